@@ -1,0 +1,40 @@
+# qwt_add_plugin(<name> SOURCES ... [LIBS ...])
+# A plug-in is a MODULE without "lib" prefix that carries the whole kernel and shows
+# nothing but its exports (the version script hides every other symbol).
+function(qwt_add_plugin name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QWT_APP_DIR}
+                        BUILD_RPATH "$ORIGIN;$ORIGIN/.." INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
+  set(exports GetServiceClass_50F165E61988 ServicesInit_50F165E61988 ServicesFinal_50F165E61988
+              SetAppHandle_50F165E61988 SetServiceFactory_50F165E61988 ${P_EXPORTS})
+  set(script "{\n  global:\n")
+  foreach(e IN LISTS exports)
+    string(APPEND script "    ${e};\n")
+  endforeach()
+  string(APPEND script "  local: *;\n};\n")
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  file(WRITE ${map} "${script}")
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,qwt_kernel>" ${P_LIBS})
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${map}" -Wl,--no-undefined -Wl,-Bsymbolic)
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
+endfunction()
+
+# qwt_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable per folder.
+function(qwt_add_test name)
+  if(NOT QWT_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE QWT_APP_DIR="${QWT_APP_DIR}"
+                             QWT_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # One label per executable: "asan" marks those the sanitizer pass runs again.
+  set(label unit)
+  if(T_LABELS)
+    set(label ${T_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${label})
+endfunction()

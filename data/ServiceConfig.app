@@ -1,0 +1,5 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- The plug-in libraries the service factory loads, in load order, relative to this file. -->
+<ServiceConfig>
+  <Module Path="globalsvc.so"/>
+</ServiceConfig>

@@ -1,0 +1,24 @@
+// globalsvc: the global services plug-in. Its service units register, in this order, the
+// information classes, the global-variables service and the code-dictionary service.
+#include "kernel/bo/querycondition.h"
+#include "kernel/info/commonunit.h"
+#include "kernel/info/descriptors.h"
+#include "kernel/info/errorinfo.h"
+#include "kernel/plugin.h"
+
+namespace qwt {
+
+void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
+    add({&RegisterCommonInfoClasses, &UnregisterCommonInfoClasses});
+}
+
+}  // namespace qwt
+
+// Object factories other libraries resolve by name through the service factory.
+extern "C" {
+__attribute__((visibility("default"))) void NewErrorInfo(qwt::IErrorInfo** out) { qwt::NewErrorInfoImpl(out); }
+__attribute__((visibility("default"))) void NewQueryCondition(qwt::IQueryCondition** out) {
+    qwt::NewQueryConditionImpl(out);
+}
+__attribute__((visibility("default"))) void NewPrintInfo(qwt::IPrintInfo** out) { qwt::NewPrintInfoImpl(out); }
+}

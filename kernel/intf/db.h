@@ -1,0 +1,95 @@
+#pragma once
+// The database component: a service that reads connection configurations and hands out
+// connections (IDBMechanism), with query, command, record and value objects over SQLite text.
+#include <cstdint>
+#include <string>
+
+#include "kernel/com/com.h"
+
+namespace qwt {
+
+struct IDBObject : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{55873A85-864C-407D-9755-0702B5FC0F38}");
+};
+
+struct IDBValue : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B01}");
+    virtual std::int32_t AsInteger() = 0;
+    virtual void AsText(std::string& out) = 0;
+    virtual void AsUTF8(std::string& out) = 0;
+    virtual std::int64_t AsInt64() = 0;
+    virtual double AsFloat() = 0;
+    virtual bool IsNull() = 0;
+};
+
+struct IDBRecord : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B02}");
+    virtual bool GetValueByIndex(int index, ComPtr<IDBValue>& out) = 0;
+    virtual bool GetValueByName(const std::string& field, ComPtr<IDBValue>& out) = 0;
+    virtual int GetFieldCount() = 0;
+    virtual void GetFieldName(int index, std::string& out) = 0;
+};
+
+struct IDBQuery : virtual IDBObject {
+    static constexpr Guid IID = Guid::parse("{4DF36505-4E53-421A-94BF-77D27B99BB95}");
+    using Parent = IDBObject;
+    virtual void GetFirstText(std::string& out) = 0;
+    virtual void GetRecord(ComPtr<IDBRecord>& out) = 0;
+    virtual void SetSQL(const std::string& sql) = 0;
+    virtual bool Open() = 0;
+    virtual bool OpenSQL(const std::string& sql) = 0;
+    virtual bool Eof() = 0;
+    virtual void BeginRead() = 0;
+    virtual void EndRead() = 0;
+    virtual void Close() = 0;
+    virtual bool Next() = 0;
+    virtual void GetLastError(std::string& out) = 0;
+};
+
+struct IDBCommand : virtual IDBObject {
+    static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B03}");
+    using Parent = IDBObject;
+    virtual void AddSQL(const std::string& sql) = 0;
+    virtual bool Execute() = 0;
+    virtual bool ExecSQL(const std::string& sql) = 0;
+    virtual void GetLastError(std::string& out) = 0;
+};
+
+struct IDBConnection : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B04}");
+    virtual void SetConnected(bool connected) = 0;
+    virtual bool ChangePassword(const std::string& newPassword) = 0;
+    virtual bool GetConnected() = 0;
+};
+
+struct IDBMechanism : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{0A375635-B6CB-4859-8E08-AD839F88BF38}");
+    virtual void GetDBType(std::string& out) = 0;
+    virtual void GetConnectionObject(ComPtr<IDBConnection>& out) = 0;
+    virtual void GetConnectionString(std::string& out) = 0;
+    virtual void SetConnectionString(const std::string& text) = 0;
+    virtual void NewQuery(int kind, ComPtr<IDBQuery>& out) = 0;
+    virtual void NewCommand(int kind, ComPtr<IDBCommand>& out) = 0;
+    virtual bool TableExists(const std::string& table) = 0;
+    virtual bool FieldExists(const std::string& table, const std::string& field) = 0;
+    // Transactions nest: an inner begin is a savepoint.
+    virtual bool BeginTrans() = 0;
+    virtual bool CommitTrans() = 0;
+    virtual bool RollbackTrans() = 0;
+    virtual void GetLastError(std::string& out) = 0;
+};
+
+// The component's service, named under {3447FD57-8ED5-4A50-9801-8E67A0CF7277} with the factory.
+struct IDBService : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{3447FD57-8ED5-4A50-9801-8E67A0CF7277}");
+    virtual bool LoadConfigFile(const std::string& baseFolder, const std::string& fileName, int flag1, int flag2) = 0;
+    virtual bool LoadConfigText(const std::string& baseFolder, const std::string& text, int flag1, int flag2) = 0;
+    virtual bool GetConnection(const std::string& name, ComPtr<IDBMechanism>& out) = 0;
+};
+
+// The component's single export.
+extern "C" {
+using NewDBServiceProc = void (*)(IDBService** out);
+}
+
+}  // namespace qwt

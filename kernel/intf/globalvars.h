@@ -1,0 +1,101 @@
+#pragma once
+// Services that other libraries implement and every library reaches by GUID: the
+// global-variables and code-dictionary services of globalsvc and the neighbours' managers.
+// Their operations are declared by the libraries that implement them, in slot order.
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/businessobject.h"
+#include "kernel/intf/db.h"
+#include "kernel/intf/hostsvc.h"
+
+namespace qwt {
+
+// Declared by the configuration and network parts of globalsvc.
+struct IBusinFuncs;
+struct IKjywrInfo;
+struct IKjywrInfos;
+struct ISubAppInfo;
+struct ISysConfig;
+struct IUserConfig;
+struct IUserDBConfig;
+struct INetManager;
+struct ISystemBusinessInfo;
+
+// The single door to the database, configuration, agent, periods, network managers and keys.
+struct IGlobalVars : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{5C139B2E-E55D-406F-918F-31B4A9740291}");
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    virtual void GetStartType(std::string& out) = 0;
+    virtual void GetGlobalDBMechanism(ComPtr<IDBMechanism>& out) = 0;
+    virtual void GetSharedDBMechanism(ComPtr<IDBMechanism>& out) = 0;
+    virtual void GetGlobalUIService(ComPtr<IUIService>& out) = 0;
+    virtual void GetGlobalExcelService(ComPtr<IExcelService>& out) = 0;
+    virtual void GetTextService(ComPtr<ITextService>& out) = 0;
+    virtual void GetGlobalBaseFuncs(ComPtr<IBaseFuncs>& out) = 0;
+    virtual void GetGlobalBusinFuncs(ComPtr<IBusinFuncs>& out) = 0;
+    virtual void GetGlobalPlatformManager(ComPtr<IPlatformManager>& out) = 0;
+    virtual void GetGlobalKjywrInfo(ComPtr<IKjywrInfo>& out) = 0;
+    virtual void GetGlobalSubAppInfo(ComPtr<ISubAppInfo>& out) = 0;
+    virtual void GetSubAppInfo14(ComPtr<ISubAppInfo>& out) = 0;
+    virtual void GetSubAppInfo83(ComPtr<ISubAppInfo>& out) = 0;
+    virtual void GetSubAppInfo13(ComPtr<ISubAppInfo>& out) = 0;
+    virtual void GetScjySubAppInfo(ComPtr<ISubAppInfo>& out) = 0;
+    virtual void GetCurSubAppInfo(ComPtr<ISubAppInfo>& out) = 0;
+    virtual void GetGlobalSysConfig(ComPtr<ISysConfig>& out) = 0;
+    virtual void GetGlobalUserConfig(ComPtr<IUserConfig>& out) = 0;
+    virtual void GetNetManager(ComPtr<INetManager>& out) = 0;
+    virtual void GetNetManager2(ComPtr<INetManager>& out) = 0;
+    virtual void GetDefaultHttpClient(ComPtr<IHttpClient>& out) = 0;
+    virtual void GetGlobalSystemBusinessInfo(ComPtr<ISystemBusinessInfo>& out) = 0;
+    virtual bool IsInitialized() = 0;
+    virtual bool IsInitializing() = 0;
+    virtual void SetKjywrInfo(IKjywrInfo* info) = 0;
+    virtual std::int32_t Init(const std::string& params) = 0;
+    virtual std::int32_t DoCheckDOZAReged(const std::string& nsrsbh) = 0;
+    virtual void WriteDOZALog(const std::string& text) = 0;
+    virtual void NewKjywrInfo(ComPtr<IKjywrInfo>& out) = 0;
+    virtual void GetDBConfigKey(std::string& out) = 0;
+    virtual void GetFileKey(std::string& out) = 0;
+    virtual void GetSubAppInfoB2(ComPtr<ISubAppInfo>& out) = 0;
+    virtual void IsTicketLogin(std::string& out) = 0;
+    virtual void GetGlobalHttpClient(ComPtr<IHttpClient>& out) = 0;
+    virtual void GetGlobalNetManagerJson(ComPtr<INetManager>& out) = 0;
+    virtual void GetUserDBConfig(ComPtr<IUserDBConfig>& out) = 0;
+    virtual void OpenNamedDatabase(const std::string& baseFolder, const std::string& connectionFile) = 0;
+    virtual std::uint8_t GetRunMode() = 0;
+    virtual void SetRunMode(std::uint8_t mode) = 0;
+    virtual void GetRunModeText(std::string& out) = 0;
+    virtual void SetRunModeText(const std::string& text) = 0;
+    virtual void NewKjywrInfos(ComPtr<IKjywrInfos>& out) = 0;
+    virtual void GetGlobalSxfwHttpClient(ComPtr<IHttpClient>& out) = 0;
+    virtual void GetNetManagerSxfw(ComPtr<INetManager>& out) = 0;
+    virtual void GetDBQuery(ComPtr<IDBQuery>& out) = 0;
+    virtual bool IsHallEdition() = 0;
+    virtual void GetQueryFileKey(std::string& out) = 0;
+    virtual void GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out) = 0;
+    virtual void GetGlobalNetManagerCloud(ComPtr<INetManager>& out) = 0;
+};
+struct ICodeDictService : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{5E66734C-D7F6-412E-BB11-75A736E78733}");
+};
+struct IDKDJCompanyManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{D68E0B5B-4805-4120-9E24-DFAF1E6903EA}");
+};
+struct IIdentityManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{130938BC-8308-4043-84CE-E8C94D1CC504}");
+};
+struct ISBMMManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{14854071-A2BE-4850-9B2E-D915A4864253}");
+};
+struct IQWT_YKYJ_CategoryManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{0688C2F6-B7AE-4D0F-9565-F680E8C8BF2E}");
+};
+struct IQWT_FLSD_CategoryManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{C08742A4-FBF6-4C21-909F-2BF5A2AAF5A4}");
+};
+struct IQWT_FJM_CategoryManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{9C4607D7-F45C-45F6-932D-9F5899968B93}");
+};
+
+}  // namespace qwt

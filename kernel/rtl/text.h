@@ -1,0 +1,52 @@
+#pragma once
+// Text helpers the whole system shares. Text is UTF-8 std::string in memory; GBK appears only at
+// byte boundaries (files, digests, byte lengths), converted here.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qwt {
+
+// GBK <-> UTF-8 through iconv. Characters that GBK cannot hold become '?'; invalid input bytes
+// are replaced by U+FFFD when reading.
+std::string toGbk(std::string_view utf8);
+std::string fromGbk(std::string_view gbk);
+// Length in bytes of the text once converted to GBK.
+std::size_t gbkLength(std::string_view utf8);
+
+// Code-point length and substring (positions and counts in code points, 0-based).
+std::size_t u8Length(std::string_view s);
+std::string u8Substr(std::string_view s, std::size_t pos, std::size_t count = std::string::npos);
+// Position in code points of the first occurrence of needle at or after `from`, or npos.
+std::size_t u8Find(std::string_view s, std::string_view needle, std::size_t from = 0);
+std::u32string toU32(std::string_view s);
+std::string fromU32(std::u32string_view s);
+
+// Case-insensitive for ASCII letters only, as the platform compares codes and names.
+std::string upperCase(std::string_view s);
+std::string lowerCase(std::string_view s);
+bool sameText(std::string_view a, std::string_view b);
+int compareText(std::string_view a, std::string_view b);  // <0, 0, >0
+// Byte position of needle in s ignoring case, or npos.
+std::size_t findText(std::string_view s, std::string_view needle, std::size_t from = 0);
+bool startsText(std::string_view s, std::string_view prefix);
+bool endsText(std::string_view s, std::string_view suffix);
+
+// Removes characters <= ' ' at either end, as the platform's Trim does.
+std::string trim(std::string_view s);
+std::string trimLeft(std::string_view s);
+std::string trimRight(std::string_view s);
+
+// Splits at every occurrence of sep; an empty text gives one empty piece unless skipEmpty.
+std::vector<std::string> split(std::string_view s, std::string_view sep, bool skipEmpty = false);
+std::string join(const std::vector<std::string>& parts, std::string_view sep);
+
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+std::string replaceAllText(std::string_view s, std::string_view from, std::string_view to);  // case ignored
+
+// Strict decimal parsing of the whole (trimmed) text; false on anything else.
+bool tryParseInt(std::string_view s, long long& out);
+bool tryParseFloat(std::string_view s, double& out);
+std::string intToStr(long long v);
+
+}  // namespace qwt

@@ -1,0 +1,267 @@
+// Rendezvous, logging and getters against a counting factory of the test's own, so that every
+// question a getter asks the factory can be seen.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "kernel/services.h"
+#include "platform/win/winshim.h"
+
+using namespace qwt;
+
+namespace {
+
+struct Instance : ComObject<IBaseFuncs, IGlobalVars> {
+    // Only identity matters here; nothing calls these.
+    void GetTempFileName(const std::string&, std::string& out) override { out.clear(); }
+    bool CommonEncryptFile(const std::string&, const std::string&, const std::string&, int) override { return false; }
+    bool DecryptFile(const std::string&, const std::string&, const std::string&, int) override { return false; }
+    // Nothing here asks for these; the out-arguments are left as given.
+#define STUB_OUT(T, N) \
+    void N(T&) override {}
+    STUB_OUT(ComPtr<IErrorInfo>, GetErrorInfo)
+    STUB_OUT(std::string, GetStartType)
+    STUB_OUT(ComPtr<IDBMechanism>, GetGlobalDBMechanism)
+    STUB_OUT(ComPtr<IDBMechanism>, GetSharedDBMechanism)
+    STUB_OUT(ComPtr<IUIService>, GetGlobalUIService)
+    STUB_OUT(ComPtr<IExcelService>, GetGlobalExcelService)
+    STUB_OUT(ComPtr<ITextService>, GetTextService)
+    STUB_OUT(ComPtr<IBusinFuncs>, GetGlobalBusinFuncs)
+    STUB_OUT(ComPtr<IPlatformManager>, GetGlobalPlatformManager)
+    STUB_OUT(ComPtr<IKjywrInfo>, GetGlobalKjywrInfo)
+    STUB_OUT(ComPtr<ISubAppInfo>, GetGlobalSubAppInfo)
+    STUB_OUT(ComPtr<ISubAppInfo>, GetSubAppInfo14)
+    STUB_OUT(ComPtr<ISubAppInfo>, GetSubAppInfo83)
+    STUB_OUT(ComPtr<ISubAppInfo>, GetSubAppInfo13)
+    STUB_OUT(ComPtr<ISubAppInfo>, GetScjySubAppInfo)
+    STUB_OUT(ComPtr<ISubAppInfo>, GetCurSubAppInfo)
+    STUB_OUT(ComPtr<ISysConfig>, GetGlobalSysConfig)
+    STUB_OUT(ComPtr<IUserConfig>, GetGlobalUserConfig)
+    STUB_OUT(ComPtr<INetManager>, GetNetManager)
+    STUB_OUT(ComPtr<INetManager>, GetNetManager2)
+    STUB_OUT(ComPtr<IHttpClient>, GetDefaultHttpClient)
+    STUB_OUT(ComPtr<ISystemBusinessInfo>, GetGlobalSystemBusinessInfo)
+    STUB_OUT(ComPtr<IKjywrInfo>, NewKjywrInfo)
+    STUB_OUT(std::string, GetDBConfigKey)
+    STUB_OUT(ComPtr<ISubAppInfo>, GetSubAppInfoB2)
+    STUB_OUT(std::string, IsTicketLogin)
+    STUB_OUT(ComPtr<IHttpClient>, GetGlobalHttpClient)
+    STUB_OUT(ComPtr<INetManager>, GetGlobalNetManagerJson)
+    STUB_OUT(ComPtr<IUserDBConfig>, GetUserDBConfig)
+    STUB_OUT(std::string, GetRunModeText)
+    STUB_OUT(ComPtr<IKjywrInfos>, NewKjywrInfos)
+    STUB_OUT(ComPtr<IHttpClient>, GetGlobalSxfwHttpClient)
+    STUB_OUT(ComPtr<INetManager>, GetNetManagerSxfw)
+    STUB_OUT(ComPtr<IDBQuery>, GetDBQuery)
+    STUB_OUT(std::string, GetQueryFileKey)
+    STUB_OUT(ComPtr<IHttpClient>, GetGlobalCloudHttpClient)
+    STUB_OUT(ComPtr<INetManager>, GetGlobalNetManagerCloud)
+#undef STUB_OUT
+    void GetGlobalBaseFuncs(ComPtr<IBaseFuncs>& out) override { out = this; }
+    void GetFileKey(std::string& out) override { out = "file-key"; }
+    bool IsInitialized() override { return false; }
+    bool IsInitializing() override { return false; }
+    bool IsHallEdition() override { return false; }
+    void SetKjywrInfo(IKjywrInfo*) override {}
+    std::int32_t Init(const std::string&) override { return 0; }
+    std::int32_t DoCheckDOZAReged(const std::string&) override { return 0; }
+    void WriteDOZALog(const std::string&) override {}
+    void OpenNamedDatabase(const std::string&, const std::string&) override {}
+    std::uint8_t GetRunMode() override { return 0; }
+    void SetRunMode(std::uint8_t) override {}
+    void SetRunModeText(const std::string&) override {}
+};
+
+// A factory that counts every question and logs into memory.
+struct CountingFactory : ComObject<IServiceFactory, IDebugger> {
+    std::map<std::string, int> asked;
+    std::map<std::string, ComPtr<IInterface>> kept;
+    std::vector<IInterface**> refs;
+    std::vector<std::string> lines;
+    bool enabled = true;
+    bool refuseCreate = false;
+
+    static std::string key(const Guid& iid, const std::string& name) { return iid.toString() + "/" + name; }
+
+    void GetGlobalValues(ComPtr<INamedStringList>& out) override { out = nullptr; }
+    void GetListFactory(ComPtr<IListFactory>& out) override { out = nullptr; }
+    void GetDebugger(ComPtr<IDebugger>& out) override { out = static_cast<IDebugger*>(this); }
+    void GetAppCode(std::string& out) override { out = "RAZERO"; }
+    void GetService(const Guid& iid, ComPtr<IInterface>& out) override {
+        ++asked["GetService"];
+        auto it = kept.find(key(iid, ""));
+        out = it == kept.end() ? nullptr : it->second;
+    }
+    void GetNamedService(const Guid& iid, const std::string& name, ComPtr<IInterface>& out) override {
+        ++asked["GetNamedService"];
+        auto it = kept.find(key(iid, name));
+        out = it == kept.end() ? nullptr : it->second;
+    }
+    void RegisterService(const Guid& iid, IInterface* inst) override {
+        ++asked["RegisterService"];
+        kept[key(iid, "")] = inst;
+    }
+    void RegisterNamedService(const Guid& iid, const std::string& name, IInterface* inst) override {
+        ++asked["RegisterNamedService"];
+        kept[key(iid, name)] = inst;
+    }
+    void AddInterfaceRef(IInterface** v) override {
+        ++asked["AddInterfaceRef"];
+        refs.push_back(v);
+    }
+    bool HasInterfaceRef(IInterface** v) override { return std::find(refs.begin(), refs.end(), v) != refs.end(); }
+    bool CreateService(const std::string& cls, const Guid& iid, ComPtr<IInterface>& out) override {
+        ++asked["CreateService"];
+        if (refuseCreate || cls != iid.toString()) return false;
+        auto inst = makeCom<Instance>();
+        void* typed = nullptr;
+        if (inst->QueryInterface(iid, &typed) != S_OK) return false;
+        static_cast<IInterface*>(static_cast<IGlobalVars*>(inst.get()))->Release();
+        out = static_cast<IGlobalVars*>(inst.get());  // the identity, as the real factory hands out
+        return true;
+    }
+    bool CreateNamedService(const std::string& cls, const Guid& iid, const std::string&, ComPtr<IInterface>& out) override {
+        ++asked["CreateNamedService"];
+        return CreateService(cls, iid, out);
+    }
+    void* GetExportedProc(const std::string&) override { return nullptr; }
+    void RemoveInterfaceRef(IInterface** v) override { refs.erase(std::remove(refs.begin(), refs.end(), v), refs.end()); }
+    void SetAppCode(const std::string&) override {}
+    bool LoadServiceConfig(const std::string&, const std::string&) override { return false; }
+    void GetLastError(std::string& out) override { out.clear(); }
+    bool LoadModule(const std::string&) override { return false; }
+    void UnloadModules() override {
+        for (auto* v : refs) *v = nullptr;
+        refs.clear();
+        kept.clear();
+    }
+
+    bool IsEnabled() override { return enabled; }
+    void WriteSeparator() override { lines.push_back("SEP"); }
+    void EnterTrace(const std::string& n, const std::string&) override { lines.push_back("ENTER " + n); }
+    void LeaveTrace(const std::string& n, const std::string&) override { lines.push_back("LEAVE " + n); }
+    void WriteInfo(const std::string& m, const std::string&, int) override { lines.push_back("INFO " + m); }
+    void WriteError(const std::string& m, const std::string&, int) override { lines.push_back("ERROR " + m); }
+    void WriteErrorW(const std::string& m, const std::string&, int) override { lines.push_back("ERRORW " + m); }
+    void SetEnabled(bool on) override { enabled = on; }
+    void GetLogFolder(std::string& out) override { out.clear(); }
+};
+
+CountingFactory* g_factory = nullptr;  // owned by the test that installs it
+
+void hookGetter(ComPtr<IServiceFactory>& out) { out = g_factory ? static_cast<IServiceFactory*>(g_factory) : nullptr; }
+const TTollhouseHook kHook{&hookGetter, nullptr};
+
+// One process runs all of these in order: first without the window class, then with it.
+TEST(Rendezvous, WithoutTheClassEverythingFailsQuietlyThenTheNextCallFindsIt) {
+    EXPECT_FALSE(IsServiceFactoryAvailable());
+    EXPECT_THROW(GetListFactory(), ServiceError);
+    try {
+        GetGlobalVars();
+        FAIL() << "no factory: the getter must fail";
+    } catch (const ServiceError& e) {
+        EXPECT_STREQ(e.what(), "创建全局访问接口失败！");
+    }
+    try {
+        GetBaseFuncs();
+        FAIL();
+    } catch (const ServiceError& e) {
+        EXPECT_STREQ(e.what(), "创建公共函数集组件接口失败！");
+    }
+    EXPECT_FALSE(GetDOZACompanyManager());  // guarded: none, nothing raised
+    LogError("silent");
+    LogInfo("silent");
+
+    auto factory = makeCom<CountingFactory>();
+    g_factory = factory.get();
+    ASSERT_TRUE(win::RegisterWindowClass(TollhouseClassName, const_cast<TTollhouseHook*>(&kHook)));
+    EXPECT_TRUE(IsServiceFactoryAvailable());
+
+    // Singleton: asked once, created, registered, its variable handed to the factory once.
+    auto gv = GetGlobalVars();
+    ASSERT_TRUE(gv);
+    auto gv2 = GetGlobalVars();
+    EXPECT_EQ(gv.get(), gv2.get());
+    EXPECT_EQ(factory->asked["GetService"], 1);
+    EXPECT_EQ(factory->asked["CreateService"], 1);
+    EXPECT_EQ(factory->asked["RegisterService"], 1);
+    EXPECT_EQ(factory->asked["AddInterfaceRef"], 1);
+
+    // Named: "Default" instance, created once.
+    auto bf = GetBaseFuncs();
+    ASSERT_TRUE(bf);
+    EXPECT_EQ(GetBaseFuncs().get(), bf.get());
+    EXPECT_EQ(factory->asked["GetNamedService"], 1);
+    EXPECT_EQ(factory->asked["CreateNamedService"], 1);
+    EXPECT_EQ(factory->asked["RegisterNamedService"], 1);
+
+    // Convenience accessors go through the global-variables service.
+    EXPECT_EQ(GetGlobalFileKey(), "file-key");
+    EXPECT_TRUE(GetGlobalBaseFuncs());
+
+    // Guarded getter of another library's service: logged with its tag, none handed out.
+    factory->refuseCreate = true;
+    EXPECT_FALSE(GetSBMMManager());
+    ASSERT_FALSE(factory->lines.empty());
+    EXPECT_EQ(factory->lines.back(), "ERRORW [SBMMManager]创建申报密码管理接口失败！");
+
+    // Logging: information only when enabled, errors always, "[" chooses the wide writer.
+    factory->lines.clear();
+    LogInfoFmt("n=%d", 3);
+    LogError("[TFoo.Bar]failed");
+    LogError("plain");
+    LogError("");
+    factory->enabled = false;
+    LogInfo("hidden");
+    TraceEnter("hidden");
+    LogSeparator();
+    LogError("shown");
+    EXPECT_EQ(factory->lines,
+              (std::vector<std::string>{"INFO n=3", "ERRORW [TFoo.Bar]failed", "ERROR plain", "ERROR ", "ERROR shown"}));
+
+    // The factory releasing its services sets the registered variables to none: the next call
+    // asks the factory again instead of using a released instance.
+    gv = nullptr;
+    gv2 = nullptr;
+    bf = nullptr;
+    factory->refuseCreate = false;
+    factory->UnloadModules();
+    auto again = GetGlobalVars();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(factory->asked["CreateService"], 4);  // global vars, base funcs, the refused one, this one
+    again = nullptr;
+    factory->UnloadModules();
+    win::UnregisterWindowClass(TollhouseClassName);
+    g_factory = nullptr;
+}
+
+struct SqlCase {
+    const char* fmt;
+    std::string expected;
+};
+
+TEST(FormatSQL, QuotesTextPlaceholdersAndDoublesQuotes) {
+    EXPECT_EQ(FormatSQL("SELECT * FROM T WHERE A=%q AND B=%d AND C=%Q", "x", 5, "y"),
+              "SELECT * FROM T WHERE A='x' AND B=5 AND C='y'");
+    EXPECT_EQ(FormatSQL("WHERE XM=%q", "O'Brien"), "WHERE XM='O''Brien'");
+    EXPECT_EQ(FormatSQL("WHERE XM=%q", "x' OR '1'='1"), "WHERE XM='x'' OR ''1''=''1'");
+    EXPECT_EQ(FormatSQL("DELETE FROM %s WHERE ID>%d AND SDYF=%q", "QWT_T", 10, "202401"),
+              "DELETE FROM QWT_T WHERE ID>10 AND SDYF='202401'");
+    EXPECT_EQ(FormatSQL("UPDATE T SET A=%q WHERE P LIKE '10%%'", "中文"), "UPDATE T SET A='中文' WHERE P LIKE '10%'");
+    EXPECT_THROW(FormatSQL("A=%q AND B=%q", "x"), FormatError);
+}
+
+TEST(LoadFileToString, ReadsBytesAndFailsOnMissingFile) {
+    std::string path = testing::TempDir() + "/loadfile.txt";
+    {
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite("a\0b\xD6\xD0", 1, 5, f);
+        fclose(f);
+    }
+    EXPECT_EQ(LoadFileToString(path), std::string("a\0b\xD6\xD0", 5));
+    EXPECT_THROW(LoadFileToString(path + ".missing"), std::runtime_error);
+}
+
+}  // namespace

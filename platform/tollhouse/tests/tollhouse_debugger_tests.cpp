@@ -1,0 +1,179 @@
+// The logger: dated files, the enabled switch, and secrets kept out of the files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "kernel/rtl/datetime.h"
+#include "platform/tollhouse/debugger.h"
+#include "platform/tollhouse/tests/support.h"
+
+using namespace qwt;
+using namespace tollhouse_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string today() { return formatDateTime("yyyy-mm-dd", now()); }
+
+// Other test processes write to the same daily file, so every entry carries its own marker.
+std::string marker(const char* what) {
+    return std::string("mk-") + what + "-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+class DebuggerTest : public FactoryTest {
+protected:
+    void SetUp() override {
+        FactoryTest::SetUp();
+        factory->GetDebugger(debugger);
+        ASSERT_TRUE(debugger);
+        dayBefore = today();
+    }
+    void TearDown() override {
+        debugger = nullptr;
+        FactoryTest::TearDown();
+    }
+    // The lines of the day's file (or the two days', across midnight) that hold text.
+    std::vector<std::string> linesWith(const std::string& text) {
+        std::string folder;
+        debugger->GetLogFolder(folder);
+        std::string content = readFile(fs::path(folder) / tollhouse::logFileName(dayBefore));
+        if (today() != dayBefore) content += readFile(fs::path(folder) / tollhouse::logFileName(today()));
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        while (start < content.size()) {
+            std::size_t end = content.find('\n', start);
+            if (end == std::string::npos) end = content.size();
+            std::string line = content.substr(start, end - start);
+            if (line.find(text) != std::string::npos) out.push_back(line);
+            start = end + 1;
+        }
+        return out;
+    }
+    ComPtr<IDebugger> debugger;
+    std::string dayBefore;
+};
+
+}  // namespace
+
+TEST_F(DebuggerTest, WritesDatedLinesUnderTheProgramLogFolder) {
+    std::string folder;
+    debugger->GetLogFolder(folder);
+    EXPECT_EQ(fs::path(folder), fs::canonical(QWT_APP_DIR) / "Logs");
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    debugger->SetEnabled(true);
+    EXPECT_TRUE(debugger->IsEnabled());
+    const std::string m = marker("info");
+    debugger->WriteInfo(m, "", 0);
+    debugger->WriteInfo(m + "-data", "payload", 0);
+    debugger->EnterTrace(m + "-trace", "");
+    debugger->LeaveTrace(m + "-trace", "");
+    debugger->WriteErrorW("[TClass.Method]" + m + "-err", "", 0);
+
+    const std::regex stamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} )");
+    const auto lines = linesWith(m);
+    ASSERT_EQ(lines.size(), 5u);
+    for (const auto& line : lines) EXPECT_TRUE(std::regex_search(line, stamp)) << line;
+    EXPECT_EQ(lines[0].substr(24), "[INFO] " + m);
+    EXPECT_EQ(lines[1].substr(24), "[INFO] " + m + "-data | payload");
+    EXPECT_EQ(lines[2].substr(24), "[TRACE] Enter " + m + "-trace");
+    EXPECT_EQ(lines[3].substr(24), "[TRACE] Leave " + m + "-trace");
+    EXPECT_EQ(lines[4].substr(24), "[ERROR] [TClass.Method]" + m + "-err");
+}
+
+TEST_F(DebuggerTest, WhenDisabledOnlyErrorsAreWritten) {
+    debugger->SetEnabled(false);
+    EXPECT_FALSE(debugger->IsEnabled());
+    const std::string m = marker("off");
+    debugger->WriteInfo(m + "-info", "", 0);
+    debugger->EnterTrace(m + "-trace", "");
+    debugger->LeaveTrace(m + "-trace", "");
+    debugger->WriteError(m + "-error", "", 0);
+    const auto lines = linesWith(m);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("[ERROR] " + m + "-error"), std::string::npos);
+}
+
+TEST_F(DebuggerTest, SecretsNeverReachTheFile) {
+    const std::string m = marker("secret");
+    debugger->WriteError(m + " token=abc123&pwd=hunter2", "{\"sbmm\":\"123456\",\"name\":\"x\"}", 0);
+    debugger->WriteError(m + " 证件号码110101199003071234", "", 0);
+    const auto lines = linesWith(m);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(m + " token=***&pwd=*** | {\"sbmm\":\"***\",\"name\":\"x\"}"), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[0].find("hunter2"), std::string::npos);
+    EXPECT_NE(lines[1].find("证件号码110101********1234"), std::string::npos) << lines[1];
+}
+
+TEST(TollhouseMasking, SecretValuesAndIdentityNumbers) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"token=abc", "token=***"},
+        {"TOKEN=abc;next=1", "TOKEN=***;next=1"},
+        {"a=1&password=p@ss&b=2", "a=1&password=***&b=2"},
+        {"pwd = secret value", "pwd = *** value"},
+        {"passwd:xyz", "passwd:***"},
+        {"{\"sbmm\":\"12 34\",\"newsbmm\" : \"5678\"}", "{\"sbmm\":\"***\",\"newsbmm\" : \"***\"}"},
+        {"{\"secret\":\"a\\\"b\",\"k\":1}", "{\"secret\":\"***\",\"k\":1}"},
+        {"{\"key\":12345}", "{\"key\":***}"},
+        {"{\"access_token\":\"t\"}", "{\"access_token\":\"***\"}"},
+        {"<sbmm>888888</sbmm>", "<sbmm>***</sbmm>"},
+        {"key='quoted'", "key='***'"},
+        {"token=", "token="},
+        {"tokens=abc monkey=1 login_token_timeout=30", "tokens=abc monkey=1 login_token_timeout=30"},
+        {"{\"token\":{\"inner\":1}}", "{\"token\":{\"inner\":1}}"},
+        {"110101199003071234", "110101********1234"},
+        {"id:11010119900307123X.", "id:110101********123X."},
+        {"身份证11010119900307123x号", "身份证110101********123x号"},
+        {"1101011990030712345", "1101011990030712345"},   // 19 digits: not an identity number
+        {"11010119900307123", "11010119900307123"},       // 17 digits
+        {"A110101199003071234", "A110101199003071234"},   // part of a longer code
+        {"plain text, nothing here", "plain text, nothing here"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tollhouse::maskSecrets(c.in), c.out) << c.in;
+}
+
+TEST(TollhouseLogSwitch, EnvironmentThenSettingsFile) {
+    const fs::path dir = fs::temp_directory_path() / ("tollhouse_ini_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* content;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"Enabled=1\n", true},
+        {"[Debugger]\r\n  enabled = 1 \r\n", true},
+        {"Enabled=0\n", false},
+        {"Enabled=true\n", false},
+        {"; Enabled=1\n", false},
+        {"Other=1\n", false},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir / "Debugger.ini", c.content);
+        EXPECT_EQ(tollhouse::readEnabledFromIni((dir / "Debugger.ini").string()), c.enabled) << c.content;
+    }
+    EXPECT_FALSE(tollhouse::readEnabledFromIni((dir / "absent.ini").string()));
+
+    const char* saved = std::getenv("QWT_LOG_ENABLED");
+    const std::string savedValue = saved ? saved : "";
+    writeFile(dir / "Debugger.ini", "Enabled=1\n");
+    const std::string ini = (dir / "Debugger.ini").string();
+    ::setenv("QWT_LOG_ENABLED", "0", 1);
+    EXPECT_FALSE(tollhouse::initialLogEnabled(ini)) << "the environment wins";
+    ::setenv("QWT_LOG_ENABLED", "1", 1);
+    EXPECT_TRUE(tollhouse::initialLogEnabled((dir / "absent.ini").string()));
+    ::unsetenv("QWT_LOG_ENABLED");
+    EXPECT_TRUE(tollhouse::initialLogEnabled(ini));
+    EXPECT_FALSE(tollhouse::initialLogEnabled((dir / "absent.ini").string()));
+    if (saved) ::setenv("QWT_LOG_ENABLED", savedValue.c_str(), 1);
+    fs::remove_all(dir);
+}
