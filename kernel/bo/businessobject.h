@@ -170,28 +170,13 @@ private:
     std::string tagText_;
 };
 
-// Base adds the interfaces Ifaces: QueryInterface answers each of them (and their declared
-// parents) and defers the rest to Base. The interfaces are virtual bases, so that a subclass can
-// implement an interface that extends one of them (IStaffCondition extending IQueryCondition)
-// and the operations of the parent interface keep the implementation they have here:
+// A business class on Base adding interfaces; they are virtual bases, so a subclass can
+// implement an interface extending one of them (IStaffCondition extending IQueryCondition) and
+// the parent interface's operations keep their implementation:
 //
 //   class TStaffCondition : public BusinessObjectOn<TQueryCondition, IStaffCondition> { ... };
 template <class Base, class... Ifaces>
-class BusinessObjectOn : public Base, public virtual Ifaces... {
-public:
-    using Base::Base;
-
-    HResult QueryInterface(const Guid& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if ((com_detail::tryChain<Ifaces>(iid, out, static_cast<Ifaces*>(this)) || ...)) {
-            this->AddRef();
-            return S_OK;
-        }
-        return Base::QueryInterface(iid, out);
-    }
-    std::int32_t AddRef() override { return Base::AddRef(); }
-    std::int32_t Release() override { return Base::Release(); }
-};
+using BusinessObjectOn = ComImplements<Base, Ifaces...>;
 
 // A business object implementing further interfaces.
 template <class... Ifaces>

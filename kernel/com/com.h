@@ -146,7 +146,7 @@ protected:
 // Adds the interfaces Ifaces to Base: QueryInterface answers each of them (and their parents,
 // declared as `using Parent = ...;`) and defers everything else to Base.
 template <class Base, class... Ifaces>
-class ComImplements : public Base, public Ifaces... {
+class ComImplements : public Base, public virtual Ifaces... {
 public:
     using Base::Base;
 

@@ -1,0 +1,374 @@
+// The generic property layer: text forms, conversions and their errors, paths, copy and clear.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "kernel/bo/businessobject.h"
+#include "kernel/tests/bo_records.h"
+
+namespace qwt::test {
+namespace {
+
+struct TextCase {
+    const char* prop;
+    const char* input;
+    const char* expected;
+};
+
+class BusinessObjectText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(BusinessObjectText, ReadsBackInTheFixedForm) {
+    auto rec = makeCom<TRecord>();
+    const TextCase& c = GetParam();
+    rec->SetPropValueByName(c.prop, c.input);
+    EXPECT_EQ(valueOf(rec.get(), c.prop), c.expected) << c.prop << " <- " << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, BusinessObjectText,
+    ::testing::Values(
+        // amounts: "," and "￥" anywhere, blanks, empty text, four decimals kept inside
+        TextCase{"SRE", "￥1,234.5", "1234.50"}, TextCase{"SRE", "", "0.00"}, TextCase{"SRE", "  12 ", "12.00"},
+        TextCase{"SRE", "1,2,3￥", "123.00"}, TextCase{"SRE", "-0.5", "-0.50"}, TextCase{"BL", "3.14159", "3.14"},
+        TextCase{"BL", "", "0.00"},
+        // integers: halves to the even neighbour
+        TextCase{"NL", "12.5", "12"}, TextCase{"NL", "13.5", "14"}, TextCase{"NL", "-13.5", "-14"},
+        TextCase{"NL", "12.51", "13"}, TextCase{"NL", " 42 ", "42"}, TextCase{"NL", "-2147483648", "-2147483648"},
+        TextCase{"ID64", "9007199254740993", "9007199254740993"}, TextCase{"SMALL", "255", "255"},
+        // Boolean words in any case, or the numbers
+        TextCase{"SFGY", "TRUE", "1"}, TextCase{"SFGY", "true", "1"}, TextCase{"SFGY", "1", "1"},
+        TextCase{"SFGY", "False", "0"}, TextCase{"SFGY", "0", "0"},
+        // other enumerations: ordinal or name
+        TextCase{"YS", "Blue", "Blue"}, TextCase{"YS", "green", "Green"}, TextCase{"YS", "1", "Green"},
+        // dates: the tolerant parser
+        TextCase{"RQ", "20190131", "2019-01-31"}, TextCase{"RQ", "2019.01.31", "2019-01-31"},
+        TextCase{"RQ", "2019/01/31", "2019-01-31"}, TextCase{"RQ", "2019年01月31日", "2019-01-31"},
+        TextCase{"RQ", "2019年1月31日", "2019-01-31"}, TextCase{"RQ", " 2019-1-31 ", "2019-01-31"},
+        TextCase{"GXSJ", "2019-01-31 10:20:30", "2019-01-31 10:20:30"},
+        TextCase{"GXSJ", "2019-01-31 - 10:20:30", "2019-01-31 10:20:30"},  // a third "-" is dropped
+        TextCase{"SJ", "10:20:30", "10:20:30"},
+        // text and accessor properties
+        TextCase{"XM", " 张三 ", " 张三 "}, TextCase{"MM", "abc", "abc"}));
+
+TEST(BusinessObject, TextFormsOfEveryKind) {
+    auto rec = makeCom<TRecord>();
+    rec->nl_ = -5;
+    rec->id64_ = 1234567890123LL;
+    rec->sfgy_ = true;
+    rec->ys_ = Colour::Blue;
+    rec->flags_ = 0b101;
+    rec->sre_ = *Currency::parse("1234567.8");
+    rec->bl_ = 0.5;
+    rec->gxsj_ = encodeDateTime(2020, 2, 29, 23, 59, 58);
+    rec->rq_ = encodeDateTime(2020, 2, 29, 8, 0, 0);
+    rec->sj_ = encodeDateTime(2020, 2, 29, 8, 5, 9);
+    EXPECT_EQ(valueOf(rec.get(), "NL"), "-5");
+    EXPECT_EQ(valueOf(rec.get(), "ID64"), "1234567890123");
+    EXPECT_EQ(valueOf(rec.get(), "SFGY"), "1");
+    EXPECT_EQ(valueOf(rec.get(), "YS"), "Blue");
+    EXPECT_EQ(valueOf(rec.get(), "FLAGS"), "Mon,Wed");
+    EXPECT_EQ(valueOf(rec.get(), "SRE"), "1234567.80");
+    EXPECT_EQ(valueOf(rec.get(), "BL"), "0.50");
+    EXPECT_EQ(valueOf(rec.get(), "GXSJ"), "2020-02-29 23:59:58");
+    EXPECT_EQ(valueOf(rec.get(), "RQ"), "2020-02-29");
+    EXPECT_EQ(valueOf(rec.get(), "SJ"), "08:05:09");
+    EXPECT_EQ(valueOf(rec.get(), "SUB"), "0");  // a class property reads as its reference number
+    EXPECT_EQ(valueOf(rec.get(), "ID"), "7");
+    EXPECT_EQ(valueOf(rec.get(), "nope"), "");
+    std::string s;
+    rec->GetPropValue(0, s);
+    EXPECT_EQ(s, "-5");
+    rec->GetPropValue(99, s);
+    EXPECT_EQ(s, "");
+}
+
+TEST(BusinessObject, DateKeepsTheTimeTheTextGives) {
+    auto rec = makeCom<TRecord>();
+    rec->SetPropValueByName("RQ", "2019-01-31 10:00:00");
+    EXPECT_EQ(valueOf(rec.get(), "RQ"), "2019-01-31");
+    EXPECT_EQ(dateTimeToStr(rec->rq_), "2019-01-31 10:00:00");
+}
+
+TEST(BusinessObject, StrToDateTimeExRejectsNonDates) {
+    EXPECT_THROW(StrToDateTimeEx("abc"), std::invalid_argument);
+    EXPECT_THROW(StrToDateTimeEx("2019-13-45"), std::invalid_argument);
+    EXPECT_EQ(dateToStr(StrToDateTimeEx("2019/1/31")), "2019-01-31");
+}
+
+struct ErrorCase {
+    const char* prop;
+    const char* input;
+    bool range;  // range error, else conversion error
+    const char* message;
+};
+
+TEST(BusinessObject, RejectedTextRaisesWithThePropertyAndLabelAndKeepsTheValue) {
+    const ErrorCase cases[] = {
+        {"NL", "abc", false, "给[TRecord.NL]属性赋值异常，[abc]不是正确的整型数据格式。"},
+        {"NL", "", false, "给[TRecord.NL]属性赋值异常，[]不是正确的整型数据格式。"},
+        {"NL", "2147483648", true, "给[TRecord.NL]属性赋值异常，[2147483648]数据过大或者过小。"},
+        {"ID64", "99999999999999999999", true, "给[TRecord.ID64]属性赋值异常，[99999999999999999999]数据过大或者过小。"},
+        {"SMALL", "256", true, "给[TRecord.SMALL]属性赋值异常，[256]数据过大或者过小。"},
+        {"SMALL", "-1", true, "给[TRecord.SMALL]属性赋值异常，[-1]数据过大或者过小。"},
+        {"SFGY", "2", true, "给[TRecord.SFGY]属性赋值异常，[2]数据过大或者过小。"},
+        {"SFGY", "yes", false, "给[TRecord.SFGY]属性赋值异常，[yes]不是正确的布尔数据格式。"},
+        {"YS", "Purple", true, "给[TRecord.YS]属性赋值异常，[Purple]数据过大或者过小。"},
+        {"YS", "3", true, "给[TRecord.YS]属性赋值异常，[3]数据过大或者过小。"},
+        {"SRE", "12元", false, "给[TRecord.SRE]属性赋值异常，[12元]不是正确的金额数据格式。"},
+        {"BL", "x", false, "给[TRecord.BL]属性赋值异常，[x]不是正确的金额数据格式。"},
+        {"RQ", "tomorrow", false, "给[TRecord.RQ]属性赋值异常，[tomorrow]不是正确的日期数据格式。"},
+        {"SJ", "25:00", false, "给[TRecord.SJ]属性赋值异常，[25:00]不是正确的时间数据格式。"},
+        {"GXSJ", "2019-02-30", false, "给[TRecord.GXSJ]属性赋值异常，[2019-02-30]不是正确的日期/时间数据格式。"},
+    };
+    for (const auto& c : cases) {
+        auto rec = makeCom<TRecord>();
+        std::string before = valueOf(rec.get(), c.prop);
+        try {
+            rec->SetPropValueByName(c.prop, c.input);
+            ADD_FAILURE() << c.prop << " accepted " << c.input;
+        } catch (const std::range_error& e) {
+            EXPECT_TRUE(c.range) << c.prop << " <- " << c.input;
+            EXPECT_STREQ(e.what(), c.message);
+        } catch (const std::invalid_argument& e) {
+            EXPECT_FALSE(c.range) << c.prop << " <- " << c.input;
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(valueOf(rec.get(), c.prop), before) << c.prop;
+    }
+}
+
+TEST(BusinessObject, ReadOnlyPropertyIsNeverWritten) {
+    auto rec = makeCom<TRecord>();
+    rec->SetPropValueByName("ID", "99");
+    rec->SetPropValue(rec->IndexOfProp("ID"), "not even a number");
+    rec->Clear();
+    auto other = makeCom<TRecord>();
+    other->id_ = 1;
+    rec->CopyFrom(other.get());
+    EXPECT_EQ(valueOf(rec.get(), "ID"), "7");
+}
+
+TEST(BusinessObject, TypeCodesAndLookupIgnoreCase) {
+    auto rec = makeCom<TRecord>();
+    const std::pair<const char*, int> codes[] = {
+        {"NL", 0},   {"xm", 1},    {"BL", 2},    {"SRE", 3},  {"RQ", 4},    {"SJ", 5},     {"gxsj", 6},
+        {"SFGY", 8}, {"YS", 8},    {"FLAGS", 9}, {"SUB", 10}, {"ID64", 16}, {"unknown", -1}, {"", -1},
+    };
+    for (auto [name, code] : codes) EXPECT_EQ(rec->GetPropDataTypeByName(name), code) << name;
+    EXPECT_EQ(rec->GetPropCount(), 15);
+    EXPECT_EQ(rec->IndexOfProp("xm"), 2);
+    EXPECT_EQ(rec->IndexOfProp("nope"), -1);
+    EXPECT_TRUE(rec->HasProperty("Sfgy"));
+    EXPECT_FALSE(rec->HasProperty(""));
+    EXPECT_FALSE(rec->HasProperty("nope"));
+    std::string name;
+    rec->GetPropName(2, name);
+    EXPECT_EQ(name, "XM");
+    EXPECT_EQ(rec->GetPropDataType(9), 4);
+    EXPECT_EQ(rec->GetPropDataType(-1), -1);
+    rec->SetPropValue(-1, "1");  // ignored
+    rec->SetPropValueByName("nope", "1");
+}
+
+TEST(BusinessObject, FirstPropertyOfANameWins) {
+    class TTwice : public TBusinessObject {
+        QWT_PROPERTIES(TTwice, TBusinessObject, qwt::prop("A", &TTwice::a_), qwt::prop("a", &TTwice::b_))
+
+    public:
+        std::string a_, b_;
+    };
+    auto o = makeCom<TTwice>();
+    o->SetPropValueByName("A", "x");
+    EXPECT_EQ(o->a_, "x");
+    EXPECT_EQ(o->b_, "");
+    EXPECT_EQ(o->IndexOfProp("a"), 0);
+}
+
+TEST(BusinessObject, DottedPathReachesTheSubObject) {
+    auto rec = makeCom<TRecord>();
+    EXPECT_FALSE(rec->HasProperty("SUB.MC"));  // no sub-object yet
+    EXPECT_EQ(rec->GetPropDataTypeByName("SUB.MC"), -1);
+    rec->SetPropValueByName("SUB.MC", "x");
+
+    rec->sub_ = makeCom<TSub>();
+    rec->SetPropValueByName("sub.MC", "子对象");
+    rec->SetPropValueByName("SUB.SL", "2.5");
+    EXPECT_EQ(rec->sub_->mc_, "子对象");
+    EXPECT_EQ(valueOf(rec.get(), "SUB.MC"), "子对象");
+    EXPECT_EQ(valueOf(rec.get(), "SUB.SL"), "2");
+    EXPECT_TRUE(rec->HasProperty("SUB.MC"));
+    EXPECT_FALSE(rec->HasProperty("SUB.NOPE"));
+    EXPECT_FALSE(rec->HasProperty("XM.MC"));  // not a class or interface property
+    EXPECT_FALSE(rec->HasProperty("NOPE.MC"));
+    EXPECT_EQ(rec->GetPropDataTypeByName("SUB.MC"), 1);
+    EXPECT_EQ(rec->GetPropDataTypeByName("XM.MC"), -1);
+    EXPECT_EQ(valueOf(rec.get(), "XM.MC"), "");
+    EXPECT_EQ(std::get<std::int64_t>(rec->getValue("SUB.SL")), 2);
+    EXPECT_NE(valueOf(rec.get(), "SUB"), "0");
+}
+
+TEST(BusinessObject, ClearResetsByKind) {
+    auto rec = makeCom<TRecord>();
+    rec->SetPropValueByName("NL", "5");
+    rec->SetPropValueByName("ID64", "5");
+    rec->SetPropValueByName("XM", "x");
+    rec->SetPropValueByName("SFGY", "1");
+    rec->SetPropValueByName("YS", "Blue");
+    rec->flags_ = 3;
+    rec->SetPropValueByName("SRE", "5");
+    rec->SetPropValueByName("BL", "5");
+    rec->SetPropValueByName("RQ", "2019-01-31");
+    rec->SetPropValueByName("SJ", "10:00:00");
+    rec->SetPropValueByName("GXSJ", "2019-01-31 10:00:00");
+    rec->sub_ = makeCom<TSub>();
+    rec->SetTagText("tag");
+    rec->Clear();
+    EXPECT_EQ(valueOf(rec.get(), "NL"), "0");
+    EXPECT_EQ(valueOf(rec.get(), "ID64"), "0");
+    EXPECT_EQ(valueOf(rec.get(), "XM"), "");
+    EXPECT_EQ(valueOf(rec.get(), "SFGY"), "0");
+    EXPECT_EQ(valueOf(rec.get(), "YS"), "Blue");  // other enumerations keep their value
+    EXPECT_EQ(valueOf(rec.get(), "FLAGS"), "");
+    EXPECT_EQ(valueOf(rec.get(), "SRE"), "0.00");
+    EXPECT_EQ(valueOf(rec.get(), "BL"), "0.00");
+    EXPECT_EQ(valueOf(rec.get(), "RQ"), "0100-01-01");
+    EXPECT_EQ(valueOf(rec.get(), "GXSJ"), "0100-01-01 00:00:00");
+    EXPECT_EQ(valueOf(rec.get(), "SJ"), "00:00:00");
+    EXPECT_TRUE(rec->sub_);  // class properties stay
+    std::string tag;
+    rec->GetTagText(tag);
+    EXPECT_EQ(tag, "tag");
+}
+
+TEST(BusinessObject, CopyFromTakesOnlySharedNames) {
+    auto src = makeCom<TOther>();
+    src->xm_ = "李四";
+    src->nl_ = "41.5";            // text into an integer: through text, rounded
+    src->sre_ = *Currency::parse("12.3456");
+    src->sfgy_ = "TRUE";
+    src->ys_ = "Green";          // a name into an enumeration
+    src->rq_ = encodeDateTime(2019, 1, 31, 10, 0, 0);
+    src->sub_ = makeCom<TSub>();  // class properties are never copied
+    src->zz_ = "only here";
+
+    auto dst = makeCom<TRecord>();
+    dst->mm_ = "keep";
+    dst->bl_ = 2.5;
+    dst->CopyFrom(src.get());
+    EXPECT_EQ(dst->xm_, "李四");
+    EXPECT_EQ(dst->nl_, 42);
+    EXPECT_EQ(dst->sre_, *Currency::parse("12.3456"));  // same kind: every digit
+    EXPECT_TRUE(dst->sfgy_);
+    EXPECT_EQ(dst->ys_, Colour::Green);
+    EXPECT_EQ(dateTimeToStr(dst->rq_), "2019-01-31 10:00:00");  // date kinds keep the whole value
+    EXPECT_FALSE(dst->sub_);
+    EXPECT_EQ(dst->mm_, "keep");
+    EXPECT_EQ(dst->bl_, 2.5);
+
+    // and back: integers, Booleans and enumerations become their texts
+    auto back = makeCom<TOther>();
+    back->zz_ = "mine";
+    back->CopyFrom(dst.get());
+    EXPECT_EQ(back->xm_, "李四");
+    EXPECT_EQ(back->nl_, "42");
+    EXPECT_EQ(back->sfgy_, "1");
+    EXPECT_EQ(back->ys_, "Green");
+    EXPECT_EQ(back->zz_, "mine");
+}
+
+TEST(BusinessObject, CopyFromRaisesWhenAValueDoesNotFit) {
+    auto src = makeCom<TOther>();
+    src->nl_ = "abc";
+    auto dst = makeCom<TRecord>();
+    EXPECT_THROW(dst->CopyFrom(src.get()), std::invalid_argument);
+    dst->CopyFrom(nullptr);  // nothing to copy
+}
+
+TEST(BusinessObject, CopyBetweenSetsAndTextGoesByNames) {
+    class TSetText : public TBusinessObject {
+        QWT_PROPERTIES(TSetText, TBusinessObject, qwt::prop("FLAGS", &TSetText::flags_))
+
+    public:
+        std::string flags_;
+    };
+    auto rec = makeCom<TRecord>();
+    rec->flags_ = 0b110;
+    auto text = makeCom<TSetText>();
+    text->CopyFrom(rec.get());
+    EXPECT_EQ(text->flags_, "Tue,Wed");
+    text->flags_ = "[Mon, wed]";
+    rec->CopyFrom(text.get());
+    EXPECT_EQ(rec->flags_, 0b101u);
+}
+
+TEST(BusinessObject, ReferenceCountingAndQueryInterface) {
+    int before = destroyedRecords();
+    {
+        ComPtr<TRecord> rec = makeCom<TRecord>();
+        EXPECT_EQ(rec->GetRefCount(), 1);
+        ComPtr<IBusinessObject> bo;
+        EXPECT_EQ(rec->QueryInterface(IBusinessObject::IID, bo.putVoid()), S_OK);
+        EXPECT_EQ(rec->GetRefCount(), 2);
+        ComPtr<IInterface> unk;
+        EXPECT_EQ(bo->QueryInterface(IInterface::IID, unk.putVoid()), S_OK);
+        EXPECT_EQ(unk.get(), static_cast<IInterface*>(bo.get()));
+        ComPtr<IItems> none;
+        EXPECT_EQ(rec->QueryInterface(IItems::IID, none.putVoid()), E_NOINTERFACE);
+        EXPECT_FALSE(none);
+        EXPECT_EQ(rec->QueryInterface(IItems::IID, nullptr), E_POINTER);
+        EXPECT_EQ(bo->GetObject(), rec.get());
+        rec->setTraceRefCount(true);  // logs when a logger is there, silent otherwise
+        rec.reset();
+        EXPECT_EQ(destroyedRecords(), before);
+    }
+    EXPECT_EQ(destroyedRecords(), before + 1);
+}
+
+TEST(BusinessObject, ExternalTableIsUsedInsteadOfTheClassTable) {
+    PropTable only(nullptr, {qwt::prop("XM", &TRecord::xm_)});
+    ComPtr<TRecord> rec(adoptRef, new TRecord());
+    ComPtr<TBusinessObject> plain(adoptRef, new TBusinessObject(&only));
+    EXPECT_EQ(plain->GetPropCount(), 1);
+    EXPECT_EQ(rec->GetPropCount(), 15);
+    EXPECT_EQ(makeCom<TBusinessObject>()->GetPropCount(), 0);
+}
+
+// A counted list that records its own end.
+class FakeList : public ComObject<IStringList> {
+public:
+    explicit FakeList(bool& gone) : gone_(gone) {}
+    ~FakeList() override { gone_ = true; }
+    int GetCount() override { return 0; }
+    void GetString(int, std::string& out) override { out.clear(); }
+    void SetText(const std::string&) override {}
+    int IndexOf(const std::string&) override { return -1; }
+    bool LoadFromFile(const std::string&) override { return false; }
+    void SetDelimiter(char) override {}
+    void SetDelimitedText(const std::string&) override {}
+    int Add(const std::string&) override { return 0; }
+    void Clear() override {}
+    void GetText(std::string& out) override { out.clear(); }
+    void Delete(int) override {}
+
+private:
+    bool& gone_;
+};
+
+TEST(BusinessObject, LocalStringListLivesAsLongAsItsGuard) {
+    bool gone = false;
+    ComPtr<IStringList> strings;
+    ComPtr<ILocalVarObject> guard;
+    {
+        auto list = makeCom<FakeList>(gone);
+        NewLocalStringList(list.get(), strings, guard);
+    }
+    EXPECT_TRUE(strings);
+    strings.reset();
+    EXPECT_FALSE(gone);
+    guard.reset();
+    EXPECT_TRUE(gone);
+}
+
+}  // namespace
+}  // namespace qwt::test
