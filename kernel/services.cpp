@@ -155,8 +155,8 @@ std::string FormatSQLArgs(std::string_view fmt, std::initializer_list<FmtArg> ar
         while (j < fmt.size() && (fmt[j] == '-' || fmt[j] == '.' || std::isdigit(static_cast<unsigned char>(fmt[j])))) ++j;
         if (j >= fmt.size()) throw FormatError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
         if (index >= argc) throw FormatError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
-        std::string spec = "%" + std::string(fmt.substr(specStart, j - specStart + 1));
-        out += formatArgs(spec, {argv[index]});
+        std::string placeholder = "%" + std::string(fmt.substr(specStart, j - specStart + 1));
+        out += formatArgs(placeholder, {argv[index]});
         next = index + 1;
         i = j + 1;
     }
