@@ -6,71 +6,20 @@
 #include <vector>
 
 #include "kernel/services.h"
+#include "kernel/tests/support/globalvars_stub.h"
 #include "platform/win/winshim.h"
 
 using namespace qwt;
 
 namespace {
 
-struct Instance : ComObject<IBaseFuncs, IGlobalVars> {
+struct Instance : ComObject<IBaseFuncs, IGlobalVars>, test::GlobalVarsStub {
+    Instance() { fileKey = "file-key"; }
     // Only identity matters here; nothing calls these.
     void GetTempFileName(const std::string&, std::string& out) override { out.clear(); }
     bool CommonEncryptFile(const std::string&, const std::string&, const std::string&, int) override { return false; }
     bool DecryptFile(const std::string&, const std::string&, const std::string&, int) override { return false; }
-    // Nothing here asks for these; the out-arguments are left as given.
-#define STUB_OUT(T, N) \
-    void N(T&) override {}
-    STUB_OUT(ComPtr<IErrorInfo>, GetErrorInfo)
-    STUB_OUT(std::string, GetStartType)
-    STUB_OUT(ComPtr<IDBMechanism>, GetGlobalDBMechanism)
-    STUB_OUT(ComPtr<IDBMechanism>, GetSharedDBMechanism)
-    STUB_OUT(ComPtr<IUIService>, GetGlobalUIService)
-    STUB_OUT(ComPtr<IExcelService>, GetGlobalExcelService)
-    STUB_OUT(ComPtr<ITextService>, GetTextService)
-    STUB_OUT(ComPtr<IBusinFuncs>, GetGlobalBusinFuncs)
-    STUB_OUT(ComPtr<IPlatformManager>, GetGlobalPlatformManager)
-    STUB_OUT(ComPtr<IKjywrInfo>, GetGlobalKjywrInfo)
-    STUB_OUT(ComPtr<ISubAppInfo>, GetGlobalSubAppInfo)
-    STUB_OUT(ComPtr<ISubAppInfo>, GetSubAppInfo14)
-    STUB_OUT(ComPtr<ISubAppInfo>, GetSubAppInfo83)
-    STUB_OUT(ComPtr<ISubAppInfo>, GetSubAppInfo13)
-    STUB_OUT(ComPtr<ISubAppInfo>, GetScjySubAppInfo)
-    STUB_OUT(ComPtr<ISubAppInfo>, GetCurSubAppInfo)
-    STUB_OUT(ComPtr<ISysConfig>, GetGlobalSysConfig)
-    STUB_OUT(ComPtr<IUserConfig>, GetGlobalUserConfig)
-    STUB_OUT(ComPtr<INetManager>, GetNetManager)
-    STUB_OUT(ComPtr<INetManager>, GetNetManager2)
-    STUB_OUT(ComPtr<IHttpClient>, GetDefaultHttpClient)
-    STUB_OUT(ComPtr<ISystemBusinessInfo>, GetGlobalSystemBusinessInfo)
-    STUB_OUT(ComPtr<IKjywrInfo>, NewKjywrInfo)
-    STUB_OUT(std::string, GetDBConfigKey)
-    STUB_OUT(ComPtr<ISubAppInfo>, GetSubAppInfoB2)
-    STUB_OUT(std::string, IsTicketLogin)
-    STUB_OUT(ComPtr<IHttpClient>, GetGlobalHttpClient)
-    STUB_OUT(ComPtr<INetManager>, GetGlobalNetManagerJson)
-    STUB_OUT(ComPtr<IUserDBConfig>, GetUserDBConfig)
-    STUB_OUT(std::string, GetRunModeText)
-    STUB_OUT(ComPtr<IKjywrInfos>, NewKjywrInfos)
-    STUB_OUT(ComPtr<IHttpClient>, GetGlobalSxfwHttpClient)
-    STUB_OUT(ComPtr<INetManager>, GetNetManagerSxfw)
-    STUB_OUT(ComPtr<IDBQuery>, GetDBQuery)
-    STUB_OUT(std::string, GetQueryFileKey)
-    STUB_OUT(ComPtr<IHttpClient>, GetGlobalCloudHttpClient)
-    STUB_OUT(ComPtr<INetManager>, GetGlobalNetManagerCloud)
-#undef STUB_OUT
     void GetGlobalBaseFuncs(ComPtr<IBaseFuncs>& out) override { out = this; }
-    void GetFileKey(std::string& out) override { out = "file-key"; }
-    bool IsInitialized() override { return false; }
-    bool IsInitializing() override { return false; }
-    bool IsHallEdition() override { return false; }
-    void SetKjywrInfo(IKjywrInfo*) override {}
-    std::int32_t Init(const std::string&) override { return 0; }
-    std::int32_t DoCheckDOZAReged(const std::string&) override { return 0; }
-    void WriteDOZALog(const std::string&) override {}
-    void OpenNamedDatabase(const std::string&, const std::string&) override {}
-    std::uint8_t GetRunMode() override { return 0; }
-    void SetRunMode(std::uint8_t) override {}
-    void SetRunModeText(const std::string&) override {}
 };
 
 // A factory that counts every question and logs into memory.
