@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "kernel/intf/businessobject.h"
@@ -13,7 +14,7 @@
 using namespace qwt;
 
 int main(int argc, char** argv) {
-    std::string dir = argc > 1 ? argv[1] : ".";
+    std::string dir = std::filesystem::absolute(argc > 1 ? argv[1] : ".").lexically_normal().string();
     std::string lib = dir + "/Common/tollhouse.so";
     void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
