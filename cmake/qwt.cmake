@@ -38,3 +38,17 @@ function(qwt_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${label})
 endfunction()
+
+# qwt_add_bench(<name> SOURCES ... LIBS ...): a benchmark program "bench_<name>" that
+# scripts/bench finds in the build's bench/ folder. Never run by the tests.
+function(qwt_add_bench name)
+  if(NOT QWT_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(bench_${name} ${B_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_compile_definitions(bench_${name} PRIVATE QWT_APP_DIR="${QWT_APP_DIR}")
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
