@@ -44,6 +44,13 @@ struct IDBQuery : virtual IDBObject {
     virtual void Close() = 0;
     virtual bool Next() = 0;
     virtual void GetLastError(std::string& out) = 0;
+    // Parameters for the "?" placeholders (numbered from 1) of the next statement run by Open,
+    // OpenSQL, Execute or ExecSQL; that run consumes them.
+    virtual void BindText(int index, const std::string& value) = 0;
+    virtual void BindInt64(int index, std::int64_t value) = 0;
+    virtual void BindFloat(int index, double value) = 0;
+    virtual void BindNull(int index) = 0;
+    virtual void ClearParams() = 0;
 };
 
 struct IDBCommand : virtual IDBObject {
@@ -53,6 +60,15 @@ struct IDBCommand : virtual IDBObject {
     virtual bool Execute() = 0;
     virtual bool ExecSQL(const std::string& sql) = 0;
     virtual void GetLastError(std::string& out) = 0;
+    // Parameters for the "?" placeholders (numbered from 1) of the next statement run by Open,
+    // OpenSQL, Execute or ExecSQL; that run consumes them.
+    virtual void BindText(int index, const std::string& value) = 0;
+    virtual void BindInt64(int index, std::int64_t value) = 0;
+    virtual void BindFloat(int index, double value) = 0;
+    virtual void BindNull(int index) = 0;
+    virtual void ClearParams() = 0;
+    // Rows changed by the last statement that ran.
+    virtual int GetRowsAffected() = 0;
 };
 
 struct IDBConnection : virtual IInterface {
@@ -77,6 +93,7 @@ struct IDBMechanism : virtual IInterface {
     virtual bool CommitTrans() = 0;
     virtual bool RollbackTrans() = 0;
     virtual void GetLastError(std::string& out) = 0;
+    virtual std::int64_t GetLastInsertRowId() = 0;
 };
 
 // The component's service, named under {3447FD57-8ED5-4A50-9801-8E67A0CF7277} with the factory.
