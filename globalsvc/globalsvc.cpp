@@ -1,6 +1,7 @@
 // globalsvc: the global services plug-in. Its service units register, in this order, the
 // information classes, the global-variables service and the code-dictionary service.
 #include "kernel/bo/querycondition.h"
+#include "kernel/globalvars/unit.h"
 #include "kernel/info/commonunit.h"
 #include "kernel/info/descriptors.h"
 #include "kernel/info/errorinfo.h"
@@ -10,6 +11,7 @@ namespace qwt {
 
 void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     add({&RegisterCommonInfoClasses, &UnregisterCommonInfoClasses});
+    add({&RegisterGlobalVarsClass, &UnregisterGlobalVarsClass});
 }
 
 }  // namespace qwt

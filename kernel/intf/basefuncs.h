@@ -4,19 +4,97 @@
 #include <string>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/sharedata.h"
 
 namespace qwt {
 
 struct IBaseFuncs : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{D5316A9B-D4F8-4416-9E58-8C82FBBF2141}");
-    // A new, unused file name in the temporary folder with the given extension (".~tmp").
+
+    // --- Temporary names and file ciphers -------------------------------------------------
+    // A new, unused file name in the program's temporary folder with the given extension
+    // (".~tmp"); the file is created empty so that no later call hands out the same name.
     virtual void GetTempFileName(const std::string& ext, std::string& out) = 0;
-    // Enciphers / deciphers a whole file with a key text; flag 0 for configuration and
-    // dictionary files, 1 for network bodies.
+    // Enciphers / deciphers a whole file with a key text (AES-256-GCM, key = SHA-256 of the
+    // key text). The flag (0 configuration and dictionary files, 1 network bodies) selects the
+    // same cipher. A wrong key or a damaged file gives false and writes no target.
     virtual bool CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
                                    int flag) = 0;
     virtual bool DecryptFile(const std::string& source, const std::string& target, const std::string& key,
                              int flag) = 0;
+    // The database connection document: same cipher; 0 on success, nonzero on failure.
+    virtual int DecryptDbcFile(const std::string& source, const std::string& target, const std::string& key) = 0;
+    // Stored secret texts (48 hex characters) to plain text and back; false when the stored
+    // text is not one of ours.
+    virtual bool DecodeSecretText(const std::string& stored, std::string& out) = 0;
+    virtual bool EncodeSecretText(const std::string& plain, std::string& out) = 0;
+
+    // --- Parameter texts "KEY=value;KEY=value;" (keys compare without case) -------------------
+    // Value of the key; empty when absent.
+    virtual void GetParamByKey(const std::string& params, const std::string& key, std::string& out) = 0;
+    // Replaces the key's value in place, or appends "KEY=value;" when the key is absent.
+    virtual void SetParamByKey(std::string& params, const std::string& key, const std::string& value) = 0;
+    virtual bool HasParamKey(const std::string& params, const std::string& key) = 0;
+
+    // --- INI files (stored as GBK; sections and keys compare without case) --------------------
+    virtual void ReadIniString(const std::string& file, const std::string& section, const std::string& key,
+                               const std::string& defaultValue, std::string& out) = 0;
+    // 1 when written, 0 on failure.
+    virtual int WriteIniString(const std::string& file, const std::string& section, const std::string& key,
+                               const std::string& value) = 0;
+    virtual bool IniSectionExists(const std::string& file, const std::string& section) = 0;
+    virtual void EraseIniSection(const std::string& file, const std::string& section) = 0;
+
+    // --- Names, stamps, folders --------------------------------------------------------------
+    // A text usable in file and folder names, unique within the process and across processes.
+    virtual void NewUniqueName(std::string& out) = 0;
+    // The current time as "yyyyMMddhhnnsszzz" (usable in file names).
+    virtual void GetFileStamp(std::string& out) = 0;
+    // The current time as "yyyy-MM-dd hh:mm:ss".
+    virtual void GetDateTimeText(std::string& out) = 0;
+    // Creates the folder (with parents); mode 1 also removes what an earlier run left in it.
+    virtual bool PrepareTempFolder(const std::string& folder, int mode) = 0;
+    // Removes the folder with everything in it; mode is accepted and ignored.
+    virtual bool DeleteFolder(const std::string& folder, int mode) = 0;
+    // True while another process holds the file open for writing (or it cannot be opened).
+    virtual bool IsFileInUse(const std::string& file) = 0;
+
+    // --- Zip archives ----------------------------------------------------------------------
+    // files: full paths, one per line; each is stored under its own name.
+    virtual bool ZipFiles(const std::string& files, const std::string& zipFile) = 0;
+    // Unpacks into folder; out: full paths of the unpacked files, one per line. Entries that
+    // would land outside the folder, links and archives beyond the size cap fail the whole call.
+    virtual bool UnzipFile(const std::string& zipFile, const std::string& folder, std::string& out) = 0;
+
+    // --- Months and years ------------------------------------------------------------------
+    // "yyyyMM" -> the month before it, "yyyyMM"; empty for an invalid month text.
+    virtual void GetPreMonth(const std::string& month, std::string& out) = 0;
+    // "yyyyMM" -> the first day of that month as a date-time value; 0 when invalid.
+    virtual double MonthTextToDate(const std::string& month) = 0;
+    // "yyyy" -> the year before it; empty when invalid.
+    virtual void GetPreYear(const std::string& year, std::string& out) = 0;
+
+    // --- Numbers and texts -----------------------------------------------------------------
+    // Rounds half away from zero to 0..4 places on the value's shortest decimal form, so 2.675
+    // gives 2.68 and 1.00005 gives 1.0001 (no binary artefacts).
+    virtual double RoundTo(double value, int places) = 0;
+    // The text of one member of a JSON object given as its JSON text; empty when missing.
+    // Strings come unquoted, numbers and literals as written, objects and arrays as JSON.
+    virtual void GetJsonText(const std::string& objectJson, const std::string& member, std::string& out) = 0;
+    // Mode 2: every character other than an ASCII letter or digit or a non-ASCII character
+    // becomes fill (for keys and file names). Other modes return the text unchanged.
+    virtual void ConvertText(const std::string& source, int mode, char fill, std::string& out) = 0;
+    // The body to post for a request text: UTF-8 bytes of the text, unchanged.
+    virtual void EncodeRequestText(const std::string& request, std::string& out) = 0;
+    // Called in pairs around each post; they only count the calls in progress.
+    virtual void BeginNetCall() = 0;
+    virtual void EndNetCall() = 0;
+    // A division name as stored in the division file to its display text (trimmed).
+    virtual void ConvertDivisionName(const std::string& stored, std::string& out) = 0;
+
+    // --- Host objects ----------------------------------------------------------------------
+    // The host's module tracker; none when the host offers none.
+    virtual void GetShareDataInf(ComPtr<IShareDataInf>& out) = 0;
 };
 
 }  // namespace qwt

@@ -12,6 +12,9 @@ struct IDBObject : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{55873A85-864C-407D-9755-0702B5FC0F38}");
 };
 
+// A value reads one column of its query's current row, within the run (Open) it was taken in: it
+// stays valid while a row is current and follows Next; once no row is current, or the query ran
+// again or closed, it reads as NULL (0, empty text). AsText and AsUTF8 both give UTF-8.
 struct IDBValue : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B01}");
     virtual std::int32_t AsInteger() = 0;
@@ -22,6 +25,8 @@ struct IDBValue : virtual IInterface {
     virtual bool IsNull() = 0;
 };
 
+// A record is a view of its query's current row (field names compare without regard to case);
+// GetValueByIndex/ByName fail, leaving none, for a field the open statement does not have.
 struct IDBRecord : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B02}");
     virtual bool GetValueByIndex(int index, ComPtr<IDBValue>& out) = 0;
@@ -30,6 +35,8 @@ struct IDBRecord : virtual IInterface {
     virtual void GetFieldName(int index, std::string& out) = 0;
 };
 
+// A query runs one statement; Open/OpenSQL are false on failure (GetLastError tells why, the
+// engine's message, without the statement text). Eof is true when no row is current.
 struct IDBQuery : virtual IDBObject {
     static constexpr Guid IID = Guid::parse("{4DF36505-4E53-421A-94BF-77D27B99BB95}");
     using Parent = IDBObject;
@@ -53,6 +60,9 @@ struct IDBQuery : virtual IDBObject {
     virtual void ClearParams() = 0;
 };
 
+// AddSQL appends a line to the text; after a run the next AddSQL starts a new text, while Execute
+// runs the same text again (prepared once). Without parameters the text may hold several
+// statements: they run all or nothing. A failed statement leaves the data as it was.
 struct IDBCommand : virtual IDBObject {
     static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B03}");
     using Parent = IDBObject;
@@ -71,6 +81,8 @@ struct IDBCommand : virtual IDBObject {
     virtual int GetRowsAffected() = 0;
 };
 
+// SetConnected(false) closes (statements afterwards reopen it); ChangePassword re-keys an
+// encrypted database and is true on success.
 struct IDBConnection : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B04}");
     virtual void SetConnected(bool connected) = 0;

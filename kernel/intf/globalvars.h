@@ -6,21 +6,37 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/codedict.h"
 #include "kernel/intf/db.h"
+#include "kernel/intf/gvconfig.h"
 #include "kernel/intf/hostsvc.h"
+#include "kernel/intf/servicefactory.h"
 
 namespace qwt {
 
-// Declared by the configuration and network parts of globalsvc.
-struct IBusinFuncs;
-struct IKjywrInfo;
-struct IKjywrInfos;
-struct ISubAppInfo;
-struct ISysConfig;
-struct IUserConfig;
-struct IUserDBConfig;
+// Declared by the network part of globalsvc.
 struct INetManager;
-struct ISystemBusinessInfo;
+
+// The system's periods: income month SDYF, withholding month KJYF, current month DQYF and
+// income year SDNF, all texts ("yyyyMM", "yyyy") that compare as plain strings.
+struct ISystemBusinessInfo : virtual IBaseGlobalVar {
+    static constexpr Guid IID = Guid::parse("{436C45E8-A9DA-4AB3-8B07-CEBBA8297D21}");
+    using Parent = IBaseGlobalVar;
+    virtual void GetSDYF(std::string& out) = 0;
+    virtual void GetKJYF(std::string& out) = 0;
+    virtual void GetDQYF(std::string& out) = 0;
+    virtual void GetSDNF(std::string& out) = 0;
+    virtual void SetSDYF(const std::string& value) = 0;
+    virtual void SetKJYF(const std::string& value) = 0;
+    virtual void SetDQYF(const std::string& value) = 0;
+    virtual void SetSDNF(const std::string& value) = 0;
+    // Switches the income month: the dictionaries reload and the root category managers drop
+    // their data; on failure the old month stays in force. The progress view is not used.
+    virtual bool SwitchSDYF(const std::string& newSDYF, IProgressView* progress) = 0;
+    virtual bool IsInDeclareTime() = 0;
+    virtual std::int32_t GetServerCloudFlag() = 0;  // always 1
+    virtual bool IsServerOnline() = 0;              // always true
+};
 
 // The single door to the database, configuration, agent, periods, network managers and keys.
 struct IGlobalVars : virtual IInterface {
@@ -76,26 +92,40 @@ struct IGlobalVars : virtual IInterface {
     virtual void GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out) = 0;
     virtual void GetGlobalNetManagerCloud(ComPtr<INetManager>& out) = 0;
 };
-struct ICodeDictService : virtual IInterface {
-    static constexpr Guid IID = Guid::parse("{5E66734C-D7F6-412E-BB11-75A736E78733}");
-};
+
+// Login method kept by the company manager since the last login.
+enum class TIdentifyMethod : std::int32_t { imOffline, imAccount, imQRCode, imDeclare, imCA };
+
 struct IDKDJCompanyManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{D68E0B5B-4805-4120-9E24-DFAF1E6903EA}");
+    virtual TIdentifyMethod GetIdentifyMethod() = 0;
 };
 struct IIdentityManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{130938BC-8308-4043-84CE-E8C94D1CC504}");
+    // Empty (and the token forgotten) once the global value "login_token_timeout" is present.
+    virtual void GetLoginToken(std::string& out) = 0;
+    // Registration serial numbers (DJXH) of the companies authorised for the current login.
+    virtual void GetAuthCompanies(ComPtr<IStringList>& out) = 0;
+    virtual void GetZrrdah(std::string& out) = 0;
 };
 struct ISBMMManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{14854071-A2BE-4850-9B2E-D915A4864253}");
+    virtual void GetSBMMToken(std::string& out) = 0;
+    virtual void ClearSBMMToken() = 0;
 };
+// Root category managers: ReSet empties their item managers so that the next use loads the
+// data of the income month in force; 0 or -1.
 struct IQWT_YKYJ_CategoryManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{0688C2F6-B7AE-4D0F-9565-F680E8C8BF2E}");
+    virtual std::int32_t ReSet() = 0;
 };
 struct IQWT_FLSD_CategoryManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{C08742A4-FBF6-4C21-909F-2BF5A2AAF5A4}");
+    virtual std::int32_t ReSet() = 0;
 };
 struct IQWT_FJM_CategoryManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{9C4607D7-F45C-45F6-932D-9F5899968B93}");
+    virtual std::int32_t ReSet() = 0;
 };
 
 }  // namespace qwt

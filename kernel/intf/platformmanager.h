@@ -7,8 +7,68 @@
 
 namespace qwt {
 
+struct IStringList;
+struct IDBMechanism;
+
+// Proxy settings in the order the network managers read them.
+struct IProxySetting : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{3C1E8B52-7A04-4D6F-9B1E-52A7C0D4E611}");
+    virtual bool GetEnabled() = 0;
+    virtual int GetKind() = 0;                     // first integer: proxy kind (0 HTTP, 1 SOCKS5)
+    virtual void GetPassword(std::string& out) = 0;  // first text
+    virtual int GetPort() = 0;                     // second integer
+    virtual void GetHost(std::string& out) = 0;    // second text
+    virtual void GetUser(std::string& out) = 0;    // third text
+};
+
 struct IPlatformManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{644D3FE1-3F3E-47E4-A51C-8FC1179C5494}");
+
+    // --- Portal and edition ------------------------------------------------------------------
+    virtual void GetCurSubApp(std::string& out) = 0;
+    // Adds the codes of the installed sub-systems to the list.
+    virtual void FillSubAppCodes(IStringList* list) = 0;
+    virtual void GetEditionCode(std::string& out) = 0;
+    // Empty when the withholding system is not registered with the portal.
+    virtual void GetRegisterMark(std::string& out) = 0;
+    virtual void GetLoginType(std::string& out) = 0;
+    // The program folder, ending with "/".
+    virtual void GetPortalPath(std::string& out) = 0;
+    virtual bool GetEditionFlag() = 0;
+    virtual void GetModeText(std::string& out) = 0;
+    virtual void GetRegionCode(std::string& out) = 0;
+    virtual void GetPlatformRoot(std::string& out) = 0;
+
+    // --- Database and waiting message ------------------------------------------------------
+    // The portal's own database connection by name; false when it cannot be opened.
+    virtual bool GetNamedConnection(const std::string& name, ComPtr<IDBMechanism>& out) = 0;
+    virtual void ShowWaitMessage(const std::string& text) = 0;
+    virtual void HideWaitMessage() = 0;
+
+    // --- Per sub-application (by code); folders end with "/" -----------------------------------
+    virtual bool IsSubAppEnabled(const std::string& code) = 0;
+    virtual void GetSubAppName(const std::string& code, std::string& out) = 0;
+    virtual void GetSubAppPath(const std::string& code, std::string& out) = 0;
+    virtual void GetSubAppUserDataPath(const std::string& code, std::string& out) = 0;
+    virtual void GetSubAppProductCode(const std::string& code, std::string& out) = 0;
+    virtual void GetSubAppVersion(const std::string& code, std::string& out) = 0;
+    virtual void GetSubAppFrameLowVersion(const std::string& code, std::string& out) = 0;
+    virtual void GetSubAppDbcFile(const std::string& code, std::string& out) = 0;
+    virtual void GetSubAppSysConfigFile(const std::string& code, std::string& out) = 0;
+    virtual void GetSubAppUserConfigFile(const std::string& code, std::string& out) = 0;
+
+    // --- Network ---------------------------------------------------------------------------
+    // The server of a sub-application's communication; false when the portal knows none.
+    virtual bool GetServerInfo(std::string& host, std::string& path, int& port, int& timeout,
+                               const std::string& code) = 0;
+    // The proxy settings (asked with "" and 0); false and no object when none are configured.
+    virtual bool GetProxySetting(const std::string& name, int kind, ComPtr<IProxySetting>& out) = 0;
+    // Asks the portal to let the user log in again.
+    virtual void SwitchToOnlineLogin() = 0;
+    // The first non-loopback network interface as "AA-BB-CC-DD-EE-FF"; false when none.
+    virtual bool GetMacAddress(std::string& out) = 0;
+    // The portal's area text (region code followed by its name).
+    virtual void GetAreaText(std::string& out) = 0;
 };
 
 }  // namespace qwt

@@ -1,3 +1,4 @@
+#include "platform/hostsvc/base/testing/basefuncs_stub.h"
 #include "kernel/tests/info_env.h"
 
 #include <atomic>
@@ -45,7 +46,7 @@ bool writeAll(const std::string& path, const std::string& bytes) {
 std::mutex lastTempMutex;
 std::string lastTemp;
 
-class TestBaseFuncs : public ComObject<IBaseFuncs> {
+class TestBaseFuncs : public ComObject<IBaseFuncs>, public test::BaseFuncsStub {
 public:
     void GetTempFileName(const std::string& ext, std::string& out) override {
         static std::atomic<int> counter{0};

@@ -1,5 +1,6 @@
 // Rendezvous, logging and getters against a counting factory of the test's own, so that every
 // question a getter asks the factory can be seen.
+#include "platform/hostsvc/base/testing/basefuncs_stub.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,7 +14,7 @@ using namespace qwt;
 
 namespace {
 
-struct Instance : ComObject<IBaseFuncs, IGlobalVars>, test::GlobalVarsStub {
+struct Instance : ComObject<IBaseFuncs, IGlobalVars>, test::GlobalVarsStub, test::BaseFuncsStub {
     Instance() { fileKey = "file-key"; }
     // Only identity matters here; nothing calls these.
     void GetTempFileName(const std::string&, std::string& out) override { out.clear(); }

@@ -1,0 +1,211 @@
+#include "kernel/agent/agentstore.h"
+
+#include <stdexcept>
+
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+
+namespace qwt {
+
+namespace {
+
+constexpr const char* kLoadSql = "SELECT * FROM KJYWRXXBMFB t1 LEFT JOIN KJYWRXXB t2 ON t1.KJYWRBM = t2.KJYWRBM";
+
+// Rolls back unless committed, so one save is all or nothing.
+class SaveTrans {
+public:
+    explicit SaveTrans(IDBMechanism* db) : db_(db), active_(db->BeginTrans()) {}
+    ~SaveTrans() {
+        if (active_) db_->RollbackTrans();
+    }
+    bool active() const { return active_; }
+    bool commit() {
+        active_ = false;
+        return db_->CommitTrans();
+    }
+    SaveTrans(const SaveTrans&) = delete;
+    SaveTrans& operator=(const SaveTrans&) = delete;
+
+private:
+    IDBMechanism* db_;  // not owned
+    bool active_;
+};
+
+bool isIntegerProp(IBusinessObject* bo, const char* name) {
+    return bo->GetPropDataTypeByName(name) == static_cast<int>(PropKind::Integer);
+}
+
+void bindValue(IDBCommand* cmd, int index, IBusinessObject* bo, const char* property) {
+    std::string text;
+    bo->GetPropValueByName(property, text);
+    long long v = 0;
+    if (isIntegerProp(bo, property) && tryParseInt(text, v)) cmd->BindInt64(index, v);
+    else cmd->BindText(index, text);
+}
+
+bool hasRow(IDBMechanism* db, const char* sql, const std::function<void(IDBQuery*)>& bind) {
+    ComPtr<IDBQuery> q;
+    db->NewQuery(0, q);
+    if (!q) throw std::runtime_error("创建数据库查询失败！");
+    bind(q.get());
+    if (!q->OpenSQL(sql)) {
+        std::string err;
+        q->GetLastError(err);
+        throw std::runtime_error("查询扣缴义务人信息出错：" + err);
+    }
+    bool found = !q->Eof();
+    q->Close();
+    return found;
+}
+
+// INSERT INTO table(cols) VALUES(?, ...) or UPDATE table SET col=?, ... WHERE key=?.
+bool writeRow(IDBMechanism* db, IBusinessObject* bo, const char* table, bool update, const char* keyColumn,
+              const char* keyProperty, AgentColumn::Where part) {
+    std::vector<const AgentColumn*> cols;
+    for (const auto& c : AgentColumns())
+        if (c.table == part || c.table == AgentColumn::Both) cols.push_back(&c);
+    std::string sql;
+    if (update) {
+        std::vector<std::string> sets;
+        for (auto* c : cols) sets.push_back(std::string(c->column) + " = ?");
+        sql = Format("UPDATE %s SET %s WHERE %s = ?", table, join(sets, ", "), keyColumn);
+    } else {
+        std::vector<std::string> names, marks;
+        for (auto* c : cols) {
+            names.emplace_back(c->column);
+            marks.emplace_back("?");
+        }
+        sql = Format("INSERT INTO %s(%s) VALUES(%s)", table, join(names, ", "), join(marks, ", "));
+    }
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    if (!cmd) throw std::runtime_error("创建数据库命令失败！");
+    int i = 1;
+    for (auto* c : cols) bindValue(cmd.get(), i++, bo, c->property);
+    if (update) bindValue(cmd.get(), i, bo, keyProperty);
+    return cmd->ExecSQL(sql);
+}
+
+}  // namespace
+
+const std::vector<AgentColumn>& AgentColumns() {
+    using W = AgentColumn::Where;
+    static const std::vector<AgentColumn> columns = {
+        {"KJYWRID", "KJYWRID", W::Both},         {"KJYWRBM", "KJYWRBM", W::Both},
+        {"KJYWRMC", "KJYWRMC", W::Main},         {"DZBSZH", "DZBSZH", W::Main},
+        {"SWDJZH", "NSRSBH", W::Main},           {"ZGSWJG", "ZGSWJG", W::Main},
+        {"ZGSWJGMC", "ZGSWJGMC", W::Main},       {"DJXH", "DJXH", W::Main},
+        {"SFTDHY", "SFTDHY", W::Main},           {"LXDZ", "DZ", W::Main},
+        {"LXDH", "DH", W::Main},                 {"YZBM", "YZBM", W::Main},
+        {"DZXX", "DZXX", W::Main},               {"CWFZR", "CWFZR", W::Main},
+        {"FRDB", "FRDB", W::Main},               {"HYDM", "HY", W::Main},
+        {"HYMC", "HYMC", W::Main},               {"JJLX", "DJZCLX", W::Main},
+        {"JJLXMC", "JJLXMC", W::Main},           {"GSGBZE", "GSGBZE", W::Main},
+        {"BSRXM", "BSRXM", W::Main},             {"XSJGDM", "XSJGDM", W::Main},
+        {"DWLSGX_DM", "DWLSGX_DM", W::Main},     {"ZGSWSKFJ_DM", "ZGSWSKFJ_DM", W::Main},
+        {"SSGLY_DM", "SSGLY_DM", W::Main},       {"XJHZBZ", "XJHZBZ", W::Main},
+        {"SFSS", "SFSSGS", W::Main},             {"NJBABZ", "NJBABZ", W::Main},
+        {"GXBZ", "GXBZ", W::Main},               {"LXR", "DLB_LXR", W::Main},
+        {"QQHM", "DLB_QQ", W::Main},             {"DLFWDQSJ", "DLB_DLFWDQSJ", W::Main},
+        {"BZ", "BZ", W::Department},             {"NJLQBABZ", "NJLQBABZ", W::Main},
+        {"SFZDGS", "SFZDGS", W::Main},           {"SBMS", "SBMS", W::Both},
+        {"YXBZ", "YXBZ", W::Both},               {"DJXHGHBZ", "DJXHGHBZ", W::Main},
+        {"FBMSBBABZ", "FBMSBBABZ", W::Main},     {"BMBH", "BMBH", W::Department},
+        {"BMMC", "BMMC", W::Department},         {"FBMSBSFQY", "FBMSBSFQY", W::Department},
+        {"KJYWRBM_OLD", "KJYWRBM_OLD", W::Main}, {"SWGLM", "SWGLM", W::Main},
+        {"SFTFDW", "SFTFDW", W::Main},           {"ZGSWSKFJ_MC", "ZGSWSKFJ_MC", W::Main},
+        {"KZZTDJLX_MC", "KZZTDJLX_MC", W::Main}, {"KZZTDJLX_DM", "KZZTDJLX_DM", W::Main},
+        {"DJRQ", "DJRQ", W::Main},               {"YHM", "YHM", W::Main},
+        {"ZCLY", "ZCLY", W::Main},               {"JDXZDM", "JDXZDM", W::Main},
+        {"GXSJ", "GXSJ", W::Main},               {"RegisteTime", "REGISTETIME", W::Main},
+        {"CINDEX", "CINDEX", W::Main},           {"SFYC", "SFYC", W::Main},
+        {"SFMYBMDBZ", "SFMYBMDBZ", W::Main},     {"MDSZRQ", "MDSZRQ", W::Main},
+        {"SFQRPL", "SFQRPL", W::Main},
+    };
+    return columns;
+}
+
+bool LoadKjywrInfos(IDBMechanism* db, const std::function<ComPtr<IKjywrInfo>()>& make, IKjywrInfos* out,
+                    std::string& errMsg) {
+    TraceScope trace("AgentStore.Load");
+    errMsg.clear();
+    try {
+        if (!db || !out || !make) throw std::invalid_argument("参数不能为空！");
+        ComPtr<IDBQuery> q;
+        db->NewQuery(0, q);
+        if (!q) throw std::runtime_error("创建数据库查询失败！");
+        if (!q->OpenSQL(kLoadSql)) {
+            std::string err;
+            q->GetLastError(err);
+            throw std::runtime_error("查询扣缴义务人信息出错：" + err);
+        }
+        while (!q->Eof()) {
+            ComPtr<IDBRecord> rec;
+            q->GetRecord(rec);
+            ComPtr<IKjywrInfo> info = make();
+            if (!info || !rec) throw std::runtime_error("创建扣缴义务人信息失败！");
+            // Loaded values are stored at once, without change notices.
+            info->SetIsTemp(true);
+            for (const auto& c : AgentColumns()) {
+                ComPtr<IDBValue> v;
+                if (!rec->GetValueByName(c.column, v) || !v || v->IsNull()) continue;
+                std::string text;
+                v->AsText(text);
+                info->SetPropValueByName(c.property, text);
+            }
+            info->SetIsTemp(false);
+            out->Add(info.get());
+            if (!q->Next()) break;
+        }
+        q->Close();
+        return true;
+    } catch (const std::exception& e) {
+        errMsg = e.what();
+        LogError(std::string("[AgentStore.Load]") + errMsg);
+        return false;
+    }
+}
+
+bool SaveKjywrInfo(IDBMechanism* db, IKjywrInfo* info, std::string& errMsg) {
+    TraceScope trace("AgentStore.Save");
+    errMsg.clear();
+    try {
+        if (!db || !info) throw std::invalid_argument("参数不能为空！");
+        SaveTrans trans(db);
+        if (!trans.active()) throw std::runtime_error("开始数据库事务失败！");
+        std::string bm;
+        info->GetKJYWRBM(bm);
+        if (trim(bm).empty()) throw std::runtime_error("扣缴义务人编码不能为空！");
+        const bool mainExists =
+            hasRow(db, "SELECT 1 FROM KJYWRXXB WHERE KJYWRBM = ?", [&](IDBQuery* q) { q->BindText(1, bm); });
+        if (info->GetKJYWRID() <= 0) {
+            ComPtr<IDBQuery> q;
+            db->NewQuery(0, q);
+            std::string next;
+            if (!q || !q->OpenSQL("SELECT COALESCE(MAX(KJYWRID), 0) + 1 FROM KJYWRXXB")) throw std::runtime_error("分配扣缴义务人编号失败！");
+            q->GetFirstText(next);
+            q->Close();
+            long long id = 0;
+            if (!tryParseInt(next, id)) throw std::runtime_error("分配扣缴义务人编号失败！");
+            bool temp = info->GetIsTemp();
+            info->SetIsTemp(true);
+            info->SetKJYWRID(static_cast<std::int32_t>(id));
+            info->SetIsTemp(temp);
+        }
+        const std::int32_t id = info->GetKJYWRID();
+        const bool deptExists =
+            hasRow(db, "SELECT 1 FROM KJYWRXXBMFB WHERE KJYWRID = ?", [&](IDBQuery* q) { q->BindInt64(1, id); });
+        if (!writeRow(db, info, "KJYWRXXB", mainExists, "KJYWRBM", "KJYWRBM", AgentColumn::Main))
+            throw std::runtime_error("处理扣缴义务人信息出错：保存扣缴义务人信息表数据出错！");
+        if (!writeRow(db, info, "KJYWRXXBMFB", deptExists, "KJYWRID", "KJYWRID", AgentColumn::Department))
+            throw std::runtime_error("处理扣缴义务人信息出错：保存扣缴义务人部门信息表数据出错！");
+        if (!trans.commit()) throw std::runtime_error("提交数据库事务失败！");
+        return true;
+    } catch (const std::exception& e) {
+        errMsg = e.what();
+        LogError(std::string("[AgentStore.Save]") + errMsg);
+        return false;
+    }
+}
+
+}  // namespace qwt

@@ -1,0 +1,467 @@
+// The main database connection of TGlobalVars: the three sources, the connection document, the
+// trial of the stored passwords, the password change and the key file.
+#include "kernel/globalvars/dbconnection.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "kernel/globalvars/globalvars.h"
+#include "kernel/globalvars/schema.h"
+#include "kernel/info/dbloader.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "platform/win/sync.h"
+
+namespace qwt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string xmlEscape(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// Each character of a key text is its table entry modulo 91 plus 32, so the texts never stand
+// whole in the binary.
+constexpr std::array<std::uint8_t, 16> kTable16{137, 58, 201, 77, 163, 94, 12, 249, 108, 35, 186, 71, 220, 143, 66, 17};
+constexpr std::array<std::uint8_t, 13> kTable13{199, 84, 31, 152, 240, 63, 118, 175, 9, 226, 97, 134, 52};
+
+template <std::size_t N>
+std::string keyTextOf(const std::array<std::uint8_t, N>& table) {
+    std::string s(N, ' ');
+    for (std::size_t i = 0; i < N; ++i) s[i] = static_cast<char>(table[i] % 91 + 32);
+    return s;
+}
+
+struct CipherCtxFree {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+
+// AES-128-ECB over whole blocks, no padding of its own.
+std::string aesEcb(const std::string& data, const std::string& keyText, bool encrypt) {
+    unsigned char key[16] = {};
+    for (std::size_t i = 0; i < 16 && i < keyText.size(); ++i) key[i] = static_cast<unsigned char>(keyText[i]);
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) != 1)
+        throw std::runtime_error("AES初始化失败");
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    std::string out(data.size() + 16, '\0');
+    int n1 = 0, n2 = 0;
+    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n1,
+                         reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n1, &n2) != 1)
+        throw std::runtime_error("AES运算失败");
+    out.resize(static_cast<std::size_t>(n1 + n2));
+    return out;
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+void removeFileQuietly(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+// Deletes a temporary file when the scope ends, whatever happened in it.
+class TempFileGuard {
+public:
+    explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
+    ~TempFileGuard() { removeFileQuietly(path_); }
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+private:
+    std::string path_;
+};
+
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+std::string SlashPath(const std::string& path) { return replaceAll(path, "\\", "/"); }
+
+std::string BuildDBConfigText(const std::string& dataFolder, const std::string& password) {
+    const std::string db = xmlEscape(dataFolder + kDatabaseFileName);
+    const std::string pw = xmlEscape(password);
+    std::string t;
+    t.reserve(1024);
+    t += "<?xml version=\"1.0\" encoding=\"GBK\"?>";
+    t += "<DBCONFIG>";
+    t += "  <DATABASES>";
+    t += "    <DATABASE>";
+    t += "      <DISPLAY>代扣代缴数据库</DISPLAY>";
+    t += "      <NAME>RAZEROMainCon</NAME>";
+    t += "      <ENABLE>True</ENABLE>";
+    t += "      <DBTYPE>SQLITE3</DBTYPE>";
+    t += "      <CONTYPE>SQLITE</CONTYPE>";
+    t += "      <LOCALDB>" + db + "</LOCALDB>";
+    t += "      <CONSTR>Provider=wxsqlite3.dll;Data Source=%LOCALDB%;Username=;Password=" + pw + ";</CONSTR>";
+    t += "      <COMMENT>代扣代缴数据库</COMMENT>";
+    t += "      <!-- 类型：MSACCESS-->";
+    t += "      <DETAILS>";
+    t += "        <PROVIDER>Microsoft.Jet.OLEDB.4.0</PROVIDER>";
+    t += "        <DATASOURCE>" + db + "</DATASOURCE>";
+    t += "        <PERSIST_SECURITY_INFO>True</PERSIST_SECURITY_INFO>";
+    t += "        <USERID>admin</USERID>";
+    t += "        <JET_OLEDB_PASSWORD>" + pw + "</JET_OLEDB_PASSWORD>";
+    t += "        <MODE>share deny none</MODE>";
+    t += "        <PASSWORD/>";
+    t += "      </DETAILS>";
+    t += "    </DATABASE>";
+    t += "  </DATABASES>";
+    t += "  <DATABACKUP_PATH/>";
+    t += "  <DATABACKUP_LOG/>";
+    t += "</DBCONFIG>";
+    return t;
+}
+
+std::string ReplaceProviderPath(const std::string& connectionString, const std::string& dozaPath) {
+    static constexpr std::string_view kProvider = "Provider=wxsqlite3.dll";
+    auto pos = connectionString.find(kProvider);
+    if (pos == std::string::npos) return connectionString;
+    std::string result = connectionString;
+    result.replace(pos, kProvider.size(), Format("Provider=%swxsqlite3.dll", dozaPath));
+    return result;
+}
+
+std::string AesEncryptString(const std::string& plain, const std::string& keyText) {
+    std::string out(8, '\0');
+    std::uint64_t n = plain.size();
+    for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    if (plain.empty()) return out;
+    std::string padded = plain;
+    padded.resize((plain.size() + 15) / 16 * 16, '\0');
+    return out + aesEcb(padded, keyText, true);
+}
+
+bool AesDecryptString(const std::string& data, const std::string& keyText, std::string& plain) {
+    plain.clear();
+    if (data.size() < 8 || (data.size() - 8) % 16 != 0) return false;
+    std::uint64_t n = 0;
+    for (int i = 7; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
+    // The blocks hold exactly the plain length rounded up to whole blocks.
+    if ((n + 15) / 16 * 16 != data.size() - 8) return false;
+    if (n == 0) return true;
+    try {
+        plain = aesEcb(data.substr(8), keyText, false);
+    } catch (const std::exception&) {
+        return false;
+    }
+    plain.resize(n);
+    return true;
+}
+
+std::string HexUpper(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 0x0F];
+    }
+    return out;
+}
+
+bool HexDecode(const std::string& hex, std::string& bytes) {
+    bytes.clear();
+    if (hex.size() % 2 != 0) return false;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes += static_cast<char>(hi * 16 + lo);
+    }
+    return true;
+}
+
+std::string KeyText16() { return keyTextOf(kTable16); }
+std::string KeyText13() { return keyTextOf(kTable13); }
+
+std::string BuildKeyFileContent(const std::string& material) {
+    const std::string k16 = KeyText16();
+    const std::string k13 = KeyText13();
+    const std::string first = HexUpper(AesEncryptString(k13, k16));
+    const std::string second = HexUpper(AesEncryptString(material, k13));
+    std::string out(4, '\0');
+    std::uint32_t n = static_cast<std::uint32_t>(first.size());
+    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    return out + first + second;
+}
+
+bool ReadKeyFileContent(const std::string& content, std::string& material) {
+    material.clear();
+    if (content.size() < 4) return false;
+    std::uint32_t n = 0;
+    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(content[static_cast<std::size_t>(i)]);
+    if (n > content.size() - 4) return false;
+    std::string first, second, k13;
+    if (!HexDecode(content.substr(4, n), first) || !HexDecode(content.substr(4 + n), second)) return false;
+    if (!AesDecryptString(first, KeyText16(), k13)) return false;
+    return AesDecryptString(second, k13, material);
+}
+
+void RemoveKeyFile(const std::string& fileName) {
+    std::error_code ec;
+    fs::remove(fileName, ec);
+    if (!fs::exists(fileName, ec)) return;
+    // Still there (held or not a plain file): move it out of the way so a new one can be written.
+    fs::path target = fs::path(fileName).parent_path() / Guid::create().toString();
+    fs::rename(fileName, target, ec);
+    if (ec) LogErrorFmt("[ChgPwd异常]无法移除密钥文件[%s]：%s", fileName, ec.message());
+}
+
+void WriteKeyFile(const std::string& dataFolder, bool overwrite, const std::string& material) {
+    try {
+        const fs::path keyFile = fs::path(withSlash(dataFolder) + kDatabaseFileName).parent_path() / kKeyFileName;
+        if (fileExists(keyFile.string())) {
+            if (!overwrite) return;
+            RemoveKeyFile(keyFile.string());
+        }
+        const std::string content = BuildKeyFileContent(material);
+        std::ofstream out(keyFile, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error(Format("无法创建文件[%s]", keyFile.string()));
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.close();
+        if (!out) throw std::runtime_error(Format("写入文件[%s]失败", keyFile.string()));
+    } catch (const std::exception& e) {
+        LogError(std::string("[ChgPwd异常]") + e.what());
+    }
+}
+
+// ---- TGlobalVars: the three sources ------------------------------------------------------
+
+void TGlobalVars::registerDBService(IDBService* service) {
+    auto factory = GetServiceFactory();
+    if (!factory || !service) return;
+    std::string appCode;
+    factory->GetAppCode(appCode);
+    factory->RegisterNamedService(IDBService::IID, appCode, service);
+}
+
+void TGlobalVars::loadPortalDBService() {
+    if (dbService_) return;
+    std::string portal;
+    platform()->GetPortalPath(portal);
+    const std::string lib = withSlash(SlashPath(portal)) + kPortalDBLibrary;
+    ComPtr<IDBService> service;
+    if (!NewDBService(lib, service) || !service) throw std::runtime_error(Format("加载数据库组件[%s]出错！", lib));
+    registerDBService(service.get());
+    dbService_ = service;
+}
+
+std::string TGlobalVars::withholdingPath() {
+    std::string path;
+    globalSubAppInfo()->GetPath(path);
+    return withSlash(SlashPath(path));
+}
+
+ComPtr<IDBMechanism> TGlobalVars::getGlobalDBMechanism() {
+    ComPtr<IDBMechanism> conn;
+    std::string startType;
+    GetStartType(startType);
+    if (dbConnectType() == 1) {
+        conn = GetSecretDOZAMechanism();
+    } else if (startType != "0") {
+        conn = GetDBMechanismFromFile();
+    } else {
+        // The portal's own connection, asked again on every call.
+        if (!platform()->GetNamedConnection(kMainConnectionName, conn) || !conn)
+            throw std::runtime_error(Format("获取数据库连接[%s]失败！", kMainConnectionName));
+        dbMechanism_ = conn;
+    }
+    // The tables of this service and its configuration objects, once per connection.
+    if (conn.get() != schemaCheckedFor_) {
+        try {
+            EnsureSchema(conn.get());
+            schemaCheckedFor_ = conn.get();
+        } catch (const std::exception& e) {
+            LogError(std::string("[TGlobalVars.EnsureSchema]") + e.what());
+        }
+    }
+    return conn;
+}
+
+ComPtr<IDBMechanism> TGlobalVars::GetDBMechanismFromFile() {
+    loadPortalDBService();
+    if (dbMechanism_) return dbMechanism_;
+    std::string temp;
+    baseFuncs()->GetTempFileName(".xml", temp);
+    TempFileGuard tempGuard(temp);
+    std::string portal;
+    platform()->GetPortalPath(portal);
+    portal = withSlash(SlashPath(portal));
+    std::string file = portal + kDbcFile;
+    if (!fileExists(file)) file = portal + kOldDbcFile;
+    if (!fileExists(file)) throw std::runtime_error(Format("数据库配置文件[%s]不存在！", file));
+    if (baseFuncs()->DecryptDbcFile(file, temp, settings_.dbConfigKey) != 0)
+        throw std::runtime_error(Format("解析数据库配置文件[%s]出错！", file));
+    const std::string base = withholdingPath();
+    if (!dbService_->LoadConfigFile(base, temp, 0, 0))
+        throw std::runtime_error(Format("加载数据库配置文件[%s]出错！", file));
+    ComPtr<IDBMechanism> conn;
+    if (!dbService_->GetConnection(kMainConnectionName, conn) || !conn) {
+        conn = nullptr;
+        dbService_->GetConnection(kOldMainConnectionName, conn);
+    }
+    if (!conn) throw std::runtime_error(Format("数据库配置文件[%s]中没有代扣代缴数据库连接！", file));
+    std::string dozaPath;
+    globalSubAppInfo()->GetDOZAPath(dozaPath);
+    std::string cs;
+    conn->GetConnectionString(cs);
+    conn->SetConnectionString(ReplaceProviderPath(cs, withSlash(SlashPath(dozaPath))));
+    dbMechanism_ = conn;
+    return conn;
+}
+
+std::string TGlobalVars::SecretDataFolder() {
+    auto pm = platform();
+    if (pm->GetEditionFlag()) {
+        std::string userData;
+        pm->GetSubAppUserDataPath("M9", userData);
+        return withSlash(SlashPath(userData)) + "Data/";
+    }
+    return withholdingPath() + "Data/";
+}
+
+ComPtr<IDBMechanism> TGlobalVars::GetSecretDOZAMechanism() {
+    if (dbMechanism_) return dbMechanism_;
+    const std::string dataFolder = SecretDataFolder();
+    const std::string base = withholdingPath();
+    // The withholding folder may carry its own component; otherwise the portal's serves.
+    std::string library = base + kWithholdingDBLibrary;
+    if (!fileExists(library)) {
+        std::string portal;
+        platform()->GetPortalPath(portal);
+        library = withSlash(SlashPath(portal)) + kPortalDBLibrary;
+    }
+
+    const std::string* candidates[2] = {&settings_.dbPasswordNewer, &settings_.dbPasswordOlder};
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool newer = pass == 0;
+        std::string password;
+        if (!baseFuncs()->DecodeSecretText(*candidates[pass], password)) {
+            LogError(newer ? "[TGlobalVars.GetSecretDOZAMechanism]新数据库密码无法解析" :
+                             "[TGlobalVars.GetSecretDOZAMechanism]旧数据库密码无法解析");
+            continue;
+        }
+        const std::string text = BuildDBConfigText(dataFolder, password);
+        ComPtr<IDBService> fresh;  // made in this pass, registered only when it opens the database
+        if (!dbService_) {
+            if (!NewDBService(library, fresh) || !fresh)
+                throw std::runtime_error(Format("加载数据库组件[%s]出错！", library));
+            dbService_ = fresh;
+        }
+        if (!dbService_->LoadConfigText(base, text, 0, 0)) throw std::runtime_error(Format("加载数据库配置文件[%s]出错！", ""));
+        ComPtr<IDBMechanism> conn;
+        dbService_->GetConnection(kMainConnectionName, conn);
+        bool ok = false;
+        if (conn) {
+            ComPtr<IDBCommand> cmd;
+            conn->NewCommand(0, cmd);
+            ok = cmd && cmd->ExecSQL(" SELECT datetime('now');");
+            // That statement reads no page of the file; the schema read shows whether the key fits.
+            if (ok) {
+                ComPtr<IDBQuery> probe;
+                conn->NewQuery(0, probe);
+                ok = probe && probe->OpenSQL("SELECT count(*) FROM sqlite_master");
+                if (probe) probe->Close();
+            }
+        }
+        if (ok) {
+            dbMechanism_ = conn;
+            if (fresh) registerDBService(fresh.get());
+            if (newer) {
+                WriteKeyFile(dataFolder, false, settings_.dbKeyMaterial);
+            } else {
+                RemoveKeyFile(dataFolder + kKeyFileName);
+                if (dbNeedResetPwd() == 1) changeDatabasePassword(conn.get(), dataFolder);
+            }
+            return conn;
+        }
+        // Not this password: drop what this pass made and try the next one with a new service.
+        conn = nullptr;
+        fresh = nullptr;
+        dbService_ = nullptr;
+    }
+    // No password opens the file: a connection that fails every statement is no connection.
+    LogError("[TGlobalVars.GetSecretDOZAMechanism]数据库无法打开，可能已经损坏！");
+    throw std::runtime_error("数据库无法打开，可能已经损坏！");
+}
+
+void TGlobalVars::changeDatabasePassword(IDBMechanism* conn, const std::string& dataFolder) {
+    auto pm = platform();
+    pm->ShowWaitMessage("正在进行系统更新，请务强制关闭软件！");
+    struct HideOnExit {
+        IPlatformManager* pm;
+        ~HideOnExit() { pm->HideWaitMessage(); }
+    } hideOnExit{pm.get()};
+    win::NamedMutex lock(upperCase(std::string("CHGPWD_") + kDatabaseFileName), true);
+    if (lock.alreadyExists() || !lock.owned()) {
+        LogError("Jump ChgP");
+        return;
+    }
+    std::string newPassword;
+    if (!baseFuncs()->DecodeSecretText(settings_.dbPasswordNewer, newPassword)) {
+        LogError("[ChgPwd异常]新数据库密码无法解析");
+        return;
+    }
+    ComPtr<IDBConnection> connection;
+    conn->GetConnectionObject(connection);
+    if (!connection || !connection->ChangePassword(newPassword)) {
+        LogError("[ChgPwd异常]修改数据库密码失败");
+        return;
+    }
+    WriteKeyFile(dataFolder, true, settings_.dbKeyMaterial);
+}
+
+void TGlobalVars::OpenNamedDatabase(const std::string& baseFolder, const std::string& connectionFile) {
+    loadPortalDBService();
+    std::string temp;
+    baseFuncs()->GetTempFileName(".xml", temp);
+    TempFileGuard tempGuard(temp);
+    if (!fileExists(connectionFile)) throw std::runtime_error(Format("数据库配置文件[%s]不存在！", connectionFile));
+    if (baseFuncs()->DecryptDbcFile(connectionFile, temp, settings_.dbConfigKey) != 0)
+        throw std::runtime_error(Format("解析数据库配置文件[%s]出错！", connectionFile));
+    if (!dbService_->LoadConfigFile(baseFolder, temp, 1, 0))
+        throw std::runtime_error(Format("加载数据库配置文件[%s]出错！", connectionFile));
+    ComPtr<IDBMechanism> conn;
+    dbService_->GetConnection(kMainConnectionName, conn);
+    if (!conn) throw std::runtime_error(Format("数据库配置文件[%s]中没有代扣代缴数据库连接！", connectionFile));
+    dbMechanism_ = conn;
+}
+
+}  // namespace qwt

@@ -1,0 +1,58 @@
+// Sub-application information: folders from the platform and temporary names.
+#if defined(QWT_HAVE_HOSTSVC_BASE)
+#include <filesystem>
+
+#include "kernel/globalvars/tests/config_env.h"
+
+namespace qwt::test {
+namespace {
+
+TEST_F(ConfigTest, SubApplicationFolders) {
+    auto& sub = owner->subApp;
+    std::string text, path;
+    sub->GetPath(path);
+    EXPECT_EQ(path, appPath());
+    sub->GetShortName(text);
+    EXPECT_EQ(text, "代扣代缴") << "an empty short name takes the platform's name";
+    sub->GetColumnInfoPath(text);
+    EXPECT_EQ(text, path + "Configs/ColumnInfos/");
+    sub->GetTemplatesPath(text);
+    EXPECT_EQ(text, path + "Misc/Template/");
+    sub->GetBaseModulesPath(text);
+    EXPECT_EQ(text, dir_ + "apps/57/QXCORE/Base/");
+    sub->GetTempPath(text);
+    EXPECT_EQ(text, path + "temp/");
+    EXPECT_TRUE(std::filesystem::is_directory(text));
+    auto bo = sub.as<IBusinessObject>();
+    ASSERT_TRUE(bo);
+    bo->GetPropValueByName("UserConfigFile", text);
+    EXPECT_EQ(text, dir_ + "users/03/User.ini");
+    bo->GetPropValueByName("SysConfigDatFile", text);
+    EXPECT_EQ(text, path + "SysConfig.dat");
+
+    sub->NewTempFileName(".ini", "sub", text);
+    EXPECT_EQ(text.rfind(path + "temp/sub/{", 0), 0u) << text;
+    EXPECT_EQ(text.size(), (path + "temp/sub/").size() + 38 + 4);
+    EXPECT_TRUE(std::filesystem::is_directory(path + "temp/sub"));
+
+    // Reading the user file never makes the enciphered configuration.
+    sub->ReadUserIniString("SysConfig", "X", "d", text);
+    EXPECT_EQ(text, "d");
+    EXPECT_FALSE(std::filesystem::exists(path + "SysConfig.dat"));
+    EXPECT_EQ(sub->UpdateByAppCode("03", "短名"), 0);
+    sub->GetShortName(text);
+    EXPECT_EQ(text, "短名");
+}
+
+TEST_F(ConfigTest, UndecipherableConfigurationReadsDefaultsAndIsKept) {
+    writeFile(appPath() + "SysConfig.dat", "not ciphered");
+    std::string text;
+    owner->subApp->ReadSysConfigDat("SysConfig", "PageSize", "1000", text);
+    EXPECT_EQ(text, "1000");
+    EXPECT_FALSE(owner->subApp->WriteSysConfigDat("SysConfig", "PageSize", "5"));
+    EXPECT_EQ(readFile(appPath() + "SysConfig.dat"), "not ciphered");
+}
+
+}  // namespace
+}  // namespace qwt::test
+#endif

@@ -1,0 +1,261 @@
+#include "kernel/globalvars/tests/gv_env.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "kernel/bo/businessobject.h"
+#include "kernel/globalvars/dbconnection.h"
+#include "kernel/info/dbloader.h"
+#include "kernel/info/errorinfo.h"
+#include "kernel/services.h"
+#include "kernel/tests/support/test_host.h"
+#include "platform/hostsvc/base/tbasefuncs.h"
+
+namespace qwt::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_decodeLog;
+int g_failReload = 0;
+bool g_throwReload = false;
+int g_reloadCount = 0;
+
+class RecordingBaseFuncs : public hostsvc::TBaseFuncs {
+public:
+    using hostsvc::TBaseFuncs::TBaseFuncs;
+    bool DecodeSecretText(const std::string& stored, std::string& out) override {
+        bool ok = hostsvc::TBaseFuncs::DecodeSecretText(stored, out);
+        g_decodeLog.push_back(ok ? out : std::string("<bad>"));
+        return ok;
+    }
+};
+
+// Dictionary getters leave the caller's reference as passed: the dictionary interfaces belong
+// to the dictionary library.
+#define QWT_NO_DICT(Name, I) \
+    void Name(ComPtr<I>&) override {}
+
+class FakeCodeDict : public BusinessObject<ICodeDictService> {
+public:
+    FakeCodeDict() : error_(makeCom<TErrorInfo>()) {}
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = error_; }
+    std::int32_t UpdateAllDict(std::int32_t force) override {
+        ++g_reloadCount;
+        GvEnv::get().calls().calls.push_back("UpdateAllDict(" + std::to_string(force) + ")");
+        if (g_throwReload) throw std::runtime_error("字典加载异常");
+        if (g_failReload) {
+            error_->SetError(3100001, "加载编码字典失败");
+            return -1;
+        }
+        return 0;
+    }
+    QWT_NO_DICT(GetZZLXCodeDict, IZZLXCodeDict)
+    QWT_NO_DICT(GetSDXMCodeDict, ISDXMCodeDict)
+    QWT_NO_DICT(GetGJDQCodeDict, IGJDQCodeDict)
+    QWT_NO_DICT(GetSYGSCodeDict, ISYGSCodeDict)
+    QWT_NO_DICT(GetZIWUCodeDict, IZIWUCodeDict)
+    QWT_NO_DICT(GetXELICodeDict, IXELICodeDict)
+    QWT_NO_DICT(GetXDSLCodeDict, IXDSLCodeDict)
+    QWT_NO_DICT(GetZHCSCodeDict, IZHCSCodeDict)
+    QWT_NO_DICT(GetNSRZTCodeDict, INSRZTCodeDict)
+    QWT_NO_DICT(GetNSRXBCodeDict, INSRXBCodeDict)
+    QWT_NO_DICT(GetSIFUCodeDict, ISIFUCodeDict)
+    QWT_NO_DICT(GetJSGSCodeDict, IJSGSCodeDict)
+    QWT_NO_DICT(GetXZQHDMCodeDict, IXZQHDMCodeDict)
+    QWT_NO_DICT(GetFollowHelpCodeDict, IFollowHelpCodeDict)
+    QWT_NO_DICT(GetJMXXCodeDict, IJMXXCodeDict)
+    QWT_NO_DICT(GetInterLigentMatchDict, IInterLigentMatchDict)
+    QWT_NO_DICT(GetFQBALXCodeDict, IFQBALXCodeDict)
+    QWT_NO_DICT(GetYXLZJZECodeDict, IYXLZJZECodeDict)
+    QWT_NO_DICT(GetDYBASBLBCodeDict, IDYBASBLBCodeDict)
+    QWT_NO_DICT(GetDYBASJLBCodeDict, IDYBASJLBCodeDict)
+    QWT_NO_DICT(GetDYBAJSCGCodeDict, IDYBAJSCGCodeDict)
+    QWT_NO_DICT(GetTaxDeductCodeDict, ITaxDeductCodeDict)
+    QWT_NO_DICT(GetJZDZCodeDict, IJZDZCodeDict)
+    QWT_NO_DICT(GetBanksCodeDict, IBanksCodeDict)
+    QWT_NO_DICT(GetEduPhaseCodeDict, IEduPhaseCodeDict)
+    QWT_NO_DICT(GetRelationShipCodeDict, IRelationShipCodeDict)
+    QWT_NO_DICT(GetXTCSCodeDict, IXTCSCodeDict)
+    QWT_NO_DICT(GetJMXXYHCodeDict, IJMXXYHCodeDict)
+    QWT_NO_DICT(GetFWZSLXCodeDict, IFWZSLXCodeDict)
+    QWT_NO_DICT(GetDKFSCodeDict, IDKFSCodeDict)
+    QWT_NO_DICT(GetJXJYLXCodeDict, IJXJYLXCodeDict)
+    QWT_NO_DICT(GetCZFLXCodeDict, ICZFLXCodeDict)
+    QWT_NO_DICT(GetSYLRFTFSCodeDict, ISYLRFTFSCodeDict)
+    QWT_NO_DICT(GetNSRSFCodeDict, INSRSFCodeDict)
+    QWT_NO_DICT(GetZFZJDKJECodeDict, IZFZJDKJECodeDict)
+    QWT_NO_DICT(GetZXFJKCCodeDict, IZXFJKCCodeDict)
+    QWT_NO_DICT(GetJNRYZYZGCodeDict, IJNRYZYZGCodeDict)
+    QWT_NO_DICT(GetZYJSRYZYZGCodeDict, IZYJSRYZYZGCodeDict)
+    QWT_NO_DICT(GetRZSGCYLXCodeDict, IRZSGCYLXCodeDict)
+    QWT_NO_DICT(GetHZSBKTXXCodeDict, IHZSBKTXXCodeDict)
+    QWT_NO_DICT(GetSSSYCodeDict, ISSSYCodeDict)
+    QWT_NO_DICT(GetLJJZTSCodeDict, ILJJZTSCodeDict)
+    QWT_NO_DICT(GetQHAPPDownLoadUrlCodeDict, IQHAPPDownLoadUrlCodeDict)
+    QWT_NO_DICT(GetSBFSCodeDict, ISBFSCodeDict)
+    QWT_NO_DICT(GetKCBLCodeDict, IKCBLCodeDict)
+    QWT_NO_DICT(GetRZNDJYQKCodeDict, IRZNDJYQKCodeDict)
+    QWT_NO_DICT(GetYQQRZTCodeDict, IYQQRZTCodeDict)
+    QWT_NO_DICT(GetSKZLCodeDict, ISKZLCodeDict)
+    QWT_NO_DICT(GetXSXZFXXCLXCodeDict, IXSXZFXXCLXCodeDict)
+    QWT_NO_DICT(GetNJLQFSCodeDict, INJLQFSCodeDict)
+    QWT_NO_DICT(GetNJLQYYCodeDict, INJLQYYCodeDict)
+
+private:
+    ComPtr<IErrorInfo> error_;
+};
+
+template <class I>
+class FakeRootManager : public ComObject<I> {
+public:
+    explicit FakeRootManager(std::string family) : family_(std::move(family)) {}
+    std::int32_t ReSet() override {
+        GvEnv::get().calls().calls.push_back("ReSet:" + family_);
+        return 0;
+    }
+
+private:
+    std::string family_;
+};
+
+class FakeCompanyManager : public ComObject<IDKDJCompanyManager> {
+public:
+    TIdentifyMethod GetIdentifyMethod() override { return TIdentifyMethod::imQRCode; }
+};
+
+class FakeIdentityManager : public ComObject<IIdentityManager> {
+public:
+    void GetLoginToken(std::string& out) override { out = "login-token"; }
+    void GetAuthCompanies(ComPtr<IStringList>& out) override {
+        if (!list_) {
+            GetListFactory()->NewStringList(list_);
+            list_->Add("10011234");
+        }
+        out = list_;
+    }
+    void GetZrrdah(std::string& out) override { out = "ZRR001"; }
+
+private:
+    ComPtr<IStringList> list_;
+};
+
+class FakeSBMMManager : public ComObject<ISBMMManager> {
+public:
+    void GetSBMMToken(std::string& out) override { out = token_; }
+    void ClearSBMMToken() override { token_.clear(); }
+
+private:
+    std::string token_ = "sbmm-token";
+};
+
+template <class I, class T>
+void registerByIid(IServiceFactory* factory, const ComPtr<T>& obj, std::vector<ComPtr<IInterface>>& keep) {
+    IInterface* identity = static_cast<IInterface*>(static_cast<I*>(obj.get()));
+    factory->RegisterService(I::IID, identity);
+    keep.emplace_back(identity);
+}
+
+}  // namespace
+
+GvEnv& GvEnv::get() {
+    static GvEnv* env = new GvEnv();  // lives for the process: the factory keeps its services
+    return *env;
+}
+
+GvEnv::GvEnv() {
+    TestHost::start();
+    auto factory = GetServiceFactory();
+    if (!factory) throw std::runtime_error("no service factory");
+    char pattern[] = "/tmp/gvtestXXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    tempBase_ = pattern;
+    static std::string removeAtExit;
+    removeAtExit = tempBase_;
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(removeAtExit, ec);
+    });
+    fs::create_directories(tempBase_ + "/program/Temp");
+
+    auto funcs = makeCom<RecordingBaseFuncs>(tempBase_ + "/program/");
+    baseFuncs_ = funcs;
+    factory->RegisterNamedService(IBaseFuncs::IID, "Default", static_cast<IBaseFuncs*>(funcs.get()));
+
+    platform_ = makeCom<FakePlatform>();
+    platform_->portalPath = appDir() + "/";
+    factory->RegisterNamedService(IPlatformManager::IID, "Default", static_cast<IPlatformManager*>(platform_.get()));
+    freshRoot();
+
+    auto dict = makeCom<FakeCodeDict>();
+    registerByIid<ICodeDictService>(factory.get(), dict, keep_);
+    // Comprehensive and classified income are loaded; the non-resident library is not, so its
+    // manager cannot be obtained.
+    registerByIid<IQWT_YKYJ_CategoryManager>(factory.get(), makeCom<FakeRootManager<IQWT_YKYJ_CategoryManager>>("YKYJ"),
+                                             keep_);
+    registerByIid<IQWT_FLSD_CategoryManager>(factory.get(), makeCom<FakeRootManager<IQWT_FLSD_CategoryManager>>("FLSD"),
+                                             keep_);
+    registerByIid<IDKDJCompanyManager>(factory.get(), makeCom<FakeCompanyManager>(), keep_);
+    registerByIid<IIdentityManager>(factory.get(), makeCom<FakeIdentityManager>(), keep_);
+    registerByIid<ISBMMManager>(factory.get(), makeCom<FakeSBMMManager>(), keep_);
+}
+
+std::vector<std::string>& GvEnv::decodeLog() { return g_decodeLog; }
+int& GvEnv::failReload() { return g_failReload; }
+bool& GvEnv::throwReload() { return g_throwReload; }
+int GvEnv::reloadCount() const { return g_reloadCount; }
+
+std::string GvEnv::dbhubPath() const { return appDir() + "/" + kPortalDBLibrary; }
+bool GvEnv::hasDBHub() const { return fs::exists(dbhubPath()); }
+
+std::string GvEnv::freshRoot() {
+    std::string root = tempBase_ + "/root" + std::to_string(++rootCounter_) + "/";
+    for (const char* code : {"03", "57", "M9", "13", "14", "83", "95", "B2"}) {
+        fs::create_directories(root + code + "/Data");
+        fs::create_directories(root + "user" + code + "/Data");
+    }
+    platform_->root = root;
+    return root;
+}
+
+OpenedDb OpenDb(const std::string& dataFolder, const std::string& password) {
+    OpenedDb r;
+    if (!NewDBService(GvEnv::get().dbhubPath(), r.service) || !r.service) return r;
+    if (!r.service->LoadConfigText(dataFolder, BuildDBConfigText(dataFolder, password), 0, 0)) return r;
+    ComPtr<IDBMechanism> db;
+    if (r.service->GetConnection(kMainConnectionName, db) && db) {
+        ComPtr<IDBCommand> cmd;
+        db->NewCommand(0, cmd);
+        if (cmd && cmd->ExecSQL("SELECT count(*) FROM sqlite_master")) r.db = db;
+    }
+    return r;
+}
+
+std::string QueryText(IDBMechanism* db, const std::string& sql) {
+    ComPtr<IDBQuery> q;
+    db->NewQuery(0, q);
+    if (!q || !q->OpenSQL(sql)) return "<error>";
+    std::string out;
+    if (!q->Eof()) q->GetFirstText(out);
+    q->Close();
+    return out;
+}
+
+bool Exec(IDBMechanism* db, const std::string& sql) {
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    return cmd && cmd->ExecSQL(sql);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace qwt::test

@@ -1,0 +1,282 @@
+#include "kernel/globalvars/userconfig.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "kernel/globalvars/sysconfig_rules.h"
+#include "kernel/rtl/base64.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/services.h"
+
+namespace qwt {
+
+namespace {
+
+constexpr const char* kSection = "SysConfig";
+constexpr const char* kSecretMarker = "ENC1:";
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kTagSize = 16;
+constexpr std::int32_t kSaveAgentErrorCode = 2000024;
+
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+std::string keyOf(const std::string& keyText) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(keyText.data()), keyText.size(), digest);
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+// The largest date-time value in the stored form: the default of the date keys.
+const char* kMaxDateText = "9999-12-31 23:59:59";
+
+}  // namespace
+
+std::string SealSecret(const std::string& plain, const std::string& keyText) {
+    if (plain.empty()) return {};
+    const std::string key = keyOf(keyText);
+    unsigned char nonce[kNonceSize];
+    if (RAND_bytes(nonce, sizeof nonce) != 1) throw std::runtime_error("生成随机数失败！");
+    CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::string out(plain.size() + kNonceSize + kTagSize, '\0');
+    auto* buf = reinterpret_cast<unsigned char*>(out.data());
+    std::copy(nonce, nonce + kNonceSize, buf);
+    int len = 0, fin = 0;
+    if (!ctx ||
+        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                           nonce) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), buf + kNonceSize, &len, reinterpret_cast<const unsigned char*>(plain.data()),
+                          static_cast<int>(plain.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), buf + kNonceSize + len, &fin) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, buf + kNonceSize + len + fin) != 1)
+        throw std::runtime_error("加密申报密码失败！");
+    return kSecretMarker + Base64EncodeStr(out);
+}
+
+bool OpenSecret(const std::string& stored, const std::string& keyText, std::string& out) {
+    out.clear();
+    if (stored.rfind(kSecretMarker, 0) != 0) {
+        out = stored;
+        return true;
+    }
+    std::string raw = Base64DecodeStr(std::string_view(stored).substr(std::char_traits<char>::length(kSecretMarker)));
+    if (raw.size() < kNonceSize + kTagSize) return false;
+    const std::string key = keyOf(keyText);
+    const auto* buf = reinterpret_cast<const unsigned char*>(raw.data());
+    const int ctLen = static_cast<int>(raw.size() - kNonceSize - kTagSize);
+    std::string plain(static_cast<std::size_t>(ctLen) + 16, '\0');
+    CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int len = 0, fin = 0;
+    std::string tag(raw.data() + kNonceSize + ctLen, kTagSize);
+    if (!ctx ||
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                           buf) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, buf + kNonceSize, ctLen) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &fin) != 1)
+        return false;
+    plain.resize(static_cast<std::size_t>(len + fin));
+    out = std::move(plain);
+    return true;
+}
+
+// ---- TUserConfig --------------------------------------------------------------------------------
+
+std::int32_t TUserConfig::Init(const std::string&, const std::string&) {
+    TraceScope trace("TUserConfig.Init");
+    return 0;
+}
+
+ComPtr<ISubAppInfo> TUserConfig::subApp() {
+    ComPtr<ISubAppInfo> sub;
+    owner_.GetGlobalSubAppInfo(sub);
+    if (!sub) throw std::runtime_error("初始化代扣代缴系统信息出错！");
+    return sub;
+}
+
+std::string TUserConfig::read(const char* key, const std::string& def) {
+    std::string out;
+    subApp()->ReadUserIniString(kSection, key, def, out);
+    return out;
+}
+
+void TUserConfig::write(const char* key, const std::string& value) { subApp()->WriteUserIniString(kSection, key, value); }
+
+TDateTime TUserConfig::readDate(const char* key) { return StrToDateTimeEx(read(key, kMaxDateText)); }
+
+void TUserConfig::writeDate(const char* key, TDateTime value) {
+    write(key, formatDateTime("yyyy-mm-dd hh:nn:ss", value));
+}
+
+std::int32_t TUserConfig::GetSendMethod() { return sysconfig_rules::toInt(read("SendMethod", "0")); }
+std::int32_t TUserConfig::GetBackMethod() { return sysconfig_rules::toInt(read("BackMethod", "0")); }
+
+void TUserConfig::GetImportRule(const std::string& key, std::string& out) {
+    subApp()->ReadUserIniString("DRXXGZ", key, "", out);
+}
+void TUserConfig::GetImportRuleExcel(const std::string& key, std::string& out) {
+    subApp()->ReadUserIniString("DRXXGZ", key + "EXCEL", "", out);
+}
+void TUserConfig::SetImportRule(const std::string& key, const std::string& value) {
+    subApp()->WriteUserIniString("DRXXGZ", key, value);
+}
+void TUserConfig::SetImportRuleExcel(const std::string& key, const std::string& value) {
+    subApp()->WriteUserIniString("DRXXGZ", key + "EXCEL", value);
+}
+
+void TUserConfig::GetNavBtnPosition(std::string& out) { subApp()->ReadSysIniString(kSection, "NavBtnPosition", "", out); }
+void TUserConfig::SetNavBtnPosition(const std::string& value) {
+    subApp()->WriteSysIniString(kSection, "NavBtnPosition", value);
+}
+
+bool TUserConfig::GetMorePanelHide(const std::string& key) {
+    std::string out;
+    subApp()->ReadUserIniString("MorePanelHide", key, "0", out);
+    return out == "1";
+}
+void TUserConfig::SetMorePanelHide(const std::string& key, bool value) {
+    subApp()->WriteUserIniString("MorePanelHide", key, value ? "1" : "0");
+}
+
+void TUserConfig::ReadString(const std::string& section, const std::string& key, const std::string& def,
+                             std::string& out) {
+    subApp()->ReadUserIniString(section, key, def, out);
+}
+void TUserConfig::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    subApp()->WriteUserIniString(section, key, value);
+}
+void TUserConfig::EraseSection(const std::string& section) { subApp()->EraseUserIniSection(section); }
+bool TUserConfig::SectionExists(const std::string& section) { return subApp()->UserIniSectionExists(section); }
+
+// ---- TUserDBConfig ------------------------------------------------------------------------------
+
+std::int32_t TUserDBConfig::Init(const std::string&, const std::string&) {
+    TraceScope trace("TUserDBConfig.Init");
+    return 0;
+}
+
+std::int32_t TUserDBConfig::currentAgentId() {
+    ComPtr<IKjywrInfo> agent;
+    owner_.GetGlobalKjywrInfo(agent);
+    return agent ? agent->GetKJYWRID() : 0;
+}
+
+std::string TUserDBConfig::fileKey() {
+    std::string key;
+    owner_.GetFileKey(key);
+    return key;
+}
+
+std::string TUserDBConfig::currentParam(const char* pzmc, const char* pzlx, const std::string& def) {
+    std::string out;
+    GetConfigParam(currentAgentId(), pzmc, pzlx, def, out);
+    return out;
+}
+
+void TUserDBConfig::SetSFJZSBMM(bool value) {
+    SetConfigParam(currentAgentId(), "SFJZSBMM", "是否记住申报密码", "0", value ? "1" : "0");
+}
+
+void TUserDBConfig::SetSFSZSBMM(bool value) {
+    SetConfigParam(currentAgentId(), "SFSZSBMM", "是否设置申报密码", "3", value ? "1" : "0");
+}
+
+void TUserDBConfig::GetSBMMPWD(std::string& out) {
+    std::string stored = currentParam("SBMMPWD", "2", "");
+    if (!OpenSecret(stored, fileKey(), out)) {
+        LogError("[TUserDBConfig.GetSBMMPWD]申报密码无法解密");
+        out.clear();
+    }
+}
+
+void TUserDBConfig::SetSBMMPWD(const std::string& value) {
+    std::string sealed;
+    try {
+        sealed = SealSecret(value, fileKey());
+    } catch (const std::exception& e) {
+        LogError(std::string("[TUserDBConfig.SetSBMMPWD]") + e.what());
+        if (auto* ei = errorInfo()) ei->SetError(-1, e.what());
+        return;
+    }
+    SetConfigParam(currentAgentId(), "SBMMPWD", "申报密码", "2", sealed);
+}
+
+void TUserDBConfig::GetConfigParam(std::int32_t kjywrid, const std::string& pzmc, const std::string& pzlx,
+                                   const std::string& def, std::string& out) {
+    TraceScope trace("TUserDBConfig.GetConfigParam");
+    out = def;
+    try {
+        ComPtr<IDBMechanism> db;
+        owner_.GetGlobalDBMechanism(db);
+        if (!db) throw std::runtime_error("连接代扣代缴数据库失败！");
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        if (!query) return;
+        query->BindInt64(1, kjywrid);
+        query->BindText(2, pzmc);
+        query->BindText(3, pzlx);
+        if (query->OpenSQL("SELECT t1.PZVALUE AS PZVALUE FROM USERPZB t1 LEFT JOIN KJYWRXXB t2 ON t1.KJYWRID = "
+                           "t2.KJYWRID WHERE  t1.KJYWRID =? and t1.PZMC=? and t1.PZLX=? and t1.YXBZ = 1")) {
+            if (!query->Eof()) {
+                ComPtr<IDBRecord> rec;
+                query->GetRecord(rec);
+                ComPtr<IDBValue> v;
+                if (rec && rec->GetValueByName("PZVALUE", v) && v) v->AsText(out);
+            }
+            query->Close();
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TUserDBConfig.GetConfigParam]") + e.what());
+    }
+}
+
+void TUserDBConfig::SetConfigParam(std::int32_t kjywrid, const std::string& pzmc, const std::string& pzms,
+                                   const std::string& pzlx, const std::string& pzvalue) {
+    TraceScope trace("TUserDBConfig.SetConfigParam");
+    ComPtr<IDBMechanism> db;
+    bool inTrans = false;
+    try {
+        owner_.GetGlobalDBMechanism(db);
+        if (!db) throw std::runtime_error("连接代扣代缴数据库失败！");
+        inTrans = db->BeginTrans();
+        if (!inTrans) throw std::runtime_error("开始数据库事务失败！");
+        ComPtr<IDBCommand> cmd;
+        db->NewCommand(0, cmd);
+        if (!cmd) throw std::runtime_error("创建数据库命令失败！");
+        const char* failed = nullptr;
+        cmd->BindInt64(1, kjywrid);
+        cmd->BindText(2, pzmc);
+        cmd->BindText(3, pzlx);
+        const char* delSql = "DELETE FROM USERPZB WHERE KJYWRID =? and PZMC=? and PZLX=? ";
+        const char* insSql = "INSERT INTO USERPZB (KJYWRID,PZMC,PZMS,PZLX,PZVALUE,YXBZ) VALUES(?,?,?,?,?,1)";
+        if (!cmd->ExecSQL(delSql)) {
+            failed = delSql;
+        } else {
+            cmd->BindInt64(1, kjywrid);
+            cmd->BindText(2, pzmc);
+            cmd->BindText(3, pzms);
+            cmd->BindText(4, pzlx);
+            cmd->BindText(5, pzvalue);
+            if (!cmd->ExecSQL(insSql)) failed = insSql;
+        }
+        if (!failed) {
+            if (db->CommitTrans()) return;
+            failed = "COMMIT";
+        }
+        // Only the statement is logged: its values stay out of the log.
+        LogError(std::string("TUserDBConfig.SetConfigParam SQL EXECUTE ERROR: ") + failed);
+        if (auto* ei = errorInfo()) ei->SetError(kSaveAgentErrorCode, "处理扣缴义务人信息出错：保存扣缴义务人信息表数据出错！");
+        if (inTrans) db->RollbackTrans();
+    } catch (const std::exception& e) {
+        if (db && inTrans) db->RollbackTrans();
+        LogError(std::string("[TUserDBConfig.SetConfigParam]") + e.what());
+    }
+}
+
+ComPtr<IUserConfig> NewUserConfig(IGlobalVars& owner) { return makeCom<TUserConfig>(owner); }
+ComPtr<IUserDBConfig> NewUserDBConfig(IGlobalVars& owner) { return makeCom<TUserDBConfig>(owner); }
+
+}  // namespace qwt

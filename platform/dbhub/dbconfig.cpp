@@ -1,0 +1,119 @@
+#include "platform/dbhub/dbconfig.h"
+
+#include <pugixml.hpp>
+
+#include "kernel/rtl/text.h"
+
+namespace qwt::dbhub {
+namespace {
+
+bool isValidUtf8(std::string_view s) {
+    // The decoder replaces every malformed sequence, so only valid text survives the round trip.
+    return fromU32(toU32(s)) == s;
+}
+
+std::string childText(const pugi::xml_node& node, const char* name) {
+    return trim(node.child(name).text().get());
+}
+
+bool isEnabled(const pugi::xml_node& db) {
+    // A missing ENABLE counts as enabled; only an explicit false value turns a connection off.
+    if (!db.child("ENABLE")) return true;
+    std::string v = childText(db, "ENABLE");
+    return !(sameText(v, "False") || v == "0");
+}
+
+// The "Key=Value" items of a connection string, split at ";".
+struct KeyValue {
+    std::string key;
+    std::string_view raw;
+    std::size_t valueStart;  // offset of the value inside raw
+};
+
+std::vector<KeyValue> keyValues(std::string_view text) {
+    std::vector<KeyValue> out;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find(';', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view raw = text.substr(pos, end - pos);
+        std::size_t eq = raw.find('=');
+        if (eq != std::string_view::npos) out.push_back({trim(raw.substr(0, eq)), raw, eq + 1});
+        pos = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string resolvePath(std::string_view path, std::string_view baseFolder) {
+    std::string p = replaceAll(trim(path), "\\", "/");
+    if (p.empty() || p.front() == '/') return p;
+    std::string base = replaceAll(baseFolder, "\\", "/");
+    if (base.empty()) return p;
+    if (base.back() != '/') base += '/';
+    return base + p;
+}
+
+bool parseDBConfig(std::string_view document, const std::string& baseFolder,
+                   std::vector<ConnectionConfig>& out, std::string& error) {
+    out.clear();
+    // In memory text is UTF-8; a file that really is GBK (as the document declares) is not.
+    std::string text = isValidUtf8(document) ? std::string(document) : fromGbk(document);
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) {
+        error = std::string("数据库配置文档格式错误：") + parsed.description();
+        return false;
+    }
+    pugi::xml_node root = doc.document_element();
+    if (!sameText(root.name(), "DBCONFIG")) {
+        error = "数据库配置文档缺少DBCONFIG根节点";
+        return false;
+    }
+    pugi::xml_node list = root.child("DATABASES");
+    if (!list) {
+        error = "数据库配置文档缺少DATABASES节点";
+        return false;
+    }
+    for (pugi::xml_node db : list.children("DATABASE")) {
+        ConnectionConfig c;
+        c.name = childText(db, "NAME");
+        if (c.name.empty() || !isEnabled(db)) continue;
+        c.display = childText(db, "DISPLAY");
+        c.localDb = resolvePath(childText(db, "LOCALDB"), baseFolder);
+        c.connectionString = replaceAllText(childText(db, "CONSTR"), "%LOCALDB%", c.localDb);
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
+ConnectionParams parseConnectionString(std::string_view text, const std::string& baseFolder) {
+    ConnectionParams p;
+    for (const KeyValue& kv : keyValues(text)) {
+        std::string_view value = kv.raw.substr(kv.valueStart);
+        if (sameText(kv.key, "Data Source"))
+            p.dataSource = resolvePath(value, baseFolder);
+        else if (sameText(kv.key, "Password"))
+            p.password = std::string(value);  // taken as it stands: blanks may belong to it
+    }
+    return p;
+}
+
+std::string setConnectionValue(std::string_view text, std::string_view key, std::string_view value) {
+    for (const KeyValue& kv : keyValues(text)) {
+        if (!sameText(kv.key, key)) continue;
+        std::size_t at = static_cast<std::size_t>(kv.raw.data() - text.data()) + kv.valueStart;
+        std::size_t len = kv.raw.size() - kv.valueStart;
+        std::string out(text);
+        out.replace(at, len, value);
+        return out;
+    }
+    std::string out(text);
+    if (!out.empty() && out.back() != ';') out += ';';
+    out.append(key).append("=").append(value).append(";");
+    return out;
+}
+
+}  // namespace qwt::dbhub

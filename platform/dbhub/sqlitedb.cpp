@@ -1,0 +1,327 @@
+#include "platform/dbhub/sqlitedb.h"
+
+#include <algorithm>
+
+#include "kernel/rtl/text.h"
+#include "platform/dbhub/dbconfig.h"
+
+namespace qwt::dbhub {
+namespace {
+
+// Idle statements kept per connection; the least recently used goes first.
+constexpr std::size_t kCacheLimit = 64;
+// How long a statement waits for another connection's lock before it fails.
+constexpr int kBusyTimeoutMs = 5000;
+
+std::string quoteIdentifier(const std::string& name) {
+    return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
+}
+
+}  // namespace
+
+bool isBlankSql(std::string_view sql) { return sql.find_first_not_of(" \t\r\n;") == std::string_view::npos; }
+
+// ---- Params ----
+
+Param& Params::slot(int index) {
+    if (index < 1) {
+        badIndex_ = true;
+        static thread_local Param scratch;
+        return scratch;
+    }
+    if (static_cast<std::size_t>(index) > items_.size()) items_.resize(static_cast<std::size_t>(index));
+    Param& p = items_[static_cast<std::size_t>(index) - 1];
+    if (p.kind == Param::Unset) ++set_;
+    return p;
+}
+
+void Params::setText(int index, const std::string& v) {
+    Param& p = slot(index);
+    p.kind = Param::Text;
+    p.s = v;
+}
+void Params::setInt64(int index, std::int64_t v) {
+    Param& p = slot(index);
+    p.kind = Param::Int;
+    p.i = v;
+}
+void Params::setFloat(int index, double v) {
+    Param& p = slot(index);
+    p.kind = Param::Float;
+    p.f = v;
+}
+void Params::setNull(int index) { slot(index).kind = Param::Null; }
+
+bool Params::bind(sqlite3_stmt* stmt, std::string& error) const {
+    if (badIndex_) {
+        error = "参数序号必须从1开始";
+        return false;
+    }
+    if (set_ == 0) return true;
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (std::size_t k = 0; k < items_.size(); ++k) {
+        const Param& p = items_[k];
+        const int index = static_cast<int>(k) + 1;
+        if (p.kind == Param::Unset) continue;
+        if (index > count) {
+            error = "参数序号[" + intToStr(index) + "]超出语句的参数个数[" + intToStr(count) + "]";
+            return false;
+        }
+        int rc = SQLITE_OK;
+        switch (p.kind) {
+            case Param::Null: rc = sqlite3_bind_null(stmt, index); break;
+            case Param::Int: rc = sqlite3_bind_int64(stmt, index, p.i); break;
+            case Param::Float: rc = sqlite3_bind_double(stmt, index, p.f); break;
+            case Param::Text:
+                rc = sqlite3_bind_text(stmt, index, p.s.data(), static_cast<int>(p.s.size()), SQLITE_STATIC);
+                break;
+            case Param::Unset: break;
+        }
+        if (rc != SQLITE_OK) {
+            error = "参数[" + intToStr(index) + "]绑定失败：" + sqlite3_errstr(rc);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Connection ----
+
+Connection::Connection(std::string baseFolder, std::string connectionString)
+    : baseFolder_(std::move(baseFolder)), connectionString_(std::move(connectionString)) {}
+
+Connection::~Connection() { close(); }
+
+void Connection::setConnectionString(const std::string& text) {
+    close();
+    connectionString_ = text;
+}
+
+std::string Connection::engineError() const {
+    return db_ ? std::string(sqlite3_errmsg(db_)) : std::string("数据库未连接");
+}
+
+bool Connection::open() {
+    if (db_) return true;
+    ConnectionParams params = parseConnectionString(connectionString_, baseFolder_);
+    if (params.dataSource.empty()) {
+        lastError_ = "连接串未指定数据库文件";
+        return false;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(params.dataSource.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        lastError_ = "无法打开数据库文件[" + params.dataSource + "]：" +
+                     (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return false;
+    }
+    if (!params.password.empty())
+        rc = sqlite3_key(db, params.password.data(), static_cast<int>(params.password.size()));
+    if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // The key is only checked when a page is read: prove it now rather than at the first statement.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        lastError_ = "数据库无法打开（密码错误或文件已损坏）[" + params.dataSource + "]：" + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return false;
+    }
+    db_ = db;
+    password_ = std::move(params.password);
+    depth_ = 0;
+    return true;
+}
+
+void Connection::clearCache() {
+    for (Cached& c : cache_) sqlite3_finalize(c.stmt);
+    cache_.clear();
+}
+
+void Connection::close() {
+    clearCache();
+    for (sqlite3_stmt* stmt : leased_) sqlite3_finalize(stmt);
+    leased_.clear();
+    if (db_) {
+        // Every statement is gone, so the handle closes at once; an open transaction is rolled
+        // back by the engine. The new generation marks the leases still held as dead.
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        ++generation_;
+    }
+    depth_ = 0;
+    password_.clear();
+}
+
+bool Connection::acquire(const std::string& sql, Lease& out) {
+    out = Lease{};
+    if (!open()) return false;
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+        if (it->sql.size() == sql.size() && it->sql == sql) {
+            out.stmt = it->stmt;
+            out.sql = std::move(it->sql);
+            out.generation = generation_;
+            cache_.erase(it);
+            leased_.insert(out.stmt);
+            return true;
+        }
+    }
+    const char* tail = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()) + 1, &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        lastError_ = engineError();
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    if (!stmt) {
+        lastError_ = "SQL语句为空";
+        return false;
+    }
+    out.stmt = stmt;
+    out.sql = sql;
+    out.generation = generation_;
+    out.hasTail = !isBlankSql(tail ? std::string_view(tail) : std::string_view());
+    leased_.insert(stmt);
+    return true;
+}
+
+void Connection::release(Lease& lease) {
+    if (!lease.stmt) return;
+    if (!isLive(lease)) {
+        // Finalized when its connection closed.
+    } else if (lease.hasTail) {
+        leased_.erase(lease.stmt);
+        sqlite3_finalize(lease.stmt);
+    } else {
+        leased_.erase(lease.stmt);
+        sqlite3_reset(lease.stmt);
+        sqlite3_clear_bindings(lease.stmt);
+        if (cache_.size() >= kCacheLimit) {
+            auto oldest = std::min_element(cache_.begin(), cache_.end(),
+                                           [](const Cached& a, const Cached& b) { return a.lastUse < b.lastUse; });
+            sqlite3_finalize(oldest->stmt);
+            cache_.erase(oldest);
+        }
+        cache_.push_back({std::move(lease.sql), lease.stmt, ++useClock_});
+    }
+    lease = Lease{};
+}
+
+bool Connection::exec(const char* sql) {
+    if (!open()) return false;
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        lastError_ = msg ? msg : sqlite3_errstr(rc);
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+int Connection::transDepth() {
+    // The engine ends a transaction by itself on some failures (disk full, a ROLLBACK run as a
+    // statement); what it says wins over our count.
+    if (depth_ > 0 && (!db_ || sqlite3_get_autocommit(db_))) depth_ = 0;
+    return depth_;
+}
+
+bool Connection::beginTrans() {
+    if (!open()) return false;
+    const int depth = transDepth();
+    // IMMEDIATE takes the write lock at once, so two writers wait for each other through the busy
+    // timeout instead of failing when a read lock would have to be upgraded.
+    std::string sql = depth == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT qwt_sp" + intToStr(depth);
+    if (!exec(sql.c_str())) return false;
+    ++depth_;
+    return true;
+}
+
+bool Connection::commitTrans() {
+    const int depth = transDepth();
+    if (depth == 0) {
+        lastError_ = "没有可提交的事务";
+        return false;
+    }
+    std::string sql = depth == 1 ? std::string("COMMIT") : "RELEASE qwt_sp" + intToStr(depth - 1);
+    if (!exec(sql.c_str())) {
+        transDepth();  // a failed COMMIT may have ended the transaction
+        return false;
+    }
+    --depth_;
+    return true;
+}
+
+bool Connection::rollbackTrans() {
+    const int depth = transDepth();
+    if (depth == 0) {
+        lastError_ = "没有可回滚的事务";
+        return false;
+    }
+    std::string sql;
+    if (depth == 1) {
+        sql = "ROLLBACK";
+    } else {
+        std::string name = "qwt_sp" + intToStr(depth - 1);
+        sql = "ROLLBACK TO " + name + "; RELEASE " + name;
+    }
+    bool ok = exec(sql.c_str());
+    if (depth == 1) {
+        depth_ = 0;  // the engine leaves no transaction behind even when ROLLBACK complains
+        return ok || sqlite3_get_autocommit(db_);
+    }
+    if (ok) --depth_;
+    return ok;
+}
+
+bool Connection::changePassword(const std::string& newPassword) {
+    if (!open()) return false;
+    if (transDepth() > 0) {
+        lastError_ = "事务未结束，不能修改数据库密码";
+        return false;
+    }
+    if (password_.empty() || newPassword.empty()) {
+        lastError_ = "只能修改已加密数据库的密码，且新密码不能为空";
+        return false;
+    }
+    clearCache();
+    int rc = sqlite3_rekey(db_, newPassword.data(), static_cast<int>(newPassword.size()));
+    if (rc != SQLITE_OK) {
+        lastError_ = "修改数据库密码失败：" + engineError();
+        return false;
+    }
+    password_ = newPassword;
+    connectionString_ = setConnectionValue(connectionString_, "Password", newPassword);
+    return true;
+}
+
+bool Connection::tableExists(const std::string& table) {
+    Lease lease;
+    if (!acquire("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name=?1 COLLATE NOCASE", lease))
+        return false;
+    sqlite3_bind_text(lease.stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(lease.stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) lastError_ = engineError();
+    release(lease);
+    return rc == SQLITE_ROW;
+}
+
+bool Connection::fieldExists(const std::string& table, const std::string& field) {
+    // The pragma takes no parameters; the name goes in as a quoted identifier.
+    Lease lease;
+    if (!acquire("PRAGMA table_info(" + quoteIdentifier(table) + ")", lease)) return false;
+    bool found = false;
+    int rc;
+    while ((rc = sqlite3_step(lease.stmt)) == SQLITE_ROW) {
+        auto name = reinterpret_cast<const char*>(sqlite3_column_text(lease.stmt, 1));
+        if (name && sameText(name, field)) {
+            found = true;
+            break;
+        }
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) lastError_ = engineError();
+    release(lease);
+    return found;
+}
+
+}  // namespace qwt::dbhub

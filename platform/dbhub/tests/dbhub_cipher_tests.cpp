@@ -1,0 +1,158 @@
+// The encrypted database file: unreadable without the key, refused (never crashing) with a wrong
+// one, re-keyed by ChangePassword; connections close and reopen on demand.
+#include "platform/dbhub/tests/dbhub_env.h"
+
+namespace qwt::test {
+namespace {
+
+const std::string kPlainHeader("SQLite format 3\0", 16);
+
+void makeTable(IDBMechanism* db) {
+    ASSERT_TRUE(exec(db, "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT)"));
+    ASSERT_TRUE(exec(db, "INSERT INTO T (NAME) VALUES ('甲')"));
+}
+
+TEST(DBCipher, EncryptsTheFileAndRefusesAWrongKey) {
+    DbTempDir dir;
+    const std::string path = dir.file("RAZEROData.db");
+    {
+        ComPtr<IDBMechanism> db = openDb(path, "k3y'\"x");
+        makeTable(db.get());
+    }
+    EXPECT_NE(readHead(path, 16), kPlainHeader);
+    {
+        ComPtr<IDBMechanism> db = openDb(path, "k3y'\"x");
+        EXPECT_EQ(scalar(db.get(), "SELECT NAME FROM T"), "甲");
+        EXPECT_TRUE(exec(db.get(), " SELECT datetime('now');"));
+    }
+    for (const char* wrong : {"other", ""}) {
+        ComPtr<IDBMechanism> db = openDb(path, wrong);
+        ComPtr<IDBQuery> q;
+        db->NewQuery(0, q);
+        EXPECT_FALSE(q->OpenSQL("SELECT NAME FROM T")) << wrong;
+        EXPECT_TRUE(q->Eof());
+        std::string err;
+        q->GetLastError(err);
+        EXPECT_NE(err.find("not a database"), std::string::npos) << err;
+        db->GetLastError(err);
+        EXPECT_NE(err.find("not a database"), std::string::npos) << err;
+        ComPtr<IDBConnection> conn;
+        db->GetConnectionObject(conn);
+        conn->SetConnected(true);
+        EXPECT_FALSE(conn->GetConnected());
+        EXPECT_FALSE(db->TableExists("T"));
+        EXPECT_FALSE(db->BeginTrans());
+        ComPtr<IDBCommand> cmd;
+        db->NewCommand(0, cmd);
+        EXPECT_FALSE(cmd->ExecSQL("INSERT INTO T (NAME) VALUES ('x')"));
+        // The probe the system runs to try a password.
+        EXPECT_FALSE(cmd->ExecSQL(" SELECT datetime('now');"));
+    }
+    // Nothing was damaged by the refused attempts.
+    ComPtr<IDBMechanism> db = openDb(path, "k3y'\"x");
+    EXPECT_EQ(scalar(db.get(), "SELECT count(*) FROM T"), "1");
+}
+
+TEST(DBCipher, AnEmptyPasswordGivesAPlainFile) {
+    DbTempDir dir;
+    const std::string path = dir.file("plain.db");
+    ComPtr<IDBMechanism> db = openDb(path, "");
+    makeTable(db.get());
+    ComPtr<IDBConnection> conn;
+    db->GetConnectionObject(conn);
+    conn->SetConnected(false);
+    EXPECT_EQ(readHead(path, 16), kPlainHeader);
+    // A plain file cannot be re-keyed in place.
+    EXPECT_FALSE(conn->ChangePassword("new"));
+}
+
+TEST(DBCipher, ChangePasswordRekeysTheFile) {
+    DbTempDir dir;
+    const std::string path = dir.file("RAZEROData.db");
+    ComPtr<IDBMechanism> db = openDb(path, "older");
+    makeTable(db.get());
+    ComPtr<IDBConnection> conn;
+    db->GetConnectionObject(conn);
+    EXPECT_FALSE(conn->ChangePassword("")) << "an empty password would leave the data unreadable";
+    ASSERT_TRUE(conn->ChangePassword("newer"));
+    std::string cs;
+    db->GetConnectionString(cs);
+    EXPECT_NE(cs.find("Password=newer;"), std::string::npos);
+    EXPECT_EQ(cs.find("older"), std::string::npos);
+    // The same connection reopens with the new key.
+    conn->SetConnected(false);
+    EXPECT_FALSE(conn->GetConnected());
+    EXPECT_EQ(scalar(db.get(), "SELECT NAME FROM T"), "甲");
+    EXPECT_TRUE(conn->GetConnected());
+    conn->SetConnected(false);
+
+    EXPECT_EQ(scalar(openDb(path, "newer").get(), "SELECT NAME FROM T"), "甲");
+    EXPECT_EQ(scalar(openDb(path, "older").get(), "SELECT NAME FROM T"), "<error>");
+    EXPECT_NE(readHead(path, 16), kPlainHeader);
+}
+
+TEST(DBCipher, ReopensAfterCloseAndFollowsANewConnectionString) {
+    DbTempDir dir;
+    ComPtr<IDBMechanism> db = openDb(dir.file("a.db"), "pw");
+    makeTable(db.get());
+    ComPtr<IDBQuery> q;
+    db->NewQuery(0, q);
+    ASSERT_TRUE(q->OpenSQL("SELECT NAME FROM T"));
+    ComPtr<IDBRecord> rec;
+    q->GetRecord(rec);
+    ComPtr<IDBValue> v;
+    ASSERT_TRUE(rec->GetValueByIndex(0, v));
+
+    ComPtr<IDBConnection> conn;
+    db->GetConnectionObject(conn);
+    conn->SetConnected(false);
+    // The open query lost its connection: it reads as finished, nothing dangles.
+    EXPECT_TRUE(q->Eof());
+    EXPECT_TRUE(v->IsNull());
+    EXPECT_FALSE(q->Next());
+    EXPECT_EQ(rec->GetFieldCount(), 0);
+
+    std::string cs;
+    db->GetConnectionString(cs);
+    db->SetConnectionString("Data Source=b.db;Password=pw2");  // relative to the folder of the document
+    EXPECT_FALSE(db->TableExists("T")) << "b.db is a new, empty database";
+    EXPECT_TRUE(exec(db.get(), "CREATE TABLE U (X)"));
+    db->SetConnectionString(cs);
+    EXPECT_TRUE(db->TableExists("T"));
+    EXPECT_FALSE(db->TableExists("U"));
+    ASSERT_TRUE(q->Open());
+    EXPECT_EQ(scalar(db.get(), "SELECT NAME FROM T"), "甲");
+}
+
+TEST(DBCipher, TwoConnectionsShareOneFile) {
+    DbTempDir dir;
+    const std::string path = dir.file("shared.db");
+    ComPtr<IDBMechanism> a = openDb(path, "pw");
+    ComPtr<IDBMechanism> b = openDb(path, "pw");
+    makeTable(a.get());
+    ASSERT_TRUE(b->BeginTrans());
+    EXPECT_TRUE(exec(b.get(), "INSERT INTO T (NAME) VALUES ('乙')"));
+    EXPECT_EQ(scalar(a.get(), "SELECT count(*) FROM T"), "1") << "uncommitted work stays private";
+    ASSERT_TRUE(b->CommitTrans());
+    EXPECT_EQ(scalar(a.get(), "SELECT count(*) FROM T"), "2");
+
+    // A query left open in the middle of its rows holds a read lock; closing its connection
+    // lets the lock go, so the other connection can commit at once.
+    ASSERT_TRUE(exec(a.get(), "INSERT INTO T (NAME) VALUES ('丙')"));
+    ComPtr<IDBQuery> q;
+    a->NewQuery(0, q);
+    ASSERT_TRUE(q->OpenSQL("SELECT NAME FROM T"));
+    ASSERT_FALSE(q->Eof());
+    ComPtr<IDBConnection> conn;
+    a->GetConnectionObject(conn);
+    conn->SetConnected(false);
+    ASSERT_TRUE(b->BeginTrans());
+    EXPECT_TRUE(exec(b.get(), "DELETE FROM T"));
+    EXPECT_TRUE(b->CommitTrans());
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(scalar(a.get(), "SELECT count(*) FROM T"), "0");
+}
+
+}  // namespace
+}  // namespace qwt::test
+

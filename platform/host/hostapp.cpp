@@ -1,0 +1,260 @@
+#include "platform/host/hostapp.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QSettings>
+#include <QSplashScreen>
+
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "platform/host/mainframe.h"
+#include "platform/host/sharedata.h"
+#include "platform/host/uiservice.h"
+#include "platform/win/sync.h"
+#include "shell/params.h"
+
+#if __has_include("platform/hostsvc/base/register.h") && defined(QWT_HAVE_HOSTSVC_BASE)
+#include "platform/hostsvc/base/register.h"
+#define QWT_HOST_BASE 1
+#endif
+#if __has_include("platform/hostsvc/excel/register.h") && defined(QWT_HAVE_HOSTSVC_EXCEL)
+#include "platform/hostsvc/excel/register.h"
+#define QWT_HOST_EXCEL 1
+#endif
+
+namespace qwt::host {
+
+namespace {
+using InitProc = bool (*)(char*);
+using FinalProc = void (*)();
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string s(const QString& v) { return v.toUtf8().toStdString(); }
+
+// The start event stays set while the host runs; the launcher waits for it.
+std::unique_ptr<win::NamedEvent> g_startEvent;
+}  // namespace
+
+std::string ProgramFolder() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0) return "./";
+    std::string p(buf, static_cast<std::size_t>(n));
+    return p.substr(0, p.rfind('/') + 1);
+}
+
+void ApplyChineseFont() {
+    const QStringList families = QFontDatabase::families();
+    QString chosen;
+    for (const auto& f : families)
+        if (f.contains(QStringLiteral("WenQuanYi Micro Hei"), Qt::CaseInsensitive)) chosen = f;
+    if (chosen.isEmpty()) {
+        for (const auto& f : families) {
+            if (QFontDatabase::writingSystems(f).contains(QFontDatabase::SimplifiedChinese)) {
+                chosen = f;
+                break;
+            }
+        }
+    }
+    if (chosen.isEmpty()) return;
+    QFont font(chosen);
+    font.setPointSize(10);
+    QApplication::setFont(font);
+}
+
+HostApp::HostApp(std::string programFolder) : folder_(std::move(programFolder)) {
+    if (folder_.empty() || folder_.back() != '/') folder_ += '/';
+}
+
+HostApp::~HostApp() { shutdown(); }
+
+void HostApp::createFrame() {
+    frame_ = std::make_unique<MainFrame>();
+    frame_->setAppPath(folder_);
+    QPixmap pix(480, 270);
+    pix.fill(QColor(0x2B, 0x7B, 0xD6));
+    {
+        QPainter p(&pix);
+        p.setPen(Qt::white);
+        QFont f = QApplication::font();
+        f.setPointSize(20);
+        p.setFont(f);
+        p.drawText(pix.rect(), Qt::AlignCenter, QStringLiteral("扣缴客户端"));
+    }
+    splash_ = std::make_unique<QSplashScreen>(pix);
+    frame_->setSplash(splash_.get());
+    ui_ = makeCom<TUIService>();
+    ui_->setOwner(frame_.get());
+    share_ = makeCom<TShareData>();
+    share_->setControlFinder([](void* form, const std::string& name) -> void* {
+        auto* w = static_cast<QWidget*>(form);
+        if (!IsWindow(HandleOf(w))) return nullptr;
+        return w->findChild<QWidget*>(q(name));
+    });
+    AnchorageSetHost(frame_.get());
+}
+
+void* HostApp::openLibrary(const std::string& relPath) {
+    const std::string path = relPath.rfind('/', 0) == 0 ? relPath : folder_ + relPath;
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) LogErrorFmt("[HostApp]加载模块%s失败：%s", path, dlerror());
+    return h;
+}
+
+bool HostApp::startServices(std::string& error) {
+    if (!serviceLib_) serviceLib_ = openLibrary("Common/tollhouse.so");
+    if (!serviceLib_) {
+        error = "初始化基础服务组件异常，请联系主管税务机关。";
+        return false;
+    }
+    auto init = reinterpret_cast<InitProc>(dlsym(serviceLib_, "InitServiceFactory"));
+    if (!init) {
+        error = "初始化基础服务组件异常，请联系主管税务机关。";
+        return false;
+    }
+    std::vector<char> buffer(4096, 0);
+    std::snprintf(buffer.data(), buffer.size(), "%s", "RAZERO");
+    if (!init(buffer.data())) {
+        error = "初始化基础服务组件异常，请联系主管税务机关。";
+        return false;
+    }
+    servicesUp_ = true;
+    auto f = GetServiceFactory();
+    if (!f) {
+        error = "初始化基础服务组件异常，请联系主管税务机关。";
+        return false;
+    }
+    f->SetAppCode("RAZERO");
+#ifdef QWT_HOST_BASE
+    RegisterBaseServices(f.get(), folder_);
+#endif
+#ifdef QWT_HOST_EXCEL
+    RegisterExcelService(f.get());
+#endif
+    f->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(ui_.get()));
+    f->RegisterService(IUIService::IID, static_cast<IUIService*>(ui_.get()));
+    f->RegisterNamedService(IShareDataInf::IID, "Default", static_cast<IShareDataInf*>(share_.get()));
+    f->RegisterService(IShareDataInf::IID, static_cast<IShareDataInf*>(share_.get()));
+    LogInfo("宿主服务已注册");
+    return true;
+}
+
+bool HostApp::loadServiceConfig(std::string& error) {
+    auto f = GetServiceFactory();
+    if (!f) return false;
+    if (f->LoadServiceConfig(folder_ + "ServiceConfig.app", "")) return true;
+    f->GetLastError(error);
+    return false;
+}
+
+void HostApp::loadHostConfig() {
+    QSettings ini(q(folder_ + "Common/Host.ini"), QSettings::IniFormat);
+    Skin skin;
+    ini.beginGroup(QStringLiteral("Skin"));
+    skin.toolBar = ParseColor(s(ini.value("ToolBarColor").toString()), skin.toolBar);
+    skin.back = ParseColor(s(ini.value("BackColor").toString()), skin.back);
+    skin.font = ParseColor(s(ini.value("FontColor").toString()), skin.font);
+    skin.fontSize = ini.value("FontSize", skin.fontSize).toInt();
+    skin.fontCharSet = ini.value("FontCharSet", skin.fontCharSet).toInt();
+    skin.scheme = s(ini.value("Scheme", q(skin.scheme)).toString());
+    ini.endGroup();
+    frame_->setSkin(skin);
+
+    ini.beginGroup(QStringLiteral("Portal"));
+    frame_->setAppVerTypeCode(s(ini.value("AppVerTypeCode").toString()));
+    frame_->setRefuseMultiCompany(ini.value("RefuseMultiCompany", false).toBool());
+    const std::string current = s(ini.value("CurrentSubApp").toString());
+    ini.endGroup();
+
+    const QStringList groups = ini.childGroups();
+    for (const auto& g : groups) {
+        if (!g.startsWith(QStringLiteral("SubApp."))) continue;
+        ini.beginGroup(g);
+        SubAppRecord r;
+        r.code = s(g.mid(7));
+        r.name = s(ini.value("Name").toString());
+        r.path = s(ini.value("Path").toString());
+        if (!r.path.empty() && r.path.front() != '/') r.path = folder_ + r.path;
+        if (!r.path.empty() && r.path.back() != '/') r.path += '/';
+        r.modulePath = s(ini.value("Module").toString());
+        r.version = s(ini.value("Version").toString());
+        r.value = ini.value("Value", 0).toInt();
+        ini.endGroup();
+        frame_->addSubApp(r);
+    }
+    frame_->setCurrentSubApp(current);
+    if (const auto* r = frame_->subAppByCode(current); r && !r->modulePath.empty()) mainViewPath_ = r->modulePath;
+
+    ini.beginGroup(QStringLiteral("ViewLibraries"));
+    for (const auto& prefix : ini.childKeys()) {
+        const std::string lib = s(ini.value(prefix).toString());
+        void* h = openLibrary(lib);
+        if (!h) continue;
+        auto fn = reinterpret_cast<InternalViewCenterFn>(dlsym(h, kInternalViewCenter));
+        if (!fn) {
+            LogErrorFmt("[HostApp]界面库%s没有InternalViewCenter", lib);
+            dlclose(h);
+            continue;
+        }
+        viewLibs_.push_back(h);
+        frame_->registerViewCenter(prefix == QStringLiteral("*") ? std::string() : s(prefix), fn);
+    }
+    ini.endGroup();
+}
+
+bool HostApp::runMainView() {
+    if (mainViewPath_.empty()) {
+        LogInfo("未配置主界面库");
+        return false;
+    }
+    mainViewLib_ = openLibrary(mainViewPath_);
+    if (!mainViewLib_) return false;
+    auto initSubApp = reinterpret_cast<InitSubAppFn>(dlsym(mainViewLib_, "InitSubApp"));
+    auto extraInit = reinterpret_cast<ExtraInitFn>(dlsym(mainViewLib_, "ExtraInit"));
+    auto showFrmView = reinterpret_cast<ShowFrmViewFn>(dlsym(mainViewLib_, "ShowFrmView"));
+    if (!initSubApp || !showFrmView) {
+        LogErrorFmt("[HostApp]主界面库%s缺少入口", mainViewPath_);
+        return false;
+    }
+    if (!initSubApp(0, 0)) return false;
+    std::string params;
+    if (extraInit) {
+        extraInit(0, 0, &params);
+        if (!sameText(shell::GetParamValue(params, "ExecuteRet"), "True")) return false;
+    }
+    std::string showParams;
+    return showFrmView(0, HandleOf(frame_.get()), &showParams);
+}
+
+void HostApp::showFrame() {
+    frame_->splashStatus("就绪");
+    frame_->show();
+    if (splash_) splash_->finish(frame_.get());
+    if (!g_startEvent) {
+        g_startEvent = std::make_unique<win::NamedEvent>("StartedTessaryQWT__");
+        if (g_startEvent->valid()) g_startEvent->set();
+    }
+}
+
+void HostApp::shutdown() {
+    if (mainViewLib_) {
+        if (auto close = reinterpret_cast<CloseCustomDBConnFn>(dlsym(mainViewLib_, "CloseCustomDBConn"))) close(0, 0);
+        if (auto fin = reinterpret_cast<FreeDLLProcFn>(dlsym(mainViewLib_, "FreeDLLProc"))) fin(0, 0);
+        mainViewLib_ = nullptr;  // stays mapped: its forms may still be referenced by Qt
+    }
+    if (frame_ && AnchorageGetHost() == frame_.get()) AnchorageSetHost(nullptr);
+    if (servicesUp_ && serviceLib_) {
+        if (auto f = GetServiceFactory()) f->UnloadModules();
+        if (auto fin = reinterpret_cast<FinalProc>(dlsym(serviceLib_, "FinalizeServiceFactory"))) fin();
+        servicesUp_ = false;
+    }
+    splash_.reset();
+    frame_.reset();
+    g_startEvent.reset();
+}
+
+}  // namespace qwt::host

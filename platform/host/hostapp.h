@@ -1,0 +1,67 @@
+#pragma once
+// Start-up and shut-down of the portal host, in the platform's order: the service library and
+// its factory (the rendezvous), the application code, the host's own services, the service
+// configuration, then the main view library's exports; the frame shows with a splash.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/servicefactory.h"
+#include "platform/host/anchorage.h"
+
+class QSplashScreen;
+
+namespace qwt::host {
+
+class MainFrame;
+class TShareData;
+class TUIService;
+
+class HostApp {
+public:
+    explicit HostApp(std::string programFolder);  // ends with "/"
+    ~HostApp();
+    HostApp(const HostApp&) = delete;
+    HostApp& operator=(const HostApp&) = delete;
+
+    // Frame (hidden) and splash; the module library now answers from this host.
+    void createFrame();
+    // Loads Common/tollhouse.so, starts the factory with "RAZERO" and registers the host services.
+    bool startServices(std::string& error);
+    // Loads "ServiceConfig.app" into the factory; false with the factory's reason.
+    bool loadServiceConfig(std::string& error);
+    // Reads "Common/Host.ini": sub-applications, view libraries, skin, main view library.
+    void loadHostConfig();
+    // InitSubApp, ExtraInit, ShowFrmView of the configured main view library; a missing library
+    // is logged and the frame still shows.
+    bool runMainView();
+    // Shows the frame, closes the splash and sets the named event "StartedTessaryQWT__".
+    void showFrame();
+    // CloseCustomDBConn, FreeDLLProc, then the factory's libraries and the service library.
+    void shutdown();
+
+    MainFrame& frame() { return *frame_; }
+    const std::string& programFolder() const { return folder_; }
+
+private:
+    void* openLibrary(const std::string& relPath);
+
+    std::string folder_;
+    std::unique_ptr<MainFrame> frame_;
+    std::unique_ptr<QSplashScreen> splash_;
+    void* serviceLib_ = nullptr;  // Common/tollhouse.so, kept loaded for the process
+    void* mainViewLib_ = nullptr;
+    std::vector<void*> viewLibs_;  // view libraries, kept loaded while the frame lives
+    ComPtr<TUIService> ui_;
+    ComPtr<TShareData> share_;
+    bool servicesUp_ = false;
+    std::string mainViewPath_;
+};
+
+// The program folder of the running executable, ending with "/".
+std::string ProgramFolder();
+// Sets a CJK font for the application: "WenQuanYi Micro Hei", else any font with Chinese.
+void ApplyChineseFont();
+
+}  // namespace qwt::host

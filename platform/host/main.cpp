@@ -1,0 +1,45 @@
+// The portal host program. QWT_SCREENSHOT=<file.png> saves a picture of the main frame once it
+// shows and quits (for checks without a display).
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdlib>
+
+#include "kernel/services.h"
+#include "platform/host/hostapp.h"
+#include "platform/host/mainframe.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TessaryQWT"));
+    qwt::host::ApplyChineseFont();
+
+    qwt::host::HostApp host(qwt::host::ProgramFolder());
+    host.createFrame();
+    host.frame().splashStatus("正在启动...");
+
+    std::string error;
+    if (!host.startServices(error)) {
+        QMessageBox::critical(nullptr, QStringLiteral("错误"), QString::fromStdString(error));
+        return 1;
+    }
+    if (!host.loadServiceConfig(error)) {
+        // The plug-ins that did load keep working; the reason goes to the user and the log.
+        qwt::LogError("[TessaryQWT]加载服务配置失败", error);
+        host.frame().infoMsgBox(error.empty() ? "加载服务配置失败" : error);
+    }
+    host.loadHostConfig();
+    host.runMainView();
+    host.showFrame();
+
+    if (const char* shot = std::getenv("QWT_SCREENSHOT"); shot && *shot) {
+        const QString file = QString::fromLocal8Bit(shot);
+        QTimer::singleShot(0, &app, [&host, file] {
+            host.frame().grab().save(file);
+            QApplication::quit();
+        });
+    }
+    int rc = app.exec();
+    host.shutdown();
+    return rc;
+}

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStackedWidget>
+#include <QThread>
+#include <future>
+
+#include "platform/host/anchorage.h"
+#include "platform/host/anchoragehost.h"
+#include "platform/host/mainframe.h"
+#include "platform/host/winmsg.h"
+
+using namespace qwt::host;
+
+namespace {
+
+// A view as the view libraries make them: parentless, embedding itself on 33537 and telling its
+// container 33539 with the close action when it closes.
+class FakeView : public QWidget {
+public:
+    int embeds = 0;
+    WinHandle container = 0;
+    CloseAction action = CloseAction::Free;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == WinMessageEvent::kType) {
+            auto* m = static_cast<WinMessageEvent*>(e);
+            if (m->message == msg::ViewEmbed) {
+                ++embeds;
+                container = m->lparam;
+                QWidget* host = WidgetOfHandle(container);
+                setParent(host);
+                if (m->wparam) {
+                    auto* size = reinterpret_cast<ViewSize*>(m->wparam);
+                    setGeometry(0, 0, size->width, size->height);
+                }
+                show();
+                m->handled = true;
+                return true;
+            }
+        }
+        return QWidget::event(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        SendWinMessage(container, msg::ViewClosed, static_cast<std::intptr_t>(action), 0);
+        QWidget::closeEvent(e);
+        if (action == CloseAction::Free) deleteLater();
+    }
+};
+
+FakeView* g_lastView = nullptr;
+std::string g_lastParams;
+
+std::intptr_t FakeViewCenter(std::intptr_t, const char* funcCode, const char* params) {
+    g_lastParams = params;
+    if (std::string(funcCode) != "06-01-00-00" && std::string(funcCode) != "06-02-01-00") return -1;
+    g_lastView = new FakeView;
+    g_lastView->setObjectName(QString::fromUtf8(funcCode));
+    return HandleOf(g_lastView);
+}
+
+std::intptr_t Twice(std::intptr_t v) { return v * 2; }
+
+struct Frame : testing::Test {
+    MainFrame frame;
+    Frame() {
+        frame.registerViewCenter("06-", &FakeViewCenter);
+        frame.resize(800, 600);
+        frame.show();
+        AnchorageSetHost(&frame);
+    }
+};
+
+}  // namespace
+
+TEST_F(Frame, EmbedsAViewByFunctionCodeResizesAndClosesIt) {
+    EXPECT_EQ(frame.openFunction("09-01-00-00", ""), -1);  // no library for that code
+    EXPECT_EQ(frame.openFunction("06-09-09-09", ""), -1);  // the library does not know it
+
+    std::intptr_t h = frame.openFunction("M9300-06-01-00-00", "A=1;");
+    ASSERT_EQ(h, HandleOf(g_lastView));
+    FakeView* view = g_lastView;
+    EXPECT_EQ(view->embeds, 1);
+    EXPECT_EQ(frame.currentView(), view);
+    EXPECT_EQ(view->parentWidget(), frame.stack()->currentWidget());
+    EXPECT_EQ(view->size(), frame.stack()->size());
+    EXPECT_NE(g_lastParams.find("A=1;"), std::string::npos);
+    std::string code;
+    GetCurFuncCode(code);
+    EXPECT_EQ(code, "06-01-00-00");
+
+    frame.resize(1000, 720);
+    QApplication::processEvents();
+    EXPECT_EQ(view->size(), frame.stack()->size());
+
+    QPointer<FakeView> guard(view);
+    view->close();  // sends 33539 with caFree
+    EXPECT_EQ(frame.viewCount(), 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    GetCurFuncCode(code);
+    EXPECT_EQ(code, "");
+}
+
+TEST_F(Frame, RefusedCloseKeepsTheViewAndOtherFormsClose) {
+    frame.openFunction("06-01-00-00", "");
+    FakeView* first = g_lastView;
+    frame.openFunction("06-02-01-00", "");
+    FakeView* second = g_lastView;
+    EXPECT_EQ(frame.viewCount(), 2);
+
+    second->action = CloseAction::None;
+    SendWinMessage(second->container, msg::ViewClosed, 0, 0);
+    EXPECT_EQ(frame.viewCount(), 2);
+
+    QPointer<FakeView> guard(first);
+    CloseALLOtherForm(0);  // closes the first, keeps the current
+    EXPECT_EQ(frame.viewCount(), 1);
+    EXPECT_EQ(frame.currentView(), second);
+    second->action = CloseAction::Free;
+    second->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(Frame, MessagesReachTheFrame) {
+    const WinHandle mf = GetMainFrameHandle();
+    ASSERT_EQ(mf, HandleOf(&frame));
+    EXPECT_EQ(FindWindowByClass("Tfrm_MainFrame"), mf);
+
+    EXPECT_EQ(SendWinMessage(mf, msg::MultiCompanyQuery, 0, 0), 0);
+    frame.setRefuseMultiCompany(true);
+    EXPECT_EQ(SendWinMessage(mf, msg::MultiCompanyQuery, 0, 0), 999);
+
+    EXPECT_EQ(SendWinMessage(mf, msg::RunOnHostThread, reinterpret_cast<std::intptr_t>(&Twice), 21), 42);
+    // From a worker thread the procedure still runs on the UI thread.
+    auto fut = std::async(std::launch::async, [mf] {
+        return SendWinMessage(mf, msg::RunOnHostThread,
+                              reinterpret_cast<std::intptr_t>(+[](std::intptr_t) -> std::intptr_t {
+                                  return QThread::currentThread() == qApp->thread() ? 1 : 0;
+                              }),
+                              0);
+    });
+    while (fut.wait_for(std::chrono::seconds(0)) != std::future_status::ready) QApplication::processEvents();
+    EXPECT_EQ(fut.get(), 1);
+
+    SendCopyData(mf, 0, msg::CopyBeforeSettings, "");
+    SendCopyData(mf, 0, msg::CopyWindowState, "max");
+    SendWinMessage(mf, msg::F1Help, 0, 0);
+    SendWinMessage(mf, msg::WM_NCACTIVATE, 1, 0);
+    ASSERT_EQ(frame.copyData().size(), 2u);
+    EXPECT_EQ(frame.copyData()[0].first, 1316);
+    EXPECT_EQ(frame.copyData()[1].second, "max");
+    EXPECT_TRUE(frame.isMaximized());
+    auto seen = frame.receivedMessages();
+    EXPECT_EQ(seen.back(), msg::WM_NCACTIVATE);
+
+    // A form freed elsewhere is reported by 1302; its page goes without touching the form.
+    frame.openFunction("06-01-00-00", "");
+    FakeView* v = g_lastView;
+    SendCopyData(mf, 0, msg::CopyFormFreed, "06-01-00-00|" + std::to_string(reinterpret_cast<long long>(v)));
+    EXPECT_EQ(frame.viewCount(), 0);
+    delete v;
+
+    // A stale handle is ignored.
+    EXPECT_EQ(SendWinMessage(mf + 8, msg::MultiCompanyQuery, 0, 0), 0);
+    EXPECT_FALSE(PostWinMessage(0, msg::F1Help, 0, 0));
+}
+
+TEST_F(Frame, ModuleLibraryAnswersFromTheHost) {
+    SubAppRecord rec;
+    rec.code = "M9";
+    rec.path = "/opt/app/AppModules/RAZERO/";
+    rec.modulePath = "mainshell.so";
+    rec.value = 7;
+    frame.addSubApp(rec);
+    frame.setCurrentSubApp("M9");
+    std::string out;
+    GetCurSubAppCode(out);
+    EXPECT_EQ(out, "M9");
+    GetSubAppPath("m9", out);
+    EXPECT_EQ(out, "/opt/app/AppModules/RAZERO/");
+    ASSERT_NE(GetpSubAppInfo("M9"), nullptr);
+    EXPECT_EQ(GetpSubAppInfo("M9")->value, 7);
+    ASSERT_NE(GetSubAppMoudleByPath("/opt/app/mainshell.so"), nullptr);
+    EXPECT_EQ(GetSubAppMoudleByPath("/opt/app/other.so"), nullptr);
+
+    EXPECT_TRUE(SwitchCompanyContext("91440300MA5", "UseCache=0"));
+    EXPECT_EQ(frame.currentCompany(), "91440300MA5");
+    EXPECT_FALSE(SwitchCompanyContext("", ""));
+
+    Skin skin;
+    skin.toolBar = ParseColor("#102030", 0);
+    skin.fontSize = 12;
+    frame.setSkin(skin);
+    EXPECT_EQ(gclModuleToolBarColor(), 0x102030u);
+    EXPECT_EQ(giSysFontSize(), 12);
+    EXPECT_EQ(ParseColor("#zz", 5), 5u);
+    EXPECT_EQ(ParseColor("16777216", 5), 5u);
+
+    std::vector<std::string> shown;
+    frame.setMessageSink([&](const std::string& t) { shown.push_back(t); });
+    InfoMsgBox("初始化基础服务组件异常，请联系主管税务机关。", 0);
+    EXPECT_EQ(shown.size(), 1u);
+
+    // A plain form handed over by the main view library is embedded as well.
+    auto* home = new QWidget;
+    EXPECT_TRUE(ModuleFormShowProc(0, home, "FuncCode=home;", 0, 0, 0, 1));
+    EXPECT_EQ(frame.currentView(), home);
+    EXPECT_EQ(home->size(), frame.stack()->size());
+
+    AnchorageSetHost(nullptr);
+    GetCurSubAppCode(out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(GetMainFrameHandle(), 0);
+    EXPECT_FALSE(ModuleFormShowProc(0, home, "", 0, 0, 0, 1));
+}
+
+int main(int argc, char** argv) {
+    // Test discovery runs the program without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

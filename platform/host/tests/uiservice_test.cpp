@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+
+#include "kernel/rtl/text.h"
+#include "platform/host/uiservice.h"
+
+using namespace qwt;
+using qwt::host::TUIService;
+
+namespace {
+// Acts on the modal window once it is up (the box's own loop runs the timer).
+void whenModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            whenModal(act);
+            return;
+        }
+        act(w);
+    });
+}
+
+void clickButton(QWidget* w, const QString& caption) {
+    for (auto* b : w->findChildren<QPushButton*>()) {
+        if (b->text() == caption) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << caption.toStdString();
+}
+}  // namespace
+
+TEST(QtUIService, MessageDlgAnswersTheOneBasedButtonIndex) {
+    auto ui = makeCom<TUIService>();
+    struct Case {
+        const char* buttons;
+        const char* press;  // nullptr: Esc
+        int expected;
+    };
+    const Case cases[] = {
+        {"保存;不保存;取消", "不保存", 2},
+        {";确定;取消;", "确定", 1},
+        {"我要备份;我要退出;", "我要退出", 2},
+        {"保存;不保存;取消", nullptr, 3},  // closing counts as the last button
+    };
+    for (const auto& c : cases) {
+        const QString press = c.press ? QString::fromUtf8(c.press) : QString();
+        whenModal([press](QWidget* w) {
+            if (press.isEmpty()) QTest::keyClick(w, Qt::Key_Escape);
+            else clickButton(w, press);
+        });
+        EXPECT_EQ(ui->MessageDlg("提示消息", "您的数据尚未保存,是否保存?", c.buttons), c.expected) << c.buttons;
+    }
+    EXPECT_EQ(ui->MessageDlg("t", "x", ";;"), -1);  // no button at all: no box
+}
+
+TEST(QtUIService, QuestionsAndCheckBoxes) {
+    auto ui = makeCom<TUIService>();
+    whenModal([](QWidget* w) { clickButton(w, QStringLiteral("是")); });
+    EXPECT_TRUE(ui->Confirm("确定重置显示列设定吗？", 0));
+    whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_EQ(ui->AskYesNo("是否需要导出缴款银行信息？"), 0);
+
+    // Ticked box with a warning: both questions must be answered yes.
+    whenModal([](QWidget* w) {
+        w->findChild<QCheckBox*>()->setChecked(true);
+        clickButton(w, QStringLiteral("是"));
+        whenModal([](QWidget* w2) { clickButton(w2, QStringLiteral("否")); });
+    });
+    bool checked = false;
+    EXPECT_FALSE(ui->ConfirmWithCheck("确定删除所选单位吗？", "删除本单位全部数据", "删除后数据将不可恢复", checked));
+    EXPECT_TRUE(checked);
+
+    whenModal([](QWidget* w) {
+        w->findChild<QCheckBox*>()->setChecked(true);
+        clickButton(w, QStringLiteral("确定"));
+    });
+    EXPECT_TRUE(ui->ShowNoticeOnce("请注意", "我已知晓，无需再次提醒"));
+}
+
+TEST(QtUIService, TextViewerShowsFilesAndAnswersButtons) {
+    auto ui = makeCom<TUIService>();
+    ComPtr<ITextFileViewer> viewer;
+    ui->GetTextFileViewer(viewer);
+    const std::string path = testing::TempDir() + "/gbk.txt";
+    std::ofstream(path, std::ios::binary) << qwt::toGbk("以下数据格式有误");
+    QString seen;
+    whenModal([&seen](QWidget* w) {
+        seen = w->findChild<QPlainTextEdit*>() ? QString() : QString();
+        for (auto* e : w->findChildren<QWidget*>())
+            if (auto* te = qobject_cast<QPlainTextEdit*>(e)) seen = te->toPlainText();
+        clickButton(w, QStringLiteral("导出"));
+    });
+    EXPECT_EQ(viewer->ShowFile(path, "确定;导出", "结果"), 2);
+    EXPECT_EQ(seen, QStringLiteral("以下数据格式有误"));  // GBK file shown as text
+    EXPECT_EQ(viewer->ShowFile(path + ".none", "确定", "结果"), -1);
+
+    whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_EQ(ui->ShowResultText("结果文本", "继续导入;关闭", "结果"), -1);
+    std::remove(path.c_str());
+}
+
+TEST(QtUIService, FileFilterAndButtons) {
+    EXPECT_EQ(qwt::host::QtFileFilter("导入文件（*.xls;*.xlsx）|*.xls;*.xlsx"),
+              QStringLiteral("导入文件（*.xls;*.xlsx） (*.xls *.xlsx)"));
+    EXPECT_EQ(qwt::host::SplitButtons(";确定;取消;"), (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
+}
+
+TEST(QtUIService, ProgressWindowFollowsTheState) {
+    auto ui = makeCom<TUIService>();
+    ComPtr<IProgressView> pv;
+    ui->GetProgressView(pv);
+    pv->Start("正在处理文件，请稍等", 100, "进度");
+    EXPECT_TRUE(pv->IsVisible());
+    pv->SetPosition(40);
+    EXPECT_EQ(pv->GetPercent(), 40);
+    EXPECT_TRUE(pv->ProcessMessages());
+    pv->Finish();
+    EXPECT_FALSE(pv->IsVisible());
+
+    ComPtr<IBusyHint> hint;
+    ui->GetBusyHint(hint);
+    hint->ShowHint("正在检测专项附加扣除信息");
+    EXPECT_TRUE(hint->IsShowing());
+    hint->CloseHint();
+    EXPECT_FALSE(hint->IsShowing());
+}

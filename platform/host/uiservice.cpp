@@ -1,0 +1,301 @@
+#include "platform/host/uiservice.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+#include "kernel/rtl/text.h"
+#include "platform/host/progressstate.h"
+
+namespace qwt::host {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string s(const QString& v) { return v.toUtf8().toStdString(); }
+
+const QString kTitle = QStringLiteral("提示");
+
+// Buttons of a text window; "保存" saves the text and keeps the window open.
+class TextWindow : public QDialog {
+public:
+    TextWindow(QWidget* owner, const QString& title, const QString& text, const QStringList& buttons)
+        : QDialog(owner) {
+        setWindowTitle(title.isEmpty() ? kTitle : title);
+        resize(640, 420);
+        auto* lay = new QVBoxLayout(this);
+        edit_ = new QPlainTextEdit(this);
+        edit_->setReadOnly(true);
+        edit_->setPlainText(text);
+        lay->addWidget(edit_);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        for (int i = 0; i < buttons.size(); ++i) {
+            auto* b = new QPushButton(buttons[i], this);
+            b->setObjectName(QStringLiteral("button%1").arg(i + 1));
+            row->addWidget(b);
+            const int index = i + 1;
+            if (buttons[i] == QStringLiteral("保存")) {
+                connect(b, &QPushButton::clicked, this, [this] { saveText(); });
+            } else {
+                connect(b, &QPushButton::clicked, this, [this, index] { done(index); });
+            }
+        }
+        lay->addLayout(row);
+    }
+
+private:
+    void saveText() {
+        QFileDialog dlg(this, QStringLiteral("保存"), QString(), QStringLiteral("文本文件 (*.txt)"));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("txt"));
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+        QFile f(dlg.selectedFiles().first());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QMessageBox::warning(this, kTitle, QStringLiteral("保存文件失败！"));
+            return;
+        }
+        f.write(edit_->toPlainText().toUtf8());
+    }
+
+    QPlainTextEdit* edit_;
+};
+
+// -1 when closed without a button.
+std::int32_t runTextWindow(QWidget* owner, const QString& title, const QString& text, const std::string& buttons) {
+    QStringList list = SplitButtons(buttons);
+    if (list.isEmpty()) list << QStringLiteral("确定");
+    TextWindow w(owner, title, text, list);
+    int r = w.exec();
+    return r >= 1 ? r : -1;
+}
+
+class TQtTextViewer : public ComObject<ITextFileViewer> {
+public:
+    explicit TQtTextViewer(QWidget* owner) : owner_(owner) {}
+    std::int32_t ShowFile(const std::string& fileName, const std::string& buttons, const std::string& title) override {
+        QString text;
+        if (!ReadDisplayText(fileName, text)) return -1;
+        return runTextWindow(owner_, q(title), text, buttons);
+    }
+    std::int32_t ShowText(const std::string& text, const std::string& buttons, const std::string& title) override {
+        return runTextWindow(owner_, q(title), q(text), buttons);
+    }
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+class TQtBusyHint : public ComObject<IBusyHint> {
+public:
+    explicit TQtBusyHint(QWidget* owner) : owner_(owner) {}
+    ~TQtBusyHint() override { delete label_.data(); }
+    void ShowHint(const std::string& text) override {
+        if (!label_) {
+            label_ = new QLabel(owner_, Qt::Tool | Qt::FramelessWindowHint);
+            label_->setAttribute(Qt::WA_ShowWithoutActivating);
+            label_->setMargin(16);
+            label_->setStyleSheet(QStringLiteral("background:#fffbe6;border:1px solid #d9b64c;"));
+        }
+        label_->setText(q(text));
+        label_->adjustSize();
+        if (owner_) {
+            QPoint c = owner_->mapToGlobal(owner_->rect().center());
+            label_->move(c - QPoint(label_->width() / 2, label_->height() / 2));
+        }
+        label_->show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void CloseHint() override {
+        if (label_) label_->hide();
+    }
+    bool IsShowing() override { return label_ && label_->isVisible(); }
+
+private:
+    QPointer<QWidget> owner_;
+    QPointer<QLabel> label_;  // owned (deleted with the hint)
+};
+
+class TQtProgressView : public TProgressState {
+public:
+    explicit TQtProgressView(QWidget* owner) : owner_(owner) {}
+    ~TQtProgressView() override { delete dialog_.data(); }
+
+protected:
+    void Changed() override {
+        if (!IsVisible()) {
+            if (dialog_) dialog_->hide();
+            return;
+        }
+        if (!dialog_) {
+            dialog_ = new QProgressDialog(owner_);
+            dialog_->setWindowModality(Qt::ApplicationModal);
+            dialog_->setAutoClose(false);
+            dialog_->setAutoReset(false);
+            dialog_->setMinimumDuration(0);
+            dialog_->setRange(0, 100);
+            QObject::connect(dialog_.data(), &QProgressDialog::canceled, [this] { Cancel(); });
+        }
+        std::string t, c;
+        GetText(t);
+        GetCaption(c);
+        dialog_->setWindowTitle(c.empty() ? QStringLiteral("进度") : q(c));
+        dialog_->setLabelText(q(t));
+        dialog_->setCancelButtonText(cancelEnabled() ? QStringLiteral("取消") : QString());
+        dialog_->setValue(GetPercent());
+        if (!dialog_->isVisible()) dialog_->show();
+    }
+    void Pump() override { QApplication::processEvents(); }
+
+private:
+    QPointer<QWidget> owner_;
+    QPointer<QProgressDialog> dialog_;  // owned (deleted with the view)
+};
+
+}  // namespace
+
+QStringList SplitButtons(const std::string& buttons) {
+    QStringList out;
+    for (const auto& part : q(buttons).split(QLatin1Char(';'), Qt::SkipEmptyParts)) out << part;
+    return out;
+}
+
+QString QtFileFilter(const std::string& filter) {
+    const QStringList parts = q(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    if (out.isEmpty() && !filter.empty()) out << q(filter);
+    return out.join(QStringLiteral(";;"));
+}
+
+bool ReadDisplayText(const std::string& fileName, QString& out) {
+    QFile f(q(fileName));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) text = q(fromGbk(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    out = text;
+    return true;
+}
+
+void TUIService::ShowInfo(const std::string& text, std::int32_t) {
+    QMessageBox::information(owner_, kTitle, q(text));
+}
+void TUIService::ShowWarning(const std::string& text) { QMessageBox::warning(owner_, QStringLiteral("警告"), q(text)); }
+void TUIService::ShowError(const std::string& text) { QMessageBox::critical(owner_, QStringLiteral("错误"), q(text)); }
+
+bool TUIService::Confirm(const std::string& text, std::int32_t) { return AskYesNo(text) == 1; }
+
+std::int32_t TUIService::AskYesNo(const std::string& text) {
+    QMessageBox box(QMessageBox::Question, kTitle, q(text), QMessageBox::NoButton, owner_);
+    QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes ? 1 : 0;
+}
+
+std::int32_t TUIService::MessageDlg(const std::string& title, const std::string& text, const std::string& buttons) {
+    const QStringList captions = SplitButtons(buttons);
+    if (captions.isEmpty()) return -1;
+    QMessageBox box(QMessageBox::Question, title.empty() ? kTitle : q(title), q(text), QMessageBox::NoButton, owner_);
+    QList<QPushButton*> list;
+    for (const auto& c : captions) list << box.addButton(c, QMessageBox::ActionRole);
+    box.setDefaultButton(list.first());
+    // Closing the box counts as the last button, the one that changes nothing by convention.
+    box.setEscapeButton(list.last());
+    box.exec();
+    int index = static_cast<int>(list.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    return index < 0 ? static_cast<std::int32_t>(list.size()) : index + 1;
+}
+
+bool TUIService::ConfirmWithCheck(const std::string& text, const std::string& checkCaption,
+                                  const std::string& checkWarning, bool& checked) {
+    QMessageBox box(QMessageBox::Question, kTitle, q(text), QMessageBox::NoButton, owner_);
+    QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+    box.setEscapeButton(no);
+    auto* check = new QCheckBox(q(checkCaption));
+    box.setCheckBox(check);
+    box.exec();
+    checked = check->isChecked();
+    if (box.clickedButton() != yes) return false;
+    if (checked && !checkWarning.empty()) return Confirm(checkWarning, 0);
+    return true;
+}
+
+bool TUIService::ShowNoticeOnce(const std::string& text, const std::string& checkCaption) {
+    QMessageBox box(QMessageBox::Information, kTitle, q(text), QMessageBox::NoButton, owner_);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    auto* check = new QCheckBox(q(checkCaption));
+    box.setCheckBox(check);
+    box.exec();
+    return check->isChecked();
+}
+
+void TUIService::ShowLongNotice(const std::string& title, const std::string& text, const std::string& buttonCaption) {
+    runTextWindow(owner_, q(title), q(text), buttonCaption.empty() ? std::string("确定") : buttonCaption);
+}
+
+std::int32_t TUIService::ShowResultText(const std::string& text, const std::string& buttons,
+                                        const std::string& title) {
+    return runTextWindow(owner_, q(title), q(text), buttons);
+}
+
+bool TUIService::OpenFileDialog(std::string& fileName, const std::string& title, const std::string& initialDir,
+                                const std::string& filter) {
+    QFileDialog dlg(owner_, q(title), q(initialDir), QtFileFilter(filter));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (!fileName.empty()) dlg.selectFile(q(fileName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    fileName = s(dlg.selectedFiles().first());
+    return true;
+}
+
+bool TUIService::SaveFileDialog(std::string& fileName, const std::string& title, const std::string& defaultExt,
+                                const std::string& filter) {
+    QFileDialog dlg(owner_, q(title), QString(), QtFileFilter(filter));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    QString ext = q(defaultExt);
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
+    if (!fileName.empty()) dlg.selectFile(q(fileName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    fileName = s(dlg.selectedFiles().first());
+    return true;
+}
+
+bool TUIService::SelectDirectory(std::string& folder, const std::string& caption) {
+    QFileDialog dlg(owner_, q(caption), q(folder));
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    folder = s(dlg.selectedFiles().first());
+    return true;
+}
+
+void TUIService::GetTextFileViewer(ComPtr<ITextFileViewer>& out) { out = makeCom<TQtTextViewer>(owner_.data()); }
+void TUIService::GetBusyHint(ComPtr<IBusyHint>& out) { out = makeCom<TQtBusyHint>(owner_.data()); }
+void TUIService::GetProgressView(ComPtr<IProgressView>& out) { out = makeCom<TQtProgressView>(owner_.data()); }
+
+}  // namespace qwt::host

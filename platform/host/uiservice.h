@@ -1,0 +1,51 @@
+#pragma once
+// IUIService over Qt: message boxes, questions with buttons, file dialogs, the text viewer, the
+// busy hint and the progress window. Boxes open over the owner window (the main frame) when set.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/uiservice.h"
+
+namespace qwt::host {
+
+// "a;b;;c;" -> {"a","b","c"}.
+QStringList SplitButtons(const std::string& buttons);
+// "描述|*.xls;*.xlsx|其它|*.txt" -> "描述 (*.xls *.xlsx);;其它 (*.txt)".
+QString QtFileFilter(const std::string& filter);
+// A text file as shown: UTF-8 when it is valid UTF-8, else GBK. False when unreadable.
+bool ReadDisplayText(const std::string& fileName, QString& out);
+
+class TUIService : public ComObject<IUIService> {
+public:
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    QWidget* owner() const { return owner_.data(); }
+
+    void ShowInfo(const std::string& text, std::int32_t flags) override;
+    void ShowWarning(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+    bool Confirm(const std::string& text, std::int32_t flags) override;
+    std::int32_t AskYesNo(const std::string& text) override;
+    std::int32_t MessageDlg(const std::string& title, const std::string& text, const std::string& buttons) override;
+    bool ConfirmWithCheck(const std::string& text, const std::string& checkCaption, const std::string& checkWarning,
+                          bool& checked) override;
+    bool ShowNoticeOnce(const std::string& text, const std::string& checkCaption) override;
+    void ShowLongNotice(const std::string& title, const std::string& text, const std::string& buttonCaption) override;
+    std::int32_t ShowResultText(const std::string& text, const std::string& buttons, const std::string& title) override;
+    bool OpenFileDialog(std::string& fileName, const std::string& title, const std::string& initialDir,
+                        const std::string& filter) override;
+    bool SaveFileDialog(std::string& fileName, const std::string& title, const std::string& defaultExt,
+                        const std::string& filter) override;
+    bool SelectDirectory(std::string& folder, const std::string& caption) override;
+    void GetTextFileViewer(ComPtr<ITextFileViewer>& out) override;
+    void GetBusyHint(ComPtr<IBusyHint>& out) override;
+    void GetProgressView(ComPtr<IProgressView>& out) override;
+
+private:
+    QPointer<QWidget> owner_;  // not owned: the main frame
+};
+
+}  // namespace qwt::host

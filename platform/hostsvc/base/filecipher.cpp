@@ -1,0 +1,305 @@
+#include "platform/hostsvc/base/filecipher.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace qwt::hostsvc {
+namespace {
+
+constexpr char kMagic[4] = {'Q', 'W', 'T', 'C'};
+constexpr unsigned char kVersion = 1;
+constexpr std::size_t kHeaderSize = 5;
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kTagSize = 16;
+constexpr std::size_t kChunk = 64 * 1024;
+
+using Key = std::array<unsigned char, 32>;
+
+Key deriveKey(const std::string& keyText) {
+    Key k{};
+    SHA256(reinterpret_cast<const unsigned char*>(keyText.data()), keyText.size(), k.data());
+    return k;
+}
+
+struct CtxFree {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+void setError(std::string* error, const char* text) {
+    if (error) *error = text;
+}
+
+// A temporary file beside the target; removed unless committed.
+class TempTarget {
+public:
+    explicit TempTarget(const std::string& target) : target_(target) {
+        path_ = target + ".XXXXXX";
+        int fd = mkstemp(path_.data());
+        if (fd >= 0) {
+            ::close(fd);
+            out_.open(path_, std::ios::binary | std::ios::trunc);
+        } else {
+            path_.clear();
+        }
+    }
+    ~TempTarget() {
+        if (!path_.empty()) {
+            out_.close();
+            std::remove(path_.c_str());
+        }
+    }
+    bool ok() const { return !path_.empty() && out_.good(); }
+    std::ofstream& stream() { return out_; }
+    bool commit() {
+        out_.close();
+        if (out_.fail()) return false;
+        if (std::rename(path_.c_str(), target_.c_str()) != 0) return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string path_;
+    std::ofstream out_;
+};
+
+bool initGcm(EVP_CIPHER_CTX* ctx, bool encrypt, const Key& key, const unsigned char* nonce) {
+    auto init = encrypt ? EVP_EncryptInit_ex : EVP_DecryptInit_ex;
+    return init(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+           EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceSize), nullptr) == 1 &&
+           init(ctx, nullptr, nullptr, key.data(), nonce) == 1;
+}
+
+std::array<unsigned char, kHeaderSize + kNonceSize> makeHeader(const unsigned char* nonce) {
+    std::array<unsigned char, kHeaderSize + kNonceSize> h{};
+    std::memcpy(h.data(), kMagic, 4);
+    h[4] = kVersion;
+    std::memcpy(h.data() + kHeaderSize, nonce, kNonceSize);
+    return h;
+}
+
+// Streams `size` bytes of `in` through the cipher into `out`.
+bool pump(EVP_CIPHER_CTX* ctx, bool encrypt, std::istream& in, std::uint64_t size, std::ostream& out) {
+    std::vector<unsigned char> buf(kChunk), res(kChunk + 16);
+    auto update = encrypt ? EVP_EncryptUpdate : EVP_DecryptUpdate;
+    while (size > 0) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunk));
+        in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(n));
+        if (static_cast<std::size_t>(in.gcount()) != n) return false;
+        int len = 0;
+        if (update(ctx, res.data(), &len, buf.data(), static_cast<int>(n)) != 1) return false;
+        out.write(reinterpret_cast<const char*>(res.data()), len);
+        if (!out) return false;
+        size -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool EncryptFileWithKey(const std::string& source, const std::string& target, const std::string& keyText,
+                        std::string* error) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(source, ec);
+    std::ifstream in(source, std::ios::binary);
+    if (ec || !in) return setError(error, "源文件无法读取"), false;
+    TempTarget tmp(target);
+    if (!tmp.ok()) return setError(error, "目标文件无法写入"), false;
+
+    unsigned char nonce[kNonceSize];
+    if (RAND_bytes(nonce, sizeof nonce) != 1) return setError(error, "随机数生成失败"), false;
+    Key key = deriveKey(keyText);
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    auto header = makeHeader(nonce);
+    int len = 0;
+    if (!ctx || !initGcm(ctx.get(), true, key, nonce) ||
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, header.data(), static_cast<int>(header.size())) != 1)
+        return setError(error, "加密失败"), false;
+    tmp.stream().write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    if (!pump(ctx.get(), true, in, size, tmp.stream())) return setError(error, "加密失败"), false;
+    unsigned char tail[16], tag[kTagSize];
+    if (EVP_EncryptFinal_ex(ctx.get(), tail, &len) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag) != 1)
+        return setError(error, "加密失败"), false;
+    tmp.stream().write(reinterpret_cast<const char*>(tail), len);
+    tmp.stream().write(reinterpret_cast<const char*>(tag), kTagSize);
+    if (!tmp.commit()) return setError(error, "目标文件无法写入"), false;
+    return true;
+}
+
+bool DecryptFileWithKey(const std::string& source, const std::string& target, const std::string& keyText,
+                        std::string* error) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(source, ec);
+    std::ifstream in(source, std::ios::binary);
+    if (ec || !in) return setError(error, "源文件无法读取"), false;
+    if (size < kHeaderSize + kNonceSize + kTagSize) return setError(error, "文件不是加密文件或已损坏"), false;
+    std::array<unsigned char, kHeaderSize + kNonceSize> header{};
+    in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    if (!in || std::memcmp(header.data(), kMagic, 4) != 0 || header[4] != kVersion)
+        return setError(error, "文件不是加密文件或已损坏"), false;
+
+    TempTarget tmp(target);
+    if (!tmp.ok()) return setError(error, "目标文件无法写入"), false;
+    Key key = deriveKey(keyText);
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    if (!ctx || !initGcm(ctx.get(), false, key, header.data() + kHeaderSize) ||
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, header.data(), static_cast<int>(header.size())) != 1)
+        return setError(error, "解密失败"), false;
+    std::uint64_t body = size - header.size() - kTagSize;
+    if (!pump(ctx.get(), false, in, body, tmp.stream())) return setError(error, "解密失败"), false;
+    unsigned char tag[kTagSize], tail[16];
+    in.read(reinterpret_cast<char*>(tag), kTagSize);
+    if (static_cast<std::size_t>(in.gcount()) != kTagSize ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), tail, &len) != 1)
+        return setError(error, "密钥错误或文件已损坏"), false;
+    if (!tmp.commit()) return setError(error, "目标文件无法写入"), false;
+    return true;
+}
+
+bool EncryptBytes(const std::string& plain, const std::string& keyText, std::string& out) {
+    unsigned char nonce[kNonceSize];
+    if (RAND_bytes(nonce, sizeof nonce) != 1) return false;
+    Key key = deriveKey(keyText);
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    auto header = makeHeader(nonce);
+    int len = 0;
+    if (!ctx || !initGcm(ctx.get(), true, key, nonce) ||
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, header.data(), static_cast<int>(header.size())) != 1)
+        return false;
+    std::string res(header.begin(), header.end());
+    res.resize(header.size() + plain.size() + kTagSize);
+    auto* p = reinterpret_cast<unsigned char*>(res.data()) + header.size();
+    if (!plain.empty() && EVP_EncryptUpdate(ctx.get(), p, &len, reinterpret_cast<const unsigned char*>(plain.data()),
+                                            static_cast<int>(plain.size())) != 1)
+        return false;
+    unsigned char tail[16];
+    if (EVP_EncryptFinal_ex(ctx.get(), tail, &len) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), p + plain.size()) != 1)
+        return false;
+    out = std::move(res);
+    return true;
+}
+
+bool DecryptBytes(const std::string& data, const std::string& keyText, std::string& out) {
+    const std::size_t head = kHeaderSize + kNonceSize;
+    if (data.size() < head + kTagSize || std::memcmp(data.data(), kMagic, 4) != 0 ||
+        static_cast<unsigned char>(data[4]) != kVersion)
+        return false;
+    const auto* d = reinterpret_cast<const unsigned char*>(data.data());
+    Key key = deriveKey(keyText);
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    if (!ctx || !initGcm(ctx.get(), false, key, d + kHeaderSize) ||
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, d, static_cast<int>(head)) != 1)
+        return false;
+    std::size_t body = data.size() - head - kTagSize;
+    std::string res(body, '\0');
+    if (body > 0 && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(res.data()), &len, d + head,
+                                      static_cast<int>(body)) != 1)
+        return false;
+    unsigned char tag[kTagSize], tail[16];
+    std::memcpy(tag, d + head + body, kTagSize);
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), tail, &len) != 1)
+        return false;
+    out = std::move(res);
+    return true;
+}
+
+// --- Secret texts ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kSaltSize = 3;
+constexpr std::size_t kCheckSize = 4;
+
+bool ecbBlock(const Key& key, bool encrypt, unsigned char* block) {
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1)
+        return false;
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    unsigned char out[32];
+    int len = 0;
+    if (EVP_CipherUpdate(ctx.get(), out, &len, block, 16) != 1 || len != 16) return false;
+    std::memcpy(block, out, 16);
+    return true;
+}
+
+// Overlapping blocks every 8 bytes spread every byte over the whole record.
+bool scramble(const Key& key, bool encrypt, std::vector<unsigned char>& rec) {
+    std::size_t blocks = (rec.size() - 16) / 8 + 1;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::size_t at = encrypt ? i * 8 : (blocks - 1 - i) * 8;
+        if (!ecbBlock(key, encrypt, rec.data() + at)) return false;
+    }
+    return true;
+}
+
+void checkBytes(const std::vector<unsigned char>& rec, unsigned char* out) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(rec.data(), rec.size() - kCheckSize, digest);
+    std::memcpy(out, digest, kCheckSize);
+}
+
+}  // namespace
+
+bool EncodeSecret(const std::string& plain, const std::string& keyText, std::string& out) {
+    if (plain.size() > 255) return false;
+    std::size_t need = kSaltSize + 1 + plain.size() + kCheckSize;
+    std::size_t size = std::max<std::size_t>(24, (need + 7) / 8 * 8);
+    std::vector<unsigned char> rec(size, 0);
+    if (RAND_bytes(rec.data(), kSaltSize) != 1) return false;
+    rec[kSaltSize] = static_cast<unsigned char>(plain.size());
+    std::memcpy(rec.data() + kSaltSize + 1, plain.data(), plain.size());
+    checkBytes(rec, rec.data() + size - kCheckSize);
+    if (!scramble(deriveKey(keyText), true, rec)) return false;
+    static const char* hex = "0123456789ABCDEF";
+    out.clear();
+    for (unsigned char c : rec) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return true;
+}
+
+bool DecodeSecret(const std::string& stored, const std::string& keyText, std::string& out) {
+    if (stored.size() < 48 || stored.size() % 16 != 0) return false;
+    std::vector<unsigned char> rec(stored.size() / 2);
+    for (std::size_t i = 0; i < rec.size(); ++i) {
+        auto nib = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            return -1;
+        };
+        int hi = nib(stored[2 * i]), lo = nib(stored[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        rec[i] = static_cast<unsigned char>(hi * 16 + lo);
+    }
+    if (!scramble(deriveKey(keyText), false, rec)) return false;
+    unsigned char check[kCheckSize];
+    checkBytes(rec, check);
+    std::size_t len = rec[kSaltSize];
+    if (std::memcmp(check, rec.data() + rec.size() - kCheckSize, kCheckSize) != 0 ||
+        kSaltSize + 1 + len + kCheckSize > rec.size())
+        return false;
+    out.assign(reinterpret_cast<const char*>(rec.data()) + kSaltSize + 1, len);
+    return true;
+}
+
+}  // namespace qwt::hostsvc

@@ -1,0 +1,31 @@
+#pragma once
+// The file cipher of the host's base functions and of the file-cipher tool (one copy):
+// AES-256-GCM, key = SHA-256 of the key text's UTF-8 bytes, a random 12-byte nonce per file.
+// File layout: "QWTC", version byte 1, nonce (12), cipher text, tag (16); magic, version and
+// nonce are authenticated too. Also the stored secret texts (48 hex characters for up to 16
+// bytes of plain text).
+#include <cstdint>
+#include <string>
+
+namespace qwt::hostsvc {
+
+// Both write the target through a temporary file beside it and rename it into place, so a
+// failure (unreadable source, wrong key, damaged or foreign file) leaves no target behind and an
+// existing target untouched. error (optional) gets a short reason in Chinese; never the key.
+bool EncryptFileWithKey(const std::string& source, const std::string& target, const std::string& keyText,
+                        std::string* error = nullptr);
+bool DecryptFileWithKey(const std::string& source, const std::string& target, const std::string& keyText,
+                        std::string* error = nullptr);
+
+// In-memory forms of the same layout.
+bool EncryptBytes(const std::string& plain, const std::string& keyText, std::string& out);
+bool DecryptBytes(const std::string& data, const std::string& keyText, std::string& out);
+
+// Secret texts: upper-case hex of a 24-byte record (3 random bytes, length, plain text, zero
+// padding, 4 check bytes of SHA-256) enciphered with AES-256 blocks at offsets 0 and 8; plain
+// texts longer than 16 bytes give longer texts (blocks every 8 bytes). Decoding fails on a wrong
+// key or any text that is not ours.
+bool EncodeSecret(const std::string& plain, const std::string& keyText, std::string& out);
+bool DecodeSecret(const std::string& stored, const std::string& keyText, std::string& out);
+
+}  // namespace qwt::hostsvc

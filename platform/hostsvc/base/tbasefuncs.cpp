@@ -1,0 +1,475 @@
+#include "platform/hostsvc/base/tbasefuncs.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "kernel/com/guid.h"
+#include "kernel/rtl/currency.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "platform/hostsvc/base/filecipher.h"
+#include "platform/hostsvc/base/ziparchive.h"
+#include "platform/win/ini.h"
+
+namespace fs = std::filesystem;
+
+namespace qwt::hostsvc {
+namespace {
+
+// The default of the setting that scrambles stored secret texts; the host replaces it from the
+// platform configuration when one is given there.
+constexpr char kDefaultSecretKey[] = "QWT-Portal-Secret-2019";
+
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// Start of the value of Key in params (after "KEY="), or npos. Keys match whole and without case.
+std::size_t findParam(const std::string& params, const std::string& key, std::size_t& pairStart) {
+    if (key.empty()) return std::string::npos;
+    std::size_t pos = 0;
+    while (pos <= params.size()) {
+        std::size_t end = params.find(';', pos);
+        if (end == std::string::npos) end = params.size();
+        std::string_view pair(params.data() + pos, end - pos);
+        std::size_t eq = pair.find('=');
+        if (eq != std::string_view::npos && sameText(trim(pair.substr(0, eq)), key)) {
+            pairStart = pos;
+            return pos + eq + 1;
+        }
+        if (end == params.size()) break;
+        pos = end + 1;
+    }
+    return std::string::npos;
+}
+
+std::string pad(long v, int width) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%0*ld", width, v);
+    return buf;
+}
+
+}  // namespace
+
+// --- Helpers shared with the host --------------------------------------------------------------
+
+std::string ParamValue(const std::string& params, const std::string& key, bool* found) {
+    std::size_t pairStart = 0;
+    std::size_t at = findParam(params, key, pairStart);
+    if (found) *found = at != std::string::npos;
+    if (at == std::string::npos) return {};
+    std::size_t end = params.find(';', at);
+    return params.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+void SetParamValue(std::string& params, const std::string& key, const std::string& value) {
+    if (key.empty()) return;
+    std::size_t pairStart = 0;
+    std::size_t at = findParam(params, key, pairStart);
+    if (at != std::string::npos) {
+        std::size_t end = params.find(';', at);
+        params.replace(at, (end == std::string::npos ? params.size() : end) - at, value);
+        return;
+    }
+    if (!params.empty() && params.back() != ';') params += ';';
+    params += key + "=" + value + ";";
+}
+
+bool ParseMonthText(const std::string& month, int& year, int& mon) {
+    if (month.size() != 6) return false;
+    for (char c : month)
+        if (c < '0' || c > '9') return false;
+    year = std::stoi(month.substr(0, 4));
+    mon = std::stoi(month.substr(4, 2));
+    return year >= 1 && mon >= 1 && mon <= 12;
+}
+
+double RoundHalfUp(double value, int places) {
+    if (places < 0) places = 0;
+    if (places > 4) places = 4;
+    // The money type holds up to about 9.2e14; beyond it a double has no decimals left to round.
+    if (!(value > -9e14 && value < 9e14)) return value;
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (res.ec != std::errc()) return value;
+    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    // Cut (not round) to four places first, so a digit beyond the fourth cannot round twice.
+    auto c = Currency::parse(text, places == 4 ? RoundMode::HalfUp : RoundMode::Down);
+    if (!c) return value;
+    return c->round(places, RoundMode::HalfUp).toDouble();
+}
+
+// --- TBaseFuncs ------------------------------------------------------------------------------
+
+const char* TBaseFuncs::DefaultSecretKey() { return kDefaultSecretKey; }
+
+TBaseFuncs::TBaseFuncs(std::string programFolder)
+    : programFolder_(withSlash(std::move(programFolder))),
+      tempFolder_(programFolder_ + "Temp/"),
+      secretKey_(kDefaultSecretKey) {}
+
+void TBaseFuncs::SetTempFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    tempFolder_ = withSlash(folder);
+}
+
+std::string TBaseFuncs::TempFolder() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return tempFolder_;
+}
+
+void TBaseFuncs::SetSecretKey(const std::string& keyText) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    secretKey_ = keyText;
+}
+
+void TBaseFuncs::SetUnzipLimit(std::uint64_t maxBytes) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    unzipLimit_ = maxBytes;
+}
+
+void TBaseFuncs::GetTempFileName(const std::string& ext, std::string& out) {
+    out.clear();
+    try {
+        std::string folder = TempFolder();
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        // Created exclusively, so neither this process nor another can be handed the same name.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string stamp;
+            GetFileStamp(stamp);
+            std::string name = folder + "~" + stamp + "_" + pad(::getpid(), 1) + ext;
+            int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                out = name;
+                return;
+            }
+        }
+        LogErrorFmt("无法在临时目录[%s]中创建临时文件", folder);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+    }
+}
+
+bool TBaseFuncs::CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
+                                   int flag) {
+    try {
+        std::string error;
+        if (EncryptFileWithKey(source, target, key, &error)) return true;
+        LogErrorFmt("加密文件[%s]失败：%s", source, error);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+    }
+    return false;
+}
+
+bool TBaseFuncs::DecryptFile(const std::string& source, const std::string& target, const std::string& key,
+                             int flag) {
+    try {
+        std::string error;
+        if (DecryptFileWithKey(source, target, key, &error)) return true;
+        LogErrorFmt("解密文件[%s]失败：%s", source, error);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+    }
+    return false;
+}
+
+int TBaseFuncs::DecryptDbcFile(const std::string& source, const std::string& target, const std::string& key) {
+    return DecryptFile(source, target, key, 0) ? 0 : 1;
+}
+
+bool TBaseFuncs::DecodeSecretText(const std::string& stored, std::string& out) {
+    out.clear();
+    std::string key;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        key = secretKey_;
+    }
+    try {
+        return DecodeSecret(stored, key, out);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TBaseFuncs::EncodeSecretText(const std::string& plain, std::string& out) {
+    out.clear();
+    std::string key;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        key = secretKey_;
+    }
+    try {
+        return EncodeSecret(plain, key, out);
+    } catch (...) {
+        return false;
+    }
+}
+
+void TBaseFuncs::GetParamByKey(const std::string& params, const std::string& key, std::string& out) {
+    out = ParamValue(params, key);
+}
+
+void TBaseFuncs::SetParamByKey(std::string& params, const std::string& key, const std::string& value) {
+    SetParamValue(params, key, value);
+}
+
+bool TBaseFuncs::HasParamKey(const std::string& params, const std::string& key) {
+    bool found = false;
+    ParamValue(params, key, &found);
+    return found;
+}
+
+void TBaseFuncs::ReadIniString(const std::string& file, const std::string& section, const std::string& key,
+                               const std::string& defaultValue, std::string& out) {
+    try {
+        out = win::ReadIniString(file, section, key, defaultValue);
+    } catch (...) {
+        out = defaultValue;
+    }
+}
+
+int TBaseFuncs::WriteIniString(const std::string& file, const std::string& section, const std::string& key,
+                               const std::string& value) {
+    try {
+        if (win::WriteIniString(file, section, key, value)) return 1;
+        LogErrorFmt("写配置文件[%s]的[%s]%s失败", file, section, key);
+    } catch (...) {
+    }
+    return 0;
+}
+
+bool TBaseFuncs::IniSectionExists(const std::string& file, const std::string& section) {
+    try {
+        return win::IniSectionExists(file, section);
+    } catch (...) {
+        return false;
+    }
+}
+
+void TBaseFuncs::EraseIniSection(const std::string& file, const std::string& section) {
+    try {
+        if (!win::EraseIniSection(file, section)) LogErrorFmt("删除配置文件[%s]的[%s]失败", file, section);
+    } catch (...) {
+    }
+}
+
+void TBaseFuncs::NewUniqueName(std::string& out) {
+    // A random GUID without braces and dashes: 32 upper-case hex digits.
+    std::string g = Guid::create().toString();
+    out.clear();
+    for (char c : g)
+        if (c != '{' && c != '}' && c != '-') out += c;
+}
+
+void TBaseFuncs::GetFileStamp(std::string& out) {
+    using namespace std::chrono;
+    std::int64_t ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    int seq = 0;
+    {
+        // A logical clock: two calls never give the same stamp within the process.
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (ms <= lastStampMs_) {
+            ms = lastStampMs_;
+            if (++stampSeq_ > 999) {
+                ++ms;
+                stampSeq_ = 0;
+            }
+        } else {
+            stampSeq_ = 0;
+        }
+        lastStampMs_ = ms;
+        seq = stampSeq_;
+    }
+    std::time_t secs = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000), seq);
+    out = buf;
+}
+
+void TBaseFuncs::GetDateTimeText(std::string& out) { out = dateTimeToStr(now()); }
+
+bool TBaseFuncs::PrepareTempFolder(const std::string& folder, int mode) {
+    try {
+        if (folder.empty()) return false;
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (!fs::is_directory(folder, ec)) return false;
+        if (mode == 1) {
+            // Leftovers of earlier runs only: another instance may be using the fresh files.
+            auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24);
+            for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+                std::error_code e2;
+                if (it->is_symlink(e2)) continue;
+                if (fs::last_write_time(it->path(), e2) < limit && !e2) fs::remove_all(it->path(), e2);
+            }
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TBaseFuncs::DeleteFolder(const std::string& folder, int mode) {
+    try {
+        if (trim(folder).empty()) return false;
+        std::error_code ec;
+        auto canonical = [&ec](const std::string& f) {
+            std::string c = fs::weakly_canonical(f, ec).string();
+            while (c.size() > 1 && c.back() == '/') c.pop_back();
+            return c;
+        };
+        std::string p = canonical(folder);
+        if (ec || p == "/" || p == canonical(programFolder_)) return false;
+        if (!fs::exists(folder, ec)) return true;
+        fs::remove_all(folder, ec);
+        return !ec;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TBaseFuncs::IsFileInUse(const std::string& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return false;
+    // An office program keeps a lock file ".~lock.NAME#" beside the document it has open.
+    fs::path p(file);
+    if (fs::exists(p.parent_path() / (".~lock." + p.filename().string() + "#"), ec)) return true;
+    int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    bool busy = fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    if (!busy && flock(fd, LOCK_EX | LOCK_NB) != 0) busy = true;
+    ::close(fd);
+    return busy;
+}
+
+bool TBaseFuncs::ZipFiles(const std::string& files, const std::string& zipFile) {
+    try {
+        std::vector<std::string> list;
+        for (auto& line : split(replaceAll(files, "\r", ""), "\n", true))
+            if (!trim(line).empty()) list.push_back(trim(line));
+        std::string error;
+        if (ZipFileList(list, zipFile, &error)) return true;
+        LogError(error);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+    }
+    return false;
+}
+
+bool TBaseFuncs::UnzipFile(const std::string& zipFile, const std::string& folder, std::string& out) {
+    out.clear();
+    try {
+        std::uint64_t limit;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            limit = unzipLimit_;
+        }
+        std::vector<std::string> files;
+        std::string error;
+        if (!UnzipToFolder(zipFile, folder, limit, files, &error)) {
+            LogError(error);
+            return false;
+        }
+        for (const auto& f : files) out += f + "\r\n";
+        return true;
+    } catch (const std::exception& e) {
+        LogError(e.what());
+        return false;
+    }
+}
+
+void TBaseFuncs::GetPreMonth(const std::string& month, std::string& out) {
+    int y = 0, m = 0;
+    out.clear();
+    if (!ParseMonthText(month, y, m)) return;
+    if (--m == 0) {
+        m = 12;
+        --y;
+    }
+    if (y >= 1) out = pad(y, 4) + pad(m, 2);
+}
+
+double TBaseFuncs::MonthTextToDate(const std::string& month) {
+    int y = 0, m = 0;
+    TDateTime d;
+    if (!ParseMonthText(month, y, m) || !tryEncodeDate(y, m, 1, d)) return 0;
+    return d.value;
+}
+
+void TBaseFuncs::GetPreYear(const std::string& year, std::string& out) {
+    out.clear();
+    long long y = 0;
+    if (year.size() != 4 || !tryParseInt(year, y) || y <= 1) return;
+    out = pad(static_cast<long>(y - 1), 4);
+}
+
+double TBaseFuncs::RoundTo(double value, int places) { return RoundHalfUp(value, places); }
+
+void TBaseFuncs::GetJsonText(const std::string& objectJson, const std::string& member, std::string& out) {
+    out.clear();
+    try {
+        auto doc = nlohmann::json::parse(objectJson, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) return;
+        auto it = doc.find(member);
+        if (it == doc.end() || it->is_null()) return;
+        out = it->is_string() ? it->get<std::string>() : it->dump();
+    } catch (...) {
+        out.clear();
+    }
+}
+
+void TBaseFuncs::ConvertText(const std::string& source, int mode, char fill, std::string& out) {
+    if (mode != 2) {
+        out = source;
+        return;
+    }
+    out.clear();
+    out.reserve(source.size());
+    for (unsigned char c : source) {
+        bool keep = c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        out += keep ? static_cast<char>(c) : fill;
+    }
+}
+
+void TBaseFuncs::EncodeRequestText(const std::string& request, std::string& out) { out = request; }
+
+void TBaseFuncs::BeginNetCall() { ++netCalls_; }
+
+void TBaseFuncs::EndNetCall() {
+    int n = netCalls_.load();
+    while (n > 0 && !netCalls_.compare_exchange_weak(n, n - 1)) {
+    }
+}
+
+void TBaseFuncs::ConvertDivisionName(const std::string& stored, std::string& out) { out = trim(stored); }
+
+// The host registers its tracker as the named service "Default"; the base functions only hand it on.
+void TBaseFuncs::GetShareDataInf(ComPtr<IShareDataInf>& out) {
+    out = nullptr;
+    if (!IsServiceFactoryAvailable()) return;
+    ComPtr<IInterface> found;
+    GetServiceFactory()->GetNamedService(IShareDataInf::IID, "Default", found);
+    if (found) out = found.as<IShareDataInf>();
+}
+
+}  // namespace qwt::hostsvc

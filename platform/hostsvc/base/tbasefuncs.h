@@ -1,0 +1,88 @@
+#pragma once
+// The host's base functions (IBaseFuncs). Where the callers leave the inner working open:
+// - temporary files live in the program's "Temp/" folder (settable); names are never reused;
+// - the file cipher is the one of filecipher.h for both flags;
+// - stored secret texts are deciphered with a setting key (SetSecretKey; a default otherwise);
+// - unzipping is capped by a setting (1 GiB by default);
+// - rounding is half away from zero on the value's shortest decimal form.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/basefuncs.h"
+
+namespace qwt::hostsvc {
+
+class TBaseFuncs : public ComObject<IBaseFuncs> {
+public:
+    // The program folder, ending in "/" or not.
+    explicit TBaseFuncs(std::string programFolder);
+
+    void SetTempFolder(const std::string& folder);
+    std::string TempFolder() const;
+    void SetSecretKey(const std::string& keyText);
+    void SetUnzipLimit(std::uint64_t maxBytes);
+    int NetCallsInProgress() const { return netCalls_.load(); }
+    static const char* DefaultSecretKey();
+
+    // IBaseFuncs
+    void GetTempFileName(const std::string& ext, std::string& out) override;
+    bool CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
+                           int flag) override;
+    bool DecryptFile(const std::string& source, const std::string& target, const std::string& key, int flag) override;
+    int DecryptDbcFile(const std::string& source, const std::string& target, const std::string& key) override;
+    bool DecodeSecretText(const std::string& stored, std::string& out) override;
+    bool EncodeSecretText(const std::string& plain, std::string& out) override;
+    void GetParamByKey(const std::string& params, const std::string& key, std::string& out) override;
+    void SetParamByKey(std::string& params, const std::string& key, const std::string& value) override;
+    bool HasParamKey(const std::string& params, const std::string& key) override;
+    void ReadIniString(const std::string& file, const std::string& section, const std::string& key,
+                       const std::string& defaultValue, std::string& out) override;
+    int WriteIniString(const std::string& file, const std::string& section, const std::string& key,
+                       const std::string& value) override;
+    bool IniSectionExists(const std::string& file, const std::string& section) override;
+    void EraseIniSection(const std::string& file, const std::string& section) override;
+    void NewUniqueName(std::string& out) override;
+    void GetFileStamp(std::string& out) override;
+    void GetDateTimeText(std::string& out) override;
+    bool PrepareTempFolder(const std::string& folder, int mode) override;
+    bool DeleteFolder(const std::string& folder, int mode) override;
+    bool IsFileInUse(const std::string& file) override;
+    bool ZipFiles(const std::string& files, const std::string& zipFile) override;
+    bool UnzipFile(const std::string& zipFile, const std::string& folder, std::string& out) override;
+    void GetPreMonth(const std::string& month, std::string& out) override;
+    double MonthTextToDate(const std::string& month) override;
+    void GetPreYear(const std::string& year, std::string& out) override;
+    double RoundTo(double value, int places) override;
+    void GetJsonText(const std::string& objectJson, const std::string& member, std::string& out) override;
+    void ConvertText(const std::string& source, int mode, char fill, std::string& out) override;
+    void EncodeRequestText(const std::string& request, std::string& out) override;
+    void BeginNetCall() override;
+    void EndNetCall() override;
+    void ConvertDivisionName(const std::string& stored, std::string& out) override;
+    void GetShareDataInf(ComPtr<IShareDataInf>& out) override;
+
+private:
+    std::string programFolder_;
+    mutable std::mutex mutex_;  // guards the settings below and the stamp clock
+    std::string tempFolder_;
+    std::string secretKey_;
+    std::uint64_t unzipLimit_ = 1ull << 30;
+    std::int64_t lastStampMs_ = 0;
+    int stampSeq_ = 0;
+    std::atomic<int> netCalls_{0};
+};
+
+// Parameter texts "KEY=value;...": keys compare without ASCII case and only whole keys match
+// (a key at the start or after ";"). Shared with tests and the host.
+std::string ParamValue(const std::string& params, const std::string& key, bool* found = nullptr);
+void SetParamValue(std::string& params, const std::string& key, const std::string& value);
+
+// "yyyyMM" -> year and month; false for anything else.
+bool ParseMonthText(const std::string& month, int& year, int& mon);
+// Half away from zero to 0..4 places on the shortest decimal form of the value.
+double RoundHalfUp(double value, int places);
+
+}  // namespace qwt::hostsvc

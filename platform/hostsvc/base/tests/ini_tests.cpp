@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "kernel/rtl/text.h"
+#include "platform/win/ini.h"
+#include "support.h"
+
+using namespace qwt;
+using qwt::hostsvc::test::ScratchTest;
+
+namespace {
+
+class IniTest : public ScratchTest {};
+
+TEST_F(IniTest, ChineseRoundTripIsStoredAsGbkAndKeepsTheRest) {
+    std::string file = path("conf/User.ini");
+    writeFile(file, toGbk("; 用户配置\r\n[Other]\r\nA=1\r\n\r\n[系统]\r\n名称 = 旧值\r\n; 说明\r\nB=2\r\n\r\n[Tail]\r\nC=3\r\n"));
+
+    ASSERT_TRUE(win::WriteIniString(file, "系统", "名称", "扣缴 客户端"));
+    ASSERT_TRUE(win::WriteIniString(file, "系统", "新键", "值=含等号"));
+    ASSERT_TRUE(win::WriteIniString(file, "新节", "K", "中文"));
+
+    std::string bytes = readFile(file);
+    EXPECT_EQ(bytes.find("扣缴"), std::string::npos) << "stored as GBK, not UTF-8";
+    EXPECT_EQ(fromGbk(bytes),
+              "; 用户配置\r\n[Other]\r\nA=1\r\n\r\n[系统]\r\n名称=扣缴 客户端\r\n; 说明\r\nB=2\r\n新键=值=含等号\r\n\r\n"
+              "[Tail]\r\nC=3\r\n\r\n[新节]\r\nK=中文\r\n");
+    EXPECT_EQ(win::ReadIniString(file, "系统", "名称", "x"), "扣缴 客户端");
+    EXPECT_EQ(win::ReadIniString(file, "系统", "新键", "x"), "值=含等号");
+    EXPECT_EQ(win::ReadIniString(file, "新节", "k", "x"), "中文");
+    EXPECT_EQ(win::ReadIniString(file, "Other", "A", "x"), "1");
+}
+
+TEST_F(IniTest, SectionsAndKeysIgnoreCaseAndMissingGiveTheDefault) {
+    std::string file = path("a.ini");
+    writeFile(file, "[SysConfig]\nNavBtnPosition=2\n");
+    EXPECT_EQ(win::ReadIniString(file, "sysconfig", "NAVBTNPOSITION", "0"), "2");
+    EXPECT_EQ(win::ReadIniString(file, "SysConfig", "Missing", "def"), "def");
+    EXPECT_EQ(win::ReadIniString(path("none.ini"), "SysConfig", "NavBtnPosition", "def"), "def");
+    EXPECT_TRUE(win::IniSectionExists(file, "SYSCONFIG"));
+    EXPECT_FALSE(win::IniSectionExists(file, "Other"));
+
+    ASSERT_TRUE(win::WriteIniString(file, "SYSCONFIG", "navbtnposition", "3"));
+    EXPECT_EQ(readFile(file), "[SysConfig]\nNavBtnPosition=3\n") << "LF file stays LF, key keeps its spelling";
+}
+
+TEST_F(IniTest, EraseSectionRemovesOnlyThatSection) {
+    std::string file = path("b.ini");
+    writeFile(file, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n[a]\r\nz=3\r\n[C]\r\nw=4\r\n");
+    ASSERT_TRUE(win::EraseIniSection(file, "a"));
+    EXPECT_EQ(readFile(file), "[B]\r\ny=2\r\n[C]\r\nw=4\r\n");
+    EXPECT_FALSE(win::IniSectionExists(file, "A"));
+    EXPECT_TRUE(win::EraseIniSection(file, "Absent"));
+}
+
+TEST_F(IniTest, Utf8FileWithBomIsReadAndWrittenBackAsUtf8) {
+    std::string file = path("u.ini");
+    writeFile(file, "\xEF\xBB\xBF[节]\nk=值\n");
+    EXPECT_EQ(win::ReadIniString(file, "节", "K", ""), "值");
+    ASSERT_TRUE(win::WriteIniString(file, "节", "k2", "二"));
+    EXPECT_EQ(readFile(file), "\xEF\xBB\xBF[节]\nk=值\nk2=二\n");
+}
+
+TEST_F(IniTest, InputThatWouldCorruptTheFileIsRefused) {
+    std::string file = path("c.ini");
+    writeFile(file, "[S]\nk=1\n");
+    EXPECT_FALSE(win::WriteIniString(file, "S", "a=b", "v"));
+    EXPECT_FALSE(win::WriteIniString(file, "S]\n[T", "k", "v"));
+    EXPECT_FALSE(win::WriteIniString(file, "S", "", "v"));
+    ASSERT_TRUE(win::WriteIniString(file, "S", "k", "line1\nline2"));
+    EXPECT_EQ(readFile(file), "[S]\nk=line1 line2\n");
+    EXPECT_EQ(win::ReadIniKeys(file, "s"), std::vector<std::string>{"k"});
+}
+
+TEST_F(IniTest, InMemoryDocumentListsSectionsAndKeys) {
+    win::IniFile ini;
+    ini.setText("; head\n[One]\na=1\nb = 2\n[Two]\nc=3\n");
+    EXPECT_EQ(ini.sections(), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(ini.keys("one"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ini.readString("One", "B", ""), "2");
+    EXPECT_TRUE(ini.eraseKey("One", "a"));
+    EXPECT_EQ(ini.text(), "; head\r\n[One]\r\nb = 2\r\n[Two]\r\nc=3\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "kernel/intf/db.h"
+#include "kernel/intf/servicefactory.h"
+#include "kernel/rtl/text.h"
+#include "platform/hostsvc/base/filecipher.h"
+#include "platform/hostsvc/base/tbasefuncs.h"
+#include "platform/hostsvc/base/tplatformmanager.h"
+#include "support.h"
+
+using namespace qwt;
+using namespace qwt::hostsvc;
+using qwt::hostsvc::test::ScratchTest;
+
+namespace {
+
+// A small string list standing in for the factory's.
+class Codes : public ComObject<IStringList> {
+public:
+    std::vector<std::string> items;
+    int GetCount() override { return static_cast<int>(items.size()); }
+    void GetString(int i, std::string& out) override { out = items.at(static_cast<std::size_t>(i)); }
+    void SetText(const std::string&) override {}
+    int IndexOf(const std::string& s) override {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i] == s) return static_cast<int>(i);
+        return -1;
+    }
+    bool LoadFromFile(const std::string&) override { return false; }
+    void SetDelimiter(char) override {}
+    void SetDelimitedText(const std::string&) override {}
+    int Add(const std::string& s) override {
+        items.push_back(s);
+        return static_cast<int>(items.size()) - 1;
+    }
+    void Clear() override { items.clear(); }
+    void GetText(std::string& out) override { out.clear(); }
+    void Delete(int) override {}
+};
+
+class PlatformTest : public ScratchTest {
+protected:
+    void writeConfig(const std::string& extra = {}) {
+        std::string proxyPassword;
+        ASSERT_TRUE(EncodeSecret("代理口令", "test secret key", proxyPassword));
+        writeFile(path("Common/Platform.ini"),
+                  toGbk("[Portal]\r\nCurSubApp=57\r\nEditionCode=VOD2\r\nRegisterMark=REG-1\r\nLoginType=TICKET\r\n"
+                        "EditionFlag=1\r\nModeText=yqhs20\r\nRegionCode=A02\r\nAreaText=110000北京市\r\n"
+                        "UserDataPath=UserData\r\n\r\n"
+                        "[Security]\r\nSecretKeyText=test secret key\r\n\r\n"
+                        "[SubApp.57]\r\nName=扣缴客户端\r\nPath=AppModules\\RAZERO\r\nUserDataPath=UserData/RAZERO/\r\n"
+                        "ProductCode=P57\r\nVersion=3.1.0\r\nFrameLowVersion=1.0\r\n"
+                        "DbcFile=AppModules/RAZERO/AppComs/DB/RAZERODB.dbc\r\nSysConfigFile=AppModules/RAZERO/SysConfig.ini\r\n"
+                        "UserConfigFile=/abs/UserConfig.ini\r\n\r\n"
+                        "[SubApp.M9]\r\nEnabled=0\r\nName=采集端\r\n\r\n"
+                        "[Server.57]\r\nAddress= https://127.0.0.1 \r\nPath=doza/service\r\nPort=8443\r\nTimeout=30\r\n\r\n"
+                        "[Proxy]\r\nEnabled=1\r\nKind=1\r\nHost=proxy.local\r\nPort=3128\r\nUser=u1\r\nPassword=" +
+                        proxyPassword + "\r\n" + extra));
+    }
+};
+
+TEST_F(PlatformTest, ValuesComeFromTheConfiguration) {
+    writeConfig();
+    auto pm = makeCom<TPlatformManager>(dir());
+    std::string s;
+    pm->GetCurSubApp(s);
+    EXPECT_EQ(s, "57");
+    pm->GetEditionCode(s);
+    EXPECT_EQ(s, "VOD2");
+    pm->GetRegisterMark(s);
+    EXPECT_EQ(s, "REG-1");
+    pm->GetLoginType(s);
+    EXPECT_EQ(s, "TICKET");
+    pm->GetModeText(s);
+    EXPECT_EQ(s, "yqhs20");
+    pm->GetRegionCode(s);
+    EXPECT_EQ(s, "A02");
+    pm->GetAreaText(s);
+    EXPECT_EQ(s, "110000北京市");
+    EXPECT_TRUE(pm->GetEditionFlag());
+    pm->GetPortalPath(s);
+    EXPECT_EQ(s, dir());
+    pm->GetPlatformRoot(s);
+    EXPECT_EQ(s, dir());
+
+    auto codes = makeCom<Codes>();
+    pm->FillSubAppCodes(codes.get());
+    EXPECT_EQ(codes->items, (std::vector<std::string>{"57", "M9"}));
+
+    EXPECT_TRUE(pm->IsSubAppEnabled("57"));
+    EXPECT_FALSE(pm->IsSubAppEnabled("M9"));
+    EXPECT_FALSE(pm->IsSubAppEnabled("03"));
+    pm->GetSubAppName("57", s);
+    EXPECT_EQ(s, "扣缴客户端");
+    pm->GetSubAppPath("57", s);
+    EXPECT_EQ(s, dir() + "AppModules/RAZERO/");
+    pm->GetSubAppUserDataPath("57", s);
+    EXPECT_EQ(s, dir() + "UserData/RAZERO/");
+    pm->GetSubAppProductCode("57", s);
+    EXPECT_EQ(s, "P57");
+    pm->GetSubAppVersion("57", s);
+    EXPECT_EQ(s, "3.1.0");
+    pm->GetSubAppFrameLowVersion("57", s);
+    EXPECT_EQ(s, "1.0");
+    pm->GetSubAppDbcFile("57", s);
+    EXPECT_EQ(s, dir() + "AppModules/RAZERO/AppComs/DB/RAZERODB.dbc");
+    pm->GetSubAppSysConfigFile("57", s);
+    EXPECT_EQ(s, dir() + "AppModules/RAZERO/SysConfig.ini");
+    pm->GetSubAppUserConfigFile("57", s);
+    EXPECT_EQ(s, "/abs/UserConfig.ini");
+    pm->GetSubAppPath("03", s);
+    EXPECT_EQ(s, "");
+    pm->GetSubAppName("M9", s);
+    EXPECT_EQ(s, "采集端");
+}
+
+TEST_F(PlatformTest, ServerAndProxySettings) {
+    writeConfig();
+    auto pm = makeCom<TPlatformManager>(dir());
+    std::string host, actionPath;
+    int port = 0, timeout = 0;
+    ASSERT_TRUE(pm->GetServerInfo(host, actionPath, port, timeout, "57"));
+    EXPECT_EQ(host, "https://127.0.0.1");
+    EXPECT_EQ(actionPath, "doza/service");
+    EXPECT_EQ(port, 8443);
+    EXPECT_EQ(timeout, 30);
+    EXPECT_FALSE(pm->GetServerInfo(host, actionPath, port, timeout, "M9"));
+
+    ComPtr<IProxySetting> proxy;
+    ASSERT_TRUE(pm->GetProxySetting("", 0, proxy));
+    ASSERT_TRUE(proxy);
+    EXPECT_TRUE(proxy->GetEnabled());
+    EXPECT_EQ(proxy->GetKind(), 1);
+    EXPECT_EQ(proxy->GetPort(), 3128);
+    std::string s;
+    proxy->GetHost(s);
+    EXPECT_EQ(s, "proxy.local");
+    proxy->GetUser(s);
+    EXPECT_EQ(s, "u1");
+    proxy->GetPassword(s);
+    EXPECT_EQ(s, "代理口令");
+}
+
+TEST_F(PlatformTest, MissingConfigurationGivesEmptyAnswers) {
+    auto pm = makeCom<TPlatformManager>(dir());
+    auto codes = makeCom<Codes>();
+    pm->FillSubAppCodes(codes.get());
+    EXPECT_TRUE(codes->items.empty());
+    ComPtr<IProxySetting> proxy;
+    EXPECT_FALSE(pm->GetProxySetting("", 0, proxy));
+    EXPECT_FALSE(proxy);
+    ComPtr<IDBMechanism> db;
+    EXPECT_FALSE(pm->GetNamedConnection("RAZEROMainCon", db));
+    EXPECT_FALSE(db);
+}
+
+TEST_F(PlatformTest, WaitMessageAndOnlineLoginReachTheHooks) {
+    auto pm = makeCom<TPlatformManager>(dir());
+    std::vector<std::string> seen;
+    pm->SetWaitMessageHandler([&](bool shown, const std::string& text) { seen.push_back((shown ? "+" : "-") + text); });
+    int logins = 0;
+    pm->SetOnlineLoginHandler([&] { ++logins; });
+    pm->ShowWaitMessage("正在升级数据库");
+    EXPECT_TRUE(pm->WaitMessageShown());
+    EXPECT_EQ(pm->WaitMessageText(), "正在升级数据库");
+    pm->HideWaitMessage();
+    EXPECT_FALSE(pm->WaitMessageShown());
+    EXPECT_EQ(seen, (std::vector<std::string>{"+正在升级数据库", "-"}));
+    pm->SwitchToOnlineLogin();
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(pm->OnlineLoginRequests(), 1);
+}
+
+TEST_F(PlatformTest, MacAddressOfTheFirstRealInterface) {
+    writeFile(path("net/lo/address"), "00:00:00:00:00:00\n");
+    writeFile(path("net/eth1/address"), "02:42:ac:11:00:03\n");
+    writeFile(path("net/dummy0/address"), "00:00:00:00:00:00\n");
+    writeFile(path("net/eth0/address"), "02:42:ac:11:00:02\n");
+    std::string mac;
+    ASSERT_TRUE(FirstMacAddress(path("net"), mac));
+    EXPECT_EQ(mac, "02-42-AC-11-00-02");
+    EXPECT_FALSE(FirstMacAddress(path("nonet"), mac));
+    EXPECT_EQ(mac, "");
+}
+
+TEST_F(PlatformTest, NamedConnectionOpensThePortalDatabase) {
+    const std::string library = std::string(QWT_APP_DIR) + "/dbhub.so";
+    if (!exists(library)) GTEST_SKIP() << "dbhub.so is not built";
+    std::string password;
+    ASSERT_TRUE(EncodeSecret("portal-db-pass", "test secret key", password));
+    writeConfig("\r\n[Database]\r\nName=RAZEROMainCon\r\nFile=Data/Portal.db\r\nPassword=" + password +
+                "\r\nLibrary=" + library + "\r\n");
+    auto pm = makeCom<TPlatformManager>(dir());
+    ComPtr<IDBMechanism> db;
+    EXPECT_FALSE(pm->GetNamedConnection("Other", db));
+    ASSERT_TRUE(pm->GetNamedConnection("razeromaincon", db));
+    ASSERT_TRUE(db);
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    ASSERT_TRUE(cmd);
+    ASSERT_TRUE(cmd->ExecSQL("CREATE TABLE T (A TEXT)"));
+    cmd->BindText(1, "值");
+    ASSERT_TRUE(cmd->ExecSQL("INSERT INTO T VALUES (?)"));
+    EXPECT_TRUE(exists(path("UserData/Data/Portal.db")));
+    ComPtr<IDBMechanism> again;
+    ASSERT_TRUE(pm->GetNamedConnection("RAZEROMainCon", again));
+    EXPECT_TRUE(again->TableExists("T"));
+    // The file is enciphered: no plain SQLite header.
+    EXPECT_NE(readFile(path("UserData/Data/Portal.db")).substr(0, 15), "SQLite format 3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShippedPlatformConfig, DescribesTheWithholdingSubAppAndADecodableDatabasePassword) {
+    const std::string app = std::string(QWT_APP_DIR) + "/";
+    if (!std::filesystem::exists(TPlatformManager::ConfigFileName(app))) GTEST_SKIP() << "no program folder";
+    auto pm = makeCom<TPlatformManager>(app);
+    std::string s;
+    EXPECT_TRUE(pm->IsSubAppEnabled("57"));
+    pm->GetSubAppPath("57", s);
+    EXPECT_EQ(s, app + "AppModules/RAZERO/");
+    pm->GetSubAppName("57", s);
+    EXPECT_FALSE(s.empty());
+    win::IniFile ini;
+    ASSERT_TRUE(ini.load(TPlatformManager::ConfigFileName(app)));
+    std::string stored = ini.readString("Database", "Password", ""), plain;
+    EXPECT_EQ(stored.size(), 48u);
+    EXPECT_TRUE(DecodeSecret(stored, pm->SecretKeyText(), plain));
+}
+
+}  // namespace

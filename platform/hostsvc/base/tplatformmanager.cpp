@@ -1,0 +1,334 @@
+#include "platform/hostsvc/base/tplatformmanager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "kernel/info/dbloader.h"
+#include "kernel/intf/servicefactory.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "platform/hostsvc/base/filecipher.h"
+#include "platform/hostsvc/base/tbasefuncs.h"
+#include "platform/win/winshim.h"
+
+namespace fs = std::filesystem;
+
+namespace qwt::hostsvc {
+namespace {
+
+std::string withSlash(std::string folder) {
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string runningProgramFolder() {
+    static int anchor = 0;
+    std::string exe = win::GetModuleFileName(&anchor);
+    // The manager sits in a static library: the module holding it is the program (or a test).
+    std::error_code ec;
+    if (exe.empty()) exe = fs::read_symlink("/proc/self/exe", ec).string();
+    return withSlash(fs::path(exe).parent_path().string());
+}
+
+class TProxySetting : public ComObject<IProxySetting> {
+public:
+    bool enabled = false;
+    int kind = 0;
+    int port = 0;
+    std::string host, user, password;
+
+    bool GetEnabled() override { return enabled; }
+    int GetKind() override { return kind; }
+    void GetPassword(std::string& out) override { out = password; }
+    int GetPort() override { return port; }
+    void GetHost(std::string& out) override { out = host; }
+    void GetUser(std::string& out) override { out = user; }
+};
+
+int toInt(const std::string& text, int def) {
+    long long v = 0;
+    return tryParseInt(text, v) ? static_cast<int>(v) : def;
+}
+
+}  // namespace
+
+bool FirstMacAddress(const std::string& sysClassNet, std::string& out) {
+    out.clear();
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (auto it = fs::directory_iterator(sysClassNet, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const auto& n : names) {
+        if (n == "lo") continue;
+        std::ifstream in(sysClassNet + "/" + n + "/address");
+        std::string addr;
+        if (!std::getline(in, addr)) continue;
+        addr = upperCase(trim(addr));
+        if (addr.size() != 17 || addr == "00:00:00:00:00:00") continue;
+        out = replaceAll(addr, ":", "-");
+        return true;
+    }
+    return false;
+}
+
+TPlatformManager::TPlatformManager(std::string programFolder)
+    : programFolder_(withSlash(programFolder.empty() ? runningProgramFolder() : std::move(programFolder))) {
+    std::string file = ConfigFileName(programFolder_);
+    if (!config_.load(file)) LogErrorFmt("读取门户配置文件[%s]失败", file);
+}
+
+std::string TPlatformManager::ConfigFileName(const std::string& programFolder) {
+    return withSlash(programFolder) + "Common/Platform.ini";
+}
+
+std::string TPlatformManager::SecretKeyText() const {
+    return value("Security", "SecretKeyText", TBaseFuncs::DefaultSecretKey());
+}
+
+std::string TPlatformManager::value(const std::string& section, const std::string& key, const std::string& def) const {
+    return config_.readString(section, key, def);
+}
+
+// A folder of the configuration: relative ones below the program folder; empty stays empty.
+std::string TPlatformManager::folderValue(const std::string& section, const std::string& key) const {
+    std::string v = withSlash(trim(value(section, key)));
+    if (v.empty() || v[0] == '/') return v;
+    return programFolder_ + v;
+}
+
+std::string TPlatformManager::fileValue(const std::string& section, const std::string& key) const {
+    std::string v = replaceAll(trim(value(section, key)), "\\", "/");
+    if (v.empty() || v[0] == '/') return v;
+    return programFolder_ + v;
+}
+
+bool TPlatformManager::hasSubApp(const std::string& code) const {
+    return !code.empty() && config_.sectionExists("SubApp." + code);
+}
+
+void TPlatformManager::SetWaitMessageHandler(std::function<void(bool, const std::string&)> handler) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    waitHandler_ = std::move(handler);
+}
+
+void TPlatformManager::SetOnlineLoginHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    loginHandler_ = std::move(handler);
+}
+
+bool TPlatformManager::WaitMessageShown() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return waitShown_;
+}
+
+std::string TPlatformManager::WaitMessageText() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return waitText_;
+}
+
+int TPlatformManager::OnlineLoginRequests() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return loginRequests_;
+}
+
+// --- Portal and edition --------------------------------------------------------------------
+
+void TPlatformManager::GetCurSubApp(std::string& out) { out = trim(value("Portal", "CurSubApp", "57")); }
+
+void TPlatformManager::FillSubAppCodes(IStringList* list) {
+    if (!list) return;
+    for (const auto& s : config_.sections())
+        if (startsText(s, "SubApp.") && s.size() > 7) list->Add(s.substr(7));
+}
+
+void TPlatformManager::GetEditionCode(std::string& out) { out = value("Portal", "EditionCode"); }
+void TPlatformManager::GetRegisterMark(std::string& out) { out = value("Portal", "RegisterMark"); }
+void TPlatformManager::GetLoginType(std::string& out) { out = value("Portal", "LoginType"); }
+void TPlatformManager::GetPortalPath(std::string& out) { out = programFolder_; }
+bool TPlatformManager::GetEditionFlag() { return trim(value("Portal", "EditionFlag", "0")) == "1"; }
+void TPlatformManager::GetModeText(std::string& out) { out = value("Portal", "ModeText"); }
+void TPlatformManager::GetRegionCode(std::string& out) { out = value("Portal", "RegionCode"); }
+
+void TPlatformManager::GetPlatformRoot(std::string& out) {
+    out = folderValue("Portal", "PlatformRoot");
+    if (out.empty()) out = programFolder_;
+}
+
+void TPlatformManager::GetAreaText(std::string& out) { out = value("Portal", "AreaText"); }
+
+// --- Database and waiting message --------------------------------------------------------------
+
+bool TPlatformManager::GetNamedConnection(const std::string& name, ComPtr<IDBMechanism>& out) {
+    out = nullptr;
+    try {
+        if (name.empty() || !sameText(trim(value("Database", "Name")), name)) {
+            LogErrorFmt("门户没有名为[%s]的数据库连接", name);
+            return false;
+        }
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!dbService_) {
+            std::string library = fileValue("Database", "Library");
+            if (library.empty()) library = programFolder_ + "dbhub.so";
+            ComPtr<IDBService> service;
+            if (!NewDBService(library, service) || !service) {
+                LogErrorFmt("加载数据库组件[%s]失败", library);
+                return false;
+            }
+            std::string dataFolder = folderValue("Portal", "UserDataPath");
+            if (dataFolder.empty()) dataFolder = programFolder_ + "UserData/";
+            std::string file = replaceAll(trim(value("Database", "File", "Data/Portal.db")), "\\", "/");
+            std::string dbFile = (!file.empty() && file[0] == '/') ? file : dataFolder + file;
+            std::error_code ec;
+            fs::create_directories(fs::path(dbFile).parent_path(), ec);
+
+            std::string password;
+            std::string stored = trim(value("Database", "Password"));
+            if (!stored.empty() && !DecodeSecret(stored, SecretKeyText(), password)) {
+                LogError("门户数据库口令无法解开");
+                return false;
+            }
+            if (password.find(';') != std::string::npos) {
+                LogError("门户数据库口令不能含有分号");
+                return false;
+            }
+            // The connection document of the database component, built with escaping.
+            pugi::xml_document doc;
+            auto dbs = doc.append_child("DBCONFIG").append_child("DATABASES");
+            auto db = dbs.append_child("DATABASE");
+            db.append_child("NAME").text().set(trim(value("Database", "Name")).c_str());
+            db.append_child("ENABLE").text().set("1");
+            db.append_child("LOCALDB").text().set(dbFile.c_str());
+            std::string constr = "Data Source=%LOCALDB%";
+            if (!password.empty()) constr += ";Password=" + password;
+            db.append_child("CONSTR").text().set(constr.c_str());
+            std::ostringstream text;
+            doc.save(text, "", pugi::format_raw);
+            if (!service->LoadConfigText(dataFolder, text.str(), 1, 0)) {
+                LogError("加载门户数据库配置出错");
+                return false;
+            }
+            dbService_ = service;
+        }
+        return dbService_->GetConnection(name, out) && out;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TPlatformManager.GetNamedConnection]") + e.what());
+        out = nullptr;
+        return false;
+    }
+}
+
+void TPlatformManager::ShowWaitMessage(const std::string& text) {
+    std::function<void(bool, const std::string&)> handler;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        waitShown_ = true;
+        waitText_ = text;
+        handler = waitHandler_;
+    }
+    LogInfo("等待提示：" + text);
+    if (handler) handler(true, text);
+}
+
+void TPlatformManager::HideWaitMessage() {
+    std::function<void(bool, const std::string&)> handler;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        waitShown_ = false;
+        handler = waitHandler_;
+    }
+    if (handler) handler(false, {});
+}
+
+// --- Per sub-application -------------------------------------------------------------------------
+
+bool TPlatformManager::IsSubAppEnabled(const std::string& code) {
+    return hasSubApp(code) && trim(value("SubApp." + code, "Enabled", "1")) == "1";
+}
+
+void TPlatformManager::GetSubAppName(const std::string& code, std::string& out) {
+    out = hasSubApp(code) ? value("SubApp." + code, "Name") : std::string();
+}
+
+void TPlatformManager::GetSubAppPath(const std::string& code, std::string& out) {
+    out = hasSubApp(code) ? folderValue("SubApp." + code, "Path") : std::string();
+}
+
+void TPlatformManager::GetSubAppUserDataPath(const std::string& code, std::string& out) {
+    out = hasSubApp(code) ? folderValue("SubApp." + code, "UserDataPath") : std::string();
+}
+
+void TPlatformManager::GetSubAppProductCode(const std::string& code, std::string& out) {
+    out = hasSubApp(code) ? value("SubApp." + code, "ProductCode") : std::string();
+}
+
+void TPlatformManager::GetSubAppVersion(const std::string& code, std::string& out) {
+    out = hasSubApp(code) ? value("SubApp." + code, "Version") : std::string();
+}
+
+void TPlatformManager::GetSubAppFrameLowVersion(const std::string& code, std::string& out) {
+    out = hasSubApp(code) ? value("SubApp." + code, "FrameLowVersion") : std::string();
+}
+
+void TPlatformManager::GetSubAppDbcFile(const std::string& code, std::string& out) {
+    out = hasSubApp(code) ? fileValue("SubApp." + code, "DbcFile") : std::string();
+}
+
+void TPlatformManager::GetSubAppSysConfigFile(const std::string& code, std::string& out) {
+    out = hasSubApp(code) ? fileValue("SubApp." + code, "SysConfigFile") : std::string();
+}
+
+void TPlatformManager::GetSubAppUserConfigFile(const std::string& code, std::string& out) {
+    out = hasSubApp(code) ? fileValue("SubApp." + code, "UserConfigFile") : std::string();
+}
+
+// --- Network ------------------------------------------------------------------------------------
+
+bool TPlatformManager::GetServerInfo(std::string& host, std::string& path, int& port, int& timeout,
+                                     const std::string& code) {
+    std::string section = "Server." + code;
+    if (code.empty() || !config_.sectionExists(section)) return false;
+    host = trim(value(section, "Address"));
+    if (host.empty()) return false;
+    path = trim(value(section, "Path"));
+    port = toInt(trim(value(section, "Port")), 80);
+    timeout = toInt(trim(value(section, "Timeout")), 60);
+    return true;
+}
+
+bool TPlatformManager::GetProxySetting(const std::string& name, int kind, ComPtr<IProxySetting>& out) {
+    out = nullptr;
+    if (!config_.sectionExists("Proxy")) return false;
+    auto p = makeCom<TProxySetting>();
+    p->enabled = trim(value("Proxy", "Enabled", "0")) == "1";
+    p->kind = toInt(trim(value("Proxy", "Kind")), 0);
+    p->host = trim(value("Proxy", "Host"));
+    p->port = toInt(trim(value("Proxy", "Port")), 0);
+    p->user = trim(value("Proxy", "User"));
+    std::string stored = trim(value("Proxy", "Password"));
+    if (!stored.empty() && !DecodeSecret(stored, SecretKeyText(), p->password)) {
+        LogError("代理服务器口令无法解开");
+        p->password.clear();
+    }
+    out = ComPtr<IProxySetting>(static_cast<IProxySetting*>(p.get()));
+    return true;
+}
+
+void TPlatformManager::SwitchToOnlineLogin() {
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ++loginRequests_;
+        handler = loginHandler_;
+    }
+    LogInfo("请求切换到在线登录");
+    if (handler) handler();
+}
+
+bool TPlatformManager::GetMacAddress(std::string& out) { return FirstMacAddress("/sys/class/net", out); }
+
+}  // namespace qwt::hostsvc

@@ -1,0 +1,95 @@
+#pragma once
+// The portal's platform manager (IPlatformManager), backed by "Common/Platform.ini" of the
+// program folder (read once, at construction):
+//   [Portal]          CurSubApp, EditionCode, RegisterMark, LoginType, EditionFlag (0/1), ModeText,
+//                     RegionCode, AreaText, PlatformRoot, UserDataPath
+//   [SubApp.<code>]   one per installed sub-application, in file order: Enabled, Name, Path,
+//                     UserDataPath, ProductCode, Version, FrameLowVersion, DbcFile, SysConfigFile,
+//                     UserConfigFile
+//   [Server.<code>]   Address, Path, Port, Timeout
+//   [Proxy]           Enabled, Kind, Host, Port, User, Password (a stored secret text)
+//   [Database]        Name, File (below the portal's user-data folder), Password (a stored secret
+//                     text), Library (default "dbhub.so" in the program folder)
+//   [Security]        SecretKeyText (key of the stored secret texts)
+// Relative folders and files are taken below the program folder; folders end with "/".
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/db.h"
+#include "kernel/intf/platformmanager.h"
+#include "platform/win/ini.h"
+
+namespace qwt::hostsvc {
+
+class TPlatformManager : public ComObject<IPlatformManager> {
+public:
+    // programFolder empty: the folder of the running program.
+    explicit TPlatformManager(std::string programFolder = {});
+
+    static std::string ConfigFileName(const std::string& programFolder);  // ".../Common/Platform.ini"
+    const std::string& ProgramFolder() const { return programFolder_; }
+    // Key text of the stored secret texts (the configuration's, or the default).
+    std::string SecretKeyText() const;
+
+    // Hooks for the UI host; called outside the manager's lock.
+    void SetWaitMessageHandler(std::function<void(bool shown, const std::string& text)> handler);
+    void SetOnlineLoginHandler(std::function<void()> handler);
+    bool WaitMessageShown() const;
+    std::string WaitMessageText() const;
+    int OnlineLoginRequests() const;
+
+    // IPlatformManager
+    void GetCurSubApp(std::string& out) override;
+    void FillSubAppCodes(IStringList* list) override;
+    void GetEditionCode(std::string& out) override;
+    void GetRegisterMark(std::string& out) override;
+    void GetLoginType(std::string& out) override;
+    void GetPortalPath(std::string& out) override;
+    bool GetEditionFlag() override;
+    void GetModeText(std::string& out) override;
+    void GetRegionCode(std::string& out) override;
+    void GetPlatformRoot(std::string& out) override;
+    bool GetNamedConnection(const std::string& name, ComPtr<IDBMechanism>& out) override;
+    void ShowWaitMessage(const std::string& text) override;
+    void HideWaitMessage() override;
+    bool IsSubAppEnabled(const std::string& code) override;
+    void GetSubAppName(const std::string& code, std::string& out) override;
+    void GetSubAppPath(const std::string& code, std::string& out) override;
+    void GetSubAppUserDataPath(const std::string& code, std::string& out) override;
+    void GetSubAppProductCode(const std::string& code, std::string& out) override;
+    void GetSubAppVersion(const std::string& code, std::string& out) override;
+    void GetSubAppFrameLowVersion(const std::string& code, std::string& out) override;
+    void GetSubAppDbcFile(const std::string& code, std::string& out) override;
+    void GetSubAppSysConfigFile(const std::string& code, std::string& out) override;
+    void GetSubAppUserConfigFile(const std::string& code, std::string& out) override;
+    bool GetServerInfo(std::string& host, std::string& path, int& port, int& timeout,
+                       const std::string& code) override;
+    bool GetProxySetting(const std::string& name, int kind, ComPtr<IProxySetting>& out) override;
+    void SwitchToOnlineLogin() override;
+    bool GetMacAddress(std::string& out) override;
+    void GetAreaText(std::string& out) override;
+
+private:
+    std::string value(const std::string& section, const std::string& key, const std::string& def = {}) const;
+    std::string folderValue(const std::string& section, const std::string& key) const;
+    std::string fileValue(const std::string& section, const std::string& key) const;
+    bool hasSubApp(const std::string& code) const;
+
+    std::string programFolder_;   // ends with "/"
+    win::IniFile config_;         // read-only after construction
+    mutable std::mutex mutex_;    // guards what follows
+    std::function<void(bool, const std::string&)> waitHandler_;
+    std::function<void()> loginHandler_;
+    bool waitShown_ = false;
+    std::string waitText_;
+    int loginRequests_ = 0;
+    ComPtr<IDBService> dbService_;  // the portal's own database service, made on first use
+};
+
+// The first non-loopback network interface's hardware address under sysClassNet
+// ("/sys/class/net"), as "AA-BB-CC-DD-EE-FF"; false when there is none.
+bool FirstMacAddress(const std::string& sysClassNet, std::string& out);
+
+}  // namespace qwt::hostsvc

@@ -1,0 +1,95 @@
+# A second reader and writer for the workbook tests (openpyxl, xlwt).
+#   dump FILE            cells, merges and sheet names of an .xlsx as JSON on stdout
+#   template FILE        a template: two styled sheets, merged title, number format, totals
+#   xls FILE             a legacy .xls with text, numbers, dates and a Chinese sheet name
+import datetime
+import json
+import sys
+
+
+def dump(path):
+    import openpyxl
+    wb = openpyxl.load_workbook(path)
+    out = {"sheets": []}
+    for ws in wb.worksheets:
+        cells = {}
+        for row in ws.iter_rows():
+            for c in row:
+                v = c.value
+                if v is None:
+                    continue
+                if isinstance(v, datetime.datetime):
+                    v = v.strftime("%Y-%m-%d %H:%M:%S")
+                elif isinstance(v, bool):
+                    v = "TRUE" if v else "FALSE"
+                elif isinstance(v, (int, float)):
+                    v = repr(float(v))
+                cells[c.coordinate] = {"v": str(v), "fmt": c.number_format}
+        out["sheets"].append({
+            "name": ws.title,
+            "cells": cells,
+            "merges": sorted(str(r) for r in ws.merged_cells.ranges),
+            "widths": {k: d.width for k, d in ws.column_dimensions.items() if d.width},
+        })
+    json.dump(out, sys.stdout, ensure_ascii=False)
+
+
+def template(path):
+    import openpyxl
+    from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "申报表"
+    thin = Side(style="thin")
+    ws["A1"] = "扣缴个人所得税报告表"
+    ws["A1"].font = Font(bold=True, size=16)
+    ws["A1"].alignment = Alignment(horizontal="center")
+    ws.merge_cells("A1:F1")
+    for i, h in enumerate(["序号", "姓名", "证件号码", "收入额", "税额", "备注"]):
+        c = ws.cell(row=3, column=i + 1, value=h)
+        c.fill = PatternFill("solid", fgColor="DDEEFF")
+        c.border = Border(left=thin, right=thin, top=thin, bottom=thin)
+    for r in range(4, 9):
+        for col in range(1, 7):
+            c = ws.cell(row=r, column=col)
+            c.border = Border(left=thin, right=thin, top=thin, bottom=thin)
+            if col in (4, 5):
+                c.number_format = "#,##0.00"
+    ws["A10"] = "合计"
+    ws.merge_cells("A10:C10")
+    ws["D10"] = "=SUM(D4:D9)"
+    ws["D10"].number_format = "#,##0.00"
+    ws.column_dimensions["B"].width = 14
+    ws.print_title_rows = "3:3"
+    ws2 = wb.create_sheet("附表")
+    ws2["A1"] = "附表标题"
+    ws2.merge_cells("A1:C1")
+    ws2["A2"] = 42
+    ws2["B2"] = datetime.datetime(2024, 3, 15)
+    ws2["B2"].number_format = "yyyy-mm-dd"
+    wb.save(path)
+
+
+def xls(path):
+    import xlwt
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("人员信息")
+    date_style = xlwt.easyxf(num_format_str="YYYY-MM-DD")
+    ws.write(0, 0, "姓名")
+    ws.write(0, 1, "收入")
+    ws.write(0, 2, "入职日期")
+    ws.write(0, 3, "证件号码")
+    ws.write(1, 0, "张三")
+    ws.write(1, 1, 1234.5)
+    ws.write(1, 2, datetime.date(2024, 1, 15), date_style)
+    ws.write(1, 3, "110101199001011234")
+    ws.write(2, 0, "李四")
+    ws.write(2, 1, 88)
+    ws.write(2, 2, datetime.date(2023, 12, 31), date_style)
+    ws2 = wb.add_sheet("Sheet2")
+    ws2.write(0, 0, 0.1)
+    wb.save(path)
+
+
+if __name__ == "__main__":
+    {"dump": dump, "template": template, "xls": xls}[sys.argv[1]](sys.argv[2])

@@ -1,0 +1,158 @@
+// Hostile and damaged workbooks: each gives an error text, and the service stays usable.
+#include <gtest/gtest.h>
+
+#include "platform/hostsvc/excel/register.h"
+#include "platform/hostsvc/excel/tests/excel_support.h"
+
+using namespace qwt;
+using namespace excel_test;
+
+namespace {
+
+// Opens the bad file, expects a failure whose text holds `expect`, then shows that a good
+// workbook still opens and reads.
+void expectRejected(const fs::path& bad, const std::string& expect, const excel::Limits& limits = {}) {
+    ComPtr<IExcelService> svc = NewExcelService(limits);
+    EXPECT_FALSE(svc->Open(bad.string())) << bad;
+    std::string err;
+    svc->GetLastError(err);
+    EXPECT_NE(err.find(expect), std::string::npos) << "error text: " << err;
+
+    fs::path good = scratch("good.xlsx");
+    writePackage(good, {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\"><c r=\"B1\"><v>7</v></c></row>")}});
+    ASSERT_TRUE(svc->Open(good.string()));
+    ComPtr<IExcelSheet> sheet;
+    svc->GetActiveSheet(sheet);
+    ComPtr<IExcelCells> cells;
+    sheet->GetCells(cells);
+    std::string t;
+    cells->GetText(1, 0, t);
+    EXPECT_EQ(t, "7");
+}
+
+}  // namespace
+
+TEST(ExcelBadInput, DamagedOrForeignFiles) {
+    fs::path good = scratch("whole.xlsx");
+    writePackage(good, {});
+    std::string bytes = readFile(good);
+
+    fs::path truncated = scratch("truncated.xlsx");
+    writeFile(truncated, bytes.substr(0, bytes.size() / 2));
+    expectRejected(truncated, "文件格式不正确");
+
+    fs::path text = scratch("notes.xlsx");
+    writeFile(text, "姓名,收入\n张三,100\n");
+    expectRejected(text, "文件格式不正确");
+
+    fs::path empty = scratch("empty.xlsx");
+    writeFile(empty, "");
+    expectRejected(empty, "文件格式不正确");
+
+    expectRejected(scratch("missing.xlsx"), "文件不存在");
+
+    fs::path brokenXml = scratch("broken_xml.xlsx");
+    writePackage(brokenXml, {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"}});
+    expectRejected(brokenXml, "文件格式不正确");
+
+    fs::path badIndex = scratch("bad_sst.xlsx");
+    writePackage(badIndex, {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>")}});
+    expectRejected(badIndex, "共享字符串");
+
+    fs::path legacyJunk = scratch("junk.xls");
+    writeFile(legacyJunk, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'));
+    expectRejected(legacyJunk, "文件格式不正确");
+}
+
+TEST(ExcelBadInput, EncryptedWorkbook) {
+    // An encrypted workbook is an OLE container with an "EncryptionInfo" stream.
+    std::string ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    ole += std::string(1024, '\0');
+    for (char c : std::string("EncryptionInfo")) {
+        ole += c;
+        ole += '\0';
+    }
+    ole += std::string(2048, '\0');
+    fs::path enc = scratch("secret.xlsx");
+    writeFile(enc, ole);
+    expectRejected(enc, "已加密");
+}
+
+TEST(ExcelBadInput, ZipBombAndUnsafeNames) {
+    // 24 MB of one letter packs into a few hundred kB.
+    fs::path bomb = scratch("bomb.xlsx");
+    writePackage(bomb, {{"xl/media/filler.bin", std::string(24u << 20, 'a')}});
+    excel::Limits small;
+    small.maxPartBytes = 4u << 20;
+    expectRejected(bomb, "文件过大", small);
+    excel::Limits total;
+    total.maxTotalBytes = 8u << 20;
+    expectRejected(bomb, "文件过大", total);
+
+    fs::path evil = scratch("evil.xlsx");
+    writePackage(evil, {{"../../evil.xml", "<x/>"}});
+    expectRejected(evil, "名称非法");
+
+    fs::path escape = scratch("escape.xlsx");
+    std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"../../../etc/passwd\"/></Relationships>";
+    writePackage(escape, {{"xl/_rels/workbook.xml.rels", rels}});
+    expectRejected(escape, "文件格式不正确");
+}
+
+TEST(ExcelBadInput, CellReferencesOutOfRange) {
+    for (const char* ref : {"A1048577", "XFE1", "A0", "1A"}) {
+        fs::path f = scratch("range.xlsx");
+        writePackage(f, {{"xl/worksheets/sheet1.xml",
+                          sheetXml(std::string("<row r=\"1\"><c r=\"") + ref + "\"><v>1</v></c></row>")}});
+        expectRejected(f, "超出范围");
+    }
+    fs::path rowNo = scratch("rowno.xlsx");
+    writePackage(rowNo, {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"2000000\"/>")}});
+    expectRejected(rowNo, "超出范围");
+
+    // Writing outside the sheet sets the error and changes nothing.
+    ComPtr<IExcelService> svc = NewExcelService();
+    ComPtr<IExcelSheet> sheet;
+    svc->GetActiveSheet(sheet);
+    ComPtr<IExcelCells> cells;
+    sheet->GetCells(cells);
+    cells->SetText(16384, 0, "x");
+    cells->SetNumber(0, 1048576, 1);
+    cells->SetText(-1, 0, "x");
+    std::string err;
+    svc->GetLastError(err);
+    EXPECT_NE(err.find("超出范围"), std::string::npos);
+    EXPECT_EQ(cells->RowCount(), 0);
+    EXPECT_FALSE(sheet->MergeCells(0, 0, 20000, 1));
+    EXPECT_FALSE(sheet->InsertRows(-1, 2));
+    cells->SetText(0, 1048575, "last");
+    EXPECT_FALSE(sheet->InsertRows(0, 1));  // the last row would fall off the sheet
+    EXPECT_EQ(cells->RowCount(), 1048576);
+}
+
+TEST(ExcelBadInput, AMillionEmptyRowsAreStoredSparsely) {
+    std::string rows;
+    rows.reserve(30u << 20);
+    for (int r = 1; r <= 1000000; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\">";
+        if (r == 3) rows += "<c r=\"C3\" t=\"inlineStr\"><is><t>值</t></is></c>";
+        rows += "</row>";
+    }
+    fs::path f = scratch("million.xlsx");
+    writePackage(f, {{"xl/worksheets/sheet1.xml", sheetXml(rows)}});
+    ComPtr<IExcelService> svc = NewExcelService();
+    ASSERT_TRUE(svc->Open(f.string()));
+    ComPtr<IExcelSheet> sheet;
+    svc->GetActiveSheet(sheet);
+    ComPtr<IExcelCells> cells;
+    sheet->GetCells(cells);
+    EXPECT_EQ(cells->RowCount(), 3);
+    EXPECT_EQ(cells->GetColCount(), 3);
+    EXPECT_TRUE(cells->IsEmptyRow(999999));
+    std::string t;
+    cells->GetText(2, 2, t);
+    EXPECT_EQ(t, "值");
+}

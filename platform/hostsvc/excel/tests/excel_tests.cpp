@@ -1,0 +1,329 @@
+// The spreadsheet service: values and texts, round trips through a second reader, templates
+// kept intact, legacy workbooks.
+#include <gtest/gtest.h>
+
+#include "kernel/rtl/datetime.h"
+#include "platform/hostsvc/excel/register.h"
+#include "platform/hostsvc/excel/tests/excel_support.h"
+#include "platform/hostsvc/excel/xlsx_util.h"
+
+using namespace qwt;
+using namespace excel_test;
+
+namespace {
+
+struct Svc {
+    ComPtr<IExcelService> svc = NewExcelService();
+    ComPtr<IExcelSheet> active() {
+        ComPtr<IExcelSheet> s;
+        svc->GetActiveSheet(s);
+        return s;
+    }
+    ComPtr<IExcelCells> cells(int sheet = -1) {
+        ComPtr<IExcelSheet> s;
+        if (sheet < 0) {
+            s = active();
+        } else {
+            ComPtr<IExcelSheets> all;
+            svc->GetSheets(all);
+            all->GetSheet(sheet, s);
+        }
+        ComPtr<IExcelCells> c;
+        s->GetCells(c);
+        return c;
+    }
+    std::string error() {
+        std::string e;
+        svc->GetLastError(e);
+        return e;
+    }
+};
+
+}  // namespace
+
+TEST(ExcelText, NumbersReadAsAPlainDecimal) {
+    struct Case {
+        double v;
+        const char* text;
+    } cases[] = {
+        {0, "0"},        {-0.0, "0"},          {1, "1"},           {-12.5, "-12.5"},
+        {0.1 + 0.2, "0.3"}, {1234567.891, "1234567.891"}, {1e20, "100000000000000000000"},
+        {1.5e-7, "0.00000015"}, {110101199001011234.0, "110101199001011000"}, {123456789012345.6, "123456789012346"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(excel::plainNumberText(c.v), c.text) << c.v;
+}
+
+TEST(ExcelText, OnlyPlainNumberTextsBecomeNumbers) {
+    struct Case {
+        const char* text;
+        bool number;
+    } cases[] = {{"12", true},      {"-3.25", true}, {"0.5", true},   {"0101", false}, {"1e5", false},
+                 {"", false},       {"1,000", false}, {" 1", false},  {"110101199001011234", false},
+                 {"12.", false},    {"abc", false},  {"0", true}};
+    for (const auto& c : cases) {
+        double d = 0;
+        EXPECT_EQ(excel::parsePlainNumber(c.text, d), c.number) << c.text;
+    }
+}
+
+TEST(ExcelText, DateFormatsAreRecognised) {
+    EXPECT_EQ(excel::dateKindOfFormat("yyyy-mm-dd"), 1);
+    EXPECT_EQ(excel::dateKindOfFormat("yyyy\"年\"m\"月\"d\"日\""), 1);
+    EXPECT_EQ(excel::dateKindOfFormat("yyyy-mm-dd hh:mm:ss"), 2);
+    EXPECT_EQ(excel::dateKindOfFormat("[h]:mm"), 3);
+    EXPECT_EQ(excel::dateKindOfFormat("#,##0.00"), 0);
+    EXPECT_EQ(excel::dateKindOfFormat("[Red]0.00;\"days\""), 0);
+    EXPECT_EQ(excel::dateKindOfFormat("General"), 0);
+    EXPECT_EQ(excel::dateKindOfBuiltin(14), 1);
+    EXPECT_EQ(excel::dateKindOfBuiltin(22), 2);
+    EXPECT_EQ(excel::dateKindOfBuiltin(4), 0);
+}
+
+TEST(ExcelText, InsertedRowsShiftReferences) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"SUM(D4:D9)", "SUM(D4:D12)"},          // range spanning the insertion grows
+        {"A3+$B$10*2", "A3+$B$13*2"},           // only rows at or below move
+        {"'申报表'!$A$8:$F$20", "'申报表'!$A$11:$F$23"},
+        {"附表!A10", "附表!A10"},                // another sheet stays
+        {"\"A10\"&B10", "\"A10\"&B13"},          // text literals stay
+        {"LOG10(A10)", "LOG10(A13)"},
+        {"'申报表'!$3:$12", "'申报表'!$3:$15"},
+        {"A1:C1 A10:C10", "A1:C1 A13:C13"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(excel::shiftRowRefs(c.in, 4, 3, "申报表", true), c.out) << c.in;
+}
+
+TEST(ExcelService, CellsOfANewWorkbook) {
+    Svc s;
+    auto c = s.cells();
+    c->SetText(0, 0, "姓名");
+    c->SetNumber(1, 0, 1234.5);
+    c->SetInteger(2, 0, 42);
+    c->SetNumberDecimals(3, 0, 2.345, 2);
+    c->SetDateTime(4, 0, encodeDate(2024, 2, 29));
+    c->SetDateTime(5, 0, encodeDateTime(2024, 2, 29, 13, 5, 9));
+    c->SetCellText(0, 3, "末行");
+    std::string t;
+    c->GetText(0, 0, t);
+    EXPECT_EQ(t, "姓名");
+    c->GetCellText(1, 0, t);
+    EXPECT_EQ(t, "1234.5");
+    c->GetText(2, 0, t);
+    EXPECT_EQ(t, "42");
+    c->GetText(3, 0, t);
+    EXPECT_EQ(t, "2.35");
+    c->GetText(4, 0, t);
+    EXPECT_EQ(t, "2024-02-29");
+    c->GetText(5, 0, t);
+    EXPECT_EQ(t, "2024-02-29 13:05:09");
+    EXPECT_DOUBLE_EQ(c->GetNumber(1, 0), 1234.5);
+    EXPECT_DOUBLE_EQ(c->GetNumber(0, 0), 0);
+    EXPECT_EQ(c->RowCount(), 4);
+    EXPECT_EQ(c->GetRowCount(), 4);
+    EXPECT_EQ(c->GetColCount(), 6);
+    EXPECT_FALSE(c->IsEmptyRow(0));
+    EXPECT_TRUE(c->IsEmptyRow(1));
+    EXPECT_TRUE(c->IsEmptyRow(-5));
+    // Clearing a cell gives the row back.
+    c->SetText(0, 3, "");
+    EXPECT_EQ(c->RowCount(), 1);
+
+    ComPtr<IExcelCell> cell;
+    c->GetCell(6, 1, cell);
+    cell->SetValue("12.75");
+    EXPECT_DOUBLE_EQ(c->GetNumber(6, 1), 12.75);
+    cell->SetValue("0101");
+    cell->GetText(t);
+    EXPECT_EQ(t, "0101");
+    EXPECT_DOUBLE_EQ(c->GetNumber(6, 1), 101);  // a numeric text still reads as a number
+    cell->SetText("99");
+    c->GetText(6, 1, t);
+    EXPECT_EQ(t, "99");
+}
+
+TEST(ExcelService, CloseStartsAFreshWorkbook) {
+    Svc s;
+    s.cells()->SetText(0, 0, "x");
+    s.svc->CloseWorkBook();
+    ComPtr<IExcelWorkBook> wb;
+    s.svc->GetWorkBook(wb);
+    ComPtr<IExcelCells> c;
+    wb->GetCells(c);
+    EXPECT_EQ(c->GetRowCount(), 0);
+    ComPtr<IExcelSheets> sheets;
+    s.svc->GetSheets(sheets);
+    EXPECT_EQ(sheets->Count(), 1);
+    EXPECT_EQ(sheets->GetCount(), 1);
+    EXPECT_FALSE(s.svc->SetActiveSheet(3));
+    EXPECT_FALSE(s.error().empty());
+}
+
+TEST(ExcelRoundTrip, SecondReaderSeesValuesMergesAndNames) {
+    REQUIRE_PYTHON();
+    auto wb = excel::Workbook::createEmpty();
+    wb->renameSheet(0, "人员名单");
+    auto s0 = wb->sheet(0);
+    wb->setText(*s0, 0, 0, "标题 & <说明>");
+    wb->merge(*s0, {0, 0, 3, 0});
+    wb->setText(*s0, 0, 1, "  前后空格  ");
+    wb->setNumber(*s0, 1, 1, -0.125);
+    wb->setNumberDecimals(*s0, 2, 1, 3.14159, 4);
+    wb->setDateTime(*s0, 3, 1, encodeDate(2023, 12, 31).value);
+    wb->setText(*s0, 0, 2, "换行\n第二行");
+    wb->fitColumn(*s0, 0);
+    auto s1 = wb->addSheet("Sheet2");
+    wb->setText(*s1, 2, 4, "第二张");
+    fs::path out = scratch("roundtrip.xlsx");
+    wb->saveAs(out.string());
+
+    auto j = dump(out);
+    ASSERT_EQ(j["sheets"].size(), 2u);
+    auto& a = j["sheets"][0];
+    EXPECT_EQ(a["name"], "人员名单");
+    EXPECT_EQ(a["cells"]["A1"]["v"], "标题 & <说明>");
+    EXPECT_EQ(a["cells"]["A2"]["v"], "  前后空格  ");
+    EXPECT_EQ(a["cells"]["B2"]["v"], "-0.125");
+    EXPECT_EQ(a["cells"]["C2"]["v"], "3.1416");
+    EXPECT_EQ(a["cells"]["C2"]["fmt"], "0.0000");
+    EXPECT_EQ(a["cells"]["D2"]["v"], "2023-12-31 00:00:00");
+    EXPECT_EQ(a["cells"]["A3"]["v"], "换行\n第二行");
+    EXPECT_EQ(a["merges"], nlohmann::json::array({"A1:D1"}));
+    EXPECT_TRUE(a["widths"].contains("A"));
+    EXPECT_EQ(j["sheets"][1]["name"], "Sheet2");
+    EXPECT_EQ(j["sheets"][1]["cells"]["C5"]["v"], "第二张");
+
+    // And the engine reads back what it wrote.
+    Svc s;
+    ASSERT_TRUE(s.svc->Open(out.string())) << s.error();
+    std::string t;
+    s.cells()->GetText(3, 1, t);
+    EXPECT_EQ(t, "2023-12-31");
+    s.cells()->GetText(0, 2, t);
+    EXPECT_EQ(t, "换行\n第二行");
+}
+
+TEST(ExcelTemplate, FilledTemplateKeepsWhatWasNotTouched) {
+    REQUIRE_PYTHON();
+    fs::path tpl = scratch("template.xlsx");
+    tool("template", tpl);
+    auto before = entries(tpl);
+
+    Svc s;
+    ASSERT_TRUE(s.svc->Open(tpl.string())) << s.error();
+    ComPtr<IExcelSheets> sheets;
+    s.svc->GetSheets(sheets);
+    ASSERT_EQ(sheets->Count(), 2);
+    EXPECT_EQ(sheets->IndexOf("附表"), 1);
+    ComPtr<IExcelSheet> form;
+    sheets->GetSheet(0, form);
+    std::string name;
+    form->GetName(name);
+    EXPECT_EQ(name, "申报表");
+    ComPtr<IExcelCells> c;
+    form->GetCells(c);
+    std::string t;
+    c->GetText(0, 0, t);
+    EXPECT_EQ(t, "扣缴个人所得税报告表");
+    // Eight payees: the five template rows plus three inserted above the totals row.
+    ASSERT_TRUE(form->InsertRows(8, 3));
+    for (int i = 0; i < 8; ++i) {
+        c->SetInteger(0, 3 + i, i + 1);
+        c->SetText(1, 3 + i, "员工" + std::to_string(i + 1));
+        c->SetText(2, 3 + i, "11010119900101123" + std::to_string(i));
+        c->SetNumber(3, 3 + i, 1000.5 * (i + 1));
+    }
+    fs::path out = scratch("filled.xls");
+    ASSERT_TRUE(s.svc->SaveAs(out.string())) << s.error();
+    fs::path written = scratch("filled.xlsx");
+    ASSERT_TRUE(fs::exists(written));
+    EXPECT_FALSE(fs::exists(out));
+
+    auto after = entries(written);
+    for (const char* keep : {"xl/worksheets/sheet2.xml", "xl/styles.xml"}) {
+        std::string a, b;
+        for (auto& [n, d] : before)
+            if (n == keep) a = d;
+        for (auto& [n, d] : after)
+            if (n == keep) b = d;
+        EXPECT_FALSE(a.empty()) << keep;
+        EXPECT_EQ(a, b) << keep << " changed";
+    }
+
+    auto j = dump(written);
+    auto& f = j["sheets"][0];
+    EXPECT_EQ(f["merges"], nlohmann::json::array({"A13:C13", "A1:F1"}));  // sorted as text
+    EXPECT_EQ(f["cells"]["A13"]["v"], "合计");
+    EXPECT_EQ(f["cells"]["D13"]["v"], "=SUM(D4:D12)");
+    EXPECT_EQ(f["cells"]["D11"]["v"], "8004.0");
+    EXPECT_EQ(f["cells"]["D11"]["fmt"], "#,##0.00");  // inserted rows look like the row above
+    EXPECT_EQ(f["cells"]["B11"]["v"], "员工8");
+    EXPECT_EQ(j["sheets"][1]["name"], "附表");
+    EXPECT_EQ(j["sheets"][1]["cells"]["B2"]["v"], "2024-03-15 00:00:00");
+
+    // The untouched sheet still reads its date and number.
+    ASSERT_TRUE(s.svc->Open(written.string())) << s.error();
+    s.cells(1)->GetText(1, 1, t);
+    EXPECT_EQ(t, "2024-03-15");
+    s.cells(1)->GetText(0, 1, t);
+    EXPECT_EQ(t, "42");
+    EXPECT_EQ(s.cells(0)->RowCount(), 13);
+}
+
+TEST(ExcelTemplate, DeletingASheetByName) {
+    REQUIRE_PYTHON();
+    fs::path tpl = scratch("template_del.xlsx");
+    tool("template", tpl);
+    Svc s;
+    ASSERT_TRUE(s.svc->Open(tpl.string())) << s.error();
+    ComPtr<IExcelSheets> sheets;
+    s.svc->GetSheets(sheets);
+    EXPECT_FALSE(sheets->DeleteByName("不存在"));
+    ASSERT_TRUE(sheets->DeleteByName("申报表")) << s.error();
+    EXPECT_EQ(sheets->Count(), 1);
+    EXPECT_FALSE(sheets->Delete(0));  // the last sheet stays
+    fs::path out = scratch("deleted.xlsx");
+    ASSERT_TRUE(s.svc->SaveAs(out.string())) << s.error();
+    auto j = dump(out);
+    ASSERT_EQ(j["sheets"].size(), 1u);
+    EXPECT_EQ(j["sheets"][0]["name"], "附表");
+}
+
+TEST(ExcelLegacy, XlsWorkbooksAreReadAndSavedAsXlsx) {
+    REQUIRE_PYTHON();
+    fs::path xls = scratch("people.xls");
+    tool("xls", xls);
+    Svc s;
+    ASSERT_TRUE(s.svc->Open(xls.string())) << s.error();
+    ComPtr<IExcelSheets> sheets;
+    s.svc->GetSheets(sheets);
+    ASSERT_EQ(sheets->Count(), 2);
+    ComPtr<IExcelSheet> first;
+    sheets->GetSheet(0, first);
+    std::string t;
+    first->GetName(t);
+    EXPECT_EQ(t, "人员信息");
+    auto c = s.cells(0);
+    struct Case {
+        int col, row;
+        const char* text;
+    } cases[] = {{0, 0, "姓名"}, {0, 1, "张三"}, {1, 1, "1234.5"}, {2, 1, "2024-01-15"},
+                 {3, 1, "110101199001011234"}, {1, 2, "88"}, {2, 2, "2023-12-31"}};
+    for (const auto& k : cases) {
+        c->GetText(k.col, k.row, t);
+        EXPECT_EQ(t, k.text) << k.col << "," << k.row;
+    }
+    EXPECT_EQ(c->RowCount(), 3);
+    s.cells(1)->GetText(0, 0, t);
+    EXPECT_EQ(t, "0.1");
+
+    fs::path out = scratch("people_out.xls");
+    ASSERT_TRUE(s.svc->SaveAs(out.string())) << s.error();
+    auto j = dump(scratch("people_out.xlsx"));
+    EXPECT_EQ(j["sheets"][0]["name"], "人员信息");
+    EXPECT_EQ(j["sheets"][0]["cells"]["C2"]["v"], "2024-01-15 00:00:00");
+    EXPECT_EQ(j["sheets"][0]["cells"]["B2"]["v"], "1234.5");
+}

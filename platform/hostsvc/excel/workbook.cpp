@@ -1,0 +1,1591 @@
+#include "platform/hostsvc/excel/workbook.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "platform/hostsvc/excel/zipio.h"
+
+namespace qwt::excel {
+
+// Reads a legacy binary workbook (xls_reader.cpp).
+void loadLegacyWorkbook(Workbook& wb, const std::string& path);
+
+namespace {
+
+const char* kBadFormat = "文件格式不正确";
+const char* kNsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* kNsRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char* kRelWorksheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+const char* kRelStyles = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+const char* kRelStrings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+const char* kCtWorksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+const char* kCtStyles = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+const char* kCtStrings = "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+const char* kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+std::string_view localName(const char* n) {
+    const char* c = std::strchr(n, ':');
+    return c ? std::string_view(c + 1) : std::string_view(n);
+}
+std::string prefixOf(const char* n) {
+    const char* c = std::strchr(n, ':');
+    return c ? std::string(n, static_cast<size_t>(c - n + 1)) : std::string();
+}
+
+pugi::xml_node childByLocal(pugi::xml_node parent, std::string_view local) {
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && localName(c.name()) == local) return c;
+    return {};
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return s;
+}
+
+std::string dirOf(const std::string& part) {
+    size_t p = part.rfind('/');
+    return p == std::string::npos ? std::string() : part.substr(0, p + 1);
+}
+
+// Resolves a relationship target against the folder of its source part.
+std::string resolveTarget(const std::string& baseDir, const std::string& target) {
+    std::string joined = (!target.empty() && target[0] == '/') ? target.substr(1) : baseDir + target;
+    std::vector<std::string> segs;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        size_t end = joined.find('/', start);
+        if (end == std::string::npos) end = joined.size();
+        std::string seg = joined.substr(start, end - start);
+        if (seg == "..") {
+            if (segs.empty()) throw ExcelError(std::string(kBadFormat) + "（部件路径越界）");
+            segs.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            segs.push_back(seg);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (size_t i = 0; i < segs.size(); ++i) {
+        if (i) out += '/';
+        out += segs[i];
+    }
+    return out;
+}
+
+// The relative target of `part` as seen from the folder `baseDir`.
+std::string relativeTarget(const std::string& baseDir, const std::string& part) {
+    if (!baseDir.empty() && part.compare(0, baseDir.size(), baseDir) == 0) return part.substr(baseDir.size());
+    return "/" + part;
+}
+
+std::string serialize(const pugi::xml_document& doc) {
+    std::ostringstream os;
+    doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return kXmlDecl + os.str();
+}
+
+void parseXml(pugi::xml_document& doc, const std::string& text, const std::string& part) {
+    auto r = doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+                             pugi::encoding_auto);
+    if (!r || !doc.document_element())
+        throw ExcelError(std::string(kBadFormat) + "（无法解析 " + part + "）");
+}
+
+bool readUint(const char* s, std::uint32_t& out) {
+    size_t n = std::strlen(s);
+    auto r = std::from_chars(s, s + n, out);
+    return r.ec == std::errc() && r.ptr == s + n;
+}
+
+// Column names, built once: the writer asks for them for every cell.
+const std::vector<std::string>& columnNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v(kMaxCols);
+        for (int i = 0; i < kMaxCols; ++i) v[i] = columnName(i);
+        return v;
+    }();
+    return names;
+}
+
+double serialToDateTime(double serial, bool date1904) {
+    if (date1904) return serial + 1462;
+    // Serials below 61 count the phantom 29 February 1900.
+    if (serial < 61) return serial + 1;
+    return serial;
+}
+double dateTimeToSerial(double dt, bool date1904) {
+    if (date1904) return dt - 1462;
+    if (dt < 61) return dt - 1;
+    return dt;
+}
+
+std::string_view attrValue(pugi::xml_node n, std::string_view local) {
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        if (localName(a.name()) == local) return a.value();
+    return {};
+}
+
+const char* kEmptyContentTypes =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+    "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+    "<Override PartName=\"/xl/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+    "</Types>";
+const char* kEmptyRootRels =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/></Relationships>";
+const char* kEmptyWorkbook =
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<bookViews><workbookView/></bookViews>"
+    "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets><calcPr calcId=\"191029\"/></workbook>";
+const char* kEmptyWorkbookRels =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/></Relationships>";
+const char* kEmptyStyles =
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"宋体\"/><family val=\"3\"/><charset val=\"134\"/>"
+    "</font></fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+    "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+    "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "</styleSheet>";
+const char* kEmptySheet =
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+    "<sheetFormatPr defaultRowHeight=\"13.5\"/><sheetData/>"
+    "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+    "</worksheet>";
+
+// Elements that follow mergeCells in a worksheet, in schema order.
+const char* kAfterMergeCells[] = {"phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks",
+                                  "printOptions", "pageMargins", "pageSetup", "headerFooter", "rowBreaks",
+                                  "colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags",
+                                  "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture",
+                                  "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+// Elements that come after cols (everything from sheetData on).
+const char* kAfterCols[] = {"sheetData", "sheetCalcPr"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Package
+
+struct Workbook::Part {
+    std::string name;
+    std::int64_t srcIndex = -1;  // entry in the source archive, -1 when the data is ours
+    std::string data;
+    bool held = false;  // data holds the content
+};
+
+struct Workbook::Package {
+    std::unique_ptr<ZipSource> src;
+    std::vector<Part> parts;
+    std::unordered_map<std::string, size_t> byName;  // lower-case name to index
+    Limits limits;
+
+    Part* find(const std::string& name) {
+        auto it = byName.find(lower(name));
+        return it == byName.end() ? nullptr : &parts[it->second];
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Sheet
+
+const Row* Sheet::findRow(int r) const {
+    auto it = std::lower_bound(rows.begin(), rows.end(), static_cast<std::uint32_t>(r),
+                               [](const Row& a, std::uint32_t v) { return a.r < v; });
+    return (it != rows.end() && it->r == static_cast<std::uint32_t>(r)) ? &*it : nullptr;
+}
+
+Row& Sheet::rowFor(int r) {
+    if (rows.empty() || rows.back().r < static_cast<std::uint32_t>(r)) {
+        rows.emplace_back();
+        rows.back().r = static_cast<std::uint32_t>(r);
+        return rows.back();
+    }
+    auto it = std::lower_bound(rows.begin(), rows.end(), static_cast<std::uint32_t>(r),
+                               [](const Row& a, std::uint32_t v) { return a.r < v; });
+    if (it != rows.end() && it->r == static_cast<std::uint32_t>(r)) return *it;
+    it = rows.insert(it, Row{});
+    it->r = static_cast<std::uint32_t>(r);
+    return *it;
+}
+
+const Cell* Sheet::findCell(int col, int r) const {
+    const Row* row = findRow(r);
+    if (!row) return nullptr;
+    auto it = std::lower_bound(row->cells.begin(), row->cells.end(), static_cast<std::uint16_t>(col),
+                               [](const Cell& c, std::uint16_t v) { return c.col < v; });
+    return (it != row->cells.end() && it->col == col) ? &*it : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+Workbook::Workbook() : pkg_(std::make_unique<Package>()) {}
+Workbook::~Workbook() = default;
+
+std::unique_ptr<Workbook> Workbook::createEmpty() {
+    auto wb = std::make_unique<Workbook>();
+    auto add = [&](const char* name, const char* text) {
+        Part p;
+        p.name = name;
+        p.data = std::string(kXmlDecl) + text;
+        p.held = true;
+        wb->pkg_->byName[lower(p.name)] = wb->pkg_->parts.size();
+        wb->pkg_->parts.push_back(std::move(p));
+    };
+    add("[Content_Types].xml", kEmptyContentTypes);
+    add("_rels/.rels", kEmptyRootRels);
+    add("xl/workbook.xml", kEmptyWorkbook);
+    add("xl/_rels/workbook.xml.rels", kEmptyWorkbookRels);
+    add("xl/styles.xml", kEmptyStyles);
+    add("xl/worksheets/sheet1.xml", kEmptySheet);
+    wb->loadXlsx(std::string(), Limits{});
+    return wb;
+}
+
+namespace {
+
+std::string readFileCapped(const std::string& path, std::uint64_t cap) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ExcelError("文件不存在或无法读取：" + path);
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            ::close(fd);
+            throw ExcelError("文件无法读取：" + path);
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > cap) {
+            ::close(fd);
+            throw ExcelError("文件过大，拒绝打开：" + path);
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+// An OLE compound file: an encrypted OOXML workbook carries the stream "EncryptionInfo"
+// (names in the directory are UTF-16LE).
+bool oleHasEncryptionInfo(const std::string& bytes) {
+    static const std::string name = [] {
+        std::string s;
+        for (char c : std::string("EncryptionInfo")) {
+            s += c;
+            s += '\0';
+        }
+        return s;
+    }();
+    return bytes.find(name) != std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> Workbook::open(const std::string& path, const Limits& limits) {
+    std::string bytes = readFileCapped(path, limits.maxFileBytes);
+    if (bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04", 4) == 0) {
+        auto wb = std::make_unique<Workbook>();
+        wb->loadXlsx(std::move(bytes), limits);
+        return wb;
+    }
+    if (bytes.size() >= 8 && bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
+        if (oleHasEncryptionInfo(bytes)) throw ExcelError("文件已加密，请先取消密码保护后再导入");
+        bytes.clear();
+        bytes.shrink_to_fit();
+        auto wb = createEmpty();
+        loadLegacyWorkbook(*wb, path);
+        return wb;
+    }
+    if (bytes.empty()) throw ExcelError(std::string(kBadFormat) + "（文件为空）");
+    throw ExcelError(std::string(kBadFormat) + "（不是Excel工作簿）");
+}
+
+void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
+    Package& pkg = *pkg_;
+    pkg.limits = limits;
+    if (!bytes.empty()) {
+        pkg.src = std::make_unique<ZipSource>(std::move(bytes));
+        std::int64_t n = pkg.src->count();
+        if (n > static_cast<std::int64_t>(limits.maxEntries))
+            throw ExcelError(std::string(kBadFormat) + "（压缩项过多）");
+        std::uint64_t total = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            std::string name = pkg.src->name(i);
+            if (!name.empty() && name.back() == '/') continue;  // folder entries
+            if (!isSafeEntryName(name)) throw ExcelError(std::string(kBadFormat) + "（压缩项名称非法）");
+            if (pkg.src->encrypted(i)) throw ExcelError("文件已加密，请先取消密码保护后再导入");
+            std::uint64_t sz = pkg.src->declaredSize(i);
+            if (sz > limits.maxPartBytes || total + sz > limits.maxTotalBytes)
+                throw ExcelError("文件过大或压缩比异常，拒绝打开（" + name + "）");
+            std::string data = pkg.src->read(i, std::min(limits.maxPartBytes, limits.maxTotalBytes - total));
+            total += data.size();
+            if (pkg.byName.count(lower(name))) throw ExcelError(std::string(kBadFormat) + "（压缩项重复）");
+            Part p;
+            p.name = name;
+            p.srcIndex = i;
+            p.data = std::move(data);
+            p.held = true;
+            pkg.byName[lower(name)] = pkg.parts.size();
+            pkg.parts.push_back(std::move(p));
+        }
+    }
+
+    Part* types = pkg.find("[Content_Types].xml");
+    if (!types) throw ExcelError(std::string(kBadFormat) + "（缺少 [Content_Types].xml）");
+    parseXml(contentTypes_, types->data, types->name);
+
+    // The workbook part, from the package relationships.
+    workbookPart_ = "xl/workbook.xml";
+    if (Part* rootRels = pkg.find("_rels/.rels")) {
+        pugi::xml_document rr;
+        parseXml(rr, rootRels->data, rootRels->name);
+        for (pugi::xml_node r : rr.document_element().children()) {
+            std::string type = r.attribute("Type").value();
+            if (type.size() >= 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0) {
+                workbookPart_ = resolveTarget("", r.attribute("Target").value());
+                break;
+            }
+        }
+    }
+    Part* wbPart = pkg.find(workbookPart_);
+    if (!wbPart) throw ExcelError(std::string(kBadFormat) + "（缺少工作簿部件）");
+    workbookPart_ = wbPart->name;
+    parseXml(workbookXml_, wbPart->data, wbPart->name);
+    std::string wbDir = dirOf(workbookPart_);
+    workbookRelsPart_ = wbDir + "_rels/" + workbookPart_.substr(wbDir.size()) + ".rels";
+    Part* relsPart = pkg.find(workbookRelsPart_);
+    if (!relsPart) throw ExcelError(std::string(kBadFormat) + "（缺少工作簿关系部件）");
+    workbookRelsPart_ = relsPart->name;
+    parseXml(workbookRels_, relsPart->data, relsPart->name);
+
+    std::unordered_map<std::string, std::pair<std::string, std::string>> rels;  // id -> type, part
+    for (pugi::xml_node r : workbookRels_.document_element().children()) {
+        if (std::string_view(r.attribute("TargetMode").value()) == "External") continue;
+        std::string type = r.attribute("Type").value();
+        std::string target = resolveTarget(wbDir, r.attribute("Target").value());
+        rels[r.attribute("Id").value()] = {type, target};
+        if (type == kRelStyles || (type.size() > 7 && type.compare(type.size() - 7, 7, "/styles") == 0))
+            stylesPart_ = target;
+        if (type.size() > 14 && type.compare(type.size() - 14, 14, "/sharedStrings") == 0) stringsPart_ = target;
+    }
+
+    pugi::xml_node wbRoot = workbookXml_.document_element();
+    if (pugi::xml_node pr = childByLocal(wbRoot, "workbookPr")) {
+        std::string_view v = attrValue(pr, "date1904");
+        date1904_ = (v == "1" || v == "true");
+    }
+
+    Part* stylesP = stylesPart_.empty() ? nullptr : pkg.find(stylesPart_);
+    if (stylesP) {
+        stylesPart_ = stylesP->name;
+        loadStyles(stylesP->data);
+    } else {
+        stylesPart_.clear();
+        loadStyles(std::string(kEmptyStyles));
+    }
+    if (Part* sp = stringsPart_.empty() ? nullptr : pkg.find(stringsPart_)) {
+        stringsPart_ = sp->name;
+        loadStrings(sp->data);
+    } else {
+        stringsPart_.clear();
+    }
+
+    pugi::xml_node sheetsNode = childByLocal(wbRoot, "sheets");
+    for (pugi::xml_node sn = sheetsNode.first_child(); sn; sn = sn.next_sibling()) {
+        if (sn.type() != pugi::node_element || localName(sn.name()) != "sheet") continue;
+        std::string id;
+        for (pugi::xml_attribute a = sn.first_attribute(); a; a = a.next_attribute())
+            if (localName(a.name()) == "id" && std::strchr(a.name(), ':')) id = a.value();
+        auto it = rels.find(id);
+        if (it == rels.end()) throw ExcelError(std::string(kBadFormat) + "（工作表关系缺失）");
+        if (it->second.first != kRelWorksheet &&
+            !(it->second.first.size() > 10 &&
+              it->second.first.compare(it->second.first.size() - 10, 10, "/worksheet") == 0))
+            continue;  // chart and dialog sheets keep their place but hold no cells
+        Part* p = pkg.find(it->second.second);
+        if (!p) throw ExcelError(std::string(kBadFormat) + "（缺少工作表部件 " + it->second.second + "）");
+        auto s = std::make_shared<Sheet>();
+        s->name = sn.attribute("name").value();
+        s->relId = id;
+        s->part = p->name;
+        std::string xml = std::move(p->data);
+        p->data.clear();
+        p->data.shrink_to_fit();
+        p->held = false;
+        if (p->srcIndex < 0) {
+            // Our own parts have no archive to fall back on: keep the text.
+            p->data = xml;
+            p->held = true;
+        }
+        loadSheet(*s, std::move(xml));
+        sheets_.push_back(std::move(s));
+    }
+    if (sheets_.empty()) throw ExcelError(std::string(kBadFormat) + "（工作簿中没有工作表）");
+}
+
+void Workbook::loadStyles(const std::string& xml) {
+    parseXml(styles_, xml, stylesPart_.empty() ? "styles" : stylesPart_);
+    pugi::xml_node root = styles_.document_element();
+    std::unordered_map<std::uint32_t, int> custom;
+    if (pugi::xml_node fmts = childByLocal(root, "numFmts"))
+        for (pugi::xml_node f : fmts.children()) {
+            std::uint32_t id = 0;
+            if (!readUint(std::string(attrValue(f, "numFmtId")).c_str(), id)) continue;
+            custom[id] = dateKindOfFormat(attrValue(f, "formatCode"));
+        }
+    xfDateKind_.clear();
+    if (pugi::xml_node xfs = childByLocal(root, "cellXfs"))
+        for (pugi::xml_node xf = xfs.first_child(); xf; xf = xf.next_sibling()) {
+            if (xf.type() != pugi::node_element) continue;
+            std::uint32_t id = 0;
+            readUint(std::string(attrValue(xf, "numFmtId")).c_str(), id);
+            auto it = custom.find(id);
+            xfDateKind_.push_back(static_cast<std::uint8_t>(it != custom.end() ? it->second : dateKindOfBuiltin(static_cast<int>(id))));
+        }
+}
+
+void Workbook::loadStrings(std::string xml) {
+    pugi::xml_document doc;
+    auto r = doc.load_buffer_inplace(xml.data(), xml.size(),
+                                     pugi::parse_escapes | pugi::parse_cdata | pugi::parse_ws_pcdata_single,
+                                     pugi::encoding_auto);
+    if (!r || !doc.document_element()) throw ExcelError(std::string(kBadFormat) + "（无法解析共享字符串）");
+    for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
+        if (si.type() != pugi::node_element || localName(si.name()) != "si") continue;
+        std::string text;
+        bool rich = false;
+        for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
+            std::string_view ln = localName(c.name());
+            if (ln == "t") {
+                text += c.child_value();
+            } else if (ln == "r") {
+                rich = true;
+                if (pugi::xml_node t = childByLocal(c, "t")) text += t.child_value();
+            } else if (c.type() == pugi::node_element) {
+                rich = true;  // phonetic runs and properties: kept as written
+            }
+        }
+        auto idx = static_cast<std::uint32_t>(pool_.size());
+        pool_.push_back(decodeOoxmlEscapes(text));
+        if (rich) {
+            std::ostringstream os;
+            si.print(os, "", pugi::format_raw, pugi::encoding_utf8);
+            richXml_[idx] = os.str();
+        }
+    }
+    originalStrings_ = static_cast<std::uint32_t>(pool_.size());
+}
+
+std::uint32_t Workbook::addString(std::string_view text) {
+    pool_.emplace_back(text);
+    return static_cast<std::uint32_t>(pool_.size() - 1);
+}
+
+void Workbook::loadSheet(Sheet& s, std::string xml) {
+    pugi::xml_document doc;
+    auto res = doc.load_buffer_inplace(xml.data(), xml.size(),
+                                       pugi::parse_escapes | pugi::parse_cdata | pugi::parse_ws_pcdata_single,
+                                       pugi::encoding_auto);
+    pugi::xml_node root = doc.document_element();
+    if (!res || !root || localName(root.name()) != "worksheet")
+        throw ExcelError(std::string(kBadFormat) + "（无法解析工作表 " + s.name + "）");
+    s.prefix = prefixOf(root.name());
+    pugi::xml_node sk = s.skeleton.append_child(root.name());
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute())
+        sk.append_attribute(a.name()) = a.value();
+
+    std::unordered_map<std::string, std::uint32_t> attrIndex;
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        std::string_view ln = localName(child.name());
+        if (ln == "mergeCells") {
+            sk.append_child(child.name());
+            for (pugi::xml_node m = child.first_child(); m; m = m.next_sibling()) {
+                std::string ref(attrValue(m, "ref"));
+                size_t colon = ref.find(':');
+                Range r;
+                if (colon == std::string::npos || !parseCellRef(std::string_view(ref).substr(0, colon), r.c1, r.r1) ||
+                    !parseCellRef(std::string_view(ref).substr(colon + 1), r.c2, r.r2))
+                    continue;
+                s.merges.push_back(r);
+            }
+            continue;
+        }
+        if (ln != "sheetData") {
+            sk.append_copy(child);
+            continue;
+        }
+        sk.append_child(child.name());
+        int nextRow = 0;
+        for (pugi::xml_node rowNode = child.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
+            if (rowNode.type() != pugi::node_element || localName(rowNode.name()) != "row") continue;
+            int r = nextRow;
+            std::string attrs;
+            for (pugi::xml_attribute a = rowNode.first_attribute(); a; a = a.next_attribute()) {
+                const char* an = a.name();
+                if (an[0] == 'r' && an[1] == 0) {
+                    std::uint32_t v = 0;
+                    if (!readUint(a.value(), v) || v < 1 || v > static_cast<std::uint32_t>(kMaxRows))
+                        throw ExcelError(std::string(kBadFormat) + "（工作表 " + s.name + " 的行号超出范围）");
+                    r = static_cast<int>(v - 1);
+                } else if (std::strcmp(an, "spans") != 0) {
+                    attrs += ' ';
+                    attrs += an;
+                    attrs += "=\"";
+                    appendEscaped(attrs, a.value(), true);
+                    attrs += '"';
+                }
+            }
+            nextRow = r + 1;
+            Row* row = nullptr;
+            auto ensureRow = [&]() -> Row& {
+                if (!row) row = &s.rowFor(r);
+                return *row;
+            };
+            if (!attrs.empty()) {
+                auto [it, inserted] = attrIndex.emplace(attrs, static_cast<std::uint32_t>(s.rowAttrs.size()));
+                if (inserted) s.rowAttrs.push_back(attrs);
+                ensureRow().attrs = it->second;
+            }
+            int nextCol = 0;
+            bool sorted = true;
+            for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element || localName(c.name()) != "c") continue;
+                int col = nextCol;
+                const char* t = "";
+                std::uint32_t style = 0;
+                for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                    const char* an = a.name();
+                    if (an[1] != 0) continue;
+                    if (an[0] == 'r') {
+                        int rr = 0;
+                        if (!parseCellRef(a.value(), col, rr))
+                            throw ExcelError(std::string(kBadFormat) + "（单元格位置超出范围：" + a.value() + "）");
+                    } else if (an[0] == 't') {
+                        t = a.value();
+                    } else if (an[0] == 's') {
+                        readUint(a.value(), style);
+                    }
+                }
+                nextCol = col + 1;
+                Cell cell;
+                cell.col = static_cast<std::uint16_t>(col);
+                cell.style = style;
+                const char* v = nullptr;
+                pugi::xml_node isNode, fNode;
+                for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
+                    std::string_view kn = localName(k.name());
+                    if (kn == "v") v = k.child_value();
+                    else if (kn == "f") fNode = k;
+                    else if (kn == "is") isNode = k;
+                }
+                if (t[0] == 0 || (t[0] == 'n' && t[1] == 0)) {
+                    if (v && *v) {
+                        size_t n = std::strlen(v);
+                        double d = 0;
+                        auto pr = std::from_chars(v, v + n, d);
+                        if (pr.ec == std::errc() && pr.ptr == v + n) {
+                            cell.type = CellType::Number;
+                            cell.num = d;
+                        } else {
+                            cell.type = CellType::String;
+                            cell.str = addString(v);
+                        }
+                    }
+                } else if (t[0] == 's' && t[1] == 0) {
+                    std::uint32_t idx = 0;
+                    if (v && *v) {
+                        if (!readUint(v, idx) || idx >= originalStrings_)
+                            throw ExcelError(std::string(kBadFormat) + "（共享字符串索引越界）");
+                        cell.type = CellType::String;
+                        cell.str = idx;
+                    }
+                } else if (std::strcmp(t, "inlineStr") == 0) {
+                    std::string text;
+                    for (pugi::xml_node k = isNode.first_child(); k; k = k.next_sibling()) {
+                        std::string_view kn = localName(k.name());
+                        if (kn == "t") text += k.child_value();
+                        else if (kn == "r")
+                            if (pugi::xml_node tt = childByLocal(k, "t")) text += tt.child_value();
+                    }
+                    cell.type = CellType::String;
+                    cell.str = addString(decodeOoxmlEscapes(text));
+                } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
+                    cell.type = CellType::String;
+                    cell.str = addString(decodeOoxmlEscapes(v ? v : ""));
+                } else if (t[0] == 'b' && t[1] == 0) {
+                    cell.type = CellType::Bool;
+                    cell.num = (v && (v[0] == '1' || v[0] == 't')) ? 1 : 0;
+                } else if (t[0] == 'e' && t[1] == 0) {
+                    cell.type = CellType::Error;
+                    cell.str = addString(v ? v : "#N/A");
+                }
+                if (fNode) {
+                    Formula f;
+                    f.text = fNode.child_value();
+                    for (pugi::xml_attribute a = fNode.first_attribute(); a; a = a.next_attribute()) {
+                        if (std::strcmp(a.name(), "ref") == 0) {
+                            f.ref = a.value();
+                        } else {
+                            f.attrs += ' ';
+                            f.attrs += a.name();
+                            f.attrs += "=\"";
+                            appendEscaped(f.attrs, a.value(), true);
+                            f.attrs += '"';
+                        }
+                    }
+                    s.formulas.push_back(std::move(f));
+                    cell.formula = static_cast<std::uint32_t>(s.formulas.size());
+                }
+                if (cell.type == CellType::Blank && cell.style == 0 && cell.formula == 0) continue;
+                Row& rw = ensureRow();
+                if (!rw.cells.empty() && rw.cells.back().col >= cell.col) sorted = false;
+                rw.cells.push_back(cell);
+            }
+            if (!sorted && row) {
+                std::stable_sort(row->cells.begin(), row->cells.end(),
+                                 [](const Cell& a, const Cell& b) { return a.col < b.col; });
+                // Keep the last of duplicate columns.
+                std::vector<Cell> dedup;
+                for (const Cell& c : row->cells) {
+                    if (!dedup.empty() && dedup.back().col == c.col) dedup.back() = c;
+                    else dedup.push_back(c);
+                }
+                row->cells.swap(dedup);
+            }
+        }
+    }
+}
+
+std::shared_ptr<Sheet> Workbook::sheet(int index) const {
+    if (index < 0 || index >= sheetCount()) return nullptr;
+    return sheets_[static_cast<size_t>(index)];
+}
+
+int Workbook::indexOf(const Sheet* s) const {
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        if (sheets_[i].get() == s) return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading cells
+
+int Workbook::styleDateKind(std::uint32_t style) const {
+    return style < xfDateKind_.size() ? xfDateKind_[style] : 0;
+}
+
+std::string Workbook::text(const Sheet& s, int col, int row) const {
+    const Cell* c = s.findCell(col, row);
+    if (!c) return {};
+    switch (c->type) {
+    case CellType::Blank:
+        return {};
+    case CellType::String:
+    case CellType::Error:
+        return c->str < pool_.size() ? pool_[c->str] : std::string();
+    case CellType::Bool:
+        return c->num != 0 ? "TRUE" : "FALSE";
+    case CellType::Number: {
+        int kind = styleDateKind(c->style);
+        if (kind == 0 || c->num < 0 || c->num > 2958465.99999) return plainNumberText(c->num);
+        double dt = serialToDateTime(c->num, date1904_);
+        double rounded = std::round(dt * 86400.0) / 86400.0;
+        bool hasTime = std::fabs(rounded - std::floor(rounded)) > 1e-9;
+        if (kind == 3 && c->num < 1) return formatDateTime("hh:nn:ss", TDateTime(rounded));
+        if (kind == 1 || !hasTime) return formatDateTime("yyyy-mm-dd", TDateTime(std::floor(dt + 1e-9)));
+        return formatDateTime("yyyy-mm-dd hh:nn:ss", TDateTime(rounded));
+    }
+    }
+    return {};
+}
+
+double Workbook::number(const Sheet& s, int col, int row) const {
+    const Cell* c = s.findCell(col, row);
+    if (!c) return 0;
+    if (c->type == CellType::Number || c->type == CellType::Bool) return c->num;
+    if (c->type == CellType::String && c->str < pool_.size()) {
+        std::string_view t = pool_[c->str];
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+        double d = 0;
+        auto r = std::from_chars(t.data(), t.data() + t.size(), d);
+        if (r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(d)) return d;
+    }
+    return 0;
+}
+
+namespace {
+bool holdsValue(const Cell& c, const std::vector<std::string>& pool) {
+    if (c.type == CellType::Blank) return false;
+    if (c.type == CellType::String) return c.str < pool.size() && !pool[c.str].empty();
+    return true;
+}
+}  // namespace
+
+int Workbook::usedRows(const Sheet& s) const {
+    for (auto it = s.rows.rbegin(); it != s.rows.rend(); ++it)
+        for (const Cell& c : it->cells)
+            if (holdsValue(c, pool_)) return static_cast<int>(it->r) + 1;
+    return 0;
+}
+
+int Workbook::usedCols(const Sheet& s) const {
+    int n = 0;
+    for (const Row& r : s.rows)
+        for (auto it = r.cells.rbegin(); it != r.cells.rend(); ++it)
+            if (holdsValue(*it, pool_)) {
+                n = std::max(n, static_cast<int>(it->col) + 1);
+                break;
+            }
+    return n;
+}
+
+bool Workbook::isEmptyRow(const Sheet& s, int row) const {
+    const Row* r = s.findRow(row);
+    if (!r) return true;
+    for (const Cell& c : r->cells)
+        if (holdsValue(c, pool_)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing cells
+
+void Workbook::touchSheet(Sheet& s) { s.dirty = true; }
+
+Cell& Workbook::cellFor(Sheet& s, int col, int row) {
+    if (col < 0 || col >= kMaxCols || row < 0 || row >= kMaxRows)
+        throw ExcelError(Format("单元格位置超出范围（列 %d，行 %d）", col, row));
+    touchSheet(s);
+    Row& r = s.rowFor(row);
+    if (r.cells.empty() || r.cells.back().col < col) {
+        r.cells.emplace_back();
+        r.cells.back().col = static_cast<std::uint16_t>(col);
+        return r.cells.back();
+    }
+    auto it = std::lower_bound(r.cells.begin(), r.cells.end(), static_cast<std::uint16_t>(col),
+                               [](const Cell& c, std::uint16_t v) { return c.col < v; });
+    if (it != r.cells.end() && it->col == col) return *it;
+    it = r.cells.insert(it, Cell{});
+    it->col = static_cast<std::uint16_t>(col);
+    return *it;
+}
+
+void Workbook::setText(Sheet& s, int col, int row, std::string_view text) {
+    Cell& c = cellFor(s, col, row);
+    c.formula = 0;
+    if (text.empty()) {
+        c.type = CellType::Blank;
+        c.num = 0;
+        return;
+    }
+    c.type = CellType::String;
+    c.str = addString(text);
+}
+
+void Workbook::setNumber(Sheet& s, int col, int row, double v) {
+    if (!std::isfinite(v)) throw ExcelError("数值无效，无法写入单元格");
+    Cell& c = cellFor(s, col, row);
+    c.formula = 0;
+    c.type = CellType::Number;
+    c.num = v;
+}
+
+void Workbook::setNumberDecimals(Sheet& s, int col, int row, double v, int decimals) {
+    if (!std::isfinite(v)) throw ExcelError("数值无效，无法写入单元格");
+    decimals = std::clamp(decimals, 0, 15);
+    std::string code = decimals == 0 ? "0" : "0." + std::string(static_cast<size_t>(decimals), '0');
+    std::string rounded = FormatFloat(code, v);
+    double r = v;
+    std::from_chars(rounded.data(), rounded.data() + rounded.size(), r);
+    Cell& c = cellFor(s, col, row);
+    c.formula = 0;
+    c.type = CellType::Number;
+    c.num = r;
+    int builtin = decimals == 0 ? 1 : decimals == 2 ? 2 : 0;
+    std::uint32_t base = c.style;
+    std::uint32_t st = numFmtStyle(base, code, builtin);
+    cellFor(s, col, row).style = st;
+}
+
+void Workbook::setDateTime(Sheet& s, int col, int row, double dt) {
+    if (!std::isfinite(dt)) throw ExcelError("日期无效，无法写入单元格");
+    double serial = dateTimeToSerial(dt, date1904_);
+    if (serial < 0) throw ExcelError("日期早于1900年，无法写入单元格");
+    bool hasTime = std::fabs(serial - std::floor(serial)) > 1e-9;
+    Cell& c = cellFor(s, col, row);
+    c.formula = 0;
+    c.type = CellType::Number;
+    c.num = serial;
+    std::uint32_t base = c.style;
+    int kind = styleDateKind(base);
+    if (kind == 1 && hasTime) kind = 0;  // a date-only format would hide the time
+    if (kind == 0) {
+        std::uint32_t st = dateStyle(base, hasTime ? 2 : 1);
+        cellFor(s, col, row).style = st;
+    }
+}
+
+std::uint32_t Workbook::dateStyle(std::uint32_t base, int kind) {
+    if (kind == 3) return numFmtStyle(base, "hh:mm:ss", 0);
+    return numFmtStyle(base, kind == 2 ? "yyyy\\-mm\\-dd\\ hh:mm:ss" : "yyyy\\-mm\\-dd", 0);
+}
+
+void Workbook::setValue(Sheet& s, int col, int row, std::string_view text) {
+    double d = 0;
+    if (parsePlainNumber(text, d)) setNumber(s, col, row, d);
+    else setText(s, col, row, text);
+}
+
+std::uint32_t Workbook::numFmtStyle(std::uint32_t base, const std::string& code, int builtinId) {
+    std::string key = std::to_string(base) + '|' + code;
+    auto found = derivedXf_.find(key);
+    if (found != derivedXf_.end()) return found->second;
+
+    pugi::xml_node root = styles_.document_element();
+    std::string pfx = prefixOf(root.name());
+    std::uint32_t fmtId = static_cast<std::uint32_t>(builtinId);
+    if (builtinId <= 0) {
+        pugi::xml_node fmts = childByLocal(root, "numFmts");
+        if (!fmts) fmts = root.prepend_child((pfx + "numFmts").c_str());
+        std::uint32_t maxId = 163;
+        bool have = false;
+        for (pugi::xml_node f : fmts.children()) {
+            std::uint32_t id = 0;
+            readUint(std::string(attrValue(f, "numFmtId")).c_str(), id);
+            if (attrValue(f, "formatCode") == code) {
+                fmtId = id;
+                have = true;
+                break;
+            }
+            maxId = std::max(maxId, id);
+        }
+        if (!have) {
+            fmtId = maxId + 1;
+            pugi::xml_node f = fmts.append_child((pfx + "numFmt").c_str());
+            f.append_attribute("numFmtId") = fmtId;
+            f.append_attribute("formatCode") = code.c_str();
+        }
+        size_t n = 0;
+        for (pugi::xml_node f : fmts.children())
+            if (f.type() == pugi::node_element) ++n;
+        if (!fmts.attribute("count")) fmts.append_attribute("count");
+        fmts.attribute("count") = static_cast<unsigned>(n);
+    }
+    pugi::xml_node xfs = childByLocal(root, "cellXfs");
+    if (!xfs) throw ExcelError("样式表缺少单元格格式");
+    pugi::xml_node baseXf;
+    std::uint32_t i = 0;
+    for (pugi::xml_node xf = xfs.first_child(); xf; xf = xf.next_sibling()) {
+        if (xf.type() != pugi::node_element) continue;
+        if (i == base || !baseXf) baseXf = xf;
+        if (i == base) break;
+        ++i;
+    }
+    pugi::xml_node copy = baseXf ? xfs.append_copy(baseXf) : xfs.append_child((pfx + "xf").c_str());
+    if (!copy.attribute("numFmtId")) copy.append_attribute("numFmtId");
+    copy.attribute("numFmtId") = fmtId;
+    if (!copy.attribute("applyNumberFormat")) copy.append_attribute("applyNumberFormat");
+    copy.attribute("applyNumberFormat") = "1";
+    auto idx = static_cast<std::uint32_t>(xfDateKind_.size());
+    xfDateKind_.push_back(static_cast<std::uint8_t>(builtinId > 0 ? dateKindOfBuiltin(builtinId) : dateKindOfFormat(code)));
+    if (!xfs.attribute("count")) xfs.append_attribute("count");
+    xfs.attribute("count") = static_cast<unsigned>(xfDateKind_.size());
+    stylesDirty_ = true;
+    derivedXf_[key] = idx;
+    return idx;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows, merges, columns
+
+void Workbook::insertRows(Sheet& s, int at, int count) {
+    if (at < 0 || at >= kMaxRows || count <= 0 || count > kMaxRows)
+        throw ExcelError(Format("插入行的位置或行数无效（行 %d，行数 %d）", at, count));
+    if (!s.rows.empty() && static_cast<long>(s.rows.back().r) >= at &&
+        static_cast<long>(s.rows.back().r) + count >= kMaxRows)
+        throw ExcelError("插入行后超出工作表的最大行数");
+    touchSheet(s);
+    auto pos = std::lower_bound(s.rows.begin(), s.rows.end(), static_cast<std::uint32_t>(at),
+                                [](const Row& a, std::uint32_t v) { return a.r < v; });
+    for (auto it = pos; it != s.rows.end(); ++it) it->r += static_cast<std::uint32_t>(count);
+    // Inserted rows take the look of the row above: its height and the formats of its cells.
+    const Row* above = (pos != s.rows.begin() && std::prev(pos)->r + 1 == static_cast<std::uint32_t>(at))
+                           ? &*std::prev(pos)
+                           : nullptr;
+    if (above && (above->attrs != 0 || !above->cells.empty())) {
+        Row tmpl;
+        tmpl.attrs = above->attrs;
+        for (const Cell& c : above->cells)
+            if (c.style != 0) {
+                Cell b;
+                b.col = c.col;
+                b.style = c.style;
+                tmpl.cells.push_back(b);
+            }
+        std::vector<Row> fresh(static_cast<size_t>(count), tmpl);
+        for (int k = 0; k < count; ++k) fresh[static_cast<size_t>(k)].r = static_cast<std::uint32_t>(at + k);
+        s.rows.insert(pos, fresh.begin(), fresh.end());
+    }
+    for (Range& m : s.merges) {
+        if (m.r1 >= at) m.r1 += count;
+        if (m.r2 >= at) m.r2 += count;
+    }
+    for (Formula& f : s.formulas) {
+        if (!f.text.empty()) f.text = shiftRowRefs(f.text, at, count, s.name, true);
+        if (!f.ref.empty()) f.ref = shiftRowRefs(f.ref, at, count, s.name, true);
+    }
+    // References held by the rest of the sheet: conditional formats, validations, links, breaks.
+    std::vector<pugi::xml_node> stack{s.skeleton.document_element()};
+    while (!stack.empty()) {
+        pugi::xml_node n = stack.back();
+        stack.pop_back();
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) stack.push_back(c);
+        std::string_view ln = localName(n.name());
+        if (ln == "sheetData" || ln == "sheetView" || ln == "selection" || ln == "pane") continue;
+        for (const char* an : {"sqref", "ref"})
+            if (pugi::xml_attribute a = n.attribute(an))
+                a = shiftRowRefs(a.value(), at, count, s.name, true).c_str();
+        if (ln == "formula" || ln == "formula1" || ln == "formula2" || ln == "f") {
+            std::string shifted = shiftRowRefs(n.child_value(), at, count, s.name, true);
+            n.text().set(shifted.c_str());
+        }
+        if (ln == "brk" && localName(n.parent().name()) == "rowBreaks") {
+            int id = n.attribute("id").as_int();
+            if (id >= at + 1) n.attribute("id") = id + count;
+        }
+    }
+    // Defined names (print areas, titles) that point into this sheet.
+    int sheetIndex = indexOf(&s);
+    if (pugi::xml_node dn = childByLocal(workbookXml_.document_element(), "definedNames"))
+        for (pugi::xml_node d = dn.first_child(); d; d = d.next_sibling()) {
+            if (d.type() != pugi::node_element) continue;
+            bool local = d.attribute("localSheetId") && d.attribute("localSheetId").as_int() == sheetIndex;
+            std::string before = d.child_value();
+            std::string after = shiftRowRefs(before, at, count, s.name, local);
+            if (after != before) {
+                d.text().set(after.c_str());
+                workbookDirty_ = true;
+            }
+        }
+}
+
+void Workbook::merge(Sheet& s, Range r) {
+    if (r.c1 > r.c2) std::swap(r.c1, r.c2);
+    if (r.r1 > r.r2) std::swap(r.r1, r.r2);
+    if (r.c1 < 0 || r.r1 < 0 || r.c2 >= kMaxCols || r.r2 >= kMaxRows)
+        throw ExcelError(Format("合并区域超出范围（列 %d-%d，行 %d-%d）", r.c1, r.c2, r.r1, r.r2));
+    if (r.c1 == r.c2 && r.r1 == r.r2) return;
+    touchSheet(s);
+    // Overlapping merges make a damaged file: the new one replaces them.
+    std::erase_if(s.merges, [&](const Range& m) {
+        return !(m.c2 < r.c1 || m.c1 > r.c2 || m.r2 < r.r1 || m.r1 > r.r2);
+    });
+    s.merges.push_back(r);
+}
+
+void Workbook::fitColumn(Sheet& s, int col) {
+    if (col < 0 || col >= kMaxCols) throw ExcelError(Format("列号超出范围（列 %d）", col));
+    int w = 0;
+    for (const Row& r : s.rows) {
+        auto it = std::lower_bound(r.cells.begin(), r.cells.end(), static_cast<std::uint16_t>(col),
+                                   [](const Cell& c, std::uint16_t v) { return c.col < v; });
+        if (it != r.cells.end() && it->col == col && it->type != CellType::Blank)
+            w = std::max(w, displayWidth(text(s, col, static_cast<int>(r.r))));
+    }
+    double width = std::clamp(w + 2.0, 8.43, 255.0);
+    touchSheet(s);
+    pugi::xml_node root = s.skeleton.document_element();
+    pugi::xml_node cols = childByLocal(root, "cols");
+    if (!cols) {
+        pugi::xml_node before;
+        for (pugi::xml_node c = root.first_child(); c && !before; c = c.next_sibling())
+            for (const char* n : kAfterCols)
+                if (localName(c.name()) == n) before = c;
+        cols = before ? root.insert_child_before((s.prefix + "cols").c_str(), before)
+                      : root.append_child((s.prefix + "cols").c_str());
+    }
+    int want = col + 1;
+    pugi::xml_node after;
+    for (pugi::xml_node c = cols.first_child(); c; c = c.next_sibling()) {
+        int mn = c.attribute("min").as_int(), mx = c.attribute("max").as_int();
+        if (mx < want) {
+            after = c;
+            continue;
+        }
+        if (mn > want) break;
+        // Split a range so that only this column changes.
+        if (mn < want) {
+            pugi::xml_node left = cols.insert_copy_before(c, c);
+            left.attribute("max") = want - 1;
+            c.attribute("min") = want;
+        }
+        if (mx > want) {
+            pugi::xml_node right = cols.insert_copy_after(c, c);
+            right.attribute("min") = want + 1;
+            c.attribute("max") = want;
+        }
+        if (!c.attribute("width")) c.append_attribute("width");
+        c.attribute("width") = width;
+        if (!c.attribute("customWidth")) c.append_attribute("customWidth");
+        c.attribute("customWidth") = "1";
+        return;
+    }
+    pugi::xml_node n = after ? cols.insert_child_after((s.prefix + "col").c_str(), after)
+                             : cols.prepend_child((s.prefix + "col").c_str());
+    n.append_attribute("min") = want;
+    n.append_attribute("max") = want;
+    n.append_attribute("width") = width;
+    n.append_attribute("customWidth") = "1";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sheets
+
+namespace {
+bool sameNameNoCase(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+}  // namespace
+
+std::shared_ptr<Sheet> Workbook::addSheet(const std::string& wanted) {
+    std::string name = wanted.empty() ? "Sheet" : wanted;
+    for (char& c : name)
+        if (std::strchr("[]:*?/\\", c)) c = '_';
+    auto taken = [&](const std::string& n) {
+        for (auto& s : sheets_)
+            if (sameNameNoCase(s->name, n)) return true;
+        return false;
+    };
+    std::string unique = name;
+    for (int k = 2; taken(unique); ++k) unique = name + " (" + std::to_string(k) + ")";
+
+    std::string wbDir = dirOf(workbookPart_);
+    int n = 1;
+    std::string part;
+    do part = wbDir + "worksheets/sheet" + std::to_string(n++) + ".xml";
+    while (pkg_->find(part));
+    setPartText(part, std::string(kXmlDecl) + kEmptySheet);
+
+    std::unordered_map<std::string, bool> ids;
+    for (pugi::xml_node r : workbookRels_.document_element().children()) ids[r.attribute("Id").value()] = true;
+    int k = 1;
+    std::string rid;
+    do rid = "rId" + std::to_string(k++);
+    while (ids.count(rid));
+    pugi::xml_node relsRoot = workbookRels_.document_element();
+    pugi::xml_node rel = relsRoot.append_child((prefixOf(relsRoot.name()) + "Relationship").c_str());
+    rel.append_attribute("Id") = rid.c_str();
+    rel.append_attribute("Type") = kRelWorksheet;
+    rel.append_attribute("Target") = relativeTarget(wbDir, part).c_str();
+    relsDirty_ = true;
+
+    pugi::xml_node typesRoot = contentTypes_.document_element();
+    pugi::xml_node ov = typesRoot.append_child((prefixOf(typesRoot.name()) + "Override").c_str());
+    ov.append_attribute("PartName") = ("/" + part).c_str();
+    ov.append_attribute("ContentType") = kCtWorksheet;
+    typesDirty_ = true;
+
+    pugi::xml_node wbRoot = workbookXml_.document_element();
+    std::string pfx = prefixOf(wbRoot.name());
+    pugi::xml_node sheetsNode = childByLocal(wbRoot, "sheets");
+    unsigned maxId = 0;
+    std::string relPrefix = "r";
+    for (pugi::xml_node sn : sheetsNode.children()) {
+        maxId = std::max(maxId, sn.attribute("sheetId").as_uint());
+        for (pugi::xml_attribute a = sn.first_attribute(); a; a = a.next_attribute())
+            if (localName(a.name()) == "id" && std::strchr(a.name(), ':'))
+                relPrefix = std::string(a.name(), std::strchr(a.name(), ':'));
+    }
+    if (!sheetsNode.first_child()) {
+        // Find the prefix bound to the relationships namespace.
+        for (pugi::xml_attribute a = wbRoot.first_attribute(); a; a = a.next_attribute())
+            if (std::string_view(a.value()) == kNsRel && std::strncmp(a.name(), "xmlns:", 6) == 0)
+                relPrefix = a.name() + 6;
+    }
+    pugi::xml_node sn = sheetsNode.append_child((pfx + "sheet").c_str());
+    sn.append_attribute("name") = unique.c_str();
+    sn.append_attribute("sheetId") = maxId + 1;
+    sn.append_attribute((relPrefix + ":id").c_str()) = rid.c_str();
+    workbookDirty_ = true;
+
+    auto s = std::make_shared<Sheet>();
+    s->name = unique;
+    s->relId = rid;
+    s->part = part;
+    loadSheet(*s, std::string(kXmlDecl) + kEmptySheet);
+    s->dirty = true;
+    sheets_.push_back(s);
+    return s;
+}
+
+void Workbook::renameSheet(int index, const std::string& wanted) {
+    std::shared_ptr<Sheet> s = sheet(index);
+    if (!s) throw ExcelError(Format("工作表序号超出范围（%d）", index));
+    std::string name = wanted.empty() ? "Sheet" : wanted;
+    for (char& c : name)
+        if (std::strchr("[]:*?/\\", c)) c = '_';
+    for (pugi::xml_node sn : childByLocal(workbookXml_.document_element(), "sheets").children())
+        for (pugi::xml_attribute a = sn.first_attribute(); a; a = a.next_attribute())
+            if (localName(a.name()) == "id" && std::strchr(a.name(), ':') && s->relId == a.value())
+                sn.attribute("name") = name.c_str();
+    s->name = name;
+    workbookDirty_ = true;
+}
+
+void Workbook::deleteSheet(int index) {
+    if (index < 0 || index >= sheetCount()) throw ExcelError(Format("工作表序号超出范围（%d）", index));
+    if (sheetCount() == 1) throw ExcelError("工作簿至少要保留一张工作表");
+    std::shared_ptr<Sheet> s = sheets_[static_cast<size_t>(index)];
+    pugi::xml_node wbRoot = workbookXml_.document_element();
+    pugi::xml_node sheetsNode = childByLocal(wbRoot, "sheets");
+    int position = 0, removedPosition = -1;
+    for (pugi::xml_node sn = sheetsNode.first_child(); sn; sn = sn.next_sibling(), ++position) {
+        for (pugi::xml_attribute a = sn.first_attribute(); a; a = a.next_attribute())
+            if (localName(a.name()) == "id" && std::strchr(a.name(), ':') && s->relId == a.value())
+                removedPosition = position;
+        if (removedPosition == position) {
+            sheetsNode.remove_child(sn);
+            break;
+        }
+    }
+    // Names local to sheets are numbered by tab position.
+    if (pugi::xml_node dn = childByLocal(wbRoot, "definedNames")) {
+        for (pugi::xml_node d = dn.first_child(); d;) {
+            pugi::xml_node next = d.next_sibling();
+            if (pugi::xml_attribute a = d.attribute("localSheetId")) {
+                int id = a.as_int();
+                if (id == removedPosition) dn.remove_child(d);
+                else if (id > removedPosition) a = id - 1;
+            }
+            d = next;
+        }
+        if (!dn.first_child()) wbRoot.remove_child(dn);
+    }
+    if (pugi::xml_node views = childByLocal(wbRoot, "bookViews"))
+        for (pugi::xml_node v : views.children())
+            for (const char* an : {"activeTab", "firstSheet"})
+                if (pugi::xml_attribute a = v.attribute(an)) {
+                    int t = a.as_int();
+                    if (t >= removedPosition && t > 0) a = t - 1;
+                }
+    workbookDirty_ = true;
+    for (pugi::xml_node r = workbookRels_.document_element().first_child(); r; r = r.next_sibling())
+        if (s->relId == r.attribute("Id").value()) {
+            workbookRels_.document_element().remove_child(r);
+            break;
+        }
+    relsDirty_ = true;
+    removePart(s->part);
+    sheets_.erase(sheets_.begin() + index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+std::string Workbook::partText(const std::string& name) const {
+    Part* p = pkg_->find(name);
+    if (!p) return {};
+    if (p->held) return p->data;
+    if (p->srcIndex >= 0 && pkg_->src) return pkg_->src->read(p->srcIndex, pkg_->limits.maxPartBytes);
+    return {};
+}
+
+void Workbook::setPartText(const std::string& name, std::string text) {
+    Part* p = pkg_->find(name);
+    if (!p) {
+        Part np;
+        np.name = name;
+        pkg_->byName[lower(name)] = pkg_->parts.size();
+        pkg_->parts.push_back(std::move(np));
+        p = &pkg_->parts.back();
+    }
+    p->data = std::move(text);
+    p->held = true;
+    p->srcIndex = -1;
+}
+
+void Workbook::removePart(const std::string& name) {
+    auto it = pkg_->byName.find(lower(name));
+    if (it == pkg_->byName.end()) return;
+    size_t idx = it->second;
+    pkg_->parts.erase(pkg_->parts.begin() + static_cast<std::ptrdiff_t>(idx));
+    pkg_->byName.clear();
+    for (size_t i = 0; i < pkg_->parts.size(); ++i) pkg_->byName[lower(pkg_->parts[i].name)] = i;
+    pugi::xml_node typesRoot = contentTypes_.document_element();
+    for (pugi::xml_node o = typesRoot.first_child(); o; o = o.next_sibling())
+        if (lower(o.attribute("PartName").value()) == lower("/" + name)) {
+            typesRoot.remove_child(o);
+            typesDirty_ = true;
+            break;
+        }
+}
+
+void Workbook::removeCalcChain() {
+    pugi::xml_node relsRoot = workbookRels_.document_element();
+    std::string wbDir = dirOf(workbookPart_);
+    for (pugi::xml_node r = relsRoot.first_child(); r; r = r.next_sibling()) {
+        std::string type = r.attribute("Type").value();
+        if (type.size() > 10 && type.compare(type.size() - 10, 10, "/calcChain") == 0) {
+            std::string part = resolveTarget(wbDir, r.attribute("Target").value());
+            relsRoot.remove_child(r);
+            relsDirty_ = true;
+            removePart(part);
+            break;
+        }
+    }
+}
+
+std::string Workbook::writeSheet(Sheet& s, std::unordered_map<std::string_view, std::uint32_t>& newIndex,
+                                 std::vector<std::uint32_t>& poolToFinal) {
+    pugi::xml_node root = s.skeleton.document_element();
+    // Extent of the cells, for the dimension element.
+    int minC = kMaxCols, minR = kMaxRows, maxC = -1, maxR = -1;
+    for (const Row& r : s.rows)
+        if (!r.cells.empty()) {
+            minR = std::min(minR, static_cast<int>(r.r));
+            maxR = std::max(maxR, static_cast<int>(r.r));
+            minC = std::min(minC, static_cast<int>(r.cells.front().col));
+            maxC = std::max(maxC, static_cast<int>(r.cells.back().col));
+        }
+    if (pugi::xml_node dim = childByLocal(root, "dimension")) {
+        std::string ref = maxR < 0 ? "A1"
+                          : (minR == maxR && minC == maxC) ? cellRef(minC, minR)
+                                                           : cellRef(minC, minR) + ":" + cellRef(maxC, maxR);
+        if (!dim.attribute("ref")) dim.append_attribute("ref");
+        dim.attribute("ref") = ref.c_str();
+    }
+    pugi::xml_node mc = childByLocal(root, "mergeCells");
+    if (s.merges.empty()) {
+        if (mc) root.remove_child(mc);
+    } else {
+        if (!mc) {
+            pugi::xml_node before;
+            for (pugi::xml_node c = root.first_child(); c && !before; c = c.next_sibling())
+                for (const char* n : kAfterMergeCells)
+                    if (localName(c.name()) == n) before = c;
+            mc = before ? root.insert_child_before((s.prefix + "mergeCells").c_str(), before)
+                        : root.append_child((s.prefix + "mergeCells").c_str());
+        }
+        mc.remove_children();
+        mc.remove_attributes();
+        mc.append_attribute("count") = static_cast<unsigned>(s.merges.size());
+        for (const Range& m : s.merges)
+            mc.append_child((s.prefix + "mergeCell").c_str()).append_attribute("ref") =
+                (cellRef(m.c1, m.r1) + ":" + cellRef(m.c2, m.r2)).c_str();
+    }
+
+    // A shared formula whose master cell was overwritten would leave its followers pointing at
+    // nothing (a damaged file): such followers keep their last value without the formula.
+    auto sharedIndex = [](const Formula& f) -> std::string {
+        if (f.attrs.find("t=\"shared\"") == std::string::npos) return {};
+        size_t p = f.attrs.find(" si=\"");
+        if (p == std::string::npos) return {};
+        size_t e = f.attrs.find('"', p + 5);
+        return f.attrs.substr(p + 5, e - p - 5);
+    };
+    std::unordered_map<std::string, bool> liveMasters;
+    for (const Row& r : s.rows)
+        for (const Cell& c : r.cells)
+            if (c.formula && !s.formulas[c.formula - 1].text.empty()) {
+                std::string si = sharedIndex(s.formulas[c.formula - 1]);
+                if (!si.empty()) liveMasters[si] = true;
+            }
+
+    std::ostringstream os;
+    s.skeleton.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    std::string skeleton = os.str();
+    std::string open = "<" + s.prefix + "sheetData";
+    size_t at = skeleton.find(open);
+    if (at == std::string::npos) throw ExcelError("工作表结构损坏，无法保存");
+    size_t end = skeleton.find('>', at);
+
+    const auto& names = columnNames();
+    const std::string& p = s.prefix;
+    std::string out;
+    size_t cellCount = 0;
+    for (const Row& r : s.rows) cellCount += r.cells.size();
+    out.reserve(skeleton.size() + 64 + s.rows.size() * 24 + cellCount * 32);
+    out += kXmlDecl;
+    out.append(skeleton, 0, at);
+    out += open;
+    out += '>';
+    char num[64];
+    auto appendUint = [&](std::uint64_t v) {
+        auto r = std::to_chars(num, num + sizeof num, v);
+        out.append(num, static_cast<size_t>(r.ptr - num));
+    };
+    for (const Row& r : s.rows) {
+        if (r.cells.empty() && r.attrs == 0) continue;
+        std::string rowNo = std::to_string(r.r + 1);
+        out += '<';
+        out += p;
+        out += "row r=\"";
+        out += rowNo;
+        out += '"';
+        out += s.rowAttrs[r.attrs];
+        if (r.cells.empty()) {
+            out += "/>";
+            continue;
+        }
+        out += '>';
+        for (const Cell& c : r.cells) {
+            if (c.type == CellType::Blank && c.style == 0 && c.formula == 0) continue;
+            out += '<';
+            out += p;
+            out += "c r=\"";
+            out += names[c.col];
+            out += rowNo;
+            out += '"';
+            if (c.style) {
+                out += " s=\"";
+                appendUint(c.style);
+                out += '"';
+            }
+            const Formula* f = c.formula ? &s.formulas[c.formula - 1] : nullptr;
+            if (f && f->text.empty()) {
+                std::string si = sharedIndex(*f);
+                if (!si.empty() && !liveMasters.count(si)) f = nullptr;
+            }
+            switch (c.type) {
+            case CellType::String: out += f ? " t=\"str\"" : " t=\"s\""; break;
+            case CellType::Bool: out += " t=\"b\""; break;
+            case CellType::Error: out += " t=\"e\""; break;
+            default: break;
+            }
+            if (c.type == CellType::Blank && !f) {
+                out += "/>";
+                continue;
+            }
+            out += '>';
+            if (f) {
+                out += '<';
+                out += p;
+                out += 'f';
+                out += f->attrs;
+                if (!f->ref.empty()) {
+                    out += " ref=\"";
+                    appendEscaped(out, f->ref, true);
+                    out += '"';
+                }
+                if (f->text.empty()) {
+                    out += "/>";
+                } else {
+                    out += '>';
+                    appendEscaped(out, f->text);
+                    out += "</";
+                    out += p;
+                    out += "f>";
+                }
+            }
+            if (c.type != CellType::Blank) {
+                out += '<';
+                out += p;
+                out += "v>";
+                switch (c.type) {
+                case CellType::Number: {
+                    auto res = std::to_chars(num, num + sizeof num, c.num);
+                    out.append(num, static_cast<size_t>(res.ptr - num));
+                    break;
+                }
+                case CellType::Bool: out += c.num != 0 ? '1' : '0'; break;
+                case CellType::Error: appendEscaped(out, pool_[c.str]); break;
+                case CellType::String:
+                    if (f) {
+                        appendEscaped(out, pool_[c.str]);
+                    } else if (c.str < originalStrings_) {
+                        appendUint(c.str);
+                    } else {
+                        std::uint32_t& fin = poolToFinal[c.str - originalStrings_];
+                        if (fin == UINT32_MAX) {
+                            auto [it, inserted] = newIndex.emplace(std::string_view(pool_[c.str]),
+                                                                   originalStrings_ + static_cast<std::uint32_t>(newIndex.size()));
+                            fin = it->second;
+                        }
+                        appendUint(fin);
+                    }
+                    break;
+                default: break;
+                }
+                out += "</";
+                out += p;
+                out += "v>";
+            }
+            out += "</";
+            out += p;
+            out += "c>";
+        }
+        out += "</";
+        out += p;
+        out += "row>";
+    }
+    out += "</";
+    out += p;
+    out += "sheetData>";
+    out.append(skeleton, end + 1, std::string::npos);
+    return out;
+}
+
+std::string Workbook::writeStrings(const std::vector<std::uint32_t>& order) const {
+    std::string out = kXmlDecl;
+    out += "<sst xmlns=\"";
+    out += kNsMain;
+    out += "\" uniqueCount=\"";
+    out += std::to_string(originalStrings_ + order.size());
+    out += "\">";
+    auto plain = [&](const std::string& t) {
+        bool keepSpace = !t.empty() && (t.front() == ' ' || t.back() == ' ' || t.front() == '\n' || t.back() == '\n');
+        out += keepSpace ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+        appendEscaped(out, t);
+        out += "</t></si>";
+    };
+    for (std::uint32_t i = 0; i < originalStrings_; ++i) {
+        auto it = richXml_.find(i);
+        if (it != richXml_.end()) out += it->second;
+        else plain(pool_[i]);
+    }
+    for (std::uint32_t idx : order) plain(pool_[idx]);
+    out += "</sst>";
+    return out;
+}
+
+void Workbook::saveAs(const std::string& path) {
+    bool anyDirty = false, formulas = false;
+    for (auto& s : sheets_)
+        if (s->dirty) {
+            anyDirty = true;
+            formulas = formulas || !s->formulas.empty();
+        }
+    // Rewritten sheets make the stored calculation order stale; formulas are recalculated on load.
+    if (anyDirty) removeCalcChain();
+    if (formulas) {
+        pugi::xml_node wbRoot = workbookXml_.document_element();
+        pugi::xml_node calc = childByLocal(wbRoot, "calcPr");
+        if (!calc) {
+            pugi::xml_node before;
+            for (pugi::xml_node c = wbRoot.first_child(); c && !before; c = c.next_sibling()) {
+                std::string_view ln = localName(c.name());
+                if (ln == "oleSize" || ln == "customWorkbookViews" || ln == "pivotCaches" ||
+                    ln == "smartTagPr" || ln == "smartTagTypes" || ln == "webPublishing" || ln == "fileRecoveryPr" ||
+                    ln == "webPublishObjects" || ln == "extLst")
+                    before = c;
+            }
+            std::string name = prefixOf(wbRoot.name()) + "calcPr";
+            calc = before ? wbRoot.insert_child_before(name.c_str(), before) : wbRoot.append_child(name.c_str());
+        }
+        if (!calc.attribute("fullCalcOnLoad")) calc.append_attribute("fullCalcOnLoad");
+        calc.attribute("fullCalcOnLoad") = "1";
+        workbookDirty_ = true;
+    }
+
+    std::unordered_map<std::string_view, std::uint32_t> newIndex;
+    std::vector<std::uint32_t> poolToFinal(pool_.size() - originalStrings_, UINT32_MAX);
+    std::vector<std::pair<std::string, std::string>> sheetXml;
+    for (auto& s : sheets_)
+        if (s->dirty) sheetXml.emplace_back(s->part, writeSheet(*s, newIndex, poolToFinal));
+    // The shared strings: the original items keep their indices, new ones follow in order.
+    std::vector<std::uint32_t> order(newIndex.size());
+    for (size_t i = 0; i < poolToFinal.size(); ++i)
+        if (poolToFinal[i] != UINT32_MAX) order[poolToFinal[i] - originalStrings_] = originalStrings_ + static_cast<std::uint32_t>(i);
+
+    std::string wbDir = dirOf(workbookPart_);
+    auto ensureRelated = [&](std::string& partName, const char* defaultName, const char* relType, const char* ct) {
+        if (!partName.empty()) return;
+        partName = wbDir + defaultName;
+        pugi::xml_node relsRoot = workbookRels_.document_element();
+        std::unordered_map<std::string, bool> ids;
+        for (pugi::xml_node r : relsRoot.children()) ids[r.attribute("Id").value()] = true;
+        int k = 1;
+        std::string rid;
+        do rid = "rId" + std::to_string(k++);
+        while (ids.count(rid));
+        pugi::xml_node rel = relsRoot.append_child((prefixOf(relsRoot.name()) + "Relationship").c_str());
+        rel.append_attribute("Id") = rid.c_str();
+        rel.append_attribute("Type") = relType;
+        rel.append_attribute("Target") = relativeTarget(wbDir, partName).c_str();
+        relsDirty_ = true;
+        pugi::xml_node typesRoot = contentTypes_.document_element();
+        pugi::xml_node ov = typesRoot.append_child((prefixOf(typesRoot.name()) + "Override").c_str());
+        ov.append_attribute("PartName") = ("/" + partName).c_str();
+        ov.append_attribute("ContentType") = ct;
+        typesDirty_ = true;
+    };
+    if (!order.empty()) {
+        ensureRelated(stringsPart_, "sharedStrings.xml", kRelStrings, kCtStrings);
+        setPartText(stringsPart_, writeStrings(order));
+    }
+    if (stylesDirty_) {
+        ensureRelated(stylesPart_, "styles.xml", kRelStyles, kCtStyles);
+        setPartText(stylesPart_, serialize(styles_));
+    }
+    for (auto& [part, xml] : sheetXml) setPartText(part, std::move(xml));
+    if (workbookDirty_) setPartText(workbookPart_, serialize(workbookXml_));
+    if (relsDirty_) setPartText(workbookRelsPart_, serialize(workbookRels_));
+    if (typesDirty_) setPartText("[Content_Types].xml", serialize(contentTypes_));
+    // A rewritten sheet stays dirty: its string indices are assigned afresh by every save.
+
+    // Untouched sheets are read back from the source archive for the write.
+    std::vector<std::string> loaded;
+    loaded.reserve(pkg_->parts.size());
+    std::vector<std::pair<std::string, const std::string*>> entries;
+    std::vector<size_t> order2;
+    for (size_t i = 0; i < pkg_->parts.size(); ++i)
+        if (pkg_->parts[i].name == "[Content_Types].xml") order2.insert(order2.begin(), i);
+        else order2.push_back(i);
+    for (size_t i : order2) {
+        Part& p = pkg_->parts[i];
+        if (p.held) {
+            entries.emplace_back(p.name, &p.data);
+        } else {
+            loaded.push_back(partText(p.name));
+            entries.emplace_back(p.name, &loaded.back());
+        }
+    }
+
+    std::string tmp = path + ".~tmp";
+    try {
+        writeZip(tmp, entries, 6);
+    } catch (...) {
+        ::unlink(tmp.c_str());
+        throw;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        throw ExcelError("无法写入文件：" + path);
+    }
+}
+
+}  // namespace qwt::excel

@@ -1,0 +1,154 @@
+#pragma once
+// The workbook engine: an .xlsx package read into memory, edited and written back. Parts the
+// engine does not change are written back byte for byte; sheets keep everything but their
+// cells, merges and column widths in a small XML skeleton. Cells live in a compact row-major
+// store (sparse rows, each with its cells sorted by column).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "platform/hostsvc/excel/xlsx_util.h"
+
+namespace qwt::excel {
+
+enum class CellType : std::uint8_t { Blank, Number, String, Bool, Error };
+
+struct Cell {
+    std::uint16_t col = 0;
+    CellType type = CellType::Blank;
+    std::uint32_t style = 0;    // index into the cell formats (cellXfs)
+    std::uint32_t formula = 0;  // 0 none, else 1 + index into Sheet::formulas
+    union {
+        double num;
+        std::uint32_t str;  // index into the workbook's string pool
+    };
+    Cell() : num(0) {}
+};
+
+struct Row {
+    std::uint32_t r = 0;      // 0-based
+    std::uint32_t attrs = 0;  // index into Sheet::rowAttrs; 0 for none
+    std::vector<Cell> cells;  // sorted by column
+};
+
+struct Formula {
+    std::string text;
+    std::string ref;    // the "ref" attribute of shared and array formulas
+    std::string attrs;  // further attributes, serialised (t="shared" si="0" ...)
+};
+
+struct Range {
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+};
+
+class Sheet {
+public:
+    std::string name;
+    std::string relId;  // relationship id in the workbook
+    std::string part;   // package part name, e.g. "xl/worksheets/sheet1.xml"
+    bool dirty = false;
+
+    pugi::xml_document skeleton;  // the worksheet without its cells
+    std::string prefix;           // namespace prefix of the worksheet elements ("" or "x:")
+    std::vector<Row> rows;        // sorted by r
+    std::vector<Range> merges;
+    std::vector<Formula> formulas;
+    std::vector<std::string> rowAttrs{std::string()};
+
+    const Row* findRow(int r) const;
+    Row& rowFor(int r);  // inserts the row when absent
+    const Cell* findCell(int col, int r) const;
+};
+
+class Workbook {
+public:
+    Workbook();
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    // A new workbook with one empty sheet named "Sheet1", from the built-in template.
+    static std::unique_ptr<Workbook> createEmpty();
+    // Reads .xlsx (zip) or legacy .xls / .et (through FreeXL); raises ExcelError.
+    static std::unique_ptr<Workbook> open(const std::string& path, const Limits& limits);
+    // Writes the workbook as .xlsx through a temporary file and a rename; raises ExcelError.
+    void saveAs(const std::string& path);
+
+    int sheetCount() const { return static_cast<int>(sheets_.size()); }
+    std::shared_ptr<Sheet> sheet(int index) const;
+    int indexOf(const Sheet* s) const;
+    std::shared_ptr<Sheet> addSheet(const std::string& name);
+    void deleteSheet(int index);
+    void renameSheet(int index, const std::string& name);
+
+    // Reading.
+    std::string text(const Sheet& s, int col, int row) const;
+    double number(const Sheet& s, int col, int row) const;
+    int usedRows(const Sheet& s) const;
+    int usedCols(const Sheet& s) const;
+    bool isEmptyRow(const Sheet& s, int row) const;
+
+    // Writing; positions are checked against the sheet limits (ExcelError).
+    void setText(Sheet& s, int col, int row, std::string_view text);
+    void setNumber(Sheet& s, int col, int row, double v);
+    void setNumberDecimals(Sheet& s, int col, int row, double v, int decimals);
+    void setDateTime(Sheet& s, int col, int row, double serialDays);
+    void setValue(Sheet& s, int col, int row, std::string_view text);
+    void insertRows(Sheet& s, int row, int count);
+    void merge(Sheet& s, Range r);
+    void fitColumn(Sheet& s, int col);
+
+    // Used by the legacy reader.
+    std::uint32_t addString(std::string_view text);
+    std::uint32_t dateStyle(std::uint32_t base, int kind);  // 1 date, 2 date and time, 3 time
+    Cell& cellFor(Sheet& s, int col, int row);
+
+private:
+    struct Part;
+    struct Package;
+
+    void loadXlsx(std::string bytes, const Limits& limits);
+    void loadSheet(Sheet& s, std::string xml);
+    void loadStyles(const std::string& xml);
+    void loadStrings(std::string xml);
+    std::string writeSheet(Sheet& s, std::unordered_map<std::string_view, std::uint32_t>& newIndex,
+                           std::vector<std::uint32_t>& poolToFinal);
+    std::string writeStrings(const std::vector<std::uint32_t>& order) const;
+    std::uint32_t numFmtStyle(std::uint32_t base, const std::string& code, int builtinId);
+    int styleDateKind(std::uint32_t style) const;
+    void touchSheet(Sheet& s);
+    std::string partText(const std::string& name) const;
+    void setPartText(const std::string& name, std::string text);
+    void removePart(const std::string& name);
+    void removeCalcChain();
+
+    std::unique_ptr<Package> pkg_;
+    std::vector<std::shared_ptr<Sheet>> sheets_;
+
+    // Strings: the original shared strings first (their indices stay valid for untouched
+    // sheets), then every string written since.
+    std::vector<std::string> pool_;
+    std::unordered_map<std::uint32_t, std::string> richXml_;  // original items with formatting runs
+    std::uint32_t originalStrings_ = 0;
+    bool stringsDirty_ = false;
+
+    // Styles: the date kind of every cell format, and formats derived for dates and decimals.
+    pugi::xml_document styles_;
+    bool stylesDirty_ = false;
+    std::vector<std::uint8_t> xfDateKind_;
+    std::unordered_map<std::string, std::uint32_t> derivedXf_;
+    bool date1904_ = false;
+
+    pugi::xml_document workbookXml_;
+    pugi::xml_document workbookRels_;
+    pugi::xml_document contentTypes_;
+    bool workbookDirty_ = false, relsDirty_ = false, typesDirty_ = false;
+    std::string workbookPart_, workbookRelsPart_, stylesPart_, stringsPart_;
+};
+
+}  // namespace qwt::excel

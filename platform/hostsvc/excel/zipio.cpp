@@ -1,0 +1,122 @@
+#include "platform/hostsvc/excel/zipio.h"
+
+#include <zip.h>
+
+#include "platform/hostsvc/excel/xlsx_util.h"
+
+namespace qwt::excel {
+
+namespace {
+const char* kBadFormat = "文件格式不正确";
+}
+
+ZipSource::ZipSource(std::string bytes) : bytes_(std::move(bytes)) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &err);
+    if (!src) {
+        zip_error_fini(&err);
+        throw ExcelError(kBadFormat);
+    }
+    za_ = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!za_) {
+        zip_source_free(src);
+        zip_error_fini(&err);
+        throw ExcelError(std::string(kBadFormat) + "（压缩包已损坏或不完整）");
+    }
+    zip_error_fini(&err);
+}
+
+ZipSource::~ZipSource() {
+    if (za_) zip_discard(za_);
+}
+
+std::int64_t ZipSource::count() const { return zip_get_num_entries(za_, 0); }
+
+std::string ZipSource::name(std::int64_t index) const {
+    const char* n = zip_get_name(za_, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
+    return n ? std::string(n) : std::string();
+}
+
+std::uint64_t ZipSource::declaredSize(std::int64_t index) const {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return 0;
+    return st.size;
+}
+
+bool ZipSource::encrypted(std::int64_t index) const {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0) return false;
+    return (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+}
+
+std::string ZipSource::read(std::int64_t index, std::uint64_t cap) const {
+    zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
+    if (!f) throw ExcelError(std::string(kBadFormat) + "（无法读取压缩项 " + name(index) + "）");
+    std::string out;
+    std::uint64_t declared = declaredSize(index);
+    out.reserve(static_cast<size_t>(std::min<std::uint64_t>(declared, cap)));
+    char buf[65536];
+    for (;;) {
+        zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        if (n < 0) {
+            zip_fclose(f);
+            throw ExcelError(std::string(kBadFormat) + "（压缩项已损坏：" + name(index) + "）");
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<std::uint64_t>(n) > cap) {
+            zip_fclose(f);
+            throw ExcelError("文件过大或压缩比异常，拒绝打开（" + name(index) + "）");
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    zip_fclose(f);
+    return out;
+}
+
+bool isSafeEntryName(const std::string& n) {
+    if (n.empty() || n.size() > 1024) return false;
+    if (n[0] == '/' || n.find('\\') != std::string::npos || n.find(':') != std::string::npos) return false;
+    for (unsigned char c : n)
+        if (c < 0x20) return false;
+    size_t start = 0;
+    while (start <= n.size()) {
+        size_t end = n.find('/', start);
+        if (end == std::string::npos) end = n.size();
+        std::string_view seg(n.data() + start, end - start);
+        if (seg == ".." || seg == ".") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, const std::string*>>& entries,
+              int level) {
+    int err = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za) throw ExcelError("无法创建文件：" + path);
+    for (const auto& [name, data] : entries) {
+        zip_source_t* src = zip_source_buffer(za, data->data(), data->size(), 0);
+        if (!src) {
+            zip_discard(za);
+            throw ExcelError("写文件失败：" + path);
+        }
+        zip_int64_t idx = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (idx < 0) {
+            zip_source_free(src);
+            zip_discard(za);
+            throw ExcelError("写文件失败：" + path);
+        }
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(level));
+    }
+    if (zip_close(za) != 0) {
+        std::string why = zip_strerror(za);
+        zip_discard(za);
+        throw ExcelError("写文件失败：" + path + "（" + why + "）");
+    }
+}
+
+}  // namespace qwt::excel

@@ -1,0 +1,307 @@
+#include "platform/win/ini.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kernel/rtl/text.h"
+#include "platform/win/sync.h"
+
+namespace qwt::win {
+namespace {
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+bool isSectionLine(const std::string& trimmed) {
+    return trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.find(']') != std::string::npos;
+}
+
+std::string sectionName(const std::string& trimmed) {
+    return trim(std::string_view(trimmed).substr(1, trimmed.find(']') - 1));
+}
+
+bool isComment(const std::string& trimmed) { return trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#'; }
+
+// Key of a "key=value" line, or false for anything else.
+bool splitKeyValue(const std::string& trimmed, std::string& key, std::string& value) {
+    if (isComment(trimmed) || isSectionLine(trimmed)) return false;
+    std::size_t eq = trimmed.find('=');
+    if (eq == std::string::npos) return false;
+    key = trim(std::string_view(trimmed).substr(0, eq));
+    value = trim(std::string_view(trimmed).substr(eq + 1));
+    return !key.empty();
+}
+
+std::string normalisePath(const std::string& fileName) {
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(fileName, ec);
+    return ec ? fileName : abs.lexically_normal().string();
+}
+
+}  // namespace
+
+struct IniFile::Impl {
+    std::vector<std::string> lines;  // UTF-8, without line ends
+    bool utf8 = false;               // the file carried a UTF-8 byte-order mark
+    bool crlf = true;                // line ends to write
+
+    // Index of the section header, or npos.
+    std::size_t findSection(const std::string& section) const {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string t = trim(lines[i]);
+            if (isSectionLine(t) && sameText(sectionName(t), section)) return i;
+        }
+        return std::string::npos;
+    }
+    // One past the last line of the section that starts at header.
+    std::size_t sectionEnd(std::size_t header) const {
+        std::size_t i = header + 1;
+        while (i < lines.size() && !isSectionLine(trim(lines[i]))) ++i;
+        return i;
+    }
+    std::size_t findKey(std::size_t header, const std::string& key, std::string* value) const {
+        std::size_t end = sectionEnd(header);
+        std::string k, v;
+        for (std::size_t i = header + 1; i < end; ++i) {
+            if (splitKeyValue(trim(lines[i]), k, v) && sameText(k, key)) {
+                if (value) *value = v;
+                return i;
+            }
+        }
+        return std::string::npos;
+    }
+};
+
+IniFile::IniFile() : d_(std::make_unique<Impl>()) {}
+IniFile::~IniFile() = default;
+
+bool IniFile::load(const std::string& fileName) {
+    d_->lines.clear();
+    d_->utf8 = false;
+    d_->crlf = true;
+    std::error_code ec;
+    if (!std::filesystem::exists(fileName, ec)) return !ec;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) return false;
+    std::string bytes = buf.str();
+    std::string text;
+    if (bytes.compare(0, 3, kUtf8Bom) == 0) {
+        d_->utf8 = true;
+        text = bytes.substr(3);
+    } else {
+        text = fromGbk(bytes);
+    }
+    d_->crlf = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos;
+    bool utf8 = d_->utf8, crlf = d_->crlf;
+    setText(text);
+    d_->utf8 = utf8;
+    d_->crlf = crlf;
+    return true;
+}
+
+void IniFile::setText(const std::string& text) {
+    d_->lines.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        std::size_t end = nl == std::string::npos ? text.size() : nl;
+        std::size_t len = end - start;
+        if (len > 0 && text[start + len - 1] == '\r') --len;
+        d_->lines.push_back(text.substr(start, len));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+}
+
+std::string IniFile::text() const {
+    std::string out;
+    const char* eol = d_->crlf ? "\r\n" : "\n";
+    for (const auto& l : d_->lines) {
+        out += l;
+        out += eol;
+    }
+    return out;
+}
+
+bool IniFile::save(const std::string& fileName) const {
+    std::string bytes = d_->utf8 ? std::string(kUtf8Bom) + text() : toGbk(text());
+    std::filesystem::path target(fileName);
+    std::error_code ec;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    std::string tmp = fileName + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    // Keep the old file's permissions; a new file gets the usual ones.
+    struct stat st {};
+    if (stat(fileName.c_str(), &st) == 0) {
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        fchmod(fd, 0644);
+    }
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false; else done += static_cast<std::size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok && std::rename(tmp.c_str(), fileName.c_str()) != 0) ok = false;
+    if (!ok) unlink(tmp.c_str());
+    return ok;
+}
+
+bool IniFile::read(const std::string& section, const std::string& key, std::string& value) const {
+    std::size_t h = d_->findSection(section);
+    if (h == std::string::npos) return false;
+    return d_->findKey(h, key, &value) != std::string::npos;
+}
+
+std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& def) const {
+    std::string v;
+    return read(section, key, v) ? v : def;
+}
+
+bool IniFile::write(const std::string& section, const std::string& key, const std::string& value) {
+    auto hasBreak = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
+    std::string k = trim(key), s = trim(section);
+    if (k.empty() || hasBreak(k) || k.find('=') != std::string::npos || hasBreak(s) ||
+        s.find(']') != std::string::npos || k[0] == '[' || k[0] == ';' || k[0] == '#')
+        return false;
+    std::string v = value;
+    for (char& c : v)
+        if (c == '\r' || c == '\n') c = ' ';
+    v = trim(v);
+
+    std::size_t h = d_->findSection(s);
+    if (h == std::string::npos) {
+        if (!d_->lines.empty() && !trim(d_->lines.back()).empty()) d_->lines.emplace_back();
+        d_->lines.push_back("[" + s + "]");
+        d_->lines.push_back(k + "=" + v);
+        return true;
+    }
+    std::size_t at = d_->findKey(h, k, nullptr);
+    if (at != std::string::npos) {
+        // Keep the key as the file spells it.
+        std::string old = trim(d_->lines[at]);
+        d_->lines[at] = trim(std::string_view(old).substr(0, old.find('='))) + "=" + v;
+        return true;
+    }
+    // After the section's last non-blank line, so blank separators stay between sections.
+    std::size_t end = d_->sectionEnd(h);
+    while (end > h + 1 && trim(d_->lines[end - 1]).empty()) --end;
+    d_->lines.insert(d_->lines.begin() + static_cast<std::ptrdiff_t>(end), k + "=" + v);
+    return true;
+}
+
+bool IniFile::sectionExists(const std::string& section) const { return d_->findSection(section) != std::string::npos; }
+
+void IniFile::eraseSection(const std::string& section) {
+    for (;;) {
+        std::size_t h = d_->findSection(section);
+        if (h == std::string::npos) return;
+        std::size_t end = d_->sectionEnd(h);
+        d_->lines.erase(d_->lines.begin() + static_cast<std::ptrdiff_t>(h),
+                        d_->lines.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+}
+
+bool IniFile::eraseKey(const std::string& section, const std::string& key) {
+    std::size_t h = d_->findSection(section);
+    if (h == std::string::npos) return false;
+    std::size_t at = d_->findKey(h, key, nullptr);
+    if (at == std::string::npos) return false;
+    d_->lines.erase(d_->lines.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+}
+
+std::vector<std::string> IniFile::sections() const {
+    std::vector<std::string> out;
+    for (const auto& l : d_->lines) {
+        std::string t = trim(l);
+        if (isSectionLine(t)) out.push_back(sectionName(t));
+    }
+    return out;
+}
+
+std::vector<std::string> IniFile::keys(const std::string& section) const {
+    std::vector<std::string> out;
+    std::size_t h = d_->findSection(section);
+    if (h == std::string::npos) return out;
+    std::size_t end = d_->sectionEnd(h);
+    std::string k, v;
+    for (std::size_t i = h + 1; i < end; ++i)
+        if (splitKeyValue(trim(d_->lines[i]), k, v)) out.push_back(k);
+    return out;
+}
+
+// --- File-level operations ----------------------------------------------------------------
+
+namespace {
+
+// Read-modify-write of one file by several threads or processes must not lose a change.
+class IniLock {
+public:
+    explicit IniLock(const std::string& fileName) : mutex_("ini:" + normalisePath(fileName), false) {
+        held_ = mutex_.acquire(10000);
+    }
+    bool held() const { return held_; }
+
+private:
+    NamedMutex mutex_;
+    bool held_ = false;
+};
+
+}  // namespace
+
+std::string ReadIniString(const std::string& fileName, const std::string& section, const std::string& key,
+                          const std::string& def) {
+    // Saves replace the file by rename, so a reader sees either the old or the new whole file.
+    IniFile ini;
+    if (!ini.load(fileName)) return def;
+    return ini.readString(section, key, def);
+}
+
+bool WriteIniString(const std::string& fileName, const std::string& section, const std::string& key,
+                    const std::string& value) {
+    IniLock lock(fileName);
+    if (!lock.held()) return false;
+    IniFile ini;
+    if (!ini.load(fileName)) return false;
+    std::string old;
+    if (ini.read(section, key, old) && old == trim(value)) return true;
+    return ini.write(section, key, value) && ini.save(fileName);
+}
+
+bool IniSectionExists(const std::string& fileName, const std::string& section) {
+    IniFile ini;
+    return ini.load(fileName) && ini.sectionExists(section);
+}
+
+bool EraseIniSection(const std::string& fileName, const std::string& section) {
+    IniLock lock(fileName);
+    if (!lock.held()) return false;
+    IniFile ini;
+    if (!ini.load(fileName)) return false;
+    if (!ini.sectionExists(section)) return true;
+    ini.eraseSection(section);
+    return ini.save(fileName);
+}
+
+std::vector<std::string> ReadIniKeys(const std::string& fileName, const std::string& section) {
+    IniFile ini;
+    if (!ini.load(fileName)) return {};
+    return ini.keys(section);
+}
+
+}  // namespace qwt::win

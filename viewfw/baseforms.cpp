@@ -1,0 +1,376 @@
+#include "viewfw/baseforms.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "viewfw/controls/imeautoset.h"
+#include "viewfw/controls/kitdraw.h"
+#include "viewfw/controls/vornpanel.h"
+#include "viewfw/formshadow.h"
+#include "viewfw/viewservices.h"
+
+namespace qwt::viewfw {
+
+namespace {
+ComPtr<IShareDataInf> trackerOrNone() {
+    try {
+        return GetModuleTracker();
+    } catch (const std::exception& e) {
+        LogError(std::string("[GetModuleTracker]") + e.what());
+        return {};
+    }
+}
+}  // namespace
+
+std::string FormClassName(const QObject* form) {
+    std::string n = form->metaObject()->className();
+    auto pos = n.rfind("::");
+    return pos == std::string::npos ? n : n.substr(pos + 2);
+}
+
+ModalLoopNotifier::ModalLoopNotifier(ComPtr<IShareDataInf> tracker) : tracker_(std::move(tracker)) {
+    if (tracker_) tracker_->NotifyModalLoop();
+}
+ModalLoopNotifier::~ModalLoopNotifier() {
+    if (tracker_) tracker_->NotifyModalLoop();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Tfrm_DlgBase::Tfrm_DlgBase(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    resize(604, 420);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    kit::SetDefaultFont(this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    pnl_Titile = new kit::TVornPanel(this);
+    pnl_Titile->setObjectName("pnl_Titile");
+    pnl_Titile->SetColor(kit::clWhite);
+    pnl_Titile->SetBackgroundStretch(true);
+    pnl_Titile->setFixedHeight(44);
+    btn_SysTitile = new QToolButton(pnl_Titile);
+    btn_SysTitile->setGeometry(5, 15, 16, 16);
+    btn_SysTitile->hide();
+    lblSysTitle = new QLabel(QStringLiteral("标题"), pnl_Titile);
+    lblSysTitle->setObjectName("lblSysTitle");
+    lblSysTitle->move(16, 12);
+    QFont bold = font();
+    bold.setBold(true);
+    lblSysTitle->setFont(bold);
+    pnlSysTools = new kit::TVornPanel(pnl_Titile);
+    pnlSysTools->SetTransparent(true);
+    pnlSysTools->setFixedWidth(100);
+    btn_Restore = new QToolButton(pnlSysTools);
+    btn_Restore->setGeometry(42, 5, 26, 26);
+    btn_Restore->hide();
+    btn_Max = new QToolButton(pnlSysTools);
+    btn_Max->setGeometry(42, 5, 26, 26);
+    btn_Max->hide();
+    btn_Close = new QToolButton(pnlSysTools);
+    btn_Close->setObjectName("btn_Close");
+    btn_Close->setGeometry(74, 12, 17, 17);
+    btn_Close->setCursor(Qt::PointingHandCursor);
+    btn_Close->setText(QStringLiteral("×"));
+    auto* titleRow = new QHBoxLayout(pnl_Titile);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addStretch(1);
+    titleRow->addWidget(pnlSysTools);
+    client_ = new QWidget(this);
+    pnl_Bottom = new kit::TVornPanel(this);
+    pnl_Bottom->setObjectName("pnl_Bottom");
+    pnl_Bottom->SetColor(kit::clWhite);
+    pnl_Bottom->setFixedHeight(56);
+    outer->addWidget(pnl_Titile);
+    outer->addWidget(client_, 1);
+    outer->addWidget(pnl_Bottom);
+
+    connect(pnl_Titile, &kit::TVornCustomPanel::doubleClicked, this, &Tfrm_DlgBase::pnl_TitileDblClick);
+    connect(pnl_Titile, &kit::TVornCustomPanel::mousePressed, this, [this] { pnl_TitileMouseDown(); });
+    connect(btn_Max, &QToolButton::clicked, this, &Tfrm_DlgBase::pnl_TitileDblClick);
+    connect(btn_Restore, &QToolButton::clicked, this, &Tfrm_DlgBase::pnl_TitileDblClick);
+    connect(btn_Close, &QToolButton::clicked, this, &Tfrm_DlgBase::btn_CloseClick);
+    ImeKeeper = new kit::TIMEAutoSet(this);
+}
+
+Tfrm_DlgBase::~Tfrm_DlgBase() = default;
+
+ComPtr<IShareDataInf> Tfrm_DlgBase::tracker() const { return trackerOrNone(); }
+
+void Tfrm_DlgBase::FormCreate() {
+    std::string file;
+    GetTitleBackgroundFile(file);
+    if (!file.empty() && QFile::exists(QString::fromStdString(file))) {
+        QPixmap pic;
+        if (pic.load(QString::fromStdString(file))) pnl_Titile->SetBackgroundPicture(pic);  // a bad file is ignored
+    }
+}
+
+void Tfrm_DlgBase::pnl_TitileMouseDown() {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) return;
+    if (QWindow* w = windowHandle()) w->startSystemMove();
+}
+
+void Tfrm_DlgBase::pnl_TitileDblClick() {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+        setWindowState(Qt::WindowNoState);
+        btn_Max->show();
+        btn_Restore->hide();
+    } else {
+        // Placed on the work area first: a later geometry change would drop the maximised state.
+        MaximizeToWorkArea();
+        setWindowState(Qt::WindowMaximized);
+        btn_Max->hide();
+        btn_Restore->show();
+    }
+}
+
+void Tfrm_DlgBase::MaximizeToWorkArea() {
+    // The work area is the screen less the task bar.
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) setGeometry(s->availableGeometry());
+}
+
+bool Tfrm_DlgBase::UpdateCurrentModule() {
+    auto t = tracker();
+    if (!t || t->IsTrackingOff() || ModuleCode.empty()) return true;
+    ComPtr<IModuleRecord> rec;
+    t->GetCurrentDialogModule(rec);
+    if (!rec) return true;
+    rec->SetCode(ModuleCode);
+    rec->SetActive(true);
+    rec->Commit();
+    rec->SetWindowHandle(host::HandleOf(this));
+    rec->SetForm(this);
+    return false;
+}
+
+bool Tfrm_DlgBase::ExitCurrentModule() {
+    auto t = tracker();
+    return !t || t->IsTrackingOff() || ModuleCode.empty() ? true : false;
+}
+
+int Tfrm_DlgBase::ShowModal() {
+    ModalLoopNotifier notify(tracker());
+    return RunModalLoop();
+}
+
+void Tfrm_DlgBase::FormShow() {
+    UpdateCurrentModule();
+    ImeKeeper->Rescan();
+}
+
+void Tfrm_DlgBase::FormClose() { ExitCurrentModule(); }
+
+void Tfrm_DlgBase::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!created_) {
+        created_ = true;
+        FormCreate();
+    }
+    if (!e->spontaneous()) FormShow();
+}
+
+void Tfrm_DlgBase::closeEvent(QCloseEvent* e) {
+    if (!closing_) FormClose();
+    QDialog::closeEvent(e);
+}
+
+void Tfrm_DlgBase::done(int r) {
+    // accept() and reject() hide the dialog without a close event; the close handling runs once.
+    closing_ = true;
+    FormClose();
+    QDialog::done(r);
+    closing_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Tfrm_CustomedDlg::Tfrm_CustomedDlg(QWidget* parent) : Tfrm_DlgBase(parent) {
+    resize(798, height());
+    Shadow = new TFormShadow(this);
+    Shadow->SetForm(this);
+}
+
+Tfrm_CustomedDlg::~Tfrm_CustomedDlg() { delete Shadow; }
+
+int Tfrm_CustomedDlg::ShowModal() {
+    ShownModally = true;
+    return Tfrm_DlgBase::ShowModal();
+}
+
+void Tfrm_CustomedDlg::FormShow() {
+    Tfrm_DlgBase::FormShow();
+    Shadow->SetActive(true);
+    if (ShownModally) {
+        if (QWidget* main = QApplication::activeWindow(); main && main != this) Shadow->SetOwnerWindow(main);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Tfrm_ViewBase::Tfrm_ViewBase(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    resize(657, 540);
+    kit::SetDefaultFont(this);
+    ImeKeeper = new kit::TIMEAutoSet(this);
+}
+
+Tfrm_ViewBase::~Tfrm_ViewBase() {
+    ExitCurrentModule();
+    if (OwnerViewWindow) host::PostWinMessage(OwnerViewWindow, host::msg::ViewReRegister, 0, 0);
+}
+
+ComPtr<IShareDataInf> Tfrm_ViewBase::tracker() const { return trackerOrNone(); }
+
+std::string Tfrm_ViewBase::ClassName() const { return FormClassName(this); }
+
+void Tfrm_ViewBase::Trace(const std::string& line) const {
+    if (auto t = tracker()) t->WriteTrace(line);
+}
+
+bool Tfrm_ViewBase::event(QEvent* e) {
+    if (e->type() == host::WinMessageEvent::kType) {
+        auto* m = static_cast<host::WinMessageEvent*>(e);
+        if (m->message == host::msg::ViewReRegister) {
+            UpdateCurrentModule();
+            m->handled = true;
+            return true;
+        }
+        if (m->message == host::msg::ViewEmbed) {
+            embed(m->wparam, m->lparam);
+            m->handled = true;
+            return true;
+        }
+    }
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return QWidget::event(e);
+}
+
+void Tfrm_ViewBase::embed(std::intptr_t wparam, std::intptr_t lparam) {
+    // LParam names the host's container; WParam is 0 or points at {width, height} (32-bit each),
+    // as the host's main frame sends them.
+    HostWindow = lparam;
+    const host::WinHandle before = host::HandleOf(this);
+    QWidget* container = host::WidgetOfHandle(lparam);
+    if (container) setParent(container, Qt::Widget);
+    if (wparam) {
+        const auto* size = reinterpret_cast<const std::int32_t*>(wparam);
+        setGeometry(0, 0, std::max(0, size[0]), std::max(0, size[1]));
+    }
+    show();
+    if (container) setGeometry(0, 0, container->width(), container->height());
+    if (host::HandleOf(this) != before && host::IsWindow(HostWindow))
+        host::PostWinMessage(HostWindow, host::msg::ViewRecreated, 0, host::HandleOf(this));
+}
+
+void Tfrm_ViewBase::closeEvent(QCloseEvent* e) {
+    host::CloseAction action = CloseActionValue;
+    FormClose(action);
+    e->accept();
+    if (action == host::CloseAction::Free) deleteLater();
+}
+
+void Tfrm_ViewBase::FormClose(host::CloseAction& action) {
+    if (host::IsWindow(HostWindow))
+        host::SendWinMessage(HostWindow, host::msg::ViewClosed, static_cast<std::intptr_t>(action), 0);
+    Trace(ClassName() + "[" + ModuleCode + "] FormClose In");
+    ExitCurrentModule();
+    if (OwnerViewWindow) host::PostWinMessage(OwnerViewWindow, host::msg::ViewReRegister, 0, 0);
+    Trace(ClassName() + "[" + ModuleCode + "] FormClose Out");
+}
+
+void Tfrm_ViewBase::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) FormShow();
+}
+
+void Tfrm_ViewBase::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    FormResize();
+}
+
+void Tfrm_ViewBase::FormActivate() {
+    Trace(ClassName() + "[" + ModuleCode + "] FormActivate in");
+    UpdateCurrentModule();
+    Trace(ClassName() + "[" + ModuleCode + "]  FormActivate Out");
+}
+
+void Tfrm_ViewBase::FormResize() {
+    Trace(ClassName() + "[" + ModuleCode + "]  FormResize in");
+    UpdateCurrentModule();
+    Trace(ClassName() + "[" + ModuleCode + "]  FormResize Out");
+}
+
+void Tfrm_ViewBase::FormShow() { ImeKeeper->Rescan(); }
+
+bool Tfrm_ViewBase::UpdateCurrentModule() {
+    auto t = tracker();
+    if (!t || t->IsTrackingOff() || ModuleCode.empty()) return true;
+    ComPtr<IModuleRecord> rec;
+    t->GetCurrentViewModule(rec);
+    if (!rec) return true;
+    rec->SetCode(ModuleCode);
+    rec->SetWindowHandle(host::HandleOf(this));
+    rec->SetForm(this);
+    rec->SetKind(5);
+    rec->SetActive(true);
+    rec->Commit();
+    return false;
+}
+
+bool Tfrm_ViewBase::SetCurrentModule(const std::string& code) {
+    SubModuleCode = code;
+    return false;
+}
+
+bool Tfrm_ViewBase::ExitCurrentModule() {
+    auto t = tracker();
+    if (!t || t->IsTrackingOff()) return true;
+    if (ModuleCode.empty() && SubModuleCode.empty()) return true;
+    ComPtr<IModuleRecord> view;
+    t->GetCurrentViewModule(view);
+    std::string current;
+    if (view) view->GetCode(current);
+    if (current != ModuleCode && current != SubModuleCode) {
+        Trace(ClassName() + " ExitCurrentModule 已被其它模块[" + current + "]替换，忽略本次更新");
+        return true;
+    }
+    Trace(ClassName() + "[" + ModuleCode + "," + SubModuleCode + "] ExitCurrentModule in");
+    ComPtr<IModuleRecord> dialog;
+    t->GetCurrentDialogModule(dialog);
+    if (view) view->SetActive(false);
+    if (dialog) dialog->SetActive(false);
+    if (view) view->SetKind(5);
+    if (!t->RefreshCurrentModule(false)) Trace("ExitCurrentModule 失败");
+    Trace(ClassName() + "[" + ModuleCode + "] ExitCurrentModule out");
+    return false;
+}
+
+bool Tfrm_ViewBase::NotifyParentView(const std::string& className) {
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+        auto* v = qobject_cast<Tfrm_ViewBase*>(p);
+        if (v && sameText(FormClassName(v), className)) {
+            v->SetCurrentModule(ModuleCode);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tfrm_ViewBase::SetOwnerView(Tfrm_CustomedViewer* viewer) { OwnerViewWindow = host::HandleOf(viewer); }
+
+}  // namespace qwt::viewfw

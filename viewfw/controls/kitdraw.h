@@ -1,0 +1,29 @@
+#pragma once
+// Drawing helpers shared by the kit's controls: the rounded two-colour frame, the arrow chevron,
+// the default font and a bounds rectangle. Lines leave out their end point, as the kit draws them.
+#include <QColor>
+
+#include "viewfw/controls/vcltypes.h"
+
+class QFont;
+class QPainter;
+class QWidget;
+
+namespace qwt::kit {
+
+QColor ToQColor(TColor c);
+// One-pixel line from (x1, y1) towards (x2, y2), the end point excluded.
+void DrawLine(QPainter& p, int x1, int y1, int x2, int y2, TColor color);
+void DrawPixel(QPainter& p, int x, int y, TColor color);
+
+void DrawRoundCornerFrame(QPainter& p, const TRect& r, TColor inner, TColor outer);
+void DrawRoundCornerFrameRect(QPainter& p, int left, int top, int right, int bottom, TColor inner, TColor outer);
+// Chevron of five rows with its apex at (x, y): pointing up when up is set, else down.
+void DrawArrowGlyph(QPainter& p, int x, int y, bool up, TColor color);
+// "微软雅黑", 11 points and then 14 pixels high.
+void SetDefaultFont(QFont& font);
+// The font above and the text colour 0x333333.
+void SetDefaultFont(QWidget* w);
+TRect MakeBoundsRect(int left, int top, int width, int height);
+
+}  // namespace qwt::kit

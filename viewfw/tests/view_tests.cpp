@@ -1,0 +1,417 @@
+// Offscreen Qt tests: a plug-in view embedded by function code into a host container, sized with
+// it and closed with the messages in order; the tracker calls of views and dialogs; the modal-loop
+// notification around exec, also when the dialog's code raises; panels and glyphs render.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <filesystem>
+
+#include "kernel/tests/support/test_host.h"
+#include "platform/host/anchorage.h"
+#include "viewfw/baseforms.h"
+#include "viewfw/controls/kitdraw.h"
+#include "viewfw/controls/vornpanel.h"
+#include "viewfw/formshadow.h"
+#include "viewfw/viewroutines.h"
+
+#ifdef QWT_VIEWFW_HOST_CORE
+#include <QStackedWidget>
+#include <fstream>
+
+#include "platform/host/hostapp.h"
+#include "platform/host/mainframe.h"
+#endif
+
+using namespace qwt;
+using namespace qwt::viewfw;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char arg0[] = "viewfw_tests";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+using Log = std::vector<std::string>;
+
+class FakeRecord : public ComObject<IModuleRecord> {
+public:
+    FakeRecord(Log& log, std::string name) : log_(log), name_(std::move(name)) {}
+    void GetCode(std::string& out) override { out = code; }
+    void SetCode(const std::string& c) override { code = c; log_.push_back(name_ + ".SetCode " + c); }
+    void GetCaption(std::string& out) override { out.clear(); }
+    void SetCaption(const std::string&) override {}
+    std::intptr_t GetWindowHandle() override { return 0; }
+    void SetWindowHandle(std::intptr_t) override { log_.push_back(name_ + ".SetWindowHandle"); }
+    void* GetForm() override { return nullptr; }
+    void SetForm(void*) override { log_.push_back(name_ + ".SetForm"); }
+    std::uint8_t GetKind() override { return 0; }
+    void SetKind(std::uint8_t k) override { log_.push_back(name_ + ".SetKind " + std::to_string(k)); }
+    bool GetActive() override { return false; }
+    void SetActive(bool a) override { log_.push_back(name_ + ".SetActive " + (a ? "1" : "0")); }
+    std::int32_t GetState() override { return 0; }
+    void SetState(std::int32_t) override {}
+    void SetBounds(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void GetBounds(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) override {}
+    void Commit() override { log_.push_back(name_ + ".Commit"); }
+    std::int32_t GetCommitCount() override { return 0; }
+    void GetItem(const std::string&, ComPtr<IModuleItem>& out) override { out = nullptr; }
+    void SetItemValue(const std::string&, const std::string&) override {}
+    std::int32_t GetItemCount() override { return 0; }
+    void AddFunctionButton(const std::string&, void*, std::int32_t, const std::string&, std::int32_t, std::int32_t,
+                           std::int32_t, std::int32_t, ComPtr<IFunctionButton>& out) override { out = nullptr; }
+    std::int32_t GetButtonCount() override { return 0; }
+    void GetButton(std::int32_t, ComPtr<IFunctionButton>& out) override { out = nullptr; }
+    void ClearFunctions() override {}
+    std::string code;
+
+private:
+    Log& log_;
+    std::string name_;
+};
+
+class FakeTracker : public ComObject<IShareDataInf> {
+public:
+    FakeTracker() : view(makeCom<FakeRecord>(log, "view")), dialog(makeCom<FakeRecord>(log, "dialog")) {}
+    bool IsTrackingOff() override { return false; }
+    void GetCurrentViewModule(ComPtr<IModuleRecord>& out) override { out = view; }
+    void GetCurrentDialogModule(ComPtr<IModuleRecord>& out) override { out = dialog; }
+    bool RefreshCurrentModule(bool) override { log.push_back("Refresh"); return true; }
+    void WriteTrace(const std::string& line) override { log.push_back("trace " + line); }
+    void NotifyModalLoop() override { log.push_back("NotifyModalLoop"); }
+    void NotifyModalEnd() override { log.push_back("NotifyModalEnd"); }
+    void RegisterDialogWindow(std::intptr_t, const std::string&, std::int32_t, const std::string&) override {}
+    void SetBusyState(std::int32_t) override {}
+    std::int32_t GetBusyState() override { return 0; }
+    void SetContextValue(const std::string&, const std::string&) override {}
+    void GetContextValue(const std::string&, std::string& out) override { out.clear(); }
+    bool Publish(std::int32_t) override { return true; }
+    void GetRunStateModule(ComPtr<IModuleRecord>& out) override { out = nullptr; }
+    void* FindControl(void*, const std::string&) override { return nullptr; }
+    Log log;
+    ComPtr<FakeRecord> view, dialog;
+};
+
+// Registers one fake tracker for the process (the factory keeps it).
+FakeTracker& tracker() {
+    static FakeTracker* t = [] {
+        app();
+        auto& host = test::TestHost::start();
+        auto fake = makeCom<FakeTracker>();
+        host.factory()->RegisterNamedService(IShareDataInf::IID, "Default", static_cast<IShareDataInf*>(fake.get()));
+        return fake.detach();
+    }();
+    return *t;
+}
+
+// Speaks the host's side of the view protocol: embeds by message and records what comes back.
+class TestContainer : public QWidget {
+public:
+    std::vector<std::pair<unsigned, std::intptr_t>> received;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == host::WinMessageEvent::kType) {
+            auto* m = static_cast<host::WinMessageEvent*>(e);
+            received.emplace_back(m->message, m->wparam);
+            return true;
+        }
+        // The host keeps an embedded view the size of its container.
+        if (e->type() == QEvent::Resize)
+            for (auto* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) c->resize(size());
+        return QWidget::event(e);
+    }
+};
+
+long countOf(const Log& log, const std::string& s) { return std::count(log.begin(), log.end(), s); }
+std::size_t indexOf(const Log& log, const std::string& s) {
+    return static_cast<std::size_t>(std::find(log.begin(), log.end(), s) - log.begin());
+}
+
+}  // namespace
+
+TEST(ViewProtocol, PluginViewIsEmbeddedResizedAndClosedInOrder) {
+    auto& t = tracker();
+    void* lib = dlopen(QWT_VIEWFW_FIXTURE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto entry = reinterpret_cast<host::InternalViewCenterFn>(dlsym(lib, host::kInternalViewCenter));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry(0, "00-00-00-00", ""), -1);
+    const host::WinHandle h = entry(0, "06-99-00-00", "");
+    // The view's classes live in the plug-in's own copy of the library: the host reaches it by
+    // handle and message only, never by casting.
+    QWidget* view = host::WidgetOfHandle(h);
+    ASSERT_NE(view, nullptr);
+
+    TestContainer frame;
+    frame.resize(800, 600);
+    frame.show();
+    t.log.clear();
+    host::ViewSize first{300, 200};
+    host::SendWinMessage(h, host::msg::ViewEmbed, reinterpret_cast<std::intptr_t>(&first), host::HandleOf(&frame));
+    EXPECT_EQ(view->parentWidget(), &frame);
+    EXPECT_EQ(view->size(), QSize(800, 600));  // finally the container's outer size
+    EXPECT_GE(countOf(t.log, "view.SetCode frmFixtureView"), 1);
+    frame.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(view->size(), QSize(1000, 700));
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.received.empty());  // the handle never changes here: no 33538
+
+    t.view->code = "frmFixtureView";
+    t.log.clear();
+    QPointer<QWidget> alive(view);
+    view->close();
+    ASSERT_FALSE(frame.received.empty());
+    EXPECT_EQ(frame.received[0].first, host::msg::ViewClosed);
+    EXPECT_EQ(frame.received[0].second, static_cast<std::intptr_t>(host::CloseAction::Free));
+    const auto in = indexOf(t.log, "trace Tfrm_CustomedViewer[frmFixtureView] FormClose In");
+    const auto exitIn = indexOf(t.log, "trace Tfrm_CustomedViewer[frmFixtureView,] ExitCurrentModule in");
+    const auto out = indexOf(t.log, "trace Tfrm_CustomedViewer[frmFixtureView] FormClose Out");
+    ASSERT_LT(out, t.log.size());
+    ASSERT_LT(in, out);
+    EXPECT_LT(in, exitIn);
+    EXPECT_LT(exitIn, indexOf(t.log, "view.SetActive 0"));
+    EXPECT_LT(indexOf(t.log, "Refresh"), out);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+#ifdef QWT_VIEWFW_HOST_CORE
+namespace {
+// Notes in the tracker's log when the host's page receives a protocol message, so the order of
+// the host's part and the view's part of a close can be read from one list.
+class PageSpy : public QObject {
+public:
+    explicit PageSpy(Log& log) : log_(log) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == host::WinMessageEvent::kType) {
+            auto* m = static_cast<host::WinMessageEvent*>(e);
+            log_.push_back("host " + std::to_string(m->message) + " " + std::to_string(m->wparam));
+        }
+        return false;
+    }
+
+private:
+    Log& log_;
+};
+}  // namespace
+
+// The real main frame, configured from a Host.ini of a program folder as at start-up, opens the
+// fixture library's view by function code.
+TEST(ViewProtocol, HostMainFrameEmbedsResizesAndClosesThePluginView) {
+    auto& t = tracker();
+    const auto folder = std::filesystem::temp_directory_path() / ("viewfw_host_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "Common");
+    std::ofstream(folder / "Common" / "Host.ini") << "[ViewLibraries]\n06-99-=" << QWT_VIEWFW_FIXTURE << "\n";
+    host::HostApp hostApp(folder.string());
+    hostApp.createFrame();
+    hostApp.loadHostConfig();
+    host::MainFrame& frame = hostApp.frame();
+    frame.resize(900, 640);
+    frame.show();
+
+    EXPECT_EQ(frame.openFunction("06-98-00-00", ""), -1);  // the library does not know it
+    t.log.clear();
+    const std::intptr_t h = frame.openFunction("06-99-00-00", "");
+    ASSERT_GT(h, 0);
+    QWidget* view = host::WidgetOfHandle(h);
+    ASSERT_NE(view, nullptr);
+    QWidget* page = frame.stack()->currentWidget();
+    // The host's 33537 (container in LParam, WParam at {width, height}) put the view in its page.
+    EXPECT_EQ(view->parentWidget(), page);
+    EXPECT_EQ(frame.currentView(), view);
+    EXPECT_EQ(view->size(), page->size());
+    EXPECT_GE(countOf(t.log, "view.SetCode frmFixtureView"), 1);
+
+    frame.resize(1100, 760);
+    QApplication::processEvents();
+    EXPECT_EQ(page->size(), frame.stack()->size());
+    EXPECT_EQ(view->size(), page->size());
+
+    PageSpy spy(t.log);
+    page->installEventFilter(&spy);
+    t.view->code = "frmFixtureView";
+    t.log.clear();
+    QPointer<QWidget> alive(view);
+    view->close();
+    // 33539 with caFree reaches the host first, then the view leaves its module, in this order.
+    const Log expectedOrder{"host 33539 2",
+                            "trace Tfrm_CustomedViewer[frmFixtureView] FormClose In",
+                            "trace Tfrm_CustomedViewer[frmFixtureView,] ExitCurrentModule in",
+                            "view.SetActive 0",
+                            "dialog.SetActive 0",
+                            "view.SetKind 5",
+                            "Refresh",
+                            "trace Tfrm_CustomedViewer[frmFixtureView] ExitCurrentModule out",
+                            "trace Tfrm_CustomedViewer[frmFixtureView] FormClose Out"};
+    EXPECT_EQ(t.log, expectedOrder);
+    EXPECT_EQ(frame.viewCount(), 0);
+    EXPECT_EQ(frame.currentView(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    hostApp.shutdown();
+    std::filesystem::remove_all(folder);
+}
+#endif
+
+TEST(ViewProtocol, ReplacedModuleIsLeftAlone) {
+    auto& t = tracker();
+    {
+        Tfrm_CustomedViewer v;
+        v.ModuleCode = "frmMine";
+        t.view->code = "frmOther";
+        t.log.clear();
+        EXPECT_TRUE(v.ExitCurrentModule());
+        EXPECT_EQ(t.log, (Log{"trace Tfrm_CustomedViewer ExitCurrentModule 已被其它模块[frmOther]替换，忽略本次更新"}));
+        v.ModuleCode.clear();
+    }
+    // Neither code set: the tracker is never touched.
+    t.log.clear();
+    { Tfrm_CustomedViewer quiet; quiet.UpdateCurrentModule(); }
+    EXPECT_TRUE(t.log.empty());
+}
+
+namespace {
+class ThrowingDialog : public Tfrm_CustomedDlg {
+protected:
+    int RunModalLoop() override { throw std::runtime_error("dialog failed"); }
+};
+}  // namespace
+
+TEST(BaseDialog, ModalLoopNotificationBracketsExecAlsoOnThrow) {
+    auto& t = tracker();
+    Tfrm_CustomedDlg dlg;
+    dlg.ModuleCode = "frmTestDlg";
+    t.log.clear();
+    QTimer::singleShot(0, &dlg, [&] { dlg.accept(); });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_TRUE(dlg.ShownModally);
+    ASSERT_GE(t.log.size(), 2u);
+    EXPECT_EQ(t.log.front(), "NotifyModalLoop");
+    EXPECT_EQ(t.log.back(), "NotifyModalLoop");
+    // Shown: the dialog record in its order.
+    const auto code = indexOf(t.log, "dialog.SetCode frmTestDlg");
+    EXPECT_LT(code, indexOf(t.log, "dialog.SetActive 1"));
+    EXPECT_LT(indexOf(t.log, "dialog.SetActive 1"), indexOf(t.log, "dialog.Commit"));
+    EXPECT_LT(indexOf(t.log, "dialog.Commit"), indexOf(t.log, "dialog.SetForm"));
+
+    ThrowingDialog bad;
+    t.log.clear();
+    EXPECT_THROW(bad.ShowModal(), std::runtime_error);
+    EXPECT_EQ(t.log, (Log{"NotifyModalLoop", "NotifyModalLoop"}));
+}
+
+TEST(BaseDialog, TitleDoubleClickTogglesMaximised) {
+    tracker();
+    Tfrm_CustomedDlg dlg;
+    dlg.show();
+    dlg.pnl_TitileDblClick();
+    EXPECT_TRUE(dlg.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(dlg.btn_Max->isHidden());
+    EXPECT_FALSE(dlg.btn_Restore->isHidden());
+    dlg.pnl_TitileDblClick();
+    EXPECT_FALSE(dlg.windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(dlg.btn_Max->isHidden());
+    EXPECT_TRUE(dlg.btn_Restore->isHidden());
+}
+
+TEST(Shadow, FollowsDialogSize) {
+    tracker();
+    QDialog dlg;
+    dlg.setWindowFlags(Qt::FramelessWindowHint);
+    dlg.resize(300, 200);
+    dlg.show();
+    TFormShadow shadow(&dlg);
+    shadow.SetForm(&dlg);
+    shadow.SetActive(true);
+    shadow.ActivateTick();
+    EXPECT_TRUE(shadow.Shown());
+    EXPECT_EQ(shadow.ShadowBitmap().size(), QSize(332, 232));
+    EXPECT_GT(qAlpha(shadow.ShadowBitmap().pixel(166, 14)), qAlpha(shadow.ShadowBitmap().pixel(166, 1)));
+    dlg.resize(20, 10);  // narrower than 32: corners only
+    QApplication::processEvents();
+    EXPECT_EQ(shadow.ShadowBitmap().size(), QSize(52, 42));
+    dlg.hide();
+    EXPECT_FALSE(shadow.isVisible());
+}
+
+TEST(KitDrawing, ArrowGlyphRowsAndPanelGrab) {
+    app();
+    for (bool up : {true, false}) {
+        QImage img(20, 20, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            kit::DrawArrowGlyph(p, 10, up ? 5 : 14, up, 0);
+        }
+        std::vector<int> perRow;
+        for (int y = 0; y < 20; ++y) {
+            int n = 0;
+            for (int x = 0; x < 20; ++x) n += img.pixel(x, y) == qRgb(0, 0, 0);
+            if (n) perRow.push_back(n);
+        }
+        EXPECT_EQ(perRow, up ? (std::vector<int>{1, 2, 2, 2, 2}) : (std::vector<int>{2, 2, 2, 2, 1}));
+    }
+    kit::TVornPanel panel;
+    panel.resize(120, 60);
+    panel.SetColor(kit::clWhite);
+    panel.SetBorderOuter(kit::fsFlat);
+    panel.SetBorderSides(kit::sdTop);
+    panel.SetCaption(QStringLiteral("标题"));
+    panel.SetShowGrid(true);
+    panel.SetGridXSize(0);  // no columns, no division by zero
+    EXPECT_EQ(panel.contentsMargins(), QMargins(0, 1, 0, 0));
+    const QImage shot = panel.grab().toImage();
+    const auto file = std::filesystem::temp_directory_path() / "viewfw_panel.png";
+    EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
+    // The top line in the flat colour lightened by 30.
+    EXPECT_EQ(shot.pixelColor(60, 0), kit::ToQColor(kit::ShiftColorHSL(kit::clBtnShadow, 30)));
+    EXPECT_EQ(shot.pixelColor(5, 30).rgb(), kit::ToQColor(kit::clWhite).rgb());
+}
+
+TEST(KitPanels, ChildKeepsItsOwnDisabledState) {
+    app();
+    kit::TVornPanel panel;
+    QWidget a(&panel), b(&panel);
+    b.setEnabled(false);
+    panel.setEnabled(false);
+    QWidget added(&panel);  // arrives while the panel is disabled
+    panel.setEnabled(true);
+    EXPECT_TRUE(a.isEnabled());
+    EXPECT_FALSE(b.isEnabled());
+    EXPECT_TRUE(added.isEnabled());
+}
+
+TEST(ViewRoutines, TextsAndRowMoves) {
+    app();
+    EXPECT_EQ(GetFillStateText(0), "全部");
+    EXPECT_EQ(GetFillStateText(5), "全部");
+    EXPECT_EQ(GetFillStateText(3), "待完善");
+    EXPECT_EQ(MakeSelectPromptText("   "), "－请选择－");
+    EXPECT_EQ(MakeSelectPromptText(" a"), "－请选择－\r\n a");
+    QStandardItemModel model(3, 1);
+    QTableView view;
+    view.setModel(&model);
+    EXPECT_TRUE(VSTGotoNextNode(&view));  // no current row: the first
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    EXPECT_TRUE(VSTGotoNextNode(&view));
+    EXPECT_EQ(view.currentIndex().row(), 1);
+    EXPECT_FALSE(VSTGotoNextNode(&view));  // moved to the last row
+    EXPECT_EQ(view.currentIndex().row(), 2);
+    EXPECT_FALSE(VSTGotoNextNode(&view));  // on the last row: no move
+    EXPECT_EQ(view.currentIndex().row(), 2);
+    EXPECT_TRUE(VSTGotoPriorNode(&view));
+    EXPECT_EQ(view.currentIndex().row(), 1);
+}

@@ -1,0 +1,106 @@
+#include "viewfw/viewroutines.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "kernel/intf/uiservice.h"
+
+namespace qwt::viewfw {
+
+std::string GetFillStateText(int state) {
+    switch (state) {
+        case 1: return "未填写";
+        case 2: return "已填写";
+        case 3: return "待完善";
+        case 4: return "无需填写";
+        default: return "全部";
+    }
+}
+
+std::string MakeSelectPromptText(const std::string& text) {
+    if (trim(text).empty()) return "－请选择－";
+    return "－请选择－\r\n" + text;
+}
+
+void ShowResultMessage(const std::string& title, IErrorInfo* result, const std::string& buttons) {
+    if (!result) return;
+    std::string message;
+    result->GetErrorMsg(message);
+    if (result->GetErrorCode() == 2 && !message.empty()) {
+        ComPtr<ITextFileViewer> viewer;
+        GetUIService()->GetTextFileViewer(viewer);
+        if (viewer) viewer->ShowFile(message, buttons, title);
+        std::error_code ec;
+        std::filesystem::remove(message, ec);
+    } else if (!message.empty()) {
+        GetUIService()->ShowInfo(message, 0);
+    }
+}
+
+int ShowJSONResultMessage(const std::string& name, const std::string& json) {
+    int result = -1;
+    if (json.empty()) return result;
+    try {
+        const auto arr = nlohmann::json::parse(json);
+        if (!arr.is_array()) throw std::runtime_error("not a JSON array");
+        std::string text;
+        bool errors = false;
+        for (const auto& el : arr) {
+            const std::string type = el.value("Type", "");
+            if (type == "Hint") continue;
+            const std::string line = Format("【%s】编辑错误:%s", name, el.value("ErrorMsg", ""));
+            text += text.empty() ? line : "\r\n" + line;
+            errors = true;
+        }
+        if (!errors) result = 0;
+        // An empty box for a list of hints only would tell the user nothing.
+        if (!text.empty()) GetUIService()->ShowInfo(text, 0);
+    } catch (const std::exception& e) {
+        LogError(std::string("[ShowJSONResultMessage]") + e.what());
+    }
+    return result;
+}
+
+namespace {
+void selectRow(QAbstractItemView* tree, const QModelIndex& idx) {
+    tree->selectionModel()->clearSelection();
+    tree->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    tree->setFocus();
+}
+}  // namespace
+
+bool VSTHasFirstNode(QAbstractItemView* tree) {
+    try {
+        if (!tree || !tree->model() || tree->model()->rowCount() == 0) return false;
+        selectRow(tree, tree->model()->index(0, 0));
+        return true;
+    } catch (const std::exception& e) {
+        LogError(std::string("[VSTHasFirstNode]") + e.what());
+        return false;
+    }
+}
+
+namespace {
+bool gotoSibling(QAbstractItemView* tree, int step) {
+    if (!tree || !tree->model()) return false;
+    const QModelIndex cur = tree->currentIndex();
+    if (!cur.isValid()) {
+        VSTHasFirstNode(tree);
+        return tree->model()->rowCount() > 0;
+    }
+    const QModelIndex next = cur.sibling(cur.row() + step, 0);
+    if (!next.isValid()) return false;
+    selectRow(tree, next);
+    return next.sibling(next.row() + step, 0).isValid();
+}
+}  // namespace
+
+bool VSTGotoNextNode(QAbstractItemView* tree) { return gotoSibling(tree, 1); }
+bool VSTGotoPriorNode(QAbstractItemView* tree) { return gotoSibling(tree, -1); }
+
+}  // namespace qwt::viewfw

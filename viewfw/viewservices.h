@@ -1,0 +1,105 @@
+#pragma once
+// How the views reach their services. The named host services (IUIService, IExcelService,
+// IBaseFuncs) and the global-variables and code-dictionary services use the kernel's getters
+// (kernel/services.h), which carry the same failure texts; this header adds the guarded getters of
+// the managers, the accessors through the global-variables service, the dictionary accessors and
+// the module tracker.
+#include <string>
+
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/sharedata.h"
+#include "kernel/services.h"
+
+namespace qwt::viewfw {
+
+// Failure text and log tag of a guarded getter.
+struct GuardedServiceText {
+    const char* failure;
+    const char* tag;
+};
+namespace svctext {
+inline constexpr GuardedServiceText TaxNsrManager{"创建纳税人管理接口失败！", "[TaxNsrManager]"};
+inline constexpr GuardedServiceText CategoryManager{"创建所得项目管理接口失败！", "[QWT_YKYJ_CategoryManager]"};
+inline constexpr GuardedServiceText MenuManager{"创建代理版管理接口失败！", "[MenuManager]"};
+inline constexpr GuardedServiceText PreviousTaxManager{"创建预扣预缴往月累计数据下载管理接口失败！",
+                                                       "[YKYJPreviousTaxManager]"};
+inline constexpr GuardedServiceText TaxCalcManager{"创建预扣预缴累计不平均计税管理接口失败！",
+                                                   "[YKYJTaxCalcManager]"};
+inline constexpr GuardedServiceText ScheduleManager{"创建附表管理接口失败！", "[QWT_ScheduleManager]"};
+}  // namespace svctext
+
+// The guarded getter of a manager: created through the factory on first use and kept (the factory
+// clears the cache when it releases the service); none, and the tag with the reason in the error
+// log, when it cannot be had. One cache per interface.
+template <ComInterface I>
+ComPtr<I> GuardedService(const GuardedServiceText& text) {
+    static IInterface* slot = nullptr;
+    return getGuardedSingleton<I>(text.failure, text.tag, slot);
+}
+
+inline ComPtr<IQWT_YKYJ_CategoryManager> QWT_YKYJ_CategoryManager() { return GetYKYJCategoryManager(); }
+
+// Accessors through the global-variables service (they raise what GetGlobalVars raises).
+ComPtr<IDBMechanism> GetGlobalDBMechanism();
+ComPtr<IUIService> GetGlobalUIService();
+ComPtr<IExcelService> GetGlobalExcelService();
+ComPtr<IPlatformManager> GetGlobalPlatformManager();
+// None, and nothing raised, when the global-variables service fails.
+ComPtr<IKjywrInfo> GetGlobalKjywrInfo();
+ComPtr<ISubAppInfo> GetGlobalSubAppInfo();
+ComPtr<ISysConfig> GetGlobalSysConfig();
+ComPtr<IUserConfig> GetGlobalUserConfig();
+// Templates for the same reason as the dictionaries below.
+template <class T = ISystemBusinessInfo>
+ComPtr<T> GetGlobalSystemBusinessInfo() {
+    ComPtr<T> out;
+    GetGlobalVars()->GetGlobalSystemBusinessInfo(out);
+    return out;
+}
+template <class T = INetManager>
+ComPtr<T> GetGlobalNetManagerCloud() {
+    ComPtr<T> out;
+    GetGlobalVars()->GetGlobalNetManagerCloud(out);
+    return out;
+}
+
+// The host's module tracker; none when the host offers none (views then track nothing).
+ComPtr<IShareDataInf> GetModuleTracker();
+
+// Dictionaries of the code-dictionary service. Templates, because the dictionary interfaces are
+// declared by the dictionary library: they are instantiated where the caller includes them.
+template <class T>
+ComPtr<T> CodeDictOf(void (ICodeDictService::*getter)(ComPtr<T>&)) {
+    ComPtr<T> out;
+    (GetCodeDictService().get()->*getter)(out);
+    return out;
+}
+template <class T = IZZLXCodeDict>
+ComPtr<T> GetZZLXCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetZZLXCodeDict); }
+template <class T = ISDXMCodeDict>
+ComPtr<T> GetSDXMCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetSDXMCodeDict); }
+template <class T = IGJDQCodeDict>
+ComPtr<T> GetGJDQCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetGJDQCodeDict); }
+template <class T = ISYGSCodeDict>
+ComPtr<T> GetSYGSCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetSYGSCodeDict); }
+template <class T = IZHCSCodeDict>
+ComPtr<T> GetZHCSCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetZHCSCodeDict); }
+template <class T = ISIFUCodeDict>
+ComPtr<T> GetSIFUCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetSIFUCodeDict); }
+template <class T = IFollowHelpCodeDict>
+ComPtr<T> GetFollowHelpCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetFollowHelpCodeDict); }
+template <class T = IRZSGCYLXCodeDict>
+ComPtr<T> GetRZSGCYLXCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetRZSGCYLXCodeDict); }
+template <class T = IHZSBKTXXCodeDict>
+ComPtr<T> GetHZSBKTXXCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetHZSBKTXXCodeDict); }
+template <class T = ILJJZTSCodeDict>
+ComPtr<T> GetLJJZTSCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetLJJZTSCodeDict); }
+template <class T = IYQQRZTCodeDict>
+ComPtr<T> GetYQQRZTCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetYQQRZTCodeDict); }
+template <class T = INJLQFSCodeDict>
+ComPtr<T> GetNJLQFSCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetNJLQFSCodeDict); }
+template <class T = INJLQYYCodeDict>
+ComPtr<T> GetNJLQYYCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetNJLQYYCodeDict); }
+
+}  // namespace qwt::viewfw
