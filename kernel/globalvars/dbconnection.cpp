@@ -2,8 +2,6 @@
 // trial of the stored passwords, the password change and the key file.
 #include "kernel/globalvars/dbconnection.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "kernel/globalvars/globalvars.h"
 #include "kernel/globalvars/schema.h"
 #include "kernel/info/dbloader.h"
+#include "kernel/rtl/cipher.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -54,25 +53,12 @@ std::string keyTextOf(const std::array<std::uint8_t, N>& table) {
     return s;
 }
 
-struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-
-// AES-128-ECB over whole blocks, no padding of its own.
+// AES-128-ECB over whole blocks, the key text cut or zero-filled to 16 bytes.
 std::string aesEcb(const std::string& data, const std::string& keyText, bool encrypt) {
-    unsigned char key[16] = {};
-    for (std::size_t i = 0; i < 16 && i < keyText.size(); ++i) key[i] = static_cast<unsigned char>(keyText[i]);
-    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) != 1)
-        throw std::runtime_error("AES初始化失败");
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    std::string out(data.size() + 16, '\0');
-    int n1 = 0, n2 = 0;
-    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n1,
-                         reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n1, &n2) != 1)
-        throw std::runtime_error("AES运算失败");
-    out.resize(static_cast<std::size_t>(n1 + n2));
+    std::string key = keyText.substr(0, 16);
+    key.resize(16, '\0');
+    std::string out;
+    if (!AesEcb(data, key, encrypt, out)) throw std::runtime_error("AES运算失败");
     return out;
 }
 

@@ -1,14 +1,11 @@
 #include "kernel/globalvars/userconfig.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
-
 #include <memory>
 #include <stdexcept>
 
 #include "kernel/globalvars/sysconfig_rules.h"
 #include "kernel/rtl/base64.h"
+#include "kernel/rtl/cipher.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/services.h"
 
@@ -18,17 +15,7 @@ namespace {
 
 constexpr const char* kSection = "SysConfig";
 constexpr const char* kSecretMarker = "ENC1:";
-constexpr std::size_t kNonceSize = 12;
-constexpr std::size_t kTagSize = 16;
 constexpr std::int32_t kSaveAgentErrorCode = 2000024;
-
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-std::string keyOf(const std::string& keyText) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(keyText.data()), keyText.size(), digest);
-    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
-}
 
 // The largest date-time value in the stored form: the default of the date keys.
 const char* kMaxDateText = "9999-12-31 23:59:59";
@@ -37,23 +24,9 @@ const char* kMaxDateText = "9999-12-31 23:59:59";
 
 std::string SealSecret(const std::string& plain, const std::string& keyText) {
     if (plain.empty()) return {};
-    const std::string key = keyOf(keyText);
-    unsigned char nonce[kNonceSize];
-    if (RAND_bytes(nonce, sizeof nonce) != 1) throw std::runtime_error("生成随机数失败！");
-    CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    std::string out(plain.size() + kNonceSize + kTagSize, '\0');
-    auto* buf = reinterpret_cast<unsigned char*>(out.data());
-    std::copy(nonce, nonce + kNonceSize, buf);
-    int len = 0, fin = 0;
-    if (!ctx ||
-        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                           nonce) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), buf + kNonceSize, &len, reinterpret_cast<const unsigned char*>(plain.data()),
-                          static_cast<int>(plain.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), buf + kNonceSize + len, &fin) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, buf + kNonceSize + len + fin) != 1)
-        throw std::runtime_error("加密申报密码失败！");
-    return kSecretMarker + Base64EncodeStr(out);
+    std::string sealed;
+    if (!EncryptBytes(plain, keyText, sealed)) throw std::runtime_error("加密申报密码失败！");
+    return kSecretMarker + Base64EncodeStr(sealed);
 }
 
 bool OpenSecret(const std::string& stored, const std::string& keyText, std::string& out) {
@@ -63,24 +36,7 @@ bool OpenSecret(const std::string& stored, const std::string& keyText, std::stri
         return true;
     }
     std::string raw = Base64DecodeStr(std::string_view(stored).substr(std::char_traits<char>::length(kSecretMarker)));
-    if (raw.size() < kNonceSize + kTagSize) return false;
-    const std::string key = keyOf(keyText);
-    const auto* buf = reinterpret_cast<const unsigned char*>(raw.data());
-    const int ctLen = static_cast<int>(raw.size() - kNonceSize - kTagSize);
-    std::string plain(static_cast<std::size_t>(ctLen) + 16, '\0');
-    CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    int len = 0, fin = 0;
-    std::string tag(raw.data() + kNonceSize + ctLen, kTagSize);
-    if (!ctx ||
-        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                           buf) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, buf + kNonceSize, ctLen) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &fin) != 1)
-        return false;
-    plain.resize(static_cast<std::size_t>(len + fin));
-    out = std::move(plain);
-    return true;
+    return DecryptBytes(raw, keyText, out);
 }
 
 // ---- TUserConfig --------------------------------------------------------------------------------

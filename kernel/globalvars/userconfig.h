@@ -95,8 +95,8 @@ private:
     IGlobalVars& owner_;  // outlives this object
 };
 
-// The declaration password at rest: AES-256-GCM under the SHA-256 of the key text, a random
-// nonce, Base64 behind a marker. OpenSecret gives a text without the marker back unchanged (a
+// The declaration password at rest: the file cipher's in-memory form (kernel/rtl/cipher.h) under
+// the key text, Base64 behind a marker. OpenSecret gives a text without the marker back unchanged (a
 // value stored before) and false for a marked text it cannot open.
 std::string SealSecret(const std::string& plain, const std::string& keyText);
 bool OpenSecret(const std::string& stored, const std::string& keyText, std::string& out);

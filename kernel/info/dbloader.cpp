@@ -32,8 +32,9 @@ public:
             return nullptr;
         }
         // Local binding: the component's own database engine must not meet another copy of the
-        // same symbols elsewhere in the process.
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // same symbols elsewhere in the process. The engine keeps process-wide state (its own and
+        // its cipher library's), so the component stays mapped once loaded.
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!handle) {
             const char* why = dlerror();
             LogError("加载数据库组件失败：" + path + " " + (why ? why : ""));

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/hostsvc/base/filecipher.h"
+#include "kernel/rtl/cipher.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string keyArgument(const char* arg) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "secret") == 0) {
         std::string out;
-        if (!qwt::hostsvc::EncodeSecret(argv[2], keyArgument(argv[3]), out)) {
+        if (!qwt::EncodeSecret(argv[2], keyArgument(argv[3]), out)) {
             std::fprintf(stderr, "生成口令密文失败（明文最长255字节）\n");
             return 1;
         }
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     bool encrypt = std::strcmp(argv[1], "enc") == 0;
     std::string key = keyArgument(argv[4]);
     std::string error;
-    bool ok = encrypt ? qwt::hostsvc::EncryptFileWithKey(argv[2], argv[3], key, &error)
-                      : qwt::hostsvc::DecryptFileWithKey(argv[2], argv[3], key, &error);
+    bool ok = encrypt ? qwt::EncryptFileWithKey(argv[2], argv[3], key, &error)
+                      : qwt::DecryptFileWithKey(argv[2], argv[3], key, &error);
     if (!ok) {
         std::fprintf(stderr, "%s文件[%s]失败：%s\n", encrypt ? "加密" : "解密", argv[2], error.c_str());
         return 1;

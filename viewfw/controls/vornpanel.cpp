@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "viewfw/controls/kitdraw.h"
 
@@ -88,10 +90,18 @@ TRect TVornCustomPanel::AdjustRectForFrame(TRect r, bool includeBorderWidth) con
     return r;
 }
 
-void TVornCustomPanel::refreshFrame() {
-    // The frame and the border width inset the client area, as the non-client area does.
+QMargins TVornCustomPanel::FrameMargins() const {
     const TRect in = AdjustRectForFrame({0, 0, 1000, 1000}, true);
-    setContentsMargins(in.Left, in.Top, 1000 - in.Right, 1000 - in.Bottom);
+    return {in.Left, in.Top, 1000 - in.Right, 1000 - in.Bottom};
+}
+
+void TVornCustomPanel::UpdateNonClient() {
+    // The frame and the border width inset the client area, as the non-client area does.
+    setContentsMargins(FrameMargins());
+}
+
+void TVornCustomPanel::refreshFrame() {
+    UpdateNonClient();
     update();
 }
 
@@ -304,6 +314,267 @@ void TVornCustomPanel::enterEvent(QEnterEvent* e) {
 void TVornCustomPanel::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
     emit mouseLeft();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TVornScrollPanel::TVornScrollPanel(QWidget* parent) : TVornPanel(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, IsOpaque());
+    hbar_ = new TFlatScrollBar(TScrollBarKind::sbHorizontal, this);
+    vbar_ = new TFlatScrollBar(TScrollBarKind::sbVertical, this);
+    hbar_->setObjectName(QStringLiteral("HorzFlatScrollBar"));
+    vbar_->setObjectName(QStringLiteral("VertFlatScrollBar"));
+    horz_ = std::make_unique<TVornScrollBar>(this, TScrollBarKind::sbHorizontal);
+    vert_ = std::make_unique<TVornScrollBar>(this, TScrollBarKind::sbVertical);
+    for (TFlatScrollBar* b : {hbar_, vbar_}) {
+        const TScrollBarKind kind = b->Kind();
+        b->OnScroll = [this, kind](int code, int pos) { ScrollMessage(kind, code, pos); };
+        connect(b, &TFlatScrollBar::ThicknessChanged, this, [this] {
+            UpdateNonClient();
+            SizeChanged();
+        });
+    }
+    UpdateNonClient();
+    SyncScrollBars();
+}
+
+TVornScrollPanel::~TVornScrollPanel() {
+    dying_ = true;
+    horz_.reset();
+    vert_.reset();
+}
+
+TFlatScrollBar* TVornScrollPanel::FlatBar(TScrollBarKind kind) const {
+    return kind == TScrollBarKind::sbHorizontal ? hbar_ : vbar_;
+}
+
+bool TVornScrollPanel::WindowBarShown(TScrollBarKind kind) const {
+    const TFlatScrollBar* b = FlatBar(kind);
+    return b && !b->isHidden();
+}
+
+std::vector<QWidget*> TVornScrollPanel::ScrollChildren() const {
+    std::vector<QWidget*> out;
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w != hbar_ && w != vbar_ && !w->isWindow()) out.push_back(w);
+    }
+    return out;
+}
+
+QRect TVornScrollPanel::ChildBounds(const QWidget* child) const {
+    return child->geometry().translated(-contentsRect().topLeft());
+}
+
+void TVornScrollPanel::MoveScrollChildren(int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    DisableAlign();
+    struct Enable {
+        TVornScrollPanel* p;
+        ~Enable() { p->EnableAlign(); }
+    } enable{this};  // also when a child's move handling fails
+    for (QWidget* c : ScrollChildren()) c->move(c->x() + dx, c->y() + dy);
+}
+
+void TVornScrollPanel::EnableAlign() {
+    if (alignLevel_ > 0) --alignLevel_;
+    if (alignLevel_ == 0 && alignNeeded_) {
+        alignNeeded_ = false;
+        AlignControls();
+    }
+}
+
+void TVornScrollPanel::AlignControls() {
+    if (dying_ || !horz_ || !vert_) return;
+    if (alignLevel_ > 0) {
+        alignNeeded_ = true;
+        return;
+    }
+    RecalcRanges();
+}
+
+void TVornScrollPanel::RecalcRanges() {
+    if (autoRangeCount_ > 0 || !horz_ || !vert_) return;
+    // A bar given a fixed range (Range set, or the panel's AutoScroll off) keeps it.
+    if (horz_->AutoScroll()) horz_->RecalcRange();
+    if (vert_->AutoScroll()) vert_->RecalcRange();
+}
+
+void TVornScrollPanel::SyncScrollBars() {
+    if (updatingScrollBars_ || !horz_ || !vert_) return;
+    updatingScrollBars_ = true;
+    struct Unmark {
+        bool& flag;
+        ~Unmark() { flag = false; }
+    } unmark{updatingScrollBars_};
+    for (TVornScrollBar* b : {horz_.get(), vert_.get()}) {
+        b->ApplyAutoScroll(autoScroll_);
+        b->Refresh();
+    }
+}
+
+void TVornScrollPanel::SetAutoScroll(bool v) {
+    if (v == autoScroll_) return;
+    autoScroll_ = v;
+    if (v) {
+        horz_->ApplyAutoScroll(true);
+        vert_->ApplyAutoScroll(true);
+    } else {
+        horz_->SetRange(0);
+        vert_->SetRange(0);
+        // A range already 0 leaves the bar's setter alone: the bars stop following the children.
+        horz_->SetAutoScroll(false);
+        vert_->SetAutoScroll(false);
+    }
+}
+
+TRect TVornScrollPanel::AdjustClientRect() const {
+    const int left = -horz_->Position(), top = -vert_->Position();
+    return {left, top, left + std::max(horz_->Range(), ClientWidth()), top + std::max(ClientHeight(), vert_->Range())};
+}
+
+void TVornScrollPanel::ScrollControlIntoView(QWidget* control) {
+    if (!control || !isAncestorOf(control)) return;
+    QRect r(control->mapTo(this, QPoint(0, 0)) - contentsRect().topLeft(), control->size());
+    int left = r.left() - horz_->Margin(), right = r.left() + r.width() + horz_->Margin();
+    int top = r.top() - vert_->Margin(), bottom = r.top() + r.height() + vert_->Margin();
+    const int cw = ClientWidth(), ch = ClientHeight();
+    if (left < 0) {
+        horz_->SetPosition(horz_->Position() + left);
+    } else if (right > cw) {
+        if (right - left > cw) right = left + cw;
+        horz_->SetPosition(horz_->Position() + right - cw);
+    }
+    if (top < 0) {
+        vert_->SetPosition(vert_->Position() + top);
+    } else if (bottom > ch) {
+        if (bottom - top > ch) bottom = top + ch;
+        vert_->SetPosition(vert_->Position() + bottom - ch);
+    }
+}
+
+void TVornScrollPanel::ScrollMessage(TScrollBarKind kind, int code, int pos, bool fromScrollBarControl) {
+    TVornScrollBar& bar = ScrollBar(kind);
+    if (fromScrollBarControl || !bar.Visible()) return;  // the base panel does nothing with them
+    bar.HandleScroll(code, pos);
+}
+
+void TVornScrollPanel::FlipChildren() {
+    int width = ClientWidth();
+    const bool wide = horz_->IsBarShown() && horz_->Range() > ClientWidth();
+    if (wide) {
+        horz_->SetPosition(0);
+        width = horz_->Range();
+    }
+    DisableAlign();
+    for (QWidget* c : ScrollChildren()) {
+        const QRect b = ChildBounds(c);
+        c->move(width - b.width() - b.left() + contentsRect().left(), c->y());
+    }
+    EnableAlign();
+    if (wide) horz_->ResetBiDiPosition();
+}
+
+void TVornScrollPanel::ScrollBarVisibilityChanged(TScrollBarKind kind) {
+    FlatBar(kind)->setHidden(!ScrollBar(kind).Visible());
+    UpdateNonClient();
+    SizeChanged();  // the client area changed, as a resize does
+}
+
+void TVornScrollPanel::UpdateNonClient() {
+    const QMargins frame = FrameMargins();
+    if (!hbar_ || !vbar_) {
+        setContentsMargins(frame);
+        return;
+    }
+    const bool hShown = !hbar_->isHidden(), vShown = !vbar_->isHidden();
+    const int ht = hShown ? hbar_->Thickness() : 0, vt = vShown ? vbar_->Thickness() : 0;
+    setContentsMargins(frame.left(), frame.top(), frame.right() + vt, frame.bottom() + ht);
+    const QRect inner = rect().marginsRemoved(frame);
+    vbar_->setGeometry(inner.right() + 1 - vt, inner.top(), vt, std::max(0, inner.height() - ht));
+    hbar_->setGeometry(inner.left(), inner.bottom() + 1 - ht, std::max(0, inner.width() - vt), ht);
+    vbar_->raise();
+    hbar_->raise();
+}
+
+void TVornScrollPanel::SizeChanged() {
+    if (dying_ || !horz_ || !vert_) return;
+    ++autoRangeCount_;
+    SizeStateChanged(0);  // a child window is always in the restored state
+    --autoRangeCount_;
+    updatingScrollBars_ = true;
+    RecalcRanges();
+    updatingScrollBars_ = false;
+    if (horz_->Visible() || vert_->Visible()) SyncScrollBars();
+}
+
+void TVornScrollPanel::resizeEvent(QResizeEvent* e) {
+    ++autoRangeCount_;
+    TVornPanel::resizeEvent(e);
+    UpdateNonClient();
+    --autoRangeCount_;
+    SizeChanged();
+}
+
+void TVornScrollPanel::showEvent(QShowEvent* e) {
+    TVornPanel::showEvent(e);
+    // Children placed while the panel was hidden reported no moves: take their places now.
+    AlignControls();
+}
+
+void TVornScrollPanel::childEvent(QChildEvent* e) {
+    TVornPanel::childEvent(e);
+    if (dying_ || !e->child()->isWidgetType()) return;
+    auto* w = static_cast<QWidget*>(e->child());
+    if (w == hbar_ || w == vbar_ || !horz_) return;
+    if (e->added()) {
+        w->installEventFilter(this);
+        if (hbar_) {
+            vbar_->raise();
+            hbar_->raise();
+        }
+    } else if (e->removed()) {
+        w->removeEventFilter(this);
+    }
+    if (e->added() || e->removed()) AlignControls();
+}
+
+bool TVornScrollPanel::eventFilter(QObject* watched, QEvent* e) {
+    if (!dying_ && watched->parent() == this) {
+        switch (e->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide: AlignControls(); break;
+            default: break;
+        }
+    }
+    return TVornPanel::eventFilter(watched, e);
+}
+
+void TVornScrollPanel::changeEvent(QEvent* e) {
+    TVornPanel::changeEvent(e);
+    if (dying_ || !horz_) return;
+    if (e->type() == QEvent::EnabledChange) {
+        // The panel's child-state keeping touches the bars too: they follow their ranges again.
+        horz_->Refresh();
+        vert_->Refresh();
+    } else if (e->type() == QEvent::LayoutDirectionChange) {
+        horz_->ResetBiDiPosition();
+        SyncScrollBars();
+    }
+}
+
+void TVornScrollPanel::wheelEvent(QWheelEvent* e) {
+    // The wheel scrolls like the vertical bar's line buttons, three lines a notch.
+    const int notches = e->angleDelta().y() / 120;
+    if (notches == 0 || !vert_->IsBarShown() || vert_->ScrollableExcess() == 0) {
+        TVornPanel::wheelEvent(e);
+        return;
+    }
+    for (int i = 0; i < std::abs(notches) * 3; ++i)
+        ScrollMessage(TScrollBarKind::sbVertical, notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+    e->accept();
 }
 
 }  // namespace qwt::kit

@@ -7,8 +7,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "viewfw/controls/vorncommon.h"
+#include "viewfw/controls/vorncontrols.h"
 
 namespace qwt::kit {
 
@@ -114,9 +117,13 @@ protected:
     void leaveEvent(QEvent* e) override;
     virtual void DrawCaption(QPainter& p, TRect r);
     virtual void DrawGrid(QPainter& p, TRect r);
+    // Sets the contents margins from the frame (the client area of the platform's panel).
+    virtual void UpdateNonClient();
+    // The margins the frame and border width take.
+    QMargins FrameMargins() const;
+    void refreshFrame();
 
 private:
-    void refreshFrame();
     void enabledChanged();
 
     TColor color_ = clBtnFace;
@@ -157,6 +164,77 @@ class TVornPanel : public TVornCustomPanel {
     Q_OBJECT
 public:
     using TVornCustomPanel::TVornCustomPanel;
+};
+
+// A panel that scrolls its children with its own flat scroll bars: the ranges follow the
+// children, the bars sit inside the frame at the right and bottom edges, and the user's scroll
+// actions reach the bars' settings as scroll messages.
+class TVornScrollPanel : public TVornPanel {
+    Q_OBJECT
+public:
+    explicit TVornScrollPanel(QWidget* parent = nullptr);
+    ~TVornScrollPanel() override;
+
+    TVornScrollBar& HorzScrollBar() { return *horz_; }
+    const TVornScrollBar& HorzScrollBar() const { return *horz_; }
+    void SetHorzScrollBar(const TVornScrollBar& v) { horz_->Assign(v); }
+    TVornScrollBar& VertScrollBar() { return *vert_; }
+    const TVornScrollBar& VertScrollBar() const { return *vert_; }
+    void SetVertScrollBar(const TVornScrollBar& v) { vert_->Assign(v); }
+    TVornScrollBar& ScrollBar(TScrollBarKind kind) { return kind == TScrollBarKind::sbHorizontal ? *horz_ : *vert_; }
+    bool AutoScroll() const { return autoScroll_; }
+    void SetAutoScroll(bool v);
+
+    void RecalcRanges();
+    void SyncScrollBars();
+    // The scrolled area: at (-horizontal position, -vertical position), at least the client size.
+    TRect AdjustClientRect() const;
+    virtual void ScrollControlIntoView(QWidget* control);
+    // 0 restored, 1 minimised, 2 maximised.
+    virtual void SizeStateChanged(int state) {}
+    // A horizontal or vertical scroll message; those of a scroll-bar control are not the panel's.
+    void ScrollMessage(TScrollBarKind kind, int code, int pos, bool fromScrollBarControl = false);
+    // Mirrors the children for right-to-left reading.
+    void FlipChildren();
+
+    // For the bars: the client area, the window's own bars and the scrolled children.
+    int ClientWidth() const { return contentsRect().width(); }
+    int ClientHeight() const { return contentsRect().height(); }
+    bool HasWindowBorder() const { return false; }
+    bool WindowBarShown(TScrollBarKind kind) const;
+    TFlatScrollBar* FlatBar(TScrollBarKind kind) const;
+    std::vector<QWidget*> ScrollChildren() const;
+    // A child's bounds in client coordinates (the client area's top left is 0, 0).
+    QRect ChildBounds(const QWidget* child) const;
+    void MoveScrollChildren(int dx, int dy);
+    void ScrollBarVisibilityChanged(TScrollBarKind kind);
+    // While disabled, child moves do not recompute the ranges; enabling recomputes them once.
+    void DisableAlign() { ++alignLevel_; }
+    void EnableAlign();
+
+protected:
+    void UpdateNonClient() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void childEvent(QChildEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    void AlignControls();
+    void SizeChanged();
+
+    TFlatScrollBar* hbar_ = nullptr;  // the window's own bars: children, owned by Qt
+    TFlatScrollBar* vbar_ = nullptr;
+    std::unique_ptr<TVornScrollBar> horz_;  // owned
+    std::unique_ptr<TVornScrollBar> vert_;  // owned
+    bool autoScroll_ = true;
+    int autoRangeCount_ = 0;
+    bool updatingScrollBars_ = false;
+    int alignLevel_ = 0;
+    bool alignNeeded_ = false;
+    bool dying_ = false;
 };
 
 // Two-colour gradient over a rectangle (equal colours give a solid fill).

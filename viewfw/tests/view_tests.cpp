@@ -19,6 +19,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/formshadow.h"
 #include "viewfw/viewroutines.h"
+#include "viewfw/tests/testapp.h"
 
 #ifdef QWT_VIEWFW_HOST_CORE
 #include <QStackedWidget>
@@ -33,13 +34,7 @@ using namespace qwt::viewfw;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "viewfw_tests";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::WidgetTestApp(); }
 
 using Log = std::vector<std::string>;
 

@@ -17,7 +17,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
-#include "platform/hostsvc/base/filecipher.h"
+#include "kernel/rtl/cipher.h"
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/win/ini.h"
 

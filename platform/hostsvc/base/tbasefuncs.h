@@ -1,7 +1,7 @@
 #pragma once
 // The host's base functions (IBaseFuncs). Where the callers leave the inner working open:
 // - temporary files live in the program's "Temp/" folder (settable); names are never reused;
-// - the file cipher is the one of filecipher.h for both flags;
+// - the file cipher is the one of kernel/rtl/cipher.h for both flags;
 // - stored secret texts are deciphered with a setting key (SetSecretKey; a default otherwise);
 // - unzipping is capped by a setting (1 GiB by default);
 // - rounding is half away from zero on the value's shortest decimal form.

@@ -10,7 +10,7 @@
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
-#include "platform/hostsvc/base/filecipher.h"
+#include "kernel/rtl/cipher.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "platform/win/winshim.h"
 

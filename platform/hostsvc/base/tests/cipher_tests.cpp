@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/hostsvc/base/filecipher.h"
+#include "kernel/rtl/cipher.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "support.h"
 

@@ -3,7 +3,7 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rtl/text.h"
-#include "platform/hostsvc/base/filecipher.h"
+#include "kernel/rtl/cipher.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
 #include "support.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The file cipher of the host's base functions and of the file-cipher tool (one copy):
+// The file cipher of the host's base functions, the file-cipher tool and the stored secrets (one copy):
 // AES-256-GCM, key = SHA-256 of the key text's UTF-8 bytes, a random 12-byte nonce per file.
 // File layout: "QWTC", version byte 1, nonce (12), cipher text, tag (16); magic, version and
 // nonce are authenticated too. Also the stored secret texts (48 hex characters for up to 16
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qwt::hostsvc {
+namespace qwt {
 
 // Both write the target through a temporary file beside it and rename it into place, so a
 // failure (unreadable source, wrong key, damaged or foreign file) leaves no target behind and an
@@ -28,4 +28,8 @@ bool DecryptBytes(const std::string& data, const std::string& keyText, std::stri
 bool EncodeSecret(const std::string& plain, const std::string& keyText, std::string& out);
 bool DecodeSecret(const std::string& stored, const std::string& keyText, std::string& out);
 
-}  // namespace qwt::hostsvc
+// AES in ECB mode over whole 16-byte blocks, no padding of its own; the key is 16 or 32 bytes
+// (AES-128 or AES-256). False when the sizes are wrong or the cipher fails.
+bool AesEcb(const std::string& data, const std::string& key, bool encrypt, std::string& out);
+
+}  // namespace qwt

@@ -1,4 +1,4 @@
-#include "platform/hostsvc/base/filecipher.h"
+#include "kernel/rtl/cipher.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace qwt::hostsvc {
+namespace qwt {
 namespace {
 
 constexpr char kMagic[4] = {'Q', 'W', 'T', 'C'};
@@ -229,14 +229,11 @@ constexpr std::size_t kSaltSize = 3;
 constexpr std::size_t kCheckSize = 4;
 
 bool ecbBlock(const Key& key, bool encrypt, unsigned char* block) {
-    Ctx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1)
+    std::string out;
+    if (!AesEcb(std::string(reinterpret_cast<const char*>(block), 16),
+                std::string(reinterpret_cast<const char*>(key.data()), key.size()), encrypt, out))
         return false;
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    unsigned char out[32];
-    int len = 0;
-    if (EVP_CipherUpdate(ctx.get(), out, &len, block, 16) != 1 || len != 16) return false;
-    std::memcpy(block, out, 16);
+    std::memcpy(block, out.data(), 16);
     return true;
 }
 
@@ -302,4 +299,23 @@ bool DecodeSecret(const std::string& stored, const std::string& keyText, std::st
     return true;
 }
 
-}  // namespace qwt::hostsvc
+bool AesEcb(const std::string& data, const std::string& key, bool encrypt, std::string& out) {
+    if (data.size() % 16 != 0 || (key.size() != 16 && key.size() != 32)) return false;
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    const EVP_CIPHER* cipher = key.size() == 16 ? EVP_aes_128_ecb() : EVP_aes_256_ecb();
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                                  nullptr, encrypt ? 1 : 0) != 1)
+        return false;
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    std::string res(data.size() + 16, '\0');
+    int n1 = 0, n2 = 0;
+    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(res.data()), &n1,
+                         reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(res.data()) + n1, &n2) != 1)
+        return false;
+    res.resize(static_cast<std::size_t>(n1 + n2));
+    out = std::move(res);
+    return true;
+}
+
+}  // namespace qwt
