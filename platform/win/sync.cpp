@@ -17,19 +17,32 @@
 namespace qwt::win {
 namespace {
 
-// System object names allow neither slashes nor unbounded length: use a hash of the name.
+// QWT_LOCK_DIR, when set, gives the objects a scope of their own (a test run, a second
+// installation of the program); otherwise they are shared by all processes of the user.
+const char* lockScope() {
+    const char* dir = std::getenv("QWT_LOCK_DIR");
+    return dir && *dir ? dir : nullptr;
+}
+
+// System object names allow neither slashes nor unbounded length: use a hash of scope and name.
 std::string objectName(const char* kind, const std::string& name) {
-    unsigned long long h = 1469598103934665603ULL;  // FNV-1a over the name's bytes
-    for (unsigned char c : name) {
+    unsigned long long h = 1469598103934665603ULL;  // FNV-1a over the scope's and the name's bytes
+    auto mix = [&h](unsigned char c) {
         h ^= c;
         h *= 1099511628211ULL;
+    };
+    if (const char* scope = lockScope()) {
+        for (const char* p = scope; *p; ++p) mix(static_cast<unsigned char>(*p));
+        mix(0);
     }
+    for (unsigned char c : name) mix(c);
     char buf[64];
     std::snprintf(buf, sizeof buf, "qwt-%s-%u-%016llx", kind, static_cast<unsigned>(getuid()), h);
     return buf;
 }
 
 std::string lockFolder() {
+    if (const char* scope = lockScope(); scope && access(scope, W_OK) == 0) return scope;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime && access(runtime, W_OK) == 0) return runtime;
     if (access("/dev/shm", W_OK) == 0) return "/dev/shm";

@@ -1,7 +1,8 @@
 #pragma once
 // Named synchronisation objects shared between processes of one user, as the platform's named
 // mutexes and auto-reset events are. Names compare exactly; any text is allowed (it is hashed
-// into the system object's name).
+// into the system object's name). The environment variable QWT_LOCK_DIR, when set, scopes them
+// (and holds the mutexes' lock files), so that separate runs never meet.
 #include <cstdint>
 #include <memory>
 #include <string>

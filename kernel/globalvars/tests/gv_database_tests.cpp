@@ -133,6 +133,10 @@ TEST_F(SecretDatabase, ChangeIsSkippedWhileAnotherProcessHoldsTheLock) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        // Only the ends this side uses stay open, so the child sees the end of the pipe (and
+        // exits) when the parent dies or fails early.
+        close(toChild[1]);
+        close(toParent[0]);
         char c = 'N';
         {
             win::NamedMutex lock("CHGPWD_RAZERODATA.DB", true);
@@ -142,8 +146,25 @@ TEST_F(SecretDatabase, ChangeIsSkippedWhileAnotherProcessHoldsTheLock) {
         }
         _exit(0);
     }
+    close(toChild[0]);
+    close(toParent[1]);
+    struct Child {  // lets the child go and reaps it, whatever fails below
+        pid_t pid;
+        int out, in;
+        int status = -1;
+        void finish() {
+            if (pid <= 0) return;
+            char go = 'x';
+            (void)!write(out, &go, 1);
+            close(out);
+            close(in);
+            waitpid(pid, &status, 0);
+            pid = 0;
+        }
+        ~Child() { finish(); }
+    } child{pid, toChild[1], toParent[0]};
     char answer = 0;
-    ASSERT_EQ(read(toParent[0], &answer, 1), 1);
+    ASSERT_EQ(read(child.in, &answer, 1), 1);
     ASSERT_EQ(answer, 'Y');
     {
         auto gv = newService(1);
@@ -151,12 +172,8 @@ TEST_F(SecretDatabase, ChangeIsSkippedWhileAnotherProcessHoldsTheLock) {
         ASSERT_TRUE(db);
         EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "kept");
     }
-    char go = 'x';
-    ASSERT_EQ(write(toChild[1], &go, 1), 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+    child.finish();
+    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
 
     EXPECT_TRUE(opensWith(kOlder));
     EXPECT_FALSE(opensWith(kNewer));

@@ -176,6 +176,8 @@ GvEnv::GvEnv() {
     char pattern[] = "/tmp/gvtestXXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
     tempBase_ = pattern;
+    // Named mutexes of this process (and the children it forks) meet no other test run.
+    setenv("QWT_LOCK_DIR", tempBase_.c_str(), 1);
     static std::string removeAtExit;
     removeAtExit = tempBase_;
     std::atexit([] {

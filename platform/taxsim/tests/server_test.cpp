@@ -48,19 +48,28 @@ TEST(TaxSim, ProgramPrintsItsPortAndServes) {
         _exit(127);
     }
     close(out[1]);
-    FILE* f = fdopen(out[0], "r");
+    struct Server {  // stops the program whatever fails below, so no server outlives the test
+        pid_t pid;
+        FILE* f;
+        int status = -1;
+        void stop() {
+            if (pid <= 0) return;
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+            fclose(f);
+            pid = 0;
+        }
+        ~Server() { stop(); }
+    } server{pid, fdopen(out[0], "r")};
     int port = 0;
-    ASSERT_EQ(std::fscanf(f, "PORT %d", &port), 1);
+    ASSERT_EQ(std::fscanf(server.f, "PORT %d", &port), 1);
     httplib::Client cli("127.0.0.1", port);
     auto res = cli.Get("/health");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "ok");
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    fclose(f);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    server.stop();
+    EXPECT_TRUE(WIFEXITED(server.status));
+    EXPECT_EQ(WEXITSTATUS(server.status), 0);
 }
 
 TEST(TaxSim, SecondBindOnTheSamePortFails) {
