@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -29,6 +30,13 @@ ComPtr<IShareDataInf> trackerOrNone() {
     }
 }
 }  // namespace
+
+QWidget* ApplicationMainForm() {
+    // The host's main frame is the application's one main window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w)) return w;
+    return nullptr;
+}
 
 std::string FormClassName(const QObject* form) {
     std::string n = form->metaObject()->className();
@@ -184,17 +192,37 @@ void Tfrm_DlgBase::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) FormShow();
 }
 
+namespace {
+// Raised for the time of one closing, lowered also when the close handling raises.
+struct ClosingFlag {
+    explicit ClosingFlag(bool& f) : flag(f) { flag = true; }
+    ~ClosingFlag() { flag = false; }
+    ClosingFlag(const ClosingFlag&) = delete;
+    ClosingFlag& operator=(const ClosingFlag&) = delete;
+    bool& flag;
+};
+}  // namespace
+
+// The close handling runs once per closing: close() goes through closeEvent, which rejects the
+// dialog (done), while accept() and reject() reach done without a close event.
 void Tfrm_DlgBase::closeEvent(QCloseEvent* e) {
-    if (!closing_) FormClose();
+    if (closing_) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    const ClosingFlag flag(closing_);
+    FormClose();
     QDialog::closeEvent(e);
 }
 
 void Tfrm_DlgBase::done(int r) {
-    // accept() and reject() hide the dialog without a close event; the close handling runs once.
-    closing_ = true;
+    if (closing_) {
+        QDialog::done(r);
+        return;
+    }
+    const ClosingFlag flag(closing_);
     FormClose();
     QDialog::done(r);
-    closing_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,7 +244,7 @@ void Tfrm_CustomedDlg::FormShow() {
     Tfrm_DlgBase::FormShow();
     Shadow->SetActive(true);
     if (ShownModally) {
-        if (QWidget* main = QApplication::activeWindow(); main && main != this) Shadow->SetOwnerWindow(main);
+        if (QWidget* main = ApplicationMainForm(); main && main != this) Shadow->SetOwnerWindow(main);
     }
 }
 

@@ -98,6 +98,9 @@ protected:
 
 class Tfrm_CustomedViewer;
 
+// The application's main form (the host's main frame); none when there is none.
+QWidget* ApplicationMainForm();
+
 // The class name of a form without its namespace, as traces and lookups use it.
 std::string FormClassName(const QObject* form);
 

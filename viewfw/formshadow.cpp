@@ -75,7 +75,12 @@ void TFormShadow::SetShadowColor(std::uint32_t color) {
 }
 
 void TFormShadow::SetOwnerWindow(QWidget* owner) {
-    if (owner && windowHandle() && owner->windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
+    // Both the shadow and its dialog stay with the owner (above it, minimised with it).
+    QWindow* ownerWindow = owner ? owner->windowHandle() : nullptr;
+    if (!ownerWindow) return;
+    if (QWindow* w = windowHandle()) w->setTransientParent(ownerWindow);
+    if (form_ && form_->isWindow())
+        if (QWindow* f = form_->windowHandle(); f && f != ownerWindow) f->setTransientParent(ownerWindow);
 }
 
 void TFormShadow::ActivateTick() {
@@ -134,7 +139,7 @@ void TFormShadow::place() {
 }
 
 void TFormShadow::buildTemplate() {
-    template_ = QImage(135, 135, QImage::Format_ARGB32);
+    template_ = QImage(135, 135, QImage::Format_ARGB32_Premultiplied);
     template_.fill(QColor(0, 0, 0, 255));
     for (int y = 16; y < 119; ++y)
         for (int x = 16; x < 119; ++x) template_.setPixel(x, y, qRgba(255, 255, 255, 255));
@@ -170,7 +175,7 @@ void TFormShadow::BuildRectShadow(int w, int h) {
     const int W2 = w + 32, H2 = h + 32;
     if (shadow_.width() != W2 || shadow_.height() != H2) {
         dirty_ = true;
-        shadow_ = QImage(W2, H2, QImage::Format_ARGB32);
+        shadow_ = QImage(W2, H2, QImage::Format_ARGB32_Premultiplied);
     }
     if (!dirty_) return;
     dirty_ = false;
@@ -206,7 +211,7 @@ void TFormShadow::composeFormImage() {
     if (!form_ || shadow_.isNull()) return;
     if (form_->width() + 17 >= shadow_.width() || form_->height() + 17 >= shadow_.height()) return;
     // The dialog's own picture under it, opaque, so nothing shows through its edges.
-    const QImage img = form_->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage img = form_->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&shadow_);
     p.drawImage(kMargin, kMargin, img);
     update();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "kernel/intf/platformmanager.h"
@@ -112,13 +113,24 @@ void TMutiEventMgnt::loop() {
                 wake_.wait_for(lock, idleStep_, [this] { return terminated_ || watched_.GetCount() > 0; });
                 continue;
             }
-            bool any = false;
+            // The handler runs outside the lock, on copies: it may watch further events itself.
+            std::vector<std::pair<std::string, std::string>> fired;
             for (TEventData* rec : batch)
-                if (rec->event->wait(0)) {
-                    any = true;
-                    if (handler_) handler_(rec->text1, rec->text2);
-                }
-            if (!any) wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return terminated_; });
+                if (rec->event->wait(0)) fired.emplace_back(rec->text1, rec->text2);
+            if (fired.empty()) {
+                wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return terminated_; });
+                continue;
+            }
+            WaitHandler handler = handler_;
+            if (!handler) continue;
+            lock.unlock();
+            try {
+                for (const auto& [text1, text2] : fired) handler(text1, text2);
+            } catch (...) {
+                lock.lock();
+                throw;
+            }
+            lock.lock();
         } catch (...) {
             wake_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return terminated_; });
         }

@@ -58,8 +58,8 @@ int ShowJSONResultMessage(const std::string& name, const std::string& json) {
             errors = true;
         }
         if (!errors) result = 0;
-        // An empty box for a list of hints only would tell the user nothing.
-        if (!text.empty()) GetUIService()->ShowInfo(text, 0);
+        // One box per call, also for a list of hints only (then empty).
+        GetUIService()->ShowInfo(text, 0);
     } catch (const std::exception& e) {
         LogError(std::string("[ShowJSONResultMessage]") + e.what());
     }

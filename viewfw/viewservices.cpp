@@ -1,5 +1,7 @@
 #include "viewfw/viewservices.h"
 
+#include "kernel/intf/basefuncs.h"
+
 namespace qwt::viewfw {
 
 namespace {
@@ -30,6 +32,16 @@ ComPtr<IShareDataInf> GetModuleTracker() {
     // Asked every time and never cached: the tracker lives as long as the host does.
     auto f = GetServiceFactory();
     if (!f) return {};
+    // The base-function set hands the tracker out. Where no global-variables service is loaded
+    // (a library tested on its own) the host's registration is taken directly.
+    try {
+        if (auto funcs = GetGlobalBaseFuncs()) {
+            ComPtr<IShareDataInf> tracker;
+            funcs->GetShareDataInf(tracker);
+            if (tracker) return tracker;
+        }
+    } catch (const std::exception&) {
+    }
     ComPtr<IInterface> inst;
     f->GetNamedService(IShareDataInf::IID, "Default", inst);
     if (!inst) f->GetService(IShareDataInf::IID, inst);

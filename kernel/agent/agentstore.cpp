@@ -1,5 +1,6 @@
 #include "kernel/agent/agentstore.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "kernel/rtl/text.h"
@@ -145,6 +146,7 @@ bool LoadKjywrInfos(IDBMechanism* db, const std::function<ComPtr<IKjywrInfo>()>&
             ComPtr<IKjywrInfo> info = make();
             if (!info || !rec) throw std::runtime_error("创建扣缴义务人信息失败！");
             // Loaded values are stored at once, without change notices.
+            const bool temp = info->GetIsTemp();
             info->SetIsTemp(true);
             for (const auto& c : AgentColumns()) {
                 ComPtr<IDBValue> v;
@@ -153,7 +155,7 @@ bool LoadKjywrInfos(IDBMechanism* db, const std::function<ComPtr<IKjywrInfo>()>&
                 v->AsText(text);
                 info->SetPropValueByName(c.property, text);
             }
-            info->SetIsTemp(false);
+            info->SetIsTemp(temp);
             out->Add(info.get());
             if (!q->Next()) break;
         }
@@ -169,6 +171,14 @@ bool LoadKjywrInfos(IDBMechanism* db, const std::function<ComPtr<IKjywrInfo>()>&
 bool SaveKjywrInfo(IDBMechanism* db, IKjywrInfo* info, std::string& errMsg) {
     TraceScope trace("AgentStore.Save");
     errMsg.clear();
+    // A record without an id gets one for the save; a failed save takes it back again.
+    auto setIdDirect = [info](std::int32_t id) {
+        const bool temp = info->GetIsTemp();
+        info->SetIsTemp(true);
+        info->SetKJYWRID(id);
+        info->SetIsTemp(temp);
+    };
+    bool idAssigned = false;
     try {
         if (!db || !info) throw std::invalid_argument("参数不能为空！");
         SaveTrans trans(db);
@@ -182,15 +192,18 @@ bool SaveKjywrInfo(IDBMechanism* db, IKjywrInfo* info, std::string& errMsg) {
             ComPtr<IDBQuery> q;
             db->NewQuery(0, q);
             std::string next;
-            if (!q || !q->OpenSQL("SELECT COALESCE(MAX(KJYWRID), 0) + 1 FROM KJYWRXXB")) throw std::runtime_error("分配扣缴义务人编号失败！");
+            // Department rows carry their own ids while the agent row keeps only the last one
+            // saved, so a new id must be free in both tables.
+            if (!q || !q->OpenSQL("SELECT COALESCE(MAX(m), 0) + 1 FROM (SELECT MAX(KJYWRID) AS m FROM KJYWRXXB "
+                                  "UNION ALL SELECT MAX(KJYWRID) FROM KJYWRXXBMFB)"))
+                throw std::runtime_error("分配扣缴义务人编号失败！");
             q->GetFirstText(next);
             q->Close();
             long long id = 0;
             if (!tryParseInt(next, id)) throw std::runtime_error("分配扣缴义务人编号失败！");
-            bool temp = info->GetIsTemp();
-            info->SetIsTemp(true);
-            info->SetKJYWRID(static_cast<std::int32_t>(id));
-            info->SetIsTemp(temp);
+            if (id <= 0 || id > INT32_MAX) throw std::runtime_error("分配扣缴义务人编号失败！");
+            setIdDirect(static_cast<std::int32_t>(id));
+            idAssigned = true;
         }
         const std::int32_t id = info->GetKJYWRID();
         const bool deptExists =
@@ -203,6 +216,7 @@ bool SaveKjywrInfo(IDBMechanism* db, IKjywrInfo* info, std::string& errMsg) {
         return true;
     } catch (const std::exception& e) {
         errMsg = e.what();
+        if (idAssigned) setIdDirect(0);
         LogError(std::string("[AgentStore.Save]") + errMsg);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "kernel/globalvars/businfuncs.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "kernel/intf/basefuncs.h"
@@ -37,6 +38,22 @@ std::int64_t fieldInt(IDBRecord* rec, const char* name) {
     ComPtr<IDBValue> v;
     if (!rec || !rec->GetValueByName(name, v) || !v || v->IsNull()) return 0;
     return v->AsInt64();
+}
+
+// The smallest key above lower that the condition still selects; false when there is none.
+bool nextKeyAbove(IDBMechanism* db, const std::string& table, const std::string& key, std::int64_t lower,
+                  const std::string& where, std::int64_t& next) {
+    ComPtr<IDBQuery> q;
+    db->NewQuery(0, q);
+    if (!q || !q->OpenSQL(Format("SELECT min(%s) as next_id FROM %s WHERE %s>%d %s", key, table, key, lower, where)))
+        throw std::runtime_error(Format("查询[%s]表数据时出错！", table));
+    ComPtr<IDBRecord> rec;
+    q->GetRecord(rec);
+    ComPtr<IDBValue> v;
+    const bool found = rec && rec->GetValueByName("next_id", v) && v && !v->IsNull();
+    if (found) next = v->AsInt64();
+    q->Close();
+    return found;
 }
 
 }  // namespace
@@ -169,9 +186,21 @@ bool TBusinFuncs::blockOperation(const char* tag, const std::string& tableNameIn
 
         const std::int64_t span = maxId - minId + 1;
         const std::int64_t blocks = span / blockSize + (span % blockSize > 0 ? 1 : 0);
+        // Keys far apart (a few rows with huge keys) would make billions of empty blocks: then
+        // each block starts at the block that holds the next remaining key.
+        const bool sparse = blocks > 2 * (count / blockSize + 1);
         std::int64_t lower = minId - 1;
         for (std::int64_t i = 1; i <= blocks; ++i) {
             pump();
+            if (sparse) {
+                std::int64_t next = 0;
+                if (!nextKeyAbove(m.get(), tableName, key, lower, where, next)) break;
+                const std::int64_t need = std::max<std::int64_t>(1, (next - minId + blockSize - 1) / blockSize);
+                if (need > i) {
+                    i = need;
+                    lower = (i - 1) * blockSize + minId;
+                }
+            }
             const std::int64_t upper = i * blockSize + minId;
             std::string sql =
                 isUpdate ? Format("UPDATE %s SET %s WHERE %s>%d and %s<=%d %s", tableName, setClause, key, lower, key,

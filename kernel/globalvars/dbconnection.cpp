@@ -371,7 +371,12 @@ ComPtr<IDBMechanism> TGlobalVars::GetSecretDOZAMechanism() {
                 throw std::runtime_error(Format("加载数据库组件[%s]出错！", library));
             dbService_ = fresh;
         }
-        if (!dbService_->LoadConfigText(base, text, 0, 0)) throw std::runtime_error(Format("加载数据库配置文件[%s]出错！", ""));
+        if (!dbService_->LoadConfigText(base, text, 0, 0)) {
+            // A service made here and never registered is not kept: the next attempt makes
+            // (and registers) its own.
+            if (fresh) dbService_ = nullptr;
+            throw std::runtime_error(Format("加载数据库配置文件[%s]出错！", ""));
+        }
         ComPtr<IDBMechanism> conn;
         dbService_->GetConnection(kMainConnectionName, conn);
         bool ok = false;
@@ -435,6 +440,22 @@ void TGlobalVars::changeDatabasePassword(IDBMechanism* conn, const std::string& 
 }
 
 void TGlobalVars::OpenNamedDatabase(const std::string& baseFolder, const std::string& connectionFile) {
+    // No error may leave the library: the caller reads the outcome from the error information,
+    // which is cleared first so that a success is told apart from an earlier failure.
+    TraceScope trace("TGlobalVars.OpenNamedDatabase");
+    errorInfo_->Reset();
+    try {
+        openNamedDatabase(baseFolder, connectionFile);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TGlobalVars.OpenNamedDatabase]") + e.what());
+        errorInfo_->SetError(1000001, e.what());
+    } catch (...) {
+        LogError("[TGlobalVars.OpenNamedDatabase]未知错误");
+        errorInfo_->SetError(1000001, "未知错误");
+    }
+}
+
+void TGlobalVars::openNamedDatabase(const std::string& baseFolder, const std::string& connectionFile) {
     loadPortalDBService();
     std::string temp;
     baseFuncs()->GetTempFileName(".xml", temp);
@@ -448,6 +469,9 @@ void TGlobalVars::OpenNamedDatabase(const std::string& baseFolder, const std::st
     dbService_->GetConnection(kMainConnectionName, conn);
     if (!conn) throw std::runtime_error(Format("数据库配置文件[%s]中没有代扣代缴数据库连接！", connectionFile));
     dbMechanism_ = conn;
+    // The shared query belongs to the connection it was made on: the next request makes one on
+    // the new main connection instead of reading and writing the old database.
+    dbQuery_ = nullptr;
 }
 
 }  // namespace qwt

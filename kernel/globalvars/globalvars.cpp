@@ -31,6 +31,8 @@ constexpr const char* kWithholdingName = "代扣代缴";
 constexpr const char* kCompanyAbsentText = "当前企业未在代扣代缴系统中注册，请先在代扣代缴系统中添加该企业！";
 
 std::string messageOf(const std::exception& e) { return e.what(); }
+// What is reported for an error that carries no message of its own.
+constexpr const char* kUnknownError = "未知错误";
 
 }  // namespace
 
@@ -97,6 +99,9 @@ std::int32_t TGlobalVars::dbNeedResetPwd() {
         std::string msg = std::string("[TGlobalVars." tag "]") + messageOf(e);   \
         LogError(msg);                                                           \
         errorInfo_->SetError(kErrInternal, e.what());                            \
+    } catch (...) {                                                              \
+        LogError("[TGlobalVars." tag "]" + std::string(kUnknownError));          \
+        errorInfo_->SetError(kErrInternal, kUnknownError);                       \
     }
 
 // ---- IGlobalVars -----------------------------------------------------------------------------
@@ -175,6 +180,7 @@ ComPtr<ISubAppInfo> TGlobalVars::globalSubAppInfo() {
     if (subAppInfo_) return subAppInfo_;
     ComPtr<IStringList> codes;
     GetListFactory()->NewStringList(codes);
+    if (!codes) throw std::runtime_error("创建字符串列表失败！");
     platform()->FillSubAppCodes(codes.get());
     std::string code;
     if (codes->IndexOf("03") >= 0) code = "03";
@@ -353,6 +359,12 @@ std::int32_t TGlobalVars::Init(const std::string& params) {
         errorInfo_->SetError(-1, msg);
         initializing_ = false;
         return -1;
+    } catch (...) {
+        std::string msg = std::string("[TGlobalVars.Init]") + kUnknownError;
+        LogError(msg);
+        errorInfo_->SetError(-1, msg);
+        initializing_ = false;
+        return -1;
     }
 }
 
@@ -455,6 +467,11 @@ std::int32_t TGlobalVars::DoCheckDOZAReged(const std::string& nsrsbh) {
         LogError(msg);
         errorInfo_->SetError(-1, msg);
         result = -1;
+    } catch (...) {
+        std::string msg = std::string("[TGlobalVars.DoCheckDOZAReged]") + kUnknownError;
+        LogError(msg);
+        errorInfo_->SetError(-1, msg);
+        result = -1;
     }
     return result;
 }
@@ -482,6 +499,8 @@ void TGlobalVars::WriteDOZALog(const std::string& text) {
         }
     } catch (const std::exception& e) {
         LogError(std::string("[TGlobalVars.WriteDOZALog]") + e.what());
+    } catch (...) {
+        LogError(std::string("[TGlobalVars.WriteDOZALog]") + kUnknownError);
     }
 }
 

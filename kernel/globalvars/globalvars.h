@@ -104,6 +104,7 @@ private:
     void loadPortalDBService();
     void registerDBService(IDBService* service);
     void changeDatabasePassword(IDBMechanism* conn, const std::string& dataFolder);
+    void openNamedDatabase(const std::string& baseFolder, const std::string& connectionFile);  // raises
     std::string withholdingPath();
     std::int32_t doInit(const std::string& params);
 

@@ -81,6 +81,11 @@ std::int32_t TSystemBusinessInfo::Init(const std::string&, const std::string&) {
         LogError(msg);
         errorInfo()->SetError(1000001, msg);
         return -1;
+    } catch (...) {
+        const std::string msg = "[TSystemBusinessInfo.Init]未知错误";
+        LogError(msg);
+        errorInfo()->SetError(1000001, msg);
+        return -1;
     }
 }
 
@@ -119,6 +124,8 @@ bool TSystemBusinessInfo::SwitchSDYF(const std::string& newSDYF, IProgressView*)
                 if (dicts->UpdateAllDict(0) != 0) LogError("[TSystemBusinessInfo.SwitchSDYF]恢复所得月份后重新加载编码字典失败");
             } catch (const std::exception& e) {
                 LogError(std::string("[TSystemBusinessInfo.SwitchSDYF]") + e.what());
+            } catch (...) {
+                LogError("[TSystemBusinessInfo.SwitchSDYF]未知错误");
             }
         }
     }

@@ -294,6 +294,7 @@ bool TSubAppInfo::WriteSysConfigDat(const std::string& section, const std::strin
 std::int32_t TSubAppInfo::UpdateByAppCode(const std::string& code, const std::string& shortName) {
     TraceScope trace("TSubAppInfo.UpdateByAppCode");
     try {
+        const std::string oldPath = path_;
         TBaseGlobalVar::Clear();
         SetCode(code);
         ComPtr<IPlatformManager> pm;
@@ -313,6 +314,12 @@ std::int32_t TSubAppInfo::UpdateByAppCode(const std::string& code, const std::st
         SetDOZAPath(text);
         pm->GetSubAppPath(code, text);
         SetPath(text);
+        // The copy belongs to the file of the old folder: kept, it would be written into the
+        // new sub-application's "SysConfig.dat" at the next write.
+        if (path_ != oldPath) {
+            sysConfigCopy_.reset();
+            sysConfigTempName_.clear();
+        }
         pm->GetSubAppUserDataPath(code, text);
         SetUserDataPath(text);
         pm->GetSubAppProductCode(code, text);

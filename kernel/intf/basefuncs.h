@@ -95,6 +95,28 @@ struct IBaseFuncs : virtual IInterface {
     // --- Host objects ----------------------------------------------------------------------
     // The host's module tracker; none when the host offers none.
     virtual void GetShareDataInf(ComPtr<IShareDataInf>& out) = 0;
+
+    // --- What the views use ----------------------------------------------------------------
+    // A date text ("yyyyMM", "yyyyMMdd", "yyyy-MM-dd", with or without a time) formatted with a
+    // date pattern such as "yyyy年MM月"; empty when the text is no date.
+    virtual void FormatDateText(const std::string& dateText, const std::string& pattern, std::string& out) = 0;
+    // The same texts as a date-time value ("yyyyMM" gives the first day of the month); 0 when
+    // the text is no date.
+    virtual double DateTextToDate(const std::string& dateText) = 0;
+    // "1" for true, "0" for false.
+    virtual void BoolToText(bool value, std::string& out) = 0;
+    // Grid sorting of two cell texts: below, at or above 0 as the first sorts before, with or
+    // after the second. Job numbers: digit runs by value, the rest as text; rates: "3%", "0.03"
+    // and "3" as numbers with non-numbers last; texts: by their GBK bytes (pinyin order of the
+    // common characters); numbers: by value, with non-numbers last.
+    virtual int CompareJobNumbers(const std::string& a, const std::string& b) = 0;
+    virtual int CompareRates(const std::string& a, const std::string& b) = 0;
+    virtual int CompareTexts(const std::string& a, const std::string& b) = 0;
+    virtual int CompareNumbers(const std::string& a, const std::string& b) = 0;
+    // Checks a file the user chose before it is written: its folder must exist and the file must
+    // not be open in another program. On refusal the user is told why and the answer is false;
+    // the caller then stops without a message of its own.
+    virtual bool CheckOutputFile(const std::string& fileName) = 0;
 };
 
 }  // namespace qwt

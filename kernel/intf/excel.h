@@ -2,9 +2,10 @@
 // The host's spreadsheet service: workbooks, sheets, cells.
 // Reached through the factory as the named service "Default".
 //
-// The service holds one workbook at a time; closing it leaves a fresh empty workbook. Columns
-// and rows count from 0, the column first. The callers use two vocabularies for the same
-// operations (Open / OpenWorkbook / LoadFromFile, GetText / GetCellText, ...); both are offered.
+// The service holds one workbook at a time; closing it leaves a fresh empty workbook (closing is
+// also the service's reset). Columns and rows count from 0, the column first. The callers use
+// two vocabularies for the same operations (Open / OpenWorkbook / LoadFromFile, GetText /
+// GetCellText, ...); both are offered.
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,9 @@ struct IExcelCell : virtual IInterface {
     virtual void SetText(const std::string& text) = 0;  // always stored as text
     // A plain decimal text ("12.5", "-3") is stored as a number, anything else as text.
     virtual void SetValue(const std::string& text) = 0;
+    virtual void SetNumber(double value) = 0;
+    virtual void SetInteger(std::int64_t value) = 0;
+    virtual void SetDateTime(TDateTime value) = 0;
 
 protected:
     ~IExcelCell() = default;
@@ -50,16 +54,33 @@ protected:
     ~IExcelCells() = default;
 };
 
+// The cell grid of a sheet as the import mapping reads it. The cells object of a sheet answers
+// this interface too.
+struct IFileCells : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{1DFE8553-49BF-43C4-96D4-A406397F00CC}");
+    virtual int GetColCount() = 0;  // last used column + 1
+    virtual int GetRowCount() = 0;  // last used row + 1
+    virtual void GetCell(int col, int row, ComPtr<IExcelCell>& out) = 0;
+    virtual bool IsEmptyRow(int row) = 0;
+
+protected:
+    ~IFileCells() = default;
+};
+
 struct IExcelSheet : virtual IInterface {
-    static constexpr Guid IID = Guid::parse("{7F03F70A-0BDB-4C24-AFCC-4BCA4629D7AA}");
+    static constexpr Guid IID = Guid::parse("{A92E78A8-2BE7-43DF-BE62-EAF7939B2701}");
     virtual void GetName(std::string& out) = 0;
     virtual void GetCells(ComPtr<IExcelCells>& out) = 0;
     // Inserts count empty rows before row; the rows from it downwards move down with their
-    // formats, merges and formula references.
+    // formats, merges and formula references. A count of 0 inserts nothing and succeeds.
     virtual bool InsertRows(int row, int count) = 0;
+    // The corners in this order: first column, first row, last column, last row (a rectangle
+    // given the other way round is taken as the same rectangle).
     virtual bool MergeCells(int left, int top, int right, int bottom) = 0;
     virtual int GetColCount() = 0;  // last used column + 1
     virtual void FitColumn(int col) = 0;
+    virtual int GetRowCount() = 0;  // last used row + 1
+    virtual void GetFileCells(ComPtr<IFileCells>& out) = 0;
 
 protected:
     ~IExcelSheet() = default;

@@ -69,6 +69,28 @@ struct IPlatformManager : virtual IInterface {
     virtual bool GetMacAddress(std::string& out) = 0;
     // The portal's area text (region code followed by its name).
     virtual void GetAreaText(std::string& out) = 0;
+
+    // --- What the views use (appended; the defaults answer "nothing" for portals without them) --
+    // Runs a host function (kind 0) by its function code with a key=value parameter text; false
+    // when the portal cannot run it.
+    virtual bool OpenFunction(int kind, const std::string& functionCode, const std::string& params) {
+        (void)kind, (void)functionCode, (void)params;
+        return false;
+    }
+    // The portal's Boolean switch of a code ("22": the declaration step is hidden); false for a
+    // code the portal does not know.
+    virtual bool QuerySwitch(const std::string& code) {
+        (void)code;
+        return false;
+    }
+    // The two Boolean queries whose answer becomes the run-statistics flag (the first, or when it
+    // is false the second).
+    virtual bool GetRunStatFlag() { return false; }
+    virtual bool GetRunStatFallbackFlag() { return false; }
+    // Texts of the machine: operating-system version, service pack, system version.
+    virtual void GetOSVersion(std::string& out) { out.clear(); }
+    virtual void GetServicePack(std::string& out) { out.clear(); }
+    virtual void GetWindowsVersion(std::string& out) { out.clear(); }
 };
 
 }  // namespace qwt

@@ -68,6 +68,10 @@ struct IModuleRecord : virtual IInterface {
     virtual void GetButton(std::int32_t index, ComPtr<IFunctionButton>& out) = 0;  // none outside the range
     // Forgets values and buttons (a new module took the record).
     virtual void ClearFunctions() = 0;
+    // The record's text list (agreement numbers joined by ","). Added last, with a default, so
+    // that records made elsewhere need not change.
+    virtual void SetTextList(const std::string& text) { (void)text; }
+    virtual void GetTextList(std::string& out) { out.clear(); }
 };
 
 struct IShareDataInf : virtual IInterface {
@@ -95,6 +99,9 @@ struct IShareDataInf : virtual IInterface {
     virtual void GetRunStateModule(ComPtr<IModuleRecord>& out) = 0;
     // The control of that object name inside a form (nullptr when none).
     virtual void* FindControl(void* form, const std::string& name) = 0;
+    // Withdraws a dialog window's registration once the dialog is gone. Added last, with a
+    // default, so that trackers made elsewhere need not change.
+    virtual void UnregisterDialogWindow(std::intptr_t handle) { (void)handle; }
 };
 
 }  // namespace qwt

@@ -3,8 +3,9 @@
 // texts, the text-file viewer, the busy hint and the progress view. Reached through the factory
 // as the named service "Default".
 //
-// Button lists are captions separated by ";" ("保存;不保存;取消"); empty pieces are skipped, so
-// ";确定;取消;" names two buttons. Answers that name a button are 1-based in that order.
+// Button lists are captions separated by ";" ("保存;不保存;取消"). An answer that names a button is
+// its 1-based place among the pieces, empty pieces counted but never shown: ";确定;" shows one
+// button, "确定", and pressing it answers 2; a trailing ";" adds nothing.
 #include <cstdint>
 #include <string>
 
@@ -22,9 +23,10 @@ struct IBusyHint : virtual IInterface {
 };
 
 // A modal window with a read-only text and a row of buttons. Both show operations answer the
-// 1-based index of the pressed button, -1 when the window was closed without one (or the file
-// could not be read). A button captioned "保存" saves the shown text to a file the user
-// chooses and keeps the window open; the file itself is never deleted by the viewer.
+// place of the pressed button (counted as for MessageDlg), -1 when the window was closed
+// without one (or the file could not be read). A button captioned "保存" saves the shown text
+// to a file the user chooses and keeps the window open; the file itself is never deleted by
+// the viewer.
 struct ITextFileViewer : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{549D2410-C65E-42C6-9C20-BDA2908DD46D}");
     virtual std::int32_t ShowFile(const std::string& fileName, const std::string& buttons,
@@ -39,14 +41,14 @@ struct IUIService : virtual IInterface {
     // Message boxes. Flags: 0 for the plain box (callers pass 0).
     virtual void ShowInfo(const std::string& text, std::int32_t flags) = 0;
     virtual void ShowWarning(const std::string& text) = 0;
-    virtual void ShowError(const std::string& text) = 0;
+    virtual void ShowError(const std::string& text, std::int32_t flags = 0) = 0;
     // Yes/no question: true for yes.
     virtual bool Confirm(const std::string& text, std::int32_t flags) = 0;
     // Yes/no question: 1 for yes, 0 for no (also when closed).
     virtual std::int32_t AskYesNo(const std::string& text) = 0;
-    // Box with the given buttons ("保存;不保存;取消"): 1-based index of the pressed button.
-    // Closing the box (Esc, the window's close) answers the last button, which by convention
-    // is the one that changes nothing; -1 only when the list names no button.
+    // Box with the given buttons ("保存;不保存;取消"): the place of the pressed button.
+    // Closing the box (Esc, the window's close) answers the last shown button, which by
+    // convention is the one that changes nothing; -1 only when the list names no button.
     virtual std::int32_t MessageDlg(const std::string& title, const std::string& text,
                                     const std::string& buttons) = 0;
     // Question with a check box: true for yes; checked tells the box's state. When the box is

@@ -3,6 +3,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -62,6 +63,7 @@ public:
     // The statement while open on the live connection, on a row or past the last.
     sqlite3_stmt* openStatement();
     std::uint64_t openSerial() const { return openSerial_; }
+    std::recursive_mutex& connectionMutex() const { return conn_.mutex(); }
     int columnIndex(const std::string& name);
 
 private:
@@ -86,11 +88,13 @@ public:
         : query_(std::move(query)), column_(column), serial_(serial) {}
 
     std::int32_t AsInteger() override {
+        std::lock_guard<std::recursive_mutex> dbLock(query_->connectionMutex());
         sqlite3_stmt* s = row();
         return s ? sqlite3_column_int(s, column_) : 0;
     }
     void AsText(std::string& out) override { AsUTF8(out); }
     void AsUTF8(std::string& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(query_->connectionMutex());
         guardedVoid([&] {
             out.clear();
             sqlite3_stmt* s = row();
@@ -100,14 +104,17 @@ public:
         });
     }
     std::int64_t AsInt64() override {
+        std::lock_guard<std::recursive_mutex> dbLock(query_->connectionMutex());
         sqlite3_stmt* s = row();
         return s ? sqlite3_column_int64(s, column_) : 0;
     }
     double AsFloat() override {
+        std::lock_guard<std::recursive_mutex> dbLock(query_->connectionMutex());
         sqlite3_stmt* s = row();
         return s ? sqlite3_column_double(s, column_) : 0.0;
     }
     bool IsNull() override {
+        std::lock_guard<std::recursive_mutex> dbLock(query_->connectionMutex());
         sqlite3_stmt* s = row();
         return !s || sqlite3_column_type(s, column_) == SQLITE_NULL;
     }
@@ -126,6 +133,7 @@ public:
     explicit DBRecord(ComPtr<DBQuery> query) : query_(std::move(query)) {}
 
     bool GetValueByIndex(int index, ComPtr<IDBValue>& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(query_->connectionMutex());
         return guarded([&] {
             out = nullptr;
             sqlite3_stmt* s = query_->openStatement();
@@ -135,6 +143,7 @@ public:
         }, false);
     }
     bool GetValueByName(const std::string& field, ComPtr<IDBValue>& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(query_->connectionMutex());
         return guarded([&] {
             out = nullptr;
             int index = query_->columnIndex(field);
@@ -144,10 +153,12 @@ public:
         }, false);
     }
     int GetFieldCount() override {
+        std::lock_guard<std::recursive_mutex> dbLock(query_->connectionMutex());
         sqlite3_stmt* s = query_->openStatement();
         return s ? sqlite3_column_count(s) : 0;
     }
     void GetFieldName(int index, std::string& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(query_->connectionMutex());
         guardedVoid([&] {
             out.clear();
             sqlite3_stmt* s = query_->openStatement();
@@ -174,7 +185,10 @@ public:
     void BindFloat(int index, double value) override;
     void BindNull(int index) override;
     void ClearParams() override;
-    int GetRowsAffected() override { return rowsAffected_; }
+    int GetRowsAffected() override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        return rowsAffected_;
+    }
 
 private:
     bool run();
@@ -200,43 +214,58 @@ public:
 
     // IDBMechanism
     void GetDBType(std::string& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         guardedVoid([&] { out = "SQLITE"; });
     }
     void GetConnectionObject(ComPtr<IDBConnection>& out) override { out = static_cast<IDBConnection*>(this); }
     void GetConnectionString(std::string& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         guardedVoid([&] { out = conn_.connectionString(); }, &error());
     }
     void SetConnectionString(const std::string& text) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         guardedVoid([&] { conn_.setConnectionString(text); }, &error());
     }
     void NewQuery(int, ComPtr<IDBQuery>& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         guardedVoid([&] { out = nullptr; out = makeCom<DBQuery>(ComPtr<DBMechanism>(this)); }, &error());
     }
     void NewCommand(int, ComPtr<IDBCommand>& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         guardedVoid([&] { out = nullptr; out = makeCom<DBCommand>(ComPtr<DBMechanism>(this)); }, &error());
     }
     bool TableExists(const std::string& table) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         return guarded([&] { return conn_.tableExists(table); }, false, &error());
     }
     bool FieldExists(const std::string& table, const std::string& field) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         return guarded([&] { return conn_.fieldExists(table, field); }, false, &error());
     }
     bool BeginTrans() override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         return guarded([&] { return conn_.beginTrans(); }, false, &error());
     }
     bool CommitTrans() override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         return guarded([&] { return conn_.commitTrans(); }, false, &error());
     }
     bool RollbackTrans() override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         return guarded([&] { return conn_.rollbackTrans(); }, false, &error());
     }
     void GetLastError(std::string& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         guardedVoid([&] { out = conn_.lastError(); });
     }
-    std::int64_t GetLastInsertRowId() override { return conn_.lastInsertRowId(); }
+    std::int64_t GetLastInsertRowId() override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        return conn_.lastInsertRowId();
+    }
 
     // IDBConnection
     void SetConnected(bool connected) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         guardedVoid([&] {
             if (connected)
                 conn_.open();
@@ -245,9 +274,13 @@ public:
         }, &error());
     }
     bool ChangePassword(const std::string& newPassword) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         return guarded([&] { return conn_.changePassword(newPassword); }, false, &error());
     }
-    bool GetConnected() override { return conn_.isOpen(); }
+    bool GetConnected() override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        return conn_.isOpen();
+    }
 
 private:
     std::string& error() { return conn_.lastErrorRef(); }
@@ -258,7 +291,10 @@ private:
 
 DBQuery::DBQuery(ComPtr<DBMechanism> mech) : mech_(std::move(mech)), conn_(mech_->connection()) {}
 
-DBQuery::~DBQuery() { closeStatement(); }
+DBQuery::~DBQuery() {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+    closeStatement();
+}
 
 void DBQuery::fail(std::string text) {
     conn_.setLastError(text);
@@ -296,6 +332,7 @@ int DBQuery::columnIndex(const std::string& name) {
 }
 
 void DBQuery::GetFirstText(std::string& out) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] {
         out.clear();
         sqlite3_stmt* s = currentRow();
@@ -306,18 +343,22 @@ void DBQuery::GetFirstText(std::string& out) {
 }
 
 void DBQuery::GetRecord(ComPtr<IDBRecord>& out) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { out = nullptr; out = makeCom<DBRecord>(ComPtr<DBQuery>(this)); }, &lastError_);
 }
 
 void DBQuery::SetSQL(const std::string& sql) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { sql_ = sql; }, &lastError_);
 }
 
 bool DBQuery::Open() {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     return guarded([&] { return run(); }, false, &lastError_);
 }
 
 bool DBQuery::OpenSQL(const std::string& sql) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     return guarded([&] {
         sql_ = sql;
         return run();
@@ -365,9 +406,13 @@ bool DBQuery::run() {
     return false;
 }
 
-bool DBQuery::Eof() { return currentRow() == nullptr; }
+bool DBQuery::Eof() {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+    return currentRow() == nullptr;
+}
 
 bool DBQuery::Next() {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     return guarded([&] {
         sqlite3_stmt* s = currentRow();
         if (!s) return false;
@@ -381,32 +426,44 @@ bool DBQuery::Next() {
 }
 
 void DBQuery::Close() {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { closeStatement(); }, &lastError_);
 }
 
 void DBQuery::GetLastError(std::string& out) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { out = lastError_; });
 }
 
 void DBQuery::BindText(int index, const std::string& value) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { params_.setText(index, value); }, &lastError_);
 }
 void DBQuery::BindInt64(int index, std::int64_t value) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { params_.setInt64(index, value); }, &lastError_);
 }
 void DBQuery::BindFloat(int index, double value) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { params_.setFloat(index, value); }, &lastError_);
 }
 void DBQuery::BindNull(int index) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { params_.setNull(index); }, &lastError_);
 }
-void DBQuery::ClearParams() { params_.clear(); }
+void DBQuery::ClearParams() {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+    params_.clear();
+}
 
 // ---- DBCommand ----
 
 DBCommand::DBCommand(ComPtr<DBMechanism> mech) : mech_(std::move(mech)), conn_(mech_->connection()) {}
 
-DBCommand::~DBCommand() { conn_.release(lease_); }
+DBCommand::~DBCommand() {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+    conn_.release(lease_);
+}
 
 bool DBCommand::fail(std::string text) {
     conn_.setLastError(text);
@@ -415,6 +472,7 @@ bool DBCommand::fail(std::string text) {
 }
 
 void DBCommand::AddSQL(const std::string& sql) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] {
         if (ran_) {
             sql_.clear();
@@ -426,6 +484,7 @@ void DBCommand::AddSQL(const std::string& sql) {
 }
 
 bool DBCommand::Execute() {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     return guarded([&] {
         ran_ = true;
         return run();
@@ -433,6 +492,7 @@ bool DBCommand::Execute() {
 }
 
 bool DBCommand::ExecSQL(const std::string& sql) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     return guarded([&] {
         sql_ = sql;
         ran_ = true;
@@ -521,21 +581,29 @@ bool DBCommand::runScript() {
 }
 
 void DBCommand::GetLastError(std::string& out) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { out = lastError_; });
 }
 void DBCommand::BindText(int index, const std::string& value) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { params_.setText(index, value); }, &lastError_);
 }
 void DBCommand::BindInt64(int index, std::int64_t value) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { params_.setInt64(index, value); }, &lastError_);
 }
 void DBCommand::BindFloat(int index, double value) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { params_.setFloat(index, value); }, &lastError_);
 }
 void DBCommand::BindNull(int index) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
     guardedVoid([&] { params_.setNull(index); }, &lastError_);
 }
-void DBCommand::ClearParams() { params_.clear(); }
+void DBCommand::ClearParams() {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+    params_.clear();
+}
 
 // ---- DBService ----
 
@@ -543,6 +611,7 @@ void DBCommand::ClearParams() { params_.clear(); }
 class DBService final : public ComObject<IDBService> {
 public:
     bool LoadConfigFile(const std::string& baseFolder, const std::string& fileName, int, int) override {
+        std::lock_guard<std::mutex> guard(mutex_);
         return guarded([&] {
             std::ifstream in(resolvePath(fileName, baseFolder), std::ios::binary);
             if (!in) {
@@ -554,9 +623,11 @@ public:
         }, false, &lastError_);
     }
     bool LoadConfigText(const std::string& baseFolder, const std::string& text, int, int) override {
+        std::lock_guard<std::mutex> guard(mutex_);
         return guarded([&] { return load(baseFolder, text); }, false, &lastError_);
     }
     bool GetConnection(const std::string& name, ComPtr<IDBMechanism>& out) override {
+        std::lock_guard<std::mutex> guard(mutex_);
         return guarded([&] {
             out = nullptr;
             for (Entry& e : entries_) {
@@ -596,6 +667,7 @@ private:
         return true;
     }
 
+    std::mutex mutex_;  // guards what follows: the service may be asked from any thread
     std::vector<Entry> entries_;
     std::string lastError_;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // One SQLCipher connection: opening with the key, the statement cache, nested transactions and
-// the text of the last failure. Used from one thread at a time.
+// the text of the last failure. Not thread-safe by itself: the objects that use it hold mutex()
+// for every operation, since a dictionary may load on a thread of its own.
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -66,6 +68,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Serialises every use of the connection and its statements across threads.
+    std::recursive_mutex& mutex() const { return mutex_; }
+
     const std::string& connectionString() const { return connectionString_; }
     // Closes; the next statement opens with the new string.
     void setConnectionString(const std::string& text);
@@ -121,6 +126,7 @@ private:
     std::unordered_set<sqlite3_stmt*> leased_;  // statements out with a taker; finalized by close()
     std::uint64_t useClock_ = 0;
     std::string lastError_;
+    mutable std::recursive_mutex mutex_;
 };
 
 }  // namespace qwt::dbhub

@@ -206,28 +206,39 @@ void HostApp::loadHostConfig() {
     ini.endGroup();
 }
 
-bool HostApp::runMainView() {
+HostApp::MainView HostApp::runMainView() {
     if (mainViewPath_.empty()) {
         LogInfo("未配置主界面库");
-        return false;
+        return MainView::Absent;
     }
     mainViewLib_ = openLibrary(mainViewPath_);
-    if (!mainViewLib_) return false;
+    if (!mainViewLib_) return MainView::Absent;
     auto initSubApp = reinterpret_cast<InitSubAppFn>(dlsym(mainViewLib_, "InitSubApp"));
     auto extraInit = reinterpret_cast<ExtraInitFn>(dlsym(mainViewLib_, "ExtraInit"));
     auto showFrmView = reinterpret_cast<ShowFrmViewFn>(dlsym(mainViewLib_, "ShowFrmView"));
     if (!initSubApp || !showFrmView) {
         LogErrorFmt("[HostApp]主界面库%s缺少入口", mainViewPath_);
-        return false;
+        mainViewLib_ = nullptr;  // none of its exports ran: nothing to close
+        return MainView::Absent;
     }
-    if (!initSubApp(0, 0)) return false;
+    if (!initSubApp(0, 0)) {
+        exitCode_ = 1;
+        return MainView::Refused;
+    }
     std::string params;
     if (extraInit) {
         extraInit(0, 0, &params);
-        if (!sameText(shell::GetParamValue(params, "ExecuteRet"), "True")) return false;
+        if (!sameText(shell::GetParamValue(params, "ExecuteRet"), "True")) {
+            long long code = 0;
+            exitCode_ = tryParseInt(shell::GetParamValue(params, "returncode"), code) && code != 0
+                            ? static_cast<int>(code)
+                            : 1;
+            LogInfoFmt("[HostApp]主界面库拒绝启动，返回码%d", exitCode_);
+            return MainView::Refused;
+        }
     }
     std::string showParams;
-    return showFrmView(0, HandleOf(frame_.get()), &showParams);
+    return showFrmView(0, HandleOf(frame_.get()), &showParams) ? MainView::Shown : MainView::Absent;
 }
 
 void HostApp::showFrame() {

@@ -33,9 +33,13 @@ public:
     bool loadServiceConfig(std::string& error);
     // Reads "Common/Host.ini": sub-applications, view libraries, skin, main view library.
     void loadHostConfig();
-    // InitSubApp, ExtraInit, ShowFrmView of the configured main view library; a missing library
-    // is logged and the frame still shows.
-    bool runMainView();
+    // InitSubApp, ExtraInit, ShowFrmView of the configured main view library. Absent: none is
+    // configured or it cannot be loaded (logged; the frame still shows, empty). Refused:
+    // InitSubApp answered false or ExtraInit's "ExecuteRet" is not "True" (login failed or was
+    // cancelled); exitCode() then holds its "returncode" (1 when missing).
+    enum class MainView { Shown, Absent, Refused };
+    MainView runMainView();
+    int exitCode() const { return exitCode_; }
     // Shows the frame, closes the splash and sets the named event "StartedTessaryQWT__".
     void showFrame();
     // CloseCustomDBConn, FreeDLLProc, then the factory's libraries and the service library.
@@ -57,6 +61,7 @@ private:
     ComPtr<TShareData> share_;
     bool servicesUp_ = false;
     std::string mainViewPath_;
+    int exitCode_ = 0;
 };
 
 // The program folder of the running executable, ending with "/".

@@ -29,7 +29,11 @@ int main(int argc, char** argv) {
         host.frame().infoMsgBox(error.empty() ? "加载服务配置失败" : error);
     }
     host.loadHostConfig();
-    host.runMainView();
+    if (host.runMainView() == qwt::host::HostApp::MainView::Refused) {
+        // The login failed or was cancelled: the library is told to close, the host ends.
+        host.shutdown();
+        return host.exitCode();
+    }
     host.showFrame();
 
     if (const char* shot = std::getenv("QWT_SCREENSHOT"); shot && *shot) {

@@ -178,8 +178,16 @@ void MainFrame::onViewClosed(ViewPage* page, std::intptr_t closeAction) {
 void MainFrame::removePage(ViewPage* page) {
     if (dying_ || stack_->indexOf(page) < 0) return;
     stack_->removeWidget(page);
+    QWidget* view = page->view();
     page->setView(nullptr);
-    page->deleteLater();
+    if (view && view->parentWidget() == page) {
+        // The view is still inside (its library is freeing it, message 1302): deleting the page
+        // now would free the view under its library. The page goes once the view is gone.
+        page->hide();
+        connect(view, &QObject::destroyed, page, &QObject::deleteLater);
+    } else {
+        page->deleteLater();
+    }
     if (auto* cur = static_cast<ViewPage*>(stack_->currentWidget())) {
         curFuncCode_ = cur->funcCode();
         status_->setText(q(curFuncCode_));
@@ -326,7 +334,6 @@ std::intptr_t MainFrame::handleMessage(WinMessageEvent& m) {
                 for (int i = 0; i < stack_->count(); ++i) {
                     auto* page = static_cast<ViewPage*>(stack_->widget(i));
                     if (reinterpret_cast<long long>(page->view()) == addr) {
-                        page->setView(nullptr);
                         removePage(page);
                         break;
                     }

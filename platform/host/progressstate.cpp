@@ -61,7 +61,10 @@ void TProgressState::SetMin(std::int32_t min) {
 }
 void TProgressState::SetText(const std::string& text) {
     text_ = text;
-    if (texts_.empty() || texts_.back() != text) texts_.push_back(text);
+    if (texts_.empty() || texts_.back() != text) {
+        if (texts_.size() >= kMaxHistory) texts_.erase(texts_.begin(), texts_.begin() + kMaxHistory / 2);
+        texts_.push_back(text);
+    }
     Changed();
 }
 void TProgressState::SetCaption(const std::string& caption) {
@@ -77,6 +80,7 @@ void TProgressState::BeginPhase(std::int32_t from, std::int32_t to) {
     phaseFrom_ = std::clamp(from, 0, 100);
     phaseTo_ = std::clamp(to, phaseFrom_, 100);
     inPhase_ = true;
+    if (phases_.size() >= kMaxHistory) phases_.erase(phases_.begin(), phases_.begin() + kMaxHistory / 2);
     phases_.push_back(text_);
     position_ = min_;
     Changed();

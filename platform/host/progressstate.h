@@ -78,6 +78,8 @@ private:
     bool inPhase_ = false;
     std::int32_t subPosition_ = 0;
     std::int32_t subMax_ = 0;
+    // Histories for the tests' eyes; a long run with a text per row keeps only the latest.
+    static constexpr std::size_t kMaxHistory = 4096;
     std::vector<std::string> texts_;
     std::vector<std::string> phases_;
 };

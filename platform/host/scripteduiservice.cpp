@@ -1,5 +1,6 @@
 #include "platform/host/scripteduiservice.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -18,12 +19,12 @@ public:
         }
         std::ostringstream ss;
         ss << in.rdbuf();
-        auto a = owner_->next({1, {}, false});
+        auto a = owner_->next({TScriptedUIService::FirstButton(buttons), {}, false});
         owner_->record("TextFileViewer.ShowFile", {fileName, buttons, title, ss.str()}, std::to_string(a.value));
         return a.value;
     }
     std::int32_t ShowText(const std::string& text, const std::string& buttons, const std::string& title) override {
-        auto a = owner_->next({1, {}, false});
+        auto a = owner_->next({TScriptedUIService::FirstButton(buttons), {}, false});
         owner_->record("TextFileViewer.ShowText", {text, buttons, title}, std::to_string(a.value));
         return a.value;
     }
@@ -65,6 +66,18 @@ TScriptedUIService::Answer TScriptedUIService::next(Answer fallback) {
     return a;
 }
 
+std::int32_t TScriptedUIService::FirstButton(const std::string& buttons) {
+    std::int32_t place = 1;
+    std::size_t start = 0;
+    while (start <= buttons.size()) {
+        const std::size_t end = std::min(buttons.find(';', start), buttons.size());
+        if (end > start) return place;
+        ++place;
+        start = end + 1;
+    }
+    return 1;
+}
+
 std::vector<std::string> TScriptedUIService::ops() const {
     std::vector<std::string> r;
     for (const auto& c : calls_) r.push_back(c.op);
@@ -88,7 +101,9 @@ void TScriptedUIService::ShowInfo(const std::string& text, std::int32_t flags) {
     record("ShowInfo", {text, std::to_string(flags)});
 }
 void TScriptedUIService::ShowWarning(const std::string& text) { record("ShowWarning", {text}); }
-void TScriptedUIService::ShowError(const std::string& text) { record("ShowError", {text}); }
+void TScriptedUIService::ShowError(const std::string& text, std::int32_t flags) {
+    record("ShowError", {text, std::to_string(flags)});
+}
 
 bool TScriptedUIService::Confirm(const std::string& text, std::int32_t flags) {
     bool yes = next({1, {}, false}).value != 0;
@@ -104,7 +119,7 @@ std::int32_t TScriptedUIService::AskYesNo(const std::string& text) {
 
 std::int32_t TScriptedUIService::MessageDlg(const std::string& title, const std::string& text,
                                             const std::string& buttons) {
-    std::int32_t v = next({1, {}, false}).value;
+    std::int32_t v = next({FirstButton(buttons), {}, false}).value;
     record("MessageDlg", {title, text, buttons}, std::to_string(v));
     return v;
 }
@@ -130,7 +145,7 @@ void TScriptedUIService::ShowLongNotice(const std::string& title, const std::str
 
 std::int32_t TScriptedUIService::ShowResultText(const std::string& text, const std::string& buttons,
                                                 const std::string& title) {
-    std::int32_t v = next({1, {}, false}).value;
+    std::int32_t v = next({FirstButton(buttons), {}, false}).value;
     record("ShowResultText", {text, buttons, title}, std::to_string(v));
     return v;
 }

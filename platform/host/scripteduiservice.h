@@ -10,7 +10,8 @@
 //   EXPECT_EQ(ui->calls()[0].op, "MessageDlg");
 //
 // With the queue empty, questions take the defaults (Confirm yes, AskYesNo 1, MessageDlg and the
-// viewers 1, ConfirmWithCheck yes unchecked, file dialogs cancelled).
+// viewers the first shown button: 1, or 2 for ";确定;", ConfirmWithCheck yes unchecked, file
+// dialogs cancelled).
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -54,7 +55,7 @@ public:
 
     void ShowInfo(const std::string& text, std::int32_t flags) override;
     void ShowWarning(const std::string& text) override;
-    void ShowError(const std::string& text) override;
+    void ShowError(const std::string& text, std::int32_t flags = 0) override;
     bool Confirm(const std::string& text, std::int32_t flags) override;
     std::int32_t AskYesNo(const std::string& text) override;
     std::int32_t MessageDlg(const std::string& title, const std::string& text, const std::string& buttons) override;
@@ -75,6 +76,8 @@ public:
     // Used by the double's viewer and hint.
     void record(std::string op, std::vector<std::string> args, std::string answer = {});
     Answer next(Answer fallback);
+    // The answer of the first button a list shows (its place, empty pieces counted); 1 for none.
+    static std::int32_t FirstButton(const std::string& buttons);
 
 private:
     std::deque<Answer> queue_;

@@ -118,7 +118,10 @@ public:
     void ClearFunctions() override {
         items_.clear();
         buttons_.clear();
+        textList_.clear();
     }
+    void SetTextList(const std::string& text) override { textList_ = text; }
+    void GetTextList(std::string& out) override { out = textList_; }
 
 private:
     std::string code_;
@@ -132,6 +135,7 @@ private:
     std::int32_t commits_ = 0;
     std::vector<ComPtr<IModuleItem>> items_;
     std::vector<ComPtr<IFunctionButton>> buttons_;
+    std::string textList_;
 };
 
 TShareData::TShareData()
@@ -184,7 +188,15 @@ void TShareData::RegisterDialogWindow(std::intptr_t handle, const std::string& m
             return;
         }
     }
+    // Registrations without a window cannot be withdrawn: keep the list bounded.
+    if (dialogs_.size() >= kMaxDialogs) dialogs_.erase(dialogs_.begin());
     dialogs_.push_back({handle, moduleCode, kind, caption});
+}
+
+void TShareData::UnregisterDialogWindow(std::intptr_t handle) {
+    if (handle == 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(dialogs_, [handle](const DialogRegistration& d) { return d.handle == handle; });
 }
 
 void TShareData::SetBusyState(std::int32_t state) {

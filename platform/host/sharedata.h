@@ -45,6 +45,7 @@ public:
     bool Publish(std::int32_t flags) override;
     void GetRunStateModule(ComPtr<IModuleRecord>& out) override;
     void* FindControl(void* form, const std::string& name) override;
+    void UnregisterDialogWindow(std::intptr_t handle) override;
 
     // Host side.
     void setTrackingOff(bool off);
@@ -59,6 +60,7 @@ public:
 
 private:
     static constexpr std::size_t kMaxTraceLines = 2000;  // oldest lines go first
+    static constexpr std::size_t kMaxDialogs = 256;      // oldest registrations go first
 
     mutable std::mutex mutex_;  // guards everything below: traces may come from worker threads
     bool trackingOff_ = false;

@@ -29,7 +29,7 @@ const QString kTitle = QStringLiteral("提示");
 // Buttons of a text window; "保存" saves the text and keeps the window open.
 class TextWindow : public QDialog {
 public:
-    TextWindow(QWidget* owner, const QString& title, const QString& text, const QStringList& buttons)
+    TextWindow(QWidget* owner, const QString& title, const QString& text, const QList<ButtonSpec>& buttons)
         : QDialog(owner) {
         setWindowTitle(title.isEmpty() ? kTitle : title);
         resize(640, 420);
@@ -40,15 +40,15 @@ public:
         lay->addWidget(edit_);
         auto* row = new QHBoxLayout;
         row->addStretch();
-        for (int i = 0; i < buttons.size(); ++i) {
-            auto* b = new QPushButton(buttons[i], this);
-            b->setObjectName(QStringLiteral("button%1").arg(i + 1));
+        for (const auto& spec : buttons) {
+            auto* b = new QPushButton(spec.caption, this);
+            b->setObjectName(QStringLiteral("button%1").arg(spec.answer));
             row->addWidget(b);
-            const int index = i + 1;
-            if (buttons[i] == QStringLiteral("保存")) {
+            const int answer = spec.answer;
+            if (spec.caption == QStringLiteral("保存")) {
                 connect(b, &QPushButton::clicked, this, [this] { saveText(); });
             } else {
-                connect(b, &QPushButton::clicked, this, [this, index] { done(index); });
+                connect(b, &QPushButton::clicked, this, [this, answer] { done(answer); });
             }
         }
         lay->addLayout(row);
@@ -74,8 +74,8 @@ private:
 
 // -1 when closed without a button.
 std::int32_t runTextWindow(QWidget* owner, const QString& title, const QString& text, const std::string& buttons) {
-    QStringList list = SplitButtons(buttons);
-    if (list.isEmpty()) list << QStringLiteral("确定");
+    QList<ButtonSpec> list = ParseButtons(buttons);
+    if (list.isEmpty()) list << ButtonSpec{1, QStringLiteral("确定")};
     TextWindow w(owner, title, text, list);
     int r = w.exec();
     return r >= 1 ? r : -1;
@@ -171,6 +171,14 @@ QStringList SplitButtons(const std::string& buttons) {
     return out;
 }
 
+QList<ButtonSpec> ParseButtons(const std::string& buttons) {
+    QList<ButtonSpec> out;
+    const QStringList pieces = q(buttons).split(QLatin1Char(';'));
+    for (int i = 0; i < pieces.size(); ++i)
+        if (!pieces[i].isEmpty()) out << ButtonSpec{static_cast<std::int32_t>(i + 1), pieces[i]};
+    return out;
+}
+
 QString QtFileFilter(const std::string& filter) {
     const QStringList parts = q(filter).split(QLatin1Char('|'));
     QStringList out;
@@ -198,7 +206,7 @@ void TUIService::ShowInfo(const std::string& text, std::int32_t) {
     QMessageBox::information(owner_, kTitle, q(text));
 }
 void TUIService::ShowWarning(const std::string& text) { QMessageBox::warning(owner_, QStringLiteral("警告"), q(text)); }
-void TUIService::ShowError(const std::string& text) { QMessageBox::critical(owner_, QStringLiteral("错误"), q(text)); }
+void TUIService::ShowError(const std::string& text, std::int32_t) { QMessageBox::critical(owner_, QStringLiteral("错误"), q(text)); }
 
 bool TUIService::Confirm(const std::string& text, std::int32_t) { return AskYesNo(text) == 1; }
 
@@ -213,17 +221,17 @@ std::int32_t TUIService::AskYesNo(const std::string& text) {
 }
 
 std::int32_t TUIService::MessageDlg(const std::string& title, const std::string& text, const std::string& buttons) {
-    const QStringList captions = SplitButtons(buttons);
-    if (captions.isEmpty()) return -1;
+    const QList<ButtonSpec> specs = ParseButtons(buttons);
+    if (specs.isEmpty()) return -1;
     QMessageBox box(QMessageBox::Question, title.empty() ? kTitle : q(title), q(text), QMessageBox::NoButton, owner_);
     QList<QPushButton*> list;
-    for (const auto& c : captions) list << box.addButton(c, QMessageBox::ActionRole);
+    for (const auto& spec : specs) list << box.addButton(spec.caption, QMessageBox::ActionRole);
     box.setDefaultButton(list.first());
     // Closing the box counts as the last button, the one that changes nothing by convention.
     box.setEscapeButton(list.last());
     box.exec();
-    int index = static_cast<int>(list.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
-    return index < 0 ? static_cast<std::int32_t>(list.size()) : index + 1;
+    const auto index = list.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return index < 0 ? specs.last().answer : specs[index].answer;
 }
 
 bool TUIService::ConfirmWithCheck(const std::string& text, const std::string& checkCaption,

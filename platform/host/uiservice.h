@@ -14,6 +14,13 @@ namespace qwt::host {
 
 // "a;b;;c;" -> {"a","b","c"}.
 QStringList SplitButtons(const std::string& buttons);
+// The buttons to show with the answer each gives: its 1-based place among the pieces, empty
+// pieces counted but not shown. ";确定;" -> {(2, "确定")}.
+struct ButtonSpec {
+    std::int32_t answer;
+    QString caption;
+};
+QList<ButtonSpec> ParseButtons(const std::string& buttons);
 // "描述|*.xls;*.xlsx|其它|*.txt" -> "描述 (*.xls *.xlsx);;其它 (*.txt)".
 QString QtFileFilter(const std::string& filter);
 // A text file as shown: UTF-8 when it is valid UTF-8, else GBK. False when unreadable.
@@ -26,7 +33,7 @@ public:
 
     void ShowInfo(const std::string& text, std::int32_t flags) override;
     void ShowWarning(const std::string& text) override;
-    void ShowError(const std::string& text) override;
+    void ShowError(const std::string& text, std::int32_t flags = 0) override;
     bool Confirm(const std::string& text, std::int32_t flags) override;
     std::int32_t AskYesNo(const std::string& text) override;
     std::int32_t MessageDlg(const std::string& title, const std::string& text, const std::string& buttons) override;

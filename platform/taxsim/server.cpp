@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <memory>
+
 namespace qwt::taxsim {
 
 namespace {
@@ -56,9 +59,17 @@ bool TaxSimServer::bind(int port) {
 bool TaxSimServer::start(int port) {
     if (thread_.joinable()) return false;
     if (!bind(port)) return false;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // stop() only reaches a loop that runs: wait until the accept loop started.
-    while (!server_->is_running()) std::this_thread::yield();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([this, ended] {
+        server_->listen_after_bind();
+        ended->store(true);
+    });
+    // stop() only reaches a loop that runs: wait until the accept loop started, or gave up.
+    while (!server_->is_running() && !ended->load()) std::this_thread::yield();
+    if (!server_->is_running()) {
+        thread_.join();
+        return false;
+    }
     return true;
 }
 

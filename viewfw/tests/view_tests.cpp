@@ -308,6 +308,40 @@ TEST(BaseDialog, ModalLoopNotificationBracketsExecAlsoOnThrow) {
     EXPECT_EQ(t.log, (Log{"NotifyModalLoop", "NotifyModalLoop"}));
 }
 
+namespace {
+class CountingDialog : public Tfrm_CustomedDlg {
+public:
+    int closes = 0;
+
+protected:
+    void FormClose() override {
+        ++closes;
+        Tfrm_CustomedDlg::FormClose();
+    }
+};
+}  // namespace
+
+TEST(BaseDialog, CloseHandlingRunsOncePerClosing) {
+    tracker();
+    struct Case {
+        const char* how;
+        void (*close)(CountingDialog&);
+    };
+    const Case cases[] = {
+        {"close", [](CountingDialog& d) { d.close(); }},
+        {"accept", [](CountingDialog& d) { d.accept(); }},
+        {"reject", [](CountingDialog& d) { d.reject(); }},
+        {"title close button", [](CountingDialog& d) { d.btn_CloseClick(); }},
+    };
+    for (const auto& c : cases) {
+        CountingDialog dlg;
+        dlg.show();
+        c.close(dlg);
+        EXPECT_FALSE(dlg.isVisible()) << c.how;
+        EXPECT_EQ(dlg.closes, 1) << c.how;
+    }
+}
+
 TEST(BaseDialog, TitleDoubleClickTogglesMaximised) {
     tracker();
     Tfrm_CustomedDlg dlg;
@@ -340,6 +374,26 @@ TEST(Shadow, FollowsDialogSize) {
     EXPECT_EQ(shadow.ShadowBitmap().size(), QSize(52, 42));
     dlg.hide();
     EXPECT_FALSE(shadow.isVisible());
+}
+
+TEST(Shadow, ColourEntersThePictureOnce) {
+    tracker();
+    QDialog dlg;
+    dlg.setWindowFlags(Qt::FramelessWindowHint);
+    dlg.resize(200, 120);
+    dlg.show();
+    TFormShadow shadow(&dlg);
+    shadow.SetShadowColor(0x0000FF);  // red, before the template is built
+    shadow.SetForm(&dlg);
+    shadow.SetActive(true);
+    shadow.ActivateTick();
+    // A band pixel shows the shadow colour itself at the band's opacity, not a darker red.
+    const QColor band = shadow.ShadowBitmap().pixelColor(116, 15);
+    ASSERT_GT(band.alpha(), 0);
+    ASSERT_LT(band.alpha(), 255);
+    EXPECT_GE(band.red(), 250);
+    EXPECT_EQ(band.green(), 0);
+    EXPECT_EQ(band.blue(), 0);
 }
 
 TEST(KitDrawing, ArrowGlyphRowsAndPanelGrab) {

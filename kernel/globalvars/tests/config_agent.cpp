@@ -128,6 +128,35 @@ TEST_F(ConfigTest, AgentRoundTripThroughBothTables) {
     EXPECT_FALSE(back->GetIsTemp());
 }
 
+TEST_F(ConfigTest, NewDepartmentGetsAnIdFreeInBothTables) {
+    if (!openDatabase()) GTEST_SKIP() << "the database component has not been built";
+    // Two departments of one agent: the agent row keeps the id of the department saved last.
+    auto department = [&](const char* bmbh) {
+        auto info = NewKjywrInfoObject(*owner);
+        info->SetIsTemp(true);
+        info->SetKJYWRBM("91330100AGENT");
+        info->SetBMBH(bmbh);
+        info->SetBMMC(std::string("部门") + bmbh);
+        return info;
+    };
+    std::string err;
+    auto first = department("01"), second = department("02"), third = department("03");
+    ASSERT_TRUE(SaveKjywrInfo(owner->db.get(), first.get(), err)) << err;
+    ASSERT_TRUE(SaveKjywrInfo(owner->db.get(), second.get(), err)) << err;
+    ASSERT_TRUE(SaveKjywrInfo(owner->db.get(), first.get(), err)) << err;
+    ASSERT_TRUE(SaveKjywrInfo(owner->db.get(), third.get(), err)) << err;
+    EXPECT_NE(third->GetKJYWRID(), second->GetKJYWRID());
+    EXPECT_EQ(scalar("SELECT count(*) FROM KJYWRXXBMFB"), "3");
+    EXPECT_EQ(scalar("SELECT BMMC FROM KJYWRXXBMFB WHERE BMBH = '02'"), "部门02") << "no department overwritten";
+
+    // A save that fails leaves the record without the id it was given.
+    auto nameless = department("04");
+    ASSERT_TRUE(exec("CREATE TRIGGER refuse BEFORE INSERT ON KJYWRXXBMFB BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    EXPECT_FALSE(SaveKjywrInfo(owner->db.get(), nameless.get(), err));
+    EXPECT_EQ(nameless->GetKJYWRID(), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM KJYWRXXBMFB"), "3");
+}
+
 }  // namespace
 }  // namespace qwt::test
 #endif

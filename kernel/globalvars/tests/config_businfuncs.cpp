@@ -123,6 +123,18 @@ TEST_F(BusinFuncsTest, FailingBlockLeavesTheTableWhole) {
     EXPECT_EQ(scalar("SELECT count(*) FROM T"), "6000") << "the first block is rolled back too";
 }
 
+TEST_F(BusinFuncsTest, FarApartKeysDoNotMakeEmptyBlocks) {
+    ASSERT_TRUE(exec("CREATE TABLE T (NAME TEXT, FLAG INTEGER)"));
+    ASSERT_TRUE(exec("INSERT INTO T(rowid, NAME, FLAG) VALUES (1, 'a', 0), (2, 'b', 0), (5000, 'c', 0), "
+                     "(1000000000000, 'd', 0)"));
+    std::string err;
+    ASSERT_TRUE(owner->businFuncs->BlockUpdateTable("T", "FLAG = 1", err, "")) << err;
+    EXPECT_EQ(scalar("SELECT count(*) FROM T WHERE FLAG = 1"), "4");
+    EXPECT_EQ(blockStatements().size(), 3u) << "one block per block that holds keys";
+    ASSERT_TRUE(owner->businFuncs->BlockDeleteTable("T", err, "NAME <> 'c'")) << err;
+    EXPECT_EQ(scalar("SELECT group_concat(NAME) FROM T"), "c");
+}
+
 TEST_F(BusinFuncsTest, CallerTextCannotAddStatements) {
     fillRows(3);
     struct Case {

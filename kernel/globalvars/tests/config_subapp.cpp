@@ -53,6 +53,21 @@ TEST_F(ConfigTest, UndecipherableConfigurationReadsDefaultsAndIsKept) {
     EXPECT_EQ(readFile(appPath() + "SysConfig.dat"), "not ciphered");
 }
 
+TEST_F(ConfigTest, ConfigurationCopyFollowsTheSubApplication) {
+    auto& sub = owner->subApp;
+    std::string text;
+    sub->ReadSysConfigDat("SysConfig", "PageSize", "", text);
+    ASSERT_TRUE(sub->WriteSysConfigDat("SysConfig", "PageSize", "77"));
+    // Filled again for another sub-application: its own file, not the copy of the first.
+    ASSERT_EQ(sub->UpdateByAppCode("57", ""), 0);
+    sub->ReadSysConfigDat("SysConfig", "PageSize", "none", text);
+    EXPECT_EQ(text, "none");
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "apps/57/SysConfig.dat"));
+    ASSERT_EQ(sub->UpdateByAppCode("03", ""), 0);
+    sub->ReadSysConfigDat("SysConfig", "PageSize", "none", text);
+    EXPECT_EQ(text, "77");
+}
+
 }  // namespace
 }  // namespace qwt::test
 #endif

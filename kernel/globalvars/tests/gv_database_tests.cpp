@@ -209,5 +209,133 @@ TEST_F(SecretDatabase, InitTestsTheConnectionAndItStaysUsable) {
     EXPECT_EQ(QueryText(db.get(), "SELECT CZNR FROM RZB"), "启动");
 }
 
+
+// The connection file of the portal (start types other than "0") and OpenNamedDatabase.
+class ConnectionFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!GvEnv::get().hasDBHub()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+        root = GvEnv::get().freshRoot();
+        auto& platform = GvEnv::get().platform();
+        platform.codes = {"03", "57"};
+        platform.curSubApp = "03";
+        savedPortal = platform.portalPath;
+        // A portal folder of this test, so that no connection file lands in the program folder.
+        portal = root + "portal/";
+        fs::create_directories(portal);
+        fs::create_symlink(GvEnv::get().dbhubPath(), portal + kPortalDBLibrary);
+        platform.portalPath = portal;
+    }
+    void TearDown() override {
+        if (!savedPortal.empty()) GvEnv::get().platform().portalPath = savedPortal;
+    }
+    // A database in dataFolder holding one marker row.
+    void createDatabase(const std::string& dataFolder, const std::string& password, const std::string& marker) {
+        fs::create_directories(dataFolder);
+        auto opened = OpenDb(dataFolder, password);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(Exec(opened.db.get(), "CREATE TABLE T (A TEXT)"));
+        ASSERT_TRUE(Exec(opened.db.get(), "INSERT INTO T VALUES ('" + marker + "')"));
+    }
+    // The enciphered connection document of that database under the given connection name.
+    void writeDbc(const std::string& file, const std::string& dataFolder, const std::string& password,
+                  const std::string& name) {
+        std::string text = BuildDBConfigText(dataFolder, password);
+        const std::string tag = std::string("<NAME>") + kMainConnectionName + "</NAME>";
+        text.replace(text.find(tag), tag.size(), "<NAME>" + name + "</NAME>");
+        const std::string plain = root + "plain.xml";
+        std::ofstream(plain, std::ios::binary) << text;
+        fs::create_directories(fs::path(file).parent_path());
+        ASSERT_TRUE(GvEnv::get().baseFuncs()->CommonEncryptFile(plain, file, "TroxKV47BRAZEN", 0));
+        fs::remove(plain);
+    }
+    std::pair<std::int32_t, std::string> error(IGlobalVars* gv) {
+        ComPtr<IErrorInfo> err;
+        gv->GetErrorInfo(err);
+        std::string msg;
+        err->GetErrorMsg(msg);
+        return {err->GetErrorCode(), msg};
+    }
+
+    std::string root;
+    std::string portal;
+    std::string savedPortal;
+};
+
+TEST_F(ConnectionFile, OlderClientsFileServesUntilThisClientsFileIsThere) {
+    createDatabase(root + "57/Data/", "older-client", "older");
+    writeDbc(portal + kOldDbcFile, root + "57/Data/", "older-client", kOldMainConnectionName);
+    {
+        auto gv = makeCom<TestGlobalVars>(DefaultSecuritySettings());
+        ASSERT_EQ(gv->Init("STARTTYPE=1;"), 0);
+        std::string startType;
+        gv->GetStartType(startType);
+        EXPECT_EQ(startType, "1");
+        ComPtr<IDBMechanism> db;
+        gv->GetGlobalDBMechanism(db);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "older");
+        std::string cs;
+        db->GetConnectionString(cs);
+        // The provider now points into the folder of sub-application "57".
+        EXPECT_NE(cs.find("Provider=" + root + "57/wxsqlite3.dll;"), std::string::npos) << cs;
+    }
+    createDatabase(root + "03/Data/", "this-client", "current");
+    writeDbc(portal + kDbcFile, root + "03/Data/", "this-client", kMainConnectionName);
+    auto gv = makeCom<TestGlobalVars>(DefaultSecuritySettings());
+    ASSERT_EQ(gv->Init("STARTTYPE=1;"), 0);
+    ComPtr<IDBMechanism> db;
+    gv->GetGlobalDBMechanism(db);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "current");
+}
+
+TEST_F(ConnectionFile, OpenNamedDatabaseReplacesTheMainConnectionAndReportsWithoutRaising) {
+    auto gv = makeCom<TestGlobalVars>(DefaultSecuritySettings());
+    gv->connectType = 1;
+    auto secret = gv->GetSecretDOZAMechanism();
+    ASSERT_TRUE(secret);
+    ASSERT_TRUE(Exec(secret.get(), "CREATE TABLE T (A TEXT)"));
+    ASSERT_TRUE(Exec(secret.get(), "INSERT INTO T VALUES ('secret')"));
+    ComPtr<IDBQuery> before;
+    gv->GetDBQuery(before);
+    ASSERT_TRUE(before);
+
+    struct Case {
+        std::string file;
+        std::string message;
+    } failures[] = {
+        {root + "missing.dbc", "数据库配置文件[" + root + "missing.dbc]不存在！"},
+        {root + "garbage.dbc", "解析数据库配置文件[" + root + "garbage.dbc]出错！"},
+    };
+    std::ofstream(root + "garbage.dbc") << "not enciphered";
+    for (const auto& c : failures) {
+        EXPECT_NO_THROW(gv->OpenNamedDatabase(root, c.file));
+        EXPECT_EQ(error(gv.get()), (std::pair<std::int32_t, std::string>{1000001, c.message}));
+        ComPtr<IDBMechanism> db;
+        gv->GetGlobalDBMechanism(db);
+        EXPECT_EQ(db, secret) << c.file;  // a failed opening keeps the connection in force
+    }
+
+    createDatabase(root + "named/", "named-pw", "named");
+    writeDbc(root + "named.dbc", root + "named/", "named-pw", kMainConnectionName);
+    gv->OpenNamedDatabase(root, root + "named.dbc");
+    EXPECT_EQ(error(gv.get()).first, 1);  // cleared: no error
+    ComPtr<IDBMechanism> db;
+    gv->GetGlobalDBMechanism(db);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "named");
+    // The shared query follows the new main connection.
+    ComPtr<IDBQuery> after;
+    gv->GetDBQuery(after);
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(after->OpenSQL("SELECT A FROM T"));
+    std::string text;
+    after->GetFirstText(text);
+    after->Close();
+    EXPECT_EQ(text, "named");
+}
+
 }  // namespace
 }  // namespace qwt::test

@@ -113,13 +113,19 @@ TEST_F(PeriodsTest, RaisedErrorKeepsTheOldMonth) {
 }
 
 TEST_F(PeriodsTest, DeclareTimeFollowsTheIncomeMonthUnlessTheUserSaysSo) {
+    ComPtr<IUserConfig> user;
+    gv->GetGlobalUserConfig(user);
+    ASSERT_TRUE(user);
     struct Case {
         const char* sdyf;
+        const char* userFlag;  // per-user "SysConfig"/"IsInDeclareTime"
         bool expected;
-    } cases[] = {{"202601", true}, {"202512", true}, {"202602", false}};
+    } cases[] = {{"202601", "", true}, {"202512", "", true}, {"202602", "", false},
+                 {"202602", "0", false}, {"202602", "1", true}};
     for (const auto& c : cases) {
+        user->WriteString("SysConfig", "IsInDeclareTime", c.userFlag);
         periods->SetSDYF(c.sdyf);
-        EXPECT_EQ(periods->IsInDeclareTime(), c.expected) << c.sdyf;
+        EXPECT_EQ(periods->IsInDeclareTime(), c.expected) << c.sdyf << "/" << c.userFlag;
     }
     EXPECT_EQ(periods->GetServerCloudFlag(), 1);
     EXPECT_TRUE(periods->IsServerOnline());

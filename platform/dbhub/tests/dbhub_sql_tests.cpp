@@ -2,6 +2,7 @@
 // parameters, reading rows, and the failures callers rely on.
 #include <cstdint>
 #include <set>
+#include <thread>
 
 #include "kernel/rtl/text.h"
 #include "platform/dbhub/tests/dbhub_env.h"
@@ -276,6 +277,41 @@ TEST_F(DBSql, TablesAndFieldsAreFoundWithoutRegardToCase) {
     EXPECT_TRUE(db_->TableExists("T"));
     ASSERT_TRUE(exec(db_.get(), "CREATE TABLE \"A\"\"B\" (X)"));
     EXPECT_TRUE(db_->FieldExists("A\"B", "x"));
+}
+
+// A dictionary loads on a thread of its own through the same connection while the user
+// interface writes: neither may disturb the other's statements.
+TEST_F(DBSql, OneConnectionServesTwoThreads) {
+    constexpr int kRows = 200;
+    ASSERT_TRUE(exec(db_.get(), "PRAGMA synchronous=OFF"));  // the test needs no durability
+    std::thread writer([&] {
+        for (int i = 1; i <= kRows; ++i) {
+            ComPtr<IDBCommand> cmd = command();
+            cmd->BindInt64(1, i);
+            cmd->BindText(2, "名" + intToStr(i));
+            EXPECT_TRUE(cmd->ExecSQL("INSERT INTO T (ID, NAME) VALUES (?, ?)"));
+        }
+    });
+    int bad = 0;
+    for (int round = 0; round < 40; ++round) {
+        ComPtr<IDBQuery> q;
+        db_->NewQuery(0, q);
+        ASSERT_TRUE(q->OpenSQL("SELECT ID, NAME FROM T ORDER BY ID"));
+        ComPtr<IDBRecord> rec;
+        q->GetRecord(rec);
+        for (; !q->Eof(); q->Next()) {
+            ComPtr<IDBValue> id, name;
+            ASSERT_TRUE(rec->GetValueByIndex(0, id));
+            ASSERT_TRUE(rec->GetValueByName("NAME", name));
+            std::string text;
+            name->AsUTF8(text);
+            if (text != "名" + intToStr(id->AsInteger())) ++bad;
+        }
+        q->Close();
+    }
+    writer.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(scalar(db_.get(), "SELECT count(*) FROM T"), intToStr(kRows));
 }
 
 }  // namespace

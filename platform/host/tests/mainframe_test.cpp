@@ -159,9 +159,14 @@ TEST_F(Frame, MessagesReachTheFrame) {
     // A form freed elsewhere is reported by 1302; its page goes without touching the form.
     frame.openFunction("06-01-00-00", "");
     FakeView* v = g_lastView;
+    QPointer<FakeView> alive(v);
     SendCopyData(mf, 0, msg::CopyFormFreed, "06-01-00-00|" + std::to_string(reinterpret_cast<long long>(v)));
     EXPECT_EQ(frame.viewCount(), 0);
+    // The library frees the form after telling the host: the page must not take it along first.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
     delete v;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the page goes after it
 
     // A stale handle is ignored.
     EXPECT_EQ(SendWinMessage(mf + 8, msg::MultiCompanyQuery, 0, 0), 0);

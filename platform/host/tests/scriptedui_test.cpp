@@ -22,12 +22,13 @@ TEST(ScriptedUI, AnswersInOrderAndRecordsEveryCall) {
     // Queue empty: defaults.
     EXPECT_TRUE(svc->Confirm("x", 0));
     EXPECT_EQ(svc->AskYesNo("y"), 1);
+    EXPECT_EQ(svc->MessageDlg("提示", "您的登录已超时，请重新登录。", ";确定;"), 2);  // the first shown button
     std::string folder;
     EXPECT_FALSE(svc->SelectDirectory(folder, "选择目录"));
     svc->ShowInfo("导入成功", 0);
 
     EXPECT_EQ(ui->ops(), (std::vector<std::string>{"MessageDlg", "Confirm", "SaveFileDialog", "Confirm", "AskYesNo",
-                                                   "SelectDirectory", "ShowInfo"}));
+                                                   "MessageDlg", "SelectDirectory", "ShowInfo"}));
     EXPECT_EQ(ui->calls()[0].args[2], "保存;不保存;取消");
     EXPECT_EQ(ui->calls()[1].answer, "0");
     EXPECT_EQ(ui->messages().back(), "导入成功");
@@ -71,4 +72,9 @@ TEST(ScriptedUI, ViewerHintAndProgressAreRecorded) {
     EXPECT_FALSE(pv->ProcessMessages());
     pv->Finish();
     EXPECT_FALSE(pv->IsVisible());
+
+    // A text per row of a long run: the history stays bounded and keeps the latest.
+    for (int i = 0; i < 10000; ++i) pv->SetText("正在处理第" + std::to_string(i) + "条");
+    EXPECT_LE(ui->progress().texts().size(), 4096u);
+    EXPECT_EQ(ui->progress().texts().back(), "正在处理第9999条");
 }

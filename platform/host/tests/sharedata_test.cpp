@@ -37,9 +37,16 @@ TEST(ShareData, ViewRecordKeepsRegistrationsUntilAnotherModuleTakesIt) {
     EXPECT_TRUE(share->RefreshCurrentModule(false));
     EXPECT_EQ(share->publishedViewCode(), "frmZHSDGZJS");
 
+    view->SetTextList("A001,A002");
+    std::string list;
+    view->GetTextList(list);
+    EXPECT_EQ(list, "A001,A002");
+
     view->SetCode("frmDKDJSY");  // another module: the old registrations go
     EXPECT_EQ(view->GetButtonCount(), 0);
     EXPECT_EQ(view->GetItemCount(), 0);
+    view->GetTextList(list);
+    EXPECT_EQ(list, "");
 }
 
 TEST(ShareData, TrackingOffRefusesPublicationAndNotificationsAreCounted) {
@@ -59,6 +66,12 @@ TEST(ShareData, TrackingOffRefusesPublicationAndNotificationsAreCounted) {
     EXPECT_EQ(share->modalNotifications(), 2);
     EXPECT_EQ(share->modalEnds(), 1);
     EXPECT_EQ(share->dialogs().size(), 1u);
+    share->RegisterDialogWindow(43, "frmSaveFile", 5, "税款缴纳明细");
+    share->UnregisterDialogWindow(43);  // the save dialog is gone
+    ASSERT_EQ(share->dialogs().size(), 1u);
+    EXPECT_EQ(share->dialogs()[0].moduleCode, "frmImpConfig");
+    for (int i = 0; i < 1000; ++i) share->RegisterDialogWindow(0, "frmOpenFile", 5, "打开");
+    EXPECT_LE(share->dialogs().size(), 256u);  // windowless registrations stay bounded
     EXPECT_EQ(share->GetBusyState(), 4);
     EXPECT_TRUE(share->Publish(0));
 

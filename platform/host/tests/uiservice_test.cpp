@@ -40,7 +40,9 @@ void clickButton(QWidget* w, const QString& caption) {
 }
 }  // namespace
 
-TEST(QtUIService, MessageDlgAnswersTheOneBasedButtonIndex) {
+// The answer is the button's place among the pieces, empty pieces counted: callers test 2 for
+// "确定" in ";确定;" and for "重新登录" in ";重新登录;取消".
+TEST(QtUIService, MessageDlgAnswersTheButtonsPlaceInTheList) {
     auto ui = makeCom<TUIService>();
     struct Case {
         const char* buttons;
@@ -49,9 +51,13 @@ TEST(QtUIService, MessageDlgAnswersTheOneBasedButtonIndex) {
     };
     const Case cases[] = {
         {"保存;不保存;取消", "不保存", 2},
-        {";确定;取消;", "确定", 1},
+        {";确定;取消;", "确定", 2},
+        {";确定;", "确定", 2},
+        {";重新登录;取消", "重新登录", 2},
+        {"我要备份;我要退出;", "我要备份", 1},
         {"我要备份;我要退出;", "我要退出", 2},
         {"保存;不保存;取消", nullptr, 3},  // closing counts as the last button
+        {";重新登录;取消", nullptr, 3},
     };
     for (const auto& c : cases) {
         const QString press = c.press ? QString::fromUtf8(c.press) : QString();
@@ -107,6 +113,8 @@ TEST(QtUIService, TextViewerShowsFilesAndAnswersButtons) {
 
     whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_EQ(ui->ShowResultText("结果文本", "继续导入;关闭", "结果"), -1);
+    whenModal([](QWidget* w) { clickButton(w, QStringLiteral("关闭")); });
+    EXPECT_EQ(ui->ShowResultText("结果文本", ";关闭", "结果"), 2);  // counted as MessageDlg counts
     std::remove(path.c_str());
 }
 
@@ -114,6 +122,12 @@ TEST(QtUIService, FileFilterAndButtons) {
     EXPECT_EQ(qwt::host::QtFileFilter("导入文件（*.xls;*.xlsx）|*.xls;*.xlsx"),
               QStringLiteral("导入文件（*.xls;*.xlsx） (*.xls *.xlsx)"));
     EXPECT_EQ(qwt::host::SplitButtons(";确定;取消;"), (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
+    const auto specs = qwt::host::ParseButtons(";确定;;取消;");
+    ASSERT_EQ(specs.size(), 2);
+    EXPECT_EQ(specs[0].answer, 2);
+    EXPECT_EQ(specs[0].caption, QStringLiteral("确定"));
+    EXPECT_EQ(specs[1].answer, 4);
+    EXPECT_TRUE(qwt::host::ParseButtons(";;").isEmpty());
 }
 
 TEST(QtUIService, ProgressWindowFollowsTheState) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/com/guid.h"
+#include "kernel/intf/uiservice.h"
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
@@ -109,6 +110,59 @@ double RoundHalfUp(double value, int places) {
     if (!c) return value;
     return c->round(places, RoundMode::HalfUp).toDouble();
 }
+
+bool ParseDateText(const std::string& text, double& out) {
+    out = 0;
+    std::string t = trim(text);
+    if (t.empty()) return false;
+    int y = 0, m = 0;
+    TDateTime d;
+    if (ParseMonthText(t, y, m)) {
+        if (!tryEncodeDate(y, m, 1, d)) return false;
+        out = d.value;
+        return true;
+    }
+    if (t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos) {
+        if (!tryEncodeDate(std::stoi(t.substr(0, 4)), std::stoi(t.substr(4, 2)), std::stoi(t.substr(6, 2)), d))
+            return false;
+        out = d.value;
+        return true;
+    }
+    std::string cleaned = t;
+    for (const char* sep : {"/", ".", "年", "月"}) cleaned = replaceAll(cleaned, sep, "-");
+    cleaned = replaceAll(cleaned, "日", "");
+    if (!tryStrToDateTime(t, processDateSettings(), d) && !tryStrToDateTime(cleaned, processDateSettings(), d) &&
+        !tryStrToDateTime(cleaned, moduleDateSettings(), d))
+        return false;
+    out = d.value;
+    return true;
+}
+
+namespace {
+
+// A number as the grids show it: blanks, thousands separators and a trailing "%" allowed.
+bool gridNumber(const std::string& text, double& out, bool percent) {
+    std::string t = replaceAll(trim(text), ",", "");
+    bool hasPercent = !t.empty() && t.back() == '%';
+    if (hasPercent) t = trim(std::string_view(t).substr(0, t.size() - 1));
+    if (t.empty() || !tryParseFloat(t, out)) return false;
+    // A rate written as "3" or "3%" means three per cent; "0.03" is already a fraction.
+    if (percent && (hasPercent || out > 1 || out < -1)) out /= 100;
+    return true;
+}
+
+int sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+
+// Numbers first, by value; then the rest as texts.
+int compareAsNumbers(const std::string& a, const std::string& b, bool percent) {
+    double x = 0, y = 0;
+    bool nx = gridNumber(a, x, percent), ny = gridNumber(b, y, percent);
+    if (nx && ny) return sign(x - y);
+    if (nx != ny) return nx ? -1 : 1;
+    return sign(static_cast<double>(toGbk(a).compare(toGbk(b))));
+}
+
+}  // namespace
 
 // --- TBaseFuncs ------------------------------------------------------------------------------
 
@@ -470,6 +524,92 @@ void TBaseFuncs::GetShareDataInf(ComPtr<IShareDataInf>& out) {
     ComPtr<IInterface> found;
     GetServiceFactory()->GetNamedService(IShareDataInf::IID, "Default", found);
     if (found) out = found.as<IShareDataInf>();
+}
+
+// --- What the views use -------------------------------------------------------------------------
+
+void TBaseFuncs::FormatDateText(const std::string& dateText, const std::string& pattern, std::string& out) {
+    out.clear();
+    double d = 0;
+    if (!ParseDateText(dateText, d)) return;
+    try {
+        out = formatDateTime(pattern, TDateTime{d});
+    } catch (...) {
+        out.clear();
+    }
+}
+
+double TBaseFuncs::DateTextToDate(const std::string& dateText) {
+    double d = 0;
+    return ParseDateText(dateText, d) ? d : 0;
+}
+
+void TBaseFuncs::BoolToText(bool value, std::string& out) { out = value ? "1" : "0"; }
+
+int TBaseFuncs::CompareJobNumbers(const std::string& a, const std::string& b) {
+    // "A2" before "A10": runs of digits compare by value (longer run after leading zeros are
+    // dropped means larger), everything else byte by byte.
+    std::size_t i = 0, j = 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            std::size_t si = i, sj = j;
+            while (i < a.size() && digit(a[i])) ++i;
+            while (j < b.size() && digit(b[j])) ++j;
+            std::string_view ra(a.data() + si, i - si), rb(b.data() + sj, j - sj);
+            while (ra.size() > 1 && ra.front() == '0') ra.remove_prefix(1);
+            while (rb.size() > 1 && rb.front() == '0') rb.remove_prefix(1);
+            if (ra.size() != rb.size()) return ra.size() < rb.size() ? -1 : 1;
+            if (int c = ra.compare(rb)) return c < 0 ? -1 : 1;
+            continue;
+        }
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+        if (x != y) return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return sign(static_cast<double>(a.compare(b)));  // "01" and "1": a stable order all the same
+}
+
+int TBaseFuncs::CompareRates(const std::string& a, const std::string& b) { return compareAsNumbers(a, b, true); }
+
+int TBaseFuncs::CompareTexts(const std::string& a, const std::string& b) {
+    return sign(static_cast<double>(toGbk(a).compare(toGbk(b))));
+}
+
+int TBaseFuncs::CompareNumbers(const std::string& a, const std::string& b) { return compareAsNumbers(a, b, false); }
+
+bool TBaseFuncs::CheckOutputFile(const std::string& fileName) {
+    std::string refusal;
+    try {
+        std::error_code ec;
+        fs::path p(trim(fileName));
+        fs::path folder = p.has_parent_path() ? p.parent_path() : fs::current_path(ec);
+        if (trim(fileName).empty() || !p.has_filename()) {
+            refusal = "请选择要保存的文件！";
+        } else if (!fs::is_directory(folder, ec)) {
+            refusal = Format("文件夹[%s]不存在！", folder.string());
+        } else if (::access(folder.c_str(), W_OK) != 0) {
+            refusal = Format("没有写入文件夹[%s]的权限！", folder.string());
+        } else if (fs::is_directory(p, ec)) {
+            refusal = Format("[%s]是文件夹，不能作为文件保存！", p.string());
+        } else if (fs::exists(p, ec) && IsFileInUse(p.string())) {
+            refusal = "\"" + p.string() + "\"文件正在被使用，请先关闭该文件，再进行本操作。";
+        }
+    } catch (const std::exception& e) {
+        refusal = e.what();
+    }
+    if (refusal.empty()) return true;
+    LogInfo(refusal);
+    // The host's message box when there is one; the caller shows nothing of its own.
+    if (IsServiceFactoryAvailable()) {
+        ComPtr<IInterface> found;
+        GetServiceFactory()->GetNamedService(IUIService::IID, "Default", found);
+        if (auto ui = found ? found.as<IUIService>() : ComPtr<IUIService>()) ui->ShowWarning(refusal);
+    }
+    return false;
 }
 
 }  // namespace qwt::hostsvc

@@ -63,6 +63,14 @@ public:
     void EndNetCall() override;
     void ConvertDivisionName(const std::string& stored, std::string& out) override;
     void GetShareDataInf(ComPtr<IShareDataInf>& out) override;
+    void FormatDateText(const std::string& dateText, const std::string& pattern, std::string& out) override;
+    double DateTextToDate(const std::string& dateText) override;
+    void BoolToText(bool value, std::string& out) override;
+    int CompareJobNumbers(const std::string& a, const std::string& b) override;
+    int CompareRates(const std::string& a, const std::string& b) override;
+    int CompareTexts(const std::string& a, const std::string& b) override;
+    int CompareNumbers(const std::string& a, const std::string& b) override;
+    bool CheckOutputFile(const std::string& fileName) override;
 
 private:
     std::string programFolder_;
@@ -84,5 +92,8 @@ void SetParamValue(std::string& params, const std::string& key, const std::strin
 bool ParseMonthText(const std::string& month, int& year, int& mon);
 // Half away from zero to 0..4 places on the shortest decimal form of the value.
 double RoundHalfUp(double value, int places);
+// The date texts the views pass ("yyyyMM", "yyyyMMdd", "yyyy-MM-dd[ hh:mm:ss]", ...); false for
+// anything else, without logging.
+bool ParseDateText(const std::string& text, double& out);
 
 }  // namespace qwt::hostsvc

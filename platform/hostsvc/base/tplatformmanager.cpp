@@ -5,6 +5,7 @@
 #include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
+#include <sys/utsname.h>
 
 #include "kernel/info/dbloader.h"
 #include "kernel/intf/servicefactory.h"
@@ -76,6 +77,19 @@ bool FirstMacAddress(const std::string& sysClassNet, std::string& out) {
     return false;
 }
 
+std::string OsReleaseName(const std::string& osReleaseFile) {
+    std::ifstream in(osReleaseFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!startsText(line, "PRETTY_NAME=")) continue;
+        std::string v = trim(std::string_view(line).substr(12));
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.substr(1, v.size() - 2);
+        return v;
+    }
+    return {};
+}
+
 TPlatformManager::TPlatformManager(std::string programFolder)
     : programFolder_(withSlash(programFolder.empty() ? runningProgramFolder() : std::move(programFolder))) {
     std::string file = ConfigFileName(programFolder_);
@@ -114,6 +128,12 @@ bool TPlatformManager::hasSubApp(const std::string& code) const {
 void TPlatformManager::SetWaitMessageHandler(std::function<void(bool, const std::string&)> handler) {
     std::lock_guard<std::mutex> guard(mutex_);
     waitHandler_ = std::move(handler);
+}
+
+void TPlatformManager::SetFunctionHandler(
+    std::function<bool(int kind, const std::string& code, const std::string& params)> handler) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    functionHandler_ = std::move(handler);
 }
 
 void TPlatformManager::SetOnlineLoginHandler(std::function<void()> handler) {
@@ -330,5 +350,50 @@ void TPlatformManager::SwitchToOnlineLogin() {
 }
 
 bool TPlatformManager::GetMacAddress(std::string& out) { return FirstMacAddress("/sys/class/net", out); }
+
+// --- What the views use ---------------------------------------------------------------------------
+
+bool TPlatformManager::OpenFunction(int kind, const std::string& functionCode, const std::string& params) {
+    std::function<bool(int, const std::string&, const std::string&)> handler;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        handler = functionHandler_;
+    }
+    if (trim(functionCode).empty()) return false;
+    if (!handler) {
+        LogErrorFmt("门户无法打开功能[%s]", functionCode);
+        return false;
+    }
+    try {
+        return handler(kind, trim(functionCode), params);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TPlatformManager.OpenFunction]") + e.what());
+        return false;
+    }
+}
+
+bool TPlatformManager::QuerySwitch(const std::string& code) {
+    return !trim(code).empty() && trim(value("Switches", trim(code), "0")) == "1";
+}
+
+bool TPlatformManager::GetRunStatFlag() { return trim(value("Statistics", "RunStatFlag", "0")) == "1"; }
+
+bool TPlatformManager::GetRunStatFallbackFlag() {
+    return trim(value("Statistics", "RunStatFallbackFlag", "0")) == "1";
+}
+
+void TPlatformManager::GetOSVersion(std::string& out) {
+    out = trim(value("System", "OSVersion"));
+    if (out.empty()) out = OsReleaseName("/etc/os-release");
+}
+
+void TPlatformManager::GetServicePack(std::string& out) { out = trim(value("System", "ServicePack")); }
+
+void TPlatformManager::GetWindowsVersion(std::string& out) {
+    out = trim(value("System", "WindowsVersion"));
+    if (!out.empty()) return;
+    struct utsname u {};
+    if (uname(&u) == 0) out = std::string(u.sysname) + " " + u.release;
+}
 
 }  // namespace qwt::hostsvc

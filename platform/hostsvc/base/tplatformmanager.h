@@ -11,6 +11,9 @@
 //   [Database]        Name, File (below the portal's user-data folder), Password (a stored secret
 //                     text), Library (default "dbhub.so" in the program folder)
 //   [Security]        SecretKeyText (key of the stored secret texts)
+//   [Switches]        <code>=0/1, the portal's Boolean switches ("22": declaration step hidden)
+//   [Statistics]      RunStatFlag, RunStatFallbackFlag (0/1)
+//   [System]          OSVersion, ServicePack, WindowsVersion (overrides of what the machine says)
 // Relative folders and files are taken below the program folder; folders end with "/".
 #include <functional>
 #include <mutex>
@@ -36,6 +39,8 @@ public:
     // Hooks for the UI host; called outside the manager's lock.
     void SetWaitMessageHandler(std::function<void(bool shown, const std::string& text)> handler);
     void SetOnlineLoginHandler(std::function<void()> handler);
+    // Runs host functions for OpenFunction; without one OpenFunction answers false.
+    void SetFunctionHandler(std::function<bool(int kind, const std::string& code, const std::string& params)> handler);
     bool WaitMessageShown() const;
     std::string WaitMessageText() const;
     int OnlineLoginRequests() const;
@@ -70,6 +75,13 @@ public:
     void SwitchToOnlineLogin() override;
     bool GetMacAddress(std::string& out) override;
     void GetAreaText(std::string& out) override;
+    bool OpenFunction(int kind, const std::string& functionCode, const std::string& params) override;
+    bool QuerySwitch(const std::string& code) override;
+    bool GetRunStatFlag() override;
+    bool GetRunStatFallbackFlag() override;
+    void GetOSVersion(std::string& out) override;
+    void GetServicePack(std::string& out) override;
+    void GetWindowsVersion(std::string& out) override;
 
 private:
     std::string value(const std::string& section, const std::string& key, const std::string& def = {}) const;
@@ -82,6 +94,7 @@ private:
     mutable std::mutex mutex_;    // guards what follows
     std::function<void(bool, const std::string&)> waitHandler_;
     std::function<void()> loginHandler_;
+    std::function<bool(int, const std::string&, const std::string&)> functionHandler_;
     bool waitShown_ = false;
     std::string waitText_;
     int loginRequests_ = 0;
@@ -91,5 +104,7 @@ private:
 // The first non-loopback network interface's hardware address under sysClassNet
 // ("/sys/class/net"), as "AA-BB-CC-DD-EE-FF"; false when there is none.
 bool FirstMacAddress(const std::string& sysClassNet, std::string& out);
+// PRETTY_NAME of an os-release file; empty when there is none.
+std::string OsReleaseName(const std::string& osReleaseFile);
 
 }  // namespace qwt::hostsvc

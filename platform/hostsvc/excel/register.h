@@ -13,4 +13,8 @@ void RegisterExcelService(IServiceFactory* f);
 // A new spreadsheet service with the given caps against oversized files.
 ComPtr<IExcelService> NewExcelService(const excel::Limits& limits = {});
 
+// The class behind the service's GUID text, for a class list that hands out a new instance per
+// creation (the import mapping keeps a workbook of its own).
+const ServiceClass* ExcelServiceClass();
+
 }  // namespace qwt

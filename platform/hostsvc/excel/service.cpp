@@ -45,6 +45,15 @@ public:
     void SetValue(const std::string& text) override {
         guarded(err_, 0, [&] { wb_->setValue(*s_, col_, row_, text); return 0; });
     }
+    void SetNumber(double value) override {
+        guarded(err_, 0, [&] { wb_->setNumber(*s_, col_, row_, value); return 0; });
+    }
+    void SetInteger(std::int64_t value) override {
+        guarded(err_, 0, [&] { wb_->setNumber(*s_, col_, row_, static_cast<double>(value)); return 0; });
+    }
+    void SetDateTime(TDateTime value) override {
+        guarded(err_, 0, [&] { wb_->setDateTime(*s_, col_, row_, value.value); return 0; });
+    }
 
 private:
     std::shared_ptr<Workbook> wb_;
@@ -53,7 +62,8 @@ private:
     int col_, row_;
 };
 
-class CellsObj final : public ComObject<IExcelCells> {
+// The cells of a sheet, also handed out as the sheet's cell grid.
+class CellsObj final : public ComObject<IExcelCells, IFileCells> {
 public:
     CellsObj(std::shared_ptr<Workbook> wb, std::shared_ptr<Sheet> s, ErrorText err)
         : wb_(std::move(wb)), s_(std::move(s)), err_(std::move(err)) {}
@@ -109,6 +119,8 @@ public:
     void FitColumn(int col) override {
         guarded(err_, 0, [&] { wb_->fitColumn(*s_, col); return 0; });
     }
+    int GetRowCount() override { return wb_->usedRows(*s_); }
+    void GetFileCells(ComPtr<IFileCells>& out) override { out = makeCom<CellsObj>(wb_, s_, err_); }
 
 private:
     std::shared_ptr<Workbook> wb_;
@@ -249,6 +261,16 @@ private:
 }  // namespace
 
 ComPtr<IExcelService> NewExcelService(const excel::Limits& limits) { return makeCom<ExcelService>(limits); }
+
+const ServiceClass* ExcelServiceClass() {
+    static const ServiceClass cls{
+        "{580C2705-B3F5-4ACA-9D8E-9A870658781E}", [] {
+            ComPtr<IInterface> out;
+            NewExcelService()->QueryInterface(IInterface::IID, out.putVoid());
+            return out;
+        }};
+    return &cls;
+}
 
 void RegisterExcelService(IServiceFactory* f) {
     if (!f) return;

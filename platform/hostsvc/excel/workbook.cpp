@@ -459,21 +459,25 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
 void Workbook::loadStyles(const std::string& xml) {
     parseXml(styles_, xml, stylesPart_.empty() ? "styles" : stylesPart_);
     pugi::xml_node root = styles_.document_element();
-    std::unordered_map<std::uint32_t, int> custom;
+    std::unordered_map<std::uint32_t, std::pair<int, bool>> custom;  // date kind, percentage
     if (pugi::xml_node fmts = childByLocal(root, "numFmts"))
         for (pugi::xml_node f : fmts.children()) {
             std::uint32_t id = 0;
             if (!readUint(std::string(attrValue(f, "numFmtId")).c_str(), id)) continue;
-            custom[id] = dateKindOfFormat(attrValue(f, "formatCode"));
+            std::string_view code = attrValue(f, "formatCode");
+            custom[id] = {dateKindOfFormat(code), isPercentFormat(code)};
         }
     xfDateKind_.clear();
+    xfPercent_.clear();
     if (pugi::xml_node xfs = childByLocal(root, "cellXfs"))
         for (pugi::xml_node xf = xfs.first_child(); xf; xf = xf.next_sibling()) {
             if (xf.type() != pugi::node_element) continue;
             std::uint32_t id = 0;
             readUint(std::string(attrValue(xf, "numFmtId")).c_str(), id);
             auto it = custom.find(id);
-            xfDateKind_.push_back(static_cast<std::uint8_t>(it != custom.end() ? it->second : dateKindOfBuiltin(static_cast<int>(id))));
+            bool found = it != custom.end();
+            xfDateKind_.push_back(static_cast<std::uint8_t>(found ? it->second.first : dateKindOfBuiltin(static_cast<int>(id))));
+            xfPercent_.push_back(found ? it->second.second : isPercentBuiltin(static_cast<int>(id)));
         }
 }
 
@@ -721,6 +725,9 @@ std::string Workbook::text(const Sheet& s, int col, int row) const {
         return c->num != 0 ? "TRUE" : "FALSE";
     case CellType::Number: {
         int kind = styleDateKind(c->style);
+        // A percentage reads as it is shown ("12.5%"), so that a typed rate keeps its size.
+        if (kind == 0 && c->style < xfPercent_.size() && xfPercent_[c->style])
+            return plainNumberText(c->num * 100) + "%";
         if (kind == 0 || c->num < 0 || c->num > 2958465.99999) return plainNumberText(c->num);
         double dt = serialToDateTime(c->num, date1904_);
         double rounded = std::round(dt * 86400.0) / 86400.0;
@@ -923,6 +930,7 @@ std::uint32_t Workbook::numFmtStyle(std::uint32_t base, const std::string& code,
     copy.attribute("applyNumberFormat") = "1";
     auto idx = static_cast<std::uint32_t>(xfDateKind_.size());
     xfDateKind_.push_back(static_cast<std::uint8_t>(builtinId > 0 ? dateKindOfBuiltin(builtinId) : dateKindOfFormat(code)));
+    xfPercent_.push_back(builtinId > 0 ? isPercentBuiltin(builtinId) : isPercentFormat(code));
     if (!xfs.attribute("count")) xfs.append_attribute("count");
     xfs.attribute("count") = static_cast<unsigned>(xfDateKind_.size());
     stylesDirty_ = true;
@@ -934,6 +942,7 @@ std::uint32_t Workbook::numFmtStyle(std::uint32_t base, const std::string& code,
 // Rows, merges, columns
 
 void Workbook::insertRows(Sheet& s, int at, int count) {
+    if (count == 0 && at >= 0 && at < kMaxRows) return;
     if (at < 0 || at >= kMaxRows || count <= 0 || count > kMaxRows)
         throw ExcelError(Format("插入行的位置或行数无效（行 %d，行数 %d）", at, count));
     if (!s.rows.empty() && static_cast<long>(s.rows.back().r) >= at &&

@@ -141,6 +141,7 @@ private:
     pugi::xml_document styles_;
     bool stylesDirty_ = false;
     std::vector<std::uint8_t> xfDateKind_;
+    std::vector<bool> xfPercent_;  // the cell format shows a percentage
     std::unordered_map<std::string, std::uint32_t> derivedXf_;
     bool date1904_ = false;
 

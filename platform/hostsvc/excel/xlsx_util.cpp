@@ -259,6 +259,28 @@ int dateKindOfFormat(std::string_view code) {
     return 0;
 }
 
+bool isPercentFormat(std::string_view code) {
+    for (size_t i = 0; i < code.size(); ++i) {
+        char ch = code[i];
+        if (ch == '"') {
+            size_t j = code.find('"', i + 1);
+            if (j == std::string_view::npos) return false;
+            i = j;
+        } else if (ch == '[') {
+            size_t j = code.find(']', i + 1);
+            if (j == std::string_view::npos) return false;
+            i = j;
+        } else if (ch == '\\' || ch == '_' || ch == '*') {
+            ++i;
+        } else if (ch == '%') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isPercentBuiltin(int id) { return id == 9 || id == 10; }
+
 namespace {
 
 bool isTokenChar(unsigned char c) {

@@ -48,6 +48,10 @@ std::string decodeOoxmlEscapes(std::string_view text);
 // brackets); 1 date, 2 date with time, 3 time only, 0 not a date.
 int dateKindOfFormat(std::string_view code);
 int dateKindOfBuiltin(int numFmtId);
+// Whether a number-format code shows the value as a percentage ("%" outside quotes, brackets
+// and escapes).
+bool isPercentFormat(std::string_view code);
+bool isPercentBuiltin(int numFmtId);
 
 // Shifts the row numbers of references in a formula (or a space-separated list of ranges)
 // for count rows inserted before 0-based row `at`: rows at or below move down. Only

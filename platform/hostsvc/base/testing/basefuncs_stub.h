@@ -44,6 +44,14 @@ public:
     void EndNetCall() override {}
     void ConvertDivisionName(const std::string& stored, std::string& out) override { out = stored; }
     void GetShareDataInf(ComPtr<IShareDataInf>& out) override { out = nullptr; }
+    void FormatDateText(const std::string&, const std::string&, std::string& out) override { out.clear(); }
+    double DateTextToDate(const std::string&) override { return 0; }
+    void BoolToText(bool value, std::string& out) override { out = value ? "1" : "0"; }
+    int CompareJobNumbers(const std::string& a, const std::string& b) override { return a.compare(b); }
+    int CompareRates(const std::string& a, const std::string& b) override { return a.compare(b); }
+    int CompareTexts(const std::string& a, const std::string& b) override { return a.compare(b); }
+    int CompareNumbers(const std::string& a, const std::string& b) override { return a.compare(b); }
+    bool CheckOutputFile(const std::string&) override { return true; }
 };
 
 }  // namespace qwt::test

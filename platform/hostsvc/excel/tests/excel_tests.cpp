@@ -327,3 +327,129 @@ TEST(ExcelLegacy, XlsWorkbooksAreReadAndSavedAsXlsx) {
     EXPECT_EQ(j["sheets"][0]["cells"]["C2"]["v"], "2024-01-15 00:00:00");
     EXPECT_EQ(j["sheets"][0]["cells"]["B2"]["v"], "1234.5");
 }
+
+TEST(ExcelText, PercentFormatsAreRecognised) {
+    struct Case {
+        const char* code;
+        bool percent;
+    } cases[] = {{"0%", true},          {"0.00%;[Red]-0.00%", true}, {"0.00\"%\"", false},
+                 {"0.00\\%", false},    {"[$%-804]0.00", false},     {"#,##0.00", false},
+                 {"yyyy-mm-dd", false}, {"General", false}};
+    for (const auto& c : cases) EXPECT_EQ(excel::isPercentFormat(c.code), c.percent) << c.code;
+    EXPECT_TRUE(excel::isPercentBuiltin(9));
+    EXPECT_TRUE(excel::isPercentBuiltin(10));
+    EXPECT_FALSE(excel::isPercentBuiltin(2));
+}
+
+TEST(ExcelService, PercentCellsReadAsShown) {
+    // Style 1: built-in "0.00%"; style 2: a custom percentage; style 3: a plain two-decimal amount.
+    std::string styles =
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"0.0%\"/></numFmts>"
+        "<fonts count=\"1\"><font><sz val=\"11\"/></font></fonts>"
+        "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+        "<borders count=\"1\"><border/></borders>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"10\"/><xf numFmtId=\"170\"/><xf numFmtId=\"2\"/></cellXfs>"
+        "</styleSheet>";
+    fs::path f = scratch("percent.xlsx");
+    writePackage(f, {{"xl/styles.xml", styles},
+                     {"xl/worksheets/sheet1.xml",
+                      sheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0.125</v></c><c r=\"B1\" s=\"2\"><v>0.07</v></c>"
+                               "<c r=\"C1\" s=\"3\"><v>0.125</v></c><c r=\"D1\" s=\"1\" t=\"s\"><v>0</v></c></row>")},
+                     {"xl/sharedStrings.xml",
+                      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>3%</t></si></sst>"},
+                     {"xl/_rels/workbook.xml.rels",
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                      "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+                      "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                      "</Relationships>"}});
+    Svc s;
+    ASSERT_TRUE(s.svc->Open(f.string())) << s.error();
+    auto c = s.cells();
+    struct Case {
+        int col;
+        const char* text;
+        double number;
+    } cases[] = {{0, "12.5%", 0.125}, {1, "7%", 0.07}, {2, "0.125", 0.125}, {3, "3%", 0}};
+    for (const auto& k : cases) {
+        std::string t;
+        c->GetText(k.col, 0, t);
+        EXPECT_EQ(t, k.text) << k.col;
+        EXPECT_DOUBLE_EQ(c->GetNumber(k.col, 0), k.number) << k.col;
+    }
+    // A number written with decimals over a percentage cell takes a plain decimal format.
+    c->SetNumberDecimals(0, 0, 0.12345, 4);
+    std::string t;
+    c->GetText(0, 0, t);
+    EXPECT_EQ(t, "0.1235");
+}
+
+TEST(ExcelService, SheetGridCellObjectsAndIdentities) {
+    EXPECT_EQ(IExcelSheet::IID.toString(), "{A92E78A8-2BE7-43DF-BE62-EAF7939B2701}");
+    EXPECT_EQ(IFileCells::IID.toString(), "{1DFE8553-49BF-43C4-96D4-A406397F00CC}");
+    EXPECT_EQ(IExcelSheets::IID.toString(), "{F03DEB83-194F-45EB-AE07-B60F2E5BEDEE}");
+    EXPECT_EQ(IExcelService::IID.toString(), "{580C2705-B3F5-4ACA-9D8E-9A870658781E}");
+
+    Svc s;
+    auto sheet = s.active();
+    auto c = s.cells();
+    ComPtr<IExcelCell> cell;
+    c->GetCell(1, 2, cell);
+    cell->SetNumber(12.5);
+    c->GetCell(2, 2, cell);
+    cell->SetInteger(7);
+    c->GetCell(3, 2, cell);
+    cell->SetDateTime(encodeDate(2024, 3, 1));
+    c->GetCell(0, 4, cell);
+    cell->SetValue("合计");
+
+    ComPtr<IFileCells> grid;
+    sheet->GetFileCells(grid);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->GetColCount(), 4);
+    EXPECT_EQ(grid->GetRowCount(), 5);
+    EXPECT_EQ(sheet->GetRowCount(), 5);
+    EXPECT_EQ(sheet->GetColCount(), 4);
+    EXPECT_TRUE(grid->IsEmptyRow(3));
+    EXPECT_FALSE(grid->IsEmptyRow(2));
+    struct Case {
+        int col, row;
+        const char* text;
+    } cases[] = {{1, 2, "12.5"}, {2, 2, "7"}, {3, 2, "2024-03-01"}, {0, 4, "合计"}, {9, 9, ""}};
+    for (const auto& k : cases) {
+        ComPtr<IExcelCell> g;
+        grid->GetCell(k.col, k.row, g);
+        std::string t;
+        g->GetText(t);
+        EXPECT_EQ(t, k.text) << k.col << "," << k.row;
+    }
+    EXPECT_DOUBLE_EQ(c->GetNumber(2, 2), 7);
+    // The cells object answers both interfaces.
+    EXPECT_TRUE(c.as<IFileCells>());
+    EXPECT_TRUE(grid.as<IExcelCells>());
+
+    // Inserting no rows is no failure; a negative count is.
+    EXPECT_TRUE(sheet->InsertRows(1, 0));
+    EXPECT_EQ(sheet->GetRowCount(), 5);
+    EXPECT_FALSE(sheet->InsertRows(1, -1));
+}
+
+TEST(ExcelService, TheClassMakesANewServicePerCreation) {
+    const ServiceClass* cls = ExcelServiceClass();
+    ASSERT_TRUE(cls);
+    EXPECT_STREQ(cls->className, "{580C2705-B3F5-4ACA-9D8E-9A870658781E}");
+    ComPtr<IExcelService> a = cls->create().as<IExcelService>();
+    ComPtr<IExcelService> b = cls->create().as<IExcelService>();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.get(), b.get());
+    ComPtr<IExcelSheet> sa, sb;
+    a->GetActiveSheet(sa);
+    b->GetActiveSheet(sb);
+    ComPtr<IExcelCells> ca, cb;
+    sa->GetCells(ca);
+    sb->GetCells(cb);
+    ca->SetText(0, 0, "甲");
+    EXPECT_EQ(cb->RowCount(), 0);  // each holds its own workbook
+}

@@ -1,0 +1,80 @@
+// The shared routines that show results through the host's UI service: JSON result lists (error
+// lines only, one box per call) and result objects (a text file in the viewer, then deleted).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#ifdef QWT_VIEWFW_SCRIPTED_UI
+#include "kernel/info/errorinfo.h"
+#include "kernel/tests/support/test_host.h"
+#include "platform/host/scripteduiservice.h"
+#include "viewfw/viewroutines.h"
+
+using namespace qwt;
+using namespace qwt::viewfw;
+
+namespace {
+// The scripted double as the process's "Default" UI service (the factory keeps it).
+host::TScriptedUIService& ui() {
+    static host::TScriptedUIService* u = [] {
+        auto& h = test::TestHost::start();
+        auto s = makeCom<host::TScriptedUIService>();
+        h.factory()->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(s.get()));
+        return s.detach();
+    }();
+    return *u;
+}
+}  // namespace
+
+TEST(ViewRoutines, JsonResultListShowsErrorLinesOnly) {
+    struct Case {
+        const char* json;
+        int result;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"", -1, {}},
+        // Hints only: no error, and still one (empty) box.
+        {R"([{"Type":"Hint","ErrorMsg":"h1"},{"Type":"Hint","ErrorMsg":"h2"}])", 0, {""}},
+        {R"([{"Type":"Hint","ErrorMsg":"h"},{"Type":"Error","ErrorMsg":"金额有误"}])", -1, {"【工资】编辑错误:金额有误"}},
+        // An element without a type is an error too; lines are joined by CR LF.
+        {R"([{"Type":"Error","ErrorMsg":"a"},{"ErrorMsg":"b"}])", -1, {"【工资】编辑错误:a\r\n【工资】编辑错误:b"}},
+        {"[]", 0, {""}},
+        {"not json", -1, {}},
+        {R"({"Type":"Error"})", -1, {}},
+    };
+    for (const auto& c : cases) {
+        ui().clear();
+        EXPECT_EQ(ShowJSONResultMessage("工资", c.json), c.result) << c.json;
+        EXPECT_EQ(ui().messages(), c.shown) << c.json;
+    }
+}
+
+TEST(ViewRoutines, ResultMessageShowsFileInViewerThenDeletesIt) {
+    const auto file = std::filesystem::temp_directory_path() / ("viewfw_result_" + std::to_string(getpid()) + ".txt");
+    std::ofstream(file) << "第1行错误";
+    auto info = makeCom<TErrorInfo>();
+    info->SetError(2, file.string());
+    ui().clear();
+    ShowResultMessage("撤销更正失败", info.get(), "关闭");
+    ASSERT_EQ(ui().calls().size(), 1u);
+    EXPECT_EQ(ui().calls()[0].op, "TextFileViewer.ShowFile");
+    EXPECT_EQ(ui().calls()[0].args[0], file.string());
+    EXPECT_EQ(ui().calls()[0].args[1], "关闭");
+    EXPECT_EQ(ui().calls()[0].args[2], "撤销更正失败");
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // Any other code: the message itself in an information box; no message, no box.
+    info->SetError(1, "撤销失败");
+    ui().clear();
+    ShowResultMessage("撤销更正失败", info.get(), "关闭");
+    EXPECT_EQ(ui().ops(), (std::vector<std::string>{"ShowInfo"}));
+    EXPECT_EQ(ui().messages(), (std::vector<std::string>{"撤销失败"}));
+    info->SetError(2, "");
+    ui().clear();
+    ShowResultMessage("撤销更正失败", info.get(), "关闭");
+    EXPECT_TRUE(ui().calls().empty());
+}
+#endif
