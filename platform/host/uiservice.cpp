@@ -40,12 +40,12 @@ public:
         lay->addWidget(edit_);
         auto* row = new QHBoxLayout;
         row->addStretch();
-        for (const auto& spec : buttons) {
-            auto* b = new QPushButton(spec.caption, this);
-            b->setObjectName(QStringLiteral("button%1").arg(spec.answer));
+        for (const auto& button : buttons) {
+            auto* b = new QPushButton(button.caption, this);
+            b->setObjectName(QStringLiteral("button%1").arg(button.answer));
             row->addWidget(b);
-            const int answer = spec.answer;
-            if (spec.caption == QStringLiteral("保存")) {
+            const int answer = button.answer;
+            if (button.caption == QStringLiteral("保存")) {
                 connect(b, &QPushButton::clicked, this, [this] { saveText(); });
             } else {
                 connect(b, &QPushButton::clicked, this, [this, answer] { done(answer); });
@@ -221,17 +221,17 @@ std::int32_t TUIService::AskYesNo(const std::string& text) {
 }
 
 std::int32_t TUIService::MessageDlg(const std::string& title, const std::string& text, const std::string& buttons) {
-    const QList<ButtonSpec> specs = ParseButtons(buttons);
-    if (specs.isEmpty()) return -1;
+    const QList<ButtonSpec> shown = ParseButtons(buttons);
+    if (shown.isEmpty()) return -1;
     QMessageBox box(QMessageBox::Question, title.empty() ? kTitle : q(title), q(text), QMessageBox::NoButton, owner_);
     QList<QPushButton*> list;
-    for (const auto& spec : specs) list << box.addButton(spec.caption, QMessageBox::ActionRole);
+    for (const auto& button : shown) list << box.addButton(button.caption, QMessageBox::ActionRole);
     box.setDefaultButton(list.first());
     // Closing the box counts as the last button, the one that changes nothing by convention.
     box.setEscapeButton(list.last());
     box.exec();
     const auto index = list.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
-    return index < 0 ? specs.last().answer : specs[index].answer;
+    return index < 0 ? shown.last().answer : shown[index].answer;
 }
 
 bool TUIService::ConfirmWithCheck(const std::string& text, const std::string& checkCaption,

@@ -122,11 +122,11 @@ TEST(QtUIService, FileFilterAndButtons) {
     EXPECT_EQ(qwt::host::QtFileFilter("导入文件（*.xls;*.xlsx）|*.xls;*.xlsx"),
               QStringLiteral("导入文件（*.xls;*.xlsx） (*.xls *.xlsx)"));
     EXPECT_EQ(qwt::host::SplitButtons(";确定;取消;"), (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
-    const auto specs = qwt::host::ParseButtons(";确定;;取消;");
-    ASSERT_EQ(specs.size(), 2);
-    EXPECT_EQ(specs[0].answer, 2);
-    EXPECT_EQ(specs[0].caption, QStringLiteral("确定"));
-    EXPECT_EQ(specs[1].answer, 4);
+    const auto shown = qwt::host::ParseButtons(";确定;;取消;");
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].answer, 2);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("确定"));
+    EXPECT_EQ(shown[1].answer, 4);
     EXPECT_TRUE(qwt::host::ParseButtons(";;").isEmpty());
 }
 
