@@ -70,27 +70,21 @@ struct IPlatformManager : virtual IInterface {
     // The portal's area text (region code followed by its name).
     virtual void GetAreaText(std::string& out) = 0;
 
-    // --- What the views use (appended; the defaults answer "nothing" for portals without them) --
+    // --- What the views use -------------------------------------------------------------------
     // Runs a host function (kind 0) by its function code with a key=value parameter text; false
     // when the portal cannot run it.
-    virtual bool OpenFunction(int kind, const std::string& functionCode, const std::string& params) {
-        (void)kind, (void)functionCode, (void)params;
-        return false;
-    }
+    virtual bool OpenFunction(int kind, const std::string& functionCode, const std::string& params) = 0;
     // The portal's Boolean switch of a code ("22": the declaration step is hidden); false for a
     // code the portal does not know.
-    virtual bool QuerySwitch(const std::string& code) {
-        (void)code;
-        return false;
-    }
+    virtual bool QuerySwitch(const std::string& code) = 0;
     // The two Boolean queries whose answer becomes the run-statistics flag (the first, or when it
     // is false the second).
-    virtual bool GetRunStatFlag() { return false; }
-    virtual bool GetRunStatFallbackFlag() { return false; }
+    virtual bool GetRunStatFlag() = 0;
+    virtual bool GetRunStatFallbackFlag() = 0;
     // Texts of the machine: operating-system version, service pack, system version.
-    virtual void GetOSVersion(std::string& out) { out.clear(); }
-    virtual void GetServicePack(std::string& out) { out.clear(); }
-    virtual void GetWindowsVersion(std::string& out) { out.clear(); }
+    virtual void GetOSVersion(std::string& out) = 0;
+    virtual void GetServicePack(std::string& out) = 0;
+    virtual void GetWindowsVersion(std::string& out) = 0;
 };
 
 }  // namespace qwt

@@ -130,7 +130,10 @@ bool HostApp::startServices(std::string& error) {
     }
     f->SetAppCode("RAZERO");
 #ifdef QWT_HOST_BASE
-    RegisterBaseServices(f.get(), folder_);
+    // The platform manager opens functions through the main frame once it exists.
+    RegisterBaseServices(f.get(), folder_, [this](int, const std::string& code, const std::string& params) {
+        return frame_ && frame_->openFunction(code, params) > 0;
+    });
 #endif
 #ifdef QWT_HOST_EXCEL
     RegisterExcelService(f.get());

@@ -61,6 +61,13 @@ public:
     void SwitchToOnlineLogin() override {}
     bool GetMacAddress(std::string&) override { return false; }
     void GetAreaText(std::string& out) override { out.clear(); }
+    bool OpenFunction(int, const std::string&, const std::string&) override { return false; }
+    bool QuerySwitch(const std::string&) override { return false; }
+    bool GetRunStatFlag() override { return false; }
+    bool GetRunStatFallbackFlag() override { return false; }
+    void GetOSVersion(std::string& out) override { out.clear(); }
+    void GetServicePack(std::string& out) override { out.clear(); }
+    void GetWindowsVersion(std::string& out) override { out.clear(); }
 };
 
 // Root category managers: each ReSet appends its family to the shared call log.

@@ -7,9 +7,10 @@
 
 namespace qwt {
 
-void RegisterBaseServices(IServiceFactory* factory, const std::string& programFolder) {
+void RegisterBaseServices(IServiceFactory* factory, const std::string& programFolder, FunctionOpener openFunction) {
     if (!factory) return;
     auto manager = makeCom<hostsvc::TPlatformManager>(programFolder);
+    if (openFunction) manager->SetFunctionHandler(std::move(openFunction));
     auto funcs = makeCom<hostsvc::TBaseFuncs>(manager->ProgramFolder());
     funcs->SetSecretKey(manager->SecretKeyText());
     std::string limit = win::ReadIniString(hostsvc::TPlatformManager::ConfigFileName(manager->ProgramFolder()),

@@ -4,10 +4,16 @@
 // texts, unzip cap) come from the program folder's "Common/Platform.ini".
 #include <string>
 
+#include <functional>
+
 #include "kernel/intf/servicefactory.h"
 
 namespace qwt {
 
-void RegisterBaseServices(qwt::IServiceFactory* factory, const std::string& programFolder);
+// The host's opener of functions by code, for the platform manager's OpenFunction.
+using FunctionOpener = std::function<bool(int kind, const std::string& functionCode, const std::string& params)>;
+
+void RegisterBaseServices(qwt::IServiceFactory* factory, const std::string& programFolder,
+                          FunctionOpener openFunction = {});
 
 }  // namespace qwt
