@@ -11,6 +11,7 @@
 
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
+#include "platform/tollhouse/tollhouse.h"
 #include "platform/host/mainframe.h"
 #include "platform/host/sharedata.h"
 #include "platform/host/uiservice.h"
@@ -137,6 +138,10 @@ bool HostApp::startServices(std::string& error) {
 #endif
 #ifdef QWT_HOST_EXCEL
     RegisterExcelService(f.get());
+    // Callers that want a workbook of their own create the service by its GUID text.
+    if (auto offer = reinterpret_cast<RegisterHostServiceClassProc>(
+            dlsym(serviceLib_, tollhouse::RegisterHostServiceClassName)))
+        offer(IExcelService::IID.toString().c_str(), ExcelServiceClass());
 #endif
     f->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(ui_.get()));
     f->RegisterService(IUIService::IID, static_cast<IUIService*>(ui_.get()));

@@ -157,31 +157,51 @@ bool TServiceFactory::create(const std::string& className, const Guid& iid, ComP
             if (!err.empty()) reason = err;
             continue;
         }
-        ComPtr<IInterface> obj;
-        try {
-            if (cls->create) obj = cls->create();
-        } catch (const std::exception& e) {
-            setLastError(Format("创建服务[%s]失败：%s", className, e.what()));
-            return false;
-        } catch (...) {
-            setLastError(Format("创建服务[%s]失败！", className));
-            return false;
-        }
-        if (!obj) {
-            setLastError(Format("创建服务[%s]失败！", className));
-            return false;
-        }
-        void* asked = nullptr;
-        if (obj->QueryInterface(iid, &asked) != S_OK || !asked) {
-            setLastError(Format("服务[%s]不支持接口%s！", className, iid.toString()));
-            return false;
-        }
-        // QueryInterface added one reference to the object; hold it through the object's IInterface.
-        out = ComPtr<IInterface>(adoptRef, obj.get());
-        return true;
+        return instantiate(className, cls, iid, out);
     }
+    if (const ServiceClass* cls = hostClass(className)) return instantiate(className, cls, iid, out);
     setLastError(reason.empty() ? Format("%s服务不存在或尚未注册！", className) : reason);
     return false;
+}
+
+bool TServiceFactory::instantiate(const std::string& className, const ServiceClass* cls, const Guid& iid,
+                                  ComPtr<IInterface>& out) {
+    ComPtr<IInterface> obj;
+    try {
+        if (cls->create) obj = cls->create();
+    } catch (const std::exception& e) {
+        setLastError(Format("创建服务[%s]失败：%s", className, e.what()));
+        return false;
+    } catch (...) {
+        setLastError(Format("创建服务[%s]失败！", className));
+        return false;
+    }
+    if (!obj) {
+        setLastError(Format("创建服务[%s]失败！", className));
+        return false;
+    }
+    void* asked = nullptr;
+    if (obj->QueryInterface(iid, &asked) != S_OK || !asked) {
+        setLastError(Format("服务[%s]不支持接口%s！", className, iid.toString()));
+        return false;
+    }
+    // QueryInterface added one reference to the object; hold it through the object's IInterface.
+    out = ComPtr<IInterface>(adoptRef, obj.get());
+    return true;
+}
+
+void TServiceFactory::AddHostClass(const std::string& name, const ServiceClass* cls) {
+    std::lock_guard<std::mutex> factoryGuard(mutex_);
+    if (cls)
+        hostClasses_[name] = cls;
+    else
+        hostClasses_.erase(name);
+}
+
+const ServiceClass* TServiceFactory::hostClass(const std::string& name) {
+    std::lock_guard<std::mutex> factoryGuard(mutex_);
+    auto it = hostClasses_.find(name);
+    return it == hostClasses_.end() ? nullptr : it->second;
 }
 
 bool TServiceFactory::CreateService(const std::string& className, const Guid& iid, ComPtr<IInterface>& out) {

@@ -4,6 +4,7 @@
 // list factory and the logger.
 #include <mutex>
 #include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     void UnloadModules() override;
 
     const std::string& programFolder() const { return programFolder_; }
+    // A class the host program itself offers (it is no plug-in library); consulted after the
+    // libraries. The descriptor must outlive the factory.
+    void AddHostClass(const std::string& name, const ServiceClass* cls);
 
 private:
     struct Module {
@@ -61,6 +65,8 @@ private:
     void registerEntry(const Guid& iid, bool named, const std::string& name, IInterface* instance);
     void findEntry(const Guid& iid, bool named, const std::string& name, ComPtr<IInterface>& out);
     bool create(const std::string& className, const Guid& iid, ComPtr<IInterface>& out);
+    bool instantiate(const std::string& className, const ServiceClass* cls, const Guid& iid, ComPtr<IInterface>& out);
+    const ServiceClass* hostClass(const std::string& name);
     std::vector<Module> modulesSnapshot();
     void clearVariablesAndReleaseServices();
     void setLastError(std::string text);
@@ -78,6 +84,7 @@ private:
     std::string lastError_;
     std::vector<Service> services_;        // in order of registration
     std::set<IInterface**> interfaceRefs_;  // module variables set to none before services go
+    std::map<std::string, const ServiceClass*> hostClasses_;  // descriptors not owned
     std::vector<Module> modules_;          // in order of loading
 };
 

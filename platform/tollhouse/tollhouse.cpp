@@ -76,6 +76,23 @@ TOLLHOUSE_EXPORT bool InitServiceFactory(char* appCodeBuffer) {
     }
 }
 
+TOLLHOUSE_EXPORT bool RegisterHostServiceClass(const char* name, const ServiceClass* cls) {
+    try {
+        if (!name || !*name) return false;
+        ComPtr<TServiceFactory> f;
+        {
+            FactoryState& st = state();
+            std::lock_guard<std::mutex> stateGuard(st.mutex);
+            f = st.factory;
+        }
+        if (!f) return false;
+        f->AddHostClass(name, cls);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 TOLLHOUSE_EXPORT void FinalizeServiceFactory() {
     try {
         FactoryState& st = state();

@@ -27,6 +27,12 @@ private:
     bool* freed_;  // not owned
 };
 
+// A service of the host program itself, offered to the factory as a class.
+class THostService final : public ComObject<fixture::ITestService> {
+public:
+    void GetOwner(std::string& out) override { out = "host"; }
+};
+
 std::string ownerOf(const ComPtr<IInterface>& obj) {
     auto svc = obj.as<fixture::ITestService>();
     std::string owner;
@@ -217,6 +223,34 @@ TEST_F(FactoryTest, CreateServiceWithoutLibrariesFails) {
     ComPtr<IInterface> out;
     EXPECT_FALSE(factory->CreateService(fixture::AlphaOnly, fixture::ITestService::IID, out));
     EXPECT_EQ(lastError(), std::string(fixture::AlphaOnly) + "服务不存在或尚未注册！");
+}
+
+TEST_F(FactoryTest, HostClassesAreCreatedAfterTheLibrariesAndCanBeWithdrawn) {
+    auto offer = reinterpret_cast<RegisterHostServiceClassProc>(
+        ::dlsym(Library::get().handle, qwt::tollhouse::RegisterHostServiceClassName));
+    ASSERT_NE(offer, nullptr);
+    static const ServiceClass hostClass{"THostService", [] {
+        ComPtr<IInterface> identity;
+        makeCom<THostService>()->QueryInterface(IInterface::IID, identity.putVoid());
+        return identity;
+    }};
+    EXPECT_FALSE(offer("", &hostClass));
+    ASSERT_TRUE(offer(fixture::AlphaOnly, &hostClass));
+    ComPtr<IInterface> one, two;
+    ASSERT_TRUE(factory->CreateService(fixture::AlphaOnly, fixture::ITestService::IID, one));
+    ASSERT_TRUE(factory->CreateService(fixture::AlphaOnly, fixture::ITestService::IID, two));
+    EXPECT_EQ(ownerOf(one), "host");
+    EXPECT_NE(one.get(), two.get());  // a new instance per creation
+    // A library's class of the same name comes first.
+    ASSERT_TRUE(factory->LoadModule(fixturePath("alpha")));
+    ComPtr<IInterface> fromLibrary;
+    ASSERT_TRUE(factory->CreateService(fixture::AlphaOnly, fixture::ITestService::IID, fromLibrary));
+    EXPECT_EQ(ownerOf(fromLibrary), "alpha");
+    fromLibrary = nullptr;
+    factory->UnloadModules();
+    ASSERT_TRUE(offer(fixture::AlphaOnly, nullptr));
+    ComPtr<IInterface> none;
+    EXPECT_FALSE(factory->CreateService(fixture::AlphaOnly, fixture::ITestService::IID, none));
 }
 
 TEST_F(FactoryTest, UnloadClearsVariablesThenReleasesThenFinalisesInReverse) {
