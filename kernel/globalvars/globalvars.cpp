@@ -78,16 +78,20 @@ ComPtr<IPlatformManager> TGlobalVars::platform() {
     return platformManager_;
 }
 
+// Without the system configuration the database source is unknown: guessing one could open
+// another database than the agent's, so the selection fails instead.
 std::int32_t TGlobalVars::dbConnectType() {
     ComPtr<ISysConfig> config;
     GetGlobalSysConfig(config);
-    return config ? config->GetDBConnectType() : 0;
+    if (!config) throw std::runtime_error("初始化系统配置信息出错！");
+    return config->GetDBConnectType();
 }
 
 std::int32_t TGlobalVars::dbNeedResetPwd() {
     ComPtr<ISysConfig> config;
     GetGlobalSysConfig(config);
-    return config ? config->GetDbNeedResetPwd() : 0;
+    if (!config) throw std::runtime_error("初始化系统配置信息出错！");
+    return config->GetDbNeedResetPwd();
 }
 
 // Getters never let an error out of the library: the caller gets none and the reason stays in

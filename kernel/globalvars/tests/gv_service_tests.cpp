@@ -69,6 +69,20 @@ TEST_F(GlobalVarsTest, InitDefaultsTheStartTypeAndSetsTheRunMode) {
     EXPECT_EQ(shared, opened.db);  // the current sub-application is the withholding one
 }
 
+TEST_F(GlobalVarsTest, WithoutTheSystemConfigurationNoDatabaseIsGuessed) {
+    // The withholding folder holds no "SysConfig.cfg", so the system configuration cannot start
+    // and the database source stays unknown: the start fails rather than open another database.
+    if (!usePortalDatabase()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+    auto plain = makeCom<TGlobalVars>(DefaultSecuritySettings());
+    EXPECT_EQ(plain->Init(""), -1);
+    ComPtr<IErrorInfo> err;
+    plain->GetErrorInfo(err);
+    EXPECT_EQ(err->GetErrorCode(), 2000001);
+    ComPtr<ISysConfig> config;
+    plain->GetGlobalSysConfig(config);
+    EXPECT_TRUE(config);  // later calls hand out the kept object
+}
+
 TEST_F(GlobalVarsTest, StartTypeOneWithoutAConnectionFileFailsTheStart) {
     EXPECT_EQ(gv->Init("STARTTYPE=1;"), -1);
     EXPECT_EQ(error(), (std::pair<std::int32_t, std::string>{2000001, "连接代扣代缴数据库失败！"}));
