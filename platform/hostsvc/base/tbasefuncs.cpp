@@ -351,7 +351,7 @@ void TBaseFuncs::GetFileStamp(std::string& out) {
     std::time_t secs = static_cast<std::time_t>(ms / 1000);
     std::tm tm{};
     localtime_r(&secs, &tm);
-    char buf[40];
+    char buf[96];  // room for any int the compiler cannot bound
     std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000), seq);
     out = buf;
