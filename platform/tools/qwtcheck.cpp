@@ -1,6 +1,7 @@
-// qwtcheck PROGRAM_FOLDER: starts the service library of a program folder, loads the plug-ins
-// that ServiceConfig.app lists, and reports which services they offer. Exit code 0 when every
-// listed library loaded and offered its services.
+// qwtcheck PROGRAM_FOLDER [--init]: starts the service library of a program folder with the host's
+// base functions and platform manager, loads the plug-ins that ServiceConfig.app lists, and
+// reports which services they offer. With --init it also starts the global-variables service on
+// the folder's own configuration and database. Exit code 0 when everything answered.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -8,10 +9,50 @@
 #include <string>
 
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/globalvars.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/services.h"
+#include "platform/hostsvc/base/register.h"
 
 using namespace qwt;
+
+namespace {
+
+// Start-up of the global-variables service as the company management runs it, then one log row
+// and one company look-up on the database it opened.
+int startGlobalVars() {
+    ComPtr<IGlobalVars> gv;
+    try {
+        gv = GetGlobalVars();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::int32_t init = gv->Init("");
+    ComPtr<IErrorInfo> err;
+    gv->GetErrorInfo(err);
+    std::string msg;
+    if (err) err->GetErrorMsg(msg);
+    std::printf("Init           %d %s\n", init, init == 0 ? "OK" : msg.c_str());
+    if (init != 0) return 1;
+    ComPtr<IDBMechanism> db;
+    gv->GetGlobalDBMechanism(db);
+    std::string type;
+    if (db) db->GetDBType(type);
+    std::printf("Database       %s\n", type.c_str());
+    gv->WriteDOZALog("qwtcheck");
+    std::int32_t reged = gv->DoCheckDOZAReged("91110000000000000X");
+    std::printf("Company check  %d\n", reged);
+    ComPtr<IDBQuery> q;
+    if (db) db->NewQuery(0, q);
+    std::string rows;
+    if (q && q->OpenSQL("SELECT count(*) FROM RZB WHERE CZNR = 'qwtcheck'")) q->GetFirstText(rows);
+    if (q) q->Close();
+    std::printf("Log rows       %s\n", rows.c_str());
+    return type == "SQLITE" && reged == 3 && rows == "1" ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string dir = std::filesystem::absolute(argc > 1 ? argv[1] : ".").lexically_normal().string();
@@ -31,6 +72,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         auto f = GetServiceFactory();
+        if (f) RegisterBaseServices(f.get(), dir + "/");
         if (!f || !f->LoadServiceConfig(dir + "/ServiceConfig.app", "")) {
             std::string err;
             if (f) f->GetLastError(err);
@@ -49,6 +91,7 @@ int main(int argc, char** argv) {
             {"IPageInfo", IPageInfo::IID, IPageInfo::IID},
             {"IImportInfo", IImportInfo::IID, IImportInfo::IID},
             {"IExportInfo", IExportInfo::IID, IExportInfo::IID},
+            {"IGlobalVars", IGlobalVars::IID, IGlobalVars::IID},
         };
         for (const auto& p : probes) {
             ComPtr<IInterface> inst;
@@ -56,6 +99,7 @@ int main(int argc, char** argv) {
             std::printf("%-14s %s %s\n", p.name, p.registry.toString().c_str(), ok ? "OK" : "FAILED");
             if (!ok) rc = 1;
         }
+        if (rc == 0 && argc > 2 && std::string(argv[2]) == "--init") rc = startGlobalVars();
     }
     fin();
     return rc;
