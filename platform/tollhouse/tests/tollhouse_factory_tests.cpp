@@ -27,12 +27,6 @@ private:
     bool* freed_;  // not owned
 };
 
-// A service of the host program itself, offered to the factory as a class.
-class THostService final : public ComObject<fixture::ITestService> {
-public:
-    void GetOwner(std::string& out) override { out = "host"; }
-};
-
 std::string ownerOf(const ComPtr<IInterface>& obj) {
     auto svc = obj.as<fixture::ITestService>();
     std::string owner;
@@ -229,17 +223,17 @@ TEST_F(FactoryTest, HostClassesAreCreatedAfterTheLibrariesAndCanBeWithdrawn) {
     auto offer = reinterpret_cast<RegisterHostServiceClassProc>(
         ::dlsym(Library::get().handle, qwt::tollhouse::RegisterHostServiceClassName));
     ASSERT_NE(offer, nullptr);
-    static const ServiceClass hostClass{"THostService", [] {
-        ComPtr<IInterface> identity;
-        makeCom<THostService>()->QueryInterface(IInterface::IID, identity.putVoid());
-        return identity;
-    }};
+    // A final class of this file behind a virtually derived interface: the shape the compiler
+    // once miscompiled when it guessed the callee (the object passed as the string argument).
+    static bool freed = false;
+    static const ServiceClass hostClass{"THostService",
+                                        [] { return ComPtr<IInterface>(makeCom<TLocalService>(&freed)); }};
     EXPECT_FALSE(offer("", &hostClass));
     ASSERT_TRUE(offer(fixture::AlphaOnly, &hostClass));
     ComPtr<IInterface> one, two;
     ASSERT_TRUE(factory->CreateService(fixture::AlphaOnly, fixture::ITestService::IID, one));
     ASSERT_TRUE(factory->CreateService(fixture::AlphaOnly, fixture::ITestService::IID, two));
-    EXPECT_EQ(ownerOf(one), "host");
+    EXPECT_EQ(ownerOf(one), "test");
     EXPECT_NE(one.get(), two.get());  // a new instance per creation
     // A library's class of the same name comes first.
     ASSERT_TRUE(factory->LoadModule(fixturePath("alpha")));
