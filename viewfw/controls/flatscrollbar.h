@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <functional>
 
-#include "viewfw/controls/vcltypes.h"
+#include "viewfw/controls/kittypes.h"
 
 namespace qwt::kit {
 

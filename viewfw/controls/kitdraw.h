@@ -3,7 +3,7 @@
 // the default font and a bounds rectangle. Lines leave out their end point, as the kit draws them.
 #include <QColor>
 
-#include "viewfw/controls/vcltypes.h"
+#include "viewfw/controls/kittypes.h"
 
 class QFont;
 class QPainter;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "viewfw/controls/vcltypes.h"
+#include "viewfw/controls/kittypes.h"
 
 class QPainter;
 class QWidget;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "viewfw/controls/flatscrollbar.h"
-#include "viewfw/controls/vcltypes.h"
+#include "viewfw/controls/kittypes.h"
 
 namespace qwt::kit {
 
