@@ -35,7 +35,46 @@ void guardedVoid(F&& f, std::string* error = nullptr) noexcept {
 
 class DBMechanism;
 
-class DBQuery final : public ComObject<IDBQuery> {
+// What a query and a command share: the connection, and the parameters and last error of their
+// next run.
+template <class Iface>
+class DBStatement : public ComObject<Iface> {
+public:
+    void GetLastError(std::string& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        guardedVoid([&] { out = lastError_; });
+    }
+    void BindText(int index, const std::string& value) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        guardedVoid([&] { params_.setText(index, value); }, &lastError_);
+    }
+    void BindInt64(int index, std::int64_t value) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        guardedVoid([&] { params_.setInt64(index, value); }, &lastError_);
+    }
+    void BindFloat(int index, double value) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        guardedVoid([&] { params_.setFloat(index, value); }, &lastError_);
+    }
+    void BindNull(int index) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        guardedVoid([&] { params_.setNull(index); }, &lastError_);
+    }
+    void ClearParams() override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        params_.clear();
+    }
+
+protected:
+    explicit DBStatement(ComPtr<DBMechanism> mech);
+
+    ComPtr<DBMechanism> mech_;
+    Connection& conn_;  // the mechanism's, which mech_ keeps alive
+    Params params_;
+    std::string lastError_;
+};
+
+class DBQuery final : public DBStatement<IDBQuery> {
 public:
     explicit DBQuery(ComPtr<DBMechanism> mech);
     ~DBQuery() override;
@@ -50,12 +89,6 @@ public:
     void EndRead() override {}
     void Close() override;
     bool Next() override;
-    void GetLastError(std::string& out) override;
-    void BindText(int index, const std::string& value) override;
-    void BindInt64(int index, std::int64_t value) override;
-    void BindFloat(int index, double value) override;
-    void BindNull(int index) override;
-    void ClearParams() override;
 
     // What records and values read. A row is current when the statement is open on the live
     // connection and stands on a row.
@@ -71,15 +104,11 @@ private:
     void closeStatement();
     void fail(std::string text);
 
-    ComPtr<DBMechanism> mech_;
-    Connection& conn_;
     std::string sql_;
-    Params params_;
     Params activeParams_;  // bound to the open statement without a copy: kept until it closes
     Lease lease_;
     bool eof_ = true;
     std::uint64_t openSerial_ = 0;  // grows with every open and close
-    std::string lastError_;
 };
 
 class DBValue final : public ComObject<IDBValue> {
@@ -171,7 +200,7 @@ private:
     ComPtr<DBQuery> query_;
 };
 
-class DBCommand final : public ComObject<IDBCommand> {
+class DBCommand final : public DBStatement<IDBCommand> {
 public:
     explicit DBCommand(ComPtr<DBMechanism> mech);
     ~DBCommand() override;
@@ -179,12 +208,6 @@ public:
     void AddSQL(const std::string& sql) override;
     bool Execute() override;
     bool ExecSQL(const std::string& sql) override;
-    void GetLastError(std::string& out) override;
-    void BindText(int index, const std::string& value) override;
-    void BindInt64(int index, std::int64_t value) override;
-    void BindFloat(int index, double value) override;
-    void BindNull(int index) override;
-    void ClearParams() override;
     int GetRowsAffected() override {
         std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         return rowsAffected_;
@@ -195,14 +218,10 @@ private:
     bool runScript();
     bool fail(std::string text);
 
-    ComPtr<DBMechanism> mech_;
-    Connection& conn_;
     std::string sql_;
     bool ran_ = false;  // the text has run: the next AddSQL starts a new one
-    Params params_;
     Lease lease_;       // the prepared statement of sql_, kept for the next run
     int rowsAffected_ = 0;
-    std::string lastError_;
 };
 
 class DBMechanism final : public ComObject<IDBMechanism, IDBConnection> {
@@ -289,7 +308,10 @@ private:
 
 // ---- DBQuery ----
 
-DBQuery::DBQuery(ComPtr<DBMechanism> mech) : mech_(std::move(mech)), conn_(mech_->connection()) {}
+template <class Iface>
+DBStatement<Iface>::DBStatement(ComPtr<DBMechanism> mech) : mech_(std::move(mech)), conn_(mech_->connection()) {}
+
+DBQuery::DBQuery(ComPtr<DBMechanism> mech) : DBStatement(std::move(mech)) {}
 
 DBQuery::~DBQuery() {
     std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
@@ -430,35 +452,11 @@ void DBQuery::Close() {
     guardedVoid([&] { closeStatement(); }, &lastError_);
 }
 
-void DBQuery::GetLastError(std::string& out) {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    guardedVoid([&] { out = lastError_; });
-}
 
-void DBQuery::BindText(int index, const std::string& value) {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    guardedVoid([&] { params_.setText(index, value); }, &lastError_);
-}
-void DBQuery::BindInt64(int index, std::int64_t value) {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    guardedVoid([&] { params_.setInt64(index, value); }, &lastError_);
-}
-void DBQuery::BindFloat(int index, double value) {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    guardedVoid([&] { params_.setFloat(index, value); }, &lastError_);
-}
-void DBQuery::BindNull(int index) {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    guardedVoid([&] { params_.setNull(index); }, &lastError_);
-}
-void DBQuery::ClearParams() {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    params_.clear();
-}
 
 // ---- DBCommand ----
 
-DBCommand::DBCommand(ComPtr<DBMechanism> mech) : mech_(std::move(mech)), conn_(mech_->connection()) {}
+DBCommand::DBCommand(ComPtr<DBMechanism> mech) : DBStatement(std::move(mech)) {}
 
 DBCommand::~DBCommand() {
     std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
@@ -580,30 +578,6 @@ bool DBCommand::runScript() {
     return true;
 }
 
-void DBCommand::GetLastError(std::string& out) {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    guardedVoid([&] { out = lastError_; });
-}
-void DBCommand::BindText(int index, const std::string& value) {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    guardedVoid([&] { params_.setText(index, value); }, &lastError_);
-}
-void DBCommand::BindInt64(int index, std::int64_t value) {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    guardedVoid([&] { params_.setInt64(index, value); }, &lastError_);
-}
-void DBCommand::BindFloat(int index, double value) {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    guardedVoid([&] { params_.setFloat(index, value); }, &lastError_);
-}
-void DBCommand::BindNull(int index) {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    guardedVoid([&] { params_.setNull(index); }, &lastError_);
-}
-void DBCommand::ClearParams() {
-    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-    params_.clear();
-}
 
 // ---- DBService ----
 
