@@ -272,18 +272,33 @@ bool TBusinFuncs::UpdateDKDJCSB(const std::string& cslxIn, const std::string& cs
     }
 }
 
+namespace {
+
+// The current agent's code and the host's base functions, as the name builders need them.
+std::string agentCodeOf(IGlobalVars& owner) {
+    ComPtr<IKjywrInfo> agent;
+    owner.GetGlobalKjywrInfo(agent);
+    std::string bm;
+    if (agent) agent->GetKJYWRBM(bm);
+    return bm;
+}
+
+ComPtr<IBaseFuncs> baseFuncsOf(IGlobalVars& owner) {
+    ComPtr<IBaseFuncs> bf;
+    owner.GetGlobalBaseFuncs(bf);
+    if (!bf) throw std::runtime_error("创建基础函数接口失败！");
+    return bf;
+}
+
+}  // namespace
+
 void TBusinFuncs::MakeTempFileName(const std::string& prefix, const std::string& ext, std::string& out) {
     ComPtr<ISubAppInfo> sub;
     owner_.GetGlobalSubAppInfo(sub);
     std::string temp;
     if (sub) sub->GetTempPath(temp);
-    ComPtr<IKjywrInfo> agent;
-    owner_.GetGlobalKjywrInfo(agent);
-    std::string bm;
-    if (agent) agent->GetKJYWRBM(bm);
-    ComPtr<IBaseFuncs> bf;
-    owner_.GetGlobalBaseFuncs(bf);
-    if (!bf) throw std::runtime_error("创建基础函数接口失败！");
+    const std::string bm = agentCodeOf(owner_);
+    ComPtr<IBaseFuncs> bf = baseFuncsOf(owner_);
     std::string stamp, safeBm;
     bf->GetFileStamp(stamp);
     // The agent code comes from outside: it must not name another folder.
@@ -292,15 +307,9 @@ void TBusinFuncs::MakeTempFileName(const std::string& prefix, const std::string&
 }
 
 void TBusinFuncs::MakeAgentKey(const std::string& source, std::string& out) {
-    ComPtr<IKjywrInfo> agent;
-    owner_.GetGlobalKjywrInfo(agent);
-    std::string bm;
-    if (agent) agent->GetKJYWRBM(bm);
-    ComPtr<IBaseFuncs> bf;
-    owner_.GetGlobalBaseFuncs(bf);
-    if (!bf) throw std::runtime_error("创建基础函数接口失败！");
+    const std::string bm = agentCodeOf(owner_);
     std::string converted;
-    bf->ConvertText(source, 2, '_', converted);
+    baseFuncsOf(owner_)->ConvertText(source, 2, '_', converted);
     out = bm + "_" + converted;
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/tests/support/files.h"
 #include "kernel/globalvars/agent.h"
 #include "kernel/globalvars/businfuncs.h"
 #include "kernel/globalvars/schema.h"
@@ -152,17 +153,8 @@ protected:
     }
 
     std::string appPath() const { return dir_ + "apps/03/"; }
-    static void writeFile(const std::string& file, const std::string& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    static std::string readFile(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static void writeFile(const std::string& file, const std::string& bytes) { qwt::test::writeFile(file, bytes); }
+    static std::string readFile(const std::string& file) { return qwt::test::readFile(file); }
     // Files left in a folder (none when it is absent).
     static int fileCount(const std::string& folder) {
         std::error_code ec;

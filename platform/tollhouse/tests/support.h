@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/intf/servicefactory.h"
+#include "kernel/tests/support/files.h"
 #include "platform/tollhouse/tollhouse.h"
 #include "platform/win/winshim.h"
 
@@ -46,17 +47,8 @@ inline std::string fixturePath(const std::string& name) {
     return std::string(QWT_TOLLHOUSE_FIXTURES) + "/fixture_" + name + ".so";
 }
 
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
+using qwt::test::readFile;
+using qwt::test::writeFile;
 
 // A started factory per test, finalised afterwards.
 class FactoryTest : public ::testing::Test {

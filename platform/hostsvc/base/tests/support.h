@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/tests/support/files.h"
+
 namespace qwt::hostsvc::test {
 
 class ScratchTest : public ::testing::Test {
@@ -25,17 +27,8 @@ protected:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string dir() const { return dir_.string() + "/"; }
 
-    static void writeFile(const std::string& file, const std::string& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    static std::string readFile(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static void writeFile(const std::string& file, const std::string& bytes) { qwt::test::writeFile(file, bytes); }
+    static std::string readFile(const std::string& file) { return qwt::test::readFile(file); }
     static bool exists(const std::string& file) { return std::filesystem::exists(file); }
 
 private:

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/tests/support/files.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "platform/hostsvc/excel/zipio.h"
 
@@ -77,17 +78,8 @@ inline std::string tool(const std::string& cmd, const fs::path& file) {
 
 inline nlohmann::json dump(const fs::path& file) { return nlohmann::json::parse(tool("dump", file)); }
 
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void writeFile(const fs::path& p, const std::string& data) {
-    std::ofstream out(p, std::ios::binary);
-    out << data;
-}
+using qwt::test::readFile;
+using qwt::test::writeFile;
 
 // Every entry of an archive, in order.
 inline std::vector<std::pair<std::string, std::string>> entries(const fs::path& p) {
