@@ -52,3 +52,25 @@ function(qwt_add_bench name)
   target_compile_definitions(bench_${name} PRIVATE QWT_APP_DIR="${QWT_APP_DIR}")
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# qwt_encrypt_data(<path in the program folder> SOURCE <readable file> [KEY <key text>])
+# Enciphers installation data the program reads enciphered with the file cipher; the key
+# defaults to the installation's file key (the FileKey setting's shipped value).
+set(QWT_DEFAULT_FILE_KEY "mork7319" CACHE STRING "File key the shipped enciphered data uses")
+set_property(GLOBAL PROPERTY QWT_ENCRYPTED_DATA "")
+function(qwt_encrypt_data target_path)
+  cmake_parse_arguments(E "" "SOURCE;KEY" "" ${ARGN})
+  if(NOT E_KEY)
+    set(E_KEY "${QWT_DEFAULT_FILE_KEY}")
+  endif()
+  get_filename_component(src "${E_SOURCE}" ABSOLUTE)
+  set(out "${QWT_APP_DIR}/${target_path}")
+  get_filename_component(outdir "${out}" DIRECTORY)
+  add_custom_command(OUTPUT "${out}"
+                     COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
+                     COMMAND filecipher enc "${src}" "${out}" "${E_KEY}"
+                     DEPENDS "${src}" filecipher VERBATIM)
+  string(MAKE_C_IDENTIFIER "enc_${target_path}" tgt)
+  add_custom_target(${tgt} ALL DEPENDS "${out}")
+  set_property(GLOBAL APPEND PROPERTY QWT_ENCRYPTED_DATA ${tgt})
+endfunction()

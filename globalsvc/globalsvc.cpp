@@ -1,5 +1,6 @@
 // globalsvc: the global services plug-in. Its service units register, in this order, the
 // information classes, the global-variables service and the code-dictionary service.
+#include "codedict/unit.h"
 #include "kernel/bo/querycondition.h"
 #include "kernel/globalvars/unit.h"
 #include "kernel/info/commonunit.h"
@@ -12,6 +13,7 @@ namespace qwt {
 void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     add({&RegisterCommonInfoClasses, &UnregisterCommonInfoClasses});
     add({&RegisterGlobalVarsClass, &UnregisterGlobalVarsClass});
+    add({&RegisterCodeDictClass, &UnregisterCodeDictClass});
 }
 
 }  // namespace qwt

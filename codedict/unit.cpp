@@ -1,0 +1,8 @@
+#include "codedict/unit.h"
+
+namespace qwt {
+
+void RegisterCodeDictClass() {}
+void UnregisterCodeDictClass() {}
+
+}  // namespace qwt
