@@ -1,8 +1,14 @@
 #include "codedict/unit.h"
 
+#include "codedict/service.h"
+#include "kernel/plugin.h"
+
 namespace qwt {
 
-void RegisterCodeDictClass() {}
-void UnregisterCodeDictClass() {}
+const ServiceClass CodeDictServiceClass{"TCodeDictService", &createInstanceOf<TCodeDictService>};
+
+void RegisterCodeDictClass() { RegisterServiceClass<ICodeDictService>(&CodeDictServiceClass); }
+
+void UnregisterCodeDictClass() { UnregisterServiceClass<ICodeDictService>(); }
 
 }  // namespace qwt

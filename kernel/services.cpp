@@ -281,6 +281,7 @@ QWT_NAMED_GETTER(IHttpClient, GetHttpClient, "创建基础网络通信组件接�
 QWT_NAMED_GETTER(IPlatformManager, GetPlatformManager, "创建门户代理平台组件接口失败！")
 QWT_SINGLETON_GETTER(IGlobalVars, GetGlobalVars, "创建全局访问接口失败！")
 QWT_SINGLETON_GETTER(ICodeDictService, GetCodeDictService, "创建编码字典访问接口失败！")
+QWT_SINGLETON_GETTER(ITaxNsrManager, GetTaxNsrManager, "创建纳税人管理接口失败！")
 QWT_GUARDED_GETTER(IDKDJCompanyManager, GetDOZACompanyManager, "创建代扣代缴系统管理接口失败！", "[DOZACompanyManager]")
 QWT_GUARDED_GETTER(IIdentityManager, GetIdentityManager, "创建身份认证管理接口失败！", "[IdentityManager]")
 QWT_GUARDED_GETTER(ISBMMManager, GetSBMMManager, "创建申报密码管理接口失败！", "[SBMMManager]")

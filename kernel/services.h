@@ -9,6 +9,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/hostsvc.h"
+#include "kernel/intf/payees.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rtl/format.h"
 
@@ -81,6 +82,8 @@ ComPtr<IPlatformManager> GetPlatformManager();
 // Singletons of globalsvc.
 ComPtr<IGlobalVars> GetGlobalVars();
 ComPtr<ICodeDictService> GetCodeDictService();
+// The staff register of payeecore.
+ComPtr<ITaxNsrManager> GetTaxNsrManager();
 // Guarded singletons of other libraries: none (and an error log line) when unavailable.
 ComPtr<IDKDJCompanyManager> GetDOZACompanyManager();
 ComPtr<IIdentityManager> GetIdentityManager();

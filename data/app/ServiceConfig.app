@@ -2,4 +2,5 @@
 <!-- The plug-in libraries the service factory loads, in load order, relative to this file. -->
 <ServiceConfig>
   <Module Path="globalsvc.so"/>
+  <Module Path="payeecore.so"/>
 </ServiceConfig>

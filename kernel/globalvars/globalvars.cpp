@@ -17,6 +17,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
+#include "net/managers.h"
 
 namespace qwt {
 
@@ -301,18 +302,67 @@ void TGlobalVars::GetGlobalSystemBusinessInfo(ComPtr<ISystemBusinessInfo>& out) 
                                   "初始化系统参数异常！");)
 }
 
-// ---- network (the managers and private clients arrive with the network library) ---------------
+// ---- network --------------------------------------------------------------------------------
 
-// The interface is declared by the network library; until it is there the caller's reference
-// stays as it was passed (none).
-void TGlobalVars::GetNetManager(ComPtr<INetManager>&) {}
-void TGlobalVars::GetNetManager2(ComPtr<INetManager>&) {}
-void TGlobalVars::GetGlobalNetManagerJson(ComPtr<INetManager>&) {}
-void TGlobalVars::GetGlobalNetManagerCloud(ComPtr<INetManager>&) {}
-void TGlobalVars::GetNetManagerSxfw(ComPtr<INetManager>&) {}
-void TGlobalVars::GetGlobalHttpClient(ComPtr<IHttpClient>& out) { out = httpClient_; }
-void TGlobalVars::GetGlobalSxfwHttpClient(ComPtr<IHttpClient>& out) { out = sxfwHttpClient_; }
-void TGlobalVars::GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out) { out = cloudHttpClient_; }
+// A private client: a new instance of the class registered under IHttpClient's GUID text, not
+// registered with the factory, so that nobody else shares its server and settings.
+static ComPtr<IHttpClient> newPrivateHttpClient(const char* failureText) {
+    auto factory = GetServiceFactory();
+    ComPtr<IInterface> instance;
+    if (!factory || !factory->CreateService(IHttpClient::IID.toString(), IHttpClient::IID, instance) || !instance)
+        throw std::runtime_error(failureText);
+    auto client = instance.as<IHttpClient>();
+    if (!client) throw std::runtime_error(failureText);
+    return client;
+}
+
+void TGlobalVars::GetNetManager(ComPtr<INetManager>& out) {
+    out = nullptr;
+    QWT_GV_GUARD("GetNetManager", if (!netManager_) netManager_ = NewXmlNetManager(); out = netManager_;)
+}
+
+void TGlobalVars::GetNetManager2(ComPtr<INetManager>& out) {
+    out = nullptr;
+    QWT_GV_GUARD("GetNetManager2", if (!netManager2_) netManager2_ = NewXmlNetManager(); out = netManager2_;)
+}
+
+void TGlobalVars::GetGlobalNetManagerJson(ComPtr<INetManager>& out) {
+    out = nullptr;
+    QWT_GV_GUARD("GetGlobalNetManagerJson", if (!netManagerJson_) netManagerJson_ = NewJsonNetManager();
+                 out = netManagerJson_;)
+}
+
+void TGlobalVars::GetGlobalNetManagerCloud(ComPtr<INetManager>& out) {
+    out = nullptr;
+    QWT_GV_GUARD("GetGlobalNetManagerCloud", if (!netManagerCloud_) netManagerCloud_ = NewCloudNetManager();
+                 out = netManagerCloud_;)
+}
+
+void TGlobalVars::GetNetManagerSxfw(ComPtr<INetManager>& out) {
+    out = nullptr;
+    QWT_GV_GUARD("GetNetManagerSxfw", if (!netManagerSxfw_) netManagerSxfw_ = NewSxfwNetManager();
+                 out = netManagerSxfw_;)
+}
+
+void TGlobalVars::GetGlobalHttpClient(ComPtr<IHttpClient>& out) {
+    out = nullptr;
+    QWT_GV_GUARD("GetGlobalHttpClient", if (!httpClient_) httpClient_ = newPrivateHttpClient("创建网络通信接口失败！");
+                 out = httpClient_;)
+}
+
+void TGlobalVars::GetGlobalSxfwHttpClient(ComPtr<IHttpClient>& out) {
+    out = nullptr;
+    QWT_GV_GUARD("GetGlobalSxfwHttpClient",
+                 if (!sxfwHttpClient_) sxfwHttpClient_ = newPrivateHttpClient("创建税险服务平台网络通信接口失败！");
+                 out = sxfwHttpClient_;)
+}
+
+void TGlobalVars::GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out) {
+    out = nullptr;
+    QWT_GV_GUARD("GetGlobalCloudHttpClient",
+                 if (!cloudHttpClient_) cloudHttpClient_ = newPrivateHttpClient("创建网络通信接口失败！");
+                 out = cloudHttpClient_;)
+}
 
 void TGlobalVars::GetDefaultHttpClient(ComPtr<IHttpClient>& out) {
     out = nullptr;
@@ -407,8 +457,27 @@ std::int32_t TGlobalVars::doInit(const std::string& params) {
     std::string edition;
     platform()->GetEditionCode(edition);
     if (startType_ == "0" || edition == "VOD2") {
-        // The XML, JSON and cloud managers start here with Params once the network library
-        // provides them; until then there is none to start.
+        // The XML manager must start; the JSON and cloud managers may fail and leave their
+        // error behind without failing the start.
+        ComPtr<INetManager> manager;
+        ComPtr<IErrorInfo> managerError;
+        GetNetManager(manager);
+        if (!manager) throw std::runtime_error("创建网络管理接口失败！");
+        if (manager->Init() != 0) {
+            manager->GetErrorInfo(managerError);
+            if (managerError) errorInfo_->Assign(managerError.get());
+            initializing_ = false;
+            return -1;
+        }
+        for (auto getter : {&TGlobalVars::GetGlobalNetManagerJson, &TGlobalVars::GetGlobalNetManagerCloud}) {
+            manager = nullptr;
+            (this->*getter)(manager);
+            if (manager && manager->Init() != 0) {
+                managerError = nullptr;
+                manager->GetErrorInfo(managerError);
+                if (managerError) errorInfo_->Assign(managerError.get());
+            }
+        }
         LogSeparator();
         LogInfo("当前子系统信息:");
         std::string v;

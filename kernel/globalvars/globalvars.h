@@ -10,6 +10,7 @@
 #include "kernel/globalvars/keys.h"
 #include "kernel/globalvars/periods.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/intf/net.h"
 #include "kernel/rtl/datetime.h"
 
 namespace qwt {
@@ -134,8 +135,12 @@ private:
     ComPtr<ISubAppInfo> curSubAppInfo_;
     ComPtr<ISysConfig> sysConfig_;
     ComPtr<IUserConfig> userConfig_;
-    // The network managers (and the private HTTP clients below) come with the network library:
-    // their fields join here, and their getters hand out none until then.
+    // The network managers, created on first request and kept, and the private HTTP clients.
+    ComPtr<INetManager> netManager_;
+    ComPtr<INetManager> netManager2_;
+    ComPtr<INetManager> netManagerJson_;
+    ComPtr<INetManager> netManagerCloud_;
+    ComPtr<INetManager> netManagerSxfw_;
     ComPtr<IHttpClient> defaultHttpClient_;
     ComPtr<IHttpClient> httpClient_;
     ComPtr<IHttpClient> cloudHttpClient_;

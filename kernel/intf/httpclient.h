@@ -9,7 +9,12 @@
 // Every post also carries the request identity that the managers put into the factory's global
 // values just before posting ("DJXH", "NSRSBH", "VERSION", "REQSOURCE", "token", and on the
 // cloud and tax-risk channels "bsydah", "dlfs", "swjgDm", "xzqhDm", "mac", "sfpz", ...): the
-// client sends each one that is set as a request header of the same name.
+// client sends each one that is set as a request header of the same name. A header value with
+// bytes outside printable ASCII, or with "%", goes percent-encoded (UTF-8) as a whole.
+//
+// TLS: peer and host are always verified, never below TLS 1.2; the URL's scheme ("https" in any
+// letter case) decides, and the trusted certificates come from "TrustedCertFile" of [Security]
+// in the program folder's Common/Platform.ini (empty: the system's store).
 #include <cstdint>
 #include <string>
 
@@ -113,12 +118,14 @@ struct IHttpClient : virtual IInterface {
     // --- Asynchronous posts ----------------------------------------------------------------
     // Starts a post; the request id (> 0), or 0 when it was not sent.
     virtual int AsynPost(int tag, const std::string& url, const std::string& request) = 0;
-    // Waits up to waitMs (0 = only what has arrived) for an answer of one of the tag's requests.
+    // Waits up to waitMs (0 = only what has arrived) for an answer of one of the tag's requests
+    // (tag 0: of any request), oldest answer first.
     // True when one is in response; requestId tells which. A failed request also ends with true,
     // an empty response and GetConnectState set for it.
     virtual bool FetchAsynResult(int tag, std::string& response, int waitMs, int& requestId, int reserved) = 0;
-    // Forgets (and aborts) the tag's requests.
+    // Forgets (and aborts) the tag's requests; tag 0: every request.
     virtual void CancelAsyn(int tag) = 0;
+    // Requests whose answer has not been fetched yet (under way or waiting to be fetched).
     virtual int GetAsynCount() = 0;
 };
 

@@ -22,6 +22,10 @@
 #include "platform/hostsvc/base/register.h"
 #define QWT_HOST_BASE 1
 #endif
+#if __has_include("platform/hostsvc/http/register.h") && defined(QWT_HAVE_HOSTSVC_HTTP)
+#include "platform/hostsvc/http/register.h"
+#define QWT_HOST_HTTP 1
+#endif
 #if __has_include("platform/hostsvc/excel/register.h") && defined(QWT_HAVE_HOSTSVC_EXCEL)
 #include "platform/hostsvc/excel/register.h"
 #define QWT_HOST_EXCEL 1
@@ -135,6 +139,10 @@ bool HostApp::startServices(std::string& error) {
     RegisterBaseServices(f.get(), folder_, [this](int, const std::string& code, const std::string& params) {
         return frame_ && frame_->openFunction(code, params) > 0;
     });
+#endif
+#ifdef QWT_HOST_HTTP
+    // The shared client "Default"; the network managers create private ones by the GUID text.
+    RegisterHttpClient(f.get(), folder_);
 #endif
 #ifdef QWT_HOST_EXCEL
     RegisterExcelService(f.get());

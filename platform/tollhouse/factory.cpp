@@ -93,6 +93,9 @@ void TServiceFactory::registerEntry(const Guid& iid, bool named, const std::stri
             if (it->iid == iid && it->named == named && (!named || it->name == name)) break;
         if (it != services_.end()) {
             replaced = std::move(it->instance);
+            // A getter's module variable never outlives the service it caches.
+            for (IInterface** variable : interfaceRefs_)
+                if (*variable == replaced.get()) *variable = nullptr;
             if (incoming)
                 it->instance = std::move(incoming);
             else

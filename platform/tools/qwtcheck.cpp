@@ -13,6 +13,7 @@
 #include "kernel/intf/servicefactory.h"
 #include "kernel/services.h"
 #include "platform/hostsvc/base/register.h"
+#include "platform/hostsvc/http/register.h"
 
 using namespace qwt;
 
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     {
         auto f = GetServiceFactory();
         if (f) RegisterBaseServices(f.get(), dir + "/");
+        // The network managers that the global-variables service starts take the shared client.
+        if (f) RegisterHttpClient(f.get(), dir + "/");
         if (!f || !f->LoadServiceConfig(dir + "/ServiceConfig.app", "")) {
             std::string err;
             if (f) f->GetLastError(err);

@@ -201,7 +201,14 @@ TEST_F(SecretDatabase, ADatabaseNoPasswordOpensIsNoConnection) {
 
 TEST_F(SecretDatabase, InitTestsTheConnectionAndItStaysUsable) {
     auto gv = newService();
-    ASSERT_EQ(gv->Init(""), 0);
+    AsFactoryService asFactoryService(gv.get());
+    if (gv->Init("") != 0) {
+        ComPtr<IErrorInfo> err;
+        gv->GetErrorInfo(err);
+        std::string msg;
+        if (err) err->GetErrorMsg(msg);
+        FAIL() << msg;
+    }
     gv->WriteDOZALog("启动");
     ComPtr<IDBMechanism> db;
     gv->GetGlobalDBMechanism(db);

@@ -15,6 +15,7 @@
 #include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
+#include "platform/hostsvc/http/register.h"
 
 namespace qwt::test {
 
@@ -193,6 +194,8 @@ GvEnv::GvEnv() {
     platform_ = makeCom<FakePlatform>();
     platform_->portalPath = appDir() + "/";
     factory->RegisterNamedService(IPlatformManager::IID, "Default", static_cast<IPlatformManager*>(platform_.get()));
+    // Start-up initialises the XML network manager, which needs the shared HTTP client.
+    RegisterHttpClient(factory.get(), tempBase_ + "/program/");
     freshRoot();
 
     auto dict = makeCom<FakeCodeDict>();
@@ -258,6 +261,15 @@ bool Exec(IDBMechanism* db, const std::string& sql) {
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+AsFactoryService::AsFactoryService(IGlobalVars* gv) {
+    if (auto f = GetServiceFactory()) f->RegisterService(IGlobalVars::IID, static_cast<IInterface*>(gv));
+}
+
+AsFactoryService::~AsFactoryService() {
+    // Withdrawing also clears every getter's cached reference to the service.
+    if (auto f = GetServiceFactory()) f->RegisterService(IGlobalVars::IID, nullptr);
 }
 
 }  // namespace qwt::test

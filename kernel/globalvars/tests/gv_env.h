@@ -118,6 +118,16 @@ private:
     int rootCounter_ = 0;
 };
 
+// Makes a test's service the one the factory hands out (the network managers reach the service
+// through the factory) until the end of the scope.
+class AsFactoryService {
+public:
+    explicit AsFactoryService(IGlobalVars* gv);
+    ~AsFactoryService();
+    AsFactoryService(const AsFactoryService&) = delete;
+    AsFactoryService& operator=(const AsFactoryService&) = delete;
+};
+
 // An open connection of the database component on dataFolder + "RAZEROData.db" with a password,
 // with the service that owns it.
 struct OpenedDb {

@@ -52,6 +52,7 @@ protected:
 
 TEST_F(GlobalVarsTest, InitDefaultsTheStartTypeAndSetsTheRunMode) {
     if (!usePortalDatabase()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+    AsFactoryService asFactoryService(gv.get());
     for (const char* params : {"", "STARTTYPE=;", "OTHER=1;"}) {
         ASSERT_EQ(gv->Init(params), 0) << params;
         std::string startType;

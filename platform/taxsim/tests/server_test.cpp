@@ -2,20 +2,78 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/taxsim/server.h"
+#include "platform/taxsim/tests/support.h"
 
+using qwt::taxsim::TaxSimOptions;
 using qwt::taxsim::TaxSimServer;
+using taxsim_test::TempFolder;
 
-TEST(TaxSim, AnswersHealthAndJsonErrorsOnAFreePort) {
+namespace {
+
+nlohmann::json postJson(httplib::Client& cli, const std::string& path, const std::string& body) {
+    auto res = cli.Post(path.c_str(), body, "application/json;charset=UTF-8");
+    if (!res || res->status != 200) return nlohmann::json();
+    return nlohmann::json::parse(res->body, nullptr, false);
+}
+
+// The program under test, started with args; stopped whatever fails, so none outlives the test.
+struct Program {
+    pid_t pid = 0;
+    FILE* out = nullptr;
+    int status = -1;
+    explicit Program(const std::vector<std::string>& args) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char*> argv{const_cast<char*>(QWT_TAXSIM_EXE)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(QWT_TAXSIM_EXE, argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        out = fdopen(fds[0], "r");
+    }
+    // The number after "<name> " on the next line of the output; -1 when the line differs.
+    int readPort(const char* name) {
+        char line[128];
+        if (!out || !std::fgets(line, sizeof line, out)) return -1;
+        std::string l = line;
+        std::string prefix = std::string(name) + " ";
+        if (l.compare(0, prefix.size(), prefix) != 0) return -1;
+        return std::atoi(l.c_str() + prefix.size());
+    }
+    // Waits for the program to end by itself (terminate = false) or stops it.
+    void stop(bool terminate = true) {
+        if (pid <= 0) return;
+        if (terminate) kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+        if (out) fclose(out);
+        pid = 0;
+    }
+    ~Program() { stop(); }
+};
+
+}  // namespace
+
+TEST(TaxSim, AnswersHealthUnknownPathsAndUnknownServices) {
     TaxSimServer server;
-    ASSERT_TRUE(server.start(0));
+    ASSERT_TRUE(server.start(0)) << server.lastError();
     ASSERT_GT(server.port(), 0);
     httplib::Client cli("127.0.0.1", server.port());
     auto health = cli.Get("/health");
@@ -23,53 +81,21 @@ TEST(TaxSim, AnswersHealthAndJsonErrorsOnAFreePort) {
     EXPECT_EQ(health->status, 200);
     EXPECT_EQ(health->body, "ok");
 
-    httplib::Result answers[] = {cli.Get("/nothing"), cli.Post("/api/ND001", "{}", "application/json")};
-    for (auto& res : answers) {
-        ASSERT_TRUE(res);
-        EXPECT_EQ(res->status, 404);
-        auto j = nlohmann::json::parse(res->body);
-        EXPECT_EQ(j["type"], "error");
-        EXPECT_EQ(j["errorCode"], "404");
-    }
+    auto nothing = cli.Get("/nothing");
+    ASSERT_TRUE(nothing);
+    EXPECT_EQ(nothing->status, 404);
+    auto j = nlohmann::json::parse(nothing->body);
+    EXPECT_EQ(j["type"], "error");
+    EXPECT_EQ(j["errorCode"], "404");
+
+    // A POST is a channel request: an unknown code gets the channel's in-band error answer.
+    auto unknown = postJson(cli, "/api/ND001", "{}");
+    EXPECT_EQ(unknown["type"], "FAIL");
+    EXPECT_EQ(unknown["errorCode"], "10404");
+    EXPECT_NE(unknown["errorMessage"].get<std::string>().find("ND001"), std::string::npos);
+
     server.stop();
     EXPECT_FALSE(cli.Get("/health"));
-}
-
-TEST(TaxSim, ProgramPrintsItsPortAndServes) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl(QWT_TAXSIM_EXE, QWT_TAXSIM_EXE, "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    struct Server {  // stops the program whatever fails below, so no server outlives the test
-        pid_t pid;
-        FILE* f;
-        int status = -1;
-        void stop() {
-            if (pid <= 0) return;
-            kill(pid, SIGTERM);
-            waitpid(pid, &status, 0);
-            fclose(f);
-            pid = 0;
-        }
-        ~Server() { stop(); }
-    } server{pid, fdopen(out[0], "r")};
-    int port = 0;
-    ASSERT_EQ(std::fscanf(server.f, "PORT %d", &port), 1);
-    httplib::Client cli("127.0.0.1", port);
-    auto res = cli.Get("/health");
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->body, "ok");
-    server.stop();
-    EXPECT_TRUE(WIFEXITED(server.status));
-    EXPECT_EQ(WEXITSTATUS(server.status), 0);
 }
 
 TEST(TaxSim, SecondBindOnTheSamePortFails) {
@@ -77,4 +103,125 @@ TEST(TaxSim, SecondBindOnTheSamePortFails) {
     ASSERT_TRUE(a.start(0));
     TaxSimServer b;
     EXPECT_FALSE(b.start(a.port()));
+    EXPECT_FALSE(b.lastError().empty());
+}
+
+TEST(TaxSim, ProgramPrintsItsPortsAndServesHttpAndHttps) {
+    TempFolder state;
+    {
+        Program old({"0", "--state"});  // a bad command line: usage, exit 2
+        old.stop(false);
+        EXPECT_TRUE(WIFEXITED(old.status));
+        EXPECT_EQ(WEXITSTATUS(old.status), 2);
+    }
+    {
+        Program p({"0"});  // the older form
+        int port = p.readPort("PORT");
+        ASSERT_GT(port, 0);
+        httplib::Client cli("127.0.0.1", port);
+        auto res = cli.Get("/health");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->body, "ok");
+        p.stop();
+        EXPECT_TRUE(WIFEXITED(p.status));
+        EXPECT_EQ(WEXITSTATUS(p.status), 0);
+    }
+    Program p({"--port", "0", "--tls-port", "0", "--state", state.path(), "--file-key", "k1"});
+    int port = p.readPort("PORT");
+    int tlsPort = p.readPort("TLSPORT");
+    ASSERT_GT(port, 0);
+    ASSERT_GT(tlsPort, 0);
+    std::string cert = state.file("taxsim-cert.pem");
+    struct stat st{};
+    ASSERT_EQ(stat(state.file("taxsim-key.pem").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "the private key is readable by others";
+
+    httplib::SSLClient tls("127.0.0.1", tlsPort);
+    tls.set_ca_cert_path(cert.c_str());
+    tls.enable_server_certificate_verification(true);
+    auto res = tls.Post("/json/ECHO", R"({"a":1})", "application/json");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(nlohmann::json::parse(res->body)["data"]["a"], 1);
+    p.stop();
+    EXPECT_EQ(WEXITSTATUS(p.status), 0);
+}
+
+TEST(TaxSim, HttpsNeedsTheTrustedCertificateAndAcceptsGivenOnes) {
+    TempFolder state;
+    TaxSimOptions opt;
+    opt.stateDir = state.path();
+    opt.tlsPort = 0;
+    std::string cert;
+    {
+        TaxSimServer server(opt);
+        ASSERT_TRUE(server.start()) << server.lastError();
+        cert = server.certFile();
+        ASSERT_FALSE(cert.empty());
+
+        httplib::SSLClient trusting("localhost", server.tlsPort());
+        trusting.set_ca_cert_path(cert.c_str());
+        trusting.enable_server_certificate_verification(true);
+        auto ok = trusting.Get("/health");
+        ASSERT_TRUE(ok) << httplib::to_string(ok.error());
+        EXPECT_EQ(ok->body, "ok");
+
+        // Without our certificate the system's store does not know the server.
+        httplib::SSLClient stranger("127.0.0.1", server.tlsPort());
+        stranger.enable_server_certificate_verification(true);
+        EXPECT_FALSE(stranger.Get("/health"));
+    }
+    // Given certificate and key (here: the ones written before) are used as they are.
+    TempFolder other;
+    std::filesystem::copy_file(cert, other.file("c.pem"));
+    std::filesystem::copy_file(state.file("taxsim-key.pem"), other.file("k.pem"));
+    TaxSimOptions given;
+    given.tlsPort = 0;
+    given.certFile = other.file("c.pem");
+    given.keyFile = other.file("k.pem");
+    TaxSimServer server(given);
+    ASSERT_TRUE(server.start()) << server.lastError();
+    httplib::SSLClient cli("127.0.0.1", server.tlsPort());
+    cli.set_ca_cert_path(cert.c_str());
+    cli.enable_server_certificate_verification(true);
+    EXPECT_TRUE(cli.Get("/health"));
+
+    TaxSimOptions broken;
+    broken.tlsPort = 0;
+    broken.certFile = other.file("k.pem");  // not a certificate
+    broken.keyFile = other.file("k.pem");
+    TaxSimServer bad(broken);
+    EXPECT_FALSE(bad.start());
+    EXPECT_FALSE(bad.lastError().empty());
+}
+
+TEST(TaxSim, StateSurvivesARestart) {
+    TempFolder state;
+    TaxSimOptions opt;
+    opt.stateDir = state.path();
+    {
+        TaxSimServer server(opt);
+        ASSERT_TRUE(server.start()) << server.lastError();
+        httplib::Client cli("127.0.0.1", server.port());
+        auto first = postJson(cli, "/json/SLOW", R"({"yblsh":"R-1","nsrsbh":"X"})");
+        EXPECT_EQ(first["errorCode"], "10042");
+        EXPECT_EQ(postJson(cli, "/doza/service/synfk", R"({"yblsh":"R-1"})")["errorCode"], "10042");
+    }
+    TaxSimServer server(opt);
+    ASSERT_TRUE(server.start()) << server.lastError();
+    httplib::Client cli("127.0.0.1", server.port());
+    auto last = nlohmann::json::parse(cli.Get("/_sim/last")->body);
+    EXPECT_EQ(last["code"], "SLOW");
+    EXPECT_EQ(last["feedback"], true);
+    // The serial and its poll count came through: the second feedback gives the result.
+    auto done = postJson(cli, "/doza/service/synfk", R"({"yblsh":"R-1"})");
+    EXPECT_EQ(done["type"], "SUCCESS");
+    EXPECT_EQ(done["errorCode"], "");
+    EXPECT_EQ(done["data"]["nsrsbh"], "X");
+    auto count = nlohmann::json::parse(cli.Get("/_sim/count?code=SLOW")->body);
+    EXPECT_EQ(count["count"], 3);
+    EXPECT_EQ(count["channels"]["json"], 3);
+
+    ASSERT_TRUE(cli.Post("/_sim/reset", "", "text/plain"));
+    EXPECT_EQ(nlohmann::json::parse(cli.Get("/_sim/count?code=SLOW")->body)["count"], 0);
+    EXPECT_EQ(postJson(cli, "/doza/service/synfk", R"({"yblsh":"R-1"})")["errorCode"], "10044");
 }

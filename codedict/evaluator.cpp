@@ -1,0 +1,437 @@
+#include "codedict/evaluator.h"
+
+#include <algorithm>
+#include <array>
+
+#include "kernel/rtl/text.h"
+
+namespace qwt {
+
+namespace {
+
+// Significant digits kept after every operation, as the platform writes its floating values.
+constexpr std::size_t kSignificant = 15;
+// Decimal exponent range of the platform's floating values: beyond the top is an overflow,
+// below the bottom the value vanishes to 0.
+constexpr long kMaxMagnitude = 308;
+constexpr long kMinMagnitude = -324;
+
+[[noreturn]] void conversionError(std::string_view text) {
+    throw EvalError(EvalError::Kind::Conversion, "'" + std::string(text) + "' is not a valid floating point value");
+}
+
+// An exact decimal: (-1)^neg x digits x 10^exp; digits without leading or trailing zeros,
+// empty for zero.
+struct Decimal {
+    bool neg = false;
+    std::string digits;
+    long exp = 0;
+
+    bool isZero() const { return digits.empty(); }
+    // Position of the most significant digit plus one (the value lies in [10^(m-1), 10^m)).
+    long magnitude() const { return static_cast<long>(digits.size()) + exp; }
+
+    void normalize() {
+        std::size_t lead = digits.find_first_not_of('0');
+        if (lead == std::string::npos) {
+            digits.clear();
+            exp = 0;
+            neg = false;
+            return;
+        }
+        digits.erase(0, lead);
+        std::size_t last = digits.find_last_not_of('0');
+        exp += static_cast<long>(digits.size() - 1 - last);
+        digits.erase(last + 1);
+        if (magnitude() > kMaxMagnitude + 1)
+            throw EvalError(EvalError::Kind::Arithmetic, "Floating point overflow");
+        if (magnitude() < kMinMagnitude) *this = Decimal();
+    }
+
+    // Half away from zero to `places` significant digits.
+    void roundSignificant(std::size_t places) {
+        if (digits.size() <= places) return;
+        const bool up = digits[places] >= '5';
+        exp += static_cast<long>(digits.size() - places);
+        digits.resize(places);
+        if (up) {
+            std::size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+            if (i == 0) digits.insert(digits.begin(), '1');
+            else ++digits[i - 1];
+        }
+        normalize();
+    }
+
+    static std::optional<Decimal> parse(std::string_view raw) {
+        const std::string t = trim(raw);
+        std::size_t i = 0;
+        Decimal d;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) d.neg = t[i++] == '-';
+        std::size_t mantissa = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') d.digits += t[i++], ++mantissa;
+        if (i < t.size() && t[i] == '.') {
+            ++i;
+            while (i < t.size() && t[i] >= '0' && t[i] <= '9') d.digits += t[i++], ++mantissa, --d.exp;
+        }
+        if (mantissa == 0) return std::nullopt;
+        if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+            ++i;
+            bool eneg = false;
+            if (i < t.size() && (t[i] == '+' || t[i] == '-')) eneg = t[i++] == '-';
+            long e = 0;
+            std::size_t expDigits = 0;
+            while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+                if (e < 100000) e = e * 10 + (t[i] - '0');
+                ++i, ++expDigits;
+            }
+            if (expDigits == 0) return std::nullopt;
+            d.exp += eneg ? -e : e;
+        }
+        if (i != t.size()) return std::nullopt;
+        try {
+            d.normalize();
+        } catch (const EvalError&) {
+            return std::nullopt;
+        }
+        return d;
+    }
+
+    static Decimal number(std::string_view text) {
+        auto d = parse(text);
+        if (!d) conversionError(text);
+        return *d;
+    }
+
+    std::string toString() const {
+        if (isZero()) return "0";
+        std::string s = neg ? "-" : "";
+        if (exp >= 0) {
+            s += digits;
+            s.append(static_cast<std::size_t>(exp), '0');
+        } else {
+            const long intDigits = magnitude();
+            if (intDigits > 0) {
+                s += digits.substr(0, static_cast<std::size_t>(intDigits));
+                s += '.';
+                s += digits.substr(static_cast<std::size_t>(intDigits));
+            } else {
+                s += "0.";
+                s.append(static_cast<std::size_t>(-intDigits), '0');
+                s += digits;
+            }
+        }
+        return s;
+    }
+};
+
+// --- Magnitude arithmetic on digit texts (most significant first) -----------------------------
+
+int compareDigits(const std::string& a, const std::string& b) {
+    std::size_t la = a.find_first_not_of('0'), lb = b.find_first_not_of('0');
+    std::string_view va = la == std::string::npos ? std::string_view() : std::string_view(a).substr(la);
+    std::string_view vb = lb == std::string::npos ? std::string_view() : std::string_view(b).substr(lb);
+    if (va.size() != vb.size()) return va.size() < vb.size() ? -1 : 1;
+    int c = va.compare(vb);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::string addDigits(const std::string& a, const std::string& b) {
+    std::string r;
+    r.reserve(std::max(a.size(), b.size()) + 1);
+    int carry = 0;
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
+        int s = carry;
+        if (i < a.size()) s += a[a.size() - 1 - i] - '0';
+        if (i < b.size()) s += b[b.size() - 1 - i] - '0';
+        r.push_back(static_cast<char>('0' + s % 10));
+        carry = s / 10;
+    }
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+// a - b with a >= b.
+std::string subDigits(const std::string& a, const std::string& b) {
+    std::string r;
+    r.reserve(a.size());
+    int borrow = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        int s = (a[a.size() - 1 - i] - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        borrow = s < 0;
+        if (s < 0) s += 10;
+        r.push_back(static_cast<char>('0' + s));
+    }
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+std::string mulDigits(const std::string& a, const std::string& b) {
+    std::vector<int> acc(a.size() + b.size(), 0);
+    for (std::size_t i = a.size(); i-- > 0;)
+        for (std::size_t j = b.size(); j-- > 0;) acc[i + j + 1] += (a[i] - '0') * (b[j] - '0');
+    for (std::size_t k = acc.size(); k-- > 1;) {
+        acc[k - 1] += acc[k] / 10;
+        acc[k] %= 10;
+    }
+    std::string r;
+    r.reserve(acc.size());
+    for (int v : acc) r.push_back(static_cast<char>('0' + v));
+    return r;
+}
+
+Decimal addSigned(Decimal a, Decimal b) {
+    if (a.isZero()) return b;
+    if (b.isZero()) return a;
+    const long e = std::min(a.exp, b.exp);
+    // Operands this far apart exceed the floating range anyway; normalize() has bounded them.
+    a.digits.append(static_cast<std::size_t>(a.exp - e), '0');
+    b.digits.append(static_cast<std::size_t>(b.exp - e), '0');
+    Decimal r;
+    r.exp = e;
+    if (a.neg == b.neg) {
+        r.digits = addDigits(a.digits, b.digits);
+        r.neg = a.neg;
+    } else if (compareDigits(a.digits, b.digits) >= 0) {
+        r.digits = subDigits(a.digits, b.digits);
+        r.neg = a.neg;
+    } else {
+        r.digits = subDigits(b.digits, a.digits);
+        r.neg = b.neg;
+    }
+    r.normalize();
+    return r;
+}
+
+Decimal multiply(const Decimal& a, const Decimal& b) {
+    if (a.isZero() || b.isZero()) return Decimal();
+    Decimal r;
+    r.digits = mulDigits(a.digits, b.digits);
+    r.exp = a.exp + b.exp;
+    r.neg = a.neg != b.neg;
+    r.normalize();
+    return r;
+}
+
+Decimal divide(const Decimal& a, const Decimal& b) {
+    if (b.isZero()) throw EvalError(EvalError::Kind::Arithmetic, "Floating point division by zero");
+    if (a.isZero()) return Decimal();
+    // Enough quotient digits that the digit deciding the rounding is exact.
+    const std::size_t want = kSignificant + 3;
+    std::size_t extra = 0;
+    if (b.digits.size() + want > a.digits.size()) extra = b.digits.size() + want - a.digits.size();
+    const std::string dividend = a.digits + std::string(extra, '0');
+    std::string q, rem;
+    for (char c : dividend) {
+        rem.push_back(c);
+        int n = 0;
+        while (compareDigits(rem, b.digits) >= 0) {
+            rem = subDigits(rem, b.digits);
+            ++n;
+        }
+        std::size_t lead = rem.find_first_not_of('0');
+        rem = lead == std::string::npos ? std::string() : rem.substr(lead);
+        q.push_back(static_cast<char>('0' + n));
+    }
+    Decimal r;
+    r.digits = q;
+    r.exp = a.exp - b.exp - static_cast<long>(extra);
+    r.neg = a.neg != b.neg;
+    r.normalize();
+    return r;
+}
+
+int compare(const Decimal& a, const Decimal& b) {
+    Decimal d = addSigned(a, Decimal{!b.neg && !b.isZero(), b.digits, b.exp});
+    if (d.isZero()) return 0;
+    return d.neg ? -1 : 1;
+}
+
+std::string written(Decimal d) {
+    d.roundSignificant(kSignificant);
+    return d.toString();
+}
+
+// --- Tokens and the precedence relation -------------------------------------------------------
+
+constexpr std::array<std::string_view, 17> kOperators = {
+    "+", "-", "*", "/", "(", ")", "#", ">", "<", ">=", "<=", "=", "<>", "&", ":", ",", "max("};
+
+// Rows: operator on top of the stack; columns: incoming operator (order of kOperators).
+constexpr std::array<std::string_view, 17> kRelation = {
+    "RRSSSRRRRRRRRRRRS",  // +
+    "RRSSSRRRRRRRRRRRS",  // -
+    "RRRRSRRRRRRRRRRRS",  // *
+    "RRRRSRRRRRRRRRRRS",  // /
+    "SSSSSMRSSSSSSSSSS",  // (
+    "RRRRMRRRRRRRRRRRM",  // )
+    "SSSSSSSSSSSSSSSSS",  // #
+    "SSSSSRRRRRRRRRRRS",  // >
+    "SSSSSRRRRRRRRRRRS",  // <
+    "SSSSSRRRRRRRRRRRS",  // >=
+    "SSSSSRRRRRRRRRRRS",  // <=
+    "SSSSSRRRRRRRRRRRS",  // =
+    "SSSSSRRRRRRRRRRRS",  // <>
+    "SSSSSRRSSSSSSRRRS",  // &
+    "SSSSSRRSSSSSSSRRS",  // :
+    "SSSSSMRSSSSSSSSSS",  // ,
+    "SSSSSMRSSSSSSSSSS",  // max(
+};
+
+int operatorIndex(std::string_view token) {
+    for (std::size_t i = 0; i < kOperators.size(); ++i)
+        if (kOperators[i] == token) return static_cast<int>(i);
+    return -1;
+}
+
+char relation(std::string_view top, std::string_view incoming) {
+    const int r = operatorIndex(top), c = operatorIndex(incoming);
+    if (r < 0 || c < 0) return 'R';
+    return kRelation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+}
+
+bool isDigitOrPoint(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+std::string withoutSpaces(std::string_view s) {
+    std::string r;
+    for (char c : s)
+        if (c != ' ') r.push_back(c);
+    return r;
+}
+
+bool mayContinue(const std::string& token, const std::string& next) {
+    if (token.empty() || next.empty()) return true;
+    const std::string joined = token + next;
+    if (joined.find('-', 1) != std::string::npos) return false;
+    if (isDigitOrPoint(token.back()) && isDigitOrPoint(next.front())) return true;
+    if (joined == ">=" || joined == "<=" || joined == "<>") return true;
+    return std::string_view("max(").find(joined) != std::string_view::npos;
+}
+
+std::string applyOperator(const std::string& op, const std::string& a, const std::string& b) {
+    if (op == "+") {
+        if (!a.empty() && !b.empty()) return written(addSigned(Decimal::number(a), Decimal::number(b)));
+        if (a.empty() && b.empty()) return "0";
+        return a + b;
+    }
+    if (op == "-") {
+        Decimal right = Decimal::number(b);
+        right.neg = !right.neg && !right.isZero();
+        if (a.empty()) return written(right);
+        return written(addSigned(Decimal::number(a), right));
+    }
+    if (op == "*") return written(multiply(Decimal::number(a), Decimal::number(b)));
+    if (op == "/") return written(divide(Decimal::number(a), Decimal::number(b)));
+    auto truth = [](bool v) { return std::string(v ? "1" : "0"); };
+    if (op == ">") return truth(compare(Decimal::number(a), Decimal::number(b)) > 0);
+    if (op == "<") return truth(compare(Decimal::number(a), Decimal::number(b)) < 0);
+    if (op == ">=") return truth(compare(Decimal::number(a), Decimal::number(b)) >= 0);
+    if (op == "<=") return truth(compare(Decimal::number(a), Decimal::number(b)) <= 0);
+    if (op == "=") return truth(compare(Decimal::number(a), Decimal::number(b)) == 0);
+    if (op == "<>") return truth(compare(Decimal::number(a), Decimal::number(b)) != 0);
+    if (op == "&") return truth(!Decimal::number(a).isZero() && !Decimal::number(b).isZero());
+    if (op == ":") return Decimal::number(a).isZero() ? "0" : b;
+    // A bracket, a comma or the end mark left to be applied: the brackets do not balance.
+    throw EvalError(EvalError::Kind::Conversion, "Invalid expression near '" + op + "'");
+}
+
+}  // namespace
+
+std::string TCalcStack::pop() {
+    if (items_.empty()) return {};
+    std::string top = std::move(items_.back());
+    items_.pop_back();
+    return top;
+}
+
+TCalcExpr::TCalcExpr(std::string_view text) : text_(lowerCase(text) + "#") {}
+
+std::string TCalcExpr::nextToken() {
+    if (pos_ >= text_.size()) {
+        exhausted_ = true;
+        return {};
+    }
+    std::string token = withoutSpaces(text_.substr(pos_, 1));
+    for (;;) {
+        ++pos_;
+        if (pos_ >= text_.size()) break;
+        const std::string next = withoutSpaces(text_.substr(pos_, 1));
+        if (!mayContinue(token, next)) break;
+        token += next;
+    }
+    return token;
+}
+
+std::string CalcFormula(std::string_view text) {
+    if (IsDecimalText(text)) return std::string(text);
+    TCalcStack operators, operands;
+    operators.push("#");
+    TCalcExpr expr(text);
+    std::string token = expr.nextToken();
+    while (!(token == "#" && operators.peek() == "#") && !expr.exhausted()) {
+        if (operatorIndex(token) < 0) {
+            operands.push(token);
+            token = expr.nextToken();
+            continue;
+        }
+        switch (relation(operators.peek(), token)) {
+            case 'S':
+                operators.push(token);
+                token = expr.nextToken();
+                break;
+            case 'M': {
+                std::string t = operators.pop();
+                if (t == "(") {
+                    token = expr.nextToken();
+                    break;
+                }
+                std::size_t n = 1;
+                while (t == ",") {
+                    ++n;
+                    t = operators.pop();
+                }
+                // A bracket closing something other than "(" or "max(": nothing to compute.
+                if (t != "max(") throw EvalError(EvalError::Kind::Conversion, "Invalid expression near ')'");
+                std::optional<Decimal> best;
+                for (std::size_t i = 0; i < n; ++i) {
+                    Decimal v = Decimal::number(operands.pop());
+                    if (!best || compare(v, *best) > 0) best = v;
+                }
+                operands.push(written(*best));
+                token = expr.nextToken();
+                break;
+            }
+            default: {
+                const std::string op = operators.pop();
+                const std::string right = operands.pop();
+                const std::string left = operands.pop();
+                operands.push(applyOperator(op, left, right));
+                break;
+            }
+        }
+    }
+    return operands.peek();
+}
+
+std::optional<Currency> DecimalTextToCurrency(std::string_view text) {
+    auto d = Decimal::parse(text);
+    if (!d) return std::nullopt;
+    if (d->isZero()) return Currency();
+    // Four places, half away from zero, then the raw count of ten-thousandths.
+    const long places = d->magnitude() + 4;
+    if (places < 0) return Currency();
+    if (places == 0) return Currency::fromRaw(d->digits[0] >= '5' ? (d->neg ? -1 : 1) : 0);
+    d->roundSignificant(static_cast<std::size_t>(places));
+    if (d->isZero()) return Currency();
+    std::string raw = d->digits;
+    const long shift = d->exp + 4;
+    if (shift < 0) return std::nullopt;  // cannot happen after rounding to four places
+    raw.append(static_cast<std::size_t>(shift), '0');
+    if (raw.size() > 18) return std::nullopt;
+    long long v = std::stoll(raw);
+    return Currency::fromRaw(d->neg ? -v : v);
+}
+
+bool IsDecimalText(std::string_view text) { return Decimal::parse(text).has_value(); }
+
+}  // namespace qwt

@@ -1,0 +1,14 @@
+#pragma once
+// Factories of the four network managers, for the global-variables service, which creates each
+// one on first request and keeps it. None of them calls Init: the caller decides.
+#include "kernel/com/com.h"
+#include "kernel/intf/net.h"
+
+namespace qwt {
+
+ComPtr<INetManager> NewXmlNetManager();    // TNetManager
+ComPtr<INetManager> NewSxfwNetManager();   // TNetManagerSxfw
+ComPtr<INetManager> NewJsonNetManager();   // TNetManagerJson
+ComPtr<INetManager> NewCloudNetManager();  // TNetManagerCloud
+
+}  // namespace qwt

@@ -1,0 +1,192 @@
+// The JSON manager against the tax-server stand-in on loopback.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "kernel/intf/basefuncs.h"
+#include "kernel/services.h"
+#include "support/netenv.h"
+
+namespace qwt {
+namespace {
+
+using test::NetEnv;
+
+std::string errorText(INetManager* m) {
+    ComPtr<IErrorInfo> e;
+    m->GetErrorInfo(e);
+    std::string s;
+    if (e) e->GetErrorMsg(s);
+    return s;
+}
+
+class JsonManagerOnStandIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QWT_REQUIRE_NETENV();
+        env().writeActionIni(env().defaultActionIni() +
+                             // The newer code's own section would go to FAIL: the alias must win.
+                             "[J135]\nJSONUrl=/doza/json/ECHO\n\n"
+                             "[FBECHO]\nYBFK=1\nYBFKSJ=0\nYBQQCS=2\nJSONUrl=/doza/json/ECHO\n\n"
+                             "[FBSLOW]\nYBFK=1\nYBFKSJ=0\nYBQQCS=3\nJSONUrl=/doza/json/SLOW\n\n"
+                             "[FBSLOW2]\nYBFK=1\nYBFKSJ=0\nYBQQCS=2\nJSONUrl=/doza/json/SLOW\n\n"
+                             "[J161]\nJSONUrl=/doza/json/ECHO\n\n");
+        env().globalVars()->GetGlobalNetManagerJson(mgr);
+        ASSERT_TRUE(mgr);
+        ASSERT_EQ(mgr->Init(), 0) << errorText(mgr.get());
+    }
+    NetEnv& env() { return NetEnv::get(); }
+    ComPtr<INetInfo> request(const std::string& code, const std::string& body = R"({"sbxx":{"je":"12.30"}})") {
+        ComPtr<INetInfo> info;
+        mgr->NewNetInfo(code, info);
+        EXPECT_TRUE(info);
+        if (info) {
+            info->SetRequestData(body);
+            info->SetOptions("IgnoreToken=true;");
+        }
+        return info;
+    }
+    static std::string head(INetInfo* info, void (IHttpHead::*getter)(std::string&)) {
+        ComPtr<IHttpHead> h;
+        info->GetRequestHead(h);
+        std::string s;
+        ((*h).*getter)(s);
+        return s;
+    }
+
+    ComPtr<INetManager> mgr;
+};
+
+TEST_F(JsonManagerOnStandIn, NewerCodeGoesOutUnderItsAlias) {
+    env().writeActionIni(env().defaultActionIni() + "[J135]\nJSONUrl=/doza/json/ECHO\n\n");
+    for (const char* code : {"ND002", "nd002"}) {
+        auto info = request(code);
+        EXPECT_EQ(head(info.get(), &IHttpHead::GetACTION_CODE), "J135");
+        ASSERT_EQ(mgr->HttpPost(info.get()), 0) << errorText(mgr.get());
+        auto last = env().lastRequest();
+        EXPECT_EQ(last["path"], "/doza/json/ECHO");
+        EXPECT_EQ(last["channel"], "json");
+        // The identity of the request travels as headers.
+        EXPECT_EQ(last["headers"]["DJXH"], "10011234567890");
+        EXPECT_EQ(last["headers"]["NSRSBH"], "91110000TEST00001X");
+        EXPECT_EQ(last["headers"]["token"], "good-token");
+        EXPECT_EQ(last["headers"]["VERSION"], "3.1.0");
+        std::string data;
+        info->GetResponseData(data);
+        auto answer = nlohmann::json::parse(data);
+        EXPECT_EQ(answer["type"], "SUCCESS");
+        EXPECT_EQ(answer["data"]["sbxx"]["je"], "12.30");
+    }
+}
+
+TEST_F(JsonManagerOnStandIn, FeedbackSerialIsInsertedAndPolled) {
+    const int before = env().postCount("ECHO");
+    auto info = request("FBECHO");
+    const std::string serial = head(info.get(), &IHttpHead::GetYBLSH);
+    ASSERT_FALSE(serial.empty());
+    ASSERT_EQ(mgr->HttpPost(info.get()), 0) << errorText(mgr.get());
+    EXPECT_EQ(env().postCount("ECHO") - before, 2) << "the first request and one feedback request";
+    auto last = env().lastRequest();
+    EXPECT_EQ(last["feedback"], true);
+    EXPECT_EQ(last["serial"], serial);
+    // The record now holds the feedback body; the answer echoes the first body with the serial.
+    std::string sent;
+    info->GetRequestData(sent);
+    EXPECT_EQ(nlohmann::json::parse(sent), nlohmann::json({{"yblsh", serial}}));
+    std::string data;
+    info->GetResponseData(data);
+    auto answer = nlohmann::json::parse(data);
+    EXPECT_EQ(answer["data"]["yblsh"], serial);
+    EXPECT_EQ(answer["data"]["sbxx"]["je"], "12.30");
+}
+
+TEST_F(JsonManagerOnStandIn, StillProcessingTwiceThenTheResult) {
+    const int before = env().postCount("SLOW");
+    auto info = request("FBSLOW");
+    ASSERT_EQ(mgr->HttpPost(info.get()), 0) << errorText(mgr.get());
+    EXPECT_EQ(env().postCount("SLOW") - before, 3);
+    EXPECT_EQ(errorText(mgr.get()), "");
+
+    // One poll fewer: the exchange ends while the server still processes.
+    auto short_ = request("FBSLOW2");
+    EXPECT_EQ(mgr->HttpPost(short_.get()), -1);
+    std::string code;
+    short_->GetErrorCode(code);
+    EXPECT_EQ(code, "10042");
+    EXPECT_FALSE(errorText(mgr.get()).empty());
+}
+
+TEST_F(JsonManagerOnStandIn, InvalidTokenWithoutMessage) {
+    env().identity().loginToken = "stale-token";
+    auto info = request("TOKEN");
+    EXPECT_EQ(mgr->HttpPost(info.get()), -1);
+    EXPECT_EQ(errorText(mgr.get()), "错误代码【19009】，令牌失效。");
+    EXPECT_EQ(env().lastRequest()["headers"]["token"], "stale-token");
+
+    env().identity().loginToken = "good-token";
+    auto again = request("TOKEN");
+    EXPECT_EQ(mgr->HttpPost(again.get()), 0) << errorText(mgr.get());
+}
+
+TEST_F(JsonManagerOnStandIn, FailedServiceFillsTheRecord) {
+    auto info = request("FAIL");
+    EXPECT_EQ(mgr->HttpPost(info.get()), -1);
+    std::string code, message;
+    info->GetErrorCode(code);
+    info->GetErrorMessage(message);
+    EXPECT_EQ(code, "1001");
+    EXPECT_EQ(message, "测试失败");
+    EXPECT_EQ(errorText(mgr.get()), "测试失败");
+}
+
+TEST_F(JsonManagerOnStandIn, ServerDownIsTheNetworkKind) {
+    ComPtr<IHttpClient> client;
+    env().globalVars()->GetGlobalHttpClient(client);
+    ASSERT_TRUE(client);
+    client->SetServer(0, "http://127.0.0.1:1", 1, 5, 0, 0);  // nothing listens there
+    auto info = request("ECHO");
+    EXPECT_EQ(mgr->HttpPost(info.get()), -1);
+    EXPECT_EQ(errorText(mgr.get()), "系统异常，请稍后再试！");
+    std::string options, neterror = "unset";
+    info->GetOptions(options);
+    GetGlobalBaseFuncs()->GetParamByKey(options, "NETERROR", neterror);
+    EXPECT_EQ(neterror, "") << options;
+    EXPECT_EQ(mgr->Init(), 0);
+}
+
+TEST_F(JsonManagerOnStandIn, AsynchronousPostAndFetch) {
+    const int before = env().postCount("SLOW");
+    auto plain = request("ECHO", R"({"n":1})");
+    auto slow = request("FBSLOW");
+    ASSERT_EQ(mgr->AsynHttpPost(21, plain.get()), 0) << errorText(mgr.get());
+    ASSERT_EQ(mgr->AsynHttpPost(22, slow.get()), 0) << errorText(mgr.get());
+
+    ComPtr<INetInfo> got;
+    ASSERT_EQ(mgr->FetchData(21, got, 10000), 0) << errorText(mgr.get());
+    EXPECT_EQ(got.get(), plain.get());
+    std::string data;
+    got->GetResponseData(data);
+    EXPECT_EQ(nlohmann::json::parse(data)["data"]["n"], 1);
+
+    // Fetching the feedback action sends its polls until the stand-in has the result.
+    ASSERT_EQ(mgr->FetchData(22, got, 10000), 0) << errorText(mgr.get());
+    EXPECT_EQ(got.get(), slow.get());
+    EXPECT_EQ(env().postCount("SLOW") - before, 3);
+    mgr->CancelAsynRequest(0);
+    EXPECT_EQ(mgr->GetAsynCount(), 0);
+}
+
+TEST_F(JsonManagerOnStandIn, HotTrackStatistics) {
+    EXPECT_TRUE(mgr->SendHotTrackData(R"({"rz":"统计"})"));
+    auto last = env().lastRequest();
+    EXPECT_EQ(last["path"], "/doza/json/ECHO");
+    EXPECT_FALSE(last["headers"].value("rzxxDynr", "").empty());
+    // Without a "J161" section the upload has no path and fails quietly.
+    env().writeActionIni(env().defaultActionIni());
+    EXPECT_FALSE(mgr->SendHotTrackData(R"({"rz":"统计"})"));
+    EXPECT_EQ(errorText(mgr.get()), "JSON请求配置地址为空！");
+}
+
+}  // namespace
+}  // namespace qwt

@@ -1,0 +1,126 @@
+#pragma once
+// The environment of the network tests: the tax-server stand-in (qwt-taxsim) on free loopback
+// ports, a temporary program folder whose settings point at it, the service factory with the
+// real base services, platform manager and HTTP client, the global-variables service with an
+// agent logged in, and doubles of the application services (company manager, identity manager,
+// declaration-password manager). One environment per test process; tests reset what they change
+// through resetDefaults().
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/net.h"
+
+namespace qwt::test {
+
+class FakeCompanyManager : public ComObject<IDKDJCompanyManager> {
+public:
+    TIdentifyMethod method = TIdentifyMethod::imAccount;
+    TIdentifyMethod GetIdentifyMethod() override { return method; }
+};
+
+class FakeIdentityManager : public ComObject<IIdentityManager> {
+public:
+    std::string loginToken = "good-token";
+    std::string zrrdah = "ZRR0001";
+    std::vector<std::string> authCompanies{"10011234567890"};
+    void GetLoginToken(std::string& out) override { out = loginToken; }
+    // A fresh list per call, filled from authCompanies, so a test can change it at any time.
+    void GetAuthCompanies(ComPtr<IStringList>& out) override;
+    void GetZrrdah(std::string& out) override { out = zrrdah; }
+};
+
+class FakeSBMMManager : public ComObject<ISBMMManager> {
+public:
+    std::string token = "sbmm-token";
+    void GetSBMMToken(std::string& out) override { out = token; }
+    void ClearSBMMToken() override { token.clear(); }
+};
+
+class NetEnv {
+public:
+    // Starts everything on first use; a failure to start is reported by ok() and error().
+    static NetEnv& get();
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    // The stand-in.
+    int port() const { return port_; }
+    int tlsPort() const { return tlsPort_; }  // 0 when the stand-in offers no HTTPS
+    std::string baseUrl() const;              // "http://127.0.0.1:<port>"
+    // GET on the stand-in; the body ("" when it failed).
+    std::string simGet(const std::string& pathAndQuery) const;
+    // The last request the stand-in received (GET /_sim/last); null when there is none.
+    nlohmann::json lastRequest() const;
+    // Posts of a service code so far (GET /_sim/count?code=X); -1 when it cannot be read.
+    int postCount(const std::string& code) const;
+
+    // The program folder (ending with "/") and the withholding sub-application's folder.
+    const std::string& programFolder() const { return programFolder_; }
+    std::string subAppPath() const;
+    // Settings files below the sub-application's folder. INI texts are written as GBK.
+    void writeActionIni(const std::string& text) const;   // "Action.ini"
+    void writeActionsIni(const std::string& text) const;  // "Actions.ini"
+    void writeNetCommunication(const std::string& xml) const;
+    void writeSxfwCommunication(const std::string& xml) const;
+    void removeSubAppFile(const std::string& relative) const;
+    // A request file in a fresh folder of the program's temporary area; its full path.
+    std::string writeTempFile(const std::string& name, const std::string& bytes) const;
+
+    // Services and doubles.
+    IGlobalVars* globalVars() const { return globalVars_.get(); }
+    IKjywrInfo* agent() const { return agent_.get(); }
+    FakeCompanyManager& company() const { return *company_; }
+    FakeIdentityManager& identity() const { return *identity_; }
+    FakeSBMMManager& sbmm() const { return *sbmm_; }
+    // The withholding and income months of the system business information.
+    void setMonths(const std::string& kjyf, const std::string& sdyf) const;
+    // Host global values (the factory's list).
+    void setGlobalValue(const std::string& name, const std::string& value) const;
+    std::string globalValue(const std::string& name) const;
+    void removeGlobalValue(const std::string& name) const;
+
+    // Back to the state every test starts from: account login with the good token, the agent
+    // authorised, default settings files (Action.ini with YBFKSJ=0 everywhere, the ncc files
+    // pointing at the stand-in), network files deleted after use.
+    void resetDefaults() const;
+
+    // Default settings texts.
+    std::string defaultActionIni() const;
+    std::string defaultActionsIni() const;
+    std::string defaultNetCommunication() const;
+    std::string defaultSxfwCommunication() const;
+
+private:
+    NetEnv();
+    void start();
+    void startStandIn();
+    void writeProgramFolder();
+    void startServices();
+
+    std::string error_;
+    std::string tempRoot_;
+    std::string programFolder_;
+    int port_ = 0;
+    int tlsPort_ = 0;
+    int simPid_ = 0;
+    ComPtr<IGlobalVars> globalVars_;
+    ComPtr<IKjywrInfo> agent_;
+    ComPtr<FakeCompanyManager> company_;
+    ComPtr<FakeIdentityManager> identity_;
+    ComPtr<FakeSBMMManager> sbmm_;
+};
+
+// Fails the current test when the environment could not start (with the reason), and resets
+// the defaults otherwise. For SetUp or the start of a test.
+#define QWT_REQUIRE_NETENV()                                                              \
+    do {                                                                                  \
+        ASSERT_TRUE(::qwt::test::NetEnv::get().ok()) << ::qwt::test::NetEnv::get().error(); \
+        ::qwt::test::NetEnv::get().resetDefaults();                                       \
+    } while (0)
+
+}  // namespace qwt::test

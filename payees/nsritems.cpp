@@ -1,0 +1,192 @@
+#include "payees/nsritems.h"
+
+#include "kernel/rtl/text.h"
+#include "payees/nsritem.h"
+
+namespace qwt::payees {
+
+TNsrItems::~TNsrItems() {
+    for (auto& s : slots_) releaseSlot(s);
+    slots_.clear();
+}
+
+TNsrItems::Slot TNsrItems::makeSlot(IInterface* item) {
+    Slot s;
+    if (!item) return s;
+    s.impl = implOf(item);  // counted: released in releaseSlot
+    if (s.impl) {
+        s.item = s.impl;
+        s.impl->attachOwner(this);
+    } else {
+        ComPtr<INsrItem> typed = queryAs<INsrItem>(item);
+        s.item = typed.get();  // the base list holds the object
+    }
+    return s;
+}
+
+void TNsrItems::releaseSlot(Slot& s) {
+    if (s.impl) {
+        s.impl->detachOwner(this);
+        s.impl->Release();
+    }
+    s = Slot{};
+}
+
+INsrItem* TNsrItems::nsr(int index) const {
+    if (index < 0 || index >= static_cast<int>(slots_.size())) return nullptr;
+    return slots_[static_cast<std::size_t>(index)].item;
+}
+
+std::string TNsrItems::key(const std::string& s) const { return keepCase_ ? s : upperCase(s); }
+
+std::string TNsrItems::docKey(const std::string& zzlx, const std::string& zzhm) const {
+    std::string k = key(zzlx);
+    k += '\x1F';
+    k += key(zzhm);
+    return k;
+}
+
+void TNsrItems::indexOne(int index) {
+    const Slot& s = slots_[static_cast<std::size_t>(index)];
+    if (!s.item) return;
+    if (s.impl) {
+        byId_.emplace(key(s.impl->text(T_NSRID)), index);
+        byDoc_.emplace(docKey(s.impl->text(T_ZZLX), s.impl->text(T_ZZHM)), index);
+        return;
+    }
+    std::string id, zzlx, zzhm;
+    s.item->GetNSRID(id);
+    s.item->GetZZLX(zzlx);
+    s.item->GetZZHM(zzhm);
+    byId_.emplace(key(id), index);
+    byDoc_.emplace(docKey(zzlx, zzhm), index);
+}
+
+void TNsrItems::ensureIndex() {
+    if (indexed_ && !dirty_) return;
+    byId_.clear();
+    byDoc_.clear();
+    byId_.reserve(slots_.size());
+    byDoc_.reserve(slots_.size());
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) indexOne(i);
+    dirty_ = false;
+    indexed_ = true;
+}
+
+int TNsrItems::Add(IInterface* item) {
+    int index = TItems::Add(item);
+    slots_.push_back(makeSlot(item));
+    // A list nobody has looked up yet builds its indexes on the first look-up.
+    if (indexed_ && !dirty_) indexOne(index);
+    return index;
+}
+
+void TNsrItems::SetItem(int index, IInterface* item) {
+    if (index < 0 || index >= count()) return;
+    releaseSlot(slots_[static_cast<std::size_t>(index)]);
+    TItems::SetItem(index, item);
+    slots_[static_cast<std::size_t>(index)] = makeSlot(item);
+    dirty_ = true;
+}
+
+void TNsrItems::Clear() {
+    for (auto& s : slots_) releaseSlot(s);
+    slots_.clear();
+    TItems::Clear();
+    byId_.clear();
+    byDoc_.clear();
+    dirty_ = false;
+}
+
+void TNsrItems::Delete(int index) {
+    if (index < 0 || index >= count()) return;
+    releaseSlot(slots_[static_cast<std::size_t>(index)]);
+    slots_.erase(slots_.begin() + index);
+    TItems::Delete(index);
+    dirty_ = true;
+}
+
+void TNsrItems::Exchange(int index1, int index2) {
+    if (index1 < 0 || index1 >= count() || index2 < 0 || index2 >= count()) return;
+    TItems::Exchange(index1, index2);
+    std::swap(slots_[static_cast<std::size_t>(index1)], slots_[static_cast<std::size_t>(index2)]);
+    dirty_ = true;
+}
+
+void TNsrItems::GetItem(int index, ComPtr<INsrItem>& out) { out = nsr(index); }
+
+int TNsrItems::AddNsr(INsrItem* item) { return Add(item); }
+
+void TNsrItems::AddItems(INsrItems* other) {
+    if (!other || other == static_cast<INsrItems*>(this)) return;
+    const int n = other->GetCount();
+    for (int i = 0; i < n; ++i) {
+        ComPtr<IInterface> it;
+        other->GetItem(i, it);
+        if (it) Add(it.get());
+    }
+}
+
+int TNsrItems::IndexOf(INsrItem* item) {
+    if (!item) return -1;
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i)
+        if (slots_[static_cast<std::size_t>(i)].item == item) return i;
+    // Another interface pointer of the same object.
+    ComPtr<IInterface> identity = queryAs<IInterface>(item);
+    for (int i = 0; i < count(); ++i)
+        if (this->item(i) == identity.get()) return i;
+    return -1;
+}
+
+int TNsrItems::IndexOfNSRID(const std::string& nsrid) {
+    ensureIndex();
+    auto it = byId_.find(key(nsrid));
+    return it == byId_.end() ? -1 : it->second;
+}
+
+int TNsrItems::IndexOfDocument(const std::string& zzlx, const std::string& zzhm) {
+    ensureIndex();
+    auto it = byDoc_.find(docKey(zzlx, zzhm));
+    return it == byDoc_.end() ? -1 : it->second;
+}
+
+void TNsrItems::GetNsrItemByNSRID(const std::string& nsrid, ComPtr<INsrItem>& out) { out = nsr(IndexOfNSRID(nsrid)); }
+
+void TNsrItems::GetNsrItemByDZDAH(const std::string& zrrdzdah, ComPtr<INsrItem>& out) {
+    out = nullptr;
+    if (zrrdzdah.empty()) return;
+    for (const Slot& s : slots_) {
+        if (!s.item) continue;
+        std::string v;
+        if (s.impl)
+            v = s.impl->text(T_ZRRDZDAH);
+        else
+            s.item->GetZRRDZDAH(v);
+        if (v == zrrdzdah) {
+            out = s.item;
+            return;
+        }
+        // The further file numbers of a payee whose file was merged.
+        std::string more;
+        if (s.impl)
+            more = s.impl->text(T_BDDAH);
+        else
+            s.item->GetBDDAH(more);
+        if (!more.empty())
+            for (const auto& part : split(more, ","))
+                if (trim(part) == zrrdzdah) {
+                    out = s.item;
+                    return;
+                }
+    }
+}
+
+void TNsrItems::SetCaseSensitive(bool keepCase) {
+    if (keepCase_ == keepCase) return;
+    keepCase_ = keepCase;
+    dirty_ = true;
+}
+
+ComPtr<TNsrItems> NewNsrItemList() { return makeCom<TNsrItems>(); }
+
+}  // namespace qwt::payees

@@ -1,0 +1,99 @@
+#pragma once
+// TTaxNsrManager: the staff register service of the current withholding agent.
+#include <cstdint>
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/businessobject.h"
+#include "kernel/intf/db.h"
+#include "kernel/intf/excel.h"
+#include "kernel/intf/payees.h"
+#include "kernel/rtl/datetime.h"
+
+namespace qwt::payees {
+
+class TNsrItems;
+class TNsrItem;
+
+// What the register works on: the database, the agent and the income month.
+struct NsrContext {
+    ComPtr<IDBMechanism> db;
+    std::int32_t kjywrid = 0;
+    std::string sdyf;  // "yyyyMM"; empty: the current month
+};
+
+inline constexpr const char* kNotInitialized = "请先调用TTaxNsrManager.Init函数";
+
+class TTaxNsrManager : public ComObject<ITaxNsrManager> {
+public:
+    TTaxNsrManager();
+    ~TTaxNsrManager() override;
+
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override;
+    std::int32_t Init(const std::string& params, std::int32_t flag) override;
+    void ReSet() override;
+    bool IsInitialized() override { return initialized_; }
+    std::int32_t GetKJYWRID() override { return ctx_.kjywrid; }
+    std::int32_t Refresh(IProgressView* progress) override;
+    std::int32_t GetNsrCount() override;
+    void GetNsrItems(ComPtr<INsrItems>& out) override;
+    void GetNsrItemByNsrid(const std::string& nsrid, ComPtr<INsrItem>& out) override;
+    void GetNsrItemByDocument(const std::string& zzlx, const std::string& zzhm, ComPtr<INsrItem>& out) override;
+    void GetNsrItemByDZDAH(const std::string& zrrdzdah, ComPtr<INsrItem>& out) override;
+    void GetCurrSdyfNsrItems(ComPtr<INsrItems>& out) override;
+    void GetNormalNsrItems(ComPtr<INsrItems>& out) override;
+    std::int32_t RefreshCurrSdyfStatisticsInfo() override;
+    std::int32_t GetNormalEmployeeCount() override { return normalEmployees_; }
+    std::int32_t GetVerifyFailCount() override { return verifyFailed_; }
+    std::int32_t GetUnSubmitCount() override { return unsubmitted_; }
+    std::int32_t GetNormalCount() override;
+    bool HasDeclareFailData(IStringList* nsrids, IProgressView* progress) override;
+    bool HasVerifiedFailData(IStringList* nsrids, IStringList* failed, IProgressView* progress) override;
+    std::int32_t CheckErrorData() override;
+    std::int32_t CheckMobilePhoneBeforDeclare(IStringList* nsrids, std::int32_t& count, std::string& text) override;
+    bool HasSpecialChar(const std::string& text) override;
+    void GetSpecialCharsText(std::string& out) override;
+    void GetPinyinInitials(const std::string& text, std::string& out) override;
+    std::int32_t VerifyNsrItem(INsrItem* item) override;
+    void NewNsrItems(ComPtr<INsrItems>& out) override;
+    void NewNsrItem(ComPtr<INsrItem>& out) override;
+    void NewQueryCondition(ComPtr<INsrQueryCondition>& out) override;
+    std::int32_t SaveObjects(INsrItems* items, IProgressView* progress) override;
+    std::int32_t SaveNsrItem(INsrItem* item) override;
+    std::int32_t DeleteObjects(INsrItems* items, IProgressView* progress) override;
+    std::int32_t ImportFromExcel(const std::string& fileName, bool save, INsrItems* success, INsrItems* failed,
+                                 IProgressView* progress) override;
+    std::int32_t ExportToExcel(INsrItems* items, const std::string& fileName, IProgressView* progress) override;
+    std::int32_t QueryCount(INsrQueryCondition* condition, std::int32_t& count) override;
+    std::int32_t LoadObjectsByPage(INsrItems* items, bool clear, IProgressView* progress,
+                                   INsrQueryCondition* condition, std::int32_t pageIndex, std::int32_t pageSize,
+                                   std::int32_t& totalCount) override;
+    std::int32_t LoadObjects(INsrItems* items, bool clear, IProgressView* progress,
+                             INsrQueryCondition* condition) override;
+
+protected:
+    // The database, agent and month of the global-variables service; raises with the reason.
+    virtual NsrContext resolveContext();
+    // The host's spreadsheet service; raises when there is none.
+    virtual ComPtr<IExcelService> excelService();
+    virtual TDateTime today();
+
+private:
+    void requireInit();  // raises the "call Init first" text
+    std::int32_t fail(const char* where, const std::exception& e);
+    void reload(IProgressView* progress);
+    void rebuildStatistics();
+    void loadInto(INsrItems* items, bool clear, IProgressView* progress, INsrQueryCondition* condition,
+                  std::int64_t limit, std::int64_t offset);
+    void applySaved(TNsrItem* saved);
+
+    ComPtr<IErrorInfo> error_;
+    NsrContext ctx_;
+    bool initialized_ = false;
+    ComPtr<TNsrItems> items_;       // the loaded payees of the agent
+    ComPtr<TNsrItems> normal_;      // NSRZT 0
+    ComPtr<TNsrItems> currSdyf_;    // the month's payees
+    std::int32_t normalEmployees_ = 0, verifyFailed_ = 0, unsubmitted_ = 0;
+};
+
+}  // namespace qwt::payees

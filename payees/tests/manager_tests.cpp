@@ -1,0 +1,504 @@
+// The register service on a real database: initialisation, scoping to the agent, look-ups,
+// the declaration checks, saving, deleting, paging and spreadsheets.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "kernel/info/progress.h"
+#include "kernel/services.h"
+#include "payees/nsrdao.h"
+#include "payees/tests/payees_env.h"
+#include "platform/hostsvc/excel/register.h"
+
+namespace qwt::payees::test {
+namespace {
+
+// Whether a log file of the service library holds the text.
+bool LogHolds(const std::string& text) {
+    std::string folder;
+    GetDebugger()->GetLogFolder(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), {});
+        if (content.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+class ManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = FreshDatabase();
+        ASSERT_TRUE(db) << "database component not available";
+        EnsurePayeeSchema(db.get());
+        // Agent 1 and agent 2 both know the document 110101199003070011; agent 2's payee must
+        // never show up for agent 1.
+        m = NewTestManager(db.get(), 1);
+        other = NewTestManager(db.get(), 2);
+        ASSERT_EQ(m->Init("", 0), 0);
+        ASSERT_EQ(other->Init("", 0), 0);
+        auto list = NewItems(m.get());
+        list->AddNsr(NewPayee(m.get(), "n1", "张三", id1).get());
+        list->AddNsr(NewPayee(m.get(), "N2", "李四", id2).get());
+        auto third = NewPayee(m.get(), "n3", "王五", "E1234567", "208");
+        third->SetSBZT(0);
+        third->SetGJ("840");
+        list->AddNsr(third.get());
+        ASSERT_EQ(m->SaveObjects(list.get(), nullptr), 0) << error(m.get());
+        auto theirs = NewItems(other.get());
+        theirs->AddNsr(NewPayee(other.get(), "x1", "赵六", id1).get());
+        ASSERT_EQ(other->SaveObjects(theirs.get(), nullptr), 0) << error(other.get());
+    }
+
+    static ComPtr<INsrItems> NewItems(ITaxNsrManager* mgr) {
+        ComPtr<INsrItems> items;
+        mgr->NewNsrItems(items);
+        return items;
+    }
+    static std::string error(ITaxNsrManager* mgr) {
+        ComPtr<IErrorInfo> e;
+        mgr->GetErrorInfo(e);
+        std::string msg;
+        e->GetErrorMsg(msg);
+        return msg;
+    }
+    static std::string nameOf(INsrItem* item) {
+        std::string xm;
+        if (item) item->GetXM(xm);
+        return xm;
+    }
+
+    const std::string id1 = IdCard("11010119900307001");
+    const std::string id2 = IdCard("11010119850512002");
+    ComPtr<IDBMechanism> db;
+    ComPtr<TestManager> m, other;
+};
+
+TEST(ManagerInitTest, ListBeforeInitIsNoneWithTheMessage) {
+    auto db = FreshDatabase();
+    ASSERT_TRUE(db);
+    auto m = NewTestManager(db.get(), 1);
+    ComPtr<INsrItems> items;
+    m->GetNsrItems(items);
+    EXPECT_FALSE(items);
+    ComPtr<IErrorInfo> e;
+    m->GetErrorInfo(e);
+    std::string msg;
+    e->GetErrorMsg(msg);
+    EXPECT_EQ(msg, "请先调用TTaxNsrManager.Init函数");
+    EXPECT_NE(e->GetErrorCode(), 0);
+    ComPtr<INsrItem> item;
+    m->GetNsrItemByNsrid("n1", item);
+    EXPECT_FALSE(item);
+    EXPECT_TRUE(m->HasDeclareFailData(Strings({"n1"}).get(), nullptr));  // the failure counts as true
+
+    // Init creates the tables, works once until ReSet, and a database failure is reported.
+    EXPECT_EQ(m->Init("", 0), 0);
+    EXPECT_EQ(QueryText(db.get(), "SELECT VERSION FROM SCHEMA_VERSION WHERE COMPONENT='payees'"), "1");
+    ASSERT_TRUE(Exec(db.get(), "INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM) VALUES (1, 'a', '甲', '208', 'A1')"));
+    ASSERT_TRUE(Exec(db.get(), "INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM) VALUES (2, 'b', '乙', '208', 'A1')"));
+    EXPECT_EQ(m->Init("", 0), 0);
+    EXPECT_EQ(m->GetNsrCount(), 0);  // loaded once: the new row waits for ReSet or Refresh
+    // The company changed without a ReSet: the new company's payees replace the old ones.
+    m->context.kjywrid = 2;
+    EXPECT_EQ(m->Init("", 0), 0);
+    m->GetNsrItems(items);
+    ASSERT_EQ(items->GetCount(), 1);
+    EXPECT_EQ(items->IndexOfNSRID("b"), 0);
+    m->ReSet();
+    EXPECT_FALSE(m->IsInitialized());
+    m->GetNsrItems(items);
+    EXPECT_FALSE(items);
+    m->context.db = nullptr;
+    EXPECT_EQ(m->Init("", 0), -1);
+    EXPECT_FALSE(m->IsInitialized());
+}
+
+TEST_F(ManagerTest, LoadedListHoldsTheAgentsPayeesOnly) {
+    m->ReSet();
+    ASSERT_EQ(m->Init("", 0), 0);
+    ComPtr<INsrItems> items;
+    m->GetNsrItems(items);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->GetCount(), 3);
+    EXPECT_EQ(items->IndexOfNSRID("x1"), -1);
+    ComPtr<INsrItem> item;
+    m->GetNsrItemByNsrid("x1", item);
+    EXPECT_FALSE(item);
+    // The same document belongs to a different payee in each agent.
+    m->GetNsrItemByDocument("201", id1, item);
+    EXPECT_EQ(nameOf(item.get()), "张三");
+    other->GetNsrItemByDocument("201", id1, item);
+    EXPECT_EQ(nameOf(item.get()), "赵六");
+    EXPECT_EQ(QueryText(db.get(), "SELECT COUNT(*) FROM QWT_NSRJCXXZB"), "4");
+}
+
+TEST_F(ManagerTest, LookUpsIgnoreCaseAndMissUnknownKeys) {
+    ComPtr<INsrItem> item;
+    m->GetNsrItemByNsrid("n2", item);
+    EXPECT_EQ(nameOf(item.get()), "李四");
+    m->GetNsrItemByNsrid("N1", item);
+    EXPECT_EQ(nameOf(item.get()), "张三");
+    m->GetNsrItemByNsrid("nobody", item);
+    EXPECT_FALSE(item);
+    m->GetNsrItemByDocument("208", "e1234567", item);
+    EXPECT_EQ(nameOf(item.get()), "王五");
+    m->GetNsrItemByDocument("201", "E1234567", item);
+    EXPECT_FALSE(item);
+    ComPtr<INsrItems> items;
+    m->GetNsrItems(items);
+    EXPECT_EQ(items->IndexOfNSRID("unknown"), -1);
+    EXPECT_EQ(items->IndexOfDocument("201", "000"), -1);
+    // Loaded values are what was saved.
+    m->GetNsrItemByNsrid("n3", item);
+    EXPECT_TRUE(item->IsJWRY());
+    std::string py;
+    item->GetXM_PY(py);
+    EXPECT_EQ(py, "ww,yw");
+}
+
+TEST_F(ManagerTest, DeclareFailCheck) {
+    EXPECT_FALSE(m->HasDeclareFailData(Strings({}).get(), nullptr));
+    EXPECT_FALSE(m->HasDeclareFailData(Strings({"n1", "N2"}).get(), nullptr));
+    EXPECT_TRUE(m->HasDeclareFailData(Strings({"n1", "n3"}).get(), nullptr));   // SBZT 0
+    const std::string ghost = "ghost-" + std::to_string(::getpid());
+    EXPECT_TRUE(m->HasDeclareFailData(Strings({"n1", ghost}).get(), nullptr));
+    EXPECT_TRUE(LogHolds("[TTaxNsrManager.HasDeclareFailData]无效NSRID：" + ghost));
+    EXPECT_TRUE(m->HasDeclareFailData(Strings({"x1"}).get(), nullptr));          // another agent's payee
+}
+
+TEST_F(ManagerTest, DeclareFailCheckReportsItsProgress) {
+    struct View : TDefaultProgressView {
+        std::string text, caption;
+        int max = -1, finished = 0;
+        void Start(const std::string& t, std::int32_t m, const std::string& c) override {
+            text = t;
+            max = m;
+            caption = c;
+        }
+        void Finish() override { ++finished; }
+    };
+    auto view = makeCom<View>();
+    m->HasDeclareFailData(Strings({"n1", "N2"}).get(), view.get());
+    EXPECT_EQ(view->text, "正在检查纳税人状态。。");
+    EXPECT_EQ(view->caption, "进度");
+    EXPECT_EQ(view->max, 2);
+    EXPECT_EQ(view->finished, 1);
+}
+
+TEST_F(ManagerTest, VerificationAndPhoneChecks) {
+    ComPtr<INsrItem> item;
+    m->GetNsrItemByNsrid("n2", item);
+    item->SetRZZT(3);
+    item->SetLXDH("13800000000");
+    ASSERT_EQ(m->SaveNsrItem(item.get()), 0) << error(m.get());
+    m->GetNsrItemByNsrid("n1", item);
+    item->SetLXDH(" 13800000000 ");
+    ASSERT_EQ(m->SaveNsrItem(item.get()), 0);
+
+    auto failed = Strings({});
+    EXPECT_TRUE(m->HasVerifiedFailData(Strings({"n1", "n2", "n3"}).get(), failed.get(), nullptr));
+    ASSERT_EQ(failed->GetCount(), 1);
+    std::string id;
+    failed->GetString(0, id);
+    EXPECT_EQ(id, "n2");
+    EXPECT_EQ(m->GetVerifyFailCount(), 1);
+
+    EXPECT_EQ(m->CheckErrorData(), 2);
+    std::string file = error(m.get());
+    EXPECT_TRUE(file.ends_with(".~tmp"));
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(content.find("李四"), std::string::npos);
+    std::filesystem::remove(file);
+
+    std::int32_t count = 0;
+    std::string text;
+    EXPECT_EQ(m->CheckMobilePhoneBeforDeclare(Strings({"n1", "n2", "n3"}).get(), count, text), 1);
+    EXPECT_EQ(count, 2);
+    EXPECT_NE(text.find("手机号码为[13800000000]相同人员信息如下："), std::string::npos);
+    EXPECT_EQ(m->CheckMobilePhoneBeforDeclare(Strings({"n1", "n3"}).get(), count, text), 0);
+}
+
+TEST_F(ManagerTest, StatisticsOfTheMonth) {
+    ComPtr<INsrItem> item;
+    m->GetNsrItemByNsrid("n1", item);
+    item->SetLZRQ(encodeDate(2024, 3, 31));  // left before the month
+    ASSERT_EQ(m->SaveNsrItem(item.get()), 0);
+    m->GetNsrItemByNsrid("n3", item);
+    item->SetNSRZT(1);
+    ASSERT_EQ(m->SaveNsrItem(item.get()), 0);
+    ComPtr<INsrItems> normal, month;
+    m->GetNormalNsrItems(normal);
+    m->GetCurrSdyfNsrItems(month);
+    EXPECT_EQ(normal->GetCount(), 2);
+    EXPECT_EQ(month->GetCount(), 1);
+    EXPECT_EQ(month->IndexOfNSRID("n2"), 0);
+    EXPECT_EQ(m->GetNormalEmployeeCount(), 1);
+    EXPECT_EQ(m->GetUnSubmitCount(), 0);  // n3: SBZT 0 but not normal and never filed
+}
+
+TEST_F(ManagerTest, SaveChecksEverythingFirstAndWritesAllOrNothing) {
+    auto list = NewItems(m.get());
+    auto fresh = NewPayee(m.get(), "", "新人", IdCard("11010120000101003"));
+    list->AddNsr(fresh.get());
+    auto bad = NewPayee(m.get(), "", "坏#人", IdCard("11010120000101004"));
+    list->AddNsr(bad.get());
+    EXPECT_EQ(m->SaveObjects(list.get(), nullptr), -1);
+    EXPECT_NE(error(m.get()).find("特殊字符"), std::string::npos);
+    EXPECT_EQ(QueryText(db.get(), "SELECT COUNT(*) FROM QWT_NSRJCXXZB WHERE KJYWRID=1"), "3");
+
+    struct Case {
+        const char* xm;
+        std::string zzlx, zzhm;
+        const char* finding;
+    } rejected[] = {
+        {"", "201", IdCard("11010120000101005"), "姓名不能为空"},
+        {"甲", "", "X1", "证件类型不能为空"},
+        {"乙", "201", "", "证件号码不能为空"},
+        {"丙", "201", "110101200001010050", "居民身份证号码不正确"},  // wrong check digit
+        {"丁", "201", "11010120001301005X", "居民身份证号码不正确"},  // month 13
+    };
+    for (const auto& c : rejected) {
+        auto p = NewPayee(m.get(), "", c.xm, c.zzhm, c.zzlx);
+        EXPECT_EQ(m->VerifyNsrItem(p.get()), -1) << c.xm;
+        EXPECT_NE(error(m.get()).find(c.finding), std::string::npos) << c.xm << error(m.get());
+    }
+
+    // Another payee of the agent already holds this document: the whole batch fails.
+    list->Clear();
+    list->AddNsr(NewPayee(m.get(), "n9", "重复", id2).get());
+    list->AddNsr(NewPayee(m.get(), "n10", "好人", IdCard("11010120000101006")).get());
+    EXPECT_EQ(m->SaveObjects(list.get(), nullptr), -1);
+    EXPECT_EQ(QueryText(db.get(), "SELECT COUNT(*) FROM QWT_NSRJCXXZB WHERE KJYWRID=1"), "3");
+    ComPtr<INsrItem> item;
+    m->GetNsrItemByNsrid("n10", item);
+    EXPECT_FALSE(item);
+
+    // A new record gets an id and joins the loaded list.
+    list->Clear();
+    list->AddNsr(fresh.get());
+    ASSERT_EQ(m->SaveObjects(list.get(), nullptr), 0) << error(m.get());
+    std::string id;
+    fresh->GetNSRID(id);
+    EXPECT_FALSE(id.empty());
+    m->GetNsrItemByNsrid(id, item);
+    EXPECT_EQ(nameOf(item.get()), "新人");
+    EXPECT_EQ(m->GetNsrCount(), 4);
+}
+
+TEST_F(ManagerTest, DeleteRemovesOnlyTheAgentsRows) {
+    auto list = NewItems(m.get());
+    auto gone = NewPayee(m.get(), "n1", "张三", id1);
+    list->AddNsr(gone.get());
+    ASSERT_EQ(other->DeleteObjects(list.get(), nullptr), 0);  // agent 2 has no payee n1
+    EXPECT_EQ(QueryText(db.get(), "SELECT COUNT(*) FROM QWT_NSRJCXXZB"), "4");
+    ASSERT_EQ(m->DeleteObjects(list.get(), nullptr), 0);
+    EXPECT_EQ(QueryText(db.get(), "SELECT COUNT(*) FROM QWT_NSRJCXXZB WHERE KJYWRID=1"), "2");
+    ComPtr<INsrItem> item;
+    m->GetNsrItemByNsrid("n1", item);
+    EXPECT_FALSE(item);
+    other->GetNsrItemByDocument("201", id1, item);
+    EXPECT_EQ(nameOf(item.get()), "赵六");
+}
+
+TEST_F(ManagerTest, QuotesInConditionsAreData) {
+    ComPtr<INsrItem> item;
+    m->GetNsrItemByNsrid("n3", item);
+    item->SetXM("O'Brien");
+    ASSERT_EQ(m->SaveNsrItem(item.get()), 0) << error(m.get());
+    ComPtr<INsrQueryCondition> c;
+    m->NewQueryCondition(c);
+    auto found = NewItems(m.get());
+    struct Case {
+        const char* xm;
+        bool precise;
+        int count;
+    } cases[] = {{"O'Brien", true, 1}, {"'Bri", false, 1}, {"x' OR '1'='1", false, 0},
+                 {"' OR 1=1 --", true, 0}, {"%", false, 0}, {"zs", false, 1}};
+    for (const auto& k : cases) {
+        c->InitDefaults();
+        c->SetXM(k.xm);
+        c->SetPreciseQuery(k.precise);
+        ASSERT_EQ(m->LoadObjects(found.get(), true, nullptr, c.get()), 0) << error(m.get());
+        EXPECT_EQ(found->GetCount(), k.count) << k.xm;
+    }
+    EXPECT_EQ(QueryText(db.get(), "SELECT COUNT(*) FROM QWT_NSRJCXXZB"), "4");
+}
+
+TEST_F(ManagerTest, ConditionFilters) {
+    ComPtr<INsrQueryCondition> c;
+    m->NewQueryCondition(c);
+    auto found = NewItems(m.get());
+    auto count = [&] {
+        std::int32_t n = -1;
+        EXPECT_EQ(m->QueryCount(c.get(), n), 0) << error(m.get());
+        EXPECT_EQ(m->LoadObjects(found.get(), true, nullptr, c.get()), 0);
+        EXPECT_EQ(found->GetCount(), n);
+        return n;
+    };
+    EXPECT_EQ(count(), 3);
+    c->SetSFWJR(1);
+    EXPECT_EQ(count(), 1);
+    c->SetSFWJR(0);
+    EXPECT_EQ(count(), 2);
+    c->SetHasAdvOption(false);  // advanced filters off
+    EXPECT_EQ(count(), 3);
+    c->InitDefaults();
+    c->SetZZHM("e12");
+    EXPECT_EQ(count(), 1);
+    c->InitDefaults();
+    c->SetSBZT("0");
+    EXPECT_EQ(count(), 1);
+}
+
+TEST(ManagerPagingTest, TwentyThousandPayeesLoadInPages) {
+    auto db = FreshDatabase();
+    ASSERT_TRUE(db);
+    auto m = NewTestManager(db.get(), 7);
+    ASSERT_EQ(m->Init("", 0), 0);
+    constexpr int kCount = 20000;
+    // Rows written in one statement: this test is about reading them.
+    ASSERT_TRUE(Exec(db.get(),
+                     "WITH RECURSIVE seq(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM seq WHERE i < 19999) "
+                     "INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, GH, XM, ZZLX, ZZHM, GJ, NSRZT, SBZT, RZSGLX) "
+                     "SELECT 7, 'P' || i, printf('G%05d', i), '员工', '201', printf('ID%06d', i), '156', 0, 2, 10 "
+                     "FROM seq"));
+    ASSERT_TRUE(Exec(db.get(), "INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, GH, XM, ZZLX, ZZHM) "
+                               "VALUES (8, 'P1', 'G00000', '别家', '201', 'ID000001')"));
+    ASSERT_EQ(m->Refresh(nullptr), 0);
+    EXPECT_EQ(m->GetNsrCount(), kCount);
+
+    ComPtr<INsrQueryCondition> c;
+    m->NewQueryCondition(c);
+    ComPtr<INsrItems> page;
+    m->NewNsrItems(page);
+    std::int32_t total = 0;
+    ASSERT_EQ(m->LoadObjectsByPage(page.get(), true, nullptr, c.get(), 0, 500, total), 0);
+    EXPECT_EQ(total, kCount);
+    ASSERT_EQ(page->GetCount(), 500);
+    ComPtr<INsrItem> first;
+    page->GetItem(0, first);
+    std::string gh;
+    first->GetGH(gh);
+    EXPECT_EQ(gh, "G00000");
+    ASSERT_EQ(m->LoadObjectsByPage(page.get(), true, nullptr, c.get(), 39, 500, total), 0);
+    page->GetItem(499, first);
+    first->GetGH(gh);
+    EXPECT_EQ(gh, "G19999");
+    ASSERT_EQ(m->LoadObjectsByPage(page.get(), true, nullptr, c.get(), 40, 500, total), 0);
+    EXPECT_EQ(page->GetCount(), 0);
+    EXPECT_EQ(m->LoadObjectsByPage(page.get(), true, nullptr, c.get(), 0, 0, total), -1);
+
+    // A fresh register loads them all and finds each by id.
+    m->ReSet();
+    ASSERT_EQ(m->Init("", 0), 0);
+    ComPtr<INsrItems> all;
+    m->GetNsrItems(all);
+    ASSERT_EQ(all->GetCount(), kCount);
+    ComPtr<INsrItem> last;
+    all->GetItem(kCount - 1, last);
+    std::string id;
+    last->GetNSRID(id);
+    EXPECT_EQ(all->IndexOfNSRID(id), kCount - 1);
+    EXPECT_EQ(all->IndexOfDocument("201", "id000001"), 1);
+    std::string py;
+    last->GetXM_PY(py);
+    EXPECT_EQ(py, "yg");  // made on load for rows stored without it
+}
+
+TEST_F(ManagerTest, SpreadsheetExportAndImport) {
+    m->excel = NewExcelService();
+    const std::string file = FreshFolder() + "payees.xlsx";
+    ComPtr<INsrItems> items;
+    m->GetNsrItems(items);
+    ASSERT_EQ(m->ExportToExcel(items.get(), file, nullptr), 0) << error(m.get());
+
+    // Edit the workbook: change a name, add a good row, a bad row and a duplicate row.
+    auto excel = NewExcelService();
+    ASSERT_TRUE(excel->Open(file));
+    ComPtr<IExcelSheet> sheet;
+    excel->GetActiveSheet(sheet);
+    ComPtr<IExcelCells> cells;
+    sheet->GetCells(cells);
+    ASSERT_EQ(cells->RowCount(), 4);
+    std::string caption;
+    cells->GetText(1, 0, caption);
+    EXPECT_EQ(caption, "姓名");
+    int row = -1;
+    for (int r = 1; r < 4; ++r) {
+        std::string v;
+        cells->GetText(3, r, v);
+        if (v == id1) row = r;
+    }
+    ASSERT_GT(row, 0);
+    cells->SetText(1, row, "张三丰");
+    const std::string newId = IdCard("11010119950101007");
+    cells->SetText(1, 4, "新员工");
+    cells->SetText(2, 4, "居民身份证");
+    cells->SetText(3, 4, newId);
+    cells->SetText(1, 5, "坏人");
+    cells->SetText(2, 5, "201");
+    cells->SetText(3, 5, "12345");
+    cells->SetText(1, 6, "又一个");
+    cells->SetText(2, 6, "201");
+    cells->SetText(3, 6, newId);
+    ASSERT_TRUE(excel->SaveAs(file));
+
+    auto ok = NewItems(m.get());
+    auto failed = NewItems(m.get());
+    ASSERT_EQ(m->ImportFromExcel(file, true, ok.get(), failed.get(), nullptr), 0) << error(m.get());
+    EXPECT_EQ(ok->GetCount(), 4);
+    ASSERT_EQ(failed->GetCount(), 2);
+    ComPtr<INsrItem> bad;
+    failed->GetItem(0, bad);
+    std::string msg, content;
+    bad->GetErrorMsg(msg);
+    bad->GetExcelContent(content);
+    auto errors = nlohmann::json::parse(msg);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0]["rowId"], 6);
+    EXPECT_EQ(errors[0]["propName"], "ZZHM");
+    auto cellsJson = nlohmann::json::parse(content);
+    EXPECT_EQ(cellsJson[3]["value"], "12345");
+    EXPECT_EQ(cellsJson[3]["colId"], 3);
+
+    ComPtr<INsrItem> item;
+    m->GetNsrItemByNsrid("n1", item);  // same document: same payee, updated
+    EXPECT_EQ(nameOf(item.get()), "张三丰");
+    m->GetNsrItemByDocument("201", newId, item);
+    EXPECT_EQ(nameOf(item.get()), "新员工");
+    EXPECT_EQ(m->GetNsrCount(), 4);
+    EXPECT_EQ(QueryText(db.get(), "SELECT COUNT(*) FROM QWT_NSRJCXXZB WHERE KJYWRID=1"), "4");
+
+    // A workbook without the name column is refused as a whole.
+    excel->Close();
+    ComPtr<IExcelSheet> s2;
+    excel->GetActiveSheet(s2);
+    s2->GetCells(cells);
+    cells->SetText(0, 0, "证件类型");
+    cells->SetText(1, 0, "证件号码");
+    ASSERT_TRUE(excel->SaveAs(file));
+    EXPECT_EQ(m->ImportFromExcel(file, true, ok.get(), failed.get(), nullptr), -1);
+    EXPECT_NE(error(m.get()).find("[姓名]"), std::string::npos);
+}
+
+TEST(ManagerTextTest, SpecialCharactersAndPinyin) {
+    auto m = makeCom<TTaxNsrManager>();
+    std::string text;
+    m->GetSpecialCharsText(text);
+    EXPECT_EQ(text, "'~','!','@','#','$','%','^','&','*','(',')'等");
+    EXPECT_TRUE(m->HasSpecialChar("张#三"));
+    EXPECT_TRUE(m->HasSpecialChar("张【三"));
+    EXPECT_FALSE(m->HasSpecialChar("John Smith-Lee·王"));
+    m->GetPinyinInitials("长江", text);
+    EXPECT_EQ(text, "zj,cj");
+}
+
+}  // namespace
+}  // namespace qwt::payees::test

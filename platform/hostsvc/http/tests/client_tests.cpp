@@ -1,0 +1,467 @@
+// The client against a real server on loopback: forms, JSON posts, identity headers, the
+// asynchronous posts, TLS, and the failure codes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/socket.h>
+#include <netinet/in.h>
+
+#include "kernel/services.h"
+#include "kernel/tests/support/globalvars_stub.h"
+#include "kernel/tests/support/test_host.h"
+#include "platform/hostsvc/http/httpclient.h"
+#include "platform/hostsvc/http/multipart.h"
+#include "platform/hostsvc/http/register.h"
+#include "platform/hostsvc/http/tests/testserver.h"
+
+namespace qwt::http {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TestServer;
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void writeAll(const std::string& file, const std::string& bytes) {
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A port nobody listens on: bound, never listened, closed at the end of the test.
+class ClosedPort {
+public:
+    ClosedPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~ClosedPort() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+class ClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("qwt_http_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "Common");
+        qwt::test::TestHost::start();
+        values()->Clear();
+    }
+    void TearDown() override {
+        values()->Clear();
+        fs::remove_all(dir_);
+    }
+
+    static ComPtr<INamedStringList> values() {
+        ComPtr<INamedStringList> v;
+        GetServiceFactory()->GetGlobalValues(v);
+        return v;
+    }
+    static void setValue(const std::string& name, const std::string& value) {
+        auto v = values();
+        v->Delete(name);
+        v->Add(name, &value, 1);
+    }
+
+    std::string folder() const { return dir_.string() + "/"; }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    ComPtr<THttpClient> client() { return makeCom<THttpClient>(folder()); }
+
+    void trustCert(const std::string& relOrAbs) {
+        writeAll(path("Common/Platform.ini"), "[Security]\nTrustedCertFile=" + relOrAbs + "\n");
+    }
+
+    fs::path dir_;
+};
+
+// ---- forms ----------------------------------------------------------------------------------------
+
+TEST_F(ClientTest, FormPostSendsFieldsInOrderWithDataFileAndReadsTheMultipartAnswer) {
+    TestServer server;
+    std::string zipped;
+    for (int i = 0; i < 5000; ++i) zipped += static_cast<char>((i * 7) & 0xFF);
+    writeAll(path("req.zip"), zipped);
+    const std::string answerData = std::string("PK\x03\x04\0\0\r\n--x\r\n", 13) + zipped;
+    server.setFormAnswer("multipart/form-data; boundary=ANS",
+                         "--ANS\r\nContent-Disposition: form-data; name=\"HAS_BODY\"\r\n\r\n1\r\n"
+                         "--ANS\r\nContent-Disposition: form-data; name=\"ZYXX\"\r\n\r\n成功\r\n"
+                         "--ANS\r\nContent-Disposition: form-data; name=\"DATA\"; filename=\"a.zip\"\r\n"
+                         "Content-Type: application/octet-stream\r\n\r\n" +
+                             answerData + "\r\n--ANS--\r\n");
+    auto c = client();
+    c->SetServer(0, server.url("/form"), server.port(), 10, 0, 0);
+    ASSERT_TRUE(c->Prepare(false));
+    ComPtr<IMultiPartFormDataEncoder> form;
+    ComPtr<IQXHttpResponse> answer;
+    c->NewRequestForm(form);
+    c->NewResponse(answer);
+    form->AddField("HAS_BODY", "1");
+    form->AddField("ACTION_CODE", "J001");
+    ASSERT_TRUE(form->AddFile("DATA", path("req.zip")));
+    form->AddField("ZYXX", "摘要");
+
+    ASSERT_TRUE(c->PostForm(form.get(), answer.get(), 0));
+    EXPECT_EQ(c->GetConnectState(), HTTP_OK);
+    auto seen = server.last();
+    ASSERT_EQ(seen.parts.size(), 4u);
+    EXPECT_EQ(seen.parts[0].name, "HAS_BODY");
+    EXPECT_EQ(seen.parts[1].name, "ACTION_CODE");
+    EXPECT_EQ(seen.parts[1].body, "J001");
+    EXPECT_EQ(seen.parts[2].name, "DATA");
+    EXPECT_EQ(seen.parts[2].fileName, "req.zip");
+    EXPECT_EQ(seen.parts[2].contentType, "application/octet-stream");
+    EXPECT_EQ(seen.parts[2].body, zipped);
+    EXPECT_EQ(seen.parts[3].body, "摘要");
+
+    std::string v;
+    answer->GetFieldValue("HAS_BODY", v);
+    EXPECT_EQ(v, "1");
+    answer->GetFieldValue("ZYXX", v);
+    EXPECT_EQ(v, "成功");
+    ASSERT_TRUE(answer->SaveDataToFile(path("answer.zip")));
+    EXPECT_EQ(readAll(path("answer.zip")), answerData);
+}
+
+TEST_F(ClientTest, FormWhoseFileVanishedIsNotSent) {
+    TestServer server;
+    writeAll(path("req.zip"), "x");
+    auto c = client();
+    c->SetServer(0, server.url("/form"), server.port(), 10, 0, 0);
+    ComPtr<IMultiPartFormDataEncoder> form;
+    ComPtr<IQXHttpResponse> answer;
+    c->NewRequestForm(form);
+    c->NewResponse(answer);
+    ASSERT_TRUE(form->AddFile("DATA", path("req.zip")));
+    fs::remove(path("req.zip"));
+    EXPECT_FALSE(c->PostForm(form.get(), answer.get(), 0));
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_IO);
+    EXPECT_EQ(server.count(), 0);
+}
+
+TEST_F(ClientTest, DamagedMultipartAnswerFailsThePost) {
+    TestServer server;
+    server.setFormAnswer("multipart/form-data; boundary=ANS",
+                         "--ANS\r\nContent-Disposition: form-data; name=\"HAS_BODY\"\r\n\r\n1");
+    auto c = client();
+    c->SetServer(0, server.url("/form"), server.port(), 10, 0, 0);
+    ComPtr<IMultiPartFormDataEncoder> form;
+    ComPtr<IQXHttpResponse> answer;
+    c->NewRequestForm(form);
+    c->NewResponse(answer);
+    form->AddField("A", "1");
+    EXPECT_FALSE(c->PostForm(form.get(), answer.get(), 0));
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_IO);
+    std::string v;
+    answer->GetFieldValue("HAS_BODY", v);
+    EXPECT_EQ(v, "");
+}
+
+// ---- JSON posts and headers -------------------------------------------------------------------------
+
+TEST_F(ClientTest, PostSendsBytesAsJsonWithIdentityHeadersFromGlobalValues) {
+    TestServer server;
+    setValue("DJXH", "10111100000000012345");
+    setValue("token", "good-token");
+    setValue("nsrmc", "北京某某公司");
+    setValue("VERSION", "");  // set but empty: not sent
+    setValue("unrelated", "x");
+    auto c = client();
+    c->SetClientInfo("TaxId=06\r\nVersion=");
+    const std::string body = "{\"ywbw\":\"\xE4\xB8\xAD\",\"n\":1}";
+    std::string answer;
+    ASSERT_TRUE(c->PostData(server.url("/echo"), body, answer));
+    EXPECT_EQ(answer, body);
+    auto seen = server.last();
+    EXPECT_EQ(seen.body, body);
+    EXPECT_EQ(seen.header("content-type"), "application/json;charset=UTF-8");
+    EXPECT_EQ(seen.header("djxh"), "10111100000000012345");
+    EXPECT_EQ(seen.header("token"), "good-token");
+    EXPECT_EQ(DecodeHeaderValue(seen.header("nsrmc")), "北京某某公司");
+    EXPECT_EQ(seen.headerCount("version"), 0u);
+    EXPECT_EQ(seen.headerCount("unrelated"), 0u);
+    EXPECT_EQ(seen.header("x-client-info"), "TaxId=06; Version=");
+}
+
+TEST_F(ClientTest, CustomHeadersReplaceIdentityAndCannotInject) {
+    TestServer server;
+    setValue("token", "from-globals");
+    auto c = client();
+    ComPtr<ICustomerReqHeader> h;
+    c->NewCustomerReqHeader(h);
+    ASSERT_TRUE(h);
+    h->SetHeaderValue("TOKEN", "from-caller");
+    h->SetHeaderValue("X-Note", "a\r\nX-Evil: 1");
+    h->SetHeaderValue("Bad Name", "v");
+    std::string answer;
+    ASSERT_TRUE(c->Post(server.url("/echo"), h.get(), "{}", answer, 0));
+    auto seen = server.last();
+    EXPECT_EQ(seen.headerCount("token"), 1u);
+    EXPECT_EQ(seen.header("token"), "from-caller");
+    EXPECT_EQ(seen.headerCount("x-evil"), 0u);
+    EXPECT_EQ(DecodeHeaderValue(seen.header("x-note")), "a\r\nX-Evil: 1");
+    EXPECT_EQ(seen.headerCount("bad name"), 0u);
+}
+
+TEST_F(ClientTest, StatusOtherThan2xxFailsWithStatusCode) {
+    TestServer server;
+    auto c = client();
+    std::string answer = "stale";
+    EXPECT_FALSE(c->PostData(server.url("/status/500"), "{}", answer));
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_STATUS);
+    EXPECT_EQ(answer, "");
+    std::string text;
+    c->GetLastErrorText(text);
+    EXPECT_NE(text.find("500"), std::string::npos);
+    // The next success clears the state.
+    ASSERT_TRUE(c->PostData(server.url("/echo"), "{}", answer));
+    EXPECT_EQ(c->GetConnectState(), HTTP_OK);
+    c->GetLastErrorText(text);
+    EXPECT_EQ(text, "");
+}
+
+// ---- failure codes ------------------------------------------------------------------------------------
+
+TEST_F(ClientTest, RefusedUnsetAndForeignUrlsGiveTheirCodes) {
+    ClosedPort closed;
+    auto c = client();
+    std::string answer;
+    const std::string url = "http://127.0.0.1:" + std::to_string(closed.port()) + "/echo";
+    EXPECT_FALSE(c->PostData(url, "{}", answer));
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_CONNECT);
+
+    c->Connect();  // no server set yet
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_NO_SERVER);
+    EXPECT_FALSE(c->PostData("ftp://127.0.0.1/x", "{}", answer));
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_NO_SERVER);
+    EXPECT_FALSE(c->PostData("file:///etc/passwd", "{}", answer));
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_NO_SERVER);
+
+    c->SetServer(0, "http://127.0.0.1:" + std::to_string(closed.port()), closed.port(), 5, 0, 0);
+    c->Connect();
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_CONNECT);
+}
+
+TEST_F(ClientTest, ConnectTakesAnyAnswerAsReachable) {
+    TestServer server;
+    auto c = client();
+    c->SetServer(0, server.url("/nothing-here"), server.port(), 5, 0, 0);
+    c->Connect();
+    EXPECT_EQ(c->GetConnectState(), HTTP_OK);
+    EXPECT_EQ(server.last().method, "HEAD");
+}
+
+TEST_F(ClientTest, StalledServerTimesOut) {
+    TestServer server;
+    auto c = client();
+    c->SetServer(0, server.url("/"), server.port(), 1, 0, 0);
+    std::string answer;
+    EXPECT_FALSE(c->PostData(server.url("/stall"), "{}", answer));
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_TIMEOUT);
+}
+
+// ---- TLS ---------------------------------------------------------------------------------------------
+
+class TlsTest : public ClientTest {
+protected:
+    void SetUp() override {
+        ClientTest::SetUp();
+        ASSERT_TRUE(test::MakeSelfSignedCert(path("server.crt"), path("server.key")));
+        ASSERT_TRUE(test::MakeSelfSignedCert(path("other.crt"), path("other.key")));
+    }
+};
+
+TEST_F(TlsTest, TrustedCertificateWorksInAnyLetterCaseOfTheScheme) {
+    TestServer server(path("server.crt"), path("server.key"));
+    trustCert("server.crt");  // relative to the program folder
+    auto c = client();
+    ASSERT_TRUE(c->Prepare(false));
+    std::string answer;
+    ASSERT_TRUE(c->PostData(server.url("/echo"), "{\"a\":1}", answer)) << c->GetConnectState();
+    EXPECT_EQ(answer, "{\"a\":1}");
+    // The URL decides: upper case HTTPS still speaks TLS (the server speaks nothing else).
+    const std::string upper = "HTTPS://127.0.0.1:" + std::to_string(server.port()) + "/echo";
+    ASSERT_TRUE(c->PostData(upper, "{}", answer));
+    // Plain HTTP to the TLS port gets no HTTP answer.
+    EXPECT_FALSE(c->PostData("http://127.0.0.1:" + std::to_string(server.port()) + "/echo", "{}", answer));
+}
+
+TEST_F(TlsTest, UntrustedCertificateIsRefusedWhateverTheSwitchesSay) {
+    TestServer server(path("server.crt"), path("server.key"));
+    trustCert(path("other.crt"));  // absolute path of another certificate
+    auto c = client();
+    c->SetUseSSL(false);
+    c->SetSSLMethod(TSSLMethod::smSSLv2);
+    std::string answer;
+    EXPECT_FALSE(c->PostData(server.url("/echo"), "{}", answer));
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_TLS);
+    EXPECT_EQ(server.count(), 0);
+
+    // Without a setting the system's store decides, which does not know the throw-away certificate.
+    fs::remove(path("Common/Platform.ini"));
+    auto d = client();
+    EXPECT_FALSE(d->PostData(server.url("/echo"), "{}", answer));
+    EXPECT_EQ(d->GetConnectState(), HTTP_ERR_TLS);
+}
+
+TEST_F(TlsTest, SchemelessServerUsesTlsWhenAskedFor) {
+    TestServer server(path("server.crt"), path("server.key"));
+    trustCert("server.crt");
+    auto c = client();
+    c->SetUseSSL(true);
+    c->SetServer(0, "127.0.0.1:" + std::to_string(server.port()) + "/nothing", server.port(), 5, 0, 0);
+    c->Connect();
+    EXPECT_EQ(c->GetConnectState(), HTTP_OK);
+}
+
+// ---- asynchronous posts -------------------------------------------------------------------------------
+
+TEST_F(ClientTest, ManyAsynchronousPostsAllArriveOnceEach) {
+    TestServer server;
+    auto c = client();
+    std::map<int, std::string> sent;
+    std::map<int, int> tags;
+    for (int i = 0; i < 40; ++i) {
+        std::string body = "{\"n\":" + std::to_string(i) + "}";
+        int id = c->AsynPost(i % 2 ? 7 : 8, server.url("/echo"), body);
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(sent.emplace(id, body).second);
+        tags[id] = i % 2 ? 7 : 8;
+    }
+    EXPECT_EQ(c->GetAsynCount(), 40);
+    std::set<int> got;
+    for (int k = 0; k < 20; ++k) {  // tag 7 only
+        std::string answer;
+        int id = 0;
+        ASSERT_TRUE(c->FetchAsynResult(7, answer, 10000, id, 0));
+        EXPECT_EQ(answer, sent[id]);
+        EXPECT_EQ(c->GetConnectState(), HTTP_OK);
+        EXPECT_TRUE(got.insert(id).second);
+    }
+    for (int id : got) EXPECT_EQ(tags[id], 7);
+    std::string answer;
+    int id = 0;
+    EXPECT_FALSE(c->FetchAsynResult(7, answer, 0, id, 0));
+    for (int k = 0; k < 20; ++k) ASSERT_TRUE(c->FetchAsynResult(0, answer, 10000, id, 0));
+    EXPECT_EQ(c->GetAsynCount(), 0);
+    EXPECT_EQ(server.count(), 40);
+}
+
+TEST_F(ClientTest, FailedAsynchronousPostEndsWithEmptyAnswerAndItsCode) {
+    ClosedPort closed;
+    auto c = client();
+    int id = c->AsynPost(3, "http://127.0.0.1:" + std::to_string(closed.port()) + "/echo", "{}");
+    ASSERT_GT(id, 0);
+    std::string answer = "stale";
+    int got = 0;
+    ASSERT_TRUE(c->FetchAsynResult(3, answer, 10000, got, 0));
+    EXPECT_EQ(got, id);
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_CONNECT);
+    EXPECT_EQ(c->AsynPost(3, "", "{}"), 0);  // not sent
+}
+
+TEST_F(ClientTest, CancelForgetsRunningRequestsOfTheTagOnly) {
+    TestServer server;
+    auto c = client();
+    ASSERT_GT(c->AsynPost(5, server.url("/stall"), "{}"), 0);
+    ASSERT_GT(c->AsynPost(5, server.url("/stall"), "{}"), 0);
+    ASSERT_TRUE(server.waitStalled(2, 10000));
+    int keep = c->AsynPost(6, server.url("/echo"), "{\"keep\":1}");
+    ASSERT_GT(keep, 0);
+    c->CancelAsyn(5);
+    EXPECT_EQ(c->GetAsynCount(), 1);
+    std::string answer;
+    int id = 0;
+    EXPECT_FALSE(c->FetchAsynResult(5, answer, 0, id, 0));
+    ASSERT_TRUE(c->FetchAsynResult(0, answer, 10000, id, 0));
+    EXPECT_EQ(id, keep);
+    EXPECT_EQ(answer, "{\"keep\":1}");
+    server.release();  // the aborted requests' late answers reach nobody
+    EXPECT_FALSE(c->FetchAsynResult(0, answer, 0, id, 0));
+}
+
+TEST_F(ClientTest, ClientWithRequestsUnderWayGoesAwayCleanly) {
+    TestServer server;
+    {
+        auto c = client();
+        ASSERT_GT(c->AsynPost(1, server.url("/stall"), "{}"), 0);
+        ASSERT_TRUE(server.waitStalled(1, 10000));
+    }  // the destructor aborts the transfer and joins its worker
+    SUCCEED();
+}
+
+// ---- log, registration ------------------------------------------------------------------------------
+
+TEST_F(ClientTest, LogNamesTheExchangeButNoSecretsAndCopiesAreEnciphered) {
+    TestServer server;
+    setValue("token", "secret-token-value");
+    struct Vars : ComObject<IGlobalVars>, qwt::test::GlobalVarsStub {
+        explicit Vars(std::string key) { fileKey = std::move(key); }
+    };
+    auto vars = makeCom<Vars>("test-file-key");
+    GetServiceFactory()->RegisterService(IGlobalVars::IID, static_cast<IGlobalVars*>(vars.get()));
+
+    auto c = client();
+    c->SetLogPath(path("logs"));
+    c->SetDeleteNetFile(false);
+    std::string answer;
+    const std::string body = "{\"zjhm\":\"110101199001011234\"}";
+    ASSERT_TRUE(c->PostData(server.url("/echo") + "?token=secret-token-value", body, answer));
+    GetServiceFactory()->RegisterService(IGlobalVars::IID, nullptr);
+
+    const std::string log = readAll(path("logs/HttpClient.log"));
+    EXPECT_NE(log.find(server.url("/echo")), std::string::npos);
+    EXPECT_NE(log.find("status=200"), std::string::npos);
+    EXPECT_EQ(log.find("secret-token-value"), std::string::npos);
+    int copies = 0;
+    for (const auto& e : fs::directory_iterator(path("logs"))) {
+        if (e.path().filename() == "HttpClient.log") continue;
+        ++copies;
+        EXPECT_EQ(readAll(e.path().string()).find("110101199001011234"), std::string::npos);
+    }
+    EXPECT_EQ(copies, 2);
+
+    // Deleting the transfer files (the default): the log line only.
+    auto d = client();
+    d->SetLogPath(path("logs2"));
+    ASSERT_TRUE(d->PostData(server.url("/echo"), body, answer));
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(path("logs2"))) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(ClientTest, RegistrationGivesSharedDefaultAndNewPrivateInstances) {
+    auto f = GetServiceFactory();
+    RegisterHttpClient(f.get(), folder());
+    ComPtr<IInterface> shared1, shared2, own1, own2;
+    f->GetNamedService(IHttpClient::IID, "Default", shared1);
+    f->GetNamedService(IHttpClient::IID, "Default", shared2);
+    ASSERT_TRUE(shared1);
+    EXPECT_EQ(shared1.get(), shared2.get());
+    ASSERT_TRUE(f->CreateService(IHttpClient::IID.toString(), IHttpClient::IID, own1));
+    ASSERT_TRUE(f->CreateService(IHttpClient::IID.toString(), IHttpClient::IID, own2));
+    ASSERT_TRUE(own1.as<IHttpClient>());
+    EXPECT_NE(own1.get(), own2.get());
+    EXPECT_NE(own1.get(), shared1.get());
+}
+
+}  // namespace
+}  // namespace qwt::http
