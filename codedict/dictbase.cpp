@@ -127,8 +127,8 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
         while (p < n && isCommaTextBlank(text[p])) ++p;
         if (p < n && text[p] == ',') {
             ++p;
+            if (p == n) items.emplace_back();  // a comma that ends the text adds an empty element
             while (p < n && isCommaTextBlank(text[p])) ++p;
-            if (p == n) items.emplace_back();  // a trailing comma ends with an empty element
         }
     }
     return items;

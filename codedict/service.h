@@ -77,8 +77,9 @@ private:
     // Creates (and loads) the dictionary on the first request; hands out the cached one.
     template <class I>
     void provide(const char* operation, ComPtr<I>& cached, ComPtr<I> (*factory)(), ComPtr<I>& out);
-    // A dictionary this build does not offer yet: the caller's reference is left as it is (none)
-    // and the reason is kept in the error information.
+    // A dictionary this build does not offer yet: the caller's reference is left as it is (none:
+    // the interface is not declared yet, so no instance can exist) and the reason is kept in the
+    // error information.
     void unavailable(const char* operation, const char* caption);
 
     ComPtr<IErrorInfo> errorInfo_;  // owned

@@ -31,11 +31,6 @@ JsonChannelNames cloudNames() {
     return n;
 }
 
-// The proxy of the platform, set exactly as the XML manager sets it.
-struct ProxyOfXmlManager : TNetManager {
-    using TNetManager::applyProxy;
-};
-
 constexpr const char* kCloudFeedbackPath = "/doza/synfk";
 
 }  // namespace
@@ -67,7 +62,7 @@ ComPtr<IHttpClient> TNetManagerCloud::ExchangeClient() {
     return client;
 }
 
-void TNetManagerCloud::WaitBetweenPolls(std::int32_t milliseconds, bool advance) {
+void TNetManagerCloud::WaitBetweenPolls(std::int64_t milliseconds, bool advance) {
     TNetManager::WaitWithProgress(milliseconds, advance);
 }
 
@@ -119,7 +114,7 @@ void TNetManagerCloud::SetNetParam() {
     // A communication without SERVER leaves the client's server as it was.
     if (GetHttpServerInfo(address, action, port, timeout, hasServer) && hasServer)
         ApplyServer(address, port, timeout);
-    if (auto client = ExchangeClient()) ProxyOfXmlManager::applyProxy(client.get());
+    ApplyPlatformProxy(ExchangeClient().get());
 }
 
 std::int32_t TNetManagerCloud::Init() {
@@ -156,55 +151,12 @@ void TNetManagerCloud::InitNetInfo(INetInfo* info, const std::string& code) {
         ComPtr<IHttpHead> head;
         info->GetRequestHead(head);
         if (!head) throw std::runtime_error("请求头为空");
-        auto gv = GetGlobalVars();
         auto funcs = GetGlobalBaseFuncs();
         const std::string file = TNetManager::SubAppPath() + kActionsIniFile;
-        const ActionSettings s = ReadActionSettings(funcs.get(), file, code, true);
-        std::string feedbackPath;
-        funcs->ReadIniString(file, code, "JSONUrlFK", kCloudFeedbackPath, feedbackPath);
-
-        head->SetHAS_BODY(s.hasBody);
-        head->SetIS_COMPRESS(s.isCompress);
-        head->SetIS_CRYPT(s.isCrypt);
-        head->SetACTION_CODE(code);
-        head->SetSJJMFS("0004");
-
-        ComPtr<IKjywrInfo> agent;
-        gv->GetGlobalKjywrInfo(agent);
-        if (agent) {
-            std::string v;
-            agent->GetKJYWRBM(v);
-            head->SetSENDER(v);
-            agent->GetXJHZBZ(v);
-            head->SetXJHZBZ(v.empty() ? "N" : v);
-            agent->GetDJXH(v);
-            head->SetZZDJXH(v);
-            agent->GetDZBSZH(v);
-            head->SetDZBSZHH(v);
-            agent->GetZGSWJG(v);
-            head->SetSWJGDM(v);
-            head->SetDJXHHZBZ(intToStr(agent->GetDJXHGHBZ()));
-        }
-        std::string text;
-        funcs->GetDateTimeText(text);
-        head->SetCREATE_DATE(text);
-        ComPtr<ISubAppInfo> sub;
-        gv->GetGlobalSubAppInfo(sub);
-        if (sub) {
-            sub->GetProductCode(text);
-            head->SetCPBM(text);
-            sub->GetVersion(text);
-            head->SetVERSION(text);
-        }
-        head->SetYBFK(s.ybfk);
-        head->SetYBFKSJ(s.ybfksj);
-        if (s.ybfk == "1") {
-            funcs->NewUniqueName(text);
-            head->SetYBLSH(text);
-        }
-        head->SetYBQQCS(s.ybqqcs);
-        head->SetJSONUrl(s.jsonUrl);
-        head->SetJSONUrlFK(feedbackPath);
+        ActionSettings s = ReadActionSettings(funcs.get(), file, code, true);
+        // The cloud's feedback path has a default of its own.
+        funcs->ReadIniString(file, code, "JSONUrlFK", kCloudFeedbackPath, s.jsonUrlFK);
+        FillRequestHead(funcs.get(), head.get(), code, s);
     } catch (const std::exception& e) {
         LogError(std::string("[TNetManagerCloud.InitNetInfo]") + e.what());
     }

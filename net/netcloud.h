@@ -33,7 +33,7 @@ public:
 protected:
     IErrorInfo* ExchangeErrorInfo() override { return errorInfo_.get(); }
     ComPtr<IHttpClient> ExchangeClient() override;
-    void WaitBetweenPolls(std::int32_t milliseconds, bool advance) override;
+    void WaitBetweenPolls(std::int64_t milliseconds, bool advance) override;
     bool CheckBeforePost(INetInfo* info) override;
 
 private:

@@ -40,7 +40,7 @@ ComPtr<IHttpClient> TNetManagerJson::ExchangeClient() {
     return client;
 }
 
-void TNetManagerJson::WaitBetweenPolls(std::int32_t milliseconds, bool advance) {
+void TNetManagerJson::WaitBetweenPolls(std::int64_t milliseconds, bool advance) {
     WaitWithProgress(milliseconds, advance);
 }
 

@@ -30,7 +30,7 @@ public:
 protected:
     IErrorInfo* ExchangeErrorInfo() override { return errorInfo_.get(); }
     ComPtr<IHttpClient> ExchangeClient() override;
-    void WaitBetweenPolls(std::int32_t milliseconds, bool advance) override;
+    void WaitBetweenPolls(std::int64_t milliseconds, bool advance) override;
 
 private:
     // The server of the platform for this sub-application, into the private client. Not the

@@ -52,8 +52,15 @@ std::string tokenInvalidText(const std::string& code, const std::string& message
     return message.empty() ? Format("错误代码【%s】，令牌失效。", code) : message;
 }
 
-void setOption(INetInfo* info, const std::string& key, const std::string& value) {
+// The host's base functions; a missing service is an error of the operation, not a crash.
+ComPtr<IBaseFuncs> baseFuncs() {
     auto bf = GetGlobalBaseFuncs();
+    if (!bf) throw std::runtime_error("创建公共函数集组件接口失败！");
+    return bf;
+}
+
+void setOption(INetInfo* info, const std::string& key, const std::string& value) {
+    auto bf = baseFuncs();
     std::string options = infoText(info, &INetInfo::GetOptions);
     bf->SetParamByKey(options, key, value);
     info->SetOptions(options);
@@ -61,7 +68,7 @@ void setOption(INetInfo* info, const std::string& key, const std::string& value)
 
 std::string getOption(INetInfo* info, const std::string& key) {
     std::string value;
-    GetGlobalBaseFuncs()->GetParamByKey(infoText(info, &INetInfo::GetOptions), key, value);
+    baseFuncs()->GetParamByKey(infoText(info, &INetInfo::GetOptions), key, value);
     return value;
 }
 
@@ -142,7 +149,7 @@ void TJsonExchange::SetError(std::int32_t code, const std::string& msg) {
 std::int32_t TJsonExchange::ExchangeHttpPost(INetInfo* info) {
     TraceScope trace(names_.cls + ".HttpPost");
     auto bf = GetGlobalBaseFuncs();
-    bf->BeginNetCall();
+    if (bf) bf->BeginNetCall();
     std::int32_t result = -1;
     try {
         if (!info) throw std::runtime_error("请求对象为空");
@@ -159,7 +166,7 @@ std::int32_t TJsonExchange::ExchangeHttpPost(INetInfo* info) {
             std::int32_t remain = head->GetYBQQCS() - 1;
             const std::string action = headText(head.get(), &IHttpHead::GetACTION_CODE);
             while (result == 0 && remain >= 1) {
-                WaitBetweenPolls(head->GetYBFKSJ() * 1000, action != "J062");
+                WaitBetweenPolls(static_cast<std::int64_t>(head->GetYBFKSJ()) * 1000, action != "J062");
                 if (PostRequest(info, JsonMode::Feedback) != 0) {
                     result = -1;
                     break;
@@ -192,7 +199,7 @@ std::int32_t TJsonExchange::ExchangeHttpPost(INetInfo* info) {
     } catch (const std::exception& e) {
         LogError("[" + names_.cls + ".HttpPost]" + e.what());
     }
-    bf->EndNetCall();
+    if (bf) bf->EndNetCall();
     return result;
 }
 
@@ -238,7 +245,7 @@ std::int32_t TJsonExchange::BuildHttpRequest(INetInfo* info, JsonMode mode) {
             info->SetRequestData(BuildJsonRequestText(infoText(info, &INetInfo::GetRequestData), mode,
                                                       headText(head.get(), &IHttpHead::GetYBLSH)));
         }
-        GetGlobalBaseFuncs()->EncodeRequestText(infoText(info, &INetInfo::GetRequestData), requestBody_);
+        baseFuncs()->EncodeRequestText(infoText(info, &INetInfo::GetRequestData), requestBody_);
         ComPtr<IKjywrInfo> agent;
         GetGlobalVars()->GetGlobalKjywrInfo(agent);
         std::string kjywrbm;
@@ -416,7 +423,7 @@ void TJsonExchange::CheckTokenInvalid(INetInfo* info) {
 std::int32_t TJsonExchange::ExchangeAsynHttpPost(std::int32_t tag, INetInfo* info) {
     TraceScope trace(names_.cls + ".AsynHttpPost");
     auto bf = GetGlobalBaseFuncs();
-    bf->BeginNetCall();
+    if (bf) bf->BeginNetCall();
     std::int32_t result = -1;
     try {
         if (!info) throw std::runtime_error("请求对象为空");
@@ -444,7 +451,7 @@ std::int32_t TJsonExchange::ExchangeAsynHttpPost(std::int32_t tag, INetInfo* inf
         SetError(-1, text);
         result = -1;
     }
-    bf->EndNetCall();
+    if (bf) bf->EndNetCall();
     return result;
 }
 

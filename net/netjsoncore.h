@@ -78,7 +78,7 @@ protected:
     // The manager's private client; none when the global-variables service could not make one.
     virtual ComPtr<IHttpClient> ExchangeClient() = 0;
     // Lets the interface breathe between two feedback requests.
-    virtual void WaitBetweenPolls(std::int32_t milliseconds, bool advance) = 0;
+    virtual void WaitBetweenPolls(std::int64_t milliseconds, bool advance) = 0;
     // Whether the request may be posted at all (the cloud's company-state check); on false the
     // error information is set.
     virtual bool CheckBeforePost(INetInfo* /*info*/) { return true; }

@@ -58,12 +58,6 @@ ComPtr<IKjywrInfo> currentAgent() {
     return agent;
 }
 
-std::string agentText(IKjywrInfo* agent, void (IKjywrInfo::*getter)(std::string&)) {
-    std::string s;
-    if (agent) (agent->*getter)(s);
-    return s;
-}
-
 std::string businessMonth(bool withholdingMonth) {
     ComPtr<ISystemBusinessInfo> info;
     GetGlobalVars()->GetGlobalSystemBusinessInfo(info);
@@ -276,17 +270,7 @@ void TNetManager::WaitWithProgress(std::int64_t milliseconds, bool advance) {
     }
 }
 
-void TNetManager::applyProxy(IHttpClient* client) {
-    auto platform = GetPlatformManager();
-    ComPtr<IProxySetting> proxy;
-    platform->GetProxySetting("", 0, proxy);
-    if (!proxy || !proxy->GetEnabled()) return;
-    std::string password, host, user;
-    proxy->GetPassword(password);
-    proxy->GetHost(host);
-    proxy->GetUser(user);
-    client->SetProxy(proxy->GetKind(), host, proxy->GetPort(), 120, user, password);
-}
+void TNetManager::applyProxy(IHttpClient* client) { ApplyPlatformProxy(client); }
 
 // ---- settings ----------------------------------------------------------------------------------
 
@@ -303,7 +287,7 @@ void TNetManager::SetNetParam() {
         std::string url = trim(host) + ":" + std::to_string(port) + "/" + trim(path);
         client->SetServer(0, url, port, timeout, 0, 0);
     }
-    applyProxy(client.get());
+    ApplyPlatformProxy(client.get());
 }
 
 void TNetManager::InitNetInfo(INetInfo* info, const std::string& actionCode) {
@@ -314,36 +298,7 @@ void TNetManager::InitNetInfo(INetInfo* info, const std::string& actionCode) {
         if (!head) throw std::runtime_error("请求头不存在！");
         auto funcs = baseFuncsOrThrow();
         auto s = ReadActionSettings(funcs.get(), SubAppPath() + kActionIniFile, actionCode, false);
-        head->SetHAS_BODY(s.hasBody);
-        head->SetIS_COMPRESS(s.isCompress);
-        head->SetIS_CRYPT("1");
-        head->SetACTION_CODE(actionCode);
-        head->SetSJJMFS("0004");
-        auto agent = currentAgent();
-        head->SetSENDER(agentText(agent.get(), &IKjywrInfo::GetKJYWRBM));
-        std::string flag = agentText(agent.get(), &IKjywrInfo::GetXJHZBZ);
-        head->SetXJHZBZ(flag.empty() ? "N" : flag);
-        head->SetZZDJXH(agentText(agent.get(), &IKjywrInfo::GetDJXH));
-        head->SetDZBSZHH(agentText(agent.get(), &IKjywrInfo::GetDZBSZH));
-        head->SetSWJGDM(agentText(agent.get(), &IKjywrInfo::GetZGSWJG));
-        head->SetDJXHHZBZ(std::to_string(agent ? agent->GetDJXHGHBZ() : 0));
-        std::string text;
-        funcs->GetDateTimeText(text);
-        head->SetCREATE_DATE(text);
-        auto app = subAppOrThrow();
-        app->GetProductCode(text);
-        head->SetCPBM(text);
-        app->GetVersion(text);
-        head->SetVERSION(text);
-        head->SetYBFK(s.ybfk);
-        head->SetYBFKSJ(s.ybfksj);
-        if (s.ybfk == "1") {
-            funcs->NewUniqueName(text);
-            head->SetYBLSH(text);
-        }
-        head->SetYBQQCS(s.ybqqcs);
-        head->SetJSONUrl(s.jsonUrl);
-        head->SetJSONUrlFK(s.jsonUrlFK);
+        FillRequestHead(funcs.get(), head.get(), actionCode, s);
     } catch (const std::exception& e) {
         LogError(std::string("[TNetManager.InitNetInfo]") + e.what());
     }
@@ -720,7 +675,9 @@ std::int32_t TNetManager::phraseSBHeadFile(INetInfo* info) {
         files->Remove(headItem.get());
         if (code.empty()) return 0;
         long long value = 0;
-        if (!tryParseInt(code, value)) throw std::runtime_error("'" + code + "' is not a valid integer value");
+        // A code beyond the result's range must not wrap into another code (or into 0, success).
+        if (!tryParseInt(code, value) || value < INT32_MIN || value > INT32_MAX)
+            throw std::runtime_error("'" + code + "' is not a valid integer value");
         return static_cast<std::int32_t>(value);
     } catch (const std::exception& e) {
         reportException("TNetManager.PhraseSBHeadFile", e.what());

@@ -6,20 +6,12 @@
 
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/intf/net.h"
+#include "kernel/intf/platformmanager.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 
 namespace qwt {
-
-namespace {
-
-pugi::xml_node childIgnoringCase(pugi::xml_node parent, const char* name) {
-    for (auto c : parent.children())
-        if (c.type() == pugi::node_element && sameText(c.name(), name)) return c;
-    return {};
-}
-
-}  // namespace
 
 bool IsHttpsAddress(const std::string& address) { return startsText(trim(address), "https"); }
 
@@ -128,6 +120,70 @@ void ApplySSL(IHttpClient* client, const std::string& address) {
         LogError(std::string("[SetNetParam]") + e.what());
     }
     client->SetSSLMethod(method);
+}
+
+void ApplyPlatformProxy(IHttpClient* client) {
+    if (!client) return;
+    auto platform = GetPlatformManager();
+    if (!platform) return;
+    ComPtr<IProxySetting> proxy;
+    platform->GetProxySetting("", 0, proxy);
+    if (!proxy || !proxy->GetEnabled()) return;
+    std::string password, host, user;
+    proxy->GetPassword(password);
+    proxy->GetHost(host);
+    proxy->GetUser(user);
+    client->SetProxy(proxy->GetKind(), host, proxy->GetPort(), 120, user, password);
+}
+
+void FillRequestHead(IBaseFuncs* funcs, IHttpHead* head, const std::string& actionCode,
+                     const ActionSettings& s, bool requireSubApp) {
+    if (!head) throw std::runtime_error("请求头不存在！");
+    if (!funcs) throw std::runtime_error("创建公共函数集组件接口失败！");
+    head->SetHAS_BODY(s.hasBody);
+    head->SetIS_COMPRESS(s.isCompress);
+    head->SetIS_CRYPT(s.isCrypt);
+    head->SetACTION_CODE(actionCode);
+    head->SetSJJMFS("0004");
+    auto vars = GetGlobalVars();
+    ComPtr<IKjywrInfo> agent;
+    vars->GetGlobalKjywrInfo(agent);
+    if (agent) {
+        std::string v;
+        agent->GetKJYWRBM(v);
+        head->SetSENDER(v);
+        agent->GetXJHZBZ(v);
+        head->SetXJHZBZ(v.empty() ? std::string("N") : v);
+        agent->GetDJXH(v);
+        head->SetZZDJXH(v);
+        agent->GetDZBSZH(v);
+        head->SetDZBSZHH(v);
+        agent->GetZGSWJG(v);
+        head->SetSWJGDM(v);
+        head->SetDJXHHZBZ(std::to_string(agent->GetDJXHGHBZ()));
+    }
+    std::string text;
+    funcs->GetDateTimeText(text);
+    head->SetCREATE_DATE(text);
+    ComPtr<ISubAppInfo> app;
+    vars->GetGlobalSubAppInfo(app);
+    if (app) {
+        app->GetProductCode(text);
+        head->SetCPBM(text);
+        app->GetVersion(text);
+        head->SetVERSION(text);
+    } else if (requireSubApp) {
+        throw std::runtime_error("初始化代扣代缴系统信息出错！");
+    }
+    head->SetYBFK(s.ybfk);
+    head->SetYBFKSJ(s.ybfksj);
+    if (s.ybfk == "1") {
+        funcs->NewUniqueName(text);
+        head->SetYBLSH(text);
+    }
+    head->SetYBQQCS(s.ybqqcs);
+    head->SetJSONUrl(s.jsonUrl);
+    head->SetJSONUrlFK(s.jsonUrlFK);
 }
 
 }  // namespace qwt

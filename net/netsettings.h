@@ -9,6 +9,7 @@
 namespace qwt {
 
 struct IBaseFuncs;
+struct IHttpHead;
 
 // Relative names below the withholding sub-application's folder.
 inline constexpr const char* kNetCommunicationFile = "AppComs/Net/NetCommunication.ncc";
@@ -63,5 +64,19 @@ std::int32_t SettingInt(const std::string& text, std::int32_t fallback);
 
 // Switches TLS on with the system configuration's method when the address asks for it.
 void ApplySSL(IHttpClient* client, const std::string& address);
+
+// Sets the platform's proxy on a client when the platform has one and it is enabled (proxy
+// time-out 120). Every manager configures its clients through this.
+void ApplyPlatformProxy(IHttpClient* client);
+
+// Fills a new request head: HAS_BODY, IS_COMPRESS, IS_CRYPT, YBFK, YBFKSJ, YBQQCS, JSONUrl and
+// JSONUrlFK from the settings (a reader of "Action.ini" passes settings whose isCrypt is "1"),
+// ACTION_CODE, SJJMFS "0004", the current agent's fields, CREATE_DATE, the sub-application's
+// product code and version, and a new YBLSH when YBFK is "1". Without a current agent its fields
+// keep the head's defaults. Without a sub-application it throws "初始化代扣代缴系统信息出错！"
+// when requireSubApp is set, else leaves CPBM and VERSION as they are. Throws on a missing head
+// or base functions; the caller logs under its own name and keeps what was filled.
+void FillRequestHead(IBaseFuncs* funcs, IHttpHead* head, const std::string& actionCode,
+                     const ActionSettings& settings, bool requireSubApp = true);
 
 }  // namespace qwt

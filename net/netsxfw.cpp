@@ -76,7 +76,7 @@ void TNetManagerSxfw::SetNetParam() {
         }
         ApplySSL(client.get(), server.serverIp);
         client->SetServer(0, trim(server.serverIp) + ":" + server.portText, server.port, server.timeout, 0, 0);
-        applyProxy(client.get());
+        ApplyPlatformProxy(client.get());
     } catch (const std::exception& e) {
         LogError(std::string("[TNetManagerSXFW.SetNetParam]") + e.what());
     }
@@ -109,38 +109,7 @@ void TNetManagerSxfw::InitNetInfo(INetInfo* info, const std::string& actionCode)
         if (!head) throw std::runtime_error("请求头不存在！");
         auto funcs = GetGlobalBaseFuncs();
         auto s = ReadActionSettings(funcs.get(), SubAppPath() + kActionsIniFile, actionCode, true);
-        head->SetHAS_BODY(s.hasBody);
-        head->SetIS_COMPRESS(s.isCompress);
-        head->SetIS_CRYPT(s.isCrypt);
-        head->SetACTION_CODE(actionCode);
-        head->SetSJJMFS("0004");
-        auto agent = currentAgent();
-        head->SetSENDER(agentText(agent.get(), &IKjywrInfo::GetKJYWRBM));
-        std::string flag = agentText(agent.get(), &IKjywrInfo::GetXJHZBZ);
-        head->SetXJHZBZ(flag.empty() ? "N" : flag);
-        head->SetZZDJXH(agentText(agent.get(), &IKjywrInfo::GetDJXH));
-        head->SetDZBSZHH(agentText(agent.get(), &IKjywrInfo::GetDZBSZH));
-        head->SetSWJGDM(agentText(agent.get(), &IKjywrInfo::GetZGSWJG));
-        head->SetDJXHHZBZ(std::to_string(agent ? agent->GetDJXHGHBZ() : 0));
-        std::string text;
-        funcs->GetDateTimeText(text);
-        head->SetCREATE_DATE(text);
-        ComPtr<ISubAppInfo> app;
-        GetGlobalVars()->GetGlobalSubAppInfo(app);
-        if (!app) throw std::runtime_error("初始化代扣代缴系统信息出错！");
-        app->GetProductCode(text);
-        head->SetCPBM(text);
-        app->GetVersion(text);
-        head->SetVERSION(text);
-        head->SetYBFK(s.ybfk);
-        head->SetYBFKSJ(s.ybfksj);
-        if (s.ybfk == "1") {
-            funcs->NewUniqueName(text);
-            head->SetYBLSH(text);
-        }
-        head->SetYBQQCS(s.ybqqcs);
-        head->SetJSONUrl(s.jsonUrl);
-        head->SetJSONUrlFK(s.jsonUrlFK);
+        FillRequestHead(funcs.get(), head.get(), actionCode, s);
     } catch (const std::exception& e) {
         LogError(std::string("[TNetManagerSxfw.InitNetInfo]") + e.what());
     }

@@ -98,6 +98,9 @@ void EnsurePayeeSchema(IDBMechanism* db) {
         zb += ' ';
         zb += sqlType(f->kind);
         if (std::string_view(f->name) == "KJYWRID" || std::string_view(f->name) == "NSRID") zb += " NOT NULL";
+        // Rows written by others without the flag (the start-up migration) take the basic
+        // deduction, as a new payee does.
+        if (std::string_view(f->name) == "SFKCJCFY") zb += " DEFAULT 1";
         zb += ", ";
     }
     zb += "PRIMARY KEY (KJYWRID, NSRID))";

@@ -51,11 +51,40 @@ const NsrField* fieldNamed(std::string_view name) {
     return nullptr;
 }
 
-// Document-type names the import accepts besides codes.
-std::string documentCode(const std::string& text) {
-    if (text == "居民身份证" || text == "身份证") return kResidentIdCard;
-    return text;
-}
+// Document-type codes and names: the code-dictionary service's document-type dictionary when
+// there is one, else the few built-in names.
+class DocTypeNames {
+public:
+    explicit DocTypeNames(ComPtr<IZZLXCodeDict> dict) : dict_(std::move(dict)) {}
+
+    // The code of a cell text that holds a code, a name or an alias; the text itself otherwise.
+    std::string codeOf(const std::string& text) const {
+        if (text.empty()) return text;
+        if (dict_) {
+            if (dict_->IndexOfCode(text) >= 0) return text;
+            std::string code;
+            dict_->GetCodeByName(text, code);
+            if (code.empty() && dict_->IndexOfAlias(text) >= 0) dict_->GetCodeByAny(text, code);
+            if (!code.empty()) return code;
+        }
+        if (text == "居民身份证" || text == "身份证") return kResidentIdCard;
+        return text;
+    }
+    // The name shown for a code; the code itself when no name is known.
+    std::string nameOf(const std::string& code) const {
+        if (code.empty()) return code;
+        if (dict_) {
+            std::string name;
+            dict_->GetNameByCode(code, name);
+            if (!name.empty()) return name;
+        }
+        if (code == kResidentIdCard) return "居民身份证";
+        return code;
+    }
+
+private:
+    ComPtr<IZZLXCodeDict> dict_;
+};
 
 bool allDigits(const std::string& s) {
     if (s.empty()) return false;
@@ -65,11 +94,12 @@ bool allDigits(const std::string& s) {
 }
 
 // Writes one cell text into the record's field; a finding when it cannot be read.
-bool assignCell(TNsrItem& item, const NsrField& f, const std::string& raw, std::string& problem) {
+bool assignCell(TNsrItem& item, const NsrField& f, const std::string& raw, const DocTypeNames& docTypes,
+                std::string& problem) {
     const std::string text = trim(raw);
     switch (f.kind) {
         case FieldKind::Text:
-            item.setText(f.slot, f.slot == T_ZZLX ? documentCode(text) : text);
+            item.setText(f.slot, f.slot == T_ZZLX ? docTypes.codeOf(text) : text);
             return true;
         case FieldKind::Int: {
             if (text.empty()) return true;
@@ -113,9 +143,9 @@ bool assignCell(TNsrItem& item, const NsrField& f, const std::string& raw, std::
     return true;
 }
 
-std::string cellText(const TNsrItem& item, const NsrField& f) {
+std::string cellText(const TNsrItem& item, const NsrField& f, const DocTypeNames& docTypes) {
     switch (f.kind) {
-        case FieldKind::Text: return item.text(f.slot);
+        case FieldKind::Text: return f.slot == T_ZZLX ? docTypes.nameOf(item.text(f.slot)) : item.text(f.slot);
         case FieldKind::Int: return std::to_string(item.integer(f.slot));
         case FieldKind::Date: return storedDateText(item.date(f.slot));
         case FieldKind::Money: return item.money(f.slot).toPlainString();
@@ -162,6 +192,7 @@ std::int32_t TTaxNsrManager::ImportFromExcel(const std::string& fileName, bool s
             if (col.required && !present.count(col.field))
                 throw std::runtime_error(std::string("导入文件缺少[") + col.caption + "]列。");
 
+        const DocTypeNames docTypes(zzlxDict());
         view->Start("正在导入纳税人信息。。", rows > 0 ? rows - 1 : 0, "进度");
         std::map<std::string, int> seenDocs;  // document key -> spreadsheet row
         auto good = NewNsrItemList();
@@ -176,10 +207,12 @@ std::int32_t TTaxNsrManager::ImportFromExcel(const std::string& fileName, bool s
                 content.push_back({{"rowId", rowId}, {"colId", c}, {"value", texts[static_cast<std::size_t>(c)]}});
             }
             auto item = makeCom<TNsrItem>();
+            // A new payee takes the basic deduction unless the workbook says otherwise.
+            item->intRef(I_SFKCJCFY) = 1;
             nlohmann::json errors = nlohmann::json::array();
             for (const auto& [c, f] : mapping) {
                 std::string problem;
-                if (f && !assignCell(*item, *f, texts[static_cast<std::size_t>(c)], problem))
+                if (f && !assignCell(*item, *f, texts[static_cast<std::size_t>(c)], docTypes, problem))
                     errors.push_back({{"rowId", rowId}, {"errorMsg", problem}, {"propName", f->name}});
             }
             if (!item->text(T_ZZLX).empty() && !allDigits(item->text(T_ZZLX)))
@@ -210,7 +243,7 @@ std::int32_t TTaxNsrManager::ImportFromExcel(const std::string& fileName, bool s
                 if (merged) {
                     for (const auto& [c, f] : mapping) {
                         std::string problem;
-                        if (f) assignCell(*merged, *f, texts[static_cast<std::size_t>(c)], problem);
+                        if (f) assignCell(*merged, *f, texts[static_cast<std::size_t>(c)], docTypes, problem);
                     }
                     merged->SetExcelContent(item->text(T_ExcelContent));
                     item = merged;
@@ -247,6 +280,7 @@ std::int32_t TTaxNsrManager::ExportToExcel(INsrItems* items, const std::string& 
         int c = 0;
         for (const auto& col : kColumns) cells->SetText(c++, 0, col.caption);
         const int n = items->GetCount();
+        const DocTypeNames docTypes(zzlxDict());
         view->Start("正在导出纳税人信息。。", n, "进度");
         for (int r = 0; r < n; ++r) {
             ComPtr<INsrItem> item;
@@ -257,7 +291,7 @@ std::int32_t TTaxNsrManager::ExportToExcel(INsrItems* items, const std::string& 
             for (const auto& col : kColumns) {
                 const NsrField* f = fieldNamed(col.field);
                 // Every cell is text, so that document numbers keep their digits.
-                cells->SetText(c++, r + 1, f ? cellText(*own, *f) : std::string());
+                cells->SetText(c++, r + 1, f ? cellText(*own, *f, docTypes) : std::string());
             }
             if (r % 100 == 0) view->SetPosition(r);
         }

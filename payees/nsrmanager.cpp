@@ -72,6 +72,17 @@ NsrContext TTaxNsrManager::resolveContext() {
 
 ComPtr<IExcelService> TTaxNsrManager::excelService() { return GetExcelService(); }
 
+ComPtr<IZZLXCodeDict> TTaxNsrManager::zzlxDict() {
+    ComPtr<IZZLXCodeDict> dict;
+    try {
+        ComPtr<ICodeDictService> service = GetCodeDictService();
+        if (service) service->GetZZLXCodeDict(dict);
+    } catch (const std::exception&) {
+        dict = nullptr;  // the payee logic works without the dictionaries
+    }
+    return dict;
+}
+
 TDateTime TTaxNsrManager::today() { return qwt::today(); }
 
 std::int32_t TTaxNsrManager::fail(const char* where, const std::exception& e) {
@@ -298,8 +309,12 @@ std::int32_t TTaxNsrManager::CheckErrorData() {
         namespace fs = std::filesystem;
         fs::path file = fs::temp_directory_path() / ("NsrCheck_" + newNsrid() + ".~tmp");
         std::ofstream out(file, std::ios::binary);
+        // The findings hold identity numbers: only the user may read them.
+        std::error_code ec;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
         out << findings;
-        if (!out) throw RegisterError("检查结果文件写入失败。");
+        out.close();
+        if (!out || ec) throw RegisterError("检查结果文件写入失败。");
         error_->SetError(2, file.string());
         return 2;
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
+#include "kernel/intf/dicts.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/payees.h"
 #include "kernel/rtl/datetime.h"
@@ -76,6 +77,9 @@ protected:
     virtual NsrContext resolveContext();
     // The host's spreadsheet service; raises when there is none.
     virtual ComPtr<IExcelService> excelService();
+    // The document-type dictionary of the code-dictionary service; none when the service is
+    // not there (the built-in names then serve).
+    virtual ComPtr<IZZLXCodeDict> zzlxDict();
     virtual TDateTime today();
 
 private:

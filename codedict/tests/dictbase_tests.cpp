@@ -95,6 +95,8 @@ TEST(DictBase, CommaTextSplitsAtCommasBlanksAndKeepsQuotedText) {
         {"\"x, y\",z", {"x, y", "z"}},
         {"a,,b", {"a", "", "b"}},
         {"a,", {"a", ""}},
+        {"a, ", {"a"}},  // blanks after the last comma: no empty element
+        {" \"q\"\"x\" , b", {"q\"x", "b"}},
         {"转让财产,其他", {"转让财产", "其他"}},
     };
     for (const auto& c : cases) EXPECT_EQ(SplitCommaText(c.text), c.items) << c.text;

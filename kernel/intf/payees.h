@@ -110,16 +110,17 @@ struct INsrItems : virtual IItems {
     static constexpr Guid IID = Guid::parse("{6098BC96-829C-43A9-8BEA-EE8616A5F162}");
     using Parent = IItems;
     using IItems::GetItem;
-    virtual void GetItem(int index, ComPtr<INsrItem>& out) = 0;  // none outside 0..count-1
+    // Slots follow the list's base operations: the typed item at 15, the two look-ups at 20, 21.
     virtual void GetNsrItem(int index, ComPtr<INsrItem>& out) = 0;
     virtual int AddNsr(INsrItem* item) = 0;
+    virtual void GetItem(int index, ComPtr<INsrItem>& out) = 0;  // none outside 0..count-1
     virtual void AddItems(INsrItems* other) = 0;  // appends every payee of the other list
     virtual int IndexOf(INsrItem* item) = 0;
+    virtual void GetNsrItemByNSRID(const std::string& nsrid, ComPtr<INsrItem>& out) = 0;
+    virtual void GetNsrItemByDZDAH(const std::string& zrrdzdah, ComPtr<INsrItem>& out) = 0;  // first match
     virtual int IndexOfNSRID(const std::string& nsrid) = 0;                               // -1 when absent
     virtual int IndexOfDocument(const std::string& zzlx, const std::string& zzhm) = 0;    // -1 when absent
     virtual int IndexOfZZLXZZHM(const std::string& zzlx, const std::string& zzhm) = 0;    // the same
-    virtual void GetNsrItemByNSRID(const std::string& nsrid, ComPtr<INsrItem>& out) = 0;
-    virtual void GetNsrItemByDZDAH(const std::string& zrrdzdah, ComPtr<INsrItem>& out) = 0;  // first match
     virtual bool GetCaseSensitive() = 0;
     virtual void SetCaseSensitive(bool keepCase) = 0;
 };
@@ -132,14 +133,15 @@ struct INsrItems : virtual IItems {
 struct INsrQueryCondition : virtual IQueryCondition {
     static constexpr Guid IID = Guid::parse("{2C1E6B0D-8F43-4A7E-9B52-7D0C4E91A6F3}");
     using Parent = IQueryCondition;
+    // The advanced-option flag comes first: its setter is slot 71, after the kernel condition's.
+    virtual bool GetHasAdvOption() = 0;
+    virtual void SetHasAdvOption(bool v) = 0;
     virtual std::uint8_t GetSFCJLSGL() = 0;
     virtual void SetSFCJLSGL(std::uint8_t v) = 0;
     virtual std::uint8_t GetSFGDTZZ() = 0;
     virtual void SetSFGDTZZ(std::uint8_t v) = 0;
     virtual std::uint8_t GetSFWJR() = 0;
     virtual void SetSFWJR(std::uint8_t v) = 0;
-    virtual bool GetHasAdvOption() = 0;
-    virtual void SetHasAdvOption(bool v) = 0;
 };
 
 // The staff register of the current withholding agent. Init loads the agent's payees once (until
@@ -188,15 +190,16 @@ struct ITaxNsrManager : virtual IInterface {
     virtual void GetPinyinInitials(const std::string& text, std::string& out) = 0;
     // Checks one record; 0, or -1 with the findings (one line each) in the error information.
     virtual std::int32_t VerifyNsrItem(INsrItem* item) = 0;
+    // Slots 30, 33 and 34 hold the new list, the new record and the new condition.
+    virtual std::int32_t SaveNsrItem(INsrItem* item) = 0;
     virtual void NewNsrItems(ComPtr<INsrItems>& out) = 0;
-    virtual void NewNsrItem(ComPtr<INsrItem>& out) = 0;
-    virtual void NewQueryCondition(ComPtr<INsrQueryCondition>& out) = 0;
     // Verifies and stores the records in one transaction (all or none); new records get an
     // NSRID; the loaded list follows.
     virtual std::int32_t SaveObjects(INsrItems* items, IProgressView* progress) = 0;
-    virtual std::int32_t SaveNsrItem(INsrItem* item) = 0;
     // Deletes the records (by NSRID) in one transaction; the loaded list follows.
     virtual std::int32_t DeleteObjects(INsrItems* items, IProgressView* progress) = 0;
+    virtual void NewNsrItem(ComPtr<INsrItem>& out) = 0;
+    virtual void NewQueryCondition(ComPtr<INsrQueryCondition>& out) = 0;
     // Reads a workbook (header row of captions, one payee a row) into Success and Failed (records
     // carrying ErrorMsg and ExcelContent); when Save, stores the successful rows.
     virtual std::int32_t ImportFromExcel(const std::string& fileName, bool save, INsrItems* success, INsrItems* failed,

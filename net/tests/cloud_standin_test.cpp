@@ -7,6 +7,7 @@
 #include "kernel/intf/platformmanager.h"
 #include "kernel/services.h"
 #include "net/netcloud.h"
+#include "platform/taxsim/secret.h"
 #include "support/netenv.h"
 
 namespace qwt {
@@ -50,7 +51,8 @@ protected:
                               "[NL001]\nJSONUrl=/cloud/ECHO\n\n"
                               "[NL011]\nJSONUrl=/cloud/ECHO\n\n"
                               "[NO006]\nJSONUrl=/cloud/ECHO\n\n"
-                              "[NDSLOW]\nYBFK=1\nYBFKSJ=0\nYBQQCS=3\nJSONUrl=/cloud/SLOW\n\n");
+                              "[NDSLOW]\nYBFK=1\nYBFKSJ=0\nYBQQCS=3\nJSONUrl=/cloud/SLOW\n\n"
+                              "[NDNULL]\nYBFK=1\nYBFKSJ=0\nYBQQCS=3\nJSONUrl=/cloud/NULLCODE\n\n");
         env().agent()->SetSFYC(false);
         env().globalVars()->GetGlobalNetManagerCloud(mgr);
         ASSERT_TRUE(mgr);
@@ -90,7 +92,7 @@ TEST_F(CloudManagerOnStandIn, PathAndChannelFieldsAreSent) {
     EXPECT_EQ(last["path"], "/cloud/ECHO");
     EXPECT_EQ(last["channel"], "cloud");
     const auto& h = last["headers"];
-    EXPECT_EQ(h.value("token", ""), "good-token");
+    EXPECT_EQ(h.value("token", ""), taxsim::SecretDigest("good-token"));  // recorded as a digest
     EXPECT_EQ(h.value("dlfs", ""), "1");
     EXPECT_EQ(h.value("bsydah", ""), "ZRR0001");
     EXPECT_EQ(h.value("swjgDm", ""), "11101000000");
@@ -131,7 +133,7 @@ TEST_F(CloudManagerOnStandIn, LoginKindFollowsTheLoginMethod) {
         auto info = request(c.code);
         ASSERT_EQ(mgr->HttpPost(info.get()), 0) << c.code << errorText(mgr.get());
         const auto h = env().lastRequest()["headers"];
-        EXPECT_EQ(h.value("token", ""), c.token) << c.code << static_cast<int>(c.method);
+        EXPECT_EQ(h.value("token", ""), taxsim::SecretDigest(c.token)) << c.code << static_cast<int>(c.method);
         EXPECT_EQ(h.value("dlfs", ""), c.dlfs) << c.code << static_cast<int>(c.method);
     }
 }
@@ -179,6 +181,14 @@ TEST_F(CloudManagerOnStandIn, FeedbackOnTheCloudPath) {
     auto last = env().lastRequest();
     EXPECT_EQ(last["feedback"], true);
     EXPECT_EQ(last["channel"], "cloud");
+
+    // "errorCode": null on the first poll ends the exchange well.
+    const int nullBefore = env().postCount("NULLCODE");
+    auto done = request("NDNULL");
+    ASSERT_EQ(mgr->HttpPost(done.get()), 0) << errorText(mgr.get());
+    EXPECT_EQ(env().postCount("NULLCODE") - nullBefore, 2);
+    EXPECT_EQ(env().lastRequest()["feedback"], true);
+    EXPECT_EQ(errorText(mgr.get()), "");
 }
 
 TEST_F(CloudManagerOnStandIn, HotTrackStatisticsGoAsNO006) {

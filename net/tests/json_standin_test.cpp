@@ -6,6 +6,7 @@
 
 #include "kernel/intf/basefuncs.h"
 #include "kernel/services.h"
+#include "platform/taxsim/secret.h"
 #include "support/netenv.h"
 
 namespace qwt {
@@ -31,6 +32,7 @@ protected:
                              "[FBECHO]\nYBFK=1\nYBFKSJ=0\nYBQQCS=2\nJSONUrl=/doza/json/ECHO\n\n"
                              "[FBSLOW]\nYBFK=1\nYBFKSJ=0\nYBQQCS=3\nJSONUrl=/doza/json/SLOW\n\n"
                              "[FBSLOW2]\nYBFK=1\nYBFKSJ=0\nYBQQCS=2\nJSONUrl=/doza/json/SLOW\n\n"
+                             "[FBNULL]\nYBFK=1\nYBFKSJ=0\nYBQQCS=3\nJSONUrl=/doza/json/NULLCODE\n\n"
                              "[J161]\nJSONUrl=/doza/json/ECHO\n\n");
         env().globalVars()->GetGlobalNetManagerJson(mgr);
         ASSERT_TRUE(mgr);
@@ -70,7 +72,7 @@ TEST_F(JsonManagerOnStandIn, NewerCodeGoesOutUnderItsAlias) {
         // The identity of the request travels as headers.
         EXPECT_EQ(last["headers"]["DJXH"], "10011234567890");
         EXPECT_EQ(last["headers"]["NSRSBH"], "91110000TEST00001X");
-        EXPECT_EQ(last["headers"]["token"], "good-token");
+        EXPECT_EQ(last["headers"]["token"], taxsim::SecretDigest("good-token"));  // recorded as a digest
         EXPECT_EQ(last["headers"]["VERSION"], "3.1.0");
         std::string data;
         info->GetResponseData(data);
@@ -117,12 +119,29 @@ TEST_F(JsonManagerOnStandIn, StillProcessingTwiceThenTheResult) {
     EXPECT_FALSE(errorText(mgr.get()).empty());
 }
 
+TEST_F(JsonManagerOnStandIn, NullCodeEndsTheFeedbackWell) {
+    const int before = env().postCount("NULLCODE");
+    auto info = request("FBNULL");
+    ASSERT_EQ(mgr->HttpPost(info.get()), 0) << errorText(mgr.get());
+    // The first poll answers "errorCode": null: done, although one more poll was allowed.
+    EXPECT_EQ(env().postCount("NULLCODE") - before, 2);
+    EXPECT_EQ(env().lastRequest()["feedback"], true);
+    EXPECT_EQ(errorText(mgr.get()), "");
+    std::string code = "unset", data;
+    info->GetErrorCode(code);
+    info->GetResponseData(data);
+    EXPECT_EQ(code, "null");
+    auto answer = nlohmann::json::parse(data);
+    EXPECT_TRUE(answer["errorCode"].is_null());
+    EXPECT_EQ(answer["data"]["sbxx"]["je"], "12.30");
+}
+
 TEST_F(JsonManagerOnStandIn, InvalidTokenWithoutMessage) {
     env().identity().loginToken = "stale-token";
     auto info = request("TOKEN");
     EXPECT_EQ(mgr->HttpPost(info.get()), -1);
     EXPECT_EQ(errorText(mgr.get()), "错误代码【19009】，令牌失效。");
-    EXPECT_EQ(env().lastRequest()["headers"]["token"], "stale-token");
+    EXPECT_EQ(env().lastRequest()["headers"]["token"], taxsim::SecretDigest("stale-token"));
 
     env().identity().loginToken = "good-token";
     auto again = request("TOKEN");

@@ -212,6 +212,8 @@ TEST_F(ManagerTest, VerificationAndPhoneChecks) {
     EXPECT_EQ(m->CheckErrorData(), 2);
     std::string file = error(m.get());
     EXPECT_TRUE(file.ends_with(".~tmp"));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::ifstream in(file);
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(content.find("李四"), std::string::npos);
@@ -410,6 +412,7 @@ TEST(ManagerPagingTest, TwentyThousandPayeesLoadInPages) {
     std::string py;
     last->GetXM_PY(py);
     EXPECT_EQ(py, "yg");  // made on load for rows stored without it
+    EXPECT_EQ(last->GetSFKCJCFY(), 1);  // a row stored without the flag takes the basic deduction
 }
 
 TEST_F(ManagerTest, SpreadsheetExportAndImport) {
@@ -473,6 +476,7 @@ TEST_F(ManagerTest, SpreadsheetExportAndImport) {
     EXPECT_EQ(nameOf(item.get()), "张三丰");
     m->GetNsrItemByDocument("201", newId, item);
     EXPECT_EQ(nameOf(item.get()), "新员工");
+    EXPECT_EQ(item->GetSFKCJCFY(), 1);  // the flag's cell was left empty
     EXPECT_EQ(m->GetNsrCount(), 4);
     EXPECT_EQ(QueryText(db.get(), "SELECT COUNT(*) FROM QWT_NSRJCXXZB WHERE KJYWRID=1"), "4");
 

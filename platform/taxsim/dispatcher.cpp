@@ -14,6 +14,7 @@
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/base/ziparchive.h"
+#include "platform/taxsim/secret.h"
 
 namespace fs = std::filesystem;
 
@@ -117,14 +118,18 @@ std::string memberText(const nlohmann::ordered_json& obj, const char* name) {
     return {};
 }
 
-// The original request of an asynchronous exchange, kept in the state as JSON.
+// The login token travels as header "token" (and, on the XML channel, as form field "token").
+bool isTokenName(const std::string& name) { return sameText(name, "token"); }
+
+// The original request of an asynchronous exchange, kept in the state as JSON. Its token is kept
+// only as a digest: a feedback request brings its own.
 std::string storeRequest(const SimRequest& req) {
     nlohmann::ordered_json j;
     j["path"] = req.path;
     j["fields"] = nlohmann::ordered_json::array();
-    for (const auto& [k, v] : req.fields) j["fields"].push_back({k, v});
+    for (const auto& [k, v] : req.fields) j["fields"].push_back({k, isTokenName(k) ? SecretDigest(v) : v});
     j["headers"] = nlohmann::ordered_json::array();
-    for (const auto& [k, v] : req.headers) j["headers"].push_back({k, v});
+    for (const auto& [k, v] : req.headers) j["headers"].push_back({k, isTokenName(k) ? SecretDigest(v) : v});
     j["files"] = nlohmann::ordered_json::array();
     for (const auto& f : req.files) j["files"].push_back({{"name", f.name}, {"data", Base64EncodeStr(f.data)}});
     j["text"] = req.text;
@@ -269,7 +274,8 @@ void Dispatcher::remember(const SimRequest& req) {
     j["fields"] = fields;
     j["fieldOrder"] = order;
     nlohmann::ordered_json headers = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : req.headers) headers[k] = v;
+    // The login token is shown as its digest only.
+    for (const auto& [k, v] : req.headers) headers[k] = isTokenName(k) ? SecretDigest(v) : v;
     j["headers"] = headers;
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     for (const auto& f : req.files) files.push_back({{"name", f.name}, {"size", f.data.size()}});
@@ -354,7 +360,10 @@ HttpOut Dispatcher::renderJson(const SimRequest& req, const SimAnswer& a) {
     } else {
         // "Still processing" is an accepted request: the feedback loop reads errorCode.
         j["type"] = a.success ? "SUCCESS" : "FAIL";
-        j["errorCode"] = a.code;
+        if (a.nullCode)
+            j["errorCode"] = nullptr;
+        else
+            j["errorCode"] = a.code;
         j["errorMessage"] = a.message;
         j["reason"] = a.reason;
         if (!req.serial.empty()) j["yblsh"] = req.serial;
@@ -429,6 +438,9 @@ HttpOut Dispatcher::postXml(const HttpIn& in) {
         SimRequest original = req;
         restoreRequest(entry.request, original);
         original.headers = req.headers;
+        // The stored token is a digest: the feedback request's own token counts.
+        for (auto& [k, v] : original.fields)
+            if (isTokenName(k)) v = req.field("token");
         original.code = entry.code;
         original.poll = state_.nextPoll(req.serial);
         remember(original);

@@ -138,6 +138,13 @@ void RegisterTestHandlers(HandlerRegistry& registry) {
     registry.addEverywhere("EXPIRED", [](const SimRequest&, SimContext&) {
         return SimAnswer::fail(kCodeTokenExpired, "登录已超时，请重新登录。");
     });
+    for (Channel c : {Channel::Json, Channel::Cloud}) {
+        registry.add(c, "NULLCODE", [](const SimRequest& r, SimContext&) {
+            SimAnswer a = echo(r);
+            a.nullCode = true;
+            return a;
+        });
+    }
     registry.add(Channel::Xml, "NOHEAD", [](const SimRequest&, SimContext&) {
         SimAnswer a;
         a.withHead = false;

@@ -68,6 +68,7 @@ struct SimAnswer {
     nlohmann::ordered_json data;  // JSON channels: member "data" when not null
     std::vector<SimFile> files;   // XML: answer files besides "SB_HEAD.xml"
     bool withHead = true;         // XML: whether "SB_HEAD.xml" is added
+    bool nullCode = false;        // JSON and cloud: "errorCode" goes as null
 
     static SimAnswer ok(nlohmann::ordered_json data = nullptr);
     static SimAnswer fail(std::string code, std::string message, std::string reason = {});
@@ -104,7 +105,8 @@ private:
 // The test codes: ECHO (the request back), FAIL ("1001" "测试失败"), SLOW (still processing until
 // the second feedback request), TOKEN ("19009" with an empty message unless the token is
 // "good-token"), EXPIRED ("19008") on every channel; NOHEAD (no "SB_HEAD.xml") and BLANK (blank
-// GGCWDM) on the XML channel.
+// GGCWDM) on the XML channel; NULLCODE (success with "errorCode": null, the request's body back)
+// on the JSON and cloud channels.
 void RegisterTestHandlers(HandlerRegistry& registry);
 
 inline constexpr const char* kGoodToken = "good-token";

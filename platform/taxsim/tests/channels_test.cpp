@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/taxsim/secret.h"
 #include "platform/taxsim/server.h"
 #include "platform/taxsim/tests/support.h"
 
@@ -113,6 +114,71 @@ TEST_F(Channels, HeadersArriveDecodedAndTheLastRequestIsReadable) {
     EXPECT_EQ(last["headers"]["X-Client-Info"], "TaxId=06; Version=");
     EXPECT_FALSE(last["headers"].contains("REMOTE_ADDR"));
     EXPECT_EQ(nlohmann::json::parse(last["body"].get<std::string>())["ywbw"], "abc");
+    // The login token is recorded as its digest only.
+    EXPECT_EQ(last["headers"]["token"], SecretDigest("good-token"));
+    EXPECT_EQ(last.dump().find("good-token"), std::string::npos);
+}
+
+TEST_F(Channels, NullCodeAnswersOnTheJsonChannels) {
+    for (std::string base : {"/json/", "/cloud/"}) {
+        SCOPED_TRACE(base);
+        auto j = post(base + "nullcode", R"({"n":7})");
+        ASSERT_TRUE(j.is_object());
+        EXPECT_EQ(j["type"], "SUCCESS");
+        EXPECT_TRUE(j.contains("errorCode"));
+        EXPECT_TRUE(j["errorCode"].is_null());
+        EXPECT_EQ(j["data"]["n"], 7);
+        // As the answer to a feedback request too.
+        post(base + "NULLCODE", R"({"yblsh":"N-1","n":8})");
+        auto fk = post("/doza/synfk", R"({"yblsh":"N-1"})");
+        EXPECT_TRUE(fk["errorCode"].is_null());
+        EXPECT_EQ(fk["data"]["n"], 8);
+    }
+    EXPECT_EQ(post("/sxfw/NULLCODE", "{}")["code"], "10404");
+}
+
+TEST(ChannelsState, StoredRequestsKeepNoTokenInClear) {
+    TempFolder dir;
+    const std::string secret = "tok-7f3a9c-secret";
+    {
+        TaxSimOptions opt;
+        opt.fileKey = kKey;
+        opt.stateDir = dir.path();
+        TaxSimServer server(opt);
+        ASSERT_TRUE(server.start()) << server.lastError();
+        httplib::Client cli("127.0.0.1", server.port());
+        const httplib::Headers h{{"token", secret}};
+        // Asynchronous first requests on the JSON and XML channels, each with its feedback.
+        ASSERT_TRUE(cli.Post("/json/SLOW", h, R"({"yblsh":"S-1"})", "application/json"));
+        auto fk = cli.Post("/doza/service/synfk", h, R"({"yblsh":"S-1"})", "application/json");
+        ASSERT_TRUE(fk);
+        Fields head = xmlHead("TOKEN", false, false);
+        for (auto& [k, v] : head) {
+            if (k == "token") v = secret;
+        }
+        head.emplace_back("YBFK", "N");
+        head.emplace_back("YBLSH", "X-1");
+        const std::string body = xmlBody({{"a.xml", "<a/>"}}, false, false, kKey);
+        postXml(cli, head, &body, kKey);
+        // The XML feedback brings the good token of its own: the stored one is only a digest.
+        Fields feedback = xmlHead("TOKEN", false, false);
+        feedback.emplace_back("YBFK", "Y");
+        feedback.emplace_back("YBLSH", "X-1");
+        auto answer = postXml(cli, feedback, &body, kKey);
+        std::string code = "x", message;
+        ASSERT_TRUE(answer.head(code, message));
+        EXPECT_EQ(code, "");
+        auto last = cli.Get("/_sim/last");
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->body.find(secret), std::string::npos);
+        server.stop();
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(Channels, JsonFeedbackPollsUntilTheResultAndAnswersInAnyOrder) {
