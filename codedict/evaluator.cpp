@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "kernel/rtl/text.h"
 
@@ -367,22 +368,55 @@ std::string CalcFormula(std::string_view text) {
     TCalcStack operators, operands;
     operators.push("#");
     TCalcExpr expr(text);
-    std::string token = expr.nextToken();
-    while (!(token == "#" && operators.peek() == "#") && !expr.exhausted()) {
+    // One token of look-ahead for a minus sign in front of a number.
+    std::string token;
+    bool atEnd = false;
+    std::optional<std::pair<std::string, bool>> pending;
+    auto advance = [&] {
+        if (pending) {
+            token = std::move(pending->first);
+            atEnd = pending->second;
+            pending.reset();
+        } else {
+            token = expr.nextToken();
+            atEnd = expr.exhausted();
+        }
+    };
+    // True where the next token must be an operand: at the start, after "(", "max(", "," and
+    // every other operator except ")".
+    bool operandExpected = true;
+    advance();
+    while (!(token == "#" && operators.peek() == "#") && !atEnd) {
+        if (token == "-" && operandExpected) {
+            // A minus where an operand belongs signs the number after it. The two-stack scheme
+            // would otherwise take the operand left of it, so 800--100 came out as -900.
+            std::string following = expr.nextToken();
+            const bool followingEnd = expr.exhausted();
+            if (!following.empty() && isDigitOrPoint(following.front()) && IsDecimalText(following)) {
+                operands.push("-" + following);
+                operandExpected = false;
+                advance();
+                continue;
+            }
+            pending.emplace(std::move(following), followingEnd);
+        }
         if (operatorIndex(token) < 0) {
             operands.push(token);
-            token = expr.nextToken();
+            operandExpected = false;
+            advance();
             continue;
         }
         switch (relation(operators.peek(), token)) {
             case 'S':
                 operators.push(token);
-                token = expr.nextToken();
+                operandExpected = token != ")";
+                advance();
                 break;
             case 'M': {
                 std::string t = operators.pop();
+                operandExpected = false;
                 if (t == "(") {
-                    token = expr.nextToken();
+                    advance();
                     break;
                 }
                 std::size_t n = 1;
@@ -398,7 +432,7 @@ std::string CalcFormula(std::string_view text) {
                     if (!best || compare(v, *best) > 0) best = v;
                 }
                 operands.push(written(*best));
-                token = expr.nextToken();
+                advance();
                 break;
             }
             default: {

@@ -173,7 +173,7 @@ TJSGSNeighbours TJSGSNeighbours::fromServices() {
         std::string student, other;
         dict->GetStudentHireCode(student);
         dict->GetOtherHireCode(other);
-        return sameText(situation, student) || sameText(situation, other);
+        return !situation.empty() && (sameText(situation, student) || sameText(situation, other));
     };
     n.monthlyBasicDeduction = [](const std::string& month) {
         ComPtr<IZHCSCodeDict> dict;
@@ -199,12 +199,17 @@ std::int32_t TJSGSCodeDict::DoUpdateDict(std::int32_t) {
         if (!funcs) throw std::runtime_error("基础函数接口不可用");
         std::string target;
         funcs->GetTempFileName(".~tmp", target);
+        // The plain copy of the formulas never stays behind, also when reading it fails.
+        struct RemoveOnExit {
+            std::string path;
+            ~RemoveOnExit() {
+                std::error_code ec;
+                if (!path.empty()) std::filesystem::remove(path, ec);
+            }
+        } plainCopy{target};
         std::string xml;
-        bool deciphered = funcs->DecryptFile(source, target, GetGlobalFileKey(), 0);
+        const bool deciphered = funcs->DecryptFile(source, target, GetGlobalFileKey(), 0);
         if (deciphered) xml = LoadFileToString(target);
-        // The plain copy of the formulas never stays behind.
-        std::error_code ec;
-        std::filesystem::remove(target, ec);
         if (!deciphered) {
             const std::string text = "系统异常，解密[JSGSConfig.dat]失败。";
             LogError(text);
@@ -220,10 +225,15 @@ std::int32_t TJSGSCodeDict::DoUpdateDict(std::int32_t) {
 
 std::int32_t TJSGSCodeDict::LoadFormulaText(const std::string& xml) {
     pugi::xml_document doc;
-    doc.load_string(xml.c_str());
+    const pugi::xml_parse_result parsed = doc.load_string(xml.c_str());
     pugi::xml_node root = doc.document_element();
     if (!root) {
         errorInfo()->SetErrorFmt(kDictNoSourceCode, "编码字典[%s]配置文件不存在！", {FmtArg(caption_)});
+        return -1;
+    }
+    // A damaged file would load only the items before the damage: keep the previous items.
+    if (!parsed) {
+        recordException("[TJSGSCodeDict.DoUpdateDict]", parsed.description());
         return -1;
     }
     auto fillBracket = [](const pugi::xml_node& design, TTaxFormula f) {
@@ -521,6 +531,8 @@ bool TJSGSCodeDict::accumulateJCFY(const std::string& month, Currency& amount, c
         return false;
     }
     ComPtr<IBaseFuncs> funcs = neighbours_.baseFuncs();
+    // Without the reader every date would read as empty and give a full year from January.
+    if (!funcs && !params.empty()) throw std::runtime_error("基础函数接口不可用");
     auto param = [&](const char* key) {
         std::string value;
         if (funcs) funcs->GetParamByKey(params, key, value);

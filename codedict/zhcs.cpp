@@ -234,6 +234,7 @@ bool TZHCSCodeDict::loadZfgjjNjJyGz() {
         }
         return true;
     } catch (const std::exception& e) {
+        checkRule_ = -1;
         recordException("[TZHCSCodeDict.DoUpdateDict_ZfgjjNjJyGz]", e.what());
         return false;
     }

@@ -146,61 +146,70 @@ void TJsonExchange::SetError(std::int32_t code, const std::string& msg) {
     if (auto* e = ExchangeErrorInfo()) e->SetError(code, msg);
 }
 
-std::int32_t TJsonExchange::ExchangeHttpPost(INetInfo* info) {
-    TraceScope trace(names_.cls + ".HttpPost");
+template <class Post, class After>
+std::int32_t TJsonExchange::GuardedPost(const char* op, INetInfo* info, Post&& post, After&& after) {
+    TraceScope trace(names_.cls + "." + op);
     auto bf = GetGlobalBaseFuncs();
     if (bf) bf->BeginNetCall();
     std::int32_t result = -1;
     try {
         if (!info) throw std::runtime_error("请求对象为空");
-        if (TNetManager::IsOfflineLogin()) {
+        if (TNetManager::IsOfflineLogin())
             SetError(1, kOfflineText);
-        } else if (!CheckBeforePost(info)) {
-            // the error information says why; nothing is sent
-        } else if (headField(info, &IHttpHead::GetYBFK) != "1") {
-            result = PostRequest(info, JsonMode::Plain);
-        } else {
-            result = PostRequest(info, JsonMode::First);
-            ComPtr<IHttpHead> head;
-            info->GetRequestHead(head);
-            std::int32_t remain = head->GetYBQQCS() - 1;
-            const std::string action = headText(head.get(), &IHttpHead::GetACTION_CODE);
-            while (result == 0 && remain >= 1) {
-                WaitBetweenPolls(static_cast<std::int64_t>(head->GetYBFKSJ()) * 1000, action != "J062");
-                if (PostRequest(info, JsonMode::Feedback) != 0) {
-                    result = -1;
-                    break;
-                }
-                copyAnswerFields(info);
-                const std::string code = infoText(info, &INetInfo::GetErrorCode);
-                const std::string message = infoText(info, &INetInfo::GetErrorMessage);
-                if (code.empty() || code == "null") {
-                    if (auto* e = ExchangeErrorInfo()) e->Reset();
-                    break;  // result stays 0
-                }
-                SetError(1, message);
-                if (code != "10042") {
-                    LogError("[" + names_.inner + ".HttpPost]异步请求反馈错误：" + message);
-                    result = -1;
-                    break;
-                }
-                LogError("[" + names_.inner + ".HttpPost]异步请求反馈正在处理中：" + message);
-                if (--remain < 1) result = -1;  // polls used up while still processing
-            }
-        }
+        else
+            result = post();
     } catch (const std::exception& e) {
-        const std::string text = "[" + names_.cls + ".HttpPost]" + e.what();
+        const std::string text = "[" + names_.cls + "." + op + "]" + e.what();
         LogError(text);
         SetError(-1, text);
         result = -1;
     }
-    try {
-        CheckTokenInvalid(info);
-    } catch (const std::exception& e) {
-        LogError("[" + names_.cls + ".HttpPost]" + e.what());
-    }
+    after();
     if (bf) bf->EndNetCall();
     return result;
+}
+
+std::int32_t TJsonExchange::ExchangeHttpPost(INetInfo* info) {
+    auto post = [&]() -> std::int32_t {
+        if (!CheckBeforePost(info)) return -1;  // the error information says why; nothing is sent
+        if (headField(info, &IHttpHead::GetYBFK) != "1") return PostRequest(info, JsonMode::Plain);
+        std::int32_t result = PostRequest(info, JsonMode::First);
+        ComPtr<IHttpHead> head;
+        info->GetRequestHead(head);
+        std::int32_t remain = head->GetYBQQCS() - 1;
+        const std::string action = headText(head.get(), &IHttpHead::GetACTION_CODE);
+        while (result == 0 && remain >= 1) {
+            WaitBetweenPolls(static_cast<std::int64_t>(head->GetYBFKSJ()) * 1000, action != "J062");
+            if (PostRequest(info, JsonMode::Feedback) != 0) {
+                result = -1;
+                break;
+            }
+            copyAnswerFields(info);
+            const std::string code = infoText(info, &INetInfo::GetErrorCode);
+            const std::string message = infoText(info, &INetInfo::GetErrorMessage);
+            if (code.empty() || code == "null") {
+                if (auto* e = ExchangeErrorInfo()) e->Reset();
+                break;  // result stays 0
+            }
+            SetError(1, message);
+            if (code != "10042") {
+                LogError("[" + names_.inner + ".HttpPost]异步请求反馈错误：" + message);
+                result = -1;
+                break;
+            }
+            LogError("[" + names_.inner + ".HttpPost]异步请求反馈正在处理中：" + message);
+            if (--remain < 1) result = -1;  // polls used up while still processing
+        }
+        return result;
+    };
+    auto checkToken = [&] {
+        try {
+            CheckTokenInvalid(info);
+        } catch (const std::exception& e) {
+            LogError("[" + names_.cls + ".HttpPost]" + e.what());
+        }
+    };
+    return GuardedPost("HttpPost", info, post, checkToken);
 }
 
 std::int32_t TJsonExchange::PostRequest(INetInfo* info, JsonMode mode) {
@@ -421,38 +430,24 @@ void TJsonExchange::CheckTokenInvalid(INetInfo* info) {
 }
 
 std::int32_t TJsonExchange::ExchangeAsynHttpPost(std::int32_t tag, INetInfo* info) {
-    TraceScope trace(names_.cls + ".AsynHttpPost");
-    auto bf = GetGlobalBaseFuncs();
-    if (bf) bf->BeginNetCall();
-    std::int32_t result = -1;
-    try {
-        if (!info) throw std::runtime_error("请求对象为空");
-        if (TNetManager::IsOfflineLogin()) {
-            SetError(1, kOfflineText);
-        } else {
-            ComPtr<IHttpHead> head;
-            info->GetRequestHead(head);
-            const bool feedback = headText(head.get(), &IHttpHead::GetYBFK) == "1";
-            std::int32_t id = 0;
-            result = PostAsynRequest(tag, info, id, feedback ? JsonMode::First : JsonMode::Plain);
-            if (result == 0) {
-                TReqDataInfo entry;
-                entry.Tag = tag;
-                entry.RequestId = id;
-                entry.Stage = feedback ? 1 : 0;
-                entry.NetInfo = info;
-                entry.RemainTimes = feedback ? head->GetYBQQCS() - 1 : 0;
-                pending_.push_back(std::move(entry));
-            }
+    auto post = [&]() -> std::int32_t {
+        ComPtr<IHttpHead> head;
+        info->GetRequestHead(head);
+        const bool feedback = headText(head.get(), &IHttpHead::GetYBFK) == "1";
+        std::int32_t id = 0;
+        const std::int32_t result = PostAsynRequest(tag, info, id, feedback ? JsonMode::First : JsonMode::Plain);
+        if (result == 0) {
+            TReqDataInfo entry;
+            entry.Tag = tag;
+            entry.RequestId = id;
+            entry.Stage = feedback ? 1 : 0;
+            entry.NetInfo = info;
+            entry.RemainTimes = feedback ? head->GetYBQQCS() - 1 : 0;
+            pending_.push_back(std::move(entry));
         }
-    } catch (const std::exception& e) {
-        const std::string text = "[" + names_.cls + ".AsynHttpPost]" + e.what();
-        LogError(text);
-        SetError(-1, text);
-        result = -1;
-    }
-    if (bf) bf->EndNetCall();
-    return result;
+        return result;
+    };
+    return GuardedPost("AsynHttpPost", info, post, [] {});
 }
 
 std::int32_t TJsonExchange::PostAsynRequest(std::int32_t tag, INetInfo* info, std::int32_t& id, JsonMode mode) {

@@ -98,6 +98,11 @@ protected:
     void SetError(std::int32_t code, const std::string& msg);
 
 private:
+    // An operation op of INetManager on info, counted as one network call: refused for a missing
+    // request or an offline login, otherwise post() gives the result; an exception becomes the
+    // error (-1). after() runs last, still inside the network call.
+    template <class Post, class After>
+    std::int32_t GuardedPost(const char* op, INetInfo* info, Post&& post, After&& after);
     std::int32_t PostRequest(INetInfo* info, JsonMode mode);
     std::int32_t CheckRequest(INetInfo* info, JsonMode mode);
     std::int32_t BuildHttpRequest(INetInfo* info, JsonMode mode);

@@ -149,43 +149,20 @@ std::int32_t TTaxNsrManager::Refresh(IProgressView* progress) {
 std::int32_t TTaxNsrManager::GetNsrCount() { return initialized_ ? items_->count() : 0; }
 
 void TTaxNsrManager::GetNsrItems(ComPtr<INsrItems>& out) {
-    out = nullptr;
-    try {
-        requireInit();
-        out = items_;
-    } catch (const std::exception& e) {
-        fail("GetNsrItems", e);
-    }
+    lookup("GetNsrItems", out, [&](ComPtr<INsrItems>& o) { o = items_; });
 }
 
 void TTaxNsrManager::GetNsrItemByNsrid(const std::string& nsrid, ComPtr<INsrItem>& out) {
-    out = nullptr;
-    try {
-        requireInit();
-        items_->GetNsrItemByNSRID(nsrid, out);
-    } catch (const std::exception& e) {
-        fail("GetNsrItemByNsrid", e);
-    }
+    lookup("GetNsrItemByNsrid", out, [&](ComPtr<INsrItem>& o) { items_->GetNsrItemByNSRID(nsrid, o); });
 }
 
 void TTaxNsrManager::GetNsrItemByDocument(const std::string& zzlx, const std::string& zzhm, ComPtr<INsrItem>& out) {
-    out = nullptr;
-    try {
-        requireInit();
-        out = items_->nsr(items_->IndexOfDocument(zzlx, zzhm));
-    } catch (const std::exception& e) {
-        fail("GetNsrItemByDocument", e);
-    }
+    lookup("GetNsrItemByDocument", out,
+           [&](ComPtr<INsrItem>& o) { o = items_->nsr(items_->IndexOfDocument(zzlx, zzhm)); });
 }
 
 void TTaxNsrManager::GetNsrItemByDZDAH(const std::string& zrrdzdah, ComPtr<INsrItem>& out) {
-    out = nullptr;
-    try {
-        requireInit();
-        items_->GetNsrItemByDZDAH(zrrdzdah, out);
-    } catch (const std::exception& e) {
-        fail("GetNsrItemByDZDAH", e);
-    }
+    lookup("GetNsrItemByDZDAH", out, [&](ComPtr<INsrItem>& o) { items_->GetNsrItemByDZDAH(zrrdzdah, o); });
 }
 
 void TTaxNsrManager::GetCurrSdyfNsrItems(ComPtr<INsrItems>& out) { out = currSdyf_; }

@@ -85,6 +85,18 @@ protected:
 private:
     void requireInit();  // raises the "call Init first" text
     std::int32_t fail(const char* where, const std::exception& e);
+    // Clears out, then fills it through find once the register is initialised; an error is
+    // recorded under where.
+    template <class Out, class Find>
+    void lookup(const char* where, Out& out, Find&& find) {
+        out = nullptr;
+        try {
+            requireInit();
+            find(out);
+        } catch (const std::exception& e) {
+            fail(where, e);
+        }
+    }
     void reload(IProgressView* progress);
     void rebuildStatistics();
     void loadInto(INsrItems* items, bool clear, IProgressView* progress, INsrQueryCondition* condition,

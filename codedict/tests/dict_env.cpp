@@ -14,6 +14,8 @@
 #include "kernel/info/dbloader.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/services.h"
+#include "kernel/tests/support/env_helpers.h"
+#include "kernel/tests/support/globalvars_stub.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 
@@ -25,77 +27,33 @@ namespace {
 
 // Gives the dictionaries what they read through the global-variables service; everything else
 // is none.
-class FakeGlobalVars : public ComObject<IGlobalVars> {
+class FakeGlobalVars : public ComObject<IGlobalVars>, public GlobalVarsStub {
 public:
     ComPtr<IErrorInfo> error = makeCom<TErrorInfo>();
     ComPtr<IDBMechanism> db;
-    ComPtr<IBaseFuncs> baseFuncs;
+    using GlobalVarsStub::baseFuncs;
     ComPtr<IKjywrInfo> agent;
     ComPtr<ISubAppInfo> subApp;
-    std::string fileKey;
+    using GlobalVarsStub::fileKey;
 
     void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = error; }
     void GetStartType(std::string& out) override { out = "0"; }
     void GetGlobalDBMechanism(ComPtr<IDBMechanism>& out) override { out = db; }
     void GetSharedDBMechanism(ComPtr<IDBMechanism>& out) override { out = db; }
-    void GetGlobalUIService(ComPtr<IUIService>& out) override { out = nullptr; }
-    void GetGlobalExcelService(ComPtr<IExcelService>& out) override { out = nullptr; }
-    void GetTextService(ComPtr<ITextService>& out) override { out = nullptr; }
-    void GetGlobalBaseFuncs(ComPtr<IBaseFuncs>& out) override { out = baseFuncs; }
-    void GetGlobalBusinFuncs(ComPtr<IBusinFuncs>& out) override { out = nullptr; }
-    void GetGlobalPlatformManager(ComPtr<IPlatformManager>& out) override { out = nullptr; }
     void GetGlobalKjywrInfo(ComPtr<IKjywrInfo>& out) override { out = agent; }
     void GetGlobalSubAppInfo(ComPtr<ISubAppInfo>& out) override { out = subApp; }
-    void GetSubAppInfo14(ComPtr<ISubAppInfo>& out) override { out = nullptr; }
-    void GetSubAppInfo83(ComPtr<ISubAppInfo>& out) override { out = nullptr; }
-    void GetSubAppInfo13(ComPtr<ISubAppInfo>& out) override { out = nullptr; }
-    void GetScjySubAppInfo(ComPtr<ISubAppInfo>& out) override { out = nullptr; }
     void GetCurSubAppInfo(ComPtr<ISubAppInfo>& out) override { out = subApp; }
-    void GetGlobalSysConfig(ComPtr<ISysConfig>& out) override { out = nullptr; }
-    void GetGlobalUserConfig(ComPtr<IUserConfig>& out) override { out = nullptr; }
-    void GetNetManager(ComPtr<INetManager>&) override {}
-    void GetNetManager2(ComPtr<INetManager>&) override {}
-    void GetDefaultHttpClient(ComPtr<IHttpClient>& out) override { out = nullptr; }
-    void GetGlobalSystemBusinessInfo(ComPtr<ISystemBusinessInfo>& out) override { out = nullptr; }
     bool IsInitialized() override { return true; }
-    bool IsInitializing() override { return false; }
     void SetKjywrInfo(IKjywrInfo* info) override { agent = info; }
-    std::int32_t Init(const std::string&) override { return 0; }
-    std::int32_t DoCheckDOZAReged(const std::string&) override { return 0; }
-    void WriteDOZALog(const std::string&) override {}
     void NewKjywrInfo(ComPtr<IKjywrInfo>& out) override { out = makeCom<TKjywrInfo>(); }
-    void GetDBConfigKey(std::string& out) override { out.clear(); }
-    void GetFileKey(std::string& out) override { out = fileKey; }
-    void GetSubAppInfoB2(ComPtr<ISubAppInfo>& out) override { out = nullptr; }
     void IsTicketLogin(std::string& out) override { out = "0"; }
-    void GetGlobalHttpClient(ComPtr<IHttpClient>& out) override { out = nullptr; }
-    void GetGlobalNetManagerJson(ComPtr<INetManager>&) override {}
-    void GetUserDBConfig(ComPtr<IUserDBConfig>& out) override { out = nullptr; }
-    void OpenNamedDatabase(const std::string&, const std::string&) override {}
-    std::uint8_t GetRunMode() override { return 0; }
-    void SetRunMode(std::uint8_t) override {}
-    void GetRunModeText(std::string& out) override { out.clear(); }
-    void SetRunModeText(const std::string&) override {}
-    void NewKjywrInfos(ComPtr<IKjywrInfos>& out) override { out = nullptr; }
-    void GetGlobalSxfwHttpClient(ComPtr<IHttpClient>& out) override { out = nullptr; }
-    void GetNetManagerSxfw(ComPtr<INetManager>&) override {}
     void GetDBQuery(ComPtr<IDBQuery>& out) override {
         out = nullptr;
         if (db) db->NewQuery(0, out);
     }
-    bool IsHallEdition() override { return false; }
-    void GetQueryFileKey(std::string& out) override { out.clear(); }
-    void GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out) override { out = nullptr; }
-    void GetGlobalNetManagerCloud(ComPtr<INetManager>&) override {}
 };
 
 FakeGlobalVars* g_vars = nullptr;  // owned by the factory's registration and DictEnv
-
-bool exec(IDBMechanism* db, const std::string& sql) {
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    return cmd && cmd->ExecSQL(sql);
-}
 
 }  // namespace
 
@@ -108,15 +66,7 @@ DictEnv::DictEnv() {
     TestHost::start();
     auto factory = GetServiceFactory();
     if (!factory) throw std::runtime_error("no service factory");
-    char pattern[] = "/tmp/dicttestXXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    tempBase_ = pattern;
-    static std::string removeAtExit;
-    removeAtExit = tempBase_;
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(removeAtExit, ec);
-    });
+    tempBase_ = MakeTempFolder("dicttest");
     fs::create_directories(tempBase_ + "/program/Temp");
     fs::create_directories(tempBase_ + "/data");
 
@@ -151,7 +101,7 @@ DictEnv::DictEnv() {
 }
 
 void DictEnv::clearRules() {
-    if (db_ && !exec(db_.get(), "DELETE FROM PZB_NEW")) throw std::runtime_error("clearing PZB_NEW failed");
+    if (db_ && !Exec(db_.get(), "DELETE FROM PZB_NEW")) throw std::runtime_error("clearing PZB_NEW failed");
 }
 
 void DictEnv::addRule(const std::string& typeId, int agentId, const std::string& gzxx, const std::string& gxsj) {

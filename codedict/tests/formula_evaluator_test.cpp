@@ -30,6 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The function and its arguments.
         EvalCase{"max(1,5,3)", "5"}, EvalCase{"max(7)", "7"}, EvalCase{"max(2-3,0)", "0"}, EvalCase{"MAX(1,2)", "2"},
         EvalCase{"max(5000*0.1-210,0)+1", "291"},
+        // A minus where an operand belongs signs the number after it (amounts and parameters
+        // may be negative once put in place of their names).
+        EvalCase{"800--100", "900"}, EvalCase{"2*-3", "-6"}, EvalCase{"max(-1,-2)", "-1"}, EvalCase{"3>-1", "1"},
+        EvalCase{"1*(-5+2)", "-3"}, EvalCase{"--5", "5"}, EvalCase{"-(2+3)*2", "-10"},
+        EvalCase{"max(0-max(800--100,0--100*0.8),0)", "0"},
         // Comparisons, "and", the conditional.
         EvalCase{"3>2", "1"}, EvalCase{"2>=3", "0"}, EvalCase{"2<=2", "1"}, EvalCase{"1<>1", "0"},
         EvalCase{"2=2.0", "1"}, EvalCase{"(3>2)&(1=1)", "1"}, EvalCase{"(3>2)&0", "0"}, EvalCase{"(5>3):7", "7"},
@@ -45,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"", ""}, EvalCase{"()", ""}));
 
 TEST(Evaluator, MalformedTextsRaiseConversionErrors) {
-    for (const char* text : {"(1+2", "1+2)", "max(1,2", "1,2", "(1,2)", "a+1", "1.2.3+1", "2*-3", "3*", ")(", "max()",
+    for (const char* text : {"(1+2", "1+2)", "max(1,2", "1,2", "(1,2)", "a+1", "1.2.3+1", "2*+3", "3*", ")(", "max()",
                              "jsje*0.2", "1..+2"}) {
         try {
             CalcFormula(text);

@@ -8,6 +8,7 @@
 #include "codedict/factories.h"
 #include "codedict/jsgs.h"
 #include "codedict/tests/dict_env.h"
+#include "kernel/globalvars/keys.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
@@ -210,6 +211,12 @@ TEST_F(Jsgs, DatedBracketsTakePrecedenceOverUndatedOnes) {
     EXPECT_EQ(royalty.formulas[0].qsrq, "00000000");
     EXPECT_EQ(royalty.formulas[0].zzrq, "99999999");
     EXPECT_EQ(dict->items().size(), 9u);
+
+    // A file cut off in the middle loads nothing and keeps the items it had.
+    const std::string text = kFormulas;
+    EXPECT_EQ(dict->LoadFormulaText(text.substr(0, text.find("<id>5</id>"))), -1);
+    EXPECT_EQ(errorCode(), 1000001);
+    EXPECT_EQ(dict->items().size(), 9u);
 }
 
 TEST_F(Jsgs, BracketChoiceByAmountAndMonth) {
@@ -246,6 +253,10 @@ TEST_F(Jsgs, UserParametersReplaceTheirNamesLongestFirst) {
     EXPECT_EQ(r.rate, money("0.2"));
     ASSERT_EQ(dict->userParams().size(), 2u);
     EXPECT_EQ(dict->userParams()[0].name, "kcx");
+    // A negative parameter value keeps its sign inside the formula: (20000+1000)*0.2.
+    r = calc("0999", "20000", "202003", "kcx,-1000/kc,0/");
+    ASSERT_EQ(r.rc, 0) << errorMsg();
+    EXPECT_EQ(r.tax, Currency::fromInt(4200));
     // The rate formula is false below 10000.
     r = calc("0999", "5000", "202003", "kcx,0/kc,0/");
     EXPECT_EQ(r.rc, 0);
@@ -352,7 +363,7 @@ TEST_F(Jsgs, TheShippedFormulaFileDeciphersAndComputes) {
     const std::string shipped = test::appDir() + "/AppModules/RAZERO/Configs/JSGSConfig.dat";
     if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "program folder not assembled";
     const std::string plain = DictEnv::get().tempBase() + "/shipped.xml";
-    ASSERT_TRUE(DictEnv::get().baseFuncs()->DecryptFile(shipped, plain, "mork7319", 0));
+    ASSERT_TRUE(DictEnv::get().baseFuncs()->DecryptFile(shipped, plain, DefaultSecuritySettings().fileKey, 0));
     ASSERT_EQ(dict->LoadFormulaText(LoadFileToString(plain)), 0);
     std::filesystem::remove(plain);
     EXPECT_GE(dict->items().size(), 20u);

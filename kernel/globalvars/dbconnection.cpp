@@ -25,22 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string xmlEscape(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // Each character of a key text is its table entry modulo 91 plus 32, so the texts never stand
 // whole in the binary.
 constexpr std::array<std::uint8_t, 16> kTable16{137, 58, 201, 77, 163, 94, 12, 249, 108, 35, 186, 71, 220, 143, 66, 17};
@@ -95,8 +79,8 @@ std::string withSlash(std::string folder) {
 std::string SlashPath(const std::string& path) { return replaceAll(path, "\\", "/"); }
 
 std::string BuildDBConfigText(const std::string& dataFolder, const std::string& password) {
-    const std::string db = xmlEscape(dataFolder + kDatabaseFileName);
-    const std::string pw = xmlEscape(password);
+    const std::string db = XmlEscape(dataFolder + kDatabaseFileName);
+    const std::string pw = XmlEscape(password);
     std::string t;
     t.reserve(1024);
     t += "<?xml version=\"1.0\" encoding=\"GBK\"?>";

@@ -49,4 +49,7 @@ bool tryParseInt(std::string_view s, long long& out);
 bool tryParseFloat(std::string_view s, double& out);
 std::string intToStr(long long v);
 
+// The text as XML character data or an attribute value in either quotes (& < > " ' escaped).
+std::string XmlEscape(std::string_view s);
+
 }  // namespace qwt

@@ -8,20 +8,13 @@
 #include "kernel/services.h"
 #include "net/netcloud.h"
 #include "platform/taxsim/secret.h"
-#include "support/netenv.h"
+#include "support/managertest.h"
 
 namespace qwt {
 namespace {
 
+using test::errorText;
 using test::NetEnv;
-
-std::string errorText(INetManager* m) {
-    ComPtr<IErrorInfo> e;
-    m->GetErrorInfo(e);
-    std::string s;
-    if (e) e->GetErrorMsg(s);
-    return s;
-}
 
 int entriesNamed(const std::string& name) {
     ComPtr<INamedStringList> values;
@@ -41,7 +34,7 @@ std::string machineMac() {
     return mac;
 }
 
-class CloudManagerOnStandIn : public ::testing::Test {
+class CloudManagerOnStandIn : public test::ManagerOnNetEnv<INetManager> {
 protected:
     void SetUp() override {
         QWT_REQUIRE_NETENV();
@@ -59,26 +52,7 @@ protected:
         ASSERT_EQ(mgr->Init(), 0) << errorText(mgr.get());
     }
     void TearDown() override { env().agent()->SetSFYC(false); }
-    NetEnv& env() { return NetEnv::get(); }
-    ComPtr<INetInfo> request(const std::string& code) {
-        ComPtr<INetInfo> info;
-        mgr->NewNetInfo(code, info);
-        EXPECT_TRUE(info);
-        if (info) {
-            info->SetRequestData(R"({"ywbw":"UEsDBA=="})");
-            info->SetOptions("IgnoreToken=true;");
-        }
-        return info;
-    }
-    static std::string head(INetInfo* info, void (IHttpHead::*getter)(std::string&)) {
-        ComPtr<IHttpHead> h;
-        info->GetRequestHead(h);
-        std::string s;
-        ((*h).*getter)(s);
-        return s;
-    }
-
-    ComPtr<INetManager> mgr;
+    CloudManagerOnStandIn() { defaultBody = R"({"ywbw":"UEsDBA=="})"; }
 };
 
 TEST_F(CloudManagerOnStandIn, PathAndChannelFieldsAreSent) {
@@ -127,9 +101,7 @@ TEST_F(CloudManagerOnStandIn, LoginKindFollowsTheLoginMethod) {
         {TIdentifyMethod::imCA, true, "NL011", "sbmm-token", "3"},
     };
     for (const auto& c : cases) {
-        env().company().method = c.method;
-        env().identity().authCompanies = c.authorised ? std::vector<std::string>{"10011234567890"}
-                                                      : std::vector<std::string>{"other"};
+        env().login(c.method, c.authorised);
         auto info = request(c.code);
         ASSERT_EQ(mgr->HttpPost(info.get()), 0) << c.code << errorText(mgr.get());
         const auto h = env().lastRequest()["headers"];

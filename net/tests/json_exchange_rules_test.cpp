@@ -11,25 +11,18 @@
 #include "kernel/services.h"
 #include "net/netinfo.h"
 #include "net/netmanager.h"
-#include "support/netenv.h"
+#include "support/managertest.h"
 
 namespace qwt {
 namespace {
 
+using test::errorText;
 using test::NetEnv;
 using test::ScriptedClient;
 using test::ScriptedJsonManager;
 
 const char* const kOk = R"({"type":"SUCCESS","errorCode":"","errorMessage":"","data":{"ok":1}})";
 const char* const kProcessing = R"({"type":"SUCCESS","errorCode":"10042","errorMessage":"处理中"})";
-
-std::string errorText(INetManager* m) {
-    ComPtr<IErrorInfo> e;
-    m->GetErrorInfo(e);
-    std::string s;
-    if (e) e->GetErrorMsg(s);
-    return s;
-}
 
 std::string option(INetInfo* info, const std::string& key) {
     std::string options, v;
@@ -38,7 +31,7 @@ std::string option(INetInfo* info, const std::string& key) {
     return v;
 }
 
-class JsonExchangeRules : public ::testing::Test {
+class JsonExchangeRules : public test::ManagerOnNetEnv<ScriptedJsonManager> {
 protected:
     void SetUp() override {
         QWT_REQUIRE_NETENV();
@@ -47,23 +40,8 @@ protected:
                              "[NOURL]\nJSONUrl=  \nJSONUrlFK=/doza/fk\n\n");
         mgr = makeCom<ScriptedJsonManager>();
     }
-    NetEnv& env() { return NetEnv::get(); }
-    ComPtr<INetInfo> request(const std::string& code, const std::string& body = R"({"a":"值"})") {
-        ComPtr<INetInfo> info;
-        mgr->NewNetInfo(code, info);
-        EXPECT_TRUE(info);
-        info->SetRequestData(body);
-        info->SetOptions("IgnoreToken=true;");
-        return info;
-    }
-    ComPtr<IHttpHead> head(INetInfo* info) {
-        ComPtr<IHttpHead> h;
-        info->GetRequestHead(h);
-        return h;
-    }
+    JsonExchangeRules() { defaultBody = R"({"a":"值"})"; }
     ScriptedClient& client() { return *mgr->client; }
-
-    ComPtr<ScriptedJsonManager> mgr;
 };
 
 TEST_F(JsonExchangeRules, FeedbackEndsWellOnEmptyOrNullCode) {
@@ -203,9 +181,7 @@ TEST_F(JsonExchangeRules, TokenFollowsTheLoginMethod) {
         {TIdentifyMethod::imCA, true, "J177", "sbmm-token"},
     };
     for (const auto& c : cases) {
-        env().company().method = c.method;
-        env().identity().authCompanies = c.authorised ? std::vector<std::string>{"10011234567890"}
-                                                      : std::vector<std::string>{"other"};
+        env().login(c.method, c.authorised);
         auto info = request(c.code);
         client().answer(kOk);
         ASSERT_EQ(mgr->HttpPost(info.get()), 0) << c.code << errorText(mgr.get());

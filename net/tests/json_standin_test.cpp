@@ -7,22 +7,15 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/services.h"
 #include "platform/taxsim/secret.h"
-#include "support/netenv.h"
+#include "support/managertest.h"
 
 namespace qwt {
 namespace {
 
+using test::errorText;
 using test::NetEnv;
 
-std::string errorText(INetManager* m) {
-    ComPtr<IErrorInfo> e;
-    m->GetErrorInfo(e);
-    std::string s;
-    if (e) e->GetErrorMsg(s);
-    return s;
-}
-
-class JsonManagerOnStandIn : public ::testing::Test {
+class JsonManagerOnStandIn : public test::ManagerOnNetEnv<INetManager> {
 protected:
     void SetUp() override {
         QWT_REQUIRE_NETENV();
@@ -38,26 +31,7 @@ protected:
         ASSERT_TRUE(mgr);
         ASSERT_EQ(mgr->Init(), 0) << errorText(mgr.get());
     }
-    NetEnv& env() { return NetEnv::get(); }
-    ComPtr<INetInfo> request(const std::string& code, const std::string& body = R"({"sbxx":{"je":"12.30"}})") {
-        ComPtr<INetInfo> info;
-        mgr->NewNetInfo(code, info);
-        EXPECT_TRUE(info);
-        if (info) {
-            info->SetRequestData(body);
-            info->SetOptions("IgnoreToken=true;");
-        }
-        return info;
-    }
-    static std::string head(INetInfo* info, void (IHttpHead::*getter)(std::string&)) {
-        ComPtr<IHttpHead> h;
-        info->GetRequestHead(h);
-        std::string s;
-        ((*h).*getter)(s);
-        return s;
-    }
-
-    ComPtr<INetManager> mgr;
+    JsonManagerOnStandIn() { defaultBody = R"({"sbxx":{"je":"12.30"}})"; }
 };
 
 TEST_F(JsonManagerOnStandIn, NewerCodeGoesOutUnderItsAlias) {

@@ -9,6 +9,7 @@
 #include "net/netinfo.h"
 #include "net/netmanager.h"
 #include "net/tests/support/netenv.h"
+#include "platform/taxsim/secret.h"
 
 namespace qwt {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(XmlManager, FormFieldsGoInOrderWithAnEncryptedZipTheStandInDecodes) {
     EXPECT_EQ(fields["SENDER"], "KJ0001");
     EXPECT_EQ(fields["CPBM"], "RAZERO");
     EXPECT_EQ(fields["TAG"], "reqsource=RV4.DUVOD.KJXT.YQHS20;");
-    EXPECT_EQ(fields["token"], "good-token");
+    EXPECT_EQ(fields["token"], taxsim::SecretDigest("good-token"));  // recorded as a digest
     // The stand-in could decrypt and unzip the body: it names the two files.
     ASSERT_EQ(last["files"].size(), 2u);
     EXPECT_EQ(last["files"][0]["name"], "A.xml");
@@ -224,7 +225,7 @@ TEST_F(XmlManager, TokenFollowsTheLoginMethodAndAuthorisation) {
                                                       : std::vector<std::string>{"999"};
         auto info = newInfo(c.code, {{"A.xml", "<A/>"}});
         manager->HttpPost(info.get());
-        EXPECT_EQ(env().lastRequest()["fields"]["token"], c.token) << c.code;
+        EXPECT_EQ(env().lastRequest()["fields"]["token"], taxsim::SecretDigest(c.token)) << c.code;
     }
 }
 

@@ -60,13 +60,7 @@ protected:
         mgr->NewNsrItems(items);
         return items;
     }
-    static std::string error(ITaxNsrManager* mgr) {
-        ComPtr<IErrorInfo> e;
-        mgr->GetErrorInfo(e);
-        std::string msg;
-        e->GetErrorMsg(msg);
-        return msg;
-    }
+    static std::string error(ITaxNsrManager* mgr) { return qwt::test::ErrorText(mgr); }
     static std::string nameOf(INsrItem* item) {
         std::string xm;
         if (item) item->GetXM(xm);

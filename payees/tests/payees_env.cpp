@@ -1,14 +1,12 @@
 #include "payees/tests/payees_env.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "kernel/info/dbloader.h"
 #include "kernel/services.h"
+#include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 #include "payees/nsrrules.h"
 
@@ -21,14 +19,7 @@ namespace {
 std::string& baseFolder() {
     static std::string base = [] {
         qwt::test::TestHost::start();
-        char pattern[] = "/tmp/payeestestXXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        static std::string removeAtExit = pattern;
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(removeAtExit, ec);
-        });
-        return std::string(pattern);
+        return qwt::test::MakeTempFolder("payeestest");
     }();
     return base;
 }
@@ -85,22 +76,6 @@ ComPtr<INsrItem> NewPayee(ITaxNsrManager* m, const std::string& nsrid, const std
 }
 
 std::string IdCard(const std::string& body) { return body + IdCardCheckChar(body); }
-
-bool Exec(IDBMechanism* db, const std::string& sql) {
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    return cmd && cmd->ExecSQL(sql);
-}
-
-std::string QueryText(IDBMechanism* db, const std::string& sql) {
-    ComPtr<IDBQuery> q;
-    db->NewQuery(0, q);
-    if (!q || !q->OpenSQL(sql)) return "<error>";
-    std::string out;
-    if (!q->Eof()) q->GetFirstText(out);
-    q->Close();
-    return out;
-}
 
 ComPtr<IStringList> Strings(std::initializer_list<std::string> values) {
     ComPtr<IStringList> list;

@@ -5,6 +5,7 @@
 
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
+#include "kernel/tests/support/env_helpers.h"
 #include "payees/nsrmanager.h"
 
 namespace qwt::payees::test {
@@ -34,8 +35,8 @@ ComPtr<INsrItem> NewPayee(ITaxNsrManager* m, const std::string& nsrid, const std
 // A valid 18-character identity-card number made from a 17-digit body.
 std::string IdCard(const std::string& body17);
 
-bool Exec(IDBMechanism* db, const std::string& sql);
-std::string QueryText(IDBMechanism* db, const std::string& sql);
+using qwt::test::Exec;
+using qwt::test::QueryText;
 
 // A string list of the service library.
 ComPtr<IStringList> Strings(std::initializer_list<std::string> values);

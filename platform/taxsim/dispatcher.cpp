@@ -80,21 +80,6 @@ std::string nowText() {
     return buf;
 }
 
-std::string xmlEscape(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::vector<std::string> pathSegments(const std::string& path) {
     std::string p = path;
     auto q = p.find('?');
@@ -194,8 +179,8 @@ std::string Dispatcher::percentDecode(const std::string& text) {
 }
 
 std::string Dispatcher::sbHeadXml(const std::string& code, const std::string& message) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SB_HEAD><GGCW><GGCWDM>" + xmlEscape(code) +
-           "</GGCWDM><GGCWXX>" + xmlEscape(message) + "</GGCWXX></GGCW></SB_HEAD>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SB_HEAD><GGCW><GGCWDM>" + XmlEscape(code) +
+           "</GGCWDM><GGCWXX>" + XmlEscape(message) + "</GGCWXX></GGCW></SB_HEAD>\n";
 }
 
 std::string Dispatcher::buildForm(const std::vector<std::pair<std::string, std::string>>& fields,
@@ -243,7 +228,62 @@ HttpOut Dispatcher::post(const HttpIn& in) {
     }
 }
 
+bool Dispatcher::script(const std::string& body, std::string& error) {
+    auto j = nlohmann::ordered_json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "脚本不是合法的JSON对象。";
+        return false;
+    }
+    const std::string code = upperCase(trim(memberText(j, "code")));
+    if (code.empty()) {
+        error = "脚本缺少code。";
+        return false;
+    }
+    std::lock_guard lock(scriptsMutex_);
+    auto remove = j.find("remove");
+    if (remove != j.end() && remove->is_boolean() && remove->get<bool>()) {
+        scripts_.erase(code);
+        return true;
+    }
+    SimAnswer a;
+    auto head = j.find("head");
+    if (head != j.end() && head->is_string()) {
+        a.rawHead = head->get<std::string>();
+    } else if (head != j.end() && !head->is_null()) {
+        error = "脚本的head必须是文本或null。";
+        return false;
+    } else {
+        a.withHead = false;
+    }
+    auto files = j.find("files");
+    if (files != j.end()) {
+        if (!files->is_array()) {
+            error = "脚本的files必须是数组。";
+            return false;
+        }
+        for (const auto& f : *files) {
+            if (!f.is_object() || !f.contains("name") || !f["name"].is_string()) {
+                error = "脚本的文件缺少name。";
+                return false;
+            }
+            a.files.push_back({f["name"].get<std::string>(), memberText(f, "data")});
+        }
+    }
+    scripts_[code] = std::move(a);
+    return true;
+}
+
+void Dispatcher::clearScripts() {
+    std::lock_guard lock(scriptsMutex_);
+    scripts_.clear();
+}
+
 SimAnswer Dispatcher::run(const SimRequest& req) {
+    if (req.channel == Channel::Xml) {
+        std::lock_guard lock(scriptsMutex_);
+        auto it = scripts_.find(upperCase(trim(req.code)));
+        if (it != scripts_.end()) return it->second;
+    }
     Handler h = registry_.find(req.channel, req.code);
     if (!h) return SimAnswer::unknownService(req.code);
     StateContext ctx(state_);
@@ -268,7 +308,8 @@ void Dispatcher::remember(const SimRequest& req) {
     for (const auto& [k, v] : req.fields) {
         // Declaration passwords are never kept; the record only says whether one came.
         bool secret = k == "SBMM" || k == "NEWSBMM";
-        fields[k] = secret && !v.empty() ? std::string("******") : v;
+        // The login token form field is shown as its digest only, like the header.
+        fields[k] = secret && !v.empty() ? std::string("******") : (isTokenName(k) ? SecretDigest(v) : v);
         order.push_back(k);
     }
     j["fields"] = fields;
@@ -458,7 +499,9 @@ HttpOut Dispatcher::postXml(const HttpIn& in) {
 
 HttpOut Dispatcher::renderXml(const SimRequest& req, const SimAnswer& a, bool encrypt) {
     std::vector<SimFile> files;
-    if (a.withHead) {
+    if (a.withHead && a.rawHead) {
+        files.push_back({"SB_HEAD.xml", *a.rawHead});
+    } else if (a.withHead) {
         std::string code = a.processing ? std::string(kCodeProcessing) : a.code;
         files.push_back({"SB_HEAD.xml", sbHeadXml(code, a.message)});
     }

@@ -14,6 +14,8 @@
 // a known "yblsh", is a feedback request (XML: YBFK "Y"), answered by the handler of the original
 // request with SimRequest::feedback set and poll counting the feedback requests.
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +58,15 @@ public:
 
     HttpOut post(const HttpIn& in);
 
+    // POST /_sim/script: a scripted XML answer for an action code, which takes the place of the
+    // code's handler until removed or reset. The body, JSON:
+    //   {"code": "6012", "head": "<raw SB_HEAD.xml text>" | null, "files": [{"name", "data"}]}
+    //   a missing or null "head" answers without "SB_HEAD.xml";
+    //   {"code": "6012", "remove": true} drops the script of the code.
+    // False with a message when the body is not such an object.
+    bool script(const std::string& body, std::string& error);
+    void clearScripts();
+
     // GET /_sim/last and /_sim/count.
     std::string lastRecord();
     std::string countRecord(const std::string& code, const std::string& channel);
@@ -80,6 +91,8 @@ private:
     std::string fileKey_;
     std::string tempRoot_;
     DispatchLimits limits_;
+    std::mutex scriptsMutex_;
+    std::map<std::string, SimAnswer> scripts_;  // XML answers by upper-case action code
 };
 
 }  // namespace qwt::taxsim

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -68,6 +69,9 @@ struct SimAnswer {
     nlohmann::ordered_json data;  // JSON channels: member "data" when not null
     std::vector<SimFile> files;   // XML: answer files besides "SB_HEAD.xml"
     bool withHead = true;         // XML: whether "SB_HEAD.xml" is added
+    // XML: the bytes of "SB_HEAD.xml" exactly as given, in place of the one made of code and
+    // message (lets a test send a broken or odd head file).
+    std::optional<std::string> rawHead;
     bool nullCode = false;        // JSON and cloud: "errorCode" goes as null
 
     static SimAnswer ok(nlohmann::ordered_json data = nullptr);

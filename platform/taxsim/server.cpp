@@ -119,8 +119,20 @@ void TaxSimServer::install(httplib::Server& server) {
                             "application/json; charset=utf-8");
             return;
         }
+        if (req.path == "/_sim/script") {
+            std::string error;
+            if (in.multipart || !dispatcher_->script(in.body, error)) {
+                res.status = 400;
+                res.set_content(errorBody("400", error.empty() ? "脚本必须是JSON对象。" : error),
+                                "application/json; charset=utf-8");
+                return;
+            }
+            res.set_content("{}", "application/json; charset=utf-8");
+            return;
+        }
         if (req.path == "/_sim/reset") {
             state_->reset();
+            dispatcher_->clearScripts();
             res.set_content("{}", "application/json; charset=utf-8");
             return;
         }

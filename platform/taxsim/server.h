@@ -6,7 +6,8 @@
 //   GET  /health               "ok"
 //   GET  /_sim/last            the last request seen (channel, code, fields in order, headers, ...)
 //   GET  /_sim/count?code=X    how many posts of code X arrived ([&channel=xml|json|cloud|risk])
-//   POST /_sim/reset           forgets counters, last request, serials and handler state
+//   POST /_sim/reset           forgets counters, last request, serials, handler state and scripts
+//   POST /_sim/script          a scripted XML answer for an action code (see Dispatcher::script)
 // Its state lives in "taxsim.db" of the state folder and survives restarts.
 #include <cstdint>
 #include <memory>

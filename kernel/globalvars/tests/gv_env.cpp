@@ -156,13 +156,6 @@ private:
     std::string token_ = "sbmm-token";
 };
 
-template <class I, class T>
-void registerByIid(IServiceFactory* factory, const ComPtr<T>& obj, std::vector<ComPtr<IInterface>>& keep) {
-    IInterface* identity = static_cast<IInterface*>(static_cast<I*>(obj.get()));
-    factory->RegisterService(I::IID, identity);
-    keep.emplace_back(identity);
-}
-
 }  // namespace
 
 GvEnv& GvEnv::get() {
@@ -174,17 +167,9 @@ GvEnv::GvEnv() {
     TestHost::start();
     auto factory = GetServiceFactory();
     if (!factory) throw std::runtime_error("no service factory");
-    char pattern[] = "/tmp/gvtestXXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    tempBase_ = pattern;
+    tempBase_ = MakeTempFolder("gvtest");
     // Named mutexes of this process (and the children it forks) meet no other test run.
     setenv("QWT_LOCK_DIR", tempBase_.c_str(), 1);
-    static std::string removeAtExit;
-    removeAtExit = tempBase_;
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(removeAtExit, ec);
-    });
     fs::create_directories(tempBase_ + "/program/Temp");
 
     auto funcs = makeCom<RecordingBaseFuncs>(tempBase_ + "/program/");
@@ -199,16 +184,16 @@ GvEnv::GvEnv() {
     freshRoot();
 
     auto dict = makeCom<FakeCodeDict>();
-    registerByIid<ICodeDictService>(factory.get(), dict, keep_);
+    RegisterByIid<ICodeDictService>(factory.get(), dict, keep_);
     // Comprehensive and classified income are loaded; the non-resident library is not, so its
     // manager cannot be obtained.
-    registerByIid<IQWT_YKYJ_CategoryManager>(factory.get(), makeCom<FakeRootManager<IQWT_YKYJ_CategoryManager>>("YKYJ"),
+    RegisterByIid<IQWT_YKYJ_CategoryManager>(factory.get(), makeCom<FakeRootManager<IQWT_YKYJ_CategoryManager>>("YKYJ"),
                                              keep_);
-    registerByIid<IQWT_FLSD_CategoryManager>(factory.get(), makeCom<FakeRootManager<IQWT_FLSD_CategoryManager>>("FLSD"),
+    RegisterByIid<IQWT_FLSD_CategoryManager>(factory.get(), makeCom<FakeRootManager<IQWT_FLSD_CategoryManager>>("FLSD"),
                                              keep_);
-    registerByIid<IDKDJCompanyManager>(factory.get(), makeCom<FakeCompanyManager>(), keep_);
-    registerByIid<IIdentityManager>(factory.get(), makeCom<FakeIdentityManager>(), keep_);
-    registerByIid<ISBMMManager>(factory.get(), makeCom<FakeSBMMManager>(), keep_);
+    RegisterByIid<IDKDJCompanyManager>(factory.get(), makeCom<FakeCompanyManager>(), keep_);
+    RegisterByIid<IIdentityManager>(factory.get(), makeCom<FakeIdentityManager>(), keep_);
+    RegisterByIid<ISBMMManager>(factory.get(), makeCom<FakeSBMMManager>(), keep_);
 }
 
 std::vector<std::string>& GvEnv::decodeLog() { return g_decodeLog; }
@@ -240,22 +225,6 @@ OpenedDb OpenDb(const std::string& dataFolder, const std::string& password) {
         if (cmd && cmd->ExecSQL("SELECT count(*) FROM sqlite_master")) r.db = db;
     }
     return r;
-}
-
-std::string QueryText(IDBMechanism* db, const std::string& sql) {
-    ComPtr<IDBQuery> q;
-    db->NewQuery(0, q);
-    if (!q || !q->OpenSQL(sql)) return "<error>";
-    std::string out;
-    if (!q->Eof()) q->GetFirstText(out);
-    q->Close();
-    return out;
-}
-
-bool Exec(IDBMechanism* db, const std::string& sql) {
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    return cmd && cmd->ExecSQL(sql);
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -9,6 +9,7 @@
 #include "kernel/com/com.h"
 #include "kernel/globalvars/globalvars.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/tests/support/env_helpers.h"  // Exec, QueryText
 
 namespace qwt::test {
 
@@ -136,9 +137,6 @@ struct OpenedDb {
     explicit operator bool() const { return static_cast<bool>(db); }
 };
 OpenedDb OpenDb(const std::string& dataFolder, const std::string& password);
-// The first row's first column of a query, or "<error>".
-std::string QueryText(IDBMechanism* db, const std::string& sql);
-bool Exec(IDBMechanism* db, const std::string& sql);
 std::string ReadFileBytes(const std::string& path);
 
 }  // namespace qwt::test

@@ -7,6 +7,7 @@
 #include "kernel/globalvars/dbconnection.h"
 #include "kernel/globalvars/keys.h"
 #include "kernel/globalvars/tests/gv_env.h"
+#include "kernel/rtl/text.h"
 
 namespace qwt {
 namespace {
@@ -49,6 +50,11 @@ TEST(DBConfigText, EscapesMarkupInPathAndPassword) {
     EXPECT_NE(text.find("<LOCALDB>/a&amp;b/RAZEROData.db</LOCALDB>"), std::string::npos);
     EXPECT_NE(text.find("Password=p&lt;w;"), std::string::npos);
     EXPECT_EQ(text.find("p<w"), std::string::npos);
+}
+
+TEST(DBConfigText, EveryMarkupCharacterIsEscaped) {
+    EXPECT_EQ(XmlEscape("a&<>\"'b 值"), "a&amp;&lt;&gt;&quot;&apos;b 值");
+    EXPECT_EQ(XmlEscape(""), "");
 }
 
 TEST(ProviderPath, OnlyTheFirstExactOccurrenceIsReplaced) {

@@ -19,6 +19,7 @@
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/http/register.h"
+#include "platform/win/ini.h"
 
 #ifndef QWT_TAXSIM_EXE
 #define QWT_TAXSIM_EXE ""
@@ -107,6 +108,29 @@ Started spawn(const std::vector<std::string>& args, bool wantTls) {
 
 }  // namespace
 
+void TestPlatformManager::GetEditionCode(std::string& out) {
+    if (editionCode) out = *editionCode;
+    else hostsvc::TPlatformManager::GetEditionCode(out);
+}
+void TestPlatformManager::GetModeText(std::string& out) {
+    if (modeText) out = *modeText;
+    else hostsvc::TPlatformManager::GetModeText(out);
+}
+void TestPlatformManager::GetRegionCode(std::string& out) {
+    if (regionCode) out = *regionCode;
+    else hostsvc::TPlatformManager::GetRegionCode(out);
+}
+bool TestPlatformManager::GetEditionFlag() {
+    return editionFlag ? *editionFlag : hostsvc::TPlatformManager::GetEditionFlag();
+}
+
+bool TestBaseFuncs::CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
+                                      int flag) {
+    ++encryptCalls;
+    if (failEncrypt) return false;
+    return hostsvc::TBaseFuncs::CommonEncryptFile(source, target, key, flag);
+}
+
 void FakeIdentityManager::GetAuthCompanies(ComPtr<IStringList>& out) {
     out = nullptr;
     GetListFactory()->NewStringList(out);
@@ -193,6 +217,21 @@ void NetEnv::startServices() {
     auto factory = GetServiceFactory();
     if (!factory) throw std::runtime_error("服务工厂未启动");
     RegisterBaseServices(factory.get(), programFolder_);
+    // The same services with switches for the tests, in their place before anything takes them.
+    {
+        platform_ = makeCom<TestPlatformManager>(programFolder_);
+        baseFuncs_ = makeCom<TestBaseFuncs>(platform_->ProgramFolder());
+        baseFuncs_->SetSecretKey(platform_->SecretKeyText());
+        long long limit = 0;
+        if (tryParseInt(win::ReadIniString(hostsvc::TPlatformManager::ConfigFileName(platform_->ProgramFolder()),
+                                           "Limits", "UnzipMaxBytes", ""),
+                        limit) &&
+            limit > 0)
+            baseFuncs_->SetUnzipLimit(static_cast<std::uint64_t>(limit));
+        factory->RegisterNamedService(IBaseFuncs::IID, "Default", static_cast<IBaseFuncs*>(baseFuncs_.get()));
+        factory->RegisterNamedService(IPlatformManager::IID, "Default",
+                                      static_cast<IPlatformManager*>(platform_.get()));
+    }
     RegisterHttpClient(factory.get(), programFolder_);
 
     auto gv = makeCom<TGlobalVars>(LoadSecuritySettings(programFolder_));
@@ -249,6 +288,28 @@ int NetEnv::postCount(const std::string& code) const {
     return j["count"].get<int>();
 }
 
+bool NetEnv::scriptXmlAnswer(const std::string& code, const std::optional<std::string>& head,
+                             const std::vector<std::pair<std::string, std::string>>& files) const {
+    nlohmann::json j;
+    j["code"] = code;
+    j["head"] = head ? nlohmann::json(*head) : nlohmann::json(nullptr);
+    j["files"] = nlohmann::json::array();
+    for (const auto& [name, data] : files) j["files"].push_back({{"name", name}, {"data", data}});
+    httplib::Client client("127.0.0.1", port_);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    auto res = client.Post("/_sim/script", j.dump(), "application/json");
+    return res && res->status == 200;
+}
+
+bool NetEnv::removeXmlScript(const std::string& code) const {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    auto res = client.Post("/_sim/script", nlohmann::json{{"code", code}, {"remove", true}}.dump(), "application/json");
+    return res && res->status == 200;
+}
+
 std::string NetEnv::subAppPath() const { return programFolder_ + "AppModules/RAZERO/"; }
 
 void NetEnv::writeActionIni(const std::string& text) const { writeFile(subAppPath() + "Action.ini", toGbk(text)); }
@@ -269,6 +330,12 @@ std::string NetEnv::writeTempFile(const std::string& name, const std::string& by
     const std::string folder = tempRoot_ + "/files" + std::to_string(++counter) + "/";
     writeFile(folder + name, bytes);
     return folder + name;
+}
+
+void NetEnv::login(TIdentifyMethod method, bool authorised) const {
+    company_->method = method;
+    identity_->authCompanies = authorised ? std::vector<std::string>{"10011234567890"}
+                                          : std::vector<std::string>{"other"};
 }
 
 void NetEnv::setMonths(const std::string& kjyf, const std::string& sdyf) const {
@@ -346,6 +413,11 @@ void NetEnv::resetDefaults() const {
     writeSxfwCommunication(defaultSxfwCommunication());
     removeGlobalValue("DeleteNetFile");
     removeGlobalValue("login_token_timeout");
+    platform_->editionCode.reset();
+    platform_->modeText.reset();
+    platform_->regionCode.reset();
+    platform_->editionFlag.reset();
+    baseFuncs_->failEncrypt = false;
 }
 
 }  // namespace qwt::test

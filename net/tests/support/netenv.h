@@ -6,6 +6,7 @@
 // declaration-password manager). One environment per test process; tests reset what they change
 // through resetDefaults().
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/net.h"
+#include "platform/hostsvc/base/tbasefuncs.h"
+#include "platform/hostsvc/base/tplatformmanager.h"
 
 namespace qwt::test {
 
@@ -41,6 +44,29 @@ public:
     void ClearSBMMToken() override { token.clear(); }
 };
 
+// The real platform manager of the program folder, whose edition code, mode text, region code
+// and edition flag a test may set (unset: the Platform.ini values).
+class TestPlatformManager : public hostsvc::TPlatformManager {
+public:
+    using hostsvc::TPlatformManager::TPlatformManager;
+    std::optional<std::string> editionCode, modeText, regionCode;
+    std::optional<bool> editionFlag;
+    void GetEditionCode(std::string& out) override;
+    void GetModeText(std::string& out) override;
+    void GetRegionCode(std::string& out) override;
+    bool GetEditionFlag() override;
+};
+
+// The real base functions, whose file encryption a test may make fail.
+class TestBaseFuncs : public hostsvc::TBaseFuncs {
+public:
+    using hostsvc::TBaseFuncs::TBaseFuncs;
+    bool failEncrypt = false;
+    int encryptCalls = 0;
+    bool CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
+                           int flag) override;
+};
+
 class NetEnv {
 public:
     // Starts everything on first use; a failure to start is reported by ok() and error().
@@ -58,6 +84,12 @@ public:
     nlohmann::json lastRequest() const;
     // Posts of a service code so far (GET /_sim/count?code=X); -1 when it cannot be read.
     int postCount(const std::string& code) const;
+    // A scripted XML answer of the stand-in for an action code (POST /_sim/script, see the
+    // stand-in's dispatcher): head = the raw "SB_HEAD.xml" text, none = no head file; extra
+    // answer files as (name, text). False when the stand-in refused it.
+    bool scriptXmlAnswer(const std::string& code, const std::optional<std::string>& head,
+                         const std::vector<std::pair<std::string, std::string>>& files = {}) const;
+    bool removeXmlScript(const std::string& code) const;
 
     // The program folder (ending with "/") and the withholding sub-application's folder.
     const std::string& programFolder() const { return programFolder_; }
@@ -77,6 +109,10 @@ public:
     FakeCompanyManager& company() const { return *company_; }
     FakeIdentityManager& identity() const { return *identity_; }
     FakeSBMMManager& sbmm() const { return *sbmm_; }
+    TestPlatformManager& platform() const { return *platform_; }
+    TestBaseFuncs& baseFuncs() const { return *baseFuncs_; }
+    // Logs in with method, the agent authorised for the login or not.
+    void login(TIdentifyMethod method, bool authorised) const;
     // The withholding and income months of the system business information.
     void setMonths(const std::string& kjyf, const std::string& sdyf) const;
     // Host global values (the factory's list).
@@ -85,7 +121,7 @@ public:
     void removeGlobalValue(const std::string& name) const;
 
     // Back to the state every test starts from: account login with the good token, the agent
-    // authorised, default settings files (Action.ini with YBFKSJ=0 everywhere, the ncc files
+    // authorised, the platform's edition values and the base functions as configured, default settings files (Action.ini with YBFKSJ=0 everywhere, the ncc files
     // pointing at the stand-in), network files deleted after use.
     void resetDefaults() const;
 
@@ -113,6 +149,8 @@ private:
     ComPtr<FakeCompanyManager> company_;
     ComPtr<FakeIdentityManager> identity_;
     ComPtr<FakeSBMMManager> sbmm_;
+    ComPtr<TestPlatformManager> platform_;
+    ComPtr<TestBaseFuncs> baseFuncs_;
 };
 
 // Fails the current test when the environment could not start (with the reason), and resets

@@ -3,8 +3,6 @@
 // register taking its database, agent and month from that service.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +10,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/payees.h"
 #include "kernel/services.h"
+#include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/excel/register.h"
@@ -26,9 +25,7 @@ namespace fs = std::filesystem;
 class HostedRegister : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/payeeshostXXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        folder_ = pattern;
+        ASSERT_NO_THROW(folder_ = MakeTempFolder("payeeshost"));
         setenv("QWT_LOCK_DIR", folder_.c_str(), 1);
         const std::string program = folder_ + "/program";
         fs::copy(appDir(), program, fs::copy_options::recursive);
@@ -50,20 +47,8 @@ protected:
         std::error_code ec;
         fs::remove_all(folder_, ec);
     }
-    static std::string gvError() {
-        ComPtr<IErrorInfo> err;
-        if (gv_) gv_->GetErrorInfo(err);
-        std::string msg;
-        if (err) err->GetErrorMsg(msg);
-        return msg;
-    }
-    static std::string error(ITaxNsrManager* m) {
-        ComPtr<IErrorInfo> err;
-        m->GetErrorInfo(err);
-        std::string msg;
-        if (err) err->GetErrorMsg(msg);
-        return msg;
-    }
+    static std::string gvError() { return gv_ ? ErrorText(gv_.get()) : std::string(); }
+    static std::string error(ITaxNsrManager* m) { return ErrorText(m); }
     // Makes the agent current, as the company management does after a login.
     static void useAgent(std::int32_t id) {
         ComPtr<IKjywrInfo> agent;

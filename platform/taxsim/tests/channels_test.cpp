@@ -309,7 +309,51 @@ TEST_F(Channels, XmlEchoZippedAndEncipheredBothWays) {
     EXPECT_EQ(last["fieldOrder"][4], "ACTION_CODE");
     EXPECT_EQ(last["fieldOrder"].back(), "token");
     EXPECT_EQ(last["fields"]["SBMM"], "******");
+    EXPECT_EQ(last["fields"]["token"], SecretDigest("good-token"));
+    EXPECT_EQ(last.dump().find("good-token"), std::string::npos);
     EXPECT_EQ(last["files"].size(), 2u);
+}
+
+TEST_F(Channels, XmlScriptedAnswersReplaceTheHandlerUntilRemoved) {
+    auto script = [&](const nlohmann::json& j) {
+        auto res = cli_->Post("/_sim/script", j.dump(), "application/json");
+        return res ? res->status : 0;
+    };
+    const std::string rawHead = "<SB_HEAD><GGCW><GGCWDM>7</GGCWDM></GGCW>";  // not closed
+    ASSERT_EQ(script({{"code", "echo"},
+                      {"head", rawHead},
+                      {"files", {{{"name", "EXTRA.xml"}, {"data", "<E>乙</E>"}}}}}),
+              200);
+    std::string body = xmlBody({{"r.xml", "<r/>"}}, true, true, kKey);
+    auto answer = postXml(*cli_, xmlHead("ECHO", true, true), &body, kKey);
+    EXPECT_EQ(answer.files["SB_HEAD.xml"], rawHead);  // as given, byte for byte
+    EXPECT_EQ(answer.files["EXTRA.xml"], "<E>乙</E>");
+    EXPECT_EQ(answer.files.count("r.xml"), 0u);
+
+    // No head and no files: an answer without body.
+    ASSERT_EQ(script({{"code", "ECHO"}, {"head", nullptr}}), 200);
+    answer = postXml(*cli_, xmlHead("ECHO", true, true), &body, kKey);
+    EXPECT_EQ(answer.field("HAS_BODY"), "0");
+    EXPECT_TRUE(answer.files.empty());
+
+    // Removed: the built-in echo is back; a reset clears every script as well.
+    ASSERT_EQ(script({{"code", "ECHO"}, {"remove", true}}), 200);
+    answer = postXml(*cli_, xmlHead("ECHO", true, true), &body, kKey);
+    EXPECT_EQ(answer.files["r.xml"], "<r/>");
+    ASSERT_EQ(script({{"code", "6012"}, {"files", {{{"name", "A.xml"}, {"data", "<A/>"}}}}}), 200);
+    ASSERT_TRUE(cli_->Post("/_sim/reset", "", "text/plain"));
+    answer = postXml(*cli_, xmlHead("6012", true, true), &body, kKey);
+    std::string code, message;
+    ASSERT_TRUE(answer.head(code, message));
+    EXPECT_EQ(code, "10404");
+
+    // Malformed scripts are refused.
+    for (const std::string bad : {"[]", "not json", "{\"head\":\"x\"}", "{\"code\":\"A\",\"head\":5}",
+                                  "{\"code\":\"A\",\"files\":[{\"data\":\"x\"}]}"}) {
+        auto res = cli_->Post("/_sim/script", bad, "application/json");
+        ASSERT_TRUE(res) << bad;
+        EXPECT_EQ(res->status, 400) << bad;
+    }
 }
 
 TEST_F(Channels, XmlSingleUncompressedFileKeepsItsName) {
