@@ -177,7 +177,9 @@ TEST_F(XmlGaps, HeadFilesTheManagerRefusesOrReadsAsTheyCome) {
         error->Reset();
         auto info = newInfo(kScripted);
         EXPECT_EQ(manager->HttpPost(info.get()), c.result);
-        if (!c.text.empty()) EXPECT_EQ(error->GetErrorCode(), c.errorCode);
+        if (!c.text.empty()) {
+            EXPECT_EQ(error->GetErrorCode(), c.errorCode);
+        }
         if (!c.text.empty() && c.text[0] == '[') {
             EXPECT_TRUE(startsText(message(), c.text)) << message();
         } else {
