@@ -9,6 +9,7 @@
 #include "net/netinfo.h"
 #include "net/netmanager.h"
 #include "net/tests/support/netenv.h"
+#include "net/tests/support/xmltest.h"
 #include "platform/taxsim/secret.h"
 
 namespace qwt {
@@ -22,58 +23,7 @@ std::string readAll(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class XmlManager : public ::testing::Test {
-protected:
-    void SetUp() override {
-        QWT_REQUIRE_NETENV();
-        env().globalVars()->GetNetManager(manager);
-        ASSERT_TRUE(manager);
-        manager->GetErrorInfo(error);
-        error->Reset();
-    }
-    static NetEnv& env() { return NetEnv::get(); }
-
-    ComPtr<INetInfo> newInfo(const std::string& code, const std::vector<std::pair<std::string, std::string>>& files) {
-        ComPtr<INetInfo> info;
-        manager->NewNetInfo(code, info);
-        ComPtr<INetFileItems> list;
-        info->GetRequestFiles(list);
-        for (auto& [name, bytes] : files) {
-            ComPtr<INetFileItem> item;
-            list->NewItem(item);
-            item->SetFileName(name);
-            item->SetFilePath(env().writeTempFile(name, bytes));
-            list->Add(item.get());
-        }
-        return info;
-    }
-    ComPtr<IHttpHead> head(INetInfo* info) {
-        ComPtr<IHttpHead> h;
-        info->GetRequestHead(h);
-        return h;
-    }
-    std::string message() {
-        std::string m;
-        error->GetErrorMsg(m);
-        return m;
-    }
-    std::vector<std::string> responseNames(INetInfo* info) {
-        ComPtr<INetFileItems> list;
-        info->GetResponseFiles(list);
-        std::vector<std::string> names;
-        for (int i = 0; i < list->GetCount(); ++i) {
-            ComPtr<INetFileItem> item;
-            list->GetItem(i, item);
-            std::string n;
-            item->GetFileName(n);
-            names.push_back(n);
-        }
-        return names;
-    }
-
-    ComPtr<INetManager> manager;
-    ComPtr<IErrorInfo> error;
-};
+class XmlManager : public test::XmlManagerTest {};
 
 TEST_F(XmlManager, FormFieldsGoInOrderWithAnEncryptedZipTheStandInDecodes) {
     auto info = newInfo("ECHO", {{"A.xml", "<A>甲</A>"}, {"B.xml", "<B/>"}});

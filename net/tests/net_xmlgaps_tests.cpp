@@ -12,6 +12,7 @@
 #include "kernel/rtl/text.h"
 #include "net/netmanager.h"
 #include "net/tests/support/netenv.h"
+#include "net/tests/support/xmltest.h"
 
 namespace qwt {
 namespace {
@@ -41,60 +42,16 @@ std::string headXml(const std::string& inner) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SB_HEAD>" + inner + "</SB_HEAD>\n";
 }
 
-class XmlGaps : public ::testing::Test {
+class XmlGaps : public test::XmlManagerTest {
 protected:
-    void SetUp() override {
-        QWT_REQUIRE_NETENV();
-        env().globalVars()->GetNetManager(manager);
-        ASSERT_TRUE(manager);
-        manager->GetErrorInfo(error);
-        error->Reset();
-    }
     void TearDown() override {
         if (!env().ok()) return;
         for (const char* code : {kScripted, "6012", "6032"}) env().removeXmlScript(code);
         env().resetDefaults();
     }
-    static NetEnv& env() { return NetEnv::get(); }
 
-    ComPtr<INetInfo> newInfo(const std::string& code) {
-        ComPtr<INetInfo> info;
-        manager->NewNetInfo(code, info);
-        ComPtr<INetFileItems> list;
-        info->GetRequestFiles(list);
-        ComPtr<INetFileItem> item;
-        list->NewItem(item);
-        item->SetFileName("A.xml");
-        item->SetFilePath(env().writeTempFile("A.xml", "<A>甲</A>"));
-        list->Add(item.get());
-        return info;
-    }
-    ComPtr<IHttpHead> requestHead(INetInfo* info) {
-        ComPtr<IHttpHead> h;
-        info->GetRequestHead(h);
-        return h;
-    }
-    std::string message() {
-        std::string m;
-        error->GetErrorMsg(m);
-        return m;
-    }
-    std::vector<std::string> responseNames(INetInfo* info) {
-        ComPtr<INetFileItems> list;
-        info->GetResponseFiles(list);
-        std::vector<std::string> names;
-        for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<INetFileItem> item;
-            list->GetItem(i, item);
-            std::string n;
-            item->GetFileName(n);
-            names.push_back(n);
-        }
-        return names;
-    }
-
-    ComPtr<INetManager> manager;
-    ComPtr<IErrorInfo> error;
+    // A request whose body is one small file.
+    ComPtr<INetInfo> newInfo(const std::string& code) { return XmlManagerTest::newInfo(code, {{"A.xml", "<A>甲</A>"}}); }
 };
 
 TEST_F(XmlGaps, ChannelIdFollowsThePortalsEditionFirstMatchWins) {
@@ -130,7 +87,7 @@ TEST_F(XmlGaps, ChannelIdFollowsThePortalsEditionFirstMatchWins) {
     // A caller's TAG without the key gets it appended after its own pairs.
     env().platform().editionCode = "13";
     auto info = newInfo("ECHO");
-    requestHead(info.get())->SetTAG("a=1");
+    head(info.get())->SetTAG("a=1");
     ASSERT_EQ(manager->HttpPost(info.get()), 0) << message();
     EXPECT_EQ(env().lastRequest()["fields"]["TAG"], "a=1;reqsource=RV4.DUVOD.KJXT.SJXT;");
 }
@@ -229,7 +186,7 @@ TEST_F(XmlGaps, DigestOfTheDecryptedAnswerForAction6032) {
     ASSERT_TRUE(env().scriptXmlAnswer("6032", headXml("<GGCW><GGCWDM></GGCWDM><GGCWXX></GGCWXX></GGCW>"),
                                       {{"PAYMENT.xml", "<P>缴款</P>"}}));
     auto info = newInfo("6032");
-    requestHead(info.get())->SetZYXX("from-request");
+    head(info.get())->SetZYXX("from-request");
     ASSERT_EQ(manager->HttpPost(info.get()), 0) << message();
     ComPtr<IHttpHead> response;
     info->GetResponseHead(response);
@@ -252,7 +209,7 @@ TEST_F(XmlGaps, DigestOfTheDecryptedAnswerForAction6032) {
 
     // Any other action keeps the ZYXX the server sent (the stand-in echoes the request's).
     auto echo = newInfo("ECHO");
-    requestHead(echo.get())->SetZYXX("from-request");
+    head(echo.get())->SetZYXX("from-request");
     ASSERT_EQ(manager->HttpPost(echo.get()), 0) << message();
     echo->GetResponseHead(response);
     response->GetZYXX(zyxx);
@@ -275,10 +232,10 @@ TEST_F(XmlGaps, EncryptionFailureSendsNothingAndEndsTheExchange) {
     // The first request of an asynchronous exchange fails the same way, with no feedback after.
     error->Reset();
     auto asyn = newInfo("ECHO");
-    requestHead(asyn.get())->SetYBFK("1");
-    requestHead(asyn.get())->SetYBLSH("ENC-FAIL-1");
-    requestHead(asyn.get())->SetYBQQCS(3);
-    requestHead(asyn.get())->SetYBFKSJ(0);
+    head(asyn.get())->SetYBFK("1");
+    head(asyn.get())->SetYBLSH("ENC-FAIL-1");
+    head(asyn.get())->SetYBQQCS(3);
+    head(asyn.get())->SetYBFKSJ(0);
     EXPECT_EQ(manager->HttpPost(asyn.get()), -1);
     EXPECT_EQ(message(), "申报时总局加密失败。");
     EXPECT_EQ(env().baseFuncs().encryptCalls - calls, 2);
@@ -289,7 +246,7 @@ TEST_F(XmlGaps, EncryptionFailureSendsNothingAndEndsTheExchange) {
 
     // A request without encryption does not call it and goes through.
     auto plain = newInfo("ECHO");
-    requestHead(plain.get())->SetIS_CRYPT("0");
+    head(plain.get())->SetIS_CRYPT("0");
     EXPECT_EQ(manager->HttpPost(plain.get()), 0) << message();
     EXPECT_EQ(env().baseFuncs().encryptCalls - calls, 2);
     EXPECT_EQ(env().postCount("ECHO"), before + 1);
