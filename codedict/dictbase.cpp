@@ -107,19 +107,7 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
     while (p < n) {
         std::string item;
         if (text[p] == '"') {
-            ++p;
-            while (p < n) {
-                if (text[p] == '"') {
-                    if (p + 1 < n && text[p + 1] == '"') {
-                        item += '"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                item += text[p++];
-            }
+            item = ReadQuotedItem(text, p);
         } else {
             while (p < n && text[p] != ',' && !isCommaTextBlank(text[p])) item += text[p++];
         }

@@ -410,6 +410,25 @@ bool tryParseFloat(std::string_view s, double& out) {
 
 std::string intToStr(long long v) { return std::to_string(v); }
 
+std::string ReadQuotedItem(std::string_view text, std::size_t& p) {
+    std::string item;
+    const std::size_t n = text.size();
+    ++p;  // the opening quote
+    while (p < n) {
+        if (text[p] == '"') {
+            if (p + 1 < n && text[p + 1] == '"') {
+                item += '"';
+                p += 2;
+                continue;
+            }
+            ++p;
+            break;
+        }
+        item += text[p++];
+    }
+    return item;
+}
+
 std::string XmlEscape(std::string_view s) {
     std::string out;
     out.reserve(s.size());

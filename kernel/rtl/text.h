@@ -51,5 +51,8 @@ std::string intToStr(long long v);
 
 // The text as XML character data or an attribute value in either quotes (& < > " ' escaped).
 std::string XmlEscape(std::string_view s);
+// A double-quoted item of a delimited text starting at text[p] == '"': its content with doubled
+// quotes made single; p moves past the closing quote (or to the end when there is none).
+std::string ReadQuotedItem(std::string_view text, std::size_t& p);
 
 }  // namespace qwt

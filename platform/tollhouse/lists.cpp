@@ -187,19 +187,7 @@ std::vector<std::string> splitDelimited(const std::string& text, char delimiter)
     while (p < n) {
         std::string item;
         if (text[p] == '"') {
-            ++p;
-            while (p < n) {
-                if (text[p] == '"') {
-                    if (p + 1 < n && text[p + 1] == '"') {
-                        item += '"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                item += text[p++];
-            }
+            item = ReadQuotedItem(text, p);
         } else {
             const std::size_t start = p;
             while (p < n && text[p] != delimiter) ++p;
