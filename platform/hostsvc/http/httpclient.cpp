@@ -211,8 +211,9 @@ struct Exchange {
     std::chrono::steady_clock::time_point started;
 
     ~Exchange() {
-        if (headers) curl_slist_free_all(headers);
+        // The handle points at the header list and the error buffer until it is gone.
         if (easy && ownsEasy) curl_easy_cleanup(easy);
+        if (headers) curl_slist_free_all(headers);
     }
 
     // Sets every option of the transfer on easy (fresh or reset).
@@ -511,6 +512,9 @@ Outcome THttpClient::runSync(Exchange& ex) {
     CURLcode rc = curl_easy_perform(easy);
     Outcome o = ex.complete(rc);
     ex.easy = nullptr;
+    // The kept handle must not point into this exchange (header list, error buffer, body) once it
+    // is gone: a reset drops those options and keeps the open connections.
+    curl_easy_reset(easy);
     {
         std::lock_guard<std::mutex> easyGuard(easyMutex_);
         if (!idleEasy_) {
@@ -603,6 +607,12 @@ bool THttpClient::postBytes(const std::string& url, ICustomerReqHeader* header, 
         for (const auto& [name, value] : custom->Entries()) {
             if (!IsValidHeaderName(name)) {
                 LogErrorFmt("[THttpClient.Post] 忽略无效的请求头名称：%s", name);
+                continue;
+            }
+            // The client alone frames and addresses the request: a caller's length, transfer
+            // coding or host would make the body it sends disagree with what the server reads.
+            if (sameText(name, "Content-Length") || sameText(name, "Transfer-Encoding") || sameText(name, "Host")) {
+                LogErrorFmt("[THttpClient.Post] 忽略由通信组件自行设置的请求头：%s", name);
                 continue;
             }
             if (sameText(name, "Content-Type")) {

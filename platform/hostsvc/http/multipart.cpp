@@ -11,6 +11,9 @@ namespace qwt::http {
 namespace {
 
 constexpr std::string_view kCrlf = "\r\n";
+// An answer carries a few dozen parts; a flood of tiny ones would cost far more memory than the
+// body itself and is refused as damaged.
+constexpr std::size_t kMaxParts = 10000;
 
 bool readWholeFile(const std::string& fileName, std::string& out) {
     std::ifstream in(fileName, std::ios::binary);
@@ -191,6 +194,7 @@ bool ParseMultipart(std::string_view body, std::string_view boundary, std::vecto
     for (;;) {
         pos += delim.size();
         if (body.substr(pos, 2) == "--") return true;  // closing delimiter
+        if (parts.size() >= kMaxParts) return false;
         // Transport padding, then the line break that ends the delimiter line.
         std::size_t eol = body.find(kCrlf, pos);
         if (eol == std::string_view::npos) return false;

@@ -35,7 +35,8 @@ struct ReceivedPart {
 // The boundary of a "multipart/..." content type; empty when it is not multipart.
 std::string MultipartBoundary(std::string_view contentType);
 
-// Splits a multipart body. False when it is damaged (no closing boundary, a part without headers);
+// Splits a multipart body. False when it is damaged (no closing boundary, a part without headers,
+// more parts than any answer holds);
 // parts then holds what was read before the damage.
 bool ParseMultipart(std::string_view body, std::string_view boundary, std::vector<ReceivedPart>& parts);
 

@@ -210,9 +210,16 @@ TEST_F(ClientTest, CustomHeadersReplaceIdentityAndCannotInject) {
     h->SetHeaderValue("TOKEN", "from-caller");
     h->SetHeaderValue("X-Note", "a\r\nX-Evil: 1");
     h->SetHeaderValue("Bad Name", "v");
+    // Framing and addressing stay the client's own.
+    h->SetHeaderValue("Content-Length", "1");
+    h->SetHeaderValue("Transfer-Encoding", "chunked");
+    h->SetHeaderValue("Host", "elsewhere.example");
     std::string answer;
-    ASSERT_TRUE(c->Post(server.url("/echo"), h.get(), "{}", answer, 0));
+    ASSERT_TRUE(c->Post(server.url("/echo"), h.get(), "{\"whole\":true}", answer, 0));
+    EXPECT_EQ(answer, "{\"whole\":true}");
     auto seen = server.last();
+    EXPECT_EQ(seen.header("host"), "127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_EQ(seen.headerCount("transfer-encoding"), 0u);
     EXPECT_EQ(seen.headerCount("token"), 1u);
     EXPECT_EQ(seen.header("token"), "from-caller");
     EXPECT_EQ(seen.headerCount("x-evil"), 0u);
@@ -230,6 +237,10 @@ TEST_F(ClientTest, StatusOtherThan2xxFailsWithStatusCode) {
     std::string text;
     c->GetLastErrorText(text);
     EXPECT_NE(text.find("500"), std::string::npos);
+    // A redirect is an answer, never followed: the body goes to the address given, nowhere else.
+    EXPECT_FALSE(c->PostData(server.url("/redirect"), "{}", answer));
+    EXPECT_EQ(c->GetConnectState(), HTTP_ERR_STATUS);
+    EXPECT_EQ(server.last().path, "/redirect");
     // The next success clears the state.
     ASSERT_TRUE(c->PostData(server.url("/echo"), "{}", answer));
     EXPECT_EQ(c->GetConnectState(), HTTP_OK);

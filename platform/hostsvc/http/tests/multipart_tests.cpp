@@ -68,17 +68,21 @@ TEST(Multipart, BoundaryOfContentTypes) {
 }
 
 TEST(Multipart, DamagedBodiesAreRefused) {
-    const char* bodies[] = {
+    std::string flood;  // more tiny parts than any answer holds
+    for (int i = 0; i < 10001; ++i) flood += "--b\r\n\r\n\r\n";
+    flood += "--b--\r\n";
+    const std::string bodies[] = {
         "",
         "no boundary at all",
         "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nvalue",         // no closing delimiter
         "--b\r\nContent-Disposition: form-data; name=\"a\"",                       // headers never end
         "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nv\r\n--bX",     // wrong delimiter
         "--b",                                                                     // nothing after it
+        flood,
     };
-    for (const char* b : bodies) {
+    for (const auto& b : bodies) {
         std::vector<ReceivedPart> parts;
-        EXPECT_FALSE(ParseMultipart(b, "b", parts)) << b;
+        EXPECT_FALSE(ParseMultipart(b, "b", parts)) << b.substr(0, 80);
     }
 }
 

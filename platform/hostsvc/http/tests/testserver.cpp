@@ -113,6 +113,10 @@ void TestServer::start() {
         s.body = req.body;
         record(std::move(s));
     });
+    svr.Post("/redirect", [this](const httplib::Request& req, httplib::Response& res) {
+        record(seenOf(req));
+        res.set_redirect("/echo", 307);
+    });
     auto stall = [this](const httplib::Request& req, httplib::Response& res) {
         record(seenOf(req));
         std::unique_lock<std::mutex> lock(mutex_);

@@ -41,8 +41,9 @@ struct Seen {
 };
 
 // Routes: POST /echo (answers the body, JSON), POST /form (reads the form, answers the
-// multipart answer set by setFormAnswer), POST /status/<n> (answers that status), POST or HEAD
-// /stall (answers only when released or stopped), anything else 404. Every request is recorded.
+// multipart answer set by setFormAnswer), POST /status/<n> (answers that status), POST
+// /redirect (307 to /echo), POST or HEAD /stall (answers only when released or stopped),
+// anything else 404. Every request is recorded.
 class TestServer {
 public:
     // Plain HTTP, or HTTPS with the given certificate and key.
