@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/company.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/hostsvc.h"
+#include "kernel/intf/identity.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rtl/format.h"

@@ -93,26 +93,6 @@ struct IGlobalVars : virtual IInterface {
     virtual void GetGlobalNetManagerCloud(ComPtr<INetManager>& out) = 0;
 };
 
-// Login method kept by the company manager since the last login.
-enum class TIdentifyMethod : std::int32_t { imOffline, imAccount, imQRCode, imDeclare, imCA };
-
-struct IDKDJCompanyManager : virtual IInterface {
-    static constexpr Guid IID = Guid::parse("{D68E0B5B-4805-4120-9E24-DFAF1E6903EA}");
-    virtual TIdentifyMethod GetIdentifyMethod() = 0;
-};
-struct IIdentityManager : virtual IInterface {
-    static constexpr Guid IID = Guid::parse("{130938BC-8308-4043-84CE-E8C94D1CC504}");
-    // Empty (and the token forgotten) once the global value "login_token_timeout" is present.
-    virtual void GetLoginToken(std::string& out) = 0;
-    // Registration serial numbers (DJXH) of the companies authorised for the current login.
-    virtual void GetAuthCompanies(ComPtr<IStringList>& out) = 0;
-    virtual void GetZrrdah(std::string& out) = 0;
-};
-struct ISBMMManager : virtual IInterface {
-    static constexpr Guid IID = Guid::parse("{14854071-A2BE-4850-9B2E-D915A4864253}");
-    virtual void GetSBMMToken(std::string& out) = 0;
-    virtual void ClearSBMMToken() = 0;
-};
 // Root category managers: ReSet empties their item managers so that the next use loads the
 // data of the income month in force; 0 or -1.
 struct IQWT_YKYJ_CategoryManager : virtual IInterface {

@@ -13,6 +13,7 @@
 
 #include "kernel/globalvars/keys.h"
 #include "platform/taxsim/dispatcher.h"
+#include "platform/taxsim/handlers/handlers.h"
 #include "platform/taxsim/state.h"
 #include "platform/taxsim/tls.h"
 
@@ -51,6 +52,7 @@ TaxSimServer::TaxSimServer() : TaxSimServer(TaxSimOptions{}) {}
 TaxSimServer::TaxSimServer(TaxSimOptions options) : options_(std::move(options)) {
     if (options_.fileKey.empty()) options_.fileKey = DefaultSecuritySettings().fileKey;
     RegisterTestHandlers(registry_);
+    RegisterBusinessHandlers(registry_);
 }
 
 TaxSimServer::~TaxSimServer() {

@@ -13,6 +13,8 @@
 #include "kernel/info/dbloader.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/services.h"
+#include "kernel/tests/support/fake_company.h"
+#include "kernel/tests/support/fake_identity.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "platform/hostsvc/http/register.h"
@@ -126,36 +128,6 @@ private:
     std::string family_;
 };
 
-class FakeCompanyManager : public ComObject<IDKDJCompanyManager> {
-public:
-    TIdentifyMethod GetIdentifyMethod() override { return TIdentifyMethod::imQRCode; }
-};
-
-class FakeIdentityManager : public ComObject<IIdentityManager> {
-public:
-    void GetLoginToken(std::string& out) override { out = "login-token"; }
-    void GetAuthCompanies(ComPtr<IStringList>& out) override {
-        if (!list_) {
-            GetListFactory()->NewStringList(list_);
-            list_->Add("10011234");
-        }
-        out = list_;
-    }
-    void GetZrrdah(std::string& out) override { out = "ZRR001"; }
-
-private:
-    ComPtr<IStringList> list_;
-};
-
-class FakeSBMMManager : public ComObject<ISBMMManager> {
-public:
-    void GetSBMMToken(std::string& out) override { out = token_; }
-    void ClearSBMMToken() override { token_.clear(); }
-
-private:
-    std::string token_ = "sbmm-token";
-};
-
 }  // namespace
 
 GvEnv& GvEnv::get() {
@@ -191,8 +163,14 @@ GvEnv::GvEnv() {
                                              keep_);
     RegisterByIid<IQWT_FLSD_CategoryManager>(factory.get(), makeCom<FakeRootManager<IQWT_FLSD_CategoryManager>>("FLSD"),
                                              keep_);
-    RegisterByIid<IDKDJCompanyManager>(factory.get(), makeCom<FakeCompanyManager>(), keep_);
-    RegisterByIid<IIdentityManager>(factory.get(), makeCom<FakeIdentityManager>(), keep_);
+    auto company = makeCom<FakeCompanyManager>();
+    company->method = TIdentifyMethod::imQRCode;
+    RegisterByIid<IDKDJCompanyManager>(factory.get(), company, keep_);
+    auto identity = makeCom<FakeIdentityManager>();
+    identity->loginToken = "login-token";
+    identity->zrrdah = "ZRR001";
+    identity->authCompanies = {"10011234"};
+    RegisterByIid<IIdentityManager>(factory.get(), identity, keep_);
     RegisterByIid<ISBMMManager>(factory.get(), makeCom<FakeSBMMManager>(), keep_);
 }
 

@@ -131,13 +131,6 @@ bool TestBaseFuncs::CommonEncryptFile(const std::string& source, const std::stri
     return hostsvc::TBaseFuncs::CommonEncryptFile(source, target, key, flag);
 }
 
-void FakeIdentityManager::GetAuthCompanies(ComPtr<IStringList>& out) {
-    out = nullptr;
-    GetListFactory()->NewStringList(out);
-    if (!out) return;
-    for (auto& c : authCompanies) out->Add(c);
-}
-
 NetEnv& NetEnv::get() {
     static NetEnv* env = new NetEnv();  // lives for the process: the factory keeps its services
     return *env;

@@ -15,34 +15,12 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/net.h"
+#include "kernel/tests/support/fake_company.h"
+#include "kernel/tests/support/fake_identity.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
 
 namespace qwt::test {
-
-class FakeCompanyManager : public ComObject<IDKDJCompanyManager> {
-public:
-    TIdentifyMethod method = TIdentifyMethod::imAccount;
-    TIdentifyMethod GetIdentifyMethod() override { return method; }
-};
-
-class FakeIdentityManager : public ComObject<IIdentityManager> {
-public:
-    std::string loginToken = "good-token";
-    std::string zrrdah = "ZRR0001";
-    std::vector<std::string> authCompanies{"10011234567890"};
-    void GetLoginToken(std::string& out) override { out = loginToken; }
-    // A fresh list per call, filled from authCompanies, so a test can change it at any time.
-    void GetAuthCompanies(ComPtr<IStringList>& out) override;
-    void GetZrrdah(std::string& out) override { out = zrrdah; }
-};
-
-class FakeSBMMManager : public ComObject<ISBMMManager> {
-public:
-    std::string token = "sbmm-token";
-    void GetSBMMToken(std::string& out) override { out = token; }
-    void ClearSBMMToken() override { token.clear(); }
-};
 
 // The real platform manager of the program folder, whose edition code, mode text, region code
 // and edition flag a test may set (unset: the Platform.ini values).

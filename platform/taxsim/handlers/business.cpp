@@ -1,0 +1,9 @@
+#include "platform/taxsim/handlers/handlers.h"
+
+namespace qwt::taxsim {
+
+void RegisterBusinessHandlers(HandlerRegistry& registry) {
+    RegisterLoginHandlers(registry);
+}
+
+}  // namespace qwt::taxsim
