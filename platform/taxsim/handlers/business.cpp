@@ -4,6 +4,7 @@ namespace qwt::taxsim {
 
 void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterLoginHandlers(registry);
+    RegisterCompanyHandlers(registry);
 }
 
 }  // namespace qwt::taxsim

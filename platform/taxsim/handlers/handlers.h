@@ -4,8 +4,10 @@
 
 namespace qwt::taxsim {
 
-// Login, captcha, QR code, company download, authorisation, sign-out and SMS.
+// Identity: login, captcha, QR code, authorisation, sign-out and SMS.
 void RegisterLoginHandlers(HandlerRegistry& registry);
+// Companies: registration, the companies a person may act for, the declaration-password check.
+void RegisterCompanyHandlers(HandlerRegistry& registry);
 
 // Every family above, in one call.
 void RegisterBusinessHandlers(HandlerRegistry& registry);

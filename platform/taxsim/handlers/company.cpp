@@ -1,0 +1,7 @@
+#include "platform/taxsim/handlers/handlers.h"
+
+namespace qwt::taxsim {
+
+void RegisterCompanyHandlers(HandlerRegistry&) {}
+
+}  // namespace qwt::taxsim

@@ -1,0 +1,12 @@
+#pragma once
+// The service units of wagetaxcore, one adder per family of services; wagetaxcore.cpp lists them.
+#include "kernel/plugin.h"
+
+namespace qwt::wagetax {
+
+using AddUnit = void (*)(const ServiceUnit& unit);
+
+void AddRecordUnits(AddUnit add);    // income-item records and lists
+void AddCategoryUnits(AddUnit add);  // the root category manager and the declaration record
+
+}  // namespace qwt::wagetax

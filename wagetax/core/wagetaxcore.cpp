@@ -1,0 +1,11 @@
+// wagetaxcore: comprehensive-income withholding plug-in.
+#include "wagetax/core/units.h"
+
+namespace qwt {
+
+void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
+    wagetax::AddRecordUnits(add);
+    wagetax::AddCategoryUnits(add);
+}
+
+}  // namespace qwt
