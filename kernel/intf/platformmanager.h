@@ -85,6 +85,12 @@ struct IPlatformManager : virtual IInterface {
     virtual void GetOSVersion(std::string& out) = 0;
     virtual void GetServicePack(std::string& out) = 0;
     virtual void GetWindowsVersion(std::string& out) = 0;
+
+    // --- Menus --------------------------------------------------------------------------------
+    // The host's menu entries of the comma text become visible (true) or hidden (false).
+    virtual void SetMenusVisible(const std::string& codes, bool visible) = 0;
+    // False for an entry the host was told to hide; true otherwise.
+    virtual bool IsMenuVisible(const std::string& code) = 0;
 };
 
 }  // namespace qwt

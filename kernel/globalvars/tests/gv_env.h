@@ -69,6 +69,8 @@ public:
     void GetOSVersion(std::string& out) override { out.clear(); }
     void GetServicePack(std::string& out) override { out.clear(); }
     void GetWindowsVersion(std::string& out) override { out.clear(); }
+    void SetMenusVisible(const std::string&, bool) override {}
+    bool IsMenuVisible(const std::string&) override { return true; }
 };
 
 // Root category managers: each ReSet appends its family to the shared call log.

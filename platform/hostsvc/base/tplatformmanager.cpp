@@ -389,6 +389,21 @@ void TPlatformManager::GetOSVersion(std::string& out) {
 
 void TPlatformManager::GetServicePack(std::string& out) { out = trim(value("System", "ServicePack")); }
 
+void TPlatformManager::SetMenusVisible(const std::string& codes, bool visible) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const std::string& code : split(codes, ",", true)) {
+        const std::string c = trim(code);
+        if (c.empty()) continue;
+        if (visible) hiddenMenus_.erase(c);
+        else hiddenMenus_.insert(c);
+    }
+}
+
+bool TPlatformManager::IsMenuVisible(const std::string& code) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return hiddenMenus_.count(trim(code)) == 0;
+}
+
 void TPlatformManager::GetWindowsVersion(std::string& out) {
     out = trim(value("System", "WindowsVersion"));
     if (!out.empty()) return;

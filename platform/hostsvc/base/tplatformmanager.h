@@ -17,6 +17,7 @@
 // Relative folders and files are taken below the program folder; folders end with "/".
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "kernel/com/com.h"
@@ -82,6 +83,8 @@ public:
     void GetOSVersion(std::string& out) override;
     void GetServicePack(std::string& out) override;
     void GetWindowsVersion(std::string& out) override;
+    void SetMenusVisible(const std::string& codes, bool visible) override;
+    bool IsMenuVisible(const std::string& code) override;
 
 private:
     std::string value(const std::string& section, const std::string& key, const std::string& def = {}) const;
@@ -98,6 +101,7 @@ private:
     bool waitShown_ = false;
     std::string waitText_;
     int loginRequests_ = 0;
+    std::set<std::string> hiddenMenus_;
     ComPtr<IDBService> dbService_;  // the portal's own database service, made on first use
 };
 

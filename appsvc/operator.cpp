@@ -1,0 +1,328 @@
+#include "appsvc/operator.h"
+
+#include <openssl/crypto.h>
+
+#include <stdexcept>
+
+#include "kernel/info/errorinfo.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+
+namespace qwt::appsvc {
+
+namespace {
+
+constexpr std::int32_t kErrorCode = 1000001;
+
+// Safe to run on every open: the row is created by the first save.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS CZYXXB (CZYID INTEGER PRIMARY KEY, XM TEXT, SJ TEXT, GDDH TEXT, LXDZ TEXT, "
+    "MM TEXT, SFQY INTEGER DEFAULT 0, SFJZMM INTEGER DEFAULT 0, SZBZ INTEGER DEFAULT 0, GXBZ INTEGER DEFAULT 0)";
+
+std::string column(IDBRecord* rec, const char* name) {
+    std::string v;
+    ComPtr<IDBValue> value;
+    if (rec && rec->GetValueByName(name, value) && value && !value->IsNull()) value->AsText(v);
+    return v;
+}
+
+long long columnInt(IDBRecord* rec, const char* name) {
+    ComPtr<IDBValue> value;
+    if (rec && rec->GetValueByName(name, value) && value && !value->IsNull()) return value->AsInt64();
+    return 0;
+}
+
+bool allDigits(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < '0' || c > '9') return false;
+    return !s.empty();
+}
+
+bool phoneText(const std::string& s) {
+    for (unsigned char c : s)
+        if ((c < '0' || c > '9') && c != '-') return false;
+    return true;
+}
+
+bool sameSecret(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+bool PasswordKeepsRule(const std::string& password) {
+    const std::size_t length = u8Length(password);
+    if (length < 8 || length > 20) return false;
+    bool letter = false, digit = false, symbol = false;
+    for (unsigned char c : password) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letter = true;
+        else if (c > 0x20 && c < 0x7F) symbol = true;
+        else return false;  // blanks, controls and characters outside ASCII
+    }
+    return int(letter) + int(digit) + int(symbol) >= 2;
+}
+
+TCZYManager::TCZYManager() {
+    CreateErrorInfo(error_);
+    if (!error_) error_ = makeCom<TErrorInfo>();
+}
+
+ComPtr<IDBMechanism> TCZYManager::openDatabase() {
+    auto gv = GetGlobalVars();
+    if (!gv) throw std::runtime_error("全局变量服务不可用。");
+    ComPtr<IDBMechanism> db;
+    gv->GetGlobalDBMechanism(db);
+    return db;
+}
+
+ComPtr<IBaseFuncs> TCZYManager::secrets() { return GetBaseFuncs(); }
+
+ComPtr<IDBMechanism> TCZYManager::database() {
+    ComPtr<IDBMechanism> db = openDatabase();
+    if (!db) throw std::runtime_error("数据库连接不可用。");
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    if (!cmd || !cmd->ExecSQL(kCreateTable)) {
+        std::string e;
+        if (cmd) cmd->GetLastError(e);
+        throw std::runtime_error("创建操作员信息表失败：" + e);
+    }
+    return db;
+}
+
+void TCZYManager::ensureLoaded() {
+    if (loaded_) return;
+    auto db = database();
+    ComPtr<IDBQuery> q;
+    db->NewQuery(0, q);
+    if (!q) throw std::runtime_error("数据库查询创建失败。");
+    if (!q->OpenSQL("SELECT XM, SJ, GDDH, LXDZ, MM, SFQY, SFJZMM, SZBZ, GXBZ FROM CZYXXB ORDER BY CZYID LIMIT 1")) {
+        std::string e;
+        q->GetLastError(e);
+        throw std::runtime_error("读取操作员信息失败：" + e);
+    }
+    Record r;
+    if (!q->Eof()) {
+        ComPtr<IDBRecord> rec;
+        q->GetRecord(rec);
+        r.xm = column(rec.get(), "XM");
+        r.sj = column(rec.get(), "SJ");
+        r.gddh = column(rec.get(), "GDDH");
+        r.lxdz = column(rec.get(), "LXDZ");
+        r.mm = column(rec.get(), "MM");
+        r.sfqy = columnInt(rec.get(), "SFQY") != 0;
+        r.sfjzmm = columnInt(rec.get(), "SFJZMM") != 0;
+        r.szbz = static_cast<std::int32_t>(columnInt(rec.get(), "SZBZ"));
+        r.gxbz = static_cast<std::int32_t>(columnInt(rec.get(), "GXBZ"));
+    }
+    q->Close();
+    record_ = r;
+    loaded_ = true;
+}
+
+void TCZYManager::fail(const std::string& text) {
+    error_->SetError(kErrorCode, text);
+}
+
+#define QWT_CZY_FIELD(Name, member)                                  \
+    void TCZYManager::Get##Name(std::string& out) {                  \
+        std::lock_guard<std::mutex> lock(mutex_);                    \
+        try {                                                        \
+            ensureLoaded();                                          \
+        } catch (const std::exception& e) {                          \
+            LogError(std::string("[TCZYManager.Get" #Name "]") + e.what()); \
+        }                                                            \
+        out = record_.member;                                        \
+    }                                                                \
+    void TCZYManager::Set##Name(const std::string& value) {          \
+        std::lock_guard<std::mutex> lock(mutex_);                    \
+        try {                                                        \
+            ensureLoaded();                                          \
+        } catch (const std::exception& e) {                          \
+            LogError(std::string("[TCZYManager.Set" #Name "]") + e.what()); \
+        }                                                            \
+        record_.member = value;                                      \
+    }
+
+QWT_CZY_FIELD(XM, xm)
+QWT_CZY_FIELD(SJ, sj)
+QWT_CZY_FIELD(GDDH, gddh)
+QWT_CZY_FIELD(LXDZ, lxdz)
+#undef QWT_CZY_FIELD
+
+#define QWT_CZY_FLAG(Name, Type, member)                             \
+    Type TCZYManager::Get##Name() {                                  \
+        std::lock_guard<std::mutex> lock(mutex_);                    \
+        try {                                                        \
+            ensureLoaded();                                          \
+        } catch (const std::exception& e) {                          \
+            LogError(std::string("[TCZYManager.Get" #Name "]") + e.what()); \
+        }                                                            \
+        return record_.member;                                       \
+    }                                                                \
+    void TCZYManager::Set##Name(Type value) {                        \
+        std::lock_guard<std::mutex> lock(mutex_);                    \
+        try {                                                        \
+            ensureLoaded();                                          \
+        } catch (const std::exception& e) {                          \
+            LogError(std::string("[TCZYManager.Set" #Name "]") + e.what()); \
+        }                                                            \
+        record_.member = value;                                      \
+    }
+
+QWT_CZY_FLAG(SFQY, bool, sfqy)
+QWT_CZY_FLAG(SFJZMM, bool, sfjzmm)
+QWT_CZY_FLAG(SZBZ, std::int32_t, szbz)
+QWT_CZY_FLAG(GXBZ, std::int32_t, gxbz)
+#undef QWT_CZY_FLAG
+
+void TCZYManager::GetMM(std::string& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+        ensureLoaded();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TCZYManager.GetMM]") + e.what());
+    }
+    out = record_.mm;
+}
+
+std::int32_t TCZYManager::CheckPassword(const std::string& password) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error_->Reset();
+    try {
+        ensureLoaded();
+        // The login view shows a remembered password again, so it is kept enciphered (never as
+        // a one-way digest) and compared after deciphering.
+        std::string plain;
+        auto funcs = secrets();
+        const bool ok = !record_.mm.empty() && funcs && funcs->DecodeSecretText(record_.mm, plain) &&
+                        sameSecret(plain, password);
+        if (ok) return 0;
+        fail(kWrongPasswordText);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TCZYManager.CheckPassword]") + e.what());
+        fail(kWrongPasswordText);
+    }
+    return -1;
+}
+
+std::int32_t TCZYManager::VerifyLoginPassword(const std::string& password) { return CheckPassword(password); }
+
+std::int32_t TCZYManager::CheckPasswordRule(const std::string& password) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error_->Reset();
+    if (PasswordKeepsRule(password)) return 0;
+    fail(kPasswordRuleText);
+    return -1;
+}
+
+std::int32_t TCZYManager::SavePassword(const std::string& password) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error_->Reset();
+    try {
+        ensureLoaded();
+        auto funcs = secrets();
+        std::string stored;
+        if (!funcs || !funcs->EncodeSecretText(password, stored) || stored.empty())
+            throw std::runtime_error("密码加密失败。");
+        auto db = database();
+        ComPtr<IDBCommand> cmd;
+        db->NewCommand(0, cmd);
+        if (!cmd) throw std::runtime_error("数据库命令创建失败。");
+        // The row may not exist yet: the first save of a new installation creates it.
+        cmd->BindText(1, stored);
+        bool ok = cmd->ExecSQL("UPDATE CZYXXB SET MM = ?");
+        if (ok && cmd->GetRowsAffected() == 0) {
+            cmd->BindText(1, stored);
+            ok = cmd->ExecSQL("INSERT INTO CZYXXB (MM) VALUES (?)");
+        }
+        if (!ok) {
+            std::string e;
+            cmd->GetLastError(e);
+            throw std::runtime_error("保存密码失败：" + e);
+        }
+        record_.mm = stored;
+        return 0;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TCZYManager.SavePassword]") + e.what());
+        fail(e.what());
+        return -1;
+    }
+}
+
+std::int32_t TCZYManager::SaveUserInfo() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error_->Reset();
+    try {
+        ensureLoaded();
+        auto db = database();
+        ComPtr<IDBCommand> cmd;
+        db->NewCommand(0, cmd);
+        if (!cmd) throw std::runtime_error("数据库命令创建失败。");
+        auto bindAll = [&] {
+            cmd->BindText(1, record_.xm);
+            cmd->BindText(2, record_.sj);
+            cmd->BindText(3, record_.gddh);
+            cmd->BindText(4, record_.lxdz);
+            cmd->BindInt64(5, record_.sfqy ? 1 : 0);
+            cmd->BindInt64(6, record_.sfjzmm ? 1 : 0);
+            cmd->BindInt64(7, record_.szbz);
+            cmd->BindInt64(8, record_.gxbz);
+        };
+        bindAll();
+        bool ok = cmd->ExecSQL(
+            "UPDATE CZYXXB SET XM = ?, SJ = ?, GDDH = ?, LXDZ = ?, SFQY = ?, SFJZMM = ?, SZBZ = ?, GXBZ = ?");
+        if (ok && cmd->GetRowsAffected() == 0) {
+            bindAll();
+            ok = cmd->ExecSQL(
+                "INSERT INTO CZYXXB (XM, SJ, GDDH, LXDZ, SFQY, SFJZMM, SZBZ, GXBZ) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        }
+        if (!ok) {
+            std::string e;
+            cmd->GetLastError(e);
+            throw std::runtime_error("保存操作员信息失败：" + e);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TCZYManager.SaveUserInfo]") + e.what());
+        fail(e.what());
+        return -1;
+    }
+}
+
+std::int32_t TCZYManager::VerifyUserInfo(std::string& field) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error_->Reset();
+    field.clear();
+    try {
+        ensureLoaded();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TCZYManager.VerifyUserInfo]") + e.what());
+    }
+    struct Check {
+        const char* field;
+        bool bad;
+        const char* text;
+    };
+    const Check checks[] = {
+        {"XM", trim(record_.xm).empty(), "姓名不能为空"},
+        {"XM", u8Length(record_.xm) > 20, "姓名长度大于20位"},
+        {"SJ", !(record_.sj.size() == 11 && allDigits(record_.sj)), "请填写正确的手机号码"},
+        {"GDDH", record_.gddh.size() > 30 || !phoneText(record_.gddh), "请填写正确的固定电话"},
+        {"LXDZ", u8Length(record_.lxdz) > 200, "联系地址长度大于200位"},
+    };
+    for (const Check& c : checks) {
+        if (!c.bad) continue;
+        field = c.field;
+        fail(c.text);
+        return -1;
+    }
+    return 0;
+}
+
+std::int32_t TCZYManager::CheckOperatorFields(std::string& field) { return VerifyUserInfo(field); }
+
+void TCZYManager::GetLastError(ComPtr<IErrorInfo>& out) { out = error_; }
+
+}  // namespace qwt::appsvc
