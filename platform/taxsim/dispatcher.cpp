@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -294,6 +295,31 @@ SimAnswer Dispatcher::run(const SimRequest& req) {
     }
 }
 
+namespace {
+
+// Members that carry passwords: masked wherever they appear in a remembered JSON body.
+bool isPasswordMember(const std::string& key) {
+    std::string k;
+    for (char c : key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return k.find("sbmm") != std::string::npos || k.find("password") != std::string::npos || k == "mm" ||
+           k == "pwd" || k == "dlmm" || k == "yhmm" || k == "xmm" || k == "ymm";
+}
+
+void maskPasswords(nlohmann::ordered_json& j) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (isPasswordMember(it.key()) && it.value().is_string() && !it.value().get<std::string>().empty())
+                it.value() = "******";
+            else
+                maskPasswords(it.value());
+        }
+    } else if (j.is_array()) {
+        for (auto& e : j) maskPasswords(e);
+    }
+}
+
+}  // namespace
+
 void Dispatcher::remember(const SimRequest& req) {
     if (!req.code.empty()) state_.count(channelName(req.channel), req.code);
     nlohmann::ordered_json j;
@@ -321,7 +347,13 @@ void Dispatcher::remember(const SimRequest& req) {
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     for (const auto& f : req.files) files.push_back({{"name", f.name}, {"size", f.data.size()}});
     j["files"] = files;
-    j["body"] = req.text.size() > kLastBodyCap ? req.text.substr(0, kLastBodyCap) : req.text;
+    std::string body = req.text;
+    if (req.body.is_object() || req.body.is_array()) {
+        nlohmann::ordered_json masked = req.body;
+        maskPasswords(masked);
+        if (masked != req.body) body = masked.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    }
+    j["body"] = body.size() > kLastBodyCap ? body.substr(0, kLastBodyCap) : body;
     state_.setLast(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 

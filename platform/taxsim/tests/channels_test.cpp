@@ -117,6 +117,15 @@ TEST_F(Channels, HeadersArriveDecodedAndTheLastRequestIsReadable) {
     // The login token is recorded as its digest only.
     EXPECT_EQ(last["headers"]["token"], SecretDigest("good-token"));
     EXPECT_EQ(last.dump().find("good-token"), std::string::npos);
+
+    // Passwords in a JSON body are masked wherever they sit; other members stay readable.
+    post("/cloud/ND002", R"({"ywbw":"abc","sbmm":"Pw-1234","data":[{"password":"Pw-5678","zh":"u1"}]})");
+    last = get("/_sim/last");
+    const auto body = nlohmann::json::parse(last["body"].get<std::string>());
+    EXPECT_EQ(body["sbmm"], "******");
+    EXPECT_EQ(body["data"][0]["password"], "******");
+    EXPECT_EQ(body["data"][0]["zh"], "u1");
+    EXPECT_EQ(last.dump().find("Pw-"), std::string::npos);
 }
 
 TEST_F(Channels, NullCodeAnswersOnTheJsonChannels) {
