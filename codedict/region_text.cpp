@@ -1,0 +1,74 @@
+#include "codedict/region_text.h"
+
+#include "kernel/rtl/text.h"
+
+namespace qwt::region {
+
+namespace {
+
+bool isUtf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int more = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            more = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            more = 3;
+        else
+            return false;
+        if (i + static_cast<std::size_t>(more) >= n) return false;  // cut short
+        for (int k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string memberText(const nlohmann::json& element, const std::string& key) {
+    if (!element.is_object()) return {};
+    const auto it = element.find(key);
+    if (it == element.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+std::string stripUtf8Bom(std::string text) {
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return text;
+}
+
+std::string fileTextAsUtf8(std::string bytes) {
+    bytes = stripUtf8Bom(std::move(bytes));
+    if (isUtf8(bytes)) return bytes;
+    return fromGbk(bytes);
+}
+
+std::vector<std::string> textLines(std::string_view bytes) {
+    const std::string text = fileTextAsUtf8(std::string(bytes));
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+nlohmann::json parseJson(const std::string& text) {
+    return nlohmann::json::parse(stripUtf8Bom(text), nullptr, false);
+}
+
+}  // namespace qwt::region
