@@ -7,6 +7,10 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_deduct.h"
+#include "kernel/intf/dicts_edu.h"
+#include "kernel/intf/dicts_match.h"
+#include "kernel/intf/dicts_region.h"
 
 namespace qwt {
 
@@ -77,10 +81,9 @@ private:
     // Creates (and loads) the dictionary on the first request; hands out the cached one.
     template <class I>
     void provide(const char* operation, ComPtr<I>& cached, ComPtr<I> (*factory)(), ComPtr<I>& out);
-    // A dictionary this build does not offer yet: the caller's reference is left as it is (none:
-    // the interface is not declared yet, so no instance can exist) and the reason is kept in the
-    // error information.
-    void unavailable(const char* operation, const char* caption);
+    // The same for a dictionary that loads itself when made, or that its caller loads.
+    template <class I>
+    void provideUnloaded(const char* operation, ComPtr<I>& cached, ComPtr<I> (*factory)(), ComPtr<I>& out);
 
     ComPtr<IErrorInfo> errorInfo_;  // owned
     // One reference per dictionary created; empty until the first request.
@@ -99,6 +102,42 @@ private:
     ComPtr<IXSXZFXXCLXCodeDict> xsxzfxxclx_;
     ComPtr<INJLQFSCodeDict> njlqfs_;
     ComPtr<INJLQYYCodeDict> njlqyy_;
+    ComPtr<IInterLigentMatchDict> match_;
+    ComPtr<IFollowHelpCodeDict> followHelp_;
+    ComPtr<IXTCSCodeDict> xtcs_;
+    ComPtr<IHZSBKTXXCodeDict> hzsbktxx_;
+    ComPtr<IQHAPPDownLoadUrlCodeDict> appUrl_;
+    ComPtr<IGJDQCodeDict> gjdq_;
+    ComPtr<IXZQHDMCodeDict> xzqhdm_;
+    ComPtr<INSRZTCodeDict> nsrzt_;
+    ComPtr<INSRXBCodeDict> nsrxb_;
+    ComPtr<IJMXXCodeDict> jmxx_;
+    ComPtr<IJMXXYHCodeDict> jmxxyh_;
+    ComPtr<ISYGSCodeDict> sygs_;
+    ComPtr<IZIWUCodeDict> ziwu_;
+    ComPtr<IXDSLCodeDict> xdsl_;
+    ComPtr<ISIFUCodeDict> sifu_;
+    ComPtr<IEduPhaseCodeDict> eduPhase_;
+    ComPtr<IJXJYLXCodeDict> jxjylx_;
+    ComPtr<IJNRYZYZGCodeDict> jnryzyzg_;
+    ComPtr<IZYJSRYZYZGCodeDict> zyjsryzyzg_;
+    ComPtr<IFWZSLXCodeDict> fwzslx_;
+    ComPtr<IDKFSCodeDict> dkfs_;
+    ComPtr<ICZFLXCodeDict> czflx_;
+    ComPtr<ISYLRFTFSCodeDict> sylrftfs_;
+    ComPtr<INSRSFCodeDict> nsrsf_;
+    ComPtr<IZFZJDKJECodeDict> zfzjdkje_;
+    ComPtr<IZXFJKCCodeDict> zxfjkc_;
+    ComPtr<IFQBALXCodeDict> fqbalx_;
+    ComPtr<IYXLZJZECodeDict> yxlzjze_;
+    ComPtr<IDYBASBLBCodeDict> dybasblb_;
+    ComPtr<IDYBASJLBCodeDict> dybasjlb_;
+    ComPtr<IDYBAJSCGCodeDict> dybajscg_;
+    ComPtr<IXELICodeDict> xeli_;
+    ComPtr<IBanksCodeDict> banks_;
+    ComPtr<IRelationShipCodeDict> relationship_;
+    ComPtr<ITaxDeductCodeDict> taxDeduct_;
+    ComPtr<IJZDZCodeDict> jzdz_;
 };
 
 }  // namespace qwt

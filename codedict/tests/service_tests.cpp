@@ -4,14 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "codedict/service.h"
 #include "codedict/tests/dict_env.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_deduct.h"
+#include "kernel/intf/dicts_edu.h"
+#include "kernel/intf/dicts_match.h"
+#include "kernel/intf/dicts_region.h"
 #include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 
 namespace qwt {
+namespace test {
+// The argument type of a getter "void (T::*)(ComPtr<I>&)".
+template <class M>
+struct MethodArgs;
+template <class C, class A>
+struct MethodArgs<void (C::*)(A)> {
+    using type = std::tuple<A>;
+};
+}  // namespace test
 namespace {
 
 using test::DictEnv;
@@ -118,6 +135,86 @@ TEST_F(Service, FormulaDictionaryIsReloadedAndParametersDropped) {
     service->GetZHCSCodeDict(params2);
     EXPECT_EQ(formulas.get(), formulas2.get());
     EXPECT_NE(params.get(), params2.get());
+}
+
+// Every getter of the service hands out its dictionary, once; the month and company switch
+// drops exactly the bound ones (a new instance next time) and keeps or reloads the others.
+TEST_F(Service, EveryDictionaryIsOfferedAndUpdateAllDictSortsThem) {
+    auto service = makeCom<TCodeDictService>();
+    struct Row {
+        const char* name;
+        bool dropped;
+        std::function<IInterface*()> get;
+    };
+    std::vector<ComPtr<IInterface>> keep;
+    auto getter = [&](auto method) {
+        return [&, method]() -> IInterface* {
+            using Ptr = std::remove_reference_t<
+                typename std::tuple_element<0, typename test::MethodArgs<decltype(method)>::type>::type>;
+            Ptr out;
+            ((*service).*method)(out);
+            if (!out) return nullptr;
+            IInterface* identity = static_cast<IInterface*>(out.get());
+            keep.emplace_back(identity);
+            return identity;
+        };
+    };
+    const Row rows[] = {
+        {"GJDQ", true, getter(&TCodeDictService::GetGJDQCodeDict)},
+        {"SYGS", false, getter(&TCodeDictService::GetSYGSCodeDict)},
+        {"ZIWU", false, getter(&TCodeDictService::GetZIWUCodeDict)},
+        {"XELI", false, getter(&TCodeDictService::GetXELICodeDict)},
+        {"XDSL", true, getter(&TCodeDictService::GetXDSLCodeDict)},
+        {"NSRZT", false, getter(&TCodeDictService::GetNSRZTCodeDict)},
+        {"NSRXB", false, getter(&TCodeDictService::GetNSRXBCodeDict)},
+        {"SIFU", false, getter(&TCodeDictService::GetSIFUCodeDict)},
+        {"XZQHDM", false, getter(&TCodeDictService::GetXZQHDMCodeDict)},
+        {"FollowHelp", false, getter(&TCodeDictService::GetFollowHelpCodeDict)},
+        {"JMXX", true, getter(&TCodeDictService::GetJMXXCodeDict)},
+        {"InterLigentMatch", false, getter(&TCodeDictService::GetInterLigentMatchDict)},
+        {"FQBALX", false, getter(&TCodeDictService::GetFQBALXCodeDict)},
+        {"YXLZJZE", false, getter(&TCodeDictService::GetYXLZJZECodeDict)},
+        {"DYBASBLB", false, getter(&TCodeDictService::GetDYBASBLBCodeDict)},
+        {"DYBASJLB", false, getter(&TCodeDictService::GetDYBASJLBCodeDict)},
+        {"DYBAJSCG", false, getter(&TCodeDictService::GetDYBAJSCGCodeDict)},
+        {"TaxDeduct", false, getter(&TCodeDictService::GetTaxDeductCodeDict)},
+        {"JZDZ", false, getter(&TCodeDictService::GetJZDZCodeDict)},
+        {"Banks", false, getter(&TCodeDictService::GetBanksCodeDict)},
+        {"EduPhase", false, getter(&TCodeDictService::GetEduPhaseCodeDict)},
+        {"RelationShip", false, getter(&TCodeDictService::GetRelationShipCodeDict)},
+        {"XTCS", false, getter(&TCodeDictService::GetXTCSCodeDict)},
+        {"JMXXYH", false, getter(&TCodeDictService::GetJMXXYHCodeDict)},
+        {"FWZSLX", false, getter(&TCodeDictService::GetFWZSLXCodeDict)},
+        {"DKFS", false, getter(&TCodeDictService::GetDKFSCodeDict)},
+        {"JXJYLX", false, getter(&TCodeDictService::GetJXJYLXCodeDict)},
+        {"CZFLX", false, getter(&TCodeDictService::GetCZFLXCodeDict)},
+        {"SYLRFTFS", false, getter(&TCodeDictService::GetSYLRFTFSCodeDict)},
+        {"NSRSF", false, getter(&TCodeDictService::GetNSRSFCodeDict)},
+        {"ZFZJDKJE", true, getter(&TCodeDictService::GetZFZJDKJECodeDict)},
+        {"ZXFJKC", false, getter(&TCodeDictService::GetZXFJKCCodeDict)},
+        {"JNRYZYZG", false, getter(&TCodeDictService::GetJNRYZYZGCodeDict)},
+        {"ZYJSRYZYZG", false, getter(&TCodeDictService::GetZYJSRYZYZGCodeDict)},
+        {"HZSBKTXX", true, getter(&TCodeDictService::GetHZSBKTXXCodeDict)},
+        {"QHAPPDownLoadUrl", false, getter(&TCodeDictService::GetQHAPPDownLoadUrlCodeDict)},
+    };
+    std::vector<IInterface*> before;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        IInterface* first = r.get();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(r.get(), first);  // the same instance on the next request
+        before.push_back(first);
+    }
+    EXPECT_EQ(service->UpdateAllDict(0), 0);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        IInterface* after = rows[i].get();
+        ASSERT_NE(after, nullptr);
+        if (rows[i].dropped)
+            EXPECT_NE(after, before[i]);
+        else
+            EXPECT_EQ(after, before[i]);
+    }
 }
 
 TEST_F(Service, ReachableFromAnotherLibraryThroughTheFactory) {

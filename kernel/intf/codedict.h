@@ -12,8 +12,7 @@ namespace qwt {
 
 // Dictionary interfaces: the base in kernel/intf/dictbase.h, the income items, document types
 // and small built-in lists in kernel/intf/dicts.h, the tax formulas and parameters in
-// kernel/intf/dictformula.h; a getter of a dictionary not offered yet hands out none and leaves
-// the reason in the service's error information.
+// kernel/intf/dictformula.h, the others in kernel/intf/dicts_*.h by family.
 struct IZZLXCodeDict;
 struct ISDXMCodeDict;
 struct IGJDQCodeDict;
