@@ -11,6 +11,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/hostsvc.h"
 #include "kernel/intf/servicefactory.h"
+#include "kernel/intf/ykyj.h"
 
 namespace qwt {
 
@@ -94,11 +95,7 @@ struct IGlobalVars : virtual IInterface {
 };
 
 // Root category managers: ReSet empties their item managers so that the next use loads the
-// data of the income month in force; 0 or -1.
-struct IQWT_YKYJ_CategoryManager : virtual IInterface {
-    static constexpr Guid IID = Guid::parse("{0688C2F6-B7AE-4D0F-9565-F680E8C8BF2E}");
-    virtual std::int32_t ReSet() = 0;
-};
+// data of the income month in force; 0 or -1. Comprehensive income's is in ykyj.h.
 struct IQWT_FLSD_CategoryManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{C08742A4-FBF6-4C21-909F-2BF5A2AAF5A4}");
     virtual std::int32_t ReSet() = 0;

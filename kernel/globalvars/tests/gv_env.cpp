@@ -128,6 +128,44 @@ private:
     std::string family_;
 };
 
+// Comprehensive income's root manager is a business object handing out managers; the month
+// switch only resets it.
+#define QWT_NO_MANAGER(Name, I) \
+    void Name(ComPtr<I>& out) override { out = nullptr; }
+
+class FakeYKYJRootManager : public BusinessObject<IQWT_YKYJ_CategoryManager> {
+public:
+    std::int32_t ReSet() override {
+        GvEnv::get().calls().calls.push_back("ReSet:YKYJ");
+        return 0;
+    }
+    QWT_NO_MANAGER(GetGZXJManager, IQWT_YKYJ_TaxItemManagerGZXJ)
+    QWT_NO_MANAGER(GetLWBCManager, IQWT_YKYJ_TaxItemManagerLWBC)
+    QWT_NO_MANAGER(GetGCSDManager, IQWT_YKYJ_TaxItemManagerGCSD)
+    QWT_NO_MANAGER(GetTXQSYFSDManager, IQWT_YKYJ_TaxItemManagerTXQSYFSD)
+    QWT_NO_MANAGER(GetJMXXManager, IQWT_YKYJ_JMXXManager)
+    QWT_NO_MANAGER(GetSYJKBXManager, IQWT_YKYJ_SYJKBXManager)
+    QWT_NO_MANAGER(GetSYYLBXManager, IQWT_YKYJ_SYYLBXManager)
+    QWT_NO_MANAGER(GetZBXZDDKManager, IQWT_YKYJ_ZBXZDDKManager)
+    QWT_NO_MANAGER(GetZBXSYJKBXManager, IQWT_YKYJ_ZBXSYJKBXManager)
+    QWT_NO_MANAGER(GetZBXSYYLBXManager, IQWT_YKYJ_ZBXSYYLBXManager)
+    QWT_NO_MANAGER(GetDeclareManager, IYKYJDeclareManager)
+    QWT_NO_MANAGER(GetQueryManager, IQWT_YKYJ_QueryManager)
+    QWT_NO_MANAGER(GetQNJManager, IQWT_YKYJ_TaxItemManagerQNJ)
+    QWT_NO_MANAGER(GetNJLQManager, IQWT_YKYJ_TaxItemManagerNJLQ)
+    QWT_NO_MANAGER(GetTQTXManager, IQWT_YKYJ_TaxItemManagerTQTX)
+    QWT_NO_MANAGER(GetJCLDHTYCXBCManager, IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC)
+    QWT_NO_MANAGER(GetGQJLManager, IQWT_YKYJ_TaxItemManagerGQJL)
+    QWT_NO_MANAGER(GetAccumulateLWBCManager, IQWT_YKYJ_TaxItemManagerLWBCAccumulate)
+    QWT_NO_MANAGER(GetHZXMManager, IQWT_YKYJ_TaxItemManagerHZXM)
+    QWT_NO_MANAGER(GetYQFZRSRManager, IQWT_YKYJ_TaxItemManagerYQFZRSR)
+    QWT_NO_MANAGER(GetDWDJXZGSFManager, IQWT_YKYJ_TaxItemManagerDWDJXZGSF)
+    QWT_NO_MANAGER(GetNTBCManager, IQWT_YKYJ_TaxItemManagerNTBC)
+    QWT_NO_MANAGER(GetExportManager, IQWT_ExportMgr)
+    QWT_NO_MANAGER(GetSSDYXSYYLJManager, IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ)
+};
+#undef QWT_NO_MANAGER
+
 }  // namespace
 
 GvEnv& GvEnv::get() {
@@ -159,8 +197,7 @@ GvEnv::GvEnv() {
     RegisterByIid<ICodeDictService>(factory.get(), dict, keep_);
     // Comprehensive and classified income are loaded; the non-resident library is not, so its
     // manager cannot be obtained.
-    RegisterByIid<IQWT_YKYJ_CategoryManager>(factory.get(), makeCom<FakeRootManager<IQWT_YKYJ_CategoryManager>>("YKYJ"),
-                                             keep_);
+    RegisterByIid<IQWT_YKYJ_CategoryManager>(factory.get(), makeCom<FakeYKYJRootManager>(), keep_);
     RegisterByIid<IQWT_FLSD_CategoryManager>(factory.get(), makeCom<FakeRootManager<IQWT_FLSD_CategoryManager>>("FLSD"),
                                              keep_);
     auto company = makeCom<FakeCompanyManager>();

@@ -1,0 +1,368 @@
+#pragma once
+// Comprehensive-income withholding (wagetaxcore): the root category manager, the shared
+// declaration record, and the managers the category manager hands out (item managers,
+// declaration, schedules, export, previous-period amounts). Operations in slot order.
+#include <cstdint>
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/businessobject.h"
+#include "kernel/intf/servicefactory.h"
+#include "kernel/rtl/currency.h"
+#include "kernel/rtl/datetime.h"
+
+namespace qwt {
+
+// Declared with the income-item records and the calculation records.
+struct IQWT_YKYJ_TaxItems;
+struct IYKYJCalcItem;
+struct IYKYJPreviousTaxItems;
+
+// ---- declaration record ------------------------------------------------------------------------
+
+// The actions a declaration's state allows; ordinal n is bit n of TDeclareActions.
+enum class TDeclareAction : std::uint8_t { daDeclare, daFeedback, daCancel, daPay, daStartAmend, daRevokeAmend, daNull };
+using TDeclareActions = std::uint8_t;
+constexpr TDeclareActions declareActionBit(TDeclareAction a) {
+    return static_cast<TDeclareActions>(1u << static_cast<unsigned>(a));
+}
+
+// One declaration of one income family for one agent and income month. Writers store unchecked.
+struct IQWT_DeclareInfo : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{826FF7ED-F212-4BA9-8674-138896FFA500}");
+    using Parent = IBusinessObject;
+    virtual void GetWYSBH(std::string& out) = 0;
+    virtual void GetBBLB(std::string& out) = 0;  // the family's declaration kind ("SB0701", ...)
+    virtual std::int32_t GetKJYWRID() = 0;
+    virtual void GetSDYF(std::string& out) = 0;
+    virtual void GetKJYF(std::string& out) = 0;
+    virtual std::int32_t GetSBRS() = 0;
+    virtual std::int32_t GetSBRC() = 0;
+    virtual std::int32_t GetSBCS() = 0;
+    virtual std::int32_t GetSBBZ() = 0;
+    virtual std::int32_t GetZFBZ() = 0;
+    virtual TDateTime GetSBSJ() = 0;
+    virtual TDateTime GetFKSJ() = 0;
+    virtual std::int32_t GetSBLX() = 0;
+    virtual Currency GetSRE() = 0;
+    virtual Currency GetYNSE() = 0;
+    virtual Currency GetYINGKJSE() = 0;
+    virtual Currency GetYKJSE() = 0;
+    virtual Currency GetYBTSE() = 0;
+    virtual std::int32_t GetSBFKBZ() = 0;
+    virtual void GetSBFKXX(std::string& out) = 0;
+    virtual std::int32_t GetKKFKBZ() = 0;
+    virtual void GetKKFKXX(std::string& out) = 0;
+    virtual void GetZFPCH(std::string& out) = 0;
+    virtual void GetYZPZXH(std::string& out) = 0;
+    virtual TDeclareActions GetAllowedActions() = 0;
+    virtual void GetStatusText(std::string& out) = 0;
+    virtual void GetYHDZSPHM(std::string& out) = 0;
+    virtual void GetMD5BM(std::string& out) = 0;
+    virtual void SetWYSBH(const std::string& value) = 0;
+    virtual void SetKJYWRID(std::int32_t value) = 0;
+    virtual void SetSDYF(const std::string& value) = 0;
+    virtual void SetKJYF(const std::string& value) = 0;
+    virtual void SetSBRS(std::int32_t value) = 0;
+    virtual void SetSBRC(std::int32_t value) = 0;
+    virtual void SetSBCS(std::int32_t value) = 0;
+    virtual void SetSBBZ(std::int32_t value) = 0;
+    virtual void SetZFBZ(std::int32_t value) = 0;
+    virtual void SetSBSJ(TDateTime value) = 0;
+    virtual void SetFKSJ(TDateTime value) = 0;
+    virtual void SetSBLX(std::int32_t value) = 0;
+    virtual void SetSRE(Currency value) = 0;
+    virtual void SetYNSE(Currency value) = 0;
+    virtual void SetYINGKJSE(Currency value) = 0;
+    virtual void SetYKJSE(Currency value) = 0;
+    virtual void SetYBTSE(Currency value) = 0;
+    virtual void SetSBFKBZ(std::int32_t value) = 0;
+    virtual void SetSBFKXX(const std::string& value) = 0;
+    virtual void SetKKFKBZ(std::int32_t value) = 0;
+    virtual void SetKKFKXX(const std::string& value) = 0;
+    virtual void SetZFPCH(const std::string& value) = 0;
+    virtual void SetYZPZXH(const std::string& value) = 0;
+    virtual void SetYHDZSPHM(const std::string& value) = 0;
+    virtual void SetMD5BM(const std::string& value) = 0;
+    virtual void GetSBLSH(std::string& out) = 0;
+    virtual void SetSBLSH(const std::string& value) = 0;
+    virtual void GetYBLSH(std::string& out) = 0;
+    virtual void GetSBXH(std::string& out) = 0;
+    virtual void GetYSBLSH(std::string& out) = 0;
+    virtual std::int32_t GetSYBZ() = 0;
+    virtual void SetYBLSH(const std::string& value) = 0;
+    virtual void SetSBXH(const std::string& value) = 0;
+    virtual void SetYSBLSH(const std::string& value) = 0;
+    virtual void SetSYBZ(std::int32_t value) = 0;
+    virtual std::int32_t GetQDSY() = 0;  // always 1
+    virtual void SetQDSY(std::int32_t value) = 0;
+};
+
+// The list of declaration records. Typed forms beside those of IItems; SetItem with an index
+// outside the list changes nothing.
+struct IQWT_DeclareInfos : virtual IItems {
+    static constexpr Guid IID = Guid::parse("{213F6F10-AD07-499B-AAA4-2C4EE24EA657}");
+    using Parent = IItems;
+    using IItems::Add;
+    using IItems::GetItem;
+    using IItems::SetItem;
+    virtual int Add(IQWT_DeclareInfo* info) = 0;
+    virtual void GetItem(int index, ComPtr<IQWT_DeclareInfo>& out) = 0;  // none outside the list
+    virtual void SetItem(int index, IQWT_DeclareInfo* info) = 0;
+    virtual int IndexOfWYSBH(const std::string& wysbh) = 0;  // exact; -1 when none
+};
+
+// ---- item managers -----------------------------------------------------------------------------
+
+// The filter of an item manager's records; a new one covers the declaration month, with empty
+// texts, the smallest date and -1 (no filter) in SL.
+struct IQWT_YKYJ_TaxQueryCondition : virtual IQueryCondition {
+    static constexpr Guid IID = Guid::parse("{E0F67CFE-17DC-4467-8A0A-C91CA57AAB78}");
+    using Parent = IQueryCondition;
+    virtual void GetNSRID(std::string& out) = 0;
+    virtual void GetSDXM(std::string& out) = 0;
+    virtual void GetSDYF_Q(std::string& out) = 0;
+    virtual void GetSDYF_Z(std::string& out) = 0;
+    virtual void GetWYID(std::string& out) = 0;
+    virtual TDateTime GetQSRQ() = 0;
+    virtual TDateTime GetZZRQ() = 0;
+    virtual Currency GetSL() = 0;
+    virtual void SetNSRID(const std::string& value) = 0;
+    virtual void SetSDXM(const std::string& value) = 0;
+    virtual void SetSDYF_Q(const std::string& value) = 0;
+    virtual void SetSDYF_Z(const std::string& value) = 0;
+    virtual void SetWYID(const std::string& value) = 0;
+    virtual void SetQSRQ(TDateTime value) = 0;
+    virtual void SetZZRQ(TDateTime value) = 0;
+    virtual void SetSL(Currency value) = 0;
+};
+
+// One manager per comprehensive-income item. Integer results: 0 done, -1 with the reason in
+// the error information.
+struct IQWT_YKYJ_TaxItemManager : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{56C7CF95-AB28-47E1-B441-4E1DF7BC5402}");
+    using Parent = IBusinessObject;
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    virtual void GetTableName(std::string& out) = 0;    // the detail table ("QWT_YKYJ_GZXJB", ...)
+    virtual void GetItemCode(std::string& out) = 0;     // the income-item code
+    virtual void GetItemCaption(std::string& out) = 0;  // its display name
+    virtual std::int32_t GetRecordCount() = 0;          // records of the current month
+    virtual void NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) = 0;  // empty, bound to the table
+    virtual void NewTaxQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) = 0;
+    virtual std::int32_t LoadObjects(IQWT_YKYJ_TaxItems* items, IQWT_YKYJ_TaxQueryCondition* condition,
+                                     const std::string& options) = 0;
+    virtual std::int32_t ClearMemItems() = 0;  // empties the in-memory record lists
+};
+
+// Each item's own interface; the wage, continuous-labour and equity-incentive managers add
+// operations of their own with their managers.
+struct IQWT_YKYJ_TaxItemManagerGZXJ : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{CB589ECE-584C-4595-A43C-6B3F87337841}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerLWBC : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{FFAC7EC8-0175-4D96-B771-918A00B6D537}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerGCSD : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{777A3559-01BF-462D-971B-CBF0DF624EF1}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerTXQSYFSD : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{EB4AF757-5ECF-446F-B6F3-2552FBE067EB}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerQNJ : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{9DE73FDA-C700-4477-B051-33B4DB03C785}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerNJLQ : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{555AB13A-AB46-4C37-B734-14D855FC7F8B}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerTQTX : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{FF277458-F1C3-4E9F-AFE3-E2F6123D0860}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{08B04656-D881-4CB5-B151-E909833C1D5C}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerGQJL : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{9F5ABC74-EFAA-4156-BEDE-5A386AB9D51A}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerLWBCAccumulate : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{9199A135-E576-4BA9-8430-06E8D9B7A120}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerYQFZRSR : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{385C0360-62A7-4DE8-991C-96DD166C5D89}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerDWDJXZGSF : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{43048E0D-5DED-4D2D-9B60-2281E756FD7C}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerNTBC : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{BB5D7DD4-5408-41D1-BBF8-D46EAE73F1A4}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+struct IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ : virtual IQWT_YKYJ_TaxItemManager {
+    static constexpr Guid IID = Guid::parse("{4327709E-1D33-436A-8D1E-2ECBB2DBE816}");
+    using Parent = IQWT_YKYJ_TaxItemManager;
+};
+
+// The summary-item manager; its operations come with the summary records.
+struct IQWT_YKYJ_TaxItemManagerHZXM : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{0DEF7DE0-8065-4EF6-9A04-A45F636274E9}");
+    using Parent = IBusinessObject;
+};
+
+// ---- schedules, export, query --------------------------------------------------------------------
+
+struct IQWT_YKYJ_JMXXManager : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{8DF24AAF-AB2F-4496-885D-351DB3C30E56}");
+    using Parent = IBusinessObject;
+};
+struct IQWT_YKYJ_SYJKBXManager : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{F6909982-3231-4A47-A990-871E0B3666C1}");
+    using Parent = IBusinessObject;
+};
+struct IQWT_YKYJ_SYYLBXManager : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{3146E72D-F2F7-4BDA-9CB1-8AFDBAA3A1F2}");
+    using Parent = IBusinessObject;
+    // The monthly cap of the tax-deferred pension deduction: 1,000.00 with the flag set, else
+    // limited by the two amounts and never above 1,000.00.
+    virtual Currency GetSyylbxSx(bool fixedCap, Currency amount1, Currency amount2) = 0;
+};
+struct IQWT_YKYJ_ZBXZDDKManager : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{2764092C-6DFE-468A-AD8A-0CE30A2FD4BE}");
+    using Parent = IBusinessObject;
+};
+struct IQWT_YKYJ_ZBXSYJKBXManager : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{CEAB2BA9-D58B-4C55-AD80-42E7E707C364}");
+    using Parent = IBusinessObject;
+};
+struct IQWT_YKYJ_ZBXSYYLBXManager : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{7FB9EE17-5D9E-4AEA-8796-C780562F88DD}");
+    using Parent = IBusinessObject;
+};
+
+// The form export of every income family.
+struct IQWT_ExportMgr : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{1BE090DE-664F-492D-91AD-A4EA2AFEA28F}");
+};
+
+// The calculation-detail query.
+struct IQWT_YKYJ_QueryManager : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{CA02526A-AAFA-430F-B339-36433D2A244B}");
+    using Parent = IBusinessObject;
+    virtual std::int32_t QueryCalcItemMX(IYKYJCalcItem* item, std::string& out) = 0;  // JSON rows
+    virtual void GetLastError(ComPtr<IErrorInfo>& out) = 0;
+};
+
+// ---- declaration workflow ------------------------------------------------------------------------
+
+// The declaration manager of comprehensive income. Integer results: 0 done, -1 failed with the
+// reason in the error information, unless said otherwise. A null progress view is allowed.
+struct IYKYJDeclareManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{05E9BDA7-7BC4-43E1-8EC2-7931D667FC55}");
+    virtual std::int32_t Init() = 0;
+    virtual void GetSDYF(std::string& out) = 0;  // the income month it works on, "yyyyMM"
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    virtual void GetDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) = 0;  // the current month's record
+    virtual void SetSDYF(const std::string& sdyf) = 0;
+    virtual void NewDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) = 0;  // none on failure
+    virtual void NewDeclareInfos(ComPtr<IQWT_DeclareInfos>& out) = 0;
+    virtual std::int32_t SaveDeclareInfo(IQWT_DeclareInfo* info) = 0;
+    virtual void LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareInfo>& out) = 0;  // none when absent
+    virtual std::int32_t LoadDataList(std::int32_t unused, ComPtr<IQWT_DeclareInfos>& list) = 0;
+    virtual std::int32_t Declare(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
+    virtual std::int32_t FeedBack(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
+    virtual std::int32_t StartAmend(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
+    virtual std::int32_t RevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
+    virtual std::int32_t InvalidDeclare(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
+    virtual bool IsDeclared() = 0;
+    virtual bool CanDeclare() = 0;
+    virtual void ResetDeclareInfo() = 0;  // forgets the cached record; the next request loads it
+    virtual bool GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t unused) = 0;
+    virtual std::int32_t GenerateReport(IQWT_DeclareInfo* info, const std::string& fileName,
+                                        IProgressView* progress) = 0;
+    virtual std::int32_t CanDeclareEx(IProgressView* progress, const std::string& params) = 0;
+    virtual std::int32_t GetTaxPaymentResult(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
+    virtual std::int32_t LoadAllNsridListBySDYF(const std::string& sdyf, ComPtr<IStringList>& list,
+                                                IProgressView* progress) = 0;
+    // 0 for December or when the next month is not declared, 1 when it is, -1 on an error.
+    virtual std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo* info) = 0;
+    virtual void GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) = 0;
+};
+
+// The declaration sub-table manager, a service of its own.
+struct IQWT_YKYJ_SBCBManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{345CC4FC-6695-493B-9253-AF3BFE7FC563}");
+};
+
+// ---- calculation services ------------------------------------------------------------------------
+
+// Where the amounts of the earlier months of the year come from.
+enum class TTaxBaseSource : std::uint8_t { tbsLocal, tbsOnline };
+
+// The previous-period amounts of the current month (registered service).
+struct IYKYJPreviousTaxManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{3B83108F-6F1A-40AA-857B-951B44250C2D}");
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    virtual std::int32_t LoadData(ComPtr<IYKYJPreviousTaxItems>& items, IProgressView* progress) = 0;
+    // -1 failed; 0 stored; 1 stored with a warning in the error information.
+    virtual std::int32_t Download(const std::string& source, ComPtr<IYKYJPreviousTaxItems>& items,
+                                  IProgressView* progress) = 0;
+    virtual bool HasCurrentDataDownloaded() = 0;
+    virtual bool Summary(const std::string& sdxm, const std::string& field, Currency& value) = 0;
+    virtual TTaxBaseSource GetTaxBaseSource() = 0;
+    virtual void SetTaxBaseSource(TTaxBaseSource value) = 0;
+    virtual void ReSet() = 0;  // reads the chosen source again on next use
+    virtual std::int32_t HasTaxBaseChanged(const std::string& source, bool& changed, IProgressView* progress) = 0;
+};
+
+// The calculation manager (registered service); its operations come with the calculation engine.
+struct IYKYJTaxCalcManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{972B290D-71ED-4B56-8E55-90C86EC47CDC}");
+};
+
+// ---- root category manager -----------------------------------------------------------------------
+
+// The root service of comprehensive income: creates each manager on first request and hands out
+// the same one for the life of the library. ReSet (0 or -1) empties the item managers' memory,
+// the declaration manager's cached record and the previous-period source when the income month
+// or the company changes; it stays the first operation, the one every library calls.
+struct IQWT_YKYJ_CategoryManager : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{0688C2F6-B7AE-4D0F-9565-F680E8C8BF2E}");
+    using Parent = IBusinessObject;
+    virtual std::int32_t ReSet() = 0;
+    virtual void GetGZXJManager(ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ>& out) = 0;
+    virtual void GetLWBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerLWBC>& out) = 0;
+    virtual void GetGCSDManager(ComPtr<IQWT_YKYJ_TaxItemManagerGCSD>& out) = 0;
+    virtual void GetTXQSYFSDManager(ComPtr<IQWT_YKYJ_TaxItemManagerTXQSYFSD>& out) = 0;
+    virtual void GetJMXXManager(ComPtr<IQWT_YKYJ_JMXXManager>& out) = 0;
+    virtual void GetSYJKBXManager(ComPtr<IQWT_YKYJ_SYJKBXManager>& out) = 0;
+    virtual void GetSYYLBXManager(ComPtr<IQWT_YKYJ_SYYLBXManager>& out) = 0;
+    virtual void GetZBXZDDKManager(ComPtr<IQWT_YKYJ_ZBXZDDKManager>& out) = 0;
+    virtual void GetZBXSYJKBXManager(ComPtr<IQWT_YKYJ_ZBXSYJKBXManager>& out) = 0;
+    virtual void GetZBXSYYLBXManager(ComPtr<IQWT_YKYJ_ZBXSYYLBXManager>& out) = 0;
+    virtual void GetDeclareManager(ComPtr<IYKYJDeclareManager>& out) = 0;
+    virtual void GetQueryManager(ComPtr<IQWT_YKYJ_QueryManager>& out) = 0;
+    virtual void GetQNJManager(ComPtr<IQWT_YKYJ_TaxItemManagerQNJ>& out) = 0;
+    virtual void GetNJLQManager(ComPtr<IQWT_YKYJ_TaxItemManagerNJLQ>& out) = 0;
+    virtual void GetTQTXManager(ComPtr<IQWT_YKYJ_TaxItemManagerTQTX>& out) = 0;
+    virtual void GetJCLDHTYCXBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC>& out) = 0;
+    virtual void GetGQJLManager(ComPtr<IQWT_YKYJ_TaxItemManagerGQJL>& out) = 0;
+    virtual void GetAccumulateLWBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate>& out) = 0;
+    virtual void GetHZXMManager(ComPtr<IQWT_YKYJ_TaxItemManagerHZXM>& out) = 0;
+    virtual void GetYQFZRSRManager(ComPtr<IQWT_YKYJ_TaxItemManagerYQFZRSR>& out) = 0;
+    virtual void GetDWDJXZGSFManager(ComPtr<IQWT_YKYJ_TaxItemManagerDWDJXZGSF>& out) = 0;
+    virtual void GetNTBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerNTBC>& out) = 0;
+    virtual void GetExportManager(ComPtr<IQWT_ExportMgr>& out) = 0;
+    virtual void GetSSDYXSYYLJManager(ComPtr<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ>& out) = 0;
+};
+
+}  // namespace qwt

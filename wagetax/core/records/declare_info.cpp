@@ -1,0 +1,140 @@
+#include "wagetax/core/records/declare_info.h"
+
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+
+#include "kernel/rtl/format.h"
+#include "kernel/services.h"
+#include "wagetax/core/records/globalaccess.h"
+
+namespace qwt::wagetax {
+
+TDeclareActions TQWT_DeclareInfo::GetAllowedActions() {
+    const std::int32_t sbbz = ReadSBBZ();
+    const std::int32_t zfbz = ReadZFBZ();
+    const std::int32_t kkfkbz = ReadKKFKBZ();
+    TDeclareActions actions = 0;
+    if (sbbz != 2) actions |= declareActionBit(TDeclareAction::daDeclare);
+    if (ReadSBLX() == 1 && sbbz != 2) actions |= declareActionBit(TDeclareAction::daRevokeAmend);
+    if (sbbz == 2 && (zfbz == 2 || kkfkbz != 1)) actions |= declareActionBit(TDeclareAction::daFeedback);
+    if (sbbz == 2 && ReadSBFKBZ() == 3 && zfbz != 2) {
+        actions |= declareActionBit(TDeclareAction::daStartAmend);
+        if (kkfkbz == 0 || kkfkbz == 2 || kkfkbz == 3) actions |= declareActionBit(TDeclareAction::daCancel);
+        if (kkfkbz == 0) actions |= declareActionBit(TDeclareAction::daPay);
+    }
+    return actions;
+}
+
+void TQWT_DeclareInfo::GetStatusText(std::string& out) {
+    static constexpr const char* kPaymentTexts[] = {
+        "申报成功,待缴款",   "申报成功,缴款成功",   "申报成功,缴款失败",    "申报成功,无需缴款",
+        "申报成功,缴款已冻结", "申报成功,缴款处理中", "申报成功,缴款状态不明",
+    };
+    const std::int32_t sbbz = ReadSBBZ();
+    const std::int32_t sbfkbz = ReadSBFKBZ();
+    const std::int32_t zfbz = ReadZFBZ();
+    out.clear();
+    if (sbfkbz == 4) {
+        out = "申报失败";
+    } else if (sbbz == 0 || sbbz == 1) {
+        out = "待申报";
+    } else if (sbfkbz == 5) {
+        out = "申报处理中";
+    } else if (sbfkbz == 3) {
+        if (zfbz == -1 || zfbz == 2) {
+            out = "作废处理中";
+        } else if (zfbz == 0) {
+            out = "申报成功,作废失败";
+        } else if (zfbz == 1) {
+            out = "申报成功,作废成功";
+        } else {
+            const std::int32_t kkfkbz = ReadKKFKBZ();
+            if (kkfkbz >= 0 && kkfkbz <= 6) out = kPaymentTexts[kkfkbz];
+        }
+    } else if (sbfkbz == 0 && sbbz == 2) {
+        out = "申报待反馈";
+    }
+}
+
+int TQWT_DeclareInfos::Add(IQWT_DeclareInfo* info) { return TItems::Add(info); }
+
+void TQWT_DeclareInfos::GetItem(int index, ComPtr<IQWT_DeclareInfo>& out) {
+    out = queryAs<IQWT_DeclareInfo>(item(index));
+}
+
+void TQWT_DeclareInfos::SetItem(int index, IQWT_DeclareInfo* info) { TItems::SetItem(index, info); }
+
+int TQWT_DeclareInfos::IndexOfWYSBH(const std::string& wysbh) {
+    for (int i = 0; i < count(); ++i) {
+        auto info = queryAs<IQWT_DeclareInfo>(item(i));
+        if (!info) continue;
+        std::string id;
+        info->GetWYSBH(id);
+        if (id == wysbh) return i;
+    }
+    return -1;
+}
+
+std::string NewWYSBHAt(const std::string& kind, const std::string& agentCode, std::int32_t sblx, std::int32_t sbcs,
+                       TDateTime at) {
+    return Format("%s_%s_%s_%d_%s", kind, agentCode, formatDateTime("yyyymmddhhnnsszzz", at), sblx,
+                  FormatFloat("00", sbcs));
+}
+
+void NewWYSBH(const std::string& kind, const std::string& agentCode, std::int32_t sblx, std::int32_t sbcs,
+              std::string& out) {
+    out = NewWYSBHAt(kind, agentCode, sblx, sbcs, now());
+}
+
+void GetQueryFileName(IQWT_DeclareInfo* info, std::string& out) {
+    if (!info) throw std::invalid_argument("申报对象错误！");
+    ComPtr<ISubAppInfo> subApp;
+    GetSubAppInfo(subApp);
+    ComPtr<IKjywrInfo> agent;
+    GetKjywrInfo(agent);
+    if (!subApp || !agent) throw ServiceError("创建全局访问接口失败！");
+    std::string folder, kind, department, sdyf;
+    subApp->GetQueryDataPath(folder);
+    info->GetBBLB(kind);
+    agent->GetBMBH(department);
+    info->GetSDYF(sdyf);
+    out = folder + kind + "_" + std::to_string(agent->GetKJYWRID()) + "_" + department + "_" + sdyf + "_" +
+          std::to_string(info->GetSBCS()) + ".dat";
+}
+
+std::int32_t EncryptToQueryFile(IQWT_DeclareInfo* info, const std::string& sourceFile, std::string& message,
+                                std::int32_t flag) {
+    TraceScope trace("EncryptToQueryFile");
+    try {
+        if (!info) {
+            message = "申报对象错误！";
+            return -1;
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(sourceFile, ec)) {
+            message = "源文件不存在！";
+            return -1;
+        }
+        std::string target;
+        GetQueryFileName(info, target);
+        // A fresh user folder has no query-data folder yet.
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+        ComPtr<IGlobalVars> globals;
+        GetGlobalVars(globals);
+        std::string key;
+        globals->GetQueryFileKey(key);
+        ComPtr<IBaseFuncs> funcs;
+        GetGlobalBaseFuncs(funcs);
+        if (!funcs || !funcs->CommonEncryptFile(sourceFile, target, key, flag)) {
+            message = "系统异常，加密报文失败。";
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        LogError(std::string("[EncryptToQueryFile]") + e.what());
+        return -1;
+    }
+}
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,30 @@
+#pragma once
+// The host's base functions as the withholding core calls them: rounding of amounts, the text of
+// a Boolean, key-value texts and the staff-number comparison. All go through the global
+// variables' base functions and raise ServiceError when those cannot be reached.
+#include <string>
+
+#include "kernel/rtl/currency.h"
+
+namespace qwt::wagetax {
+
+// The amount rounded to `digits` decimals (0..4) by the host's rounding operation, which works
+// on the value in currency units; the result is exact to the cent.
+Currency RoundMoney(Currency value, int digits = 2);
+// The same for a derived value in currency units (an exact product such as 20 % of an amount).
+Currency RoundAmount(double units, int digits = 2);
+
+// The host's text of a Boolean ("1" / "0").
+std::string BoolText(bool value);
+
+// Key-value texts "KEY=value;KEY=value;" (keys compare without case).
+std::string ParamOf(const std::string& params, const std::string& key);
+void SetParam(std::string& params, const std::string& key, const std::string& value);
+bool HasParam(const std::string& params, const std::string& key);
+// Removes every pair of the key; the other pairs stay as written.
+void DeleteParam(std::string& params, const std::string& key);
+
+// Staff numbers in the host's order: below, at or above 0.
+int CompareStaffNumbers(const std::string& a, const std::string& b);
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,235 @@
+#include "wagetax/core/records/taxitem.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "wagetax/core/records/hostfuncs.h"
+
+namespace qwt::wagetax {
+
+// ---- deduction sub-objects ------------------------------------------------------------------
+
+void TQWT_YKYJ_BQZXKC::Clear() { jbylaobxf_ = jbylbxf_ = sybxf_ = zfgjj_ = Currency(); }
+
+void TQWT_YKYJ_BQZXFJKC::Clear() { znjyzc_ = dbylzc_ = jxjyzc_ = zfdklxzc_ = zfzjzc_ = sylrzc_ = Currency(); }
+
+void TQWT_YKYJ_BQQTKC::Clear() { nj_ = qt_ = syjkbx_ = syylbx_ = yxkcdsf_ = zycb_ = Currency(); }
+
+Currency TQWT_YKYJ_BQQTKC::total() const {
+    Currency sum = nj_ + qt_ + syjkbx_ + syylbx_ + yxkcdsf_ + zycb_;
+    if (tjjcfy_) sum += jcfy_;
+    return sum;
+}
+
+// ---- the record -------------------------------------------------------------------------------
+
+namespace {
+
+ComPtr<ISDXMCodeDict> incomeItems() {
+    ComPtr<ISDXMCodeDict> dict;
+    GetCodeDictService()->GetSDXMCodeDict(dict);
+    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
+    return dict;
+}
+
+std::string code(ISDXMCodeDict* dict, void (ISDXMCodeDict::*reader)(std::string&)) {
+    std::string out;
+    (dict->*reader)(out);
+    return out;
+}
+
+// The continuous labour kinds, whose expense and income rules differ from one-off labour.
+bool isContinuousLabour(ISDXMCodeDict* dict, const std::string& sdxm) {
+    return sameText(sdxm, code(dict, &ISDXMCodeDict::Get0402DM)) ||
+           sameText(sdxm, code(dict, &ISDXMCodeDict::Get0403DM)) ||
+           sameText(sdxm, code(dict, &ISDXMCodeDict::Get0489DM));
+}
+
+std::string itemText(const char* caption, const char* pattern) { return Format(pattern, caption); }
+
+constexpr const char* TooLarge = "项目[%s]数据超过了最大范围，请检查！";
+constexpr const char* Negative = "项目[%s]不能小于零！";
+
+}  // namespace
+
+void TQWT_YKYJ_TaxItem::CopyFrom(IBusinessObject* source) {
+    TBusinessObject::CopyFrom(source);
+    auto other = queryAs<IQWT_YKYJ_TaxItem>(source);
+    if (!other) return;
+    ComPtr<INsrItem> item;
+    other->GetNsrItem(item);
+    nsrItem_ = item;
+}
+
+ComPtr<INsrItem> TQWT_YKYJ_TaxItem::payee() const {
+    if (!nsrItem_ && lookup_ && !lookupTried_) {
+        ComPtr<INsrItem> found;
+        lookup_(nsrid_, found);
+        nsrItem_ = found;
+        lookupTried_ = true;
+    }
+    return nsrItem_;
+}
+
+std::string TQWT_YKYJ_TaxItem::throughPayee(const std::string& own, void (INsrItem::*reader)(std::string&)) const {
+    std::string out = own;
+    if (auto p = payee()) (p.get()->*reader)(out);
+    return out;
+}
+
+void TQWT_YKYJ_TaxItem::SetNsrItem(INsrItem* item) {
+    nsrItem_ = item;
+    if (!item) lookupTried_ = false;
+}
+
+void TQWT_YKYJ_TaxItem::SetNSRID(const std::string& v) {
+    if (v != nsrid_) nsrid_ = v;
+    if (nsrItem_) {
+        std::string held;
+        nsrItem_->GetNSRID(held);
+        if (!sameText(held, v)) {
+            nsrItem_ = nullptr;
+            lookupTried_ = false;
+        }
+    }
+}
+
+void TQWT_YKYJ_TaxItem::GetKey(std::string& out) {
+    out = Format("%d_%s_%s_%s", kjywrid_, nsridText(), sdyf_, sdxm_);
+}
+
+void TQWT_YKYJ_TaxItem::Reset() {
+    errorMsg_.clear();
+    sdxm_.clear();
+    sre_ = mssd_ = jmse_ = ykjse_ = Currency();
+    lookup_ = nullptr;
+}
+
+namespace {
+// The host's functions are gone only while the program shuts down; nothing may escape the
+// record's interface then, so the failure is logged under the operation's name.
+template <class F, class R>
+R guarded(const char* operation, R fallback, F&& f) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TQWT_YKYJ_TaxItem.") + operation + "]" + e.what());
+        return fallback;
+    }
+}
+}  // namespace
+
+void TQWT_YKYJ_TaxItem::SetTagValue(const std::string& key, const std::string& value) {
+    guarded("SetTagValue", 0, [&] { return SetParam(tag_, key, value), 0; });
+}
+void TQWT_YKYJ_TaxItem::GetTagValue(const std::string& key, std::string& out) {
+    out = guarded("GetTagValue", std::string(), [&] { return ParamOf(tag_, key); });
+}
+bool TQWT_YKYJ_TaxItem::HasTagValue(const std::string& key) {
+    return guarded("HasTagValue", false, [&] { return HasParam(tag_, key); });
+}
+void TQWT_YKYJ_TaxItem::DeleteTagValue(const std::string& key) { DeleteParam(tag_, key); }
+
+void TQWT_YKYJ_TaxItem::AddError(const std::string& propName, const std::string& message, const std::string& rowId,
+                                 bool hint, bool confirm) {
+    nlohmann::ordered_json entry;
+    entry["PropName"] = propName;
+    entry["RowId"] = rowId;
+    entry["ErrorMsg"] = message;
+    if (hint) {
+        entry["Type"] = "Hint";
+        if (confirm) entry["HintConfirm"] = guarded("AddError", std::string("1"), [] { return BoolText(true); });
+    } else {
+        entry["Type"] = "Error";
+    }
+    // A text that is no array of ours (written through the plain writer) is not lost: it stays
+    // as the first message of the new array.
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    if (!errorMsg_.empty()) {
+        auto parsed = nlohmann::ordered_json::parse(errorMsg_, nullptr, false);
+        if (parsed.is_array()) {
+            list = std::move(parsed);
+        } else {
+            nlohmann::ordered_json kept;
+            kept["PropName"] = "";
+            kept["RowId"] = rowId;
+            kept["ErrorMsg"] = errorMsg_;
+            kept["Type"] = "Error";
+            list.push_back(std::move(kept));
+        }
+    }
+    list.push_back(std::move(entry));
+    errorMsg_ = list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool TQWT_YKYJ_TaxItem::HasError() {
+    if (errorMsg_.empty()) return false;
+    auto parsed = nlohmann::json::parse(errorMsg_, nullptr, false);
+    if (!parsed.is_array()) return true;  // a text that is no list of ours tells of a failure
+    for (const auto& e : parsed)
+        if (e.is_object() && e.value("Type", std::string()) == "Error") return true;
+    return false;
+}
+
+std::int32_t TQWT_YKYJ_TaxItem::Verify(const std::string& rowId) {
+    TraceScope trace("TQWT_YKYJ_TaxItem.Verify");
+    return verifyCommon(rowId);
+}
+
+std::int32_t TQWT_YKYJ_TaxItem::verifyCommon(const std::string& rowIdIn) {
+    errorMsg_.clear();
+    const std::string rowId = messageRowId(rowIdIn);
+    std::int32_t result = 0;
+    auto fail = [&](const char* prop, const std::string& msg) {
+        AddError(prop, msg, rowId, false, false);
+        result = -1;
+    };
+    try {
+        if (!nsrItem_) fail("XM", "纳税人信息不全，系统不能保存，请检查。");
+        if (zzrq_.value < qsrq_.value) fail("QSRQ", "所得起始日期不能大于所得终止日期。");
+        if (sre_ > MaxRecordAmount) fail("SRE", itemText("收入", TooLarge));
+
+        auto dict = incomeItems();
+        const bool mayBeZero = sdxm_ == code(dict.get(), &ISDXMCodeDict::Get0101DM) ||
+                               isContinuousLabour(dict.get(), sdxm_) ||
+                               sameText(sdxm_, code(dict.get(), &ISDXMCodeDict::Get0109DM));
+        if (mayBeZero) {
+            if (sre_ < Currency()) fail("SRE", "收入不能小于零，请检查。");
+        } else if (sre_ <= Currency()) {
+            fail("SRE", "收入不能小于等于零，请检查。");
+        }
+        if (!sameText(sdxm_, code(dict.get(), &ISDXMCodeDict::Get0109DM)) && mssd_ > sre_)
+            fail("MSSD", "免税收入不能大于收入，请检查。");
+        if (mssd_ > MaxRecordAmount) fail("MSSD", itemText("免税收入", TooLarge));
+        if (mssd_ < Currency()) fail("MSSD", itemText("免税收入", Negative));
+        if (zykcdjze_ < Currency()) fail("ZYKCDJZE", itemText("准予扣除的捐赠额", Negative));
+        if (zykcdjze_ > MaxRecordAmount) fail("ZYKCDJZE", itemText("准予扣除的捐赠额", TooLarge));
+        if (jmse_ > MaxRecordAmount) fail("JMSE", itemText("减免税额", TooLarge));
+        if (jmse_ < Currency()) fail("JMSE", itemText("减免税额", Negative));
+        if (ykjse_ > MaxRecordAmount) fail("YKJSE", itemText("已缴税额", TooLarge));
+        if (ykjse_ < Currency()) fail("YKJSE", itemText("已缴税额", Negative));
+    } catch (const std::exception& e) {
+        LogError(std::string("[TQWT_YKYJ_TaxItem.Verify]") + e.what());
+    }
+    return result;
+}
+
+Currency TQWT_YKYJ_TaxItem::GetDefaultFY() {
+    return guarded("GetDefaultFY", Currency(), [this] { return defaultFY(); });
+}
+
+Currency TQWT_YKYJ_TaxItem::defaultFY() {
+    if (sre_.isZero()) return Currency();
+    // 20 % in units, from the exact integer so that the host rounds the true value (a fifth of
+    // four decimals needs five).
+    const double fifth = static_cast<double>(sre_.raw() * 2) / 100000.0;
+    if (isContinuousLabour(incomeItems().get(), sdxm_)) return RoundAmount(fifth, 2);
+    if (sre_ > Currency::fromInt(4000)) return RoundAmount(fifth, 2);
+    return Currency::fromInt(800);
+}
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,134 @@
+// How the library reaches its services: cached getters, guarded getters of other libraries'
+// services, the shortcuts to the global variables and the creators of fresh kernel objects.
+#include <gtest/gtest.h>
+
+#include "kernel/bo/items.h"
+#include "kernel/services.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace qwt::wagetax::test {
+namespace {
+
+class AccessTest : public ::testing::Test {
+protected:
+    void SetUp() override { QWT_REQUIRE_WTENV(); }
+};
+
+TEST_F(AccessTest, GettersHandOutTheSameRegisteredInstances) {
+    ComPtr<IGlobalVars> gv1, gv2;
+    GetGlobalVars(gv1);
+    GetGlobalVars(gv2);
+    ASSERT_TRUE(gv1);
+    EXPECT_EQ(gv1.get(), gv2.get());
+    // The instance the factory holds is the one handed out.
+    ComPtr<IInterface> live;
+    GetServiceFactory()->GetService(IGlobalVars::IID, live);
+    EXPECT_EQ(live.as<IGlobalVars>().get(), gv1.get());
+
+    ComPtr<ITaxNsrManager> m1, m2;
+    GetTaxNsrManager(m1);
+    GetTaxNsrManager(m2);
+    ASSERT_TRUE(m1);
+    EXPECT_EQ(m1.get(), m2.get());
+
+    ComPtr<IBaseFuncs> bf1, bf2;
+    GetBaseFuncs(bf1);
+    GetGlobalBaseFuncs(bf2);
+    ASSERT_TRUE(bf1);
+    EXPECT_TRUE(bf2);
+}
+
+TEST_F(AccessTest, ServicesNoLibraryOffersYieldNoneWithoutRaising) {
+    ComPtr<IInterface> sbcb;
+    EXPECT_NO_THROW(GetYKYJSBCBManager(sbcb));
+    EXPECT_FALSE(sbcb);
+    ComPtr<ICZYManager> czy;  // appcore is not loaded here
+    EXPECT_NO_THROW(GetCZYManager(czy));
+    EXPECT_FALSE(czy);
+}
+
+TEST_F(AccessTest, ServiceAnotherLibraryRegisteredIsTakenAsItIs) {
+    // Another library's service, registered live before the first request.
+    auto op = makeCom<TItems>();
+    GetServiceFactory()->RegisterService(Jcfy6wManagerIID, static_cast<IItems*>(op.get()));
+    ComPtr<IInterface> got;
+    GetJcfy6wManager(got);
+    ASSERT_TRUE(got);
+    ComPtr<IItems> typed;
+    As(got, typed);
+    EXPECT_EQ(typed.get(), static_cast<IItems*>(op.get()));
+}
+
+TEST_F(AccessTest, ShortcutsReachTheMembersOfTheGlobalVariables) {
+    ComPtr<IDBMechanism> db;
+    GetDBMechanism(db);
+    EXPECT_TRUE(db);
+    ComPtr<IKjywrInfo> agent;
+    GetKjywrInfo(agent);
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->GetKJYWRID(), WtEnv::AgentId);
+    ComPtr<ISystemBusinessInfo> periods;
+    GetSystemBusinessInfo(periods);
+    ASSERT_TRUE(periods);
+    std::string sdyf;
+    periods->GetSDYF(sdyf);
+    EXPECT_EQ(sdyf, WtEnv::Month);
+    ComPtr<ISubAppInfo> app;
+    GetSubAppInfo(app);
+    EXPECT_TRUE(app);
+    ComPtr<ISysConfig> sys;
+    GetSysConfig(sys);
+    EXPECT_TRUE(sys);
+    ComPtr<IUserConfig> user;
+    GetUserConfig(user);
+    EXPECT_TRUE(user);
+    ComPtr<IDBQuery> shared;
+    EXPECT_NO_THROW(GetDBQuery(shared));
+}
+
+TEST_F(AccessTest, CreatorsMakeFreshObjectsEachTime) {
+    ComPtr<IColumnInfos> c1, c2;
+    NewColumnInfos(c1);
+    NewColumnInfos(c2);
+    ASSERT_TRUE(c1);  // although asked for under the item list's GUID
+    EXPECT_NE(c1.get(), c2.get());
+    ComPtr<IPageInfo> page;
+    NewPageInfo(page);
+    EXPECT_TRUE(page);
+    ComPtr<IExportInfo> exp;
+    NewExportInfo(exp);
+    EXPECT_TRUE(exp);
+    ComPtr<IErrorInfo> e1, e2;
+    CreateErrorInfo(e1);
+    CreateErrorInfo(e2);
+    ASSERT_TRUE(e1);
+    EXPECT_NE(e1.get(), e2.get());
+}
+
+TEST_F(AccessTest, HostFunctionsRoundAndKeepKeyValues) {
+    struct Case {
+        const char* in;
+        int digits;
+        const char* out;
+    } cases[] = {{"2.675", 2, "2.68"}, {"-2.675", 2, "-2.68"}, {"800.0049", 2, "800"}, {"1.0005", 3, "1.001"},
+                 {"9999999999.995", 2, "10000000000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundMoney(*Currency::parse(c.in), c.digits), *Currency::parse(c.out)) << c.in;
+    std::string params = "A=1;SAVETYPE=INSERT;B=2;";
+    SetParam(params, "C", "3");
+    EXPECT_EQ(ParamOf(params, "savetype"), "INSERT");
+    DeleteParam(params, "SaveType");
+    EXPECT_EQ(params, "A=1;B=2;C=3;");
+    EXPECT_FALSE(HasParam(params, "SAVETYPE"));
+    DeleteParam(params, "A");
+    DeleteParam(params, "NONE");
+    EXPECT_EQ(params, "B=2;C=3;");
+    EXPECT_EQ(BoolText(true), "1");
+    EXPECT_EQ(BoolText(false), "0");
+    EXPECT_LT(CompareStaffNumbers("9", "10"), 0);
+}
+
+}  // namespace
+}  // namespace qwt::wagetax::test

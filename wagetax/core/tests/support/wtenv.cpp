@@ -1,0 +1,189 @@
+#include "wagetax/core/tests/support/wtenv.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "kernel/tests/support/test_host.h"
+#include "platform/hostsvc/base/register.h"
+#include "platform/hostsvc/excel/register.h"
+#include "platform/hostsvc/http/register.h"
+
+namespace qwt::wagetax::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_tempRoot;
+
+void removeAtExit() {
+    if (g_tempRoot.empty()) return;
+    std::error_code ec;
+    fs::remove_all(g_tempRoot, ec);
+}
+
+std::map<std::string, ComPtr<INsrItem>>& lookupPayees() {
+    static std::map<std::string, ComPtr<INsrItem>> payees;
+    return payees;
+}
+int g_lookupCalls = 0;
+
+}  // namespace
+
+WtEnv& WtEnv::get() {
+    static WtEnv* env = new WtEnv();  // lives for the process: the factory keeps its services
+    return *env;
+}
+
+WtEnv::WtEnv() {
+    try {
+        start();
+    } catch (const std::exception& e) {
+        error_ = e.what();
+    }
+}
+
+void WtEnv::start() {
+    char pattern[] = "/tmp/qwtwtXXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("无法创建临时目录");
+    tempRoot_ = pattern;
+    g_tempRoot = tempRoot_;
+    std::atexit(removeAtExit);
+    setenv("QWT_LOCK_DIR", tempRoot_.c_str(), 1);
+    programFolder_ = tempRoot_ + "/app/";
+    fs::copy(qwt::test::appDir(), programFolder_, fs::copy_options::recursive);
+
+    auto& host = qwt::test::TestHost::start();
+    auto f = host.factory();
+    if (!f) throw std::runtime_error("服务工厂未启动");
+    RegisterBaseServices(f.get(), programFolder_);
+    RegisterHttpClient(f.get(), programFolder_);
+    RegisterExcelService(f.get());
+    if (!f->LoadModule(programFolder_ + "globalsvc.so")) throw std::runtime_error("无法加载 globalsvc.so");
+    if (!f->LoadModule(programFolder_ + "payeecore.so")) throw std::runtime_error("无法加载 payeecore.so");
+    globalVars_ = GetGlobalVars();
+    if (!globalVars_) throw std::runtime_error("无法取得全局访问接口");
+    if (globalVars_->Init("") != 0) {
+        ComPtr<IErrorInfo> e;
+        globalVars_->GetErrorInfo(e);
+        std::string msg;
+        if (e) e->GetErrorMsg(msg);
+        throw std::runtime_error("全局访问接口初始化失败：" + msg);
+    }
+    resetDefaults();
+    loadIncomeItems();
+}
+
+void WtEnv::loadIncomeItems() const {
+    // The income-item dictionary knows the labour sub-items only once the agent's rules are in
+    // the database, as after the first download.
+    auto database = db();
+    if (!database) throw std::runtime_error("无法取得数据库连接");
+    ComPtr<IDBCommand> cmd;
+    database->NewCommand(0, cmd);
+    if (!cmd) throw std::runtime_error("无法创建数据库命令");
+    cmd->BindText(1, R"({"sdxm":[]})");
+    cmd->BindText(2, "sdxxGz");
+    cmd->BindInt64(3, AgentId);
+    cmd->BindText(4, "2024-01-01");
+    if (!cmd->ExecSQL("INSERT OR REPLACE INTO PZB_NEW (GZXX, LXID, Kjywrid, GXSJ) VALUES (?, ?, ?, ?)"))
+        throw std::runtime_error("无法写入所得项目规则");
+    ComPtr<ISDXMCodeDict> dict;
+    GetCodeDictService()->GetSDXMCodeDict(dict);
+    if (!dict || dict->UpdateDict(0) != 0) throw std::runtime_error("所得项目字典加载失败");
+}
+
+ComPtr<IDBMechanism> WtEnv::db() const {
+    ComPtr<IDBMechanism> db;
+    if (globalVars_) globalVars_->GetGlobalDBMechanism(db);
+    return db;
+}
+
+ComPtr<ITaxNsrManager> WtEnv::payees() const { return GetTaxNsrManager(); }
+
+void WtEnv::useAgent(std::int32_t id, const std::string& code) const {
+    ComPtr<IKjywrInfo> agent;
+    globalVars_->NewKjywrInfo(agent);
+    if (!agent) throw std::runtime_error("无法创建扣缴义务人");
+    agent->SetKJYWRID(id);
+    agent->SetKJYWRBM(code);
+    globalVars_->SetKjywrInfo(agent.get());
+}
+
+void WtEnv::setMonths(const std::string& kjyf, const std::string& sdyf) const {
+    ComPtr<ISystemBusinessInfo> periods;
+    globalVars_->GetGlobalSystemBusinessInfo(periods);
+    if (!periods) throw std::runtime_error("无法取得所属期信息");
+    periods->SetKJYF(kjyf);
+    periods->SetSDYF(sdyf);
+}
+
+void WtEnv::resetDefaults() const {
+    useAgent(AgentId, AgentCode);
+    setMonths("201902", Month);
+    ClearLookupPayees();
+}
+
+bool WtEnv::loadWagetaxCore() const {
+    auto f = GetServiceFactory();
+    return f && f->LoadModule(programFolder_ + "wagetaxcore.so");
+}
+
+ComPtr<INsrItem> NewPayee(const std::string& nsrid, const std::string& xm, const std::string& gh,
+                          const std::string& zzlx, const std::string& zzhm) {
+    auto m = WtEnv::get().payees();
+    if (!m) throw std::runtime_error("无法取得纳税人管理接口");
+    ComPtr<INsrItem> item;
+    m->NewNsrItem(item);
+    if (!item) throw std::runtime_error("无法创建纳税人");
+    item->SetNSRID(nsrid);
+    item->SetXM(xm);
+    item->SetGH(gh);
+    item->SetZZLX(zzlx);
+    item->SetZZHM(zzhm);
+    item->SetGJ("156");
+    return item;
+}
+
+ComPtr<TTestTaxItem> NewRecord(INsrItem* payee, const std::string& sdxm, Currency sre) {
+    auto r = makeCom<TTestTaxItem>();
+    r->SetKJYWRID(WtEnv::AgentId);
+    r->SetSDYF(WtEnv::Month);
+    r->SetKJYF("201902");
+    r->SetSDXM(sdxm);
+    r->SetSRE(sre);
+    if (payee) {
+        std::string id;
+        payee->GetNSRID(id);
+        r->SetNSRID(id);
+        r->SetNsrItem(payee);
+    }
+    return r;
+}
+
+void RegisterLookupPayee(INsrItem* payee) {
+    std::string id;
+    payee->GetNSRID(id);
+    lookupPayees()[upperCase(id)] = payee;
+}
+
+void ClearLookupPayees() {
+    lookupPayees().clear();
+    g_lookupCalls = 0;
+}
+
+int LookupCalls() { return g_lookupCalls; }
+
+void LookupPayee(const std::string& nsrid, ComPtr<INsrItem>& out) {
+    ++g_lookupCalls;
+    auto it = lookupPayees().find(upperCase(nsrid));
+    out = it == lookupPayees().end() ? nullptr : it->second;
+}
+
+}  // namespace qwt::wagetax::test

@@ -1,0 +1,83 @@
+#pragma once
+// The environment of the withholding core's tests: the test host with the service factory and
+// the host's base services, globalsvc (global variables, code dictionaries, the database
+// component on the program folder's encrypted database) and payeecore, all started on a copy of
+// the program folder, with an agent and months set and the income-item dictionary loaded from
+// the agent's rules. One environment per test process.
+#include <cstdint>
+#include <string>
+
+#include "kernel/intf/db.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/payees.h"
+#include "kernel/intf/ykyjrecords.h"
+#include "wagetax/core/records/taxitem.h"
+
+namespace qwt::wagetax::test {
+
+class WtEnv {
+public:
+    static constexpr std::int32_t AgentId = 12;
+    static constexpr const char* AgentCode = "KJ0012";
+    static constexpr const char* Month = "201901";
+
+    // Starts everything on first use; a failure to start is reported by ok() and error().
+    static WtEnv& get();
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    const std::string& programFolder() const { return programFolder_; }  // ends with "/"
+    IGlobalVars* globalVars() const { return globalVars_.get(); }
+    ComPtr<IDBMechanism> db() const;
+    ComPtr<ITaxNsrManager> payees() const;
+
+    // Makes an agent current, as the company management does after a login.
+    void useAgent(std::int32_t id, const std::string& code) const;
+    // The withholding and income months of the system business information.
+    void setMonths(const std::string& kjyf, const std::string& sdyf) const;
+    // Back to the agent and months every test starts from.
+    void resetDefaults() const;
+
+    // Loads wagetaxcore.so of the program folder into the factory.
+    bool loadWagetaxCore() const;
+
+private:
+    WtEnv();
+    void start();
+    void loadIncomeItems() const;
+
+    std::string error_;
+    std::string tempRoot_;
+    std::string programFolder_;
+    ComPtr<IGlobalVars> globalVars_;
+};
+
+// Fails the current test when the environment could not start, else resets its defaults.
+#define QWT_REQUIRE_WTENV()                                                                          \
+    do {                                                                                             \
+        ASSERT_TRUE(::qwt::wagetax::test::WtEnv::get().ok()) << ::qwt::wagetax::test::WtEnv::get().error(); \
+        ::qwt::wagetax::test::WtEnv::get().resetDefaults();                                          \
+    } while (0)
+
+// An income-item record with nothing of its own to derive.
+class TTestTaxItem : public TQWT_YKYJ_TaxItem {
+    QWT_CLASS_NAME(TTestTaxItem)
+public:
+    void Calc(const std::string&) override { ++calcCalls; }
+    int calcCalls = 0;
+};
+
+// A payee record of the staff register (not saved).
+ComPtr<INsrItem> NewPayee(const std::string& nsrid, const std::string& xm, const std::string& gh = "",
+                          const std::string& zzlx = "201", const std::string& zzhm = "110101199003070011");
+
+// A record of the agent and month of the environment for a payee record (may be none).
+ComPtr<TTestTaxItem> NewRecord(INsrItem* payee, const std::string& sdxm, Currency sre);
+
+// Payee look-up for records: answers the payees registered here and counts its calls.
+void RegisterLookupPayee(INsrItem* payee);
+void ClearLookupPayees();
+int LookupCalls();
+void LookupPayee(const std::string& nsrid, ComPtr<INsrItem>& out);
+
+}  // namespace qwt::wagetax::test
