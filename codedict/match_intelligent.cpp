@@ -130,8 +130,11 @@ TMatchDictItem* TInterLigentMatchDict::match(const std::string& header) {
         item->SetMatchKind(pass);
         return item;
     };
+    // An item whose mapping the agent removed holds no caption to match: neither the marker
+    // itself nor an empty header may bring the unmapped field back.
     for (auto& item : items_)
-        if (sameText(item->mappedCaption(), header)) return found(item.get(), 1);
+        if (item->userCaption() != kRemovedMapping && sameText(item->userCaption(), header))
+            return found(item.get(), 1);
     for (auto& item : items_)
         if (sameText(item->baseCaption(), header)) return found(item.get(), 2);
     for (auto& item : items_)

@@ -216,6 +216,9 @@ TEST_F(MatchDict, LoadingItemsAndCaptions) {
     auto empty = match("");
     EXPECT_EQ(fieldOf(empty.get()), "XM");
     EXPECT_EQ(empty->GetMatchKind(), 1);
+    // A field the agent unmapped has a mapping (the marker), so the empty header passes it by.
+    dict_->SetUserMapping("姓名", "名字", "BZ");
+    EXPECT_EQ(fieldOf(match("").get()), "SR");
 
     // A missing or broken file leaves the fields as they were.
     EXPECT_FALSE(dict_->LoadDict(dir_ + "none.xml"));

@@ -3,4 +3,6 @@
 <ServiceConfig>
   <Module Path="globalsvc.so"/>
   <Module Path="payeecore.so"/>
+  <Module Path="appcore.so"/>
+  <Module Path="wagetaxcore.so"/>
 </ServiceConfig>

@@ -10,6 +10,7 @@
 
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/intf/operator.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/services.h"
 #include "platform/hostsvc/base/register.h"
@@ -95,11 +96,19 @@ int main(int argc, char** argv) {
             {"IImportInfo", IImportInfo::IID, IImportInfo::IID},
             {"IExportInfo", IExportInfo::IID, IExportInfo::IID},
             {"IGlobalVars", IGlobalVars::IID, IGlobalVars::IID},
+            {"ITaxNsrManager", ITaxNsrManager::IID, ITaxNsrManager::IID},
+            {"IDKDJCompanyManager", IDKDJCompanyManager::IID, IDKDJCompanyManager::IID},
+            {"IIdentityManager", IIdentityManager::IID, IIdentityManager::IID},
+            {"ISBMMManager", ISBMMManager::IID, ISBMMManager::IID},
+            {"ICZYManager", ICZYManager::IID, ICZYManager::IID},
+            {"IMenuManager", IMenuManager::IID, IMenuManager::IID},
+            {"IColumnSetManager", IColumnSetManager::IID, IColumnSetManager::IID},
+            {"IQWT_YKYJ_CategoryManager", IQWT_YKYJ_CategoryManager::IID, IQWT_YKYJ_CategoryManager::IID},
         };
         for (const auto& p : probes) {
             ComPtr<IInterface> inst;
             bool ok = f->CreateService(p.registry.toString(), p.iid, inst) && inst;
-            std::printf("%-14s %s %s\n", p.name, p.registry.toString().c_str(), ok ? "OK" : "FAILED");
+            std::printf("%-26s %s %s\n", p.name, p.registry.toString().c_str(), ok ? "OK" : "FAILED");
             if (!ok) rc = 1;
         }
         if (rc == 0 && argc > 2 && std::string(argv[2]) == "--init") rc = startGlobalVars();
