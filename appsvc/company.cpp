@@ -503,12 +503,26 @@ std::int32_t TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company, bool del
         ensureTables(db.get());
         const std::string bm = textOf(company, &IKjywrInfo::GetKJYWRBM);
         Transaction trans(db.get());
-        execBound(db.get(), "DELETE FROM KJYWRXXBMFB WHERE KJYWRID = ?", [&](IDBCommand* c) { c->BindInt64(1, id); });
-        // The agent row goes with its last department.
-        const std::string left = scalar(db.get(), "SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ?",
-                                         [&](IDBQuery* q) { q->BindText(1, bm); });
-        if (left == "0" || left.empty())
-            execBound(db.get(), "DELETE FROM KJYWRXXB WHERE KJYWRBM = ?", [&](IDBCommand* c) { c->BindText(1, bm); });
+        if (!deleteData) {
+            // The company's data stay, so its rows stay too, marked invalid: its id is then never
+            // handed to another company (ids count up from the highest stored), and registering
+            // the same number again brings the company back with its data.
+            execBound(db.get(), "UPDATE KJYWRXXBMFB SET YXBZ = 0 WHERE KJYWRID = ?",
+                      [&](IDBCommand* c) { c->BindInt64(1, id); });
+            const std::string valid =
+                scalar(db.get(), "SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ? AND YXBZ <> 0",
+                       [&](IDBQuery* q) { q->BindText(1, bm); });
+            if (valid == "0" || valid.empty())
+                execBound(db.get(), "UPDATE KJYWRXXB SET YXBZ = 0 WHERE KJYWRBM = ?",
+                          [&](IDBCommand* c) { c->BindText(1, bm); });
+        } else {
+            execBound(db.get(), "DELETE FROM KJYWRXXBMFB WHERE KJYWRID = ?", [&](IDBCommand* c) { c->BindInt64(1, id); });
+            // The agent row goes with its last department.
+            const std::string left = scalar(db.get(), "SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ?",
+                                             [&](IDBQuery* q) { q->BindText(1, bm); });
+            if (left == "0" || left.empty())
+                execBound(db.get(), "DELETE FROM KJYWRXXB WHERE KJYWRBM = ?", [&](IDBCommand* c) { c->BindText(1, bm); });
+        }
         if (deleteData && id > 0) {
             // Every other table keyed by the agent id loses the company's rows.
             ComPtr<IDBQuery> q;
@@ -980,8 +994,9 @@ void TDKDJCompanyManager::applyPayType() {
         std::string text;
         uc->ReadString("SysConfig", "payTax", "", text);
         long long value = 0;
-        // Not decided yet: the default payment mode.
-        if (!tryParseInt(trim(text), value) || value <= 0) value = 1;
+        // "0" is the agreement payment the user switched back to and must stay; only an
+        // undecided (empty or unreadable) setting takes the default mode.
+        if (!tryParseInt(trim(text), value) || value < 0 || value > INT32_MAX) value = 1;
         sc->SetPayType(static_cast<std::int32_t>(value));
     } catch (const std::exception& e) {
         LogError(std::string("[TDKDJCompanyManager.Login]") + e.what());
@@ -1041,6 +1056,10 @@ bool TDKDJCompanyManager::Login(IKjywrInfo* company, IProgressView* progress) {
         if (progress) progress->SetText("正在登录单位【" + textOf(record.get(), &IKjywrInfo::GetKJYWRMC) + "】，请稍候……");
         gv->SetKjywrInfo(record.get());
         if (changed) {
+            // Dictionaries kept per agent (summary declaration, parameters) must follow the switch;
+            // a dropped one is made anew on its next request, so a failure here is only logged.
+            if (auto dicts = GetCodeDictService(); dicts && dicts->UpdateAllDict(0) != 0)
+                LogError("[TDKDJCompanyManager.Login]刷新编码字典失败。");
             bool ok = true;
             resetCategoryManagers(ok);
             if (!ok) {
@@ -1105,6 +1124,17 @@ bool TDKDJCompanyManager::SystemLogin(IProgressView* progress) {
         if (!registeView_) {
             setError(1, kNoRegisteView);
             LogError(std::string("[TDKDJCompanyManager.SystemLogin]") + kNoRegisteView);
+            return false;
+        }
+        // The global-variables service is started by the company management (it also starts the
+        // network managers the login needs); a host that started it already is left alone.
+        if (auto gv = GetGlobalVars(); gv && !gv->IsInitialized() && !gv->IsInitializing() && gv->Init("") != 0) {
+            ComPtr<IErrorInfo> e;
+            gv->GetErrorInfo(e);
+            std::string msg;
+            if (e) e->GetErrorMsg(msg);
+            setError(1, msg.empty() ? std::string("初始化全局变量失败！") : msg);
+            LogError("[TDKDJCompanyManager.SystemLogin]" + (msg.empty() ? std::string("初始化全局变量失败！") : msg));
             return false;
         }
         ComPtr<IKjywrInfos> valid;

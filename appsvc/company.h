@@ -4,6 +4,7 @@
 // declaration-password check, the login method in force and the dialogs the main view hands in.
 // Database, network manager and clock are reached through overridable hooks so tests can give
 // their own.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -125,7 +126,8 @@ private:
     bool loginLoop(IProgressView* progress, ComPtr<IKjywrInfo> preselected);
 
     ComPtr<IErrorInfo> error_;
-    TIdentifyMethod method_ = TIdentifyMethod::imOffline;
+    // Read by the network managers from any thread while the login dialogs change it.
+    std::atomic<TIdentifyMethod> method_{TIdentifyMethod::imOffline};
     std::string serverTime_;
     ComPtr<IDKDJLoginView> loginView_;
     ComPtr<IDKDJRegisteView> registeView_;

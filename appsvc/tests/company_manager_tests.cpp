@@ -11,6 +11,9 @@
 
 #include "appsvc/tests/company_env.h"
 #include "kernel/info/progress.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/services.h"
 #include "kernel/tests/support/env_helpers.h"
 
 namespace qwt::appsvc::test {
@@ -255,6 +258,63 @@ TEST_F(CompanySave, UnregisterRemovesTheCompanyAndOnRequestItsData) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KJYWRXXB"), "1");
 }
 
+TEST_F(CompanySave, UnregisterWithoutDataKeepsTheIdReserved) {
+    auto a = registe("91110000TEST00001X");
+    auto b = registe("91110000MORE00004X");
+    ASSERT_TRUE(a && b);
+    const std::int32_t idB = b->GetKJYWRID();
+    ASSERT_GT(idB, a->GetKJYWRID()) << "the removed company holds the highest id";
+    ASSERT_TRUE(qwt::test::Exec(mgr->db.get(), "CREATE TABLE PAYEES (KJYWRID INTEGER, XM TEXT)"));
+    ASSERT_TRUE(qwt::test::Exec(mgr->db.get(), "INSERT INTO PAYEES VALUES (" + std::to_string(idB) + ", 'b')"));
+    ASSERT_EQ(mgr->UnRegisteCompany(b.get(), false, nullptr), 0) << errorText();
+
+    ComPtr<IKjywrInfos> valid;
+    mgr->GetValidCompanies(valid);
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(valid->GetCount(), 1);
+    EXPECT_EQ(scalar("SELECT XM FROM PAYEES"), "b") << "the company's data stay";
+
+    // A company registered afterwards must not inherit the kept data through a reused id.
+    auto picker = makeCom<ScriptedPicker>();
+    picker->pickIndex = 0;
+    mgr->SetCompanyPicker(picker.get());
+    auto c = registe("91110000TWIN00002X");
+    ASSERT_TRUE(c);
+    EXPECT_NE(c->GetKJYWRID(), idB);
+
+    // Registering the removed number again brings it back with its id and data.
+    auto back = registe("91110000MORE00004X");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetKJYWRID(), idB);
+    mgr->GetValidCompanies(valid);
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(valid->GetCount(), 3);
+}
+
+TEST_F(CompanySave, LoginTakesThePaymentModeOfTheUserSetting) {
+    auto a = registe("91110000TEST00001X");
+    ASSERT_TRUE(a);
+    ComPtr<IUserConfig> uc;
+    env().globalVars()->GetGlobalUserConfig(uc);
+    ComPtr<ISysConfig> sc;
+    env().globalVars()->GetGlobalSysConfig(sc);
+    ASSERT_TRUE(uc && sc);
+    struct Case {
+        const char* payTax;
+        std::int32_t payType;
+    };
+    // "0" is the agreement payment chosen by the user; only an undecided setting takes 1.
+    const Case cases[] = {{"0", 0}, {"", 1}, {"2", 2}, {"x", 1}, {"1", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payTax);
+        sc->SetPayType(c.payType == 0 ? 7 : 0);
+        uc->WriteString("SysConfig", "payTax", c.payTax);
+        ASSERT_TRUE(mgr->Login(a.get(), nullptr)) << errorText();
+        EXPECT_EQ(sc->GetPayType(), c.payType);
+    }
+    uc->WriteString("SysConfig", "payTax", "");
+}
+
 // ---- declaration-password check ---------------------------------------------------------------
 
 class CompanyAuthCheck : public CompanyEnvTest {
@@ -418,6 +478,23 @@ TEST_F(CompanySystemLogin, LoginWindowClosedIsACancel) {
     EXPECT_EQ(errorText(), kUserCancelled);
     EXPECT_EQ(welcome->shown, 0);
     EXPECT_TRUE(selector->methods.empty());
+}
+
+TEST_F(CompanySystemLogin, SwitchingCompanyRenewsTheDictionaries) {
+    auto a = registe("91110000TEST00001X");
+    auto b = registe("91110000MORE00004X");
+    ASSERT_TRUE(a && b);
+    auto dicts = GetCodeDictService();
+    ASSERT_TRUE(dicts);
+    ASSERT_TRUE(mgr->Login(a.get(), nullptr)) << errorText();
+    ComPtr<IZZLXCodeDict> first, same, renewed;
+    dicts->GetZZLXCodeDict(first);
+    ASSERT_TRUE(mgr->Login(a.get(), nullptr)) << errorText();
+    dicts->GetZZLXCodeDict(same);
+    EXPECT_EQ(same.get(), first.get()) << "the same company again keeps the dictionaries";
+    ASSERT_TRUE(mgr->Login(b.get(), nullptr)) << errorText();
+    dicts->GetZZLXCodeDict(renewed);
+    EXPECT_NE(renewed.get(), first.get()) << "another company gets them anew";
 }
 
 TEST_F(CompanySystemLogin, UnregisteredCompanyIsRefused) {
