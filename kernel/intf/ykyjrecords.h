@@ -197,6 +197,9 @@ struct IQWT_YKYJ_TaxItems : virtual IItems {
 struct ISortItems : virtual IItems {
     static constexpr Guid IID = Guid::parse("{0A261F8C-0688-483D-AEB8-B6F201F4B1FB}");
     using Parent = IItems;
+    using IItems::GetItem;
+    // The item at the index; none outside the list.
+    virtual ComPtr<IInterface> GetItem(int index) = 0;
     // 0 when sorted, -1 when the list was left as it was.
     virtual std::int32_t SortBy(const std::string& propName, const std::string& propName2, bool ascending1,
                                 bool ascending2) = 0;

@@ -89,6 +89,13 @@ void GetDBQuery(ComPtr<IDBQuery>& out) { globalVars()->GetDBQuery(out); }
 void GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out) { globalVars()->GetGlobalCloudHttpClient(out); }
 void GetNetManagerCloud(ComPtr<INetManager>& out) { globalVars()->GetGlobalNetManagerCloud(out); }
 
+void GetBusyIndicator(ComPtr<IShareDataInf>& out) {
+    out = nullptr;
+    ComPtr<IBaseFuncs> bf;
+    GetGlobalBaseFuncs(bf);
+    if (bf) bf->GetShareDataInf(out);
+}
+
 void NewColumnInfos(ComPtr<IColumnInfos>& out) {
     // The column list is registered under the text of the item-list GUID it shares.
     out = createFresh(serviceIidOf<IColumnInfos>().toString(), IColumnInfos::IID).as<IColumnInfos>();

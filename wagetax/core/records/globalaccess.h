@@ -18,6 +18,7 @@
 #include "kernel/intf/net.h"
 #include "kernel/intf/operator.h"
 #include "kernel/intf/payees.h"
+#include "kernel/intf/sharedata.h"
 #include "kernel/services.h"
 
 namespace qwt::wagetax {
@@ -60,6 +61,9 @@ void GetNetManagerSxfw(ComPtr<INetManager>& out);
 void GetDBQuery(ComPtr<IDBQuery>& out);
 void GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out);
 void GetNetManagerCloud(ComPtr<INetManager>& out);
+// The host's busy-state object (through the base functions of the global variables); callers
+// set state 4 before a long operation and 5 after it. None when the host offers none.
+void GetBusyIndicator(ComPtr<IShareDataInf>& out);
 
 // ---- creators of fresh kernel objects (none when the factory cannot make one) -------------
 void NewColumnInfos(ComPtr<IColumnInfos>& out);

@@ -1,5 +1,8 @@
 #include "wagetax/core/records/sortitems.h"
 
+#include <utility>
+#include <vector>
+
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "wagetax/core/records/sortcompare.h"
@@ -32,20 +35,33 @@ std::int32_t TSortItems::SortBy(const std::string& propName, const std::string& 
         LogError("要排序的属性不存在");
         return -1;
     }
-    const int n = count();
-    for (int i = 0; i < n; ++i) {
-        for (int c = i + 1; c < n; ++c) {
-            auto a = queryAs<IBusinessObject>(item(i));
-            auto b = queryAs<IBusinessObject>(item(c));
-            if (!a || !b) continue;  // no order for what is no business object
-            int r = CompareItem(a.get(), b.get(), first);
-            bool swap = ascending1 ? r == 1 : r == -1;
-            if (r == 0 && !second.empty()) {
-                r = CompareItem(a.get(), b.get(), second);
-                swap = ascending2 ? r == 1 : r == -1;
+    // A value that cannot be compared (an integer property holding no integer, the host's
+    // functions gone) must not escape the list's interface: the exchanges made so far are undone
+    // in reverse, so the caller gets -1 and the list as it was.
+    std::vector<std::pair<int, int>> done;
+    try {
+        const int n = count();
+        for (int i = 0; i < n; ++i) {
+            for (int c = i + 1; c < n; ++c) {
+                auto a = queryAs<IBusinessObject>(item(i));
+                auto b = queryAs<IBusinessObject>(item(c));
+                if (!a || !b) continue;  // no order for what is no business object
+                int r = CompareItem(a.get(), b.get(), first);
+                bool swap = ascending1 ? r == 1 : r == -1;
+                if (r == 0 && !second.empty()) {
+                    r = CompareItem(a.get(), b.get(), second);
+                    swap = ascending2 ? r == 1 : r == -1;
+                }
+                if (swap) {
+                    Exchange(i, c);
+                    done.emplace_back(i, c);
+                }
             }
-            if (swap) Exchange(i, c);
         }
+    } catch (const std::exception& e) {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) Exchange(it->first, it->second);
+        LogError(std::string("[TSortItems.SortBy]出现异常：") + e.what());
+        return -1;
     }
     return 0;
 }

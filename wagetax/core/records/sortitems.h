@@ -14,6 +14,8 @@ int CompareItem(IBusinessObject* a, IBusinessObject* b, const std::string& propN
 
 class TSortItems : public ComImplements<TItems, ISortItems> {
 public:
+    using TItems::GetItem;
+    ComPtr<IInterface> GetItem(int index) override { return ComPtr<IInterface>(item(index)); }
     // Exchange sort: fine for the short lists it serves (schedule rows).
     std::int32_t SortBy(const std::string& propName, const std::string& propName2, bool ascending1,
                         bool ascending2) override;

@@ -86,6 +86,9 @@ TEST_F(AccessTest, ShortcutsReachTheMembersOfTheGlobalVariables) {
     EXPECT_TRUE(user);
     ComPtr<IDBQuery> shared;
     EXPECT_NO_THROW(GetDBQuery(shared));
+    // The busy state comes from the host's base functions, which may offer none here.
+    ComPtr<IShareDataInf> busy;
+    EXPECT_NO_THROW(GetBusyIndicator(busy));
 }
 
 TEST_F(AccessTest, CreatorsMakeFreshObjectsEachTime) {

@@ -50,6 +50,9 @@ TEST_F(SortItemsTest, RefusesBlankNamesEmptyListsAndMissingProperties) {
     EXPECT_EQ(list->SortBy("  ", "", true, true), -1);
     EXPECT_EQ(list->SortBy("SRE", "NOSUCH", true, true), -1);
     EXPECT_EQ(ids(list.get()), (std::vector<std::string>{"B", "A"}));
+    EXPECT_TRUE(list->GetItem(1));
+    EXPECT_FALSE(list->GetItem(2));
+    EXPECT_FALSE(list->GetItem(-1));
     auto odd = NewSortItems();
     odd->Add(NewItems().get());  // no business object
     EXPECT_EQ(odd->SortBy("SRE", "", true, true), -1);
@@ -65,6 +68,43 @@ TEST_F(SortItemsTest, CompareItemOrdersByTypeAndStaffNumbersByTheHost) {
     a->SetNsrItem(nullptr);
     a->SetNsrLookup(nullptr);
     EXPECT_EQ(CompareItem(a.get(), b.get(), "NSRID"), -1);
+}
+
+// A business object whose integer-typed property "DM" may read as a text that is no integer
+// (as an object of another library may answer).
+class TOddCode : public TBusinessObject {
+    QWT_CLASS_NAME(TOddCode)
+public:
+    explicit TOddCode(std::string code) : code_(std::move(code)) {}
+    int GetPropDataTypeByName(const std::string& name) override {
+        return name == "DM" ? 0 : TBusinessObject::GetPropDataTypeByName(name);
+    }
+    void GetPropValueByName(const std::string& name, std::string& out) override {
+        if (name == "DM") out = code_;
+        else TBusinessObject::GetPropValueByName(name, out);
+    }
+    bool HasProperty(const std::string& name) override { return name == "DM" || TBusinessObject::HasProperty(name); }
+
+private:
+    std::string code_;
+};
+
+TEST_F(SortItemsTest, AValueThatCannotBeComparedLeavesTheListAsItWas) {
+    auto list = NewSortItems();
+    std::vector<ComPtr<TOddCode>> held;
+    for (const char* code : {"2", "1", "x"}) {
+        held.push_back(makeCom<TOddCode>(code));
+        list->Add(static_cast<IBusinessObject*>(held.back().get()));
+    }
+    // "2" and "1" change places before "x" fails to convert: that exchange is undone.
+    EXPECT_EQ(list->SortBy("DM", "", true, true), -1);
+    std::vector<std::string> order;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        std::string code;
+        itemAs<IBusinessObject>(list.get(), i)->GetPropValueByName("DM", code);
+        order.push_back(code);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"2", "1", "x"}));
 }
 
 // Values from the owner: an income per id, as money.

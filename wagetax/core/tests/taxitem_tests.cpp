@@ -49,6 +49,8 @@ TEST_F(TaxItemTest, DefaultExpenseFollowsTheLabourTable) {
         {"0403", "4000.01", "800"},   {"0489", "0.05", "0.01"},     {"0401", "12345.67", "2469.13"},
         {"0402", "0", "0"},           {"0501", "4000.0249", "800"}, {"0401", "4000.0249", "800"},
         {"0401", "4000.0251", "800.01"},
+        // Far above what a check accepts, yet still a fifth (no overflow on the way).
+        {"0401", "900000000000000", "180000000000000"},
     };
     for (const auto& c : cases) {
         auto r = NewRecord(payee_.get(), c.sdxm, money(c.sre));
