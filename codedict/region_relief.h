@@ -37,9 +37,11 @@ public:
     void GetXDNRDMText(std::string& out) override;
     void GetXDNRMCText(std::string& out) override;
     bool IsLoaded() override { return loaded_; }
-    void GetLXXDNRDM(std::string& out) override { out = "11"; }
-    void GetGXXDNRDM(std::string& out) override { out = "10"; }
-    void GetTXQXDNRDM(std::string& out) override { out = "12"; }
+    // The content codes of interest, dividends and royalties: set by a load that found the
+    // treaty file, empty before one.
+    void GetLXXDNRDM(std::string& out) override { out = interestContent_; }
+    void GetGXXDNRDM(std::string& out) override { out = dividendContent_; }
+    void GetTXQXDNRDM(std::string& out) override { out = royaltyContent_; }
     void GetStartMonth(std::string& out) override { out = kStartMonth; }
     void GetJMSXMCByDM(const std::string& itemCode, std::string& out) override;
     void GetYXJMSXDMByMC(const std::string& itemName, std::string& out) override;

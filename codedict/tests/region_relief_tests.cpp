@@ -200,6 +200,15 @@ TEST_F(ExemptionInfo, MissingFilesClearTheLoadedFlag) {
     EXPECT_EQ(out, "");
     noTreaty->GetXDJMSXDMByXDNR("10", out);  // the table's contents come with a treaty load
     EXPECT_EQ(out, "");
+    noTreaty->GetXDJMSXDMByXDNR("", out);  // before one, only the empty content matches
+    EXPECT_EQ(out, "SXA031900436");
+    // The content codes of interest, dividends and royalties come with a treaty load too.
+    IJMXXCodeDict* unloaded = noTreaty.get();
+    for (auto op : {&IJMXXCodeDict::GetLXXDNRDM, &IJMXXCodeDict::GetGXXDNRDM, &IJMXXCodeDict::GetTXQXDNRDM}) {
+        out = "<unset>";
+        (unloaded->*op)(out);
+        EXPECT_EQ(out, "");
+    }
 
     configs = DictEnv::get().freshConfigs();
     auto nothing = make();
