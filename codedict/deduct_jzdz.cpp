@@ -100,10 +100,6 @@ std::int32_t TJZDZCodeDict::DoUpdateDict(std::int32_t) {
     TraceScope trace("TJZDZCodeDict.DoUpdateDict");
     try {
         TBaseCodeDictEx::Clear();  // the error information of the previous load
-        {
-            std::lock_guard<std::mutex> guard(mutex_);
-            pendingError_.clear();
-        }
         const std::int32_t agentId = CurrentAgentId();
         Job job;
         job.regions = GetConfigJSonEx(kRegionTypeId, agentId);
@@ -116,6 +112,7 @@ std::int32_t TJZDZCodeDict::DoUpdateDict(std::int32_t) {
         if (!worker_.joinable()) worker_ = std::thread(&TJZDZCodeDict::workerLoop, this);
         jobs_.push_back(std::move(job));
         ++requested_;
+        pendingError_.clear();  // a failure of an earlier load no longer describes the dictionary
         changed_.notify_all();
         return 0;
     } catch (const std::exception& e) {
@@ -134,16 +131,28 @@ void TJZDZCodeDict::workerLoop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        auto tree = std::make_shared<Tree>();
+        std::shared_ptr<Tree> tree;
         std::string error;
-        const std::int32_t result = build(job, *tree, error);
+        std::int32_t result = -1;
+        try {
+            tree = std::make_shared<Tree>();
+            result = build(job, *tree, error);
+        } catch (...) {
+            // Out of memory before the build could start: keep the tree in place, and count the
+            // job as done so that no waiter hangs.
+            tree.reset();
+            error = "[TJZDZCodeDict.DoUpdateJZDZ]内存不足";
+        }
+        job = Job{};  // free the lists before taking the lock
         {
             std::lock_guard<std::mutex> guard(mutex_);
             // Also after a failure: the tree holds what was built until then.
-            tree_ = std::move(tree);
+            if (tree) tree_ = std::move(tree);
             lastResult_ = result;
-            if (!error.empty()) pendingError_ = std::move(error);
             ++finished_;
+            // Only the failure of the newest load describes the dictionary; one that a queued
+            // load will replace is in the log only.
+            if (finished_ == requested_) pendingError_ = std::move(error);
         }
         changed_.notify_all();
     }
@@ -182,9 +191,15 @@ std::int32_t TJZDZCodeDict::build(const Job& job, Tree& tree, std::string& error
         return buildStreets(job.streets, tree) == 0 ? 0 : -1;
     } catch (const std::exception& e) {
         error = std::string("[TJZDZCodeDict.DoUpdateJZDZ]") + e.what();
-        LogError(error);
-        return -1;
+    } catch (...) {
+        error = "[TJZDZCodeDict.DoUpdateJZDZ]未知错误";
     }
+    try {
+        LogError(error);
+    } catch (...) {
+        // Nothing may leave the worker thread.
+    }
+    return -1;
 }
 
 std::int32_t TJZDZCodeDict::buildMain(const nlohmann::json& regions, Tree& tree) {

@@ -26,6 +26,7 @@ constexpr const char* kRegions = R"({"gzLb":[
     {"dm":"440106","mc":" 天河区 ","sjdm":"440100","jc":"3","xybz":"Y"},
     {"dm":"810000","mc":"香港特别行政区","jc":"1","xybz":"Y"},
     {"dm":"990101","mc":"无处安放区","sjdm":"990100","jc":"3","xybz":"Y"},
+    {"dm":"99010","mc":"短码区","sjdm":"990100","jc":"3","xybz":"Y"},
     {"dm":"120000","mc":"","jc":"1","xybz":"Y"}]})";
 
 constexpr const char* kStreets = R"({"gzLb":[
@@ -120,6 +121,7 @@ TEST_F(DeductJzdz, StreetsAndAddressCodes) {
         {"110101", true},      // a region
         {"990101", true},      // a region that fits nowhere in the tree is still a region code
         {"11010", false},      // five characters: never
+        {"99010", false},      // never, even when a region carries that code
         {"110101001", true},   // a street
         {"990101001", true},   // a street without a place in the tree
         {"440106002", false},  // a street without a district was not read
