@@ -113,8 +113,9 @@ std::int32_t TZFZJDKJECodeDict::DoUpdateDict(std::int32_t) {
         while (!fileExists(path)) {
             std::string previous;
             funcs->GetPreYear(year, previous);
+            // A previous year that is not smaller would search for ever.
+            if (previous < kFirstRentYear || previous >= year) return -1;  // no file: quietly empty
             year = previous;
-            if (year < kFirstRentYear) return -1;  // no file for any year: quietly empty
             path = folder + "ZFZJDKJE_" + year + ".dat";
         }
 

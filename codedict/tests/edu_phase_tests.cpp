@@ -204,6 +204,24 @@ TEST(QualificationDicts, SharedGuidTextButDistinctIdentities) {
     auto professional = NewZYJSRYZYZGCodeDict();
     EXPECT_FALSE(professional.as<IJNRYZYZGCodeDict>());
     EXPECT_TRUE(professional.as<IZYJSRYZYZGCodeDict>());
+
+    // The GUID text itself is the rent-amount interface's identity.
+    auto rent = NewZFZJDKJECodeDict([] { return std::string("2019"); });
+    struct Case {
+        const char* label;
+        IInterface* object;
+        bool answers;
+    } cases[] = {{"rent", rent.get(), true}, {"skilled", skilled.get(), false}, {"professional", professional.get(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        void* out = nullptr;
+        const bool found = c.object->QueryInterface(kSharedEduDictGuid, &out) == S_OK;
+        EXPECT_EQ(found, c.answers);
+        if (found) {
+            EXPECT_EQ(static_cast<IZFZJDKJECodeDict*>(out), rent.get());
+            static_cast<IInterface*>(static_cast<IZFZJDKJECodeDict*>(out))->Release();
+        }
+    }
 }
 
 }  // namespace

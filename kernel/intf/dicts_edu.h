@@ -8,8 +8,10 @@
 //
 // The rent amounts and the two qualification lists carry one GUID text, and the elder-support
 // and only-child interfaces carry none: the code-dictionary service hands them out directly and
-// nobody asks for them by GUID. Each of them has an identity of its own so QueryInterface can
-// tell them apart; the shared GUID text is their ServiceIID.
+// nobody asks for them by GUID. The GUID text is the rent-amount interface's own identity; the
+// two qualification lists have identities of their own, so QueryInterface tells the three
+// apart, and name the shared text as their ServiceIID. The elder-support and only-child
+// interfaces have private identities.
 #include <cstdint>
 #include <string>
 
@@ -19,7 +21,7 @@
 
 namespace qwt {
 
-// The GUID text the rent-amount and qualification interfaces share.
+// The GUID text the rent-amount and qualification interfaces share (IZFZJDKJECodeDict::IID).
 inline constexpr Guid kSharedEduDictGuid = Guid::parse("{E3A8CD86-96A7-4D53-B8F0-B3BE40EE4D2F}");
 
 // Education phases (教育阶段) and degree levels (学历层次): two lists of their own that share codes
@@ -142,8 +144,7 @@ protected:
 // The monthly housing-rent deduction of each working city (rows: city code, city name), from
 // the newest yearly file from the income year down to 2019.
 struct IZFZJDKJECodeDict : virtual IBaseCodeDict {
-    static constexpr Guid IID = Guid::parse("{91E7BD7D-AA9E-4724-BD48-D3DD42EEE1E1}");
-    static constexpr Guid ServiceIID = kSharedEduDictGuid;
+    static constexpr Guid IID = kSharedEduDictGuid;
     using Parent = IBaseCodeDict;
     // The amount of the first row with the city code; 0 when absent or not a number.
     virtual Currency GetDeductionAmount(const std::string& cityCode) = 0;
