@@ -125,65 +125,51 @@ void TCZYManager::fail(const std::string& text) {
     error_->SetError(kErrorCode, text);
 }
 
-#define QWT_CZY_FIELD(Name, member)                                  \
-    void TCZYManager::Get##Name(std::string& out) {                  \
-        std::lock_guard<std::mutex> lock(mutex_);                    \
-        try {                                                        \
-            ensureLoaded();                                          \
-        } catch (const std::exception& e) {                          \
-            LogError(std::string("[TCZYManager.Get" #Name "]") + e.what()); \
-        }                                                            \
-        out = record_.member;                                        \
-    }                                                                \
-    void TCZYManager::Set##Name(const std::string& value) {          \
-        std::lock_guard<std::mutex> lock(mutex_);                    \
-        try {                                                        \
-            ensureLoaded();                                          \
-        } catch (const std::exception& e) {                          \
-            LogError(std::string("[TCZYManager.Set" #Name "]") + e.what()); \
-        }                                                            \
-        record_.member = value;                                      \
-    }
-
-QWT_CZY_FIELD(XM, xm)
-QWT_CZY_FIELD(SJ, sj)
-QWT_CZY_FIELD(GDDH, gddh)
-QWT_CZY_FIELD(LXDZ, lxdz)
-#undef QWT_CZY_FIELD
-
-#define QWT_CZY_FLAG(Name, Type, member)                             \
-    Type TCZYManager::Get##Name() {                                  \
-        std::lock_guard<std::mutex> lock(mutex_);                    \
-        try {                                                        \
-            ensureLoaded();                                          \
-        } catch (const std::exception& e) {                          \
-            LogError(std::string("[TCZYManager.Get" #Name "]") + e.what()); \
-        }                                                            \
-        return record_.member;                                       \
-    }                                                                \
-    void TCZYManager::Set##Name(Type value) {                        \
-        std::lock_guard<std::mutex> lock(mutex_);                    \
-        try {                                                        \
-            ensureLoaded();                                          \
-        } catch (const std::exception& e) {                          \
-            LogError(std::string("[TCZYManager.Set" #Name "]") + e.what()); \
-        }                                                            \
-        record_.member = value;                                      \
-    }
-
-QWT_CZY_FLAG(SFQY, bool, sfqy)
-QWT_CZY_FLAG(SFJZMM, bool, sfjzmm)
-QWT_CZY_FLAG(SZBZ, std::int32_t, szbz)
-QWT_CZY_FLAG(GXBZ, std::int32_t, gxbz)
-#undef QWT_CZY_FLAG
-
-void TCZYManager::GetMM(std::string& out) {
-    std::lock_guard<std::mutex> lock(mutex_);
+void TCZYManager::loadOrLog(const char* operation) {
     try {
         ensureLoaded();
     } catch (const std::exception& e) {
-        LogError(std::string("[TCZYManager.GetMM]") + e.what());
+        LogError(std::string("[TCZYManager.") + operation + "]" + e.what());
     }
+}
+
+#define QWT_CZY_FIELD(Name, Type, member)               \
+    Type TCZYManager::Get##Name() {                     \
+        std::lock_guard<std::mutex> lock(mutex_);       \
+        loadOrLog("Get" #Name);                         \
+        return record_.member;                          \
+    }                                                   \
+    void TCZYManager::Set##Name(Type value) {           \
+        std::lock_guard<std::mutex> lock(mutex_);       \
+        loadOrLog("Set" #Name);                         \
+        record_.member = value;                         \
+    }
+#define QWT_CZY_TEXT(Name, member)                           \
+    void TCZYManager::Get##Name(std::string& out) {          \
+        std::lock_guard<std::mutex> lock(mutex_);            \
+        loadOrLog("Get" #Name);                              \
+        out = record_.member;                                \
+    }                                                        \
+    void TCZYManager::Set##Name(const std::string& value) {  \
+        std::lock_guard<std::mutex> lock(mutex_);            \
+        loadOrLog("Set" #Name);                              \
+        record_.member = value;                              \
+    }
+
+QWT_CZY_TEXT(XM, xm)
+QWT_CZY_TEXT(SJ, sj)
+QWT_CZY_TEXT(GDDH, gddh)
+QWT_CZY_TEXT(LXDZ, lxdz)
+QWT_CZY_FIELD(SFQY, bool, sfqy)
+QWT_CZY_FIELD(SFJZMM, bool, sfjzmm)
+QWT_CZY_FIELD(SZBZ, std::int32_t, szbz)
+QWT_CZY_FIELD(GXBZ, std::int32_t, gxbz)
+#undef QWT_CZY_TEXT
+#undef QWT_CZY_FIELD
+
+void TCZYManager::GetMM(std::string& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("GetMM");
     out = record_.mm;
 }
 
@@ -295,11 +281,7 @@ std::int32_t TCZYManager::VerifyUserInfo(std::string& field) {
     std::lock_guard<std::mutex> lock(mutex_);
     error_->Reset();
     field.clear();
-    try {
-        ensureLoaded();
-    } catch (const std::exception& e) {
-        LogError(std::string("[TCZYManager.VerifyUserInfo]") + e.what());
-    }
+    loadOrLog("VerifyUserInfo");
     struct Check {
         const char* field;
         bool bad;

@@ -61,6 +61,8 @@ private:
 
     // Reads the row on first use (the database opens after the services are created).
     void ensureLoaded();
+    // ensureLoaded for the plain accessors: a failure is logged and the record kept as it is.
+    void loadOrLog(const char* operation);
     ComPtr<IDBMechanism> database();
     void fail(const std::string& text);
 
