@@ -138,14 +138,16 @@ struct IQWT_YKYJ_TaxQueryCondition : virtual IQueryCondition {
 };
 
 // One manager per comprehensive-income item. Integer results: 0 done, -1 with the reason in
-// the error information.
+// the error information. The item managers' own interface puts further operations between
+// these; the ones here keep its relative order (table, code, name, error information, new
+// list, new condition, load, clear).
 struct IQWT_YKYJ_TaxItemManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{56C7CF95-AB28-47E1-B441-4E1DF7BC5402}");
     using Parent = IBusinessObject;
-    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
     virtual void GetTableName(std::string& out) = 0;    // the detail table ("QWT_YKYJ_GZXJB", ...)
     virtual void GetItemCode(std::string& out) = 0;     // the income-item code
     virtual void GetItemCaption(std::string& out) = 0;  // its display name
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
     virtual std::int32_t GetRecordCount() = 0;          // records of the current month
     virtual void NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) = 0;  // empty, bound to the table
     virtual void NewTaxQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) = 0;
@@ -334,11 +336,11 @@ struct IYKYJTaxCalcManager : virtual IInterface {
 // The root service of comprehensive income: creates each manager on first request and hands out
 // the same one for the life of the library. ReSet (0 or -1) empties the item managers' memory,
 // the declaration manager's cached record and the previous-period source when the income month
-// or the company changes; it stays the first operation, the one every library calls.
+// or the company changes. The operations keep the slot order that every library builds
+// against: ReSet is the thirteenth, between the query manager and the annual-bonus manager.
 struct IQWT_YKYJ_CategoryManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{0688C2F6-B7AE-4D0F-9565-F680E8C8BF2E}");
     using Parent = IBusinessObject;
-    virtual std::int32_t ReSet() = 0;
     virtual void GetGZXJManager(ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ>& out) = 0;
     virtual void GetLWBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerLWBC>& out) = 0;
     virtual void GetGCSDManager(ComPtr<IQWT_YKYJ_TaxItemManagerGCSD>& out) = 0;
@@ -351,6 +353,7 @@ struct IQWT_YKYJ_CategoryManager : virtual IBusinessObject {
     virtual void GetZBXSYYLBXManager(ComPtr<IQWT_YKYJ_ZBXSYYLBXManager>& out) = 0;
     virtual void GetDeclareManager(ComPtr<IYKYJDeclareManager>& out) = 0;
     virtual void GetQueryManager(ComPtr<IQWT_YKYJ_QueryManager>& out) = 0;
+    virtual std::int32_t ReSet() = 0;
     virtual void GetQNJManager(ComPtr<IQWT_YKYJ_TaxItemManagerQNJ>& out) = 0;
     virtual void GetNJLQManager(ComPtr<IQWT_YKYJ_TaxItemManagerNJLQ>& out) = 0;
     virtual void GetTQTXManager(ComPtr<IQWT_YKYJ_TaxItemManagerTQTX>& out) = 0;

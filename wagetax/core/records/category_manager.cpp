@@ -12,6 +12,7 @@ namespace qwt::wagetax {
 namespace {
 
 constexpr const char* kLogTag = "TQWT_YKYJ_CategoryManager";
+constexpr const char* kUnknownFailure = "未知错误";
 
 // The managers belong to the library, not to an instance; only the user-interface thread comes here.
 struct ManagerSlot {
@@ -25,6 +26,10 @@ std::array<ManagerSlot, kYkyjManagerKindCount>& slots() {
 }
 
 ManagerSlot& slotOf(YkyjManagerKind kind) { return slots()[static_cast<std::size_t>(kind)]; }
+
+// The previous-tax manager's cache; the factory writes into it when it releases the service, so
+// it is withdrawn before the library unloads.
+IInterface* g_previousTaxManager = nullptr;
 
 // The manager of a kind, constructed on first request; none when the kind has no constructor or
 // the new object lacks the interface. A constructor's exception reaches the caller.
@@ -48,6 +53,10 @@ void handOut(YkyjManagerKind kind, const char* operation, ComPtr<I>& out) {
     } catch (const std::exception& e) {
         out = nullptr;
         LogError(std::string("[") + kLogTag + "." + operation + "]" + e.what());
+    } catch (...) {
+        // Nothing may cross the interface boundary, whatever a manager's constructor throws.
+        out = nullptr;
+        LogError(std::string("[") + kLogTag + "." + operation + "]" + kUnknownFailure);
     }
 }
 
@@ -65,12 +74,12 @@ void ReleaseCategoryManagers() {
     // Taken out first: a manager's destructor may ask the category manager for another one.
     std::array<ComPtr<IInterface>, kYkyjManagerKindCount> released;
     for (std::size_t i = 0; i < released.size(); ++i) released[i] = std::move(slots()[i].manager);
+    ReleaseSingletonSlot(g_previousTaxManager);
 }
 
 ComPtr<IYKYJPreviousTaxManager> GetPreviousTaxManager() {
-    static IInterface* slot = nullptr;
     return getGuardedSingleton<IYKYJPreviousTaxManager>("创建预扣预缴往月累计数据下载管理接口失败！",
-                                                        "[YKYJPreviousTaxManager]", slot);
+                                                        "[YKYJPreviousTaxManager]", g_previousTaxManager);
 }
 
 std::int32_t TQWT_YKYJ_CategoryManager::ReSet() {
@@ -93,6 +102,9 @@ std::int32_t TQWT_YKYJ_CategoryManager::ReSet() {
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[") + kLogTag + ".ReSet]" + e.what());
+        return -1;
+    } catch (...) {
+        LogError(std::string("[") + kLogTag + ".ReSet]" + kUnknownFailure);
         return -1;
     }
 }

@@ -22,13 +22,13 @@ inline constexpr int kYkyjManagerKindCount = 24;
 // getter (logged, none handed out) and ReSet (-1), and the next request tries again.
 using ManagerConstructor = std::function<ComPtr<IInterface>()>;
 void SetManagerConstructor(YkyjManagerKind kind, ManagerConstructor create);
-// Releases every kept manager: at unload, and between tests.
+// Releases every kept manager and forgets the previous-tax manager's cache: at unload, and
+// between tests.
 void ReleaseCategoryManagers();
 
 class TQWT_YKYJ_CategoryManager : public BusinessObject<IQWT_YKYJ_CategoryManager> {
     QWT_CLASS_NAME(TQWT_YKYJ_CategoryManager)
 public:
-    std::int32_t ReSet() override;
     void GetGZXJManager(ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ>& out) override;
     void GetLWBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerLWBC>& out) override;
     void GetGCSDManager(ComPtr<IQWT_YKYJ_TaxItemManagerGCSD>& out) override;
@@ -41,6 +41,7 @@ public:
     void GetZBXSYYLBXManager(ComPtr<IQWT_YKYJ_ZBXSYYLBXManager>& out) override;
     void GetDeclareManager(ComPtr<IYKYJDeclareManager>& out) override;
     void GetQueryManager(ComPtr<IQWT_YKYJ_QueryManager>& out) override;
+    std::int32_t ReSet() override;
     void GetQNJManager(ComPtr<IQWT_YKYJ_TaxItemManagerQNJ>& out) override;
     void GetNJLQManager(ComPtr<IQWT_YKYJ_TaxItemManagerNJLQ>& out) override;
     void GetTQTXManager(ComPtr<IQWT_YKYJ_TaxItemManagerTQTX>& out) override;

@@ -99,8 +99,13 @@ void GetQueryFileName(IQWT_DeclareInfo* info, std::string& out) {
     info->GetBBLB(kind);
     agent->GetBMBH(department);
     info->GetSDYF(sdyf);
-    out = folder + kind + "_" + std::to_string(agent->GetKJYWRID()) + "_" + department + "_" + sdyf + "_" +
-          std::to_string(info->GetSBCS()) + ".dat";
+    const std::string name = kind + "_" + std::to_string(agent->GetKJYWRID()) + "_" + department + "_" + sdyf +
+                             "_" + std::to_string(info->GetSBCS()) + ".dat";
+    // The department code and the month come from the servers and the declaration table: a
+    // separator among them would put the file outside the query-data folder.
+    if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        throw std::invalid_argument("查询文件名无效：" + name);
+    out = folder + name;
 }
 
 std::int32_t EncryptToQueryFile(IQWT_DeclareInfo* info, const std::string& sourceFile, std::string& message,
@@ -133,6 +138,9 @@ std::int32_t EncryptToQueryFile(IQWT_DeclareInfo* info, const std::string& sourc
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[EncryptToQueryFile]") + e.what());
+        return -1;
+    } catch (...) {
+        LogError("[EncryptToQueryFile]未知错误");
         return -1;
     }
 }

@@ -13,6 +13,7 @@
 #include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 #include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/tests/category_slots.h"
 
 namespace qwt::wagetax::test {
 namespace {
@@ -329,6 +330,49 @@ TEST_F(CategoryManagerTest, ANewObjectWithoutTheKindsInterfaceIsNotKept) {
     EXPECT_FALSE(gzxj);
     manager->GetGZXJManager(gzxj);
     EXPECT_EQ(made, (std::vector<std::string>{"wrong", "wrong"}));
+}
+
+// Other libraries call these operations through the interface tables: the order is fixed.
+TEST(CategoryManagerInterfaceTest, OperationsKeepTheirSlotOrder) {
+    using C = IQWT_YKYJ_CategoryManager;
+    const std::vector<std::ptrdiff_t> category = {
+        slotOf(&C::GetGZXJManager),       slotOf(&C::GetLWBCManager),        slotOf(&C::GetGCSDManager),
+        slotOf(&C::GetTXQSYFSDManager),   slotOf(&C::GetJMXXManager),        slotOf(&C::GetSYJKBXManager),
+        slotOf(&C::GetSYYLBXManager),     slotOf(&C::GetZBXZDDKManager),     slotOf(&C::GetZBXSYJKBXManager),
+        slotOf(&C::GetZBXSYYLBXManager),  slotOf(&C::GetDeclareManager),     slotOf(&C::GetQueryManager),
+        slotOf(&C::ReSet),                slotOf(&C::GetQNJManager),         slotOf(&C::GetNJLQManager),
+        slotOf(&C::GetTQTXManager),       slotOf(&C::GetJCLDHTYCXBCManager), slotOf(&C::GetGQJLManager),
+        slotOf(&C::GetAccumulateLWBCManager), slotOf(&C::GetHZXMManager),    slotOf(&C::GetYQFZRSRManager),
+        slotOf(&C::GetDWDJXZGSFManager),  slotOf(&C::GetNTBCManager),        slotOf(&C::GetExportManager),
+        slotOf(&C::GetSSDYXSYYLJManager),
+    };
+    EXPECT_EQ(outOfStep(category, true), std::vector<std::size_t>{});
+    EXPECT_GE(category.front(), 0);
+
+    // The item managers' interface adds operations between these later; their order stays.
+    using M = IQWT_YKYJ_TaxItemManager;
+    const std::vector<std::ptrdiff_t> item = {
+        slotOf(&M::GetTableName), slotOf(&M::GetItemCode),          slotOf(&M::GetItemCaption),
+        slotOf(&M::GetErrorInfo), slotOf(&M::NewTaxItems),          slotOf(&M::NewTaxQueryCondition),
+        slotOf(&M::LoadObjects),  slotOf(&M::ClearMemItems),
+    };
+    EXPECT_EQ(outOfStep(item, false), std::vector<std::size_t>{});
+
+    // The declaration manager's 25 operations, shared by every income family.
+    using D = IYKYJDeclareManager;
+    const std::vector<std::ptrdiff_t> declare = {
+        slotOf(&D::Init),          slotOf(&D::GetSDYF),           slotOf(&D::GetErrorInfo),
+        slotOf(&D::GetDeclareInfo), slotOf(&D::SetSDYF),          slotOf(&D::NewDeclareInfo),
+        slotOf(&D::NewDeclareInfos), slotOf(&D::SaveDeclareInfo), slotOf(&D::LoadData),
+        slotOf(&D::LoadDataList),  slotOf(&D::Declare),           slotOf(&D::FeedBack),
+        slotOf(&D::StartAmend),    slotOf(&D::RevokeAmend),       slotOf(&D::InvalidDeclare),
+        slotOf(&D::IsDeclared),    slotOf(&D::CanDeclare),        slotOf(&D::ResetDeclareInfo),
+        slotOf(&D::GenerateQueryFile), slotOf(&D::GenerateReport), slotOf(&D::CanDeclareEx),
+        slotOf(&D::GetTaxPaymentResult), slotOf(&D::LoadAllNsridListBySDYF), slotOf(&D::IsDeclaredNextSDYF),
+        slotOf(&D::GetNormalDeclareByAmend),
+    };
+    EXPECT_EQ(outOfStep(declare, true), std::vector<std::size_t>{});
+    EXPECT_GE(declare.front(), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/records/declare_info.h"
+#include "wagetax/core/tests/category_slots.h"
 
 namespace qwt::wagetax::test {
 namespace {
@@ -217,6 +218,91 @@ TEST(DeclareInfoTest, EncryptToQueryFileWritesTheRecordsQueryFileWithTheQueryKey
     EXPECT_EQ(text.str(), "<申报/>");
     std::filesystem::remove(plain, ec);
     std::filesystem::remove(name, ec);
+}
+
+// Every family's record and the workflows of other libraries use these tables: the order is fixed.
+TEST(DeclareInfoTest, OperationsKeepTheirSlotOrder) {
+    using I = IQWT_DeclareInfo;
+    const std::vector<std::ptrdiff_t> record = {
+        // readers
+        slotOf(&I::GetWYSBH), slotOf(&I::GetBBLB), slotOf(&I::GetKJYWRID), slotOf(&I::GetSDYF), slotOf(&I::GetKJYF),
+        slotOf(&I::GetSBRS), slotOf(&I::GetSBRC), slotOf(&I::GetSBCS), slotOf(&I::GetSBBZ), slotOf(&I::GetZFBZ),
+        slotOf(&I::GetSBSJ), slotOf(&I::GetFKSJ), slotOf(&I::GetSBLX), slotOf(&I::GetSRE), slotOf(&I::GetYNSE),
+        slotOf(&I::GetYINGKJSE), slotOf(&I::GetYKJSE), slotOf(&I::GetYBTSE), slotOf(&I::GetSBFKBZ),
+        slotOf(&I::GetSBFKXX), slotOf(&I::GetKKFKBZ), slotOf(&I::GetKKFKXX), slotOf(&I::GetZFPCH),
+        slotOf(&I::GetYZPZXH), slotOf(&I::GetAllowedActions), slotOf(&I::GetStatusText), slotOf(&I::GetYHDZSPHM),
+        slotOf(&I::GetMD5BM),
+        // writers
+        slotOf(&I::SetWYSBH), slotOf(&I::SetKJYWRID), slotOf(&I::SetSDYF), slotOf(&I::SetKJYF), slotOf(&I::SetSBRS),
+        slotOf(&I::SetSBRC), slotOf(&I::SetSBCS), slotOf(&I::SetSBBZ), slotOf(&I::SetZFBZ), slotOf(&I::SetSBSJ),
+        slotOf(&I::SetFKSJ), slotOf(&I::SetSBLX), slotOf(&I::SetSRE), slotOf(&I::SetYNSE), slotOf(&I::SetYINGKJSE),
+        slotOf(&I::SetYKJSE), slotOf(&I::SetYBTSE), slotOf(&I::SetSBFKBZ), slotOf(&I::SetSBFKXX),
+        slotOf(&I::SetKKFKBZ), slotOf(&I::SetKKFKXX), slotOf(&I::SetZFPCH), slotOf(&I::SetYZPZXH),
+        slotOf(&I::SetYHDZSPHM), slotOf(&I::SetMD5BM),
+        // the serial numbers and flags added later
+        slotOf(&I::GetSBLSH), slotOf(&I::SetSBLSH), slotOf(&I::GetYBLSH), slotOf(&I::GetSBXH), slotOf(&I::GetYSBLSH),
+        slotOf(&I::GetSYBZ), slotOf(&I::SetYBLSH), slotOf(&I::SetSBXH), slotOf(&I::SetYSBLSH), slotOf(&I::SetSYBZ),
+        slotOf(&I::GetQDSY), slotOf(&I::SetQDSY),
+    };
+    EXPECT_EQ(outOfStep(record, true), std::vector<std::size_t>{});
+    EXPECT_GE(record.front(), 0);
+
+    using L = IQWT_DeclareInfos;
+    const std::vector<std::ptrdiff_t> list = {
+        slotOf(static_cast<int (L::*)(IQWT_DeclareInfo*)>(&L::Add)),
+        slotOf(static_cast<void (L::*)(int, ComPtr<IQWT_DeclareInfo>&)>(&L::GetItem)),
+        slotOf(static_cast<void (L::*)(int, IQWT_DeclareInfo*)>(&L::SetItem)),
+        slotOf(&L::IndexOfWYSBH),
+    };
+    EXPECT_EQ(outOfStep(list, true), std::vector<std::size_t>{});
+    EXPECT_GE(list.front(), 0);
+}
+
+// The name is built from the department code and the month, which come from outside: a path
+// separator among them is refused and nothing is written; a target that cannot be written is
+// the encryption's failure.
+TEST(DeclareInfoTest, EncryptToQueryFileRefusesUnsafeNamesAndReportsAFailedEncryption) {
+    QWT_REQUIRE_WTENV();
+    const std::string source = WtEnv::get().programFolder() + "Temp/query-refused.xml";
+    std::filesystem::create_directories(std::filesystem::path(source).parent_path());
+    std::ofstream(source, std::ios::binary) << "<申报/>";
+    ComPtr<ISubAppInfo> subApp;
+    GetSubAppInfo(subApp);
+    ASSERT_TRUE(subApp);
+    std::string folder;
+    subApp->GetQueryDataPath(folder);
+
+    struct Case {
+        const char* sdyf;
+        bool targetIsFolder;  // the query file's name is taken by a folder
+        const char* message;  // "unchanged": refused by an exception, logged
+    };
+    const Case cases[] = {
+        {"201902/../../escape", false, "unchanged"},
+        {"..\\201902", false, "unchanged"},
+        {"201903", true, "系统异常，加密报文失败。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sdyf);
+        auto info = makeCom<FamilyRecord>();
+        info->SetSDYF(c.sdyf);
+        info->SetSBCS(1);
+        std::error_code ec;
+        std::string name;
+        if (c.targetIsFolder) {
+            GetQueryFileName(info.get(), name);
+            std::filesystem::create_directories(name, ec);
+        } else {
+            EXPECT_THROW(GetQueryFileName(info.get(), name), std::exception);
+        }
+        std::string message = "unchanged";
+        EXPECT_EQ(EncryptToQueryFile(info.get(), source, message, 0), -1);
+        EXPECT_EQ(message, c.message);
+        if (c.targetIsFolder) std::filesystem::remove_all(name, ec);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "../escape_1.dat"));
+    std::error_code ec;
+    std::filesystem::remove(source, ec);
 }
 
 }  // namespace
