@@ -84,6 +84,26 @@ private:
     bool done_ = false;
 };
 
+// The global-variables service a step cannot do without.
+auto requiredGlobalVars() {
+    auto gv = GetGlobalVars();
+    if (!gv) throw std::runtime_error("创建全局访问接口失败！");
+    return gv;
+}
+
+// The database connection a step cannot do without.
+ComPtr<IDBMechanism> connected(ComPtr<IDBMechanism> db) {
+    if (!db) throw std::runtime_error("数据库连接不存在！");
+    return db;
+}
+
+// A view or callback the host registers: kept, and the log says it came in.
+template <class Slot, class Value>
+void keepRegistered(Slot& slot, Value value, const char* logText) {
+    slot = std::move(value);
+    LogInfo(logText);
+}
+
 ComPtr<IDBCommand> command(IDBMechanism* db) {
     ComPtr<IDBCommand> cmd;
     db->NewCommand(0, cmd);
@@ -102,8 +122,10 @@ void execBound(IDBMechanism* db, const std::string& sql, const std::function<voi
     }
 }
 
-// A one-value query; empty when there is no row.
-std::string scalar(IDBMechanism* db, const std::string& sql, const std::function<void(IDBQuery*)>& bind) {
+// An open query over bound parameters; a failed open raises Failure followed by the database's
+// error text.
+ComPtr<IDBQuery> openQuery(IDBMechanism* db, const std::string& sql, const std::function<void(IDBQuery*)>& bind,
+                           const char* failure) {
     ComPtr<IDBQuery> q;
     db->NewQuery(0, q);
     if (!q) throw std::runtime_error("创建数据库查询失败！");
@@ -112,8 +134,14 @@ std::string scalar(IDBMechanism* db, const std::string& sql, const std::function
     if (!q->Open()) {
         std::string err;
         q->GetLastError(err);
-        throw std::runtime_error("查询数据库失败：" + err);
+        throw std::runtime_error(failure + err);
     }
+    return q;
+}
+
+// A one-value query; empty when there is no row.
+std::string scalar(IDBMechanism* db, const std::string& sql, const std::function<void(IDBQuery*)>& bind) {
+    auto q = openQuery(db, sql, bind, "查询数据库失败：");
     std::string out;
     if (!q->Eof()) q->GetFirstText(out);
     q->Close();
@@ -268,47 +296,37 @@ void TDKDJCompanyManager::GetCurDateTime(std::string& out) {
 // ---- view registrations -----------------------------------------------------------------------
 
 void TDKDJCompanyManager::SetLoginView(IDKDJLoginView* view) {
-    loginView_ = view;
-    LogInfo("TDKDJCompanyManager.SetLoginView 登录界面已注册。");
+    keepRegistered(loginView_, view, "TDKDJCompanyManager.SetLoginView 登录界面已注册。");
 }
 void TDKDJCompanyManager::SetRegisteView(IDKDJRegisteView* view) {
-    registeView_ = view;
-    LogInfo("TDKDJCompanyManager.SetRegisteView 注册向导已注册。");
+    keepRegistered(registeView_, view, "TDKDJCompanyManager.SetRegisteView 注册向导已注册。");
 }
 void TDKDJCompanyManager::SetMutilSelector(IDKDJMutilSelector* view) {
-    mutilSelector_ = view;
-    LogInfo("TDKDJCompanyManager.SetMutilSelector 多企业管理界面已注册。");
+    keepRegistered(mutilSelector_, view, "TDKDJCompanyManager.SetMutilSelector 多企业管理界面已注册。");
 }
 void TDKDJCompanyManager::SetCompanyPicker(IDKDJCompanyPicker* view) {
-    companyPicker_ = view;
-    LogInfo("TDKDJCompanyManager.SetCompanyPicker 企业选择界面已注册。");
+    keepRegistered(companyPicker_, view, "TDKDJCompanyManager.SetCompanyPicker 企业选择界面已注册。");
 }
 void TDKDJCompanyManager::SetBranchSetter(IDKDJBranchSetter* view) {
-    branchSetter_ = view;
-    LogInfo("TDKDJCompanyManager.SetBranchSetter 分部门设置界面已注册。");
+    keepRegistered(branchSetter_, view, "TDKDJCompanyManager.SetBranchSetter 分部门设置界面已注册。");
 }
 void TDKDJCompanyManager::SetBranchSelector(IDKDJBranchSelector* view) {
-    branchSelector_ = view;
-    LogInfo("TDKDJCompanyManager.SetBranchSelector 部门选择界面已注册。");
+    keepRegistered(branchSelector_, view, "TDKDJCompanyManager.SetBranchSelector 部门选择界面已注册。");
 }
 void TDKDJCompanyManager::SetOperatorCollector(IDKDJOperatorCollector* view) {
-    operatorCollector_ = view;
-    LogInfo("TDKDJCompanyManager.SetOperatorCollector 办税人员采集界面已注册。");
+    keepRegistered(operatorCollector_, view, "TDKDJCompanyManager.SetOperatorCollector 办税人员采集界面已注册。");
 }
 void TDKDJCompanyManager::SetOnLogined(TOnLoginedEvent handler) {
-    onLogined_ = handler;
-    LogInfo("TDKDJCompanyManager.SetOnLogined 登录回调已注册。");
+    keepRegistered(onLogined_, handler, "TDKDJCompanyManager.SetOnLogined 登录回调已注册。");
 }
 void TDKDJCompanyManager::SetWelcomeView(IDKDJWelcomeView* view) {
-    welcomeView_ = view;
-    LogInfo("TDKDJCompanyManager.SetWelcomeView 欢迎界面已注册。");
+    keepRegistered(welcomeView_, view, "TDKDJCompanyManager.SetWelcomeView 欢迎界面已注册。");
 }
 
 // ---- records ----------------------------------------------------------------------------------
 
 ComPtr<IKjywrInfo> TDKDJCompanyManager::newRecord() {
-    auto gv = GetGlobalVars();
-    if (!gv) throw std::runtime_error("创建全局访问接口失败！");
+    auto gv = requiredGlobalVars();
     ComPtr<IKjywrInfo> info;
     gv->NewKjywrInfo(info);
     if (!info) throw std::runtime_error("创建扣缴义务人信息失败！");
@@ -316,8 +334,7 @@ ComPtr<IKjywrInfo> TDKDJCompanyManager::newRecord() {
 }
 
 ComPtr<IKjywrInfos> TDKDJCompanyManager::newList() {
-    auto gv = GetGlobalVars();
-    if (!gv) throw std::runtime_error("创建全局访问接口失败！");
+    auto gv = requiredGlobalVars();
     ComPtr<IKjywrInfos> list;
     gv->NewKjywrInfos(list);
     if (!list) throw std::runtime_error("创建扣缴义务人列表失败！");
@@ -355,8 +372,7 @@ void TDKDJCompanyManager::ensureTables(IDBMechanism* db) {
 }
 
 bool TDKDJCompanyManager::loadAll(ComPtr<IKjywrInfos>& out) {
-    auto db = database();
-    if (!db) throw std::runtime_error("数据库连接不存在！");
+    auto db = connected(database());
     ensureTables(db.get());
     out = newList();
     std::string err;
@@ -365,8 +381,7 @@ bool TDKDJCompanyManager::loadAll(ComPtr<IKjywrInfos>& out) {
 }
 
 bool TDKDJCompanyManager::save(IKjywrInfo* company) {
-    auto db = database();
-    if (!db) throw std::runtime_error("数据库连接不存在！");
+    auto db = connected(database());
     ensureTables(db.get());
     std::string err;
     if (!SaveKjywrInfo(db.get(), company, err)) throw std::runtime_error(err);
@@ -403,18 +418,12 @@ void TDKDJCompanyManager::GetValidCompanysSBInfos(ComPtr<ICompanySBInfos>& out) 
             gv->GetGlobalSystemBusinessInfo(periods);
             if (periods) periods->GetSDYF(sdyf);
         }
-        ComPtr<IDBQuery> q;
-        db->NewQuery(0, q);
-        if (!q) throw std::runtime_error("创建数据库查询失败！");
         // The latest return of the month per company.
-        q->SetSQL("SELECT A.KJYWRID, A.SBBZ, A.SBFKBZ, A.KKFKBZ FROM QWT_YKYJ_SBZB A WHERE A.SDYF = ? AND A.SBCS = "
-                  "(SELECT MAX(B.SBCS) FROM QWT_YKYJ_SBZB B WHERE B.KJYWRID = A.KJYWRID AND B.SDYF = A.SDYF)");
-        q->BindText(1, sdyf);
-        if (!q->Open()) {
-            std::string err;
-            q->GetLastError(err);
-            throw std::runtime_error("查询申报情况失败：" + err);
-        }
+        auto q = openQuery(db.get(),
+                           "SELECT A.KJYWRID, A.SBBZ, A.SBFKBZ, A.KKFKBZ FROM QWT_YKYJ_SBZB A WHERE A.SDYF = ? AND "
+                           "A.SBCS = (SELECT MAX(B.SBCS) FROM QWT_YKYJ_SBZB B WHERE B.KJYWRID = A.KJYWRID AND "
+                           "B.SDYF = A.SDYF)",
+                           [&](IDBQuery* query) { query->BindText(1, sdyf); }, "查询申报情况失败：");
         while (!q->Eof()) {
             ComPtr<IDBRecord> rec;
             q->GetRecord(rec);
@@ -498,8 +507,7 @@ std::int32_t TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company, bool del
             setError(1, "不能删除当前登录的企业。");
             return -1;
         }
-        auto db = database();
-        if (!db) throw std::runtime_error("数据库连接不存在！");
+        auto db = connected(database());
         ensureTables(db.get());
         const std::string bm = textOf(company, &IKjywrInfo::GetKJYWRBM);
         Transaction trans(db.get());
@@ -929,8 +937,7 @@ void TDKDJCompanyManager::PutRightJKZB() {
 bool TDKDJCompanyManager::ExecuteDBUpgrade() {
     TraceScope trace("TDKDJCompanyManager.ExecuteDBUpgrade");
     try {
-        auto db = database();
-        if (!db) throw std::runtime_error("数据库连接不存在！");
+        auto db = connected(database());
         ensureTables(db.get());
         if (recordedVersion(db.get(), kUpgradeComponent) < kUpgradeVersion) {
             std::string folder;
@@ -974,7 +981,7 @@ bool TDKDJCompanyManager::ExecuteDBUpgrade() {
 
 void TDKDJCompanyManager::resetCategoryManagers(bool& ok) {
     ok = true;
-    if (auto m = GetYKYJCategoryManager(); m && m->ReSet() != 0) LogError("[TDKDJCompanyManager.Login]初始化综合所得代扣代缴失败。");
+    if (auto m = GetYKYJCategoryManager(); m && m->ReSet() != 0) LogError("[TDKDJCompanyManager.Login]初始化综合所得预扣预缴失败。");
     if (auto m = GetFLSDCategoryManager(); m && m->ReSet() != 0) LogError("[TDKDJCompanyManager.Login]初始化分类所得代扣代缴失败。");
     if (auto m = GetFJMCategoryManager(); m && m->ReSet() != 0) {
         setError(1, "初始化非居民代扣代缴失败。");
@@ -1047,8 +1054,7 @@ bool TDKDJCompanyManager::Login(IKjywrInfo* company, IProgressView* progress) {
             setError(1, "该单位未在本机注册，请先注册。");
             return false;
         }
-        auto gv = GetGlobalVars();
-        if (!gv) throw std::runtime_error("创建全局访问接口失败！");
+        auto gv = requiredGlobalVars();
         ComPtr<IKjywrInfo> previous;
         gv->GetGlobalKjywrInfo(previous);
         const bool changed = !previous || previous->GetKJYWRID() != record->GetKJYWRID() ||

@@ -135,14 +135,19 @@ TIdentityManager::~TIdentityManager() {
 
 std::string TIdentityManager::LocalDate() { return dateToStr(today()); }
 
+// The QR poller fails and succeeds on its own thread while the window reads the last error: an
+// error object once handed out is never changed again, each new outcome gets a fresh one.
 void TIdentityManager::setError(std::int32_t code, const std::string& message) {
+    auto fresh = makeCom<TErrorInfo>();
+    fresh->SetError(code, message);
     std::lock_guard guard(mutex_);
-    error_->SetError(code, message);
+    error_ = fresh;
 }
 
 void TIdentityManager::resetError() {
+    auto fresh = makeCom<TErrorInfo>();
     std::lock_guard guard(mutex_);
-    error_->Reset();
+    error_ = fresh;
 }
 
 void TIdentityManager::GetErrorInfo(ComPtr<IErrorInfo>& out) {
@@ -242,8 +247,8 @@ bool TIdentityManager::acceptLogin(const nlohmann::ordered_json& data, TIdentify
         state_.zrrdah = JsonText(data, "zrrdah");
         state_.serverTime = serverTime;
         state_.companies = companiesOf(data);
-        error_->Reset();
     }
+    resetError();
     // A time-out left over from an earlier login must not drop this new token.
     takeTimeoutEntry();
     if (auto company = GetDOZACompanyManager())
@@ -425,7 +430,11 @@ std::int32_t TIdentityManager::doCompanyAuthVerify(IKjywrInfo* company) {
 std::int32_t TIdentityManager::doSignOutToken() {
     TraceScope trace("TIdentityManager.SignOutToken");
     resetError();
-    if (!hasLogin()) return 0;
+    if (!hasLogin()) {
+        // The token may already be gone (dropped after a time-out): the person is still forgotten.
+        forgetLogin();
+        return 0;
+    }
     JsonReply reply = PostServiceJson("NL012", nlohmann::ordered_json::object(), nullptr);
     // Signed out here whatever the servers said: the token is not used again.
     forgetLogin();

@@ -92,10 +92,10 @@ private:
     void forgetLogin();
     bool hasLogin();
 
-    std::mutex mutex_;  // guards state_, loginKind_ and the error information
+    std::mutex mutex_;  // guards state_, loginKind_ and which error object is current
     LoginState state_;
     std::uint8_t loginKind_ = 0;
-    ComPtr<IErrorInfo> error_;
+    ComPtr<IErrorInfo> error_;  // replaced, never changed, once handed out
 
     std::mutex captchaMutex_;  // the captcha is fetched and dropped by the window's thread
     std::string captchaId_;

@@ -10,13 +10,6 @@ namespace qwt {
 
 // ---- TBaseCodeDictEx ---------------------------------------------------------------------------
 
-std::string TBaseCodeDictEx::memberText(const nlohmann::json& row, const std::string& member) {
-    if (!row.is_object() || member.empty()) return {};
-    auto it = row.find(member);
-    if (it == row.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 TBaseCodeDictEx::TBaseCodeDictEx(std::string caption, std::string typeId)
     : BusinessObjectOn<TBaseCodeDict, IBaseCodeDictEx>(std::move(caption), std::move(typeId), "dm", "mc") {}
 
@@ -33,10 +26,10 @@ void TBaseCodeDictEx::addInUse(std::string code, std::string name) {
 
 void TBaseCodeDictEx::addRowsInUse(const nlohmann::json& array) {
     for (const auto& row : array) {
-        if (upperCase(trim(memberText(row, kFlagKey))) != kFlagInUse) continue;
-        std::string code = trim(memberText(row, codeKey_));
-        std::string name = trim(memberText(row, nameKey_));
-        std::string alias = aliasKey_.empty() ? name : trim(memberText(row, aliasKey_));
+        if (upperCase(trim(JsonMemberText(row, kFlagKey))) != kFlagInUse) continue;
+        std::string code = trim(JsonMemberText(row, codeKey_));
+        std::string name = trim(JsonMemberText(row, nameKey_));
+        std::string alias = aliasKey_.empty() ? name : trim(JsonMemberText(row, aliasKey_));
         addRow(code, name, std::move(alias));
         addInUse(std::move(code), std::move(name));
     }
@@ -57,14 +50,10 @@ std::int32_t TBaseCodeDictEx::PraseGzxx(const std::string& arrayName) {
     try {
         Clear();
         logUpdate();
-        auto root = nlohmann::json::parse(trim(GetConfigJOSN(typeId_, CurrentAgentId())), nullptr, false);
-        if (!root.is_object()) {
-            LogError("字典未下发！");
-            return -1;
-        }
-        auto it = root.find(arrayName);
-        if (it == root.end() || !it->is_array()) return -1;
-        addRowsInUse(*it);
+        const auto root = nlohmann::json::parse(trim(GetConfigJOSN(typeId_, CurrentAgentId())), nullptr, false);
+        const nlohmann::json* rows = rulesArray(root, arrayName);
+        if (!rows) return -1;
+        addRowsInUse(*rows);
         return 0;
     } catch (const std::exception& e) {
         recordException("[TBaseCodeDictEx.PraseGzxx]", e.what());
@@ -101,11 +90,7 @@ std::int32_t TXELICodeDict::PraseGzxx(const std::string& arrayName) {
             return -1;
         }
         // Every row, as the file gives it: the degrees carry no in-use flag.
-        for (const auto& row : *it) {
-            std::string name = memberText(row, nameKey_);
-            std::string alias = aliasKey_.empty() ? name : memberText(row, aliasKey_);
-            addRow(memberText(row, codeKey_), std::move(name), std::move(alias));
-        }
+        addRows(*it);
         return 0;
     } catch (const std::exception& e) {
         recordException("[TXELICodeDict.PraseGzxx]", e.what());
@@ -224,22 +209,18 @@ std::int32_t TTaxDeductCodeDict::PraseGzxx(const std::string& arrayName) {
     try {
         Clear();
         logUpdate();
-        auto root = nlohmann::json::parse(trim(GetConfigJOSN(typeId_, CurrentAgentId())), nullptr, false);
-        if (!root.is_object()) {
-            LogError("字典未下发！");
-            return -1;
-        }
-        auto it = root.find(arrayName);
-        if (it == root.end() || !it->is_array()) return -1;
-        for (const auto& row : *it) {
+        const auto root = nlohmann::json::parse(trim(GetConfigJOSN(typeId_, CurrentAgentId())), nullptr, false);
+        const nlohmann::json* rows = rulesArray(root, arrayName);
+        if (!rows) return -1;
+        for (const auto& row : *rows) {
             // Sub-items (a parent code) are not deductions of their own.
-            if (!memberText(row, "sjdm").empty()) continue;
-            std::string code = memberText(row, codeKey_);
-            std::string name = memberText(row, nameKey_);
-            std::string alias = aliasKey_.empty() ? name : memberText(row, aliasKey_);
+            if (!JsonMemberText(row, "sjdm").empty()) continue;
+            std::string code = JsonMemberText(row, codeKey_);
+            std::string name = JsonMemberText(row, nameKey_);
+            std::string alias = aliasKey_.empty() ? name : JsonMemberText(row, aliasKey_);
             addRow(code, name, std::move(alias));
             // Every top-level row is listed; in use only with the flag exactly "Y" in any case.
-            if (upperCase(memberText(row, kFlagKey)) == kFlagInUse) addInUse(std::move(code), std::move(name));
+            if (upperCase(JsonMemberText(row, kFlagKey)) == kFlagInUse) addInUse(std::move(code), std::move(name));
         }
         return 0;
     } catch (const std::exception& e) {

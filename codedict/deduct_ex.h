@@ -30,10 +30,6 @@ public:
     // The rules' rows of the type id whose flag, trimmed, is "Y" in any case, trimmed; 0 or -1.
     std::int32_t PraseGzxx(const std::string& arrayName) override;
 
-    // Text of a member of a row object: a string as it stands, any other value in its JSON form;
-    // empty when the member (or the row object) is missing.
-    static std::string memberText(const nlohmann::json& row, const std::string& member);
-
 protected:
     std::int32_t DoUpdateDict(std::int32_t force) override;
 

@@ -204,21 +204,17 @@ std::int32_t TJZDZCodeDict::build(const Job& job, Tree& tree, std::string& error
 
 std::int32_t TJZDZCodeDict::buildMain(const nlohmann::json& regions, Tree& tree) {
     TraceScope trace("TJZDZCodeDict.DoUpdateMainDict");
-    if (!regions.is_object()) {
-        LogError("字典未下发！");
-        return -1;
-    }
-    auto rows = regions.find(kRowsKey);
-    if (rows == regions.end() || !rows->is_array()) return -1;
+    const nlohmann::json* rows = rulesArray(regions, kRowsKey);
+    if (!rows) return -1;
 
     std::vector<std::unique_ptr<Node>> pending;
     for (const auto& row : *rows) {
         auto node = std::make_unique<Node>();
-        node->level = trim(memberText(row, "jc"));
-        node->parent = trim(memberText(row, "sjdm"));
-        node->code = trim(memberText(row, "dm"));
-        node->name = trim(memberText(row, "mc"));
-        node->flag = trim(memberText(row, "xybz"));
+        node->level = trim(JsonMemberText(row, "jc"));
+        node->parent = trim(JsonMemberText(row, "sjdm"));
+        node->code = trim(JsonMemberText(row, "dm"));
+        node->name = trim(JsonMemberText(row, "mc"));
+        node->flag = trim(JsonMemberText(row, "xybz"));
         if (node->code.empty() || node->name.empty()) continue;
         tree.regionCodes.add(node->code);
         if (!node->parent.empty()) {
@@ -271,19 +267,15 @@ std::int32_t TJZDZCodeDict::buildMain(const nlohmann::json& regions, Tree& tree)
 
 std::int32_t TJZDZCodeDict::buildStreets(const nlohmann::json& streets, Tree& tree) {
     TraceScope trace("TJZDZCodeDict.DoUpdateStreetsDict");
-    if (!streets.is_object()) {
-        LogError("字典未下发！");
-        return -1;
-    }
-    auto rows = streets.find(kRowsKey);
-    if (rows == streets.end() || !rows->is_array()) return -1;
+    const nlohmann::json* rows = rulesArray(streets, kRowsKey);
+    if (!rows) return -1;
 
     for (const auto& row : *rows) {
         auto street = std::make_unique<Node>();
-        street->parent = trim(memberText(row, "xzqhszdm"));
-        street->code = trim(memberText(row, "dm"));
-        street->name = trim(memberText(row, "mc"));
-        street->flag = trim(memberText(row, "xybz"));
+        street->parent = trim(JsonMemberText(row, "xzqhszdm"));
+        street->code = trim(JsonMemberText(row, "dm"));
+        street->name = trim(JsonMemberText(row, "mc"));
+        street->flag = trim(JsonMemberText(row, "xybz"));
         if (street->parent.empty() || street->code.empty() || street->name.empty()) continue;
         tree.streetCodes.add(street->code);
 

@@ -99,6 +99,13 @@ std::string THashedStrings::text() const {
     return out;
 }
 
+std::string JsonMemberText(const nlohmann::json& row, const std::string& member) {
+    if (!row.is_object() || member.empty()) return {};
+    auto it = row.find(member);
+    if (it == row.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
 std::vector<std::string> SplitCommaText(std::string_view text) {
     std::vector<std::string> items;
     std::size_t p = 0;
@@ -156,6 +163,15 @@ void TCodeDict::recordException(std::string_view tagText, std::string_view messa
 
 void TCodeDict::logUpdate() const { LogInfoFmt("更新编码字典[%s] 类型ID[%s]", caption_, typeId_); }
 
+const nlohmann::json* TCodeDict::rulesArray(const nlohmann::json& root, const std::string& arrayName) {
+    if (!root.is_object()) {
+        LogError("字典未下发！");
+        return nullptr;
+    }
+    auto it = root.find(arrayName);
+    return it != root.end() && it->is_array() ? &*it : nullptr;
+}
+
 std::int32_t TCodeDict::CurrentAgentId() {
     ComPtr<IKjywrInfo> agent;
     GetGlobalVars()->GetGlobalKjywrInfo(agent);
@@ -168,6 +184,14 @@ std::string TCodeDict::CurrentAgentCode() {
     std::string code;
     if (agent) agent->GetKJYWRBM(code);
     return code;
+}
+
+std::string TCodeDict::CurrentIncomeMonth() {
+    std::string month;
+    ComPtr<ISystemBusinessInfo> info;
+    if (auto vars = GetGlobalVars()) vars->GetGlobalSystemBusinessInfo(info);
+    if (info) info->GetSDYF(month);
+    return month;
 }
 
 std::string TCodeDict::ConfigsPath() {
@@ -307,6 +331,14 @@ void TBaseCodeDict::addRow(std::string code, std::string name, std::string alias
     aliases_.add(std::move(alias));
 }
 
+void TBaseCodeDict::addRows(const nlohmann::json& rows) {
+    for (const auto& row : rows) {
+        std::string name = JsonMemberText(row, nameKey_);
+        std::string alias = aliasKey_.empty() ? name : JsonMemberText(row, aliasKey_);
+        addRow(JsonMemberText(row, codeKey_), std::move(name), std::move(alias));
+    }
+}
+
 void TBaseCodeDict::addCodeName(std::string code, std::string name) {
     codes_.add(std::move(code));
     names_.add(std::move(name));
@@ -322,25 +354,10 @@ std::int32_t TBaseCodeDict::PraseGzxx(const std::string& arrayName) {
     try {
         Clear();
         logUpdate();
-        const std::string text = trim(GetConfigJOSN(typeId_, CurrentAgentId()));
-        auto root = nlohmann::json::parse(text, nullptr, false);
-        if (!root.is_object()) {
-            LogError("字典未下发！");
-            return -1;
-        }
-        auto it = root.find(arrayName);
-        if (it == root.end() || !it->is_array()) return -1;
-        auto member = [](const nlohmann::json& element, const std::string& key) -> std::string {
-            if (!element.is_object()) return {};
-            auto m = element.find(key);
-            if (m == element.end() || m->is_null()) return {};
-            return m->is_string() ? m->get<std::string>() : m->dump();
-        };
-        for (const auto& element : *it) {
-            std::string name = member(element, nameKey_);
-            std::string alias = aliasKey_.empty() ? name : member(element, aliasKey_);
-            addRow(member(element, codeKey_), std::move(name), std::move(alias));
-        }
+        const auto root = nlohmann::json::parse(trim(GetConfigJOSN(typeId_, CurrentAgentId())), nullptr, false);
+        const nlohmann::json* rows = rulesArray(root, arrayName);
+        if (!rows) return -1;
+        addRows(*rows);
         return 0;
     } catch (const std::exception& e) {
         recordException("[TBaseCodeDict.PraseGzxx]", e.what());

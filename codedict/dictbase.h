@@ -52,6 +52,10 @@ private:
 // quotes separate too, a double-quoted element may hold commas and blanks ("" is one quote).
 std::vector<std::string> SplitCommaText(std::string_view text);
 
+// Text of a member of a JSON row object: a string as it stands, any other value in its JSON form;
+// empty when the member is missing or null, the member name is empty or the row is no object.
+std::string JsonMemberText(const nlohmann::json& row, const std::string& member);
+
 class TCodeDict : public BusinessObject<ICodeDict> {
     QWT_CLASS_NAME(TCodeDict)
 
@@ -85,6 +89,9 @@ public:
     static std::int32_t CurrentAgentId();
     static std::string CurrentAgentCode();
     static std::string ConfigsPath();
+    // The income month (SDYF) of the system business information; empty when it is unavailable.
+    // Never raises.
+    static std::string CurrentIncomeMonth();
 
 protected:
     // The load; 0 on success, -1 on failure. May raise: UpdateDict records the exception.
@@ -95,6 +102,9 @@ protected:
     // "[" + class name + "." + operation + "]".
     std::string tag(std::string_view operation) const;
     void logUpdate() const;  // "更新编码字典[%s] 类型ID[%s]"
+    // The array ArrayName of a parsed rules object, or null: a Root that is no object means the
+    // rules were never sent (logged as "字典未下发！"); a missing or non-array member fails quietly.
+    static const nlohmann::json* rulesArray(const nlohmann::json& root, const std::string& arrayName);
 
     std::string caption_;
     std::string typeId_;
@@ -141,6 +151,9 @@ protected:
     std::int32_t DoUpdateDict(std::int32_t force) override;
 
     void addRow(std::string code, std::string name, std::string alias);
+    // Every row object of a JSON array as it stands: code, name and the alias (the name when the
+    // dictionary has no alias key).
+    void addRows(const nlohmann::json& rows);
     // Row code/name only; the aliases are left to the dictionary.
     void addCodeName(std::string code, std::string name);
     // The alias list becomes a copy of the name list.

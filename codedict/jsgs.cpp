@@ -9,7 +9,6 @@
 #include "codedict/evaluator.h"
 #include "codedict/factories.h"
 #include "kernel/intf/dicts.h"
-#include "kernel/intf/globalvars.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 
@@ -147,13 +146,7 @@ Currency numberOrRaise(const std::string& text) {
 
 TJSGSNeighbours TJSGSNeighbours::fromServices() {
     TJSGSNeighbours n;
-    n.incomeMonth = [] {
-        std::string month;
-        ComPtr<ISystemBusinessInfo> info;
-        if (auto vars = GetGlobalVars()) vars->GetGlobalSystemBusinessInfo(info);
-        if (info) info->GetSDYF(month);
-        return month;
-    };
+    n.incomeMonth = [] { return TCodeDict::CurrentIncomeMonth(); };
     n.isNonWageItem = [](const std::string& code) {
         ComPtr<ISDXMCodeDict> dict;
         if (auto service = GetCodeDictService()) service->GetSDXMCodeDict(dict);

@@ -11,11 +11,7 @@ namespace qwt {
 
 namespace {
 
-template <class Visit>
-void forEachElement(const pugi::xml_node& parent, Visit visit) {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element) visit(child);
-}
+using matchxml::forEachElement;
 
 // The entry's hint: the first child's non-empty "Hint", else its own.
 std::string entryHint(const pugi::xml_node& entry) {

@@ -13,12 +13,7 @@ namespace qwt {
 
 namespace {
 
-// Element children only: comments and text between the fields are no fields.
-template <class Visit>
-void forEachElement(const pugi::xml_node& parent, Visit visit) {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element) visit(child);
-}
+using matchxml::forEachElement;
 
 std::size_t elementCount(const pugi::xml_node& parent) {
     std::size_t n = 0;

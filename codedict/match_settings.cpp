@@ -47,12 +47,6 @@ std::string elementText(const nlohmann::json& element, const std::string& codeKe
     return {};
 }
 
-std::string memberText(const nlohmann::json& object, const char* name) {
-    auto it = object.find(name);
-    if (it == object.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 }  // namespace
 
 // ---- THZSBKTXXCodeDict ------------------------------------------------------------------------
@@ -80,14 +74,9 @@ std::int32_t THZSBKTXXCodeDict::PraseGzxx(const std::string& arrayName) {
     try {
         Clear();
         logUpdate();
-        const std::string text = trim(GetConfigJOSNBySelf(typeId_, CurrentAgentId()));
-        const auto root = nlohmann::json::parse(text, nullptr, false);
-        if (!root.is_object()) {
-            LogError("字典未下发！");
-            return -1;
-        }
-        auto array = root.find(arrayName);
-        if (array == root.end() || !array->is_array()) return -1;
+        const auto root = nlohmann::json::parse(trim(GetConfigJOSNBySelf(typeId_, CurrentAgentId())), nullptr, false);
+        const nlohmann::json* array = rulesArray(root, arrayName);
+        if (!array) return -1;
 
         ComPtr<ISDXMCodeDict> items;
         if (auto service = GetCodeDictService()) service->GetSDXMCodeDict(items);
@@ -169,9 +158,9 @@ std::int32_t TQHAPPDownLoadUrlCodeDict::DoUpdateDict(std::int32_t) {
         }
         const auto root = nlohmann::json::parse(text, nullptr, false);
         if (!root.is_object()) throw std::runtime_error("下载地址文件不是JSON对象");
-        std::string web = memberText(root, "WebUrl");
+        std::string web = JsonMemberText(root, "WebUrl");
         std::string alias = web;
-        addRow(memberText(root, "AppUrl"), std::move(web), std::move(alias));
+        addRow(JsonMemberText(root, "AppUrl"), std::move(web), std::move(alias));
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[TQHAPPDownLoadUrlCodeDict.DoUpdateDict]") + e.what());

@@ -20,4 +20,11 @@ void Load(const std::string& fileName, XmlFile& file);
 // Raises std::runtime_error when the file cannot be written.
 void Save(const XmlFile& file, const std::string& fileName);
 
+// Visits the element children only: comments and text between them are no entries.
+template <class Visit>
+void forEachElement(const pugi::xml_node& parent, Visit visit) {
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element) visit(child);
+}
+
 }  // namespace qwt::matchxml

@@ -93,8 +93,8 @@ std::int32_t TGJDQCodeDict::PraseGzxx(const std::string& arrayName) {
             return -1;
         }
         for (const auto& element : *it)
-            addRow(region::memberText(element, codeKey_), region::memberText(element, nameKey_),
-                   region::memberText(element, aliasKey_));
+            addRow(JsonMemberText(element, codeKey_), JsonMemberText(element, nameKey_),
+                   JsonMemberText(element, aliasKey_));
         return 0;
     } catch (const std::exception& e) {
         recordException("[TGJDQCodeDict.PraseGzxx]", e.what());

@@ -5,7 +5,6 @@
 
 #include "codedict/factories_region.h"
 #include "codedict/region_text.h"
-#include "kernel/intf/globalvars.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 
@@ -58,13 +57,7 @@ struct TJMXXCodeDict::FixedRow {
 
 TJMXXNeighbours TJMXXNeighbours::fromServices() {
     TJMXXNeighbours n;
-    n.incomeMonth = [] {
-        std::string month;
-        ComPtr<ISystemBusinessInfo> info;
-        if (auto vars = GetGlobalVars()) vars->GetGlobalSystemBusinessInfo(info);
-        if (info) info->GetSDYF(month);
-        return month;
-    };
+    n.incomeMonth = [] { return TCodeDict::CurrentIncomeMonth(); };
     return n;
 }
 
@@ -109,13 +102,13 @@ bool TJMXXCodeDict::loadItems(const std::string& file, const std::string& month)
     items_.clear();
     for (const auto& element : *list) {
         Item item;
-        item.code = region::memberText(element, "jmsxdm");
-        item.name = region::memberText(element, "jmsxmc");
+        item.code = JsonMemberText(element, "jmsxdm");
+        item.name = JsonMemberText(element, "jmsxmc");
         if (const nlohmann::json* natures = arrayMember(element, "jmxzLb")) {
             for (const auto& nature : *natures) {
-                std::string code = region::memberText(nature, "jmxzdm");
-                std::string name = region::memberText(nature, "jmxzmc");
-                const std::string yxbz = region::memberText(nature, "yxbz");
+                std::string code = JsonMemberText(nature, "jmxzdm");
+                std::string name = JsonMemberText(nature, "jmxzmc");
+                const std::string yxbz = JsonMemberText(nature, "yxbz");
                 if (yxbz == "Y" || yxbz.empty()) {
                     item.validCodes.push_back(code);
                     item.validNames.push_back(name);
@@ -144,22 +137,22 @@ bool TJMXXCodeDict::loadTreaties(const std::string& file) {
         return false;
     }
     auto inForce = [](const nlohmann::json& e) {
-        return sameText(region::memberText(e, "yxbz"), "Y") && sameText(region::memberText(e, "xybz"), "Y");
+        return sameText(JsonMemberText(e, "yxbz"), "Y") && sameText(JsonMemberText(e, "xybz"), "Y");
     };
     contents_.clear();
     for (const auto& e : *contents) {
         if (!inForce(e)) continue;
-        contents_.push_back({region::memberText(e, "xdnrmc"), region::memberText(e, "xdnrdm"),
-                             region::memberText(e, "ssyhsxdm"), region::memberText(e, "ssyhsxmc"),
-                             region::memberText(e, "jmjzdm"), region::memberText(e, "jmjzmc")});
+        contents_.push_back({JsonMemberText(e, "xdnrmc"), JsonMemberText(e, "xdnrdm"),
+                             JsonMemberText(e, "ssyhsxdm"), JsonMemberText(e, "ssyhsxmc"),
+                             JsonMemberText(e, "jmjzdm"), JsonMemberText(e, "jmjzmc")});
     }
     treatyCodes_.clear();
     treatyNames_.clear();
     selectableCodes_.clear();
     selectableNames_.clear();
     for (const auto& e : *treaties) {
-        const std::string code = region::memberText(e, "ssxddm");
-        const std::string name = region::memberText(e, "ssxdmc");
+        const std::string code = JsonMemberText(e, "ssxddm");
+        const std::string name = JsonMemberText(e, "ssxdmc");
         treatyCodes_.add(code);
         treatyNames_.add(name);
         if (inForce(e)) {
@@ -396,16 +389,16 @@ std::int32_t TJMXXYHCodeDict::DoUpdateDict(std::int32_t) {
         if (auto it = root.find("jmxxLb"); it != root.end() && it->is_array()) {
             for (const auto& element : *it) {
                 Item item;
-                item.code = region::memberText(element, "jmsxdm");
-                item.name = region::memberText(element, "jmsxmc");
-                item.flag = region::memberText(element, "jmlx") == "1" ? "0" : "1";
-                item.category = region::memberText(element, "sdxmdm");
+                item.code = JsonMemberText(element, "jmsxdm");
+                item.name = JsonMemberText(element, "jmsxmc");
+                item.flag = JsonMemberText(element, "jmlx") == "1" ? "0" : "1";
+                item.category = JsonMemberText(element, "sdxmdm");
                 auto natures = element.is_object() ? element.find("jmxzLb") : element.end();
                 if (natures != element.end() && natures->is_array()) {
                     for (const auto& n : *natures) {
-                        Nature nature{region::memberText(n, "jmxzdm"), region::memberText(n, "jmxzmc"),
-                                      region::memberText(n, "yxbz"), region::memberText(n, "yxqq"),
-                                      region::memberText(n, "yxqz")};
+                        Nature nature{JsonMemberText(n, "jmxzdm"), JsonMemberText(n, "jmxzmc"),
+                                      JsonMemberText(n, "yxbz"), JsonMemberText(n, "yxqq"),
+                                      JsonMemberText(n, "yxqz")};
                         if (nature.yxbz == "Y" || nature.yxbz.empty()) {
                             item.validCodes.push_back(nature.code);
                             item.validNames.push_back(nature.name);

@@ -34,13 +34,6 @@ bool isUtf8(std::string_view s) {
 
 }  // namespace
 
-std::string memberText(const nlohmann::json& element, const std::string& key) {
-    if (!element.is_object()) return {};
-    const auto it = element.find(key);
-    if (it == element.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 std::string stripUtf8Bom(std::string text) {
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     return text;

@@ -1,6 +1,6 @@
 #pragma once
-// Small readers the payee and relief dictionaries share: JSON member texts as the host's base
-// functions give them, dictionary-file texts and their lines.
+// Small readers the payee and relief dictionaries share: dictionary-file texts and their lines
+// (JSON member texts are JsonMemberText of the dictionary base).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +9,6 @@
 
 namespace qwt::region {
 
-// The text of a member of a JSON object: strings unquoted, numbers and literals as written,
-// objects and arrays as JSON; empty when the element is no object or lacks the member.
-std::string memberText(const nlohmann::json& element, const std::string& key);
 // The text without a leading UTF-8 byte-order mark.
 std::string stripUtf8Bom(std::string text);
 // A dictionary text file as UTF-8: the byte-order mark dropped; a file that is not UTF-8 is

@@ -13,14 +13,6 @@ namespace qwt {
 
 namespace {
 
-// A member of a rule element as text: strings as they are, numbers as written.
-std::string memberText(const nlohmann::json& element, const std::string& key) {
-    if (!element.is_object()) return {};
-    auto it = element.find(key);
-    if (it == element.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 // The "yyyyMM" of a validity date: separators go first, so "2021-01-01" gives 202101.
 std::string monthOf(const std::string& date) {
     std::string digits;
@@ -40,13 +32,7 @@ void logValue(const char* name, Currency value) { LogInfoFmt("%s的值为%f", na
 TZHCSNeighbours TZHCSNeighbours::fromServices() {
     TZHCSNeighbours n;
     n.ruleText = [](const std::string& typeId) { return TCodeDict::GetConfigJOSN(typeId, TCodeDict::CurrentAgentId()); };
-    n.incomeMonth = [] {
-        std::string month;
-        ComPtr<ISystemBusinessInfo> info;
-        if (auto vars = GetGlobalVars()) vars->GetGlobalSystemBusinessInfo(info);
-        if (info) info->GetSDYF(month);
-        return month;
-    };
+    n.incomeMonth = [] { return TCodeDict::CurrentIncomeMonth(); };
     n.agentAreaCode = [] {
         std::string code;
         ComPtr<IBusinFuncs> funcs;
@@ -107,10 +93,10 @@ Currency TZHCSCodeDict::valueForMonth(const nlohmann::json& rule, const std::str
         auto it = rule.find(arrayName);
         if (it == rule.end() || !it->is_array()) return Currency();
         for (const auto& element : *it) {
-            validFrom_ = memberText(element, "yxqq");
-            validTo_ = memberText(element, "yxqz");
+            validFrom_ = JsonMemberText(element, "yxqq");
+            validTo_ = JsonMemberText(element, "yxqz");
             if (!covers(validFrom_, validTo_, month)) continue;
-            return DecimalTextToCurrency(memberText(element, member)).value_or(Currency());
+            return DecimalTextToCurrency(JsonMemberText(element, member)).value_or(Currency());
         }
     } catch (const std::exception& e) {
         recordException("[TZHCSCodeDict.GetFloatNodeSDYF]", e.what());
@@ -197,10 +183,10 @@ bool TZHCSCodeDict::loadCjrjmxx(const std::string& month) {
             auto it = rule.find("jmsxLb");
             if (it != rule.end() && it->is_array()) {
                 for (const auto& element : *it) {
-                    validFrom_ = replaceAll(memberText(element, "yxqq"), "-", "");
-                    validTo_ = replaceAll(memberText(element, "yxqz"), "-", "");
+                    validFrom_ = replaceAll(JsonMemberText(element, "yxqq"), "-", "");
+                    validTo_ = replaceAll(JsonMemberText(element, "yxqz"), "-", "");
                     if (!covers(validFrom_, validTo_, month)) continue;
-                    disabledCap_ = DecimalTextToCurrency(memberText(element, "jmsx")).value_or(Currency());
+                    disabledCap_ = DecimalTextToCurrency(JsonMemberText(element, "jmsx")).value_or(Currency());
                     break;
                 }
             }
@@ -226,9 +212,9 @@ bool TZHCSCodeDict::loadZfgjjNjJyGz() {
         const std::string area = neighbours_.agentAreaCode();
         checkRule_ = 2;
         for (const auto& element : *it) {
-            if (neighbours_.areaCodeOfTaxOffice(memberText(element, "swjgDm")) != area) continue;
+            if (neighbours_.areaCodeOfTaxOffice(JsonMemberText(element, "swjgDm")) != area) continue;
             long long v = 0;
-            if (!tryParseInt(memberText(element, "jygz"), v)) throw std::runtime_error("校验规则[jygz]不是有效的整数");
+            if (!tryParseInt(JsonMemberText(element, "jygz"), v)) throw std::runtime_error("校验规则[jygz]不是有效的整数");
             checkRule_ = static_cast<std::int32_t>(v);
             break;
         }

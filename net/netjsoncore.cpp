@@ -350,7 +350,9 @@ void TJsonExchange::WriteCloudValues(const std::string& action, IKjywrInfo* agen
         if (agent) agent->GetDJXH(djxh);
         ComPtr<IStringList> companies;
         if (identity) identity->GetAuthCompanies(companies);
-        if (action == "NL011") {
+        // Authorising a company and signing the login out concern the login itself: both carry
+        // its token whichever company is current.
+        if (action == "NL011" || action == "NL012") {
             token = loginToken;
         } else if (companies && companies->IndexOf(djxh) >= 0) {
             token = loginToken;

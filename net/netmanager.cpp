@@ -162,7 +162,8 @@ std::string TNetManager::LoginToken(const std::string& actionCode) {
     std::string token;
     if (method == TIdentifyMethod::imAccount || method == TIdentifyMethod::imQRCode) {
         auto identity = GetIdentityManager();
-        bool useLogin = actionCode == "J177";
+        // Authorising a company (J177) and signing the login out (NL012) concern the login itself.
+        bool useLogin = actionCode == "J177" || actionCode == "NL012";
         if (!useLogin && identity) {
             ComPtr<IStringList> companies;
             identity->GetAuthCompanies(companies);

@@ -231,5 +231,39 @@ TEST_F(IdentityLogin, SmsGoesToTheMaskedMobileAndSignOutForgetsTheLogin) {
     EXPECT_EQ(companies->GetCount(), 0);
 }
 
+TEST_F(IdentityLogin, ATimedOutLoginIsForgottenWholeAtSignOut) {
+    ASSERT_EQ(login("test001", "Test@1234"), 0) << error();
+    env().setGlobalValue("login_token_timeout", "0");
+    ASSERT_EQ(token(), "");
+    const int before = env().postCount("NL012");
+    EXPECT_EQ(identity_->SignOutToken(), 0) << error();
+    EXPECT_EQ(env().postCount("NL012"), before) << "no token, nothing to sign out at the servers";
+    std::string xm, zrrdah;
+    identity_->GetXM(xm);
+    identity_->GetZrrdah(zrrdah);
+    EXPECT_EQ(xm, "");
+    EXPECT_EQ(zrrdah, "");
+    ComPtr<IStringList> companies;
+    identity_->GetAuthCompanies(companies);
+    ASSERT_TRUE(companies);
+    EXPECT_EQ(companies->GetCount(), 0);
+}
+
+TEST_F(IdentityLogin, AnErrorHandedOutKeepsItsTextWhileLaterCallsRun) {
+    ASSERT_EQ(login("test001", "bad"), -1);
+    ComPtr<IErrorInfo> failed;
+    identity_->GetErrorInfo(failed);
+    ASSERT_TRUE(failed);
+    std::string before;
+    failed->GetErrorMsg(before);
+    ASSERT_NE(before, "");
+
+    ASSERT_EQ(login("test001", "Test@1234"), 0) << error();
+    EXPECT_EQ(error(), "") << "a success leaves no error behind";
+    std::string after;
+    failed->GetErrorMsg(after);
+    EXPECT_EQ(after, before);
+}
+
 }  // namespace
 }  // namespace qwt::test

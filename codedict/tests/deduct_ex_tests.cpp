@@ -2,17 +2,13 @@
 // banks and education degrees with their errors, the relationships and the special deductions.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "codedict/factories_deduct.h"
-#include "codedict/tests/dict_env.h"
+#include "codedict/tests/dict_checks.h"
 #include "kernel/intf/dicts_deduct.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt {
 namespace {
-
-using test::DictEnv;
 
 template <class D>
 std::string lines(D* d, void (IBaseCodeDict::*op)(std::string&)) {
@@ -44,20 +40,7 @@ constexpr const char* kFlaggedRows = R"({"gzLb":[
     {"dm":"02","mc":"乙","xybz":" Y "},
     {"dm":"03","mc":"丙","xybz":"N"}]})";
 
-class DeductExDb : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!DictEnv::get().hasDatabase()) GTEST_SKIP() << "no database component in the program folder";
-        DictEnv::get().clearRules();
-        DictEnv::get().setAgent(7, "K0007");
-        configs_ = DictEnv::get().freshConfigs();
-    }
-    DictEnv& env() { return DictEnv::get(); }
-    void writeConfig(const std::string& name, const std::string& text) {
-        std::ofstream(configs_ + name, std::ios::binary) << text;
-    }
-    std::string configs_;
-};
+using DeductExDb = test::AgentDictTest;
 
 TEST_F(DeductExDb, InUseFlagIsReadDifferentlyByBanksDeductionsAndDegrees) {
     env().addRule("khyhGz", 7, kFlaggedRows, "2024-01-01");

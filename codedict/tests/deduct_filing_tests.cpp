@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "codedict/factories_deduct.h"
+#include "codedict/tests/dict_checks.h"
 #include "kernel/intf/dicts_deduct.h"
 #include "kernel/rtl/text.h"
 
@@ -12,9 +13,7 @@ namespace qwt {
 namespace {
 
 std::string lines(IBaseCodeDict* d, void (IBaseCodeDict::*op)(std::string&)) {
-    std::string out;
-    (d->*op)(out);
-    return replaceAll(out, "\r\n", ",");
+    return replaceAll(test::textOf(d, op), "\r\n", ",");
 }
 
 std::string prop(IBaseCodeDict* d, const char* name) {
@@ -25,14 +24,7 @@ std::string prop(IBaseCodeDict* d, const char* name) {
 }
 
 TEST(DeductFiling, RowsCaptionsAndAliases) {
-    struct Case {
-        const char* label;
-        std::function<ComPtr<IBaseCodeDict>()> make;
-        const char* caption;
-        const char* typeId;
-        const char* codes;
-        const char* names;
-    } cases[] = {
+    const test::ListCase cases[] = {
         {"FQBALX", [] { return ComPtr<IBaseCodeDict>(NewFQBALXCodeDict()); }, "分期备案类型", "9008", "1,2,3,",
          "股票期权或认购股票个人所得税分期缴纳备案表,股权奖励个人所得税分期缴纳备案表,"
          "转增股本个人所得税分期缴纳备案表,"},
@@ -54,17 +46,11 @@ TEST(DeductFiling, RowsCaptionsAndAliases) {
         SCOPED_TRACE(c.label);
         auto d = c.make();
         ASSERT_TRUE(d);
-        EXPECT_EQ(lines(d.get(), &IBaseCodeDict::GetCodesText), "");
-        ASSERT_EQ(d->UpdateDict(0), 0);
-        ASSERT_EQ(d->UpdateDict(0), 0);  // a reload gives the rows once
+        ASSERT_NO_FATAL_FAILURE(test::expectLoadsTwiceFromEmpty(d.get()));  // a reload gives the rows once
         EXPECT_EQ(lines(d.get(), &IBaseCodeDict::GetCodesText), c.codes);
         EXPECT_EQ(lines(d.get(), &IBaseCodeDict::GetNamesText), c.names);
         EXPECT_EQ(lines(d.get(), &IBaseCodeDict::GetAliasesText), c.names);
-        std::string caption, typeId;
-        d->GetDictName(caption);
-        d->GetDictKey(typeId);
-        EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(typeId, c.typeId);
+        test::expectCaptionAndTypeId(d.get(), c.caption, c.typeId);
     }
 }
 

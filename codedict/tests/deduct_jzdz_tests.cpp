@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
 #include "codedict/factories_deduct.h"
-#include "codedict/tests/dict_env.h"
+#include "codedict/tests/dict_checks.h"
 #include "kernel/intf/dicts_deduct.h"
 #include "kernel/rtl/text.h"
 
@@ -38,17 +37,8 @@ constexpr const char* kStreets = R"({"gzLb":[
 
 std::string lines(const std::string& text) { return replaceAll(text, "\r\n", "|"); }
 
-class DeductJzdz : public ::testing::Test {
+class DeductJzdz : public test::AgentDictTest {
 protected:
-    void SetUp() override {
-        if (!DictEnv::get().hasDatabase()) GTEST_SKIP() << "no database component in the program folder";
-        DictEnv::get().clearRules();
-        DictEnv::get().setAgent(7, "K0007");
-        configs_ = DictEnv::get().freshConfigs();
-    }
-    void writeConfig(const std::string& name, const std::string& text) {
-        std::ofstream(configs_ + name, std::ios::binary) << text;
-    }
     // A loaded dictionary over the files of the Configs folder.
     ComPtr<IJZDZCodeDict> loaded(const std::string& regions, const std::string& streets) {
         writeConfig("jzdzGz.dat", regions);
@@ -58,7 +48,6 @@ protected:
         EXPECT_EQ(d->WaitForUpdate(), 0);
         return d;
     }
-    std::string configs_;
 };
 
 template <class Op, class... A>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "codedict/factories_edu.h"
-#include "codedict/tests/dict_env.h"
+#include "codedict/tests/dict_checks.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/test_host.h"
 
@@ -18,11 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::DictEnv;
 
-std::string textOf(IBaseCodeDict* d, void (IBaseCodeDict::*op)(std::string&)) {
-    std::string out;
-    (d->*op)(out);
-    return out;
-}
+using test::textOf;
 
 std::string crlf(std::string commaList) { return replaceAll(commaList, ",", "\r\n") + "\r\n"; }
 
@@ -48,17 +44,11 @@ TEST(HousingDicts, BuiltInRowsCaptionsAndAliases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         IBaseCodeDict* d = c.dict.get();
-        EXPECT_EQ(textOf(d, &IBaseCodeDict::GetCodesText), "");  // empty until loaded
-        ASSERT_EQ(d->UpdateDict(0), 0);
-        ASSERT_EQ(d->UpdateDict(0), 0);  // a reload clears first
+        ASSERT_NO_FATAL_FAILURE(test::expectLoadsTwiceFromEmpty(d));  // a reload clears first
         EXPECT_EQ(textOf(d, &IBaseCodeDict::GetCodesText), crlf(c.codes));
         EXPECT_EQ(textOf(d, &IBaseCodeDict::GetNamesText), crlf(c.names));
         EXPECT_EQ(textOf(d, &IBaseCodeDict::GetAliasesText), c.aliases ? crlf(c.names) : "");
-        std::string caption, typeId;
-        d->GetDictName(caption);
-        d->GetDictKey(typeId);
-        EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(typeId, c.typeId);
+        test::expectCaptionAndTypeId(d, c.caption, c.typeId);
     }
 }
 

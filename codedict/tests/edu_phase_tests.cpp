@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codedict/factories_edu.h"
+#include "codedict/tests/dict_checks.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt {
@@ -13,12 +14,7 @@ namespace {
 
 std::vector<std::string> linesOf(const std::string& crlfText) { return split(crlfText, "\r\n", true); }
 
-template <class D>
-std::string textOf(D* d, void (D::*op)(std::string&)) {
-    std::string out;
-    (d->*op)(out);
-    return out;
-}
+using test::textOf;
 
 TEST(EduPhaseDict, PhasesAndDegreesAreSeparateLists) {
     auto d = NewEduPhaseCodeDict();
@@ -124,9 +120,7 @@ TEST(QualificationDicts, RowsSortedUniqueAndComplete) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         IBaseCodeDict* d = c.dict.get();
-        EXPECT_EQ(textOf(d, &IBaseCodeDict::GetCodesText), "");
-        ASSERT_EQ(d->UpdateDict(0), 0);
-        ASSERT_EQ(d->UpdateDict(0), 0);
+        ASSERT_NO_FATAL_FAILURE(test::expectLoadsTwiceFromEmpty(d));
         const auto codes = linesOf(textOf(d, &IBaseCodeDict::GetCodesText));
         const auto names = linesOf(textOf(d, &IBaseCodeDict::GetNamesText));
         ASSERT_EQ(static_cast<int>(codes.size()), c.rows);
@@ -146,11 +140,7 @@ TEST(QualificationDicts, RowsSortedUniqueAndComplete) {
         }
         EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
         EXPECT_EQ(textOf(d, &IBaseCodeDict::GetAliasesText), textOf(d, &IBaseCodeDict::GetNamesText));
-        std::string caption, typeId;
-        d->GetDictName(caption);
-        d->GetDictKey(typeId);
-        EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(typeId, c.typeId);
+        test::expectCaptionAndTypeId(d, c.caption, c.typeId);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "codedict/factories_match.h"
-#include "codedict/tests/dict_env.h"
+#include "codedict/tests/dict_checks.h"
 #include "kernel/globalvars/keys.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -20,11 +20,7 @@ namespace {
 
 using test::DictEnv;
 
-std::string textOf(IBaseCodeDict* d, void (IBaseCodeDict::*op)(std::string&)) {
-    std::string out;
-    (d->*op)(out);
-    return out;
-}
+using test::textOf;
 
 std::int32_t errorCodeOf(ICodeDict* d) {
     ComPtr<IErrorInfo> err;

@@ -5,26 +5,15 @@
 #include <functional>
 
 #include "codedict/factories.h"
+#include "codedict/tests/dict_checks.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt {
 namespace {
 
-struct ListCase {
-    const char* label;
-    std::function<ComPtr<IBaseCodeDict>()> make;
-    const char* caption;
-    const char* typeId;
-    const char* codes;
-    const char* names;
-};
-
-std::string textOf(IBaseCodeDict* d, void (IBaseCodeDict::*op)(std::string&)) {
-    std::string out;
-    (d->*op)(out);
-    return out;
-}
+using test::ListCase;
+using test::textOf;
 
 TEST(SmallDicts, RowsCaptionsAndAliases) {
     const ListCase cases[] = {
@@ -55,19 +44,13 @@ TEST(SmallDicts, RowsCaptionsAndAliases) {
         SCOPED_TRACE(c.label);
         auto d = c.make();
         ASSERT_TRUE(d);
-        EXPECT_EQ(textOf(d.get(), &IBaseCodeDict::GetCodesText), "");  // empty until loaded
-        ASSERT_EQ(d->UpdateDict(0), 0);
-        ASSERT_EQ(d->UpdateDict(0), 0);  // a reload re-adds the same rows
+        ASSERT_NO_FATAL_FAILURE(test::expectLoadsTwiceFromEmpty(d.get()));  // a reload re-adds the same rows
         EXPECT_EQ(replaceAll(textOf(d.get(), &IBaseCodeDict::GetCodesText), "\r\n", ","), std::string(c.codes) + ",");
         const std::string names = textOf(d.get(), &IBaseCodeDict::GetNamesText);
         EXPECT_EQ(replaceAll(names, "\r\n", ","), std::string(c.names) + ",");
         const std::string aliases = textOf(d.get(), &IBaseCodeDict::GetAliasesText);
         EXPECT_EQ(aliases, std::string(c.label) == "NJLQYY" ? "" : names);
-        std::string caption, typeId;
-        d->GetDictName(caption);
-        d->GetDictKey(typeId);
-        EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(typeId, c.typeId);
+        test::expectCaptionAndTypeId(d.get(), c.caption, c.typeId);
     }
 }
 

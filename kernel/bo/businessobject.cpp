@@ -383,8 +383,11 @@ std::int32_t TBusinessObject::AddRef() {
 }
 
 std::int32_t TBusinessObject::Release() {
+    // Read before the count drops: once it has, another thread's release may free this object.
+    const bool trace = traceRefCount_;
+    const char* name = trace ? ClassName() : nullptr;
     std::int32_t before = refCount_.fetch_sub(1, std::memory_order_acq_rel);
-    if (traceRefCount_) LogInfoFmt("对象[%s]的引用计数[%d]减1，现在为[%d]", ClassName(), before, before - 1);
+    if (trace) LogInfoFmt("对象[%s]的引用计数[%d]减1，现在为[%d]", name, before, before - 1);
     if (before == 1) delete this;
     return before - 1;
 }

@@ -37,7 +37,8 @@ protected:
         QWT_REQUIRE_NETENV();
         env().writeActionIni(env().defaultActionIni() +
                              "[FB]\nYBFK=1\nYBFKSJ=0\nYBQQCS=3\nJSONUrl=/doza/json/FB\nJSONUrlFK=/doza/fk\n\n"
-                             "[NOURL]\nJSONUrl=  \nJSONUrlFK=/doza/fk\n\n");
+                             "[NOURL]\nJSONUrl=  \nJSONUrlFK=/doza/fk\n\n"
+                             "[NL012]\nJSONUrl=/doza/json/NL012\n\n");
         mgr = makeCom<ScriptedJsonManager>();
     }
     JsonExchangeRules() { defaultBody = R"({"a":"值"})"; }
@@ -177,6 +178,7 @@ TEST_F(JsonExchangeRules, TokenFollowsTheLoginMethod) {
         {TIdentifyMethod::imAccount, true, "ECHO", "good-token"},
         {TIdentifyMethod::imQRCode, false, "ECHO", "sbmm-token"},
         {TIdentifyMethod::imAccount, false, "NL011", "good-token"},  // J177 always takes the login token
+        {TIdentifyMethod::imQRCode, false, "NL012", "good-token"},   // so does the sign-out
         {TIdentifyMethod::imDeclare, true, "ECHO", "sbmm-token"},
         {TIdentifyMethod::imCA, true, "J177", "sbmm-token"},
     };

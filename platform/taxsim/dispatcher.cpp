@@ -15,6 +15,7 @@
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/base/ziparchive.h"
+#include "platform/taxsim/clock.h"
 #include "platform/taxsim/secret.h"
 
 namespace fs = std::filesystem;
@@ -70,15 +71,6 @@ std::string bareName(const std::string& name) {
     if (slash != std::string::npos) n = n.substr(slash + 1);
     if (n == "." || n == ".." || n.find('\0') != std::string::npos) return {};
     return n;
-}
-
-std::string nowText() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
 }
 
 std::vector<std::string> pathSegments(const std::string& path) {
@@ -591,7 +583,7 @@ HttpOut Dispatcher::renderXml(const SimRequest& req, const SimAnswer& a, bool en
     fields.emplace_back("IS_COMPRESS", hasBody ? "1" : "0");
     fields.emplace_back("ACTION_CODE", req.code);
     for (const char* name : {"SENDER", "XJHZBZ", "ZZDJXH"}) echo(name);
-    fields.emplace_back("CREATE_DATE", nowText());
+    fields.emplace_back("CREATE_DATE", LocalTimeText());
     echo("CPBM");
     echo("ZIPFILENAME");
     echo("RESERVE");

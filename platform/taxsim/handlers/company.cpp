@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/taxsim/handlers/handlers.h"
+#include "platform/taxsim/clock.h"
 #include "platform/taxsim/secret.h"
 
 namespace qwt::taxsim {
@@ -49,15 +50,6 @@ std::string text(const ojson& obj, const char* member) {
 long long nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-std::string nowText() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
 }
 
 ojson companyJson(const SeedCompany& c) {
@@ -166,7 +158,7 @@ SimAnswer declarationPassword(const SimRequest& req, SimContext& ctx) {
     ctx.put("company.tokenof." + SecretDigest(token), djxh);
     ojson data;
     data["token"] = token;
-    data["xtsj"] = nowText();
+    data["xtsj"] = LocalTimeText();
     data["sfls"] = ctx.get("company.temporary." + djxh) == "1" ? "Y" : "N";
     return SimAnswer::ok(data);
 }

@@ -26,6 +26,7 @@
 
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/text.h"
+#include "platform/taxsim/clock.h"
 #include "platform/taxsim/handlers/handlers.h"
 #include "platform/taxsim/secret.h"
 
@@ -111,12 +112,7 @@ void seed(SimContext& ctx) {
 std::string serverTime(SimContext& ctx) {
     long long days = 0;
     tryParseInt(ctx.get("login.clockSkewDays"), days);
-    std::time_t t = std::time(nullptr) + static_cast<std::time_t>(days) * 86400;
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
+    return LocalTimeText(std::time(nullptr) + static_cast<std::time_t>(days) * 86400);
 }
 
 // --- Pictures ------------------------------------------------------------------------------------
