@@ -280,9 +280,9 @@ protected:
     void writeSetting(const std::string& grid, const std::string& text) override { store[grid] = text; }
 };
 
-ComPtr<IColumnInfos> Columns(std::initializer_list<std::tuple<const char*, int, bool>> spec) {
+ComPtr<IColumnInfos> Columns(std::initializer_list<std::tuple<const char*, int, bool>> columns) {
     auto list = makeCom<TColumnInfos>();
-    for (const auto& [prop, fieldType, visible] : spec) {
+    for (const auto& [prop, fieldType, visible] : columns) {
         auto c = makeCom<TColumnInfo>();
         c->SetPropName(prop);
         c->SetFieldName(prop);
