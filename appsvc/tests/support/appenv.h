@@ -13,6 +13,7 @@
 #include "kernel/intf/company.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/tests/support/fake_company.h"
+#include "kernel/tests/support/standin.h"
 
 namespace qwt::test {
 
@@ -24,14 +25,15 @@ public:
     const std::string& error() const { return error_; }
 
     // --- The stand-in ---------------------------------------------------------------------
-    int port() const { return port_; }
-    std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+    const StandIn& standIn() const { return standIn_; }
+    int port() const { return standIn_.port(); }
+    std::string baseUrl() const { return standIn_.baseUrl(); }
     // GET on the stand-in; the body ("" when it failed).
-    std::string simGet(const std::string& pathAndQuery) const;
+    std::string simGet(const std::string& pathAndQuery) const { return standIn_.get(pathAndQuery); }
     // The last request the stand-in received (GET /_sim/last); null when there is none.
-    nlohmann::json lastRequest() const;
+    nlohmann::json lastRequest() const { return standIn_.lastRequest(); }
     // Posts of a service code so far, over every channel; -1 when it cannot be read.
-    int postCount(const std::string& code) const;
+    int postCount(const std::string& code) const { return standIn_.postCount(code); }
     // Posts body (a JSON object, sent with "serviceCode" = code) straight to the stand-in's JSON
     // channel, past the client: for the test-only codes of the stand-in. The whole answer
     // ({"type", "errorCode", "errorMessage", "data"}); null when nothing came back.
@@ -64,14 +66,13 @@ public:
 private:
     AppEnv();
     void start();
-    void startStandIn();
     void copyProgramFolder();
     void startServices();
 
     std::string error_;
     std::string tempRoot_;
     std::string programFolder_;
-    int port_ = 0;
+    StandIn standIn_;
     ComPtr<IGlobalVars> globalVars_;
     ComPtr<IKjywrInfo> agent_;
     ComPtr<FakeCompanyManager> standInCompany_;  // only while appcore has no company manager

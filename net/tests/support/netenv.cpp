@@ -1,15 +1,7 @@
 #include "net/tests/support/netenv.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <httplib.h>
 #include <stdexcept>
 
 #include "kernel/globalvars/globalvars.h"
@@ -21,89 +13,17 @@
 #include "platform/hostsvc/http/register.h"
 #include "platform/win/ini.h"
 
-#ifndef QWT_TAXSIM_EXE
-#define QWT_TAXSIM_EXE ""
-#endif
-
 namespace qwt::test {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int g_simPid = 0;
-std::string g_tempRoot;
-
-void stopAtExit() {
-    if (g_simPid > 0) {
-        kill(g_simPid, SIGTERM);
-        int status = 0;
-        waitpid(g_simPid, &status, 0);
-        g_simPid = 0;
-    }
-    if (!g_tempRoot.empty()) {
-        std::error_code ec;
-        fs::remove_all(g_tempRoot, ec);
-    }
-}
-
 void writeFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     if (!out) throw std::runtime_error("无法写入 " + path);
-}
-
-// Starts the stand-in with args; its pid and the "PORT"/"TLSPORT" lines it printed (empty
-// when it printed none within the time).
-struct Started {
-    int pid = 0;
-    int port = 0;
-    int tlsPort = 0;
-};
-
-Started spawn(const std::vector<std::string>& args, bool wantTls) {
-    Started s;
-    int fds[2];
-    if (pipe(fds) != 0) return s;
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return s;
-    }
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    s.pid = pid;
-    std::string buffer;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool done = false;
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 200) <= 0) continue;
-        char chunk[256];
-        ssize_t n = read(fds[0], chunk, sizeof chunk);
-        if (n <= 0) break;  // the stand-in ended
-        buffer.append(chunk, static_cast<std::size_t>(n));
-        for (auto& line : split(buffer, "\n", true)) {
-            long long v = 0;
-            std::string t = trim(line);
-            if (startsText(t, "TLSPORT ") && tryParseInt(t.substr(8), v)) s.tlsPort = static_cast<int>(v);
-            else if (startsText(t, "PORT ") && tryParseInt(t.substr(5), v)) s.port = static_cast<int>(v);
-        }
-        done = s.port > 0 && (!wantTls || s.tlsPort > 0);
-    }
-    close(fds[0]);
-    return s;
 }
 
 }  // namespace
@@ -145,43 +65,11 @@ NetEnv::NetEnv() {
 }
 
 void NetEnv::start() {
-    char pattern[] = "/tmp/qwtnetXXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("无法创建临时目录");
-    tempRoot_ = pattern;
-    g_tempRoot = tempRoot_;
-    std::atexit(stopAtExit);
-    setenv("QWT_LOCK_DIR", tempRoot_.c_str(), 1);
+    tempRoot_ = MakeTestRoot("qwtnet");
     programFolder_ = tempRoot_ + "/app/";
-    startStandIn();
+    standIn_.start(tempRoot_ + "/taxsim");
     writeProgramFolder();
     startServices();
-}
-
-void NetEnv::startStandIn() {
-    const std::string exe = QWT_TAXSIM_EXE;
-    if (exe.empty() || !fs::exists(exe)) throw std::runtime_error("找不到 qwt-taxsim");
-    const std::string state = tempRoot_ + "/taxsim";
-    fs::create_directories(state);
-    Started s = spawn({exe, "--port", "0", "--tls-port", "0", "--state", state}, true);
-    if (s.port <= 0) {
-        // An older stand-in knows only the port argument.
-        if (s.pid > 0) {
-            kill(s.pid, SIGTERM);
-            waitpid(s.pid, nullptr, 0);
-        }
-        s = spawn({exe, "0"}, false);
-    }
-    if (s.port <= 0) {
-        if (s.pid > 0) {
-            kill(s.pid, SIGTERM);
-            waitpid(s.pid, nullptr, 0);
-        }
-        throw std::runtime_error("qwt-taxsim 未报告端口");
-    }
-    simPid_ = s.pid;
-    g_simPid = s.pid;
-    port_ = s.port;
-    tlsPort_ = s.tlsPort;
 }
 
 void NetEnv::writeProgramFolder() {
@@ -194,7 +82,7 @@ void NetEnv::writeProgramFolder() {
     ini += "[SubApp.57]\nEnabled=1\nName=扣缴客户端\nPath=AppModules/RAZERO/\nUserDataPath=UserData/RAZERO/\n";
     ini += "ProductCode=RAZERO\nVersion=3.1.0\nFrameLowVersion=1.0.0\n";
     ini += "SysConfigFile=AppModules/RAZERO/SysConfig.ini\nUserConfigFile=UserData/RAZERO/UserConfig.ini\n\n";
-    ini += "[Server.57]\nAddress=http://127.0.0.1\nPath=doza/service\nPort=" + std::to_string(port_) +
+    ini += "[Server.57]\nAddress=http://127.0.0.1\nPath=doza/service\nPort=" + std::to_string(port()) +
            "\nTimeout=20\n\n";
     ini += "[Proxy]\nEnabled=0\n";
     writeFile(programFolder_ + "Common/Platform.ini", toGbk(ini));
@@ -257,30 +145,6 @@ void NetEnv::startServices() {
     resetDefaults();
 }
 
-std::string NetEnv::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-std::string NetEnv::simGet(const std::string& pathAndQuery) const {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_connection_timeout(5);
-    client.set_read_timeout(10);
-    auto res = client.Get(pathAndQuery);
-    if (!res || res->status != 200) return {};
-    return res->body;
-}
-
-nlohmann::json NetEnv::lastRequest() const {
-    auto body = simGet("/_sim/last");
-    auto j = nlohmann::json::parse(body, nullptr, false);
-    return j.is_discarded() ? nlohmann::json() : j;
-}
-
-int NetEnv::postCount(const std::string& code) const {
-    auto body = simGet("/_sim/count?code=" + code);
-    auto j = nlohmann::json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("count")) return -1;
-    return j["count"].get<int>();
-}
-
 bool NetEnv::scriptXmlAnswer(const std::string& code, const std::optional<std::string>& head,
                              const std::vector<std::pair<std::string, std::string>>& files) const {
     nlohmann::json j;
@@ -288,19 +152,11 @@ bool NetEnv::scriptXmlAnswer(const std::string& code, const std::optional<std::s
     j["head"] = head ? nlohmann::json(*head) : nlohmann::json(nullptr);
     j["files"] = nlohmann::json::array();
     for (const auto& [name, data] : files) j["files"].push_back({{"name", name}, {"data", data}});
-    httplib::Client client("127.0.0.1", port_);
-    client.set_connection_timeout(5);
-    client.set_read_timeout(10);
-    auto res = client.Post("/_sim/script", j.dump(), "application/json");
-    return res && res->status == 200;
+    return standIn_.post("/_sim/script", j.dump()).status == 200;
 }
 
 bool NetEnv::removeXmlScript(const std::string& code) const {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_connection_timeout(5);
-    client.set_read_timeout(10);
-    auto res = client.Post("/_sim/script", nlohmann::json{{"code", code}, {"remove", true}}.dump(), "application/json");
-    return res && res->status == 200;
+    return standIn_.post("/_sim/script", nlohmann::json{{"code", code}, {"remove", true}}.dump()).status == 200;
 }
 
 std::string NetEnv::subAppPath() const { return programFolder_ + "AppModules/RAZERO/"; }
@@ -383,13 +239,13 @@ std::string NetEnv::defaultNetCommunication() const {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><COMMUNICATIONS><COMM1>"
            "<NAME>GRSDSFSJSCOMMUNICATION</NAME><SERVERS><SERVER><SERVERIP>http://127.0.0.1</SERVERIP>"
            "<SERVERACTION>doza/json</SERVERACTION><PORT>" +
-           std::to_string(port_) +
+           std::to_string(port()) +
            "</PORT></SERVER></SERVERS><TIMEOUT>20</TIMEOUT></COMM1></COMMUNICATIONS></ROOT>\n";
 }
 
 std::string NetEnv::defaultSxfwCommunication() const {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SXFW><SERVERIP>http://127.0.0.1</SERVERIP><PORT>" +
-           std::to_string(port_) + "</PORT><TIMEOUT>20</TIMEOUT></SXFW>\n";
+           std::to_string(port()) + "</PORT><TIMEOUT>20</TIMEOUT></SXFW>\n";
 }
 
 void NetEnv::resetDefaults() const {

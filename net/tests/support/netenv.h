@@ -17,6 +17,7 @@
 #include "kernel/intf/net.h"
 #include "kernel/tests/support/fake_company.h"
 #include "kernel/tests/support/fake_identity.h"
+#include "kernel/tests/support/standin.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
 
@@ -53,15 +54,16 @@ public:
     const std::string& error() const { return error_; }
 
     // The stand-in.
-    int port() const { return port_; }
-    int tlsPort() const { return tlsPort_; }  // 0 when the stand-in offers no HTTPS
-    std::string baseUrl() const;              // "http://127.0.0.1:<port>"
+    const StandIn& standIn() const { return standIn_; }
+    int port() const { return standIn_.port(); }
+    int tlsPort() const { return standIn_.tlsPort(); }  // 0 when the stand-in offers no HTTPS
+    std::string baseUrl() const { return standIn_.baseUrl(); }
     // GET on the stand-in; the body ("" when it failed).
-    std::string simGet(const std::string& pathAndQuery) const;
+    std::string simGet(const std::string& pathAndQuery) const { return standIn_.get(pathAndQuery); }
     // The last request the stand-in received (GET /_sim/last); null when there is none.
-    nlohmann::json lastRequest() const;
+    nlohmann::json lastRequest() const { return standIn_.lastRequest(); }
     // Posts of a service code so far (GET /_sim/count?code=X); -1 when it cannot be read.
-    int postCount(const std::string& code) const;
+    int postCount(const std::string& code) const { return standIn_.postCount(code); }
     // A scripted XML answer of the stand-in for an action code (POST /_sim/script, see the
     // stand-in's dispatcher): head = the raw "SB_HEAD.xml" text, none = no head file; extra
     // answer files as (name, text). False when the stand-in refused it.
@@ -112,16 +114,13 @@ public:
 private:
     NetEnv();
     void start();
-    void startStandIn();
     void writeProgramFolder();
     void startServices();
 
     std::string error_;
     std::string tempRoot_;
     std::string programFolder_;
-    int port_ = 0;
-    int tlsPort_ = 0;
-    int simPid_ = 0;
+    StandIn standIn_;
     ComPtr<IGlobalVars> globalVars_;
     ComPtr<IKjywrInfo> agent_;
     ComPtr<FakeCompanyManager> company_;
