@@ -79,6 +79,8 @@ std::vector<std::string> TMenuManager::knownEntries() {
     std::string code, folder;
     subApp(code, folder);
     if (folder.empty()) return out;
+    const std::string key = code + '\n' + folder;
+    if (key == knownFor_) return known_;
     std::ifstream in(folder + kMenuConfigFile, std::ios::binary);
     if (!in) return out;
     std::stringstream text;
@@ -93,6 +95,8 @@ std::vector<std::string> TMenuManager::knownEntries() {
             std::string full = code + m.get<std::string>();
             if (std::find(out.begin(), out.end(), full) == out.end()) out.push_back(full);
         }
+    knownFor_ = key;
+    known_ = out;
     return out;
 }
 

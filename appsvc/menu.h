@@ -46,6 +46,9 @@ private:
     std::int32_t change(const char* tag, const std::string& codes, bool show);
 
     std::mutex mutex_;
+    // The configured entries, read once per sub-application and folder.
+    std::string knownFor_;
+    std::vector<std::string> known_;
 };
 
 }  // namespace qwt::appsvc
