@@ -14,6 +14,7 @@
 namespace qwt {
 
 // Declared with the income-item records and the calculation records.
+struct IQWT_YKYJ_TaxItem;
 struct IQWT_YKYJ_TaxItems;
 struct IYKYJCalcItem;
 struct IYKYJPreviousTaxItems;
@@ -215,10 +216,55 @@ struct IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ : virtual IQWT_YKYJ_TaxItemManager {
     using Parent = IQWT_YKYJ_TaxItemManager;
 };
 
-// The summary-item manager; its operations come with the summary records.
+// The summary-item manager: the summary records of the declaration month (table
+// "QWT_YKYJ_HZSJMXB"), paged for the grid, with their totals, rates and grid texts. Integer
+// results: 0 done, -1 with the code and message in the error information, unless said otherwise.
+// The text setters raise std::runtime_error with a message for the user on a text they refuse.
 struct IQWT_YKYJ_TaxItemManagerHZXM : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{0DEF7DE0-8065-4EF6-9A04-A45F636274E9}");
     using Parent = IBusinessObject;
+    virtual bool IsInitialized() = 0;
+    virtual void GetColumnInfos(ComPtr<IColumnInfos>& out) = 0;
+    virtual void GetPageInfo(ComPtr<IPageInfo>& out) = 0;
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    virtual void GetItems(ComPtr<IQWT_YKYJ_TaxItems>& out) = 0;      // the records loaded last
+    virtual void GetPageItems(ComPtr<IQWT_YKYJ_TaxItems>& out) = 0;  // those of the current page
+    virtual void GetTableName(std::string& out) = 0;
+    virtual void GetBackupTableName(std::string& out) = 0;
+    virtual void GetTextByColumnName(IQWT_YKYJ_TaxItem* item, const std::string& caption, std::string& out) = 0;
+    virtual void GetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, std::string& out) = 0;
+    virtual void GetTextByPropName(IQWT_YKYJ_TaxItem* item, const std::string& propName, std::string& out) = 0;
+    virtual void AssignColumnInfos(IColumnInfos* source) = 0;
+    virtual void SetTextByColumnName(IQWT_YKYJ_TaxItem* item, const std::string& caption, const std::string& text) = 0;
+    virtual void SetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, const std::string& text) = 0;
+    virtual void SetTextByPropName(IQWT_YKYJ_TaxItem* item, const std::string& propName, const std::string& text) = 0;
+    virtual std::int32_t NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm) = 0;
+    virtual void NewItems(ComPtr<IQWT_YKYJ_TaxItems>& out) = 0;
+    // A null list is made; clear empties it first, else the loaded records are appended. A null
+    // condition means the declaration month. The last argument is not read.
+    virtual std::int32_t LoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear,
+                                     IQWT_YKYJ_TaxQueryCondition* condition, IProgressView* progress,
+                                     std::int32_t unused) = 0;
+    // Finds a saved record of the same month, item and rate with another WYID and copies it in.
+    virtual std::int32_t LoadExistData(IQWT_YKYJ_TaxItem* item, bool& found) = 0;
+    virtual std::int32_t VerifyObject(IQWT_YKYJ_TaxItem* item, std::string& rowId) = 0;  // 0, 1 or -1
+    // 0 done, 6 nothing to save, -1 failed; after a list save the error information holds code 2
+    // and the path of the save report.
+    virtual std::int32_t SaveObjects(IQWT_YKYJ_TaxItems* items, std::string& params, IProgressView* progress) = 0;
+    virtual std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, std::string& params) = 0;
+    // Month totals of one enabled item, or of every enabled item for an empty code.
+    virtual std::int32_t GetCount(const std::string& sdxm) = 0;
+    virtual Currency GetSRE(const std::string& sdxm) = 0;
+    virtual Currency GetLJSRE(const std::string& sdxm) = 0;
+    virtual Currency GetYingKJSE(const std::string& sdxm) = 0;
+    virtual Currency GetYKJSE(const std::string& sdxm) = 0;
+    virtual Currency GetYBTSE(const std::string& sdxm) = 0;
+    virtual Currency GetYNSE(const std::string& sdxm) = 0;
+    // The rates and quick deductions the editor offers for an item, as texts with two decimals.
+    virtual bool GetSLSSKCSListFromSDXM(const std::string& sdxm, const std::string& sdyf, ComPtr<IStringList>& rates,
+                                        ComPtr<IStringList>& quickDeductions) = 0;
+    virtual std::int32_t Init() = 0;
+    virtual void Reset() = 0;
 };
 
 // ---- schedules, export, query --------------------------------------------------------------------

@@ -8,5 +8,6 @@ using AddUnit = void (*)(const ServiceUnit& unit);
 
 void AddRecordUnits(AddUnit add);    // income-item records and lists
 void AddCategoryUnits(AddUnit add);  // the root category manager and the declaration record
+void AddSummaryUnits(AddUnit add);   // the summary-item manager
 
 }  // namespace qwt::wagetax

@@ -6,6 +6,7 @@ namespace qwt {
 void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddRecordUnits(add);
     wagetax::AddCategoryUnits(add);
+    wagetax::AddSummaryUnits(add);
 }
 
 }  // namespace qwt

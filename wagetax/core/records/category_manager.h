@@ -56,6 +56,9 @@ public:
     void GetSSDYXSYYLJManager(ComPtr<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ>& out) override;
 };
 
+// The library's cached getter of the category manager: none, with the failure logged, when it
+// cannot be had.
+ComPtr<IQWT_YKYJ_CategoryManager> GetYKYJCategoryManager();
 // The library's cached getter of the previous-tax manager: none, with the failure logged, when
 // it cannot be had.
 ComPtr<IYKYJPreviousTaxManager> GetPreviousTaxManager();

@@ -1,0 +1,90 @@
+#pragma once
+// What the per-item income records share: the check collector behind every Verify, the copy of
+// nested deduction values, the apportionment of a payee without domicile, and the neighbours a
+// record consults (income-item codes, the declaration month, the tax-deferred pension cap).
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/ykyj.h"
+#include "kernel/intf/ykyjrecords.h"
+#include "kernel/rtl/currency.h"
+
+namespace qwt::wagetax {
+
+// Message patterns of the checks, "%s" filled with the item's Chinese caption.
+inline constexpr const char* kTooLargeMsg = "项目[%s]数据超过了最大范围，请检查！";
+inline constexpr const char* kNegativeMsg = "项目[%s]不能小于零！";
+inline constexpr const char* kNotAllowedMsg = "数据项[%s]不可填写。";
+inline constexpr const char* kRemarkMsg = "根据政策要求，填写【其他】项，需在备注中写明具体扣除项目名称。";
+
+// Collects one Verify's entries into the record's ErrorMsg and keeps its result: 0 nothing
+// found, 1 hints only, -1 an error.
+class RecordChecks {
+public:
+    // `start` is the result of the checks that ran before (the base record's).
+    RecordChecks(IQWT_YKYJ_TaxItem* record, const std::string& rowId, std::int32_t start);
+
+    void error(const std::string& prop, const std::string& message);        // result -1
+    void hint(const std::string& prop, const std::string& message);         // 1 unless already -1
+    void confirmHint(const std::string& prop, const std::string& message);  // asks to confirm; 1 unless -1
+    void hintAsError(const std::string& prop, const std::string& message);  // hint entry, result -1
+    void tooLarge(const std::string& prop, const char* caption) { error(prop, format(kTooLargeMsg, caption)); }
+    void negative(const std::string& prop, const char* caption) { error(prop, format(kNegativeMsg, caption)); }
+    void notAllowed(const std::string& prop, const char* caption) { error(prop, format(kNotAllowedMsg, caption)); }
+
+    std::int32_t result() const { return result_; }
+    const std::string& rowId() const { return rowId_; }
+
+private:
+    static std::string format(const char* pattern, const char* caption);
+
+    IQWT_YKYJ_TaxItem* record_;  // not owned
+    std::string rowId_;
+    std::int32_t result_;
+};
+
+// Copies nested amounts from `source` by dotted name ("BQQTKC.NJ"): each is read as text and
+// written into the same path of `target`. A text that is no amount raises std::invalid_argument
+// with the values before it copied.
+void CopyNestedAmounts(IBusinessObject* source, IBusinessObject* target, std::initializer_list<const char*> paths);
+// The text of a source value as an amount; raises std::invalid_argument when it is none.
+Currency AmountFromText(const std::string& text);
+
+// ---- income-item codes ---------------------------------------------------------------------
+
+// The income-item dictionary; raises ServiceError when the dictionary service is gone.
+ComPtr<ISDXMCodeDict> IncomeItemDict();
+// One code (or name) of the dictionary, e.g. ItemCode(&ISDXMCodeDict::Get0402DM).
+std::string ItemCode(void (ISDXMCodeDict::*reader)(std::string&));
+// Whether `sdxm` equals one of the dictionary's codes (letters compared without case).
+bool IsItemCode(const std::string& sdxm, std::initializer_list<void (ISDXMCodeDict::*)(std::string&)> readers);
+
+// ---- apportionment of a payee without domicile ------------------------------------------------
+
+// The rule of a formula code of the formula dictionary: A ("0", "4"), B ("2", "6"), C ("3",
+// "5"), D ("1"), or none ("7", "8", empty or unknown). Codes are compared with the dictionary's.
+enum class ApportionRule { None, A, B, C, D };
+ApportionRule ApportionRuleOf(const std::string& sygs);
+// Whether the apportionment checks apply: a code that is not empty and neither "7" nor "8".
+bool ApportionChecked(const std::string& sygs);
+// SRE by the rule from the days and payments; `current` when the rule is none.
+Currency ApportionedIncome(ApportionRule rule, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf,
+                           Currency current);
+// Whether a day count is a whole or a half number of days.
+bool IsWholeOrHalfDay(Currency days);
+// The checks of the days and payments shared by the wage and equity-incentive records, after
+// their own: negative days and payments, no working days, days that are no half-day multiple.
+void CheckApportionment(RecordChecks& checks, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf);
+
+// ---- neighbours ----------------------------------------------------------------------------
+
+// The income month the declaration manager works on; the system's income month when there is
+// no declaration manager; empty when neither can be had.
+std::string DeclarationMonth();
+// The monthly cap of the tax-deferred pension deduction as the schedule manager gives it with
+// its fixed cap; 1,000.00 when there is no schedule manager.
+Currency SyylbxMonthlyCap();
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,15 @@
+#pragma once
+// The tables of comprehensive-income withholding that this library writes or reads: created when
+// missing, with their version kept in SCHEMA_VERSION under "wagetaxcore".
+#include "kernel/intf/db.h"
+
+namespace qwt::wagetax {
+
+inline constexpr const char* kWagetaxSchemaName = "wagetaxcore";
+inline constexpr int kWagetaxSchemaVersion = 1;
+
+// Creates the missing tables in one transaction; raises std::runtime_error with the database's
+// text when that fails. Cheap after the first success on a connection.
+void EnsureWagetaxSchema(IDBMechanism* db);
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,50 @@
+#pragma once
+// The filter of an income-item manager's records: a new one covers the declaration month, with
+// empty texts, the smallest date (no date filter) and -1 in SL (no rate filter).
+#include <string>
+
+#include "kernel/bo/querycondition.h"
+#include "kernel/intf/ykyj.h"
+
+namespace qwt::wagetax {
+
+class TQWT_YKYJ_TaxQueryCondition : public BusinessObjectOn<TQueryCondition, IQWT_YKYJ_TaxQueryCondition> {
+public:
+    // The month comes from the declaration manager (Init does not ask again).
+    TQWT_YKYJ_TaxQueryCondition();
+    explicit TQWT_YKYJ_TaxQueryCondition(const std::string& sdyf);
+
+    void GetNSRID(std::string& out) override { out = nsrid_; }
+    void GetSDXM(std::string& out) override { out = sdxm_; }
+    void GetSDYF_Q(std::string& out) override { out = sdyfQ_; }
+    void GetSDYF_Z(std::string& out) override { out = sdyfZ_; }
+    void GetWYID(std::string& out) override { out = wyid_; }
+    TDateTime GetQSRQ() override { return qsrq_; }
+    TDateTime GetZZRQ() override { return zzrq_; }
+    Currency GetSL() override { return sl_; }
+    void SetNSRID(const std::string& value) override { nsrid_ = value; }
+    void SetSDXM(const std::string& value) override { sdxm_ = value; }
+    void SetSDYF_Q(const std::string& value) override { sdyfQ_ = value; }
+    void SetSDYF_Z(const std::string& value) override { sdyfZ_ = value; }
+    void SetWYID(const std::string& value) override { wyid_ = value; }
+    void SetQSRQ(TDateTime value) override { qsrq_ = value; }
+    void SetZZRQ(TDateTime value) override { zzrq_ = value; }
+    void SetSL(Currency value) override { sl_ = value; }
+
+private:
+    std::string nsrid_, sdxm_, sdyfQ_, sdyfZ_, wyid_;
+    TDateTime qsrq_ = MinDateTime, zzrq_ = MinDateTime;
+    Currency sl_ = Currency::fromInt(-1);
+
+    QWT_PROPERTIES(TQWT_YKYJ_TaxQueryCondition, TQueryCondition,
+                   prop("NSRID", &TQWT_YKYJ_TaxQueryCondition::nsrid_),
+                   prop("SDXM", &TQWT_YKYJ_TaxQueryCondition::sdxm_),
+                   prop("SDYF_Q", &TQWT_YKYJ_TaxQueryCondition::sdyfQ_),
+                   prop("SDYF_Z", &TQWT_YKYJ_TaxQueryCondition::sdyfZ_),
+                   prop("WYID", &TQWT_YKYJ_TaxQueryCondition::wyid_),
+                   prop("QSRQ", &TQWT_YKYJ_TaxQueryCondition::qsrq_, PropKind::DateTime),
+                   prop("ZZRQ", &TQWT_YKYJ_TaxQueryCondition::zzrq_, PropKind::DateTime),
+                   prop("SL", &TQWT_YKYJ_TaxQueryCondition::sl_))
+};
+
+}  // namespace qwt::wagetax
