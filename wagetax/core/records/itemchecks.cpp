@@ -209,4 +209,15 @@ Currency SyylbxMonthlyCap() {
     return Currency::fromInt(1000);
 }
 
+std::string GetRowIdField(const std::string& tableName) {
+    ComPtr<IDBMechanism> db;
+    GetDBMechanism(db);
+    if (!db) throw ServiceError("数据库连接不可用。");
+    std::string type;
+    db->GetDBType(type);
+    if (sameText(type, "SQLITE")) return "ROWID";
+    if (db->FieldExists(tableName, "ID")) return "ID";
+    return {};
+}
+
 }  // namespace qwt::wagetax

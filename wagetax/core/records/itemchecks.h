@@ -87,4 +87,8 @@ std::string DeclarationMonth();
 // its fixed cap; 1,000.00 when there is no schedule manager.
 Currency SyylbxMonthlyCap();
 
+// The column that identifies a row of the table: "ROWID" on SQLite, else "ID" when the table has
+// one, else empty. Raises ServiceError when the database cannot be reached.
+std::string GetRowIdField(const std::string& tableName);
+
 }  // namespace qwt::wagetax

@@ -8,6 +8,7 @@
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {
 
@@ -29,30 +30,15 @@ Currency TQWT_YKYJ_BQQTKC::total() const {
 
 namespace {
 
-ComPtr<ISDXMCodeDict> incomeItems() {
-    ComPtr<ISDXMCodeDict> dict;
-    GetCodeDictService()->GetSDXMCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
-
-std::string code(ISDXMCodeDict* dict, void (ISDXMCodeDict::*reader)(std::string&)) {
-    std::string out;
-    (dict->*reader)(out);
-    return out;
-}
-
 // The continuous labour kinds, whose expense and income rules differ from one-off labour.
-bool isContinuousLabour(ISDXMCodeDict* dict, const std::string& sdxm) {
-    return sameText(sdxm, code(dict, &ISDXMCodeDict::Get0402DM)) ||
-           sameText(sdxm, code(dict, &ISDXMCodeDict::Get0403DM)) ||
-           sameText(sdxm, code(dict, &ISDXMCodeDict::Get0489DM));
+bool isContinuousLabour(const std::string& sdxm) {
+    return IsItemCode(sdxm, {&ISDXMCodeDict::Get0402DM, &ISDXMCodeDict::Get0403DM, &ISDXMCodeDict::Get0489DM});
 }
 
 std::string itemText(const char* caption, const char* pattern) { return Format(pattern, caption); }
 
-constexpr const char* TooLarge = "项目[%s]数据超过了最大范围，请检查！";
-constexpr const char* Negative = "项目[%s]不能小于零！";
+constexpr const char* TooLarge = kTooLargeMsg;
+constexpr const char* Negative = kNegativeMsg;
 
 }  // namespace
 
@@ -193,16 +179,14 @@ std::int32_t TQWT_YKYJ_TaxItem::verifyCommon(const std::string& rowIdIn) {
         if (zzrq_.value < qsrq_.value) fail("QSRQ", "所得起始日期不能大于所得终止日期。");
         if (sre_ > MaxRecordAmount) fail("SRE", itemText("收入", TooLarge));
 
-        auto dict = incomeItems();
-        const bool mayBeZero = sdxm_ == code(dict.get(), &ISDXMCodeDict::Get0101DM) ||
-                               isContinuousLabour(dict.get(), sdxm_) ||
-                               sameText(sdxm_, code(dict.get(), &ISDXMCodeDict::Get0109DM));
+        const bool mayBeZero = sdxm_ == ItemCode(&ISDXMCodeDict::Get0101DM) || isContinuousLabour(sdxm_) ||
+                               IsItemCode(sdxm_, {&ISDXMCodeDict::Get0109DM});
         if (mayBeZero) {
             if (sre_ < Currency()) fail("SRE", "收入不能小于零，请检查。");
         } else if (sre_ <= Currency()) {
             fail("SRE", "收入不能小于等于零，请检查。");
         }
-        if (!sameText(sdxm_, code(dict.get(), &ISDXMCodeDict::Get0109DM)) && mssd_ > sre_)
+        if (!IsItemCode(sdxm_, {&ISDXMCodeDict::Get0109DM}) && mssd_ > sre_)
             fail("MSSD", "免税收入不能大于收入，请检查。");
         if (mssd_ > MaxRecordAmount) fail("MSSD", itemText("免税收入", TooLarge));
         if (mssd_ < Currency()) fail("MSSD", itemText("免税收入", Negative));
@@ -228,7 +212,7 @@ Currency TQWT_YKYJ_TaxItem::defaultFY() {
     // fifth of four decimals needs five). Dividing by 50000 rather than doubling first gives the
     // same quotient and cannot overflow for any income.
     const double fifth = static_cast<double>(sre_.raw()) / 50000.0;
-    if (isContinuousLabour(incomeItems().get(), sdxm_)) return RoundAmount(fifth, 2);
+    if (isContinuousLabour(sdxm_)) return RoundAmount(fifth, 2);
     if (sre_ > Currency::fromInt(4000)) return RoundAmount(fifth, 2);
     return Currency::fromInt(800);
 }
