@@ -1,0 +1,62 @@
+#pragma once
+// The labour-remuneration record: one payment of labour remuneration to one payee in one income
+// month. The one-off kinds (0401, 0499) deduct only the expense; the continuous kinds (0402,
+// 0403, 0489) also carry the monthly basic deduction, and the two commission kinds (0402, 0403)
+// the business-development cost. Several payments of one payee, month and kind are told apart by
+// their detail-row id WYID.
+#include <string>
+
+#include "kernel/intf/ykyjitems.h"
+#include "wagetax/core/records/taxitem.h"
+
+namespace qwt::wagetax {
+
+class TQWT_YKYJ_TaxItemLWBC : public BusinessObjectOn<TQWT_YKYJ_TaxItem, IQWT_YKYJ_TaxItemLWBC> {
+public:
+    TQWT_YKYJ_TaxItemLWBC();
+
+    // IQWT_YKYJ_TaxItem operations this record replaces.
+    Currency GetKCJJCHJ() override;
+    Currency GetQTJE() override;
+    void GetKey(std::string& out) override;
+    std::int32_t Verify(const std::string& rowId) override;
+    void Reset() override;
+    // Raises std::invalid_argument when a nested value of the source is no amount.
+    void CopyFrom(IBusinessObject* source) override;
+    void Calc(const std::string& params) override;
+
+    void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) override { out = bqqtkc_; }
+    Currency GetFY() override { return fy_; }
+    void SetFY(Currency v) override { fy_ = v; }
+    Currency GetJCFY() override { return jcfy_; }
+    void SetJCFY(Currency v) override { jcfy_ = v; }
+
+private:
+    void checks(const std::string& rowId, std::int32_t& result);
+
+    ComPtr<TQWT_YKYJ_BQQTKC> bqqtkc_;  // its JCFY stays out of its total
+    Currency fy_;
+    Currency jcfy_;
+
+    QWT_PROPERTIES(TQWT_YKYJ_TaxItemLWBC, TQWT_YKYJ_TaxItem, readonlyProp("BQQTKC", &TQWT_YKYJ_TaxItemLWBC::bqqtkc_),
+                   prop("FY", &TQWT_YKYJ_TaxItemLWBC::fy_), prop("JCFY", &TQWT_YKYJ_TaxItemLWBC::jcfy_))
+};
+
+// round2(amount x percent %) through the host's rounding, from the exact product so that the
+// host rounds the true value.
+Currency RoundedPercent(Currency amount, int percent);
+
+// The info entries "<class>.Calc Enter" and "<class>.Calc Leave" of a labour-type record's Calc,
+// the second on every way out.
+class CalcTrace {
+public:
+    explicit CalcTrace(const char* className);
+    ~CalcTrace();
+    CalcTrace(const CalcTrace&) = delete;
+    CalcTrace& operator=(const CalcTrace&) = delete;
+
+private:
+    std::string name_;
+};
+
+}  // namespace qwt::wagetax
