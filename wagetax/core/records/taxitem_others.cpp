@@ -1,0 +1,268 @@
+#include "wagetax/core/records/taxitem_others.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dictformula.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+// The comprehensive parameters: the monthly basic deduction and the local average wages.
+ComPtr<IZHCSCodeDict> parameterDict() {
+    ComPtr<IZHCSCodeDict> dict;
+    if (auto service = GetCodeDictService()) service->GetZHCSCodeDict(dict);
+    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
+    return dict;
+}
+
+Currency threeAnnualAverageWages() { return parameterDict()->GetDDZGNDPJGZ().mulInt(3); }
+
+// The tax-free part of a contract-termination compensation: at most three annual average wages.
+Currency freeOfTaxOnTermination(Currency income) {
+    const Currency cap = threeAnnualAverageWages();
+    return income < cap ? income : cap;
+}
+
+// The tax-free quarter of a tax-deferred pension, rounded by the host from the exact integer.
+Currency freeQuarterOfPension(Currency income) {
+    return RoundAmount(static_cast<double>(income.raw()) / (4.0 * Currency::Scale), 2);
+}
+
+// Runs an operation of a record's interface: a failure of a dictionary or of the host's base
+// functions is logged under the operation's tag and answers the fallback, for nothing may leave
+// the interface.
+template <class R, class F>
+R guarded(const char* tag, R fallback, F&& f) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + tag + "]" + e.what());
+        return fallback;
+    }
+}
+
+// The checks of the other deductions that several items share, run in the order each item
+// lists them.
+enum class Check { S, N1, N2, N3, Q1, Q2, Q3, J1, J2, N4, N5 };
+
+constexpr const char* kOverIncomeMsg = "本期其他扣除不能大于收入，请检查。";
+
+void runChecks(RecordChecks& checks, IQWT_YKYJ_TaxItem& record, IQWT_YKYJ_BQQTKC& other,
+               std::initializer_list<Check> order, const char* overIncomeMsg = kOverIncomeMsg) {
+    for (Check check : order) {
+        switch (check) {
+        case Check::S:
+            if (other.GetBQQTKCHJ() > record.GetSRE()) checks.error("SRE", overIncomeMsg);
+            break;
+        case Check::N1:
+            if (!other.GetNJ().isZero()) checks.notAllowed("BQQTKC.NJ", "年金");
+            break;
+        case Check::N2:
+            if (!other.GetSYJKBX().isZero()) checks.notAllowed("BQQTKC.SYJKBX", "商业健康保险费");
+            break;
+        case Check::N3:
+            if (!other.GetSYYLBX().isZero()) checks.notAllowed("BQQTKC.SYYLBX", "税延养老保险费");
+            break;
+        case Check::Q1:
+            if (other.GetQT() < Currency()) checks.negative("BQQTKC.QT", "其他");
+            break;
+        case Check::Q2:
+            if (other.GetQT() > MaxRecordAmount) checks.tooLarge("BQQTKC.QT", "其他");
+            break;
+        case Check::Q3: {
+            std::string remark;
+            record.GetBZ(remark);
+            if (other.GetQT() > Currency() && remark.empty()) checks.error("BZ", kRemarkMsg);
+            break;
+        }
+        case Check::J1:
+            if (other.GetJCFY() < Currency()) checks.negative("BQQTKC.JCFY", "减除费用");
+            break;
+        case Check::J2:
+            if (!other.GetJCFY().isZero()) checks.notAllowed("BQQTKC.JCFY", "减除费用");
+            break;
+        case Check::N4:
+            if (!other.GetYXKCDSF().isZero()) checks.notAllowed("BQQTKC.YXKCDSF", "允许扣除的税费");
+            break;
+        case Check::N5:
+            if (!other.GetZYCB().isZero()) checks.notAllowed("BQQTKC.ZYCB", "展业成本");
+            break;
+        }
+    }
+}
+
+// One Verify of an item: the common checks first, then the item's, traced under its name. An
+// exception of the item's checks is logged and the result reached so far answers.
+template <class F>
+std::int32_t verifyItem(TQWT_YKYJ_TaxItem& record, const char* tag, const std::string& rowId, F&& itemChecks) {
+    TraceScope trace(tag);
+    RecordChecks checks(&record, rowId, record.TQWT_YKYJ_TaxItem::Verify(rowId));
+    try {
+        itemChecks(checks);
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + tag + "]" + e.what());
+    }
+    return checks.result();
+}
+
+std::int32_t integerFromText(const std::string& text) {
+    long long value = 0;
+    const std::string trimmed = trim(text);
+    if (!tryParseInt(trimmed, value) || value < INT32_MIN || value > INT32_MAX)
+        throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+void CopyOtherDeductions(IBusinessObject* source, IBusinessObject* target) {
+    CopyNestedAmounts(source, target, {"BQQTKC.NJ", "BQQTKC.SYJKBX", "BQQTKC.SYYLBX", "BQQTKC.QT", "BQQTKC.JCFY"});
+}
+
+// ---- contract termination ----------------------------------------------------------------------
+
+Currency TQWT_YKYJ_TaxItemJCLDHTYCXBC::CalcMSSD() {
+    return guarded("TQWT_YKYJ_TaxItemJCLDHTYCXBC.CalcMSSD", Currency(),
+                   [this] { return freeOfTaxOnTermination(GetSRE()); });
+}
+
+void TQWT_YKYJ_TaxItemJCLDHTYCXBC::Calc(const std::string& params) {
+    guarded("TQWT_YKYJ_TaxItemJCLDHTYCXBC.Calc", 0, [&] {
+        // Not through CalcMSSD: a failed dictionary leaves MSSD as it was.
+        if (ParamOf(params, "SAVETYPE") == "IMPORT_EXCEL" && GetMSSD().isZero())
+            SetMSSD(freeOfTaxOnTermination(GetSRE()));
+        return 0;
+    });
+}
+
+std::int32_t TQWT_YKYJ_TaxItemJCLDHTYCXBC::Verify(const std::string& rowId) {
+    return verifyItem(*this, "TQWT_YKYJ_TaxItemJCLDHTYCXBC.Verify", rowId, [this](RecordChecks& checks) {
+        runChecks(checks, *this, *bqqtkc_, {Check::S}, "本期其他扣除不能大于一次性补偿收入，请检查。");
+        if (GetMSSD() > threeAnnualAverageWages()) checks.error("MSSD", "免税收入不能大于本地年平均工资的3倍");
+        runChecks(checks, *this, *bqqtkc_,
+                  {Check::N1, Check::N2, Check::N3, Check::Q1, Check::Q2, Check::Q3, Check::J1, Check::N4, Check::N5});
+    });
+}
+
+// ---- early retirement --------------------------------------------------------------------------
+
+TQWT_YKYJ_TaxItemTQTX::TQWT_YKYJ_TaxItemTQTX() : TQWT_YKYJ_BQQTKCItem(true), njjcfy_(Currency::fromInt(60000)) {
+    bqqtkc_->SetJCFY(jcfy_);
+}
+
+void TQWT_YKYJ_TaxItemTQTX::CopyFrom(IBusinessObject* source) {
+    TQWT_YKYJ_TaxItem::CopyFrom(source);
+    if (!source) return;
+    std::string text;
+    source->GetPropValueByName("YearNum", text);
+    yearNum_ = integerFromText(text);
+    source->GetPropValueByName("JCFY", text);
+    jcfy_ = AmountFromText(text);
+    CopyNestedAmounts(source, this, {"BQQTKC.QT"});
+    bqqtkc_->SetJCFY(jcfy_);
+}
+
+void TQWT_YKYJ_TaxItemTQTX::Calc(const std::string&) {
+    guarded("TQWT_YKYJ_TaxItemTQTX.Calc", 0, [this] {
+        // The product is exact in ten-thousandths; only one beyond any amount is refused.
+        std::int64_t product = 0;
+        if (__builtin_mul_overflow(njjcfy_.raw(), static_cast<std::int64_t>(yearNum_), &product))
+            throw std::overflow_error(Format("分摊年度数[%d]与年减除费用的乘积超出范围", yearNum_));
+        jcfy_ = RoundMoney(Currency::fromRaw(product), 2);
+        bqqtkc_->SetJCFY(jcfy_);
+        return 0;
+    });
+}
+
+std::int32_t TQWT_YKYJ_TaxItemTQTX::Verify(const std::string& rowId) {
+    return verifyItem(*this, "TQWT_YKYJ_TaxItemTQTX.Verify", rowId, [this](RecordChecks& checks) {
+        if (GetSRE() <= Currency()) return checks.error("SRE", "一次性补贴收入不能小于等于0");
+        if (yearNum_ <= 0) return checks.error("YEARNUM", "分摊年度数不能小于等于0");
+        if (yearNum_ > 99) return checks.error("YEARNUM", "分摊年度数不能大于99");
+        // Here the deduction comes before the remark.
+        runChecks(checks, *this, *bqqtkc_,
+                  {Check::N1, Check::N2, Check::N3, Check::Q1, Check::Q2, Check::J1, Check::Q3, Check::N4, Check::N5});
+    });
+}
+
+// ---- heads of central state enterprises, housing below cost ------------------------------------
+
+std::int32_t TQWT_YKYJ_TaxItemYQFZRSR::Verify(const std::string& rowId) {
+    return verifyItem(*this, "TQWT_YKYJ_TaxItemYQFZRSR.Verify", rowId, [this](RecordChecks& checks) {
+        runChecks(checks, *this, *bqqtkc_,
+                  {Check::S, Check::N1, Check::N2, Check::N3, Check::Q1, Check::Q2, Check::Q3, Check::J1, Check::N4,
+                   Check::N5});
+    });
+}
+
+std::int32_t TQWT_YKYJ_TaxItemDWDJXZGSF::Verify(const std::string& rowId) {
+    return verifyItem(*this, "TQWT_YKYJ_TaxItemDWDJXZGSF.Verify", rowId, [this](RecordChecks& checks) {
+        runChecks(checks, *this, *bqqtkc_,
+                  {Check::S, Check::N1, Check::N2, Check::N3, Check::Q1, Check::Q2, Check::Q3, Check::J2, Check::N4,
+                   Check::N5});
+    });
+}
+
+// ---- internal retirement -----------------------------------------------------------------------
+
+TQWT_YKYJ_TaxItemNTBC::TQWT_YKYJ_TaxItemNTBC() : TQWT_YKYJ_OtherItem(false) {
+    try {
+        bqqtkc_->SetJCFY(parameterDict()->GetYZSFYKCSBySDYF(DeclarationMonth()));
+    } catch (const std::exception& e) {
+        // Left at 0, which the record's check then reports as an incorrect deduction.
+        LogError(std::string("[TQWT_YKYJ_TaxItemNTBC.Create]") + e.what());
+    }
+}
+
+Currency TQWT_YKYJ_TaxItemNTBC::ftysre() const {
+    if (ftyfs_ == 0) return Currency();
+    return const_cast<TQWT_YKYJ_TaxItemNTBC*>(this)->GetSRE().divInt(ftyfs_);
+}
+
+std::int32_t TQWT_YKYJ_TaxItemNTBC::Verify(const std::string& rowId) {
+    return verifyItem(*this, "TQWT_YKYJ_TaxItemNTBC.Verify", rowId, [this](RecordChecks& checks) {
+        if (ftyfs_ <= 0) checks.error("FTYFS", Format("项目[%s]不能小于等于0！", "分摊月份数"));
+        if (ftyfs_ >= 1000) checks.error("FTYFS", Format("%s不能大于999", "分摊月份数"));
+        runChecks(checks, *this, *bqqtkc_, {Check::Q1, Check::Q2});
+        if (bqqtkc_->GetQT() > GetSRE()) checks.error("SRE", "其他不能大于收入，请检查。");
+        runChecks(checks, *this, *bqqtkc_, {Check::Q3});
+        std::string month;
+        GetSDYF(month);
+        if (bqqtkc_->GetJCFY() != parameterDict()->GetYZSFYKCSBySDYF(month))
+            checks.error("BQQTKC.JCFY", "减除费用不正确。");
+    });
+}
+
+// ---- tax-deferred commercial pension -----------------------------------------------------------
+
+Currency TQWT_YKYJ_TaxItemSSDYXSYYLJ::CalcMSSD() {
+    return guarded("TQWT_YKYJ_TaxItemSSDYXSYYLJ.CalcMSSD", Currency(),
+                   [this] { return freeQuarterOfPension(GetSRE()); });
+}
+
+void TQWT_YKYJ_TaxItemSSDYXSYYLJ::Calc(const std::string&) {
+    guarded("TQWT_YKYJ_TaxItemSSDYXSYYLJ.Calc", 0, [this] {
+        const Currency quarter = freeQuarterOfPension(GetSRE());
+        if (quarter > GetMSSD()) SetMSSD(quarter);
+        return 0;
+    });
+}
+
+std::int32_t TQWT_YKYJ_TaxItemSSDYXSYYLJ::Verify(const std::string& rowId) {
+    return verifyItem(*this, "TQWT_YKYJ_TaxItemSSDYXSYYLJ.Verify", rowId, [this](RecordChecks& checks) {
+        runChecks(checks, *this, *bqqtkc_,
+                  {Check::S, Check::N1, Check::N2, Check::N3, Check::Q1, Check::Q2, Check::Q3, Check::J2, Check::N4,
+                   Check::N5});
+    });
+}
+
+}  // namespace qwt::wagetax
