@@ -5,6 +5,8 @@
 
 #include "kernel/globalvars/sysconfig_rules.h"
 #include "kernel/intf/basefuncs.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dictformula.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -83,12 +85,34 @@ namespace {
 
 constexpr const char* kSslNames[] = {"smSSLv2", "smSSLv23", "smSSLv3", "smTLSv1"};
 
-// No comprehensive tax parameters known: every rule counts as absent.
-class NoZhcsRules : public ZhcsRules {
+// The comprehensive tax parameters of the code-dictionary service, asked at each read (the
+// dictionary follows the agent and the month). Without the service every rule counts as absent.
+class DictZhcsRules : public ZhcsRules {
 public:
-    Currency housingFundCap() override { return {}; }
-    std::int32_t fundAnnuityRule() override { return -1; }
-    Currency annuityCap(const std::string&) override { return {}; }
+    Currency housingFundCap() override {
+        auto d = dict();
+        return d ? d->GetZYKCGJJ() : Currency();
+    }
+    std::int32_t fundAnnuityRule() override {
+        auto d = dict();
+        return d ? d->GetZFGJJNJJYGZ() : -1;
+    }
+    Currency annuityCap(const std::string& sdyf) override {
+        auto d = dict();
+        return d ? d->GetZYKCNJBySDYF(sdyf) : Currency();
+    }
+
+private:
+    static ComPtr<IZHCSCodeDict> dict() {
+        ComPtr<IZHCSCodeDict> out;
+        try {
+            if (auto service = GetCodeDictService()) service->GetZHCSCodeDict(out);
+        } catch (const std::exception& e) {
+            LogError(std::string("[TSysConfig.ZHCS]") + e.what());
+            out = nullptr;
+        }
+        return out;
+    }
 };
 
 bool isMonthText(const std::string& s) { return u8Length(s) == 6 && s != "000000"; }
@@ -101,7 +125,7 @@ const EnumNames& enumNames(TSSLMethod) {
 }
 
 TSysConfig::TSysConfig(IGlobalVars& owner)
-    : owner_(owner), zhcs_(std::make_shared<NoZhcsRules>()), clock_([] { return now(); }) {}
+    : owner_(owner), zhcs_(std::make_shared<DictZhcsRules>()), dictRules_(zhcs_), clock_([] { return now(); }) {}
 
 TSysConfig::~TSysConfig() = default;
 

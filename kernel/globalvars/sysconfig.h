@@ -609,8 +609,10 @@ public:
     bool v_IsPayTaxThird() const;
     void setShowCZTFYJSE(bool value);
 
-    // Where the comprehensive tax parameters come from; without one the rule counts as absent.
+    // Where the comprehensive tax parameters come from (the code dictionaries unless set); without
+    // one the rule counts as absent. Restoring goes back to the code dictionaries.
     void setZhcsRules(std::shared_ptr<ZhcsRules> rules) { zhcs_ = std::move(rules); }
+    void restoreZhcsRules() { zhcs_ = dictRules_; }
     // The clock of the date-bound switches (tests move it).
     void setClock(std::function<TDateTime()> clock) { clock_ = std::move(clock); }
 
@@ -628,6 +630,7 @@ private:
 
     IGlobalVars& owner_;  // outlives this object
     std::shared_ptr<ZhcsRules> zhcs_;
+    std::shared_ptr<ZhcsRules> dictRules_;  // the code dictionaries' parameters
     std::function<TDateTime()> clock_;
     std::optional<nlohmann::json> json_;  // "SysConfig.cfg", parsed by Init
     mutable std::optional<std::int32_t> cache_QnycxjjFSSlType;
