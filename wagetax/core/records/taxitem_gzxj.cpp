@@ -1,0 +1,294 @@
+#include "wagetax/core/records/taxitem_gzxj.h"
+
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dictformula.h"
+#include "kernel/intf/dicts_edu.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+constexpr const char* kCalcEnter = "TQWT_YKYJ_TaxItemGZXJ.Calc Enter";
+constexpr const char* kCalcLeave = "TQWT_YKYJ_TaxItemGZXJ.Calc Leave";
+constexpr const char* kVerifyTag = "TQWT_YKYJ_TaxItemGZXJ.Verify";
+
+// Monthly amounts behind the caps of the accumulated loan-interest and elderly-support deductions.
+const Currency kMonthlyLoanInterest = Currency::fromInt(1000);
+const Currency kMonthlyElderlySupport = Currency::fromInt(2000);
+// The commercial health-insurance amount above which the entry is flagged.
+const Currency kHealthInsuranceCap = Currency::fromInt(200);
+
+template <class I>
+ComPtr<I> codeDict(void (ICodeDictService::*getter)(ComPtr<I>&)) {
+    ComPtr<I> dict;
+    if (auto service = GetCodeDictService()) (service.get()->*getter)(dict);
+    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
+    return dict;
+}
+
+ComPtr<ISysConfig> sysConfig() {
+    ComPtr<ISysConfig> config;
+    GetSysConfig(config);
+    if (!config) throw ServiceError("创建全局访问接口失败！");
+    return config;
+}
+
+// The month number of an income month "yyyyMM"; 0 when its fifth and sixth characters are no number.
+std::int64_t monthNumber(const std::string& sdyf) {
+    if (sdyf.size() < 6) return 0;
+    std::int64_t month = 0;
+    for (char c : sdyf.substr(4, 2)) {
+        if (c < '0' || c > '9') return 0;
+        month = month * 10 + (c - '0');
+    }
+    return month;
+}
+
+bool exceedsRange(Currency v) { return v > MaxRecordAmount; }
+
+}  // namespace
+
+TQWT_YKYJ_TaxItemGZXJ::TQWT_YKYJ_TaxItemGZXJ()
+    : bqzxkc_(makeCom<TQWT_YKYJ_BQZXKC>()),
+      bqzxfjkc_(makeCom<TQWT_YKYJ_BQZXFJKC>()),
+      ljzxfjkc_(makeCom<TQWT_YKYJ_BQZXFJKC>()),
+      bqqtkc_(makeCom<TQWT_YKYJ_BQQTKC>()) {
+    // For wages the basic deduction is added to KCJJCHJ on its own, not through BQQTKCHJ.
+    bqqtkc_->SetTJJCFY(false);
+    bqqtkc_->SetJCFY(codeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCS());
+}
+
+std::string TQWT_YKYJ_TaxItemGZXJ::sdyf() const {
+    std::string out;
+    const_cast<TQWT_YKYJ_TaxItemGZXJ*>(this)->GetSDYF(out);
+    return out;
+}
+
+Currency TQWT_YKYJ_TaxItemGZXJ::GetKCJJCHJ() {
+    return bqqtkc_->GetBQQTKCHJ() + bqzxkc_->GetBQZXKCHJ() + bqzxfjkc_->GetBQZXFJKCHJ() + bqqtkc_->GetJCFY();
+}
+
+void TQWT_YKYJ_TaxItemGZXJ::Reset() {
+    TQWT_YKYJ_TaxItem::Reset();
+    bqqtkc_->Clear();  // keeps JCFY and TJJCFY
+    bqzxkc_->Clear();
+    bqzxfjkc_->Clear();
+    ljzxfjkc_->Clear();
+}
+
+void TQWT_YKYJ_TaxItemGZXJ::CopyFrom(IBusinessObject* source) {
+    TQWT_YKYJ_TaxItem::CopyFrom(source);
+    CopyNestedAmounts(source, this,
+                      {"BQZXKC.JBYLAOBXF",   "BQZXKC.JBYLBXF",     "BQZXKC.SYBXF",       "BQZXKC.ZFGJJ",
+                       "BQZXFJKC.ZNJYZC",    "BQZXFJKC.DBYLZC",    "BQZXFJKC.JXJYZC",    "BQZXFJKC.SYLRZC",
+                       "BQZXFJKC.ZFDKLXZC",  "BQZXFJKC.ZFZJZC",    "LJZXFJKC.ZNJYZC",    "LJZXFJKC.DBYLZC",
+                       "LJZXFJKC.JXJYZC",    "LJZXFJKC.SYLRZC",    "LJZXFJKC.ZFDKLXZC",  "LJZXFJKC.ZFZJZC",
+                       "BQQTKC.NJ",          "BQQTKC.SYJKBX",      "BQQTKC.SYYLBX",      "BQQTKC.QT",
+                       "BQQTKC.JCFY"});
+}
+
+void TQWT_YKYJ_TaxItemGZXJ::Calc(const std::string&) {
+    TraceEnter(kCalcEnter);
+    try {
+        const ApportionRule rule = ApportionRuleOf(sygs_);
+        if (rule != ApportionRule::None) SetSRE(ApportionedIncome(rule, jnts_, jwts_, jnzf_, jwzf_, GetSRE()));
+    } catch (const std::exception& e) {
+        LogError(std::string("[TQWT_YKYJ_TaxItemGZXJ.Calc]") + e.what());
+    }
+    TraceExit(kCalcLeave);
+}
+
+TQWT_YKYJ_TaxItemGZXJ::AccumulatedCaps TQWT_YKYJ_TaxItemGZXJ::CalcLJZXFJKCCaps() const {
+    const std::int64_t months = monthNumber(sdyf());
+    AccumulatedCaps caps;
+    caps.rent = codeDict(&ICodeDictService::GetZFZJDKJECodeDict)->GetMaxDeductionAmount().mulInt(months);
+    caps.loanInterest = kMonthlyLoanInterest.mulInt(months);
+    caps.elderlySupport = kMonthlyElderlySupport.mulInt(months);
+    return caps;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemGZXJ::Verify(const std::string& rowId) {
+    TraceScope trace(kVerifyTag);
+    RecordChecks checks(this, rowId, TQWT_YKYJ_TaxItem::Verify(rowId));
+    try {
+        verifyOwn(checks);
+    } catch (const std::exception& e) {
+        // The checks end here; what was found so far stands.
+        LogError(std::string("[TQWT_YKYJ_TaxItemGZXJ.Verify]") + e.what());
+    }
+    return checks.result();
+}
+
+void TQWT_YKYJ_TaxItemGZXJ::verifyOwn(RecordChecks& checks) {
+    checkSpecialDeductions(checks);
+    checkAdditionalDeductions(checks);
+    checkOtherDeductions(checks);
+    if (ApportionChecked(sygs_)) CheckApportionment(checks, jnts_, jwts_, jnzf_, jwzf_);
+}
+
+void TQWT_YKYJ_TaxItemGZXJ::checkSpecialDeductions(RecordChecks& checks) {
+    const struct {
+        Currency value;
+        const char* path;
+        const char* caption;
+    } insurances[] = {
+        {bqzxkc_->GetJBYLBXF(), "BQZXKC.JBYLBXF", "基本医疗保险费"},
+        {bqzxkc_->GetJBYLAOBXF(), "BQZXKC.JBYLAOBXF", "基本养老保险费"},
+        {bqzxkc_->GetSYBXF(), "BQZXKC.SYBXF", "失业保险费"},
+    };
+    for (const auto& item : insurances) {
+        if (exceedsRange(item.value)) checks.tooLarge(item.path, item.caption);
+        if (item.value < Currency()) checks.negative(item.path, item.caption);
+    }
+
+    const Currency zfgjj = bqzxkc_->GetZFGJJ();
+    if (exceedsRange(zfgjj)) {
+        checks.tooLarge("BQZXKC.ZFGJJ", "住房公积金");
+    } else {
+        auto config = sysConfig();
+        if (config->GetCheckZFGJJSX()) {
+            const Currency cap = RoundMoney(codeDict(&ICodeDictService::GetZHCSCodeDict)->GetZYKCGJJBySDYF(sdyf()));
+            if (zfgjj > cap) {
+                const std::string capText = cap.toString(2);
+                if (config->GetCXGJJYXKC())
+                    checks.hint("BQZXKC.ZFGJJ", Format("您填写的公积金已超过本地可扣除上限%s元，请注意。", capText));
+                else
+                    checks.error("BQZXKC.ZFGJJ",
+                                 Format("您填写的公积金已超过本地可扣除上限%s元，按政策规定只能按上限标准扣除，请修改。"
+                                        "并请确认填写的收入是否已包含单位缴纳公积金超过上限部分。",
+                                        capText));
+            }
+        }
+    }
+    if (zfgjj < Currency()) checks.negative("BQZXKC.ZFGJJ", "住房公积金");
+
+    if (GetSRE() < bqzxkc_->GetBQZXKCHJ())
+        checks.hint("BQZXKC.BQZXKCHJ", "本期专项扣除一般不会大于本期收入，请注意核实。");
+}
+
+void TQWT_YKYJ_TaxItemGZXJ::checkAdditionalDeductions(RecordChecks& checks) {
+    if (bqzxfjkc_->GetZFDKLXZC() > Currency() && bqzxfjkc_->GetZFZJZC() > Currency())
+        checks.error("BQZXFJKC.ZFDKLXZC", "住房贷款利息支出和租房租金支出不允许同时填写");
+
+    const Currency loan = ljzxfjkc_->GetZFDKLXZC();
+    const Currency rent = ljzxfjkc_->GetZFZJZC();
+    const Currency elderly = ljzxfjkc_->GetSYLRZC();
+    const struct {
+        Currency value;
+        const char* path;
+        const char* message;
+    } accumulated[] = {
+        {ljzxfjkc_->GetZNJYZC(), "LJZXFJKC.ZNJYZC", "累计子女教育不能小于0"},
+        {ljzxfjkc_->GetDBYLZC(), "LJZXFJKC.DBYLZC", "累计大病医疗不能小于0"},
+        {ljzxfjkc_->GetJXJYZC(), "LJZXFJKC.JXJYZC", "累计继续教育不能小于0"},
+        {elderly, "LJZXFJKC.SYLRZC", "累计赡养老人不能小于0"},
+        {loan, "LJZXFJKC.ZFDKLXZC", "累计住房贷款利息不能小于0"},
+        {rent, "LJZXFJKC.ZFZJZC", "累计住房租金不能小于0"},
+    };
+    for (const auto& item : accumulated)
+        if (item.value < Currency()) checks.error(item.path, item.message);
+
+    if (loan > Currency() && rent > Currency()) {
+        // The message points at the column the user changed last.
+        std::string changed;
+        GetTagValue("COL_USERCHANGE", changed);
+        if (sameText(changed, "LJZXFJKC.ZFDKLXZC"))
+            checks.error("LJZXFJKC.ZFDKLXZC", "已填写了住房租金支出扣除额，不允许同时享受这两项扣除");
+        else if (sameText(changed, "LJZXFJKC.ZFZJZC"))
+            checks.error("LJZXFJKC.ZFZJZC", "已填写了住房贷款利息支出扣除额，不允许同时享受这两项扣除");
+        else
+            checks.error("LJZXFJKC.ZFDKLXZC", "纳税人不得同时享受住房贷款利息专项附加扣除和住房租金专项附加扣除");
+    }
+
+    if (loan > Currency() || rent > Currency() || elderly > Currency()) {
+        const AccumulatedCaps caps = CalcLJZXFJKCCaps();
+        const struct {
+            Currency value, cap;
+            const char* path;
+            const char* caption;
+        } capped[] = {
+            {loan, caps.loanInterest, "LJZXFJKC.ZFDKLXZC", "住房贷款利息支出"},
+            {rent, caps.rent, "LJZXFJKC.ZFZJZC", "住房租金支出"},
+            {elderly, caps.elderlySupport, "LJZXFJKC.SYLRZC", "赡养老人支出"},
+        };
+        for (const auto& item : capped)
+            if (item.value > Currency() && item.value > item.cap)
+                checks.error(item.path, Format("当前税款所属期，【%s】不能超过最大扣除额度【%s】元", item.caption,
+                                               item.cap.toPlainString()));
+    }
+}
+
+void TQWT_YKYJ_TaxItemGZXJ::checkOtherDeductions(RecordChecks& checks) {
+    const Currency sre = GetSRE();
+
+    const Currency nj = bqqtkc_->GetNJ();
+    bool qualified = true;
+    if (nj > Currency()) {
+        // Without an agent record the filing is as unknown as it is absent.
+        ComPtr<IKjywrInfo> agent;
+        GetKjywrInfo(agent);
+        qualified = agent && agent->GetNJBABZ() == 1;
+        if (!qualified)
+            checks.error("BQQTKC.NJ", "系统未获取到本单位的年金申报资格，请到主管税务机关备案后重新获取税务局信息。");
+    }
+    if (qualified) {
+        if (exceedsRange(nj)) {
+            checks.tooLarge("BQQTKC.NJ", "年金");
+        } else {
+            auto config = sysConfig();
+            if (config->GetCheckNJSX()) {
+                const Currency cap =
+                    RoundMoney(codeDict(&ICodeDictService::GetZHCSCodeDict)->GetZYKCNJBySDYF(sdyf()));
+                if (nj > cap) {
+                    const std::string capText = cap.toString(2);
+                    if (!config->GetCXNJYXKC())
+                        checks.error("BQQTKC.NJ", Format("您填写的【年金】已超过本地缴存上限[%s]，请修改。", capText));
+                    else if (checks.result() != -1)
+                        checks.hint("BQQTKC.NJ", Format("您填写的【年金】已超过本地缴存上限[%s]，请注意。", capText));
+                }
+            }
+        }
+    }
+    if (nj < Currency()) checks.negative("BQQTKC.NJ", "年金");
+    if (sre < nj) checks.hint("BQQTKC.NJ", "企业（职业）年金一般不会大于本期收入，请注意核实。");
+
+    const Currency syjkbx = bqqtkc_->GetSYJKBX();
+    if (exceedsRange(syjkbx))
+        checks.tooLarge("BQQTKC.SYJKBX", "商业健康保险费");
+    else if (syjkbx > kHealthInsuranceCap)
+        checks.hintAsError("BQQTKC.SYJKBX", Format("填写的[商业健康保险费]超过上限[%s]元，请注意。",
+                                                   FormatCurrency("#0.00", kHealthInsuranceCap)));
+    if (syjkbx < Currency()) checks.negative("BQQTKC.SYJKBX", "商业健康保险费");
+
+    const Currency syylbx = bqqtkc_->GetSYYLBX();
+    if (exceedsRange(syylbx)) {
+        checks.tooLarge("BQQTKC.SYYLBX", "税延养老保险费");
+    } else {
+        const Currency cap = SyylbxMonthlyCap();
+        if (syylbx > cap)
+            checks.hintAsError("BQQTKC.SYYLBX", Format("税延养老保险费每月最多允许扣除%s元，您填写的值已超上限，请注意。",
+                                                       FormatCurrency("#0.00", cap)));
+    }
+    if (syylbx < Currency()) checks.negative("BQQTKC.SYYLBX", "税延养老保险费");
+
+    if (bqqtkc_->GetJCFY() < Currency()) checks.negative("BQQTKC.JCFY", "减除费用");
+
+    const Currency qt = bqqtkc_->GetQT();
+    if (qt < Currency()) checks.negative("BQQTKC.QT", "其他");
+    if (exceedsRange(qt)) checks.tooLarge("BQQTKC.QT", "其他");
+    if (sre < qt) checks.hint("BQQTKC.QT", "本期其他扣除的其他一般不会大于本期收入，请注意核实。");
+    std::string bz;
+    GetBZ(bz);
+    if (qt > Currency() && bz.empty()) checks.error("BZ", kRemarkMsg);
+
+    if (!bqqtkc_->GetYXKCDSF().isZero()) checks.notAllowed("BQQTKC.YXKCDSF", "允许扣除的税费");
+    if (!bqqtkc_->GetZYCB().isZero()) checks.notAllowed("BQQTKC.ZYCB", "展业成本");
+}
+
+}  // namespace qwt::wagetax

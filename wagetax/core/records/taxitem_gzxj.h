@@ -1,0 +1,88 @@
+#pragma once
+// The month record of one payee's wages and salaries: the income-item record with the special,
+// special additional (this month's and accumulated) and other deductions, and the apportionment
+// data of an individual without domicile from which Calc derives the month's income.
+#include <string>
+
+#include "kernel/intf/ykyjitems.h"
+#include "wagetax/core/records/taxitem.h"
+
+namespace qwt::wagetax {
+
+class RecordChecks;
+
+class TQWT_YKYJ_TaxItemGZXJ : public BusinessObjectOn<TQWT_YKYJ_TaxItem, IQWT_YKYJ_TaxItemGZXJ> {
+public:
+    // Makes the four deduction objects; BQQTKC leaves the basic deduction out of its total and
+    // holds the monthly basic deduction of the comprehensive parameters. Raises ServiceError when
+    // the dictionaries cannot be reached.
+    TQWT_YKYJ_TaxItemGZXJ();
+
+    // IQWT_YKYJ_TaxItem
+    // BQQTKCHJ + BQZXKCHJ + BQZXFJKCHJ + JCFY; the accumulated deductions do not count.
+    Currency GetKCJJCHJ() override;
+    Currency GetQTJE() override { return bqqtkc_->GetQT(); }
+    // The base checks, then the wage checks; 0 nothing found, 1 only hints, -1 an error.
+    std::int32_t Verify(const std::string& rowId) override;
+    // The base reset and every entered deduction; JCFY, TJJCFY, SYGS, days and payments stay.
+    void Reset() override;
+    // The base copy, then the 21 nested amounts; a value that is no amount raises
+    // std::invalid_argument with the values before it copied.
+    void CopyFrom(IBusinessObject* source) override;
+    // SRE from the apportionment data by the rule of SYGS; left as it is when no rule applies.
+    void Calc(const std::string& params) override;
+
+    // IQWT_YKYJ_TaxItemGZXJ
+    void GetBQZXKC(ComPtr<IQWT_YKYJ_BQZXKC>& out) override { out = bqzxkc_; }
+    void GetBQZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = bqzxfjkc_; }
+    void GetLJZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = ljzxfjkc_; }
+    void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) override { out = bqqtkc_; }
+    void GetSYGS(std::string& out) override { out = sygs_; }
+    void SetSYGS(const std::string& v) override { sygs_ = v; }
+    Currency GetJNTS() override { return jnts_; }
+    void SetJNTS(Currency v) override { jnts_ = v; }
+    Currency GetJWTS() override { return jwts_; }
+    void SetJWTS(Currency v) override { jwts_ = v; }
+    Currency GetJNZF() override { return jnzf_; }
+    void SetJNZF(Currency v) override { jnzf_ = v; }
+    Currency GetJWZF() override { return jwzf_; }
+    void SetJWZF(Currency v) override { jwzf_ = v; }
+    Currency GetGZTS() override { return gzts(); }
+    Currency GetSRZE() override { return srze(); }
+
+    // The caps of the accumulated rent, loan-interest and elderly-support deductions up to the
+    // record's month (month number of SDYF times the monthly amount).
+    struct AccumulatedCaps {
+        Currency rent, loanInterest, elderlySupport;
+    };
+    AccumulatedCaps CalcLJZXFJKCCaps() const;
+
+private:
+    Currency gzts() const { return jnts_ + jwts_; }
+    Currency srze() const { return jnzf_ + jwzf_; }
+    std::string sdyf() const;
+    void verifyOwn(RecordChecks& checks);
+    void checkSpecialDeductions(RecordChecks& checks);
+    void checkAdditionalDeductions(RecordChecks& checks);
+    void checkOtherDeductions(RecordChecks& checks);
+
+    // Each owned here alone; handed out as further references.
+    ComPtr<TQWT_YKYJ_BQZXKC> bqzxkc_;
+    ComPtr<TQWT_YKYJ_BQZXFJKC> bqzxfjkc_;
+    ComPtr<TQWT_YKYJ_BQZXFJKC> ljzxfjkc_;
+    ComPtr<TQWT_YKYJ_BQQTKC> bqqtkc_;
+    std::string sygs_;
+    Currency jnts_, jwts_, jnzf_, jwzf_;
+
+    QWT_PROPERTIES(TQWT_YKYJ_TaxItemGZXJ, TQWT_YKYJ_TaxItem, readonlyProp("BQZXKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxkc_),
+                   readonlyProp("BQZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxfjkc_),
+                   readonlyProp("LJZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::ljzxfjkc_),
+                   readonlyProp("BQQTKC", &TQWT_YKYJ_TaxItemGZXJ::bqqtkc_),
+                   prop("SYGS", &TQWT_YKYJ_TaxItemGZXJ::sygs_), prop("JNTS", &TQWT_YKYJ_TaxItemGZXJ::jnts_),
+                   prop("JWTS", &TQWT_YKYJ_TaxItemGZXJ::jwts_), prop("JNZF", &TQWT_YKYJ_TaxItemGZXJ::jnzf_),
+                   prop("JWZF", &TQWT_YKYJ_TaxItemGZXJ::jwzf_),
+                   readonlyProp("GZTS", &TQWT_YKYJ_TaxItemGZXJ::gzts),
+                   readonlyProp("SRZE", &TQWT_YKYJ_TaxItemGZXJ::srze))
+};
+
+}  // namespace qwt::wagetax
