@@ -198,6 +198,11 @@ TEST_F(NjlqTest, ReceivingChoiceTellsMissingFromUnknownThroughTheTag) {
         {"periodic without mode", 0, "", "2", "", {"LQFS|Error|请选择[领取方式]。"}, "", "2", ""},
         {"periodic with an unknown mode", 0, "", "2", "LQFS=按季;SAVETYPE=IMPORT_EXCEL;",
          {"LQFS|Error|[领取方式]不正确。"}, "", "", "SAVETYPE=IMPORT_EXCEL;"},
+        // The import left the key with an empty cell: nothing chosen, yet the key still goes.
+        {"lump sum with an empty reason cell", 1, "1", "", "LQYY=;SAVETYPE=IMPORT_EXCEL;",
+         {"LQYY|Error|请选择[领取原因]。"}, "", "", "SAVETYPE=IMPORT_EXCEL;"},
+        {"periodic with an empty mode cell", 0, "", "2", "SAVETYPE=IMPORT_EXCEL;LQFS=;",
+         {"LQFS|Error|请选择[领取方式]。"}, "", "", "SAVETYPE=IMPORT_EXCEL;"},
         // The field that applies is filled: the other one is not looked at.
         {"periodic with mode and reason", 0, "1", "2", "LQYY=x;", {}, "1", "2", "LQYY=x;"},
         {"lump sum with reason", 1, "", "2", "LQFS=x;", {}, "", "2", "LQFS=x;"},

@@ -131,6 +131,28 @@ TEST_F(QnjTest, OnlyTheAgentsOwnRowsOfThePayeeCount) {
     EXPECT_EQ(r->Verify("7"), 0);
 }
 
+TEST_F(QnjTest, OnlyTheOtherMonthsOfTheRecordsYearCount) {
+    struct Case {
+        const char* saved;
+        std::int32_t result;
+        const char* message;
+    } cases[] = {
+        {"202401", -1, "人员在[2024]年[01]月已填写[全年一次性奖金收入]信息。"},
+        {"202412", -1, "人员在[2024]年[12]月已填写[全年一次性奖金收入]信息。"},
+        {"202312", 0, ""},
+        {"202501", 0, ""},
+        {"202406", 0, ""},
+    };
+    for (const auto& c : cases) {
+        removeRows();
+        insertBonus(WtEnv::AgentId, kPayeeId, c.saved);
+        auto r = record("202406");
+        std::string message;
+        EXPECT_EQ(r->CheckQnjExist(message), c.result) << c.saved;
+        EXPECT_EQ(message, c.message) << c.saved;
+    }
+}
+
 TEST_F(QnjTest, TableAndCaptionComeFromTheBonusManagerOrItsDefaults) {
     insertBonus(WtEnv::AgentId, kPayeeId, "202411");
     auto r = record();
@@ -275,6 +297,37 @@ TEST_F(QnjTest, WageCheckLoadsThePayeesNormalWages) {
         EXPECT_EQ(r->CheckGzxjExist(message), c.result) << c.name;
         EXPECT_EQ(message, c.message) << c.name;
     }
+}
+
+// Remembers what the record asked the wage manager for.
+class RecordingWages : public FakeItemManager<IQWT_YKYJ_TaxItemManagerGZXJ> {
+public:
+    std::string nsrid, sdxm;
+    bool precise = false;
+    std::int32_t LoadObjects(IQWT_YKYJ_TaxItems* items, IQWT_YKYJ_TaxQueryCondition* condition,
+                             const std::string& options) override {
+        if (condition) {
+            condition->GetNSRID(nsrid);
+            condition->GetSDXM(sdxm);
+            precise = condition->GetPreciseQuery();
+        }
+        return FakeItemManager::LoadObjects(items, condition, options);
+    }
+};
+
+TEST_F(QnjTest, WageCheckAsksForThePayeeExactlyAndTheNormalWageCode) {
+    auto wages = makeCom<RecordingWages>();
+    SetManagerConstructor(YkyjManagerKind::GZXJ,
+                          [wages]() { return ComPtr<IInterface>(static_cast<IInterface*>(wages.get())); });
+    ReleaseCategoryManagers();
+    auto r = record();
+    std::string message;
+    EXPECT_EQ(r->CheckGzxjExist(message), -1);
+    EXPECT_EQ(message, "检测到该人员不存在工资薪金数据，请先填写。");
+    // A loose match would let another payee's wages, whose id merely contains this one, count.
+    EXPECT_TRUE(wages->precise);
+    EXPECT_EQ(wages->nsrid, kPayeeId);
+    EXPECT_EQ(wages->sdxm, "0101");
 }
 
 // ---- totals, reset and copy ---------------------------------------------------------------------
