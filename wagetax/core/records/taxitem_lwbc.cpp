@@ -27,13 +27,9 @@ Currency RoundedPercent(Currency amount, int percent) {
     return RoundAmount(static_cast<double>(product / whole), 2);
 }
 
-CalcTrace::CalcTrace(const char* className) : name_(className) {
-    if (IsLogEnabled()) LogInfo(name_ + ".Calc Enter");
-}
+CalcTrace::CalcTrace(const char* className) : name_(className) { TraceEnter(name_ + ".Calc Enter"); }
 
-CalcTrace::~CalcTrace() {
-    if (IsLogEnabled()) LogInfo(name_ + ".Calc Leave");
-}
+CalcTrace::~CalcTrace() { TraceExit(name_ + ".Calc Leave"); }
 
 namespace {
 

@@ -46,7 +46,7 @@ private:
 // host rounds the true value.
 Currency RoundedPercent(Currency amount, int percent);
 
-// The info entries "<class>.Calc Enter" and "<class>.Calc Leave" of a labour-type record's Calc,
+// The routine traces "<class>.Calc Enter" and "<class>.Calc Leave" of a labour-type record's Calc,
 // the second on every way out.
 class CalcTrace {
 public:

@@ -4,6 +4,7 @@
 
 #include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
+#include "wagetax/core/records/category_manager.h"
 
 namespace qwt::wagetax::test {
 namespace {
@@ -21,6 +22,8 @@ TEST(WagetaxCorePluginTest, TheFactoryHandsOutTheCategoryManagerByItsGuid) {
     ComPtr<IInterface> again;
     host.factory()->GetService(IQWT_YKYJ_CategoryManager::IID, again);
     EXPECT_EQ(again.as<IQWT_YKYJ_CategoryManager>().get(), manager.get());
+    // The library's cached getter reaches the same one.
+    EXPECT_EQ(GetYKYJCategoryManager().get(), manager.get());
     // No manager has registered a constructor yet: nothing is handed out and nothing needs emptying.
     ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
     manager->GetGZXJManager(wages);

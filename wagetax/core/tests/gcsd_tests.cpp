@@ -2,12 +2,16 @@
 // fill, totals, key, copy and reset, and each record's checks with their texts and order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "kernel/intf/dicts.h"
+#include "kernel/services.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/taxitem_gcsd.h"
 #include "wagetax/core/tests/support/wtenv.h"
@@ -78,6 +82,8 @@ TEST_F(GcsdTest, ExpenseAndDefaultTaxFreePart) {
         {"3000", "800", "660"},     {"10000", "2000", "2400"},  {"500", "800", "0"},   {"800", "800", "0"},
         {"4000", "800", "960"},     {"4000.01", "800", "960"},  {"1234.56", "800", "130.37"},
         {"5555.55", "1111.11", "1333.33"},
+        // 30 % of 4,444.45 is a half cent: rounded up, not lost to the binary product.
+        {"5555.56", "1111.11", "1333.34"},
     };
     for (const auto& c : cases) {
         auto author = record(Kind::Author, c.sre);
@@ -85,6 +91,45 @@ TEST_F(GcsdTest, ExpenseAndDefaultTaxFreePart) {
         EXPECT_EQ(fyOf(author.get()), money(c.fy)) << c.sre;
         EXPECT_EQ(fyOf(royalty.get()), money(c.fy)) << c.sre;
         EXPECT_EQ(defaultMssd(author.get()), money(c.mssd)) << c.sre;
+    }
+}
+
+// Every line the logger of the test host wrote so far.
+std::string logText() {
+    ComPtr<IDebugger> debugger = GetDebugger();
+    std::string folder, all;
+    if (debugger) debugger->GetLogFolder(folder);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+TEST_F(GcsdTest, CalcWritesRoutineTracesUnderEachClassName) {
+    ComPtr<IDebugger> debugger = GetDebugger();
+    ASSERT_TRUE(debugger);
+    const bool was = debugger->IsEnabled();
+    debugger->SetEnabled(true);
+    const std::string before = logText();
+    record(Kind::Author, "3000");
+    record(Kind::Royalty, "3000");
+    const std::string after = logText();
+    debugger->SetEnabled(was);
+    for (const char* name : {"TQWT_YKYJ_TaxItemGCSD", "TQWT_YKYJ_TaxItemTXQSYFSD"}) {
+        const std::string enter = std::string("[TRACE] Enter ") + name + ".Calc Enter";
+        const std::string leave = std::string("[TRACE] Leave ") + name + ".Calc Leave";
+        EXPECT_EQ(occurrences(after, enter), occurrences(before, enter) + 1) << name;
+        EXPECT_EQ(occurrences(after, leave), occurrences(before, leave) + 1) << name;
     }
 }
 

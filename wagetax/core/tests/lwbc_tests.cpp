@@ -2,12 +2,16 @@
 // with their texts and order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/services.h"
 #include "wagetax/core/records/taxitem_lwbc.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/wtenv.h"
@@ -72,6 +76,7 @@ TEST_F(LwbcTest, CalcDerivesExpenseCostAndBasicDeductionByKind) {
         {"0402", "10000", "2000", "2000", "5000"},
         {"0403", "10000", "2000", "2000", "5000"},
         {"0402", "1234.56", "246.91", "246.91", "5000"},
+        {"0402", "1000.03", "200.01", "200.01", "5000"},  // a quarter of 800.02 is a half cent
         {"0402", "0", "0", "0", "5000"},
         {"0489", "10000", "2000", "0", "5000"},
         {"0489", "3000", "600", "0", "5000"},
@@ -95,6 +100,42 @@ TEST_F(LwbcTest, CalcDerivesExpenseCostAndBasicDeductionByKind) {
         // QTJE = BQQTKC.JCFY + QT + ZYCB.
         EXPECT_EQ(r->GetQTJE(), money(c.zycb)) << c.sdxm;
     }
+}
+
+// Every line the logger of the test host wrote so far.
+std::string logText() {
+    ComPtr<IDebugger> debugger = GetDebugger();
+    std::string folder, all;
+    if (debugger) debugger->GetLogFolder(folder);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+TEST_F(LwbcTest, CalcWritesRoutineTracesOnEntryAndExit) {
+    ComPtr<IDebugger> debugger = GetDebugger();
+    ASSERT_TRUE(debugger);
+    const bool was = debugger->IsEnabled();
+    debugger->SetEnabled(true);
+    const std::string enter = "[TRACE] Enter TQWT_YKYJ_TaxItemLWBC.Calc Enter";
+    const std::string leave = "[TRACE] Leave TQWT_YKYJ_TaxItemLWBC.Calc Leave";
+    const std::string before = logText();
+    record("0402", "10000");
+    const std::string after = logText();
+    debugger->SetEnabled(was);
+    EXPECT_EQ(occurrences(after, enter), occurrences(before, enter) + 1);
+    EXPECT_EQ(occurrences(after, leave), occurrences(before, leave) + 1);
 }
 
 TEST_F(LwbcTest, ACalculatedRecordOfASuitingPayeeVerifiesClean) {
