@@ -274,6 +274,27 @@ TEST_F(HzxmSaveTest, SaveObjectInsertsANewRowEachTimeThenUpdatesAndDeletesByKey)
     EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_HZSJMXB"), 1);
 }
 
+TEST_F(HzxmSaveTest, UpdateMatchesThePeriodDatesAndDeleteDoesNot) {
+    // Two rows of one key (agent, rate, month, item) that differ only by their period.
+    auto whole = record("0101", "3", "100");
+    auto late = record("0101", "3", "200");
+    late->SetQSRQ(encodeDate(2019, 1, 15));
+    ASSERT_EQ(saveOne(whole.get(), "SAVETYPE=INSERT;"), 0);
+    ASSERT_EQ(saveOne(late.get(), "SAVETYPE=INSERT;"), 0);
+
+    whole->SetSRE(money("111"));
+    ASSERT_EQ(saveOne(whole.get(), "SAVETYPE=UPDATE;"), 0);
+    auto table = rows("SELECT QSRQ, SRE FROM QWT_YKYJ_HZSJMXB ORDER BY rowid");
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(*Currency::parse(table[0]["SRE"]), money("111"));
+    EXPECT_EQ(table[1]["QSRQ"], "2019-01-15");
+    EXPECT_EQ(*Currency::parse(table[1]["SRE"]), money("200"));
+
+    // The delete's key has no period: both rows go.
+    ASSERT_EQ(saveOne(whole.get(), "SAVETYPE=DELETE;"), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_HZSJMXB"), 0);
+}
+
 TEST_F(HzxmSaveTest, SaveObjectRefusals) {
     // Any other save type gives an empty statement, which the database does not run.
     auto r = record("0101", "3", "100");
@@ -328,6 +349,28 @@ TEST_F(HzxmSaveTest, InsertListUpdatesSavedRowsAndInsertsNewOnes) {
     EXPECT_EQ(progress->texts, (std::vector<std::string>{"正在加载保存过滤器[1/1]", "正在保存[1/2]，请稍等",
                                                          "正在保存[2/2]，请稍等"}));
     EXPECT_TRUE(progress->balanced());
+}
+
+TEST_F(HzxmSaveTest, UnsavedRecordsSharingAKeyAreAllInserted) {
+    // The filter holds what was saved before the list: a key repeated inside the list is new twice.
+    auto a = record("0103", "3", "1");
+    auto b = record("0103", "3.00", "2");
+    auto items = list({a.get(), b.get()});
+    ASSERT_EQ(saveList(items.get(), "SAVETYPE=INSERT;"), 0) << error().second;
+    EXPECT_EQ(tag(a.get(), "SAVETYPE"), "INSERT");
+    EXPECT_EQ(tag(b.get(), "SAVETYPE"), "INSERT");
+    EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_HZSJMXB"), 2);
+    EXPECT_EQ(report(), kHeader + "\r\n" + footer(2, 2, 0, 0));
+}
+
+TEST_F(HzxmSaveTest, AListSaveInsideTheCallersTransactionLeavesItToTheCaller) {
+    auto r = record("0101", "3", "1");
+    auto items = list({r.get()});
+    ASSERT_TRUE(db_->BeginTrans());
+    ASSERT_EQ(saveList(items.get(), "SAVETYPE=INSERT;"), 0) << error().second;
+    EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_HZSJMXB"), 1);
+    ASSERT_TRUE(db_->RollbackTrans());
+    EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_HZSJMXB"), 0);
 }
 
 TEST_F(HzxmSaveTest, UpdateAndDeleteListsCountByTheirTags) {
