@@ -225,7 +225,9 @@ TQWT_YKYJ_TaxItemNTBC::TQWT_YKYJ_TaxItemNTBC() : TQWT_YKYJ_OtherItem(false) {
 
 Currency TQWT_YKYJ_TaxItemNTBC::ftysre() const {
     if (ftyfs_ == 0) return Currency();
-    return const_cast<TQWT_YKYJ_TaxItemNTBC*>(this)->GetSRE().divInt(ftyfs_);
+    // A quotient kept as Currency: a half ten-thousandth goes to the even neighbour, as the
+    // platform's Currency arithmetic does.
+    return const_cast<TQWT_YKYJ_TaxItemNTBC*>(this)->GetSRE().divInt(ftyfs_, RoundMode::HalfEven);
 }
 
 std::int32_t TQWT_YKYJ_TaxItemNTBC::Verify(const std::string& rowId) {

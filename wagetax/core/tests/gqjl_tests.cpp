@@ -380,6 +380,44 @@ TEST_F(GqjlTest, EarlierIncomeReadsTheTableTheItemManagerNames) {
     EXPECT_EQ(r->GetLJSRE(), money("7"));
 }
 
+// The year starts in January of the declaration manager's month; the earlier months end before
+// the system's income month, which need not be the declaration manager's.
+TEST_F(GqjlTest, EarlierMonthsRunFromJanuaryOfTheDeclarationYearToTheSystemMonth) {
+    const std::string payee = "GQT030";
+    addDetail(payee, "201812", "1", "1", "0");
+    addResult(payee, "201812", "1");
+    addDetail(payee, "201903", "10", "20", "4");
+    addResult(payee, "201903", "5");
+    addDetail(payee, "201904", "100", "200", "40");
+    addResult(payee, "201904", "50");
+    addDetail(payee, "201912", "1000", "2000", "400");
+    addResult(payee, "201912", "500");
+    struct Case {
+        const char* declared;
+        const char* systemMonth;
+        const char* ljsre;  // "" keeps the entered 7
+        const char* ykjse;  // "" keeps the entered 7
+    } cases[] = {
+        {"201905", "201904", "30", "9"},       // April itself is not earlier
+        {"201905", "201905", "300", "90"},     // April is the latest earlier month
+        {"201905", "202001", "3000", "900"},   // December counts: the year is the declaration's
+        {"202001", "202001", "", ""},          // a new year: nothing of 2019 counts
+        {"201904", "201903", "", ""},          // before March nothing in 2019
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.declared) + " / " + c.systemMonth);
+        doubles_->declare->sdyf = c.declared;
+        WtEnv::get().setMonths(c.systemMonth, c.systemMonth);
+        auto r = record(payee);
+        r->SetLJSRE(money("7"));
+        r->SetYKJSE(money("7"));
+        r->LoadPreMonthLJSRE();
+        r->LoadPreMonthYKJSE();
+        EXPECT_EQ(r->GetLJSRE(), money(*c.ljsre ? c.ljsre : "7"));
+        EXPECT_EQ(r->GetYKJSE(), money(*c.ykjse ? c.ykjse : "7"));
+    }
+}
+
 TEST_F(GqjlTest, EarlierTaxAddsTheLatestResultToWhatWasWithheldBefore) {
     useMay();
     const std::string payee = "GQT020";

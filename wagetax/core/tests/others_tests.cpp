@@ -436,6 +436,21 @@ TEST_F(OthersTest, InternalRetirementSpreadsTheIncomeOverItsMonths) {
     EXPECT_EQ(item->GetFTYSRE(), money("3333.3333"));
     EXPECT_EQ(r.item->Verify(""), 0);
 
+    // Kept to four places; a half ten-thousandth goes to the even neighbour.
+    struct Case {
+        const char* sre;
+        std::int32_t months;
+        const char* ftysre;
+    } spreads[] = {
+        {"10000", 3, "3333.3333"}, {"20000", 3, "6666.6667"}, {"0.02", 16, "0.0012"},
+        {"0.06", 16, "0.0038"},    {"10000", -4, "-2500"},
+    };
+    for (const auto& c : spreads) {
+        Rec spread = kind("NTBC").make(payee_.get(), c.sre);
+        as<IQWT_YKYJ_TaxItemNTBC>(spread)->SetFTYFS(c.months);
+        EXPECT_EQ(as<IQWT_YKYJ_TaxItemNTBC>(spread)->GetFTYSRE(), money(c.ftysre)) << c.sre << " / " << c.months;
+    }
+
     item->SetFTYFS(0);
     EXPECT_EQ(item->GetFTYSRE(), Currency());
     EXPECT_EQ(r.item->Verify(""), -1);
