@@ -58,6 +58,20 @@ void CopyNestedAmounts(IBusinessObject* source, IBusinessObject* target, std::in
     }
 }
 
+Currency RoundedPercent(Currency amount, int percent) {
+    // One division of an exact integer: where a percentage divides the scale evenly (20 %, 25 %)
+    // it is the amount over the quotient, which no product can overflow.
+    constexpr std::int64_t whole = 100 * Currency::Scale;
+    if (percent > 0 && whole % percent == 0)
+        return RoundAmount(static_cast<double>(amount.raw()) / static_cast<double>(whole / percent), 2);
+    const long double product = static_cast<long double>(amount.raw()) * percent;
+    return RoundAmount(static_cast<double>(product / whole), 2);
+}
+
+CalcTrace::CalcTrace(const char* className) : name_(className) { TraceEnter(name_ + ".Calc Enter"); }
+
+CalcTrace::~CalcTrace() { TraceExit(name_ + ".Calc Leave"); }
+
 // ---- income-item codes -------------------------------------------------------------------------
 
 ComPtr<ISDXMCodeDict> IncomeItemDict() {

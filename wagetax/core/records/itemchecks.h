@@ -52,6 +52,23 @@ void CopyNestedAmounts(IBusinessObject* source, IBusinessObject* target, std::in
 // The text of a source value as an amount; raises std::invalid_argument when it is none.
 Currency AmountFromText(const std::string& text);
 
+// round2(amount x percent %) through the host's rounding, from the exact product so that the
+// host rounds the true value.
+Currency RoundedPercent(Currency amount, int percent);
+
+// The routine traces "<class>.Calc Enter" and "<class>.Calc Leave" of a record's Calc, the second
+// on every way out.
+class CalcTrace {
+public:
+    explicit CalcTrace(const char* className);
+    ~CalcTrace();
+    CalcTrace(const CalcTrace&) = delete;
+    CalcTrace& operator=(const CalcTrace&) = delete;
+
+private:
+    std::string name_;
+};
+
 // ---- income-item codes ---------------------------------------------------------------------
 
 // The income-item dictionary; raises ServiceError when the dictionary service is gone.

@@ -208,12 +208,7 @@ Currency TQWT_YKYJ_TaxItem::GetDefaultFY() {
 
 Currency TQWT_YKYJ_TaxItem::defaultFY() {
     if (sre_.isZero()) return Currency();
-    // 20 % in units, one division of the exact integer so that the host rounds the true value (a
-    // fifth of four decimals needs five). Dividing by 50000 rather than doubling first gives the
-    // same quotient and cannot overflow for any income.
-    const double fifth = static_cast<double>(sre_.raw()) / 50000.0;
-    if (isContinuousLabour(sdxm_)) return RoundAmount(fifth, 2);
-    if (sre_ > Currency::fromInt(4000)) return RoundAmount(fifth, 2);
+    if (isContinuousLabour(sdxm_) || sre_ > Currency::fromInt(4000)) return RoundedPercent(sre_, 20);
     return Currency::fromInt(800);
 }
 

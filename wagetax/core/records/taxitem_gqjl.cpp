@@ -23,15 +23,6 @@ void logFailure(const char* operation, const std::string& message) {
     LogError("[" + opName(operation) + "]" + message);
 }
 
-// Calc announces itself in the information log rather than as a trace.
-class CalcLog {
-public:
-    CalcLog() { LogInfo(opName("Calc") + " Enter"); }
-    ~CalcLog() { LogInfo(opName("Calc") + " Leave"); }
-    CalcLog(const CalcLog&) = delete;
-    CalcLog& operator=(const CalcLog&) = delete;
-};
-
 // The table name as an SQL identifier: it names a table whatever it holds.
 std::string quotedIdentifier(const std::string& name) { return "\"" + replaceAll(name, "\"", "\"\"") + "\""; }
 
@@ -120,7 +111,7 @@ void guarded(const char* operation, F&& body) {
 }  // namespace
 
 void TQWT_YKYJ_TaxItemGQJL::Calc(const std::string& /*params*/) {
-    CalcLog log;
+    CalcTrace trace(kClass);
     guarded("Calc", [this] {
         const ApportionRule rule = ApportionRuleOf(sygs_);
         SetSRE(ApportionedIncome(rule, jnts_, jwts_, jnzf_, jwzf_, GetSRE()));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/intf/ykyjitems.h"
+#include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/taxitem.h"
 
 namespace qwt::wagetax {
@@ -40,23 +41,6 @@ private:
 
     QWT_PROPERTIES(TQWT_YKYJ_TaxItemLWBC, TQWT_YKYJ_TaxItem, readonlyProp("BQQTKC", &TQWT_YKYJ_TaxItemLWBC::bqqtkc_),
                    prop("FY", &TQWT_YKYJ_TaxItemLWBC::fy_), prop("JCFY", &TQWT_YKYJ_TaxItemLWBC::jcfy_))
-};
-
-// round2(amount x percent %) through the host's rounding, from the exact product so that the
-// host rounds the true value.
-Currency RoundedPercent(Currency amount, int percent);
-
-// The routine traces "<class>.Calc Enter" and "<class>.Calc Leave" of a labour-type record's Calc,
-// the second on every way out.
-class CalcTrace {
-public:
-    explicit CalcTrace(const char* className);
-    ~CalcTrace();
-    CalcTrace(const CalcTrace&) = delete;
-    CalcTrace& operator=(const CalcTrace&) = delete;
-
-private:
-    std::string name_;
 };
 
 }  // namespace qwt::wagetax

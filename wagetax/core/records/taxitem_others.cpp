@@ -34,7 +34,7 @@ Currency freeOfTaxOnTermination(Currency income) {
 
 // The tax-free quarter of a tax-deferred pension, rounded by the host from the exact integer.
 Currency freeQuarterOfPension(Currency income) {
-    return RoundAmount(static_cast<double>(income.raw()) / (4.0 * Currency::Scale), 2);
+    return RoundedPercent(income, 25);
 }
 
 // Runs an operation of a record's interface: a failure of a dictionary or of the host's base
