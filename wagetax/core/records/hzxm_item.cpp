@@ -8,6 +8,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/rtl/format.h"
 #include "kernel/services.h"
+#include "wagetax/core/records/hzxm_manager.h"
 #include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {
@@ -80,7 +81,8 @@ TQWT_YKYJ_TaxItemHZXM::TQWT_YKYJ_TaxItemHZXM()
       ljzxfjkc_(makeCom<TQWT_YKYJ_BQZXFJKC>()) {
     bqqtkc_->SetTJJCFY(false);
     try {
-        const Currency monthly = parameterDict()->GetYZSFYKCS();
+        // The per-month answer: 5000 for every month, also before the agent's rules are loaded.
+        const Currency monthly = parameterDict()->GetYZSFYKCSBySDYF(DeclarationMonth());
         bqqtkc_->SetJCFY(monthly);
         yjcfy_ = monthly;
     } catch (const std::exception& e) {
@@ -97,7 +99,7 @@ void TQWT_YKYJ_TaxItemHZXM::GetKey(std::string& out) {
     std::string sdyf, sdxm;
     GetSDYF(sdyf);
     GetSDXM(sdxm);
-    out = Format("%d_%s_%s_%s", GetKJYWRID(), sl_.toPlainString(), sdyf, sdxm);
+    out = Format("%d_%s_%s_%s", GetKJYWRID(), RateKeyText(sl_), sdyf, sdxm);
 }
 
 void TQWT_YKYJ_TaxItemHZXM::Reset() {

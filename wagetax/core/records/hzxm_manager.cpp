@@ -120,10 +120,11 @@ std::int32_t strictInt(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
-// "yyyyMM" as "yyyy年MM月"; other texts unchanged.
+// "yyyyMM" as "yyyy年MM月"; other texts unchanged. Characters are counted, not bytes, so that a
+// Chinese text of six bytes is never cut inside a character.
 std::string monthCaption(const std::string& month) {
-    if (month.size() != 6) return month;
-    return month.substr(0, 4) + "年" + month.substr(4, 2) + "月";
+    if (u8Length(month) != 6) return month;
+    return u8Substr(month, 0, 4) + "年" + u8Substr(month, 4, 2) + "月";
 }
 
 // ---- one row of the load -------------------------------------------------------------------
@@ -615,8 +616,8 @@ struct HzxmReading {
                 if (ch != '%') out += ch;
             return out;
         }
-        if (columnType == 6 && text.size() == 8)
-            return text.substr(0, 4) + "-" + text.substr(4, 2) + "-" + text.substr(6, 2);
+        if (columnType == 6 && u8Length(text) == 8)
+            return u8Substr(text, 0, 4) + "-" + u8Substr(text, 4, 2) + "-" + u8Substr(text, 6, 2);
         return text;
     }
 };

@@ -14,9 +14,8 @@ namespace qwt::wagetax::test {
 
 // The comprehensive parameters load only once the agent's rules are in the database, as after
 // the first download; without them the monthly deduction reads 0. Shared with the manager tests.
+// Written for every test: other suites remove the same rules when they end.
 void EnsureParameterRules() {
-    static bool done = false;
-    if (done) return;
     auto db = WtEnv::get().db();
     ASSERT_TRUE(db);
     ComPtr<IDBCommand> cmd;
@@ -34,7 +33,6 @@ void EnsureParameterRules() {
     ASSERT_TRUE(dict);
     dict->UpdateDict(1);
     ASSERT_EQ(dict->GetYZSFYKCS(), Currency::fromInt(5000));
-    done = true;
 }
 
 namespace {
@@ -87,6 +85,25 @@ protected:
         return o;
     }
 };
+
+TEST_F(HzxmItemTest, StartsWithTheMonthlyDeductionAlsoBeforeTheRulesAreLoaded) {
+    auto db = WtEnv::get().db();
+    ASSERT_TRUE(db);
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    ASSERT_TRUE(cmd);
+    cmd->BindInt64(1, WtEnv::AgentId);
+    ASSERT_TRUE(cmd->ExecSQL("DELETE FROM PZB_NEW WHERE LXID IN ('pjgzxxGz', 'gjjxxGz', 'njxxGz') AND Kjywrid = ?"));
+    ComPtr<IZHCSCodeDict> dict;
+    GetCodeDictService()->GetZHCSCodeDict(dict);
+    ASSERT_TRUE(dict);
+    dict->UpdateDict(1);
+    ASSERT_TRUE(dict->GetYZSFYKCS().isZero()) << "no rules loaded";
+    auto r = makeCom<TQWT_YKYJ_TaxItemHZXM>();
+    EXPECT_EQ(r->GetYJCFY(), money("5000"));
+    EXPECT_EQ(other(r.get())->GetJCFY(), money("5000"));
+    EnsureParameterRules();
+}
 
 TEST_F(HzxmItemTest, StartsWithTheMonthlyDeductionAndPublishesFortyTwoProperties) {
     auto r = makeCom<TQWT_YKYJ_TaxItemHZXM>();

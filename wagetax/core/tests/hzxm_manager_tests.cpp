@@ -249,6 +249,73 @@ TEST_F(HzxmManagerTest, LoadReadsTheMonthInRowOrderAndSkipsRowsItCannotHold) {
     EXPECT_EQ(items->GetCount(), 0);
 }
 
+// What the saving half writes, the load reads back into the same fields: the accumulated
+// additional deductions from their "LJ" columns, the dates, the rate and every amount.
+TEST_F(HzxmManagerTest, ASavedRecordLoadsBackWhole) {
+    ComPtr<IQWT_YKYJ_TaxItem> made;
+    ASSERT_EQ(manager_->NewTaxItem(made, "0403"), 0);
+    auto r = made.as<IQWT_YKYJ_TaxItemHZXM>();
+    r->SetSL(money("2.5"));
+    r->SetSRE(money("9000.12"));
+    r->SetBZ("O'Brien");
+    const std::vector<std::pair<void (IQWT_YKYJ_TaxItemHZXM::*)(Currency), Currency (IQWT_YKYJ_TaxItemHZXM::*)()>>
+        own = {{&IQWT_YKYJ_TaxItemHZXM::SetFY, &IQWT_YKYJ_TaxItemHZXM::GetFY},
+               {&IQWT_YKYJ_TaxItemHZXM::SetLJSRE, &IQWT_YKYJ_TaxItemHZXM::GetLJSRE},
+               {&IQWT_YKYJ_TaxItemHZXM::SetLJFY, &IQWT_YKYJ_TaxItemHZXM::GetLJFY},
+               {&IQWT_YKYJ_TaxItemHZXM::SetLJJCFY, &IQWT_YKYJ_TaxItemHZXM::GetLJJCFY},
+               {&IQWT_YKYJ_TaxItemHZXM::SetLJZXKC, &IQWT_YKYJ_TaxItemHZXM::GetLJZXKC},
+               {&IQWT_YKYJ_TaxItemHZXM::SetLJQTKC, &IQWT_YKYJ_TaxItemHZXM::GetLJQTKC},
+               {&IQWT_YKYJ_TaxItemHZXM::SetLJZYKCDJZE, &IQWT_YKYJ_TaxItemHZXM::GetLJZYKCDJZE},
+               {&IQWT_YKYJ_TaxItemHZXM::SetYNSSDE, &IQWT_YKYJ_TaxItemHZXM::GetYNSSDE},
+               {&IQWT_YKYJ_TaxItemHZXM::SetSSKCS, &IQWT_YKYJ_TaxItemHZXM::GetSSKCS},
+               {&IQWT_YKYJ_TaxItemHZXM::SetYNSE, &IQWT_YKYJ_TaxItemHZXM::GetYNSE},
+               {&IQWT_YKYJ_TaxItemHZXM::SetYBTSE, &IQWT_YKYJ_TaxItemHZXM::GetYBTSE}};
+    for (std::size_t i = 0; i < own.size(); ++i) (r.get()->*own[i].first)(Currency::fromInt(100 + int(i)));
+    ComPtr<IQWT_YKYJ_BQZXKC> zx;
+    r->GetBQZXKC(zx);
+    zx->SetZFGJJ(money("24"));
+    ComPtr<IQWT_YKYJ_BQQTKC> qt;
+    r->GetBQQTKC(qt);
+    qt->SetQT(money("35"));
+    qt->SetYXKCDSF(money("36"));
+    ComPtr<IQWT_YKYJ_BQZXFJKC> fj;
+    r->GetLJZXFJKC(fj);
+    fj->SetZNJYZC(money("41"));
+    fj->SetSYLRZC(money("44"));
+    fj->SetZFZJZC(money("46"));
+    std::string params = "SAVETYPE=INSERT;";
+    ASSERT_EQ(manager_->SaveObject(made.get(), params), 0) << error().second;
+
+    ComPtr<IQWT_YKYJ_TaxItems> items;
+    ASSERT_EQ(manager_->LoadObjects(items, true, nullptr, nullptr, 0), 0) << error().second;
+    ASSERT_EQ(items->GetCount(), 1);
+    auto back = summary(items.get(), 0);
+    std::string key, savedKey;
+    back->GetKey(key);
+    r->GetKey(savedKey);
+    EXPECT_EQ(key, savedKey);
+    EXPECT_EQ(key, "12_2.5_201901_0403");
+    EXPECT_EQ(back->GetSRE(), money("9000.12"));
+    EXPECT_EQ(text(back.get(), &IQWT_YKYJ_TaxItem::GetBZ), "O'Brien");
+    EXPECT_DOUBLE_EQ(back->GetQSRQ().value, r->GetQSRQ().value);
+    EXPECT_DOUBLE_EQ(back->GetZZRQ().value, r->GetZZRQ().value);
+    EXPECT_EQ(back->GetYJCFY(), r->GetYJCFY());
+    for (const auto& [set, get] : own) EXPECT_EQ((back.get()->*get)(), (r.get()->*get)());
+    ComPtr<IQWT_YKYJ_BQZXKC> zx2;
+    back->GetBQZXKC(zx2);
+    EXPECT_EQ(zx2->GetBQZXKCHJ(), money("24"));
+    ComPtr<IQWT_YKYJ_BQQTKC> qt2;
+    back->GetBQQTKC(qt2);
+    EXPECT_EQ(qt2->GetBQQTKCHJ(), money("71"));
+    EXPECT_EQ(qt2->GetJCFY(), qt->GetJCFY());
+    ComPtr<IQWT_YKYJ_BQZXFJKC> fj2;
+    back->GetLJZXFJKC(fj2);
+    EXPECT_EQ(fj2->GetZNJYZC(), money("41"));
+    EXPECT_EQ(fj2->GetSYLRZC(), money("44"));
+    EXPECT_EQ(fj2->GetZFZJZC(), money("46"));
+    EXPECT_EQ(fj2->GetBQZXFJKCHJ(), money("131"));
+}
+
 TEST_F(HzxmManagerTest, GetItemsAndPagesFollowTheLoadAndReset) {
     for (int i = 0; i < 3; ++i) insert({.sdxm = "0402", .sre = "1"});
     ComPtr<IQWT_YKYJ_TaxItems> all;
@@ -364,7 +431,9 @@ TEST_F(HzxmManagerTest, ColumnTextsFormatMonthsItemsAndYesNo) {
                           {"无此项", "XYZ", 2},
                           {"无此整数", "XYZN", 1},
                           {"无此比例", "XYZR", 10},
-                          {"其他", "BQQTKC.QT", 2}});
+                          {"其他", "BQQTKC.QT", 2},
+                          {"扣缴月份", "KJYF", 0},
+                          {"起始日期", "QSRQ", 6}});
     manager_->AssignColumnInfos(set.get());
     ComPtr<IQWT_YKYJ_TaxItem> r;
     ASSERT_EQ(manager_->NewTaxItem(r, "0402"), 0);
@@ -393,7 +462,14 @@ TEST_F(HzxmManagerTest, ColumnTextsFormatMonthsItemsAndYesNo) {
     EXPECT_EQ(out, "0");
     manager_->GetTextByPropName(r.get(), "XYZR", out);
     EXPECT_EQ(out, "%");
-    for (int index : {-1, 9}) {
+    // A month text of six bytes but two characters is no "yyyyMM" and stays whole.
+    r->SetKJYF("一二");
+    manager_->GetTextByPropName(r.get(), "KJYF", out);
+    EXPECT_EQ(out, "一二");
+    r->SetKJYF("201902");
+    manager_->GetTextByColumnName(r.get(), "扣缴月份", out);
+    EXPECT_EQ(out, "2019年02月");
+    for (int index : {-1, 11}) {
         out = "x";
         manager_->GetTextByColumn(r.get(), index, out);
         EXPECT_EQ(out, "") << index;
@@ -432,6 +508,8 @@ TEST_F(HzxmManagerTest, ColumnTextsFormatMonthsItemsAndYesNo) {
     EXPECT_EQ(r.as<IQWT_YKYJ_TaxItemHZXM>()->GetSL(), money("45"));
     manager_->SetTextByPropName(r.get(), "BQQTKC.QT", "12.34");
     EXPECT_EQ(r->GetQTJE(), money("12.34"));
+    manager_->SetTextByPropName(r.get(), "QSRQ", "20190115");  // a date column takes "yyyymmdd"
+    EXPECT_DOUBLE_EQ(r->GetQSRQ().value, 43480.0);
     manager_->SetTextByPropName(r.get(), "XYZ", "1");  // no such property: nothing happens
 }
 
