@@ -61,7 +61,9 @@ TQWT_YKYJ_TaxItemGZXJ::TQWT_YKYJ_TaxItemGZXJ()
       bqqtkc_(makeCom<TQWT_YKYJ_BQQTKC>()) {
     // For wages the basic deduction is added to KCJJCHJ on its own, not through BQQTKCHJ.
     bqqtkc_->SetTJJCFY(false);
-    bqqtkc_->SetJCFY(codeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCS());
+    // The per-month reading holds the basic deduction even before the parameter rules are first
+    // downloaded, when the dictionary's plain reading is still 0.
+    bqqtkc_->SetJCFY(codeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(DeclarationMonth()));
 }
 
 std::string TQWT_YKYJ_TaxItemGZXJ::sdyf() const {

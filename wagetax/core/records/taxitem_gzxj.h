@@ -14,8 +14,8 @@ class RecordChecks;
 class TQWT_YKYJ_TaxItemGZXJ : public BusinessObjectOn<TQWT_YKYJ_TaxItem, IQWT_YKYJ_TaxItemGZXJ> {
 public:
     // Makes the four deduction objects; BQQTKC leaves the basic deduction out of its total and
-    // holds the monthly basic deduction of the comprehensive parameters. Raises ServiceError when
-    // the dictionaries cannot be reached.
+    // holds the monthly basic deduction of the comprehensive parameters for the declaration month.
+    // Raises ServiceError when the dictionaries cannot be reached.
     TQWT_YKYJ_TaxItemGZXJ();
 
     // IQWT_YKYJ_TaxItem

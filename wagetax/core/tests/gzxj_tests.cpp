@@ -73,7 +73,8 @@ private:
 
 // The configuration object of globalsvc; its class is the one of kernel/globalvars. The class
 // lives in globalsvc, whose type information the test cannot see: the sanitizer's dynamic-type
-// check of the cast stays off here.
+// checks of the cast and of the member calls on it stay off here (with them the test would not
+// even link, for want of that type information).
 __attribute__((no_sanitize("vptr"))) TSysConfig* configObject() {
     ComPtr<ISysConfig> config;
     GetSysConfig(config);
@@ -81,14 +82,14 @@ __attribute__((no_sanitize("vptr"))) TSysConfig* configObject() {
     return object && object->GetObject() ? static_cast<TSysConfig*>(object->GetObject()) : nullptr;
 }
 
-void setSwitchRules(std::shared_ptr<ZhcsRules> rules) {
+__attribute__((no_sanitize("vptr"))) void setSwitchRules(std::shared_ptr<ZhcsRules> rules) {
     auto* config = configObject();
     ASSERT_TRUE(config);
     config->setZhcsRules(std::move(rules));
 }
 
 // Back to the parameters of the code dictionaries, as the program runs.
-void restoreSwitchRules() {
+__attribute__((no_sanitize("vptr"))) void restoreSwitchRules() {
     auto* config = configObject();
     ASSERT_TRUE(config);
     config->restoreZhcsRules();
@@ -212,6 +213,24 @@ TEST_F(GzxjTest, DeductionObjectsAreOwnedAndPublishedAfterTheBaseProperties) {
     EXPECT_EQ(r->GetGZTS(), money("30.5"));
     EXPECT_EQ(r->GetSRZE(), money("12000.25"));
     EXPECT_EQ(prop(r.get(), "SRZE"), "12000.25");
+}
+
+TEST_F(GzxjTest, TheBasicDeductionIsThereBeforeTheParameterRulesArrive) {
+    // No rules downloaded yet: the dictionary's plain reading of the basic deduction is still 0.
+    writeRules(false);
+    auto dict = parameterDict();
+    ASSERT_TRUE(dict);
+    dict->Clear();
+    ASSERT_TRUE(dict->GetYZSFYKCS().isZero());
+
+    auto r = newWage();
+    ComPtr<IQWT_YKYJ_BQQTKC> other;
+    r->GetBQQTKC(other);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->GetJCFY(), money("5000"));
+    EXPECT_EQ(prop(r.get(), "BQQTKC.JCFY"), "5000.00");
+    EXPECT_EQ(r->GetKCJJCHJ(), money("5000"));
+    dict->UpdateDict(1);
 }
 
 TEST_F(GzxjTest, TotalDeductionsAddTheBasicDeductionButNotTheAccumulatedOnes) {
@@ -523,6 +542,31 @@ TEST_F(GzxjTest, HousingFundAndAnnuityCapsFollowTheConfiguration) {
         useSwitches(c.hintsOnly);
         auto r = newWage();
         for (const auto& [path, value] : c.set) r->SetPropValueByName(path, value);
+        EXPECT_EQ(r->Verify(""), c.result) << c.what;
+        EXPECT_EQ(entries(r.get()), c.expected) << c.what;
+    }
+}
+
+TEST_F(GzxjTest, EachLocalCapHasItsOwnSwitch) {
+    // The dictionary's caps stay 2,345.68 and 1,500.50; only the switches differ.
+    struct Case {
+        const char* what;
+        const char* fundSwitch;
+        const char* annuitySwitch;
+        int result;
+        std::vector<Entry> expected;
+    } cases[] = {
+        {"annuity checked, fund not", "0", "1500.50", -1,
+         {error("BQQTKC.NJ", "您填写的【年金】已超过本地缴存上限[1500.50]，请修改。")}},
+        {"fund checked, annuity not", "2345.678", "0", -1,
+         {error("BQZXKC.ZFGJJ", "您填写的公积金已超过本地可扣除上限2345.68元，按政策规定只能按上限标准扣除，请修改。"
+                                "并请确认填写的收入是否已包含单位缴纳公积金超过上限部分。")}},
+    };
+    for (const auto& c : cases) {
+        setSwitchRules(std::make_shared<SwitchRules>(money(c.fundSwitch), 2, money(c.annuitySwitch)));
+        auto r = newWage();
+        r->SetPropValueByName("BQZXKC.ZFGJJ", "2345.69");
+        r->SetPropValueByName("BQQTKC.NJ", "1500.51");
         EXPECT_EQ(r->Verify(""), c.result) << c.what;
         EXPECT_EQ(entries(r.get()), c.expected) << c.what;
     }
