@@ -14,8 +14,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kCalcEnter = "TQWT_YKYJ_TaxItemGZXJ.Calc Enter";
-constexpr const char* kCalcLeave = "TQWT_YKYJ_TaxItemGZXJ.Calc Leave";
 constexpr const char* kVerifyTag = "TQWT_YKYJ_TaxItemGZXJ.Verify";
 
 // Monthly amounts behind the caps of the accumulated loan-interest and elderly-support deductions.
@@ -96,14 +94,13 @@ void TQWT_YKYJ_TaxItemGZXJ::CopyFrom(IBusinessObject* source) {
 }
 
 void TQWT_YKYJ_TaxItemGZXJ::Calc(const std::string&) {
-    TraceEnter(kCalcEnter);
+    CalcTrace trace("TQWT_YKYJ_TaxItemGZXJ");
     try {
         const ApportionRule rule = ApportionRuleOf(sygs_);
         if (rule != ApportionRule::None) SetSRE(ApportionedIncome(rule, jnts_, jwts_, jnzf_, jwzf_, GetSRE()));
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_YKYJ_TaxItemGZXJ.Calc]") + e.what());
     }
-    TraceExit(kCalcLeave);
 }
 
 TQWT_YKYJ_TaxItemGZXJ::AccumulatedCaps TQWT_YKYJ_TaxItemGZXJ::CalcLJZXFJKCCaps() const {
