@@ -10,6 +10,7 @@
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/taxitem.h"
 
 namespace qwt::wagetax {
 
@@ -71,6 +72,70 @@ Currency RoundedPercent(Currency amount, int percent) {
 CalcTrace::CalcTrace(const char* className) : name_(className) { TraceEnter(name_ + ".Calc Enter"); }
 
 CalcTrace::~CalcTrace() { TraceExit(name_ + ".Calc Leave"); }
+
+// ---- the other deductions (BQQTKC) -------------------------------------------------------------
+
+void CheckOtherDeductions(RecordChecks& checks, IQWT_YKYJ_TaxItem& record, IQWT_YKYJ_BQQTKC& other,
+                          std::initializer_list<OtherCheck> order, const char* overIncomeMsg) {
+    for (OtherCheck check : order) {
+        switch (check) {
+        case OtherCheck::OverIncome:
+            if (other.GetBQQTKCHJ() > record.GetSRE()) checks.error("SRE", overIncomeMsg);
+            break;
+        case OtherCheck::NjNotAllowed:
+            if (!other.GetNJ().isZero()) checks.notAllowed("BQQTKC.NJ", "年金");
+            break;
+        case OtherCheck::SyjkbxNotAllowed:
+            if (!other.GetSYJKBX().isZero()) checks.notAllowed("BQQTKC.SYJKBX", "商业健康保险费");
+            break;
+        case OtherCheck::SyylbxNotAllowed:
+            if (!other.GetSYYLBX().isZero()) checks.notAllowed("BQQTKC.SYYLBX", "税延养老保险费");
+            break;
+        case OtherCheck::QtNegative:
+            if (other.GetQT() < Currency()) checks.negative("BQQTKC.QT", "其他");
+            break;
+        case OtherCheck::QtTooLarge:
+            if (other.GetQT() > MaxRecordAmount) checks.tooLarge("BQQTKC.QT", "其他");
+            break;
+        case OtherCheck::QtRemark: {
+            std::string remark;
+            record.GetBZ(remark);
+            if (other.GetQT() > Currency() && remark.empty()) checks.error("BZ", kRemarkMsg);
+            break;
+        }
+        case OtherCheck::JcfyNegative:
+            if (other.GetJCFY() < Currency()) checks.negative("BQQTKC.JCFY", "减除费用");
+            break;
+        case OtherCheck::JcfyNotAllowed:
+            if (!other.GetJCFY().isZero()) checks.notAllowed("BQQTKC.JCFY", "减除费用");
+            break;
+        case OtherCheck::YxkcdsfNotAllowed:
+            if (!other.GetYXKCDSF().isZero()) checks.notAllowed("BQQTKC.YXKCDSF", "允许扣除的税费");
+            break;
+        case OtherCheck::ZycbNotAllowed:
+            if (!other.GetZYCB().isZero()) checks.notAllowed("BQQTKC.ZYCB", "展业成本");
+            break;
+        }
+    }
+}
+
+void CheckHealthInsuranceCap(RecordChecks& checks, Currency syjkbx) {
+    const Currency cap = Currency::fromInt(200);
+    if (syjkbx > cap)
+        checks.hintAsError("BQQTKC.SYJKBX",
+                           Format("填写的[商业健康保险费]超过上限[%s]元，请注意。", FormatCurrency("#0.00", cap)));
+}
+
+void CheckSyylbxCap(RecordChecks& checks, Currency syylbx) {
+    if (syylbx > MaxRecordAmount) {
+        checks.tooLarge("BQQTKC.SYYLBX", "税延养老保险费");
+        return;
+    }
+    const Currency cap = SyylbxMonthlyCap();
+    if (syylbx > cap)
+        checks.hintAsError("BQQTKC.SYYLBX", Format("税延养老保险费每月最多允许扣除%s元，您填写的值已超上限，请注意。",
+                                                   FormatCurrency("#0.00", cap)));
+}
 
 // ---- income-item codes -------------------------------------------------------------------------
 

@@ -69,6 +69,32 @@ private:
     std::string name_;
 };
 
+// ---- the other deductions (BQQTKC) -------------------------------------------------------------
+
+// The checks of the other deductions that several records share; each record runs them in its
+// own order.
+enum class OtherCheck {
+    OverIncome,         // BQQTKCHJ above SRE
+    NjNotAllowed,       // annuity
+    SyjkbxNotAllowed,   // health insurance
+    SyylbxNotAllowed,   // tax-deferred pension
+    QtNegative,
+    QtTooLarge,
+    QtRemark,           // QT without a remark (BZ) naming it
+    JcfyNegative,
+    JcfyNotAllowed,
+    YxkcdsfNotAllowed,  // deductible taxes
+    ZycbNotAllowed,     // business-development cost
+};
+inline constexpr const char* kOverIncomeMsg = "本期其他扣除不能大于收入，请检查。";
+void CheckOtherDeductions(RecordChecks& checks, IQWT_YKYJ_TaxItem& record, IQWT_YKYJ_BQQTKC& other,
+                          std::initializer_list<OtherCheck> order, const char* overIncomeMsg = kOverIncomeMsg);
+// Health insurance above its cap of 200.00: a hint that counts as an error.
+void CheckHealthInsuranceCap(RecordChecks& checks, Currency syjkbx);
+// The tax-deferred pension above the bound (an error), else above the schedule's monthly cap (a
+// hint that counts as an error).
+void CheckSyylbxCap(RecordChecks& checks, Currency syylbx);
+
 // ---- income-item codes ---------------------------------------------------------------------
 
 // The income-item dictionary; raises ServiceError when the dictionary service is gone.

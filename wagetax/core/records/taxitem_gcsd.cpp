@@ -78,7 +78,7 @@ std::int32_t TQWT_YKYJ_LabourFeeItem::Verify(const std::string& rowId) {
 }
 
 void TQWT_YKYJ_LabourFeeItem::runCheck(Check check, RecordChecks& c) {
-    const Currency zero;
+    auto other = [&](OtherCheck shared) { CheckOtherDeductions(c, *this, *bqqtkc_, {shared}); };
     switch (check) {
     case Check::Deductions: {
         // Summed wide: amounts near the bound must not wrap round and slip through.
@@ -86,7 +86,7 @@ void TQWT_YKYJ_LabourFeeItem::runCheck(Check check, RecordChecks& c) {
         Wide total = static_cast<Wide>(b.GetNJ().raw()) + b.GetQT().raw() + b.GetSYJKBX().raw() +
                          b.GetSYYLBX().raw() + b.GetYXKCDSF().raw() + b.GetZYCB().raw();
         if (b.GetTJJCFY()) total += b.GetJCFY().raw();
-        if (GetSRE().raw() < total) c.error("SRE", "本期其他扣除不能大于收入，请检查。");
+        if (GetSRE().raw() < total) c.error("SRE", kOverIncomeMsg);
         break;
     }
     case Check::Expense:
@@ -103,36 +103,16 @@ void TQWT_YKYJ_LabourFeeItem::runCheck(Check check, RecordChecks& c) {
         if (GetMSSD().raw() > net) c.error("MSSD", kNetMsg);
         break;
     }
-    case Check::Nj:
-        if (bqqtkc_->GetNJ() != zero) c.notAllowed("BQQTKC.NJ", "年金");
-        break;
-    case Check::Syjkbx:
-        if (bqqtkc_->GetSYJKBX() != zero) c.notAllowed("BQQTKC.SYJKBX", "商业健康保险费");
-        break;
-    case Check::Syylbx:
-        if (bqqtkc_->GetSYYLBX() != zero) c.notAllowed("BQQTKC.SYYLBX", "税延养老保险费");
-        break;
-    case Check::QtNegative:
-        if (bqqtkc_->GetQT() < zero) c.negative("BQQTKC.QT", "其他");
-        break;
-    case Check::QtTooLarge:
-        if (bqqtkc_->GetQT() > MaxRecordAmount) c.tooLarge("BQQTKC.QT", "其他");
-        break;
-    case Check::Remark: {
-        std::string bz;
-        GetBZ(bz);
-        if (bqqtkc_->GetQT() > zero && bz.empty()) c.error("BZ", kRemarkMsg);
-        break;
-    }
-    case Check::Jcfy:
-        if (bqqtkc_->GetJCFY() < zero) c.negative("BQQTKC.JCFY", "减除费用");
-        break;
-    case Check::Yxkcdsf:
-        if (bqqtkc_->GetYXKCDSF() != zero) c.notAllowed("BQQTKC.YXKCDSF", "允许扣除的税费");
-        break;
-    case Check::Zycb:
-        if (bqqtkc_->GetZYCB() != zero) c.notAllowed("BQQTKC.ZYCB", "展业成本");
-        break;
+    // The checks the record shares with the other items.
+    case Check::Nj: return other(OtherCheck::NjNotAllowed);
+    case Check::Syjkbx: return other(OtherCheck::SyjkbxNotAllowed);
+    case Check::Syylbx: return other(OtherCheck::SyylbxNotAllowed);
+    case Check::QtNegative: return other(OtherCheck::QtNegative);
+    case Check::QtTooLarge: return other(OtherCheck::QtTooLarge);
+    case Check::Remark: return other(OtherCheck::QtRemark);
+    case Check::Jcfy: return other(OtherCheck::JcfyNegative);
+    case Check::Yxkcdsf: return other(OtherCheck::YxkcdsfNotAllowed);
+    case Check::Zycb: return other(OtherCheck::ZycbNotAllowed);
     }
 }
 

@@ -20,7 +20,6 @@ constexpr const char* kVerifyTag = "TQWT_YKYJ_TaxItemGZXJ.Verify";
 const Currency kMonthlyLoanInterest = Currency::fromInt(1000);
 const Currency kMonthlyElderlySupport = Currency::fromInt(2000);
 // The commercial health-insurance amount above which the entry is flagged.
-const Currency kHealthInsuranceCap = Currency::fromInt(200);
 
 template <class I>
 ComPtr<I> codeDict(void (ICodeDictService::*getter)(ComPtr<I>&)) {
@@ -260,34 +259,18 @@ void TQWT_YKYJ_TaxItemGZXJ::checkOtherDeductions(RecordChecks& checks) {
     const Currency syjkbx = bqqtkc_->GetSYJKBX();
     if (exceedsRange(syjkbx))
         checks.tooLarge("BQQTKC.SYJKBX", "商业健康保险费");
-    else if (syjkbx > kHealthInsuranceCap)
-        checks.hintAsError("BQQTKC.SYJKBX", Format("填写的[商业健康保险费]超过上限[%s]元，请注意。",
-                                                   FormatCurrency("#0.00", kHealthInsuranceCap)));
+    else
+        CheckHealthInsuranceCap(checks, syjkbx);
     if (syjkbx < Currency()) checks.negative("BQQTKC.SYJKBX", "商业健康保险费");
 
     const Currency syylbx = bqqtkc_->GetSYYLBX();
-    if (exceedsRange(syylbx)) {
-        checks.tooLarge("BQQTKC.SYYLBX", "税延养老保险费");
-    } else {
-        const Currency cap = SyylbxMonthlyCap();
-        if (syylbx > cap)
-            checks.hintAsError("BQQTKC.SYYLBX", Format("税延养老保险费每月最多允许扣除%s元，您填写的值已超上限，请注意。",
-                                                       FormatCurrency("#0.00", cap)));
-    }
+    CheckSyylbxCap(checks, syylbx);
     if (syylbx < Currency()) checks.negative("BQQTKC.SYYLBX", "税延养老保险费");
 
-    if (bqqtkc_->GetJCFY() < Currency()) checks.negative("BQQTKC.JCFY", "减除费用");
-
-    const Currency qt = bqqtkc_->GetQT();
-    if (qt < Currency()) checks.negative("BQQTKC.QT", "其他");
-    if (exceedsRange(qt)) checks.tooLarge("BQQTKC.QT", "其他");
-    if (sre < qt) checks.hint("BQQTKC.QT", "本期其他扣除的其他一般不会大于本期收入，请注意核实。");
-    std::string bz;
-    GetBZ(bz);
-    if (qt > Currency() && bz.empty()) checks.error("BZ", kRemarkMsg);
-
-    if (!bqqtkc_->GetYXKCDSF().isZero()) checks.notAllowed("BQQTKC.YXKCDSF", "允许扣除的税费");
-    if (!bqqtkc_->GetZYCB().isZero()) checks.notAllowed("BQQTKC.ZYCB", "展业成本");
+    using enum OtherCheck;
+    CheckOtherDeductions(checks, *this, *bqqtkc_, {JcfyNegative, QtNegative, QtTooLarge});
+    if (sre < bqqtkc_->GetQT()) checks.hint("BQQTKC.QT", "本期其他扣除的其他一般不会大于本期收入，请注意核实。");
+    CheckOtherDeductions(checks, *this, *bqqtkc_, {QtRemark, YxkcdsfNotAllowed, ZycbNotAllowed});
 }
 
 }  // namespace qwt::wagetax

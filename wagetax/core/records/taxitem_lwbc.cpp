@@ -210,12 +210,8 @@ void TQWT_YKYJ_TaxItemLWBC::checks(const std::string& rowId, std::int32_t& resul
         }
 
         // 10 to 16. The entered deductions.
-        if (bqqtkc_->GetJCFY() < zero) c.negative("BQQTKC.JCFY", "减除费用");
-        if (qt < zero) c.negative("BQQTKC.QT", "其他");
-        if (qt > MaxRecordAmount) c.tooLarge("BQQTKC.QT", "其他");
-        std::string bz;
-        GetBZ(bz);
-        if (qt > zero && bz.empty()) c.error("BZ", kRemarkMsg);
+        using enum OtherCheck;
+        CheckOtherDeductions(c, *this, *bqqtkc_, {JcfyNegative, QtNegative, QtTooLarge, QtRemark});
         if (yxkcdsf < zero) c.negative("BQQTKC.YXKCDSF", "允许扣除的税费");
         if (yxkcdsf > MaxRecordAmount) c.tooLarge("BQQTKC.YXKCDSF", "允许扣除的税费");
         if (commission) {

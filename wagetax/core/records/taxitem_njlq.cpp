@@ -67,30 +67,14 @@ std::int32_t TQWT_YKYJ_TaxItemNJLQ::Verify(const std::string& rowId) {
         if (qt > sre) checks.error("SRE", "其他不能大于年金领取收入额，请检查。");
         if (bqqtkc_->GetNJ() != zero) checks.notAllowed("BQQTKC.NJ", "年金");
         const Currency syjkbx = bqqtkc_->GetSYJKBX();
-        const Currency syjkbxCap = Currency::fromInt(200);
         if (syjkbx < zero) checks.negative("BQQTKC.SYJKBX", "商业健康保险费");
-        if (syjkbx > syjkbxCap)
-            checks.hintAsError("BQQTKC.SYJKBX", Format("填写的[商业健康保险费]超过上限[%s]元，请注意。",
-                                                       FormatCurrency("#0.00", syjkbxCap)));
+        CheckHealthInsuranceCap(checks, syjkbx);
         const Currency syylbx = bqqtkc_->GetSYYLBX();
-        if (syylbx > MaxRecordAmount) {
-            checks.tooLarge("BQQTKC.SYYLBX", "税延养老保险费");
-        } else {
-            const Currency cap = SyylbxMonthlyCap();
-            if (syylbx > cap)
-                checks.hintAsError("BQQTKC.SYYLBX",
-                                   Format("税延养老保险费每月最多允许扣除%s元，您填写的值已超上限，请注意。",
-                                          FormatCurrency("#0.00", cap)));
-        }
+        CheckSyylbxCap(checks, syylbx);
         if (syylbx < zero) checks.negative("BQQTKC.SYYLBX", "税延养老保险费");
-        if (bqqtkc_->GetJCFY() < zero) checks.negative("BQQTKC.JCFY", "减除费用");
-        if (qt < zero) checks.negative("BQQTKC.QT", "其他");
-        if (qt > MaxRecordAmount) checks.tooLarge("BQQTKC.QT", "其他");
-        std::string bz;
-        GetBZ(bz);
-        if (qt > zero && bz.empty()) checks.error("BZ", kRemarkMsg);
-        if (bqqtkc_->GetYXKCDSF() != zero) checks.notAllowed("BQQTKC.YXKCDSF", "允许扣除的税费");
-        if (bqqtkc_->GetZYCB() != zero) checks.notAllowed("BQQTKC.ZYCB", "展业成本");
+        using enum OtherCheck;
+        CheckOtherDeductions(checks, *this, *bqqtkc_,
+                             {JcfyNegative, QtNegative, QtTooLarge, QtRemark, YxkcdsfNotAllowed, ZycbNotAllowed});
         if (qbjfe_ == ywsjfe_)
             checks.confirmHint("YWSJFE", "您填写的“已完税缴费额”等于“全部缴费额”，请确认是否属实。");
     } catch (const std::exception& e) {

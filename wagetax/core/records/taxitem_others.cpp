@@ -50,55 +50,8 @@ R guarded(const char* tag, R fallback, F&& f) {
     }
 }
 
-// The checks of the other deductions that several items share, run in the order each item
-// lists them.
-enum class Check { S, N1, N2, N3, Q1, Q2, Q3, J1, J2, N4, N5 };
-
-constexpr const char* kOverIncomeMsg = "本期其他扣除不能大于收入，请检查。";
-
-void runChecks(RecordChecks& checks, IQWT_YKYJ_TaxItem& record, IQWT_YKYJ_BQQTKC& other,
-               std::initializer_list<Check> order, const char* overIncomeMsg = kOverIncomeMsg) {
-    for (Check check : order) {
-        switch (check) {
-        case Check::S:
-            if (other.GetBQQTKCHJ() > record.GetSRE()) checks.error("SRE", overIncomeMsg);
-            break;
-        case Check::N1:
-            if (!other.GetNJ().isZero()) checks.notAllowed("BQQTKC.NJ", "年金");
-            break;
-        case Check::N2:
-            if (!other.GetSYJKBX().isZero()) checks.notAllowed("BQQTKC.SYJKBX", "商业健康保险费");
-            break;
-        case Check::N3:
-            if (!other.GetSYYLBX().isZero()) checks.notAllowed("BQQTKC.SYYLBX", "税延养老保险费");
-            break;
-        case Check::Q1:
-            if (other.GetQT() < Currency()) checks.negative("BQQTKC.QT", "其他");
-            break;
-        case Check::Q2:
-            if (other.GetQT() > MaxRecordAmount) checks.tooLarge("BQQTKC.QT", "其他");
-            break;
-        case Check::Q3: {
-            std::string remark;
-            record.GetBZ(remark);
-            if (other.GetQT() > Currency() && remark.empty()) checks.error("BZ", kRemarkMsg);
-            break;
-        }
-        case Check::J1:
-            if (other.GetJCFY() < Currency()) checks.negative("BQQTKC.JCFY", "减除费用");
-            break;
-        case Check::J2:
-            if (!other.GetJCFY().isZero()) checks.notAllowed("BQQTKC.JCFY", "减除费用");
-            break;
-        case Check::N4:
-            if (!other.GetYXKCDSF().isZero()) checks.notAllowed("BQQTKC.YXKCDSF", "允许扣除的税费");
-            break;
-        case Check::N5:
-            if (!other.GetZYCB().isZero()) checks.notAllowed("BQQTKC.ZYCB", "展业成本");
-            break;
-        }
-    }
-}
+// The shared checks of the other deductions, by name in each item's order.
+using enum OtherCheck;
 
 // One Verify of an item: the common checks first, then the item's, traced under its name. An
 // exception of the item's checks is logged and the result reached so far answers.
@@ -146,10 +99,11 @@ void TQWT_YKYJ_TaxItemJCLDHTYCXBC::Calc(const std::string& params) {
 
 std::int32_t TQWT_YKYJ_TaxItemJCLDHTYCXBC::Verify(const std::string& rowId) {
     return verifyItem(*this, "TQWT_YKYJ_TaxItemJCLDHTYCXBC.Verify", rowId, [this](RecordChecks& checks) {
-        runChecks(checks, *this, *bqqtkc_, {Check::S}, "本期其他扣除不能大于一次性补偿收入，请检查。");
+        CheckOtherDeductions(checks, *this, *bqqtkc_, {OverIncome}, "本期其他扣除不能大于一次性补偿收入，请检查。");
         if (GetMSSD() > threeAnnualAverageWages()) checks.error("MSSD", "免税收入不能大于本地年平均工资的3倍");
-        runChecks(checks, *this, *bqqtkc_,
-                  {Check::N1, Check::N2, Check::N3, Check::Q1, Check::Q2, Check::Q3, Check::J1, Check::N4, Check::N5});
+        CheckOtherDeductions(checks, *this, *bqqtkc_,
+                             {NjNotAllowed, SyjkbxNotAllowed, SyylbxNotAllowed, QtNegative, QtTooLarge, QtRemark,
+                              JcfyNegative, YxkcdsfNotAllowed, ZycbNotAllowed});
     });
 }
 
@@ -189,8 +143,9 @@ std::int32_t TQWT_YKYJ_TaxItemTQTX::Verify(const std::string& rowId) {
         if (yearNum_ <= 0) return checks.error("YEARNUM", "分摊年度数不能小于等于0");
         if (yearNum_ > 99) return checks.error("YEARNUM", "分摊年度数不能大于99");
         // Here the deduction comes before the remark.
-        runChecks(checks, *this, *bqqtkc_,
-                  {Check::N1, Check::N2, Check::N3, Check::Q1, Check::Q2, Check::J1, Check::Q3, Check::N4, Check::N5});
+        CheckOtherDeductions(checks, *this, *bqqtkc_,
+                             {NjNotAllowed, SyjkbxNotAllowed, SyylbxNotAllowed, QtNegative, QtTooLarge, JcfyNegative,
+                              QtRemark, YxkcdsfNotAllowed, ZycbNotAllowed});
     });
 }
 
@@ -198,17 +153,17 @@ std::int32_t TQWT_YKYJ_TaxItemTQTX::Verify(const std::string& rowId) {
 
 std::int32_t TQWT_YKYJ_TaxItemYQFZRSR::Verify(const std::string& rowId) {
     return verifyItem(*this, "TQWT_YKYJ_TaxItemYQFZRSR.Verify", rowId, [this](RecordChecks& checks) {
-        runChecks(checks, *this, *bqqtkc_,
-                  {Check::S, Check::N1, Check::N2, Check::N3, Check::Q1, Check::Q2, Check::Q3, Check::J1, Check::N4,
-                   Check::N5});
+        CheckOtherDeductions(checks, *this, *bqqtkc_,
+                             {OverIncome, NjNotAllowed, SyjkbxNotAllowed, SyylbxNotAllowed, QtNegative, QtTooLarge,
+                              QtRemark, JcfyNegative, YxkcdsfNotAllowed, ZycbNotAllowed});
     });
 }
 
 std::int32_t TQWT_YKYJ_TaxItemDWDJXZGSF::Verify(const std::string& rowId) {
     return verifyItem(*this, "TQWT_YKYJ_TaxItemDWDJXZGSF.Verify", rowId, [this](RecordChecks& checks) {
-        runChecks(checks, *this, *bqqtkc_,
-                  {Check::S, Check::N1, Check::N2, Check::N3, Check::Q1, Check::Q2, Check::Q3, Check::J2, Check::N4,
-                   Check::N5});
+        CheckOtherDeductions(checks, *this, *bqqtkc_,
+                             {OverIncome, NjNotAllowed, SyjkbxNotAllowed, SyylbxNotAllowed, QtNegative, QtTooLarge,
+                              QtRemark, JcfyNotAllowed, YxkcdsfNotAllowed, ZycbNotAllowed});
     });
 }
 
@@ -234,9 +189,9 @@ std::int32_t TQWT_YKYJ_TaxItemNTBC::Verify(const std::string& rowId) {
     return verifyItem(*this, "TQWT_YKYJ_TaxItemNTBC.Verify", rowId, [this](RecordChecks& checks) {
         if (ftyfs_ <= 0) checks.error("FTYFS", Format("项目[%s]不能小于等于0！", "分摊月份数"));
         if (ftyfs_ >= 1000) checks.error("FTYFS", Format("%s不能大于999", "分摊月份数"));
-        runChecks(checks, *this, *bqqtkc_, {Check::Q1, Check::Q2});
+        CheckOtherDeductions(checks, *this, *bqqtkc_, {QtNegative, QtTooLarge});
         if (bqqtkc_->GetQT() > GetSRE()) checks.error("SRE", "其他不能大于收入，请检查。");
-        runChecks(checks, *this, *bqqtkc_, {Check::Q3});
+        CheckOtherDeductions(checks, *this, *bqqtkc_, {QtRemark});
         std::string month;
         GetSDYF(month);
         if (bqqtkc_->GetJCFY() != parameterDict()->GetYZSFYKCSBySDYF(month))
@@ -261,9 +216,9 @@ void TQWT_YKYJ_TaxItemSSDYXSYYLJ::Calc(const std::string&) {
 
 std::int32_t TQWT_YKYJ_TaxItemSSDYXSYYLJ::Verify(const std::string& rowId) {
     return verifyItem(*this, "TQWT_YKYJ_TaxItemSSDYXSYYLJ.Verify", rowId, [this](RecordChecks& checks) {
-        runChecks(checks, *this, *bqqtkc_,
-                  {Check::S, Check::N1, Check::N2, Check::N3, Check::Q1, Check::Q2, Check::Q3, Check::J2, Check::N4,
-                   Check::N5});
+        CheckOtherDeductions(checks, *this, *bqqtkc_,
+                             {OverIncome, NjNotAllowed, SyjkbxNotAllowed, SyylbxNotAllowed, QtNegative, QtTooLarge,
+                              QtRemark, JcfyNotAllowed, YxkcdsfNotAllowed, ZycbNotAllowed});
     });
 }
 

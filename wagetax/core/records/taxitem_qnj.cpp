@@ -182,24 +182,13 @@ std::int32_t TQWT_YKYJ_TaxItemQNJ::Verify(const std::string& rowId) {
             }
         }
 
-        const Currency zero;
-        const Currency syjkbxCap = Currency::fromInt(200);
-        if (bqqtkc_->total() > GetSRE()) checks.error("SRE", "本期其他扣除不能大于收入，请检查。");
-        if (bqqtkc_->GetJCFY() < zero) checks.negative("BQQTKC.JCFY", "减除费用");
-        if (bqqtkc_->GetSYJKBX() > syjkbxCap)
-            checks.hintAsError("BQQTKC.SYJKBX", Format("填写的[商业健康保险费]超过上限[%s]元，请注意。",
-                                                       FormatCurrency("#0.00", syjkbxCap)));
-        if (bqqtkc_->GetNJ() != zero) checks.notAllowed("BQQTKC.NJ", "年金");
-        if (bqqtkc_->GetSYJKBX() != zero) checks.notAllowed("BQQTKC.SYJKBX", "商业健康保险费");
-        if (bqqtkc_->GetSYYLBX() != zero) checks.notAllowed("BQQTKC.SYYLBX", "税延养老保险费");
-        const Currency qt = bqqtkc_->GetQT();
-        if (qt < zero) checks.negative("BQQTKC.QT", "其他");
-        if (qt > MaxRecordAmount) checks.tooLarge("BQQTKC.QT", "其他");
-        std::string bz;
-        GetBZ(bz);
-        if (qt > zero && bz.empty()) checks.error("BZ", kRemarkMsg);
-        if (bqqtkc_->GetYXKCDSF() != zero) checks.notAllowed("BQQTKC.YXKCDSF", "允许扣除的税费");
-        if (bqqtkc_->GetZYCB() != zero) checks.notAllowed("BQQTKC.ZYCB", "展业成本");
+        if (bqqtkc_->total() > GetSRE()) checks.error("SRE", kOverIncomeMsg);
+        using enum OtherCheck;
+        CheckOtherDeductions(checks, *this, *bqqtkc_, {JcfyNegative});
+        CheckHealthInsuranceCap(checks, bqqtkc_->GetSYJKBX());
+        CheckOtherDeductions(checks, *this, *bqqtkc_,
+                             {NjNotAllowed, SyjkbxNotAllowed, SyylbxNotAllowed, QtNegative, QtTooLarge, QtRemark,
+                              YxkcdsfNotAllowed, ZycbNotAllowed});
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_YKYJ_TaxItemQNJ.Verify]") + e.what());
     }

@@ -2,9 +2,6 @@
 // instance, the order and the stop of ReSet, and failing constructors.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +11,8 @@
 #include "kernel/tests/support/test_host.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/tests/category_slots.h"
+#include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/fakes.h"
 
 namespace qwt::wagetax::test {
 namespace {
@@ -24,61 +23,6 @@ std::vector<std::string>& journal() {
     static std::vector<std::string> entries;
     return entries;
 }
-
-template <class I>
-class FakeItemManager : public BusinessObject<I> {
-public:
-    FakeItemManager(std::string name, std::int32_t clearResult) : name_(std::move(name)), clearResult_(clearResult) {}
-    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = nullptr; }
-    void GetTableName(std::string& out) override { out = name_; }
-    void GetItemCode(std::string& out) override { out.clear(); }
-    void GetItemCaption(std::string& out) override { out = name_; }
-    std::int32_t GetRecordCount() override { return 0; }
-    void NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>&) override {}  // the list type belongs to the records
-    void NewTaxQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) override { out = nullptr; }
-    std::int32_t LoadObjects(IQWT_YKYJ_TaxItems*, IQWT_YKYJ_TaxQueryCondition*, const std::string&) override {
-        return 0;
-    }
-    std::int32_t ClearMemItems() override {
-        journal().push_back(name_);
-        return clearResult_;
-    }
-
-private:
-    std::string name_;
-    std::int32_t clearResult_;
-};
-
-class FakeDeclareManager : public ComObject<IYKYJDeclareManager> {
-public:
-    std::int32_t Init() override { return 0; }
-    void GetSDYF(std::string& out) override { out = "201908"; }
-    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = nullptr; }
-    void GetDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
-    void SetSDYF(const std::string&) override {}
-    void NewDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
-    void NewDeclareInfos(ComPtr<IQWT_DeclareInfos>& out) override { out = nullptr; }
-    std::int32_t SaveDeclareInfo(IQWT_DeclareInfo*) override { return 0; }
-    void LoadData(const std::string&, ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
-    std::int32_t LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>&) override { return 0; }
-    std::int32_t Declare(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
-    std::int32_t FeedBack(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
-    std::int32_t StartAmend(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
-    std::int32_t RevokeAmend(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
-    std::int32_t InvalidDeclare(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
-    bool IsDeclared() override { return false; }
-    bool CanDeclare() override { return true; }
-    void ResetDeclareInfo() override { journal().push_back("Declare"); }
-    bool GenerateQueryFile(IQWT_DeclareInfo*, std::string&, std::int32_t) override { return false; }
-    std::int32_t GenerateReport(IQWT_DeclareInfo*, const std::string&, IProgressView*) override { return 0; }
-    std::int32_t CanDeclareEx(IProgressView*, const std::string&) override { return 0; }
-    std::int32_t GetTaxPaymentResult(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
-    std::int32_t LoadAllNsridListBySDYF(const std::string&, ComPtr<IStringList>&, IProgressView*) override {
-        return 0;
-    }
-    std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return 0; }
-    void GetNormalDeclareByAmend(IQWT_DeclareInfo*, ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
-};
 
 class FakePreviousTaxManager : public ComObject<IYKYJPreviousTaxManager> {
 public:
@@ -98,28 +42,6 @@ public:
         return 0;
     }
 };
-
-// Every error line the logger of the test host wrote so far.
-std::string errorLog() {
-    ComPtr<IDebugger> debugger = GetDebugger();
-    std::string folder;
-    if (debugger) debugger->GetLogFolder(folder);
-    std::string all;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        all += text.str();
-    }
-    return all;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
 
 struct ItemKind {
     K kind;
@@ -150,7 +72,11 @@ template <class I>
 ManagerConstructor itemConstructor(std::string name, std::int32_t clearResult, std::vector<std::string>* made) {
     return [name, clearResult, made]() -> ComPtr<IInterface> {
         made->push_back(name);
-        return queryAs<IInterface>(makeCom<FakeItemManager<I>>(name, clearResult).get());
+        auto manager = makeCom<FakeItemManager<I>>();
+        manager->tableName = manager->caption = name;
+        manager->clearResult = clearResult;
+        manager->onClear = [name] { journal().push_back(name); };
+        return queryAs<IInterface>(manager.get());
     };
 }
 
@@ -171,7 +97,10 @@ protected:
         for (const auto& k : kItemKinds) setItem(k.kind, k.name, 0);
         SetManagerConstructor(K::Declare, [this]() -> ComPtr<IInterface> {
             made.push_back("Declare");
-            return queryAs<IInterface>(makeCom<FakeDeclareManager>().get());
+            auto manager = makeCom<FakeDeclareManager>();
+            manager->sdyf = "201908";
+            manager->onReset = [] { journal().push_back("Declare"); };
+            return queryAs<IInterface>(manager.get());
         });
     }
     void TearDown() override {
@@ -266,7 +195,7 @@ TEST_F(CategoryManagerTest, ReSetStopsAtTheFirstManagerThatFailsWithItsText) {
         SetUp();
         setItem(k.kind, k.name, -1);
         const std::string line = std::string("[TQWT_YKYJ_CategoryManager.ReSet]") + k.failureText;
-        const std::size_t before = occurrences(errorLog(), line);
+        const std::size_t before = occurrences(logText(), line);
 
         EXPECT_EQ(makeCom<TQWT_YKYJ_CategoryManager>()->ReSet(), -1);
 
@@ -274,7 +203,7 @@ TEST_F(CategoryManagerTest, ReSetStopsAtTheFirstManagerThatFailsWithItsText) {
         for (std::size_t i = 0; i <= failing; ++i) cleared.push_back(kItemKinds[i].name);
         EXPECT_EQ(journal(), cleared);  // later managers, declaration and previous-period untouched
         EXPECT_EQ(made, cleared);       // later managers not even created
-        EXPECT_EQ(occurrences(errorLog(), line), before + 1);
+        EXPECT_EQ(occurrences(logText(), line), before + 1);
     }
 }
 
@@ -285,8 +214,8 @@ TEST_F(CategoryManagerTest, AConstructorThatThrowsLeavesTheKindEmptyUntilTheNext
         throw std::runtime_error("构造失败");
     });
     auto manager = makeCom<TQWT_YKYJ_CategoryManager>();
-    const std::size_t getterBefore = occurrences(errorLog(), "[TQWT_YKYJ_CategoryManager.GetQNJManager]构造失败");
-    const std::size_t resetBefore = occurrences(errorLog(), "[TQWT_YKYJ_CategoryManager.ReSet]构造失败");
+    const std::size_t getterBefore = occurrences(logText(), "[TQWT_YKYJ_CategoryManager.GetQNJManager]构造失败");
+    const std::size_t resetBefore = occurrences(logText(), "[TQWT_YKYJ_CategoryManager.ReSet]构造失败");
 
     ComPtr<IQWT_YKYJ_TaxItemManagerQNJ> qnj;
     manager->GetQNJManager(qnj);
@@ -294,8 +223,8 @@ TEST_F(CategoryManagerTest, AConstructorThatThrowsLeavesTheKindEmptyUntilTheNext
     EXPECT_EQ(manager->ReSet(), -1);
     EXPECT_EQ(journal(), (std::vector<std::string>{"GZXJ"}));
     EXPECT_EQ(attempts, 2);
-    EXPECT_EQ(occurrences(errorLog(), "[TQWT_YKYJ_CategoryManager.GetQNJManager]构造失败"), getterBefore + 1);
-    EXPECT_EQ(occurrences(errorLog(), "[TQWT_YKYJ_CategoryManager.ReSet]构造失败"), resetBefore + 1);
+    EXPECT_EQ(occurrences(logText(), "[TQWT_YKYJ_CategoryManager.GetQNJManager]构造失败"), getterBefore + 1);
+    EXPECT_EQ(occurrences(logText(), "[TQWT_YKYJ_CategoryManager.ReSet]构造失败"), resetBefore + 1);
 
     setItem(K::QNJ, "QNJ", 0);
     manager->GetQNJManager(qnj);

@@ -2,10 +2,7 @@
 // fill, totals, key, copy and reset, and each record's checks with their texts and order.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,18 +11,11 @@
 #include "kernel/services.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/taxitem_gcsd.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(text); }
-
-nlohmann::json messages(IQWT_YKYJ_TaxItem* r) {
-    std::string text;
-    r->GetErrorMsg(text);
-    return text.empty() ? nlohmann::json::array() : nlohmann::json::parse(text);
-}
 
 enum class Kind { Author, Royalty };
 
@@ -92,27 +82,6 @@ TEST_F(GcsdTest, ExpenseAndDefaultTaxFreePart) {
         EXPECT_EQ(fyOf(royalty.get()), money(c.fy)) << c.sre;
         EXPECT_EQ(defaultMssd(author.get()), money(c.mssd)) << c.sre;
     }
-}
-
-// Every line the logger of the test host wrote so far.
-std::string logText() {
-    ComPtr<IDebugger> debugger = GetDebugger();
-    std::string folder, all;
-    if (debugger) debugger->GetLogFolder(folder);
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        all += text.str();
-    }
-    return all;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
 }
 
 TEST_F(GcsdTest, CalcWritesRoutineTracesUnderEachClassName) {
@@ -210,11 +179,6 @@ TEST_F(GcsdTest, CopyTakesFiveNestedAmountsAndResetKeepsTheBasicDeduction) {
     EXPECT_TRUE(cb->GetTJJCFY());
     EXPECT_EQ(copy->GetFY(), money("2000"));
 }
-
-struct Entry {
-    const char* prop;
-    std::string message;
-};
 
 const char* const kNetMsg =
     "免税收入不能大于（收入-费用），其中当收入小于4000时，费用等于800，收入大于4000时，费用等于收入的20%。";

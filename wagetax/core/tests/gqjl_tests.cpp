@@ -12,33 +12,14 @@
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitem_gqjl.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {
 
-Currency money(const char* text) { return *Currency::parse(text); }
-
-nlohmann::json messages(IQWT_YKYJ_TaxItem* r) {
-    std::string text;
-    r->GetErrorMsg(text);
-    return text.empty() ? nlohmann::json::array() : nlohmann::json::parse(text);
-}
-
-using Entries = std::vector<std::pair<std::string, std::string>>;  // property, message
-
-Entries entriesOf(IQWT_YKYJ_TaxItem* r) {
-    Entries out;
-    for (const auto& e : messages(r)) out.emplace_back(e["PropName"], e["ErrorMsg"]);
-    return out;
-}
-
-std::string describe(const Entries& entries) {
-    std::string s;
-    for (const auto& [prop, msg] : entries) s += prop + ":" + msg + "\n";
-    return s;
-}
+using Entries = std::vector<Entry>;
 
 constexpr const char* kYearIncome = "[本年累计其他]不能大于[本月股权激励收入]+[本年累计股权激励收入（不含本月）]，请检查。";
 constexpr const char* kTaxFree =
@@ -60,8 +41,8 @@ protected:
         auto db = WtEnv::get().db();
         EnsureWagetaxSchema(db.get());
         for (const char* table : {"QWT_YKYJ_GRGQJLSRMXB", "QWT_YKYJ_GRGQJLSRJSB"})
-            exec(db.get(), std::string("DELETE FROM ") + table + " WHERE NSRID LIKE 'GQT%'");
-        exec(db.get(), "DROP TABLE IF EXISTS QWT_TEST_GQJL_OTHER");
+            exec(std::string("DELETE FROM ") + table + " WHERE NSRID LIKE 'GQT%'");
+        exec("DROP TABLE IF EXISTS QWT_TEST_GQJL_OTHER");
     }
 
     // A record of the environment's agent and month for payee `nsrid`.
@@ -76,25 +57,13 @@ protected:
         return r;
     }
 
-    static void exec(IDBMechanism* db, const std::string& sql, const std::function<void(IDBCommand*)>& bind = {}) {
-        ComPtr<IDBCommand> cmd;
-        db->NewCommand(0, cmd);
-        ASSERT_TRUE(cmd);
-        if (bind) bind(cmd.get());
-        if (!cmd->ExecSQL(sql)) {
-            std::string err;
-            cmd->GetLastError(err);
-            FAIL() << sql << ": " << err;
-        }
-    }
-
     // One detail row of a payee's month.
     static void addDetail(const std::string& nsrid, const std::string& sdyf, const char* sre, const char* ljsre,
                           const char* ykjse, std::int32_t agent = WtEnv::AgentId,
                           const std::string& table = "QWT_YKYJ_GRGQJLSRMXB") {
         auto db = WtEnv::get().db();
         EnsureWagetaxSchema(db.get());
-        exec(db.get(),
+        exec(
              "INSERT INTO " + table +
                  " (KJYWRID, NSRID, SDYF, SDXM, SRE, LJSRE, YKJSE) VALUES (?, ?, ?, '0109', ?, ?, ?)",
              [&](IDBCommand* c) {
@@ -112,7 +81,7 @@ protected:
                           std::int32_t agent = WtEnv::AgentId) {
         auto db = WtEnv::get().db();
         EnsureWagetaxSchema(db.get());
-        exec(db.get(),
+        exec(
              "INSERT INTO QWT_YKYJ_GRGQJLSRJSB (KJYWRID, NSRID, SDYF, SDXM, YBTSE) VALUES (?, ?, ?, '0109', ?)",
              [&](IDBCommand* c) {
                  c->BindInt64(1, agent);
@@ -165,11 +134,7 @@ TEST_F(GqjlTest, CalcDerivesTheIncomeByTheFormulaRule) {
     for (const auto& c : cases) {
         auto r = record();
         r->SetSRE(money("777.77"));
-        r->SetSYGS(c.sygs);
-        r->SetJNTS(money(c.jnts));
-        r->SetJWTS(money(c.jwts));
-        r->SetJNZF(money(c.jnzf));
-        r->SetJWZF(money(c.jwzf));
+        setApportionment(*r, c);
         r->Calc("");
         EXPECT_EQ(r->GetSRE(), money(c.sre)) << "SYGS " << c.sygs << " days " << c.jnts << "/" << c.jwts;
     }
@@ -204,7 +169,7 @@ TEST_F(GqjlTest, AccumulatedAmountChecksListTheirTextsInOrder) {
         r->SetQT(money(c.qt));
         r->SetBZ(c.bz);
         const int result = r->Verify("");
-        const Entries got = entriesOf(r.get());
+        const Entries got = entries(r.get());
         EXPECT_EQ(got, c.expected) << c.name << "\n" << describe(got);
         EXPECT_EQ(result, c.expected.empty() ? 0 : -1) << c.name;
     }
@@ -239,13 +204,9 @@ TEST_F(GqjlTest, ApportionmentChecksRunOnlyUnderAFormulaThatApportions) {
     for (const auto& c : cases) {
         auto r = record();
         r->SetSRE(money("100"));
-        r->SetSYGS(c.sygs);
-        r->SetJNTS(money(c.jnts));
-        r->SetJWTS(money(c.jwts));
-        r->SetJNZF(money(c.jnzf));
-        r->SetJWZF(money(c.jwzf));
+        setApportionment(*r, c);
         const int result = r->Verify("3");
-        const Entries got = entriesOf(r.get());
+        const Entries got = entries(r.get());
         EXPECT_EQ(got, c.expected) << "SYGS " << c.sygs << " days " << c.jnts << "/" << c.jwts << "\n"
                                    << describe(got);
         EXPECT_EQ(result, c.expected.empty() ? 0 : -1) << c.sygs;
@@ -355,7 +316,7 @@ TEST_F(GqjlTest, EarlierIncomeReadsTheTableTheItemManagerNames) {
     useMay();
     auto db = WtEnv::get().db();
     EnsureWagetaxSchema(db.get());
-    exec(db.get(), "CREATE TABLE QWT_TEST_GQJL_OTHER AS SELECT * FROM QWT_YKYJ_GRGQJLSRMXB WHERE 0");
+    exec("CREATE TABLE QWT_TEST_GQJL_OTHER AS SELECT * FROM QWT_YKYJ_GRGQJLSRMXB WHERE 0");
     addDetail("GQT010", "201903", "10", "20", "0", WtEnv::AgentId, "QWT_TEST_GQJL_OTHER");
     addDetail("GQT010", "201903", "1", "2", "0");
 

@@ -20,34 +20,12 @@
 #include "kernel/services.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/taxitem_gzxj.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(text); }
-
-// One message of a record's ErrorMsg.
-struct Entry {
-    std::string prop, message, type;
-    bool operator==(const Entry&) const = default;
-    friend std::ostream& operator<<(std::ostream& os, const Entry& e) {
-        return os << "{" << e.prop << ", " << e.message << ", " << e.type << "}";
-    }
-};
-Entry error(const char* prop, const std::string& message) { return {prop, message, "Error"}; }
-Entry hint(const char* prop, const std::string& message) { return {prop, message, "Hint"}; }
-
-std::vector<Entry> entries(IQWT_YKYJ_TaxItem* r) {
-    std::string text;
-    r->GetErrorMsg(text);
-    std::vector<Entry> out;
-    if (text.empty()) return out;
-    for (const auto& e : nlohmann::json::parse(text))
-        out.push_back({e.value("PropName", ""), e.value("ErrorMsg", ""), e.value("Type", "")});
-    return out;
-}
 
 std::string prop(IBusinessObject* o, const char* name) {
     std::string out;
@@ -96,8 +74,7 @@ __attribute__((no_sanitize("vptr"))) void restoreSwitchRules() {
 }
 
 // The rules of the comprehensive parameters for 2019 that the checks consult: a housing-fund cap
-// of 2,345.678 and an annuity cap of 1,500.50.
-constexpr const char* kRuleTypes[] = {"pjgzxxGz", "gjjxxGz", "njxxGz"};
+// of 2,345.678 and an annuity cap of 1,500.50, one for each of kParameterRuleTypes.
 constexpr const char* kRuleTexts[] = {
     R"({"ypjgzLb":[{"yxqq":"20190101","yxqz":"20191231","pjgz":"8000"}]})",
     R"({"gjjsxLb":[{"yxqq":"20190101","yxqz":"20191231","gjjsx":"2345.678"}]})",
@@ -124,27 +101,11 @@ protected:
     }
 
     void writeRules(bool present) {
-        auto db = WtEnv::get().db();
-        ASSERT_TRUE(db);
-        for (std::size_t i = 0; i < std::size(kRuleTypes); ++i) {
-            ComPtr<IDBCommand> cmd;
-            db->NewCommand(0, cmd);
-            ASSERT_TRUE(cmd);
-            if (present) {
-                cmd->BindText(1, kRuleTexts[i]);
-                cmd->BindText(2, kRuleTypes[i]);
-                cmd->BindInt64(3, WtEnv::AgentId);
-                cmd->BindText(4, "2024-01-01");
-                ASSERT_TRUE(cmd->ExecSQL("INSERT OR REPLACE INTO PZB_NEW (GZXX, LXID, Kjywrid, GXSJ) VALUES (?, ?, ?, ?)"));
-            } else {
-                cmd->BindText(1, kRuleTypes[i]);
-                cmd->BindInt64(2, WtEnv::AgentId);
-                ASSERT_TRUE(cmd->ExecSQL("DELETE FROM PZB_NEW WHERE LXID = ? AND Kjywrid = ?"));
-            }
+        for (std::size_t i = 0; i < std::size(kParameterRuleTypes); ++i) {
+            if (present) ASSERT_NO_FATAL_FAILURE(writeRule(kParameterRuleTypes[i], kRuleTexts[i]));
+            else ASSERT_NO_FATAL_FAILURE(removeRule(kParameterRuleTypes[i]));
         }
-        auto dict = parameterDict();
-        ASSERT_TRUE(dict);
-        dict->UpdateDict(1);
+        ASSERT_NO_FATAL_FAILURE(reloadParameters());
     }
 
     // CheckZFGJJSX and CheckNJSX on; CXGJJYXKC and CXNJYXKC as `hintsOnly`.
@@ -284,11 +245,7 @@ TEST_F(GzxjTest, CalcApportionsTheIncomeByTheFormulaRule) {
     for (const auto& c : cases) {
         auto r = newWage();
         r->SetSRE(money("123.45"));
-        r->SetSYGS(c.sygs);
-        r->SetJNTS(money(c.jnts));
-        r->SetJWTS(money(c.jwts));
-        r->SetJNZF(money(c.jnzf));
-        r->SetJWZF(money(c.jwzf));
+        setApportionment(*r, c);
         r->Calc("SAVETYPE=IMPORT_EXCEL;");
         EXPECT_EQ(r->GetSRE(), money(c.sre)) << "SYGS " << c.sygs << " days " << c.jnts << "/" << c.jwts;
     }

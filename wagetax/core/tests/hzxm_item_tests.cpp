@@ -8,54 +8,12 @@
 #include "kernel/intf/dictformula.h"
 #include "kernel/services.h"
 #include "wagetax/core/records/hzxm_item.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 
-// The comprehensive parameters load only once the agent's rules are in the database, as after
-// the first download; without them the monthly deduction reads 0. Shared with the manager tests.
-// Written for every test: other suites remove the same rules when they end.
-void EnsureParameterRules() {
-    auto db = WtEnv::get().db();
-    ASSERT_TRUE(db);
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    ASSERT_TRUE(cmd);
-    for (const char* type : {"pjgzxxGz", "gjjxxGz", "njxxGz"}) {
-        cmd->BindText(1, "{}");
-        cmd->BindText(2, type);
-        cmd->BindInt64(3, WtEnv::AgentId);
-        cmd->BindText(4, "2024-01-01");
-        ASSERT_TRUE(cmd->ExecSQL("INSERT OR REPLACE INTO PZB_NEW (GZXX, LXID, Kjywrid, GXSJ) VALUES (?, ?, ?, ?)"));
-    }
-    ComPtr<IZHCSCodeDict> dict;
-    GetCodeDictService()->GetZHCSCodeDict(dict);
-    ASSERT_TRUE(dict);
-    dict->UpdateDict(1);
-    ASSERT_EQ(dict->GetYZSFYKCS(), Currency::fromInt(5000));
-}
-
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(text); }
-
-struct Entry {
-    std::string prop, message, type;
-    bool operator==(const Entry&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << e.type << " " << e.prop << " " << e.message; }
-
-std::vector<Entry> entries(IQWT_YKYJ_TaxItem* r) {
-    std::string text;
-    r->GetErrorMsg(text);
-    std::vector<Entry> out;
-    if (text.empty()) return out;
-    for (const auto& e : nlohmann::json::parse(text))
-        out.push_back({e["PropName"].get<std::string>(), e["ErrorMsg"].get<std::string>(), e["Type"].get<std::string>()});
-    return out;
-}
-
-Entry error(const char* prop, const std::string& message) { return {prop, message, "Error"}; }
 
 class HzxmItemTest : public ::testing::Test {
 protected:
@@ -87,13 +45,7 @@ protected:
 };
 
 TEST_F(HzxmItemTest, StartsWithTheMonthlyDeductionAlsoBeforeTheRulesAreLoaded) {
-    auto db = WtEnv::get().db();
-    ASSERT_TRUE(db);
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    ASSERT_TRUE(cmd);
-    cmd->BindInt64(1, WtEnv::AgentId);
-    ASSERT_TRUE(cmd->ExecSQL("DELETE FROM PZB_NEW WHERE LXID IN ('pjgzxxGz', 'gjjxxGz', 'njxxGz') AND Kjywrid = ?"));
+    for (const char* type : kParameterRuleTypes) ASSERT_NO_FATAL_FAILURE(removeRule(type));
     ComPtr<IZHCSCodeDict> dict;
     GetCodeDictService()->GetZHCSCodeDict(dict);
     ASSERT_TRUE(dict);

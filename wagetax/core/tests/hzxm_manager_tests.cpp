@@ -18,19 +18,17 @@
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxquery.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax::test {
 
-void EnsureParameterRules();  // hzxm_item_tests.cpp
 
 namespace {
 
 namespace fs = std::filesystem;
-
-Currency money(const char* text) { return *Currency::parse(text); }
 
 struct Row {
     const char* sdxm;
@@ -62,26 +60,15 @@ protected:
     void TearDown() override {
         if (!db_) return;
         exec("DELETE FROM QWT_YKYJ_HZSJMXB");
-        exec("DELETE FROM PZB_NEW WHERE LXID = 'hzsbktxx'");
+        removeRule("hzsbktxx");
         ComPtr<IHZSBKTXXCodeDict> dict;
         GetCodeDictService()->GetHZSBKTXXCodeDict(dict);
         if (dict) dict->UpdateDict(1);
     }
 
-    void exec(const std::string& sql) {
-        ComPtr<IDBCommand> cmd;
-        db_->NewCommand(0, cmd);
-        ASSERT_TRUE(cmd->ExecSQL(sql)) << sql;
-    }
     // The agent's items enabled for summary declaration.
     void enable(const std::string& rules) {
-        ComPtr<IDBCommand> cmd;
-        db_->NewCommand(0, cmd);
-        cmd->BindText(1, rules);
-        cmd->BindText(2, "hzsbktxx");
-        cmd->BindInt64(3, WtEnv::AgentId);
-        cmd->BindText(4, "2024-01-01");
-        ASSERT_TRUE(cmd->ExecSQL("INSERT OR REPLACE INTO PZB_NEW (GZXX, LXID, Kjywrid, GXSJ) VALUES (?, ?, ?, ?)"));
+        ASSERT_NO_FATAL_FAILURE(writeRule("hzsbktxx", rules));
         ComPtr<IHZSBKTXXCodeDict> dict;
         GetCodeDictService()->GetHZSBKTXXCodeDict(dict);
         ASSERT_TRUE(dict);

@@ -17,6 +17,7 @@
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/progress.h"
 #include "wagetax/core/tests/support/wtenv.h"
@@ -25,8 +26,6 @@ namespace qwt::wagetax::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-Currency money(const char* text) { return *Currency::parse(text); }
 
 const std::string kRule(51, '=');
 const std::string kHeader = kRule + "\r\n汇总申报 保存信息\r\n" + kRule + "\r\n";
@@ -57,11 +56,6 @@ protected:
         exec("DELETE FROM QWT_YKYJ_HZSJMXB");
     }
 
-    void exec(const std::string& sql) {
-        ComPtr<IDBCommand> cmd;
-        db_->NewCommand(0, cmd);
-        ASSERT_TRUE(cmd && cmd->ExecSQL(sql)) << sql;
-    }
     std::vector<Row> rows(const std::string& sql) {
         std::vector<Row> out;
         ComPtr<IDBQuery> q;

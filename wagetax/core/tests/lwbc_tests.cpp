@@ -2,10 +2,7 @@
 // with their texts and order.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -13,19 +10,12 @@
 
 #include "kernel/services.h"
 #include "wagetax/core/records/taxitem_lwbc.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(text); }
-
-nlohmann::json messages(IQWT_YKYJ_TaxItem* r) {
-    std::string text;
-    r->GetErrorMsg(text);
-    return text.empty() ? nlohmann::json::array() : nlohmann::json::parse(text);
-}
 
 // Employment-type codes of the dictionary.
 constexpr int kEmployee = 10, kInsuranceAgent = 21, kBroker = 22, kIntern = 23, kOther = 29;
@@ -100,27 +90,6 @@ TEST_F(LwbcTest, CalcDerivesExpenseCostAndBasicDeductionByKind) {
         // QTJE = BQQTKC.JCFY + QT + ZYCB.
         EXPECT_EQ(r->GetQTJE(), money(c.zycb)) << c.sdxm;
     }
-}
-
-// Every line the logger of the test host wrote so far.
-std::string logText() {
-    ComPtr<IDebugger> debugger = GetDebugger();
-    std::string folder, all;
-    if (debugger) debugger->GetLogFolder(folder);
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        all += text.str();
-    }
-    return all;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
 }
 
 TEST_F(LwbcTest, CalcWritesRoutineTracesOnEntryAndExit) {
@@ -272,12 +241,6 @@ TEST_F(LwbcTest, EmploymentTypeMustSuitTheKindWhileTheMonthIsCurrent) {
     ASSERT_EQ(list.size(), 1u) << list.dump();
     EXPECT_EQ(list[0]["ErrorMsg"], "纳税人信息不全，系统不能保存，请检查。");
 }
-
-struct Entry {
-    const char* prop;
-    std::string message;
-    const char* type = "Error";
-};
 
 TEST_F(LwbcTest, EachCheckGivesItsEntry) {
     using Mutate = std::function<void(TQWT_YKYJ_TaxItemLWBC&, IQWT_YKYJ_BQQTKC&)>;

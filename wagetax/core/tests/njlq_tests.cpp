@@ -8,25 +8,12 @@
 #include <vector>
 
 #include "wagetax/core/records/taxitem_njlq.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(text); }
-
-// The entries of ErrorMsg as "PropName|Type|ErrorMsg".
-std::vector<std::string> entries(IQWT_YKYJ_TaxItem* r) {
-    std::string text;
-    r->GetErrorMsg(text);
-    std::vector<std::string> out;
-    if (text.empty()) return out;
-    for (const auto& e : nlohmann::json::parse(text))
-        out.push_back(e["PropName"].get<std::string>() + "|" + e["Type"].get<std::string>() + "|" +
-                      e["ErrorMsg"].get<std::string>());
-    return out;
-}
 
 std::string text(TQWT_YKYJ_TaxItemNJLQ* r, void (IQWT_YKYJ_TaxItemNJLQ::*reader)(std::string&)) {
     std::string out;
@@ -144,7 +131,7 @@ TEST_F(NjlqTest, ChecksInOrderWithTheirTexts) {
         auto r = record();
         c.setup(r.get(), deductions(r.get()).get());
         EXPECT_EQ(r->Verify(""), c.result) << c.name;
-        EXPECT_EQ(entries(r.get()), c.expected) << c.name;
+        EXPECT_EQ(entryLines(r.get()), c.expected) << c.name;
     }
 }
 
@@ -165,7 +152,7 @@ TEST_F(NjlqTest, EqualContributionsOnlyAskForConfirmation) {
     // An error found before keeps the result at -1.
     r->SetSFYCXLQ(-1);
     EXPECT_EQ(r->Verify("4"), -1);
-    EXPECT_EQ(entries(r.get()).size(), 2u);
+    EXPECT_EQ(entryLines(r.get()).size(), 2u);
 }
 
 TEST_F(NjlqTest, CapOfThePensionInsuranceComesFromTheSchedule) {
@@ -173,7 +160,7 @@ TEST_F(NjlqTest, CapOfThePensionInsuranceComesFromTheSchedule) {
     auto r = record();
     deductions(r.get())->SetSYYLBX(money("600"));
     EXPECT_EQ(r->Verify(""), -1);
-    EXPECT_EQ(entries(r.get()), std::vector<std::string>{
+    EXPECT_EQ(entryLines(r.get()), std::vector<std::string>{
                                     "BQQTKC.SYYLBX|Hint|税延养老保险费每月最多允许扣除500.00元，您填写的值已超上限，请注意。"});
     EXPECT_TRUE(doubles_.syylbx->lastFixed);
 }
@@ -214,7 +201,7 @@ TEST_F(NjlqTest, ReceivingChoiceTellsMissingFromUnknownThroughTheTag) {
         r->SetLQYY(c.lqyy);
         r->SetTag(c.tag);
         EXPECT_EQ(r->Verify(""), c.expected.empty() ? 0 : -1) << c.name;
-        EXPECT_EQ(entries(r.get()), c.expected) << c.name;
+        EXPECT_EQ(entryLines(r.get()), c.expected) << c.name;
         EXPECT_EQ(text(r.get(), &IQWT_YKYJ_TaxItemNJLQ::GetLQFS), c.lqfsAfter) << c.name;
         EXPECT_EQ(text(r.get(), &IQWT_YKYJ_TaxItemNJLQ::GetLQYY), c.lqyyAfter) << c.name;
         std::string tag;

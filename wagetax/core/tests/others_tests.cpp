@@ -15,27 +15,14 @@
 #include "kernel/intf/dictformula.h"
 #include "kernel/services.h"
 #include "wagetax/core/records/taxitem_others.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {
 
-Currency money(const char* text) { return *Currency::parse(text); }
-
-using Entries = std::vector<std::pair<std::string, std::string>>;  // property, message
-
-Entries entries(IQWT_YKYJ_TaxItem* r) {
-    std::string text;
-    r->GetErrorMsg(text);
-    Entries out;
-    if (text.empty()) return out;
-    for (const auto& e : nlohmann::json::parse(text)) {
-        EXPECT_EQ(e.at("Type"), "Error");
-        out.emplace_back(e.at("PropName").get<std::string>(), e.at("ErrorMsg").get<std::string>());
-    }
-    return out;
-}
+using Entries = std::vector<Entry>;  // every check of these items is an error
 
 // A record of one of the six items, as its interface to the other records and its deductions.
 struct Rec {
@@ -103,39 +90,19 @@ public:
     explicit AnnualAverageWage(const char* yearly) {
         const std::string wages = std::string(R"({"ypjgzLb":[{"yxqq":"2019-01-01","yxqz":"2019-12-31","pjgz":"6000"}],)") +
                                   R"("npjgzLb":[{"yxqq":"2019-01-01","yxqz":"2019-12-31","pjgz":")" + yearly + R"("}]})";
-        write("pjgzxxGz", wages);
-        write("gjjxxGz", R"({"gjjsxLb":[{"yxqq":"20190101","yxqz":"20191231","gjjsx":"3000"}]})");
-        write("njxxGz", R"({"njsxLb":[{"yxqq":"20190101","yxqz":"20191231","njsx":"1000"}]})");
-        reload();
+        writeRule("pjgzxxGz", wages);
+        writeRule("gjjxxGz", R"({"gjjsxLb":[{"yxqq":"20190101","yxqz":"20191231","gjjsx":"3000"}]})");
+        writeRule("njxxGz", R"({"njsxLb":[{"yxqq":"20190101","yxqz":"20191231","njsx":"1000"}]})");
+        reloadParameters();
     }
     ~AnnualAverageWage() {
-        auto cmd = command();
-        cmd->BindInt64(1, WtEnv::AgentId);
-        cmd->ExecSQL("DELETE FROM PZB_NEW WHERE Kjywrid=? AND LXID IN ('pjgzxxGz','gjjxxGz','njxxGz')");
-        reload();
+        for (const char* type : kParameterRuleTypes) removeRule(type);
+        reloadParameters();
     }
     static ComPtr<IZHCSCodeDict> dict() {
         ComPtr<IZHCSCodeDict> d;
         GetCodeDictService()->GetZHCSCodeDict(d);
         return d;
-    }
-
-private:
-    static ComPtr<IDBCommand> command() {
-        ComPtr<IDBCommand> cmd;
-        WtEnv::get().db()->NewCommand(0, cmd);
-        return cmd;
-    }
-    static void write(const char* type, const std::string& rule) {
-        auto cmd = command();
-        cmd->BindText(1, rule);
-        cmd->BindText(2, type);
-        cmd->BindInt64(3, WtEnv::AgentId);
-        cmd->BindText(4, "2024-01-01");
-        ASSERT_TRUE(cmd->ExecSQL("INSERT OR REPLACE INTO PZB_NEW (GZXX, LXID, Kjywrid, GXSJ) VALUES (?, ?, ?, ?)"));
-    }
-    static void reload() {
-        if (auto d = dict()) d->UpdateDict(1);
     }
 };
 
@@ -217,12 +184,12 @@ const Entries kNotAllowedNJ = {{"BQQTKC.NJ", "数据项[年金]不可填写。"}
                                {"BQQTKC.SYYLBX", "数据项[税延养老保险费]不可填写。"}};
 const Entries kNotAllowedTail = {{"BQQTKC.YXKCDSF", "数据项[允许扣除的税费]不可填写。"},
                                  {"BQQTKC.ZYCB", "数据项[展业成本]不可填写。"}};
-const std::pair<std::string, std::string> kQtTooLarge{"BQQTKC.QT", "项目[其他]数据超过了最大范围，请检查！"};
-const std::pair<std::string, std::string> kQtNegative{"BQQTKC.QT", "项目[其他]不能小于零！"};
-const std::pair<std::string, std::string> kRemark{"BZ", "根据政策要求，填写【其他】项，需在备注中写明具体扣除项目名称。"};
-const std::pair<std::string, std::string> kJcfyNegative{"BQQTKC.JCFY", "项目[减除费用]不能小于零！"};
-const std::pair<std::string, std::string> kJcfyNotAllowed{"BQQTKC.JCFY", "数据项[减除费用]不可填写。"};
-const std::pair<std::string, std::string> kOverIncome{"SRE", "本期其他扣除不能大于收入，请检查。"};
+const Entry kQtTooLarge{"BQQTKC.QT", "项目[其他]数据超过了最大范围，请检查！"};
+const Entry kQtNegative{"BQQTKC.QT", "项目[其他]不能小于零！"};
+const Entry kRemark{"BZ", "根据政策要求，填写【其他】项，需在备注中写明具体扣除项目名称。"};
+const Entry kJcfyNegative{"BQQTKC.JCFY", "项目[减除费用]不能小于零！"};
+const Entry kJcfyNotAllowed{"BQQTKC.JCFY", "数据项[减除费用]不可填写。"};
+const Entry kOverIncome{"SRE", "本期其他扣除不能大于收入，请检查。"};
 
 Entries join(std::initializer_list<Entries> parts) {
     Entries out;
@@ -313,7 +280,9 @@ TEST_F(OthersTest, ChecksRunInEachItemsOrder) {
         EXPECT_EQ(result, c.expected.empty() ? 0 : -1);
         std::string text;
         r.item->GetErrorMsg(text);
-        if (!c.expected.empty()) EXPECT_NE(text.find(R"("RowId":"3")"), std::string::npos);
+        if (!c.expected.empty()) {
+            EXPECT_NE(text.find(R"("RowId":"3")"), std::string::npos);
+        }
     }
 }
 
@@ -336,7 +305,10 @@ TEST_F(OthersTest, BasicDeductionIsRefusedOnlyWhereTheItemForbidsIt) {
         r.other->SetJCFY(money(c.jcfy));
         r.item->Verify("");
         bool refused = false;
-        for (const auto& e : entries(r.item.get())) refused = refused || e.first == "BQQTKC.JCFY";
+        for (const auto& e : entries(r.item.get())) {
+            EXPECT_EQ(e.type, "Error");
+            refused = refused || e.prop == "BQQTKC.JCFY";
+        }
         EXPECT_EQ(refused, c.refused);
     }
 }

@@ -11,25 +11,12 @@
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitem_qnj.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(text); }
-
-// The entries of ErrorMsg as "PropName|Type|ErrorMsg".
-std::vector<std::string> entries(IQWT_YKYJ_TaxItem* r) {
-    std::string text;
-    r->GetErrorMsg(text);
-    std::vector<std::string> out;
-    if (text.empty()) return out;
-    for (const auto& e : nlohmann::json::parse(text))
-        out.push_back(e["PropName"].get<std::string>() + "|" + e["Type"].get<std::string>() + "|" +
-                      e["ErrorMsg"].get<std::string>());
-    return out;
-}
 
 constexpr const char* kPayeeId = "QNJT0001";
 
@@ -116,7 +103,7 @@ TEST_F(QnjTest, SecondBonusOfTheYearIsRefusedOnInsertAlone) {
         deductions(r.get())->SetNJ(money("1"));
         r->SetTag(c.tag);
         EXPECT_EQ(r->Verify(""), c.result) << c.sdyf << " " << c.tag;
-        EXPECT_EQ(entries(r.get()), c.expected) << c.sdyf << " " << c.tag;
+        EXPECT_EQ(entryLines(r.get()), c.expected) << c.sdyf << " " << c.tag;
     }
 }
 
@@ -176,7 +163,7 @@ TEST_F(QnjTest, QueryThatCannotRunRefusesTheInsert) {
         EXPECT_EQ(r->CheckQnjExist(message), -1) << table;
         EXPECT_EQ(message, "查询数据库信息失败。") << table;
         EXPECT_EQ(r->Verify(""), -1) << table;
-        EXPECT_EQ(entries(r.get()), std::vector<std::string>{"SRE|Error|查询数据库信息失败。"}) << table;
+        EXPECT_EQ(entryLines(r.get()), std::vector<std::string>{"SRE|Error|查询数据库信息失败。"}) << table;
     }
 }
 
@@ -242,7 +229,7 @@ TEST_F(QnjTest, OtherDeductionChecks) {
         auto r = record();
         c.setup(r.get(), deductions(r.get()).get());
         EXPECT_EQ(r->Verify("3"), c.result) << c.name;
-        EXPECT_EQ(entries(r.get()), c.expected) << c.name;
+        EXPECT_EQ(entryLines(r.get()), c.expected) << c.name;
     }
 }
 
@@ -251,7 +238,7 @@ TEST_F(QnjTest, BaseChecksComeFirstAndTheBonusChecksStillRun) {
     r->SetNsrItem(nullptr);
     deductions(r.get())->SetZYCB(money("1"));
     EXPECT_EQ(r->Verify(""), -1);
-    EXPECT_EQ(entries(r.get()), (std::vector<std::string>{
+    EXPECT_EQ(entryLines(r.get()), (std::vector<std::string>{
                                     "XM|Error|纳税人信息不全，系统不能保存，请检查。",
                                     "SRE|Error|收入不能小于等于零，请检查。",
                                     "SRE|Error|本期其他扣除不能大于收入，请检查。",

@@ -5,12 +5,11 @@
 #include <map>
 
 #include "wagetax/core/records/sortitems.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(text); }
 
 class SortItemsTest : public ::testing::Test {
 protected:

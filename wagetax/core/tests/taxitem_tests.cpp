@@ -5,18 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "wagetax/core/records/taxitem.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(text); }
-
-nlohmann::json messages(IQWT_YKYJ_TaxItem* r) {
-    std::string text;
-    r->GetErrorMsg(text);
-    return text.empty() ? nlohmann::json::array() : nlohmann::json::parse(text);
-}
 
 class TaxItemTest : public ::testing::Test {
 protected:

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "wagetax/core/records/taxitems.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(text); }
 
 class TaxItemsTest : public ::testing::Test {
 protected:

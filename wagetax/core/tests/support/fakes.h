@@ -4,6 +4,7 @@
 // managers (table, caption, records to load). ManagerDoubles installs them for one test and
 // takes them out again.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class FakeDeclareManager : public ComObject<IYKYJDeclareManager> {
 public:
     std::string sdyf = "201901";
     int resets = 0;
+    std::function<void()> onReset;  // called by every ResetDeclareInfo
 
     std::int32_t Init() override { return 0; }
     void GetSDYF(std::string& out) override { out = sdyf; }
@@ -35,7 +37,10 @@ public:
     std::int32_t InvalidDeclare(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
     bool IsDeclared() override { return false; }
     bool CanDeclare() override { return true; }
-    void ResetDeclareInfo() override { ++resets; }
+    void ResetDeclareInfo() override {
+        ++resets;
+        if (onReset) onReset();
+    }
     bool GenerateQueryFile(IQWT_DeclareInfo*, std::string&, std::int32_t) override { return false; }
     std::int32_t GenerateReport(IQWT_DeclareInfo*, const std::string&, IProgressView*) override { return 0; }
     std::int32_t CanDeclareEx(IProgressView*, const std::string&) override { return 0; }
@@ -79,6 +84,7 @@ public:
     int loads = 0;
     std::int32_t clearResult = 0;
     int clears = 0;
+    std::function<void()> onClear;  // called by every ClearMemItems
 
     FakeItemManager() : error_(CreateErrorInfoForFakes()) {}
     void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = error_; }
@@ -101,6 +107,7 @@ public:
     }
     std::int32_t ClearMemItems() override {
         ++clears;
+        if (onClear) onClear();
         return clearResult;
     }
 

@@ -1,0 +1,108 @@
+#include "wagetax/core/tests/support/checks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dictformula.h"
+#include "kernel/services.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace qwt::wagetax::test {
+
+Currency money(const char* text) { return *Currency::parse(text); }
+
+nlohmann::json messages(IQWT_YKYJ_TaxItem* r) {
+    std::string text;
+    r->GetErrorMsg(text);
+    return text.empty() ? nlohmann::json::array() : nlohmann::json::parse(text);
+}
+
+std::vector<Entry> entries(IQWT_YKYJ_TaxItem* r) {
+    std::vector<Entry> out;
+    for (const auto& e : messages(r))
+        out.push_back({e.value("PropName", ""), e.value("ErrorMsg", ""), e.value("Type", "")});
+    return out;
+}
+
+std::vector<std::string> entryLines(IQWT_YKYJ_TaxItem* r) {
+    std::vector<std::string> out;
+    for (const auto& e : entries(r)) out.push_back(e.prop + "|" + e.type + "|" + e.message);
+    return out;
+}
+
+std::string describe(const std::vector<Entry>& list) {
+    std::string s;
+    for (const auto& e : list) s += e.prop + ":" + e.message + " (" + e.type + ")\n";
+    return s;
+}
+
+std::string logText() {
+    ComPtr<IDebugger> debugger = GetDebugger();
+    std::string folder, all;
+    if (debugger) debugger->GetLogFolder(folder);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+void exec(const std::string& sql, const std::function<void(IDBCommand*)>& bind) {
+    auto db = WtEnv::get().db();
+    ASSERT_TRUE(db);
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    ASSERT_TRUE(cmd);
+    if (bind) bind(cmd.get());
+    if (!cmd->ExecSQL(sql)) {
+        std::string err;
+        cmd->GetLastError(err);
+        FAIL() << sql << ": " << err;
+    }
+}
+
+void writeRule(const std::string& type, const std::string& rule) {
+    exec("INSERT OR REPLACE INTO PZB_NEW (GZXX, LXID, Kjywrid, GXSJ) VALUES (?, ?, ?, ?)", [&](IDBCommand* cmd) {
+        cmd->BindText(1, rule);
+        cmd->BindText(2, type);
+        cmd->BindInt64(3, WtEnv::AgentId);
+        cmd->BindText(4, "2024-01-01");
+    });
+}
+
+void removeRule(const std::string& type) {
+    exec("DELETE FROM PZB_NEW WHERE LXID = ? AND Kjywrid = ?", [&](IDBCommand* cmd) {
+        cmd->BindText(1, type);
+        cmd->BindInt64(2, WtEnv::AgentId);
+    });
+}
+
+void reloadParameters() {
+    ComPtr<IZHCSCodeDict> dict;
+    GetCodeDictService()->GetZHCSCodeDict(dict);
+    ASSERT_TRUE(dict);
+    dict->UpdateDict(1);
+}
+
+void EnsureParameterRules() {
+    for (const char* type : kParameterRuleTypes) ASSERT_NO_FATAL_FAILURE(writeRule(type, "{}"));
+    ASSERT_NO_FATAL_FAILURE(reloadParameters());
+    ComPtr<IZHCSCodeDict> dict;
+    GetCodeDictService()->GetZHCSCodeDict(dict);
+    ASSERT_EQ(dict->GetYZSFYKCS(), Currency::fromInt(5000));
+}
+
+}  // namespace qwt::wagetax::test
