@@ -3,15 +3,13 @@
 #include "wagetax/core/records/hzxm_manager.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <variant>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "kernel/info/progress.h"
 #include "kernel/intf/basefuncs.h"
@@ -20,6 +18,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_match.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -106,8 +105,8 @@ ComPtr<IStringList> newStringList() {
 }
 
 bool fileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 // A whole text as an integer; raises std::invalid_argument otherwise.
@@ -723,15 +722,13 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>&
         auto funcs = baseFuncs();
         const double first = funcs->MonthTextToDate(month);
         record->SetQSRQ(TDateTime(first));
+        TDateTime last(first);
         if (first != 0.0 && month.size() == 6) {
             const int year = std::stoi(month.substr(0, 4));
             const int mon = std::stoi(month.substr(4, 2));
-            char next[16];
-            std::snprintf(next, sizeof next, "%04d%02d", mon == 12 ? year + 1 : year, mon == 12 ? 1 : mon + 1);
-            record->SetZZRQ(TDateTime(funcs->MonthTextToDate(next) - 1.0));
-        } else {
-            record->SetZZRQ(TDateTime(first));
+            tryEncodeDate(year, mon, daysInMonth(year, mon), last);
         }
+        record->SetZZRQ(last);
 
         ComPtr<ISystemBusinessInfo> periods;
         GetSystemBusinessInfo(periods);

@@ -182,6 +182,12 @@ std::string formulaCode(ISYGSCodeDict* dict, void (ISYGSCodeDict::*reader)(std::
 
 long double units(Currency c) { return static_cast<long double>(c.raw()) / Currency::Scale; }
 
+// Whether a day count is a whole or a half number of days.
+bool isWholeOrHalfDay(Currency days) {
+    const std::int64_t fraction = days.raw() % Currency::Scale;
+    return fraction == 0 || fraction == Currency::Scale / 2;
+}
+
 }  // namespace
 
 ApportionRule ApportionRuleOf(const std::string& sygs) {
@@ -232,11 +238,6 @@ Currency ApportionedIncome(ApportionRule rule, Currency jnts, Currency jwts, Cur
     return current;
 }
 
-bool IsWholeOrHalfDay(Currency days) {
-    const std::int64_t fraction = days.raw() % Currency::Scale;
-    return fraction == 0 || fraction == Currency::Scale / 2;
-}
-
 void CheckApportionment(RecordChecks& checks, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf) {
     if (jnts < Currency()) checks.error("JNTS", "项目[境内天数]必须大于等于0");
     if (jwts < Currency()) checks.error("JWTS", "项目[境外天数]必须大于等于0");
@@ -247,8 +248,8 @@ void CheckApportionment(RecordChecks& checks, Currency jnts, Currency jwts, Curr
         checks.error("JWTS", "项目[收入所属工作期间公历天数]必须大于0");
         checks.error("SRE", "录入的明细中项目[收入所属工作期间公历天数]必须大于0");
     }
-    if (jnts > Currency() && !IsWholeOrHalfDay(jnts)) checks.error("JNTS", "项目[境内工作天数]只能为0.5的倍数，请检查！");
-    if (jwts > Currency() && !IsWholeOrHalfDay(jwts)) checks.error("JWTS", "项目[境外工作天数]只能为0.5的倍数，请检查！");
+    if (jnts > Currency() && !isWholeOrHalfDay(jnts)) checks.error("JNTS", "项目[境内工作天数]只能为0.5的倍数，请检查！");
+    if (jwts > Currency() && !isWholeOrHalfDay(jwts)) checks.error("JWTS", "项目[境外工作天数]只能为0.5的倍数，请检查！");
 }
 
 // ---- neighbours --------------------------------------------------------------------------------

@@ -115,8 +115,6 @@ bool ApportionChecked(const std::string& sygs);
 // SRE by the rule from the days and payments; `current` when the rule is none.
 Currency ApportionedIncome(ApportionRule rule, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf,
                            Currency current);
-// Whether a day count is a whole or a half number of days.
-bool IsWholeOrHalfDay(Currency days);
 // The checks of the days and payments shared by the wage and equity-incentive records, after
 // their own: negative days and payments, no working days, days that are no half-day multiple.
 void CheckApportionment(RecordChecks& checks, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf);
