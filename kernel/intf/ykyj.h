@@ -17,7 +17,10 @@ namespace qwt {
 struct IQWT_YKYJ_TaxItem;
 struct IQWT_YKYJ_TaxItems;
 struct IYKYJCalcItem;
+struct IYKYJCalcItems;
+struct IYKYJCalcFilter;
 struct IYKYJPreviousTaxItems;
+struct INsrItems;
 
 // ---- declaration record ------------------------------------------------------------------------
 
@@ -372,9 +375,34 @@ struct IYKYJPreviousTaxManager : virtual IInterface {
     virtual std::int32_t HasTaxBaseChanged(const std::string& source, bool& changed, IProgressView* progress) = 0;
 };
 
-// The calculation manager (registered service); its operations come with the calculation engine.
+// The calculation manager of the current agent's current income month (registered service).
+// Many-payee results: 0 all done, 1 some payees failed (the error information's code 2 names the
+// file that lists them), -1 stopped by an error.
 struct IYKYJTaxCalcManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{972B290D-71ED-4B56-8E55-90C86EC47CDC}");
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    // Removes stale results and flags internal-retirement rows whose month's wage changed.
+    virtual bool Init(IProgressView* progress) = 0;
+    virtual void NewCalcItem(const std::string& sdxm, ComPtr<IYKYJCalcItem>& out) = 0;  // none for another code
+    // The month's saved results of one item; rows whose payee is gone go to `withoutPayee`.
+    virtual std::int32_t LoadData(const std::string& sdxm, ComPtr<IYKYJCalcItems>& items, IProgressView* progress,
+                                  ComPtr<IYKYJCalcItems>& withoutPayee) = 0;
+    virtual void Reserved1(IInterface* unused) = 0;
+    virtual void Reserved2() = 0;
+    virtual std::int32_t CalcTax(IProgressView* progress) = 0;
+    virtual void NewCalcItems(ComPtr<IYKYJCalcItems>& out) = 0;
+    virtual bool ExportItems(IYKYJCalcItems* items, const std::string& fileName, IProgressView* progress,
+                             const std::string& params) = 0;
+    virtual std::int32_t DeleteInvalidItems(IYKYJCalcItems* items) = 0;
+    virtual void NewCalcFilter(ComPtr<IYKYJCalcFilter>& out) = 0;
+    virtual void UnCalcClerkList(ComPtr<INsrItems>& out) = 0;  // none on failure
+    virtual bool Summarize(IProgressView* progress) = 0;
+    virtual std::int32_t LoadData(const std::string& sdxm, ComPtr<IYKYJCalcItems>& items, const std::string& params,
+                                  IProgressView* progress, ComPtr<IYKYJCalcItems>& withoutPayee) = 0;
+    virtual bool CleanDirtyData(const std::string& sdyf, IProgressView* progress) = 0;
+    // With payee ids: those payees of the wage group or labour only; without: the whole month.
+    virtual std::int32_t CalcTax(IStringList* nsrids, const std::string& sdxm, IProgressView* progress,
+                                 const std::string& params) = 0;
 };
 
 // ---- root category manager -----------------------------------------------------------------------

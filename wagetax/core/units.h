@@ -9,5 +9,8 @@ using AddUnit = void (*)(const ServiceUnit& unit);
 void AddRecordUnits(AddUnit add);    // income-item records and lists
 void AddCategoryUnits(AddUnit add);  // the root category manager and the declaration record
 void AddSummaryUnits(AddUnit add);   // the summary-item manager
+void AddCalcUnits(AddUnit add);         // the calculation manager
+void AddPreviousTaxUnits(AddUnit add);  // the previous-period amounts
+void AddJcfy6wUnits(AddUnit add);       // the yearly basic-deduction list
 
 }  // namespace qwt::wagetax

@@ -7,6 +7,9 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddRecordUnits(add);
     wagetax::AddCategoryUnits(add);
     wagetax::AddSummaryUnits(add);
+    wagetax::AddCalcUnits(add);
+    wagetax::AddPreviousTaxUnits(add);
+    wagetax::AddJcfy6wUnits(add);
 }
 
 }  // namespace qwt

@@ -1,5 +1,6 @@
 #include "wagetax/core/records/schema.h"
 
+#include <initializer_list>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,86 @@ std::vector<std::string> version1() {
     };
 }
 
+// The calculation: the detail tables of the other items (the columns the calculation reads and
+// writes; their managers add their own), the result tables (exactly the columns the results
+// write, since the loading statements join them with the detail tables by unqualified names),
+// the previous-period amounts and the yearly basic-deduction list.
+std::vector<std::string> version2() {
+    const std::string head = kDetailHead;
+    const std::string money = " NUMERIC DEFAULT 0";
+    auto amounts = [&](std::initializer_list<const char*> names) {
+        std::string out;
+        for (const char* n : names) out += std::string(", ") + n + money;
+        return out;
+    };
+    auto detail = [&](const char* table, const std::string& extra) {
+        return std::vector<std::string>{
+            std::string("CREATE TABLE IF NOT EXISTS ") + table + " (" + head + extra + ")",
+            std::string("CREATE INDEX IF NOT EXISTS IDX_") + table + "_NSR ON " + table + " (KJYWRID, SDYF, NSRID)",
+        };
+    };
+    // Results keyed by agent, month, payee and whatever else tells one result from another.
+    auto result = [&](const char* table, const std::string& columns, const char* key) {
+        return std::string("CREATE TABLE IF NOT EXISTS ") + table + " (" + columns + ", PRIMARY KEY (" + key + "))";
+    };
+    std::vector<std::string> all;
+    auto add = [&](std::vector<std::string> more) { all.insert(all.end(), more.begin(), more.end()); };
+    add(detail("QWT_YKYJ_GZXJB",
+               amounts({"BQZXKCHJ", "BQZXFJKCHJ", "ZNJYZC", "ZFDKLXZC", "ZFZJZC", "SYLRZC", "JXJYZC", "ZXFJKCHJLJ",
+                        "ZNJYZCLJ", "ZFDKLXZCLJ", "ZFZJZCLJ", "SYLRZCLJ", "JXJYZCLJ"})));
+    add(detail("QWT_YKYJ_FGZXJB", amounts({"FY"})));
+    add(detail("QWT_YKYJ_NJLQMXB", amounts({"YWSJFE", "QBJFE"}) +
+                                       ", FTYFS INTEGER DEFAULT 0, SFYCXLQ INTEGER DEFAULT 0, LQFS TEXT, LQYY TEXT"));
+    add(detail("QWT_YKYJ_JCLDHTYCXBCB", ""));
+    add(detail("QWT_YKYJ_TQTXMXB", ", YearNum INTEGER DEFAULT 0"));
+    add(detail("QWT_YKYJ_YQFZRSRMXB", ""));
+    add(detail("QWT_YKYJ_DWDJXZGSFMXB", ""));
+    add(detail("QWT_YKYJ_NTBCMXB", ", FTYFS INTEGER DEFAULT 0"));
+    add(detail("QWT_YKYJ_SSDYXSYYLJMXB", ""));
+    all.push_back("CREATE INDEX IF NOT EXISTS IDX_QWT_YKYJ_QNJMXB_MONTH ON QWT_YKYJ_QNJMXB (KJYWRID, SDYF, NSRID)");
+    all.push_back(
+        "CREATE INDEX IF NOT EXISTS IDX_QWT_YKYJ_GRGQJLSRMXB_MONTH ON QWT_YKYJ_GRGQJLSRMXB (KJYWRID, SDYF, NSRID)");
+
+    const std::string ids = "KJYWRID INTEGER NOT NULL, SDYF TEXT NOT NULL, NSRID TEXT NOT NULL";
+    all.push_back(result("QWT_YKYJ_GZXJJSB",
+                         ids + amounts({"SRE", "MSSR", "ZXKC", "QTKC", "ZXFJKC", "KCXMHJ", "JCFY", "YNSSDE", "SL",
+                                        "SSKCS", "YNSE", "JMSE", "YINGKJSE", "YKJSE", "YBTSE", "ZYKCDJZE"}),
+                         "KJYWRID, SDYF, NSRID"));
+    // One row per sub-item; not unique, so that a payee's sub-items are never refused as doubles.
+    all.push_back("CREATE TABLE IF NOT EXISTS QWT_YKYJ_GZXJFCB (" + ids + ", SDXM TEXT" +
+                  amounts({"SRE", "MSSR", "ZXKC", "ZXFJKC", "QTKC", "JCFY", "YNSSDE", "SL", "SSKCS", "YNSE", "JMSE",
+                           "YINGKJSE", "YKJSE", "YBTSE"}) +
+                  ", SBSJBZ INTEGER DEFAULT 0" + amounts({"ZYKCDJZE"}) + ")");
+    all.push_back("CREATE INDEX IF NOT EXISTS IDX_QWT_YKYJ_GZXJFCB_NSR ON QWT_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID)");
+    const std::string coded = ids + ", SDXM TEXT NOT NULL";
+    const std::string common =
+        amounts({"KCXMHJ", "JCFY", "YNSSDE", "SL", "SSKCS", "YNSE", "YINGKJSE", "YBTSE", "ZYKCDJZE"});
+    all.push_back(result("QWT_YKYJ_FGZXJJSB", coded + common + ", WYID TEXT NOT NULL DEFAULT ''",
+                         "KJYWRID, SDYF, NSRID, SDXM, WYID"));
+    all.push_back(result("QWT_YKYJ_FGZXJLJJSB",
+                         coded + amounts({"SRE", "MSSR", "QTKC", "KCXMHJ", "JCFY", "YNSSDE", "SL", "SSKCS", "YNSE",
+                                          "JMSE", "YINGKJSE", "YKJSE", "YBTSE", "ZYKCDJZE", "FY"}),
+                         "KJYWRID, SDYF, NSRID, SDXM"));
+    all.push_back(result("QWT_YKYJ_QNJMXJSB", coded + common + amounts({"DYGZ", "DYGZJCFY", "YGZXJSDYJCFYECE"}),
+                         "KJYWRID, SDYF, NSRID, SDXM"));
+    for (const char* table : {"QWT_YKYJ_NJLQJSB", "QWT_YKYJ_JCLDHTYCXBCJSB", "QWT_YKYJ_YQFZRSRJSB", "QWT_YKYJ_TQTXJSB"})
+        all.push_back(result(table, coded + common, "KJYWRID, SDYF, NSRID, SDXM"));
+    const std::string noJcfy = amounts({"KCXMHJ", "ZYKCDJZE", "YNSSDE", "SL", "SSKCS", "YNSE", "YINGKJSE", "YBTSE"});
+    for (const char* table : {"QWT_YKYJ_DWDJXZGSFJSB", "QWT_YKYJ_SSDYXSYYLJJSB"})
+        all.push_back(result(table, coded + noJcfy, "KJYWRID, SDYF, NSRID, SDXM"));
+    all.push_back(result("QWT_YKYJ_NTBCJSB", coded + amounts({"DYGZ"}) + noJcfy, "KJYWRID, SDYF, NSRID, SDXM"));
+
+    all.push_back(result("QWT_YKYJ_WYLJB",
+                         coded + amounts({"SRE", "MSSR", "ZXKC", "ZXFJKC", "QTKC", "JMSE", "YKJSE"}) +
+                             ", GXBZ INTEGER DEFAULT 1" +
+                             amounts({"ZNJYZC", "SYLRZC", "ZFDKLXZC", "ZFZJZC", "JXJYZC", "ZYKCDJZE", "FY", "JCFY"}),
+                         "KJYWRID, SDYF, NSRID, SDXM"));
+    all.push_back(result("QWT_YKYJ_KC6W",
+                         "KJYWRID INTEGER NOT NULL, KCND TEXT NOT NULL, NSRID TEXT NOT NULL, SFKC INTEGER DEFAULT 0",
+                         "KJYWRID, KCND, NSRID"));
+    return all;
+}
+
 std::string lastError(IDBMechanism* db, IDBCommand* cmd) {
     std::string err;
     if (cmd) cmd->GetLastError(err);
@@ -73,14 +154,15 @@ IDBMechanism* g_ready = nullptr;  // the connection whose tables were made last
 void EnsureWagetaxSchema(IDBMechanism* db) {
     if (!db) throw std::runtime_error("数据库连接不可用。");
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_ready == db && db->TableExists("QWT_YKYJ_HZSJMXB")) return;
+    if (g_ready == db && db->TableExists("QWT_YKYJ_KC6W")) return;
     ComPtr<IDBCommand> cmd;
     db->NewCommand(0, cmd);
     if (!cmd) throw std::runtime_error("创建数据库命令失败。");
     if (!db->BeginTrans()) throw std::runtime_error("开始事务失败：" + lastError(db, nullptr));
     try {
-        for (const auto& sql : version1())
-            if (!cmd->ExecSQL(sql)) throw std::runtime_error("创建数据表失败：" + lastError(db, cmd.get()));
+        for (auto statements : {version1(), version2()})
+            for (const auto& sql : statements)
+                if (!cmd->ExecSQL(sql)) throw std::runtime_error("创建数据表失败：" + lastError(db, cmd.get()));
         cmd->AddSQL("INSERT OR REPLACE INTO SCHEMA_VERSION (COMPONENT, VERSION) VALUES(?, ?)");
         cmd->BindText(1, kWagetaxSchemaName);
         cmd->BindInt64(2, kWagetaxSchemaVersion);

@@ -79,6 +79,7 @@ public:
     std::string caption;
     std::string itemCode;
     std::vector<ComPtr<IQWT_YKYJ_TaxItem>> records;
+    std::int32_t recordCount = -1; // what GetRecordCount answers; the records' count when negative
     std::int32_t loadResult = 0;   // -1 makes LoadObjects fail with errorText
     std::string errorText = "读取工资薪金数据失败";
     int loads = 0;
@@ -91,7 +92,9 @@ public:
     void GetTableName(std::string& out) override { out = tableName; }
     void GetItemCode(std::string& out) override { out = itemCode; }
     void GetItemCaption(std::string& out) override { out = caption; }
-    std::int32_t GetRecordCount() override { return static_cast<std::int32_t>(records.size()); }
+    std::int32_t GetRecordCount() override {
+        return recordCount >= 0 ? recordCount : static_cast<std::int32_t>(records.size());
+    }
     void NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) override { out = NewFakeTaxItems(tableName); }
     void NewTaxQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) override { out = NewFakeCondition(); }
     std::int32_t LoadObjects(IQWT_YKYJ_TaxItems* items, IQWT_YKYJ_TaxQueryCondition* condition,

@@ -1,0 +1,136 @@
+#pragma once
+// The calculation manager: computes the current agent's current income month of cumulative
+// withholding tax, loads, saves and summarises the results. Its operations lie in several files:
+// calcmgr_run.cpp (construction, the whole-month run, clean-up, deletion, the parameterised and
+// selected-payee calculation), calcmgr_accum.cpp (the accumulation per income item),
+// calcmgr_load.cpp (preparing and loading), calcmgr_summary.cpp (the month's summary),
+// calcmgr_save.cpp (saving the results, the past-period amendment and the wage synchronisation)
+// and calcmgr_export.cpp (the export of the details).
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "kernel/bo/businessobject.h"
+#include "kernel/intf/db.h"
+#include "kernel/intf/payees.h"
+#include "kernel/intf/servicefactory.h"
+#include "kernel/intf/ykyj.h"
+#include "kernel/intf/ykyjcalc.h"
+#include "wagetax/core/calc/calcsql.h"
+
+namespace qwt::wagetax {
+
+class TYKYJTaxCalcManager : public BusinessObject<IYKYJTaxCalcManager> {
+    QWT_CLASS_NAME(TYKYJTaxCalcManager)
+public:
+    TYKYJTaxCalcManager();
+    ~TYKYJTaxCalcManager() override;
+
+    // ---- the service's operations ----
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = errorInfo_; }
+    bool Init(IProgressView* progress) override;
+    void NewCalcItem(const std::string& sdxm, ComPtr<IYKYJCalcItem>& out) override;
+    std::int32_t LoadData(const std::string& sdxm, ComPtr<IYKYJCalcItems>& items, IProgressView* progress,
+                          ComPtr<IYKYJCalcItems>& withoutPayee) override;
+    void Reserved1(IInterface*) override {}
+    void Reserved2() override {}
+    std::int32_t CalcTax(IProgressView* progress) override;
+    void NewCalcItems(ComPtr<IYKYJCalcItems>& out) override;
+    bool ExportItems(IYKYJCalcItems* items, const std::string& fileName, IProgressView* progress,
+                     const std::string& params) override;
+    std::int32_t DeleteInvalidItems(IYKYJCalcItems* items) override;
+    void NewCalcFilter(ComPtr<IYKYJCalcFilter>& out) override;
+    void UnCalcClerkList(ComPtr<INsrItems>& out) override;
+    bool Summarize(IProgressView* progress) override;
+    std::int32_t LoadData(const std::string& sdxm, ComPtr<IYKYJCalcItems>& items, const std::string& params,
+                          IProgressView* progress, ComPtr<IYKYJCalcItems>& withoutPayee) override;
+    bool CleanDirtyData(const std::string& sdyf, IProgressView* progress) override;
+    std::int32_t CalcTax(IStringList* nsrids, const std::string& sdxm, IProgressView* progress,
+                         const std::string& params) override;
+
+    // ---- the run (calcmgr_run.cpp) ----
+    // Empty params: none given. Every accumulation in one transaction; 0, 1 (failure file) or -1.
+    std::int32_t DoCalcTax(const std::string& params, IProgressView* progress);
+    bool DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& message);
+    // Opens a query of the statement with its values bound; false with the error information set.
+    bool DoExecuteQuery(const std::string& sql, const SqlValues& values,
+                        ComPtr<IDBQuery>& out);
+    std::int32_t CalcSpecifiedTax(IStringList* nsrids, const std::string& sdxm, IProgressView* progress,
+                                  const std::string& params);
+
+    // ---- the accumulations (calcmgr_accum.cpp); counts are failures and total ----
+    std::int32_t AccumulateWage(IStringList* nsrids, const std::string& params, IQWT_YKYJ_Jcfy6wItems* jcfyList,
+                                IProgressView* progress, std::int32_t& failures, std::int32_t& total);
+    std::int32_t AccumulateNonWage(IStringList* nsrids, const std::string& params, IQWT_YKYJ_Jcfy6wItems* jcfyList,
+                                   IProgressView* progress, std::int32_t& failures, std::int32_t& total);
+    std::int32_t AccumulateQNJ(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateNJLQ(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateTQTX(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateJCHT(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateGQJL(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateYQFZESR(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateDWDJXZGSF(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateNTBC(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateSSDYXSYYLJ(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t DoCalcSingleNsrForWage(const std::string& nsrid, IYKYJPreviousTaxItem* previous,
+                                        IQWT_YKYJ_Jcfy6wItem* entry, const std::string& params);
+    std::int32_t DoCalcSingleNsrForNonWage(const std::string& nsrid, const std::string& params,
+                                           IQWT_YKYJ_Jcfy6wItem* entry, IYKYJPreviousTaxItems* previous,
+                                           const std::string& sdxm, std::int32_t& failures, std::int32_t& total);
+    std::int32_t DoCalcSingleNsrForQNJ(const std::string& nsrid, std::int32_t& total, const std::string& sdxm,
+                                       std::int32_t& failures);
+
+    // ---- preparing and loading (calcmgr_load.cpp) ----
+    bool DoInit(IProgressView* progress);
+    std::int32_t DoLoadData(const std::string& sdxm, IYKYJCalcItems* items, const std::string& params,
+                            IProgressView* progress, IYKYJCalcItems* withoutPayee);
+    // The payees flagged in the detail table or, for the item, in the previous-period table.
+    bool QueryNsrNeedCalcTax(const std::string& detailTable, ComPtr<IStringList>& nsrids);
+    void FilteMinSDXM(IYKYJSplitItems* splits, std::string& out);
+
+    // ---- the summary (calcmgr_summary.cpp) ----
+    bool DoSummarize(IQWT_DeclareInfo* info, IProgressView* progress);
+
+    // ---- saving (calcmgr_save.cpp) ----
+    std::int32_t SaveCalcTax(IYKYJCalcItem* item);
+    std::int32_t SaveSplitTax(IYKYJSplitItems* splits);
+    std::int32_t DoRelativeAction(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm,
+                                  const std::string& wyid, bool fullDeduction, const std::string& remark);
+    void UpdateFullDeductionRemark(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm,
+                                   bool fullDeduction, const std::string& remark, std::string& out);
+
+    // ---- past-period amendment and wage synchronisation (calcmgr_save.cpp) ----
+    bool LoadAmendJcfy(const std::string& sdxm);
+    // `params` is the caller's own copy for this row: the options set here stay with it.
+    void PrepareCalcParams(IYKYJCalcItem* item, std::string& params, IQWT_YKYJ_Jcfy6wItem* entry);
+    bool SyncGXZJAndNTBC();
+
+    // ---- state, for the parts and their tests ----
+    IErrorInfo* errorInfo() const { return errorInfo_.get(); }
+    bool busy() const { return busy_; }
+    void setBusy(bool value) { busy_ = value; }
+    bool amendFlag() const { return amendFlag_; }
+    void setAmendFlag(bool value) { amendFlag_ = value; }
+    // The valid item codes, in the order of CalcItemKind.
+    const std::vector<std::string>& validCodes() const { return validCodes_; }
+    // Result table = detail table, in the fixed order.
+    const std::vector<std::pair<std::string, std::string>>& detailTables() const { return detailTables_; }
+    // Result table = clean-up condition (a fragment " AND SDXM = '...'" or empty), in the fixed order.
+    const std::vector<std::pair<std::string, std::string>>& cleanupConditions() const { return cleanupConditions_; }
+    // Payee id followed by the item code = the saved accumulated basic deduction.
+    std::unordered_map<std::string, Currency>& amendJcfy() { return amendJcfy_; }
+
+private:
+    ComPtr<IErrorInfo> errorInfo_;
+    bool busy_ = false;
+    bool amendFlag_ = false;
+    std::vector<std::string> validCodes_;
+    std::vector<std::pair<std::string, std::string>> detailTables_;
+    std::vector<std::pair<std::string, std::string>> cleanupConditions_;
+    std::unordered_map<std::string, Currency> amendJcfy_;
+};
+
+}  // namespace qwt::wagetax

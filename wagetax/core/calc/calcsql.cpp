@@ -1,0 +1,221 @@
+#include "wagetax/core/calc/calcsql.h"
+
+#include <cctype>
+#include <exception>
+
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/records/schema.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+using Reader = void (ISDXMCodeDict::*)(std::string&);
+
+struct ItemFacts {
+    const char* resultTable;
+    const char* detailTable;  // when the item's manager cannot tell
+    Reader code;
+};
+
+const ItemFacts& factsOf(CalcItemKind kind) {
+    static const ItemFacts facts[kCalcItemKindCount] = {
+        {kGzxjJsb, "QWT_YKYJ_GZXJB", &ISDXMCodeDict::Get0100DM},
+        {kFgzxjJsb, "QWT_YKYJ_FGZXJB", &ISDXMCodeDict::Get0400DM},
+        {kFgzxjJsb, "QWT_YKYJ_FGZXJB", &ISDXMCodeDict::Get0500DM},
+        {kFgzxjJsb, "QWT_YKYJ_FGZXJB", &ISDXMCodeDict::Get0600DM},
+        {kQnjJsb, "QWT_YKYJ_QNJMXB", &ISDXMCodeDict::Get0103DM},
+        {kNjlqJsb, "QWT_YKYJ_NJLQMXB", &ISDXMCodeDict::Get0110DM},
+        {kJchtJsb, "QWT_YKYJ_JCLDHTYCXBCB", &ISDXMCodeDict::Get0108DM},
+        {kTqtxJsb, "QWT_YKYJ_TQTXMXB", &ISDXMCodeDict::Get0111DM},
+        {kGqjlJsb, "QWT_YKYJ_GRGQJLSRMXB", &ISDXMCodeDict::Get0109DM},
+        {kYqfzrsrJsb, "QWT_YKYJ_YQFZRSRMXB", &ISDXMCodeDict::Get0112DM},
+        {kDwdjxzgsfJsb, "QWT_YKYJ_DWDJXZGSFMXB", &ISDXMCodeDict::Get0113DM},
+        {kNtbcJsb, "QWT_YKYJ_NTBCMXB", &ISDXMCodeDict::Get0107DM},
+        {kSsdyxsyyljJsb, "QWT_YKYJ_SSDYXSYYLJMXB", &ISDXMCodeDict::Get0114DM},
+    };
+    return facts[static_cast<int>(kind)];
+}
+
+// A table name goes into statement text: only letters, digits and underscores pass.
+bool plainIdentifier(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '_') return false;
+    return true;
+}
+
+template <class I>
+ComPtr<IQWT_YKYJ_TaxItemManager> asBase(const ComPtr<I>& manager) {
+    return manager ? manager.template as<IQWT_YKYJ_TaxItemManager>() : ComPtr<IQWT_YKYJ_TaxItemManager>();
+}
+
+template <class Stmt>
+void bindAll(Stmt* target, const SqlValues& values) {
+    target->ClearParams();
+    int index = 1;
+    for (const auto& v : values) {
+        if (const auto* i = std::get_if<std::int64_t>(&v))
+            target->BindInt64(index, *i);
+        else if (const auto* c = std::get_if<Currency>(&v))
+            target->BindFloat(index, c->round2(RoundMode::HalfUp).toDouble());
+        else
+            target->BindText(index, std::get<std::string>(v));
+        ++index;
+    }
+}
+
+ComPtr<IDBValue> valueAt(IDBRecord* record, int index) {
+    ComPtr<IDBValue> value;
+    if (!record || !record->GetValueByIndex(index, value)) return {};
+    return value;
+}
+
+ComPtr<IDBValue> valueOf(IDBRecord* record, const std::string& column) {
+    ComPtr<IDBValue> value;
+    if (!record || !record->GetValueByName(column, value)) return {};
+    return value;
+}
+
+Currency amountFrom(IDBValue* value) {
+    if (!value || value->IsNull()) return Currency();
+    std::string text;
+    value->AsText(text);
+    if (auto parsed = Currency::parse(text)) return *parsed;
+    return Currency::fromDouble(value->AsFloat());  // a real the engine writes with an exponent
+}
+
+std::string textFrom(IDBValue* value) {
+    std::string text;
+    if (value && !value->IsNull()) value->AsText(text);
+    return text;
+}
+
+}  // namespace
+
+const char* ResultTableOf(CalcItemKind kind) { return factsOf(kind).resultTable; }
+
+ComPtr<IQWT_YKYJ_TaxItemManager> ItemManagerOf(CalcItemKind kind) {
+    try {
+        auto category = makeCom<TQWT_YKYJ_CategoryManager>();
+        switch (kind) {
+        case CalcItemKind::Wage: { ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> m; category->GetGZXJManager(m); return asBase(m); }
+        case CalcItemKind::Labor: { ComPtr<IQWT_YKYJ_TaxItemManagerLWBC> m; category->GetLWBCManager(m); return asBase(m); }
+        case CalcItemKind::Royalty: { ComPtr<IQWT_YKYJ_TaxItemManagerGCSD> m; category->GetGCSDManager(m); return asBase(m); }
+        case CalcItemKind::Franchise: { ComPtr<IQWT_YKYJ_TaxItemManagerTXQSYFSD> m; category->GetTXQSYFSDManager(m); return asBase(m); }
+        case CalcItemKind::QNJ: { ComPtr<IQWT_YKYJ_TaxItemManagerQNJ> m; category->GetQNJManager(m); return asBase(m); }
+        case CalcItemKind::NJLQ: { ComPtr<IQWT_YKYJ_TaxItemManagerNJLQ> m; category->GetNJLQManager(m); return asBase(m); }
+        case CalcItemKind::JCLDHTYCXBC: { ComPtr<IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC> m; category->GetJCLDHTYCXBCManager(m); return asBase(m); }
+        case CalcItemKind::TQTX: { ComPtr<IQWT_YKYJ_TaxItemManagerTQTX> m; category->GetTQTXManager(m); return asBase(m); }
+        case CalcItemKind::GQJL: { ComPtr<IQWT_YKYJ_TaxItemManagerGQJL> m; category->GetGQJLManager(m); return asBase(m); }
+        case CalcItemKind::YQFZRSR: { ComPtr<IQWT_YKYJ_TaxItemManagerYQFZRSR> m; category->GetYQFZRSRManager(m); return asBase(m); }
+        case CalcItemKind::DWDJXZGSF: { ComPtr<IQWT_YKYJ_TaxItemManagerDWDJXZGSF> m; category->GetDWDJXZGSFManager(m); return asBase(m); }
+        case CalcItemKind::NTBC: { ComPtr<IQWT_YKYJ_TaxItemManagerNTBC> m; category->GetNTBCManager(m); return asBase(m); }
+        case CalcItemKind::SSDYXSYYLJ: { ComPtr<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ> m; category->GetSSDYXSYYLJManager(m); return asBase(m); }
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[ItemManagerOf]") + e.what());
+    }
+    return {};
+}
+
+std::string DetailTableOf(CalcItemKind kind) {
+    std::string table;
+    if (auto manager = ItemManagerOf(kind)) manager->GetTableName(table);
+    return plainIdentifier(table) ? table : std::string(factsOf(kind).detailTable);
+}
+
+std::string ItemCodeOf(CalcItemKind kind) { return ItemCode(factsOf(kind).code); }
+
+bool KindOfCode(const std::string& sdxm, CalcItemKind& kind) {
+    if (sdxm.empty()) return false;
+    if (sameText(sdxm, ItemCodeOf(CalcItemKind::Wage))) {
+        kind = CalcItemKind::Wage;
+        return true;
+    }
+    const std::string labour = ItemCodeOf(CalcItemKind::Labor);
+    if (labour.size() >= 2 && sdxm.size() >= 2 && sameText(sdxm.substr(0, 2), labour.substr(0, 2))) {
+        kind = CalcItemKind::Labor;
+        return true;
+    }
+    for (int i = static_cast<int>(CalcItemKind::Royalty); i < kCalcItemKindCount; ++i) {
+        if (sameText(sdxm, ItemCodeOf(static_cast<CalcItemKind>(i)))) {
+            kind = static_cast<CalcItemKind>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsContinuousLabour(const std::string& sdzm) {
+    return !sdzm.empty() && IsItemCode(sdzm, {&ISDXMCodeDict::Get0402DM, &ISDXMCodeDict::Get0403DM,
+                                              &ISDXMCodeDict::Get0489DM});
+}
+
+bool IsOneOffLabour(const std::string& sdzm) {
+    return !sdzm.empty() && IsItemCode(sdzm, {&ISDXMCodeDict::Get0401DM, &ISDXMCodeDict::Get0499DM});
+}
+
+std::int32_t CurrentAgentId() {
+    ComPtr<IKjywrInfo> agent;
+    GetKjywrInfo(agent);
+    return agent ? agent->GetKJYWRID() : 0;
+}
+
+std::string CalcMonth() { return DeclarationMonth(); }
+
+std::string SystemIncomeMonth() {
+    std::string month;
+    ComPtr<ISystemBusinessInfo> periods;
+    GetSystemBusinessInfo(periods);
+    if (periods) periods->GetSDYF(month);
+    return month;
+}
+
+bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values, std::string& error) {
+    error.clear();
+    if (!query) {
+        error = "创建数据库查询接口失败";
+        return false;
+    }
+    bindAll(query, values);
+    if (query->OpenSQL(sql)) return true;
+    query->GetLastError(error);
+    return false;
+}
+
+bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& values, std::string& error) {
+    error.clear();
+    if (!command) {
+        error = "创建数据库命令接口失败";
+        return false;
+    }
+    bindAll(command, values);
+    if (command->ExecSQL(sql)) return true;
+    command->GetLastError(error);
+    return false;
+}
+
+Currency AmountAt(IDBRecord* record, int index) { return amountFrom(valueAt(record, index).get()); }
+Currency AmountOf(IDBRecord* record, const std::string& column) { return amountFrom(valueOf(record, column).get()); }
+std::string TextAt(IDBRecord* record, int index) { return textFrom(valueAt(record, index).get()); }
+std::string TextOf(IDBRecord* record, const std::string& column) { return textFrom(valueOf(record, column).get()); }
+
+std::int64_t IntegerAt(IDBRecord* record, int index) {
+    auto value = valueAt(record, index);
+    return value && !value->IsNull() ? value->AsInt64() : 0;
+}
+
+ComPtr<IDBMechanism> CalcDB() {
+    ComPtr<IDBMechanism> db;
+    GetDBMechanism(db);
+    if (!db) throw ServiceError("创建数据库访问接口失败！");
+    EnsureWagetaxSchema(db.get());
+    return db;
+}
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,85 @@
+#pragma once
+// What every part of the calculation manager shares: statements with bound values (only table
+// names, from our constants or the item managers, go into the text), amounts read from rows, the
+// current agent and month, the item managers and their detail tables, and the message texts.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "kernel/intf/db.h"
+#include "kernel/intf/ykyj.h"
+#include "kernel/rtl/currency.h"
+#include "wagetax/core/calc/calcitems.h"
+
+namespace qwt::wagetax {
+
+// ---- result and detail tables -------------------------------------------------------------------
+inline constexpr const char* kGzxjJsb = "QWT_YKYJ_GZXJJSB";          // wage results
+inline constexpr const char* kGzxjFcb = "QWT_YKYJ_GZXJFCB";          // wage splits
+inline constexpr const char* kFgzxjJsb = "QWT_YKYJ_FGZXJJSB";        // one-off labour, author, royalty results
+inline constexpr const char* kFgzxjLjJsb = "QWT_YKYJ_FGZXJLJJSB";    // continuous labour results
+inline constexpr const char* kQnjJsb = "QWT_YKYJ_QNJMXJSB";
+inline constexpr const char* kNjlqJsb = "QWT_YKYJ_NJLQJSB";
+inline constexpr const char* kJchtJsb = "QWT_YKYJ_JCLDHTYCXBCJSB";
+inline constexpr const char* kTqtxJsb = "QWT_YKYJ_TQTXJSB";
+inline constexpr const char* kGqjlJsb = "QWT_YKYJ_GRGQJLSRJSB";
+inline constexpr const char* kYqfzrsrJsb = "QWT_YKYJ_YQFZRSRJSB";
+inline constexpr const char* kDwdjxzgsfJsb = "QWT_YKYJ_DWDJXZGSFJSB";
+inline constexpr const char* kNtbcJsb = "QWT_YKYJ_NTBCJSB";
+inline constexpr const char* kSsdyxsyyljJsb = "QWT_YKYJ_SSDYXSYYLJJSB";
+inline constexpr const char* kWyljb = "QWT_YKYJ_WYLJB";              // previous-period amounts
+inline constexpr const char* kKc6w = "QWT_YKYJ_KC6W";                // yearly basic-deduction list
+
+// The result table of an item (labour: the one-off table; continuous labour uses kFgzxjLjJsb).
+const char* ResultTableOf(CalcItemKind kind);
+// The detail table the item's manager reports; the fixed name when the manager is missing or
+// reports a name that is no plain identifier.
+std::string DetailTableOf(CalcItemKind kind);
+// The item's manager through the root category manager; none when it cannot be had.
+ComPtr<IQWT_YKYJ_TaxItemManager> ItemManagerOf(CalcItemKind kind);
+// The item's code from the income-item dictionary (labour: the labour code, "0401" or "0400").
+std::string ItemCodeOf(CalcItemKind kind);
+// The kind whose dictionary code equals `sdxm` (letters compared without case); labour also for
+// any code starting with the labour code's first two characters. False for another code.
+bool KindOfCode(const std::string& sdxm, CalcItemKind& kind);
+// Whether the code is one of the continuous labour sub-items ("0402", "0403", "0489").
+bool IsContinuousLabour(const std::string& sdzm);
+// Whether the code is one of the one-off labour sub-items ("0401", "0499").
+bool IsOneOffLabour(const std::string& sdzm);
+
+// ---- the agent, the month and the payees ---------------------------------------------------------
+std::int32_t CurrentAgentId();  // 0 when there is no current agent
+// The declaration manager's current income month (the system's income month without one).
+std::string CalcMonth();
+// The system business information's income month.
+std::string SystemIncomeMonth();
+
+// ---- statements ---------------------------------------------------------------------------------
+// A value bound to a "?" of a statement. Amounts go in as their two-decimal value, as the result
+// tables have always been written.
+using SqlValue = std::variant<std::int64_t, std::string, Currency>;
+using SqlValues = std::vector<SqlValue>;
+
+// Opens the query with the values bound; false with the engine's text in `error`.
+bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values, std::string& error);
+// Runs one statement with the values bound on the command; false with the engine's text.
+bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& values, std::string& error);
+
+// Row readers; a NULL or missing column reads as 0 or empty.
+Currency AmountAt(IDBRecord* record, int index);
+Currency AmountOf(IDBRecord* record, const std::string& column);
+std::string TextAt(IDBRecord* record, int index);
+std::string TextOf(IDBRecord* record, const std::string& column);
+std::int64_t IntegerAt(IDBRecord* record, int index);
+
+// The database of the current connection; raises ServiceError when it cannot be reached.
+ComPtr<IDBMechanism> CalcDB();
+
+// ---- texts --------------------------------------------------------------------------------------
+inline constexpr const char* kDbFailed = "执行数据库操作失败，请联系主管税务机关。";
+inline constexpr const char* kInitFailed = "初始化数据失败。";
+inline constexpr const char* kCrLf = "\r\n";
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,25 @@
+// The calculation environment itself: the engine's tables exist and take rows, and the doubles
+// answer through the category manager.
+#include <gtest/gtest.h>
+
+#include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/tests/support/calcenv.h"
+
+namespace qwt::wagetax::test {
+namespace {
+
+TEST(CalcEnvTest, TablesTakeRowsAndTheManagersAnswer) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", Currency::fromInt(8000)}});
+    EXPECT_EQ(QueryText("SELECT SRE FROM QWT_YKYJ_GZXJB WHERE NSRID = ?", {std::string("P001")}), "8000");
+    EXPECT_EQ(DetailTableOf(CalcItemKind::NTBC), "QWT_YKYJ_NTBCMXB");
+    EXPECT_EQ(CalcMonth(), "201901");
+    env.remove(YkyjManagerKind::NTBC);
+    EXPECT_EQ(DetailTableOf(CalcItemKind::NTBC), "QWT_YKYJ_NTBCMXB");  // the fixed name without a manager
+    EXPECT_EQ(CurrentAgentId(), WtEnv::AgentId);
+}
+
+}  // namespace
+}  // namespace qwt::wagetax::test
