@@ -19,6 +19,10 @@ TEST(CalcEnvTest, TablesTakeRowsAndTheManagersAnswer) {
     env.remove(YkyjManagerKind::NTBC);
     EXPECT_EQ(DetailTableOf(CalcItemKind::NTBC), "QWT_YKYJ_NTBCMXB");  // the fixed name without a manager
     EXPECT_EQ(CurrentAgentId(), WtEnv::AgentId);
+    // The rules are loaded: the labour, author and royalty codes are the refreshed ones.
+    EXPECT_EQ(ItemCodeOf(CalcItemKind::Labor), "0400");
+    EXPECT_EQ(ItemCodeOf(CalcItemKind::Royalty), "0500");
+    EXPECT_EQ(ItemCodeOf(CalcItemKind::Wage), "0100");
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+// Placeholder until the calculation benchmark is written.
+int main() { return 0; }
