@@ -184,7 +184,7 @@ public:
                             int& kind);
 
 private:
-    ComPtr<ISortIntf> sorter_;
+    ComPtr<ISortIntf> sorter_;  // refers back to this list without holding it
 };
 
 class TYKYJCalcFilter : public ComObject<IYKYJCalcFilter> {
