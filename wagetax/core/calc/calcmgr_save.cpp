@@ -1,14 +1,426 @@
+// Saving one payee's results (the result row, the wage splits, the recalculation flags and the
+// full-deduction remark), the past-period amendment's kept basic deductions and the flagging of
+// internal-retirement compensation when the month's wage changed.
+//
+// Every value goes into the statements bound: the texts stay constant, so the connection reuses
+// its prepared statements over a whole month's run, and no id, code or remark can change one.
+// None of these operations begins or ends a transaction: the caller holds the payee's.
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "kernel/info/errorinfo.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
 #include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/calc/calcrecord.h"
+#include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {
 
-// Placeholder bodies until this part is written.
-std::int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem*) { return -1; }
-std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems*) { return -1; }
-std::int32_t TYKYJTaxCalcManager::DoRelativeAction(const std::string&, const std::string&, const std::string&, const std::string&, bool, const std::string&) { return -1; }
-void TYKYJTaxCalcManager::UpdateFullDeductionRemark(const std::string&, const std::string&, const std::string&, bool, const std::string& remark, std::string& out) { out = remark; }
-bool TYKYJTaxCalcManager::LoadAmendJcfy(const std::string&) { return false; }
-void TYKYJTaxCalcManager::PrepareCalcParams(IYKYJCalcItem*, std::string&, IQWT_YKYJ_Jcfy6wItem*) {}
-bool TYKYJTaxCalcManager::SyncGXZJAndNTBC() { return false; }
+namespace {
+
+constexpr const char* kFullDeductionRemark = "上年各月均有申报且全年收入不超过6万元";
+
+// The manager's error information; made when the manager has none yet.
+IErrorInfo* errorOf(ComPtr<IErrorInfo>& slot) {
+    if (!slot) slot = CreateErrorInfo();
+    if (!slot) slot = makeCom<TErrorInfo>();  // without the host's export the kernel's class serves
+    return slot.get();
+}
+
+void setError(ComPtr<IErrorInfo>& slot, std::int32_t code, const std::string& text) {
+    if (auto* error = errorOf(slot)) error->SetError(code, text);
+}
+
+// A caught exception: logged with the operation's bracketed tag, the same text as code 1000001.
+void caught(ComPtr<IErrorInfo>& slot, const char* operation, const std::string& message) {
+    const std::string text = std::string("[TYKYJTaxCalcManager.") + operation + "]" + message;
+    LogError(text);
+    setError(slot, 1000001, text);
+}
+
+ComPtr<IDBCommand> newCommand() {
+    ComPtr<IDBCommand> command;
+    CalcDB()->NewCommand(0, command);
+    return command;
+}
+
+// The key of the amended-deduction map: payee id and code, the code's letters folded.
+std::string amendKey(const std::string& nsrid, const std::string& code) { return nsrid + upperCase(code); }
+
+bool isKind(const std::string& sdxm, CalcItemKind kind) { return sameText(sdxm, ItemCodeOf(kind)); }
+
+// The items whose every row of the payee and month is cleared at once.
+std::optional<CalcItemKind> wholePayeeItem(const std::string& sdxm) {
+    static constexpr CalcItemKind kinds[] = {
+        CalcItemKind::QNJ,  CalcItemKind::NJLQ, CalcItemKind::JCLDHTYCXBC, CalcItemKind::YQFZRSR,
+        CalcItemKind::TQTX, CalcItemKind::GQJL, CalcItemKind::DWDJXZGSF,   CalcItemKind::NTBC,
+        CalcItemKind::SSDYXSYYLJ,
+    };
+    for (CalcItemKind kind : kinds)
+        if (isKind(sdxm, kind)) return kind;
+    return std::nullopt;
+}
+
+std::string normalWageCode() { return ItemCode(&ISDXMCodeDict::Get0101DM); }
+
+// The yes/no dictionary's flag of its own "yes" text; 1 when the dictionary cannot be had.
+std::int32_t yesFlag() {
+    auto service = GetCodeDictService();
+    if (!service) return 1;
+    ComPtr<ISIFUCodeDict> dict;
+    service->GetSIFUCodeDict(dict);
+    if (!dict) return 1;
+    std::string yes;
+    dict->GetShiMC(yes);
+    return dict->StrToSFInt(yes.empty() ? std::string("是") : yes);
+}
+
+// The statement and values of one result row; the table, columns and their order follow the item.
+struct ResultStatement {
+    std::string sql;
+    SqlValues values;
+};
+
+ResultStatement resultStatement(IYKYJCalcItem* item) {
+    std::string sdxm, sdzm, sdyf, nsrid, wyid;
+    item->GetSDXM(sdxm);
+    item->GetSDZM(sdzm);
+    item->GetSDYF(sdyf);
+    item->GetNSRID(nsrid);
+    item->GetWYID(wyid);
+    const std::int64_t agent = item->GetKJYWRID();
+    const std::string table = [&]() -> std::string {
+        static constexpr CalcItemKind order[] = {
+            CalcItemKind::Wage, CalcItemKind::QNJ, CalcItemKind::NJLQ, CalcItemKind::JCLDHTYCXBC,
+            CalcItemKind::YQFZRSR, CalcItemKind::TQTX, CalcItemKind::GQJL, CalcItemKind::DWDJXZGSF,
+            CalcItemKind::NTBC,
+        };
+        for (CalcItemKind kind : order)
+            if (isKind(sdxm, kind)) return ResultTableOf(kind);
+        if (isKind(sdxm, CalcItemKind::Labor) && IsContinuousLabour(sdzm)) return kFgzxjLjJsb;
+        if (isKind(sdxm, CalcItemKind::SSDYXSYYLJ)) return kSsdyxsyyljJsb;
+        return kFgzxjJsb;
+    }();
+    auto money = [](Currency c) { return SqlValue(c); };
+
+    ResultStatement s;
+    if (table == kGzxjJsb) {
+        s.sql = "INSERT OR REPLACE INTO " + table +
+                "(KJYWRID, SDYF, NSRID, SRE,MSSR, ZXKC, QTKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, "
+                "YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        s.values = {agent, sdyf, nsrid, money(item->GetSRE()), money(item->GetMSSR()), money(item->GetZXKC()),
+                    money(item->GetQTKC()), money(item->GetZXFJKC()), money(item->GetKCXMHJ()),
+                    money(item->GetJCFY()), money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()),
+                    money(item->GetYNSE()), money(item->GetJMSE()), money(item->GetYINGKJSE()),
+                    money(item->GetYKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE())};
+    } else if (table == kQnjJsb) {
+        s.sql = "INSERT OR REPLACE INTO " + table +
+                "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE, DYGZ, "
+                "DYGZJCFY, YGZXJSDYJCFYECE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        s.values = {agent, sdyf, nsrid, sdxm, money(item->GetKCXMHJ()), money(item->GetJCFY()),
+                    money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
+                    money(item->GetYINGKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE()),
+                    money(item->GetDYGZ()), money(item->GetDYGZJCFY()), money(item->GetYGZXJSDYJCFYECE())};
+    } else if (table == kNjlqJsb || table == kJchtJsb || table == kYqfzrsrJsb || table == kTqtxJsb) {
+        s.sql = "INSERT OR REPLACE INTO " + table +
+                "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        s.values = {agent, sdyf, nsrid, sdxm, money(item->GetKCXMHJ()), money(item->GetJCFY()),
+                    money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
+                    money(item->GetYINGKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE())};
+    } else if (table == kGqjlJsb) {
+        s.sql = "INSERT OR REPLACE INTO " + table +
+                "(KJYWRID, SDYF, NSRID, SDXM, YNSSDE, SL, SSKCS, YNSE, YBTSE, YINGKJSE) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        s.values = {agent, sdyf, nsrid, sdxm, money(item->GetYNSSDE()), money(item->GetSL()),
+                    money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetYBTSE()),
+                    money(item->GetYINGKJSE())};
+    } else if (table == kDwdjxzgsfJsb || table == kSsdyxsyyljJsb) {
+        s.sql = "INSERT OR REPLACE INTO " + table +
+                "(KJYWRID, NSRID, SDYF, SDXM, KCXMHJ, ZYKCDJZE, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        s.values = {agent, nsrid, sdyf, sdxm, money(item->GetKCXMHJ()), money(item->GetZYKCDJZE()),
+                    money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
+                    money(item->GetYINGKJSE()), money(item->GetYBTSE())};
+    } else if (table == kNtbcJsb) {
+        s.sql = "INSERT OR REPLACE INTO " + table +
+                "(KJYWRID, NSRID, SDYF, SDXM, DYGZ, KCXMHJ, ZYKCDJZE, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        s.values = {agent, nsrid, sdyf, sdxm, money(item->GetDYGZ()), money(item->GetKCXMHJ()),
+                    money(item->GetZYKCDJZE()), money(item->GetYNSSDE()), money(item->GetSL()),
+                    money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetYINGKJSE()),
+                    money(item->GetYBTSE())};
+    } else if (table == kFgzxjLjJsb) {
+        s.sql = "INSERT OR REPLACE INTO " + table +
+                "(KJYWRID, SDYF, SDXM, NSRID, SRE,MSSR, QTKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, "
+                "YKJSE, YBTSE, ZYKCDJZE, FY) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        s.values = {agent, sdyf, sdzm, nsrid, money(item->GetSRE()), money(item->GetMSSR()), money(item->GetQTKC()),
+                    money(item->GetKCXMHJ()), money(item->GetJCFY()), money(item->GetYNSSDE()),
+                    money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetJMSE()),
+                    money(item->GetYINGKJSE()), money(item->GetYKJSE()), money(item->GetYBTSE()),
+                    money(item->GetZYKCDJZE()), money(item->GetFY())};
+    } else {
+        // One-off labour, author's remuneration and royalties: one row per sub-item and row id.
+        s.sql = "INSERT OR REPLACE INTO " + table +
+                "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE, WYID) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        s.values = {agent, sdyf, nsrid, sdzm.empty() ? sdxm : sdzm, money(item->GetKCXMHJ()),
+                    money(item->GetJCFY()), money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()),
+                    money(item->GetYNSE()), money(item->GetYINGKJSE()), money(item->GetYBTSE()),
+                    money(item->GetZYKCDJZE()), wyid};
+    }
+    return s;
+}
+
+}  // namespace
+
+std::int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem* item) {
+    try {
+        if (!item) return -1;
+        const ResultStatement s = resultStatement(item);
+        std::string error;
+        if (ExecBound(newCommand().get(), s.sql, s.values, error)) return 0;
+        setError(errorInfo_, 1, kDbFailed);
+        LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", s.sql, error));
+    } catch (const std::exception& e) {
+        caught(errorInfo_, "SaveCalcTax", e.what());
+    } catch (...) {
+        caught(errorInfo_, "SaveCalcTax", "未知异常");
+    }
+    return -1;
+}
+
+std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* splits) {
+    TraceScope trace("TYKYJTaxCalcManager.SaveSplitTax");
+    std::string sql;
+    try {
+        if (!splits || splits->GetCount() == 0) return -1;
+        ComPtr<IYKYJSplitItem> first;
+        splits->GetSplitItem(0, first);
+        if (!first) return -1;
+        std::string sdyf, nsrid;
+        first->GetSDYF(sdyf);
+        first->GetNSRID(nsrid);
+
+        auto command = newCommand();
+        std::string error;
+        // Every split row of the payee and month is replaced.
+        sql = std::string("DELETE FROM ") + kGzxjFcb + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
+        bool done = ExecBound(command.get(), sql, {std::int64_t(first->GetKJYWRID()), sdyf, nsrid}, error);
+        for (int i = 0; done && i < splits->GetCount(); ++i) {
+            ComPtr<IYKYJSplitItem> split;
+            splits->GetSplitItem(i, split);
+            if (!split) continue;
+            std::string splitMonth, splitPayee, sdxm;
+            split->GetSDYF(splitMonth);
+            split->GetNSRID(splitPayee);
+            split->GetSDXM(sdxm);
+            sql = std::string("INSERT INTO ") + kGzxjFcb +
+                  "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, "
+                  "YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) "
+                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            done = ExecBound(command.get(), sql,
+                             {std::int64_t(split->GetKJYWRID()), splitMonth, splitPayee, sdxm, split->GetSRE(),
+                              split->GetMSSR(), split->GetZXKC(), split->GetZXFJKC(), split->GetQTKC(),
+                              split->GetJCFY(), split->GetYNSSDE(), split->GetSL(), split->GetSSKCS(),
+                              split->GetYNSE(), split->GetJMSE(), split->GetYINGKJSE(), split->GetYKJSE(),
+                              split->GetYBTSE(), std::int64_t(split->GetStatus()), split->GetZYKCDJZE()},
+                             error);
+        }
+        if (done) return 0;
+        setError(errorInfo_, 1, kDbFailed);
+        LogError(Format("TYKYJTaxCalcManager.SaveSplitTax 执行SQL【%s】异常，原因：%s。", sql, error));
+    } catch (const std::exception& e) {
+        caught(errorInfo_, "SaveSplitTax", e.what());
+    } catch (...) {
+        caught(errorInfo_, "SaveSplitTax", "未知异常");
+    }
+    return -1;
+}
+
+std::int32_t TYKYJTaxCalcManager::DoRelativeAction(const std::string& nsrid, const std::string& sdxm,
+                                                   const std::string& sdzm, const std::string& wyid,
+                                                   bool fullDeduction, const std::string& remark) {
+    try {
+        // The detail table and the conditions of its flags and of the previous-period flags.
+        std::string table, detailCondition, previousCondition;
+        SqlValues detailValues, previousValues;
+        CalcItemKind kind = CalcItemKind::Labor;  // anything else: the labour table
+        if (isKind(sdxm, CalcItemKind::Wage)) {
+            kind = CalcItemKind::Wage;
+            previousCondition = " AND SDXM = ?";
+            previousValues.push_back(normalWageCode());
+        } else if (auto whole = wholePayeeItem(sdxm)) {
+            kind = *whole;
+        } else if (!sdzm.empty()) {
+            // A labour record clears its own row only, so that a sibling row that failed keeps its
+            // flag; without a sub-item (no labour row left) every labour flag of the payee goes.
+            detailCondition = " AND SDXM = ?";
+            detailValues.push_back(sdzm);
+            if (!wyid.empty()) {
+                detailCondition += " AND WYID = ?";
+                detailValues.push_back(wyid);
+            }
+            previousCondition = " AND SDXM = ?";
+            previousValues.push_back(sdzm);
+        }
+        table = DetailTableOf(kind);
+
+        std::string newRemark;
+        UpdateFullDeductionRemark(nsrid, sdxm, sdzm, fullDeduction, remark, newRemark);
+        const bool remarkChanged = !sameText(newRemark, remark);
+
+        const std::int64_t agent = CurrentAgentId();
+        const std::string month = CalcMonth();
+        SqlValues values{std::int64_t(0)};
+        if (remarkChanged) values.push_back(newRemark);
+        values.insert(values.end(), {agent, month, nsrid});
+        values.insert(values.end(), detailValues.begin(), detailValues.end());
+        std::string sql = "UPDATE " + table + " SET GXBZ = ? " + (remarkChanged ? " ,BZ = ? " : "") +
+                          " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? " + detailCondition;
+        auto command = newCommand();
+        std::string error;
+        bool done = ExecBound(command.get(), sql, values, error);
+        if (done) {
+            values = {std::int64_t(0), agent, month, nsrid};
+            values.insert(values.end(), previousValues.begin(), previousValues.end());
+            sql = std::string("UPDATE ") + kWyljb + " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? " +
+                  previousCondition;
+            done = ExecBound(command.get(), sql, values, error);
+        }
+        if (done) return 0;
+        setError(errorInfo_, 1, kDbFailed);
+        LogError(Format("TYKYJTaxCalcManager.DoRelativeAction 执行SQL【%s】失败，原因：%s。", sql, error));
+    } catch (const std::exception& e) {
+        caught(errorInfo_, "DoRelativeAction", e.what());
+    } catch (...) {
+        caught(errorInfo_, "DoRelativeAction", "未知异常");
+    }
+    return -1;
+}
+
+void TYKYJTaxCalcManager::UpdateFullDeductionRemark(const std::string& nsrid, const std::string& sdxm,
+                                                    const std::string& sdzm, bool fullDeduction,
+                                                    const std::string& remark, std::string& out) {
+    out = remark;
+    const bool applies = isKind(sdxm, CalcItemKind::Wage) ||
+                         (isKind(sdxm, CalcItemKind::Labor) && IsContinuousLabour(sdzm));
+    if (!applies) return;
+    auto payee = FindRegisteredPayee(nsrid);
+    if (!payee) return;
+    const std::string month = SystemIncomeMonth();
+    const std::string yearStart = month.substr(0, 4) + "01";
+    const TDateTime left = payee->GetLZRQ();
+    const bool marked = fullDeduction && payee->GetSFKCJCFY() == yesFlag() &&
+                        formatDateTime("yyyyMM", payee->GetRZSGRQ()) <= yearStart &&
+                        (left.value <= 0 || formatDateTime("yyyyMM", left) >= yearStart);
+    if (marked) {
+        if (out.find(kFullDeductionRemark) == std::string::npos) out += kFullDeductionRemark;
+    } else {
+        out = replaceAll(out, kFullDeductionRemark, "");
+    }
+}
+
+bool TYKYJTaxCalcManager::LoadAmendJcfy(const std::string& sdxm) {
+    TraceScope trace("TYKYJTaxCalcManager.LoadAmendJcfy");
+    amendJcfy_.clear();
+    if (!amendFlag_) return true;
+    std::string sql;
+    try {
+        std::int64_t agent = CurrentAgentId();
+        std::string month = CalcMonth();
+        if (auto category = GetYKYJCategoryManager()) {
+            ComPtr<IYKYJDeclareManager> declare;
+            category->GetDeclareManager(declare);
+            ComPtr<IQWT_DeclareInfo> info;
+            if (declare) declare->GetDeclareInfo(info);
+            if (info) {
+                agent = info->GetKJYWRID();
+                info->GetSDYF(month);
+            }
+        }
+        SqlValues values;
+        if (isKind(sdxm, CalcItemKind::Wage)) {
+            sql = std::string("SELECT NSRID, ? AS SDXM, JCFY FROM ") + kGzxjJsb + " WHERE KJYWRID = ? AND SDYF = ?";
+            values = {ItemCodeOf(CalcItemKind::Wage), agent, month};
+        } else if (sameText(sdxm, ItemCode(&ISDXMCodeDict::Get0402DM))) {
+            sql = std::string("SELECT NSRID, SDXM, JCFY FROM ") + kFgzxjLjJsb + " WHERE KJYWRID = ? AND SDYF = ?";
+            values = {agent, month};
+        } else {
+            return true;
+        }
+        ComPtr<IDBQuery> query;
+        CalcDB()->NewQuery(0, query);
+        std::string error;
+        if (!OpenBound(query.get(), sql, values, error)) {
+            setError(errorInfo_, 1, kDbFailed);
+            LogError(Format("TYKYJTaxCalcManager.LoadAmendJcfy 执行SQL[%s]异常,原因：%s", sql, error));
+            return false;
+        }
+        ComPtr<IDBRecord> record;
+        query->GetRecord(record);
+        for (; !query->Eof(); query->Next())
+            amendJcfy_[amendKey(TextAt(record.get(), 0), TextAt(record.get(), 1))] = AmountAt(record.get(), 2);
+        query->Close();
+        return true;
+    } catch (const std::exception& e) {
+        caught(errorInfo_, "LoadAmendJcfy", e.what());
+    } catch (...) {
+        caught(errorInfo_, "LoadAmendJcfy", "未知异常");
+    }
+    return false;
+}
+
+void TYKYJTaxCalcManager::PrepareCalcParams(IYKYJCalcItem* item, std::string& params, IQWT_YKYJ_Jcfy6wItem* entry) {
+    if (!item) return;
+    if (amendFlag_) {
+        std::string nsrid, sdzm, sdxm;
+        item->GetNSRID(nsrid);
+        item->GetSDZM(sdzm);
+        item->GetSDXM(sdxm);
+        const auto found = amendJcfy_.find(amendKey(nsrid, sdzm.empty() ? sdxm : sdzm));
+        if (found == amendJcfy_.end())
+            SetParam(params, "JCFY", "1");  // nothing saved to keep: computed again
+        else if (ParamOf(params, "JCFY") == "0")
+            item->SetJCFY(found->second);
+    }
+    if (entry && entry->GetSFKC() == 1) SetParam(params, "SFKC6W", "1");
+}
+
+bool TYKYJTaxCalcManager::SyncGXZJAndNTBC() {
+    TraceScope trace("TYKYJTaxCalcManager.SyncGXZJAndNTBC");
+    std::string sql;
+    try {
+        const std::int64_t agent = CurrentAgentId();
+        const std::string month = CalcMonth();
+        // The payees whose normal wage of the month differs from the wage saved with their
+        // internal-retirement compensation result.
+        const std::string inner = "SELECT A.NSRID FROM (SELECT NSRID, SRE FROM " + DetailTableOf(CalcItemKind::Wage) +
+                                  " WHERE KJYWRID =? AND SDYF =? AND SDXM =?) A, (SELECT NSRID, DYGZ FROM " +
+                                  kNtbcJsb + " WHERE KJYWRID =? AND SDYF =?) B  WHERE A.NSRID = B.NSRID AND A.SRE <> B.DYGZ ";
+        sql = "UPDATE " + DetailTableOf(CalcItemKind::NTBC) +
+              " SET GXBZ =? WHERE KJYWRID =? AND SDYF =? AND NSRID IN (" + inner + ")";
+        std::string error;
+        if (ExecBound(newCommand().get(), sql,
+                      {std::int64_t(1), agent, month, agent, month, normalWageCode(), agent, month}, error))
+            return true;
+        setError(errorInfo_, 1, kInitFailed);
+        LogError(Format("TYKYJTaxCalcManager.SyncGXZJAndNTBC 执行SQL【%s】异常，原因：%s。", sql, error));
+    } catch (const std::exception& e) {
+        LogError(std::string("[TYKYJTaxCalcManager.SyncGXZJAndNTBC]") + e.what());
+    } catch (...) {
+        LogError("[TYKYJTaxCalcManager.SyncGXZJAndNTBC]未知异常");
+    }
+    return false;
+}
 
 }  // namespace qwt::wagetax

@@ -95,7 +95,46 @@ std::string textFrom(IDBValue* value) {
     return text;
 }
 
+// What a run asks for many times; filled on first use within the outermost scope.
+struct RunCache {
+    int depth = 0;
+    ComPtr<IDBMechanism> db;
+    bool haveAgent = false;
+    std::int32_t agent = 0;
+    bool haveMonth = false;
+    std::string month;
+    bool haveCodes = false;
+    std::string codes[kCalcItemKindCount];
+    std::string continuous[3];  // 0402, 0403, 0489
+    std::string oneOff[2];      // 0401, 0499
+};
+
+RunCache& runCache() {
+    static RunCache cache;
+    return cache;
+}
+
+void loadCodes(RunCache& c) {
+    if (c.haveCodes) return;
+    auto dict = IncomeItemDict();
+    for (int i = 0; i < kCalcItemKindCount; ++i) (dict.get()->*factsOf(static_cast<CalcItemKind>(i)).code)(c.codes[i]);
+    dict->Get0402DM(c.continuous[0]);
+    dict->Get0403DM(c.continuous[1]);
+    dict->Get0489DM(c.continuous[2]);
+    dict->Get0401DM(c.oneOff[0]);
+    dict->Get0499DM(c.oneOff[1]);
+    c.haveCodes = true;
+}
+
 }  // namespace
+
+CalcRunCache::CalcRunCache() { ++runCache().depth; }
+
+CalcRunCache::~CalcRunCache() {
+    RunCache& c = runCache();
+    if (--c.depth > 0) return;
+    c = RunCache();
+}
 
 const char* ResultTableOf(CalcItemKind kind) { return factsOf(kind).resultTable; }
 
@@ -129,7 +168,12 @@ std::string DetailTableOf(CalcItemKind kind) {
     return plainIdentifier(table) ? table : std::string(factsOf(kind).detailTable);
 }
 
-std::string ItemCodeOf(CalcItemKind kind) { return ItemCode(factsOf(kind).code); }
+std::string ItemCodeOf(CalcItemKind kind) {
+    RunCache& c = runCache();
+    if (c.depth == 0) return ItemCode(factsOf(kind).code);
+    loadCodes(c);
+    return c.codes[static_cast<int>(kind)];
+}
 
 bool KindOfCode(const std::string& sdxm, CalcItemKind& kind) {
     if (sdxm.empty()) return false;
@@ -152,21 +196,43 @@ bool KindOfCode(const std::string& sdxm, CalcItemKind& kind) {
 }
 
 bool IsContinuousLabour(const std::string& sdzm) {
-    return !sdzm.empty() && IsItemCode(sdzm, {&ISDXMCodeDict::Get0402DM, &ISDXMCodeDict::Get0403DM,
-                                              &ISDXMCodeDict::Get0489DM});
+    if (sdzm.empty()) return false;
+    RunCache& c = runCache();
+    if (c.depth == 0)
+        return IsItemCode(sdzm, {&ISDXMCodeDict::Get0402DM, &ISDXMCodeDict::Get0403DM, &ISDXMCodeDict::Get0489DM});
+    loadCodes(c);
+    for (const auto& code : c.continuous)
+        if (sameText(sdzm, code)) return true;
+    return false;
 }
 
 bool IsOneOffLabour(const std::string& sdzm) {
-    return !sdzm.empty() && IsItemCode(sdzm, {&ISDXMCodeDict::Get0401DM, &ISDXMCodeDict::Get0499DM});
+    if (sdzm.empty()) return false;
+    RunCache& c = runCache();
+    if (c.depth == 0) return IsItemCode(sdzm, {&ISDXMCodeDict::Get0401DM, &ISDXMCodeDict::Get0499DM});
+    loadCodes(c);
+    for (const auto& code : c.oneOff)
+        if (sameText(sdzm, code)) return true;
+    return false;
 }
 
 std::int32_t CurrentAgentId() {
+    RunCache& c = runCache();
+    if (c.depth > 0 && c.haveAgent) return c.agent;
     ComPtr<IKjywrInfo> agent;
     GetKjywrInfo(agent);
-    return agent ? agent->GetKJYWRID() : 0;
+    const std::int32_t id = agent ? agent->GetKJYWRID() : 0;
+    if (c.depth > 0) c.agent = id, c.haveAgent = true;
+    return id;
 }
 
-std::string CalcMonth() { return DeclarationMonth(); }
+std::string CalcMonth() {
+    RunCache& c = runCache();
+    if (c.depth > 0 && c.haveMonth) return c.month;
+    std::string month = DeclarationMonth();
+    if (c.depth > 0) c.month = month, c.haveMonth = true;
+    return month;
+}
 
 std::string SystemIncomeMonth() {
     std::string month;
@@ -211,10 +277,13 @@ std::int64_t IntegerAt(IDBRecord* record, int index) {
 }
 
 ComPtr<IDBMechanism> CalcDB() {
+    RunCache& c = runCache();
+    if (c.depth > 0 && c.db) return c.db;
     ComPtr<IDBMechanism> db;
     GetDBMechanism(db);
     if (!db) throw ServiceError("创建数据库访问接口失败！");
     EnsureWagetaxSchema(db.get());
+    if (c.depth > 0) c.db = db;
     return db;
 }
 

@@ -49,6 +49,19 @@ bool IsContinuousLabour(const std::string& sdzm);
 // Whether the code is one of the one-off labour sub-items ("0401", "0499").
 bool IsOneOffLabour(const std::string& sdzm);
 
+// ---- a run's cache -------------------------------------------------------------------------------
+// While one lives (a calculation run holds one), the database, the agent, the month and the item
+// codes are asked for once and then answered from memory: a run asks for them per payee, and the
+// dictionaries and the connection are the same for the whole run. Runs on the user-interface thread
+// only; scopes nest.
+class CalcRunCache {
+public:
+    CalcRunCache();
+    ~CalcRunCache();
+    CalcRunCache(const CalcRunCache&) = delete;
+    CalcRunCache& operator=(const CalcRunCache&) = delete;
+};
+
 // ---- the agent, the month and the payees ---------------------------------------------------------
 std::int32_t CurrentAgentId();  // 0 when there is no current agent
 // The declaration manager's current income month (the system's income month without one).

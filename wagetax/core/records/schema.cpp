@@ -54,7 +54,7 @@ std::vector<std::string> version1() {
         "CREATE TABLE IF NOT EXISTS QWT_YKYJ_GRGQJLSRJSB (KJYWRID INTEGER NOT NULL, NSRID TEXT NOT NULL, "
         "SDYF TEXT NOT NULL, SDXM TEXT, SRE NUMERIC DEFAULT 0, YNSSDE NUMERIC DEFAULT 0, SL NUMERIC DEFAULT 0, "
         "SSKCS NUMERIC DEFAULT 0, YNSE NUMERIC DEFAULT 0, JMSE NUMERIC DEFAULT 0, YKJSE NUMERIC DEFAULT 0, "
-        "YBTSE NUMERIC DEFAULT 0, PRIMARY KEY (KJYWRID, NSRID, SDYF))",
+        "YBTSE NUMERIC DEFAULT 0, YINGKJSE NUMERIC DEFAULT 0, PRIMARY KEY (KJYWRID, NSRID, SDYF))",
         "CREATE TABLE IF NOT EXISTS SCHEMA_VERSION (COMPONENT TEXT PRIMARY KEY, VERSION INTEGER)",
     };
 }
@@ -163,6 +163,10 @@ void EnsureWagetaxSchema(IDBMechanism* db) {
         for (auto statements : {version1(), version2()})
             for (const auto& sql : statements)
                 if (!cmd->ExecSQL(sql)) throw std::runtime_error("创建数据表失败：" + lastError(db, cmd.get()));
+        // The equity-incentive results of the first version lacked the tax to withhold.
+        if (!db->FieldExists("QWT_YKYJ_GRGQJLSRJSB", "YINGKJSE") &&
+            !cmd->ExecSQL("ALTER TABLE QWT_YKYJ_GRGQJLSRJSB ADD COLUMN YINGKJSE NUMERIC DEFAULT 0"))
+            throw std::runtime_error("创建数据表失败：" + lastError(db, cmd.get()));
         cmd->AddSQL("INSERT OR REPLACE INTO SCHEMA_VERSION (COMPONENT, VERSION) VALUES(?, ?)");
         cmd->BindText(1, kWagetaxSchemaName);
         cmd->BindInt64(2, kWagetaxSchemaVersion);

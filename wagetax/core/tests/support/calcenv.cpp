@@ -54,8 +54,9 @@ ComPtr<INsrItems> loadedPayees() {
 
 void removeAddedPayees() {
     auto list = loadedPayees();
-    for (const auto& id : addedPayees()) {
-        int at = list->IndexOfNSRID(id);
+    // Last added first: the payees sit at the end of the list, where a deletion is cheap.
+    for (auto it = addedPayees().rbegin(); it != addedPayees().rend(); ++it) {
+        int at = list->IndexOfNSRID(*it);
         if (at >= 0) list->Delete(at);
     }
     addedPayees().clear();
@@ -274,11 +275,16 @@ void ClearCalcTables() {
     auto db = database();
     ComPtr<IDBCommand> cmd;
     db->NewCommand(0, cmd);
+    // One transaction: a commit per table would make every test wait for the disk.
+    if (!db->BeginTrans()) throw std::runtime_error("开始事务失败");
     for (const char* table : tables) {
         std::string error;
-        if (!ExecBound(cmd.get(), std::string("DELETE FROM ") + table, {}, error))
+        if (!ExecBound(cmd.get(), std::string("DELETE FROM ") + table, {}, error)) {
+            db->RollbackTrans();
             throw std::runtime_error(std::string("清空") + table + "失败：" + error);
+        }
     }
+    if (!db->CommitTrans()) throw std::runtime_error("提交事务失败");
 }
 
 }  // namespace qwt::wagetax::test
