@@ -218,7 +218,7 @@ void InsertRow(const std::string& table, const Row& row) {
 
 void InsertDetail(const std::string& table, const std::string& nsrid, const std::string& sdxm, const Row& more) {
     Row row{{"KJYWRID", std::int64_t{WtEnv::AgentId}},
-            {"SDYF", std::string(WtEnv::Month)},
+            {"SDYF", CalcMonth()},
             {"NSRID", nsrid},
             {"SDXM", sdxm},
             {"GXBZ", std::int64_t{1}}};

@@ -92,8 +92,8 @@ ComPtr<INsrItem> AddPayee(const std::string& nsrid, const std::string& xm = "张
 using Row = std::vector<std::pair<std::string, SqlValue>>;
 // Inserts one row; raises std::runtime_error with the database's text on failure.
 void InsertRow(const std::string& table, const Row& row);
-// A detail row of the environment's agent and month: KJYWRID, SDYF, NSRID, SDXM and GXBZ 1 filled
-// in, the other columns as given.
+// A detail row of the environment's agent and the declaration manager's month: KJYWRID, SDYF,
+// NSRID, SDXM and GXBZ 1 filled in, the other columns as given (SDYF too, to override).
 void InsertDetail(const std::string& table, const std::string& nsrid, const std::string& sdxm, const Row& more);
 // The rows a statement gives, each column as text.
 std::vector<std::map<std::string, std::string>> QueryRows(const std::string& sql, const SqlValues& values = {});

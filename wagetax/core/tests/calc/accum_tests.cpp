@@ -1,0 +1,540 @@
+// The accumulations per income item: the wage result and its split over the sub-items, labour with
+// and without the earlier months, the annual bonus, the per-row items with their own set-ups, the
+// failure texts and counts, and the transactions that keep a failed payee from leaving half a result.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kernel/services.h"
+#include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/calc/jcfy6w.h"
+#include "wagetax/core/calc/pretax.h"
+#include "wagetax/core/tests/support/calcenv.h"
+
+namespace qwt::wagetax::test {
+namespace {
+
+using ::testing::HasSubstr;
+using Rows = std::vector<std::map<std::string, std::string>>;
+
+constexpr const char* kCrLfText = "\r\n";
+
+Currency money(const char* text) { return *Currency::parse(text); }
+SqlValue cash(const char* text) { return money(text); }
+
+// An amount column of a row as read back; a marker value when the column is missing or no amount.
+Currency amountOf(const std::map<std::string, std::string>& row, const std::string& column) {
+    auto it = row.find(column);
+    if (it == row.end()) return Currency::fromInt(-999999);
+    auto parsed = Currency::parse(it->second.empty() ? "0" : it->second);
+    return parsed ? *parsed : Currency::fromInt(-999999);
+}
+
+// A payee's rows of a table, in the order given (the wage result table has no SDXM).
+Rows rowsOf(const std::string& table, const std::string& nsrid, const std::string& order = "ROWID") {
+    return QueryRows("SELECT * FROM " + table + " WHERE KJYWRID = ? AND NSRID = ? ORDER BY " + order,
+                     {std::int64_t{WtEnv::AgentId}, nsrid});
+}
+
+std::string flagsOf(const std::string& table, const std::string& nsrid) {
+    std::string out;
+    for (const auto& row : QueryRows("SELECT GXBZ FROM " + table + " WHERE NSRID = ? ORDER BY ROWID", {nsrid}))
+        out += row.at("GXBZ");
+    return out;
+}
+
+// A previous-months row of the current month (GXBZ 0 unless given).
+void InsertPrevious(const std::string& sdyf, const std::string& nsrid, const std::string& sdxm, const Row& more) {
+    Row row{{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", sdyf}, {"NSRID", nsrid}, {"SDXM", sdxm}};
+    bool flagged = false;
+    for (const auto& column : more) flagged = flagged || column.first == "GXBZ";
+    if (!flagged) row.push_back({"GXBZ", std::int64_t{0}});
+    row.insert(row.end(), more.begin(), more.end());
+    InsertRow(kWyljb, row);
+}
+
+ComPtr<IStringList> Ids(std::initializer_list<const char*> ids) {
+    ComPtr<IStringList> list;
+    GetListFactory()->NewStringList(list);
+    for (const char* id : ids) list->Add(id);
+    return list;
+}
+
+// The yearly basic-deduction list with these payees taking the deduction in full.
+ComPtr<IQWT_YKYJ_Jcfy6wItems> FullDeduction(std::initializer_list<const char*> ids) {
+    auto list = makeCom<TQWT_YKYJ_Jcfy6wItems>();
+    for (const char* id : ids) {
+        auto entry = makeCom<TQWT_YKTJ_Jcfy6wItem>();
+        entry->SetNSRID(id);
+        entry->SetSFKC(1);
+        list->AddItem(entry.get());
+    }
+    return list;
+}
+
+std::string ErrorText(TYKYJTaxCalcManager& manager) {
+    std::string text;
+    manager.errorInfo()->GetErrorMsg(text);
+    return text;
+}
+
+// A trigger that refuses inserts into a table for one payee, dropped again at the end of the test.
+class RefuseInserts {
+public:
+    RefuseInserts(const std::string& table, const std::string& nsrid) {
+        exec("CREATE TRIGGER QWT_TEST_REFUSE BEFORE INSERT ON " + table + " WHEN NEW.NSRID = '" + nsrid +
+             "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    ~RefuseInserts() { exec("DROP TRIGGER IF EXISTS QWT_TEST_REFUSE"); }
+
+private:
+    static void exec(const std::string& sql) {
+        auto db = CalcDB();
+        ComPtr<IDBCommand> cmd;
+        db->NewCommand(0, cmd);
+        if (!cmd->ExecSQL(sql)) {
+            std::string error;
+            cmd->GetLastError(error);
+            throw std::runtime_error(error);
+        }
+    }
+};
+
+// The equity-incentive result table of the schema lacks the YINGKJSE column that the saving writes;
+// until the schema adds it, the test adds it to its own database.
+void EnsureEquityYingkjse() {
+    if (CalcDB()->FieldExists(kGqjlJsb, "YINGKJSE")) return;
+    ComPtr<IDBCommand> cmd;
+    CalcDB()->NewCommand(0, cmd);
+    if (!cmd->ExecSQL(std::string("ALTER TABLE ") + kGqjlJsb + " ADD COLUMN YINGKJSE NUMERIC DEFAULT 0"))
+        throw std::runtime_error("ALTER TABLE failed");
+}
+
+// ---- wages ---------------------------------------------------------------------------------------
+
+struct SplitCase {
+    const char* name;
+    const char* month;
+    std::vector<std::pair<const char*, const char*>> rows;  // sub-item, income of the month
+    const char* previousSre;                                  // "0101" of the earlier months; null: none
+    const char* previousJcfy;
+    const char* previousYkjse;
+    // Expected wage result and its splits (sub-item order): SRE, YNSSDE, YNSE, YBTSE, JCFY, SSKCS, SBSJBZ.
+    const char* wageSre;
+    const char* wageYnssde;
+    const char* wageYnse;
+    const char* wageYbtse;
+    std::vector<std::vector<const char*>> splits;
+};
+
+TEST(AccumulateWageTest, SplitsTheResultByIncomeShareAndTheLastSplitTakesTheRest) {
+    const std::vector<SplitCase> cases = {
+        // 120,000 of 130,000 is "0101" (12/13): its shares are rounded, "0102" takes what is left.
+        {"two sub-items with earlier months", "201903", {{"0101", "40000"}, {"0102", "10000"}}, "80000", "10000",
+         "5000", "130000", "115000", "8980", "3980",
+         {{"0101", "120000", "106153.85", "8289.23", "3673.85", "15000", "2520", "0"},
+          {"0102", "10000", "8846.15", "690.77", "306.15", "0", "0", "0"}}},
+        // "0101" exists only in the earlier months: a split of its own, marked as such, comes last.
+        {"earlier months only for 0101", "201903", {{"0102", "3000"}}, "20000", "10000", "0", "23000", "8000",
+         "240", "240",
+         {{"0101", "20000", "6956.52", "208.70", "208.70", "15000", "0", "1"},
+          {"0102", "3000", "1043.48", "31.30", "31.30", "0", "0", "0"}}},
+        // One split carries the whole result, rounded to the cent.
+        {"single sub-item", "201901", {{"0101", "12345.67"}}, nullptr, nullptr, nullptr, "12345.67", "7345.67",
+         "220.37", "220.37", {{"0101", "12345.67", "7345.67", "220.37", "220.37", "5000", "0", "0"}}},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWT_REQUIRE_WTENV();
+        CalcEnv env;
+        env.setMonth(c.month);
+        AddPayee("P001");
+        for (const auto& [sdxm, sre] : c.rows)
+            InsertDetail("QWT_YKYJ_GZXJB", "P001", sdxm, {{"SDYF", std::string(c.month)}, {"SRE", cash(sre)}});
+        if (c.previousSre)
+            InsertPrevious(c.month, "P001", "0101",
+                           {{"SRE", cash(c.previousSre)}, {"JCFY", cash(c.previousJcfy)},
+                            {"YKJSE", cash(c.previousYkjse)}});
+
+        auto manager = makeCom<TYKYJTaxCalcManager>();
+        std::int32_t failures = -1, total = -1;
+        ASSERT_EQ(manager->AccumulateWage(nullptr, "", nullptr, nullptr, failures, total), 0) << ErrorText(*manager);
+        EXPECT_EQ(total, 1);
+        EXPECT_EQ(failures, 0);
+
+        auto wage = rowsOf(kGzxjJsb, "P001");
+        ASSERT_EQ(wage.size(), 1u);
+        EXPECT_EQ(amountOf(wage[0], "SRE"), money(c.wageSre));
+        EXPECT_EQ(amountOf(wage[0], "YNSSDE"), money(c.wageYnssde));
+        EXPECT_EQ(amountOf(wage[0], "YNSE"), money(c.wageYnse));
+        EXPECT_EQ(amountOf(wage[0], "YBTSE"), money(c.wageYbtse));
+
+        auto splits = rowsOf(kGzxjFcb, "P001", "SDXM");
+        ASSERT_EQ(splits.size(), c.splits.size());
+        Currency ynssde, ynse, yingkjse, ybtse;
+        for (std::size_t i = 0; i < splits.size(); ++i) {
+            const auto& want = c.splits[i];
+            const auto& got = splits[i];
+            SCOPED_TRACE(want[0]);
+            EXPECT_EQ(got.at("SDXM"), want[0]);
+            EXPECT_EQ(amountOf(got, "SRE"), money(want[1]));
+            EXPECT_EQ(amountOf(got, "YNSSDE"), money(want[2]));
+            EXPECT_EQ(amountOf(got, "YNSE"), money(want[3]));
+            EXPECT_EQ(amountOf(got, "YBTSE"), money(want[4]));
+            EXPECT_EQ(amountOf(got, "JCFY"), money(want[5]));
+            EXPECT_EQ(amountOf(got, "SSKCS"), money(want[6]));
+            EXPECT_EQ(got.at("SBSJBZ"), want[7]);
+            EXPECT_EQ(amountOf(got, "SL"), amountOf(wage[0], "SL"));  // every split has the payee's rate
+            ynssde += amountOf(got, "YNSSDE");
+            ynse += amountOf(got, "YNSE");
+            yingkjse += amountOf(got, "YINGKJSE");
+            ybtse += amountOf(got, "YBTSE");
+        }
+        // The shares add up to the payee's amounts to the cent.
+        EXPECT_EQ(ynssde, amountOf(wage[0], "YNSSDE"));
+        EXPECT_EQ(ynse, amountOf(wage[0], "YNSE"));
+        EXPECT_EQ(yingkjse, amountOf(wage[0], "YINGKJSE"));
+        EXPECT_EQ(ybtse, amountOf(wage[0], "YBTSE"));
+        EXPECT_EQ(flagsOf("QWT_YKYJ_GZXJB", "P001"), std::string(c.rows.size(), '0'));
+    }
+}
+
+TEST(AccumulateWageTest, PayeeWhoseFlaggedRowsAreGoneHasHisFlagsClearedAndNoResult) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    // Only the earlier months' row is flagged; the month's wage rows were deleted.
+    InsertPrevious(WtEnv::Month, "P001", "0101", {{"SRE", cash("8000")}, {"GXBZ", std::int64_t{1}}});
+
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    std::int32_t failures = -1, total = -1;
+    ASSERT_EQ(manager->AccumulateWage(nullptr, "", nullptr, nullptr, failures, total), 0) << ErrorText(*manager);
+    EXPECT_EQ(total, 1);
+    EXPECT_TRUE(rowsOf(kGzxjJsb, "P001").empty());
+    EXPECT_TRUE(rowsOf(kGzxjFcb, "P001").empty());
+    EXPECT_EQ(flagsOf(kWyljb, "P001"), "0");
+}
+
+// What PrepareCalcParams sets for one payee (the yearly deduction in full) must not reach the next:
+// the second payee would then be held to 60,000 and fail against his 10,000 of the earlier months.
+TEST(AccumulateWageTest, EachPayeeCalculatesWithHisOwnCopyOfTheParameters) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    env.setMonth("201903");
+    AddPayee("P001", "张三");
+    AddPayee("P002", "李四", "110101199003070027");
+    for (const char* id : {"P001", "P002"})
+        InsertDetail("QWT_YKYJ_GZXJB", id, "0101", {{"SDYF", std::string("201903")}, {"SRE", cash("10000")}});
+    InsertPrevious("201903", "P001", "0101", {{"SRE", cash("20000")}, {"JCFY", cash("60000")}});
+    InsertPrevious("201903", "P002", "0101", {{"SRE", cash("20000")}, {"JCFY", cash("10000")}});
+
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    auto full = FullDeduction({"P001"});
+    std::int32_t failures = -1, total = -1;
+    ASSERT_EQ(manager->AccumulateWage(Ids({"P001", "P002"}).get(), "", full.get(), nullptr, failures, total), 0)
+        << ErrorText(*manager);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(amountOf(rowsOf(kGzxjJsb, "P001").at(0), "JCFY"), money("60000"));
+    EXPECT_EQ(amountOf(rowsOf(kGzxjJsb, "P002").at(0), "JCFY"), money("15000"));
+    // The full-deduction flag reaches the saving of the payee it belongs to only.
+    const char* marker = "上年各月均有申报且全年收入不超过6万元";
+    EXPECT_THAT(QueryText("SELECT BZ FROM QWT_YKYJ_GZXJB WHERE NSRID = ?", {std::string("P001")}), HasSubstr(marker));
+    EXPECT_EQ(QueryText("SELECT IFNULL(BZ, '') FROM QWT_YKYJ_GZXJB WHERE NSRID = ?", {std::string("P002")}), "");
+}
+
+// Inside a run (busy flag up, the run's transaction open) a payee whose saving fails keeps nothing,
+// not even the result row written before his splits were refused; the others' results stand.
+TEST(AccumulateWageTest, FailedSavingRollsBackThatPayeeOnlyInsideTheRun) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    AddPayee("P002", "李四", "110101199003070027");
+    for (const char* id : {"P001", "P002"}) InsertDetail("QWT_YKYJ_GZXJB", id, "0101", {{"SRE", cash("9000")}});
+    RefuseInserts refuse(kGzxjFcb, "P002");
+
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    auto db = CalcDB();
+    ASSERT_TRUE(db->BeginTrans());
+    manager->setBusy(true);
+    std::int32_t failures = -1, total = -1;
+    const auto result = manager->AccumulateWage(nullptr, "", nullptr, nullptr, failures, total);
+    manager->setBusy(false);
+    ASSERT_TRUE(db->CommitTrans());
+
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(ErrorText(*manager), std::string(kDbFailed) + kCrLfText);
+    EXPECT_EQ(rowsOf(kGzxjJsb, "P001").size(), 1u);
+    EXPECT_EQ(rowsOf(kGzxjFcb, "P001").size(), 1u);
+    EXPECT_TRUE(rowsOf(kGzxjJsb, "P002").empty());
+    EXPECT_EQ(flagsOf("QWT_YKYJ_GZXJB", "P001"), "0");
+    EXPECT_EQ(flagsOf("QWT_YKYJ_GZXJB", "P002"), "1");
+}
+
+// ---- labour remuneration -------------------------------------------------------------------------
+
+TEST(AccumulateNonWageTest, ContinuousLabourIsAlwaysRecalculatedOneOffOnlyWhenFlagged) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0402",
+                 {{"WYID", std::string("W1")}, {"SRE", cash("10000")}, {"GXBZ", std::int64_t{0}}});
+    InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0401",
+                 {{"WYID", std::string("W2")}, {"SRE", cash("5000")}, {"GXBZ", std::int64_t{0}}});
+
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    std::int32_t failures = -1, total = -1;
+    ASSERT_EQ(manager->AccumulateNonWage(Ids({"P001"}).get(), "", nullptr, nullptr, failures, total), 0)
+        << ErrorText(*manager);
+    EXPECT_EQ(total, 1);
+    auto continuous = rowsOf(kFgzxjLjJsb, "P001");
+    ASSERT_EQ(continuous.size(), 1u);
+    EXPECT_EQ(continuous[0].at("SDXM"), "0402");
+    EXPECT_EQ(amountOf(continuous[0], "SRE"), money("10000"));
+    EXPECT_TRUE(rowsOf(kFgzxjJsb, "P001").empty());
+}
+
+TEST(AccumulateNonWageTest, EveryPayeeFailingAnswersMinusOneWithEveryMessageAndKeepsNothing) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    // The first record fails in its formula, the second in its saving.
+    InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0401", {{"WYID", std::string("W1")}, {"SRE", cash("-100")}});
+    InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0402", {{"WYID", std::string("W2")}, {"SRE", cash("10000")}});
+    RefuseInserts refuse(kFgzxjLjJsb, "P001");
+
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    const std::string payeeText = std::string("【收入】不能小于0。") + kCrLfText + kDbFailed;
+
+    std::int32_t failures = -1, total = -1;
+    ComPtr<IYKYJPreviousTaxItems> previous = makeCom<TYKYJPreviousTaxItems>();
+    EXPECT_EQ(manager->DoCalcSingleNsrForNonWage("P001", "", nullptr, previous.get(), "", failures, total), 1);
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(ErrorText(*manager), payeeText);  // in order, no line break after the last
+
+    // P002 is not in the staff register: both payees fail.
+    ASSERT_EQ(manager->AccumulateNonWage(Ids({"P001", "P002"}).get(), "", nullptr, nullptr, failures, total), -1);
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(ErrorText(*manager), payeeText + kCrLfText + "NSRID：P002无对应人员。" + kCrLfText);
+    EXPECT_TRUE(rowsOf(kFgzxjJsb, "P001").empty());
+    EXPECT_TRUE(rowsOf(kFgzxjLjJsb, "P001").empty());
+    EXPECT_EQ(flagsOf("QWT_YKYJ_FGZXJB", "P001"), "11");
+}
+
+// ---- annual one-off bonus ------------------------------------------------------------------------
+
+TEST(AccumulateQNJTest, FlaggedBonusRowsAreCalculatedAndAFailedPayeeIsCounted) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    AddPayee("P002", "李四", "110101199003070027");
+    // 36,000 / 12 = 3,000: 3 %, tax 1,080.00.
+    InsertDetail("QWT_YKYJ_QNJMXB", "P001", "0103", {{"SRE", cash("36000")}});
+    // Relief above the tax payable fails the check.
+    InsertDetail("QWT_YKYJ_QNJMXB", "P002", "0103", {{"SRE", cash("1000")}, {"JMSE", cash("500")}});
+
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    std::int32_t failures = -1, total = -1;
+    ASSERT_EQ(manager->AccumulateQNJ(total, failures, nullptr), 1);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(failures, 1);
+    EXPECT_THAT(ErrorText(*manager), HasSubstr("应纳税额不能小于减免税额"));
+    auto bonus = rowsOf(kQnjJsb, "P001");
+    ASSERT_EQ(bonus.size(), 1u);
+    EXPECT_EQ(amountOf(bonus[0], "YNSE"), money("1080"));
+    EXPECT_EQ(flagsOf("QWT_YKYJ_QNJMXB", "P001"), "0");
+    EXPECT_TRUE(rowsOf(kQnjJsb, "P002").empty());
+    EXPECT_EQ(flagsOf("QWT_YKYJ_QNJMXB", "P002"), "1");
+}
+
+// ---- the per-row items ---------------------------------------------------------------------------
+
+using RowAccumulation = std::function<std::int32_t(TYKYJTaxCalcManager&, std::int32_t&, std::int32_t&)>;
+
+// The same row through each item that reads statement A (and equity incentive with its own columns):
+// a wrong column would change the taxable income.
+TEST(AccumulateRowsTest, EachItemReadsItsColumnsIntoTheTaxableIncome) {
+    struct Case {
+        const char* name;
+        const char* detail;
+        const char* sdxm;
+        const char* result;
+        RowAccumulation run;
+        const char* ynssde;
+    };
+    const std::vector<Case> cases = {
+        {"JCHT", "QWT_YKYJ_JCLDHTYCXBCB", "0108", kJchtJsb,
+         [](auto& m, auto& t, auto& f) { return m.AccumulateJCHT(t, f, nullptr); }, "88500"},
+        {"YQFZESR", "QWT_YKYJ_YQFZRSRMXB", "0112", kYqfzrsrJsb,
+         [](auto& m, auto& t, auto& f) { return m.AccumulateYQFZESR(t, f, nullptr); }, "88500"},
+        {"DWDJXZGSF", "QWT_YKYJ_DWDJXZGSFMXB", "0113", kDwdjxzgsfJsb,
+         [](auto& m, auto& t, auto& f) { return m.AccumulateDWDJXZGSF(t, f, nullptr); }, "88500"},
+        {"SSDYXSYYLJ", "QWT_YKYJ_SSDYXSYYLJMXB", "0114", kSsdyxsyyljJsb,
+         [](auto& m, auto& t, auto& f) { return m.AccumulateSSDYXSYYLJ(t, f, nullptr); }, "88500"},
+        // 100,000 + 20,000 earlier − 10,000 tax-free − 1,000 other − 500 donations.
+        {"GQJL", "QWT_YKYJ_GRGQJLSRMXB", "0109", kGqjlJsb,
+         [](auto& m, auto& t, auto& f) { return m.AccumulateGQJL(t, f, nullptr); }, "108500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWT_REQUIRE_WTENV();
+        CalcEnv env;
+        EnsureEquityYingkjse();
+        AddPayee("P001");
+        Row row{{"SRE", cash("100000")}, {"MSSD", cash("10000")}, {"BQQTKCHJ", cash("1000")}, {"QT", cash("1000")},
+                {"ZYKCDJZE", cash("500")}};
+        if (std::string(c.sdxm) == "0109") row.push_back({"LJSRE", cash("20000")});
+        InsertDetail(c.detail, "P001", c.sdxm, row);
+        auto manager = makeCom<TYKYJTaxCalcManager>();
+        std::int32_t failures = -1, total = -1;
+        ASSERT_EQ(c.run(*manager, total, failures), 0) << ErrorText(*manager);
+        EXPECT_EQ(total, 1);
+        auto saved = rowsOf(c.result, "P001");
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(amountOf(saved[0], "YNSSDE"), money(c.ynssde));
+        EXPECT_EQ(flagsOf(c.detail, "P001"), "0");
+    }
+}
+
+TEST(AccumulateRowsTest, RowOfAPayeeMissingFromTheRegisterFailsWithHisId) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    InsertDetail("QWT_YKYJ_JCLDHTYCXBCB", "P001", "0108", {{"SRE", cash("1000")}});
+    InsertDetail("QWT_YKYJ_JCLDHTYCXBCB", "GONE", "0108", {{"SRE", cash("1000")}});
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    std::int32_t failures = -1, total = -1;
+    EXPECT_EQ(manager->AccumulateJCHT(total, failures, nullptr), 1);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(ErrorText(*manager), std::string("NSRID：GONE无对应人员。") + kCrLfText);
+    EXPECT_EQ(rowsOf(kJchtJsb, "P001").size(), 1u);
+    EXPECT_EQ(flagsOf("QWT_YKYJ_JCLDHTYCXBCB", "GONE"), "1");
+}
+
+// Early retirement: YNSSDE = max(0, SRE − tax-free − JCFY − donations − other) before the formula.
+TEST(AccumulateRowsTest, EarlyRetirementTaxableIncomeHasAFloorOfZero) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    AddPayee("P002", "李四", "110101199003070027");
+    InsertDetail("QWT_YKYJ_TQTXMXB", "P001", "0111",
+                 {{"SRE", cash("50000")}, {"JCFY", cash("60000")}, {"YearNum", std::int64_t{1}}});
+    InsertDetail("QWT_YKYJ_TQTXMXB", "P002", "0111",
+                 {{"SRE", cash("100000")}, {"JCFY", cash("60000")}, {"QT", cash("1000")},
+                  {"YearNum", std::int64_t{2}}});
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    std::int32_t failures = -1, total = -1;
+    ASSERT_EQ(manager->AccumulateTQTX(total, failures, nullptr), 0) << ErrorText(*manager);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(amountOf(rowsOf(kTqtxJsb, "P001").at(0), "YNSSDE"), Currency());
+    EXPECT_EQ(amountOf(rowsOf(kTqtxJsb, "P002").at(0), "YNSSDE"), money("39000"));
+}
+
+TEST(AccumulateRowsTest, InternalRetirementJoinsTheMonthsNormalWageOrZero) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    AddPayee("P002", "李四", "110101199003070027");
+    for (const char* id : {"P001", "P002"})
+        InsertDetail("QWT_YKYJ_NTBCMXB", id, "0107", {{"SRE", cash("120000")}, {"FTYFS", std::int64_t{60}}});
+    InsertDetail("QWT_YKYJ_GZXJB", "P002", "0101", {{"SRE", cash("8000")}, {"GXBZ", std::int64_t{0}}});
+    InsertDetail("QWT_YKYJ_GZXJB", "P002", "0102", {{"SRE", cash("500")}, {"GXBZ", std::int64_t{0}}});
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    std::int32_t failures = -1, total = -1;
+    ASSERT_EQ(manager->AccumulateNTBC(total, failures, nullptr), 0) << ErrorText(*manager);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(amountOf(rowsOf(kNtbcJsb, "P001").at(0), "DYGZ"), Currency());
+    EXPECT_EQ(amountOf(rowsOf(kNtbcJsb, "P002").at(0), "DYGZ"), money("8000"));
+}
+
+TEST(AccumulateRowsTest, AnnuityRowsTakeTheirMonthsAndTaxableIncomeFromReasonAndMode) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    struct Case {
+        const char* nsrid;
+        std::int64_t oneOff;
+        const char* lqyy;
+        const char* lqfs;
+        const char* sre;
+        const char* ywsjfe;
+        const char* qbjfe;
+        const char* ynssde;  // null: the row fails
+        const char* sl;      // tells the months: 12 the yearly table, 1 and 3 the monthly one
+    };
+    const std::vector<Case> cases = {
+        {"A01", 1, "01", "", "120000", "20000", "0", "100000", "10"},  // emigration or death: 12 months
+        {"A02", 1, "02", "", "120000", "20000", "0", "100000", "45"},  // any other reason: 1 month
+        {"A03", 0, "", "02", "9000", "0", "0", "0", "3"},              // quarterly without contributions
+        {"A04", 0, "", "01", "1000", "1", "3", "666.67", "3"},         // 1,000 × (1 − 1/3), rounded
+        {"A05", 1, "", "01", "1000", "0", "0", nullptr, nullptr},      // one-off without a reason
+        {"A06", 0, "01", "", "1000", "0", "0", nullptr, nullptr},      // periodic without a mode
+    };
+    for (const Case& c : cases) {
+        AddPayee(c.nsrid);
+        InsertDetail("QWT_YKYJ_NJLQMXB", c.nsrid, "0110",
+                     {{"SFYCXLQ", c.oneOff}, {"LQYY", std::string(c.lqyy)}, {"LQFS", std::string(c.lqfs)},
+                      {"SRE", cash(c.sre)}, {"YWSJFE", cash(c.ywsjfe)}, {"QBJFE", cash(c.qbjfe)},
+                      {"FTYFS", std::int64_t{99}}});
+    }
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    std::int32_t failures = -1, total = -1;
+    ASSERT_EQ(manager->AccumulateNJLQ(total, failures, nullptr), 1) << ErrorText(*manager);
+    EXPECT_EQ(total, 6);
+    EXPECT_EQ(failures, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nsrid);
+        auto saved = rowsOf(kNjlqJsb, c.nsrid);
+        if (!c.ynssde) {
+            EXPECT_TRUE(saved.empty());
+            continue;
+        }
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(amountOf(saved[0], "YNSSDE"), money(c.ynssde));
+        EXPECT_EQ(amountOf(saved[0], "SL"), money(c.sl));
+    }
+    const std::string text = ErrorText(*manager);
+    const auto reason = text.find("证件号码【110101199003070011】请选择[领取原因]。\r\n");
+    const auto mode = text.find("证件号码【110101199003070011】请选择[领取方式]。\r\n");
+    EXPECT_NE(reason, std::string::npos) << text;
+    EXPECT_NE(mode, std::string::npos) << text;
+    EXPECT_LT(reason, mode);
+    EXPECT_THAT(text, HasSubstr("姓名【张三】"));
+}
+
+TEST(AccumulateRowsTest, AnnuityRowsAllFailingAnswerMinusOne) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    InsertDetail("QWT_YKYJ_NJLQMXB", "P001", "0110", {{"SFYCXLQ", std::int64_t{1}}, {"SRE", cash("1000")}});
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    std::int32_t failures = -1, total = -1;
+    EXPECT_EQ(manager->AccumulateNJLQ(total, failures, nullptr), -1);
+    EXPECT_EQ(total, 1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_THAT(ErrorText(*manager), HasSubstr("请选择[领取原因]"));
+}
+
+TEST(AccumulateRowsTest, MissingItemManagerEndsTheAccumulationBeforeAnyRow) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    InsertDetail("QWT_YKYJ_JCLDHTYCXBCB", "P001", "0108", {{"SRE", cash("1000")}});
+    env.remove(YkyjManagerKind::JCLDHTYCXBC);
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    std::int32_t failures = -1, total = -1;
+    EXPECT_EQ(manager->AccumulateJCHT(total, failures, nullptr), -1);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(manager->errorInfo()->GetErrorCode(), 1);
+    EXPECT_EQ(flagsOf("QWT_YKYJ_JCLDHTYCXBCB", "P001"), "1");
+}
+
+}  // namespace
+}  // namespace qwt::wagetax::test
