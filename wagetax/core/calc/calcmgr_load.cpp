@@ -1,17 +1,454 @@
+// The preparing and loading side of the calculation manager: the initialisation before results
+// are shown or summarised, the loading of the month's saved results into calculation rows, the
+// factories of rows and lists, and the payees whose data changed since their last calculation.
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kernel/info/progress.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "wagetax/core/calc/calcitems.h"
 #include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/calc/calcrecord.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {
 
-// Placeholder bodies until this part is written.
-bool TYKYJTaxCalcManager::Init(IProgressView*) { return false; }
-void TYKYJTaxCalcManager::NewCalcItem(const std::string&, ComPtr<IYKYJCalcItem>& out) { out = nullptr; }
-std::int32_t TYKYJTaxCalcManager::LoadData(const std::string&, ComPtr<IYKYJCalcItems>&, IProgressView*, ComPtr<IYKYJCalcItems>&) { return -1; }
-void TYKYJTaxCalcManager::NewCalcItems(ComPtr<IYKYJCalcItems>& out) { out = nullptr; }
-void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) { out = nullptr; }
-std::int32_t TYKYJTaxCalcManager::LoadData(const std::string&, ComPtr<IYKYJCalcItems>&, const std::string&, IProgressView*, ComPtr<IYKYJCalcItems>&) { return -1; }
-bool TYKYJTaxCalcManager::DoInit(IProgressView*) { return false; }
-std::int32_t TYKYJTaxCalcManager::DoLoadData(const std::string&, IYKYJCalcItems*, const std::string&, IProgressView*, IYKYJCalcItems*) { return -1; }
-bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const std::string&, ComPtr<IStringList>&) { return false; }
-void TYKYJTaxCalcManager::FilteMinSDXM(IYKYJSplitItems*, std::string& out) { out.clear(); }
+namespace {
+
+constexpr const char* kLoadTitle = "进度";
+
+// Logs the bracketed tag with the message and keeps the same text with code 1000001.
+void caught(IErrorInfo* error, const char* tag, const char* what) {
+    const std::string text = std::string("[TYKYJTaxCalcManager.") + tag + "]" + what;
+    LogError(text);
+    if (error) error->SetError(1000001, text);
+}
+
+ComPtr<IProgressView> viewOrDefault(IProgressView* progress) {
+    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+}
+
+// A table name that goes into statement text: letters, digits and underscores only.
+bool plainTableName(const std::string& name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+// " IN (?, ?, ...)" for the codes, which are bound after the other values.
+std::string inMarks(std::size_t count) {
+    std::string marks;
+    for (std::size_t i = 0; i < count; ++i) marks += i ? ", ?" : "?";
+    return " IN (" + marks + ")";
+}
+
+// One statement of a load with its values.
+struct BoundStatement {
+    std::string sql;
+    SqlValues values;
+};
+
+// The one-off labour statement (also author's remuneration and royalties), with the condition on
+// the result row's item code appended.
+std::string oneOffStatement(const std::string& detail, const std::string& condition) {
+    return std::string(
+               "SELECT A.KJYWRID, A.SDYF, A.NSRID, SRE, MSSD AS MSSR, 0.0 AS ZXKC, BQQTKCHJ AS QTKC, 0.0 AS ZXFJKC, "
+               "KCXMHJ, B.JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, B.FY,B.ZYKCDJZE, B.SDXM AS SDZM, "
+               "A.WYID FROM ") +
+           kFgzxjJsb + " A, " + detail +
+           " B WHERE A.KJYWRID  = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM AND "
+           "A.KJYWRID = ? AND A.SDYF = ? AND A.WYID = B.WYID AND A.SDXM" +
+           condition;
+}
+
+// The statements that load the item's results. Labour without a mode runs the continuous and
+// the one-off statement one after the other: their column lists differ, so they cannot be one
+// UNION ALL.
+std::vector<BoundStatement> loadStatements(CalcItemKind kind, const std::string& code, const std::string& params,
+                                           std::int64_t agent, const std::string& month) {
+    const std::string detail = DetailTableOf(kind);
+    const std::string result = ResultTableOf(kind);
+    const SqlValues keyed{agent, month, code};
+    switch (kind) {
+    case CalcItemKind::Wage:
+        return {{std::string("SELECT KJYWRID, SDYF, NSRID, SRE, MSSR, ZXKC, QTKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, "
+                             "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE,ZYKCDJZE FROM ") +
+                     kGzxjJsb + " WHERE KJYWRID = ? AND SDYF = ?",
+                 {agent, month}}};
+    case CalcItemKind::QNJ:
+        return {{"SELECT A.KJYWRID, A.SDYF, A.NSRID, SRE, MSSD AS MSSR, 0.0 AS ZXKC, BQQTKCHJ AS QTKC, 0.0 AS ZXFJKC, "
+                 "KCXMHJ, B.JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, B.DYGZ, B.DYGZJCFY, "
+                 "B.YGZXJSDYJCFYECE, A.ZYKCDJZE FROM " +
+                     result + " A, " + detail +
+                     " B WHERE A.KJYWRID  = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM "
+                     "AND A.KJYWRID = ? AND A.SDYF = ? AND A.SDXM = ?",
+                 keyed}};
+    case CalcItemKind::NJLQ:
+    case CalcItemKind::JCLDHTYCXBC:
+    case CalcItemKind::YQFZRSR:
+    case CalcItemKind::TQTX:
+        return {{"SELECT A.KJYWRID, A.SDYF, A.NSRID, SRE, MSSD AS MSSR, 0.0 AS ZXKC, BQQTKCHJ AS QTKC, 0.0 AS ZXFJKC, "
+                 "KCXMHJ, B.JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, B.ZYKCDJZE FROM " +
+                     result + " A, " + detail +
+                     " B ON A.KJYWRID  = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM "
+                     "WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.SDXM = ?",
+                 keyed}};
+    case CalcItemKind::GQJL:
+        return {{"SELECT A.KJYWRID, A.SDYF, A.NSRID, B.SRE, B.LJSRE,  (B.SRE + B.LJSRE + 0.00) as SREHJ, "
+                 "B.MSSD AS MSSR, B.QT AS KCXMHJ, B.ZYKCDJZE, B.JMSE, B.YKJSE,  A.YNSSDE, A.SL, A.SSKCS, A.YNSE, "
+                 "A.YBTSE, A.YINGKJSE FROM " +
+                     result + " A, " + detail +
+                     " B ON A.KJYWRID  = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM  "
+                     "WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.SDXM = ? ",
+                 keyed}};
+    case CalcItemKind::Labor: {
+        const std::string mode = ParamOf(params, "LWBC");
+        std::vector<BoundStatement> out;
+        if (mode.empty() || sameText(mode, "ACCUMULATE")) {
+            SqlValues values{agent, month};
+            for (auto reader : {&ISDXMCodeDict::Get0402DM, &ISDXMCodeDict::Get0403DM, &ISDXMCodeDict::Get0489DM})
+                values.emplace_back(ItemCode(reader));
+            out.push_back({std::string("SELECT KJYWRID, SDYF, NSRID, SRE, FY, MSSR, 0.0 AS ZXKC, QTKC, 0.0 AS ZXFJKC, "
+                                       "KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, "
+                                       "ZYKCDJZE, SDXM AS SDZM FROM ") +
+                               kFgzxjLjJsb + " WHERE KJYWRID = ? AND SDYF = ? AND SDXM" + inMarks(3),
+                           std::move(values)});
+        }
+        if (mode.empty() || sameText(mode, "INDIVIDUAL")) {
+            SqlValues values{agent, month};
+            for (auto reader : {&ISDXMCodeDict::Get0401DM, &ISDXMCodeDict::Get0499DM})
+                values.emplace_back(ItemCode(reader));
+            out.push_back({oneOffStatement(detail, inMarks(2)), std::move(values)});
+        }
+        return out;
+    }
+    case CalcItemKind::DWDJXZGSF:
+    case CalcItemKind::SSDYXSYYLJ:
+        return {{"SELECT A.KJYWRID, A.SDYF, A.NSRID, SRE, MSSD AS MSSR, 0.0 AS ZXKC, BQQTKCHJ AS QTKC, 0.0 AS ZXFJKC, "
+                 "KCXMHJ, 0 AS JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, B.ZYKCDJZE FROM " +
+                     result + " A, " + detail +
+                     " B  WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM  "
+                     "AND A.KJYWRID = ? AND A.SDYF = ? AND A.SDXM = ?",
+                 keyed}};
+    case CalcItemKind::NTBC:
+        return {{"SELECT A.KJYWRID, A.SDYF, A.NSRID, SRE, MSSD AS MSSR, DYGZ, 0.0 AS ZXKC, BQQTKCHJ AS QTKC, 0.0 AS "
+                 "ZXFJKC, KCXMHJ, B.JCFY AS JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, B.ZYKCDJZE "
+                 "FROM " +
+                     result + " A, " + detail +
+                     " B  WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM  "
+                     "AND A.KJYWRID = ? AND A.SDYF = ? AND A.SDXM = ?",
+                 keyed}};
+    case CalcItemKind::Royalty:
+    case CalcItemKind::Franchise:
+        break;
+    }
+    return {{oneOffStatement(DetailTableOf(kind), " = ?"), keyed}};
+}
+
+// The position of the valid code, letters compared without case; -1 when it is none of them.
+int indexOfCode(const std::vector<std::string>& codes, const std::string& code) {
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (sameText(codes[i], code)) return static_cast<int>(i);
+    return -1;
+}
+
+std::int32_t loadData(TYKYJTaxCalcManager& manager, const std::string& sdxm, ComPtr<IYKYJCalcItems>& items,
+                      const std::string& params, IProgressView* progress, ComPtr<IYKYJCalcItems>& withoutPayee,
+                      bool endView) {
+    TraceScope trace("TYKYJTaxCalcManager.LoadData");
+    std::int32_t result = -1;
+    ComPtr<IProgressView> view;
+    bool started = false;
+    try {
+        if (indexOfCode(manager.validCodes(), sdxm) < 0) {
+            manager.errorInfo()->SetError(1, Format("加载税款数据失败，%s不是有效的所得项目代码。", sdxm));
+            LogError(Format("TYKYJTaxCalcManager.LoadData 不支持所得项目代码：%s。", sdxm));
+            return -1;
+        }
+        view = viewOrDefault(progress);
+        view->Start("正在加载数据...", 100, kLoadTitle);
+        started = true;
+        for (auto* list : {&items, &withoutPayee}) {
+            if (*list)
+                (*list)->Clear();
+            else
+                manager.NewCalcItems(*list);
+        }
+        result = manager.DoLoadData(sdxm, items.get(), params, view.get(), withoutPayee.get());
+    } catch (const std::exception& e) {
+        caught(manager.errorInfo(), "LoadData", e.what());
+        result = -1;
+    } catch (...) {
+        caught(manager.errorInfo(), "LoadData", "未知异常");
+        result = -1;
+    }
+    if (started && endView) view->Finish();
+    return result;
+}
+
+}  // namespace
+
+bool TYKYJTaxCalcManager::Init(IProgressView* progress) {
+    TraceScope trace("TYKYJTaxCalcManager.Init");
+    bool result = false;
+    ComPtr<IProgressView> view;
+    try {
+        view = viewOrDefault(progress);
+        view->Start("正在初始化数据...", 100, kLoadTitle);
+        result = DoInit(view.get());
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "Init", e.what());
+        result = false;
+    } catch (...) {
+        caught(errorInfo_.get(), "Init", "未知异常");
+        result = false;
+    }
+    if (view) view->Finish();
+    return result;
+}
+
+bool TYKYJTaxCalcManager::DoInit(IProgressView* progress) {
+    TraceScope trace("TYKYJTaxCalcManager.DoInit");
+    try {
+        ComPtr<IProgressView> view = viewOrDefault(progress);
+        if (!CleanDirtyData(CalcMonth(), view.get())) return false;
+        return SyncGXZJAndNTBC();
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "DoInit", e.what());
+    } catch (...) {
+        caught(errorInfo_.get(), "DoInit", "未知异常");
+    }
+    return false;
+}
+
+void TYKYJTaxCalcManager::NewCalcItem(const std::string& sdxm, ComPtr<IYKYJCalcItem>& out) {
+    out = nullptr;
+    try {
+        CalcItemKind kind;
+        if (!KindOfCode(sdxm, kind)) return;
+        ComPtr<TYKYJCalcItem> item = MakeCalcItem(kind);
+        if (!item) return;
+        item->SetSDYF(CalcMonth());
+        out = ComPtr<IYKYJCalcItem>(static_cast<IYKYJCalcItem*>(item.get()));
+    } catch (const std::exception& e) {
+        out = nullptr;
+        caught(errorInfo_.get(), "NewCalcItem", e.what());
+    } catch (...) {
+        out = nullptr;
+        caught(errorInfo_.get(), "NewCalcItem", "未知异常");
+    }
+}
+
+std::int32_t TYKYJTaxCalcManager::LoadData(const std::string& sdxm, ComPtr<IYKYJCalcItems>& items,
+                                           IProgressView* progress, ComPtr<IYKYJCalcItems>& withoutPayee) {
+    return loadData(*this, sdxm, items, std::string(), progress, withoutPayee, true);
+}
+
+std::int32_t TYKYJTaxCalcManager::LoadData(const std::string& sdxm, ComPtr<IYKYJCalcItems>& items,
+                                           const std::string& params, IProgressView* progress,
+                                           ComPtr<IYKYJCalcItems>& withoutPayee) {
+    return loadData(*this, sdxm, items, params, progress, withoutPayee, false);
+}
+
+void TYKYJTaxCalcManager::NewCalcItems(ComPtr<IYKYJCalcItems>& out) {
+    try {
+        out = ComPtr<IYKYJCalcItems>(static_cast<IYKYJCalcItems*>(makeCom<TYKYJCalcItems>().get()));
+    } catch (const std::exception& e) {
+        out = nullptr;
+        caught(errorInfo_.get(), "NewCalcItems", e.what());
+    }
+}
+
+std::int32_t TYKYJTaxCalcManager::DoLoadData(const std::string& sdxm, IYKYJCalcItems* items,
+                                             const std::string& params, IProgressView* progress,
+                                             IYKYJCalcItems* withoutPayee) {
+    TraceScope trace("TYKYJTaxCalcManager.DoLoadData");
+    try {
+        CalcItemKind kind;
+        if (!KindOfCode(sdxm, kind)) {
+            errorInfo_->SetError(1, Format("加载税款数据失败，%s不是有效的所得项目代码。", sdxm));
+            return -1;
+        }
+        // The valid code as the dictionary writes it (callers may differ in letter case).
+        const int at = indexOfCode(validCodes_, sdxm);
+        const std::string code = at >= 0 ? validCodes_[at] : sdxm;
+        if (!items) throw std::invalid_argument("未指定计算记录列表。");
+        const std::string month = CalcMonth();
+        const auto statements = loadStatements(kind, code, params, CurrentAgentId(), month);
+        ComPtr<IProgressView> view = viewOrDefault(progress);
+        auto db = CalcDB();
+        std::int64_t rows = 0;
+        for (const auto& statement : statements) {
+            ComPtr<IDBQuery> query;
+            db->NewQuery(0, query);
+            std::string error;
+            if (!OpenBound(query.get(), statement.sql, statement.values, error)) {
+                errorInfo_->SetError(1, kDbFailed);
+                LogError(Format("TYKYJTaxCalcManager.DoLoadData 执行SQL【%s】失败，原因：%s。", statement.sql, error));
+                return -1;
+            }
+            ComPtr<IDBRecord> record;
+            query->GetRecord(record);
+            // Which columns are the rows' properties: asked once, since every row is of one class.
+            std::vector<std::pair<int, std::string>> columns;
+            bool columnsKnown = false;
+            for (; !query->Eof(); query->Next()) {
+                // What NewCalcItem makes, without asking the dictionary again for every row.
+                ComPtr<TYKYJCalcItem> item = MakeCalcItem(kind);
+                if (!item) throw std::runtime_error(Format("创建所得项目【%s】的计算记录失败。", sdxm));
+                item->SetSDYF(month);
+                if (!columnsKnown) {
+                    for (int i = 0; i < record->GetFieldCount(); ++i) {
+                        std::string name;
+                        record->GetFieldName(i, name);
+                        if (item->HasProperty(name)) columns.emplace_back(i, name);
+                    }
+                    columnsKnown = true;
+                }
+                for (const auto& [index, name] : columns) item->SetPropValueByName(name, TextAt(record.get(), index));
+                auto* row = static_cast<IYKYJCalcItem*>(item.get());
+                if (item->payee())
+                    items->Add(row);
+                else if (withoutPayee)
+                    withoutPayee->Add(row);
+                ++rows;
+                view->SetPosition(static_cast<std::int32_t>(std::min<std::int64_t>(99, rows / 100)));
+                view->ProcessMessages();
+            }
+            query->Close();
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "DoLoadData", e.what());
+    } catch (...) {
+        caught(errorInfo_.get(), "DoLoadData", "未知异常");
+    }
+    return -1;
+}
+
+void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
+    TraceScope trace("TYKYJTaxCalcManager.UnCalcClerkList");
+    out = nullptr;
+    try {
+        const std::int64_t agent = CurrentAgentId();
+        const std::string month = CalcMonth();
+        using K = CalcItemKind;
+        std::vector<std::string> tables{DetailTableOf(K::Wage), DetailTableOf(K::Labor), kWyljb};
+        for (K kind : {K::QNJ, K::NJLQ, K::YQFZRSR, K::JCLDHTYCXBC, K::GQJL, K::TQTX, K::DWDJXZGSF, K::NTBC,
+                       K::SSDYXSYYLJ})
+            tables.push_back(DetailTableOf(kind));
+        std::string sql;
+        SqlValues values;
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            if (i) sql += " UNION ";
+            sql += "SELECT DISTINCT NSRID FROM " + tables[i] +
+                   (i ? " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?" : " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ?");
+            values.insert(values.end(), {agent, month, std::int64_t{1}});
+        }
+        auto db = CalcDB();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string error;
+        if (!OpenBound(query.get(), sql, values, error)) {
+            errorInfo_->SetError(1, kDbFailed);
+            LogError(Format("TYKYJTaxCalcManager.UnCalcClerkList 执行SQL异常【%s】，原因：%s。", sql, error));
+            return;
+        }
+        ComPtr<ITaxNsrManager> register_;
+        GetTaxNsrManager(register_);
+        if (!register_) throw std::runtime_error("创建纳税人管理接口失败！");
+        ComPtr<INsrItems> loaded;
+        register_->GetNsrItems(loaded);
+        if (!loaded) throw std::runtime_error("请先调用TTaxNsrManager.Init函数");
+        ComPtr<INsrItems> list;
+        register_->NewNsrItems(list);
+        if (!list) throw std::runtime_error("创建纳税人列表失败！");
+        ComPtr<IDBRecord> record;
+        query->GetRecord(record);
+        for (; !query->Eof(); query->Next()) {
+            ComPtr<INsrItem> payee;
+            loaded->GetNsrItemByNSRID(TextAt(record.get(), 0), payee);
+            if (payee) list->AddNsr(payee.get());
+        }
+        query->Close();
+        out = list;
+    } catch (const std::exception& e) {
+        out = nullptr;
+        caught(errorInfo_.get(), "UnCalcClerkList", e.what());
+    } catch (...) {
+        out = nullptr;
+        caught(errorInfo_.get(), "UnCalcClerkList", "未知异常");
+    }
+}
+
+bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const std::string& detailTable, ComPtr<IStringList>& nsrids) {
+    TraceScope trace("TYKYJTaxCalcManager.QueryNsrNeedCalcTax");
+    try {
+        if (!plainTableName(detailTable)) {
+            errorInfo_->SetError(1, kDbFailed);
+            LogError(Format("TYKYJTaxCalcManager.QueryNsrNeedCalcTax 无效的明细表名：%s。", detailTable));
+            return false;
+        }
+        const std::int64_t agent = CurrentAgentId();
+        const std::string month = CalcMonth();
+        SqlValues values{agent, month, std::int64_t{1}, agent, month, std::int64_t{1}};
+        std::string condition;
+        if (sameText(detailTable, DetailTableOf(CalcItemKind::Wage))) {
+            condition = " AND SDXM = ?";
+            values.emplace_back(ItemCode(&ISDXMCodeDict::Get0101DM));
+        }
+        const std::string sql = "SELECT DISTINCT NSRID FROM " + detailTable +
+                                " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ? UNION SELECT NSRID FROM " + kWyljb +
+                                " WHERE KJYWRID = ?  AND SDYF = ? AND GXBZ = ? " + condition;
+        ComPtr<IDBQuery> query;
+        if (!DoExecuteQuery(sql, values, query) || !query) return false;
+        if (!nsrids) GetListFactory()->NewStringList(nsrids);
+        if (!nsrids) throw std::runtime_error("创建字符串列表失败！");
+        nsrids->Clear();
+        ComPtr<IDBRecord> record;
+        query->GetRecord(record);
+        for (; !query->Eof(); query->Next()) nsrids->Add(TextAt(record.get(), 0));
+        query->Close();
+        return true;
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "QueryNsrNeedCalcTax", e.what());
+    } catch (...) {
+        caught(errorInfo_.get(), "QueryNsrNeedCalcTax", "未知异常");
+    }
+    return false;
+}
+
+void TYKYJTaxCalcManager::FilteMinSDXM(IYKYJSplitItems* splits, std::string& out) {
+    TraceScope trace("TYKYJTaxCalcManager.FilteMinSDXM");
+    out.clear();
+    try {
+        if (!splits || splits->GetCount() == 0) {
+            LogError("TYKYJTaxCalcManager.FilteMinSDXM 查询最小所得项目代码时参数异常。");
+            return;
+        }
+        bool first = true;
+        for (int i = 0; i < splits->GetCount(); ++i) {
+            ComPtr<IYKYJSplitItem> split;
+            splits->GetSplitItem(i, split);
+            if (!split) continue;
+            std::string code;
+            split->GetSDXM(code);
+            if (first || code < out) out = code;
+            first = false;
+        }
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "FilteMinSDXM", e.what());
+    } catch (...) {
+        caught(errorInfo_.get(), "FilteMinSDXM", "未知异常");
+    }
+}
 
 }  // namespace qwt::wagetax
