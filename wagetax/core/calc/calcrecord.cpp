@@ -103,9 +103,16 @@ void TYKYJCalcBase::Assign(IYKYJCalcBase* source) {
     payee_ = payee;
 }
 
-std::string TYKYJCalcBase::nsridText() const { return payeeText(payee_.get(), &INsrItem::GetNSRID); }
+// The id written is kept for a row whose payee has left the register: its stored results can then
+// still be found and deleted.
+std::string TYKYJCalcBase::nsridText() const {
+    return payee_ ? payeeText(payee_.get(), &INsrItem::GetNSRID) : nsrid_;
+}
 
-void TYKYJCalcBase::setNsridText(const std::string& value) { payee_ = FindRegisteredPayee(value); }
+void TYKYJCalcBase::setNsridText(const std::string& value) {
+    nsrid_ = value;
+    payee_ = FindRegisteredPayee(value);
+}
 
 // ---- TYKYJCalcItem ---------------------------------------------------------------------------
 

@@ -12,7 +12,8 @@
 
 namespace qwt::wagetax {
 
-// Agent, income month and payee. A new base takes the current agent's id.
+// Agent, income month and payee. A new base takes the current agent's id. NSRID reads the payee
+// record's id, or the id written last when the register holds no such payee.
 class TYKYJCalcBase : public BusinessObject<IYKYJCalcBase> {
     QWT_PROPERTIES(TYKYJCalcBase, TBusinessObject,
                    prop("KJYWRID", &TYKYJCalcBase::kjywrid_),
@@ -43,6 +44,7 @@ protected:
 
     std::int32_t kjywrid_ = 0;
     std::string sdyf_;
+    std::string nsrid_;  // the id written last; read when no payee record is held
     ComPtr<INsrItem> payee_;
 };
 

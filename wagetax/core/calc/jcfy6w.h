@@ -13,7 +13,7 @@ namespace qwt::wagetax {
 
 class TQWT_YKTJ_Jcfy6wItem : public BusinessObject<IQWT_YKYJ_Jcfy6wItem> {
     QWT_PROPERTIES(TQWT_YKTJ_Jcfy6wItem, TBusinessObject,
-                   prop("NSRID", &TQWT_YKTJ_Jcfy6wItem::nsrid_),
+                   prop("NSRID", &TQWT_YKTJ_Jcfy6wItem::nsridValue, &TQWT_YKTJ_Jcfy6wItem::SetNSRID),
                    prop("SFKC", &TQWT_YKTJ_Jcfy6wItem::sfkc_))
 public:
     void GetNSRID(std::string& out) override { out = nsrid_; }
@@ -27,6 +27,8 @@ public:
     bool SameAs(IBusinessObject* other) override;
 
 private:
+    std::string nsridValue() const { return nsrid_; }
+
     std::string nsrid_;
     std::int32_t sfkc_ = 0;
     std::string errorCode_;
@@ -35,6 +37,8 @@ private:
 
 class TQWT_YKYJ_Jcfy6wItems : public ComImplements<TItems, IQWT_YKYJ_Jcfy6wItems> {
 public:
+    int Add(IInterface* item) override;
+    void SetItem(int index, IInterface* item) override;
     void Clear() override;
     void Delete(int index) override;
     void Exchange(int index1, int index2) override;
@@ -45,7 +49,10 @@ public:
     void Sort(const std::string& propName, bool ascending) override;
 
 private:
-    std::unordered_map<std::string, int> index_;
+    void rebuildIndex();
+    void forget(int index);  // drops the key of the item at index when it points there
+
+    std::unordered_map<std::string, int> index_;  // NSRID -> position
     bool dirty_ = false;
 };
 
@@ -71,6 +78,8 @@ public:
                             IProgressView* progress) override;
 
 protected:
+    std::int32_t unavailable(const char* operation);
+
     ComPtr<IErrorInfo> errorInfo_;
 };
 

@@ -1,34 +1,574 @@
+// The previous-period amounts: the record, its keyed list and the manager over QWT_YKYJ_WYLJB.
 #include "wagetax/core/calc/pretax.h"
 
+#include <exception>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "kernel/info/progress.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/plugin.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
+#include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/records/declare_info.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax {
 
-// Placeholder bodies until the previous-tax manager is written.
-bool TYKYJPreviousTaxItem::Equals(IYKYJPreviousTaxItem*) { return false; }
-int TYKYJPreviousTaxItems::Add(IInterface* item) { return TItems::Add(item); }
-void TYKYJPreviousTaxItems::SetItem(int index, IInterface* item) { TItems::SetItem(index, item); }
-void TYKYJPreviousTaxItems::Clear() { TItems::Clear(); }
-void TYKYJPreviousTaxItems::Delete(int index) { TItems::Delete(index); }
-void TYKYJPreviousTaxItems::Exchange(int a, int b) { TItems::Exchange(a, b); }
-void TYKYJPreviousTaxItems::GetPreTaxItem(int, ComPtr<IYKYJPreviousTaxItem>& out) { out = nullptr; }
-void TYKYJPreviousTaxItems::SetPreTaxItem(int, IYKYJPreviousTaxItem*) {}
-void TYKYJPreviousTaxItems::GetItemsOfNsr(const std::string&, ComPtr<IYKYJPreviousTaxItems>& out) { out = nullptr; }
-void TYKYJPreviousTaxItems::GetComprehensiveItemsOfNsr(const std::string&, ComPtr<IYKYJPreviousTaxItems>& out) { out = nullptr; }
-void TYKYJPreviousTaxItems::FindItem(const std::string&, const std::string&, ComPtr<IYKYJPreviousTaxItem>& out) { out = nullptr; }
-int TYKYJPreviousTaxItems::IndexOfItem(const std::string&, const std::string&) { return -1; }
-TYKYJPreviousTaxManager::TYKYJPreviousTaxManager() {}
-std::int32_t TYKYJPreviousTaxManager::LoadData(ComPtr<IYKYJPreviousTaxItems>&, IProgressView*) { return -1; }
-std::int32_t TYKYJPreviousTaxManager::Download(const std::string&, ComPtr<IYKYJPreviousTaxItems>&, IProgressView*) { return -1; }
-bool TYKYJPreviousTaxManager::HasCurrentDataDownloaded() { return false; }
-bool TYKYJPreviousTaxManager::Summary(const std::string&, const std::string&, Currency& value) { value = Currency(); return false; }
-TTaxBaseSource TYKYJPreviousTaxManager::GetTaxBaseSource() { return source_; }
-void TYKYJPreviousTaxManager::SetTaxBaseSource(TTaxBaseSource) {}
-std::int32_t TYKYJPreviousTaxManager::HasTaxBaseChanged(const std::string&, bool& changed, IProgressView*) { changed = false; return -1; }
-std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems*, bool, IProgressView*) { return -1; }
-std::int32_t TYKYJPreviousTaxManager::SaveObject(IYKYJPreviousTaxItem*) { return -1; }
-std::int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems*, IProgressView*) { return -1; }
+namespace {
 
-void AddPreviousTaxUnits(AddUnit) {}
+constexpr const char* kClass = "TYKYJPreviousTaxManager";
+constexpr std::int32_t kCaught = 1000001;
+constexpr const char* kLoadFailed = "查询往月累计数据失败。";
+constexpr const char* kTooEarly = "当前系统已不支持下载2019年8月及之前属期的累计数据。";
+constexpr const char* kNoDownload = "往期申报数据获取失败：下载功能暂不可用。";
+constexpr const char* kSourceKey = "TaxBaseSource";
+constexpr const char* kOnline = "tbsOnline";
+constexpr const char* kLocal = "tbsLocal";
+
+// Statements keep a constant text (values bound) so the connection reuses them across payees.
+const std::string kSelectRows = std::string("SELECT * FROM ") + kWyljb + " WHERE KJYWRID = ? AND SDYF = ?";
+const std::string kCountRows = std::string("SELECT COUNT(*) FROM ") + kWyljb + " WHERE KJYWRID = ? AND SDYF = ?";
+const std::string kDeleteRows = std::string("DELETE FROM ") + kWyljb + " WHERE KJYWRID = ? AND SDYF = ?";
+const std::string kInsertRow = std::string("INSERT OR REPLACE INTO ") + kWyljb +
+                               "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, GXBZ, "
+                               "ZNJYZC, SYLRZC, ZFDKLXZC,ZFZJZC,JXJYZC,ZYKCDJZE, FY, JCFY) VALUES (?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const std::string kAnyRow = std::string("SELECT 1 FROM ") + kWyljb + " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1";
+const std::string kSummaryRows = std::string("SELECT SDXM, SUM(SRE) AS SRE, SUM(MSSR) AS MSSR FROM ") + kWyljb +
+                                 " WHERE KJYWRID = ? AND  SDYF = ? GROUP BY SDXM";
+
+std::string tagOf(const char* operation) { return std::string(kClass) + "." + operation; }
+
+std::string keyOf(IYKYJPreviousTaxItem* item) {
+    std::string nsrid, sdxm;
+    item->GetNSRID(nsrid);
+    item->GetSDXM(sdxm);
+    return nsrid + sdxm;
+}
+
+ComPtr<IProgressView> viewOr(IProgressView* progress) {
+    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+}
+
+void advance(IProgressView* progress, std::int64_t done, std::int64_t count) {
+    if (count > 0) progress->SetPosition(static_cast<std::int32_t>(done * 100 / count));
+    progress->ProcessMessages();
+}
+
+// The list the caller passed, emptied, or a new one.
+void makeOrClear(ComPtr<IYKYJPreviousTaxItems>& items) {
+    if (items) items->Clear();
+    else items = makeCom<TYKYJPreviousTaxItems>();
+}
+
+SqlValues agentAndMonth() { return {std::int64_t{CurrentAgentId()}, CalcMonth()}; }
+
+// The per-agent owner key of the source setting.
+std::string agentCode() {
+    ComPtr<IKjywrInfo> agent;
+    GetKjywrInfo(agent);
+    if (!agent) throw ServiceError("获取扣缴义务人信息失败。");
+    std::string code;
+    agent->GetKJYWRBM(code);
+    return code;
+}
+
+ComPtr<IUserConfig> userConfig() {
+    ComPtr<IUserConfig> config;
+    GetUserConfig(config);
+    if (!config) throw ServiceError("获取用户配置信息失败。");
+    return config;
+}
+
+// One column's value into one property: typed for numbers and amounts, so that no text form of
+// the engine's reals is parsed; text for the rest (NSRID looks its payee up).
+void setFromColumn(TYKYJPreviousTaxItem& item, const PropInfo& prop, IDBRecord* record, int column) {
+    switch (prop.kind) {
+    case PropKind::Currency:
+        prop.set(item, PropValue(AmountAt(record, column)));
+        break;
+    case PropKind::Integer:
+    case PropKind::Int64:
+        prop.set(item, PropValue(IntegerAt(record, column)));
+        break;
+    case PropKind::Text:
+        prop.set(item, PropValue(TextAt(record, column)));
+        break;
+    default:
+        item.SetPropText(prop, TextAt(record, column));
+        break;
+    }
+}
+
+Currency summaryAmount(const std::string& text) {
+    auto value = Currency::parse(text);
+    if (!value) throw std::invalid_argument("'" + text + "' is not a valid floating point value");
+    return *value;
+}
+
+}  // namespace
+
+// ---- the record -------------------------------------------------------------------------------
+
+bool TYKYJPreviousTaxItem::Equals(IYKYJPreviousTaxItem* other) {
+    try {
+        if (!other) return false;
+        if (static_cast<IYKYJPreviousTaxItem*>(this) == other) return true;
+        const int count = GetPropCount();
+        std::string mine, theirs;
+        for (int i = 0; i < count; ++i) {
+            GetPropValue(i, mine);
+            other->GetPropValue(i, theirs);
+            if (!sameText(mine, theirs)) return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TYKYJPreviousTaxItem.Equals]") + e.what());
+        return false;
+    }
+}
+
+// ---- the list ---------------------------------------------------------------------------------
+
+int TYKYJPreviousTaxItems::Add(IInterface* item) {
+    const int position = TItems::Add(item);
+    // While the index waits for a rebuild the rebuild enters the key; a large load pays once.
+    if (!dirty_)
+        if (auto record = queryAs<IYKYJPreviousTaxItem>(item)) index_.emplace(keyOf(record.get()), position);
+    return position;
+}
+
+void TYKYJPreviousTaxItems::SetItem(int index, IInterface* item) {
+    dirty_ = true;
+    TItems::SetItem(index, item);
+}
+
+void TYKYJPreviousTaxItems::Clear() {
+    dirty_ = true;
+    index_.clear();
+    TItems::Clear();
+}
+
+void TYKYJPreviousTaxItems::Delete(int index) {
+    dirty_ = true;
+    TItems::Delete(index);
+}
+
+void TYKYJPreviousTaxItems::Exchange(int a, int b) {
+    dirty_ = true;
+    TItems::Exchange(a, b);
+}
+
+void TYKYJPreviousTaxItems::GetPreTaxItem(int index, ComPtr<IYKYJPreviousTaxItem>& out) {
+    out = queryAs<IYKYJPreviousTaxItem>(item(index));
+}
+
+void TYKYJPreviousTaxItems::SetPreTaxItem(int index, IYKYJPreviousTaxItem* item) {
+    dirty_ = true;
+    TItems::SetItem(index, item);
+}
+
+void TYKYJPreviousTaxItems::GetItemsOfNsr(const std::string& nsrid, ComPtr<IYKYJPreviousTaxItems>& out) {
+    auto found = makeCom<TYKYJPreviousTaxItems>();
+    std::string id;
+    for (int i = 0; i < count(); ++i) {
+        auto record = queryAs<IYKYJPreviousTaxItem>(item(i));
+        if (!record) continue;
+        record->GetNSRID(id);
+        if (sameText(id, nsrid)) found->Add(record.get());
+    }
+    out = found;
+}
+
+void TYKYJPreviousTaxItems::GetComprehensiveItemsOfNsr(const std::string& nsrid,
+                                                       ComPtr<IYKYJPreviousTaxItems>& out) {
+    auto found = makeCom<TYKYJPreviousTaxItems>();
+    out = found;
+    try {
+        auto dict = IncomeItemDict();
+        std::string id, sdxm;
+        for (int i = 0; i < count(); ++i) {
+            auto record = queryAs<IYKYJPreviousTaxItem>(item(i));
+            if (!record) continue;
+            record->GetNSRID(id);
+            if (!sameText(id, nsrid)) continue;
+            record->GetSDXM(sdxm);
+            if (!dict->IsFGZSDXM(sdxm)) found->Add(record.get());
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TYKYJPreviousTaxItems.GetComprehensiveItemsOfNsr]") + e.what());
+    }
+}
+
+void TYKYJPreviousTaxItems::FindItem(const std::string& nsrid, const std::string& sdxm,
+                                     ComPtr<IYKYJPreviousTaxItem>& out) {
+    GetPreTaxItem(IndexOfItem(nsrid, sdxm), out);
+}
+
+int TYKYJPreviousTaxItems::IndexOfItem(const std::string& nsrid, const std::string& sdxm) {
+    if (dirty_) rebuildIndex();
+    auto it = index_.find(nsrid + sdxm);
+    if (it == index_.end() || it->second >= count()) return -1;
+    return it->second;
+}
+
+void TYKYJPreviousTaxItems::rebuildIndex() {
+    index_.clear();
+    index_.reserve(static_cast<std::size_t>(count()));
+    for (int i = 0; i < count(); ++i)
+        if (auto record = queryAs<IYKYJPreviousTaxItem>(item(i))) index_.emplace(keyOf(record.get()), i);
+    dirty_ = false;
+}
+
+// ---- the manager ------------------------------------------------------------------------------
+
+TYKYJPreviousTaxManager::TYKYJPreviousTaxManager()
+    : errorInfo_(CreateErrorInfo()), summary_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+
+TYKYJPreviousTaxManager::~TYKYJPreviousTaxManager() = default;
+
+std::int32_t TYKYJPreviousTaxManager::caught(const char* operation, const char* what) {
+    const std::string text = "[" + tagOf(operation) + "]" + what;
+    LogError(text);
+    if (errorInfo_) errorInfo_->SetError(kCaught, text);
+    return -1;
+}
+
+std::int32_t TYKYJPreviousTaxManager::LoadData(ComPtr<IYKYJPreviousTaxItems>& items, IProgressView* progress) {
+    TraceScope trace(tagOf("LoadData"));
+    try {
+        auto view = viewOr(progress);
+        makeOrClear(items);
+        return DoLoadData(items.get(), view.get());
+    } catch (const std::exception& e) {
+        return caught("LoadData", e.what());
+    }
+}
+
+std::int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems* items, IProgressView* progress) {
+    TraceScope trace(tagOf("DoLoadData"));
+    try {
+        auto view = viewOr(progress);
+        auto db = CalcDB();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        if (!query) {
+            std::string reason;
+            db->GetLastError(reason);
+            errorInfo_->SetError(1, kDbFailed);
+            LogError(Format("TYKYJPreviousTaxManager.DoLoadData 创建查询接口失败，原因：%s。", reason));
+            return -1;
+        }
+        const SqlValues where = agentAndMonth();
+        std::string reason;
+        std::int64_t total = 0;
+        if (OpenBound(query.get(), kCountRows, where, reason)) {
+            ComPtr<IDBRecord> record;
+            query->GetRecord(record);
+            if (!query->Eof()) total = IntegerAt(record.get(), 0);
+            query->Close();
+        }
+        if (!OpenBound(query.get(), kSelectRows, where, reason)) {
+            errorInfo_->SetError(1, kLoadFailed);
+            LogError(Format("TYKYJPreviousTaxManager.DoLoadData 执行SQL【%s】失败，原因：%s。", kSelectRows, reason));
+            return -1;
+        }
+        ComPtr<IDBRecord> record;
+        query->GetRecord(record);
+        // Which column feeds which property, worked out once for the whole run.
+        const PropTable& props = TYKYJPreviousTaxItem::classPropTable();
+        std::vector<std::pair<int, int>> columns;  // property index, column index
+        if (record) {
+            const int fields = record->GetFieldCount();
+            std::string name;
+            for (int p = 0; p < props.count(); ++p) {
+                if (!props.at(p).writable()) continue;
+                for (int f = 0; f < fields; ++f) {
+                    record->GetFieldName(f, name);
+                    if (sameText(name, props.at(p).name)) {
+                        columns.emplace_back(p, f);
+                        break;
+                    }
+                }
+            }
+        }
+        std::int64_t read = 0;
+        while (!query->Eof()) {
+            auto row = makeCom<TYKYJPreviousTaxItem>();
+            for (const auto& [p, f] : columns) setFromColumn(*row, props.at(p), record.get(), f);
+            items->Add(static_cast<IYKYJPreviousTaxItem*>(row.get()));
+            ++read;
+            advance(view.get(), read, total);
+            query->Next();
+        }
+        query->Close();
+        return 0;
+    } catch (const std::exception& e) {
+        return caught("DoLoadData", e.what());
+    }
+}
+
+std::int32_t TYKYJPreviousTaxManager::Download(const std::string&, ComPtr<IYKYJPreviousTaxItems>& items,
+                                               IProgressView* progress) {
+    TraceScope trace(tagOf("Download"));
+    try {
+        baseChanged_ = false;
+        if (CalcMonth() < "201909") {
+            errorInfo_->SetError(1, kTooEarly);
+            return -1;
+        }
+        auto view = viewOr(progress);
+        makeOrClear(items);
+        // The downloaders of the two sources are not part of this build yet.
+        errorInfo_->SetError(1, kNoDownload);
+        return -1;
+    } catch (const std::exception& e) {
+        return caught("Download", e.what());
+    }
+}
+
+std::int32_t TYKYJPreviousTaxManager::HasTaxBaseChanged(const std::string& source, bool& changed,
+                                                        IProgressView* progress) {
+    TraceScope trace(tagOf("HasTaxBaseChanged"));
+    changed = false;
+    try {
+        const std::string month = CalcMonth();
+        if (month.size() >= 6 && month.compare(4, 2, "01") == 0) return 0;  // nothing to compare in January
+        ComPtr<IYKYJPreviousTaxItems> own;
+        if (Download(source, own, progress) == -1) return -1;
+        changed = baseChanged_;
+        if (changed) SetTaxBaseSource(TTaxBaseSource::tbsOnline);
+        return 0;
+    } catch (const std::exception& e) {
+        return caught("HasTaxBaseChanged", e.what());
+    }
+}
+
+std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, bool deleteFirst,
+                                                  IProgressView* progress) {
+    TraceScope trace(tagOf("SaveObjects"));
+    ComPtr<IDBMechanism> db;
+    bool open = false;
+    // Whatever this run leaves in the table, the totals are read anew.
+    summaryDirty_ = true;
+    try {
+        auto view = viewOr(progress);
+        db = CalcDB();
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        if (!db->BeginTrans()) {
+            std::string reason;
+            db->GetLastError(reason);
+            errorInfo_->SetError(1, kDbFailed);
+            LogError(Format("TYKYJPreviousTaxManager.SaveObjects 开始事务失败，原因：%s。", reason));
+            return -1;
+        }
+        open = true;
+        std::string reason;
+        if (deleteFirst && !ExecBound(command.get(), kDeleteRows, agentAndMonth(), reason)) {
+            errorInfo_->SetError(1, kDbFailed);
+            LogError(Format("TYKYJPreviousTaxManager.SaveObjects 执行SQL【%s】失败，原因：%s。", kDeleteRows, reason));
+            db->RollbackTrans();
+            return -1;
+        }
+        const int count = items ? items->GetCount() : 0;
+        for (int i = 0; i < count; ++i) {
+            ComPtr<IYKYJPreviousTaxItem> record;
+            items->GetPreTaxItem(i, record);
+            if (SaveObject(record.get()) != 0) {
+                db->RollbackTrans();
+                return -1;
+            }
+            advance(view.get(), i + 1, count);
+        }
+        if (!db->CommitTrans()) {
+            db->GetLastError(reason);
+            errorInfo_->SetError(1, kDbFailed);
+            LogError(Format("TYKYJPreviousTaxManager.SaveObjects 提交事务失败，原因：%s。", reason));
+            db->RollbackTrans();
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        if (open && db) db->RollbackTrans();
+        return caught("SaveObjects", e.what());
+    }
+}
+
+std::int32_t TYKYJPreviousTaxManager::SaveObject(IYKYJPreviousTaxItem* item) {
+    TraceScope trace(tagOf("SaveObject"));
+    try {
+        if (!item) return -1;
+        auto db = CalcDB();
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        if (!command) {
+            errorInfo_->SetError(1, kDbFailed);
+            LogError("TYKYJPreviousTaxManager.SaveObject LCommand = nil。");
+            return -1;
+        }
+        std::string sdyf, nsrid, sdxm;
+        item->GetSDYF(sdyf);
+        item->GetNSRID(nsrid);
+        item->GetSDXM(sdxm);
+        const SqlValues values{std::int64_t{item->GetKJYWRID()},
+                               sdyf,
+                               nsrid,
+                               sdxm,
+                               item->GetSRE(),
+                               item->GetMSSR(),
+                               item->GetZXKC(),
+                               item->GetZXFJKC(),
+                               item->GetQTKC(),
+                               item->GetJMSE(),
+                               item->GetYKJSE(),
+                               std::int64_t{item->GetGXBZ()},
+                               Currency(),
+                               Currency(),
+                               Currency(),
+                               Currency(),
+                               Currency(),
+                               item->GetZYKCDJZE(),
+                               item->GetFY(),
+                               item->GetJCFY()};
+        std::string reason;
+        if (!ExecBound(command.get(), kInsertRow, values, reason)) {
+            errorInfo_->SetError(1, kDbFailed);
+            LogError(Format("TYKYJPreviousTaxManager.SaveObject 执行SQL【%s】异常，原因：%s。", kInsertRow, reason));
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return caught("SaveObject", e.what());
+    }
+}
+
+bool TYKYJPreviousTaxManager::HasCurrentDataDownloaded() {
+    TraceScope trace(tagOf("HasCurrentDataDownloaded"));
+    try {
+        errorInfo_->Reset();
+        auto db = CalcDB();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string reason;
+        if (!OpenBound(query.get(), kAnyRow, agentAndMonth(), reason)) {
+            errorInfo_->SetError(1, kDbFailed);
+            LogError(Format("TYKYJPreviousTaxManager.HasCurrentDataDownloaded 执行SQL【%s】异常，原因：%s。", kAnyRow,
+                            reason));
+            return false;
+        }
+        const bool found = !query->Eof();
+        query->Close();
+        return found;
+    } catch (const std::exception& e) {
+        caught("HasCurrentDataDownloaded", e.what());
+        return false;
+    }
+}
+
+bool TYKYJPreviousTaxManager::buildSummary() {
+    auto db = CalcDB();
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    std::string reason;
+    if (!OpenBound(query.get(), kSummaryRows, agentAndMonth(), reason)) {
+        errorInfo_->SetError(1, kDbFailed);
+        LogError(Format("TYKYJPreviousTaxManager.Summary 执行SQL【%s】异常，原因：%s。", kSummaryRows, reason));
+        return false;
+    }
+    auto dict = IncomeItemDict();
+    ComPtr<IDBRecord> record;
+    query->GetRecord(record);
+    const int fields = record ? record->GetFieldCount() : 0;
+    std::vector<std::string> names(static_cast<std::size_t>(fields > 1 ? fields - 1 : 0));
+    for (int f = 1; f < fields; ++f) record->GetFieldName(f, names[static_cast<std::size_t>(f - 1)]);
+    std::vector<Currency> totals(names.size());
+    nlohmann::json table = nlohmann::json::object();
+    while (!query->Eof()) {
+        const std::string sdxm = TextAt(record.get(), 0);
+        const bool comprehensive = !dict->IsFGZSDXM(sdxm);
+        nlohmann::json& member = table[sdxm];
+        if (!member.is_object()) member = nlohmann::json::object();
+        for (std::size_t c = 0; c < names.size(); ++c) {
+            const Currency value = AmountAt(record.get(), static_cast<int>(c) + 1);
+            member[names[c]] = value.toPlainString();
+            if (comprehensive) totals[c] += value;
+        }
+        query->Next();
+    }
+    query->Close();
+    nlohmann::json& group = table[ItemCode(&ISDXMCodeDict::Get0100DM)];
+    if (!group.is_object()) group = nlohmann::json::object();
+    for (std::size_t c = 0; c < names.size(); ++c) group[names[c]] = totals[c].toPlainString();
+    *summary_ = std::move(table);
+    summaryDirty_ = false;
+    return true;
+}
+
+bool TYKYJPreviousTaxManager::Summary(const std::string& sdxm, const std::string& field, Currency& value) {
+    TraceScope trace(tagOf("Summary"));
+    value = Currency();
+    try {
+        if (summaryDirty_ && !buildSummary()) return false;
+        auto member = summary_->find(sdxm);
+        if (member != summary_->end()) {
+            std::string text;
+            if (member->is_object()) {
+                auto cell = member->find(field);
+                if (cell != member->end() && cell->is_string()) text = cell->get<std::string>();
+            }
+            value = summaryAmount(text);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        caught("Summary", e.what());
+        return false;
+    }
+}
+
+TTaxBaseSource TYKYJPreviousTaxManager::GetTaxBaseSource() {
+    TraceScope trace(tagOf("GetTaxBaseSource"));
+    try {
+        std::string text;
+        userConfig()->ReadString(kSourceKey, agentCode(), kOnline, text);
+        source_ = sameText(text, kOnline) ? TTaxBaseSource::tbsOnline : TTaxBaseSource::tbsLocal;
+    } catch (const std::exception& e) {
+        // The last source known stands when the setting cannot be read.
+        caught("GetTaxBaseSource", e.what());
+    }
+    return source_;
+}
+
+void TYKYJPreviousTaxManager::SetTaxBaseSource(TTaxBaseSource value) {
+    TraceScope trace(tagOf("SetTaxBaseSource"));
+    if (value == source_) return;
+    try {
+        userConfig()->WriteString(kSourceKey, agentCode(), value == TTaxBaseSource::tbsOnline ? kOnline : kLocal);
+        source_ = value;
+    } catch (const std::exception& e) {
+        caught("SetTaxBaseSource", e.what());
+    }
+}
+
+// ---- the service unit -------------------------------------------------------------------------
+
+namespace {
+
+const ServiceClass PreviousTaxManagerClass{"TYKYJPreviousTaxManager", &createInstanceOf<TYKYJPreviousTaxManager>};
+
+void RegisterPreviousTaxManagerClass() { RegisterServiceClass<IYKYJPreviousTaxManager>(&PreviousTaxManagerClass); }
+void UnregisterPreviousTaxManagerClass() { UnregisterServiceClass<IYKYJPreviousTaxManager>(); }
+
+}  // namespace
+
+void AddPreviousTaxUnits(AddUnit add) { add({&RegisterPreviousTaxManagerClass, &UnregisterPreviousTaxManagerClass}); }
 
 }  // namespace qwt::wagetax

@@ -3,8 +3,11 @@
 // month before, their keyed list, and the manager that keeps them in QWT_YKYJ_WYLJB and tells
 // which source (local results or the tax servers) the agent chose.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "kernel/bo/items.h"
 #include "kernel/intf/ykyj.h"
@@ -76,7 +79,9 @@ public:
     int IndexOfItem(const std::string& nsrid, const std::string& sdxm) override;
 
 private:
-    std::unordered_map<std::string, int> index_;
+    void rebuildIndex();
+
+    std::unordered_map<std::string, int> index_;  // NSRID followed by SDXM -> position
     bool dirty_ = true;
 };
 
@@ -84,6 +89,7 @@ class TYKYJPreviousTaxManager : public BusinessObject<IYKYJPreviousTaxManager> {
     QWT_CLASS_NAME(TYKYJPreviousTaxManager)
 public:
     TYKYJPreviousTaxManager();
+    ~TYKYJPreviousTaxManager() override;
     void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = errorInfo_; }
     std::int32_t LoadData(ComPtr<IYKYJPreviousTaxItems>& items, IProgressView* progress) override;
     std::int32_t Download(const std::string& source, ComPtr<IYKYJPreviousTaxItems>& items,
@@ -104,9 +110,13 @@ protected:
 
     ComPtr<IErrorInfo> errorInfo_;
     bool summaryDirty_ = true;
-    std::string summaryJson_ = "{}";
+    std::unique_ptr<nlohmann::json> summary_;  // the totals per income item, "{}" at creation
     TTaxBaseSource source_ = TTaxBaseSource::tbsLocal;
     bool baseChanged_ = false;
+
+private:
+    bool buildSummary();
+    std::int32_t caught(const char* operation, const char* what);
 };
 
 }  // namespace qwt::wagetax

@@ -80,7 +80,7 @@ TEST(CalcRecordTest, NewRowTakesTheAgentAndAFreshErrorWithZeroAmounts) {
     EXPECT_EQ(text, "");
 }
 
-TEST(CalcRecordTest, WritingNsridLooksThePayeeUpAndAnUnknownIdDropsIt) {
+TEST(CalcRecordTest, WritingNsridLooksThePayeeUpAndAnUnknownIdKeepsOnlyTheId) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
     AddPayee("P001", "李四", "110101199003070011");
@@ -98,10 +98,11 @@ TEST(CalcRecordTest, WritingNsridLooksThePayeeUpAndAnUnknownIdDropsIt) {
     row->GetZZHM(text);
     EXPECT_EQ(text, "110101199003070011");
 
+    // A payee gone from the register: no payee record, but the row still names its results.
     row->SetNSRID("NOBODY");
     EXPECT_EQ(row->payee(), nullptr);
     row->GetPropValueByName("NSRID", text);
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(text, "NOBODY");
     row->GetXM(text);
     EXPECT_EQ(text, "");
 }

@@ -1,0 +1,366 @@
+// The previous-period amounts: the keyed list, the record comparison, storing and loading the
+// month's rows, the totals per income item, the per-agent source setting and the download guards.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/intf/gvconfig.h"
+#include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/calc/jcfy6w.h"
+#include "wagetax/core/calc/pretax.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/tests/support/calcenv.h"
+
+namespace qwt::wagetax::test {
+namespace {
+
+Currency money(const std::string& text) {
+    auto value = Currency::parse(text);
+    EXPECT_TRUE(value) << text;
+    return value ? *value : Currency();
+}
+
+ComPtr<TYKYJPreviousTaxItem> Record(const std::string& nsrid, const std::string& sdxm, Currency sre = Currency()) {
+    auto r = makeCom<TYKYJPreviousTaxItem>();
+    r->SetSDYF(WtEnv::Month);
+    r->SetNSRID(nsrid);
+    r->SetSDXM(sdxm);
+    r->SetSRE(sre);
+    return r;
+}
+
+std::string errorText(IYKYJPreviousTaxManager* manager) {
+    ComPtr<IErrorInfo> error;
+    manager->GetErrorInfo(error);
+    std::string text;
+    if (error) error->GetErrorMsg(text);
+    return text;
+}
+
+std::int32_t errorCode(IYKYJPreviousTaxManager* manager) {
+    ComPtr<IErrorInfo> error;
+    manager->GetErrorInfo(error);
+    return error ? error->GetErrorCode() : 0;
+}
+
+void InsertPrevious(const std::string& nsrid, const std::string& sdxm, const char* sre, const char* mssr = "0",
+                    const std::string& sdyf = WtEnv::Month, std::int64_t agent = WtEnv::AgentId) {
+    InsertRow(kWyljb, {{"KJYWRID", agent},
+                       {"SDYF", sdyf},
+                       {"NSRID", nsrid},
+                       {"SDXM", sdxm},
+                       {"SRE", money(sre)},
+                       {"MSSR", money(mssr)}});
+}
+
+TEST(PreviousTaxItemsTest, KeyedLookupsFollowEveryChangeOfTheList) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P1");
+    AddPayee("P2");
+    auto items = makeCom<TYKYJPreviousTaxItems>();
+    auto a = Record("P1", "0101"), b = Record("P1", "0400"), c = Record("P2", "0101");
+    items->Add(static_cast<IYKYJPreviousTaxItem*>(a.get()));
+    items->Add(static_cast<IYKYJPreviousTaxItem*>(b.get()));
+    items->Add(static_cast<IYKYJPreviousTaxItem*>(c.get()));
+    EXPECT_EQ(items->IndexOfItem("P1", "0101"), 0);
+    EXPECT_EQ(items->IndexOfItem("P1", "0400"), 1);
+    EXPECT_EQ(items->IndexOfItem("P2", "0101"), 2);
+    EXPECT_EQ(items->IndexOfItem("p1", "0101"), -1);  // the key compares with case
+    EXPECT_EQ(items->IndexOfItem("P3", "0101"), -1);
+
+    // The replaced record is found at its position, the one it replaced no longer.
+    auto d = Record("P2", "0103");
+    items->SetPreTaxItem(1, d.get());
+    EXPECT_EQ(items->IndexOfItem("P2", "0103"), 1);
+    EXPECT_EQ(items->IndexOfItem("P1", "0400"), -1);
+
+    items->Exchange(0, 2);
+    EXPECT_EQ(items->IndexOfItem("P2", "0101"), 0);
+    EXPECT_EQ(items->IndexOfItem("P1", "0101"), 2);
+    items->Delete(0);
+    EXPECT_EQ(items->IndexOfItem("P1", "0101"), 1);
+    ComPtr<IYKYJPreviousTaxItem> found;
+    items->FindItem("P1", "0101", found);
+    EXPECT_EQ(found.get(), static_cast<IYKYJPreviousTaxItem*>(a.get()));
+    // A record added to a clean index is entered at once.
+    EXPECT_EQ(items->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P2", "0400").get())), 2);
+    EXPECT_EQ(items->IndexOfItem("P2", "0400"), 2);
+
+    // Out of range and foreign items give none; a foreign item has no key.
+    items->Add(static_cast<IQWT_YKYJ_Jcfy6wItem*>(makeCom<TQWT_YKTJ_Jcfy6wItem>().get()));
+    for (int index : {-1, 3, 4}) {
+        items->GetPreTaxItem(index, found);
+        EXPECT_FALSE(found) << index;
+    }
+    items->FindItem("P9", "0101", found);
+    EXPECT_FALSE(found);
+    items->Clear();
+    EXPECT_EQ(items->IndexOfItem("P2", "0103"), -1);
+}
+
+TEST(PreviousTaxItemsTest, ItemsOfOnePayeeIgnoreCaseAndComprehensiveOnesLeaveTheOtherItemsOut) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("PA");
+    AddPayee("PB");
+    auto items = makeCom<TYKYJPreviousTaxItems>();
+    for (auto [id, code] : {std::pair{"PA", "0101"}, {"PB", "0101"}, {"PA", "0400"}, {"PA", "0103"}})
+        items->Add(static_cast<IYKYJPreviousTaxItem*>(Record(id, code).get()));
+
+    ComPtr<IYKYJPreviousTaxItems> mine;
+    items->GetItemsOfNsr("pa", mine);
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(mine->GetCount(), 3);
+    std::string sdxm;
+    ComPtr<IYKYJPreviousTaxItem> record;
+    const char* expected[] = {"0101", "0400", "0103"};
+    for (int i = 0; i < 3; ++i) {
+        mine->GetPreTaxItem(i, record);
+        record->GetSDXM(sdxm);
+        EXPECT_EQ(sdxm, expected[i]);
+    }
+    EXPECT_EQ(mine->IndexOfItem("PA", "0103"), 2);  // the new list has its own index
+
+    items->GetComprehensiveItemsOfNsr("PA", mine);
+    ASSERT_EQ(mine->GetCount(), 2);
+    EXPECT_EQ(mine->IndexOfItem("PA", "0101"), 0);
+    EXPECT_EQ(mine->IndexOfItem("PA", "0103"), 1);
+    EXPECT_EQ(mine->IndexOfItem("PA", "0400"), -1);
+}
+
+TEST(PreviousTaxItemTest, EqualsComparesEveryPropertyAsTextWithoutCase) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P1");
+    auto base = Record("P1", "ab01", money("100.5"));
+    base->SetJCFY(Currency::fromInt(5000));
+    base->SetGXBZ(1);
+    EXPECT_FALSE(base->Equals(nullptr));
+    EXPECT_TRUE(base->Equals(base.get()));
+
+    struct Case {
+        const char* what;
+        void (*change)(TYKYJPreviousTaxItem&);
+        bool equal;
+    };
+    const Case cases[] = {
+        {"same values", [](TYKYJPreviousTaxItem&) {}, true},
+        {"code in capitals", [](TYKYJPreviousTaxItem& r) { r.SetSDXM("AB01"); }, true},
+        {"income", [](TYKYJPreviousTaxItem& r) { r.SetSRE(money("100.51")); }, false},
+        {"flag", [](TYKYJPreviousTaxItem& r) { r.SetGXBZ(0); }, false},
+        {"last property", [](TYKYJPreviousTaxItem& r) { r.SetJCFY(Currency()); }, false},
+        {"month", [](TYKYJPreviousTaxItem& r) { r.SetSDYF("201902"); }, false},
+    };
+    for (const auto& c : cases) {
+        auto other = Record("P1", "ab01", money("100.5"));
+        other->SetJCFY(Currency::fromInt(5000));
+        other->SetGXBZ(1);
+        c.change(*other);
+        EXPECT_EQ(base->Equals(other.get()), c.equal) << c.what;
+    }
+}
+
+TEST(PreviousTaxManagerTest, SavedRowsLoadBackWithAmountsOfTwoDecimals) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P1");
+    auto manager = makeCom<TYKYJPreviousTaxManager>();
+    auto record = Record("P1", "0101", money("1234.5678"));
+    record->SetMSSR(money("10.004"));
+    record->SetYKJSE(money("99.995"));
+    record->SetGXBZ(1);
+    record->SetZYKCDJZE(money("7"));
+    record->SetFY(money("8"));
+    record->SetJCFY(money("5000"));
+    ASSERT_EQ(manager->SaveObject(record.get()), 0) << errorText(manager.get());
+    auto rows = QueryRows(std::string("SELECT * FROM ") + kWyljb);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["SRE"], "1234.57");
+    EXPECT_EQ(money(rows[0]["MSSR"]), money("10"));
+    EXPECT_EQ(money(rows[0]["YKJSE"]), money("100"));
+    EXPECT_EQ(money(rows[0]["ZNJYZC"]), Currency());
+    EXPECT_EQ(rows[0]["GXBZ"], "1");
+    EXPECT_EQ(rows[0]["KJYWRID"], std::to_string(WtEnv::AgentId));
+    EXPECT_EQ(manager->SaveObject(nullptr), -1);
+
+    // Loading fills every property by its column; the payee is looked up again.
+    ComPtr<IYKYJPreviousTaxItems> loaded;
+    ASSERT_EQ(manager->LoadData(loaded, nullptr), 0) << errorText(manager.get());
+    ASSERT_EQ(loaded->GetCount(), 1);
+    ComPtr<IYKYJPreviousTaxItem> back;
+    loaded->GetPreTaxItem(0, back);
+    record->SetSRE(money("1234.57"));
+    record->SetMSSR(money("10"));
+    record->SetYKJSE(money("100"));
+    EXPECT_TRUE(record->Equals(back.get()));
+    ComPtr<INsrItem> payee;
+    back->GetNsrItem(payee);
+    EXPECT_TRUE(payee);
+    EXPECT_EQ(loaded->IndexOfItem("P1", "0101"), 0);
+
+    // Another month's rows stay out; a given list is emptied first.
+    InsertPrevious("P1", "0103", "1", "0", "201812");
+    ASSERT_EQ(manager->LoadData(loaded, nullptr), 0);
+    EXPECT_EQ(loaded->GetCount(), 1);
+}
+
+TEST(PreviousTaxManagerTest, SaveObjectsReplacesTheMonthInOneTransaction) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P1");
+    AddPayee("P2");
+    InsertPrevious("P9", "0101", "1");
+    InsertPrevious("P9", "0101", "1", "0", "201812");
+    auto manager = makeCom<TYKYJPreviousTaxManager>();
+    auto items = makeCom<TYKYJPreviousTaxItems>();
+    items->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P1", "0101", money("1")).get()));
+    items->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P2", "0101", money("2")).get()));
+    const std::string count = std::string("SELECT COUNT(*) FROM ") + kWyljb + " WHERE SDYF = ?";
+
+    ASSERT_EQ(manager->SaveObjects(items.get(), false, nullptr), 0);
+    EXPECT_EQ(QueryText(count, {std::string("201901")}), "3");
+    ASSERT_EQ(manager->SaveObjects(items.get(), true, nullptr), 0);
+    EXPECT_EQ(QueryText(count, {std::string("201901")}), "2");
+    EXPECT_EQ(QueryText(count, {std::string("201812")}), "1");  // another month stays
+
+    // A row that cannot be stored takes the whole run back, the deletion included.
+    auto broken = makeCom<TYKYJPreviousTaxItems>();
+    broken->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P1", "0400", money("3")).get()));
+    broken->Add(static_cast<IQWT_YKYJ_Jcfy6wItem*>(makeCom<TQWT_YKTJ_Jcfy6wItem>().get()));
+    EXPECT_EQ(manager->SaveObjects(broken.get(), true, nullptr), -1);
+    EXPECT_EQ(QueryText(count, {std::string("201901")}), "2");
+    EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + kWyljb + " WHERE SDXM = ?", {std::string("0400")}), "0");
+}
+
+TEST(PreviousTaxManagerTest, SummaryTotalsTheWageGroupOverComprehensiveItems) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    InsertPrevious("P1", "0101", "1000.50", "100");
+    InsertPrevious("P2", "0101", "2000", "0");
+    InsertPrevious("P1", "0103", "300", "20.25");
+    InsertPrevious("P1", "0400", "5000", "0");             // outside the wage group
+    InsertPrevious("P1", "0101", "70000", "0", "201812");  // another month
+    InsertPrevious("P1", "0101", "80000", "0", WtEnv::Month, WtEnv::AgentId + 1);  // another agent
+    auto manager = makeCom<TYKYJPreviousTaxManager>();
+
+    struct Case {
+        const char* sdxm;
+        const char* field;
+        bool ok;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"0100", "SRE", true, "3300.5"},  {"0100", "MSSR", true, "120.25"}, {"0101", "SRE", true, "3000.5"},
+        {"0400", "SRE", true, "5000"},    {"0108", "SRE", true, "0"},       {"0101", "ZXKC", false, "0"},
+    };
+    for (const auto& c : cases) {
+        Currency value = Currency::fromInt(1);
+        EXPECT_EQ(manager->Summary(c.sdxm, c.field, value), c.ok) << c.sdxm << "." << c.field;
+        EXPECT_EQ(value, money(c.value)) << c.sdxm << "." << c.field;
+        if (!c.ok) {
+            EXPECT_EQ(errorCode(manager.get()), 1000001);
+            EXPECT_NE(errorText(manager.get()).find("[TYKYJPreviousTaxManager.Summary]"), std::string::npos);
+        }
+    }
+
+    // Storing rows makes the totals read anew.
+    AddPayee("P3");
+    auto items = makeCom<TYKYJPreviousTaxItems>();
+    items->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P3", "0101", money("0.5")).get()));
+    ASSERT_EQ(manager->SaveObjects(items.get(), false, nullptr), 0);
+    Currency value;
+    ASSERT_TRUE(manager->Summary("0100", "SRE", value));
+    EXPECT_EQ(value, money("3301"));
+}
+
+// The agent's stored source setting, taken away for the test and put back at the end.
+class SourceSetting {
+public:
+    SourceSetting() {
+        GetUserConfig(config_);
+        if (!config_) return;
+        config_->ReadString("TaxBaseSource", WtEnv::AgentCode, "", saved_);
+        config_->EraseSection("TaxBaseSource");
+    }
+    ~SourceSetting() {
+        if (!config_) return;
+        config_->EraseSection("TaxBaseSource");
+        if (!saved_.empty()) config_->WriteString("TaxBaseSource", WtEnv::AgentCode, saved_);
+    }
+    std::string stored() const {
+        std::string text;
+        config_->ReadString("TaxBaseSource", WtEnv::AgentCode, "<none>", text);
+        return text;
+    }
+    void store(const std::string& text) const { config_->WriteString("TaxBaseSource", WtEnv::AgentCode, text); }
+    ComPtr<IUserConfig> config_;
+
+private:
+    std::string saved_;
+};
+
+TEST(PreviousTaxManagerTest, TheSourceIsKeptPerAgentAndOnlineByDefault) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    SourceSetting setting;
+    ASSERT_TRUE(setting.config_);
+
+    // A fresh manager holds the local source: choosing it first writes nothing.
+    auto fresh = makeCom<TYKYJPreviousTaxManager>();
+    fresh->SetTaxBaseSource(TTaxBaseSource::tbsLocal);
+    EXPECT_EQ(setting.stored(), "<none>");
+    EXPECT_EQ(fresh->GetTaxBaseSource(), TTaxBaseSource::tbsOnline);
+
+    fresh->SetTaxBaseSource(TTaxBaseSource::tbsLocal);
+    EXPECT_EQ(setting.stored(), "tbsLocal");
+    EXPECT_EQ(makeCom<TYKYJPreviousTaxManager>()->GetTaxBaseSource(), TTaxBaseSource::tbsLocal);
+    setting.store("TBSONLINE");
+    EXPECT_EQ(fresh->GetTaxBaseSource(), TTaxBaseSource::tbsOnline);  // read anew, without case
+    setting.store("anything");
+    EXPECT_EQ(fresh->GetTaxBaseSource(), TTaxBaseSource::tbsLocal);
+
+    // Another agent keeps its own setting.
+    WtEnv::get().useAgent(WtEnv::AgentId + 1, "KJ0013");
+    EXPECT_EQ(fresh->GetTaxBaseSource(), TTaxBaseSource::tbsOnline);
+    WtEnv::get().resetDefaults();
+}
+
+TEST(PreviousTaxManagerTest, DownloadIsRefusedAndJanuaryNeedsNoComparison) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    auto manager = makeCom<TYKYJPreviousTaxManager>();
+    ComPtr<IYKYJPreviousTaxItems> items;
+    env.setMonth("201908");
+    EXPECT_EQ(manager->Download("tbsOnline", items, nullptr), -1);
+    EXPECT_EQ(errorText(manager.get()), "当前系统已不支持下载2019年8月及之前属期的累计数据。");
+    env.setMonth("201909");
+    EXPECT_EQ(manager->Download("", items, nullptr), -1);
+    EXPECT_EQ(errorText(manager.get()), "往期申报数据获取失败：下载功能暂不可用。");
+    EXPECT_EQ(errorCode(manager.get()), 1);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->GetCount(), 0);
+
+    bool changed = true;
+    env.setMonth("202001");
+    EXPECT_EQ(manager->HasTaxBaseChanged("tbsOnline", changed, nullptr), 0);
+    EXPECT_FALSE(changed);
+    changed = true;
+    env.setMonth("202005");
+    EXPECT_EQ(manager->HasTaxBaseChanged("tbsOnline", changed, nullptr), -1);
+    EXPECT_FALSE(changed);
+}
+
+TEST(PreviousTaxManagerTest, CurrentDataCountsOnlyTheAgentsMonth) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    auto manager = makeCom<TYKYJPreviousTaxManager>();
+    InsertPrevious("P1", "0101", "1", "0", "201812");
+    InsertPrevious("P1", "0101", "1", "0", WtEnv::Month, WtEnv::AgentId + 1);
+    EXPECT_FALSE(manager->HasCurrentDataDownloaded());
+    InsertPrevious("P1", "0101", "1");
+    EXPECT_TRUE(manager->HasCurrentDataDownloaded());
+}
+
+}  // namespace
+}  // namespace qwt::wagetax::test
