@@ -1,2 +1,555 @@
-// Placeholder until the calculation benchmark is written.
-int main() { return 0; }
+// One income month computed and saved for 1,000, 10,000 and 100,000 payees (normal wages, one
+// one-off labour row and an annual bonus each) on the program folder's encrypted database,
+// against a plain insert of the very same result rows through the same connection in the same
+// run. The whole-month run must stay within 5x that insert at 100,000 payees and grow linearly.
+//
+// Usage: bench_calc [payee counts...]   (default 1000 10000 100000)
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kernel/info/progress.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dictformula.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/services.h"
+#include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/calc/calcrecord.h"
+#include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/tests/support/calcenv.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace {
+
+using namespace qwt;
+using namespace qwt::wagetax;
+using namespace qwt::wagetax::test;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start, Clock::time_point end = Clock::now()) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+std::string dbError(IDBMechanism* db, IDBCommand* cmd) {
+    std::string e;
+    if (cmd) cmd->GetLastError(e);
+    if (e.empty() && db) db->GetLastError(e);
+    return e;
+}
+
+// ---- the month's data ---------------------------------------------------------------------------
+
+std::string payeeId(int i) {
+    char id[32];
+    std::snprintf(id, sizeof id, "BENCHNSR%08d", i);
+    return id;
+}
+
+// A resident identity number that is distinct per payee and carries a valid check character.
+std::string identityNumber(int i) {
+    char body[18];
+    std::snprintf(body, sizeof body, "110101%04d%02d%02d%03d", 1970 + (i / 336000) % 30, 1 + (i / 28000) % 12,
+                  1 + (i / 1000) % 28, i % 1000);
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    static const char checks[] = "10X98765432";
+    int sum = 0;
+    for (int k = 0; k < 17; ++k) sum += (body[k] - '0') * weights[k];
+    return std::string(body) + checks[sum % 11];
+}
+
+// Amounts that differ between payees so that the tax brackets and the rounding vary.
+Currency wageOf(int i) { return Currency::fromInt(4000 + (i % 97) * 350) + Currency::fromRaw((i % 100) * 100); }
+Currency insuranceOf(int i) { return Currency::fromInt(300 + (i % 13) * 40); }
+Currency labourOf(int i) { return Currency::fromInt(800 + (i % 41) * 250); }
+Currency bonusOf(int i) { return Currency::fromInt(3000 + (i % 53) * 1500); }
+
+ComPtr<INsrItems> registerList() {
+    auto reg = WtEnv::get().payees();
+    if (!reg) fail("无法取得纳税人管理接口");
+    if (!reg->IsInitialized()) reg->Init("", 0);
+    ComPtr<INsrItems> list;
+    reg->GetNsrItems(list);
+    if (!list) fail("纳税人管理接口未初始化");
+    return list;
+}
+
+// The payees of one size in the register's loaded list, taken out again from the end (a deletion
+// anywhere else would make every later look-up rebuild the list's index).
+class BenchPayees {
+public:
+    explicit BenchPayees(int n) : list_(registerList()), first_(list_->GetCount()) {
+        for (int i = 0; i < n; ++i) {
+            auto p = NewPayee(payeeId(i), "测试员工", "", "201", identityNumber(i));
+            p->SetNSRZT(0);
+            p->SetSBZT(2);
+            p->SetRZSGLX(10);
+            p->SetSFKCJCFY(1);
+            p->SetRZSGRQ(encodeDate(2018, 1, 1));
+            list_->AddNsr(p.get());
+        }
+    }
+    ~BenchPayees() {
+        for (int at = list_->GetCount() - 1; at >= first_; --at) list_->Delete(at);
+    }
+    BenchPayees(const BenchPayees&) = delete;
+    BenchPayees& operator=(const BenchPayees&) = delete;
+
+private:
+    ComPtr<INsrItems> list_;
+    int first_;
+};
+
+// One prepared statement run once per row, all inside the caller's transaction.
+class Prepared {
+public:
+    Prepared(IDBMechanism* db, const std::string& sql) : db_(db), sql_(sql) {
+        db->NewCommand(0, cmd_);
+        if (!cmd_) fail("创建数据库命令失败");
+        cmd_->AddSQL(sql);
+    }
+    IDBCommand* operator->() const { return cmd_.get(); }
+    void run() {
+        if (!cmd_->Execute()) fail("执行失败：" + sql_ + "：" + dbError(db_, cmd_.get()));
+    }
+
+private:
+    IDBMechanism* db_;
+    std::string sql_;
+    ComPtr<IDBCommand> cmd_;
+};
+
+void bindAmount(IDBCommand* cmd, int index, Currency value) { cmd->BindFloat(index, value.toDouble()); }
+
+void insertDetails(IDBMechanism* db, int n) {
+    const std::int64_t agent = WtEnv::AgentId;
+    const std::string month = WtEnv::Month;
+    if (!db->BeginTrans()) fail("开始事务失败：" + dbError(db, nullptr));
+    try {
+        Prepared wage(db, "INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, WYID, NSRID, SDYF, SDXM, KJYF, SRE, BQZXKCHJ, "
+                          "BQQTKCHJ, GXBZ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
+        Prepared labour(db, "INSERT INTO QWT_YKYJ_FGZXJB (KJYWRID, WYID, NSRID, SDYF, SDXM, KJYF, SRE, GXBZ) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, 1)");
+        Prepared bonus(db, "INSERT INTO QWT_YKYJ_QNJMXB (KJYWRID, WYID, NSRID, SDYF, SDXM, KJYF, SRE, GXBZ) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, 1)");
+        for (int i = 0; i < n; ++i) {
+            const std::string id = payeeId(i);
+            auto common = [&](Prepared& p, const char* prefix, const char* sdxm) {
+                p->BindInt64(1, agent);
+                p->BindText(2, prefix + id);
+                p->BindText(3, id);
+                p->BindText(4, month);
+                p->BindText(5, sdxm);
+                p->BindText(6, "201902");
+            };
+            common(wage, "GZ", "0101");
+            bindAmount(wage.operator->(), 7, wageOf(i));
+            bindAmount(wage.operator->(), 8, insuranceOf(i));
+            bindAmount(wage.operator->(), 9, Currency());
+            wage.run();
+            common(labour, "LW", "0401");
+            bindAmount(labour.operator->(), 7, labourOf(i));
+            labour.run();
+            common(bonus, "NJ", "0103");
+            bindAmount(bonus.operator->(), 7, bonusOf(i));
+            bonus.run();
+        }
+    } catch (...) {
+        db->RollbackTrans();
+        throw;
+    }
+    if (!db->CommitTrans()) fail("提交事务失败：" + dbError(db, nullptr));
+}
+
+// The agent's comprehensive-parameter rules, as after the first download: without them the
+// monthly basic deduction reads 0.
+void ensureParameterRules(IDBMechanism* db) {
+    for (const char* type : {"pjgzxxGz", "gjjxxGz", "njxxGz"}) {
+        ComPtr<IDBCommand> cmd;
+        db->NewCommand(0, cmd);
+        std::string error;
+        if (!ExecBound(cmd.get(), "INSERT OR REPLACE INTO PZB_NEW (GZXX, LXID, Kjywrid, GXSJ) VALUES (?, ?, ?, ?)",
+                       {std::string("{}"), std::string(type), std::int64_t{WtEnv::AgentId}, std::string("2024-01-01")},
+                       error))
+            fail("写入参数规则失败：" + error);
+    }
+    ComPtr<IZHCSCodeDict> dict;
+    GetCodeDictService()->GetZHCSCodeDict(dict);
+    if (!dict) fail("综合参数字典不可用");
+    dict->UpdateDict(1);
+    if (dict->GetYZSFYKCS() != Currency::fromInt(5000))
+        std::printf("warning: monthly basic deduction reads %s, not 5000\n", dict->GetYZSFYKCS().toString().c_str());
+}
+
+// ---- the result rows ----------------------------------------------------------------------------
+
+enum class ColType { Int, Text, Amount };
+struct Column {
+    const char* name;
+    ColType type;
+};
+struct ResultTable {
+    const char* name;
+    std::vector<Column> columns;
+};
+
+// The columns every result of the run writes, as the saving writes them.
+const std::vector<ResultTable>& resultTables() {
+    constexpr auto I = ColType::Int;
+    constexpr auto T = ColType::Text;
+    constexpr auto A = ColType::Amount;
+    static const std::vector<ResultTable> tables = {
+        {kGzxjJsb, {{"KJYWRID", I}, {"SDYF", T}, {"NSRID", T}, {"SRE", A}, {"MSSR", A}, {"ZXKC", A}, {"QTKC", A},
+                    {"ZXFJKC", A}, {"KCXMHJ", A}, {"JCFY", A}, {"YNSSDE", A}, {"SL", A}, {"SSKCS", A}, {"YNSE", A},
+                    {"JMSE", A}, {"YINGKJSE", A}, {"YKJSE", A}, {"YBTSE", A}, {"ZYKCDJZE", A}}},
+        {kGzxjFcb, {{"KJYWRID", I}, {"SDYF", T}, {"NSRID", T}, {"SDXM", T}, {"SRE", A}, {"MSSR", A}, {"ZXKC", A},
+                    {"ZXFJKC", A}, {"QTKC", A}, {"JCFY", A}, {"YNSSDE", A}, {"SL", A}, {"SSKCS", A}, {"YNSE", A},
+                    {"JMSE", A}, {"YINGKJSE", A}, {"YKJSE", A}, {"YBTSE", A}, {"SBSJBZ", I}, {"ZYKCDJZE", A}}},
+        {kFgzxjJsb, {{"KJYWRID", I}, {"SDYF", T}, {"NSRID", T}, {"SDXM", T}, {"KCXMHJ", A}, {"JCFY", A},
+                     {"YNSSDE", A}, {"SL", A}, {"SSKCS", A}, {"YNSE", A}, {"YINGKJSE", A}, {"YBTSE", A},
+                     {"ZYKCDJZE", A}, {"WYID", T}}},
+        {kQnjJsb, {{"KJYWRID", I}, {"SDYF", T}, {"NSRID", T}, {"SDXM", T}, {"KCXMHJ", A}, {"JCFY", A},
+                   {"YNSSDE", A}, {"SL", A}, {"SSKCS", A}, {"YNSE", A}, {"YINGKJSE", A}, {"YBTSE", A},
+                   {"ZYKCDJZE", A}, {"DYGZ", A}, {"DYGZJCFY", A}, {"YGZXJSDYJCFYECE", A}}},
+    };
+    return tables;
+}
+
+// The rows of one result table, column by column.
+struct Snapshot {
+    const ResultTable* table = nullptr;
+    std::size_t rows = 0;
+    std::vector<std::vector<std::int64_t>> ints;
+    std::vector<std::vector<std::string>> texts;
+    std::vector<std::vector<double>> amounts;
+};
+
+std::string columnList(const ResultTable& t) {
+    std::string out;
+    for (const auto& c : t.columns) out += (out.empty() ? "" : ", ") + std::string(c.name);
+    return out;
+}
+
+Snapshot readResults(IDBMechanism* db, const ResultTable& t) {
+    Snapshot s;
+    s.table = &t;
+    s.ints.resize(t.columns.size());
+    s.texts.resize(t.columns.size());
+    s.amounts.resize(t.columns.size());
+    ComPtr<IDBQuery> q;
+    db->NewQuery(0, q);
+    std::string error;
+    const std::string sql = "SELECT " + columnList(t) + " FROM " + t.name + " WHERE KJYWRID = ? AND SDYF = ?";
+    if (!OpenBound(q.get(), sql, {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)}, error))
+        fail("读取结果失败：" + error);
+    ComPtr<IDBRecord> rec;
+    q->GetRecord(rec);
+    std::vector<ComPtr<IDBValue>> values(t.columns.size());
+    for (std::size_t c = 0; c < values.size(); ++c) rec->GetValueByIndex(static_cast<int>(c), values[c]);
+    std::string text;
+    while (!q->Eof()) {
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            switch (t.columns[c].type) {
+            case ColType::Int: s.ints[c].push_back(values[c]->AsInt64()); break;
+            case ColType::Text: values[c]->AsText(text); s.texts[c].push_back(text); break;
+            case ColType::Amount: s.amounts[c].push_back(values[c]->AsFloat()); break;
+            }
+        }
+        ++s.rows;
+        q->Next();
+    }
+    q->Close();
+    return s;
+}
+
+std::int64_t count(const std::string& sql, const SqlValues& values = {}) {
+    return std::atoll(QueryText(sql, values).c_str());
+}
+
+std::int64_t rowsOf(const char* table) {
+    return count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE KJYWRID = ? AND SDYF = ?",
+                 {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+}
+
+void deleteResults(IDBMechanism* db) {
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    for (const auto& t : resultTables()) {
+        std::string error;
+        if (!ExecBound(cmd.get(), std::string("DELETE FROM ") + t.name + " WHERE KJYWRID = ? AND SDYF = ?",
+                       {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)}, error))
+            fail(std::string("删除结果失败：") + t.name + "：" + error);
+    }
+}
+
+// The baseline: the same rows written by a plain program, one prepared INSERT per table, in
+// payee order (wage result, its split, labour result, bonus result), one transaction. With
+// `savepointPerPayee` each payee's rows go into a nested transaction of their own, as the engine
+// saves them: that variant is reported beside the baseline, to show what the nesting costs.
+double plainInsert(IDBMechanism* db, const std::vector<Snapshot>& snaps, bool savepointPerPayee) {
+    auto start = Clock::now();
+    if (!db->BeginTrans()) fail("开始事务失败：" + dbError(db, nullptr));
+    try {
+        std::vector<Prepared> inserts;
+        for (const auto& s : snaps) {
+            std::string marks;
+            for (std::size_t c = 0; c < s.table->columns.size(); ++c) marks += c ? ", ?" : "?";
+            inserts.emplace_back(db, std::string("INSERT INTO ") + s.table->name + " (" + columnList(*s.table) +
+                                         ") VALUES (" + marks + ")");
+        }
+        std::size_t most = 0;
+        for (const auto& s : snaps) most = std::max(most, s.rows);
+        for (std::size_t r = 0; r < most; ++r) {
+            if (savepointPerPayee && !db->BeginTrans()) fail("开始嵌套事务失败：" + dbError(db, nullptr));
+            for (std::size_t k = 0; k < snaps.size(); ++k) {
+                const auto& s = snaps[k];
+                if (r >= s.rows) continue;
+                auto& ins = inserts[k];
+                for (std::size_t c = 0; c < s.table->columns.size(); ++c) {
+                    const int at = static_cast<int>(c) + 1;
+                    switch (s.table->columns[c].type) {
+                    case ColType::Int: ins->BindInt64(at, s.ints[c][r]); break;
+                    case ColType::Text: ins->BindText(at, s.texts[c][r]); break;
+                    case ColType::Amount: ins->BindFloat(at, s.amounts[c][r]); break;
+                    }
+                }
+                ins.run();
+            }
+            if (savepointPerPayee && !db->CommitTrans()) fail("提交嵌套事务失败：" + dbError(db, nullptr));
+        }
+    } catch (...) {
+        db->RollbackTrans();
+        throw;
+    }
+    if (!db->CommitTrans()) fail("提交事务失败：" + dbError(db, nullptr));
+    return msSince(start);
+}
+
+// ---- the run ------------------------------------------------------------------------------------
+
+// Notes the time of every step the run reports: the accumulations advance the position by one per
+// payee or row in the fixed order wages, labour, annual bonus, so the steps split the run into
+// its phases without touching the engine.
+class PhaseClock : public TDefaultProgressView {
+public:
+    Clock::time_point started{}, finished{};
+    std::vector<Clock::time_point> steps;
+    std::vector<std::pair<std::string, Clock::time_point>> texts;
+
+    std::int32_t GetPosition() override { return position_; }
+    std::int32_t GetMax() override { return max_; }
+    void Start(const std::string& text, std::int32_t max, const std::string&) override {
+        started = Clock::now();
+        max_ = max;
+        position_ = 0;
+        texts.emplace_back(text, started);
+    }
+    void ShowProgress(const std::string& text, std::int32_t max, const std::string& caption) override {
+        Start(text, max, caption);
+    }
+    void SetMax(std::int32_t max) override { max_ = max; }
+    void SetText(const std::string& text) override { texts.emplace_back(text, Clock::now()); }
+    void SetPosition(std::int32_t position) override {
+        if (position > position_) steps.push_back(Clock::now());
+        position_ = position;
+    }
+    void StepIt() override {
+        ++position_;
+        steps.push_back(Clock::now());
+    }
+    void Finish() override { finished = Clock::now(); }
+
+private:
+    std::int32_t position_ = 0;
+    std::int32_t max_ = 0;
+};
+
+std::string readHead(const std::string& file, int lines) {
+    std::ifstream in(file);
+    std::string line, out;
+    for (int i = 0; i < lines && std::getline(in, line); ++i) out += "    " + line + "\n";
+    return out;
+}
+
+void reportFailure(IYKYJTaxCalcManager* mgr, std::int32_t result) {
+    ComPtr<IErrorInfo> e;
+    mgr->GetErrorInfo(e);
+    std::string msg;
+    const std::int32_t code = e ? e->GetErrorCode() : 0;
+    if (e) e->GetErrorMsg(msg);
+    std::fprintf(stderr, "CalcTax answered %d (error code %d): %s\n", result, code, msg.c_str());
+    if (code == 2) std::fprintf(stderr, "  first failures:\n%s", readHead(msg, 10).c_str());
+}
+
+struct SizeResult {
+    int payees = 0;
+    double setupMs = 0, calcMs = 0, plainMs = 0, nestedMs = 0;
+};
+
+void printPhases(const PhaseClock& clock, int n, Clock::time_point callStart, Clock::time_point callEnd) {
+    const auto& s = clock.steps;
+    std::printf("  phases of the run (from the progress steps, %zu steps):\n", s.size());
+    std::printf("    %-34s %10.1f ms\n", "before the first payee", msSince(callStart, s.empty() ? callEnd : s.front()));
+    static const char* const names[] = {"wages (0101)", "labour (0401)", "annual bonus (0103)"};
+    Clock::time_point from = s.empty() ? callEnd : s.front();
+    for (int phase = 0; phase < 3; ++phase) {
+        const std::size_t last = static_cast<std::size_t>(n) * static_cast<std::size_t>(phase + 1);
+        if (s.size() < last) break;
+        const Clock::time_point to = s[last - 1];
+        std::printf("    %-34s %10.1f ms  (%.1f us per payee)\n", names[phase], msSince(from, to),
+                    msSince(from, to) * 1000.0 / n);
+        from = to;
+    }
+    const Clock::time_point end = clock.finished == Clock::time_point{} ? callEnd : clock.finished;
+    std::printf("    %-34s %10.1f ms\n", "after the last payee (to the end)", msSince(from, callEnd));
+    std::printf("    %-34s %10.1f ms\n", "of which after the view ended", msSince(end, callEnd));
+}
+
+// What the engine's shared helpers cost per call inside a transaction, as during the run, to weigh
+// against the per-payee time.
+void helperCosts(IDBMechanism* db) {
+    constexpr int kCalls = 20000;
+    if (!db->BeginTrans()) fail("开始事务失败：" + dbError(db, nullptr));
+    auto time = [&](const char* what, auto&& call) {
+        auto start = Clock::now();
+        for (int i = 0; i < kCalls; ++i) call();
+        std::printf("  %-44s %6.2f us per call\n", what, msSince(start) * 1000.0 / kCalls);
+    };
+    std::printf("helper costs:\n");
+    time("CalcDB() (connection and schema check)", [] { (void)CalcDB(); });
+    time("ItemCodeOf(wages) (income-item dictionary)", [] { (void)ItemCodeOf(CalcItemKind::Wage); });
+    time("FindRegisteredPayee (staff register)", [] { (void)FindRegisteredPayee(payeeId(7)); });
+    db->RollbackTrans();
+}
+
+SizeResult runSize(int n) {
+    SizeResult out;
+    out.payees = n;
+    std::printf("== %d payees ==\n", n);
+    CalcEnv env;  // empties the engine's tables
+    auto db = WtEnv::get().db();
+    if (!db) fail("无法取得数据库连接");
+    auto previous = GetPreviousTaxManager();
+    if (!previous) fail("无法取得往期数据管理接口");
+    previous->SetTaxBaseSource(TTaxBaseSource::tbsLocal);
+
+    auto setupStart = Clock::now();
+    BenchPayees payees(n);
+    insertDetails(db.get(), n);
+    out.setupMs = msSince(setupStart);
+    std::printf("  setup (payees and detail rows, not timed): %.1f ms\n", out.setupMs);
+
+    auto mgr = makeCom<TYKYJTaxCalcManager>();
+    auto clock = makeCom<PhaseClock>();
+    auto callStart = Clock::now();
+    const std::int32_t result = mgr->CalcTax(nullptr, "", clock.get(), "");
+    auto callEnd = Clock::now();
+    out.calcMs = msSince(callStart, callEnd);
+    if (result != 0) {
+        reportFailure(mgr.get(), result);
+        fail("整月计算失败");
+    }
+
+    // A run that wrote nothing must not pass for a fast one.
+    std::vector<Snapshot> snaps;
+    for (const auto& t : resultTables()) {
+        snaps.push_back(readResults(db.get(), t));
+        if (snaps.back().rows != static_cast<std::size_t>(n))
+            fail(std::string(t.name) + " 有 " + std::to_string(snaps.back().rows) + " 行，应为 " + std::to_string(n));
+    }
+    for (const char* detail : {"QWT_YKYJ_GZXJB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_QNJMXB"}) {
+        const auto left = count(std::string("SELECT COUNT(*) FROM ") + detail +
+                                    " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = 1",
+                                {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+        if (left != 0) fail(std::string(detail) + " 仍有 " + std::to_string(left) + " 行待计算");
+    }
+    const std::string wageSum = QueryText("SELECT ROUND(SUM(SRE), 2) FROM QWT_YKYJ_GZXJJSB WHERE KJYWRID = ? AND SDYF = ?",
+                                          {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+    const std::string detailSum = QueryText("SELECT ROUND(SUM(SRE), 2) FROM QWT_YKYJ_GZXJB WHERE KJYWRID = ? AND SDYF = ?",
+                                            {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+    if (wageSum != detailSum) fail("工资结果收入合计 " + wageSum + " 与明细合计 " + detailSum + " 不符");
+    const auto taxed = count("SELECT COUNT(*) FROM QWT_YKYJ_QNJMXJSB WHERE KJYWRID = ? AND SDYF = ? AND YNSE > 0",
+                             {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+    if (taxed == 0) fail("年终奖结果没有一行有应纳税额");
+
+    if (n == 1000) helperCosts(db.get());
+    std::printf("  engine: %.1f ms, %.0f payees/s, 4 result rows per payee\n", out.calcMs, n * 1000.0 / out.calcMs);
+    printPhases(*clock, n, callStart, callEnd);
+
+    for (bool nested : {true, false}) {
+        deleteResults(db.get());
+        const double ms = plainInsert(db.get(), snaps, nested);
+        for (const auto& t : resultTables())
+            if (rowsOf(t.name) != n) fail(std::string("基准插入后 ") + t.name + " 行数不符");
+        (nested ? out.nestedMs : out.plainMs) = ms;
+    }
+    std::printf("  plain insert of the same %d rows: %.1f ms\n", 4 * n, out.plainMs);
+    std::printf("  the same with a nested transaction per payee: %.1f ms (%.2f x the plain insert)\n", out.nestedMs,
+                out.nestedMs / out.plainMs);
+    std::printf("  ratio engine / plain insert: %.2f x\n", out.calcMs / out.plainMs);
+    std::fflush(stdout);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const int n = std::atoi(argv[i]);
+        if (n <= 0) {
+            std::fprintf(stderr, "usage: %s [payee counts...]\n", argv[0]);
+            return 2;
+        }
+        sizes.push_back(n);
+    }
+    if (sizes.empty()) sizes = {1000, 10000, 100000};
+
+    auto& env = WtEnv::get();
+    if (!env.ok()) {
+        std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
+        return 1;
+    }
+    std::vector<SizeResult> results;
+    try {
+        env.resetDefaults();
+        ensureParameterRules(env.db().get());
+        for (int n : sizes) results.push_back(runSize(n));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_calc FAILED: %s\n", e.what());
+        return 1;
+    }
+
+    const SizeResult* at10k = nullptr;
+    const SizeResult* at100k = nullptr;
+    for (const auto& r : results) {
+        std::printf("RESULT calc_ms_%d %.1f ms\n", r.payees, r.calcMs);
+        std::printf("RESULT calc_payees_per_s_%d %.0f payees/s\n", r.payees, r.payees * 1000.0 / r.calcMs);
+        std::printf("RESULT calc_plain_insert_ms_%d %.1f ms\n", r.payees, r.plainMs);
+        std::printf("RESULT calc_nested_insert_ms_%d %.1f ms\n", r.payees, r.nestedMs);
+        std::printf("RESULT calc_ratio_%d %.2f x\n", r.payees, r.calcMs / r.plainMs);
+        if (r.payees == 10000) at10k = &r;
+        if (r.payees == 100000) at100k = &r;
+    }
+    if (at10k && at100k) {
+        const double growth = (at100k->calcMs / at100k->payees) / (at10k->calcMs / at10k->payees);
+        std::printf("RESULT calc_per_payee_growth_10k_100k %.2f x\n", growth);
+        std::printf("growth from 10,000 to 100,000 payees: %s (time per payee %.2f x the 10,000 run's, limit 1.5)\n",
+                    growth <= 1.5 ? "linear" : "NOT linear", growth);
+    }
+    if (at100k) {
+        const double ratio = at100k->calcMs / at100k->plainMs;
+        std::printf("100,000 payees: %s (limit 5 x the plain insert)\n", ratio <= 5.0 ? "within target" : "ABOVE target");
+        std::printf("RESULT calc_ratio_100k %.2f x\n", ratio);
+    }
+    return 0;
+}
