@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/intf/dictbase.h"
 #include "wagetax/core/calc/calcrecord.h"
 
 namespace qwt::wagetax {
@@ -30,6 +31,7 @@ inline constexpr int kCalcItemKindCount = 13;
 ComPtr<TYKYJCalcItem> MakeCalcItem(CalcItemKind kind);
 
 // The common cumulative formula; CalcParams keeps the parameter text of the last CalcTax.
+// Amounts stay exact until stored; every Round2 goes through the host's rounding.
 class TYKYJCalcItemBase : public TYKYJCalcItem {
     QWT_CLASS_NAME(TYKYJCalcItemBase)
 public:
@@ -38,6 +40,29 @@ public:
     const std::string& CalcParams() const { return calcParams_; }
 
 protected:
+    // The base formula after taking the parameters: 0, or -1 when a step fails. Without the
+    // floor (`floorWithheld` false) the tax to withhold may fall below zero.
+    std::int32_t runBaseFormula(bool floorWithheld);
+    // YINGKJSE (with or without the floor at zero) and YBTSE from YNSE, JMSE and YKJSE.
+    void settleWithheld(bool floorWithheld);
+    // The cumulative basic deduction of wages and continuous labour (the labour form passes
+    // the hire date always, never before 2019-01-01).
+    bool cumulativeJCFY(bool labourHireDate);
+    // SL and SSKCS from the annual table for YNSSDE; the lookup's answer.
+    bool annualRate();
+    // SL (rounded) and SSKCS from the normal-wage formula for an amount; false when the
+    // lookup fails.
+    bool normalWageRate(Currency amount, Currency& rate, Currency& quick, bool roundRate);
+    void setLastError(std::int32_t code, const std::string& message);
+    // The dictionary's own message of a failed lookup, so the payee's failure says why.
+    void takeDictError(ICodeDict* dict);
+    // "姓名【%s】证件类型【%s】证件号码【%s】" of the payee.
+    std::string payeeTitle();
+    // The own formulas: traced, exceptions logged with the tag (and put into LastError with
+    // code 1000001 when `recordException`); `body` answers 0 or -1.
+    template <class Body>
+    std::int32_t guardedCalc(const char* tag, bool recordException, Body&& body);
+
     std::string calcParams_;
 };
 
@@ -57,6 +82,10 @@ public:
     bool CalcJCFY() override;
     bool CalcSL() override;
     bool CheckJMSE() override;
+
+private:
+    // Every sub-item that is not continuous is taxed one-off, each payment on its own.
+    bool oneOff();
 };
 
 class TYKYJCalcItemRoyalty : public TYKYJCalcItemBase {
