@@ -108,16 +108,20 @@ ComPtr<IInterface> GetSingletonInstance(const Guid& iid, const std::string& clas
 // Forgets a singleton slot at unload, so the factory no longer writes into it.
 void ReleaseSingletonSlot(IInterface*& slot);
 
+// The class name (the GUID's text) is made only when the slot is empty: the getters are asked
+// for on every use, often per row.
 template <ComInterface I>
 ComPtr<I> getNamedService(const char* failureText, IInterface*& slot) {
-    auto inst = GetNamedServiceInstance(I::IID, serviceIidOf<I>().toString(), failureText, slot);
+    auto inst = slot ? ComPtr<IInterface>(slot)
+                     : GetNamedServiceInstance(I::IID, serviceIidOf<I>().toString(), failureText, slot);
     auto typed = inst.template as<I>();
     if (!typed) throw ServiceError(failureText);
     return typed;
 }
 template <ComInterface I>
 ComPtr<I> getSingleton(const char* failureText, IInterface*& slot) {
-    auto inst = GetSingletonInstance(I::IID, serviceIidOf<I>().toString(), failureText, slot);
+    auto inst = slot ? ComPtr<IInterface>(slot)
+                     : GetSingletonInstance(I::IID, serviceIidOf<I>().toString(), failureText, slot);
     auto typed = inst.template as<I>();
     if (!typed) throw ServiceError(failureText);
     return typed;

@@ -123,6 +123,18 @@ public:
     // Payee id followed by the item code = the saved accumulated basic deduction.
     std::unordered_map<std::string, Currency>& amendJcfy() { return amendJcfy_; }
 
+    // Blocks of payees: while the block mode is up, a payee's own nested transaction is not opened
+    // (one savepoint per block instead: a savepoint per payee costs more than the payee's writes
+    // on the encrypted database). A payee that has to take back writes asks for the block to be
+    // redone; the block is then rolled back and run again payee by payee, each in its own.
+    bool blockMode() const { return blockMode_; }
+    void setBlockMode(bool value) { blockMode_ = value; }
+    bool redoWanted() const { return redoWanted_; }
+    void setRedoWanted(bool value) { redoWanted_ = value; }
+    // Counts the attempts to write results or flags (the savers count them).
+    std::uint64_t writeCount() const { return writeCount_; }
+    void noteWrite() { ++writeCount_; }
+
 private:
     ComPtr<IErrorInfo> errorInfo_;
     bool busy_ = false;
@@ -131,6 +143,9 @@ private:
     std::vector<std::pair<std::string, std::string>> detailTables_;
     std::vector<std::pair<std::string, std::string>> cleanupConditions_;
     std::unordered_map<std::string, Currency> amendJcfy_;
+    bool blockMode_ = false;
+    bool redoWanted_ = false;
+    std::uint64_t writeCount_ = 0;
 };
 
 }  // namespace qwt::wagetax

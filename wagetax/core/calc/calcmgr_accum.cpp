@@ -2,6 +2,7 @@
 // payee without them (annual bonus) and per detail row (the eight one-off items). Every statement
 // binds its values, so the per-payee texts stay constant and the connection prepares them once.
 #include <cstdint>
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -59,6 +60,7 @@ public:
     }
 
 private:
+    CalcRunCache cache_;  // first: the savers and rows it reaches read the same database and codes
     ComPtr<IDBMechanism> db_;
     std::int64_t agent_;
     std::string month_;
@@ -136,18 +138,21 @@ std::string exceptionText(const char* tag, const char* what) {
 // open it rolls back, so a failure or an exception never keeps half a payee.
 class PayeeTransaction {
 public:
-    explicit PayeeTransaction(IDBMechanism* db) : db_(db) {}
+    PayeeTransaction(TYKYJTaxCalcManager& manager, IDBMechanism* db) : manager_(manager), db_(db) {}
     ~PayeeTransaction() { rollback(); }
     PayeeTransaction(const PayeeTransaction&) = delete;
     PayeeTransaction& operator=(const PayeeTransaction&) = delete;
 
     bool begin() {
-        open_ = db_->BeginTrans();
+        virtual_ = manager_.blockMode();
+        writesAtBegin_ = manager_.writeCount();
+        open_ = virtual_ || db_->BeginTrans();
         return open_;
     }
     bool commit() {
         if (!open_) return false;
         open_ = false;
+        if (virtual_) return true;
         if (db_->CommitTrans()) return true;
         db_->RollbackTrans();
         return false;
@@ -155,13 +160,60 @@ public:
     void rollback() {
         if (!open_) return;
         open_ = false;
+        // Inside a block only writes need taking back, and only the block can take them back.
+        if (virtual_) {
+            if (manager_.writeCount() != writesAtBegin_) manager_.setRedoWanted(true);
+            return;
+        }
         db_->RollbackTrans();
     }
 
 private:
+    TYKYJTaxCalcManager& manager_;
     IDBMechanism* db_;  // not owned; the context holds it
     bool open_ = false;
+    bool virtual_ = false;
+    std::uint64_t writesAtBegin_ = 0;
 };
+
+constexpr int kBlockSize = 500;
+
+// Runs `one(index, messages)` for every payee in blocks, each block in one nested transaction: a
+// payee who fails appends his message and answers true. A block in which a payee had to take back
+// writes is rolled back and run again payee by payee, each in a nested transaction of its own, so
+// the counts and messages are those of that second pass.
+template <class One>
+void inBlocks(TYKYJTaxCalcManager& manager, IDBMechanism* db, int count, IProgressView* view,
+              std::int32_t& failures, std::string& collected, One&& one) {
+    for (int start = 0; start < count; start += kBlockSize) {
+        const int end = std::min(count, start + kBlockSize);
+        const bool block = db->BeginTrans();
+        manager.setRedoWanted(false);
+        manager.setBlockMode(block);
+        std::int32_t blockFailures = 0;
+        std::string blockText;
+        try {
+            for (int i = start; i < end; ++i) {
+                if (one(i, blockText)) ++blockFailures;
+                advance(view);
+            }
+        } catch (...) {
+            manager.setBlockMode(false);
+            if (block) db->RollbackTrans();
+            throw;
+        }
+        manager.setBlockMode(false);
+        if (!block || (!manager.redoWanted() && db->CommitTrans())) {
+            failures += blockFailures;
+            collected += blockText;
+            continue;
+        }
+        db->RollbackTrans();
+        manager.setRedoWanted(false);
+        for (int i = start; i < end; ++i)
+            if (one(i, collected)) ++failures;
+    }
+}
 
 // The host's busy state: 4 from `start` on, 5 on every way out of the accumulation.
 class BusyIndicator {
@@ -498,7 +550,7 @@ std::int32_t accumulateRows(TYKYJTaxCalcManager& manager, RowItem& item, std::in
             } else {
                 std::string sdxm;
                 record->GetSDXM(sdxm);
-                PayeeTransaction trans(ctx->db());
+                PayeeTransaction trans(manager, ctx->db());
                 bool saved = trans.begin();
                 if (!saved) error->SetError(1, kDbFailed);
                 saved = saved && manager.SaveCalcTax(record.get()) == 0 &&
@@ -593,7 +645,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(IStringList* nsrids, const std:
         total = count;
         const std::string normalWage = ctx->normalWageCode();
         std::string collected;
-        for (int i = 0; i < count; ++i) {
+        inBlocks(*this, ctx->db(), count, view.get(), failures, collected, [&](int i, std::string& messages) {
             std::string id;
             ids->GetString(i, id);
             ComPtr<IQWT_YKYJ_Jcfy6wItem> entry;
@@ -602,12 +654,10 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(IStringList* nsrids, const std:
             if (previous) previous->FindItem(id, normalWage, before);
             // A payee whose failure leaves no message of its own must not repeat the last one.
             errorInfo_->Reset();
-            if (DoCalcSingleNsrForWage(id, before.get(), entry.get(), params) != 0) {
-                ++failures;
-                collected += messageOf(errorInfo_.get()) + kCrLf;
-            }
-            advance(view.get());
-        }
+            if (DoCalcSingleNsrForWage(id, before.get(), entry.get(), params) == 0) return false;
+            messages += messageOf(errorInfo_.get()) + kCrLf;
+            return true;
+        });
         if (failures < 1) {
             errorInfo_->Reset();
             result = 0;
@@ -693,7 +743,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(const std::string& nsri
         query = nullptr;
         record = nullptr;
 
-        PayeeTransaction trans(ctx->db());
+        PayeeTransaction trans(*this, ctx->db());
         if (splits.empty()) {
             // The flagged rows are gone: the flags are cleared and no result is stored.
             if (!trans.begin()) {
@@ -859,7 +909,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(IStringList* nsrids, const s
         const int count = ids ? ids->GetCount() : 0;
         total = count;
         std::string collected;
-        for (int i = 0; i < count; ++i) {
+        inBlocks(*this, ctx->db(), count, view.get(), failures, collected, [&](int i, std::string& messages) {
             std::string id;
             ids->GetString(i, id);
             ComPtr<IQWT_YKYJ_Jcfy6wItem> entry;
@@ -867,12 +917,11 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(IStringList* nsrids, const s
             std::int32_t payeeFailures = 0, payeeTotal = 0;
             errorInfo_->Reset();
             if (DoCalcSingleNsrForNonWage(id, params, entry.get(), previous.get(), std::string(), payeeFailures,
-                                          payeeTotal) != 0) {
-                ++failures;
-                collected += messageOf(errorInfo_.get()) + kCrLf;
-            }
-            advance(view.get());
-        }
+                                          payeeTotal) == 0)
+                return false;
+            messages += messageOf(errorInfo_.get()) + kCrLf;
+            return true;
+        });
         if (failures < 1) {
             errorInfo_->Reset();
             result = 0;
@@ -981,7 +1030,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(const std::string& n
         query = nullptr;
         record = nullptr;
 
-        PayeeTransaction trans(ctx->db());
+        PayeeTransaction trans(*this, ctx->db());
         if (!anyRow || selected.empty()) {
             if (!trans.begin()) {
                 errorInfo_->SetError(1, kDbFailed);
@@ -1015,7 +1064,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(const std::string& n
             item->GetSDZM(subCode);
             item->GetWYID(wyid);
             // A record whose saving fails takes back only its own writes.
-            PayeeTransaction recordTrans(ctx->db());
+            PayeeTransaction recordTrans(*this, ctx->db());
             bool saved = recordTrans.begin();
             if (!saved) errorInfo_->SetError(1, kDbFailed);
             saved = saved && SaveCalcTax(item.get()) == 0 &&
@@ -1081,17 +1130,15 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(std::int32_t& total, std::int32_
         const int count = ids ? ids->GetCount() : 0;
         total = count;
         std::string collected;
-        for (int i = 0; i < count; ++i) {
+        inBlocks(*this, ctx->db(), count, view.get(), failures, collected, [&](int i, std::string& messages) {
             std::string id;
             ids->GetString(i, id);
             std::int32_t payeeTotal = 0, payeeFailures = 0;
             errorInfo_->Reset();
-            if (DoCalcSingleNsrForQNJ(id, payeeTotal, std::string(), payeeFailures) != 0) {
-                ++failures;
-                collected += messageOf(errorInfo_.get()) + kCrLf;
-            }
-            advance(view.get());
-        }
+            if (DoCalcSingleNsrForQNJ(id, payeeTotal, std::string(), payeeFailures) == 0) return false;
+            messages += messageOf(errorInfo_.get()) + kCrLf;
+            return true;
+        });
         if (failures < 1) {
             errorInfo_->Reset();
             result = 0;
@@ -1169,7 +1216,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(const std::string& nsrid
         failures = 0;
         total = static_cast<std::int32_t>(items.size());
         std::string collected;
-        PayeeTransaction trans(ctx->db());
+        PayeeTransaction trans(*this, ctx->db());
         if (!trans.begin()) {
             errorInfo_->SetError(1, kDbFailed);
             return -1;
@@ -1182,7 +1229,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(const std::string& nsrid
             }
             std::string code;
             item->GetSDXM(code);
-            PayeeTransaction recordTrans(ctx->db());
+            PayeeTransaction recordTrans(*this, ctx->db());
             bool saved = recordTrans.begin();
             if (!saved) errorInfo_->SetError(1, kDbFailed);
             saved = saved && SaveCalcTax(item.get()) == 0 &&

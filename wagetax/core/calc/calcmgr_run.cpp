@@ -1,18 +1,624 @@
+// The calculation manager's construction, the run over the whole month, the clean-up of stale
+// results, the deletion of results whose payee is gone, and the parameterised and selected-payee
+// calculation.
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <utility>
+
+#include "kernel/info/errorinfo.h"
+#include "kernel/info/progress.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
 #include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/calc/calcrecord.h"
+#include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {
 
-// Placeholder bodies until this part is written.
-TYKYJTaxCalcManager::TYKYJTaxCalcManager() {}
-TYKYJTaxCalcManager::~TYKYJTaxCalcManager() {}
-std::int32_t TYKYJTaxCalcManager::CalcTax(IProgressView*) { return -1; }
-std::int32_t TYKYJTaxCalcManager::DeleteInvalidItems(IYKYJCalcItems*) { return -1; }
-void TYKYJTaxCalcManager::NewCalcFilter(ComPtr<IYKYJCalcFilter>& out) { out = nullptr; }
-bool TYKYJTaxCalcManager::CleanDirtyData(const std::string&, IProgressView*) { return false; }
-std::int32_t TYKYJTaxCalcManager::CalcTax(IStringList*, const std::string&, IProgressView*, const std::string&) { return -1; }
-std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string&, IProgressView*) { return -1; }
-bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem*, std::string&) { return false; }
-bool TYKYJTaxCalcManager::DoExecuteQuery(const std::string&, const SqlValues&, ComPtr<IDBQuery>& out) { out = nullptr; return false; }
-std::int32_t TYKYJTaxCalcManager::CalcSpecifiedTax(IStringList*, const std::string&, IProgressView*, const std::string&) { return -1; }
+namespace {
+
+constexpr std::int32_t kCaughtException = 1000001;
+constexpr std::int32_t kFailureFile = 2;
+
+constexpr const char* kCalcText = "正在计算税款，请稍候...";
+constexpr const char* kProgressCaption = "进度";
+constexpr const char* kNotSubmitted =
+    "当前申报表中，存在人员报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，"
+    "再进行税款计算或切换为离线算税方式。";
+constexpr const char* kJcfyRefused = "参数传递异常：非往期更正不可选择不计算累计减除费用";
+constexpr const char* kNothingToDelete = "未指定待删除数据。";
+constexpr const char* kStillValid = "姓名【%s】证件类型【%s】证件号码【%s】税款数据有效，不可删除。";
+constexpr const char* kSelectedOnly = "仅支持对%s和%s所得进行选中人员税款计算";
+constexpr const char* kSelectedLabour = "劳务报酬(保险营销员、证券经纪人)";
+constexpr const char* kCalcFailed = "税款计算失败。";
+constexpr const char* kNoPayeeId = "所得月份【%s】所得项目【%s】的税款数据未关联纳税人，无法删除。";
+
+std::string tagOf(const char* operation) { return std::string("TYKYJTaxCalcManager.") + operation; }
+
+// Logs the caught exception under the operation's bracketed tag and keeps it as code 1000001.
+void caught(IErrorInfo* error, const char* operation, const char* what) {
+    const std::string text = "[" + tagOf(operation) + "]" + what;
+    LogError(text);
+    if (error) error->SetError(kCaughtException, text);
+}
+
+std::string messageOf(IErrorInfo* error) {
+    std::string text;
+    if (error) error->GetErrorMsg(text);
+    return text;
+}
+
+ComPtr<IProgressView> viewOr(IProgressView* progress) {
+    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+}
+
+// Every category manager of the library hands out the same managers.
+ComPtr<IYKYJDeclareManager> declareManager() {
+    ComPtr<IYKYJDeclareManager> declare;
+    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
+    return declare;
+}
+
+// The clean-up conditions hold the code quoted (" AND SDXM = 'code'"); the statements bind it.
+std::string conditionCode(const std::string& condition) {
+    const auto first = condition.find('\'');
+    const auto last = condition.rfind('\'');
+    if (first == std::string::npos || last <= first) return {};
+    std::string code;
+    for (auto i = first + 1; i < last; ++i) {
+        code += condition[i];
+        if (condition[i] == '\'' && i + 1 < last && condition[i + 1] == '\'') ++i;
+    }
+    return code;
+}
+
+std::string detailTableFor(const std::vector<std::pair<std::string, std::string>>& map, const std::string& result) {
+    for (const auto& [name, value] : map)
+        if (name == result) return value;
+    return {};
+}
+
+// Begins the operation's transaction; false with the database failure recorded.
+bool beginTrans(IDBMechanism* db, IErrorInfo* error, const char* operation) {
+    if (db->BeginTrans()) return true;
+    std::string text;
+    db->GetLastError(text);
+    LogError(Format("%s 开启事务失败，原因：%s。", tagOf(operation), text));
+    error->SetError(1, kDbFailed);
+    return false;
+}
+
+// Ends a transaction the operation began: result -1 rolls back, anything else commits; a commit
+// that fails rolls back and turns the result into -1, since nothing of it was stored.
+std::int32_t endTrans(IDBMechanism* db, bool began, std::int32_t result, IErrorInfo* error, const char* operation) {
+    if (!db || !began) return result;
+    try {
+        if (result == -1) {
+            db->RollbackTrans();
+            return result;
+        }
+        if (db->CommitTrans()) return result;
+        std::string text;
+        db->GetLastError(text);
+        LogError(Format("%s 提交事务失败，原因：%s。", tagOf(operation), text));
+        db->RollbackTrans();
+        error->SetError(1, kDbFailed);
+    } catch (const std::exception& e) {
+        caught(error, operation, e.what());
+    }
+    return -1;
+}
+
+// The yearly basic-deduction list of the current agent and year; a list that does not come back
+// is replaced by an empty one. False with the list manager's error taken over.
+bool loadJcfyList(IErrorInfo* error, IProgressView* view, ComPtr<IQWT_YKYJ_Jcfy6wItems>& out) {
+    out = nullptr;
+    ComPtr<IInterface> instance;
+    GetJcfy6wManager(instance);
+    ComPtr<IQWT_YKYJ_Jcfy6wManager> manager;
+    As(instance, manager);
+    if (!manager) {
+        error->SetError(1, "创建预扣预缴扣除6W管理接口失败！");
+        return false;
+    }
+    if (manager->LoadData(out, view) != 0) {
+        ComPtr<IErrorInfo> cause;
+        manager->GetErrorInfo(cause);
+        if (cause)
+            error->Assign(cause.get());
+        else
+            error->SetError(1, "加载扣除6万元减除费用名单失败。");
+        return false;
+    }
+    if (!out) manager->NewJcfy6wItems(out);
+    if (!out) {
+        error->SetError(1, "加载扣除6万元减除费用名单失败。");
+        return false;
+    }
+    return true;
+}
+
+// The failure list goes to a new temporary file of the host, as UTF-8; its name, never its
+// content (names and document numbers), is what the caller sees and the log gets.
+std::string writeFailureFile(const std::string& text) {
+    ComPtr<IBaseFuncs> funcs;
+    GetGlobalBaseFuncs(funcs);
+    std::string file;
+    if (funcs) funcs->GetTempFileName(".~tmp", file);
+    if (file.empty()) throw std::runtime_error("无法创建临时文件。");
+    std::ofstream out(std::filesystem::path(file), std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw std::runtime_error("写入文件失败：" + file);
+    return std::filesystem::absolute(file).string();
+}
+
+// A result table paired with the item whose detail table it is compared with.
+struct ResultOf {
+    const char* table;
+    CalcItemKind kind;
+};
+
+constexpr ResultOf kDetailMap[] = {
+    {kGzxjFcb, CalcItemKind::Wage},
+    {kGzxjJsb, CalcItemKind::Wage},
+    {kNjlqJsb, CalcItemKind::NJLQ},
+    {kJchtJsb, CalcItemKind::JCLDHTYCXBC},
+    {kTqtxJsb, CalcItemKind::TQTX},
+    {kQnjJsb, CalcItemKind::QNJ},
+    {kGqjlJsb, CalcItemKind::GQJL},
+    {kFgzxjLjJsb, CalcItemKind::Labor},
+    {kFgzxjJsb, CalcItemKind::Labor},
+    {kYqfzrsrJsb, CalcItemKind::YQFZRSR},
+    {kDwdjxzgsfJsb, CalcItemKind::DWDJXZGSF},
+    {kNtbcJsb, CalcItemKind::NTBC},
+    {kSsdyxsyyljJsb, CalcItemKind::SSDYXSYYLJ},
+};
+
+using CodeReader = void (ISDXMCodeDict::*)(std::string&);
+
+struct Cleanup {
+    const char* table;
+    CodeReader code;  // none: the whole table
+};
+
+const Cleanup kCleanups[] = {
+    {kGzxjFcb, nullptr},
+    {kGzxjJsb, nullptr},
+    {kNjlqJsb, nullptr},
+    {kJchtJsb, nullptr},
+    {kTqtxJsb, nullptr},
+    {kQnjJsb, nullptr},
+    {kGqjlJsb, nullptr},
+    {kYqfzrsrJsb, nullptr},
+    {kFgzxjJsb, &ISDXMCodeDict::Get0500DM},
+    {kFgzxjJsb, &ISDXMCodeDict::Get0600DM},
+    {kFgzxjJsb, &ISDXMCodeDict::Get0401DM},
+    {kFgzxjJsb, &ISDXMCodeDict::Get0499DM},
+    {kFgzxjLjJsb, &ISDXMCodeDict::Get0402DM},
+    {kFgzxjLjJsb, &ISDXMCodeDict::Get0403DM},
+    {kFgzxjLjJsb, &ISDXMCodeDict::Get0489DM},
+    {kDwdjxzgsfJsb, nullptr},
+    {kNtbcJsb, nullptr},
+    {kSsdyxsyyljJsb, nullptr},
+};
+
+struct Statement {
+    std::string sql;
+    SqlValues values;
+};
+
+// Steps 3 to 7 of the month's run, inside its transaction: the submission check of the online
+// source, the basic-deduction list, the payees to calculate and the eleven accumulations.
+std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgressView* view) {
+    IErrorInfo* error = m.errorInfo();
+    auto previous = GetPreviousTaxManager();
+    if (previous && previous->GetTaxBaseSource() == TTaxBaseSource::tbsOnline) {
+        auto declare = declareManager();
+        if (!declare) throw ServiceError("创建申报管理接口失败！");
+        ComPtr<IStringList> nsrids;
+        GetListFactory()->NewStringList(nsrids);
+        if (declare->LoadAllNsridListBySDYF(SystemIncomeMonth(), nsrids, view) != 0) {
+            ComPtr<IErrorInfo> cause;
+            declare->GetErrorInfo(cause);
+            if (cause)
+                error->Assign(cause.get());
+            else
+                error->SetError(1, kDbFailed);
+            return -1;
+        }
+        ComPtr<ITaxNsrManager> register_;
+        GetTaxNsrManager(register_);
+        if (!register_) throw ServiceError("创建纳税人管理接口失败！");
+        if (register_->HasDeclareFailData(nsrids.get(), view)) {
+            error->SetError(1, kNotSubmitted);
+            return -1;
+        }
+    }
+
+    ComPtr<IQWT_YKYJ_Jcfy6wItems> jcfy;
+    if (!loadJcfyList(error, view, jcfy)) return -1;
+    m.setBusy(true);
+    ComPtr<INsrItems> pending;
+    m.UnCalcClerkList(pending);
+    if (!pending) return -1;
+    view->SetMax(pending->GetCount());
+
+    using Step = std::function<std::int32_t(std::int32_t& failures, std::int32_t& total)>;
+    const Step steps[] = {
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateWage(nullptr, params, jcfy.get(), view, f, t); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateNonWage(nullptr, params, jcfy.get(), view, f, t); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateQNJ(t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateNJLQ(t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateTQTX(t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateJCHT(t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateGQJL(t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateYQFZESR(t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateDWDJXZGSF(t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateNTBC(t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateSSDYXSYYLJ(t, f, view); },
+    };
+    std::int32_t failed = 0;
+    std::string collected;
+    for (const auto& step : steps) {
+        std::int32_t failures = 0, total = 0;
+        const std::int32_t answer = step(failures, total);
+        if (answer != 0) collected += messageOf(error);
+        if (answer < 0 && failures < 1) {
+            // The accumulation stopped before any payee (no manager, a failed statement, no
+            // previous months): its item went uncalculated, so the run must not pass for done.
+            error->SetError(1, collected.empty() ? std::string(kCalcFailed) : collected);
+            return -1;
+        }
+        if (failures > 0) failed += failures;
+    }
+    if (failed < 1) return 0;
+    try {
+        error->SetError(kFailureFile, writeFailureFile(collected));
+    } catch (const std::exception& e) {
+        // Without the file the messages still reach the user; the stored results stay.
+        LogError("[TYKYJTaxCalcManager.DoCalcTax]" + std::string(e.what()));
+        error->SetError(1, collected);
+    }
+    return 1;
+}
+
+}  // namespace
+
+TYKYJTaxCalcManager::TYKYJTaxCalcManager() {
+    try {
+        errorInfo_ = CreateErrorInfo();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TYKYJTaxCalcManager.Create]") + e.what());
+    }
+    // Without the host's export the kernel's own class serves: every failure must be told.
+    if (!errorInfo_) errorInfo_ = makeCom<TErrorInfo>();
+    try {
+        for (int i = 0; i < kCalcItemKindCount; ++i) validCodes_.push_back(ItemCodeOf(static_cast<CalcItemKind>(i)));
+        for (const auto& entry : kDetailMap) detailTables_.emplace_back(entry.table, DetailTableOf(entry.kind));
+        for (const auto& entry : kCleanups)
+            cleanupConditions_.emplace_back(
+                entry.table, entry.code ? FormatSQL(" AND SDXM = %q", ItemCode(entry.code)) : std::string());
+    } catch (const std::exception& e) {
+        // The factory's creator must not raise: the manager stands, its error tells why.
+        caught(errorInfo_.get(), "Create", e.what());
+    }
+}
+
+TYKYJTaxCalcManager::~TYKYJTaxCalcManager() = default;
+
+std::int32_t TYKYJTaxCalcManager::CalcTax(IProgressView* progress) {
+    TraceScope trace(tagOf("CalcTax"));
+    try {
+        return DoCalcTax(std::string(), viewOr(progress).get());
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "CalcTax", e.what());
+    }
+    return -1;
+}
+
+std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgressView* progress) {
+    TraceScope trace(tagOf("DoCalcTax"));
+    const auto started = std::chrono::steady_clock::now();
+    std::int32_t result = -1;
+    ComPtr<IProgressView> view;
+    ComPtr<IDBMechanism> db;
+    bool began = false;
+    try {
+        view = viewOr(progress);
+        view->Start(kCalcText, 100, kProgressCaption);
+        db = CalcDB();
+        began = beginTrans(db.get(), errorInfo_.get(), "DoCalcTax");
+        if (began) result = runMonth(*this, params, view.get());
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "DoCalcTax", e.what());
+        result = -1;
+    }
+    busy_ = false;
+    result = endTrans(db.get(), began, result, errorInfo_.get(), "DoCalcTax");
+    if (view) view->Finish();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    LogInfoFmt("TYKYJTaxCalcManager.DoCalcTax 计税耗时：%d毫秒。", static_cast<long long>(elapsed));
+    return result;
+}
+
+bool TYKYJTaxCalcManager::CleanDirtyData(const std::string& sdyf, IProgressView* progress) {
+    TraceScope trace(tagOf("CleanDirtyData"));
+    ComPtr<IDBMechanism> db;
+    bool began = false;
+    try {
+        auto view = viewOr(progress);
+        db = CalcDB();
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        began = beginTrans(db.get(), errorInfo_.get(), "CleanDirtyData");
+        if (!began) return false;
+        const std::int64_t agent = CurrentAgentId();
+        auto failed = [&](const std::string& sql, const std::string& error, const char* message) {
+            errorInfo_->SetError(1, message);
+            LogError(Format("TYKYJTaxCalcManager.CleanDirtyData 执行SQL【%s】异常，原因：%s。", sql, error));
+            db->RollbackTrans();
+            return false;
+        };
+        const int count = static_cast<int>(cleanupConditions_.size());
+        for (int i = 0; i < count; ++i) {
+            const auto& [table, condition] = cleanupConditions_[i];
+            const std::string detail = detailTableFor(detailTables_, table);
+            if (!detail.empty()) {
+                const std::string code = conditionCode(condition);
+                const std::string cond = condition.empty() ? std::string() : std::string(" AND SDXM = ?");
+                SqlValues values{agent, sdyf};
+                if (!cond.empty()) values.emplace_back(code);
+                values.emplace_back(agent);
+                values.emplace_back(sdyf);
+                if (!cond.empty()) values.emplace_back(code);
+                const std::string sql = "DELETE FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? " + cond +
+                                        " AND  NSRID NOT IN (SELECT NSRID FROM " + detail +
+                                        " WHERE KJYWRID = ? AND SDYF = ? " + cond + ")";
+                std::string error;
+                if (!ExecBound(command.get(), sql, values, error)) return failed(sql, error, kInitFailed);
+            }
+            const std::int32_t position = (i + 1) * 100 / count;
+            if (position != view->GetPosition()) view->SetPosition(position);
+            view->ProcessMessages();
+        }
+        // One-off labour results whose detail row is gone, of the month asked for. A detail row
+        // without a row id counts as the empty id the results hold, so that it neither keeps
+        // every orphan (NOT IN over a NULL is never true) nor loses its own result.
+        const std::string sql = std::string(" DELETE FROM ") + kFgzxjJsb +
+                                " WHERE KJYWRID = ? AND SDYF = ?  AND WYID NOT IN (SELECT IFNULL(WYID, '') FROM " +
+                                DetailTableOf(CalcItemKind::Labor) +
+                                " WHERE KJYWRID = ? AND SDYF = ?)";
+        std::string error;
+        if (!ExecBound(command.get(), sql, {agent, sdyf, agent, sdyf}, error)) return failed(sql, error, kDbFailed);
+        began = false;
+        return endTrans(db.get(), true, 0, errorInfo_.get(), "CleanDirtyData") == 0;
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "CleanDirtyData", e.what());
+        if (began && db) db->RollbackTrans();
+    }
+    return false;
+}
+
+std::int32_t TYKYJTaxCalcManager::DeleteInvalidItems(IYKYJCalcItems* items) {
+    TraceScope trace(tagOf("DeleteInvalidItems"));
+    try {
+        if (!items || items->GetCount() == 0) {
+            errorInfo_->SetError(1, kNothingToDelete);
+            LogError(Format("TYKYJTaxCalcManager.DeleteInvalidItems 参数AItems = nil【%s】", BoolText(items != nullptr)));
+            return -1;
+        }
+        std::string messages;
+        for (int i = 0; i < items->GetCount(); ++i) {
+            ComPtr<IYKYJCalcItem> item;
+            items->GetItem(i, item);
+            if (!item) continue;
+            std::string message;
+            if (DoDeleteInvalidItem(item.get(), message) || message.empty()) continue;
+            if (!messages.empty()) messages += kCrLf;
+            messages += message;
+        }
+        if (messages.empty()) return 0;
+        errorInfo_->SetError(1, messages);
+        return 1;
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "DeleteInvalidItems", e.what());
+    }
+    return -1;
+}
+
+bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& message) {
+    TraceScope trace(tagOf("DoDeleteInvalidItem"));
+    message.clear();
+    ComPtr<IDBMechanism> db;
+    bool began = false;
+    try {
+        if (!item) return false;
+        ComPtr<INsrItem> payee;
+        item->GetNsrItem(payee);
+        if (payee && payee->GetNSRZT() == 0) {
+            std::string xm, zzlx, zzhm, typeName;
+            payee->GetXM(xm);
+            payee->GetZZLX(zzlx);
+            payee->GetZZHM(zzhm);
+            ComPtr<IZZLXCodeDict> types;
+            GetCodeDictService()->GetZZLXCodeDict(types);
+            if (types) types->GetNameByCode(zzlx, typeName);
+            message = Format(kStillValid, xm, typeName, zzhm);
+            return false;
+        }
+
+        std::string sdyf, nsrid, sdxm, sdzm;
+        item->GetSDYF(sdyf);
+        item->GetNSRID(nsrid);
+        item->GetSDXM(sdxm);
+        item->GetSDZM(sdzm);
+        if (nsrid.empty()) {
+            // A record that lost its payee id would match no stored row: say so rather than
+            // report a deletion that did not happen.
+            message = Format(kNoPayeeId, sdyf, sdxm);
+            return false;
+        }
+        const std::int64_t agent = CurrentAgentId();
+        auto remove = [&](const char* table, const std::string& code) {
+            return Statement{std::string("DELETE FROM ") + table +
+                                 " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? AND SDXM = ?",
+                             {agent, sdyf, nsrid, code}};
+        };
+        // Each item's results are deleted from its own table; labour by its sub-item.
+        std::vector<Statement> script;
+        CalcItemKind kind{};
+        const bool known = KindOfCode(sdxm, kind);
+        if (known && kind == CalcItemKind::Wage) {
+            script.push_back({std::string("DELETE FROM ") + kGzxjFcb + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
+                              {agent, sdyf, nsrid}});
+            script.push_back({std::string("DELETE FROM ") + kGzxjJsb + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
+                              {agent, sdyf, nsrid}});
+        } else if (known && kind == CalcItemKind::Labor) {
+            const std::string sub = sdzm.empty() ? sdxm : sdzm;
+            script.push_back(remove(IsContinuousLabour(sub) ? kFgzxjLjJsb : kFgzxjJsb, sub));
+        } else {
+            script.push_back(remove(known ? ResultTableOf(kind) : kFgzxjJsb, sdxm));
+        }
+
+        db = CalcDB();
+        began = db->BeginTrans();
+        if (!began) {
+            std::string text;
+            db->GetLastError(text);
+            LogError(Format("TYKYJTaxCalcManager.DoDeleteInvalidItem 开启事务失败，原因：%s。", text));
+            message = kDbFailed;
+            return false;
+        }
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        for (const auto& s : script) {
+            std::string error;
+            if (!ExecBound(command.get(), s.sql, s.values, error)) {
+                message = kDbFailed;
+                LogError(Format("TYKYJTaxCalcManager.DoDeleteInvalidItem 执行SQL【%s】异常，原因：%s。", s.sql, error));
+                db->RollbackTrans();
+                return false;
+            }
+        }
+        began = false;
+        if (endTrans(db.get(), true, 0, errorInfo_.get(), "DoDeleteInvalidItem") != 0) {
+            message = kDbFailed;
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "DoDeleteInvalidItem", e.what());
+        message = messageOf(errorInfo_.get());
+        if (began && db) db->RollbackTrans();
+    }
+    return false;
+}
+
+bool TYKYJTaxCalcManager::DoExecuteQuery(const std::string& sql, const SqlValues& values, ComPtr<IDBQuery>& out) {
+    TraceScope trace(tagOf("DoExecuteQuery"));
+    out = nullptr;
+    try {
+        auto db = CalcDB();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        if (!query) {
+            std::string text;
+            db->GetLastError(text);
+            errorInfo_->SetError(1, "创建数据库查询接口失败，请联系主管税务机关。");
+            LogError(Format("TYKYJTaxCalcManager.DoExecuteQuery DOZAMechanism.CreateQuery() = nil：%s，提示：%s。", text,
+                            messageOf(errorInfo_.get())));
+            return false;
+        }
+        std::string error;
+        if (!OpenBound(query.get(), sql, values, error)) {
+            errorInfo_->SetError(1, "数据库查询失败，请联系主管税务机关。");
+            LogError(Format("TYKYJTaxCalcManager.DoExecuteQuery 执行SQL：%s失败，原因：%s，提示：%s。", sql, error,
+                            messageOf(errorInfo_.get())));
+            return false;
+        }
+        out = query;
+        return true;
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "DoExecuteQuery", e.what());
+    }
+    return false;
+}
+
+void TYKYJTaxCalcManager::NewCalcFilter(ComPtr<IYKYJCalcFilter>& out) { out = makeCom<TYKYJCalcFilter>(); }
+
+std::int32_t TYKYJTaxCalcManager::CalcTax(IStringList* nsrids, const std::string& sdxm, IProgressView* progress,
+                                          const std::string& params) {
+    TraceScope trace(tagOf("CalcTax"));
+    try {
+        std::string jcfy = ParamOf(params, "JCFY");
+        if (jcfy.empty()) jcfy = "1";
+        bool amend = false;
+        if (auto declare = declareManager()) {
+            ComPtr<IQWT_DeclareInfo> info;
+            declare->GetDeclareInfo(info);
+            amend = info && info->GetSBLX() == 1 && declare->IsDeclaredNextSDYF(info.get()) == 1;
+        }
+        amendFlag_ = amend;
+        if (!amend && jcfy == "0") {
+            errorInfo_->SetError(1, kJcfyRefused);
+            return -1;
+        }
+        auto view = viewOr(progress);
+        if (nsrids && nsrids->GetCount() > 0) return CalcSpecifiedTax(nsrids, sdxm, view.get(), params);
+        return DoCalcTax(params, view.get());
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "CalcTax", e.what());
+    }
+    return -1;
+}
+
+std::int32_t TYKYJTaxCalcManager::CalcSpecifiedTax(IStringList* nsrids, const std::string& sdxm,
+                                                   IProgressView* progress, const std::string& params) {
+    TraceScope trace(tagOf("CalcSpecifiedTax"));
+    std::int32_t result = -1;
+    ComPtr<IProgressView> view;
+    ComPtr<IDBMechanism> db;
+    bool began = false;
+    try {
+        view = viewOr(progress);
+        db = CalcDB();
+        began = beginTrans(db.get(), errorInfo_.get(), "CalcSpecifiedTax");
+        if (began) {
+            busy_ = true;
+            view->Start(kCalcText, 100, kProgressCaption);
+            ComPtr<IQWT_YKYJ_Jcfy6wItems> jcfyList;
+            if (loadJcfyList(errorInfo_.get(), view.get(), jcfyList)) {
+                std::int32_t failures = 0, total = 0;
+                if (sameText(sdxm, ItemCodeOf(CalcItemKind::Wage))) {
+                    result = AccumulateWage(nsrids, params, jcfyList.get(), view.get(), failures, total);
+                } else if (sameText(sdxm, ItemCodeOf(CalcItemKind::Labor))) {
+                    result = AccumulateNonWage(nsrids, params, jcfyList.get(), view.get(), failures, total);
+                } else {
+                    std::string wageName;
+                    IncomeItemDict()->GetNameByCode(ItemCode(&ISDXMCodeDict::Get0101DM), wageName);
+                    errorInfo_->SetError(1, Format(kSelectedOnly, wageName, kSelectedLabour));
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        caught(errorInfo_.get(), "CalcSpecifiedTax", e.what());
+        result = -1;
+    }
+    busy_ = false;
+    result = endTrans(db.get(), began, result, errorInfo_.get(), "CalcSpecifiedTax");
+    if (view) view->Finish();
+    return result;
+}
 
 }  // namespace qwt::wagetax

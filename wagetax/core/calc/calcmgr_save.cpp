@@ -184,6 +184,7 @@ ResultStatement resultStatement(IYKYJCalcItem* item) {
 }  // namespace
 
 std::int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem* item) {
+    noteWrite();
     try {
         if (!item) return -1;
         const ResultStatement s = resultStatement(item);
@@ -200,6 +201,7 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem* item) {
 }
 
 std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* splits) {
+    noteWrite();
     TraceScope trace("TYKYJTaxCalcManager.SaveSplitTax");
     std::string sql;
     try {
@@ -250,6 +252,7 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* splits) {
 std::int32_t TYKYJTaxCalcManager::DoRelativeAction(const std::string& nsrid, const std::string& sdxm,
                                                    const std::string& sdzm, const std::string& wyid,
                                                    bool fullDeduction, const std::string& remark) {
+    noteWrite();
     try {
         // The detail table and the conditions of its flags and of the previous-period flags.
         std::string table, detailCondition, previousCondition;

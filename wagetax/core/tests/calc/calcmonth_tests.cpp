@@ -1,0 +1,249 @@
+// The whole month calculated at once over every item: the amounts each result table receives, the
+// recalculation flags, the full-deduction remark, the failure file of a payee who cannot be
+// calculated, and a second run of the same data giving the same results.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/tests/support/calcenv.h"
+#include "wagetax/core/tests/support/progress.h"
+
+namespace qwt::wagetax::test {
+namespace {
+
+constexpr const char* kMonth = "202105";
+constexpr const char* kFullDeduction = "上年各月均有申报且全年收入不超过6万元";
+
+Currency money(const char* text) { return *Currency::parse(text); }
+SqlValue amount(const char* text) { return money(text); }
+SqlValue integer(std::int64_t value) { return value; }
+SqlValue text(const char* value) { return std::string(value); }
+
+void Detail(const char* table, const char* nsrid, const char* sdxm, Row more) {
+    more.emplace_back("SDYF", text(kMonth));
+    InsertDetail(table, nsrid, sdxm, more);
+}
+
+void Previous(const char* nsrid, const char* sdxm, Row more) {
+    Row row{{"KJYWRID", integer(WtEnv::AgentId)}, {"SDYF", text(kMonth)}, {"NSRID", text(nsrid)},
+            {"SDXM", text(sdxm)}, {"GXBZ", integer(1)}};
+    row.insert(row.end(), more.begin(), more.end());
+    InsertRow(kWyljb, row);
+}
+
+void OnYearlyList(const char* nsrid) {
+    InsertRow(kKc6w, {{"KJYWRID", integer(WtEnv::AgentId)}, {"KCND", text("2021")}, {"NSRID", text(nsrid)},
+                      {"SFKC", integer(1)}});
+}
+
+// May 2021 of one agent: every item, each payee with what makes his case.
+void SeedMonth() {
+    // Wages in two sub-items on top of January to April's wages.
+    AddPayee("A01", "张伟", "110101199003070011");
+    Detail("QWT_YKYJ_GZXJB", "A01", "0101", {{"SRE", amount("20000")}});
+    Detail("QWT_YKYJ_GZXJB", "A01", "0102", {{"SRE", amount("6000")}});
+    Previous("A01", "0101", {{"SRE", amount("80000")}, {"JCFY", amount("20000")}, {"YKJSE", amount("1800")}});
+    // One-off labour (20 % cost already in FY).
+    AddPayee("B01", "王芳", "110101199003070022");
+    Detail("QWT_YKYJ_FGZXJB", "B01", "0401", {{"SRE", amount("5000")}, {"FY", amount("1000")}, {"WYID", text("L1")}});
+    // Continuous labour of an insurance agent, with its earlier months.
+    AddPayee("C01", "李娜", "110101199003070033");
+    Detail("QWT_YKYJ_FGZXJB", "C01", "0402", {{"SRE", amount("10000")}, {"FY", amount("2000")}, {"WYID", text("L2")}});
+    Previous("C01", "0402", {{"SRE", amount("40000")}, {"FY", amount("8000")}, {"JCFY", amount("20000")}});
+    // Annual bonus and a one-off annuity on emigration.
+    AddPayee("D01", "赵强", "110101199003070044");
+    Detail("QWT_YKYJ_QNJMXB", "D01", "0103", {{"SRE", amount("36000")}});
+    Detail("QWT_YKYJ_NJLQMXB", "D01", "0110",
+           {{"SRE", amount("120000")}, {"YWSJFE", amount("20000")}, {"SFYCXLQ", integer(1)}, {"LQYY", text("01")}});
+    // Early retirement over two years, internal retirement over ten months beside his wage.
+    AddPayee("E01", "孙丽", "110101199003070066");
+    Detail("QWT_YKYJ_TQTXMXB", "E01", "0111",
+           {{"SRE", amount("200000")}, {"YearNum", integer(2)}, {"JCFY", amount("120000")}});
+    Detail("QWT_YKYJ_NTBCMXB", "E01", "0107", {{"SRE", amount("60000")}, {"FTYFS", integer(10)}});
+    Detail("QWT_YKYJ_GZXJB", "E01", "0101", {{"SRE", amount("8000")}});
+    // Equity incentive and the other per-row items.
+    AddPayee("F01", "钱进", "110101199003070077");
+    Detail("QWT_YKYJ_GRGQJLSRMXB", "F01", "0109", {{"SRE", amount("50000")}});
+    Detail("QWT_YKYJ_JCLDHTYCXBCB", "F01", "0108", {{"SRE", amount("40000")}});
+    Detail("QWT_YKYJ_YQFZRSRMXB", "F01", "0112", {{"SRE", amount("24000")}});
+    Detail("QWT_YKYJ_DWDJXZGSFMXB", "F01", "0113", {{"SRE", amount("60000")}});
+    Detail("QWT_YKYJ_SSDYXSYYLJMXB", "F01", "0114", {{"SRE", amount("10000")}, {"MSSD", amount("2500")}});
+    // Author's remuneration and royalties.
+    AddPayee("G01", "周敏", "110101199003070088");
+    Detail("QWT_YKYJ_FGZXJB", "G01", "0500",
+           {{"SRE", amount("10000")}, {"FY", amount("2000")}, {"MSSD", amount("2400")}, {"WYID", text("L3")}});
+    Detail("QWT_YKYJ_FGZXJB", "G01", "0600", {{"SRE", amount("10000")}, {"FY", amount("2000")}, {"WYID", text("L4")}});
+    // On the yearly list and with the full deduction in the months before.
+    AddPayee("H01", "周杰", "110101199003070099");
+    OnYearlyList("H01");
+    Detail("QWT_YKYJ_GZXJB", "H01", "0101", {{"SRE", amount("5000")}});
+    Previous("H01", "0101", {{"SRE", amount("20000")}, {"JCFY", amount("60000")}});
+    // On the yearly list without it before: refused.
+    AddPayee("R01", "吴敏", "110101199003070010");
+    OnYearlyList("R01");
+    Detail("QWT_YKYJ_GZXJB", "R01", "0101", {{"SRE", amount("5000")}});
+}
+
+Currency ResultOf(const char* table, const char* nsrid, const char* sdxm, const char* column) {
+    std::string sql = std::string("SELECT ") + column + " FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
+    SqlValues values{integer(WtEnv::AgentId), text(kMonth), text(nsrid)};
+    if (*sdxm) {
+        sql += " AND SDXM = ?";
+        values.push_back(text(sdxm));
+    }
+    const std::string value = QueryText(sql, values);
+    if (value.empty()) return Currency::fromInt(-1);  // no row
+    auto parsed = Currency::parse(value);
+    return parsed ? *parsed : Currency::fromInt(-2);
+}
+
+const char* const kResultTables[] = {kGzxjJsb, kGzxjFcb, kFgzxjJsb, kFgzxjLjJsb, kQnjJsb, kNjlqJsb, kJchtJsb,
+                                     kTqtxJsb, kGqjlJsb, kYqfzrsrJsb, kDwdjxzgsfJsb, kNtbcJsb, kSsdyxsyyljJsb};
+
+// Every row of every result table of the month, as text, in a fixed order.
+std::map<std::string, std::vector<std::map<std::string, std::string>>> Snapshot() {
+    std::map<std::string, std::vector<std::map<std::string, std::string>>> all;
+    for (const char* table : kResultTables)
+        all[table] = QueryRows(std::string("SELECT * FROM ") + table + " WHERE SDYF = ? ORDER BY NSRID" +
+                                   (table == std::string(kGzxjJsb) ? "" : ", SDXM"),
+                               {text(kMonth)});
+    return all;
+}
+
+void Execute(const std::string& sql);
+
+// The equity-incentive result table of the schema lacks the YINGKJSE column that the saving
+// writes; until the schema adds it, the month's database gets it here.
+void EnsureEquityYingkjse() {
+    if (!WtEnv::get().db()->FieldExists(kGqjlJsb, "YINGKJSE"))
+        Execute(std::string("ALTER TABLE ") + kGqjlJsb + " ADD COLUMN YINGKJSE NUMERIC DEFAULT 0");
+}
+
+void Execute(const std::string& sql) {
+    ComPtr<IDBCommand> command;
+    WtEnv::get().db()->NewCommand(0, command);
+    std::string error;
+    ASSERT_TRUE(ExecBound(command.get(), sql, {}, error)) << error;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CalcMonthTest, TheWholeMonthIsCalculatedStoredAndFlaggedOnce) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    env.setMonth(kMonth);
+    EnsureEquityYingkjse();
+    SeedMonth();
+
+    auto m = makeCom<TYKYJTaxCalcManager>();
+    auto view = makeCom<RecordingProgressView>();
+    ASSERT_EQ(m->CalcTax(view.get()), 1);
+    ASSERT_EQ(m->errorInfo()->GetErrorCode(), 2);
+    std::string file;
+    m->errorInfo()->GetErrorMsg(file);
+    const std::string failures = ReadFile(file);
+    std::filesystem::remove(file);
+    EXPECT_NE(failures.find("吴敏"), std::string::npos) << failures;
+    for (const char* other : {"张伟", "王芳", "李娜", "赵强", "孙丽", "钱进", "周敏", "周杰"})
+        EXPECT_EQ(failures.find(other), std::string::npos) << other;
+    EXPECT_NE(std::find(view->maxima.begin(), view->maxima.end(), 9), view->maxima.end());
+
+    struct Expected {
+        const char* table;
+        const char* nsrid;
+        const char* sdxm;
+        const char* column;
+        const char* value;
+    };
+    const Expected expected[] = {
+        // 106,000 of the year less five months of 5,000 at 10 % less 2,520; 1,800 withheld before.
+        {kGzxjJsb, "A01", "", "SRE", "106000"},
+        {kGzxjJsb, "A01", "", "JCFY", "25000"},
+        {kGzxjJsb, "A01", "", "YNSSDE", "81000"},
+        {kGzxjJsb, "A01", "", "YNSE", "5580"},
+        {kGzxjJsb, "A01", "", "YKJSE", "1800"},
+        {kGzxjJsb, "A01", "", "YBTSE", "3780"},
+        // Shares 100,000 / 106,000 and 6,000 / 106,000; the last takes the remainder.
+        {kGzxjFcb, "A01", "0101", "SRE", "100000"},
+        {kGzxjFcb, "A01", "0101", "JCFY", "25000"},
+        {kGzxjFcb, "A01", "0101", "YNSSDE", "76415.09"},
+        {kGzxjFcb, "A01", "0101", "YBTSE", "3566.04"},
+        {kGzxjFcb, "A01", "0102", "SRE", "6000"},
+        {kGzxjFcb, "A01", "0102", "JCFY", "0"},
+        {kGzxjFcb, "A01", "0102", "YNSSDE", "4584.91"},
+        {kGzxjFcb, "A01", "0102", "YBTSE", "213.96"},
+        {kFgzxjJsb, "B01", "0401", "YNSSDE", "4000"},
+        {kFgzxjJsb, "B01", "0401", "YNSE", "800"},
+        // 50,000 less 10,000 cost and 25,000 at 3 %.
+        {kFgzxjLjJsb, "C01", "0402", "SRE", "50000"},
+        {kFgzxjLjJsb, "C01", "0402", "JCFY", "25000"},
+        {kFgzxjLjJsb, "C01", "0402", "YNSSDE", "15000"},
+        {kFgzxjLjJsb, "C01", "0402", "YBTSE", "450"},
+        {kQnjJsb, "D01", "0103", "YNSSDE", "36000"},
+        {kQnjJsb, "D01", "0103", "YNSE", "1080"},
+        {kNjlqJsb, "D01", "0110", "YNSSDE", "100000"},
+        {kNjlqJsb, "D01", "0110", "YNSE", "7480"},
+        {kTqtxJsb, "E01", "0111", "YNSSDE", "80000"},
+        {kTqtxJsb, "E01", "0111", "YNSE", "2960"},
+        {kNtbcJsb, "E01", "0107", "DYGZ", "8000"},
+        {kNtbcJsb, "E01", "0107", "YNSE", "6000"},
+        {kGzxjJsb, "E01", "", "YNSSDE", "0"},
+        {kGqjlJsb, "F01", "0109", "YNSSDE", "50000"},
+        {kGqjlJsb, "F01", "0109", "YNSE", "2480"},
+        {kJchtJsb, "F01", "0108", "YNSE", "1480"},
+        {kYqfzrsrJsb, "F01", "0112", "YNSE", "720"},
+        {kDwdjxzgsfJsb, "F01", "0113", "YNSE", "5790"},
+        {kSsdyxsyyljJsb, "F01", "0114", "YNSSDE", "7500"},
+        {kSsdyxsyyljJsb, "F01", "0114", "YNSE", "750"},
+        {kFgzxjJsb, "G01", "0500", "YNSSDE", "5600"},
+        {kFgzxjJsb, "G01", "0500", "YNSE", "1120"},
+        {kFgzxjJsb, "G01", "0600", "YNSE", "1600"},
+        {kGzxjJsb, "H01", "", "JCFY", "60000"},
+        {kGzxjJsb, "H01", "", "YNSSDE", "0"},
+        {kGzxjJsb, "R01", "", "SRE", "-1"},  // no row
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(ResultOf(e.table, e.nsrid, e.sdxm, e.column).toString(), money(e.value).toString())
+            << e.table << " " << e.nsrid << " " << e.sdxm << " " << e.column;
+
+    // The splits of a payee always add up to his result.
+    for (const char* column : {"YNSSDE", "YNSE", "YINGKJSE", "YBTSE"})
+        EXPECT_EQ((ResultOf(kGzxjFcb, "A01", "0101", column) + ResultOf(kGzxjFcb, "A01", "0102", column)).toString(),
+                  ResultOf(kGzxjJsb, "A01", "", column).toString())
+            << column;
+
+    // Only the refused payee is left to calculate.
+    const char* const details[] = {"QWT_YKYJ_GZXJB",       "QWT_YKYJ_FGZXJB",       "QWT_YKYJ_QNJMXB",
+                                   "QWT_YKYJ_NJLQMXB",     "QWT_YKYJ_TQTXMXB",      "QWT_YKYJ_NTBCMXB",
+                                   "QWT_YKYJ_GRGQJLSRMXB", "QWT_YKYJ_JCLDHTYCXBCB", "QWT_YKYJ_YQFZRSRMXB",
+                                   "QWT_YKYJ_DWDJXZGSFMXB", "QWT_YKYJ_SSDYXSYYLJMXB", kWyljb};
+    for (const char* table : details)
+        EXPECT_EQ(QueryText(std::string("SELECT GROUP_CONCAT(DISTINCT NSRID) FROM ") + table + " WHERE GXBZ <> 0"),
+                  table == std::string("QWT_YKYJ_GZXJB") ? "R01" : "")
+            << table;
+    EXPECT_EQ(QueryText("SELECT BZ FROM QWT_YKYJ_GZXJB WHERE NSRID = 'H01'"), kFullDeduction);
+    EXPECT_EQ(QueryText("SELECT IFNULL(BZ, '') FROM QWT_YKYJ_GZXJB WHERE NSRID = 'A01' AND SDXM = '0101'"), "");
+
+    // The same data calculated again give the same results.
+    const auto first = Snapshot();
+    for (const char* table : details) Execute(std::string("UPDATE ") + table + " SET GXBZ = 1");
+    auto again = makeCom<TYKYJTaxCalcManager>();
+    ASSERT_EQ(again->CalcTax(nullptr), 1);
+    again->errorInfo()->GetErrorMsg(file);
+    std::filesystem::remove(file);
+    EXPECT_EQ(Snapshot(), first);
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_GZXJB WHERE BZ = ?", {text(kFullDeduction)}), "1");
+}
+
+}  // namespace
+}  // namespace qwt::wagetax::test
