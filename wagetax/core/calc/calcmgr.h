@@ -7,6 +7,7 @@
 // calcmgr_save.cpp (saving the results, the past-period amendment and the wage synchronisation)
 // and calcmgr_export.cpp (the export of the details).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -89,6 +90,9 @@ public:
                             IProgressView* progress, IYKYJCalcItems* withoutPayee);
     // The payees flagged in the detail table or, for the item, in the previous-period table.
     bool QueryNsrNeedCalcTax(const std::string& detailTable, ComPtr<IStringList>& nsrids);
+    // Calls `each` for every registered payee whose data need calculation (UnCalcClerkList's
+    // payees, without building a list); false with the error information set on a failed query.
+    bool PendingPayees(const std::function<void(INsrItem*)>& each);
     void FilteMinSDXM(IYKYJSplitItems* splits, std::string& out);
 
     // ---- the summary (calcmgr_summary.cpp) ----

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -338,48 +339,13 @@ void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
     TraceScope trace("TYKYJTaxCalcManager.UnCalcClerkList");
     out = nullptr;
     try {
-        const std::int64_t agent = CurrentAgentId();
-        const std::string month = CalcMonth();
-        using K = CalcItemKind;
-        std::vector<std::string> tables{DetailTableOf(K::Wage), DetailTableOf(K::Labor), kWyljb};
-        for (K kind : {K::QNJ, K::NJLQ, K::YQFZRSR, K::JCLDHTYCXBC, K::GQJL, K::TQTX, K::DWDJXZGSF, K::NTBC,
-                       K::SSDYXSYYLJ})
-            tables.push_back(DetailTableOf(kind));
-        std::string sql;
-        SqlValues values;
-        for (std::size_t i = 0; i < tables.size(); ++i) {
-            if (i) sql += " UNION ";
-            sql += "SELECT DISTINCT NSRID FROM " + tables[i] +
-                   (i ? " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?" : " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ?");
-            values.insert(values.end(), {agent, month, std::int64_t{1}});
-        }
-        auto db = CalcDB();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string error;
-        if (!OpenBound(query.get(), sql, values, error)) {
-            errorInfo_->SetError(1, kDbFailed);
-            LogError(Format("TYKYJTaxCalcManager.UnCalcClerkList 执行SQL异常【%s】，原因：%s。", sql, error));
-            return;
-        }
         ComPtr<ITaxNsrManager> register_;
         GetTaxNsrManager(register_);
         if (!register_) throw std::runtime_error("创建纳税人管理接口失败！");
-        ComPtr<INsrItems> loaded;
-        register_->GetNsrItems(loaded);
-        if (!loaded) throw std::runtime_error("请先调用TTaxNsrManager.Init函数");
         ComPtr<INsrItems> list;
         register_->NewNsrItems(list);
         if (!list) throw std::runtime_error("创建纳税人列表失败！");
-        ComPtr<IDBRecord> record;
-        query->GetRecord(record);
-        for (; !query->Eof(); query->Next()) {
-            ComPtr<INsrItem> payee;
-            loaded->GetNsrItemByNSRID(TextAt(record.get(), 0), payee);
-            if (payee) list->AddNsr(payee.get());
-        }
-        query->Close();
-        out = list;
+        if (PendingPayees([&](INsrItem* payee) { list->AddNsr(payee); })) out = list;
     } catch (const std::exception& e) {
         out = nullptr;
         caught(errorInfo_.get(), "UnCalcClerkList", e.what());
@@ -387,6 +353,49 @@ void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
         out = nullptr;
         caught(errorInfo_.get(), "UnCalcClerkList", "未知异常");
     }
+}
+
+bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& each) {
+    const std::int64_t agent = CurrentAgentId();
+    const std::string month = CalcMonth();
+    using K = CalcItemKind;
+    std::vector<std::string> tables{DetailTableOf(K::Wage), DetailTableOf(K::Labor), kWyljb};
+    for (K kind : {K::QNJ, K::NJLQ, K::YQFZRSR, K::JCLDHTYCXBC, K::GQJL, K::TQTX, K::DWDJXZGSF, K::NTBC,
+                   K::SSDYXSYYLJ})
+        tables.push_back(DetailTableOf(kind));
+    // UNION keeps each payee once by itself; a DISTINCT per part only sorted every part twice.
+    std::string sql;
+    SqlValues values;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (i) sql += " UNION ";
+        sql += "SELECT NSRID FROM " + tables[i] +
+               (i ? " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?" : " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ?");
+        values.insert(values.end(), {agent, month, std::int64_t{1}});
+    }
+    auto db = CalcDB();
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    std::string error;
+    if (!OpenBound(query.get(), sql, values, error)) {
+        errorInfo_->SetError(1, kDbFailed);
+        LogError(Format("TYKYJTaxCalcManager.UnCalcClerkList 执行SQL异常【%s】，原因：%s。", sql, error));
+        return false;
+    }
+    ComPtr<ITaxNsrManager> register_;
+    GetTaxNsrManager(register_);
+    if (!register_) throw std::runtime_error("创建纳税人管理接口失败！");
+    ComPtr<INsrItems> loaded;
+    register_->GetNsrItems(loaded);
+    if (!loaded) throw std::runtime_error("请先调用TTaxNsrManager.Init函数");
+    ComPtr<IDBRecord> record;
+    query->GetRecord(record);
+    for (; !query->Eof(); query->Next()) {
+        ComPtr<INsrItem> payee;
+        loaded->GetNsrItemByNSRID(TextAt(record.get(), 0), payee);
+        if (payee) each(payee.get());
+    }
+    query->Close();
+    return true;
 }
 
 bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const std::string& detailTable, ComPtr<IStringList>& nsrids) {
@@ -405,7 +414,8 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const std::string& detailTable, Co
             condition = " AND SDXM = ?";
             values.emplace_back(ItemCode(&ISDXMCodeDict::Get0101DM));
         }
-        const std::string sql = "SELECT DISTINCT NSRID FROM " + detailTable +
+        // UNION keeps each payee once by itself.
+        const std::string sql = "SELECT NSRID FROM " + detailTable +
                                 " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ? UNION SELECT NSRID FROM " + kWyljb +
                                 " WHERE KJYWRID = ?  AND SDYF = ? AND GXBZ = ? " + condition;
         ComPtr<IDBQuery> query;

@@ -248,10 +248,15 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgre
     ComPtr<IQWT_YKYJ_Jcfy6wItems> jcfy;
     if (!loadJcfyList(error, view, jcfy)) return -1;
     m.setBusy(true);
-    ComPtr<INsrItems> pending;
-    m.UnCalcClerkList(pending);
-    if (!pending) return -1;
-    view->SetMax(pending->GetCount());
+    // Only the number of the payees to calculate is wanted here: counted, not listed.
+    std::int32_t pending = 0;
+    try {
+        if (!m.PendingPayees([&](INsrItem*) { ++pending; })) return -1;
+    } catch (const std::exception& e) {
+        caught(error, "UnCalcClerkList", e.what());
+        return -1;
+    }
+    view->SetMax(pending);
 
     using Step = std::function<std::int32_t(std::int32_t& failures, std::int32_t& total)>;
     const Step steps[] = {
@@ -328,6 +333,7 @@ std::int32_t TYKYJTaxCalcManager::CalcTax(IProgressView* progress) {
 
 std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgressView* progress) {
     TraceScope trace(tagOf("DoCalcTax"));
+    CalcRunCache cache;
     const auto started = std::chrono::steady_clock::now();
     std::int32_t result = -1;
     ComPtr<IProgressView> view;
@@ -586,6 +592,7 @@ std::int32_t TYKYJTaxCalcManager::CalcTax(IStringList* nsrids, const std::string
 std::int32_t TYKYJTaxCalcManager::CalcSpecifiedTax(IStringList* nsrids, const std::string& sdxm,
                                                    IProgressView* progress, const std::string& params) {
     TraceScope trace(tagOf("CalcSpecifiedTax"));
+    CalcRunCache cache;
     std::int32_t result = -1;
     ComPtr<IProgressView> view;
     ComPtr<IDBMechanism> db;

@@ -85,9 +85,14 @@ std::int32_t yesFlag() {
 }
 
 // The statement and values of one result row; the table, columns and their order follow the item.
+// The row of the same key goes first (the result is replaced): a plain insert after a one-row
+// delete spares the engine the statement journal an insert-or-replace needs, which doubled the
+// cost of every result written in a run.
 struct ResultStatement {
     std::string sql;
     SqlValues values;
+    std::string deleteSql;
+    SqlValues deleteValues;
 };
 
 ResultStatement resultStatement(IYKYJCalcItem* item) {
@@ -114,7 +119,7 @@ ResultStatement resultStatement(IYKYJCalcItem* item) {
 
     ResultStatement s;
     if (table == kGzxjJsb) {
-        s.sql = "INSERT OR REPLACE INTO " + table +
+        s.sql = "INSERT INTO " + table +
                 "(KJYWRID, SDYF, NSRID, SRE,MSSR, ZXKC, QTKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, "
                 "YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         s.values = {agent, sdyf, nsrid, money(item->GetSRE()), money(item->GetMSSR()), money(item->GetZXKC()),
@@ -123,7 +128,7 @@ ResultStatement resultStatement(IYKYJCalcItem* item) {
                     money(item->GetYNSE()), money(item->GetJMSE()), money(item->GetYINGKJSE()),
                     money(item->GetYKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE())};
     } else if (table == kQnjJsb) {
-        s.sql = "INSERT OR REPLACE INTO " + table +
+        s.sql = "INSERT INTO " + table +
                 "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE, DYGZ, "
                 "DYGZJCFY, YGZXJSDYJCFYECE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         s.values = {agent, sdyf, nsrid, sdxm, money(item->GetKCXMHJ()), money(item->GetJCFY()),
@@ -131,28 +136,28 @@ ResultStatement resultStatement(IYKYJCalcItem* item) {
                     money(item->GetYINGKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE()),
                     money(item->GetDYGZ()), money(item->GetDYGZJCFY()), money(item->GetYGZXJSDYJCFYECE())};
     } else if (table == kNjlqJsb || table == kJchtJsb || table == kYqfzrsrJsb || table == kTqtxJsb) {
-        s.sql = "INSERT OR REPLACE INTO " + table +
+        s.sql = "INSERT INTO " + table +
                 "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE) "
                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         s.values = {agent, sdyf, nsrid, sdxm, money(item->GetKCXMHJ()), money(item->GetJCFY()),
                     money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
                     money(item->GetYINGKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE())};
     } else if (table == kGqjlJsb) {
-        s.sql = "INSERT OR REPLACE INTO " + table +
+        s.sql = "INSERT INTO " + table +
                 "(KJYWRID, SDYF, NSRID, SDXM, YNSSDE, SL, SSKCS, YNSE, YBTSE, YINGKJSE) "
                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         s.values = {agent, sdyf, nsrid, sdxm, money(item->GetYNSSDE()), money(item->GetSL()),
                     money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetYBTSE()),
                     money(item->GetYINGKJSE())};
     } else if (table == kDwdjxzgsfJsb || table == kSsdyxsyyljJsb) {
-        s.sql = "INSERT OR REPLACE INTO " + table +
+        s.sql = "INSERT INTO " + table +
                 "(KJYWRID, NSRID, SDYF, SDXM, KCXMHJ, ZYKCDJZE, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE) "
                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         s.values = {agent, nsrid, sdyf, sdxm, money(item->GetKCXMHJ()), money(item->GetZYKCDJZE()),
                     money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
                     money(item->GetYINGKJSE()), money(item->GetYBTSE())};
     } else if (table == kNtbcJsb) {
-        s.sql = "INSERT OR REPLACE INTO " + table +
+        s.sql = "INSERT INTO " + table +
                 "(KJYWRID, NSRID, SDYF, SDXM, DYGZ, KCXMHJ, ZYKCDJZE, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE) "
                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         s.values = {agent, nsrid, sdyf, sdxm, money(item->GetDYGZ()), money(item->GetKCXMHJ()),
@@ -160,7 +165,7 @@ ResultStatement resultStatement(IYKYJCalcItem* item) {
                     money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetYINGKJSE()),
                     money(item->GetYBTSE())};
     } else if (table == kFgzxjLjJsb) {
-        s.sql = "INSERT OR REPLACE INTO " + table +
+        s.sql = "INSERT INTO " + table +
                 "(KJYWRID, SDYF, SDXM, NSRID, SRE,MSSR, QTKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, "
                 "YKJSE, YBTSE, ZYKCDJZE, FY) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         s.values = {agent, sdyf, sdzm, nsrid, money(item->GetSRE()), money(item->GetMSSR()), money(item->GetQTKC()),
@@ -170,13 +175,26 @@ ResultStatement resultStatement(IYKYJCalcItem* item) {
                     money(item->GetZYKCDJZE()), money(item->GetFY())};
     } else {
         // One-off labour, author's remuneration and royalties: one row per sub-item and row id.
-        s.sql = "INSERT OR REPLACE INTO " + table +
+        s.sql = "INSERT INTO " + table +
                 "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE, WYID) "
                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         s.values = {agent, sdyf, nsrid, sdzm.empty() ? sdxm : sdzm, money(item->GetKCXMHJ()),
                     money(item->GetJCFY()), money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()),
                     money(item->GetYNSE()), money(item->GetYINGKJSE()), money(item->GetYBTSE()),
                     money(item->GetZYKCDJZE()), wyid};
+    }
+    // The key each result table has: agent, month, payee, and the code (and row id) that tell one
+    // result of the payee from another.
+    const std::string code = table == kFgzxjLjJsb ? sdzm : table == kFgzxjJsb ? (sdzm.empty() ? sdxm : sdzm) : sdxm;
+    s.deleteSql = "DELETE FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
+    s.deleteValues = {agent, sdyf, nsrid};
+    if (table != kGzxjJsb && table != kGqjlJsb) {
+        s.deleteSql += " AND SDXM = ?";
+        s.deleteValues.push_back(code);
+    }
+    if (table == kFgzxjJsb) {
+        s.deleteSql += " AND WYID = ?";
+        s.deleteValues.push_back(wyid);
     }
     return s;
 }
@@ -189,9 +207,12 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem* item) {
         if (!item) return -1;
         const ResultStatement s = resultStatement(item);
         std::string error;
-        if (ExecBound(newCommand().get(), s.sql, s.values, error)) return 0;
+        auto command = newCommand();
+        const bool deleted = ExecBound(command.get(), s.deleteSql, s.deleteValues, error);
+        if (deleted && ExecBound(command.get(), s.sql, s.values, error)) return 0;
         setError(errorInfo_, 1, kDbFailed);
-        LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", s.sql, error));
+        LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? s.sql : s.deleteSql,
+                        error));
     } catch (const std::exception& e) {
         caught(errorInfo_, "SaveCalcTax", e.what());
     } catch (...) {
