@@ -30,7 +30,6 @@ namespace {
 
 constexpr const char* kNoPayeeMsg = "NSRID：%s无对应人员。";
 constexpr const char* kSqlFailedLog = " 执行SQL【%s】异常，原因：%s。";
-constexpr const char* kUnknownException = "未知异常";
 
 // ---- what one run (or one direct per-payee call) reads once --------------------------------------
 
@@ -96,26 +95,16 @@ thread_local CalcContext* ContextScope::current_ = nullptr;
 
 // ---- small helpers -------------------------------------------------------------------------------
 
-std::string messageOf(IErrorInfo* info) {
-    std::string text;
-    if (info) info->GetErrorMsg(text);
-    return text;
-}
-
 std::string lastErrorOf(IYKYJCalcItem* item) {
     ComPtr<IErrorInfo> error;
     item->GetLastError(error);
-    return messageOf(error.get());
+    return MessageOf(error.get());
 }
 
 std::string factoryError() {
     std::string text;
     if (auto factory = GetServiceFactory()) factory->GetLastError(text);
     return text;
-}
-
-ComPtr<IProgressView> viewOr(IProgressView* progress) {
-    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
 }
 
 // One payee or row handled: the bar moves on and the interface gets its messages.
@@ -128,10 +117,6 @@ void dropTrailingCrLf(std::string& text) {
     const std::string crlf = kCrLf;
     if (text.size() >= crlf.size() && text.compare(text.size() - crlf.size(), crlf.size(), crlf) == 0)
         text.erase(text.size() - crlf.size());
-}
-
-std::string exceptionText(const char* tag, const char* what) {
-    return std::string("[") + tag + "]" + what;
 }
 
 // A transaction of one payee or row, nested in the run's when one is open (a savepoint). Left
@@ -479,7 +464,7 @@ std::int32_t accumulateRows(TYKYJTaxCalcManager& manager, RowItem& item, std::in
     failures = 0;
     total = 0;
     try {
-        auto view = viewOr(progress);
+        auto view = ViewOr(progress);
         if (!ItemManagerOf(item.kind)) {
             const std::string text = factoryError();
             error->SetError(1, text);
@@ -563,7 +548,7 @@ std::int32_t accumulateRows(TYKYJTaxCalcManager& manager, RowItem& item, std::in
                 if (!saved) {
                     trans.rollback();
                     ++failures;
-                    collected += messageOf(error) + kCrLf;
+                    collected += MessageOf(error) + kCrLf;
                 }
             }
             advance(view.get());
@@ -575,15 +560,9 @@ std::int32_t accumulateRows(TYKYJTaxCalcManager& manager, RowItem& item, std::in
             result = item.allFailedIsError && failures >= total ? -1 : 1;
         }
     } catch (const std::exception& e) {
-        const std::string text = exceptionText(item.tag, e.what());
-        LogError(text);
-        error->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(error, item.tag, e.what());
     } catch (...) {
-        const std::string text = exceptionText(item.tag, kUnknownException);
-        LogError(text);
-        error->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(error, item.tag, kUnknownException);
     }
     return result;
 }
@@ -609,7 +588,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(IStringList* nsrids, const std:
     total = 0;
     BusyIndicator busy;
     try {
-        auto view = viewOr(progress);
+        auto view = ViewOr(progress);
         if (!ItemManagerOf(CalcItemKind::Wage)) {
             const std::string text = factoryError();
             errorInfo_->SetError(1, text);
@@ -655,7 +634,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(IStringList* nsrids, const std:
             // A payee whose failure leaves no message of its own must not repeat the last one.
             errorInfo_->Reset();
             if (DoCalcSingleNsrForWage(id, before.get(), entry.get(), params) == 0) return false;
-            messages += messageOf(errorInfo_.get()) + kCrLf;
+            messages += MessageOf(errorInfo_.get()) + kCrLf;
             return true;
         });
         if (failures < 1) {
@@ -666,15 +645,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(IStringList* nsrids, const std:
             result = 1;
         }
     } catch (const std::exception& e) {
-        const std::string text = exceptionText(kTag, e.what());
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
-        const std::string text = exceptionText(kTag, kUnknownException);
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, kUnknownException);
     }
     return result;
 }
@@ -853,15 +826,9 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(const std::string& nsri
                 errorInfo_->SetError(1, kDbFailed);
         }
     } catch (const std::exception& e) {
-        const std::string text = exceptionText(kTag, e.what());
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
-        const std::string text = exceptionText(kTag, kUnknownException);
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, kUnknownException);
     }
     return result;
 }
@@ -878,7 +845,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(IStringList* nsrids, const s
     failures = 0;
     total = 0;
     try {
-        auto view = viewOr(progress);
+        auto view = ViewOr(progress);
         if (!ItemManagerOf(CalcItemKind::Labor)) {
             const std::string text = factoryError();
             errorInfo_->SetError(1, text);
@@ -919,7 +886,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(IStringList* nsrids, const s
             if (DoCalcSingleNsrForNonWage(id, params, entry.get(), previous.get(), std::string(), payeeFailures,
                                           payeeTotal) == 0)
                 return false;
-            messages += messageOf(errorInfo_.get()) + kCrLf;
+            messages += MessageOf(errorInfo_.get()) + kCrLf;
             return true;
         });
         if (failures < 1) {
@@ -930,15 +897,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(IStringList* nsrids, const s
             result = failures < total ? 1 : -1;
         }
     } catch (const std::exception& e) {
-        const std::string text = exceptionText(kTag, e.what());
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
-        const std::string text = exceptionText(kTag, kUnknownException);
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, kUnknownException);
     }
     return result;
 }
@@ -1076,7 +1037,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(const std::string& n
             if (!saved) {
                 recordTrans.rollback();
                 ++failures;
-                collected += messageOf(errorInfo_.get()) + kCrLf;
+                collected += MessageOf(errorInfo_.get()) + kCrLf;
             }
         }
         dropTrailingCrLf(collected);
@@ -1093,15 +1054,9 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(const std::string& n
             result = 1;
         }
     } catch (const std::exception& e) {
-        const std::string text = exceptionText(kTag, e.what());
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
-        const std::string text = exceptionText(kTag, kUnknownException);
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, kUnknownException);
     }
     return result;
 }
@@ -1117,7 +1072,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(std::int32_t& total, std::int32_
     failures = 0;
     total = 0;
     try {
-        auto view = viewOr(progress);
+        auto view = ViewOr(progress);
         if (!ItemManagerOf(CalcItemKind::QNJ)) {
             const std::string text = factoryError();
             errorInfo_->SetError(1, text);
@@ -1136,7 +1091,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(std::int32_t& total, std::int32_
             std::int32_t payeeTotal = 0, payeeFailures = 0;
             errorInfo_->Reset();
             if (DoCalcSingleNsrForQNJ(id, payeeTotal, std::string(), payeeFailures) == 0) return false;
-            messages += messageOf(errorInfo_.get()) + kCrLf;
+            messages += MessageOf(errorInfo_.get()) + kCrLf;
             return true;
         });
         if (failures < 1) {
@@ -1147,15 +1102,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(std::int32_t& total, std::int32_
             result = failures < total ? 1 : -1;
         }
     } catch (const std::exception& e) {
-        const std::string text = exceptionText(kTag, e.what());
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
-        const std::string text = exceptionText(kTag, kUnknownException);
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, kUnknownException);
     }
     return result;
 }
@@ -1241,7 +1190,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(const std::string& nsrid
             if (!saved) {
                 recordTrans.rollback();
                 ++failures;
-                collected += messageOf(errorInfo_.get()) + kCrLf;
+                collected += MessageOf(errorInfo_.get()) + kCrLf;
             }
         }
         // The accumulation puts its own line break after this payee's text.
@@ -1259,15 +1208,9 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(const std::string& nsrid
             result = 1;
         }
     } catch (const std::exception& e) {
-        const std::string text = exceptionText(kTag, e.what());
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
-        const std::string text = exceptionText(kTag, kUnknownException);
-        LogError(text);
-        errorInfo_->SetError(1000001, text);
-        result = -1;
+        result = ReportCaught(errorInfo_.get(), kTag, kUnknownException);
     }
     return result;
 }

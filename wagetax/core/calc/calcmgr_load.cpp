@@ -25,17 +25,6 @@ namespace {
 
 constexpr const char* kLoadTitle = "进度";
 
-// Logs the bracketed tag with the message and keeps the same text with code 1000001.
-void caught(IErrorInfo* error, const char* tag, const char* what) {
-    const std::string text = std::string("[TYKYJTaxCalcManager.") + tag + "]" + what;
-    LogError(text);
-    if (error) error->SetError(1000001, text);
-}
-
-ComPtr<IProgressView> viewOrDefault(IProgressView* progress) {
-    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-}
-
 // A table name that goes into statement text: letters, digits and underscores only.
 bool plainTableName(const std::string& name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
@@ -174,7 +163,7 @@ std::int32_t loadData(TYKYJTaxCalcManager& manager, const std::string& sdxm, Com
             LogError(Format("TYKYJTaxCalcManager.LoadData 不支持所得项目代码：%s。", sdxm));
             return -1;
         }
-        view = viewOrDefault(progress);
+        view = ViewOr(progress);
         view->Start("正在加载数据...", 100, kLoadTitle);
         started = true;
         for (auto* list : {&items, &withoutPayee}) {
@@ -185,10 +174,10 @@ std::int32_t loadData(TYKYJTaxCalcManager& manager, const std::string& sdxm, Com
         }
         result = manager.DoLoadData(sdxm, items.get(), params, view.get(), withoutPayee.get());
     } catch (const std::exception& e) {
-        caught(manager.errorInfo(), "LoadData", e.what());
+        ReportCaught(manager.errorInfo(), CalcTag("LoadData"), e.what());
         result = -1;
     } catch (...) {
-        caught(manager.errorInfo(), "LoadData", "未知异常");
+        ReportCaught(manager.errorInfo(), CalcTag("LoadData"), "未知异常");
         result = -1;
     }
     if (started && endView) view->Finish();
@@ -202,14 +191,14 @@ bool TYKYJTaxCalcManager::Init(IProgressView* progress) {
     bool result = false;
     ComPtr<IProgressView> view;
     try {
-        view = viewOrDefault(progress);
+        view = ViewOr(progress);
         view->Start("正在初始化数据...", 100, kLoadTitle);
         result = DoInit(view.get());
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "Init", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("Init"), e.what());
         result = false;
     } catch (...) {
-        caught(errorInfo_.get(), "Init", "未知异常");
+        ReportCaught(errorInfo_.get(), CalcTag("Init"), "未知异常");
         result = false;
     }
     if (view) view->Finish();
@@ -219,13 +208,13 @@ bool TYKYJTaxCalcManager::Init(IProgressView* progress) {
 bool TYKYJTaxCalcManager::DoInit(IProgressView* progress) {
     TraceScope trace("TYKYJTaxCalcManager.DoInit");
     try {
-        ComPtr<IProgressView> view = viewOrDefault(progress);
+        ComPtr<IProgressView> view = ViewOr(progress);
         if (!CleanDirtyData(CalcMonth(), view.get())) return false;
         return SyncGXZJAndNTBC();
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "DoInit", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("DoInit"), e.what());
     } catch (...) {
-        caught(errorInfo_.get(), "DoInit", "未知异常");
+        ReportCaught(errorInfo_.get(), CalcTag("DoInit"), "未知异常");
     }
     return false;
 }
@@ -241,10 +230,10 @@ void TYKYJTaxCalcManager::NewCalcItem(const std::string& sdxm, ComPtr<IYKYJCalcI
         out = ComPtr<IYKYJCalcItem>(static_cast<IYKYJCalcItem*>(item.get()));
     } catch (const std::exception& e) {
         out = nullptr;
-        caught(errorInfo_.get(), "NewCalcItem", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("NewCalcItem"), e.what());
     } catch (...) {
         out = nullptr;
-        caught(errorInfo_.get(), "NewCalcItem", "未知异常");
+        ReportCaught(errorInfo_.get(), CalcTag("NewCalcItem"), "未知异常");
     }
 }
 
@@ -264,7 +253,7 @@ void TYKYJTaxCalcManager::NewCalcItems(ComPtr<IYKYJCalcItems>& out) {
         out = ComPtr<IYKYJCalcItems>(static_cast<IYKYJCalcItems*>(makeCom<TYKYJCalcItems>().get()));
     } catch (const std::exception& e) {
         out = nullptr;
-        caught(errorInfo_.get(), "NewCalcItems", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("NewCalcItems"), e.what());
     }
 }
 
@@ -284,7 +273,7 @@ std::int32_t TYKYJTaxCalcManager::DoLoadData(const std::string& sdxm, IYKYJCalcI
         if (!items) throw std::invalid_argument("未指定计算记录列表。");
         const std::string month = CalcMonth();
         const auto statements = loadStatements(kind, code, params, CurrentAgentId(), month);
-        ComPtr<IProgressView> view = viewOrDefault(progress);
+        ComPtr<IProgressView> view = ViewOr(progress);
         auto db = CalcDB();
         std::int64_t rows = 0;
         for (const auto& statement : statements) {
@@ -328,9 +317,9 @@ std::int32_t TYKYJTaxCalcManager::DoLoadData(const std::string& sdxm, IYKYJCalcI
         }
         return 0;
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "DoLoadData", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("DoLoadData"), e.what());
     } catch (...) {
-        caught(errorInfo_.get(), "DoLoadData", "未知异常");
+        ReportCaught(errorInfo_.get(), CalcTag("DoLoadData"), "未知异常");
     }
     return -1;
 }
@@ -348,10 +337,10 @@ void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
         if (PendingPayees([&](INsrItem* payee) { list->AddNsr(payee); })) out = list;
     } catch (const std::exception& e) {
         out = nullptr;
-        caught(errorInfo_.get(), "UnCalcClerkList", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("UnCalcClerkList"), e.what());
     } catch (...) {
         out = nullptr;
-        caught(errorInfo_.get(), "UnCalcClerkList", "未知异常");
+        ReportCaught(errorInfo_.get(), CalcTag("UnCalcClerkList"), "未知异常");
     }
 }
 
@@ -429,9 +418,9 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const std::string& detailTable, Co
         query->Close();
         return true;
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "QueryNsrNeedCalcTax", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("QueryNsrNeedCalcTax"), e.what());
     } catch (...) {
-        caught(errorInfo_.get(), "QueryNsrNeedCalcTax", "未知异常");
+        ReportCaught(errorInfo_.get(), CalcTag("QueryNsrNeedCalcTax"), "未知异常");
     }
     return false;
 }
@@ -455,9 +444,9 @@ void TYKYJTaxCalcManager::FilteMinSDXM(IYKYJSplitItems* splits, std::string& out
             first = false;
         }
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "FilteMinSDXM", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("FilteMinSDXM"), e.what());
     } catch (...) {
-        caught(errorInfo_.get(), "FilteMinSDXM", "未知异常");
+        ReportCaught(errorInfo_.get(), CalcTag("FilteMinSDXM"), "未知异常");
     }
 }
 

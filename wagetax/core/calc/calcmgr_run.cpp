@@ -26,7 +26,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr std::int32_t kCaughtException = 1000001;
 constexpr std::int32_t kFailureFile = 2;
 
 constexpr const char* kCalcText = "正在计算税款，请稍候...";
@@ -41,25 +40,6 @@ constexpr const char* kSelectedOnly = "仅支持对%s和%s所得进行选中人�
 constexpr const char* kSelectedLabour = "劳务报酬(保险营销员、证券经纪人)";
 constexpr const char* kCalcFailed = "税款计算失败。";
 constexpr const char* kNoPayeeId = "所得月份【%s】所得项目【%s】的税款数据未关联纳税人，无法删除。";
-
-std::string tagOf(const char* operation) { return std::string("TYKYJTaxCalcManager.") + operation; }
-
-// Logs the caught exception under the operation's bracketed tag and keeps it as code 1000001.
-void caught(IErrorInfo* error, const char* operation, const char* what) {
-    const std::string text = "[" + tagOf(operation) + "]" + what;
-    LogError(text);
-    if (error) error->SetError(kCaughtException, text);
-}
-
-std::string messageOf(IErrorInfo* error) {
-    std::string text;
-    if (error) error->GetErrorMsg(text);
-    return text;
-}
-
-ComPtr<IProgressView> viewOr(IProgressView* progress) {
-    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-}
 
 // Every category manager of the library hands out the same managers.
 ComPtr<IYKYJDeclareManager> declareManager() {
@@ -92,7 +72,7 @@ bool beginTrans(IDBMechanism* db, IErrorInfo* error, const char* operation) {
     if (db->BeginTrans()) return true;
     std::string text;
     db->GetLastError(text);
-    LogError(Format("%s 开启事务失败，原因：%s。", tagOf(operation), text));
+    LogError(Format("%s 开启事务失败，原因：%s。", CalcTag(operation), text));
     error->SetError(1, kDbFailed);
     return false;
 }
@@ -109,11 +89,11 @@ std::int32_t endTrans(IDBMechanism* db, bool began, std::int32_t result, IErrorI
         if (db->CommitTrans()) return result;
         std::string text;
         db->GetLastError(text);
-        LogError(Format("%s 提交事务失败，原因：%s。", tagOf(operation), text));
+        LogError(Format("%s 提交事务失败，原因：%s。", CalcTag(operation), text));
         db->RollbackTrans();
         error->SetError(1, kDbFailed);
     } catch (const std::exception& e) {
-        caught(error, operation, e.what());
+        ReportCaught(error, CalcTag(operation), e.what());
     }
     return -1;
 }
@@ -145,21 +125,6 @@ bool loadJcfyList(IErrorInfo* error, IProgressView* view, ComPtr<IQWT_YKYJ_Jcfy6
         return false;
     }
     return true;
-}
-
-// The failure list goes to a new temporary file of the host, as UTF-8; its name, never its
-// content (names and document numbers), is what the caller sees and the log gets.
-std::string writeFailureFile(const std::string& text) {
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
-    std::string file;
-    if (funcs) funcs->GetTempFileName(".~tmp", file);
-    if (file.empty()) throw std::runtime_error("无法创建临时文件。");
-    std::ofstream out(std::filesystem::path(file), std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw std::runtime_error("写入文件失败：" + file);
-    return std::filesystem::absolute(file).string();
 }
 
 // A result table paired with the item whose detail table it is compared with.
@@ -253,7 +218,7 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgre
     try {
         if (!m.PendingPayees([&](INsrItem*) { ++pending; })) return -1;
     } catch (const std::exception& e) {
-        caught(error, "UnCalcClerkList", e.what());
+        ReportCaught(error, CalcTag("UnCalcClerkList"), e.what());
         return -1;
     }
     view->SetMax(pending);
@@ -277,7 +242,7 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgre
     for (const auto& step : steps) {
         std::int32_t failures = 0, total = 0;
         const std::int32_t answer = step(failures, total);
-        if (answer != 0) collected += messageOf(error);
+        if (answer != 0) collected += MessageOf(error);
         if (answer < 0 && failures < 1) {
             // The accumulation stopped before any payee (no manager, a failed statement, no
             // previous months): its item went uncalculated, so the run must not pass for done.
@@ -288,7 +253,7 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgre
     }
     if (failed < 1) return 0;
     try {
-        error->SetError(kFailureFile, writeFailureFile(collected));
+        error->SetError(kFailureFile, WriteTempReport(collected));
     } catch (const std::exception& e) {
         // Without the file the messages still reach the user; the stored results stay.
         LogError("[TYKYJTaxCalcManager.DoCalcTax]" + std::string(e.what()));
@@ -315,24 +280,24 @@ TYKYJTaxCalcManager::TYKYJTaxCalcManager() {
                 entry.table, entry.code ? FormatSQL(" AND SDXM = %q", ItemCode(entry.code)) : std::string());
     } catch (const std::exception& e) {
         // The factory's creator must not raise: the manager stands, its error tells why.
-        caught(errorInfo_.get(), "Create", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("Create"), e.what());
     }
 }
 
 TYKYJTaxCalcManager::~TYKYJTaxCalcManager() = default;
 
 std::int32_t TYKYJTaxCalcManager::CalcTax(IProgressView* progress) {
-    TraceScope trace(tagOf("CalcTax"));
+    TraceScope trace(CalcTag("CalcTax"));
     try {
-        return DoCalcTax(std::string(), viewOr(progress).get());
+        return DoCalcTax(std::string(), ViewOr(progress).get());
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "CalcTax", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("CalcTax"), e.what());
     }
     return -1;
 }
 
 std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgressView* progress) {
-    TraceScope trace(tagOf("DoCalcTax"));
+    TraceScope trace(CalcTag("DoCalcTax"));
     CalcRunCache cache;
     const auto started = std::chrono::steady_clock::now();
     std::int32_t result = -1;
@@ -340,13 +305,13 @@ std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgress
     ComPtr<IDBMechanism> db;
     bool began = false;
     try {
-        view = viewOr(progress);
+        view = ViewOr(progress);
         view->Start(kCalcText, 100, kProgressCaption);
         db = CalcDB();
         began = beginTrans(db.get(), errorInfo_.get(), "DoCalcTax");
         if (began) result = runMonth(*this, params, view.get());
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "DoCalcTax", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("DoCalcTax"), e.what());
         result = -1;
     }
     busy_ = false;
@@ -359,11 +324,11 @@ std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgress
 }
 
 bool TYKYJTaxCalcManager::CleanDirtyData(const std::string& sdyf, IProgressView* progress) {
-    TraceScope trace(tagOf("CleanDirtyData"));
+    TraceScope trace(CalcTag("CleanDirtyData"));
     ComPtr<IDBMechanism> db;
     bool began = false;
     try {
-        auto view = viewOr(progress);
+        auto view = ViewOr(progress);
         db = CalcDB();
         ComPtr<IDBCommand> command;
         db->NewCommand(0, command);
@@ -410,14 +375,14 @@ bool TYKYJTaxCalcManager::CleanDirtyData(const std::string& sdyf, IProgressView*
         began = false;
         return endTrans(db.get(), true, 0, errorInfo_.get(), "CleanDirtyData") == 0;
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "CleanDirtyData", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("CleanDirtyData"), e.what());
         if (began && db) db->RollbackTrans();
     }
     return false;
 }
 
 std::int32_t TYKYJTaxCalcManager::DeleteInvalidItems(IYKYJCalcItems* items) {
-    TraceScope trace(tagOf("DeleteInvalidItems"));
+    TraceScope trace(CalcTag("DeleteInvalidItems"));
     try {
         if (!items || items->GetCount() == 0) {
             errorInfo_->SetError(1, kNothingToDelete);
@@ -438,13 +403,13 @@ std::int32_t TYKYJTaxCalcManager::DeleteInvalidItems(IYKYJCalcItems* items) {
         errorInfo_->SetError(1, messages);
         return 1;
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "DeleteInvalidItems", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("DeleteInvalidItems"), e.what());
     }
     return -1;
 }
 
 bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& message) {
-    TraceScope trace(tagOf("DoDeleteInvalidItem"));
+    TraceScope trace(CalcTag("DoDeleteInvalidItem"));
     message.clear();
     ComPtr<IDBMechanism> db;
     bool began = false;
@@ -524,15 +489,15 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& 
         }
         return true;
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "DoDeleteInvalidItem", e.what());
-        message = messageOf(errorInfo_.get());
+        ReportCaught(errorInfo_.get(), CalcTag("DoDeleteInvalidItem"), e.what());
+        message = MessageOf(errorInfo_.get());
         if (began && db) db->RollbackTrans();
     }
     return false;
 }
 
 bool TYKYJTaxCalcManager::DoExecuteQuery(const std::string& sql, const SqlValues& values, ComPtr<IDBQuery>& out) {
-    TraceScope trace(tagOf("DoExecuteQuery"));
+    TraceScope trace(CalcTag("DoExecuteQuery"));
     out = nullptr;
     try {
         auto db = CalcDB();
@@ -543,20 +508,20 @@ bool TYKYJTaxCalcManager::DoExecuteQuery(const std::string& sql, const SqlValues
             db->GetLastError(text);
             errorInfo_->SetError(1, "创建数据库查询接口失败，请联系主管税务机关。");
             LogError(Format("TYKYJTaxCalcManager.DoExecuteQuery DOZAMechanism.CreateQuery() = nil：%s，提示：%s。", text,
-                            messageOf(errorInfo_.get())));
+                            MessageOf(errorInfo_.get())));
             return false;
         }
         std::string error;
         if (!OpenBound(query.get(), sql, values, error)) {
             errorInfo_->SetError(1, "数据库查询失败，请联系主管税务机关。");
             LogError(Format("TYKYJTaxCalcManager.DoExecuteQuery 执行SQL：%s失败，原因：%s，提示：%s。", sql, error,
-                            messageOf(errorInfo_.get())));
+                            MessageOf(errorInfo_.get())));
             return false;
         }
         out = query;
         return true;
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "DoExecuteQuery", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("DoExecuteQuery"), e.what());
     }
     return false;
 }
@@ -565,7 +530,7 @@ void TYKYJTaxCalcManager::NewCalcFilter(ComPtr<IYKYJCalcFilter>& out) { out = ma
 
 std::int32_t TYKYJTaxCalcManager::CalcTax(IStringList* nsrids, const std::string& sdxm, IProgressView* progress,
                                           const std::string& params) {
-    TraceScope trace(tagOf("CalcTax"));
+    TraceScope trace(CalcTag("CalcTax"));
     try {
         std::string jcfy = ParamOf(params, "JCFY");
         if (jcfy.empty()) jcfy = "1";
@@ -580,25 +545,25 @@ std::int32_t TYKYJTaxCalcManager::CalcTax(IStringList* nsrids, const std::string
             errorInfo_->SetError(1, kJcfyRefused);
             return -1;
         }
-        auto view = viewOr(progress);
+        auto view = ViewOr(progress);
         if (nsrids && nsrids->GetCount() > 0) return CalcSpecifiedTax(nsrids, sdxm, view.get(), params);
         return DoCalcTax(params, view.get());
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "CalcTax", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("CalcTax"), e.what());
     }
     return -1;
 }
 
 std::int32_t TYKYJTaxCalcManager::CalcSpecifiedTax(IStringList* nsrids, const std::string& sdxm,
                                                    IProgressView* progress, const std::string& params) {
-    TraceScope trace(tagOf("CalcSpecifiedTax"));
+    TraceScope trace(CalcTag("CalcSpecifiedTax"));
     CalcRunCache cache;
     std::int32_t result = -1;
     ComPtr<IProgressView> view;
     ComPtr<IDBMechanism> db;
     bool began = false;
     try {
-        view = viewOr(progress);
+        view = ViewOr(progress);
         db = CalcDB();
         began = beginTrans(db.get(), errorInfo_.get(), "CalcSpecifiedTax");
         if (began) {
@@ -619,7 +584,7 @@ std::int32_t TYKYJTaxCalcManager::CalcSpecifiedTax(IStringList* nsrids, const st
             }
         }
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "CalcSpecifiedTax", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("CalcSpecifiedTax"), e.what());
         result = -1;
     }
     busy_ = false;

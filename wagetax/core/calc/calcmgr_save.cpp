@@ -40,19 +40,6 @@ void setError(ComPtr<IErrorInfo>& slot, std::int32_t code, const std::string& te
     if (auto* error = errorOf(slot)) error->SetError(code, text);
 }
 
-// A caught exception: logged with the operation's bracketed tag, the same text as code 1000001.
-void caught(ComPtr<IErrorInfo>& slot, const char* operation, const std::string& message) {
-    const std::string text = std::string("[TYKYJTaxCalcManager.") + operation + "]" + message;
-    LogError(text);
-    setError(slot, 1000001, text);
-}
-
-ComPtr<IDBCommand> newCommand() {
-    ComPtr<IDBCommand> command;
-    CalcDB()->NewCommand(0, command);
-    return command;
-}
-
 // The key of the amended-deduction map: payee id and code, the code's letters folded.
 std::string amendKey(const std::string& nsrid, const std::string& code) { return nsrid + upperCase(code); }
 
@@ -207,16 +194,16 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem* item) {
         if (!item) return -1;
         const ResultStatement s = resultStatement(item);
         std::string error;
-        auto command = newCommand();
+        auto command = NewCalcCommand();
         const bool deleted = ExecBound(command.get(), s.deleteSql, s.deleteValues, error);
         if (deleted && ExecBound(command.get(), s.sql, s.values, error)) return 0;
         setError(errorInfo_, 1, kDbFailed);
         LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? s.sql : s.deleteSql,
                         error));
     } catch (const std::exception& e) {
-        caught(errorInfo_, "SaveCalcTax", e.what());
+        ReportCaught(errorOf(errorInfo_), CalcTag("SaveCalcTax"), e.what());
     } catch (...) {
-        caught(errorInfo_, "SaveCalcTax", "未知异常");
+        ReportCaught(errorOf(errorInfo_), CalcTag("SaveCalcTax"), "未知异常");
     }
     return -1;
 }
@@ -234,7 +221,7 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* splits) {
         first->GetSDYF(sdyf);
         first->GetNSRID(nsrid);
 
-        auto command = newCommand();
+        auto command = NewCalcCommand();
         std::string error;
         // Every split row of the payee and month is replaced.
         sql = std::string("DELETE FROM ") + kGzxjFcb + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
@@ -263,9 +250,9 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* splits) {
         setError(errorInfo_, 1, kDbFailed);
         LogError(Format("TYKYJTaxCalcManager.SaveSplitTax 执行SQL【%s】异常，原因：%s。", sql, error));
     } catch (const std::exception& e) {
-        caught(errorInfo_, "SaveSplitTax", e.what());
+        ReportCaught(errorOf(errorInfo_), CalcTag("SaveSplitTax"), e.what());
     } catch (...) {
-        caught(errorInfo_, "SaveSplitTax", "未知异常");
+        ReportCaught(errorOf(errorInfo_), CalcTag("SaveSplitTax"), "未知异常");
     }
     return -1;
 }
@@ -311,7 +298,7 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(const std::string& nsrid, con
         values.insert(values.end(), detailValues.begin(), detailValues.end());
         std::string sql = "UPDATE " + table + " SET GXBZ = ? " + (remarkChanged ? " ,BZ = ? " : "") +
                           " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? " + detailCondition;
-        auto command = newCommand();
+        auto command = NewCalcCommand();
         std::string error;
         bool done = ExecBound(command.get(), sql, values, error);
         if (done) {
@@ -325,9 +312,9 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(const std::string& nsrid, con
         setError(errorInfo_, 1, kDbFailed);
         LogError(Format("TYKYJTaxCalcManager.DoRelativeAction 执行SQL【%s】失败，原因：%s。", sql, error));
     } catch (const std::exception& e) {
-        caught(errorInfo_, "DoRelativeAction", e.what());
+        ReportCaught(errorOf(errorInfo_), CalcTag("DoRelativeAction"), e.what());
     } catch (...) {
-        caught(errorInfo_, "DoRelativeAction", "未知异常");
+        ReportCaught(errorOf(errorInfo_), CalcTag("DoRelativeAction"), "未知异常");
     }
     return -1;
 }
@@ -397,9 +384,9 @@ bool TYKYJTaxCalcManager::LoadAmendJcfy(const std::string& sdxm) {
         query->Close();
         return true;
     } catch (const std::exception& e) {
-        caught(errorInfo_, "LoadAmendJcfy", e.what());
+        ReportCaught(errorOf(errorInfo_), CalcTag("LoadAmendJcfy"), e.what());
     } catch (...) {
-        caught(errorInfo_, "LoadAmendJcfy", "未知异常");
+        ReportCaught(errorOf(errorInfo_), CalcTag("LoadAmendJcfy"), "未知异常");
     }
     return false;
 }
@@ -434,7 +421,7 @@ bool TYKYJTaxCalcManager::SyncGXZJAndNTBC() {
         sql = "UPDATE " + DetailTableOf(CalcItemKind::NTBC) +
               " SET GXBZ =? WHERE KJYWRID =? AND SDYF =? AND NSRID IN (" + inner + ")";
         std::string error;
-        if (ExecBound(newCommand().get(), sql,
+        if (ExecBound(NewCalcCommand().get(), sql,
                       {std::int64_t(1), agent, month, agent, month, normalWageCode(), agent, month}, error))
             return true;
         setError(errorInfo_, 1, kInitFailed);

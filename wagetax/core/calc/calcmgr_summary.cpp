@@ -16,12 +16,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-void caught(IErrorInfo* error, const char* tag, const char* what) {
-    const std::string text = std::string("[TYKYJTaxCalcManager.") + tag + "]" + what;
-    LogError(text);
-    if (error) error->SetError(1000001, text);
-}
-
 ComPtr<IYKYJDeclareManager> declareManager() {
     ComPtr<IYKYJDeclareManager> manager;
     makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(manager);
@@ -117,9 +111,9 @@ bool TYKYJTaxCalcManager::Summarize(IProgressView* progress) {
         if (current) current->CopyFrom(copy.get());
         return true;
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "Summarize", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("Summarize"), e.what());
     } catch (...) {
-        caught(errorInfo_.get(), "Summarize", "未知异常");
+        ReportCaught(errorInfo_.get(), CalcTag("Summarize"), "未知异常");
     }
     return false;
 }
@@ -217,9 +211,9 @@ bool TYKYJTaxCalcManager::DoSummarize(IQWT_DeclareInfo* info, IProgressView*) {
         if (cause) errorInfo_->Assign(cause.get());
         return false;
     } catch (const std::exception& e) {
-        caught(errorInfo_.get(), "DoSummarize", e.what());
+        ReportCaught(errorInfo_.get(), CalcTag("DoSummarize"), e.what());
     } catch (...) {
-        caught(errorInfo_.get(), "DoSummarize", "未知异常");
+        ReportCaught(errorInfo_.get(), CalcTag("DoSummarize"), "未知异常");
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <exception>
 
+#include "kernel/info/progress.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "wagetax/core/records/category_manager.h"
@@ -285,6 +286,31 @@ ComPtr<IDBMechanism> CalcDB() {
     EnsureWagetaxSchema(db.get());
     if (c.depth > 0) c.db = db;
     return db;
+}
+
+std::string CalcTag(const std::string& operation) { return "TYKYJTaxCalcManager." + operation; }
+
+std::int32_t ReportCaught(IErrorInfo* error, const std::string& tag, const std::string& what) {
+    const std::string text = "[" + tag + "]" + what;
+    LogError(text);
+    if (error) error->SetError(kCaughtException, text);
+    return -1;
+}
+
+std::string MessageOf(IErrorInfo* error) {
+    std::string text;
+    if (error) error->GetErrorMsg(text);
+    return text;
+}
+
+ComPtr<IProgressView> ViewOr(IProgressView* progress) {
+    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+}
+
+ComPtr<IDBCommand> NewCalcCommand() {
+    ComPtr<IDBCommand> command;
+    CalcDB()->NewCommand(0, command);
+    return command;
 }
 
 }  // namespace qwt::wagetax

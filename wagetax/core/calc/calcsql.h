@@ -94,5 +94,19 @@ ComPtr<IDBMechanism> CalcDB();
 inline constexpr const char* kDbFailed = "执行数据库操作失败，请联系主管税务机关。";
 inline constexpr const char* kInitFailed = "初始化数据失败。";
 inline constexpr const char* kCrLf = "\r\n";
+inline constexpr const char* kUnknownException = "未知异常";
+
+// ---- failures and small helpers shared by the manager's operations -------------------------------
+inline constexpr std::int32_t kCaughtException = 1000001;
+// The manager's log tag of one operation: "TYKYJTaxCalcManager.<operation>".
+std::string CalcTag(const std::string& operation);
+// A caught exception: logged as "[tag]what" and kept with the same text as code 1000001. Answers -1.
+std::int32_t ReportCaught(IErrorInfo* error, const std::string& tag, const std::string& what);
+// The message of the error information; empty without one.
+std::string MessageOf(IErrorInfo* error);
+// The view given, or the do-nothing view.
+ComPtr<IProgressView> ViewOr(IProgressView* progress);
+// A command on the engine's database.
+ComPtr<IDBCommand> NewCalcCommand();
 
 }  // namespace qwt::wagetax

@@ -292,20 +292,6 @@ std::string errorMessage(IErrorInfo* error) {
     return text;
 }
 
-// The report goes to a new temporary file of the host; the caller shows and keeps it.
-std::string writeReport(const std::string& report) {
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
-    std::string file;
-    if (funcs) funcs->GetTempFileName(".~tmp", file);
-    if (file.empty()) throw std::runtime_error("无法创建临时文件。");
-    std::ofstream out(std::filesystem::path(file), std::ios::binary | std::ios::trunc);
-    out << report;
-    out.close();
-    if (!out) throw std::runtime_error("写入文件失败：" + file);
-    return std::filesystem::absolute(file).string();
-}
-
 }  // namespace
 
 // The inner steps of the writing half; the manager lets them at its error information.
@@ -678,7 +664,7 @@ std::int32_t HzxmWriting::DoSaveObjectsByList(Manager& m, IQWT_YKYJ_TaxItems* it
                   kReportRule;
         writeOperationLog(Format("所得月份[%s]：共导入[%d]条]信息，其中新增[%d]条，修改[%d]条，删除[%d]条。",
                                  DeclarationMonth(), count, added, updated, deleted));
-        m.error_->SetError(kHzxmReportFile, writeReport(report));
+        m.error_->SetError(kHzxmReportFile, WriteTempReport(report));
         return 0;
     } catch (const std::exception& e) {
         fail(m, "DoSaveObjectsByList", e);

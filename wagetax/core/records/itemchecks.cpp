@@ -1,7 +1,10 @@
 #include "wagetax/core/records/itemchecks.h"
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
+#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/rtl/format.h"
@@ -298,6 +301,19 @@ std::string GetRowIdField(const std::string& tableName) {
     if (sameText(type, "SQLITE")) return "ROWID";
     if (db->FieldExists(tableName, "ID")) return "ID";
     return {};
+}
+
+std::string WriteTempReport(const std::string& text) {
+    ComPtr<IBaseFuncs> funcs;
+    GetGlobalBaseFuncs(funcs);
+    std::string file;
+    if (funcs) funcs->GetTempFileName(".~tmp", file);
+    if (file.empty()) throw std::runtime_error("无法创建临时文件。");
+    std::ofstream out(std::filesystem::path(file), std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw std::runtime_error("写入文件失败：" + file);
+    return std::filesystem::absolute(file).string();
 }
 
 }  // namespace qwt::wagetax

@@ -132,4 +132,9 @@ Currency SyylbxMonthlyCap();
 // one, else empty. Raises ServiceError when the database cannot be reached.
 std::string GetRowIdField(const std::string& tableName);
 
+// Writes the text (UTF-8) to a new temporary file of the host and answers its full name: reports
+// and failure lists go there, so that the caller shows the name, never names or document numbers.
+// Raises std::runtime_error when no file can be made or written.
+std::string WriteTempReport(const std::string& text);
+
 }  // namespace qwt::wagetax

@@ -23,16 +23,7 @@ using Rows = std::vector<std::map<std::string, std::string>>;
 
 constexpr const char* kCrLfText = "\r\n";
 
-Currency money(const char* text) { return *Currency::parse(text); }
 SqlValue cash(const char* text) { return money(text); }
-
-// An amount column of a row as read back; a marker value when the column is missing or no amount.
-Currency amountOf(const std::map<std::string, std::string>& row, const std::string& column) {
-    auto it = row.find(column);
-    if (it == row.end()) return Currency::fromInt(-999999);
-    auto parsed = Currency::parse(it->second.empty() ? "0" : it->second);
-    return parsed ? *parsed : Currency::fromInt(-999999);
-}
 
 // A payee's rows of a table, in the order given (the wage result table has no SDXM).
 Rows rowsOf(const std::string& table, const std::string& nsrid, const std::string& order = "ROWID") {
@@ -47,23 +38,6 @@ std::string flagsOf(const std::string& table, const std::string& nsrid) {
     return out;
 }
 
-// A previous-months row of the current month (GXBZ 0 unless given).
-void InsertPrevious(const std::string& sdyf, const std::string& nsrid, const std::string& sdxm, const Row& more) {
-    Row row{{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", sdyf}, {"NSRID", nsrid}, {"SDXM", sdxm}};
-    bool flagged = false;
-    for (const auto& column : more) flagged = flagged || column.first == "GXBZ";
-    if (!flagged) row.push_back({"GXBZ", std::int64_t{0}});
-    row.insert(row.end(), more.begin(), more.end());
-    InsertRow(kWyljb, row);
-}
-
-ComPtr<IStringList> Ids(std::initializer_list<const char*> ids) {
-    ComPtr<IStringList> list;
-    GetListFactory()->NewStringList(list);
-    for (const char* id : ids) list->Add(id);
-    return list;
-}
-
 // The yearly basic-deduction list with these payees taking the deduction in full.
 ComPtr<IQWT_YKYJ_Jcfy6wItems> FullDeduction(std::initializer_list<const char*> ids) {
     auto list = makeCom<TQWT_YKYJ_Jcfy6wItems>();
@@ -74,44 +48,6 @@ ComPtr<IQWT_YKYJ_Jcfy6wItems> FullDeduction(std::initializer_list<const char*> i
         list->AddItem(entry.get());
     }
     return list;
-}
-
-std::string ErrorText(TYKYJTaxCalcManager& manager) {
-    std::string text;
-    manager.errorInfo()->GetErrorMsg(text);
-    return text;
-}
-
-// A trigger that refuses inserts into a table for one payee, dropped again at the end of the test.
-class RefuseInserts {
-public:
-    RefuseInserts(const std::string& table, const std::string& nsrid) {
-        exec("CREATE TRIGGER QWT_TEST_REFUSE BEFORE INSERT ON " + table + " WHEN NEW.NSRID = '" + nsrid +
-             "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    }
-    ~RefuseInserts() { exec("DROP TRIGGER IF EXISTS QWT_TEST_REFUSE"); }
-
-private:
-    static void exec(const std::string& sql) {
-        auto db = CalcDB();
-        ComPtr<IDBCommand> cmd;
-        db->NewCommand(0, cmd);
-        if (!cmd->ExecSQL(sql)) {
-            std::string error;
-            cmd->GetLastError(error);
-            throw std::runtime_error(error);
-        }
-    }
-};
-
-// The equity-incentive result table of the schema lacks the YINGKJSE column that the saving writes;
-// until the schema adds it, the test adds it to its own database.
-void EnsureEquityYingkjse() {
-    if (CalcDB()->FieldExists(kGqjlJsb, "YINGKJSE")) return;
-    ComPtr<IDBCommand> cmd;
-    CalcDB()->NewCommand(0, cmd);
-    if (!cmd->ExecSQL(std::string("ALTER TABLE ") + kGqjlJsb + " ADD COLUMN YINGKJSE NUMERIC DEFAULT 0"))
-        throw std::runtime_error("ALTER TABLE failed");
 }
 
 // ---- wages ---------------------------------------------------------------------------------------
@@ -156,8 +92,8 @@ TEST(AccumulateWageTest, SplitsTheResultByIncomeShareAndTheLastSplitTakesTheRest
         for (const auto& [sdxm, sre] : c.rows)
             InsertDetail("QWT_YKYJ_GZXJB", "P001", sdxm, {{"SDYF", std::string(c.month)}, {"SRE", cash(sre)}});
         if (c.previousSre)
-            InsertPrevious(c.month, "P001", "0101",
-                           {{"SRE", cash(c.previousSre)}, {"JCFY", cash(c.previousJcfy)},
+            InsertPrevious("P001", "0101",
+                           {{"SDYF", std::string(c.month)}, {"GXBZ", std::int64_t{0}}, {"SRE", cash(c.previousSre)}, {"JCFY", cash(c.previousJcfy)},
                             {"YKJSE", cash(c.previousYkjse)}});
 
         auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -208,7 +144,7 @@ TEST(AccumulateWageTest, PayeeWhoseFlaggedRowsAreGoneHasHisFlagsClearedAndNoResu
     CalcEnv env;
     AddPayee("P001");
     // Only the earlier months' row is flagged; the month's wage rows were deleted.
-    InsertPrevious(WtEnv::Month, "P001", "0101", {{"SRE", cash("8000")}, {"GXBZ", std::int64_t{1}}});
+    InsertPrevious("P001", "0101", {{"SRE", cash("8000")}});
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
     std::int32_t failures = -1, total = -1;
@@ -229,13 +165,13 @@ TEST(AccumulateWageTest, EachPayeeCalculatesWithHisOwnCopyOfTheParameters) {
     AddPayee("P002", "李四", "110101199003070027");
     for (const char* id : {"P001", "P002"})
         InsertDetail("QWT_YKYJ_GZXJB", id, "0101", {{"SDYF", std::string("201903")}, {"SRE", cash("10000")}});
-    InsertPrevious("201903", "P001", "0101", {{"SRE", cash("20000")}, {"JCFY", cash("60000")}});
-    InsertPrevious("201903", "P002", "0101", {{"SRE", cash("20000")}, {"JCFY", cash("10000")}});
+    InsertPrevious("P001", "0101", {{"SDYF", std::string("201903")}, {"GXBZ", std::int64_t{0}}, {"SRE", cash("20000")}, {"JCFY", cash("60000")}});
+    InsertPrevious("P002", "0101", {{"SDYF", std::string("201903")}, {"GXBZ", std::int64_t{0}}, {"SRE", cash("20000")}, {"JCFY", cash("10000")}});
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
     auto full = FullDeduction({"P001"});
     std::int32_t failures = -1, total = -1;
-    ASSERT_EQ(manager->AccumulateWage(Ids({"P001", "P002"}).get(), "", full.get(), nullptr, failures, total), 0)
+    ASSERT_EQ(manager->AccumulateWage(IdList({"P001", "P002"}).get(), "", full.get(), nullptr, failures, total), 0)
         << ErrorText(*manager);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(amountOf(rowsOf(kGzxjJsb, "P001").at(0), "JCFY"), money("60000"));
@@ -254,7 +190,7 @@ TEST(AccumulateWageTest, FailedSavingRollsBackThatPayeeOnlyInsideTheRun) {
     AddPayee("P001");
     AddPayee("P002", "李四", "110101199003070027");
     for (const char* id : {"P001", "P002"}) InsertDetail("QWT_YKYJ_GZXJB", id, "0101", {{"SRE", cash("9000")}});
-    RefuseInserts refuse(kGzxjFcb, "P002");
+    RefusedWrites refuse(kGzxjFcb, "P002");
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
     auto db = CalcDB();
@@ -289,7 +225,7 @@ TEST(AccumulateNonWageTest, ContinuousLabourIsAlwaysRecalculatedOneOffOnlyWhenFl
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
     std::int32_t failures = -1, total = -1;
-    ASSERT_EQ(manager->AccumulateNonWage(Ids({"P001"}).get(), "", nullptr, nullptr, failures, total), 0)
+    ASSERT_EQ(manager->AccumulateNonWage(IdList({"P001"}).get(), "", nullptr, nullptr, failures, total), 0)
         << ErrorText(*manager);
     EXPECT_EQ(total, 1);
     auto continuous = rowsOf(kFgzxjLjJsb, "P001");
@@ -306,7 +242,7 @@ TEST(AccumulateNonWageTest, EveryPayeeFailingAnswersMinusOneWithEveryMessageAndK
     // The first record fails in its formula, the second in its saving.
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0401", {{"WYID", std::string("W1")}, {"SRE", cash("-100")}});
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0402", {{"WYID", std::string("W2")}, {"SRE", cash("10000")}});
-    RefuseInserts refuse(kFgzxjLjJsb, "P001");
+    RefusedWrites refuse(kFgzxjLjJsb, "P001");
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
     const std::string payeeText = std::string("【收入】不能小于0。") + kCrLfText + kDbFailed;
@@ -319,7 +255,7 @@ TEST(AccumulateNonWageTest, EveryPayeeFailingAnswersMinusOneWithEveryMessageAndK
     EXPECT_EQ(ErrorText(*manager), payeeText);  // in order, no line break after the last
 
     // P002 is not in the staff register: both payees fail.
-    ASSERT_EQ(manager->AccumulateNonWage(Ids({"P001", "P002"}).get(), "", nullptr, nullptr, failures, total), -1);
+    ASSERT_EQ(manager->AccumulateNonWage(IdList({"P001", "P002"}).get(), "", nullptr, nullptr, failures, total), -1);
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(ErrorText(*manager), payeeText + kCrLfText + "NSRID：P002无对应人员。" + kCrLfText);
@@ -386,7 +322,6 @@ TEST(AccumulateRowsTest, EachItemReadsItsColumnsIntoTheTaxableIncome) {
         SCOPED_TRACE(c.name);
         QWT_REQUIRE_WTENV();
         CalcEnv env;
-        EnsureEquityYingkjse();
         AddPayee("P001");
         Row row{{"SRE", cash("100000")}, {"MSSD", cash("10000")}, {"BQQTKCHJ", cash("1000")}, {"QT", cash("1000")},
                 {"ZYKCDJZE", cash("500")}};

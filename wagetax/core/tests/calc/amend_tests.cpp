@@ -12,16 +12,8 @@
 namespace qwt::wagetax::test {
 namespace {
 
-class AmendedRow : public TYKYJCalcItem {
-public:
-    explicit AmendedRow(const std::string& sdxm) { setSDXM(sdxm); }
-    bool CalcJCFY() override { return true; }
-    bool CalcSL() override { return true; }
-    std::int32_t CalcTax(const std::string&) override { return 0; }
-};
-
-ComPtr<AmendedRow> row(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm = "") {
-    auto r = makeCom<AmendedRow>(sdxm);
+ComPtr<PlainRow> row(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm = "") {
+    auto r = makeCom<PlainRow>(sdxm);
     r->SetKJYWRID(WtEnv::AgentId);
     r->SetSDYF(WtEnv::Month);
     r->SetNSRID(nsrid);
@@ -32,9 +24,9 @@ ComPtr<AmendedRow> row(const std::string& nsrid, const std::string& sdxm, const 
 
 void insertResult(const char* table, const std::string& nsrid, const std::string& sdxm, std::int64_t jcfy,
                   std::int32_t agent = WtEnv::AgentId, const std::string& month = WtEnv::Month) {
-    Row r{{"KJYWRID", std::int64_t{agent}}, {"SDYF", month}, {"NSRID", nsrid}, {"JCFY", Currency::fromInt(jcfy)}};
+    Row r{{"KJYWRID", std::int64_t{agent}}, {"SDYF", month}, {"JCFY", Currency::fromInt(jcfy)}};
     if (std::string(table) != kGzxjJsb) r.emplace_back("SDXM", sdxm);
-    InsertRow(table, r);
+    InsertResult(table, nsrid, r);
 }
 
 ComPtr<IQWT_YKYJ_Jcfy6wItem> entry(std::int32_t sfkc) {

@@ -33,17 +33,11 @@ Currency AmountOf(TYKYJCalcItem* row, const std::string& name) {
     return value.value_or(Currency());
 }
 
-std::string ErrorOf(TYKYJCalcItem* row) {
-    std::string text;
-    if (row->lastError()) row->lastError()->GetErrorMsg(text);
-    return text;
-}
-
 Currency Money(const std::string& text) { return Currency::parse(text).value(); }
 
 // Runs CalcTax once and checks the answer and every listed amount.
 void ExpectCalc(TYKYJCalcItem* row, const std::string& params, std::int32_t result, const Values& expected) {
-    EXPECT_EQ(row->CalcTax(params), result) << ErrorOf(row);
+    EXPECT_EQ(row->CalcTax(params), result) << ErrorText(row);
     for (const auto& [name, value] : expected) EXPECT_EQ(AmountOf(row, name), Money(value)) << name;
 }
 
@@ -154,7 +148,7 @@ TEST(CalcItemsTest, IncomeCheckFailsBeforeAnyFormula) {
     CalcEnv env;
     auto row = NewRow(CalcItemKind::Royalty, {{"SRE", "-1"}, {"YNSE", "7"}});
     EXPECT_EQ(row->CalcTax(""), -1);
-    EXPECT_EQ(ErrorOf(row.get()), "【收入】不能小于0。");
+    EXPECT_EQ(ErrorText(row.get()), "【收入】不能小于0。");
     EXPECT_EQ(AmountOf(row.get(), "YNSE"), Currency::fromInt(7));  // nothing computed
 }
 
@@ -165,7 +159,7 @@ TEST(CalcItemsTest, ReliefAboveTaxNamesThePayeeAndTheItem) {
     auto row = NewRow(CalcItemKind::Royalty, {{"SRE", "1000"}, {"JMSE", "500"}}, payee.get());
     EXPECT_EQ(row->CalcTax(""), -1);
     EXPECT_EQ(row->lastError()->GetErrorCode(), 1);
-    EXPECT_EQ(ErrorOf(row.get()),
+    EXPECT_EQ(ErrorText(row.get()),
               "姓名【李四】证件类型【居民身份证】证件号码【110101199003070011】所得项目【稿酬所得】"
               "应纳税额不能小于减免税额。");
 
@@ -202,9 +196,9 @@ TEST(CalcItemsTest, WageBasicDeductionFollowsTheDictionaryAndTheParameters) {
         SCOPED_TRACE(c.name);
         auto payee = AddPayee("P001");
         auto row = NewRow(CalcItemKind::Wage, {{"SRE", "100000"}, {"JCFY", c.held}}, payee.get(), c.month);
-        EXPECT_EQ(row->CalcTax(c.params), c.result) << ErrorOf(row.get());
+        EXPECT_EQ(row->CalcTax(c.params), c.result) << ErrorText(row.get());
         EXPECT_EQ(AmountOf(row.get(), "JCFY"), Money(c.jcfy));
-        if (*c.message) EXPECT_NE(ErrorOf(row.get()).find(c.message), std::string::npos) << ErrorOf(row.get());
+        if (*c.message) EXPECT_NE(ErrorText(row.get()).find(c.message), std::string::npos) << ErrorText(row.get());
     }
 }
 
@@ -230,7 +224,7 @@ TEST(CalcItemsTest, WageBasicDeductionFollowsThePayee) {
         payee->SetRZSGRQ(c.hired);
         payee->SetLZRQ(c.left);
         auto row = NewRow(CalcItemKind::Wage, {{"SRE", "100000"}, {"JCFY", "777"}}, payee.get(), "201903");
-        EXPECT_EQ(row->CalcTax(""), 0) << ErrorOf(row.get());
+        EXPECT_EQ(row->CalcTax(""), 0) << ErrorText(row.get());
         EXPECT_EQ(AmountOf(row.get(), "JCFY"), Money(c.jcfy));
     }
 }
@@ -325,7 +319,7 @@ TEST(CalcItemsTest, UnclampedClassesStoreNegativeTaxToWithholdBeforeFailing) {
         row->SetJMSE(Currency::fromInt(500));
         row->SetYKJSE(Currency::fromInt(50));
         ExpectCalc(row.get(), "", -1, {{"YNSE", c.ynse}, {"YINGKJSE", "-200"}, {"YBTSE", "0"}});
-        EXPECT_NE(ErrorOf(row.get()).find("应纳税额不能小于减免税额"), std::string::npos) << ErrorOf(row.get());
+        EXPECT_NE(ErrorText(row.get()).find("应纳税额不能小于减免税额"), std::string::npos) << ErrorText(row.get());
     }
 }
 
@@ -389,7 +383,7 @@ TEST(CalcItemsTest, AnnuityRateFollowsHowItIsReceived) {
         payee.get());
     auto row = NewRow(CalcItemKind::NJLQ, {{"YNSSDE", "5000"}}, payee.get());
     EXPECT_EQ(row->CalcTax(""), -1);
-    EXPECT_EQ(ErrorOf(row.get()), "税款计算-税率判断异常。");
+    EXPECT_EQ(ErrorText(row.get()), "税款计算-税率判断异常。");
 }
 
 TEST(CalcItemsTest, EarlyRetirementTaxesTheYearlyShare) {
@@ -454,7 +448,7 @@ TEST(CalcItemsTest, InternalRetirementTakesOffTheTaxOfTheWageAlone) {
     // No months to retirement: a failure without a message.
     auto none = NewRow(CalcItemKind::NTBC, {{"SRE", "10000"}, {"FTYFS", "0"}}, payee.get());
     EXPECT_EQ(none->CalcTax(""), -1);
-    EXPECT_EQ(ErrorOf(none.get()), "");
+    EXPECT_EQ(ErrorText(none.get()), "");
 }
 
 TEST(CalcItemsTest, RecalculationStartsFromTheInputs) {

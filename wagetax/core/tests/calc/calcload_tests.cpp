@@ -19,27 +19,6 @@
 namespace qwt::wagetax::test {
 namespace {
 
-Currency money(const char* text) { return *Currency::parse(text); }
-
-// A result row of the environment's agent and month.
-void InsertResult(const std::string& table, const std::string& nsrid, const Row& more) {
-    Row row{{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", std::string(WtEnv::Month)}, {"NSRID", nsrid}};
-    row.insert(row.end(), more.begin(), more.end());
-    InsertRow(table, row);
-}
-
-// The equity results table was made before the calculation wrote the tax to withhold; the
-// loading statement reads that column.
-void EnsureEquityTaxColumn() {
-    if (CalcDB()->FieldExists(kGqjlJsb, "YINGKJSE")) return;
-    ComPtr<IDBCommand> cmd;
-    CalcDB()->NewCommand(0, cmd);
-    std::string error;
-    ASSERT_TRUE(ExecBound(cmd.get(), std::string("ALTER TABLE ") + kGqjlJsb + " ADD COLUMN YINGKJSE NUMERIC DEFAULT 0",
-                          {}, error))
-        << error;
-}
-
 struct Loaded {
     std::int32_t result = -1;
     ComPtr<IYKYJCalcItems> items, withoutPayee;
@@ -162,7 +141,6 @@ TEST(CalcLoadTest, AuthorsRemunerationReadsOnlyItsOwnOneOffRows) {
 TEST(CalcLoadTest, EveryItemReadsItsResultJoinedWithItsDetail) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
-    EnsureEquityTaxColumn();
     AddPayee("P001");
     using K = CalcItemKind;
     for (K kind : {K::QNJ, K::NJLQ, K::JCLDHTYCXBC, K::TQTX, K::GQJL, K::YQFZRSR, K::DWDJXZGSF, K::NTBC,
@@ -329,7 +307,7 @@ TEST(CalcLoadTest, UnCalcClerkListHoldsTheRegisteredPayeesFlaggedAnywhere) {
     for (const char* id : {"P001", "P002", "P003", "P004", "P005"}) AddPayee(id);
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {});
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0102", {});  // twice flagged, listed once
-    InsertResult(kWyljb, "P002", {{"SDXM", std::string("0101")}, {"GXBZ", std::int64_t{1}}});
+    InsertPrevious("P002", "0101");
     InsertDetail("QWT_YKYJ_SSDYXSYYLJMXB", "P003", "0114", {});
     InsertDetail("QWT_YKYJ_QNJMXB", "P004", "0103", {{"GXBZ", std::int64_t{0}}});  // calculated already
     InsertDetail("QWT_YKYJ_NTBCMXB", "P009", "0107", {});                         // not in the register
@@ -358,9 +336,9 @@ TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
     InsertDetail("QWT_YKYJ_QNJMXB", "P001", "0103", {});
     InsertDetail("QWT_YKYJ_QNJMXB", "P005", "0103", {{"GXBZ", std::int64_t{0}}});
     InsertDetail("QWT_YKYJ_GZXJB", "P004", "0101", {});
-    InsertResult(kWyljb, "P002", {{"SDXM", std::string("0400")}, {"GXBZ", std::int64_t{1}}});
-    InsertResult(kWyljb, "P003", {{"SDXM", std::string("0101")}, {"GXBZ", std::int64_t{1}}});
-    InsertResult(kWyljb, "P006", {{"SDXM", std::string("0101")}, {"GXBZ", std::int64_t{0}}});
+    InsertPrevious("P002", "0400");
+    InsertPrevious("P003", "0101");
+    InsertPrevious("P006", "0101", {{"GXBZ", std::int64_t{0}}});
     auto manager = makeCom<TYKYJTaxCalcManager>();
     const struct {
         std::string table;

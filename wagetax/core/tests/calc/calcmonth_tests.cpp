@@ -21,7 +21,6 @@ namespace {
 constexpr const char* kMonth = "202105";
 constexpr const char* kFullDeduction = "上年各月均有申报且全年收入不超过6万元";
 
-Currency money(const char* text) { return *Currency::parse(text); }
 SqlValue amount(const char* text) { return money(text); }
 SqlValue integer(std::int64_t value) { return value; }
 SqlValue text(const char* value) { return std::string(value); }
@@ -32,10 +31,8 @@ void Detail(const char* table, const char* nsrid, const char* sdxm, Row more) {
 }
 
 void Previous(const char* nsrid, const char* sdxm, Row more) {
-    Row row{{"KJYWRID", integer(WtEnv::AgentId)}, {"SDYF", text(kMonth)}, {"NSRID", text(nsrid)},
-            {"SDXM", text(sdxm)}, {"GXBZ", integer(1)}};
-    row.insert(row.end(), more.begin(), more.end());
-    InsertRow(kWyljb, row);
+    more.emplace_back("SDYF", text(kMonth));
+    InsertPrevious(nsrid, sdxm, more);
 }
 
 void OnYearlyList(const char* nsrid) {
@@ -117,32 +114,10 @@ std::map<std::string, std::vector<std::map<std::string, std::string>>> Snapshot(
     return all;
 }
 
-void Execute(const std::string& sql);
-
-// The equity-incentive result table of the schema lacks the YINGKJSE column that the saving
-// writes; until the schema adds it, the month's database gets it here.
-void EnsureEquityYingkjse() {
-    if (!WtEnv::get().db()->FieldExists(kGqjlJsb, "YINGKJSE"))
-        Execute(std::string("ALTER TABLE ") + kGqjlJsb + " ADD COLUMN YINGKJSE NUMERIC DEFAULT 0");
-}
-
-void Execute(const std::string& sql) {
-    ComPtr<IDBCommand> command;
-    WtEnv::get().db()->NewCommand(0, command);
-    std::string error;
-    ASSERT_TRUE(ExecBound(command.get(), sql, {}, error)) << error;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(CalcMonthTest, TheWholeMonthIsCalculatedStoredAndFlaggedOnce) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
     env.setMonth(kMonth);
-    EnsureEquityYingkjse();
     SeedMonth();
 
     auto m = makeCom<TYKYJTaxCalcManager>();

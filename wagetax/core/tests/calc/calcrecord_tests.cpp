@@ -15,18 +15,8 @@
 namespace qwt::wagetax::test {
 namespace {
 
-// A row with nothing of its own but the income check.
-class TestRow : public TYKYJCalcItem {
-    QWT_CLASS_NAME(TestRow)
-public:
-    explicit TestRow(const std::string& sdxm = "0101") { setSDXM(sdxm); }
-    bool CalcJCFY() override { return true; }
-    bool CalcSL() override { return true; }
-    std::int32_t CalcTax(const std::string&) override { return CheckIncome() ? 0 : -1; }
-};
-
-ComPtr<TestRow> NewRow(INsrItem* payee, Currency sre = Currency(), const std::string& sdxm = "0101") {
-    auto row = makeCom<TestRow>(sdxm);
+ComPtr<PlainRow> NewRow(INsrItem* payee, Currency sre = Currency(), const std::string& sdxm = "0101") {
+    auto row = makeCom<PlainRow>(sdxm);
     row->SetNsrItem(payee);
     row->SetSRE(sre);
     return row;
@@ -49,12 +39,6 @@ std::vector<int> Incomes(IYKYJCalcItems* list) {
     return out;
 }
 
-std::string ErrorText(TYKYJCalcItem* row) {
-    std::string text;
-    row->lastError()->GetErrorMsg(text);
-    return text;
-}
-
 std::string IncomeItemName(const std::string& code) {
     std::string name;
     IncomeItemDict()->GetNameByCode(code, name);
@@ -66,8 +50,8 @@ std::string IncomeItemName(const std::string& code) {
 TEST(CalcRecordTest, NewRowTakesTheAgentAndAFreshErrorWithZeroAmounts) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
-    auto a = makeCom<TestRow>();
-    auto b = makeCom<TestRow>();
+    auto a = makeCom<PlainRow>();
+    auto b = makeCom<PlainRow>();
     EXPECT_EQ(a->GetKJYWRID(), WtEnv::AgentId);
     ASSERT_NE(a->lastError(), nullptr);
     EXPECT_NE(a->lastError(), b->lastError());
@@ -84,7 +68,7 @@ TEST(CalcRecordTest, WritingNsridLooksThePayeeUpAndAnUnknownIdKeepsOnlyTheId) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
     AddPayee("P001", "李四", "110101199003070011");
-    auto row = makeCom<TestRow>();
+    auto row = makeCom<PlainRow>();
     // The loader fills rows by property name.
     row->SetPropValueByName("NSRID", "P001");
     ASSERT_NE(row->payee(), nullptr);
@@ -117,7 +101,7 @@ TEST(CalcRecordTest, AssignCopiesTheValuesAndThePayee) {
     source->SetKJYWRID(77);
     source->SetFTYFS(3);
     source->SetWYID("W-1");
-    auto target = makeCom<TestRow>("0400");
+    auto target = makeCom<PlainRow>("0400");
     target->Assign(source.get());
     EXPECT_EQ(target->GetSRE(), Currency::parse("1234.5678").value());
     EXPECT_EQ(target->GetKJYWRID(), 77);
@@ -161,7 +145,7 @@ TEST(CalcRecordTest, CheckIncomeBounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sdxm + " SRE " + c.sre + " MSSR " + c.mssr + " LJSRE " + c.ljsre);
-        auto row = makeCom<TestRow>(c.sdxm);
+        auto row = makeCom<PlainRow>(c.sdxm);
         row->SetSRE(Currency::parse(c.sre).value());
         row->SetMSSR(Currency::parse(c.mssr).value());
         row->SetLJSRE(Currency::parse(c.ljsre).value());
@@ -288,7 +272,7 @@ TEST(CalcItemsTest, SortValuesByProperty) {
     auto payee = NewPayee("S2", "钱七", "G-07", "201", "220102");
 
     struct Case {
-        ComPtr<TestRow> row;
+        ComPtr<PlainRow> row;
         const char* prop;
         std::string value;
         int kind;

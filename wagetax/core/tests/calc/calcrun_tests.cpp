@@ -23,19 +23,13 @@ namespace {
 constexpr const char* kNotSubmittedPart = "【报送成功】";
 constexpr const char* kJcfyRefused = "参数传递异常：非往期更正不可选择不计算累计减除费用";
 
-std::string errorText(TYKYJTaxCalcManager& m) {
-    std::string text;
-    m.errorInfo()->GetErrorMsg(text);
-    return text;
-}
-
 // A stored result: the key columns only (the wage result table has no item code).
-void InsertResult(const std::string& table, const std::string& nsrid, const std::string& sdxm,
-                  const std::string& sdyf = WtEnv::Month, const std::string& wyid = "") {
-    Row row{{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", sdyf}, {"NSRID", nsrid}};
+void InsertKeys(const std::string& table, const std::string& nsrid, const std::string& sdxm,
+                const std::string& sdyf = WtEnv::Month, const std::string& wyid = "") {
+    Row row{{"SDYF", sdyf}};
     if (!sdxm.empty()) row.emplace_back("SDXM", sdxm);
     if (!wyid.empty()) row.emplace_back("WYID", wyid);
-    InsertRow(table, row);
+    InsertResult(table, nsrid, row);
 }
 
 int CountRows(const std::string& table, const std::string& nsrid, const std::string& sdyf = WtEnv::Month) {
@@ -45,25 +39,6 @@ int CountRows(const std::string& table, const std::string& nsrid, const std::str
 
 std::string FlagOf(const std::string& table, const std::string& nsrid, const std::string& sdyf = WtEnv::Month) {
     return QueryText("SELECT GXBZ FROM " + table + " WHERE NSRID = ? AND SDYF = ?", {nsrid, sdyf});
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The previous-months source of the current agent for one test; local again afterwards.
-class SourceScope {
-public:
-    explicit SourceScope(TTaxBaseSource source) { GetPreviousTaxManager()->SetTaxBaseSource(source); }
-    ~SourceScope() { GetPreviousTaxManager()->SetTaxBaseSource(TTaxBaseSource::tbsLocal); }
-};
-
-ComPtr<IStringList> Ids(std::initializer_list<const char*> ids) {
-    ComPtr<IStringList> list;
-    GetListFactory()->NewStringList(list);
-    for (const char* id : ids) list->Add(id);
-    return list;
 }
 
 ComPtr<IYKYJCalcItems> ItemsOf(std::initializer_list<ComPtr<TYKYJCalcItem>> rows) {
@@ -131,24 +106,24 @@ TEST(CalcRunTest, CleanDirtyDataRemovesResultsWithoutDetailRowsOfThatMonthOnly) 
     // P1 keeps his wage row; P2's was deleted; P2's results of February are not this month's.
     InsertDetail("QWT_YKYJ_GZXJB", "P1", "0101", {});
     for (const char* id : {"P1", "P2"}) {
-        InsertResult(kGzxjJsb, id, "");
-        InsertResult(kGzxjFcb, id, "0101");
+        InsertKeys(kGzxjJsb, id, "");
+        InsertKeys(kGzxjFcb, id, "0101");
     }
-    InsertResult(kGzxjJsb, "P2", "", "201902");
+    InsertKeys(kGzxjJsb, "P2", "", "201902");
     // P3: an author's result without an author's row (his general labour row stays), a one-off
     // labour result whose row id is gone, and one whose row is there.
     InsertDetail("QWT_YKYJ_FGZXJB", "P3", "0401", {{"WYID", std::string("W-KEEP")}});
-    InsertResult(kFgzxjJsb, "P3", "0500", WtEnv::Month, "W-AUTHOR");
-    InsertResult(kFgzxjJsb, "P3", "0401", WtEnv::Month, "W-KEEP");
-    InsertResult(kFgzxjJsb, "P3", "0401", WtEnv::Month, "W-GONE");
+    InsertKeys(kFgzxjJsb, "P3", "0500", WtEnv::Month, "W-AUTHOR");
+    InsertKeys(kFgzxjJsb, "P3", "0401", WtEnv::Month, "W-KEEP");
+    InsertKeys(kFgzxjJsb, "P3", "0401", WtEnv::Month, "W-GONE");
     // P4: a continuous labour result without a continuous row; an annual-bonus result with its row.
-    InsertResult(kFgzxjLjJsb, "P4", "0402");
+    InsertKeys(kFgzxjLjJsb, "P4", "0402");
     InsertDetail("QWT_YKYJ_QNJMXB", "P4", "0103", {});
-    InsertResult(kQnjJsb, "P4", "0103");
+    InsertKeys(kQnjJsb, "P4", "0103");
 
     auto m = makeCom<TYKYJTaxCalcManager>();
     auto view = makeCom<RecordingProgressView>();
-    ASSERT_TRUE(m->CleanDirtyData(WtEnv::Month, view.get())) << errorText(*m);
+    ASSERT_TRUE(m->CleanDirtyData(WtEnv::Month, view.get())) << ErrorText(*m);
 
     EXPECT_EQ(CountRows(kGzxjJsb, "P1"), 1);
     EXPECT_EQ(CountRows(kGzxjFcb, "P1"), 1);
@@ -165,10 +140,10 @@ TEST(CalcRunTest, CleanDirtyDataRemovesResultsWithoutDetailRowsOfThatMonthOnly) 
 TEST(CalcRunTest, CleanDirtyDataOfAnotherMonthCleansThatMonthsOneOffLabour) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;  // the declaration month stays 201901
-    InsertResult(kFgzxjJsb, "P1", "0401", "201812", "W-OLD");
-    InsertResult(kFgzxjJsb, "P1", "0401", WtEnv::Month, "W-NOW");
+    InsertKeys(kFgzxjJsb, "P1", "0401", "201812", "W-OLD");
+    InsertKeys(kFgzxjJsb, "P1", "0401", WtEnv::Month, "W-NOW");
     auto m = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_TRUE(m->CleanDirtyData("201812", nullptr)) << errorText(*m);
+    ASSERT_TRUE(m->CleanDirtyData("201812", nullptr)) << ErrorText(*m);
     EXPECT_EQ(CountRows(kFgzxjJsb, "P1", "201812"), 0);
     EXPECT_EQ(CountRows(kFgzxjJsb, "P1"), 1);
 }
@@ -183,13 +158,13 @@ TEST(CalcRunTest, CleanDirtyDataFailureRollsBackEveryDeletion) {
     for (const Case& c : {Case{"condition", true, kInitFailed}, Case{"one-off labour", false, kDbFailed}}) {
         SCOPED_TRACE(c.name);
         CalcEnv env;
-        InsertResult(kGzxjJsb, "P2", "");  // an orphan the first statement deletes
+        InsertKeys(kGzxjJsb, "P2", "");  // an orphan the first statement deletes
         if (c.brokenAtConstruction) env.ntbc->tableName = "QWT_YKYJ_NO_SUCH_TABLE";
         auto m = makeCom<TYKYJTaxCalcManager>();
         if (!c.brokenAtConstruction) env.lwbc->tableName = "QWT_YKYJ_NO_SUCH_TABLE";
         EXPECT_FALSE(m->CleanDirtyData(WtEnv::Month, nullptr));
         EXPECT_EQ(m->errorInfo()->GetErrorCode(), 1);
-        EXPECT_EQ(errorText(*m), c.message);
+        EXPECT_EQ(ErrorText(*m), c.message);
         EXPECT_EQ(CountRows(kGzxjJsb, "P2"), 1);
     }
 }
@@ -214,7 +189,7 @@ TEST(CalcRunTest, DoExecuteQueryBindsItsValuesAndReportsAFailedStatement) {
     EXPECT_FALSE(m->DoExecuteQuery("SELECT NO_SUCH_COLUMN FROM QWT_YKYJ_GZXJB", {}, query));
     EXPECT_FALSE(query);
     EXPECT_EQ(m->errorInfo()->GetErrorCode(), 1);
-    EXPECT_EQ(errorText(*m), "数据库查询失败，请联系主管税务机关。");
+    EXPECT_EQ(ErrorText(*m), "数据库查询失败，请联系主管税务机关。");
 }
 
 // ---- DeleteInvalidItems -----------------------------------------------------------------------
@@ -224,10 +199,10 @@ TEST(CalcRunTest, DeleteInvalidItemsWithoutRecordsIsRefused) {
     CalcEnv env;
     auto m = makeCom<TYKYJTaxCalcManager>();
     EXPECT_EQ(m->DeleteInvalidItems(nullptr), -1);
-    EXPECT_EQ(errorText(*m), "未指定待删除数据。");
+    EXPECT_EQ(ErrorText(*m), "未指定待删除数据。");
     m->errorInfo()->Reset();
     EXPECT_EQ(m->DeleteInvalidItems(ItemsOf({}).get()), -1);
-    EXPECT_EQ(errorText(*m), "未指定待删除数据。");
+    EXPECT_EQ(ErrorText(*m), "未指定待删除数据。");
 }
 
 TEST(CalcRunTest, DeleteInvalidItemsKeepsActivePayeesAndDeletesTheOthersWages) {
@@ -236,14 +211,14 @@ TEST(CalcRunTest, DeleteInvalidItemsKeepsActivePayeesAndDeletesTheOthersWages) {
     AddPayee("P1", "王五", "110101199003070099");  // active
     AddPayee("P2", "赵六")->SetNSRZT(1);            // no longer active
     for (const char* id : {"P1", "P2"}) {
-        InsertResult(kGzxjJsb, id, "");
-        InsertResult(kGzxjFcb, id, "0101");
-        InsertResult(kGzxjFcb, id, "0102");
+        InsertKeys(kGzxjJsb, id, "");
+        InsertKeys(kGzxjFcb, id, "0101");
+        InsertKeys(kGzxjFcb, id, "0102");
     }
-    InsertResult(kGzxjJsb, "P2", "", "201902");
+    InsertKeys(kGzxjJsb, "P2", "", "201902");
 
     auto m = makeCom<TYKYJTaxCalcManager>();
-    EXPECT_EQ(m->DeleteInvalidItems(ItemsOf({Record(CalcItemKind::Wage, "P2")}).get()), 0) << errorText(*m);
+    EXPECT_EQ(m->DeleteInvalidItems(ItemsOf({Record(CalcItemKind::Wage, "P2")}).get()), 0) << ErrorText(*m);
     EXPECT_EQ(CountRows(kGzxjJsb, "P2"), 0);
     EXPECT_EQ(CountRows(kGzxjFcb, "P2"), 0);
     EXPECT_EQ(CountRows(kGzxjJsb, "P2", "201902"), 1);
@@ -255,7 +230,7 @@ TEST(CalcRunTest, DeleteInvalidItemsKeepsActivePayeesAndDeletesTheOthersWages) {
     ASSERT_FALSE(typeName.empty());
     EXPECT_EQ(m->DeleteInvalidItems(ItemsOf({Record(CalcItemKind::Wage, "P1")}).get()), 1);
     EXPECT_EQ(m->errorInfo()->GetErrorCode(), 1);
-    EXPECT_EQ(errorText(*m), "姓名【王五】证件类型【" + typeName + "】证件号码【110101199003070099】税款数据有效，不可删除。");
+    EXPECT_EQ(ErrorText(*m), "姓名【王五】证件类型【" + typeName + "】证件号码【110101199003070099】税款数据有效，不可删除。");
     EXPECT_EQ(CountRows(kGzxjJsb, "P1"), 1);
     EXPECT_EQ(CountRows(kGzxjFcb, "P1"), 2);
 }
@@ -281,13 +256,13 @@ TEST(CalcRunTest, DeleteInvalidItemsDeletesEachItemFromItsOwnResultTable) {
         SCOPED_TRACE(std::string(c.table) + " " + c.stored);
         CalcEnv env;
         AddPayee("P2")->SetNSRZT(1);
-        InsertResult(c.table, "P2", c.stored, WtEnv::Month, c.table == std::string(kFgzxjJsb) ? "W1" : "");
+        InsertKeys(c.table, "P2", c.stored, WtEnv::Month, c.table == std::string(kFgzxjJsb) ? "W1" : "");
         if (c.sibling)
-            InsertResult(c.table, "P2", c.sibling, WtEnv::Month, c.table == std::string(kFgzxjJsb) ? "W2" : "");
-        InsertResult(c.table, "P3", c.stored, WtEnv::Month, c.table == std::string(kFgzxjJsb) ? "W3" : "");
+            InsertKeys(c.table, "P2", c.sibling, WtEnv::Month, c.table == std::string(kFgzxjJsb) ? "W2" : "");
+        InsertKeys(c.table, "P3", c.stored, WtEnv::Month, c.table == std::string(kFgzxjJsb) ? "W3" : "");
 
         auto m = makeCom<TYKYJTaxCalcManager>();
-        EXPECT_EQ(m->DeleteInvalidItems(ItemsOf({Record(c.kind, "P2", c.sdzm)}).get()), 0) << errorText(*m);
+        EXPECT_EQ(m->DeleteInvalidItems(ItemsOf({Record(c.kind, "P2", c.sdzm)}).get()), 0) << ErrorText(*m);
         EXPECT_EQ(CountRows(c.table, "P2"), c.sibling ? 1 : 0);
         EXPECT_EQ(CountRows(c.table, "P3"), 1);
     }
@@ -299,12 +274,12 @@ TEST(CalcRunTest, DeleteInvalidItemsCollectsEveryRefusalAndDeletesTheRest) {
     AddPayee("P1", "王五", "110101199003070099");
     AddPayee("P2", "赵六")->SetNSRZT(1);
     AddPayee("P3", "孙七", "110101199003070077");
-    InsertResult(kQnjJsb, "P2", "0103");
+    InsertKeys(kQnjJsb, "P2", "0103");
     auto m = makeCom<TYKYJTaxCalcManager>();
     auto items = ItemsOf({Record(CalcItemKind::Wage, "P1"), Record(CalcItemKind::QNJ, "P2"),
                           Record(CalcItemKind::Wage, "P3")});
     EXPECT_EQ(m->DeleteInvalidItems(items.get()), 1);
-    const std::string text = errorText(*m);
+    const std::string text = ErrorText(*m);
     const auto crlf = text.find("\r\n");
     ASSERT_NE(crlf, std::string::npos) << text;
     EXPECT_NE(text.substr(0, crlf).find("王五"), std::string::npos);
@@ -313,7 +288,7 @@ TEST(CalcRunTest, DeleteInvalidItemsCollectsEveryRefusalAndDeletesTheRest) {
 
     // A record without a payee id matches no stored row: it is reported, not passed as deleted.
     EXPECT_EQ(m->DeleteInvalidItems(ItemsOf({Record(CalcItemKind::QNJ, "")}).get()), 1);
-    EXPECT_EQ(errorText(*m), "所得月份【201901】所得项目【0103】的税款数据未关联纳税人，无法删除。");
+    EXPECT_EQ(ErrorText(*m), "所得月份【201901】所得项目【0103】的税款数据未关联纳税人，无法删除。");
 }
 
 // ---- the parameterised CalcTax ----------------------------------------------------------------
@@ -326,7 +301,7 @@ TEST(CalcRunTest, KeepingTheSavedBasicDeductionIsForPastPeriodAmendmentsOnly) {
     auto m = makeCom<TYKYJTaxCalcManager>();
     EXPECT_EQ(m->CalcTax(nullptr, "", nullptr, "JCFY=0;"), -1);
     EXPECT_EQ(m->errorInfo()->GetErrorCode(), 1);
-    EXPECT_EQ(errorText(*m), kJcfyRefused);
+    EXPECT_EQ(ErrorText(*m), kJcfyRefused);
     EXPECT_FALSE(m->amendFlag());
     EXPECT_EQ(CountRows(kGzxjJsb, "P1"), 0);
     EXPECT_EQ(FlagOf("QWT_YKYJ_GZXJB", "P1"), "1");
@@ -336,7 +311,7 @@ TEST(CalcRunTest, KeepingTheSavedBasicDeductionIsForPastPeriodAmendmentsOnly) {
     env.declare->nextDeclared = 1;
     m->CalcTax(nullptr, "", nullptr, "JCFY=0;");
     EXPECT_TRUE(m->amendFlag());
-    EXPECT_NE(errorText(*m), kJcfyRefused);
+    EXPECT_NE(ErrorText(*m), kJcfyRefused);
 }
 
 TEST(CalcRunTest, SelectedPayeesOfAnotherItemAreRefused) {
@@ -346,10 +321,10 @@ TEST(CalcRunTest, SelectedPayeesOfAnotherItemAreRefused) {
     InsertDetail("QWT_YKYJ_QNJMXB", "P1", "0103", {{"SRE", Currency::fromInt(12000)}});
     auto m = makeCom<TYKYJTaxCalcManager>();
     auto view = makeCom<RecordingProgressView>();
-    EXPECT_EQ(m->CalcTax(Ids({"P1"}).get(), "0103", view.get(), ""), -1);
+    EXPECT_EQ(m->CalcTax(IdList({"P1"}).get(), "0103", view.get(), ""), -1);
     std::string wageName;
     IncomeItemDict()->GetNameByCode("0101", wageName);
-    EXPECT_EQ(errorText(*m), "仅支持对" + wageName + "和劳务报酬(保险营销员、证券经纪人)所得进行选中人员税款计算");
+    EXPECT_EQ(ErrorText(*m), "仅支持对" + wageName + "和劳务报酬(保险营销员、证券经纪人)所得进行选中人员税款计算");
     EXPECT_EQ(CountRows(kQnjJsb, "P1"), 0);
     EXPECT_FALSE(m->busy());
     EXPECT_TRUE(view->balanced());
@@ -364,13 +339,13 @@ TEST(CalcRunTest, SelectedWagePayeesAloneAreCalculatedAndAnEmptyListRunsTheMonth
     }
     InsertDetail("QWT_YKYJ_QNJMXB", "P2", "0103", {{"SRE", Currency::fromInt(12000)}});
     auto m = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_EQ(m->CalcTax(Ids({"P1"}).get(), "0100", nullptr, ""), 0) << errorText(*m);
+    ASSERT_EQ(m->CalcTax(IdList({"P1"}).get(), "0100", nullptr, ""), 0) << ErrorText(*m);
     EXPECT_EQ(CountRows(kGzxjJsb, "P1"), 1);
     EXPECT_EQ(CountRows(kGzxjJsb, "P2"), 0);
     EXPECT_EQ(CountRows(kQnjJsb, "P2"), 0);
     EXPECT_FALSE(m->busy());
 
-    ASSERT_EQ(m->CalcTax(Ids({}).get(), "", nullptr, ""), 0) << errorText(*m);
+    ASSERT_EQ(m->CalcTax(IdList({}).get(), "", nullptr, ""), 0) << ErrorText(*m);
     EXPECT_EQ(CountRows(kGzxjJsb, "P2"), 1);
     EXPECT_EQ(CountRows(kQnjJsb, "P2"), 1);
     EXPECT_EQ(FlagOf("QWT_YKYJ_GZXJB", "P2"), "0");
@@ -381,20 +356,20 @@ TEST(CalcRunTest, SelectedWagePayeesAloneAreCalculatedAndAnEmptyListRunsTheMonth
 TEST(CalcRunTest, LocalSourceSkipsTheSubmissionCheck) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
-    SourceScope source(TTaxBaseSource::tbsLocal);
+    TaxBaseSourceScope source(TTaxBaseSource::tbsLocal);
     AddPayee("P1")->SetSBZT(1);  // not submitted, and the declaration's payees cannot be read
     env.declare->monthPayees = {"P1"};
     env.declare->loadPayeesResult = -1;
     InsertDetail("QWT_YKYJ_GZXJB", "P1", "0101", {{"SRE", Currency::fromInt(10000)}});
     auto m = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_EQ(m->CalcTax(nullptr), 0) << errorText(*m);
+    ASSERT_EQ(m->CalcTax(nullptr), 0) << ErrorText(*m);
     EXPECT_EQ(CountRows(kGzxjJsb, "P1"), 1);
 }
 
 TEST(CalcRunTest, OnlineSourceRefusesAMonthWithPayeesNotSubmitted) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
-    SourceScope source(TTaxBaseSource::tbsOnline);
+    TaxBaseSourceScope source(TTaxBaseSource::tbsOnline);
     AddPayee("P1");
     AddPayee("P2")->SetSBZT(1);
     env.declare->monthPayees = {"P1", "P2"};
@@ -403,7 +378,7 @@ TEST(CalcRunTest, OnlineSourceRefusesAMonthWithPayeesNotSubmitted) {
     auto view = makeCom<RecordingProgressView>();
     EXPECT_EQ(m->CalcTax(nullptr, "", view.get(), ""), -1);
     EXPECT_EQ(m->errorInfo()->GetErrorCode(), 1);
-    EXPECT_NE(errorText(*m).find(kNotSubmittedPart), std::string::npos) << errorText(*m);
+    EXPECT_NE(ErrorText(*m).find(kNotSubmittedPart), std::string::npos) << ErrorText(*m);
     EXPECT_EQ(CountRows(kGzxjJsb, "P1"), 0);
     EXPECT_EQ(FlagOf("QWT_YKYJ_GZXJB", "P1"), "1");
     EXPECT_FALSE(m->busy());
@@ -417,7 +392,7 @@ TEST(CalcRunTest, OnlineSourceRefusesAMonthWithPayeesNotSubmitted) {
     env.declare->loadPayeesResult = -1;
     EXPECT_EQ(m->CalcTax(nullptr), -1);
     EXPECT_EQ(m->errorInfo()->GetErrorCode(), 1000002);
-    EXPECT_EQ(errorText(*m), kDbFailed);
+    EXPECT_EQ(ErrorText(*m), kDbFailed);
 }
 
 TEST(CalcRunTest, NothingToCalculateAnswersZeroWithoutAFile) {
@@ -425,7 +400,7 @@ TEST(CalcRunTest, NothingToCalculateAnswersZeroWithoutAFile) {
     CalcEnv env;
     auto m = makeCom<TYKYJTaxCalcManager>();
     auto view = makeCom<RecordingProgressView>();
-    EXPECT_EQ(m->CalcTax(view.get()), 0) << errorText(*m);
+    EXPECT_EQ(m->CalcTax(view.get()), 0) << ErrorText(*m);
     EXPECT_NE(m->errorInfo()->GetErrorCode(), 2);
     EXPECT_FALSE(m->busy());
     EXPECT_GE(view->finishes, 1);
@@ -446,9 +421,9 @@ TEST(CalcRunTest, AFailingPayeeGoesToTheFailureFileWhileTheOthersAreStored) {
                      {{"SDYF", std::string("202105")}, {"SRE", Currency::fromInt(30000)}});
 
     auto m = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_EQ(m->CalcTax(nullptr), 1) << errorText(*m);
+    ASSERT_EQ(m->CalcTax(nullptr), 1) << ErrorText(*m);
     EXPECT_EQ(m->errorInfo()->GetErrorCode(), 2);
-    const std::string file = errorText(*m);
+    const std::string file = ErrorText(*m);
     ASSERT_GT(file.size(), 5u);
     EXPECT_EQ(file.substr(file.size() - 5), ".~tmp");
     const std::string content = ReadFile(file);
@@ -475,7 +450,7 @@ TEST(CalcRunTest, AnItemThatCannotBeCalculatedAtAllFailsAndRollsBackTheRun) {
     auto m = makeCom<TYKYJTaxCalcManager>();
     EXPECT_EQ(m->CalcTax(nullptr), -1);
     EXPECT_EQ(m->errorInfo()->GetErrorCode(), 1);
-    EXPECT_FALSE(errorText(*m).empty());
+    EXPECT_FALSE(ErrorText(*m).empty());
     EXPECT_EQ(CountRows(kGzxjJsb, "P1"), 0);  // the wages calculated before are not kept
     EXPECT_EQ(FlagOf("QWT_YKYJ_GZXJB", "P1"), "1");
     EXPECT_FALSE(m->busy());

@@ -45,14 +45,6 @@ std::vector<std::string> Ids(IQWT_YKYJ_Jcfy6wItems* list) {
     return ids;
 }
 
-std::string ErrorText(IQWT_YKYJ_Jcfy6wManager* manager) {
-    ComPtr<IErrorInfo> error;
-    manager->GetErrorInfo(error);
-    std::string text;
-    if (error) error->GetErrorMsg(text);
-    return text;
-}
-
 TEST(Jcfy6wItemTest, PayeeIsLookedUpOnceAndDroppedWithANewId) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;

@@ -29,14 +29,6 @@ ComPtr<TYKYJPreviousTaxItem> Record(const std::string& nsrid, const std::string&
     return r;
 }
 
-std::string errorText(IYKYJPreviousTaxManager* manager) {
-    ComPtr<IErrorInfo> error;
-    manager->GetErrorInfo(error);
-    std::string text;
-    if (error) error->GetErrorMsg(text);
-    return text;
-}
-
 std::int32_t errorCode(IYKYJPreviousTaxManager* manager) {
     ComPtr<IErrorInfo> error;
     manager->GetErrorInfo(error);
@@ -45,12 +37,7 @@ std::int32_t errorCode(IYKYJPreviousTaxManager* manager) {
 
 void InsertPrevious(const std::string& nsrid, const std::string& sdxm, const char* sre, const char* mssr = "0",
                     const std::string& sdyf = WtEnv::Month, std::int64_t agent = WtEnv::AgentId) {
-    InsertRow(kWyljb, {{"KJYWRID", agent},
-                       {"SDYF", sdyf},
-                       {"NSRID", nsrid},
-                       {"SDXM", sdxm},
-                       {"SRE", money(sre)},
-                       {"MSSR", money(mssr)}});
+    test::InsertPrevious(nsrid, sdxm, {{"KJYWRID", agent}, {"SDYF", sdyf}, {"SRE", money(sre)}, {"MSSR", money(mssr)}});
 }
 
 TEST(PreviousTaxItemsTest, KeyedLookupsFollowEveryChangeOfTheList) {
@@ -173,7 +160,7 @@ TEST(PreviousTaxManagerTest, SavedRowsLoadBackWithAmountsOfTwoDecimals) {
     record->SetZYKCDJZE(money("7"));
     record->SetFY(money("8"));
     record->SetJCFY(money("5000"));
-    ASSERT_EQ(manager->SaveObject(record.get()), 0) << errorText(manager.get());
+    ASSERT_EQ(manager->SaveObject(record.get()), 0) << ErrorText(manager.get());
     auto rows = QueryRows(std::string("SELECT * FROM ") + kWyljb);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["SRE"], "1234.57");
@@ -186,7 +173,7 @@ TEST(PreviousTaxManagerTest, SavedRowsLoadBackWithAmountsOfTwoDecimals) {
 
     // Loading fills every property by its column; the payee is looked up again.
     ComPtr<IYKYJPreviousTaxItems> loaded;
-    ASSERT_EQ(manager->LoadData(loaded, nullptr), 0) << errorText(manager.get());
+    ASSERT_EQ(manager->LoadData(loaded, nullptr), 0) << ErrorText(manager.get());
     ASSERT_EQ(loaded->GetCount(), 1);
     ComPtr<IYKYJPreviousTaxItem> back;
     loaded->GetPreTaxItem(0, back);
@@ -260,7 +247,7 @@ TEST(PreviousTaxManagerTest, SummaryTotalsTheWageGroupOverComprehensiveItems) {
         EXPECT_EQ(value, money(c.value)) << c.sdxm << "." << c.field;
         if (!c.ok) {
             EXPECT_EQ(errorCode(manager.get()), 1000001);
-            EXPECT_NE(errorText(manager.get()).find("[TYKYJPreviousTaxManager.Summary]"), std::string::npos);
+            EXPECT_NE(ErrorText(manager.get()).find("[TYKYJPreviousTaxManager.Summary]"), std::string::npos);
         }
     }
 
@@ -333,10 +320,10 @@ TEST(PreviousTaxManagerTest, DownloadIsRefusedAndJanuaryNeedsNoComparison) {
     ComPtr<IYKYJPreviousTaxItems> items;
     env.setMonth("201908");
     EXPECT_EQ(manager->Download("tbsOnline", items, nullptr), -1);
-    EXPECT_EQ(errorText(manager.get()), "当前系统已不支持下载2019年8月及之前属期的累计数据。");
+    EXPECT_EQ(ErrorText(manager.get()), "当前系统已不支持下载2019年8月及之前属期的累计数据。");
     env.setMonth("201909");
     EXPECT_EQ(manager->Download("", items, nullptr), -1);
-    EXPECT_EQ(errorText(manager.get()), "往期申报数据获取失败：下载功能暂不可用。");
+    EXPECT_EQ(ErrorText(manager.get()), "往期申报数据获取失败：下载功能暂不可用。");
     EXPECT_EQ(errorCode(manager.get()), 1);
     ASSERT_TRUE(items);
     EXPECT_EQ(items->GetCount(), 0);

@@ -19,21 +19,10 @@ namespace {
 
 constexpr const char* kMarker = "上年各月均有申报且全年收入不超过6万元";
 
-// A result row of any item code, with no formula of its own.
-class SavedRow : public TYKYJCalcItem {
-public:
-    explicit SavedRow(const std::string& sdxm) { setSDXM(sdxm); }
-    bool CalcJCFY() override { return true; }
-    bool CalcSL() override { return true; }
-    std::int32_t CalcTax(const std::string&) override { return 0; }
-};
-
-Currency money(const char* text) { return *Currency::parse(text); }
-
 // A row of the environment's agent and month for a registered payee, every amount distinct.
-ComPtr<SavedRow> resultRow(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm = "",
+ComPtr<PlainRow> resultRow(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm = "",
                            const std::string& wyid = "") {
-    auto row = makeCom<SavedRow>(sdxm);
+    auto row = makeCom<PlainRow>(sdxm);
     row->SetKJYWRID(WtEnv::AgentId);
     row->SetSDYF(WtEnv::Month);
     row->SetNSRID(nsrid);
@@ -62,13 +51,6 @@ ComPtr<SavedRow> resultRow(const std::string& nsrid, const std::string& sdxm, co
     return row;
 }
 
-Currency amountOf(const std::map<std::string, std::string>& row, const std::string& column) {
-    auto it = row.find(column);
-    if (it == row.end() || it->second.empty()) return Currency();
-    auto parsed = Currency::parse(it->second);
-    return parsed ? *parsed : Currency::fromInt(-999999);
-}
-
 std::vector<std::map<std::string, std::string>> rowsOf(const std::string& table, const std::string& nsrid) {
     return QueryRows("SELECT * FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? ORDER BY ROWID",
                      {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month), nsrid});
@@ -80,41 +62,9 @@ std::string flagOf(const std::string& table, const std::string& nsrid, const std
                      {nsrid, sdxm, wyid});
 }
 
-void insertPrevious(const std::string& nsrid, const std::string& sdxm) {
-    InsertRow(kWyljb, {{"KJYWRID", std::int64_t{WtEnv::AgentId}},
-                       {"SDYF", std::string(WtEnv::Month)},
-                       {"NSRID", nsrid},
-                       {"SDXM", sdxm},
-                       {"GXBZ", std::int64_t{1}}});
-}
-
 std::string previousFlag(const std::string& nsrid, const std::string& sdxm) {
     return QueryText(std::string("SELECT GXBZ FROM ") + kWyljb + " WHERE NSRID = ? AND SDXM = ?", {nsrid, sdxm});
 }
-
-// Makes every write to the table fail for the life of the object, as a full disk or a broken
-// table would: the connection's own temporary trigger refuses it.
-class RefusedWrites {
-public:
-    explicit RefusedWrites(const std::string& table) : table_(table) {
-        for (const char* op : {"INSERT", "UPDATE", "DELETE"})
-            exec(std::string("CREATE TEMP TRIGGER ") + name(op) + " BEFORE " + op + " ON main." + table +
-                 " BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
-    }
-    ~RefusedWrites() {
-        for (const char* op : {"INSERT", "UPDATE", "DELETE"}) exec("DROP TRIGGER IF EXISTS temp." + name(op));
-    }
-
-private:
-    std::string name(const char* op) const { return "QWT_TEST_REFUSE_" + std::string(op) + "_" + table_; }
-    static void exec(const std::string& sql) {
-        ComPtr<IDBCommand> cmd;
-        CalcDB()->NewCommand(0, cmd);
-        std::string error;
-        if (!ExecBound(cmd.get(), sql, {}, error)) ADD_FAILURE() << error << " " << sql;
-    }
-    std::string table_;
-};
 
 // ---- SaveCalcTax -----------------------------------------------------------------------------
 
@@ -181,16 +131,6 @@ TEST(SaveCalcTaxTest, WageRowIsReplacedOnTheNextSave) {
 TEST(SaveCalcTaxTest, EquityIncentiveWritesOnlyItsTenColumns) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
-    // The table was made before the calculation wrote the tax to withhold; until the schema adds
-    // the column, this test adds it to its own copy of the database.
-    if (!CalcDB()->FieldExists(kGqjlJsb, "YINGKJSE")) {
-        ComPtr<IDBCommand> cmd;
-        CalcDB()->NewCommand(0, cmd);
-        std::string error;
-        ASSERT_TRUE(ExecBound(cmd.get(), std::string("ALTER TABLE ") + kGqjlJsb + " ADD COLUMN YINGKJSE NUMERIC DEFAULT 0",
-                              {}, error))
-            << error;
-    }
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();
     ASSERT_EQ(manager->SaveCalcTax(resultRow("P001", ItemCodeOf(CalcItemKind::GQJL)).get()), 0);
@@ -301,8 +241,8 @@ TEST(DoRelativeActionTest, WageClearsThePayeesWageFlagsAndHisNormalWagePreviousR
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {});
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0102", {});
     InsertDetail("QWT_YKYJ_GZXJB", "P002", "0101", {});
-    insertPrevious("P001", "0101");
-    insertPrevious("P001", "0402");
+    InsertPrevious("P001", "0101");
+    InsertPrevious("P001", "0402");
     auto manager = makeCom<TYKYJTaxCalcManager>();
     ASSERT_EQ(manager->DoRelativeAction("P001", ItemCodeOf(CalcItemKind::Wage), "", "", false, ""), 0);
     EXPECT_EQ(flagOf("QWT_YKYJ_GZXJB", "P001", "0101"), "0");
@@ -321,7 +261,7 @@ TEST(DoRelativeActionTest, LabourClearsOnlyTheSavedRow) {
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0401", {{"WYID", std::string("W1")}});
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0401", {{"WYID", std::string("W2")}});  // its sibling failed
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0402", {});
-    insertPrevious("P001", "0402");
+    InsertPrevious("P001", "0402");
     auto manager = makeCom<TYKYJTaxCalcManager>();
 
     ASSERT_EQ(manager->DoRelativeAction("P001", labour, "0401", "W1", false, ""), 0);
@@ -346,8 +286,8 @@ TEST(DoRelativeActionTest, AnnualBonusClearsItsRowsAndEveryPreviousRowOfThePayee
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_QNJMXB", "P001", "0103", {});
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {});
-    insertPrevious("P001", "0101");
-    insertPrevious("P001", "0402");
+    InsertPrevious("P001", "0101");
+    InsertPrevious("P001", "0402");
     auto manager = makeCom<TYKYJTaxCalcManager>();
     ASSERT_EQ(manager->DoRelativeAction("P001", ItemCodeOf(CalcItemKind::QNJ), "", "", true, ""), 0);
     EXPECT_EQ(flagOf("QWT_YKYJ_QNJMXB", "P001", "0103"), "0");
@@ -452,7 +392,7 @@ TEST(SaveFailureTest, EveryWriterReportsTheDatabaseFailure) {
     {
         // The detail flags pass, the previous-period flags are refused.
         InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", Currency::fromInt(9000)}});
-        insertPrevious("P001", "0101");
+        InsertPrevious("P001", "0101");
         RefusedWrites refused(kWyljb);
         EXPECT_EQ(manager->DoRelativeAction("P001", ItemCodeOf(CalcItemKind::Wage), "", "", false, ""), -1);
         expectDbFailure(*manager);

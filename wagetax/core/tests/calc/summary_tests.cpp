@@ -10,30 +10,6 @@
 namespace qwt::wagetax::test {
 namespace {
 
-Currency money(const char* text) { return *Currency::parse(text); }
-
-void InsertResult(const std::string& table, const std::string& nsrid, const Row& more) {
-    Row row{{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", std::string(WtEnv::Month)}, {"NSRID", nsrid}};
-    row.insert(row.end(), more.begin(), more.end());
-    InsertRow(table, row);
-}
-
-bool Exec(const std::string& sql) {
-    ComPtr<IDBCommand> cmd;
-    CalcDB()->NewCommand(0, cmd);
-    std::string error;
-    const bool ok = ExecBound(cmd.get(), sql, {}, error);
-    EXPECT_TRUE(ok) << sql << ": " << error;
-    return ok;
-}
-
-// The equity results table was made before the calculation wrote the tax to withhold; the
-// summary sums that column.
-void EnsureEquityTaxColumn() {
-    if (!CalcDB()->FieldExists(kGqjlJsb, "YINGKJSE"))
-        Exec(std::string("ALTER TABLE ") + kGqjlJsb + " ADD COLUMN YINGKJSE NUMERIC DEFAULT 0");
-}
-
 // The declaration record as the view last saw it.
 void Preset(IQWT_DeclareInfo* info) {
     info->SetSBRS(9);
@@ -50,12 +26,6 @@ void ExpectPreset(IQWT_DeclareInfo* info) {
     EXPECT_EQ(info->GetSBRC(), 9);
     EXPECT_EQ(info->GetSRE(), money("123.45"));
     EXPECT_EQ(info->GetYBTSE(), money("4"));
-}
-
-std::string messageOf(TYKYJTaxCalcManager& manager) {
-    std::string message;
-    manager.errorInfo()->GetErrorMsg(message);
-    return message;
 }
 
 // Wages and one-off labour of one payee, annuity, equity incentive, continuous labour and
@@ -99,10 +69,9 @@ void InsertMonth(CalcEnv& env) {
 TEST(SummaryTest, AnEmptyMonthIsSavedWithZeros) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
-    EnsureEquityTaxColumn();
     Preset(env.declare->info.get());
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_TRUE(manager->Summarize(nullptr)) << messageOf(*manager);
+    ASSERT_TRUE(manager->Summarize(nullptr)) << ErrorText(*manager);
     EXPECT_EQ(env.declare->saves, 1);
     for (IQWT_DeclareInfo* info : {env.declare->info.get(), env.declare->lastSaved.get()}) {
         ASSERT_TRUE(info);
@@ -120,10 +89,9 @@ TEST(SummaryTest, AnEmptyMonthIsSavedWithZeros) {
 TEST(SummaryTest, CountsAndTotalsTakeEachItemFromItsOwnTables) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
-    EnsureEquityTaxColumn();
     InsertMonth(env);
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_TRUE(manager->Summarize(nullptr)) << messageOf(*manager);
+    ASSERT_TRUE(manager->Summarize(nullptr)) << ErrorText(*manager);
     auto* info = env.declare->info.get();
     // P001 has wages and labour and counts once; the annuity payee counts.
     EXPECT_EQ(info->GetSBRS(), 5);
@@ -146,13 +114,13 @@ class TaxColumnsGone {
 public:
     TaxColumnsGone() {
         const std::string table = kSsdyxsyyljJsb;
-        ok_ = Exec("ALTER TABLE " + table + " RENAME TO " + table + "_AWAY");
-        if (ok_) made_ = Exec("CREATE TABLE " + table + " (KJYWRID INTEGER, SDYF TEXT, NSRID TEXT, SDXM TEXT)");
+        ok_ = Execute("ALTER TABLE " + table + " RENAME TO " + table + "_AWAY");
+        if (ok_) made_ = Execute("CREATE TABLE " + table + " (KJYWRID INTEGER, SDYF TEXT, NSRID TEXT, SDXM TEXT)");
     }
     ~TaxColumnsGone() {
         const std::string table = kSsdyxsyyljJsb;
-        if (made_) Exec("DROP TABLE " + table);
-        if (ok_) Exec("ALTER TABLE " + table + "_AWAY RENAME TO " + table);
+        if (made_) Execute("DROP TABLE " + table);
+        if (ok_) Execute("ALTER TABLE " + table + "_AWAY RENAME TO " + table);
     }
     bool ok() const { return ok_ && made_; }
 
@@ -164,7 +132,6 @@ private:
 TEST(SummaryTest, AnyFailureLeavesTheDeclarationRecordAsItWas) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
-    EnsureEquityTaxColumn();
     InsertMonth(env);
     {
         SCOPED_TRACE("second sum statement");
@@ -174,7 +141,7 @@ TEST(SummaryTest, AnyFailureLeavesTheDeclarationRecordAsItWas) {
         auto manager = makeCom<TYKYJTaxCalcManager>();
         EXPECT_FALSE(manager->Summarize(nullptr));
         EXPECT_EQ(manager->errorInfo()->GetErrorCode(), 1);
-        EXPECT_EQ(messageOf(*manager), kDbFailed);
+        EXPECT_EQ(ErrorText(*manager), kDbFailed);
         EXPECT_EQ(env.declare->saves, 0);
         ExpectPreset(env.declare->info.get());
     }
@@ -184,7 +151,7 @@ TEST(SummaryTest, AnyFailureLeavesTheDeclarationRecordAsItWas) {
         auto manager = makeCom<TYKYJTaxCalcManager>();
         EXPECT_FALSE(manager->Summarize(nullptr));
         EXPECT_EQ(env.declare->saves, 1);
-        EXPECT_EQ(messageOf(*manager), "保存申报信息失败");
+        EXPECT_EQ(ErrorText(*manager), "保存申报信息失败");
         ExpectPreset(env.declare->info.get());
         env.declare->saveResult = 0;
     }
@@ -193,7 +160,7 @@ TEST(SummaryTest, AnyFailureLeavesTheDeclarationRecordAsItWas) {
         env.declare->newInfoFails = true;
         auto manager = makeCom<TYKYJTaxCalcManager>();
         EXPECT_FALSE(manager->Summarize(nullptr));
-        EXPECT_EQ(messageOf(*manager), "创建申报信息失败");
+        EXPECT_EQ(ErrorText(*manager), "创建申报信息失败");
         EXPECT_EQ(env.declare->saves, 1);
         ExpectPreset(env.declare->info.get());
     }

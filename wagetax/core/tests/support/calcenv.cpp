@@ -1,5 +1,10 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "kernel/rtl/datetime.h"
@@ -216,19 +221,28 @@ void InsertRow(const std::string& table, const Row& row) {
         throw std::runtime_error("插入" + table + "失败：" + error);
 }
 
-void InsertDetail(const std::string& table, const std::string& nsrid, const std::string& sdxm, const Row& more) {
-    Row row{{"KJYWRID", std::int64_t{WtEnv::AgentId}},
-            {"SDYF", CalcMonth()},
-            {"NSRID", nsrid},
-            {"SDXM", sdxm},
-            {"GXBZ", std::int64_t{1}}};
+namespace {
+
+// The base columns with the given ones on top: a column given again replaces its base value.
+Row withColumns(Row row, const Row& more) {
     for (const auto& [name, value] : more) {
         bool replaced = false;
         for (auto& [n, v] : row)
             if (n == name) v = value, replaced = true;
         if (!replaced) row.emplace_back(name, value);
     }
-    InsertRow(table, row);
+    return row;
+}
+
+}  // namespace
+
+void InsertDetail(const std::string& table, const std::string& nsrid, const std::string& sdxm, const Row& more) {
+    InsertRow(table, withColumns({{"KJYWRID", std::int64_t{WtEnv::AgentId}},
+                                  {"SDYF", CalcMonth()},
+                                  {"NSRID", nsrid},
+                                  {"SDXM", sdxm},
+                                  {"GXBZ", std::int64_t{1}}},
+                                 more));
 }
 
 std::vector<std::map<std::string, std::string>> QueryRows(const std::string& sql, const SqlValues& values) {
@@ -285,6 +299,75 @@ void ClearCalcTables() {
         }
     }
     if (!db->CommitTrans()) throw std::runtime_error("提交事务失败");
+}
+
+void InsertResult(const std::string& table, const std::string& nsrid, const Row& more) {
+    InsertRow(table, withColumns({{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", std::string(WtEnv::Month)},
+                                  {"NSRID", nsrid}},
+                                 more));
+}
+
+void InsertPrevious(const std::string& nsrid, const std::string& sdxm, const Row& more) {
+    InsertRow(kWyljb, withColumns({{"KJYWRID", std::int64_t{WtEnv::AgentId}},
+                                   {"SDYF", std::string(WtEnv::Month)},
+                                   {"NSRID", nsrid},
+                                   {"SDXM", sdxm},
+                                   {"GXBZ", std::int64_t{1}}},
+                                  more));
+}
+
+bool Execute(const std::string& sql) {
+    ComPtr<IDBCommand> command;
+    CalcDB()->NewCommand(0, command);
+    std::string error;
+    const bool ok = command && ExecBound(command.get(), sql, {}, error);
+    EXPECT_TRUE(ok) << sql << ": " << error;
+    return ok;
+}
+
+RefusedWrites::RefusedWrites(const std::string& table, const std::string& nsrid) {
+    std::vector<const char*> ops{"INSERT"};
+    if (nsrid.empty()) ops = {"INSERT", "UPDATE", "DELETE"};
+    for (const char* op : ops) {
+        const std::string name = "QWT_TEST_REFUSE_" + std::string(op) + "_" + table;
+        // A trigger's text takes no bound values: the id goes in quoted with its quotes doubled.
+        const std::string when = nsrid.empty() ? std::string() : " WHEN NEW.NSRID = " + QuotedSQL(nsrid);
+        if (Execute("CREATE TEMP TRIGGER " + name + " BEFORE " + op + " ON main." + table + when +
+                    " BEGIN SELECT RAISE(ABORT, 'refused by test'); END"))
+            triggers_.push_back(name);
+    }
+}
+
+RefusedWrites::~RefusedWrites() {
+    for (const auto& name : triggers_) Execute("DROP TRIGGER IF EXISTS temp." + name);
+}
+
+TaxBaseSourceScope::TaxBaseSourceScope(TTaxBaseSource source) { GetPreviousTaxManager()->SetTaxBaseSource(source); }
+TaxBaseSourceScope::~TaxBaseSourceScope() { GetPreviousTaxManager()->SetTaxBaseSource(TTaxBaseSource::tbsLocal); }
+
+Currency amountOf(const std::map<std::string, std::string>& row, const std::string& column) {
+    auto it = row.find(column);
+    if (it == row.end()) return Currency::fromInt(-999999);
+    auto parsed = Currency::parse(it->second.empty() ? "0" : it->second);
+    return parsed ? *parsed : Currency::fromInt(-999999);
+}
+
+ComPtr<IStringList> IdList(std::initializer_list<const char*> ids) {
+    ComPtr<IStringList> list;
+    GetListFactory()->NewStringList(list);
+    for (const char* id : ids) list->Add(id);
+    return list;
+}
+
+std::string ErrorText(TYKYJCalcItem* row) {
+    std::string text;
+    if (row && row->lastError()) row->lastError()->GetErrorMsg(text);
+    return text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace qwt::wagetax::test

@@ -5,6 +5,7 @@
 // real previous-tax and basic-deduction-list services in the factory, and row helpers over the
 // engine's tables. Used by the calculation test program only (it registers services for good).
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,8 +14,10 @@
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjcalc.h"
+#include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
@@ -101,5 +104,72 @@ std::vector<std::map<std::string, std::string>> QueryRows(const std::string& sql
 std::string QueryText(const std::string& sql, const SqlValues& values = {});
 // Empties every table the engine reads or writes.
 void ClearCalcTables();
+// A stored result row of the environment's agent and month: KJYWRID, SDYF and NSRID filled in,
+// the other columns as given (any of those three too, to override).
+void InsertResult(const std::string& table, const std::string& nsrid, const Row& more = {});
+// A previous-months row (QWT_YKYJ_WYLJB) of the environment's agent and month, GXBZ 1; the other
+// columns as given (the key columns and GXBZ too, to override).
+void InsertPrevious(const std::string& nsrid, const std::string& sdxm, const Row& more = {});
+// Runs one statement on the engine's database; a failure fails the test (false).
+bool Execute(const std::string& sql);
+
+// Makes writes to a table fail for the life of the object, as a full disk or a broken table would:
+// the connection's own temporary triggers refuse them. Without a payee every insert, update and
+// delete is refused; with one, only the inserts of his rows.
+class RefusedWrites {
+public:
+    explicit RefusedWrites(const std::string& table, const std::string& nsrid = "");
+    ~RefusedWrites();
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
+
+private:
+    std::vector<std::string> triggers_;
+};
+
+// Sets the previous-months source for one test; local again at its end.
+class TaxBaseSourceScope {
+public:
+    explicit TaxBaseSourceScope(TTaxBaseSource source);
+    ~TaxBaseSourceScope();
+    TaxBaseSourceScope(const TaxBaseSourceScope&) = delete;
+    TaxBaseSourceScope& operator=(const TaxBaseSourceScope&) = delete;
+};
+
+// A calculation row of any item code with no formula of its own: its tax is only the income check.
+class PlainRow : public TYKYJCalcItem {
+    QWT_CLASS_NAME(PlainRow)
+public:
+    explicit PlainRow(const std::string& sdxm = "0101") { setSDXM(sdxm); }
+    bool CalcJCFY() override { return true; }
+    bool CalcSL() override { return true; }
+    std::int32_t CalcTax(const std::string&) override { return CheckIncome() ? 0 : -1; }
+};
+
+// ---- small readers ----
+// An amount column of a row as read back (empty: 0); a marker value (-999999) when the column is
+// missing or holds no amount.
+Currency amountOf(const std::map<std::string, std::string>& row, const std::string& column);
+// A string list of the ids.
+ComPtr<IStringList> IdList(std::initializer_list<const char*> ids);
+// The message of a manager's (or anything's with GetErrorInfo) error information; empty without one.
+template <class Manager>
+concept HasErrorInfo = requires(Manager& m, ComPtr<IErrorInfo>& e) { m.GetErrorInfo(e); };
+template <HasErrorInfo Manager>
+std::string ErrorText(Manager& manager) {
+    ComPtr<IErrorInfo> error;
+    manager.GetErrorInfo(error);
+    std::string text;
+    if (error) error->GetErrorMsg(text);
+    return text;
+}
+template <HasErrorInfo Manager>
+std::string ErrorText(Manager* manager) {
+    return ErrorText(*manager);
+}
+// The message of a row's last error.
+std::string ErrorText(TYKYJCalcItem* row);
+// A whole file as bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 }  // namespace qwt::wagetax::test
