@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,21 @@ std::int32_t TYKYJTaxCalcManager::DoLoadData(const std::string& sdxm, IYKYJCalcI
     return -1;
 }
 
+namespace {
+
+// The first column of every row, each text once, in the order of the texts (what a union of the
+// database gives); the query is closed.
+std::set<std::string> distinctTexts(IDBQuery* query) {
+    std::set<std::string> texts;
+    ComPtr<IDBRecord> record;
+    query->GetRecord(record);
+    for (; !query->Eof(); query->Next()) texts.insert(TextAt(record.get(), 0));
+    query->Close();
+    return texts;
+}
+
+}  // namespace
+
 void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
     TraceScope trace("TYKYJTaxCalcManager.UnCalcClerkList");
     out = nullptr;
@@ -352,11 +368,12 @@ bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& ea
     for (K kind : {K::QNJ, K::NJLQ, K::YQFZRSR, K::JCLDHTYCXBC, K::GQJL, K::TQTX, K::DWDJXZGSF, K::NTBC,
                    K::SSDYXSYYLJ})
         tables.push_back(DetailTableOf(kind));
-    // UNION keeps each payee once by itself; a DISTINCT per part only sorted every part twice.
+    // Every part's ids, each payee kept once and in order here: the database's own union sorted
+    // all of them through a temporary table, which cost more than the first payees' calculation.
     std::string sql;
     SqlValues values;
     for (std::size_t i = 0; i < tables.size(); ++i) {
-        if (i) sql += " UNION ";
+        if (i) sql += " UNION ALL ";
         sql += "SELECT NSRID FROM " + tables[i] +
                (i ? " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?" : " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ?");
         values.insert(values.end(), {agent, month, std::int64_t{1}});
@@ -376,14 +393,12 @@ bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& ea
     ComPtr<INsrItems> loaded;
     register_->GetNsrItems(loaded);
     if (!loaded) throw std::runtime_error("请先调用TTaxNsrManager.Init函数");
-    ComPtr<IDBRecord> record;
-    query->GetRecord(record);
-    for (; !query->Eof(); query->Next()) {
+    const std::set<std::string> ids = distinctTexts(query.get());
+    for (const auto& id : ids) {
         ComPtr<INsrItem> payee;
-        loaded->GetNsrItemByNSRID(TextAt(record.get(), 0), payee);
+        loaded->GetNsrItemByNSRID(id, payee);
         if (payee) each(payee.get());
     }
-    query->Close();
     return true;
 }
 
@@ -403,19 +418,16 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const std::string& detailTable, Co
             condition = " AND SDXM = ?";
             values.emplace_back(ItemCode(&ISDXMCodeDict::Get0101DM));
         }
-        // UNION keeps each payee once by itself.
+        // Each payee once and in order, kept here rather than by a union of the database.
         const std::string sql = "SELECT NSRID FROM " + detailTable +
-                                " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ? UNION SELECT NSRID FROM " + kWyljb +
+                                " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ? UNION ALL SELECT NSRID FROM " + kWyljb +
                                 " WHERE KJYWRID = ?  AND SDYF = ? AND GXBZ = ? " + condition;
         ComPtr<IDBQuery> query;
         if (!DoExecuteQuery(sql, values, query) || !query) return false;
         if (!nsrids) GetListFactory()->NewStringList(nsrids);
         if (!nsrids) throw std::runtime_error("创建字符串列表失败！");
         nsrids->Clear();
-        ComPtr<IDBRecord> record;
-        query->GetRecord(record);
-        for (; !query->Eof(); query->Next()) nsrids->Add(TextAt(record.get(), 0));
-        query->Close();
+        for (const auto& id : distinctTexts(query.get())) nsrids->Add(id);
         return true;
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("QueryNsrNeedCalcTax"), e.what());
