@@ -331,9 +331,11 @@ namespace {
 // database gives); the query is closed.
 std::set<std::string> distinctTexts(IDBQuery* query) {
     std::set<std::string> texts;
-    ComPtr<IDBRecord> record;
-    query->GetRecord(record);
-    for (; !query->Eof(); query->Next()) texts.insert(TextAt(record.get(), 0));
+    std::string text;
+    for (; !query->Eof(); query->Next()) {
+        query->GetFirstText(text);
+        texts.insert(text);
+    }
     query->Close();
     return texts;
 }
