@@ -342,8 +342,18 @@ RefusedWrites::~RefusedWrites() {
     for (const auto& name : triggers_) Execute("DROP TRIGGER IF EXISTS temp." + name);
 }
 
-TaxBaseSourceScope::TaxBaseSourceScope(TTaxBaseSource source) { GetPreviousTaxManager()->SetTaxBaseSource(source); }
-TaxBaseSourceScope::~TaxBaseSourceScope() { GetPreviousTaxManager()->SetTaxBaseSource(TTaxBaseSource::tbsLocal); }
+// The manager writes a source only when it differs from the one it read last, so the stored
+// setting is read first: a fresh manager would otherwise take "local" for already stored.
+TaxBaseSourceScope::TaxBaseSourceScope(TTaxBaseSource source) {
+    auto manager = GetPreviousTaxManager();
+    manager->GetTaxBaseSource();
+    manager->SetTaxBaseSource(source);
+}
+TaxBaseSourceScope::~TaxBaseSourceScope() {
+    auto manager = GetPreviousTaxManager();
+    manager->GetTaxBaseSource();
+    manager->SetTaxBaseSource(TTaxBaseSource::tbsLocal);
+}
 
 Currency amountOf(const std::map<std::string, std::string>& row, const std::string& column) {
     auto it = row.find(column);
