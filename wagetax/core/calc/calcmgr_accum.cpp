@@ -161,6 +161,54 @@ private:
     std::uint64_t writesAtBegin_ = 0;
 };
 
+// The end of an accumulation over payees: 0 with the error information cleared when none failed;
+// otherwise the collected messages with code 1, and 1 or, when every payee failed and
+// `allFailedIsError`, -1.
+std::int32_t accumulationResult(IErrorInfo* error, std::int32_t failures, std::int32_t total,
+                                const std::string& collected, bool allFailedIsError) {
+    if (failures < 1) {
+        error->Reset();
+        return 0;
+    }
+    error->SetError(1, collected);
+    return allFailedIsError && failures >= total ? -1 : 1;
+}
+
+// The end of one payee's records (labour, annual bonus): the payee's nested transaction is taken
+// back when every record failed and kept otherwise; 0 when none failed, else 1 with the payee's
+// messages (without their last line break), or -1 when the keeping fails.
+std::int32_t payeeResult(IErrorInfo* error, PayeeTransaction& trans, std::int32_t failures, std::int32_t total,
+                         std::string& collected) {
+    dropTrailingCrLf(collected);
+    if (failures >= total) {
+        trans.rollback();
+    } else if (!trans.commit()) {
+        error->SetError(1, kDbFailed);
+        return -1;
+    }
+    if (failures == 0) return 0;
+    error->SetError(1, collected);
+    return 1;
+}
+
+// Saves one record and clears its flags in a nested transaction of its own, so that a record
+// whose saving fails takes back only its own writes. False with the reason in the error information.
+bool saveRecord(TYKYJTaxCalcManager& manager, IDBMechanism* db, IYKYJCalcItem* record, const std::string& nsrid,
+                const std::string& code, const std::string& subCode, const std::string& wyid, bool fullDeduction,
+                const std::string& remark) {
+    PayeeTransaction trans(manager, db);
+    bool saved = trans.begin();
+    if (!saved) manager.errorInfo()->SetError(1, kDbFailed);
+    saved = saved && manager.SaveCalcTax(record) == 0 &&
+            manager.DoRelativeAction(nsrid, code, subCode, wyid, fullDeduction, remark) == 0;
+    if (saved && !trans.commit()) {
+        manager.errorInfo()->SetError(1, kDbFailed);
+        saved = false;
+    }
+    if (!saved) trans.rollback();
+    return saved;
+}
+
 constexpr int kBlockSize = 500;
 
 // Runs `one(index, messages)` for every payee in blocks, each block in one nested transaction: a
@@ -535,18 +583,8 @@ std::int32_t accumulateRows(TYKYJTaxCalcManager& manager, RowItem& item, std::in
             } else {
                 std::string sdxm;
                 record->GetSDXM(sdxm);
-                PayeeTransaction trans(manager, ctx->db());
-                bool saved = trans.begin();
-                if (!saved) error->SetError(1, kDbFailed);
-                saved = saved && manager.SaveCalcTax(record.get()) == 0 &&
-                        manager.DoRelativeAction(row.nsrid, sdxm, std::string(), std::string(), false,
-                                                 std::string()) == 0;
-                if (saved && !trans.commit()) {
-                    error->SetError(1, kDbFailed);
-                    saved = false;
-                }
-                if (!saved) {
-                    trans.rollback();
+                if (!saveRecord(manager, ctx->db(), record.get(), row.nsrid, sdxm, std::string(), std::string(),
+                                false, std::string())) {
                     ++failures;
                     collected += MessageOf(error) + kCrLf;
                 }
@@ -637,13 +675,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(IStringList* nsrids, const std:
             messages += MessageOf(errorInfo_.get()) + kCrLf;
             return true;
         });
-        if (failures < 1) {
-            errorInfo_->Reset();
-            result = 0;
-        } else {
-            errorInfo_->SetError(1, collected);
-            result = 1;
-        }
+        result = accumulationResult(errorInfo_.get(), failures, total, collected, false);
     } catch (const std::exception& e) {
         result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
@@ -889,13 +921,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(IStringList* nsrids, const s
             messages += MessageOf(errorInfo_.get()) + kCrLf;
             return true;
         });
-        if (failures < 1) {
-            errorInfo_->Reset();
-            result = 0;
-        } else {
-            errorInfo_->SetError(1, collected);
-            result = failures < total ? 1 : -1;
-        }
+        result = accumulationResult(errorInfo_.get(), failures, total, collected, true);
     } catch (const std::exception& e) {
         result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
@@ -1024,35 +1050,12 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(const std::string& n
             item->GetSDXM(code);
             item->GetSDZM(subCode);
             item->GetWYID(wyid);
-            // A record whose saving fails takes back only its own writes.
-            PayeeTransaction recordTrans(*this, ctx->db());
-            bool saved = recordTrans.begin();
-            if (!saved) errorInfo_->SetError(1, kDbFailed);
-            saved = saved && SaveCalcTax(item.get()) == 0 &&
-                    DoRelativeAction(nsrid, code, subCode, wyid, fullDeduction, remark) == 0;
-            if (saved && !recordTrans.commit()) {
-                errorInfo_->SetError(1, kDbFailed);
-                saved = false;
-            }
-            if (!saved) {
-                recordTrans.rollback();
+            if (!saveRecord(*this, ctx->db(), item.get(), nsrid, code, subCode, wyid, fullDeduction, remark)) {
                 ++failures;
                 collected += MessageOf(errorInfo_.get()) + kCrLf;
             }
         }
-        dropTrailingCrLf(collected);
-        if (failures >= total) {
-            trans.rollback();
-        } else if (!trans.commit()) {
-            errorInfo_->SetError(1, kDbFailed);
-            return -1;
-        }
-        if (failures == 0) {
-            result = 0;
-        } else {
-            errorInfo_->SetError(1, collected);
-            result = 1;
-        }
+        result = payeeResult(errorInfo_.get(), trans, failures, total, collected);
     } catch (const std::exception& e) {
         result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
@@ -1094,13 +1097,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(std::int32_t& total, std::int32_
             messages += MessageOf(errorInfo_.get()) + kCrLf;
             return true;
         });
-        if (failures < 1) {
-            errorInfo_->Reset();
-            result = 0;
-        } else {
-            errorInfo_->SetError(1, collected);
-            result = failures < total ? 1 : -1;
-        }
+        result = accumulationResult(errorInfo_.get(), failures, total, collected, true);
     } catch (const std::exception& e) {
         result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
@@ -1178,35 +1175,14 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(const std::string& nsrid
             }
             std::string code;
             item->GetSDXM(code);
-            PayeeTransaction recordTrans(*this, ctx->db());
-            bool saved = recordTrans.begin();
-            if (!saved) errorInfo_->SetError(1, kDbFailed);
-            saved = saved && SaveCalcTax(item.get()) == 0 &&
-                    DoRelativeAction(nsrid, code, std::string(), std::string(), false, std::string()) == 0;
-            if (saved && !recordTrans.commit()) {
-                errorInfo_->SetError(1, kDbFailed);
-                saved = false;
-            }
-            if (!saved) {
-                recordTrans.rollback();
+            if (!saveRecord(*this, ctx->db(), item.get(), nsrid, code, std::string(), std::string(), false,
+                            std::string())) {
                 ++failures;
                 collected += MessageOf(errorInfo_.get()) + kCrLf;
             }
         }
         // The accumulation puts its own line break after this payee's text.
-        dropTrailingCrLf(collected);
-        if (total == failures) {
-            trans.rollback();
-        } else if (!trans.commit()) {
-            errorInfo_->SetError(1, kDbFailed);
-            return -1;
-        }
-        if (failures == 0) {
-            result = 0;
-        } else {
-            errorInfo_->SetError(1, collected);
-            result = 1;
-        }
+        result = payeeResult(errorInfo_.get(), trans, failures, total, collected);
     } catch (const std::exception& e) {
         result = ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
