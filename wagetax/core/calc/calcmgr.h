@@ -8,6 +8,7 @@
 // and calcmgr_export.cpp (the export of the details).
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -91,8 +92,9 @@ public:
     // The payees flagged in the detail table or, for the item, in the previous-period table.
     bool QueryNsrNeedCalcTax(const std::string& detailTable, ComPtr<IStringList>& nsrids);
     // Calls `each` for every registered payee whose data need calculation (UnCalcClerkList's
-    // payees, without building a list); false with the error information set on a failed query.
-    bool PendingPayees(const std::function<void(INsrItem*)>& each);
+    // payees, without building a list); with `count`, only counts the distinct payee ids. False
+    // with the error information set on a failed query.
+    bool PendingPayees(const std::function<void(INsrItem*)>& each, std::int32_t* count = nullptr);
     void FilteMinSDXM(IYKYJSplitItems* splits, std::string& out);
 
     // ---- the summary (calcmgr_summary.cpp) ----
@@ -135,6 +137,11 @@ public:
     void setBlockMode(bool value) { blockMode_ = value; }
     bool redoWanted() const { return redoWanted_; }
     void setRedoWanted(bool value) { redoWanted_ = value; }
+    // The result tables that held no row of the month when the running calculation began: a result
+    // written there has no earlier row of its key to replace (unless the run itself wrote one, which
+    // the saver finds when its insert is refused).
+    bool freshAtStart(const std::string& table) const { return freshTables_.count(table) > 0; }
+    void noteFreshTables(std::set<std::string> tables) { freshTables_ = std::move(tables); }
     // Counts the attempts to write results or flags (the savers count them).
     std::uint64_t writeCount() const { return writeCount_; }
     void noteWrite() { ++writeCount_; }
@@ -150,6 +157,7 @@ private:
     bool blockMode_ = false;
     bool redoWanted_ = false;
     std::uint64_t writeCount_ = 0;
+    std::set<std::string> freshTables_;
 };
 
 }  // namespace qwt::wagetax

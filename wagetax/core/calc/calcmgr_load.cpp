@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/info/progress.h"
@@ -362,7 +363,7 @@ void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
     }
 }
 
-bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& each) {
+bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& each, std::int32_t* count) {
     const std::int64_t agent = CurrentAgentId();
     const std::string month = CalcMonth();
     using K = CalcItemKind;
@@ -395,6 +396,18 @@ bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& ea
     ComPtr<INsrItems> loaded;
     register_->GetNsrItems(loaded);
     if (!loaded) throw std::runtime_error("请先调用TTaxNsrManager.Init函数");
+    if (count) {
+        // A count for the progress of a run: neither ordered nor looked up one by one.
+        std::unordered_set<std::string> distinct;
+        std::string text;
+        for (; !query->Eof(); query->Next()) {
+            query->GetFirstText(text);
+            distinct.insert(text);
+        }
+        query->Close();
+        *count = static_cast<std::int32_t>(distinct.size());
+        return true;
+    }
     const std::set<std::string> ids = distinctTexts(query.get());
     for (const auto& id : ids) {
         ComPtr<INsrItem> payee;

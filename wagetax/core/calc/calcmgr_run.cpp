@@ -216,7 +216,7 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgre
     // Only the number of the payees to calculate is wanted here: counted, not listed.
     std::int32_t pending = 0;
     try {
-        if (!m.PendingPayees([&](INsrItem*) { ++pending; })) return -1;
+        if (!m.PendingPayees({}, &pending)) return -1;
     } catch (const std::exception& e) {
         ReportCaught(error, CalcTag("UnCalcClerkList"), e.what());
         return -1;
@@ -260,6 +260,24 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgre
         error->SetError(1, collected);
     }
     return 1;
+}
+
+// The result tables and the previous-period table holding no row of the current agent's month
+// (checked inside the run's transaction).
+std::set<std::string> tablesWithoutMonth(IDBMechanism* db) {
+    std::set<std::string> fresh;
+    const SqlValues key{std::int64_t{CurrentAgentId()}, CalcMonth()};
+    for (const char* table : {kGzxjJsb, kGzxjFcb, kFgzxjJsb, kFgzxjLjJsb, kQnjJsb, kNjlqJsb, kJchtJsb, kTqtxJsb,
+                              kGqjlJsb, kYqfzrsrJsb, kDwdjxzgsfJsb, kNtbcJsb, kSsdyxsyyljJsb, kWyljb}) {
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string error;
+        const std::string sql = std::string("SELECT 1 FROM ") + table + " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1";
+        if (!OpenBound(query.get(), sql, key, error)) continue;  // unknown: the usual replacement
+        if (query->Eof()) fresh.insert(table);
+        query->Close();
+    }
+    return fresh;
 }
 
 }  // namespace
@@ -309,12 +327,14 @@ std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgress
         view->Start(kCalcText, 100, kProgressCaption);
         db = CalcDB();
         began = beginTrans(db.get(), errorInfo_.get(), "DoCalcTax");
+        if (began) noteFreshTables(tablesWithoutMonth(db.get()));
         if (began) result = runMonth(*this, params, view.get());
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("DoCalcTax"), e.what());
         result = -1;
     }
     busy_ = false;
+    noteFreshTables({});
     result = endTrans(db.get(), began, result, errorInfo_.get(), "DoCalcTax");
     if (view) view->Finish();
     const auto elapsed =

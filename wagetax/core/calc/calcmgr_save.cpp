@@ -80,6 +80,7 @@ struct ResultStatement {
     SqlValues values;
     std::string deleteSql;
     SqlValues deleteValues;
+    std::string table;
 };
 
 ResultStatement resultStatement(IYKYJCalcItem* item) {
@@ -173,6 +174,7 @@ ResultStatement resultStatement(IYKYJCalcItem* item) {
     // The key each result table has: agent, month, payee, and the code (and row id) that tell one
     // result of the payee from another.
     const std::string code = table == kFgzxjLjJsb ? sdzm : table == kFgzxjJsb ? (sdzm.empty() ? sdxm : sdzm) : sdxm;
+    s.table = table;
     s.deleteSql = "DELETE FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
     s.deleteValues = {agent, sdyf, nsrid};
     if (table != kGzxjJsb && table != kGqjlJsb) {
@@ -195,6 +197,9 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem* item) {
         const ResultStatement s = resultStatement(item);
         std::string error;
         auto command = NewCalcCommand();
+        // In a table that was empty when the run began the insert alone serves; a refused insert
+        // (a row of the same key written earlier in the run) is done the usual way.
+        if (freshAtStart(s.table) && ExecBound(command.get(), s.sql, s.values, error)) return 0;
         const bool deleted = ExecBound(command.get(), s.deleteSql, s.deleteValues, error);
         if (deleted && ExecBound(command.get(), s.sql, s.values, error)) return 0;
         setError(errorInfo_, 1, kDbFailed);
@@ -225,7 +230,10 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* splits) {
         std::string error;
         // Every split row of the payee and month is replaced.
         sql = std::string("DELETE FROM ") + kGzxjFcb + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
-        bool done = ExecBound(command.get(), sql, {std::int64_t(first->GetKJYWRID()), sdyf, nsrid}, error);
+        // Nothing to replace in a table that held no split of the month when the run began, as the
+        // run writes each payee's splits once.
+        bool done = freshAtStart(kGzxjFcb) ||
+                    ExecBound(command.get(), sql, {std::int64_t(first->GetKJYWRID()), sdyf, nsrid}, error);
         for (int i = 0; done && i < splits->GetCount(); ++i) {
             ComPtr<IYKYJSplitItem> split;
             splits->GetSplitItem(i, split);
@@ -301,7 +309,9 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(const std::string& nsrid, con
         auto command = NewCalcCommand();
         std::string error;
         bool done = ExecBound(command.get(), sql, values, error);
-        if (done) {
+        // A run never adds previous-period rows: when the month had none at its start, there is
+        // no flag of them to clear.
+        if (done && !freshAtStart(kWyljb)) {
             values = {std::int64_t(0), agent, month, nsrid};
             values.insert(values.end(), previousValues.begin(), previousValues.end());
             sql = std::string("UPDATE ") + kWyljb + " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? " +

@@ -69,12 +69,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 ComPtr<INsrItem> FindRegisteredPayee(const std::string& nsrid) {
     try {
-        ComPtr<ITaxNsrManager> payees;
-        GetTaxNsrManager(payees);
-        // Asked before Init the register would only record an error of its own.
-        if (!payees || !payees->IsInitialized()) return {};
-        ComPtr<INsrItems> loaded;
-        payees->GetNsrItems(loaded);
+        auto loaded = LoadedPayees();
         if (!loaded) return {};
         const int index = loaded->IndexOfNSRID(nsrid);
         if (index < 0) return {};
@@ -117,7 +112,7 @@ void TYKYJCalcBase::setNsridText(const std::string& value) {
 // ---- TYKYJCalcItem ---------------------------------------------------------------------------
 
 TYKYJCalcItem::TYKYJCalcItem() {
-    CreateErrorInfo(lastError_);
+    lastError_ = NewRowErrorInfo();
     // Without the host's export (a library test, a factory shutting down) the kernel's own class
     // serves: a check must always be able to say why it failed.
     if (!lastError_) lastError_ = makeCom<TErrorInfo>();

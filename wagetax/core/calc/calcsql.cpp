@@ -1,6 +1,7 @@
 #include "wagetax/core/calc/calcsql.h"
 
 #include <cctype>
+#include <unordered_map>
 #include <exception>
 
 #include "kernel/info/progress.h"
@@ -99,6 +100,9 @@ std::string textFrom(IDBValue* value) {
 // What a run asks for many times; filled on first use within the outermost scope.
 struct RunCache {
     int depth = 0;
+    NewErrorInfoProc newErrorInfo = nullptr;
+    ComPtr<INsrItems> payees;
+    std::unordered_map<std::string, ComPtr<IDBCommand>> commands;  // one per statement text
     ComPtr<IDBMechanism> db;
     bool haveAgent = false;
     std::int32_t agent = 0;
@@ -227,6 +231,32 @@ std::int32_t CurrentAgentId() {
     return id;
 }
 
+ComPtr<IErrorInfo> NewRowErrorInfo() {
+    RunCache& c = runCache();
+    if (c.depth == 0) return CreateErrorInfo();
+    if (!c.newErrorInfo) {
+        auto factory = GetServiceFactory();
+        if (factory) c.newErrorInfo = reinterpret_cast<NewErrorInfoProc>(factory->GetExportedProc("NewErrorInfo"));
+        if (!c.newErrorInfo) return CreateErrorInfo();
+    }
+    IErrorInfo* raw = nullptr;
+    c.newErrorInfo(&raw);
+    return ComPtr<IErrorInfo>(adoptRef, raw);
+}
+
+ComPtr<INsrItems> LoadedPayees() {
+    RunCache& c = runCache();
+    if (c.depth > 0 && c.payees) return c.payees;
+    ComPtr<ITaxNsrManager> manager;
+    GetTaxNsrManager(manager);
+    // Asked before Init the register would only record an error of its own.
+    if (!manager || !manager->IsInitialized()) return {};
+    ComPtr<INsrItems> loaded;
+    manager->GetNsrItems(loaded);
+    if (c.depth > 0) c.payees = loaded;
+    return loaded;
+}
+
 std::string CalcMonth() {
     RunCache& c = runCache();
     if (c.depth > 0 && c.haveMonth) return c.month;
@@ -260,6 +290,14 @@ bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& val
     if (!command) {
         error = "创建数据库命令接口失败";
         return false;
+    }
+    // Within a run every statement text keeps one command: its statement stays prepared and
+    // leased to it instead of going back to the connection's cache after every row.
+    RunCache& c = runCache();
+    if (c.depth > 0 && c.db) {
+        auto& cached = c.commands[sql];
+        if (!cached) c.db->NewCommand(0, cached);
+        if (cached) command = cached.get();
     }
     bindAll(command, values);
     if (command->ExecSQL(sql)) return true;

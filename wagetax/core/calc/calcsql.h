@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/intf/db.h"
+#include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/rtl/currency.h"
 #include "wagetax/core/calc/calcitems.h"
@@ -63,6 +64,12 @@ public:
 };
 
 // ---- the agent, the month and the payees ---------------------------------------------------------
+// A fresh error information of the host, as CreateErrorInfo makes it; within a run the host's
+// maker is looked up once (a run makes several rows per payee).
+ComPtr<IErrorInfo> NewRowErrorInfo();
+// The staff register's loaded payee list as a run found it at its first look-up (asked anew
+// outside a run); none when the register is not ready.
+ComPtr<INsrItems> LoadedPayees();
 std::int32_t CurrentAgentId();  // 0 when there is no current agent
 // The declaration manager's current income month (the system's income month without one).
 std::string CalcMonth();

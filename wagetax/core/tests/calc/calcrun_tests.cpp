@@ -406,6 +406,27 @@ TEST(CalcRunTest, NothingToCalculateAnswersZeroWithoutAFile) {
     EXPECT_GE(view->finishes, 1);
 }
 
+// A month calculated for the first time writes its results without replacing anything; a second
+// result of the same key in that run (two continuous labour rows of one kind) still replaces the
+// first instead of failing the payee, and the second run replaces every result.
+TEST(CalcRunTest, AFirstRunStillReplacesAResultWrittenTwice) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P1");
+    InsertDetail("QWT_YKYJ_FGZXJB", "P1", "0402", {{"WYID", std::string("W1")}, {"SRE", Currency::fromInt(3000)}});
+    InsertDetail("QWT_YKYJ_FGZXJB", "P1", "0402", {{"WYID", std::string("W2")}, {"SRE", Currency::fromInt(4000)}});
+    InsertDetail("QWT_YKYJ_GZXJB", "P1", "0101", {{"SRE", Currency::fromInt(9000)}});
+    auto m = makeCom<TYKYJTaxCalcManager>();
+    ASSERT_EQ(m->CalcTax(nullptr), 0) << ErrorText(*m);
+    EXPECT_EQ(CountRows(kFgzxjLjJsb, "P1"), 1);
+    EXPECT_EQ(CountRows(kGzxjJsb, "P1"), 1);
+    EXPECT_EQ(CountRows(kGzxjFcb, "P1"), 1);
+    Execute("UPDATE QWT_YKYJ_GZXJB SET GXBZ = 1");
+    ASSERT_EQ(m->CalcTax(nullptr), 0) << ErrorText(*m);
+    EXPECT_EQ(CountRows(kGzxjJsb, "P1"), 1);
+    EXPECT_EQ(CountRows(kGzxjFcb, "P1"), 1);
+}
+
 TEST(CalcRunTest, AFailingPayeeGoesToTheFailureFileWhileTheOthersAreStored) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
