@@ -5,7 +5,6 @@
 #include <exception>
 #include <stdexcept>
 #include <functional>
-#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -330,14 +329,16 @@ namespace {
 
 // The first column of every row, each text once, in the order of the texts (what a union of the
 // database gives); the query is closed.
-std::set<std::string> distinctTexts(IDBQuery* query) {
-    std::set<std::string> texts;
+std::vector<std::string> distinctTexts(IDBQuery* query) {
+    std::vector<std::string> texts;
     std::string text;
     for (; !query->Eof(); query->Next()) {
         query->GetFirstText(text);
-        texts.insert(text);
+        texts.push_back(text);
     }
     query->Close();
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
     return texts;
 }
 
@@ -408,7 +409,7 @@ bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& ea
         *count = static_cast<std::int32_t>(distinct.size());
         return true;
     }
-    const std::set<std::string> ids = distinctTexts(query.get());
+    const std::vector<std::string> ids = distinctTexts(query.get());
     for (const auto& id : ids) {
         ComPtr<INsrItem> payee;
         loaded->GetNsrItemByNSRID(id, payee);
