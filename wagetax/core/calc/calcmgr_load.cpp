@@ -26,14 +26,6 @@ namespace {
 
 constexpr const char* kLoadTitle = "进度";
 
-// A table name that goes into statement text: letters, digits and underscores only.
-bool plainTableName(const std::string& name) {
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    });
-}
-
 // " IN (?, ?, ...)" for the codes, which are bound after the other values.
 std::string inMarks(std::size_t count) {
     std::string marks;
@@ -421,7 +413,7 @@ bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& ea
 bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const std::string& detailTable, ComPtr<IStringList>& nsrids) {
     TraceScope trace("TYKYJTaxCalcManager.QueryNsrNeedCalcTax");
     try {
-        if (!plainTableName(detailTable)) {
+        if (!IsPlainIdentifier(detailTable)) {
             errorInfo_->SetError(1, kDbFailed);
             LogError(Format("TYKYJTaxCalcManager.QueryNsrNeedCalcTax 无效的明细表名：%s。", detailTable));
             return false;

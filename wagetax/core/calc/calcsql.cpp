@@ -43,13 +43,16 @@ const ItemFacts& factsOf(CalcItemKind kind) {
     return facts[static_cast<int>(kind)];
 }
 
-// A table name goes into statement text: only letters, digits and underscores pass.
-bool plainIdentifier(const std::string& name) {
+}  // namespace
+
+bool IsPlainIdentifier(const std::string& name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
     for (unsigned char c : name)
         if (!std::isalnum(c) && c != '_') return false;
     return true;
 }
+
+namespace {
 
 template <class I>
 ComPtr<IQWT_YKYJ_TaxItemManager> asBase(const ComPtr<I>& manager) {
@@ -170,7 +173,7 @@ ComPtr<IQWT_YKYJ_TaxItemManager> ItemManagerOf(CalcItemKind kind) {
 std::string DetailTableOf(CalcItemKind kind) {
     std::string table;
     if (auto manager = ItemManagerOf(kind)) manager->GetTableName(table);
-    return plainIdentifier(table) ? table : std::string(factsOf(kind).detailTable);
+    return IsPlainIdentifier(table) ? table : std::string(factsOf(kind).detailTable);
 }
 
 std::string ItemCodeOf(CalcItemKind kind) {

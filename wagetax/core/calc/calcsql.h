@@ -38,6 +38,8 @@ const char* ResultTableOf(CalcItemKind kind);
 // The detail table the item's manager reports; the fixed name when the manager is missing or
 // reports a name that is no plain identifier.
 std::string DetailTableOf(CalcItemKind kind);
+// Whether a table name may go into statement text: letters, digits and underscores only.
+bool IsPlainIdentifier(const std::string& name);
 // The item's manager through the root category manager; none when it cannot be had.
 ComPtr<IQWT_YKYJ_TaxItemManager> ItemManagerOf(CalcItemKind kind);
 // The item's code from the income-item dictionary (labour: the labour code, "0401" or "0400").

@@ -216,7 +216,7 @@ void TQWT_YKYJ_Jcfy6wManager::NewJcfy6wItems(ComPtr<IQWT_YKYJ_Jcfy6wItems>& out)
 std::int32_t TQWT_YKYJ_Jcfy6wManager::LoadData(ComPtr<IQWT_YKYJ_Jcfy6wItems>& items, IProgressView* progress) {
     TraceScope trace(tagOf("LoadData"));
     try {
-        auto view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+        auto view = ViewOr(progress);
         if (items) items->Clear();
         else NewJcfy6wItems(items);
         const std::string month = SystemIncomeMonth();

@@ -54,10 +54,6 @@ std::string keyOf(IYKYJPreviousTaxItem* item) {
     return nsrid + sdxm;
 }
 
-ComPtr<IProgressView> viewOr(IProgressView* progress) {
-    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-}
-
 void advance(IProgressView* progress, std::int64_t done, std::int64_t count) {
     if (count > 0) progress->SetPosition(static_cast<std::int32_t>(done * 100 / count));
     progress->ProcessMessages();
@@ -245,7 +241,7 @@ std::int32_t TYKYJPreviousTaxManager::caught(const char* operation, const char* 
 std::int32_t TYKYJPreviousTaxManager::LoadData(ComPtr<IYKYJPreviousTaxItems>& items, IProgressView* progress) {
     TraceScope trace(tagOf("LoadData"));
     try {
-        auto view = viewOr(progress);
+        auto view = ViewOr(progress);
         makeOrClear(items);
         return DoLoadData(items.get(), view.get());
     } catch (const std::exception& e) {
@@ -256,7 +252,7 @@ std::int32_t TYKYJPreviousTaxManager::LoadData(ComPtr<IYKYJPreviousTaxItems>& it
 std::int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems* items, IProgressView* progress) {
     TraceScope trace(tagOf("DoLoadData"));
     try {
-        auto view = viewOr(progress);
+        auto view = ViewOr(progress);
         auto db = CalcDB();
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
@@ -325,7 +321,7 @@ std::int32_t TYKYJPreviousTaxManager::Download(const std::string&, ComPtr<IYKYJP
             errorInfo_->SetError(1, kTooEarly);
             return -1;
         }
-        auto view = viewOr(progress);
+        auto view = ViewOr(progress);
         makeOrClear(items);
         // The downloaders of the two sources are not part of this build yet.
         errorInfo_->SetError(1, kNoDownload);
@@ -360,7 +356,7 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
     // Whatever this run leaves in the table, the totals are read anew.
     summaryDirty_ = true;
     try {
-        auto view = viewOr(progress);
+        auto view = ViewOr(progress);
         db = CalcDB();
         ComPtr<IDBCommand> command;
         db->NewCommand(0, command);

@@ -198,7 +198,9 @@ TEST(CalcItemsTest, WageBasicDeductionFollowsTheDictionaryAndTheParameters) {
         auto row = NewRow(CalcItemKind::Wage, {{"SRE", "100000"}, {"JCFY", c.held}}, payee.get(), c.month);
         EXPECT_EQ(row->CalcTax(c.params), c.result) << ErrorText(row.get());
         EXPECT_EQ(AmountOf(row.get(), "JCFY"), Money(c.jcfy));
-        if (*c.message) EXPECT_NE(ErrorText(row.get()).find(c.message), std::string::npos) << ErrorText(row.get());
+        if (*c.message) {
+            EXPECT_NE(ErrorText(row.get()).find(c.message), std::string::npos) << ErrorText(row.get());
+        }
     }
 }
 
