@@ -132,6 +132,19 @@ void TaxSimServer::install(httplib::Server& server) {
             res.set_content("{}", "application/json; charset=utf-8");
             return;
         }
+        if (req.path == "/_sim/state") {
+            auto j = nlohmann::json::parse(in.body, nullptr, false);
+            if (in.multipart || !j.is_object()) {
+                res.status = 400;
+                res.set_content(errorBody("400", "状态必须是JSON对象。"), "application/json; charset=utf-8");
+                return;
+            }
+            // The handlers' own key space (see the dispatcher's context).
+            for (const auto& [key, value] : j.items())
+                state_->put("h." + key, value.is_string() ? value.get<std::string>() : value.dump());
+            res.set_content("{}", "application/json; charset=utf-8");
+            return;
+        }
         if (req.path == "/_sim/reset") {
             state_->reset();
             dispatcher_->clearScripts();

@@ -8,6 +8,8 @@
 //   GET  /_sim/count?code=X    how many posts of code X arrived ([&channel=xml|json|cloud|risk])
 //   POST /_sim/reset           forgets counters, last request, serials, handler state and scripts
 //   POST /_sim/script          a scripted XML answer for an action code (see Dispatcher::script)
+//   POST /_sim/state           puts handler state: {"key": value, ...}; a value that is no string
+//                              is kept as its JSON text (tests seed the taxpayers' data this way)
 // Its state lives in "taxsim.db" of the state folder and survives restarts.
 #include <cstdint>
 #include <memory>

@@ -5,6 +5,8 @@ namespace qwt::taxsim {
 void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterLoginHandlers(registry);
     RegisterCompanyHandlers(registry);
+    RegisterPreviousPeriodHandlers(registry);
+    RegisterBasicDeductionHandlers(registry);
 }
 
 }  // namespace qwt::taxsim

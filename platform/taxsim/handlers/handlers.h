@@ -10,6 +10,10 @@ namespace qwt::taxsim {
 void RegisterLoginHandlers(HandlerRegistry& registry);
 // Companies: registration, the companies a person may act for, the declaration-password check.
 void RegisterCompanyHandlers(HandlerRegistry& registry);
+// Comprehensive income: the earlier months' accumulated amounts of an agent's payees (ND001).
+void RegisterPreviousPeriodHandlers(HandlerRegistry& registry);
+// Comprehensive income: the yearly basic-deduction list, its query (ND006) and confirmation (ND007).
+void RegisterBasicDeductionHandlers(HandlerRegistry& registry);
 
 // A password as the stand-in keeps it: {"salt", "digest"} text, digest = SHA-256 of the salt
 // followed by the password; never the password itself.

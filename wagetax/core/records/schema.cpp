@@ -139,6 +139,32 @@ std::vector<std::string> version2() {
     return all;
 }
 
+// The deduction amounts the payees declared (kept by the special-deduction collection; the
+// automatic fill of the wage rows reads them) and the wage rows' social-insurance columns that
+// the detail export reads.
+std::vector<std::string> version3() {
+    return {
+        "CREATE TABLE IF NOT EXISTS QWT_ZXFJKC_KCJEB (kjywrid INTEGER NOT NULL, nsrid TEXT NOT NULL, bsnd TEXT, "
+        "kclx TEXT, kcyxqq TEXT, kcyxqz TEXT, kcje NUMERIC DEFAULT 0, ydbz INTEGER DEFAULT 0)",
+        "CREATE INDEX IF NOT EXISTS IDX_QWT_ZXFJKC_KCJEB_NSR ON QWT_ZXFJKC_KCJEB (kjywrid, nsrid, bsnd)",
+    };
+}
+
+// Columns added to tables that earlier versions made: (table, column, type).
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* type;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    // The equity-incentive results of the first version lacked the tax to withhold.
+    {"QWT_YKYJ_GRGQJLSRJSB", "YINGKJSE", "NUMERIC DEFAULT 0"},
+    {"QWT_YKYJ_GZXJB", "JBYLAOBXF", "NUMERIC DEFAULT 0"},
+    {"QWT_YKYJ_GZXJB", "JBYLBXF", "NUMERIC DEFAULT 0"},
+    {"QWT_YKYJ_GZXJB", "SYBXF", "NUMERIC DEFAULT 0"},
+    {"QWT_YKYJ_GZXJB", "ZFGJJ", "NUMERIC DEFAULT 0"},
+};
+
 std::string lastError(IDBMechanism* db, IDBCommand* cmd) {
     std::string err;
     if (cmd) cmd->GetLastError(err);
@@ -154,19 +180,20 @@ IDBMechanism* g_ready = nullptr;  // the connection whose tables were made last
 void EnsureWagetaxSchema(IDBMechanism* db) {
     if (!db) throw std::runtime_error("数据库连接不可用。");
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_ready == db && db->TableExists("QWT_YKYJ_KC6W")) return;
+    if (g_ready == db && db->TableExists("QWT_ZXFJKC_KCJEB")) return;
     ComPtr<IDBCommand> cmd;
     db->NewCommand(0, cmd);
     if (!cmd) throw std::runtime_error("创建数据库命令失败。");
     if (!db->BeginTrans()) throw std::runtime_error("开始事务失败：" + lastError(db, nullptr));
     try {
-        for (auto statements : {version1(), version2()})
+        for (auto statements : {version1(), version2(), version3()})
             for (const auto& sql : statements)
                 if (!cmd->ExecSQL(sql)) throw std::runtime_error("创建数据表失败：" + lastError(db, cmd.get()));
-        // The equity-incentive results of the first version lacked the tax to withhold.
-        if (!db->FieldExists("QWT_YKYJ_GRGQJLSRJSB", "YINGKJSE") &&
-            !cmd->ExecSQL("ALTER TABLE QWT_YKYJ_GRGQJLSRJSB ADD COLUMN YINGKJSE NUMERIC DEFAULT 0"))
-            throw std::runtime_error("创建数据表失败：" + lastError(db, cmd.get()));
+        for (const auto& added : kAddedColumns)
+            if (!db->FieldExists(added.table, added.column) &&
+                !cmd->ExecSQL(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " +
+                              added.type))
+                throw std::runtime_error("创建数据表失败：" + lastError(db, cmd.get()));
         cmd->AddSQL("INSERT OR REPLACE INTO SCHEMA_VERSION (COMPONENT, VERSION) VALUES(?, ?)");
         cmd->BindText(1, kWagetaxSchemaName);
         cmd->BindInt64(2, kWagetaxSchemaVersion);

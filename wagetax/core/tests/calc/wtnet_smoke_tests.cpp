@@ -1,0 +1,23 @@
+// The stand-in environment of the download tests: a cloud-channel request reaches it.
+#include <gtest/gtest.h>
+
+#include "wagetax/core/tests/support/wtnet.h"
+
+namespace qwt::wagetax::test {
+namespace {
+
+TEST(WtNetTest, CloudRequestReachesTheStandIn) {
+    QWT_REQUIRE_WTNET();
+    auto cloud = WtNet::get().cloud();
+    ASSERT_TRUE(cloud);
+    ComPtr<INetInfo> info;
+    cloud->NewNetInfo("ND001", info);
+    ASSERT_TRUE(info);
+    info->SetRequestData(R"({"djxh":"1"})");
+    cloud->HttpPost(info.get());
+    EXPECT_EQ(WtNet::get().postCount("ND001"), 1);
+    EXPECT_EQ(WtNet::get().lastRequest().value("channel", ""), "cloud");
+}
+
+}  // namespace
+}  // namespace qwt::wagetax::test

@@ -1,0 +1,95 @@
+#include "wagetax/core/tests/support/wtnet.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/services.h"
+#include "kernel/tests/support/fake_company.h"
+#include "kernel/tests/support/fake_identity.h"
+
+namespace qwt::wagetax::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ComPtr<qwt::test::FakeCompanyManager> g_company;
+ComPtr<qwt::test::FakeIdentityManager> g_identity;
+ComPtr<qwt::test::FakeSBMMManager> g_sbmm;
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) throw std::runtime_error("无法写入 " + path);
+}
+
+}  // namespace
+
+WtNet& WtNet::get() {
+    static WtNet* net = new WtNet();  // lives for the process, like WtEnv
+    return *net;
+}
+
+WtNet::WtNet() {
+    try {
+        start();
+    } catch (const std::exception& e) {
+        error_ = e.what();
+    }
+}
+
+void WtNet::start() {
+    auto& env = WtEnv::get();
+    if (!env.ok()) throw std::runtime_error(env.error());
+    standIn_.start(env.programFolder() + "../taxsim");
+    // The cloud channel's server: the stand-in over plain HTTP.
+    writeFile(env.programFolder() + "AppModules/RAZERO/AppComs/Net/NetCommunication.ncc",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><COMMUNICATIONS><COMM1>"
+              "<NAME>GRSDSFSJSCOMMUNICATION</NAME><SERVERS><SERVER><SERVERIP>http://127.0.0.1</SERVERIP>"
+              "<SERVERACTION>doza/json</SERVERACTION><PORT>" +
+                  std::to_string(standIn_.port()) +
+                  "</PORT></SERVER></SERVERS><TIMEOUT>20</TIMEOUT></COMM1></COMMUNICATIONS></ROOT>\n");
+    auto factory = GetServiceFactory();
+    if (!factory) throw std::runtime_error("服务工厂未启动");
+    g_company = makeCom<qwt::test::FakeCompanyManager>();
+    g_identity = makeCom<qwt::test::FakeIdentityManager>();
+    g_sbmm = makeCom<qwt::test::FakeSBMMManager>();
+    factory->RegisterService(IDKDJCompanyManager::IID, static_cast<IDKDJCompanyManager*>(g_company.get()));
+    factory->RegisterService(IIdentityManager::IID, static_cast<IIdentityManager*>(g_identity.get()));
+    factory->RegisterService(ISBMMManager::IID, static_cast<ISBMMManager*>(g_sbmm.get()));
+}
+
+bool WtNet::putState(const std::string& key, const nlohmann::json& value) const {
+    nlohmann::json body = nlohmann::json::object();
+    body[key] = value;
+    return standIn_.post("/_sim/state", body.dump()).status == 200;
+}
+
+ComPtr<INetManager> WtNet::cloud() const {
+    ComPtr<INetManager> manager;
+    if (auto gv = GetGlobalVars()) gv->GetGlobalNetManagerCloud(manager);
+    if (manager && manager->Init() != 0) return nullptr;
+    return manager;
+}
+
+void WtNet::reset() const {
+    standIn_.post("/_sim/reset", "{}");
+    g_identity->loginToken = "good-token";
+    g_identity->authCompanies = {Djxh};
+    g_sbmm->token = "sbmm-token";
+    g_company->method = TIdentifyMethod::imAccount;
+    ComPtr<IKjywrInfo> agent;
+    if (auto gv = GetGlobalVars()) gv->GetGlobalKjywrInfo(agent);
+    if (!agent) return;
+    agent->SetDJXH(Djxh);
+    agent->SetBMBH(Bmbh);
+    agent->SetSWDJZH("91110000TEST00001X");
+    agent->SetZGSWJG("11101000000");
+    agent->SetSFYC(false);
+}
+
+}  // namespace qwt::wagetax::test

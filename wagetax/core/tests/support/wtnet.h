@@ -1,0 +1,57 @@
+#pragma once
+// The withholding core's tests that talk to the tax servers: the stand-in (qwt-taxsim) on free
+// loopback ports, the program folder of WtEnv pointed at it, doubles of the company, identity and
+// declaration-password services, and the agent's registration number and department set. Started
+// on first use, once per test process; every test begins with the stand-in's state emptied.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "kernel/intf/net.h"
+#include "kernel/tests/support/standin.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace qwt::wagetax::test {
+
+class WtNet {
+public:
+    static constexpr const char* Djxh = "10011234567890";  // the agent's registration number
+    static constexpr const char* Bmbh = "BM001";           // the agent's own department
+
+    static WtNet& get();
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    const qwt::test::StandIn& standIn() const { return standIn_; }
+    // Handler state of the stand-in (POST /_sim/state): a value that is no string is kept as its
+    // JSON text. False when the stand-in refused it.
+    bool putState(const std::string& key, const nlohmann::json& value) const;
+    // Posts of a service code since the test began.
+    int postCount(const std::string& code) const { return standIn_.postCount(code); }
+    // The last request the stand-in received; null when none.
+    nlohmann::json lastRequest() const { return standIn_.lastRequest(); }
+
+    // The global cloud-channel manager, initialised; none when it cannot be had.
+    ComPtr<INetManager> cloud() const;
+
+    // The stand-in's state emptied, the login token good, the agent's DJXH and BMBH set (after
+    // WtEnv's reset, which makes a fresh agent record).
+    void reset() const;
+
+private:
+    WtNet();
+    void start();
+
+    std::string error_;
+    qwt::test::StandIn standIn_;
+};
+
+// For the start of a test: WtEnv's defaults, then the stand-in's.
+#define QWT_REQUIRE_WTNET()                                                                            \
+    do {                                                                                               \
+        QWT_REQUIRE_WTENV();                                                                           \
+        ASSERT_TRUE(::qwt::wagetax::test::WtNet::get().ok()) << ::qwt::wagetax::test::WtNet::get().error(); \
+        ::qwt::wagetax::test::WtNet::get().reset();                                                    \
+    } while (0)
+
+}  // namespace qwt::wagetax::test
