@@ -1,10 +1,601 @@
 #include "wagetax/core/calc/fastjson.h"
 
-namespace qwt::wagetax {
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <memory>
 
-void CreateFastJson(std::string&, bool, bool, ComPtr<IFastJson>& out) {
+#include "kernel/rtl/text.h"
+#include "wagetax/core/calc/crc16.h"
+
+namespace qwt::wagetax {
+namespace {
+
+constexpr int kMaxFields = 32;
+constexpr int kSlotCount = 1000;
+constexpr int kMaxSeed = 255;
+constexpr int kTruncateChars = 7;
+// Server answers nest two or three levels; a bound keeps hostile input from exhausting the stack.
+constexpr int kMaxDepth = 200;
+
+enum class Mode { TopLevel, Array, Object };
+
+enum ByteClass : unsigned char { kOrdinary, kQuote, kComma, kColon, kOpenBrace, kCloseBrace, kOpenBracket, kCloseBracket, kBackslash };
+
+constexpr std::array<unsigned char, 256> MakeClasses() {
+    std::array<unsigned char, 256> t{};
+    t['"'] = kQuote;
+    t[','] = kComma;
+    t[':'] = kColon;
+    t['{'] = kOpenBrace;
+    t['}'] = kCloseBrace;
+    t['['] = kOpenBracket;
+    t[']'] = kCloseBracket;
+    t['\\'] = kBackslash;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
+
+bool HasHighBytes(const char* text) {
+    for (auto p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (*p >= 0x80) return true;
+    return false;
+}
+
+bool SameAsciiFolded(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        auto x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
+
+class TFastParseJsonEx;
+
+// The one row cursor of a parser. It lives inside the parser and counts on the parser's
+// behalf, so that holding the cursor keeps the parser (and the texts it points into) alive.
+class TJsonRowData final : public IFastJsonRow {
+public:
+    explicit TJsonRowData(TFastParseJsonEx* owner) : owner_(owner) {}
+    HResult QueryInterface(const Guid& iid, void** out) override;
+    std::int32_t AddRef() override;
+    std::int32_t Release() override;
+
+    void Reserved() override {}
+    int FieldCount() override;
+    const char* RawText(int column) override;
+    void GetText(int column, std::string& out) override;
+    void GetChild(int column, ComPtr<IFastJson>& out) override;
+    bool IsNested(int column) override;
+
+    int row = 0;
+
+private:
+    TFastParseJsonEx* owner_;
+};
+
+class TFastParseJsonEx final : public ComObject<IFastJson> {
+public:
+    TFastParseJsonEx() = default;
+    TFastParseJsonEx(bool utf8, Mode mode, std::shared_ptr<std::string> holder) : utf8_(utf8), mode_(mode) {
+        if (holder) buffers_.push_back(std::move(holder));
+    }
+
+    int RowCount() override { return rowCount_; }
+    int FieldCount() override { return fieldCount_; }
+    void FieldNames(std::string& out) override {
+        out.clear();
+        for (int i = 0; i < fieldCount_; ++i) out += NameText(i) + "\r\n";
+    }
+    void GetRow(int index, ComPtr<IFastJsonRow>& out) override {
+        if (index < 0 || index >= rowCount_)
+            throw std::out_of_range("list index out of bounds (" + std::to_string(index) + ")");
+        cursor_.row = index;
+        out = &cursor_;
+    }
+    int FieldIndex(const std::string& name) override {
+        const int column = Lookup(name);
+        if (column < 0) throw FastJsonError("GetFieldIdx找不到目标字段！i=-1");
+        return column;
+    }
+    void FieldName(int index, std::string& out) override {
+        CheckColumn(index);
+        out = NameText(index);
+    }
+    void SaveToCsv(const std::string& fileName, IProgressView* gauge) override;
+    bool TruncateColumns(const std::vector<int>& columns) override;
+    std::size_t Parse(std::string& text, bool utf8, bool copy) override {
+        utf8_ = utf8;
+        char* buf;
+        std::shared_ptr<std::string> holder;
+        if (copy) {
+            holder = std::make_shared<std::string>(text);
+            buffers_.push_back(holder);
+            buf = holder->data();
+        } else {
+            buf = text.data();
+        }
+        return Run(buf, text.size(), 0, holder, 0);
+    }
+    void SubJson(const std::string& fieldName, ComPtr<IFastJson>& out) override {
+        out = nullptr;
+        if (rowCount_ == 0) return;
+        const int column = Lookup(fieldName);
+        if (column >= 0 && (rowBits_[0].nested & (1u << column))) out = cells_[column].child;
+    }
+
+    // Row access for the cursor.
+    const char* Raw(int row, int column) {
+        CheckColumn(column);
+        if (rowBits_[row].nested & (1u << column)) return "";
+        const char* text = cells_[Index(row, column)].text;
+        return text ? text : "";
+    }
+    void Text(int row, int column, std::string& out) {
+        const char* raw = Raw(row, column);
+        if (utf8_ && (rowBits_[row].utf8 & (1u << column)))
+            out.assign(raw);
+        else
+            out = fromGbk(raw);
+    }
+    TFastParseJsonEx* Child(int row, int column) {
+        CheckColumn(column);
+        return (rowBits_[row].nested & (1u << column)) ? cells_[Index(row, column)].child : nullptr;
+    }
+
+private:
+    // A cell is a text inside the buffer (null for empty) or, with its nested bit, a child
+    // parser owned through children_.
+    union Cell {
+        char* text;
+        TFastParseJsonEx* child;
+    };
+    struct RowBits {
+        std::uint32_t utf8 = 0;
+        std::uint32_t nested = 0;
+    };
+    struct Pending {
+        int name;
+        Cell cell;
+        bool nested;
+        bool nonAscii;
+    };
+
+    std::size_t Index(int row, int column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(fieldCount_) + static_cast<std::size_t>(column);
+    }
+    void CheckColumn(int column) const {
+        if (column < 0 || column >= fieldCount_)
+            throw std::out_of_range("column index out of bounds (" + std::to_string(column) + ")");
+    }
+    std::string NameText(int column) const {
+        const char* name = names_[static_cast<std::size_t>(columnName_[static_cast<std::size_t>(column)])];
+        return (utf8_ || !HasHighBytes(name)) ? std::string(name) : fromGbk(name);
+    }
+    // The column of a name as the callers spell it, -1 when none; names are compared as well
+    // as hashed, so that a name that merely shares a slot is not taken for another.
+    int Lookup(const std::string& name) const {
+        if (!columnsKnown_) return -1;
+        const std::string bytes = utf8_ ? name : toGbk(name);
+        const int column = slots_[crc_update(seed_, bytes.c_str(), true) % kSlotCount] - 1;
+        if (column < 0) return -1;
+        const char* own = names_[static_cast<std::size_t>(columnName_[static_cast<std::size_t>(column)])];
+        return SameAsciiFolded(own, bytes.c_str()) ? column : -1;
+    }
+
+    std::size_t Run(char* buf, std::size_t len, std::size_t start, const std::shared_ptr<std::string>& holder, int depth);
+    [[noreturn]] void RaiseParseError(std::size_t pos) const {
+        std::string names;
+        for (const char* n : names_) names += std::string(n) + "\r\n";
+        throw FastJsonError("解析出现异常[" + std::to_string(pos) + "]：" + "\r\n" + names);
+    }
+    void DetermineColumns(std::size_t pos);
+    void OpenRow() {
+        if (rowBits_.size() > static_cast<std::size_t>(rowCount_)) DiscardOpenRow();
+        cells_.resize(cells_.size() + static_cast<std::size_t>(fieldCount_), Cell{nullptr});
+        rowBits_.emplace_back();
+    }
+    void DiscardOpenRow() {
+        if (rowBits_.size() <= static_cast<std::size_t>(rowCount_)) return;
+        rowBits_.pop_back();
+        cells_.resize(Index(rowCount_, 0));
+    }
+    void PutCell(int row, int column, Cell cell, bool nested, bool nonAscii) {
+        const std::uint32_t bit = 1u << column;
+        RowBits& bits = rowBits_[static_cast<std::size_t>(row)];
+        cells_[Index(row, column)] = cell;
+        bits.utf8 = nonAscii ? (bits.utf8 | bit) : (bits.utf8 & ~bit);
+        bits.nested = nested ? (bits.nested | bit) : (bits.nested & ~bit);
+    }
+
+    bool utf8_ = false;
+    Mode mode_ = Mode::TopLevel;
+    std::vector<std::shared_ptr<std::string>> buffers_;
+    std::vector<ComPtr<TFastParseJsonEx>> children_;
+    // Names of the first record as read (duplicates included); columnName_ maps a column to
+    // its name there, nameColumn_ a name to its column.
+    std::vector<const char*> names_;
+    std::vector<int> columnName_;
+    std::vector<int> nameColumn_;
+    std::vector<Pending> pending_;
+    bool columnsKnown_ = false;
+    std::uint16_t seed_ = 0;
+    std::array<std::uint8_t, kSlotCount> slots_{};
+    int fieldCount_ = 0;
+    int rowCount_ = 0;
+    std::vector<Cell> cells_;
+    std::vector<RowBits> rowBits_;  // one per row, plus the open row while a record is read
+    int truncated_ = 0;
+    TJsonRowData cursor_{this};
+
+    friend class TJsonRowData;
+};
+
+// ---- the cursor ----
+
+HResult TJsonRowData::QueryInterface(const Guid& iid, void** out) {
+    if (!out) return E_POINTER;
+    if (iid == IFastJsonRow::IID || iid == IInterface::IID) {
+        *out = static_cast<IFastJsonRow*>(this);
+        owner_->AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+std::int32_t TJsonRowData::AddRef() { return owner_->AddRef(); }
+std::int32_t TJsonRowData::Release() { return owner_->Release(); }
+int TJsonRowData::FieldCount() { return owner_->FieldCount(); }
+const char* TJsonRowData::RawText(int column) { return owner_->Raw(row, column); }
+void TJsonRowData::GetText(int column, std::string& out) { owner_->Text(row, column, out); }
+void TJsonRowData::GetChild(int column, ComPtr<IFastJson>& out) { out = owner_->Child(row, column); }
+bool TJsonRowData::IsNested(int column) { return owner_->Child(row, column) != nullptr; }
+
+// ---- the scanner ----
+
+// Walks the text once from start; values are written back over the bytes they were read from
+// and terminated there, names of later records only hashed. Answers where it stopped: the
+// closing bracket of a child, else the end of the text.
+std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
+                                  const std::shared_ptr<std::string>& holder, int depth) {
+    if (depth > kMaxDepth) RaiseParseError(start);
+    enum class Tok { Between, Quoted, Unquoted };
+    Tok tok = Tok::Between;
+    bool isName = true;       // the next token (or the current one) is a field name
+    bool atFirst = true;      // nothing but white space seen yet
+    bool inRecord = false;
+    bool nameReady = false;   // a name was closed and waits for its colon
+    std::size_t tokStart = 0, w = 0;
+    bool nonAscii = false, afterLead = false, cut = false;
+    std::uint16_t hash = seed_;
+    int curName = -1;
+    std::size_t lastName = 0;
+
+    auto beginToken = [&](std::size_t pos) {
+        tokStart = w = pos;
+        nonAscii = afterLead = cut = false;
+    };
+    // One byte of the current token, after escapes.
+    auto put = [&](unsigned char c) {
+        if (cut) return;
+        if (c >= 0x80) nonAscii = true;
+        if (!utf8_) {
+            if (afterLead)
+                afterLead = false;
+            else if (c > 0x80)
+                afterLead = true;
+        }
+        if (isName && columnsKnown_)
+            CrcUpdateByte(hash, c, true);
+        else
+            buf[w++] = static_cast<char>(c);
+    };
+    auto ordinary = [&](unsigned char c) {
+        if (tok == Tok::Between) return;
+        if (tok == Tok::Unquoted && c <= ' ') return;
+        put(c);
+    };
+    // Stores a finished value (text or child) in the open record.
+    auto store = [&](Cell cell, bool nested, bool valueNonAscii, std::size_t pos) {
+        if (inRecord) {
+            if (columnsKnown_) {
+                const int column = slots_[hash % kSlotCount] - 1;
+                if (column < 0) throw FastJsonError("GetFieldIdx找不到目标字段！i=" + std::to_string(pos));
+                PutCell(rowCount_, column, cell, nested, valueNonAscii);
+            } else if (curName >= 0) {
+                pending_.push_back(Pending{curName, cell, nested, valueNonAscii});
+            }
+        }
+        curName = -1;
+        hash = seed_;
+        tok = Tok::Between;
+        isName = true;
+    };
+    auto finishText = [&](std::size_t pos) {
+        buf[w] = '\0';
+        char* text = buf + tokStart;
+        if (w - tokStart == 4 && std::memcmp(text, "null", 4) == 0) text = nullptr;
+        store(Cell{text}, false, nonAscii && text, pos);
+    };
+    auto runChild = [&](std::size_t from, Mode mode) -> std::size_t {
+        auto child = makeCom<TFastParseJsonEx>(utf8_, mode, holder);
+        const std::size_t stop = child->Run(buf, len, from, holder, depth + 1);
+        if (tok == Tok::Unquoted) {
+            if (child->rowCount_ > 0) {
+                Cell cell;
+                cell.child = child.get();
+                children_.push_back(child);
+                store(cell, true, false, stop);
+            } else {
+                store(Cell{nullptr}, false, false, stop);
+            }
+        }
+        return stop;
+    };
+    auto endRecord = [&](std::size_t pos) {
+        if (!inRecord) return;
+        inRecord = false;
+        isName = true;
+        if (columnsKnown_) {
+            ++rowCount_;
+        } else {
+            DetermineColumns(pos);
+        }
+        hash = seed_;
+    };
+
+    std::size_t i = start;
+    // A byte-order mark before the list would otherwise hide the list's bracket.
+    if (mode_ == Mode::TopLevel && len - start >= 3 && std::memcmp(buf + start, "\xEF\xBB\xBF", 3) == 0) i += 3;
+    for (; i < len; ++i) {
+        const auto c = static_cast<unsigned char>(buf[i]);
+        switch (kClasses[c]) {
+        case kOrdinary:
+            if (c > ' ') atFirst = false;
+            ordinary(c);
+            break;
+        case kQuote:
+            atFirst = false;
+            if (tok == Tok::Between || (tok == Tok::Unquoted && w == tokStart && !cut)) {
+                if (tok == Tok::Between && isName) hash = seed_;
+                tok = Tok::Quoted;
+                beginToken(i + 1);
+            } else if (tok == Tok::Quoted && !(!utf8_ && afterLead)) {
+                if (isName) {
+                    tok = Tok::Between;
+                    if (!columnsKnown_) buf[w] = '\0';
+                    lastName = tokStart;
+                    nameReady = true;
+                } else {
+                    finishText(i);
+                }
+            } else {
+                ordinary(c);
+            }
+            break;
+        case kColon:
+            atFirst = false;
+            if (tok == Tok::Between) {
+                if (isName && nameReady && !columnsKnown_ && inRecord) {
+                    if (names_.size() >= kMaxFields) RaiseParseError(i);
+                    curName = static_cast<int>(names_.size());
+                    names_.push_back(buf + lastName);
+                }
+                nameReady = false;
+                isName = false;
+                tok = Tok::Unquoted;
+                beginToken(i + 1);
+            } else {
+                ordinary(c);
+            }
+            break;
+        case kComma:
+            atFirst = false;
+            if (tok == Tok::Unquoted)
+                finishText(i);
+            else
+                ordinary(c);
+            break;
+        case kBackslash:
+            atFirst = false;
+            if (tok == Tok::Between) break;
+            if ((!utf8_ && afterLead) || i + 1 >= len) {
+                ordinary(c);
+                break;
+            }
+            {
+                const auto e = static_cast<unsigned char>(buf[++i]);
+                switch (e) {
+                case 'b': put('\b'); break;
+                case 'f': put('\f'); break;
+                case 'n': put('\n'); break;
+                case 'r': put('\r'); break;
+                case 't': put('\t'); break;
+                case 'u':
+                    if (i + 4 < len && std::memcmp(buf + i + 1, "0000", 4) == 0) {
+                        i += 4;
+                        cut = true;  // a zero character ends the text
+                    } else {
+                        put('\\');  // kept as written; the 'u' and digits follow as they are
+                        put('u');
+                    }
+                    break;
+                default: put(e); break;  // \" \/ \\ and any other character give themselves
+                }
+            }
+            break;
+        case kOpenBrace:
+            if (tok == Tok::Quoted) {
+                ordinary(c);
+            } else if (tok == Tok::Unquoted) {
+                i = runChild(i, Mode::Object);
+            } else {
+                // A record begins.
+                if (inRecord && columnsKnown_) DiscardOpenRow();
+                if (!columnsKnown_) {
+                    names_.clear();
+                    pending_.clear();
+                } else {
+                    OpenRow();
+                }
+                inRecord = true;
+                isName = true;
+                nameReady = false;
+                curName = -1;
+                hash = seed_;
+            }
+            atFirst = false;
+            break;
+        case kCloseBrace:
+            atFirst = false;
+            if (tok == Tok::Quoted) {
+                ordinary(c);
+                break;
+            }
+            if (tok == Tok::Unquoted) finishText(i);
+            endRecord(i);
+            if (mode_ == Mode::Object) return i;
+            break;
+        case kOpenBracket:
+            if (tok == Tok::Quoted) {
+                ordinary(c);
+            } else if (atFirst && mode_ == Mode::TopLevel) {
+                // the list around the records
+            } else {
+                i = runChild(i + 1, Mode::Array);
+            }
+            atFirst = false;
+            break;
+        case kCloseBracket:
+            atFirst = false;
+            if (tok == Tok::Quoted) {
+                ordinary(c);
+                break;
+            }
+            if (tok == Tok::Unquoted) finishText(i);
+            if (mode_ == Mode::Array) return i;
+            break;
+        }
+    }
+    // A record left open means the text was cut short: say so rather than lose it quietly.
+    if (inRecord && mode_ == Mode::TopLevel) {
+        DiscardOpenRow();
+        RaiseParseError(len);
+    }
+    return i < len ? i : len;
+}
+
+void TFastParseJsonEx::DetermineColumns(std::size_t pos) {
+    // Names that differ only in ASCII case are one field; the later value wins.
+    columnName_.clear();
+    nameColumn_.assign(names_.size(), -1);
+    for (std::size_t n = 0; n < names_.size(); ++n) {
+        for (int c = 0; c < static_cast<int>(columnName_.size()); ++c) {
+            if (SameAsciiFolded(names_[static_cast<std::size_t>(columnName_[static_cast<std::size_t>(c)])], names_[n])) {
+                nameColumn_[n] = c;
+                break;
+            }
+        }
+        if (nameColumn_[n] < 0) {
+            nameColumn_[n] = static_cast<int>(columnName_.size());
+            columnName_.push_back(static_cast<int>(n));
+        }
+    }
+    const int count = static_cast<int>(columnName_.size());
+    std::array<int, kMaxFields> slotOf{};
+    int found = -1;
+    for (int seed = 0; seed <= kMaxSeed && found < 0; ++seed) {
+        std::array<bool, kSlotCount> used{};
+        bool distinct = true;
+        for (int c = 0; c < count && distinct; ++c) {
+            const int slot = crc_update(static_cast<std::uint16_t>(seed), names_[static_cast<std::size_t>(columnName_[static_cast<std::size_t>(c)])], true) % kSlotCount;
+            if (used[static_cast<std::size_t>(slot)]) distinct = false;
+            used[static_cast<std::size_t>(slot)] = true;
+            slotOf[static_cast<std::size_t>(c)] = slot;
+        }
+        if (distinct) found = seed;
+    }
+    // No seed separates the names (two names with one hash under every seed): a table
+    // without columns would drop every value, so the input is refused instead.
+    if (found < 0) RaiseParseError(pos);
+
+    seed_ = static_cast<std::uint16_t>(found);
+    slots_.fill(0);
+    for (int c = 0; c < count; ++c) slots_[static_cast<std::size_t>(slotOf[static_cast<std::size_t>(c)])] = static_cast<std::uint8_t>(c + 1);
+    fieldCount_ = count;
+    columnsKnown_ = true;
+    OpenRow();
+    for (const Pending& p : pending_)
+        PutCell(rowCount_, nameColumn_[static_cast<std::size_t>(p.name)], p.cell, p.nested, p.nonAscii);
+    pending_.clear();
+    ++rowCount_;
+}
+
+// ---- output ----
+
+void TFastParseJsonEx::SaveToCsv(const std::string& fileName, IProgressView* gauge) {
+    auto gbk = [this](const char* text, bool high) { return (utf8_ && high) ? toGbk(text) : std::string(text); };
+    std::string out;
+    for (int c = 0; c < fieldCount_; ++c) {
+        if (c) out += ',';
+        const char* name = names_[static_cast<std::size_t>(columnName_[static_cast<std::size_t>(c)])];
+        out += gbk(name, HasHighBytes(name));
+    }
+    if (fieldCount_) out += "\r\n";
+    for (int r = 0; r < rowCount_; ++r) {
+        const RowBits bits = rowBits_[static_cast<std::size_t>(r)];
+        for (int c = 0; c < fieldCount_; ++c) {
+            const std::uint32_t bit = 1u << c;
+            // A nested cell has no text of its own.
+            if (!(bits.nested & bit)) {
+                const char* text = cells_[Index(r, c)].text;
+                if (text) out += gbk(text, (bits.utf8 & bit) != 0);
+            }
+            out += (c + 1 < fieldCount_) ? "," : "\r\n";
+        }
+        if (gauge) gauge->SetPosition(gauge->GetPosition() + 1);
+    }
+    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    if (file) file.write(out.data(), static_cast<std::streamsize>(out.size()));
+    if (!file) throw FastJsonError("写入文件失败：" + fileName);
+}
+
+bool TFastParseJsonEx::TruncateColumns(const std::vector<int>& columns) {
+    for (int r = truncated_; r < rowCount_; ++r) {
+        const RowBits bits = rowBits_[static_cast<std::size_t>(r)];
+        for (int c : columns) {
+            if (c < 0 || c >= fieldCount_ || (bits.nested & (1u << c))) continue;
+            char* text = cells_[Index(r, c)].text;
+            if (!text) continue;
+            // Characters, not bytes: a UTF-8 sequence or a GBK pair counts once.
+            const bool asUtf8 = utf8_ && (bits.utf8 & (1u << c));
+            auto p = reinterpret_cast<unsigned char*>(text);
+            for (int n = 0; n < kTruncateChars && *p; ++n) {
+                if (asUtf8) {
+                    ++p;
+                    while ((*p & 0xC0) == 0x80) ++p;
+                } else if (!utf8_ && *p > 0x80 && p[1]) {
+                    p += 2;
+                } else {
+                    ++p;
+                }
+            }
+            *p = '\0';
+        }
+    }
+    truncated_ = rowCount_;
+    return false;
+}
+
+}  // namespace
+
+void CreateFastJson(std::string& text, bool utf8, bool copy, ComPtr<IFastJson>& out) {
     out = nullptr;
-    throw FastJsonError("not built yet");
+    auto parser = makeCom<TFastParseJsonEx>();
+    parser->Parse(text, utf8, copy);
+    out = parser;
 }
 
 }  // namespace qwt::wagetax
