@@ -1,7 +1,9 @@
 // The previous-period amounts: the record, its keyed list and the manager over QWT_YKYJ_WYLJB.
 #include "wagetax/core/calc/pretax.h"
 
+#include <algorithm>
 #include <exception>
+#include <random>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
+#include "wagetax/core/calc/accutax.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -28,7 +31,12 @@ constexpr const char* kClass = "TYKYJPreviousTaxManager";
 constexpr std::int32_t kCaught = 1000001;
 constexpr const char* kLoadFailed = "查询往月累计数据失败。";
 constexpr const char* kTooEarly = "当前系统已不支持下载2019年8月及之前属期的累计数据。";
-constexpr const char* kNoDownload = "往期申报数据获取失败：下载功能暂不可用。";
+constexpr const char* kSaveFailed = "往期申报数据获取失败：%s";
+constexpr const char* kDownloading = "正在下载累计数据，请稍候...";
+constexpr const char* kProgressCaption = "进度";
+constexpr const char* kNoPreviousData =
+    "%s%s月份的申报信息，如果是新登记注册单位，可忽略本提示；如果不是，请先%s%s月申报表%s，然后再点击【重新计算】"
+    "按钮重新算税，或者您也可以改为【%s】算税";
 constexpr const char* kSourceKey = "TaxBaseSource";
 constexpr const char* kOnline = "tbsOnline";
 constexpr const char* kLocal = "tbsLocal";
@@ -63,6 +71,12 @@ void advance(IProgressView* progress, std::int64_t done, std::int64_t count) {
 void makeOrClear(ComPtr<IYKYJPreviousTaxItems>& items) {
     if (items) items->Clear();
     else items = makeCom<TYKYJPreviousTaxItems>();
+}
+
+// The random part of the download's share of the progress bar: 1 to 3.
+int downloadJitter() {
+    static std::minstd_rand engine{std::random_device{}()};
+    return std::max(1, std::uniform_int_distribution<int>(0, 3)(engine));
 }
 
 SqlValues agentAndMonth() { return {std::int64_t{CurrentAgentId()}, CalcMonth()}; }
@@ -312,7 +326,7 @@ std::int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems* items, I
     }
 }
 
-std::int32_t TYKYJPreviousTaxManager::Download(const std::string&, ComPtr<IYKYJPreviousTaxItems>& items,
+std::int32_t TYKYJPreviousTaxManager::Download(const std::string& source, ComPtr<IYKYJPreviousTaxItems>& items,
                                                IProgressView* progress) {
     TraceScope trace(tagOf("Download"));
     try {
@@ -323,12 +337,59 @@ std::int32_t TYKYJPreviousTaxManager::Download(const std::string&, ComPtr<IYKYJP
         }
         auto view = ViewOr(progress);
         makeOrClear(items);
-        // The downloaders of the two sources are not part of this build yet.
-        errorInfo_->SetError(1, kNoDownload);
-        return -1;
+        TTaxBaseSource chosen;
+        if (sameText(source, kOnline)) chosen = TTaxBaseSource::tbsOnline;
+        else if (sameText(source, kLocal)) chosen = TTaxBaseSource::tbsLocal;
+        else chosen = GetTaxBaseSource();
+        view->Start(kDownloading, 100, kProgressCaption);
+        struct Finish {
+            IProgressView* view;
+            ~Finish() { view->Finish(); }
+        } finish{view.get()};
+        return DoDownloadData(chosen, items.get(), view.get());
     } catch (const std::exception& e) {
         return caught("Download", e.what());
     }
+}
+
+std::int32_t TYKYJPreviousTaxManager::DoDownloadData(TTaxBaseSource source, IYKYJPreviousTaxItems* items,
+                                                     IProgressView* progress) {
+    TraceScope trace(tagOf("DoDownloadData"));
+    const std::string month = CalcMonth();
+    bool ownDeptHasData = false;
+    {
+        progress->BeginPhase(0, 93 + downloadJitter());
+        TQWT_YKYJ_AccuTax_Downloader downloader;
+        const bool done = downloader.Download(month, items, ownDeptHasData, progress, source);
+        if (!done) {
+            errorInfo_->Assign(downloader.errorInfo());
+            progress->EndPhase();
+            return -1;
+        }
+        baseChanged_ = downloader.changed();
+        progress->EndPhase();
+    }
+    progress->BeginPhase(progress->GetPosition(), 100);
+    const std::int32_t saved = SaveObjects(items, true, progress);
+    progress->EndPhase();
+    if (saved == -1) {
+        errorInfo_->SetError(1, Format(kSaveFailed, MessageOf(errorInfo_.get())));
+        return -1;
+    }
+    ComPtr<IKjywrInfo> agent;
+    GetKjywrInfo(agent);
+    const bool perDept = agent && agent->GetFBMSBSFQY();
+    if (items->GetCount() > 0 && (!perDept || ownDeptHasData)) return 0;
+    // Nothing of the month before (or only other departments' data): the agent is warned. The
+    // month named is the one before the income month, so January names the previous December.
+    std::string prev;
+    ComPtr<IBaseFuncs> funcs;
+    GetGlobalBaseFuncs(funcs);
+    if (funcs) funcs->GetPreMonth(month, prev);
+    const bool online = source == TTaxBaseSource::tbsOnline;
+    errorInfo_->SetError(1, Format(kNoPreviousData, online ? "未获取到" : "系统没有", prev, online ? "确认" : "填写",
+                                   prev, online ? "已申报成功" : "数据", online ? "离线算税" : "在线算税"));
+    return 1;
 }
 
 std::int32_t TYKYJPreviousTaxManager::HasTaxBaseChanged(const std::string& source, bool& changed,

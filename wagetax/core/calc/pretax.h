@@ -107,6 +107,8 @@ public:
 
 protected:
     std::int32_t DoLoadData(IYKYJPreviousTaxItems* items, IProgressView* progress);
+    // Runs the downloader of the source and stores what it found: -1, 0, or 1 with a warning.
+    std::int32_t DoDownloadData(TTaxBaseSource source, IYKYJPreviousTaxItems* items, IProgressView* progress);
 
     ComPtr<IErrorInfo> errorInfo_;
     bool summaryDirty_ = true;
