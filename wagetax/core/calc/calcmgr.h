@@ -147,6 +147,12 @@ public:
     void noteWrite() { ++writeCount_; }
 
 private:
+    // ---- the export of the details (calcmgr_export.cpp) ----
+    // Writes the month's calculated rows (all items, or the one item of "SDXM" in `params`) into a
+    // copy of the template and saves it under the file name; nothing is written when it stops.
+    bool DoExportAllEx(const std::string& fileName, IProgressView* progress, const std::string& params);
+    void GetExportTemplateName(std::string& out) const;
+
     ComPtr<IErrorInfo> errorInfo_;
     bool busy_ = false;
     bool amendFlag_ = false;

@@ -1,12 +1,474 @@
+// The export of the month's calculation details into a copy of the spreadsheet template.
+#include <exception>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/excel.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/services.h"
 #include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {
 
-// The export of the calculation details comes with the spreadsheet templates; until then it
-// says so instead of writing a file.
-bool TYKYJTaxCalcManager::ExportItems(IYKYJCalcItems*, const std::string&, IProgressView*, const std::string&) {
-    if (errorInfo_) errorInfo_->SetError(1, "导出计算明细功能暂不可用。");
+// The rows of every page the last export read, in order (tests look at the paging here).
+std::vector<int>& LastExportPages();
+std::vector<int>& LastExportPages() {
+    static std::vector<int> pages;
+    return pages;
+}
+
+namespace {
+
+constexpr const char* kTemplateName = "综合所得预扣预缴.xls";
+constexpr int kPageSize = 1000;
+// Statement columns: 0 NSRID, 1 SDXM, 2..31 amounts (25 the rate in percent), 32 BZ; statement
+// column i goes to sheet column i + 5.
+constexpr int kFirstValueColumn = 2;
+constexpr int kRateColumn = 25;
+constexpr int kRemarkColumn = 32;
+constexpr int kSheetOffset = 5;
+constexpr int kFittedColumns = 37;
+
+constexpr const char* kNoFileName = "未指定保存的文件名。";
+constexpr const char* kFileOpen = "文件【%s】已打开，请关闭后重试。";
+constexpr const char* kNoTemplate = "模板文件【%s】不存在，请联系主管税务机关。";
+constexpr const char* kNoMonthData = "本月无可导出数据。";
+constexpr const char* kNoItemData = "当前所得无可导出数据。";
+constexpr const char* kBadTemplate = "读取模板文件[%s]出错！";
+constexpr const char* kNoPayee = "导出文件失败，明细数据中查询不到对应的人员信息。";
+constexpr const char* kWriteFailed = "写文件失败，失败原因：%s";
+
+// ---- the statements ------------------------------------------------------------------------------
+
+std::string wageSelect(const std::string& a, const std::string& b) {
+    return "SELECT A.NSRID, A.SDXM, B.SRE AS BQSRE, 0.0 as BQFY, B.MSSD AS BQMSSR,B.JBYLAOBXF, B.JBYLBXF, "
+           "B.SYBXF,B.ZFGJJ,B.NJ,B.SYJKBX, B.SYYLBX,B.QTJE,A.SRE AS LJSRE, A.MSSR AS LJMSSR,A.JCFY,A.ZXKC,"
+           "B.ZNJYZCLJ, B.JXJYZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, B.SYLRZCLJ,A.QTKC,A.ZYKCDJZE,A.YNSSDE,A.SL,A.SSKCS,"
+           "A.YNSE,A.JMSE AS LJJMSE, A.YINGKJSE, A.YKJSE AS LJYKJSE,A.YBTSE,B.BZ FROM " +
+           a + " A LEFT JOIN " + b +
+           " B ON A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND  A.SDXM = B.SDXM  "
+           "WHERE A.KJYWRID = ? AND A.SDYF = ?";
+}
+
+// The other items' shape: the fee, the four amounts after ZFGJJ and the basic deduction differ.
+std::string itemSelect(const std::string& a, const std::string& b, const char* fee, const char* others,
+                       const char* jcfy) {
+    return std::string("SELECT A.NSRID, A.SDXM, B.SRE AS BQSRE, ") + fee +
+           ", B.MSSD AS BQMSSR,0.0 AS JBYLAOBXF, 0.0 AS JBYLBXF, 0.0 AS SYBXF,0.0 AS ZFGJJ," + others +
+           ",B.SRE AS LJSRE, B.MSSD AS LJMSSR," + jcfy +
+           ",0.0 AS ZXKC,0.0 AS ZNJYZCLJ, 0.0 AS SYLRZCLJ,0.0 AS JXJYZCLJ,0.0 AS ZFDKLXZCLJ,0.0 AS ZFZJZCLJ,"
+           "B.BQQTKCHJ,A.ZYKCDJZE,A.YNSSDE,A.SL,A.SSKCS,A.YNSE,B.JMSE AS LJJMSE, A.YINGKJSE, B.YKJSE AS LJYKJSE,"
+           "A.YBTSE,B.BZ  FROM " +
+           a + " A, " + b +
+           " B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID = B.KJYWRID AND A.SDYF =B.SDYF AND A.NSRID = "
+           "B.NSRID AND A.SDXM = B.SDXM";
+}
+
+constexpr const char* kWithFee = "B.FY as BQFY";
+constexpr const char* kNoFee = "0.0 as BQFY";
+constexpr const char* kDetailOthers = "B.NJ,B.SYJKBX, B.SYYLBX,B.QTJE";
+constexpr const char* kOthersAsQt = "0.0 AS NJ,0.0 AS SYJKBX,0.0 AS SYYLBX,B.QT";
+
+std::string equitySelect(const std::string& a, const std::string& b) {
+    return "SELECT A.NSRID, A.SDXM, (B.SRE + B.LJSRE + 0.0) AS BQSRE, 0.0 as BQFY, B.MSSD AS BQMSSR,  "
+           "0.0 AS JBYLAOBXF, 0.0 AS JBYLBXF, 0.0 AS SYBXF,0.0 AS ZFGJJ, 0.0 AS NJ, 0.0 AS SYJKBX, 0.0 AS SYYLBX, "
+           "0.0 AS QTJE,  (B.SRE + B.LJSRE + 0.0) AS LJSRE, B.MSSD AS LJMSSR, 0.0 AS JCFY, 0.0 AS ZXKC, "
+           "0.0 AS ZNJYZCLJ, 0.0 AS SYLRZCLJ, 0.0 AS JXJYZCLJ, 0.0 AS ZFDKLXZCLJ, 0.0 AS ZFZJZCLJ,  "
+           "B.QT AS BQQTKCHJ, B.ZYKCDJZE, A.YNSSDE, A.SL, A.SSKCS, A.YNSE, B.JMSE AS LJJMSE, A.YINGKJSE, "
+           "B.YKJSE AS LJYKJSE,  A.YBTSE, B.BZ  FROM " +
+           a + " A, " + b +
+           " B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID = B.KJYWRID AND A.SDYF =  B.SDYF AND A.NSRID = "
+           "B.NSRID AND A.SDXM = B.SDXM";
+}
+
+std::string continuousSelect(const std::string& a, const std::string& b) {
+    return "SELECT A.NSRID, A.SDXM, B.SRE AS BQSRE, B.FY as BQFY, B.MSSD AS BQMSSR,0.0 AS JBYLAOBXF, "
+           "0.0 AS JBYLBXF, 0.0 AS SYBXF,0.0 AS ZFGJJ,B.NJ,B.SYJKBX, B.SYYLBX,B.QTJE,A.SRE AS LJSRE, "
+           "MSSR AS LJMSSR, A.JCFY, 0.0 AS ZXKC,0.0 AS ZNJYZCLJ, 0.0 AS SYLRZCLJ,0.0 AS JXJYZCLJ,"
+           "0.0 AS ZFDKLXZCLJ,0.0 AS ZFZJZCLJ,A.QTKC, A.ZYKCDJZE, A.YNSSDE, A.SL, A.SSKCS, A.YNSE, "
+           "A.JMSE AS LJJMSE, A.YINGKJSE, A.YKJSE AS LJYKJSE,A.YBTSE, B.BZ  FROM " +
+           a + " A, " + b +
+           " B WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.KJYWRID = B.KJYWRID AND A.SDYF =B.SDYF AND A.NSRID = "
+           "B.NSRID AND A.SDXM = B.SDXM";
+}
+
+// One item of the export: the code its count carries (the item manager's), the result table
+// counted, the extra condition of the count and of the rows with its codes, and the rows'
+// statement without its page clause.
+struct ExportItem {
+    std::string code;
+    std::string table;
+    std::string condition;
+    SqlValues codes;
+    std::string select;
+};
+
+template <class I>
+ComPtr<IQWT_YKYJ_TaxItemManager> asBase(const ComPtr<I>& manager) {
+    return manager ? manager.template as<IQWT_YKYJ_TaxItemManager>() : ComPtr<IQWT_YKYJ_TaxItemManager>();
+}
+
+// The item manager's code; the dictionary's when the manager cannot tell.
+std::string managerCode(const ComPtr<IQWT_YKYJ_TaxItemManager>& manager, const std::string& fallback) {
+    std::string code;
+    if (manager) manager->GetItemCode(code);
+    return code.empty() ? fallback : code;
+}
+
+std::string codeOf(CalcItemKind kind, void (ISDXMCodeDict::*reader)(std::string&)) {
+    return managerCode(ItemManagerOf(kind), ItemCode(reader));
+}
+
+std::string codeOf(CalcItemKind kind) { return managerCode(ItemManagerOf(kind), ItemCodeOf(kind)); }
+
+std::string continuousCode() {
+    ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate> manager;
+    if (auto category = GetYKYJCategoryManager()) category->GetAccumulateLWBCManager(manager);
+    return managerCode(asBase(manager), ItemCode(&ISDXMCodeDict::Get0402DM));
+}
+
+// The items in the order of the count statement.
+std::vector<ExportItem> exportItems() {
+    using K = CalcItemKind;
+    const std::string labourDetail = DetailTableOf(K::Labor);
+    const std::string oneOff = " AND A.WYID = B.WYID";
+    std::vector<ExportItem> items;
+    items.push_back({codeOf(K::Wage, &ISDXMCodeDict::Get0101DM), kGzxjFcb, "", {},
+                     wageSelect(kGzxjFcb, DetailTableOf(K::Wage))});
+    items.push_back({codeOf(K::Labor), kFgzxjJsb, "AND SDXM IN (?, ?)",
+                     {ItemCode(&ISDXMCodeDict::Get0401DM), ItemCode(&ISDXMCodeDict::Get0499DM)},
+                     itemSelect(kFgzxjJsb, labourDetail, kWithFee, kDetailOthers, "A.JCFY") + oneOff +
+                         " AND A.SDXM IN (?, ?)"});
+    for (K kind : {K::Royalty, K::Franchise}) {
+        const std::string code = codeOf(kind);
+        items.push_back({code, kFgzxjJsb, "AND SDXM = ?", {code},
+                         itemSelect(kFgzxjJsb, DetailTableOf(kind), kWithFee, kDetailOthers, "A.JCFY") + oneOff +
+                             " AND A.SDXM = ?"});
+    }
+    auto resultItem = [&](K kind, const char* others, const char* jcfy) {
+        const char* table = ResultTableOf(kind);
+        items.push_back({codeOf(kind), table, "", {}, itemSelect(table, DetailTableOf(kind), kNoFee, others, jcfy)});
+    };
+    resultItem(K::QNJ, kDetailOthers, "A.JCFY");
+    resultItem(K::NJLQ, kDetailOthers, "A.JCFY");
+    resultItem(K::JCLDHTYCXBC, kDetailOthers, "A.JCFY");
+    resultItem(K::TQTX, kOthersAsQt, "A.JCFY");
+    items.push_back({codeOf(K::GQJL), kGqjlJsb, "", {}, equitySelect(kGqjlJsb, DetailTableOf(K::GQJL))});
+    items.push_back({continuousCode(), kFgzxjLjJsb, "", {}, continuousSelect(kFgzxjLjJsb, labourDetail)});
+    resultItem(K::YQFZRSR, kDetailOthers, "A.JCFY");
+    resultItem(K::DWDJXZGSF, kOthersAsQt, "0.0 AS JCFY");
+    resultItem(K::NTBC, kOthersAsQt, "B.JCFY AS JCFY");
+    resultItem(K::SSDYXSYYLJ, kOthersAsQt, "0.0 AS JCFY");
+    return items;
+}
+
+// ---- small helpers -------------------------------------------------------------------------------
+
+int randomBelow(int bound) {
+    static std::mt19937 engine{std::random_device{}()};
+    return std::uniform_int_distribution<int>(0, bound - 1)(engine);
+}
+
+// A payee id as the log may show it.
+std::string maskedId(const std::string& id) {
+    if (id.size() <= 4) return std::string(id.size(), '*');
+    return id.substr(0, 2) + "****" + id.substr(id.size() - 2);
+}
+
+// The first and the last day of the month, "yyyy-mm-dd"; empty for a month that is none.
+void monthBounds(const std::string& month, std::string& first, std::string& last) {
+    ComPtr<IBaseFuncs> funcs;
+    GetGlobalBaseFuncs(funcs);
+    const double start = funcs ? funcs->MonthTextToDate(month) : 0.0;
+    if (start == 0.0) return;
+    const DateParts parts = decodeDateTime(TDateTime(start));
+    first = dateToStr(TDateTime(start));
+    last = dateToStr(encodeDate(parts.year, parts.month, daysInMonth(parts.year, parts.month)));
+}
+
+// Names of codes, asked of a dictionary once per code.
+class NameCache {
+public:
+    explicit NameCache(ComPtr<IBaseCodeDict> dict) : dict_(std::move(dict)) {}
+    const std::string& operator()(const std::string& code) {
+        auto [it, added] = names_.try_emplace(code);
+        if (added && dict_) dict_->GetNameByCode(code, it->second);
+        return it->second;
+    }
+
+private:
+    ComPtr<IBaseCodeDict> dict_;
+    std::unordered_map<std::string, std::string> names_;
+};
+
+ComPtr<IBaseCodeDict> documentTypeDict() {
+    ComPtr<IZZLXCodeDict> dict;
+    if (auto service = GetCodeDictService()) service->GetZZLXCodeDict(dict);
+    return ComPtr<IBaseCodeDict>(dict.get());
+}
+
+// The name, among the given one and the one the spreadsheet service actually writes (".xls" is
+// saved as ".xlsx"), that another program holds open; empty when neither is.
+std::string heldOpen(const std::string& fileName) {
+    ComPtr<IBaseFuncs> funcs;
+    GetGlobalBaseFuncs(funcs);
+    if (!funcs) return {};
+    if (funcs->IsFileInUse(fileName)) return fileName;
+    if (fileName.size() >= 4 && sameText(fileName.substr(fileName.size() - 4), ".xls") &&
+        funcs->IsFileInUse(fileName + "x"))
+        return fileName + "x";
+    return {};
+}
+
+std::string templatePath(const std::string& name) {
+    ComPtr<ISubAppInfo> subApp;
+    GetSubAppInfo(subApp);
+    std::string folder;
+    if (subApp) subApp->GetTemplatesPath(folder);
+    return folder + name;
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(path), ec);
+}
+
+}  // namespace
+
+void TYKYJTaxCalcManager::GetExportTemplateName(std::string& out) const { out = kTemplateName; }
+
+bool TYKYJTaxCalcManager::ExportItems(IYKYJCalcItems*, const std::string& fileName, IProgressView* progress,
+                                      const std::string& params) {
+    TraceScope trace(CalcTag("ExportItems"));
+    try {
+        if (fileName.empty()) {
+            errorInfo_->SetError(1, kNoFileName);
+            LogError("TYKYJTaxCalcManager.ExportItems AFile为空。");
+            return false;
+        }
+        if (const std::string open = heldOpen(fileName); !open.empty()) {
+            const std::string message = Format(kFileOpen, open);
+            errorInfo_->SetError(1, message);
+            LogError("TYKYJTaxCalcManager.ExportItems " + message);
+            return false;
+        }
+        std::string name;
+        GetExportTemplateName(name);
+        const std::string path = templatePath(name);
+        if (!fileExists(path)) {
+            const std::string message = Format(kNoTemplate, path);
+            errorInfo_->SetError(1, message);
+            LogError("TYKYJTaxCalcManager.ExportItems " + message);
+            return false;
+        }
+        return DoExportAllEx(fileName, ViewOr(progress).get(), params);
+    } catch (const std::exception& e) {
+        ReportCaught(errorInfo_.get(), CalcTag("ExportItems"), e.what());
+    }
     return false;
+}
+
+bool TYKYJTaxCalcManager::DoExportAllEx(const std::string& fileName, IProgressView* progress,
+                                        const std::string& params) {
+    TraceScope trace(CalcTag("DoExportAllEx"));
+    auto& pages = LastExportPages();
+    pages.clear();
+    ComPtr<IProgressView> view = ViewOr(progress);
+    ComPtr<IExcelService> excel;
+    bool result = false;
+
+    auto run = [&]() -> bool {
+        const std::string filter = ParamOf(params, "SDXM");
+        view->Start("正在导出数据，请稍候...", 100, "进度");
+        view->BeginPhase(randomBelow(5), 20 + randomBelow(10));
+
+        auto db = CalcDB();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        const std::int64_t agent = CurrentAgentId();
+        const std::string month = CalcMonth();
+        const std::vector<ExportItem> items = exportItems();
+
+        // How many rows each item has this month, in one statement.
+        std::string countSql;
+        SqlValues countValues;
+        for (const auto& item : items) {
+            if (!countSql.empty()) countSql += " UNION ALL ";
+            countSql += "SELECT COUNT(KJYWRID) AS COUNT, ? AS SDXM FROM " + item.table +
+                        " WHERE KJYWRID = ? AND SDYF = ? " + item.condition;
+            countValues.emplace_back(item.code);
+            countValues.emplace_back(agent);
+            countValues.emplace_back(month);
+            countValues.insert(countValues.end(), item.codes.begin(), item.codes.end());
+        }
+        std::string error;
+        if (!OpenBound(query.get(), countSql, countValues, error)) {
+            errorInfo_->SetError(1, kDbFailed);
+            LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 执行SQL：%s异常，原因：%s。", countSql, error));
+            return false;
+        }
+        // One row per item, in the order of the parts.
+        struct Entry {
+            const ExportItem* item;
+            std::int64_t count;
+        };
+        std::vector<Entry> entries;
+        std::int64_t total = 0;
+        {
+            ComPtr<IDBRecord> record;
+            query->GetRecord(record);
+            for (std::size_t i = 0; !query->Eof() && i < items.size(); query->Next(), ++i) {
+                const std::int64_t count = IntegerAt(record.get(), 0);
+                if (count == 0) continue;
+                entries.push_back({&items[i], count});
+                total += count;
+            }
+            query->Close();
+        }
+        if (total == 0) {
+            errorInfo_->SetError(1, kNoMonthData);
+            return false;
+        }
+        if (!filter.empty()) {
+            const Entry* chosen = nullptr;
+            for (const auto& entry : entries)
+                if (sameText(entry.item->code, filter)) chosen = chosen ? chosen : &entry;
+            if (!chosen) {
+                errorInfo_->SetError(1, kNoItemData);
+                return false;
+            }
+            total = chosen->count;
+        }
+
+        std::string name;
+        GetExportTemplateName(name);
+        const std::string path = templatePath(name);
+        GetGlobalExcelService(excel);
+        if (!excel) throw ServiceError("创建Excel服务接口失败！");
+        excel->Close();
+        if (!excel->Open(path)) {
+            const std::string message = Format(kBadTemplate, path);
+            errorInfo_->SetError(1, message);
+            LogError("TYKYJTaxCalcManager.DoExportAllEx " + message);
+            return false;
+        }
+        ComPtr<IExcelSheet> sheet;
+        excel->GetActiveSheet(sheet);
+        ComPtr<IExcelCells> cells;
+        if (sheet) sheet->GetCells(cells);
+        if (!cells) {
+            const std::string message = Format(kBadTemplate, path);
+            errorInfo_->SetError(1, message);
+            LogError("TYKYJTaxCalcManager.DoExportAllEx " + message);
+            return false;
+        }
+
+        std::string periodStart, periodEnd;
+        monthBounds(month, periodStart, periodEnd);
+        ComPtr<INsrItems> payees = LoadedPayees();
+        NameCache itemName(ComPtr<IBaseCodeDict>(IncomeItemDict().get()));
+        NameCache documentName(documentTypeDict());
+
+        int row = 0;
+        std::int64_t written = 0;
+        for (const auto& entry : entries) {
+            if (!filter.empty() && !sameText(entry.item->code, filter)) continue;
+            const std::string sql = entry.item->select + " LIMIT ? OFFSET ? ";
+            for (std::int64_t offset = 0;;) {
+                SqlValues values{agent, month};
+                values.insert(values.end(), entry.item->codes.begin(), entry.item->codes.end());
+                values.emplace_back(std::int64_t{kPageSize});
+                values.emplace_back(offset);
+                if (!OpenBound(query.get(), sql, values, error)) {
+                    errorInfo_->SetError(1, kDbFailed);
+                    LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 执行SQL【%s】异常，原因：%s。", sql, error));
+                    return false;
+                }
+                ComPtr<IDBRecord> record;
+                query->GetRecord(record);
+                int pageRows = 0;
+                for (; !query->Eof(); query->Next()) {
+                    ++pageRows;
+                    const std::string nsrid = TextAt(record.get(), 0);
+                    ComPtr<INsrItem> payee;
+                    if (payees) payees->GetNsrItemByNSRID(nsrid, payee);
+                    if (!payee) {
+                        errorInfo_->SetError(1, kNoPayee);
+                        LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 纳税人ID【%s】无对应的人员信息。",
+                                        maskedId(nsrid)));
+                        return false;
+                    }
+                    ++row;
+                    std::string text;
+                    payee->GetGH(text);
+                    cells->SetText(0, row, text);
+                    payee->GetXM(text);
+                    cells->SetText(1, row, text);
+                    payee->GetZZLX(text);
+                    cells->SetText(2, row, documentName(text));
+                    payee->GetZZHM(text);
+                    cells->SetText(3, row, text);
+                    cells->SetText(4, row, periodStart);
+                    cells->SetText(5, row, periodEnd);
+                    cells->SetText(6, row, itemName(TextAt(record.get(), 1)));
+                    for (int column = kFirstValueColumn; column < kRemarkColumn; ++column) {
+                        double value = AmountAt(record.get(), column).toDouble();
+                        if (column == kRateColumn) value /= 100;  // the rate as a fraction
+                        cells->SetNumber(column + kSheetOffset, row, value);
+                    }
+                    cells->SetText(kRemarkColumn + kSheetOffset, row, TextAt(record.get(), kRemarkColumn));
+
+                    ++written;
+                    const auto percent = static_cast<std::int32_t>(written * 100 / (total + 1));
+                    if (percent != view->GetPosition()) {
+                        view->SetPosition(percent);
+                        view->ProcessMessages();
+                    }
+                }
+                pages.push_back(pageRows);
+                if (pageRows < kPageSize) break;
+                offset += pageRows;
+            }
+        }
+        query->Close();
+
+        for (int column = 0; column < kFittedColumns; ++column) sheet->FitColumn(column);
+        if (!excel->SaveAs(fileName)) {
+            std::string reason;
+            excel->GetLastError(reason);
+            errorInfo_->SetError(1, Format(kWriteFailed, reason));
+            return false;
+        }
+        return true;
+    };
+
+    try {
+        result = run();
+    } catch (const std::exception& e) {
+        ReportCaught(errorInfo_.get(), CalcTag("DoExportAllEx"), e.what());
+        result = false;
+    }
+    // The workbook is let go whatever happened: nothing of a stopped export reaches a file.
+    try {
+        if (excel) excel->Close();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TYKYJTaxCalcManager.DoExportAllEx]") + e.what());
+    }
+    view->EndPhase();
+    view->Finish();
+    return result;
 }
 
 }  // namespace qwt::wagetax
