@@ -75,12 +75,6 @@ bool parseDay(std::string text, TDateTime& out) {
     return false;
 }
 
-// The payee id as the log may show it: its last four characters.
-std::string maskedId(const std::string& nsrid) {
-    if (nsrid.size() <= 4) return std::string(nsrid.size(), '*');
-    return std::string(nsrid.size() - 4, '*') + nsrid.substr(nsrid.size() - 4);
-}
-
 struct DeductionRow {
     std::string nsrid;
     std::string kclx;
@@ -277,7 +271,7 @@ std::int32_t TAutoCalcZXFJKC::QueryKCJEB() {
                 const bool valid = dated && DeductionValidFor(period, sdyf_);
                 // Neither the name nor the whole id goes to the log.
                 LogInfoFmt("【%s】kclx:%s，nsrid:%s，入职月份:%s，离职月份:%s，有效月份起:%s，有效月份止:%s，当前月份:%s。",
-                           valid ? "True" : "False", row.kclx, maskedId(row.nsrid), monthText(period.hired),
+                           valid ? "True" : "False", row.kclx, MaskedPayeeId(row.nsrid), monthText(period.hired),
                            isSet(period.left) ? monthText(period.left) : std::string(),
                            dated ? monthText(period.validFrom) : row.validFrom,
                            dated ? monthText(period.validTo) : row.validTo, sdyf_);

@@ -181,12 +181,6 @@ int randomBelow(int bound) {
     return std::uniform_int_distribution<int>(0, bound - 1)(engine);
 }
 
-// A payee id as the log may show it.
-std::string maskedId(const std::string& id) {
-    if (id.size() <= 4) return std::string(id.size(), '*');
-    return id.substr(0, 2) + "****" + id.substr(id.size() - 2);
-}
-
 // The first and the last day of the month, "yyyy-mm-dd"; empty for a month that is none.
 void monthBounds(const std::string& month, std::string& first, std::string& last) {
     ComPtr<IBaseFuncs> funcs;
@@ -407,7 +401,7 @@ bool TYKYJTaxCalcManager::DoExportAllEx(const std::string& fileName, IProgressVi
                     if (!payee) {
                         errorInfo_->SetError(1, kNoPayee);
                         LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 纳税人ID【%s】无对应的人员信息。",
-                                        maskedId(nsrid)));
+                                        MaskedPayeeId(nsrid)));
                         return false;
                     }
                     ++row;

@@ -260,6 +260,11 @@ ComPtr<INsrItems> LoadedPayees() {
     return loaded;
 }
 
+std::string MaskedPayeeId(const std::string& nsrid) {
+    if (nsrid.size() <= 4) return std::string(nsrid.size(), '*');
+    return std::string(nsrid.size() - 4, '*') + nsrid.substr(nsrid.size() - 4);
+}
+
 std::string CalcMonth() {
     RunCache& c = runCache();
     if (c.depth > 0 && c.haveMonth) return c.month;

@@ -73,6 +73,8 @@ ComPtr<IErrorInfo> NewRowErrorInfo();
 // outside a run); none when the register is not ready.
 ComPtr<INsrItems> LoadedPayees();
 std::int32_t CurrentAgentId();  // 0 when there is no current agent
+// A payee id as the log may show it: all but its last four characters starred.
+std::string MaskedPayeeId(const std::string& nsrid);
 // The declaration manager's current income month (the system's income month without one).
 std::string CalcMonth();
 // The system business information's income month.

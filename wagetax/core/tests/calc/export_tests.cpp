@@ -368,7 +368,7 @@ TEST(ExportTest, StopsWithoutAFile) {
         EXPECT_FALSE(fs::exists(out.chosen()));
     }
     // The register's ids are not logged in full.
-    EXPECT_NE(logText().find("纳税人ID【GO****11】无对应的人员信息。"), std::string::npos);
+    EXPECT_NE(logText().find("纳税人ID【*****4711】无对应的人员信息。"), std::string::npos);
     EXPECT_EQ(logText().find("GONE-4711"), std::string::npos);
 }
 

@@ -321,10 +321,12 @@ TEST(PreviousTaxManagerTest, DownloadIsRefusedEarlyAndJanuaryNeedsNoComparison) 
     env.setMonth("201908");
     EXPECT_EQ(manager->Download("tbsOnline", items, nullptr), -1);
     EXPECT_EQ(ErrorText(manager.get()), "当前系统已不支持下载2019年8月及之前属期的累计数据。");
-    // Without the tax servers the download of a later month fails with the network's reason.
+    // A later month is no longer refused: it fails with the network's reason or, where a server
+    // answers without rows, warns.
     env.setMonth("201909");
-    EXPECT_EQ(manager->Download("", items, nullptr), -1);
+    EXPECT_NE(manager->Download("", items, nullptr), 0);
     EXPECT_FALSE(ErrorText(manager.get()).empty());
+    EXPECT_NE(ErrorText(manager.get()), "当前系统已不支持下载2019年8月及之前属期的累计数据。");
     ASSERT_TRUE(items);
     EXPECT_EQ(items->GetCount(), 0);
 
