@@ -1,8 +1,191 @@
-// The stand-in's answers for the yearly basic-deduction list.
+// The stand-in's answers for the yearly basic-deduction list: the list the servers hold (ND006,
+// paged) and the agent's confirmations (ND007). Everything comes from the handlers' state, which
+// tests seed through POST /_sim/state. The agent is the DJXH of the request (body "djxh", else
+// the channel's DJXH header); the year is the request's "xskcnd".
+//
+// State keys:
+//   "nd006.<djxh>.<year>"   the servers' list: a JSON array of {"zrrdah", "sfqrkc"} with, when a
+//                           query filters on them, "kczz" and "sfkcqnjcfy"; "sfqrkc" is "Y", "N"
+//                           or anything else for a choice still open. ND007 writes the choices it
+//                           accepts into the elements it finds here.
+//   "nd006.pageSize"        the page size ND006 answers with; 50 when absent; 0 or less puts the
+//                           whole list on page 1.
+//   "nd006.total"           the total ND006 reports in place of the (filtered) list's length.
+//   "nd006.fail", "nd007.fail"
+//                           {"code", "message", "after", "zrrdah"}: the code's requests fail with
+//                           that code and message once "after" requests (0 when absent) have been
+//                           answered; with "zrrdah", only the requests whose "mxList" holds it.
+//   "nd007.refused.<djxh>"  {"<zrrdah>": "<code>", ...}: payees ND007 refuses, each in the answer's
+//                           "data"."errorList" as {"zrrdah", "code"}.
+//   "nd007.confirmed.<djxh>.<year>"
+//                           {"<zrrdah>": "Y" | "N"}: every confirmation ND007 accepted.
+//   "nd006.count.<djxh>", "nd007.count.<djxh>"
+//                           the requests answered while a failure of the code is set (kept by
+//                           the handlers).
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/taxsim/handlers/handlers.h"
 
 namespace qwt::taxsim {
 
-void RegisterBasicDeductionHandlers(HandlerRegistry&) {}
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+constexpr long long kDefaultPageSize = 50;
+
+// ND007's requests of one batch arrive together; their reads and writes of the state must not
+// interleave.
+std::mutex& stateMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string text(const ojson& obj, const char* member) {
+    if (!obj.is_object()) return {};
+    auto it = obj.find(member);
+    if (it == obj.end() || it->is_null()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    return it->dump();
+}
+
+ojson stateJson(SimContext& ctx, const std::string& key) {
+    auto value = ojson::parse(ctx.get(key), nullptr, false);
+    return value.is_discarded() ? ojson() : value;
+}
+
+long long stateNumber(SimContext& ctx, const std::string& key, long long fallback) {
+    const std::string value = ctx.get(key);
+    if (value.empty()) return fallback;
+    try {
+        return std::stoll(value);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+std::string requestDjxh(const SimRequest& req) {
+    const std::string djxh = text(req.body, "djxh");
+    return djxh.empty() ? req.header("DJXH") : djxh;
+}
+
+// The configured failure of a code, once its "after" requests were answered.
+bool failureDue(const SimRequest& req, SimContext& ctx, const std::string& code, const std::string& djxh, SimAnswer& out) {
+    // Counted only while a failure is set: every write of the state goes to disk.
+    const ojson fail = stateJson(ctx, code + ".fail");
+    if (!fail.is_object()) return false;
+    const std::string countKey = code + ".count." + djxh;
+    const long long answered = stateNumber(ctx, countKey, 0);
+    ctx.put(countKey, std::to_string(answered + 1));
+    long long after = 0;
+    if (auto it = fail.find("after"); it != fail.end() && it->is_number_integer()) after = it->get<long long>();
+    if (answered < after) return false;
+    const std::string only = text(fail, "zrrdah");
+    if (!only.empty()) {
+        bool holds = false;
+        if (auto list = req.body.find("mxList"); req.body.is_object() && list != req.body.end() && list->is_array())
+            for (const auto& element : *list) holds = holds || text(element, "zrrdah") == only;
+        if (!holds) return false;
+    }
+    out = SimAnswer::fail(text(fail, "code"), text(fail, "message"));
+    return true;
+}
+
+bool matches(const ojson& element, const SimRequest& req, const char* filter) {
+    const std::string wanted = text(req.body, filter);
+    return wanted.empty() || text(element, filter) == wanted;
+}
+
+SimAnswer listPage(const SimRequest& req, SimContext& ctx) {
+    std::lock_guard<std::mutex> lock(stateMutex());
+    const std::string djxh = requestDjxh(req);
+    const std::string year = text(req.body, "xskcnd");
+    if (year.empty()) return SimAnswer::fail("1001", "享受扣除年度不能为空。");
+    SimAnswer failure;
+    if (failureDue(req, ctx, "nd006", djxh, failure)) return failure;
+
+    ojson kept = ojson::array();
+    const ojson all = stateJson(ctx, "nd006." + djxh + "." + year);
+    if (all.is_array())
+        for (const auto& element : all)
+            if (matches(element, req, "kczz") && matches(element, req, "sfkcqnjcfy")) kept.push_back(element);
+
+    long long page = 1;
+    try {
+        page = std::stoll(text(req.body, "pageNum"));
+    } catch (const std::exception&) {
+        page = 1;
+    }
+    const long long pageSize = stateNumber(ctx, "nd006.pageSize", kDefaultPageSize);
+    const long long size = static_cast<long long>(kept.size());
+    ojson rows = ojson::array();
+    if (pageSize <= 0) {
+        if (page == 1) rows = kept;
+    } else if (page >= 1) {
+        for (long long i = (page - 1) * pageSize; i < size && i < page * pageSize; ++i)
+            rows.push_back(kept[static_cast<std::size_t>(i)]);
+    }
+    ojson data = ojson::object();
+    data["total"] = stateNumber(ctx, "nd006.total", size);
+    data["pageSize"] = pageSize;
+    data["mxList"] = std::move(rows);
+    return SimAnswer::ok(std::move(data));
+}
+
+SimAnswer confirm(const SimRequest& req, SimContext& ctx) {
+    std::lock_guard<std::mutex> lock(stateMutex());
+    const std::string djxh = requestDjxh(req);
+    const std::string year = text(req.body, "xskcnd");
+    if (year.empty()) return SimAnswer::fail("1001", "享受扣除年度不能为空。");
+    auto list = req.body.is_object() ? req.body.find("mxList") : req.body.end();
+    if (!req.body.is_object() || list == req.body.end() || !list->is_array() || list->empty())
+        return SimAnswer::fail("1002", "确认明细不能为空。");
+    SimAnswer failure;
+    if (failureDue(req, ctx, "nd007", djxh, failure)) return failure;
+
+    const ojson refused = stateJson(ctx, "nd007.refused." + djxh);
+    const std::string confirmedKey = "nd007.confirmed." + djxh + "." + year;
+    // A sorted map: thousands of payees are looked up in it per batch.
+    auto confirmed = nlohmann::json::parse(ctx.get(confirmedKey), nullptr, false);
+    if (!confirmed.is_object()) confirmed = nlohmann::json::object();
+    const std::string listKey = "nd006." + djxh + "." + year;
+    ojson held = stateJson(ctx, listKey);
+
+    ojson errors = ojson::array();
+    bool changed = false;
+    for (const auto& element : *list) {
+        const std::string zrrdah = text(element, "zrrdah");
+        if (refused.is_object() && refused.contains(zrrdah)) {
+            ojson error = ojson::object();
+            error["zrrdah"] = zrrdah;
+            error["code"] = text(refused, zrrdah.c_str());
+            errors.push_back(std::move(error));
+            continue;
+        }
+        const std::string choice = text(element, "sfxskc");
+        confirmed[zrrdah] = choice;
+        if (held.is_array())
+            for (auto& entry : held)
+                if (text(entry, "zrrdah") == zrrdah) {
+                    entry["sfqrkc"] = choice;
+                    changed = true;
+                }
+    }
+    ctx.put(confirmedKey, confirmed.dump());
+    if (changed) ctx.put(listKey, held.dump());
+    ojson data = ojson::object();
+    data["errorList"] = std::move(errors);
+    return SimAnswer::ok(std::move(data));
+}
+
+}  // namespace
+
+void RegisterBasicDeductionHandlers(HandlerRegistry& registry) {
+    registry.addEverywhere("ND006", listPage);
+    registry.addEverywhere("ND007", confirm);
+}
 
 }  // namespace qwt::taxsim

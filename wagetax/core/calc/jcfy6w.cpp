@@ -1,16 +1,24 @@
-// The yearly basic-deduction list: the item, the list keyed by payee id and the manager's load.
+// The yearly basic-deduction list: the item, the list keyed by payee id, the manager's load of the
+// stored list, the candidates of the local records and the check of the previous year's declarations.
 #include "wagetax/core/calc/jcfy6w.h"
 
 #include <exception>
+#include <random>
 #include <string_view>
 
 #include "kernel/info/progress.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts_region.h"
 #include "kernel/plugin.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/rtl/datetime.h"
 #include "kernel/services.h"
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/sortcompare.h"
 #include "wagetax/core/units.h"
 
@@ -18,15 +26,9 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kClass = "TQWT_YKYJ_Jcfy6wManager";
 constexpr std::int32_t kCaught = 1000001;
-constexpr const char* kNotThisPeriod = "当前属期不允许办理该业务。";
-constexpr const char* kUnavailable = "当前功能暂不可用。";
-constexpr const char* kFirstYear = "202101";
 
 const std::string kSelectList = std::string("SELECT NSRID, SFKC FROM ") + kKc6w + " WHERE KJYWRID = ? AND KCND = ?";
-
-std::string tagOf(const char* operation) { return std::string(kClass) + "." + operation; }
 
 std::string nsridOf(IInterface* item) {
     std::string id;
@@ -201,6 +203,79 @@ void TQWT_YKYJ_Jcfy6wItems::Sort(const std::string& propName, bool ascending) {
     }
 }
 
+// ---- what the operations share ---------------------------------------------------------------
+
+namespace jcfy6w {
+
+std::string TagOf(const char* operation) { return std::string(kClass) + "." + operation; }
+
+std::string IncomeYear() { return SystemIncomeMonth().substr(0, 4); }
+
+bool BeforeFirstMonth() { return SystemIncomeMonth() < kFirstMonth; }
+
+void MakeOrClear(ComPtr<IQWT_YKYJ_Jcfy6wItems>& items) {
+    if (items) items->Clear();
+    else items = makeCom<TQWT_YKYJ_Jcfy6wItems>();
+}
+
+int RandomUpTo(int high) {
+    static std::minstd_rand engine(std::random_device{}());
+    return std::uniform_int_distribution<int>(0, high)(engine);
+}
+
+void Advance(IProgressView* view, std::int64_t done, std::int64_t count) {
+    if (count > 0) view->SetPosition(static_cast<std::int32_t>(done * 100 / count));
+    view->ProcessMessages();
+}
+
+std::string PreviousYear(const std::string& year) {
+    ComPtr<IBaseFuncs> funcs;
+    GetGlobalBaseFuncs(funcs);
+    if (!funcs) throw ServiceError("创建公共函数集组件接口失败！");
+    std::string previous;
+    funcs->GetPreYear(year, previous);
+    return previous;
+}
+
+ComPtr<INsrItem> PayeeById(const std::string& nsrid) {
+    ComPtr<INsrItem> payee;
+    if (auto payees = LoadedPayees()) payees->GetNsrItemByNSRID(nsrid, payee);
+    return payee;
+}
+
+std::string EmploymentCode(void (IRZSGCYLXCodeDict::*reader)(std::string&)) {
+    ComPtr<IRZSGCYLXCodeDict> dict;
+    if (auto service = GetCodeDictService()) service->GetRZSGCYLXCodeDict(dict);
+    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
+    std::string code;
+    (dict.get()->*reader)(code);
+    return code;
+}
+
+std::int32_t NoValue() {
+    ComPtr<ISIFUCodeDict> dict;
+    if (auto service = GetCodeDictService()) service->GetSIFUCodeDict(dict);
+    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
+    std::string no;
+    dict->GetFouMC(no);
+    return dict->StrToSF(no);
+}
+
+std::vector<std::string> ContinuousLabourCodes() {
+    return {ItemCode(&ISDXMCodeDict::Get0402DM), ItemCode(&ISDXMCodeDict::Get0403DM),
+            ItemCode(&ISDXMCodeDict::Get0489DM)};
+}
+
+ProgressWindow::ProgressWindow(IProgressView* view, const std::string& text) : view_(view) {
+    view_->Start(text, 100, kCaption);
+}
+
+ProgressWindow::~ProgressWindow() { view_->Finish(); }
+
+}  // namespace jcfy6w
+
+using namespace jcfy6w;
+
 // ---- the manager ------------------------------------------------------------------------------
 
 TQWT_YKYJ_Jcfy6wManager::TQWT_YKYJ_Jcfy6wManager() : errorInfo_(CreateErrorInfo()) {}
@@ -213,14 +288,19 @@ void TQWT_YKYJ_Jcfy6wManager::NewJcfy6wItems(ComPtr<IQWT_YKYJ_Jcfy6wItems>& out)
     out = makeCom<TQWT_YKYJ_Jcfy6wItems>();
 }
 
+std::int32_t TQWT_YKYJ_Jcfy6wManager::Caught(const char* operation, const std::exception& e) {
+    const std::string text = "[" + TagOf(operation) + "]" + e.what();
+    LogError(text);
+    errorInfo_->SetError(kCaught, text);
+    return -1;
+}
+
 std::int32_t TQWT_YKYJ_Jcfy6wManager::LoadData(ComPtr<IQWT_YKYJ_Jcfy6wItems>& items, IProgressView* progress) {
-    TraceScope trace(tagOf("LoadData"));
+    TraceScope trace(TagOf("LoadData"));
     try {
         auto view = ViewOr(progress);
-        if (items) items->Clear();
-        else NewJcfy6wItems(items);
-        const std::string month = SystemIncomeMonth();
-        if (month < kFirstYear) {
+        MakeOrClear(items);
+        if (BeforeFirstMonth()) {
             errorInfo_->SetError(1, kNotThisPeriod);
             return 0;
         }
@@ -228,7 +308,7 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::LoadData(ComPtr<IQWT_YKYJ_Jcfy6wItems>& it
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
         std::string reason;
-        if (!OpenBound(query.get(), kSelectList, {std::int64_t{CurrentAgentId()}, month.substr(0, 4)}, reason)) {
+        if (!OpenBound(query.get(), kSelectList, {std::int64_t{CurrentAgentId()}, IncomeYear()}, reason)) {
             LogError(Format("TQWT_YKYJ_Jcfy6wManager.LoadData 执行SQL：%s 异常，原因：%s。", kSelectList, reason));
             errorInfo_->SetError(1, kDbFailed);
             return -1;
@@ -248,50 +328,190 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::LoadData(ComPtr<IQWT_YKYJ_Jcfy6wItems>& it
         query->Close();
         return 0;
     } catch (const std::exception& e) {
-        const std::string text = "[" + tagOf("LoadData") + "]" + e.what();
-        LogError(text);
-        errorInfo_->SetError(kCaught, text);
-        return -1;
+        return Caught("LoadData", e);
     }
 }
 
-std::int32_t TQWT_YKYJ_Jcfy6wManager::unavailable(const char* operation) {
-    TraceScope trace(tagOf(operation));
-    errorInfo_->SetError(1, kUnavailable);
-    return -1;
+// ---- candidates from the local records ----------------------------------------------------------
+
+std::int32_t TQWT_YKYJ_Jcfy6wManager::LocalDownLoad(ComPtr<IQWT_YKYJ_Jcfy6wItems>& items, IProgressView* progress) {
+    TraceScope trace(TagOf("LocalDownLoad"));
+    try {
+        auto view = ViewOr(progress);
+        MakeOrClear(items);
+        if (BeforeFirstMonth()) {
+            errorInfo_->SetError(1, kNotThisPeriod);
+            return -1;
+        }
+        ProgressWindow window(view.get(), "正在处理数据，请稍候...");
+        return DoArchiveLocalData(items.get(), view.get()) ? 0 : -1;
+    } catch (const std::exception& e) {
+        return Caught("LocalDownLoad", e);
+    }
 }
 
-// The declaration to the servers, the candidates from local data, the import and the exports
-// come with the network part of this list.
-std::int32_t TQWT_YKYJ_Jcfy6wManager::LocalDownLoad(ComPtr<IQWT_YKYJ_Jcfy6wItems>&, IProgressView*) {
-    return unavailable("LocalDownLoad");
+bool TQWT_YKYJ_Jcfy6wManager::DoArchiveLocalData(IQWT_YKYJ_Jcfy6wItems* items, IProgressView* view) {
+    TraceScope trace(TagOf("DoArchiveLocalData"));
+    Jcfy6wArchive archive;
+    archive.incomeYear = IncomeYear();
+    archive.otherType = EmploymentCode(&IRZSGCYLXCodeDict::GetOtherEmploymentCode);
+    archive.noValue = NoValue();
+    const std::string previous = PreviousYear(archive.incomeYear);
+    const std::string from = previous + "01", to = previous + "12";
+
+    // The previous year's rows of every payee are read in one pass per table: the same rows the
+    // per-payee statements would read, without a statement per payee and table.
+    if (!DoArchiveWages(from, to, archive.year) || !DoArchiveLabors(from, to, archive.year)) return false;
+
+    ComPtr<ITaxNsrManager> register_;
+    GetTaxNsrManager(register_);
+    if (!register_) throw ServiceError("创建纳税人管理接口失败！");
+    ComPtr<INsrItems> normal;
+    register_->GetNormalNsrItems(normal);
+    const int count = normal ? normal->GetCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        Advance(view, i, count);
+        ComPtr<INsrItem> payee;
+        normal->GetItem(i, payee);
+        if (!payee) continue;
+        ComPtr<IQWT_YKYJ_Jcfy6wItem> item;
+        if (!DoArchiveNsr(payee.get(), archive, item)) return false;
+        if (item) items->AddItem(item.get());
+    }
+    return true;
 }
-std::int32_t TQWT_YKYJ_Jcfy6wManager::NetDownLoad(ComPtr<IQWT_YKYJ_Jcfy6wItems>&, IProgressView*) {
-    return unavailable("NetDownLoad");
+
+bool TQWT_YKYJ_Jcfy6wManager::DoArchiveNsr(INsrItem* payee, const Jcfy6wArchive& archive,
+                                           ComPtr<IQWT_YKYJ_Jcfy6wItem>& item) {
+    item = nullptr;
+    if (payee->GetNSRZT() != 0) return true;
+    if (!archive.otherType.empty() && intToStr(payee->GetRZSGLX()) == archive.otherType) return true;
+    if (payee->GetSFKCJCFY() == archive.noValue) return true;
+    if (formatDateTime("yyyyMM", payee->GetRZSGRQ()) > archive.incomeYear + "01") return true;
+
+    std::string nsrid;
+    payee->GetNSRID(nsrid);
+    auto found = archive.year.find(nsrid);
+    if (found == archive.year.end()) return true;  // neither wages nor continuous labour
+    const Jcfy6wYearFacts& facts = found->second;
+    if (facts.hasWages == facts.hasLabours) return true;
+    if (facts.income > Currency::fromRaw(600000000)) return true;
+    if (facts.months != 0x0FFF) return true;  // a month without a record
+
+    auto candidate = makeCom<TQWT_YKTJ_Jcfy6wItem>();
+    candidate->SetNSRID(nsrid);
+    candidate->SetSFKC(1);
+    item = candidate;
+    return true;
 }
-std::int32_t TQWT_YKYJ_Jcfy6wManager::SaveDatas(IQWT_YKYJ_Jcfy6wItems*, ComPtr<IQWT_YKYJ_Jcfy6wItems>&,
-                                                IProgressView*) {
-    return unavailable("SaveDatas");
+
+namespace {
+
+// Adds the rows of a statement (SDYF, SRE, NSRID) to the payees' facts.
+bool readYearRows(IDBQuery* query, const std::string& sql, const SqlValues& values, Jcfy6wYear& year, bool wages,
+                  std::string& reason) {
+    if (!OpenBound(query, sql, values, reason)) return false;
+    ComPtr<IDBRecord> record;
+    query->GetRecord(record);
+    while (!query->Eof()) {
+        const std::string sdyf = TextAt(record.get(), 0);
+        Jcfy6wYearFacts& facts = year[TextAt(record.get(), 2)];
+        (wages ? facts.hasWages : facts.hasLabours) = true;
+        long long month = 0;
+        if (sdyf.size() >= 6 && tryParseInt(sdyf.substr(4, 2), month) && month >= 1 && month <= 12)
+            facts.months |= static_cast<std::uint16_t>(1u << (month - 1));
+        facts.income += AmountAt(record.get(), 1);
+        query->Next();
+    }
+    return true;
 }
-std::int32_t TQWT_YKYJ_Jcfy6wManager::PreYearHasMatchedData(bool& matched, IProgressView*) {
+
+// The query kept for shared use by the global-variables service, closed on every way out.
+class SharedQuery {
+public:
+    SharedQuery() {
+        GetDBQuery(query_);
+        if (!query_) CalcDB()->NewQuery(0, query_);
+        if (!query_) throw ServiceError("创建数据库查询接口失败！");
+    }
+    ~SharedQuery() { query_->Close(); }
+    SharedQuery(const SharedQuery&) = delete;
+    SharedQuery& operator=(const SharedQuery&) = delete;
+    IDBQuery* get() const { return query_.get(); }
+
+private:
+    ComPtr<IDBQuery> query_;
+};
+
+// The detail tables of the wage-type items, in the order the list has always read them.
+std::vector<std::string> wageTables() {
+    using K = CalcItemKind;
+    std::vector<std::string> tables;
+    for (K kind : {K::Wage, K::QNJ, K::NTBC, K::NJLQ, K::JCLDHTYCXBC, K::YQFZRSR, K::DWDJXZGSF, K::TQTX, K::GQJL,
+                   K::SSDYXSYYLJ})
+        tables.push_back(DetailTableOf(kind));
+    return tables;
+}
+
+}  // namespace
+
+bool TQWT_YKYJ_Jcfy6wManager::DoArchiveWages(const std::string& from, const std::string& to, Jcfy6wYear& year) {
+    CalcDB();  // the tables ensured
+    SharedQuery query;
+    const SqlValues values{std::int64_t{CurrentAgentId()}, from, to};
+    for (const auto& table : wageTables()) {
+        const std::string sql =
+            "SELECT SDYF, SRE, NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF >= ? AND SDYF <= ?";
+        std::string reason;
+        if (!readYearRows(query.get(), sql, values, year, true, reason)) {
+            LogError(Format("TQWT_YKYJ_Jcfy6wManager.DoArchiveWages执行SQL【%s】失败，原因：%s。", sql, reason));
+            errorInfo_->SetError(1, kDbFailed);
+            return false;
+        }
+        query.get()->Close();
+    }
+    return true;
+}
+
+bool TQWT_YKYJ_Jcfy6wManager::DoArchiveLabors(const std::string& from, const std::string& to, Jcfy6wYear& year) {
+    CalcDB();
+    SharedQuery query;
+    const auto codes = ContinuousLabourCodes();
+    const std::string sql = "SELECT SDYF, SRE, NSRID FROM " + DetailTableOf(CalcItemKind::Labor) +
+                            " WHERE KJYWRID = ? AND SDXM IN (?, ?, ?) AND SDYF >= ? AND SDYF <= ?";
+    std::string reason;
+    if (!readYearRows(query.get(), sql, {std::int64_t{CurrentAgentId()}, codes[0], codes[1], codes[2], from, to},
+                      year, false, reason)) {
+        LogError(Format("TQWT_YKYJ_Jcfy6wManager.DoArchiveLabors执行SQL【%s】失败，原因：%s。", sql, reason));
+        errorInfo_->SetError(1, kDbFailed);
+        return false;
+    }
+    return true;
+}
+
+// ---- the previous year's declarations -------------------------------------------------------------
+
+std::int32_t TQWT_YKYJ_Jcfy6wManager::PreYearHasMatchedData(bool& matched, IProgressView* progress) {
+    TraceScope trace(TagOf("PreYearHasMatchedData"));
     matched = false;
-    return unavailable("PreYearHasMatchedData");
-}
-std::int32_t TQWT_YKYJ_Jcfy6wManager::DownloadNoKczz(ComPtr<IQWT_YKYJ_Jcfy6wItems>&, IProgressView*) {
-    return unavailable("DownloadNoKczz");
-}
-std::int32_t TQWT_YKYJ_Jcfy6wManager::DownloadNeedConfirmed(ComPtr<IQWT_YKYJ_Jcfy6wItems>&, IProgressView*) {
-    return unavailable("DownloadNeedConfirmed");
-}
-std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportTemplate(const std::string&, IProgressView*) {
-    return unavailable("ExportTemplate");
-}
-std::int32_t TQWT_YKYJ_Jcfy6wManager::ImportExcelObjects(ComPtr<IQWT_YKYJ_Jcfy6wItems>&, const std::string&,
-                                                         IProgressView*) {
-    return unavailable("ImportExcelObjects");
-}
-std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportFile(IQWT_YKYJ_Jcfy6wItems*, const std::string&, IProgressView*) {
-    return unavailable("ExportFile");
+    try {
+        auto view = ViewOr(progress);
+        ProgressWindow window(view.get(), "正在处理中，请稍候...");
+        ComPtr<IYKYJDeclareManager> declare;
+        makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
+        if (!declare) throw ServiceError("创建申报管理接口失败！");
+        const std::string previous = PreviousYear(IncomeYear());
+        for (int month = 1; month <= 12; ++month) {
+            Advance(view.get(), month, 12);
+            ComPtr<IQWT_DeclareInfo> info;
+            declare->LoadData(previous + Format("%.2d", month), info);
+            if (!info || info->GetSBRC() == 0) return 0;
+        }
+        matched = true;
+        return 0;
+    } catch (const std::exception& e) {
+        return Caught("PreYearHasMatchedData", e);
+    }
 }
 
 // ---- the service unit -------------------------------------------------------------------------

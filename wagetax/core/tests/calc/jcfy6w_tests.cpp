@@ -193,20 +193,5 @@ TEST(Jcfy6wManagerTest, LoadDataReadsTheAgentsYearFromTwentyTwentyOne) {
     EXPECT_EQ(k2->GetSFKC(), 0);
 }
 
-TEST(Jcfy6wManagerTest, OperationsOfTheNetworkPartAnswerUnavailable) {
-    QWT_REQUIRE_WTENV();
-    auto manager = makeCom<TQWT_YKYJ_Jcfy6wManager>();
-    ComPtr<IQWT_YKYJ_Jcfy6wItem> item;
-    manager->NewJcfy6wItem(item);
-    EXPECT_TRUE(item);
-    ComPtr<IQWT_YKYJ_Jcfy6wItems> items, failed;
-    EXPECT_EQ(manager->NetDownLoad(items, nullptr), -1);
-    EXPECT_EQ(ErrorText(manager.get()), "当前功能暂不可用。");
-    bool matched = true;
-    EXPECT_EQ(manager->PreYearHasMatchedData(matched, nullptr), -1);
-    EXPECT_FALSE(matched);
-    EXPECT_EQ(manager->SaveDatas(items.get(), failed, nullptr), -1);
-}
-
 }  // namespace
 }  // namespace qwt::wagetax::test
