@@ -76,6 +76,12 @@ bool SimState::open(const std::string& folder, std::string* error) {
     }
     // A second stand-in on the same folder waits for the file instead of failing at once.
     sqlite3_busy_timeout(db_, 5000);
+    // Every request writes a counter and the last request: a write-ahead journal without a sync
+    // per commit keeps that cheap, and the state still survives a restart of the stand-in.
+    if (!folder.empty()) {
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+    }
     if (!exec(kSchema)) {
         if (error) *error = std::string("无法建立状态数据库：") + sqlite3_errmsg(db_);
         sqlite3_close(db_);
