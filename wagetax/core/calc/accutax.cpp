@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -69,10 +68,30 @@ void advance(IProgressView* view, std::int64_t done, std::int64_t count) {
     view->ProcessMessages();
 }
 
+// Each stored record with a payee that the new list lacks (by id and item) goes to `missing`;
+// the progress advances over the stored records.
+template <class Missing>
+void forEachMissing(IYKYJPreviousTaxItems* existing, IYKYJPreviousTaxItems* items, IProgressView* progress,
+                    Missing&& missing) {
+    const int count = existing->GetCount();
+    std::string nsrid, sdxm;
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IYKYJPreviousTaxItem> stored;
+        existing->GetPreTaxItem(i, stored);
+        if (!stored) continue;
+        ComPtr<INsrItem> payee;
+        stored->GetNsrItem(payee);
+        if (!payee) continue;
+        stored->GetNSRID(nsrid);
+        stored->GetSDXM(sdxm);
+        if (items->IndexOfItem(nsrid, sdxm) < 0) missing(stored.get());
+        advance(progress, i + 1, count);
+    }
+}
+
 // The random component of the online ranges: at least 1, at most `most`.
 int jitter(int most) {
-    static std::minstd_rand engine{std::random_device{}()};
-    return std::max(1, std::uniform_int_distribution<int>(0, most)(engine));
+    return std::max(1, RandomBelow(most + 1));
 }
 
 ComPtr<IKjywrInfo> agentInfo() {
@@ -364,25 +383,12 @@ bool TLocalDownloader::LoadPreAccuData(const std::string& prevSdyf, IYKYJPreviou
 void TLocalDownloader::DealWithExistDatas(IYKYJPreviousTaxItems* existing, IYKYJPreviousTaxItems* items,
                                           IProgressView* progress) {
     TraceScope trace("TLocalDownloader.DealWithExistDatas");
-    const int count = existing->GetCount();
-    std::string nsrid, sdxm;
-    for (int i = 0; i < count; ++i) {
-        ComPtr<IYKYJPreviousTaxItem> stored;
-        existing->GetPreTaxItem(i, stored);
-        if (!stored) continue;
-        ComPtr<INsrItem> payee;
-        stored->GetNsrItem(payee);
-        if (!payee) continue;
-        stored->GetNSRID(nsrid);
-        stored->GetSDXM(sdxm);
-        if (items->IndexOfItem(nsrid, sdxm) < 0) {
-            auto zero = zeroRecordOf(stored.get());
-            zero->SetGXBZ(1);
-            items->Add(zero.get());
-            changed_ = true;
-        }
-        advance(progress, i + 1, count);
-    }
+    forEachMissing(existing, items, progress, [&](IYKYJPreviousTaxItem* stored) {
+        auto zero = zeroRecordOf(stored);
+        zero->SetGXBZ(1);
+        items->Add(zero.get());
+        changed_ = true;
+    });
 }
 
 // ---- the online source -------------------------------------------------------------------------
@@ -706,26 +712,13 @@ bool TServerDownloader::DoDealWithRemainData(IYKYJPreviousTaxItems* existing, IY
     const std::string tag = "TServerDownloader.DoDealWithRemainData";
     TraceScope trace(tag);
     try {
-        const int count = existing->GetCount();
-        std::string nsrid, sdxm;
-        for (int i = 0; i < count; ++i) {
-            ComPtr<IYKYJPreviousTaxItem> stored;
-            existing->GetPreTaxItem(i, stored);
-            if (!stored) continue;
-            ComPtr<INsrItem> payee;
-            stored->GetNsrItem(payee);
-            if (!payee) continue;
-            stored->GetNSRID(nsrid);
-            stored->GetSDXM(sdxm);
-            if (items->IndexOfItem(nsrid, sdxm) < 0) {
-                auto zero = zeroRecordOf(stored.get());
-                // Only a record that had income is worth a recalculation.
-                zero->SetGXBZ(stored->GetSRE().isZero() ? stored->GetGXBZ() : 1);
-                items->Add(zero.get());
-                if (zero->GetGXBZ() == 1) changed_ = true;
-            }
-            advance(progress, i + 1, count);
-        }
+        forEachMissing(existing, items, progress, [&](IYKYJPreviousTaxItem* stored) {
+            auto zero = zeroRecordOf(stored);
+            // Only a record that had income is worth a recalculation.
+            zero->SetGXBZ(stored->GetSRE().isZero() ? stored->GetGXBZ() : 1);
+            items->Add(zero.get());
+            if (zero->GetGXBZ() == 1) changed_ = true;
+        });
         return true;
     } catch (const std::exception& e) {
         return caught(tag, e.what());

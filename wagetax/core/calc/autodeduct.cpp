@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <exception>
-#include <random>
 
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/progress.h"
@@ -91,16 +90,12 @@ std::string querySql(const std::string& wageTable) {
            " B where a.KJYWRID = b.kjywrid and a.NSRID=b.nsrid and a.KJYWRID=? and a.SDXM= ? and a.SDYF=? and "
            "b.bsnd=? and b.kclx IN ('0201','0202','0204','0205','0206')";
 }
-std::string clearAllSql(const std::string& wageTable) {
+// Clears the filled amounts of the whole month, or of one payee's rows (his id bound last).
+std::string clearSql(const std::string& wageTable, bool onePayee) {
     return "UPDATE " + wageTable +
            " SET ZNJYZCLJ = 0.0,  ZFDKLXZCLJ = 0.0,  ZFZJZCLJ = 0.0,  SYLRZCLJ = 0.0,  JXJYZCLJ = 0.0,  "
-           "ZXFJKCHJLJ = 0.0,  GXBZ = ? WHERE   KJYWRID = ? AND SDYF = ? AND SDXM = ? AND ZXFJKCHJLJ > 0";
-}
-std::string clearPayeeSql(const std::string& wageTable) {
-    return "UPDATE " + wageTable +
-           " SET ZNJYZCLJ = 0.0,  ZFDKLXZCLJ = 0.0,  ZFZJZCLJ = 0.0,  SYLRZCLJ = 0.0,  JXJYZCLJ = 0.0,  "
-           "ZXFJKCHJLJ = 0.0,  GXBZ = ? WHERE   KJYWRID = ? AND SDYF = ? AND SDXM = ? AND NSRID = ? AND "
-           "ZXFJKCHJLJ > 0";
+           "ZXFJKCHJLJ = 0.0,  GXBZ = ? WHERE   KJYWRID = ? AND SDYF = ? AND SDXM = ? AND " +
+           (onePayee ? "NSRID = ? AND " : "") + "ZXFJKCHJLJ > 0";
 }
 std::string updateSql(const std::string& wageTable) {
     return "UPDATE " + wageTable +
@@ -113,11 +108,6 @@ std::string currentSql(const std::string& wageTable) {
 }
 
 std::string wageTable() { return DetailTableOf(CalcItemKind::Wage); }
-
-int randomBelow(int bound) {
-    static std::minstd_rand engine{std::random_device{}()};
-    return static_cast<int>(engine() % static_cast<unsigned>(bound));
-}
 
 }  // namespace
 
@@ -195,11 +185,37 @@ std::int32_t TAutoCalcZXFJKC::caught(const char* operation, const std::string& w
     const std::string tag = tagOf(operation);
     LogError("[" + tag + "]" + what);
     error_->SetError(kCaughtException, tag + what);
-    if (inTransaction_ && db_) {
-        db_->RollbackTrans();
-        inTransaction_ = false;
-    }
+    rollback();
     return -1;
+}
+
+bool TAutoCalcZXFJKC::beginTrans(const char* operation) {
+    if (db_->BeginTrans()) {
+        inTransaction_ = true;
+        return true;
+    }
+    std::string reason;
+    db_->GetLastError(reason);
+    error_->SetError(1, kDbFailed);
+    LogError(tagOf(operation) + " 开始事务失败，原因：" + reason);
+    return false;
+}
+
+bool TAutoCalcZXFJKC::commitTrans(const char* operation) {
+    inTransaction_ = false;
+    if (db_->CommitTrans()) return true;
+    std::string reason;
+    db_->GetLastError(reason);
+    error_->SetError(1, kDbFailed);
+    LogError(tagOf(operation) + " 提交事务失败，原因：" + reason);
+    db_->RollbackTrans();
+    return false;
+}
+
+void TAutoCalcZXFJKC::rollback() {
+    if (!inTransaction_ || !db_) return;
+    db_->RollbackTrans();
+    inTransaction_ = false;
 }
 
 bool TAutoCalcZXFJKC::inList(const std::string& nsrid) const {
@@ -321,25 +337,17 @@ std::int32_t TAutoCalcZXFJKC::UpdateZXFJKC() {
         if (wageTable_.empty()) wageTable_ = wageTable();
         ComPtr<IDBCommand> command;
         db_->NewCommand(0, command);
-        std::string reason;
-        if (!db_->BeginTrans()) {
-            db_->GetLastError(reason);
-            error_->SetError(1, kDbFailed);
-            LogError("TAutoCalcZXFJKC.UpdateZXFJKC 开始事务失败，原因：" + reason);
-            return -1;
-        }
-        inTransaction_ = true;
+        if (!beginTrans("UpdateZXFJKC")) return -1;
 
         // Clearing: the whole month, or the rows of the listed payees one by one (each id bound).
         const SqlValues monthKey{std::int64_t{1}, std::int64_t{agent_}, sdyf_, wageCode_};
+        const std::string sql = clearSql(wageTable_, !allPayees_);
+        LogInfo("TAutoCalcZXFJKC.UpdateZXFJKC SQL:" + sql);
+        std::string reason;
         bool cleared = true;
         if (allPayees_) {
-            const std::string sql = clearAllSql(wageTable_);
-            LogInfo("TAutoCalcZXFJKC.UpdateZXFJKC SQL:" + sql);
             cleared = ExecBound(command.get(), sql, monthKey, reason);
         } else {
-            const std::string sql = clearPayeeSql(wageTable_);
-            LogInfo("TAutoCalcZXFJKC.UpdateZXFJKC SQL:" + sql);
             const int count = payees_ ? payees_->GetCount() : 0;
             for (int i = 0; i < count && cleared; ++i) {
                 ComPtr<INsrItem> payee;
@@ -355,8 +363,7 @@ std::int32_t TAutoCalcZXFJKC::UpdateZXFJKC() {
         }
         if (!cleared) {
             error_->SetError(1, kClearFailed + reason);
-            db_->RollbackTrans();
-            inTransaction_ = false;
+            rollback();
             return -1;
         }
 
@@ -379,14 +386,7 @@ std::int32_t TAutoCalcZXFJKC::UpdateZXFJKC() {
         }
 
         setFilledMessage(written);
-        inTransaction_ = false;
-        if (!db_->CommitTrans()) {
-            db_->GetLastError(reason);
-            error_->SetError(1, kDbFailed);
-            LogError("TAutoCalcZXFJKC.UpdateZXFJKC 提交事务失败，原因：" + reason);
-            db_->RollbackTrans();
-            return -1;
-        }
+        if (!commitTrans("UpdateZXFJKC")) return -1;
         LogInfo("性能问题：TAutoCalcZXFJKC.UpdateZXFJKC end");
         return 0;
     } catch (const std::exception& e) {
@@ -427,9 +427,7 @@ bool TAutoCalcZXFJKC::GetCurYKYJData() {
         query->Close();
         return true;
     } catch (const std::exception& e) {
-        const std::string tag = tagOf("GetCurYKYJData");
-        LogError("[" + tag + "]" + e.what());
-        error_->SetError(kCaughtException, tag + e.what());
+        caught("GetCurYKYJData", e.what());
         return false;
     }
 }
@@ -442,19 +440,13 @@ std::int32_t TAutoCalcZXFJKC::UpdateZXFJKCNoCover() {
         if (wageTable_.empty()) wageTable_ = wageTable();
         ComPtr<IDBCommand> command;
         db_->NewCommand(0, command);
-        std::string reason;
-        if (!db_->BeginTrans()) {
-            db_->GetLastError(reason);
-            error_->SetError(1, kDbFailed);
-            LogError("TAutoCalcZXFJKC.UpdateZXFJKCNoCover 开始事务失败，原因：" + reason);
+        if (!beginTrans("UpdateZXFJKCNoCover")) {
             view_->EndPhase();
             return -1;
         }
-        inTransaction_ = true;
         if (!GetCurYKYJData()) {
             error_->SetError(1, kCurrentFailed);
-            db_->RollbackTrans();
-            inTransaction_ = false;
+            rollback();
             view_->EndPhase();
             return -1;
         }
@@ -487,16 +479,8 @@ std::int32_t TAutoCalcZXFJKC::UpdateZXFJKCNoCover() {
         }
 
         setFilledMessage(written);
-        inTransaction_ = false;
         view_->EndPhase();
-        if (!db_->CommitTrans()) {
-            db_->GetLastError(reason);
-            error_->SetError(1, kDbFailed);
-            LogError("TAutoCalcZXFJKC.UpdateZXFJKCNoCover 提交事务失败，原因：" + reason);
-            db_->RollbackTrans();
-            return -1;
-        }
-        return 0;
+        return commitTrans("UpdateZXFJKCNoCover") ? 0 : -1;
     } catch (const std::exception& e) {
         view_->EndPhase();
         return caught("UpdateZXFJKCNoCover", e.what());
@@ -527,7 +511,7 @@ std::int32_t TAutoCalcZXFJKC::AutoDeductNoCover() {
     try {
         std::int32_t result = -1;
         startView(kFillText);
-        phaseSplit_ = randomBelow(20);
+        phaseSplit_ = RandomBelow(20);
         view_->BeginPhase(0, phaseSplit_);
         const std::int32_t queried = QueryKCJEB();
         view_->EndPhase();

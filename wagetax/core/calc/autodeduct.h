@@ -95,6 +95,11 @@ private:
     void startView(const char* text);
     void closeView();
     std::int32_t caught(const char* operation, const std::string& what);
+    // The fill's transaction: a failure to open or commit it is set and logged with the
+    // operation's tag; rollback undoes an open one only.
+    bool beginTrans(const char* operation);
+    bool commitTrans(const char* operation);
+    void rollback();
 
     std::string sdyf_;
     std::string year_;

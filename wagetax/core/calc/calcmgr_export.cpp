@@ -1,7 +1,6 @@
 // The export of the month's calculation details into a copy of the spreadsheet template.
 #include <exception>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -176,11 +175,6 @@ std::vector<ExportItem> exportItems() {
 
 // ---- small helpers -------------------------------------------------------------------------------
 
-int randomBelow(int bound) {
-    static std::mt19937 engine{std::random_device{}()};
-    return std::uniform_int_distribution<int>(0, bound - 1)(engine);
-}
-
 // The first and the last day of the month, "yyyy-mm-dd"; empty for a month that is none.
 void monthBounds(const std::string& month, std::string& first, std::string& last) {
     ComPtr<IBaseFuncs> funcs;
@@ -286,7 +280,7 @@ bool TYKYJTaxCalcManager::DoExportAllEx(const std::string& fileName, IProgressVi
     auto run = [&]() -> bool {
         const std::string filter = ParamOf(params, "SDXM");
         view->Start("正在导出数据，请稍候...", 100, "进度");
-        view->BeginPhase(randomBelow(5), 20 + randomBelow(10));
+        view->BeginPhase(RandomBelow(5), 20 + RandomBelow(10));
 
         auto db = CalcDB();
         ComPtr<IDBQuery> query;

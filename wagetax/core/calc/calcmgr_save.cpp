@@ -84,12 +84,7 @@ struct ResultStatement {
 };
 
 ResultStatement resultStatement(IYKYJCalcItem* item) {
-    std::string sdxm, sdzm, sdyf, nsrid, wyid;
-    item->GetSDXM(sdxm);
-    item->GetSDZM(sdzm);
-    item->GetSDYF(sdyf);
-    item->GetNSRID(nsrid);
-    item->GetWYID(wyid);
+    const auto [sdxm, sdzm, sdyf, nsrid, wyid] = KeyOf(item);
     const std::int64_t agent = item->GetKJYWRID();
     const std::string table = [&]() -> std::string {
         static constexpr CalcItemKind order[] = {

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <unordered_map>
 #include <exception>
+#include <random>
 
 #include "kernel/info/progress.h"
+#include "kernel/intf/ykyjcalc.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "wagetax/core/records/category_manager.h"
@@ -357,6 +359,22 @@ ComPtr<IDBCommand> NewCalcCommand() {
     ComPtr<IDBCommand> command;
     CalcDB()->NewCommand(0, command);
     return command;
+}
+
+int RandomBelow(int bound) {
+    if (bound < 2) return 0;
+    static std::minstd_rand engine{std::random_device{}()};
+    return std::uniform_int_distribution<int>(0, bound - 1)(engine);
+}
+
+CalcItemKey KeyOf(IYKYJCalcItem* item) {
+    CalcItemKey key;
+    item->GetSDXM(key.sdxm);
+    item->GetSDZM(key.sdzm);
+    item->GetSDYF(key.sdyf);
+    item->GetNSRID(key.nsrid);
+    item->GetWYID(key.wyid);
+    return key;
 }
 
 }  // namespace qwt::wagetax

@@ -119,5 +119,13 @@ std::string MessageOf(IErrorInfo* error);
 ComPtr<IProgressView> ViewOr(IProgressView* progress);
 // A command on the engine's database.
 ComPtr<IDBCommand> NewCalcCommand();
+// A whole number from 0 to bound - 1 (0 for a bound under 2); only varies the progress shown.
+int RandomBelow(int bound);
+
+// The texts that key a calculated row besides its agent.
+struct CalcItemKey {
+    std::string sdxm, sdzm, sdyf, nsrid, wyid;
+};
+CalcItemKey KeyOf(IYKYJCalcItem* item);
 
 }  // namespace qwt::wagetax

@@ -3,7 +3,6 @@
 #include "wagetax/core/calc/jcfy6w.h"
 
 #include <exception>
-#include <random>
 #include <string_view>
 
 #include "kernel/info/progress.h"
@@ -26,7 +25,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr std::int32_t kCaught = 1000001;
 
 const std::string kSelectList = std::string("SELECT NSRID, SFKC FROM ") + kKc6w + " WHERE KJYWRID = ? AND KCND = ?";
 
@@ -218,9 +216,16 @@ void MakeOrClear(ComPtr<IQWT_YKYJ_Jcfy6wItems>& items) {
     else items = makeCom<TQWT_YKYJ_Jcfy6wItems>();
 }
 
-int RandomUpTo(int high) {
-    static std::minstd_rand engine(std::random_device{}());
-    return std::uniform_int_distribution<int>(0, high)(engine);
+bool InTwoPhases(IProgressView* view, int split, const std::function<bool()>& first,
+                 const std::function<bool()>& then) {
+    view->BeginPhase(0, split);
+    const bool done = first();
+    view->EndPhase();
+    if (!done) return false;
+    view->BeginPhase(split, 100);
+    const bool followed = then();
+    view->EndPhase();
+    return followed;
 }
 
 void Advance(IProgressView* view, std::int64_t done, std::int64_t count) {
@@ -289,21 +294,21 @@ void TQWT_YKYJ_Jcfy6wManager::NewJcfy6wItems(ComPtr<IQWT_YKYJ_Jcfy6wItems>& out)
 }
 
 std::int32_t TQWT_YKYJ_Jcfy6wManager::Caught(const char* operation, const std::exception& e) {
-    const std::string text = "[" + TagOf(operation) + "]" + e.what();
-    LogError(text);
-    errorInfo_->SetError(kCaught, text);
-    return -1;
+    return ReportCaught(errorInfo_.get(), TagOf(operation), e.what());
+}
+
+bool TQWT_YKYJ_Jcfy6wManager::OpenList(ComPtr<IQWT_YKYJ_Jcfy6wItems>& items) {
+    MakeOrClear(items);
+    if (!BeforeFirstMonth()) return true;
+    errorInfo_->SetError(1, kNotThisPeriod);
+    return false;
 }
 
 std::int32_t TQWT_YKYJ_Jcfy6wManager::LoadData(ComPtr<IQWT_YKYJ_Jcfy6wItems>& items, IProgressView* progress) {
     TraceScope trace(TagOf("LoadData"));
     try {
         auto view = ViewOr(progress);
-        MakeOrClear(items);
-        if (BeforeFirstMonth()) {
-            errorInfo_->SetError(1, kNotThisPeriod);
-            return 0;
-        }
+        if (!OpenList(items)) return 0;
         auto db = CalcDB();
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
@@ -338,11 +343,7 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::LocalDownLoad(ComPtr<IQWT_YKYJ_Jcfy6wItems
     TraceScope trace(TagOf("LocalDownLoad"));
     try {
         auto view = ViewOr(progress);
-        MakeOrClear(items);
-        if (BeforeFirstMonth()) {
-            errorInfo_->SetError(1, kNotThisPeriod);
-            return -1;
-        }
+        if (!OpenList(items)) return -1;
         ProgressWindow window(view.get(), "正在处理数据，请稍候...");
         return DoArchiveLocalData(items.get(), view.get()) ? 0 : -1;
     } catch (const std::exception& e) {

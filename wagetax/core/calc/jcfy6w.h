@@ -3,6 +3,7 @@
 // year's basic deduction in full, kept in QWT_YKYJ_KC6W.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -134,6 +135,9 @@ private:
 
     // A caught exception of an operation: logged with its bracketed tag, kept as 1000001.
     std::int32_t Caught(const char* operation, const std::exception& e);
+    // The list given, emptied, or a new one; false with the message set when the current income
+    // month lies before the list's first.
+    bool OpenList(ComPtr<IQWT_YKYJ_Jcfy6wItems>& items);
 
     ComPtr<IErrorInfo> errorInfo_;
 };
@@ -156,8 +160,9 @@ std::string PreviousYear(const std::string& year);
 bool BeforeFirstMonth();
 // The list given, emptied, or a new one.
 void MakeOrClear(ComPtr<IQWT_YKYJ_Jcfy6wItems>& items);
-// A whole number from 0 to `high`; only varies the progress shown.
-int RandomUpTo(int high);
+// `first` on the progress up to `split`, then, when it succeeded, `then` on the rest.
+bool InTwoPhases(IProgressView* view, int split, const std::function<bool()>& first,
+                 const std::function<bool()>& then);
 // Position i of count as a percentage, then the interface's messages.
 void Advance(IProgressView* view, std::int64_t done, std::int64_t count);
 // The payee of the staff register's loaded list with that id; none when absent.

@@ -160,22 +160,15 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::NetDownLoad(ComPtr<IQWT_YKYJ_Jcfy6wItems>&
     TraceScope trace(TagOf("NetDownLoad"));
     try {
         auto view = ViewOr(progress);
-        MakeOrClear(items);
-        if (BeforeFirstMonth()) {
-            errorInfo_->SetError(1, kNotThisPeriod);
-            return -1;
-        }
+        if (!OpenList(items)) return -1;
         ProgressWindow window(view.get(), "正在处理数据，请稍候...");
-        const int split = 80 + RandomUpTo(4);
         ComPtr<IQWT_YKYJ_Jcfy6wItems> confirmed;
-        view->BeginPhase(0, split);
-        const bool downloaded = DoNetDownload(items.get(), 0, confirmed, view.get());
-        view->EndPhase();
-        if (!downloaded) return -1;
-        view->BeginPhase(split, 100);
-        const bool saved = DoSaveData2DB(confirmed.get(), true, view.get());
-        view->EndPhase();
-        return saved ? 0 : -1;
+        return InTwoPhases(
+                   view.get(), 80 + RandomBelow(5),
+                   [&] { return DoNetDownload(items.get(), 0, confirmed, view.get()); },
+                   [&] { return DoSaveData2DB(confirmed.get(), true, view.get()); })
+                   ? 0
+                   : -1;
     } catch (const std::exception& e) {
         return Caught("NetDownLoad", e);
     }
@@ -187,16 +180,13 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::DownloadNoKczz(ComPtr<IQWT_YKYJ_Jcfy6wItem
         auto view = ViewOr(progress);
         MakeOrClear(items);
         ProgressWindow window(view.get(), "正在查询数据，请稍候...");
-        const int split = 80 + RandomUpTo(4);
         ComPtr<IQWT_YKYJ_Jcfy6wItems> confirmed;
-        view->BeginPhase(0, split);
-        const bool downloaded = DoNetDownload(items.get(), 1, confirmed, view.get());
-        view->EndPhase();
-        if (!downloaded) return -1;
-        view->BeginPhase(split, 100);
-        const bool deleted = DeleteItems(items.get(), view.get());
-        view->EndPhase();
-        return deleted ? 0 : -1;
+        return InTwoPhases(
+                   view.get(), 80 + RandomBelow(5),
+                   [&] { return DoNetDownload(items.get(), 1, confirmed, view.get()); },
+                   [&] { return DeleteItems(items.get(), view.get()); })
+                   ? 0
+                   : -1;
     } catch (const std::exception& e) {
         return Caught("DownloadNoKczz", e);
     }
@@ -220,7 +210,7 @@ bool TQWT_YKYJ_Jcfy6wManager::DoNetDownload(IQWT_YKYJ_Jcfy6wItems* items, int ki
                                             ComPtr<IQWT_YKYJ_Jcfy6wItems>& confirmed, IProgressView* view) {
     MakeOrClear(confirmed);
     std::int64_t total = 0, pageSize = 0;
-    const int firstEnd = 30 + RandomUpTo(4);
+    const int firstEnd = 30 + RandomBelow(5);
     view->BeginPhase(0, firstEnd);
     const bool first = DoLoopDownload(1, items, total, pageSize, kind, confirmed.get(), view);
     view->EndPhase();
@@ -350,18 +340,15 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::SaveDatas(IQWT_YKYJ_Jcfy6wItems* items, Co
             return -1;
         }
         MakeOrClear(failed);
-        const int split = std::max(1, RandomUpTo(9)) + 70;
+        const int split = std::max(1, RandomBelow(10)) + 70;
         ProgressWindow window(view.get(), "正在保存数据，请稍候...");
         auto accepted = makeCom<TQWT_YKYJ_Jcfy6wItems>();
-        view->BeginPhase(0, split);
-        const bool declared = DoSaveData2Server(items, failed.get(), accepted.get(), view.get());
-        view->EndPhase();
-        if (!declared) return -1;
-        bool saved = true;
-        view->BeginPhase(split, 100);
-        if (accepted->GetCount() > 0) saved = DoSaveData2DB(accepted.get(), false, view.get());
-        view->EndPhase();
-        return saved ? 0 : -1;
+        return InTwoPhases(
+                   view.get(), split,
+                   [&] { return DoSaveData2Server(items, failed.get(), accepted.get(), view.get()); },
+                   [&] { return accepted->GetCount() == 0 || DoSaveData2DB(accepted.get(), false, view.get()); })
+                   ? 0
+                   : -1;
     } catch (const std::exception& e) {
         return Caught("SaveDatas", e);
     }

@@ -111,12 +111,7 @@ std::int32_t TQWT_YKYJ_QueryManager::QueryCalcItemMX(IYKYJCalcItem* item, std::s
 }
 
 void TQWT_YKYJ_QueryManager::statementFor(IYKYJCalcItem* item, std::string& sql, SqlValues& values) const {
-    std::string sdxm, sdzm, sdyf, nsrid, wyid;
-    item->GetSDXM(sdxm);
-    item->GetSDZM(sdzm);
-    item->GetSDYF(sdyf);
-    item->GetNSRID(nsrid);
-    item->GetWYID(wyid);
+    const auto [sdxm, sdzm, sdyf, nsrid, wyid] = KeyOf(item);
     values = {std::int64_t{item->GetKJYWRID()}, sdyf, nsrid};
 
     auto dict = IncomeItemDict();

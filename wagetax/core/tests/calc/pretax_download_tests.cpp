@@ -605,6 +605,15 @@ TEST_F(PreTaxOnlineTest, TheAnswerIsOneJsonFileInABase64ZipAndLeavesNoFilesBehin
 
 // ---- the parser of the answers ------------------------------------------------------------------
 
+// The income part ("wqsbljslbDTOList") of an answer text, parsed from a copy that the part keeps;
+// none when the text or the part is missing.
+ComPtr<IFastJson> IncomePartOf(std::string text) {
+    ComPtr<IFastJson> parsed, rows;
+    CreateFastJson(text, true, true, parsed);
+    if (parsed) parsed->SubJson("wqsbljslbDTOList", rows);
+    return rows;
+}
+
 TEST(PreTaxAnswerTest, SeveralDepartmentRowsOfOneAnswerAreSummed) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
@@ -617,11 +626,7 @@ TEST(PreTaxAnswerTest, SeveralDepartmentRowsOfOneAnswerAreSummed) {
         R"({"sdxmDm":"0101","zrrdah":"Z1","ljsre":"2.20","ljfy":"0","ljmssr":"0","ljzxkchj":"0",)"
         R"("ljqtkchj":"0","ljzykcdjze":"0","ljjmse":"0","ljyyjse":"0","ybtse":"0","ljjbjcfy":"1.00"}]}],)"
         R"("wqsbWfhbmbhDTOList":[]})";
-    ComPtr<IFastJson> parsed;
-    CreateFastJson(text, true, true, parsed);
-    ASSERT_TRUE(parsed);
-    ComPtr<IFastJson> rows;
-    parsed->SubJson("wqsbljslbDTOList", rows);
+    const ComPtr<IFastJson> rows = IncomePartOf(text);
     ASSERT_TRUE(rows);
     TServerDownloader downloader(kMonth);
     TMainNodes nodes;
@@ -641,10 +646,7 @@ TEST(PreTaxAnswerTest, AnIncomePartWithoutARequiredAmountFailsTheAnswer) {
         R"({"wqsbljslbDTOList":[{"xh":"1","bmbh":"BMX","yspzzyxx":"","sbwqsjDTOList":[{"zrrdah":"Z1","sdxmDm":"0101",)"
         R"("ljsre":"1.10","ljmssr":"0","ljzxkchj":"0","ljqtkchj":"0","ljzykcdjze":"0","ljjmse":"0",)"
         R"("ljyyjse":"0","ybtse":"0"}]}]})";
-    ComPtr<IFastJson> parsed;
-    CreateFastJson(text, true, true, parsed);
-    ComPtr<IFastJson> rows;
-    parsed->SubJson("wqsbljslbDTOList", rows);
+    const ComPtr<IFastJson> rows = IncomePartOf(text);
     ASSERT_TRUE(rows);
     TServerDownloader downloader(kMonth);
     TMainNodes nodes;

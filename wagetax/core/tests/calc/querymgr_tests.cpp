@@ -13,17 +13,6 @@
 namespace qwt::wagetax::test {
 namespace {
 
-ComPtr<PlainRow> record(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm = "",
-                        const std::string& wyid = "") {
-    auto row = makeCom<PlainRow>(sdxm);
-    row->SetKJYWRID(WtEnv::AgentId);
-    row->SetSDYF(WtEnv::Month);
-    row->SetNSRID(nsrid);
-    row->SetSDZM(sdzm);
-    row->SetWYID(wyid);
-    return row;
-}
-
 struct Answer {
     std::int32_t result = -1;
     std::string text;
@@ -65,7 +54,7 @@ TEST(QueryManagerTest, WageGroupFindsEveryDetailRowWithItsPreviousAmountsWhenThe
     InsertDetail("QWT_YKYJ_GZXJB", "P002", "0101", {{"SRE", money("99")}});  // another payee
     InsertPrevious("P001", "0101", {{"SRE", money("30000")}, {"MSSR", money("12")}});
 
-    const auto rows = Rows(Query(record("P001", "0100").get()));
+    const auto rows = Rows(Query(KeyedRow("P001", "0100").get()));
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& row : rows) {
         ASSERT_TRUE(row.contains("LJSRE") && row.contains("LSMSSR") && row.contains("SRE")) << row.dump();
@@ -87,7 +76,7 @@ TEST(QueryManagerTest, TheTextIsCompactJsonOfTextsWithNonAsciiEscapedInColumnOrd
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", money("1.25")}, {"BZ", std::string("备注")}});
 
-    const auto a = Query(record("P001", "0100").get());
+    const auto a = Query(KeyedRow("P001", "0100").get());
     ASSERT_EQ(a.result, 0) << a.error;
     EXPECT_EQ(a.text.find("备注"), std::string::npos);
     EXPECT_NE(a.text.find("\\u5907\\u6ce8"), std::string::npos) << a.text;
@@ -126,7 +115,7 @@ TEST(QueryManagerTest, LabourRowsByTheirSubItem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sdzm) + "/" + c.wyid);
-        const auto rows = Rows(Query(record("P001", "0400", c.sdzm, c.wyid).get()));
+        const auto rows = Rows(Query(KeyedRow("P001", "0400", c.sdzm, c.wyid).get()));
         EXPECT_EQ(Column(rows, "WYID"), c.found);
     }
 }
@@ -140,11 +129,11 @@ TEST(QueryManagerTest, AuthorsRemunerationWithAndWithoutRowId) {
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0600", {{"WYID", std::string("T1")}});
     InsertPrevious("P001", "0500", {{"SRE", money("2000")}});
 
-    auto all = Rows(Query(record("P001", "0500").get()));
+    auto all = Rows(Query(KeyedRow("P001", "0500").get()));
     EXPECT_EQ(Column(all, "WYID"), (std::set<std::string>{"G1", "G2"}));
     EXPECT_EQ(Column(all, "LJSRE"), (std::set<std::string>{"2000"}));
 
-    auto one = Rows(Query(record("P001", "0500", "", "G2").get()));
+    auto one = Rows(Query(KeyedRow("P001", "0500", "", "G2").get()));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0]["WYID"], "G2");
     EXPECT_EQ(one[0]["SRE"], "700");
@@ -179,7 +168,7 @@ TEST(QueryManagerTest, EveryOtherItemFindsItsRows) {
         if (c.result) InsertResult(c.result, "P001", {{"SDXM", std::string(c.sdxm)}});
         if (std::string(c.sdxm) == "0107") Execute("UPDATE QWT_YKYJ_NTBCJSB SET DYGZ = 6000");
 
-        const auto rows = Rows(Query(record("P001", c.sdxm).get()));
+        const auto rows = Rows(Query(KeyedRow("P001", c.sdxm).get()));
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0]["NSRID"], "P001");
         EXPECT_EQ(rows[0]["SRE"], "4321");
@@ -190,7 +179,7 @@ TEST(QueryManagerTest, EveryOtherItemFindsItsRows) {
             EXPECT_EQ(rows[0]["DYGZ"], "6000");
         }
         if (c.result) {
-            EXPECT_EQ(Rows(Query(record("P002", c.sdxm).get())), nlohmann::json::array());
+            EXPECT_EQ(Rows(Query(KeyedRow("P002", c.sdxm).get())), nlohmann::json::array());
         }
     }
 }
@@ -202,7 +191,7 @@ TEST(QueryManagerTest, FindingNothingIsAnEmptyArray) {
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SDYF", std::string("201812")}});
     for (const char* sdxm : {"0100", "0103", "0110", "0500"}) {
         SCOPED_TRACE(sdxm);
-        const auto a = Query(record("P001", sdxm).get());
+        const auto a = Query(KeyedRow("P001", sdxm).get());
         EXPECT_EQ(a.result, 0) << a.error;
         EXPECT_EQ(a.text, "[]");
     }
@@ -218,7 +207,7 @@ TEST(QueryManagerTest, RefusesARecordWithoutAKnownItem) {
     EXPECT_EQ(none.error, "查询对象没有！");
     for (const char* sdxm : {"", "9999", "0101' OR '1'='1"}) {
         SCOPED_TRACE(sdxm);
-        const auto a = Query(record("P001", sdxm).get());
+        const auto a = Query(KeyedRow("P001", sdxm).get());
         EXPECT_EQ(a.result, -1);
         EXPECT_EQ(a.code, 1);
         EXPECT_EQ(a.error, "查询对象无所得项目！");
@@ -233,8 +222,8 @@ TEST(QueryManagerTest, ValuesWithQuotesAreOnlyCompared) {
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0500", {{"WYID", std::string("G1")}});
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0500", {{"WYID", std::string("G'2")}});
-    EXPECT_EQ(Rows(Query(record("P001", "0500", "", "x' OR '1'='1").get())), nlohmann::json::array());
-    const auto rows = Rows(Query(record("P001", "0500", "", "G'2").get()));
+    EXPECT_EQ(Rows(Query(KeyedRow("P001", "0500", "", "x' OR '1'='1").get())), nlohmann::json::array());
+    const auto rows = Rows(Query(KeyedRow("P001", "0500", "", "G'2").get()));
     EXPECT_EQ(Column(rows, "WYID"), (std::set<std::string>{"G'2"}));
 }
 
@@ -243,7 +232,7 @@ TEST(QueryManagerTest, AFailedStatementIsADatabaseFailure) {
     CalcEnv env;
     AddPayee("P001");
     env.gzxj->tableName = "QWT_YKYJ_NO_SUCH_TABLE";
-    const auto a = Query(record("P001", "0100").get());
+    const auto a = Query(KeyedRow("P001", "0100").get());
     EXPECT_EQ(a.result, -1);
     EXPECT_EQ(a.code, 1000002);
     EXPECT_NE(logText().find("TQWT_YKYJ_QueryManager.DoQueryMXInfo 执行SQL【"), std::string::npos);

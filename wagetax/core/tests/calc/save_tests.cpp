@@ -22,12 +22,7 @@ constexpr const char* kMarker = "上年各月均有申报且全年收入不超�
 // A row of the environment's agent and month for a registered payee, every amount distinct.
 ComPtr<PlainRow> resultRow(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm = "",
                            const std::string& wyid = "") {
-    auto row = makeCom<PlainRow>(sdxm);
-    row->SetKJYWRID(WtEnv::AgentId);
-    row->SetSDYF(WtEnv::Month);
-    row->SetNSRID(nsrid);
-    row->SetSDZM(sdzm);
-    row->SetWYID(wyid);
+    auto row = KeyedRow(nsrid, sdxm, sdzm, wyid);
     row->SetSRE(money("10000.11"));
     row->SetMSSR(money("100.12"));
     row->SetZXKC(money("200.13"));

@@ -369,6 +369,17 @@ ComPtr<IStringList> IdList(std::initializer_list<const char*> ids) {
     return list;
 }
 
+ComPtr<PlainRow> KeyedRow(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm,
+                          const std::string& wyid) {
+    auto row = makeCom<PlainRow>(sdxm);
+    row->SetKJYWRID(WtEnv::AgentId);
+    row->SetSDYF(WtEnv::Month);
+    row->SetNSRID(nsrid);
+    row->SetSDZM(sdzm);
+    row->SetWYID(wyid);
+    return row;
+}
+
 std::string ErrorText(TYKYJCalcItem* row) {
     std::string text;
     if (row && row->lastError()) row->lastError()->GetErrorMsg(text);

@@ -145,6 +145,9 @@ public:
     bool CalcSL() override { return true; }
     std::int32_t CalcTax(const std::string&) override { return CheckIncome() ? 0 : -1; }
 };
+// A plain row of the environment's agent and month with its key and no amounts.
+ComPtr<PlainRow> KeyedRow(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm = "",
+                          const std::string& wyid = "");
 
 // ---- small readers ----
 // An amount column of a row as read back (empty: 0); a marker value (-999999) when the column is

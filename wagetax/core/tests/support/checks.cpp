@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "kernel/intf/codedict.h"
@@ -40,13 +41,33 @@ std::string describe(const std::vector<Entry>& list) {
     return s;
 }
 
-std::string logText() {
+namespace {
+std::map<std::string, std::uintmax_t>& logStarts() {
+    static std::map<std::string, std::uintmax_t> starts;
+    return starts;
+}
+std::string logFolder() {
     ComPtr<IDebugger> debugger = GetDebugger();
-    std::string folder, all;
+    std::string folder;
     if (debugger) debugger->GetLogFolder(folder);
+    return folder;
+}
+}  // namespace
+
+void MarkLogStart() {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(logFolder(), ec))
+        if (entry.is_regular_file(ec)) logStarts()[entry.path().string()] = entry.file_size(ec);
+}
+
+std::string logText() {
+    std::string all;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(logFolder(), ec)) {
+        if (!entry.is_regular_file(ec)) continue;
         std::ifstream in(entry.path(), std::ios::binary);
+        auto start = logStarts().find(entry.path().string());
+        if (start != logStarts().end()) in.seekg(static_cast<std::streamoff>(start->second));
         std::ostringstream text;
         text << in.rdbuf();
         all += text.str();

@@ -51,8 +51,11 @@ void setApportionment(Record& r, const Row& row) {
     r.SetJWZF(money(row.jwzf));
 }
 
-// Every line the logger of the test host wrote so far.
+// Every line the logger wrote since this process started its environment (other test processes
+// share the log files; what earlier runs left there is not read).
 std::string logText();
+// Notes how far the log files reach now; the environment calls it once at its start.
+void MarkLogStart();
 // How often `what` stands in `text` (without overlaps).
 std::size_t occurrences(const std::string& text, const std::string& what);
 

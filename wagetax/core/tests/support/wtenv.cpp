@@ -10,6 +10,7 @@
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/http/register.h"
@@ -57,7 +58,12 @@ void WtEnv::start() {
     std::atexit(removeAtExit);
     setenv("QWT_LOCK_DIR", tempRoot_.c_str(), 1);
     programFolder_ = tempRoot_ + "/app/";
-    fs::copy(qwt::test::appDir(), programFolder_, fs::copy_options::recursive);
+    // The program folder without the logs earlier runs left there (they can grow large).
+    fs::create_directories(programFolder_);
+    for (const auto& entry : fs::directory_iterator(qwt::test::appDir())) {
+        if (entry.path().filename() == "Logs") continue;
+        fs::copy(entry.path(), programFolder_ + entry.path().filename().string(), fs::copy_options::recursive);
+    }
 
     auto& host = qwt::test::TestHost::start();
     auto f = host.factory();
@@ -78,6 +84,7 @@ void WtEnv::start() {
     }
     resetDefaults();
     loadIncomeItems();
+    MarkLogStart();
 }
 
 void WtEnv::loadIncomeItems() const {
