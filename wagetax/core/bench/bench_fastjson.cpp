@@ -1,0 +1,109 @@
+// Reading the servers' JSON lists: 100,000 records of 20 fields (the size of a large agent's
+// previous-period answer), parsed and every cell read with the row parser, against the general
+// JSON library parsing and reading the same text in the same run.
+//
+// Usage: bench_fastjson [record counts...]   (default 10000 100000)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "wagetax/core/calc/fastjson.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One department's answer: {"wqsbljslbDTOList":[{"bmbh":..,"sbwqsjDTOList":[records]}]}.
+std::string answerText(int records) {
+    std::string text = R"({"wqsbljslbDTOList":[{"xh":"1","bmbh":"BM001","yspzzyxx":null,"sbwqsjDTOList":[)";
+    for (int i = 0; i < records; ++i) {
+        if (i) text += ',';
+        text += R"({"zrrdah":"ZRR)" + std::to_string(100000000 + i) + R"(","sdxmDm":"0101","xm":"张三)" +
+                std::to_string(i) + R"(","ljsre":"123456.78","ljfy":"0.00","ljmssr":"0.00","ljzxkchj":"2345.60",)"
+                R"("ljqtkchj":"0.00","ljzykcdjze":"0.00","ljjmse":"0.00","ljyyjse":"3456.12","ybtse":"12.34",)"
+                R"("ljjbjcfy":"60000.00","a1":"x","a2":"y","a3":"z","a4":"1","a5":"2","a6":"3","a7":null})";
+    }
+    text += R"(]}],"wqsbWfhbmbhDTOList":[]})";
+    return text;
+}
+
+struct Run {
+    double ms = 0;
+    std::size_t bytes = 0;  // of every cell read, so nothing is optimised away
+};
+
+Run rowParser(const std::string& source) {
+    std::string text = source;
+    Run r;
+    const auto start = Clock::now();
+    qwt::ComPtr<qwt::wagetax::IFastJson> top, departments, parts;
+    qwt::wagetax::CreateFastJson(text, true, false, top);
+    if (top) top->SubJson("wqsbljslbDTOList", departments);
+    if (departments) departments->SubJson("sbwqsjDTOList", parts);
+    if (!parts) return r;
+    qwt::ComPtr<qwt::wagetax::IFastJsonRow> row;
+    const int fields = parts->FieldCount();
+    for (int i = 0; i < parts->RowCount(); ++i) {
+        parts->GetRow(i, row);
+        for (int c = 0; c < fields; ++c) r.bytes += std::char_traits<char>::length(row->RawText(c));
+    }
+    r.ms = msSince(start);
+    return r;
+}
+
+Run library(const std::string& text) {
+    Run r;
+    const auto start = Clock::now();
+    const auto j = nlohmann::json::parse(text);
+    for (const auto& part : j["wqsbljslbDTOList"][0]["sbwqsjDTOList"])
+        for (const auto& [key, value] : part.items())
+            if (value.is_string()) r.bytes += value.get_ref<const std::string&>().size();
+    r.ms = msSince(start);
+    return r;
+}
+
+template <class F>
+Run best(F f, const std::string& text) {
+    Run b;
+    b.ms = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        const Run r = f(text);
+        if (r.ms < b.ms) b = r;
+    }
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    if (counts.empty()) counts = {10000, 100000};
+    std::printf("%10s %10s %12s %12s %10s %8s\n", "records", "MB", "row parser", "library", "MB/s", "ratio");
+    double lastMbps = 0, lastRatio = 0;
+    for (int n : counts) {
+        const std::string text = answerText(n);
+        const Run fast = best(rowParser, text);
+        const Run lib = best(library, text);
+        if (fast.bytes == 0 || lib.bytes == 0) {
+            std::fprintf(stderr, "nothing read\n");
+            return 1;
+        }
+        const double mb = text.size() / 1e6;
+        lastMbps = mb / (fast.ms / 1000.0);
+        lastRatio = lib.ms / fast.ms;
+        std::printf("%10d %10.1f %9.1f ms %9.1f ms %10.0f %7.1fx\n", n, mb, fast.ms, lib.ms, lastMbps, lastRatio);
+    }
+    std::printf("RESULT fastjson_mb_per_s %.0f MB/s\n", lastMbps);
+    std::printf("RESULT fastjson_vs_library %.1f x\n", lastRatio);
+    return 0;
+}
