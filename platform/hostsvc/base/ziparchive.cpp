@@ -94,6 +94,40 @@ bool ZipFileList(const std::vector<std::string>& files, const std::string& zipFi
     return true;
 }
 
+std::string ZipOneEntry(const std::string& name, const std::string& content) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) return {};
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_source_free(buffer);
+        return {};
+    }
+    zip_source_keep(buffer);  // read back after the archive is closed
+    std::string bytes;
+    zip_source_t* file = zip_source_buffer(archive, content.data(), content.size(), 0);
+    bool ok = file && zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8) >= 0;
+    if (!ok && file) zip_source_free(file);
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        ok = false;
+    }
+    if (ok && zip_source_open(buffer) == 0) {
+        zip_source_seek(buffer, 0, SEEK_END);
+        const zip_int64_t size = zip_source_tell(buffer);
+        zip_source_seek(buffer, 0, SEEK_SET);
+        if (size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            if (zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(size)) != size) bytes.clear();
+        }
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return bytes;
+}
+
 bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::uint64_t maxBytes,
                    std::vector<std::string>& files, std::string* error) {
     files.clear();

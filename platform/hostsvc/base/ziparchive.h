@@ -10,6 +10,9 @@ namespace qwt::hostsvc {
 // file or a failed write give false and leave no archive behind.
 bool ZipFileList(const std::vector<std::string>& files, const std::string& zipFile, std::string* error = nullptr);
 
+// An archive made in memory holding one entry of the given bytes; empty on failure.
+std::string ZipOneEntry(const std::string& name, const std::string& content);
+
 // Unpacks every entry under folder (created when missing). Before anything is written each entry
 // name is checked: absolute names, drive letters, ".." parts and links are refused ("\" counts as
 // a separator), and the declared total size must stay within maxBytes; while writing, the real

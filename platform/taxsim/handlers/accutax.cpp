@@ -16,9 +16,9 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
-#include <zip.h>
 
 #include "kernel/rtl/base64.h"
+#include "platform/hostsvc/base/ziparchive.h"
 #include "platform/taxsim/handlers/handlers.h"
 
 namespace qwt::taxsim {
@@ -29,60 +29,19 @@ using ojson = nlohmann::ordered_json;
 
 constexpr const char* kAnswerFile = "ykyjPreDownload.json";
 
-std::string member(const ojson& obj, const char* name) {
-    auto it = obj.find(name);
-    if (it == obj.end() || !it->is_string()) return {};
-    return it->get<std::string>();
-}
-
-// One file in a zip archive made in memory; empty on failure.
-std::string zipOneFile(const std::string& name, const std::string& content) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!buffer) return {};
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (!archive) {
-        zip_source_free(buffer);
-        return {};
-    }
-    zip_source_keep(buffer);  // read back after the archive is closed
-    std::string bytes;
-    zip_source_t* file = zip_source_buffer(archive, content.data(), content.size(), 0);
-    bool ok = file && zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8) >= 0;
-    if (!ok && file) zip_source_free(file);
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        ok = false;
-    }
-    if (ok && zip_source_open(buffer) == 0) {
-        zip_source_seek(buffer, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(buffer);
-        zip_source_seek(buffer, 0, SEEK_SET);
-        if (size > 0) {
-            bytes.resize(static_cast<std::size_t>(size));
-            if (zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(size)) != size) bytes.clear();
-        }
-        zip_source_close(buffer);
-    }
-    zip_source_free(buffer);
-    zip_error_fini(&error);
-    return bytes;
-}
-
 SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return SimAnswer::fail(kCodeTokenInvalid, "登录令牌无效，请重新登录。");
-    auto failure = ojson::parse(ctx.get("nd001.fail"), nullptr, false);
-    if (failure.is_object()) return SimAnswer::fail(member(failure, "code"), member(failure, "message"));
-    const std::string djxh = member(req.body, "djxh");
-    const std::string bmbh = member(req.body, "bmbh");
-    const std::string start = member(req.body, "skssqq");
-    if (djxh.empty() || start.size() < 7 || member(req.body, "skssqz").empty())
+    const auto failure = StateJson<ojson>(ctx, "nd001.fail");
+    if (failure.is_object()) return SimAnswer::fail(MemberText(failure, "code"), MemberText(failure, "message"));
+    const std::string djxh = MemberText(req.body, "djxh");
+    const std::string bmbh = MemberText(req.body, "bmbh");
+    const std::string start = MemberText(req.body, "skssqq");
+    if (djxh.empty() || start.size() < 7 || MemberText(req.body, "skssqz").empty())
         return SimAnswer::fail("10500", "请求参数不完整。");
     const std::string raw = ctx.get("nd001.data");
     if (!raw.empty()) return SimAnswer::ok(raw);
     const std::string month = start.substr(0, 4) + start.substr(5, 2);
-    auto depts = ojson::parse(ctx.get("nd001." + djxh + "." + month), nullptr, false);
+    auto depts = StateJson<ojson>(ctx, "nd001." + djxh + "." + month);
     if (!depts.is_object()) depts = ojson::object();
 
     ojson content = ojson::object();
@@ -92,13 +51,13 @@ SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
     if (own != depts.end() && own->is_array())
         content["wqsbljslbDTOList"].push_back(
             ojson{{"xh", "1"}, {"bmbh", bmbh}, {"yspzzyxx", ""}, {"sbwqsjDTOList", *own}});
-    if (member(req.body, "sftshqqtbmsj") == "Y") {
+    if (MemberText(req.body, "sftshqqtbmsj") == "Y") {
         int xh = 0;
         for (const auto& [code, parts] : depts.items())
             if (code != bmbh) content["wqsbWfhbmbhDTOList"].push_back(ojson{{"xh", std::to_string(++xh)}, {"bmbh", code}});
     }
     // Compact, as the servers write it: a value follows its colon directly.
-    const std::string archive = zipOneFile(kAnswerFile, content.dump());
+    const std::string archive = hostsvc::ZipOneEntry(kAnswerFile, content.dump());
     if (archive.empty()) return SimAnswer::fail("10500", "生成反馈文件失败。");
     return SimAnswer::ok(Base64EncodeStr(archive));
 }

@@ -40,13 +40,6 @@ constexpr SeedCompany kSeed[] = {
 // Outbound numbers and the companies they cover.
 constexpr const char* kSeedOutbound = "BYHD0001";
 
-std::string text(const ojson& obj, const char* member) {
-    auto it = obj.find(member);
-    if (it == obj.end() || it->is_null()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    return it->dump();
-}
-
 long long nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -92,13 +85,13 @@ void ensureSeeded(SimContext& ctx) {
 
 // The company a request is about: "djxh" of the body, else the DJXH header of the channel.
 std::string requestDjxh(const SimRequest& req) {
-    std::string djxh = req.body.is_object() ? text(req.body, "djxh") : std::string();
+    std::string djxh = req.body.is_object() ? MemberText(req.body, "djxh") : std::string();
     return djxh.empty() ? req.header("DJXH") : djxh;
 }
 
 SimAnswer registration(const SimRequest& req, SimContext& ctx) {
     ensureSeeded(ctx);
-    const std::string nsrsbh = req.body.is_object() ? text(req.body, "nsrsbh") : std::string();
+    const std::string nsrsbh = req.body.is_object() ? MemberText(req.body, "nsrsbh") : std::string();
     if (nsrsbh.empty()) return SimAnswer::fail("1001", "纳税人识别号不能为空。");
     auto list = ojson::parse(ctx.get("company.nsrsbh." + nsrsbh), nullptr, false);
     if (list.is_discarded() || !list.is_array() || list.empty())
@@ -111,7 +104,7 @@ SimAnswer declarationPassword(const SimRequest& req, SimContext& ctx) {
     const std::string djxh = requestDjxh(req);
     const std::string stored = djxh.empty() ? std::string() : ctx.get("company.sbmm." + djxh);
     if (stored.empty()) return SimAnswer::fail("1002", "未查询到该单位的登记信息。");
-    const std::string given = req.body.is_object() ? text(req.body, "sbmm") : std::string();
+    const std::string given = req.body.is_object() ? MemberText(req.body, "sbmm") : std::string();
     if (given.empty()) return SimAnswer::fail("1003", "申报密码不能为空。");
 
     const std::string triesKey = "company.wrong." + djxh;
@@ -165,7 +158,7 @@ SimAnswer declarationPassword(const SimRequest& req, SimContext& ctx) {
 
 SimAnswer outbound(const SimRequest& req, SimContext& ctx) {
     ensureSeeded(ctx);
-    const std::string number = req.body.is_object() ? text(req.body, "wcjyhdssglzmbh") : std::string();
+    const std::string number = req.body.is_object() ? MemberText(req.body, "wcjyhdssglzmbh") : std::string();
     if (number.empty()) return SimAnswer::fail("1001", "外出经营活动税收管理证明编号不能为空。");
     auto covered = ojson::parse(ctx.get("company.outbound." + number), nullptr, false);
     if (covered.is_discarded() || !covered.is_array())

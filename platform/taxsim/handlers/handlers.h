@@ -21,6 +21,26 @@ std::string PasswordRecord(const std::string& password);
 // Compares in the same time for every wrong password; false for anything not a record.
 bool PasswordMatches(const std::string& record, const std::string& password);
 
+// A member of a JSON object as text: a string as it stands, nothing for an absent member, null or
+// a non-object, and any other value as its JSON text.
+template <class Json>
+std::string MemberText(const Json& obj, const char* member) {
+    if (!obj.is_object()) return {};
+    auto it = obj.find(member);
+    if (it == obj.end() || it->is_null()) return {};
+    if (it->is_string()) return it->template get<std::string>();
+    return it->dump();
+}
+
+// A handler's state entry read as JSON; null when it is absent or no JSON.
+template <class Json>
+Json StateJson(SimContext& ctx, const std::string& key) {
+    const std::string stored = ctx.get(key);
+    if (stored.empty()) return nullptr;
+    auto value = Json::parse(stored, nullptr, false);
+    return value.is_discarded() ? Json(nullptr) : value;
+}
+
 // Every family above, in one call.
 void RegisterBusinessHandlers(HandlerRegistry& registry);
 

@@ -44,19 +44,6 @@ std::mutex& stateMutex() {
     return mutex;
 }
 
-std::string text(const ojson& obj, const char* member) {
-    if (!obj.is_object()) return {};
-    auto it = obj.find(member);
-    if (it == obj.end() || it->is_null()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    return it->dump();
-}
-
-ojson stateJson(SimContext& ctx, const std::string& key) {
-    auto value = ojson::parse(ctx.get(key), nullptr, false);
-    return value.is_discarded() ? ojson() : value;
-}
-
 long long stateNumber(SimContext& ctx, const std::string& key, long long fallback) {
     const std::string value = ctx.get(key);
     if (value.empty()) return fallback;
@@ -68,14 +55,14 @@ long long stateNumber(SimContext& ctx, const std::string& key, long long fallbac
 }
 
 std::string requestDjxh(const SimRequest& req) {
-    const std::string djxh = text(req.body, "djxh");
+    const std::string djxh = MemberText(req.body, "djxh");
     return djxh.empty() ? req.header("DJXH") : djxh;
 }
 
 // The configured failure of a code, once its "after" requests were answered.
 bool failureDue(const SimRequest& req, SimContext& ctx, const std::string& code, const std::string& djxh, SimAnswer& out) {
     // Counted only while a failure is set: every write of the state goes to disk.
-    const ojson fail = stateJson(ctx, code + ".fail");
+    const ojson fail = StateJson<ojson>(ctx, code + ".fail");
     if (!fail.is_object()) return false;
     const std::string countKey = code + ".count." + djxh;
     const long long answered = stateNumber(ctx, countKey, 0);
@@ -83,39 +70,39 @@ bool failureDue(const SimRequest& req, SimContext& ctx, const std::string& code,
     long long after = 0;
     if (auto it = fail.find("after"); it != fail.end() && it->is_number_integer()) after = it->get<long long>();
     if (answered < after) return false;
-    const std::string only = text(fail, "zrrdah");
+    const std::string only = MemberText(fail, "zrrdah");
     if (!only.empty()) {
         bool holds = false;
         if (auto list = req.body.find("mxList"); req.body.is_object() && list != req.body.end() && list->is_array())
-            for (const auto& element : *list) holds = holds || text(element, "zrrdah") == only;
+            for (const auto& element : *list) holds = holds || MemberText(element, "zrrdah") == only;
         if (!holds) return false;
     }
-    out = SimAnswer::fail(text(fail, "code"), text(fail, "message"));
+    out = SimAnswer::fail(MemberText(fail, "code"), MemberText(fail, "message"));
     return true;
 }
 
 bool matches(const ojson& element, const SimRequest& req, const char* filter) {
-    const std::string wanted = text(req.body, filter);
-    return wanted.empty() || text(element, filter) == wanted;
+    const std::string wanted = MemberText(req.body, filter);
+    return wanted.empty() || MemberText(element, filter) == wanted;
 }
 
 SimAnswer listPage(const SimRequest& req, SimContext& ctx) {
     std::lock_guard<std::mutex> lock(stateMutex());
     const std::string djxh = requestDjxh(req);
-    const std::string year = text(req.body, "xskcnd");
+    const std::string year = MemberText(req.body, "xskcnd");
     if (year.empty()) return SimAnswer::fail("1001", "享受扣除年度不能为空。");
     SimAnswer failure;
     if (failureDue(req, ctx, "nd006", djxh, failure)) return failure;
 
     ojson kept = ojson::array();
-    const ojson all = stateJson(ctx, "nd006." + djxh + "." + year);
+    const ojson all = StateJson<ojson>(ctx, "nd006." + djxh + "." + year);
     if (all.is_array())
         for (const auto& element : all)
             if (matches(element, req, "kczz") && matches(element, req, "sfkcqnjcfy")) kept.push_back(element);
 
     long long page = 1;
     try {
-        page = std::stoll(text(req.body, "pageNum"));
+        page = std::stoll(MemberText(req.body, "pageNum"));
     } catch (const std::exception&) {
         page = 1;
     }
@@ -138,7 +125,7 @@ SimAnswer listPage(const SimRequest& req, SimContext& ctx) {
 SimAnswer confirm(const SimRequest& req, SimContext& ctx) {
     std::lock_guard<std::mutex> lock(stateMutex());
     const std::string djxh = requestDjxh(req);
-    const std::string year = text(req.body, "xskcnd");
+    const std::string year = MemberText(req.body, "xskcnd");
     if (year.empty()) return SimAnswer::fail("1001", "享受扣除年度不能为空。");
     auto list = req.body.is_object() ? req.body.find("mxList") : req.body.end();
     if (!req.body.is_object() || list == req.body.end() || !list->is_array() || list->empty())
@@ -146,30 +133,30 @@ SimAnswer confirm(const SimRequest& req, SimContext& ctx) {
     SimAnswer failure;
     if (failureDue(req, ctx, "nd007", djxh, failure)) return failure;
 
-    const ojson refused = stateJson(ctx, "nd007.refused." + djxh);
+    const ojson refused = StateJson<ojson>(ctx, "nd007.refused." + djxh);
     const std::string confirmedKey = "nd007.confirmed." + djxh + "." + year;
     // A sorted map: thousands of payees are looked up in it per batch.
     auto confirmed = nlohmann::json::parse(ctx.get(confirmedKey), nullptr, false);
     if (!confirmed.is_object()) confirmed = nlohmann::json::object();
     const std::string listKey = "nd006." + djxh + "." + year;
-    ojson held = stateJson(ctx, listKey);
+    ojson held = StateJson<ojson>(ctx, listKey);
 
     ojson errors = ojson::array();
     bool changed = false;
     for (const auto& element : *list) {
-        const std::string zrrdah = text(element, "zrrdah");
+        const std::string zrrdah = MemberText(element, "zrrdah");
         if (refused.is_object() && refused.contains(zrrdah)) {
             ojson error = ojson::object();
             error["zrrdah"] = zrrdah;
-            error["code"] = text(refused, zrrdah.c_str());
+            error["code"] = MemberText(refused, zrrdah.c_str());
             errors.push_back(std::move(error));
             continue;
         }
-        const std::string choice = text(element, "sfxskc");
+        const std::string choice = MemberText(element, "sfxskc");
         confirmed[zrrdah] = choice;
         if (held.is_array())
             for (auto& entry : held)
-                if (text(entry, "zrrdah") == zrrdah) {
+                if (MemberText(entry, "zrrdah") == zrrdah) {
                     entry["sfqrkc"] = choice;
                     changed = true;
                 }

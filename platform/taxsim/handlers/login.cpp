@@ -72,21 +72,6 @@ std::string sha256Hex(const std::string& text) {
     return hex(md, len);
 }
 
-std::string text(const json& body, const char* member) {
-    auto it = body.find(member);
-    if (it == body.end() || it->is_null()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number()) return it->dump();
-    return {};
-}
-
-json load(SimContext& ctx, const std::string& key) {
-    const std::string stored = ctx.get(key);
-    if (stored.empty()) return nullptr;
-    auto j = json::parse(stored, nullptr, false);
-    return j.is_discarded() ? json(nullptr) : j;
-}
-
 void save(SimContext& ctx, const std::string& key, const json& value) { ctx.put(key, value.dump()); }
 
 std::string accountKey(const std::string& zh) { return "acct." + zh; }
@@ -227,19 +212,19 @@ json loginData(SimContext& ctx, const std::string& zh, const json& account) {
 }
 
 SimAnswer accountLogin(const SimRequest& req, SimContext& ctx) {
-    const std::string zh = trim(text(req.body, "zh"));
-    const std::string password = text(req.body, "mm");
+    const std::string zh = trim(MemberText(req.body, "zh"));
+    const std::string password = MemberText(req.body, "mm");
     if (zh.empty() || password.empty()) return SimAnswer::fail("10100", "账号和密码不能为空。");
 
-    const std::string captchaId = trim(text(req.body, "captchaId"));
+    const std::string captchaId = trim(MemberText(req.body, "captchaId"));
     if (!captchaId.empty()) {
         const std::string want = ctx.get("captcha." + captchaId);
         ctx.put("captcha." + captchaId, "");  // one try per captcha
-        if (want.empty() || !sameText(want, trim(text(req.body, "capText"))))
+        if (want.empty() || !sameText(want, trim(MemberText(req.body, "capText"))))
             return SimAnswer::fail("10103", "验证码错误或已失效，请重新获取验证码。");
     }
 
-    json account = load(ctx, accountKey(zh));
+    json account = StateJson<json>(ctx, accountKey(zh));
     if (!account.is_object()) return SimAnswer::fail("10101", "账号或密码错误。");
     if (account.value("lockedByAuthority", false))
         return SimAnswer::fail("10102", "账号已被锁定，请联系主管税务机关解锁。");
@@ -274,8 +259,8 @@ SimAnswer acquireQRCode(const SimRequest&, SimContext& ctx) {
 }
 
 SimAnswer queryQRCode(const SimRequest& req, SimContext& ctx) {
-    const std::string uuid = trim(text(req.body, "uuid"));
-    json qr = uuid.empty() ? json(nullptr) : load(ctx, "qr." + uuid);
+    const std::string uuid = trim(MemberText(req.body, "uuid"));
+    json qr = uuid.empty() ? json(nullptr) : StateJson<json>(ctx, "qr." + uuid);
     if (!qr.is_object()) return SimAnswer::fail("10201", "二维码不存在或已失效，请重新获取。");
     const std::string state = qr.value("state", "1");
     if (state == "3") return SimAnswer::ok(json{{"zt", "3"}});
@@ -283,7 +268,7 @@ SimAnswer queryQRCode(const SimRequest& req, SimContext& ctx) {
         return SimAnswer::ok(json{{"zt", "2"}});
     if (state != "0") return SimAnswer::ok(json{{"zt", "1"}});
     const std::string zh = qr.value("zh", "");
-    json account = load(ctx, accountKey(zh));
+    json account = StateJson<json>(ctx, accountKey(zh));
     if (!account.is_object()) return SimAnswer::fail("10202", "扫码账号不存在。");
     qr["state"] = "used";  // one login per code
     save(ctx, "qr." + uuid, qr);
@@ -313,8 +298,8 @@ SimAnswer notLoggedIn() { return SimAnswer::fail(kCodeTokenInvalid, "登录令�
 SimAnswer companyAuth(const SimRequest& req, SimContext& ctx) {
     const std::string zh = accountOfToken(req, ctx);
     if (zh.empty()) return notLoggedIn();
-    const std::string djxh = trim(text(req.body, "djxh"));
-    json account = load(ctx, accountKey(zh));
+    const std::string djxh = trim(MemberText(req.body, "djxh"));
+    json account = StateJson<json>(ctx, accountKey(zh));
     const json list = account.is_object() ? account.value("djxhList", json::array()) : json::array();
     for (const auto& d : list)
         if (d.is_string() && d.get<std::string>() == djxh && !djxh.empty()) return SimAnswer::ok(json{{"sqbz", "Y"}});
@@ -330,16 +315,16 @@ SimAnswer signOut(const SimRequest& req, SimContext& ctx) {
 SimAnswer sendSms(const SimRequest& req, SimContext& ctx) {
     const std::string zh = accountOfToken(req, ctx);
     if (zh.empty()) return notLoggedIn();
-    json account = load(ctx, accountKey(zh));
+    json account = StateJson<json>(ctx, accountKey(zh));
     std::string mobile = account.is_object() ? account.value("sjhm", "") : std::string();
     if (mobile.size() < 11) return SimAnswer::fail("10401", "未登记手机号码，无法发送验证码。");
     return SimAnswer::ok(json{{"sjhm", mobile.substr(0, 3) + "****" + mobile.substr(7)}});
 }
 
 SimAnswer modifySBMM(const SimRequest& req, SimContext& ctx) {
-    const std::string djxh = trim(text(req.body, "djxh"));
-    const std::string oldPassword = text(req.body, "ysbmm");
-    const std::string newPassword = text(req.body, "xsbmm");
+    const std::string djxh = trim(MemberText(req.body, "djxh"));
+    const std::string oldPassword = MemberText(req.body, "ysbmm");
+    const std::string newPassword = MemberText(req.body, "xsbmm");
     if (djxh.empty() || oldPassword.empty() || newPassword.empty())
         return SimAnswer::fail("10500", "申报密码修改请求缺少必要信息。");
     const std::string stored = ctx.get(sbmmKey(djxh));
@@ -350,13 +335,13 @@ SimAnswer modifySBMM(const SimRequest& req, SimContext& ctx) {
 }
 
 SimAnswer simLogin(const SimRequest& req, SimContext& ctx) {
-    const std::string action = text(req.body, "action");
+    const std::string action = MemberText(req.body, "action");
     if (action == "confirmQR" || action == "cancelQR" || action == "expireQR") {
-        const std::string uuid = trim(text(req.body, "uuid"));
-        json qr = load(ctx, "qr." + uuid);
+        const std::string uuid = trim(MemberText(req.body, "uuid"));
+        json qr = StateJson<json>(ctx, "qr." + uuid);
         if (!qr.is_object()) return SimAnswer::fail("10201", "二维码不存在。");
         if (action == "confirmQR") {
-            std::string zh = trim(text(req.body, "zh"));
+            std::string zh = trim(MemberText(req.body, "zh"));
             qr["state"] = "0";
             qr["zh"] = zh.empty() ? std::string("test001") : zh;
         } else if (action == "cancelQR") {
@@ -367,21 +352,21 @@ SimAnswer simLogin(const SimRequest& req, SimContext& ctx) {
         save(ctx, "qr." + uuid, qr);
         return SimAnswer::ok();
     }
-    if (action == "captchaText") return SimAnswer::ok(json{{"text", ctx.get("captcha." + trim(text(req.body, "captchaId")))}});
+    if (action == "captchaText") return SimAnswer::ok(json{{"text", ctx.get("captcha." + trim(MemberText(req.body, "captchaId")))}});
     if (action == "clockSkew") {
-        ctx.put("login.clockSkewDays", text(req.body, "days"));
+        ctx.put("login.clockSkewDays", MemberText(req.body, "days"));
         return SimAnswer::ok();
     }
     if (action == "grant") {
-        const std::string zh = trim(text(req.body, "zh"));
-        json account = load(ctx, accountKey(zh));
+        const std::string zh = trim(MemberText(req.body, "zh"));
+        json account = StateJson<json>(ctx, accountKey(zh));
         if (!account.is_object()) return SimAnswer::fail("10101", "账号不存在。");
-        account["djxhList"].push_back(trim(text(req.body, "djxh")));
+        account["djxhList"].push_back(trim(MemberText(req.body, "djxh")));
         save(ctx, accountKey(zh), account);
         return SimAnswer::ok();
     }
     if (action == "setSBMM") {
-        ctx.put(sbmmKey(trim(text(req.body, "djxh"))), PasswordRecord(text(req.body, "sbmm")));
+        ctx.put(sbmmKey(trim(MemberText(req.body, "djxh"))), PasswordRecord(MemberText(req.body, "sbmm")));
         return SimAnswer::ok();
     }
     return SimAnswer::fail("10400", "未知的模拟操作。");

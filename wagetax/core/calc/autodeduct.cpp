@@ -7,9 +7,12 @@
 
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/progress.h"
+#include "kernel/intf/basefuncs.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 
@@ -55,18 +58,18 @@ int monthNumber(TDateTime date) {
     return parts.year * 12 + parts.month;
 }
 
-// A validity day as the deduction table keeps it: "yyyy-MM-dd[ hh:mm:ss]", "yyyyMMdd" or the
-// platform's day number.
-bool parseDay(std::string text, TDateTime& out) {
-    text.erase(0, text.find_first_not_of(" \t"));
-    text.erase(text.find_last_not_of(" \t") + 1);
-    if (text.empty()) return false;
-    if (text.size() == 8 && isDigits(text))
-        return tryEncodeDate(std::atoi(text.substr(0, 4).c_str()), std::atoi(text.substr(4, 2).c_str()),
-                             std::atoi(text.substr(6, 2).c_str()), out);
-    if (tryStrToDateTime(text, moduleDateSettings(), out)) return true;
+// A validity day as the deduction table keeps it: a date text the host's base functions read
+// ("yyyy-MM-dd", "yyyyMMdd", with or without a time), or the platform's day number.
+bool parseDay(IBaseFuncs* funcs, const std::string& text, TDateTime& out) {
+    const std::string day = trim(text);
+    if (day.empty()) return false;
+    const double value = funcs ? funcs->DateTextToDate(day) : 0.0;
+    if (value > 0) {
+        out = TDateTime(value);
+        return true;
+    }
     char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
+    const double number = std::strtod(day.c_str(), &end);
     if (end && *end == '\0' && number > 0) {
         out = TDateTime(number);
         return true;
@@ -273,6 +276,8 @@ std::int32_t TAutoCalcZXFJKC::QueryKCJEB() {
         }
         query->Close();
 
+        ComPtr<IBaseFuncs> funcs;
+        GetGlobalBaseFuncs(funcs);
         view_->SetMax(std::max(0, static_cast<std::int32_t>(rows.size()) - 1));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const DeductionRow& row = rows[i];
@@ -283,7 +288,8 @@ std::int32_t TAutoCalcZXFJKC::QueryKCJEB() {
                 DeductionPeriod period;
                 period.hired = payee->GetRZSGRQ();
                 period.left = payee->GetLZRQ();
-                const bool dated = parseDay(row.validFrom, period.validFrom) && parseDay(row.validTo, period.validTo);
+                const bool dated = parseDay(funcs.get(), row.validFrom, period.validFrom) &&
+                                   parseDay(funcs.get(), row.validTo, period.validTo);
                 const bool valid = dated && DeductionValidFor(period, sdyf_);
                 // Neither the name nor the whole id goes to the log.
                 LogInfoFmt("【%s】kclx:%s，nsrid:%s，入职月份:%s，离职月份:%s，有效月份起:%s，有效月份止:%s，当前月份:%s。",
