@@ -18,12 +18,6 @@ const char* sqlType(FieldKind k) {
     }
 }
 
-std::string dbError(IDBMechanism* db) {
-    std::string e;
-    db->GetLastError(e);
-    return e;
-}
-
 void exec(IDBMechanism* db, const std::string& sql) {
     ComPtr<IDBCommand> cmd;
     db->NewCommand(0, cmd);
@@ -75,19 +69,6 @@ void bindAll(IDBQuery* q, const std::vector<SqlParam>& params, int from = 1) {
 }
 
 }  // namespace
-
-Transaction::Transaction(IDBMechanism* db) : db_(db) {
-    if (!db_->BeginTrans()) throw std::runtime_error("开始事务失败：" + dbError(db_));
-}
-
-Transaction::~Transaction() {
-    if (!done_) db_->RollbackTrans();
-}
-
-void Transaction::commit() {
-    if (!db_->CommitTrans()) throw std::runtime_error("提交事务失败：" + dbError(db_));
-    done_ = true;
-}
 
 void EnsurePayeeSchema(IDBMechanism* db) {
     if (!db) throw std::runtime_error("数据库连接不可用。");

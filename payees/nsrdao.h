@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/rtl/datetime.h"
@@ -52,18 +53,7 @@ private:
     std::int32_t kjywrid_;
 };
 
-// Rolls back unless committed.
-class Transaction {
-public:
-    explicit Transaction(IDBMechanism* db);
-    ~Transaction();
-    void commit();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-private:
-    IDBMechanism* db_;  // not owned
-    bool done_ = false;
-};
+// Rolls back unless committed; raises on a failed begin or commit.
+using Transaction = qwt::TransactionGuard;
 
 }  // namespace qwt::payees

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "kernel/info/transaction.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 
@@ -11,26 +12,6 @@ namespace qwt {
 namespace {
 
 constexpr const char* kLoadSql = "SELECT * FROM KJYWRXXBMFB t1 LEFT JOIN KJYWRXXB t2 ON t1.KJYWRBM = t2.KJYWRBM";
-
-// Rolls back unless committed, so one save is all or nothing.
-class SaveTrans {
-public:
-    explicit SaveTrans(IDBMechanism* db) : db_(db), active_(db->BeginTrans()) {}
-    ~SaveTrans() {
-        if (active_) db_->RollbackTrans();
-    }
-    bool active() const { return active_; }
-    bool commit() {
-        active_ = false;
-        return db_->CommitTrans();
-    }
-    SaveTrans(const SaveTrans&) = delete;
-    SaveTrans& operator=(const SaveTrans&) = delete;
-
-private:
-    IDBMechanism* db_;  // not owned
-    bool active_;
-};
 
 bool isIntegerProp(IBusinessObject* bo, const char* name) {
     return bo->GetPropDataTypeByName(name) == static_cast<int>(PropKind::Integer);
@@ -181,8 +162,8 @@ bool SaveKjywrInfo(IDBMechanism* db, IKjywrInfo* info, std::string& errMsg) {
     bool idAssigned = false;
     try {
         if (!db || !info) throw std::invalid_argument("参数不能为空！");
-        SaveTrans trans(db);
-        if (!trans.active()) throw std::runtime_error("开始数据库事务失败！");
+        TransactionGuard trans(db, false);  // one save is all or nothing
+        if (!trans.opened()) throw std::runtime_error("开始数据库事务失败！");
         std::string bm;
         info->GetKJYWRBM(bm);
         if (trim(bm).empty()) throw std::runtime_error("扣缴义务人编码不能为空！");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "kernel/info/transaction.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/datetime.h"
@@ -12,27 +13,6 @@
 namespace qwt {
 
 namespace {
-
-// Rolls back unless committed: a block operation is never left half done.
-class TransGuard {
-public:
-    explicit TransGuard(IDBMechanism* db) : db_(db) { active_ = db_->BeginTrans(); }
-    ~TransGuard() {
-        if (active_) db_->RollbackTrans();
-    }
-    bool active() const { return active_; }
-    bool commit() {
-        if (!active_) return false;
-        active_ = false;
-        return db_->CommitTrans();
-    }
-    TransGuard(const TransGuard&) = delete;
-    TransGuard& operator=(const TransGuard&) = delete;
-
-private:
-    IDBMechanism* db_;  // not owned; the caller keeps it alive
-    bool active_ = false;
-};
 
 std::int64_t fieldInt(IDBRecord* rec, const char* name) {
     ComPtr<IDBValue> v;
@@ -141,8 +121,8 @@ bool TBusinFuncs::blockOperation(const char* tag, const std::string& tableNameIn
         ComPtr<IDBCommand> cmd;
         m->NewCommand(0, cmd);
         if (!cmd) throw std::runtime_error("创建数据库命令失败！");
-        TransGuard trans(m.get());
-        if (!trans.active()) throw std::runtime_error("开始数据库事务失败！");
+        TransactionGuard trans(m.get(), false);  // a block operation is never left half done
+        if (!trans.opened()) throw std::runtime_error("开始数据库事务失败！");
 
         if (key.empty()) {
             std::string sql = isUpdate ? Format("UPDATE %s SET %s WHERE 1=1 %s ", tableName, setClause, where)

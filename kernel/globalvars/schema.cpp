@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "kernel/info/transaction.h"
 #include "kernel/services.h"
 
 namespace qwt {
@@ -39,35 +40,6 @@ void exec(IDBCommand* cmd, const char* sql) {
         throw std::runtime_error("创建数据表失败：" + err);
     }
 }
-
-// Rolls back unless committed.
-class TransactionGuard {
-public:
-    explicit TransactionGuard(IDBMechanism* db) : db_(db) {
-        if (!db_->BeginTrans()) {
-            std::string err;
-            db_->GetLastError(err);
-            throw std::runtime_error("开始事务失败：" + err);
-        }
-    }
-    ~TransactionGuard() {
-        if (!done_) db_->RollbackTrans();
-    }
-    void commit() {
-        if (!db_->CommitTrans()) {
-            std::string err;
-            db_->GetLastError(err);
-            throw std::runtime_error("提交事务失败：" + err);
-        }
-        done_ = true;
-    }
-    TransactionGuard(const TransactionGuard&) = delete;
-    TransactionGuard& operator=(const TransactionGuard&) = delete;
-
-private:
-    IDBMechanism* db_;  // not owned
-    bool done_ = false;
-};
 
 }  // namespace
 

@@ -121,21 +121,6 @@ ComPtr<IYKYJTaxCalcManager> taxCalcManager() {
     return queryAs<IYKYJTaxCalcManager>(makeCom<TYKYJTaxCalcManager>().get());
 }
 
-// "yyyy-mm-dd" of the first or the last day of the month "yyyyMM".
-std::string dayOf(const std::string& sdyf, bool last) {
-    long long year = 0, month = 0;
-    if (sdyf.size() != 6 || !tryParseInt(sdyf.substr(0, 4), year) || !tryParseInt(sdyf.substr(4, 2), month) ||
-        month < 1 || month > 12)
-        throw ServiceError("所得月份【" + sdyf + "】无效。");
-    int day = 1;
-    if (last) {
-        static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        day = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-    }
-    return Format("%s-%s-%s", sdyf.substr(0, 4), sdyf.substr(4, 2), day < 10 ? "0" + intToStr(day) : intToStr(day));
-}
-
 // An amount of the answer read straight into Currency; text that is no amount gives 0.
 Currency amountText(const char* text) {
     if (!text) return Currency();
@@ -483,8 +468,10 @@ bool TServerDownloader::NetDownload(const std::string& dept, const std::string& 
         request["djxh"] = djxh;
         request["bmbh"] = dept;
         request["sftshqqtbmsj"] = otherDepts;
-        request["skssqq"] = dayOf(sdyf_, false);
-        request["skssqz"] = dayOf(sdyf_, true);
+        std::string first, last;
+        if (!MonthBounds(sdyf_, first, last)) throw ServiceError("所得月份【" + sdyf_ + "】无效。");
+        request["skssqq"] = first;
+        request["skssqz"] = last;
         ComPtr<INetManager> net;
         GetNetManagerCloud(net);
         if (!net) throw ServiceError("创建网络通信接口失败！");

@@ -175,17 +175,6 @@ std::vector<ExportItem> exportItems() {
 
 // ---- small helpers -------------------------------------------------------------------------------
 
-// The first and the last day of the month, "yyyy-mm-dd"; empty for a month that is none.
-void monthBounds(const std::string& month, std::string& first, std::string& last) {
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
-    const double start = funcs ? funcs->MonthTextToDate(month) : 0.0;
-    if (start == 0.0) return;
-    const DateParts parts = decodeDateTime(TDateTime(start));
-    first = dateToStr(TDateTime(start));
-    last = dateToStr(encodeDate(parts.year, parts.month, daysInMonth(parts.year, parts.month)));
-}
-
 // Names of codes, asked of a dictionary once per code.
 class NameCache {
 public:
@@ -364,7 +353,7 @@ bool TYKYJTaxCalcManager::DoExportAllEx(const std::string& fileName, IProgressVi
         }
 
         std::string periodStart, periodEnd;
-        monthBounds(month, periodStart, periodEnd);
+        MonthBounds(month, periodStart, periodEnd);
         ComPtr<INsrItems> payees = LoadedPayees();
         NameCache itemName(ComPtr<IBaseCodeDict>(IncomeItemDict().get()));
         NameCache documentName(documentTypeDict());

@@ -6,7 +6,9 @@
 #include <random>
 
 #include "kernel/info/progress.h"
+#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/ykyjcalc.h"
+#include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "wagetax/core/records/category_manager.h"
@@ -260,6 +262,19 @@ ComPtr<INsrItems> LoadedPayees() {
     manager->GetNsrItems(loaded);
     if (c.depth > 0) c.payees = loaded;
     return loaded;
+}
+
+bool MonthBounds(const std::string& month, std::string& first, std::string& last) {
+    first.clear();
+    last.clear();
+    ComPtr<IBaseFuncs> funcs;
+    GetGlobalBaseFuncs(funcs);
+    const double start = funcs ? funcs->MonthTextToDate(month) : 0.0;
+    if (start == 0.0) return false;
+    const DateParts parts = decodeDateTime(TDateTime(start));
+    first = dateToStr(TDateTime(start));
+    last = dateToStr(encodeDate(parts.year, parts.month, daysInMonth(parts.year, parts.month)));
+    return true;
 }
 
 std::string MaskedPayeeId(const std::string& nsrid) {

@@ -73,6 +73,9 @@ ComPtr<IErrorInfo> NewRowErrorInfo();
 // outside a run); none when the register is not ready.
 ComPtr<INsrItems> LoadedPayees();
 std::int32_t CurrentAgentId();  // 0 when there is no current agent
+// The first and the last day of the month "yyyyMM" as "yyyy-mm-dd"; false, both empty, for a
+// text that is no month.
+bool MonthBounds(const std::string& month, std::string& first, std::string& last);
 // A payee id as the log may show it: all but its last four characters starred.
 std::string MaskedPayeeId(const std::string& nsrid);
 // The declaration manager's current income month (the system's income month without one).

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/info/transaction.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -110,29 +111,6 @@ const ojson* errorListOf(const ojson& envelope, const ojson& data) {
     }
     return nullptr;
 }
-
-// One transaction of the database, rolled back unless committed.
-class Transaction {
-public:
-    explicit Transaction(IDBMechanism* db) : db_(db), open_(db->BeginTrans()) {}
-    ~Transaction() {
-        if (open_) db_->RollbackTrans();
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    bool opened() const { return open_; }
-    // False (the transaction rolled back) when the commit fails.
-    bool commit() {
-        open_ = false;
-        if (db_->CommitTrans()) return true;
-        db_->RollbackTrans();
-        return false;
-    }
-
-private:
-    IDBMechanism* db_;
-    bool open_;
-};
 
 std::string dbError(IDBMechanism* db) {
     std::string text;
@@ -294,7 +272,7 @@ bool TQWT_YKYJ_Jcfy6wManager::DoLoopDownload(int page, IQWT_YKYJ_Jcfy6wItems* it
 bool TQWT_YKYJ_Jcfy6wManager::DeleteItems(IQWT_YKYJ_Jcfy6wItems* items, IProgressView* view) {
     if (!items || items->GetCount() == 0) return true;
     auto db = CalcDB();
-    Transaction transaction(db.get());
+    TransactionGuard transaction(db.get(), false);
     if (!transaction.opened()) {
         LogError(Format("TQWT_YKYJ_Jcfy6wManager.DeleteItems 执行SQL【%s】异常，原因：%s。", "BEGIN", dbError(db.get())));
         errorInfo_->SetError(1, kDbFailed);
@@ -499,7 +477,7 @@ bool TQWT_YKYJ_Jcfy6wManager::DoSaveData2DB(IQWT_YKYJ_Jcfy6wItems* items, bool d
         errorInfo_->SetError(1, kDbFailed);
         return false;
     };
-    Transaction transaction(db.get());
+    TransactionGuard transaction(db.get(), false);
     if (!transaction.opened()) return failure("BEGIN", dbError(db.get()));
     auto command = NewCalcCommand();
     const std::int64_t agent = CurrentAgentId();

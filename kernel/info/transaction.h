@@ -1,0 +1,49 @@
+#pragma once
+// A transaction of the database mechanism (a savepoint inside an open one), rolled back unless
+// committed. Callers that report by exception have it raise on a failed begin or commit; the
+// others ask opened() and commit()'s answer.
+#include <stdexcept>
+#include <string>
+
+#include "kernel/intf/db.h"
+
+namespace qwt {
+
+class TransactionGuard {
+public:
+    // raise: a failed begin raises "开始事务失败：<the database's reason>".
+    explicit TransactionGuard(IDBMechanism* db, bool raise = true) : db_(db), raise_(raise), open_(db->BeginTrans()) {
+        if (!open_ && raise_) throw std::runtime_error("开始事务失败：" + reason());
+    }
+    ~TransactionGuard() {
+        if (open_) db_->RollbackTrans();
+    }
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+    bool opened() const { return open_; }
+    // False, with the transaction rolled back, when the commit fails (raising "提交事务失败：<reason>"
+    // when raising was asked); false when none was opened.
+    bool commit() {
+        if (!open_) return false;
+        open_ = false;
+        if (db_->CommitTrans()) return true;
+        const std::string why = reason();
+        db_->RollbackTrans();
+        if (raise_) throw std::runtime_error("提交事务失败：" + why);
+        return false;
+    }
+
+private:
+    std::string reason() const {
+        std::string text;
+        db_->GetLastError(text);
+        return text;
+    }
+
+    IDBMechanism* db_;  // not owned
+    bool raise_;
+    bool open_;
+};
+
+}  // namespace qwt
