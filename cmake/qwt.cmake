@@ -20,7 +20,12 @@ function(qwt_add_plugin name)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
 endfunction()
 
-# qwt_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable per folder.
+# qwt_add_test(<name> SOURCES ... LIBS ... [LABELS ...]): one GoogleTest executable per folder.
+# CTest runs it as a few shards (GoogleTest's own sharding), one process per shard, not one per
+# case: the cases of a shard share the process's start (plug-ins loaded, databases keyed), which
+# otherwise costs more than the cases themselves. Each shard writes its cases' times to
+# test-reports/ (scripts/slowest lists them).
+set(QWT_CASES_PER_SHARD 25 CACHE STRING "Test cases per test process")
 function(qwt_add_test name)
   if(NOT QWT_BUILD_TESTS)
     return()
@@ -35,8 +40,27 @@ function(qwt_add_test name)
   if(T_LABELS)
     set(label ${T_LABELS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${label})
+  set(cases 0)
+  foreach(src IN LISTS T_SOURCES)
+    get_filename_component(abs "${src}" ABSOLUTE)
+    if(EXISTS "${abs}")
+      file(STRINGS "${abs}" found REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+      list(LENGTH found n)
+      math(EXPR cases "${cases} + ${n}")
+    endif()
+  endforeach()
+  math(EXPR shards "(${cases} + ${QWT_CASES_PER_SHARD} - 1) / ${QWT_CASES_PER_SHARD}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  set(reports ${CMAKE_BINARY_DIR}/test-reports)
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}/${i}
+             COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}-${i}.xml)
+    set_tests_properties(${name}/${i} PROPERTIES LABELS ${label}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # qwt_add_bench(<name> SOURCES ... LIBS ...): a benchmark program "bench_<name>" that

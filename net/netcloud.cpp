@@ -67,8 +67,7 @@ void TNetManagerCloud::WaitBetweenPolls(std::int64_t milliseconds, bool advance)
 }
 
 bool TNetManagerCloud::CheckBeforePost(INetInfo* info) {
-    ComPtr<IKjywrInfo> agent;
-    GetGlobalVars()->GetGlobalKjywrInfo(agent);
+    auto agent = CurrentAgent();
     if (!agent || !agent->GetSFYC()) return true;
     ComPtr<IHttpHead> head;
     info->GetRequestHead(head);

@@ -14,12 +14,15 @@ namespace {
 constexpr const char* kRzxxHeader = "rzxxDynr";
 }
 
+ComPtr<IKjywrInfo> CurrentAgent() {
+    ComPtr<IKjywrInfo> agent;
+    if (auto gv = GetGlobalVars()) gv->GetGlobalKjywrInfo(agent);
+    return agent;
+}
+
 THttpHead::THttpHead() {
     try {
-        auto gv = GetGlobalVars();
-        ComPtr<IKjywrInfo> agent;
-        if (gv) gv->GetGlobalKjywrInfo(agent);
-        if (agent) {
+        if (auto agent = CurrentAgent()) {
             std::string flag;
             agent->GetXJHZBZ(flag);
             if (!flag.empty()) XJHZBZ_ = flag;

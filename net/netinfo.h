@@ -6,9 +6,18 @@
 #include <vector>
 
 #include "kernel/bo/items.h"
+#include "kernel/intf/gvconfig.h"
 #include "kernel/intf/net.h"
 
 namespace qwt {
+
+// What every manager answers while the login is offline.
+inline constexpr const char* kOfflineText =
+    "当前为离线登录模式，请先在系统右上角点击【登录状态】切换到在线登录模式后再来执行此操作。";
+
+// The current withholding agent of the global variables, or none.
+ComPtr<IKjywrInfo> CurrentAgent();
+
 
 class THttpHead : public ComObject<IHttpHead> {
 public:

@@ -22,8 +22,6 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-const char* const kOfflineText =
-    "当前为离线登录模式，请先在系统右上角点击【登录状态】切换到在线登录模式后再来执行此操作。";
 const char* const kSystemBusy = "系统异常，请稍后再试！";
 const char* const kBadAnswer = "局端返回信息有误。";
 
@@ -255,8 +253,7 @@ std::int32_t TJsonExchange::BuildHttpRequest(INetInfo* info, JsonMode mode) {
                                                       headText(head.get(), &IHttpHead::GetYBLSH)));
         }
         baseFuncs()->EncodeRequestText(infoText(info, &INetInfo::GetRequestData), requestBody_);
-        ComPtr<IKjywrInfo> agent;
-        GetGlobalVars()->GetGlobalKjywrInfo(agent);
+        auto agent = CurrentAgent();
         std::string kjywrbm;
         if (agent) agent->GetKJYWRBM(kjywrbm);
         LogError("请求ID：" + headText(head.get(), &IHttpHead::GetACTION_CODE));

@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kOfflineText =
-    "当前为离线登录模式，请先在系统右上角点击【登录状态】切换到在线登录模式后再来执行此操作。";
 
 // Request types of one post.
 enum RequestType { kPlain = 0, kFirstAsyn = 1, kFeedback = 2 };
@@ -50,12 +48,6 @@ ComPtr<ISubAppInfo> subAppOrThrow() {
     GetGlobalVars()->GetGlobalSubAppInfo(app);
     if (!app) throw std::runtime_error("初始化代扣代缴系统信息出错！");
     return app;
-}
-
-ComPtr<IKjywrInfo> currentAgent() {
-    ComPtr<IKjywrInfo> agent;
-    GetGlobalVars()->GetGlobalKjywrInfo(agent);
-    return agent;
 }
 
 std::string businessMonth(bool withholdingMonth) {
@@ -168,7 +160,7 @@ std::string TNetManager::LoginToken(const std::string& actionCode) {
             ComPtr<IStringList> companies;
             identity->GetAuthCompanies(companies);
             std::string djxh;
-            if (auto agent = currentAgent()) agent->GetDJXH(djxh);
+            if (auto agent = CurrentAgent()) agent->GetDJXH(djxh);
             useLogin = companies && companies->IndexOf(djxh) >= 0;
         }
         if (useLogin) {

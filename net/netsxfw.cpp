@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ComPtr<IKjywrInfo> currentAgent() {
-    ComPtr<IKjywrInfo> agent;
-    GetGlobalVars()->GetGlobalKjywrInfo(agent);
-    return agent;
-}
-
 std::string agentText(IKjywrInfo* agent, void (IKjywrInfo::*getter)(std::string&)) {
     std::string s;
     if (agent) (agent->*getter)(s);
@@ -129,7 +123,7 @@ std::int32_t TNetManagerSxfw::buildHttpRequest(INetInfo* info) {
         info->GetRequestHead(head);
         LogError("请求ID：" + headText(head.get(), &IHttpHead::GetACTION_CODE));
         LogError("JSon请求URL：" + headText(head.get(), &IHttpHead::GetJSONUrl));
-        LogError("扣缴义务人编码：" + agentText(currentAgent().get(), &IKjywrInfo::GetKJYWRBM));
+        LogError("扣缴义务人编码：" + agentText(CurrentAgent().get(), &IKjywrInfo::GetKJYWRBM));
         return 0;
     } catch (const std::exception& e) {
         reportException("TNetManagerSxfw.BuildHttpRequest", e.what());
@@ -176,7 +170,7 @@ std::int32_t TNetManagerSxfw::HttpPost(INetInfo* info) {
         std::error_code ec;
         if (!actual.empty() && !fs::exists(actual)) fs::create_directories(actual, ec);
 
-        auto agent = currentAgent();
+        auto agent = CurrentAgent();
         SetGlobalValue("sfpz", headText(head.get(), &IHttpHead::GetSFPZ));
         SetGlobalValue("qydjxh", agentText(agent.get(), &IKjywrInfo::GetDJXH));
         SetGlobalValue("nsrsbh", agentText(agent.get(), &IKjywrInfo::GetSWDJZH));

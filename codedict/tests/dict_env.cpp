@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "kernel/bo/businessobject.h"
@@ -131,6 +132,11 @@ std::string DictEnv::freshConfigs() {
     subApp->SetPath(root);
     subApp->GetConfigsPath(configs_);
     return configs_;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
 }
 
 }  // namespace qwt::test

@@ -7,8 +7,14 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/rtl/currency.h"
 
 namespace qwt::test {
+
+// Writes the bytes to the file, replacing what was there.
+void writeFile(const std::string& path, const std::string& bytes);
+// An amount written in the tests as text.
+inline Currency money(const char* text) { return *Currency::parse(text); }
 
 class DictEnv {
 public:

@@ -18,7 +18,7 @@ namespace {
 
 using test::DictEnv;
 
-Currency money(const char* text) { return *Currency::parse(text); }
+using test::money;
 
 // Items: 0401 three dated brackets on a taxable amount (its undated brackets come first in the
 // file and must be ignored); 0500 undated only; 0600 two validity periods; 0999 a rate formula

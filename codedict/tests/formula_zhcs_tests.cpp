@@ -12,7 +12,7 @@ namespace {
 
 using test::DictEnv;
 
-Currency money(const char* text) { return *Currency::parse(text); }
+using test::money;
 
 struct Rules {
     std::map<std::string, std::string> byType;

@@ -30,10 +30,7 @@ constexpr const char* kHelpFile = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Help>
 )";
 
-void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test::writeFile;
 
 class FollowHelp : public ::testing::Test {
 protected:

@@ -54,10 +54,7 @@ constexpr const char* kMatchFile = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Dict>
 )";
 
-void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test::writeFile;
 
 std::string fieldOf(IMatchDictItem* item) {
     std::string s;

@@ -19,10 +19,7 @@ namespace {
 using test::DictEnv;
 namespace fs = std::filesystem;
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test::writeFile;
 
 std::int32_t errorCode(ICodeDict* d) {
     ComPtr<IErrorInfo> e;

@@ -22,10 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTreatyNature = "我国对外签订的避免双重征税协定及内地对香港和澳门签订的避免双重征税安排";
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test::writeFile;
 
 // A: two valid natures and one out of force; B: every nature out of force; an item without a
 // code and one without natures are left out.

@@ -36,15 +36,15 @@ std::string withDelimiter(const std::string& folder) {
 }
 
 // Removes a plain copy of an enciphered file when the scope ends, whatever happens in it.
-class TempFileGuard {
+class PlainCopyGuard {
 public:
-    explicit TempFileGuard(std::string name) : name_(std::move(name)) {}
-    ~TempFileGuard() {
+    explicit PlainCopyGuard(std::string name) : name_(std::move(name)) {}
+    ~PlainCopyGuard() {
         std::error_code ec;
         if (!name_.empty()) fs::remove(name_, ec);
     }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
+    PlainCopyGuard(const PlainCopyGuard&) = delete;
+    PlainCopyGuard& operator=(const PlainCopyGuard&) = delete;
 
 private:
     std::string name_;
@@ -248,7 +248,7 @@ IniCopy* TSubAppInfo::sysConfigCopy() {
         // A new installation: the file is made enciphered from the start, never left in the clear.
         std::string plain;
         NewTempFileName(".ini", "", plain);
-        TempFileGuard guard(plain);
+        PlainCopyGuard guard(plain);
         if (!writeBytes(plain, kEmptySysConfig) || !bf->CommonEncryptFile(plain, datFile, key, 0)) {
             LogError("[TSubAppInfo.OpenSysConfig]创建系统配置文件失败：" + datFile);
             return nullptr;
@@ -256,7 +256,7 @@ IniCopy* TSubAppInfo::sysConfigCopy() {
     }
     std::string plain;
     NewTempFileName(".ini", "", plain);
-    TempFileGuard guard(plain);
+    PlainCopyGuard guard(plain);
     if (!bf->DecryptFile(datFile, plain, key, 0)) {
         // Left to us: an undecipherable file reads every key as its default and is never
         // overwritten, so whatever it holds is not lost.
@@ -286,7 +286,7 @@ bool TSubAppInfo::WriteSysConfigDat(const std::string& section, const std::strin
     auto bf = baseFuncs();
     std::string plain = sysConfigTempName_;
     if (plain.empty() || !fs::exists(fs::path(plain).parent_path(), ec)) NewTempFileName(".ini", "", plain);
-    TempFileGuard guard(plain);
+    PlainCopyGuard guard(plain);
     if (!writeBytes(plain, toGbk(copy->text()))) return false;
     return bf->CommonEncryptFile(plain, datFile, fileKey(), 0);
 }

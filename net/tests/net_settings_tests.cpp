@@ -7,7 +7,7 @@
 #include "net/tests/support/netenv.h"
 
 namespace qwt {
-namespace {
+namespace net_settings_cases {  // named: batched compilation puts other files beside this one
 
 using test::NetEnv;
 
@@ -123,5 +123,5 @@ TEST(NetSettings, HttpsInAnyLetterCaseSelectsTls) {
     for (const char* a : {"http://h", "", "htt"}) EXPECT_FALSE(IsHttpsAddress(a)) << a;
 }
 
-}  // namespace
+}  // namespace net_settings_cases
 }  // namespace qwt

@@ -1,4 +1,5 @@
 #include "platform/host/hostapp.h"
+#include "platform/host/qtext.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -37,8 +38,6 @@ namespace {
 using InitProc = bool (*)(char*);
 using FinalProc = void (*)();
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string s(const QString& v) { return v.toUtf8().toStdString(); }
 
 // The start event stays set while the host runs; the launcher waits for it.
 std::unique_ptr<win::NamedEvent> g_startEvent;

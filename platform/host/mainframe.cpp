@@ -1,4 +1,5 @@
 #include "platform/host/mainframe.h"
+#include "platform/host/qtext.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,7 +17,6 @@
 namespace qwt::host {
 
 namespace {
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QColor toQColor(Color c) { return QColor(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                                          static_cast<int>(c & 0xFF)); }
 

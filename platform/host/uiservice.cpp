@@ -1,4 +1,5 @@
 #include "platform/host/uiservice.h"
+#include "platform/host/qtext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,8 +22,6 @@ namespace qwt::host {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string s(const QString& v) { return v.toUtf8().toStdString(); }
 
 const QString kTitle = QStringLiteral("提示");
 

@@ -13,7 +13,6 @@ using namespace qwt::kit;
 
 namespace {
 
-QApplication& app() { return qwt::test::WidgetTestApp(); }
 
 // A child that notes each place it is moved to.
 class Tracked : public QWidget {
@@ -30,7 +29,7 @@ protected:
 
 // A shown 200 x 150 panel without frame: the client area is 183 x 133 beside the two 17-pixel bars.
 struct AppFirst {
-    AppFirst() { app(); }
+    AppFirst() { qwt::test::WidgetTestApp(); }
 };
 
 struct ScrollPanel : testing::Test, AppFirst {

@@ -34,7 +34,6 @@ using namespace qwt::viewfw;
 
 namespace {
 
-QApplication& app() { return test::WidgetTestApp(); }
 
 using Log = std::vector<std::string>;
 
@@ -99,7 +98,7 @@ public:
 // Registers one fake tracker for the process (the factory keeps it).
 FakeTracker& tracker() {
     static FakeTracker* t = [] {
-        app();
+        qwt::test::WidgetTestApp();
         auto& host = test::TestHost::start();
         auto fake = makeCom<FakeTracker>();
         host.factory()->RegisterNamedService(IShareDataInf::IID, "Default", static_cast<IShareDataInf*>(fake.get()));
@@ -397,7 +396,7 @@ TEST(Shadow, ColourEntersThePictureOnce) {
 }
 
 TEST(KitDrawing, ArrowGlyphRowsAndPanelGrab) {
-    app();
+    qwt::test::WidgetTestApp();
     for (bool up : {true, false}) {
         QImage img(20, 20, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -431,7 +430,7 @@ TEST(KitDrawing, ArrowGlyphRowsAndPanelGrab) {
 }
 
 TEST(KitPanels, ChildKeepsItsOwnDisabledState) {
-    app();
+    qwt::test::WidgetTestApp();
     kit::TVornPanel panel;
     QWidget a(&panel), b(&panel);
     b.setEnabled(false);
@@ -444,7 +443,7 @@ TEST(KitPanels, ChildKeepsItsOwnDisabledState) {
 }
 
 TEST(ViewRoutines, TextsAndRowMoves) {
-    app();
+    qwt::test::WidgetTestApp();
     EXPECT_EQ(GetFillStateText(0), "全部");
     EXPECT_EQ(GetFillStateText(5), "全部");
     EXPECT_EQ(GetFillStateText(3), "待完善");

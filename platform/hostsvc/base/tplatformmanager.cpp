@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace qwt::hostsvc {
 namespace {
 
-std::string withSlash(std::string folder) {
+std::string platformFolder(std::string folder) {
     std::replace(folder.begin(), folder.end(), '\\', '/');
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
@@ -32,7 +32,7 @@ std::string runningProgramFolder() {
     // The manager sits in a static library: the module holding it is the program (or a test).
     std::error_code ec;
     if (exe.empty()) exe = fs::read_symlink("/proc/self/exe", ec).string();
-    return withSlash(fs::path(exe).parent_path().string());
+    return platformFolder(fs::path(exe).parent_path().string());
 }
 
 class TProxySetting : public ComObject<IProxySetting> {
@@ -91,13 +91,13 @@ std::string OsReleaseName(const std::string& osReleaseFile) {
 }
 
 TPlatformManager::TPlatformManager(std::string programFolder)
-    : programFolder_(withSlash(programFolder.empty() ? runningProgramFolder() : std::move(programFolder))) {
+    : programFolder_(platformFolder(programFolder.empty() ? runningProgramFolder() : std::move(programFolder))) {
     std::string file = ConfigFileName(programFolder_);
     if (!config_.load(file)) LogErrorFmt("读取门户配置文件[%s]失败", file);
 }
 
 std::string TPlatformManager::ConfigFileName(const std::string& programFolder) {
-    return withSlash(programFolder) + "Common/Platform.ini";
+    return platformFolder(programFolder) + "Common/Platform.ini";
 }
 
 std::string TPlatformManager::SecretKeyText() const {
@@ -110,7 +110,7 @@ std::string TPlatformManager::value(const std::string& section, const std::strin
 
 // A folder of the configuration: relative ones below the program folder; empty stays empty.
 std::string TPlatformManager::folderValue(const std::string& section, const std::string& key) const {
-    std::string v = withSlash(trim(value(section, key)));
+    std::string v = platformFolder(trim(value(section, key)));
     if (v.empty() || v[0] == '/') return v;
     return programFolder_ + v;
 }

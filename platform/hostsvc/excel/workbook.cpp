@@ -22,7 +22,6 @@ void loadLegacyWorkbook(Workbook& wb, const std::string& path);
 
 namespace {
 
-const char* kBadFormat = "文件格式不正确";
 const char* kNsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* kNsRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const char* kRelWorksheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";

@@ -10,6 +10,8 @@ namespace qwt::excel {
 
 inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxCols = 16384;
+// The start of every message about a file that is not a workbook.
+inline constexpr const char* kBadFormat = "文件格式不正确";
 
 // Caps against hostile files ("zip bombs"), a setting of the service.
 struct Limits {

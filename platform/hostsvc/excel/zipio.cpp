@@ -7,7 +7,6 @@
 namespace qwt::excel {
 
 namespace {
-const char* kBadFormat = "文件格式不正确";
 }
 
 ZipSource::ZipSource(std::string bytes) : bytes_(std::move(bytes)) {

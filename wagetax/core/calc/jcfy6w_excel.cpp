@@ -14,6 +14,7 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/hostfuncs.h"
 
 namespace qwt::wagetax {
 
@@ -43,13 +44,6 @@ ComPtr<IExcelService> excelService() {
     GetGlobalExcelService(excel);
     if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
     return excel;
-}
-
-ComPtr<IBaseFuncs> baseFuncs() {
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
-    if (!funcs) throw ServiceError("创建公共函数集组件接口失败！");
-    return funcs;
 }
 
 ComPtr<ISubAppInfo> subApp() {
@@ -116,7 +110,7 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportTemplate(const std::string& fileName
         errorInfo_->Reset();
         if (fileName.empty()) return -1;
         ProgressWindow window(view.get(), "正在下载减除费用扣除确认导入模板...");
-        if (fileExists(fileName) && baseFuncs()->IsFileInUse(fileName)) {
+        if (fileExists(fileName) && RequireBaseFuncs()->IsFileInUse(fileName)) {
             errorInfo_->SetError(1, "\"" + fileName + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
             return -1;
         }
@@ -283,7 +277,7 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportFile(IQWT_YKYJ_Jcfy6wItems* items, c
             errorInfo_->SetError(1, "导出文件丢失，请联系主管税务机关");
             return -1;
         }
-        if (fileExists(fileName) && baseFuncs()->IsFileInUse(fileName)) {
+        if (fileExists(fileName) && RequireBaseFuncs()->IsFileInUse(fileName)) {
             errorInfo_->SetError(1, Format("文件【%s】正在使用中，请关闭后再执行当前操作", fileName));
             return -1;
         }

@@ -27,7 +27,7 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kClass = "TYKYJPreviousTaxManager";
+constexpr const char* kPreTaxClass = "TYKYJPreviousTaxManager";
 constexpr std::int32_t kCaught = 1000001;
 constexpr const char* kLoadFailed = "查询往月累计数据失败。";
 constexpr const char* kTooEarly = "当前系统已不支持下载2019年8月及之前属期的累计数据。";
@@ -53,7 +53,7 @@ const std::string kAnyRow = std::string("SELECT 1 FROM ") + kWyljb + " WHERE KJY
 const std::string kSummaryRows = std::string("SELECT SDXM, SUM(SRE) AS SRE, SUM(MSSR) AS MSSR FROM ") + kWyljb +
                                  " WHERE KJYWRID = ? AND  SDYF = ? GROUP BY SDXM";
 
-std::string tagOf(const char* operation) { return std::string(kClass) + "." + operation; }
+std::string preTaxTag(const char* operation) { return std::string(kPreTaxClass) + "." + operation; }
 
 std::string keyOf(IYKYJPreviousTaxItem* item) {
     std::string nsrid, sdxm;
@@ -246,14 +246,14 @@ TYKYJPreviousTaxManager::TYKYJPreviousTaxManager()
 TYKYJPreviousTaxManager::~TYKYJPreviousTaxManager() = default;
 
 std::int32_t TYKYJPreviousTaxManager::caught(const char* operation, const char* what) {
-    const std::string text = "[" + tagOf(operation) + "]" + what;
+    const std::string text = "[" + preTaxTag(operation) + "]" + what;
     LogError(text);
     if (errorInfo_) errorInfo_->SetError(kCaught, text);
     return -1;
 }
 
 std::int32_t TYKYJPreviousTaxManager::LoadData(ComPtr<IYKYJPreviousTaxItems>& items, IProgressView* progress) {
-    TraceScope trace(tagOf("LoadData"));
+    TraceScope trace(preTaxTag("LoadData"));
     try {
         auto view = ViewOr(progress);
         makeOrClear(items);
@@ -264,7 +264,7 @@ std::int32_t TYKYJPreviousTaxManager::LoadData(ComPtr<IYKYJPreviousTaxItems>& it
 }
 
 std::int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems* items, IProgressView* progress) {
-    TraceScope trace(tagOf("DoLoadData"));
+    TraceScope trace(preTaxTag("DoLoadData"));
     try {
         auto view = ViewOr(progress);
         auto db = CalcDB();
@@ -328,7 +328,7 @@ std::int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems* items, I
 
 std::int32_t TYKYJPreviousTaxManager::Download(const std::string& source, ComPtr<IYKYJPreviousTaxItems>& items,
                                                IProgressView* progress) {
-    TraceScope trace(tagOf("Download"));
+    TraceScope trace(preTaxTag("Download"));
     try {
         baseChanged_ = false;
         if (CalcMonth() < "201909") {
@@ -354,7 +354,7 @@ std::int32_t TYKYJPreviousTaxManager::Download(const std::string& source, ComPtr
 
 std::int32_t TYKYJPreviousTaxManager::DoDownloadData(TTaxBaseSource source, IYKYJPreviousTaxItems* items,
                                                      IProgressView* progress) {
-    TraceScope trace(tagOf("DoDownloadData"));
+    TraceScope trace(preTaxTag("DoDownloadData"));
     const std::string month = CalcMonth();
     bool ownDeptHasData = false;
     {
@@ -394,7 +394,7 @@ std::int32_t TYKYJPreviousTaxManager::DoDownloadData(TTaxBaseSource source, IYKY
 
 std::int32_t TYKYJPreviousTaxManager::HasTaxBaseChanged(const std::string& source, bool& changed,
                                                         IProgressView* progress) {
-    TraceScope trace(tagOf("HasTaxBaseChanged"));
+    TraceScope trace(preTaxTag("HasTaxBaseChanged"));
     changed = false;
     try {
         const std::string month = CalcMonth();
@@ -411,7 +411,7 @@ std::int32_t TYKYJPreviousTaxManager::HasTaxBaseChanged(const std::string& sourc
 
 std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, bool deleteFirst,
                                                   IProgressView* progress) {
-    TraceScope trace(tagOf("SaveObjects"));
+    TraceScope trace(preTaxTag("SaveObjects"));
     ComPtr<IDBMechanism> db;
     bool open = false;
     // Whatever this run leaves in the table, the totals are read anew.
@@ -461,7 +461,7 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
 }
 
 std::int32_t TYKYJPreviousTaxManager::SaveObject(IYKYJPreviousTaxItem* item) {
-    TraceScope trace(tagOf("SaveObject"));
+    TraceScope trace(preTaxTag("SaveObject"));
     try {
         if (!item) return -1;
         auto db = CalcDB();
@@ -509,7 +509,7 @@ std::int32_t TYKYJPreviousTaxManager::SaveObject(IYKYJPreviousTaxItem* item) {
 }
 
 bool TYKYJPreviousTaxManager::HasCurrentDataDownloaded() {
-    TraceScope trace(tagOf("HasCurrentDataDownloaded"));
+    TraceScope trace(preTaxTag("HasCurrentDataDownloaded"));
     try {
         errorInfo_->Reset();
         auto db = CalcDB();
@@ -571,7 +571,7 @@ bool TYKYJPreviousTaxManager::buildSummary() {
 }
 
 bool TYKYJPreviousTaxManager::Summary(const std::string& sdxm, const std::string& field, Currency& value) {
-    TraceScope trace(tagOf("Summary"));
+    TraceScope trace(preTaxTag("Summary"));
     value = Currency();
     try {
         if (summaryDirty_ && !buildSummary()) return false;
@@ -592,7 +592,7 @@ bool TYKYJPreviousTaxManager::Summary(const std::string& sdxm, const std::string
 }
 
 TTaxBaseSource TYKYJPreviousTaxManager::GetTaxBaseSource() {
-    TraceScope trace(tagOf("GetTaxBaseSource"));
+    TraceScope trace(preTaxTag("GetTaxBaseSource"));
     try {
         std::string text;
         userConfig()->ReadString(kSourceKey, agentCode(), kOnline, text);
@@ -605,7 +605,7 @@ TTaxBaseSource TYKYJPreviousTaxManager::GetTaxBaseSource() {
 }
 
 void TYKYJPreviousTaxManager::SetTaxBaseSource(TTaxBaseSource value) {
-    TraceScope trace(tagOf("SetTaxBaseSource"));
+    TraceScope trace(preTaxTag("SetTaxBaseSource"));
     if (value == source_) return;
     try {
         userConfig()->WriteString(kSourceKey, agentCode(), value == TTaxBaseSource::tbsOnline ? kOnline : kLocal);

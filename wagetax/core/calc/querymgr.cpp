@@ -15,12 +15,12 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kClass = "TQWT_YKYJ_QueryManager";
+constexpr const char* kQueryClass = "TQWT_YKYJ_QueryManager";
 constexpr std::int32_t kQueryFailed = 1000002;
 constexpr const char* kNoRecord = "查询对象没有！";
 constexpr const char* kNoItem = "查询对象无所得项目！";
 
-std::string tagOf(const char* operation) { return std::string(kClass) + "." + operation; }
+std::string queryTag(const char* operation) { return std::string(kQueryClass) + "." + operation; }
 
 // The statements of the items; the table names come first (from our constants or the item
 // managers), every value is bound.
@@ -83,12 +83,12 @@ TQWT_YKYJ_QueryManager::TQWT_YKYJ_QueryManager() {
         GetDBMechanism(db);
         if (db) db->NewQuery(0, query_);
     } catch (const std::exception& e) {
-        LogError("[" + tagOf("Create") + "]" + e.what());
+        LogError("[" + queryTag("Create") + "]" + e.what());
     }
 }
 
 std::int32_t TQWT_YKYJ_QueryManager::QueryCalcItemMX(IYKYJCalcItem* item, std::string& out) {
-    TraceScope trace(tagOf("QueryCalcItemMX"));
+    TraceScope trace(queryTag("QueryCalcItemMX"));
     try {
         if (!item) {
             lastError_->SetError(1, kNoRecord);
@@ -105,7 +105,7 @@ std::int32_t TQWT_YKYJ_QueryManager::QueryCalcItemMX(IYKYJCalcItem* item, std::s
         if (!DoBuildResult(out)) return -1;
         return 0;
     } catch (const std::exception& e) {
-        LogError("[" + tagOf("QueryCalcItemMX") + "]" + e.what());
+        LogError("[" + queryTag("QueryCalcItemMX") + "]" + e.what());
     }
     return -1;
 }
@@ -157,7 +157,7 @@ void TQWT_YKYJ_QueryManager::statementFor(IYKYJCalcItem* item, std::string& sql,
 }
 
 bool TQWT_YKYJ_QueryManager::DoQueryMXInfo(IYKYJCalcItem* item) {
-    TraceScope trace(tagOf("DoQueryMXInfo"));
+    TraceScope trace(queryTag("DoQueryMXInfo"));
     try {
         auto db = CalcDB();
         if (!query_) db->NewQuery(0, query_);
@@ -172,13 +172,13 @@ bool TQWT_YKYJ_QueryManager::DoQueryMXInfo(IYKYJCalcItem* item) {
         }
         return true;
     } catch (const std::exception& e) {
-        LogError("[" + tagOf("DoQueryMXInfo") + "]" + e.what());
+        LogError("[" + queryTag("DoQueryMXInfo") + "]" + e.what());
     }
     return false;
 }
 
 bool TQWT_YKYJ_QueryManager::DoBuildResult(std::string& out) {
-    TraceScope trace(tagOf("DoBuildResult"));
+    TraceScope trace(queryTag("DoBuildResult"));
     try {
         // Members in column order, as the view shows them.
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -196,7 +196,7 @@ bool TQWT_YKYJ_QueryManager::DoBuildResult(std::string& out) {
         out = rows.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
         return true;
     } catch (const std::exception& e) {
-        LogError("[" + tagOf("DoBuildResult") + "]" + e.what());
+        LogError("[" + queryTag("DoBuildResult") + "]" + e.what());
     }
     return false;
 }

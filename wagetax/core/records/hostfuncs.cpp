@@ -6,14 +6,12 @@
 
 namespace qwt::wagetax {
 
-namespace {
-ComPtr<IBaseFuncs> baseFuncs() {
+ComPtr<IBaseFuncs> RequireBaseFuncs() {
     ComPtr<IBaseFuncs> bf;
     GetGlobalBaseFuncs(bf);
     if (!bf) throw ServiceError("创建公共函数集组件接口失败！");
     return bf;
 }
-}  // namespace
 
 Currency RoundMoney(Currency value, int digits) {
     // Four decimals divided exactly: the shortest decimal form of the double is the amount.
@@ -21,27 +19,27 @@ Currency RoundMoney(Currency value, int digits) {
 }
 
 Currency RoundAmount(double units, int digits) {
-    const double rounded = baseFuncs()->RoundTo(units, digits);
+    const double rounded = RequireBaseFuncs()->RoundTo(units, digits);
     return Currency::fromDouble(rounded, RoundMode::HalfUp);
 }
 
 std::string BoolText(bool value) {
     std::string out;
-    baseFuncs()->BoolToText(value, out);
+    RequireBaseFuncs()->BoolToText(value, out);
     return out;
 }
 
 std::string ParamOf(const std::string& params, const std::string& key) {
     std::string out;
-    baseFuncs()->GetParamByKey(params, key, out);
+    RequireBaseFuncs()->GetParamByKey(params, key, out);
     return out;
 }
 
 void SetParam(std::string& params, const std::string& key, const std::string& value) {
-    baseFuncs()->SetParamByKey(params, key, value);
+    RequireBaseFuncs()->SetParamByKey(params, key, value);
 }
 
-bool HasParam(const std::string& params, const std::string& key) { return baseFuncs()->HasParamKey(params, key); }
+bool HasParam(const std::string& params, const std::string& key) { return RequireBaseFuncs()->HasParamKey(params, key); }
 
 void DeleteParam(std::string& params, const std::string& key) {
     // The host's base functions have no removal; pairs are cut at ";" as the host writes them.
@@ -63,6 +61,6 @@ void DeleteParam(std::string& params, const std::string& key) {
     params = std::move(kept);
 }
 
-int CompareStaffNumbers(const std::string& a, const std::string& b) { return baseFuncs()->CompareJobNumbers(a, b); }
+int CompareStaffNumbers(const std::string& a, const std::string& b) { return RequireBaseFuncs()->CompareJobNumbers(a, b); }
 
 }  // namespace qwt::wagetax

@@ -4,9 +4,14 @@
 // variables' base functions and raise ServiceError when those cannot be reached.
 #include <string>
 
+#include "kernel/com/com.h"
+#include "kernel/intf/basefuncs.h"
 #include "kernel/rtl/currency.h"
 
 namespace qwt::wagetax {
+
+// The global base functions; ServiceError when they cannot be reached.
+ComPtr<IBaseFuncs> RequireBaseFuncs();
 
 // The amount rounded to `digits` decimals (0..4) by the host's rounding operation, which works
 // on the value in currency units; the result is exact to the cent.

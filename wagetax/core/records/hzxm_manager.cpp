@@ -23,6 +23,7 @@
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/hzxm_item.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/schema.h"
@@ -33,7 +34,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kTable = "QWT_YKYJ_HZSJMXB";
 constexpr const char* kColumnFile = "QWT_YKYJ_HZSBMXB.dat";
 constexpr std::int32_t kCaught = 1000001;
 constexpr const char* kNotEnabledMsg = "传入的所得项目没开通汇总申报";
@@ -88,13 +88,6 @@ ComPtr<IDBMechanism> database() {
     if (!db) throw ServiceError("数据库连接不可用。");
     EnsureWagetaxSchema(db.get());
     return db;
-}
-
-ComPtr<IBaseFuncs> baseFuncs() {
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
-    if (!funcs) throw ServiceError("创建公共函数集组件接口失败！");
-    return funcs;
 }
 
 ComPtr<IStringList> newStringList() {
@@ -328,7 +321,7 @@ struct HzxmReading {
     static Statement loadStatement(IQWT_YKYJ_TaxQueryCondition* c) {
         TraceScope trace("TQWT_YKYJ_TaxItemManagerHZXM.DoGetLoadSQL");
         Statement s;
-        s.sql = std::string("SELECT t.* FROM ") + kTable + " t  WHERE t.KJYWRID=?";
+        s.sql = std::string("SELECT t.* FROM ") + kSummaryTable + " t  WHERE t.KJYWRID=?";
         s.params.emplace_back(static_cast<std::int64_t>(currentAgentId()));
         std::string v;
         c->GetSDYF_Q(v);
@@ -476,7 +469,7 @@ struct HzxmReading {
         const std::string month = DeclarationMonth();
         if (!sdxm.empty()) {
             if (!isEnabled(sdxm)) return std::nullopt;
-            s.sql = std::string("SELECT ") + expr + " FROM " + kTable + " WHERE KJYWRID=? AND SDXM=? AND SDYF=?";
+            s.sql = std::string("SELECT ") + expr + " FROM " + kSummaryTable + " WHERE KJYWRID=? AND SDXM=? AND SDYF=?";
             s.params = {agent, sdxm, month};
             return s;
         }
@@ -484,7 +477,7 @@ struct HzxmReading {
         if (codes.empty()) return std::nullopt;
         std::string marks;
         for (std::size_t i = 0; i < codes.size(); ++i) marks += i == 0 ? "?" : ",?";
-        s.sql = std::string("SELECT ") + expr + " FROM " + kTable + " WHERE KJYWRID=? AND SDYF=? AND SDXM in (" +
+        s.sql = std::string("SELECT ") + expr + " FROM " + kSummaryTable + " WHERE KJYWRID=? AND SDYF=? AND SDXM in (" +
                 marks + ")";
         s.params = {agent, month};
         for (const auto& code : codes) s.params.emplace_back(code);
@@ -562,7 +555,7 @@ struct HzxmReading {
             std::string month, out;
             if (sameText(propName, "SDYF")) item->GetSDYF(month);
             else item->GetKJYF(month);
-            baseFuncs()->FormatDateText(month, "yyyy年MM月", out);
+            RequireBaseFuncs()->FormatDateText(month, "yyyy年MM月", out);
             return out;
         }
         if (sameText(propName, "GXBZ")) return "1";
@@ -634,7 +627,7 @@ TQWT_YKYJ_TaxItemManagerHZXM::~TQWT_YKYJ_TaxItemManagerHZXM() = default;
 
 void TQWT_YKYJ_TaxItemManagerHZXM::NewItems(ComPtr<IQWT_YKYJ_TaxItems>& out) {
     out = NewTaxItems();
-    if (out) out->SetTableName(kTable);
+    if (out) out->SetTableName(kSummaryTable);
 }
 
 void TQWT_YKYJ_TaxItemManagerHZXM::GetItems(ComPtr<IQWT_YKYJ_TaxItems>& out) {
@@ -719,7 +712,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>&
         record->SetSDXM(sdxm);
         record->SetSDYF(month);
 
-        auto funcs = baseFuncs();
+        auto funcs = RequireBaseFuncs();
         const double first = funcs->MonthTextToDate(month);
         record->SetQSRQ(TDateTime(first));
         TDateTime last(first);

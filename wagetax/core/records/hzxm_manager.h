@@ -13,6 +13,9 @@
 
 namespace qwt::wagetax {
 
+// The summary-declaration detail table.
+inline constexpr const char* kSummaryTable = "QWT_YKYJ_HZSJMXB";
+
 // Error codes the manager writes beside 1 (a message) and 1000001 (a caught exception).
 inline constexpr std::int32_t kHzxmReportFile = 2;        // the message is the save report's path
 inline constexpr std::int32_t kHzxmQueryFailed = 2002007;

@@ -29,7 +29,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kTable = "QWT_YKYJ_HZSJMXB";
 constexpr std::int32_t kCaughtException = 1000001;
 constexpr std::int32_t kDefaultBlockSize = 2000;
 
@@ -265,7 +264,7 @@ private:
     bool started_ = false;
 };
 
-ComPtr<IDBMechanism> database() {
+ComPtr<IDBMechanism> summaryDatabase() {
     ComPtr<IDBMechanism> db;
     GetDBMechanism(db);
     if (!db) throw std::runtime_error("数据库连接不可用。");
@@ -273,7 +272,7 @@ ComPtr<IDBMechanism> database() {
     return db;
 }
 
-std::int32_t currentAgentId() {
+std::int32_t requiredAgentId() {
     ComPtr<IKjywrInfo> agent;
     GetKjywrInfo(agent);
     if (!agent) throw std::runtime_error("无法取得当前扣缴义务人信息。");
@@ -335,7 +334,7 @@ BoundStatement HzxmWriting::GetInsertSQL(Manager& m, IQWT_YKYJ_TaxItemHZXM* reco
             marks += "?";
             st.values.push_back(values.at(column));
         }
-        st.sql = std::string("INSERT INTO ") + kTable + " (" + names + ") VALUES(" + marks + ")";
+        st.sql = std::string("INSERT INTO ") + kSummaryTable + " (" + names + ") VALUES(" + marks + ")";
         return st;
     } catch (const std::exception& e) {
         fail(m, "GetInsertSQL", e);
@@ -347,7 +346,7 @@ BoundStatement HzxmWriting::GetUpdateSQL(Manager& m, IQWT_YKYJ_TaxItemHZXM* reco
     try {
         const auto values = rowValues(record);
         BoundStatement st;
-        st.sql = std::string("UPDATE ") + kTable + " SET ";
+        st.sql = std::string("UPDATE ") + kSummaryTable + " SET ";
         bool first = true;
         for (const char* column : kUpdateColumns) {
             if (!first) st.sql += ", ";
@@ -367,7 +366,7 @@ BoundStatement HzxmWriting::GetDeleteSQL(Manager& m, IQWT_YKYJ_TaxItemHZXM* reco
     try {
         const auto values = rowValues(record);
         BoundStatement st;
-        st.sql = std::string("DELETE FROM ") + kTable;
+        st.sql = std::string("DELETE FROM ") + kSummaryTable;
         appendWhere(st, values, kDeleteKey);
         return st;
     } catch (const std::exception& e) {
@@ -414,7 +413,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::SaveObject(IQWT_YKYJ_TaxItem* item, s
         else if (saveType == "UPDATE")
             statement = HzxmWriting::GetUpdateSQL(*this, record.get());
 
-        auto db = database();
+        auto db = summaryDatabase();
         OwnTransaction transaction(db.get());
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);
@@ -449,7 +448,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::SaveObjects(IQWT_YKYJ_TaxItems* items
         if (!initialised_ && Init() != 0) return -1;
         ComPtr<IProgressView> view(progress);
         if (!view) view = DefaultProgressView();
-        auto db = database();
+        auto db = summaryDatabase();
         OwnTransaction transaction(db.get());
         const std::int32_t result = HzxmWriting::DoSaveObjects(*this, items, params, view.get());
         if (result != 0) {
@@ -543,12 +542,12 @@ std::int32_t HzxmWriting::CreateSaveFilter(Manager& m, std::unordered_set<std::s
     TraceScope trace(traceName("CreateSaveFilter"));
     ProgressRun run(progress);
     try {
-        auto db = database();
+        auto db = summaryDatabase();
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
-        const std::string sql = std::string("SELECT KJYWRID, SL, SDYF, SDXM FROM ") + kTable +
+        const std::string sql = std::string("SELECT KJYWRID, SL, SDYF, SDXM FROM ") + kSummaryTable +
                                 " WHERE KJYWRID=? AND SDYF=?";
-        if (!query || !openQuery(query.get(), sql, {std::int64_t{currentAgentId()}, DeclarationMonth()})) {
+        if (!query || !openQuery(query.get(), sql, {std::int64_t{requiredAgentId()}, DeclarationMonth()})) {
             LogError(logTag("CreateSaveFilter") + queryError(query.get()), sql);
             m.error_->SetError(kHzxmQueryFailed, kQueryFailed);
             return -1;
@@ -611,7 +610,7 @@ std::int32_t HzxmWriting::DoSaveObjectsByList(Manager& m, IQWT_YKYJ_TaxItems* it
         std::string report = std::string(kReportRule) + "汇总申报 保存信息\r\n" + kReportRule;
         const int count = items ? items->GetCount() : 0;
         run.start("", count - 1, "进度");
-        auto db = database();
+        auto db = summaryDatabase();
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);
         if (!cmd) throw std::runtime_error("创建数据库命令失败。");
@@ -711,9 +710,9 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
             }
         }
 
-        auto db = database();
-        const std::int64_t agentId = currentAgentId();
-        const std::string idColumn = GetRowIdField(kTable);
+        auto db = summaryDatabase();
+        const std::int64_t agentId = requiredAgentId();
+        const std::string idColumn = GetRowIdField(kSummaryTable);
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);
         if (!cmd) throw std::runtime_error("创建数据库命令失败。");
@@ -726,11 +725,11 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
         if (idColumn.empty()) {
             // Without a row id the month goes in one statement; the table keeps the agent's id,
             // not its code.
-            BoundStatement st{std::string("DELETE FROM ") + kTable + " WHERE KJYWRID=? AND SDYF=? " + filter,
+            BoundStatement st{std::string("DELETE FROM ") + kSummaryTable + " WHERE KJYWRID=? AND SDYF=? " + filter,
                               withFilter({agentId, month})};
             if (!execute(cmd.get(), st)) {
                 LogError(logTag("DoDeleteObjectsBySDYF") + commandError(cmd.get()), st.sql);
-                m.error_->SetError(1, std::string("删除[") + kTable + "]表数据时出错！");
+                m.error_->SetError(1, std::string("删除[") + kSummaryTable + "]表数据时出错！");
                 return -1;
             }
         } else {
@@ -746,10 +745,10 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
             db->NewQuery(0, query);
             const std::string countSql = Format(
                 "SELECT max(%s) as max_id, min(%s) as min_id, count(*) as count1 FROM %s WHERE KJYWRID=? and SDYF=?",
-                idColumn, idColumn, kTable) + filter;
+                idColumn, idColumn, kSummaryTable) + filter;
             if (!query || !openQuery(query.get(), countSql, withFilter({agentId, month}))) {
                 LogError(logTag("DoDeleteObjectsBySDYF") + queryError(query.get()), countSql);
-                m.error_->SetError(1, std::string("查询[") + kTable + "]表数据时出错！");
+                m.error_->SetError(1, std::string("查询[") + kSummaryTable + "]表数据时出错！");
                 return -1;
             }
             std::int64_t maxId = 0, minId = 0, rows = 0;
@@ -769,7 +768,7 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
             const std::int64_t span = maxId + 1 - minId;
             const std::int64_t segments = (span + blockSize - 1) / blockSize;
             const std::string deleteSql =
-                Format("DELETE FROM %s WHERE KJYWRID=? and %s>? and %s<=? and SDYF=? ", kTable, idColumn, idColumn) +
+                Format("DELETE FROM %s WHERE KJYWRID=? and %s>? and %s<=? and SDYF=? ", kSummaryTable, idColumn, idColumn) +
                 filter;
             std::int64_t lower = minId - 1;
             for (std::int64_t g = 1; g <= segments; ++g) {
@@ -781,7 +780,7 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
                 if (!execute(cmd.get(), st)) {
                     LogError(logTag("DoDeleteObjectsBySDYF") + commandError(cmd.get()), deleteSql);
                     m.error_->SetError(
-                        1, Format("分段删除[%s]表ID为[%d-%d]间数据时出错！", kTable, lower, upper));
+                        1, Format("分段删除[%s]表ID为[%d-%d]间数据时出错！", kSummaryTable, lower, upper));
                     return -1;
                 }
                 run->ProcessMessages();

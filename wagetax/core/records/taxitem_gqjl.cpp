@@ -15,9 +15,9 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kClass = "TQWT_YKYJ_TaxItemGQJL";
+constexpr const char* kGqjlClass = "TQWT_YKYJ_TaxItemGQJL";
 
-std::string opName(const char* operation) { return std::string(kClass) + "." + operation; }
+std::string opName(const char* operation) { return std::string(kGqjlClass) + "." + operation; }
 
 void logFailure(const char* operation, const std::string& message) {
     LogError("[" + opName(operation) + "]" + message);
@@ -111,7 +111,7 @@ void guarded(const char* operation, F&& body) {
 }  // namespace
 
 void TQWT_YKYJ_TaxItemGQJL::Calc(const std::string& /*params*/) {
-    CalcTrace trace(kClass);
+    CalcTrace trace(kGqjlClass);
     guarded("Calc", [this] {
         const ApportionRule rule = ApportionRuleOf(sygs_);
         SetSRE(ApportionedIncome(rule, jnts_, jwts_, jnzf_, jwzf_, GetSRE()));

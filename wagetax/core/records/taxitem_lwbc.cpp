@@ -24,7 +24,7 @@ namespace {
 // Sums and differences of amounts held wide enough that they cannot wrap round.
 __extension__ typedef __int128 Wide;
 
-constexpr const char* kClass = "TQWT_YKYJ_TaxItemLWBC";
+constexpr const char* kLwbcClass = "TQWT_YKYJ_TaxItemLWBC";
 
 bool isContinuousLWBC(const std::string& sdxm) {
     return IsItemCode(sdxm, {&ISDXMCodeDict::Get0402DM, &ISDXMCodeDict::Get0403DM, &ISDXMCodeDict::Get0489DM});
@@ -96,7 +96,7 @@ void TQWT_YKYJ_TaxItemLWBC::CopyFrom(IBusinessObject* source) {
 }
 
 void TQWT_YKYJ_TaxItemLWBC::Calc(const std::string&) {
-    CalcTrace trace(kClass);
+    CalcTrace trace(kLwbcClass);
     try {
         std::string sdxm, sdyf;
         GetSDXM(sdxm);
@@ -111,12 +111,12 @@ void TQWT_YKYJ_TaxItemLWBC::Calc(const std::string&) {
         fy_ = GetDefaultFY();
         if (IsItemCode(sdxm, {&ISDXMCodeDict::Get0489DM})) jcfy_ = basicDeduction(sdyf);
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".Calc]" + e.what());
+        LogError(std::string("[") + kLwbcClass + ".Calc]" + e.what());
     }
 }
 
 std::int32_t TQWT_YKYJ_TaxItemLWBC::Verify(const std::string& rowId) {
-    TraceScope trace(std::string(kClass) + ".Verify");
+    TraceScope trace(std::string(kLwbcClass) + ".Verify");
     std::int32_t result = TQWT_YKYJ_TaxItem::Verify(rowId);
     checks(rowId, result);
     return result;
@@ -221,7 +221,7 @@ void TQWT_YKYJ_TaxItemLWBC::checks(const std::string& rowId, std::int32_t& resul
             c.notAllowed("BQQTKC.ZYCB", "展业成本");
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".Verify]" + e.what());
+        LogError(std::string("[") + kLwbcClass + ".Verify]" + e.what());
     }
     result = c.result();
 }

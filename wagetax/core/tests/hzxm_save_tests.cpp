@@ -23,7 +23,7 @@
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
-namespace {
+namespace hzxm_save_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
 
@@ -565,5 +565,5 @@ TEST_F(HzxmSaveTest, AFailingSegmentLeavesTheWholeMonth) {
     EXPECT_TRUE(newLogEntries().empty());
 }
 
-}  // namespace
+}  // namespace hzxm_save_cases
 }  // namespace qwt::wagetax::test

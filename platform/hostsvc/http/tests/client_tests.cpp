@@ -284,7 +284,8 @@ TEST_F(ClientTest, StalledServerTimesOut) {
     auto c = client();
     c->SetServer(0, server.url("/"), server.port(), 1, 0, 0);
     std::string answer;
-    EXPECT_FALSE(c->PostData(server.url("/stall"), "{}", answer));
+    // An empty body: two bytes sent would count as speed and hold off the stall detection a while.
+    EXPECT_FALSE(c->PostData(server.url("/stall"), "", answer));
     EXPECT_EQ(c->GetConnectState(), HTTP_ERR_TIMEOUT);
 }
 

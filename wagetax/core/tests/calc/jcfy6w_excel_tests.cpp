@@ -20,7 +20,7 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
-namespace {
+namespace jcfy6w_excel_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
 
@@ -238,5 +238,5 @@ TEST(Jcfy6wExcelTest, TheImportTemplateIsCopiedOverTheTarget) {
     EXPECT_EQ(ErrorText(manager.get()), "减除费用扣除确认导入模板下载失败，请重试！");
 }
 
-}  // namespace
+}  // namespace jcfy6w_excel_cases
 }  // namespace qwt::wagetax::test

@@ -16,7 +16,7 @@
 #include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::wagetax::test {
-namespace {
+namespace jcfy6w_net_cases {  // named: batched compilation puts other files beside this one
 
 using json = nlohmann::json;
 
@@ -346,5 +346,5 @@ TEST_F(Jcfy6wNetTest, AFailedWriteRollsTheStoreBack) {
     EXPECT_EQ(Stored(), (std::map<std::string, std::string>{{"KEPT", "1"}}));
 }
 
-}  // namespace
+}  // namespace jcfy6w_net_cases
 }  // namespace qwt::wagetax::test

@@ -10,7 +10,7 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
-namespace {
+namespace jcfy6w_cases {  // named: batched compilation puts other files beside this one
 
 ComPtr<TQWT_YKTJ_Jcfy6wItem> Item(const std::string& nsrid, std::int32_t sfkc = 1) {
     auto item = makeCom<TQWT_YKTJ_Jcfy6wItem>();
@@ -193,5 +193,5 @@ TEST(Jcfy6wManagerTest, LoadDataReadsTheAgentsYearFromTwentyTwentyOne) {
     EXPECT_EQ(k2->GetSFKC(), 0);
 }
 
-}  // namespace
+}  // namespace jcfy6w_cases
 }  // namespace qwt::wagetax::test

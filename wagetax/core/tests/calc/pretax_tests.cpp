@@ -12,7 +12,7 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
-namespace {
+namespace pretax_cases {  // named: batched compilation puts other files beside this one
 
 Currency money(const std::string& text) {
     auto value = Currency::parse(text);
@@ -351,5 +351,5 @@ TEST(PreviousTaxManagerTest, CurrentDataCountsOnlyTheAgentsMonth) {
     EXPECT_TRUE(manager->HasCurrentDataDownloaded());
 }
 
-}  // namespace
+}  // namespace pretax_cases
 }  // namespace qwt::wagetax::test

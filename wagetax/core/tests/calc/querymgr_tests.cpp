@@ -11,7 +11,7 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
-namespace {
+namespace querymgr_cases {  // named: batched compilation puts other files beside this one
 
 struct Answer {
     std::int32_t result = -1;
@@ -238,5 +238,5 @@ TEST(QueryManagerTest, AFailedStatementIsADatabaseFailure) {
     EXPECT_NE(logText().find("TQWT_YKYJ_QueryManager.DoQueryMXInfo 执行SQL【"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace querymgr_cases
 }  // namespace qwt::wagetax::test

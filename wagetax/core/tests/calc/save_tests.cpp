@@ -15,7 +15,7 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
-namespace {
+namespace save_cases {  // named: batched compilation puts other files beside this one
 
 constexpr const char* kMarker = "上年各月均有申报且全年收入不超过6万元";
 
@@ -406,5 +406,5 @@ TEST(SaveFailureTest, EveryWriterReportsTheDatabaseFailure) {
     }
 }
 
-}  // namespace
+}  // namespace save_cases
 }  // namespace qwt::wagetax::test

@@ -20,11 +20,6 @@ namespace qwt::wagetax::test {
 
 namespace {
 
-template <class T>
-ManagerConstructor handOut(const ComPtr<T>& manager) {
-    return [manager]() -> ComPtr<IInterface> { return ComPtr<IInterface>(static_cast<IInterface*>(manager.get())); };
-}
-
 template <class I>
 ItemDouble<I> itemDouble(const char* table, const char* code, const char* caption) {
     auto m = makeCom<FakeItemManager<I>>();

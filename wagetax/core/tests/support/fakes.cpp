@@ -30,12 +30,6 @@ bool Matches(IQWT_YKYJ_TaxItem* record, IQWT_YKYJ_TaxQueryCondition* condition) 
     return want.empty() || sameText(want, have);
 }
 
-namespace {
-template <class T>
-ManagerConstructor handOut(const ComPtr<T>& manager) {
-    return [manager]() -> ComPtr<IInterface> { return ComPtr<IInterface>(static_cast<IInterface*>(manager.get())); };
-}
-}  // namespace
 
 ManagerDoubles::ManagerDoubles() {
     using K = YkyjManagerKind;

@@ -14,6 +14,12 @@
 
 namespace qwt::wagetax::test {
 
+// A constructor of the category manager's that hands out the one double it was given.
+template <class T>
+std::function<ComPtr<IInterface>()> handOut(const ComPtr<T>& manager) {
+    return [manager]() -> ComPtr<IInterface> { return ComPtr<IInterface>(static_cast<IInterface*>(manager.get())); };
+}
+
 class FakeDeclareManager : public ComObject<IYKYJDeclareManager> {
 public:
     std::string sdyf = "201901";

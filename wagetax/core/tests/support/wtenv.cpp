@@ -73,7 +73,7 @@ void WtEnv::start() {
     RegisterExcelService(f.get());
     if (!f->LoadModule(programFolder_ + "globalsvc.so")) throw std::runtime_error("无法加载 globalsvc.so");
     if (!f->LoadModule(programFolder_ + "payeecore.so")) throw std::runtime_error("无法加载 payeecore.so");
-    globalVars_ = GetGlobalVars();
+    globalVars_ = qwt::GetGlobalVars();
     if (!globalVars_) throw std::runtime_error("无法取得全局访问接口");
     if (globalVars_->Init("") != 0) {
         ComPtr<IErrorInfo> e;
@@ -112,7 +112,7 @@ ComPtr<IDBMechanism> WtEnv::db() const {
     return db;
 }
 
-ComPtr<ITaxNsrManager> WtEnv::payees() const { return GetTaxNsrManager(); }
+ComPtr<ITaxNsrManager> WtEnv::payees() const { return qwt::GetTaxNsrManager(); }
 
 void WtEnv::useAgent(std::int32_t id, const std::string& code) const {
     ComPtr<IKjywrInfo> agent;

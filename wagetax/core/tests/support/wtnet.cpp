@@ -71,7 +71,7 @@ bool WtNet::putState(const std::string& key, const nlohmann::json& value) const 
 
 ComPtr<INetManager> WtNet::cloud() const {
     ComPtr<INetManager> manager;
-    if (auto gv = GetGlobalVars()) gv->GetGlobalNetManagerCloud(manager);
+    if (auto gv = qwt::GetGlobalVars()) gv->GetGlobalNetManagerCloud(manager);
     if (manager && manager->Init() != 0) return nullptr;
     return manager;
 }
@@ -83,7 +83,7 @@ void WtNet::reset() const {
     g_sbmm->token = "sbmm-token";
     g_company->method = TIdentifyMethod::imAccount;
     ComPtr<IKjywrInfo> agent;
-    if (auto gv = GetGlobalVars()) gv->GetGlobalKjywrInfo(agent);
+    if (auto gv = qwt::GetGlobalVars()) gv->GetGlobalKjywrInfo(agent);
     if (!agent) return;
     agent->SetDJXH(Djxh);
     agent->SetBMBH(Bmbh);
