@@ -20,6 +20,12 @@ function(qwt_add_plugin name)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
 endfunction()
 
+# qwt_test_code(<target>): the tests' own code (cases, doubles, fixtures) is compiled lightly
+# optimised in every configuration; what they test keeps the configuration's optimisation.
+function(qwt_test_code target)
+  target_compile_options(${target} PRIVATE -Og)
+endfunction()
+
 # qwt_add_test(<name> SOURCES ... LIBS ... [LABELS ...]): one GoogleTest executable per folder.
 # CTest runs it as a few shards (GoogleTest's own sharding), one process per shard, not one per
 # case: the cases of a shard share the process's start (plug-ins loaded, databases keyed), which
@@ -32,6 +38,7 @@ function(qwt_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  qwt_test_code(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QWT_APP_DIR="${QWT_APP_DIR}"
                              QWT_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
