@@ -46,20 +46,27 @@ std::string TNsrItems::docKey(const std::string& zzlx, const std::string& zzhm) 
     return k;
 }
 
-void TNsrItems::indexOne(int index) {
-    const Slot& s = slots_[static_cast<std::size_t>(index)];
-    if (!s.item) return;
+bool TNsrItems::keysOf(const Slot& s, std::string& idKey, std::string& documentKey) const {
+    if (!s.item) return false;
     if (s.impl) {
-        byId_.emplace(key(s.impl->text(T_NSRID)), index);
-        byDoc_.emplace(docKey(s.impl->text(T_ZZLX), s.impl->text(T_ZZHM)), index);
-        return;
+        idKey = key(s.impl->text(T_NSRID));
+        documentKey = docKey(s.impl->text(T_ZZLX), s.impl->text(T_ZZHM));
+        return true;
     }
     std::string id, zzlx, zzhm;
     s.item->GetNSRID(id);
     s.item->GetZZLX(zzlx);
     s.item->GetZZHM(zzhm);
-    byId_.emplace(key(id), index);
-    byDoc_.emplace(docKey(zzlx, zzhm), index);
+    idKey = key(id);
+    documentKey = docKey(zzlx, zzhm);
+    return true;
+}
+
+void TNsrItems::indexOne(int index) {
+    std::string idKey, documentKey;
+    if (!keysOf(slots_[static_cast<std::size_t>(index)], idKey, documentKey)) return;
+    byId_.emplace(std::move(idKey), index);
+    byDoc_.emplace(std::move(documentKey), index);
 }
 
 void TNsrItems::ensureIndex() {
@@ -100,10 +107,22 @@ void TNsrItems::Clear() {
 
 void TNsrItems::Delete(int index) {
     if (index < 0 || index >= count()) return;
+    // Without its last record the indexes stay valid once that record's own entries are gone:
+    // removing records from the end one by one stays linear instead of rebuilding the indexes
+    // before every look-up. An earlier duplicate key keeps its entry (the first record wins).
+    std::string idKey, documentKey;
+    if (index + 1 == count() && indexed_ && !dirty_ &&
+        keysOf(slots_[static_cast<std::size_t>(index)], idKey, documentKey)) {
+        for (auto* map : {&byId_, &byDoc_}) {
+            auto it = map->find(map == &byId_ ? idKey : documentKey);
+            if (it != map->end() && it->second == index) map->erase(it);
+        }
+    } else {
+        dirty_ = true;
+    }
     releaseSlot(slots_[static_cast<std::size_t>(index)]);
     slots_.erase(slots_.begin() + index);
     TItems::Delete(index);
-    dirty_ = true;
 }
 
 void TNsrItems::Exchange(int index1, int index2) {

@@ -62,6 +62,23 @@ TEST_F(NsrItemsTest, ItemAtIndexIsNoneOutsideTheList) {
     EXPECT_EQ(list->IndexOf(payee("B2", "208", "E1234567").get()), -1);  // another record, same keys
 }
 
+TEST_F(NsrItemsTest, DeletingFromTheEndKeepsTheIndexesAndEarlierDuplicates) {
+    list->AddNsr(payee("A1", "201", "11010119900307001X").get());  // same keys as the first record
+    list->AddNsr(payee("e5", "208", "E5").get());
+    ASSERT_EQ(list->IndexOfNSRID("e5"), 4);  // builds the indexes
+    list->Delete(4);
+    EXPECT_EQ(list->IndexOfNSRID("e5"), -1);
+    EXPECT_EQ(list->IndexOfDocument("208", "E5"), -1);
+    list->Delete(3);  // the duplicate: the first record keeps its entries
+    EXPECT_EQ(list->IndexOfNSRID("a1"), 0);
+    EXPECT_EQ(list->IndexOfDocument("201", "11010119900307001X"), 0);
+    list->Delete(2);
+    EXPECT_EQ(list->IndexOfNSRID("c3"), -1);
+    EXPECT_EQ(list->IndexOfNSRID("b2"), 1);
+    list->AddNsr(payee("c3", "201", "x").get());
+    EXPECT_EQ(list->IndexOfNSRID("c3"), 2);
+}
+
 TEST_F(NsrItemsTest, IndexesFollowDeletesSwapsAndKeyChanges) {
     list->Delete(0);
     EXPECT_EQ(list->IndexOfNSRID("a1"), -1);
