@@ -100,9 +100,15 @@ bool ParseJsonAnswer(const std::string& text, JsonAnswer& out) {
     out = {};
     auto obj = ojson::parse(text, nullptr, false);
     if (obj.is_discarded() || !obj.is_object()) return false;
+    // A code or message that is an object, a list or a truth value is a malformed answer: its
+    // JSON text must never reach the user as the message, nor an unreadable code pass for none.
+    for (const char* member : {"errorCode", "errorMessage"}) {
+        auto it = obj.find(member);
+        if (it != obj.end() && !it->is_string() && !it->is_number() && !it->is_null()) return false;
+    }
     out.type = memberText(obj, "type");
     out.errorCode = memberText(obj, "errorCode");
-    out.errorMessage = memberText(obj, "errorMessage");
+    if (auto it = obj.find("errorMessage"); it != obj.end() && !it->is_null()) out.errorMessage = memberText(obj, "errorMessage");
     out.reason = memberText(obj, "reason");
     return true;
 }
@@ -407,7 +413,9 @@ std::int32_t TJsonExchange::ParseResponse(INetInfo* info, const std::string& res
     info->SetErrorCode(answer.errorCode);
     info->SetErrorMessage(answer.errorMessage);
     info->SetReason(answer.reason);
-    SetError(1, answer.errorMessage);
+    // A token error says so even without a message, also where no token check follows.
+    SetError(1, isTokenInvalidCode(answer.errorCode) ? tokenInvalidText(answer.errorCode, answer.errorMessage)
+                                                      : answer.errorMessage);
     return -1;
 }
 

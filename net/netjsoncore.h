@@ -20,7 +20,8 @@ namespace qwt {
 // Request modes: a plain request, the first request of a feedback action, a feedback request.
 enum class JsonMode : int { Plain = 0, First = 1, Feedback = 2 };
 
-// The answer members the managers read, each as text ("" when missing, "null" for null).
+// The answer members the managers read, each as text: "" when missing, "null" for a null code,
+// "" for a null message.
 struct JsonAnswer {
     std::string type;
     std::string errorCode;
@@ -31,7 +32,8 @@ struct JsonAnswer {
 // The text of one member of a JSON object: strings unquoted, other values as JSON text.
 std::string JsonMemberText(const std::string& objectText, std::string_view member);
 
-// Parses an answer; false when the text is no JSON object.
+// Parses an answer; false when the text is no JSON object, or its "errorCode" or "errorMessage"
+// is neither a text, a number nor null.
 bool ParseJsonAnswer(const std::string& text, JsonAnswer& out);
 
 // The request text for a mode: First sets "yblsh" in the caller's object, Feedback is

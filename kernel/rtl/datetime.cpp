@@ -35,15 +35,22 @@ void civilFromDays(std::int64_t n, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
-// The date-time as a whole day count and the milliseconds of its time. The integer part is the
-// date and the absolute fraction the time, also for negative values (dates before 1899-12-30).
-bool split(TDateTime dt, std::int64_t& days, std::int64_t& ms) {
+// The date-time as a whole day count and its time in units of 1/unitsPerDay, rounded once. The
+// integer part is the date and the absolute fraction the time, also for negative values (dates
+// before 1899-12-30); a time that rounds up to a whole day moves to the next calendar day.
+bool splitIn(TDateTime dt, std::int64_t unitsPerDay, std::int64_t& days, std::int64_t& units) {
     if (!std::isfinite(dt.value) || std::fabs(dt.value) > 3.0e6) return false;
-    const auto total = static_cast<std::int64_t>(std::llround(dt.value * static_cast<double>(kMsPerDay)));
-    days = total / kMsPerDay;  // truncates toward zero
-    ms = (total < 0 ? -total : total) % kMsPerDay;
+    const double whole = std::trunc(dt.value);
+    days = static_cast<std::int64_t>(whole);
+    units = static_cast<std::int64_t>(std::llround(std::fabs(dt.value - whole) * static_cast<double>(unitsPerDay)));
+    if (units >= unitsPerDay) {
+        units -= unitsPerDay;
+        ++days;
+    }
     return true;
 }
+
+bool split(TDateTime dt, std::int64_t& days, std::int64_t& ms) { return splitIn(dt, kMsPerDay, days, ms); }
 
 TDateTime combine(double date, double time) { return TDateTime(date >= 0 ? date + time : date - time); }
 
@@ -123,6 +130,13 @@ TDateTime timeOf(TDateTime dt) {
     std::int64_t days = 0, ms = 0;
     if (!split(dt, days, ms)) return TDateTime();
     return TDateTime(static_cast<double>(ms) / static_cast<double>(kMsPerDay));
+}
+
+TDateTime roundToSecond(TDateTime dt) {
+    constexpr std::int64_t kSecondsPerDay = 86400;
+    std::int64_t days = 0, seconds = 0;
+    if (!splitIn(dt, kSecondsPerDay, days, seconds)) return dt;
+    return combine(static_cast<double>(days), static_cast<double>(seconds) / static_cast<double>(kSecondsPerDay));
 }
 
 TDateTime incMonth(TDateTime dt, int months) {

@@ -32,6 +32,10 @@ bool tryEncodeDate(int year, int month, int day, TDateTime& out);
 DateParts decodeDateTime(TDateTime dt);
 TDateTime dateOf(TDateTime dt);
 TDateTime timeOf(TDateTime dt);
+// The date-time rounded to the nearest whole second, straight from the value (a time that rounds
+// up to midnight is the next day). Round once with this, then format the result: rounding the
+// parts separately can give the old date with the new time.
+TDateTime roundToSecond(TDateTime dt);
 // Adds months, keeping the day where the target month has it, else its last day.
 TDateTime incMonth(TDateTime dt, int months);
 TDateTime now();

@@ -52,6 +52,31 @@ TEST(RtlDateTime, TimeOfDayAndNegativeValues) {
     EXPECT_EQ(dateTimeToStr(TDateTime(encodeDate(2024, 1, 1).value + 0.99999999999)), "2024-01-02 00:00:00");
 }
 
+TEST(RtlDateTime, RoundingToSecondsCarriesIntoTheDateOnce) {
+    struct Case { TDateTime in; const char* want; };
+    const double leapDay = encodeDate(2024, 2, 29).value;
+    for (const Case& c : std::initializer_list<Case>{
+             {encodeDateTime(2024, 2, 29, 23, 59, 59, 991), "2024-03-01 00:00:00"},
+             {encodeDateTime(2024, 2, 29, 23, 59, 59, 499), "2024-02-29 23:59:59"},
+             {encodeDateTime(2024, 2, 29, 23, 59, 58, 600), "2024-02-29 23:59:59"},
+             {encodeDateTime(2023, 12, 31, 23, 59, 59, 600), "2024-01-01 00:00:00"},
+             // 59.4996 s rounds down: rounding to milliseconds first would give 59.500 and then 60.
+             {TDateTime(leapDay + (86399.4996 / 86400.0)), "2024-02-29 23:59:59"},
+             // Before day zero the carry still goes to the next calendar day.
+             {TDateTime(-1.0 - 86399.9 / 86400.0), "1899-12-30 00:00:00"},
+             {TDateTime(-2.25), "1899-12-28 06:00:00"},
+         }) {
+        const TDateTime r = roundToSecond(c.in);
+        EXPECT_EQ(dateTimeToStr(r), c.want) << c.in.value;
+        EXPECT_EQ(decodeDateTime(r).msec, 0) << c.in.value;
+    }
+    // The date of the rounded value, not of the raw one.
+    EXPECT_EQ(dateToStr(roundToSecond(encodeDateTime(2024, 2, 29, 23, 59, 59, 991))), "2024-03-01");
+    EXPECT_DOUBLE_EQ(timeOf(roundToSecond(encodeDateTime(2024, 2, 29, 23, 59, 59, 991))).value, 0.0);
+    // Milliseconds carry the same way when a value is formatted directly.
+    EXPECT_EQ(dateTimeToStr(TDateTime(-1.0 - 0.99999999999)), "1899-12-30 00:00:00");
+}
+
 TEST(RtlDateTime, IncMonthClipsToMonthEnd) {
     struct Case { int y, m, d, months; const char* want; };
     for (const Case& c : std::initializer_list<Case>{{2023, 1, 31, 1, "2023-02-28"},

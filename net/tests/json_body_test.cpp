@@ -51,6 +51,12 @@ TEST(JsonAnswerReading, MembersAreReadAsText) {
         {R"({"type":"SUCCESS","errorCode":null})", true, "SUCCESS", "null", ""},
         {R"({"type":"FAIL","errorCode":"19009","errorMessage":""})", true, "FAIL", "19009", ""},
         {R"({"errorCode":"1001"})", true, "", "1001", ""},
+        {R"({"type":"FAIL","errorCode":"1001","errorMessage":null})", true, "FAIL", "1001", ""},
+        // a code or message of the wrong type is a malformed answer, never text made of its JSON
+        {R"({"type":"FAIL","errorCode":"1001","errorMessage":{"text":"x"}})", false, "", "", ""},
+        {R"({"type":"FAIL","errorCode":"1001","errorMessage":["x"]})", false, "", "", ""},
+        {R"({"type":"SUCCESS","errorCode":{"code":"10042"}})", false, "", "", ""},
+        {R"({"type":"FAIL","errorCode":true,"errorMessage":"m"})", false, "", "", ""},
         {R"([1,2])", false, "", "", ""},
         {"null", false, "", "", ""},
         {"<html>bad gateway</html>", false, "", "", ""},

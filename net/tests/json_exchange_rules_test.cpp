@@ -206,6 +206,24 @@ TEST_F(JsonExchangeRules, TokenInvalidWithoutMessageGetsTheFixedText) {
     client().answer(R"({"type":"FAIL","errorCode":"19009","errorMessage":"令牌已过期"})");
     EXPECT_EQ(mgr->HttpPost(info.get()), -1);
     EXPECT_EQ(errorText(mgr.get()), "令牌已过期");
+    // The asynchronous plain request has no token check after it: the answer itself says so.
+    auto async = request("ECHO");
+    client().answer(R"({"type":"FAIL","errorCode":"19008","errorMessage":null})");
+    ASSERT_EQ(mgr->AsynHttpPost(9, async.get()), 0);
+    ComPtr<INetInfo> got;
+    EXPECT_EQ(mgr->FetchData(9, got, 0), -1);
+    EXPECT_EQ(errorText(mgr.get()), "错误代码【19008】，令牌失效。");
+}
+
+TEST_F(JsonExchangeRules, CodesAndMessagesOfTheWrongTypeAreAMalformedAnswer) {
+    for (const char* answer : {R"({"type":"FAIL","errorCode":"1001","errorMessage":{"text":"坏"}})",
+                               R"({"type":"FAIL","errorCode":["19009"],"errorMessage":""})",
+                               R"({"type":"SUCCESS","errorCode":{"c":1}})"}) {
+        auto info = request("ECHO");
+        client().answer(answer);
+        EXPECT_EQ(mgr->HttpPost(info.get()), -1) << answer;
+        EXPECT_EQ(errorText(mgr.get()), "局端返回信息有误。") << answer;
+    }
 }
 
 TEST_F(JsonExchangeRules, LogFolderIsMadeOfSafeNames) {

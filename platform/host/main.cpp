@@ -3,13 +3,22 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "kernel/services.h"
+#include "platform/host/displaycheck.h"
 #include "platform/host/hostapp.h"
 #include "platform/host/mainframe.h"
 
 int main(int argc, char** argv) {
+    // Before QApplication: without a display Qt aborts with an English message of its own.
+    const std::string noDisplay = qwt::host::MissingDisplayText(
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TessaryQWT"));
     qwt::host::ApplyChineseFont();

@@ -13,6 +13,7 @@
 
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/cipher.h"
+#include "kernel/rtl/logmask.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/taxsim/clock.h"
@@ -289,25 +290,31 @@ SimAnswer Dispatcher::run(const SimRequest& req) {
 
 namespace {
 
-// Members that carry passwords: masked wherever they appear in a remembered JSON body.
-bool isPasswordMember(const std::string& key) {
-    std::string k;
-    for (char c : key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return k.find("sbmm") != std::string::npos || k.find("password") != std::string::npos || k == "mm" ||
-           k == "pwd" || k == "dlmm" || k == "yhmm" || k == "xmm" || k == "ymm";
-}
-
-void maskPasswords(nlohmann::ordered_json& j) {
+// What the record of a request shows hides what the client's logger hides (the kernel's one
+// list): a member with a secret name keeps only that it was there, texts have their secrets masked.
+void maskRemembered(nlohmann::ordered_json& j) {
     if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it) {
-            if (isPasswordMember(it.key()) && it.value().is_string() && !it.value().get<std::string>().empty())
+            const auto& v = it.value();
+            if (isSecretName(it.key()) && !v.is_null() && !(v.is_string() && v.get_ref<const std::string&>().empty()))
                 it.value() = "******";
             else
-                maskPasswords(it.value());
+                maskRemembered(it.value());
         }
     } else if (j.is_array()) {
-        for (auto& e : j) maskPasswords(e);
+        for (auto& e : j) maskRemembered(e);
+    } else if (j.is_string() || j.is_number_integer()) {
+        const std::string text = j.is_string() ? j.get<std::string>() : j.dump();
+        std::string masked = maskSecrets(text);
+        if (masked != text) j = std::move(masked);
     }
+}
+
+// A form field or header as the record shows it; the login token as its digest.
+std::string rememberedValue(const std::string& name, const std::string& value) {
+    if (isTokenName(name)) return SecretDigest(value);
+    if (isSecretName(name)) return value.empty() ? value : std::string("******");
+    return maskSecrets(value);
 }
 
 }  // namespace
@@ -325,16 +332,13 @@ void Dispatcher::remember(const SimRequest& req) {
     nlohmann::ordered_json order = nlohmann::ordered_json::array();
     for (const auto& [k, v] : req.fields) {
         // Declaration passwords are never kept; the record only says whether one came.
-        bool secret = k == "SBMM" || k == "NEWSBMM";
-        // The login token form field is shown as its digest only, like the header.
-        fields[k] = secret && !v.empty() ? std::string("******") : (isTokenName(k) ? SecretDigest(v) : v);
+        fields[k] = rememberedValue(k, v);
         order.push_back(k);
     }
     j["fields"] = fields;
     j["fieldOrder"] = order;
     nlohmann::ordered_json headers = nlohmann::ordered_json::object();
-    // The login token is shown as its digest only.
-    for (const auto& [k, v] : req.headers) headers[k] = isTokenName(k) ? SecretDigest(v) : v;
+    for (const auto& [k, v] : req.headers) headers[k] = rememberedValue(k, v);
     j["headers"] = headers;
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     for (const auto& f : req.files) files.push_back({{"name", f.name}, {"size", f.data.size()}});
@@ -342,8 +346,10 @@ void Dispatcher::remember(const SimRequest& req) {
     std::string body = req.text;
     if (req.body.is_object() || req.body.is_array()) {
         nlohmann::ordered_json masked = req.body;
-        maskPasswords(masked);
+        maskRemembered(masked);
         if (masked != req.body) body = masked.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    } else {
+        body = maskSecrets(body);
     }
     j["body"] = body.size() > kLastBodyCap ? body.substr(0, kLastBodyCap) : body;
     state_.setLast(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));

@@ -1,5 +1,6 @@
 #pragma once
-// The logger every library writes through: one dated file per day under the program's log folder.
+// The logger every library writes through: one dated file per day under the program's log folder,
+// secrets masked by the kernel's one list (kernel/rtl/logmask.h).
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -35,12 +36,6 @@ private:
     std::string fileDate_;  // "YYYY-MM-DD" of the open file
     int fd_ = -1;           // owned; appended to, one write per line
 };
-
-// The text with secrets masked: values of key=value, key: value, JSON "key":"value" and
-// <key>value</key> pairs whose key is a secret (token, password, pwd, passwd, sbmm, newsbmm,
-// secret, key, or a name ending in "_" and one of these) become "***"; 18-character identity
-// numbers keep only their first 6 and last 4 characters.
-std::string maskSecrets(std::string_view text);
 
 // The initial enabled state: the environment variable QWT_LOG_ENABLED when set ("1" is on), else
 // "Enabled=1" in the settings file iniPath; off when neither says so.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "kernel/rtl/text.h"
@@ -47,14 +48,21 @@ std::string normalisePath(const std::string& fileName) {
 }  // namespace
 
 struct IniFile::Impl {
-    std::vector<std::string> lines;  // UTF-8, without line ends
-    bool utf8 = false;               // the file carried a UTF-8 byte-order mark
-    bool crlf = true;                // line ends to write
+    // A line as UTF-8 text and, while it is untouched, the bytes it was read from: a write puts
+    // those back as they were, so what the conversion cannot carry (another encoding's comment,
+    // invalid bytes, four-byte GB18030 characters) survives a change elsewhere in the file.
+    struct Line {
+        std::string text;                // UTF-8, without the line end
+        std::optional<std::string> raw;  // the bytes read, line end included; none once changed
+    };
+    std::vector<Line> lines;
+    bool utf8 = false;  // the file carried a UTF-8 byte-order mark
+    bool crlf = true;   // line ends of new or changed lines
 
     // Index of the section header, or npos.
     std::size_t findSection(const std::string& section) const {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            std::string t = trim(lines[i]);
+            std::string t = trim(lines[i].text);
             if (isSectionLine(t) && sameText(sectionName(t), section)) return i;
         }
         return std::string::npos;
@@ -62,14 +70,14 @@ struct IniFile::Impl {
     // One past the last line of the section that starts at header.
     std::size_t sectionEnd(std::size_t header) const {
         std::size_t i = header + 1;
-        while (i < lines.size() && !isSectionLine(trim(lines[i]))) ++i;
+        while (i < lines.size() && !isSectionLine(trim(lines[i].text))) ++i;
         return i;
     }
     std::size_t findKey(std::size_t header, const std::string& key, std::string* value) const {
         std::size_t end = sectionEnd(header);
         std::string k, v;
         for (std::size_t i = header + 1; i < end; ++i) {
-            if (splitKeyValue(trim(lines[i]), k, v) && sameText(k, key)) {
+            if (splitKeyValue(trim(lines[i].text), k, v) && sameText(k, key)) {
                 if (value) *value = v;
                 return i;
             }
@@ -93,18 +101,24 @@ bool IniFile::load(const std::string& fileName) {
     buf << in.rdbuf();
     if (in.bad()) return false;
     std::string bytes = buf.str();
-    std::string text;
-    if (bytes.compare(0, 3, kUtf8Bom) == 0) {
+    std::string_view body(bytes);
+    if (body.substr(0, 3) == kUtf8Bom) {
         d_->utf8 = true;
-        text = bytes.substr(3);
-    } else {
-        text = fromGbk(bytes);
+        body.remove_prefix(3);
     }
-    d_->crlf = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos;
-    bool utf8 = d_->utf8, crlf = d_->crlf;
-    setText(text);
-    d_->utf8 = utf8;
-    d_->crlf = crlf;
+    d_->crlf = body.find("\r\n") != std::string_view::npos || body.find('\n') == std::string_view::npos;
+    // Split on the bytes: neither GBK nor GB18030 uses CR or LF inside a character.
+    std::size_t start = 0;
+    while (start < body.size()) {
+        std::size_t nl = body.find('\n', start);
+        std::size_t end = nl == std::string_view::npos ? body.size() : nl + 1;
+        std::string_view raw = body.substr(start, end - start);
+        std::string_view content = raw;
+        if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
+        if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+        d_->lines.push_back({d_->utf8 ? std::string(content) : fromGbk(content), std::string(raw)});
+        start = end;
+    }
     return true;
 }
 
@@ -116,7 +130,7 @@ void IniFile::setText(const std::string& text) {
         std::size_t end = nl == std::string::npos ? text.size() : nl;
         std::size_t len = end - start;
         if (len > 0 && text[start + len - 1] == '\r') --len;
-        d_->lines.push_back(text.substr(start, len));
+        d_->lines.push_back({text.substr(start, len), std::nullopt});
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -126,14 +140,25 @@ std::string IniFile::text() const {
     std::string out;
     const char* eol = d_->crlf ? "\r\n" : "\n";
     for (const auto& l : d_->lines) {
-        out += l;
+        out += l.text;
         out += eol;
     }
     return out;
 }
 
 bool IniFile::save(const std::string& fileName) const {
-    std::string bytes = d_->utf8 ? std::string(kUtf8Bom) + text() : toGbk(text());
+    const char* eol = d_->crlf ? "\r\n" : "\n";
+    std::string bytes = d_->utf8 ? kUtf8Bom : "";
+    for (const auto& l : d_->lines) {
+        if (l.raw) {
+            bytes += *l.raw;
+            // A last line read without its line end gets one when lines follow it now.
+            if (l.raw->back() != '\n' && &l != &d_->lines.back()) bytes += eol;
+        } else {
+            bytes += d_->utf8 ? l.text : toGbk(l.text);
+            bytes += eol;
+        }
+    }
     std::filesystem::path target(fileName);
     std::error_code ec;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
@@ -185,22 +210,22 @@ bool IniFile::write(const std::string& section, const std::string& key, const st
 
     std::size_t h = d_->findSection(s);
     if (h == std::string::npos) {
-        if (!d_->lines.empty() && !trim(d_->lines.back()).empty()) d_->lines.emplace_back();
-        d_->lines.push_back("[" + s + "]");
-        d_->lines.push_back(k + "=" + v);
+        if (!d_->lines.empty() && !trim(d_->lines.back().text).empty()) d_->lines.push_back({});
+        d_->lines.push_back({"[" + s + "]", std::nullopt});
+        d_->lines.push_back({k + "=" + v, std::nullopt});
         return true;
     }
     std::size_t at = d_->findKey(h, k, nullptr);
     if (at != std::string::npos) {
         // Keep the key as the file spells it.
-        std::string old = trim(d_->lines[at]);
-        d_->lines[at] = trim(std::string_view(old).substr(0, old.find('='))) + "=" + v;
+        std::string old = trim(d_->lines[at].text);
+        d_->lines[at] = {trim(std::string_view(old).substr(0, old.find('='))) + "=" + v, std::nullopt};
         return true;
     }
     // After the section's last non-blank line, so blank separators stay between sections.
     std::size_t end = d_->sectionEnd(h);
-    while (end > h + 1 && trim(d_->lines[end - 1]).empty()) --end;
-    d_->lines.insert(d_->lines.begin() + static_cast<std::ptrdiff_t>(end), k + "=" + v);
+    while (end > h + 1 && trim(d_->lines[end - 1].text).empty()) --end;
+    d_->lines.insert(d_->lines.begin() + static_cast<std::ptrdiff_t>(end), {k + "=" + v, std::nullopt});
     return true;
 }
 
@@ -228,7 +253,7 @@ bool IniFile::eraseKey(const std::string& section, const std::string& key) {
 std::vector<std::string> IniFile::sections() const {
     std::vector<std::string> out;
     for (const auto& l : d_->lines) {
-        std::string t = trim(l);
+        std::string t = trim(l.text);
         if (isSectionLine(t)) out.push_back(sectionName(t));
     }
     return out;
@@ -241,7 +266,7 @@ std::vector<std::string> IniFile::keys(const std::string& section) const {
     std::size_t end = d_->sectionEnd(h);
     std::string k, v;
     for (std::size_t i = h + 1; i < end; ++i)
-        if (splitKeyValue(trim(d_->lines[i]), k, v)) out.push_back(k);
+        if (splitKeyValue(trim(d_->lines[i].text), k, v)) out.push_back(k);
     return out;
 }
 

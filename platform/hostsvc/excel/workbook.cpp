@@ -728,12 +728,12 @@ std::string Workbook::text(const Sheet& s, int col, int row) const {
         if (kind == 0 && c->style < xfPercent_.size() && xfPercent_[c->style])
             return plainNumberText(c->num * 100) + "%";
         if (kind == 0 || c->num < 0 || c->num > 2958465.99999) return plainNumberText(c->num);
-        double dt = serialToDateTime(c->num, date1904_);
-        double rounded = std::round(dt * 86400.0) / 86400.0;
-        bool hasTime = std::fabs(rounded - std::floor(rounded)) > 1e-9;
-        if (kind == 3 && c->num < 1) return formatDateTime("hh:nn:ss", TDateTime(rounded));
-        if (kind == 1 || !hasTime) return formatDateTime("yyyy-mm-dd", TDateTime(std::floor(dt + 1e-9)));
-        return formatDateTime("yyyy-mm-dd hh:nn:ss", TDateTime(rounded));
+        // Rounded once to the second; every part shown comes from that one value, so 23:59:59.991
+        // is the next day rather than the old date with a midnight time.
+        const TDateTime at = roundToSecond(TDateTime(serialToDateTime(c->num, date1904_)));
+        if (kind == 3 && c->num < 1) return timeToStr(at);
+        if (kind == 1 || timeOf(at).value == 0) return dateToStr(at);
+        return dateTimeToStr(at);
     }
     }
     return {};

@@ -126,6 +126,27 @@ TEST_F(Channels, HeadersArriveDecodedAndTheLastRequestIsReadable) {
     EXPECT_EQ(body["data"][0]["password"], "******");
     EXPECT_EQ(body["data"][0]["zh"], "u1");
     EXPECT_EQ(last.dump().find("Pw-"), std::string::npos);
+
+    // The same list as the client's logger: the program's own names, nested values whole,
+    // identity numbers in texts; amounts and periods stay readable.
+    post("/cloud/ND002",
+         R"({"mm":"Pw-a","accessToken":"Pw-b","token":{"value":"Pw-c"},"dlmm":"","sfzjhm":"110101199003071234",)"
+         R"("bz":"口令：Pw-d","sre":"999999.99","ssq":"202412","n":13800138000})",
+         {{"Authorization", "Bearer Pw-e"}, {"X-Note", "pwd=Pw-f;g"}});
+    last = get("/_sim/last");
+    const auto shown = nlohmann::json::parse(last["body"].get<std::string>());
+    EXPECT_EQ(shown["mm"], "******");
+    EXPECT_EQ(shown["accessToken"], "******");
+    EXPECT_EQ(shown["token"], "******");
+    EXPECT_EQ(shown["dlmm"], "") << "an empty password shows that none came";
+    EXPECT_EQ(shown["sfzjhm"], "110101********1234");
+    EXPECT_EQ(shown["bz"], "口令：***");
+    EXPECT_EQ(shown["sre"], "999999.99");
+    EXPECT_EQ(shown["ssq"], "202412");
+    EXPECT_EQ(shown["n"], "138****8000");
+    EXPECT_EQ(last["headers"]["Authorization"], "******");
+    EXPECT_EQ(last["headers"]["X-Note"], "pwd=***");
+    EXPECT_EQ(last.dump().find("Pw-"), std::string::npos) << last.dump();
 }
 
 TEST_F(Channels, NullCodeAnswersOnTheJsonChannels) {

@@ -103,43 +103,15 @@ TEST_F(DebuggerTest, SecretsNeverReachTheFile) {
     const std::string m = marker("secret");
     debugger->WriteError(m + " token=abc123&pwd=hunter2", "{\"sbmm\":\"123456\",\"name\":\"x\"}", 0);
     debugger->WriteError(m + " 证件号码110101199003071234", "", 0);
+    // The kernel's one list: the stand-in masks by the same.
+    debugger->WriteError(m + " {\"token\":{\"value\":\"tk-inner\"}}", "Authorization: Bearer ab.cd", 0);
     const auto lines = linesWith(m);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find(m + " token=***&pwd=*** | {\"sbmm\":\"***\",\"name\":\"x\"}"), std::string::npos)
         << lines[0];
     EXPECT_EQ(lines[0].find("hunter2"), std::string::npos);
     EXPECT_NE(lines[1].find("证件号码110101********1234"), std::string::npos) << lines[1];
-}
-
-TEST(TollhouseMasking, SecretValuesAndIdentityNumbers) {
-    struct Case {
-        const char* in;
-        const char* out;
-    };
-    const Case cases[] = {
-        {"token=abc", "token=***"},
-        {"TOKEN=abc;next=1", "TOKEN=***;next=1"},
-        {"a=1&password=p@ss&b=2", "a=1&password=***&b=2"},
-        {"pwd = secret value", "pwd = *** value"},
-        {"passwd:xyz", "passwd:***"},
-        {"{\"sbmm\":\"12 34\",\"newsbmm\" : \"5678\"}", "{\"sbmm\":\"***\",\"newsbmm\" : \"***\"}"},
-        {"{\"secret\":\"a\\\"b\",\"k\":1}", "{\"secret\":\"***\",\"k\":1}"},
-        {"{\"key\":12345}", "{\"key\":***}"},
-        {"{\"access_token\":\"t\"}", "{\"access_token\":\"***\"}"},
-        {"<sbmm>888888</sbmm>", "<sbmm>***</sbmm>"},
-        {"key='quoted'", "key='***'"},
-        {"token=", "token="},
-        {"tokens=abc monkey=1 login_token_timeout=30", "tokens=abc monkey=1 login_token_timeout=30"},
-        {"{\"token\":{\"inner\":1}}", "{\"token\":{\"inner\":1}}"},
-        {"110101199003071234", "110101********1234"},
-        {"id:11010119900307123X.", "id:110101********123X."},
-        {"身份证11010119900307123x号", "身份证110101********123x号"},
-        {"1101011990030712345", "1101011990030712345"},   // 19 digits: not an identity number
-        {"11010119900307123", "11010119900307123"},       // 17 digits
-        {"A110101199003071234", "A110101199003071234"},   // part of a longer code
-        {"plain text, nothing here", "plain text, nothing here"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(tollhouse::maskSecrets(c.in), c.out) << c.in;
+    EXPECT_NE(lines[2].find(m + " {\"token\":***} | Authorization: ***"), std::string::npos) << lines[2];
 }
 
 TEST(TollhouseLogSwitch, EnvironmentThenSettingsFile) {

@@ -170,8 +170,11 @@ private:
         if (column < 0 || column >= fieldCount_)
             throw std::out_of_range("column index out of bounds (" + std::to_string(column) + ")");
     }
+    const char* ColumnName(int column) const {
+        return names_[static_cast<std::size_t>(columnName_[static_cast<std::size_t>(column)])];
+    }
     std::string NameText(int column) const {
-        const char* name = names_[static_cast<std::size_t>(columnName_[static_cast<std::size_t>(column)])];
+        const char* name = ColumnName(column);
         return (utf8_ || !HasHighBytes(name)) ? std::string(name) : fromGbk(name);
     }
     // The column of a name as the callers spell it, -1 when none; names are compared as well
@@ -181,8 +184,7 @@ private:
         const std::string bytes = utf8_ ? name : toGbk(name);
         const int column = slots_[crc_update(seed_, bytes.c_str(), true) % kSlotCount] - 1;
         if (column < 0) return -1;
-        const char* own = names_[static_cast<std::size_t>(columnName_[static_cast<std::size_t>(column)])];
-        return SameAsciiFolded(own, bytes.c_str()) ? column : -1;
+        return SameAsciiFolded(ColumnName(column), bytes.c_str()) ? column : -1;
     }
 
     std::size_t Run(char* buf, std::size_t len, std::size_t start, const std::shared_ptr<std::string>& holder, int depth);
@@ -255,9 +257,11 @@ bool TJsonRowData::IsNested(int column) { return owner_->Child(row, column) != n
 
 // ---- the scanner ----
 
-// Walks the text once from start; values are written back over the bytes they were read from
-// and terminated there, names of later records only hashed. Answers where it stopped: the
-// closing bracket of a child, else the end of the text.
+// Walks the text once from start; values and names are written back over the bytes they were
+// read from and terminated there. A later record's name is hashed to find its column and then
+// compared with the column's own name, so a name the first record lacks is skipped, never stored
+// in a column whose slot it merely shares. Answers where it stopped: the closing bracket of a
+// child, else the end of the text.
 std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
                                   const std::shared_ptr<std::string>& holder, int depth) {
     if (depth > kMaxDepth) RaiseParseError(start);
@@ -272,6 +276,7 @@ std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
     std::uint16_t hash = seed_;
     int curName = -1;
     std::size_t lastName = 0;
+    const char* valueName = nullptr;  // the name of the value being read, in a later record
 
     auto beginToken = [&](std::size_t pos) {
         tokStart = w = pos;
@@ -287,10 +292,8 @@ std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
             else if (c > 0x80)
                 afterLead = true;
         }
-        if (isName && columnsKnown_)
-            CrcUpdateByte(hash, c, true);
-        else
-            buf[w++] = static_cast<char>(c);
+        if (isName && columnsKnown_) CrcUpdateByte(hash, c, true);
+        buf[w++] = static_cast<char>(c);
     };
     auto ordinary = [&](unsigned char c) {
         if (tok == Tok::Between) return;
@@ -298,26 +301,27 @@ std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
         put(c);
     };
     // Stores a finished value (text or child) in the open record.
-    auto store = [&](Cell cell, bool nested, bool valueNonAscii, std::size_t pos) {
+    auto store = [&](Cell cell, bool nested, bool valueNonAscii) {
         if (inRecord) {
             if (columnsKnown_) {
                 const int column = slots_[hash % kSlotCount] - 1;
-                if (column < 0) throw FastJsonError("GetFieldIdx找不到目标字段！i=" + std::to_string(pos));
-                PutCell(rowCount_, column, cell, nested, valueNonAscii);
+                if (column >= 0 && SameAsciiFolded(ColumnName(column), valueName ? valueName : ""))
+                    PutCell(rowCount_, column, cell, nested, valueNonAscii);
             } else if (curName >= 0) {
                 pending_.push_back(Pending{curName, cell, nested, valueNonAscii});
             }
         }
         curName = -1;
+        valueName = nullptr;
         hash = seed_;
         tok = Tok::Between;
         isName = true;
     };
-    auto finishText = [&](std::size_t pos) {
+    auto finishText = [&]() {
         buf[w] = '\0';
         char* text = buf + tokStart;
         if (w - tokStart == 4 && std::memcmp(text, "null", 4) == 0) text = nullptr;
-        store(Cell{text}, false, nonAscii && text, pos);
+        store(Cell{text}, false, nonAscii && text);
     };
     auto runChild = [&](std::size_t from, Mode mode) -> std::size_t {
         auto child = makeCom<TFastParseJsonEx>(utf8_, mode, holder);
@@ -327,9 +331,9 @@ std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
                 Cell cell;
                 cell.child = child.get();
                 children_.push_back(child);
-                store(cell, true, false, stop);
+                store(cell, true, false);
             } else {
-                store(Cell{nullptr}, false, false, stop);
+                store(Cell{nullptr}, false, false);
             }
         }
         return stop;
@@ -365,11 +369,11 @@ std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
             } else if (tok == Tok::Quoted && !(!utf8_ && afterLead)) {
                 if (isName) {
                     tok = Tok::Between;
-                    if (!columnsKnown_) buf[w] = '\0';
+                    buf[w] = '\0';
                     lastName = tokStart;
                     nameReady = true;
                 } else {
-                    finishText(i);
+                    finishText();
                 }
             } else {
                 ordinary(c);
@@ -383,6 +387,7 @@ std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
                     curName = static_cast<int>(names_.size());
                     names_.push_back(buf + lastName);
                 }
+                if (isName && nameReady && columnsKnown_) valueName = buf + lastName;
                 nameReady = false;
                 isName = false;
                 tok = Tok::Unquoted;
@@ -394,7 +399,7 @@ std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
         case kComma:
             atFirst = false;
             if (tok == Tok::Unquoted)
-                finishText(i);
+                finishText();
             else
                 ordinary(c);
             break;
@@ -444,6 +449,7 @@ std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
                 isName = true;
                 nameReady = false;
                 curName = -1;
+                valueName = nullptr;
                 hash = seed_;
             }
             atFirst = false;
@@ -454,7 +460,7 @@ std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
                 ordinary(c);
                 break;
             }
-            if (tok == Tok::Unquoted) finishText(i);
+            if (tok == Tok::Unquoted) finishText();
             endRecord(i);
             if (mode_ == Mode::Object) return i;
             break;
@@ -474,7 +480,7 @@ std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
                 ordinary(c);
                 break;
             }
-            if (tok == Tok::Unquoted) finishText(i);
+            if (tok == Tok::Unquoted) finishText();
             if (mode_ == Mode::Array) return i;
             break;
         }

@@ -1,7 +1,7 @@
 #pragma once
 // A fast reader of the servers' compact JSON lists as tables: one row per record, one column per
-// field name of the first record, values kept as zero-terminated texts inside the parser's own
-// buffer, nested objects and lists as child parsers. Used inside this library only: errors of
+// field name of the first record (a later record's names the first lacks are skipped), values kept
+// as zero-terminated texts inside the parser's own buffer, nested objects and lists as child parsers. Used inside this library only: errors of
 // the input raise FastJsonError, which the callers catch.
 #include <cstddef>
 #include <cstdint>

@@ -30,6 +30,39 @@ TEST_F(IniTest, ChineseRoundTripIsStoredAsGbkAndKeepsTheRest) {
     EXPECT_EQ(win::ReadIniString(file, "Other", "A", "x"), "1");
 }
 
+TEST_F(IniTest, UntouchedLinesKeepTheirBytes) {
+    // Lines no GBK round trip carries: a UTF-8 comment, invalid bytes, four-byte GB18030
+    // characters (U+20000 and U+0080), a lone LF among CR LF lines, no line end at the end.
+    const std::string utf8Comment = "; 说明：这是 UTF-8 写的注释\r\n";
+    const std::string invalid = "坏=\xFF\xFE\x80" "abc\x81\r\n";
+    const std::string fourByte = toGbk("扩展=") + "\x95\x32\x82\x36|\x81\x30\x81\x30\r\n";
+    const std::string head = utf8Comment + toGbk("[系统]\r\n") + invalid + toGbk("名称=旧值\r\n") + fourByte + "\n";
+    const std::string tail = toGbk("[尾]\r\n") + "; \xE2\x82\xAC\r\nK=1";
+    std::string file = path("raw.ini");
+    writeFile(file, head + tail);
+
+    ASSERT_TRUE(win::WriteIniString(file, "系统", "名称", "新值"));
+    std::string expected = utf8Comment + toGbk("[系统]\r\n") + invalid + toGbk("名称=新值\r\n") + fourByte + "\n" + tail;
+    EXPECT_EQ(readFile(file), expected);
+
+    ASSERT_TRUE(win::WriteIniString(file, "尾", "N", "2"));
+    expected += "\r\nN=2\r\n";
+    EXPECT_EQ(readFile(file), expected) << "the last line gets its line end only because a line follows";
+    ASSERT_TRUE(win::WriteIniString(file, "新节", "K", "中文"));
+    expected += toGbk("\r\n[新节]\r\nK=中文\r\n");
+    EXPECT_EQ(readFile(file), expected);
+    ASSERT_TRUE(win::EraseIniSection(file, "新节"));
+    EXPECT_EQ(readFile(file), expected.substr(0, expected.size() - toGbk("[新节]\r\nK=中文\r\n").size()));
+    EXPECT_EQ(win::ReadIniString(file, "系统", "名称", ""), "新值");
+
+    // The same in a UTF-8 file: invalid bytes on an untouched line stay as they are.
+    std::string u = path("rawu.ini");
+    const std::string ubody = "[S]\n; \xC0\xAF\xFF\n\xD5\xC5=\xC8\xFD\nk=1\n";
+    writeFile(u, "\xEF\xBB\xBF" + ubody);
+    ASSERT_TRUE(win::WriteIniString(u, "S", "k", "二"));
+    EXPECT_EQ(readFile(u), "\xEF\xBB\xBF[S]\n; \xC0\xAF\xFF\n\xD5\xC5=\xC8\xFD\nk=二\n");
+}
+
 TEST_F(IniTest, SectionsAndKeysIgnoreCaseAndMissingGiveTheDefault) {
     std::string file = path("a.ini");
     writeFile(file, "[SysConfig]\nNavBtnPosition=2\n");

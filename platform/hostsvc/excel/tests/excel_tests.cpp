@@ -145,6 +145,27 @@ TEST(ExcelService, CellsOfANewWorkbook) {
     EXPECT_EQ(t, "99");
 }
 
+TEST(ExcelService, DateTimesNearMidnightReadAsTheRoundedValue) {
+    Svc s;
+    auto c = s.cells();
+    struct Case { TDateTime at; const char* want; };
+    const Case cases[] = {
+        {encodeDateTime(2024, 2, 29, 23, 59, 59, 991), "2024-03-01"},  // rounds to midnight: the next day
+        {encodeDateTime(2023, 12, 31, 23, 59, 59, 500), "2024-01-01"},
+        {encodeDateTime(2024, 2, 29, 23, 59, 59, 499), "2024-02-29 23:59:59"},
+        {encodeDateTime(2024, 2, 29, 0, 0, 0, 400), "2024-02-29"},
+        {encodeDateTime(2024, 2, 29, 12, 0, 0, 600), "2024-02-29 12:00:01"},
+    };
+    int row = 0;
+    for (const Case& k : cases) {
+        c->SetDateTime(0, row, k.at);
+        std::string t;
+        c->GetText(0, row, t);
+        EXPECT_EQ(t, k.want) << k.at.value;
+        ++row;
+    }
+}
+
 TEST(ExcelService, CloseStartsAFreshWorkbook) {
     Svc s;
     s.cells()->SetText(0, 0, "x");

@@ -174,11 +174,45 @@ TEST(FastJson, NamesDifferingInCaseShareTheirColumn) {
     }
 }
 
-TEST(FastJson, FieldMissingFromTheFirstRecordRaisesWithItsPosition) {
-    const std::string text = R"([{"a":"1","b":"2"},{"a":"3","zzz":"4"}])";
-    // The value of the unknown field ends at the quote before the closing brace.
-    const std::size_t end = text.rfind("\"}");
-    EXPECT_EQ(ErrorOf(text), "GetFieldIdx找不到目标字段！i=" + std::to_string(end));
+TEST(FastJson, NamesTheFirstRecordLacksAreSkippedNeverStoredInAnotherColumn) {
+    // A payee row, then the same payee with 20,000 extra names; many of them share a slot with a
+    // column under any seed, and every one carries a value that must not land anywhere.
+    const std::vector<std::string> columns = {"nsrid", "xm", "sre", "ljsre", "sdxm"};
+    std::string text = R"([{"nsrid":"P1","xm":"张三","sre":"200.00","ljsre":"2400.00","sdxm":"0101"},{"nsrid":"P2",)";
+    std::vector<std::string> unknown;
+    for (int k = 0; k < 20000; ++k) {
+        unknown.push_back("u" + std::to_string(k));
+        text += "\"" + unknown.back() + "\":\"999999.99\",";
+        if (k == 10000) text += R"("sre":"200.00",)";
+    }
+    text += R"("xm":"李四","ljsre":"4800.00","sdxm":"0101"},{"zzz":"1"},{"nsrid":"P3","extra":{"sre":"5"},"sre":"7"}])";
+
+    for (int seed = 0; seed <= 255; ++seed) {
+        std::vector<int> slots;
+        for (const auto& c : columns) slots.push_back(crc_update(static_cast<std::uint16_t>(seed), c.c_str(), true) % 1000);
+        int shared = 0;
+        for (std::size_t k = 0; k < unknown.size() && shared < 10; ++k)
+            for (int slot : slots)
+                shared += (crc_update(static_cast<std::uint16_t>(seed), unknown[k].c_str(), true) % 1000) == slot;
+        ASSERT_GE(shared, 10) << "seed " << seed;
+    }
+
+    auto json = ParseText(text);
+    ASSERT_EQ(json->FieldCount(), 5);
+    ASSERT_EQ(json->RowCount(), 4);
+    const std::vector<std::vector<std::string>> expected = {
+        {"P1", "张三", "200.00", "2400.00", "0101"},
+        {"P2", "李四", "200.00", "4800.00", "0101"},
+        {"", "", "", "", ""},  // a record of unknown names alone is an empty row
+        {"P3", "", "7", "", ""},  // a nested value under an unknown name is dropped with it
+    };
+    for (int r = 0; r < 4; ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            EXPECT_EQ(Text(json.get(), r, columns[c]), expected[static_cast<std::size_t>(r)][c]) << r << ' ' << columns[c];
+        ComPtr<IFastJsonRow> row;
+        json->GetRow(r, row);
+        for (int c = 0; c < 5; ++c) EXPECT_FALSE(row->IsNested(c)) << r << ' ' << c;
+    }
 }
 
 TEST(FastJson, NullAndAbsentFieldsReadEmpty) {

@@ -1,0 +1,32 @@
+#pragma once
+// What counts as a secret in a log line or a remembered request, kept in one place so that the
+// client's logger and the tax-server stand-in hide the same things.
+#include <string>
+#include <string_view>
+
+namespace qwt {
+
+// True when a key, member, form field or header of this name holds a secret. ASCII case, "_"
+// and "-" are ignored and camel case is read as words: passwords ("password", "passwd", any name
+// ending in "pwd" such as "userPwd" or "SBMMPWD", the pinyin "mm", "dlmm", "yhmm", "xmm", "ymm"
+// and any name ending in "sbmm" such as "ysbmm", "xsbmm", "newsbmm"), any name ending in "token"
+// ("accessToken") or "secret", "key" and names whose last word is "key" ("api_key", "aesKey"),
+// "Authorization" and "Cookie", and labels ending in "密码" or "口令".
+bool isSecretName(std::string_view name);
+
+// The text with every secret masked, for a log:
+// - the whole value of a secret name written as key=value, key: value, key：value, "key":"value",
+//   "key":{...} or [...] (the whole nested value), <key>value</key>, and after "密码"/"口令"; a
+//   bare value runs over ";", "," and "&" unless another key=value follows them ("pwd=ab;cd"
+//   is masked whole), and an Authorization or Cookie value runs to the end of its line;
+// - the credential after "Bearer";
+// - identity numbers (18 characters, or 15 digits, with a birth date in place), mobile numbers
+//   (11 digits from 13 to 19) and bank-card numbers (16 to 19 digits passing the card check
+//   digit or starting with 62), also with letters right before them or written in groups split
+//   by spaces: the birth date, the middle of a mobile number and all but the last four digits of
+//   a card become "*".
+// Amounts (digits next to a decimal point), dates, date-time stamps and periods such as 202412
+// stay readable.
+std::string maskSecrets(std::string_view text);
+
+}  // namespace qwt

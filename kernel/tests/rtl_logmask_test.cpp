@@ -1,0 +1,122 @@
+// The one list of secrets the logger and the tax-server stand-in mask: the names, the whole
+// values behind them, and the number shapes, with amounts, dates and periods left readable.
+#include <gtest/gtest.h>
+
+#include "kernel/rtl/logmask.h"
+
+using namespace qwt;
+
+namespace {
+
+struct MaskCase {
+    const char* in;
+    const char* out;
+};
+
+void expectMasked(std::initializer_list<MaskCase> cases) {
+    for (const MaskCase& c : cases) EXPECT_EQ(maskSecrets(c.in), c.out) << c.in;
+}
+
+}  // namespace
+
+TEST(RtlLogMask, SecretNamesOfTheProgramAndTheirWholeValues) {
+    expectMasked({
+        // the program's own password and token names
+        {"mm=Abc-123&zh=u1", "mm=***&zh=u1"},
+        {"{\"ysbmm\":\"Old-1\",\"xsbmm\":\"New-2\",\"nsrsbh\":\"91110000TEST00001X\"}",
+         "{\"ysbmm\":\"***\",\"xsbmm\":\"***\",\"nsrsbh\":\"91110000TEST00001X\"}"},
+        {"dlmm=a1 yhmm=b2", "dlmm=*** yhmm=***"},
+        {"SBMMPWD=Pw-9", "SBMMPWD=***"},
+        {"{\"accessToken\":\"eyJ.a.b\",\"userPwd\":\"p\",\"tokenType\":\"jwt\"}",
+         "{\"accessToken\":\"***\",\"userPwd\":\"***\",\"tokenType\":\"jwt\"}"},
+        {"{\"sbmm\":\"12 34\",\"newsbmm\" : \"5678\"}", "{\"sbmm\":\"***\",\"newsbmm\" : \"***\"}"},
+        {"{\"secret\":\"a\\\"b\",\"k\":1}", "{\"secret\":\"***\",\"k\":1}"},
+        {"{\"key\":12345}", "{\"key\":***}"},
+        {"{\"access_token\":\"t\",\"api_key\":\"k\",\"aesKey\":\"x\"}",
+         "{\"access_token\":\"***\",\"api_key\":\"***\",\"aesKey\":\"***\"}"},
+        {"<sbmm>888888</sbmm><SBMM>1</SBMM>", "<sbmm>***</sbmm><SBMM>***</SBMM>"},
+        {"key='quoted'", "key='***'"},
+        {"token=abc", "token=***"},
+        {"passwd:xyz", "passwd:***"},
+        // headers and nested values: the whole value
+        {"Authorization: Bearer eyJhbGciOi.x.y\r\nHost: a", "Authorization: ***\r\nHost: a"},
+        {"{\"Authorization\":\"Bearer eyJ.x\"}", "{\"Authorization\":\"***\"}"},
+        {"headers {Bearer abc.def}", "headers {Bearer ***}"},
+        {"Cookie: SID=abc; path=/", "Cookie: ***"},
+        {"{\"token\":{\"value\":\"t-1\",\"exp\":[1,2]},\"n\":1}", "{\"token\":***,\"n\":1}"},
+        {"{\"pwd\":[\"a\",\"b\"]}", "{\"pwd\":***}"},
+        // Chinese labels
+        {"密码=abc123", "密码=***"},
+        {"口令：abc123，请妥善保管", "口令：***，请妥善保管"},
+        {"登录密码: Pw-1", "登录密码: ***"},
+        {"{\"申报密码\":\"Pw-2\"}", "{\"申报密码\":\"***\"}"},
+        {"密码错误，请重新输入", "密码错误，请重新输入"},
+        // where a bare value ends
+        {"pwd=ab;cd", "pwd=***"},
+        {"pwd=ab;cd&x=1", "pwd=***&x=1"},
+        {"pwd=ab,cd;ef", "pwd=***"},
+        {"TOKEN=abc;next=1", "TOKEN=***;next=1"},
+        {"a=1&password=p@ss&b=2", "a=1&password=***&b=2"},
+        {"pwd = secret value", "pwd = *** value"},
+        {"{\"mm\":123456,\"xm\":\"张三\"}", "{\"mm\":***,\"xm\":\"张三\"}"},
+        {"(token=abc) next", "(token=***) next"},
+        // not secrets
+        {"token=", "token="},
+        {"tokens=abc monkey=1 login_token_timeout=30 keyboard=2", "tokens=abc monkey=1 login_token_timeout=30 keyboard=2"},
+        {"format hh:mm:ss yyyy-mm-dd", "format hh:mm:ss yyyy-mm-dd"},
+        {"plain text, nothing here", "plain text, nothing here"},
+    });
+}
+
+TEST(RtlLogMask, IdentityMobileAndCardNumbers) {
+    expectMasked({
+        {"110101199003071234", "110101********1234"},
+        {"id:11010119900307123X.", "id:110101********123X."},
+        {"身份证11010119900307123x号", "身份证110101********123x号"},
+        {"zjhm=110101900307123;", "zjhm=110101******123;"},  // 15 digits
+        // with letters right before, or split by spaces
+        {"A110101199003071234", "A110101********1234"},
+        {"sfzh110101199003071234", "sfzh110101********1234"},
+        {"110101 19900307 1234", "110101********1234"},
+        {"1101 0119 9003 0712 34 done", "110101********1234 done"},
+        {"110101 19900307 123X", "110101********123X"},
+        // mobile numbers
+        {"Tel:13800138000", "Tel:138****8000"},
+        {"138 0013 8000", "138****8000"},
+        {"+8613800138000", "+86138****8000"},
+        {"+86 138 0013 8000", "+86138****8000"},
+        // bank cards: the card check digit, or UnionPay's 62
+        {"card 4111111111111111", "card ************1111"},
+        {"6222 0212 3456 7890 128", "***************0128"},
+        {"yhzh=6212261202011584349", "yhzh=***************4349"},
+        // shapes that are not these
+        {"1101011990030712345", "1101011990030712345"},  // 19 digits, no card check digit
+        {"11010119900307123", "11010119900307123"},      // 17 digits
+        {"110101199013071234", "110101199013071234"},    // month 13: no birth date
+    });
+}
+
+TEST(RtlLogMask, AmountsDatesAndPeriodsStayReadable) {
+    expectMasked({
+        {"sre=999999.99 ljsre=13800138000.00 se=0.13800138000", "sre=999999.99 ljsre=13800138000.00 se=0.13800138000"},
+        {"金额 1,234,567.89 元", "金额 1,234,567.89 元"},
+        {"5000 3000 2000 1000", "5000 3000 2000 1000"},
+        {"period 202412 skssq=202401-202412 202401 202402 202403", "period 202412 skssq=202401-202412 202401 202402 202403"},
+        {"at 2024-02-29 23:59:59.991", "at 2024-02-29 23:59:59.991"},
+        {"20240229 20240229235959 20240229235959123 2024022923595912", "20240229 20240229235959 20240229235959123 2024022923595912"},
+        {"djxh=10011234567890 serial=10113101000012345678", "djxh=10011234567890 serial=10113101000012345678"},
+        {"max 9223372036854775807", "max 9223372036854775807"},
+        {"ids 1 138 2", "ids 1 138 2"},
+    });
+}
+
+TEST(RtlLogMask, SecretNames) {
+    for (const char* name : {"mm", "MM", "dlmm", "yhmm", "xmm", "ymm", "sbmm", "ysbmm", "XSBMM", "newsbmm", "SBMMPWD",
+                             "password", "newPassword", "passwd", "pwd", "userPwd", "token", "accessToken",
+                             "access_token", "sbmmToken", "secret", "clientSecret", "key", "api_key", "aesKey",
+                             "Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie", "密码", "登录密码", "口令"})
+        EXPECT_TRUE(isSecretName(name)) << name;
+    for (const char* name : {"", "m", "tokens", "tokenType", "login_token_timeout", "monkey", "keyboard", "keyId",
+                             "nsrsbh", "zjhm", "skssq", "yyyymm", "密码错误"})
+        EXPECT_FALSE(isSecretName(name)) << name;
+}
