@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/globalvars/keys.h"
+#include "kernel/rtl/json.h"
 #include "platform/taxsim/dispatcher.h"
 #include "platform/taxsim/handlers/handlers.h"
 #include "platform/taxsim/state.h"
@@ -133,10 +134,12 @@ void TaxSimServer::install(httplib::Server& server) {
             return;
         }
         if (req.path == "/_sim/state") {
-            auto j = nlohmann::json::parse(in.body, nullptr, false);
+            bool tooDeep = false;
+            auto j = ParseBoundedJson<nlohmann::json>(in.body, &tooDeep);
             if (in.multipart || !j.is_object()) {
                 res.status = 400;
-                res.set_content(errorBody("400", "状态必须是JSON对象。"), "application/json; charset=utf-8");
+                res.set_content(errorBody("400", JsonRefusedText("状态必须是JSON对象。", tooDeep)),
+                                "application/json; charset=utf-8");
                 return;
             }
             // The handlers' own key space (see the dispatcher's context).

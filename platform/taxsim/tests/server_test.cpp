@@ -69,6 +69,8 @@ struct Program {
     ~Program() { stop(); }
 };
 
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 }  // namespace
 
 TEST(TaxSim, AnswersHealthUnknownPathsAndUnknownServices) {
@@ -224,4 +226,37 @@ TEST(TaxSim, StateSurvivesARestart) {
     ASSERT_TRUE(cli.Post("/_sim/reset", "", "text/plain"));
     EXPECT_EQ(nlohmann::json::parse(cli.Get("/_sim/count?code=SLOW")->body)["count"], 0);
     EXPECT_EQ(postJson(cli, "/doza/service/synfk", R"({"yblsh":"R-1"})")["errorCode"], "10044");
+}
+
+TEST(TaxSim, BodiesNestedPastTheBoundAreRefusedAndTheServerGoesOn) {
+    TaxSimServer server;
+    ASSERT_TRUE(server.start(0)) << server.lastError();
+    httplib::Client cli("127.0.0.1", server.port());
+    const std::string deep = nested(100000);
+    struct Case {
+        const char* path;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/json/ECHO", R"({"a":)" + deep + "}"},
+        {"/json/ECHO", deep},
+        {"/doza/service/synfk", R"({"yblsh":"R-1","x":)" + deep + "}"},
+        {"/_sim/state", R"({"k":)" + deep + "}"},
+        {"/_sim/script", R"({"code":"X","answer":)" + deep + "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto res = cli.Post(c.path, c.body, "application/json;charset=UTF-8");
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        auto answer = nlohmann::json::parse(res->body, nullptr, false);
+        ASSERT_TRUE(answer.is_object()) << res->body.substr(0, 200);
+        EXPECT_NE(answer["errorMessage"].get<std::string>().find("嵌套超过64层"), std::string::npos)
+            << answer["errorMessage"];
+    }
+    auto health = cli.Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->body, "ok");
+    // Nesting within the bound is echoed whole.
+    auto echo = postJson(cli, "/json/ECHO", R"({"a":)" + nested(60) + "}");
+    EXPECT_EQ(echo["data"]["a"].dump(), nested(60));
 }
