@@ -12,6 +12,7 @@
 #include "kernel/intf/identity.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 
@@ -589,9 +590,11 @@ std::int32_t TDKDJCompanyManager::post(const char* code, const ojson& body, ojso
     }
     std::string response;
     info->GetResponseData(response);
-    auto answer = ojson::parse(response, nullptr, false);
+    // The answer's data is copied below: a text nested past the bound is refused before that.
+    bool tooDeep = false;
+    auto answer = ParseBoundedJson<ojson>(response, &tooDeep);
     if (answer.is_discarded() || !answer.is_object()) {
-        setError(1, "局端返回信息有误。");
+        setError(1, JsonRefusedText("局端返回信息有误。", tooDeep));
         return -1;
     }
     if (!sameText(memberText(answer, "type"), "SUCCESS")) {
@@ -809,7 +812,7 @@ std::int32_t TDKDJCompanyManager::AuthCheck(IKjywrInfo* company, TIdentifyMethod
             setError(1, kNoCompany);
             return -1;
         }
-        auto params = ojson::parse(paramJson, nullptr, false);
+        auto params = ParseBoundedJson<ojson>(paramJson);
         if (params.is_discarded() || !params.is_object()) {
             setError(1, "参数异常，校验参数格式错误。");
             return -1;
@@ -860,7 +863,7 @@ std::int32_t TDKDJCompanyManager::DownLoadBYHDJXX(const std::string& requestJson
     TraceScope trace("TDKDJCompanyManager.DownLoadBYHDJXX");
     responseJson.clear();
     try {
-        auto request = ojson::parse(requestJson, nullptr, false);
+        auto request = ParseBoundedJson<ojson>(requestJson);
         if (request.is_discarded() || !request.is_object()) {
             setError(1, "参数异常，查询参数格式错误。");
             return -1;

@@ -4,6 +4,7 @@
 
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/net.h"
+#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 
@@ -88,10 +89,11 @@ JsonReply PostServiceJson(const std::string& code, nlohmann::ordered_json body, 
         }
         std::string response;
         info->GetResponseData(response);
-        auto answer = nlohmann::ordered_json::parse(response, nullptr, false);
+        bool tooDeep = false;
+        auto answer = ParseBoundedJson<nlohmann::ordered_json>(response, &tooDeep);
         if (answer.is_discarded() || !answer.is_object()) {
             reply.code = -1;
-            reply.message = kBadAnswer;
+            reply.message = JsonRefusedText(kBadAnswer, tooDeep);
             return reply;
         }
         auto data = answer.find("data");

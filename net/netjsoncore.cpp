@@ -9,6 +9,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "net/netinfo.h"
@@ -91,14 +92,14 @@ std::string joinFolder(std::string base, std::string_view part) {
 // --- Pure helpers ----------------------------------------------------------------------------
 
 std::string JsonMemberText(const std::string& objectText, std::string_view member) {
-    auto obj = ojson::parse(objectText, nullptr, false);
+    auto obj = ParseBoundedJson<ojson>(objectText);
     if (obj.is_discarded() || !obj.is_object()) return {};
     return memberText(obj, member);
 }
 
-bool ParseJsonAnswer(const std::string& text, JsonAnswer& out) {
+bool ParseJsonAnswer(const std::string& text, JsonAnswer& out, bool* tooDeep) {
     out = {};
-    auto obj = ojson::parse(text, nullptr, false);
+    auto obj = ParseBoundedJson<ojson>(text, tooDeep);
     if (obj.is_discarded() || !obj.is_object()) return false;
     // A code or message that is an object, a list or a truth value is a malformed answer: its
     // JSON text must never reach the user as the message, nor an unreadable code pass for none.
@@ -118,7 +119,9 @@ std::string BuildJsonRequestText(const std::string& requestData, JsonMode mode, 
         case JsonMode::Plain:
             return requestData;
         case JsonMode::First: {
-            auto obj = ojson::parse(requestData);
+            bool tooDeep = false;
+            auto obj = ParseBoundedJson<ojson>(requestData, &tooDeep);
+            if (tooDeep) throw std::runtime_error(kJsonTooDeepText);
             if (!obj.is_object()) throw std::runtime_error("请求报文不是JSON对象");
             obj["yblsh"] = yblsh;
             return obj.dump();
@@ -132,7 +135,7 @@ std::string BuildJsonRequestText(const std::string& requestData, JsonMode mode, 
     return requestData;
 }
 
-bool IsJsonText(const std::string& text) { return nlohmann::json::accept(text); }
+bool IsJsonText(const std::string& text) { return !ParseBoundedJson<nlohmann::json>(text).is_discarded(); }
 
 std::string RegionCodeFor(const std::string& areaCode, const std::string& areaText) {
     std::string code = areaCode.empty() ? u8Substr(areaText, 0, 6) : areaCode;
@@ -403,8 +406,9 @@ void TJsonExchange::WriteCloudValues(const std::string& action, IKjywrInfo* agen
 
 std::int32_t TJsonExchange::ParseResponse(INetInfo* info, const std::string& response) {
     JsonAnswer answer;
-    if (!ParseJsonAnswer(response, answer)) {
-        SetError(1, kBadAnswer);
+    bool tooDeep = false;
+    if (!ParseJsonAnswer(response, answer, &tooDeep)) {
+        SetError(1, JsonRefusedText(kBadAnswer, tooDeep));
         LogError("局端返回信息有误:" + TNetManagerSxfw::LogCut(response));
         return -1;
     }

@@ -32,16 +32,16 @@ struct JsonAnswer {
 // The text of one member of a JSON object: strings unquoted, other values as JSON text.
 std::string JsonMemberText(const std::string& objectText, std::string_view member);
 
-// Parses an answer; false when the text is no JSON object, or its "errorCode" or "errorMessage"
-// is neither a text, a number nor null.
-bool ParseJsonAnswer(const std::string& text, JsonAnswer& out);
+// Parses an answer; false when the text is no JSON object, nests too deep (tooDeep tells), or its
+// "errorCode" or "errorMessage" is neither a text, a number nor null.
+bool ParseJsonAnswer(const std::string& text, JsonAnswer& out, bool* tooDeep = nullptr);
 
 // The request text for a mode: First sets "yblsh" in the caller's object, Feedback is
 // {"yblsh": ...} alone, Plain is the text unchanged. Raises std::exception when the text is
 // not a JSON object where one is needed.
 std::string BuildJsonRequestText(const std::string& requestData, JsonMode mode, const std::string& yblsh);
 
-// Whether the text is valid JSON.
+// Whether the text is valid JSON within the nesting bound.
 bool IsJsonText(const std::string& text);
 
 // The six-digit region code: the agent's area code, or when empty the first six characters of

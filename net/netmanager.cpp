@@ -104,6 +104,27 @@ void removeNow(const std::string& path) {
     fs::remove(path, ec);
 }
 
+// Exchange files carry personal data and may be kept for diagnosis: owner only.
+void ownerOnly(const std::string& path, bool folder = false) {
+    std::error_code ec;
+    fs::permissions(path, folder ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write, ec);
+}
+
+// Removes the listed files when an exchange ends, on every path out of it.
+class ExchangeEnd {
+public:
+    explicit ExchangeEnd(std::vector<std::string>& files) : files_(files) { files_.clear(); }
+    ~ExchangeEnd() {
+        for (const auto& f : files_) removeNow(f);
+        files_.clear();
+    }
+    ExchangeEnd(const ExchangeEnd&) = delete;
+    ExchangeEnd& operator=(const ExchangeEnd&) = delete;
+
+private:
+    std::vector<std::string>& files_;  // the manager's list, not owned
+};
+
 }  // namespace
 
 // ---- construction ------------------------------------------------------------------------------
@@ -397,6 +418,7 @@ std::int32_t TNetManager::HttpPost(INetInfo* info) {
 // ---- one exchange ------------------------------------------------------------------------------
 
 std::int32_t TNetManager::postOnce(INetInfo* info, int requestType) {
+    ExchangeEnd end(exchangeFiles_);
     if (buildHttpRequest(info, requestType) != 0) return -1;
     ComPtr<IHttpHead> head;
     info->GetRequestHead(head);
@@ -411,9 +433,6 @@ std::int32_t TNetManager::postOnce(INetInfo* info, int requestType) {
     setNetworkLogPath(info);
     auto client = httpClient();
     bool posted = client->PostForm(requestForm_.get(), responseForm_.get(), 0);
-    // The plain request body has gone; only the client's own copies may stay (its setting).
-    for (auto& f : plainRequestFiles_) removeNow(f);
-    plainRequestFiles_.clear();
     if (!posted) return client->GetConnectState();
     LogError("POST数据成功");
     if (phraseHttpRespose(info) != 0) return -1;
@@ -493,6 +512,10 @@ std::int32_t TNetManager::buildHttpRequest(INetInfo* info, int requestType) {
             const std::string encrypted = body.substr(0, body.size() - 4) + "_Encrpt.dat";
             std::error_code ec;
             fs::remove(body, ec);
+            fs::remove(encrypted, ec);
+            // Listed before they exist, so that a failure half-way leaves neither behind.
+            exchangeFiles_.push_back(body);
+            if (isCrypt == "1") exchangeFiles_.push_back(encrypted);
             if (h(&IHttpHead::GetIS_COMPRESS) == "1") {
                 if (!funcs->ZipFiles(join(files, "\r\n"), body)) {
                     LogInfo("系统异常，压缩报文失败！");
@@ -507,16 +530,15 @@ std::int32_t TNetManager::buildHttpRequest(INetInfo* info, int requestType) {
                 }
                 fs::copy_file(files.front(), body, fs::copy_options::overwrite_existing);
             }
-            plainRequestFiles_.push_back(body);
+            ownerOnly(body);
             std::string sent = body;
             if (isCrypt == "1") {
                 if (!funcs->CommonEncryptFile(body, encrypted, GetGlobalFileKey(), 1)) {
                     setError(1, "申报时总局加密失败。");
                     LogError("TNetManager.BuildHttpRequest 调用BaseFuncs.CommonEncryptFile失败：");
-                    removeNow(body);
-                    plainRequestFiles_.clear();
                     return -1;
                 }
+                ownerOnly(encrypted);
                 sent = encrypted;
             }
             form.AddFile("DATA", sent);
@@ -572,6 +594,9 @@ std::int32_t TNetManager::phraseHttpRespose(INetInfo* info) {
                                       SafePathComponent(stamp) + ".dat";
             std::string plain = saved.substr(0, saved.size() - 4) + "_Decrpt.dat";
             const std::string folder = base + SafePathComponent(unique) + "/";
+            // The answer as received is read only here; what callers read is its decrypted and
+            // unpacked form, which lives as long as the record.
+            exchangeFiles_.push_back(saved);
             responseForm_->SaveDataToFile(saved);
             if (headText(response.get(), &IHttpHead::GetIS_CRYPT) == "1") {
                 removeWithRecord(info, plain);
@@ -580,11 +605,13 @@ std::int32_t TNetManager::phraseHttpRespose(INetInfo* info) {
                     setError(-1, "系统异常，解密失败！");
                     return -1;
                 }
+                ownerOnly(plain);
             } else {
                 plain = saved;
             }
             if (headText(response.get(), &IHttpHead::GetIS_COMPRESS) == "1") {
                 fs::create_directories(folder);
+                ownerOnly(folder, true);
                 removeWithRecord(info, folder);
                 std::string list;
                 if (!funcs->UnzipFile(plain, folder, list)) {

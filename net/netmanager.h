@@ -94,8 +94,9 @@ private:
     ComPtr<IMultiPartFormDataEncoder> requestForm_;
     ComPtr<IQXHttpResponse> responseForm_;
     std::string dataPath_;
-    // Plain request bodies of the post in progress: removed once posted, unless kept.
-    std::vector<std::string> plainRequestFiles_;
+    // Files of the exchange in progress that nothing reads once it ends (the request body, its
+    // enciphered copy, the answer as received): removed when it ends, however it ends, unless kept.
+    std::vector<std::string> exchangeFiles_;
 };
 
 }  // namespace qwt

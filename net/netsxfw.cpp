@@ -6,6 +6,7 @@
 
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "net/managers.h"
@@ -145,7 +146,7 @@ std::int32_t TNetManagerSxfw::HttpPost(INetInfo* info) {
         }
         std::string data;
         info->GetRequestData(data);
-        auto parsed = nlohmann::json::parse(data, nullptr, false);
+        auto parsed = ParseBoundedJson<nlohmann::json>(data);
         if (parsed.is_discarded() || !parsed.is_object()) {
             setError(1, "JSON请求字符串不合法！");
             return -1;
@@ -194,9 +195,10 @@ std::int32_t TNetManagerSxfw::HttpPost(INetInfo* info) {
 }
 
 std::int32_t TNetManagerSxfw::readAnswer(INetInfo* info, const std::string& answer) {
-    auto parsed = nlohmann::json::parse(answer, nullptr, false);
+    bool tooDeep = false;
+    auto parsed = ParseBoundedJson<nlohmann::json>(answer, &tooDeep);
     if (parsed.is_discarded() || !parsed.is_object()) {
-        setError(1, "税险系统返回信息有误。");
+        setError(1, JsonRefusedText("税险系统返回信息有误。", tooDeep));
         // The whole answer may hold the company's data: a short cut is enough to diagnose.
         LogError("税险系统返回信息有误:" + LogCut(answer));
         return -1;

@@ -524,6 +524,10 @@ TEST_F(CompanyQueries, OutboundQueryGivesTheCoveredCompanies) {
     EXPECT_EQ(mgr->DownLoadBYHDJXX(R"({"wcjyhdssglzmbh":"NOPE","djxhList":[]})", out, nullptr), -1);
     EXPECT_NE(errorText().find("NOPE"), std::string::npos);
     EXPECT_EQ(mgr->DownLoadBYHDJXX("[1,2", out, nullptr), -1);
+    // A query nested a hundred thousand levels is refused before it is copied into a request.
+    const std::string deep = R"({"djxhList":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_EQ(mgr->DownLoadBYHDJXX(deep, out, nullptr), -1);
+    EXPECT_EQ(errorText(), "参数异常，查询参数格式错误。");
 }
 
 TEST_F(CompanyQueries, DataDownloadFilingOfTheCurrentAgent) {

@@ -27,6 +27,8 @@ TEST(JsonBody, FeedbackRequestIsTheSerialAlone) {
 TEST(JsonBody, FirstRequestNeedsAnObject) {
     EXPECT_THROW(BuildJsonRequestText("[1,2]", JsonMode::First, "S"), std::exception);
     EXPECT_THROW(BuildJsonRequestText("{broken", JsonMode::First, "S"), std::exception);
+    const std::string deep = R"({"a":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_THROW(BuildJsonRequestText(deep, JsonMode::First, "S"), std::runtime_error);
 }
 
 TEST(JsonBody, ValidityCheck) {
@@ -35,6 +37,7 @@ TEST(JsonBody, ValidityCheck) {
     EXPECT_FALSE(IsJsonText(""));
     EXPECT_FALSE(IsJsonText("{'a':1}"));
     EXPECT_FALSE(IsJsonText(R"({"a":1} trailing)"));
+    EXPECT_FALSE(IsJsonText(std::string(100000, '[') + std::string(100000, ']')));
 }
 
 TEST(JsonAnswerReading, MembersAreReadAsText) {

@@ -156,6 +156,24 @@ TEST_F(JsonExchangeRules, FailedAnswerFillsTheRecord) {
     EXPECT_EQ(errorText(mgr.get()), "测试失败");
 }
 
+TEST_F(JsonExchangeRules, JsonNestedTooDeepIsRefusedBothWays) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    // An answer whose data nests a hundred thousand levels: refused before anything copies it.
+    auto info = request("ECHO");
+    client().answer(R"({"type":"SUCCESS","errorCode":"","data":)" + deep + "}");
+    EXPECT_EQ(mgr->HttpPost(info.get()), -1);
+    EXPECT_EQ(errorText(mgr.get()), "局端返回信息有误。JSON数据嵌套超过64层，已拒绝处理。");
+    std::string data;
+    info->GetResponseData(data);
+    EXPECT_EQ(data, "");
+    // A request so nested never leaves.
+    const std::size_t sent = client().sent.size();
+    auto nested = request("ECHO", R"({"a":)" + deep + "}");
+    EXPECT_EQ(mgr->HttpPost(nested.get()), -1);
+    EXPECT_EQ(errorText(mgr.get()), "JSON请求字符串不合法！");
+    EXPECT_EQ(client().sent.size(), sent);
+}
+
 TEST_F(JsonExchangeRules, OfflineLoginSendsNothing) {
     env().company().method = TIdentifyMethod::imOffline;
     auto info = request("ECHO");

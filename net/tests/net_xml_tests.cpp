@@ -1,8 +1,12 @@
 // The XML request manager against the tax-server stand-in on loopback.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "kernel/intf/net.h"
 #include "kernel/rtl/text.h"
@@ -179,23 +183,23 @@ TEST_F(XmlManager, TokenFollowsTheLoginMethodAndAuthorisation) {
     }
 }
 
-TEST_F(XmlManager, PlainExchangeFilesGoUnlessKept) {
+TEST_F(XmlManager, ExchangeFilesGoUnlessKeptAndKeptOnesAreTheOwnersOnly) {
     const std::string temp = env().subAppPath() + "temp/";
-    auto plainLeft = [&] {
-        int n = 0;
-        for (auto& e : fs::directory_iterator(temp)) {
-            std::string name = e.path().filename().string();
-            if (e.is_directory() || endsText(name, "_Decrpt.dat") ||
-                (startsText(name, "Request_") && !endsText(name, "_Encrpt.dat")))
-                ++n;
-        }
-        return n;
+    auto left = [&] {
+        std::vector<std::string> names;
+        for (auto& e : fs::recursive_directory_iterator(temp)) names.push_back(fs::relative(e.path(), temp).string());
+        std::sort(names.begin(), names.end());
+        return names;
     };
     fs::remove_all(temp);
     fs::create_directories(temp);
     {
         auto info = newInfo("ECHO", {{"A.xml", "<A/>"}});
         ASSERT_EQ(manager->HttpPost(info.get()), 0) << message();
+        // While the record lives, only what its reader needs is there: the decrypted answer and
+        // the files unpacked from it. The request and the answer as received went with the exchange.
+        for (const auto& name : left())
+            EXPECT_TRUE(endsText(name, "_Decrpt.dat") || fs::is_directory(temp + name) || endsText(name, ".xml")) << name;
         ComPtr<INetFileItems> list;
         info->GetResponseFiles(list);
         ComPtr<INetFileItem> item;
@@ -204,14 +208,37 @@ TEST_F(XmlManager, PlainExchangeFilesGoUnlessKept) {
         item->GetFilePath(path);
         EXPECT_TRUE(fs::exists(path)) << "readable while the record lives";
     }
-    EXPECT_EQ(plainLeft(), 0);
+    EXPECT_EQ(left(), std::vector<std::string>{});
+    {
+        // A refused exchange ends the same way.
+        auto info = newInfo("FAIL", {{"A.xml", "<A/>"}});
+        EXPECT_EQ(manager->HttpPost(info.get()), 1001);
+    }
+    EXPECT_EQ(left(), std::vector<std::string>{});
 
     env().setGlobalValue("DeleteNetFile", "FALSE");
+    const ::mode_t umaskBefore = ::umask(022);
     {
         auto info = newInfo("ECHO", {{"A.xml", "<A/>"}});
         ASSERT_EQ(manager->HttpPost(info.get()), 0) << message();
     }
-    EXPECT_GE(plainLeft(), 3) << "request zip, decrypted answer and unpack folder stay";
+    ::umask(umaskBefore);
+    std::map<std::string, int> kinds;
+    for (auto& e : fs::recursive_directory_iterator(temp)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_directory()) {
+            ++kinds["folder"];
+            EXPECT_EQ(e.status().permissions(), fs::perms::owner_all) << name;
+            continue;
+        }
+        EXPECT_EQ(e.status().permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
+        if (startsText(name, "Request_")) ++kinds[endsText(name, "_Encrpt.dat") ? "request sent" : "request"];
+        else if (startsText(name, "Response_")) ++kinds[endsText(name, "_Decrpt.dat") ? "answer read" : "answer"];
+        else ++kinds["unpacked"];
+    }
+    // Unpacked: the echoed file and the answer's head file.
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"answer", 1}, {"answer read", 1}, {"folder", 1}, {"request", 1},
+                                                  {"request sent", 1}, {"unpacked", 2}}));
 }
 
 TEST_F(XmlManager, ClearNetworkLogsKeepsTheRecentAndTheOldMonths) {

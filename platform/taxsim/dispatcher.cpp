@@ -13,6 +13,7 @@
 
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/cipher.h"
+#include "kernel/rtl/json.h"
 #include "kernel/rtl/logmask.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/base/ziparchive.h"
@@ -116,7 +117,7 @@ std::string storeRequest(const SimRequest& req) {
 }
 
 void restoreRequest(const std::string& stored, SimRequest& req) {
-    auto j = nlohmann::ordered_json::parse(stored, nullptr, false);
+    auto j = ParseBoundedJson<nlohmann::ordered_json>(stored);
     if (j.is_discarded() || !j.is_object()) return;
     req.path = j.value("path", req.path);
     req.fields.clear();
@@ -130,7 +131,7 @@ void restoreRequest(const std::string& stored, SimRequest& req) {
         req.files.push_back({f.value("name", ""), Base64DecodeStr(f.value("data", ""))});
     req.text = j.value("text", "");
     if (!req.text.empty()) {
-        auto body = nlohmann::ordered_json::parse(req.text, nullptr, false);
+        auto body = ParseBoundedJson<nlohmann::ordered_json>(req.text);
         if (!body.is_discarded()) req.body = std::move(body);
     }
 }
@@ -223,9 +224,10 @@ HttpOut Dispatcher::post(const HttpIn& in) {
 }
 
 bool Dispatcher::script(const std::string& body, std::string& error) {
-    auto j = nlohmann::ordered_json::parse(body, nullptr, false);
+    bool tooDeep = false;
+    auto j = ParseBoundedJson<nlohmann::ordered_json>(body, &tooDeep);
     if (j.is_discarded() || !j.is_object()) {
-        error = "脚本不是合法的JSON对象。";
+        error = JsonRefusedText("脚本不是合法的JSON对象。", tooDeep);
         return false;
     }
     const std::string code = upperCase(trim(memberText(j, "code")));
@@ -378,10 +380,12 @@ HttpOut Dispatcher::postJson(const HttpIn& in) {
     for (const auto& [k, v] : in.headers) req.headers.emplace_back(k, percentDecode(v));
     req.text = in.body;
 
-    auto body = nlohmann::ordered_json::parse(in.body, nullptr, false);
+    // Nesting past the bound is refused here: the handlers copy and dump what they are given.
+    bool tooDeep = false;
+    auto body = ParseBoundedJson<nlohmann::ordered_json>(in.body, &tooDeep);
     if (body.is_discarded() || !body.is_object()) {
         remember(req);
-        return renderJson(req, SimAnswer::fail(kCodeBadRequest, "请求报文不是合法的JSON对象。"));
+        return renderJson(req, SimAnswer::fail(kCodeBadRequest, JsonRefusedText("请求报文不是合法的JSON对象。", tooDeep)));
     }
     req.body = std::move(body);
     req.serial = trim(memberText(req.body, "yblsh"));

@@ -1,12 +1,12 @@
-// qwt-taxsim [--port N] [--tls-port N] [--state DIR] [--file-key K] [--cert F --key F]
-//            [--max-body BYTES]
-// (or the older form "qwt-taxsim N"): serves the tax-server stand-in on 127.0.0.1 until SIGINT or
-// SIGTERM. Prints "PORT <n>" and, with HTTPS, "TLSPORT <n>" once it listens (0 = a free port).
-// The state folder defaults to "TaxSim" beside the program; the file key to the FileKey setting
-// of the program folder's Common/Security.ini (its shipped value when there is none).
+// qwt-taxsim [options] (or the older form "qwt-taxsim N"): serves the tax-server stand-in on
+// 127.0.0.1 until SIGINT or SIGTERM. Prints "PORT <n>" and, with HTTPS, "TLSPORT <n>" once it
+// listens (0 = a free port). "--help" lists the options with their defaults.
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,10 +21,30 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
-int usage() {
-    std::fprintf(stderr,
-                 "用法: qwt-taxsim [--port 端口] [--tls-port 端口] [--state 目录] [--file-key 密钥]"
-                 " [--cert 证书 --key 私钥] [--max-body 字节数]\n");
+void printHelp() {
+    const qwt::taxsim::TaxSimOptions defaults;
+    std::printf(
+        "用法: qwt-taxsim [选项]    (或旧形式: qwt-taxsim 端口)\n"
+        "税务服务模拟器：在 127.0.0.1 上应答客户端的请求，直到收到 SIGINT 或 SIGTERM。\n"
+        "监听后输出 \"PORT 端口\"，开启 HTTPS 时再输出 \"TLSPORT 端口\"。\n"
+        "\n"
+        "  --port 端口          HTTP 端口，0 = 任选一个空闲端口（默认 0）\n"
+        "  --tls-port 端口      HTTPS 端口，0 = 任选一个空闲端口（默认不开 HTTPS；给出 --cert 时默认 0）\n"
+        "  --state 目录         保存状态的目录（默认：程序所在目录下的 TaxSim）\n"
+        "  --file-key 密钥      报文文件密钥，\"-\" 表示从标准输入读取（默认：程序目录 Common/Security.ini\n"
+        "                       中的 FileKey，没有时用安装时的默认值）\n"
+        "  --cert 文件          HTTPS 证书（PEM），须与 --key 同时给出（默认：状态目录中自动生成）\n"
+        "  --key 文件           HTTPS 证书的私钥（PEM）\n"
+        "  --max-body 字节数    请求报文的最大长度，超过时答 413（默认 %zu）\n"
+        "  --backlog 个数       等待接受的连接队列长度（默认 %d）\n"
+        "  --timeout 秒         客户端在此时间内没有收发数据即断开连接（默认 %d）\n"
+        "  --help               显示本帮助并退出\n",
+        defaults.maxBodyBytes, defaults.listenBacklog, defaults.ioTimeoutMs / 1000);
+}
+
+// A bad command line: what was wrong, and where the help is.
+int badArgument(const std::string& why) {
+    std::fprintf(stderr, "qwt-taxsim：%s\n运行 qwt-taxsim --help 查看用法。\n", why.c_str());
     return 2;
 }
 
@@ -34,6 +54,15 @@ bool parsePort(const char* text, int& out) {
     if (!end || end == text || *end != '\0' || v < 0 || v > 65535) return false;
     out = static_cast<int>(v);
     return true;
+}
+
+// A whole positive number up to max.
+bool parseCount(const char* text, unsigned long long max, unsigned long long& out) {
+    if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoull(text, &end, 10);
+    return errno == 0 && end && *end == '\0' && out > 0 && out <= max;
 }
 
 std::string programFolder() {
@@ -49,48 +78,57 @@ int main(int argc, char** argv) {
     bool keyGiven = false;
     bool stateGiven = false;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            printHelp();
+            return 0;
+        }
+        const bool takesValue = a == "--port" || a == "--tls-port" || a == "--state" || a == "--file-key" ||
+                                a == "--cert" || a == "--key" || a == "--max-body" || a == "--backlog" ||
+                                a == "--timeout";
+        if (!takesValue) {
+            // The older form: the port alone.
+            if (i == 1 && argc == 2 && parsePort(argv[1], options.port)) continue;
+            return badArgument("无法识别的参数：" + a);
+        }
+        if (i + 1 >= argc) return badArgument("参数 " + a + " 缺少取值");
+        const char* v = argv[++i];
+        auto bad = [&] { return badArgument("参数 " + a + " 的取值无效：" + v); };
+        unsigned long long n = 0;
         if (a == "--port") {
-            if (!(v = value()) || !parsePort(v, options.port)) return usage();
+            if (!parsePort(v, options.port)) return bad();
         } else if (a == "--tls-port") {
-            if (!(v = value()) || !parsePort(v, options.tlsPort)) return usage();
+            if (!parsePort(v, options.tlsPort)) return bad();
         } else if (a == "--state") {
-            if (!(v = value())) return usage();
             options.stateDir = v;
             stateGiven = true;
         } else if (a == "--file-key") {
-            if (!(v = value())) return usage();
             options.fileKey = std::string(v) == "-" ? std::string() : v;
             if (options.fileKey.empty()) {
                 // "-": read from standard input, so the key stays out of the process list.
                 char buf[512];
-                if (!std::fgets(buf, sizeof buf, stdin)) return usage();
+                if (!std::fgets(buf, sizeof buf, stdin)) return badArgument("无法从标准输入读取文件密钥");
                 options.fileKey = buf;
                 while (!options.fileKey.empty() && (options.fileKey.back() == '\n' || options.fileKey.back() == '\r'))
                     options.fileKey.pop_back();
             }
             keyGiven = true;
         } else if (a == "--cert") {
-            if (!(v = value())) return usage();
             options.certFile = v;
         } else if (a == "--key") {
-            if (!(v = value())) return usage();
             options.keyFile = v;
         } else if (a == "--max-body") {
-            char* end = nullptr;
-            if (!(v = value())) return usage();
-            unsigned long long n = std::strtoull(v, &end, 10);
-            if (!end || *end != '\0' || n == 0) return usage();
+            if (!parseCount(v, SIZE_MAX, n)) return bad();
             options.maxBodyBytes = static_cast<std::size_t>(n);
-        } else if (i == 1 && argc == 2 && parsePort(argv[1], options.port)) {
-            // the older form: the port alone
-        } else {
-            return usage();
+        } else if (a == "--backlog") {
+            if (!parseCount(v, 65535, n)) return bad();
+            options.listenBacklog = static_cast<int>(n);
+        } else if (a == "--timeout") {
+            if (!parseCount(v, 3600, n)) return bad();
+            options.ioTimeoutMs = static_cast<int>(n) * 1000;
         }
     }
-    if (options.certFile.empty() != options.keyFile.empty()) return usage();
+    if (options.certFile.empty() != options.keyFile.empty()) return badArgument("--cert 和 --key 必须同时给出");
     if (!options.certFile.empty() && options.tlsPort < 0) options.tlsPort = 0;
     std::string folder = programFolder();
     if (!keyGiven) options.fileKey = qwt::LoadSecuritySettings(folder).fileKey;

@@ -4,14 +4,17 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "kernel/globalvars/keys.h"
+#include "kernel/rtl/json.h"
 #include "platform/taxsim/dispatcher.h"
 #include "platform/taxsim/handlers/handlers.h"
 #include "platform/taxsim/state.h"
@@ -35,6 +38,15 @@ bool setupTls(SSL_CTX& ctx, const std::string& certFile, const std::string& keyF
     if (SSL_CTX_use_certificate_chain_file(&ctx, certFile.c_str()) != 1) return false;
     if (SSL_CTX_use_PrivateKey_file(&ctx, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) return false;
     return SSL_CTX_check_private_key(&ctx) == 1;
+}
+
+// The library listens with the backlog it was built with (5), which makes clients wait when many
+// connect at once; a second listen() on the bound socket sets the queue's length.
+bool setBacklog(httplib::Server& server, int backlog) {
+    struct Access : httplib::Server {
+        static auto socketMember() { return &Access::svr_sock_; }
+    };
+    return ::listen((server.*Access::socketMember()).load(), backlog) == 0;
 }
 
 }  // namespace
@@ -73,6 +85,11 @@ void TaxSimServer::install(httplib::Server& server) {
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
     server.set_payload_max_length(options_.maxBodyBytes);
+    const int timeoutMs = std::max(1, options_.ioTimeoutMs);
+    server.set_read_timeout(timeoutMs / 1000, (timeoutMs % 1000) * 1000);
+    server.set_write_timeout(timeoutMs / 1000, (timeoutMs % 1000) * 1000);
+    // The wait for a new connection's first bytes counts whole seconds only.
+    server.set_keep_alive_timeout((timeoutMs + 999) / 1000);
     // One request per connection: an idle keep-alive connection would hold stop() for the
     // library's whole keep-alive time-out, and clients reconnect cheaply on loopback.
     server.set_keep_alive_max_count(1);
@@ -133,10 +150,12 @@ void TaxSimServer::install(httplib::Server& server) {
             return;
         }
         if (req.path == "/_sim/state") {
-            auto j = nlohmann::json::parse(in.body, nullptr, false);
+            bool tooDeep = false;
+            auto j = ParseBoundedJson<nlohmann::json>(in.body, &tooDeep);
             if (in.multipart || !j.is_object()) {
                 res.status = 400;
-                res.set_content(errorBody("400", "状态必须是JSON对象。"), "application/json; charset=utf-8");
+                res.set_content(errorBody("400", JsonRefusedText("状态必须是JSON对象。", tooDeep)),
+                                "application/json; charset=utf-8");
                 return;
             }
             // The handlers' own key space (see the dispatcher's context).
@@ -226,6 +245,7 @@ bool TaxSimServer::start() {
     } else {
         return fail("无法在 127.0.0.1:" + std::to_string(options_.port) + " 上监听");
     }
+    if (!setBacklog(*server_, options_.listenBacklog)) return fail("无法设置监听队列长度");
 
     if (options_.tlsPort >= 0) {
         std::string certFile = options_.certFile;
@@ -253,6 +273,7 @@ bool TaxSimServer::start() {
         } else {
             return fail("无法在 127.0.0.1:" + std::to_string(options_.tlsPort) + " 上监听HTTPS");
         }
+        if (!setBacklog(*tlsServer_, options_.listenBacklog)) return fail("无法设置HTTPS监听队列长度");
     }
 
     if (!listen(*server_, thread_)) return fail("HTTP服务未能启动");

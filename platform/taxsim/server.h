@@ -38,6 +38,10 @@ struct TaxSimOptions {
     std::string keyFile;
     std::size_t maxBodyBytes = 64u << 20;        // larger requests are refused (413)
     std::uint64_t maxUnzipBytes = 256ull << 20;  // unpacked XML request files
+    int listenBacklog = 128;  // connections the system queues before they are accepted
+    // A client that sends or takes nothing for this long is dropped, so that slow clients do not
+    // hold the serving threads; an idle new connection may wait up to the next whole second.
+    int ioTimeoutMs = 5000;
 };
 
 class TaxSimServer {

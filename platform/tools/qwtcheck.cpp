@@ -1,4 +1,4 @@
-// qwtcheck PROGRAM_FOLDER [--init]: starts the service library of a program folder with the host's
+// qwtcheck [PROGRAM_FOLDER] [--init] (--help: the usage): starts the service library of a program folder with the host's
 // base functions and platform manager, loads the plug-ins that ServiceConfig.app lists, and
 // reports which services they offer. With --init it also starts the global-variables service on
 // the folder's own configuration and database. Exit code 0 when everything answered.
@@ -54,10 +54,35 @@ int startGlobalVars() {
     return type == "SQLITE" && reged == 3 && rows == "1" ? 0 : 1;
 }
 
+constexpr const char* kUsage =
+    "用法: qwtcheck [程序目录] [--init]\n"
+    "启动程序目录（默认当前目录）中的服务库，加载 ServiceConfig.app 所列的插件，逐项报告各服务能否创建。\n"
+    "  --init   另外用该目录自己的配置和数据库启动全局变量服务，并写读一条日志\n"
+    "  --help   显示本帮助并退出\n"
+    "全部成功时退出码为 0。\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = std::filesystem::absolute(argc > 1 ? argv[1] : ".").lexically_normal().string();
+    std::string folderArg;
+    bool initToo = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--init") {
+            initToo = true;
+        } else if (folderArg.empty() && !a.empty() && a[0] != '-') {
+            folderArg = a;
+        } else {
+            std::fprintf(stderr, "qwtcheck：无法识别的参数：%s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (folderArg.empty()) folderArg = ".";
+    std::string dir = std::filesystem::absolute(folderArg).lexically_normal().string();
     std::string lib = dir + "/Common/tollhouse.so";
     void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
@@ -111,7 +136,7 @@ int main(int argc, char** argv) {
             std::printf("%-26s %s %s\n", p.name, p.registry.toString().c_str(), ok ? "OK" : "FAILED");
             if (!ok) rc = 1;
         }
-        if (rc == 0 && argc > 2 && std::string(argv[2]) == "--init") rc = startGlobalVars();
+        if (rc == 0 && initToo) rc = startGlobalVars();
     }
     fin();
     return rc;

@@ -5,9 +5,13 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
 
 #include "kernel/rtl/text.h"
@@ -25,9 +29,12 @@ struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 
+// Control characters (line breaks above all) would split or garble the list of unpacked files.
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
 // The entry's path relative to the target folder, or empty when the name is refused.
 std::string safeRelative(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos) return {};
+    if (name.empty() || std::any_of(name.begin(), name.end(), isControl)) return {};
     std::string n = replaceAll(name, "\\", "/");
     if (n[0] == '/') return {};
     std::vector<std::string> kept;
@@ -39,11 +46,46 @@ std::string safeRelative(const std::string& name) {
     return join(kept, "/");
 }
 
+// An entry name as an error message may show it: control characters as "?".
+std::string printableName(std::string name) {
+    std::replace_if(name.begin(), name.end(), isControl, '?');
+    return name;
+}
+
 bool isLink(zip_t* z, zip_uint64_t index) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attr = 0;
     if (zip_file_get_external_attributes(z, index, 0, &opsys, &attr) != 0) return false;
     return opsys == ZIP_OPSYS_UNIX && ((attr >> 16) & S_IFMT) == S_IFLNK;
+}
+
+std::uint64_t littleEndian(const std::string& bytes, std::size_t at, int width) {
+    std::uint64_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// The entry count the archive's end record declares, read before libzip takes in the whole
+// directory (which costs time and memory per entry); 0 when no end record is found, and libzip
+// judges the file.
+std::uint64_t declaredEntryCount(const std::string& zipFile) {
+    std::ifstream in(zipFile, std::ios::binary | std::ios::ate);
+    if (!in) return 0;
+    const std::streamoff size = in.tellg();
+    const std::streamoff tailSize = std::min<std::streamoff>(size, 22 + 0xFFFF);  // end record and comment
+    std::string tail(static_cast<std::size_t>(tailSize), '\0');
+    in.seekg(size - tailSize);
+    if (!in.read(tail.data(), tailSize)) return 0;
+    const std::size_t end = tail.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || end + 22 > tail.size()) return 0;
+    const std::uint64_t count = littleEndian(tail, end + 10, 2);
+    // More than 65,534 entries: the ZIP64 end record, found through the locator before the end record.
+    if (count != 0xFFFF || end < 20 || tail.compare(end - 20, 4, std::string("PK\x06\x07", 4)) != 0) return count;
+    std::string record(56, '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(littleEndian(tail, end - 20 + 8, 8)));
+    if (!in.read(record.data(), 56) || record.compare(0, 4, std::string("PK\x06\x06", 4)) != 0) return count;
+    return littleEndian(record, 32, 8);
 }
 
 }  // namespace
@@ -131,6 +173,8 @@ std::string ZipOneEntry(const std::string& name, const std::string& content) {
 bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::uint64_t maxBytes,
                    std::vector<std::string>& files, std::string* error) {
     files.clear();
+    const std::string tooMany = "压缩文件中的条目超过" + std::to_string(kMaxUnzipEntries) + "个，拒绝解压：" + zipFile;
+    if (declaredEntryCount(zipFile) > kMaxUnzipEntries) return setError(error, tooMany), false;
     int err = 0;
     std::unique_ptr<zip_t, ZipCloser> z(zip_open(zipFile.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
     if (!z) return setError(error, "无法打开压缩文件：" + zipFile), false;
@@ -139,10 +183,15 @@ bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::u
         zip_uint64_t index;
         std::string rel;
         bool dir;
+        std::optional<std::uint64_t> size;  // as declared
     };
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > kMaxUnzipEntries) return setError(error, tooMany), false;
+    const fs::path base = fs::path(folder);
     std::vector<Entry> entries;
+    std::set<std::string> names;
     std::uint64_t declared = 0;
-    zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    std::error_code ec;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -150,18 +199,39 @@ bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::u
             return setError(error, "压缩文件已损坏：" + zipFile), false;
         std::string name = st.name;
         std::string rel = safeRelative(name);
+        // A name not marked UTF-8 reaches us converted from code page 437, control bytes as
+        // symbols: the bytes themselves are checked as well.
+        const char* raw = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!raw || std::any_of(raw, raw + std::strlen(raw), isControl)) rel.clear();
         if (rel.empty() || isLink(z.get(), static_cast<zip_uint64_t>(i)))
-            return setError(error, "压缩文件含有不安全的条目：" + name), false;
+            return setError(error, "压缩文件含有不安全的条目：" + printableName(name)), false;
         bool dir = !name.empty() && (name.back() == '/' || name.back() == '\\');
-        if (!dir) declared += (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        if (!dir) {
+            // Nothing already in the folder is ever replaced: a failed unpack could not give it back.
+            if (!names.insert(rel).second)
+                return setError(error, "压缩文件含有重名的条目：" + rel), false;
+            if (fs::exists(fs::symlink_status(base / fs::path(rel), ec)))
+                return setError(error, "目标目录中已有同名文件，不予覆盖：" + rel), false;
+            declared += (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        }
         if (declared > maxBytes) return setError(error, "压缩文件解压后超过允许的大小：" + zipFile), false;
-        entries.push_back({static_cast<zip_uint64_t>(i), rel, dir});
+        entries.push_back({static_cast<zip_uint64_t>(i), rel, dir,
+                           (st.valid & ZIP_STAT_SIZE) ? std::optional<std::uint64_t>(st.size) : std::nullopt});
     }
 
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    // Folders this call makes, outermost first, so that a failure can take the empty ones away.
+    std::vector<fs::path> madeFolders;
+    auto makeFolders = [&](const fs::path& p) {
+        std::vector<fs::path> missing;
+        for (fs::path q = p; !q.empty() && !fs::exists(fs::symlink_status(q, ec)); q = q.parent_path()) {
+            missing.push_back(q);
+            if (q == q.parent_path()) break;
+        }
+        fs::create_directories(p, ec);
+        madeFolders.insert(madeFolders.end(), missing.rbegin(), missing.rend());
+    };
+    makeFolders(base);
     if (!fs::is_directory(folder, ec)) return setError(error, "无法创建目录：" + folder), false;
-    const fs::path base = fs::path(folder);
     const std::string baseReal = fs::weakly_canonical(base, ec).string();
     auto insideFolder = [&](const fs::path& p) {
         std::error_code e2;
@@ -169,8 +239,11 @@ bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::u
         return !e2 && (real == baseReal || real.compare(0, baseReal.size() + 1, baseReal + "/") == 0);
     };
     std::vector<std::string> written;
+    std::string partial;  // the entry being written, under its temporary name
     auto fail = [&](const std::string& text) {
-        for (const auto& w : written) std::remove(w.c_str());
+        if (!partial.empty()) ::unlink(partial.c_str());
+        for (const auto& w : written) ::unlink(w.c_str());
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) fs::remove(*it, ec);  // empty ones only
         files.clear();
         setError(error, text);
         return false;
@@ -182,30 +255,36 @@ bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::u
         fs::path target = base / fs::path(e.rel);
         if (e.dir) {
             if (!insideFolder(target)) return fail("压缩文件含有不安全的条目：" + e.rel);
-            fs::create_directories(target, ec);
+            makeFolders(target);
             continue;
         }
         // A link already inside the folder must not redirect the write elsewhere.
         if (!insideFolder(target.parent_path())) return fail("压缩文件含有不安全的条目：" + e.rel);
-        fs::create_directories(target.parent_path(), ec);
+        makeFolders(target.parent_path());
         zip_file_t* zf = zip_fopen_index(z.get(), e.index, 0);
         if (!zf) return fail("压缩文件已损坏：" + zipFile);
-        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // Written under a temporary name and put in place only once whole.
+        partial = target.string() + ".XXXXXX";
+        int fd = ::mkostemp(partial.data(), O_CLOEXEC);
         if (fd < 0) {
+            partial.clear();
             zip_fclose(zf);
             return fail("无法写入文件：" + target.string());
         }
-        written.push_back(target.string());
         bool ok = true;
+        std::uint64_t entryBytes = 0;
         for (;;) {
             zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
             if (n < 0) { ok = false; break; }
             if (n == 0) break;
             total += static_cast<std::uint64_t>(n);
-            if (total > maxBytes) {
+            entryBytes += static_cast<std::uint64_t>(n);
+            // An entry larger than it declares would slip past the check of the declared sizes.
+            if (total > maxBytes || (e.size && entryBytes > *e.size)) {
                 zip_fclose(zf);
                 ::close(fd);
-                return fail("压缩文件解压后超过允许的大小：" + zipFile);
+                return fail(total > maxBytes ? "压缩文件解压后超过允许的大小：" + zipFile
+                                             : "压缩文件已损坏（条目大小与声明不符）：" + e.rel);
             }
             std::size_t done = 0;
             while (ok && done < static_cast<std::size_t>(n)) {
@@ -215,9 +294,14 @@ bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::u
             }
             if (!ok) break;
         }
-        zip_fclose(zf);
+        // libzip reports a size or checksum that disagrees with the entry only at its end.
+        if (zip_fclose(zf) != 0) ok = false;
         if (::close(fd) != 0) ok = false;
         if (!ok) return fail("解压文件出错：" + e.rel);
+        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+            return fail(errno == EEXIST ? "目标目录中已有同名文件，不予覆盖：" + e.rel : "无法写入文件：" + target.string());
+        partial.clear();
+        written.push_back(target.string());
         files.push_back(target.string());
     }
     return true;

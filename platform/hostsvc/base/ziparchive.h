@@ -13,10 +13,16 @@ bool ZipFileList(const std::vector<std::string>& files, const std::string& zipFi
 // An archive made in memory holding one entry of the given bytes; empty on failure.
 std::string ZipOneEntry(const std::string& name, const std::string& content);
 
+// Archives with more entries than this are refused before anything is unpacked.
+inline constexpr std::uint64_t kMaxUnzipEntries = 10000;
+
 // Unpacks every entry under folder (created when missing). Before anything is written each entry
-// name is checked: absolute names, drive letters, ".." parts and links are refused ("\" counts as
-// a separator), and the declared total size must stay within maxBytes; while writing, the real
-// size is counted against the same cap. Any failure removes what this call wrote and gives false.
+// name is checked: absolute names, drive letters, ".." parts, control characters and links are
+// refused ("\" counts as a separator), as are more than kMaxUnzipEntries entries, two entries of
+// one name and an entry whose file is already in the folder (nothing there is ever replaced); the
+// declared total size must stay within maxBytes. While writing, the real size is counted against
+// the same cap, and each file is written under a temporary name (owner only) and put in place once
+// whole. Any failure removes what this call wrote and gives false.
 bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::uint64_t maxBytes,
                    std::vector<std::string>& files, std::string* error = nullptr);
 

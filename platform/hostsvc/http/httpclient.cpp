@@ -12,6 +12,7 @@
 
 #include "kernel/intf/globalvars.h"
 #include "kernel/rtl/cipher.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -25,7 +26,10 @@ namespace {
 
 constexpr int kDefaultTimeoutSec = 60;
 constexpr long kMaxHostConnections = 6;
-constexpr long kMaxAnswerBytes = 1L << 30;  // an answer beyond this is refused, not buffered
+// An answer is refused past this size once unpacked (libcurl inflates a compressed answer before
+// it reaches us): a small compressed answer must not fill memory.
+constexpr std::size_t kMaxAnswerBytes = 64u << 20;
+constexpr const char* kAnswerTooLarge = "服务器应答数据解压后超过64MB，已拒绝接收。";
 constexpr const char* kJsonContentType = "application/json;charset=UTF-8";
 constexpr const char* kLogFileName = "HttpClient.log";
 
@@ -282,7 +286,7 @@ struct Exchange {
         o.status = status;
         if (rc != CURLE_OK) {
             if (tooLarge) {
-                o = failure(HTTP_ERR_IO, "服务器应答数据过大。");
+                o = failure(HTTP_ERR_IO, kAnswerTooLarge);
             } else {
                 int code = mapCurlCode(rc);
                 std::string detail = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc));
@@ -327,9 +331,8 @@ struct Exchange {
                 static std::atomic<unsigned> sequence{0};
                 const std::string stem = folder + nowStamp(true) + "_" + std::to_string(++sequence);
                 std::string sealed;
-                if (EncryptBytes(body, fileKey, sealed)) std::ofstream(stem + "_request.dat", std::ios::binary) << sealed;
-                if (EncryptBytes(o.body, fileKey, sealed))
-                    std::ofstream(stem + "_response.dat", std::ios::binary) << sealed;
+                if (EncryptBytes(body, fileKey, sealed)) SavePrivateFile(stem + "_request.dat", sealed);
+                if (EncryptBytes(o.body, fileKey, sealed)) SavePrivateFile(stem + "_response.dat", sealed);
             }
         } catch (...) {
             // The log is a help, never a reason for a post to fail.
@@ -341,7 +344,7 @@ namespace {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* ex = static_cast<Exchange*>(user);
     const size_t n = size * count;
-    if (ex->answer.size() + n > static_cast<size_t>(kMaxAnswerBytes)) {
+    if (ex->answer.size() + n > kMaxAnswerBytes) {
         ex->tooLarge = true;
         return 0;  // aborts the transfer with a write error
     }

@@ -1,8 +1,8 @@
 #include "platform/hostsvc/http/objects.h"
 
 #include <filesystem>
-#include <fstream>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt::http {
@@ -59,27 +59,8 @@ bool TQXHttpResponse::SaveDataToFile(const std::string& fileName) {
         if (data_.empty()) return false;
         data = data_;
     }
-    if (fileName.empty()) return false;
-    // Written beside the target and renamed, so a failed write leaves no half file behind.
-    const std::string temp = fileName + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, fileName, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    // The body carries personal data: owner only, and never half-written.
+    return SavePrivateFile(fileName, data);
 }
 
 void TQXHttpResponse::GetData(std::string& out) {

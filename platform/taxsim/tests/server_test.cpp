@@ -7,8 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +46,7 @@ struct Program {
         pid = fork();
         if (pid == 0) {
             dup2(fds[1], STDOUT_FILENO);
+            dup2(fds[1], STDERR_FILENO);
             close(fds[0]);
             close(fds[1]);
             std::vector<char*> argv{const_cast<char*>(QWT_TAXSIM_EXE)};
@@ -58,6 +67,17 @@ struct Program {
         if (l.compare(0, prefix.size(), prefix) != 0) return -1;
         return std::atoi(l.c_str() + prefix.size());
     }
+    // Everything the program writes from here until it ends (for programs that end by themselves).
+    std::string rest() {
+        std::string text;
+        char buf[4096];
+        while (out) {
+            std::size_t n = std::fread(buf, 1, sizeof buf, out);
+            if (n == 0) break;
+            text.append(buf, n);
+        }
+        return text;
+    }
     // Waits for the program to end by itself (terminate = false) or stops it.
     void stop(bool terminate = true) {
         if (pid <= 0) return;
@@ -68,6 +88,76 @@ struct Program {
     }
     ~Program() { stop(); }
 };
+
+// The length of the accept queue of the TCP socket listening on the port, as the system reports
+// it through its socket diagnostics; -1 when there is none.
+int listenBacklog(int port) {
+    int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0) return -1;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } query{};
+    query.header.nlmsg_len = sizeof query;
+    query.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    query.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    query.request.sdiag_family = AF_INET;
+    query.request.sdiag_protocol = IPPROTO_TCP;
+    query.request.idiag_states = 1u << TCP_LISTEN;
+    int found = -1;
+    if (::send(fd, &query, sizeof query, 0) == static_cast<ssize_t>(sizeof query)) {
+        alignas(nlmsghdr) char buf[32768];
+        for (bool done = false; !done;) {
+            ssize_t got = ::recv(fd, buf, sizeof buf, 0);
+            if (got <= 0) break;
+            int len = static_cast<int>(got);
+            for (auto* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, len); h = NLMSG_NEXT(h, len)) {
+                if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+                    done = true;
+                    break;
+                }
+                auto* d = static_cast<inet_diag_msg*>(NLMSG_DATA(h));
+                // For a listening socket the send queue field holds the backlog.
+                if (ntohs(d->id.idiag_sport) == port) found = static_cast<int>(d->idiag_wqueue);
+            }
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
+// A raw connection to the stand-in that sends what it is given and then waits; reading gives up
+// after a few seconds, so a server that never lets go fails the test instead of hanging it.
+class SlowClient {
+public:
+    explicit SlowClient(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval limit{3, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~SlowClient() { ::close(fd_); }
+    bool send(const std::string& bytes) { return connected_ && ::send(fd_, bytes.data(), bytes.size(), 0) > 0; }
+    // Whether the server closed the connection (after whatever answer it gave).
+    bool closedByServer() {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n == 0) return true;
+            if (n < 0) return false;  // still open when the wait ran out
+        }
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 }  // namespace
 
@@ -224,4 +314,97 @@ TEST(TaxSim, StateSurvivesARestart) {
     ASSERT_TRUE(cli.Post("/_sim/reset", "", "text/plain"));
     EXPECT_EQ(nlohmann::json::parse(cli.Get("/_sim/count?code=SLOW")->body)["count"], 0);
     EXPECT_EQ(postJson(cli, "/doza/service/synfk", R"({"yblsh":"R-1"})")["errorCode"], "10044");
+}
+
+TEST(TaxSim, BodiesNestedPastTheBoundAreRefusedAndTheServerGoesOn) {
+    TaxSimServer server;
+    ASSERT_TRUE(server.start(0)) << server.lastError();
+    httplib::Client cli("127.0.0.1", server.port());
+    const std::string deep = nested(100000);
+    struct Case {
+        const char* path;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/json/ECHO", R"({"a":)" + deep + "}"},
+        {"/json/ECHO", deep},
+        {"/doza/service/synfk", R"({"yblsh":"R-1","x":)" + deep + "}"},
+        {"/_sim/state", R"({"k":)" + deep + "}"},
+        {"/_sim/script", R"({"code":"X","answer":)" + deep + "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto res = cli.Post(c.path, c.body, "application/json;charset=UTF-8");
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        auto answer = nlohmann::json::parse(res->body, nullptr, false);
+        ASSERT_TRUE(answer.is_object()) << res->body.substr(0, 200);
+        EXPECT_NE(answer["errorMessage"].get<std::string>().find("嵌套超过64层"), std::string::npos)
+            << answer["errorMessage"];
+    }
+    auto health = cli.Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->body, "ok");
+    // Nesting within the bound is echoed whole.
+    auto echo = postJson(cli, "/json/ECHO", R"({"a":)" + nested(60) + "}");
+    EXPECT_EQ(echo["data"]["a"].dump(), nested(60));
+}
+
+TEST(TaxSim, ListensWithANormalBacklogAndDropsClientsThatStall) {
+    TaxSimOptions opt;
+    opt.listenBacklog = 200;
+    opt.ioTimeoutMs = 200;
+    TaxSimServer server(opt);
+    ASSERT_TRUE(server.start(0)) << server.lastError();
+    EXPECT_EQ(listenBacklog(server.port()), 200);
+    TaxSimServer byDefault;
+    ASSERT_TRUE(byDefault.start(0)) << byDefault.lastError();
+    EXPECT_EQ(listenBacklog(byDefault.port()), TaxSimOptions().listenBacklog);
+    EXPECT_GE(TaxSimOptions().listenBacklog, 128);
+
+    // A client that stops half-way through its headers or its body is let go.
+    for (const char* partial : {"POST /json/ECHO HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Ty",
+                                "POST /json/ECHO HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{\"a\""}) {
+        SCOPED_TRACE(partial);
+        SlowClient slow(server.port());
+        ASSERT_TRUE(slow.send(partial));
+        EXPECT_TRUE(slow.closedByServer());
+    }
+    httplib::Client cli("127.0.0.1", server.port());
+    EXPECT_TRUE(cli.Get("/health"));
+}
+
+TEST(TaxSim, ProgramHelpListsEveryOptionAndBadArgumentsAreNamed) {
+    {
+        Program help({"--help"});
+        const std::string text = help.rest();
+        help.stop(false);
+        EXPECT_TRUE(WIFEXITED(help.status));
+        EXPECT_EQ(WEXITSTATUS(help.status), 0);
+        for (const char* option : {"--port", "--tls-port", "--state", "--file-key", "--cert", "--key", "--max-body",
+                                   "--backlog", "--timeout", "--help", "默认 128", "默认 5"})
+            EXPECT_NE(text.find(option), std::string::npos) << option << "\n" << text;
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"--port", "abc"}, "--port 的取值无效：abc"},
+        {{"--backlog", "0"}, "--backlog 的取值无效：0"},
+        {{"--timeout", "-1"}, "--timeout 的取值无效：-1"},
+        {{"--max-body", "12x"}, "--max-body 的取值无效：12x"},
+        {{"--state"}, "--state 缺少取值"},
+        {{"--verbose"}, "无法识别的参数：--verbose"},
+        {{"--cert", "c.pem"}, "--cert 和 --key 必须同时给出"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        Program p(c.args);
+        const std::string text = p.rest();
+        p.stop(false);
+        EXPECT_TRUE(WIFEXITED(p.status));
+        EXPECT_EQ(WEXITSTATUS(p.status), 2);
+        EXPECT_NE(text.find(c.named), std::string::npos) << text;
+        EXPECT_NE(text.find("--help"), std::string::npos) << text;
+    }
 }

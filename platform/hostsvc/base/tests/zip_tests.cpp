@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "support.h"
@@ -122,6 +125,182 @@ TEST_F(ZipTest, ArchivesBeyondTheCapAreRefused) {
 
     funcs->SetUnzipLimit(4 << 20);
     EXPECT_TRUE(funcs->UnzipFile(zip, path("unz"), out));
+}
+
+// What is in a folder: the relative names of its files and folders, sorted.
+std::vector<std::string> contents(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(e.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Overwrites the width bytes at "at" with v, little-endian.
+void setLe(std::string& bytes, std::size_t at, std::uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Appends v as a little-endian number of width bytes.
+void putLe(std::string& out, std::uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Sets the unpacked size that the local and the central header of the entry declare.
+void declareSize(std::string& zip, const std::string& entry, std::uint32_t size) {
+    int patched = 0;
+    for (std::size_t at = 0; (at = zip.find("PK", at)) != std::string::npos; ++at) {
+        const bool local = zip.compare(at, 4, "PK\x03\x04") == 0;
+        const bool central = zip.compare(at, 4, "PK\x01\x02") == 0;
+        const std::size_t nameAt = at + (local ? 30 : 46);
+        if ((!local && !central) || zip.compare(nameAt, entry.size(), entry) != 0) continue;
+        setLe(zip, at + (local ? 22 : 24), size, 4);
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2) << entry;
+}
+
+// An archive of count empty stored entries, with the ZIP64 end records that more than 65,534 need.
+std::string manyEmptyEntries(std::uint64_t count) {
+    std::string body, directory;
+    body.reserve(count * 45);
+    directory.reserve(count * 61);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::string name = "e" + std::to_string(i) + ".txt";
+        const std::uint64_t offset = body.size();
+        // Local header: version, flags, method, time, date, CRC and both sizes all but nothing.
+        body += "PK\x03\x04";
+        putLe(body, 20, 2);
+        body.append(20, '\0');
+        putLe(body, name.size(), 2);
+        putLe(body, 0, 2);
+        body += name;
+        // Central header: made by, needed, then as above, with the local header's offset.
+        directory += "PK\x01\x02";
+        putLe(directory, 20, 2);
+        putLe(directory, 20, 2);
+        directory.append(20, '\0');
+        putLe(directory, name.size(), 2);
+        directory.append(12, '\0');
+        putLe(directory, offset, 4);
+        directory += name;
+    }
+    const std::uint64_t dirAt = body.size(), endAt = body.size() + directory.size();
+    std::string zip = body + directory;
+    zip += "PK\x06\x06";  // ZIP64 end record
+    putLe(zip, 44, 8);
+    putLe(zip, 45, 2);
+    putLe(zip, 45, 2);
+    putLe(zip, 0, 8);
+    putLe(zip, count, 8);
+    putLe(zip, count, 8);
+    putLe(zip, directory.size(), 8);
+    putLe(zip, dirAt, 8);
+    zip += "PK\x06\x07";  // its locator
+    putLe(zip, 0, 4);
+    putLe(zip, endAt, 8);
+    putLe(zip, 1, 4);
+    zip += "PK\x05\x06";  // the end record, its counts and offsets deferring to ZIP64
+    putLe(zip, 0, 4);
+    putLe(zip, 0xFFFF, 2);
+    putLe(zip, 0xFFFF, 2);
+    putLe(zip, 0xFFFFFFFF, 4);
+    putLe(zip, 0xFFFFFFFF, 4);
+    putLe(zip, 0, 2);
+    return zip;
+}
+
+TEST_F(ZipTest, FailedUnzipLeavesWhatWasInTheFolderAndNothingOfItsOwn) {
+    // big.bin declares 10 bytes but unpacks to a megabyte.
+    std::string lying = readFile(makeZip("src.zip", {{"a.txt", "hello"}, {"big.bin", std::string(1 << 20, 'x')}}));
+    declareSize(lying, "big.bin", 10);
+    writeFile(path("lying.zip"), lying);
+    struct Case {
+        const char* what;
+        std::string zip;
+        std::vector<std::pair<std::string, std::string>> before;  // files in the folder beforehand
+        std::uint64_t limit;
+    };
+    const Case cases[] = {
+        {"size checked at the entry's end", path("lying.zip"), {{"keep.txt", "mine"}}, 1ull << 30},
+        {"size beyond the cap half-way", path("lying.zip"), {{"keep.txt", "mine"}}, 64 << 10},
+        {"an entry's file is there already", path("lying.zip"), {{"big.bin", "precious"}}, 1ull << 30},
+        {"a good entry's file is there already", makeZip("good.zip", {{"new.txt", "n"}, {"keep.txt", "theirs"}}),
+         {{"keep.txt", "mine"}}, 1ull << 30},
+        {"two entries of one name", makeZip("dup.zip", {{"a.txt", "1"}, {"./a.txt", "2"}}), {{"keep.txt", "mine"}},
+         1ull << 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("unz"));
+        std::vector<std::string> names;
+        for (const auto& [name, data] : c.before) {
+            writeFile(path("unz/" + name), data);
+            names.push_back(name);
+        }
+        funcs->SetUnzipLimit(c.limit);
+        std::string out = "stale";
+        EXPECT_FALSE(funcs->UnzipFile(c.zip, path("unz"), out));
+        EXPECT_EQ(out, "");
+        // No entry of the archive and no temporary file stays; what was there is whole.
+        EXPECT_EQ(contents(path("unz")), names);
+        for (const auto& [name, data] : c.before) EXPECT_EQ(readFile(path("unz/" + name)), data);
+    }
+}
+
+TEST_F(ZipTest, ControlCharactersInEntryNamesAreRefused) {
+    // libzip writes only tab, CR, LF and DEL of the control characters into a UTF-8 name; the
+    // others are put into the archive's bytes afterwards, as a hostile archive would hold them.
+    struct Case {
+        std::string written;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a\rb.txt", "a\rb.txt"},
+        {"a\nb.txt", "a\nb.txt"},
+        {"SB_HEAD.xml\r\n/etc/passwd", "SB_HEAD.xml\r\n/etc/passwd"},
+        {"tab\t.txt", "tab\t.txt"},
+        {"del\x7f.txt", "del\x7f.txt"},
+        {"dir\n/x.txt", "dir\n/x.txt"},
+        {"esc#[31m.txt", "esc\x1b[31m.txt"},
+        {"one#.txt", "one\x01.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::string bytes = readFile(makeZip("ctl.zip", {{"good.txt", "g"}, {c.written, "x"}}));
+        for (std::size_t at = 0; c.name != c.written && (at = bytes.find(c.written, at)) != std::string::npos;)
+            bytes.replace(at, c.written.size(), c.name);
+        writeFile(path("ctl.zip"), bytes);
+        std::filesystem::remove_all(path("unz"));
+        std::string out = "stale";
+        EXPECT_FALSE(funcs->UnzipFile(path("ctl.zip"), path("unz"), out));
+        EXPECT_EQ(out, "");
+        EXPECT_FALSE(exists(path("unz/good.txt")));
+    }
+}
+
+TEST_F(ZipTest, ArchivesWithTooManyEntriesAreRefusedBeforeUnpacking) {
+    writeFile(path("many.zip"), manyEmptyEntries(100000));
+    std::string out = "stale";
+    EXPECT_FALSE(funcs->UnzipFile(path("many.zip"), path("unz"), out));
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(exists(path("unz/e0.txt")));
+    // The same writer's small archive unpacks: the refusal is the count's.
+    writeFile(path("few.zip"), manyEmptyEntries(3));
+    ASSERT_TRUE(funcs->UnzipFile(path("few.zip"), path("unz"), out));
+    EXPECT_EQ(contents(path("unz")), (std::vector<std::string>{"e0.txt", "e1.txt", "e2.txt"}));
+}
+
+TEST_F(ZipTest, UnpackedFilesAreTheOwnersOnly) {
+    ::mode_t old = ::umask(022);
+    std::string zip = makeZip("m.zip", {{"a.txt", "a"}, {"sub/b.txt", "b"}});
+    std::string out;
+    ASSERT_TRUE(funcs->UnzipFile(zip, path("unz"), out));
+    ::umask(old);
+    for (const char* name : {"unz/a.txt", "unz/sub/b.txt"})
+        EXPECT_EQ(std::filesystem::status(path(name)).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
 }
 
 TEST_F(ZipTest, CorruptArchiveFails) {

@@ -248,6 +248,32 @@ TEST_F(ClientTest, StatusOtherThan2xxFailsWithStatusCode) {
     EXPECT_EQ(text, "");
 }
 
+TEST_F(ClientTest, CompressedAnswersAreUnpackedUpToTheCapAndRefusedBeyond) {
+    TestServer server;
+    auto c = client();
+    struct Case {
+        int kib;
+        bool ok;
+    };
+    // The second is a bomb: well under a megabyte on the wire, just past the 64 MiB cap unpacked.
+    for (const Case k : {Case{1024, true}, Case{65 * 1024, false}}) {
+        SCOPED_TRACE(k.kib);
+        std::string answer = "stale";
+        EXPECT_EQ(c->PostData(server.url("/gzip/" + std::to_string(k.kib)), "{}", answer), k.ok);
+        std::string text;
+        c->GetLastErrorText(text);
+        if (k.ok) {
+            EXPECT_EQ(answer, std::string(static_cast<std::size_t>(k.kib) << 10, '\0'));
+            EXPECT_EQ(text, "");
+        } else {
+            EXPECT_EQ(answer, "");
+            EXPECT_EQ(c->GetConnectState(), HTTP_ERR_IO);
+            EXPECT_EQ(text, "服务器应答数据解压后超过64MB，已拒绝接收。");
+        }
+        EXPECT_EQ(server.last().header("accept-encoding").find("gzip") != std::string::npos, true);
+    }
+}
+
 // ---- failure codes ------------------------------------------------------------------------------------
 
 TEST_F(ClientTest, RefusedUnsetAndForeignUrlsGiveTheirCodes) {
@@ -448,6 +474,7 @@ TEST_F(ClientTest, LogNamesTheExchangeButNoSecretsAndCopiesAreEnciphered) {
         if (e.path().filename() == "HttpClient.log") continue;
         ++copies;
         EXPECT_EQ(readAll(e.path().string()).find("110101199001011234"), std::string::npos);
+        EXPECT_EQ(e.status().permissions(), fs::perms::owner_read | fs::perms::owner_write) << e.path();
     }
     EXPECT_EQ(copies, 2);
 

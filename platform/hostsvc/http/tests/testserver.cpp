@@ -5,7 +5,9 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -52,6 +54,32 @@ bool MakeSelfSignedCert(const std::string& certFile, const std::string& keyFile)
 }
 
 namespace {
+// A gzip stream of n zero bytes: about 4.5 KiB per MiB unpacked.
+std::string gzipZeros(std::size_t n) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buf[1 << 16];
+    for (std::size_t left = n;;) {
+        const std::size_t take = std::min(left, zeros.size());
+        left -= take;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(take);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int rc;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            rc = deflate(&z, flush);
+            out.append(buf, sizeof buf - z.avail_out);
+        } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+        if (left == 0) break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
 std::string lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -112,6 +140,13 @@ void TestServer::start() {
         Seen s = seenOf(req);
         s.body = req.body;
         record(std::move(s));
+    });
+    // An answer sent gzip-compressed, n KiB of zeros once unpacked (the type is one the library
+    // would not compress again).
+    svr.Post(R"(/gzip/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+        record(seenOf(req));
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzipZeros(std::stoul(req.matches[1]) << 10), "application/octet-stream");
     });
     svr.Post("/redirect", [this](const httplib::Request& req, httplib::Response& res) {
         record(seenOf(req));

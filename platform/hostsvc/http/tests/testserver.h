@@ -41,7 +41,8 @@ struct Seen {
 };
 
 // Routes: POST /echo (answers the body, JSON), POST /form (reads the form, answers the
-// multipart answer set by setFormAnswer), POST /status/<n> (answers that status), POST
+// multipart answer set by setFormAnswer), POST /status/<n> (answers that status), POST /gzip/<n>
+// (answers n KiB of zeros, sent gzip-compressed), POST
 // /redirect (307 to /echo), POST or HEAD /stall (answers only when released or stopped),
 // anything else 404. Every request is recorded.
 class TestServer {

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kernel/rtl/files.h"
+
+using namespace qwt;
+namespace fs = std::filesystem;
+
+TEST(RtlFiles, PrivateFileIsWholeOwnerOnlyAndReplacesTheOld) {
+    const fs::path dir = fs::temp_directory_path() / ("qwt_rtl_files_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string file = (dir / "answer.dat").string();
+    std::ofstream(file) << "old and longer content";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    const ::mode_t before = ::umask(022);
+    const std::string bytes("new\0bytes", 9);
+    EXPECT_TRUE(SavePrivateFile(file, bytes));
+    ::umask(before);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), bytes);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    // A folder that is not there: false, and nothing is left behind.
+    EXPECT_FALSE(SavePrivateFile((dir / "none" / "x.dat").string(), bytes));
+    EXPECT_FALSE(SavePrivateFile("", bytes));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
