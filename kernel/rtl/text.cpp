@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -171,6 +172,29 @@ std::string fromGbk(std::string_view gbk) {
 std::size_t gbkLength(std::string_view utf8) {
     if (isAscii(utf8)) return utf8.size();
     return toGbk(utf8).size();
+}
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // ASCII runs eight bytes at a time: large texts (whole workbook parts) are mostly ASCII.
+        while (i + 8 <= s.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            if (w & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= s.size()) break;
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        decodeAt(s, i, len);
+        if (len == 1) return false;
+        i += len;
+    }
+    return true;
 }
 
 std::size_t u8Length(std::string_view s) {

@@ -14,6 +14,9 @@ std::string fromGbk(std::string_view gbk);
 // Length in bytes of the text once converted to GBK.
 std::size_t gbkLength(std::string_view utf8);
 
+// Whether the text is well-formed UTF-8 (no stray, overlong, surrogate or truncated sequences).
+bool isValidUtf8(std::string_view s);
+
 // Code-point length and substring (positions and counts in code points, 0-based).
 std::size_t u8Length(std::string_view s);
 std::string u8Substr(std::string_view s, std::size_t pos, std::size_t count = std::string::npos);

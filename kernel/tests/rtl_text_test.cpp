@@ -61,6 +61,24 @@ TEST(RtlText, CodePointLengthSubstrFind) {
     EXPECT_EQ(toU32("\xC0\xAF"), std::u32string(2, U'\uFFFD'));  // overlong
 }
 
+TEST(RtlText, Utf8Validity) {
+    struct Case {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain ascii text, longer than eight bytes", true},
+        {"纳税人识别号 \xEF\xBF\xBD \U0001F600", true},  // a literal U+FFFD is text like any other
+        {toGbk("中文姓名"), false},                        // GBK bytes are not UTF-8
+        {"abcdefgh\x80", false},                          // stray continuation after an ASCII run
+        {"\xC0\xAF", false},                              // overlong
+        {"\xED\xA0\x80", false},                          // a surrogate
+        {"\xE4\xB8", false},                              // truncated at the end
+        {"\xF4\x90\x80\x80", false},                      // past U+10FFFF
+    };
+    for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.text;
+}
+
 TEST(RtlText, CaseInsensitiveAsciiOnly) {
     EXPECT_TRUE(sameText("Abc中", "aBC中"));
     EXPECT_FALSE(sameText("abc", "abcd"));
