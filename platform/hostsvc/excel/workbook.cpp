@@ -13,12 +13,10 @@
 
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "platform/hostsvc/excel/xls_reader.h"
 #include "platform/hostsvc/excel/zipio.h"
 
 namespace qwt::excel {
-
-// Reads a legacy binary workbook (xls_reader.cpp).
-void loadLegacyWorkbook(Workbook& wb, const std::string& path);
 
 namespace {
 
@@ -322,10 +320,8 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path, const Limits& 
     }
     if (bytes.size() >= 8 && bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
         if (oleHasEncryptionInfo(bytes)) throw ExcelError("文件已加密，请先取消密码保护后再导入");
-        bytes.clear();
-        bytes.shrink_to_fit();
         auto wb = createEmpty();
-        loadLegacyWorkbook(*wb, path);
+        loadLegacyWorkbook(*wb, path, bytes);
         return wb;
     }
     if (bytes.empty()) throw ExcelError(std::string(kBadFormat) + "（文件为空）");

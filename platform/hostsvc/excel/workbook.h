@@ -74,7 +74,7 @@ public:
 
     // A new workbook with one empty sheet named "Sheet1", from the built-in template.
     static std::unique_ptr<Workbook> createEmpty();
-    // Reads .xlsx (zip) or legacy .xls / .et (through FreeXL); raises ExcelError.
+    // Reads .xlsx (zip) or legacy .xls / .et; raises ExcelError.
     static std::unique_ptr<Workbook> open(const std::string& path, const Limits& limits);
     // Writes the workbook as .xlsx through a temporary file and a rename; raises ExcelError.
     void saveAs(const std::string& path);
@@ -105,7 +105,9 @@ public:
 
     // Used by the legacy reader.
     std::uint32_t addString(std::string_view text);
-    std::uint32_t dateStyle(std::uint32_t base, int kind);  // 1 date, 2 date and time, 3 time
+    // A cell format like `base` showing numbers with the format code (or the built-in format
+    // builtinId when above 0), made once per base and code.
+    std::uint32_t numFmtStyle(std::uint32_t base, const std::string& code, int builtinId);
     Cell& cellFor(Sheet& s, int col, int row);
 
 private:
@@ -119,7 +121,7 @@ private:
     std::string writeSheet(Sheet& s, std::unordered_map<std::string_view, std::uint32_t>& newIndex,
                            std::vector<std::uint32_t>& poolToFinal);
     std::string writeStrings(const std::vector<std::uint32_t>& order) const;
-    std::uint32_t numFmtStyle(std::uint32_t base, const std::string& code, int builtinId);
+    std::uint32_t dateStyle(std::uint32_t base, int kind);  // 1 date, 2 date and time, 3 time
     int styleDateKind(std::uint32_t style) const;
     void touchSheet(Sheet& s);
     std::string partText(const std::string& name) const;

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the workbook tests: a scratch folder, the second reader (python3 with openpyxl /
-// xlwt), and archive surgery for hand-made packages.
+// xlwt), archive surgery for hand-made packages and a service with short ways to its cells.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/tests/support/files.h"
+#include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "platform/hostsvc/excel/zipio.h"
 
@@ -120,5 +121,34 @@ inline std::string sheetXml(const std::string& sheetData) {
            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
            sheetData + "</sheetData></worksheet>";
 }
+
+// A spreadsheet service with short ways to its sheets' cells and its last error.
+struct Svc {
+    explicit Svc(const qwt::excel::Limits& limits = {}) : svc(qwt::NewExcelService(limits)) {}
+    qwt::ComPtr<qwt::IExcelService> svc;
+    qwt::ComPtr<qwt::IExcelSheet> active() {
+        qwt::ComPtr<qwt::IExcelSheet> s;
+        svc->GetActiveSheet(s);
+        return s;
+    }
+    qwt::ComPtr<qwt::IExcelCells> cells(int sheet = -1) {
+        qwt::ComPtr<qwt::IExcelSheet> s;
+        if (sheet < 0) {
+            s = active();
+        } else {
+            qwt::ComPtr<qwt::IExcelSheets> all;
+            svc->GetSheets(all);
+            all->GetSheet(sheet, s);
+        }
+        qwt::ComPtr<qwt::IExcelCells> c;
+        s->GetCells(c);
+        return c;
+    }
+    std::string error() {
+        std::string e;
+        svc->GetLastError(e);
+        return e;
+    }
+};
 
 }  // namespace excel_test

@@ -10,37 +10,6 @@
 using namespace qwt;
 using namespace excel_test;
 
-namespace {
-
-struct Svc {
-    ComPtr<IExcelService> svc = NewExcelService();
-    ComPtr<IExcelSheet> active() {
-        ComPtr<IExcelSheet> s;
-        svc->GetActiveSheet(s);
-        return s;
-    }
-    ComPtr<IExcelCells> cells(int sheet = -1) {
-        ComPtr<IExcelSheet> s;
-        if (sheet < 0) {
-            s = active();
-        } else {
-            ComPtr<IExcelSheets> all;
-            svc->GetSheets(all);
-            all->GetSheet(sheet, s);
-        }
-        ComPtr<IExcelCells> c;
-        s->GetCells(c);
-        return c;
-    }
-    std::string error() {
-        std::string e;
-        svc->GetLastError(e);
-        return e;
-    }
-};
-
-}  // namespace
-
 TEST(ExcelText, NumbersReadAsAPlainDecimal) {
     struct Case {
         double v;
@@ -332,7 +301,9 @@ TEST(ExcelLegacy, XlsWorkbooksAreReadAndSavedAsXlsx) {
         int col, row;
         const char* text;
     } cases[] = {{0, 0, "姓名"}, {0, 1, "张三"}, {1, 1, "1234.5"}, {2, 1, "2024-01-15"},
-                 {3, 1, "110101199001011234"}, {1, 2, "88"}, {2, 2, "2023-12-31"}};
+                 {3, 1, "110101199001011234"}, {1, 2, "88"}, {2, 2, "2023-12-31"},
+                 {4, 1, "TRUE"}, {5, 1, "3%"},  // read as the same cells of an .xlsx workbook
+                 {6, 1, ""}};                   // xlwt stores no result for its formulas
     for (const auto& k : cases) {
         c->GetText(k.col, k.row, t);
         EXPECT_EQ(t, k.text) << k.col << "," << k.row;

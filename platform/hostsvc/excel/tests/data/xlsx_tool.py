@@ -1,7 +1,11 @@
 # A second reader and writer for the workbook tests (openpyxl, xlwt).
 #   dump FILE            cells, merges and sheet names of an .xlsx as JSON on stdout
 #   template FILE        a template: two styled sheets, merged title, number format, totals
-#   xls FILE             a legacy .xls with text, numbers, dates and a Chinese sheet name
+#   xls FILE             a legacy .xls with text, numbers, dates, a boolean, a percentage, a formula
+#                        (xlwt stores no result for it) and a Chinese sheet name
+#   formulas FILE        the source of formulas.xls and formulas.xlsx, which hold the cached
+#                        results of its formulas: LibreOffice Calc saved it as .xls
+#                        (soffice --headless --convert-to xls) and that .xls as .xlsx
 import datetime
 import json
 import sys
@@ -83,6 +87,9 @@ def xls(path):
     ws.write(1, 1, 1234.5)
     ws.write(1, 2, datetime.date(2024, 1, 15), date_style)
     ws.write(1, 3, "110101199001011234")
+    ws.write(1, 4, True)
+    ws.write(1, 5, 0.03, xlwt.easyxf(num_format_str="0.00%"))
+    ws.write(1, 6, xlwt.Formula("B2*2"))
     ws.write(2, 0, "李四")
     ws.write(2, 1, 88)
     ws.write(2, 2, datetime.date(2023, 12, 31), date_style)
@@ -91,5 +98,42 @@ def xls(path):
     wb.save(path)
 
 
+def formulas(path):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "公式"
+    rows = [
+        ("数一", 12000, None),
+        ("数二", 345.68, None),
+        ("合计", "=B1+B2", "#,##0.00"),
+        ("判断", '=IF(B3>10000,"是","否")', None),
+        ("布尔", True, None),
+        ("比较", "=B1>B2", None),
+        ("除零", "=1/0", None),
+        ("费率", 0.03, "0.00%"),
+        ("双倍费率", "=B8*2", "0.00%"),
+        ("日期", "=DATE(2024,2,29)", "yyyy-mm-dd"),
+        ("长文本", '=REPT("长",5000)', None),
+        ("空文本", '=""', None),
+        ("金额", 1234.5, "#,##0.00"),
+        ("时刻", 45000.5, "yyyy-mm-dd hh:mm:ss"),
+        ("文本", "普通文本", None),
+        ("拼接", '=CONCATENATE("A","B")', None),
+        ("整数", 88, None),
+        ("假", "=B1<B2", None),
+        ("查找", '=VLOOKUP("无",A1:B2,2,FALSE)', None),
+    ]
+    for i, (label, value, fmt) in enumerate(rows, start=1):
+        ws.cell(row=i, column=1, value=label)
+        c = ws.cell(row=i, column=2, value=value)
+        if fmt:
+            c.number_format = fmt
+    ws2 = wb.create_sheet("第二页")
+    ws2["A1"] = "=公式!B3*2"
+    ws2["A2"] = '=公式!B4&"的"'
+    wb.save(path)
+
+
 if __name__ == "__main__":
-    {"dump": dump, "template": template, "xls": xls}[sys.argv[1]](sys.argv[2])
+    {"dump": dump, "template": template, "xls": xls, "formulas": formulas}[sys.argv[1]](sys.argv[2])
