@@ -100,6 +100,10 @@ void parseXml(pugi::xml_document& doc, const std::string& text, const std::strin
         throw ExcelError(std::string(kBadFormat) + "（无法解析 " + part + "）");
 }
 
+std::string cellOutOfRange(std::string_view ref) {
+    return std::string(kBadFormat) + "（单元格位置超出范围：" + std::string(ref) + "）";
+}
+
 bool readUint(const char* s, std::uint32_t& out) {
     size_t n = std::strlen(s);
     auto r = std::from_chars(s, s + n, out);
@@ -568,6 +572,8 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
                     attrs += '"';
                 }
             }
+            // A row without a number follows the one before it, and stays on the sheet like one with.
+            if (r >= kMaxRows) throw ExcelError(std::string(kBadFormat) + "（工作表 " + s.name + " 的行号超出范围）");
             nextRow = r + 1;
             Row* row = nullptr;
             auto ensureRow = [&]() -> Row& {
@@ -591,14 +597,16 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
                     if (an[1] != 0) continue;
                     if (an[0] == 'r') {
                         int rr = 0;
-                        if (!parseCellRef(a.value(), col, rr))
-                            throw ExcelError(std::string(kBadFormat) + "（单元格位置超出范围：" + a.value() + "）");
+                        if (!parseCellRef(a.value(), col, rr)) throw ExcelError(cellOutOfRange(a.value()));
                     } else if (an[0] == 't') {
                         t = a.value();
                     } else if (an[0] == 's') {
                         readUint(a.value(), style);
                     }
                 }
+                // A cell without a reference follows the one before it; past the last column it is
+                // refused like a reference there (the column would not fit the cell's 16 bits).
+                if (col >= kMaxCols) throw ExcelError(cellOutOfRange(cellRef(col, r)));
                 nextCol = col + 1;
                 Cell cell;
                 cell.col = static_cast<std::uint16_t>(col);

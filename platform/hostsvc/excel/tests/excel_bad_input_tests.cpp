@@ -156,3 +156,50 @@ TEST(ExcelBadInput, AMillionEmptyRowsAreStoredSparsely) {
     cells->GetText(2, 2, t);
     EXPECT_EQ(t, "值");
 }
+
+TEST(ExcelBadInput, CellsWithoutReferencesStopAtTheLastColumn) {
+    // A row of 70,000 cells without references: cell 65,537 used to wrap onto A1, and saving
+    // after an edit wrote past the column names. Such a row is refused exactly as a cell written
+    // "XFE1" is.
+    auto rowOf = [](int cells) {
+        std::string r = "<row r=\"1\">";
+        for (int i = 0; i < cells; ++i) r += "<c><v>1</v></c>";
+        return r + "</row>";
+    };
+    fs::path named = scratch("xfe.xlsx");
+    writePackage(named, {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")}});
+    Svc svc;
+    ASSERT_FALSE(svc.svc->Open(named.string()));
+    const std::string refusal = svc.error();
+    EXPECT_NE(refusal.find("超出范围：XFE1"), std::string::npos) << refusal;
+    for (int cells : {16385, 70000}) {
+        fs::path f = scratch("long_row.xlsx");
+        writePackage(f, {{"xl/worksheets/sheet1.xml", sheetXml(rowOf(cells))}});
+        EXPECT_FALSE(svc.svc->Open(f.string())) << cells;
+        EXPECT_EQ(svc.error(), refusal) << cells;
+    }
+
+    // Up to the last column the cells stay where they are, and the workbook saves.
+    fs::path full = scratch("full_row.xlsx");
+    writePackage(full, {{"xl/worksheets/sheet1.xml", sheetXml(rowOf(16384))}});
+    ASSERT_TRUE(svc.svc->Open(full.string())) << svc.error();
+    EXPECT_EQ(svc.cells()->GetColCount(), 16384);
+    svc.cells()->SetText(16383, 1, "末列");
+    fs::path saved = scratch("full_row_saved.xlsx");
+    ASSERT_TRUE(svc.svc->SaveAs(saved.string())) << svc.error();
+    ASSERT_TRUE(svc.svc->Open(saved.string())) << svc.error();
+    std::string t;
+    svc.cells()->GetText(16383, 1, t);
+    EXPECT_EQ(t, "末列");
+    svc.cells()->GetText(0, 0, t);
+    EXPECT_EQ(t, "1");
+
+    // Rows without numbers likewise stop at the last row.
+    std::string rows;
+    rows.reserve(7u << 20);
+    for (int i = 0; i < 1048576; ++i) rows += "<row/>";
+    rows += "<row><c><v>1</v></c></row>";
+    fs::path tall = scratch("tall.xlsx");
+    writePackage(tall, {{"xl/worksheets/sheet1.xml", sheetXml(rows)}});
+    expectRejected(tall, "行号超出范围");
+}
