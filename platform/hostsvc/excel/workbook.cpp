@@ -13,6 +13,7 @@
 
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/xls_reader.h"
 #include "platform/hostsvc/excel/zipio.h"
 
@@ -99,6 +100,8 @@ void parseXml(pugi::xml_document& doc, const std::string& text, const std::strin
     if (!r || !doc.document_element())
         throw ExcelError(std::string(kBadFormat) + "（无法解析 " + part + "）");
 }
+
+std::string notUtf8(std::string_view where) { return "文字不是有效的UTF-8编码，无法写入" + std::string(where); }
 
 std::string cellOutOfRange(std::string_view ref) {
     return std::string(kBadFormat) + "（单元格位置超出范围：" + std::string(ref) + "）";
@@ -480,6 +483,13 @@ void Workbook::loadStyles(const std::string& xml) {
         }
 }
 
+std::string Workbook::loadedText(std::string text) const {
+    // Text in memory is UTF-8 throughout; a part that breaks it is damaged (and would make the
+    // saved workbook unreadable).
+    if (!isValidUtf8(text)) throw ExcelError(std::string(kBadFormat) + "（文字不是有效的UTF-8编码）");
+    return text;
+}
+
 void Workbook::loadStrings(std::string xml) {
     pugi::xml_document doc;
     auto r = doc.load_buffer_inplace(xml.data(), xml.size(),
@@ -502,11 +512,11 @@ void Workbook::loadStrings(std::string xml) {
             }
         }
         auto idx = static_cast<std::uint32_t>(pool_.size());
-        pool_.push_back(decodeOoxmlEscapes(text));
+        pool_.push_back(loadedText(decodeOoxmlEscapes(text)));
         if (rich) {
             std::ostringstream os;
             si.print(os, "", pugi::format_raw, pugi::encoding_utf8);
-            richXml_[idx] = os.str();
+            richXml_[idx] = loadedText(os.str());
         }
     }
     originalStrings_ = static_cast<std::uint32_t>(pool_.size());
@@ -629,7 +639,7 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
                             cell.num = d;
                         } else {
                             cell.type = CellType::String;
-                            cell.str = addString(v);
+                            cell.str = addString(loadedText(v));
                         }
                     }
                 } else if (t[0] == 's' && t[1] == 0) {
@@ -649,16 +659,16 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
                             if (pugi::xml_node tt = childByLocal(k, "t")) text += tt.child_value();
                     }
                     cell.type = CellType::String;
-                    cell.str = addString(decodeOoxmlEscapes(text));
+                    cell.str = addString(loadedText(decodeOoxmlEscapes(text)));
                 } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
                     cell.type = CellType::String;
-                    cell.str = addString(decodeOoxmlEscapes(v ? v : ""));
+                    cell.str = addString(loadedText(decodeOoxmlEscapes(v ? v : "")));
                 } else if (t[0] == 'b' && t[1] == 0) {
                     cell.type = CellType::Bool;
                     cell.num = (v && (v[0] == '1' || v[0] == 't')) ? 1 : 0;
                 } else if (t[0] == 'e' && t[1] == 0) {
                     cell.type = CellType::Error;
-                    cell.str = addString(v ? v : "#N/A");
+                    cell.str = addString(loadedText(v ? v : "#N/A"));
                 }
                 if (fNode) {
                     Formula f;
@@ -816,6 +826,11 @@ Cell& Workbook::cellFor(Sheet& s, int col, int row) {
 }
 
 void Workbook::setText(Sheet& s, int col, int row, std::string_view text) {
+    // Text in memory is UTF-8 throughout, so other bytes here are the caller's fault (GBK read
+    // from a file and not converted, say). They are refused rather than guessed at: a guess can
+    // put wrong characters into a report unnoticed, and written unchanged they make the saved
+    // workbook unreadable. The cell keeps what it held.
+    if (!isValidUtf8(text)) throw ExcelError(notUtf8(cellRef(std::max(col, 0), std::max(row, 0))));
     Cell& c = cellFor(s, col, row);
     c.formula = 0;
     if (text.empty()) {
@@ -1094,6 +1109,7 @@ bool sameNameNoCase(const std::string& a, const std::string& b) { return lower(a
 }  // namespace
 
 std::shared_ptr<Sheet> Workbook::addSheet(const std::string& wanted) {
+    if (!isValidUtf8(wanted)) throw ExcelError(notUtf8("工作表名称"));
     std::string name = wanted.empty() ? "Sheet" : wanted;
     for (char& c : name)
         if (std::strchr("[]:*?/\\", c)) c = '_';
@@ -1167,6 +1183,7 @@ std::shared_ptr<Sheet> Workbook::addSheet(const std::string& wanted) {
 void Workbook::renameSheet(int index, const std::string& wanted) {
     std::shared_ptr<Sheet> s = sheet(index);
     if (!s) throw ExcelError(Format("工作表序号超出范围（%d）", index));
+    if (!isValidUtf8(wanted)) throw ExcelError(notUtf8("工作表名称"));
     std::string name = wanted.empty() ? "Sheet" : wanted;
     for (char& c : name)
         if (std::strchr("[]:*?/\\", c)) c = '_';
@@ -1555,18 +1572,23 @@ void Workbook::saveAs(const std::string& path) {
         ov.append_attribute("ContentType") = ct;
         typesDirty_ = true;
     };
+    std::vector<std::pair<std::string, std::string>> written = std::move(sheetXml);
     if (!order.empty()) {
         ensureRelated(stringsPart_, "sharedStrings.xml", kRelStrings, kCtStrings);
-        setPartText(stringsPart_, writeStrings(order));
+        written.emplace_back(stringsPart_, writeStrings(order));
     }
     if (stylesDirty_) {
         ensureRelated(stylesPart_, "styles.xml", kRelStyles, kCtStyles);
-        setPartText(stylesPart_, serialize(styles_));
+        written.emplace_back(stylesPart_, serialize(styles_));
     }
-    for (auto& [part, xml] : sheetXml) setPartText(part, std::move(xml));
-    if (workbookDirty_) setPartText(workbookPart_, serialize(workbookXml_));
-    if (relsDirty_) setPartText(workbookRelsPart_, serialize(workbookRels_));
-    if (typesDirty_) setPartText("[Content_Types].xml", serialize(contentTypes_));
+    if (workbookDirty_) written.emplace_back(workbookPart_, serialize(workbookXml_));
+    if (relsDirty_) written.emplace_back(workbookRelsPart_, serialize(workbookRels_));
+    if (typesDirty_) written.emplace_back("[Content_Types].xml", serialize(contentTypes_));
+    // A part that is not UTF-8 makes the whole workbook unreadable; such bytes can only come from
+    // a damaged file read earlier (writing cells checks its text), and then nothing is written.
+    for (auto& [part, xml] : written)
+        if (!isValidUtf8(xml)) throw ExcelError("工作簿中有不是有效UTF-8编码的文字，未保存（" + part + "）");
+    for (auto& [part, xml] : written) setPartText(part, std::move(xml));
     // A rewritten sheet stays dirty: its string indices are assigned afresh by every save.
 
     // Untouched sheets are read back from the source archive for the write.

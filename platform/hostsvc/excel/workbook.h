@@ -118,6 +118,7 @@ private:
     void loadSheet(Sheet& s, std::string xml);
     void loadStyles(const std::string& xml);
     void loadStrings(std::string xml);
+    std::string loadedText(std::string text) const;
     std::string writeSheet(Sheet& s, std::unordered_map<std::string_view, std::uint32_t>& newIndex,
                            std::vector<std::uint32_t>& poolToFinal);
     std::string writeStrings(const std::vector<std::uint32_t>& order) const;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/rtl/text.h"
+
 namespace qwt::excel {
 
 std::string columnName(int col) {
@@ -175,26 +177,27 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
 
 std::string decodeOoxmlEscapes(std::string_view t) {
     if (t.find("_x") == std::string_view::npos) return std::string(t);
+    auto escapeAt = [&](size_t i, unsigned& v) {
+        if (t.size() - i < 7 || t[i] != '_' || t[i + 1] != 'x' || t[i + 6] != '_') return false;
+        auto r = std::from_chars(t.data() + i + 2, t.data() + i + 6, v, 16);
+        return r.ec == std::errc() && r.ptr == t.data() + i + 6;
+    };
     std::string out;
     out.reserve(t.size());
     for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '_' && t.size() - i >= 7 && t[i + 1] == 'x' && t[i + 6] == '_') {
-            unsigned v = 0;
-            auto r = std::from_chars(t.data() + i + 2, t.data() + i + 6, v, 16);
-            if (r.ec == std::errc() && r.ptr == t.data() + i + 6) {
-                if (v < 0x80) {
-                    out += static_cast<char>(v);
-                } else if (v < 0x800) {
-                    out += static_cast<char>(0xC0 | (v >> 6));
-                    out += static_cast<char>(0x80 | (v & 0x3F));
-                } else {
-                    out += static_cast<char>(0xE0 | (v >> 12));
-                    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-                    out += static_cast<char>(0x80 | (v & 0x3F));
-                }
-                i += 6;
-                continue;
+        unsigned v = 0;
+        if (escapeAt(i, v)) {
+            char32_t cp = v;
+            unsigned low = 0;
+            // Characters past U+FFFF are escaped as a pair of surrogates; a lone half is no
+            // character and reads as U+FFFD.
+            if (v >= 0xD800 && v <= 0xDBFF && escapeAt(i + 7, low) && low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
+                i += 7;
             }
+            out += fromU32(std::u32string(1, cp));
+            i += 6;
+            continue;
         }
         out += t[i];
     }

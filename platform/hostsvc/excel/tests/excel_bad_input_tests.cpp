@@ -1,6 +1,7 @@
 // Hostile and damaged workbooks: each gives an error text, and the service stays usable.
 #include <gtest/gtest.h>
 
+#include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/excel/tests/excel_support.h"
 
@@ -202,4 +203,30 @@ TEST(ExcelBadInput, CellsWithoutReferencesStopAtTheLastColumn) {
     fs::path tall = scratch("tall.xlsx");
     writePackage(tall, {{"xl/worksheets/sheet1.xml", sheetXml(rows)}});
     expectRejected(tall, "行号超出范围");
+}
+
+TEST(ExcelBadInput, BytesThatAreNotUtf8InAFile) {
+    // In a shared string: the file is damaged, and refused on opening.
+    fs::path strings = scratch("gbk_strings.xlsx");
+    writePackage(strings, {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")},
+                           {"xl/sharedStrings.xml",
+                            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
+                                toGbk("张三") + "</t></si></sst>"},
+                           relsWithStrings()});
+    expectRejected(strings, "UTF-8");
+
+    // Kept as written elsewhere in a sheet (a page header): the workbook reads, but once the sheet
+    // is edited, saving would write the bytes into a part no reader accepts; nothing is written.
+    fs::path header = scratch("gbk_header.xlsx");
+    writePackage(header, {{"xl/worksheets/sheet1.xml",
+                           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                           "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><headerFooter><oddHeader>" +
+                               toGbk("工资表") + "</oddHeader></headerFooter></worksheet>"}});
+    Svc svc;
+    ASSERT_TRUE(svc.svc->Open(header.string())) << svc.error();
+    svc.cells()->SetText(0, 1, "改动");
+    fs::path out = scratch("gbk_header_saved.xlsx");
+    EXPECT_FALSE(svc.svc->SaveAs(out.string()));
+    EXPECT_NE(svc.error().find("UTF-8"), std::string::npos) << svc.error();
+    EXPECT_FALSE(fs::exists(out));
 }

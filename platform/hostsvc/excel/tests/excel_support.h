@@ -116,6 +116,16 @@ inline void writePackage(const fs::path& target, const std::vector<std::pair<std
     qwt::excel::writeZip(target.string(), list, 6);
 }
 
+// The workbook relationships of the empty workbook with a shared-strings part added.
+inline std::pair<std::string, std::string> relsWithStrings() {
+    return {"xl/_rels/workbook.xml.rels",
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+            "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+            "</Relationships>"};
+}
+
 inline std::string sheetXml(const std::string& sheetData) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +

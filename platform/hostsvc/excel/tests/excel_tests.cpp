@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/excel/tests/excel_support.h"
 #include "platform/hostsvc/excel/xlsx_util.h"
@@ -351,12 +352,7 @@ TEST(ExcelService, PercentCellsReadAsShown) {
                                "<c r=\"C1\" s=\"3\"><v>0.125</v></c><c r=\"D1\" s=\"1\" t=\"s\"><v>0</v></c></row>")},
                      {"xl/sharedStrings.xml",
                       "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>3%</t></si></sst>"},
-                     {"xl/_rels/workbook.xml.rels",
-                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                      "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
-                      "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-                      "</Relationships>"}});
+                     relsWithStrings()});
     Svc s;
     ASSERT_TRUE(s.svc->Open(f.string())) << s.error();
     auto c = s.cells();
@@ -444,4 +440,46 @@ TEST(ExcelService, TheClassMakesANewServicePerCreation) {
     sb->GetCells(cb);
     ca->SetText(0, 0, "甲");
     EXPECT_EQ(cb->RowCount(), 0);  // each holds its own workbook
+}
+
+TEST(ExcelService, TextThatIsNotUtf8IsRefusedAndTheSavedFileStaysReadable) {
+    REQUIRE_PYTHON();
+    // GBK bytes through SetText: the cell is refused and keeps what it held; the strings
+    // written after it reach the file.
+    Svc s;
+    auto c = s.cells();
+    c->SetText(0, 0, "张三");
+    c->SetText(1, 0, toGbk("李四"));
+    EXPECT_NE(s.error().find("UTF-8"), std::string::npos) << s.error();
+    ComPtr<IExcelCell> cell;
+    c->GetCell(0, 0, cell);
+    cell->SetValue(toGbk("王五"));
+    c->SetText(2, 0, "后面的文字");
+    std::string t;
+    c->GetText(0, 0, t);
+    EXPECT_EQ(t, "张三");
+    c->GetText(1, 0, t);
+    EXPECT_EQ(t, "");
+    fs::path out = scratch("utf8_only.xlsx");
+    ASSERT_TRUE(s.svc->SaveAs(out.string())) << s.error();
+    auto j = dump(out);
+    auto& cells = j["sheets"][0]["cells"];
+    EXPECT_EQ(cells["A1"]["v"], "张三");
+    EXPECT_EQ(cells["C1"]["v"], "后面的文字");
+    EXPECT_FALSE(cells.contains("B1"));
+}
+
+TEST(ExcelText, EscapesOfStoredStrings) {
+    struct Case {
+        const char* stored;
+        const char* text;
+    } cases[] = {
+        {"a_x000D_b", "a\rb"},
+        {"_x5F20_三", "张三"},
+        {"_xD83D__xDE00_", "\xF0\x9F\x98\x80"},  // a character past U+FFFF as its two halves
+        {"_xD83D_x", "\xEF\xBF\xBD" "x"},         // a lone half is no character
+        {"_x005F_x0041_", "_x0041_"},
+        {"_xZZZZ_", "_xZZZZ_"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(excel::decodeOoxmlEscapes(k.stored), k.text) << k.stored;
 }
