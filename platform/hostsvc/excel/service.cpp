@@ -241,7 +241,7 @@ private:
     // After Close (or a failed Open) the service holds a fresh empty workbook.
     std::shared_ptr<Workbook> current() {
         if (!wb_) {
-            wb_ = Workbook::createEmpty();
+            wb_ = Workbook::createEmpty(limits_);
             active_ = 0;
         }
         return wb_;

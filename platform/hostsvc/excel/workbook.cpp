@@ -258,7 +258,7 @@ const Cell* Sheet::findCell(int col, int r) const {
 Workbook::Workbook() : pkg_(std::make_unique<Package>()) {}
 Workbook::~Workbook() = default;
 
-std::unique_ptr<Workbook> Workbook::createEmpty() {
+std::unique_ptr<Workbook> Workbook::createEmpty(const Limits& limits) {
     auto wb = std::make_unique<Workbook>();
     auto add = [&](const char* name, const char* text) {
         Part p;
@@ -274,7 +274,7 @@ std::unique_ptr<Workbook> Workbook::createEmpty() {
     add("xl/_rels/workbook.xml.rels", kEmptyWorkbookRels);
     add("xl/styles.xml", kEmptyStyles);
     add("xl/worksheets/sheet1.xml", kEmptySheet);
-    wb->loadXlsx(std::string(), Limits{});
+    wb->loadXlsx(std::string(), limits);
     return wb;
 }
 
@@ -327,7 +327,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path, const Limits& 
     }
     if (bytes.size() >= 8 && bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
         if (oleHasEncryptionInfo(bytes)) throw ExcelError("文件已加密，请先取消密码保护后再导入");
-        auto wb = createEmpty();
+        auto wb = createEmpty(limits);
         loadLegacyWorkbook(*wb, path, bytes);
         return wb;
     }
@@ -420,7 +420,7 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
     }
     if (Part* sp = stringsPart_.empty() ? nullptr : pkg.find(stringsPart_)) {
         stringsPart_ = sp->name;
-        loadStrings(sp->data);
+        loadStrings(takePartText(*sp));
     } else {
         stringsPart_.clear();
     }
@@ -443,19 +443,25 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
         s->name = sn.attribute("name").value();
         s->relId = id;
         s->part = p->name;
-        std::string xml = std::move(p->data);
-        p->data.clear();
-        p->data.shrink_to_fit();
-        p->held = false;
-        if (p->srcIndex < 0) {
-            // Our own parts have no archive to fall back on: keep the text.
-            p->data = xml;
-            p->held = true;
-        }
-        loadSheet(*s, std::move(xml));
+        loadSheet(*s, takePartText(*p));
         sheets_.push_back(std::move(s));
     }
     if (sheets_.empty()) throw ExcelError(std::string(kBadFormat) + "（工作簿中没有工作表）");
+}
+
+std::string Workbook::takePartText(Part& p) {
+    // Parsing works on the text in place; a part of the archive is read from there again when it
+    // is written unchanged, so its text need not stay in memory twice.
+    std::string xml = std::move(p.data);
+    p.data.clear();
+    p.data.shrink_to_fit();
+    p.held = false;
+    if (p.srcIndex < 0) {
+        // Our own parts have no archive to fall back on: keep the text.
+        p.data = xml;
+        p.held = true;
+    }
+    return xml;
 }
 
 void Workbook::loadStyles(const std::string& xml) {
@@ -483,6 +489,118 @@ void Workbook::loadStyles(const std::string& xml) {
         }
 }
 
+namespace {
+
+constexpr unsigned kParseFlags = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_ws_pcdata_single;
+
+// Parse trees cost about this much per element and per attribute (pugixml's node and attribute
+// records); large parts are parsed in slices of about kSliceBytes so that only one slice's tree
+// is held at a time.
+constexpr std::uint64_t kNodeBytes = 64, kAttrBytes = 40;
+constexpr size_t kSliceBytes = 256u << 10;
+
+std::uint64_t parseTreeBytes(std::string_view xml) {
+    return std::count(xml.begin(), xml.end(), '<') * kNodeBytes +
+           std::count(xml.begin(), xml.end(), '=') * kAttrBytes;
+}
+
+// Position of the next start tag "<qname" (followed by a space, '>' or '/') in [from, end), or end.
+size_t findStartTag(std::string_view xml, std::string_view open, size_t from, size_t end) {
+    while (from < end) {
+        size_t p = xml.find(open, from);
+        if (p == std::string_view::npos || p + open.size() >= end) return end;
+        char after = xml[p + open.size()];
+        if (after == ' ' || after == '>' || after == '/' || after == '\t' || after == '\r' || after == '\n')
+            return p;
+        from = p + 1;
+    }
+    return end;
+}
+
+size_t countStartTags(std::string_view xml, std::string_view open, size_t from, size_t end) {
+    size_t n = 0;
+    for (size_t p = findStartTag(xml, open, from, end); p < end; p = findStartTag(xml, open, p + 1, end)) ++n;
+    return n;
+}
+
+// Where the content of the first element with the local name `local` lies in a UTF-8 text:
+// [contentBegin, contentEnd) between its start and end tags (empty for "<x/>"), and the prefix
+// its name carries. False when the text shows no such element (e.g. a UTF-16 part).
+struct ElementSpan {
+    size_t contentBegin = 0, contentEnd = 0;
+    std::string prefix;
+};
+
+bool findElement(std::string_view xml, std::string_view local, ElementSpan& out) {
+    auto nameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.';
+    };
+    for (size_t i = xml.find(local); i != std::string_view::npos; i = xml.find(local, i + 1)) {
+        size_t after = i + local.size();
+        if (after >= xml.size() || !(xml[after] == ' ' || xml[after] == '>' || xml[after] == '/' ||
+                                     xml[after] == '\t' || xml[after] == '\r' || xml[after] == '\n'))
+            continue;
+        size_t lt = i;
+        std::string prefix;
+        if (lt > 0 && xml[lt - 1] == ':') {
+            size_t k = lt - 1;
+            while (k > 0 && nameChar(xml[k - 1])) --k;
+            prefix = std::string(xml.substr(k, lt - k));
+            lt = k;
+        }
+        if (lt == 0 || xml[lt - 1] != '<') continue;
+        size_t close = xml.find('>', after);
+        if (close == std::string_view::npos) return false;
+        out.prefix = prefix;
+        out.contentBegin = close + 1;
+        if (xml[close - 1] == '/') {
+            out.contentEnd = close + 1;
+            return true;
+        }
+        size_t endTag = xml.rfind("</" + prefix + std::string(local));
+        if (endTag == std::string_view::npos || endTag < out.contentBegin) return false;
+        out.contentEnd = endTag;
+        return true;
+    }
+    return false;
+}
+
+// Parses the content [begin, end) of a container element in slices, each cut just before a start
+// tag "<qname", and hands each slice's top-level nodes to fn. Every slice's parse tree is checked
+// against the memory cap by `room` before it is built.
+template <class Room, class Fn>
+void parseInSlices(std::string& xml, size_t begin, size_t end, const std::string& qname, const std::string& what,
+                   Room&& room, Fn&& fn) {
+    std::string open = "<" + qname;
+    for (size_t pos = begin; pos < end;) {
+        size_t cut = end - pos > kSliceBytes ? findStartTag(xml, open, pos + kSliceBytes, end) : end;
+        room(parseTreeBytes(std::string_view(xml).substr(pos, cut - pos)));
+        pugi::xml_document doc;
+        auto res = doc.load_buffer_inplace(xml.data() + pos, cut - pos, kParseFlags | pugi::parse_fragment,
+                                           pugi::encoding_utf8);
+        if (!res) throw ExcelError(std::string(kBadFormat) + "（无法解析" + what + "）");
+        fn(static_cast<pugi::xml_node>(doc));
+        pos = cut;
+    }
+}
+
+std::uint64_t stringBytes(size_t size) { return sizeof(std::string) + (size > 15 ? size + 1 : 0); }
+
+}  // namespace
+
+void Workbook::hold(std::uint64_t bytes) {
+    checkRoom(bytes);
+    held_ += bytes;
+}
+
+void Workbook::checkRoom(std::uint64_t bytes) const {
+    std::uint64_t cap = pkg_->limits.maxHeldBytes;
+    if (held_ + bytes > cap)
+        throw ExcelError(Format("工作簿过大：单元格和文字估计占用内存超过 %d MB，无法处理，请拆分成较小的文件",
+                                static_cast<int>(cap >> 20)));
+}
+
 std::string Workbook::loadedText(std::string text) const {
     // Text in memory is UTF-8 throughout; a part that breaks it is damaged (and would make the
     // saved workbook unreadable).
@@ -491,47 +609,85 @@ std::string Workbook::loadedText(std::string text) const {
 }
 
 void Workbook::loadStrings(std::string xml) {
-    pugi::xml_document doc;
-    auto r = doc.load_buffer_inplace(xml.data(), xml.size(),
-                                     pugi::parse_escapes | pugi::parse_cdata | pugi::parse_ws_pcdata_single,
-                                     pugi::encoding_auto);
-    if (!r || !doc.document_element()) throw ExcelError(std::string(kBadFormat) + "（无法解析共享字符串）");
-    for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
-        if (si.type() != pugi::node_element || localName(si.name()) != "si") continue;
-        std::string text;
-        bool rich = false;
-        for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
-            std::string_view ln = localName(c.name());
-            if (ln == "t") {
-                text += c.child_value();
-            } else if (ln == "r") {
-                rich = true;
-                if (pugi::xml_node t = childByLocal(c, "t")) text += t.child_value();
-            } else if (c.type() == pugi::node_element) {
-                rich = true;  // phonetic runs and properties: kept as written
+    auto room = [this](std::uint64_t bytes) { checkRoom(bytes); };
+    auto take = [&](pugi::xml_node parent) {
+        for (pugi::xml_node si = parent.first_child(); si; si = si.next_sibling()) {
+            if (si.type() != pugi::node_element || localName(si.name()) != "si") continue;
+            std::string text;
+            bool rich = false;
+            for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
+                std::string_view ln = localName(c.name());
+                if (ln == "t") {
+                    text += c.child_value();
+                } else if (ln == "r") {
+                    rich = true;
+                    if (pugi::xml_node t = childByLocal(c, "t")) text += t.child_value();
+                } else if (c.type() == pugi::node_element) {
+                    rich = true;  // phonetic runs and properties: kept as written
+                }
+            }
+            auto idx = static_cast<std::uint32_t>(pool_.size());
+            text = loadedText(decodeOoxmlEscapes(text));
+            hold(stringBytes(text.size()));
+            pool_.push_back(std::move(text));
+            if (rich) {
+                std::ostringstream os;
+                si.print(os, "", pugi::format_raw, pugi::encoding_utf8);
+                std::string raw = loadedText(os.str());
+                hold(stringBytes(raw.size()) + sizeof(std::uint32_t) + 2 * sizeof(void*));
+                richXml_[idx] = std::move(raw);
             }
         }
-        auto idx = static_cast<std::uint32_t>(pool_.size());
-        pool_.push_back(loadedText(decodeOoxmlEscapes(text)));
-        if (rich) {
-            std::ostringstream os;
-            si.print(os, "", pugi::format_raw, pugi::encoding_utf8);
-            richXml_[idx] = loadedText(os.str());
-        }
+    };
+    ElementSpan span;
+    if (findElement(xml, "sst", span)) {
+        // Counted before anything is built: a small file of many tiny strings is refused at once.
+        std::string open = "<" + span.prefix + "si";
+        room(countStartTags(xml, open, span.contentBegin, span.contentEnd) * stringBytes(0) +
+             (span.contentEnd - span.contentBegin));
+        parseInSlices(xml, span.contentBegin, span.contentEnd, span.prefix + "si", "共享字符串", room, take);
+    } else {
+        room(parseTreeBytes(xml));
+        pugi::xml_document doc;
+        auto r = doc.load_buffer_inplace(xml.data(), xml.size(), kParseFlags, pugi::encoding_auto);
+        if (!r || !doc.document_element()) throw ExcelError(std::string(kBadFormat) + "（无法解析共享字符串）");
+        take(doc.document_element());
     }
     originalStrings_ = static_cast<std::uint32_t>(pool_.size());
 }
 
 std::uint32_t Workbook::addString(std::string_view text) {
+    hold(stringBytes(text.size()));
     pool_.emplace_back(text);
     return static_cast<std::uint32_t>(pool_.size() - 1);
 }
 
+// What the rows of one sheet share while they are read, slice after slice.
+struct Workbook::RowReader {
+    explicit RowReader(Sheet& sheet) : s(sheet) {}
+    Sheet& s;
+    int nextRow = 0;
+    std::unordered_map<std::string, std::uint32_t> attrIndex;
+};
+
 void Workbook::loadSheet(Sheet& s, std::string xml) {
+    // The cells are read apart from the rest of the worksheet, in slices of rows; the rest is
+    // small and kept as the skeleton.
+    ElementSpan span;
+    bool sliced = findElement(xml, "sheetData", span) && span.contentEnd > span.contentBegin;
+    std::string rest;
+    if (sliced) {
+        // Counted before anything is built.
+        checkRoom(countStartTags(xml, "<" + span.prefix + "c", span.contentBegin, span.contentEnd) * sizeof(Cell));
+        rest.reserve(xml.size() - (span.contentEnd - span.contentBegin));
+        rest.append(xml, 0, span.contentBegin);
+        rest.append(xml, span.contentEnd, std::string::npos);
+    } else {
+        checkRoom(parseTreeBytes(xml));
+    }
+    std::string& skeletonText = sliced ? rest : xml;
     pugi::xml_document doc;
-    auto res = doc.load_buffer_inplace(xml.data(), xml.size(),
-                                       pugi::parse_escapes | pugi::parse_cdata | pugi::parse_ws_pcdata_single,
-                                       pugi::encoding_auto);
+    auto res = doc.load_buffer_inplace(skeletonText.data(), skeletonText.size(), kParseFlags, pugi::encoding_auto);
     pugi::xml_node root = doc.document_element();
     if (!res || !root || localName(root.name()) != "worksheet")
         throw ExcelError(std::string(kBadFormat) + "（无法解析工作表 " + s.name + "）");
@@ -540,7 +696,7 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
     for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute())
         sk.append_attribute(a.name()) = a.value();
 
-    std::unordered_map<std::string, std::uint32_t> attrIndex;
+    RowReader rows(s);
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         std::string_view ln = localName(child.name());
@@ -562,147 +718,168 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
             continue;
         }
         sk.append_child(child.name());
-        int nextRow = 0;
-        for (pugi::xml_node rowNode = child.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
-            if (rowNode.type() != pugi::node_element || localName(rowNode.name()) != "row") continue;
-            int r = nextRow;
-            std::string attrs;
-            for (pugi::xml_attribute a = rowNode.first_attribute(); a; a = a.next_attribute()) {
+        if (sliced) {
+            parseInSlices(xml, span.contentBegin, span.contentEnd, span.prefix + "row", "工作表 " + s.name,
+                          [this](std::uint64_t bytes) { checkRoom(bytes); },
+                          [&](pugi::xml_node parent) { loadRows(rows, parent); });
+            sliced = false;  // a second sheetData would repeat nothing
+        } else {
+            loadRows(rows, child);
+        }
+    }
+}
+
+void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
+    Sheet& s = rd.s;
+    for (pugi::xml_node rowNode = parent.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
+        if (rowNode.type() != pugi::node_element || localName(rowNode.name()) != "row") continue;
+        int r = rd.nextRow;
+        std::string attrs;
+        for (pugi::xml_attribute a = rowNode.first_attribute(); a; a = a.next_attribute()) {
+            const char* an = a.name();
+            if (an[0] == 'r' && an[1] == 0) {
+                std::uint32_t v = 0;
+                if (!readUint(a.value(), v) || v < 1 || v > static_cast<std::uint32_t>(kMaxRows))
+                    throw ExcelError(std::string(kBadFormat) + "（工作表 " + s.name + " 的行号超出范围）");
+                r = static_cast<int>(v - 1);
+            } else if (std::strcmp(an, "spans") != 0) {
+                attrs += ' ';
+                attrs += an;
+                attrs += "=\"";
+                appendEscaped(attrs, a.value(), true);
+                attrs += '"';
+            }
+        }
+        // A row without a number follows the one before it, and stays on the sheet like one with.
+        if (r >= kMaxRows) throw ExcelError(std::string(kBadFormat) + "（工作表 " + s.name + " 的行号超出范围）");
+        rd.nextRow = r + 1;
+        Row* row = nullptr;
+        auto ensureRow = [&]() -> Row& {
+            if (!row) {
+                size_t before = s.rows.size();
+                row = &s.rowFor(r);
+                if (s.rows.size() != before) hold(sizeof(Row));
+            }
+            return *row;
+        };
+        if (!attrs.empty()) {
+            auto [it, inserted] = rd.attrIndex.emplace(attrs, static_cast<std::uint32_t>(s.rowAttrs.size()));
+            if (inserted) {
+                hold(2 * stringBytes(attrs.size()));
+                s.rowAttrs.push_back(attrs);
+            }
+            ensureRow().attrs = it->second;
+        }
+        int nextCol = 0;
+        bool sorted = true;
+        for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element || localName(c.name()) != "c") continue;
+            int col = nextCol;
+            const char* t = "";
+            std::uint32_t style = 0;
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
                 const char* an = a.name();
-                if (an[0] == 'r' && an[1] == 0) {
-                    std::uint32_t v = 0;
-                    if (!readUint(a.value(), v) || v < 1 || v > static_cast<std::uint32_t>(kMaxRows))
-                        throw ExcelError(std::string(kBadFormat) + "（工作表 " + s.name + " 的行号超出范围）");
-                    r = static_cast<int>(v - 1);
-                } else if (std::strcmp(an, "spans") != 0) {
-                    attrs += ' ';
-                    attrs += an;
-                    attrs += "=\"";
-                    appendEscaped(attrs, a.value(), true);
-                    attrs += '"';
+                if (an[1] != 0) continue;
+                if (an[0] == 'r') {
+                    int rr = 0;
+                    if (!parseCellRef(a.value(), col, rr)) throw ExcelError(cellOutOfRange(a.value()));
+                } else if (an[0] == 't') {
+                    t = a.value();
+                } else if (an[0] == 's') {
+                    readUint(a.value(), style);
                 }
             }
-            // A row without a number follows the one before it, and stays on the sheet like one with.
-            if (r >= kMaxRows) throw ExcelError(std::string(kBadFormat) + "（工作表 " + s.name + " 的行号超出范围）");
-            nextRow = r + 1;
-            Row* row = nullptr;
-            auto ensureRow = [&]() -> Row& {
-                if (!row) row = &s.rowFor(r);
-                return *row;
-            };
-            if (!attrs.empty()) {
-                auto [it, inserted] = attrIndex.emplace(attrs, static_cast<std::uint32_t>(s.rowAttrs.size()));
-                if (inserted) s.rowAttrs.push_back(attrs);
-                ensureRow().attrs = it->second;
+            // A cell without a reference follows the one before it; past the last column it is
+            // refused like a reference there (the column would not fit the cell's 16 bits).
+            if (col >= kMaxCols) throw ExcelError(cellOutOfRange(cellRef(col, r)));
+            nextCol = col + 1;
+            Cell cell;
+            cell.col = static_cast<std::uint16_t>(col);
+            cell.style = style;
+            const char* v = nullptr;
+            pugi::xml_node isNode, fNode;
+            for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
+                std::string_view kn = localName(k.name());
+                if (kn == "v") v = k.child_value();
+                else if (kn == "f") fNode = k;
+                else if (kn == "is") isNode = k;
             }
-            int nextCol = 0;
-            bool sorted = true;
-            for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling()) {
-                if (c.type() != pugi::node_element || localName(c.name()) != "c") continue;
-                int col = nextCol;
-                const char* t = "";
-                std::uint32_t style = 0;
-                for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
-                    const char* an = a.name();
-                    if (an[1] != 0) continue;
-                    if (an[0] == 'r') {
-                        int rr = 0;
-                        if (!parseCellRef(a.value(), col, rr)) throw ExcelError(cellOutOfRange(a.value()));
-                    } else if (an[0] == 't') {
-                        t = a.value();
-                    } else if (an[0] == 's') {
-                        readUint(a.value(), style);
-                    }
-                }
-                // A cell without a reference follows the one before it; past the last column it is
-                // refused like a reference there (the column would not fit the cell's 16 bits).
-                if (col >= kMaxCols) throw ExcelError(cellOutOfRange(cellRef(col, r)));
-                nextCol = col + 1;
-                Cell cell;
-                cell.col = static_cast<std::uint16_t>(col);
-                cell.style = style;
-                const char* v = nullptr;
-                pugi::xml_node isNode, fNode;
-                for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
-                    std::string_view kn = localName(k.name());
-                    if (kn == "v") v = k.child_value();
-                    else if (kn == "f") fNode = k;
-                    else if (kn == "is") isNode = k;
-                }
-                if (t[0] == 0 || (t[0] == 'n' && t[1] == 0)) {
-                    if (v && *v) {
-                        size_t n = std::strlen(v);
-                        double d = 0;
-                        auto pr = std::from_chars(v, v + n, d);
-                        if (pr.ec == std::errc() && pr.ptr == v + n) {
-                            cell.type = CellType::Number;
-                            cell.num = d;
-                        } else {
-                            cell.type = CellType::String;
-                            cell.str = addString(loadedText(v));
-                        }
-                    }
-                } else if (t[0] == 's' && t[1] == 0) {
-                    std::uint32_t idx = 0;
-                    if (v && *v) {
-                        if (!readUint(v, idx) || idx >= originalStrings_)
-                            throw ExcelError(std::string(kBadFormat) + "（共享字符串索引越界）");
+            if (t[0] == 0 || (t[0] == 'n' && t[1] == 0)) {
+                if (v && *v) {
+                    size_t n = std::strlen(v);
+                    double d = 0;
+                    auto pr = std::from_chars(v, v + n, d);
+                    if (pr.ec == std::errc() && pr.ptr == v + n) {
+                        cell.type = CellType::Number;
+                        cell.num = d;
+                    } else {
                         cell.type = CellType::String;
-                        cell.str = idx;
+                        cell.str = addString(loadedText(v));
                     }
-                } else if (std::strcmp(t, "inlineStr") == 0) {
-                    std::string text;
-                    for (pugi::xml_node k = isNode.first_child(); k; k = k.next_sibling()) {
-                        std::string_view kn = localName(k.name());
-                        if (kn == "t") text += k.child_value();
-                        else if (kn == "r")
-                            if (pugi::xml_node tt = childByLocal(k, "t")) text += tt.child_value();
-                    }
+                }
+            } else if (t[0] == 's' && t[1] == 0) {
+                std::uint32_t idx = 0;
+                if (v && *v) {
+                    if (!readUint(v, idx) || idx >= originalStrings_)
+                        throw ExcelError(std::string(kBadFormat) + "（共享字符串索引越界）");
                     cell.type = CellType::String;
-                    cell.str = addString(loadedText(decodeOoxmlEscapes(text)));
-                } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
-                    cell.type = CellType::String;
-                    cell.str = addString(loadedText(decodeOoxmlEscapes(v ? v : "")));
-                } else if (t[0] == 'b' && t[1] == 0) {
-                    cell.type = CellType::Bool;
-                    cell.num = (v && (v[0] == '1' || v[0] == 't')) ? 1 : 0;
-                } else if (t[0] == 'e' && t[1] == 0) {
-                    cell.type = CellType::Error;
-                    cell.str = addString(loadedText(v ? v : "#N/A"));
+                    cell.str = idx;
                 }
-                if (fNode) {
-                    Formula f;
-                    f.text = fNode.child_value();
-                    for (pugi::xml_attribute a = fNode.first_attribute(); a; a = a.next_attribute()) {
-                        if (std::strcmp(a.name(), "ref") == 0) {
-                            f.ref = a.value();
-                        } else {
-                            f.attrs += ' ';
-                            f.attrs += a.name();
-                            f.attrs += "=\"";
-                            appendEscaped(f.attrs, a.value(), true);
-                            f.attrs += '"';
-                        }
+            } else if (std::strcmp(t, "inlineStr") == 0) {
+                std::string text;
+                for (pugi::xml_node k = isNode.first_child(); k; k = k.next_sibling()) {
+                    std::string_view kn = localName(k.name());
+                    if (kn == "t") text += k.child_value();
+                    else if (kn == "r")
+                        if (pugi::xml_node tt = childByLocal(k, "t")) text += tt.child_value();
+                }
+                cell.type = CellType::String;
+                cell.str = addString(loadedText(decodeOoxmlEscapes(text)));
+            } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
+                cell.type = CellType::String;
+                cell.str = addString(loadedText(decodeOoxmlEscapes(v ? v : "")));
+            } else if (t[0] == 'b' && t[1] == 0) {
+                cell.type = CellType::Bool;
+                cell.num = (v && (v[0] == '1' || v[0] == 't')) ? 1 : 0;
+            } else if (t[0] == 'e' && t[1] == 0) {
+                cell.type = CellType::Error;
+                cell.str = addString(loadedText(v ? v : "#N/A"));
+            }
+            if (fNode) {
+                Formula f;
+                f.text = fNode.child_value();
+                for (pugi::xml_attribute a = fNode.first_attribute(); a; a = a.next_attribute()) {
+                    if (std::strcmp(a.name(), "ref") == 0) {
+                        f.ref = a.value();
+                    } else {
+                        f.attrs += ' ';
+                        f.attrs += a.name();
+                        f.attrs += "=\"";
+                        appendEscaped(f.attrs, a.value(), true);
+                        f.attrs += '"';
                     }
-                    s.formulas.push_back(std::move(f));
-                    cell.formula = static_cast<std::uint32_t>(s.formulas.size());
                 }
-                if (cell.type == CellType::Blank && cell.style == 0 && cell.formula == 0) continue;
-                Row& rw = ensureRow();
-                if (!rw.cells.empty() && rw.cells.back().col >= cell.col) sorted = false;
-                rw.cells.push_back(cell);
+                hold(sizeof(Formula) + stringBytes(f.text.size()) + stringBytes(f.ref.size()) +
+                     stringBytes(f.attrs.size()));
+                s.formulas.push_back(std::move(f));
+                cell.formula = static_cast<std::uint32_t>(s.formulas.size());
             }
-            if (!sorted && row) {
-                std::stable_sort(row->cells.begin(), row->cells.end(),
-                                 [](const Cell& a, const Cell& b) { return a.col < b.col; });
-                // Keep the last of duplicate columns.
-                std::vector<Cell> dedup;
-                for (const Cell& c : row->cells) {
-                    if (!dedup.empty() && dedup.back().col == c.col) dedup.back() = c;
-                    else dedup.push_back(c);
-                }
-                row->cells.swap(dedup);
+            if (cell.type == CellType::Blank && cell.style == 0 && cell.formula == 0) continue;
+            Row& rw = ensureRow();
+            if (!rw.cells.empty() && rw.cells.back().col >= cell.col) sorted = false;
+            hold(sizeof(Cell));
+            rw.cells.push_back(cell);
+        }
+        if (!sorted && row) {
+            std::stable_sort(row->cells.begin(), row->cells.end(),
+                             [](const Cell& a, const Cell& b) { return a.col < b.col; });
+            // Keep the last of duplicate columns.
+            std::vector<Cell> dedup;
+            for (const Cell& c : row->cells) {
+                if (!dedup.empty() && dedup.back().col == c.col) dedup.back() = c;
+                else dedup.push_back(c);
             }
+            row->cells.swap(dedup);
         }
     }
 }
@@ -810,6 +987,8 @@ void Workbook::touchSheet(Sheet& s) { s.dirty = true; }
 Cell& Workbook::cellFor(Sheet& s, int col, int row) {
     if (col < 0 || col >= kMaxCols || row < 0 || row >= kMaxRows)
         throw ExcelError(Format("单元格位置超出范围（列 %d，行 %d）", col, row));
+    const Row* existing = s.findRow(row);
+    if (!existing || !s.findCell(col, row)) hold((existing ? 0 : sizeof(Row)) + sizeof(Cell));
     touchSheet(s);
     Row& r = s.rowFor(row);
     if (r.cells.empty() || r.cells.back().col < col) {
@@ -966,16 +1145,14 @@ void Workbook::insertRows(Sheet& s, int at, int count) {
     if (!s.rows.empty() && static_cast<long>(s.rows.back().r) >= at &&
         static_cast<long>(s.rows.back().r) + count >= kMaxRows)
         throw ExcelError("插入行后超出工作表的最大行数");
-    touchSheet(s);
     auto pos = std::lower_bound(s.rows.begin(), s.rows.end(), static_cast<std::uint32_t>(at),
                                 [](const Row& a, std::uint32_t v) { return a.r < v; });
-    for (auto it = pos; it != s.rows.end(); ++it) it->r += static_cast<std::uint32_t>(count);
     // Inserted rows take the look of the row above: its height and the formats of its cells.
     const Row* above = (pos != s.rows.begin() && std::prev(pos)->r + 1 == static_cast<std::uint32_t>(at))
                            ? &*std::prev(pos)
                            : nullptr;
-    if (above && (above->attrs != 0 || !above->cells.empty())) {
-        Row tmpl;
+    Row tmpl;
+    if (above) {
         tmpl.attrs = above->attrs;
         for (const Cell& c : above->cells)
             if (c.style != 0) {
@@ -984,6 +1161,12 @@ void Workbook::insertRows(Sheet& s, int at, int count) {
                 b.style = c.style;
                 tmpl.cells.push_back(b);
             }
+    }
+    bool copyAbove = above && (above->attrs != 0 || !above->cells.empty());
+    if (copyAbove) hold(static_cast<std::uint64_t>(count) * (sizeof(Row) + tmpl.cells.size() * sizeof(Cell)));
+    touchSheet(s);
+    for (auto it = pos; it != s.rows.end(); ++it) it->r += static_cast<std::uint32_t>(count);
+    if (copyAbove) {
         std::vector<Row> fresh(static_cast<size_t>(count), tmpl);
         for (int k = 0; k < count; ++k) fresh[static_cast<size_t>(k)].r = static_cast<std::uint32_t>(at + k);
         s.rows.insert(pos, fresh.begin(), fresh.end());

@@ -73,7 +73,7 @@ public:
     Workbook& operator=(const Workbook&) = delete;
 
     // A new workbook with one empty sheet named "Sheet1", from the built-in template.
-    static std::unique_ptr<Workbook> createEmpty();
+    static std::unique_ptr<Workbook> createEmpty(const Limits& limits = {});
     // Reads .xlsx (zip) or legacy .xls / .et; raises ExcelError.
     static std::unique_ptr<Workbook> open(const std::string& path, const Limits& limits);
     // Writes the workbook as .xlsx through a temporary file and a rename; raises ExcelError.
@@ -113,12 +113,18 @@ public:
 private:
     struct Part;
     struct Package;
+    struct RowReader;
 
     void loadXlsx(std::string bytes, const Limits& limits);
     void loadSheet(Sheet& s, std::string xml);
+    void loadRows(RowReader& rd, pugi::xml_node parent);
     void loadStyles(const std::string& xml);
     void loadStrings(std::string xml);
     std::string loadedText(std::string text) const;
+    // The estimated memory of what the workbook holds grows by `bytes`, or ExcelError past the cap.
+    void hold(std::uint64_t bytes);
+    // ExcelError when `bytes` more (e.g. a parse tree while a part is read) would pass the cap.
+    void checkRoom(std::uint64_t bytes) const;
     std::string writeSheet(Sheet& s, std::unordered_map<std::string_view, std::uint32_t>& newIndex,
                            std::vector<std::uint32_t>& poolToFinal);
     std::string writeStrings(const std::vector<std::uint32_t>& order) const;
@@ -126,12 +132,14 @@ private:
     int styleDateKind(std::uint32_t style) const;
     void touchSheet(Sheet& s);
     std::string partText(const std::string& name) const;
+    std::string takePartText(Part& p);
     void setPartText(const std::string& name, std::string text);
     void removePart(const std::string& name);
     void removeCalcChain();
 
     std::unique_ptr<Package> pkg_;
     std::vector<std::shared_ptr<Sheet>> sheets_;
+    std::uint64_t held_ = 0;  // estimated bytes of the cells, strings and formulas held
 
     // Strings: the original shared strings first (their indices stay valid for untouched
     // sheets), then every string written since.

@@ -230,3 +230,47 @@ TEST(ExcelBadInput, BytesThatAreNotUtf8InAFile) {
     EXPECT_NE(svc.error().find("UTF-8"), std::string::npos) << svc.error();
     EXPECT_FALSE(fs::exists(out));
 }
+
+TEST(ExcelBadInput, ManyTinyStringsOrCellsMeetTheMemoryCap) {
+    // A small file of many tiny shared strings (a 161 KiB workbook can hold about four
+    // million) is judged by the memory it would take before any of it is built. With a cap of
+    // 16 MiB: a million are refused, a hundred thousand open.
+    excel::Limits small;
+    small.maxHeldBytes = 16u << 20;
+    auto tinyStrings = [](int n) {
+        std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        for (int i = 0; i < n; ++i) sst += "<si><t>1</t></si>";
+        return sst + "</sst>";
+    };
+    const std::string oneCell = sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+    fs::path many = scratch("tiny_strings.xlsx");
+    writePackage(many, {{"xl/worksheets/sheet1.xml", oneCell}, {"xl/sharedStrings.xml", tinyStrings(1000000)}, relsWithStrings()});
+    EXPECT_LT(fs::file_size(many), 64u << 10);
+    expectRejected(many, "工作簿过大", small);
+    fs::path fewer = scratch("fewer_strings.xlsx");
+    writePackage(fewer, {{"xl/worksheets/sheet1.xml", oneCell}, {"xl/sharedStrings.xml", tinyStrings(100000)}, relsWithStrings()});
+    Svc capped(small);
+    EXPECT_TRUE(capped.svc->Open(fewer.string())) << capped.error();
+
+    // A million formatted empty cells likewise.
+    std::string rows;
+    for (int r = 1; r <= 2000; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\">";
+        for (int c = 0; c < 500; ++c) rows += "<c s=\"1\"/>";
+        rows += "</row>";
+    }
+    fs::path cells = scratch("tiny_cells.xlsx");
+    writePackage(cells, {{"xl/worksheets/sheet1.xml", sheetXml(rows)}});
+    expectRejected(cells, "工作簿过大", small);
+
+    // Cells written one by one stop at the cap with the same message; the rest stays usable.
+    excel::Limits tiny;
+    tiny.maxHeldBytes = 1u << 20;
+    Svc writer(tiny);
+    auto c = writer.cells();
+    int written = 0;
+    while (written < 100000 && writer.error().empty()) c->SetNumber(0, written++, 1.5);
+    EXPECT_NE(writer.error().find("工作簿过大"), std::string::npos) << writer.error();
+    EXPECT_LT(c->RowCount(), 100000);
+    EXPECT_GT(c->RowCount(), 1000);
+}
