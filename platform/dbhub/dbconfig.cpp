@@ -7,11 +7,6 @@
 namespace qwt::dbhub {
 namespace {
 
-bool isValidUtf8(std::string_view s) {
-    // The decoder replaces every malformed sequence, so only valid text survives the round trip.
-    return fromU32(toU32(s)) == s;
-}
-
 std::string childText(const pugi::xml_node& node, const char* name) {
     return trim(node.child(name).text().get());
 }

@@ -12,20 +12,6 @@ bool inRange(int index, std::size_t size) { return index >= 0 && static_cast<std
 
 std::size_t bucketsFor(int hashSize) { return hashSize > 0 ? static_cast<std::size_t>(hashSize) : 0; }
 
-bool isValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > n) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---- TNamedClassList -------------------------------------------------------------------------
