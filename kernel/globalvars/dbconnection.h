@@ -30,9 +30,6 @@ std::string AesEncryptString(const std::string& plain, const std::string& keyTex
 // False when the data is too short or its length field does not fit.
 bool AesDecryptString(const std::string& data, const std::string& keyText, std::string& plain);
 
-std::string HexUpper(const std::string& bytes);
-bool HexDecode(const std::string& hex, std::string& bytes);
-
 // The two key texts of the key file, built from their tables each time they are needed.
 std::string KeyText16();
 std::string KeyText13();

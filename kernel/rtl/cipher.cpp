@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/rtl/text.h"
+
 namespace qwt {
 namespace {
 
@@ -265,29 +267,15 @@ bool EncodeSecret(const std::string& plain, const std::string& keyText, std::str
     std::memcpy(rec.data() + kSaltSize + 1, plain.data(), plain.size());
     checkBytes(rec, rec.data() + size - kCheckSize);
     if (!scramble(deriveKey(keyText), true, rec)) return false;
-    static const char* hex = "0123456789ABCDEF";
-    out.clear();
-    for (unsigned char c : rec) {
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
+    out = HexUpper(std::string_view(reinterpret_cast<const char*>(rec.data()), rec.size()));
     return true;
 }
 
 bool DecodeSecret(const std::string& stored, const std::string& keyText, std::string& out) {
     if (stored.size() < 48 || stored.size() % 16 != 0) return false;
-    std::vector<unsigned char> rec(stored.size() / 2);
-    for (std::size_t i = 0; i < rec.size(); ++i) {
-        auto nib = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            return -1;
-        };
-        int hi = nib(stored[2 * i]), lo = nib(stored[2 * i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        rec[i] = static_cast<unsigned char>(hi * 16 + lo);
-    }
+    std::string bytes;
+    if (!HexDecode(stored, bytes)) return false;
+    std::vector<unsigned char> rec(bytes.begin(), bytes.end());
     if (!scramble(deriveKey(keyText), false, rec)) return false;
     unsigned char check[kCheckSize];
     checkBytes(rec, check);

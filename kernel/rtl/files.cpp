@@ -1,32 +1,131 @@
 #include "kernel/rtl/files.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 namespace qwt {
+namespace {
 
-bool SavePrivateFile(const std::string& fileName, std::string_view bytes) {
-    if (fileName.empty()) return false;
-    std::string temp = fileName + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // 0600, under a name no one else holds
-    if (fd < 0) return false;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+
+bool writeAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), fileName.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
+    return true;
 }
+
+std::string folderOf(const std::string& file) {
+    const std::string parent = std::filesystem::path(file).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+// A rename or link is only durable once the folder that holds the name is synced.
+void syncFolder(const std::string& file) {
+    const int fd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A synced 0600 temporary file beside file holding bytes; empty (errno kept) on failure.
+std::string writeTemporary(const std::string& file, std::string_view bytes) {
+    std::string temp = file + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // made 0600
+    if (fd < 0) return {};
+    bool ok = ::fchmod(fd, kFileMode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int saved = errno;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = saved;
+        return {};
+    }
+    return temp;
+}
+
+}  // namespace
+
+bool MakePrivateFolder(const std::string& folder) {
+    if (folder.empty()) return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true;
+    // From the top down: each missing level is made with the private mode.
+    fs::path path = fs::path(folder).lexically_normal();
+    fs::path built;
+    for (const fs::path& part : path) {
+        built /= part;
+        if (part.empty() || part == "/" || fs::is_directory(built, ec)) continue;
+        if (::mkdir(built.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
+    }
+    return fs::is_directory(folder, ec);
+}
+
+int OpenPrivateFile(const std::string& file, int flags) {
+    const int fd = ::open(file.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
+    if (fd < 0) return -1;
+    // A file that was there keeps the mode it had unless told otherwise.
+    if (::fchmod(fd, kFileMode) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+bool SavePrivateFile(const std::string& file, std::string_view bytes) {
+    if (file.empty()) return false;
+    const std::string temp = writeTemporary(file, bytes);
+    if (temp.empty()) return false;
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    syncFolder(file);
+    return true;
+}
+
+int PublishPrivateFile(const std::string& file, std::string_view bytes) {
+    const std::string temp = writeTemporary(file, bytes);
+    if (temp.empty()) return -1;
+    // Neither call replaces a name: the first process to place it wins. Folders without hard
+    // links still know the rename that refuses to replace.
+    int rc = ::link(temp.c_str(), file.c_str());
+    if (rc != 0 && errno != EEXIST)
+        rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
+    const int saved = errno;
+    ::unlink(temp.c_str());  // after a rename the name is gone already
+    if (rc != 0) {
+        if (saved == EEXIST) return 0;
+        errno = saved;
+        return -1;
+    }
+    syncFolder(file);
+    return 1;
+}
+
+bool AppendPrivateFile(const std::string& file, std::string_view bytes) {
+    const int fd = OpenPrivateFile(file, O_APPEND);
+    if (fd < 0) return false;
+    const bool ok = writeAll(fd, bytes);
+    return ::close(fd) == 0 && ok;
+}
+
+bool MakeFilePrivate(const std::string& file) { return ::chmod(file.c_str(), kFileMode) == 0; }
 
 }  // namespace qwt

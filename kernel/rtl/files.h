@@ -1,13 +1,37 @@
 #pragma once
-// Files the program writes whole.
+// Files and folders the program makes belong to its user alone: files 0600, folders 0700. The
+// mode is given when the file or folder is made (never 0644 for a moment) and does not depend
+// on the process umask. Every place that makes a file or folder goes through these.
 #include <string>
 #include <string_view>
 
 namespace qwt {
 
 // Writes the bytes as the whole file, readable and writable by its owner only (0600): written
-// beside it under a new name, then renamed over it, so a failure leaves the old file or none,
-// never a half one. False when it cannot be written.
+// beside it under a new name, synced, then renamed over it and the folder synced, so a reader
+// sees the old content or the new, never a part, and a failure leaves the old file or none.
+// False when it cannot be written (the folder must exist).
 bool SavePrivateFile(const std::string& fileName, std::string_view bytes);
+
+// Makes file with bytes unless it exists, in the same safe steps (linked into place instead of
+// renamed): of two processes making it together, one wins and the other keeps its hands off.
+// 1 = written, 0 = it was there (not touched), -1 = failure (errno set).
+int PublishPrivateFile(const std::string& file, std::string_view bytes);
+
+// Appends bytes to file, making it 0600 when new.
+bool AppendPrivateFile(const std::string& file, std::string_view bytes);
+
+// Opens file for writing: made 0600 when new, set to 0600 when it was there. O_WRONLY, O_CREAT
+// and O_CLOEXEC are always given; flags adds O_APPEND, O_TRUNC or O_EXCL. -1 (errno set) on
+// failure. The caller closes the descriptor.
+int OpenPrivateFile(const std::string& file, int flags);
+
+// Sets a file that a library made with a mode of its own (the database engine, the zip library,
+// a copy of a file) to 0600.
+bool MakeFilePrivate(const std::string& file);
+
+// Makes folder and every missing level above it, each new level 0700; levels that were there
+// keep their mode. True when folder is a folder afterwards.
+bool MakePrivateFolder(const std::string& folder);
 
 }  // namespace qwt

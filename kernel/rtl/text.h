@@ -52,6 +52,11 @@ bool tryParseInt(std::string_view s, long long& out);
 bool tryParseFloat(std::string_view s, double& out);
 std::string intToStr(long long v);
 
+// Bytes as hexadecimal text, two upper-case digits each, and the way back (either case; false on
+// an odd length or a character that is no digit).
+std::string HexUpper(std::string_view bytes);
+bool HexDecode(std::string_view hex, std::string& bytes);
+
 // The text as XML character data or an attribute value in either quotes (& < > " ' escaped).
 std::string XmlEscape(std::string_view s);
 // A double-quoted item of a delimited text starting at text[p] == '"': its content with doubled
