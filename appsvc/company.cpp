@@ -12,6 +12,7 @@
 #include "kernel/intf/identity.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -1022,7 +1023,7 @@ void TDKDJCompanyManager::writeCompanyFile(IKjywrInfo* current) {
         ComPtr<IKjywrInfos> all;
         loadAll(all);
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+        MakePrivateFolder(std::filesystem::path(file).parent_path().string());
         std::filesystem::remove(file, ec);
         int n = 0;
         for (int i = 0; i < all->GetCount(); ++i) {

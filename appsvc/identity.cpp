@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "appsvc/identity_net.h"
@@ -10,6 +9,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -367,11 +367,8 @@ void TIdentityManager::doGetCaptchaFile(std::string& out) {
         return;
     }
     const std::string folder = captchaFolder();
-    fs::create_directories(folder, ec);
     const std::string file = folder + captchaFileName();
-    std::ofstream outFile(file, std::ios::binary | std::ios::trunc);
-    outFile.write(picture.data(), static_cast<std::streamsize>(picture.size()));
-    if (!outFile.flush()) {
+    if (!MakePrivateFolder(folder) || !SavePrivateFile(file, picture)) {
         setError(1, "动态验证码获取失败，无法保存验证码图片。");
         return;
     }

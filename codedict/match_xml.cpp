@@ -1,10 +1,10 @@
 #include "codedict/match_xml.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 
@@ -61,23 +61,7 @@ void Save(const XmlFile& file, const std::string& fileName) {
     std::string bytes = out.str();
     if (file.gbk) bytes = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n" + toGbk(bytes);
 
-    const std::string temp = fileName + ".~new";
-    {
-        std::ofstream stream(temp, std::ios::binary | std::ios::trunc);
-        stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        stream.close();
-        if (!stream) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            throw std::runtime_error("写入文件失败：" + fileName);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, fileName, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw std::runtime_error("写入文件失败：" + fileName);
-    }
+    if (!SavePrivateFile(fileName, bytes)) throw std::runtime_error("写入文件失败：" + fileName);
 }
 
 }  // namespace qwt::matchxml

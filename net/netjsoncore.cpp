@@ -1,7 +1,6 @@
 #include "net/netjsoncore.h"
 
 #include <exception>
-#include <filesystem>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +8,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -308,8 +308,7 @@ void TJsonExchange::ConfigBaseParams(INetInfo* info, JsonMode mode, std::string&
     std::string logPath;
     client->GetLogPath(logPath);
     if (!logPath.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::exists(logPath, ec)) std::filesystem::create_directories(logPath, ec);
+        MakePrivateFolder(logPath);
     }
 
     std::string base;

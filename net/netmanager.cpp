@@ -15,6 +15,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -104,11 +105,6 @@ void removeNow(const std::string& path) {
     fs::remove(path, ec);
 }
 
-// Exchange files carry personal data and may be kept for diagnosis: owner only.
-void ownerOnly(const std::string& path, bool folder = false) {
-    std::error_code ec;
-    fs::permissions(path, folder ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write, ec);
-}
 
 // Removes the listed files when an exchange ends, on every path out of it.
 class ExchangeEnd {
@@ -147,8 +143,7 @@ void TNetManager::ensureForms() {
 std::string TNetManager::dataPath() {
     if (dataPath_.empty()) dataPath_ = withSlash(SubAppTempPath());
     if (dataPath_.empty()) throw std::runtime_error("代扣代缴系统临时目录不存在！");
-    std::error_code ec;
-    fs::create_directories(dataPath_, ec);
+    MakePrivateFolder(dataPath_);
     return dataPath_;
 }
 
@@ -530,7 +525,7 @@ std::int32_t TNetManager::buildHttpRequest(INetInfo* info, int requestType) {
                 }
                 fs::copy_file(files.front(), body, fs::copy_options::overwrite_existing);
             }
-            ownerOnly(body);
+            MakeFilePrivate(body);  // personal data, may be kept for diagnosis
             std::string sent = body;
             if (isCrypt == "1") {
                 if (!funcs->CommonEncryptFile(body, encrypted, GetGlobalFileKey(), 1)) {
@@ -538,7 +533,7 @@ std::int32_t TNetManager::buildHttpRequest(INetInfo* info, int requestType) {
                     LogError("TNetManager.BuildHttpRequest 调用BaseFuncs.CommonEncryptFile失败：");
                     return -1;
                 }
-                ownerOnly(encrypted);
+                MakeFilePrivate(encrypted);
                 sent = encrypted;
             }
             form.AddFile("DATA", sent);
@@ -605,13 +600,12 @@ std::int32_t TNetManager::phraseHttpRespose(INetInfo* info) {
                     setError(-1, "系统异常，解密失败！");
                     return -1;
                 }
-                ownerOnly(plain);
+                MakeFilePrivate(plain);
             } else {
                 plain = saved;
             }
             if (headText(response.get(), &IHttpHead::GetIS_COMPRESS) == "1") {
-                fs::create_directories(folder);
-                ownerOnly(folder, true);
+                if (!MakePrivateFolder(folder)) throw std::runtime_error("无法创建目录：" + folder);
                 removeWithRecord(info, folder);
                 std::string list;
                 if (!funcs->UnzipFile(plain, folder, list)) {
@@ -715,8 +709,7 @@ void TNetManager::setNetworkLogPath(INetInfo* info) {
     client->SetLogPath(folder);
     std::string actual;
     client->GetLogPath(actual);
-    std::error_code ec;
-    if (!actual.empty() && !fs::exists(actual)) fs::create_directories(actual, ec);
+    if (!actual.empty()) MakePrivateFolder(actual);
 }
 
 void TNetManager::ClearNetworkLogs() {

@@ -1,11 +1,11 @@
 #include "net/netsxfw.h"
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -14,8 +14,6 @@
 #include "net/netsettings.h"
 
 namespace qwt {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -168,8 +166,7 @@ std::int32_t TNetManagerSxfw::HttpPost(INetInfo* info) {
         client->SetLogPath(folder);
         std::string actual;
         client->GetLogPath(actual);
-        std::error_code ec;
-        if (!actual.empty() && !fs::exists(actual)) fs::create_directories(actual, ec);
+        if (!actual.empty()) MakePrivateFolder(actual);
 
         auto agent = CurrentAgent();
         SetGlobalValue("sfpz", headText(head.get(), &IHttpHead::GetSFPZ));

@@ -1,13 +1,13 @@
 #include "payees/nsrmanager.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "payees/nsrcondition.h"
@@ -285,13 +285,8 @@ std::int32_t TTaxNsrManager::CheckErrorData() {
         }
         namespace fs = std::filesystem;
         fs::path file = fs::temp_directory_path() / ("NsrCheck_" + newNsrid() + ".~tmp");
-        std::ofstream out(file, std::ios::binary);
         // The findings hold identity numbers: only the user may read them.
-        std::error_code ec;
-        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-        out << findings;
-        out.close();
-        if (!out || ec) throw RegisterError("检查结果文件写入失败。");
+        if (!SavePrivateFile(file.string(), findings)) throw RegisterError("检查结果文件写入失败。");
         error_->SetError(2, file.string());
         return 2;
     } catch (const std::exception& e) {

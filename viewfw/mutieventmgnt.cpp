@@ -1,12 +1,12 @@
 #include "viewfw/mutieventmgnt.h"
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "kernel/intf/platformmanager.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "platform/win/sync.h"
@@ -64,12 +64,8 @@ std::string TMutiEventMgnt::DataFolder() {
 int TMutiEventMgnt::AddEvent(const std::string& data, const std::string& name) {
     checkNoticeName(name);
     const std::filesystem::path file = std::filesystem::path(DataFolder()) / (name + ".dat");
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot create " + file.string());
-    const std::string bytes = toGbk(data);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));  // a failed write is ignored
-    out.close();
+    if (!MakePrivateFolder(file.parent_path().string())) throw std::runtime_error("cannot create " + file.string());
+    if (!SavePrivateFile(file.string(), toGbk(data))) throw std::runtime_error("cannot create " + file.string());
 
     kit::TStrOrderListNode* node = nullptr;
     if (signals_.Find(name, node)) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "platform/win/ini.h"
 
@@ -24,7 +25,7 @@ struct RunStatValues {
 // Opening never fails for a missing folder: the folder is made first, as the launcher expects it.
 RunStatValues readRunStat(const std::string& programFolder) {
     const std::filesystem::path dir = std::filesystem::path(programFolder) / "KvbLog";
-    std::filesystem::create_directories(dir);
+    if (!MakePrivateFolder(dir.string())) throw std::runtime_error("无法创建目录：" + dir.string());
     win::IniFile ini;
     ini.load((dir / "RunStat.ini").string());  // an unreadable file reads as empty
     RunStatValues v;

@@ -11,6 +11,7 @@
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "kernel/tests/support/env_helpers.h"
+#include "kernel/tests/support/files.h"
 #include "platform/taxsim/secret.h"
 
 namespace qwt::test {
@@ -172,6 +173,7 @@ TEST_F(IdentityLogin, CaptchaIsFetchedCheckedAndDeleted) {
     identity_->GetCaptchaFile(file);
     ASSERT_FALSE(file.empty()) << error();
     ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(qwt::test::fileMode(file), 0600);
     identity_->GetCaptchaId(id);
     ASSERT_FALSE(id.empty());
     std::string again;

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -14,6 +13,7 @@
 #include "kernel/globalvars/schema.h"
 #include "kernel/info/dbloader.h"
 #include "kernel/rtl/cipher.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -192,12 +192,8 @@ void WriteKeyFile(const std::string& dataFolder, bool overwrite, const std::stri
             if (!overwrite) return;
             RemoveKeyFile(keyFile.string());
         }
-        const std::string content = BuildKeyFileContent(material);
-        std::ofstream out(keyFile, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error(Format("无法创建文件[%s]", keyFile.string()));
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (!out) throw std::runtime_error(Format("写入文件[%s]失败", keyFile.string()));
+        if (!SavePrivateFile(keyFile.string(), BuildKeyFileContent(material)))
+            throw std::runtime_error(Format("写入文件[%s]失败", keyFile.string()));
     } catch (const std::exception& e) {
         LogError(std::string("[ChgPwd异常]") + e.what());
     }

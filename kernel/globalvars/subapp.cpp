@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 
@@ -49,13 +49,6 @@ public:
 private:
     std::string name_;
 };
-
-bool writeBytes(const std::string& file, const std::string& bytes) {
-    std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
-}
 
 // The content written into a new "SysConfig.dat": the section alone, so every key reads its
 // default until it is written.
@@ -206,7 +199,7 @@ void TSubAppInfo::SetEnable(bool value) {
 
 void TSubAppInfo::NewTempFileName(const std::string& ext, const std::string& subFolder, std::string& out) {
     std::string folder = tempPath_ + subFolder;
-    if (!folder.empty()) fs::create_directories(folder);
+    if (!folder.empty() && !MakePrivateFolder(folder)) throw std::runtime_error("无法创建临时目录：" + folder);
     out = withDelimiter(folder) + newGuidText() + ext;
 }
 
@@ -249,7 +242,7 @@ IniCopy* TSubAppInfo::sysConfigCopy() {
         std::string plain;
         NewTempFileName(".ini", "", plain);
         PlainCopyGuard guard(plain);
-        if (!writeBytes(plain, kEmptySysConfig) || !bf->CommonEncryptFile(plain, datFile, key, 0)) {
+        if (!SavePrivateFile(plain, kEmptySysConfig) || !bf->CommonEncryptFile(plain, datFile, key, 0)) {
             LogError("[TSubAppInfo.OpenSysConfig]创建系统配置文件失败：" + datFile);
             return nullptr;
         }
@@ -287,7 +280,7 @@ bool TSubAppInfo::WriteSysConfigDat(const std::string& section, const std::strin
     std::string plain = sysConfigTempName_;
     if (plain.empty() || !fs::exists(fs::path(plain).parent_path(), ec)) NewTempFileName(".ini", "", plain);
     PlainCopyGuard guard(plain);
-    if (!writeBytes(plain, toGbk(copy->text()))) return false;
+    if (!SavePrivateFile(plain, toGbk(copy->text()))) return false;
     return bf->CommonEncryptFile(plain, datFile, fileKey(), 0);
 }
 
@@ -333,7 +326,8 @@ std::int32_t TSubAppInfo::UpdateByAppCode(const std::string& code, const std::st
         pm->GetSubAppSysConfigFile(code, sysConfigFile_);
         pm->GetSubAppUserConfigFile(code, userConfigFile_);
         SetTempPath(path_ + "temp/");
-        if (!tempPath_.empty()) fs::create_directories(tempPath_);
+        if (!tempPath_.empty() && !MakePrivateFolder(tempPath_))
+            throw std::runtime_error("无法创建临时目录：" + tempPath_);
         baseFuncs()->PrepareTempFolder(tempPath_, 1);
         return 0;
     } catch (const std::exception& e) {

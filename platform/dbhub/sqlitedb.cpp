@@ -1,7 +1,12 @@
 #include "platform/dbhub/sqlitedb.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "platform/dbhub/dbconfig.h"
 
@@ -15,6 +20,19 @@ constexpr int kBusyTimeoutMs = 5000;
 
 std::string quoteIdentifier(const std::string& name) {
     return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
+}
+
+// The engine makes a new database file 0644 and gives its journals the database file's mode: a
+// new file is made 0600 before the engine opens it, and one that is there is set 0600.
+void makeDatabaseFilePrivate(const std::string& file) {
+    if (file.empty() || file == ":memory:" || startsText(file, "file:")) return;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        if ((st.st_mode & 077) != 0) MakeFilePrivate(file);
+        return;
+    }
+    const int fd = OpenPrivateFile(file, O_EXCL);
+    if (fd >= 0) ::close(fd);
 }
 
 }  // namespace
@@ -108,6 +126,7 @@ bool Connection::open() {
         lastError_ = "连接串未指定数据库文件";
         return false;
     }
+    makeDatabaseFilePrivate(params.dataSource);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(params.dataSource.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {

@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "platform/host/progressstate.h"
 
@@ -60,12 +61,10 @@ private:
         dlg.setDefaultSuffix(QStringLiteral("txt"));
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-        QFile f(dlg.selectedFiles().first());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QByteArray bytes = edit_->toPlainText().toUtf8();
+        if (!SavePrivateFile(dlg.selectedFiles().first().toStdString(),
+                              std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
             QMessageBox::warning(this, kTitle, QStringLiteral("保存文件失败！"));
-            return;
-        }
-        f.write(edit_->toPlainText().toUtf8());
     }
 
     QPlainTextEdit* edit_;

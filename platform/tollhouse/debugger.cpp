@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/logmask.h"
 #include "kernel/rtl/text.h"
 #include "platform/tollhouse/lists.h"
@@ -48,8 +49,7 @@ bool initialLogEnabled(const std::string& iniPath) {
 std::string logFileName(std::string_view date) { return "tollhouse_" + std::string(date) + ".log"; }
 
 TDebugger::TDebugger(std::string logFolder, bool enabled) : folder_(std::move(logFolder)), enabled_(enabled) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
+    MakePrivateFolder(folder_);
 }
 
 TDebugger::~TDebugger() {
@@ -104,10 +104,9 @@ void TDebugger::write(std::string_view level, std::string_view msg, std::string_
     std::lock_guard<std::mutex> fileGuard(fileMutex_);
     if (fd_ < 0 || date != fileDate_) {
         if (fd_ >= 0) ::close(fd_);
-        std::error_code ec;
-        std::filesystem::create_directories(folder_, ec);
+        MakePrivateFolder(folder_);
         const std::string path = (std::filesystem::path(folder_) / logFileName(date)).string();
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        fd_ = OpenPrivateFile(path, O_APPEND);
         fileDate_ = fd_ >= 0 ? date : std::string();
     }
     if (fd_ >= 0) writeAll(fd_, line);

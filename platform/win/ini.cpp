@@ -1,16 +1,11 @@
 #include "platform/win/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "platform/win/sync.h"
 
@@ -160,30 +155,9 @@ bool IniFile::save(const std::string& fileName) const {
         }
     }
     std::filesystem::path target(fileName);
-    std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    std::string tmp = fileName + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return false;
-    // Keep the old file's permissions; a new file gets the usual ones.
-    struct stat st {};
-    if (stat(fileName.c_str(), &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
-    } else {
-        fchmod(fd, 0644);
-    }
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false; else done += static_cast<std::size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), fileName.c_str()) != 0) ok = false;
-    if (!ok) unlink(tmp.c_str());
-    return ok;
+    if (target.has_parent_path() && !MakePrivateFolder(target.parent_path().string())) return false;
+    // Replaced as a whole through a synced temporary file; settings are the user's alone.
+    return SavePrivateFile(fileName, bytes);
 }
 
 bool IniFile::read(const std::string& section, const std::string& key, std::string& value) const {

@@ -1,5 +1,8 @@
 // The encrypted database file: unreadable without the key, refused (never crashing) with a wrong
 // one, re-keyed by ChangePassword; connections close and reopen on demand.
+#include <sys/stat.h>
+
+#include "kernel/tests/support/files.h"
 #include "platform/dbhub/tests/dbhub_env.h"
 
 namespace qwt::test {
@@ -89,6 +92,30 @@ TEST(DBCipher, ChangePasswordRekeysTheFile) {
     EXPECT_EQ(scalar(openDb(path, "newer").get(), "SELECT NAME FROM T"), "甲");
     EXPECT_EQ(scalar(openDb(path, "older").get(), "SELECT NAME FROM T"), "<error>");
     EXPECT_NE(readHead(path, 16), kPlainHeader);
+}
+
+TEST(DBCipher, DatabaseFilesAreTheirOwnersAlone) {
+    DbTempDir dir;
+    const mode_t oldMask = ::umask(022);  // what a desktop session usually has
+    const std::string path = dir.file("new.db");
+    ComPtr<IDBMechanism> db = openDb(path, "pw");
+    makeTable(db.get());
+    EXPECT_EQ(fileMode(path), 0600);
+    // The journal of a write takes the database file's mode.
+    ASSERT_TRUE(db->BeginTrans());
+    ASSERT_TRUE(exec(db.get(), "INSERT INTO T (NAME) VALUES ('乙')"));
+    EXPECT_EQ(fileMode(path + "-journal"), 0600);
+    ASSERT_TRUE(db->CommitTrans());
+    // A file made open to others before is the owner's alone once opened.
+    const std::string older = dir.file("older.db");
+    {
+        ComPtr<IDBMechanism> first = openDb(older, "pw");
+        makeTable(first.get());
+    }
+    ::chmod(older.c_str(), 0644);
+    EXPECT_EQ(scalar(openDb(older, "pw").get(), "SELECT NAME FROM T"), "甲");
+    EXPECT_EQ(fileMode(older), 0600);
+    ::umask(oldMask);
 }
 
 TEST(DBCipher, ReopensAfterCloseAndFollowsANewConnectionString) {

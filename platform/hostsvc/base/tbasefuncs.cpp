@@ -15,10 +15,11 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/rtl/cipher.h"
+#include "kernel/services.h"
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/win/ini.h"
 
@@ -197,14 +198,13 @@ void TBaseFuncs::GetTempFileName(const std::string& ext, std::string& out) {
     out.clear();
     try {
         std::string folder = TempFolder();
-        std::error_code ec;
-        fs::create_directories(folder, ec);
+        MakePrivateFolder(folder);
         // Created exclusively, so neither this process nor another can be handed the same name.
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string stamp;
             GetFileStamp(stamp);
             std::string name = folder + "~" + stamp + "_" + pad(::getpid(), 1) + ext;
-            int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            const int fd = OpenPrivateFile(name, O_EXCL);
             if (fd >= 0) {
                 ::close(fd);
                 out = name;
@@ -361,10 +361,8 @@ void TBaseFuncs::GetDateTimeText(std::string& out) { out = dateTimeToStr(now());
 
 bool TBaseFuncs::PrepareTempFolder(const std::string& folder, int mode) {
     try {
-        if (folder.empty()) return false;
+        if (folder.empty() || !MakePrivateFolder(folder)) return false;
         std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (!fs::is_directory(folder, ec)) return false;
         if (mode == 1) {
             // Leftovers of earlier runs only: another instance may be using the fresh files.
             auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24);

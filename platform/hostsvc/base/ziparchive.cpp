@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 
 namespace fs = std::filesystem;
@@ -129,7 +130,8 @@ bool ZipFileList(const std::vector<std::string>& files, const std::string& zipFi
         std::remove(tmp.c_str());
         return setError(error, "无法写入压缩文件：" + zipFile), false;
     }
-    if (std::rename(tmp.c_str(), zipFile.c_str()) != 0) {
+    // The zip library and fopen make the file with the umask's mode: it is the user's alone.
+    if (!MakeFilePrivate(tmp) || std::rename(tmp.c_str(), zipFile.c_str()) != 0) {
         std::remove(tmp.c_str());
         return setError(error, "无法写入压缩文件：" + zipFile), false;
     }
@@ -227,7 +229,7 @@ bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::u
             missing.push_back(q);
             if (q == q.parent_path()) break;
         }
-        fs::create_directories(p, ec);
+        MakePrivateFolder(p.string());
         madeFolders.insert(madeFolders.end(), missing.rbegin(), missing.rend());
     };
     makeFolders(base);

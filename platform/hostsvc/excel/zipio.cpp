@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include "kernel/rtl/files.h"
 #include "platform/hostsvc/excel/xlsx_util.h"
 
 namespace qwt::excel {
@@ -116,6 +117,9 @@ void writeZip(const std::string& path, const std::vector<std::pair<std::string, 
         zip_discard(za);
         throw ExcelError("写文件失败：" + path + "（" + why + "）");
     }
+    // The zip library gives a new file the umask's mode and keeps an old file's: a saved
+    // workbook is the user's alone.
+    MakeFilePrivate(path);
 }
 
 }  // namespace qwt::excel

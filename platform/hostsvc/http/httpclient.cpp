@@ -7,8 +7,6 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 
 #include "kernel/intf/globalvars.h"
 #include "kernel/rtl/cipher.h"
@@ -323,9 +321,8 @@ struct Exchange {
             line += "\n";
             const std::string folder = withSlash(cfg.logPath);
             std::lock_guard<std::mutex> logGuard(logFileMutex());
-            std::error_code ec;
-            std::filesystem::create_directories(folder, ec);
-            std::ofstream(folder + kLogFileName, std::ios::app | std::ios::binary) << line;
+            MakePrivateFolder(folder);
+            AppendPrivateFile(folder + kLogFileName, line);
             if (!cfg.deleteNetFile && !fileKey.empty() && !head) {
                 // Copies for diagnosis, enciphered with the file key: bodies carry personal data.
                 static std::atomic<unsigned> sequence{0};
@@ -431,8 +428,7 @@ void THttpClient::SetClientInfo(const std::string& info) {
 }
 
 void THttpClient::SetLogPath(const std::string& folder) {
-    std::error_code ec;
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    if (!folder.empty()) MakePrivateFolder(folder);
     std::lock_guard<std::mutex> stateGuard(mutex_);
     settings_.logPath = folder;
 }

@@ -149,3 +149,20 @@ TEST(TollhouseLogSwitch, EnvironmentThenSettingsFile) {
     if (saved) ::setenv("QWT_LOG_ENABLED", savedValue.c_str(), 1);
     fs::remove_all(dir);
 }
+
+TEST(TollhouseLogFiles, FolderAndFilesAreTheUsersAlone) {
+    const fs::path dir = fs::temp_directory_path() / ("qwt_logmode_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    {
+        auto debugger = makeCom<tollhouse::TDebugger>((dir / "Logs").string(), true);
+        EXPECT_EQ(qwt::test::fileMode(dir / "Logs"), 0700);
+        debugger->WriteError("first", "", 0);
+    }
+    const fs::path file = dir / "Logs" / tollhouse::logFileName(formatDateTime("yyyy-mm-dd", now()));
+    EXPECT_EQ(qwt::test::fileMode(file), 0600);
+    // A day's file an earlier version left open to others is the user's alone once written to.
+    fs::permissions(file, fs::perms(0644), fs::perm_options::replace);
+    makeCom<tollhouse::TDebugger>((dir / "Logs").string(), true)->WriteError("second", "", 0);
+    EXPECT_EQ(qwt::test::fileMode(file), 0600);
+    fs::remove_all(dir);
+}

@@ -13,6 +13,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/net.h"
 #include "kernel/rtl/base64.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -520,14 +521,9 @@ std::string TServerDownloader::DecodeNetResponse(const std::string& answer) {
         archive_ = temp + unique + "ykyjPreDownloadYW.pre";
         funcs->NewUniqueName(unique);
         folder_ = temp + unique + "1/";
-        std::error_code ec;
-        fs::create_directories(temp, ec);
-        {
-            std::ofstream out(archive_, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!out) throw ServiceError("写入文件失败：" + archive_);
-        }
-        fs::create_directories(folder_, ec);
+        if (!MakePrivateFolder(temp) || !SavePrivateFile(archive_, bytes))
+            throw ServiceError("写入文件失败：" + archive_);
+        MakePrivateFolder(folder_);
         // The archive is unpacked into its own fresh folder only; the base functions refuse
         // entries that would leave it, links and archives beyond the size cap.
         std::string list;

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/crc16.h"
 
@@ -563,9 +563,7 @@ void TFastParseJsonEx::SaveToCsv(const std::string& fileName, IProgressView* gau
         }
         if (gauge) gauge->SetPosition(gauge->GetPosition() + 1);
     }
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (file) file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    if (!file) throw FastJsonError("写入文件失败：" + fileName);
+    if (!SavePrivateFile(fileName, out)) throw FastJsonError("写入文件失败：" + fileName);
 }
 
 bool TFastParseJsonEx::TruncateColumns(const std::vector<int>& columns) {

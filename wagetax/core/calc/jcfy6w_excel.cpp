@@ -8,6 +8,7 @@
 #include "kernel/intf/dicts_region.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -119,6 +120,8 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportTemplate(const std::string& fileName
         std::error_code ec;
         fs::copy_file(fs::path(folder + kImportTemplate), fs::path(fileName), fs::copy_options::overwrite_existing,
                       ec);
+        // The copy takes the template's mode: the user's own file is the user's alone.
+        if (!ec && !MakeFilePrivate(fileName)) ec = std::make_error_code(std::errc::permission_denied);
         if (ec) {
             LogError(TagOf("ExportTemplate") + " " + ec.message());
             errorInfo_->SetError(1, "减除费用扣除确认导入模板下载失败，请重试！");

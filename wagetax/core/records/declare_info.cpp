@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/services.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -124,7 +125,7 @@ std::int32_t EncryptToQueryFile(IQWT_DeclareInfo* info, const std::string& sourc
         std::string target;
         GetQueryFileName(info, target);
         // A fresh user folder has no query-data folder yet.
-        std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+        MakePrivateFolder(std::filesystem::path(target).parent_path().string());
         ComPtr<IGlobalVars> globals;
         GetGlobalVars(globals);
         std::string key;

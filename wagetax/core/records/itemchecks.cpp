@@ -1,12 +1,12 @@
 #include "wagetax/core/records/itemchecks.h"
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -309,10 +309,7 @@ std::string WriteTempReport(const std::string& text) {
     std::string file;
     if (funcs) funcs->GetTempFileName(".~tmp", file);
     if (file.empty()) throw std::runtime_error("无法创建临时文件。");
-    std::ofstream out(std::filesystem::path(file), std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw std::runtime_error("写入文件失败：" + file);
+    if (!SavePrivateFile(file, text)) throw std::runtime_error("写入文件失败：" + file);
     return std::filesystem::absolute(file).string();
 }
 

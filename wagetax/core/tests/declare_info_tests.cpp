@@ -10,6 +10,7 @@
 
 #include "kernel/rtl/datetime.h"
 #include "kernel/services.h"
+#include "kernel/tests/support/files.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/records/declare_info.h"
@@ -205,6 +206,8 @@ TEST(DeclareInfoTest, EncryptToQueryFileWritesTheRecordsQueryFileWithTheQueryKey
     ASSERT_EQ(EncryptToQueryFile(info.get(), source, message, 0), 0) << message;
     EXPECT_EQ(message, "unchanged");
     ASSERT_TRUE(std::filesystem::exists(name));
+    EXPECT_EQ(qwt::test::fileMode(name), 0600);
+    EXPECT_EQ(qwt::test::fileMode(folder), 0700);
 
     std::string key;
     WtEnv::get().globalVars()->GetQueryFileKey(key);

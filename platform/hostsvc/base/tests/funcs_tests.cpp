@@ -121,6 +121,8 @@ TEST_F(FuncsTest, TempNamesStampsAndUniqueNamesNeverRepeat) {
         if (i == 0) {
             EXPECT_EQ(t.rfind(dir() + "Temp/", 0), 0u) << t;
             EXPECT_TRUE(exists(t));
+            EXPECT_EQ(qwt::test::fileMode(t), 0600);
+            EXPECT_EQ(qwt::test::fileMode(dir() + "Temp"), 0700);
             EXPECT_EQ(t.substr(t.size() - 5), ".~tmp");
             EXPECT_EQ(s.size(), 20u);
             EXPECT_EQ(s.find_first_not_of("0123456789"), std::string::npos);
@@ -137,6 +139,7 @@ TEST_F(FuncsTest, TempNamesStampsAndUniqueNamesNeverRepeat) {
 TEST_F(FuncsTest, FoldersAreCreatedAndDeletedButNeverTheRoot) {
     std::string folder = path("a/b/Temp");
     ASSERT_TRUE(funcs->PrepareTempFolder(folder, 1));
+    EXPECT_EQ(qwt::test::fileMode(folder), 0700);
     writeFile(folder + "/fresh.tmp", "x");
     ASSERT_TRUE(funcs->PrepareTempFolder(folder, 1));
     EXPECT_TRUE(exists(folder + "/fresh.tmp")) << "files of a running instance stay";

@@ -28,6 +28,14 @@ TEST_F(IniTest, ChineseRoundTripIsStoredAsGbkAndKeepsTheRest) {
     EXPECT_EQ(win::ReadIniString(file, "系统", "新键", "x"), "值=含等号");
     EXPECT_EQ(win::ReadIniString(file, "新节", "k", "x"), "中文");
     EXPECT_EQ(win::ReadIniString(file, "Other", "A", "x"), "1");
+    EXPECT_EQ(qwt::test::fileMode(file), 0600) << "a settings file once written is the user's alone";
+
+    // A new file in a new folder: both the user's alone.
+    const std::string fresh = path("UserData/RAZERO/UserConfig.ini");
+    ASSERT_TRUE(win::WriteIniString(fresh, "SysConfig", "K", "v"));
+    EXPECT_EQ(qwt::test::fileMode(fresh), 0600);
+    EXPECT_EQ(qwt::test::fileMode(path("UserData/RAZERO")), 0700);
+    EXPECT_EQ(qwt::test::fileMode(path("UserData")), 0700);
 }
 
 TEST_F(IniTest, UntouchedLinesKeepTheirBytes) {

@@ -61,6 +61,10 @@ TEST_F(ZipTest, RoundTripListsTheUnpackedFiles) {
     EXPECT_EQ(out, path("unz/SB_HEAD.xml") + "\r\n" + path("unz/数据.xml") + "\r\n");
     EXPECT_EQ(readFile(path("unz/数据.xml")), std::string(100000, 'd'));
     EXPECT_EQ(readFile(path("unz/SB_HEAD.xml")), "<head/>");
+    // What the exchange writes is the user's alone.
+    for (const char* file : {"out.zip", "unz/SB_HEAD.xml", "unz/数据.xml"})
+        EXPECT_EQ(qwt::test::fileMode(path(file)), 0600) << file;
+    EXPECT_EQ(qwt::test::fileMode(path("unz")), 0700);
 }
 
 TEST_F(ZipTest, ZipFailsOnMissingOrDuplicateNamesAndLeavesNoArchive) {
@@ -78,6 +82,8 @@ TEST_F(ZipTest, SubfoldersAndBackSlashSeparatorsStayInside) {
     ASSERT_TRUE(funcs->UnzipFile(zip, path("unz"), out));
     EXPECT_EQ(readFile(path("unz/a/b/c.txt")), "c");
     EXPECT_EQ(readFile(path("unz/win/d.txt")), "d");
+    for (const char* folder : {"unz", "unz/a", "unz/a/b", "unz/win"})
+        EXPECT_EQ(qwt::test::fileMode(path(folder)), 0700) << folder;
 }
 
 TEST_F(ZipTest, UnsafeEntriesFailTheWholeUnzipAndWriteNothing) {

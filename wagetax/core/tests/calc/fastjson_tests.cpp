@@ -14,6 +14,7 @@
 
 #include "kernel/info/progress.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/files.h"
 #include "wagetax/core/calc/crc16.h"
 #include "wagetax/core/calc/fastjson.h"
 
@@ -455,6 +456,7 @@ TEST(FastJson, SaveToCsvWritesGbkLines) {
     json->SaveToCsv(file.string(), gauge.get());
     EXPECT_EQ(gauge->position, 2);
     EXPECT_EQ(ReadFile(file), toGbk("xm,je,mx\r\n张三,1.00,\r\nLi,,\r\n"));
+    EXPECT_EQ(qwt::test::fileMode(file), 0600) << "the payees' amounts are the user's alone";
 
     // A GBK parser writes its bytes as they are; no gauge is fine.
     auto gbk = ParseText(toGbk(R"([{"xm":"王五"}])"), false);

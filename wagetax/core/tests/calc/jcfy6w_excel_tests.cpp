@@ -15,6 +15,7 @@
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/services.h"
+#include "kernel/tests/support/files.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/tests/support/calcenv.h"
@@ -230,6 +231,7 @@ TEST(Jcfy6wExcelTest, TheImportTemplateIsCopiedOverTheTarget) {
     const std::string target = folder.file("模板.xlsx");
     std::ofstream(target) << "an older file";
     ASSERT_EQ(manager->ExportTemplate(target, nullptr), 0) << ErrorText(manager.get());
+    EXPECT_EQ(qwt::test::fileMode(target), 0600);
     const Sheet rows = ReadSheet(target, 4);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0], kHeader);
