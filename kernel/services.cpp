@@ -308,6 +308,14 @@ std::string GetGlobalFileKey() {
     return key;
 }
 
+std::string GetInstallationKey(IPlatformManager* platform, const char* purpose, std::int32_t bytes) {
+    auto keys = queryAs<IInstallationKeys>(platform);
+    std::string key;
+    if (!keys || !keys->GetInstallationKey(purpose, bytes, key) || key.empty())
+        throw std::runtime_error("无法取得本机密钥，请检查用户数据目录是否可以写入");
+    return key;
+}
+
 void CreateErrorInfo(ComPtr<IErrorInfo>& out) {
     out = nullptr;
     // Resolved on every call: a cached address would outlive the library that exports it.

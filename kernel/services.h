@@ -96,7 +96,12 @@ ComPtr<IQWT_FJM_CategoryManager> GetFJMCategoryManager();
 
 // Convenience accessors through the global-variables service.
 ComPtr<IBaseFuncs> GetGlobalBaseFuncs();
+// The file key the installation data and the tax servers share (never for what is kept here).
 std::string GetGlobalFileKey();
+
+// The installation's key of a purpose (kernel/rtl/installsecret.h) through the platform manager;
+// raises std::runtime_error when the platform has none to give.
+std::string GetInstallationKey(IPlatformManager* platform, const char* purpose, std::int32_t bytes = 32);
 
 // Generic forms of the getters, for services of later libraries. Slot is the module variable
 // (an uncounted reference the factory may set to none).

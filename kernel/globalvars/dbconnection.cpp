@@ -15,6 +15,7 @@
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "platform/win/sync.h"
@@ -305,14 +306,20 @@ ComPtr<IDBMechanism> TGlobalVars::GetSecretDOZAMechanism() {
         platform()->GetPortalPath(portal);
         library = withSlash(SlashPath(portal)) + kPortalDBLibrary;
     }
+    // The installation's own key first: a new database is made under it. The shipped passwords
+    // only open a database made under them before, which then moves to the installation's key.
+    const std::string ownKey = installationKey(keypurpose::kWithholdingDatabase);
+    if (!MakePrivateFolder(dataFolder)) throw std::runtime_error(Format("无法创建数据目录[%s]！", dataFolder));
 
-    const std::string* candidates[2] = {&settings_.dbPasswordNewer, &settings_.dbPasswordOlder};
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool newer = pass == 0;
+    const std::string* shipped[2] = {&settings_.dbPasswordNewer, &settings_.dbPasswordOlder};
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool own = pass == 0;
         std::string password;
-        if (!baseFuncs()->DecodeSecretText(*candidates[pass], password)) {
-            LogError(newer ? "[TGlobalVars.GetSecretDOZAMechanism]新数据库密码无法解析" :
-                             "[TGlobalVars.GetSecretDOZAMechanism]旧数据库密码无法解析");
+        if (own) {
+            password = ownKey;
+        } else if (!baseFuncs()->DecodeSecretText(*shipped[pass - 1], password)) {
+            LogError(pass == 1 ? "[TGlobalVars.GetSecretDOZAMechanism]新数据库密码无法解析" :
+                                 "[TGlobalVars.GetSecretDOZAMechanism]旧数据库密码无法解析");
             continue;
         }
         const std::string text = BuildDBConfigText(dataFolder, password);
@@ -334,23 +341,17 @@ ComPtr<IDBMechanism> TGlobalVars::GetSecretDOZAMechanism() {
         if (conn) {
             ComPtr<IDBCommand> cmd;
             conn->NewCommand(0, cmd);
-            ok = cmd && cmd->ExecSQL(" SELECT datetime('now');");
             // That statement reads no page of the file; the schema read shows whether the key fits.
-            if (ok) {
-                ComPtr<IDBQuery> probe;
-                conn->NewQuery(0, probe);
-                ok = probe && probe->OpenSQL("SELECT count(*) FROM sqlite_master");
-                if (probe) probe->Close();
-            }
+            ok = cmd && cmd->ExecSQL(" SELECT datetime('now');") && ProbeDatabase(conn.get());
         }
         if (ok) {
             dbMechanism_ = conn;
             if (fresh) registerDBService(fresh.get());
-            if (newer) {
-                WriteKeyFile(dataFolder, false, settings_.dbKeyMaterial);
+            if (own) {
+                WriteKeyFile(dataFolder, false, installationKey(keypurpose::kDatabaseKeyFile, kKeyMaterialBytes));
             } else {
                 RemoveKeyFile(dataFolder + kKeyFileName);
-                if (dbNeedResetPwd() == 1) changeDatabasePassword(conn.get(), dataFolder);
+                moveToInstallationKey(conn.get(), dataFolder, ownKey);
             }
             return conn;
         }
@@ -364,30 +365,27 @@ ComPtr<IDBMechanism> TGlobalVars::GetSecretDOZAMechanism() {
     throw std::runtime_error("数据库无法打开，可能已经损坏！");
 }
 
-void TGlobalVars::changeDatabasePassword(IDBMechanism* conn, const std::string& dataFolder) {
+void TGlobalVars::moveToInstallationKey(IDBMechanism* conn, const std::string& dataFolder, const std::string& key) {
     auto pm = platform();
     pm->ShowWaitMessage("正在进行系统更新，请务强制关闭软件！");
     struct HideOnExit {
         IPlatformManager* pm;
         ~HideOnExit() { pm->HideWaitMessage(); }
     } hideOnExit{pm.get()};
+    // One process re-keys; another one that finds it busy goes on under the shipped password.
     win::NamedMutex lock(upperCase(std::string("CHGPWD_") + kDatabaseFileName), true);
     if (lock.alreadyExists() || !lock.owned()) {
         LogError("Jump ChgP");
         return;
     }
-    std::string newPassword;
-    if (!baseFuncs()->DecodeSecretText(settings_.dbPasswordNewer, newPassword)) {
-        LogError("[ChgPwd异常]新数据库密码无法解析");
+    std::string error;
+    if (!RekeyDatabase(conn, key, error)) {
+        // The database stays whole under the shipped password and moves at the next start.
+        LogError("[ChgPwd异常]" + error);
         return;
     }
-    ComPtr<IDBConnection> connection;
-    conn->GetConnectionObject(connection);
-    if (!connection || !connection->ChangePassword(newPassword)) {
-        LogError("[ChgPwd异常]修改数据库密码失败");
-        return;
-    }
-    WriteKeyFile(dataFolder, true, settings_.dbKeyMaterial);
+    WriteKeyFile(dataFolder, true, installationKey(keypurpose::kDatabaseKeyFile, kKeyMaterialBytes));
+    LogInfo("数据库已改用本机密钥");
 }
 
 void TGlobalVars::OpenNamedDatabase(const std::string& baseFolder, const std::string& connectionFile) {

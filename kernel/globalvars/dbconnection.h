@@ -2,6 +2,7 @@
 // The pieces of the main database connection that stand on their own: the connection
 // configuration document, the provider path of a connection file, and the key file
 // "dataBuffer.dat" written beside the encrypted database.
+#include <cstdint>
 #include <string>
 
 namespace qwt {
@@ -34,12 +35,15 @@ bool AesDecryptString(const std::string& data, const std::string& keyText, std::
 std::string KeyText16();
 std::string KeyText13();
 
+// The key material is the installation's own (keypurpose::kDatabaseKeyFile): 40 bytes, written
+// as 80 hexadecimal characters.
+inline constexpr std::int32_t kKeyMaterialBytes = 40;
 // The 228-byte content for 80 characters of key material, and the way back.
 std::string BuildKeyFileContent(const std::string& material);
 bool ReadKeyFileContent(const std::string& content, std::string& material);
 
-// Writes dataFolder + "dataBuffer.dat"; an existing file stays unless overwrite. Errors are
-// logged as "[ChgPwd异常]" and never raised.
+// Writes dataFolder + "dataBuffer.dat" (0600, replaced as a whole); an existing file stays
+// unless overwrite. Errors are logged as "[ChgPwd异常]" and never raised.
 void WriteKeyFile(const std::string& dataFolder, bool overwrite, const std::string& material);
 // Deletes the file; one that cannot be deleted is renamed within its folder to a new GUID text.
 void RemoveKeyFile(const std::string& fileName);

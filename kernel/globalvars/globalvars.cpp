@@ -14,6 +14,7 @@
 #include "kernel/globalvars/userconfig.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/plugin.h"
+#include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
@@ -86,13 +87,6 @@ std::int32_t TGlobalVars::dbConnectType() {
     GetGlobalSysConfig(config);
     if (!config) throw std::runtime_error("初始化系统配置信息出错！");
     return config->GetDBConnectType();
-}
-
-std::int32_t TGlobalVars::dbNeedResetPwd() {
-    ComPtr<ISysConfig> config;
-    GetGlobalSysConfig(config);
-    if (!config) throw std::runtime_error("初始化系统配置信息出错！");
-    return config->GetDbNeedResetPwd();
 }
 
 // Getters never let an error out of the library: the caller gets none and the reason stays in
@@ -376,6 +370,15 @@ void TGlobalVars::IsTicketLogin(std::string& out) {
     out = "0";
     QWT_GV_GUARD("IsTicketLogin", std::string loginType; platform()->GetLoginType(loginType);
                  if (loginType.find("TICKET") != std::string::npos) out = "1";)
+}
+
+std::string TGlobalVars::installationKey(const char* purpose, std::int32_t bytes) {
+    return GetInstallationKey(platform().get(), purpose, bytes);
+}
+
+void TGlobalVars::GetQueryFileKey(std::string& out) {
+    out.clear();
+    QWT_GV_GUARD("GetQueryFileKey", out = installationKey(keypurpose::kQueryFiles);)
 }
 
 bool TGlobalVars::IsHallEdition() {

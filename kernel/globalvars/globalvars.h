@@ -74,7 +74,8 @@ public:
     void GetNetManagerSxfw(ComPtr<INetManager>& out) override;
     void GetDBQuery(ComPtr<IDBQuery>& out) override;
     bool IsHallEdition() override;
-    void GetQueryFileKey(std::string& out) override { out = settings_.queryFileKey; }
+    // Query files stay on this machine: the installation's own key; empty (logged) without one.
+    void GetQueryFileKey(std::string& out) override;
     void GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out) override;
     void GetGlobalNetManagerCloud(ComPtr<INetManager>& out) override;
 
@@ -94,7 +95,6 @@ public:
 protected:
     // Of the system configuration; separate so that a test can answer without the file.
     virtual std::int32_t dbConnectType();
-    virtual std::int32_t dbNeedResetPwd();
 
 private:
     ComPtr<IDBMechanism> getGlobalDBMechanism();  // raises
@@ -104,7 +104,8 @@ private:
     ComPtr<ISubAppInfo> fixedSubApp(ComPtr<ISubAppInfo>& field, const char* code, const char* name);
     void loadPortalDBService();
     void registerDBService(IDBService* service);
-    void changeDatabasePassword(IDBMechanism* conn, const std::string& dataFolder);
+    std::string installationKey(const char* purpose, std::int32_t bytes = 32);  // raises
+    void moveToInstallationKey(IDBMechanism* conn, const std::string& dataFolder, const std::string& key);
     void openNamedDatabase(const std::string& baseFolder, const std::string& connectionFile);  // raises
     std::string withholdingPath();
     std::int32_t doInit(const std::string& params);

@@ -9,16 +9,14 @@ namespace qwt {
 
 namespace {
 
-// The values every installation had built in; an installation replaces them through the
+// The values every installation has built in; an installation replaces them through the
 // settings file, never in code.
 SecuritySettings makeDefaults() {
     SecuritySettings s;
     s.dbConfigKey = "TroxKV47BRAZEN";
     s.fileKey = "mork7319";
-    s.queryFileKey = "qelmtrapin948361bovkua";
     s.dbPasswordOlder = "FC637489C64115254C4C35F5F8A8B7794FB99493325F32CF";
     s.dbPasswordNewer = "7655A4C10A611095B2F72EC4E311C3D77D34ED04664EE020";
-    s.dbKeyMaterial = "5A3C9E71B2D84F06A1C7E39B5D20F8C6147E9A3B6C05D2F8E1A7B4C9036D5E2F81B7C4A9D06E3F52";
     return s;
 }
 
@@ -49,10 +47,8 @@ void applyKey(SecuritySettings& s, const std::string& key, const std::string& va
     if (value.empty()) return;  // an empty value keeps the default
     if (sameText(key, "DBConfigKey")) s.dbConfigKey = value;
     else if (sameText(key, "FileKey")) s.fileKey = value;
-    else if (sameText(key, "QueryFileKey")) s.queryFileKey = value;
     else if (sameText(key, "DBPasswordOlder")) s.dbPasswordOlder = value;
     else if (sameText(key, "DBPasswordNewer")) s.dbPasswordNewer = value;
-    else if (sameText(key, "DBKeyMaterial")) s.dbKeyMaterial = value;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/rtl/files.h"
+#include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 
@@ -144,6 +145,12 @@ std::string TSubAppInfo::fileKey() const {
     return key;
 }
 
+std::string TSubAppInfo::ownFileKey() const {
+    ComPtr<IPlatformManager> pm;
+    owner_.GetGlobalPlatformManager(pm);
+    return GetInstallationKey(pm.get(), keypurpose::kLocalFiles);
+}
+
 void TSubAppInfo::SetMainViewHandle(std::uint32_t value) {
     if (storeNow()) mainViewHandle_ = value;
     else changeValue("MainViewHandle", std::to_string(value));
@@ -234,7 +241,13 @@ void TSubAppInfo::EraseUserIniSection(const std::string& section) {
 IniCopy* TSubAppInfo::sysConfigCopy() {
     if (sysConfigCopy_) return sysConfigCopy_.get();
     auto bf = baseFuncs();
-    const std::string key = fileKey();
+    std::string key;
+    try {
+        key = ownFileKey();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TSubAppInfo.OpenSysConfig]") + e.what());
+        return nullptr;
+    }
     const std::string datFile = sysConfigDatFile();
     std::error_code ec;
     if (!fs::exists(datFile, ec)) {
@@ -251,10 +264,16 @@ IniCopy* TSubAppInfo::sysConfigCopy() {
     NewTempFileName(".ini", "", plain);
     PlainCopyGuard guard(plain);
     if (!bf->DecryptFile(datFile, plain, key, 0)) {
-        // Left to us: an undecipherable file reads every key as its default and is never
-        // overwritten, so whatever it holds is not lost.
-        LogError("[TSubAppInfo.OpenSysConfig]系统配置文件无法解密：" + datFile);
-        return nullptr;
+        // Made under the shipped file key before: read with it once and kept under the
+        // installation's key from now on.
+        if (!bf->DecryptFile(datFile, plain, fileKey(), 0)) {
+            // Left to us: an undecipherable file reads every key as its default and is never
+            // overwritten, so whatever it holds is not lost.
+            LogError("[TSubAppInfo.OpenSysConfig]系统配置文件无法解密：" + datFile);
+            return nullptr;
+        }
+        if (!bf->CommonEncryptFile(plain, datFile, key, 0))
+            LogError("[TSubAppInfo.OpenSysConfig]系统配置文件未能改用本机密钥：" + datFile);
     }
     auto copy = std::make_unique<IniCopy>();
     copy->parse(fromGbk(LoadFileToString(plain)));
@@ -281,7 +300,12 @@ bool TSubAppInfo::WriteSysConfigDat(const std::string& section, const std::strin
     if (plain.empty() || !fs::exists(fs::path(plain).parent_path(), ec)) NewTempFileName(".ini", "", plain);
     PlainCopyGuard guard(plain);
     if (!SavePrivateFile(plain, toGbk(copy->text()))) return false;
-    return bf->CommonEncryptFile(plain, datFile, fileKey(), 0);
+    try {
+        return bf->CommonEncryptFile(plain, datFile, ownFileKey(), 0);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TSubAppInfo.WriteSysConfigDat]") + e.what());
+        return false;
+    }
 }
 
 std::int32_t TSubAppInfo::UpdateByAppCode(const std::string& code, const std::string& shortName) {

@@ -169,7 +169,8 @@ public:
 
 private:
     ComPtr<IBaseFuncs> baseFuncs() const;
-    std::string fileKey() const;
+    std::string fileKey() const;     // shipped: only the old key of "SysConfig.dat"
+    std::string ownFileKey() const;  // the installation's key of its own files; raises
     // The deciphered copy of "SysConfig.dat"; none when the file can be neither made nor read.
     IniCopy* sysConfigCopy();
 

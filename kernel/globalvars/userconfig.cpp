@@ -7,6 +7,7 @@
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/installsecret.h"
 #include "kernel/services.h"
 
 namespace qwt {
@@ -29,9 +30,11 @@ std::string SealSecret(const std::string& plain, const std::string& keyText) {
     return kSecretMarker + Base64EncodeStr(sealed);
 }
 
+bool IsSealedSecret(const std::string& stored) { return stored.rfind(kSecretMarker, 0) == 0; }
+
 bool OpenSecret(const std::string& stored, const std::string& keyText, std::string& out) {
     out.clear();
-    if (stored.rfind(kSecretMarker, 0) != 0) {
+    if (!IsSealedSecret(stored)) {
         out = stored;
         return true;
     }
@@ -120,10 +123,10 @@ std::int32_t TUserDBConfig::currentAgentId() {
     return agent ? agent->GetKJYWRID() : 0;
 }
 
-std::string TUserDBConfig::fileKey() {
-    std::string key;
-    owner_.GetFileKey(key);
-    return key;
+std::string TUserDBConfig::ownFileKey() {
+    ComPtr<IPlatformManager> pm;
+    owner_.GetGlobalPlatformManager(pm);
+    return GetInstallationKey(pm.get(), keypurpose::kLocalFiles);
 }
 
 std::string TUserDBConfig::currentParam(const char* pzmc, const char* pzlx, const std::string& def) {
@@ -141,9 +144,24 @@ void TUserDBConfig::SetSFSZSBMM(bool value) {
 }
 
 void TUserDBConfig::GetSBMMPWD(std::string& out) {
-    std::string stored = currentParam("SBMMPWD", "2", "");
-    if (!OpenSecret(stored, fileKey(), out)) {
-        LogError("[TUserDBConfig.GetSBMMPWD]申报密码无法解密");
+    out.clear();
+    const std::string stored = currentParam("SBMMPWD", "2", "");
+    if (stored.empty()) return;
+    try {
+        const std::string key = ownFileKey();
+        if (IsSealedSecret(stored) && OpenSecret(stored, key, out)) return;
+        // Kept in the clear or under the shipped file key before: sealed again under the
+        // installation's key once read.
+        std::string shipped;
+        owner_.GetFileKey(shipped);
+        if (!OpenSecret(stored, shipped, out)) {
+            LogError("[TUserDBConfig.GetSBMMPWD]申报密码无法解密");
+            out.clear();
+            return;
+        }
+        SetConfigParam(currentAgentId(), "SBMMPWD", "申报密码", "2", SealSecret(out, key));
+    } catch (const std::exception& e) {
+        LogError(std::string("[TUserDBConfig.GetSBMMPWD]") + e.what());
         out.clear();
     }
 }
@@ -151,7 +169,7 @@ void TUserDBConfig::GetSBMMPWD(std::string& out) {
 void TUserDBConfig::SetSBMMPWD(const std::string& value) {
     std::string sealed;
     try {
-        sealed = SealSecret(value, fileKey());
+        sealed = SealSecret(value, ownFileKey());
     } catch (const std::exception& e) {
         LogError(std::string("[TUserDBConfig.SetSBMMPWD]") + e.what());
         if (auto* ei = errorInfo()) ei->SetError(-1, e.what());

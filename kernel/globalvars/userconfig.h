@@ -90,7 +90,7 @@ public:
 private:
     std::int32_t currentAgentId();
     std::string currentParam(const char* pzmc, const char* pzlx, const std::string& def);
-    std::string fileKey();
+    std::string ownFileKey();  // the installation's key of its own files; raises
 
     IGlobalVars& owner_;  // outlives this object
 };
@@ -99,6 +99,7 @@ private:
 // the key text, Base64 behind a marker. OpenSecret gives a text without the marker back unchanged (a
 // value stored before) and false for a marked text it cannot open.
 std::string SealSecret(const std::string& plain, const std::string& keyText);
+bool IsSealedSecret(const std::string& stored);
 bool OpenSecret(const std::string& stored, const std::string& keyText, std::string& out);
 
 ComPtr<IUserConfig> NewUserConfig(IGlobalVars& owner);

@@ -78,6 +78,40 @@ bool NewDBService(const std::string& path, ComPtr<IDBService>& out) {
     return static_cast<bool>(out);
 }
 
+bool ProbeDatabase(IDBMechanism* db) {
+    if (!db) return false;
+    ComPtr<IDBQuery> probe;
+    db->NewQuery(0, probe);
+    if (!probe) return false;
+    const bool ok = probe->OpenSQL("SELECT count(*) FROM sqlite_master");
+    probe->Close();
+    return ok;
+}
+
+bool RekeyDatabase(IDBMechanism* db, const std::string& newPassword, std::string& error) {
+    error.clear();
+    ComPtr<IDBConnection> connection;
+    if (db) db->GetConnectionObject(connection);
+    if (!connection) {
+        error = "数据库连接不可用";
+        return false;
+    }
+    std::string before;
+    db->GetConnectionString(before);
+    if (!connection->ChangePassword(newPassword)) {
+        db->GetLastError(error);
+        if (error.empty()) error = "修改数据库密码失败";
+        return false;
+    }
+    // Closed, the next statement opens with the string the change left: the new key.
+    connection->SetConnected(false);
+    if (ProbeDatabase(db)) return true;
+    db->GetLastError(error);
+    error = "数据库无法用新密钥打开：" + error;
+    db->SetConnectionString(before);
+    return false;
+}
+
 std::string DBKeyField(IDBMechanism* db, const std::string& table) {
     if (!db) return {};
     std::string type;

@@ -16,6 +16,16 @@ bool LoadDBLibrary(const std::string& path);
 // the component cannot be loaded or makes no service.
 bool NewDBService(const std::string& path, ComPtr<IDBService>& out);
 
+// True when db reads its database: a wrong key shows only when a page is read, so the schema is
+// read (which also opens a closed connection).
+bool ProbeDatabase(IDBMechanism* db);
+
+// Re-keys the encrypted database of db to newPassword and proves the new key by reopening with
+// it. The engine re-keys in one transaction: a failure, or the process dying half-way, leaves the
+// database whole under the old key. When the new key does not read it afterwards the connection
+// goes back to its old string. False with the reason in error.
+bool RekeyDatabase(IDBMechanism* db, const std::string& newPassword, std::string& error);
+
 // Key field of a table for statements addressing one row: "ROWID" for SQLite, else "ID" when the
 // table has that field, else empty text.
 std::string DBKeyField(IDBMechanism* db, const std::string& table);

@@ -4,6 +4,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/httpclient.h"
+#include "kernel/intf/installkeys.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/textservice.h"
 #include "kernel/intf/uiservice.h"

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "kernel/globalvars/tests/config_env.h"
+#include "kernel/rtl/installsecret.h"
+#include "kernel/services.h"
 
 namespace qwt::test {
 namespace {
@@ -51,6 +53,36 @@ TEST_F(ConfigTest, UndecipherableConfigurationReadsDefaultsAndIsKept) {
     EXPECT_EQ(text, "1000");
     EXPECT_FALSE(owner->subApp->WriteSysConfigDat("SysConfig", "PageSize", "5"));
     EXPECT_EQ(readFile(appPath() + "SysConfig.dat"), "not ciphered");
+}
+
+TEST_F(ConfigTest, ConfigurationIsKeptUnderTheInstallationKeyAndAShippedKeyFileMovesToIt) {
+    const std::string dat = appPath() + "SysConfig.dat";
+    const std::string own = GetInstallationKey(owner->platform.get(), keypurpose::kLocalFiles);
+    auto opensWith = [&](const std::string& key) {
+        const std::string plain = dir_ + "plain.ini";
+        const bool ok = owner->baseFuncs->DecryptFile(dat, plain, key, 0);
+        std::filesystem::remove(plain);
+        return ok;
+    };
+    openDat();  // a new installation's file
+    EXPECT_TRUE(opensWith(own));
+    EXPECT_FALSE(opensWith(owner->fileKey));
+    EXPECT_EQ(fileMode(dat), 0600);
+
+    // A file made under the shipped file key before: read, and kept under the installation's key.
+    writeFile(dir_ + "old.ini", "[SysConfig]\r\nPageSize=77\r\n");
+    ASSERT_TRUE(owner->baseFuncs->CommonEncryptFile(dir_ + "old.ini", dat, owner->fileKey, 0));
+    owner->subApp = nullptr;
+    writePlatform("");
+    std::string text;
+    owner->subApp->ReadSysConfigDat("SysConfig", "PageSize", "", text);
+    EXPECT_EQ(text, "77");
+    EXPECT_TRUE(opensWith(own));
+    EXPECT_FALSE(opensWith(owner->fileKey));
+    ASSERT_TRUE(owner->subApp->WriteSysConfigDat("SysConfig", "PageSize", "78"));
+    EXPECT_TRUE(opensWith(own));
+    EXPECT_EQ(fileMode(dat), 0600);
+    EXPECT_EQ(fileCount(appPath() + "temp/"), 0) << "no plain copy is left behind";
 }
 
 TEST_F(ConfigTest, ConfigurationCopyFollowsTheSubApplication) {

@@ -2,6 +2,8 @@
 #if defined(QWT_HAVE_HOSTSVC_BASE)
 #include "kernel/globalvars/tests/config_env.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/installsecret.h"
+#include "kernel/services.h"
 
 namespace qwt::test {
 namespace {
@@ -96,12 +98,28 @@ TEST_F(UserDBConfigTest, DeclarationPasswordIsNotStoredInTheClear) {
     std::string back;
     cfg->GetSBMMPWD(back);
     EXPECT_EQ(back, "Pa55'密码");
-    // Another key cannot open it; a value stored before stays readable.
+    // Sealed under the installation's key: neither another key nor the shipped one opens it.
     std::string out;
     EXPECT_FALSE(OpenSecret(stored, "other", out));
-    cfg->SetConfigParam(42, "SBMMPWD", "申报密码", "2", "plain");
-    cfg->GetSBMMPWD(back);
-    EXPECT_EQ(back, "plain");
+    EXPECT_FALSE(OpenSecret(stored, owner->fileKey, out));
+    const std::string own = GetInstallationKey(owner->platform.get(), keypurpose::kLocalFiles);
+    ASSERT_TRUE(OpenSecret(stored, own, out));
+    EXPECT_EQ(out, "Pa55'密码");
+
+    // Values stored before (in the clear, or under the shipped key) stay readable and are sealed
+    // under the installation's key once read.
+    const std::string before[] = {"plain", SealSecret("旧密码", owner->fileKey)};
+    const std::string plainOf[] = {"plain", "旧密码"};
+    for (int i = 0; i < 2; ++i) {
+        cfg->SetConfigParam(42, "SBMMPWD", "申报密码", "2", before[i]);
+        cfg->GetSBMMPWD(back);
+        EXPECT_EQ(back, plainOf[i]);
+        const std::string now = scalar("SELECT PZVALUE FROM USERPZB WHERE PZMC = 'SBMMPWD' AND PZLX = '2'");
+        EXPECT_NE(now, before[i]);
+        ASSERT_TRUE(OpenSecret(now, own, out));
+        EXPECT_EQ(out, plainOf[i]);
+        EXPECT_FALSE(OpenSecret(now, owner->fileKey, out));
+    }
 }
 
 }  // namespace

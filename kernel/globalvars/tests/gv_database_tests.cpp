@@ -1,5 +1,7 @@
-// The encrypted database through the real database component: password trial, key file,
-// password change under the named mutex, and a database no password opens.
+// The encrypted database through the real database component: the installation's key first,
+// the shipped passwords only for a database made under them before (which then moves to the
+// installation's key), the key file, the move under the named mutex, and a database no password
+// opens.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include "kernel/globalvars/dbconnection.h"
 #include "kernel/globalvars/keys.h"
 #include "kernel/globalvars/tests/gv_env.h"
+#include "kernel/tests/support/files.h"
 #include "platform/win/sync.h"
 
 namespace qwt::test {
@@ -30,10 +33,9 @@ protected:
         GvEnv::get().platform().curSubApp = "03";
         GvEnv::get().decodeLog().clear();
     }
-    ComPtr<TestGlobalVars> newService(int needReset = 0) {
+    ComPtr<TestGlobalVars> newService() {
         auto gv = makeCom<TestGlobalVars>(DefaultSecuritySettings());
         gv->connectType = 1;
-        gv->needResetPwd = needReset;
         return gv;
     }
     void createDatabase(const std::string& password) {
@@ -47,12 +49,20 @@ protected:
         return opened && QueryText(opened.db.get(), "SELECT A FROM T") == "kept";
     }
     std::string keyFile() const { return dataFolder + kKeyFileName; }
+    std::string ownKey() { return GvEnv::get().platform().ownKey(keypurpose::kWithholdingDatabase); }
+    std::string keyFileMaterial() {
+        std::string material;
+        ReadKeyFileContent(ReadFileBytes(keyFile()), material);
+        return material;
+    }
+    std::string ownMaterial() { return GvEnv::get().platform().ownKey(keypurpose::kDatabaseKeyFile, kKeyMaterialBytes); }
 
     std::string root;
     std::string dataFolder;
 };
 
-TEST_F(SecretDatabase, NewDatabaseIsUnreadableWithoutTheKeyAndTheKeyFileIsWritten) {
+TEST_F(SecretDatabase, NewDatabaseIsMadeUnderTheInstallationKeyAndOnlyItsUserReadsIt) {
+    fs::remove_all(dataFolder);
     {
         auto gv = newService();
         auto db = gv->GetSecretDOZAMechanism();
@@ -61,71 +71,74 @@ TEST_F(SecretDatabase, NewDatabaseIsUnreadableWithoutTheKeyAndTheKeyFileIsWritte
         ASSERT_TRUE(Exec(db.get(), "INSERT INTO T VALUES ('kept')"));
         EXPECT_EQ(gv->GetSecretDOZAMechanism(), db);  // kept
     }
-    // The newer password is the first tried, and it was enough.
-    EXPECT_EQ(GvEnv::get().decodeLog(), std::vector<std::string>{kNewer});
+    // The installation's key was enough: no shipped password was needed.
+    EXPECT_TRUE(GvEnv::get().decodeLog().empty());
 
     std::string head = ReadFileBytes(dataFolder + kDatabaseFileName).substr(0, 16);
     ASSERT_EQ(head.size(), 16u);
     EXPECT_NE(head, std::string("SQLite format 3\0", 16));
-    EXPECT_TRUE(opensWith(kNewer));
-    EXPECT_FALSE(opensWith("wrong"));
-    EXPECT_FALSE(opensWith(""));
+    EXPECT_EQ(ownKey().size(), 64u);
+    EXPECT_TRUE(opensWith(ownKey()));
+    for (const char* other : {kNewer, kOlder, "wrong", ""}) EXPECT_FALSE(opensWith(other)) << other;
 
-    std::string content = ReadFileBytes(keyFile());
-    ASSERT_EQ(content.size(), 228u);
-    std::string material;
-    ASSERT_TRUE(ReadKeyFileContent(content, material));
-    EXPECT_EQ(material, DefaultSecuritySettings().dbKeyMaterial);
+    EXPECT_EQ(ReadFileBytes(keyFile()).size(), 228u);
+    EXPECT_EQ(keyFileMaterial(), ownMaterial());
+    EXPECT_EQ(keyFileMaterial().size(), 80u);
+    EXPECT_EQ(fileMode(dataFolder), 0700);
+    EXPECT_EQ(fileMode(dataFolder + kDatabaseFileName), 0600);
+    EXPECT_EQ(fileMode(keyFile()), 0600);
+    EXPECT_EQ(fileMode(GvEnv::get().platform().secretFile()), 0600);
 }
 
-TEST_F(SecretDatabase, NewerPasswordLeavesAnExistingKeyFileAlone) {
-    createDatabase(kNewer);
+TEST_F(SecretDatabase, InstallationKeyLeavesAnExistingKeyFileAlone) {
+    createDatabase(ownKey());
     std::ofstream(keyFile()) << "existing";
     auto db = newService()->GetSecretDOZAMechanism();
     ASSERT_TRUE(db);
     EXPECT_EQ(ReadFileBytes(keyFile()), "existing");
 }
 
-TEST_F(SecretDatabase, OlderPasswordOpensAfterTheNewerFailsAndTheKeyFileGoes) {
-    createDatabase(kOlder);
-    std::ofstream(keyFile()) << "stale";
-    {
-        auto gv = newService(0);
-        auto db = gv->GetSecretDOZAMechanism();
-        ASSERT_TRUE(db);
-        EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "kept");
+TEST_F(SecretDatabase, DatabaseOfAShippedPasswordOpensAndMovesToTheInstallationKeyOnce) {
+    struct Case {
+        const char* password;
+        std::vector<std::string> tried;  // shipped passwords decoded, in order
+    } cases[] = {{kNewer, {kNewer}}, {kOlder, {kNewer, kOlder}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        root = GvEnv::get().freshRoot();
+        dataFolder = root + "03/Data/";
+        GvEnv::get().decodeLog().clear();
+        createDatabase(c.password);
+        std::ofstream(keyFile()) << "stale";
+        auto& platform = GvEnv::get().platform();
+        const int shown = platform.waitShown, hidden = platform.waitHidden;
+        {
+            auto gv = newService();
+            auto db = gv->GetSecretDOZAMechanism();
+            ASSERT_TRUE(db);
+            EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "kept");
+            // The connection goes on under the new key.
+            ASSERT_TRUE(Exec(db.get(), "INSERT INTO T VALUES ('after')"));
+        }
+        EXPECT_EQ(GvEnv::get().decodeLog(), c.tried);
+        EXPECT_EQ(platform.waitShown, shown + 1);
+        EXPECT_EQ(platform.waitHidden, hidden + 1);
+        EXPECT_EQ(platform.waitText, "正在进行系统更新，请务强制关闭软件！");
+        // Only the installation's key opens it now, and the key file carries its material.
+        EXPECT_TRUE(opensWith(ownKey()));
+        EXPECT_FALSE(opensWith(c.password));
+        EXPECT_EQ(keyFileMaterial(), ownMaterial());
+        EXPECT_EQ(fileMode(keyFile()), 0600);
+
+        GvEnv::get().decodeLog().clear();
+        auto again = newService()->GetSecretDOZAMechanism();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(QueryText(again.get(), "SELECT count(*) FROM T"), "2");
+        EXPECT_TRUE(GvEnv::get().decodeLog().empty()) << "moved once: no shipped password is tried again";
     }
-    EXPECT_EQ(GvEnv::get().decodeLog(), (std::vector<std::string>{kNewer, kOlder}));
-    EXPECT_FALSE(fs::exists(keyFile()));
-    // No change was asked for: the file keeps the older password.
-    EXPECT_TRUE(opensWith(kOlder));
-    EXPECT_FALSE(opensWith(kNewer));
 }
 
-TEST_F(SecretDatabase, OlderPasswordIsChangedToTheNewerAndTheDatabaseReopens) {
-    createDatabase(kOlder);
-    auto& platform = GvEnv::get().platform();
-    const int shown = platform.waitShown, hidden = platform.waitHidden;
-    {
-        auto gv = newService(1);
-        auto db = gv->GetSecretDOZAMechanism();
-        ASSERT_TRUE(db);
-        EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "kept");
-    }
-    EXPECT_EQ(platform.waitShown, shown + 1);
-    EXPECT_EQ(platform.waitHidden, hidden + 1);
-    EXPECT_EQ(platform.waitText, "正在进行系统更新，请务强制关闭软件！");
-    EXPECT_EQ(ReadFileBytes(keyFile()).size(), 228u);
-    EXPECT_TRUE(opensWith(kNewer));
-    EXPECT_FALSE(opensWith(kOlder));
-
-    GvEnv::get().decodeLog().clear();
-    auto again = newService(1)->GetSecretDOZAMechanism();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(GvEnv::get().decodeLog(), std::vector<std::string>{kNewer});
-}
-
-TEST_F(SecretDatabase, ChangeIsSkippedWhileAnotherProcessHoldsTheLock) {
+TEST_F(SecretDatabase, MoveLeftUndoneWhileAnotherProcessHoldsTheLockHappensAtTheNextStart) {
     createDatabase(kOlder);
     int toChild[2], toParent[2];
     ASSERT_EQ(pipe(toChild), 0);
@@ -167,17 +180,40 @@ TEST_F(SecretDatabase, ChangeIsSkippedWhileAnotherProcessHoldsTheLock) {
     ASSERT_EQ(read(child.in, &answer, 1), 1);
     ASSERT_EQ(answer, 'Y');
     {
-        auto gv = newService(1);
+        auto gv = newService();
         auto db = gv->GetSecretDOZAMechanism();
         ASSERT_TRUE(db);
         EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "kept");
     }
     child.finish();
     EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
-
+    // As after a move that never finished: the secret is there, the database still under the
+    // shipped password, which still opens it.
+    EXPECT_TRUE(fs::exists(GvEnv::get().platform().secretFile()));
     EXPECT_TRUE(opensWith(kOlder));
-    EXPECT_FALSE(opensWith(kNewer));
+    EXPECT_FALSE(opensWith(ownKey()));
     EXPECT_FALSE(fs::exists(keyFile()));
+
+    GvEnv::get().decodeLog().clear();
+    {
+        auto db = newService()->GetSecretDOZAMechanism();
+        ASSERT_TRUE(db);
+        EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "kept");
+    }
+    EXPECT_EQ(GvEnv::get().decodeLog(), (std::vector<std::string>{kNewer, kOlder}));
+    EXPECT_TRUE(opensWith(ownKey()));
+    EXPECT_FALSE(opensWith(kOlder));
+}
+
+TEST_F(SecretDatabase, WithoutTheInstallationSecretNoDatabaseIsOpenedOrMade) {
+    // A damaged secret is never replaced (data may be keyed from it), and no database is made
+    // under a shipped password instead.
+    fs::create_directories(root + "UserData");
+    std::ofstream(GvEnv::get().platform().secretFile()) << "short";
+    auto gv = newService();
+    EXPECT_THROW(gv->GetSecretDOZAMechanism(), std::runtime_error);
+    EXPECT_FALSE(fs::exists(dataFolder + kDatabaseFileName));
+    EXPECT_EQ(ReadFileBytes(GvEnv::get().platform().secretFile()), "short");
 }
 
 TEST_F(SecretDatabase, ADatabaseNoPasswordOpensIsNoConnection) {

@@ -9,12 +9,15 @@
 #include "kernel/com/com.h"
 #include "kernel/globalvars/globalvars.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/intf/installkeys.h"
+#include "kernel/rtl/installsecret.h"
 #include "kernel/tests/support/env_helpers.h"  // Exec, QueryText
 
 namespace qwt::test {
 
-// Answers as the portal of a test: sub-application folders below Root (Root + code + "/").
-class FakePlatform : public ComObject<IPlatformManager> {
+// Answers as the portal of a test: sub-application folders below Root (Root + code + "/"), and
+// the installation's keys from a secret below Root (each fresh root is a new installation).
+class FakePlatform : public ComObject<IPlatformManager, IInstallationKeys> {
 public:
     std::vector<std::string> codes{"03", "57"};
     std::string curSubApp = "03";
@@ -71,6 +74,22 @@ public:
     void GetWindowsVersion(std::string& out) override { out.clear(); }
     void SetMenusVisible(const std::string&, bool) override {}
     bool IsMenuVisible(const std::string&) override { return true; }
+
+    std::string secretFile() const { return root + "UserData/" + kInstallationSecretFile; }
+    std::string ownKey(const char* purpose, std::int32_t bytes = 32) {
+        std::string key;
+        GetInstallationKey(purpose, bytes, key);
+        return key;
+    }
+    bool GetInstallationKey(const std::string& purpose, std::int32_t bytes, std::string& out) override {
+        out.clear();
+        try {
+            out = DeriveInstallationKey(LoadInstallationSecret(secretFile()), purpose, static_cast<std::size_t>(bytes));
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
 };
 
 // Root category managers: each ReSet appends its family to the shared call log.
@@ -78,17 +97,15 @@ struct CallLog {
     std::vector<std::string> calls;
 };
 
-// The global-variables service with the system configuration's two database switches set by
-// the test instead of read from "SysConfig.dat".
+// The global-variables service with the system configuration's database source set by the test
+// instead of read from "SysConfig.dat".
 class TestGlobalVars : public TGlobalVars {
 public:
     using TGlobalVars::TGlobalVars;
     int connectType = 0;
-    int needResetPwd = 0;
 
 protected:
     std::int32_t dbConnectType() override { return connectType; }
-    std::int32_t dbNeedResetPwd() override { return needResetPwd; }
 };
 
 class GvEnv {

@@ -8,6 +8,7 @@
 #include "kernel/globalvars/keys.h"
 #include "kernel/globalvars/tests/gv_env.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/files.h"
 
 namespace qwt {
 namespace {
@@ -93,8 +94,11 @@ TEST(KeyFile, KeyTextsComeFromTheirTables) {
     }
 }
 
+// 80 upper-case hexadecimal characters, as the installation's key material has.
+const std::string kMaterial = "5A3C9E71B2D84F06A1C7E39B5D20F8C6147E9A3B6C05D2F8E1A7B4C9036D5E2F81B7C4A9D06E3F52";
+
 TEST(KeyFile, Is228BytesAndGivesTheMaterialBack) {
-    const std::string material = DefaultSecuritySettings().dbKeyMaterial;
+    const std::string material = kMaterial;
     ASSERT_EQ(material.size(), 80u);
     std::string content = BuildKeyFileContent(material);
     ASSERT_EQ(content.size(), 228u);
@@ -111,10 +115,11 @@ TEST(KeyFile, WriteKeepsAnExistingFileUnlessOverwriting) {
     TempFolder dir;
     const std::string keyFile = dir.path() + "dataBuffer.dat";
     std::ofstream(keyFile) << "old";
-    WriteKeyFile(dir.path(), false, DefaultSecuritySettings().dbKeyMaterial);
+    WriteKeyFile(dir.path(), false, kMaterial);
     EXPECT_EQ(test::ReadFileBytes(keyFile), "old");
-    WriteKeyFile(dir.path(), true, DefaultSecuritySettings().dbKeyMaterial);
+    WriteKeyFile(dir.path(), true, kMaterial);
     EXPECT_EQ(test::ReadFileBytes(keyFile).size(), 228u);
+    EXPECT_EQ(test::fileMode(keyFile), 0600);
 }
 
 TEST(KeyFile, OneThatCannotBeDeletedIsRenamedAndANewOneWritten) {
@@ -122,7 +127,7 @@ TEST(KeyFile, OneThatCannotBeDeletedIsRenamedAndANewOneWritten) {
     const std::string keyFile = dir.path() + "dataBuffer.dat";
     // A non-empty folder of that name cannot be deleted as a file.
     fs::create_directories(keyFile + "/inner");
-    WriteKeyFile(dir.path(), true, DefaultSecuritySettings().dbKeyMaterial);
+    WriteKeyFile(dir.path(), true, kMaterial);
     ASSERT_TRUE(fs::is_regular_file(keyFile));
     EXPECT_EQ(fs::file_size(keyFile), 228u);
     int renamed = 0;
@@ -136,10 +141,9 @@ TEST(KeyFile, OneThatCannotBeDeletedIsRenamedAndANewOneWritten) {
 TEST(SecuritySettings, FileReplacesOnlyTheKeysItNames) {
     TempFolder dir;
     fs::create_directories(dir.path() + "Common");
-    std::ofstream(dir.path() + "Common/Security.ini") << "[Other]\nFileKey=nope\n[Security]\nFileKey = abc123\nQueryFileKey=\n";
+    std::ofstream(dir.path() + "Common/Security.ini") << "[Other]\nFileKey=nope\n[Security]\nFileKey = abc123\nDBConfigKey=\n";
     SecuritySettings s = LoadSecuritySettings(dir.path());
     EXPECT_EQ(s.fileKey, "abc123");
-    EXPECT_EQ(s.queryFileKey, "qelmtrapin948361bovkua");
     EXPECT_EQ(s.dbConfigKey, "TroxKV47BRAZEN");
     SecuritySettings none = LoadSecuritySettings(dir.path() + "missing/");
     EXPECT_EQ(none.fileKey, "mork7319");

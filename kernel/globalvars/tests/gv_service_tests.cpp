@@ -220,14 +220,17 @@ TEST_F(GlobalVarsTest, TicketLoginIsCaseSensitive) {
     }
 }
 
-TEST_F(GlobalVarsTest, KeyTextsAreTheSettingsDefaults) {
+TEST_F(GlobalVarsTest, SharedKeyTextsAreTheSettingsDefaultsAndQueryFilesTakeTheInstallationKey) {
     std::string a, b, c;
     gv->GetDBConfigKey(a);
     gv->GetFileKey(b);
     gv->GetQueryFileKey(c);
     EXPECT_EQ(a, "TroxKV47BRAZEN");
     EXPECT_EQ(b, "mork7319");
-    EXPECT_EQ(c, "qelmtrapin948361bovkua");
+    // Query files stay on this machine: no shipped key, the installation's own.
+    EXPECT_EQ(c, GvEnv::get().platform().ownKey(keypurpose::kQueryFiles));
+    EXPECT_NE(c, "qelmtrapin948361bovkua");
+    EXPECT_EQ(c.size(), 64u);
 }
 
 TEST(ApplicationServices, GettersHandOutTheRegisteredServices) {

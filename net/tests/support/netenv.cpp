@@ -103,6 +103,7 @@ void NetEnv::startServices() {
         platform_ = makeCom<TestPlatformManager>(programFolder_);
         baseFuncs_ = makeCom<TestBaseFuncs>(platform_->ProgramFolder());
         baseFuncs_->SetSecretKey(platform_->SecretKeyText());
+        baseFuncs_->SetInstallationKeys(ComPtr<IInstallationKeys>(static_cast<IInstallationKeys*>(platform_.get())));
         long long limit = 0;
         if (tryParseInt(win::ReadIniString(hostsvc::TPlatformManager::ConfigFileName(platform_->ProgramFolder()),
                                            "Limits", "UnzipMaxBytes", ""),

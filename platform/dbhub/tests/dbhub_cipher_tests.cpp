@@ -94,6 +94,34 @@ TEST(DBCipher, ChangePasswordRekeysTheFile) {
     EXPECT_NE(readHead(path, 16), kPlainHeader);
 }
 
+TEST(DBCipher, RekeyDatabaseMovesToTheNewKeyOrLeavesTheOldOneWhole) {
+    DbTempDir dir;
+    const std::string path = dir.file("RAZEROData.db");
+    ComPtr<IDBMechanism> db = openDb(path, "older");
+    makeTable(db.get());
+    EXPECT_TRUE(ProbeDatabase(db.get()));
+    EXPECT_FALSE(ProbeDatabase(openDb(path, "other").get()));
+
+    // Refused inside a transaction: nothing changes, the old key still opens the file.
+    std::string error;
+    ASSERT_TRUE(db->BeginTrans());
+    EXPECT_FALSE(RekeyDatabase(db.get(), "newer", error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(db->CommitTrans());
+    EXPECT_EQ(scalar(openDb(path, "older").get(), "SELECT NAME FROM T"), "甲");
+
+    ASSERT_TRUE(RekeyDatabase(db.get(), "newer", error)) << error;
+    EXPECT_EQ(scalar(db.get(), "SELECT NAME FROM T"), "甲");
+    EXPECT_EQ(scalar(openDb(path, "newer").get(), "SELECT NAME FROM T"), "甲");
+    EXPECT_EQ(scalar(openDb(path, "older").get(), "SELECT NAME FROM T"), "<error>");
+
+    // A plain file has no key to move.
+    ComPtr<IDBMechanism> plain = openDb(dir.file("plain.db"), "");
+    makeTable(plain.get());
+    EXPECT_FALSE(RekeyDatabase(plain.get(), "newer", error));
+    EXPECT_EQ(scalar(plain.get(), "SELECT NAME FROM T"), "甲");
+}
+
 TEST(DBCipher, DatabaseFilesAreTheirOwnersAlone) {
     DbTempDir dir;
     const mode_t oldMask = ::umask(022);  // what a desktop session usually has

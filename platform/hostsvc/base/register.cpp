@@ -13,6 +13,7 @@ void RegisterBaseServices(IServiceFactory* factory, const std::string& programFo
     if (openFunction) manager->SetFunctionHandler(std::move(openFunction));
     auto funcs = makeCom<hostsvc::TBaseFuncs>(manager->ProgramFolder());
     funcs->SetSecretKey(manager->SecretKeyText());
+    funcs->SetInstallationKeys(ComPtr<IInstallationKeys>(static_cast<IInstallationKeys*>(manager.get())));
     std::string limit = win::ReadIniString(hostsvc::TPlatformManager::ConfigFileName(manager->ProgramFolder()),
                                            "Limits", "UnzipMaxBytes", "");
     long long bytes = 0;

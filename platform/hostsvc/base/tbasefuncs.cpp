@@ -19,6 +19,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/cipher.h"
+#include "kernel/rtl/installsecret.h"
 #include "kernel/services.h"
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/win/ini.h"
@@ -245,15 +246,29 @@ int TBaseFuncs::DecryptDbcFile(const std::string& source, const std::string& tar
     return DecryptFile(source, target, key, 0) ? 0 : 1;
 }
 
-bool TBaseFuncs::DecodeSecretText(const std::string& stored, std::string& out) {
-    out.clear();
-    std::string key;
+void TBaseFuncs::SetInstallationKeys(ComPtr<IInstallationKeys> keys) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    installationKeys_ = std::move(keys);
+}
+
+bool TBaseFuncs::secretKeys(std::string& own, std::string& shipped) {
+    ComPtr<IInstallationKeys> keys;
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        key = secretKey_;
+        keys = installationKeys_;
+        shipped = secretKey_;
     }
+    own.clear();
+    return !keys || keys->GetInstallationKey(keypurpose::kSecretTexts, 32, own);
+}
+
+bool TBaseFuncs::DecodeSecretText(const std::string& stored, std::string& out) {
+    out.clear();
+    std::string own, shipped;
+    secretKeys(own, shipped);
     try {
-        return DecodeSecret(stored, key, out);
+        // The installation's own texts first; shipped ones and those stored before under the setting key.
+        return (!own.empty() && DecodeSecret(stored, own, out)) || DecodeSecret(stored, shipped, out);
     } catch (...) {
         return false;
     }
@@ -261,13 +276,11 @@ bool TBaseFuncs::DecodeSecretText(const std::string& stored, std::string& out) {
 
 bool TBaseFuncs::EncodeSecretText(const std::string& plain, std::string& out) {
     out.clear();
-    std::string key;
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        key = secretKey_;
-    }
+    std::string own, shipped;
+    // With installation keys but none to give, nothing is scrambled under a shipped key.
+    if (!secretKeys(own, shipped)) return false;
     try {
-        return EncodeSecret(plain, key, out);
+        return EncodeSecret(plain, own.empty() ? shipped : own, out);
     } catch (...) {
         return false;
     }

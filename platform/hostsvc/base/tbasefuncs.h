@@ -2,7 +2,9 @@
 // The host's base functions (IBaseFuncs). Where the callers leave the inner working open:
 // - temporary files live in the program's "Temp/" folder (settable); names are never reused;
 // - the file cipher is the one of kernel/rtl/cipher.h for both flags;
-// - stored secret texts are deciphered with a setting key (SetSecretKey; a default otherwise);
+// - secret texts are scrambled with the installation's key when it has one (SetInstallationKeys),
+//   and deciphered with it or, for texts stored before and shipped ones, the setting key
+//   (SetSecretKey; a default otherwise);
 // - unzipping is capped by a setting (1 GiB by default);
 // - rounding is half away from zero on the value's shortest decimal form.
 #include <atomic>
@@ -12,6 +14,7 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/basefuncs.h"
+#include "kernel/intf/installkeys.h"
 
 namespace qwt::hostsvc {
 
@@ -23,6 +26,7 @@ public:
     void SetTempFolder(const std::string& folder);
     std::string TempFolder() const;
     void SetSecretKey(const std::string& keyText);
+    void SetInstallationKeys(ComPtr<IInstallationKeys> keys);
     void SetUnzipLimit(std::uint64_t maxBytes);
     int NetCallsInProgress() const { return netCalls_.load(); }
     static const char* DefaultSecretKey();
@@ -73,10 +77,15 @@ public:
     bool CheckOutputFile(const std::string& fileName) override;
 
 private:
+    // The installation's key of secret texts (empty without installation keys) and the setting
+    // key; false when there are installation keys but they have none to give.
+    bool secretKeys(std::string& own, std::string& shipped);
+
     std::string programFolder_;
     mutable std::mutex mutex_;  // guards the settings below and the stamp clock
     std::string tempFolder_;
     std::string secretKey_;
+    ComPtr<IInstallationKeys> installationKeys_;
     std::uint64_t unzipLimit_ = 1ull << 30;
     std::int64_t lastStampMs_ = 0;
     int stampSeq_ = 0;

@@ -6,13 +6,18 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <sys/utsname.h>
+#include <vector>
 
 #include "kernel/info/dbloader.h"
 #include "kernel/intf/servicefactory.h"
+#include "kernel/rtl/cipher.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
-#include "kernel/rtl/cipher.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
+#include "platform/win/sync.h"
 #include "platform/win/winshim.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +109,38 @@ std::string TPlatformManager::SecretKeyText() const {
     return value("Security", "SecretKeyText", TBaseFuncs::DefaultSecretKey());
 }
 
+std::string TPlatformManager::UserDataFolder() const {
+    std::string folder = folderValue("Portal", "UserDataPath");
+    return folder.empty() ? programFolder_ + "UserData/" : folder;
+}
+
+std::string TPlatformManager::InstallationSecretFile() const { return UserDataFolder() + kInstallationSecretFile; }
+
+bool TPlatformManager::GetInstallationKey(const std::string& purpose, std::int32_t bytes, std::string& out) {
+    out.clear();
+    try {
+        // HKDF gives at most 255 blocks of 32 bytes.
+        if (purpose.empty() || bytes <= 0 || bytes > 255 * 32) return false;
+        std::string secret;
+        {
+            std::lock_guard<std::mutex> guard(secretMutex_);
+            if (secret_.empty()) {
+                secret_ = LoadInstallationSecret(InstallationSecretFile());
+                // The folder that keeps the secret is the user's alone, also when an older
+                // version made it open to others.
+                std::error_code ec;
+                fs::permissions(UserDataFolder(), fs::perms::owner_all, fs::perm_options::replace, ec);
+            }
+            secret = secret_;
+        }
+        out = DeriveInstallationKey(secret, purpose, static_cast<std::size_t>(bytes));
+        return true;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TPlatformManager.GetInstallationKey]") + e.what());
+        return false;
+    }
+}
+
 std::string TPlatformManager::value(const std::string& section, const std::string& key, const std::string& def) const {
     return config_.readString(section, key, def);
 }
@@ -191,55 +228,80 @@ bool TPlatformManager::GetNamedConnection(const std::string& name, ComPtr<IDBMec
             return false;
         }
         std::lock_guard<std::mutex> guard(mutex_);
-        if (!dbService_) {
-            std::string library = fileValue("Database", "Library");
-            if (library.empty()) library = programFolder_ + "dbhub.so";
-            ComPtr<IDBService> service;
-            if (!NewDBService(library, service) || !service) {
-                LogErrorFmt("加载数据库组件[%s]失败", library);
-                return false;
-            }
-            std::string dataFolder = folderValue("Portal", "UserDataPath");
-            if (dataFolder.empty()) dataFolder = programFolder_ + "UserData/";
-            std::string file = replaceAll(trim(value("Database", "File", "Data/Portal.db")), "\\", "/");
-            std::string dbFile = (!file.empty() && file[0] == '/') ? file : dataFolder + file;
-            std::error_code ec;
-            fs::create_directories(fs::path(dbFile).parent_path(), ec);
-
-            std::string password;
-            std::string stored = trim(value("Database", "Password"));
-            if (!stored.empty() && !DecodeSecret(stored, SecretKeyText(), password)) {
-                LogError("门户数据库口令无法解开");
-                return false;
-            }
-            if (password.find(';') != std::string::npos) {
-                LogError("门户数据库口令不能含有分号");
-                return false;
-            }
-            // The connection document of the database component, built with escaping.
-            pugi::xml_document doc;
-            auto dbs = doc.append_child("DBCONFIG").append_child("DATABASES");
-            auto db = dbs.append_child("DATABASE");
-            db.append_child("NAME").text().set(trim(value("Database", "Name")).c_str());
-            db.append_child("ENABLE").text().set("1");
-            db.append_child("LOCALDB").text().set(dbFile.c_str());
-            std::string constr = "Data Source=%LOCALDB%";
-            if (!password.empty()) constr += ";Password=" + password;
-            db.append_child("CONSTR").text().set(constr.c_str());
-            std::ostringstream text;
-            doc.save(text, "", pugi::format_raw);
-            if (!service->LoadConfigText(dataFolder, text.str(), 1, 0)) {
-                LogError("加载门户数据库配置出错");
-                return false;
-            }
-            dbService_ = service;
-        }
+        if (!dbService_) dbService_ = openPortalDatabase();
         return dbService_->GetConnection(name, out) && out;
     } catch (const std::exception& e) {
         LogError(std::string("[TPlatformManager.GetNamedConnection]") + e.what());
         out = nullptr;
         return false;
     }
+}
+
+// The portal's database under the installation's key; a new one is made under it. The configured
+// password only opens a database made under it before, which is re-keyed at once (when another
+// process is doing that, or it fails, the database stays whole under that password and moves at
+// the next opening).
+ComPtr<IDBService> TPlatformManager::openPortalDatabase() {
+    std::string library = fileValue("Database", "Library");
+    if (library.empty()) library = programFolder_ + "dbhub.so";
+    const std::string dataFolder = UserDataFolder();
+    const std::string file = replaceAll(trim(value("Database", "File", "Data/Portal.db")), "\\", "/");
+    const std::string dbFile = (!file.empty() && file[0] == '/') ? file : dataFolder + file;
+    const std::string folder = fs::path(dbFile).parent_path().string();
+    if (!MakePrivateFolder(folder)) throw std::runtime_error(Format("无法创建门户数据库目录[%s]", folder));
+
+    std::string ownKey;
+    if (!GetInstallationKey(keypurpose::kPortalDatabase, 32, ownKey)) throw std::runtime_error("无法取得本机密钥");
+    std::vector<std::string> passwords{ownKey};
+    std::string configured;
+    const std::string stored = trim(value("Database", "Password"));
+    if (!stored.empty() && !DecodeSecret(stored, SecretKeyText(), configured))
+        LogError("门户数据库口令无法解开");
+    else if (configured.find(';') != std::string::npos)
+        LogError("门户数据库口令不能含有分号");
+    else
+        passwords.push_back(configured);  // empty: a database kept unencrypted before
+
+    const std::string name = trim(value("Database", "Name"));
+    for (std::size_t i = 0; i < passwords.size(); ++i) {
+        ComPtr<IDBService> service;
+        if (!NewDBService(library, service) || !service)
+            throw std::runtime_error(Format("加载数据库组件[%s]失败", library));
+        // The connection document of the database component, built with escaping.
+        pugi::xml_document doc;
+        auto db = doc.append_child("DBCONFIG").append_child("DATABASES").append_child("DATABASE");
+        db.append_child("NAME").text().set(name.c_str());
+        db.append_child("ENABLE").text().set("1");
+        db.append_child("LOCALDB").text().set(dbFile.c_str());
+        std::string constr = "Data Source=%LOCALDB%";
+        if (!passwords[i].empty()) constr += ";Password=" + passwords[i];
+        db.append_child("CONSTR").text().set(constr.c_str());
+        std::ostringstream text;
+        doc.save(text, "", pugi::format_raw);
+        if (!service->LoadConfigText(dataFolder, text.str(), 1, 0)) throw std::runtime_error("加载门户数据库配置出错");
+        ComPtr<IDBMechanism> conn;
+        if (!service->GetConnection(name, conn) || !ProbeDatabase(conn.get())) continue;
+        if (i > 0) moveToInstallationKey(conn.get(), dbFile, passwords[i].empty(), ownKey);
+        return service;
+    }
+    throw std::runtime_error(Format("门户数据库[%s]无法打开（密钥不符或文件已损坏）", dbFile));
+}
+
+void TPlatformManager::moveToInstallationKey(IDBMechanism* db, const std::string& dbFile, bool plain,
+                                             const std::string& key) {
+    if (plain) {
+        LogError("门户数据库未加密，无法改用本机密钥");
+        return;
+    }
+    // One process re-keys; another one that finds it busy goes on under the configured password.
+    win::NamedMutex lock(upperCase("CHGPWD_" + fs::path(dbFile).filename().string()), true);
+    std::string error;
+    if (!lock.owned())
+        LogError("门户数据库正由其他进程更换密钥");
+    else if (!RekeyDatabase(db, key, error))
+        LogError("门户数据库更换密钥失败：" + error);
+    else
+        LogInfo("门户数据库已改用本机密钥");
 }
 
 void TPlatformManager::ShowWaitMessage(const std::string& text) {

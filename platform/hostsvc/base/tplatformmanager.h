@@ -15,6 +15,10 @@
 //   [Statistics]      RunStatFlag, RunStatFallbackFlag (0/1)
 //   [System]          OSVersion, ServicePack, WindowsVersion (overrides of what the machine says)
 // Relative folders and files are taken below the program folder; folders end with "/".
+// It also answers for the installation's keys (IInstallationKeys): their secret lives in the
+// portal's user data folder, made there on first use. The portal's own database is opened with
+// its key; the configured password only opens a database made under it before, which is then
+// re-keyed.
 #include <functional>
 #include <mutex>
 #include <set>
@@ -22,12 +26,13 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/db.h"
+#include "kernel/intf/installkeys.h"
 #include "kernel/intf/platformmanager.h"
 #include "platform/win/ini.h"
 
 namespace qwt::hostsvc {
 
-class TPlatformManager : public ComObject<IPlatformManager> {
+class TPlatformManager : public ComObject<IPlatformManager, IInstallationKeys> {
 public:
     // programFolder empty: the folder of the running program.
     explicit TPlatformManager(std::string programFolder = {});
@@ -36,6 +41,9 @@ public:
     const std::string& ProgramFolder() const { return programFolder_; }
     // Key text of the stored secret texts (the configuration's, or the default).
     std::string SecretKeyText() const;
+    // The portal's user data folder ("UserDataPath", by default "UserData/"), ending with "/".
+    std::string UserDataFolder() const;
+    std::string InstallationSecretFile() const;
 
     // Hooks for the UI host; called outside the manager's lock.
     void SetWaitMessageHandler(std::function<void(bool shown, const std::string& text)> handler);
@@ -86,11 +94,16 @@ public:
     void SetMenusVisible(const std::string& codes, bool visible) override;
     bool IsMenuVisible(const std::string& code) override;
 
+    // IInstallationKeys
+    bool GetInstallationKey(const std::string& purpose, std::int32_t bytes, std::string& out) override;
+
 private:
     std::string value(const std::string& section, const std::string& key, const std::string& def = {}) const;
     std::string folderValue(const std::string& section, const std::string& key) const;
     std::string fileValue(const std::string& section, const std::string& key) const;
     bool hasSubApp(const std::string& code) const;
+    ComPtr<IDBService> openPortalDatabase();  // raises
+    void moveToInstallationKey(IDBMechanism* db, const std::string& dbFile, bool plain, const std::string& key);
 
     std::string programFolder_;   // ends with "/"
     win::IniFile config_;         // read-only after construction
@@ -103,6 +116,8 @@ private:
     int loginRequests_ = 0;
     std::set<std::string> hiddenMenus_;
     ComPtr<IDBService> dbService_;  // the portal's own database service, made on first use
+    std::mutex secretMutex_;        // guards secret_ (apart: the database opening asks for keys)
+    std::string secret_;            // the installation's secret, read or made on first use
 };
 
 // The first non-loopback network interface's hardware address under sysClassNet

@@ -8,10 +8,10 @@
 #include <climits>
 #include <ctime>
 
-#include "kernel/intf/globalvars.h"
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "platform/hostsvc/http/multipart.h"
@@ -102,18 +102,17 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
-// The file key of the global-variables service when it runs; the copies of the exchange are
-// kept enciphered with it, never in the clear.
-std::string fileKeyIfRunning() {
+// The installation's key of its own files when the portal has one; the copies of the exchange
+// stay on this machine, kept enciphered with it, never in the clear.
+std::string ownFileKeyIfAny() {
     try {
         auto f = GetServiceFactory();
         if (!f) return {};
         ComPtr<IInterface> inst;
-        f->GetService(IGlobalVars::IID, inst);
-        auto vars = inst.as<IGlobalVars>();
-        if (!vars) return {};
+        f->GetNamedService(IPlatformManager::IID, "Default", inst);
+        auto keys = inst.as<IInstallationKeys>();
         std::string key;
-        vars->GetFileKey(key);
+        if (!keys || !keys->GetInstallationKey(keypurpose::kLocalFiles, 32, key)) return {};
         return key;
     } catch (...) {
         return {};
@@ -324,7 +323,8 @@ struct Exchange {
             MakePrivateFolder(folder);
             AppendPrivateFile(folder + kLogFileName, line);
             if (!cfg.deleteNetFile && !fileKey.empty() && !head) {
-                // Copies for diagnosis, enciphered with the file key: bodies carry personal data.
+                // Copies for diagnosis, enciphered with the installation's key: bodies carry
+                // personal data.
                 static std::atomic<unsigned> sequence{0};
                 const std::string stem = folder + nowStamp(true) + "_" + std::to_string(++sequence);
                 std::string sealed;
@@ -471,7 +471,7 @@ std::unique_ptr<Exchange> THttpClient::newExchange(const Settings& cfg, const st
     ex->url = url;
     ex->head = head;
     ex->cfg = cfg;
-    if (!cfg.deleteNetFile && !cfg.logPath.empty()) ex->fileKey = fileKeyIfRunning();
+    if (!cfg.deleteNetFile && !cfg.logPath.empty()) ex->fileKey = ownFileKeyIfAny();
 
     // The identity of this moment: the managers write it into the global values just before posting.
     if (auto f = GetServiceFactory()) {

@@ -132,7 +132,8 @@ std::int32_t EncryptToQueryFile(IQWT_DeclareInfo* info, const std::string& sourc
         globals->GetQueryFileKey(key);
         ComPtr<IBaseFuncs> funcs;
         GetGlobalBaseFuncs(funcs);
-        if (!funcs || !funcs->CommonEncryptFile(sourceFile, target, key, flag)) {
+        // No key (no installation secret) means no file, never one under an empty key.
+        if (key.empty() || !funcs || !funcs->CommonEncryptFile(sourceFile, target, key, flag)) {
             message = "系统异常，加密报文失败。";
             return -1;
         }

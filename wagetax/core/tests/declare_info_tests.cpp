@@ -211,6 +211,7 @@ TEST(DeclareInfoTest, EncryptToQueryFileWritesTheRecordsQueryFileWithTheQueryKey
 
     std::string key;
     WtEnv::get().globalVars()->GetQueryFileKey(key);
+    EXPECT_EQ(key.size(), 64u) << "the installation's own key, not a shipped one";
     ComPtr<IBaseFuncs> funcs;
     GetGlobalBaseFuncs(funcs);
     const std::string plain = source + ".back";

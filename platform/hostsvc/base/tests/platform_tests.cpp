@@ -1,16 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "kernel/info/dbloader.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/servicefactory.h"
-#include "kernel/rtl/text.h"
 #include "kernel/rtl/cipher.h"
+#include "kernel/rtl/installsecret.h"
+#include "kernel/rtl/text.h"
+#include "kernel/tests/support/files.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
+#include "platform/win/sync.h"
 #include "support.h"
 
 using namespace qwt;
 using namespace qwt::hostsvc;
 using qwt::hostsvc::test::ScratchTest;
+using qwt::test::fileMode;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,6 +49,32 @@ public:
 
 class PlatformTest : public ScratchTest {
 protected:
+    static std::string ownKey(TPlatformManager* pm) {
+        std::string key;
+        pm->GetInstallationKey(keypurpose::kPortalDatabase, 32, key);
+        return key;
+    }
+    // Runs statements on the portal database with a password of the test's choice and gives the
+    // number of rows of T afterwards ("<none>" when the password does not open it).
+    std::string portalRows(const std::string& library, const std::string& password, const std::string& sql = {}) {
+        ComPtr<IDBService> service;
+        if (!NewDBService(library, service) || !service) return "<no component>";
+        const std::string doc = "<DBCONFIG><DATABASES><DATABASE><NAME>P</NAME><ENABLE>1</ENABLE><LOCALDB>" +
+                                path("UserData/Data/Portal.db") + "</LOCALDB><CONSTR>Data Source=%LOCALDB%;Password=" +
+                                password + "</CONSTR></DATABASE></DATABASES></DBCONFIG>";
+        ComPtr<IDBMechanism> db;
+        if (!service->LoadConfigText(dir(), doc, 1, 0) || !service->GetConnection("P", db) || !db) return "<none>";
+        ComPtr<IDBCommand> cmd;
+        db->NewCommand(0, cmd);
+        if (!sql.empty() && !cmd->ExecSQL(sql)) return "<none>";
+        ComPtr<IDBQuery> q;
+        db->NewQuery(0, q);
+        std::string rows;
+        if (!q->OpenSQL("SELECT count(*) FROM T")) return "<none>";
+        q->GetFirstText(rows);
+        return rows;
+    }
+
     void writeConfig(const std::string& extra = {}) {
         std::string proxyPassword;
         ASSERT_TRUE(EncodeSecret("代理口令", "test secret key", proxyPassword));
@@ -205,8 +240,119 @@ TEST_F(PlatformTest, NamedConnectionOpensThePortalDatabase) {
     ComPtr<IDBMechanism> again;
     ASSERT_TRUE(pm->GetNamedConnection("RAZEROMainCon", again));
     EXPECT_TRUE(again->TableExists("T"));
-    // The file is enciphered: no plain SQLite header.
+    // The file is enciphered under the installation's key, not the configured password, and
+    // only its user reads it.
     EXPECT_NE(readFile(path("UserData/Data/Portal.db")).substr(0, 15), "SQLite format 3");
+    EXPECT_EQ(portalRows(library, "portal-db-pass"), "<none>");
+    EXPECT_EQ(portalRows(library, ownKey(pm.get())), "1");
+    EXPECT_EQ(fileMode(path("UserData/Data/Portal.db")), 0600);
+    EXPECT_EQ(fileMode(path("UserData/Data")), 0700);
+}
+
+TEST_F(PlatformTest, InstallationKeysComeFromOneSecretOfTheUserDataFolder) {
+    writeConfig();
+    fs::create_directories(path("UserData"));
+    fs::permissions(path("UserData"), fs::perms(0755), fs::perm_options::replace);
+    auto pm = makeCom<TPlatformManager>(dir());
+    EXPECT_EQ(pm->InstallationSecretFile(), path("UserData/Installation.key"));
+    auto keys = queryAs<IInstallationKeys>(static_cast<IPlatformManager*>(pm.get()));
+    ASSERT_TRUE(keys);
+    std::string key;
+    ASSERT_TRUE(keys->GetInstallationKey(keypurpose::kPortalDatabase, 32, key));
+    const std::string secret = readFile(pm->InstallationSecretFile());
+    ASSERT_EQ(secret.size(), 32u);
+    EXPECT_EQ(key, DeriveInstallationKey(secret, keypurpose::kPortalDatabase));
+    EXPECT_EQ(fileMode(pm->InstallationSecretFile()), 0600);
+    EXPECT_EQ(fileMode(path("UserData")), 0700) << "the folder that keeps the secret is the user's alone";
+
+    // The next start of the installation finds the same secret; each purpose has its own key.
+    auto next = makeCom<TPlatformManager>(dir());
+    std::string again, other, longer;
+    ASSERT_TRUE(next->GetInstallationKey(keypurpose::kPortalDatabase, 32, again));
+    EXPECT_EQ(again, key);
+    ASSERT_TRUE(next->GetInstallationKey(keypurpose::kLocalFiles, 32, other));
+    EXPECT_NE(other, key);
+    ASSERT_TRUE(next->GetInstallationKey(keypurpose::kDatabaseKeyFile, 40, longer));
+    EXPECT_EQ(longer.size(), 80u);
+    EXPECT_FALSE(next->GetInstallationKey("", 32, other));
+    EXPECT_FALSE(next->GetInstallationKey(keypurpose::kLocalFiles, 0, other));
+    EXPECT_EQ(other, "");
+}
+
+TEST_F(PlatformTest, PortalDatabaseOfTheConfiguredPasswordOpensAndMovesToTheInstallationKey) {
+    const std::string library = std::string(QWT_APP_DIR) + "/dbhub.so";
+    if (!exists(library)) GTEST_SKIP() << "dbhub.so is not built";
+    // This test's named mutexes meet no other run, and the setting goes with the test.
+    struct LockScope {
+        std::string saved;
+        bool had;
+        explicit LockScope(const std::string& folder) {
+            const char* old = std::getenv("QWT_LOCK_DIR");
+            had = old != nullptr;
+            saved = had ? old : "";
+            setenv("QWT_LOCK_DIR", folder.c_str(), 1);
+        }
+        ~LockScope() {
+            if (had) setenv("QWT_LOCK_DIR", saved.c_str(), 1);
+            else unsetenv("QWT_LOCK_DIR");
+        }
+    } lockScope(dir());
+    std::string password;
+    ASSERT_TRUE(EncodeSecret("portal-db-pass", "test secret key", password));
+    writeConfig("\r\n[Database]\r\nName=RAZEROMainCon\r\nFile=Data/Portal.db\r\nPassword=" + password +
+                "\r\nLibrary=" + library + "\r\n");
+    fs::create_directories(path("UserData/Data"));
+    ASSERT_EQ(portalRows(library, "portal-db-pass", "CREATE TABLE T (A TEXT); INSERT INTO T VALUES ('kept');"), "1");
+
+    auto opensKept = [&](TPlatformManager* pm) {
+        ComPtr<IDBMechanism> db;
+        return pm->GetNamedConnection("RAZEROMainCon", db) && db && db->TableExists("T");
+    };
+    {
+        // Another process is moving it: this one goes on under the configured password, as after
+        // a move that never finished.
+        win::NamedMutex busy("CHGPWD_PORTAL.DB", true);
+        ASSERT_TRUE(busy.owned());
+        auto pm = makeCom<TPlatformManager>(dir());
+        EXPECT_TRUE(opensKept(pm.get()));
+        EXPECT_EQ(portalRows(library, "portal-db-pass"), "1");
+        EXPECT_EQ(portalRows(library, ownKey(pm.get())), "<none>");
+    }
+    auto pm = makeCom<TPlatformManager>(dir());
+    EXPECT_TRUE(opensKept(pm.get()));
+    ComPtr<IDBMechanism> db;
+    ASSERT_TRUE(pm->GetNamedConnection("RAZEROMainCon", db));
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    ASSERT_TRUE(cmd && cmd->ExecSQL("INSERT INTO T VALUES ('after')"));
+    // Moved once: only the installation's key opens it, and the next start needs nothing else.
+    EXPECT_EQ(portalRows(library, "portal-db-pass"), "<none>");
+    EXPECT_EQ(portalRows(library, ownKey(pm.get())), "2");
+    EXPECT_EQ(fileMode(path("UserData/Data/Portal.db")), 0600);
+    EXPECT_TRUE(opensKept(makeCom<TPlatformManager>(dir()).get()));
+}
+
+TEST_F(PlatformTest, SecretTextsAreScrambledWithTheInstallationKeyAndShippedOnesStillRead) {
+    writeConfig();
+    auto pm = makeCom<TPlatformManager>(dir());
+    auto funcs = makeCom<TBaseFuncs>(dir());
+    funcs->SetSecretKey("test secret key");
+    funcs->SetInstallationKeys(ComPtr<IInstallationKeys>(static_cast<IInstallationKeys*>(pm.get())));
+    std::string stored, back;
+    ASSERT_TRUE(funcs->EncodeSecretText("登录口令", stored));
+    EXPECT_FALSE(DecodeSecret(stored, "test secret key", back)) << "not under the shipped key";
+    ASSERT_TRUE(funcs->DecodeSecretText(stored, back));
+    EXPECT_EQ(back, "登录口令");
+    std::string shipped;
+    ASSERT_TRUE(EncodeSecret("旧口令", "test secret key", shipped));
+    ASSERT_TRUE(funcs->DecodeSecretText(shipped, back));
+    EXPECT_EQ(back, "旧口令");
+    // Another installation cannot read this one's texts.
+    auto elsewhere = makeCom<TBaseFuncs>(dir());
+    auto otherPm = makeCom<TPlatformManager>(path("other") + "/");
+    elsewhere->SetSecretKey("test secret key");
+    elsewhere->SetInstallationKeys(ComPtr<IInstallationKeys>(static_cast<IInstallationKeys*>(otherPm.get())));
+    EXPECT_FALSE(elsewhere->DecodeSecretText(stored, back));
 }
 
 }  // namespace

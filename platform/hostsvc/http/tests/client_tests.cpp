@@ -9,9 +9,12 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 
+#include "kernel/rtl/cipher.h"
+#include "kernel/rtl/installsecret.h"
 #include "kernel/services.h"
-#include "kernel/tests/support/globalvars_stub.h"
+#include "kernel/tests/support/files.h"
 #include "kernel/tests/support/test_host.h"
+#include "platform/hostsvc/base/tplatformmanager.h"
 #include "platform/hostsvc/http/httpclient.h"
 #include "platform/hostsvc/http/multipart.h"
 #include "platform/hostsvc/http/register.h"
@@ -451,11 +454,10 @@ TEST_F(ClientTest, ClientWithRequestsUnderWayGoesAwayCleanly) {
 TEST_F(ClientTest, LogNamesTheExchangeButNoSecretsAndCopiesAreEnciphered) {
     TestServer server;
     setValue("token", "secret-token-value");
-    struct Vars : ComObject<IGlobalVars>, qwt::test::GlobalVarsStub {
-        explicit Vars(std::string key) { fileKey = std::move(key); }
-    };
-    auto vars = makeCom<Vars>("test-file-key");
-    GetServiceFactory()->RegisterService(IGlobalVars::IID, static_cast<IGlobalVars*>(vars.get()));
+    // The copies are kept under the installation's key, which the portal's platform manager gives.
+    auto platform = makeCom<hostsvc::TPlatformManager>(folder());
+    GetServiceFactory()->RegisterNamedService(IPlatformManager::IID, "Default",
+                                              static_cast<IPlatformManager*>(platform.get()));
 
     auto c = client();
     c->SetLogPath(path("logs"));
@@ -463,18 +465,26 @@ TEST_F(ClientTest, LogNamesTheExchangeButNoSecretsAndCopiesAreEnciphered) {
     std::string answer;
     const std::string body = "{\"zjhm\":\"110101199001011234\"}";
     ASSERT_TRUE(c->PostData(server.url("/echo") + "?token=secret-token-value", body, answer));
-    GetServiceFactory()->RegisterService(IGlobalVars::IID, nullptr);
+    GetServiceFactory()->RegisterNamedService(IPlatformManager::IID, "Default", nullptr);
 
     const std::string log = readAll(path("logs/HttpClient.log"));
     EXPECT_NE(log.find(server.url("/echo")), std::string::npos);
     EXPECT_NE(log.find("status=200"), std::string::npos);
     EXPECT_EQ(log.find("secret-token-value"), std::string::npos);
+    EXPECT_EQ(qwt::test::fileMode(path("logs/HttpClient.log")), 0600);
+    EXPECT_EQ(qwt::test::fileMode(path("logs")), 0700);
+    std::string own;
+    ASSERT_TRUE(platform->GetInstallationKey(keypurpose::kLocalFiles, 32, own));
     int copies = 0;
     for (const auto& e : fs::directory_iterator(path("logs"))) {
         if (e.path().filename() == "HttpClient.log") continue;
         ++copies;
-        EXPECT_EQ(readAll(e.path().string()).find("110101199001011234"), std::string::npos);
-        EXPECT_EQ(e.status().permissions(), fs::perms::owner_read | fs::perms::owner_write) << e.path();
+        const std::string sealed = readAll(e.path().string());
+        EXPECT_EQ(sealed.find("110101199001011234"), std::string::npos);
+        EXPECT_EQ(qwt::test::fileMode(e.path()), 0600);
+        std::string plain;
+        EXPECT_TRUE(DecryptBytes(sealed, own, plain)) << e.path();
+        EXPECT_FALSE(DecryptBytes(sealed, "mork7319", plain)) << "not under the shipped file key";
     }
     EXPECT_EQ(copies, 2);
 
