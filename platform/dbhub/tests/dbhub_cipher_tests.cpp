@@ -1,6 +1,11 @@
 // The encrypted database file: unreadable without the key, refused (never crashing) with a wrong
-// one, re-keyed by ChangePassword; connections close and reopen on demand.
+// one, re-keyed by ChangePassword (a re-key cut short leaves the old key opening all of it), made
+// for its owner alone; connections close and reopen on demand.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sqlcipher/sqlite3.h>
 
 #include "kernel/tests/support/files.h"
 #include "platform/dbhub/tests/dbhub_env.h"
@@ -120,6 +125,120 @@ TEST(DBCipher, RekeyDatabaseMovesToTheNewKeyOrLeavesTheOldOneWhole) {
     makeTable(plain.get());
     EXPECT_FALSE(RekeyDatabase(plain.get(), "newer", error));
     EXPECT_EQ(scalar(plain.get(), "SELECT NAME FROM T"), "甲");
+}
+
+// A file system under the engine on which the process ends, as if killed, at a given write to a
+// database file: what was written before stays, nothing after it happens.
+namespace crash {
+
+constexpr int kExitCode = 42;
+sqlite3_vfs* g_real = nullptr;
+int g_writesLeft = -1;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;  // the real file's state, placed right after this one
+    bool database;
+};
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+int close(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+int read(sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); }
+int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+    if (reinterpret_cast<File*>(f)->database && g_writesLeft >= 0 && g_writesLeft-- == 0) _exit(kExitCode);
+    return real(f)->pMethods->xWrite(real(f), b, n, at);
+}
+int truncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
+int sync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+int fileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+int lock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
+int unlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
+int reserved(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+int control(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int sectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int characteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+// Version 1: no shared memory and no mapping, so every page goes through write.
+const sqlite3_io_methods kMethods = {.iVersion = 1,
+                                     .xClose = close,
+                                     .xRead = read,
+                                     .xWrite = write,
+                                     .xTruncate = truncate,
+                                     .xSync = sync,
+                                     .xFileSize = fileSize,
+                                     .xLock = lock,
+                                     .xUnlock = unlock,
+                                     .xCheckReservedLock = reserved,
+                                     .xFileControl = control,
+                                     .xSectorSize = sectorSize,
+                                     .xDeviceCharacteristics = characteristics,
+                                     .xShmMap = nullptr,
+                                     .xShmLock = nullptr,
+                                     .xShmBarrier = nullptr,
+                                     .xShmUnmap = nullptr,
+                                     .xFetch = nullptr,
+                                     .xUnfetch = nullptr};
+
+int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* file = reinterpret_cast<File*>(f);
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int rc = g_real->xOpen(g_real, name, file->real, flags, outFlags);
+    file->base.pMethods = rc == SQLITE_OK ? &kMethods : nullptr;
+    return rc;
+}
+
+// The default file system from now on, ending the process at write number writes + 1.
+void install(int writes) {
+    static sqlite3_vfs vfs;
+    g_real = sqlite3_vfs_find(nullptr);
+    vfs = *g_real;
+    vfs.zName = "crash-at-write";
+    vfs.szOsFile = static_cast<int>(sizeof(File)) + g_real->szOsFile;
+    vfs.xOpen = open;
+    g_writesLeft = writes;
+    sqlite3_vfs_register(&vfs, 1);
+}
+
+}  // namespace crash
+
+TEST(DBCipher, ReKeyCutShortByTheProcessEndingLeavesTheOldKeyOpeningAllOfIt) {
+    DbTempDir dir;
+    const std::string path = dir.file("RAZEROData.db");
+    {
+        ComPtr<IDBMechanism> db = openDb(path, "older");
+        ASSERT_TRUE(exec(db.get(), "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT)"));
+        // Some thirty pages, so that the re-key ends half-way through them.
+        ASSERT_TRUE(exec(db.get(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                   "INSERT INTO T (NAME) SELECT printf('%0500d', i) FROM n"));
+    }
+    const std::string before = readFile(path);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        crash::install(10);
+        ComPtr<IDBMechanism> db = openDb(path, "older");
+        std::string error;
+        RekeyDatabase(db.get(), "newer", error);
+        _exit(0);  // the re-key ran to its end: the test did not cut it short
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), crash::kExitCode) << "the re-key was to end half-way";
+    ASSERT_TRUE(std::filesystem::exists(path + "-journal")) << "the journal of the unfinished re-key";
+    ASSERT_NE(readFile(path), before) << "pages under the new key were written before the end";
+
+    // The new key is tried first, as the program does: it opens nothing and spoils nothing.
+    EXPECT_EQ(scalar(openDb(path, "newer").get(), "SELECT count(*) FROM T"), "<error>");
+    ComPtr<IDBMechanism> db = openDb(path, "older");
+    EXPECT_EQ(scalar(db.get(), "SELECT count(*) FROM T"), "200");
+    EXPECT_EQ(scalar(db.get(), "SELECT NAME FROM T WHERE ID = 200"), std::string(497, '0') + "200");
+    EXPECT_EQ(scalar(db.get(), "PRAGMA integrity_check"), "ok");
+    // The next start moves it.
+    std::string error;
+    ASSERT_TRUE(RekeyDatabase(db.get(), "newer", error)) << error;
+    EXPECT_EQ(scalar(openDb(path, "newer").get(), "SELECT count(*) FROM T"), "200");
+    EXPECT_EQ(scalar(openDb(path, "older").get(), "SELECT count(*) FROM T"), "<error>");
 }
 
 TEST(DBCipher, DatabaseFilesAreTheirOwnersAlone) {
