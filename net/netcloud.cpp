@@ -12,7 +12,7 @@
 #include "kernel/intf/platformmanager.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
-#include "net/managers.h"
+#include "kernel/globalvars/netmanagers.h"
 #include "net/netalias.h"
 #include "net/netinfo.h"
 #include "net/netmanager.h"

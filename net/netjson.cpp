@@ -4,7 +4,7 @@
 
 #include "kernel/intf/platformmanager.h"
 #include "kernel/services.h"
-#include "net/managers.h"
+#include "kernel/globalvars/netmanagers.h"
 #include "net/netalias.h"
 #include "net/netinfo.h"
 

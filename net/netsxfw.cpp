@@ -9,7 +9,7 @@
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
-#include "net/managers.h"
+#include "kernel/globalvars/netmanagers.h"
 #include "net/netinfo.h"
 #include "net/netsettings.h"
 

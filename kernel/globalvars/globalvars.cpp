@@ -18,7 +18,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
-#include "net/managers.h"
+#include "kernel/globalvars/netmanagers.h"
 
 namespace qwt {
 

@@ -76,7 +76,7 @@ bool MakePrivateFolder(const std::string& folder) {
 int OpenPrivateFile(const std::string& file, int flags) {
     const int fd = ::open(file.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
     if (fd < 0) return -1;
-    // A file that was there keeps the mode it had unless told otherwise.
+    // open() gives the mode to a new file only: one that was there is set too.
     if (::fchmod(fd, kFileMode) != 0) {
         const int saved = errno;
         ::close(fd);

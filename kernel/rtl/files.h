@@ -1,6 +1,6 @@
 #pragma once
 // Files and folders the program makes belong to its user alone: files 0600, folders 0700. The
-// mode is given when the file or folder is made (never 0644 for a moment) and does not depend
+// mode is given when the file or folder is made (never open to others for a moment) and does not depend
 // on the process umask. Every place that makes a file or folder goes through these.
 #include <string>
 #include <string_view>

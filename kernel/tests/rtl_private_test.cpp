@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,12 +51,12 @@ protected:
 TEST_F(PrivateFiles, EveryWayOfMakingLeavesTheOwnerAlone) {
     ASSERT_TRUE(MakePrivateFolder(dir_ + "a/b/c"));
     for (const char* folder : {"a", "a/b", "a/b/c"}) EXPECT_EQ(fileMode(dir_ + folder), 0700) << folder;
-    // A level that was there keeps its mode; only what is made is private.
-    fs::create_directories(dir_ + "shared");
-    fs::permissions(dir_ + "shared", fs::perms(0755), fs::perm_options::replace);
-    ASSERT_TRUE(MakePrivateFolder(dir_ + "shared/inner/"));
-    EXPECT_EQ(fileMode(dir_ + "shared"), 0755);
-    EXPECT_EQ(fileMode(dir_ + "shared/inner"), 0700);
+    // A level that was there keeps its mode (here one that lets its owner only add entries); only
+    // what is made is set.
+    ASSERT_EQ(::mkdir((dir_ + "existing").c_str(), 0300), 0);
+    ASSERT_TRUE(MakePrivateFolder(dir_ + "existing/inner/"));
+    EXPECT_EQ(fileMode(dir_ + "existing"), 0300);
+    EXPECT_EQ(fileMode(dir_ + "existing/inner"), 0700);
     EXPECT_TRUE(MakePrivateFolder(dir_ + "a"));  // there already
 
     const std::string a = dir_ + "a/";
@@ -69,10 +68,13 @@ TEST_F(PrivateFiles, EveryWayOfMakingLeavesTheOwnerAlone) {
     ASSERT_EQ(::write(fd, "z", 1), 1);
     ::close(fd);
     ASSERT_EQ(PublishPrivateFile(a + "published", "p"), 1);
-    // Files that were there open to everyone: made the owner's alone by whichever way writes them.
+    // Files that were there with another mode (write-only here) end 0600 whichever way writes them.
     for (const char* name : {"replaced", "reopened", "chmodded"}) {
-        std::ofstream(a + name) << "old";
-        ASSERT_EQ(fileMode(a + name), 0666) << name;
+        const int old = ::open((a + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0200);
+        ASSERT_GE(old, 0) << name;
+        ASSERT_EQ(::write(old, "old", 3), 3);
+        ::close(old);
+        ASSERT_EQ(fileMode(a + name), 0200) << name;
     }
     ASSERT_TRUE(SavePrivateFile(a + "replaced", "new"));
     const int again = OpenPrivateFile(a + "reopened", O_APPEND);

@@ -17,7 +17,7 @@
 #include "platform/host/sharedata.h"
 #include "platform/host/uiservice.h"
 #include "platform/win/sync.h"
-#include "shell/params.h"
+#include "kernel/rtl/shellparams.h"
 
 #if __has_include("platform/hostsvc/base/register.h") && defined(QWT_HAVE_HOSTSVC_BASE)
 #include "platform/hostsvc/base/register.h"

@@ -12,7 +12,7 @@
 
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
-#include "shell/params.h"
+#include "kernel/rtl/shellparams.h"
 
 namespace qwt::host {
 

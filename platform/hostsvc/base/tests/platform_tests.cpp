@@ -251,8 +251,9 @@ TEST_F(PlatformTest, NamedConnectionOpensThePortalDatabase) {
 
 TEST_F(PlatformTest, InstallationKeysComeFromOneSecretOfTheUserDataFolder) {
     writeConfig();
+    // A folder that was there with another mode is made the user's alone.
     fs::create_directories(path("UserData"));
-    fs::permissions(path("UserData"), fs::perms(0755), fs::perm_options::replace);
+    fs::permissions(path("UserData"), fs::perms(0300), fs::perm_options::replace);
     auto pm = makeCom<TPlatformManager>(dir());
     EXPECT_EQ(pm->InstallationSecretFile(), path("UserData/Installation.key"));
     auto keys = queryAs<IInstallationKeys>(static_cast<IPlatformManager*>(pm.get()));

@@ -1,6 +1,7 @@
 #pragma once
 // Factories of the four network managers, for the global-variables service, which creates each
-// one on first request and keeps it. None of them calls Init: the caller decides.
+// one on first request and keeps it. None of them calls Init: the caller decides. They are
+// defined by the network library (net/), which globalsvc links beside this service.
 #include "kernel/com/com.h"
 #include "kernel/intf/net.h"
 

@@ -1,4 +1,4 @@
-#include "shell/params.h"
+#include "kernel/rtl/shellparams.h"
 
 #include "kernel/rtl/text.h"
 

@@ -3,7 +3,8 @@
 // "KEY=value;KEY2=value2;". Inside a value "=" is written "&eq%" and ";" "&lim%"; keys are never
 // escaped and compare without regard to ASCII case; values keep their case.
 //
-// The kernel has its own GetParamValue that does not unescape; these live in qwt::shell.
+// Both sides carry the kernel, so the format lives here. The kernel has its own GetParamValue
+// that does not unescape; these live in qwt::shell.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/params.h"
+#include "kernel/rtl/shellparams.h"
 
 using namespace qwt::shell;
 
