@@ -35,6 +35,8 @@ struct IBaseFuncs : virtual IInterface {
     // Replaces the key's value in place, or appends "KEY=value;" when the key is absent.
     virtual void SetParamByKey(std::string& params, const std::string& key, const std::string& value) = 0;
     virtual bool HasParamKey(const std::string& params, const std::string& key) = 0;
+    // Cuts every pair of the key, with its ";", out of the text; the rest stays as written.
+    virtual void DeleteParamKey(std::string& params, const std::string& key) = 0;
 
     // --- INI files (stored as GBK; sections and keys compare without case) --------------------
     virtual void ReadIniString(const std::string& file, const std::string& section, const std::string& key,
@@ -58,6 +60,12 @@ struct IBaseFuncs : virtual IInterface {
     virtual bool DeleteFolder(const std::string& folder, int mode) = 0;
     // True while another process holds the file open for writing (or it cannot be opened).
     virtual bool IsFileInUse(const std::string& file) = 0;
+    // Makes way for a new file under fileName: a file already there is renamed within its folder
+    // ("NAME.old.EXT", or "NAME.old2.EXT" and so on when that is taken), never replacing another.
+    // True when the name is free afterwards, and also when the file there is held open by another
+    // program (it stays; IsFileInUse tells the caller). False when it cannot be moved, or the name
+    // is empty or a folder. fileName is left as given: it stays the name to write.
+    virtual bool RenameExistingFile(std::string& fileName) = 0;
 
     // --- Zip archives ----------------------------------------------------------------------
     // files: full paths, one per line; each is stored under its own name.
@@ -75,7 +83,7 @@ struct IBaseFuncs : virtual IInterface {
     virtual void GetPreYear(const std::string& year, std::string& out) = 0;
 
     // --- Numbers and texts -----------------------------------------------------------------
-    // Rounds half away from zero to 0..4 places on the value's shortest decimal form, so 2.675
+    // Rounds half away from zero to 0..8 places on the value's shortest decimal form, so 2.675
     // gives 2.68 and 1.00005 gives 1.0001 (no binary artefacts).
     virtual double RoundTo(double value, int places) = 0;
     // The text of one member of a JSON object given as its JSON text; empty when missing.

@@ -4,16 +4,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "kernel/com/guid.h"
 #include "kernel/intf/uiservice.h"
-#include "kernel/rtl/currency.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
@@ -100,17 +101,36 @@ bool ParseMonthText(const std::string& month, int& year, int& mon) {
 
 double RoundHalfUp(double value, int places) {
     if (places < 0) places = 0;
-    if (places > 4) places = 4;
+    if (places > 8) places = 8;
     // The money type holds up to about 9.2e14; beyond it a double has no decimals left to round.
     if (!(value > -9e14 && value < 9e14)) return value;
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     if (res.ec != std::errc()) return value;
+    // Decided on the digits of the shortest form alone: the first digit past the place rounds
+    // the magnitude up at 5 or more, so no digit beyond it can round twice.
     std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-    // Cut (not round) to four places first, so a digit beyond the fourth cannot round twice.
-    auto c = Currency::parse(text, places == 4 ? RoundMode::HalfUp : RoundMode::Down);
-    if (!c) return value;
-    return c->round(places, RoundMode::HalfUp).toDouble();
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos || text.size() - dot - 1 <= static_cast<std::size_t>(places)) return value;
+    std::string digits(text.substr(0, dot));
+    digits.append(text.substr(dot + 1, static_cast<std::size_t>(places)));
+    if (text[dot + 1 + static_cast<std::size_t>(places)] >= '5') {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
+    }
+    if (digits.find_first_not_of('0') == std::string::npos) return 0.0;  // never a negative zero
+    std::string rounded = negative ? "-" : "";
+    rounded.append(digits, 0, digits.size() - static_cast<std::size_t>(places));
+    if (places > 0) rounded.append(".").append(digits, digits.size() - static_cast<std::size_t>(places));
+    double out = value;
+    std::from_chars(rounded.data(), rounded.data() + rounded.size(), out);
+    return out;
 }
 
 bool ParseDateText(const std::string& text, double& out) {
@@ -300,6 +320,14 @@ bool TBaseFuncs::HasParamKey(const std::string& params, const std::string& key) 
     return found;
 }
 
+void TBaseFuncs::DeleteParamKey(std::string& params, const std::string& key) {
+    std::size_t pairStart = 0;
+    while (findParam(params, key, pairStart) != std::string::npos) {
+        const std::size_t end = params.find(';', pairStart);
+        params.erase(pairStart, end == std::string::npos ? std::string::npos : end + 1 - pairStart);
+    }
+}
+
 void TBaseFuncs::ReadIniString(const std::string& file, const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::string& out) {
     try {
@@ -425,6 +453,39 @@ bool TBaseFuncs::IsFileInUse(const std::string& file) {
     if (!busy && flock(fd, LOCK_EX | LOCK_NB) != 0) busy = true;
     ::close(fd);
     return busy;
+}
+
+bool TBaseFuncs::RenameExistingFile(std::string& fileName) {
+    if (fileName.empty()) return false;
+    const fs::path target = fs::u8path(fileName);
+    std::error_code ec;
+    const auto status = fs::symlink_status(target, ec);
+    if (ec || status.type() == fs::file_type::not_found) return status.type() == fs::file_type::not_found;
+    if (status.type() == fs::file_type::directory) return false;
+    // A file another program holds open stays where it is: the caller's in-use check names it.
+    if (IsFileInUse(fileName)) return true;
+    const std::string stem = target.stem().string();
+    const std::string ext = target.extension().string();
+    for (int n = 1; n <= 999; ++n) {
+        const std::string mark = n == 1 ? std::string(".old") : ".old" + std::to_string(n);
+        const fs::path aside = target.parent_path() / (stem + mark + ext);
+        // Never over another file: an older copy set aside earlier is kept too. Folders whose
+        // file system has no such rename still know links, which do not replace either.
+        int rc = ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            rc = ::link(target.c_str(), aside.c_str());
+            if (rc == 0 && ::unlink(target.c_str()) != 0) {
+                const int saved = errno;
+                ::unlink(aside.c_str());
+                errno = saved;
+                rc = -1;
+            }
+        }
+        if (rc == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    LogErrorFmt("重命名已存在文件[%s]失败：%s", fileName, std::strerror(errno));
+    return false;
 }
 
 bool TBaseFuncs::ZipFiles(const std::string& files, const std::string& zipFile) {

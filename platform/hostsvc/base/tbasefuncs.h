@@ -42,6 +42,7 @@ public:
     void GetParamByKey(const std::string& params, const std::string& key, std::string& out) override;
     void SetParamByKey(std::string& params, const std::string& key, const std::string& value) override;
     bool HasParamKey(const std::string& params, const std::string& key) override;
+    void DeleteParamKey(std::string& params, const std::string& key) override;
     void ReadIniString(const std::string& file, const std::string& section, const std::string& key,
                        const std::string& defaultValue, std::string& out) override;
     int WriteIniString(const std::string& file, const std::string& section, const std::string& key,
@@ -54,6 +55,7 @@ public:
     bool PrepareTempFolder(const std::string& folder, int mode) override;
     bool DeleteFolder(const std::string& folder, int mode) override;
     bool IsFileInUse(const std::string& file) override;
+    bool RenameExistingFile(std::string& fileName) override;
     bool ZipFiles(const std::string& files, const std::string& zipFile) override;
     bool UnzipFile(const std::string& zipFile, const std::string& folder, std::string& out) override;
     void GetPreMonth(const std::string& month, std::string& out) override;
@@ -99,7 +101,7 @@ void SetParamValue(std::string& params, const std::string& key, const std::strin
 
 // "yyyyMM" -> year and month; false for anything else.
 bool ParseMonthText(const std::string& month, int& year, int& mon);
-// Half away from zero to 0..4 places on the shortest decimal form of the value.
+// Half away from zero to 0..8 places on the shortest decimal form of the value.
 double RoundHalfUp(double value, int places);
 // The date texts the views pass ("yyyyMM", "yyyyMMdd", "yyyy-MM-dd[ hh:mm:ss]", ...); false for
 // anything else, without logging.

@@ -1,6 +1,7 @@
 #include "wagetax/core/records/hostfuncs.h"
 
-#include "kernel/rtl/text.h"
+#include <algorithm>
+
 #include "kernel/services.h"
 #include "wagetax/core/records/globalaccess.h"
 
@@ -19,7 +20,8 @@ Currency RoundMoney(Currency value, int digits) {
 }
 
 Currency RoundAmount(double units, int digits) {
-    const double rounded = RequireBaseFuncs()->RoundTo(units, digits);
+    // An amount keeps four places: rounding to more would leave the last step to the conversion.
+    const double rounded = RequireBaseFuncs()->RoundTo(units, std::min(digits, 4));
     return Currency::fromDouble(rounded, RoundMode::HalfUp);
 }
 
@@ -41,25 +43,7 @@ void SetParam(std::string& params, const std::string& key, const std::string& va
 
 bool HasParam(const std::string& params, const std::string& key) { return RequireBaseFuncs()->HasParamKey(params, key); }
 
-void DeleteParam(std::string& params, const std::string& key) {
-    // The host's base functions have no removal; pairs are cut at ";" as the host writes them.
-    std::string kept;
-    std::size_t start = 0;
-    while (start < params.size()) {
-        std::size_t end = params.find(';', start);
-        const std::size_t stop = end == std::string::npos ? params.size() : end;
-        const std::string_view pair(params.data() + start, stop - start);
-        const std::size_t eq = pair.find('=');
-        const std::string_view name = eq == std::string_view::npos ? pair : pair.substr(0, eq);
-        if (!pair.empty() && !sameText(trim(name), key)) {
-            kept.append(pair);
-            kept += ';';
-        }
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    params = std::move(kept);
-}
+void DeleteParam(std::string& params, const std::string& key) { RequireBaseFuncs()->DeleteParamKey(params, key); }
 
 int CompareStaffNumbers(const std::string& a, const std::string& b) { return RequireBaseFuncs()->CompareJobNumbers(a, b); }
 

@@ -13,8 +13,9 @@ namespace qwt::wagetax {
 // The global base functions; ServiceError when they cannot be reached.
 ComPtr<IBaseFuncs> RequireBaseFuncs();
 
-// The amount rounded to `digits` decimals (0..4) by the host's rounding operation, which works
-// on the value in currency units; the result is exact to the cent.
+// The amount rounded to `digits` decimals (0..4; more count as 4, the places an amount has) by
+// the host's rounding operation, which works on the value in currency units; the result is exact
+// to the cent.
 Currency RoundMoney(Currency value, int digits = 2);
 // The same for a derived value in currency units (an exact product such as 20 % of an amount).
 Currency RoundAmount(double units, int digits = 2);
@@ -26,7 +27,7 @@ std::string BoolText(bool value);
 std::string ParamOf(const std::string& params, const std::string& key);
 void SetParam(std::string& params, const std::string& key, const std::string& value);
 bool HasParam(const std::string& params, const std::string& key);
-// Removes every pair of the key; the other pairs stay as written.
+// Removes every pair of the key; the rest of the text stays as written.
 void DeleteParam(std::string& params, const std::string& key);
 
 // Staff numbers in the host's order: below, at or above 0.

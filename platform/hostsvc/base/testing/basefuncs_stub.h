@@ -18,6 +18,7 @@ public:
     void GetParamByKey(const std::string&, const std::string&, std::string& out) override { out.clear(); }
     void SetParamByKey(std::string&, const std::string&, const std::string&) override {}
     bool HasParamKey(const std::string&, const std::string&) override { return false; }
+    void DeleteParamKey(std::string&, const std::string&) override {}
     void ReadIniString(const std::string&, const std::string&, const std::string&, const std::string& def,
                        std::string& out) override { out = def; }
     int WriteIniString(const std::string&, const std::string&, const std::string&, const std::string&) override {
@@ -31,6 +32,7 @@ public:
     bool PrepareTempFolder(const std::string&, int) override { return false; }
     bool DeleteFolder(const std::string&, int) override { return false; }
     bool IsFileInUse(const std::string&) override { return false; }
+    bool RenameExistingFile(std::string&) override { return true; }
     bool ZipFiles(const std::string&, const std::string&) override { return false; }
     bool UnzipFile(const std::string&, const std::string&, std::string& out) override { out.clear(); return false; }
     void GetPreMonth(const std::string&, std::string& out) override { out.clear(); }

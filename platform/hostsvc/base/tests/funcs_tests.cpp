@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "kernel/rtl/datetime.h"
@@ -53,6 +55,31 @@ TEST_F(FuncsTest, ParamTextsMatchWholeKeysWithoutCase) {
     EXPECT_TRUE(funcs->HasParamKey(q, "b"));
 }
 
+TEST_F(FuncsTest, DeletingAKeyCutsEveryPairOfItAndKeepsTheRest) {
+    struct Case {
+        const char* params;
+        const char* key;
+        const char* left;
+    } cases[] = {
+        {"A=1;SAVETYPE=INSERT;B=2;", "savetype", "A=1;B=2;"},
+        {"A=1;B=2", "B", "A=1;"},                  // the last pair without its ";"
+        {"X=1;A=2;x=3;", "X", "A=2;"},             // every pair of the key
+        {"A=1; B =2;C=3;", "B", "A=1;C=3;"},       // keys are read trimmed, as GetParamByKey reads them
+        {"XSDYF=1;SDYF=2;", "SDYF", "XSDYF=1;"},   // only whole keys
+        {"A=B=1;B=2;", "B", "A=B=1;"},             // a value is never taken for a key
+        {"A=1;B;C=3;", "B", "A=1;B;C=3;"},         // a pair without "=" has no key
+        {"A=1;;C=3", "NONE", "A=1;;C=3"},          // nothing else is tidied
+        {"A=1;", "", "A=1;"},
+        {"", "A", ""},
+    };
+    for (const auto& c : cases) {
+        std::string params = c.params;
+        funcs->DeleteParamKey(params, c.key);
+        EXPECT_EQ(params, c.left) << c.params << " - " << c.key;
+        EXPECT_FALSE(*c.key && funcs->HasParamKey(params, c.key)) << c.params;
+    }
+}
+
 TEST_F(FuncsTest, MonthTexts) {
     struct Case {
         const char* in;
@@ -87,6 +114,24 @@ TEST_F(FuncsTest, RoundingIsHalfUpOnTheDecimalValue) {
         {1.23456789, 4, 1.2346}, {2.5, 0, 3},        {-0.005, 2, -0.01},   {2.675, 9, 2.675},
     };
     for (const auto& c : cases) EXPECT_EQ(funcs->RoundTo(c.value, c.places), c.expected) << c.value << " " << c.places;
+}
+
+TEST_F(FuncsTest, RoundingReachesEightPlaces) {
+    struct Case {
+        double value;
+        int places;
+        double expected;
+    } cases[] = {
+        {0.004966666666666667, 8, 0.00496667}, {0.123456785, 8, 0.12345679}, {0.123456784999, 8, 0.12345678},
+        {-0.000000005, 8, -0.00000001},        {0.000000004, 8, 0},           {9.999999995, 8, 10},
+        {123456.123456785, 8, 123456.12345679}, {0.1234567, 8, 0.1234567},    {1.23456785, 7, 1.2345679},
+        {1.0000000051, 12, 1.00000001},        {0.30000000000000004, 8, 0.3}, {-0.0000000001, 8, 0},
+    };
+    for (const auto& c : cases) {
+        const double rounded = funcs->RoundTo(c.value, c.places);
+        EXPECT_EQ(rounded, c.expected) << c.value << " " << c.places;
+        EXPECT_FALSE(std::signbit(rounded) && rounded == 0) << c.value << " gives a negative zero";
+    }
 }
 
 TEST_F(FuncsTest, JsonMemberTexts) {
@@ -158,6 +203,52 @@ TEST_F(FuncsTest, FileInUse) {
     EXPECT_FALSE(funcs->IsFileInUse(path("none.xlsx")));
     writeFile(path(".~lock.book.xlsx#"), "user");
     EXPECT_TRUE(funcs->IsFileInUse(path("book.xlsx")));
+}
+
+TEST_F(FuncsTest, AnExistingFileIsRenamedOutOfTheWay) {
+    std::string name = path("book.xlsx");
+    EXPECT_TRUE(funcs->RenameExistingFile(name)) << "a free name needs nothing";
+    EXPECT_EQ(name, path("book.xlsx"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), {}), 0);
+
+    // Each earlier file is kept under the next free name; the name to write stays as given.
+    for (const char* content : {"first", "second", "third"}) {
+        writeFile(path("book.xlsx"), content);
+        ASSERT_TRUE(funcs->RenameExistingFile(name)) << content;
+        EXPECT_EQ(name, path("book.xlsx"));
+        EXPECT_FALSE(exists(name));
+    }
+    EXPECT_EQ(readFile(path("book.old.xlsx")), "first");
+    EXPECT_EQ(readFile(path("book.old2.xlsx")), "second");
+    EXPECT_EQ(readFile(path("book.old3.xlsx")), "third");
+
+    std::string bare = path("report");
+    writeFile(bare, "x");
+    EXPECT_TRUE(funcs->RenameExistingFile(bare));
+    EXPECT_EQ(readFile(path("report.old")), "x");
+
+    // A file held open by another program stays for the caller's in-use check to name.
+    writeFile(path("open.xlsx"), "mine");
+    writeFile(path(".~lock.open.xlsx#"), "user");
+    std::string open = path("open.xlsx");
+    EXPECT_TRUE(funcs->RenameExistingFile(open));
+    EXPECT_EQ(readFile(open), "mine");
+    EXPECT_FALSE(exists(path("open.old.xlsx")));
+
+    std::string empty, folder = path("sub");
+    std::filesystem::create_directory(folder);
+    EXPECT_FALSE(funcs->RenameExistingFile(empty));
+    EXPECT_FALSE(funcs->RenameExistingFile(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+
+    // With every name aside taken the call gives up rather than replace one.
+    writeFile(path("full.txt"), "new");
+    writeFile(path("full.old.txt"), "1");
+    for (int n = 2; n <= 999; ++n) writeFile(path("full.old" + std::to_string(n) + ".txt"), std::to_string(n));
+    std::string full = path("full.txt");
+    EXPECT_FALSE(funcs->RenameExistingFile(full));
+    EXPECT_EQ(readFile(full), "new");
+    EXPECT_EQ(readFile(path("full.old999.txt")), "999");
 }
 
 TEST_F(FuncsTest, SmallConversions) {
