@@ -116,6 +116,9 @@ struct IHttpClient : virtual IInterface {
     virtual bool PostData(const std::string& url, const std::string& request, std::string& response) = 0;
 
     // --- Asynchronous posts ----------------------------------------------------------------
+    // A new tag for a group of asynchronous requests: above 0 (0 stands for every request) and
+    // different from every tag this client handed out before, for the next 2^31 - 1 calls.
+    virtual int NewAsynTag() = 0;
     // Starts a post; the request id (> 0), or 0 when it was not sent.
     virtual int AsynPost(int tag, const std::string& url, const std::string& request) = 0;
     // Waits up to waitMs (0 = only what has arrived) for an answer of one of the tag's requests

@@ -56,6 +56,7 @@ public:
     bool PostData(const std::string& url, const std::string& request, std::string& response) override {
         return Post(url, nullptr, request, response, 0);
     }
+    int NewAsynTag() override { return ++lastTag_; }
     int AsynPost(int tag, const std::string& url, const std::string& request) override {
         sent.push_back({url, request, tag});
         pending_.push_back({tag, ++lastId_});
@@ -92,6 +93,7 @@ private:
     }
     std::vector<std::pair<int, int>> pending_;  // tag, request id
     int lastId_ = 0;
+    int lastTag_ = 0;
 };
 
 class ScriptedJsonManager : public TNetManagerJson {

@@ -657,6 +657,13 @@ void THttpClient::startWorker() {
     worker_ = std::thread([this] { workerLoop(); });
 }
 
+int THttpClient::NewAsynTag() {
+    std::lock_guard<std::mutex> asyncGuard(asyncMutex_);
+    const int tag = nextTag_;
+    nextTag_ = nextTag_ == INT_MAX ? 1 : nextTag_ + 1;
+    return tag;
+}
+
 int THttpClient::AsynPost(int tag, const std::string& url, const std::string& request) {
     Settings cfg = snapshot();
     std::string full;

@@ -75,6 +75,7 @@ public:
               int reserved) override;
     bool PostData(const std::string& url, const std::string& request, std::string& response) override;
 
+    int NewAsynTag() override;
     int AsynPost(int tag, const std::string& url, const std::string& request) override;
     bool FetchAsynResult(int tag, std::string& response, int waitMs, int& requestId, int reserved) override;
     void CancelAsyn(int tag) override;
@@ -117,6 +118,7 @@ private:
     std::thread worker_;
     bool stopping_ = false;
     int nextId_ = 1;
+    int nextTag_ = 1;
     std::map<int, int> pending_;                       // id -> tag of every request not yet fetched
     std::deque<std::unique_ptr<Exchange>> queued_;     // handed to the worker on its next turn
     std::vector<int> cancelled_;                       // ids the worker must abort

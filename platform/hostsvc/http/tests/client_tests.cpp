@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
+#include <vector>
 #include <sys/socket.h>
 #include <netinet/in.h>
 
@@ -403,6 +405,41 @@ TEST_F(ClientTest, ManyAsynchronousPostsAllArriveOnceEach) {
     for (int k = 0; k < 20; ++k) ASSERT_TRUE(c->FetchAsynResult(0, answer, 10000, id, 0));
     EXPECT_EQ(c->GetAsynCount(), 0);
     EXPECT_EQ(server.count(), 40);
+}
+
+TEST_F(ClientTest, EachGroupOfRequestsGetsATagOfItsOwn) {
+    TestServer server;
+    auto c = client();
+    // Tags taken at once from several threads never meet, and none is 0 ("every request").
+    std::vector<std::vector<int>> taken(4);
+    std::vector<std::thread> threads;
+    for (auto& mine : taken)
+        threads.emplace_back([&c, &mine] {
+            for (int i = 0; i < 250; ++i) mine.push_back(c->NewAsynTag());
+        });
+    for (auto& t : threads) t.join();
+    std::set<int> tags;
+    for (const auto& mine : taken)
+        for (int tag : mine) {
+            EXPECT_GT(tag, 0);
+            EXPECT_TRUE(tags.insert(tag).second) << tag;
+        }
+    EXPECT_EQ(tags.size(), 1000u);
+
+    // Answers come back to their own group only.
+    const int first = c->NewAsynTag(), second = c->NewAsynTag();
+    ASSERT_GT(c->AsynPost(first, server.url("/echo"), "{\"g\":1}"), 0);
+    ASSERT_GT(c->AsynPost(second, server.url("/echo"), "{\"g\":2}"), 0);
+    ASSERT_GT(c->AsynPost(first, server.url("/echo"), "{\"g\":1}"), 0);
+    std::string answer;
+    int id = 0;
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(c->FetchAsynResult(first, answer, 10000, id, 0));
+        EXPECT_EQ(answer, "{\"g\":1}");
+    }
+    EXPECT_FALSE(c->FetchAsynResult(first, answer, 0, id, 0));
+    ASSERT_TRUE(c->FetchAsynResult(second, answer, 10000, id, 0));
+    EXPECT_EQ(answer, "{\"g\":2}");
 }
 
 TEST_F(ClientTest, FailedAsynchronousPostEndsWithEmptyAnswerAndItsCode) {
