@@ -79,6 +79,10 @@ struct IDBCommand : virtual IDBObject {
     virtual void ClearParams() = 0;
     // Rows changed by the last statement that ran.
     virtual int GetRowsAffected() = 0;
+    // Ends a run of statements (a list save calls it after the last one; reserved is 0): the
+    // prepared statement goes, with the text and any parameters not yet used. Nothing is undone,
+    // and the command serves again for what comes after.
+    virtual void Close(int reserved) = 0;
 };
 
 // SetConnected(false) closes (statements afterwards reopen it); ChangePassword re-keys an

@@ -212,6 +212,7 @@ public:
         std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         return rowsAffected_;
     }
+    void Close(int) override;
 
 private:
     bool run();
@@ -496,6 +497,16 @@ bool DBCommand::ExecSQL(const std::string& sql) {
         ran_ = true;
         return run();
     }, false, &lastError_);
+}
+
+void DBCommand::Close(int) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+    guardedVoid([&] {
+        conn_.release(lease_);
+        sql_.clear();
+        ran_ = false;
+        params_.clear();
+    }, &lastError_);
 }
 
 bool DBCommand::run() {

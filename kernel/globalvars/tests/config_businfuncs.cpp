@@ -24,6 +24,7 @@ public:
     void BindNull(int i) override { inner_->BindNull(i); }
     void ClearParams() override { inner_->ClearParams(); }
     int GetRowsAffected() override { return inner_->GetRowsAffected(); }
+    void Close(int reserved) override { inner_->Close(reserved); }
 
 private:
     ComPtr<IDBCommand> inner_;

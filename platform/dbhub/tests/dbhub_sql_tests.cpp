@@ -116,6 +116,30 @@ TEST_F(DBSql, AFailingStatementLeavesTheTableAsItWas) {
     EXPECT_NE(err.find("no such table: NOPE"), std::string::npos) << err;
 }
 
+TEST_F(DBSql, ClosingACommandForgetsWhatWasNotRunAndUndoesNothing) {
+    ComPtr<IDBCommand> cmd = command();
+    ASSERT_TRUE(db_->BeginTrans());
+    cmd->AddSQL("INSERT INTO T VALUES (1, 'a')");
+    ASSERT_TRUE(cmd->Execute());
+    cmd->AddSQL("INSERT INTO T VALUES (2, 'b')");  // a new text, never run
+    cmd->BindText(1, "left over");                  // a parameter never used
+    cmd->Close(0);
+    ASSERT_TRUE(db_->CommitTrans());
+    EXPECT_EQ(ids(), (std::set<std::string>{"1"}));
+
+    EXPECT_FALSE(cmd->Execute()) << "the text went with the close";
+    // So did the parameter: the name would be NULL, which the table refuses.
+    EXPECT_FALSE(cmd->ExecSQL("INSERT INTO T VALUES (3, ?)"));
+    // The command serves again, and closing it twice does no harm.
+    ASSERT_TRUE(cmd->ExecSQL("INSERT INTO T VALUES (3, 'c')"));
+    cmd->Close(0);
+    cmd->Close(0);
+    EXPECT_EQ(ids(), (std::set<std::string>{"1", "3"}));
+    cmd->BindText(1, "d");
+    ASSERT_TRUE(cmd->ExecSQL("INSERT INTO T VALUES (4, ?)"));
+    EXPECT_EQ(scalar(db_.get(), "SELECT NAME FROM T WHERE ID = 4"), "d");
+}
+
 TEST_F(DBSql, BoundParametersRoundTrip) {
     ASSERT_TRUE(exec(db_.get(), "CREATE TABLE P (ID INTEGER PRIMARY KEY, S TEXT, N INTEGER, F REAL, Z TEXT)"));
     const std::string tricky = "O'Brien \"q\"; DROP TABLE P; --";

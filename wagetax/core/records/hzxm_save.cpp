@@ -656,6 +656,7 @@ std::int32_t HzxmWriting::DoSaveObjectsByList(Manager& m, IQWT_YKYJ_TaxItems* it
         }
         run.finish();
         run->ProcessMessages();
+        cmd->Close(0);
 
         report += "\r\n";
         report += std::string(kReportRule) +
