@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -271,10 +272,19 @@ TEST_F(XmlManager, LogFoldersAreSafePathComponents) {
 }
 
 TEST_F(XmlManager, ZeroFeedbackIntervalDoesNotWait) {
-    // No UI service here; a zero or negative wait returns at once and divides by nothing.
+    // No UI service here; a zero or negative wait returns at once and divides by nothing. The
+    // server gives its feedback interval in whole seconds, so the smallest real wait is 1000 ms:
+    // a bound of a quarter of that tells "no wait" from "one interval" on any loaded machine.
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     TNetManager::WaitWithProgress(0, true);
     TNetManager::WaitWithProgress(-5, true);
-    SUCCEED();
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_LT(idle, 250) << "milliseconds without an interval";
+    // The same clock sees a short interval that is waited for.
+    const auto waited = Clock::now();
+    TNetManager::WaitWithProgress(30, true);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - waited).count(), 30);
 }
 
 }  // namespace
