@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <linux/inet_diag.h>
+#include <spawn.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
@@ -40,21 +42,21 @@ struct Program {
     pid_t pid = 0;
     FILE* out = nullptr;
     int status = -1;
+    // Spawned, not forked: a fork copies the page tables of this whole test process first.
     explicit Program(const std::vector<std::string>& args) {
         int fds[2];
         if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            dup2(fds[1], STDERR_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char*> argv{const_cast<char*>(QWT_TAXSIM_EXE)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(QWT_TAXSIM_EXE, argv.data());
-            _exit(127);
-        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        std::vector<char*> argv{const_cast<char*>(QWT_TAXSIM_EXE)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, QWT_TAXSIM_EXE, &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         out = fdopen(fds[0], "r");
     }
@@ -397,14 +399,17 @@ TEST(TaxSim, ProgramHelpListsEveryOptionAndBadArgumentsAreNamed) {
         {{"--verbose"}, "无法识别的参数：--verbose"},
         {{"--cert", "c.pem"}, "--cert 和 --key 必须同时给出"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.named);
-        Program p(c.args);
+    // Started together: each start of the program costs most of the case under the sanitizers.
+    std::vector<std::unique_ptr<Program>> programs;
+    for (const auto& c : cases) programs.push_back(std::make_unique<Program>(c.args));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].named);
+        Program& p = *programs[i];
         const std::string text = p.rest();
         p.stop(false);
         EXPECT_TRUE(WIFEXITED(p.status));
         EXPECT_EQ(WEXITSTATUS(p.status), 2);
-        EXPECT_NE(text.find(c.named), std::string::npos) << text;
+        EXPECT_NE(text.find(cases[i].named), std::string::npos) << text;
         EXPECT_NE(text.find("--help"), std::string::npos) << text;
     }
 }
