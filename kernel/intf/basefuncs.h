@@ -125,6 +125,9 @@ struct IBaseFuncs : virtual IInterface {
     // not be open in another program. On refusal the user is told why and the answer is false;
     // the caller then stops without a message of its own.
     virtual bool CheckOutputFile(const std::string& fileName) = 0;
+
+protected:
+    ~IBaseFuncs() = default;
 };
 
 }  // namespace qwt

@@ -58,11 +58,17 @@ struct IBusinessObject : virtual IInterface {
     virtual void Clear() = 0;
     virtual bool HasProperty(const std::string& name) = 0;
     virtual int IndexOfProp(const std::string& name) = 0;
+
+protected:
+    ~IBusinessObject() = default;
 };
 
 // Guard object whose last release frees what it owns (a temporary string list).
 struct ILocalVarObject : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{DF8CE9D7-266B-457C-BE9E-BAE5208D6B03}");
+
+protected:
+    ~ILocalVarObject() = default;
 };
 
 enum class ListNotification { Added, Extracted, Deleted };
@@ -86,6 +92,9 @@ struct IItems : virtual IInterface {
     virtual void Delete(int index) = 0;
     virtual void Exchange(int index1, int index2) = 0;
     virtual int Add(IInterface* item) = 0;
+
+protected:
+    ~IItems() = default;
 };
 
 struct IQueryCondition : virtual IBusinessObject {
@@ -142,6 +151,9 @@ struct IQueryCondition : virtual IBusinessObject {
     virtual void SetRZZT(const std::string& v) = 0;
     virtual void SetSBZT(const std::string& v) = 0;
     virtual void SetSBFS(std::int32_t v) = 0;
+
+protected:
+    ~IQueryCondition() = default;
 };
 
 struct IErrorInfo : virtual IInterface {
@@ -156,6 +168,9 @@ struct IErrorInfo : virtual IInterface {
     virtual void SetError(std::int32_t code, const std::string& msg) = 0;
     virtual void SetErrorFmt(std::int32_t code, const std::string& fmt, std::initializer_list<FmtArg> args) = 0;
     virtual void GetErrorText(std::string& out) = 0;
+
+protected:
+    ~IErrorInfo() = default;
 };
 
 struct IColumnInfo : virtual IInterface {
@@ -200,6 +215,9 @@ struct IColumnInfo : virtual IInterface {
                        std::int32_t width, bool enable, const std::string& tag, ComPtr<IColumnInfo>& out) = 0;
     virtual bool GetEditable() = 0;
     virtual void SetEditable(bool v) = 0;
+
+protected:
+    ~IColumnInfo() = default;
 };
 
 // Registered under the GUID text of IItems; its own identity differs so QueryInterface can tell them apart.
@@ -230,6 +248,9 @@ struct IColumnInfos : virtual IInterface {
     virtual void Last(ComPtr<IColumnInfo>& out) = 0;
     virtual int Remove(IColumnInfo* column) = 0;
     virtual void Assign(IColumnInfos* source) = 0;
+
+protected:
+    ~IColumnInfos() = default;
 };
 
 struct IPageInfo : virtual IInterface {
@@ -255,6 +276,9 @@ struct IPageInfo : virtual IInterface {
     virtual void SetTotalCount(std::int32_t count) = 0;
     virtual void SetBounds(std::int32_t a, std::int32_t b) = 0;
     virtual void GetBounds(std::int32_t& a, std::int32_t& b) = 0;
+
+protected:
+    ~IPageInfo() = default;
 };
 
 struct IImportInfo : virtual IInterface {
@@ -269,6 +293,9 @@ struct IImportInfo : virtual IInterface {
     virtual void SetImportText3(const std::string& v) = 0;
     virtual TBusinessObject* GetObject() = 0;
     virtual void Reset() = 0;
+
+protected:
+    ~IImportInfo() = default;
 };
 
 struct IExportInfo : virtual IInterface {
@@ -285,6 +312,9 @@ struct IExportInfo : virtual IInterface {
     virtual void SetExportText(const std::string& v) = 0;
     virtual TBusinessObject* GetObject() = 0;
     virtual void Reset() = 0;
+
+protected:
+    ~IExportInfo() = default;
 };
 
 // Carries the GUID text of IExportInfo with operations of its own.
@@ -301,6 +331,9 @@ struct IPrintInfo : virtual IInterface {
     virtual void SetPrintText(const std::string& v) = 0;
     virtual TBusinessObject* GetObject() = 0;
     virtual void Reset() = 0;
+
+protected:
+    ~IPrintInfo() = default;
 };
 
 // Listener of a configuration object's changes: sees the collected (name; new, old) entries
@@ -320,6 +353,9 @@ struct IBaseGlobalVar : virtual IInterface {
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
     virtual void CancelUpdate() = 0;
+
+protected:
+    ~IBaseGlobalVar() = default;
 };
 
 // The progress sink of long operations. The first sixteen operations answer a value, the rest
@@ -364,6 +400,9 @@ struct IProgressView : virtual IInterface {
     virtual void Finish() = 0;                                       // 36
     virtual void SetProgress(std::int32_t position, std::int32_t max) = 0;  // 37
     virtual void HideProgress() = 0;                                 // 38
+
+protected:
+    ~IProgressView() = default;
 };
 
 }  // namespace qwt

@@ -122,6 +122,9 @@ struct ICodeDictService : virtual IBusinessObject {
     virtual void GetXSXZFXXCLXCodeDict(ComPtr<IXSXZFXXCLXCodeDict>& out) = 0;
     virtual void GetNJLQFSCodeDict(ComPtr<INJLQFSCodeDict>& out) = 0;
     virtual void GetNJLQYYCodeDict(ComPtr<INJLQYYCodeDict>& out) = 0;
+
+protected:
+    ~ICodeDictService() = default;
 };
 
 }  // namespace qwt

@@ -178,6 +178,9 @@ struct IDKDJCompanyManager : virtual IInterface {
     virtual TOnLoginedEvent GetOnLogined() = 0;
     virtual void SetWelcomeView(IDKDJWelcomeView* view) = 0;
     virtual void GetWelcomeView(ComPtr<IDKDJWelcomeView>& out) = 0;
+
+protected:
+    ~IDKDJCompanyManager() = default;
 };
 
 }  // namespace qwt

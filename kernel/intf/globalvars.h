@@ -37,6 +37,9 @@ struct ISystemBusinessInfo : virtual IBaseGlobalVar {
     virtual bool IsInDeclareTime() = 0;
     virtual std::int32_t GetServerCloudFlag() = 0;  // always 1
     virtual bool IsServerOnline() = 0;              // always true
+
+protected:
+    ~ISystemBusinessInfo() = default;
 };
 
 // The single door to the database, configuration, agent, periods, network managers and keys.
@@ -92,6 +95,9 @@ struct IGlobalVars : virtual IInterface {
     virtual void GetQueryFileKey(std::string& out) = 0;
     virtual void GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out) = 0;
     virtual void GetGlobalNetManagerCloud(ComPtr<INetManager>& out) = 0;
+
+protected:
+    ~IGlobalVars() = default;
 };
 
 // Root category managers: ReSet empties their item managers so that the next use loads the
@@ -99,10 +105,16 @@ struct IGlobalVars : virtual IInterface {
 struct IQWT_FLSD_CategoryManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{C08742A4-FBF6-4C21-909F-2BF5A2AAF5A4}");
     virtual std::int32_t ReSet() = 0;
+
+protected:
+    ~IQWT_FLSD_CategoryManager() = default;
 };
 struct IQWT_FJM_CategoryManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{9C4607D7-F45C-45F6-932D-9F5899968B93}");
     virtual std::int32_t ReSet() = 0;
+
+protected:
+    ~IQWT_FJM_CategoryManager() = default;
 };
 
 }  // namespace qwt

@@ -235,6 +235,9 @@ struct ISysConfig : virtual IBaseGlobalVar {
     virtual bool GetIsShowSCJYSMJS() = 0;
     virtual bool GetIsNotShowWXZF() = 0;
     virtual bool GetIsPayTaxThird() = 0;
+
+protected:
+    ~ISysConfig() = default;
 };
 
 // One withholding agent (the employer that withholds and declares).
@@ -379,6 +382,9 @@ struct IKjywrInfo : virtual IBusinessObject {
     virtual void GetSFQRPL(std::string& out) = 0;
     virtual void SetMDSZRQ(const std::string& value) = 0;
     virtual void SetSFQRPL(const std::string& value) = 0;
+
+protected:
+    ~IKjywrInfo() = default;
 };
 
 // A list of agent records; each cell holds one reference. Codes compare without letter case.
@@ -405,6 +411,9 @@ struct IKjywrInfos : virtual IItems {
     using IItems::Add;
     using IItems::GetItem;
     using IItems::SetItem;
+
+protected:
+    ~IKjywrInfos() = default;
 };
 
 // Database chores several libraries share: the parameter table CSB, block deletes and updates of
@@ -422,6 +431,9 @@ struct IBusinFuncs : virtual IInterface {
     virtual void GetKeyField(const std::string& tableName, std::string& out) = 0;
     virtual void MakeAgentKey(const std::string& source, std::string& out) = 0;
     virtual void GetAreaCode(IKjywrInfo* agent, std::string& out) = 0;  // agent none: the current one
+
+protected:
+    ~IBusinFuncs() = default;
 };
 
 // Per-user settings of the per-user INI file (section "SysConfig" unless named).
@@ -466,6 +478,9 @@ struct IUserConfig : virtual IBaseGlobalVar {
     virtual bool GetVOD2MRQD() = 0;
     virtual void SetVOD2MRQD(bool value) = 0;
     virtual bool GetVOD2ZDNSGL() = 0;
+
+protected:
+    ~IUserConfig() = default;
 };
 
 // Per-agent settings of the table USERPZB.
@@ -482,6 +497,9 @@ struct IUserDBConfig : virtual IBaseGlobalVar {
                                 const std::string& pzlx, const std::string& pzvalue) = 0;
     virtual bool GetSFSZSBMM() = 0;
     virtual void SetSFSZSBMM(bool value) = 0;
+
+protected:
+    ~IUserDBConfig() = default;
 };
 
 // One sub-application of the portal: its folders and its three configuration files. The files
@@ -548,6 +566,9 @@ struct ISubAppInfo : virtual IBaseGlobalVar {
     virtual void SetSFNSGLRJ(bool value) = 0;
     virtual void GetBplPath(std::string& out) = 0;
     virtual void GetQueryDataPath(std::string& out) = 0;
+
+protected:
+    ~ISubAppInfo() = default;
 };
 
 }  // namespace qwt

@@ -31,6 +31,9 @@ struct ICustomerReqHeader : virtual IInterface {
     // An empty value removes the header.
     virtual void SetHeaderValue(const std::string& name, const std::string& value) = 0;
     virtual void Clear() = 0;
+
+protected:
+    ~ICustomerReqHeader() = default;
 };
 
 // A multipart/form-data request: text fields and file parts, sent in the order they were added.
@@ -41,6 +44,9 @@ struct IMultiPartFormDataEncoder : virtual IInterface {
     // The file is read when the form is posted; false when it does not exist now.
     virtual bool AddFile(const std::string& name, const std::string& fileName) = 0;
     virtual int GetFieldCount() = 0;
+
+protected:
+    ~IMultiPartFormDataEncoder() = default;
 };
 
 // The answer of a form post: the multipart fields the server sent back, and its "DATA" part
@@ -54,6 +60,9 @@ struct IQXHttpResponse : virtual IInterface {
     virtual bool SaveDataToFile(const std::string& fileName) = 0;
     virtual void GetData(std::string& out) = 0;
     virtual int GetStatusCode() = 0;
+
+protected:
+    ~IQXHttpResponse() = default;
 };
 
 // Error codes of the client (GetConnectState and the failed posts).
@@ -130,6 +139,9 @@ struct IHttpClient : virtual IInterface {
     virtual void CancelAsyn(int tag) = 0;
     // Requests whose answer has not been fetched yet (under way or waiting to be fetched).
     virtual int GetAsynCount() = 0;
+
+protected:
+    ~IHttpClient() = default;
 };
 
 }  // namespace qwt

@@ -45,6 +45,9 @@ struct ICZYManager : virtual IInterface {
     virtual std::int32_t VerifyUserInfo(std::string& field) = 0;
     virtual std::int32_t CheckOperatorFields(std::string& field) = 0;
     virtual void GetLastError(ComPtr<IErrorInfo>& out) = 0;
+
+protected:
+    ~ICZYManager() = default;
 };
 
 // The host menus: function codes, visibility, and the menu lists the settings pages pass.
@@ -68,6 +71,9 @@ struct IMenuManager : virtual IInterface {
     virtual void GetJMXXMenus(std::string& out) = 0;
     virtual void GetPayModeCheckMenus(std::string& out) = 0;
     virtual void GetPayModeMenus(std::string& out) = 0;
+
+protected:
+    ~IMenuManager() = default;
 };
 
 // One column of a user's column set. IsSum: 1 totalled, 0 not totalled, -1 never totalled.
@@ -94,6 +100,9 @@ struct IColumnSetItem : virtual IInterface {
     virtual void SetSortOrder(std::int32_t value) = 0;
     virtual std::int32_t GetWidth() = 0;
     virtual void SetWidth(std::int32_t value) = 0;
+
+protected:
+    ~IColumnSetItem() = default;
 };
 
 struct IColumnSetItems : virtual IInterface {
@@ -107,6 +116,9 @@ struct IColumnSetItems : virtual IInterface {
     virtual void ClearSortOrder() = 0;
     // The first item with a sort order: its order and field name; 0 and empty when none.
     virtual void GetSort(std::int32_t& order, std::string& fieldName) = 0;
+
+protected:
+    ~IColumnSetItems() = default;
 };
 
 // The user's column sets per grid name, kept per edition section and company.
@@ -127,6 +139,9 @@ struct IColumnSetManager : virtual IInterface {
     virtual void GetSortColumn(std::int32_t& order, std::string& fieldName) = 0;
     // The current list (none before the first GetColumnSetItems or ApplyColumnSet).
     virtual void GetCurrentItems(ComPtr<IColumnSetItems>& out) = 0;
+
+protected:
+    ~IColumnSetManager() = default;
 };
 
 }  // namespace qwt

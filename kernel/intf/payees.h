@@ -101,6 +101,9 @@ struct INsrItem : virtual IBusinessObject {
     virtual bool IsEqual(INsrItem* other) = 0;
     // A new record with the same values.
     virtual void Clone(ComPtr<INsrItem>& out) = 0;
+
+protected:
+    ~INsrItem() = default;
 };
 
 // A list of payee records with two hashed indexes: by NSRID and by document type and number.
@@ -123,6 +126,9 @@ struct INsrItems : virtual IItems {
     virtual int IndexOfZZLXZZHM(const std::string& zzlx, const std::string& zzhm) = 0;    // the same
     virtual bool GetCaseSensitive() = 0;
     virtual void SetCaseSensitive(bool keepCase) = 0;
+
+protected:
+    ~INsrItems() = default;
 };
 
 // The staff query condition: the kernel condition with the register's meanings of its filters.
@@ -142,6 +148,9 @@ struct INsrQueryCondition : virtual IQueryCondition {
     virtual void SetSFGDTZZ(std::uint8_t v) = 0;
     virtual std::uint8_t GetSFWJR() = 0;
     virtual void SetSFWJR(std::uint8_t v) = 0;
+
+protected:
+    ~INsrQueryCondition() = default;
 };
 
 // The staff register of the current withholding agent. Init loads the agent's payees once (until
@@ -214,6 +223,9 @@ struct ITaxNsrManager : virtual IInterface {
     // Every matching payee of the agent.
     virtual std::int32_t LoadObjects(INsrItems* items, bool clear, IProgressView* progress,
                                      INsrQueryCondition* condition) = 0;
+
+protected:
+    ~ITaxNsrManager() = default;
 };
 
 }  // namespace qwt

@@ -19,6 +19,9 @@ struct IProxySetting : virtual IInterface {
     virtual int GetPort() = 0;                     // second integer
     virtual void GetHost(std::string& out) = 0;    // second text
     virtual void GetUser(std::string& out) = 0;    // third text
+
+protected:
+    ~IProxySetting() = default;
 };
 
 struct IPlatformManager : virtual IInterface {
@@ -91,6 +94,9 @@ struct IPlatformManager : virtual IInterface {
     virtual void SetMenusVisible(const std::string& codes, bool visible) = 0;
     // False for an entry the host was told to hide; true otherwise.
     virtual bool IsMenuVisible(const std::string& code) = 0;
+
+protected:
+    ~IPlatformManager() = default;
 };
 
 }  // namespace qwt

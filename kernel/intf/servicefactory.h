@@ -21,6 +21,9 @@ struct INamedClassList : virtual IInterface {
     virtual void Delete(int index) = 0;
     virtual int GetCount() = 0;
     virtual void GetName(int index, std::string& out) = 0;
+
+protected:
+    ~INamedClassList() = default;
 };
 
 // Entries of a name and an array of texts.
@@ -35,6 +38,9 @@ struct INamedStringList : virtual IInterface {
     virtual void Clear() = 0;
     virtual void Delete(const std::string& name) = 0;
     virtual int GetValueCount(int index) = 0;
+
+protected:
+    ~INamedStringList() = default;
 };
 
 struct IStringList : virtual IInterface {
@@ -50,6 +56,9 @@ struct IStringList : virtual IInterface {
     virtual void Clear() = 0;
     virtual void GetText(std::string& out) = 0;  // every entry followed by CR LF
     virtual void Delete(int index) = 0;
+
+protected:
+    ~IStringList() = default;
 };
 
 struct IListFactory : virtual IInterface {
@@ -57,6 +66,9 @@ struct IListFactory : virtual IInterface {
     virtual void NewNamedClassList(int hashSize, ComPtr<INamedClassList>& out) = 0;
     virtual void NewNamedStringList(int hashSize, ComPtr<INamedStringList>& out) = 0;
     virtual void NewStringList(ComPtr<IStringList>& out) = 0;
+
+protected:
+    ~IListFactory() = default;
 };
 
 struct IDebugger : virtual IInterface {
@@ -70,6 +82,9 @@ struct IDebugger : virtual IInterface {
     virtual void WriteErrorW(const std::string& msg, const std::string& data, int level) = 0;
     virtual void SetEnabled(bool enabled) = 0;
     virtual void GetLogFolder(std::string& out) = 0;
+
+protected:
+    ~IDebugger() = default;
 };
 
 // Every out-instance is the object's IInterface (its identity), verified to implement the IID
@@ -102,6 +117,9 @@ struct IServiceFactory : virtual IInterface {
     virtual bool LoadModule(const std::string& path) = 0;
     // Releases every kept service, then finalises and unloads the libraries in reverse order.
     virtual void UnloadModules() = 0;
+
+protected:
+    ~IServiceFactory() = default;
 };
 
 // Names of the host's global values that travel with every request.

@@ -18,6 +18,9 @@ struct IModuleItem : virtual IInterface {
     virtual void GetCode(std::string& out) = 0;
     virtual void GetValue(std::string& out) = 0;
     virtual void SetValue(const std::string& value) = 0;
+
+protected:
+    ~IModuleItem() = default;
 };
 
 // A clickable function a view or dialog registered: code, the control, kind (or flag), caption and
@@ -32,6 +35,9 @@ struct IFunctionButton : virtual IInterface {
     virtual std::int32_t GetTop() = 0;
     virtual std::int32_t GetWidth() = 0;
     virtual std::int32_t GetHeight() = 0;
+
+protected:
+    ~IFunctionButton() = default;
 };
 
 // The record of the current view, the current dialog or the run state.
@@ -72,6 +78,9 @@ struct IModuleRecord : virtual IInterface {
     // that records made elsewhere need not change.
     virtual void SetTextList(const std::string& text) { (void)text; }
     virtual void GetTextList(std::string& out) { out.clear(); }
+
+protected:
+    ~IModuleRecord() = default;
 };
 
 struct IShareDataInf : virtual IInterface {
@@ -102,6 +111,9 @@ struct IShareDataInf : virtual IInterface {
     // Withdraws a dialog window's registration once the dialog is gone. Added last, with a
     // default, so that trackers made elsewhere need not change.
     virtual void UnregisterDialogWindow(std::intptr_t handle) { (void)handle; }
+
+protected:
+    ~IShareDataInf() = default;
 };
 
 }  // namespace qwt

@@ -9,6 +9,9 @@ namespace qwt {
 
 struct ITextService : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{95BC65E1-024A-480A-B40D-EAF20780236E}");
+
+protected:
+    ~ITextService() = default;
 };
 
 }  // namespace qwt

@@ -20,6 +20,9 @@ struct IBusyHint : virtual IInterface {
     virtual void ShowHint(const std::string& text) = 0;  // shows or replaces the text
     virtual void CloseHint() = 0;
     virtual bool IsShowing() = 0;
+
+protected:
+    ~IBusyHint() = default;
 };
 
 // A modal window with a read-only text and a row of buttons. Both show operations answer the
@@ -33,6 +36,9 @@ struct ITextFileViewer : virtual IInterface {
                                   const std::string& title) = 0;
     virtual std::int32_t ShowText(const std::string& text, const std::string& buttons,
                                   const std::string& title) = 0;
+
+protected:
+    ~ITextFileViewer() = default;
 };
 
 struct IUIService : virtual IInterface {
@@ -77,6 +83,9 @@ struct IUIService : virtual IInterface {
     virtual void GetTextFileViewer(ComPtr<ITextFileViewer>& out) = 0;
     virtual void GetBusyHint(ComPtr<IBusyHint>& out) = 0;
     virtual void GetProgressView(ComPtr<IProgressView>& out) = 0;
+
+protected:
+    ~IUIService() = default;
 };
 
 }  // namespace qwt

@@ -100,6 +100,9 @@ struct IQWT_DeclareInfo : virtual IBusinessObject {
     virtual void SetSYBZ(std::int32_t value) = 0;
     virtual std::int32_t GetQDSY() = 0;  // always 1
     virtual void SetQDSY(std::int32_t value) = 0;
+
+protected:
+    ~IQWT_DeclareInfo() = default;
 };
 
 // The list of declaration records. Typed forms beside those of IItems; SetItem with an index
@@ -114,6 +117,9 @@ struct IQWT_DeclareInfos : virtual IItems {
     virtual void GetItem(int index, ComPtr<IQWT_DeclareInfo>& out) = 0;  // none outside the list
     virtual void SetItem(int index, IQWT_DeclareInfo* info) = 0;
     virtual int IndexOfWYSBH(const std::string& wysbh) = 0;  // exact; -1 when none
+
+protected:
+    ~IQWT_DeclareInfos() = default;
 };
 
 // ---- item managers -----------------------------------------------------------------------------
@@ -139,6 +145,9 @@ struct IQWT_YKYJ_TaxQueryCondition : virtual IQueryCondition {
     virtual void SetQSRQ(TDateTime value) = 0;
     virtual void SetZZRQ(TDateTime value) = 0;
     virtual void SetSL(Currency value) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxQueryCondition() = default;
 };
 
 // One manager per comprehensive-income item. Integer results: 0 done, -1 with the reason in
@@ -158,6 +167,9 @@ struct IQWT_YKYJ_TaxItemManager : virtual IBusinessObject {
     virtual std::int32_t LoadObjects(IQWT_YKYJ_TaxItems* items, IQWT_YKYJ_TaxQueryCondition* condition,
                                      const std::string& options) = 0;
     virtual std::int32_t ClearMemItems() = 0;  // empties the in-memory record lists
+
+protected:
+    ~IQWT_YKYJ_TaxItemManager() = default;
 };
 
 // Each item's own interface; the wage, continuous-labour and equity-incentive managers add
@@ -165,58 +177,100 @@ struct IQWT_YKYJ_TaxItemManager : virtual IBusinessObject {
 struct IQWT_YKYJ_TaxItemManagerGZXJ : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{CB589ECE-584C-4595-A43C-6B3F87337841}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerGZXJ() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerLWBC : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{FFAC7EC8-0175-4D96-B771-918A00B6D537}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerLWBC() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerGCSD : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{777A3559-01BF-462D-971B-CBF0DF624EF1}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerGCSD() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerTXQSYFSD : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{EB4AF757-5ECF-446F-B6F3-2552FBE067EB}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerTXQSYFSD() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerQNJ : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{9DE73FDA-C700-4477-B051-33B4DB03C785}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerQNJ() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerNJLQ : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{555AB13A-AB46-4C37-B734-14D855FC7F8B}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerNJLQ() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerTQTX : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{FF277458-F1C3-4E9F-AFE3-E2F6123D0860}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerTQTX() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{08B04656-D881-4CB5-B151-E909833C1D5C}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerGQJL : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{9F5ABC74-EFAA-4156-BEDE-5A386AB9D51A}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerGQJL() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerLWBCAccumulate : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{9199A135-E576-4BA9-8430-06E8D9B7A120}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerLWBCAccumulate() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerYQFZRSR : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{385C0360-62A7-4DE8-991C-96DD166C5D89}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerYQFZRSR() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerDWDJXZGSF : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{43048E0D-5DED-4D2D-9B60-2281E756FD7C}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerDWDJXZGSF() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerNTBC : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{BB5D7DD4-5408-41D1-BBF8-D46EAE73F1A4}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerNTBC() = default;
 };
 struct IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{4327709E-1D33-436A-8D1E-2ECBB2DBE816}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ() = default;
 };
 
 // The summary-item manager: the summary records of the declaration month (table
@@ -268,6 +322,9 @@ struct IQWT_YKYJ_TaxItemManagerHZXM : virtual IBusinessObject {
                                         ComPtr<IStringList>& quickDeductions) = 0;
     virtual std::int32_t Init() = 0;
     virtual void Reset() = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemManagerHZXM() = default;
 };
 
 // ---- schedules, export, query --------------------------------------------------------------------
@@ -275,10 +332,16 @@ struct IQWT_YKYJ_TaxItemManagerHZXM : virtual IBusinessObject {
 struct IQWT_YKYJ_JMXXManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{8DF24AAF-AB2F-4496-885D-351DB3C30E56}");
     using Parent = IBusinessObject;
+
+protected:
+    ~IQWT_YKYJ_JMXXManager() = default;
 };
 struct IQWT_YKYJ_SYJKBXManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{F6909982-3231-4A47-A990-871E0B3666C1}");
     using Parent = IBusinessObject;
+
+protected:
+    ~IQWT_YKYJ_SYJKBXManager() = default;
 };
 struct IQWT_YKYJ_SYYLBXManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{3146E72D-F2F7-4BDA-9CB1-8AFDBAA3A1F2}");
@@ -286,23 +349,38 @@ struct IQWT_YKYJ_SYYLBXManager : virtual IBusinessObject {
     // The monthly cap of the tax-deferred pension deduction: 1,000.00 with the flag set, else
     // limited by the two amounts and never above 1,000.00.
     virtual Currency GetSyylbxSx(bool fixedCap, Currency amount1, Currency amount2) = 0;
+
+protected:
+    ~IQWT_YKYJ_SYYLBXManager() = default;
 };
 struct IQWT_YKYJ_ZBXZDDKManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{2764092C-6DFE-468A-AD8A-0CE30A2FD4BE}");
     using Parent = IBusinessObject;
+
+protected:
+    ~IQWT_YKYJ_ZBXZDDKManager() = default;
 };
 struct IQWT_YKYJ_ZBXSYJKBXManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{CEAB2BA9-D58B-4C55-AD80-42E7E707C364}");
     using Parent = IBusinessObject;
+
+protected:
+    ~IQWT_YKYJ_ZBXSYJKBXManager() = default;
 };
 struct IQWT_YKYJ_ZBXSYYLBXManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{7FB9EE17-5D9E-4AEA-8796-C780562F88DD}");
     using Parent = IBusinessObject;
+
+protected:
+    ~IQWT_YKYJ_ZBXSYYLBXManager() = default;
 };
 
 // The form export of every income family.
 struct IQWT_ExportMgr : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{1BE090DE-664F-492D-91AD-A4EA2AFEA28F}");
+
+protected:
+    ~IQWT_ExportMgr() = default;
 };
 
 // The calculation-detail query.
@@ -311,6 +389,9 @@ struct IQWT_YKYJ_QueryManager : virtual IBusinessObject {
     using Parent = IBusinessObject;
     virtual std::int32_t QueryCalcItemMX(IYKYJCalcItem* item, std::string& out) = 0;  // JSON rows
     virtual void GetLastError(ComPtr<IErrorInfo>& out) = 0;
+
+protected:
+    ~IQWT_YKYJ_QueryManager() = default;
 };
 
 // ---- declaration workflow ------------------------------------------------------------------------
@@ -347,11 +428,17 @@ struct IYKYJDeclareManager : virtual IInterface {
     // 0 for December or when the next month is not declared, 1 when it is, -1 on an error.
     virtual std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo* info) = 0;
     virtual void GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) = 0;
+
+protected:
+    ~IYKYJDeclareManager() = default;
 };
 
 // The declaration sub-table manager, a service of its own.
 struct IQWT_YKYJ_SBCBManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{345CC4FC-6695-493B-9253-AF3BFE7FC563}");
+
+protected:
+    ~IQWT_YKYJ_SBCBManager() = default;
 };
 
 // ---- calculation services ------------------------------------------------------------------------
@@ -373,6 +460,9 @@ struct IYKYJPreviousTaxManager : virtual IInterface {
     virtual void SetTaxBaseSource(TTaxBaseSource value) = 0;
     virtual void ReSet() = 0;  // reads the chosen source again on next use
     virtual std::int32_t HasTaxBaseChanged(const std::string& source, bool& changed, IProgressView* progress) = 0;
+
+protected:
+    ~IYKYJPreviousTaxManager() = default;
 };
 
 // The calculation manager of the current agent's current income month (registered service).
@@ -403,6 +493,9 @@ struct IYKYJTaxCalcManager : virtual IInterface {
     // With payee ids: those payees of the wage group or labour only; without: the whole month.
     virtual std::int32_t CalcTax(IStringList* nsrids, const std::string& sdxm, IProgressView* progress,
                                  const std::string& params) = 0;
+
+protected:
+    ~IYKYJTaxCalcManager() = default;
 };
 
 // ---- root category manager -----------------------------------------------------------------------
@@ -440,6 +533,9 @@ struct IQWT_YKYJ_CategoryManager : virtual IBusinessObject {
     virtual void GetNTBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerNTBC>& out) = 0;
     virtual void GetExportManager(ComPtr<IQWT_ExportMgr>& out) = 0;
     virtual void GetSSDYXSYYLJManager(ComPtr<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ>& out) = 0;
+
+protected:
+    ~IQWT_YKYJ_CategoryManager() = default;
 };
 
 }  // namespace qwt

@@ -33,6 +33,9 @@ struct IYKYJCalcBase : virtual IBusinessObject {
     virtual void SetNSRID(const std::string& value) = 0;
     // Copies the published properties, then takes over the source's payee record.
     virtual void Assign(IYKYJCalcBase* source) = 0;
+
+protected:
+    ~IYKYJCalcBase() = default;
 };
 
 // One payee's row of one income item in a calculation.
@@ -97,6 +100,9 @@ struct IYKYJCalcItem : virtual IYKYJCalcBase {
     virtual void SetLJSRE(Currency value) = 0;
     virtual void GetWYID(std::string& out) = 0;
     virtual void SetWYID(const std::string& value) = 0;
+
+protected:
+    ~IYKYJCalcItem() = default;
 };
 
 // Name, document and staff-number criteria of a calculation list; empty criteria match all.
@@ -111,6 +117,9 @@ struct IYKYJCalcFilter : virtual IInterface {
     virtual void SetZZHM(const std::string& value) = 0;
     virtual void SetGH(const std::string& value) = 0;
     virtual void Clear() = 0;
+
+protected:
+    ~IYKYJCalcFilter() = default;
 };
 
 // The calculation rows of a list view; it also answers for ISortIntf through its sorter.
@@ -129,6 +138,9 @@ struct IYKYJCalcItems : virtual IItems {
     // Page `page` (from 1; 0 counts as 1) of `pageSize` rows: the list itself for size 0 or a
     // size not below the count, none past the last page.
     virtual void PageItems(int pageSize, int page, ComPtr<IYKYJCalcItems>& out) = 0;
+
+protected:
+    ~IYKYJCalcItems() = default;
 };
 
 // ---- wage splits -------------------------------------------------------------------------------
@@ -173,6 +185,9 @@ struct IYKYJSplitItem : virtual IYKYJCalcBase {
     virtual Currency GetZYKCDJZE() = 0;
     virtual void SetJXJYZC(Currency value) = 0;
     virtual void SetZYKCDJZE(Currency value) = 0;
+
+protected:
+    ~IYKYJSplitItem() = default;
 };
 
 struct IYKYJSplitItems : virtual IItems {
@@ -182,6 +197,9 @@ struct IYKYJSplitItems : virtual IItems {
     virtual void SetSplitItem(int index, IYKYJSplitItem* item) = 0;
     // The first split of that code, letters compared without case; none when absent.
     virtual void FindBySDXM(const std::string& sdxm, ComPtr<IYKYJSplitItem>& out) = 0;
+
+protected:
+    ~IYKYJSplitItems() = default;
 };
 
 // ---- previous-period amounts --------------------------------------------------------------------
@@ -216,6 +234,9 @@ struct IYKYJPreviousTaxItem : virtual IYKYJCalcBase {
     virtual void SetFY(Currency value) = 0;
     virtual Currency GetJCFY() = 0;
     virtual void SetJCFY(Currency value) = 0;
+
+protected:
+    ~IYKYJPreviousTaxItem() = default;
 };
 
 struct IYKYJPreviousTaxItems : virtual IItems {
@@ -227,6 +248,9 @@ struct IYKYJPreviousTaxItems : virtual IItems {
     virtual void GetComprehensiveItemsOfNsr(const std::string& nsrid, ComPtr<IYKYJPreviousTaxItems>& out) = 0;
     virtual void FindItem(const std::string& nsrid, const std::string& sdxm, ComPtr<IYKYJPreviousTaxItem>& out) = 0;
     virtual int IndexOfItem(const std::string& nsrid, const std::string& sdxm) = 0;  // -1 when none
+
+protected:
+    ~IYKYJPreviousTaxItems() = default;
 };
 
 // ---- yearly basic-deduction list ----------------------------------------------------------------
@@ -244,6 +268,9 @@ struct IQWT_YKYJ_Jcfy6wItem : virtual IBusinessObject {
     virtual void SetErrorCode(const std::string& value) = 0;
     virtual void Clone(ComPtr<IQWT_YKYJ_Jcfy6wItem>& out) = 0;
     virtual bool SameAs(IBusinessObject* other) = 0;
+
+protected:
+    ~IQWT_YKYJ_Jcfy6wItem() = default;
 };
 
 struct IQWT_YKYJ_Jcfy6wItems : virtual IItems {
@@ -254,6 +281,9 @@ struct IQWT_YKYJ_Jcfy6wItems : virtual IItems {
     virtual void FindByNsrid(const std::string& nsrid, ComPtr<IQWT_YKYJ_Jcfy6wItem>& out) = 0;
     virtual void SetJcfy6wItem(int index, IQWT_YKYJ_Jcfy6wItem* item) = 0;
     virtual void Sort(const std::string& propName, bool ascending) = 0;
+
+protected:
+    ~IQWT_YKYJ_Jcfy6wItems() = default;
 };
 
 // The yearly basic-deduction list of the current agent and income year. Results: 0 done, -1
@@ -277,6 +307,9 @@ struct IQWT_YKYJ_Jcfy6wManager : virtual IBusinessObject {
                                             IProgressView* progress) = 0;
     virtual std::int32_t ExportFile(IQWT_YKYJ_Jcfy6wItems* items, const std::string& fileName,
                                     IProgressView* progress) = 0;
+
+protected:
+    ~IQWT_YKYJ_Jcfy6wManager() = default;
 };
 
 }  // namespace qwt

@@ -31,6 +31,9 @@ struct IQWT_YKYJ_TaxItemGZXJ : virtual IQWT_YKYJ_TaxItem {
     virtual void SetJWZF(Currency v) = 0;
     virtual Currency GetGZTS() = 0;  // JNTS + JWTS
     virtual Currency GetSRZE() = 0;  // JNZF + JWZF
+
+protected:
+    ~IQWT_YKYJ_TaxItemGZXJ() = default;
 };
 
 // Labour remuneration (0401, 0402, 0403, 0489, 0499).
@@ -42,6 +45,9 @@ struct IQWT_YKYJ_TaxItemLWBC : virtual IQWT_YKYJ_TaxItem {
     virtual void SetFY(Currency v) = 0;
     virtual Currency GetJCFY() = 0;
     virtual void SetJCFY(Currency v) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemLWBC() = default;
 };
 
 // Author's remuneration.
@@ -53,6 +59,9 @@ struct IQWT_YKYJ_TaxItemGCSD : virtual IQWT_YKYJ_TaxItem {
     virtual void SetFY(Currency v) = 0;
     // max(0, round2((SRE - FY) x 30 %)): the part free of tax by default.
     virtual Currency GetDefaultMSSD() = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemGCSD() = default;
 };
 
 // Royalties.
@@ -62,6 +71,9 @@ struct IQWT_YKYJ_TaxItemTXQSYFSD : virtual IQWT_YKYJ_TaxItem {
     virtual void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) = 0;
     virtual Currency GetFY() = 0;
     virtual void SetFY(Currency v) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemTXQSYFSD() = default;
 };
 
 // Annual one-off bonus.
@@ -79,6 +91,9 @@ struct IQWT_YKYJ_TaxItemQNJ : virtual IQWT_YKYJ_TaxItem {
     virtual std::int32_t CheckGzxjExist(std::string& message) = 0;
     // 0 when the payee has no bonus in another month of the year, else -1 with the reason.
     virtual std::int32_t CheckQnjExist(std::string& message) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemQNJ() = default;
 };
 
 // Annuity receipts.
@@ -98,6 +113,9 @@ struct IQWT_YKYJ_TaxItemNJLQ : virtual IQWT_YKYJ_TaxItem {
     virtual void GetLQYY(std::string& out) = 0;
     virtual void SetLQFS(const std::string& v) = 0;
     virtual void SetLQYY(const std::string& v) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemNJLQ() = default;
 };
 
 // Equity incentives.
@@ -122,6 +140,9 @@ struct IQWT_YKYJ_TaxItemGQJL : virtual IQWT_YKYJ_TaxItem {
     virtual Currency GetGZTS() = 0;
     virtual Currency GetSRZE() = 0;
     virtual void LoadPreMonthYKJSE() = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemGQJL() = default;
 };
 
 // One-off compensation on termination of a labour contract.
@@ -130,6 +151,9 @@ struct IQWT_YKYJ_TaxItemJCLDHTYCXBC : virtual IQWT_YKYJ_TaxItem {
     using Parent = IQWT_YKYJ_TaxItem;
     virtual void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) = 0;
     virtual Currency CalcMSSD() = 0;  // the lesser of SRE and three local annual average wages
+
+protected:
+    ~IQWT_YKYJ_TaxItemJCLDHTYCXBC() = default;
 };
 
 // One-off subsidy for early retirement.
@@ -143,6 +167,9 @@ struct IQWT_YKYJ_TaxItemTQTX : virtual IQWT_YKYJ_TaxItem {
     virtual void SetNJJCFY(Currency v) = 0;
     virtual void SetYearNum(std::int32_t v) = 0;
     virtual void SetJCFY(Currency v) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemTQTX() = default;
 };
 
 // Deferred performance pay and term rewards of heads of central state enterprises.
@@ -150,6 +177,9 @@ struct IQWT_YKYJ_TaxItemYQFZRSR : virtual IQWT_YKYJ_TaxItem {
     static constexpr Guid IID = Guid::parse("{FDE16A49-5760-490D-902E-499A18309EBC}");
     using Parent = IQWT_YKYJ_TaxItem;
     virtual void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemYQFZRSR() = default;
 };
 
 // Housing sold by the employer to employees below cost.
@@ -157,6 +187,9 @@ struct IQWT_YKYJ_TaxItemDWDJXZGSF : virtual IQWT_YKYJ_TaxItem {
     static constexpr Guid IID = Guid::parse("{245FCEDC-600D-4DBD-9423-51DBA0803F3D}");
     using Parent = IQWT_YKYJ_TaxItem;
     virtual void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemDWDJXZGSF() = default;
 };
 
 // One-off compensation for internal retirement.
@@ -168,6 +201,9 @@ struct IQWT_YKYJ_TaxItemNTBC : virtual IQWT_YKYJ_TaxItem {
     virtual Currency GetFTYSRE() = 0;  // SRE / FTYFS to four places; 0 when FTYFS is 0
     virtual void SetFTYFS(std::int32_t v) = 0;
     virtual void SetFTYSRE(Currency v) = 0;  // accepted and ignored: the value is derived
+
+protected:
+    ~IQWT_YKYJ_TaxItemNTBC() = default;
 };
 
 // Tax-deferred commercial pension received.
@@ -176,6 +212,9 @@ struct IQWT_YKYJ_TaxItemSSDYXSYYLJ : virtual IQWT_YKYJ_TaxItem {
     using Parent = IQWT_YKYJ_TaxItem;
     virtual Currency CalcMSSD() = 0;  // round2(SRE x 25 %)
     virtual void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemSSDYXSYYLJ() = default;
 };
 
 // The summary record: one agent's month totals of one income item at one rate. SL is a
@@ -212,6 +251,9 @@ struct IQWT_YKYJ_TaxItemHZXM : virtual IQWT_YKYJ_TaxItem {
     virtual void SetSSKCS(Currency v) = 0;
     virtual void SetYNSE(Currency v) = 0;
     virtual void SetYBTSE(Currency v) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItemHZXM() = default;
 };
 
 }  // namespace qwt

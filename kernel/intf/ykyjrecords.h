@@ -32,6 +32,9 @@ struct IQWT_YKYJ_BQZXKC : virtual IBusinessObject {
     virtual void SetJBYLBXF(Currency v) = 0;
     virtual void SetSYBXF(Currency v) = 0;
     virtual void SetZFGJJ(Currency v) = 0;
+
+protected:
+    ~IQWT_YKYJ_BQZXKC() = default;
 };
 
 // Special additional deductions. The business object's Clear sets all six to 0.
@@ -51,6 +54,9 @@ struct IQWT_YKYJ_BQZXFJKC : virtual IBusinessObject {
     virtual void SetZFDKLXZC(Currency v) = 0;
     virtual void SetZFZJZC(Currency v) = 0;
     virtual void SetSYLRZC(Currency v) = 0;
+
+protected:
+    ~IQWT_YKYJ_BQZXFJKC() = default;
 };
 
 // Other deductions. BQQTKCHJ = NJ + QT + SYJKBX + SYYLBX + YXKCDSF + ZYCB, plus JCFY when TJJCFY.
@@ -75,6 +81,9 @@ struct IQWT_YKYJ_BQQTKC : virtual IBusinessObject {
     virtual Currency GetZYCB() = 0;
     virtual void SetYXKCDSF(Currency v) = 0;
     virtual void SetZYCB(Currency v) = 0;
+
+protected:
+    ~IQWT_YKYJ_BQQTKC() = default;
 };
 
 // The month record of one payee for one income item. The identity readers (NSRID, GH, XM, ZZLX,
@@ -163,6 +172,9 @@ struct IQWT_YKYJ_TaxItem : virtual IBusinessObject {
     virtual void Calc(const std::string& params) = 0;
     // The default expense of labour-type income.
     virtual Currency GetDefaultFY() = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItem() = default;
 };
 
 // The list income-item records travel in, with look-ups by record key and by payee id (letters
@@ -191,6 +203,9 @@ struct IQWT_YKYJ_TaxItems : virtual IItems {
     // Sorts by the first property (the second is only checked to exist); 0 or -1.
     virtual std::int32_t SortBy(const std::string& propName, const std::string& propName2, bool ascending,
                                 std::int32_t reserved) = 0;
+
+protected:
+    ~IQWT_YKYJ_TaxItems() = default;
 };
 
 // A list of business objects that sorts itself by one or two published properties.
@@ -203,6 +218,9 @@ struct ISortItems : virtual IItems {
     // 0 when sorted, -1 when the list was left as it was.
     virtual std::int32_t SortBy(const std::string& propName, const std::string& propName2, bool ascending1,
                                 bool ascending2) = 0;
+
+protected:
+    ~ISortItems() = default;
 };
 
 // Supplies the sort value of an item: its text and the property-type code (0 integer, 1 text,
@@ -220,6 +238,9 @@ struct ISortIntf : virtual IInterface {
     virtual void GetValueFunc(SortValueFunc& out) = 0;
     virtual void SetValueFunc(const SortValueFunc& f) = 0;
     virtual void Sort(const std::string& propName, bool ascending) = 0;
+
+protected:
+    ~ISortIntf() = default;
 };
 
 }  // namespace qwt

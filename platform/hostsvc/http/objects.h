@@ -16,6 +16,9 @@ struct IFormParts : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{0B591172-81CC-4BFC-AA3C-32C7C5910A8F}");
     // A copy of the parts in the order they were added.
     virtual std::vector<FormPart> Parts() = 0;
+
+protected:
+    ~IFormParts() = default;
 };
 
 struct IResponseSink : virtual IInterface {
@@ -23,12 +26,18 @@ struct IResponseSink : virtual IInterface {
     // Fills the answer from what the server sent. False when a multipart answer is damaged
     // (the answer is then empty apart from the status).
     virtual bool Assign(int status, const std::string& contentType, std::string body) = 0;
+
+protected:
+    ~IResponseSink() = default;
 };
 
 struct IHeaderEntries : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{E3DF3D14-EA4A-4704-9661-AE59E6EF3823}");
     // Name and value pairs in the order first set.
     virtual std::vector<std::pair<std::string, std::string>> Entries() = 0;
+
+protected:
+    ~IHeaderEntries() = default;
 };
 
 class TMultiPartFormDataEncoder final : public ComObject<IMultiPartFormDataEncoder, IFormParts> {

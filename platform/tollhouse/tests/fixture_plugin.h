@@ -9,12 +9,18 @@ namespace fixture {
 struct ITestService : virtual qwt::IInterface {
     static constexpr qwt::Guid IID = qwt::Guid::parse("{6A0F5C11-3E21-4F0A-9B7D-00000000A001}");
     virtual void GetOwner(std::string& out) = 0;  // the name of the plug-in that made it
+
+protected:
+    ~ITestService() = default;
 };
 
 // Implemented by nobody: asking for it must fail.
 struct IUnsupported : virtual qwt::IInterface {
     static constexpr qwt::Guid IID = qwt::Guid::parse("{6A0F5C11-3E21-4F0A-9B7D-00000000A002}");
     virtual void Nothing() = 0;
+
+protected:
+    ~IUnsupported() = default;
 };
 
 // Class names. alpha offers AlphaOnly, Shared and NullMaker; beta offers BetaOnly and Shared.
