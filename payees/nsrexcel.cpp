@@ -239,7 +239,7 @@ std::int32_t TTaxNsrManager::ImportFromExcel(const std::string& fileName, bool s
             if (INsrItem* known = items_->nsr(items_->IndexOfDocument(item->text(T_ZZLX), item->text(T_ZZHM)))) {
                 ComPtr<INsrItem> copy;
                 known->Clone(copy);
-                ComPtr<TNsrItem> merged(adoptRef, implOf(copy.get()));
+                ComPtr<TNsrItem> merged = implOf(copy.get());
                 if (merged) {
                     for (const auto& [c, f] : mapping) {
                         std::string problem;

@@ -219,11 +219,7 @@ bool TNsrItem::IsJWRY() {
 
 bool TNsrItem::IsEqual(INsrItem* other) {
     if (!other) return false;
-    if (TNsrItem* o = implOf(other)) {
-        bool same = t_ == o->t_ && i_ == o->i_ && d_ == o->d_ && m_ == o->m_;
-        o->Release();
-        return same;
-    }
+    if (ComPtr<TNsrItem> o = implOf(other)) return t_ == o->t_ && i_ == o->i_ && d_ == o->d_ && m_ == o->m_;
     // A record made elsewhere: compare the published values as text.
     const PropTable& props = propTable();
     for (int i = 0; i < props.count(); ++i) {
@@ -241,15 +237,15 @@ void TNsrItem::Clone(ComPtr<INsrItem>& out) {
     out = copy;
 }
 
-TNsrItem* implOf(IInterface* item) {
+ComPtr<TNsrItem> implOf(IInterface* item) {
     if (!item) return nullptr;
     void* p = nullptr;
     if (item->QueryInterface(TNsrItem::ImplIID, &p) != S_OK) return nullptr;
-    return static_cast<TNsrItem*>(p);
+    return ComPtr<TNsrItem>(adoptRef, static_cast<TNsrItem*>(p));  // the reference QueryInterface took
 }
 
 ComPtr<TNsrItem> ownRecord(INsrItem* item) {
-    ComPtr<TNsrItem> own(adoptRef, implOf(item));
+    ComPtr<TNsrItem> own = implOf(item);
     if (!own && item) {
         own = makeCom<TNsrItem>();
         own->CopyFrom(item);

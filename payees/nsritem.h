@@ -170,9 +170,8 @@ private:
     std::vector<TNsrItems*> owners_;  // not owned: each list detaches itself before it lets go
 };
 
-// The implementation behind an INsrItem of this library (one reference taken); none for records
-// made elsewhere.
-TNsrItem* implOf(IInterface* item);
+// The implementation behind an INsrItem of this library; none for records made elsewhere.
+ComPtr<TNsrItem> implOf(IInterface* item);
 // The record itself when made by this library, else a copy of its published values.
 ComPtr<TNsrItem> ownRecord(INsrItem* item);
 

@@ -13,9 +13,9 @@ TNsrItems::~TNsrItems() {
 TNsrItems::Slot TNsrItems::makeSlot(IInterface* item) {
     Slot s;
     if (!item) return s;
-    s.impl = implOf(item);  // counted: released in releaseSlot
+    s.impl = implOf(item);
     if (s.impl) {
-        s.item = s.impl;
+        s.item = s.impl.get();
         s.impl->attachOwner(this);
     } else {
         ComPtr<INsrItem> typed = queryAs<INsrItem>(item);
@@ -25,10 +25,7 @@ TNsrItems::Slot TNsrItems::makeSlot(IInterface* item) {
 }
 
 void TNsrItems::releaseSlot(Slot& s) {
-    if (s.impl) {
-        s.impl->detachOwner(this);
-        s.impl->Release();
-    }
+    if (s.impl) s.impl->detachOwner(this);
     s = Slot{};
 }
 

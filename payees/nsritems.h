@@ -49,8 +49,8 @@ public:
 
 private:
     struct Slot {
-        INsrItem* item = nullptr;  // the list's own reference keeps it alive
-        TNsrItem* impl = nullptr;  // same object when made by this library; counted by us
+        INsrItem* item = nullptr;  // not owned: the base list's reference keeps it alive
+        ComPtr<TNsrItem> impl;     // same object when made by this library
     };
     Slot makeSlot(IInterface* item);
     void releaseSlot(Slot& s);

@@ -187,20 +187,19 @@ void TTaxNsrManager::rebuildStatistics() {
     const std::string sdyf = ctx_.sdyf.size() == 6 ? ctx_.sdyf : monthOf(today());
     std::int32_t employees = 0, verifyFailed = 0, unsubmitted = 0;
     for (int i = 0; i < items_->count(); ++i) {
-        TNsrItem* p = implOf(items_->nsr(i));
+        ComPtr<TNsrItem> p = implOf(items_->nsr(i));
         if (!p) continue;
         const std::int32_t state = p->integer(I_NSRZT);
         if (p->integer(I_RZZT) == kVerifyFailed) ++verifyFailed;
         if (p->integer(I_SBZT) == 0 && (state != 1 || !p->text(T_ZRRDZDAH).empty())) ++unsubmitted;
         if (state == 0) {
-            normal->Add(static_cast<INsrItem*>(p));
+            normal->Add(static_cast<INsrItem*>(p.get()));
             const TDateTime hired = p->date(D_RZSGRQ), left = p->date(D_LZRQ);
             if ((!hasDate(hired) || monthOf(hired) <= sdyf) && (!hasDate(left) || monthOf(left) >= sdyf)) {
-                month->Add(static_cast<INsrItem*>(p));
+                month->Add(static_cast<INsrItem*>(p.get()));
                 if (p->integer(I_RZSGLX) == kEmployeeType) ++employees;
             }
         }
-        p->Release();
     }
     normal_ = normal;
     currSdyf_ = month;
@@ -425,9 +424,8 @@ std::int32_t TTaxNsrManager::LoadObjects(INsrItems* items, bool clear, IProgress
 
 void TTaxNsrManager::applySaved(TNsrItem* saved) {
     int at = items_->IndexOfNSRID(saved->text(T_NSRID));
-    if (TNsrItem* existing = implOf(items_->nsr(at))) {
-        if (existing != saved) existing->copyValuesFrom(*saved);
-        existing->Release();
+    if (ComPtr<TNsrItem> existing = implOf(items_->nsr(at))) {
+        if (existing.get() != saved) existing->copyValuesFrom(*saved);
         return;
     }
     ComPtr<INsrItem> copy;
