@@ -121,6 +121,11 @@ void TBaseGlobalVar::SetValue(const std::string& name, const std::string& value)
     }
 }
 
+void TBaseGlobalVar::ReportUnknownProperty(const std::string& message) {
+    TBusinessObject::ReportUnknownProperty(message);
+    if (errorInfo_) errorInfo_->SetError(-1, message);
+}
+
 void TBaseGlobalVar::DoChangeNotify(ComPtr<INamedStringList>& changes) {
     TraceScope trace("TBaseGlobalVar.DoChangeNotify");
     // A copy: a listener may register or unregister while it is being called.

@@ -42,6 +42,8 @@ public:
     virtual void DoChangeNotify(ComPtr<INamedStringList>& changes);
     // The business-object reset, through the setters and so through the change protocol; logged.
     void Clear() override;
+    // Logged and kept in the error information.
+    void ReportUnknownProperty(const std::string& message) override;
 
     bool updating() const { return updating_; }
     bool applying() const { return applying_; }

@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kRangeMessage = "给[%s]属性赋值异常，[%s]数据过大或者过小。";
 constexpr const char* kFormatMessage = "给[%s]属性赋值异常，[%s]不是正确的%s数据格式。";
+constexpr const char* kUnknownMessage = "给[%s]属性赋值异常，没有此属性。";
 constexpr const char* kYuanSign = "￥";
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -441,13 +442,24 @@ void TBusinessObject::SetPropValue(int index, const std::string& value) {
 }
 
 void TBusinessObject::SetPropValueByName(const std::string& name, const std::string& value) {
-    if (name.find('.') != std::string::npos) {
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos) {
         std::string rest;
-        if (auto sub = subObjectOf(*this, name, rest)) sub->SetPropValueByName(rest, value);
+        if (auto sub = subObjectOf(*this, name, rest)) {
+            sub->SetPropValueByName(rest, value);
+            return;
+        }
+        // A sub-object property that holds nothing yet is a known name: nothing to write to.
+        const PropInfo* p = props().find(std::string_view(name).substr(0, dot));
+        if (p && (p->kind == PropKind::Class || p->kind == PropKind::Interface)) return;
+    } else if (const PropInfo* p = props().find(name)) {
+        SetPropText(*p, value);
         return;
     }
-    if (const PropInfo* p = props().find(name)) SetPropText(*p, value);
+    ReportUnknownProperty(Format(kUnknownMessage, std::string(ClassName()) + "." + name));
 }
+
+void TBusinessObject::ReportUnknownProperty(const std::string& message) { LogError(message); }
 
 namespace {
 

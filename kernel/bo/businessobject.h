@@ -150,6 +150,9 @@ public:
     // any other failure of the setter, std::runtime_error with the latter text. The property keeps
     // its old value on failure; a property without a write accessor is left as it is.
     virtual void SetPropText(const PropInfo& prop, const std::string& text);
+    // SetPropValueByName names no property (or no sub-object property before a "."): nothing
+    // changes and the message says so. Logged here; objects with error information keep it there.
+    virtual void ReportUnknownProperty(const std::string& message);
     virtual const char* ClassName() const { return "TBusinessObject"; }
     virtual const PropTable& propTable() const { return classPropTable(); }
     static const PropTable& classPropTable();

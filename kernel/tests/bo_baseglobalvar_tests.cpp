@@ -183,6 +183,30 @@ TEST_F(BaseGlobalVar, RejectedValuesNeverReachTheCaller) {
     EXPECT_FALSE(config->applying());
 }
 
+// A name the object does not have lands in its error information, in a bracket or outside one,
+// and the known names around it are applied.
+TEST_F(BaseGlobalVar, UnknownNamesAreKeptInTheErrorInformation) {
+    ComPtr<IErrorInfo> info;
+    config->GetErrorInfo(info);
+    ASSERT_TRUE(info);
+    const std::string expected = "给[TConfig.NOPE]属性赋值异常，没有此属性。";
+    for (bool bracket : {false, true}) {
+        SCOPED_TRACE(bracket);
+        info->Reset();
+        if (bracket) config->BeginUpdate();
+        config->setA(bracket ? "y" : "x");
+        config->SetValue("NOPE", "1");
+        config->setB(bracket ? 2 : 1);
+        if (bracket) config->EndUpdate();
+        std::string message;
+        info->GetErrorMsg(message);
+        EXPECT_EQ(message, expected);
+        EXPECT_EQ(info->GetErrorCode(), -1);
+        EXPECT_EQ(config->getA(), bracket ? "y" : "x");
+        EXPECT_EQ(config->getB(), bracket ? 2 : 1);
+    }
+}
+
 TEST_F(BaseGlobalVar, ClearGoesThroughTheProtocol) {
     config->setA("x");
     config->setB(4);

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/tests/bo_records.h"
@@ -206,6 +207,40 @@ TEST(BusinessObject, DottedPathReachesTheSubObject) {
     EXPECT_EQ(valueOf(rec.get(), "XM.MC"), "");
     EXPECT_EQ(std::get<std::int64_t>(rec->getValue("SUB.SL")), 2);
     EXPECT_NE(valueOf(rec.get(), "SUB"), "0");
+}
+
+// A write to a name the record does not have changes nothing and is reported, never dropped
+// unseen; a known name that cannot take the value (read-only, an empty sub-object) is no error.
+TEST(BusinessObject, SettingAnUnknownNameIsReported) {
+    class TWatched : public TRecord {
+    public:
+        void ReportUnknownProperty(const std::string& message) override { reports.push_back(message); }
+        std::vector<std::string> reports;
+    };
+    struct Case {
+        const char* name;
+        const char* report;  // nullptr: none
+    } cases[] = {
+        {"nope", "给[TRecord.nope]属性赋值异常，没有此属性。"},
+        {"", "给[TRecord.]属性赋值异常，没有此属性。"},
+        {"NOPE.MC", "给[TRecord.NOPE.MC]属性赋值异常，没有此属性。"},
+        {"XM.MC", "给[TRecord.XM.MC]属性赋值异常，没有此属性。"},  // XM holds no object
+        {"xm", nullptr},
+        {"ID", nullptr},      // read-only
+        {"SUB.MC", nullptr},  // no sub-object yet
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rec = makeCom<TWatched>();
+        rec->SetPropValueByName(c.name, "9");
+        if (c.report) {
+            EXPECT_EQ(rec->reports, std::vector<std::string>{c.report});
+            EXPECT_EQ(rec->xm_, "");
+            EXPECT_EQ(rec->id_, 7);
+        } else {
+            EXPECT_TRUE(rec->reports.empty());
+        }
+    }
 }
 
 TEST(BusinessObject, ClearResetsByKind) {
