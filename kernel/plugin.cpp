@@ -6,7 +6,7 @@
 
 #include "kernel/rtl/format.h"
 #include "kernel/services.h"
-#include "platform/win/winshim.h"
+#include "kernel/win/winshim.h"
 
 namespace qwt {
 

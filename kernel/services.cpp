@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/rtl/text.h"
-#include "platform/win/winshim.h"
+#include "kernel/win/winshim.h"
 
 namespace qwt {
 

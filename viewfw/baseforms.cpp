@@ -161,7 +161,7 @@ bool Tfrm_DlgBase::UpdateCurrentModule() {
     rec->SetCode(ModuleCode);
     rec->SetActive(true);
     rec->Commit();
-    rec->SetWindowHandle(host::HandleOf(this));
+    rec->SetWindowHandle(win::HandleOf(this));
     rec->SetForm(this);
     return false;
 }
@@ -259,7 +259,7 @@ Tfrm_ViewBase::Tfrm_ViewBase(QWidget* parent) : QWidget(parent) {
 
 Tfrm_ViewBase::~Tfrm_ViewBase() {
     ExitCurrentModule();
-    if (OwnerViewWindow) host::PostWinMessage(OwnerViewWindow, host::msg::ViewReRegister, 0, 0);
+    if (OwnerViewWindow) win::PostWinMessage(OwnerViewWindow, win::msg::ViewReRegister, 0, 0);
 }
 
 ComPtr<IShareDataInf> Tfrm_ViewBase::tracker() const { return trackerOrNone(); }
@@ -271,14 +271,14 @@ void Tfrm_ViewBase::Trace(const std::string& line) const {
 }
 
 bool Tfrm_ViewBase::event(QEvent* e) {
-    if (e->type() == host::WinMessageEvent::kType) {
-        auto* m = static_cast<host::WinMessageEvent*>(e);
-        if (m->message == host::msg::ViewReRegister) {
+    if (e->type() == win::WinMessageEvent::kType) {
+        auto* m = static_cast<win::WinMessageEvent*>(e);
+        if (m->message == win::msg::ViewReRegister) {
             UpdateCurrentModule();
             m->handled = true;
             return true;
         }
-        if (m->message == host::msg::ViewEmbed) {
+        if (m->message == win::msg::ViewEmbed) {
             embed(m->wparam, m->lparam);
             m->handled = true;
             return true;
@@ -292,8 +292,8 @@ void Tfrm_ViewBase::embed(std::intptr_t wparam, std::intptr_t lparam) {
     // LParam names the host's container; WParam is 0 or points at {width, height} (32-bit each),
     // as the host's main frame sends them.
     HostWindow = lparam;
-    const host::WinHandle before = host::HandleOf(this);
-    QWidget* container = host::WidgetOfHandle(lparam);
+    const win::WinHandle before = win::HandleOf(this);
+    QWidget* container = win::WidgetOfHandle(lparam);
     if (container) setParent(container, Qt::Widget);
     if (wparam) {
         const auto* size = reinterpret_cast<const std::int32_t*>(wparam);
@@ -301,23 +301,23 @@ void Tfrm_ViewBase::embed(std::intptr_t wparam, std::intptr_t lparam) {
     }
     show();
     if (container) setGeometry(0, 0, container->width(), container->height());
-    if (host::HandleOf(this) != before && host::IsWindow(HostWindow))
-        host::PostWinMessage(HostWindow, host::msg::ViewRecreated, 0, host::HandleOf(this));
+    if (win::HandleOf(this) != before && win::IsWindow(HostWindow))
+        win::PostWinMessage(HostWindow, win::msg::ViewRecreated, 0, win::HandleOf(this));
 }
 
 void Tfrm_ViewBase::closeEvent(QCloseEvent* e) {
-    host::CloseAction action = CloseActionValue;
+    win::CloseAction action = CloseActionValue;
     FormClose(action);
     e->accept();
-    if (action == host::CloseAction::Free) deleteLater();
+    if (action == win::CloseAction::Free) deleteLater();
 }
 
-void Tfrm_ViewBase::FormClose(host::CloseAction& action) {
-    if (host::IsWindow(HostWindow))
-        host::SendWinMessage(HostWindow, host::msg::ViewClosed, static_cast<std::intptr_t>(action), 0);
+void Tfrm_ViewBase::FormClose(win::CloseAction& action) {
+    if (win::IsWindow(HostWindow))
+        win::SendWinMessage(HostWindow, win::msg::ViewClosed, static_cast<std::intptr_t>(action), 0);
     Trace(ClassName() + "[" + ModuleCode + "] FormClose In");
     ExitCurrentModule();
-    if (OwnerViewWindow) host::PostWinMessage(OwnerViewWindow, host::msg::ViewReRegister, 0, 0);
+    if (OwnerViewWindow) win::PostWinMessage(OwnerViewWindow, win::msg::ViewReRegister, 0, 0);
     Trace(ClassName() + "[" + ModuleCode + "] FormClose Out");
 }
 
@@ -352,7 +352,7 @@ bool Tfrm_ViewBase::UpdateCurrentModule() {
     t->GetCurrentViewModule(rec);
     if (!rec) return true;
     rec->SetCode(ModuleCode);
-    rec->SetWindowHandle(host::HandleOf(this));
+    rec->SetWindowHandle(win::HandleOf(this));
     rec->SetForm(this);
     rec->SetKind(5);
     rec->SetActive(true);
@@ -399,6 +399,6 @@ bool Tfrm_ViewBase::NotifyParentView(const std::string& className) {
     return false;
 }
 
-void Tfrm_ViewBase::SetOwnerView(Tfrm_CustomedViewer* viewer) { OwnerViewWindow = host::HandleOf(viewer); }
+void Tfrm_ViewBase::SetOwnerView(Tfrm_CustomedViewer* viewer) { OwnerViewWindow = win::HandleOf(viewer); }
 
 }  // namespace qwt::viewfw

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kernel/intf/sharedata.h"
-#include "platform/host/winmsg.h"
+#include "platform/win/winmsg.h"
 
 namespace qwt::kit {
 class TVornPanel;
@@ -116,13 +116,13 @@ public:
     bool NotifyParentView(const std::string& className);
     void SetOwnerView(Tfrm_CustomedViewer* viewer);
 
-    host::WinHandle HostWindow = -1;
+    win::WinHandle HostWindow = -1;
     std::string ModuleCode;
     std::string SubModuleCode;
-    host::WinHandle OwnerViewWindow = 0;
+    win::WinHandle OwnerViewWindow = 0;
     kit::TIMEAutoSet* ImeKeeper = nullptr;
     // The close action reported to the host with 33539; Free deletes the view after closing.
-    host::CloseAction CloseActionValue = host::CloseAction::Free;
+    win::CloseAction CloseActionValue = win::CloseAction::Free;
 
 protected:
     bool event(QEvent* e) override;
@@ -132,7 +132,7 @@ protected:
     virtual void FormActivate();
     virtual void FormResize();
     virtual void FormShow();
-    virtual void FormClose(host::CloseAction& action);
+    virtual void FormClose(win::CloseAction& action);
     void Trace(const std::string& line) const;
     std::string ClassName() const;
     ComPtr<IShareDataInf> tracker() const;

@@ -9,7 +9,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
-#include "platform/win/sync.h"
+#include "kernel/win/sync.h"
 
 namespace qwt::viewfw {
 

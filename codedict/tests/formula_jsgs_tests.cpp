@@ -8,7 +8,7 @@
 #include "codedict/factories.h"
 #include "codedict/jsgs.h"
 #include "codedict/tests/dict_env.h"
-#include "kernel/globalvars/keys.h"
+#include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"

@@ -7,10 +7,10 @@
 
 #include "codedict/factories_match.h"
 #include "codedict/tests/dict_checks.h"
-#include "kernel/globalvars/keys.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_match.h"
+#include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"

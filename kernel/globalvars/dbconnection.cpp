@@ -18,7 +18,7 @@
 #include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
-#include "platform/win/sync.h"
+#include "kernel/win/sync.h"
 
 namespace qwt {
 

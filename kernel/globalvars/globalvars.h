@@ -7,11 +7,11 @@
 #include <string>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/globalvars/keys.h"
 #include "kernel/globalvars/periods.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/net.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/securitysettings.h"
 
 namespace qwt {
 

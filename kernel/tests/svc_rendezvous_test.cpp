@@ -8,7 +8,7 @@
 
 #include "kernel/services.h"
 #include "kernel/tests/support/globalvars_stub.h"
-#include "platform/win/winshim.h"
+#include "kernel/win/winshim.h"
 
 using namespace qwt;
 

@@ -3,7 +3,7 @@
 // to reach the running portal host, and the shapes of the exports the host calls in them.
 //
 // Texts are UTF-8; "out" texts are filled by the host. Window handles are the QWidget pointer
-// values (see platform/host/winmsg.h); forms are QWidget pointers passed as void*. Every function
+// values (see platform/win/winmsg.h); forms are QWidget pointers passed as void*. Every function
 // is safe to call before the host registered its main frame (or without a host at all): it then
 // answers an empty text, 0, nullptr or false and does nothing.
 //

@@ -16,7 +16,7 @@
 #include "platform/host/mainframe.h"
 #include "platform/host/sharedata.h"
 #include "platform/host/uiservice.h"
-#include "platform/win/sync.h"
+#include "kernel/win/sync.h"
 #include "kernel/rtl/shellparams.h"
 
 #if __has_include("platform/hostsvc/base/register.h") && defined(QWT_HAVE_HOSTSVC_BASE)
@@ -96,7 +96,7 @@ void HostApp::createFrame() {
     share_ = makeCom<TShareData>();
     share_->setControlFinder([](void* form, const std::string& name) -> void* {
         auto* w = static_cast<QWidget*>(form);
-        if (!IsWindow(HandleOf(w))) return nullptr;
+        if (!win::IsWindow(win::HandleOf(w))) return nullptr;
         return w->findChild<QWidget*>(q(name));
     });
     AnchorageSetHost(frame_.get());
@@ -253,7 +253,7 @@ HostApp::MainView HostApp::runMainView() {
         }
     }
     std::string showParams;
-    return showFrmView(0, HandleOf(frame_.get()), &showParams) ? MainView::Shown : MainView::Absent;
+    return showFrmView(0, win::HandleOf(frame_.get()), &showParams) ? MainView::Shown : MainView::Absent;
 }
 
 void HostApp::showFrame() {

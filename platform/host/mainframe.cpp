@@ -49,16 +49,16 @@ ViewPage::ViewPage(MainFrame* frame, std::string funcCode) : frame_(frame), func
 }
 
 bool ViewPage::event(QEvent* e) {
-    if (e->type() == WinMessageEvent::kType) {
-        auto* m = static_cast<WinMessageEvent*>(e);
-        if (m->message == msg::ViewClosed) {
+    if (e->type() == win::WinMessageEvent::kType) {
+        auto* m = static_cast<win::WinMessageEvent*>(e);
+        if (m->message == win::msg::ViewClosed) {
             m->handled = true;
             frame_->onViewClosed(this, m->wparam);
             return true;
         }
-        if (m->message == msg::ViewRecreated) {
+        if (m->message == win::msg::ViewRecreated) {
             // Handles never change under Qt; take the new one all the same.
-            if (QWidget* w = WidgetOfHandle(m->lparam)) view_ = w;
+            if (QWidget* w = win::WidgetOfHandle(m->lparam)) view_ = w;
             m->handled = true;
             return true;
         }
@@ -115,7 +115,7 @@ std::intptr_t MainFrame::openFunction(const std::string& funcCode, const std::st
     const std::string previous = curFuncCode_;
     curFuncCode_ = code;
     // The library's own parameters travel on; the handle lets it tell the host back.
-    std::string p = shell::SetParamValue(params, "Handle", std::to_string(HandleOf(this)));
+    std::string p = shell::SetParamValue(params, "Handle", std::to_string(win::HandleOf(this)));
     std::intptr_t h = fn(appHandle(), code.c_str(), p.c_str());
     if (h == -1 || h == 0) {
         curFuncCode_ = previous;
@@ -128,8 +128,8 @@ std::intptr_t MainFrame::openFunction(const std::string& funcCode, const std::st
     return h;
 }
 
-bool MainFrame::embedView(WinHandle handle, const std::string& funcCode) {
-    QWidget* view = WidgetOfHandle(handle);
+bool MainFrame::embedView(win::WinHandle handle, const std::string& funcCode) {
+    QWidget* view = win::WidgetOfHandle(handle);
     if (!view || view == this) return false;
     // Already embedded: bring its page forward.
     for (int i = 0; i < stack_->count(); ++i) {
@@ -146,8 +146,8 @@ bool MainFrame::embedView(WinHandle handle, const std::string& funcCode) {
     page->resize(stack_->size());
     connect(view, &QObject::destroyed, page, [this, page] { removePage(page); });
 
-    ViewSize size{page->width(), page->height()};
-    SendWinMessage(handle, msg::ViewEmbed, reinterpret_cast<std::intptr_t>(&size), HandleOf(page));
+    win::ViewSize size{page->width(), page->height()};
+    win::SendWinMessage(handle, win::msg::ViewEmbed, reinterpret_cast<std::intptr_t>(&size), win::HandleOf(page));
     // A plain form that does not speak the protocol is placed by the host itself.
     if (view->parentWidget() != page) view->setParent(page);
     view->setGeometry(0, 0, page->width(), page->height());
@@ -164,8 +164,8 @@ QWidget* MainFrame::currentView() const {
 int MainFrame::viewCount() const { return stack_->count(); }
 
 void MainFrame::onViewClosed(ViewPage* page, std::intptr_t closeAction) {
-    const auto action = static_cast<CloseAction>(closeAction);
-    if (action == CloseAction::None) return;  // the view refused to close
+    const auto action = static_cast<win::CloseAction>(closeAction);
+    if (action == win::CloseAction::None) return;  // the view refused to close
     if (QWidget* v = page->view()) {
         // The view lives on by itself (hidden, or freed by its own close): out of the page first,
         // so that dropping the page never deletes it.
@@ -224,9 +224,9 @@ void MainFrame::addSubApp(const SubAppRecord& rec) {
 
 bool MainFrame::moduleFormShow(std::intptr_t, void* form, const std::string& params) {
     auto* w = static_cast<QWidget*>(form);
-    if (!IsWindow(HandleOf(w))) return false;
+    if (!win::IsWindow(win::HandleOf(w))) return false;
     std::string code = shell::GetParamValue(params, "FuncCode");
-    return embedView(HandleOf(w), code.empty() ? curFuncCode_ : code);
+    return embedView(win::HandleOf(w), code.empty() ? curFuncCode_ : code);
 }
 
 void MainFrame::infoMsgBox(const std::string& text) {
@@ -276,7 +276,7 @@ const SubAppRecord* MainFrame::subAppByCode(const std::string& code) {
     return nullptr;
 }
 
-std::intptr_t MainFrame::appHandle() { return HandleOf(this); }
+std::intptr_t MainFrame::appHandle() { return win::HandleOf(this); }
 
 void* MainFrame::currentParentForm() { return static_cast<QWidget*>(stack_->currentWidget()); }
 
@@ -293,7 +293,7 @@ void MainFrame::closeAllOtherForms() {
 
 void MainFrame::applySkin(void* form) {
     auto* w = static_cast<QWidget*>(form);
-    if (!IsWindow(HandleOf(w))) return;
+    if (!win::IsWindow(win::HandleOf(w))) return;
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, toQColor(skin_.back));
     pal.setColor(QPalette::WindowText, toQColor(skin_.font));
@@ -302,15 +302,15 @@ void MainFrame::applySkin(void* form) {
 }
 
 void MainFrame::popupBalloon(const std::string& text, const std::string& title, std::int32_t position, std::int32_t) {
-    QPoint p(LoWord(position), HiWord(position));
+    QPoint p(win::LoWord(position), win::HiWord(position));
     QToolTip::showText(p, title.empty() ? q(text) : q(title) + QStringLiteral("\n") + q(text), this);
 }
 
 void MainFrame::closeBalloon(void*) { QToolTip::hideText(); }
 
 bool MainFrame::event(QEvent* e) {
-    if (e->type() == WinMessageEvent::kType) {
-        auto* m = static_cast<WinMessageEvent*>(e);
+    if (e->type() == win::WinMessageEvent::kType) {
+        auto* m = static_cast<win::WinMessageEvent*>(e);
         received_.push_back(m->message);
         m->result = handleMessage(*m);
         return true;
@@ -318,15 +318,15 @@ bool MainFrame::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
-std::intptr_t MainFrame::handleMessage(WinMessageEvent& m) {
+std::intptr_t MainFrame::handleMessage(win::WinMessageEvent& m) {
     m.handled = true;
     switch (m.message) {
-    case msg::WM_COPYDATA: {
-        const auto* cd = reinterpret_cast<const CopyData*>(m.lparam);
+    case win::msg::WM_COPYDATA: {
+        const auto* cd = reinterpret_cast<const win::CopyData*>(m.lparam);
         if (!cd) return 0;
         const std::string text = cd->text();
         copyData_.emplace_back(cd->number, text);
-        if (cd->number == msg::CopyFormFreed) {
+        if (cd->number == win::msg::CopyFormFreed) {
             // "function code|form address": the form is going; drop its page, never touch it.
             auto bar = text.find('|');
             long long addr = 0;
@@ -339,22 +339,22 @@ std::intptr_t MainFrame::handleMessage(WinMessageEvent& m) {
                     }
                 }
             }
-        } else if (cd->number == msg::CopyWindowState) {
+        } else if (cd->number == win::msg::CopyWindowState) {
             if (text == "max") showMaximized();
             else if (text == "reset") showNormal();
         }
         return 1;
     }
-    case msg::MultiCompanyQuery:
-        return refuseMultiCompany_ ? msg::MultiCompanyRefused : 0;
-    case msg::RunOnHostThread: {
+    case win::msg::MultiCompanyQuery:
+        return refuseMultiCompany_ ? win::msg::MultiCompanyRefused : 0;
+    case win::msg::RunOnHostThread: {
         auto proc = reinterpret_cast<HostThreadProc>(m.wparam);
         return proc ? proc(m.lparam) : -1;
     }
-    case msg::F1Help:
+    case win::msg::F1Help:
         status_->setText(QStringLiteral("帮助：%1").arg(q(curFuncCode_)));
         return 0;
-    case msg::WM_NCACTIVATE:
+    case win::msg::WM_NCACTIVATE:
         return 1;
     default:
         m.handled = false;

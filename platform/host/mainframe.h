@@ -1,7 +1,7 @@
 #pragma once
 // The portal host's main frame: a tool bar, and a stack of view pages into which the views of
 // the view libraries are embedded by function code. It speaks the platform's window messages
-// (platform/host/winmsg.h) and answers the module library's calls (AnchorageHost).
+// (platform/win/winmsg.h) and answers the module library's calls (AnchorageHost).
 #include <QMainWindow>
 #include <QPointer>
 #include <QSplashScreen>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/host/anchoragehost.h"
-#include "platform/host/winmsg.h"
+#include "platform/win/winmsg.h"
 
 class QStackedWidget;
 class QLabel;
@@ -57,7 +57,7 @@ public:
     // view library, then embeds the view. The library's answer (-1 unknown, 0 none) or the handle.
     std::intptr_t openFunction(const std::string& funcCode, const std::string& params);
     // Embeds a view made elsewhere; false for a stale handle.
-    bool embedView(WinHandle view, const std::string& funcCode);
+    bool embedView(win::WinHandle view, const std::string& funcCode);
 
     QWidget* currentView() const;
     int viewCount() const;
@@ -92,7 +92,7 @@ public:
     const SubAppRecord* subAppByCode(const std::string& code) override;
     std::string currentSubAppCode() override { return curSubApp_; }
     std::intptr_t appHandle() override;
-    std::intptr_t mainFrameHandle() override { return HandleOf(this); }
+    std::intptr_t mainFrameHandle() override { return win::HandleOf(this); }
     std::string appPath() override { return appPath_; }
     std::string currentFuncCode() override { return curFuncCode_; }
     void* userInfo() override { return nullptr; }
@@ -120,7 +120,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    std::intptr_t handleMessage(WinMessageEvent& m);
+    std::intptr_t handleMessage(win::WinMessageEvent& m);
     void applyFrameSkin();
 
     QStackedWidget* stack_;  // owned by Qt (central widget)

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "kernel/globalvars/keys.h"
+#include "kernel/rtl/securitysettings.h"
 #include "platform/taxsim/server.h"
 
 namespace {

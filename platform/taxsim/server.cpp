@@ -13,8 +13,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "kernel/globalvars/keys.h"
 #include "kernel/rtl/json.h"
+#include "kernel/rtl/securitysettings.h"
 #include "platform/taxsim/dispatcher.h"
 #include "platform/taxsim/handlers/handlers.h"
 #include "platform/taxsim/state.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "kernel/intf/servicefactory.h"
+#include "kernel/win/winshim.h"
 #include "platform/tollhouse/factory.h"
-#include "platform/win/winshim.h"
 
 #define TOLLHOUSE_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -7,7 +7,7 @@
 
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "platform/win/sync.h"
+#include "kernel/win/sync.h"
 
 namespace qwt::win {
 namespace {

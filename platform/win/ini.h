@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/winshim.h"
+#include "kernel/win/winshim.h"
 
 namespace qwt::win {
 

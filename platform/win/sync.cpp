@@ -1,4 +1,4 @@
-#include "platform/win/sync.h"
+#include "kernel/win/sync.h"
 
 #include <fcntl.h>
 #include <semaphore.h>

@@ -1,4 +1,4 @@
-#include "platform/win/winshim.h"
+#include "kernel/win/winshim.h"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "platform/win/winshim.h"
+#include "kernel/win/winshim.h"
 
 namespace qwt::kit {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "kernel/rtl/text.h"
-#include "platform/win/sync.h"
+#include "kernel/win/sync.h"
 #include "viewfw/controls/orderlist.h"
 #include "viewfw/controls/vorncommon.h"
 #include "viewfw/descrypt.h"

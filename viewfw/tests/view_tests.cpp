@@ -114,8 +114,8 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        if (e->type() == host::WinMessageEvent::kType) {
-            auto* m = static_cast<host::WinMessageEvent*>(e);
+        if (e->type() == win::WinMessageEvent::kType) {
+            auto* m = static_cast<win::WinMessageEvent*>(e);
             received.emplace_back(m->message, m->wparam);
             return true;
         }
@@ -140,18 +140,18 @@ TEST(ViewProtocol, PluginViewIsEmbeddedResizedAndClosedInOrder) {
     auto entry = reinterpret_cast<host::InternalViewCenterFn>(dlsym(lib, host::kInternalViewCenter));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry(0, "00-00-00-00", ""), -1);
-    const host::WinHandle h = entry(0, "06-99-00-00", "");
+    const win::WinHandle h = entry(0, "06-99-00-00", "");
     // The view's classes live in the plug-in's own copy of the library: the host reaches it by
     // handle and message only, never by casting.
-    QWidget* view = host::WidgetOfHandle(h);
+    QWidget* view = win::WidgetOfHandle(h);
     ASSERT_NE(view, nullptr);
 
     TestContainer frame;
     frame.resize(800, 600);
     frame.show();
     t.log.clear();
-    host::ViewSize first{300, 200};
-    host::SendWinMessage(h, host::msg::ViewEmbed, reinterpret_cast<std::intptr_t>(&first), host::HandleOf(&frame));
+    win::ViewSize first{300, 200};
+    win::SendWinMessage(h, win::msg::ViewEmbed, reinterpret_cast<std::intptr_t>(&first), win::HandleOf(&frame));
     EXPECT_EQ(view->parentWidget(), &frame);
     EXPECT_EQ(view->size(), QSize(800, 600));  // finally the container's outer size
     EXPECT_GE(countOf(t.log, "view.SetCode frmFixtureView"), 1);
@@ -166,8 +166,8 @@ TEST(ViewProtocol, PluginViewIsEmbeddedResizedAndClosedInOrder) {
     QPointer<QWidget> alive(view);
     view->close();
     ASSERT_FALSE(frame.received.empty());
-    EXPECT_EQ(frame.received[0].first, host::msg::ViewClosed);
-    EXPECT_EQ(frame.received[0].second, static_cast<std::intptr_t>(host::CloseAction::Free));
+    EXPECT_EQ(frame.received[0].first, win::msg::ViewClosed);
+    EXPECT_EQ(frame.received[0].second, static_cast<std::intptr_t>(win::CloseAction::Free));
     const auto in = indexOf(t.log, "trace Tfrm_CustomedViewer[frmFixtureView] FormClose In");
     const auto exitIn = indexOf(t.log, "trace Tfrm_CustomedViewer[frmFixtureView,] ExitCurrentModule in");
     const auto out = indexOf(t.log, "trace Tfrm_CustomedViewer[frmFixtureView] FormClose Out");
@@ -190,8 +190,8 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == host::WinMessageEvent::kType) {
-            auto* m = static_cast<host::WinMessageEvent*>(e);
+        if (e->type() == win::WinMessageEvent::kType) {
+            auto* m = static_cast<win::WinMessageEvent*>(e);
             log_.push_back("host " + std::to_string(m->message) + " " + std::to_string(m->wparam));
         }
         return false;
@@ -220,7 +220,7 @@ TEST(ViewProtocol, HostMainFrameEmbedsResizesAndClosesThePluginView) {
     t.log.clear();
     const std::intptr_t h = frame.openFunction("06-99-00-00", "");
     ASSERT_GT(h, 0);
-    QWidget* view = host::WidgetOfHandle(h);
+    QWidget* view = win::WidgetOfHandle(h);
     ASSERT_NE(view, nullptr);
     QWidget* page = frame.stack()->currentWidget();
     // The host's 33537 (container in LParam, WParam at {width, height}) put the view in its page.

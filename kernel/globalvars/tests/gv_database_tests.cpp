@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "kernel/globalvars/dbconnection.h"
-#include "kernel/globalvars/keys.h"
 #include "kernel/globalvars/tests/gv_env.h"
+#include "kernel/rtl/securitysettings.h"
 #include "kernel/tests/support/files.h"
-#include "platform/win/sync.h"
+#include "kernel/win/sync.h"
 
 namespace qwt::test {
 namespace {

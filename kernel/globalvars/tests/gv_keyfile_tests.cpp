@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "kernel/globalvars/dbconnection.h"
-#include "kernel/globalvars/keys.h"
 #include "kernel/globalvars/tests/gv_env.h"
+#include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
 

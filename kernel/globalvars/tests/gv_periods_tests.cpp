@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "kernel/globalvars/keys.h"
 #include "kernel/globalvars/periods.h"
 #include "kernel/globalvars/tests/gv_env.h"
+#include "kernel/rtl/securitysettings.h"
 
 namespace qwt::test {
 namespace {

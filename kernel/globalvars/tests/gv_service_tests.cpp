@@ -3,8 +3,8 @@
 
 #include <regex>
 
-#include "kernel/globalvars/keys.h"
 #include "kernel/globalvars/tests/gv_env.h"
+#include "kernel/rtl/securitysettings.h"
 #include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "kernel/globalvars/globalvars.h"
-#include "kernel/globalvars/keys.h"
+#include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"

@@ -8,9 +8,10 @@
 #include "platform/host/anchorage.h"
 #include "platform/host/anchoragehost.h"
 #include "platform/host/mainframe.h"
-#include "platform/host/winmsg.h"
+#include "platform/win/winmsg.h"
 
 using namespace qwt::host;
+namespace win = qwt::win;
 
 namespace {
 
@@ -19,20 +20,20 @@ namespace {
 class FakeView : public QWidget {
 public:
     int embeds = 0;
-    WinHandle container = 0;
-    CloseAction action = CloseAction::Free;
+    win::WinHandle container = 0;
+    win::CloseAction action = win::CloseAction::Free;
 
 protected:
     bool event(QEvent* e) override {
-        if (e->type() == WinMessageEvent::kType) {
-            auto* m = static_cast<WinMessageEvent*>(e);
-            if (m->message == msg::ViewEmbed) {
+        if (e->type() == win::WinMessageEvent::kType) {
+            auto* m = static_cast<win::WinMessageEvent*>(e);
+            if (m->message == win::msg::ViewEmbed) {
                 ++embeds;
                 container = m->lparam;
-                QWidget* host = WidgetOfHandle(container);
+                QWidget* host = win::WidgetOfHandle(container);
                 setParent(host);
                 if (m->wparam) {
-                    auto* size = reinterpret_cast<ViewSize*>(m->wparam);
+                    auto* size = reinterpret_cast<win::ViewSize*>(m->wparam);
                     setGeometry(0, 0, size->width, size->height);
                 }
                 show();
@@ -43,9 +44,9 @@ protected:
         return QWidget::event(e);
     }
     void closeEvent(QCloseEvent* e) override {
-        SendWinMessage(container, msg::ViewClosed, static_cast<std::intptr_t>(action), 0);
+        win::SendWinMessage(container, win::msg::ViewClosed, static_cast<std::intptr_t>(action), 0);
         QWidget::closeEvent(e);
-        if (action == CloseAction::Free) deleteLater();
+        if (action == win::CloseAction::Free) deleteLater();
     }
 };
 
@@ -57,7 +58,7 @@ std::intptr_t FakeViewCenter(std::intptr_t, const char* funcCode, const char* pa
     if (std::string(funcCode) != "06-01-00-00" && std::string(funcCode) != "06-02-01-00") return -1;
     g_lastView = new FakeView;
     g_lastView->setObjectName(QString::fromUtf8(funcCode));
-    return HandleOf(g_lastView);
+    return win::HandleOf(g_lastView);
 }
 
 std::intptr_t Twice(std::intptr_t v) { return v * 2; }
@@ -79,7 +80,7 @@ TEST_F(Frame, EmbedsAViewByFunctionCodeResizesAndClosesIt) {
     EXPECT_EQ(frame.openFunction("06-09-09-09", ""), -1);  // the library does not know it
 
     std::intptr_t h = frame.openFunction("M9300-06-01-00-00", "A=1;");
-    ASSERT_EQ(h, HandleOf(g_lastView));
+    ASSERT_EQ(h, win::HandleOf(g_lastView));
     FakeView* view = g_lastView;
     EXPECT_EQ(view->embeds, 1);
     EXPECT_EQ(frame.currentView(), view);
@@ -110,33 +111,33 @@ TEST_F(Frame, RefusedCloseKeepsTheViewAndOtherFormsClose) {
     FakeView* second = g_lastView;
     EXPECT_EQ(frame.viewCount(), 2);
 
-    second->action = CloseAction::None;
-    SendWinMessage(second->container, msg::ViewClosed, 0, 0);
+    second->action = win::CloseAction::None;
+    win::SendWinMessage(second->container, win::msg::ViewClosed, 0, 0);
     EXPECT_EQ(frame.viewCount(), 2);
 
     QPointer<FakeView> guard(first);
     CloseALLOtherForm(0);  // closes the first, keeps the current
     EXPECT_EQ(frame.viewCount(), 1);
     EXPECT_EQ(frame.currentView(), second);
-    second->action = CloseAction::Free;
+    second->action = win::CloseAction::Free;
     second->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
 }
 
 TEST_F(Frame, MessagesReachTheFrame) {
-    const WinHandle mf = GetMainFrameHandle();
-    ASSERT_EQ(mf, HandleOf(&frame));
-    EXPECT_EQ(FindWindowByClass("Tfrm_MainFrame"), mf);
+    const win::WinHandle mf = GetMainFrameHandle();
+    ASSERT_EQ(mf, win::HandleOf(&frame));
+    EXPECT_EQ(win::FindWindowByClass("Tfrm_MainFrame"), mf);
 
-    EXPECT_EQ(SendWinMessage(mf, msg::MultiCompanyQuery, 0, 0), 0);
+    EXPECT_EQ(win::SendWinMessage(mf, win::msg::MultiCompanyQuery, 0, 0), 0);
     frame.setRefuseMultiCompany(true);
-    EXPECT_EQ(SendWinMessage(mf, msg::MultiCompanyQuery, 0, 0), 999);
+    EXPECT_EQ(win::SendWinMessage(mf, win::msg::MultiCompanyQuery, 0, 0), 999);
 
-    EXPECT_EQ(SendWinMessage(mf, msg::RunOnHostThread, reinterpret_cast<std::intptr_t>(&Twice), 21), 42);
+    EXPECT_EQ(win::SendWinMessage(mf, win::msg::RunOnHostThread, reinterpret_cast<std::intptr_t>(&Twice), 21), 42);
     // From a worker thread the procedure still runs on the UI thread.
     auto fut = std::async(std::launch::async, [mf] {
-        return SendWinMessage(mf, msg::RunOnHostThread,
+        return win::SendWinMessage(mf, win::msg::RunOnHostThread,
                               reinterpret_cast<std::intptr_t>(+[](std::intptr_t) -> std::intptr_t {
                                   return QThread::currentThread() == qApp->thread() ? 1 : 0;
                               }),
@@ -145,22 +146,22 @@ TEST_F(Frame, MessagesReachTheFrame) {
     while (fut.wait_for(std::chrono::seconds(0)) != std::future_status::ready) QApplication::processEvents();
     EXPECT_EQ(fut.get(), 1);
 
-    SendCopyData(mf, 0, msg::CopyBeforeSettings, "");
-    SendCopyData(mf, 0, msg::CopyWindowState, "max");
-    SendWinMessage(mf, msg::F1Help, 0, 0);
-    SendWinMessage(mf, msg::WM_NCACTIVATE, 1, 0);
+    win::SendCopyData(mf, 0, win::msg::CopyBeforeSettings, "");
+    win::SendCopyData(mf, 0, win::msg::CopyWindowState, "max");
+    win::SendWinMessage(mf, win::msg::F1Help, 0, 0);
+    win::SendWinMessage(mf, win::msg::WM_NCACTIVATE, 1, 0);
     ASSERT_EQ(frame.copyData().size(), 2u);
     EXPECT_EQ(frame.copyData()[0].first, 1316);
     EXPECT_EQ(frame.copyData()[1].second, "max");
     EXPECT_TRUE(frame.isMaximized());
     auto seen = frame.receivedMessages();
-    EXPECT_EQ(seen.back(), msg::WM_NCACTIVATE);
+    EXPECT_EQ(seen.back(), win::msg::WM_NCACTIVATE);
 
     // A form freed elsewhere is reported by 1302; its page goes without touching the form.
     frame.openFunction("06-01-00-00", "");
     FakeView* v = g_lastView;
     QPointer<FakeView> alive(v);
-    SendCopyData(mf, 0, msg::CopyFormFreed, "06-01-00-00|" + std::to_string(reinterpret_cast<long long>(v)));
+    win::SendCopyData(mf, 0, win::msg::CopyFormFreed, "06-01-00-00|" + std::to_string(reinterpret_cast<long long>(v)));
     EXPECT_EQ(frame.viewCount(), 0);
     // The library frees the form after telling the host: the page must not take it along first.
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -169,8 +170,8 @@ TEST_F(Frame, MessagesReachTheFrame) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the page goes after it
 
     // A stale handle is ignored.
-    EXPECT_EQ(SendWinMessage(mf + 8, msg::MultiCompanyQuery, 0, 0), 0);
-    EXPECT_FALSE(PostWinMessage(0, msg::F1Help, 0, 0));
+    EXPECT_EQ(win::SendWinMessage(mf + 8, win::msg::MultiCompanyQuery, 0, 0), 0);
+    EXPECT_FALSE(win::PostWinMessage(0, win::msg::F1Help, 0, 0));
 }
 
 TEST_F(Frame, ModuleLibraryAnswersFromTheHost) {

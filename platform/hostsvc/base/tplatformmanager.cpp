@@ -16,9 +16,9 @@
 #include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
 #include "kernel/services.h"
+#include "kernel/win/sync.h"
+#include "kernel/win/winshim.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
-#include "platform/win/sync.h"
-#include "platform/win/winshim.h"
 
 namespace fs = std::filesystem;
 

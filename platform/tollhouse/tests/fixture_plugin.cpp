@@ -4,8 +4,8 @@
 #include <string>
 
 #include "kernel/intf/servicefactory.h"
+#include "kernel/win/winshim.h"
 #include "platform/tollhouse/tests/fixture_plugin.h"
-#include "platform/win/winshim.h"
 
 #define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
 

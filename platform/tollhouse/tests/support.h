@@ -10,8 +10,8 @@
 
 #include "kernel/intf/servicefactory.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/win/winshim.h"
 #include "platform/tollhouse/tollhouse.h"
-#include "platform/win/winshim.h"
 
 namespace tollhouse_test {
 

@@ -12,7 +12,7 @@
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
-#include "platform/win/sync.h"
+#include "kernel/win/sync.h"
 #include "support.h"
 
 using namespace qwt;

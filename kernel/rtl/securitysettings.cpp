@@ -1,4 +1,4 @@
-#include "kernel/globalvars/keys.h"
+#include "kernel/rtl/securitysettings.h"
 
 #include <fstream>
 #include <sstream>

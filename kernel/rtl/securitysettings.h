@@ -6,7 +6,8 @@
 // (installation data enciphered at build time, the exchange with the tax servers), the
 // connection-file key the shipped connection files, and the database passwords only open a
 // database made under them before, which is then re-keyed to the installation's own key
-// (kernel/rtl/installsecret.h).
+// (kernel/rtl/installsecret.h). The tax-server stand-in reads the file key from here too, so both
+// sides of the exchange agree without it linking the service.
 #include <string>
 
 namespace qwt {

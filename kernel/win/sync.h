@@ -2,12 +2,13 @@
 // Named synchronisation objects shared between processes of one user, as the platform's named
 // mutexes and auto-reset events are. Names compare exactly; any text is allowed (it is hashed
 // into the system object's name). The environment variable QWT_LOCK_DIR, when set, scopes them
-// (and holds the mutexes' lock files), so that separate runs never meet.
+// (and holds the mutexes' lock files), so that separate runs never meet. Implemented by
+// platform/win, which holds them once per process.
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "platform/win/winshim.h"
+#include "kernel/win/winshim.h"
 
 namespace qwt::win {
 

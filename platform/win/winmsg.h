@@ -6,7 +6,7 @@
 //
 // Header-only so that the host and every view library agree without linking each other: the
 // event type is a fixed number, not one registered at run time (each library would otherwise
-// get its own).
+// get its own). Only code built with Qt includes it; the shared library of this folder does not.
 #include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-namespace qwt::host {
+namespace qwt::win {
 
 using WinHandle = std::intptr_t;
 
@@ -189,4 +189,4 @@ inline std::intptr_t SendCopyData(WinHandle h, WinHandle sender, std::intptr_t n
     return SendWinMessage(h, msg::WM_COPYDATA, sender, reinterpret_cast<std::intptr_t>(&cd));
 }
 
-}  // namespace qwt::host
+}  // namespace qwt::win

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the process-wide facilities of the platform that the kernel needs: the window-class
 // registry through which a library finds the service factory, and the module of an address.
-// One shared library holds the state, so the host and every plug-in see the same registry.
+// Declared here, implemented by platform/win: one shared library holds the state, so the host and
+// every plug-in see the same registry, and the kernel needs nothing above itself.
 #include <cstdint>
 #include <string>
 
