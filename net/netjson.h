@@ -25,8 +25,6 @@ public:
     void CancelAsynRequest(std::int32_t tag) override;
     bool SendHotTrackData(const std::string& data) override;
 
-    const std::vector<std::string>& actionAlias() const { return actionAlias_; }
-
 protected:
     IErrorInfo* ExchangeErrorInfo() override { return errorInfo_.get(); }
     ComPtr<IHttpClient> ExchangeClient() override;

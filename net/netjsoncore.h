@@ -114,8 +114,6 @@ private:
     std::int32_t PostAsynRequest(std::int32_t tag, INetInfo* info, std::int32_t& id, JsonMode mode);
     TReqDataInfo* FindReqDataInfo(std::int32_t tag, std::int32_t id);
     void RemoveReqDataInfos(std::int32_t tag);
-    bool IsOffline();
-    std::int32_t FetchAgain(std::int32_t tag, TReqDataInfo& entry, ComPtr<INetInfo>& out, std::int32_t wait);
     void WriteCloudValues(const std::string& actionCode, IKjywrInfo* agent);
 
     JsonChannelNames names_;

@@ -90,7 +90,6 @@ public:
     Clock clock() const { return clock_; }
     void setStartParamSource(StartParamSource source) { startParamSource_ = source; }
     StartParamSource startParamSource() const { return startParamSource_; }
-    const SecuritySettings& securitySettings() const { return settings_; }
 
 protected:
     // Of the system configuration; separate so that a test can answer without the file.

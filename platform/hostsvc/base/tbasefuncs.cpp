@@ -195,16 +195,6 @@ TBaseFuncs::TBaseFuncs(std::string programFolder)
       tempFolder_(programFolder_ + "Temp/"),
       secretKey_(kDefaultSecretKey) {}
 
-void TBaseFuncs::SetTempFolder(const std::string& folder) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    tempFolder_ = withSlash(folder);
-}
-
-std::string TBaseFuncs::TempFolder() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return tempFolder_;
-}
-
 void TBaseFuncs::SetSecretKey(const std::string& keyText) {
     std::lock_guard<std::mutex> guard(mutex_);
     secretKey_ = keyText;

@@ -23,8 +23,7 @@ public:
     // The program folder, ending in "/" or not.
     explicit TBaseFuncs(std::string programFolder);
 
-    void SetTempFolder(const std::string& folder);
-    std::string TempFolder() const;
+    std::string TempFolder() const { return tempFolder_; }
     void SetSecretKey(const std::string& keyText);
     void SetInstallationKeys(ComPtr<IInstallationKeys> keys);
     void SetUnzipLimit(std::uint64_t maxBytes);
@@ -84,8 +83,8 @@ private:
     bool secretKeys(std::string& own, std::string& shipped);
 
     std::string programFolder_;
-    mutable std::mutex mutex_;  // guards the settings below and the stamp clock
-    std::string tempFolder_;
+    const std::string tempFolder_;  // "Temp/" of the program folder
+    mutable std::mutex mutex_;      // guards the settings below and the stamp clock
     std::string secretKey_;
     ComPtr<IInstallationKeys> installationKeys_;
     std::uint64_t unzipLimit_ = 1ull << 30;
