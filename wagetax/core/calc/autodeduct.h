@@ -68,7 +68,6 @@ public:
 
     // Recorded for the caller; the fills do not read it.
     void SetOverwrite(bool overwrite) { overwrite_ = overwrite; }
-    bool GetOverwrite() const { return overwrite_; }
     // True (the default): the overwrite fill first clears every normal-wage row of the month;
     // false: only the rows of the payees of the list.
     void SetRangeOption(bool allPayees) { allPayees_ = allPayees; }
