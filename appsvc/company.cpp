@@ -6,16 +6,17 @@
 #include <vector>
 
 #include "kernel/agent/agentstore.h"
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/identity.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt::appsvc {
 

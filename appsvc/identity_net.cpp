@@ -2,11 +2,12 @@
 
 #include <exception>
 
+#include "kernel/getters.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/net.h"
+#include "kernel/log.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt::appsvc {
 

@@ -6,8 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "kernel/getters.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt::appsvc {
 

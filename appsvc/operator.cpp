@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt::appsvc {
 

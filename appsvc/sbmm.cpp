@@ -1,10 +1,11 @@
 #include "appsvc/sbmm.h"
 
 #include "appsvc/identity_net.h"
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt::appsvc {
 

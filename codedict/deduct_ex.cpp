@@ -3,8 +3,9 @@
 #include <filesystem>
 
 #include "codedict/factories_deduct.h"
+#include "kernel/log.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

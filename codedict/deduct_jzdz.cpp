@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "codedict/factories_deduct.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -4,12 +4,16 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/sqltext.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "codedict/dictbase.h"
-#include "kernel/services.h"
+#include "kernel/log.h"
 
 namespace qwt {
 

@@ -4,10 +4,12 @@
 #include <stdexcept>
 
 #include "codedict/factories_edu.h"
+#include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

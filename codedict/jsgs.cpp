@@ -8,9 +8,11 @@
 
 #include "codedict/evaluator.h"
 #include "codedict/factories.h"
+#include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/log.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

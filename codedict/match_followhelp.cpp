@@ -5,7 +5,7 @@
 
 #include "codedict/factories_match.h"
 #include "codedict/match_xml.h"
-#include "kernel/services.h"
+#include "kernel/log.h"
 
 namespace qwt {
 

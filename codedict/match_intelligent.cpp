@@ -5,9 +5,10 @@
 
 #include "codedict/factories_match.h"
 #include "codedict/match_xml.h"
+#include "kernel/getters.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -5,12 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "codedict/factories_match.h"
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

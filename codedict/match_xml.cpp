@@ -6,7 +6,6 @@
 
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt::matchxml {
 

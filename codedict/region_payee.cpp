@@ -7,10 +7,12 @@
 
 #include "codedict/factories_region.h"
 #include "codedict/region_text.h"
+#include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -5,8 +5,9 @@
 
 #include "codedict/factories_region.h"
 #include "codedict/region_text.h"
+#include "kernel/log.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -2,9 +2,10 @@
 
 #include "codedict/factories.h"
 #include "codedict/factories_region.h"
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -9,7 +9,8 @@
 #include "codedict/factories_match.h"
 #include "codedict/factories_region.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/services.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 
 namespace qwt {
 

@@ -1,7 +1,6 @@
 #include "codedict/smalldicts.h"
 
 #include "codedict/factories.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

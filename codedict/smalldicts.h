@@ -6,7 +6,7 @@
 
 #include "codedict/dictbase.h"
 #include "kernel/intf/dicts.h"
-#include "kernel/services.h"
+#include "kernel/log.h"
 
 namespace qwt {
 

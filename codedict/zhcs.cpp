@@ -4,10 +4,11 @@
 
 #include "codedict/evaluator.h"
 #include "codedict/factories.h"
+#include "kernel/getters.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -1,8 +1,9 @@
 #include "codedict/zzlx.h"
 
 #include "codedict/factories.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

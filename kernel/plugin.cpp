@@ -4,8 +4,9 @@
 #include <exception>
 #include <vector>
 
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 #include "kernel/win/winshim.h"
 
 namespace qwt {

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "kernel/intf/net.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "net/netjsoncore.h"
 
 namespace qwt {

@@ -7,11 +7,12 @@
 
 #include <pugixml.hpp>
 
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/globalvars/netmanagers.h"
 #include "net/netalias.h"
 #include "net/netinfo.h"

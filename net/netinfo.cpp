@@ -3,10 +3,11 @@
 #include <exception>
 #include <filesystem>
 
+#include "kernel/getters.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -2,9 +2,10 @@
 
 #include <exception>
 
+#include "kernel/getters.h"
 #include "kernel/intf/platformmanager.h"
-#include "kernel/services.h"
 #include "kernel/globalvars/netmanagers.h"
+#include "kernel/log.h"
 #include "net/netalias.h"
 #include "net/netinfo.h"
 

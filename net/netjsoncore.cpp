@@ -5,13 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "net/netinfo.h"
 #include "net/netmanager.h"
 #include "net/netsettings.h"

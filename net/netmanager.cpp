@@ -10,15 +10,17 @@
 #include <stdexcept>
 #include <thread>
 
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/globalvars/netmanagers.h"
 #include "net/netinfo.h"
 #include "net/netsettings.h"

@@ -4,12 +4,13 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/net.h"
 #include "kernel/intf/platformmanager.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -3,12 +3,13 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/globalvars/netmanagers.h"
 #include "net/netinfo.h"
 #include "net/netsettings.h"

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/info/progress.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "payees/nsritem.h"
 #include "payees/nsritems.h"
 #include "payees/nsrmanager.h"

@@ -4,12 +4,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "payees/nsrcondition.h"
 #include "payees/nsrdao.h"
 #include "payees/nsritem.h"

@@ -10,8 +10,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "viewfw/controls/imeautoset.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/vornpanel.h"

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/getters.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/win/sync.h"
 
 namespace qwt::viewfw {

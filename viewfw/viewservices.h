@@ -6,10 +6,10 @@
 // the module tracker.
 #include <string>
 
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/sharedata.h"
-#include "kernel/services.h"
 
 namespace qwt::viewfw {
 

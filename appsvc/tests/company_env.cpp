@@ -11,8 +11,8 @@
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 
+#include "kernel/getters.h"
 #include "kernel/intf/identity.h"
-#include "kernel/services.h"
 
 namespace qwt::appsvc::test {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "appsvc/tests/company_env.h"
+#include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/globalvars.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/env_helpers.h"
 
 namespace qwt::appsvc::test {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "appsvc/tests/support/appenv.h"
+#include "kernel/getters.h"
 #include "kernel/intf/identity.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/env_helpers.h"
 
 namespace qwt::test {

@@ -13,7 +13,6 @@
 #include "kernel/info/columns.h"
 #include "kernel/info/dbloader.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/tbasefuncs.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "appsvc/tests/support/appenv.h"
+#include "kernel/getters.h"
 #include "kernel/intf/identity.h"
 #include "kernel/intf/net.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "platform/taxsim/secret.h"
 

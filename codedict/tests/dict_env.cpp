@@ -14,7 +14,7 @@
 #include "kernel/globalvars/subapp.h"
 #include "kernel/info/dbloader.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/globalvars_stub.h"
 #include "kernel/tests/support/test_host.h"

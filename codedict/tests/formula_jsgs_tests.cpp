@@ -8,9 +8,9 @@
 #include "codedict/factories.h"
 #include "codedict/jsgs.h"
 #include "codedict/tests/dict_env.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 
 namespace qwt {

@@ -11,7 +11,7 @@
 #include "codedict/factories.h"
 #include "codedict/tests/dict_env.h"
 #include "kernel/intf/dicts.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 
 namespace qwt {
 namespace {

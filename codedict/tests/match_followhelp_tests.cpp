@@ -8,7 +8,7 @@
 #include "codedict/factories_match.h"
 #include "codedict/tests/dict_env.h"
 #include "kernel/intf/dicts_match.h"
-#include "kernel/services.h"
+#include "kernel/rtl/files.h"
 #include "kernel/tests/support/test_host.h"
 
 namespace qwt {

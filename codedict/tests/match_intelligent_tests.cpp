@@ -7,10 +7,11 @@
 
 #include "codedict/factories_match.h"
 #include "codedict/tests/dict_env.h"
+#include "kernel/getters.h"
 #include "kernel/globalvars/userconfig.h"
 #include "kernel/intf/dicts_match.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 
 namespace qwt {

@@ -7,12 +7,13 @@
 
 #include "codedict/factories_match.h"
 #include "codedict/tests/dict_checks.h"
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_match.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 
 namespace qwt {

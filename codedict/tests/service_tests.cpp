@@ -11,12 +11,12 @@
 
 #include "codedict/service.h"
 #include "codedict/tests/dict_env.h"
+#include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_deduct.h"
 #include "kernel/intf/dicts_edu.h"
 #include "kernel/intf/dicts_match.h"
 #include "kernel/intf/dicts_region.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 
 namespace qwt {

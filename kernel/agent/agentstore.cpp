@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "kernel/info/transaction.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -3,8 +3,9 @@
 #include <exception>
 
 #include "kernel/info/errorinfo.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

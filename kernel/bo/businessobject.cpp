@@ -5,9 +5,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

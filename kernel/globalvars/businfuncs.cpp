@@ -6,9 +6,9 @@
 #include "kernel/info/transaction.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

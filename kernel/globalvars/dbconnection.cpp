@@ -12,12 +12,13 @@
 #include "kernel/globalvars/globalvars.h"
 #include "kernel/globalvars/schema.h"
 #include "kernel/info/dbloader.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/win/sync.h"
 
 namespace qwt {

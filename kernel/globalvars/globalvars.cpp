@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/globalvars/agent.h"
 #include "kernel/globalvars/businfuncs.h"
 #include "kernel/globalvars/dbconnection.h"
@@ -13,11 +14,12 @@
 #include "kernel/globalvars/sysconfig.h"
 #include "kernel/globalvars/userconfig.h"
 #include "kernel/info/errorinfo.h"
+#include "kernel/log.h"
 #include "kernel/plugin.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/globalvars/netmanagers.h"
 
 namespace qwt {

@@ -5,8 +5,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "kernel/getters.h"
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "kernel/info/transaction.h"
-#include "kernel/services.h"
+#include "kernel/log.h"
 
 namespace qwt {
 

@@ -5,13 +5,14 @@
 #include <random>
 #include <sstream>
 
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
+#include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

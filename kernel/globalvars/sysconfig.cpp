@@ -3,13 +3,16 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/globalvars/sysconfig_rules.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/platformmanager.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

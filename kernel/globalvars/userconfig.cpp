@@ -3,12 +3,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/globalvars/sysconfig_rules.h"
+#include "kernel/log.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/installsecret.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

@@ -8,8 +8,11 @@
 
 #include <pugixml.hpp>
 
+#include "kernel/getters.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

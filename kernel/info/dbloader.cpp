@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "kernel/services.h"
+#include "kernel/log.h"
 
 namespace qwt {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "kernel/bo/items.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/services.h"
+#include "kernel/log.h"
 
 namespace qwt {
 

@@ -1,7 +1,7 @@
 #include "kernel/info/errorinfo.h"
 
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 
 namespace qwt {
 

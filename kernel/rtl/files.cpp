@@ -1,12 +1,15 @@
 #include "kernel/rtl/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <filesystem>
 
 namespace qwt {
@@ -127,5 +130,27 @@ bool AppendPrivateFile(const std::string& file, std::string_view bytes) {
 }
 
 bool MakeFilePrivate(const std::string& file) { return ::chmod(file.c_str(), kFileMode) == 0; }
+
+std::string LoadFileToString(const std::string& fileName) {
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("无法打开文件[" + fileName + "]：" + std::strerror(errno));
+    // Deny writers while reading, as the platform's share mode does (advisory on this system).
+    ::flock(fd, LOCK_SH);
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            throw std::runtime_error("读取文件[" + fileName + "]失败：" + std::strerror(e));
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
 
 }  // namespace qwt

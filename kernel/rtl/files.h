@@ -1,5 +1,5 @@
 #pragma once
-// Files and folders the program makes belong to its user alone: files 0600, folders 0700. The
+// File helpers. Files and folders the program makes belong to its user alone: files 0600, folders 0700. The
 // mode is given when the file or folder is made (never open to others for a moment) and does not depend
 // on the process umask. Every place that makes a file or folder goes through these.
 #include <string>
@@ -33,5 +33,8 @@ bool MakeFilePrivate(const std::string& file);
 // Makes folder and every missing level above it, each new level 0700; levels that were there
 // keep their mode. True when folder is a folder afterwards.
 bool MakePrivateFolder(const std::string& folder);
+
+// Whole content of a file as bytes; raises std::runtime_error when it cannot be read.
+std::string LoadFileToString(const std::string& fileName);
 
 }  // namespace qwt

@@ -6,8 +6,8 @@
 #include "kernel/info/columns.h"
 #include "kernel/info/commonunit.h"
 #include "kernel/plugin.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/tests/info_env.h"
 
 namespace qwt {

@@ -8,7 +8,7 @@
 
 #include "kernel/intf/businessobject.h"
 #include "kernel/plugin.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "kernel/tests/support/test_host.h"
 
 using namespace qwt;

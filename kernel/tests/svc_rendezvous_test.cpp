@@ -6,7 +6,11 @@
 #include <map>
 #include <vector>
 
-#include "kernel/services.h"
+#include "kernel/getters.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/sqltext.h"
 #include "kernel/tests/support/globalvars_stub.h"
 #include "kernel/win/winshim.h"
 

@@ -4,8 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "kernel/getters.h"
 #include "kernel/intf/platformmanager.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "net/netcloud.h"
 #include "platform/taxsim/secret.h"
 #include "support/managertest.h"

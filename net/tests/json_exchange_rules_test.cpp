@@ -7,8 +7,8 @@
 #include <string>
 
 #include "json_scriptedclient.h"
+#include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
-#include "kernel/services.h"
 #include "net/netinfo.h"
 #include "net/netmanager.h"
 #include "support/managertest.h"

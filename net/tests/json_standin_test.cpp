@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
-#include "kernel/services.h"
 #include "platform/taxsim/secret.h"
 #include "support/managertest.h"
 

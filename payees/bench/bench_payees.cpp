@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "kernel/info/dbloader.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 #include "payees/nsrdao.h"
 #include "payees/nsrmanager.h"

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/info/progress.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "payees/nsrdao.h"
 #include "payees/tests/payees_env.h"
 #include "platform/hostsvc/excel/register.h"

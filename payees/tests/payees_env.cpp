@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "kernel/info/dbloader.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 #include "payees/nsrrules.h"

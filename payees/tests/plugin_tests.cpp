@@ -2,7 +2,7 @@
 // answers through its interface only.
 #include <gtest/gtest.h>
 
-#include "kernel/services.h"
+#include "kernel/getters.h"
 #include "kernel/tests/support/test_host.h"
 #include "payees/tests/payees_env.h"
 

@@ -10,8 +10,9 @@
 #include <QSettings>
 #include <QSplashScreen>
 
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "platform/tollhouse/tollhouse.h"
 #include "platform/host/mainframe.h"
 #include "platform/host/sharedata.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kernel/services.h"
+#include "kernel/log.h"
 #include "platform/host/displaycheck.h"
 #include "platform/host/hostapp.h"
 #include "platform/host/mainframe.h"

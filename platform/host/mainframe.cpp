@@ -10,8 +10,8 @@
 #include <QToolBar>
 #include <QToolTip>
 
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/rtl/shellparams.h"
 
 namespace qwt::host {

@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "kernel/getters.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/operator.h"
 #include "kernel/intf/servicefactory.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/http/register.h"
 

@@ -5,8 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "kernel/getters.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/http/register.h"

@@ -2,9 +2,9 @@
 #if defined(QWT_HAVE_HOSTSVC_BASE)
 #include <filesystem>
 
+#include "kernel/getters.h"
 #include "kernel/globalvars/tests/config_env.h"
 #include "kernel/rtl/installsecret.h"
-#include "kernel/services.h"
 
 namespace qwt::test {
 namespace {

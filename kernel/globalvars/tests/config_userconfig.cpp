@@ -1,9 +1,9 @@
 // Per-user settings in the INI files and per-agent settings in USERPZB.
 #if defined(QWT_HAVE_HOSTSVC_BASE)
+#include "kernel/getters.h"
 #include "kernel/globalvars/tests/config_env.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/installsecret.h"
-#include "kernel/services.h"
 
 namespace qwt::test {
 namespace {

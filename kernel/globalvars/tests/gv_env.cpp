@@ -12,7 +12,7 @@
 #include "kernel/globalvars/dbconnection.h"
 #include "kernel/info/dbloader.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "kernel/tests/support/fake_company.h"
 #include "kernel/tests/support/fake_identity.h"
 #include "kernel/tests/support/test_host.h"

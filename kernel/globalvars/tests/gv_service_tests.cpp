@@ -3,9 +3,10 @@
 
 #include <regex>
 
+#include "kernel/getters.h"
 #include "kernel/globalvars/tests/gv_env.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/securitysettings.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 
 namespace qwt::test {

@@ -7,7 +7,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/identity.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 
 namespace qwt::test {
 

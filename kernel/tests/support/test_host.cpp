@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 
 namespace qwt::test {
 

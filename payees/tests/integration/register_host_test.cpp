@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/payees.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/register.h"

@@ -15,13 +15,14 @@
 
 #include "kernel/com/guid.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/installsecret.h"
-#include "kernel/services.h"
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/win/ini.h"
 

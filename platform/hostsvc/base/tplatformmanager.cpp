@@ -8,14 +8,15 @@
 #include <sys/utsname.h>
 #include <vector>
 
+#include "kernel/getters.h"
 #include "kernel/info/dbloader.h"
 #include "kernel/intf/servicefactory.h"
+#include "kernel/log.h"
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/win/sync.h"
 #include "kernel/win/winshim.h"
 #include "platform/hostsvc/base/tbasefuncs.h"

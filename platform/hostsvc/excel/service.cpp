@@ -2,8 +2,8 @@
 #include <memory>
 #include <new>
 
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/excel/workbook.h"
 

@@ -8,12 +8,15 @@
 #include <climits>
 #include <ctime>
 
+#include "kernel/intf/installkeys.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "platform/hostsvc/http/multipart.h"
 #include "platform/hostsvc/http/objects.h"
 #include "platform/win/ini.h"

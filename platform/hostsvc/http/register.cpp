@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "kernel/services.h"
+#include "kernel/log.h"
 #include "platform/hostsvc/http/httpclient.h"
 #include "platform/tollhouse/tollhouse.h"
 

@@ -10,13 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/net.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/fastjson.h"

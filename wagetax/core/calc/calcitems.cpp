@@ -4,14 +4,16 @@
 #include <exception>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"

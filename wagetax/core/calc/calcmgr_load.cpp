@@ -9,10 +9,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/calcitems.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcrecord.h"

@@ -8,13 +8,16 @@
 #include <functional>
 #include <utility>
 
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/sqltext.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/records/category_manager.h"

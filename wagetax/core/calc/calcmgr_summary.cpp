@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kernel/info/progress.h"
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/records/category_manager.h"
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/calcitems.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/globalaccess.h"

@@ -5,12 +5,14 @@
 #include <exception>
 #include <random>
 
+#include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/ykyjcalc.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"

@@ -5,14 +5,16 @@
 #include <exception>
 #include <string_view>
 
+#include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/log.h"
 #include "kernel/plugin.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/datetime.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"

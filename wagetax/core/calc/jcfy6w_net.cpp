@@ -9,9 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/info/transaction.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/records/category_manager.h"

@@ -10,12 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/log.h"
 #include "kernel/plugin.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/accutax.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/declare_info.h"

@@ -5,9 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"
 

@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel/services.h"
+#include "kernel/getters.h"
+#include "kernel/log.h"
 
 namespace qwt::wagetax {
 

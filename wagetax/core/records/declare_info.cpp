@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kernel/getters.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/globalaccess.h"
 
 namespace qwt::wagetax {

@@ -11,6 +11,7 @@
 // NewColumnInfo serve this library unchanged.
 #include <string>
 
+#include "kernel/getters.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
@@ -19,7 +20,6 @@
 #include "kernel/intf/operator.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/sharedata.h"
-#include "kernel/services.h"
 
 namespace qwt::wagetax {
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "kernel/services.h"
+#include "kernel/getters.h"
+#include "kernel/rendezvous.h"
 #include "wagetax/core/records/globalaccess.h"
 
 namespace qwt::wagetax {

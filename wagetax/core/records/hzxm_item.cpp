@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/hzxm_manager.h"
 #include "wagetax/core/records/itemchecks.h"
 

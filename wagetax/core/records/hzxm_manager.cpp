@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
@@ -18,10 +19,11 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_match.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/hzxm_item.h"

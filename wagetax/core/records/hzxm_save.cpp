@@ -15,10 +15,11 @@
 #include <variant>
 #include <vector>
 
+#include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/hzxm_manager.h"

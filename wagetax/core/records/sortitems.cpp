@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/sortcompare.h"
 
 namespace qwt::wagetax {

@@ -4,9 +4,9 @@
 
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <exception>
 
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/taxitem_lwbc.h"

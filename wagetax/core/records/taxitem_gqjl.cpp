@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "kernel/intf/db.h"
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"

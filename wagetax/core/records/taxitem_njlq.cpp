@@ -1,7 +1,7 @@
 #include "wagetax/core/records/taxitem_njlq.h"
 
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {

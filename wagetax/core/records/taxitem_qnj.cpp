@@ -3,8 +3,9 @@
 #include <stdexcept>
 
 #include "kernel/intf/codedict.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "kernel/intf/basefuncs.h"
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/sortcompare.h"
 

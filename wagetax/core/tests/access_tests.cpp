@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/bo/items.h"
-#include "kernel/services.h"
+#include "kernel/getters.h"
+#include "kernel/rendezvous.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/tests/support/wtenv.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/tests/category_slots.h"

@@ -2,7 +2,7 @@
 // and answers through its interfaces.
 #include <gtest/gtest.h>
 
-#include "kernel/services.h"
+#include "kernel/getters.h"
 #include "kernel/tests/support/test_host.h"
 #include "wagetax/core/records/category_manager.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/getters.h"
 #include "kernel/rtl/datetime.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/files.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/support/wtenv.h"

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/intf/dicts.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/taxitem_gcsd.h"
 #include "wagetax/core/tests/support/checks.h"

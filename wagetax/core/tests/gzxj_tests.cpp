@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/getters.h"
 #include "kernel/globalvars/sysconfig.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/dicts_edu.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/taxitem_gzxj.h"
 #include "wagetax/core/tests/support/checks.h"

@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_match.h"
 #include "kernel/intf/gvconfig.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hzxm_item.h"

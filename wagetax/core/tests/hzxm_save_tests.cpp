@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kernel/intf/gvconfig.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/hzxm_item.h"
 #include "wagetax/core/records/hzxm_manager.h"
 #include "wagetax/core/records/itemchecks.h"

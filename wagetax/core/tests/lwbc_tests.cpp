@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "wagetax/core/records/taxitem_lwbc.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/taxitem_others.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"

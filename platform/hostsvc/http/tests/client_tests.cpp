@@ -11,9 +11,9 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/installsecret.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/tplatformmanager.h"

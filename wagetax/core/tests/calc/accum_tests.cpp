@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/services.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/calc/pretax.h"

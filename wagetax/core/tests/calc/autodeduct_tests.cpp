@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/autodeduct.h"
 #include "wagetax/core/tests/support/calcenv.h"
 #include "wagetax/core/tests/support/progress.h"

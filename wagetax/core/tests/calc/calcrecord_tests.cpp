@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
-#include "kernel/services.h"
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/calc/splititem.h"
 #include "wagetax/core/records/itemchecks.h"

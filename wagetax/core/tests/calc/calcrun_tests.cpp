@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/services.h"
+#include "kernel/getters.h"
 #include "wagetax/core/calc/calcitems.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/records/category_manager.h"

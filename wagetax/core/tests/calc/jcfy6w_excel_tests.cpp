@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/datetime.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/files.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"

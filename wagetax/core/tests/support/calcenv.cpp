@@ -7,8 +7,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
-#include "kernel/services.h"
+#include "kernel/rtl/sqltext.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/calc/pretax.h"
 #include "wagetax/core/records/category_manager.h"

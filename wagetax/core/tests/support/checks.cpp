@@ -7,9 +7,10 @@
 #include <map>
 #include <sstream>
 
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {

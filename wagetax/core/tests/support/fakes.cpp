@@ -1,7 +1,7 @@
 #include "wagetax/core/tests/support/fakes.h"
 
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/records/taxquery.h"

@@ -5,10 +5,11 @@
 #include <map>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "kernel/services.h"
 #include "kernel/tests/support/test_host.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "platform/hostsvc/base/register.h"

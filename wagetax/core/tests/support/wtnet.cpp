@@ -4,9 +4,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "kernel/getters.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
-#include "kernel/services.h"
+#include "kernel/rendezvous.h"
 #include "kernel/tests/support/fake_company.h"
 #include "kernel/tests/support/fake_identity.h"
 

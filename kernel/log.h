@@ -1,0 +1,40 @@
+#pragma once
+// The logging helpers every library writes through, to the logger of the service factory.
+// Information and traces only when the logger is enabled; errors always. Logging never raises.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "kernel/rtl/format.h"
+
+namespace qwt {
+
+bool IsLogEnabled();
+void LogInfo(const std::string& msg, const std::string& data = {}, int level = 0);
+void LogSeparator();
+void TraceEnter(const std::string& name, const std::string& data = {});
+void TraceExit(const std::string& name, const std::string& data = {});
+void LogError(const std::string& msg, const std::string& data = {}, int level = 0);
+
+template <class... A>
+void LogInfoFmt(std::string_view fmt, const A&... args) {
+    if (IsLogEnabled()) LogInfo(Format(fmt, args...));
+}
+template <class... A>
+void LogErrorFmt(std::string_view fmt, const A&... args) {
+    LogError(Format(fmt, args...));
+}
+
+// Traces entry on construction and exit on destruction.
+class TraceScope {
+public:
+    explicit TraceScope(std::string name) : name_(std::move(name)) { TraceEnter(name_); }
+    ~TraceScope() { TraceExit(name_); }
+    TraceScope(const TraceScope&) = delete;
+    TraceScope& operator=(const TraceScope&) = delete;
+
+private:
+    std::string name_;
+};
+
+}  // namespace qwt
