@@ -135,39 +135,101 @@ void TCZYManager::loadOrLog(const char* operation) {
     }
 }
 
-#define QWT_CZY_FIELD(Name, Type, member)               \
-    Type TCZYManager::Get##Name() {                     \
-        std::lock_guard<std::mutex> lock(mutex_);       \
-        loadOrLog("Get" #Name);                         \
-        return record_.member;                          \
-    }                                                   \
-    void TCZYManager::Set##Name(Type value) {           \
-        std::lock_guard<std::mutex> lock(mutex_);       \
-        loadOrLog("Set" #Name);                         \
-        record_.member = value;                         \
-    }
-#define QWT_CZY_TEXT(Name, member)                           \
-    void TCZYManager::Get##Name(std::string& out) {          \
-        std::lock_guard<std::mutex> lock(mutex_);            \
-        loadOrLog("Get" #Name);                              \
-        out = record_.member;                                \
-    }                                                        \
-    void TCZYManager::Set##Name(const std::string& value) {  \
-        std::lock_guard<std::mutex> lock(mutex_);            \
-        loadOrLog("Set" #Name);                              \
-        record_.member = value;                              \
-    }
+void TCZYManager::GetXM(std::string& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("GetXM");
+    out = record_.xm;
+}
 
-QWT_CZY_TEXT(XM, xm)
-QWT_CZY_TEXT(SJ, sj)
-QWT_CZY_TEXT(GDDH, gddh)
-QWT_CZY_TEXT(LXDZ, lxdz)
-QWT_CZY_FIELD(SFQY, bool, sfqy)
-QWT_CZY_FIELD(SFJZMM, bool, sfjzmm)
-QWT_CZY_FIELD(SZBZ, std::int32_t, szbz)
-QWT_CZY_FIELD(GXBZ, std::int32_t, gxbz)
-#undef QWT_CZY_TEXT
-#undef QWT_CZY_FIELD
+void TCZYManager::SetXM(const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("SetXM");
+    record_.xm = value;
+}
+
+void TCZYManager::GetSJ(std::string& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("GetSJ");
+    out = record_.sj;
+}
+
+void TCZYManager::SetSJ(const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("SetSJ");
+    record_.sj = value;
+}
+
+void TCZYManager::GetGDDH(std::string& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("GetGDDH");
+    out = record_.gddh;
+}
+
+void TCZYManager::SetGDDH(const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("SetGDDH");
+    record_.gddh = value;
+}
+
+void TCZYManager::GetLXDZ(std::string& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("GetLXDZ");
+    out = record_.lxdz;
+}
+
+void TCZYManager::SetLXDZ(const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("SetLXDZ");
+    record_.lxdz = value;
+}
+
+bool TCZYManager::GetSFQY() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("GetSFQY");
+    return record_.sfqy;
+}
+
+void TCZYManager::SetSFQY(bool value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("SetSFQY");
+    record_.sfqy = value;
+}
+
+bool TCZYManager::GetSFJZMM() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("GetSFJZMM");
+    return record_.sfjzmm;
+}
+
+void TCZYManager::SetSFJZMM(bool value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("SetSFJZMM");
+    record_.sfjzmm = value;
+}
+
+std::int32_t TCZYManager::GetSZBZ() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("GetSZBZ");
+    return record_.szbz;
+}
+
+void TCZYManager::SetSZBZ(std::int32_t value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("SetSZBZ");
+    record_.szbz = value;
+}
+
+std::int32_t TCZYManager::GetGXBZ() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("GetGXBZ");
+    return record_.gxbz;
+}
+
+void TCZYManager::SetGXBZ(std::int32_t value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loadOrLog("SetGXBZ");
+    record_.gxbz = value;
+}
 
 void TCZYManager::GetMM(std::string& out) {
     std::lock_guard<std::mutex> lock(mutex_);

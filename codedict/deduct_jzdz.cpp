@@ -334,83 +334,89 @@ const TJZDZCodeDict::Node* TJZDZCodeDict::walk(bool byName, std::initializer_lis
     return node;
 }
 
-#define QWT_JZDZ_CODE_BY_NAME(...)                    \
-    std::shared_ptr<const Tree> hold;                 \
-    const Node* node = walk(true, {__VA_ARGS__}, hold); \
-    out = node ? node->code : std::string()
-#define QWT_JZDZ_NAME_BY_CODE(...)                     \
-    std::shared_ptr<const Tree> hold;                  \
-    const Node* node = walk(false, {__VA_ARGS__}, hold); \
-    out = node ? node->name : std::string()
-#define QWT_JZDZ_CHILD_CODES(...)                     \
-    std::shared_ptr<const Tree> hold;                 \
-    const Node* node = walk(true, {__VA_ARGS__}, hold); \
-    out = node ? node->childCodes.text() : std::string()
-#define QWT_JZDZ_CHILD_NAMES(...)                     \
-    std::shared_ptr<const Tree> hold;                 \
-    const Node* node = walk(true, {__VA_ARGS__}, hold); \
-    out = node ? node->childNames.text() : std::string()
-
 void TJZDZCodeDict::GetProvinceCodeList(std::string& out) { out = snapshot()->provinceCodes.text(); }
 void TJZDZCodeDict::GetProvinceNameList(std::string& out) { out = snapshot()->provinceNames.text(); }
 
 void TJZDZCodeDict::GetProvinceNameByCode(const std::string& provinceCode, std::string& out) {
-    QWT_JZDZ_NAME_BY_CODE(provinceCode);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(false, {provinceCode}, hold);
+    out = node ? node->name : std::string();
 }
 void TJZDZCodeDict::GetProvinceCodeByName(const std::string& provinceName, std::string& out) {
-    QWT_JZDZ_CODE_BY_NAME(provinceName);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(true, {provinceName}, hold);
+    out = node ? node->code : std::string();
 }
 void TJZDZCodeDict::GetCityCodeByName(const std::string& provinceName, const std::string& cityName, std::string& out) {
-    QWT_JZDZ_CODE_BY_NAME(provinceName, cityName);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(true, {provinceName, cityName}, hold);
+    out = node ? node->code : std::string();
 }
 void TJZDZCodeDict::GetCityCodeList(const std::string& provinceName, std::string& out) {
-    QWT_JZDZ_CHILD_CODES(provinceName);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(true, {provinceName}, hold);
+    out = node ? node->childCodes.text() : std::string();
 }
 void TJZDZCodeDict::GetCityNameByCode(const std::string& provinceCode, const std::string& cityCode, std::string& out) {
-    QWT_JZDZ_NAME_BY_CODE(provinceCode, cityCode);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(false, {provinceCode, cityCode}, hold);
+    out = node ? node->name : std::string();
 }
 void TJZDZCodeDict::GetCityNameList(const std::string& provinceName, std::string& out) {
-    QWT_JZDZ_CHILD_NAMES(provinceName);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(true, {provinceName}, hold);
+    out = node ? node->childNames.text() : std::string();
 }
 void TJZDZCodeDict::GetDistrictCodeByName(const std::string& provinceName, const std::string& cityName,
                                           const std::string& districtName, std::string& out) {
-    QWT_JZDZ_CODE_BY_NAME(provinceName, cityName, districtName);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(true, {provinceName, cityName, districtName}, hold);
+    out = node ? node->code : std::string();
 }
 void TJZDZCodeDict::GetDistrictCodeList(const std::string& provinceName, const std::string& cityName,
                                         std::string& out) {
-    QWT_JZDZ_CHILD_CODES(provinceName, cityName);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(true, {provinceName, cityName}, hold);
+    out = node ? node->childCodes.text() : std::string();
 }
 void TJZDZCodeDict::GetDistrictNameByCode(const std::string& provinceCode, const std::string& cityCode,
                                           const std::string& districtCode, std::string& out) {
-    QWT_JZDZ_NAME_BY_CODE(provinceCode, cityCode, districtCode);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(false, {provinceCode, cityCode, districtCode}, hold);
+    out = node ? node->name : std::string();
 }
 void TJZDZCodeDict::GetDistrictNameList(const std::string& provinceName, const std::string& cityName,
                                         std::string& out) {
-    QWT_JZDZ_CHILD_NAMES(provinceName, cityName);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(true, {provinceName, cityName}, hold);
+    out = node ? node->childNames.text() : std::string();
 }
 void TJZDZCodeDict::GetStreetCodeByName(const std::string& provinceName, const std::string& cityName,
                                         const std::string& districtName, const std::string& streetName,
                                         std::string& out) {
-    QWT_JZDZ_CODE_BY_NAME(provinceName, cityName, districtName, streetName);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(true, {provinceName, cityName, districtName, streetName}, hold);
+    out = node ? node->code : std::string();
 }
 void TJZDZCodeDict::GetStreetCodeList(const std::string& provinceName, const std::string& cityName,
                                       const std::string& districtName, std::string& out) {
-    QWT_JZDZ_CHILD_CODES(provinceName, cityName, districtName);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(true, {provinceName, cityName, districtName}, hold);
+    out = node ? node->childCodes.text() : std::string();
 }
 void TJZDZCodeDict::GetStreetNameByCode(const std::string& provinceCode, const std::string& cityCode,
                                         const std::string& districtCode, const std::string& streetCode,
                                         std::string& out) {
-    QWT_JZDZ_NAME_BY_CODE(provinceCode, cityCode, districtCode, streetCode);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(false, {provinceCode, cityCode, districtCode, streetCode}, hold);
+    out = node ? node->name : std::string();
 }
 void TJZDZCodeDict::GetStreetNameList(const std::string& provinceName, const std::string& cityName,
                                       const std::string& districtName, std::string& out) {
-    QWT_JZDZ_CHILD_NAMES(provinceName, cityName, districtName);
+    std::shared_ptr<const Tree> hold;
+    const Node* node = walk(true, {provinceName, cityName, districtName}, hold);
+    out = node ? node->childNames.text() : std::string();
 }
-
-#undef QWT_JZDZ_CODE_BY_NAME
-#undef QWT_JZDZ_NAME_BY_CODE
-#undef QWT_JZDZ_CHILD_CODES
-#undef QWT_JZDZ_CHILD_NAMES
 
 void TJZDZCodeDict::GetProvincesCodeListWithoutGAT(std::string& out) {
     try {

@@ -59,16 +59,21 @@ public:
     std::int32_t IndexOfValue(const std::string& text) override { return values_.indexOf(text); }
     void GetNRByCode(const std::string& code, std::string& out) override;
 
-#define QWT_XTCS_PARAM(Op, code)                                                        \
-    void Get##Op##Code(std::string& out) override { out = code; }                        \
-    void Get##Op##Name(std::string& out) override { GetNameByCode(code, out); }          \
-    void Get##Op##Value(std::string& out) override { GetNRByCode(code, out); }
-    QWT_XTCS_PARAM(HQSB, "hqsb")
-    QWT_XTCS_PARAM(QZSBBS, "qzsbbs")
-    QWT_XTCS_PARAM(SFRZ, "sfrz")
-    QWT_XTCS_PARAM(SBCSQZ, "sbcsqz")
-    QWT_XTCS_PARAM(SFYZCXKG, "GZ_SFYZCXKG")
-#undef QWT_XTCS_PARAM
+    void GetHQSBCode(std::string& out) override { out = "hqsb"; }
+    void GetHQSBName(std::string& out) override { GetNameByCode("hqsb", out); }
+    void GetHQSBValue(std::string& out) override { GetNRByCode("hqsb", out); }
+    void GetQZSBBSCode(std::string& out) override { out = "qzsbbs"; }
+    void GetQZSBBSName(std::string& out) override { GetNameByCode("qzsbbs", out); }
+    void GetQZSBBSValue(std::string& out) override { GetNRByCode("qzsbbs", out); }
+    void GetSFRZCode(std::string& out) override { out = "sfrz"; }
+    void GetSFRZName(std::string& out) override { GetNameByCode("sfrz", out); }
+    void GetSFRZValue(std::string& out) override { GetNRByCode("sfrz", out); }
+    void GetSBCSQZCode(std::string& out) override { out = "sbcsqz"; }
+    void GetSBCSQZName(std::string& out) override { GetNameByCode("sbcsqz", out); }
+    void GetSBCSQZValue(std::string& out) override { GetNRByCode("sbcsqz", out); }
+    void GetSFYZCXKGCode(std::string& out) override { out = "GZ_SFYZCXKG"; }
+    void GetSFYZCXKGName(std::string& out) override { GetNameByCode("GZ_SFYZCXKG", out); }
+    void GetSFYZCXKGValue(std::string& out) override { GetNRByCode("GZ_SFYZCXKG", out); }
 
     // Built in: the rules table is not read and the array name is not used.
     std::int32_t PraseGzxx(const std::string& arrayName) override;

@@ -39,65 +39,210 @@ void TCodeDictService::provide(const char* operation, ComPtr<I>& cached, ComPtr<
     if (fresh && cached) cached->UpdateDict(0);
 }
 
-#define QWT_PROVIDE(Op, I, member, Factory) \
-    void TCodeDictService::Op(ComPtr<I>& out) { provide<I>(#Op, member, &Factory, out); }
-#define QWT_PROVIDE_UNLOADED(Op, I, member, Factory) \
-    void TCodeDictService::Op(ComPtr<I>& out) { provideUnloaded<I>(#Op, member, &Factory, out); }
+void TCodeDictService::GetZZLXCodeDict(ComPtr<IZZLXCodeDict>& out) {
+    provide("GetZZLXCodeDict", zzlx_, &NewZZLXCodeDict, out);
+}
 
-QWT_PROVIDE(GetZZLXCodeDict, IZZLXCodeDict, zzlx_, NewZZLXCodeDict)
-QWT_PROVIDE(GetSDXMCodeDict, ISDXMCodeDict, sdxm_, NewSDXMCodeDict)
-QWT_PROVIDE(GetGJDQCodeDict, IGJDQCodeDict, gjdq_, NewGJDQCodeDict)
-QWT_PROVIDE(GetSYGSCodeDict, ISYGSCodeDict, sygs_, NewSYGSCodeDict)
-QWT_PROVIDE(GetZIWUCodeDict, IZIWUCodeDict, ziwu_, NewZIWUCodeDict)
-QWT_PROVIDE(GetXELICodeDict, IXELICodeDict, xeli_, NewXELICodeDict)
-QWT_PROVIDE(GetXDSLCodeDict, IXDSLCodeDict, xdsl_, NewXDSLCodeDict)
-QWT_PROVIDE(GetZHCSCodeDict, IZHCSCodeDict, zhcs_, NewZHCSCodeDict)
-QWT_PROVIDE(GetNSRZTCodeDict, INSRZTCodeDict, nsrzt_, NewNSRZTCodeDict)
-QWT_PROVIDE(GetNSRXBCodeDict, INSRXBCodeDict, nsrxb_, NewNSRXBCodeDict)
-QWT_PROVIDE(GetSIFUCodeDict, ISIFUCodeDict, sifu_, NewSIFUCodeDict)
-QWT_PROVIDE(GetJSGSCodeDict, IJSGSCodeDict, jsgs_, NewJSGSCodeDict)
-QWT_PROVIDE(GetXZQHDMCodeDict, IXZQHDMCodeDict, xzqhdm_, NewXZQHDMCodeDict)
-QWT_PROVIDE(GetFollowHelpCodeDict, IFollowHelpCodeDict, followHelp_, NewFollowHelpCodeDict)
-QWT_PROVIDE_UNLOADED(GetJMXXCodeDict, IJMXXCodeDict, jmxx_, NewJMXXCodeDict)
-QWT_PROVIDE_UNLOADED(GetInterLigentMatchDict, IInterLigentMatchDict, match_, NewInterLigentMatchDict)
-QWT_PROVIDE(GetFQBALXCodeDict, IFQBALXCodeDict, fqbalx_, NewFQBALXCodeDict)
-QWT_PROVIDE(GetYXLZJZECodeDict, IYXLZJZECodeDict, yxlzjze_, NewYXLZJZECodeDict)
-QWT_PROVIDE(GetDYBASBLBCodeDict, IDYBASBLBCodeDict, dybasblb_, NewDYBASBLBCodeDict)
-QWT_PROVIDE(GetDYBASJLBCodeDict, IDYBASJLBCodeDict, dybasjlb_, NewDYBASJLBCodeDict)
-QWT_PROVIDE(GetDYBAJSCGCodeDict, IDYBAJSCGCodeDict, dybajscg_, NewDYBAJSCGCodeDict)
-QWT_PROVIDE(GetTaxDeductCodeDict, ITaxDeductCodeDict, taxDeduct_, NewTaxDeductCodeDict)
-QWT_PROVIDE(GetJZDZCodeDict, IJZDZCodeDict, jzdz_, NewJZDZCodeDict)
-QWT_PROVIDE(GetBanksCodeDict, IBanksCodeDict, banks_, NewBanksCodeDict)
-QWT_PROVIDE(GetEduPhaseCodeDict, IEduPhaseCodeDict, eduPhase_, NewEduPhaseCodeDict)
-QWT_PROVIDE(GetRelationShipCodeDict, IRelationShipCodeDict, relationship_, NewRelationShipCodeDict)
-QWT_PROVIDE(GetXTCSCodeDict, IXTCSCodeDict, xtcs_, NewXTCSCodeDict)
-QWT_PROVIDE(GetJMXXYHCodeDict, IJMXXYHCodeDict, jmxxyh_, NewJMXXYHCodeDict)
-QWT_PROVIDE(GetFWZSLXCodeDict, IFWZSLXCodeDict, fwzslx_, NewFWZSLXCodeDict)
-QWT_PROVIDE(GetDKFSCodeDict, IDKFSCodeDict, dkfs_, NewDKFSCodeDict)
-QWT_PROVIDE(GetJXJYLXCodeDict, IJXJYLXCodeDict, jxjylx_, NewJXJYLXCodeDict)
-QWT_PROVIDE(GetCZFLXCodeDict, ICZFLXCodeDict, czflx_, NewCZFLXCodeDict)
-QWT_PROVIDE(GetSYLRFTFSCodeDict, ISYLRFTFSCodeDict, sylrftfs_, NewSYLRFTFSCodeDict)
-QWT_PROVIDE(GetNSRSFCodeDict, INSRSFCodeDict, nsrsf_, NewNSRSFCodeDict)
-QWT_PROVIDE(GetZFZJDKJECodeDict, IZFZJDKJECodeDict, zfzjdkje_, NewZFZJDKJECodeDict)
-QWT_PROVIDE_UNLOADED(GetZXFJKCCodeDict, IZXFJKCCodeDict, zxfjkc_, NewZXFJKCCodeDict)
-QWT_PROVIDE(GetJNRYZYZGCodeDict, IJNRYZYZGCodeDict, jnryzyzg_, NewJNRYZYZGCodeDict)
-QWT_PROVIDE(GetZYJSRYZYZGCodeDict, IZYJSRYZYZGCodeDict, zyjsryzyzg_, NewZYJSRYZYZGCodeDict)
-QWT_PROVIDE(GetRZSGCYLXCodeDict, IRZSGCYLXCodeDict, rzsgcylx_, NewRZSGCYLXCodeDict)
-QWT_PROVIDE(GetHZSBKTXXCodeDict, IHZSBKTXXCodeDict, hzsbktxx_, NewHZSBKTXXCodeDict)
-QWT_PROVIDE(GetSSSYCodeDict, ISSSYCodeDict, sssy_, NewSSSYCodeDict)
-QWT_PROVIDE(GetLJJZTSCodeDict, ILJJZTSCodeDict, ljjzts_, NewLJJZTSCodeDict)
-QWT_PROVIDE(GetQHAPPDownLoadUrlCodeDict, IQHAPPDownLoadUrlCodeDict, appUrl_, NewQHAPPDownLoadUrlCodeDict)
-QWT_PROVIDE(GetSBFSCodeDict, ISBFSCodeDict, sbfs_, NewSBFSCodeDict)
-QWT_PROVIDE(GetKCBLCodeDict, IKCBLCodeDict, kcbl_, NewKCBLCodeDict)
-QWT_PROVIDE(GetRZNDJYQKCodeDict, IRZNDJYQKCodeDict, rzndjyqk_, NewRZNDJYQKCodeDict)
-QWT_PROVIDE(GetYQQRZTCodeDict, IYQQRZTCodeDict, yqqrzt_, NewYQQRZTCodeDict)
-QWT_PROVIDE(GetSKZLCodeDict, ISKZLCodeDict, skzl_, NewSKZLCodeDict)
-QWT_PROVIDE(GetXSXZFXXCLXCodeDict, IXSXZFXXCLXCodeDict, xsxzfxxclx_, NewXSXZFXXCLXCodeDict)
-QWT_PROVIDE(GetNJLQFSCodeDict, INJLQFSCodeDict, njlqfs_, NewNJLQFSCodeDict)
-QWT_PROVIDE(GetNJLQYYCodeDict, INJLQYYCodeDict, njlqyy_, NewNJLQYYCodeDict)
+void TCodeDictService::GetSDXMCodeDict(ComPtr<ISDXMCodeDict>& out) {
+    provide("GetSDXMCodeDict", sdxm_, &NewSDXMCodeDict, out);
+}
 
-#undef QWT_PROVIDE
-#undef QWT_PROVIDE_UNLOADED
+void TCodeDictService::GetGJDQCodeDict(ComPtr<IGJDQCodeDict>& out) {
+    provide("GetGJDQCodeDict", gjdq_, &NewGJDQCodeDict, out);
+}
+
+void TCodeDictService::GetSYGSCodeDict(ComPtr<ISYGSCodeDict>& out) {
+    provide("GetSYGSCodeDict", sygs_, &NewSYGSCodeDict, out);
+}
+
+void TCodeDictService::GetZIWUCodeDict(ComPtr<IZIWUCodeDict>& out) {
+    provide("GetZIWUCodeDict", ziwu_, &NewZIWUCodeDict, out);
+}
+
+void TCodeDictService::GetXELICodeDict(ComPtr<IXELICodeDict>& out) {
+    provide("GetXELICodeDict", xeli_, &NewXELICodeDict, out);
+}
+
+void TCodeDictService::GetXDSLCodeDict(ComPtr<IXDSLCodeDict>& out) {
+    provide("GetXDSLCodeDict", xdsl_, &NewXDSLCodeDict, out);
+}
+
+void TCodeDictService::GetZHCSCodeDict(ComPtr<IZHCSCodeDict>& out) {
+    provide("GetZHCSCodeDict", zhcs_, &NewZHCSCodeDict, out);
+}
+
+void TCodeDictService::GetNSRZTCodeDict(ComPtr<INSRZTCodeDict>& out) {
+    provide("GetNSRZTCodeDict", nsrzt_, &NewNSRZTCodeDict, out);
+}
+
+void TCodeDictService::GetNSRXBCodeDict(ComPtr<INSRXBCodeDict>& out) {
+    provide("GetNSRXBCodeDict", nsrxb_, &NewNSRXBCodeDict, out);
+}
+
+void TCodeDictService::GetSIFUCodeDict(ComPtr<ISIFUCodeDict>& out) {
+    provide("GetSIFUCodeDict", sifu_, &NewSIFUCodeDict, out);
+}
+
+void TCodeDictService::GetJSGSCodeDict(ComPtr<IJSGSCodeDict>& out) {
+    provide("GetJSGSCodeDict", jsgs_, &NewJSGSCodeDict, out);
+}
+
+void TCodeDictService::GetXZQHDMCodeDict(ComPtr<IXZQHDMCodeDict>& out) {
+    provide("GetXZQHDMCodeDict", xzqhdm_, &NewXZQHDMCodeDict, out);
+}
+
+void TCodeDictService::GetFollowHelpCodeDict(ComPtr<IFollowHelpCodeDict>& out) {
+    provide("GetFollowHelpCodeDict", followHelp_, &NewFollowHelpCodeDict, out);
+}
+
+void TCodeDictService::GetJMXXCodeDict(ComPtr<IJMXXCodeDict>& out) {
+    provideUnloaded("GetJMXXCodeDict", jmxx_, &NewJMXXCodeDict, out);
+}
+
+void TCodeDictService::GetInterLigentMatchDict(ComPtr<IInterLigentMatchDict>& out) {
+    provideUnloaded("GetInterLigentMatchDict", match_, &NewInterLigentMatchDict, out);
+}
+
+void TCodeDictService::GetFQBALXCodeDict(ComPtr<IFQBALXCodeDict>& out) {
+    provide("GetFQBALXCodeDict", fqbalx_, &NewFQBALXCodeDict, out);
+}
+
+void TCodeDictService::GetYXLZJZECodeDict(ComPtr<IYXLZJZECodeDict>& out) {
+    provide("GetYXLZJZECodeDict", yxlzjze_, &NewYXLZJZECodeDict, out);
+}
+
+void TCodeDictService::GetDYBASBLBCodeDict(ComPtr<IDYBASBLBCodeDict>& out) {
+    provide("GetDYBASBLBCodeDict", dybasblb_, &NewDYBASBLBCodeDict, out);
+}
+
+void TCodeDictService::GetDYBASJLBCodeDict(ComPtr<IDYBASJLBCodeDict>& out) {
+    provide("GetDYBASJLBCodeDict", dybasjlb_, &NewDYBASJLBCodeDict, out);
+}
+
+void TCodeDictService::GetDYBAJSCGCodeDict(ComPtr<IDYBAJSCGCodeDict>& out) {
+    provide("GetDYBAJSCGCodeDict", dybajscg_, &NewDYBAJSCGCodeDict, out);
+}
+
+void TCodeDictService::GetTaxDeductCodeDict(ComPtr<ITaxDeductCodeDict>& out) {
+    provide("GetTaxDeductCodeDict", taxDeduct_, &NewTaxDeductCodeDict, out);
+}
+
+void TCodeDictService::GetJZDZCodeDict(ComPtr<IJZDZCodeDict>& out) {
+    provide("GetJZDZCodeDict", jzdz_, &NewJZDZCodeDict, out);
+}
+
+void TCodeDictService::GetBanksCodeDict(ComPtr<IBanksCodeDict>& out) {
+    provide("GetBanksCodeDict", banks_, &NewBanksCodeDict, out);
+}
+
+void TCodeDictService::GetEduPhaseCodeDict(ComPtr<IEduPhaseCodeDict>& out) {
+    provide("GetEduPhaseCodeDict", eduPhase_, &NewEduPhaseCodeDict, out);
+}
+
+void TCodeDictService::GetRelationShipCodeDict(ComPtr<IRelationShipCodeDict>& out) {
+    provide("GetRelationShipCodeDict", relationship_, &NewRelationShipCodeDict, out);
+}
+
+void TCodeDictService::GetXTCSCodeDict(ComPtr<IXTCSCodeDict>& out) {
+    provide("GetXTCSCodeDict", xtcs_, &NewXTCSCodeDict, out);
+}
+
+void TCodeDictService::GetJMXXYHCodeDict(ComPtr<IJMXXYHCodeDict>& out) {
+    provide("GetJMXXYHCodeDict", jmxxyh_, &NewJMXXYHCodeDict, out);
+}
+
+void TCodeDictService::GetFWZSLXCodeDict(ComPtr<IFWZSLXCodeDict>& out) {
+    provide("GetFWZSLXCodeDict", fwzslx_, &NewFWZSLXCodeDict, out);
+}
+
+void TCodeDictService::GetDKFSCodeDict(ComPtr<IDKFSCodeDict>& out) {
+    provide("GetDKFSCodeDict", dkfs_, &NewDKFSCodeDict, out);
+}
+
+void TCodeDictService::GetJXJYLXCodeDict(ComPtr<IJXJYLXCodeDict>& out) {
+    provide("GetJXJYLXCodeDict", jxjylx_, &NewJXJYLXCodeDict, out);
+}
+
+void TCodeDictService::GetCZFLXCodeDict(ComPtr<ICZFLXCodeDict>& out) {
+    provide("GetCZFLXCodeDict", czflx_, &NewCZFLXCodeDict, out);
+}
+
+void TCodeDictService::GetSYLRFTFSCodeDict(ComPtr<ISYLRFTFSCodeDict>& out) {
+    provide("GetSYLRFTFSCodeDict", sylrftfs_, &NewSYLRFTFSCodeDict, out);
+}
+
+void TCodeDictService::GetNSRSFCodeDict(ComPtr<INSRSFCodeDict>& out) {
+    provide("GetNSRSFCodeDict", nsrsf_, &NewNSRSFCodeDict, out);
+}
+
+void TCodeDictService::GetZFZJDKJECodeDict(ComPtr<IZFZJDKJECodeDict>& out) {
+    provide("GetZFZJDKJECodeDict", zfzjdkje_, &NewZFZJDKJECodeDict, out);
+}
+
+void TCodeDictService::GetZXFJKCCodeDict(ComPtr<IZXFJKCCodeDict>& out) {
+    provideUnloaded("GetZXFJKCCodeDict", zxfjkc_, &NewZXFJKCCodeDict, out);
+}
+
+void TCodeDictService::GetJNRYZYZGCodeDict(ComPtr<IJNRYZYZGCodeDict>& out) {
+    provide("GetJNRYZYZGCodeDict", jnryzyzg_, &NewJNRYZYZGCodeDict, out);
+}
+
+void TCodeDictService::GetZYJSRYZYZGCodeDict(ComPtr<IZYJSRYZYZGCodeDict>& out) {
+    provide("GetZYJSRYZYZGCodeDict", zyjsryzyzg_, &NewZYJSRYZYZGCodeDict, out);
+}
+
+void TCodeDictService::GetRZSGCYLXCodeDict(ComPtr<IRZSGCYLXCodeDict>& out) {
+    provide("GetRZSGCYLXCodeDict", rzsgcylx_, &NewRZSGCYLXCodeDict, out);
+}
+
+void TCodeDictService::GetHZSBKTXXCodeDict(ComPtr<IHZSBKTXXCodeDict>& out) {
+    provide("GetHZSBKTXXCodeDict", hzsbktxx_, &NewHZSBKTXXCodeDict, out);
+}
+
+void TCodeDictService::GetSSSYCodeDict(ComPtr<ISSSYCodeDict>& out) {
+    provide("GetSSSYCodeDict", sssy_, &NewSSSYCodeDict, out);
+}
+
+void TCodeDictService::GetLJJZTSCodeDict(ComPtr<ILJJZTSCodeDict>& out) {
+    provide("GetLJJZTSCodeDict", ljjzts_, &NewLJJZTSCodeDict, out);
+}
+
+void TCodeDictService::GetQHAPPDownLoadUrlCodeDict(ComPtr<IQHAPPDownLoadUrlCodeDict>& out) {
+    provide("GetQHAPPDownLoadUrlCodeDict", appUrl_, &NewQHAPPDownLoadUrlCodeDict, out);
+}
+
+void TCodeDictService::GetSBFSCodeDict(ComPtr<ISBFSCodeDict>& out) {
+    provide("GetSBFSCodeDict", sbfs_, &NewSBFSCodeDict, out);
+}
+
+void TCodeDictService::GetKCBLCodeDict(ComPtr<IKCBLCodeDict>& out) {
+    provide("GetKCBLCodeDict", kcbl_, &NewKCBLCodeDict, out);
+}
+
+void TCodeDictService::GetRZNDJYQKCodeDict(ComPtr<IRZNDJYQKCodeDict>& out) {
+    provide("GetRZNDJYQKCodeDict", rzndjyqk_, &NewRZNDJYQKCodeDict, out);
+}
+
+void TCodeDictService::GetYQQRZTCodeDict(ComPtr<IYQQRZTCodeDict>& out) {
+    provide("GetYQQRZTCodeDict", yqqrzt_, &NewYQQRZTCodeDict, out);
+}
+
+void TCodeDictService::GetSKZLCodeDict(ComPtr<ISKZLCodeDict>& out) {
+    provide("GetSKZLCodeDict", skzl_, &NewSKZLCodeDict, out);
+}
+
+void TCodeDictService::GetXSXZFXXCLXCodeDict(ComPtr<IXSXZFXXCLXCodeDict>& out) {
+    provide("GetXSXZFXXCLXCodeDict", xsxzfxxclx_, &NewXSXZFXXCLXCodeDict, out);
+}
+
+void TCodeDictService::GetNJLQFSCodeDict(ComPtr<INJLQFSCodeDict>& out) {
+    provide("GetNJLQFSCodeDict", njlqfs_, &NewNJLQFSCodeDict, out);
+}
+
+void TCodeDictService::GetNJLQYYCodeDict(ComPtr<INJLQYYCodeDict>& out) {
+    provide("GetNJLQYYCodeDict", njlqyy_, &NewNJLQYYCodeDict, out);
+}
+
 
 std::int32_t TCodeDictService::UpdateAllDict(std::int32_t force) {
     TraceScope trace("TCodeDictService.UpdateAllDict");

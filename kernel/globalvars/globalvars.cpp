@@ -93,17 +93,20 @@ std::int32_t TGlobalVars::dbConnectType() {
 
 // Getters never let an error out of the library: the caller gets none and the reason stays in
 // the error information.
-#define QWT_GV_GUARD(tag, body)                                                  \
-    try {                                                                        \
-        body                                                                     \
-    } catch (const std::exception& e) {                                          \
-        std::string msg = std::string("[TGlobalVars." tag "]") + messageOf(e);   \
-        LogError(msg);                                                           \
-        errorInfo_->SetError(kErrInternal, e.what());                            \
-    } catch (...) {                                                              \
-        LogError("[TGlobalVars." tag "]" + std::string(kUnknownError));          \
-        errorInfo_->SetError(kErrInternal, kUnknownError);                       \
+namespace {
+template <class Body>
+void guardedGetter(IErrorInfo& errorInfo, const char* tag, Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TGlobalVars.") + tag + "]" + messageOf(e));
+        errorInfo.SetError(kErrInternal, e.what());
+    } catch (...) {
+        LogError(std::string("[TGlobalVars.") + tag + "]" + kUnknownError);
+        errorInfo.SetError(kErrInternal, kUnknownError);
     }
+}
+}  // namespace
 
 // ---- IGlobalVars -----------------------------------------------------------------------------
 
@@ -113,7 +116,7 @@ void TGlobalVars::GetStartType(std::string& out) { out = startType_.empty() ? st
 
 void TGlobalVars::GetGlobalDBMechanism(ComPtr<IDBMechanism>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalDBMechanism", out = getGlobalDBMechanism();)
+    guardedGetter(*errorInfo_, "GetGlobalDBMechanism", [&] { out = getGlobalDBMechanism(); });
 }
 
 void TGlobalVars::GetSharedDBMechanism(ComPtr<IDBMechanism>& out) {
@@ -125,54 +128,69 @@ void TGlobalVars::GetSharedDBMechanism(ComPtr<IDBMechanism>& out) {
 
 void TGlobalVars::GetGlobalUIService(ComPtr<IUIService>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalUIService", if (!uiService_) uiService_ = GetUIService(); out = uiService_;)
+    guardedGetter(*errorInfo_, "GetGlobalUIService", [&] {
+        if (!uiService_) uiService_ = GetUIService();
+        out = uiService_;
+    });
 }
 
 void TGlobalVars::GetGlobalExcelService(ComPtr<IExcelService>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalExcelService", if (!excelService_) excelService_ = GetExcelService(); out = excelService_;)
+    guardedGetter(*errorInfo_, "GetGlobalExcelService", [&] {
+        if (!excelService_) excelService_ = GetExcelService();
+        out = excelService_;
+    });
 }
 
 void TGlobalVars::GetTextService(ComPtr<ITextService>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetTextService", if (!textService_) textService_ = GetDefaultTextService(); out = textService_;)
+    guardedGetter(*errorInfo_, "GetTextService", [&] {
+        if (!textService_) textService_ = GetDefaultTextService();
+        out = textService_;
+    });
 }
 
 void TGlobalVars::GetGlobalBaseFuncs(ComPtr<IBaseFuncs>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalBaseFuncs", out = baseFuncs();)
+    guardedGetter(*errorInfo_, "GetGlobalBaseFuncs", [&] { out = baseFuncs(); });
 }
 
 void TGlobalVars::GetGlobalBusinFuncs(ComPtr<IBusinFuncs>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalBusinFuncs", if (!businFuncs_) businFuncs_ = NewBusinFuncs(*this); out = businFuncs_;)
+    guardedGetter(*errorInfo_, "GetGlobalBusinFuncs", [&] {
+        if (!businFuncs_) businFuncs_ = NewBusinFuncs(*this);
+        out = businFuncs_;
+    });
 }
 
 void TGlobalVars::GetGlobalPlatformManager(ComPtr<IPlatformManager>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalPlatformManager", out = platform();)
+    guardedGetter(*errorInfo_, "GetGlobalPlatformManager", [&] { out = platform(); });
 }
 
 void TGlobalVars::GetGlobalKjywrInfo(ComPtr<IKjywrInfo>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalKjywrInfo", if (!kjywrInfo_) {
-        auto info = NewKjywrInfoObject(*this);
-        // Not yet loaded from the local database.
-        info->SetBZ("UnLocalInit");
-        kjywrInfo_ = info;
-    } out = kjywrInfo_;)
+    guardedGetter(*errorInfo_, "GetGlobalKjywrInfo", [&] {
+        if (!kjywrInfo_) {
+            auto info = NewKjywrInfoObject(*this);
+            // Not yet loaded from the local database.
+            info->SetBZ("UnLocalInit");
+            kjywrInfo_ = info;
+        }
+        out = kjywrInfo_;
+    });
 }
 
 void TGlobalVars::SetKjywrInfo(IKjywrInfo* info) { kjywrInfo_ = info; }
 
 void TGlobalVars::NewKjywrInfo(ComPtr<IKjywrInfo>& out) {
     out = nullptr;
-    QWT_GV_GUARD("NewKjywrInfo", out = NewKjywrInfoObject(*this);)
+    guardedGetter(*errorInfo_, "NewKjywrInfo", [&] { out = NewKjywrInfoObject(*this); });
 }
 
 void TGlobalVars::NewKjywrInfos(ComPtr<IKjywrInfos>& out) {
     out = nullptr;
-    QWT_GV_GUARD("NewKjywrInfos", out = NewKjywrInfosObject(*this);)
+    guardedGetter(*errorInfo_, "NewKjywrInfos", [&] { out = NewKjywrInfosObject(*this); });
 }
 
 // ---- sub-applications ------------------------------------------------------------------------
@@ -198,7 +216,7 @@ ComPtr<ISubAppInfo> TGlobalVars::globalSubAppInfo() {
 
 void TGlobalVars::GetGlobalSubAppInfo(ComPtr<ISubAppInfo>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalSubAppInfo", out = globalSubAppInfo();)
+    guardedGetter(*errorInfo_, "GetGlobalSubAppInfo", [&] { out = globalSubAppInfo(); });
 }
 
 ComPtr<ISubAppInfo> TGlobalVars::fixedSubApp(ComPtr<ISubAppInfo>& field, const char* code, const char* name) {
@@ -213,47 +231,51 @@ ComPtr<ISubAppInfo> TGlobalVars::fixedSubApp(ComPtr<ISubAppInfo>& field, const c
 
 void TGlobalVars::GetSubAppInfo14(ComPtr<ISubAppInfo>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetSubAppInfo14", out = fixedSubApp(subAppInfo14_, "14", "个人所得税综合所得汇算");)
+    guardedGetter(*errorInfo_, "GetSubAppInfo14",
+                  [&] { out = fixedSubApp(subAppInfo14_, "14", "个人所得税综合所得汇算"); });
 }
 
 void TGlobalVars::GetSubAppInfo83(ComPtr<ISubAppInfo>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetSubAppInfo83", out = fixedSubApp(subAppInfo83_, "83", "12万代理申报");)
+    guardedGetter(*errorInfo_, "GetSubAppInfo83", [&] { out = fixedSubApp(subAppInfo83_, "83", "12万代理申报"); });
 }
 
 void TGlobalVars::GetSubAppInfo13(ComPtr<ISubAppInfo>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetSubAppInfo13", out = fixedSubApp(subAppInfo13_, "13", "非居民所得");)
+    guardedGetter(*errorInfo_, "GetSubAppInfo13", [&] { out = fixedSubApp(subAppInfo13_, "13", "非居民所得"); });
 }
 
 void TGlobalVars::GetScjySubAppInfo(ComPtr<ISubAppInfo>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetScjySubAppInfo", out = fixedSubApp(subAppInfo95_, "95", "生产经营所得");)
+    guardedGetter(*errorInfo_, "GetScjySubAppInfo", [&] { out = fixedSubApp(subAppInfo95_, "95", "生产经营所得"); });
 }
 
 void TGlobalVars::GetSubAppInfoB2(ComPtr<ISubAppInfo>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetSubAppInfoB2", out = fixedSubApp(subAppInfoB2_, "B2", "纳税管理软件");)
+    guardedGetter(*errorInfo_, "GetSubAppInfoB2", [&] { out = fixedSubApp(subAppInfoB2_, "B2", "纳税管理软件"); });
 }
 
 void TGlobalVars::GetCurSubAppInfo(ComPtr<ISubAppInfo>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetCurSubAppInfo", if (!curSubAppInfo_) {
-        std::string cur;
-        platform()->GetCurSubApp(cur);
-        auto withholding = globalSubAppInfo();
-        std::string code;
-        withholding->GetCode(code);
-        if (cur == code) {
-            curSubAppInfo_ = withholding;
-        } else {
-            auto info = NewSubAppInfo(*this);
-            curSubAppInfo_ = info;
-            if (info->Init("", "") != 0) throw std::runtime_error("初始化系统信息出错！");
+    guardedGetter(*errorInfo_, "GetCurSubAppInfo", [&] {
+        if (!curSubAppInfo_) {
+            std::string cur;
             platform()->GetCurSubApp(cur);
-            if (info->UpdateByAppCode(cur, "") != 0) throw std::runtime_error("初始化系统信息出错！");
+            auto withholding = globalSubAppInfo();
+            std::string code;
+            withholding->GetCode(code);
+            if (cur == code) {
+                curSubAppInfo_ = withholding;
+            } else {
+                auto info = NewSubAppInfo(*this);
+                curSubAppInfo_ = info;
+                if (info->Init("", "") != 0) throw std::runtime_error("初始化系统信息出错！");
+                platform()->GetCurSubApp(cur);
+                if (info->UpdateByAppCode(cur, "") != 0) throw std::runtime_error("初始化系统信息出错！");
+            }
         }
-    } out = curSubAppInfo_;)
+        out = curSubAppInfo_;
+    });
 }
 
 // ---- configuration objects -------------------------------------------------------------------
@@ -274,28 +296,32 @@ ComPtr<I> keptConfig(ComPtr<I>& field, Make make, const char* failText) {
 
 void TGlobalVars::GetGlobalSysConfig(ComPtr<ISysConfig>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalSysConfig",
-                 out = keptConfig(sysConfig_, [this] { return NewSysConfig(*this); }, "初始化系统配置信息出错！");)
+    guardedGetter(*errorInfo_, "GetGlobalSysConfig", [&] {
+        out = keptConfig(sysConfig_, [this] { return NewSysConfig(*this); }, "初始化系统配置信息出错！");
+    });
 }
 
 void TGlobalVars::GetGlobalUserConfig(ComPtr<IUserConfig>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalUserConfig",
-                 out = keptConfig(userConfig_, [this] { return NewUserConfig(*this); }, "初始化用户配置信息出错！");)
+    guardedGetter(*errorInfo_, "GetGlobalUserConfig", [&] {
+        out = keptConfig(userConfig_, [this] { return NewUserConfig(*this); }, "初始化用户配置信息出错！");
+    });
 }
 
 void TGlobalVars::GetUserDBConfig(ComPtr<IUserDBConfig>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetUserDBConfig", out = keptConfig(userDBConfig_, [this] { return NewUserDBConfig(*this); },
-                                                     "初始化用户数据库配置信息出错！");)
+    guardedGetter(*errorInfo_, "GetUserDBConfig", [&] {
+        out = keptConfig(userDBConfig_, [this] { return NewUserDBConfig(*this); }, "初始化用户数据库配置信息出错！");
+    });
 }
 
 void TGlobalVars::GetGlobalSystemBusinessInfo(ComPtr<ISystemBusinessInfo>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalSystemBusinessInfo",
-                 out = keptConfig(systemBusinessInfo_,
-                                  [this] { return NewSystemBusinessInfo(*this, clock_, startParamSource_); },
-                                  "初始化系统参数异常！");)
+    guardedGetter(*errorInfo_, "GetGlobalSystemBusinessInfo", [&] {
+        out = keptConfig(systemBusinessInfo_,
+                         [this] { return NewSystemBusinessInfo(*this, clock_, startParamSource_); },
+                         "初始化系统参数异常！");
+    });
 }
 
 // ---- network --------------------------------------------------------------------------------
@@ -314,64 +340,85 @@ static ComPtr<IHttpClient> newPrivateHttpClient(const char* failureText) {
 
 void TGlobalVars::GetNetManager(ComPtr<INetManager>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetNetManager", if (!netManager_) netManager_ = NewXmlNetManager(); out = netManager_;)
+    guardedGetter(*errorInfo_, "GetNetManager", [&] {
+        if (!netManager_) netManager_ = NewXmlNetManager();
+        out = netManager_;
+    });
 }
 
 void TGlobalVars::GetNetManager2(ComPtr<INetManager>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetNetManager2", if (!netManager2_) netManager2_ = NewXmlNetManager(); out = netManager2_;)
+    guardedGetter(*errorInfo_, "GetNetManager2", [&] {
+        if (!netManager2_) netManager2_ = NewXmlNetManager();
+        out = netManager2_;
+    });
 }
 
 void TGlobalVars::GetGlobalNetManagerJson(ComPtr<INetManager>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalNetManagerJson", if (!netManagerJson_) netManagerJson_ = NewJsonNetManager();
-                 out = netManagerJson_;)
+    guardedGetter(*errorInfo_, "GetGlobalNetManagerJson", [&] {
+        if (!netManagerJson_) netManagerJson_ = NewJsonNetManager();
+        out = netManagerJson_;
+    });
 }
 
 void TGlobalVars::GetGlobalNetManagerCloud(ComPtr<INetManager>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalNetManagerCloud", if (!netManagerCloud_) netManagerCloud_ = NewCloudNetManager();
-                 out = netManagerCloud_;)
+    guardedGetter(*errorInfo_, "GetGlobalNetManagerCloud", [&] {
+        if (!netManagerCloud_) netManagerCloud_ = NewCloudNetManager();
+        out = netManagerCloud_;
+    });
 }
 
 void TGlobalVars::GetNetManagerSxfw(ComPtr<INetManager>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetNetManagerSxfw", if (!netManagerSxfw_) netManagerSxfw_ = NewSxfwNetManager();
-                 out = netManagerSxfw_;)
+    guardedGetter(*errorInfo_, "GetNetManagerSxfw", [&] {
+        if (!netManagerSxfw_) netManagerSxfw_ = NewSxfwNetManager();
+        out = netManagerSxfw_;
+    });
 }
 
 void TGlobalVars::GetGlobalHttpClient(ComPtr<IHttpClient>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalHttpClient", if (!httpClient_) httpClient_ = newPrivateHttpClient("创建网络通信接口失败！");
-                 out = httpClient_;)
+    guardedGetter(*errorInfo_, "GetGlobalHttpClient", [&] {
+        if (!httpClient_) httpClient_ = newPrivateHttpClient("创建网络通信接口失败！");
+        out = httpClient_;
+    });
 }
 
 void TGlobalVars::GetGlobalSxfwHttpClient(ComPtr<IHttpClient>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalSxfwHttpClient",
-                 if (!sxfwHttpClient_) sxfwHttpClient_ = newPrivateHttpClient("创建税险服务平台网络通信接口失败！");
-                 out = sxfwHttpClient_;)
+    guardedGetter(*errorInfo_, "GetGlobalSxfwHttpClient", [&] {
+        if (!sxfwHttpClient_) sxfwHttpClient_ = newPrivateHttpClient("创建税险服务平台网络通信接口失败！");
+        out = sxfwHttpClient_;
+    });
 }
 
 void TGlobalVars::GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetGlobalCloudHttpClient",
-                 if (!cloudHttpClient_) cloudHttpClient_ = newPrivateHttpClient("创建网络通信接口失败！");
-                 out = cloudHttpClient_;)
+    guardedGetter(*errorInfo_, "GetGlobalCloudHttpClient", [&] {
+        if (!cloudHttpClient_) cloudHttpClient_ = newPrivateHttpClient("创建网络通信接口失败！");
+        out = cloudHttpClient_;
+    });
 }
 
 void TGlobalVars::GetDefaultHttpClient(ComPtr<IHttpClient>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetDefaultHttpClient", if (!defaultHttpClient_) defaultHttpClient_ = GetHttpClient();
-                 out = defaultHttpClient_;)
+    guardedGetter(*errorInfo_, "GetDefaultHttpClient", [&] {
+        if (!defaultHttpClient_) defaultHttpClient_ = GetHttpClient();
+        out = defaultHttpClient_;
+    });
 }
 
 // ---- small queries ---------------------------------------------------------------------------
 
 void TGlobalVars::IsTicketLogin(std::string& out) {
     out = "0";
-    QWT_GV_GUARD("IsTicketLogin", std::string loginType; platform()->GetLoginType(loginType);
-                 if (loginType.find("TICKET") != std::string::npos) out = "1";)
+    guardedGetter(*errorInfo_, "IsTicketLogin", [&] {
+        std::string loginType;
+        platform()->GetLoginType(loginType);
+        if (loginType.find("TICKET") != std::string::npos) out = "1";
+    });
 }
 
 std::string TGlobalVars::installationKey(const char* purpose, std::int32_t bytes) {
@@ -380,30 +427,33 @@ std::string TGlobalVars::installationKey(const char* purpose, std::int32_t bytes
 
 void TGlobalVars::GetQueryFileKey(std::string& out) {
     out.clear();
-    QWT_GV_GUARD("GetQueryFileKey", out = installationKey(keypurpose::kQueryFiles);)
+    guardedGetter(*errorInfo_, "GetQueryFileKey", [&] { out = installationKey(keypurpose::kQueryFiles); });
 }
 
 bool TGlobalVars::IsHallEdition() {
     bool result = false;
-    QWT_GV_GUARD("IsHallEdition", {
+    guardedGetter(*errorInfo_, "IsHallEdition", [&] {
         std::error_code ec;
         const std::string base = withholdingPath();
         // The marker program keeps its platform name where it was copied as it is.
         result = std::filesystem::exists(base + "Data/Foyerkit", ec) ||
                  std::filesystem::exists(base + "Data/Foyerkit.exe", ec);
-    })
+    });
     return result;
 }
 
 void TGlobalVars::GetDBQuery(ComPtr<IDBQuery>& out) {
     out = nullptr;
-    QWT_GV_GUARD("GetDBQuery", if (!dbQuery_) {
-        auto db = getGlobalDBMechanism();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        if (!query) throw std::runtime_error("创建数据库查询对象失败！");
-        dbQuery_ = query;
-    } out = dbQuery_;)
+    guardedGetter(*errorInfo_, "GetDBQuery", [&] {
+        if (!dbQuery_) {
+            auto db = getGlobalDBMechanism();
+            ComPtr<IDBQuery> query;
+            db->NewQuery(0, query);
+            if (!query) throw std::runtime_error("创建数据库查询对象失败！");
+            dbQuery_ = query;
+        }
+        out = dbQuery_;
+    });
 }
 
 // ---- start-up --------------------------------------------------------------------------------
@@ -581,7 +631,5 @@ void TGlobalVars::WriteDOZALog(const std::string& text) {
         LogError(std::string("[TGlobalVars.WriteDOZALog]") + kUnknownError);
     }
 }
-
-#undef QWT_GV_GUARD
 
 }  // namespace qwt

@@ -111,35 +111,137 @@ void TVornCustomPanel::SetBoundsKeepingEdge(int left, int top, int w, int h) {
     setGeometry(left, top, w, h);
 }
 
-#define QWT_PANEL_SETTER(Name, field, Type, after) \
-    void TVornCustomPanel::Set##Name(Type v) {     \
-        if (field == v) return;                    \
-        field = v;                                 \
-        after;                                     \
-    }
-QWT_PANEL_SETTER(Color, color_, TColor, update())
-QWT_PANEL_SETTER(AlignmentVertical, alignmentVertical_, TAlignmentVertical, update())
-QWT_PANEL_SETTER(BevelWidth, bevelWidth_, int, refreshFrame())
-QWT_PANEL_SETTER(BorderWidth, borderWidth_, int, refreshFrame())
-QWT_PANEL_SETTER(BorderSides, borderSides_, TSides, refreshFrame())
-QWT_PANEL_SETTER(BorderOuter, borderOuter_, TFrameStyleEx, refreshFrame())
-QWT_PANEL_SETTER(BorderInner, borderInner_, TFrameStyleEx, refreshFrame())
-QWT_PANEL_SETTER(BorderColor, borderColor_, TColor, update())
-QWT_PANEL_SETTER(BorderHighlight, borderHighlight_, TColor, update())
-QWT_PANEL_SETTER(BorderShadow, borderShadow_, TColor, update())
-QWT_PANEL_SETTER(FlatColor, flatColor_, TColor, update())
-QWT_PANEL_SETTER(FlatColorAdjustment, flatColorAdjustment_, int, update())
-QWT_PANEL_SETTER(ShowGrid, showGrid_, bool, update())
-QWT_PANEL_SETTER(GridColor, gridColor_, TColor, update())
-QWT_PANEL_SETTER(GridStyle, gridStyle_, TVornGridStyle, update())
-QWT_PANEL_SETTER(GridXSize, gridXSize_, int, update())
-QWT_PANEL_SETTER(GridYSize, gridYSize_, int, update())
-QWT_PANEL_SETTER(GradientColorStart, gradientStart_, TColor, update())
-QWT_PANEL_SETTER(GradientColorStop, gradientStop_, TColor, update())
-QWT_PANEL_SETTER(GradientDirection, gradientDirection_, TGradientDirection, update())
-QWT_PANEL_SETTER(UseGradients, useGradients_, bool, update())
-QWT_PANEL_SETTER(BackgroundStretch, backgroundStretch_, bool, update())
-#undef QWT_PANEL_SETTER
+void TVornCustomPanel::SetColor(TColor v) {
+    if (color_ == v) return;
+    color_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetAlignmentVertical(TAlignmentVertical v) {
+    if (alignmentVertical_ == v) return;
+    alignmentVertical_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetBevelWidth(int v) {
+    if (bevelWidth_ == v) return;
+    bevelWidth_ = v;
+    refreshFrame();
+}
+
+void TVornCustomPanel::SetBorderWidth(int v) {
+    if (borderWidth_ == v) return;
+    borderWidth_ = v;
+    refreshFrame();
+}
+
+void TVornCustomPanel::SetBorderSides(TSides v) {
+    if (borderSides_ == v) return;
+    borderSides_ = v;
+    refreshFrame();
+}
+
+void TVornCustomPanel::SetBorderOuter(TFrameStyleEx v) {
+    if (borderOuter_ == v) return;
+    borderOuter_ = v;
+    refreshFrame();
+}
+
+void TVornCustomPanel::SetBorderInner(TFrameStyleEx v) {
+    if (borderInner_ == v) return;
+    borderInner_ = v;
+    refreshFrame();
+}
+
+void TVornCustomPanel::SetBorderColor(TColor v) {
+    if (borderColor_ == v) return;
+    borderColor_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetBorderHighlight(TColor v) {
+    if (borderHighlight_ == v) return;
+    borderHighlight_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetBorderShadow(TColor v) {
+    if (borderShadow_ == v) return;
+    borderShadow_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetFlatColor(TColor v) {
+    if (flatColor_ == v) return;
+    flatColor_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetFlatColorAdjustment(int v) {
+    if (flatColorAdjustment_ == v) return;
+    flatColorAdjustment_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetShowGrid(bool v) {
+    if (showGrid_ == v) return;
+    showGrid_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetGridColor(TColor v) {
+    if (gridColor_ == v) return;
+    gridColor_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetGridStyle(TVornGridStyle v) {
+    if (gridStyle_ == v) return;
+    gridStyle_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetGridXSize(int v) {
+    if (gridXSize_ == v) return;
+    gridXSize_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetGridYSize(int v) {
+    if (gridYSize_ == v) return;
+    gridYSize_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetGradientColorStart(TColor v) {
+    if (gradientStart_ == v) return;
+    gradientStart_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetGradientColorStop(TColor v) {
+    if (gradientStop_ == v) return;
+    gradientStop_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetGradientDirection(TGradientDirection v) {
+    if (gradientDirection_ == v) return;
+    gradientDirection_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetUseGradients(bool v) {
+    if (useGradients_ == v) return;
+    useGradients_ = v;
+    update();
+}
+
+void TVornCustomPanel::SetBackgroundStretch(bool v) {
+    if (backgroundStretch_ == v) return;
+    backgroundStretch_ = v;
+    update();
+}
 
 void TVornCustomPanel::SetCaption(const QString& c) {
     caption_ = c;

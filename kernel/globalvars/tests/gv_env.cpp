@@ -42,8 +42,6 @@ public:
 
 // Dictionary getters leave the caller's reference as passed: the dictionary interfaces belong
 // to the dictionary library.
-#define QWT_NO_DICT(Name, I) \
-    void Name(ComPtr<I>&) override {}
 
 class FakeCodeDict : public BusinessObject<ICodeDictService> {
 public:
@@ -59,57 +57,57 @@ public:
         }
         return 0;
     }
-    QWT_NO_DICT(GetZZLXCodeDict, IZZLXCodeDict)
-    QWT_NO_DICT(GetSDXMCodeDict, ISDXMCodeDict)
-    QWT_NO_DICT(GetGJDQCodeDict, IGJDQCodeDict)
-    QWT_NO_DICT(GetSYGSCodeDict, ISYGSCodeDict)
-    QWT_NO_DICT(GetZIWUCodeDict, IZIWUCodeDict)
-    QWT_NO_DICT(GetXELICodeDict, IXELICodeDict)
-    QWT_NO_DICT(GetXDSLCodeDict, IXDSLCodeDict)
-    QWT_NO_DICT(GetZHCSCodeDict, IZHCSCodeDict)
-    QWT_NO_DICT(GetNSRZTCodeDict, INSRZTCodeDict)
-    QWT_NO_DICT(GetNSRXBCodeDict, INSRXBCodeDict)
-    QWT_NO_DICT(GetSIFUCodeDict, ISIFUCodeDict)
-    QWT_NO_DICT(GetJSGSCodeDict, IJSGSCodeDict)
-    QWT_NO_DICT(GetXZQHDMCodeDict, IXZQHDMCodeDict)
-    QWT_NO_DICT(GetFollowHelpCodeDict, IFollowHelpCodeDict)
-    QWT_NO_DICT(GetJMXXCodeDict, IJMXXCodeDict)
-    QWT_NO_DICT(GetInterLigentMatchDict, IInterLigentMatchDict)
-    QWT_NO_DICT(GetFQBALXCodeDict, IFQBALXCodeDict)
-    QWT_NO_DICT(GetYXLZJZECodeDict, IYXLZJZECodeDict)
-    QWT_NO_DICT(GetDYBASBLBCodeDict, IDYBASBLBCodeDict)
-    QWT_NO_DICT(GetDYBASJLBCodeDict, IDYBASJLBCodeDict)
-    QWT_NO_DICT(GetDYBAJSCGCodeDict, IDYBAJSCGCodeDict)
-    QWT_NO_DICT(GetTaxDeductCodeDict, ITaxDeductCodeDict)
-    QWT_NO_DICT(GetJZDZCodeDict, IJZDZCodeDict)
-    QWT_NO_DICT(GetBanksCodeDict, IBanksCodeDict)
-    QWT_NO_DICT(GetEduPhaseCodeDict, IEduPhaseCodeDict)
-    QWT_NO_DICT(GetRelationShipCodeDict, IRelationShipCodeDict)
-    QWT_NO_DICT(GetXTCSCodeDict, IXTCSCodeDict)
-    QWT_NO_DICT(GetJMXXYHCodeDict, IJMXXYHCodeDict)
-    QWT_NO_DICT(GetFWZSLXCodeDict, IFWZSLXCodeDict)
-    QWT_NO_DICT(GetDKFSCodeDict, IDKFSCodeDict)
-    QWT_NO_DICT(GetJXJYLXCodeDict, IJXJYLXCodeDict)
-    QWT_NO_DICT(GetCZFLXCodeDict, ICZFLXCodeDict)
-    QWT_NO_DICT(GetSYLRFTFSCodeDict, ISYLRFTFSCodeDict)
-    QWT_NO_DICT(GetNSRSFCodeDict, INSRSFCodeDict)
-    QWT_NO_DICT(GetZFZJDKJECodeDict, IZFZJDKJECodeDict)
-    QWT_NO_DICT(GetZXFJKCCodeDict, IZXFJKCCodeDict)
-    QWT_NO_DICT(GetJNRYZYZGCodeDict, IJNRYZYZGCodeDict)
-    QWT_NO_DICT(GetZYJSRYZYZGCodeDict, IZYJSRYZYZGCodeDict)
-    QWT_NO_DICT(GetRZSGCYLXCodeDict, IRZSGCYLXCodeDict)
-    QWT_NO_DICT(GetHZSBKTXXCodeDict, IHZSBKTXXCodeDict)
-    QWT_NO_DICT(GetSSSYCodeDict, ISSSYCodeDict)
-    QWT_NO_DICT(GetLJJZTSCodeDict, ILJJZTSCodeDict)
-    QWT_NO_DICT(GetQHAPPDownLoadUrlCodeDict, IQHAPPDownLoadUrlCodeDict)
-    QWT_NO_DICT(GetSBFSCodeDict, ISBFSCodeDict)
-    QWT_NO_DICT(GetKCBLCodeDict, IKCBLCodeDict)
-    QWT_NO_DICT(GetRZNDJYQKCodeDict, IRZNDJYQKCodeDict)
-    QWT_NO_DICT(GetYQQRZTCodeDict, IYQQRZTCodeDict)
-    QWT_NO_DICT(GetSKZLCodeDict, ISKZLCodeDict)
-    QWT_NO_DICT(GetXSXZFXXCLXCodeDict, IXSXZFXXCLXCodeDict)
-    QWT_NO_DICT(GetNJLQFSCodeDict, INJLQFSCodeDict)
-    QWT_NO_DICT(GetNJLQYYCodeDict, INJLQYYCodeDict)
+    void GetZZLXCodeDict(ComPtr<IZZLXCodeDict>&) override {}
+    void GetSDXMCodeDict(ComPtr<ISDXMCodeDict>&) override {}
+    void GetGJDQCodeDict(ComPtr<IGJDQCodeDict>&) override {}
+    void GetSYGSCodeDict(ComPtr<ISYGSCodeDict>&) override {}
+    void GetZIWUCodeDict(ComPtr<IZIWUCodeDict>&) override {}
+    void GetXELICodeDict(ComPtr<IXELICodeDict>&) override {}
+    void GetXDSLCodeDict(ComPtr<IXDSLCodeDict>&) override {}
+    void GetZHCSCodeDict(ComPtr<IZHCSCodeDict>&) override {}
+    void GetNSRZTCodeDict(ComPtr<INSRZTCodeDict>&) override {}
+    void GetNSRXBCodeDict(ComPtr<INSRXBCodeDict>&) override {}
+    void GetSIFUCodeDict(ComPtr<ISIFUCodeDict>&) override {}
+    void GetJSGSCodeDict(ComPtr<IJSGSCodeDict>&) override {}
+    void GetXZQHDMCodeDict(ComPtr<IXZQHDMCodeDict>&) override {}
+    void GetFollowHelpCodeDict(ComPtr<IFollowHelpCodeDict>&) override {}
+    void GetJMXXCodeDict(ComPtr<IJMXXCodeDict>&) override {}
+    void GetInterLigentMatchDict(ComPtr<IInterLigentMatchDict>&) override {}
+    void GetFQBALXCodeDict(ComPtr<IFQBALXCodeDict>&) override {}
+    void GetYXLZJZECodeDict(ComPtr<IYXLZJZECodeDict>&) override {}
+    void GetDYBASBLBCodeDict(ComPtr<IDYBASBLBCodeDict>&) override {}
+    void GetDYBASJLBCodeDict(ComPtr<IDYBASJLBCodeDict>&) override {}
+    void GetDYBAJSCGCodeDict(ComPtr<IDYBAJSCGCodeDict>&) override {}
+    void GetTaxDeductCodeDict(ComPtr<ITaxDeductCodeDict>&) override {}
+    void GetJZDZCodeDict(ComPtr<IJZDZCodeDict>&) override {}
+    void GetBanksCodeDict(ComPtr<IBanksCodeDict>&) override {}
+    void GetEduPhaseCodeDict(ComPtr<IEduPhaseCodeDict>&) override {}
+    void GetRelationShipCodeDict(ComPtr<IRelationShipCodeDict>&) override {}
+    void GetXTCSCodeDict(ComPtr<IXTCSCodeDict>&) override {}
+    void GetJMXXYHCodeDict(ComPtr<IJMXXYHCodeDict>&) override {}
+    void GetFWZSLXCodeDict(ComPtr<IFWZSLXCodeDict>&) override {}
+    void GetDKFSCodeDict(ComPtr<IDKFSCodeDict>&) override {}
+    void GetJXJYLXCodeDict(ComPtr<IJXJYLXCodeDict>&) override {}
+    void GetCZFLXCodeDict(ComPtr<ICZFLXCodeDict>&) override {}
+    void GetSYLRFTFSCodeDict(ComPtr<ISYLRFTFSCodeDict>&) override {}
+    void GetNSRSFCodeDict(ComPtr<INSRSFCodeDict>&) override {}
+    void GetZFZJDKJECodeDict(ComPtr<IZFZJDKJECodeDict>&) override {}
+    void GetZXFJKCCodeDict(ComPtr<IZXFJKCCodeDict>&) override {}
+    void GetJNRYZYZGCodeDict(ComPtr<IJNRYZYZGCodeDict>&) override {}
+    void GetZYJSRYZYZGCodeDict(ComPtr<IZYJSRYZYZGCodeDict>&) override {}
+    void GetRZSGCYLXCodeDict(ComPtr<IRZSGCYLXCodeDict>&) override {}
+    void GetHZSBKTXXCodeDict(ComPtr<IHZSBKTXXCodeDict>&) override {}
+    void GetSSSYCodeDict(ComPtr<ISSSYCodeDict>&) override {}
+    void GetLJJZTSCodeDict(ComPtr<ILJJZTSCodeDict>&) override {}
+    void GetQHAPPDownLoadUrlCodeDict(ComPtr<IQHAPPDownLoadUrlCodeDict>&) override {}
+    void GetSBFSCodeDict(ComPtr<ISBFSCodeDict>&) override {}
+    void GetKCBLCodeDict(ComPtr<IKCBLCodeDict>&) override {}
+    void GetRZNDJYQKCodeDict(ComPtr<IRZNDJYQKCodeDict>&) override {}
+    void GetYQQRZTCodeDict(ComPtr<IYQQRZTCodeDict>&) override {}
+    void GetSKZLCodeDict(ComPtr<ISKZLCodeDict>&) override {}
+    void GetXSXZFXXCLXCodeDict(ComPtr<IXSXZFXXCLXCodeDict>&) override {}
+    void GetNJLQFSCodeDict(ComPtr<INJLQFSCodeDict>&) override {}
+    void GetNJLQYYCodeDict(ComPtr<INJLQYYCodeDict>&) override {}
 
 private:
     ComPtr<IErrorInfo> error_;
@@ -130,8 +128,6 @@ private:
 
 // Comprehensive income's root manager is a business object handing out managers; the month
 // switch only resets it.
-#define QWT_NO_MANAGER(Name, I) \
-    void Name(ComPtr<I>& out) override { out = nullptr; }
 
 class FakeYKYJRootManager : public BusinessObject<IQWT_YKYJ_CategoryManager> {
 public:
@@ -139,32 +135,31 @@ public:
         GvEnv::get().calls().calls.push_back("ReSet:YKYJ");
         return 0;
     }
-    QWT_NO_MANAGER(GetGZXJManager, IQWT_YKYJ_TaxItemManagerGZXJ)
-    QWT_NO_MANAGER(GetLWBCManager, IQWT_YKYJ_TaxItemManagerLWBC)
-    QWT_NO_MANAGER(GetGCSDManager, IQWT_YKYJ_TaxItemManagerGCSD)
-    QWT_NO_MANAGER(GetTXQSYFSDManager, IQWT_YKYJ_TaxItemManagerTXQSYFSD)
-    QWT_NO_MANAGER(GetJMXXManager, IQWT_YKYJ_JMXXManager)
-    QWT_NO_MANAGER(GetSYJKBXManager, IQWT_YKYJ_SYJKBXManager)
-    QWT_NO_MANAGER(GetSYYLBXManager, IQWT_YKYJ_SYYLBXManager)
-    QWT_NO_MANAGER(GetZBXZDDKManager, IQWT_YKYJ_ZBXZDDKManager)
-    QWT_NO_MANAGER(GetZBXSYJKBXManager, IQWT_YKYJ_ZBXSYJKBXManager)
-    QWT_NO_MANAGER(GetZBXSYYLBXManager, IQWT_YKYJ_ZBXSYYLBXManager)
-    QWT_NO_MANAGER(GetDeclareManager, IYKYJDeclareManager)
-    QWT_NO_MANAGER(GetQueryManager, IQWT_YKYJ_QueryManager)
-    QWT_NO_MANAGER(GetQNJManager, IQWT_YKYJ_TaxItemManagerQNJ)
-    QWT_NO_MANAGER(GetNJLQManager, IQWT_YKYJ_TaxItemManagerNJLQ)
-    QWT_NO_MANAGER(GetTQTXManager, IQWT_YKYJ_TaxItemManagerTQTX)
-    QWT_NO_MANAGER(GetJCLDHTYCXBCManager, IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC)
-    QWT_NO_MANAGER(GetGQJLManager, IQWT_YKYJ_TaxItemManagerGQJL)
-    QWT_NO_MANAGER(GetAccumulateLWBCManager, IQWT_YKYJ_TaxItemManagerLWBCAccumulate)
-    QWT_NO_MANAGER(GetHZXMManager, IQWT_YKYJ_TaxItemManagerHZXM)
-    QWT_NO_MANAGER(GetYQFZRSRManager, IQWT_YKYJ_TaxItemManagerYQFZRSR)
-    QWT_NO_MANAGER(GetDWDJXZGSFManager, IQWT_YKYJ_TaxItemManagerDWDJXZGSF)
-    QWT_NO_MANAGER(GetNTBCManager, IQWT_YKYJ_TaxItemManagerNTBC)
-    QWT_NO_MANAGER(GetExportManager, IQWT_ExportMgr)
-    QWT_NO_MANAGER(GetSSDYXSYYLJManager, IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ)
+    void GetGZXJManager(ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ>& out) override { out = nullptr; }
+    void GetLWBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerLWBC>& out) override { out = nullptr; }
+    void GetGCSDManager(ComPtr<IQWT_YKYJ_TaxItemManagerGCSD>& out) override { out = nullptr; }
+    void GetTXQSYFSDManager(ComPtr<IQWT_YKYJ_TaxItemManagerTXQSYFSD>& out) override { out = nullptr; }
+    void GetJMXXManager(ComPtr<IQWT_YKYJ_JMXXManager>& out) override { out = nullptr; }
+    void GetSYJKBXManager(ComPtr<IQWT_YKYJ_SYJKBXManager>& out) override { out = nullptr; }
+    void GetSYYLBXManager(ComPtr<IQWT_YKYJ_SYYLBXManager>& out) override { out = nullptr; }
+    void GetZBXZDDKManager(ComPtr<IQWT_YKYJ_ZBXZDDKManager>& out) override { out = nullptr; }
+    void GetZBXSYJKBXManager(ComPtr<IQWT_YKYJ_ZBXSYJKBXManager>& out) override { out = nullptr; }
+    void GetZBXSYYLBXManager(ComPtr<IQWT_YKYJ_ZBXSYYLBXManager>& out) override { out = nullptr; }
+    void GetDeclareManager(ComPtr<IYKYJDeclareManager>& out) override { out = nullptr; }
+    void GetQueryManager(ComPtr<IQWT_YKYJ_QueryManager>& out) override { out = nullptr; }
+    void GetQNJManager(ComPtr<IQWT_YKYJ_TaxItemManagerQNJ>& out) override { out = nullptr; }
+    void GetNJLQManager(ComPtr<IQWT_YKYJ_TaxItemManagerNJLQ>& out) override { out = nullptr; }
+    void GetTQTXManager(ComPtr<IQWT_YKYJ_TaxItemManagerTQTX>& out) override { out = nullptr; }
+    void GetJCLDHTYCXBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC>& out) override { out = nullptr; }
+    void GetGQJLManager(ComPtr<IQWT_YKYJ_TaxItemManagerGQJL>& out) override { out = nullptr; }
+    void GetAccumulateLWBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate>& out) override { out = nullptr; }
+    void GetHZXMManager(ComPtr<IQWT_YKYJ_TaxItemManagerHZXM>& out) override { out = nullptr; }
+    void GetYQFZRSRManager(ComPtr<IQWT_YKYJ_TaxItemManagerYQFZRSR>& out) override { out = nullptr; }
+    void GetDWDJXZGSFManager(ComPtr<IQWT_YKYJ_TaxItemManagerDWDJXZGSF>& out) override { out = nullptr; }
+    void GetNTBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerNTBC>& out) override { out = nullptr; }
+    void GetExportManager(ComPtr<IQWT_ExportMgr>& out) override { out = nullptr; }
+    void GetSSDYXSYYLJManager(ComPtr<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ>& out) override { out = nullptr; }
 };
-#undef QWT_NO_MANAGER
 
 }  // namespace
 

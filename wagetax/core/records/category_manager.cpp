@@ -117,34 +117,100 @@ std::int32_t TQWT_YKYJ_CategoryManager::ReSet() {
     }
 }
 
-#define QWT_CATEGORY_GETTER(Operation, Iface, Kind) \
-    void TQWT_YKYJ_CategoryManager::Operation(ComPtr<Iface>& out) { handOut(YkyjManagerKind::Kind, #Operation, out); }
+void TQWT_YKYJ_CategoryManager::GetGZXJManager(ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ>& out) {
+    handOut(YkyjManagerKind::GZXJ, "GetGZXJManager", out);
+}
 
-QWT_CATEGORY_GETTER(GetGZXJManager, IQWT_YKYJ_TaxItemManagerGZXJ, GZXJ)
-QWT_CATEGORY_GETTER(GetLWBCManager, IQWT_YKYJ_TaxItemManagerLWBC, LWBC)
-QWT_CATEGORY_GETTER(GetGCSDManager, IQWT_YKYJ_TaxItemManagerGCSD, GCSD)
-QWT_CATEGORY_GETTER(GetTXQSYFSDManager, IQWT_YKYJ_TaxItemManagerTXQSYFSD, TXQSYFSD)
-QWT_CATEGORY_GETTER(GetJMXXManager, IQWT_YKYJ_JMXXManager, JMXX)
-QWT_CATEGORY_GETTER(GetSYJKBXManager, IQWT_YKYJ_SYJKBXManager, SYJKBX)
-QWT_CATEGORY_GETTER(GetSYYLBXManager, IQWT_YKYJ_SYYLBXManager, SYYLBX)
-QWT_CATEGORY_GETTER(GetZBXZDDKManager, IQWT_YKYJ_ZBXZDDKManager, ZBXZDDK)
-QWT_CATEGORY_GETTER(GetZBXSYJKBXManager, IQWT_YKYJ_ZBXSYJKBXManager, ZBXSYJKBX)
-QWT_CATEGORY_GETTER(GetZBXSYYLBXManager, IQWT_YKYJ_ZBXSYYLBXManager, ZBXSYYLBX)
-QWT_CATEGORY_GETTER(GetDeclareManager, IYKYJDeclareManager, Declare)
-QWT_CATEGORY_GETTER(GetQueryManager, IQWT_YKYJ_QueryManager, Query)
-QWT_CATEGORY_GETTER(GetQNJManager, IQWT_YKYJ_TaxItemManagerQNJ, QNJ)
-QWT_CATEGORY_GETTER(GetNJLQManager, IQWT_YKYJ_TaxItemManagerNJLQ, NJLQ)
-QWT_CATEGORY_GETTER(GetTQTXManager, IQWT_YKYJ_TaxItemManagerTQTX, TQTX)
-QWT_CATEGORY_GETTER(GetJCLDHTYCXBCManager, IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC, JCLDHTYCXBC)
-QWT_CATEGORY_GETTER(GetGQJLManager, IQWT_YKYJ_TaxItemManagerGQJL, GQJL)
-QWT_CATEGORY_GETTER(GetAccumulateLWBCManager, IQWT_YKYJ_TaxItemManagerLWBCAccumulate, AccumulateLWBC)
-QWT_CATEGORY_GETTER(GetHZXMManager, IQWT_YKYJ_TaxItemManagerHZXM, HZXM)
-QWT_CATEGORY_GETTER(GetYQFZRSRManager, IQWT_YKYJ_TaxItemManagerYQFZRSR, YQFZRSR)
-QWT_CATEGORY_GETTER(GetDWDJXZGSFManager, IQWT_YKYJ_TaxItemManagerDWDJXZGSF, DWDJXZGSF)
-QWT_CATEGORY_GETTER(GetNTBCManager, IQWT_YKYJ_TaxItemManagerNTBC, NTBC)
-QWT_CATEGORY_GETTER(GetExportManager, IQWT_ExportMgr, Export)
-QWT_CATEGORY_GETTER(GetSSDYXSYYLJManager, IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ, SSDYXSYYLJ)
+void TQWT_YKYJ_CategoryManager::GetLWBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerLWBC>& out) {
+    handOut(YkyjManagerKind::LWBC, "GetLWBCManager", out);
+}
 
-#undef QWT_CATEGORY_GETTER
+void TQWT_YKYJ_CategoryManager::GetGCSDManager(ComPtr<IQWT_YKYJ_TaxItemManagerGCSD>& out) {
+    handOut(YkyjManagerKind::GCSD, "GetGCSDManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetTXQSYFSDManager(ComPtr<IQWT_YKYJ_TaxItemManagerTXQSYFSD>& out) {
+    handOut(YkyjManagerKind::TXQSYFSD, "GetTXQSYFSDManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetJMXXManager(ComPtr<IQWT_YKYJ_JMXXManager>& out) {
+    handOut(YkyjManagerKind::JMXX, "GetJMXXManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetSYJKBXManager(ComPtr<IQWT_YKYJ_SYJKBXManager>& out) {
+    handOut(YkyjManagerKind::SYJKBX, "GetSYJKBXManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetSYYLBXManager(ComPtr<IQWT_YKYJ_SYYLBXManager>& out) {
+    handOut(YkyjManagerKind::SYYLBX, "GetSYYLBXManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetZBXZDDKManager(ComPtr<IQWT_YKYJ_ZBXZDDKManager>& out) {
+    handOut(YkyjManagerKind::ZBXZDDK, "GetZBXZDDKManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetZBXSYJKBXManager(ComPtr<IQWT_YKYJ_ZBXSYJKBXManager>& out) {
+    handOut(YkyjManagerKind::ZBXSYJKBX, "GetZBXSYJKBXManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetZBXSYYLBXManager(ComPtr<IQWT_YKYJ_ZBXSYYLBXManager>& out) {
+    handOut(YkyjManagerKind::ZBXSYYLBX, "GetZBXSYYLBXManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetDeclareManager(ComPtr<IYKYJDeclareManager>& out) {
+    handOut(YkyjManagerKind::Declare, "GetDeclareManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetQueryManager(ComPtr<IQWT_YKYJ_QueryManager>& out) {
+    handOut(YkyjManagerKind::Query, "GetQueryManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetQNJManager(ComPtr<IQWT_YKYJ_TaxItemManagerQNJ>& out) {
+    handOut(YkyjManagerKind::QNJ, "GetQNJManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetNJLQManager(ComPtr<IQWT_YKYJ_TaxItemManagerNJLQ>& out) {
+    handOut(YkyjManagerKind::NJLQ, "GetNJLQManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetTQTXManager(ComPtr<IQWT_YKYJ_TaxItemManagerTQTX>& out) {
+    handOut(YkyjManagerKind::TQTX, "GetTQTXManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetJCLDHTYCXBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC>& out) {
+    handOut(YkyjManagerKind::JCLDHTYCXBC, "GetJCLDHTYCXBCManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetGQJLManager(ComPtr<IQWT_YKYJ_TaxItemManagerGQJL>& out) {
+    handOut(YkyjManagerKind::GQJL, "GetGQJLManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetAccumulateLWBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate>& out) {
+    handOut(YkyjManagerKind::AccumulateLWBC, "GetAccumulateLWBCManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetHZXMManager(ComPtr<IQWT_YKYJ_TaxItemManagerHZXM>& out) {
+    handOut(YkyjManagerKind::HZXM, "GetHZXMManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetYQFZRSRManager(ComPtr<IQWT_YKYJ_TaxItemManagerYQFZRSR>& out) {
+    handOut(YkyjManagerKind::YQFZRSR, "GetYQFZRSRManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetDWDJXZGSFManager(ComPtr<IQWT_YKYJ_TaxItemManagerDWDJXZGSF>& out) {
+    handOut(YkyjManagerKind::DWDJXZGSF, "GetDWDJXZGSFManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetNTBCManager(ComPtr<IQWT_YKYJ_TaxItemManagerNTBC>& out) {
+    handOut(YkyjManagerKind::NTBC, "GetNTBCManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetExportManager(ComPtr<IQWT_ExportMgr>& out) {
+    handOut(YkyjManagerKind::Export, "GetExportManager", out);
+}
+
+void TQWT_YKYJ_CategoryManager::GetSSDYXSYYLJManager(ComPtr<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ>& out) {
+    handOut(YkyjManagerKind::SSDYXSYYLJ, "GetSSDYXSYYLJManager", out);
+}
 
 }  // namespace qwt::wagetax
