@@ -1,21 +1,9 @@
 #include "kernel/rtl/shellparams.h"
 
+#include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt::shell {
-
-namespace {
-// Key of a piece: the text before its first "="; a piece without "=" has the empty key.
-std::string_view keyOf(std::string_view piece) {
-    auto eq = piece.find('=');
-    return eq == std::string_view::npos ? std::string_view{} : piece.substr(0, eq);
-}
-bool hasValueSeparator(std::string_view piece) { return piece.find('=') != std::string_view::npos; }
-std::string_view valueOf(std::string_view piece) {
-    auto eq = piece.find('=');
-    return eq == std::string_view::npos ? std::string_view{} : piece.substr(eq + 1);
-}
-}  // namespace
 
 std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to, bool ignoreCase) {
     return ignoreCase ? replaceAllText(text, from, to) : replaceAll(text, from, to);
@@ -30,18 +18,8 @@ std::string DecodeParamValue(std::string_view text) {
 }
 
 std::string GetParamValue(std::string_view params, std::string_view key) {
-    std::string_view rest = params;
-    for (;;) {
-        auto sc = rest.find(';');
-        if (sc == std::string_view::npos) break;
-        std::string_view piece = rest.substr(0, sc);
-        rest.remove_prefix(sc + 1);
-        if (hasValueSeparator(piece) && sameText(keyOf(piece), key) && !valueOf(piece).empty())
-            return DecodeParamValue(valueOf(piece));
-    }
-    // The last piece answers even with an empty value.
-    if (hasValueSeparator(rest) && sameText(keyOf(rest), key)) return DecodeParamValue(valueOf(rest));
-    return {};
+    // "K=" means "not set" here: a later pair of the key with a value answers.
+    return DecodeParamValue(KeyValueOf(params, key, nullptr, KeyValueRules{.skipEmptyValues = true}));
 }
 
 void SplitParams(std::string_view text, std::string_view separator, std::vector<std::string>& out) {
@@ -63,28 +41,22 @@ std::string SetParamValue(std::string_view params, std::string_view key, std::st
     const std::string escaped = EncodeParamValue(value);
     if (params.empty()) return std::string(key) + "=" + escaped;
 
-    std::vector<std::string> pieces;
-    SplitParams(params, ";", pieces);
-    std::size_t found = pieces.size();
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (hasValueSeparator(pieces[i]) && sameText(keyOf(pieces[i]), key)) {
-            found = i;
-            break;
-        }
-    }
-    if (found == pieces.size()) {
+    const auto pieces = SplitKeyValues(params);
+    const KeyValuePiece* found = FindKeyValue(pieces, key);
+    if (!found) {
         std::string r(params);
         if (r.back() != ';') r += ';';
         return r + std::string(key) + "=" + escaped;
     }
+    // Written again piece by piece, each closed by ";"; the pair's key keeps its spelling.
     std::string r;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i == found) {
+    for (const KeyValuePiece& piece : pieces) {
+        if (&piece == found) {
             if (escaped.empty()) continue;  // an empty value removes the pair
-            r += std::string(keyOf(pieces[i])) + "=" + escaped + ";";
+            r.append(piece.text.substr(0, piece.valueOffset - piece.offset)).append(escaped) += ';';
         } else {
-            // A piece without "=" is kept as it stood.
-            r += pieces[i] + ";";
+            // A bare key is kept as it stood.
+            r.append(piece.text) += ';';
         }
     }
     return r;

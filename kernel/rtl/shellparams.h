@@ -1,10 +1,10 @@
 #pragma once
 // Key-value parameter strings between the portal host and the main view library:
-// "KEY=value;KEY2=value2;". Inside a value "=" is written "&eq%" and ";" "&lim%"; keys are never
-// escaped and compare without regard to ASCII case; values keep their case.
+// "KEY=value;KEY2=value2;", read as kernel/rtl/keyvalues.h reads every "K=V;" text. Inside a
+// value "=" is written "&eq%" and ";" "&lim%"; keys are never escaped.
 //
-// Both sides carry the kernel, so the format lives here. The kernel has its own GetParamValue
-// that does not unescape; these live in qwt::shell.
+// Both sides carry the kernel, so the format lives here, in qwt::shell (the plug-in protocol's
+// GetParamValue of kernel/plugin.h does not unescape).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +13,7 @@ namespace qwt::shell {
 
 std::string EncodeParamValue(std::string_view value);
 std::string DecodeParamValue(std::string_view text);
-// Decoded value of the key; the empty text when absent. A matching pair with an empty value is
-// passed over unless it is the last piece of the text.
+// Decoded value of the first pair of the key that has a value; the empty text when none has.
 std::string GetParamValue(std::string_view params, std::string_view key);
 // Appends the non-empty pieces between separators (plain, case-sensitive search).
 void SplitParams(std::string_view text, std::string_view separator, std::vector<std::string>& out);

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt::dbhub {
@@ -16,27 +17,6 @@ bool isEnabled(const pugi::xml_node& db) {
     if (!db.child("ENABLE")) return true;
     std::string v = childText(db, "ENABLE");
     return !(sameText(v, "False") || v == "0");
-}
-
-// The "Key=Value" items of a connection string, split at ";".
-struct KeyValue {
-    std::string key;
-    std::string_view raw;
-    std::size_t valueStart;  // offset of the value inside raw
-};
-
-std::vector<KeyValue> keyValues(std::string_view text) {
-    std::vector<KeyValue> out;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find(';', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view raw = text.substr(pos, end - pos);
-        std::size_t eq = raw.find('=');
-        if (eq != std::string_view::npos) out.push_back({trim(raw.substr(0, eq)), raw, eq + 1});
-        pos = end + 1;
-    }
-    return out;
 }
 
 }  // namespace
@@ -86,8 +66,10 @@ bool parseDBConfig(std::string_view document, const std::string& baseFolder,
 
 ConnectionParams parseConnectionString(std::string_view text, const std::string& baseFolder) {
     ConnectionParams p;
-    for (const KeyValue& kv : keyValues(text)) {
-        std::string_view value = kv.raw.substr(kv.valueStart);
+    // Of repeated keys the last one counts.
+    for (const KeyValuePiece& kv : SplitKeyValues(text)) {
+        if (!kv.hasEquals) continue;
+        std::string_view value = kv.value;
         if (sameText(kv.key, "Data Source"))
             p.dataSource = resolvePath(value, baseFolder);
         else if (sameText(kv.key, "Password"))
@@ -97,18 +79,7 @@ ConnectionParams parseConnectionString(std::string_view text, const std::string&
 }
 
 std::string setConnectionValue(std::string_view text, std::string_view key, std::string_view value) {
-    for (const KeyValue& kv : keyValues(text)) {
-        if (!sameText(kv.key, key)) continue;
-        std::size_t at = static_cast<std::size_t>(kv.raw.data() - text.data()) + kv.valueStart;
-        std::size_t len = kv.raw.size() - kv.valueStart;
-        std::string out(text);
-        out.replace(at, len, value);
-        return out;
-    }
-    std::string out(text);
-    if (!out.empty() && out.back() != ';') out += ';';
-    out.append(key).append("=").append(value).append(";");
-    return out;
+    return WithKeyValue(text, key, value);
 }
 
 }  // namespace qwt::dbhub

@@ -19,6 +19,7 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
+#include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/cipher.h"
@@ -40,25 +41,6 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
-// Start of the value of Key in params (after "KEY="), or npos. Keys match whole and without case.
-std::size_t findParam(const std::string& params, const std::string& key, std::size_t& pairStart) {
-    if (key.empty()) return std::string::npos;
-    std::size_t pos = 0;
-    while (pos <= params.size()) {
-        std::size_t end = params.find(';', pos);
-        if (end == std::string::npos) end = params.size();
-        std::string_view pair(params.data() + pos, end - pos);
-        std::size_t eq = pair.find('=');
-        if (eq != std::string_view::npos && sameText(trim(pair.substr(0, eq)), key)) {
-            pairStart = pos;
-            return pos + eq + 1;
-        }
-        if (end == params.size()) break;
-        pos = end + 1;
-    }
-    return std::string::npos;
-}
-
 std::string pad(long v, int width) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%0*ld", width, v);
@@ -70,25 +52,12 @@ std::string pad(long v, int width) {
 // --- Helpers shared with the host --------------------------------------------------------------
 
 std::string ParamValue(const std::string& params, const std::string& key, bool* found) {
-    std::size_t pairStart = 0;
-    std::size_t at = findParam(params, key, pairStart);
-    if (found) *found = at != std::string::npos;
-    if (at == std::string::npos) return {};
-    std::size_t end = params.find(';', at);
-    return params.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    return KeyValueOf(params, key, found);
 }
 
 void SetParamValue(std::string& params, const std::string& key, const std::string& value) {
     if (key.empty()) return;
-    std::size_t pairStart = 0;
-    std::size_t at = findParam(params, key, pairStart);
-    if (at != std::string::npos) {
-        std::size_t end = params.find(';', at);
-        params.replace(at, (end == std::string::npos ? params.size() : end) - at, value);
-        return;
-    }
-    if (!params.empty() && params.back() != ';') params += ';';
-    params += key + "=" + value + ";";
+    params = WithKeyValue(params, key, value);
 }
 
 bool ParseMonthText(const std::string& month, int& year, int& mon) {
@@ -312,11 +281,7 @@ bool TBaseFuncs::HasParamKey(const std::string& params, const std::string& key) 
 }
 
 void TBaseFuncs::DeleteParamKey(std::string& params, const std::string& key) {
-    std::size_t pairStart = 0;
-    while (findParam(params, key, pairStart) != std::string::npos) {
-        const std::size_t end = params.find(';', pairStart);
-        params.erase(pairStart, end == std::string::npos ? std::string::npos : end + 1 - pairStart);
-    }
+    params = WithoutKeyValue(params, key);
 }
 
 void TBaseFuncs::ReadIniString(const std::string& file, const std::string& section, const std::string& key,
