@@ -36,8 +36,7 @@ private:
 };
 
 ComPtr<IDBQuery> newQuery() {
-    ComPtr<IDBMechanism> db;
-    GetGlobalVars()->GetGlobalDBMechanism(db);
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     if (!db) throw std::runtime_error("数据库连接不可用");
     ComPtr<IDBQuery> query;
     db->NewQuery(0, query);
@@ -177,14 +176,12 @@ const nlohmann::json* TCodeDict::rulesArray(const nlohmann::json& root, const st
 }
 
 std::int32_t TCodeDict::CurrentAgentId() {
-    ComPtr<IKjywrInfo> agent;
-    GetGlobalVars()->GetGlobalKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     return agent ? agent->GetKJYWRID() : 0;
 }
 
 std::string TCodeDict::CurrentAgentCode() {
-    ComPtr<IKjywrInfo> agent;
-    GetGlobalVars()->GetGlobalKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     std::string code;
     if (agent) agent->GetKJYWRBM(code);
     return code;
@@ -199,8 +196,7 @@ std::string TCodeDict::CurrentIncomeMonth() {
 }
 
 std::string TCodeDict::ConfigsPath() {
-    ComPtr<ISubAppInfo> subApp;
-    GetGlobalVars()->GetGlobalSubAppInfo(subApp);
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     if (!subApp) throw std::runtime_error("子系统信息不可用");
     std::string path;
     subApp->GetConfigsPath(path);

@@ -114,8 +114,7 @@ std::int32_t THZSBKTXXCodeDict::PraseGzxx(const std::string& arrayName) {
 std::string THZSBKTXXCodeDict::GetConfigJOSNBySelf(const std::string& typeId, std::int32_t agentId) {
     TraceScope trace("THZSBKTXXCodeDict.GetConfigJOSNBySelf");
     try {
-        ComPtr<IDBMechanism> db;
-        GetGlobalVars()->GetGlobalDBMechanism(db);
+        ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
         if (!db) throw std::runtime_error("数据库连接不可用");
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);

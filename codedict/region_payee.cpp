@@ -31,8 +31,7 @@ constexpr BuiltInRow kNSRZT[] = {{"0", "正常"}, {"1", "非正常"}};
 constexpr BuiltInRow kNSRXB[] = {{"-1", "－请选择－"}, {"1", "男"}, {"2", "女"}};
 
 std::string reportsPath() {
-    ComPtr<ISubAppInfo> subApp;
-    GetGlobalVars()->GetGlobalSubAppInfo(subApp);
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     if (!subApp) throw std::runtime_error("子系统信息不可用");
     std::string path;
     subApp->GetReportsPath(path);

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "kernel/intf/net.h"
+
 namespace qwt {
 
 namespace {
@@ -116,9 +118,16 @@ ComPtr<ICodeDictService> GetCodeDictService() {
     return getSingleton<ICodeDictService>("创建编码字典访问接口失败！", slot);
 }
 
+namespace {
+IInterface* g_taxNsrManager = nullptr;  // shared by both getters of the staff register
+}  // namespace
+
 ComPtr<ITaxNsrManager> GetTaxNsrManager() {
-    static IInterface* slot = nullptr;
-    return getSingleton<ITaxNsrManager>("创建纳税人管理接口失败！", slot);
+    return getSingleton<ITaxNsrManager>("创建纳税人管理接口失败！", g_taxNsrManager);
+}
+
+ComPtr<ITaxNsrManager> TryGetTaxNsrManager() {
+    return getGuardedSingleton<ITaxNsrManager>("创建纳税人管理接口失败！", "[TaxNsrManager]", g_taxNsrManager);
 }
 
 ComPtr<IDKDJCompanyManager> GetDOZACompanyManager() {
@@ -151,9 +160,40 @@ ComPtr<IQWT_FJM_CategoryManager> GetFJMCategoryManager() {
     return getGuardedSingleton<IQWT_FJM_CategoryManager>("创建填写报表模式管理接口失败！", "[QWT_FJM_CategoryManager]", slot);
 }
 
-ComPtr<IBaseFuncs> GetGlobalBaseFuncs() {
-    ComPtr<IBaseFuncs> out;
-    GetGlobalVars()->GetGlobalBaseFuncs(out);
+namespace {
+template <class T>
+ComPtr<T> fromGlobalVars(void (IGlobalVars::*getter)(ComPtr<T>&)) {
+    ComPtr<T> out;
+    (GetGlobalVars().get()->*getter)(out);
+    return out;
+}
+}  // namespace
+
+ComPtr<IBaseFuncs> GetGlobalBaseFuncs() { return fromGlobalVars(&IGlobalVars::GetGlobalBaseFuncs); }
+ComPtr<IDBMechanism> GetGlobalDBMechanism() { return fromGlobalVars(&IGlobalVars::GetGlobalDBMechanism); }
+ComPtr<IDBQuery> GetGlobalDBQuery() { return fromGlobalVars(&IGlobalVars::GetDBQuery); }
+ComPtr<IUIService> GetGlobalUIService() { return fromGlobalVars(&IGlobalVars::GetGlobalUIService); }
+ComPtr<IExcelService> GetGlobalExcelService() { return fromGlobalVars(&IGlobalVars::GetGlobalExcelService); }
+ComPtr<ITextService> GetGlobalTextService() { return fromGlobalVars(&IGlobalVars::GetTextService); }
+ComPtr<IPlatformManager> GetGlobalPlatformManager() { return fromGlobalVars(&IGlobalVars::GetGlobalPlatformManager); }
+ComPtr<ISubAppInfo> GetGlobalSubAppInfo() { return fromGlobalVars(&IGlobalVars::GetGlobalSubAppInfo); }
+ComPtr<ISysConfig> GetGlobalSysConfig() { return fromGlobalVars(&IGlobalVars::GetGlobalSysConfig); }
+ComPtr<IUserConfig> GetGlobalUserConfig() { return fromGlobalVars(&IGlobalVars::GetGlobalUserConfig); }
+ComPtr<ISystemBusinessInfo> GetGlobalSystemBusinessInfo() {
+    return fromGlobalVars(&IGlobalVars::GetGlobalSystemBusinessInfo);
+}
+ComPtr<INetManager> GetGlobalNetManagerCloud() { return fromGlobalVars(&IGlobalVars::GetGlobalNetManagerCloud); }
+ComPtr<INetManager> GetGlobalNetManagerSxfw() { return fromGlobalVars(&IGlobalVars::GetNetManagerSxfw); }
+ComPtr<IHttpClient> GetGlobalCloudHttpClient() { return fromGlobalVars(&IGlobalVars::GetGlobalCloudHttpClient); }
+
+ComPtr<IKjywrInfo> GetGlobalKjywrInfo() {
+    auto gv = GetGlobalVars();  // its failure reaches the caller
+    ComPtr<IKjywrInfo> out;
+    try {
+        gv->GetGlobalKjywrInfo(out);
+    } catch (...) {
+        out = nullptr;
+    }
     return out;
 }
 

@@ -27,8 +27,10 @@ ComPtr<IPlatformManager> GetPlatformManager();
 // Singletons of globalsvc.
 ComPtr<IGlobalVars> GetGlobalVars();
 ComPtr<ICodeDictService> GetCodeDictService();
-// The staff register of payeecore.
+// The staff register of payeecore; TryGetTaxNsrManager hands out none (and logs) instead of
+// raising.
 ComPtr<ITaxNsrManager> GetTaxNsrManager();
+ComPtr<ITaxNsrManager> TryGetTaxNsrManager();
 // Guarded singletons of other libraries: none (and an error log line) when unavailable.
 ComPtr<IDKDJCompanyManager> GetDOZACompanyManager();
 ComPtr<IIdentityManager> GetIdentityManager();
@@ -37,8 +39,25 @@ ComPtr<IQWT_YKYJ_CategoryManager> GetYKYJCategoryManager();
 ComPtr<IQWT_FLSD_CategoryManager> GetFLSDCategoryManager();
 ComPtr<IQWT_FJM_CategoryManager> GetFJMCategoryManager();
 
-// Convenience accessors through the global-variables service.
+// Convenience accessors through the global-variables service: they raise what GetGlobalVars
+// raises and hand out what the service hands out (none when it fails, its error kept there).
 ComPtr<IBaseFuncs> GetGlobalBaseFuncs();
+ComPtr<IDBMechanism> GetGlobalDBMechanism();
+ComPtr<IDBQuery> GetGlobalDBQuery();
+ComPtr<IUIService> GetGlobalUIService();
+ComPtr<IExcelService> GetGlobalExcelService();
+ComPtr<ITextService> GetGlobalTextService();
+ComPtr<IPlatformManager> GetGlobalPlatformManager();
+ComPtr<ISubAppInfo> GetGlobalSubAppInfo();
+ComPtr<ISysConfig> GetGlobalSysConfig();
+ComPtr<IUserConfig> GetGlobalUserConfig();
+ComPtr<ISystemBusinessInfo> GetGlobalSystemBusinessInfo();
+ComPtr<INetManager> GetGlobalNetManagerCloud();
+ComPtr<INetManager> GetGlobalNetManagerSxfw();
+ComPtr<IHttpClient> GetGlobalCloudHttpClient();
+// The agent's record; none, and nothing raised, when the service fails to hand it out (a
+// missing global-variables service still raises).
+ComPtr<IKjywrInfo> GetGlobalKjywrInfo();
 // The file key the installation data and the tax servers share (never for what is kept here).
 std::string GetGlobalFileKey();
 

@@ -58,8 +58,7 @@ int TNetManagerCloud::IsClientChannelAction(const std::string& code) {
 }
 
 ComPtr<IHttpClient> TNetManagerCloud::ExchangeClient() {
-    ComPtr<IHttpClient> client;
-    GetGlobalVars()->GetGlobalCloudHttpClient(client);
+    ComPtr<IHttpClient> client = GetGlobalCloudHttpClient();
     return client;
 }
 

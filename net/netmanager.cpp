@@ -47,15 +47,13 @@ ComPtr<IBaseFuncs> baseFuncsOrThrow() {
 }
 
 ComPtr<ISubAppInfo> subAppOrThrow() {
-    ComPtr<ISubAppInfo> app;
-    GetGlobalVars()->GetGlobalSubAppInfo(app);
+    ComPtr<ISubAppInfo> app = GetGlobalSubAppInfo();
     if (!app) throw std::runtime_error("初始化代扣代缴系统信息出错！");
     return app;
 }
 
 std::string businessMonth(bool withholdingMonth) {
-    ComPtr<ISystemBusinessInfo> info;
-    GetGlobalVars()->GetGlobalSystemBusinessInfo(info);
+    ComPtr<ISystemBusinessInfo> info = GetGlobalSystemBusinessInfo();
     std::string month;
     if (info) {
         if (withholdingMonth) info->GetKJYF(month);
@@ -256,8 +254,7 @@ void TNetManager::WaitWithProgress(std::int64_t milliseconds, bool advance) {
     if (milliseconds <= 0) return;
     ComPtr<IProgressView> progress;
     try {
-        ComPtr<IUIService> ui;
-        GetGlobalVars()->GetGlobalUIService(ui);
+        ComPtr<IUIService> ui = GetGlobalUIService();
         if (ui) ui->GetProgressView(progress);
     } catch (const std::exception&) {
         progress = nullptr;  // no UI service: plain waiting

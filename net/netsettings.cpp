@@ -113,8 +113,7 @@ void ApplySSL(IHttpClient* client, const std::string& address) {
     client->SetUseSSL(true);
     TSSLMethod method = TSSLMethod::smTLSv1;
     try {
-        ComPtr<ISysConfig> config;
-        GetGlobalVars()->GetGlobalSysConfig(config);
+        ComPtr<ISysConfig> config = GetGlobalSysConfig();
         if (config) method = config->GetSSLMethod();
     } catch (const std::exception& e) {
         // Without the system configuration the client keeps its floor (TLS 1.2 at least).

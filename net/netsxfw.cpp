@@ -159,8 +159,7 @@ std::int32_t TNetManagerSxfw::HttpPost(INetInfo* info) {
 
         auto client = httpClient();
         std::string month;
-        ComPtr<ISystemBusinessInfo> business;
-        GetGlobalVars()->GetGlobalSystemBusinessInfo(business);
+        ComPtr<ISystemBusinessInfo> business = GetGlobalSystemBusinessInfo();
         if (business) business->GetSDYF(month);
         const std::string folder = NetworkLogRoot() + SafePathComponent(month) + "/" +
                                    SafePathComponent(headText(head.get(), &IHttpHead::GetACTION_CODE)) + "/";

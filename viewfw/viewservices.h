@@ -1,9 +1,9 @@
 #pragma once
-// How the views reach their services. The named host services (IUIService, IExcelService,
-// IBaseFuncs) and the global-variables and code-dictionary services use the kernel's getters
-// (kernel/services.h), which carry the same failure texts; this header adds the guarded getters of
-// the managers, the accessors through the global-variables service, the dictionary accessors and
-// the module tracker.
+// How the views reach their services. The named host services, the global-variables and
+// code-dictionary services, the guarded getters of the staff register and the category manager,
+// and the accessors through the global-variables service are the kernel's (kernel/getters.h);
+// this header adds the guarded getters of the view libraries' managers, the dictionary accessors
+// and the module tracker.
 #include <string>
 
 #include "kernel/getters.h"
@@ -19,8 +19,6 @@ struct GuardedServiceText {
     const char* tag;
 };
 namespace svctext {
-inline constexpr GuardedServiceText TaxNsrManager{"创建纳税人管理接口失败！", "[TaxNsrManager]"};
-inline constexpr GuardedServiceText CategoryManager{"创建所得项目管理接口失败！", "[QWT_YKYJ_CategoryManager]"};
 inline constexpr GuardedServiceText MenuManager{"创建代理版管理接口失败！", "[MenuManager]"};
 inline constexpr GuardedServiceText PreviousTaxManager{"创建预扣预缴往月累计数据下载管理接口失败！",
                                                        "[YKYJPreviousTaxManager]"};
@@ -36,32 +34,6 @@ template <ComInterface I>
 ComPtr<I> GuardedService(const GuardedServiceText& text) {
     static IInterface* slot = nullptr;
     return getGuardedSingleton<I>(text.failure, text.tag, slot);
-}
-
-inline ComPtr<IQWT_YKYJ_CategoryManager> QWT_YKYJ_CategoryManager() { return GetYKYJCategoryManager(); }
-
-// Accessors through the global-variables service (they raise what GetGlobalVars raises).
-ComPtr<IDBMechanism> GetGlobalDBMechanism();
-ComPtr<IUIService> GetGlobalUIService();
-ComPtr<IExcelService> GetGlobalExcelService();
-ComPtr<IPlatformManager> GetGlobalPlatformManager();
-// None, and nothing raised, when the global-variables service fails.
-ComPtr<IKjywrInfo> GetGlobalKjywrInfo();
-ComPtr<ISubAppInfo> GetGlobalSubAppInfo();
-ComPtr<ISysConfig> GetGlobalSysConfig();
-ComPtr<IUserConfig> GetGlobalUserConfig();
-// Templates for the same reason as the dictionaries below.
-template <class T = ISystemBusinessInfo>
-ComPtr<T> GetGlobalSystemBusinessInfo() {
-    ComPtr<T> out;
-    GetGlobalVars()->GetGlobalSystemBusinessInfo(out);
-    return out;
-}
-template <class T = INetManager>
-ComPtr<T> GetGlobalNetManagerCloud() {
-    ComPtr<T> out;
-    GetGlobalVars()->GetGlobalNetManagerCloud(out);
-    return out;
 }
 
 // The host's module tracker; none when the host offers none (views then track nothing).

@@ -98,15 +98,13 @@ int jitter(int most) {
 }
 
 ComPtr<IKjywrInfo> agentInfo() {
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!agent) throw ServiceError("获取扣缴义务人信息失败。");
     return agent;
 }
 
 std::string prevMonthOf(const std::string& sdyf) {
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
+    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     std::string prev;
     if (funcs) funcs->GetPreMonth(sdyf, prev);
     if (prev.empty()) throw ServiceError("所得月份【" + sdyf + "】无效。");
@@ -475,8 +473,7 @@ bool TServerDownloader::NetDownload(const std::string& dept, const std::string& 
         if (!MonthBounds(sdyf_, first, last)) throw ServiceError("所得月份【" + sdyf_ + "】无效。");
         request["skssqq"] = first;
         request["skssqz"] = last;
-        ComPtr<INetManager> net;
-        GetNetManagerCloud(net);
+        ComPtr<INetManager> net = GetGlobalNetManagerCloud();
         if (!net) throw ServiceError("创建网络通信接口失败！");
         ComPtr<INetInfo> info;
         net->NewNetInfo(kServiceCode, info);
@@ -507,12 +504,10 @@ std::string TServerDownloader::DecodeNetResponse(const std::string& answer) {
         }
         const std::string bytes = Base64DecodeStr(data);
 
-        ComPtr<ISubAppInfo> subApp;
-        GetSubAppInfo(subApp);
+        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
         std::string temp;
         if (subApp) subApp->GetTempPath(temp);
-        ComPtr<IBaseFuncs> funcs;
-        GetGlobalBaseFuncs(funcs);
+        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
         if (temp.empty() || !funcs) {
             errorInfo_->SetError(1, kNoTempFolder);
             LogError(tag + " " + kNoTempFolder);

@@ -278,8 +278,7 @@ std::int32_t TAutoCalcZXFJKC::QueryKCJEB() {
         }
         query->Close();
 
-        ComPtr<IBaseFuncs> funcs;
-        GetGlobalBaseFuncs(funcs);
+        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
         view_->SetMax(std::max(0, static_cast<std::int32_t>(rows.size()) - 1));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const DeductionRow& row = rows[i];

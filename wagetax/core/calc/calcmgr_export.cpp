@@ -201,8 +201,7 @@ ComPtr<IBaseCodeDict> documentTypeDict() {
 // The name, among the given one and the one the spreadsheet service actually writes (".xls" is
 // saved as ".xlsx"), that another program holds open; empty when neither is.
 std::string heldOpen(const std::string& fileName) {
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
+    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     if (!funcs) return {};
     if (funcs->IsFileInUse(fileName)) return fileName;
     if (fileName.size() >= 4 && sameText(fileName.substr(fileName.size() - 4), ".xls") &&
@@ -212,8 +211,7 @@ std::string heldOpen(const std::string& fileName) {
 }
 
 std::string templatePath(const std::string& name) {
-    ComPtr<ISubAppInfo> subApp;
-    GetSubAppInfo(subApp);
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     std::string folder;
     if (subApp) subApp->GetTemplatesPath(folder);
     return folder + name;
@@ -334,7 +332,7 @@ bool TYKYJTaxCalcManager::DoExportAllEx(const std::string& fileName, IProgressVi
         std::string name;
         GetExportTemplateName(name);
         const std::string path = templatePath(name);
-        GetGlobalExcelService(excel);
+        excel = GetGlobalExcelService();
         if (!excel) throw ServiceError("创建Excel服务接口失败！");
         excel->Close();
         if (!excel->Open(path)) {

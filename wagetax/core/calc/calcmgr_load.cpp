@@ -342,8 +342,7 @@ void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
     TraceScope trace("TYKYJTaxCalcManager.UnCalcClerkList");
     out = nullptr;
     try {
-        ComPtr<ITaxNsrManager> register_;
-        GetTaxNsrManager(register_);
+        ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
         if (!register_) throw std::runtime_error("创建纳税人管理接口失败！");
         ComPtr<INsrItems> list;
         register_->NewNsrItems(list);
@@ -385,8 +384,7 @@ bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& ea
         LogError(Format("TYKYJTaxCalcManager.UnCalcClerkList 执行SQL异常【%s】，原因：%s。", sql, error));
         return false;
     }
-    ComPtr<ITaxNsrManager> register_;
-    GetTaxNsrManager(register_);
+    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
     if (!register_) throw std::runtime_error("创建纳税人管理接口失败！");
     ComPtr<INsrItems> loaded;
     register_->GetNsrItems(loaded);

@@ -204,8 +204,7 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgre
                 error->SetError(1, kDbFailed);
             return -1;
         }
-        ComPtr<ITaxNsrManager> register_;
-        GetTaxNsrManager(register_);
+        ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
         if (!register_) throw ServiceError("创建纳税人管理接口失败！");
         if (register_->HasDeclareFailData(nsrids.get(), view)) {
             error->SetError(1, kNotSubmitted);

@@ -238,7 +238,7 @@ void TYKYJCalcItems::GetDataFunc(void*, IInterface* item, const std::string& pro
             std::string nsrid;
             row->GetNSRID(nsrid);
             ComPtr<ITaxNsrManager> payees;
-            if (!nsrid.empty()) GetTaxNsrManager(payees);
+            if (!nsrid.empty()) payees = TryGetTaxNsrManager();
             if (payees) payees->GetNsrItemByNsrid(nsrid, payee);
         }
         if (sameText(propName, "SDXM")) {

@@ -233,8 +233,7 @@ bool IsOneOffLabour(const std::string& sdzm) {
 std::int32_t CurrentAgentId() {
     RunCache& c = runCache();
     if (c.depth > 0 && c.haveAgent) return c.agent;
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     const std::int32_t id = agent ? agent->GetKJYWRID() : 0;
     if (c.depth > 0) c.agent = id, c.haveAgent = true;
     return id;
@@ -256,8 +255,7 @@ ComPtr<IErrorInfo> NewRowErrorInfo() {
 ComPtr<INsrItems> LoadedPayees() {
     RunCache& c = runCache();
     if (c.depth > 0 && c.payees) return c.payees;
-    ComPtr<ITaxNsrManager> manager;
-    GetTaxNsrManager(manager);
+    ComPtr<ITaxNsrManager> manager = TryGetTaxNsrManager();
     // Asked before Init the register would only record an error of its own.
     if (!manager || !manager->IsInitialized()) return {};
     ComPtr<INsrItems> loaded;
@@ -269,8 +267,7 @@ ComPtr<INsrItems> LoadedPayees() {
 bool MonthBounds(const std::string& month, std::string& first, std::string& last) {
     first.clear();
     last.clear();
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
+    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     const double start = funcs ? funcs->MonthTextToDate(month) : 0.0;
     if (start == 0.0) return false;
     const DateParts parts = decodeDateTime(TDateTime(start));
@@ -294,8 +291,7 @@ std::string CalcMonth() {
 
 std::string SystemIncomeMonth() {
     std::string month;
-    ComPtr<ISystemBusinessInfo> periods;
-    GetSystemBusinessInfo(periods);
+    ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
     if (periods) periods->GetSDYF(month);
     return month;
 }
@@ -345,8 +341,7 @@ std::int64_t IntegerAt(IDBRecord* record, int index) {
 ComPtr<IDBMechanism> CalcDB() {
     RunCache& c = runCache();
     if (c.depth > 0 && c.db) return c.db;
-    ComPtr<IDBMechanism> db;
-    GetDBMechanism(db);
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     if (!db) throw ServiceError("创建数据库访问接口失败！");
     EnsureWagetaxSchema(db.get());
     if (c.depth > 0) c.db = db;

@@ -236,8 +236,7 @@ void Advance(IProgressView* view, std::int64_t done, std::int64_t count) {
 }
 
 std::string PreviousYear(const std::string& year) {
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
+    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     if (!funcs) throw ServiceError("创建公共函数集组件接口失败！");
     std::string previous;
     funcs->GetPreYear(year, previous);
@@ -366,8 +365,7 @@ bool TQWT_YKYJ_Jcfy6wManager::DoArchiveLocalData(IQWT_YKYJ_Jcfy6wItems* items, I
     // per-payee statements would read, without a statement per payee and table.
     if (!DoArchiveWages(from, to, archive.year) || !DoArchiveLabors(from, to, archive.year)) return false;
 
-    ComPtr<ITaxNsrManager> register_;
-    GetTaxNsrManager(register_);
+    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
     if (!register_) throw ServiceError("创建纳税人管理接口失败！");
     ComPtr<INsrItems> normal;
     register_->GetNormalNsrItems(normal);
@@ -433,7 +431,7 @@ bool readYearRows(IDBQuery* query, const std::string& sql, const SqlValues& valu
 class SharedQuery {
 public:
     SharedQuery() {
-        GetDBQuery(query_);
+        query_ = GetGlobalDBQuery();
         if (!query_) CalcDB()->NewQuery(0, query_);
         if (!query_) throw ServiceError("创建数据库查询接口失败！");
     }

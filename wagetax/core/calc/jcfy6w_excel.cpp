@@ -43,15 +43,13 @@ ComPtr<Dict> codeDict(void (ICodeDictService::*getter)(ComPtr<Dict>&)) {
 }
 
 ComPtr<IExcelService> excelService() {
-    ComPtr<IExcelService> excel;
-    GetGlobalExcelService(excel);
+    ComPtr<IExcelService> excel = GetGlobalExcelService();
     if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
     return excel;
 }
 
 ComPtr<ISubAppInfo> subApp() {
-    ComPtr<ISubAppInfo> info;
-    GetSubAppInfo(info);
+    ComPtr<ISubAppInfo> info = GetGlobalSubAppInfo();
     if (!info) throw ServiceError("获取子应用信息失败！");
     return info;
 }

@@ -65,8 +65,7 @@ std::int32_t newTag() {
 }
 
 ComPtr<INetManager> cloudManager() {
-    ComPtr<INetManager> net;
-    GetNetManagerCloud(net);
+    ComPtr<INetManager> net = GetGlobalNetManagerCloud();
     if (!net) throw ServiceError("创建网络通信管理接口失败！");
     return net;
 }

@@ -85,8 +85,7 @@ SqlValues agentAndMonth() { return {std::int64_t{CurrentAgentId()}, CalcMonth()}
 
 // The per-agent owner key of the source setting.
 std::string agentCode() {
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!agent) throw ServiceError("获取扣缴义务人信息失败。");
     std::string code;
     agent->GetKJYWRBM(code);
@@ -94,8 +93,7 @@ std::string agentCode() {
 }
 
 ComPtr<IUserConfig> userConfig() {
-    ComPtr<IUserConfig> config;
-    GetUserConfig(config);
+    ComPtr<IUserConfig> config = GetGlobalUserConfig();
     if (!config) throw ServiceError("获取用户配置信息失败。");
     return config;
 }
@@ -378,15 +376,13 @@ std::int32_t TYKYJPreviousTaxManager::DoDownloadData(TTaxBaseSource source, IYKY
         errorInfo_->SetError(1, Format(kSaveFailed, MessageOf(errorInfo_.get())));
         return -1;
     }
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     const bool perDept = agent && agent->GetFBMSBSFQY();
     if (items->GetCount() > 0 && (!perDept || ownDeptHasData)) return 0;
     // Nothing of the month before (or only other departments' data): the agent is warned. The
     // month named is the one before the income month, so January names the previous December.
     std::string prev;
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
+    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     if (funcs) funcs->GetPreMonth(month, prev);
     const bool online = source == TTaxBaseSource::tbsOnline;
     errorInfo_->SetError(1, Format(kNoPreviousData, online ? "未获取到" : "系统没有", prev, online ? "确认" : "填写",

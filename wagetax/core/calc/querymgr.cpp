@@ -80,8 +80,7 @@ TQWT_YKYJ_QueryManager::TQWT_YKYJ_QueryManager() {
     lastError_ = CreateErrorInfo();
     // The query is made with the manager when the database is there; else at the first query.
     try {
-        ComPtr<IDBMechanism> db;
-        GetDBMechanism(db);
+        ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
         if (db) db->NewQuery(0, query_);
     } catch (const std::exception& e) {
         LogError("[" + queryTag("Create") + "]" + e.what());

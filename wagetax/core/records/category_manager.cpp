@@ -31,7 +31,6 @@ ManagerSlot& slotOf(YkyjManagerKind kind) { return slots()[static_cast<std::size
 // The previous-tax manager's cache; the factory writes into it when it releases the service, so
 // it is withdrawn before the library unloads.
 IInterface* g_previousTaxManager = nullptr;
-IInterface* g_categoryManager = nullptr;
 
 // The manager of a kind, constructed on first request; none when the kind has no constructor or
 // the new object lacks the interface. A constructor's exception reaches the caller.
@@ -77,12 +76,6 @@ void ReleaseCategoryManagers() {
     std::array<ComPtr<IInterface>, kYkyjManagerKindCount> released;
     for (std::size_t i = 0; i < released.size(); ++i) released[i] = std::move(slots()[i].manager);
     ReleaseSingletonSlot(g_previousTaxManager);
-    ReleaseSingletonSlot(g_categoryManager);
-}
-
-ComPtr<IQWT_YKYJ_CategoryManager> GetYKYJCategoryManager() {
-    return getGuardedSingleton<IQWT_YKYJ_CategoryManager>("创建所得项目管理接口失败！", "[QWT_YKYJ_CategoryManager]",
-                                                          g_categoryManager);
 }
 
 ComPtr<IYKYJPreviousTaxManager> GetPreviousTaxManager() {

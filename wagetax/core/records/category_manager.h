@@ -56,9 +56,7 @@ public:
     void GetSSDYXSYYLJManager(ComPtr<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ>& out) override;
 };
 
-// The library's cached getter of the category manager: none, with the failure logged, when it
-// cannot be had.
-ComPtr<IQWT_YKYJ_CategoryManager> GetYKYJCategoryManager();
+// The category manager comes through the kernel's GetYKYJCategoryManager (kernel/getters.h).
 // The library's cached getter of the previous-tax manager: none, with the failure logged, when
 // it cannot be had.
 ComPtr<IYKYJPreviousTaxManager> GetPreviousTaxManager();

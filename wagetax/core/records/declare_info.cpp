@@ -92,10 +92,8 @@ void NewWYSBH(const std::string& kind, const std::string& agentCode, std::int32_
 
 void GetQueryFileName(IQWT_DeclareInfo* info, std::string& out) {
     if (!info) throw std::invalid_argument("申报对象错误！");
-    ComPtr<ISubAppInfo> subApp;
-    GetSubAppInfo(subApp);
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!subApp || !agent) throw ServiceError("创建全局访问接口失败！");
     std::string folder, kind, department, sdyf;
     subApp->GetQueryDataPath(folder);
@@ -128,12 +126,10 @@ std::int32_t EncryptToQueryFile(IQWT_DeclareInfo* info, const std::string& sourc
         GetQueryFileName(info, target);
         // A fresh user folder has no query-data folder yet.
         MakePrivateFolder(std::filesystem::path(target).parent_path().string());
-        ComPtr<IGlobalVars> globals;
-        GetGlobalVars(globals);
+        ComPtr<IGlobalVars> globals = GetGlobalVars();
         std::string key;
         globals->GetQueryFileKey(key);
-        ComPtr<IBaseFuncs> funcs;
-        GetGlobalBaseFuncs(funcs);
+        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
         // No key (no installation secret) means no file, never one under an empty key.
         if (key.empty() || !funcs || !funcs->CommonEncryptFile(sourceFile, target, key, flag)) {
             message = "系统异常，加密报文失败。";

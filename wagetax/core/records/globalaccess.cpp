@@ -21,8 +21,6 @@ void guardedService(const Guid& iid, const char* failureText, const char* logTag
     }
 }
 
-ComPtr<IGlobalVars> globalVars() { return qwt::GetGlobalVars(); }
-
 // A fresh kernel object of the class registered under className, asked for as iid.
 ComPtr<IInterface> createFresh(const std::string& className, const Guid& iid) {
     auto f = GetServiceFactory();
@@ -33,18 +31,6 @@ ComPtr<IInterface> createFresh(const std::string& className, const Guid& iid) {
 }
 
 }  // namespace
-
-void GetGlobalVars(ComPtr<IGlobalVars>& out) { out = globalVars(); }
-
-void GetTaxNsrManager(ComPtr<ITaxNsrManager>& out) {
-    out = nullptr;
-    try {
-        out = qwt::GetTaxNsrManager();
-    } catch (const std::exception& e) {
-        LogError(std::string("[TaxNsrManager]") + e.what());
-        out = nullptr;
-    }
-}
 
 void GetYKYJSBCBManager(ComPtr<IInterface>& out) {
     guardedService(SBCBManagerIID, "创建申报从表管理接口失败！", "[QWT_YKYJ_SBCBManager]", g_sbcbManager, out);
@@ -60,40 +46,9 @@ void GetCZYManager(ComPtr<ICZYManager>& out) {
     out = inst.as<ICZYManager>();
 }
 
-void GetBaseFuncs(ComPtr<IBaseFuncs>& out) { out = qwt::GetBaseFuncs(); }
-
-void GetDBMechanism(ComPtr<IDBMechanism>& out) { globalVars()->GetGlobalDBMechanism(out); }
-void GetGlobalUIService(ComPtr<IUIService>& out) { globalVars()->GetGlobalUIService(out); }
-void GetGlobalExcelService(ComPtr<IExcelService>& out) { globalVars()->GetGlobalExcelService(out); }
-void GetTextService(ComPtr<ITextService>& out) { globalVars()->GetTextService(out); }
-void GetGlobalBaseFuncs(ComPtr<IBaseFuncs>& out) { globalVars()->GetGlobalBaseFuncs(out); }
-void GetGlobalPlatformManager(ComPtr<IPlatformManager>& out) { globalVars()->GetGlobalPlatformManager(out); }
-
-void GetKjywrInfo(ComPtr<IKjywrInfo>& out) {
-    auto gv = globalVars();  // its failure reaches the caller
-    out = nullptr;
-    if (!gv) return;
-    try {
-        gv->GetGlobalKjywrInfo(out);
-    } catch (...) {
-        out = nullptr;
-    }
-}
-
-void GetSubAppInfo(ComPtr<ISubAppInfo>& out) { globalVars()->GetGlobalSubAppInfo(out); }
-void GetSysConfig(ComPtr<ISysConfig>& out) { globalVars()->GetGlobalSysConfig(out); }
-void GetUserConfig(ComPtr<IUserConfig>& out) { globalVars()->GetGlobalUserConfig(out); }
-void GetSystemBusinessInfo(ComPtr<ISystemBusinessInfo>& out) { globalVars()->GetGlobalSystemBusinessInfo(out); }
-void GetNetManagerSxfw(ComPtr<INetManager>& out) { globalVars()->GetNetManagerSxfw(out); }
-void GetDBQuery(ComPtr<IDBQuery>& out) { globalVars()->GetDBQuery(out); }
-void GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out) { globalVars()->GetGlobalCloudHttpClient(out); }
-void GetNetManagerCloud(ComPtr<INetManager>& out) { globalVars()->GetGlobalNetManagerCloud(out); }
-
 void GetBusyIndicator(ComPtr<IShareDataInf>& out) {
     out = nullptr;
-    ComPtr<IBaseFuncs> bf;
-    GetGlobalBaseFuncs(bf);
-    if (bf) bf->GetShareDataInf(out);
+    if (auto bf = GetGlobalBaseFuncs()) bf->GetShareDataInf(out);
 }
 
 void NewColumnInfos(ComPtr<IColumnInfos>& out) {

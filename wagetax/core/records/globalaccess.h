@@ -1,11 +1,11 @@
 #pragma once
-// How wagetaxcore reaches the services it does not implement: one cached getter per service,
-// shortcuts to the members of the global-variables service, and creators of fresh kernel objects.
-// No other code of the library talks to the factory for these services.
-//
-// Raising: GetGlobalVars, GetBaseFuncs and every shortcut but GetKjywrInfo raise ServiceError
-// ("创建全局访问接口失败！", "创建公共函数集组件接口失败！"). The getters with a log tag never raise:
-// they log the tag followed by the failure text and hand out none.
+// How wagetaxcore reaches the services it does not implement and the kernel's getters do not
+// cover: cached getters of the neighbours' managers, the host's busy-state object, and creators
+// of fresh kernel objects. The getters of registered services and the accessors through the
+// global-variables service are the kernel's (kernel/getters.h); GetGlobalVars and every
+// accessor through it raise ServiceError ("创建全局访问接口失败！") when the service cannot be had.
+// The getters with a log tag never raise: they log the tag followed by the failure text and hand
+// out none.
 //
 // The kernel's CreateErrorInfo (a fresh IErrorInfo through the export "NewErrorInfo") and
 // NewColumnInfo serve this library unchanged.
@@ -28,9 +28,7 @@ namespace qwt::wagetax {
 inline constexpr Guid SBCBManagerIID = Guid::parse("{345CC4FC-6695-493B-9253-AF3BFE7FC563}");
 inline constexpr Guid Jcfy6wManagerIID = Guid::parse("{F557F2B1-8929-4103-BB5D-7E266D4EBECB}");
 
-// ---- getters of registered services -------------------------------------------------------
-void GetGlobalVars(ComPtr<IGlobalVars>& out);
-void GetTaxNsrManager(ComPtr<ITaxNsrManager>& out);
+// ---- getters of the neighbours' managers ---------------------------------------------------
 // The declaration sub-table manager and the yearly basic-deduction list as the instance's
 // identity; take them as their interface with As below.
 void GetYKYJSBCBManager(ComPtr<IInterface>& out);
@@ -41,26 +39,6 @@ void As(const ComPtr<IInterface>& instance, ComPtr<I>& out) {
     out = instance.template as<I>();
 }
 
-// ---- getter of the named service "Default" ------------------------------------------------
-void GetBaseFuncs(ComPtr<IBaseFuncs>& out);
-
-// ---- shortcuts to the global-variables service --------------------------------------------
-void GetDBMechanism(ComPtr<IDBMechanism>& out);
-void GetGlobalUIService(ComPtr<IUIService>& out);
-void GetGlobalExcelService(ComPtr<IExcelService>& out);
-void GetTextService(ComPtr<ITextService>& out);
-void GetGlobalBaseFuncs(ComPtr<IBaseFuncs>& out);
-void GetGlobalPlatformManager(ComPtr<IPlatformManager>& out);
-// None when the service raises while handing out the agent record.
-void GetKjywrInfo(ComPtr<IKjywrInfo>& out);
-void GetSubAppInfo(ComPtr<ISubAppInfo>& out);
-void GetSysConfig(ComPtr<ISysConfig>& out);
-void GetUserConfig(ComPtr<IUserConfig>& out);
-void GetSystemBusinessInfo(ComPtr<ISystemBusinessInfo>& out);
-void GetNetManagerSxfw(ComPtr<INetManager>& out);
-void GetDBQuery(ComPtr<IDBQuery>& out);
-void GetGlobalCloudHttpClient(ComPtr<IHttpClient>& out);
-void GetNetManagerCloud(ComPtr<INetManager>& out);
 // The host's busy-state object (through the base functions of the global variables); callers
 // set state 4 before a long operation and 5 after it. None when the host offers none.
 void GetBusyIndicator(ComPtr<IShareDataInf>& out);

@@ -9,8 +9,7 @@
 namespace qwt::wagetax {
 
 ComPtr<IBaseFuncs> RequireBaseFuncs() {
-    ComPtr<IBaseFuncs> bf;
-    GetGlobalBaseFuncs(bf);
+    ComPtr<IBaseFuncs> bf = GetGlobalBaseFuncs();
     if (!bf) throw ServiceError("创建公共函数集组件接口失败！");
     return bf;
 }

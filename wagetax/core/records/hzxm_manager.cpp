@@ -79,14 +79,12 @@ std::vector<std::string> enabledCodes() {
 }
 
 std::int32_t currentAgentId() {
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     return agent ? agent->GetKJYWRID() : 0;
 }
 
 ComPtr<IDBMechanism> database() {
-    ComPtr<IDBMechanism> db;
-    GetDBMechanism(db);
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     if (!db) throw ServiceError("数据库连接不可用。");
     EnsureWagetaxSchema(db.get());
     return db;
@@ -279,8 +277,7 @@ struct HzxmReading {
     static std::int32_t loadColumns(M& m) {
         TraceScope trace("TQWT_YKYJ_TaxItemManagerHZXM.DoInitColumnInfos");
         m.columns_->Clear();
-        ComPtr<ISubAppInfo> subApp;
-        GetSubAppInfo(subApp);
+        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
         if (!subApp) throw ServiceError("创建全局访问接口失败！");
         std::string folder;
         subApp->GetColumnInfoPath(folder);
@@ -298,8 +295,7 @@ struct HzxmReading {
 
     // The per-user page size wins unless it is 0.
     static std::int32_t pageSize() {
-        ComPtr<ISubAppInfo> subApp;
-        GetSubAppInfo(subApp);
+        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
         if (!subApp) throw ServiceError("创建全局访问接口失败！");
         std::string sys, user;
         subApp->ReadSysIniString("SysConfig", "PageSize", "1000", sys);
@@ -725,8 +721,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>&
         }
         record->SetZZRQ(last);
 
-        ComPtr<ISystemBusinessInfo> periods;
-        GetSystemBusinessInfo(periods);
+        ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
         std::string kjyf;
         if (periods) periods->GetKJYF(kjyf);
         record->SetKJYF(kjyf);

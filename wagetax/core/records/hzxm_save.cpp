@@ -198,8 +198,7 @@ void appendWhere(BoundStatement& st, const std::map<std::string, SqlValue>& valu
 
 // A fresh row id for an inserted summary row.
 std::string newRowId() {
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
+    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     std::string id;
     if (funcs) funcs->NewUniqueName(id);
     if (id.empty()) throw std::runtime_error("无法生成数据行标识。");
@@ -266,23 +265,20 @@ private:
 };
 
 ComPtr<IDBMechanism> summaryDatabase() {
-    ComPtr<IDBMechanism> db;
-    GetDBMechanism(db);
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     if (!db) throw std::runtime_error("数据库连接不可用。");
     EnsureWagetaxSchema(db.get());
     return db;
 }
 
 std::int32_t requiredAgentId() {
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!agent) throw std::runtime_error("无法取得当前扣缴义务人信息。");
     return agent->GetKJYWRID();
 }
 
 void writeOperationLog(const std::string& text) {
-    ComPtr<IGlobalVars> gv;
-    GetGlobalVars(gv);
+    ComPtr<IGlobalVars> gv = GetGlobalVars();
     if (gv) gv->WriteDOZALog(text);
 }
 
@@ -738,8 +734,7 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
             run.start(Format("正在清除[%s]月份数据", month), 100, "进度");
             run->SetPosition(0);
             run->ProcessMessages();
-            ComPtr<ISysConfig> config;
-            GetSysConfig(config);
+            ComPtr<ISysConfig> config = GetGlobalSysConfig();
             std::int64_t blockSize = config ? config->GetBlockSize() : kDefaultBlockSize;
             if (blockSize <= 0) blockSize = kDefaultBlockSize;
 

@@ -276,8 +276,7 @@ std::string DeclarationMonth() {
         }
     }
     try {
-        ComPtr<ISystemBusinessInfo> periods;
-        GetSystemBusinessInfo(periods);
+        ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
         if (periods) periods->GetSDYF(month);
     } catch (const std::exception& e) {
         LogError(std::string("[DeclarationMonth]") + e.what());
@@ -295,8 +294,7 @@ Currency SyylbxMonthlyCap() {
 }
 
 std::string GetRowIdField(const std::string& tableName) {
-    ComPtr<IDBMechanism> db;
-    GetDBMechanism(db);
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     if (!db) throw ServiceError("数据库连接不可用。");
     std::string type;
     db->GetDBType(type);
@@ -306,8 +304,7 @@ std::string GetRowIdField(const std::string& tableName) {
 }
 
 std::string WriteTempReport(const std::string& text) {
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
+    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     std::string file;
     if (funcs) funcs->GetTempFileName(".~tmp", file);
     if (file.empty()) throw std::runtime_error("无法创建临时文件。");

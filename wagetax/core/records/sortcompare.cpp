@@ -58,8 +58,7 @@ int CompareSortValues(const std::string& a, const std::string& b, int kind, IBas
 
 ComPtr<IBaseFuncs> StaffNumberOrder(const std::string& propName) {
     if (!sameText(propName, "GH")) return {};
-    ComPtr<IBaseFuncs> bf;
-    GetGlobalBaseFuncs(bf);
+    ComPtr<IBaseFuncs> bf = GetGlobalBaseFuncs();
     return bf;
 }
 

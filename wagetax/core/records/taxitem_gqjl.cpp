@@ -59,12 +59,10 @@ EarlierMonths earlierMonths(const std::string& nsrid) {
     const std::string month = DeclarationMonth();
     if (month.size() < 4) throw std::runtime_error("无法取得申报所属月份。");
     m.from = month.substr(0, 4) + "01";
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!agent) throw std::runtime_error("无法取得扣缴义务人信息。");
     m.agent = agent->GetKJYWRID();
-    ComPtr<ISystemBusinessInfo> periods;
-    GetSystemBusinessInfo(periods);
+    ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
     if (!periods) throw std::runtime_error("无法取得所得月份。");
     periods->GetSDYF(m.to);
     m.nsrid = nsrid;
@@ -74,8 +72,7 @@ EarlierMonths earlierMonths(const std::string& nsrid) {
 // Runs a statement whose six parameters are agent, payee, agent, payee, first and end month.
 // None when the statement failed; the failure is logged under the operation's name.
 ComPtr<IDBQuery> openForEarlierMonths(const char* operation, const std::string& sql, const EarlierMonths& m) {
-    ComPtr<IDBMechanism> db;
-    GetDBMechanism(db);
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     if (!db) throw std::runtime_error("数据库连接不可用。");
     EnsureWagetaxSchema(db.get());
     ComPtr<IDBQuery> query;

@@ -32,8 +32,7 @@ ComPtr<I> codeDict(void (ICodeDictService::*getter)(ComPtr<I>&)) {
 }
 
 ComPtr<ISysConfig> sysConfig() {
-    ComPtr<ISysConfig> config;
-    GetSysConfig(config);
+    ComPtr<ISysConfig> config = GetGlobalSysConfig();
     if (!config) throw ServiceError("创建全局访问接口失败！");
     return config;
 }
@@ -231,8 +230,7 @@ void TQWT_YKYJ_TaxItemGZXJ::checkOtherDeductions(RecordChecks& checks) {
     bool qualified = true;
     if (nj > Currency()) {
         // Without an agent record the filing is as unknown as it is absent.
-        ComPtr<IKjywrInfo> agent;
-        GetKjywrInfo(agent);
+        ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
         qualified = agent && agent->GetNJBABZ() == 1;
         if (!qualified)
             checks.error("BQQTKC.NJ", "系统未获取到本单位的年金申报资格，请到主管税务机关备案后重新获取税务局信息。");

@@ -139,8 +139,7 @@ void TQWT_YKYJ_TaxItemLWBC::checks(const std::string& rowId, std::int32_t& resul
 
         // 1. The payee's employment type must fit the kind; only while the declaration is of the
         // current withholding month.
-        ComPtr<ISystemBusinessInfo> periods;
-        GetSystemBusinessInfo(periods);
+        ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
         std::string periodSdyf, periodKjyf;
         if (periods) {
             periods->GetSDYF(periodSdyf);

@@ -120,11 +120,9 @@ std::int32_t TQWT_YKYJ_TaxItemQNJ::CheckQnjExist(std::string& message) {
         }
         if (!isPlainName(table)) throw std::runtime_error("表名无效：" + table);
 
-        ComPtr<IKjywrInfo> agent;
-        GetKjywrInfo(agent);
+        ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
         if (!agent) throw std::runtime_error("取不到当前扣缴义务人。");
-        ComPtr<IDBMechanism> db;
-        GetDBMechanism(db);
+        ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
         if (!db) throw std::runtime_error("数据库连接不可用。");
         EnsureWagetaxSchema(db.get());
 

@@ -19,8 +19,8 @@ protected:
 
 TEST_F(AccessTest, GettersHandOutTheSameRegisteredInstances) {
     ComPtr<IGlobalVars> gv1, gv2;
-    GetGlobalVars(gv1);
-    GetGlobalVars(gv2);
+    gv1 = GetGlobalVars();
+    gv2 = GetGlobalVars();
     ASSERT_TRUE(gv1);
     EXPECT_EQ(gv1.get(), gv2.get());
     // The instance the factory holds is the one handed out.
@@ -29,14 +29,14 @@ TEST_F(AccessTest, GettersHandOutTheSameRegisteredInstances) {
     EXPECT_EQ(live.as<IGlobalVars>().get(), gv1.get());
 
     ComPtr<ITaxNsrManager> m1, m2;
-    GetTaxNsrManager(m1);
-    GetTaxNsrManager(m2);
+    m1 = TryGetTaxNsrManager();
+    m2 = TryGetTaxNsrManager();
     ASSERT_TRUE(m1);
     EXPECT_EQ(m1.get(), m2.get());
 
     ComPtr<IBaseFuncs> bf1, bf2;
-    GetBaseFuncs(bf1);
-    GetGlobalBaseFuncs(bf2);
+    bf1 = GetBaseFuncs();
+    bf2 = GetGlobalBaseFuncs();
     ASSERT_TRUE(bf1);
     EXPECT_TRUE(bf2);
 }
@@ -63,30 +63,24 @@ TEST_F(AccessTest, ServiceAnotherLibraryRegisteredIsTakenAsItIs) {
 }
 
 TEST_F(AccessTest, ShortcutsReachTheMembersOfTheGlobalVariables) {
-    ComPtr<IDBMechanism> db;
-    GetDBMechanism(db);
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     EXPECT_TRUE(db);
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     ASSERT_TRUE(agent);
     EXPECT_EQ(agent->GetKJYWRID(), WtEnv::AgentId);
-    ComPtr<ISystemBusinessInfo> periods;
-    GetSystemBusinessInfo(periods);
+    ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
     ASSERT_TRUE(periods);
     std::string sdyf;
     periods->GetSDYF(sdyf);
     EXPECT_EQ(sdyf, WtEnv::Month);
-    ComPtr<ISubAppInfo> app;
-    GetSubAppInfo(app);
+    ComPtr<ISubAppInfo> app = GetGlobalSubAppInfo();
     EXPECT_TRUE(app);
-    ComPtr<ISysConfig> sys;
-    GetSysConfig(sys);
+    ComPtr<ISysConfig> sys = GetGlobalSysConfig();
     EXPECT_TRUE(sys);
-    ComPtr<IUserConfig> user;
-    GetUserConfig(user);
+    ComPtr<IUserConfig> user = GetGlobalUserConfig();
     EXPECT_TRUE(user);
     ComPtr<IDBQuery> shared;
-    EXPECT_NO_THROW(GetDBQuery(shared));
+    EXPECT_NO_THROW(shared = GetGlobalDBQuery());
     // The busy state comes from the host's base functions, which may offer none here.
     ComPtr<IShareDataInf> busy;
     EXPECT_NO_THROW(GetBusyIndicator(busy));

@@ -189,8 +189,7 @@ TEST(DeclareInfoTest, EncryptToQueryFileWritesTheRecordsQueryFileWithTheQueryKey
     auto info = makeCom<FamilyRecord>();
     info->SetSDYF("201902");
     info->SetSBCS(3);
-    ComPtr<ISubAppInfo> subApp;
-    GetSubAppInfo(subApp);
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     ASSERT_TRUE(subApp);
     std::string folder, name;
     subApp->GetQueryDataPath(folder);
@@ -212,8 +211,7 @@ TEST(DeclareInfoTest, EncryptToQueryFileWritesTheRecordsQueryFileWithTheQueryKey
     std::string key;
     WtEnv::get().globalVars()->GetQueryFileKey(key);
     EXPECT_EQ(key.size(), 64u) << "the installation's own key, not a shipped one";
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
+    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     const std::string plain = source + ".back";
     ASSERT_TRUE(funcs->DecryptFile(name, plain, key, 0));
     std::ifstream in(plain, std::ios::binary);
@@ -270,8 +268,7 @@ TEST(DeclareInfoTest, EncryptToQueryFileRefusesUnsafeNamesAndReportsAFailedEncry
     const std::string source = WtEnv::get().programFolder() + "Temp/query-refused.xml";
     std::filesystem::create_directories(std::filesystem::path(source).parent_path());
     std::ofstream(source, std::ios::binary) << "<申报/>";
-    ComPtr<ISubAppInfo> subApp;
-    GetSubAppInfo(subApp);
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     ASSERT_TRUE(subApp);
     std::string folder;
     subApp->GetQueryDataPath(folder);

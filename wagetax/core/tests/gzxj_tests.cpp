@@ -54,8 +54,7 @@ private:
 // checks of the cast and of the member calls on it stay off here (with them the test would not
 // even link, for want of that type information).
 __attribute__((no_sanitize("vptr"))) TSysConfig* configObject() {
-    ComPtr<ISysConfig> config;
-    GetSysConfig(config);
+    ComPtr<ISysConfig> config = GetGlobalSysConfig();
     auto object = config ? queryAs<IBusinessObject>(config.get()) : ComPtr<IBusinessObject>();
     return object && object->GetObject() ? static_cast<TSysConfig*>(object->GetObject()) : nullptr;
 }
@@ -112,8 +111,7 @@ protected:
     void useSwitches(bool hintsOnly) {
         switched_ = true;
         setSwitchRules(std::make_shared<SwitchRules>(money("2345.678"), hintsOnly ? 1 : 2, money("1500.50")));
-        ComPtr<ISysConfig> config;
-        GetSysConfig(config);
+        ComPtr<ISysConfig> config = GetGlobalSysConfig();
         ASSERT_TRUE(config->GetCheckZFGJJSX() && config->GetCheckNJSX());
         ASSERT_EQ(config->GetCXGJJYXKC(), hintsOnly);
         ASSERT_EQ(config->GetCXNJYXKC(), hintsOnly);
@@ -452,8 +450,7 @@ TEST_F(GzxjTest, DeferredPensionCapComesFromTheScheduleManager) {
 }
 
 TEST_F(GzxjTest, AnnuityNeedsTheAgentsFiling) {
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     ASSERT_TRUE(agent);
     agent->SetNJBABZ(0);
     useSwitches(false);
@@ -532,8 +529,7 @@ TEST_F(GzxjTest, EachLocalCapHasItsOwnSwitch) {
 TEST_F(GzxjTest, TheAnnuityCapOfTheDictionaryTurnsItsCheckOn) {
     // The fixture's rules give 2019 an annuity cap of 1,500.50; no fund rule for the area.
     restoreSwitchRules();
-    ComPtr<ISysConfig> config;
-    GetSysConfig(config);
+    ComPtr<ISysConfig> config = GetGlobalSysConfig();
     ASSERT_TRUE(config);
     EXPECT_TRUE(config->GetCheckNJSX());
     auto r = newWage();

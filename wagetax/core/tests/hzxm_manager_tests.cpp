@@ -502,8 +502,7 @@ TEST_F(HzxmManagerTest, ColumnTextsFormatMonthsItemsAndYesNo) {
 }
 
 TEST_F(HzxmManagerTest, PerUserPageSizeWinsUnlessZero) {
-    ComPtr<ISubAppInfo> subApp;
-    GetSubAppInfo(subApp);
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     ASSERT_TRUE(subApp);
     ComPtr<IPageInfo> page;
     manager_->GetPageInfo(page);

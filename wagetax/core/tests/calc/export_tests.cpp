@@ -58,8 +58,7 @@ struct Sheet {
 
 Sheet ReadBack(const std::string& file) {
     Sheet sheet;
-    ComPtr<IExcelService> excel;
-    GetGlobalExcelService(excel);
+    ComPtr<IExcelService> excel = GetGlobalExcelService();
     if (!excel) {
         ADD_FAILURE() << "no spreadsheet service";
         return sheet;
@@ -99,8 +98,7 @@ Outcome Export(const std::string& file, const std::string& params = "", IProgres
 }
 
 std::string TemplatePath() {
-    ComPtr<ISubAppInfo> subApp;
-    GetSubAppInfo(subApp);
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     std::string folder;
     if (subApp) subApp->GetTemplatesPath(folder);
     return folder + "综合所得预扣预缴.xls";

@@ -495,8 +495,7 @@ TEST_F(PreTaxOnlineTest, StoredRecordsKeepTheirMarkAndAVanishedOneCountsOnlyWith
 
 TEST_F(PreTaxOnlineTest, PerDepartmentDeclarationWarnsWhenOnlyOtherDepartmentsHaveRows) {
     Payee("P1", "Z1");
-    ComPtr<IKjywrInfo> agent;
-    GetKjywrInfo(agent);
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     ASSERT_TRUE(agent);
     agent->SetFBMSBSFQY(true);
     ASSERT_TRUE(WtNet::get().putState(StateKey(), {{"BM002", {Part("Z1", "0101", "10.00")}}}));
@@ -567,8 +566,7 @@ TEST_F(PreTaxOnlineTest, TheAnswerIsOneJsonFileInABase64ZipAndLeavesNoFilesBehin
     info->GetResponseData(envelope);
     const std::string zip = Base64DecodeStr(json::parse(envelope).value("data", ""));
     ASSERT_FALSE(zip.empty());
-    ComPtr<ISubAppInfo> subApp;
-    GetSubAppInfo(subApp);
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     std::string temp;
     subApp->GetTempPath(temp);
     ASSERT_FALSE(temp.empty());
@@ -579,8 +577,7 @@ TEST_F(PreTaxOnlineTest, TheAnswerIsOneJsonFileInABase64ZipAndLeavesNoFilesBehin
         std::ofstream out(work / "a.zip", std::ios::binary);
         out << zip;
     }
-    ComPtr<IBaseFuncs> funcs;
-    GetGlobalBaseFuncs(funcs);
+    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     std::string list;
     ASSERT_TRUE(funcs->UnzipFile((work / "a.zip").string(), (work / "out/").string(), list));
     const auto files = split(list, "\r\n", true);

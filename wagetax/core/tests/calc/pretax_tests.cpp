@@ -265,7 +265,7 @@ TEST(PreviousTaxManagerTest, SummaryTotalsTheWageGroupOverComprehensiveItems) {
 class SourceSetting {
 public:
     SourceSetting() {
-        GetUserConfig(config_);
+        config_ = GetGlobalUserConfig();
         if (!config_) return;
         config_->ReadString("TaxBaseSource", WtEnv::AgentCode, "", saved_);
         config_->EraseSection("TaxBaseSource");
