@@ -190,6 +190,36 @@ TEST(Rendezvous, WithoutTheClassEverythingFailsQuietlyThenTheNextCallFindsIt) {
     g_factory = nullptr;
 }
 
+// The staff register has a raising getter and one that hands out none; the accessors through the
+// global-variables service raise only when the service itself cannot be had.
+TEST(Rendezvous, TryGetterLogsAndAccessorsFollowTheGlobalVariables) {
+    EXPECT_THROW(GetGlobalKjywrInfo(), ServiceError);  // no factory: no global variables
+
+    auto factory = makeCom<CountingFactory>();
+    g_factory = factory.get();
+    ASSERT_TRUE(win::RegisterWindowClass(TollhouseClassName, const_cast<TTollhouseHook*>(&kHook)));
+
+    // The test's instance is no staff register: asking for one fails both ways.
+    try {
+        GetTaxNsrManager();
+        FAIL() << "the raising getter must raise";
+    } catch (const ServiceError& e) {
+        EXPECT_STREQ(e.what(), "创建纳税人管理接口失败！");
+    }
+    factory->lines.clear();
+    EXPECT_FALSE(TryGetTaxNsrManager());
+    EXPECT_EQ(factory->lines, (std::vector<std::string>{"ERRORW [TaxNsrManager]创建纳税人管理接口失败！"}));
+
+    // The stub's service hands out no agent and no configuration: none, nothing raised.
+    EXPECT_FALSE(GetGlobalKjywrInfo());
+    EXPECT_FALSE(GetGlobalSysConfig());
+    EXPECT_TRUE(GetGlobalBaseFuncs());
+
+    factory->UnloadModules();
+    win::UnregisterWindowClass(TollhouseClassName);
+    g_factory = nullptr;
+}
+
 struct SqlCase {
     const char* fmt;
     std::string expected;
