@@ -8,6 +8,8 @@
 #include "kernel/agent/agentstore.h"
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/identity.h"
@@ -66,27 +68,6 @@ void direct(IKjywrInfo* info, F&& write) {
     info->SetIsTemp(temp);
 }
 
-// Rolls back unless committed.
-class Transaction {
-public:
-    explicit Transaction(IDBMechanism* db) : db_(db) {
-        if (!db_->BeginTrans()) throw std::runtime_error("开始数据库事务失败！");
-    }
-    ~Transaction() {
-        if (!done_) db_->RollbackTrans();
-    }
-    void commit() {
-        if (!db_->CommitTrans()) throw std::runtime_error("提交数据库事务失败！");
-        done_ = true;
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-private:
-    IDBMechanism* db_;  // not owned
-    bool done_ = false;
-};
-
 // The global-variables service a step cannot do without.
 auto requiredGlobalVars() {
     auto gv = GetGlobalVars();
@@ -114,56 +95,48 @@ ComPtr<IDBCommand> command(IDBMechanism* db) {
     return cmd;
 }
 
-void execBound(IDBMechanism* db, const std::string& sql, const std::function<void(IDBCommand*)>& bind) {
-    auto cmd = command(db);
-    cmd->AddSQL(sql);
-    if (bind) bind(cmd.get());
-    if (!cmd->Execute()) {
-        std::string err;
-        cmd->GetLastError(err);
-        throw std::runtime_error("执行数据库操作失败：" + err);
-    }
+void execBound(IDBMechanism* db, const std::string& sql, const BoundValues& values) {
+    std::string err;
+    if (!ExecCommand(command(db).get(), sql, values, err)) throw std::runtime_error("执行数据库操作失败：" + err);
 }
 
 // An open query over bound parameters; a failed open raises Failure followed by the database's
 // error text.
-ComPtr<IDBQuery> openQuery(IDBMechanism* db, const std::string& sql, const std::function<void(IDBQuery*)>& bind,
-                           const char* failure) {
+ComPtr<IDBQuery> openQuery(IDBMechanism* db, const std::string& sql, const BoundValues& values, const char* failure) {
     ComPtr<IDBQuery> q;
     db->NewQuery(0, q);
     if (!q) throw std::runtime_error("创建数据库查询失败！");
-    q->SetSQL(sql);
-    if (bind) bind(q.get());
-    if (!q->Open()) {
-        std::string err;
-        q->GetLastError(err);
-        throw std::runtime_error(failure + err);
-    }
+    std::string err;
+    if (!OpenQuery(q.get(), sql, values, err)) throw std::runtime_error(failure + err);
     return q;
 }
 
 // A one-value query; empty when there is no row.
-std::string scalar(IDBMechanism* db, const std::string& sql, const std::function<void(IDBQuery*)>& bind) {
-    auto q = openQuery(db, sql, bind, "查询数据库失败：");
+std::string scalar(IDBMechanism* db, const std::string& sql, const BoundValues& values) {
+    auto q = openQuery(db, sql, values, "查询数据库失败：");
     std::string out;
     if (!q->Eof()) q->GetFirstText(out);
     q->Close();
     return out;
 }
 
+// The database's transaction, with this manager's messages for a failed begin or commit.
+void requireOpened(const TransactionGuard& trans) {
+    if (!trans.opened()) throw std::runtime_error("开始数据库事务失败！");
+}
+void requireCommitted(TransactionGuard& trans) {
+    if (!trans.commit()) throw std::runtime_error("提交数据库事务失败！");
+}
+
 int recordedVersion(IDBMechanism* db, const char* component) {
     long long v = 0;
-    tryParseInt(scalar(db, "SELECT VERSION FROM SCHEMA_VERSION WHERE COMPONENT = ?",
-                       [&](IDBQuery* q) { q->BindText(1, component); }),
-                v);
+    tryParseInt(scalar(db, "SELECT VERSION FROM SCHEMA_VERSION WHERE COMPONENT = ?", {component}), v);
     return static_cast<int>(v);
 }
 
 void recordVersion(IDBMechanism* db, const char* component, long long value) {
-    execBound(db, "INSERT OR REPLACE INTO SCHEMA_VERSION (COMPONENT, VERSION) VALUES(?, ?)", [&](IDBCommand* c) {
-        c->BindText(1, component);
-        c->BindInt64(2, value);
-    });
+    execBound(db, "INSERT OR REPLACE INTO SCHEMA_VERSION (COMPONENT, VERSION) VALUES(?, ?)",
+              {component, std::int64_t{value}});
 }
 
 // Statements of an upgrade script: separated by ";" at line ends, "--" comment lines skipped.
@@ -426,7 +399,7 @@ void TDKDJCompanyManager::GetValidCompanysSBInfos(ComPtr<ICompanySBInfos>& out) 
                            "SELECT A.KJYWRID, A.SBBZ, A.SBFKBZ, A.KKFKBZ FROM QWT_YKYJ_SBZB A WHERE A.SDYF = ? AND "
                            "A.SBCS = (SELECT MAX(B.SBCS) FROM QWT_YKYJ_SBZB B WHERE B.KJYWRID = A.KJYWRID AND "
                            "B.SDYF = A.SDYF)",
-                           [&](IDBQuery* query) { query->BindText(1, sdyf); }, "查询申报情况失败：");
+                           {sdyf}, "查询申报情况失败：");
         while (!q->Eof()) {
             ComPtr<IDBRecord> rec;
             q->GetRecord(rec);
@@ -513,26 +486,23 @@ std::int32_t TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company, bool del
         auto db = connected(database());
         ensureTables(db.get());
         const std::string bm = textOf(company, &IKjywrInfo::GetKJYWRBM);
-        Transaction trans(db.get());
+        TransactionGuard trans(db.get(), false);
+        requireOpened(trans);
         if (!deleteData) {
             // The company's data stay, so its rows stay too, marked invalid: its id is then never
             // handed to another company (ids count up from the highest stored), and registering
             // the same number again brings the company back with its data.
-            execBound(db.get(), "UPDATE KJYWRXXBMFB SET YXBZ = 0 WHERE KJYWRID = ?",
-                      [&](IDBCommand* c) { c->BindInt64(1, id); });
+            execBound(db.get(), "UPDATE KJYWRXXBMFB SET YXBZ = 0 WHERE KJYWRID = ?", {std::int64_t{id}});
             const std::string valid =
-                scalar(db.get(), "SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ? AND YXBZ <> 0",
-                       [&](IDBQuery* q) { q->BindText(1, bm); });
+                scalar(db.get(), "SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ? AND YXBZ <> 0", {bm});
             if (valid == "0" || valid.empty())
-                execBound(db.get(), "UPDATE KJYWRXXB SET YXBZ = 0 WHERE KJYWRBM = ?",
-                          [&](IDBCommand* c) { c->BindText(1, bm); });
+                execBound(db.get(), "UPDATE KJYWRXXB SET YXBZ = 0 WHERE KJYWRBM = ?", {bm});
         } else {
-            execBound(db.get(), "DELETE FROM KJYWRXXBMFB WHERE KJYWRID = ?", [&](IDBCommand* c) { c->BindInt64(1, id); });
+            execBound(db.get(), "DELETE FROM KJYWRXXBMFB WHERE KJYWRID = ?", {std::int64_t{id}});
             // The agent row goes with its last department.
-            const std::string left = scalar(db.get(), "SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ?",
-                                             [&](IDBQuery* q) { q->BindText(1, bm); });
+            const std::string left = scalar(db.get(), "SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ?", {bm});
             if (left == "0" || left.empty())
-                execBound(db.get(), "DELETE FROM KJYWRXXB WHERE KJYWRBM = ?", [&](IDBCommand* c) { c->BindText(1, bm); });
+                execBound(db.get(), "DELETE FROM KJYWRXXB WHERE KJYWRBM = ?", {bm});
         }
         if (deleteData && id > 0) {
             // Every other table keyed by the agent id loses the company's rows.
@@ -551,9 +521,9 @@ std::int32_t TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company, bool del
             }
             for (const auto& t : tables)
                 execBound(db.get(), "DELETE FROM \"" + replaceAll(t, "\"", "\"\"") + "\" WHERE KJYWRID = ?",
-                          [&](IDBCommand* c) { c->BindInt64(1, id); });
+                          {std::int64_t{id}});
         }
-        trans.commit();
+        requireCommitted(trans);
         LogInfoFmt("TDKDJCompanyManager.UnRegisteCompany 单位【%s】已注销。", bm);
         clearError();
         writeCompanyFile(current.get());
@@ -953,7 +923,8 @@ bool TDKDJCompanyManager::ExecuteDBUpgrade() {
             }
             if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
             const std::string file = folder + kUpgradeFile;
-            Transaction trans(db.get());
+            TransactionGuard trans(db.get(), false);
+            requireOpened(trans);
             if (!folder.empty() && std::filesystem::exists(file)) {
                 auto cmd = command(db.get());
                 for (const auto& sql : scriptStatements(LoadFileToString(file))) {
@@ -966,7 +937,7 @@ bool TDKDJCompanyManager::ExecuteDBUpgrade() {
                 LogInfo("TDKDJCompanyManager.ExecuteDBUpgrade 数据库升级完成。");
             }
             recordVersion(db.get(), kUpgradeComponent, kUpgradeVersion);
-            trans.commit();
+            requireCommitted(trans);
         }
         const long long day = static_cast<long long>(today().value);
         if (day - recordedVersion(db.get(), kAnalyzeComponent) >= kAnalyzeDays) {

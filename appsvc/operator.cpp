@@ -6,6 +6,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
@@ -281,17 +282,10 @@ std::int32_t TCZYManager::SavePassword(const std::string& password) {
         db->NewCommand(0, cmd);
         if (!cmd) throw std::runtime_error("数据库命令创建失败。");
         // The row may not exist yet: the first save of a new installation creates it.
-        cmd->BindText(1, stored);
-        bool ok = cmd->ExecSQL("UPDATE CZYXXB SET MM = ?");
-        if (ok && cmd->GetRowsAffected() == 0) {
-            cmd->BindText(1, stored);
-            ok = cmd->ExecSQL("INSERT INTO CZYXXB (MM) VALUES (?)");
-        }
-        if (!ok) {
-            std::string e;
-            cmd->GetLastError(e);
-            throw std::runtime_error("保存密码失败：" + e);
-        }
+        std::string e;
+        bool ok = ExecCommand(cmd.get(), "UPDATE CZYXXB SET MM = ?", {stored}, e);
+        if (ok && cmd->GetRowsAffected() == 0) ok = ExecCommand(cmd.get(), "INSERT INTO CZYXXB (MM) VALUES (?)", {stored}, e);
+        if (!ok) throw std::runtime_error("保存密码失败：" + e);
         record_.mm = stored;
         return 0;
     } catch (const std::exception& e) {
@@ -310,29 +304,24 @@ std::int32_t TCZYManager::SaveUserInfo() {
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);
         if (!cmd) throw std::runtime_error("数据库命令创建失败。");
-        auto bindAll = [&] {
-            cmd->BindText(1, record_.xm);
-            cmd->BindText(2, record_.sj);
-            cmd->BindText(3, record_.gddh);
-            cmd->BindText(4, record_.lxdz);
-            cmd->BindInt64(5, record_.sfqy ? 1 : 0);
-            cmd->BindInt64(6, record_.sfjzmm ? 1 : 0);
-            cmd->BindInt64(7, record_.szbz);
-            cmd->BindInt64(8, record_.gxbz);
-        };
-        bindAll();
-        bool ok = cmd->ExecSQL(
-            "UPDATE CZYXXB SET XM = ?, SJ = ?, GDDH = ?, LXDZ = ?, SFQY = ?, SFJZMM = ?, SZBZ = ?, GXBZ = ?");
-        if (ok && cmd->GetRowsAffected() == 0) {
-            bindAll();
-            ok = cmd->ExecSQL(
-                "INSERT INTO CZYXXB (XM, SJ, GDDH, LXDZ, SFQY, SFJZMM, SZBZ, GXBZ) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-        }
-        if (!ok) {
-            std::string e;
-            cmd->GetLastError(e);
-            throw std::runtime_error("保存操作员信息失败：" + e);
-        }
+        const BoundValues values = {record_.xm,
+                                    record_.sj,
+                                    record_.gddh,
+                                    record_.lxdz,
+                                    std::int64_t{record_.sfqy ? 1 : 0},
+                                    std::int64_t{record_.sfjzmm ? 1 : 0},
+                                    std::int64_t{record_.szbz},
+                                    std::int64_t{record_.gxbz}};
+        std::string e;
+        bool ok = ExecCommand(
+            cmd.get(), "UPDATE CZYXXB SET XM = ?, SJ = ?, GDDH = ?, LXDZ = ?, SFQY = ?, SFJZMM = ?, SZBZ = ?, GXBZ = ?",
+            values, e);
+        if (ok && cmd->GetRowsAffected() == 0)
+            ok = ExecCommand(
+                cmd.get(),
+                "INSERT INTO CZYXXB (XM, SJ, GDDH, LXDZ, SFQY, SFJZMM, SZBZ, GXBZ) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                values, e);
+        if (!ok) throw std::runtime_error("保存操作员信息失败：" + e);
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[TCZYManager.SaveUserInfo]") + e.what());

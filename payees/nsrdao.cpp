@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "kernel/bo/querycondition.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "payees/nsritem.h"
@@ -58,14 +59,19 @@ std::string selectList() {
     return cols;
 }
 
-void bindAll(IDBQuery* q, const std::vector<SqlParam>& params, int from = 1) {
-    int i = from;
-    for (const auto& p : params) {
-        if (auto n = std::get_if<std::int64_t>(&p))
-            q->BindInt64(i++, *n);
-        else
-            q->BindText(i++, std::get<std::string>(p));
+// The stored form of a field: money as plain text, a missing date as NULL.
+BoundValue storedValue(const TNsrItem& item, const NsrField& f) {
+    switch (f.kind) {
+        case FieldKind::Text: return item.text(f.slot);
+        case FieldKind::Int: return std::int64_t{item.integer(f.slot)};
+        case FieldKind::Date: {
+            std::string d = storedDateText(item.date(f.slot));
+            if (d.empty()) return nullptr;
+            return d;
+        }
+        case FieldKind::Money: return item.money(f.slot).toPlainString();
     }
+    return nullptr;
 }
 
 }  // namespace
@@ -199,7 +205,7 @@ std::int32_t TNsrDAO::count(const SqlFilter& filter) {
     db_->NewQuery(0, q);
     if (!q) throw std::runtime_error("数据库查询创建失败。");
     q->SetSQL(std::string("SELECT COUNT(*) FROM ") + kMainTable + " z WHERE " + filter.where);
-    bindAll(q.get(), filter.params);
+    BindValues(q.get(), filter.params);
     if (!q->Open()) {
         std::string err;
         q->GetLastError(err);
@@ -223,10 +229,10 @@ void TNsrDAO::load(const SqlFilter& filter, std::int64_t limit, std::int64_t off
                       " ORDER BY z.GH, z.NSRID";
     if (limit >= 0) sql += " LIMIT ? OFFSET ?";
     q->SetSQL(sql);
-    bindAll(q.get(), filter.params);
+    const int next = BindValues(q.get(), filter.params);
     if (limit >= 0) {
-        q->BindInt64(static_cast<int>(filter.params.size()) + 1, limit);
-        q->BindInt64(static_cast<int>(filter.params.size()) + 2, offset);
+        q->BindInt64(next, limit);
+        q->BindInt64(next + 1, offset);
     }
     if (!q->Open()) {
         std::string err;
@@ -301,22 +307,9 @@ void TNsrDAO::save(const std::vector<TNsrItem*>& items) {
     const std::string suppDelete = std::string("DELETE FROM ") + kSupplementTable + " WHERE KJYWRID = ? AND NSRID = ?";
     const std::string suppInsert = std::string("INSERT INTO ") + kSupplementTable + " (" + scols + ") VALUES (" + smarks + ")";
 
-    auto bindField = [](IDBCommand* cmd, int index, const TNsrItem& item, const NsrField& f) {
-        switch (f.kind) {
-            case FieldKind::Text: cmd->BindText(index, item.text(f.slot)); break;
-            case FieldKind::Int: cmd->BindInt64(index, item.integer(f.slot)); break;
-            case FieldKind::Date: {
-                std::string d = storedDateText(item.date(f.slot));
-                if (d.empty())
-                    cmd->BindNull(index);
-                else
-                    cmd->BindText(index, d);
-                break;
-            }
-            case FieldKind::Money: cmd->BindText(index, item.money(f.slot).toPlainString()); break;
-        }
-    };
-    auto run = [](IDBCommand* cmd, const std::string& what) {
+    BoundValues values;  // of the statement run next
+    auto run = [&values](IDBCommand* cmd, const std::string& what) {
+        BindValues(cmd, values);
         if (!cmd->Execute()) {
             std::string err;
             cmd->GetLastError(err);
@@ -340,28 +333,26 @@ void TNsrDAO::save(const std::vector<TNsrItem*>& items) {
     for (TNsrItem* item : items) {
         item->intRef(I_KJYWRID) = kjywrid_;
         const std::string who = "人员[" + item->text(T_XM) + "]";
-        int i = 1;
-        for (const NsrField* f : updateFields) bindField(up.get(), i++, *item, *f);
-        up->BindInt64(i++, kjywrid_);
-        up->BindText(i, item->text(T_NSRID));
+        const std::string& nsrid = item->text(T_NSRID);
+        values.clear();
+        for (const NsrField* f : updateFields) values.push_back(storedValue(*item, *f));
+        values.emplace_back(std::int64_t{kjywrid_});
+        values.emplace_back(nsrid);
         run(up.get(), who);
         if (up->GetRowsAffected() == 0) {
-            i = 1;
-            for (const NsrField* f : mainFields) bindField(add.get(), i++, *item, *f);
+            values.clear();
+            for (const NsrField* f : mainFields) values.push_back(storedValue(*item, *f));
             run(add.get(), who);
         }
-        del->BindInt64(1, kjywrid_);
-        del->BindText(2, item->text(T_NSRID));
+        values = {std::int64_t{kjywrid_}, nsrid};
         run(del.get(), who);
         bool hasSupplement = false;
         for (const NsrField* f : suppFields)
             hasSupplement = hasSupplement || (f->kind == FieldKind::Date ? hasDate(item->date(f->slot))
                                                                         : !item->text(f->slot).empty());
         if (hasSupplement) {
-            ins->BindInt64(1, kjywrid_);
-            ins->BindText(2, item->text(T_NSRID));
-            i = 3;
-            for (const NsrField* f : suppFields) bindField(ins.get(), i++, *item, *f);
+            values = {std::int64_t{kjywrid_}, nsrid};
+            for (const NsrField* f : suppFields) values.push_back(storedValue(*item, *f));
             run(ins.get(), who);
         }
     }
@@ -377,8 +368,7 @@ void TNsrDAO::remove(const std::vector<std::string>& nsrids) {
         if (!cmd) throw std::runtime_error("数据库命令创建失败。");
         cmd->AddSQL(std::string("DELETE FROM ") + table + " WHERE KJYWRID = ? AND NSRID = ?");
         for (const auto& id : nsrids) {
-            cmd->BindInt64(1, kjywrid_);
-            cmd->BindText(2, id);
+            BindValues(cmd.get(), {std::int64_t{kjywrid_}, id});
             if (!cmd->Execute()) {
                 std::string err;
                 cmd->GetLastError(err);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
@@ -27,7 +28,7 @@ inline constexpr const char* kSupplementTable = "QWT_NSRJCXXFB";
 void EnsurePayeeSchema(IDBMechanism* db);
 
 // A WHERE clause with its parameters, in placeholder order.
-using SqlParam = std::variant<std::int64_t, std::string>;
+using SqlParam = BoundValue;
 struct SqlFilter {
     std::string where;
     std::vector<SqlParam> params;

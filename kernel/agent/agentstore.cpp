@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
@@ -17,24 +18,21 @@ bool isIntegerProp(IBusinessObject* bo, const char* name) {
     return bo->GetPropDataTypeByName(name) == static_cast<int>(PropKind::Integer);
 }
 
-void bindValue(IDBCommand* cmd, int index, IBusinessObject* bo, const char* property) {
+// A stored property: integers as integers, anything else as its text.
+BoundValue storedValue(IBusinessObject* bo, const char* property) {
     std::string text;
     bo->GetPropValueByName(property, text);
     long long v = 0;
-    if (isIntegerProp(bo, property) && tryParseInt(text, v)) cmd->BindInt64(index, v);
-    else cmd->BindText(index, text);
+    if (isIntegerProp(bo, property) && tryParseInt(text, v)) return std::int64_t{v};
+    return text;
 }
 
-bool hasRow(IDBMechanism* db, const char* sql, const std::function<void(IDBQuery*)>& bind) {
+bool hasRow(IDBMechanism* db, const char* sql, const BoundValues& values) {
     ComPtr<IDBQuery> q;
     db->NewQuery(0, q);
     if (!q) throw std::runtime_error("创建数据库查询失败！");
-    bind(q.get());
-    if (!q->OpenSQL(sql)) {
-        std::string err;
-        q->GetLastError(err);
-        throw std::runtime_error("查询扣缴义务人信息出错：" + err);
-    }
+    std::string err;
+    if (!OpenQuery(q.get(), sql, values, err)) throw std::runtime_error("查询扣缴义务人信息出错：" + err);
     bool found = !q->Eof();
     q->Close();
     return found;
@@ -62,10 +60,11 @@ bool writeRow(IDBMechanism* db, IBusinessObject* bo, const char* table, bool upd
     ComPtr<IDBCommand> cmd;
     db->NewCommand(0, cmd);
     if (!cmd) throw std::runtime_error("创建数据库命令失败！");
-    int i = 1;
-    for (auto* c : cols) bindValue(cmd.get(), i++, bo, c->property);
-    if (update) bindValue(cmd.get(), i, bo, keyProperty);
-    return cmd->ExecSQL(sql);
+    BoundValues values;
+    for (auto* c : cols) values.push_back(storedValue(bo, c->property));
+    if (update) values.push_back(storedValue(bo, keyProperty));
+    std::string err;
+    return ExecCommand(cmd.get(), sql, values, err);
 }
 
 }  // namespace
@@ -168,7 +167,7 @@ bool SaveKjywrInfo(IDBMechanism* db, IKjywrInfo* info, std::string& errMsg) {
         info->GetKJYWRBM(bm);
         if (trim(bm).empty()) throw std::runtime_error("扣缴义务人编码不能为空！");
         const bool mainExists =
-            hasRow(db, "SELECT 1 FROM KJYWRXXB WHERE KJYWRBM = ?", [&](IDBQuery* q) { q->BindText(1, bm); });
+            hasRow(db, "SELECT 1 FROM KJYWRXXB WHERE KJYWRBM = ?", {bm});
         if (info->GetKJYWRID() <= 0) {
             ComPtr<IDBQuery> q;
             db->NewQuery(0, q);
@@ -188,7 +187,7 @@ bool SaveKjywrInfo(IDBMechanism* db, IKjywrInfo* info, std::string& errMsg) {
         }
         const std::int32_t id = info->GetKJYWRID();
         const bool deptExists =
-            hasRow(db, "SELECT 1 FROM KJYWRXXBMFB WHERE KJYWRID = ?", [&](IDBQuery* q) { q->BindInt64(1, id); });
+            hasRow(db, "SELECT 1 FROM KJYWRXXBMFB WHERE KJYWRID = ?", {std::int64_t{id}});
         if (!writeRow(db, info, "KJYWRXXB", mainExists, "KJYWRBM", "KJYWRBM", AgentColumn::Main))
             throw std::runtime_error("处理扣缴义务人信息出错：保存扣缴义务人信息表数据出错！");
         if (!writeRow(db, info, "KJYWRXXBMFB", deptExists, "KJYWRID", "KJYWRID", AgentColumn::Department))

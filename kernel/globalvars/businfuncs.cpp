@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/uiservice.h"
@@ -223,29 +224,19 @@ bool TBusinFuncs::UpdateDKDJCSB(const std::string& cslxIn, const std::string& cs
         ComPtr<IDBQuery> query;
         m->NewQuery(0, query);
         if (!query) return false;
-        query->BindText(1, cslx);
-        query->BindText(2, csm);
-        if (!query->OpenSQL("SELECT 1 FROM CSB WHERE CSLX=? and CSM=?")) return false;
+        std::string err;
+        if (!OpenQuery(query.get(), "SELECT 1 FROM CSB WHERE CSLX=? and CSM=?", {cslx, csm}, err)) return false;
         const bool exists = !query->Eof();
         query->Close();
         const std::string time = formatDateTime("yyyy-MM-dd hh:nn:ss", now());
         ComPtr<IDBCommand> cmd;
         m->NewCommand(0, cmd);
         if (!cmd) return false;
-        if (!exists) {
-            cmd->BindText(1, csz);
-            cmd->BindText(2, time);
-            cmd->BindText(3, cslx);
-            cmd->BindText(4, csm);
-            cmd->BindText(5, bz);
-            return cmd->ExecSQL("INSERT INTO CSB(CSZ, GXSJ, CSLX, CSM, BZ) VALUES(?, ?, ?, ?, ?)");
-        }
-        cmd->BindText(1, csz);
-        cmd->BindText(2, time);
-        cmd->BindText(3, bz);
-        cmd->BindText(4, cslx);
-        cmd->BindText(5, csm);
-        return cmd->ExecSQL("UPDATE CSB SET CSZ=?, GXSJ=?, BZ=? WHERE CSLX=? AND CSM=?");
+        if (!exists)
+            return ExecCommand(cmd.get(), "INSERT INTO CSB(CSZ, GXSJ, CSLX, CSM, BZ) VALUES(?, ?, ?, ?, ?)",
+                               {csz, time, cslx, csm, bz}, err);
+        return ExecCommand(cmd.get(), "UPDATE CSB SET CSZ=?, GXSJ=?, BZ=? WHERE CSLX=? AND CSM=?",
+                           {csz, time, bz, cslx, csm}, err);
     } catch (const std::exception& e) {
         LogError(std::string("[TBusinFuncs.UpdateDKDJCSB]") + e.what());
         return false;

@@ -14,6 +14,7 @@
 #include "kernel/globalvars/sysconfig.h"
 #include "kernel/globalvars/userconfig.h"
 #include "kernel/info/errorinfo.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/plugin.h"
 #include "kernel/rendezvous.h"
@@ -576,11 +577,8 @@ std::int32_t TGlobalVars::DoCheckDOZAReged(const std::string& nsrsbh) {
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
         if (!query) throw std::runtime_error("创建数据库查询对象失败！");
-        query->SetSQL("SELECT KJYWRID FROM KJYWRXXB WHERE nsrsbh=?");
-        query->BindText(1, nsrsbh);
-        if (!query->Open()) {
-            std::string err;
-            query->GetLastError(err);
+        std::string err;
+        if (!OpenQuery(query.get(), "SELECT KJYWRID FROM KJYWRXXB WHERE nsrsbh=?", {nsrsbh}, err)) {
             LogError(err);
             errorInfo_->SetError(kErrCompanyQuery, "查询当前企业信息出错，请检查代扣代缴安装是否正确！");
         } else if (query->Eof()) {
@@ -616,15 +614,10 @@ void TGlobalVars::WriteDOZALog(const std::string& text) {
         const std::int64_t agentId = agent ? agent->GetKJYWRID() : 0;
         const std::string time = formatDateTime("yyyy-mm-dd hh:nn:ss", now());
         // The text goes in as a parameter, so any quote in it is stored as written.
-        cmd->AddSQL("INSERT INTO RZB (KJYWRID, YHM, CZSJ, CZNR) VALUES(?, 'Test', ?, ?)");
-        cmd->BindInt64(1, agentId);
-        cmd->BindText(2, time);
-        cmd->BindText(3, text);
-        if (!cmd->Execute()) {
-            std::string err;
-            cmd->GetLastError(err);
+        std::string err;
+        if (!ExecCommand(cmd.get(), "INSERT INTO RZB (KJYWRID, YHM, CZSJ, CZNR) VALUES(?, 'Test', ?, ?)",
+                         {agentId, time, text}, err))
             throw std::runtime_error(err);
-        }
     } catch (const std::exception& e) {
         LogError(std::string("[TGlobalVars.WriteDOZALog]") + e.what());
     } catch (...) {

@@ -5,6 +5,8 @@
 
 #include "kernel/getters.h"
 #include "kernel/globalvars/sysconfig_rules.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/cipher.h"
@@ -190,11 +192,11 @@ void TUserDBConfig::GetConfigParam(std::int32_t kjywrid, const std::string& pzmc
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
         if (!query) return;
-        query->BindInt64(1, kjywrid);
-        query->BindText(2, pzmc);
-        query->BindText(3, pzlx);
-        if (query->OpenSQL("SELECT t1.PZVALUE AS PZVALUE FROM USERPZB t1 LEFT JOIN KJYWRXXB t2 ON t1.KJYWRID = "
-                           "t2.KJYWRID WHERE  t1.KJYWRID =? and t1.PZMC=? and t1.PZLX=? and t1.YXBZ = 1")) {
+        std::string err;
+        if (OpenQuery(query.get(),
+                      "SELECT t1.PZVALUE AS PZVALUE FROM USERPZB t1 LEFT JOIN KJYWRXXB t2 ON t1.KJYWRID = "
+                      "t2.KJYWRID WHERE  t1.KJYWRID =? and t1.PZMC=? and t1.PZLX=? and t1.YXBZ = 1",
+                      {std::int64_t{kjywrid}, pzmc, pzlx}, err)) {
             if (!query->Eof()) {
                 ComPtr<IDBRecord> rec;
                 query->GetRecord(rec);
@@ -211,42 +213,31 @@ void TUserDBConfig::GetConfigParam(std::int32_t kjywrid, const std::string& pzmc
 void TUserDBConfig::SetConfigParam(std::int32_t kjywrid, const std::string& pzmc, const std::string& pzms,
                                    const std::string& pzlx, const std::string& pzvalue) {
     TraceScope trace("TUserDBConfig.SetConfigParam");
-    ComPtr<IDBMechanism> db;
-    bool inTrans = false;
     try {
+        ComPtr<IDBMechanism> db;
         owner_.GetGlobalDBMechanism(db);
         if (!db) throw std::runtime_error("连接代扣代缴数据库失败！");
-        inTrans = db->BeginTrans();
-        if (!inTrans) throw std::runtime_error("开始数据库事务失败！");
+        TransactionGuard trans(db.get(), false);
+        if (!trans.opened()) throw std::runtime_error("开始数据库事务失败！");
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);
         if (!cmd) throw std::runtime_error("创建数据库命令失败！");
         const char* failed = nullptr;
-        cmd->BindInt64(1, kjywrid);
-        cmd->BindText(2, pzmc);
-        cmd->BindText(3, pzlx);
         const char* delSql = "DELETE FROM USERPZB WHERE KJYWRID =? and PZMC=? and PZLX=? ";
         const char* insSql = "INSERT INTO USERPZB (KJYWRID,PZMC,PZMS,PZLX,PZVALUE,YXBZ) VALUES(?,?,?,?,?,1)";
-        if (!cmd->ExecSQL(delSql)) {
+        std::string err;
+        if (!ExecCommand(cmd.get(), delSql, {std::int64_t{kjywrid}, pzmc, pzlx}, err))
             failed = delSql;
-        } else {
-            cmd->BindInt64(1, kjywrid);
-            cmd->BindText(2, pzmc);
-            cmd->BindText(3, pzms);
-            cmd->BindText(4, pzlx);
-            cmd->BindText(5, pzvalue);
-            if (!cmd->ExecSQL(insSql)) failed = insSql;
-        }
+        else if (!ExecCommand(cmd.get(), insSql, {std::int64_t{kjywrid}, pzmc, pzms, pzlx, pzvalue}, err))
+            failed = insSql;
         if (!failed) {
-            if (db->CommitTrans()) return;
+            if (trans.commit()) return;
             failed = "COMMIT";
         }
         // Only the statement is logged: its values stay out of the log.
         LogError(std::string("TUserDBConfig.SetConfigParam SQL EXECUTE ERROR: ") + failed);
         if (auto* ei = errorInfo()) ei->SetError(kSaveAgentErrorCode, "处理扣缴义务人信息出错：保存扣缴义务人信息表数据出错！");
-        if (inTrans) db->RollbackTrans();
     } catch (const std::exception& e) {
-        if (db && inTrans) db->RollbackTrans();
         LogError(std::string("[TUserDBConfig.SetConfigParam]") + e.what());
     }
 }

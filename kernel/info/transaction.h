@@ -13,7 +13,9 @@ class TransactionGuard {
 public:
     // raise: a failed begin raises "开始事务失败：<the database's reason>".
     explicit TransactionGuard(IDBMechanism* db, bool raise = true) : db_(db), raise_(raise), open_(db->BeginTrans()) {
-        if (!open_ && raise_) throw std::runtime_error("开始事务失败：" + reason());
+        if (open_) return;
+        failure_ = reason();
+        if (raise_) throw std::runtime_error("开始事务失败：" + failure_);
     }
     ~TransactionGuard() {
         if (open_) db_->RollbackTrans();
@@ -28,11 +30,19 @@ public:
         if (!open_) return false;
         open_ = false;
         if (db_->CommitTrans()) return true;
-        const std::string why = reason();
+        failure_ = reason();
         db_->RollbackTrans();
-        if (raise_) throw std::runtime_error("提交事务失败：" + why);
+        if (raise_) throw std::runtime_error("提交事务失败：" + failure_);
         return false;
     }
+    // Takes the work back now rather than at the end of the scope; nothing when none is open.
+    void rollback() {
+        if (!open_) return;
+        open_ = false;
+        db_->RollbackTrans();
+    }
+    // The database's reason when the begin or the commit failed; empty otherwise.
+    const std::string& failure() const { return failure_; }
 
 private:
     std::string reason() const {
@@ -44,6 +54,7 @@ private:
     IDBMechanism* db_;  // not owned
     bool raise_;
     bool open_;
+    std::string failure_;
 };
 
 }  // namespace qwt

@@ -10,6 +10,9 @@ namespace qwt {
 
 struct IDBObject : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{55873A85-864C-407D-9755-0702B5FC0F38}");
+
+protected:
+    ~IDBObject() = default;
 };
 
 // A value reads one column of its query's current row, within the run (Open) it was taken in: it
@@ -23,6 +26,9 @@ struct IDBValue : virtual IInterface {
     virtual std::int64_t AsInt64() = 0;
     virtual double AsFloat() = 0;
     virtual bool IsNull() = 0;
+
+protected:
+    ~IDBValue() = default;
 };
 
 // A record is a view of its query's current row (field names compare without regard to case);
@@ -33,11 +39,28 @@ struct IDBRecord : virtual IInterface {
     virtual bool GetValueByName(const std::string& field, ComPtr<IDBValue>& out) = 0;
     virtual int GetFieldCount() = 0;
     virtual void GetFieldName(int index, std::string& out) = 0;
+
+protected:
+    ~IDBRecord() = default;
+};
+
+// The parameters of a query or command: values for the "?" placeholders (numbered from 1) of the
+// next statement run by Open, OpenSQL, Execute or ExecSQL; that run consumes them.
+struct IDBParams : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B06}");
+    virtual void BindText(int index, const std::string& value) = 0;
+    virtual void BindInt64(int index, std::int64_t value) = 0;
+    virtual void BindFloat(int index, double value) = 0;
+    virtual void BindNull(int index) = 0;
+    virtual void ClearParams() = 0;
+
+protected:
+    ~IDBParams() = default;
 };
 
 // A query runs one statement; Open/OpenSQL are false on failure (GetLastError tells why, the
 // engine's message, without the statement text). Eof is true when no row is current.
-struct IDBQuery : virtual IDBObject {
+struct IDBQuery : virtual IDBObject, virtual IDBParams {
     static constexpr Guid IID = Guid::parse("{4DF36505-4E53-421A-94BF-77D27B99BB95}");
     using Parent = IDBObject;
     virtual void GetFirstText(std::string& out) = 0;
@@ -51,38 +74,30 @@ struct IDBQuery : virtual IDBObject {
     virtual void Close() = 0;
     virtual bool Next() = 0;
     virtual void GetLastError(std::string& out) = 0;
-    // Parameters for the "?" placeholders (numbered from 1) of the next statement run by Open,
-    // OpenSQL, Execute or ExecSQL; that run consumes them.
-    virtual void BindText(int index, const std::string& value) = 0;
-    virtual void BindInt64(int index, std::int64_t value) = 0;
-    virtual void BindFloat(int index, double value) = 0;
-    virtual void BindNull(int index) = 0;
-    virtual void ClearParams() = 0;
+
+protected:
+    ~IDBQuery() = default;
 };
 
 // AddSQL appends a line to the text; after a run the next AddSQL starts a new text, while Execute
 // runs the same text again (prepared once). Without parameters the text may hold several
 // statements: they run all or nothing. A failed statement leaves the data as it was.
-struct IDBCommand : virtual IDBObject {
+struct IDBCommand : virtual IDBObject, virtual IDBParams {
     static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B03}");
     using Parent = IDBObject;
     virtual void AddSQL(const std::string& sql) = 0;
     virtual bool Execute() = 0;
     virtual bool ExecSQL(const std::string& sql) = 0;
     virtual void GetLastError(std::string& out) = 0;
-    // Parameters for the "?" placeholders (numbered from 1) of the next statement run by Open,
-    // OpenSQL, Execute or ExecSQL; that run consumes them.
-    virtual void BindText(int index, const std::string& value) = 0;
-    virtual void BindInt64(int index, std::int64_t value) = 0;
-    virtual void BindFloat(int index, double value) = 0;
-    virtual void BindNull(int index) = 0;
-    virtual void ClearParams() = 0;
     // Rows changed by the last statement that ran.
     virtual int GetRowsAffected() = 0;
     // Ends a run of statements (a list save calls it after the last one; reserved is 0): the
     // prepared statement goes, with the text and any parameters not yet used. Nothing is undone,
     // and the command serves again for what comes after.
     virtual void Close(int reserved) = 0;
+
+protected:
+    ~IDBCommand() = default;
 };
 
 // SetConnected(false) closes (statements afterwards reopen it); ChangePassword re-keys an
@@ -92,6 +107,9 @@ struct IDBConnection : virtual IInterface {
     virtual void SetConnected(bool connected) = 0;
     virtual bool ChangePassword(const std::string& newPassword) = 0;
     virtual bool GetConnected() = 0;
+
+protected:
+    ~IDBConnection() = default;
 };
 
 struct IDBMechanism : virtual IInterface {
@@ -110,6 +128,9 @@ struct IDBMechanism : virtual IInterface {
     virtual bool RollbackTrans() = 0;
     virtual void GetLastError(std::string& out) = 0;
     virtual std::int64_t GetLastInsertRowId() = 0;
+
+protected:
+    ~IDBMechanism() = default;
 };
 
 // The component's service, named under {3447FD57-8ED5-4A50-9801-8E67A0CF7277} with the factory.
@@ -118,6 +139,9 @@ struct IDBService : virtual IInterface {
     virtual bool LoadConfigFile(const std::string& baseFolder, const std::string& fileName, int flag1, int flag2) = 0;
     virtual bool LoadConfigText(const std::string& baseFolder, const std::string& text, int flag1, int flag2) = 0;
     virtual bool GetConnection(const std::string& name, ComPtr<IDBMechanism>& out) = 0;
+
+protected:
+    ~IDBService() = default;
 };
 
 // The component's single export.

@@ -38,7 +38,7 @@ class DBMechanism;
 // What a query and a command share: the connection, and the parameters and last error of their
 // next run.
 template <class Iface>
-class DBStatement : public ComObject<Iface> {
+class DBStatement : public ComObject<Iface, IDBParams> {
 public:
     void GetLastError(std::string& out) override {
         std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());

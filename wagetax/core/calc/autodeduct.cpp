@@ -167,11 +167,7 @@ TAutoCalcZXFJKC::TAutoCalcZXFJKC(const std::string& sdyf, INsrItems* payees, IPr
 
 TAutoCalcZXFJKC::~TAutoCalcZXFJKC() {
     closeView();
-    try {
-        if (inTransaction_ && db_) db_->RollbackTrans();
-    } catch (...) {
-        // Nothing may leave a destructor; the fill already reported its failure.
-    }
+    trans_.reset();  // an open transaction rolls back
 }
 
 void TAutoCalcZXFJKC::startView(const char* text) {
@@ -195,33 +191,26 @@ std::int32_t TAutoCalcZXFJKC::caught(const char* operation, const std::string& w
 }
 
 bool TAutoCalcZXFJKC::beginTrans(const char* operation) {
-    if (db_->BeginTrans()) {
-        inTransaction_ = true;
-        return true;
-    }
-    std::string reason;
-    db_->GetLastError(reason);
+    trans_.emplace(db_.get(), false);
+    if (trans_->opened()) return true;
     error_->SetError(1, kDbFailed);
-    LogError(tagOf(operation) + " 开始事务失败，原因：" + reason);
+    LogError(tagOf(operation) + " 开始事务失败，原因：" + trans_->failure());
+    trans_.reset();
     return false;
 }
 
 bool TAutoCalcZXFJKC::commitTrans(const char* operation) {
-    inTransaction_ = false;
-    if (db_->CommitTrans()) return true;
-    std::string reason;
-    db_->GetLastError(reason);
-    error_->SetError(1, kDbFailed);
-    LogError(tagOf(operation) + " 提交事务失败，原因：" + reason);
-    db_->RollbackTrans();
-    return false;
+    if (!trans_) return false;
+    const bool committed = trans_->commit();
+    if (!committed) {
+        error_->SetError(1, kDbFailed);
+        LogError(tagOf(operation) + " 提交事务失败，原因：" + trans_->failure());
+    }
+    trans_.reset();
+    return committed;
 }
 
-void TAutoCalcZXFJKC::rollback() {
-    if (!inTransaction_ || !db_) return;
-    db_->RollbackTrans();
-    inTransaction_ = false;
-}
+void TAutoCalcZXFJKC::rollback() { trans_.reset(); }
 
 bool TAutoCalcZXFJKC::inList(const std::string& nsrid) const {
     return payees_ && payees_->IndexOfNSRID(nsrid) >= 0;

@@ -4,10 +4,12 @@
 // written into the accumulated columns of the payees' normal-wage rows of the month.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
@@ -107,7 +109,7 @@ private:
     bool viewOpen_ = false;
     ComPtr<IErrorInfo> error_;
     ComPtr<IDBMechanism> db_;
-    bool inTransaction_ = false;
+    std::optional<TransactionGuard> trans_;  // the fill's, while one is open
     std::int32_t agent_ = 0;
     std::string wageCode_;
     std::string wageTable_;     // the normal-wage rows' table, asked for once per fill

@@ -11,6 +11,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/sharedata.h"
@@ -133,16 +134,14 @@ public:
     bool begin() {
         virtual_ = manager_.blockMode();
         writesAtBegin_ = manager_.writeCount();
-        open_ = virtual_ || db_->BeginTrans();
+        if (!virtual_) trans_.emplace(db_, false);
+        open_ = virtual_ || trans_->opened();
         return open_;
     }
     bool commit() {
         if (!open_) return false;
         open_ = false;
-        if (virtual_) return true;
-        if (db_->CommitTrans()) return true;
-        db_->RollbackTrans();
-        return false;
+        return virtual_ || trans_->commit();
     }
     void rollback() {
         if (!open_) return;
@@ -152,7 +151,7 @@ public:
             if (manager_.writeCount() != writesAtBegin_) manager_.setRedoWanted(true);
             return;
         }
-        db_->RollbackTrans();
+        trans_.reset();
     }
 
 private:
@@ -160,6 +159,7 @@ private:
     IDBMechanism* db_;  // not owned; the context holds it
     bool open_ = false;
     bool virtual_ = false;
+    std::optional<TransactionGuard> trans_;  // of a payee outside a block
     std::uint64_t writesAtBegin_ = 0;
 };
 
@@ -222,7 +222,8 @@ void inBlocks(TYKYJTaxCalcManager& manager, IDBMechanism* db, int count, IProgre
               std::int32_t& failures, std::string& collected, One&& one) {
     for (int start = 0; start < count; start += kBlockSize) {
         const int end = std::min(count, start + kBlockSize);
-        const bool block = db->BeginTrans();
+        TransactionGuard trans(db, false);
+        const bool block = trans.opened();
         manager.setRedoWanted(false);
         manager.setBlockMode(block);
         std::int32_t blockFailures = 0;
@@ -234,16 +235,15 @@ void inBlocks(TYKYJTaxCalcManager& manager, IDBMechanism* db, int count, IProgre
             }
         } catch (...) {
             manager.setBlockMode(false);
-            if (block) db->RollbackTrans();
             throw;
         }
         manager.setBlockMode(false);
-        if (!block || (!manager.redoWanted() && db->CommitTrans())) {
+        if (!block || (!manager.redoWanted() && trans.commit())) {
             failures += blockFailures;
             collected += blockText;
             continue;
         }
-        db->RollbackTrans();
+        trans.rollback();
         manager.setRedoWanted(false);
         for (int i = start; i < end; ++i)
             if (one(i, collected)) ++failures;

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/log.h"
@@ -71,29 +73,26 @@ std::string detailTableFor(const std::vector<std::pair<std::string, std::string>
 }
 
 // Begins the operation's transaction; false with the database failure recorded.
-bool beginTrans(IDBMechanism* db, IErrorInfo* error, const char* operation) {
-    if (db->BeginTrans()) return true;
-    std::string text;
-    db->GetLastError(text);
-    LogError(Format("%s 开启事务失败，原因：%s。", CalcTag(operation), text));
+bool beginTrans(std::optional<TransactionGuard>& trans, IDBMechanism* db, IErrorInfo* error, const char* operation) {
+    trans.emplace(db, false);
+    if (trans->opened()) return true;
+    LogError(Format("%s 开启事务失败，原因：%s。", CalcTag(operation), trans->failure()));
     error->SetError(1, kDbFailed);
     return false;
 }
 
 // Ends a transaction the operation began: result -1 rolls back, anything else commits; a commit
 // that fails rolls back and turns the result into -1, since nothing of it was stored.
-std::int32_t endTrans(IDBMechanism* db, bool began, std::int32_t result, IErrorInfo* error, const char* operation) {
-    if (!db || !began) return result;
+std::int32_t endTrans(std::optional<TransactionGuard>& trans, std::int32_t result, IErrorInfo* error,
+                      const char* operation) {
+    if (!trans || !trans->opened()) return result;
     try {
         if (result == -1) {
-            db->RollbackTrans();
+            trans.reset();
             return result;
         }
-        if (db->CommitTrans()) return result;
-        std::string text;
-        db->GetLastError(text);
-        LogError(Format("%s 提交事务失败，原因：%s。", CalcTag(operation), text));
-        db->RollbackTrans();
+        if (trans->commit()) return result;
+        LogError(Format("%s 提交事务失败，原因：%s。", CalcTag(operation), trans->failure()));
         error->SetError(1, kDbFailed);
     } catch (const std::exception& e) {
         ReportCaught(error, CalcTag(operation), e.what());
@@ -323,21 +322,22 @@ std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgress
     std::int32_t result = -1;
     ComPtr<IProgressView> view;
     ComPtr<IDBMechanism> db;
-    bool began = false;
+    std::optional<TransactionGuard> trans;
     try {
         view = ViewOr(progress);
         view->Start(kCalcText, 100, kProgressCaption);
         db = CalcDB();
-        began = beginTrans(db.get(), errorInfo_.get(), "DoCalcTax");
-        if (began) noteFreshTables(tablesWithoutMonth(db.get()));
-        if (began) result = runMonth(*this, params, view.get());
+        if (beginTrans(trans, db.get(), errorInfo_.get(), "DoCalcTax")) {
+            noteFreshTables(tablesWithoutMonth(db.get()));
+            result = runMonth(*this, params, view.get());
+        }
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("DoCalcTax"), e.what());
         result = -1;
     }
     busy_ = false;
     noteFreshTables({});
-    result = endTrans(db.get(), began, result, errorInfo_.get(), "DoCalcTax");
+    result = endTrans(trans, result, errorInfo_.get(), "DoCalcTax");
     if (view) view->Finish();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
@@ -348,19 +348,17 @@ std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgress
 bool TYKYJTaxCalcManager::CleanDirtyData(const std::string& sdyf, IProgressView* progress) {
     TraceScope trace(CalcTag("CleanDirtyData"));
     ComPtr<IDBMechanism> db;
-    bool began = false;
+    std::optional<TransactionGuard> trans;
     try {
         auto view = ViewOr(progress);
         db = CalcDB();
         ComPtr<IDBCommand> command;
         db->NewCommand(0, command);
-        began = beginTrans(db.get(), errorInfo_.get(), "CleanDirtyData");
-        if (!began) return false;
+        if (!beginTrans(trans, db.get(), errorInfo_.get(), "CleanDirtyData")) return false;
         const std::int64_t agent = CurrentAgentId();
         auto failed = [&](const std::string& sql, const std::string& error, const char* message) {
             errorInfo_->SetError(1, message);
             LogError(Format("TYKYJTaxCalcManager.CleanDirtyData 执行SQL【%s】异常，原因：%s。", sql, error));
-            db->RollbackTrans();
             return false;
         };
         const int count = static_cast<int>(cleanupConditions_.size());
@@ -394,11 +392,9 @@ bool TYKYJTaxCalcManager::CleanDirtyData(const std::string& sdyf, IProgressView*
                                 " WHERE KJYWRID = ? AND SDYF = ?)";
         std::string error;
         if (!ExecBound(command.get(), sql, {agent, sdyf, agent, sdyf}, error)) return failed(sql, error, kDbFailed);
-        began = false;
-        return endTrans(db.get(), true, 0, errorInfo_.get(), "CleanDirtyData") == 0;
+        return endTrans(trans, 0, errorInfo_.get(), "CleanDirtyData") == 0;
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("CleanDirtyData"), e.what());
-        if (began && db) db->RollbackTrans();
     }
     return false;
 }
@@ -434,7 +430,7 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& 
     TraceScope trace(CalcTag("DoDeleteInvalidItem"));
     message.clear();
     ComPtr<IDBMechanism> db;
-    bool began = false;
+    std::optional<TransactionGuard> trans;
     try {
         if (!item) return false;
         ComPtr<INsrItem> payee;
@@ -485,11 +481,9 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& 
         }
 
         db = CalcDB();
-        began = db->BeginTrans();
-        if (!began) {
-            std::string text;
-            db->GetLastError(text);
-            LogError(Format("TYKYJTaxCalcManager.DoDeleteInvalidItem 开启事务失败，原因：%s。", text));
+        trans.emplace(db.get(), false);
+        if (!trans->opened()) {
+            LogError(Format("TYKYJTaxCalcManager.DoDeleteInvalidItem 开启事务失败，原因：%s。", trans->failure()));
             message = kDbFailed;
             return false;
         }
@@ -500,12 +494,10 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& 
             if (!ExecBound(command.get(), s.sql, s.values, error)) {
                 message = kDbFailed;
                 LogError(Format("TYKYJTaxCalcManager.DoDeleteInvalidItem 执行SQL【%s】异常，原因：%s。", s.sql, error));
-                db->RollbackTrans();
                 return false;
             }
         }
-        began = false;
-        if (endTrans(db.get(), true, 0, errorInfo_.get(), "DoDeleteInvalidItem") != 0) {
+        if (endTrans(trans, 0, errorInfo_.get(), "DoDeleteInvalidItem") != 0) {
             message = kDbFailed;
             return false;
         }
@@ -513,7 +505,6 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& 
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("DoDeleteInvalidItem"), e.what());
         message = MessageOf(errorInfo_.get());
-        if (began && db) db->RollbackTrans();
     }
     return false;
 }
@@ -583,12 +574,11 @@ std::int32_t TYKYJTaxCalcManager::CalcSpecifiedTax(IStringList* nsrids, const st
     std::int32_t result = -1;
     ComPtr<IProgressView> view;
     ComPtr<IDBMechanism> db;
-    bool began = false;
+    std::optional<TransactionGuard> trans;
     try {
         view = ViewOr(progress);
         db = CalcDB();
-        began = beginTrans(db.get(), errorInfo_.get(), "CalcSpecifiedTax");
-        if (began) {
+        if (beginTrans(trans, db.get(), errorInfo_.get(), "CalcSpecifiedTax")) {
             busy_ = true;
             view->Start(kCalcText, 100, kProgressCaption);
             ComPtr<IQWT_YKYJ_Jcfy6wItems> jcfyList;
@@ -610,7 +600,7 @@ std::int32_t TYKYJTaxCalcManager::CalcSpecifiedTax(IStringList* nsrids, const st
         result = -1;
     }
     busy_ = false;
-    result = endTrans(db.get(), began, result, errorInfo_.get(), "CalcSpecifiedTax");
+    result = endTrans(trans, result, errorInfo_.get(), "CalcSpecifiedTax");
     if (view) view->Finish();
     return result;
 }

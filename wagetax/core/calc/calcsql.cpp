@@ -7,6 +7,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/ykyjcalc.h"
 #include "kernel/log.h"
@@ -65,19 +66,19 @@ ComPtr<IQWT_YKYJ_TaxItemManager> asBase(const ComPtr<I>& manager) {
     return manager ? manager.template as<IQWT_YKYJ_TaxItemManager>() : ComPtr<IQWT_YKYJ_TaxItemManager>();
 }
 
-template <class Stmt>
-void bindAll(Stmt* target, const SqlValues& values) {
-    target->ClearParams();
-    int index = 1;
+// Amounts go in as their two-decimal value, as the result tables have always been written.
+BoundValues boundOf(const SqlValues& values) {
+    BoundValues out;
+    out.reserve(values.size());
     for (const auto& v : values) {
         if (const auto* i = std::get_if<std::int64_t>(&v))
-            target->BindInt64(index, *i);
+            out.emplace_back(*i);
         else if (const auto* c = std::get_if<Currency>(&v))
-            target->BindFloat(index, c->round2(RoundMode::HalfUp).toDouble());
+            out.emplace_back(c->round2(RoundMode::HalfUp).toDouble());
         else
-            target->BindText(index, std::get<std::string>(v));
-        ++index;
+            out.emplace_back(std::get<std::string>(v));
     }
+    return out;
 }
 
 ComPtr<IDBValue> valueAt(IDBRecord* record, int index) {
@@ -297,35 +298,19 @@ std::string SystemIncomeMonth() {
 }
 
 bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values, std::string& error) {
-    error.clear();
-    if (!query) {
-        error = "创建数据库查询接口失败";
-        return false;
-    }
-    bindAll(query, values);
-    if (query->OpenSQL(sql)) return true;
-    query->GetLastError(error);
-    return false;
+    return OpenQuery(query, sql, boundOf(values), error);
 }
 
 bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& values, std::string& error) {
-    error.clear();
-    if (!command) {
-        error = "创建数据库命令接口失败";
-        return false;
-    }
     // Within a run every statement text keeps one command: its statement stays prepared and
     // leased to it instead of going back to the connection's cache after every row.
     RunCache& c = runCache();
-    if (c.depth > 0 && c.db) {
+    if (command && c.depth > 0 && c.db) {
         auto& cached = c.commands[sql];
         if (!cached) c.db->NewCommand(0, cached);
         if (cached) command = cached.get();
     }
-    bindAll(command, values);
-    if (command->ExecSQL(sql)) return true;
-    command->GetLastError(error);
-    return false;
+    return ExecCommand(command, sql, boundOf(values), error);
 }
 
 Currency AmountAt(IDBRecord* record, int index) { return amountFrom(valueAt(record, index).get()); }

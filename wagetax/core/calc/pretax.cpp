@@ -12,6 +12,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/log.h"
 #include "kernel/plugin.h"
@@ -410,50 +411,39 @@ std::int32_t TYKYJPreviousTaxManager::HasTaxBaseChanged(const std::string& sourc
 std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, bool deleteFirst,
                                                   IProgressView* progress) {
     TraceScope trace(preTaxTag("SaveObjects"));
-    ComPtr<IDBMechanism> db;
-    bool open = false;
     // Whatever this run leaves in the table, the totals are read anew.
     summaryDirty_ = true;
     try {
         auto view = ViewOr(progress);
-        db = CalcDB();
+        auto db = CalcDB();
         ComPtr<IDBCommand> command;
         db->NewCommand(0, command);
-        if (!db->BeginTrans()) {
-            std::string reason;
-            db->GetLastError(reason);
+        TransactionGuard trans(db.get(), false);
+        if (!trans.opened()) {
             errorInfo_->SetError(1, kDbFailed);
-            LogError(Format("TYKYJPreviousTaxManager.SaveObjects 开始事务失败，原因：%s。", reason));
+            LogError(Format("TYKYJPreviousTaxManager.SaveObjects 开始事务失败，原因：%s。", trans.failure()));
             return -1;
         }
-        open = true;
         std::string reason;
         if (deleteFirst && !ExecBound(command.get(), kDeleteRows, agentAndMonth(), reason)) {
             errorInfo_->SetError(1, kDbFailed);
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 执行SQL【%s】失败，原因：%s。", kDeleteRows, reason));
-            db->RollbackTrans();
             return -1;
         }
         const int count = items ? items->GetCount() : 0;
         for (int i = 0; i < count; ++i) {
             ComPtr<IYKYJPreviousTaxItem> record;
             items->GetPreTaxItem(i, record);
-            if (SaveObject(record.get()) != 0) {
-                db->RollbackTrans();
-                return -1;
-            }
+            if (SaveObject(record.get()) != 0) return -1;
             advance(view.get(), i + 1, count);
         }
-        if (!db->CommitTrans()) {
-            db->GetLastError(reason);
+        if (!trans.commit()) {
             errorInfo_->SetError(1, kDbFailed);
-            LogError(Format("TYKYJPreviousTaxManager.SaveObjects 提交事务失败，原因：%s。", reason));
-            db->RollbackTrans();
+            LogError(Format("TYKYJPreviousTaxManager.SaveObjects 提交事务失败，原因：%s。", trans.failure()));
             return -1;
         }
         return 0;
     } catch (const std::exception& e) {
-        if (open && db) db->RollbackTrans();
         return caught("SaveObjects", e.what());
     }
 }

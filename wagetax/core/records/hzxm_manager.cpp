@@ -13,6 +13,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
@@ -240,15 +241,9 @@ struct LoadedRow {
 // A statement with its parameters, bound in order: outside texts never become SQL.
 struct Statement {
     std::string sql;
-    std::vector<std::variant<std::int64_t, std::string>> params;
+    BoundValues params;
 
-    void bindTo(IDBQuery* q) const {
-        int index = 1;
-        for (const auto& p : params) {
-            if (auto n = std::get_if<std::int64_t>(&p)) q->BindInt64(index++, *n);
-            else q->BindText(index++, std::get<std::string>(p));
-        }
-    }
+    void bindTo(IDBQuery* q) const { BindValues(q, params); }
 };
 
 // Progress view guard: whatever way the load ends, the view is finished.

@@ -17,6 +17,8 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
@@ -46,7 +48,7 @@ std::string logTag(const char* operation) { return "[" + traceName(operation) + 
 
 // ---- statements with bound values ---------------------------------------------------------------
 
-using SqlValue = std::variant<std::int64_t, double, std::string>;
+using SqlValue = BoundValue;
 
 // Amounts are written with two decimals, as the statements of the withholding core always do.
 SqlValue amountValue(Currency c) { return c.round2(RoundMode::HalfUp).toDouble(); }
@@ -62,28 +64,13 @@ struct BoundStatement {
     }
 };
 
-template <class Stmt>
-void bindValues(Stmt* target, const std::vector<SqlValue>& values) {
-    target->ClearParams();
-    int index = 1;
-    for (const auto& v : values) {
-        if (const auto* i = std::get_if<std::int64_t>(&v))
-            target->BindInt64(index, *i);
-        else if (const auto* d = std::get_if<double>(&v))
-            target->BindFloat(index, *d);
-        else
-            target->BindText(index, std::get<std::string>(v));
-        ++index;
-    }
-}
-
 bool execute(IDBCommand* cmd, const BoundStatement& statement) {
-    bindValues(cmd, statement.values);
+    BindValues(cmd, statement.values);
     return cmd->ExecSQL(statement.sql);
 }
 
 bool openQuery(IDBQuery* query, const std::string& sql, const std::vector<SqlValue>& values) {
-    bindValues(query, values);
+    BindValues(query, values);
     return query->OpenSQL(sql);
 }
 
@@ -207,39 +194,14 @@ std::string newRowId() {
 
 // ---- small guards ----------------------------------------------------------------------------------
 
-// The manager's own transaction: begun at construction (an inner begin is a savepoint of the
-// caller's), rolled back unless committed.
-class OwnTransaction {
-public:
-    explicit OwnTransaction(IDBMechanism* db) : db_(db) {
-        if (!db_->BeginTrans()) {
-            std::string err;
-            db_->GetLastError(err);
-            throw std::runtime_error(err.empty() ? std::string(kCommitFailed) : err);
-        }
-        open_ = true;
-    }
-    ~OwnTransaction() {
-        if (open_) db_->RollbackTrans();
-    }
-    OwnTransaction(const OwnTransaction&) = delete;
-    OwnTransaction& operator=(const OwnTransaction&) = delete;
-
-    bool commit() {
-        open_ = false;
-        if (db_->CommitTrans()) return true;
-        db_->RollbackTrans();
-        return false;
-    }
-    void rollback() {
-        if (open_) db_->RollbackTrans();
-        open_ = false;
-    }
-
-private:
-    IDBMechanism* db_;  // not owned; the caller holds the connection
-    bool open_ = false;
-};
+// The manager's own transaction (an inner begin is a savepoint of the caller's); a failed begin
+// raises the database's reason.
+void requireOpened(IDBMechanism* db, const TransactionGuard& transaction) {
+    if (transaction.opened()) return;
+    std::string err;
+    db->GetLastError(err);
+    throw std::runtime_error(err.empty() ? std::string(kCommitFailed) : err);
+}
 
 // Finishes a started progress view on every way out.
 class ProgressRun {
@@ -411,7 +373,8 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::SaveObject(IQWT_YKYJ_TaxItem* item, s
             statement = HzxmWriting::GetUpdateSQL(*this, record.get());
 
         auto db = summaryDatabase();
-        OwnTransaction transaction(db.get());
+        TransactionGuard transaction(db.get(), false);
+        requireOpened(db.get(), transaction);
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);
         if (cmd && execute(cmd.get(), statement)) {
@@ -424,7 +387,6 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::SaveObject(IQWT_YKYJ_TaxItem* item, s
         }
         error_->SetError(1, kSaveFailed);
         LogError(traceName("SaveObject") + "报错：" + statement.sql, commandError(cmd.get()));
-        transaction.rollback();
         return -1;
     } catch (const std::exception& e) {
         HzxmWriting::fail(*this, "SaveObject", e);
@@ -446,12 +408,10 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::SaveObjects(IQWT_YKYJ_TaxItems* items
         ComPtr<IProgressView> view(progress);
         if (!view) view = DefaultProgressView();
         auto db = summaryDatabase();
-        OwnTransaction transaction(db.get());
+        TransactionGuard transaction(db.get(), false);
+        requireOpened(db.get(), transaction);
         const std::int32_t result = HzxmWriting::DoSaveObjects(*this, items, params, view.get());
-        if (result != 0) {
-            transaction.rollback();
-            return result;
-        }
+        if (result != 0) return result;
         if (transaction.commit()) return 0;
         std::string err;
         db->GetLastError(err);

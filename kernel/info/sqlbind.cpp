@@ -1,0 +1,46 @@
+#include "kernel/info/sqlbind.h"
+
+namespace qwt {
+
+int BindValues(IDBParams* target, const BoundValues& values) {
+    target->ClearParams();
+    int index = 1;
+    for (const auto& value : values) {
+        if (const auto* i = std::get_if<std::int64_t>(&value))
+            target->BindInt64(index, *i);
+        else if (const auto* d = std::get_if<double>(&value))
+            target->BindFloat(index, *d);
+        else if (const auto* s = std::get_if<std::string>(&value))
+            target->BindText(index, *s);
+        else
+            target->BindNull(index);
+        ++index;
+    }
+    return index;
+}
+
+bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& values, std::string& error) {
+    error.clear();
+    if (!query) {
+        error = "创建数据库查询接口失败";
+        return false;
+    }
+    BindValues(query, values);
+    if (query->OpenSQL(sql)) return true;
+    query->GetLastError(error);
+    return false;
+}
+
+bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues& values, std::string& error) {
+    error.clear();
+    if (!command) {
+        error = "创建数据库命令接口失败";
+        return false;
+    }
+    BindValues(command, values);
+    if (command->ExecSQL(sql)) return true;
+    command->GetLastError(error);
+    return false;
+}
+
+}  // namespace qwt

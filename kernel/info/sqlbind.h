@@ -1,0 +1,30 @@
+#pragma once
+// The one way values reach the "?" placeholders of a statement: a list of values bound to
+// parameters 1..n, and the open and run helpers that report the database's own reason. A caller
+// turns its own types into these values itself (money, for one, as its tables store it).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "kernel/intf/db.h"
+
+namespace qwt {
+
+// NULL, an integer, a real or a text.
+using BoundValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+using BoundValues = std::vector<BoundValue>;
+
+// Clears the target's parameters and binds values to 1..n; gives n + 1, the next free index.
+int BindValues(IDBParams* target, const BoundValues& values);
+
+// Opens the query on sql with values bound; false with the database's reason in error (or the
+// missing query named).
+bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& values, std::string& error);
+
+// Runs sql on the command with values bound; false with the database's reason in error (or the
+// missing command named). A failed statement changes nothing.
+bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues& values, std::string& error);
+
+}  // namespace qwt
