@@ -7,6 +7,7 @@
 
 #include "kernel/agent/agentstore.h"
 #include "kernel/getters.h"
+#include "kernel/info/dbschema.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
@@ -111,32 +112,12 @@ ComPtr<IDBQuery> openQuery(IDBMechanism* db, const std::string& sql, const Bound
     return q;
 }
 
-// A one-value query; empty when there is no row.
-std::string scalar(IDBMechanism* db, const std::string& sql, const BoundValues& values) {
-    auto q = openQuery(db, sql, values, "查询数据库失败：");
-    std::string out;
-    if (!q->Eof()) q->GetFirstText(out);
-    q->Close();
-    return out;
-}
-
 // The database's transaction, with this manager's messages for a failed begin or commit.
 void requireOpened(const TransactionGuard& trans) {
     if (!trans.opened()) throw std::runtime_error("开始数据库事务失败！");
 }
 void requireCommitted(TransactionGuard& trans) {
     if (!trans.commit()) throw std::runtime_error("提交数据库事务失败！");
-}
-
-int recordedVersion(IDBMechanism* db, const char* component) {
-    long long v = 0;
-    tryParseInt(scalar(db, "SELECT VERSION FROM SCHEMA_VERSION WHERE COMPONENT = ?", {component}), v);
-    return static_cast<int>(v);
-}
-
-void recordVersion(IDBMechanism* db, const char* component, long long value) {
-    execBound(db, "INSERT OR REPLACE INTO SCHEMA_VERSION (COMPONENT, VERSION) VALUES(?, ?)",
-              {component, std::int64_t{value}});
 }
 
 // Statements of an upgrade script: separated by ";" at line ends, "--" comment lines skipped.
@@ -317,33 +298,11 @@ ComPtr<IKjywrInfos> TDKDJCompanyManager::newList() {
     return list;
 }
 
-// The agent tables, created from the stored-column table when missing (normally the
-// global-variables service has made them already).
+// The agent tables, made by the agent store when missing (normally the global-variables service
+// has had them made already).
 void TDKDJCompanyManager::ensureTables(IDBMechanism* db) {
     if (tablesChecked_) return;
-    auto probe = newRecord();
-    auto ddl = [&](const char* table, AgentColumn::Where part, const char* key) {
-        std::vector<std::string> cols;
-        for (const auto& c : AgentColumns()) {
-            if (c.table != part && c.table != AgentColumn::Both) continue;
-            const int kind = probe->GetPropDataTypeByName(c.property);
-            std::string type = kind == static_cast<int>(PropKind::Integer) ? "INTEGER" : "TEXT";
-            if (std::string(c.column) == key) type += " PRIMARY KEY";
-            cols.push_back(std::string(c.column) + " " + type);
-        }
-        return Format("CREATE TABLE IF NOT EXISTS %s (%s)", table, join(cols, ", "));
-    };
-    auto cmd = command(db);
-    for (const auto& sql : {ddl("KJYWRXXB", AgentColumn::Main, "KJYWRBM"),
-                            ddl("KJYWRXXBMFB", AgentColumn::Department, "KJYWRID"),
-                            std::string("CREATE TABLE IF NOT EXISTS SCHEMA_VERSION (COMPONENT TEXT PRIMARY KEY, "
-                                        "VERSION INTEGER)")}) {
-        if (!cmd->ExecSQL(sql)) {
-            std::string err;
-            cmd->GetLastError(err);
-            throw std::runtime_error("创建数据表失败：" + err);
-        }
-    }
+    EnsureAgentTables(db);
     tablesChecked_ = true;
 }
 
@@ -488,40 +447,16 @@ std::int32_t TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company, bool del
         const std::string bm = textOf(company, &IKjywrInfo::GetKJYWRBM);
         TransactionGuard trans(db.get(), false);
         requireOpened(trans);
-        if (!deleteData) {
-            // The company's data stay, so its rows stay too, marked invalid: its id is then never
-            // handed to another company (ids count up from the highest stored), and registering
-            // the same number again brings the company back with its data.
-            execBound(db.get(), "UPDATE KJYWRXXBMFB SET YXBZ = 0 WHERE KJYWRID = ?", {std::int64_t{id}});
-            const std::string valid =
-                scalar(db.get(), "SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ? AND YXBZ <> 0", {bm});
-            if (valid == "0" || valid.empty())
-                execBound(db.get(), "UPDATE KJYWRXXB SET YXBZ = 0 WHERE KJYWRBM = ?", {bm});
-        } else {
-            execBound(db.get(), "DELETE FROM KJYWRXXBMFB WHERE KJYWRID = ?", {std::int64_t{id}});
-            // The agent row goes with its last department.
-            const std::string left = scalar(db.get(), "SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ?", {bm});
-            if (left == "0" || left.empty())
-                execBound(db.get(), "DELETE FROM KJYWRXXB WHERE KJYWRBM = ?", {bm});
-        }
+        // The company's data stay with rows marked invalid: its id is then never handed to
+        // another company (ids count up from the highest stored), and registering the same number
+        // again brings the company back with its data.
+        RemoveKjywrInfo(db.get(), id, bm, !deleteData);
         if (deleteData && id > 0) {
-            // Every other table keyed by the agent id loses the company's rows.
-            ComPtr<IDBQuery> q;
-            db->NewQuery(0, q);
-            std::vector<std::string> tables;
-            if (q && q->OpenSQL("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
-                while (!q->Eof()) {
-                    std::string name;
-                    q->GetFirstText(name);
-                    if (!sameText(name, "KJYWRXXB") && !sameText(name, "KJYWRXXBMFB") && db->FieldExists(name, "KJYWRID"))
-                        tables.push_back(name);
-                    if (!q->Next()) break;
-                }
-                q->Close();
-            }
-            for (const auto& t : tables)
-                execBound(db.get(), "DELETE FROM \"" + replaceAll(t, "\"", "\"\"") + "\" WHERE KJYWRID = ?",
-                          {std::int64_t{id}});
+            // Every table its owner registered as keyed by the company loses the company's rows.
+            for (const auto& t : CompanyTables(db.get()))
+                if (db->TableExists(t))
+                    execBound(db.get(), "DELETE FROM \"" + replaceAll(t, "\"", "\"\"") + "\" WHERE KJYWRID = ?",
+                              {std::int64_t{id}});
         }
         requireCommitted(trans);
         LogInfoFmt("TDKDJCompanyManager.UnRegisteCompany 单位【%s】已注销。", bm);
@@ -914,7 +849,7 @@ bool TDKDJCompanyManager::ExecuteDBUpgrade() {
     try {
         auto db = connected(database());
         ensureTables(db.get());
-        if (recordedVersion(db.get(), kUpgradeComponent) < kUpgradeVersion) {
+        if (RecordedSchemaVersion(db.get(), kUpgradeComponent) < kUpgradeVersion) {
             std::string folder;
             if (auto gv = GetGlobalVars()) {
                 ComPtr<ISubAppInfo> app;
@@ -936,14 +871,14 @@ bool TDKDJCompanyManager::ExecuteDBUpgrade() {
                 }
                 LogInfo("TDKDJCompanyManager.ExecuteDBUpgrade 数据库升级完成。");
             }
-            recordVersion(db.get(), kUpgradeComponent, kUpgradeVersion);
+            RecordSchemaVersion(db.get(), kUpgradeComponent, kUpgradeVersion);
             requireCommitted(trans);
         }
         const long long day = static_cast<long long>(today().value);
-        if (day - recordedVersion(db.get(), kAnalyzeComponent) >= kAnalyzeDays) {
+        if (day - RecordedSchemaVersion(db.get(), kAnalyzeComponent) >= kAnalyzeDays) {
             auto cmd = command(db.get());
             if (!cmd->ExecSQL("ANALYZE")) LogError("[TDKDJCompanyManager.ExecuteDBUpgrade]ANALYZE执行失败。");
-            recordVersion(db.get(), kAnalyzeComponent, day);
+            RecordSchemaVersion(db.get(), kAnalyzeComponent, day);
         }
         return true;
     } catch (const std::exception& e) {

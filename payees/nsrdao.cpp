@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "kernel/bo/querycondition.h"
+#include "kernel/info/dbschema.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
@@ -16,17 +17,6 @@ const char* sqlType(FieldKind k) {
     switch (k) {
         case FieldKind::Int: return "INTEGER";
         default: return "TEXT";
-    }
-}
-
-void exec(IDBMechanism* db, const std::string& sql) {
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    if (!cmd) throw std::runtime_error("数据库命令创建失败。");
-    if (!cmd->ExecSQL(sql)) {
-        std::string err;
-        cmd->GetLastError(err);
-        throw std::runtime_error("创建纳税人数据表失败：" + err);
     }
 }
 
@@ -77,47 +67,41 @@ BoundValue storedValue(const TNsrItem& item, const NsrField& f) {
 }  // namespace
 
 void EnsurePayeeSchema(IDBMechanism* db) {
-    if (!db) throw std::runtime_error("数据库连接不可用。");
-    Transaction tx(db);
-    std::string zb = std::string("CREATE TABLE IF NOT EXISTS ") + kMainTable + " (";
-    for (const NsrField* f : fieldsOf(FieldTable::Main)) {
-        zb += f->name;
-        zb += ' ';
-        zb += sqlType(f->kind);
-        if (std::string_view(f->name) == "KJYWRID" || std::string_view(f->name) == "NSRID") zb += " NOT NULL";
-        // Rows written by others without the flag (the start-up migration) take the basic
-        // deduction, as a new payee does.
-        if (std::string_view(f->name) == "SFKCJCFY") zb += " DEFAULT 1";
-        zb += ", ";
-    }
-    zb += "PRIMARY KEY (KJYWRID, NSRID))";
-    exec(db, zb);
-    // One document per agent; numbers compare without regard to letter case, as the lists do.
-    exec(db, std::string("CREATE UNIQUE INDEX IF NOT EXISTS IDX_NSRJCXXZB_ZJ ON ") + kMainTable +
-                 " (KJYWRID, ZZLX, ZZHM COLLATE NOCASE)");
-    exec(db, std::string("CREATE INDEX IF NOT EXISTS IDX_NSRJCXXZB_GH ON ") + kMainTable + " (KJYWRID, GH, NSRID)");
-    std::string fb = std::string("CREATE TABLE IF NOT EXISTS ") + kSupplementTable +
-                     " (KJYWRID INTEGER NOT NULL, NSRID TEXT NOT NULL, ";
-    for (const NsrField* f : fieldsOf(FieldTable::Supplement)) {
-        fb += f->name;
-        fb += ' ';
-        fb += sqlType(f->kind);
-        fb += ", ";
-    }
-    fb += "PRIMARY KEY (KJYWRID, NSRID))";
-    exec(db, fb);
-    exec(db, "CREATE TABLE IF NOT EXISTS SCHEMA_VERSION (COMPONENT TEXT PRIMARY KEY, VERSION INTEGER)");
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    cmd->AddSQL("INSERT OR REPLACE INTO SCHEMA_VERSION (COMPONENT, VERSION) VALUES(?, ?)");
-    cmd->BindText(1, kPayeeSchemaName);
-    cmd->BindInt64(2, kPayeeSchemaVersion);
-    if (!cmd->Execute()) {
-        std::string err;
-        cmd->GetLastError(err);
-        throw std::runtime_error("创建纳税人数据表失败：" + err);
-    }
-    tx.commit();
+    SchemaSpec spec;
+    spec.component = kPayeeSchemaName;
+    spec.version = kPayeeSchemaVersion;
+    spec.failure = "创建纳税人数据表失败：";
+    spec.companyTables = {kMainTable, kSupplementTable};
+    spec.upgrade = [](SchemaWriter& writer, int) {
+        std::string zb = std::string("CREATE TABLE IF NOT EXISTS ") + kMainTable + " (";
+        for (const NsrField* f : fieldsOf(FieldTable::Main)) {
+            zb += f->name;
+            zb += ' ';
+            zb += sqlType(f->kind);
+            if (std::string_view(f->name) == "KJYWRID" || std::string_view(f->name) == "NSRID") zb += " NOT NULL";
+            // Rows written by others without the flag (the start-up migration) take the basic
+            // deduction, as a new payee does.
+            if (std::string_view(f->name) == "SFKCJCFY") zb += " DEFAULT 1";
+            zb += ", ";
+        }
+        zb += "PRIMARY KEY (KJYWRID, NSRID))";
+        writer.exec(zb);
+        // One document per agent; numbers compare without regard to letter case, as the lists do.
+        writer.exec(std::string("CREATE UNIQUE INDEX IF NOT EXISTS IDX_NSRJCXXZB_ZJ ON ") + kMainTable +
+                    " (KJYWRID, ZZLX, ZZHM COLLATE NOCASE)");
+        writer.exec(std::string("CREATE INDEX IF NOT EXISTS IDX_NSRJCXXZB_GH ON ") + kMainTable + " (KJYWRID, GH, NSRID)");
+        std::string fb = std::string("CREATE TABLE IF NOT EXISTS ") + kSupplementTable +
+                         " (KJYWRID INTEGER NOT NULL, NSRID TEXT NOT NULL, ";
+        for (const NsrField* f : fieldsOf(FieldTable::Supplement)) {
+            fb += f->name;
+            fb += ' ';
+            fb += sqlType(f->kind);
+            fb += ", ";
+        }
+        fb += "PRIMARY KEY (KJYWRID, NSRID))";
+        writer.exec(fb);
+    };
+    EnsureComponentSchema(db, spec);
 }
 
 SqlFilter BuildFilter(std::int32_t kjywrid, INsrQueryCondition* c, TDateTime today) {
@@ -319,7 +303,7 @@ void TNsrDAO::save(const std::vector<TNsrItem*>& items) {
         }
     };
 
-    Transaction tx(db_);
+    TransactionGuard tx(db_);
     ComPtr<IDBCommand> up, add, del, ins;
     db_->NewCommand(0, up);
     db_->NewCommand(0, add);
@@ -361,7 +345,7 @@ void TNsrDAO::save(const std::vector<TNsrItem*>& items) {
 
 void TNsrDAO::remove(const std::vector<std::string>& nsrids) {
     if (nsrids.empty()) return;
-    Transaction tx(db_);
+    TransactionGuard tx(db_);
     for (const char* table : {kMainTable, kSupplementTable}) {
         ComPtr<IDBCommand> cmd;
         db_->NewCommand(0, cmd);

@@ -54,7 +54,4 @@ private:
     std::int32_t kjywrid_;
 };
 
-// Rolls back unless committed; raises on a failed begin or commit.
-using Transaction = qwt::TransactionGuard;
-
 }  // namespace qwt::payees

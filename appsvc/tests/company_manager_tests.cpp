@@ -11,9 +11,13 @@
 
 #include "appsvc/tests/company_env.h"
 #include "kernel/getters.h"
+#include "kernel/globalvars/schema.h"
+#include "kernel/info/dbschema.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/rtl/text.h"
+#include "kernel/tests/support/company_tables.h"
 #include "kernel/tests/support/env_helpers.h"
 
 namespace qwt::appsvc::test {
@@ -245,6 +249,10 @@ TEST_F(CompanySave, UnregisterRemovesTheCompanyAndOnRequestItsData) {
     auto b = registe("91110000MORE00004X");
     ASSERT_TRUE(a && b);
     ASSERT_TRUE(qwt::test::Exec(mgr->db.get(), "CREATE TABLE PAYEES (KJYWRID INTEGER, XM TEXT)"));
+    SchemaSpec owner;  // the table's owner lists it as keyed by the company
+    owner.component = "payees.sample";
+    owner.companyTables = {"PAYEES"};
+    EnsureComponentSchema(mgr->db.get(), owner);
     ASSERT_TRUE(qwt::test::Exec(mgr->db.get(), "INSERT INTO PAYEES VALUES (" + std::to_string(a->GetKJYWRID()) +
                                                    ", 'a'), (" + std::to_string(b->GetKJYWRID()) + ", 'b')"));
     ASSERT_EQ(mgr->UnRegisteCompany(b.get(), true, nullptr), 0) << errorText();
@@ -256,6 +264,73 @@ TEST_F(CompanySave, UnregisterRemovesTheCompanyAndOnRequestItsData) {
     EXPECT_EQ(mgr->UnRegisteCompany(a.get(), false, nullptr), -1);
     EXPECT_EQ(errorText(), "不能删除当前登录的企业。");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KJYWRXXB"), "1");
+}
+
+// A row for the company in every column the table insists on (NOT NULL or key).
+void fillRow(IDBMechanism* db, const std::string& table, std::int32_t id) {
+    ComPtr<IDBQuery> q;
+    db->NewQuery(0, q);
+    ASSERT_TRUE(q && q->OpenSQL("PRAGMA table_info(\"" + table + "\")")) << table;
+    std::vector<std::string> names, values;
+    for (; !q->Eof(); q->Next()) {
+        ComPtr<IDBRecord> rec;
+        q->GetRecord(rec);
+        ComPtr<IDBValue> name, notNull, key;
+        ASSERT_TRUE(rec && rec->GetValueByName("name", name) && rec->GetValueByName("notnull", notNull) &&
+                    rec->GetValueByName("pk", key));
+        std::string column;
+        name->AsText(column);
+        const bool agent = sameText(column, "KJYWRID");
+        if (!agent && notNull->AsInteger() == 0 && key->AsInteger() == 0) continue;
+        names.push_back(column);
+        values.push_back(agent ? std::to_string(id) : "'" + column + std::to_string(id) + "'");
+    }
+    q->Close();
+    ASSERT_TRUE(qwt::test::Exec(db, "INSERT INTO \"" + table + "\" (" + join(names, ", ") + ") VALUES (" +
+                                        join(values, ", ") + ")"))
+        << table;
+}
+
+TEST_F(CompanySave, UnregisterTakesTheCompanyRowsOfEveryRegisteredTableAndNothingElse) {
+    auto a = registe("91110000TEST00001X");
+    auto b = registe("91110000MORE00004X");
+    ASSERT_TRUE(a && b);
+    IDBMechanism* db = mgr->db.get();
+    // The global settings' owner, another owner with a table of two keys, and a table nobody
+    // registered.
+    EnsureSchema(db);
+    SchemaSpec other;
+    other.component = "sample.owner";
+    other.companyTables = {"SAMPLE_ROWS"};
+    other.upgrade = [](SchemaWriter& writer, int) {
+        writer.exec("CREATE TABLE SAMPLE_ROWS (KJYWRID INTEGER NOT NULL, NSRID TEXT NOT NULL, PRIMARY KEY (KJYWRID, NSRID))");
+    };
+    EnsureComponentSchema(db, other);
+    ASSERT_TRUE(qwt::test::Exec(db, "CREATE TABLE UNLISTED (KJYWRID INTEGER, XM TEXT)"));
+    EXPECT_EQ(qwt::test::UnregisteredCompanyTables(db),
+              (std::vector<std::string>{"KJYWRXXB", "KJYWRXXBMFB", "UNLISTED"}))
+        << "the agent store removes the agent rows itself";
+    const auto tables = CompanyTables(db);
+    ASSERT_EQ(tables, (std::vector<std::string>{"PZB_NEW", "RZB", "SAMPLE_ROWS", "USERPZB"}));
+    const std::int32_t idA = a->GetKJYWRID(), idB = b->GetKJYWRID();
+    auto filled = tables;
+    filled.emplace_back("UNLISTED");
+    for (const auto& t : filled) {
+        fillRow(db, t, idA);
+        fillRow(db, t, idB);
+    }
+
+    ASSERT_EQ(mgr->UnRegisteCompany(b.get(), true, nullptr), 0) << errorText();
+    auto rows = [&](const std::string& table, std::int32_t id) {
+        return scalar("SELECT COUNT(*) FROM " + table + " WHERE KJYWRID = " + std::to_string(id));
+    };
+    for (const auto& t : tables) {
+        EXPECT_EQ(rows(t, idB), "0") << t;
+        EXPECT_EQ(rows(t, idA), "1") << t << ": another company's rows stay";
+    }
+    EXPECT_EQ(rows("UNLISTED", idB), "1") << "a table no owner registered is left alone";
+    EXPECT_EQ(rows("KJYWRXXBMFB", idB), "0");
+    EXPECT_EQ(rows("KJYWRXXBMFB", idA), "1");
 }
 
 TEST_F(CompanySave, UnregisterWithoutDataKeepsTheIdReserved) {

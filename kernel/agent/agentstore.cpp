@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "kernel/info/dbschema.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/log.h"
@@ -11,6 +12,22 @@
 namespace qwt {
 
 namespace {
+
+// Version 1: the columns of every stored property, with the keys the saves rely on.
+constexpr const char* kAgentTables[] = {
+    "CREATE TABLE IF NOT EXISTS KJYWRXXB (KJYWRID INTEGER, KJYWRBM TEXT NOT NULL PRIMARY KEY, KJYWRMC TEXT, "
+    "DZBSZH TEXT, NSRSBH TEXT, ZGSWJG TEXT, ZGSWJGMC TEXT, DJXH TEXT, SFTDHY INTEGER, DZ TEXT, DH TEXT, "
+    "YZBM TEXT, DZXX TEXT, CWFZR TEXT, FRDB TEXT, HY TEXT, HYMC TEXT, DJZCLX TEXT, JJLXMC TEXT, GSGBZE TEXT, "
+    "BSRXM TEXT, XSJGDM TEXT, DWLSGX_DM TEXT, ZGSWSKFJ_DM TEXT, SSGLY_DM TEXT, XJHZBZ TEXT, SFSSGS INTEGER, "
+    "NJBABZ INTEGER, GXBZ INTEGER, DLB_LXR TEXT, DLB_QQ TEXT, DLB_DLFWDQSJ TEXT, NJLQBABZ INTEGER, "
+    "SFZDGS INTEGER, SBMS INTEGER, YXBZ INTEGER, DJXHGHBZ INTEGER, FBMSBBABZ INTEGER, KJYWRBM_OLD TEXT, "
+    "SWGLM TEXT, SFTFDW INTEGER, ZGSWSKFJ_MC TEXT, KZZTDJLX_MC TEXT, KZZTDJLX_DM TEXT, DJRQ TEXT, YHM TEXT, "
+    "ZCLY INTEGER, JDXZDM TEXT, GXSJ TEXT, REGISTETIME TEXT, CINDEX INTEGER, SFYC INTEGER, SFMYBMDBZ TEXT, "
+    "MDSZRQ TEXT, SFQRPL TEXT)",
+    "CREATE INDEX IF NOT EXISTS IDX_KJYWRXXB_NSRSBH ON KJYWRXXB (NSRSBH)",
+    "CREATE TABLE IF NOT EXISTS KJYWRXXBMFB (KJYWRID INTEGER PRIMARY KEY, KJYWRBM TEXT, SBMS INTEGER, "
+    "YXBZ INTEGER, FBMSBSFQY INTEGER, BMBH TEXT, BMMC TEXT, BZ TEXT)",
+};
 
 constexpr const char* kLoadSql = "SELECT * FROM KJYWRXXBMFB t1 LEFT JOIN KJYWRXXB t2 ON t1.KJYWRBM = t2.KJYWRBM";
 
@@ -68,6 +85,15 @@ bool writeRow(IDBMechanism* db, IBusinessObject* bo, const char* table, bool upd
 }
 
 }  // namespace
+
+void EnsureAgentTables(IDBMechanism* db) {
+    SchemaSpec spec;
+    spec.component = "agents";
+    spec.upgrade = [](SchemaWriter& writer, int) {
+        for (const char* sql : kAgentTables) writer.exec(sql);
+    };
+    EnsureComponentSchema(db, spec);
+}
 
 const std::vector<AgentColumn>& AgentColumns() {
     using W = AgentColumn::Where;
@@ -200,6 +226,35 @@ bool SaveKjywrInfo(IDBMechanism* db, IKjywrInfo* info, std::string& errMsg) {
         LogError(std::string("[AgentStore.Save]") + errMsg);
         return false;
     }
+}
+
+void RemoveKjywrInfo(IDBMechanism* db, std::int32_t id, const std::string& kjywrbm, bool keepRows) {
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    if (!cmd) throw std::runtime_error("创建数据库命令失败！");
+    auto exec = [&](const char* sql, const BoundValues& values) {
+        std::string err;
+        if (!ExecCommand(cmd.get(), sql, values, err)) throw std::runtime_error("执行数据库操作失败：" + err);
+    };
+    auto count = [&](const char* sql) {
+        ComPtr<IDBQuery> q;
+        db->NewQuery(0, q);
+        if (!q) throw std::runtime_error("创建数据库查询失败！");
+        std::string err, text;
+        if (!OpenQuery(q.get(), sql, {kjywrbm}, err)) throw std::runtime_error("查询数据库失败：" + err);
+        if (!q->Eof()) q->GetFirstText(text);
+        q->Close();
+        return text;
+    };
+    if (keepRows) {
+        exec("UPDATE KJYWRXXBMFB SET YXBZ = 0 WHERE KJYWRID = ?", {std::int64_t{id}});
+        const std::string valid = count("SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ? AND YXBZ <> 0");
+        if (valid == "0" || valid.empty()) exec("UPDATE KJYWRXXB SET YXBZ = 0 WHERE KJYWRBM = ?", {kjywrbm});
+        return;
+    }
+    exec("DELETE FROM KJYWRXXBMFB WHERE KJYWRID = ?", {std::int64_t{id}});
+    const std::string left = count("SELECT COUNT(*) FROM KJYWRXXBMFB WHERE KJYWRBM = ?");
+    if (left == "0" || left.empty()) exec("DELETE FROM KJYWRXXB WHERE KJYWRBM = ?", {kjywrbm});
 }
 
 }  // namespace qwt

@@ -20,6 +20,10 @@ struct AgentColumn {
 // Every stored property in published order.
 const std::vector<AgentColumn>& AgentColumns();
 
+// Creates the agent tables when missing, with the version kept under "agents". Raises
+// std::runtime_error with the database's reason when that fails.
+void EnsureAgentTables(IDBMechanism* db);
+
 // Fills out with one new record per row of "SELECT * FROM KJYWRXXBMFB t1 LEFT JOIN KJYWRXXB t2
 // ON t1.KJYWRBM = t2.KJYWRBM"; make gives an empty record. False with errMsg on failure.
 bool LoadKjywrInfos(IDBMechanism* db, const std::function<ComPtr<IKjywrInfo>()>& make, IKjywrInfos* out,
@@ -28,5 +32,10 @@ bool LoadKjywrInfos(IDBMechanism* db, const std::function<ComPtr<IKjywrInfo>()>&
 // one transaction. A record without an id (KJYWRID 0) gets the next free one. False with errMsg
 // (and nothing changed) on failure.
 bool SaveKjywrInfo(IDBMechanism* db, IKjywrInfo* info, std::string& errMsg);
+// Takes the department `id` of the agent `kjywrbm` away within the caller's transaction. keepRows:
+// its row stays marked invalid (and the agent row too once no valid department is left), so its
+// id is never handed out again; otherwise the row goes (the agent row with its last department).
+// Raises std::runtime_error with the database's reason.
+void RemoveKjywrInfo(IDBMechanism* db, std::int32_t id, const std::string& kjywrbm, bool keepRows);
 
 }  // namespace qwt

@@ -1,7 +1,7 @@
 #pragma once
 // The tables of the global-variables service and its configuration objects: operation log RZB,
-// parameter table CSB, per-agent settings USERPZB, rules PZB_NEW and the agent tables KJYWRXXB
-// and KJYWRXXBMFB. Created when missing, upgraded by the version kept in SCHEMA_VERSION.
+// parameter table CSB, per-agent settings USERPZB and rules PZB_NEW, made together with the agent
+// store's tables. Created when missing, upgraded by the version kept in SCHEMA_VERSION.
 #include <string>
 
 #include "kernel/intf/db.h"

@@ -11,6 +11,7 @@
 
 #include "kernel/info/progress.h"
 #include "kernel/rendezvous.h"
+#include "kernel/tests/support/company_tables.h"
 #include "payees/nsrdao.h"
 #include "payees/tests/payees_env.h"
 #include "platform/hostsvc/excel/register.h"
@@ -28,6 +29,14 @@ bool LogHolds(const std::string& text) {
         if (content.find(text) != std::string::npos) return true;
     }
     return false;
+}
+
+TEST(PayeeSchema, BothTablesAreRegisteredAsKeyedByTheAgent) {
+    auto db = FreshDatabase();
+    ASSERT_TRUE(db) << "database component not available";
+    EnsurePayeeSchema(db.get());
+    EXPECT_TRUE(qwt::test::UnregisteredCompanyTables(db.get()).empty());
+    EXPECT_EQ(CompanyTables(db.get()), (std::vector<std::string>{kSupplementTable, kMainTable}));  // by name
 }
 
 class ManagerTest : public ::testing::Test {

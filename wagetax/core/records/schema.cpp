@@ -1,10 +1,13 @@
 #include "wagetax/core/records/schema.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "kernel/info/dbschema.h"
 
 namespace qwt::wagetax {
 
@@ -55,7 +58,6 @@ std::vector<std::string> version1() {
         "SDYF TEXT NOT NULL, SDXM TEXT, SRE NUMERIC DEFAULT 0, YNSSDE NUMERIC DEFAULT 0, SL NUMERIC DEFAULT 0, "
         "SSKCS NUMERIC DEFAULT 0, YNSE NUMERIC DEFAULT 0, JMSE NUMERIC DEFAULT 0, YKJSE NUMERIC DEFAULT 0, "
         "YBTSE NUMERIC DEFAULT 0, YINGKJSE NUMERIC DEFAULT 0, PRIMARY KEY (KJYWRID, NSRID, SDYF))",
-        "CREATE TABLE IF NOT EXISTS SCHEMA_VERSION (COMPONENT TEXT PRIMARY KEY, VERSION INTEGER)",
     };
 }
 
@@ -165,12 +167,17 @@ constexpr AddedColumn kAddedColumns[] = {
     {"QWT_YKYJ_GZXJB", "ZFGJJ", "NUMERIC DEFAULT 0"},
 };
 
-std::string lastError(IDBMechanism* db, IDBCommand* cmd) {
-    std::string err;
-    if (cmd) cmd->GetLastError(err);
-    if (err.empty() && db) db->GetLastError(err);
-    return err;
-}
+// Every table made above: each is keyed by the agent.
+constexpr const char* kCompanyTables[] = {
+    "QWT_YKYJ_HZSJMXB",      "QWT_YKYJ_HZSJMXBBG",       "QWT_YKYJ_QNJMXB",          "QWT_YKYJ_GRGQJLSRMXB",
+    "QWT_YKYJ_GRGQJLSRJSB",  "QWT_YKYJ_GZXJB",           "QWT_YKYJ_FGZXJB",          "QWT_YKYJ_NJLQMXB",
+    "QWT_YKYJ_JCLDHTYCXBCB", "QWT_YKYJ_TQTXMXB",         "QWT_YKYJ_YQFZRSRMXB",      "QWT_YKYJ_DWDJXZGSFMXB",
+    "QWT_YKYJ_NTBCMXB",      "QWT_YKYJ_SSDYXSYYLJMXB",   "QWT_YKYJ_GZXJJSB",         "QWT_YKYJ_GZXJFCB",
+    "QWT_YKYJ_FGZXJJSB",     "QWT_YKYJ_FGZXJLJJSB",      "QWT_YKYJ_QNJMXJSB",        "QWT_YKYJ_NJLQJSB",
+    "QWT_YKYJ_JCLDHTYCXBCJSB", "QWT_YKYJ_YQFZRSRJSB",    "QWT_YKYJ_TQTXJSB",         "QWT_YKYJ_DWDJXZGSFJSB",
+    "QWT_YKYJ_SSDYXSYYLJJSB", "QWT_YKYJ_NTBCJSB",        "QWT_YKYJ_WYLJB",           "QWT_YKYJ_KC6W",
+    "QWT_ZXFJKC_KCJEB",
+};
 
 std::mutex g_mutex;
 IDBMechanism* g_ready = nullptr;  // the connection whose tables were made last
@@ -181,28 +188,17 @@ void EnsureWagetaxSchema(IDBMechanism* db) {
     if (!db) throw std::runtime_error("数据库连接不可用。");
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_ready == db && db->TableExists("QWT_ZXFJKC_KCJEB")) return;
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    if (!cmd) throw std::runtime_error("创建数据库命令失败。");
-    if (!db->BeginTrans()) throw std::runtime_error("开始事务失败：" + lastError(db, nullptr));
-    try {
+    SchemaSpec spec;
+    spec.component = kWagetaxSchemaName;
+    spec.version = kWagetaxSchemaVersion;
+    // Every statement is safe to run again, so whatever version is recorded all of them run.
+    spec.upgrade = [](SchemaWriter& writer, int) {
         for (auto statements : {version1(), version2(), version3()})
-            for (const auto& sql : statements)
-                if (!cmd->ExecSQL(sql)) throw std::runtime_error("创建数据表失败：" + lastError(db, cmd.get()));
-        for (const auto& added : kAddedColumns)
-            if (!db->FieldExists(added.table, added.column) &&
-                !cmd->ExecSQL(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " +
-                              added.type))
-                throw std::runtime_error("创建数据表失败：" + lastError(db, cmd.get()));
-        cmd->AddSQL("INSERT OR REPLACE INTO SCHEMA_VERSION (COMPONENT, VERSION) VALUES(?, ?)");
-        cmd->BindText(1, kWagetaxSchemaName);
-        cmd->BindInt64(2, kWagetaxSchemaVersion);
-        if (!cmd->Execute()) throw std::runtime_error("创建数据表失败：" + lastError(db, cmd.get()));
-        if (!db->CommitTrans()) throw std::runtime_error("提交事务失败：" + lastError(db, nullptr));
-    } catch (...) {
-        db->RollbackTrans();
-        throw;
-    }
+            for (const auto& sql : statements) writer.exec(sql);
+        for (const auto& added : kAddedColumns) writer.addColumn(added.table, added.column, added.type);
+    };
+    spec.companyTables.assign(std::begin(kCompanyTables), std::end(kCompanyTables));
+    EnsureComponentSchema(db, spec);
     g_ready = db;
 }
 

@@ -1,0 +1,184 @@
+// The kernel's statement binder, transaction guard and schema helper over the real component.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kernel/info/dbschema.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "platform/dbhub/tests/dbhub_env.h"
+
+namespace qwt::test {
+namespace {
+
+class KernelDbHelpers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db_ = openDb(dir_.file("helpers.db"), "secret");
+        ASSERT_TRUE(db_);
+    }
+    ComPtr<IDBCommand> command() {
+        ComPtr<IDBCommand> cmd;
+        db_->NewCommand(0, cmd);
+        return cmd;
+    }
+    std::string count(const std::string& table) { return scalar(db_.get(), "SELECT COUNT(*) FROM " + table); }
+
+    DbTempDir dir_;
+    ComPtr<IDBMechanism> db_;
+};
+
+TEST_F(KernelDbHelpers, BinderPutsEachValueInItsPlaceWithItsType) {
+    ComPtr<IDBQuery> q;
+    db_->NewQuery(0, q);
+    ASSERT_TRUE(q);
+    const BoundValues values = {std::int64_t{9007199254740993}, 0.125, std::string("O'Neil ?"), nullptr};
+    EXPECT_EQ(BindValues(q.get(), values), 5) << "the next free index follows the values";
+    std::string error;
+    ASSERT_TRUE(OpenQuery(q.get(), "SELECT ?1 || '|' || typeof(?1) || '|' || ?2 || '|' || typeof(?2) || '|' || ?3 ||"
+                                   " '|' || typeof(?4)",
+                          values, error))
+        << error;
+    std::string row;
+    q->GetFirstText(row);
+    EXPECT_EQ(row, "9007199254740993|integer|0.125|real|O'Neil ?|null");
+    q->Close();
+
+    // A run consumes its values: a second open without any binds none.
+    ASSERT_TRUE(OpenQuery(q.get(), "SELECT typeof(?)", {}, error)) << error;
+    q->GetFirstText(row);
+    EXPECT_EQ(row, "null");
+    q->Close();
+}
+
+TEST_F(KernelDbHelpers, HelpersReportTheDatabaseReasonAndAMissingObject) {
+    std::string error;
+    EXPECT_FALSE(ExecCommand(nullptr, "SELECT 1", {}, error));
+    EXPECT_EQ(error, "创建数据库命令接口失败");
+    EXPECT_FALSE(OpenQuery(nullptr, "SELECT 1", {}, error));
+    EXPECT_EQ(error, "创建数据库查询接口失败");
+
+    auto cmd = command();
+    EXPECT_FALSE(ExecCommand(cmd.get(), "INSERT INTO ABSENT VALUES (?)", {std::int64_t{1}}, error));
+    EXPECT_NE(error.find("ABSENT"), std::string::npos) << error;
+    ASSERT_TRUE(ExecCommand(cmd.get(), "CREATE TABLE T (ID INTEGER PRIMARY KEY)", {}, error)) << error;
+    EXPECT_TRUE(error.empty()) << "a success clears the last reason";
+}
+
+TEST_F(KernelDbHelpers, GuardRollsBackUnlessCommittedAndNests) {
+    ASSERT_TRUE(exec(db_.get(), "CREATE TABLE T (ID INTEGER PRIMARY KEY)"));
+    auto cmd = command();
+    std::string error;
+    // A failed statement in the middle of a save: the guard leaves nothing of the save.
+    auto save = [&](std::int64_t first, std::int64_t second) {
+        TransactionGuard outer(db_.get());
+        if (!ExecCommand(cmd.get(), "INSERT INTO T VALUES (?)", {first}, error)) return false;
+        if (!ExecCommand(cmd.get(), "INSERT INTO T VALUES (?)", {second}, error)) return false;
+        return outer.commit();
+    };
+    EXPECT_TRUE(save(1, 2));
+    EXPECT_FALSE(save(3, 1)) << "the second insert breaks the key";
+    EXPECT_EQ(scalar(db_.get(), "SELECT GROUP_CONCAT(ID) FROM (SELECT ID FROM T ORDER BY ID)"), "1,2");
+
+    // An inner guard left uncommitted takes back only its own work; an early rollback is final.
+    {
+        TransactionGuard outer(db_.get());
+        ASSERT_TRUE(ExecCommand(cmd.get(), "INSERT INTO T VALUES (?)", {std::int64_t{5}}, error));
+        {
+            TransactionGuard inner(db_.get());
+            ASSERT_TRUE(ExecCommand(cmd.get(), "INSERT INTO T VALUES (?)", {std::int64_t{6}}, error));
+        }
+        TransactionGuard dropped(db_.get());
+        ASSERT_TRUE(ExecCommand(cmd.get(), "INSERT INTO T VALUES (?)", {std::int64_t{7}}, error));
+        dropped.rollback();
+        EXPECT_FALSE(dropped.commit()) << "nothing is left to commit after a rollback";
+        EXPECT_TRUE(outer.commit());
+    }
+    EXPECT_EQ(scalar(db_.get(), "SELECT GROUP_CONCAT(ID) FROM (SELECT ID FROM T ORDER BY ID)"), "1,2,5");
+}
+
+TEST_F(KernelDbHelpers, SchemaUpgradeRunsOnceFromTheRecordedVersion) {
+    std::vector<int> runs;  // the `from` of every upgrade that ran
+    SchemaSpec spec;
+    spec.component = "sample";
+    spec.version = 1;
+    spec.companyTables = {"SAMPLE_ROWS"};
+    spec.upgrade = [&](SchemaWriter& writer, int from) {
+        runs.push_back(from);
+        writer.exec("CREATE TABLE IF NOT EXISTS SAMPLE_ROWS (KJYWRID INTEGER, A TEXT)");
+        writer.addColumn("SAMPLE_ROWS", "B", "INTEGER DEFAULT 0");
+    };
+    EXPECT_EQ(RecordedSchemaVersion(db_.get(), "sample"), 0);
+    EXPECT_TRUE(EnsureComponentSchema(db_.get(), spec));
+    EXPECT_FALSE(EnsureComponentSchema(db_.get(), spec)) << "nothing is due the second time";
+    EXPECT_EQ(runs, std::vector<int>{0});
+    EXPECT_EQ(RecordedSchemaVersion(db_.get(), "sample"), 1);
+    EXPECT_TRUE(db_->FieldExists("SAMPLE_ROWS", "B"));
+
+    // A later build upgrades from the version it finds, and the column it adds again is skipped.
+    spec.version = 2;
+    EXPECT_TRUE(EnsureComponentSchema(db_.get(), spec));
+    EXPECT_EQ(runs, (std::vector<int>{0, 1}));
+    EXPECT_EQ(RecordedSchemaVersion(db_.get(), "sample"), 2);
+
+    // An older build leaves a later database alone.
+    spec.version = 1;
+    EXPECT_FALSE(EnsureComponentSchema(db_.get(), spec));
+    EXPECT_EQ(RecordedSchemaVersion(db_.get(), "sample"), 2);
+    EXPECT_EQ(runs.size(), 2u);
+}
+
+TEST_F(KernelDbHelpers, FailedSchemaUpgradeLeavesNothingAndIsTriedAgain) {
+    SchemaSpec spec;
+    spec.component = "broken";
+    spec.version = 1;
+    spec.failure = "建表失败：";
+    spec.companyTables = {"FIRST"};
+    bool fail = true;
+    spec.upgrade = [&](SchemaWriter& writer, int) {
+        writer.exec("CREATE TABLE FIRST (KJYWRID INTEGER)");
+        if (fail) writer.exec("CREATE TABLE FIRST (KJYWRID INTEGER)");  // exists already: refused
+    };
+    try {
+        EnsureComponentSchema(db_.get(), spec);
+        ADD_FAILURE() << "the upgrade should have failed";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("建表失败：", 0), 0u) << what;
+        EXPECT_NE(what.find("FIRST"), std::string::npos) << what;
+    }
+    EXPECT_FALSE(db_->TableExists("FIRST"));
+    EXPECT_EQ(RecordedSchemaVersion(db_.get(), "broken"), 0);
+    EXPECT_TRUE(CompanyTables(db_.get()).empty());
+
+    fail = false;
+    EXPECT_TRUE(EnsureComponentSchema(db_.get(), spec));
+    EXPECT_TRUE(db_->TableExists("FIRST"));
+    EXPECT_EQ(CompanyTables(db_.get()), std::vector<std::string>{"FIRST"});
+}
+
+TEST_F(KernelDbHelpers, CompanyTablesFollowEachOwnersList) {
+    auto spec = [](const char* component, std::vector<std::string> tables) {
+        SchemaSpec s;
+        s.component = component;
+        s.companyTables = std::move(tables);
+        return s;
+    };
+    ASSERT_TRUE(EnsureComponentSchema(db_.get(), spec("one", {"B_ROWS", "A_ROWS"})));
+    ASSERT_TRUE(EnsureComponentSchema(db_.get(), spec("two", {"C_ROWS"})));
+    EXPECT_EQ(CompanyTables(db_.get()), (std::vector<std::string>{"A_ROWS", "B_ROWS", "C_ROWS"}));
+
+    // A database whose version was recorded before its owner listed the tables gets the list on
+    // the next start, without the upgrade running again; a changed list replaces the old one.
+    auto later = spec("one", {"A_ROWS", "B_ROWS", "D_ROWS"});
+    bool upgraded = false;
+    later.upgrade = [&](SchemaWriter&, int) { upgraded = true; };
+    EXPECT_TRUE(EnsureComponentSchema(db_.get(), later));
+    EXPECT_FALSE(upgraded);
+    EXPECT_EQ(CompanyTables(db_.get()), (std::vector<std::string>{"A_ROWS", "B_ROWS", "C_ROWS", "D_ROWS"}));
+    EXPECT_FALSE(EnsureComponentSchema(db_.get(), later));
+}
+
+}  // namespace
+}  // namespace qwt::test
