@@ -6,6 +6,7 @@
 
 #include "codedict/factories_match.h"
 #include "kernel/getters.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/dicts.h"
@@ -123,10 +124,9 @@ std::string THZSBKTXXCodeDict::GetConfigJOSNBySelf(const std::string& typeId, st
             IDBQuery* q;
             ~Closer() { q->Close(); }
         } closer{query.get()};
-        query->SetSQL("SELECT GZXX FROM PZB_NEW WHERE LXID=? AND Kjywrid=? ");
-        query->BindText(1, typeId);
-        query->BindInt64(2, agentId);
-        if (!query->Open()) {
+        std::string error;
+        if (!OpenQuery(query.get(), "SELECT GZXX FROM PZB_NEW WHERE LXID=? AND Kjywrid=? ",
+                       {typeId, std::int64_t{agentId}}, error)) {
             LogInfoFmt("查询企业[%d]的[%s]类型信息出错，请检查！", agentId, typeId);
             return {};
         }

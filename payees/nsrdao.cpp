@@ -213,11 +213,12 @@ void TNsrDAO::load(const SqlFilter& filter, std::int64_t limit, std::int64_t off
                       " ORDER BY z.GH, z.NSRID";
     if (limit >= 0) sql += " LIMIT ? OFFSET ?";
     q->SetSQL(sql);
-    const int next = BindValues(q.get(), filter.params);
+    BoundValues params = filter.params;
     if (limit >= 0) {
-        q->BindInt64(next, limit);
-        q->BindInt64(next + 1, offset);
+        params.emplace_back(limit);
+        params.emplace_back(offset);
     }
+    BindValues(q.get(), params);
     if (!q->Open()) {
         std::string err;
         q->GetLastError(err);

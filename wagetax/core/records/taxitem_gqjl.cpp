@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "kernel/info/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
@@ -78,15 +79,9 @@ ComPtr<IDBQuery> openForEarlierMonths(const char* operation, const std::string& 
     ComPtr<IDBQuery> query;
     db->NewQuery(0, query);
     if (!query) throw std::runtime_error("无法创建数据库查询。");
-    query->BindInt64(1, m.agent);
-    query->BindText(2, m.nsrid);
-    query->BindInt64(3, m.agent);
-    query->BindText(4, m.nsrid);
-    query->BindText(5, m.from);
-    query->BindText(6, m.to);
-    if (!query->OpenSQL(sql)) {
-        std::string error;
-        query->GetLastError(error);
+    std::string error;
+    if (!OpenQuery(query.get(), sql,
+                   {std::int64_t{m.agent}, m.nsrid, std::int64_t{m.agent}, m.nsrid, m.from, m.to}, error)) {
         LogError(opName(operation) + " " + Format("执行SQL【%s】异常，原因：%s。", sql, error));
         return nullptr;
     }

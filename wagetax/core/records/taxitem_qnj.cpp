@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "kernel/info/sqlbind.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -133,15 +134,9 @@ std::int32_t TQWT_YKYJ_TaxItemQNJ::CheckQnjExist(std::string& message) {
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
         if (!query) throw std::runtime_error("数据库查询对象不可用。");
-        query->SetSQL(sql);
-        query->BindInt64(1, agent->GetKJYWRID());
-        query->BindText(2, nsrid);
-        query->BindText(3, sdyf);
-        query->BindText(4, year + "01");
-        query->BindText(5, year + "12");
-        if (!query->Open()) {
-            std::string error;
-            query->GetLastError(error);
+        std::string error;
+        if (!OpenQuery(query.get(), sql,
+                       {std::int64_t{agent->GetKJYWRID()}, nsrid, sdyf, year + "01", year + "12"}, error)) {
             LogError(Format("[TQWT_YKYJ_TaxItemQNJ.CheckQnjExist]执行SQL【%s】异常，原因：%s。", sql, error));
             message = kQueryFailedMsg;
             return result;
