@@ -447,9 +447,9 @@ std::int32_t TDKDJCompanyManager::UnRegisteCompany(IKjywrInfo* company, bool del
         const std::string bm = textOf(company, &IKjywrInfo::GetKJYWRBM);
         TransactionGuard trans(db.get(), false);
         requireOpened(trans);
-        // The company's data stay with rows marked invalid: its id is then never handed to
-        // another company (ids count up from the highest stored), and registering the same number
-        // again brings the company back with its data.
+        // When its data stay, the company's rows stay too, marked invalid: its id is then never
+        // handed to another company (ids count up from the highest stored), and registering the
+        // same number again brings the company back with its data.
         RemoveKjywrInfo(db.get(), id, bm, !deleteData);
         if (deleteData && id > 0) {
             // Every table its owner registered as keyed by the company loses the company's rows.
