@@ -114,9 +114,15 @@ void TYKYJCalcBase::setNsridText(const std::string& value) {
 // ---- TYKYJCalcItem ---------------------------------------------------------------------------
 
 TYKYJCalcItem::TYKYJCalcItem() {
-    lastError_ = NewRowErrorInfo();
+    lastError_ = CreateErrorInfo();
     // Without the host's export (a library test, a factory shutting down) the kernel's own class
     // serves: a check must always be able to say why it failed.
+    if (!lastError_) lastError_ = makeCom<TErrorInfo>();
+}
+
+TYKYJCalcItem::TYKYJCalcItem(const CalcRowSeed& seed)
+    : BusinessObjectOn<TYKYJCalcBase, IYKYJCalcItem>(seed.agent), lastError_(seed.error) {
+    sdxm_ = seed.code;
     if (!lastError_) lastError_ = makeCom<TErrorInfo>();
 }
 
