@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"
@@ -36,6 +38,15 @@ using namespace qwt;
 using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
 using Clock = std::chrono::steady_clock;
+
+// The process's processor time (user and system), which a busy machine disturbs less than the
+// wall clock: printed beside the wall times to tell a slower run from a busier machine.
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 double msSince(Clock::time_point start, Clock::time_point end = Clock::now()) {
     return std::chrono::duration<double, std::milli>(end - start).count();
@@ -415,6 +426,7 @@ void printPhases(const PhaseClock& clock, int n, Clock::time_point callStart, Cl
     const Clock::time_point end = clock.finished == Clock::time_point{} ? callEnd : clock.finished;
     std::printf("    %-34s %10.1f ms\n", "after the last payee (to the end)", msSince(from, callEnd));
     std::printf("    %-34s %10.1f ms\n", "of which after the view ended", msSince(end, callEnd));
+    for (const auto& [text, at] : clock.texts) std::printf("    at %10.1f ms: %s\n", msSince(callStart, at), text.c_str());
 }
 
 // What the engine's shared helpers cost per call inside a transaction, as during the run, to weigh
@@ -438,6 +450,7 @@ void helperCosts(IDBMechanism* db) {
 // plain program (nested and flat) through the same connection, right after.
 struct Sample {
     double setupMs = 0, calcMs = 0, plainMs = 0, nestedMs = 0;
+    double calcCpuMs = 0, plainCpuMs = 0;
     std::uint64_t digest = 0;  // of every result row, to show each sample computed the same
 };
 
@@ -480,10 +493,12 @@ Sample runSample(int n, bool detailed) {
 
     auto mgr = makeCom<TYKYJTaxCalcManager>();
     auto clock = makeCom<PhaseClock>();
+    const double cpuStart = cpuMs();
     auto callStart = Clock::now();
     const std::int32_t result = mgr->CalcTax(nullptr, "", clock.get(), "");
     auto callEnd = Clock::now();
     out.calcMs = msSince(callStart, callEnd);
+    out.calcCpuMs = cpuMs() - cpuStart;
     if (result != 0) {
         reportFailure(mgr.get(), result);
         fail("整月计算失败");
@@ -519,7 +534,9 @@ Sample runSample(int n, bool detailed) {
 
     for (bool nested : {true, false}) {
         deleteResults(db.get());
+        const double cpuStart = cpuMs();
         const double ms = plainInsert(db.get(), snaps, nested);
+        if (!nested) out.plainCpuMs = cpuMs() - cpuStart;
         for (const auto& t : resultTables())
             if (rowsOf(t.name) != n) fail(std::string("基准插入后 ") + t.name + " 行数不符");
         (nested ? out.nestedMs : out.plainMs) = ms;
@@ -546,8 +563,9 @@ SizeResult runSize(int n, int samples) {
         if (k == 0) digest = s.digest;
         if (s.digest != digest) fail("各次计算结果不一致");
         std::printf("  sample %d: setup %.1f ms (not timed), engine %.1f ms, plain insert %.1f ms, nested %.1f ms, "
-                    "ratio %.2f x\n",
-                    k + 1, s.setupMs, s.calcMs, s.plainMs, s.nestedMs, s.calcMs / s.plainMs);
+                    "ratio %.2f x (processor time: engine %.1f ms, plain insert %.1f ms)\n",
+                    k + 1, s.setupMs, s.calcMs, s.plainMs, s.nestedMs, s.calcMs / s.plainMs, s.calcCpuMs,
+                    s.plainCpuMs);
         std::fflush(stdout);
         setup.push_back(s.setupMs);
         calc.push_back(s.calcMs);

@@ -392,7 +392,9 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
     if (!loaded) throw std::runtime_error("请先调用TTaxNsrManager.Init函数");
     if (count) {
         // A count for the progress of a run: neither ordered nor looked up one by one.
+        // Sized for the register at once: growing it row by row rehashed it a dozen times.
         std::unordered_set<std::string> distinct;
+        distinct.reserve(static_cast<std::size_t>(std::max(0, loaded->GetCount())));
         std::string text;
         for (; !query->Eof(); query->Next()) {
             query->GetFirstText(text);
