@@ -71,13 +71,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 ComPtr<INsrItem> FindRegisteredPayee(const std::string& nsrid) {
     try {
-        auto loaded = LoadedPayees();
-        if (!loaded) return {};
-        const int index = loaded->IndexOfNSRID(nsrid);
-        if (index < 0) return {};
-        ComPtr<INsrItem> payee;
-        loaded->GetItem(index, payee);
-        return payee;
+        return PayeeIn(LoadedPayees().get(), nsrid);
     } catch (const std::exception& e) {
         LogError(std::string("[TYKYJCalcBase.SetNSRID]") + e.what());
         return {};

@@ -20,15 +20,7 @@ INsrItems* CalcRun::payees() {
     return payees_.get();
 }
 
-ComPtr<INsrItem> CalcRun::findPayee(const std::string& nsrid) {
-    INsrItems* loaded = payees();
-    if (!loaded) return {};
-    const int index = loaded->IndexOfNSRID(nsrid);
-    if (index < 0) return {};
-    ComPtr<INsrItem> payee;
-    loaded->GetItem(index, payee);
-    return payee;
-}
+ComPtr<INsrItem> CalcRun::findPayee(const std::string& nsrid) { return PayeeIn(payees(), nsrid); }
 
 const std::string& CalcRun::code(CalcItemKind kind) {
     auto& slot = codes_[static_cast<int>(kind)];

@@ -96,6 +96,15 @@ ComPtr<INsrItems> LoadedPayees() {
     return loaded;
 }
 
+ComPtr<INsrItem> PayeeIn(INsrItems* loaded, const std::string& nsrid) {
+    if (!loaded) return {};
+    const int index = loaded->IndexOfNSRID(nsrid);
+    if (index < 0) return {};
+    ComPtr<INsrItem> payee;
+    loaded->GetItem(index, payee);
+    return payee;
+}
+
 bool MonthBounds(const std::string& month, std::string& first, std::string& last) {
     first.clear();
     last.clear();

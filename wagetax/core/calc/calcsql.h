@@ -57,6 +57,8 @@ bool IsOneOffLabour(const std::string& sdzm);
 // The staff register's loaded payee list (a run asks once: CalcRun); none when the register is
 // not ready.
 ComPtr<INsrItems> LoadedPayees();
+// The payee of the id in a loaded list; none without a list or such a payee.
+ComPtr<INsrItem> PayeeIn(INsrItems* loaded, const std::string& nsrid);
 std::int32_t CurrentAgentId();  // 0 when there is no current agent
 // The first and the last day of the month "yyyyMM" as "yyyy-mm-dd"; false, both empty, for a
 // text that is no month.
