@@ -156,9 +156,7 @@ bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& val
 }
 
 Currency AmountAt(IDBRecord* record, int index) { return amountFrom(valueAt(record, index).get()); }
-Currency AmountOf(IDBRecord* record, const std::string& column) { return amountFrom(valueOf(record, column).get()); }
 std::string TextAt(IDBRecord* record, int index) { return textFrom(valueAt(record, index).get()); }
-std::string TextOf(IDBRecord* record, const std::string& column) { return textFrom(valueOf(record, column).get()); }
 
 RowReader::RowReader(IDBQuery* query) {
     if (query) query->GetRecord(record_);

@@ -102,11 +102,10 @@ private:
     std::vector<std::pair<std::string, ComPtr<IDBValue>>> values_;  // as asked for, NULL when missing
 };
 
-// Row readers; a NULL or missing column reads as 0 or empty.
+// Readers by position, for rows copied column by column in statement order (the export, the
+// grid lists); a NULL or missing column reads as 0 or empty.
 Currency AmountAt(IDBRecord* record, int index);
-Currency AmountOf(IDBRecord* record, const std::string& column);
 std::string TextAt(IDBRecord* record, int index);
-std::string TextOf(IDBRecord* record, const std::string& column);
 std::int64_t IntegerAt(IDBRecord* record, int index);
 
 // The database of the current connection; raises ServiceError when it cannot be reached.
