@@ -1,9 +1,12 @@
 // One income month computed and saved for 1,000, 10,000 and 100,000 payees (normal wages, one
 // one-off labour row and an annual bonus each) on the program folder's encrypted database,
 // against a plain insert of the very same result rows through the same connection in the same
-// run. The whole-month run must stay within 5x that insert at 100,000 payees and grow linearly.
+// run. The whole-month run must stay within 4x that insert at 100,000 payees and grow linearly.
 //
-// Usage: bench_calc [payee counts...]   (default 1000 10000 100000)
+// Every size is sampled several times (engine and baseline alternating, on fresh data each time)
+// and the medians are compared, since a single sample on these machines varies by a third.
+//
+// Usage: bench_calc [--samples N] [payee counts...]   (default 3 samples of 1000 10000 100000)
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +17,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
@@ -33,6 +38,15 @@ using namespace qwt;
 using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
 using Clock = std::chrono::steady_clock;
+
+// The process's processor time (user and system), which a busy machine disturbs less than the
+// wall clock: printed beside the wall times to tell a slower run from a busier machine.
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 double msSince(Clock::time_point start, Clock::time_point end = Clock::now()) {
     return std::chrono::duration<double, std::milli>(end - start).count();
@@ -412,6 +426,7 @@ void printPhases(const PhaseClock& clock, int n, Clock::time_point callStart, Cl
     const Clock::time_point end = clock.finished == Clock::time_point{} ? callEnd : clock.finished;
     std::printf("    %-34s %10.1f ms\n", "after the last payee (to the end)", msSince(from, callEnd));
     std::printf("    %-34s %10.1f ms\n", "of which after the view ended", msSince(end, callEnd));
+    for (const auto& [text, at] : clock.texts) std::printf("    at %10.1f ms: %s\n", msSince(callStart, at), text.c_str());
 }
 
 // What the engine's shared helpers cost per call inside a transaction, as during the run, to weigh
@@ -431,10 +446,39 @@ void helperCosts(IDBMechanism* db) {
     db->RollbackTrans();
 }
 
-SizeResult runSize(int n) {
-    SizeResult out;
-    out.payees = n;
-    std::printf("== %d payees ==\n", n);
+// One sample of one size: the month computed on fresh data, then the same rows written by the
+// plain program (nested and flat) through the same connection, right after.
+struct Sample {
+    double setupMs = 0, calcMs = 0, plainMs = 0, nestedMs = 0;
+    double calcCpuMs = 0, plainCpuMs = 0;
+    std::uint64_t digest = 0;  // of every result row, to show each sample computed the same
+};
+
+// FNV-1a over the results' texts, integers and amounts to the cent.
+std::uint64_t digestOf(const std::vector<Snapshot>& snaps) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const std::string& text) {
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+        h = (h ^ 0xFFu) * 1099511628211ull;
+    };
+    for (const auto& s : snaps) {
+        for (std::size_t c = 0; c < s.table->columns.size(); ++c) {
+            for (std::size_t r = 0; r < s.rows; ++r) {
+                switch (s.table->columns[c].type) {
+                case ColType::Int: mix(std::to_string(s.ints[c][r])); break;
+                case ColType::Text: mix(s.texts[c][r]); break;
+                case ColType::Amount:
+                    mix(Currency::fromDouble(s.amounts[c][r]).round2(RoundMode::HalfUp).toString());
+                    break;
+                }
+            }
+        }
+    }
+    return h;
+}
+
+Sample runSample(int n, bool detailed) {
+    Sample out;
     CalcEnv env;  // empties the engine's tables
     auto db = WtEnv::get().db();
     if (!db) fail("无法取得数据库连接");
@@ -446,14 +490,15 @@ SizeResult runSize(int n) {
     BenchPayees payees(n);
     insertDetails(db.get(), n);
     out.setupMs = msSince(setupStart);
-    std::printf("  setup (payees and detail rows, not timed): %.1f ms\n", out.setupMs);
 
     auto mgr = makeCom<TYKYJTaxCalcManager>();
     auto clock = makeCom<PhaseClock>();
+    const double cpuStart = cpuMs();
     auto callStart = Clock::now();
     const std::int32_t result = mgr->CalcTax(nullptr, "", clock.get(), "");
     auto callEnd = Clock::now();
     out.calcMs = msSince(callStart, callEnd);
+    out.calcCpuMs = cpuMs() - cpuStart;
     if (result != 0) {
         reportFailure(mgr.get(), result);
         fail("整月计算失败");
@@ -480,22 +525,64 @@ SizeResult runSize(int n) {
     const auto taxed = count("SELECT COUNT(*) FROM QWT_YKYJ_QNJMXJSB WHERE KJYWRID = ? AND SDYF = ? AND YNSE > 0",
                              {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
     if (taxed == 0) fail("年终奖结果没有一行有应纳税额");
+    out.digest = digestOf(snaps);
 
-    if (n == 1000) helperCosts(db.get());
-    std::printf("  engine: %.1f ms, %.0f payees/s, 4 result rows per payee\n", out.calcMs, n * 1000.0 / out.calcMs);
-    printPhases(*clock, n, callStart, callEnd);
+    if (detailed) {
+        if (n == 1000) helperCosts(db.get());
+        printPhases(*clock, n, callStart, callEnd);
+    }
 
     for (bool nested : {true, false}) {
         deleteResults(db.get());
+        const double cpuStart = cpuMs();
         const double ms = plainInsert(db.get(), snaps, nested);
+        if (!nested) out.plainCpuMs = cpuMs() - cpuStart;
         for (const auto& t : resultTables())
             if (rowsOf(t.name) != n) fail(std::string("基准插入后 ") + t.name + " 行数不符");
         (nested ? out.nestedMs : out.plainMs) = ms;
     }
-    std::printf("  plain insert of the same %d rows: %.1f ms\n", 4 * n, out.plainMs);
-    std::printf("  the same with a nested transaction per payee: %.1f ms (%.2f x the plain insert)\n", out.nestedMs,
-                out.nestedMs / out.plainMs);
-    std::printf("  ratio engine / plain insert: %.2f x\n", out.calcMs / out.plainMs);
+    return out;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// Engine and baseline samples alternate, so that a slow spell of the machine weighs on both; the
+// figures are the medians of the samples.
+SizeResult runSize(int n, int samples) {
+    SizeResult out;
+    out.payees = n;
+    std::printf("== %d payees, %d samples ==\n", n, samples);
+    std::vector<double> setup, calc, plain, nested;
+    std::uint64_t digest = 0;
+    for (int k = 0; k < samples; ++k) {
+        const Sample s = runSample(n, k == 0);
+        if (k == 0) digest = s.digest;
+        if (s.digest != digest) fail("各次计算结果不一致");
+        std::printf("  sample %d: setup %.1f ms (not timed), engine %.1f ms, plain insert %.1f ms, nested %.1f ms, "
+                    "ratio %.2f x (processor time: engine %.1f ms, plain insert %.1f ms)\n",
+                    k + 1, s.setupMs, s.calcMs, s.plainMs, s.nestedMs, s.calcMs / s.plainMs, s.calcCpuMs,
+                    s.plainCpuMs);
+        std::fflush(stdout);
+        setup.push_back(s.setupMs);
+        calc.push_back(s.calcMs);
+        plain.push_back(s.plainMs);
+        nested.push_back(s.nestedMs);
+    }
+    out.setupMs = median(setup);
+    out.calcMs = median(calc);
+    out.plainMs = median(plain);
+    out.nestedMs = median(nested);
+    std::printf("  results digest: %016llx\n", static_cast<unsigned long long>(digest));
+    std::printf("  engine (median): %.1f ms, %.0f payees/s, 4 result rows per payee\n", out.calcMs,
+                n * 1000.0 / out.calcMs);
+    std::printf("  plain insert of the same %d rows (median): %.1f ms\n", 4 * n, out.plainMs);
+    std::printf("  the same with a nested transaction per payee (median): %.1f ms (%.2f x the plain insert)\n",
+                out.nestedMs, out.nestedMs / out.plainMs);
+    std::printf("  ratio of the medians, engine / plain insert: %.2f x\n", out.calcMs / out.plainMs);
     std::fflush(stdout);
     return out;
 }
@@ -504,10 +591,19 @@ SizeResult runSize(int n) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
+    int samples = 3;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--samples" && i + 1 < argc) {
+            samples = std::atoi(argv[++i]);
+            if (samples < 1) {
+                std::fprintf(stderr, "usage: %s [--samples N] [payee counts...]\n", argv[0]);
+                return 2;
+            }
+            continue;
+        }
         const int n = std::atoi(argv[i]);
         if (n <= 0) {
-            std::fprintf(stderr, "usage: %s [payee counts...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--samples N] [payee counts...]\n", argv[0]);
             return 2;
         }
         sizes.push_back(n);
@@ -523,7 +619,7 @@ int main(int argc, char** argv) {
     try {
         env.resetDefaults();
         ensureParameterRules(env.db().get());
-        for (int n : sizes) results.push_back(runSize(n));
+        for (int n : sizes) results.push_back(runSize(n, samples));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_calc FAILED: %s\n", e.what());
         return 1;
@@ -548,7 +644,7 @@ int main(int argc, char** argv) {
     }
     if (at100k) {
         const double ratio = at100k->calcMs / at100k->plainMs;
-        std::printf("100,000 payees: %s (limit 5 x the plain insert)\n", ratio <= 5.0 ? "within target" : "ABOVE target");
+        std::printf("100,000 payees: %s (limit 4 x the plain insert)\n", ratio <= 4.0 ? "within target" : "ABOVE target");
         std::printf("RESULT calc_ratio_100k %.2f x\n", ratio);
     }
     return 0;

@@ -323,22 +323,21 @@ bool TLocalDownloader::LoadPreAccuData(const std::string& prevSdyf, IYKYJPreviou
         if (!payees) throw ServiceError("请先调用TTaxNsrManager.Init函数");
         const std::int64_t payeeCount = payees->GetCount();
         std::int64_t read = 0;
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        while (!query->Eof()) {
+        RowReader row(query.get());
+        while (row.valid() && !query->Eof()) {
             ComPtr<INsrItem> payee;
-            payees->GetNsrItemByNSRID(TextAt(row.get(), 0), payee);
+            payees->GetNsrItemByNSRID(row.text("NSRID"), payee);
             if (payee) {
-                auto record = newRecord(payee.get(), TextAt(row.get(), 9));
-                record->SetSRE(AmountAt(row.get(), 1));
-                record->SetMSSR(AmountAt(row.get(), 2));
-                record->SetZXKC(AmountAt(row.get(), 3));
-                record->SetQTKC(AmountAt(row.get(), 4));
-                record->SetJMSE(AmountAt(row.get(), 5));
-                record->SetYKJSE(AmountAt(row.get(), 6));
-                record->SetZYKCDJZE(AmountAt(row.get(), 7));
-                record->SetFY(AmountAt(row.get(), 8));
-                record->SetJCFY(AmountAt(row.get(), 10));
+                auto record = newRecord(payee.get(), row.text("SDXM"));
+                record->SetSRE(row.amount("SRE"));
+                record->SetMSSR(row.amount("MSSR"));
+                record->SetZXKC(row.amount("ZXKC"));
+                record->SetQTKC(row.amount("QTKC"));
+                record->SetJMSE(row.amount("JMSE"));
+                record->SetYKJSE(row.amount("YKJSE"));
+                record->SetZYKCDJZE(row.amount("ZYKCDJZE"));
+                record->SetFY(row.amount("FY"));
+                record->SetJCFY(row.amount("JCFY"));
                 items->Add(record.get());
                 // Compared while the new flag is still 0: a stored record waiting for its
                 // recalculation (flag 1) stays marked.

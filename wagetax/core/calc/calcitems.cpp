@@ -105,24 +105,33 @@ std::string dayText(TDateTime date) { return formatDateTime("yyyymmdd", date); }
 
 // ---- the factory ------------------------------------------------------------------------------
 
-ComPtr<TYKYJCalcItem> MakeCalcItem(CalcItemKind kind) {
+namespace {
+
+template <class... Seed>
+ComPtr<TYKYJCalcItem> makeItem(CalcItemKind kind, const Seed&... seed) {
     switch (kind) {
-    case CalcItemKind::Wage: return makeCom<TYKYJCalcItemWage>();
-    case CalcItemKind::Labor: return makeCom<TYKYJCalcItemLabor>();
-    case CalcItemKind::Royalty: return makeCom<TYKYJCalcItemRoyalty>();
-    case CalcItemKind::Franchise: return makeCom<TYKYJCalcItemFranchise>();
-    case CalcItemKind::QNJ: return makeCom<TYKYJCalcItemQNJ>();
-    case CalcItemKind::NJLQ: return makeCom<TYKYJCalcItemNJLQ>();
-    case CalcItemKind::JCLDHTYCXBC: return makeCom<TYKYJCalcItemJCLDHTYCXBC>();
-    case CalcItemKind::TQTX: return makeCom<TYKYJCalcItemTQTX>();
-    case CalcItemKind::GQJL: return makeCom<TYKYJCalcItemGQJL>();
-    case CalcItemKind::YQFZRSR: return makeCom<TYKYJCalcItemYQFZRSR>();
-    case CalcItemKind::DWDJXZGSF: return makeCom<TYKYJCalcItemDWDJXZGSF>();
-    case CalcItemKind::NTBC: return makeCom<TYKYJCalcItemNTBC>();
-    case CalcItemKind::SSDYXSYYLJ: return makeCom<TYKYJCalcItemSSDYXSYYLJ>();
+    case CalcItemKind::Wage: return makeCom<TYKYJCalcItemWage>(seed...);
+    case CalcItemKind::Labor: return makeCom<TYKYJCalcItemLabor>(seed...);
+    case CalcItemKind::Royalty: return makeCom<TYKYJCalcItemRoyalty>(seed...);
+    case CalcItemKind::Franchise: return makeCom<TYKYJCalcItemFranchise>(seed...);
+    case CalcItemKind::QNJ: return makeCom<TYKYJCalcItemQNJ>(seed...);
+    case CalcItemKind::NJLQ: return makeCom<TYKYJCalcItemNJLQ>(seed...);
+    case CalcItemKind::JCLDHTYCXBC: return makeCom<TYKYJCalcItemJCLDHTYCXBC>(seed...);
+    case CalcItemKind::TQTX: return makeCom<TYKYJCalcItemTQTX>(seed...);
+    case CalcItemKind::GQJL: return makeCom<TYKYJCalcItemGQJL>(seed...);
+    case CalcItemKind::YQFZRSR: return makeCom<TYKYJCalcItemYQFZRSR>(seed...);
+    case CalcItemKind::DWDJXZGSF: return makeCom<TYKYJCalcItemDWDJXZGSF>(seed...);
+    case CalcItemKind::NTBC: return makeCom<TYKYJCalcItemNTBC>(seed...);
+    case CalcItemKind::SSDYXSYYLJ: return makeCom<TYKYJCalcItemSSDYXSYYLJ>(seed...);
     }
     return {};
 }
+
+}  // namespace
+
+ComPtr<TYKYJCalcItem> MakeCalcItem(CalcItemKind kind) { return makeItem(kind); }
+
+ComPtr<TYKYJCalcItem> MakeCalcItem(CalcItemKind kind, const CalcRowSeed& seed) { return makeItem(kind, seed); }
 
 // ---- the base ---------------------------------------------------------------------------------
 

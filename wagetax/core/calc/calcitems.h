@@ -27,14 +27,17 @@ enum class CalcItemKind {
 };
 inline constexpr int kCalcItemKindCount = 13;
 
-// A new row of the item's class, its SDXM set from the income-item dictionary.
+// A new row of the item's class, its SDXM set from the income-item dictionary; with a seed, its
+// agent, error information and SDXM taken from the seed.
 ComPtr<TYKYJCalcItem> MakeCalcItem(CalcItemKind kind);
+ComPtr<TYKYJCalcItem> MakeCalcItem(CalcItemKind kind, const CalcRowSeed& seed);
 
 // The common cumulative formula; CalcParams keeps the parameter text of the last CalcTax.
 // Amounts stay exact until stored; every Round2 goes through the host's rounding.
 class TYKYJCalcItemBase : public TYKYJCalcItem {
     QWT_CLASS_NAME(TYKYJCalcItemBase)
 public:
+    using TYKYJCalcItem::TYKYJCalcItem;
     std::int32_t CalcTax(const std::string& params) override;
     virtual bool CheckJMSE();
     const std::string& CalcParams() const { return calcParams_; }
@@ -69,6 +72,7 @@ protected:
 class TYKYJCalcItemWage : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemWage)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemWage();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -78,6 +82,7 @@ public:
 class TYKYJCalcItemLabor : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemLabor)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemLabor();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -91,6 +96,7 @@ private:
 class TYKYJCalcItemRoyalty : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemRoyalty)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemRoyalty();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -99,6 +105,7 @@ public:
 class TYKYJCalcItemFranchise : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemFranchise)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemFranchise();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -107,6 +114,7 @@ public:
 class TYKYJCalcItemQNJ : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemQNJ)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemQNJ();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -116,6 +124,7 @@ public:
 class TYKYJCalcItemNJLQ : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemNJLQ)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemNJLQ();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -125,6 +134,7 @@ public:
 class TYKYJCalcItemJCLDHTYCXBC : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemJCLDHTYCXBC)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemJCLDHTYCXBC();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -133,6 +143,7 @@ public:
 class TYKYJCalcItemTQTX : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemTQTX)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemTQTX();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -142,6 +153,7 @@ public:
 class TYKYJCalcItemGQJL : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemGQJL)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemGQJL();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -151,6 +163,7 @@ public:
 class TYKYJCalcItemYQFZRSR : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemYQFZRSR)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemYQFZRSR();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -160,6 +173,7 @@ public:
 class TYKYJCalcItemDWDJXZGSF : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemDWDJXZGSF)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemDWDJXZGSF();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -169,6 +183,7 @@ public:
 class TYKYJCalcItemNTBC : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemNTBC)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemNTBC();
     bool CalcJCFY() override;
     bool CalcSL() override;
@@ -184,6 +199,7 @@ private:
 class TYKYJCalcItemSSDYXSYYLJ : public TYKYJCalcItemBase {
     QWT_CLASS_NAME(TYKYJCalcItemSSDYXSYYLJ)
 public:
+    using TYKYJCalcItemBase::TYKYJCalcItemBase;
     TYKYJCalcItemSSDYXSYYLJ();
     bool CalcJCFY() override;
     bool CalcSL() override;

@@ -5,7 +5,8 @@
 // selected-payee calculation), calcmgr_accum.cpp (the accumulation per income item),
 // calcmgr_load.cpp (preparing and loading), calcmgr_summary.cpp (the month's summary),
 // calcmgr_save.cpp (saving the results, the past-period amendment and the wage synchronisation)
-// and calcmgr_export.cpp (the export of the details).
+// and calcmgr_export.cpp (the export of the details). One run's state is a CalcRun (calcrun.h),
+// made by each public operation and handed down to the parts.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -21,6 +22,7 @@
 #include "kernel/intf/servicefactory.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjcalc.h"
+#include "wagetax/core/calc/calcrun.h"
 #include "wagetax/core/calc/calcsql.h"
 
 namespace qwt::wagetax {
@@ -58,93 +60,82 @@ public:
     std::int32_t DoCalcTax(const std::string& params, IProgressView* progress);
     bool DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& message);
     // Opens a query of the statement with its values bound; false with the error information set.
-    bool DoExecuteQuery(const std::string& sql, const SqlValues& values,
-                        ComPtr<IDBQuery>& out);
+    bool DoExecuteQuery(const std::string& sql, const SqlValues& values, ComPtr<IDBQuery>& out);
+    bool DoExecuteQuery(CalcRun& run, const std::string& sql, const SqlValues& values, ComPtr<IDBQuery>& out);
     std::int32_t CalcSpecifiedTax(IStringList* nsrids, const std::string& sdxm, IProgressView* progress,
                                   const std::string& params);
 
     // ---- the accumulations (calcmgr_accum.cpp); counts are failures and total ----
-    std::int32_t AccumulateWage(IStringList* nsrids, const std::string& params, IQWT_YKYJ_Jcfy6wItems* jcfyList,
-                                IProgressView* progress, std::int32_t& failures, std::int32_t& total);
-    std::int32_t AccumulateNonWage(IStringList* nsrids, const std::string& params, IQWT_YKYJ_Jcfy6wItems* jcfyList,
-                                   IProgressView* progress, std::int32_t& failures, std::int32_t& total);
-    std::int32_t AccumulateQNJ(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
-    std::int32_t AccumulateNJLQ(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
-    std::int32_t AccumulateTQTX(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
-    std::int32_t AccumulateJCHT(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
-    std::int32_t AccumulateGQJL(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
-    std::int32_t AccumulateYQFZESR(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
-    std::int32_t AccumulateDWDJXZGSF(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
-    std::int32_t AccumulateNTBC(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
-    std::int32_t AccumulateSSDYXSYYLJ(std::int32_t& total, std::int32_t& failures, IProgressView* progress);
-    std::int32_t DoCalcSingleNsrForWage(const std::string& nsrid, IYKYJPreviousTaxItem* previous,
+    std::int32_t AccumulateWage(CalcRun& run, IStringList* nsrids, const std::string& params,
+                                IQWT_YKYJ_Jcfy6wItems* jcfyList, IProgressView* progress, std::int32_t& failures,
+                                std::int32_t& total);
+    std::int32_t AccumulateNonWage(CalcRun& run, IStringList* nsrids, const std::string& params,
+                                   IQWT_YKYJ_Jcfy6wItems* jcfyList, IProgressView* progress, std::int32_t& failures,
+                                   std::int32_t& total);
+    std::int32_t AccumulateQNJ(CalcRun& run, std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateNJLQ(CalcRun& run, std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateTQTX(CalcRun& run, std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateJCHT(CalcRun& run, std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateGQJL(CalcRun& run, std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateYQFZESR(CalcRun& run, std::int32_t& total, std::int32_t& failures,
+                                   IProgressView* progress);
+    std::int32_t AccumulateDWDJXZGSF(CalcRun& run, std::int32_t& total, std::int32_t& failures,
+                                     IProgressView* progress);
+    std::int32_t AccumulateNTBC(CalcRun& run, std::int32_t& total, std::int32_t& failures, IProgressView* progress);
+    std::int32_t AccumulateSSDYXSYYLJ(CalcRun& run, std::int32_t& total, std::int32_t& failures,
+                                      IProgressView* progress);
+    std::int32_t DoCalcSingleNsrForWage(CalcRun& run, const std::string& nsrid, IYKYJPreviousTaxItem* previous,
                                         IQWT_YKYJ_Jcfy6wItem* entry, const std::string& params);
-    std::int32_t DoCalcSingleNsrForNonWage(const std::string& nsrid, const std::string& params,
+    std::int32_t DoCalcSingleNsrForNonWage(CalcRun& run, const std::string& nsrid, const std::string& params,
                                            IQWT_YKYJ_Jcfy6wItem* entry, IYKYJPreviousTaxItems* previous,
                                            const std::string& sdxm, std::int32_t& failures, std::int32_t& total);
-    std::int32_t DoCalcSingleNsrForQNJ(const std::string& nsrid, std::int32_t& total, const std::string& sdxm,
-                                       std::int32_t& failures);
+    std::int32_t DoCalcSingleNsrForQNJ(CalcRun& run, const std::string& nsrid, std::int32_t& total,
+                                       const std::string& sdxm, std::int32_t& failures);
 
     // ---- preparing and loading (calcmgr_load.cpp) ----
     bool DoInit(IProgressView* progress);
     std::int32_t DoLoadData(const std::string& sdxm, IYKYJCalcItems* items, const std::string& params,
                             IProgressView* progress, IYKYJCalcItems* withoutPayee);
     // The payees flagged in the detail table or, for the item, in the previous-period table.
-    bool QueryNsrNeedCalcTax(const std::string& detailTable, ComPtr<IStringList>& nsrids);
+    bool QueryNsrNeedCalcTax(CalcRun& run, const std::string& detailTable, ComPtr<IStringList>& nsrids);
     // Calls `each` for every registered payee whose data need calculation (UnCalcClerkList's
     // payees, without building a list); with `count`, only counts the distinct payee ids. False
     // with the error information set on a failed query.
-    bool PendingPayees(const std::function<void(INsrItem*)>& each, std::int32_t* count = nullptr);
+    bool PendingPayees(CalcRun& run, const std::function<void(INsrItem*)>& each, std::int32_t* count = nullptr);
     void FilteMinSDXM(IYKYJSplitItems* splits, std::string& out);
 
     // ---- the summary (calcmgr_summary.cpp) ----
     bool DoSummarize(IQWT_DeclareInfo* info, IProgressView* progress);
 
     // ---- saving (calcmgr_save.cpp) ----
-    std::int32_t SaveCalcTax(IYKYJCalcItem* item);
-    std::int32_t SaveSplitTax(IYKYJSplitItems* splits);
-    std::int32_t DoRelativeAction(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm,
-                                  const std::string& wyid, bool fullDeduction, const std::string& remark);
-    void UpdateFullDeductionRemark(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm,
-                                   bool fullDeduction, const std::string& remark, std::string& out);
+    std::int32_t SaveCalcTax(CalcRun& run, IYKYJCalcItem* item);
+    std::int32_t SaveSplitTax(CalcRun& run, IYKYJSplitItems* splits);
+    std::int32_t DoRelativeAction(CalcRun& run, const std::string& nsrid, const std::string& sdxm,
+                                  const std::string& sdzm, const std::string& wyid, bool fullDeduction,
+                                  const std::string& remark);
+    void UpdateFullDeductionRemark(CalcRun& run, const std::string& nsrid, const std::string& sdxm,
+                                   const std::string& sdzm, bool fullDeduction, const std::string& remark,
+                                   std::string& out);
 
     // ---- past-period amendment and wage synchronisation (calcmgr_save.cpp) ----
-    bool LoadAmendJcfy(const std::string& sdxm);
+    // Fills the run's kept deductions of the item when the run amends a past period.
+    bool LoadAmendJcfy(CalcRun& run, const std::string& sdxm);
     // `params` is the caller's own copy for this row: the options set here stay with it.
-    void PrepareCalcParams(IYKYJCalcItem* item, std::string& params, IQWT_YKYJ_Jcfy6wItem* entry);
-    bool SyncGXZJAndNTBC();
+    void PrepareCalcParams(CalcRun& run, IYKYJCalcItem* item, std::string& params, IQWT_YKYJ_Jcfy6wItem* entry);
+    bool SyncGXZJAndNTBC(CalcRun& run);
 
     // ---- state, for the parts and their tests ----
     IErrorInfo* errorInfo() const { return errorInfo_.get(); }
+    // Whether a calculation is under way.
     bool busy() const { return busy_; }
-    void setBusy(bool value) { busy_ = value; }
+    // Whether the last parameterised calculation amends a past period; its runs take it over.
     bool amendFlag() const { return amendFlag_; }
-    void setAmendFlag(bool value) { amendFlag_ = value; }
     // The valid item codes, in the order of CalcItemKind.
     const std::vector<std::string>& validCodes() const { return validCodes_; }
     // Result table = detail table, in the fixed order.
     const std::vector<std::pair<std::string, std::string>>& detailTables() const { return detailTables_; }
     // Result table = clean-up condition (a fragment " AND SDXM = '...'" or empty), in the fixed order.
     const std::vector<std::pair<std::string, std::string>>& cleanupConditions() const { return cleanupConditions_; }
-    // Payee id followed by the item code = the saved accumulated basic deduction.
-    std::unordered_map<std::string, Currency>& amendJcfy() { return amendJcfy_; }
-
-    // Blocks of payees: while the block mode is up, a payee's own nested transaction is not opened
-    // (one savepoint per block instead: a savepoint per payee costs more than the payee's writes
-    // on the encrypted database). A payee that has to take back writes asks for the block to be
-    // redone; the block is then rolled back and run again payee by payee, each in its own.
-    bool blockMode() const { return blockMode_; }
-    void setBlockMode(bool value) { blockMode_ = value; }
-    bool redoWanted() const { return redoWanted_; }
-    void setRedoWanted(bool value) { redoWanted_ = value; }
-    // The result tables that held no row of the month when the running calculation began: a result
-    // written there has no earlier row of its key to replace (unless the run itself wrote one, which
-    // the saver finds when its insert is refused).
-    bool freshAtStart(const std::string& table) const { return freshTables_.count(table) > 0; }
-    void noteFreshTables(std::set<std::string> tables) { freshTables_ = std::move(tables); }
-    // Counts the attempts to write results or flags (the savers count them).
-    std::uint64_t writeCount() const { return writeCount_; }
-    void noteWrite() { ++writeCount_; }
 
 private:
     // ---- the export of the details (calcmgr_export.cpp) ----
@@ -152,6 +143,7 @@ private:
     // copy of the template and saves it under the file name; nothing is written when it stops.
     bool DoExportAllEx(const std::string& fileName, IProgressView* progress, const std::string& params);
     void GetExportTemplateName(std::string& out) const;
+    bool executeQuery(IDBMechanism* db, const std::string& sql, const SqlValues& values, ComPtr<IDBQuery>& out);
 
     ComPtr<IErrorInfo> errorInfo_;
     bool busy_ = false;
@@ -159,11 +151,6 @@ private:
     std::vector<std::string> validCodes_;
     std::vector<std::pair<std::string, std::string>> detailTables_;
     std::vector<std::pair<std::string, std::string>> cleanupConditions_;
-    std::unordered_map<std::string, Currency> amendJcfy_;
-    bool blockMode_ = false;
-    bool redoWanted_ = false;
-    std::uint64_t writeCount_ = 0;
-    std::set<std::string> freshTables_;
 };
 
 }  // namespace qwt::wagetax

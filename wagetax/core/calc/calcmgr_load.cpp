@@ -205,7 +205,8 @@ bool TYKYJTaxCalcManager::DoInit(IProgressView* progress) {
     try {
         ComPtr<IProgressView> view = ViewOr(progress);
         if (!CleanDirtyData(CalcMonth(), view.get())) return false;
-        return SyncGXZJAndNTBC();
+        CalcRun run;
+        return SyncGXZJAndNTBC(run);
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("DoInit"), e.what());
     } catch (...) {
@@ -347,7 +348,8 @@ void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
         ComPtr<INsrItems> list;
         register_->NewNsrItems(list);
         if (!list) throw std::runtime_error("创建纳税人列表失败！");
-        if (PendingPayees([&](INsrItem* payee) { list->AddNsr(payee); })) out = list;
+        CalcRun run;
+        if (PendingPayees(run, [&](INsrItem* payee) { list->AddNsr(payee); })) out = list;
     } catch (const std::exception& e) {
         out = nullptr;
         ReportCaught(errorInfo_.get(), CalcTag("UnCalcClerkList"), e.what());
@@ -357,14 +359,15 @@ void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
     }
 }
 
-bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& each, std::int32_t* count) {
-    const std::int64_t agent = CurrentAgentId();
-    const std::string month = CalcMonth();
+bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(INsrItem*)>& each,
+                                        std::int32_t* count) {
+    const std::int64_t agent = run.agent();
+    const std::string& month = run.month();
     using K = CalcItemKind;
-    std::vector<std::string> tables{DetailTableOf(K::Wage), DetailTableOf(K::Labor), kWyljb};
+    std::vector<std::string> tables{run.table(K::Wage), run.table(K::Labor), kWyljb};
     for (K kind : {K::QNJ, K::NJLQ, K::YQFZRSR, K::JCLDHTYCXBC, K::GQJL, K::TQTX, K::DWDJXZGSF, K::NTBC,
                    K::SSDYXSYYLJ})
-        tables.push_back(DetailTableOf(kind));
+        tables.push_back(run.table(kind));
     // Every part's ids, each payee kept once and in order here: the database's own union sorted
     // all of them through a temporary table, which cost more than the first payees' calculation.
     std::string sql;
@@ -375,9 +378,7 @@ bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& ea
                (i ? " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?" : " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ?");
         values.insert(values.end(), {agent, month, std::int64_t{1}});
     }
-    auto db = CalcDB();
-    ComPtr<IDBQuery> query;
-    db->NewQuery(0, query);
+    ComPtr<IDBQuery> query = run.newQuery();
     std::string error;
     if (!OpenBound(query.get(), sql, values, error)) {
         errorInfo_->SetError(1, kDbFailed);
@@ -391,7 +392,9 @@ bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& ea
     if (!loaded) throw std::runtime_error("请先调用TTaxNsrManager.Init函数");
     if (count) {
         // A count for the progress of a run: neither ordered nor looked up one by one.
+        // Sized for the register at once: growing it row by row rehashed it a dozen times.
         std::unordered_set<std::string> distinct;
+        distinct.reserve(static_cast<std::size_t>(std::max(0, loaded->GetCount())));
         std::string text;
         for (; !query->Eof(); query->Next()) {
             query->GetFirstText(text);
@@ -410,7 +413,8 @@ bool TYKYJTaxCalcManager::PendingPayees(const std::function<void(INsrItem*)>& ea
     return true;
 }
 
-bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const std::string& detailTable, ComPtr<IStringList>& nsrids) {
+bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(CalcRun& run, const std::string& detailTable,
+                                              ComPtr<IStringList>& nsrids) {
     TraceScope trace("TYKYJTaxCalcManager.QueryNsrNeedCalcTax");
     try {
         if (!IsPlainIdentifier(detailTable)) {
@@ -418,20 +422,20 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(const std::string& detailTable, Co
             LogError(Format("TYKYJTaxCalcManager.QueryNsrNeedCalcTax 无效的明细表名：%s。", detailTable));
             return false;
         }
-        const std::int64_t agent = CurrentAgentId();
-        const std::string month = CalcMonth();
+        const std::int64_t agent = run.agent();
+        const std::string& month = run.month();
         SqlValues values{agent, month, std::int64_t{1}, agent, month, std::int64_t{1}};
         std::string condition;
-        if (sameText(detailTable, DetailTableOf(CalcItemKind::Wage))) {
+        if (sameText(detailTable, run.table(CalcItemKind::Wage))) {
             condition = " AND SDXM = ?";
-            values.emplace_back(ItemCode(&ISDXMCodeDict::Get0101DM));
+            values.emplace_back(run.normalWageCode());
         }
         // Each payee once and in order, kept here rather than by a union of the database.
         const std::string sql = "SELECT NSRID FROM " + detailTable +
                                 " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ? UNION ALL SELECT NSRID FROM " + kWyljb +
                                 " WHERE KJYWRID = ?  AND SDYF = ? AND GXBZ = ? " + condition;
         ComPtr<IDBQuery> query;
-        if (!DoExecuteQuery(sql, values, query) || !query) return false;
+        if (!DoExecuteQuery(run, sql, values, query) || !query) return false;
         if (!nsrids) GetListFactory()->NewStringList(nsrids);
         if (!nsrids) throw std::runtime_error("创建字符串列表失败！");
         nsrids->Clear();

@@ -186,7 +186,7 @@ struct Statement {
 
 // Steps 3 to 7 of the month's run, inside its transaction: the submission check of the online
 // source, the basic-deduction list, the payees to calculate and the eleven accumulations.
-std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgressView* view) {
+std::int32_t runMonth(TYKYJTaxCalcManager& m, CalcRun& run, const std::string& params, IProgressView* view) {
     IErrorInfo* error = m.errorInfo();
     auto previous = GetPreviousTaxManager();
     if (previous && previous->GetTaxBaseSource() == TTaxBaseSource::tbsOnline) {
@@ -213,11 +213,10 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgre
 
     ComPtr<IQWT_YKYJ_Jcfy6wItems> jcfy;
     if (!loadJcfyList(error, view, jcfy)) return -1;
-    m.setBusy(true);
     // Only the number of the payees to calculate is wanted here: counted, not listed.
     std::int32_t pending = 0;
     try {
-        if (!m.PendingPayees({}, &pending)) return -1;
+        if (!m.PendingPayees(run, {}, &pending)) return -1;
     } catch (const std::exception& e) {
         ReportCaught(error, CalcTag("UnCalcClerkList"), e.what());
         return -1;
@@ -226,17 +225,19 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgre
 
     using Step = std::function<std::int32_t(std::int32_t& failures, std::int32_t& total)>;
     const Step steps[] = {
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateWage(nullptr, params, jcfy.get(), view, f, t); },
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateNonWage(nullptr, params, jcfy.get(), view, f, t); },
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateQNJ(t, f, view); },
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateNJLQ(t, f, view); },
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateTQTX(t, f, view); },
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateJCHT(t, f, view); },
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateGQJL(t, f, view); },
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateYQFZESR(t, f, view); },
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateDWDJXZGSF(t, f, view); },
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateNTBC(t, f, view); },
-        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateSSDYXSYYLJ(t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateWage(run, nullptr, params, jcfy.get(), view, f, t); },
+        [&](std::int32_t& f, std::int32_t& t) {
+            return m.AccumulateNonWage(run, nullptr, params, jcfy.get(), view, f, t);
+        },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateQNJ(run, t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateNJLQ(run, t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateTQTX(run, t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateJCHT(run, t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateGQJL(run, t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateYQFZESR(run, t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateDWDJXZGSF(run, t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateNTBC(run, t, f, view); },
+        [&](std::int32_t& f, std::int32_t& t) { return m.AccumulateSSDYXSYYLJ(run, t, f, view); },
     };
     std::int32_t failed = 0;
     std::string collected;
@@ -265,13 +266,12 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, const std::string& params, IProgre
 
 // The result tables and the previous-period table holding no row of the current agent's month
 // (checked inside the run's transaction).
-std::set<std::string> tablesWithoutMonth(IDBMechanism* db) {
+std::set<std::string> tablesWithoutMonth(CalcRun& run) {
     std::set<std::string> fresh;
-    const SqlValues key{std::int64_t{CurrentAgentId()}, CalcMonth()};
+    const SqlValues key{run.agent(), run.month()};
     for (const char* table : {kGzxjJsb, kGzxjFcb, kFgzxjJsb, kFgzxjLjJsb, kQnjJsb, kNjlqJsb, kJchtJsb, kTqtxJsb,
                               kGqjlJsb, kYqfzrsrJsb, kDwdjxzgsfJsb, kNtbcJsb, kSsdyxsyyljJsb, kWyljb}) {
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
+        ComPtr<IDBQuery> query = run.newQuery();
         std::string error;
         const std::string sql = std::string("SELECT 1 FROM ") + table + " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1";
         if (!OpenBound(query.get(), sql, key, error)) continue;  // unknown: the usual replacement
@@ -317,26 +317,26 @@ std::int32_t TYKYJTaxCalcManager::CalcTax(IProgressView* progress) {
 
 std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgressView* progress) {
     TraceScope trace(CalcTag("DoCalcTax"));
-    CalcRunCache cache;
     const auto started = std::chrono::steady_clock::now();
     std::int32_t result = -1;
     ComPtr<IProgressView> view;
-    ComPtr<IDBMechanism> db;
-    std::optional<TransactionGuard> trans;
+    std::optional<CalcRun> run;
+    std::optional<TransactionGuard> trans;  // after the run: ends before the run's database goes
     try {
         view = ViewOr(progress);
         view->Start(kCalcText, 100, kProgressCaption);
-        db = CalcDB();
-        if (beginTrans(trans, db.get(), errorInfo_.get(), "DoCalcTax")) {
-            noteFreshTables(tablesWithoutMonth(db.get()));
-            result = runMonth(*this, params, view.get());
+        run.emplace();
+        run->setAmend(amendFlag_);
+        if (beginTrans(trans, run->db(), errorInfo_.get(), "DoCalcTax")) {
+            run->setFreshTables(tablesWithoutMonth(*run));
+            busy_ = true;
+            result = runMonth(*this, *run, params, view.get());
         }
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("DoCalcTax"), e.what());
         result = -1;
     }
     busy_ = false;
-    noteFreshTables({});
     result = endTrans(trans, result, errorInfo_.get(), "DoCalcTax");
     if (view) view->Finish();
     const auto elapsed =
@@ -513,30 +513,46 @@ bool TYKYJTaxCalcManager::DoExecuteQuery(const std::string& sql, const SqlValues
     TraceScope trace(CalcTag("DoExecuteQuery"));
     out = nullptr;
     try {
-        auto db = CalcDB();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        if (!query) {
-            std::string text;
-            db->GetLastError(text);
-            errorInfo_->SetError(1, "创建数据库查询接口失败，请联系主管税务机关。");
-            LogError(Format("TYKYJTaxCalcManager.DoExecuteQuery DOZAMechanism.CreateQuery() = nil：%s，提示：%s。", text,
-                            MessageOf(errorInfo_.get())));
-            return false;
-        }
-        std::string error;
-        if (!OpenBound(query.get(), sql, values, error)) {
-            errorInfo_->SetError(1, "数据库查询失败，请联系主管税务机关。");
-            LogError(Format("TYKYJTaxCalcManager.DoExecuteQuery 执行SQL：%s失败，原因：%s，提示：%s。", sql, error,
-                            MessageOf(errorInfo_.get())));
-            return false;
-        }
-        out = query;
-        return true;
+        return executeQuery(CalcDB().get(), sql, values, out);
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("DoExecuteQuery"), e.what());
     }
     return false;
+}
+
+bool TYKYJTaxCalcManager::DoExecuteQuery(CalcRun& run, const std::string& sql, const SqlValues& values,
+                                         ComPtr<IDBQuery>& out) {
+    TraceScope trace(CalcTag("DoExecuteQuery"));
+    out = nullptr;
+    try {
+        return executeQuery(run.db(), sql, values, out);
+    } catch (const std::exception& e) {
+        ReportCaught(errorInfo_.get(), CalcTag("DoExecuteQuery"), e.what());
+    }
+    return false;
+}
+
+bool TYKYJTaxCalcManager::executeQuery(IDBMechanism* db, const std::string& sql, const SqlValues& values,
+                                       ComPtr<IDBQuery>& out) {
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    if (!query) {
+        std::string text;
+        db->GetLastError(text);
+        errorInfo_->SetError(1, "创建数据库查询接口失败，请联系主管税务机关。");
+        LogError(Format("TYKYJTaxCalcManager.DoExecuteQuery DOZAMechanism.CreateQuery() = nil：%s，提示：%s。", text,
+                        MessageOf(errorInfo_.get())));
+        return false;
+    }
+    std::string error;
+    if (!OpenBound(query.get(), sql, values, error)) {
+        errorInfo_->SetError(1, "数据库查询失败，请联系主管税务机关。");
+        LogError(Format("TYKYJTaxCalcManager.DoExecuteQuery 执行SQL：%s失败，原因：%s，提示：%s。", sql, error,
+                        MessageOf(errorInfo_.get())));
+        return false;
+    }
+    out = query;
+    return true;
 }
 
 void TYKYJTaxCalcManager::NewCalcFilter(ComPtr<IYKYJCalcFilter>& out) { out = makeCom<TYKYJCalcFilter>(); }
@@ -570,24 +586,24 @@ std::int32_t TYKYJTaxCalcManager::CalcTax(IStringList* nsrids, const std::string
 std::int32_t TYKYJTaxCalcManager::CalcSpecifiedTax(IStringList* nsrids, const std::string& sdxm,
                                                    IProgressView* progress, const std::string& params) {
     TraceScope trace(CalcTag("CalcSpecifiedTax"));
-    CalcRunCache cache;
     std::int32_t result = -1;
     ComPtr<IProgressView> view;
-    ComPtr<IDBMechanism> db;
-    std::optional<TransactionGuard> trans;
+    std::optional<CalcRun> run;
+    std::optional<TransactionGuard> trans;  // after the run: ends before the run's database goes
     try {
         view = ViewOr(progress);
-        db = CalcDB();
-        if (beginTrans(trans, db.get(), errorInfo_.get(), "CalcSpecifiedTax")) {
+        run.emplace();
+        run->setAmend(amendFlag_);
+        if (beginTrans(trans, run->db(), errorInfo_.get(), "CalcSpecifiedTax")) {
             busy_ = true;
             view->Start(kCalcText, 100, kProgressCaption);
             ComPtr<IQWT_YKYJ_Jcfy6wItems> jcfyList;
             if (loadJcfyList(errorInfo_.get(), view.get(), jcfyList)) {
                 std::int32_t failures = 0, total = 0;
-                if (sameText(sdxm, ItemCodeOf(CalcItemKind::Wage))) {
-                    result = AccumulateWage(nsrids, params, jcfyList.get(), view.get(), failures, total);
-                } else if (sameText(sdxm, ItemCodeOf(CalcItemKind::Labor))) {
-                    result = AccumulateNonWage(nsrids, params, jcfyList.get(), view.get(), failures, total);
+                if (run->isKind(sdxm, CalcItemKind::Wage)) {
+                    result = AccumulateWage(*run, nsrids, params, jcfyList.get(), view.get(), failures, total);
+                } else if (run->isKind(sdxm, CalcItemKind::Labor)) {
+                    result = AccumulateNonWage(*run, nsrids, params, jcfyList.get(), view.get(), failures, total);
                 } else {
                     std::string wageName;
                     IncomeItemDict()->GetNameByCode(ItemCode(&ISDXMCodeDict::Get0101DM), wageName);

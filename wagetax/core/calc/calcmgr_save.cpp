@@ -45,21 +45,17 @@ void setError(ComPtr<IErrorInfo>& slot, std::int32_t code, const std::string& te
 // The key of the amended-deduction map: payee id and code, the code's letters folded.
 std::string amendKey(const std::string& nsrid, const std::string& code) { return nsrid + upperCase(code); }
 
-bool isKind(const std::string& sdxm, CalcItemKind kind) { return sameText(sdxm, ItemCodeOf(kind)); }
-
 // The items whose every row of the payee and month is cleared at once.
-std::optional<CalcItemKind> wholePayeeItem(const std::string& sdxm) {
+std::optional<CalcItemKind> wholePayeeItem(CalcRun& run, const std::string& sdxm) {
     static constexpr CalcItemKind kinds[] = {
         CalcItemKind::QNJ,  CalcItemKind::NJLQ, CalcItemKind::JCLDHTYCXBC, CalcItemKind::YQFZRSR,
         CalcItemKind::TQTX, CalcItemKind::GQJL, CalcItemKind::DWDJXZGSF,   CalcItemKind::NTBC,
         CalcItemKind::SSDYXSYYLJ,
     };
     for (CalcItemKind kind : kinds)
-        if (isKind(sdxm, kind)) return kind;
+        if (run.isKind(sdxm, kind)) return kind;
     return std::nullopt;
 }
-
-std::string normalWageCode() { return ItemCode(&ISDXMCodeDict::Get0101DM); }
 
 // The yes/no dictionary's flag of its own "yes" text; 1 when the dictionary cannot be had.
 std::int32_t yesFlag() {
@@ -85,7 +81,7 @@ struct ResultStatement {
     std::string table;
 };
 
-ResultStatement resultStatement(IYKYJCalcItem* item) {
+ResultStatement resultStatement(CalcRun& run, IYKYJCalcItem* item) {
     const auto [sdxm, sdzm, sdyf, nsrid, wyid] = KeyOf(item);
     const std::int64_t agent = item->GetKJYWRID();
     const std::string table = [&]() -> std::string {
@@ -95,9 +91,9 @@ ResultStatement resultStatement(IYKYJCalcItem* item) {
             CalcItemKind::NTBC,
         };
         for (CalcItemKind kind : order)
-            if (isKind(sdxm, kind)) return ResultTableOf(kind);
-        if (isKind(sdxm, CalcItemKind::Labor) && IsContinuousLabour(sdzm)) return kFgzxjLjJsb;
-        if (isKind(sdxm, CalcItemKind::SSDYXSYYLJ)) return kSsdyxsyyljJsb;
+            if (run.isKind(sdxm, kind)) return ResultTableOf(kind);
+        if (run.isKind(sdxm, CalcItemKind::Labor) && run.isContinuousLabour(sdzm)) return kFgzxjLjJsb;
+        if (run.isKind(sdxm, CalcItemKind::SSDYXSYYLJ)) return kSsdyxsyyljJsb;
         return kFgzxjJsb;
     }();
     auto money = [](Currency c) { return SqlValue(c); };
@@ -187,18 +183,17 @@ ResultStatement resultStatement(IYKYJCalcItem* item) {
 
 }  // namespace
 
-std::int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem* item) {
-    noteWrite();
+std::int32_t TYKYJTaxCalcManager::SaveCalcTax(CalcRun& run, IYKYJCalcItem* item) {
+    run.noteWrite();
     try {
         if (!item) return -1;
-        const ResultStatement s = resultStatement(item);
+        const ResultStatement s = resultStatement(run, item);
         std::string error;
-        auto command = NewCalcCommand();
         // In a table that was empty when the run began the insert alone serves; a refused insert
         // (a row of the same key written earlier in the run) is done the usual way.
-        if (freshAtStart(s.table) && ExecBound(command.get(), s.sql, s.values, error)) return 0;
-        const bool deleted = ExecBound(command.get(), s.deleteSql, s.deleteValues, error);
-        if (deleted && ExecBound(command.get(), s.sql, s.values, error)) return 0;
+        if (run.freshAtStart(s.table) && run.exec(s.sql, s.values, error)) return 0;
+        const bool deleted = run.exec(s.deleteSql, s.deleteValues, error);
+        if (deleted && run.exec(s.sql, s.values, error)) return 0;
         setError(errorInfo_, 1, kDbFailed);
         LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? s.sql : s.deleteSql,
                         error));
@@ -210,8 +205,8 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(IYKYJCalcItem* item) {
     return -1;
 }
 
-std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* splits) {
-    noteWrite();
+std::int32_t TYKYJTaxCalcManager::SaveSplitTax(CalcRun& run, IYKYJSplitItems* splits) {
+    run.noteWrite();
     TraceScope trace("TYKYJTaxCalcManager.SaveSplitTax");
     std::string sql;
     try {
@@ -223,14 +218,13 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* splits) {
         first->GetSDYF(sdyf);
         first->GetNSRID(nsrid);
 
-        auto command = NewCalcCommand();
         std::string error;
         // Every split row of the payee and month is replaced.
         sql = std::string("DELETE FROM ") + kGzxjFcb + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
         // Nothing to replace in a table that held no split of the month when the run began, as the
         // run writes each payee's splits once.
-        bool done = freshAtStart(kGzxjFcb) ||
-                    ExecBound(command.get(), sql, {std::int64_t(first->GetKJYWRID()), sdyf, nsrid}, error);
+        bool done = run.freshAtStart(kGzxjFcb) ||
+                    run.exec(sql, {std::int64_t(first->GetKJYWRID()), sdyf, nsrid}, error);
         for (int i = 0; done && i < splits->GetCount(); ++i) {
             ComPtr<IYKYJSplitItem> split;
             splits->GetSplitItem(i, split);
@@ -243,13 +237,13 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* splits) {
                   "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, "
                   "YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) "
                   "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-            done = ExecBound(command.get(), sql,
-                             {std::int64_t(split->GetKJYWRID()), splitMonth, splitPayee, sdxm, split->GetSRE(),
-                              split->GetMSSR(), split->GetZXKC(), split->GetZXFJKC(), split->GetQTKC(),
-                              split->GetJCFY(), split->GetYNSSDE(), split->GetSL(), split->GetSSKCS(),
-                              split->GetYNSE(), split->GetJMSE(), split->GetYINGKJSE(), split->GetYKJSE(),
-                              split->GetYBTSE(), std::int64_t(split->GetStatus()), split->GetZYKCDJZE()},
-                             error);
+            done = run.exec(sql,
+                            {std::int64_t(split->GetKJYWRID()), splitMonth, splitPayee, sdxm, split->GetSRE(),
+                             split->GetMSSR(), split->GetZXKC(), split->GetZXFJKC(), split->GetQTKC(),
+                             split->GetJCFY(), split->GetYNSSDE(), split->GetSL(), split->GetSSKCS(),
+                             split->GetYNSE(), split->GetJMSE(), split->GetYINGKJSE(), split->GetYKJSE(),
+                             split->GetYBTSE(), std::int64_t(split->GetStatus()), split->GetZYKCDJZE()},
+                            error);
         }
         if (done) return 0;
         setError(errorInfo_, 1, kDbFailed);
@@ -262,20 +256,20 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(IYKYJSplitItems* splits) {
     return -1;
 }
 
-std::int32_t TYKYJTaxCalcManager::DoRelativeAction(const std::string& nsrid, const std::string& sdxm,
+std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::string& nsrid, const std::string& sdxm,
                                                    const std::string& sdzm, const std::string& wyid,
                                                    bool fullDeduction, const std::string& remark) {
-    noteWrite();
+    run.noteWrite();
     try {
         // The detail table and the conditions of its flags and of the previous-period flags.
         std::string table, detailCondition, previousCondition;
         SqlValues detailValues, previousValues;
         CalcItemKind kind = CalcItemKind::Labor;  // anything else: the labour table
-        if (isKind(sdxm, CalcItemKind::Wage)) {
+        if (run.isKind(sdxm, CalcItemKind::Wage)) {
             kind = CalcItemKind::Wage;
             previousCondition = " AND SDXM = ?";
-            previousValues.push_back(normalWageCode());
-        } else if (auto whole = wholePayeeItem(sdxm)) {
+            previousValues.push_back(run.normalWageCode());
+        } else if (auto whole = wholePayeeItem(run, sdxm)) {
             kind = *whole;
         } else if (!sdzm.empty()) {
             // A labour record clears its own row only, so that a sibling row that failed keeps its
@@ -289,31 +283,30 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(const std::string& nsrid, con
             previousCondition = " AND SDXM = ?";
             previousValues.push_back(sdzm);
         }
-        table = DetailTableOf(kind);
+        table = run.table(kind);
 
         std::string newRemark;
-        UpdateFullDeductionRemark(nsrid, sdxm, sdzm, fullDeduction, remark, newRemark);
+        UpdateFullDeductionRemark(run, nsrid, sdxm, sdzm, fullDeduction, remark, newRemark);
         const bool remarkChanged = !sameText(newRemark, remark);
 
-        const std::int64_t agent = CurrentAgentId();
-        const std::string month = CalcMonth();
+        const std::int64_t agent = run.agent();
+        const std::string& month = run.month();
         SqlValues values{std::int64_t(0)};
         if (remarkChanged) values.push_back(newRemark);
         values.insert(values.end(), {agent, month, nsrid});
         values.insert(values.end(), detailValues.begin(), detailValues.end());
         std::string sql = "UPDATE " + table + " SET GXBZ = ? " + (remarkChanged ? " ,BZ = ? " : "") +
                           " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? " + detailCondition;
-        auto command = NewCalcCommand();
         std::string error;
-        bool done = ExecBound(command.get(), sql, values, error);
+        bool done = run.exec(sql, values, error);
         // A run never adds previous-period rows: when the month had none at its start, there is
         // no flag of them to clear.
-        if (done && !freshAtStart(kWyljb)) {
+        if (done && !run.freshAtStart(kWyljb)) {
             values = {std::int64_t(0), agent, month, nsrid};
             values.insert(values.end(), previousValues.begin(), previousValues.end());
             sql = std::string("UPDATE ") + kWyljb + " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? " +
                   previousCondition;
-            done = ExecBound(command.get(), sql, values, error);
+            done = run.exec(sql, values, error);
         }
         if (done) return 0;
         setError(errorInfo_, 1, kDbFailed);
@@ -326,14 +319,14 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(const std::string& nsrid, con
     return -1;
 }
 
-void TYKYJTaxCalcManager::UpdateFullDeductionRemark(const std::string& nsrid, const std::string& sdxm,
+void TYKYJTaxCalcManager::UpdateFullDeductionRemark(CalcRun& run, const std::string& nsrid, const std::string& sdxm,
                                                     const std::string& sdzm, bool fullDeduction,
                                                     const std::string& remark, std::string& out) {
     out = remark;
-    const bool applies = isKind(sdxm, CalcItemKind::Wage) ||
-                         (isKind(sdxm, CalcItemKind::Labor) && IsContinuousLabour(sdzm));
+    const bool applies = run.isKind(sdxm, CalcItemKind::Wage) ||
+                         (run.isKind(sdxm, CalcItemKind::Labor) && run.isContinuousLabour(sdzm));
     if (!applies) return;
-    auto payee = FindRegisteredPayee(nsrid);
+    auto payee = run.findPayee(nsrid);
     if (!payee) return;
     const std::string month = SystemIncomeMonth();
     const std::string yearStart = month.substr(0, 4) + "01";
@@ -348,14 +341,15 @@ void TYKYJTaxCalcManager::UpdateFullDeductionRemark(const std::string& nsrid, co
     }
 }
 
-bool TYKYJTaxCalcManager::LoadAmendJcfy(const std::string& sdxm) {
+bool TYKYJTaxCalcManager::LoadAmendJcfy(CalcRun& run, const std::string& sdxm) {
     TraceScope trace("TYKYJTaxCalcManager.LoadAmendJcfy");
-    amendJcfy_.clear();
-    if (!amendFlag_) return true;
+    auto& kept = run.amendJcfy();
+    kept.clear();
+    if (!run.amend()) return true;
     std::string sql;
     try {
-        std::int64_t agent = CurrentAgentId();
-        std::string month = CalcMonth();
+        std::int64_t agent = run.agent();
+        std::string month = run.month();
         if (auto category = GetYKYJCategoryManager()) {
             ComPtr<IYKYJDeclareManager> declare;
             category->GetDeclareManager(declare);
@@ -367,27 +361,27 @@ bool TYKYJTaxCalcManager::LoadAmendJcfy(const std::string& sdxm) {
             }
         }
         SqlValues values;
-        if (isKind(sdxm, CalcItemKind::Wage)) {
+        if (run.isKind(sdxm, CalcItemKind::Wage)) {
             sql = std::string("SELECT NSRID, ? AS SDXM, JCFY FROM ") + kGzxjJsb + " WHERE KJYWRID = ? AND SDYF = ?";
-            values = {ItemCodeOf(CalcItemKind::Wage), agent, month};
+            values = {run.code(CalcItemKind::Wage), agent, month};
         } else if (sameText(sdxm, ItemCode(&ISDXMCodeDict::Get0402DM))) {
             sql = std::string("SELECT NSRID, SDXM, JCFY FROM ") + kFgzxjLjJsb + " WHERE KJYWRID = ? AND SDYF = ?";
             values = {agent, month};
         } else {
             return true;
         }
-        ComPtr<IDBQuery> query;
-        CalcDB()->NewQuery(0, query);
+        ComPtr<IDBQuery> query = run.newQuery();
         std::string error;
         if (!OpenBound(query.get(), sql, values, error)) {
             setError(errorInfo_, 1, kDbFailed);
             LogError(Format("TYKYJTaxCalcManager.LoadAmendJcfy 执行SQL[%s]异常,原因：%s", sql, error));
             return false;
         }
-        ComPtr<IDBRecord> record;
-        query->GetRecord(record);
-        for (; !query->Eof(); query->Next())
-            amendJcfy_[amendKey(TextAt(record.get(), 0), TextAt(record.get(), 1))] = AmountAt(record.get(), 2);
+        {
+            RowReader row(query.get());
+            for (; row.valid() && !query->Eof(); query->Next())
+                kept[amendKey(row.text("NSRID"), row.text("SDXM"))] = row.amount("JCFY");
+        }
         query->Close();
         return true;
     } catch (const std::exception& e) {
@@ -398,15 +392,17 @@ bool TYKYJTaxCalcManager::LoadAmendJcfy(const std::string& sdxm) {
     return false;
 }
 
-void TYKYJTaxCalcManager::PrepareCalcParams(IYKYJCalcItem* item, std::string& params, IQWT_YKYJ_Jcfy6wItem* entry) {
+void TYKYJTaxCalcManager::PrepareCalcParams(CalcRun& run, IYKYJCalcItem* item, std::string& params,
+                                            IQWT_YKYJ_Jcfy6wItem* entry) {
     if (!item) return;
-    if (amendFlag_) {
+    if (run.amend()) {
+        const auto& kept = run.amendJcfy();
         std::string nsrid, sdzm, sdxm;
         item->GetNSRID(nsrid);
         item->GetSDZM(sdzm);
         item->GetSDXM(sdxm);
-        const auto found = amendJcfy_.find(amendKey(nsrid, sdzm.empty() ? sdxm : sdzm));
-        if (found == amendJcfy_.end())
+        const auto found = kept.find(amendKey(nsrid, sdzm.empty() ? sdxm : sdzm));
+        if (found == kept.end())
             SetParam(params, "JCFY", "1");  // nothing saved to keep: computed again
         else if (ParamOf(params, "JCFY") == "0")
             item->SetJCFY(found->second);
@@ -414,22 +410,21 @@ void TYKYJTaxCalcManager::PrepareCalcParams(IYKYJCalcItem* item, std::string& pa
     if (entry && entry->GetSFKC() == 1) SetParam(params, "SFKC6W", "1");
 }
 
-bool TYKYJTaxCalcManager::SyncGXZJAndNTBC() {
+bool TYKYJTaxCalcManager::SyncGXZJAndNTBC(CalcRun& run) {
     TraceScope trace("TYKYJTaxCalcManager.SyncGXZJAndNTBC");
     std::string sql;
     try {
-        const std::int64_t agent = CurrentAgentId();
-        const std::string month = CalcMonth();
+        const std::int64_t agent = run.agent();
+        const std::string& month = run.month();
         // The payees whose normal wage of the month differs from the wage saved with their
         // internal-retirement compensation result.
-        const std::string inner = "SELECT A.NSRID FROM (SELECT NSRID, SRE FROM " + DetailTableOf(CalcItemKind::Wage) +
+        const std::string inner = "SELECT A.NSRID FROM (SELECT NSRID, SRE FROM " + run.table(CalcItemKind::Wage) +
                                   " WHERE KJYWRID =? AND SDYF =? AND SDXM =?) A, (SELECT NSRID, DYGZ FROM " +
                                   kNtbcJsb + " WHERE KJYWRID =? AND SDYF =?) B  WHERE A.NSRID = B.NSRID AND A.SRE <> B.DYGZ ";
-        sql = "UPDATE " + DetailTableOf(CalcItemKind::NTBC) +
+        sql = "UPDATE " + run.table(CalcItemKind::NTBC) +
               " SET GXBZ =? WHERE KJYWRID =? AND SDYF =? AND NSRID IN (" + inner + ")";
         std::string error;
-        if (ExecBound(NewCalcCommand().get(), sql,
-                      {std::int64_t(1), agent, month, agent, month, normalWageCode(), agent, month}, error))
+        if (run.exec(sql, {std::int64_t(1), agent, month, agent, month, run.normalWageCode(), agent, month}, error))
             return true;
         setError(errorInfo_, 1, kInitFailed);
         LogError(Format("TYKYJTaxCalcManager.SyncGXZJAndNTBC 执行SQL【%s】异常，原因：%s。", sql, error));

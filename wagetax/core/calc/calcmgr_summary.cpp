@@ -70,14 +70,13 @@ struct Totals {
 };
 
 void addRows(IDBQuery* query, Totals& totals) {
-    ComPtr<IDBRecord> record;
-    query->GetRecord(record);
-    for (; !query->Eof(); query->Next()) {
-        totals.sre += AmountAt(record.get(), 0);
-        totals.ynse += AmountAt(record.get(), 1);
-        totals.yingkjse += AmountAt(record.get(), 2);
-        totals.ykjse += AmountAt(record.get(), 3);
-        totals.ybtse += AmountAt(record.get(), 4);
+    RowReader row(query);
+    for (; row.valid() && !query->Eof(); query->Next()) {
+        totals.sre += row.amount("SRE");
+        totals.ynse += row.amount("YNSE");
+        totals.yingkjse += row.amount("YINGKJSE");
+        totals.ykjse += row.amount("YKJSE");
+        totals.ybtse += row.amount("YBTSE");
     }
 }
 
@@ -142,9 +141,11 @@ bool TYKYJTaxCalcManager::DoSummarize(IQWT_DeclareInfo* info, IProgressView*) {
         }
         count.sql += ")";
         if (!openSummary(query.get(), count, errorInfo_.get())) return false;
-        ComPtr<IDBRecord> record;
-        query->GetRecord(record);
-        const auto payees = query->Eof() ? 0 : IntegerAt(record.get(), 0);
+        std::int64_t payees = 0;
+        {
+            RowReader row(query.get());
+            if (row.valid() && !query->Eof()) payees = row.integer("COUNT");
+        }
         query->Close();
 
         // Record count: what the item managers report (annuity receipts are not among them).

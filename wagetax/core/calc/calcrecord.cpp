@@ -71,13 +71,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 ComPtr<INsrItem> FindRegisteredPayee(const std::string& nsrid) {
     try {
-        auto loaded = LoadedPayees();
-        if (!loaded) return {};
-        const int index = loaded->IndexOfNSRID(nsrid);
-        if (index < 0) return {};
-        ComPtr<INsrItem> payee;
-        loaded->GetItem(index, payee);
-        return payee;
+        return PayeeIn(LoadedPayees().get(), nsrid);
     } catch (const std::exception& e) {
         LogError(std::string("[TYKYJCalcBase.SetNSRID]") + e.what());
         return {};
@@ -114,9 +108,15 @@ void TYKYJCalcBase::setNsridText(const std::string& value) {
 // ---- TYKYJCalcItem ---------------------------------------------------------------------------
 
 TYKYJCalcItem::TYKYJCalcItem() {
-    lastError_ = NewRowErrorInfo();
+    lastError_ = CreateErrorInfo();
     // Without the host's export (a library test, a factory shutting down) the kernel's own class
     // serves: a check must always be able to say why it failed.
+    if (!lastError_) lastError_ = makeCom<TErrorInfo>();
+}
+
+TYKYJCalcItem::TYKYJCalcItem(const CalcRowSeed& seed)
+    : BusinessObjectOn<TYKYJCalcBase, IYKYJCalcItem>(seed.agent), lastError_(seed.error) {
+    sdxm_ = seed.code;
     if (!lastError_) lastError_ = makeCom<TErrorInfo>();
 }
 

@@ -14,6 +14,15 @@ namespace qwt::wagetax {
 
 // Agent, income month and payee. A new base takes the current agent's id. NSRID reads the payee
 // record's id, or the id written last when the register holds no such payee.
+// What a new row takes from its surroundings: the agent, its error information and its SDXM. A
+// calculation run gives its own, asked for once (CalcRun::newItem); a row made on its own asks the
+// services.
+struct CalcRowSeed {
+    std::int32_t agent = 0;
+    ComPtr<IErrorInfo> error;
+    std::string code;
+};
+
 class TYKYJCalcBase : public BusinessObject<IYKYJCalcBase> {
     QWT_PROPERTIES(TYKYJCalcBase, TBusinessObject,
                    prop("KJYWRID", &TYKYJCalcBase::kjywrid_),
@@ -21,6 +30,7 @@ class TYKYJCalcBase : public BusinessObject<IYKYJCalcBase> {
                    prop("NSRID", &TYKYJCalcBase::nsridText, &TYKYJCalcBase::setNsridText))
 public:
     TYKYJCalcBase();
+    explicit TYKYJCalcBase(std::int32_t agent) : kjywrid_(agent) {}
 
     std::int32_t GetKJYWRID() override { return kjywrid_; }
     void GetSDYF(std::string& out) override { out = sdyf_; }
@@ -83,6 +93,7 @@ class TYKYJCalcItem : public BusinessObjectOn<TYKYJCalcBase, IYKYJCalcItem> {
                    prop("WYID", &TYKYJCalcItem::wyid_))
 public:
     TYKYJCalcItem();
+    explicit TYKYJCalcItem(const CalcRowSeed& seed);
 
     void GetSDXM(std::string& out) override { out = sdxm_; }
     void GetSDZM(std::string& out) override { out = sdzm_; }

@@ -4,6 +4,7 @@
 // current agent and month, the item managers and their detail tables, and the message texts.
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <string>
 #include <variant>
 #include <vector>
@@ -52,26 +53,12 @@ bool IsContinuousLabour(const std::string& sdzm);
 // Whether the code is one of the one-off labour sub-items ("0401", "0499").
 bool IsOneOffLabour(const std::string& sdzm);
 
-// ---- a run's cache -------------------------------------------------------------------------------
-// While one lives (a calculation run holds one), the database, the agent, the month and the item
-// codes are asked for once and then answered from memory: a run asks for them per payee, and the
-// dictionaries and the connection are the same for the whole run. Runs on the user-interface thread
-// only; scopes nest.
-class CalcRunCache {
-public:
-    CalcRunCache();
-    ~CalcRunCache();
-    CalcRunCache(const CalcRunCache&) = delete;
-    CalcRunCache& operator=(const CalcRunCache&) = delete;
-};
-
 // ---- the agent, the month and the payees ---------------------------------------------------------
-// A fresh error information of the host, as CreateErrorInfo makes it; within a run the host's
-// maker is looked up once (a run makes several rows per payee).
-ComPtr<IErrorInfo> NewRowErrorInfo();
-// The staff register's loaded payee list as a run found it at its first look-up (asked anew
-// outside a run); none when the register is not ready.
+// The staff register's loaded payee list (a run asks once: CalcRun); none when the register is
+// not ready.
 ComPtr<INsrItems> LoadedPayees();
+// The payee of the id in a loaded list; none without a list or such a payee.
+ComPtr<INsrItem> PayeeIn(INsrItems* loaded, const std::string& nsrid);
 std::int32_t CurrentAgentId();  // 0 when there is no current agent
 // The first and the last day of the month "yyyyMM" as "yyyy-mm-dd"; false, both empty, for a
 // text that is no month.
@@ -94,11 +81,31 @@ bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values,
 // Runs one statement with the values bound on the command; false with the engine's text.
 bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& values, std::string& error);
 
-// Row readers; a NULL or missing column reads as 0 or empty.
+// The current row of an open query, its columns found by name at their first read: reading by
+// name costs no more than by position. A NULL or missing column reads as 0 or empty. Valid while
+// the query stays open.
+class RowReader {
+public:
+    explicit RowReader(IDBQuery* query);
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    bool valid() const { return record_ != nullptr; }
+    Currency amount(const std::string& column);
+    std::string text(const std::string& column);
+    std::int64_t integer(const std::string& column);
+
+private:
+    IDBValue* value(const std::string& column);
+
+    ComPtr<IDBRecord> record_;
+    std::vector<std::pair<std::string, ComPtr<IDBValue>>> values_;  // as asked for, NULL when missing
+};
+
+// Readers by position, for rows copied column by column in statement order (the export, the
+// grid lists); a NULL or missing column reads as 0 or empty.
 Currency AmountAt(IDBRecord* record, int index);
-Currency AmountOf(IDBRecord* record, const std::string& column);
 std::string TextAt(IDBRecord* record, int index);
-std::string TextOf(IDBRecord* record, const std::string& column);
 std::int64_t IntegerAt(IDBRecord* record, int index);
 
 // The database of the current connection; raises ServiceError when it cannot be reached.

@@ -96,8 +96,9 @@ TEST(AccumulateWageTest, SplitsTheResultByIncomeShareAndTheLastSplitTakesTheRest
                             {"YKJSE", cash(c.previousYkjse)}});
 
         auto manager = makeCom<TYKYJTaxCalcManager>();
+        CalcRun run;
         std::int32_t failures = -1, total = -1;
-        ASSERT_EQ(manager->AccumulateWage(nullptr, "", nullptr, nullptr, failures, total), 0) << ErrorText(*manager);
+        ASSERT_EQ(manager->AccumulateWage(run, nullptr, "", nullptr, nullptr, failures, total), 0) << ErrorText(*manager);
         EXPECT_EQ(total, 1);
         EXPECT_EQ(failures, 0);
 
@@ -146,8 +147,9 @@ TEST(AccumulateWageTest, PayeeWhoseFlaggedRowsAreGoneHasHisFlagsClearedAndNoResu
     InsertPrevious("P001", "0101", {{"SRE", cash("8000")}});
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     std::int32_t failures = -1, total = -1;
-    ASSERT_EQ(manager->AccumulateWage(nullptr, "", nullptr, nullptr, failures, total), 0) << ErrorText(*manager);
+    ASSERT_EQ(manager->AccumulateWage(run, nullptr, "", nullptr, nullptr, failures, total), 0) << ErrorText(*manager);
     EXPECT_EQ(total, 1);
     EXPECT_TRUE(rowsOf(kGzxjJsb, "P001").empty());
     EXPECT_TRUE(rowsOf(kGzxjFcb, "P001").empty());
@@ -168,9 +170,10 @@ TEST(AccumulateWageTest, EachPayeeCalculatesWithHisOwnCopyOfTheParameters) {
     InsertPrevious("P002", "0101", {{"SDYF", std::string("201903")}, {"GXBZ", std::int64_t{0}}, {"SRE", cash("20000")}, {"JCFY", cash("10000")}});
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     auto full = FullDeduction({"P001"});
     std::int32_t failures = -1, total = -1;
-    ASSERT_EQ(manager->AccumulateWage(IdList({"P001", "P002"}).get(), "", full.get(), nullptr, failures, total), 0)
+    ASSERT_EQ(manager->AccumulateWage(run, IdList({"P001", "P002"}).get(), "", full.get(), nullptr, failures, total), 0)
         << ErrorText(*manager);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(amountOf(rowsOf(kGzxjJsb, "P001").at(0), "JCFY"), money("60000"));
@@ -181,7 +184,7 @@ TEST(AccumulateWageTest, EachPayeeCalculatesWithHisOwnCopyOfTheParameters) {
     EXPECT_EQ(QueryText("SELECT IFNULL(BZ, '') FROM QWT_YKYJ_GZXJB WHERE NSRID = ?", {std::string("P002")}), "");
 }
 
-// Inside a run (busy flag up, the run's transaction open) a payee whose saving fails keeps nothing,
+// Inside a run (the run's transaction open) a payee whose saving fails keeps nothing,
 // not even the result row written before his splits were refused; the others' results stand.
 TEST(AccumulateWageTest, FailedSavingRollsBackThatPayeeOnlyInsideTheRun) {
     QWT_REQUIRE_WTENV();
@@ -192,12 +195,11 @@ TEST(AccumulateWageTest, FailedSavingRollsBackThatPayeeOnlyInsideTheRun) {
     RefusedWrites refuse(kGzxjFcb, "P002");
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     auto db = CalcDB();
     ASSERT_TRUE(db->BeginTrans());
-    manager->setBusy(true);
     std::int32_t failures = -1, total = -1;
-    const auto result = manager->AccumulateWage(nullptr, "", nullptr, nullptr, failures, total);
-    manager->setBusy(false);
+    const auto result = manager->AccumulateWage(run, nullptr, "", nullptr, nullptr, failures, total);
     ASSERT_TRUE(db->CommitTrans());
 
     EXPECT_EQ(result, 1);
@@ -223,8 +225,9 @@ TEST(AccumulateNonWageTest, ContinuousLabourIsAlwaysRecalculatedOneOffOnlyWhenFl
                  {{"WYID", std::string("W2")}, {"SRE", cash("5000")}, {"GXBZ", std::int64_t{0}}});
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     std::int32_t failures = -1, total = -1;
-    ASSERT_EQ(manager->AccumulateNonWage(IdList({"P001"}).get(), "", nullptr, nullptr, failures, total), 0)
+    ASSERT_EQ(manager->AccumulateNonWage(run, IdList({"P001"}).get(), "", nullptr, nullptr, failures, total), 0)
         << ErrorText(*manager);
     EXPECT_EQ(total, 1);
     auto continuous = rowsOf(kFgzxjLjJsb, "P001");
@@ -244,17 +247,18 @@ TEST(AccumulateNonWageTest, EveryPayeeFailingAnswersMinusOneWithEveryMessageAndK
     RefusedWrites refuse(kFgzxjLjJsb, "P001");
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     const std::string payeeText = std::string("【收入】不能小于0。") + kCrLfText + kDbFailed;
 
     std::int32_t failures = -1, total = -1;
     ComPtr<IYKYJPreviousTaxItems> previous = makeCom<TYKYJPreviousTaxItems>();
-    EXPECT_EQ(manager->DoCalcSingleNsrForNonWage("P001", "", nullptr, previous.get(), "", failures, total), 1);
+    EXPECT_EQ(manager->DoCalcSingleNsrForNonWage(run, "P001", "", nullptr, previous.get(), "", failures, total), 1);
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(ErrorText(*manager), payeeText);  // in order, no line break after the last
 
     // P002 is not in the staff register: both payees fail.
-    ASSERT_EQ(manager->AccumulateNonWage(IdList({"P001", "P002"}).get(), "", nullptr, nullptr, failures, total), -1);
+    ASSERT_EQ(manager->AccumulateNonWage(run, IdList({"P001", "P002"}).get(), "", nullptr, nullptr, failures, total), -1);
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(ErrorText(*manager), payeeText + kCrLfText + "NSRID：P002无对应人员。" + kCrLfText);
@@ -276,8 +280,9 @@ TEST(AccumulateQNJTest, FlaggedBonusRowsAreCalculatedAndAFailedPayeeIsCounted) {
     InsertDetail("QWT_YKYJ_QNJMXB", "P002", "0103", {{"SRE", cash("1000")}, {"JMSE", cash("500")}});
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     std::int32_t failures = -1, total = -1;
-    ASSERT_EQ(manager->AccumulateQNJ(total, failures, nullptr), 1);
+    ASSERT_EQ(manager->AccumulateQNJ(run, total, failures, nullptr), 1);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(failures, 1);
     EXPECT_THAT(ErrorText(*manager), HasSubstr("应纳税额不能小于减免税额"));
@@ -291,7 +296,7 @@ TEST(AccumulateQNJTest, FlaggedBonusRowsAreCalculatedAndAFailedPayeeIsCounted) {
 
 // ---- the per-row items ---------------------------------------------------------------------------
 
-using RowAccumulation = std::function<std::int32_t(TYKYJTaxCalcManager&, std::int32_t&, std::int32_t&)>;
+using RowAccumulation = std::function<std::int32_t(TYKYJTaxCalcManager&, CalcRun&, std::int32_t&, std::int32_t&)>;
 
 // The same row through each item that reads statement A (and equity incentive with its own columns):
 // a wrong column would change the taxable income.
@@ -306,16 +311,16 @@ TEST(AccumulateRowsTest, EachItemReadsItsColumnsIntoTheTaxableIncome) {
     };
     const std::vector<Case> cases = {
         {"JCHT", "QWT_YKYJ_JCLDHTYCXBCB", "0108", kJchtJsb,
-         [](auto& m, auto& t, auto& f) { return m.AccumulateJCHT(t, f, nullptr); }, "88500"},
+         [](auto& m, auto& r, auto& t, auto& f) { return m.AccumulateJCHT(r, t, f, nullptr); }, "88500"},
         {"YQFZESR", "QWT_YKYJ_YQFZRSRMXB", "0112", kYqfzrsrJsb,
-         [](auto& m, auto& t, auto& f) { return m.AccumulateYQFZESR(t, f, nullptr); }, "88500"},
+         [](auto& m, auto& r, auto& t, auto& f) { return m.AccumulateYQFZESR(r, t, f, nullptr); }, "88500"},
         {"DWDJXZGSF", "QWT_YKYJ_DWDJXZGSFMXB", "0113", kDwdjxzgsfJsb,
-         [](auto& m, auto& t, auto& f) { return m.AccumulateDWDJXZGSF(t, f, nullptr); }, "88500"},
+         [](auto& m, auto& r, auto& t, auto& f) { return m.AccumulateDWDJXZGSF(r, t, f, nullptr); }, "88500"},
         {"SSDYXSYYLJ", "QWT_YKYJ_SSDYXSYYLJMXB", "0114", kSsdyxsyyljJsb,
-         [](auto& m, auto& t, auto& f) { return m.AccumulateSSDYXSYYLJ(t, f, nullptr); }, "88500"},
+         [](auto& m, auto& r, auto& t, auto& f) { return m.AccumulateSSDYXSYYLJ(r, t, f, nullptr); }, "88500"},
         // 100,000 + 20,000 earlier − 10,000 tax-free − 1,000 other − 500 donations.
         {"GQJL", "QWT_YKYJ_GRGQJLSRMXB", "0109", kGqjlJsb,
-         [](auto& m, auto& t, auto& f) { return m.AccumulateGQJL(t, f, nullptr); }, "108500"},
+         [](auto& m, auto& r, auto& t, auto& f) { return m.AccumulateGQJL(r, t, f, nullptr); }, "108500"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,8 +332,9 @@ TEST(AccumulateRowsTest, EachItemReadsItsColumnsIntoTheTaxableIncome) {
         if (std::string(c.sdxm) == "0109") row.push_back({"LJSRE", cash("20000")});
         InsertDetail(c.detail, "P001", c.sdxm, row);
         auto manager = makeCom<TYKYJTaxCalcManager>();
+        CalcRun run;
         std::int32_t failures = -1, total = -1;
-        ASSERT_EQ(c.run(*manager, total, failures), 0) << ErrorText(*manager);
+        ASSERT_EQ(c.run(*manager, run, total, failures), 0) << ErrorText(*manager);
         EXPECT_EQ(total, 1);
         auto saved = rowsOf(c.result, "P001");
         ASSERT_EQ(saved.size(), 1u);
@@ -344,8 +350,9 @@ TEST(AccumulateRowsTest, RowOfAPayeeMissingFromTheRegisterFailsWithHisId) {
     InsertDetail("QWT_YKYJ_JCLDHTYCXBCB", "P001", "0108", {{"SRE", cash("1000")}});
     InsertDetail("QWT_YKYJ_JCLDHTYCXBCB", "GONE", "0108", {{"SRE", cash("1000")}});
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     std::int32_t failures = -1, total = -1;
-    EXPECT_EQ(manager->AccumulateJCHT(total, failures, nullptr), 1);
+    EXPECT_EQ(manager->AccumulateJCHT(run, total, failures, nullptr), 1);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(ErrorText(*manager), std::string("NSRID：GONE无对应人员。") + kCrLfText);
@@ -365,8 +372,9 @@ TEST(AccumulateRowsTest, EarlyRetirementTaxableIncomeHasAFloorOfZero) {
                  {{"SRE", cash("100000")}, {"JCFY", cash("60000")}, {"QT", cash("1000")},
                   {"YearNum", std::int64_t{2}}});
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     std::int32_t failures = -1, total = -1;
-    ASSERT_EQ(manager->AccumulateTQTX(total, failures, nullptr), 0) << ErrorText(*manager);
+    ASSERT_EQ(manager->AccumulateTQTX(run, total, failures, nullptr), 0) << ErrorText(*manager);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(amountOf(rowsOf(kTqtxJsb, "P001").at(0), "YNSSDE"), Currency());
     EXPECT_EQ(amountOf(rowsOf(kTqtxJsb, "P002").at(0), "YNSSDE"), money("39000"));
@@ -382,8 +390,9 @@ TEST(AccumulateRowsTest, InternalRetirementJoinsTheMonthsNormalWageOrZero) {
     InsertDetail("QWT_YKYJ_GZXJB", "P002", "0101", {{"SRE", cash("8000")}, {"GXBZ", std::int64_t{0}}});
     InsertDetail("QWT_YKYJ_GZXJB", "P002", "0102", {{"SRE", cash("500")}, {"GXBZ", std::int64_t{0}}});
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     std::int32_t failures = -1, total = -1;
-    ASSERT_EQ(manager->AccumulateNTBC(total, failures, nullptr), 0) << ErrorText(*manager);
+    ASSERT_EQ(manager->AccumulateNTBC(run, total, failures, nullptr), 0) << ErrorText(*manager);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(amountOf(rowsOf(kNtbcJsb, "P001").at(0), "DYGZ"), Currency());
     EXPECT_EQ(amountOf(rowsOf(kNtbcJsb, "P002").at(0), "DYGZ"), money("8000"));
@@ -419,8 +428,9 @@ TEST(AccumulateRowsTest, AnnuityRowsTakeTheirMonthsAndTaxableIncomeFromReasonAnd
                       {"FTYFS", std::int64_t{99}}});
     }
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     std::int32_t failures = -1, total = -1;
-    ASSERT_EQ(manager->AccumulateNJLQ(total, failures, nullptr), 1) << ErrorText(*manager);
+    ASSERT_EQ(manager->AccumulateNJLQ(run, total, failures, nullptr), 1) << ErrorText(*manager);
     EXPECT_EQ(total, 6);
     EXPECT_EQ(failures, 2);
     for (const Case& c : cases) {
@@ -449,8 +459,9 @@ TEST(AccumulateRowsTest, AnnuityRowsAllFailingAnswerMinusOne) {
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_NJLQMXB", "P001", "0110", {{"SFYCXLQ", std::int64_t{1}}, {"SRE", cash("1000")}});
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     std::int32_t failures = -1, total = -1;
-    EXPECT_EQ(manager->AccumulateNJLQ(total, failures, nullptr), -1);
+    EXPECT_EQ(manager->AccumulateNJLQ(run, total, failures, nullptr), -1);
     EXPECT_EQ(total, 1);
     EXPECT_EQ(failures, 1);
     EXPECT_THAT(ErrorText(*manager), HasSubstr("请选择[领取原因]"));
@@ -463,8 +474,9 @@ TEST(AccumulateRowsTest, MissingItemManagerEndsTheAccumulationBeforeAnyRow) {
     InsertDetail("QWT_YKYJ_JCLDHTYCXBCB", "P001", "0108", {{"SRE", cash("1000")}});
     env.remove(YkyjManagerKind::JCLDHTYCXBC);
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     std::int32_t failures = -1, total = -1;
-    EXPECT_EQ(manager->AccumulateJCHT(total, failures, nullptr), -1);
+    EXPECT_EQ(manager->AccumulateJCHT(run, total, failures, nullptr), -1);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(manager->errorInfo()->GetErrorCode(), 1);
     EXPECT_EQ(flagsOf("QWT_YKYJ_JCLDHTYCXBCB", "P001"), "1");

@@ -46,25 +46,26 @@ TEST(LoadAmendJcfyTest, KeepsTheSavedDeductionsOfTheAmendedMonthOnly) {
     insertResult(kFgzxjLjJsb, "P001", "0402", 15000);
     insertResult(kFgzxjLjJsb, "P002", "0403", 10000);
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
 
     // Not an amendment: nothing is kept.
-    EXPECT_TRUE(manager->LoadAmendJcfy(wage));
-    EXPECT_TRUE(manager->amendJcfy().empty());
+    EXPECT_TRUE(manager->LoadAmendJcfy(run, wage));
+    EXPECT_TRUE(run.amendJcfy().empty());
 
-    manager->setAmendFlag(true);
-    ASSERT_TRUE(manager->LoadAmendJcfy(wage));
-    auto& kept = manager->amendJcfy();
+    run.setAmend(true);
+    ASSERT_TRUE(manager->LoadAmendJcfy(run, wage));
+    auto& kept = run.amendJcfy();
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept.at("P001" + wage), Currency::fromInt(30000));
     EXPECT_EQ(kept.at("P002" + wage), Currency::fromInt(25000));
 
-    ASSERT_TRUE(manager->LoadAmendJcfy("0402"));
+    ASSERT_TRUE(manager->LoadAmendJcfy(run, "0402"));
     ASSERT_EQ(kept.size(), 2u);  // refilled, not added to
     EXPECT_EQ(kept.at("P0010402"), Currency::fromInt(15000));
     EXPECT_EQ(kept.at("P0020403"), Currency::fromInt(10000));
 
     // Any other item keeps nothing.
-    EXPECT_TRUE(manager->LoadAmendJcfy(ItemCodeOf(CalcItemKind::QNJ)));
+    EXPECT_TRUE(manager->LoadAmendJcfy(run, ItemCodeOf(CalcItemKind::QNJ)));
     EXPECT_TRUE(kept.empty());
 }
 
@@ -76,25 +77,26 @@ TEST(PrepareCalcParamsTest, AmendmentKeepsTheSavedDeductionOrComputesItAgain) {
     const std::string wage = ItemCodeOf(CalcItemKind::Wage);
     insertResult(kGzxjJsb, "P001", "", 30000);
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    manager->setAmendFlag(true);
-    ASSERT_TRUE(manager->LoadAmendJcfy(wage));
+    CalcRun run;
+    run.setAmend(true);
+    ASSERT_TRUE(manager->LoadAmendJcfy(run, wage));
 
     auto saved = row("P001", wage);
     std::string params = "JCFY=0;";
-    manager->PrepareCalcParams(saved.get(), params, nullptr);
+    manager->PrepareCalcParams(run, saved.get(), params, nullptr);
     EXPECT_EQ(saved->GetJCFY(), Currency::fromInt(30000));
     EXPECT_EQ(ParamOf(params, "JCFY"), "0");
 
     auto unsaved = row("P002", wage);
     params = "JCFY=0;";
-    manager->PrepareCalcParams(unsaved.get(), params, nullptr);
+    manager->PrepareCalcParams(run, unsaved.get(), params, nullptr);
     EXPECT_EQ(unsaved->GetJCFY(), Currency::fromInt(5000));
     EXPECT_EQ(ParamOf(params, "JCFY"), "1");
 
     // Asked to compute as usual, the saved value is not forced on the row.
     auto usual = row("P001", wage);
     params = "JCFY=1;";
-    manager->PrepareCalcParams(usual.get(), params, nullptr);
+    manager->PrepareCalcParams(run, usual.get(), params, nullptr);
     EXPECT_EQ(usual->GetJCFY(), Currency::fromInt(5000));
 }
 
@@ -104,11 +106,12 @@ TEST(PrepareCalcParamsTest, ContinuousLabourIsKeyedBySubItem) {
     AddPayee("P001");
     insertResult(kFgzxjLjJsb, "P001", "0402", 15000);
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    manager->setAmendFlag(true);
-    ASSERT_TRUE(manager->LoadAmendJcfy("0402"));
+    CalcRun run;
+    run.setAmend(true);
+    ASSERT_TRUE(manager->LoadAmendJcfy(run, "0402"));
     auto labour = row("P001", ItemCodeOf(CalcItemKind::Labor), "0402");
     std::string params = "JCFY=0;";
-    manager->PrepareCalcParams(labour.get(), params, nullptr);
+    manager->PrepareCalcParams(run, labour.get(), params, nullptr);
     EXPECT_EQ(labour->GetJCFY(), Currency::fromInt(15000));
     EXPECT_EQ(ParamOf(params, "JCFY"), "0");
 }
@@ -118,19 +121,20 @@ TEST(PrepareCalcParamsTest, FullDeductionEntryAddsItsOptionToThisRowsParametersO
     CalcEnv env;
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();  // no amendment
+    CalcRun run;
     const std::string wage = ItemCodeOf(CalcItemKind::Wage);
     const std::string shared = "LWBC=1;";
 
     std::string taken = shared;
-    manager->PrepareCalcParams(row("P001", wage).get(), taken, entry(1).get());
+    manager->PrepareCalcParams(run, row("P001", wage).get(), taken, entry(1).get());
     EXPECT_EQ(ParamOf(taken, "SFKC6W"), "1");
     EXPECT_FALSE(HasParam(taken, "JCFY"));
 
     std::string notTaken = shared;
-    manager->PrepareCalcParams(row("P001", wage).get(), notTaken, entry(0).get());
+    manager->PrepareCalcParams(run, row("P001", wage).get(), notTaken, entry(0).get());
     EXPECT_EQ(notTaken, shared);
     std::string noEntry = shared;
-    manager->PrepareCalcParams(row("P001", wage).get(), noEntry, nullptr);
+    manager->PrepareCalcParams(run, row("P001", wage).get(), noEntry, nullptr);
     EXPECT_EQ(noEntry, shared);
 }
 
@@ -159,7 +163,8 @@ TEST(SyncGXZJAndNTBCTest, FlagsCompensationOfPayeesWhoseNormalWageChanged) {
                              {"DYGZ", *Currency::parse("8000.00")}});
     }
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_TRUE(manager->SyncGXZJAndNTBC());
+    CalcRun run;
+    ASSERT_TRUE(manager->SyncGXZJAndNTBC(run));
     for (const auto& p : payees)
         EXPECT_EQ(QueryText("SELECT GXBZ FROM QWT_YKYJ_NTBCMXB WHERE NSRID = ?", {std::string(p.nsrid)}),
                   p.expectedFlag)

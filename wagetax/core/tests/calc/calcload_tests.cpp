@@ -340,6 +340,7 @@ TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
     InsertPrevious("P003", "0101");
     InsertPrevious("P006", "0101", {{"GXBZ", std::int64_t{0}}});
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     const struct {
         std::string table;
         std::set<std::string> ids;
@@ -352,7 +353,7 @@ TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         ComPtr<IStringList> ids;
-        ASSERT_TRUE(manager->QueryNsrNeedCalcTax(c.table, ids));
+        ASSERT_TRUE(manager->QueryNsrNeedCalcTax(run, c.table, ids));
         ASSERT_TRUE(ids);
         std::set<std::string> got;
         for (int i = 0; i < ids->GetCount(); ++i) {
@@ -363,11 +364,11 @@ TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
         EXPECT_EQ(got, c.ids);
         EXPECT_EQ(ids->GetCount(), static_cast<int>(c.ids.size()));
         // A list handed in is emptied first.
-        ASSERT_TRUE(manager->QueryNsrNeedCalcTax(c.table, ids));
+        ASSERT_TRUE(manager->QueryNsrNeedCalcTax(run, c.table, ids));
         EXPECT_EQ(ids->GetCount(), static_cast<int>(c.ids.size()));
     }
     ComPtr<IStringList> ids;
-    EXPECT_FALSE(manager->QueryNsrNeedCalcTax("QWT_YKYJ_QNJMXB; DELETE FROM QWT_YKYJ_QNJMXB", ids));
+    EXPECT_FALSE(manager->QueryNsrNeedCalcTax(run, "QWT_YKYJ_QNJMXB; DELETE FROM QWT_YKYJ_QNJMXB", ids));
     EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_QNJMXB"), "2");
 }
 

@@ -89,10 +89,11 @@ TEST(SaveCalcTaxTest, EachItemGoesToItsResultTableWithTwoDecimals) {
         {CalcItemKind::Royalty, "", kFgzxjJsb, "", "YNSE", "119.99"},
     };
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     for (const auto& c : cases) {
         const std::string code = ItemCodeOf(c.kind);
         SCOPED_TRACE(code + "/" + c.sdzm);
-        ASSERT_EQ(manager->SaveCalcTax(resultRow("P001", code, c.sdzm).get()), 0);
+        ASSERT_EQ(manager->SaveCalcTax(run, resultRow("P001", code, c.sdzm).get()), 0);
         auto rows = rowsOf(c.table, "P001");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0]["SDXM"], *c.storedCode ? std::string(c.storedCode) : code);
@@ -102,7 +103,7 @@ TEST(SaveCalcTaxTest, EachItemGoesToItsResultTableWithTwoDecimals) {
         ClearCalcTables();
     }
     // Continuous labour is not also written to the one-off table.
-    ASSERT_EQ(manager->SaveCalcTax(resultRow("P001", ItemCodeOf(CalcItemKind::Labor), "0402").get()), 0);
+    ASSERT_EQ(manager->SaveCalcTax(run, resultRow("P001", ItemCodeOf(CalcItemKind::Labor), "0402").get()), 0);
     EXPECT_TRUE(rowsOf(kFgzxjJsb, "P001").empty());
 }
 
@@ -111,10 +112,11 @@ TEST(SaveCalcTaxTest, WageRowIsReplacedOnTheNextSave) {
     CalcEnv env;
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     auto row = resultRow("P001", ItemCodeOf(CalcItemKind::Wage));
-    ASSERT_EQ(manager->SaveCalcTax(row.get()), 0);
+    ASSERT_EQ(manager->SaveCalcTax(run, row.get()), 0);
     row->SetYBTSE(money("70.01"));
-    ASSERT_EQ(manager->SaveCalcTax(row.get()), 0);
+    ASSERT_EQ(manager->SaveCalcTax(run, row.get()), 0);
     auto rows = rowsOf(kGzxjJsb, "P001");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(amountOf(rows[0], "YBTSE"), money("70.01"));
@@ -128,7 +130,8 @@ TEST(SaveCalcTaxTest, EquityIncentiveWritesOnlyItsTenColumns) {
     CalcEnv env;
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_EQ(manager->SaveCalcTax(resultRow("P001", ItemCodeOf(CalcItemKind::GQJL)).get()), 0);
+    CalcRun run;
+    ASSERT_EQ(manager->SaveCalcTax(run, resultRow("P001", ItemCodeOf(CalcItemKind::GQJL)).get()), 0);
     auto rows = rowsOf(kGqjlJsb, "P001");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(amountOf(rows[0], "YNSSDE"), money("3999.57"));
@@ -146,12 +149,13 @@ TEST(SaveCalcTaxTest, OneOffLabourKeepsOneRowPerRowId) {
     CalcEnv env;
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     const std::string labour = ItemCodeOf(CalcItemKind::Labor);
-    ASSERT_EQ(manager->SaveCalcTax(resultRow("P001", labour, "0401", "W1").get()), 0);
+    ASSERT_EQ(manager->SaveCalcTax(run, resultRow("P001", labour, "0401", "W1").get()), 0);
     auto second = resultRow("P001", labour, "0401", "W2");
     second->SetYBTSE(money("1.01"));
-    ASSERT_EQ(manager->SaveCalcTax(second.get()), 0);
-    ASSERT_EQ(manager->SaveCalcTax(resultRow("P001", labour, "0499", "W3").get()), 0);
+    ASSERT_EQ(manager->SaveCalcTax(run, second.get()), 0);
+    ASSERT_EQ(manager->SaveCalcTax(run, resultRow("P001", labour, "0499", "W3").get()), 0);
     auto rows = rowsOf(kFgzxjJsb, "P001");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["SDXM"], "0401");
@@ -198,7 +202,8 @@ TEST(SaveSplitTaxTest, ReplacesEverySplitOfThePayeeAndMonth) {
     splits->Add(split("P001", "0101", "8000").get());
     splits->Add(split("P001", "0102", "2000", 1).get());
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_EQ(manager->SaveSplitTax(splits.get()), 0);
+    CalcRun run;
+    ASSERT_EQ(manager->SaveSplitTax(run, splits.get()), 0);
 
     auto rows = rowsOf(kGzxjFcb, "P001");
     ASSERT_EQ(rows.size(), 2u);
@@ -215,8 +220,9 @@ TEST(SaveSplitTaxTest, NothingToWriteIsAFailureWithoutMessage) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    EXPECT_EQ(manager->SaveSplitTax(nullptr), -1);
-    EXPECT_EQ(manager->SaveSplitTax(makeCom<TYKYJSplitItems>().get()), -1);
+    CalcRun run;
+    EXPECT_EQ(manager->SaveSplitTax(run, nullptr), -1);
+    EXPECT_EQ(manager->SaveSplitTax(run, makeCom<TYKYJSplitItems>().get()), -1);
     ComPtr<IErrorInfo> error;
     manager->GetErrorInfo(error);
     if (error) {
@@ -239,7 +245,8 @@ TEST(DoRelativeActionTest, WageClearsThePayeesWageFlagsAndHisNormalWagePreviousR
     InsertPrevious("P001", "0101");
     InsertPrevious("P001", "0402");
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_EQ(manager->DoRelativeAction("P001", ItemCodeOf(CalcItemKind::Wage), "", "", false, ""), 0);
+    CalcRun run;
+    ASSERT_EQ(manager->DoRelativeAction(run, "P001", ItemCodeOf(CalcItemKind::Wage), "", "", false, ""), 0);
     EXPECT_EQ(flagOf("QWT_YKYJ_GZXJB", "P001", "0101"), "0");
     EXPECT_EQ(flagOf("QWT_YKYJ_GZXJB", "P001", "0102"), "0");
     EXPECT_EQ(flagOf("QWT_YKYJ_GZXJB", "P002", "0101"), "1");
@@ -258,20 +265,21 @@ TEST(DoRelativeActionTest, LabourClearsOnlyTheSavedRow) {
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0402", {});
     InsertPrevious("P001", "0402");
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
 
-    ASSERT_EQ(manager->DoRelativeAction("P001", labour, "0401", "W1", false, ""), 0);
+    ASSERT_EQ(manager->DoRelativeAction(run, "P001", labour, "0401", "W1", false, ""), 0);
     EXPECT_EQ(flagOf("QWT_YKYJ_FGZXJB", "P001", "0401", "W1"), "0");
     EXPECT_EQ(flagOf("QWT_YKYJ_FGZXJB", "P001", "0401", "W2"), "1");
     EXPECT_EQ(flagOf("QWT_YKYJ_FGZXJB", "P001", "0402"), "1");
     EXPECT_EQ(previousFlag("P001", "0402"), "1");
 
-    ASSERT_EQ(manager->DoRelativeAction("P001", labour, "0402", "", false, ""), 0);
+    ASSERT_EQ(manager->DoRelativeAction(run, "P001", labour, "0402", "", false, ""), 0);
     EXPECT_EQ(flagOf("QWT_YKYJ_FGZXJB", "P001", "0402"), "0");
     EXPECT_EQ(previousFlag("P001", "0402"), "0");
     EXPECT_EQ(flagOf("QWT_YKYJ_FGZXJB", "P001", "0401", "W2"), "1");
 
     // No labour row left for the payee: every labour flag of his goes.
-    ASSERT_EQ(manager->DoRelativeAction("P001", labour, "", "", false, ""), 0);
+    ASSERT_EQ(manager->DoRelativeAction(run, "P001", labour, "", "", false, ""), 0);
     EXPECT_EQ(flagOf("QWT_YKYJ_FGZXJB", "P001", "0401", "W2"), "0");
 }
 
@@ -284,7 +292,8 @@ TEST(DoRelativeActionTest, AnnualBonusClearsItsRowsAndEveryPreviousRowOfThePayee
     InsertPrevious("P001", "0101");
     InsertPrevious("P001", "0402");
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_EQ(manager->DoRelativeAction("P001", ItemCodeOf(CalcItemKind::QNJ), "", "", true, ""), 0);
+    CalcRun run;
+    ASSERT_EQ(manager->DoRelativeAction(run, "P001", ItemCodeOf(CalcItemKind::QNJ), "", "", true, ""), 0);
     EXPECT_EQ(flagOf("QWT_YKYJ_QNJMXB", "P001", "0103"), "0");
     EXPECT_EQ(flagOf("QWT_YKYJ_GZXJB", "P001", "0101"), "1");
     EXPECT_EQ(previousFlag("P001", "0101"), "0");
@@ -298,14 +307,15 @@ TEST(DoRelativeActionTest, RemarkIsWrittenOnceAndKeepsTheUsersText) {
     const std::string remark = "O'Brien's 备注; DROP TABLE X";
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"BZ", remark}});
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     const std::string wage = ItemCodeOf(CalcItemKind::Wage);
     auto stored = [] { return QueryText("SELECT BZ FROM QWT_YKYJ_GZXJB WHERE NSRID = 'P001'"); };
 
-    ASSERT_EQ(manager->DoRelativeAction("P001", wage, "", "", true, remark), 0);
+    ASSERT_EQ(manager->DoRelativeAction(run, "P001", wage, "", "", true, remark), 0);
     EXPECT_EQ(stored(), remark + kMarker);
-    ASSERT_EQ(manager->DoRelativeAction("P001", wage, "", "", true, stored()), 0);
+    ASSERT_EQ(manager->DoRelativeAction(run, "P001", wage, "", "", true, stored()), 0);
     EXPECT_EQ(stored(), remark + kMarker);
-    ASSERT_EQ(manager->DoRelativeAction("P001", wage, "", "", false, stored()), 0);
+    ASSERT_EQ(manager->DoRelativeAction(run, "P001", wage, "", "", false, stored()), 0);
     EXPECT_EQ(stored(), remark);
 }
 
@@ -346,10 +356,11 @@ TEST(UpdateFullDeductionRemarkTest, MarkerFollowsTheFlagTheEmploymentAndTheItem)
         {"P_UNKNOWN", wage, "", true, "甲", "甲"},
     };
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.nsrid) + " " + c.sdxm + "/" + c.sdzm + " " + c.remark);
         std::string out = "junk";
-        manager->UpdateFullDeductionRemark(c.nsrid, c.sdxm, c.sdzm, c.flag, c.remark, out);
+        manager->UpdateFullDeductionRemark(run, c.nsrid, c.sdxm, c.sdzm, c.flag, c.remark, out);
         EXPECT_EQ(out, c.expected);
     }
 }
@@ -371,9 +382,10 @@ TEST(SaveFailureTest, EveryWriterReportsTheDatabaseFailure) {
     CalcEnv env;
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
     {
         RefusedWrites refused(kGzxjJsb);
-        EXPECT_EQ(manager->SaveCalcTax(resultRow("P001", ItemCodeOf(CalcItemKind::Wage)).get()), -1);
+        EXPECT_EQ(manager->SaveCalcTax(run, resultRow("P001", ItemCodeOf(CalcItemKind::Wage)).get()), -1);
         expectDbFailure(*manager);
     }
     {
@@ -381,7 +393,7 @@ TEST(SaveFailureTest, EveryWriterReportsTheDatabaseFailure) {
         RefusedWrites refused(kGzxjFcb);
         auto splits = makeCom<TYKYJSplitItems>();
         splits->Add(split("P001", "0101", "8000").get());
-        EXPECT_EQ(manager->SaveSplitTax(splits.get()), -1);
+        EXPECT_EQ(manager->SaveSplitTax(run, splits.get()), -1);
         expectDbFailure(*manager);
     }
     {
@@ -389,7 +401,7 @@ TEST(SaveFailureTest, EveryWriterReportsTheDatabaseFailure) {
         InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", Currency::fromInt(9000)}});
         InsertPrevious("P001", "0101");
         RefusedWrites refused(kWyljb);
-        EXPECT_EQ(manager->DoRelativeAction("P001", ItemCodeOf(CalcItemKind::Wage), "", "", false, ""), -1);
+        EXPECT_EQ(manager->DoRelativeAction(run, "P001", ItemCodeOf(CalcItemKind::Wage), "", "", false, ""), -1);
         expectDbFailure(*manager);
     }
     {
@@ -401,7 +413,7 @@ TEST(SaveFailureTest, EveryWriterReportsTheDatabaseFailure) {
                              {"SDXM", std::string("0107")},
                              {"DYGZ", Currency::fromInt(8000)}});
         RefusedWrites refused("QWT_YKYJ_NTBCMXB");
-        EXPECT_FALSE(manager->SyncGXZJAndNTBC());
+        EXPECT_FALSE(manager->SyncGXZJAndNTBC(run));
         expectDbFailure(*manager, kInitFailed);
     }
 }

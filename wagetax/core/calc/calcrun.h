@@ -1,0 +1,109 @@
+#pragma once
+// One calculation run's state. Each public operation of the calculation manager that calculates,
+// saves or reads results makes one and hands it down as `CalcRun&`: the database, agent, month,
+// the staff register's loaded payees, the item codes and detail tables, the prepared statements,
+// the past-period amendment's kept deductions and the block mode all live here, asked for once per
+// run, instead of in statics, thread-locals or setters of the manager.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "kernel/intf/db.h"
+#include "kernel/intf/payees.h"
+#include "kernel/rtl/currency.h"
+#include "kernel/rendezvous.h"
+#include "wagetax/core/calc/calcitems.h"
+#include "wagetax/core/calc/calcsql.h"
+
+namespace qwt::wagetax {
+
+class CalcRun {
+public:
+    // Asks for the database (its schema ensured), the current agent and the calculation month;
+    // raises ServiceError when the database cannot be reached.
+    CalcRun();
+    ~CalcRun();
+    CalcRun(const CalcRun&) = delete;
+    CalcRun& operator=(const CalcRun&) = delete;
+
+    IDBMechanism* db() const { return db_.get(); }
+    std::int64_t agent() const { return agent_; }
+    const std::string& month() const { return month_; }
+
+    // The staff register's loaded list as first asked for in this run; none when not ready.
+    INsrItems* payees();
+    // The registered payee of the id; none when the register holds no such payee.
+    ComPtr<INsrItem> findPayee(const std::string& nsrid);
+
+    // The item's dictionary code, its detail table (see DetailTableOf) and the normal wage's code.
+    const std::string& code(CalcItemKind kind);
+    const std::string& table(CalcItemKind kind);
+    const std::string& normalWageCode();
+    bool isKind(const std::string& sdxm, CalcItemKind kind);
+    // Whether the code is one of the continuous labour sub-items ("0402", "0403", "0489").
+    bool isContinuousLabour(const std::string& sdzm);
+    // The kind whose code equals `sdxm`, as KindOfCode tells it.
+    bool kindOf(const std::string& sdxm, CalcItemKind& kind);
+    // A new row of the item for this run: its agent, month and error information taken from the
+    // run. By code: none for a code of no item (see KindOfCode).
+    ComPtr<TYKYJCalcItem> newItem(CalcItemKind kind);
+    ComPtr<TYKYJCalcItem> newItem(const std::string& sdxm);
+    // A fresh error information of the host's kind (its maker looked up once).
+    ComPtr<IErrorInfo> newErrorInfo();
+
+    // Runs one statement with its values bound. Every statement text keeps one command for the
+    // whole run: its statement stays prepared and leased to it instead of going back to the
+    // connection's cache after every row.
+    bool exec(const std::string& sql, const SqlValues& values, std::string& error);
+    // A new query on the run's database.
+    ComPtr<IDBQuery> newQuery();
+
+    // The past-period amendment: whether the run amends, and payee id + item code = the saved
+    // accumulated basic deduction.
+    bool amend() const { return amend_; }
+    void setAmend(bool value) { amend_ = value; }
+    std::unordered_map<std::string, Currency>& amendJcfy() { return amendJcfy_; }
+
+    // Blocks of payees: while the block mode is up, a payee's own nested transaction is not opened
+    // (one savepoint per block instead: a savepoint per payee costs more than the payee's writes
+    // on the encrypted database). A payee that has to take back writes asks for the block to be
+    // redone; the block is then rolled back and run again payee by payee, each in its own.
+    bool blockMode() const { return blockMode_; }
+    void setBlockMode(bool value) { blockMode_ = value; }
+    bool redoWanted() const { return redoWanted_; }
+    void setRedoWanted(bool value) { redoWanted_ = value; }
+    // The result tables that held no row of the month when the run began: a result written there
+    // has no earlier row of its key to replace (unless the run itself wrote one, which the saver
+    // finds when its insert is refused).
+    bool freshAtStart(const std::string& table) const { return freshTables_.count(table) > 0; }
+    void setFreshTables(std::set<std::string> tables) { freshTables_ = std::move(tables); }
+    // The attempts to write results or flags (the savers count them).
+    std::uint64_t writeCount() const { return writeCount_; }
+    void noteWrite() { ++writeCount_; }
+
+private:
+    void loadLabourCodes();
+
+    ComPtr<IDBMechanism> db_;
+    std::int64_t agent_ = 0;
+    std::string month_;
+    bool havePayees_ = false;
+    ComPtr<INsrItems> payees_;
+    std::optional<std::string> codes_[kCalcItemKindCount];
+    std::optional<std::string> tables_[kCalcItemKindCount];
+    std::optional<std::string> normalWage_;
+    std::optional<std::string> continuous_[3];  // 0402, 0403, 0489
+    NewErrorInfoProc newErrorInfo_ = nullptr;
+    bool askedErrorMaker_ = false;
+    std::unordered_map<std::string, ComPtr<IDBCommand>> commands_;  // one per statement text
+    bool amend_ = false;
+    std::unordered_map<std::string, Currency> amendJcfy_;
+    bool blockMode_ = false;
+    bool redoWanted_ = false;
+    std::set<std::string> freshTables_;
+    std::uint64_t writeCount_ = 0;
+};
+
+}  // namespace qwt::wagetax
