@@ -67,12 +67,12 @@ BoundValue storedValue(const TNsrItem& item, const NsrField& f) {
 }  // namespace
 
 void EnsurePayeeSchema(IDBMechanism* db) {
-    SchemaSpec spec;
-    spec.component = kPayeeSchemaName;
-    spec.version = kPayeeSchemaVersion;
-    spec.failure = "创建纳税人数据表失败：";
-    spec.companyTables = {kMainTable, kSupplementTable};
-    spec.upgrade = [](SchemaWriter& writer, int) {
+    SchemaPlan plan;
+    plan.component = kPayeeSchemaName;
+    plan.version = kPayeeSchemaVersion;
+    plan.failure = "创建纳税人数据表失败：";
+    plan.companyTables = {kMainTable, kSupplementTable};
+    plan.upgrade = [](SchemaWriter& writer, int) {
         std::string zb = std::string("CREATE TABLE IF NOT EXISTS ") + kMainTable + " (";
         for (const NsrField* f : fieldsOf(FieldTable::Main)) {
             zb += f->name;
@@ -101,7 +101,7 @@ void EnsurePayeeSchema(IDBMechanism* db) {
         fb += "PRIMARY KEY (KJYWRID, NSRID))";
         writer.exec(fb);
     };
-    EnsureComponentSchema(db, spec);
+    EnsureComponentSchema(db, plan);
 }
 
 SqlFilter BuildFilter(std::int32_t kjywrid, INsrQueryCondition* c, TDateTime today) {

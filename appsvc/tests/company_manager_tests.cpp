@@ -249,7 +249,7 @@ TEST_F(CompanySave, UnregisterRemovesTheCompanyAndOnRequestItsData) {
     auto b = registe("91110000MORE00004X");
     ASSERT_TRUE(a && b);
     ASSERT_TRUE(qwt::test::Exec(mgr->db.get(), "CREATE TABLE PAYEES (KJYWRID INTEGER, XM TEXT)"));
-    SchemaSpec owner;  // the table's owner lists it as keyed by the company
+    SchemaPlan owner;  // the table's owner lists it as keyed by the company
     owner.component = "payees.sample";
     owner.companyTables = {"PAYEES"};
     EnsureComponentSchema(mgr->db.get(), owner);
@@ -299,7 +299,7 @@ TEST_F(CompanySave, UnregisterTakesTheCompanyRowsOfEveryRegisteredTableAndNothin
     // The global settings' owner, another owner with a table of two keys, and a table nobody
     // registered.
     EnsureSchema(db);
-    SchemaSpec other;
+    SchemaPlan other;
     other.component = "sample.owner";
     other.companyTables = {"SAMPLE_ROWS"};
     other.upgrade = [](SchemaWriter& writer, int) {

@@ -87,12 +87,12 @@ bool writeRow(IDBMechanism* db, IBusinessObject* bo, const char* table, bool upd
 }  // namespace
 
 void EnsureAgentTables(IDBMechanism* db) {
-    SchemaSpec spec;
-    spec.component = "agents";
-    spec.upgrade = [](SchemaWriter& writer, int) {
+    SchemaPlan plan;
+    plan.component = "agents";
+    plan.upgrade = [](SchemaWriter& writer, int) {
         for (const char* sql : kAgentTables) writer.exec(sql);
     };
-    EnsureComponentSchema(db, spec);
+    EnsureComponentSchema(db, plan);
 }
 
 const std::vector<AgentColumn>& AgentColumns() {

@@ -31,14 +31,14 @@ void EnsureSchema(IDBMechanism* db) {
     if (!db) throw std::runtime_error("数据库连接不存在");
     TransactionGuard transaction(db);
     EnsureAgentTables(db);
-    SchemaSpec spec;
-    spec.component = kGlobalVarsSchemaName;
-    spec.version = kGlobalVarsSchemaVersion;
-    spec.upgrade = [](SchemaWriter& writer, int) {
+    SchemaPlan plan;
+    plan.component = kGlobalVarsSchemaName;
+    plan.version = kGlobalVarsSchemaVersion;
+    plan.upgrade = [](SchemaWriter& writer, int) {
         for (const char* sql : kVersion1) writer.exec(sql);
     };
-    spec.companyTables = {"RZB", "USERPZB", "PZB_NEW"};
-    const bool made = EnsureComponentSchema(db, spec);
+    plan.companyTables = {"RZB", "USERPZB", "PZB_NEW"};
+    const bool made = EnsureComponentSchema(db, plan);
     transaction.commit();
     if (made) LogInfoFmt("数据表已建立，版本[%d]", kGlobalVarsSchemaVersion);
 }

@@ -40,10 +40,10 @@ std::vector<std::string> column(IDBMechanism* db, const std::string& sql, const 
     return out;
 }
 
-bool registered(IDBMechanism* db, const SchemaSpec& spec) {
-    if (!db->TableExists("COMPANY_TABLES")) return spec.companyTables.empty();
-    const auto count = column(db, "SELECT COUNT(*) FROM COMPANY_TABLES WHERE COMPONENT = ?", {spec.component});
-    return !count.empty() && count.front() == std::to_string(spec.companyTables.size());
+bool registered(IDBMechanism* db, const SchemaPlan& plan) {
+    if (!db->TableExists("COMPANY_TABLES")) return plan.companyTables.empty();
+    const auto count = column(db, "SELECT COUNT(*) FROM COMPANY_TABLES WHERE COMPONENT = ?", {plan.component});
+    return !count.empty() && count.front() == std::to_string(plan.companyTables.size());
 }
 
 void run(IDBCommand* command, const std::string& sql, const BoundValues& values, const std::string& failure) {
@@ -77,22 +77,22 @@ void RecordSchemaVersion(IDBMechanism* db, const std::string& component, std::in
         {component, version}, "记录数据库版本失败：");
 }
 
-bool EnsureComponentSchema(IDBMechanism* db, const SchemaSpec& spec) {
+bool EnsureComponentSchema(IDBMechanism* db, const SchemaPlan& plan) {
     if (!db) throw std::runtime_error("数据库连接不可用。");
-    const int from = RecordedSchemaVersion(db, spec.component);
-    const bool upgrade = from < spec.version;
-    if (!upgrade && registered(db, spec)) return false;
+    const int from = RecordedSchemaVersion(db, plan.component);
+    const bool upgrade = from < plan.version;
+    if (!upgrade && registered(db, plan)) return false;
     TransactionGuard transaction(db);
-    SchemaWriter writer(db, spec.failure);
+    SchemaWriter writer(db, plan.failure);
     writer.exec(kVersionTable);
     writer.exec(kCompanyTables);
-    if (upgrade && spec.upgrade) spec.upgrade(writer, from);
+    if (upgrade && plan.upgrade) plan.upgrade(writer, from);
     auto command = newCommand(db);
-    run(command.get(), "DELETE FROM COMPANY_TABLES WHERE COMPONENT = ?", {spec.component}, spec.failure);
-    for (const auto& table : spec.companyTables)
+    run(command.get(), "DELETE FROM COMPANY_TABLES WHERE COMPONENT = ?", {plan.component}, plan.failure);
+    for (const auto& table : plan.companyTables)
         run(command.get(), "INSERT OR REPLACE INTO COMPANY_TABLES (TABLENAME, COMPONENT) VALUES(?, ?)",
-            {table, spec.component}, spec.failure);
-    if (upgrade) RecordSchemaVersion(db, spec.component, spec.version);
+            {table, plan.component}, plan.failure);
+    if (upgrade) RecordSchemaVersion(db, plan.component, plan.version);
     transaction.commit();
     return true;
 }

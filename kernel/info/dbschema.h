@@ -30,7 +30,7 @@ private:
     std::string failure_;
 };
 
-struct SchemaSpec {
+struct SchemaPlan {
     std::string component;  // the name its version is kept under
     int version = 1;        // the version this build writes
     // Brings the tables from version `from` (0: none yet) to `version`.
@@ -49,7 +49,7 @@ void RecordSchemaVersion(IDBMechanism* db, const std::string& component, std::in
 // Runs the component's upgrade and registers its company tables when either is due, in one
 // transaction; true when it did. Raises std::runtime_error (nothing of the attempt kept) when a
 // statement fails. A database of a later version is left as it is.
-bool EnsureComponentSchema(IDBMechanism* db, const SchemaSpec& spec);
+bool EnsureComponentSchema(IDBMechanism* db, const SchemaPlan& plan);
 
 // Every table registered as keyed by a company, in name order.
 std::vector<std::string> CompanyTables(IDBMechanism* db);

@@ -32,8 +32,8 @@ bool readSecret(const std::string& file, std::string& out) {
     if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in || out.size() != kInstallationSecretSize)
         throw std::runtime_error("无法读取本机密钥文件[" + file + "]");
-    // A copy restored from elsewhere may have come with a wider mode.
-    if ((st.st_mode & 077) != 0) MakeFilePrivate(file);
+    // A copy restored from elsewhere may have come with a mode of its own.
+    MakeFilePrivate(file);
     return true;
 }
 

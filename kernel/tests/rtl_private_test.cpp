@@ -117,8 +117,8 @@ TEST_F(PrivateFiles, SecretIsMadeOnceForItsOwnerAndReused) {
     EXPECT_EQ(fileMode(dir_ + "user"), 0700);
     EXPECT_EQ(names(dir_ + "user"), std::vector<std::string>{kInstallationSecretFile});
     EXPECT_EQ(LoadInstallationSecret(file), secret);
-    // A copy restored with a wider mode is the same secret, made the owner's alone again.
-    ::chmod(file.c_str(), 0644);
+    // A copy restored with a mode of its own is the same secret, set 0600 again.
+    ::chmod(file.c_str(), 0400);
     EXPECT_EQ(LoadInstallationSecret(file), secret);
     EXPECT_EQ(fileMode(file), 0600);
     // Another installation has a secret of its own.

@@ -22,13 +22,14 @@ std::string quoteIdentifier(const std::string& name) {
     return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
 }
 
-// The engine makes a new database file 0644 and gives its journals the database file's mode: a
-// new file is made 0600 before the engine opens it, and one that is there is set 0600.
+// The engine makes a new database file with the process's default mode and gives its journals the
+// database file's mode: a new file is made 0600 before the engine opens it, and one that is there
+// is set 0600.
 void makeDatabaseFilePrivate(const std::string& file) {
     if (file.empty() || file == ":memory:" || startsText(file, "file:")) return;
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0) {
-        if ((st.st_mode & 077) != 0) MakeFilePrivate(file);
+        MakeFilePrivate(file);
         return;
     }
     const int fd = OpenPrivateFile(file, O_EXCL);

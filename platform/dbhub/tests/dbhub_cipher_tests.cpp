@@ -253,13 +253,13 @@ TEST(DBCipher, DatabaseFilesAreTheirOwnersAlone) {
     ASSERT_TRUE(exec(db.get(), "INSERT INTO T (NAME) VALUES ('乙')"));
     EXPECT_EQ(fileMode(path + "-journal"), 0600);
     ASSERT_TRUE(db->CommitTrans());
-    // A file made open to others before is the owner's alone once opened.
+    // A file left with another mode before is 0600 once opened.
     const std::string older = dir.file("older.db");
     {
         ComPtr<IDBMechanism> first = openDb(older, "pw");
         makeTable(first.get());
     }
-    ::chmod(older.c_str(), 0644);
+    ::chmod(older.c_str(), 0400);
     EXPECT_EQ(scalar(openDb(older, "pw").get(), "SELECT NAME FROM T"), "甲");
     EXPECT_EQ(fileMode(older), 0600);
     ::umask(oldMask);

@@ -100,48 +100,48 @@ TEST_F(KernelDbHelpers, GuardRollsBackUnlessCommittedAndNests) {
 
 TEST_F(KernelDbHelpers, SchemaUpgradeRunsOnceFromTheRecordedVersion) {
     std::vector<int> runs;  // the `from` of every upgrade that ran
-    SchemaSpec spec;
-    spec.component = "sample";
-    spec.version = 1;
-    spec.companyTables = {"SAMPLE_ROWS"};
-    spec.upgrade = [&](SchemaWriter& writer, int from) {
+    SchemaPlan plan;
+    plan.component = "sample";
+    plan.version = 1;
+    plan.companyTables = {"SAMPLE_ROWS"};
+    plan.upgrade = [&](SchemaWriter& writer, int from) {
         runs.push_back(from);
         writer.exec("CREATE TABLE IF NOT EXISTS SAMPLE_ROWS (KJYWRID INTEGER, A TEXT)");
         writer.addColumn("SAMPLE_ROWS", "B", "INTEGER DEFAULT 0");
     };
     EXPECT_EQ(RecordedSchemaVersion(db_.get(), "sample"), 0);
-    EXPECT_TRUE(EnsureComponentSchema(db_.get(), spec));
-    EXPECT_FALSE(EnsureComponentSchema(db_.get(), spec)) << "nothing is due the second time";
+    EXPECT_TRUE(EnsureComponentSchema(db_.get(), plan));
+    EXPECT_FALSE(EnsureComponentSchema(db_.get(), plan)) << "nothing is due the second time";
     EXPECT_EQ(runs, std::vector<int>{0});
     EXPECT_EQ(RecordedSchemaVersion(db_.get(), "sample"), 1);
     EXPECT_TRUE(db_->FieldExists("SAMPLE_ROWS", "B"));
 
     // A later build upgrades from the version it finds, and the column it adds again is skipped.
-    spec.version = 2;
-    EXPECT_TRUE(EnsureComponentSchema(db_.get(), spec));
+    plan.version = 2;
+    EXPECT_TRUE(EnsureComponentSchema(db_.get(), plan));
     EXPECT_EQ(runs, (std::vector<int>{0, 1}));
     EXPECT_EQ(RecordedSchemaVersion(db_.get(), "sample"), 2);
 
     // An older build leaves a later database alone.
-    spec.version = 1;
-    EXPECT_FALSE(EnsureComponentSchema(db_.get(), spec));
+    plan.version = 1;
+    EXPECT_FALSE(EnsureComponentSchema(db_.get(), plan));
     EXPECT_EQ(RecordedSchemaVersion(db_.get(), "sample"), 2);
     EXPECT_EQ(runs.size(), 2u);
 }
 
 TEST_F(KernelDbHelpers, FailedSchemaUpgradeLeavesNothingAndIsTriedAgain) {
-    SchemaSpec spec;
-    spec.component = "broken";
-    spec.version = 1;
-    spec.failure = "建表失败：";
-    spec.companyTables = {"FIRST"};
+    SchemaPlan plan;
+    plan.component = "broken";
+    plan.version = 1;
+    plan.failure = "建表失败：";
+    plan.companyTables = {"FIRST"};
     bool fail = true;
-    spec.upgrade = [&](SchemaWriter& writer, int) {
+    plan.upgrade = [&](SchemaWriter& writer, int) {
         writer.exec("CREATE TABLE FIRST (KJYWRID INTEGER)");
         if (fail) writer.exec("CREATE TABLE FIRST (KJYWRID INTEGER)");  // exists already: refused
     };
     try {
-        EnsureComponentSchema(db_.get(), spec);
+        EnsureComponentSchema(db_.get(), plan);
         ADD_FAILURE() << "the upgrade should have failed";
     } catch (const std::runtime_error& e) {
         const std::string what = e.what();
@@ -153,25 +153,25 @@ TEST_F(KernelDbHelpers, FailedSchemaUpgradeLeavesNothingAndIsTriedAgain) {
     EXPECT_TRUE(CompanyTables(db_.get()).empty());
 
     fail = false;
-    EXPECT_TRUE(EnsureComponentSchema(db_.get(), spec));
+    EXPECT_TRUE(EnsureComponentSchema(db_.get(), plan));
     EXPECT_TRUE(db_->TableExists("FIRST"));
     EXPECT_EQ(CompanyTables(db_.get()), std::vector<std::string>{"FIRST"});
 }
 
 TEST_F(KernelDbHelpers, CompanyTablesFollowEachOwnersList) {
-    auto spec = [](const char* component, std::vector<std::string> tables) {
-        SchemaSpec s;
+    auto plan = [](const char* component, std::vector<std::string> tables) {
+        SchemaPlan s;
         s.component = component;
         s.companyTables = std::move(tables);
         return s;
     };
-    ASSERT_TRUE(EnsureComponentSchema(db_.get(), spec("one", {"B_ROWS", "A_ROWS"})));
-    ASSERT_TRUE(EnsureComponentSchema(db_.get(), spec("two", {"C_ROWS"})));
+    ASSERT_TRUE(EnsureComponentSchema(db_.get(), plan("one", {"B_ROWS", "A_ROWS"})));
+    ASSERT_TRUE(EnsureComponentSchema(db_.get(), plan("two", {"C_ROWS"})));
     EXPECT_EQ(CompanyTables(db_.get()), (std::vector<std::string>{"A_ROWS", "B_ROWS", "C_ROWS"}));
 
     // A database whose version was recorded before its owner listed the tables gets the list on
     // the next start, without the upgrade running again; a changed list replaces the old one.
-    auto later = spec("one", {"A_ROWS", "B_ROWS", "D_ROWS"});
+    auto later = plan("one", {"A_ROWS", "B_ROWS", "D_ROWS"});
     bool upgraded = false;
     later.upgrade = [&](SchemaWriter&, int) { upgraded = true; };
     EXPECT_TRUE(EnsureComponentSchema(db_.get(), later));

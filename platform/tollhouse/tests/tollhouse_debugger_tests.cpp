@@ -160,8 +160,8 @@ TEST(TollhouseLogFiles, FolderAndFilesAreTheUsersAlone) {
     }
     const fs::path file = dir / "Logs" / tollhouse::logFileName(formatDateTime("yyyy-mm-dd", now()));
     EXPECT_EQ(qwt::test::fileMode(file), 0600);
-    // A day's file an earlier version left open to others is the user's alone once written to.
-    fs::permissions(file, fs::perms(0644), fs::perm_options::replace);
+    // A day's file an earlier version left with another mode is 0600 once written to.
+    fs::permissions(file, fs::perms(0200), fs::perm_options::replace);
     makeCom<tollhouse::TDebugger>((dir / "Logs").string(), true)->WriteError("second", "", 0);
     EXPECT_EQ(qwt::test::fileMode(file), 0600);
     fs::remove_all(dir);

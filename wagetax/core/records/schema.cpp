@@ -188,17 +188,17 @@ void EnsureWagetaxSchema(IDBMechanism* db) {
     if (!db) throw std::runtime_error("数据库连接不可用。");
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_ready == db && db->TableExists("QWT_ZXFJKC_KCJEB")) return;
-    SchemaSpec spec;
-    spec.component = kWagetaxSchemaName;
-    spec.version = kWagetaxSchemaVersion;
+    SchemaPlan plan;
+    plan.component = kWagetaxSchemaName;
+    plan.version = kWagetaxSchemaVersion;
     // Every statement is safe to run again, so whatever version is recorded all of them run.
-    spec.upgrade = [](SchemaWriter& writer, int) {
+    plan.upgrade = [](SchemaWriter& writer, int) {
         for (auto statements : {version1(), version2(), version3()})
             for (const auto& sql : statements) writer.exec(sql);
         for (const auto& added : kAddedColumns) writer.addColumn(added.table, added.column, added.type);
     };
-    spec.companyTables.assign(std::begin(kCompanyTables), std::end(kCompanyTables));
-    EnsureComponentSchema(db, spec);
+    plan.companyTables.assign(std::begin(kCompanyTables), std::end(kCompanyTables));
+    EnsureComponentSchema(db, plan);
     g_ready = db;
 }
 
