@@ -1,6 +1,7 @@
 #include "wagetax/core/calc/calcitems.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <stdexcept>
 
@@ -75,6 +76,26 @@ Currency hostRound(Int128 num, Int128 den, int digits) {
     const Int128 rest = num % den;
     const Int128 cut = whole * scale + rest * scale / den;
     return RoundAmount(static_cast<double>(cut) / static_cast<double>(scale), digits);
+}
+
+// The host's rounding of the exact value num / den currency units (den > 0) to eight places, as
+// an exact count of 10^-8 units: an amount keeps only four, so the result stays out of Currency
+// until it is rounded again. As hostRound, the host gets the value cut two places below.
+Int128 hostRound8(Int128 num, Int128 den) {
+    constexpr Int128 kScale = 10'000'000'000;  // ten places
+    const Int128 cut = (num / den) * kScale + (num % den) * kScale / den;
+    const double rounded = RequireBaseFuncs()->RoundTo(static_cast<double>(cut) / 1e10, 8);
+    // Printed with eight decimals, the host's double gives back its eight-place decimal.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, 8);
+    if (res.ec != std::errc()) throw std::overflow_error("Floating point overflow");
+    Int128 units = 0;
+    bool negative = false;
+    for (const char* p = buf; p != res.ptr; ++p) {
+        if (*p == '-') negative = true;
+        if (*p >= '0' && *p <= '9') units = units * 10 + (*p - '0');
+    }
+    return negative ? -units : units;
 }
 
 // rate% x amount as the exact numerator over kRawPerPercentProduct.
@@ -430,8 +451,8 @@ std::int32_t TYKYJCalcItemNJLQ::CalcTax(const std::string&) {
         if (ftyfs_ == 3) {
             // A quarter's receipt is taxed as three months, each month's tax rounded to eight places.
             const Int128 num = percentOf(sl_, ynssde_) - asPercentNumerator(sskcs_) * 3;
-            const Currency monthly = hostRound(num, kRawPerPercentProduct * 3, 8);
-            ynse_ = RoundMoney(notBelowZero(monthly.mulInt(3)));
+            const Int128 monthly = hostRound8(num, kRawPerPercentProduct * 3);
+            ynse_ = monthly > 0 ? hostRound(monthly * 3, 100'000'000, 2) : Currency{};
         } else {
             ynse_ = roundedTaxNotBelowZero(sl_, ynssde_, sskcs_);
         }

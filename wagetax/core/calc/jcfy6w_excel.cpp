@@ -111,17 +111,23 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportTemplate(const std::string& fileName
         errorInfo_->Reset();
         if (fileName.empty()) return -1;
         ProgressWindow window(view.get(), "正在下载减除费用扣除确认导入模板...");
-        if (fileExists(fileName) && RequireBaseFuncs()->IsFileInUse(fileName)) {
-            errorInfo_->SetError(1, "\"" + fileName + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
+        // A file already under the name is moved out of the way first, so the user's copy stays.
+        std::string target = fileName;
+        if (!RequireBaseFuncs()->RenameExistingFile(target)) {
+            errorInfo_->SetError(1, "减除费用扣除确认导入模板重命名出错，请重试！");
+            return -1;
+        }
+        if (fileExists(target) && RequireBaseFuncs()->IsFileInUse(target)) {
+            errorInfo_->SetError(1, "\"" + target + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
             return -1;
         }
         std::string folder;
         subApp()->GetPath(folder);
         std::error_code ec;
-        fs::copy_file(fs::path(folder + kImportTemplate), fs::path(fileName), fs::copy_options::overwrite_existing,
+        fs::copy_file(fs::path(folder + kImportTemplate), fs::path(target), fs::copy_options::overwrite_existing,
                       ec);
         // The copy takes the template's mode: the user's own file is the user's alone.
-        if (!ec && !MakeFilePrivate(fileName)) ec = std::make_error_code(std::errc::permission_denied);
+        if (!ec && !MakeFilePrivate(target)) ec = std::make_error_code(std::errc::permission_denied);
         if (ec) {
             LogError(TagOf("ExportTemplate") + " " + ec.message());
             errorInfo_->SetError(1, "减除费用扣除确认导入模板下载失败，请重试！");

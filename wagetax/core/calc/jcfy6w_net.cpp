@@ -2,13 +2,14 @@
 // paged), the declaration of the agent's confirmations (ND007, at once or in asynchronous
 // batches), and the local store of what they gave or accepted.
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "kernel/info/transaction.h"
+#include "kernel/getters.h"
+#include "kernel/intf/httpclient.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
@@ -52,16 +53,11 @@ bool isBusinessCode(const std::string& code) {
                        [&](const char* known) { return code == known; });
 }
 
-// Tags of the asynchronous batches. The host's client hands out none, so the list keeps its own,
-// well away from 0 (which the client reads as "every tag") and from small numbers.
+// A tag of its own for one asynchronous batch, from the cloud channel's client that carries it.
 std::int32_t newTag() {
-    static std::atomic<std::int32_t> next{0x6C000};
-    std::int32_t tag = next.fetch_add(1);
-    if (tag <= 0) {
-        next = 0x6C000;
-        tag = next.fetch_add(1);
-    }
-    return tag;
+    const ComPtr<IHttpClient> client = GetGlobalCloudHttpClient();
+    if (!client) throw ServiceError("创建网络通信接口失败！");
+    return client->NewAsynTag();
 }
 
 ComPtr<INetManager> cloudManager() {

@@ -369,10 +369,18 @@ TEST(CalcItemsTest, AnnuityRateFollowsHowItIsReceived) {
              {{"SRE", "9999"}, {"YNSSDE", "9000.03"}, {"FTYFS", "3"}},
              0,
              {{"SL", "10"}, {"SSKCS", "210"}, {"YNSE", "270"}}},
-            {"quarterly: each month's tax is rounded before the three are added", CalcItemKind::NJLQ,
+            // 90.00165 a month keeps its eight places: three of it are 270.00495, not 270.0051.
+            {"quarterly: each month's tax is rounded to eight places before the three are added",
+             CalcItemKind::NJLQ,
              {{"SRE", "9999"}, {"YNSSDE", "9000.0495"}, {"FTYFS", "3"}},
              0,
-             {{"YNSE", "270.01"}}},
+             {{"YNSE", "270"}}},
+            // The quarter's tax is 270.025 exactly, but a month rounded to eight places is
+            // 90.00833333, and three of it 270.02499999.
+            {"quarterly: the eighth place decides the cent", CalcItemKind::NJLQ,
+             {{"SRE", "9999"}, {"YNSSDE", "9000.25"}, {"FTYFS", "3"}},
+             0,
+             {{"YNSE", "270.02"}}},
             {"yearly: the annual table", CalcItemKind::NJLQ,
              {{"SRE", "120000"}, {"YNSSDE", "100000"}, {"FTYFS", "12"}},
              0,

@@ -235,6 +235,9 @@ TEST(Jcfy6wExcelTest, TheImportTemplateIsCopiedOverTheTarget) {
     const Sheet rows = ReadSheet(target, 4);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0], kHeader);
+    // The file that was there is kept beside it.
+    std::ifstream older(folder.file("模板.old.xlsx"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "an older file");
 
     EXPECT_EQ(manager->ExportTemplate(folder.file("no/such/folder/模板.xlsx"), nullptr), -1);
     EXPECT_EQ(ErrorText(manager.get()), "减除费用扣除确认导入模板下载失败，请重试！");
