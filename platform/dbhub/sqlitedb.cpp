@@ -17,6 +17,10 @@ namespace {
 constexpr std::size_t kCacheLimit = 64;
 // How long a statement waits for another connection's lock before it fails.
 constexpr int kBusyTimeoutMs = 5000;
+// The page cache in KiB (negative: a size, not a page count). The engine's default of 2 MB holds
+// a small part of a month of tens of thousands of payees, and on the encrypted database every
+// page read again is decrypted again and every dirty page spilled is encrypted twice.
+constexpr const char* kCacheSizePragma = "PRAGMA cache_size = -65536;";
 
 std::string quoteIdentifier(const std::string& name) {
     return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
@@ -139,6 +143,7 @@ bool Connection::open() {
     if (!params.password.empty())
         rc = sqlite3_key(db, params.password.data(), static_cast<int>(params.password.size()));
     if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCacheSizePragma, nullptr, nullptr, nullptr);
     // The key is only checked when a page is read: prove it now rather than at the first statement.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -209,25 +210,77 @@ private:
 
 // ---- statements (table names from the item managers; every value bound) --------------------------
 
-// The month's special additional deductions and their five components are not read: the
-// cumulative amount (ZXFJKCHJLJ) serves.
-std::string wageRowsSql(const std::string& table) {
-    return Format("SELECT SDXM, SRE, MSSD, BQZXKCHJ, BQQTKCHJ, JMSE, YKJSE, ZYKCDJZE, ZXFJKCHJLJ, BZ FROM %s "
-                  "WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
-                  table);
+// The columns the per-payee items read from their detail rows. The month's special additional
+// deductions and their five components are not read: the cumulative amount (ZXFJKCHJLJ) serves.
+const RowColumns& wageColumns() {
+    using R = ColumnRead;
+    static const RowColumns columns{
+        {"SDXM", "SRE", "MSSD", "BQZXKCHJ", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE", "ZXFJKCHJLJ", "BZ"},
+        {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Text}};
+    return columns;
 }
 
-std::string labourRowsSql(const std::string& table, bool withCode) {
-    return Format("SELECT SDXM, SRE, MSSD, BQQTKCHJ, JMSE, YKJSE, ZYKCDJZE, FY, GXBZ, WYID, BZ FROM %s "
-                  "WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? %s",
-                  table, withCode ? " AND SDXM = ?" : "");
+const RowColumns& labourColumns() {
+    using R = ColumnRead;
+    static const RowColumns columns{
+        {"SDXM", "SRE", "MSSD", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE", "FY", "GXBZ", "WYID", "BZ"},
+        {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Integer, R::Text,
+         R::Text}};
+    return columns;
 }
 
-std::string bonusRowsSql(const std::string& table, bool withCode) {
-    return Format("SELECT SDXM, SRE, DYGZ, DYGZJCFY, YGZXJSDYJCFYECE, MSSD, BQQTKCHJ, JMSE, YKJSE, ZYKCDJZE "
-                  "FROM %s WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? AND GXBZ = ? %s",
-                  table, withCode ? " AND SDXM = ?" : "");
+const RowColumns& bonusColumns() {
+    using R = ColumnRead;
+    static const RowColumns columns{
+        {"SDXM", "SRE", "DYGZ", "DYGZJCFY", "YGZXJSDYJCFYECE", "MSSD", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE"},
+        {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount,
+         R::Amount}};
+    return columns;
 }
+
+// The detail rows of one payee (bound after the agent and month, before what `extra` binds) or,
+// for the whole month, every payee's in payee and row order: the order one payee's statement
+// gives his rows in.
+std::string detailRowsSql(const std::string& table, const RowColumns& columns, bool onePayee, const char* extra) {
+    std::string list = "NSRID";
+    for (const auto& c : columns.names) list += ", " + c;
+    return Format("SELECT %s FROM %s WHERE KJYWRID = ? AND SDYF = ?%s%s%s", list, table,
+                  onePayee ? " AND NSRID = ?" : "", extra, onePayee ? "" : " ORDER BY NSRID, rowid");
+}
+
+// From this many payees on, an accumulation over the month reads the month's detail rows with one
+// statement instead of one statement per payee.
+constexpr int kMonthRowsFrom = 50;
+
+// The month's rows of one item, handed to the run for one accumulation and taken back at its end.
+// Not read for a few payees, or when the statement fails: each payee then reads his own rows, and
+// reports the failure as his.
+class MonthRowsScope {
+public:
+    MonthRowsScope(CalcRun& run, CalcItemKind kind) : run_(run), kind_(kind) {}
+    ~MonthRowsScope() { run_.setMonthRows(kind_, nullptr); }
+    MonthRowsScope(const MonthRowsScope&) = delete;
+    MonthRowsScope& operator=(const MonthRowsScope&) = delete;
+
+    void read(int payees, const RowColumns& columns, const char* extra, const SqlValues& values, const char* tag) {
+        if (payees < kMonthRowsFrom) return;
+        auto rows = std::make_unique<MonthRows>(columns);
+        const std::string sql = detailRowsSql(run_.table(kind_), columns, false, extra);
+        ComPtr<IDBQuery> query = run_.newQuery();
+        std::string error;
+        if (!OpenBound(query.get(), sql, values, error)) {
+            LogError(Format(std::string(tag) + kSqlFailedLog, sql, error));
+            return;
+        }
+        rows->take(query.get());
+        query->Close();
+        run_.setMonthRows(kind_, std::move(rows));
+    }
+
+private:
+    CalcRun& run_;
+    CalcItemKind kind_;
+};
 
 // ---- the per-row items ---------------------------------------------------------------------------
 
@@ -250,23 +303,6 @@ std::string rowItemSql(CalcRun& run, CalcItemKind kind, const std::vector<std::s
     return Format("SELECT %s FROM %s A LEFT JOIN (%s) B ON A.KJYWRID = B.KJYWRID AND A.NSRID = B.NSRID "
                   " WHERE A.KJYWRID = ? AND A.SDYF = ? AND A.GXBZ = ? ",
                   list, table, inner);
-}
-
-// Every row first, so that no statement writes while the detail table is being read.
-std::vector<DetailRow> readDetailRows(IDBQuery* query, const std::vector<std::string>& columns, bool readsTexts) {
-    std::vector<DetailRow> rows;
-    RowReader reader(query);
-    if (!reader.valid()) return rows;
-    while (!query->Eof()) {
-        DetailRow row(&columns, reader.text("NSRID"));
-        row.amounts().reserve(columns.size());
-        for (const auto& c : columns) row.amounts().push_back(reader.amount(c));
-        if (readsTexts)
-            for (const auto& c : columns) row.texts().push_back(reader.text(c));
-        rows.push_back(std::move(row));
-        query->Next();
-    }
-    return rows;
 }
 
 // The receipt modes and reasons of the annuity's dictionaries.
@@ -319,7 +355,10 @@ std::int32_t accumulateRows(TYKYJTaxCalcManager& manager, CalcRun& run, CalcItem
             LogError(Format(std::string(item.accumulateTag) + kSqlFailedLog, sql, dbError));
             return -1;
         }
-        const std::vector<DetailRow> rows = readDetailRows(query.get(), columns, item.readsTexts);
+        // Every row first, so that no statement writes while the detail table is being read.
+        const RowColumns shape{columns, std::vector<ColumnRead>(columns.size(), item.readsTexts ? ColumnRead::Both
+                                                                                                 : ColumnRead::Amount)};
+        const std::vector<DetailRow> rows = ReadDetailRows(query.get(), shape);
         query->Close();
         query = nullptr;
 
@@ -396,7 +435,8 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
         }
         view->SetText("正在查询工资薪金所得待计税人员，请稍候...");
         ComPtr<IStringList> ids(nsrids);
-        if (!ids || ids->GetCount() < 1) {
+        const bool wholeMonth = !ids || ids->GetCount() < 1;
+        if (wholeMonth) {
             ids = nullptr;
             if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::Wage), ids)) return -1;
         }
@@ -421,6 +461,8 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
         const int count = ids ? ids->GetCount() : 0;
         total = count;
         const std::string normalWage = run.normalWageCode();
+        MonthRowsScope monthRows(run, CalcItemKind::Wage);
+        if (wholeMonth) monthRows.read(count, wageColumns(), "", {run.agent(), run.month()}, kTag);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
             std::string id;
@@ -459,9 +501,19 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(CalcRun& run, const std
             return -1;
         }
         const std::string wageCode = run.code(CalcItemKind::Wage);
-        ComPtr<IDBQuery> query;
-        if (!DoExecuteQuery(run, wageRowsSql(run.table(CalcItemKind::Wage)), {run.agent(), run.month(), nsrid}, query))
-            return -1;
+        std::vector<DetailRow> own;
+        const std::vector<DetailRow>* rows = nullptr;
+        if (const MonthRows* month = run.monthRows(CalcItemKind::Wage)) {
+            rows = &month->of(nsrid);
+        } else {
+            ComPtr<IDBQuery> query;
+            if (!DoExecuteQuery(run, detailRowsSql(run.table(CalcItemKind::Wage), wageColumns(), true, ""),
+                                {run.agent(), run.month(), nsrid}, query))
+                return -1;
+            own = ReadDetailRows(query.get(), wageColumns());
+            query->Close();
+            rows = &own;
+        }
 
         ComPtr<IYKYJCalcItem> wage = run.newItem(wageCode);
         if (!wage) throw std::runtime_error(Format("所得项目代码%s无对应计算类。", wageCode));
@@ -470,8 +522,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(CalcRun& run, const std
         std::vector<ComPtr<IYKYJSplitItem>> splits;
         Currency totalIncome;
         std::string remark;
-        RowReader r(query.get());
-        while (r.valid() && !query->Eof()) {
+        for (const DetailRow& r : *rows) {
             ComPtr<IYKYJSplitItem> split = makeCom<TYKYJSplitItem>();
             split->SetKJYWRID(static_cast<std::int32_t>(run.agent()));
             split->SetNsrItem(payee.get());
@@ -497,10 +548,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(CalcRun& run, const std
             wage->SetJMSE(wage->GetJMSE() + split->GetJMSE());
             wage->SetYKJSE(wage->GetYKJSE() + split->GetYKJSE());
             wage->SetZYKCDJZE(wage->GetZYKCDJZE() + split->GetZYKCDJZE());
-            query->Next();
         }
-        query->Close();
-        query = nullptr;
 
         PayeeTransaction trans(run);
         if (splits.empty()) {
@@ -639,7 +687,8 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(CalcRun& run, IStringList* n
             return -1;
         }
         ComPtr<IStringList> ids(nsrids);
-        if (!ids || ids->GetCount() < 1) {
+        const bool wholeMonth = !ids || ids->GetCount() < 1;
+        if (wholeMonth) {
             ids = nullptr;
             if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::Labor), ids)) return -1;
         }
@@ -660,6 +709,8 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(CalcRun& run, IStringList* n
 
         const int count = ids ? ids->GetCount() : 0;
         total = count;
+        MonthRowsScope monthRows(run, CalcItemKind::Labor);
+        if (wholeMonth) monthRows.read(count, labourColumns(), "", {run.agent(), run.month()}, kTag);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
             std::string id;
@@ -700,15 +751,26 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
             return -1;
         }
         const bool withCode = !sdxm.empty();
-        const std::string sql = labourRowsSql(run.table(CalcItemKind::Labor), withCode);
-        SqlValues values{run.agent(), run.month(), nsrid};
-        if (withCode) values.emplace_back(sdxm);
-        ComPtr<IDBQuery> query = run.newQuery();
-        std::string dbError;
-        if (!OpenBound(query.get(), sql, values, dbError)) {
-            errorInfo_->SetError(1, kDbFailed);
-            LogError(Format(std::string(kTag) + kSqlFailedLog, sql, dbError));
-            return -1;
+        std::vector<DetailRow> own;
+        const std::vector<DetailRow>* rows = nullptr;
+        const MonthRows* month = withCode ? nullptr : run.monthRows(CalcItemKind::Labor);
+        if (month) {
+            rows = &month->of(nsrid);
+        } else {
+            const std::string sql = detailRowsSql(run.table(CalcItemKind::Labor), labourColumns(), true,
+                                                  withCode ? " AND SDXM = ?" : "");
+            SqlValues values{run.agent(), run.month(), nsrid};
+            if (withCode) values.emplace_back(sdxm);
+            ComPtr<IDBQuery> query = run.newQuery();
+            std::string dbError;
+            if (!OpenBound(query.get(), sql, values, dbError)) {
+                errorInfo_->SetError(1, kDbFailed);
+                LogError(Format(std::string(kTag) + kSqlFailedLog, sql, dbError));
+                return -1;
+            }
+            own = ReadDetailRows(query.get(), labourColumns());
+            query->Close();
+            rows = &own;
         }
 
         // Each record keeps its own copy of the parameters: what PrepareCalcParams sets for one
@@ -717,14 +779,12 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
         bool anyRow = false;
         std::string remark;
         ComPtr<IYKYJPreviousTaxItem> lastPrevious;
-        RowReader r(query.get());
-        while (r.valid() && !query->Eof()) {
+        for (const DetailRow& r : *rows) {
             anyRow = true;
-            const std::string code = r.text("SDXM");
+            const std::string& code = r.text("SDXM");
             ComPtr<IYKYJCalcItem> item = run.newItem(code);
             if (!item) {
                 LogError(Format("%s 所得项目代码%s无对应计算类。", kTag, code));
-                query->Next();
                 continue;
             }
             item->SetSDZM(code);
@@ -759,10 +819,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
             }
             if (item->GetStatus() == 1 || (lastPrevious && lastPrevious->GetGXBZ() == 1))
                 selected.emplace_back(item, std::move(itemParams));
-            query->Next();
         }
-        query->Close();
-        query = nullptr;
 
         PayeeTransaction trans(run);
         if (!anyRow || selected.empty()) {
@@ -833,6 +890,8 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(CalcRun& run, std::int32_t& tota
         if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::QNJ), ids)) return -1;
         const int count = ids ? ids->GetCount() : 0;
         total = count;
+        MonthRowsScope monthRows(run, CalcItemKind::QNJ);
+        monthRows.read(count, bonusColumns(), " AND GXBZ = ?", {run.agent(), run.month(), std::int64_t{1}}, kTag);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
             std::string id;
@@ -866,20 +925,30 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(CalcRun& run, const std:
             return -1;
         }
         const bool withCode = !sdxm.empty();
-        const std::string sql = bonusRowsSql(run.table(CalcItemKind::QNJ), withCode);
-        SqlValues values{run.agent(), run.month(), nsrid, std::int64_t{1}};
-        if (withCode) values.emplace_back(sdxm);
-        ComPtr<IDBQuery> query = run.newQuery();
-        std::string dbError;
-        if (!OpenBound(query.get(), sql, values, dbError)) {
-            errorInfo_->SetError(1, kDbFailed);
-            LogError(std::string(kTag) + Format(kSqlFailedLog, sql, dbError));
-            return -1;
+        std::vector<DetailRow> own;
+        const std::vector<DetailRow>* rows = nullptr;
+        const MonthRows* month = withCode ? nullptr : run.monthRows(CalcItemKind::QNJ);
+        if (month) {
+            rows = &month->of(nsrid);
+        } else {
+            const std::string sql = detailRowsSql(run.table(CalcItemKind::QNJ), bonusColumns(), true,
+                                                  withCode ? " AND GXBZ = ? AND SDXM = ?" : " AND GXBZ = ?");
+            SqlValues values{run.agent(), run.month(), nsrid, std::int64_t{1}};
+            if (withCode) values.emplace_back(sdxm);
+            ComPtr<IDBQuery> query = run.newQuery();
+            std::string dbError;
+            if (!OpenBound(query.get(), sql, values, dbError)) {
+                errorInfo_->SetError(1, kDbFailed);
+                LogError(std::string(kTag) + Format(kSqlFailedLog, sql, dbError));
+                return -1;
+            }
+            own = ReadDetailRows(query.get(), bonusColumns());
+            query->Close();
+            rows = &own;
         }
         std::vector<ComPtr<IYKYJCalcItem>> items;
-        RowReader r(query.get());
-        while (r.valid() && !query->Eof()) {
-            const std::string code = r.text("SDXM");
+        for (const DetailRow& r : *rows) {
+            const std::string& code = r.text("SDXM");
             ComPtr<IYKYJCalcItem> item = run.newItem(code);
             if (!item) throw std::runtime_error(Format("所得项目代码%s无对应计算类。", code));
             item->SetNsrItem(payee.get());
@@ -893,10 +962,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(CalcRun& run, const std:
             item->SetYKJSE(r.amount("YKJSE"));
             item->SetZYKCDJZE(r.amount("ZYKCDJZE"));
             items.push_back(item);
-            query->Next();
         }
-        query->Close();
-        query = nullptr;
 
         failures = 0;
         total = static_cast<std::int32_t>(items.size());

@@ -5,6 +5,7 @@
 // the past-period amendment's kept deductions and the block mode all live here, asked for once per
 // run, instead of in statics, thread-locals or setters of the manager.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "kernel/rendezvous.h"
 #include "wagetax/core/calc/calcitems.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/calc/detailrows.h"
 
 namespace qwt::wagetax {
 
@@ -79,6 +81,12 @@ public:
     // finds when its insert is refused).
     bool freshAtStart(const std::string& table) const { return freshTables_.count(table) > 0; }
     void setFreshTables(std::set<std::string> tables) { freshTables_ = std::move(tables); }
+    // The month's detail rows of the item, read at once while an accumulation over the month's
+    // payees runs; none otherwise, and a payee's rows are then read by a statement of his own.
+    const MonthRows* monthRows(CalcItemKind kind) const { return monthRows_[static_cast<int>(kind)].get(); }
+    void setMonthRows(CalcItemKind kind, std::unique_ptr<MonthRows> rows) {
+        monthRows_[static_cast<int>(kind)] = std::move(rows);
+    }
     // The attempts to write results or flags (the savers count them).
     std::uint64_t writeCount() const { return writeCount_; }
     void noteWrite() { ++writeCount_; }
@@ -103,6 +111,7 @@ private:
     bool blockMode_ = false;
     bool redoWanted_ = false;
     std::set<std::string> freshTables_;
+    std::unique_ptr<MonthRows> monthRows_[kCalcItemKindCount];
     std::uint64_t writeCount_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "wagetax/core/calc/calcsql.h"
 
 #include <cctype>
+#include <cmath>
 #include <unordered_map>
 #include <exception>
 #include <random>
@@ -59,6 +60,18 @@ ComPtr<IDBValue> valueOf(IDBRecord* record, const std::string& column) {
 
 Currency amountFrom(IDBValue* value) {
     if (!value || value->IsNull()) return Currency();
+    // An amount is the decimal of the engine's text of the value (15 significant digits). Below
+    // 10^10 that text lies within a twentieth of a ten-thousandth of the stored real, so unless the
+    // real lies near half a ten-thousandth, the nearest four-place decimal of the real is the
+    // text's: the text, costly to make, is only asked for then.
+    const double real = value->AsFloat();
+    if (std::fabs(real) < 1e10) {
+        const double scaled = real * 10000.0;
+        const double below = std::floor(scaled);
+        const double above = scaled - below;
+        if (std::fabs(above - 0.5) > 0.25)
+            return Currency::fromRaw(static_cast<std::int64_t>(above < 0.5 ? below : below + 1.0));
+    }
     std::string text;
     value->AsText(text);
     if (auto parsed = Currency::parse(text)) return *parsed;

@@ -199,12 +199,6 @@ Currency roundedQuotient(Wide num, Wide den) {
 
 }  // namespace
 
-std::size_t DetailRow::indexOf(const char* column) const {
-    for (std::size_t i = 0; i < columns_->size(); ++i)
-        if ((*columns_)[i] == column) return i;
-    throw std::logic_error(std::string("明细行无此列：") + column);
-}
-
 const ItemFacts& FactsOf(CalcItemKind kind) { return kFacts[static_cast<int>(kind)]; }
 
 std::vector<std::string> ColumnNames(const char* columns) {

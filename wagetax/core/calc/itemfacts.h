@@ -12,33 +12,11 @@
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcitems.h"
+#include "wagetax/core/calc/detailrows.h"
 
 namespace qwt::wagetax {
 
 class TQWT_YKYJ_CategoryManager;
-
-// One detail row of a per-row item as read: the payee id and the item's columns by name (the
-// amounts of all, the texts where the item needs them).
-class DetailRow {
-public:
-    DetailRow(const std::vector<std::string>* columns, std::string nsrid) : columns_(columns), nsrid_(std::move(nsrid)) {}
-
-    const std::string& nsrid() const { return nsrid_; }
-    // A column the item does not read is a fault of the item's table: it raises.
-    Currency amount(const char* column) const { return amounts_[indexOf(column)]; }
-    const std::string& text(const char* column) const { return texts_[indexOf(column)]; }
-
-    std::vector<Currency>& amounts() { return amounts_; }
-    std::vector<std::string>& texts() { return texts_; }
-
-private:
-    std::size_t indexOf(const char* column) const;
-
-    const std::vector<std::string>* columns_;  // the item's, not owned
-    std::string nsrid_;
-    std::vector<Currency> amounts_;
-    std::vector<std::string> texts_;
-};
 
 // The dictionary codes a fill needs besides the row (the annuity's receipt modes and reasons).
 struct RowFillCodes {

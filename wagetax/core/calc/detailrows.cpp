@@ -1,0 +1,57 @@
+#include "wagetax/core/calc/detailrows.h"
+
+#include <stdexcept>
+
+#include "wagetax/core/calc/calcsql.h"
+
+namespace qwt::wagetax {
+
+std::size_t DetailRow::indexOf(const char* column) const {
+    for (std::size_t i = 0; i < columns_->size(); ++i)
+        if ((*columns_)[i] == column) return i;
+    throw std::logic_error(std::string("明细行无此列：") + column);
+}
+
+std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns) {
+    std::vector<DetailRow> rows;
+    RowReader reader(query);
+    if (!reader.valid()) return rows;
+    const std::size_t n = columns.names.size();
+    while (!query->Eof()) {
+        DetailRow row(&columns.names, reader.text("NSRID"));
+        row.amounts().resize(n);
+        row.texts().resize(n);
+        row.integers().resize(n);
+        for (std::size_t c = 0; c < n; ++c) {
+            const std::string& name = columns.names[c];
+            switch (columns.reads[c]) {
+                case ColumnRead::Amount: row.amounts()[c] = reader.amount(name); break;
+                case ColumnRead::Text: row.texts()[c] = reader.text(name); break;
+                case ColumnRead::Both:
+                    row.amounts()[c] = reader.amount(name);
+                    row.texts()[c] = reader.text(name);
+                    break;
+                case ColumnRead::Integer: row.integers()[c] = reader.integer(name); break;
+            }
+        }
+        rows.push_back(std::move(row));
+        query->Next();
+    }
+    return rows;
+}
+
+void MonthRows::take(IDBQuery* query) {
+    byPayee_.clear();
+    for (DetailRow& row : ReadDetailRows(query, columns_)) {
+        std::vector<DetailRow>& rows = byPayee_[row.nsrid()];
+        rows.push_back(std::move(row));
+    }
+}
+
+const std::vector<DetailRow>& MonthRows::of(const std::string& nsrid) const {
+    static const std::vector<DetailRow> kNone;
+    const auto found = byPayee_.find(nsrid);
+    return found == byPayee_.end() ? kNone : found->second;
+}
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,74 @@
+#pragma once
+// Detail rows as the calculation reads them: one row's columns by name, and the month's rows of a
+// detail table read with one statement and kept by payee, for a run over many payees.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/intf/db.h"
+#include "kernel/rtl/currency.h"
+
+namespace qwt::wagetax {
+
+// How a column of a detail row is read: its amount, its text, both, or an integer flag.
+enum class ColumnRead : std::uint8_t { Amount, Text, Both, Integer };
+
+// The columns a statement gives after NSRID, each with how it is read.
+struct RowColumns {
+    std::vector<std::string> names;
+    std::vector<ColumnRead> reads;
+};
+
+// One detail row as read: the payee id and the columns by name. A column read only as an amount
+// gives an empty text, one read only as a text a zero amount.
+class DetailRow {
+public:
+    DetailRow(const std::vector<std::string>* columns, std::string nsrid) : columns_(columns), nsrid_(std::move(nsrid)) {}
+
+    const std::string& nsrid() const { return nsrid_; }
+    // A column the statement does not read is a fault of the caller: it raises.
+    Currency amount(const char* column) const { return amounts_[indexOf(column)]; }
+    const std::string& text(const char* column) const { return texts_[indexOf(column)]; }
+    std::int64_t integer(const char* column) const { return integers_[indexOf(column)]; }
+
+    std::vector<Currency>& amounts() { return amounts_; }
+    std::vector<std::string>& texts() { return texts_; }
+    std::vector<std::int64_t>& integers() { return integers_; }
+
+private:
+    std::size_t indexOf(const char* column) const;
+
+    const std::vector<std::string>* columns_;  // the reader's, not owned
+    std::string nsrid_;
+    std::vector<Currency> amounts_;
+    std::vector<std::string> texts_;
+    std::vector<std::int64_t> integers_;
+};
+
+// Every row of the open query, whose first column is NSRID and whose others are `columns` by
+// name; NULL reads as 0 or empty. The rows keep a pointer to `columns.names`.
+std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns);
+
+// The month's rows of one detail statement, read at once and kept by payee in the order the
+// statement gives them (payee, then row order). A payee's rows are those the same statement
+// restricted to that payee gives, as long as nothing writes the table's rows of payees not yet
+// taken.
+class MonthRows {
+public:
+    explicit MonthRows(RowColumns columns) : columns_(std::move(columns)) {}
+    MonthRows(const MonthRows&) = delete;
+    MonthRows& operator=(const MonthRows&) = delete;
+
+    // Takes every row of the open query (NSRID first, then the columns).
+    void take(IDBQuery* query);
+    const RowColumns& columns() const { return columns_; }
+    // The payee's rows; none when the month has none.
+    const std::vector<DetailRow>& of(const std::string& nsrid) const;
+
+private:
+    RowColumns columns_;
+    std::unordered_map<std::string, std::vector<DetailRow>> byPayee_;
+};
+
+}  // namespace qwt::wagetax
