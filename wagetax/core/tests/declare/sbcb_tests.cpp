@@ -15,6 +15,7 @@
 #include "wagetax/core/declare/sbcb.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/tests/category_slots.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/units.h"
@@ -293,6 +294,37 @@ TEST(SBCBItems, TheListFindsARowByItsKeyAndAssignKeepsTheDeductionAndExemptTotal
     EXPECT_EQ(target->GetYBTSE(), money("8"));
     EXPECT_EQ(target->GetKCJJCHJ(), money("3"));
     EXPECT_EQ(target->GetMSSD(), money("4"));
+}
+
+// Other libraries build against these tables: the operations keep the order they were given.
+TEST(DeclareInterfaces, OperationsKeepTheirSlotOrder) {
+    using R = IYKYJDeclareInfo;
+    const std::vector<std::ptrdiff_t> record = {slotOf(&R::GetSCSJ), slotOf(&R::GetZFSJ), slotOf(&R::GetExtValue),
+                                                slotOf(&R::SetSCSJ), slotOf(&R::SetZFSJ), slotOf(&R::SetExtValue)};
+    EXPECT_EQ(outOfStep(record, true), std::vector<std::size_t>{});
+
+    using I = IQWT_YKYJ_SBCBItem;
+    const std::vector<std::ptrdiff_t> item = {
+        slotOf(&I::GetKJYWRID), slotOf(&I::GetSDYF),   slotOf(&I::GetKJYF),     slotOf(&I::GetSDXM),
+        slotOf(&I::GetSBRC),    slotOf(&I::GetSBRS),   slotOf(&I::GetSRE),      slotOf(&I::GetKCJJCHJ),
+        slotOf(&I::GetYBTSE),   slotOf(&I::GetMSSD),   slotOf(&I::GetErrorInfo), slotOf(&I::GetGXBZ),
+        slotOf(&I::SetKJYWRID), slotOf(&I::SetSDYF),   slotOf(&I::SetKJYF),     slotOf(&I::SetSDXM),
+        slotOf(&I::SetSBRC),    slotOf(&I::SetSBRS),   slotOf(&I::SetSRE),      slotOf(&I::SetKCJJCHJ),
+        slotOf(&I::SetYBTSE),   slotOf(&I::SetMSSD),   slotOf(&I::SetGXBZ),     slotOf(&I::Assign)};
+    EXPECT_EQ(outOfStep(item, true), std::vector<std::size_t>{});
+
+    using L = IQWT_YKYJ_SBCBItems;
+    const std::vector<std::ptrdiff_t> list = {slotOf(&L::GetSBCBItemAt), slotOf(&L::SetSBCBItemAt),
+                                              slotOf(&L::IndexOf)};
+    EXPECT_EQ(outOfStep(list, true), std::vector<std::size_t>{});
+
+    using M = IQWT_YKYJ_SBCBManager;
+    const std::vector<std::ptrdiff_t> manager = {slotOf(&M::GetErrorInfo), slotOf(&M::NewSBCBItem),
+                                                 slotOf(&M::NewSBCBItems), slotOf(&M::SaveObjects),
+                                                 slotOf(&M::SaveObject),   slotOf(&M::GetSBCBItems),
+                                                 slotOf(&M::GetSBCBItem)};
+    EXPECT_EQ(outOfStep(manager, true), std::vector<std::size_t>{});
+    for (const auto* slots : {&record, &item, &list, &manager}) EXPECT_GE(slots->front(), 0);
 }
 
 // The units' start and end procedures, collected from the adder.
