@@ -1,8 +1,10 @@
 #include "wagetax/core/declare/declare_manager.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
@@ -11,9 +13,13 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
+#include "wagetax/core/records/schema.h"
 
 namespace qwt::wagetax {
 
@@ -356,6 +362,62 @@ void TYKYJDeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPt
     }
 }
 
+std::int32_t TYKYJDeclareManager::LoadAllNsridListBySDYF(const std::string& sdyf, ComPtr<IStringList>& list,
+                                                         IProgressView*) {
+    TraceScope trace(std::string(kDeclareTag) + "LoadAllNsridListBySDYF");
+    std::string sql;
+    try {
+        if (!list) GetListFactory()->NewStringList(list);
+        if (!list) throw ServiceError("创建字符串列表失败！");
+        // Every item's storage table once (labour, author's remuneration and royalties share one).
+        std::vector<std::string> tables;
+        for (CalcItemKind kind : {CalcItemKind::Wage, CalcItemKind::Labor, CalcItemKind::QNJ, CalcItemKind::NJLQ,
+                                  CalcItemKind::TQTX, CalcItemKind::JCLDHTYCXBC, CalcItemKind::GQJL,
+                                  CalcItemKind::YQFZRSR, CalcItemKind::DWDJXZGSF, CalcItemKind::NTBC,
+                                  CalcItemKind::SSDYXSYYLJ}) {
+            const std::string table = DetailTableOf(kind);
+            if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
+        }
+        const std::int64_t agent = declareAgent();
+        BoundValues values;
+        for (const auto& table : tables) {
+            if (!sql.empty()) sql += " UNION ";
+            sql += "SELECT NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF = ?";
+            values.emplace_back(agent);
+            values.emplace_back(sdyf);
+        }
+        ComPtr<IDBMechanism> db = declareDatabase();
+        EnsureWagetaxSchema(db.get());  // the item tables are the records' own
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string reason;
+        if (!OpenQuery(query.get(), sql, values, reason)) {
+            error_->SetError(1000002, kDeclareDbFailed);
+            LogError(Format("[TYKYJDeclareManager.LoadAllNsridListBySDYF]出错:%s，SQL:%s", reason, sql));
+            return -1;
+        }
+        // The reserved payees of the document types stand for no person.
+        ComPtr<IZZLXCodeDict> types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+        std::string reserved[3];
+        types->GetSSGSGDZKey(reserved[0]);
+        types->GetNCXYSKey(reserved[1]);
+        types->GetHZSBKey(reserved[2]);
+        ComPtr<IDBRecord> row;
+        query->GetRecord(row);
+        for (; row && !query->Eof(); query->Next()) {
+            ComPtr<IDBValue> value;
+            std::string nsrid;
+            if (row->GetValueByIndex(0, value) && value) value->AsText(nsrid);
+            if (std::find(std::begin(reserved), std::end(reserved), nsrid) == std::end(reserved)) list->Add(nsrid);
+        }
+        query->Close();
+        return 0;
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kDeclareTag + "LoadAllNsridListBySDYF]" + e.what() + (sql.empty() ? "" : "，SQL:" + sql));
+        return -1;
+    }
+}
+
 // ---- the workflow of a return, not offered by this build ---------------------------------------
 
 std::int32_t TYKYJDeclareManager::Declare(IQWT_DeclareInfo*, IProgressView*) { return notOffered("Declare"); }
@@ -390,8 +452,5 @@ std::int32_t TYKYJDeclareManager::GetTaxPaymentResult(IQWT_DeclareInfo*, IProgre
     return notOffered("GetTaxPaymentResult");
 }
 
-std::int32_t TYKYJDeclareManager::LoadAllNsridListBySDYF(const std::string&, ComPtr<IStringList>&, IProgressView*) {
-    return notOffered("LoadAllNsridListBySDYF");
-}
 
 }  // namespace qwt::wagetax

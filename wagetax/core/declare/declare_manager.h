@@ -1,9 +1,9 @@
 #pragma once
 // The declaration manager of comprehensive income: the current income month, the cached
 // declaration record of that month, and the loading and storing of records in QWT_YKYJ_SBZB. The
-// category manager makes the one instance. The workflow of a return (sending, feedback,
-// invalidation, payment, amendment, the checks and the exports) is not offered by this build:
-// those operations refuse with a message saying so.
+// category manager makes the one instance; it also lists the payees with entries in a month.
+// The workflow of a return (sending, feedback, invalidation, payment, amendment, the checks and
+// the exports) is not offered by this build: those operations refuse with a message saying so.
 #include <cstdint>
 #include <string>
 

@@ -16,6 +16,9 @@
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
+#include "wagetax/core/records/schema.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/wtenv.h"
@@ -377,6 +380,50 @@ TEST_F(DeclareManagerTest, TheNormalReturnBehindAnAmendmentIsTheLatestEarlierOne
     EXPECT_EQ(errorText(manager_.get()), "参数异常：申报记录非更正申报。");
     manager_->GetNormalDeclareByAmend(nullptr, normal);
     EXPECT_EQ(errorText(manager_.get()), "参数异常：申报记录为空。");
+}
+
+TEST_F(DeclareManagerTest, TheMonthsPayeesAreListedOnceWithoutTheReservedOnes) {
+    EnsureWagetaxSchema(WtEnv::get().db().get());
+    ComPtr<IZZLXCodeDict> types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+    std::string reserved;
+    types->GetNCXYSKey(reserved);
+    ASSERT_FALSE(reserved.empty());
+    const char* tables[] = {"QWT_YKYJ_GZXJB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_QNJMXB", "QWT_YKYJ_SSDYXSYYLJMXB"};
+    for (const char* t : tables) exec(std::string("DELETE FROM ") + t);
+    auto put = [](const char* table, std::int32_t agent, const std::string& nsrid, const char* month) {
+        exec(std::string("INSERT INTO ") + table + " (KJYWRID, NSRID, SDYF) VALUES (?, ?, ?)", [&](IDBCommand* c) {
+            c->BindInt64(1, agent);
+            c->BindText(2, nsrid);
+            c->BindText(3, month);
+        });
+    };
+    put("QWT_YKYJ_GZXJB", WtEnv::AgentId, "P1", "201905");
+    put("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "P1", "201905");
+    put("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "P2", "201905");
+    put("QWT_YKYJ_QNJMXB", WtEnv::AgentId, "P3'", "201905");
+    put("QWT_YKYJ_SSDYXSYYLJMXB", WtEnv::AgentId, reserved, "201905");
+    put("QWT_YKYJ_GZXJB", WtEnv::AgentId, "P4", "201906");
+    put("QWT_YKYJ_GZXJB", WtEnv::AgentId + 1, "P5", "201905");
+
+    ComPtr<IStringList> list;  // none: made by the call
+    ASSERT_EQ(manager_->LoadAllNsridListBySDYF("201905", list, nullptr), 0) << errorText(manager_.get());
+    ASSERT_TRUE(list);
+    std::vector<std::string> got;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        std::string id;
+        list->GetString(i, id);
+        got.push_back(id);
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"P1", "P2", "P3'"}));
+
+    exec("ALTER TABLE QWT_YKYJ_QNJMXB RENAME TO QWT_YKYJ_QNJMXB_AWAY");
+    std::int32_t code = 0;
+    EXPECT_EQ(manager_->LoadAllNsridListBySDYF("201905", list, nullptr), -1);
+    EXPECT_EQ(errorText(manager_.get(), &code), "执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_EQ(code, 1000002);
+    exec("ALTER TABLE QWT_YKYJ_QNJMXB_AWAY RENAME TO QWT_YKYJ_QNJMXB");
+    for (const char* t : tables) exec(std::string("DELETE FROM ") + t);
 }
 
 // Another family's record: the shared record under another kind.
