@@ -27,6 +27,16 @@ ComPtr<IPlatformManager> GetPlatformManager();
 // Singletons of globalsvc.
 ComPtr<IGlobalVars> GetGlobalVars();
 ComPtr<ICodeDictService> GetCodeDictService();
+// One dictionary of the code-dictionary service, e.g. GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+// raises ServiceError("创建编码字典访问接口失败！") when the service or the dictionary cannot be
+// had. The caller includes the dictionary's interface (kernel/intf/codedict.h).
+template <class Dict>
+ComPtr<Dict> GetCodeDict(void (ICodeDictService::*getter)(ComPtr<Dict>&)) {
+    ComPtr<Dict> dict;
+    if (auto service = GetCodeDictService()) (service.get()->*getter)(dict);
+    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
+    return dict;
+}
 // The staff register of payeecore; TryGetTaxNsrManager hands out none (and logs) instead of
 // raising.
 ComPtr<ITaxNsrManager> GetTaxNsrManager();

@@ -7,6 +7,7 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/db.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/datetime.h"
@@ -103,6 +104,22 @@ struct IQWT_DeclareInfo : virtual IBusinessObject {
 
 protected:
     ~IQWT_DeclareInfo() = default;
+};
+
+// The comprehensive-income kind of the declaration record ("SB0701"): its creation time, a
+// further time kept and stored, and an integer held in memory only (0 when made, never stored).
+struct IYKYJDeclareInfo : virtual IQWT_DeclareInfo {
+    static constexpr Guid IID = Guid::parse("{0614F64D-AB62-4FCA-A891-8676E7EE4DF7}");
+    using Parent = IQWT_DeclareInfo;
+    virtual TDateTime GetSCSJ() = 0;
+    virtual TDateTime GetZFSJ() = 0;
+    virtual std::int32_t GetExtValue() = 0;
+    virtual void SetSCSJ(TDateTime value) = 0;
+    virtual void SetZFSJ(TDateTime value) = 0;
+    virtual void SetExtValue(std::int32_t value) = 0;
+
+protected:
+    ~IYKYJDeclareInfo() = default;
 };
 
 // The list of declaration records. Typed forms beside those of IItems; SetItem with an index
@@ -433,9 +450,72 @@ protected:
     ~IYKYJDeclareManager() = default;
 };
 
-// The declaration sub-table manager, a service of its own.
-struct IQWT_YKYJ_SBCBManager : virtual IInterface {
+// ---- declaration sub-table -------------------------------------------------------------------------
+
+// One row of the declaration sub-table: the totals of one income item of an agent's month.
+struct IQWT_YKYJ_SBCBItem : virtual IBusinessObject {
+    static constexpr Guid IID = Guid::parse("{1DC5408A-04D7-470D-9AC2-4399C3E407EA}");
+    using Parent = IBusinessObject;
+    virtual std::int32_t GetKJYWRID() = 0;
+    virtual void GetSDYF(std::string& out) = 0;
+    virtual void GetKJYF(std::string& out) = 0;
+    virtual void GetSDXM(std::string& out) = 0;
+    virtual std::int32_t GetSBRC() = 0;  // records of the item in the month
+    virtual std::int32_t GetSBRS() = 0;  // distinct payees among them
+    virtual Currency GetSRE() = 0;
+    virtual Currency GetKCJJCHJ() = 0;
+    virtual Currency GetYBTSE() = 0;
+    virtual Currency GetMSSD() = 0;
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    virtual std::int32_t GetGXBZ() = 0;
+    virtual void SetKJYWRID(std::int32_t value) = 0;
+    virtual void SetSDYF(const std::string& value) = 0;
+    virtual void SetKJYF(const std::string& value) = 0;
+    virtual void SetSDXM(const std::string& value) = 0;
+    virtual void SetSBRC(std::int32_t value) = 0;
+    virtual void SetSBRS(std::int32_t value) = 0;
+    virtual void SetSRE(Currency value) = 0;
+    virtual void SetKCJJCHJ(Currency value) = 0;
+    virtual void SetYBTSE(Currency value) = 0;
+    virtual void SetMSSD(Currency value) = 0;
+    virtual void SetGXBZ(std::int32_t value) = 0;
+    // Copies every field but KCJJCHJ and MSSD, which keep their values.
+    virtual void Assign(IQWT_YKYJ_SBCBItem* source) = 0;
+
+protected:
+    ~IQWT_YKYJ_SBCBItem() = default;
+};
+
+struct IQWT_YKYJ_SBCBItems : virtual IItems {
+    static constexpr Guid IID = Guid::parse("{2F8626CE-CB99-46D8-9DF5-3955C8C4502E}");
+    using Parent = IItems;
+    virtual void GetSBCBItemAt(int index, ComPtr<IQWT_YKYJ_SBCBItem>& out) = 0;  // none outside the list
+    virtual void SetSBCBItemAt(int index, IQWT_YKYJ_SBCBItem* item) = 0;
+    // The first row of the same agent, month and item; -1 when none.
+    virtual int IndexOf(IQWT_YKYJ_SBCBItem* item) = 0;
+
+protected:
+    ~IQWT_YKYJ_SBCBItems() = default;
+};
+
+// The declaration sub-table manager, a service of its own. Integer results: 0 done, -1 with the
+// reason in the error information. Params is a key-value text whose "SAVETYPE" is "INSERT",
+// "UPDATE" or "DELETE"; an INSERT of a row that exists updates it.
+struct IQWT_YKYJ_SBCBManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{345CC4FC-6695-493B-9253-AF3BFE7FC563}");
+    using Parent = IBusinessObject;
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    virtual void NewSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out) = 0;
+    virtual void NewSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out) = 0;
+    // Every row in one transaction (its own unless the caller has one open); an empty list fails.
+    virtual std::int32_t SaveObjects(IQWT_YKYJ_SBCBItems* items, const std::string& params) = 0;
+    // A null command means a new one of the database.
+    virtual std::int32_t SaveObject(IQWT_YKYJ_SBCBItem* item, const std::string& params, IDBCommand* command) = 0;
+    // The current agent's rows of a month; none (and 0) when the month has none.
+    virtual std::int32_t GetSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out, const std::string& sdyf) = 0;
+    // The current agent's row of a month and item, or a default one (zeros, KJYF = SDYF, GXBZ 1).
+    virtual std::int32_t GetSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out, const std::string& sdyf,
+                                     const std::string& sdxm) = 0;
 
 protected:
     ~IQWT_YKYJ_SBCBManager() = default;

@@ -12,5 +12,6 @@ void AddSummaryUnits(AddUnit add);   // the summary-item manager
 void AddCalcUnits(AddUnit add);         // the calculation manager
 void AddPreviousTaxUnits(AddUnit add);  // the previous-period amounts
 void AddJcfy6wUnits(AddUnit add);       // the yearly basic-deduction list
+void AddDeclareUnits(AddUnit add);      // the declaration manager and the declaration sub-table
 
 }  // namespace qwt::wagetax

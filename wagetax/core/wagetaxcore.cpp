@@ -10,6 +10,7 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddCalcUnits(add);
     wagetax::AddPreviousTaxUnits(add);
     wagetax::AddJcfy6wUnits(add);
+    wagetax::AddDeclareUnits(add);
 }
 
 }  // namespace qwt

@@ -34,14 +34,6 @@ constexpr const char* kChoiceCaption = "是否确认享受扣除6万元减除费
 constexpr const char* kEmpty = "【%s】项为空，无法导入，请检查。";
 constexpr const char* kInvalid = "【%s】项数据不合法，无法导入，请检查。[%s]";
 
-template <class Dict>
-ComPtr<Dict> codeDict(void (ICodeDictService::*getter)(ComPtr<Dict>&)) {
-    ComPtr<Dict> dict;
-    if (auto service = GetCodeDictService()) (service.get()->*getter)(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
-
 ComPtr<IExcelService> excelService() {
     ComPtr<IExcelService> excel = GetGlobalExcelService();
     if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
@@ -189,8 +181,8 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ImportExcelObjects(ComPtr<IQWT_YKYJ_Jcfy6w
             return -1;
         }
 
-        auto types = codeDict(&ICodeDictService::GetZZLXCodeDict);
-        auto yesNo = codeDict(&ICodeDictService::GetSIFUCodeDict);
+        auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+        auto yesNo = GetCodeDict(&ICodeDictService::GetSIFUCodeDict);
         std::string yes, no;
         yesNo->GetShiMC(yes);
         yesNo->GetFouMC(no);
@@ -304,8 +296,8 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportFile(IQWT_YKYJ_Jcfy6wItems* items, c
             errorInfo_->SetError(1, "导出文件丢失，请联系主管税务机关");
             return -1;
         }
-        auto types = codeDict(&ICodeDictService::GetZZLXCodeDict);
-        auto countries = codeDict(&ICodeDictService::GetGJDQCodeDict);
+        auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+        auto countries = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
         const int count = items->GetCount();
         int row = 1;
         for (int i = 0; i < count; ++i) {

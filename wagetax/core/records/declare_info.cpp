@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #include "kernel/getters.h"
 #include "kernel/log.h"
@@ -58,6 +59,42 @@ void TQWT_DeclareInfo::GetStatusText(std::string& out) {
     } else if (sbfkbz == 0 && sbbz == 2) {
         out = "申报待反馈";
     }
+}
+
+void TYKYJDeclareInfo::initialise(const std::string& sdyf, const std::string& kjyf) {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    SetSDYF(sdyf);
+    SetKJYF(kjyf);
+    SetZFBZ(-2);
+    SetKJYWRID(agent->GetKJYWRID());
+    scsj_ = now();
+    std::string code, wysbh;
+    agent->GetKJYWRBM(code);
+    NewWYSBH(Kind, code, GetSBLX(), GetSBCS(), wysbh);
+    SetWYSBH(wysbh);
+}
+
+void TYKYJDeclareInfo::InitialiseNew(const std::string& sdyf) {
+    ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
+    if (!periods) throw ServiceError("创建全局访问接口失败！");
+    std::string kjyf;
+    periods->GetKJYF(kjyf);
+    SetSBCS(1);
+    initialise(sdyf, kjyf);
+}
+
+void TYKYJDeclareInfo::InitialiseForAmend(const std::string& sdyf, std::int32_t sblx, std::int32_t sbcs) {
+    SetSBLX(sblx);
+    SetSBCS(sbcs);
+    initialise(sdyf, formatDateTime("yyyymm", now()));
+}
+
+void TYKYJDeclareInfo::GetKKFKXX(std::string& out) {
+    static constexpr std::string_view kZeroPaid = "缴款成功，扣款金额[0.00]";
+    out = ReadKKFKXX();
+    if (ReadSYBZ() != 1 || ReadYBTSE() <= Currency()) return;
+    if (const auto at = out.find(kZeroPaid); at != std::string::npos) out.replace(at, kZeroPaid.size(), "缴款成功");
 }
 
 int TQWT_DeclareInfos::Add(IQWT_DeclareInfo* info) { return TItems::Add(info); }

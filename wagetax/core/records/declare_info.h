@@ -203,6 +203,43 @@ private:
     std::int32_t qdsy_ = 0;
 };
 
+// The declaration record of comprehensive income: kind "SB0701", with the creation time SCSJ and
+// ZFSJ published after the shared properties (together the columns of QWT_YKYJ_SBZB, in order).
+// A plain record (as made) holds only its kind: numbers 0, texts empty.
+class TYKYJDeclareInfo : public ComImplements<TQWT_DeclareInfo, IYKYJDeclareInfo> {
+    QWT_PROPERTIES(TYKYJDeclareInfo, TQWT_DeclareInfo,
+        prop("SCSJ", &TYKYJDeclareInfo::scsj_),
+        prop("ZFSJ", &TYKYJDeclareInfo::zfsj_))
+
+public:
+    static constexpr const char* Kind = "SB0701";
+    TYKYJDeclareInfo() { setBBLB(Kind); }
+
+    // A new return of the month: SBCS 1, ZFBZ -2, the withholding month of the tax periods, the
+    // current agent, the creation time now and a new WYSBH.
+    void InitialiseNew(const std::string& sdyf);
+    // An amended return of the month: its type and count as given, the current month as KJYF.
+    void InitialiseForAmend(const std::string& sdyf, std::int32_t sblx, std::int32_t sbcs);
+
+    // The payment text as read: with SYBZ 1 and tax to pay, a zero-amount success phrase reads as
+    // plain success. The stored text, and so what a save writes, stays as it is.
+    void GetKKFKXX(std::string& out) override;
+
+    TDateTime GetSCSJ() override { return scsj_; }
+    TDateTime GetZFSJ() override { return zfsj_; }
+    std::int32_t GetExtValue() override { return extValue_; }
+    void SetSCSJ(TDateTime v) override { scsj_ = v; }
+    void SetZFSJ(TDateTime v) override { zfsj_ = v; }
+    void SetExtValue(std::int32_t v) override { extValue_ = v; }
+
+private:
+    void initialise(const std::string& sdyf, const std::string& kjyf);
+
+    TDateTime scsj_;
+    TDateTime zfsj_;
+    std::int32_t extValue_ = 0;
+};
+
 // The list of declaration records; one counted reference per record.
 class TQWT_DeclareInfos : public ComImplements<TItems, IQWT_DeclareInfos> {
 public:

@@ -1,5 +1,7 @@
 #include "wagetax/core/records/globalaccess.h"
 
+#include "kernel/intf/ykyj.h"
+
 namespace qwt::wagetax {
 
 namespace {
@@ -33,7 +35,7 @@ ComPtr<IInterface> createFresh(const std::string& className, const Guid& iid) {
 }  // namespace
 
 void GetYKYJSBCBManager(ComPtr<IInterface>& out) {
-    guardedService(SBCBManagerIID, "创建申报从表管理接口失败！", "[QWT_YKYJ_SBCBManager]", g_sbcbManager, out);
+    guardedService(IQWT_YKYJ_SBCBManager::IID, "创建申报从表管理接口失败！", "[QWT_YKYJ_SBCBManager]", g_sbcbManager, out);
 }
 
 void GetJcfy6wManager(ComPtr<IInterface>& out) {

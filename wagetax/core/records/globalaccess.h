@@ -23,14 +23,13 @@
 
 namespace qwt::wagetax {
 
-// Registry ids of the neighbours' services this library only holds; their interfaces come with
-// the libraries that implement them.
-inline constexpr Guid SBCBManagerIID = Guid::parse("{345CC4FC-6695-493B-9253-AF3BFE7FC563}");
+// Registry id of the yearly basic-deduction list's service, which this library only holds.
 inline constexpr Guid Jcfy6wManagerIID = Guid::parse("{F557F2B1-8929-4103-BB5D-7E266D4EBECB}");
 
-// ---- getters of the neighbours' managers ---------------------------------------------------
-// The declaration sub-table manager and the yearly basic-deduction list as the instance's
-// identity; take them as their interface with As below.
+// ---- getters of the services reached through the factory -----------------------------------
+// The declaration sub-table manager (this library's own, registered by the declaration unit) and
+// the yearly basic-deduction list as the instance's identity; take them as their interface with
+// As below (IQWT_YKYJ_SBCBManager for the first).
 void GetYKYJSBCBManager(ComPtr<IInterface>& out);
 void GetJcfy6wManager(ComPtr<IInterface>& out);
 void GetCZYManager(ComPtr<ICZYManager>& out);

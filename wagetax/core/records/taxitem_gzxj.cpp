@@ -23,14 +23,6 @@ const Currency kMonthlyLoanInterest = Currency::fromInt(1000);
 const Currency kMonthlyElderlySupport = Currency::fromInt(2000);
 // The commercial health-insurance amount above which the entry is flagged.
 
-template <class I>
-ComPtr<I> codeDict(void (ICodeDictService::*getter)(ComPtr<I>&)) {
-    ComPtr<I> dict;
-    if (auto service = GetCodeDictService()) (service.get()->*getter)(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
-
 ComPtr<ISysConfig> sysConfig() {
     ComPtr<ISysConfig> config = GetGlobalSysConfig();
     if (!config) throw ServiceError("创建全局访问接口失败！");
@@ -61,7 +53,7 @@ TQWT_YKYJ_TaxItemGZXJ::TQWT_YKYJ_TaxItemGZXJ()
     bqqtkc_->SetTJJCFY(false);
     // The per-month reading holds the basic deduction even before the parameter rules are first
     // downloaded, when the dictionary's plain reading is still 0.
-    bqqtkc_->SetJCFY(codeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(DeclarationMonth()));
+    bqqtkc_->SetJCFY(GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(DeclarationMonth()));
 }
 
 std::string TQWT_YKYJ_TaxItemGZXJ::sdyf() const {
@@ -106,7 +98,7 @@ void TQWT_YKYJ_TaxItemGZXJ::Calc(const std::string&) {
 TQWT_YKYJ_TaxItemGZXJ::AccumulatedCaps TQWT_YKYJ_TaxItemGZXJ::CalcLJZXFJKCCaps() const {
     const std::int64_t months = monthNumber(sdyf());
     AccumulatedCaps caps;
-    caps.rent = codeDict(&ICodeDictService::GetZFZJDKJECodeDict)->GetMaxDeductionAmount().mulInt(months);
+    caps.rent = GetCodeDict(&ICodeDictService::GetZFZJDKJECodeDict)->GetMaxDeductionAmount().mulInt(months);
     caps.loanInterest = kMonthlyLoanInterest.mulInt(months);
     caps.elderlySupport = kMonthlyElderlySupport.mulInt(months);
     return caps;
@@ -152,7 +144,7 @@ void TQWT_YKYJ_TaxItemGZXJ::checkSpecialDeductions(RecordChecks& checks) {
     } else {
         auto config = sysConfig();
         if (config->GetCheckZFGJJSX()) {
-            const Currency cap = RoundMoney(codeDict(&ICodeDictService::GetZHCSCodeDict)->GetZYKCGJJBySDYF(sdyf()));
+            const Currency cap = RoundMoney(GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetZYKCGJJBySDYF(sdyf()));
             if (zfgjj > cap) {
                 const std::string capText = cap.toString(2);
                 if (config->GetCXGJJYXKC())
@@ -242,7 +234,7 @@ void TQWT_YKYJ_TaxItemGZXJ::checkOtherDeductions(RecordChecks& checks) {
             auto config = sysConfig();
             if (config->GetCheckNJSX()) {
                 const Currency cap =
-                    RoundMoney(codeDict(&ICodeDictService::GetZHCSCodeDict)->GetZYKCNJBySDYF(sdyf()));
+                    RoundMoney(GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetZYKCNJBySDYF(sdyf()));
                 if (nj > cap) {
                     const std::string capText = cap.toString(2);
                     if (!config->GetCXNJYXKC())

@@ -43,7 +43,7 @@ Currency freeQuarterOfPension(Currency income) {
 // functions is logged under the operation's tag and answers the fallback, for nothing may leave
 // the interface.
 template <class R, class F>
-R guarded(const char* tag, R fallback, F&& f) {
+R guardedItemCall(const char* tag, R fallback, F&& f) {
     try {
         return f();
     } catch (const std::exception& e) {
@@ -86,12 +86,12 @@ void CopyOtherDeductions(IBusinessObject* source, IBusinessObject* target) {
 // ---- contract termination ----------------------------------------------------------------------
 
 Currency TQWT_YKYJ_TaxItemJCLDHTYCXBC::CalcMSSD() {
-    return guarded("TQWT_YKYJ_TaxItemJCLDHTYCXBC.CalcMSSD", Currency(),
+    return guardedItemCall("TQWT_YKYJ_TaxItemJCLDHTYCXBC.CalcMSSD", Currency(),
                    [this] { return freeOfTaxOnTermination(GetSRE()); });
 }
 
 void TQWT_YKYJ_TaxItemJCLDHTYCXBC::Calc(const std::string& params) {
-    guarded("TQWT_YKYJ_TaxItemJCLDHTYCXBC.Calc", 0, [&] {
+    guardedItemCall("TQWT_YKYJ_TaxItemJCLDHTYCXBC.Calc", 0, [&] {
         // Not through CalcMSSD: a failed dictionary leaves MSSD as it was.
         if (ParamOf(params, "SAVETYPE") == "IMPORT_EXCEL" && GetMSSD().isZero())
             SetMSSD(freeOfTaxOnTermination(GetSRE()));
@@ -128,7 +128,7 @@ void TQWT_YKYJ_TaxItemTQTX::CopyFrom(IBusinessObject* source) {
 }
 
 void TQWT_YKYJ_TaxItemTQTX::Calc(const std::string&) {
-    guarded("TQWT_YKYJ_TaxItemTQTX.Calc", 0, [this] {
+    guardedItemCall("TQWT_YKYJ_TaxItemTQTX.Calc", 0, [this] {
         // The product is exact in ten-thousandths; only one beyond any amount is refused.
         std::int64_t product = 0;
         if (__builtin_mul_overflow(njjcfy_.raw(), static_cast<std::int64_t>(yearNum_), &product))
@@ -204,12 +204,12 @@ std::int32_t TQWT_YKYJ_TaxItemNTBC::Verify(const std::string& rowId) {
 // ---- tax-deferred commercial pension -----------------------------------------------------------
 
 Currency TQWT_YKYJ_TaxItemSSDYXSYYLJ::CalcMSSD() {
-    return guarded("TQWT_YKYJ_TaxItemSSDYXSYYLJ.CalcMSSD", Currency(),
+    return guardedItemCall("TQWT_YKYJ_TaxItemSSDYXSYYLJ.CalcMSSD", Currency(),
                    [this] { return freeQuarterOfPension(GetSRE()); });
 }
 
 void TQWT_YKYJ_TaxItemSSDYXSYYLJ::Calc(const std::string&) {
-    guarded("TQWT_YKYJ_TaxItemSSDYXSYYLJ.Calc", 0, [this] {
+    guardedItemCall("TQWT_YKYJ_TaxItemSSDYXSYYLJ.Calc", 0, [this] {
         const Currency quarter = freeQuarterOfPension(GetSRE());
         if (quarter > GetMSSD()) SetMSSD(quarter);
         return 0;

@@ -42,9 +42,6 @@ TEST_F(AccessTest, GettersHandOutTheSameRegisteredInstances) {
 }
 
 TEST_F(AccessTest, ServicesNoLibraryOffersYieldNoneWithoutRaising) {
-    ComPtr<IInterface> sbcb;
-    EXPECT_NO_THROW(GetYKYJSBCBManager(sbcb));
-    EXPECT_FALSE(sbcb);
     ComPtr<ICZYManager> czy;  // appcore is not loaded here
     EXPECT_NO_THROW(GetCZYManager(czy));
     EXPECT_FALSE(czy);

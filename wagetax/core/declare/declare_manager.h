@@ -1,0 +1,60 @@
+#pragma once
+// The declaration manager of comprehensive income: the current income month, the cached
+// declaration record of that month, and the loading and storing of records in QWT_YKYJ_SBZB. The
+// category manager makes the one instance; it also lists the payees with entries in a month.
+// The workflow of a return (sending, feedback, invalidation, payment, amendment, the checks and
+// the exports) is not offered by this build: those operations refuse with a message saying so.
+#include <cstdint>
+#include <string>
+
+#include "kernel/bo/businessobject.h"
+#include "kernel/intf/ykyj.h"
+
+namespace qwt::wagetax {
+
+class TYKYJDeclareManager : public BusinessObject<IYKYJDeclareManager> {
+    QWT_CLASS_NAME(TYKYJDeclareManager)
+public:
+    TYKYJDeclareManager();
+
+    std::int32_t Init() override;
+    void GetSDYF(std::string& out) override;
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = error_; }
+    void GetDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) override;
+    void SetSDYF(const std::string& sdyf) override;
+    void NewDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) override;
+    void NewDeclareInfos(ComPtr<IQWT_DeclareInfos>& out) override;
+    std::int32_t SaveDeclareInfo(IQWT_DeclareInfo* info) override;
+    void LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareInfo>& out) override;
+    std::int32_t LoadDataList(std::int32_t unused, ComPtr<IQWT_DeclareInfos>& list) override;
+    std::int32_t Declare(IQWT_DeclareInfo* info, IProgressView* progress) override;
+    std::int32_t FeedBack(IQWT_DeclareInfo* info, IProgressView* progress) override;
+    std::int32_t StartAmend(IQWT_DeclareInfo* info, IProgressView* progress) override;
+    std::int32_t RevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress) override;
+    std::int32_t InvalidDeclare(IQWT_DeclareInfo* info, IProgressView* progress) override;
+    bool IsDeclared() override;
+    bool CanDeclare() override;
+    void ResetDeclareInfo() override;
+    bool GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t unused) override;
+    std::int32_t GenerateReport(IQWT_DeclareInfo* info, const std::string& fileName,
+                                IProgressView* progress) override;
+    std::int32_t CanDeclareEx(IProgressView* progress, const std::string& params) override;
+    std::int32_t GetTaxPaymentResult(IQWT_DeclareInfo* info, IProgressView* progress) override;
+    std::int32_t LoadAllNsridListBySDYF(const std::string& sdyf, ComPtr<IStringList>& list,
+                                        IProgressView* progress) override;
+    std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo* info) override;
+    void GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) override;
+
+private:
+    // Writes the record with INSERT OR REPLACE; mark: the row of a record just made for the month.
+    std::int32_t doSaveDeclareInfo(IQWT_DeclareInfo* info, bool mark);
+    std::int32_t caught(const char* operation, const char* what);
+    std::int32_t notOffered(const char* operation);
+
+    bool initialized_ = false;
+    std::string sdyf_;
+    ComPtr<IErrorInfo> error_;           // owned, for the manager's life
+    ComPtr<IQWT_DeclareInfo> current_;   // the cached record of the current month; none until asked
+};
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,57 @@
+#include "wagetax/core/declare/declare_schema.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "kernel/info/dbschema.h"
+#include "wagetax/core/records/declare_info.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+// The record's stored properties in its published order, then MARK: the columns of a write.
+// Whole numbers are INTEGER, money NUMERIC, texts and times TEXT (their text form).
+std::string declareTableDdl() {
+    std::string columns;
+    for (const PropInfo& p : TYKYJDeclareInfo::classPropTable()) {
+        const char* type = "TEXT";
+        if (p.kind == PropKind::Integer || p.kind == PropKind::Int64) type = "INTEGER DEFAULT 0";
+        else if (p.kind == PropKind::Currency) type = "NUMERIC DEFAULT 0";
+        columns += p.name + " " + type + ", ";
+    }
+    return std::string("CREATE TABLE IF NOT EXISTS ") + kDeclareTable + " (" + columns +
+           "MARK INTEGER DEFAULT 0, PRIMARY KEY (KJYWRID, SDYF, SBCS))";
+}
+
+std::string subTableDdl() {
+    return std::string("CREATE TABLE IF NOT EXISTS ") + kSBCBTable +
+           " (KJYWRID INTEGER NOT NULL, SDYF TEXT NOT NULL, SDXM TEXT NOT NULL, KJYF TEXT, "
+           "SBRS INTEGER DEFAULT 0, SBRC INTEGER DEFAULT 0, SRE NUMERIC DEFAULT 0, KCJJCHJ NUMERIC DEFAULT 0, "
+           "MSSD NUMERIC DEFAULT 0, YBTSE NUMERIC DEFAULT 0, GXBZ INTEGER DEFAULT 1, "
+           "PRIMARY KEY (KJYWRID, SDYF, SDXM))";
+}
+
+std::mutex g_declareSchemaMutex;
+IDBMechanism* g_declareSchemaReady = nullptr;  // the connection whose tables were made last
+
+}  // namespace
+
+void EnsureDeclareSchema(IDBMechanism* db) {
+    if (!db) throw std::runtime_error("数据库连接不可用。");
+    std::lock_guard<std::mutex> lock(g_declareSchemaMutex);
+    if (g_declareSchemaReady == db && db->TableExists(kSBCBTable)) return;
+    SchemaPlan plan;
+    plan.component = kDeclareSchemaName;
+    plan.version = kDeclareSchemaVersion;
+    plan.upgrade = [](SchemaWriter& writer, int) {
+        writer.exec(declareTableDdl());
+        writer.exec(subTableDdl());
+    };
+    plan.companyTables = {kDeclareTable, kSBCBTable};
+    EnsureComponentSchema(db, plan);
+    g_declareSchemaReady = db;
+}
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,293 @@
+#include "wagetax/core/declare/sbcb.h"
+
+#include <exception>
+#include <string>
+
+#include "kernel/getters.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/keyvalues.h"
+#include "kernel/rtl/text.h"
+#include "wagetax/core/declare/declare_schema.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+constexpr const char* kSbcbTag = "QWT_YKYJ_SBCBManager";
+constexpr std::int32_t kSbcbCaught = 1000001;
+constexpr const char* kSbcbQueryFailed = "数据查询出错。";
+constexpr const char* kSbcbSaveFailed = "数据保存出错。";
+
+constexpr const char* kSbcbSelectMonth = "SELECT * FROM QWT_YKYJ_SBCB WHERE KJYWRID = ? AND SDYF = ?";
+constexpr const char* kSbcbSelectRow = "SELECT * FROM QWT_YKYJ_SBCB WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
+constexpr const char* kSbcbInsert =
+    "INSERT INTO QWT_YKYJ_SBCB (KJYWRID, SDYF, SDXM, KJYF, SBRS, SBRC, SRE, KCJJCHJ, MSSD, YBTSE, GXBZ) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kSbcbUpdate =
+    "UPDATE QWT_YKYJ_SBCB SET KJYF = ?, SBRS = ?, SBRC = ?, SRE = ?, KCJJCHJ = ?, MSSD = ?, YBTSE = ?, GXBZ = ? "
+    "WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
+constexpr const char* kSbcbDelete = "DELETE FROM QWT_YKYJ_SBCB WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
+
+ComPtr<IDBMechanism> sbcbDatabase() {
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
+    if (!db) throw ServiceError("数据库连接不可用。");
+    EnsureDeclareSchema(db.get());
+    return db;
+}
+
+// The queries read the current agent's rows, whoever built the record asked about.
+std::int64_t sbcbAgent() {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    return agent->GetKJYWRID();
+}
+
+// Amounts go into the table with two decimals, as the totals are shown.
+BoundValue sbcbAmount(Currency c) { return c.round2(RoundMode::HalfUp).toDouble(); }
+
+std::string sbcbText(IQWT_YKYJ_SBCBItem* item, void (IQWT_YKYJ_SBCBItem::*getter)(std::string&)) {
+    std::string out;
+    (item->*getter)(out);
+    return out;
+}
+
+// The row the query stands on; amounts read as floating numbers, to the nearest ten-thousandth.
+void fillSbcbRow(IDBQuery* query, IQWT_YKYJ_SBCBItem* item) {
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    if (!row) throw std::runtime_error("读取申报从表记录失败。");
+    auto value = [&](const char* name) {
+        ComPtr<IDBValue> v;
+        if (!row->GetValueByName(name, v) || !v) throw std::runtime_error(std::string("申报从表缺少字段") + name);
+        return v;
+    };
+    auto text = [&](const char* name) {
+        std::string s;
+        value(name)->AsText(s);
+        return s;
+    };
+    auto money = [&](const char* name) { return Currency::fromDouble(value(name)->AsFloat()); };
+    item->SetKJYWRID(value("KJYWRID")->AsInteger());
+    item->SetSDYF(text("SDYF"));
+    item->SetKJYF(text("KJYF"));
+    item->SetSDXM(text("SDXM"));
+    item->SetSBRC(value("SBRC")->AsInteger());
+    item->SetSBRS(value("SBRS")->AsInteger());
+    item->SetSRE(money("SRE"));
+    item->SetYBTSE(money("YBTSE"));
+    item->SetMSSD(money("MSSD"));
+    item->SetKCJJCHJ(money("KCJJCHJ"));
+    item->SetGXBZ(value("GXBZ")->AsInteger());
+}
+
+}  // namespace
+
+// ---- the record and its list ----------------------------------------------------------------
+
+TQWT_YKYJ_SBCBItem::TQWT_YKYJ_SBCBItem() : error_(CreateErrorInfo()) {}
+
+void TQWT_YKYJ_SBCBItem::Assign(IQWT_YKYJ_SBCBItem* source) {
+    if (!source) return;
+    kjywrid_ = source->GetKJYWRID();
+    source->GetSDYF(sdyf_);
+    source->GetKJYF(kjyf_);
+    source->GetSDXM(sdxm_);
+    sbrc_ = source->GetSBRC();
+    sbrs_ = source->GetSBRS();
+    sre_ = source->GetSRE();
+    ybtse_ = source->GetYBTSE();
+    gxbz_ = source->GetGXBZ();
+}
+
+void TQWT_YKYJ_SBCBItems::GetSBCBItemAt(int index, ComPtr<IQWT_YKYJ_SBCBItem>& out) {
+    out = queryAs<IQWT_YKYJ_SBCBItem>(item(index));
+}
+
+void TQWT_YKYJ_SBCBItems::SetSBCBItemAt(int index, IQWT_YKYJ_SBCBItem* row) { SetItem(index, row); }
+
+int TQWT_YKYJ_SBCBItems::IndexOf(IQWT_YKYJ_SBCBItem* wanted) {
+    if (!wanted) return -1;
+    const std::string sdyf = sbcbText(wanted, &IQWT_YKYJ_SBCBItem::GetSDYF);
+    const std::string sdxm = sbcbText(wanted, &IQWT_YKYJ_SBCBItem::GetSDXM);
+    for (int i = 0; i < count(); ++i) {
+        auto row = queryAs<IQWT_YKYJ_SBCBItem>(item(i));
+        if (row && row->GetKJYWRID() == wanted->GetKJYWRID() && sbcbText(row.get(), &IQWT_YKYJ_SBCBItem::GetSDYF) == sdyf &&
+            sbcbText(row.get(), &IQWT_YKYJ_SBCBItem::GetSDXM) == sdxm)
+            return i;
+    }
+    return -1;
+}
+
+// ---- the manager ------------------------------------------------------------------------------
+
+TQWT_YKYJ_SBCBManager::TQWT_YKYJ_SBCBManager() : error_(CreateErrorInfo()) {}
+
+std::int32_t TQWT_YKYJ_SBCBManager::caught(const char* operation, const char* what) {
+    const std::string text = std::string("[") + kSbcbTag + "." + operation + "]" + what;
+    LogError(text);
+    if (error_) error_->SetError(kSbcbCaught, text);
+    return -1;
+}
+
+void TQWT_YKYJ_SBCBManager::NewSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out) { out = makeCom<TQWT_YKYJ_SBCBItem>(); }
+
+void TQWT_YKYJ_SBCBManager::NewSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out) { out = makeCom<TQWT_YKYJ_SBCBItems>(); }
+
+std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out, const std::string& sdyf,
+                                                const std::string& sdxm) {
+    TraceScope trace(std::string(kSbcbTag) + ".GetSBCBItem");
+    out = nullptr;
+    try {
+        const std::int64_t agent = sbcbAgent();
+        ComPtr<IDBQuery> query;
+        sbcbDatabase()->NewQuery(0, query);
+        std::string reason;
+        if (!OpenQuery(query.get(), kSbcbSelectRow, {agent, sdyf, sdxm}, reason)) {
+            LogError(std::string(kSbcbTag) + ".GetSBCBItems报错：" + kSbcbSelectRow + "，原因：" + reason);
+            error_->SetError(1, kSbcbQueryFailed);
+            return -1;
+        }
+        auto row = makeCom<TQWT_YKYJ_SBCBItem>();
+        if (!query->Eof()) {
+            fillSbcbRow(query.get(), row.get());
+        } else {
+            row->SetKJYWRID(static_cast<std::int32_t>(agent));
+            row->SetSDYF(sdyf);
+            row->SetKJYF(sdyf);
+            row->SetSDXM(sdxm);
+            row->SetGXBZ(1);
+        }
+        query->Close();
+        out = row;
+        return 0;
+    } catch (const std::exception& e) {
+        out = nullptr;
+        return caught("GetSBCBItem", e.what());
+    }
+}
+
+std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out, const std::string& sdyf) {
+    TraceScope trace(std::string(kSbcbTag) + ".GetSBCBItems");
+    out = nullptr;
+    try {
+        ComPtr<IDBQuery> query;
+        sbcbDatabase()->NewQuery(0, query);
+        std::string reason;
+        if (!OpenQuery(query.get(), kSbcbSelectMonth, {sbcbAgent(), sdyf}, reason)) {
+            LogError(std::string(kSbcbTag) + ".GetSBCBItems报错：" + kSbcbSelectMonth + "，原因：" + reason);
+            error_->SetError(1, kSbcbQueryFailed);
+            return -1;
+        }
+        ComPtr<IQWT_YKYJ_SBCBItems> list;
+        for (; !query->Eof(); query->Next()) {
+            if (!list) list = makeCom<TQWT_YKYJ_SBCBItems>();
+            auto row = makeCom<TQWT_YKYJ_SBCBItem>();
+            fillSbcbRow(query.get(), row.get());
+            list->Add(static_cast<IQWT_YKYJ_SBCBItem*>(row.get()));
+        }
+        query->Close();
+        out = list;
+        return 0;
+    } catch (const std::exception& e) {
+        out = nullptr;
+        return caught("GetSBCBItems", e.what());
+    }
+}
+
+std::int32_t TQWT_YKYJ_SBCBManager::SaveObject(IQWT_YKYJ_SBCBItem* item, const std::string& params,
+                                               IDBCommand* command) {
+    TraceScope trace(std::string(kSbcbTag) + ".SaveObject");
+    try {
+        return saveObject(item, params, command);
+    } catch (const std::exception& e) {
+        return caught("SaveObject", e.what());
+    }
+}
+
+std::int32_t TQWT_YKYJ_SBCBManager::saveObject(IQWT_YKYJ_SBCBItem* item, const std::string& params,
+                                               IDBCommand* command) {
+    if (!item) {
+        error_->SetError(1, "申报从表记录为空，无法保存。");
+        return -1;
+    }
+    ComPtr<IDBMechanism> db = sbcbDatabase();
+    const std::int64_t agent = item->GetKJYWRID();
+    const std::string sdyf = sbcbText(item, &IQWT_YKYJ_SBCBItem::GetSDYF);
+    const std::string sdxm = sbcbText(item, &IQWT_YKYJ_SBCBItem::GetSDXM);
+    std::string saveType = upperCase(trim(KeyValueOf(params, "SAVETYPE")));
+    std::string reason;
+    if (saveType == "INSERT") {
+        // An insert of a row that exists becomes its update.
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        if (!OpenQuery(query.get(), kSbcbSelectRow, {agent, sdyf, sdxm}, reason)) {
+            LogError(std::string(kSbcbTag) + ".SaveObject报错：" + kSbcbSelectRow + "，原因：" + reason);
+            error_->SetError(1, kSbcbQueryFailed);
+            return -1;
+        }
+        if (!query->Eof()) saveType = "UPDATE";
+        query->Close();
+    }
+    const std::string kjyf = sbcbText(item, &IQWT_YKYJ_SBCBItem::GetKJYF);
+    const char* sql = nullptr;
+    BoundValues values;
+    if (saveType == "INSERT") {
+        sql = kSbcbInsert;
+        values = {agent, sdyf, sdxm, kjyf, std::int64_t{item->GetSBRS()}, std::int64_t{item->GetSBRC()},
+                  sbcbAmount(item->GetSRE()), sbcbAmount(item->GetKCJJCHJ()), sbcbAmount(item->GetMSSD()),
+                  sbcbAmount(item->GetYBTSE()), std::int64_t{item->GetGXBZ()}};
+    } else if (saveType == "UPDATE") {
+        sql = kSbcbUpdate;
+        values = {kjyf, std::int64_t{item->GetSBRS()}, std::int64_t{item->GetSBRC()}, sbcbAmount(item->GetSRE()),
+                  sbcbAmount(item->GetKCJJCHJ()), sbcbAmount(item->GetMSSD()), sbcbAmount(item->GetYBTSE()),
+                  std::int64_t{item->GetGXBZ()}, agent, sdyf, sdxm};
+    } else if (saveType == "DELETE") {
+        sql = kSbcbDelete;
+        values = {agent, sdyf, sdxm};
+    } else {
+        // No statement for it: the row is not saved, and the caller hears why.
+        error_->SetError(1, "保存参数【" + params + "】的保存类型无效，应为INSERT、UPDATE或DELETE。");
+        LogError(std::string(kSbcbTag) + ".SaveObject报错：保存类型【" + saveType + "】无效。");
+        return -1;
+    }
+    ComPtr<IDBCommand> own;
+    if (!command) {
+        db->NewCommand(0, own);
+        command = own.get();
+    }
+    if (!ExecCommand(command, sql, values, reason)) {
+        LogError(std::string(kSbcbTag) + ".SaveObject报错：" + sql + "，原因：" + reason);
+        error_->SetError(1, kSbcbSaveFailed);
+        return -1;
+    }
+    return 0;
+}
+
+std::int32_t TQWT_YKYJ_SBCBManager::SaveObjects(IQWT_YKYJ_SBCBItems* items, const std::string& params) {
+    TraceScope trace(std::string(kSbcbTag) + ".SaveObjects");
+    try {
+        ComPtr<IDBMechanism> db = sbcbDatabase();
+        // Inside a caller's transaction this is a savepoint: a failure takes back only these rows.
+        TransactionGuard transaction(db.get());
+        std::int32_t result = -1;
+        const int count = items ? items->GetCount() : 0;
+        if (count == 0) error_->SetError(1, "没有需要保存的申报从表记录。");
+        for (int i = 0; i < count; ++i) {
+            ComPtr<IQWT_YKYJ_SBCBItem> row;
+            items->GetSBCBItemAt(i, row);
+            ComPtr<IDBCommand> command;
+            db->NewCommand(0, command);
+            result = saveObject(row.get(), params, command.get());
+            if (result != 0) break;
+        }
+        if (result == 0) transaction.commit();
+        return result;
+    } catch (const std::exception& e) {
+        return caught("SaveObjects", e.what());
+    }
+}
+
+}  // namespace qwt::wagetax
