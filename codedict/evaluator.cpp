@@ -293,20 +293,21 @@ char relation(std::string_view top, std::string_view incoming) {
 
 bool isDigitOrPoint(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
-std::string withoutSpaces(std::string_view s) {
-    std::string r;
-    for (char c : s)
-        if (c != ' ') r.push_back(c);
-    return r;
-}
-
-bool mayContinue(const std::string& token, const std::string& next) {
-    if (token.empty() || next.empty()) return true;
-    const std::string joined = token + next;
-    if (joined.find('-', 1) != std::string::npos) return false;
-    if (isDigitOrPoint(token.back()) && isDigitOrPoint(next.front())) return true;
-    if (joined == ">=" || joined == "<=" || joined == "<>") return true;
-    return std::string_view("max(").find(joined) != std::string_view::npos;
+// Whether `next` (no blank) joins the token read so far: digits and points run together, as do
+// ">=", "<=", "<>" and the letters of "max(". A minus always starts a token of its own, so a
+// token never holds one after its first character.
+bool mayContinue(const std::string& token, char next) {
+    if (token.empty()) return true;
+    if (next == '-') return false;
+    if (isDigitOrPoint(token.back()) && isDigitOrPoint(next)) return true;
+    if (token.size() == 1 && ((token[0] == '>' && next == '=') || (token[0] == '<' && (next == '=' || next == '>'))))
+        return true;
+    constexpr std::string_view kMax = "max(";
+    if (token.size() >= kMax.size()) return false;
+    char joined[4];
+    token.copy(joined, token.size());
+    joined[token.size()] = next;
+    return kMax.find(std::string_view(joined, token.size() + 1)) != std::string_view::npos;
 }
 
 std::string applyOperator(const std::string& op, const std::string& a, const std::string& b) {
@@ -352,13 +353,16 @@ std::string TCalcExpr::nextToken() {
         exhausted_ = true;
         return {};
     }
-    std::string token = withoutSpaces(text_.substr(pos_, 1));
+    // Blanks are dropped wherever they stand, inside a token too.
+    std::string token;
+    if (text_[pos_] != ' ') token.push_back(text_[pos_]);
     for (;;) {
         ++pos_;
         if (pos_ >= text_.size()) break;
-        const std::string next = withoutSpaces(text_.substr(pos_, 1));
+        const char next = text_[pos_];
+        if (next == ' ') continue;
         if (!mayContinue(token, next)) break;
-        token += next;
+        token.push_back(next);
     }
     return token;
 }

@@ -37,12 +37,13 @@ private:
 class TCalcStack {
 public:
     void push(std::string text) { items_.push_back(std::move(text)); }
-    std::string peek() const { return items_.empty() ? std::string() : items_.back(); }
+    const std::string& peek() const { return items_.empty() ? empty_ : items_.back(); }
     std::string pop();
     bool empty() const { return items_.empty(); }
 
 private:
     std::vector<std::string> items_;
+    std::string empty_;
 };
 
 // The text being evaluated, lower-cased and ended by "#", cut into tokens one at a time.

@@ -17,10 +17,11 @@ namespace {
 constexpr std::size_t kCacheLimit = 64;
 // How long a statement waits for another connection's lock before it fails.
 constexpr int kBusyTimeoutMs = 5000;
-// The page cache in KiB (negative: a size, not a page count). The engine's default of 2 MB holds
-// a small part of a month of tens of thousands of payees, and on the encrypted database every
-// page read again is decrypted again and every dirty page spilled is encrypted twice.
-constexpr const char* kCacheSizePragma = "PRAGMA cache_size = -65536;";
+// The page cache in KiB (negative: a size, not a page count), taken as pages are read. The
+// engine's default of 2 MB holds a small part of a month of tens of thousands of payees (about
+// 100 MB of detail, result and index pages for 100,000), and on the encrypted database every page
+// read again is decrypted again and every dirty page spilled is encrypted twice.
+constexpr const char* kCacheSizePragma = "PRAGMA cache_size = -262144;";
 
 std::string quoteIdentifier(const std::string& name) {
     return "\"" + replaceAll(name, "\"", "\"\"") + "\"";

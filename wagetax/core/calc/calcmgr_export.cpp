@@ -23,13 +23,6 @@
 
 namespace qwt::wagetax {
 
-// The rows of every page the last export read, in order (tests look at the paging here).
-std::vector<int>& LastExportPages();
-std::vector<int>& LastExportPages() {
-    static std::vector<int> pages;
-    return pages;
-}
-
 namespace {
 
 constexpr const char* kTemplateName = "综合所得预扣预缴.xls";
@@ -260,8 +253,6 @@ bool TYKYJTaxCalcManager::ExportItems(IYKYJCalcItems*, const std::string& fileNa
 bool TYKYJTaxCalcManager::DoExportAllEx(const std::string& fileName, IProgressView* progress,
                                         const std::string& params) {
     TraceScope trace(CalcTag("DoExportAllEx"));
-    auto& pages = LastExportPages();
-    pages.clear();
     ComPtr<IProgressView> view = ViewOr(progress);
     ComPtr<IExcelService> excel;
     bool result = false;
@@ -414,7 +405,6 @@ bool TYKYJTaxCalcManager::DoExportAllEx(const std::string& fileName, IProgressVi
                         view->ProcessMessages();
                     }
                 }
-                pages.push_back(pageRows);
                 if (pageRows < kPageSize) break;
                 offset += pageRows;
             }

@@ -160,20 +160,22 @@ RowReader::RowReader(IDBQuery* query) {
     if (query) query->GetRecord(record_);
 }
 
-IDBValue* RowReader::value(const std::string& column) {
-    for (auto& [name, value] : values_)
-        if (name == column) return value.get();
+RowReader::Slot RowReader::slot(const std::string& column) {
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        if (values_[i].first == column) return Slot{i};
     values_.emplace_back(column, valueOf(record_.get(), column));
-    return values_.back().second.get();
+    return Slot{values_.size() - 1};
 }
+
+IDBValue* RowReader::value(const std::string& column) { return values_[slot(column).at].second.get(); }
+
+Currency RowReader::amountOf(IDBValue* value) { return amountFrom(value); }
+std::string RowReader::textOf(IDBValue* value) { return textFrom(value); }
+std::int64_t RowReader::integerOf(IDBValue* value) { return value && !value->IsNull() ? value->AsInt64() : 0; }
 
 Currency RowReader::amount(const std::string& column) { return amountFrom(value(column)); }
 std::string RowReader::text(const std::string& column) { return textFrom(value(column)); }
-
-std::int64_t RowReader::integer(const std::string& column) {
-    IDBValue* v = value(column);
-    return v && !v->IsNull() ? v->AsInt64() : 0;
-}
+std::int64_t RowReader::integer(const std::string& column) { return integerOf(value(column)); }
 
 std::int64_t IntegerAt(IDBRecord* record, int index) {
     auto value = valueAt(record, index);

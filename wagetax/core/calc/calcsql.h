@@ -95,7 +95,19 @@ public:
     std::string text(const std::string& column);
     std::int64_t integer(const std::string& column);
 
+    // A column found by name once, for reading many rows without the name.
+    struct Slot {
+        std::size_t at;
+    };
+    Slot slot(const std::string& column);
+    Currency amount(Slot slot) { return amountOf(values_[slot.at].second.get()); }
+    std::string text(Slot slot) { return textOf(values_[slot.at].second.get()); }
+    std::int64_t integer(Slot slot) { return integerOf(values_[slot.at].second.get()); }
+
 private:
+    static Currency amountOf(IDBValue* value);
+    static std::string textOf(IDBValue* value);
+    static std::int64_t integerOf(IDBValue* value);
     IDBValue* value(const std::string& column);
 
     ComPtr<IDBRecord> record_;

@@ -17,21 +17,24 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
     RowReader reader(query);
     if (!reader.valid()) return rows;
     const std::size_t n = columns.names.size();
+    const RowReader::Slot nsrid = reader.slot("NSRID");
+    std::vector<RowReader::Slot> slots;
+    slots.reserve(n);
+    for (const std::string& name : columns.names) slots.push_back(reader.slot(name));
     while (!query->Eof()) {
-        DetailRow row(&columns.names, reader.text("NSRID"));
+        DetailRow row(&columns.names, reader.text(nsrid));
         row.amounts().resize(n);
         row.texts().resize(n);
         row.integers().resize(n);
         for (std::size_t c = 0; c < n; ++c) {
-            const std::string& name = columns.names[c];
             switch (columns.reads[c]) {
-                case ColumnRead::Amount: row.amounts()[c] = reader.amount(name); break;
-                case ColumnRead::Text: row.texts()[c] = reader.text(name); break;
+                case ColumnRead::Amount: row.amounts()[c] = reader.amount(slots[c]); break;
+                case ColumnRead::Text: row.texts()[c] = reader.text(slots[c]); break;
                 case ColumnRead::Both:
-                    row.amounts()[c] = reader.amount(name);
-                    row.texts()[c] = reader.text(name);
+                    row.amounts()[c] = reader.amount(slots[c]);
+                    row.texts()[c] = reader.text(slots[c]);
                     break;
-                case ColumnRead::Integer: row.integers()[c] = reader.integer(name); break;
+                case ColumnRead::Integer: row.integers()[c] = reader.integer(slots[c]); break;
             }
         }
         rows.push_back(std::move(row));

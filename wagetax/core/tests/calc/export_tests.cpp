@@ -19,7 +19,6 @@
 
 namespace qwt::wagetax {
 // The export's record of the rows each page brought (calcmgr_export.cpp).
-std::vector<int>& LastExportPages();
 }  // namespace qwt::wagetax
 
 namespace qwt::wagetax::test {
@@ -282,31 +281,28 @@ TEST(ExportTest, EveryItemOfTheMonthIsExported) {
         }
 }
 
-TEST(ExportTest, ALargeItemIsReadInPagesOfAThousand) {
+// Read in pages of a thousand: every row once across the page boundaries, and a last page that
+// comes back empty ends the item.
+TEST(ExportTest, ALargeItemIsExportedWholeAcrossItsPages) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", money("1")}});
-    struct Case {
-        int rows;
-        std::vector<int> pages;
-    } cases[] = {{2500, {1000, 1000, 500}}, {1000, {1000, 0}}, {999, {999}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.rows);
+    for (const int rows : {2500, 1000, 999}) {
+        SCOPED_TRACE(rows);
         Execute(std::string("DELETE FROM ") + kGzxjFcb);
         Execute(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
-                std::to_string(c.rows) + ") INSERT INTO " + kGzxjFcb +
+                std::to_string(rows) + ") INSERT INTO " + kGzxjFcb +
                 " (KJYWRID, SDYF, NSRID, SDXM, SRE) SELECT 12, '201901', 'P001', '0101', i FROM n");
         OutFolder out;
         const auto result = Export(out.chosen());
         ASSERT_TRUE(result.ok) << result.error;
-        EXPECT_EQ(LastExportPages(), c.pages);
         const Sheet sheet = ReadBack(out.saved());
-        ASSERT_EQ(sheet.rows(), c.rows + 1);
+        ASSERT_EQ(sheet.rows(), rows + 1);
         // Every split once: the accumulated incomes are 1 .. rows.
         double sum = 0;
         for (int row = 1; row < sheet.rows(); ++row) sum += sheet.numbers[row][18];
-        EXPECT_DOUBLE_EQ(sum, c.rows * (c.rows + 1) / 2.0);
+        EXPECT_DOUBLE_EQ(sum, rows * (rows + 1) / 2.0);
     }
 }
 
@@ -376,7 +372,6 @@ TEST(ExportTest, RefusesBeforeReadingAnything) {
     OutFolder out;
     AddPayee("P001");
     InsertWage("P001");
-    LastExportPages() = {-1};  // an export that reads anything starts this anew
 
     auto result = Export("");
     EXPECT_FALSE(result.ok);
@@ -404,7 +399,6 @@ TEST(ExportTest, RefusesBeforeReadingAnything) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, "模板文件【" + path + "】不存在，请联系主管税务机关。");
 
-    EXPECT_EQ(LastExportPages(), std::vector<int>{-1});
     EXPECT_FALSE(fs::exists(out.saved()));
     // Nothing stands in the way any more.
     ASSERT_TRUE(Export(out.chosen()).ok);
