@@ -279,10 +279,35 @@ constexpr std::array<std::string_view, 17> kRelation = {
     "SSSSSMRSSSSSSSSSS",  // max(
 };
 
+// The operator's position in kOperators; -1 for an operand. Told by length and first character
+// (every token is looked up several times, most of them operands).
 int operatorIndex(std::string_view token) {
-    for (std::size_t i = 0; i < kOperators.size(); ++i)
-        if (kOperators[i] == token) return static_cast<int>(i);
-    return -1;
+    switch (token.size()) {
+        case 1:
+            switch (token[0]) {
+                case '+': return 0;
+                case '-': return 1;
+                case '*': return 2;
+                case '/': return 3;
+                case '(': return 4;
+                case ')': return 5;
+                case '#': return 6;
+                case '>': return 7;
+                case '<': return 8;
+                case '=': return 11;
+                case '&': return 13;
+                case ':': return 14;
+                case ',': return 15;
+                default: return -1;
+            }
+        case 2:
+            if (token == ">=") return 9;
+            if (token == "<=") return 10;
+            if (token == "<>") return 12;
+            return -1;
+        case 4: return token == "max(" ? 16 : -1;
+        default: return -1;
+    }
 }
 
 char relation(std::string_view top, std::string_view incoming) {
