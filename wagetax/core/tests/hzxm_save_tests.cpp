@@ -35,7 +35,7 @@ std::string footer(int total, int added, int updated, int deleted) {
            "\r\n" + kRule + "\r\n";
 }
 
-using Row = std::map<std::string, std::string>;
+using Row = TextRow;
 
 class HzxmSaveTest : public ::testing::Test {
 protected:
@@ -56,28 +56,7 @@ protected:
         exec("DELETE FROM QWT_YKYJ_HZSJMXB");
     }
 
-    std::vector<Row> rows(const std::string& sql) {
-        std::vector<Row> out;
-        ComPtr<IDBQuery> q;
-        db_->NewQuery(0, q);
-        EXPECT_TRUE(q && q->OpenSQL(sql)) << sql;
-        if (!q) return out;
-        ComPtr<IDBRecord> rec;
-        q->GetRecord(rec);
-        for (; rec && !q->Eof(); q->Next()) {
-            Row row;
-            for (int i = 0; i < rec->GetFieldCount(); ++i) {
-                std::string name, value;
-                rec->GetFieldName(i, name);
-                ComPtr<IDBValue> v;
-                if (rec->GetValueByIndex(i, v) && v) v->AsText(value);
-                row[name] = value;
-            }
-            out.push_back(row);
-        }
-        q->Close();
-        return out;
-    }
+    std::vector<Row> rows(const std::string& sql) { return QueryRows(db_.get(), sql); }
     std::int64_t scalar(const std::string& sql) {
         auto r = rows(sql);
         return r.empty() ? -1 : std::stoll(r[0].begin()->second);

@@ -26,30 +26,9 @@
 namespace qwt::wagetax::test {
 namespace declare_manager_cases {  // named: batched compilation puts other files beside this one
 
-using Row = std::map<std::string, std::string>;
+using Row = TextRow;
 
-std::vector<Row> rows(const std::string& sql) {
-    std::vector<Row> out;
-    ComPtr<IDBQuery> q;
-    WtEnv::get().db()->NewQuery(0, q);
-    EXPECT_TRUE(q && q->OpenSQL(sql)) << sql;
-    if (!q) return out;
-    ComPtr<IDBRecord> rec;
-    q->GetRecord(rec);
-    for (; rec && !q->Eof(); q->Next()) {
-        Row row;
-        for (int i = 0; i < rec->GetFieldCount(); ++i) {
-            std::string name, value;
-            rec->GetFieldName(i, name);
-            ComPtr<IDBValue> v;
-            if (rec->GetValueByIndex(i, v) && v) v->AsText(value);
-            row[name] = value;
-        }
-        out.push_back(row);
-    }
-    q->Close();
-    return out;
-}
+std::vector<Row> rows(const std::string& sql) { return QueryRows(WtEnv::get().db().get(), sql); }
 
 std::string errorText(IYKYJDeclareManager* m, std::int32_t* code = nullptr) {
     ComPtr<IErrorInfo> e;

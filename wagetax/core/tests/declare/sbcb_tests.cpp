@@ -23,30 +23,10 @@
 namespace qwt::wagetax::test {
 namespace sbcb_cases {  // named: batched compilation puts other files beside this one
 
-using Row = std::map<std::string, std::string>;
+using Row = TextRow;
 
 std::vector<Row> sbcbRows(const std::string& where = "") {
-    std::vector<Row> out;
-    ComPtr<IDBQuery> q;
-    WtEnv::get().db()->NewQuery(0, q);
-    const std::string sql = "SELECT * FROM QWT_YKYJ_SBCB " + where + " ORDER BY KJYWRID, SDYF, SDXM";
-    EXPECT_TRUE(q && q->OpenSQL(sql)) << sql;
-    if (!q) return out;
-    ComPtr<IDBRecord> rec;
-    q->GetRecord(rec);
-    for (; rec && !q->Eof(); q->Next()) {
-        Row row;
-        for (int i = 0; i < rec->GetFieldCount(); ++i) {
-            std::string name, value;
-            rec->GetFieldName(i, name);
-            ComPtr<IDBValue> v;
-            if (rec->GetValueByIndex(i, v) && v) v->AsText(value);
-            row[name] = value;
-        }
-        out.push_back(row);
-    }
-    q->Close();
-    return out;
+    return QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_YKYJ_SBCB " + where + " ORDER BY KJYWRID, SDYF, SDXM");
 }
 
 ComPtr<IQWT_YKYJ_SBCBItem> row(const std::string& sdyf, const std::string& sdxm, const char* sre = "0",

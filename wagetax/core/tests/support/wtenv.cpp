@@ -1,5 +1,7 @@
 #include "wagetax/core/tests/support/wtenv.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -192,6 +194,29 @@ void LookupPayee(const std::string& nsrid, ComPtr<INsrItem>& out) {
     ++g_lookupCalls;
     auto it = lookupPayees().find(upperCase(nsrid));
     out = it == lookupPayees().end() ? nullptr : it->second;
+}
+
+std::vector<TextRow> QueryRows(IDBMechanism* db, const std::string& sql) {
+    std::vector<TextRow> out;
+    ComPtr<IDBQuery> q;
+    if (db) db->NewQuery(0, q);
+    EXPECT_TRUE(q && q->OpenSQL(sql)) << sql;
+    if (!q) return out;
+    ComPtr<IDBRecord> rec;
+    q->GetRecord(rec);
+    for (; rec && !q->Eof(); q->Next()) {
+        TextRow row;
+        for (int i = 0; i < rec->GetFieldCount(); ++i) {
+            std::string name, value;
+            rec->GetFieldName(i, name);
+            ComPtr<IDBValue> v;
+            if (rec->GetValueByIndex(i, v) && v) v->AsText(value);
+            row[name] = value;
+        }
+        out.push_back(row);
+    }
+    q->Close();
+    return out;
 }
 
 }  // namespace qwt::wagetax::test

@@ -5,7 +5,9 @@
 // the program folder, with an agent and months set and the income-item dictionary loaded from
 // the agent's rules. One environment per test process.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "kernel/intf/db.h"
 #include "kernel/intf/globalvars.h"
@@ -79,5 +81,10 @@ void RegisterLookupPayee(INsrItem* payee);
 void ClearLookupPayees();
 int LookupCalls();
 void LookupPayee(const std::string& nsrid, ComPtr<INsrItem>& out);
+
+// Every row of the statement, each as its columns' names and texts (NULL empty). A statement that
+// does not run fails the test and gives no row.
+using TextRow = std::map<std::string, std::string>;
+std::vector<TextRow> QueryRows(IDBMechanism* db, const std::string& sql);
 
 }  // namespace qwt::wagetax::test
