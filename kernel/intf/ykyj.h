@@ -142,48 +142,140 @@ protected:
 // ---- item managers -----------------------------------------------------------------------------
 
 // The filter of an item manager's records; a new one covers the declaration month, with empty
-// texts, the smallest date and -1 (no filter) in SL.
+// texts, the smallest date (no date filter) and -1 (no filter) in SRE_Q, SRE_Z and SL. The
+// operations follow those of the kernel condition in this order.
 struct IQWT_YKYJ_TaxQueryCondition : virtual IQueryCondition {
     static constexpr Guid IID = Guid::parse("{E0F67CFE-17DC-4467-8A0A-C91CA57AAB78}");
     using Parent = IQueryCondition;
-    virtual void GetNSRID(std::string& out) = 0;
     virtual void GetSDXM(std::string& out) = 0;
-    virtual void GetSDYF_Q(std::string& out) = 0;
-    virtual void GetSDYF_Z(std::string& out) = 0;
-    virtual void GetWYID(std::string& out) = 0;
     virtual TDateTime GetQSRQ() = 0;
     virtual TDateTime GetZZRQ() = 0;
-    virtual Currency GetSL() = 0;
-    virtual void SetNSRID(const std::string& value) = 0;
+    virtual void GetNSRID(std::string& out) = 0;
+    virtual void GetSDYF_Q(std::string& out) = 0;
+    virtual void GetSDYF_Z(std::string& out) = 0;
+    virtual Currency GetSRE_Q() = 0;
+    virtual Currency GetSRE_Z() = 0;
     virtual void SetSDXM(const std::string& value) = 0;
-    virtual void SetSDYF_Q(const std::string& value) = 0;
-    virtual void SetSDYF_Z(const std::string& value) = 0;
-    virtual void SetWYID(const std::string& value) = 0;
     virtual void SetQSRQ(TDateTime value) = 0;
     virtual void SetZZRQ(TDateTime value) = 0;
+    virtual void SetNSRID(const std::string& value) = 0;
+    virtual void SetSDYF_Q(const std::string& value) = 0;
+    virtual void SetSDYF_Z(const std::string& value) = 0;
+    virtual void SetSRE_Q(Currency value) = 0;
+    virtual void SetSRE_Z(Currency value) = 0;
+    // Back to the declaration month and no filters; SDXM is emptied only when asked, WYID kept.
+    virtual void ResetCondition(bool clearSDXM) = 0;
+    virtual void GetWYID(std::string& out) = 0;
+    virtual void SetWYID(const std::string& value) = 0;
+    virtual Currency GetSL() = 0;
     virtual void SetSL(Currency value) = 0;
 
 protected:
     ~IQWT_YKYJ_TaxQueryCondition() = default;
 };
 
-// One manager per comprehensive-income item. Integer results: 0 done, -1 with the reason in
-// the error information. The item managers' own interface puts further operations between
-// these; the ones here keep its relative order (table, code, name, error information, new
-// list, new condition, load, clear).
+// One column of a spreadsheet import's column map: the system column (PropName, Caption,
+// IsMust 1 for a required one) and the sheet column mapped to it (ExcelIndex -1 when none).
+struct TExcelColumnInfoRec {
+    std::string PropName;
+    std::string ExcelCaption;
+    std::int32_t ExcelIndex = -1;
+    std::string Caption;
+    std::int32_t IsMust = 0;
+    std::string FirstValue;
+};
+
+// Load kinds of LoadNsrByOption.
+enum class TNsrLoadKind : std::int32_t { NoRecord = 0, ZeroIncome = 1, WithIncome = 2, Abnormal = 5 };
+
+// One manager per comprehensive-income item; each item's own interface below derives from this
+// one and keeps every operation in this order. Integer results: 0 done, -1 with the reason in
+// the error information (code 1 a message for the user, 2 the path of a report file, 1000001 a
+// caught exception), 6 where nothing was left to do. A null progress view is allowed.
 struct IQWT_YKYJ_TaxItemManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{56C7CF95-AB28-47E1-B441-4E1DF7BC5402}");
     using Parent = IBusinessObject;
+    virtual void GetColumnInfos(ComPtr<IColumnInfos>& out) = 0;
     virtual void GetTableName(std::string& out) = 0;    // the detail table ("QWT_YKYJ_GZXJB", ...)
-    virtual void GetItemCode(std::string& out) = 0;     // the income-item code
-    virtual void GetItemCaption(std::string& out) = 0;  // its display name
+    virtual void GetBGTableName(std::string& out) = 0;  // its amendment backup (name + "BG")
+    virtual void GetSDXM(std::string& out) = 0;         // the income-item code
+    virtual void GetSDXMMC(std::string& out) = 0;       // its Chinese name
+    virtual bool IsInitialized() = 0;
+    virtual void GetPageInfo(ComPtr<IPageInfo>& out) = 0;
+    virtual void GetQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) = 0;
+    virtual void GetAllTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) = 0;   // every record loaded
+    virtual void GetPageTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) = 0;  // those of the current page
+    virtual void GetTextByCaption(IQWT_YKYJ_TaxItem* item, const std::string& caption, std::string& out) = 0;
+    virtual void GetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, std::string& out) = 0;
+    virtual void GetTextByPropName(IQWT_YKYJ_TaxItem* item, const std::string& propName, std::string& out) = 0;
     virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
-    virtual std::int32_t GetRecordCount() = 0;          // records of the current month
+    // The item's row of the declaration sub-table for the current month.
+    virtual std::int32_t GetSBCBSBRS() = 0;  // distinct payees
+    virtual std::int32_t GetSBCBSBRC() = 0;  // records
+    virtual Currency GetSBCBSRE() = 0;
+    virtual Currency GetSBCBMSSD() = 0;
+    virtual Currency GetSBCBKCJJCHJ() = 0;
+    virtual void GetNsrInfos(ComPtr<INsrItems>& out) = 0;  // the payees this item may have, queried once
+    virtual void SetSDXM(const std::string& value) = 0;
+    virtual void SetTextByCaption(IQWT_YKYJ_TaxItem* item, const std::string& caption, const std::string& text) = 0;
+    virtual void SetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, const std::string& text) = 0;
+    virtual void SetTextByPropName(IQWT_YKYJ_TaxItem* item, const std::string& propName, const std::string& text) = 0;
+    virtual void AddColumnInfo(IColumnInfo* column) = 0;
+    virtual std::int32_t NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm) = 0;
     virtual void NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) = 0;  // empty, bound to the table
-    virtual void NewTaxQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) = 0;
-    virtual std::int32_t LoadObjects(IQWT_YKYJ_TaxItems* items, IQWT_YKYJ_TaxQueryCondition* condition,
-                                     const std::string& options) = 0;
+    virtual void NewExportInfo(ComPtr<IExportInfo>& out) = 0;       // with an empty record list
+    virtual void NewQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) = 0;  // the current month
+    // Matches a record to its payee: by payee id when byNsrId is non-zero, else by a key
+    // "<document type>_<document number>"; rowNo goes into the record's error entries.
+    virtual std::int32_t UpdateNsrInfo(const std::string& key, IQWT_YKYJ_TaxItem* item, std::int32_t rowNo,
+                                       std::int32_t reserved, std::int32_t byNsrId) = 0;
+    // The staff register's payees matching a key-value option text that may have this item.
+    virtual std::int32_t QueryNsrInfos(const std::string& options, ComPtr<INsrItems>& list) = 0;
+    virtual std::int32_t Init() = 0;
+    virtual void ResetQuery() = 0;    // as ResetObjects
+    virtual void ResetObjects() = 0;  // empties the lists and resets the standing condition
+    virtual std::int32_t DownLoadTemplet() = 0;
+    virtual std::int32_t VerifyObject(IQWT_YKYJ_TaxItem* item, const std::string& options) = 0;
+    // Copies the stored record of the same payee (and WYID) of the current month into item.
+    virtual std::int32_t LoadExistData(IQWT_YKYJ_TaxItem* item, bool& found) = 0;
+    // Payees of a load kind (TNsrLoadKind) for a month ("yyyyMM", empty for the current one); the
+    // ids come from records when given, else from the table.
+    virtual std::int32_t LoadNsrByOption(ComPtr<INsrItems>& list, bool clear, IQWT_YKYJ_TaxItems* records,
+                                         IProgressView* progress, std::int32_t kind, const std::string& sdyf) = 0;
+    // A null list is made; a null condition means the current month. With checkPayees a record
+    // whose payee does not pass goes to rejected (when given) instead.
+    virtual std::int32_t LoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear, IQWT_YKYJ_TaxItems* rejected,
+                                     IProgressView* progress, IQWT_YKYJ_TaxQueryCondition* condition,
+                                     bool checkPayees) = 0;
+    // Appends the records of source that match the condition to result (made when null).
+    virtual std::int32_t QueryObjects(ComPtr<IQWT_YKYJ_TaxItems>& result, IQWT_YKYJ_TaxItems* source,
+                                      IProgressView* progress, IQWT_YKYJ_TaxQueryCondition* condition, bool option1,
+                                      bool option2) = 0;
+    // options: "SAVETYPE=INSERT|UPDATE|DELETE|DELFFYF|DELETEBySJLY;DELSDYF=yyyyMM;DELSJLY=from,to;".
+    // 0 done (a list save leaves code 2 and the report's path), 6 nothing to save, -1 failed.
+    virtual std::int32_t SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options,
+                                     IProgressView* progress) = 0;
+    virtual std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) = 0;
+    virtual std::int32_t ExportObjects(IExportInfo* info, IProgressView* progress) = 0;
+    virtual std::int32_t ExportObjects(IExportInfo* info, IColumnInfos* columns, IProgressView* progress) = 0;
+    virtual std::int32_t ExportErrorObjects(IExportInfo* info, IProgressView* progress) = 0;
+    // rowKeys: in and out, one payee id per sheet row accepted.
+    virtual std::int32_t ImportExcelObjects(const std::string& fileName, IQWT_YKYJ_TaxItems* items,
+                                            IQWT_YKYJ_TaxItems* failedItems, const TExcelColumnInfoRec* columnMap,
+                                            std::int32_t columnCount, std::string& rowKeys,
+                                            IProgressView* progress) = 0;
+    virtual std::int32_t ModifyEntireColumn(IQWT_YKYJ_TaxItems* items, const std::string& op,
+                                            const std::string& caption, const std::string& value,
+                                            IProgressView* progress) = 0;
     virtual std::int32_t ClearMemItems() = 0;  // empties the in-memory record lists
+    virtual bool IsMySDXM(const std::string& sdxm) = 0;
+    virtual void GetTempletFileName(std::string& out) = 0;
+    // Month totals of the item.
+    virtual Currency GetTotalLJSRE() = 0;
+    virtual Currency GetTotalYingKJSE() = 0;
+    virtual Currency GetTotalYKJSE() = 0;
+    virtual Currency GetTotalYBTSE() = 0;
+    virtual Currency GetTotalYNSE() = 0;
 
 protected:
     ~IQWT_YKYJ_TaxItemManager() = default;

@@ -117,7 +117,7 @@ ComPtr<IQWT_YKYJ_TaxItemManager> asBase(const ComPtr<I>& manager) {
 // The item manager's code; the dictionary's when the manager cannot tell.
 std::string managerCode(const ComPtr<IQWT_YKYJ_TaxItemManager>& manager, const std::string& fallback) {
     std::string code;
-    if (manager) manager->GetItemCode(code);
+    if (manager) manager->GetSDXM(code);
     return code.empty() ? fallback : code;
 }
 

@@ -154,7 +154,7 @@ bool TYKYJTaxCalcManager::DoSummarize(IQWT_DeclareInfo* info, IProgressView*) {
                        K::GQJL, K::DWDJXZGSF, K::NTBC, K::SSDYXSYYLJ}) {
             auto manager = ItemManagerOf(kind);
             if (!manager) throw std::runtime_error("创建所得项目管理接口失败！");
-            records += manager->GetRecordCount();
+            records += manager->GetSBCBSBRC();
         }
 
         // The totals over the record's own agent and month.

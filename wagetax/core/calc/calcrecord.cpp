@@ -50,7 +50,7 @@ std::string incomeItemName(const std::string& code) {
 
 std::string wageGroupCaption() {
     std::string caption;
-    if (auto wages = ItemManagerOf(CalcItemKind::Wage)) wages->GetItemCaption(caption);
+    if (auto wages = ItemManagerOf(CalcItemKind::Wage)) wages->GetSDXMMC(caption);
     return caption;
 }
 

@@ -74,7 +74,7 @@ std::int32_t TQWT_YKYJ_TaxItemQNJ::CheckGzxjExist(std::string& message) {
             return result;
         }
         ComPtr<IQWT_YKYJ_TaxQueryCondition> condition;
-        wages->NewTaxQueryCondition(condition);
+        wages->NewQueryCondition(condition);
         ComPtr<IQWT_YKYJ_TaxItems> items;
         wages->NewTaxItems(items);
         if (!condition || !items) throw ServiceError(kNoManagerMsg);
@@ -84,7 +84,7 @@ std::int32_t TQWT_YKYJ_TaxItemQNJ::CheckGzxjExist(std::string& message) {
         condition->SetSDXM(ItemCode(&ISDXMCodeDict::Get0101DM));
         condition->SetPreciseQuery(true);
         // Only a clean load may tell that the payee has wages; a partial one is no proof either way.
-        if (wages->LoadObjects(items.get(), condition.get(), "") != 0) {
+        if (wages->LoadObjects(items, true, nullptr, nullptr, condition.get(), false) != 0) {
             ComPtr<IErrorInfo> error;
             wages->GetErrorInfo(error);
             if (error) error->GetErrorMsg(message);
@@ -117,7 +117,7 @@ std::int32_t TQWT_YKYJ_TaxItemQNJ::CheckQnjExist(std::string& message) {
         if (auto category = categoryManager()) category->GetQNJManager(bonuses);
         if (bonuses) {
             bonuses->GetTableName(table);
-            bonuses->GetItemCaption(caption);
+            bonuses->GetSDXMMC(caption);
         }
         if (!isPlainName(table)) throw std::runtime_error("表名无效：" + table);
 

@@ -277,14 +277,32 @@ TEST(CategoryManagerInterfaceTest, OperationsKeepTheirSlotOrder) {
     EXPECT_EQ(outOfStep(category, true), std::vector<std::size_t>{});
     EXPECT_GE(category.front(), 0);
 
-    // The item managers' interface adds operations between these later; their order stays.
+    // The item managers' interface: every operation in its order.
     using M = IQWT_YKYJ_TaxItemManager;
     const std::vector<std::ptrdiff_t> item = {
-        slotOf(&M::GetTableName), slotOf(&M::GetItemCode),          slotOf(&M::GetItemCaption),
-        slotOf(&M::GetErrorInfo), slotOf(&M::NewTaxItems),          slotOf(&M::NewTaxQueryCondition),
-        slotOf(&M::LoadObjects),  slotOf(&M::ClearMemItems),
+        slotOf(&M::GetColumnInfos),    slotOf(&M::GetTableName),      slotOf(&M::GetBGTableName),
+        slotOf(&M::GetSDXM),           slotOf(&M::GetSDXMMC),         slotOf(&M::IsInitialized),
+        slotOf(&M::GetPageInfo),       slotOf(&M::GetQueryCondition), slotOf(&M::GetAllTaxItems),
+        slotOf(&M::GetPageTaxItems),   slotOf(&M::GetTextByCaption),  slotOf(&M::GetTextByColumn),
+        slotOf(&M::GetTextByPropName), slotOf(&M::GetErrorInfo),      slotOf(&M::GetSBCBSBRS),
+        slotOf(&M::GetSBCBSBRC),       slotOf(&M::GetSBCBSRE),        slotOf(&M::GetSBCBMSSD),
+        slotOf(&M::GetSBCBKCJJCHJ),    slotOf(&M::GetNsrInfos),       slotOf(&M::SetSDXM),
+        slotOf(&M::SetTextByCaption),  slotOf(&M::SetTextByColumn),   slotOf(&M::SetTextByPropName),
+        slotOf(&M::AddColumnInfo),     slotOf(&M::NewTaxItem),        slotOf(&M::NewTaxItems),
+        slotOf(&M::NewExportInfo),     slotOf(&M::NewQueryCondition), slotOf(&M::UpdateNsrInfo),
+        slotOf(&M::QueryNsrInfos),     slotOf(&M::Init),              slotOf(&M::ResetQuery),
+        slotOf(&M::ResetObjects),      slotOf(&M::DownLoadTemplet),   slotOf(&M::VerifyObject),
+        slotOf(&M::LoadExistData),     slotOf(&M::LoadNsrByOption),   slotOf(&M::LoadObjects),
+        slotOf(&M::QueryObjects),      slotOf(&M::SaveObjects),       slotOf(&M::SaveObject),
+        slotOf(static_cast<std::int32_t (M::*)(IExportInfo*, IProgressView*)>(&M::ExportObjects)),
+        slotOf(static_cast<std::int32_t (M::*)(IExportInfo*, IColumnInfos*, IProgressView*)>(&M::ExportObjects)),
+        slotOf(&M::ExportErrorObjects), slotOf(&M::ImportExcelObjects), slotOf(&M::ModifyEntireColumn),
+        slotOf(&M::ClearMemItems),     slotOf(&M::IsMySDXM),          slotOf(&M::GetTempletFileName),
+        slotOf(&M::GetTotalLJSRE),     slotOf(&M::GetTotalYingKJSE),  slotOf(&M::GetTotalYKJSE),
+        slotOf(&M::GetTotalYBTSE),     slotOf(&M::GetTotalYNSE),
     };
-    EXPECT_EQ(outOfStep(item, false), std::vector<std::size_t>{});
+    EXPECT_EQ(item.size(), 55u);
+    EXPECT_EQ(outOfStep(item, true), std::vector<std::size_t>{});
 
     // The declaration manager's 25 operations, shared by every income family.
     using D = IYKYJDeclareManager;

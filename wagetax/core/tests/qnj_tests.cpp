@@ -291,14 +291,15 @@ class RecordingWages : public FakeItemManager<IQWT_YKYJ_TaxItemManagerGZXJ> {
 public:
     std::string nsrid, sdxm;
     bool precise = false;
-    std::int32_t LoadObjects(IQWT_YKYJ_TaxItems* items, IQWT_YKYJ_TaxQueryCondition* condition,
-                             const std::string& options) override {
+    std::int32_t LoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear, IQWT_YKYJ_TaxItems* rejected,
+                             IProgressView* progress, IQWT_YKYJ_TaxQueryCondition* condition,
+                             bool checkPayees) override {
         if (condition) {
             condition->GetNSRID(nsrid);
             condition->GetSDXM(sdxm);
             precise = condition->GetPreciseQuery();
         }
-        return FakeItemManager::LoadObjects(items, condition, options);
+        return FakeItemManager::LoadObjects(items, clear, rejected, progress, condition, checkPayees);
     }
 };
 

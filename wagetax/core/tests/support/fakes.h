@@ -76,16 +76,102 @@ ComPtr<IQWT_YKYJ_TaxItems> NewFakeTaxItems(const std::string& tableName);
 ComPtr<IQWT_YKYJ_TaxQueryCondition> NewFakeCondition();
 bool Matches(IQWT_YKYJ_TaxItem* record, IQWT_YKYJ_TaxQueryCondition* condition);
 
+// An item manager whose every operation answers "nothing": none for objects, empty texts, 0 for
+// counts and amounts, -1 for actions. Doubles derive from it and answer what their test needs.
+template <class I>
+class NullItemManager : public BusinessObject<I> {
+public:
+    void GetColumnInfos(ComPtr<IColumnInfos>& out) override { out = nullptr; }
+    void GetTableName(std::string& out) override { out.clear(); }
+    void GetBGTableName(std::string& out) override { out.clear(); }
+    void GetSDXM(std::string& out) override { out.clear(); }
+    void GetSDXMMC(std::string& out) override { out.clear(); }
+    bool IsInitialized() override { return false; }
+    void GetPageInfo(ComPtr<IPageInfo>& out) override { out = nullptr; }
+    void GetQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) override { out = nullptr; }
+    void GetAllTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) override { out = nullptr; }
+    void GetPageTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) override { out = nullptr; }
+    void GetTextByCaption(IQWT_YKYJ_TaxItem*, const std::string&, std::string& out) override { out.clear(); }
+    void GetTextByColumn(IQWT_YKYJ_TaxItem*, int, std::string& out) override { out.clear(); }
+    void GetTextByPropName(IQWT_YKYJ_TaxItem*, const std::string&, std::string& out) override { out.clear(); }
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = nullptr; }
+    std::int32_t GetSBCBSBRS() override { return 0; }
+    std::int32_t GetSBCBSBRC() override { return 0; }
+    Currency GetSBCBSRE() override { return {}; }
+    Currency GetSBCBMSSD() override { return {}; }
+    Currency GetSBCBKCJJCHJ() override { return {}; }
+    void GetNsrInfos(ComPtr<INsrItems>& out) override { out = nullptr; }
+    void SetSDXM(const std::string&) override {}
+    void SetTextByCaption(IQWT_YKYJ_TaxItem*, const std::string&, const std::string&) override {}
+    void SetTextByColumn(IQWT_YKYJ_TaxItem*, int, const std::string&) override {}
+    void SetTextByPropName(IQWT_YKYJ_TaxItem*, const std::string&, const std::string&) override {}
+    void AddColumnInfo(IColumnInfo*) override {}
+    std::int32_t NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string&) override {
+        out = nullptr;
+        return -1;
+    }
+    void NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) override { out = nullptr; }
+    void NewExportInfo(ComPtr<IExportInfo>& out) override { out = nullptr; }
+    void NewQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) override { out = nullptr; }
+    std::int32_t UpdateNsrInfo(const std::string&, IQWT_YKYJ_TaxItem*, std::int32_t, std::int32_t,
+                               std::int32_t) override {
+        return -1;
+    }
+    std::int32_t QueryNsrInfos(const std::string&, ComPtr<INsrItems>&) override { return -1; }
+    std::int32_t Init() override { return 0; }
+    void ResetQuery() override {}
+    void ResetObjects() override {}
+    std::int32_t DownLoadTemplet() override { return -1; }
+    std::int32_t VerifyObject(IQWT_YKYJ_TaxItem*, const std::string&) override { return -1; }
+    std::int32_t LoadExistData(IQWT_YKYJ_TaxItem*, bool& found) override {
+        found = false;
+        return -1;
+    }
+    std::int32_t LoadNsrByOption(ComPtr<INsrItems>&, bool, IQWT_YKYJ_TaxItems*, IProgressView*, std::int32_t,
+                                 const std::string&) override {
+        return -1;
+    }
+    std::int32_t LoadObjects(ComPtr<IQWT_YKYJ_TaxItems>&, bool, IQWT_YKYJ_TaxItems*, IProgressView*,
+                             IQWT_YKYJ_TaxQueryCondition*, bool) override {
+        return -1;
+    }
+    std::int32_t QueryObjects(ComPtr<IQWT_YKYJ_TaxItems>&, IQWT_YKYJ_TaxItems*, IProgressView*,
+                              IQWT_YKYJ_TaxQueryCondition*, bool, bool) override {
+        return -1;
+    }
+    std::int32_t SaveObjects(IQWT_YKYJ_TaxItems*, const std::string&, IProgressView*) override { return -1; }
+    std::int32_t SaveObject(IQWT_YKYJ_TaxItem*, const std::string&) override { return -1; }
+    std::int32_t ExportObjects(IExportInfo*, IProgressView*) override { return -1; }
+    std::int32_t ExportObjects(IExportInfo*, IColumnInfos*, IProgressView*) override { return -1; }
+    std::int32_t ExportErrorObjects(IExportInfo*, IProgressView*) override { return -1; }
+    std::int32_t ImportExcelObjects(const std::string&, IQWT_YKYJ_TaxItems*, IQWT_YKYJ_TaxItems*,
+                                    const TExcelColumnInfoRec*, std::int32_t, std::string&, IProgressView*) override {
+        return -1;
+    }
+    std::int32_t ModifyEntireColumn(IQWT_YKYJ_TaxItems*, const std::string&, const std::string&, const std::string&,
+                                    IProgressView*) override {
+        return -1;
+    }
+    std::int32_t ClearMemItems() override { return 0; }
+    bool IsMySDXM(const std::string&) override { return false; }
+    void GetTempletFileName(std::string& out) override { out.clear(); }
+    Currency GetTotalLJSRE() override { return {}; }
+    Currency GetTotalYingKJSE() override { return {}; }
+    Currency GetTotalYKJSE() override { return {}; }
+    Currency GetTotalYBTSE() override { return {}; }
+    Currency GetTotalYNSE() override { return {}; }
+};
+
 // An item manager that hands out real record lists and conditions and loads the records given
 // to it whose payee id and item code match the condition (empty condition texts match all).
 template <class I>
-class FakeItemManager : public BusinessObject<I> {
+class FakeItemManager : public NullItemManager<I> {
 public:
     std::string tableName;
     std::string caption;
     std::string itemCode;
     std::vector<ComPtr<IQWT_YKYJ_TaxItem>> records;
-    std::int32_t recordCount = -1; // what GetRecordCount answers; the records' count when negative
+    std::int32_t recordCount = -1; // what GetSBCBSBRC answers; the records' count when negative
     std::int32_t loadResult = 0;   // -1 makes LoadObjects fail with errorText
     std::string errorText = "读取工资薪金数据失败";
     int loads = 0;
@@ -96,22 +182,24 @@ public:
     FakeItemManager() : error_(CreateErrorInfoForFakes()) {}
     void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = error_; }
     void GetTableName(std::string& out) override { out = tableName; }
-    void GetItemCode(std::string& out) override { out = itemCode; }
-    void GetItemCaption(std::string& out) override { out = caption; }
-    std::int32_t GetRecordCount() override {
+    void GetSDXM(std::string& out) override { out = itemCode; }
+    void GetSDXMMC(std::string& out) override { out = caption; }
+    std::int32_t GetSBCBSBRC() override {
         return recordCount >= 0 ? recordCount : static_cast<std::int32_t>(records.size());
     }
     void NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) override { out = NewFakeTaxItems(tableName); }
-    void NewTaxQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) override { out = NewFakeCondition(); }
-    std::int32_t LoadObjects(IQWT_YKYJ_TaxItems* items, IQWT_YKYJ_TaxQueryCondition* condition,
-                             const std::string&) override {
+    void NewQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) override { out = NewFakeCondition(); }
+    std::int32_t LoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear, IQWT_YKYJ_TaxItems*, IProgressView*,
+                             IQWT_YKYJ_TaxQueryCondition* condition, bool) override {
         ++loads;
         if (loadResult != 0) {
             if (error_) error_->SetError(1, errorText);
             return loadResult;
         }
+        if (!items) items = NewFakeTaxItems(tableName);
+        if (clear) items->Clear();
         for (const auto& r : records)
-            if (Matches(r.get(), condition) && items) items->AddTaxItem(r.get());
+            if (Matches(r.get(), condition)) items->AddTaxItem(r.get());
         return 0;
     }
     std::int32_t ClearMemItems() override {

@@ -1,0 +1,223 @@
+#pragma once
+// The base of the fourteen comprehensive-income item managers: the state every manager keeps
+// (columns, paging, the standing condition, the loaded records, the cached sub-table row), the
+// interface's plain operations, and the virtual steps each item fills in.
+//
+// The class is split over several sources by concern: itemmanager.cpp (state, records, sub-table
+// getters), itemmanager_load.cpp (statements, loading, the in-memory query), itemmanager_save.cpp
+// (the list save, its report, the month deletion, the sub-table totals), itemmanager_filter.cpp
+// (payee checks and payee lists), itemmanager_columns.cpp (column information and cell texts),
+// itemmanager_export.cpp (spreadsheet export).
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "kernel/bo/businessobject.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/intf/payees.h"
+#include "kernel/intf/ykyj.h"
+#include "kernel/intf/ykyjrecords.h"
+
+namespace qwt::wagetax {
+
+// Error codes the managers write beside 1 (a message), 2 (a report's path) and 1000001 (a caught
+// exception).
+inline constexpr std::int32_t kItemMgrReportFile = 2;
+inline constexpr std::int32_t kItemMgrCaught = 1000001;
+inline constexpr std::int32_t kItemMgrNoColumns = 1000003;
+inline constexpr std::int32_t kItemMgrQueryFailed = 2002007;
+inline constexpr std::int32_t kItemMgrNoRecord = 2002008;
+inline constexpr std::int32_t kItemMgrBadSaveType = 2002009;
+inline constexpr std::int32_t kItemMgrNothingToSave = 2002011;
+inline constexpr std::int32_t kItemMgrPayeeUnknown = 2002022;
+inline constexpr std::int32_t kItemMgrPayeeAbnormal = 2002023;
+inline constexpr std::int32_t kItemMgrMonthListFailed = 2002025;
+inline constexpr std::int32_t kItemMgrExistFailed = 2002035;
+inline constexpr std::int32_t kItemMgrBadDocument = 2002046;
+
+// The result "nothing to save" of the save operations.
+inline constexpr std::int32_t kItemMgrNothingDone = 6;
+
+// Month deletion works in key ranges of the configured block size; this one when the
+// configuration holds none that can split a range.
+inline constexpr std::int64_t kDefaultDeleteBlockSize = 2000;
+
+// A statement with its values bound to the "?" placeholders in order. Empty when the record has
+// nothing to write.
+struct SaveStatement {
+    std::string sql;
+    BoundValues values;
+    bool empty() const { return sql.empty(); }
+};
+
+// Makes a new, empty record of the manager's item.
+using TaxItemMaker = ComPtr<IQWT_YKYJ_TaxItem> (*)();
+
+class TQWT_YKYJ_TaxItemManager : public BusinessObject<IQWT_YKYJ_TaxItemManager> {
+    QWT_CLASS_NAME(TQWT_YKYJ_TaxItemManager)
+public:
+    TQWT_YKYJ_TaxItemManager();
+    ~TQWT_YKYJ_TaxItemManager() override;
+
+    // ---- the interface, in its order --------------------------------------------------------
+    void GetColumnInfos(ComPtr<IColumnInfos>& out) override { out = ColumnInfos; }
+    void GetTableName(std::string& out) override = 0;
+    void GetBGTableName(std::string& out) override = 0;
+    void GetSDXM(std::string& out) override { out = SDXM; }
+    void GetSDXMMC(std::string& out) override { out.clear(); }
+    bool IsInitialized() override { return Initialized; }
+    void GetPageInfo(ComPtr<IPageInfo>& out) override { out = PageInfo; }
+    void GetQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) override { out = QueryCondition; }
+    void GetAllTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) override;
+    void GetPageTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) override;
+    void GetTextByCaption(IQWT_YKYJ_TaxItem* item, const std::string& caption, std::string& out) override;
+    void GetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, std::string& out) override;
+    void GetTextByPropName(IQWT_YKYJ_TaxItem* item, const std::string& propName, std::string& out) override;
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = ErrorInfo; }
+    std::int32_t GetSBCBSBRS() override;
+    std::int32_t GetSBCBSBRC() override;
+    Currency GetSBCBSRE() override;
+    Currency GetSBCBMSSD() override;
+    Currency GetSBCBKCJJCHJ() override;
+    void GetNsrInfos(ComPtr<INsrItems>& out) override;
+    void SetSDXM(const std::string& value) override { SDXM = value; }
+    void SetTextByCaption(IQWT_YKYJ_TaxItem* item, const std::string& caption, const std::string& text) override;
+    void SetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, const std::string& text) override;
+    void SetTextByPropName(IQWT_YKYJ_TaxItem* item, const std::string& propName, const std::string& text) override;
+    void AddColumnInfo(IColumnInfo* column) override;
+    std::int32_t NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm) override;
+    void NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) override;
+    void NewExportInfo(ComPtr<IExportInfo>& out) override;
+    void NewQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) override;
+    std::int32_t UpdateNsrInfo(const std::string& key, IQWT_YKYJ_TaxItem* item, std::int32_t rowNo,
+                               std::int32_t reserved, std::int32_t byNsrId) override;
+    std::int32_t QueryNsrInfos(const std::string& options, ComPtr<INsrItems>& list) override;
+    std::int32_t Init() override;
+    void ResetQuery() override { ResetObjects(); }
+    void ResetObjects() override;
+    std::int32_t DownLoadTemplet() override;
+    std::int32_t VerifyObject(IQWT_YKYJ_TaxItem* item, const std::string& options) override;
+    std::int32_t LoadExistData(IQWT_YKYJ_TaxItem* item, bool& found) override;
+    std::int32_t LoadNsrByOption(ComPtr<INsrItems>& list, bool clear, IQWT_YKYJ_TaxItems* records,
+                                 IProgressView* progress, std::int32_t kind, const std::string& sdyf) override;
+    std::int32_t LoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear, IQWT_YKYJ_TaxItems* rejected,
+                             IProgressView* progress, IQWT_YKYJ_TaxQueryCondition* condition,
+                             bool checkPayees) override;
+    std::int32_t QueryObjects(ComPtr<IQWT_YKYJ_TaxItems>& result, IQWT_YKYJ_TaxItems* source, IProgressView* progress,
+                              IQWT_YKYJ_TaxQueryCondition* condition, bool option1, bool option2) override;
+    std::int32_t SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView* progress) override;
+    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) override;
+    std::int32_t ExportObjects(IExportInfo* info, IProgressView* progress) override;
+    std::int32_t ExportObjects(IExportInfo* info, IColumnInfos* columns, IProgressView* progress) override;
+    std::int32_t ExportErrorObjects(IExportInfo* info, IProgressView* progress) override;
+    std::int32_t ImportExcelObjects(const std::string& fileName, IQWT_YKYJ_TaxItems* items,
+                                    IQWT_YKYJ_TaxItems* failedItems, const TExcelColumnInfoRec* columnMap,
+                                    std::int32_t columnCount, std::string& rowKeys, IProgressView* progress) override;
+    std::int32_t ModifyEntireColumn(IQWT_YKYJ_TaxItems* items, const std::string& op, const std::string& caption,
+                                    const std::string& value, IProgressView* progress) override;
+    std::int32_t ClearMemItems() override;
+    bool IsMySDXM(const std::string& sdxm) override;
+    void GetTempletFileName(std::string& out) override;
+    Currency GetTotalLJSRE() override = 0;
+    Currency GetTotalYingKJSE() override = 0;
+    Currency GetTotalYKJSE() override = 0;
+    Currency GetTotalYBTSE() override = 0;
+    Currency GetTotalYNSE() override = 0;
+
+    // ---- the virtual steps of the items -------------------------------------------------------
+    // Text of one column of a record from its stored value, and the setting of the columns that
+    // need more than the plain property setter (true when the value was set here).
+    virtual void DoGetTextByColumn(const std::string& value, IColumnInfo* column, std::string& out);
+    virtual bool DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& text);
+    virtual void GetColumnInfoName(std::string& out) { out.clear(); }  // the column file, without ".dat"
+    virtual std::int32_t DoInitColumnInfos();
+    virtual std::int32_t DoInitColumnInfos_HZXM();
+    virtual std::int32_t DoNewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm);
+    // Matches a record to its payee (see UpdateNsrInfo); 0 matched, -1 not, the reason in the
+    // record's error list and the error information.
+    virtual std::int32_t DoUpdateNsrInfo(const std::string& key, IQWT_YKYJ_TaxItem* item, std::int32_t rowNo,
+                                         std::int32_t reserved, bool byNsrId);
+    // 0 when the payee may have records of this item; -1 with the failing field and the reason.
+    virtual std::int32_t DoFilterNsr(INsrItem* payee, std::string& field, IQWT_YKYJ_TaxItem* item);
+    // Appends the condition's restrictions to where (" AND ..." with "?" placeholders, their values
+    // to values); joinPayees tells the caller to join the staff register as "n".
+    virtual std::int32_t DoGetFilterSQL(std::string& where, BoundValues& values, const std::string& options,
+                                        IQWT_YKYJ_TaxQueryCondition* condition, bool& joinPayees);
+    virtual std::int32_t DoGetLoadSQL(std::string& sql, BoundValues& values, const std::string& options,
+                                      IQWT_YKYJ_TaxQueryCondition* condition);
+    // The statement that writes one record for its SAVETYPE tag; 0 with a statement, non-zero when
+    // the record cannot be saved (the reason in the error information).
+    virtual std::int32_t DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item);
+    // Copies one result column of the current row into the record.
+    virtual void DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) = 0;
+    virtual std::int32_t DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear, IQWT_YKYJ_TaxItems* rejected,
+                                       IProgressView* progress, IQWT_YKYJ_TaxQueryCondition* condition,
+                                       bool checkPayees);
+    virtual std::int32_t DoBeforeSaveObjects(const std::string& saveType, IQWT_YKYJ_TaxItems* items,
+                                             IProgressView* progress, const std::string& options);
+    virtual std::int32_t DoAfterSaveObjects(IQWT_YKYJ_TaxItems*, const std::string&, IProgressView*) { return 0; }
+    virtual std::int32_t UpdateGXBZByNSR() { return 0; }
+    virtual void DoBeforeModifyColumn(IQWT_YKYJ_TaxItem*, const std::string&) {}
+    // The condition that picks the item out of a table several items share: " AND SDXM=?" with its
+    // value, or nothing.
+    virtual void GetSDXMCondition(std::string& sql, BoundValues& values);
+    virtual std::int32_t UpdateSBCB();
+    virtual void DoAfterImportRow(IQWT_YKYJ_TaxItem*) {}
+    virtual void DoAfterModifyColumn(IQWT_YKYJ_TaxItem*, const std::string&) {}
+    virtual std::int32_t DoLoadNsrZeroData(ComPtr<INsrItems>& list, bool clear, IQWT_YKYJ_TaxItems* records,
+                                           IProgressView* progress, const std::string& sdyf);
+    // The item codes this manager covers, comma-separated (quoted when asked), and their count.
+    virtual std::int32_t GetSDXMList(std::string& out, bool quoted);
+
+    // ---- the workers of the columns and the export ----------------------------------------------
+    std::int32_t DoExportObjects(IExportInfo* info, IProgressView* progress);
+    std::int32_t DoExportObjects(IExportInfo* info, IColumnInfos* columns, IProgressView* progress);
+    std::int32_t DoExportErrorObjects(IExportInfo* info, IProgressView* progress);
+
+    // ---- the workers of the save --------------------------------------------------------------
+    std::int32_t DoSaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView* progress);
+    std::int32_t DoSaveObjectsByList(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView* progress);
+    // range: "from,to" of data sources (SJLY), or blank for every source.
+    std::int32_t DoDeleteObjectsBySDYF(const std::string& month, const std::string& range, IProgressView* progress,
+                                       const std::string& options);
+    std::int32_t CreateSaveFilter(std::unordered_set<std::string>& filter, IProgressView* progress);
+
+    // The in-memory filter of QueryObjects.
+    std::int32_t DoQueryObjects(IQWT_YKYJ_TaxItems* result, IQWT_YKYJ_TaxItems* source, IProgressView* progress,
+                                IQWT_YKYJ_TaxQueryCondition* condition);
+
+protected:
+    // Records a caught exception: logged under "[<class>.<operation>]" with its text, and error
+    // 1000001 with the same text.
+    void Fail(const char* operation, const char* what);
+    // "<class>.<operation>", the trace name of an operation.
+    std::string TraceName(const char* operation) const;
+    // The declaration manager's current income month.
+    static std::string CurrentMonth();
+
+    // ---- state, in the order of the design -----------------------------------------------------
+    bool NoWYID = true;      // false when the item's records carry WYID (several per payee)
+    bool SBCBStale = true;   // SBCBItem must be fetched again
+    ComPtr<IQWT_YKYJ_SBCBItem> SBCBItem;
+    ComPtr<IColumnInfos> ColumnInfos;
+    ComPtr<IPageInfo> PageInfo;
+    ComPtr<IQWT_YKYJ_TaxQueryCondition> QueryCondition;
+    ComPtr<IQWT_YKYJ_TaxItems> AllItems;   // from the first Init on
+    ComPtr<IQWT_YKYJ_TaxItems> PageItems;
+    ComPtr<IErrorInfo> ErrorInfo;
+    bool Initialized = false;
+    std::string PeriodMonth;               // the month PeriodStart and PeriodEnd belong to
+    TDateTime PeriodStart, PeriodEnd;
+    std::string NewItemTag;                // the tag every new record starts with
+    TaxItemMaker ItemClass = nullptr;      // set by the item's constructor
+    ComPtr<INsrItems> NsrInfos;
+    std::string SDXM;                      // the item's code, set by the item's constructor
+    std::string TempletName;               // the item's Chinese name (its import template)
+
+private:
+    // Fetches the sub-table row when it is stale; none when the sub-table manager fails.
+    IQWT_YKYJ_SBCBItem* CurrentSBCBItem();
+};
+
+}  // namespace qwt::wagetax
