@@ -27,16 +27,6 @@ std::vector<const NsrField*> fieldsOf(FieldTable t) {
     return out;
 }
 
-// "%text%" for LIKE with the wildcards of the text itself escaped by "\".
-std::string likePattern(const std::string& s) {
-    std::string out = "%";
-    for (char c : s) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '%';
-    return out;
-}
 
 std::string selectList() {
     std::string cols;
@@ -119,7 +109,7 @@ SqlFilter BuildFilter(std::int32_t kjywrid, INsrQueryCondition* c, TDateTime tod
         if (precise)
             add(std::string("z.") + column + " = ?", {value});
         else
-            add(std::string("z.") + column + " LIKE ? ESCAPE '\\'", {likePattern(value)});
+            add(std::string("z.") + column + " LIKE ? ESCAPE '\\'", {LikeContainsPattern(value)});
     };
     std::string v;
     c->GetGH(v);
@@ -130,7 +120,7 @@ SqlFilter BuildFilter(std::int32_t kjywrid, INsrQueryCondition* c, TDateTime tod
         if (precise)
             add("z.XM = ?", {v});
         else
-            add("(z.XM LIKE ? ESCAPE '\\' OR z.XM_PY LIKE ? ESCAPE '\\')", {likePattern(v), likePattern(lowerCase(v))});
+            add("(z.XM LIKE ? ESCAPE '\\' OR z.XM_PY LIKE ? ESCAPE '\\')", {LikeContainsPattern(v), LikeContainsPattern(lowerCase(v))});
     }
     c->GetZZLX(v);
     if (!trim(v).empty()) add("z.ZZLX = ?", {trim(v)});
@@ -140,7 +130,7 @@ SqlFilter BuildFilter(std::int32_t kjywrid, INsrQueryCondition* c, TDateTime tod
         if (precise)
             add("z.ZZHM = ? COLLATE NOCASE", {v});
         else
-            add("z.ZZHM LIKE ? ESCAPE '\\'", {likePattern(v)});
+            add("z.ZZHM LIKE ? ESCAPE '\\'", {LikeContainsPattern(v)});
     }
     c->GetNSRSBH(v);
     textFilter("NSRSBH", trim(v));

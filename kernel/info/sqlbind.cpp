@@ -43,4 +43,14 @@ bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues&
     return false;
 }
 
+std::string LikeContainsPattern(const std::string& text) {
+    std::string out = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '%';
+    return out;
+}
+
 }  // namespace qwt

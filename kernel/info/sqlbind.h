@@ -27,4 +27,7 @@ bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& value
 // missing command named). A failed statement changes nothing.
 bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues& values, std::string& error);
 
+// "%text%" for "LIKE ? ESCAPE '\\'": the text's own "%", "_" and "\\" taken literally.
+std::string LikeContainsPattern(const std::string& text);
+
 }  // namespace qwt

@@ -29,6 +29,7 @@
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/hzxm_item.h"
 #include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/records/taxquery.h"
@@ -84,12 +85,6 @@ std::int32_t currentAgentId() {
     return agent ? agent->GetKJYWRID() : 0;
 }
 
-ComPtr<IDBMechanism> database() {
-    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
-    if (!db) throw ServiceError("数据库连接不可用。");
-    EnsureWagetaxSchema(db.get());
-    return db;
-}
 
 ComPtr<IStringList> newStringList() {
     ComPtr<IStringList> list;
@@ -103,15 +98,6 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-// A whole text as an integer; raises std::invalid_argument otherwise.
-std::int32_t strictInt(const std::string& text) {
-    const std::string t = trim(text);
-    std::size_t used = 0;
-    const long long value = std::stoll(t, &used);
-    if (used != t.size() || value < INT32_MIN || value > INT32_MAX)
-        throw std::invalid_argument("'" + text + "' is not a valid integer value");
-    return static_cast<std::int32_t>(value);
-}
 
 // "yyyyMM" as "yyyy年MM月"; other texts unchanged. Characters are counted, not bytes, so that a
 // Chinese text of six bytes is never cut inside a character.
@@ -135,7 +121,7 @@ Currency amountOf(const Cell& cell) {
 
 std::int32_t integerOf(const Cell& cell) {
     if (!cell || trim(*cell).empty()) return 0;
-    return strictInt(*cell);
+    return StrictInt(*cell);
 }
 
 TDateTime dateOf(const Cell& cell) {
@@ -288,17 +274,6 @@ struct HzxmReading {
         return 0;
     }
 
-    // The per-user page size wins unless it is 0.
-    static std::int32_t pageSize() {
-        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-        if (!subApp) throw ServiceError("创建全局访问接口失败！");
-        std::string sys, user;
-        subApp->ReadSysIniString("SysConfig", "PageSize", "1000", sys);
-        subApp->ReadUserIniString("SysConfig", "PageSize", "0", user);
-        const std::int32_t sysSize = strictInt(sys);
-        const std::int32_t userSize = strictInt(user);
-        return userSize != 0 ? userSize : sysSize;
-    }
 
     static ComPtr<IQWT_YKYJ_TaxQueryCondition> defaultCondition() {
         const std::string month = DeclarationMonth();
@@ -393,7 +368,7 @@ struct HzxmReading {
             FinishProgress finish{progress};
 
             const Statement statement = loadStatement(condition);
-            auto db = database();
+            auto db = WagetaxDatabase();
             ComPtr<IDBQuery> q;
             db->NewQuery(0, q);
             if (!q) throw std::runtime_error("创建数据库查询失败。");
@@ -479,7 +454,7 @@ struct HzxmReading {
 
     // The first column of the only row as text; none when the query yields no value.
     static std::optional<std::string> singleValue(M& m, const Statement& s) {
-        auto db = database();
+        auto db = WagetaxDatabase();
         ComPtr<IDBQuery> q;
         db->NewQuery(0, q);
         if (!q) throw std::runtime_error("创建数据库查询失败。");
@@ -654,7 +629,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::Init() {
         if (HzxmReading::loadColumns(*this) != 0) return -1;
         if (!allItems_) NewItems(allItems_);
         if (!allItems_) throw ServiceError("创建数据列表失败！");
-        const std::int32_t size = HzxmReading::pageSize();
+        const std::int32_t size = ConfiguredPageSize();
         if (pageInfo_->Init(allItems_.get(), pageItems_.get(), size) != 0) {
             ComPtr<IErrorInfo> pageError;
             pageInfo_->GetErrorInfo(pageError);
@@ -810,7 +785,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::GetCount(const std::string& sdxm) {
         const auto statement = HzxmReading::totalStatement("count(1)", sdxm);
         if (!statement) return 0;
         const auto value = HzxmReading::singleValue(*this, *statement);
-        return value ? strictInt(*value) : 0;
+        return value ? StrictInt(*value) : 0;
     } catch (const std::exception& e) {
         HzxmReading::caught(*this, tagOf("GetCount"), e);
         return 0;

@@ -26,6 +26,7 @@
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/hzxm_manager.h"
 #include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/records/schema.h"
 
 namespace qwt::wagetax {
@@ -74,17 +75,7 @@ bool openQuery(IDBQuery* query, const std::string& sql, const std::vector<SqlVal
     return query->OpenSQL(sql);
 }
 
-std::string commandError(IDBCommand* cmd) {
-    std::string text;
-    if (cmd) cmd->GetLastError(text);
-    return text;
-}
 
-std::string queryError(IDBQuery* query) {
-    std::string text;
-    if (query) query->GetLastError(text);
-    return text;
-}
 
 // ---- the columns of one summary row ----------------------------------------------------------------
 
@@ -203,46 +194,9 @@ void requireOpened(IDBMechanism* db, const TransactionGuard& transaction) {
     throw std::runtime_error(err.empty() ? std::string(kCommitFailed) : err);
 }
 
-// Finishes a started progress view on every way out.
-class ProgressRun {
-public:
-    explicit ProgressRun(IProgressView* view) : view_(view) {}
-    ~ProgressRun() { finish(); }
-    ProgressRun(const ProgressRun&) = delete;
-    ProgressRun& operator=(const ProgressRun&) = delete;
 
-    void start(const std::string& text, std::int32_t max, const std::string& caption) {
-        view_->Start(text, max, caption);
-        started_ = true;
-    }
-    void finish() {
-        if (started_) view_->Finish();
-        started_ = false;
-    }
-    IProgressView* operator->() const { return view_; }
 
-private:
-    IProgressView* view_;  // not owned
-    bool started_ = false;
-};
 
-ComPtr<IDBMechanism> summaryDatabase() {
-    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
-    if (!db) throw std::runtime_error("数据库连接不可用。");
-    EnsureWagetaxSchema(db.get());
-    return db;
-}
-
-std::int32_t requiredAgentId() {
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (!agent) throw std::runtime_error("无法取得当前扣缴义务人信息。");
-    return agent->GetKJYWRID();
-}
-
-void writeOperationLog(const std::string& text) {
-    ComPtr<IGlobalVars> gv = GetGlobalVars();
-    if (gv) gv->WriteDOZALog(text);
-}
 
 std::string errorMessage(IErrorInfo* error) {
     std::string text;
@@ -372,7 +326,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::SaveObject(IQWT_YKYJ_TaxItem* item, s
         else if (saveType == "UPDATE")
             statement = HzxmWriting::GetUpdateSQL(*this, record.get());
 
-        auto db = summaryDatabase();
+        auto db = WagetaxDatabase();
         TransactionGuard transaction(db.get(), false);
         requireOpened(db.get(), transaction);
         ComPtr<IDBCommand> cmd;
@@ -386,7 +340,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::SaveObject(IQWT_YKYJ_TaxItem* item, s
             return -1;
         }
         error_->SetError(1, kSaveFailed);
-        LogError(traceName("SaveObject") + "报错：" + statement.sql, commandError(cmd.get()));
+        LogError(traceName("SaveObject") + "报错：" + statement.sql, CommandError(cmd.get()));
         return -1;
     } catch (const std::exception& e) {
         HzxmWriting::fail(*this, "SaveObject", e);
@@ -407,7 +361,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::SaveObjects(IQWT_YKYJ_TaxItems* items
         if (!initialised_ && Init() != 0) return -1;
         ComPtr<IProgressView> view(progress);
         if (!view) view = DefaultProgressView();
-        auto db = summaryDatabase();
+        auto db = WagetaxDatabase();
         TransactionGuard transaction(db.get(), false);
         requireOpened(db.get(), transaction);
         const std::int32_t result = HzxmWriting::DoSaveObjects(*this, items, params, view.get());
@@ -499,13 +453,13 @@ std::int32_t HzxmWriting::CreateSaveFilter(Manager& m, std::unordered_set<std::s
     TraceScope trace(traceName("CreateSaveFilter"));
     ProgressRun run(progress);
     try {
-        auto db = summaryDatabase();
+        auto db = WagetaxDatabase();
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
         const std::string sql = std::string("SELECT KJYWRID, SL, SDYF, SDXM FROM ") + kSummaryTable +
                                 " WHERE KJYWRID=? AND SDYF=?";
-        if (!query || !openQuery(query.get(), sql, {std::int64_t{requiredAgentId()}, DeclarationMonth()})) {
-            LogError(logTag("CreateSaveFilter") + queryError(query.get()), sql);
+        if (!query || !openQuery(query.get(), sql, {std::int64_t{RequiredAgentId()}, DeclarationMonth()})) {
+            LogError(logTag("CreateSaveFilter") + QueryError(query.get()), sql);
             m.error_->SetError(kHzxmQueryFailed, kQueryFailed);
             return -1;
         }
@@ -567,7 +521,7 @@ std::int32_t HzxmWriting::DoSaveObjectsByList(Manager& m, IQWT_YKYJ_TaxItems* it
         std::string report = std::string(kReportRule) + "汇总申报 保存信息\r\n" + kReportRule;
         const int count = items ? items->GetCount() : 0;
         run.start("", count - 1, "进度");
-        auto db = summaryDatabase();
+        auto db = WagetaxDatabase();
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);
         if (!cmd) throw std::runtime_error("创建数据库命令失败。");
@@ -590,7 +544,7 @@ std::int32_t HzxmWriting::DoSaveObjectsByList(Manager& m, IQWT_YKYJ_TaxItems* it
             if (DoGetSaveSQL(m, record.get(), statement) != 0)
                 failure = errorMessage(m.error_.get());
             else if (!execute(cmd.get(), statement))
-                failure = action + "出错:" + commandError(cmd.get());
+                failure = action + "出错:" + CommandError(cmd.get());
             else
                 saved = true;
             if (!saved) {
@@ -619,7 +573,7 @@ std::int32_t HzxmWriting::DoSaveObjectsByList(Manager& m, IQWT_YKYJ_TaxItems* it
         report += std::string(kReportRule) +
                   Format("共处理[%d]条信息，其中新增[%d]条，修改[%d]条，删除[%d]条。\r\n", count, added, updated, deleted) +
                   kReportRule;
-        writeOperationLog(Format("所得月份[%s]：共导入[%d]条]信息，其中新增[%d]条，修改[%d]条，删除[%d]条。",
+        WriteOperationLog(Format("所得月份[%s]：共导入[%d]条]信息，其中新增[%d]条，修改[%d]条，删除[%d]条。",
                                  DeclarationMonth(), count, added, updated, deleted));
         m.error_->SetError(kHzxmReportFile, WriteTempReport(report));
         return 0;
@@ -668,8 +622,8 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
             }
         }
 
-        auto db = summaryDatabase();
-        const std::int64_t agentId = requiredAgentId();
+        auto db = WagetaxDatabase();
+        const std::int64_t agentId = RequiredAgentId();
         const std::string idColumn = GetRowIdField(kSummaryTable);
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);
@@ -686,7 +640,7 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
             BoundStatement st{std::string("DELETE FROM ") + kSummaryTable + " WHERE KJYWRID=? AND SDYF=? " + filter,
                               withFilter({agentId, month})};
             if (!execute(cmd.get(), st)) {
-                LogError(logTag("DoDeleteObjectsBySDYF") + commandError(cmd.get()), st.sql);
+                LogError(logTag("DoDeleteObjectsBySDYF") + CommandError(cmd.get()), st.sql);
                 m.error_->SetError(1, std::string("删除[") + kSummaryTable + "]表数据时出错！");
                 return -1;
             }
@@ -704,7 +658,7 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
                 "SELECT max(%s) as max_id, min(%s) as min_id, count(*) as count1 FROM %s WHERE KJYWRID=? and SDYF=?",
                 idColumn, idColumn, kSummaryTable) + filter;
             if (!query || !openQuery(query.get(), countSql, withFilter({agentId, month}))) {
-                LogError(logTag("DoDeleteObjectsBySDYF") + queryError(query.get()), countSql);
+                LogError(logTag("DoDeleteObjectsBySDYF") + QueryError(query.get()), countSql);
                 m.error_->SetError(1, std::string("查询[") + kSummaryTable + "]表数据时出错！");
                 return -1;
             }
@@ -735,7 +689,7 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
                 const std::int64_t upper = minId + g * blockSize;
                 BoundStatement st{deleteSql, withFilter({agentId, lower, upper, month})};
                 if (!execute(cmd.get(), st)) {
-                    LogError(logTag("DoDeleteObjectsBySDYF") + commandError(cmd.get()), deleteSql);
+                    LogError(logTag("DoDeleteObjectsBySDYF") + CommandError(cmd.get()), deleteSql);
                     m.error_->SetError(
                         1, Format("分段删除[%s]表ID为[%d-%d]间数据时出错！", kSummaryTable, lower, upper));
                     return -1;
@@ -751,7 +705,7 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
 
         std::string itemName;
         IncomeItemDict()->GetNameByCode(sdxm, itemName);
-        writeOperationLog(Format("所得月份[%s]所得项目[汇总申报(%s)]：删除整月数据。", month, itemName));
+        WriteOperationLog(Format("所得月份[%s]所得项目[汇总申报(%s)]：删除整月数据。", month, itemName));
         return 0;
     } catch (const std::exception& e) {
         // The user sees the message alone; the log keeps where it came from.

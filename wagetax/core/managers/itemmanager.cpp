@@ -1,0 +1,401 @@
+// The base item manager: its state, new records and lists, paging, the column text access by
+// caption and property, and the cached row of the declaration sub-table.
+#include "wagetax/core/managers/itemmanager.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/log.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/records/mgrsupport.h"
+#include "wagetax/core/records/taxitems.h"
+#include "wagetax/core/records/taxquery.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+constexpr const char* kItemMgrNotYet = "该功能暂不可用。";
+
+ComPtr<IZZLXCodeDict> documentTypeDict() {
+    auto service = GetCodeDictService();
+    ComPtr<IZZLXCodeDict> dict;
+    if (service) service->GetZZLXCodeDict(dict);
+    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
+    return dict;
+}
+
+// A payee the staff register does not hold: the agent itself, a payee without a document, the
+// summary declaration. They exist only in the records that carry their ids.
+ComPtr<INsrItem> pseudoPayee(const std::string& nsrid, const std::string& zzlx, const std::string& zzhm,
+                             const std::string& xm) {
+    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
+    if (!register_) return nullptr;
+    ComPtr<INsrItem> payee;
+    register_->NewNsrItem(payee);
+    if (!payee) return nullptr;
+    payee->SetNSRID(nsrid);
+    payee->SetZZLX(zzlx);
+    payee->SetZZHM(zzhm);
+    payee->SetXM(xm);
+    return payee;
+}
+
+// The payee of a record's id, for every record the managers make.
+void resolvePayee(const std::string& nsrid, ComPtr<INsrItem>& out) {
+    out = nullptr;
+    try {
+        auto dict = documentTypeDict();
+        std::string special, key, number, name;
+        dict->GetTSZJDM(special);
+        ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+        if (agent && agent->GetSFSS()) {
+            dict->GetSSGSGDZKey(key);
+            if (!key.empty() && sameText(nsrid, key)) {
+                dict->GetSSGSGDZZJHM(number);
+                dict->GetSSGSGDZMC(name);
+                out = pseudoPayee(nsrid, special, number, name);
+                return;
+            }
+        }
+        dict->GetNCXYSKey(key);
+        if (!key.empty() && sameText(nsrid, key)) {
+            dict->GetNCXYSZJHM(number);
+            dict->GetNCXYSMC(name);
+            out = pseudoPayee(nsrid, special, number, name);
+            return;
+        }
+        if (sameText(nsrid, special + "_HZSB0000000000")) {
+            out = pseudoPayee(nsrid, special, "HZSB0000000000", "");
+            return;
+        }
+        ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
+        if (register_) register_->GetNsrItemByNsrid(nsrid, out);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TQWT_YKYJ_TaxItemManager.ResolvePayee]") + e.what());
+        out = nullptr;
+    }
+}
+
+ComPtr<INsrItems> newPayeeList() {
+    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
+    ComPtr<INsrItems> list;
+    if (register_) register_->NewNsrItems(list);
+    return list;
+}
+
+}  // namespace
+
+TQWT_YKYJ_TaxItemManager::TQWT_YKYJ_TaxItemManager() {
+    NewColumnInfos(ColumnInfos);
+    NewPageInfo(PageInfo);
+    QueryCondition = makeCom<TQWT_YKYJ_TaxQueryCondition>();
+    // The item's table is not known while the base is built; Init names the list.
+    PageItems = makeCom<TQWT_YKYJ_TaxItems>();
+    ErrorInfo = CreateErrorInfo();
+    NsrInfos = newPayeeList();
+}
+
+TQWT_YKYJ_TaxItemManager::~TQWT_YKYJ_TaxItemManager() = default;
+
+std::string TQWT_YKYJ_TaxItemManager::TraceName(const char* operation) const {
+    return std::string(ClassName()) + "." + operation;
+}
+
+void TQWT_YKYJ_TaxItemManager::Fail(const char* operation, const char* what) {
+    const std::string text = "[" + TraceName(operation) + "]" + what;
+    LogError(text);
+    if (ErrorInfo) ErrorInfo->SetError(kItemMgrCaught, text);
+}
+
+std::string TQWT_YKYJ_TaxItemManager::CurrentMonth() { return DeclarationMonth(); }
+
+void TQWT_YKYJ_TaxItemManager::GetAllTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) {
+    out = nullptr;
+    if (!PageInfo) return;
+    ComPtr<IItems> items;
+    PageInfo->GetSource(items);
+    out = items ? items.as<IQWT_YKYJ_TaxItems>() : AllItems;
+}
+
+void TQWT_YKYJ_TaxItemManager::GetPageTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) {
+    out = nullptr;
+    if (!PageInfo) return;
+    ComPtr<IItems> items;
+    PageInfo->GetPageItems(items);
+    out = items ? items.as<IQWT_YKYJ_TaxItems>() : PageItems;
+}
+
+// ---- column text by caption and property --------------------------------------------------------
+
+void TQWT_YKYJ_TaxItemManager::GetTextByCaption(IQWT_YKYJ_TaxItem* item, const std::string& caption,
+                                                std::string& out) {
+    out.clear();
+    if (!item || caption.empty() || !ColumnInfos) return;
+    const int index = ColumnInfos->IndexOfCaption(caption);
+    if (index >= 0) GetTextByColumn(item, index, out);
+}
+
+void TQWT_YKYJ_TaxItemManager::SetTextByCaption(IQWT_YKYJ_TaxItem* item, const std::string& caption,
+                                                const std::string& text) {
+    if (!item || caption.empty() || !ColumnInfos) return;
+    const int index = ColumnInfos->IndexOfCaption(caption);
+    if (index >= 0) SetTextByColumn(item, index, text);
+}
+
+void TQWT_YKYJ_TaxItemManager::SetTextByPropName(IQWT_YKYJ_TaxItem* item, const std::string& propName,
+                                                 const std::string& text) {
+    if (!item || propName.empty() || !ColumnInfos) return;
+    const int index = ColumnInfos->IndexOfPropName(propName);
+    if (index >= 0) SetTextByColumn(item, index, text);
+}
+
+// A text the column refuses raises to the caller (the import turns it into a row error).
+void TQWT_YKYJ_TaxItemManager::SetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, const std::string& text) {
+    if (!item || !ColumnInfos || index < 0 || index >= ColumnInfos->GetCount()) return;
+    ComPtr<IColumnInfo> column;
+    ColumnInfos->GetColumn(index, column);
+    if (!column) return;
+    std::string prop;
+    column->GetPropName(prop);
+    if (!item->HasProperty(prop)) return;
+    if (!DoSetTextByColumn(item, column.get(), text)) item->SetPropValueByName(prop, text);
+}
+
+void TQWT_YKYJ_TaxItemManager::AddColumnInfo(IColumnInfo* column) {
+    if (column && ColumnInfos) ColumnInfos->Add(column);
+}
+
+// ---- the declaration sub-table row -------------------------------------------------------------
+
+IQWT_YKYJ_SBCBItem* TQWT_YKYJ_TaxItemManager::CurrentSBCBItem() {
+    if (SBCBItem && !SBCBStale) return SBCBItem.get();
+    try {
+        ComPtr<IInterface> instance;
+        GetYKYJSBCBManager(instance);
+        ComPtr<IQWT_YKYJ_SBCBManager> sbcb;
+        As(instance, sbcb);
+        if (!sbcb) return nullptr;
+        ComPtr<IQWT_YKYJ_SBCBItem> row;
+        if (sbcb->GetSBCBItem(row, CurrentMonth(), SDXM) != 0 || !row) return nullptr;
+        SBCBItem = row;
+        SBCBStale = false;
+    } catch (const std::exception& e) {
+        Fail("GetSBCBItem", e.what());
+        return nullptr;
+    }
+    return SBCBItem.get();
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::GetSBCBSBRS() {
+    auto* row = CurrentSBCBItem();
+    return row ? row->GetSBRS() : 0;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::GetSBCBSBRC() {
+    auto* row = CurrentSBCBItem();
+    return row ? row->GetSBRC() : 0;
+}
+
+Currency TQWT_YKYJ_TaxItemManager::GetSBCBSRE() {
+    auto* row = CurrentSBCBItem();
+    return row ? row->GetSRE() : Currency();
+}
+
+Currency TQWT_YKYJ_TaxItemManager::GetSBCBMSSD() {
+    auto* row = CurrentSBCBItem();
+    return row ? row->GetMSSD() : Currency();
+}
+
+Currency TQWT_YKYJ_TaxItemManager::GetSBCBKCJJCHJ() {
+    auto* row = CurrentSBCBItem();
+    return row ? row->GetKCJJCHJ() : Currency();
+}
+
+// ---- new records, lists and conditions ------------------------------------------------------------
+
+std::int32_t TQWT_YKYJ_TaxItemManager::NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm) {
+    TraceScope trace(TraceName("NewTaxItem"));
+    try {
+        const std::int32_t result = DoNewTaxItem(out, sdxm);
+        if (result == 0 && out && !NoWYID) {
+            std::string id;
+            RequireBaseFuncs()->NewUniqueName(id);
+            out->SetWYID(id);
+        }
+        return result;
+    } catch (const std::exception& e) {
+        Fail("NewTaxItem", e.what());
+        out = nullptr;
+        return -1;
+    }
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm) {
+    out = nullptr;
+    ErrorInfo->Reset();
+    if (!IsMySDXM(sdxm)) {
+        ErrorInfo->SetError(1, Format("不支持的所得项目类型[%s]！", sdxm));
+        return -1;
+    }
+    if (!ItemClass) throw std::logic_error("所得项目管理未指定数据对象类型。");
+    ComPtr<IQWT_YKYJ_TaxItem> record = ItemClass();
+    if (!record) throw std::runtime_error("未成功创建数据对象！");
+    record->SetKJYWRID(RequiredAgentId());
+    record->SetSDXM(sdxm);
+    const std::string month = CurrentMonth();
+    record->SetSDYF(month);
+    std::string kjyf;
+    if (ComPtr<ISystemBusinessInfo> period = GetGlobalSystemBusinessInfo()) period->GetKJYF(kjyf);
+    record->SetKJYF(kjyf);
+    record->SetNsrLookup(&resolvePayee);
+    if (PeriodMonth != month) {
+        // Month bounds are worked out once per month, not per record.
+        const int year = month.size() == 6 ? std::stoi(month.substr(0, 4)) : 0;
+        const int mon = month.size() == 6 ? std::stoi(month.substr(4, 2)) : 0;
+        if (year < 1 || mon < 1 || mon > 12) throw std::invalid_argument("所得月份[" + month + "]不正确。");
+        PeriodStart = encodeDate(year, mon, 1);
+        PeriodEnd = encodeDate(year, mon, daysInMonth(year, mon));
+        PeriodMonth = month;
+    }
+    record->SetQSRQ(PeriodStart);
+    record->SetZZRQ(PeriodEnd);
+    if (NewItemTag.empty()) {
+        SetParam(NewItemTag, "STATE", "1");
+        SetParam(NewItemTag, "EDITSTATE", "0");
+    }
+    record->SetTag(NewItemTag);
+    record->SetGXBZ(1);
+    out = record;
+    return 0;
+}
+
+void TQWT_YKYJ_TaxItemManager::NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) {
+    auto list = makeCom<TQWT_YKYJ_TaxItems>();
+    std::string table;
+    GetTableName(table);
+    list->SetTableName(table);
+    out = list;
+}
+
+void TQWT_YKYJ_TaxItemManager::NewExportInfo(ComPtr<IExportInfo>& out) {
+    ::qwt::wagetax::NewExportInfo(out);
+    if (out) out->SetExportItems(makeCom<TQWT_YKYJ_TaxItems>().get());
+}
+
+void TQWT_YKYJ_TaxItemManager::NewQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) {
+    // A new condition covers the declaration month without other filters.
+    out = makeCom<TQWT_YKYJ_TaxQueryCondition>();
+}
+
+// ---- state --------------------------------------------------------------------------------------
+
+std::int32_t TQWT_YKYJ_TaxItemManager::Init() {
+    TraceScope trace(TraceName("Init"));
+    try {
+        ErrorInfo->Reset();
+        Initialized = false;
+        if (DoInitColumnInfos() != 0) return -1;
+        std::string table;
+        GetTableName(table);
+        if (!AllItems) NewTaxItems(AllItems);
+        PageItems->SetTableName(table);
+        if (!PageInfo) throw ServiceError("创建分页对象失败！");
+        if (PageInfo->Init(AllItems.get(), PageItems.get(), ConfiguredPageSize()) != 0) {
+            ComPtr<IErrorInfo> pageError;
+            PageInfo->GetErrorInfo(pageError);
+            if (pageError) ErrorInfo->Assign(pageError.get());
+            return -1;
+        }
+        SBCBStale = true;
+        if (NsrInfos) NsrInfos->Clear();
+        Initialized = true;
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("Init", e.what());
+        return -1;
+    }
+}
+
+void TQWT_YKYJ_TaxItemManager::ResetObjects() {
+    TraceScope trace(TraceName("ResetObjects"));
+    if (!Initialized) return;
+    try {
+        QueryCondition->ResetCondition(false);
+        if (AllItems) AllItems->Clear();
+        if (PageItems) PageItems->Clear();
+        if (PageInfo) PageInfo->SetCurrentPage(1);
+    } catch (const std::exception& e) {
+        Fail("ResetObjects", e.what());
+    }
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::ClearMemItems() {
+    TraceScope trace(TraceName("ClearMemItems"));
+    try {
+        if (!PageInfo) return 0;
+        ComPtr<IItems> page, all;
+        PageInfo->GetPageItems(page);
+        PageInfo->GetSource(all);
+        if (page && page->GetCount() > 0) page->Clear();
+        if (all && all->GetCount() > 0) all->Clear();
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("ClearMemItems", e.what());
+        return -1;
+    }
+}
+
+bool TQWT_YKYJ_TaxItemManager::IsMySDXM(const std::string&) { return false; }
+
+std::int32_t TQWT_YKYJ_TaxItemManager::GetSDXMList(std::string& out, bool quoted) {
+    out = quoted ? "'" + SDXM + "'" : SDXM;
+    return 1;
+}
+
+void TQWT_YKYJ_TaxItemManager::GetSDXMCondition(std::string& sql, BoundValues&) { sql.clear(); }
+
+// ---- what the spreadsheet import and the bulk edit bring later ----------------------------------
+
+std::int32_t TQWT_YKYJ_TaxItemManager::DownLoadTemplet() {
+    ErrorInfo->SetError(1, kItemMgrNotYet);
+    return -1;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::ImportExcelObjects(const std::string&, IQWT_YKYJ_TaxItems*, IQWT_YKYJ_TaxItems*,
+                                                          const TExcelColumnInfoRec*, std::int32_t, std::string&,
+                                                          IProgressView*) {
+    ErrorInfo->SetError(1, kItemMgrNotYet);
+    return -1;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::ModifyEntireColumn(IQWT_YKYJ_TaxItems*, const std::string&, const std::string&,
+                                                          const std::string&, IProgressView*) {
+    ErrorInfo->SetError(1, kItemMgrNotYet);
+    return -1;
+}
+
+void TQWT_YKYJ_TaxItemManager::GetTempletFileName(std::string& out) {
+    out.clear();
+    try {
+        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+        if (!subApp) return;
+        std::string help;
+        subApp->GetHelpPath(help);
+        out = help + "zy/" + TempletName + ".xlsx";
+    } catch (const std::exception& e) {
+        LogError("[" + TraceName("GetTempletFileName") + "]" + e.what());
+    }
+}
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,393 @@
+// Payees as an item manager sees them: the checks a payee must pass to have records of the item,
+// the match of a record to its payee, the payee query of the views, and the payee lists of a
+// month (without records, with zero income, with income, failing the checks).
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+
+#include "kernel/getters.h"
+#include "kernel/info/progress.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "wagetax/core/managers/itemmanager.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/records/mgrsupport.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+ComPtr<ITaxNsrManager> requireRegister() {
+    ComPtr<ITaxNsrManager> register_ = GetTaxNsrManager();
+    if (!register_) throw ServiceError("创建纳税人管理接口失败！");
+    return register_;
+}
+
+// The income and withholding months of the system.
+void systemMonths(std::string& sdyf, std::string& kjyf) {
+    ComPtr<ISystemBusinessInfo> info = GetGlobalSystemBusinessInfo();
+    if (!info) throw ServiceError("创建全局访问接口失败！");
+    info->GetSDYF(sdyf);
+    info->GetKJYF(kjyf);
+}
+
+// The employment-type code of interns; 10 when the dictionary has none that is a number.
+std::int32_t internCode() {
+    ComPtr<IRZSGCYLXCodeDict> dict;
+    if (auto service = GetCodeDictService()) service->GetRZSGCYLXCodeDict(dict);
+    std::string code;
+    if (dict) dict->GetInternCode(code);
+    long long value = 0;
+    return tryParseInt(trim(code), value) ? static_cast<std::int32_t>(value) : 10;
+}
+
+bool agentIsSpecial() {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    return agent && agent->GetSFSS();
+}
+
+std::string specialDocumentCode() {
+    ComPtr<IZZLXCodeDict> dict;
+    if (auto service = GetCodeDictService()) service->GetZZLXCodeDict(dict);
+    std::string code;
+    if (dict) dict->GetTSZJDM(code);
+    return code;
+}
+
+// An option's integer; fallback when the option is absent or no number.
+std::int32_t optionInt(const std::string& options, const char* key, std::int32_t fallback) {
+    if (!HasParam(options, key)) return fallback;
+    long long value = 0;
+    return tryParseInt(trim(ParamOf(options, key)), value) ? static_cast<std::int32_t>(value) : fallback;
+}
+
+}  // namespace
+
+// ---- the checks of a payee ----------------------------------------------------------------------
+
+std::int32_t TQWT_YKYJ_TaxItemManager::DoFilterNsr(INsrItem* payee, std::string& field, IQWT_YKYJ_TaxItem*) {
+    try {
+        field.clear();
+        if (!payee) return -1;
+        std::string sdyf, kjyf;
+        systemMonths(sdyf, kjyf);
+        if (sdyf < kjyf) {
+            if (sdyf >= "202007" && payee->GetRZSGLX() == internCode()) {
+                std::string caption;
+                GetSDXMMC(caption);
+                field = "SFGY";
+                ErrorInfo->SetError(1, "任职受雇从业类型【实习学生】不允许填写" + caption);
+                return -1;
+            }
+        } else if (payee->GetNSRZT() != 0) {
+            field = "NSRZT";
+            ErrorInfo->SetError(kItemMgrPayeeAbnormal, "状态不能为[非正常]。");
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("DoFilterNsr", e.what());
+        return -1;
+    }
+}
+
+// ---- the match of a record to its payee -----------------------------------------------------------
+
+std::int32_t TQWT_YKYJ_TaxItemManager::UpdateNsrInfo(const std::string& key, IQWT_YKYJ_TaxItem* item,
+                                                     std::int32_t rowNo, std::int32_t reserved, std::int32_t byNsrId) {
+    TraceScope trace(TraceName("UpdateNsrInfo"));
+    ErrorInfo->Reset();
+    return DoUpdateNsrInfo(key, item, rowNo, reserved, byNsrId != 0) == 0 ? 0 : -1;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::DoUpdateNsrInfo(const std::string& key, IQWT_YKYJ_TaxItem* item,
+                                                       std::int32_t rowNo, std::int32_t, bool byNsrId) {
+    try {
+        if (!item) return -1;
+        const std::string row = std::to_string(rowNo);
+        auto refuse = [&](std::int32_t code, const std::string& text, const char* prop) {
+            ErrorInfo->SetError(code, text);
+            item->SetErrorMsg("[]");
+            item->AddError(prop, text, row, false, false);
+            return -1;
+        };
+        auto register_ = requireRegister();
+        ComPtr<INsrItem> payee;
+        std::string number;
+        if (byNsrId) {
+            register_->GetNsrItemByNsrid(key, payee);
+        } else {
+            const auto at = key.find('_');
+            const std::string type = at == std::string::npos ? key : key.substr(0, at);
+            number = at == std::string::npos ? std::string() : key.substr(at + 1);
+            if (type.empty() || number.empty())
+                return refuse(kItemMgrBadDocument, "证件类型[或证件号码]不符合校验规则，请检查。", "ZZLX");
+            register_->GetNsrItemByDocument(type, number, payee);
+        }
+        if (!payee)
+            return refuse(kItemMgrPayeeUnknown, Format("当前企业没有证件号码为[%s]的人员信息，请检查。", number), "ZZHM");
+        item->SetNsrItem(payee.get());
+        std::string nsrid;
+        payee->GetNSRID(nsrid);
+        item->SetNSRID(nsrid);
+        item->SetNsrItem(payee.get());
+        std::string field;
+        if (DoFilterNsr(payee.get(), field, item) != 0) {
+            std::string text;
+            ErrorInfo->GetErrorMsg(text);
+            item->SetErrorMsg("[]");
+            item->AddError("XM", text, row, false, false);
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("DoUpdateNsrInfo", e.what());
+        return -1;
+    }
+}
+
+// ---- the payee query of the views ------------------------------------------------------------------
+
+void TQWT_YKYJ_TaxItemManager::GetNsrInfos(ComPtr<INsrItems>& out) {
+    if (NsrInfos && NsrInfos->GetCount() == 0 && QueryNsrInfos("", NsrInfos) != 0) {
+        std::string text;
+        ErrorInfo->GetErrorMsg(text);
+        LogError("[QueryNsrInfos]" + text);
+    }
+    out = NsrInfos;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::QueryNsrInfos(const std::string& options, ComPtr<INsrItems>& list) {
+    TraceScope trace(TraceName("QueryNsrInfos"));
+    try {
+        ErrorInfo->Reset();
+        auto register_ = requireRegister();
+        if (!list) register_->NewNsrItems(list);
+        if (!list) throw ServiceError("创建纳税人列表失败！");
+        list->Clear();
+        std::string sdyf, kjyf;
+        systemMonths(sdyf, kjyf);
+        const std::int32_t defaultState = sdyf < kjyf ? -1 : 0;
+        ComPtr<INsrQueryCondition> condition;
+        register_->NewQueryCondition(condition);
+        if (!condition) throw ServiceError("创建纳税人查询条件失败！");
+        auto copyRegisterError = [&]() {
+            ComPtr<IErrorInfo> error;
+            register_->GetErrorInfo(error);
+            if (error) ErrorInfo->Assign(error.get());
+            return -1;
+        };
+
+        const std::string zzlx = ParamOf(options, "ZZLX");
+        if (agentIsSpecial() && !zzlx.empty() && zzlx == specialDocumentCode()) {
+            condition->SetZZLX(zzlx);
+            condition->SetNSRZT(defaultState);
+            return register_->LoadObjects(list.get(), true, nullptr, condition.get()) == 0 ? 0 : copyRegisterError();
+        }
+        condition->SetPreciseQuery(ParamOf(options, "QUERYMATCH") == "PRECISE");
+        if (HasParam(options, "ADVANCE")) condition->SetHasAdvOption(ParamOf(options, "ADVANCE") == "TRUE");
+        LogInfo(Format("纳税人过滤条件:%s", options));
+        for (const char* key : {"GH", "XM", "ZZLX", "ZZHM", "GJ"}) {
+            const std::string value = ParamOf(options, key);
+            if (!value.empty()) condition->SetPropValueByName(key, value);
+        }
+        condition->SetNSRZT(optionInt(options, "NSRZT", defaultState));
+        condition->SetSFGY(optionInt(options, "SFGY", condition->GetSFGY()));
+        condition->SetSFGDTZZ(static_cast<std::uint8_t>(optionInt(options, "SFGDTZZ", condition->GetSFGDTZZ())));
+        condition->SetSFCJLSGL(static_cast<std::uint8_t>(optionInt(options, "SFCJLSGL", condition->GetSFCJLSGL())));
+        condition->SetSFWJR(static_cast<std::uint8_t>(optionInt(options, "SFWJR", condition->GetSFWJR())));
+        if (register_->LoadObjects(list.get(), true, nullptr, condition.get()) != 0) return copyRegisterError();
+        std::string field;
+        for (int i = list->GetCount() - 1; i >= 0; --i) {
+            ComPtr<INsrItem> payee;
+            list->GetNsrItem(i, payee);
+            if (payee && DoFilterNsr(payee.get(), field, nullptr) != 0) list->Delete(i);
+        }
+        // The checks' refusals are not the query's failure.
+        ErrorInfo->Reset();
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("QueryNsrInfos", e.what());
+        return -1;
+    }
+}
+
+// ---- the payee lists of a month ---------------------------------------------------------------------
+
+std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrByOption(ComPtr<INsrItems>& list, bool clear, IQWT_YKYJ_TaxItems* records,
+                                                       IProgressView* progress, std::int32_t kind,
+                                                       const std::string& sdyf) {
+    TraceScope trace(TraceName("LoadNsrByOption"));
+    try {
+        if (!Initialized && Init() != 0) return -1;
+        ComPtr<IProgressView> view(progress);
+        if (!view) view = DefaultProgressView();
+        const auto k = static_cast<TNsrLoadKind>(kind);
+        if (k == TNsrLoadKind::NoRecord) return DoLoadNsrZeroData(list, clear, records, view.get(), sdyf) == 0 ? 0 : -1;
+        if (k != TNsrLoadKind::ZeroIncome && k != TNsrLoadKind::WithIncome && k != TNsrLoadKind::Abnormal) return -1;
+
+        auto register_ = requireRegister();
+        if (!list) register_->NewNsrItems(list);
+        if (!list) throw ServiceError("创建纳税人列表失败！");
+        if (clear) list->Clear();
+        std::string caption;
+        GetSDXMMC(caption);
+        const char* what = k == TNsrLoadKind::ZeroIncome   ? "纳税人无收入数据"
+                           : k == TNsrLoadKind::WithIncome ? "纳税人有收入数据"
+                                                           : "纳税人非正常数据";
+        ProgressRun run(view.get());
+        run.start("查询[" + caption + "]" + what, 100, "进度");
+        std::unordered_set<std::string> ids;
+        if (records) {
+            std::string id;
+            for (int i = 0; i < records->GetCount(); ++i) {
+                ComPtr<IQWT_YKYJ_TaxItem> r;
+                records->GetTaxItem(i, r);
+                if (r) r->GetNSRID(id), ids.insert(upperCase(id));
+            }
+        } else {
+            const char* having = k == TNsrLoadKind::ZeroIncome   ? "GROUP BY NSRID HAVING SUM(SRE)=0"
+                                 : k == TNsrLoadKind::WithIncome ? "GROUP BY NSRID HAVING SUM(SRE)<>0"
+                                                                 : "GROUP BY NSRID";
+            // The abnormal list of the labour items covers every labour code of the manager.
+            const bool byCodes = k == TNsrLoadKind::Abnormal &&
+                                 IsItemCode(SDXM, {&ISDXMCodeDict::Get0401DM, &ISDXMCodeDict::Get0402DM});
+            std::string month = trim(sdyf).empty() ? CurrentMonth() : sdyf;
+            std::string table, itemFilter;
+            GetTableName(table);
+            BoundValues values{std::int64_t{RequiredAgentId()}, month};
+            if (byCodes) {
+                std::string codes;
+                GetSDXMList(codes, false);
+                std::string marks;
+                for (const auto& piece : split(codes, ",", true)) {
+                    const std::string code = trim(piece);
+                    if (code.empty()) continue;
+                    marks += marks.empty() ? "?" : ",?";
+                    values.emplace_back(code);
+                }
+                itemFilter = " AND SDXM IN (" + (marks.empty() ? std::string("NULL") : marks) + ")";
+            } else {
+                GetSDXMCondition(itemFilter, values);
+            }
+            const std::string sql =
+                "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? " + itemFilter + " " + having;
+            auto db = WagetaxDatabase();
+            ComPtr<IDBQuery> query;
+            db->NewQuery(0, query);
+            std::string reason;
+            if (!OpenQuery(query.get(), sql, values, reason)) {
+                LogError("[" + TraceName("GetNsrListFromDB") + "]" + reason, sql);
+                ErrorInfo->SetError(kItemMgrMonthListFailed,
+                                    Format("查询[%s]表[%s]所得月份的明细数据出错。", table, CurrentMonth()));
+                return -1;
+            }
+            ComPtr<IDBRecord> row;
+            query->GetRecord(row);
+            ComPtr<IDBValue> v;
+            std::string id;
+            for (int i = 0; !query->Eof(); query->Next(), ++i) {
+                view->SetPosition(i);
+                view->ProcessMessages();
+                if (row->GetValueByIndex(0, v) && v) {
+                    v->AsText(id);
+                    ids.insert(upperCase(id));
+                }
+            }
+            query->Close();
+        }
+        view->SetPosition(50);
+        std::string field;
+        for (const auto& id : ids) {
+            ComPtr<INsrItem> payee;
+            register_->GetNsrItemByNsrid(id, payee);
+            if (!payee) continue;  // ids the register does not know are left out
+            if (k == TNsrLoadKind::Abnormal && DoFilterNsr(payee.get(), field, nullptr) == 0) continue;
+            list->Add(payee.get());
+            view->ProcessMessages();
+        }
+        if (k == TNsrLoadKind::Abnormal) ErrorInfo->Reset();
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("LoadNsrByOption", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadNsrZeroData(ComPtr<INsrItems>& list, bool clear,
+                                                         IQWT_YKYJ_TaxItems* records, IProgressView* progress,
+                                                         const std::string& sdyf) {
+    TraceScope trace(TraceName("DoLoadNsrZeroData"));
+    try {
+        auto register_ = requireRegister();
+        if (!list) register_->NewNsrItems(list);
+        if (!list) throw ServiceError("创建纳税人列表失败！");
+        if (clear) list->Clear();
+        std::string caption;
+        GetSDXMMC(caption);
+        ProgressRun run(progress);
+        run.start("查询[" + caption + "]纳税人无记录数据", 100, "进度");
+        std::unordered_set<std::string> ids;
+        std::string id;
+        if (records) {
+            for (int i = 0; i < records->GetCount(); ++i) {
+                ComPtr<IQWT_YKYJ_TaxItem> r;
+                records->GetTaxItem(i, r);
+                if (r) r->GetNSRID(id), ids.insert(upperCase(id));
+            }
+        } else {
+            std::string table, itemFilter;
+            GetTableName(table);
+            const std::string month = trim(sdyf).empty() ? CurrentMonth() : sdyf;
+            BoundValues values{std::int64_t{RequiredAgentId()}, month};
+            GetSDXMCondition(itemFilter, values);
+            const std::string sql = "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? " + itemFilter;
+            auto db = WagetaxDatabase();
+            ComPtr<IDBQuery> query;
+            db->NewQuery(0, query);
+            std::string reason;
+            if (!OpenQuery(query.get(), sql, values, reason)) {
+                LogError("[" + TraceName("GetNsrListFromDB") + "]" + reason, sql);
+                ErrorInfo->SetError(kItemMgrMonthListFailed,
+                                    Format("查询[%s]表[%s]所得月份的明细数据出错。", table, CurrentMonth()));
+                return -1;
+            }
+            ComPtr<IDBRecord> row;
+            query->GetRecord(row);
+            ComPtr<IDBValue> v;
+            for (; !query->Eof(); query->Next())
+                if (row->GetValueByIndex(0, v) && v) v->AsText(id), ids.insert(upperCase(id));
+            query->Close();
+        }
+        progress->SetPosition(50);
+        ComPtr<INsrItems> loaded;
+        register_->GetNsrItems(loaded);
+        std::string field;
+        const int count = loaded ? loaded->GetCount() : 0;
+        for (int i = 0; i < count; ++i) {
+            ComPtr<INsrItem> payee;
+            loaded->GetNsrItem(i, payee);
+            if (!payee) continue;
+            payee->GetNSRID(id);
+            if (ids.count(upperCase(id))) continue;
+            if (DoFilterNsr(payee.get(), field, nullptr) != 0) continue;
+            list->Add(payee.get());
+            if (i % 100 == 0) progress->ProcessMessages();
+        }
+        ErrorInfo->Reset();
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("DoLoadNsrZeroData", e.what());
+        return -1;
+    }
+}
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,69 @@
+#pragma once
+// What the record managers of this library share around their loops: the progress view that is
+// finished on every way out, the configured page size, the database with the library's tables,
+// the current agent and the operation log.
+#include <cstdint>
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/businessobject.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/intf/db.h"
+
+namespace qwt::wagetax {
+
+// Finishes a started progress view on every way out of a loop.
+class ProgressRun {
+public:
+    explicit ProgressRun(IProgressView* view) : view_(view) {}
+    ~ProgressRun() { finish(); }
+    ProgressRun(const ProgressRun&) = delete;
+    ProgressRun& operator=(const ProgressRun&) = delete;
+
+    void start(const std::string& text, std::int32_t max, const std::string& caption) {
+        view_->Start(text, max, caption);
+        started_ = true;
+    }
+    void finish() {
+        if (started_) view_->Finish();
+        started_ = false;
+    }
+    IProgressView* operator->() const { return view_; }
+
+private:
+    IProgressView* view_;  // not owned
+    bool started_ = false;
+};
+
+// A whole text (blanks around allowed) as an integer; raises std::invalid_argument otherwise.
+std::int32_t StrictInt(const std::string& text);
+
+// The page size of the grids: the user's "SysConfig"/"PageSize" unless it is 0, else the
+// sub-application's (default 1000). Raises when the configuration cannot be read.
+std::int32_t ConfiguredPageSize();
+
+// The open database with this library's tables in place; raises when there is none.
+ComPtr<IDBMechanism> WagetaxDatabase();
+
+// The current withholding agent's id; raises when there is no agent.
+std::int32_t RequiredAgentId();
+
+// One line of the operation log (table RZB); nothing when the log cannot be reached.
+void WriteOperationLog(const std::string& text);
+
+// The last error text of a command or query (empty for none).
+std::string CommandError(IDBCommand* command);
+std::string QueryError(IDBQuery* query);
+
+// Deletes the agent's rows of a month from a table, in ranges of the row key of blockSize keys
+// (2,000 when the size given cannot split a range), with filter (" AND ...", its values in
+// filterValues) appended to every statement. Reports on progress from 0 to 100. Answers the
+// number of rows the month held, or -1 with code 1 and the reason in error.
+std::int64_t DeleteMonthInBlocks(IDBMechanism* db, const std::string& table, std::int64_t agentId,
+                                 const std::string& month, const std::string& filter, const BoundValues& filterValues,
+                                 std::int64_t blockSize, IProgressView* progress, IErrorInfo* error);
+
+// The configured block size of month deletions.
+std::int64_t ConfiguredBlockSize();
+
+}  // namespace qwt::wagetax
