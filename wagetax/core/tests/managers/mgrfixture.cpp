@@ -1,0 +1,155 @@
+#include "wagetax/core/tests/managers/mgrfixture.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/schema.h"
+#include "wagetax/core/records/taxitems.h"
+#include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace qwt::wagetax::test {
+
+std::string ReportHeader(const std::string& caption) {
+    const std::string rule(51, '=');
+    return rule + "\r\n" + caption + " 保存信息\r\n" + rule + "\r\n";
+}
+
+std::string ReportFooter(int total, int added, int updated, int deleted) {
+    const std::string rule(51, '=');
+    return rule + "\r\n" +
+           Format("共处理[%d]条信息，其中新增[%d]条，修改[%d]条，删除[%d]条。", total, added, updated, deleted) +
+           "\r\n" + rule + "\r\n";
+}
+
+void ItemManagerTest::SetUp() {
+    QWT_REQUIRE_WTENV();
+    db_ = WtEnv::get().db();
+    ASSERT_TRUE(db_);
+    EnsureWagetaxSchema(db_.get());
+    exec("DROP TRIGGER IF EXISTS wage_refuse");
+    exec("DELETE FROM QWT_YKYJ_GZXJB");
+    logMark_ = scalar("SELECT ifnull(max(rowid), 0) FROM RZB");
+    doubles_ = std::make_unique<ManagerDoubles>();
+    sbcb_ = &SBCBDouble();
+    manager_ = makeCom<TestWageManager>();
+}
+
+void ItemManagerTest::TearDown() {
+    if (!db_) return;
+    exec("DROP TRIGGER IF EXISTS wage_refuse");
+    exec("DELETE FROM QWT_YKYJ_GZXJB");
+}
+
+std::vector<ItemManagerTest::Row> ItemManagerTest::rows(const std::string& sql) {
+    std::vector<Row> out;
+    ComPtr<IDBQuery> q;
+    db_->NewQuery(0, q);
+    EXPECT_TRUE(q && q->OpenSQL(sql)) << sql;
+    if (!q) return out;
+    ComPtr<IDBRecord> rec;
+    q->GetRecord(rec);
+    for (; rec && !q->Eof(); q->Next()) {
+        Row row;
+        for (int i = 0; i < rec->GetFieldCount(); ++i) {
+            std::string name, value;
+            rec->GetFieldName(i, name);
+            ComPtr<IDBValue> v;
+            if (rec->GetValueByIndex(i, v) && v) v->AsText(value);
+            row[name] = value;
+        }
+        out.push_back(row);
+    }
+    q->Close();
+    return out;
+}
+
+std::int64_t ItemManagerTest::scalar(const std::string& sql) {
+    auto r = rows(sql);
+    return r.empty() ? -1 : std::stoll(r[0].begin()->second);
+}
+
+std::vector<std::string> ItemManagerTest::newLogEntries() {
+    std::vector<std::string> out;
+    for (auto& r : rows(Format("SELECT CZNR FROM RZB WHERE rowid > %d ORDER BY rowid", logMark_)))
+        out.push_back(r["CZNR"]);
+    return out;
+}
+
+void ItemManagerTest::seed(const std::string& nsrid, const char* sre, std::int32_t sjly, const std::string& sdyf,
+                           const std::string& sdxm) {
+    exec("INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, KJYF, SJLY, SRE, MSSD, KCJJCHJ) "
+         "VALUES (?, ?, ?, ?, '201902', ?, ?, 1, 2)",
+         [&](IDBCommand* c) {
+             c->BindInt64(1, WtEnv::AgentId);
+             c->BindText(2, nsrid);
+             c->BindText(3, sdyf);
+             c->BindText(4, sdxm);
+             c->BindInt64(5, sjly);
+             c->BindFloat(6, money(sre).toDouble());
+         });
+}
+
+void ItemManagerTest::seedMany(int count, const std::string& sdyf) {
+    ASSERT_TRUE(db_->BeginTrans());
+    ComPtr<IDBCommand> cmd;
+    db_->NewCommand(0, cmd);
+    for (int i = 1; i <= count; ++i) {
+        cmd->BindInt64(1, WtEnv::AgentId);
+        char nsrid[16];
+        std::snprintf(nsrid, sizeof nsrid, "P%05d", i);
+        cmd->BindText(2, nsrid);
+        cmd->BindText(3, sdyf);
+        cmd->BindFloat(4, 100.0 + i);
+        ASSERT_TRUE(cmd->ExecSQL("INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, KJYF, SRE) "
+                                 "VALUES (?, ?, ?, '0101', '201902', ?)"));
+    }
+    ASSERT_TRUE(db_->CommitTrans());
+}
+
+std::int64_t ItemManagerTest::monthRows(const std::string& sdyf) {
+    return scalar(Format("SELECT count(*) FROM QWT_YKYJ_GZXJB WHERE KJYWRID=%d AND SDYF='%s'", WtEnv::AgentId, sdyf));
+}
+
+ComPtr<IQWT_YKYJ_TaxItem> ItemManagerTest::record(const std::string& nsrid, const char* sre, const std::string& xm) {
+    ComPtr<IQWT_YKYJ_TaxItem> r;
+    EXPECT_EQ(manager_->NewTaxItem(r, "0101"), 0);
+    if (!r) return r;
+    r->SetNSRID(nsrid);
+    r->SetXM(xm.empty() ? nsrid : xm);
+    r->SetSRE(money(sre));
+    return r;
+}
+
+ComPtr<IQWT_YKYJ_TaxItems> ItemManagerTest::list(std::initializer_list<IQWT_YKYJ_TaxItem*> records) {
+    auto l = makeCom<TQWT_YKYJ_TaxItems>();
+    l->SetTableName("QWT_YKYJ_GZXJB");
+    for (auto* r : records) l->AddTaxItem(r);
+    return l;
+}
+
+std::pair<std::int32_t, std::string> ItemManagerTest::error() {
+    ComPtr<IErrorInfo> e;
+    manager_->GetErrorInfo(e);
+    std::string msg;
+    e->GetErrorMsg(msg);
+    return {e->GetErrorCode(), msg};
+}
+
+std::string ItemManagerTest::tag(IQWT_YKYJ_TaxItem* r, const char* key) {
+    std::string v;
+    r->GetTagValue(key, v);
+    return v;
+}
+
+std::string ItemManagerTest::report() {
+    auto [code, path] = error();
+    EXPECT_EQ(code, kItemMgrReportFile) << path;
+    EXPECT_TRUE(path.size() > 5 && path.substr(path.size() - 5) == ".~tmp") << path;
+    return LoadFileToString(path);
+}
+
+}  // namespace qwt::wagetax::test
