@@ -51,10 +51,21 @@ ComPtr<INsrItem> pseudoPayee(const std::string& nsrid, const std::string& zzlx, 
     return payee;
 }
 
-// The payee of a record's id, for every record the managers make.
+// The payee of a record's id, for every record the managers make: a payee of the register's
+// loaded list, else one of the pseudo payees, whose ids are "<special document type>_<number>".
 void resolvePayee(const std::string& nsrid, ComPtr<INsrItem>& out) {
     out = nullptr;
     try {
+        // The loaded list's hash of ids: an id the register lacks is no error here.
+        ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
+        ComPtr<INsrItems> payees;
+        if (register_ && register_->IsInitialized()) register_->GetNsrItems(payees);
+        const int at = payees ? payees->IndexOfNSRID(nsrid) : -1;
+        if (at >= 0) {
+            payees->GetNsrItem(at, out);
+            return;
+        }
+        if (nsrid.find('_') == std::string::npos) return;
         auto dict = documentTypeDict();
         std::string special, key, number, name;
         dict->GetTSZJDM(special);
@@ -75,12 +86,7 @@ void resolvePayee(const std::string& nsrid, ComPtr<INsrItem>& out) {
             out = pseudoPayee(nsrid, special, number, name);
             return;
         }
-        if (sameText(nsrid, special + "_HZSB0000000000")) {
-            out = pseudoPayee(nsrid, special, "HZSB0000000000", "");
-            return;
-        }
-        ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
-        if (register_) register_->GetNsrItemByNsrid(nsrid, out);
+        if (sameText(nsrid, special + "_HZSB0000000000")) out = pseudoPayee(nsrid, special, "HZSB0000000000", "");
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_YKYJ_TaxItemManager.ResolvePayee]") + e.what());
         out = nullptr;
@@ -227,18 +233,22 @@ Currency TQWT_YKYJ_TaxItemManager::GetSBCBKCJJCHJ() {
 std::int32_t TQWT_YKYJ_TaxItemManager::NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm) {
     TraceScope trace(TraceName("NewTaxItem"));
     try {
-        const std::int32_t result = DoNewTaxItem(out, sdxm);
-        if (result == 0 && out && !NoWYID) {
-            std::string id;
-            RequireBaseFuncs()->NewUniqueName(id);
-            out->SetWYID(id);
-        }
-        return result;
+        return MakeTaxItem(out, sdxm);
     } catch (const std::exception& e) {
         Fail("NewTaxItem", e.what());
         out = nullptr;
         return -1;
     }
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::MakeTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm) {
+    const std::int32_t result = DoNewTaxItem(out, sdxm);
+    if (result == 0 && out && !NoWYID) {
+        std::string id;
+        RequireBaseFuncs()->NewUniqueName(id);
+        out->SetWYID(id);
+    }
+    return result;
 }
 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm) {
@@ -251,13 +261,13 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& o
     if (!ItemClass) throw std::logic_error("所得项目管理未指定数据对象类型。");
     ComPtr<IQWT_YKYJ_TaxItem> record = ItemClass();
     if (!record) throw std::runtime_error("未成功创建数据对象！");
-    record->SetKJYWRID(RequiredAgentId());
+    ItemDefaults fresh;
+    const ItemDefaults& defaults = itemDefaults_.held ? itemDefaults_ : (fresh = CurrentItemDefaults());
+    record->SetKJYWRID(defaults.agent);
     record->SetSDXM(sdxm);
-    const std::string month = CurrentMonth();
+    const std::string& month = defaults.month;
     record->SetSDYF(month);
-    std::string kjyf;
-    if (ComPtr<ISystemBusinessInfo> period = GetGlobalSystemBusinessInfo()) period->GetKJYF(kjyf);
-    record->SetKJYF(kjyf);
+    record->SetKJYF(defaults.kjyf);
     record->SetNsrLookup(&resolvePayee);
     if (PeriodMonth != month) {
         // Month bounds are worked out once per month, not per record.
@@ -279,6 +289,21 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& o
     out = record;
     return 0;
 }
+
+TQWT_YKYJ_TaxItemManager::ItemDefaults TQWT_YKYJ_TaxItemManager::CurrentItemDefaults() {
+    ItemDefaults d;
+    d.held = true;
+    d.agent = RequiredAgentId();
+    d.month = CurrentMonth();
+    if (ComPtr<ISystemBusinessInfo> period = GetGlobalSystemBusinessInfo()) period->GetKJYF(d.kjyf);
+    return d;
+}
+
+NewItemDefaults::NewItemDefaults(TQWT_YKYJ_TaxItemManager& manager) : manager_(manager) {
+    manager_.itemDefaults_ = TQWT_YKYJ_TaxItemManager::CurrentItemDefaults();
+}
+
+NewItemDefaults::~NewItemDefaults() { manager_.itemDefaults_ = {}; }
 
 void TQWT_YKYJ_TaxItemManager::NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) {
     auto list = makeCom<TQWT_YKYJ_TaxItems>();

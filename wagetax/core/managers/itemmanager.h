@@ -216,8 +216,34 @@ protected:
     std::string TempletName;               // the item's Chinese name (its import template)
 
 private:
+    friend class NewItemDefaults;
+
+    // NewTaxItem without its trace lines, for loops that make a record per row; raises.
+    std::int32_t MakeTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm);
     // Fetches the sub-table row when it is stale; none when the sub-table manager fails.
     IQWT_YKYJ_SBCBItem* CurrentSBCBItem();
+
+    // What every new record of one load shares (agent, income and withholding month), read once
+    // per load instead of once per record; empty outside a load.
+    struct ItemDefaults {
+        bool held = false;
+        std::int32_t agent = 0;
+        std::string month, kjyf;
+    };
+    static ItemDefaults CurrentItemDefaults();
+    ItemDefaults itemDefaults_;
+};
+
+// Holds the defaults of new records for the life of one load.
+class NewItemDefaults {
+public:
+    explicit NewItemDefaults(TQWT_YKYJ_TaxItemManager& manager);
+    ~NewItemDefaults();
+    NewItemDefaults(const NewItemDefaults&) = delete;
+    NewItemDefaults& operator=(const NewItemDefaults&) = delete;
+
+private:
+    TQWT_YKYJ_TaxItemManager& manager_;
 };
 
 }  // namespace qwt::wagetax

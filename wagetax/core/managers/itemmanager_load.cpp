@@ -75,6 +75,16 @@ bool textMatches(const std::string& wanted, const std::string& have, bool precis
     return upperCase(have).find(upperCase(wanted)) != std::string::npos;
 }
 
+// The count of the rows a load statement gives.
+std::string countStatement(const std::string& sql) {
+    static const std::string head = "SELECT t.* FROM ";
+    static const std::string tail = " order by t.rowid asc";
+    if (sql.compare(0, head.size(), head) == 0 && sql.size() >= head.size() + tail.size() &&
+        sql.compare(sql.size() - tail.size(), tail.size(), tail) == 0)
+        return "SELECT count(*) FROM " + sql.substr(head.size(), sql.size() - head.size() - tail.size());
+    return "SELECT count(*) FROM (" + sql + ")";
+}
+
 int ageInYears(TDateTime birth, TDateTime at) {
     const DateParts b = decodeDateTime(birth);
     const DateParts n = decodeDateTime(at);
@@ -255,9 +265,10 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>&
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
         std::string reason;
-        // The row count first, for the progress view's maximum.
+        // The row count first, for the progress view's maximum: without the order and the columns,
+        // so that the month's index answers it.
         std::int64_t total = 0;
-        if (query && OpenQuery(query.get(), "SELECT count(*) FROM (" + sql + ")", values, reason)) {
+        if (query && OpenQuery(query.get(), countStatement(sql), values, reason)) {
             ComPtr<IDBRecord> countRow;
             query->GetRecord(countRow);
             ComPtr<IDBValue> v;
@@ -274,16 +285,21 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>&
             return 0;
         }
 
+        NewItemDefaults defaults(*this);
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
         const int fields = row ? row->GetFieldCount() : 0;
         std::vector<std::string> names(static_cast<std::size_t>(fields));
-        int sdxmAt = -1;
+        int sdxmAt = -1, nsridAt = -1;
         for (int f = 0; f < fields; ++f) {
             row->GetFieldName(f, names[static_cast<std::size_t>(f)]);
             if (sameText(names[static_cast<std::size_t>(f)], "SDXM")) sdxmAt = f;
+            if (sameText(names[static_cast<std::size_t>(f)], "NSRID")) nsridAt = f;
         }
+        // The register's loaded payees, searched by their hash of ids (an id it lacks is no error).
+        ComPtr<INsrItems> payees;
         ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
+        if (register_ && register_->IsInitialized()) register_->GetNsrItems(payees);
         progress->SetMax(static_cast<std::int32_t>(total) - 1);
         std::int32_t i = 0;
         for (; !query->Eof(); query->Next(), ++i) {
@@ -299,7 +315,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>&
                 continue;
             }
             ComPtr<IQWT_YKYJ_TaxItem> record;
-            if (NewTaxItem(record, sdxm) != 0) {
+            if (MakeTaxItem(record, sdxm) != 0) {
                 std::string text;
                 ErrorInfo->GetErrorMsg(text);
                 LogError("[" + TraceName("DoLoadObjects") + "]" + text);
@@ -313,7 +329,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>&
             for (int f = 0; f < fields; ++f) {
                 const std::string& name = names[static_cast<std::size_t>(f)];
                 if (!row->GetValueByIndex(f, value) || !value) continue;
-                if (!sameText(name, "NSRID")) {
+                if (f != nsridAt) {
                     DoReadField(name, value.get(), record.get());
                     continue;
                 }
@@ -327,7 +343,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>&
                 } else {
                     record->SetNSRID(nsrid);
                     ComPtr<INsrItem> payee;
-                    if (register_) register_->GetNsrItemByNsrid(nsrid, payee);
+                    const int at = payees ? payees->IndexOfNSRID(nsrid) : -1;
+                    if (at >= 0) payees->GetNsrItem(at, payee);
                     record->SetNsrItem(payee.get());
                 }
             }

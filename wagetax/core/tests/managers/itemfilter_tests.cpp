@@ -83,7 +83,9 @@ TEST_F(PayeeTest, InternsAreRefusedForPastMonthsFrom202007AndAbnormalPayeesForCu
         std::string field = "stale";
         EXPECT_EQ(manager_->DoFilterNsr(p.get(), field, nullptr), c.result) << c.sdyf << " " << c.rzsglx;
         EXPECT_EQ(field, c.field) << c.sdyf;
-        if (c.result != 0) EXPECT_EQ(error().second, c.message) << c.sdyf;
+        if (c.result != 0) {
+            EXPECT_EQ(error().second, c.message) << c.sdyf;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "wagetax/core/tests/support/itemmgr.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
@@ -33,34 +34,25 @@ void TestWageManager::GetSDXMCondition(std::string& sql, BoundValues& values) {
 }
 
 void TestWageManager::DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) {
-    if (value->IsNull()) return;
+    enum Field { KJYWRID, SDYF, SDXM, KJYF, BZ, SRE, MSSD, JMSE, YKJSE, SJLY, GXBZ };
+    static const std::unordered_map<std::string, Field> fields = {
+        {"KJYWRID", KJYWRID}, {"SDYF", SDYF}, {"SDXM", SDXM}, {"KJYF", KJYF}, {"BZ", BZ},     {"SRE", SRE},
+        {"MSSD", MSSD},       {"JMSE", JMSE}, {"YKJSE", YKJSE}, {"SJLY", SJLY}, {"GXBZ", GXBZ}};
+    const auto it = fields.find(field);
+    if (it == fields.end() || value->IsNull()) return;
     std::string text;
-    if (field == "KJYWRID") {
-        item->SetKJYWRID(value->AsInteger());
-    } else if (field == "SDYF") {
-        value->AsText(text);
-        item->SetSDYF(text);
-    } else if (field == "SDXM") {
-        value->AsText(text);
-        item->SetSDXM(text);
-    } else if (field == "KJYF") {
-        value->AsText(text);
-        item->SetKJYF(text);
-    } else if (field == "BZ") {
-        value->AsText(text);
-        item->SetBZ(text);
-    } else if (field == "SRE") {
-        item->SetSRE(Currency::fromDouble(value->AsFloat()));
-    } else if (field == "MSSD") {
-        item->SetMSSD(Currency::fromDouble(value->AsFloat()));
-    } else if (field == "JMSE") {
-        item->SetJMSE(Currency::fromDouble(value->AsFloat()));
-    } else if (field == "YKJSE") {
-        item->SetYKJSE(Currency::fromDouble(value->AsFloat()));
-    } else if (field == "SJLY") {
-        item->SetSJLY(value->AsInteger());
-    } else if (field == "GXBZ") {
-        item->SetGXBZ(value->AsInteger());
+    switch (it->second) {
+        case KJYWRID: item->SetKJYWRID(value->AsInteger()); break;
+        case SDYF: value->AsText(text), item->SetSDYF(text); break;
+        case SDXM: value->AsText(text), item->SetSDXM(text); break;
+        case KJYF: value->AsText(text), item->SetKJYF(text); break;
+        case BZ: value->AsText(text), item->SetBZ(text); break;
+        case SRE: item->SetSRE(Currency::fromDouble(value->AsFloat())); break;
+        case MSSD: item->SetMSSD(Currency::fromDouble(value->AsFloat())); break;
+        case JMSE: item->SetJMSE(Currency::fromDouble(value->AsFloat())); break;
+        case YKJSE: item->SetYKJSE(Currency::fromDouble(value->AsFloat())); break;
+        case SJLY: item->SetSJLY(value->AsInteger()); break;
+        case GXBZ: item->SetGXBZ(value->AsInteger()); break;
     }
 }
 

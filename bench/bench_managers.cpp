@@ -1,0 +1,238 @@
+// A month of 100,000 wage records loaded through the base item manager and saved back, on the
+// program folder's encrypted database, against the raw work underneath in the same run: the
+// load against a plain SELECT of the same rows reading every column, the save against a plain
+// prepared insert of the same rows in one transaction. Targets: load within 2x, save within 3x.
+//
+// Each sample runs the four steps interleaved (raw load, manager load, plain insert, manager
+// save) on the same month, and the medians are compared, since single samples on these machines
+// vary by a third.
+//
+// Usage: bench_managers [--samples N] [records]   (default 5 samples of 100000)
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "kernel/rtl/datetime.h"
+#include "wagetax/core/records/schema.h"
+#include "wagetax/core/tests/support/fakes.h"
+#include "wagetax/core/tests/support/itemmgr.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace {
+
+using namespace qwt;
+using namespace qwt::wagetax;
+using namespace qwt::wagetax::test;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process's processor time (user and system), which a busy machine disturbs less than the
+// wall clock: its ratios are printed beside the wall-clock ones.
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Wall and processor milliseconds of one step.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+template <class F>
+Timing timed(F&& step) {
+    const auto start = Clock::now();
+    const double cpu = cpuMs();
+    step();
+    return {msSince(start), cpuMs() - cpu};
+}
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void run(IDBMechanism* db, const std::string& sql, const BoundValues& values = {}) {
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    std::string error;
+    if (!ExecCommand(cmd.get(), sql, values, error)) fail(sql + ": " + error);
+}
+
+void clearMonth(IDBMechanism* db) {
+    run(db, "DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID=? AND SDYF=?",
+        {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+}
+
+void seedMonth(IDBMechanism* db, int count) {
+    clearMonth(db);
+    run(db,
+        "WITH RECURSIVE ids(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM ids WHERE i < ?) "
+        "INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, KJYF, QSRQ, ZZRQ, SJLY, SRE, MSSD, JMSE, YKJSE, GXBZ, "
+        "BZ) SELECT ?, printf('BENCHNSR%08d', i), ?, '0101', '201902', '2019-01-01', '2019-01-31', 0, "
+        "5000 + (i % 977) * 13.57, 0, 0, i % 300, 1, '' FROM ids",
+        {std::int64_t{count}, std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+}
+
+// The statement the manager runs for a month without other filters.
+const char* kLoadSql =
+    "SELECT t.* FROM QWT_YKYJ_GZXJB t  WHERE t.KJYWRID=?  AND t.SDYF>=?  AND t.SDYF<=?   order by t.rowid asc";
+
+// Every column of every row read once, as text.
+void rawLoad(IDBMechanism* db, int expected) {
+    ComPtr<IDBQuery> q;
+    db->NewQuery(0, q);
+    std::string error;
+    const std::string month = WtEnv::Month;
+    if (!OpenQuery(q.get(), kLoadSql, {std::int64_t{WtEnv::AgentId}, month, month}, error)) fail(error);
+    ComPtr<IDBRecord> row;
+    q->GetRecord(row);
+    const int fields = row->GetFieldCount();
+    std::string text;
+    std::size_t bytes = 0;
+    int rows = 0;
+    for (; !q->Eof(); q->Next(), ++rows) {
+        for (int f = 0; f < fields; ++f) {
+            ComPtr<IDBValue> v;
+            if (row->GetValueByIndex(f, v) && v) v->AsText(text);
+            bytes += text.size();
+        }
+    }
+    q->Close();
+    if (rows != expected || bytes == 0) fail("raw load read " + std::to_string(rows) + " rows");
+}
+
+void managerLoad(TestWageManager* manager, ComPtr<IQWT_YKYJ_TaxItems>& items, int expected) {
+    if (manager->LoadObjects(items, true, nullptr, nullptr, nullptr, false) != 0) fail("manager load failed");
+    if (items->GetCount() != expected) fail("manager loaded " + std::to_string(items->GetCount()) + " records");
+}
+
+// The rows of the records inserted by one prepared statement in one transaction.
+void plainInsert(IDBMechanism* db, IQWT_YKYJ_TaxItems* items) {
+    TransactionGuard transaction(db);
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    const std::string sql =
+        "INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, KJYF, QSRQ, ZZRQ, SJLY, SRE, MSSD, JMSE, YKJSE, "
+        "GXBZ, BZ) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    std::string nsrid, sdyf, sdxm, kjyf, bz, error;
+    const int count = items->GetCount();
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IQWT_YKYJ_TaxItem> r;
+        items->GetTaxItem(i, r);
+        r->GetNSRID(nsrid);
+        r->GetSDYF(sdyf);
+        r->GetSDXM(sdxm);
+        r->GetKJYF(kjyf);
+        r->GetBZ(bz);
+        if (!ExecCommand(cmd.get(), sql,
+                         {std::int64_t{r->GetKJYWRID()}, nsrid, sdyf, sdxm, kjyf, dateToStr(r->GetQSRQ()),
+                          dateToStr(r->GetZZRQ()), std::int64_t{r->GetSJLY()}, r->GetSRE().round2().toDouble(),
+                          r->GetMSSD().round2().toDouble(), r->GetJMSE().round2().toDouble(),
+                          r->GetYKJSE().round2().toDouble(), std::int64_t{r->GetGXBZ()}, bz},
+                         error))
+            fail(error);
+    }
+    transaction.commit();
+}
+
+void managerSave(TestWageManager* manager, IQWT_YKYJ_TaxItems* items) {
+    if (manager->SaveObjects(items, "SAVETYPE=INSERT;", nullptr) != 0) fail("manager save failed");
+}
+
+double wallMedian(const std::vector<Timing>& t) {
+    std::vector<double> v;
+    for (const auto& x : t) v.push_back(x.wall);
+    return median(v);
+}
+
+double cpuMedian(const std::vector<Timing>& t) {
+    std::vector<double> v;
+    for (const auto& x : t) v.push_back(x.cpu);
+    return median(v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int samples = 5;
+    int count = 100000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--samples" && i + 1 < argc) {
+            samples = std::atoi(argv[++i]);
+        } else {
+            count = std::atoi(argv[i]);
+        }
+        if (samples < 1 || count < 1) {
+            std::fprintf(stderr, "usage: %s [--samples N] [records]\n", argv[0]);
+            return 2;
+        }
+    }
+    auto& env = WtEnv::get();
+    if (!env.ok()) {
+        std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
+        return 1;
+    }
+    try {
+        env.resetDefaults();
+        ManagerDoubles doubles;
+        SBCBDouble();
+        if (auto payees = env.payees()) payees->Init("", 0);
+        auto db = env.db();
+        EnsureWagetaxSchema(db.get());
+        seedMonth(db.get(), count);
+        auto manager = makeCom<TestWageManager>();
+        if (manager->Init() != 0) fail("manager init failed");
+
+        std::vector<Timing> raw, load, insert, save;
+        ComPtr<IQWT_YKYJ_TaxItems> items;
+        for (int s = 0; s < samples; ++s) {
+            raw.push_back(timed([&] { rawLoad(db.get(), count); }));
+            load.push_back(timed([&] { managerLoad(manager.get(), items, count); }));
+            clearMonth(db.get());
+            insert.push_back(timed([&] { plainInsert(db.get(), items.get()); }));
+            clearMonth(db.get());
+            save.push_back(timed([&] { managerSave(manager.get(), items.get()); }));
+            std::printf("sample %d (wall / processor ms): raw select %.1f / %.1f, manager load %.1f / %.1f, plain "
+                        "insert %.1f / %.1f, manager save %.1f / %.1f\n",
+                        s + 1, raw.back().wall, raw.back().cpu, load.back().wall, load.back().cpu,
+                        insert.back().wall, insert.back().cpu, save.back().wall, save.back().cpu);
+        }
+        clearMonth(db.get());
+        const double loadRatio = wallMedian(load) / wallMedian(raw);
+        const double saveRatio = wallMedian(save) / wallMedian(insert);
+        std::printf("RESULT managers_raw_select_ms %.1f ms\n", wallMedian(raw));
+        std::printf("RESULT managers_load_ms %.1f ms\n", wallMedian(load));
+        std::printf("RESULT managers_plain_insert_ms %.1f ms\n", wallMedian(insert));
+        std::printf("RESULT managers_save_ms %.1f ms\n", wallMedian(save));
+        std::printf("RESULT managers_load_cpu_ratio %.2f x\n", cpuMedian(load) / cpuMedian(raw));
+        std::printf("RESULT managers_save_cpu_ratio %.2f x\n", cpuMedian(save) / cpuMedian(insert));
+        std::printf("%d records: load %s (limit 2 x the raw select), save %s (limit 3 x the plain insert)\n", count,
+                    loadRatio <= 2.0 ? "within target" : "ABOVE target",
+                    saveRatio <= 3.0 ? "within target" : "ABOVE target");
+        std::printf("RESULT managers_load_ratio %.2f x\n", loadRatio);
+        std::printf("RESULT managers_save_ratio %.2f x\n", saveRatio);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_managers FAILED: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
