@@ -588,7 +588,6 @@ std::int32_t HzxmWriting::DoSaveObjectsByList(Manager& m, IQWT_YKYJ_TaxItems* it
 std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& month, IProgressView* progress,
                                                 const std::string& params) {
     TraceScope trace(traceName("DoDeleteObjectsBySDYF"));
-    ProgressRun run(progress);
     try {
         m.error_->Reset();
         if (month.empty()) {
@@ -623,85 +622,12 @@ std::int32_t HzxmWriting::DoDeleteObjectsBySDYF(Manager& m, const std::string& m
         }
 
         auto db = WagetaxDatabase();
-        const std::int64_t agentId = RequiredAgentId();
-        const std::string idColumn = GetRowIdField(kSummaryTable);
-        ComPtr<IDBCommand> cmd;
-        db->NewCommand(0, cmd);
-        if (!cmd) throw std::runtime_error("创建数据库命令失败。");
-
-        auto withFilter = [&](std::vector<SqlValue> values) {
-            values.insert(values.end(), filterValues.begin(), filterValues.end());
-            return values;
-        };
-
-        if (idColumn.empty()) {
-            // Without a row id the month goes in one statement; the table keeps the agent's id,
-            // not its code.
-            BoundStatement st{std::string("DELETE FROM ") + kSummaryTable + " WHERE KJYWRID=? AND SDYF=? " + filter,
-                              withFilter({agentId, month})};
-            if (!execute(cmd.get(), st)) {
-                LogError(logTag("DoDeleteObjectsBySDYF") + CommandError(cmd.get()), st.sql);
-                m.error_->SetError(1, std::string("删除[") + kSummaryTable + "]表数据时出错！");
-                return -1;
-            }
-        } else {
-            run.start(Format("正在清除[%s]月份数据", month), 100, "进度");
-            run->SetPosition(0);
-            run->ProcessMessages();
-            ComPtr<ISysConfig> config = GetGlobalSysConfig();
-            std::int64_t blockSize = config ? config->GetBlockSize() : kDefaultBlockSize;
-            if (blockSize <= 0) blockSize = kDefaultBlockSize;
-
-            ComPtr<IDBQuery> query;
-            db->NewQuery(0, query);
-            const std::string countSql = Format(
-                "SELECT max(%s) as max_id, min(%s) as min_id, count(*) as count1 FROM %s WHERE KJYWRID=? and SDYF=?",
-                idColumn, idColumn, kSummaryTable) + filter;
-            if (!query || !openQuery(query.get(), countSql, withFilter({agentId, month}))) {
-                LogError(logTag("DoDeleteObjectsBySDYF") + QueryError(query.get()), countSql);
-                m.error_->SetError(1, std::string("查询[") + kSummaryTable + "]表数据时出错！");
-                return -1;
-            }
-            std::int64_t maxId = 0, minId = 0, rows = 0;
-            ComPtr<IDBRecord> row;
-            query->GetRecord(row);
-            if (row && !query->Eof()) {
-                ComPtr<IDBValue> v;
-                if (row->GetValueByName("max_id", v) && v) maxId = v->AsInt64();
-                if (row->GetValueByName("min_id", v) && v) minId = v->AsInt64();
-                if (row->GetValueByName("count1", v) && v) rows = v->AsInt64();
-            }
-            query->Close();
-            run->SetPosition(10);
-            run->ProcessMessages();
-            if (rows <= 0) return 0;
-
-            const std::int64_t span = maxId + 1 - minId;
-            const std::int64_t segments = (span + blockSize - 1) / blockSize;
-            const std::string deleteSql =
-                Format("DELETE FROM %s WHERE KJYWRID=? and %s>? and %s<=? and SDYF=? ", kSummaryTable, idColumn, idColumn) +
-                filter;
-            std::int64_t lower = minId - 1;
-            for (std::int64_t g = 1; g <= segments; ++g) {
-                run->SetPosition(static_cast<std::int32_t>(
-                    std::trunc(90.0 / static_cast<double>(segments) * static_cast<double>(g - 1) + 10)));
-                run->ProcessMessages();
-                const std::int64_t upper = minId + g * blockSize;
-                BoundStatement st{deleteSql, withFilter({agentId, lower, upper, month})};
-                if (!execute(cmd.get(), st)) {
-                    LogError(logTag("DoDeleteObjectsBySDYF") + CommandError(cmd.get()), deleteSql);
-                    m.error_->SetError(
-                        1, Format("分段删除[%s]表ID为[%d-%d]间数据时出错！", kSummaryTable, lower, upper));
-                    return -1;
-                }
-                run->ProcessMessages();
-                lower = upper;
-            }
-            run->SetPosition(100);
-            run->ProcessMessages();
-            run.finish();
-            run->ProcessMessages();
-        }
+        ComPtr<ISysConfig> config = GetGlobalSysConfig();
+        const std::int64_t rows =
+            DeleteMonthInBlocks(db.get(), kSummaryTable, RequiredAgentId(), month, filter, filterValues,
+                                config ? config->GetBlockSize() : kDefaultBlockSize, progress, m.error_.get());
+        if (rows < 0) return -1;
+        if (rows == 0 && !GetRowIdField(kSummaryTable).empty()) return 0;
 
         std::string itemName;
         IncomeItemDict()->GetNameByCode(sdxm, itemName);

@@ -136,8 +136,8 @@ std::int64_t DeleteMonthInBlocks(IDBMechanism* db, const std::string& table, std
             }
             lower = upper;
         }
+        progress->SetPosition(100);
     }
-    progress->SetPosition(100);
     progress->Finish();
     progress->ProcessMessages();
     return rows;
