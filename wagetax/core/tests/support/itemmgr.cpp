@@ -150,7 +150,7 @@ FakeSBCBManager& SBCBDouble() {
         auto factory = GetServiceFactory();
         if (!factory) throw std::runtime_error("服务工厂未启动");
         ReleaseServiceCaches();
-        factory->RegisterService(SBCBManagerIID, queryAs<IInterface>(instance.get()).get());
+        factory->RegisterService(IQWT_YKYJ_SBCBManager::IID, queryAs<IInterface>(instance.get()).get());
     }
     instance->rows.clear();
     instance->fetches = instance->saves = 0;
