@@ -2,6 +2,9 @@
 // statement and loading, and the in-memory query.
 #include <gtest/gtest.h>
 
+#include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/records/taxquery.h"
@@ -171,6 +174,26 @@ TEST_F(BaseManagerTest, FilterStatementsBindEveryValueOfTheCondition) {
         EXPECT_EQ(manager_->LoadObjects(items, true, nullptr, nullptr, condition.get(), false), 0)
             << c.name << error().second;
     }
+}
+
+TEST_F(BaseManagerTest, TheSpecialDocumentTypeAlsoFindsThePseudoPayeesRecords) {
+    ComPtr<IZZLXCodeDict> dict;
+    GetCodeDictService()->GetZZLXCodeDict(dict);
+    ASSERT_TRUE(dict);
+    std::string special, noDocument, agent;
+    dict->GetTSZJDM(special);
+    dict->GetNCXYSKey(noDocument);
+    dict->GetSSGSGDZKey(agent);
+    ComPtr<IQWT_YKYJ_TaxQueryCondition> condition;
+    manager_->NewQueryCondition(condition);
+    condition->SetZZLX(special);
+    condition->SetSDYF_Q("");
+    condition->SetSDYF_Z("");
+    std::string sql;
+    BoundValues values;
+    ASSERT_EQ(manager_->DoGetLoadSQL(sql, values, "", condition.get()), 0);
+    EXPECT_NE(sql.find(" AND ((n.ZZLX=?) OR (t.NSRID=?) OR (t.NSRID=?))"), std::string::npos) << sql;
+    EXPECT_EQ(values, (BoundValues{std::int64_t{WtEnv::AgentId}, special, noDocument, agent}));
 }
 
 TEST_F(BaseManagerTest, ASharedTableAddsTheItemsOwnConditionBound) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kernel/rtl/datetime.h"
@@ -136,6 +137,30 @@ TEST_F(PayeeTest, MonthListsTakeTheirIdsFromRecordsOrTheTableAndLeaveOutUnknownP
     EXPECT_EQ(manager_->LoadNsrByOption(payees, true, nullptr, nullptr, 3, ""), -1);
     EXPECT_EQ(manager_->LoadNsrByOption(payees, true, nullptr, nullptr, 4, ""), -1);
     EXPECT_EQ(payees->GetCount(), before);
+}
+
+TEST_F(PayeeTest, ThePayeeQueryTakesItsOptionsAndDropsPayeesThatFailTheChecks) {
+    WtEnv::get().setMonths("201901", "201901");
+    exec("DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=? AND NSRID LIKE 'Q%'",
+         [](IDBCommand* c) { c->BindInt64(1, WtEnv::AgentId); });
+    for (const auto& [id, name, state] : {std::tuple{"Q1", "王小明", 0}, std::tuple{"Q2", "王大明", 1},
+                                          std::tuple{"Q3", "李明", 0}})
+        exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM, NSRZT, RZSGLX) VALUES (?, ?, ?, '201', ?, ?, 10)",
+             [&](IDBCommand* c) {
+                 c->BindInt64(1, WtEnv::AgentId);
+                 c->BindText(2, id);
+                 c->BindText(3, name);
+                 c->BindText(4, std::string("1101011990030700") + id);
+                 c->BindInt64(5, state);
+             });
+    ComPtr<INsrItems> found;
+    // NSRZT given as "any": the abnormal payee comes from the register and the checks drop it.
+    ASSERT_EQ(manager_->QueryNsrInfos("XM=王;NSRZT=-1;", found), 0) << error().second;
+    EXPECT_EQ(ids(found.get()), (std::vector<std::string>{"Q1"}));
+    ASSERT_EQ(manager_->QueryNsrInfos("XM=王小明;QUERYMATCH=PRECISE;", found), 0);
+    EXPECT_EQ(ids(found.get()), (std::vector<std::string>{"Q1"}));
+    exec("DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=? AND NSRID LIKE 'Q%'",
+         [](IDBCommand* c) { c->BindInt64(1, WtEnv::AgentId); });
 }
 
 }  // namespace itemfilter_cases
