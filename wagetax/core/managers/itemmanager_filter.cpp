@@ -134,7 +134,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoUpdateNsrInfo(const std::string& key, I
         }
         if (!payee)
             return refuse(kItemMgrPayeeUnknown, Format("当前企业没有证件号码为[%s]的人员信息，请检查。", number), "ZZHM");
-        item->SetNsrItem(payee.get());
+        // The id first: a different id drops the payee the record held.
         std::string nsrid;
         payee->GetNSRID(nsrid);
         item->SetNSRID(nsrid);
