@@ -44,28 +44,7 @@ void ItemManagerTest::TearDown() {
     exec("DELETE FROM QWT_YKYJ_GZXJB");
 }
 
-std::vector<ItemManagerTest::Row> ItemManagerTest::rows(const std::string& sql) {
-    std::vector<Row> out;
-    ComPtr<IDBQuery> q;
-    db_->NewQuery(0, q);
-    EXPECT_TRUE(q && q->OpenSQL(sql)) << sql;
-    if (!q) return out;
-    ComPtr<IDBRecord> rec;
-    q->GetRecord(rec);
-    for (; rec && !q->Eof(); q->Next()) {
-        Row row;
-        for (int i = 0; i < rec->GetFieldCount(); ++i) {
-            std::string name, value;
-            rec->GetFieldName(i, name);
-            ComPtr<IDBValue> v;
-            if (rec->GetValueByIndex(i, v) && v) v->AsText(value);
-            row[name] = value;
-        }
-        out.push_back(row);
-    }
-    q->Close();
-    return out;
-}
+std::vector<ItemManagerTest::Row> ItemManagerTest::rows(const std::string& sql) { return QueryRows(db_.get(), sql); }
 
 std::int64_t ItemManagerTest::scalar(const std::string& sql) {
     auto r = rows(sql);

@@ -14,12 +14,13 @@
 #include "kernel/intf/db.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/itemmgr.h"
+#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 
 class ItemManagerTest : public ::testing::Test {
 protected:
-    using Row = std::map<std::string, std::string>;
+    using Row = TextRow;
 
     void SetUp() override;
     void TearDown() override;
