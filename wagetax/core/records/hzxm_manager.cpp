@@ -25,6 +25,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/hzxm_item.h"
@@ -98,13 +99,6 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-
-// "yyyyMM" as "yyyy年MM月"; other texts unchanged. Characters are counted, not bytes, so that a
-// Chinese text of six bytes is never cut inside a character.
-std::string monthCaption(const std::string& month) {
-    if (u8Length(month) != 6) return month;
-    return u8Substr(month, 0, 4) + "年" + u8Substr(month, 4, 2) + "月";
-}
 
 // ---- one row of the load -------------------------------------------------------------------
 
@@ -503,81 +497,30 @@ struct HzxmReading {
     }
 
     static std::string formatted(const std::string& propName, std::int32_t columnType, const std::string& value) {
-        if (sameText(propName, "SDYF") || sameText(propName, "KJYF")) return monthCaption(value);
+        if (sameText(propName, "SDYF") || sameText(propName, "KJYF")) return MonthCaption(value);
         if (sameText(propName, "SDXM")) {
             std::string name;
             IncomeItemDict()->GetNameByCode(value, name);
             return name;
         }
-        if (columnType == 11) {
-            static const std::string yes = "|1|TRUE|T|Y|是|对|正确|有|";
-            return yes.find("|" + upperCase(value) + "|") != std::string::npos ? "是" : "否";
-        }
+        if (columnType == kColumnYesNo) return YesNoShown(value);
         return value;
-    }
-
-    // The text of a column the record has no property for.
-    static std::string standIn(IQWT_YKYJ_TaxItem* item, const std::string& propName, std::int32_t columnType) {
-        if (sameText(propName, "KJYWRID")) return std::to_string(currentAgentId());
-        if (sameText(propName, "SDYF") || sameText(propName, "KJYF")) {
-            std::string month, out;
-            if (sameText(propName, "SDYF")) item->GetSDYF(month);
-            else item->GetKJYF(month);
-            RequireBaseFuncs()->FormatDateText(month, "yyyy年MM月", out);
-            return out;
-        }
-        if (sameText(propName, "GXBZ")) return "1";
-        std::string value;
-        switch (columnType) {
-        case 1:
-            return "0";
-        case 2:
-        case 3:
-            return "0.00";
-        case 10:
-            item->GetPropValueByName(propName, value);
-            return value + "%";
-        case 11: {
-            item->GetPropValueByName(propName, value);
-            ComPtr<ISIFUCodeDict> dict;
-            dictService()->GetSIFUCodeDict(dict);
-            if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-            std::string out;
-            if (value == "1") dict->GetShiMC(out);
-            else dict->GetFouMC(out);
-            return out;
-        }
-        default:
-            return {};
-        }
     }
 
     // The text a setter stores for a column; raises with the user's message on a refused text.
     static std::string converted(const std::string& propName, std::int32_t columnType, const std::string& text) {
-        if (sameText(propName, "SDYF")) {
-            const std::size_t length = u8Length(text);
-            if (length == 8) return u8Substr(text, 0, 4) + u8Substr(text, 5, 2);
-            if (length == 6) return text;
-            throw std::runtime_error(Format("[%s]不是正确的月份数据格式。", text));
-        }
+        if (sameText(propName, "SDYF")) return MonthOfCaption(text);
         if (sameText(propName, "SDXM")) {
             std::string code;
             IncomeItemDict()->GetCodeByName(text, code);
             if (code.empty()) throw std::runtime_error(Format("[%s]为不支持的所得项目。", text));
             return code;
         }
-        if (columnType == 11) {
-            static const std::string yes = "|是|有|True|T|Y|1|对|正确|";
-            return yes.find("|" + text + "|") != std::string::npos ? "1" : "0";
+        if (columnType == kColumnYesNo) return YesNoStored(text);
+        if (columnType == kColumnPercent) return WithoutPercent(text);
+        if (columnType == kColumnDate) {
+            if (auto date = DateOfDigits(text)) return *date;
         }
-        if (columnType == 10) {
-            std::string out;
-            for (char ch : text)
-                if (ch != '%') out += ch;
-            return out;
-        }
-        if (columnType == 6 && u8Length(text) == 8)
-            return u8Substr(text, 0, 4) + "-" + u8Substr(text, 4, 2) + "-" + u8Substr(text, 6, 2);
         return text;
     }
 };
@@ -868,7 +811,7 @@ void TQWT_YKYJ_TaxItemManagerHZXM::GetTextByColumn(IQWT_YKYJ_TaxItem* item, int 
             }
             return;
         }
-        out = HzxmReading::standIn(item, propName, type);
+        out = StandInText(item, propName, type);
     } catch (const std::exception& e) {
         LogError(tagOf("GetTextByColumn") + e.what());
     }
