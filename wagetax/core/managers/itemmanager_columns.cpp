@@ -1,44 +1,266 @@
-// Column information and cell texts of the item managers. A stand-in until the column files are
-// read: the column list stays empty and each cell shows its stored value.
+// Column information and cell texts of the item managers: the column list read from the item's
+// column file (with the summary declaration's columns where the item is declared in summary),
+// how a stored value is shown and how an entered or imported text is stored.
+#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
+#include "kernel/getters.h"
+#include "kernel/info/columns.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_match.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
 #include "wagetax/core/managers/itemmanager.h"
+#include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/columntext.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {
 
+namespace {
+
+constexpr const char* kSummaryColumnFile = "QWT_YKYJ_HZSBMXB.dat";
+constexpr const char* kNoColumnFile = "[%s]的列信息配置不存在，请检查系统环境是否完整。";
+constexpr const char* kBadColumnFile = "[%s]的列信息配置初始化出错。";
+constexpr const char* kDictFailed = "创建编码字典访问接口失败！";
+
+ComPtr<ICodeDictService> dictService() {
+    auto service = GetCodeDictService();
+    if (!service) throw ServiceError(kDictFailed);
+    return service;
+}
+
+template <class Dict>
+ComPtr<Dict> dictOf(void (ICodeDictService::*getter)(ComPtr<Dict>&)) {
+    ComPtr<Dict> dict;
+    (dictService().get()->*getter)(dict);
+    if (!dict) throw ServiceError(kDictFailed);
+    return dict;
+}
+
+std::string columnFolder() {
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+    if (!subApp) throw ServiceError("创建全局访问接口失败！");
+    std::string folder;
+    subApp->GetColumnInfoPath(folder);
+    return folder;
+}
+
+// Reads a column file into the list; false with error 1000003 naming the item when the file is
+// missing or cannot be read.
+bool loadColumnFile(IColumnInfos* columns, const std::string& file, const std::string& itemName, IErrorInfo* error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error->SetError(kItemMgrNoColumns, Format(kNoColumnFile, itemName));
+        return false;
+    }
+    if (!columns->Init(file)) {
+        error->SetError(kItemMgrNoColumns, Format(kBadColumnFile, itemName));
+        return false;
+    }
+    return true;
+}
+
+// While an amended wage month is followed by a month already declared, the cumulative special
+// additional deductions of the amended month may no longer change: the next month's return was
+// built on them.
+bool deductionsFrozen(const std::string& sdxm) {
+    if (sdxm != ItemCode(&ISDXMCodeDict::Get0101DM)) return false;
+    ComPtr<IYKYJDeclareManager> declare;
+    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
+    if (!declare) return false;
+    ComPtr<IQWT_DeclareInfo> info;
+    declare->GetDeclareInfo(info);
+    return info && info->GetSBLX() == 1 && declare->IsDeclaredNextSDYF(info.get()) == 1;
+}
+
+std::string textOf(IColumnInfo* column, void (IColumnInfo::*getter)(std::string&)) {
+    std::string out;
+    (column->*getter)(out);
+    return out;
+}
+
+}  // namespace
+
 std::int32_t TQWT_YKYJ_TaxItemManager::DoInitColumnInfos() {
-    if (ColumnInfos) ColumnInfos->Clear();
+    TraceScope trace(TraceName("DoInitColumnInfos"));
+    try {
+        ColumnInfos->Clear();
+        std::string name, itemName;
+        GetColumnInfoName(name);
+        GetSDXMMC(itemName);
+        if (!loadColumnFile(ColumnInfos.get(), columnFolder() + name + ".dat", itemName, ErrorInfo.get())) return -1;
+
+        const bool frozen = deductionsFrozen(SDXM);
+        ComPtr<ISysConfig> config = GetGlobalSysConfig();
+        const bool syylbxUsable = config && config->GetCanSyylbxUse();
+        for (int i = 0, n = ColumnInfos->GetCount(); i < n; ++i) {
+            ComPtr<IColumnInfo> column;
+            ColumnInfos->GetColumn(i, column);
+            if (!column) continue;
+            // Without the pension schedule the deduction comes from nowhere else to be typed in;
+            // the freeze does not concern it.
+            if (textOf(column.get(), &IColumnInfo::GetFieldName) == "SYYLBX" && !syylbxUsable) {
+                column->SetEditable(false);
+                continue;
+            }
+            if (frozen && textOf(column.get(), &IColumnInfo::GetPropName).find("LJZXFJKC.") != std::string::npos) {
+                column->SetEditable(false);
+                column->SetIsImport(false);
+            }
+        }
+        DoInitColumnInfos_HZXM();
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("DoInitColumnInfos", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::DoInitColumnInfos_HZXM() {
+    try {
+        ComPtr<IHZSBKTXXCodeDict> summary = dictOf(&ICodeDictService::GetHZSBKTXXCodeDict);
+        if (SDXM.empty() || !summary->IsSummaryOpened(SDXM)) return 0;
+        ComPtr<IColumnInfos> extra;
+        NewColumnInfos(extra);
+        if (!extra) extra = makeCom<TColumnInfos>();
+        std::string itemName;
+        GetSDXMMC(itemName);
+        if (!loadColumnFile(extra.get(), columnFolder() + kSummaryColumnFile, itemName, ErrorInfo.get())) return 0;
+        for (int i = 0, n = extra->GetCount(); i < n; ++i) {
+            ComPtr<IColumnInfo> column;
+            extra->GetColumn(i, column);
+            if (!column || ColumnInfos->IndexOfPropName(textOf(column.get(), &IColumnInfo::GetPropName)) >= 0)
+                continue;
+            auto copy = NewColumnOrLocal();
+            copy->Assign(column.get());
+            ColumnInfos->Add(copy.get());
+        }
+    } catch (const std::exception& e) {
+        Fail("DoInitColumnInfos_HZXM", e.what());
+    }
     return 0;
 }
 
-std::int32_t TQWT_YKYJ_TaxItemManager::DoInitColumnInfos_HZXM() { return 0; }
-
-void TQWT_YKYJ_TaxItemManager::DoGetTextByColumn(const std::string& value, IColumnInfo*, std::string& out) {
+void TQWT_YKYJ_TaxItemManager::DoGetTextByColumn(const std::string& value, IColumnInfo* column, std::string& out) {
     out = value;
+    if (!column) return;
+    try {
+        const std::string prop = textOf(column, &IColumnInfo::GetPropName);
+        std::string shown;
+        if (sameText(prop, "ZZHM")) {
+            dictOf(&ICodeDictService::GetZZLXCodeDict)->GetHZSBZJHM(shown);
+            if (value == shown) out.clear();
+        } else if (sameText(prop, "ZZLX")) {
+            dictOf(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(value, shown);
+            out = shown;
+        } else if (sameText(prop, "SDYF") || sameText(prop, "KJYF")) {
+            out = MonthCaption(value);
+        } else if (sameText(prop, "SDXM")) {
+            IncomeItemDict()->GetNameByCode(value, shown);
+            out = shown;
+        } else if (sameText(prop, "GJ")) {
+            dictOf(&ICodeDictService::GetGJDQCodeDict)->GetAliasByCode(value, shown);
+            out = shown;
+        } else if (sameText(prop, "SYGS")) {
+            dictOf(&ICodeDictService::GetSYGSCodeDict)->GetNameByCode(value, shown);
+            out = shown;
+        } else if (column->GetColumnType() == kColumnYesNo) {
+            out = YesNoShown(value);
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TQWT_YKYJ_TaxItemManager.DoGetTextByColumn]") + e.what());
+    }
 }
 
-bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem*, IColumnInfo*, const std::string&) {
-    return false;
+bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column,
+                                                 const std::string& text) {
+    if (!item || !column) return false;
+    const std::string prop = textOf(column, &IColumnInfo::GetPropName);
+    std::string code;
+    if (sameText(prop, "ZZLX")) {
+        auto dict = dictOf(&ICodeDictService::GetZZLXCodeDict);
+        dict->GetCodeByNameEx(text, code);
+        std::string refused;
+        dict->Get99DM(refused);
+        if (code.empty() || code == refused) throw std::runtime_error(Format("[%s]为不支持的证件类型。", text));
+        item->SetPropValueByName("ZZLX", code);
+        return true;
+    }
+    if (sameText(prop, "SDYF")) {
+        item->SetPropValueByName("SDYF", MonthOfCaption(text));
+        return true;
+    }
+    if (sameText(prop, "SDXM")) {
+        IncomeItemDict()->GetCodeByNameEx(text, code);
+        if (code.empty()) throw std::runtime_error(Format("[%s]为不支持的所得项目。", text));
+        item->SetPropValueByName("SDXM", code);
+        return true;
+    }
+    if (sameText(prop, "GJ")) {
+        dictOf(&ICodeDictService::GetGJDQCodeDict)->GetCodeByNameEx(text, code);
+        item->SetPropValueByName("GJ", code);
+        return true;
+    }
+    if (sameText(prop, "SYGS")) {
+        dictOf(&ICodeDictService::GetSYGSCodeDict)->GetCodeByName(text, code);
+        item->SetPropValueByName("SYGS", code);
+        return true;
+    }
+    switch (column->GetColumnType()) {
+    case kColumnYesNo:
+        item->SetPropValueByName(prop, YesNoStored(text));
+        return true;
+    case kColumnPercent:
+        item->SetPropValueByName(prop, WithoutPercent(text));
+        return true;
+    case kColumnDate:
+        if (auto date = DateOfDigits(text)) {
+            item->SetPropValueByName(prop, *date);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
 }
 
 void TQWT_YKYJ_TaxItemManager::GetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, std::string& out) {
     out.clear();
-    if (!item || !ColumnInfos || index < 0 || index >= ColumnInfos->GetCount()) return;
-    ComPtr<IColumnInfo> column;
-    ColumnInfos->GetColumn(index, column);
-    if (!column) return;
-    std::string prop, value;
-    column->GetPropName(prop);
-    if (!item->HasProperty(prop)) return;
-    item->GetPropValueByName(prop, value);
-    DoGetTextByColumn(value, column.get(), out);
+    try {
+        if (!item || !ColumnInfos || index < 0 || index >= ColumnInfos->GetCount()) return;
+        ComPtr<IColumnInfo> column;
+        ColumnInfos->GetColumn(index, column);
+        if (!column) return;
+        const std::string prop = textOf(column.get(), &IColumnInfo::GetPropName);
+        if (item->HasProperty(prop)) {
+            std::string value;
+            item->GetPropValueByName(prop, value);
+            DoGetTextByColumn(value, column.get(), out);
+            return;
+        }
+        out = StandInText(item, prop, column->GetColumnType());
+    } catch (const std::exception& e) {
+        LogError(std::string("[TQWT_YKYJ_TaxItemManager.GetTextByColumn]") + e.what());
+    }
 }
 
 void TQWT_YKYJ_TaxItemManager::GetTextByPropName(IQWT_YKYJ_TaxItem* item, const std::string& propName,
                                                  std::string& out) {
     out.clear();
-    if (!item || propName.empty() || !ColumnInfos) return;
-    GetTextByColumn(item, ColumnInfos->IndexOfPropName(propName), out);
+    try {
+        if (!item || propName.empty() || !ColumnInfos) return;
+        GetTextByColumn(item, ColumnInfos->IndexOfPropName(propName), out);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TQWT_YKYJ_TaxItemManager.GetTextByPropName]") + e.what());
+    }
 }
 
 }  // namespace qwt::wagetax
