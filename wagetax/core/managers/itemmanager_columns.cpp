@@ -176,7 +176,7 @@ void TQWT_YKYJ_TaxItemManager::DoGetTextByColumn(const std::string& value, IColu
             out = YesNoShown(value);
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TQWT_YKYJ_TaxItemManager.DoGetTextByColumn]") + e.what());
+        LogError("[" + TraceName("DoGetTextByColumn") + "]" + e.what());
     }
 }
 
@@ -248,7 +248,7 @@ void TQWT_YKYJ_TaxItemManager::GetTextByColumn(IQWT_YKYJ_TaxItem* item, int inde
         }
         out = StandInText(item, prop, column->GetColumnType());
     } catch (const std::exception& e) {
-        LogError(std::string("[TQWT_YKYJ_TaxItemManager.GetTextByColumn]") + e.what());
+        LogError("[" + TraceName("GetTextByColumn") + "]" + e.what());
     }
 }
 
@@ -259,7 +259,7 @@ void TQWT_YKYJ_TaxItemManager::GetTextByPropName(IQWT_YKYJ_TaxItem* item, const 
         if (!item || propName.empty() || !ColumnInfos) return;
         GetTextByColumn(item, ColumnInfos->IndexOfPropName(propName), out);
     } catch (const std::exception& e) {
-        LogError(std::string("[TQWT_YKYJ_TaxItemManager.GetTextByPropName]") + e.what());
+        LogError("[" + TraceName("GetTextByPropName") + "]" + e.what());
     }
 }
 

@@ -306,11 +306,11 @@ TEST_F(CellTextTest, StoredValuesAreShownByTheirColumn) {
     record_->SetPropValueByName("BQZXKC.JBYLAOBXF", "400.5");
     std::string out;
     manager_->GetTextByPropName(record_.get(), "SDYF", out);
-    EXPECT_EQ(out, "");  // the wage file has no month column
+    EXPECT_EQ(out, "2019年05月");
     manager_->GetTextByPropName(record_.get(), "BQZXKC.JBYLAOBXF", out);
-    EXPECT_EQ(out, "400.5");
+    EXPECT_EQ(out, "400.50");
     manager_->GetTextByPropName(record_.get(), "SRE", out);
-    EXPECT_EQ(out, "5000");
+    EXPECT_EQ(out, "5000.00");
 }
 
 TEST_F(CellTextTest, ColumnsTheRecordLacksShowStandInsAndBadIndexesShowNothing) {
@@ -367,7 +367,7 @@ TEST_F(CellTextTest, EnteredTextsAreStoredByTheirColumn) {
         {"GXBZ", 11, "true", true, "0"},  // the import compares as typed: only "True" matches
         {"GXBZ", 11, "是", true, "1"},
         {"GXBZ", 11, "否", true, "0"},
-        {"SRE", 10, "12.5%", true, "12.5"},
+        {"SRE", 10, "12.5%", true, "12.50"},
         {"QSRQ", 6, "20190501", true, "2019-05-01"},
         {"ZZRQ", 6, "2019/05/31", false, nullptr},  // left to the plain property setter
         {"SRE", 2, "100", false, nullptr},
