@@ -29,22 +29,6 @@ namespace {
 constexpr const char* kSummaryColumnFile = "QWT_YKYJ_HZSBMXB.dat";
 constexpr const char* kNoColumnFile = "[%s]的列信息配置不存在，请检查系统环境是否完整。";
 constexpr const char* kBadColumnFile = "[%s]的列信息配置初始化出错。";
-constexpr const char* kDictFailed = "创建编码字典访问接口失败！";
-
-ComPtr<ICodeDictService> dictService() {
-    auto service = GetCodeDictService();
-    if (!service) throw ServiceError(kDictFailed);
-    return service;
-}
-
-template <class Dict>
-ComPtr<Dict> dictOf(void (ICodeDictService::*getter)(ComPtr<Dict>&)) {
-    ComPtr<Dict> dict;
-    (dictService().get()->*getter)(dict);
-    if (!dict) throw ServiceError(kDictFailed);
-    return dict;
-}
-
 std::string columnFolder() {
     ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     if (!subApp) throw ServiceError("创建全局访问接口失败！");
@@ -126,7 +110,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoInitColumnInfos() {
 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoInitColumnInfos_HZXM() {
     try {
-        ComPtr<IHZSBKTXXCodeDict> summary = dictOf(&ICodeDictService::GetHZSBKTXXCodeDict);
+        ComPtr<IHZSBKTXXCodeDict> summary = GetCodeDict(&ICodeDictService::GetHZSBKTXXCodeDict);
         if (SDXM.empty() || !summary->IsSummaryOpened(SDXM)) return 0;
         ComPtr<IColumnInfos> extra;
         NewColumnInfos(extra);
@@ -156,10 +140,10 @@ void TQWT_YKYJ_TaxItemManager::DoGetTextByColumn(const std::string& value, IColu
         const std::string prop = textOf(column, &IColumnInfo::GetPropName);
         std::string shown;
         if (sameText(prop, "ZZHM")) {
-            dictOf(&ICodeDictService::GetZZLXCodeDict)->GetHZSBZJHM(shown);
+            GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetHZSBZJHM(shown);
             if (value == shown) out.clear();
         } else if (sameText(prop, "ZZLX")) {
-            dictOf(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(value, shown);
+            GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(value, shown);
             out = shown;
         } else if (sameText(prop, "SDYF") || sameText(prop, "KJYF")) {
             out = MonthCaption(value);
@@ -167,10 +151,10 @@ void TQWT_YKYJ_TaxItemManager::DoGetTextByColumn(const std::string& value, IColu
             IncomeItemDict()->GetNameByCode(value, shown);
             out = shown;
         } else if (sameText(prop, "GJ")) {
-            dictOf(&ICodeDictService::GetGJDQCodeDict)->GetAliasByCode(value, shown);
+            GetCodeDict(&ICodeDictService::GetGJDQCodeDict)->GetAliasByCode(value, shown);
             out = shown;
         } else if (sameText(prop, "SYGS")) {
-            dictOf(&ICodeDictService::GetSYGSCodeDict)->GetNameByCode(value, shown);
+            GetCodeDict(&ICodeDictService::GetSYGSCodeDict)->GetNameByCode(value, shown);
             out = shown;
         } else if (column->GetColumnType() == kColumnYesNo) {
             out = YesNoShown(value);
@@ -186,7 +170,7 @@ bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColum
     const std::string prop = textOf(column, &IColumnInfo::GetPropName);
     std::string code;
     if (sameText(prop, "ZZLX")) {
-        auto dict = dictOf(&ICodeDictService::GetZZLXCodeDict);
+        auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         dict->GetCodeByNameEx(text, code);
         std::string refused;
         dict->Get99DM(refused);
@@ -205,12 +189,12 @@ bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColum
         return true;
     }
     if (sameText(prop, "GJ")) {
-        dictOf(&ICodeDictService::GetGJDQCodeDict)->GetCodeByNameEx(text, code);
+        GetCodeDict(&ICodeDictService::GetGJDQCodeDict)->GetCodeByNameEx(text, code);
         item->SetPropValueByName("GJ", code);
         return true;
     }
     if (sameText(prop, "SYGS")) {
-        dictOf(&ICodeDictService::GetSYGSCodeDict)->GetCodeByName(text, code);
+        GetCodeDict(&ICodeDictService::GetSYGSCodeDict)->GetCodeByName(text, code);
         item->SetPropValueByName("SYGS", code);
         return true;
     }

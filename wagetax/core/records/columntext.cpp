@@ -69,10 +69,7 @@ std::string StandInText(IQWT_YKYJ_TaxItem* item, const std::string& propName, st
         return value + "%";
     case kColumnYesNo: {
         item->GetPropValueByName(propName, value);
-        auto service = GetCodeDictService();
-        ComPtr<ISIFUCodeDict> dict;
-        if (service) service->GetSIFUCodeDict(dict);
-        if (!dict) throw ServiceError("创建编码字典访问接口失败！");
+        auto dict = GetCodeDict(&ICodeDictService::GetSIFUCodeDict);
         std::string out;
         if (value == "1") dict->GetShiMC(out);
         else dict->GetFouMC(out);

@@ -144,12 +144,7 @@ void CheckSyylbxCap(RecordChecks& checks, Currency syylbx) {
 
 // ---- income-item codes -------------------------------------------------------------------------
 
-ComPtr<ISDXMCodeDict> IncomeItemDict() {
-    ComPtr<ISDXMCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetSDXMCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
+ComPtr<ISDXMCodeDict> IncomeItemDict() { return GetCodeDict(&ICodeDictService::GetSDXMCodeDict); }
 
 std::string ItemCode(void (ISDXMCodeDict::*reader)(std::string&)) {
     auto dict = IncomeItemDict();

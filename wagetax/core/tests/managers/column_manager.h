@@ -2,6 +2,7 @@
 // An item manager for the tests of the column information, cell texts and export: the base
 // manager over wage records, with the column file, item code and item name the test chooses.
 #include <string>
+#include <utility>
 
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/records/taxitem_gzxj.h"
@@ -30,6 +31,12 @@ public:
     void DoReadField(const std::string&, IDBValue*, IQWT_YKYJ_TaxItem*) override {}
 
     void setColumnFile(const std::string& name) { columnFile_ = name; }
+    // The code and message of the error information.
+    std::pair<std::int32_t, std::string> lastError() {
+        std::string msg;
+        ErrorInfo->GetErrorMsg(msg);
+        return {ErrorInfo->GetErrorCode(), msg};
+    }
 
 private:
     std::string columnFile_;

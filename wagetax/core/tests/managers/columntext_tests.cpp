@@ -56,13 +56,7 @@ protected:
         }
     }
 
-    std::pair<std::int32_t, std::string> error() {
-        ComPtr<IErrorInfo> e;
-        manager_->GetErrorInfo(e);
-        std::string msg;
-        e->GetErrorMsg(msg);
-        return {e->GetErrorCode(), msg};
-    }
+    std::pair<std::int32_t, std::string> error() { return manager_->lastError(); }
     ComPtr<IColumnInfo> column(const std::string& propName) {
         ComPtr<IColumnInfos> columns;
         manager_->GetColumnInfos(columns);

@@ -102,13 +102,7 @@ protected:
         info_->SetFileName(file.string());
         return file;
     }
-    std::pair<std::int32_t, std::string> error() {
-        ComPtr<IErrorInfo> e;
-        manager_->GetErrorInfo(e);
-        std::string msg;
-        e->GetErrorMsg(msg);
-        return {e->GetErrorCode(), msg};
-    }
+    std::pair<std::int32_t, std::string> error() { return manager_->lastError(); }
     std::vector<std::string> ownCaptions() {
         ComPtr<IColumnInfos> columns;
         manager_->GetColumnInfos(columns);
