@@ -29,6 +29,7 @@ namespace {
 constexpr const char* kSummaryColumnFile = "QWT_YKYJ_HZSBMXB.dat";
 constexpr const char* kNoColumnFile = "[%s]的列信息配置不存在，请检查系统环境是否完整。";
 constexpr const char* kBadColumnFile = "[%s]的列信息配置初始化出错。";
+
 std::string columnFolder() {
     ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     if (!subApp) throw ServiceError("创建全局访问接口失败！");
@@ -89,8 +90,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoInitColumnInfos() {
             ComPtr<IColumnInfo> column;
             ColumnInfos->GetColumn(i, column);
             if (!column) continue;
-            // Without the pension schedule the deduction comes from nowhere else to be typed in;
-            // the freeze does not concern it.
+            // The tax-deferred pension deduction is typed in only where its schedule is in use;
+            // the freeze leaves that column alone.
             if (textOf(column.get(), &IColumnInfo::GetFieldName) == "SYYLBX" && !syylbxUsable) {
                 column->SetEditable(false);
                 continue;

@@ -14,6 +14,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/records/columntext.h"
+#include "wagetax/core/records/mgrsupport.h"
 
 namespace qwt::wagetax {
 
@@ -88,92 +89,85 @@ std::string numberedErrors(IQWT_YKYJ_TaxItem* item) {
 
 // The export itself, shared by the record export and the refused-records export. With
 // errorColumn the sheet's first column holds each record's numbered messages.
-struct ItemExport {
-    using M = TQWT_YKYJ_TaxItemManager;
-
-    static std::int32_t run(M& m, IErrorInfo* error, IExportInfo* info, const std::vector<ExportColumn>& columns,
-                            IProgressView* progress, bool errorColumn) {
-        ComPtr<IItems> records;
-        if (info) info->GetExportItems(records);
-        const int count = records ? records->GetCount() : 0;
-        if (count <= 0) {
-            error->SetError(1, kNothingToExport);
-            return -1;
-        }
-        if (info->GetExportNumber() != kSpreadsheetFile) {
-            error->SetError(1, kNotSpreadsheet);
-            return -1;
-        }
-        ComPtr<IExcelService> excel = GetExcelService();
-        excel->CloseWorkBook();
-        // A failed export leaves no half-written workbook behind in the service.
-        struct Closer {
-            IExcelService* excel;
-            bool done = false;
-            ~Closer() {
-                if (!done) excel->CloseWorkBook();
-            }
-        } closer{excel.get()};
-        ComPtr<IExcelWorkBook> book;
-        excel->GetWorkBook(book);
-        ComPtr<IExcelCells> cells;
-        if (book) book->GetCells(cells);
-        if (!cells) throw std::runtime_error("创建Excel工作簿失败！");
-
-        const int first = errorColumn ? 1 : 0;
-        if (errorColumn) cells->SetCellText(0, 0, kErrorColumnCaption);
-        const int width = static_cast<int>(columns.size());
-        for (int c = 0; c < width; ++c) cells->SetCellText(first + c, 0, columns[c].caption);
-        if (width > 0) cells->SetCellText(first + width - 1, count, "");
-
-        struct Finisher {
-            IProgressView* view;
-            ~Finisher() { view->Finish(); }
-        } finisher{progress};
-        progress->Start("", count, "进度");
-        int written = 0;
-        for (int i = 0; i < count; ++i) {
-            progress->SetPosition(i);
-            progress->SetText(Format("正在导出[%d/%d]，请稍等", i + 1, count));
-            ComPtr<IInterface> entry;
-            records->GetItem(i, entry);
-            auto item = entry.as<IQWT_YKYJ_TaxItem>();
-            const int row = i + 1;
-            if (errorColumn && item) cells->SetCellText(0, row, numberedErrors(item.get()));
-            for (int c = 0; c < width; ++c) {
-                std::string text;
-                if (item && columns[c].source >= 0) m.GetTextByColumn(item.get(), columns[c].source, text);
-                const bool numeric =
-                    columns[c].source >= 0 && (columns[c].type == kColumnAmount || columns[c].type == kColumnNumber);
-                if (numeric) {
-                    double number = 0;
-                    if (!tryParseFloat(trim(text), number)) number = 0;
-                    cells->SetCellFloat(first + c, row, number);
-                } else {
-                    cells->SetCellText(first + c, row, text);
-                }
-                progress->ProcessMessages();
-            }
-            ++written;
-        }
-        if (written > 0)
-            for (int c = 0; c < width; ++c) book->FitColumn(first + c);
-
-        std::string fileName;
-        info->GetFileName(fileName);
-        if (!excel->SaveToFile(fileName)) {
-            std::string reason;
-            excel->GetLastErrorText(reason);
-            error->SetError(1, Format("写文件失败，失败原因：%s", reason));
-            return -1;
-        }
-        excel->CloseWorkBook();
-        closer.done = true;
-        progress->SetPosition(progress->GetMax());
-        error->SetError(1, Format("成功导出%d条信息。", written));
-        return 0;
+std::int32_t exportRecords(TQWT_YKYJ_TaxItemManager& m, IErrorInfo* error, IExportInfo* info,
+                           const std::vector<ExportColumn>& columns, IProgressView* progress, bool errorColumn) {
+    ComPtr<IItems> records;
+    if (info) info->GetExportItems(records);
+    const int count = records ? records->GetCount() : 0;
+    if (count <= 0) {
+        error->SetError(1, kNothingToExport);
+        return -1;
     }
-};
+    if (info->GetExportNumber() != kSpreadsheetFile) {
+        error->SetError(1, kNotSpreadsheet);
+        return -1;
+    }
+    ComPtr<IExcelService> excel = GetExcelService();
+    excel->CloseWorkBook();
+    // A failed export leaves no half-written workbook behind in the service.
+    struct Closer {
+        IExcelService* excel;
+        bool done = false;
+        ~Closer() {
+            if (!done) excel->CloseWorkBook();
+        }
+    } closer{excel.get()};
+    ComPtr<IExcelWorkBook> book;
+    excel->GetWorkBook(book);
+    ComPtr<IExcelCells> cells;
+    if (book) book->GetCells(cells);
+    if (!cells) throw std::runtime_error("创建Excel工作簿失败！");
+
+    const int first = errorColumn ? 1 : 0;
+    if (errorColumn) cells->SetCellText(0, 0, kErrorColumnCaption);
+    const int width = static_cast<int>(columns.size());
+    for (int c = 0; c < width; ++c) cells->SetCellText(first + c, 0, columns[c].caption);
+    if (width > 0) cells->SetCellText(first + width - 1, count, "");
+
+    ProgressRun run(progress);
+    run.start("", count, "进度");
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        progress->SetPosition(i);
+        progress->SetText(Format("正在导出[%d/%d]，请稍等", i + 1, count));
+        ComPtr<IInterface> entry;
+        records->GetItem(i, entry);
+        auto item = entry.as<IQWT_YKYJ_TaxItem>();
+        const int row = i + 1;
+        if (errorColumn && item) cells->SetCellText(0, row, numberedErrors(item.get()));
+        for (int c = 0; c < width; ++c) {
+            std::string text;
+            if (item && columns[c].source >= 0) m.GetTextByColumn(item.get(), columns[c].source, text);
+            const bool numeric =
+                columns[c].source >= 0 && (columns[c].type == kColumnAmount || columns[c].type == kColumnNumber);
+            if (numeric) {
+                double number = 0;
+                if (!tryParseFloat(trim(text), number)) number = 0;
+                cells->SetCellFloat(first + c, row, number);
+            } else {
+                cells->SetCellText(first + c, row, text);
+            }
+            progress->ProcessMessages();
+        }
+        ++written;
+    }
+    if (written > 0)
+        for (int c = 0; c < width; ++c) book->FitColumn(first + c);
+
+    std::string fileName;
+    info->GetFileName(fileName);
+    if (!excel->SaveToFile(fileName)) {
+        std::string reason;
+        excel->GetLastErrorText(reason);
+        error->SetError(1, Format("写文件失败，失败原因：%s", reason));
+        return -1;
+    }
+    excel->CloseWorkBook();
+    closer.done = true;
+    progress->SetPosition(progress->GetMax());
+    error->SetError(1, Format("成功导出%d条信息。", written));
+    return 0;
+}
 
 }  // namespace
 
@@ -216,7 +210,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::ExportErrorObjects(IExportInfo* info, IPr
 std::int32_t TQWT_YKYJ_TaxItemManager::DoExportObjects(IExportInfo* info, IProgressView* progress) {
     TraceScope trace(TraceName("DoExportObjects"));
     try {
-        return ItemExport::run(*this, ErrorInfo.get(), info, exportableColumns(ColumnInfos.get()), progress, false);
+        return exportRecords(*this, ErrorInfo.get(), info, exportableColumns(ColumnInfos.get()), progress, false);
     } catch (const std::exception& e) {
         Fail("DoExportObjects", e.what());
         return -1;
@@ -228,7 +222,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoExportObjects(IExportInfo* info, IColum
     TraceScope trace(TraceName("DoExportObjects"));
     try {
         const auto chosen = columns ? chosenColumns(columns, ColumnInfos.get()) : std::vector<ExportColumn>{};
-        return ItemExport::run(*this, ErrorInfo.get(), info, chosen, progress, false);
+        return exportRecords(*this, ErrorInfo.get(), info, chosen, progress, false);
     } catch (const std::exception& e) {
         Fail("DoExportObjects", e.what());
         return -1;
@@ -238,7 +232,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoExportObjects(IExportInfo* info, IColum
 std::int32_t TQWT_YKYJ_TaxItemManager::DoExportErrorObjects(IExportInfo* info, IProgressView* progress) {
     TraceScope trace(TraceName("DoExportErrorObjects"));
     try {
-        return ItemExport::run(*this, ErrorInfo.get(), info, exportableColumns(ColumnInfos.get()), progress, true);
+        return exportRecords(*this, ErrorInfo.get(), info, exportableColumns(ColumnInfos.get()), progress, true);
     } catch (const std::exception& e) {
         Fail("DoExportErrorObjects", e.what());
         return -1;
