@@ -21,6 +21,7 @@ public:
     void GetTableName(std::string& out) override { out = "QWT_YKYJ_GZXJB"; }
     void GetBGTableName(std::string& out) override { out = "QWT_YKYJ_GZXJBBG"; }
     void GetSDXMMC(std::string& out) override { out = "正常工资薪金"; }
+    void GetColumnInfoName(std::string& out) override { out = "QWT_YKYJ_GZXJMXB"; }
     bool IsMySDXM(const std::string& sdxm) override { return sdxm == SDXM; }
     Currency GetTotalLJSRE() override { return {}; }
     Currency GetTotalYingKJSE() override { return {}; }
