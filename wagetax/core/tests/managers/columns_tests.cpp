@@ -63,7 +63,7 @@ const std::vector<FileCase>& cases() {
         {"QWT_YKYJ_LWBCMXB", recordOf<TQWT_YKYJ_TaxItemLWBC>(), 19,
          {{5, "所得项目", "SDXM", "SDXM", 0}, {9, "费用", "FY", "FY", 2}, {13, "允许扣除的税费", "BQQTKC.YXKCDSF", "YXKCDSF", 2}}},
         {"QWT_YKYJ_LWBCAccumulateMXB", recordOf<TQWT_YKYJ_TaxItemLWBC>(), 22,
-         {{11, "展业成本", "BQQTKC.ZYCB", "ZYCB", 2}, {17, "减除费用", "JCFY", "JCFY", 2}}},
+         {{11, "展业成本", "BQQTKC.ZYCB", "ZYCB", 2}, {17, "基本减除费用", "JCFY", "JCFY", 2}}},
         {"QWT_YKYJ_GCSDMXB", recordOf<TQWT_YKYJ_TaxItemGCSD>(), 18, {{8, "本期收入", "SRE", "SRE", 2}}},
         {"QWT_YKYJ_TXQSYFMXB", recordOf<TQWT_YKYJ_TaxItemTXQSYFSD>(), 18, {{9, "费用", "FY", "FY", 2}}},
         {"QWT_YKYJ_QNJMXB", recordOf<TQWT_YKYJ_TaxItemQNJ>(), 15, {{8, "全年一次性奖金额", "SRE", "SRE", 2}}},
@@ -71,7 +71,7 @@ const std::vector<FileCase>& cases() {
          {{8, "是否一次性领取", "SFYCXLQ", "SFYCXLQ", 11}, {9, "领取方式", "LQFS", "LQFS", 0},
           {14, "分摊月份数", "FTYFS", "FTYFS", 1}}},
         {"QWT_YKYJ_GRGQJLSRMXB", recordOf<TQWT_YKYJ_TaxItemGQJL>(), 21,
-         {{9, "本年累计收入", "LJSRE", "LJSRE", 2}, {11, "其他", "QT", "QT", 2}}},
+         {{9, "本年累计收入", "LJSRE", "LJSRE", 2}, {11, "其他扣除", "QT", "QT", 2}}},
         {"QWT_YKYJ_JCLDHTYCXBC", recordOf<TQWT_YKYJ_TaxItemJCLDHTYCXBC>(), 18,
          {{10, "商业健康保险", "BQQTKC.SYJKBX", "SYJKBX", 2}}},
         {"QWT_YKYJ_TQTXMXB", recordOf<TQWT_YKYJ_TaxItemTQTX>(), 17, {{10, "分摊年度数", "YearNum", "YearNum", 1}}},
@@ -90,6 +90,10 @@ protected:
 };
 
 TEST_F(ColumnFilesTest, EveryItemFileIsEncipheredAndReadsWithItsColumns) {
+    // The summary declaration's columns join an item's list by property name, and the import
+    // finds a column by its caption: a caption both files use must name the same property.
+    auto summary = makeCom<TColumnInfos>();
+    ASSERT_TRUE(summary->Init(folder() + "QWT_YKYJ_HZSBMXB.dat"));
     for (const FileCase& c : cases()) {
         SCOPED_TRACE(c.name);
         const std::string file = folder() + c.name + ".dat";
@@ -128,6 +132,11 @@ TEST_F(ColumnFilesTest, EveryItemFileIsEncipheredAndReadsWithItsColumns) {
             EXPECT_TRUE(types.count(col->GetColumnType())) << prop;
             EXPECT_TRUE(col->GetVisible()) << prop;
             EXPECT_TRUE(col->GetIsExport()) << prop;
+            std::string sameCaption;
+            summary->GetPropNameByCaption(text(col.get(), &IColumnInfo::GetCaption), sameCaption);
+            if (!sameCaption.empty()) {
+                EXPECT_EQ(sameCaption, prop) << "caption shared with the summary file";
+            }
             // What the record computes is neither typed in nor imported.
             if (prop == "FY" || prop.find("HJ") != std::string::npos) {
                 EXPECT_FALSE(col->GetIsImport()) << prop;
