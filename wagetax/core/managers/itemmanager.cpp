@@ -27,13 +27,7 @@ namespace {
 
 constexpr const char* kItemMgrNotYet = "该功能暂不可用。";
 
-ComPtr<IZZLXCodeDict> documentTypeDict() {
-    auto service = GetCodeDictService();
-    ComPtr<IZZLXCodeDict> dict;
-    if (service) service->GetZZLXCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
+ComPtr<IZZLXCodeDict> documentTypeDict() { return GetCodeDict(&ICodeDictService::GetZZLXCodeDict); }
 
 // A payee the staff register does not hold: the agent itself, a payee without a document, the
 // summary declaration. They exist only in the records that carry their ids.
