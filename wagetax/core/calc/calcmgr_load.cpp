@@ -332,7 +332,8 @@ std::vector<std::string> distinctTexts(IDBQuery* query) {
         texts.push_back(text);
     }
     query->Close();
-    std::sort(texts.begin(), texts.end());
+    // Most statements give their ids in order already (the month's index).
+    if (!std::is_sorted(texts.begin(), texts.end())) std::sort(texts.begin(), texts.end());
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
     return texts;
 }

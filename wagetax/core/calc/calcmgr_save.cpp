@@ -76,10 +76,26 @@ std::int32_t yesFlag() {
 struct ResultStatement {
     std::string sql;
     SqlValues values;
-    std::string deleteSql;
-    SqlValues deleteValues;
     std::string table;
+    std::string code;  // with the row id, what tells one result of the payee from another
+    std::string wyid;
+    std::int64_t agent = 0;
+    std::string sdyf, nsrid;
 };
+
+// The one-row delete of the result's key, made only where a row of the key may stand.
+void deleteStatement(const ResultStatement& s, std::string& sql, SqlValues& values) {
+    sql = "DELETE FROM " + s.table + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
+    values = {s.agent, s.sdyf, s.nsrid};
+    if (s.table != kGzxjJsb && s.table != kGqjlJsb) {
+        sql += " AND SDXM = ?";
+        values.push_back(s.code);
+    }
+    if (s.table == kFgzxjJsb) {
+        sql += " AND WYID = ?";
+        values.push_back(s.wyid);
+    }
+}
 
 ResultStatement resultStatement(CalcRun& run, IYKYJCalcItem* item) {
     const auto [sdxm, sdzm, sdyf, nsrid, wyid] = KeyOf(item);
@@ -166,18 +182,12 @@ ResultStatement resultStatement(CalcRun& run, IYKYJCalcItem* item) {
     }
     // The key each result table has: agent, month, payee, and the code (and row id) that tell one
     // result of the payee from another.
-    const std::string code = table == kFgzxjLjJsb ? sdzm : table == kFgzxjJsb ? (sdzm.empty() ? sdxm : sdzm) : sdxm;
+    s.code = table == kFgzxjLjJsb ? sdzm : table == kFgzxjJsb ? (sdzm.empty() ? sdxm : sdzm) : sdxm;
     s.table = table;
-    s.deleteSql = "DELETE FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
-    s.deleteValues = {agent, sdyf, nsrid};
-    if (table != kGzxjJsb && table != kGqjlJsb) {
-        s.deleteSql += " AND SDXM = ?";
-        s.deleteValues.push_back(code);
-    }
-    if (table == kFgzxjJsb) {
-        s.deleteSql += " AND WYID = ?";
-        s.deleteValues.push_back(wyid);
-    }
+    s.wyid = wyid;
+    s.agent = agent;
+    s.sdyf = sdyf;
+    s.nsrid = nsrid;
     return s;
 }
 
@@ -192,10 +202,13 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(CalcRun& run, IYKYJCalcItem* item)
         // In a table that was empty when the run began the insert alone serves; a refused insert
         // (a row of the same key written earlier in the run) is done the usual way.
         if (run.freshAtStart(s.table) && run.exec(s.sql, s.values, error)) return 0;
-        const bool deleted = run.exec(s.deleteSql, s.deleteValues, error);
+        std::string deleteSql;
+        SqlValues deleteValues;
+        deleteStatement(s, deleteSql, deleteValues);
+        const bool deleted = run.exec(deleteSql, deleteValues, error);
         if (deleted && run.exec(s.sql, s.values, error)) return 0;
         setError(errorInfo_, 1, kDbFailed);
-        LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? s.sql : s.deleteSql,
+        LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? s.sql : deleteSql,
                         error));
     } catch (const std::exception& e) {
         ReportCaught(errorOf(errorInfo_), CalcTag("SaveCalcTax"), e.what());
@@ -328,7 +341,7 @@ void TYKYJTaxCalcManager::UpdateFullDeductionRemark(CalcRun& run, const std::str
     if (!applies) return;
     auto payee = run.findPayee(nsrid);
     if (!payee) return;
-    const std::string month = SystemIncomeMonth();
+    const std::string& month = run.systemMonth();
     const std::string yearStart = month.substr(0, 4) + "01";
     const TDateTime left = payee->GetLZRQ();
     const bool marked = fullDeduction && payee->GetSFKCJCFY() == yesFlag() &&

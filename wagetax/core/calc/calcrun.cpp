@@ -39,6 +39,11 @@ const std::string& CalcRun::normalWageCode() {
     return *normalWage_;
 }
 
+const std::string& CalcRun::systemMonth() {
+    if (!systemMonth_) systemMonth_ = SystemIncomeMonth();
+    return *systemMonth_;
+}
+
 bool CalcRun::isKind(const std::string& sdxm, CalcItemKind kind) { return sameText(sdxm, code(kind)); }
 
 void CalcRun::loadLabourCodes() {

@@ -43,6 +43,8 @@ public:
     const std::string& code(CalcItemKind kind);
     const std::string& table(CalcItemKind kind);
     const std::string& normalWageCode();
+    // The system's income month (SystemIncomeMonth), asked for once per run.
+    const std::string& systemMonth();
     bool isKind(const std::string& sdxm, CalcItemKind kind);
     // Whether the code is one of the continuous labour sub-items ("0402", "0403", "0489").
     bool isContinuousLabour(const std::string& sdzm);
@@ -102,6 +104,7 @@ private:
     std::optional<std::string> codes_[kCalcItemKindCount];
     std::optional<std::string> tables_[kCalcItemKindCount];
     std::optional<std::string> normalWage_;
+    std::optional<std::string> systemMonth_;
     std::optional<std::string> continuous_[3];  // 0402, 0403, 0489
     NewErrorInfoProc newErrorInfo_ = nullptr;
     bool askedErrorMaker_ = false;
