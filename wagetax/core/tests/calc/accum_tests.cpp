@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/getters.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/calc/pretax.h"
@@ -292,6 +293,87 @@ TEST(AccumulateQNJTest, FlaggedBonusRowsAreCalculatedAndAFailedPayeeIsCounted) {
     EXPECT_EQ(flagsOf("QWT_YKYJ_QNJMXB", "P001"), "0");
     EXPECT_TRUE(rowsOf(kQnjJsb, "P002").empty());
     EXPECT_EQ(flagsOf("QWT_YKYJ_QNJMXB", "P002"), "1");
+}
+
+// ---- a month read at once -------------------------------------------------------------------------
+
+// A run over the month's many payees reads each item's rows with one statement; what it computes,
+// stores and flags must be what each payee reading his own rows gives: several wage sub-items with
+// the last one's remark, labour rows told apart by row id, bonus rows already done left alone.
+TEST(AccumulateMonthTest, ReadingTheMonthAtOnceGivesWhatEachPayeeReadingHisOwnGives) {
+    QWT_REQUIRE_WTENV();
+    constexpr int kPayees = 60;  // enough for the whole month to be read at once
+    auto fill = [] {
+        for (int i = 0; i < kPayees; ++i) {
+            const std::string id = "M" + std::to_string(1000 + i);
+            AddPayee(id);
+            InsertDetail("QWT_YKYJ_GZXJB", id, "0101",
+                         {{"SRE", money((std::to_string(4000 + 137 * i) + ".35").c_str())}, {"BZ", std::string("a") + id}});
+            if (i % 2 == 0)
+                InsertDetail("QWT_YKYJ_GZXJB", id, "0102",
+                             {{"SRE", money((std::to_string(500 + 11 * i)).c_str())}, {"BZ", std::string("b") + id}});
+            InsertDetail("QWT_YKYJ_FGZXJB", id, "0401",
+                         {{"WYID", std::string("W1") + id}, {"SRE", money((std::to_string(800 + 91 * i)).c_str())}});
+            if (i % 3 == 0)
+                InsertDetail("QWT_YKYJ_FGZXJB", id, "0401",
+                             {{"WYID", std::string("W2") + id}, {"SRE", money((std::to_string(6000 + 7 * i)).c_str())}});
+            InsertDetail("QWT_YKYJ_QNJMXB", id, "0103",
+                         {{"SRE", money((std::to_string(3000 + 1500 * i)).c_str())}, {"GXBZ", std::int64_t{i % 4 == 0 ? 0 : 1}}});
+        }
+    };
+    auto snapshot = [] {
+        std::vector<Rows> out;
+        for (const std::string table : {std::string(kGzxjJsb), std::string(kGzxjFcb), std::string(kFgzxjJsb),
+                                        std::string(kQnjJsb)})
+            out.push_back(QueryRows("SELECT * FROM " + table + " ORDER BY ROWID"));
+        for (const char* detail : {"QWT_YKYJ_GZXJB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_QNJMXB"})
+            out.push_back(QueryRows(std::string("SELECT NSRID, SDXM, GXBZ, BZ FROM ") + detail + " ORDER BY ROWID"));
+        return out;
+    };
+    std::vector<std::string> ids;
+    for (int i = 0; i < kPayees; ++i) ids.push_back("M" + std::to_string(1000 + i));
+
+    std::vector<Rows> atOnce, oneByOne;
+    {
+        CalcEnv env;
+        fill();
+        auto manager = makeCom<TYKYJTaxCalcManager>();
+        CalcRun run;
+        std::int32_t failures = -1, total = -1;
+        ASSERT_EQ(manager->AccumulateWage(run, nullptr, "", nullptr, nullptr, failures, total), 0) << ErrorText(*manager);
+        EXPECT_EQ(total, kPayees);
+        ASSERT_EQ(manager->AccumulateNonWage(run, nullptr, "", nullptr, nullptr, failures, total), 0)
+            << ErrorText(*manager);
+        ASSERT_EQ(manager->AccumulateQNJ(run, total, failures, nullptr), 0) << ErrorText(*manager);
+        EXPECT_EQ(total, kPayees - kPayees / 4);
+        atOnce = snapshot();
+    }
+    {
+        CalcEnv env;
+        fill();
+        auto manager = makeCom<TYKYJTaxCalcManager>();
+        CalcRun run;
+        // A list of payees given by the caller: each reads his own rows.
+        ComPtr<IStringList> list;
+        GetListFactory()->NewStringList(list);
+        for (const auto& id : ids) list->Add(id);
+        std::int32_t failures = -1, total = -1;
+        ASSERT_EQ(manager->AccumulateWage(run, list.get(), "", nullptr, nullptr, failures, total), 0)
+            << ErrorText(*manager);
+        ASSERT_EQ(manager->AccumulateNonWage(run, list.get(), "", nullptr, nullptr, failures, total), 0)
+            << ErrorText(*manager);
+        for (const auto& id : ids) {
+            std::int32_t payeeTotal = 0, payeeFailures = 0;
+            ASSERT_EQ(manager->DoCalcSingleNsrForQNJ(run, id, payeeTotal, "", payeeFailures), 0) << id;
+        }
+        oneByOne = snapshot();
+    }
+    ASSERT_EQ(atOnce.size(), oneByOne.size());
+    for (std::size_t t = 0; t < atOnce.size(); ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(atOnce[t].empty());
+        EXPECT_EQ(atOnce[t], oneByOne[t]);
+    }
 }
 
 // ---- the per-row items ---------------------------------------------------------------------------

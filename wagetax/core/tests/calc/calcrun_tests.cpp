@@ -192,6 +192,36 @@ TEST(CalcRunTest, DoExecuteQueryBindsItsValuesAndReportsAFailedStatement) {
     EXPECT_EQ(ErrorText(*m), "数据库查询失败，请联系主管税务机关。");
 }
 
+// An amount is the four-place decimal of the engine's text of the stored value, however it is
+// stored: near half a ten-thousandth, and above 10^10, that text decides.
+TEST(CalcRunTest, AmountsReadAsTheDecimalOfTheStoredValuesText) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    const struct {
+        const char* literal;
+        const char* amount;
+    } cases[] = {
+        {"1234.56", "1234.56"},          {"-0.015", "-0.015"},
+        {"12.34565", "12.3456"},         {"12.34575", "12.3458"},   // ties to even, as the text is parsed
+        {"0.00005", "0.0001"},           {"-7.00004999", "-7"},
+        {"42", "42"},                    {"NULL", "0"},
+        {"'abc'", "0"},                  {"'12.5'", "12.5"},
+        {"1000000000000.5", "1000000000000.5"},
+        {"0.1 + 0.2", "0.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal);
+        auto m = makeCom<TYKYJTaxCalcManager>();
+        ComPtr<IDBQuery> query;
+        ASSERT_TRUE(m->DoExecuteQuery(std::string("SELECT ") + c.literal + " AS V", {}, query));
+        ComPtr<IDBRecord> record;
+        query->GetRecord(record);
+        ASSERT_FALSE(query->Eof());
+        EXPECT_EQ(AmountAt(record.get(), 0), money(c.amount));
+        query->Close();
+    }
+}
+
 // ---- DeleteInvalidItems -----------------------------------------------------------------------
 
 TEST(CalcRunTest, DeleteInvalidItemsWithoutRecordsIsRefused) {
