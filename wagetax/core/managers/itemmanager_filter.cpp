@@ -2,6 +2,7 @@
 // the match of a record to its payee, the payee query of the views, and the payee lists of a
 // month (without records, with zero income, with income, failing the checks).
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -28,6 +29,44 @@ namespace {
 ComPtr<ITaxNsrManager> requireRegister() {
     ComPtr<ITaxNsrManager> register_ = GetTaxNsrManager();
     if (!register_) throw ServiceError("创建纳税人管理接口失败！");
+    return register_;
+}
+
+// Adds the upper-cased payee ids of the month's records that the statement gives; `each` runs
+// after every row. False, with the statement logged and the error set, when it cannot run.
+bool readMonthPayeeIds(IErrorInfo* error, const std::string& logTag, const std::string& table,
+                       const std::string& month, const std::string& sql, const BoundValues& values,
+                       std::unordered_set<std::string>& ids, const std::function<void(int)>& each) {
+    auto db = WagetaxDatabase();
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    std::string reason;
+    if (!OpenQuery(query.get(), sql, values, reason)) {
+        LogError("[" + logTag + "]" + reason, sql);
+        error->SetError(kItemMgrMonthListFailed, Format("查询[%s]表[%s]所得月份的明细数据出错。", table, month));
+        return false;
+    }
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    ComPtr<IDBValue> v;
+    std::string id;
+    for (int i = 0; !query->Eof(); query->Next(), ++i) {
+        each(i);
+        if (row->GetValueByIndex(0, v) && v) {
+            v->AsText(id);
+            ids.insert(upperCase(id));
+        }
+    }
+    query->Close();
+    return true;
+}
+
+// The staff register, with the caller's payee list made when there is none and emptied when asked.
+ComPtr<ITaxNsrManager> registerWithList(ComPtr<INsrItems>& list, bool clear) {
+    ComPtr<ITaxNsrManager> register_ = requireRegister();
+    if (!list) register_->NewNsrItems(list);
+    if (!list) throw ServiceError("创建纳税人列表失败！");
+    if (clear) list->Clear();
     return register_;
 }
 
@@ -234,10 +273,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrByOption(ComPtr<INsrItems>& list, 
         if (k == TNsrLoadKind::NoRecord) return DoLoadNsrZeroData(list, clear, records, view.get(), sdyf) == 0 ? 0 : -1;
         if (k != TNsrLoadKind::ZeroIncome && k != TNsrLoadKind::WithIncome && k != TNsrLoadKind::Abnormal) return -1;
 
-        auto register_ = requireRegister();
-        if (!list) register_->NewNsrItems(list);
-        if (!list) throw ServiceError("创建纳税人列表失败！");
-        if (clear) list->Clear();
+        auto register_ = registerWithList(list, clear);
         std::string caption;
         GetSDXMMC(caption);
         const char* what = k == TNsrLoadKind::ZeroIncome   ? "纳税人无收入数据"
@@ -280,29 +316,12 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrByOption(ComPtr<INsrItems>& list, 
             }
             const std::string sql =
                 "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? " + itemFilter + " " + having;
-            auto db = WagetaxDatabase();
-            ComPtr<IDBQuery> query;
-            db->NewQuery(0, query);
-            std::string reason;
-            if (!OpenQuery(query.get(), sql, values, reason)) {
-                LogError("[" + TraceName("GetNsrListFromDB") + "]" + reason, sql);
-                ErrorInfo->SetError(kItemMgrMonthListFailed,
-                                    Format("查询[%s]表[%s]所得月份的明细数据出错。", table, CurrentMonth()));
+            if (!readMonthPayeeIds(ErrorInfo.get(), TraceName("GetNsrListFromDB"), table, CurrentMonth(), sql, values, ids,
+                                   [&](int i) {
+                    view->SetPosition(i);
+                    view->ProcessMessages();
+                }))
                 return -1;
-            }
-            ComPtr<IDBRecord> row;
-            query->GetRecord(row);
-            ComPtr<IDBValue> v;
-            std::string id;
-            for (int i = 0; !query->Eof(); query->Next(), ++i) {
-                view->SetPosition(i);
-                view->ProcessMessages();
-                if (row->GetValueByIndex(0, v) && v) {
-                    v->AsText(id);
-                    ids.insert(upperCase(id));
-                }
-            }
-            query->Close();
         }
         view->SetPosition(50);
         std::string field;
@@ -327,10 +346,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadNsrZeroData(ComPtr<INsrItems>& list
                                                          const std::string& sdyf) {
     TraceScope trace(TraceName("DoLoadNsrZeroData"));
     try {
-        auto register_ = requireRegister();
-        if (!list) register_->NewNsrItems(list);
-        if (!list) throw ServiceError("创建纳税人列表失败！");
-        if (clear) list->Clear();
+        auto register_ = registerWithList(list, clear);
         std::string caption;
         GetSDXMMC(caption);
         ProgressRun run(progress);
@@ -350,22 +366,9 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadNsrZeroData(ComPtr<INsrItems>& list
             BoundValues values{std::int64_t{RequiredAgentId()}, month};
             GetSDXMCondition(itemFilter, values);
             const std::string sql = "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? " + itemFilter;
-            auto db = WagetaxDatabase();
-            ComPtr<IDBQuery> query;
-            db->NewQuery(0, query);
-            std::string reason;
-            if (!OpenQuery(query.get(), sql, values, reason)) {
-                LogError("[" + TraceName("GetNsrListFromDB") + "]" + reason, sql);
-                ErrorInfo->SetError(kItemMgrMonthListFailed,
-                                    Format("查询[%s]表[%s]所得月份的明细数据出错。", table, CurrentMonth()));
+            if (!readMonthPayeeIds(ErrorInfo.get(), TraceName("GetNsrListFromDB"), table, CurrentMonth(), sql, values,
+                                   ids, [](int) {}))
                 return -1;
-            }
-            ComPtr<IDBRecord> row;
-            query->GetRecord(row);
-            ComPtr<IDBValue> v;
-            for (; !query->Eof(); query->Next())
-                if (row->GetValueByIndex(0, v) && v) v->AsText(id), ids.insert(upperCase(id));
-            query->Close();
         }
         progress->SetPosition(50);
         ComPtr<INsrItems> loaded;
