@@ -85,6 +85,8 @@ std::string textFrom(IDBValue* value) {
     return text;
 }
 
+std::int64_t integerFrom(IDBValue* value) { return value && !value->IsNull() ? value->AsInt64() : 0; }
+
 }  // namespace
 
 bool IsContinuousLabour(const std::string& sdzm) {
@@ -170,18 +172,15 @@ RowReader::Slot RowReader::slot(const std::string& column) {
 
 IDBValue* RowReader::value(const std::string& column) { return values_[slot(column).at].second.get(); }
 
-Currency RowReader::amountOf(IDBValue* value) { return amountFrom(value); }
-std::string RowReader::textOf(IDBValue* value) { return textFrom(value); }
-std::int64_t RowReader::integerOf(IDBValue* value) { return value && !value->IsNull() ? value->AsInt64() : 0; }
+Currency RowReader::amount(Slot slot) { return amountFrom(values_[slot.at].second.get()); }
+std::string RowReader::text(Slot slot) { return textFrom(values_[slot.at].second.get()); }
+std::int64_t RowReader::integer(Slot slot) { return integerFrom(values_[slot.at].second.get()); }
 
 Currency RowReader::amount(const std::string& column) { return amountFrom(value(column)); }
 std::string RowReader::text(const std::string& column) { return textFrom(value(column)); }
-std::int64_t RowReader::integer(const std::string& column) { return integerOf(value(column)); }
+std::int64_t RowReader::integer(const std::string& column) { return integerFrom(value(column)); }
 
-std::int64_t IntegerAt(IDBRecord* record, int index) {
-    auto value = valueAt(record, index);
-    return value && !value->IsNull() ? value->AsInt64() : 0;
-}
+std::int64_t IntegerAt(IDBRecord* record, int index) { return integerFrom(valueAt(record, index).get()); }
 
 ComPtr<IDBMechanism> CalcDB() {
     ComPtr<IDBMechanism> db = GetGlobalDBMechanism();

@@ -100,14 +100,11 @@ public:
         std::size_t at;
     };
     Slot slot(const std::string& column);
-    Currency amount(Slot slot) { return amountOf(values_[slot.at].second.get()); }
-    std::string text(Slot slot) { return textOf(values_[slot.at].second.get()); }
-    std::int64_t integer(Slot slot) { return integerOf(values_[slot.at].second.get()); }
+    Currency amount(Slot slot);
+    std::string text(Slot slot);
+    std::int64_t integer(Slot slot);
 
 private:
-    static Currency amountOf(IDBValue* value);
-    static std::string textOf(IDBValue* value);
-    static std::int64_t integerOf(IDBValue* value);
     IDBValue* value(const std::string& column);
 
     ComPtr<IDBRecord> record_;

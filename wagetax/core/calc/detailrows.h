@@ -62,7 +62,6 @@ public:
 
     // Takes every row of the open query (NSRID first, then the columns).
     void take(IDBQuery* query);
-    const RowColumns& columns() const { return columns_; }
     // The payee's rows; none when the month has none.
     const std::vector<DetailRow>& of(const std::string& nsrid) const;
 

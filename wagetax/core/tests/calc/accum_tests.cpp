@@ -323,9 +323,8 @@ TEST(AccumulateMonthTest, ReadingTheMonthAtOnceGivesWhatEachPayeeReadingHisOwnGi
     };
     auto snapshot = [] {
         std::vector<Rows> out;
-        for (const std::string table : {std::string(kGzxjJsb), std::string(kGzxjFcb), std::string(kFgzxjJsb),
-                                        std::string(kQnjJsb)})
-            out.push_back(QueryRows("SELECT * FROM " + table + " ORDER BY ROWID"));
+        for (const char* table : {kGzxjJsb, kGzxjFcb, kFgzxjJsb, kQnjJsb})
+            out.push_back(QueryRows(std::string("SELECT * FROM ") + table + " ORDER BY ROWID"));
         for (const char* detail : {"QWT_YKYJ_GZXJB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_QNJMXB"})
             out.push_back(QueryRows(std::string("SELECT NSRID, SDXM, GXBZ, BZ FROM ") + detail + " ORDER BY ROWID"));
         return out;
