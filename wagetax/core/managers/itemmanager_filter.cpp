@@ -70,24 +70,6 @@ ComPtr<ITaxNsrManager> registerWithList(ComPtr<INsrItems>& list, bool clear) {
     return register_;
 }
 
-// The income and withholding months of the system.
-void systemMonths(std::string& sdyf, std::string& kjyf) {
-    ComPtr<ISystemBusinessInfo> info = GetGlobalSystemBusinessInfo();
-    if (!info) throw ServiceError("创建全局访问接口失败！");
-    info->GetSDYF(sdyf);
-    info->GetKJYF(kjyf);
-}
-
-// The employment-type code of interns; 10 when the dictionary has none that is a number.
-std::int32_t internCode() {
-    ComPtr<IRZSGCYLXCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetRZSGCYLXCodeDict(dict);
-    std::string code;
-    if (dict) dict->GetInternCode(code);
-    long long value = 0;
-    return tryParseInt(trim(code), value) ? static_cast<std::int32_t>(value) : 10;
-}
-
 bool agentIsSpecial() {
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     return agent && agent->GetSFSS();
@@ -117,9 +99,9 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoFilterNsr(INsrItem* payee, std::string&
         field.clear();
         if (!payee) return -1;
         std::string sdyf, kjyf;
-        systemMonths(sdyf, kjyf);
+        SystemMonths(sdyf, kjyf);
         if (sdyf < kjyf) {
-            if (sdyf >= "202007" && payee->GetRZSGLX() == internCode()) {
+            if (sdyf >= "202007" && payee->GetRZSGLX() == EmploymentTypeCode(&IRZSGCYLXCodeDict::GetInternCode)) {
                 std::string caption;
                 GetSDXMMC(caption);
                 field = "SFGY";
@@ -213,7 +195,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::QueryNsrInfos(const std::string& options,
         if (!list) throw ServiceError("创建纳税人列表失败！");
         list->Clear();
         std::string sdyf, kjyf;
-        systemMonths(sdyf, kjyf);
+        SystemMonths(sdyf, kjyf);
         const std::int32_t defaultState = sdyf < kjyf ? -1 : 0;
         ComPtr<INsrQueryCondition> condition;
         register_->NewQueryCondition(condition);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
@@ -21,6 +22,22 @@ std::int32_t StrictInt(const std::string& text) {
     if (used != t.size() || value < INT32_MIN || value > INT32_MAX)
         throw std::invalid_argument("'" + text + "' is not a valid integer value");
     return static_cast<std::int32_t>(value);
+}
+
+void SystemMonths(std::string& sdyf, std::string& kjyf) {
+    ComPtr<ISystemBusinessInfo> info = GetGlobalSystemBusinessInfo();
+    if (!info) throw ServiceError("创建全局访问接口失败！");
+    info->GetSDYF(sdyf);
+    info->GetKJYF(kjyf);
+}
+
+std::int32_t EmploymentTypeCode(void (IRZSGCYLXCodeDict::*code)(std::string&)) {
+    ComPtr<IRZSGCYLXCodeDict> dict;
+    if (auto service = GetCodeDictService()) service->GetRZSGCYLXCodeDict(dict);
+    std::string text;
+    if (dict) (dict.get()->*code)(text);
+    long long value = 0;
+    return tryParseInt(trim(text), value) ? static_cast<std::int32_t>(value) : 10;
 }
 
 std::int32_t ConfiguredPageSize() {

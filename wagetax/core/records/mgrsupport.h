@@ -9,6 +9,7 @@
 #include "kernel/intf/businessobject.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/db.h"
+#include "kernel/intf/dicts.h"
 
 namespace qwt::wagetax {
 
@@ -50,6 +51,14 @@ std::int32_t RequiredAgentId();
 
 // One line of the operation log (table RZB); nothing when the log cannot be reached.
 void WriteOperationLog(const std::string& text);
+
+// The system business information's income and withholding months; raises when it cannot be had.
+void SystemMonths(std::string& sdyf, std::string& kjyf);
+
+// An employment-type code of the dictionary as a number, e.g.
+// EmploymentTypeCode(&IRZSGCYLXCodeDict::GetInternCode); 10 when the dictionary gives none that
+// is a number.
+std::int32_t EmploymentTypeCode(void (IRZSGCYLXCodeDict::*code)(std::string&));
 
 // The last error text of a command or query (empty for none).
 std::string CommandError(IDBCommand* command);

@@ -1,0 +1,618 @@
+// The six separately taxed items' managers: one manager over a description of its item.
+#include "wagetax/core/managers/other_managers.h"
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/getters.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/log.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/records/mgrsupport.h"
+#include "wagetax/core/records/taxitem_others.h"
+
+namespace qwt::wagetax {
+
+// Named, so that nothing here meets the helpers of the sources compiled in one batch with this one.
+namespace other_items {
+namespace {
+
+// ---- the items ------------------------------------------------------------------------------------
+
+template <class Record>
+ComPtr<IQWT_YKYJ_BQQTKC> deductionsOf(IQWT_YKYJ_TaxItem* item) {
+    ComPtr<IQWT_YKYJ_BQQTKC> out;
+    if (auto record = queryAs<Record>(item)) record->GetBQQTKC(out);
+    return out;
+}
+
+template <class Record, class Interface>
+ComPtr<IQWT_YKYJ_TaxItem> newRecord() {
+    auto record = makeCom<Record>();
+    return ComPtr<IQWT_YKYJ_TaxItem>(static_cast<Interface*>(record.get()));
+}
+
+const OtherItemSpec kTerminationSpec = {
+    &deductionsOf<IQWT_YKYJ_TaxItemJCLDHTYCXBC>,
+    &newRecord<TQWT_YKYJ_TaxItemJCLDHTYCXBC, IQWT_YKYJ_TaxItemJCLDHTYCXBC>,
+    &ISDXMCodeDict::Get0108DM,
+    &ISDXMCodeDict::Get0108MC,
+    "QWT_YKYJ_JCLDHTYCXBCB",
+    "QWT_YKYJ_JCLDHTYCXBCBBG",
+    "QWT_YKYJ_JCLDHTYCXBC",
+    "QWT_YKYJ_JCLDHTYCXBCJSB",
+    OtherItemShape::Deductions,
+    OtherPayeeRule::EmployeesOnly,
+    true,
+    true,
+    false,
+    "解除劳动合同一次性补偿。",
+    "传入的税收对象不支持解除劳动合同一次补偿金接口。",
+};
+
+const OtherItemSpec kEarlyRetirementSpec = {
+    &deductionsOf<IQWT_YKYJ_TaxItemTQTX>,
+    &newRecord<TQWT_YKYJ_TaxItemTQTX, IQWT_YKYJ_TaxItemTQTX>,
+    &ISDXMCodeDict::Get0111DM,
+    &ISDXMCodeDict::Get0111MC,
+    "QWT_YKYJ_TQTXMXB",
+    "QWT_YKYJ_TQTXMXBBG",
+    "QWT_YKYJ_TQTXMXB",
+    "QWT_YKYJ_TQTXJSB",
+    OtherItemShape::EarlyRetirement,
+    OtherPayeeRule::EmployeesOnly,
+    true,
+    true,
+    false,
+    "提前退休一次性补偿。",
+    "传入的税收对象不支持提前退休一次性补贴接口。",
+};
+
+const OtherItemSpec kEnterpriseHeadSpec = {
+    &deductionsOf<IQWT_YKYJ_TaxItemYQFZRSR>,
+    &newRecord<TQWT_YKYJ_TaxItemYQFZRSR, IQWT_YKYJ_TaxItemYQFZRSR>,
+    &ISDXMCodeDict::Get0112DM,
+    &ISDXMCodeDict::Get0112MC,
+    "QWT_YKYJ_YQFZRSRMXB",
+    "QWT_YKYJ_YQFZRSRMXBBG",
+    "QWT_YKYJ_YQFZRSRMXB",
+    "QWT_YKYJ_YQFZRSRJSB",
+    OtherItemShape::Deductions,
+    OtherPayeeRule::EmployeesOnly,
+    true,
+    true,
+    true,
+    "央企负责人收入。",
+    "传入的税收对象不支持央企负责人收入接口。",
+};
+
+const OtherItemSpec kHousingSpec = {
+    &deductionsOf<IQWT_YKYJ_TaxItemDWDJXZGSF>,
+    &newRecord<TQWT_YKYJ_TaxItemDWDJXZGSF, IQWT_YKYJ_TaxItemDWDJXZGSF>,
+    &ISDXMCodeDict::Get0113DM,
+    &ISDXMCodeDict::Get0113MC,
+    "QWT_YKYJ_DWDJXZGSFMXB",
+    "QWT_YKYJ_DWDJXZGSFMXBBG",
+    "QWT_YKYJ_DWDJXZGSFMXB",
+    "QWT_YKYJ_DWDJXZGSFJSB",
+    OtherItemShape::Plain,
+    OtherPayeeRule::EmployeesOnly,
+    false,
+    false,
+    false,
+    "[单位低价向职工售房]接口不支持。",
+    "传入的税收对象不支持[单位低价向职工售房]接口。",
+};
+
+const OtherItemSpec kInternalRetirementSpec = {
+    &deductionsOf<IQWT_YKYJ_TaxItemNTBC>,
+    &newRecord<TQWT_YKYJ_TaxItemNTBC, IQWT_YKYJ_TaxItemNTBC>,
+    &ISDXMCodeDict::Get0107DM,
+    &ISDXMCodeDict::Get0107MC,
+    "QWT_YKYJ_NTBCMXB",
+    "QWT_YKYJ_NTBCMXBBG",
+    "QWT_YKYJ_NTBCMXB",
+    "QWT_YKYJ_NTBCJSB",
+    OtherItemShape::InternalRetirement,
+    OtherPayeeRule::EmployeesOnly,
+    false,
+    false,
+    false,
+    "[内退补偿]接口不支持。",
+    "传入的税收对象不支持[内退补偿]接口。",
+};
+
+const OtherItemSpec kPensionSpec = {
+    &deductionsOf<IQWT_YKYJ_TaxItemSSDYXSYYLJ>,
+    &newRecord<TQWT_YKYJ_TaxItemSSDYXSYYLJ, IQWT_YKYJ_TaxItemSSDYXSYYLJ>,
+    &ISDXMCodeDict::Get0114DM,
+    &ISDXMCodeDict::Get0114MC,
+    "QWT_YKYJ_SSDYXSYYLJMXB",
+    "QWT_YKYJ_SSDYXSYYLJMXBBG",
+    "QWT_YKYJ_SSDYXSYYLJMXB",
+    "QWT_YKYJ_SSDYXSYYLJJSB",
+    OtherItemShape::Plain,
+    OtherPayeeRule::NoInterns,
+    false,
+    false,
+    true,
+    "[税收递延型商业养老金]接口不支持。",
+    "传入的税收对象不支持[税收递延型商业养老金]接口。",
+};
+
+// ---- the columns ----------------------------------------------------------------------------------
+
+// Every column a record of the six is written to or read from.
+enum Column : int {
+    KJYWRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SJLY, SRE, MSSD, NJ, SYJKBX, SYYLBX, QT, QTJE, BQQTKCHJ, KCJJCHJ,
+    ZYKCDJZE, JMSE, YKJSE, GXBZ, BZ, JCFY, YearNum, FTYFS, WYID, kColumnCount
+};
+
+constexpr const char* kColumnNames[kColumnCount] = {
+    "KJYWRID", "QSRQ",     "ZZRQ",    "SDYF", "SDXM",     "KJYF", "SJLY", "SRE",  "MSSD",
+    "NJ",      "SYJKBX",   "SYYLBX",  "QT",   "QTJE",     "BQQTKCHJ", "KCJJCHJ", "ZYKCDJZE",
+    "JMSE",    "YKJSE",    "GXBZ",    "BZ",   "JCFY",     "YearNum",  "FTYFS",   "WYID",
+};
+
+// What an INSERT writes after agent, payee, period, month and code, and what an UPDATE sets, in
+// the order the tables have always been written.
+const std::vector<Column>& writtenColumns(OtherItemShape shape) {
+    static const std::vector<Column> deductions = {KJYF, SJLY,     SRE,     MSSD,     NJ,   SYJKBX, SYYLBX, QT, QTJE,
+                                                   BQQTKCHJ, KCJJCHJ, ZYKCDJZE, JMSE, YKJSE, GXBZ, BZ,     JCFY};
+    static const std::vector<Column> early = {KJYF,    SJLY,     SRE,  MSSD,  YearNum, QT, QTJE, BQQTKCHJ,
+                                              KCJJCHJ, ZYKCDJZE, JMSE, YKJSE, GXBZ,    BZ, JCFY};
+    static const std::vector<Column> plain = {KJYF,     SJLY, SRE,   MSSD,    QT,   BQQTKCHJ, QTJE,
+                                              ZYKCDJZE, JMSE, YKJSE, KCJJCHJ, GXBZ, BZ};
+    static const std::vector<Column> internal = {KJYF,     SJLY, SRE,   FTYFS,   MSSD, QT, JCFY, BQQTKCHJ,
+                                                 QTJE,     ZYKCDJZE, JMSE, YKJSE, KCJJCHJ, GXBZ, BZ};
+    switch (shape) {
+        case OtherItemShape::Deductions: return deductions;
+        case OtherItemShape::EarlyRetirement: return early;
+        case OtherItemShape::Plain: return plain;
+        case OtherItemShape::InternalRetirement: break;
+    }
+    return internal;
+}
+
+constexpr std::uint32_t bit(Column c) { return 1u << c; }
+
+// The columns a load copies into a record; the others are left to the base or ignored.
+std::uint32_t readColumns(OtherItemShape shape) {
+    constexpr std::uint32_t common = bit(KJYWRID) | bit(QSRQ) | bit(ZZRQ) | bit(SDYF) | bit(KJYF) | bit(SJLY) |
+                                     bit(SRE) | bit(MSSD) | bit(QT) | bit(ZYKCDJZE) | bit(JMSE) | bit(YKJSE) |
+                                     bit(GXBZ) | bit(BZ);
+    switch (shape) {
+        case OtherItemShape::Deductions:
+            return common | bit(NJ) | bit(SYJKBX) | bit(SYYLBX) | bit(JCFY) | bit(WYID);
+        case OtherItemShape::EarlyRetirement: return common | bit(YearNum) | bit(JCFY) | bit(WYID);
+        case OtherItemShape::Plain: return common;
+        case OtherItemShape::InternalRetirement: break;
+    }
+    return common | bit(SDXM) | bit(FTYFS) | bit(JCFY);
+}
+
+const std::unordered_map<std::string, Column>& columnsByName() {
+    static const std::unordered_map<std::string, Column> all = [] {
+        std::unordered_map<std::string, Column> m;
+        for (int i = 0; i < kColumnCount; ++i) m.emplace(kColumnNames[i], static_cast<Column>(i));
+        return m;
+    }();
+    return all;
+}
+
+// A record with the parts the statements read, each through its own interface.
+struct RecordParts {
+    IQWT_YKYJ_TaxItem* item;
+    ComPtr<IQWT_YKYJ_BQQTKC> other;
+    ComPtr<IQWT_YKYJ_TaxItemTQTX> early;
+    ComPtr<IQWT_YKYJ_TaxItemNTBC> internal;
+};
+
+// Amounts are written with two decimals, rounded half away from zero.
+BoundValue writtenAmount(Currency c) { return c.round2(RoundMode::HalfUp).toDouble(); }
+
+template <class Part>
+Part* need(const ComPtr<Part>& part) {
+    if (!part) throw std::logic_error("记录缺少所需的接口。");
+    return part.get();
+}
+
+BoundValue valueOf(Column column, OtherItemShape shape, const RecordParts& r) {
+    IQWT_YKYJ_TaxItem* item = r.item;
+    std::string text;
+    switch (column) {
+        case KJYWRID: return std::int64_t{item->GetKJYWRID()};
+        case QSRQ: return dateToStr(item->GetQSRQ());
+        case ZZRQ: return dateToStr(item->GetZZRQ());
+        case SDYF: item->GetSDYF(text); return text;
+        case SDXM: item->GetSDXM(text); return text;
+        case KJYF: item->GetKJYF(text); return text;
+        case SJLY: return std::int64_t{item->GetSJLY()};
+        case SRE: return writtenAmount(item->GetSRE());
+        case MSSD: return writtenAmount(item->GetMSSD());
+        case NJ: return writtenAmount(need(r.other)->GetNJ());
+        case SYJKBX: return writtenAmount(need(r.other)->GetSYJKBX());
+        case SYYLBX: return writtenAmount(need(r.other)->GetSYYLBX());
+        case QT: return writtenAmount(need(r.other)->GetQT());
+        case QTJE: return writtenAmount(item->GetQTJE());
+        case BQQTKCHJ: return writtenAmount(need(r.other)->GetBQQTKCHJ());
+        case KCJJCHJ: return writtenAmount(item->GetKCJJCHJ());
+        case ZYKCDJZE: return writtenAmount(item->GetZYKCDJZE());
+        case JMSE: return writtenAmount(item->GetJMSE());
+        case YKJSE: return writtenAmount(item->GetYKJSE());
+        case GXBZ: return std::int64_t{item->GetGXBZ()};
+        case BZ: item->GetBZ(text); return text;
+        case JCFY:
+            // The early-retirement subsidy's basic deduction is the record's own (years x annual).
+            return writtenAmount(shape == OtherItemShape::EarlyRetirement ? need(r.early)->GetJCFY()
+                                                                        : need(r.other)->GetJCFY());
+        case YearNum: return std::int64_t{need(r.early)->GetYearNum()};
+        case FTYFS: return std::int64_t{need(r.internal)->GetFTYFS()};
+        case WYID:
+        case kColumnCount: break;
+    }
+    throw std::logic_error("该列不写入。");
+}
+
+Currency readAmount(IDBValue* value) { return Currency::fromDouble(value->AsFloat()); }
+
+// A condition on SDXM, with the column named by the given alias.
+std::string aliasedCondition(const std::string& condition, const char* alias) {
+    return replaceAllText(condition, "SDXM", std::string(alias) + ".SDXM");
+}
+
+// The statement of one record of the item; raises when a part of the record is missing.
+SaveStatement buildStatement(OtherStatement kind, const OtherItemSpec& spec, IQWT_YKYJ_TaxItem* item) {
+    RecordParts parts{item, spec.deductions(item), queryAs<IQWT_YKYJ_TaxItemTQTX>(item),
+                      queryAs<IQWT_YKYJ_TaxItemNTBC>(item)};
+    const std::string table = spec.table;
+    SaveStatement built;
+    auto add = [&](Column c) { built.values.push_back(valueOf(c, spec.shape, parts)); };
+    std::string nsrid;
+    item->GetNSRID(nsrid);
+    if (kind == OtherStatement::Delete) {
+        built.sql = "DELETE FROM " + table + " WHERE KJYWRID=? AND NSRID=? ";
+        add(KJYWRID);
+        built.values.emplace_back(nsrid);
+        if (spec.deleteByPeriod) {
+            built.sql += "AND QSRQ=? AND ZZRQ=? ";
+            add(QSRQ);
+            add(ZZRQ);
+        }
+        built.sql += "AND SDYF=? AND SDXM=?";
+        add(SDYF);
+        add(SDXM);
+        return built;
+    }
+    const auto& columns = writtenColumns(spec.shape);
+    if (kind == OtherStatement::Insert) {
+        std::string names = "KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM";
+        std::string marks = "?, ?, ?, ?, ?, ?";
+        add(KJYWRID);
+        built.values.emplace_back(nsrid);
+        for (Column c : {QSRQ, ZZRQ, SDYF, SDXM}) add(c);
+        for (Column c : columns) {
+            names += std::string(", ") + kColumnNames[c];
+            marks += ", ?";
+            add(c);
+        }
+        built.sql = "INSERT INTO " + table + "(" + names + ") VALUES(" + marks + ")";
+        return built;
+    }
+    std::string sets;
+    for (Column c : columns) {
+        if (!sets.empty()) sets += ", ";
+        sets += std::string(kColumnNames[c]) + " = ?";
+        add(c);
+    }
+    built.sql = "UPDATE " + table + " SET " + sets + " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SDXM = ?";
+    add(KJYWRID);
+    built.values.emplace_back(nsrid);
+    add(SDYF);
+    add(SDXM);
+    return built;
+}
+
+// Copies one column of a loaded row into a record of the item; other columns and records of
+// another item are passed over.
+void readField(const OtherItemSpec& spec, const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) {
+    const auto found = columnsByName().find(field);
+    if (found == columnsByName().end() || !(readColumns(spec.shape) & bit(found->second))) return;
+    auto other = spec.deductions(item);
+    if (!other) return;
+    std::string text;
+    switch (found->second) {
+        case KJYWRID: item->SetKJYWRID(value->AsInteger()); break;
+        case QSRQ:
+        case ZZRQ: {
+            value->AsText(text);
+            if (trim(text).empty()) break;
+            const TDateTime date = StrToDateTimeEx(text);
+            found->second == QSRQ ? item->SetQSRQ(date) : item->SetZZRQ(date);
+            break;
+        }
+        case SDYF: value->AsText(text), item->SetSDYF(text); break;
+        case SDXM: value->AsText(text), item->SetSDXM(text); break;
+        case KJYF: value->AsText(text), item->SetKJYF(text); break;
+        case BZ: value->AsText(text), item->SetBZ(text); break;
+        case WYID: value->AsText(text), item->SetWYID(text); break;
+        case SJLY: item->SetSJLY(value->AsInteger()); break;
+        case GXBZ: item->SetGXBZ(value->AsInteger()); break;
+        case SRE: item->SetSRE(readAmount(value)); break;
+        case MSSD: item->SetMSSD(readAmount(value)); break;
+        case ZYKCDJZE: item->SetZYKCDJZE(readAmount(value)); break;
+        case JMSE: item->SetJMSE(readAmount(value)); break;
+        case YKJSE: item->SetYKJSE(readAmount(value)); break;
+        case NJ: other->SetNJ(readAmount(value)); break;
+        case SYJKBX: other->SetSYJKBX(readAmount(value)); break;
+        case SYYLBX: other->SetSYYLBX(readAmount(value)); break;
+        case QT: other->SetQT(readAmount(value)); break;
+        case JCFY:
+            // The early-retirement record keeps its own basic deduction and counts it as well.
+            if (auto early = queryAs<IQWT_YKYJ_TaxItemTQTX>(item)) early->SetJCFY(readAmount(value));
+            other->SetJCFY(readAmount(value));
+            break;
+        case YearNum:
+            if (auto early = queryAs<IQWT_YKYJ_TaxItemTQTX>(item)) early->SetYearNum(value->AsInteger());
+            break;
+        case FTYFS:
+            if (auto internal = queryAs<IQWT_YKYJ_TaxItemNTBC>(item)) internal->SetFTYFS(value->AsInteger());
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+}  // namespace other_items
+
+using other_items::kEarlyRetirementSpec;
+using other_items::kEnterpriseHeadSpec;
+using other_items::kHousingSpec;
+using other_items::kInternalRetirementSpec;
+using other_items::kPensionSpec;
+using other_items::kTerminationSpec;
+
+// ---- the manager -----------------------------------------------------------------------------------
+
+TQWT_YKYJ_OtherItemManager::TQWT_YKYJ_OtherItemManager(const OtherItemSpec& spec) : spec_(spec) {
+    ItemClass = spec.newRecord;
+    SDXM = ItemCode(spec.code);
+    TempletName = ItemCode(spec.name);
+}
+
+void TQWT_YKYJ_OtherItemManager::GetSDXMCondition(std::string& sql, BoundValues& values) {
+    sql = " AND SDXM=?";
+    values.emplace_back(SDXM);
+}
+
+std::int32_t TQWT_YKYJ_OtherItemManager::DoFilterNsr(INsrItem* payee, std::string& field, IQWT_YKYJ_TaxItem* item) {
+    std::optional<TraceScope> trace;
+    if (spec_.traceFilter) trace.emplace(TraceName("DoFilterNsr"));
+    try {
+        if (TQWT_YKYJ_TaxItemManager::DoFilterNsr(payee, field, item) != 0) return -1;
+        std::string sdyf, kjyf;
+        SystemMonths(sdyf, kjyf);
+        // A month declared late keeps whoever had income in it.
+        if (sdyf < kjyf) return 0;
+        const std::int32_t type = payee->GetRZSGLX();
+        std::string nsrid;
+        payee->GetNSRID(nsrid);
+        if (spec_.payeeRule == OtherPayeeRule::EmployeesOnly) {
+            if (type == EmploymentTypeCode(&IRZSGCYLXCodeDict::GetEmployeeCode)) return 0;
+            field = "SFGY";
+            ErrorInfo->SetErrorFmt(kItemMgrPayeeRefused, "纳税人需为[雇员]。", {FmtArg(nsrid)});
+            return -1;
+        }
+        if (type != EmploymentTypeCode(&IRZSGCYLXCodeDict::GetInternCode)) return 0;
+        std::string typeName;
+        GetCodeDict(&ICodeDictService::GetRZSGCYLXCodeDict)->GetNameByCode(intToStr(type), typeName);
+        field = "SFGY";
+        ErrorInfo->SetErrorFmt(kItemMgrPayeeRefused, Format("%s不允许填写税收递延型商业养老金", typeName),
+                               {FmtArg(nsrid)});
+        return -1;
+    } catch (const std::exception& e) {
+        Fail("DoFilterNsr", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_YKYJ_OtherItemManager::buildStatement(OtherStatement kind, const char* operation,
+                                                       IQWT_YKYJ_TaxItem* item, SaveStatement& out) {
+    std::optional<TraceScope> trace;
+    if (spec_.traceStatements) trace.emplace(TraceName(operation));
+    try {
+        if (!isOwnRecord(item)) {
+            ErrorInfo->SetError(1, spec_.wrongRecordText);
+            return -1;
+        }
+        out = other_items::buildStatement(kind, spec_, item);
+        return 0;
+    } catch (const std::exception& e) {
+        Fail(operation, e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_YKYJ_OtherItemManager::GetDeleteSQL(IQWT_YKYJ_TaxItem* item, SaveStatement& out) {
+    return buildStatement(OtherStatement::Delete, "GetDeleteSQL", item, out);
+}
+
+std::int32_t TQWT_YKYJ_OtherItemManager::GetInsertSQL(IQWT_YKYJ_TaxItem* item, SaveStatement& out) {
+    return buildStatement(OtherStatement::Insert, "GetInsertSQL", item, out);
+}
+
+std::int32_t TQWT_YKYJ_OtherItemManager::GetUpdateSQL(IQWT_YKYJ_TaxItem* item, SaveStatement& out) {
+    return buildStatement(OtherStatement::Update, "GetUpdateSQL", item, out);
+}
+
+std::int32_t TQWT_YKYJ_OtherItemManager::statementFor(const std::string& saveType, IQWT_YKYJ_TaxItem* item,
+                                                     SaveStatement& out) {
+    if (saveType == "INSERT") return GetInsertSQL(item, out) == 0 ? 1 : -1;
+    if (saveType == "DELETE") return GetDeleteSQL(item, out) == 0 ? 1 : -1;
+    if (saveType == "UPDATE") return GetUpdateSQL(item, out) == 0 ? 1 : -1;
+    return 0;
+}
+
+std::int32_t TQWT_YKYJ_OtherItemManager::DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item) {
+    TraceScope trace(TraceName("DoGetSaveSQL"));
+    try {
+        if (!isOwnRecord(item)) {
+            ErrorInfo->SetError(1, spec_.wrongRecordText);
+            return -1;
+        }
+        std::string saveType;
+        item->GetTagValue("SAVETYPE", saveType);
+        // A save type without a statement (the month deletions) leaves nothing to run here; a
+        // statement that cannot be built fails the record with the builder's reason.
+        return statementFor(saveType, item, out) < 0 ? -1 : 0;
+    } catch (const std::exception& e) {
+        Fail("DoGetSaveSQL", e.what());
+        return -1;
+    }
+}
+
+void TQWT_YKYJ_OtherItemManager::DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) {
+    other_items::readField(spec_, field, value, item);
+}
+
+std::int32_t TQWT_YKYJ_OtherItemManager::SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
+    std::optional<TraceScope> trace;
+    if (spec_.traceStatements) trace.emplace(TraceName("SaveObject"));
+    try {
+        if (!isOwnRecord(item)) {
+            ErrorInfo->SetError(1, spec_.wrongRecordSaveText);
+            return -1;
+        }
+        const std::string saveType = ParamOf(options, "SAVETYPE");
+        SaveStatement statement;
+        const std::int32_t built = statementFor(saveType, item, statement);
+        if (built < 0) return -1;
+        if (built == 0) {
+            // Nothing would be written, yet the sub-table would be refreshed as if it were.
+            ErrorInfo->SetError(kItemMgrBadSaveType,
+                                Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
+            return -1;
+        }
+        auto db = WagetaxDatabase();
+        TransactionGuard transaction(db.get());
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        if (!command) throw std::runtime_error("创建数据库命令接口失败");
+        std::string reason;
+        if (!ExecCommand(command.get(), statement.sql, statement.values, reason)) {
+            ErrorInfo->SetError(1, "数据保存出错。");
+            LogError(std::string(ClassName()) + ".SaveObject报错：" + statement.sql, reason);
+            return -1;
+        }
+        if (UpdateSBCB() != 0) return -1;
+        transaction.commit();
+        SBCBStale = true;
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("SaveObject", e.what());
+        return -1;
+    }
+}
+
+Currency TQWT_YKYJ_OtherItemManager::sumOf(const char* operation, const std::string& sql,
+                                           const BoundValues& values) {
+    const std::string tag = "[" + TraceName(operation) + "]";
+    try {
+        auto db = WagetaxDatabase();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string reason;
+        if (!OpenQuery(query.get(), sql, values, reason)) {
+            LogError(tag + reason, sql);
+            return {};
+        }
+        ComPtr<IDBRecord> row;
+        query->GetRecord(row);
+        ComPtr<IDBValue> value;
+        Currency total;
+        if (!query->Eof() && row && row->GetValueByIndex(0, value) && value) total = other_items::readAmount(value.get());
+        query->Close();
+        return total;
+    } catch (const std::exception& e) {
+        LogError(tag + e.what());
+        return {};
+    }
+}
+
+Currency TQWT_YKYJ_OtherItemManager::GetTotalLJSRE() {
+    try {
+        std::string condition;
+        BoundValues values{std::int64_t{RequiredAgentId()}, CurrentMonth()};
+        GetSDXMCondition(condition, values);
+        const std::string sql = std::string("SELECT SUM(B.SRE + 0.00) + 0.00 AS SRE FROM ") + spec_.resultTable +
+                                " A, " + spec_.table +
+                                " B WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID"
+                                " AND A.SDXM = B.SDXM AND A.KJYWRID = ? AND A.SDYF = ?" +
+                                other_items::aliasedCondition(condition, "A");
+        return sumOf("GetTotalLJSRE", sql, values);
+    } catch (const std::exception& e) {
+        LogError("[" + TraceName("GetTotalLJSRE") + "]" + e.what());
+        return {};
+    }
+}
+
+Currency TQWT_YKYJ_OtherItemManager::resultTotal(const char* operation, const char* column) {
+    try {
+        std::string condition;
+        BoundValues values{std::int64_t{RequiredAgentId()}, CurrentMonth()};
+        GetSDXMCondition(condition, values);
+        const std::string sql = Format("SELECT sum(%s + 0.00) + 0.00 AS %s FROM %s WHERE KJYWRID=? AND SDYF=?", column,
+                                       column, spec_.resultTable) +
+                                condition;
+        return sumOf(operation, sql, values);
+    } catch (const std::exception& e) {
+        LogError("[" + TraceName(operation) + "]" + e.what());
+        return {};
+    }
+}
+
+// ---- the items' classes ------------------------------------------------------------------------------
+
+TQWT_YKYJ_TaxItemManagerJCLDHTYCXBC::TQWT_YKYJ_TaxItemManagerJCLDHTYCXBC() : ComImplements(kTerminationSpec) {}
+TQWT_YKYJ_TaxItemManagerTQTX::TQWT_YKYJ_TaxItemManagerTQTX() : ComImplements(kEarlyRetirementSpec) {}
+TQWT_YKYJ_TaxItemManagerYQFZRSR::TQWT_YKYJ_TaxItemManagerYQFZRSR() : ComImplements(kEnterpriseHeadSpec) {}
+TQWT_YKYJ_TaxItemManagerDWDJXZGSF::TQWT_YKYJ_TaxItemManagerDWDJXZGSF() : ComImplements(kHousingSpec) {}
+TQWT_YKYJ_TaxItemManagerNTBC::TQWT_YKYJ_TaxItemManagerNTBC() : ComImplements(kInternalRetirementSpec) {}
+TQWT_YKYJ_TaxItemManagerSSDYXSYYLJ::TQWT_YKYJ_TaxItemManagerSSDYXSYYLJ() : ComImplements(kPensionSpec) {}
+
+bool TQWT_YKYJ_TaxItemManagerNTBC::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column,
+                                                    const std::string& text) {
+    if (item && column) {
+        std::string prop;
+        column->GetPropName(prop);
+        if (sameText(prop, "FTYFS")) {
+            const std::string months = trim(text);
+            item->SetPropValueByName("FTYFS", months.empty() ? "0" : months);
+            return true;
+        }
+    }
+    return ComImplements::DoSetTextByColumn(item, column, text);
+}
+
+void TQWT_YKYJ_TaxItemManagerSSDYXSYYLJ::DoAfterModifyColumn(IQWT_YKYJ_TaxItem* item, const std::string& propName) {
+    auto pension = queryAs<IQWT_YKYJ_TaxItemSSDYXSYYLJ>(item);
+    if (!pension) return;
+    if (propName == "SRE") {
+        item->SetMSSD(pension->CalcMSSD());
+    } else if (propName == "MSSD") {
+        const Currency share = pension->CalcMSSD();
+        if (item->GetMSSD() < share) item->SetMSSD(share);
+    }
+}
+
+}  // namespace qwt::wagetax
