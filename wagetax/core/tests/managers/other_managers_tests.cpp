@@ -14,6 +14,7 @@
 #include "wagetax/core/managers/other_managers.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/taxitem_others.h"
+#include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
@@ -290,6 +291,22 @@ TEST_P(OtherManagerTest, SaveObjectWritesUpdatesAndDeletesEveryColumn) {
     ASSERT_EQ(save(r.get(), "DELETE"), 0) << otherError().second;
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(sbcb_->row("201901", GetParam().code)->sre, Currency());
+}
+
+TEST_P(OtherManagerTest, TheListSaveWritesThroughTheItemsStatements) {
+    auto r = filled("P1");
+    auto list = makeCom<TQWT_YKYJ_TaxItems>();
+    list->SetTableName(GetParam().table);
+    list->AddTaxItem(r.get());
+    ASSERT_EQ(other_->SaveObjects(list.get(), "SAVETYPE=INSERT;", nullptr), 0) << otherError().second;
+    EXPECT_EQ(tag(r.get(), "SAVETYPE"), "INSERT");
+    // Saved again, the stored record is updated in place.
+    r->SetSRE(money("123.45"));
+    ASSERT_EQ(other_->SaveObjects(list.get(), "SAVETYPE=INSERT;", nullptr), 0) << otherError().second;
+    EXPECT_EQ(tag(r.get(), "SAVETYPE"), "UPDATE");
+    auto saved = stored();
+    ASSERT_EQ(saved.size(), 1u);
+    expectRow(saved[0], r.get());
 }
 
 TEST_P(OtherManagerTest, LoadFillsTheRecordAndItsOtherDeductions) {
