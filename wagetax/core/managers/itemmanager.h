@@ -19,6 +19,10 @@
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjrecords.h"
 
+namespace qwt {
+struct IRZSGCYLXCodeDict;
+}
+
 namespace qwt::wagetax {
 
 // Error codes the managers write beside 1 (a message), 2 (a report's path) and 1000001 (a caught
@@ -186,6 +190,11 @@ public:
     // The in-memory filter of QueryObjects.
     std::int32_t DoQueryObjects(IQWT_YKYJ_TaxItems* result, IQWT_YKYJ_TaxItems* source, IProgressView* progress,
                                 IQWT_YKYJ_TaxQueryCondition* condition);
+
+    // The income and withholding months of the tax period (system business information).
+    static void SystemMonths(std::string& sdyf, std::string& kjyf);
+    // An employment-type code of the dictionary as an integer; 10 when it is no number.
+    static std::int32_t EmploymentTypeNumber(void (IRZSGCYLXCodeDict::*code)(std::string&));
 
 protected:
     // Records a caught exception: logged under "[<class>.<operation>]" with its text, and error

@@ -80,12 +80,7 @@ void systemMonths(std::string& sdyf, std::string& kjyf) {
 
 // The employment-type code of interns; 10 when the dictionary has none that is a number.
 std::int32_t internCode() {
-    ComPtr<IRZSGCYLXCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetRZSGCYLXCodeDict(dict);
-    std::string code;
-    if (dict) dict->GetInternCode(code);
-    long long value = 0;
-    return tryParseInt(trim(code), value) ? static_cast<std::int32_t>(value) : 10;
+    return TQWT_YKYJ_TaxItemManager::EmploymentTypeNumber(&IRZSGCYLXCodeDict::GetInternCode);
 }
 
 bool agentIsSpecial() {
@@ -109,6 +104,17 @@ std::int32_t optionInt(const std::string& options, const char* key, std::int32_t
 }
 
 }  // namespace
+
+void TQWT_YKYJ_TaxItemManager::SystemMonths(std::string& sdyf, std::string& kjyf) { systemMonths(sdyf, kjyf); }
+
+std::int32_t TQWT_YKYJ_TaxItemManager::EmploymentTypeNumber(void (IRZSGCYLXCodeDict::*code)(std::string&)) {
+    ComPtr<IRZSGCYLXCodeDict> dict;
+    if (auto service = GetCodeDictService()) service->GetRZSGCYLXCodeDict(dict);
+    std::string text;
+    if (dict) (dict.get()->*code)(text);
+    long long value = 0;
+    return tryParseInt(trim(text), value) ? static_cast<std::int32_t>(value) : 10;
+}
 
 // ---- the checks of a payee ----------------------------------------------------------------------
 
