@@ -10,6 +10,7 @@
 #include "kernel/rtl/format.h"
 #include "wagetax/core/managers/lwbc_accumulate.h"
 #include "wagetax/core/managers/lwbc_manager.h"
+#include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
 #include "wagetax/core/tests/support/checks.h"
@@ -593,6 +594,35 @@ TEST_F(FeeManagerTest, ZeroIncomeRecordsFollowEachPayeesEmploymentType) {
     ReleaseCategoryManagers();
     EXPECT_EQ(m->GenerateZeroSRObjects(payees.get(), nullptr, nullptr, ""), -1);
     EXPECT_EQ(errorOf(*m), std::make_pair(2002004, std::string("发放月份[201901]的数据已经正常申报，不能再重新生成数据！")));
+}
+
+TEST_F(FeeManagerTest, EarlierMonthsAreThoseDeclaredWithSuccessBeforeTheCurrentOne) {
+    // The declarations of the agent: month and state (2 is a declaration that succeeded).
+    struct Declarations : FakeDeclareManager {
+        std::vector<std::pair<std::string, std::int32_t>> stored;
+        std::string current = "201904";
+        void NewDeclareInfos(ComPtr<IQWT_DeclareInfos>& out) override { out = makeCom<TQWT_DeclareInfos>(); }
+        std::int32_t LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& list) override {
+            if (!list) NewDeclareInfos(list);
+            for (const auto& [month, sbbz] : stored) list->Add(info(month, sbbz).get());
+            return 0;
+        }
+        void GetDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) override { out = info(current, 0); }
+        static ComPtr<IQWT_DeclareInfo> info(const std::string& month, std::int32_t sbbz) {
+            auto i = makeCom<TQWT_DeclareInfo>();
+            i->SetSDYF(month);
+            i->SetSBBZ(sbbz);
+            return i;
+        }
+    };
+    auto declarations = makeCom<Declarations>();
+    declarations->stored = {{"201903", 2}, {"201901", 2}, {"201902", 1}, {"201903", 2}, {"201904", 2}, {"201905", 2}};
+    SetManagerConstructor(YkyjManagerKind::Declare, handOut(declarations));
+    ReleaseCategoryManagers();
+    auto m = makeCom<TQWT_YKYJ_TaxItemManagerAccumulateLWBC>();
+    std::string months = "stale";
+    m->GetHistorySBYFList(months);
+    EXPECT_EQ(months, "201903\r\n201901");  // in the order met, each once
 }
 
 }  // namespace lwbc_cases
