@@ -349,6 +349,15 @@ protected:
 struct IQWT_YKYJ_TaxItemManagerLWBCAccumulate : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{9199A135-E576-4BA9-8430-06E8D9B7A120}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+    // The months before the current one whose declaration succeeded, one per line (CR LF).
+    virtual void GetHistorySBYFList(std::string& out) = 0;
+    // Saves a zero-income record for each payee whose employment type has a continuous-labour
+    // item; the new records join target (the loaded records when none). options: "SJLY=n;".
+    virtual std::int32_t GenerateZeroSRObjects(INsrItems* payees, IQWT_YKYJ_TaxItems* target,
+                                               IProgressView* progress, const std::string& options) = 0;
+    // Not offered for this item: always -1 with the reason.
+    virtual std::int32_t ImportFromPreMonth(const std::string& sdyf, std::int32_t unused, IProgressView* progress,
+                                            IQWT_YKYJ_TaxItems* items) = 0;
 
 protected:
     ~IQWT_YKYJ_TaxItemManagerLWBCAccumulate() = default;

@@ -12,6 +12,7 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddJcfy6wUnits(add);
     wagetax::AddDeclareUnits(add);
     wagetax::AddOtherItemUnits(add);
+    wagetax::AddLabourUnits(add);
 }
 
 }  // namespace qwt

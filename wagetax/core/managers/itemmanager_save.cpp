@@ -129,7 +129,9 @@ std::int32_t TQWT_YKYJ_TaxItemManager::CreateSaveFilter(std::unordered_set<std::
         auto db = WagetaxDatabase();
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
-        const std::string sql = "SELECT KJYWRID, NSRID, SDYF, SDXM FROM " + table + " WHERE KJYWRID=? AND SDYF=?";
+        // Records that carry WYID answer it as their key, so their stored rows are keyed alike.
+        const std::string sql = "SELECT KJYWRID, NSRID, SDYF, SDXM" + std::string(NoWYID ? "" : ", WYID") +
+                                " FROM " + table + " WHERE KJYWRID=? AND SDYF=?";
         std::string reason;
         if (!OpenQuery(query.get(), sql, {std::int64_t{RequiredAgentId()}, CurrentMonth()}, reason)) {
             LogError("[" + TraceName("CreateSaveFilter") + "]" + reason, sql);
@@ -139,9 +141,16 @@ std::int32_t TQWT_YKYJ_TaxItemManager::CreateSaveFilter(std::unordered_set<std::
         std::vector<std::string> keys;
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
-        ComPtr<IDBValue> agent, nsrid, month, item;
+        ComPtr<IDBValue> agent, nsrid, month, item, wyid;
         std::string a, b, c;
         for (; !query->Eof(); query->Next()) {
+            if (!NoWYID && row->GetValueByIndex(4, wyid) && wyid && !wyid->IsNull()) {
+                wyid->AsText(a);
+                if (!a.empty()) {
+                    keys.push_back(a);
+                    continue;
+                }
+            }
             row->GetValueByIndex(0, agent);
             row->GetValueByIndex(1, nsrid);
             row->GetValueByIndex(2, month);

@@ -67,11 +67,23 @@ const ItemKind kItemKinds[] = {
 };
 constexpr std::size_t kClearedKinds = 11;
 
-template <class I>
+// The cumulative labour manager's own operations, which these tests do not reach.
+class FakeAccumulateManager : public FakeItemManager<IQWT_YKYJ_TaxItemManagerLWBCAccumulate> {
+public:
+    void GetHistorySBYFList(std::string& out) override { out.clear(); }
+    std::int32_t GenerateZeroSRObjects(INsrItems*, IQWT_YKYJ_TaxItems*, IProgressView*, const std::string&) override {
+        return -1;
+    }
+    std::int32_t ImportFromPreMonth(const std::string&, std::int32_t, IProgressView*, IQWT_YKYJ_TaxItems*) override {
+        return -1;
+    }
+};
+
+template <class I, class Double = FakeItemManager<I>>
 ManagerConstructor itemConstructor(std::string name, std::int32_t clearResult, std::vector<std::string>* made) {
     return [name, clearResult, made]() -> ComPtr<IInterface> {
         made->push_back(name);
-        auto manager = makeCom<FakeItemManager<I>>();
+        auto manager = makeCom<Double>();
         manager->tableName = manager->caption = name;
         manager->clearResult = clearResult;
         manager->onClear = [name] { journal().push_back(name); };
@@ -132,7 +144,8 @@ protected:
             case K::GQJL: create = itemConstructor<IQWT_YKYJ_TaxItemManagerGQJL>(name, clearResult, &made); break;
             case K::TQTX: create = itemConstructor<IQWT_YKYJ_TaxItemManagerTQTX>(name, clearResult, &made); break;
             case K::AccumulateLWBC:
-                create = itemConstructor<IQWT_YKYJ_TaxItemManagerLWBCAccumulate>(name, clearResult, &made);
+                create = itemConstructor<IQWT_YKYJ_TaxItemManagerLWBCAccumulate, FakeAccumulateManager>(
+                    name, clearResult, &made);
                 break;
             default: FAIL() << "no item double for this kind";
         }
