@@ -398,12 +398,6 @@ std::int32_t TQWT_YKYJ_TaxItemManager::ImportExcelObjects(const std::string&, IQ
     return -1;
 }
 
-std::int32_t TQWT_YKYJ_TaxItemManager::ModifyEntireColumn(IQWT_YKYJ_TaxItems*, const std::string&, const std::string&,
-                                                          const std::string&, IProgressView*) {
-    ErrorInfo->SetError(1, kItemMgrNotYet);
-    return -1;
-}
-
 void TQWT_YKYJ_TaxItemManager::GetTempletFileName(std::string& out) {
     out.clear();
     try {

@@ -187,6 +187,11 @@ public:
     std::int32_t DoQueryObjects(IQWT_YKYJ_TaxItems* result, IQWT_YKYJ_TaxItems* source, IProgressView* progress,
                                 IQWT_YKYJ_TaxQueryCondition* condition);
 
+    // The whole-column edit behind ModifyEntireColumn (itemmanager_modify.cpp): 0 when the kept
+    // records were saved; once it got as far as saving, code 2 with the report's path.
+    std::int32_t DoModifyEntireColumn(IQWT_YKYJ_TaxItems* items, const std::string& op, const std::string& caption,
+                                      const std::string& value, IProgressView* progress);
+
 protected:
     // Records a caught exception: logged under "[<class>.<operation>]" with its text, and error
     // 1000001 with the same text.
