@@ -70,14 +70,6 @@ ComPtr<ITaxNsrManager> registerWithList(ComPtr<INsrItems>& list, bool clear) {
     return register_;
 }
 
-// The income and withholding months of the system.
-void systemMonths(std::string& sdyf, std::string& kjyf) {
-    ComPtr<ISystemBusinessInfo> info = GetGlobalSystemBusinessInfo();
-    if (!info) throw ServiceError("创建全局访问接口失败！");
-    info->GetSDYF(sdyf);
-    info->GetKJYF(kjyf);
-}
-
 // The employment-type code of interns; 10 when the dictionary has none that is a number.
 std::int32_t internCode() {
     ComPtr<IRZSGCYLXCodeDict> dict;
@@ -117,7 +109,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoFilterNsr(INsrItem* payee, std::string&
         field.clear();
         if (!payee) return -1;
         std::string sdyf, kjyf;
-        systemMonths(sdyf, kjyf);
+        SystemPeriodMonths(sdyf, kjyf);
         if (sdyf < kjyf) {
             if (sdyf >= "202007" && payee->GetRZSGLX() == internCode()) {
                 std::string caption;
@@ -213,7 +205,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::QueryNsrInfos(const std::string& options,
         if (!list) throw ServiceError("创建纳税人列表失败！");
         list->Clear();
         std::string sdyf, kjyf;
-        systemMonths(sdyf, kjyf);
+        SystemPeriodMonths(sdyf, kjyf);
         const std::int32_t defaultState = sdyf < kjyf ? -1 : 0;
         ComPtr<INsrQueryCondition> condition;
         register_->NewQueryCondition(condition);
@@ -344,6 +336,12 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrByOption(ComPtr<INsrItems>& list, 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadNsrZeroData(ComPtr<INsrItems>& list, bool clear,
                                                          IQWT_YKYJ_TaxItems* records, IProgressView* progress,
                                                          const std::string& sdyf) {
+    return LoadNsrZeroData(list, clear, records, progress, sdyf, std::string());
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrZeroData(ComPtr<INsrItems>& list, bool clear,
+                                                       IQWT_YKYJ_TaxItems* records, IProgressView* progress,
+                                                       const std::string& sdyf, const std::string& code) {
     TraceScope trace(TraceName("DoLoadNsrZeroData"));
     try {
         auto register_ = registerWithList(list, clear);
@@ -357,14 +355,26 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadNsrZeroData(ComPtr<INsrItems>& list
             for (int i = 0; i < records->GetCount(); ++i) {
                 ComPtr<IQWT_YKYJ_TaxItem> r;
                 records->GetTaxItem(i, r);
-                if (r) r->GetNSRID(id), ids.insert(upperCase(id));
+                if (!r) continue;
+                if (!code.empty()) {
+                    std::string sdxm;
+                    r->GetSDXM(sdxm);
+                    if (sdxm != code) continue;
+                }
+                r->GetNSRID(id);
+                ids.insert(upperCase(id));
             }
         } else {
             std::string table, itemFilter;
             GetTableName(table);
             const std::string month = trim(sdyf).empty() ? CurrentMonth() : sdyf;
             BoundValues values{std::int64_t{RequiredAgentId()}, month};
-            GetSDXMCondition(itemFilter, values);
+            if (code.empty()) {
+                GetSDXMCondition(itemFilter, values);
+            } else {
+                itemFilter = " AND SDXM=?";
+                values.emplace_back(code);
+            }
             const std::string sql = "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? " + itemFilter;
             if (!readMonthPayeeIds(ErrorInfo.get(), TraceName("GetNsrListFromDB"), table, CurrentMonth(), sql, values,
                                    ids, [](int) {}))

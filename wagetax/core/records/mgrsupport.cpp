@@ -46,6 +46,13 @@ std::int32_t RequiredAgentId() {
     return agent->GetKJYWRID();
 }
 
+void SystemPeriodMonths(std::string& sdyf, std::string& kjyf) {
+    ComPtr<ISystemBusinessInfo> info = GetGlobalSystemBusinessInfo();
+    if (!info) throw ServiceError("创建全局访问接口失败！");
+    info->GetSDYF(sdyf);
+    info->GetKJYF(kjyf);
+}
+
 void WriteOperationLog(const std::string& text) {
     ComPtr<IGlobalVars> gv = GetGlobalVars();
     if (gv) gv->WriteDOZALog(text);

@@ -48,6 +48,10 @@ ComPtr<IDBMechanism> WagetaxDatabase();
 // The current withholding agent's id; raises when there is no agent.
 std::int32_t RequiredAgentId();
 
+// The income and withholding months of the system's tax period; raises ServiceError when the
+// global variables cannot be reached.
+void SystemPeriodMonths(std::string& sdyf, std::string& kjyf);
+
 // One line of the operation log (table RZB); nothing when the log cannot be reached.
 void WriteOperationLog(const std::string& text);
 

@@ -76,10 +76,30 @@ ComPtr<IQWT_YKYJ_TaxItems> NewFakeTaxItems(const std::string& tableName);
 ComPtr<IQWT_YKYJ_TaxQueryCondition> NewFakeCondition();
 bool Matches(IQWT_YKYJ_TaxItem* record, IQWT_YKYJ_TaxQueryCondition* condition);
 
+// The operations an item's own interface adds, answering "nothing" as NullItemManager does.
+template <class I>
+class NullOwnOperations : public BusinessObject<I> {};
+template <>
+class NullOwnOperations<IQWT_YKYJ_TaxItemManagerGZXJ> : public BusinessObject<IQWT_YKYJ_TaxItemManagerGZXJ> {
+public:
+    void GetHistorySBYFList(std::string& out) override { out.clear(); }
+    std::int32_t GenerateZeroSRObjects(INsrItems*, IQWT_YKYJ_TaxItems*, IProgressView*, const std::string&) override {
+        return -1;
+    }
+    std::int32_t ImportFromPreMonth(const std::string&, std::int32_t, IProgressView*, IQWT_YKYJ_TaxItems*) override {
+        return -1;
+    }
+    std::int32_t AutoCalcZxfjkc(INsrItems*, const std::string&, IProgressView*) override { return -1; }
+    Currency GetTotalZXFJKCHJLJ() override { return {}; }
+    bool CanImportFromPreMonth(const std::string&) override { return false; }
+    std::int32_t CheckZxfjkcYTJE(std::int32_t, ComPtr<INsrItems>&, ComPtr<INsrItems>&) override { return -1; }
+    std::int32_t CheckZxfjkcChanged(std::int32_t, IQWT_YKYJ_TaxItem*, IQWT_YKYJ_TaxItem*) override { return -1; }
+};
+
 // An item manager whose every operation answers "nothing": none for objects, empty texts, 0 for
 // counts and amounts, -1 for actions. Doubles derive from it and answer what their test needs.
 template <class I>
-class NullItemManager : public BusinessObject<I> {
+class NullItemManager : public NullOwnOperations<I> {
 public:
     void GetColumnInfos(ComPtr<IColumnInfos>& out) override { out = nullptr; }
     void GetTableName(std::string& out) override { out.clear(); }
