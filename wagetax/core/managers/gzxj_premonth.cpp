@@ -72,6 +72,9 @@ ComPtr<IQWT_YKYJ_TaxQueryCondition> TQWT_YKYJ_TaxItemManagerGZXJ::MonthCondition
     ComPtr<IQWT_YKYJ_TaxQueryCondition> condition;
     NewQueryCondition(condition);
     if (!condition) throw std::runtime_error("创建查询条件失败。");
+    // A new condition holds the current month's period dates: only the month here.
+    condition->SetQSRQ(MinDateTime);
+    condition->SetZZRQ(MinDateTime);
     condition->SetSDYF_Q(month);
     condition->SetSDYF_Z(month);
     if (SDXMList.size() == 1) condition->SetSDXM(SDXMList.front());

@@ -25,6 +25,9 @@ public:
     std::string sdyf = "201901";
     int resets = 0;
     std::function<void()> onReset;  // called by every ResetDeclareInfo
+    bool declared = false;                          // what IsDeclared answers
+    std::vector<ComPtr<IQWT_DeclareInfo>> records;  // what LoadData and LoadDataList find
+    std::int32_t nextDeclared = 0;                  // what IsDeclaredNextSDYF answers
 
     std::int32_t Init() override { return 0; }
     void GetSDYF(std::string& out) override { out = sdyf; }
@@ -34,14 +37,14 @@ public:
     void NewDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
     void NewDeclareInfos(ComPtr<IQWT_DeclareInfos>& out) override { out = nullptr; }
     std::int32_t SaveDeclareInfo(IQWT_DeclareInfo*) override { return 0; }
-    void LoadData(const std::string&, ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
-    std::int32_t LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>&) override { return 0; }
+    void LoadData(const std::string& month, ComPtr<IQWT_DeclareInfo>& out) override;
+    std::int32_t LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& out) override;
     std::int32_t Declare(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
     std::int32_t FeedBack(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
     std::int32_t StartAmend(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
     std::int32_t RevokeAmend(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
     std::int32_t InvalidDeclare(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
-    bool IsDeclared() override { return false; }
+    bool IsDeclared() override { return declared; }
     bool CanDeclare() override { return true; }
     void ResetDeclareInfo() override {
         ++resets;
@@ -54,7 +57,7 @@ public:
     std::int32_t LoadAllNsridListBySDYF(const std::string&, ComPtr<IStringList>&, IProgressView*) override {
         return 0;
     }
-    std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return 0; }
+    std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return nextDeclared; }
     void GetNormalDeclareByAmend(IQWT_DeclareInfo*, ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
 };
 
