@@ -35,17 +35,17 @@ namespace qwt::wagetax {
 
 namespace {
 
-ComPtr<IQWT_YKYJ_TaxItem> newWageRecord() { return makeCom<TQWT_YKYJ_TaxItemGZXJ>(); }
+ComPtr<IQWT_YKYJ_TaxItem> newWageItem() { return makeCom<TQWT_YKYJ_TaxItemGZXJ>(); }
 
-BoundValue amount(Currency value) { return value.round2(RoundMode::HalfUp).toDouble(); }
+BoundValue wageAmount(Currency value) { return value.round2(RoundMode::HalfUp).toDouble(); }
 
 // The three nested deductions of a wage record; false for a record of another kind.
-struct WageParts {
+struct WageItemParts {
     ComPtr<IQWT_YKYJ_TaxItemGZXJ> wage;
     ComPtr<IQWT_YKYJ_BQZXKC> bqzxkc;
     ComPtr<IQWT_YKYJ_BQZXFJKC> bqzxfjkc, ljzxfjkc;
     ComPtr<IQWT_YKYJ_BQQTKC> bqqtkc;
-    explicit WageParts(IQWT_YKYJ_TaxItem* item) {
+    explicit WageItemParts(IQWT_YKYJ_TaxItem* item) {
         if (!item) return;
         wage = ComPtr<IQWT_YKYJ_TaxItem>(item).as<IQWT_YKYJ_TaxItemGZXJ>();
         if (!wage) return;
@@ -58,11 +58,11 @@ struct WageParts {
 };
 
 // The six amounts of a special additional deduction object, in the table's column order.
-std::vector<Currency> sixDeductions(IQWT_YKYJ_BQZXFJKC& d) {
+std::vector<Currency> wageSixDeductions(IQWT_YKYJ_BQZXFJKC& d) {
     return {d.GetZNJYZC(), d.GetDBYLZC(), d.GetJXJYZC(), d.GetSYLRZC(), d.GetZFDKLXZC(), d.GetZFZJZC()};
 }
 
-constexpr const char* kKeyWhere = " WHERE KJYWRID=? AND NSRID=? AND QSRQ=? AND ZZRQ=? AND SDYF=? AND SDXM=?";
+constexpr const char* kWageKeyWhere = " WHERE KJYWRID=? AND NSRID=? AND QSRQ=? AND ZZRQ=? AND SDYF=? AND SDXM=?";
 
 }  // namespace
 
@@ -137,7 +137,7 @@ TQWT_YKYJ_TaxItemManagerGZXJ::TQWT_YKYJ_TaxItemManagerGZXJ() {
     std::string name = ItemCode(&ISDXMCodeDict::Get0101MC);
     if (name.find("所得") == std::string::npos) name += "所得";
     TempletName = name;
-    ItemClass = &newWageRecord;
+    ItemClass = &newWageItem;
 }
 
 TQWT_YKYJ_TaxItemManagerGZXJ::~TQWT_YKYJ_TaxItemManagerGZXJ() { SDXMList.clear(); }
@@ -167,7 +167,7 @@ void TQWT_YKYJ_TaxItemManagerGZXJ::GetSDXMCondition(std::string& sql, BoundValue
 std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item) {
     TraceScope trace(TraceName("DoGetSQL"));
     out = {};
-    const WageParts parts(item);
+    const WageItemParts parts(item);
     if (!parts) {
         ErrorInfo->SetError(1, "传入的税收对象不支持工资薪金接口。");
         return -1;
@@ -186,8 +186,8 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
     const BoundValues key{agent, nsrid, qsrq, zzrq, sdyf, sdxm};
     auto& zx = *parts.bqzxkc;
     auto& qt = *parts.bqqtkc;
-    const auto month = sixDeductions(*parts.bqzxfjkc);
-    const auto accumulated = sixDeductions(*parts.ljzxfjkc);
+    const auto month = wageSixDeductions(*parts.bqzxfjkc);
+    const auto accumulated = wageSixDeductions(*parts.ljzxfjkc);
     auto& w = *parts.wage;
 
     if (saveType == "INSERT") {
@@ -200,19 +200,19 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
                   "ZXFJKCHJLJ,ZYKCDJZE,SYGS,JNTS,JWTS,JNZF,JWZF) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
                   "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
         out.values = {agent, nsrid, NewWageWYID(recordKey), qsrq, zzrq, sdyf, sdxm, kjyf,
-                      std::int64_t{item->GetSJLY()}, amount(item->GetSRE()), amount(item->GetMSSD()),
-                      amount(zx.GetJBYLAOBXF()), amount(zx.GetJBYLBXF()), amount(zx.GetSYBXF()),
-                      amount(zx.GetZFGJJ()), amount(zx.GetBQZXKCHJ())};
-        for (const Currency& c : month) out.values.push_back(amount(c));
+                      std::int64_t{item->GetSJLY()}, wageAmount(item->GetSRE()), wageAmount(item->GetMSSD()),
+                      wageAmount(zx.GetJBYLAOBXF()), wageAmount(zx.GetJBYLBXF()), wageAmount(zx.GetSYBXF()),
+                      wageAmount(zx.GetZFGJJ()), wageAmount(zx.GetBQZXKCHJ())};
+        for (const Currency& c : month) out.values.push_back(wageAmount(c));
         out.values.insert(out.values.end(),
-                          {amount(parts.bqzxfjkc->GetBQZXFJKCHJ()), amount(qt.GetNJ()), amount(qt.GetSYJKBX()),
-                           amount(qt.GetSYYLBX()), amount(qt.GetJCFY()), amount(qt.GetQT()), amount(item->GetQTJE()),
-                           amount(qt.GetBQQTKCHJ()), amount(item->GetKCJJCHJ()), amount(item->GetJMSE()),
-                           amount(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz});
-        for (const Currency& c : accumulated) out.values.push_back(amount(c));
-        out.values.insert(out.values.end(), {amount(parts.ljzxfjkc->GetBQZXFJKCHJ()), amount(item->GetZYKCDJZE()),
-                                             sygs, amount(w.GetJNTS()), amount(w.GetJWTS()), amount(w.GetJNZF()),
-                                             amount(w.GetJWZF())});
+                          {wageAmount(parts.bqzxfjkc->GetBQZXFJKCHJ()), wageAmount(qt.GetNJ()), wageAmount(qt.GetSYJKBX()),
+                           wageAmount(qt.GetSYYLBX()), wageAmount(qt.GetJCFY()), wageAmount(qt.GetQT()), wageAmount(item->GetQTJE()),
+                           wageAmount(qt.GetBQQTKCHJ()), wageAmount(item->GetKCJJCHJ()), wageAmount(item->GetJMSE()),
+                           wageAmount(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz});
+        for (const Currency& c : accumulated) out.values.push_back(wageAmount(c));
+        out.values.insert(out.values.end(), {wageAmount(parts.ljzxfjkc->GetBQZXFJKCHJ()), wageAmount(item->GetZYKCDJZE()),
+                                             sygs, wageAmount(w.GetJNTS()), wageAmount(w.GetJWTS()), wageAmount(w.GetJNZF()),
+                                             wageAmount(w.GetJWZF())});
     } else if (saveType == "UPDATE") {
         // A record whose accumulated deductions were not touched leaves the stored ones as they are.
         const bool keepAccumulated = item->HasTagValue("FIELDFILTER");
@@ -224,25 +224,25 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
                   std::string(keepAccumulated ? ""
                                               : "ZNJYZCLJ=?, DBYLZCLJ=?, JXJYZCLJ=?, SYLRZCLJ=?, ZFDKLXZCLJ=?,"
                                                 "ZFZJZCLJ=?, ZXFJKCHJLJ=?,") +
-                  " SYGS=?, JNTS=?, JWTS=? ,JNZF=? ,JWZF=?" + kKeyWhere;
-        out.values = {kjyf, std::int64_t{item->GetSJLY()}, amount(item->GetSRE()), amount(item->GetMSSD()),
-                      amount(zx.GetJBYLAOBXF()), amount(zx.GetJBYLBXF()), amount(zx.GetSYBXF()),
-                      amount(zx.GetZFGJJ()), amount(zx.GetBQZXKCHJ())};
-        for (const Currency& c : month) out.values.push_back(amount(c));
+                  " SYGS=?, JNTS=?, JWTS=? ,JNZF=? ,JWZF=?" + kWageKeyWhere;
+        out.values = {kjyf, std::int64_t{item->GetSJLY()}, wageAmount(item->GetSRE()), wageAmount(item->GetMSSD()),
+                      wageAmount(zx.GetJBYLAOBXF()), wageAmount(zx.GetJBYLBXF()), wageAmount(zx.GetSYBXF()),
+                      wageAmount(zx.GetZFGJJ()), wageAmount(zx.GetBQZXKCHJ())};
+        for (const Currency& c : month) out.values.push_back(wageAmount(c));
         out.values.insert(out.values.end(),
-                          {amount(parts.bqzxfjkc->GetBQZXFJKCHJ()), amount(qt.GetNJ()), amount(qt.GetSYJKBX()),
-                           amount(qt.GetSYYLBX()), amount(qt.GetJCFY()), amount(qt.GetQT()), amount(item->GetQTJE()),
-                           amount(qt.GetBQQTKCHJ()), amount(item->GetKCJJCHJ()), amount(item->GetJMSE()),
-                           amount(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz, amount(item->GetZYKCDJZE())});
+                          {wageAmount(parts.bqzxfjkc->GetBQZXFJKCHJ()), wageAmount(qt.GetNJ()), wageAmount(qt.GetSYJKBX()),
+                           wageAmount(qt.GetSYYLBX()), wageAmount(qt.GetJCFY()), wageAmount(qt.GetQT()), wageAmount(item->GetQTJE()),
+                           wageAmount(qt.GetBQQTKCHJ()), wageAmount(item->GetKCJJCHJ()), wageAmount(item->GetJMSE()),
+                           wageAmount(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz, wageAmount(item->GetZYKCDJZE())});
         if (!keepAccumulated) {
-            for (const Currency& c : accumulated) out.values.push_back(amount(c));
-            out.values.push_back(amount(parts.ljzxfjkc->GetBQZXFJKCHJ()));
+            for (const Currency& c : accumulated) out.values.push_back(wageAmount(c));
+            out.values.push_back(wageAmount(parts.ljzxfjkc->GetBQZXFJKCHJ()));
         }
-        out.values.insert(out.values.end(), {sygs, amount(w.GetJNTS()), amount(w.GetJWTS()), amount(w.GetJNZF()),
-                                             amount(w.GetJWZF())});
+        out.values.insert(out.values.end(), {sygs, wageAmount(w.GetJNTS()), wageAmount(w.GetJWTS()), wageAmount(w.GetJNZF()),
+                                             wageAmount(w.GetJWZF())});
         out.values.insert(out.values.end(), key.begin(), key.end());
     } else if (saveType == "DELETE") {
-        out.sql = "DELETE FROM " + table + kKeyWhere;
+        out.sql = "DELETE FROM " + table + kWageKeyWhere;
         out.values = key;
     }
     return 0;
