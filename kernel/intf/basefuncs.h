@@ -126,6 +126,12 @@ struct IBaseFuncs : virtual IInterface {
     // the caller then stops without a message of its own.
     virtual bool CheckOutputFile(const std::string& fileName) = 0;
 
+    // --- Record identifiers ------------------------------------------------------------------
+    // A new identifier for a record, made from its key fields and a check text; only
+    // VerifyCheckedId with the same check text accepts it.
+    virtual void MakeCheckedId(const std::string& checkText, const std::string& key, std::string& out) = 0;
+    virtual bool VerifyCheckedId(const std::string& checkText, const std::string& id) = 0;
+
 protected:
     ~IBaseFuncs() = default;
 };

@@ -286,6 +286,32 @@ protected:
 struct IQWT_YKYJ_TaxItemManagerGZXJ : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{CB589ECE-584C-4595-A43C-6B3F87337841}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+    // The months before the current one that were declared, "yyyy年MM月", one per line (CR LF).
+    virtual void GetHistorySBYFList(std::string& out) = 0;
+    // Zero-income wage records for the payees of the list who may have wages, saved at once and
+    // appended to target (the manager's own records when none). options: "SDXM=<code>;SJLY=<n>;".
+    virtual std::int32_t GenerateZeroSRObjects(INsrItems* payees, IQWT_YKYJ_TaxItems* target, IProgressView* progress,
+                                               const std::string& options) = 0;
+    // Copies the wage records of the month before `month` into the current month in one
+    // transaction; 0 (code 2: the report's path), 6 nothing copied, -1 failed. The saved records
+    // are appended to target when given. `reserved` is not read.
+    virtual std::int32_t ImportFromPreMonth(const std::string& month, std::int32_t reserved, IProgressView* progress,
+                                            IQWT_YKYJ_TaxItems* target) = 0;
+    // Fills the accumulated special additional deductions of the payees' rows of the month;
+    // options "FG=1;" overwrites, "FW=2;" limits the clearing to the listed payees.
+    virtual std::int32_t AutoCalcZxfjkc(INsrItems* payees, const std::string& options, IProgressView* progress) = 0;
+    virtual Currency GetTotalZXFJKCHJLJ() = 0;  // the month's accumulated special additional deductions
+    // Whether the month before `month` has wage records that may be copied into the current one.
+    virtual bool CanImportFromPreMonth(const std::string& month) = 0;
+    // The month's payees who have left without accumulated deductions (left) and those still
+    // employed whose accumulated deductions stand without downloaded deduction data
+    // (undownloaded); the lists are made when none. `reserved` is not read.
+    virtual std::int32_t CheckZxfjkcYTJE(std::int32_t reserved, ComPtr<INsrItems>& left,
+                                         ComPtr<INsrItems>& undownloaded) = 0;
+    // 0 when the six accumulated deductions of subject equal those of reference, 1 when one
+    // differs (code 1 and the advice), -1 for a missing or foreign record.
+    virtual std::int32_t CheckZxfjkcChanged(std::int32_t reserved, IQWT_YKYJ_TaxItem* subject,
+                                            IQWT_YKYJ_TaxItem* reference) = 0;
 
 protected:
     ~IQWT_YKYJ_TaxItemManagerGZXJ() = default;

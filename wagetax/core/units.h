@@ -15,5 +15,6 @@ void AddJcfy6wUnits(AddUnit add);       // the yearly basic-deduction list
 void AddDeclareUnits(AddUnit add);      // the declaration manager and the declaration sub-table
 void AddOtherItemUnits(AddUnit add);    // the six separately taxed items' managers
 void AddLabourUnits(AddUnit add);       // the labour, author's-remuneration and royalty managers
+void AddWageUnits(AddUnit add);         // the wage item manager
 
 }  // namespace qwt::wagetax

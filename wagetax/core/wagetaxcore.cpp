@@ -13,6 +13,7 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddDeclareUnits(add);
     wagetax::AddOtherItemUnits(add);
     wagetax::AddLabourUnits(add);
+    wagetax::AddWageUnits(add);
 }
 
 }  // namespace qwt

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <openssl/hmac.h>
+#include <openssl/sha.h>
 
 #include "kernel/com/guid.h"
 #include "kernel/intf/uiservice.h"
@@ -638,6 +640,42 @@ bool TBaseFuncs::CheckOutputFile(const std::string& fileName) {
         if (auto ui = found ? found.as<IUIService>() : ComPtr<IUIService>()) ui->ShowWarning(refusal);
     }
     return false;
+}
+
+namespace {
+
+constexpr std::size_t kCheckedIdBody = 32;  // hex digits drawn from key and unique name
+constexpr std::size_t kCheckedIdSeal = 16;  // hex digits of the seal under the check text
+
+std::string checkedIdSeal(const std::string& checkText, std::string_view body) {
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!HMAC(EVP_sha256(), checkText.data(), static_cast<int>(checkText.size()),
+              reinterpret_cast<const unsigned char*>(body.data()), body.size(), mac, &size))
+        return {};
+    return HexUpper(std::string_view(reinterpret_cast<const char*>(mac), kCheckedIdSeal / 2));
+}
+
+}  // namespace
+
+void TBaseFuncs::MakeCheckedId(const std::string& checkText, const std::string& key, std::string& out) {
+    out.clear();
+    if (checkText.empty()) return;
+    std::string unique;
+    NewUniqueName(unique);
+    const std::string material = key + "\n" + unique;
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(material.data()), material.size(), digest);
+    const std::string body = HexUpper(std::string_view(reinterpret_cast<const char*>(digest), kCheckedIdBody / 2));
+    const std::string seal = checkedIdSeal(checkText, body);
+    if (!seal.empty()) out = body + seal;
+}
+
+bool TBaseFuncs::VerifyCheckedId(const std::string& checkText, const std::string& id) {
+    if (checkText.empty() || id.size() != kCheckedIdBody + kCheckedIdSeal) return false;
+    const std::string_view body(id.data(), kCheckedIdBody);
+    const std::string seal = checkedIdSeal(checkText, body);
+    return !seal.empty() && id.compare(kCheckedIdBody, kCheckedIdSeal, seal) == 0;
 }
 
 }  // namespace qwt::hostsvc

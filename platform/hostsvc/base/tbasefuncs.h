@@ -7,6 +7,8 @@
 //   (SetSecretKey; a default otherwise);
 // - unzipping is capped by a setting (1 GiB by default);
 // - rounding is half away from zero on the value's shortest decimal form.
+// - a checked record identifier is 48 upper-case hex digits: 32 drawn from the record's key and a
+//   fresh unique name, then 16 of an HMAC-SHA256 of those 32 under the check text.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -76,6 +78,8 @@ public:
     int CompareTexts(const std::string& a, const std::string& b) override;
     int CompareNumbers(const std::string& a, const std::string& b) override;
     bool CheckOutputFile(const std::string& fileName) override;
+    void MakeCheckedId(const std::string& checkText, const std::string& key, std::string& out) override;
+    bool VerifyCheckedId(const std::string& checkText, const std::string& id) override;
 
 private:
     // The installation's key of secret texts (empty without installation keys) and the setting

@@ -157,6 +157,7 @@ bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& val
 }
 
 Currency AmountAt(IDBRecord* record, int index) { return amountFrom(valueAt(record, index).get()); }
+Currency AmountOf(IDBValue* value) { return amountFrom(value); }
 std::string TextAt(IDBRecord* record, int index) { return textFrom(valueAt(record, index).get()); }
 
 RowReader::RowReader(IDBQuery* query) {

@@ -114,6 +114,8 @@ private:
 // Readers by position, for rows copied column by column in statement order (the export, the
 // grid lists); a NULL or missing column reads as 0 or empty.
 Currency AmountAt(IDBRecord* record, int index);
+// The same for one value of a row (a NULL or missing value reads as 0).
+Currency AmountOf(IDBValue* value);
 std::string TextAt(IDBRecord* record, int index);
 std::int64_t IntegerAt(IDBRecord* record, int index);
 

@@ -167,6 +167,9 @@ public:
     virtual void DoAfterModifyColumn(IQWT_YKYJ_TaxItem*, const std::string&) {}
     virtual std::int32_t DoLoadNsrZeroData(ComPtr<INsrItems>& list, bool clear, IQWT_YKYJ_TaxItems* records,
                                            IProgressView* progress, const std::string& sdyf);
+    // DoLoadNsrZeroData with an item code that alone counts (all of the item's when empty).
+    std::int32_t LoadNsrZeroData(ComPtr<INsrItems>& list, bool clear, IQWT_YKYJ_TaxItems* records,
+                                 IProgressView* progress, const std::string& sdyf, const std::string& code);
     // The item codes this manager covers, comma-separated (quoted when asked), and their count.
     virtual std::int32_t GetSDXMList(std::string& out, bool quoted);
 

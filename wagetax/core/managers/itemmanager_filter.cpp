@@ -326,6 +326,12 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrByOption(ComPtr<INsrItems>& list, 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadNsrZeroData(ComPtr<INsrItems>& list, bool clear,
                                                          IQWT_YKYJ_TaxItems* records, IProgressView* progress,
                                                          const std::string& sdyf) {
+    return LoadNsrZeroData(list, clear, records, progress, sdyf, std::string());
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrZeroData(ComPtr<INsrItems>& list, bool clear,
+                                                       IQWT_YKYJ_TaxItems* records, IProgressView* progress,
+                                                       const std::string& sdyf, const std::string& code) {
     TraceScope trace(TraceName("DoLoadNsrZeroData"));
     try {
         auto register_ = registerWithList(list, clear);
@@ -339,14 +345,26 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadNsrZeroData(ComPtr<INsrItems>& list
             for (int i = 0; i < records->GetCount(); ++i) {
                 ComPtr<IQWT_YKYJ_TaxItem> r;
                 records->GetTaxItem(i, r);
-                if (r) r->GetNSRID(id), ids.insert(upperCase(id));
+                if (!r) continue;
+                if (!code.empty()) {
+                    std::string sdxm;
+                    r->GetSDXM(sdxm);
+                    if (sdxm != code) continue;
+                }
+                r->GetNSRID(id);
+                ids.insert(upperCase(id));
             }
         } else {
             std::string table, itemFilter;
             GetTableName(table);
             const std::string month = trim(sdyf).empty() ? CurrentMonth() : sdyf;
             BoundValues values{std::int64_t{RequiredAgentId()}, month};
-            GetSDXMCondition(itemFilter, values);
+            if (code.empty()) {
+                GetSDXMCondition(itemFilter, values);
+            } else {
+                itemFilter = " AND SDXM=?";
+                values.emplace_back(code);
+            }
             const std::string sql = "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? " + itemFilter;
             if (!readMonthPayeeIds(ErrorInfo.get(), TraceName("GetNsrListFromDB"), table, CurrentMonth(), sql, values,
                                    ids, [](int) {}))

@@ -165,6 +165,14 @@ constexpr AddedColumn kAddedColumns[] = {
     {"QWT_YKYJ_GZXJB", "JBYLBXF", "NUMERIC DEFAULT 0"},
     {"QWT_YKYJ_GZXJB", "SYBXF", "NUMERIC DEFAULT 0"},
     {"QWT_YKYJ_GZXJB", "ZFGJJ", "NUMERIC DEFAULT 0"},
+    // What the wage manager writes beside the columns the calculation uses.
+    {"QWT_YKYJ_GZXJB", "DBYLZC", "NUMERIC DEFAULT 0"},
+    {"QWT_YKYJ_GZXJB", "DBYLZCLJ", "NUMERIC DEFAULT 0"},
+    {"QWT_YKYJ_GZXJB", "SYGS", "TEXT"},
+    {"QWT_YKYJ_GZXJB", "JNTS", "NUMERIC DEFAULT 0"},
+    {"QWT_YKYJ_GZXJB", "JWTS", "NUMERIC DEFAULT 0"},
+    {"QWT_YKYJ_GZXJB", "JNZF", "NUMERIC DEFAULT 0"},
+    {"QWT_YKYJ_GZXJB", "JWZF", "NUMERIC DEFAULT 0"},
 };
 
 // Every table made above: each is keyed by the agent.

@@ -6,7 +6,7 @@
 namespace qwt::wagetax {
 
 inline constexpr const char* kWagetaxSchemaName = "wagetaxcore";
-inline constexpr int kWagetaxSchemaVersion = 3;
+inline constexpr int kWagetaxSchemaVersion = 4;  // 4: the wage rows' remaining columns
 
 // Creates the missing tables in one transaction; raises std::runtime_error with the database's
 // text when that fails. Cheap after the first success on a connection.

@@ -24,10 +24,13 @@ TEST(WagetaxCorePluginTest, TheFactoryHandsOutTheCategoryManagerByItsGuid) {
     EXPECT_EQ(again.as<IQWT_YKYJ_CategoryManager>().get(), manager.get());
     // The library's cached getter reaches the same one.
     EXPECT_EQ(GetYKYJCategoryManager().get(), manager.get());
-    // No manager has registered a constructor yet: nothing is handed out and nothing needs emptying.
+    // The wage manager's unit registered its constructor: the library's own manager is handed out.
     ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
     manager->GetGZXJManager(wages);
-    EXPECT_FALSE(wages);
+    ASSERT_TRUE(wages);
+    std::string table;
+    wages->GetTableName(table);
+    EXPECT_EQ(table, "QWT_YKYJ_GZXJB");
     EXPECT_EQ(manager->ReSet(), 0);
     ReleaseSingletonSlot(slot);
 }

@@ -54,6 +54,8 @@ public:
     int CompareTexts(const std::string& a, const std::string& b) override { return a.compare(b); }
     int CompareNumbers(const std::string& a, const std::string& b) override { return a.compare(b); }
     bool CheckOutputFile(const std::string&) override { return true; }
+    void MakeCheckedId(const std::string&, const std::string&, std::string& out) override { out.clear(); }
+    bool VerifyCheckedId(const std::string&, const std::string&) override { return false; }
 };
 
 }  // namespace qwt::test

@@ -3,12 +3,29 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/records/taxquery.h"
 
 namespace qwt::wagetax::test {
 
 ComPtr<IErrorInfo> CreateErrorInfoForFakes() { return CreateErrorInfo(); }
+
+void FakeDeclareManager::LoadData(const std::string& month, ComPtr<IQWT_DeclareInfo>& out) {
+    out = nullptr;
+    std::string held;
+    for (const auto& r : records) {
+        r->GetSDYF(held);
+        if (held == month) out = r;
+    }
+}
+
+std::int32_t FakeDeclareManager::LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& out) {
+    auto list = makeCom<TQWT_DeclareInfos>();
+    for (const auto& r : records) list->Add(r.get());
+    out = list;
+    return 0;
+}
 
 ComPtr<IQWT_YKYJ_TaxItems> NewFakeTaxItems(const std::string& tableName) {
     auto list = makeCom<TQWT_YKYJ_TaxItems>();

@@ -25,6 +25,9 @@ public:
     std::string sdyf = "201901";
     int resets = 0;
     std::function<void()> onReset;  // called by every ResetDeclareInfo
+    bool declared = false;                          // what IsDeclared answers
+    std::vector<ComPtr<IQWT_DeclareInfo>> records;  // what LoadData and LoadDataList find
+    std::int32_t nextDeclared = 0;                  // what IsDeclaredNextSDYF answers
 
     std::int32_t Init() override { return 0; }
     void GetSDYF(std::string& out) override { out = sdyf; }
@@ -34,14 +37,14 @@ public:
     void NewDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
     void NewDeclareInfos(ComPtr<IQWT_DeclareInfos>& out) override { out = nullptr; }
     std::int32_t SaveDeclareInfo(IQWT_DeclareInfo*) override { return 0; }
-    void LoadData(const std::string&, ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
-    std::int32_t LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>&) override { return 0; }
+    void LoadData(const std::string& month, ComPtr<IQWT_DeclareInfo>& out) override;
+    std::int32_t LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& out) override;
     std::int32_t Declare(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
     std::int32_t FeedBack(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
     std::int32_t StartAmend(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
     std::int32_t RevokeAmend(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
     std::int32_t InvalidDeclare(IQWT_DeclareInfo*, IProgressView*) override { return 0; }
-    bool IsDeclared() override { return false; }
+    bool IsDeclared() override { return declared; }
     bool CanDeclare() override { return true; }
     void ResetDeclareInfo() override {
         ++resets;
@@ -54,7 +57,7 @@ public:
     std::int32_t LoadAllNsridListBySDYF(const std::string&, ComPtr<IStringList>&, IProgressView*) override {
         return 0;
     }
-    std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return 0; }
+    std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return nextDeclared; }
     void GetNormalDeclareByAmend(IQWT_DeclareInfo*, ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
 };
 
@@ -76,10 +79,30 @@ ComPtr<IQWT_YKYJ_TaxItems> NewFakeTaxItems(const std::string& tableName);
 ComPtr<IQWT_YKYJ_TaxQueryCondition> NewFakeCondition();
 bool Matches(IQWT_YKYJ_TaxItem* record, IQWT_YKYJ_TaxQueryCondition* condition);
 
+// The operations an item's own interface adds, answering "nothing" as NullItemManager does.
+template <class I>
+class NullOwnOperations : public BusinessObject<I> {};
+template <>
+class NullOwnOperations<IQWT_YKYJ_TaxItemManagerGZXJ> : public BusinessObject<IQWT_YKYJ_TaxItemManagerGZXJ> {
+public:
+    void GetHistorySBYFList(std::string& out) override { out.clear(); }
+    std::int32_t GenerateZeroSRObjects(INsrItems*, IQWT_YKYJ_TaxItems*, IProgressView*, const std::string&) override {
+        return -1;
+    }
+    std::int32_t ImportFromPreMonth(const std::string&, std::int32_t, IProgressView*, IQWT_YKYJ_TaxItems*) override {
+        return -1;
+    }
+    std::int32_t AutoCalcZxfjkc(INsrItems*, const std::string&, IProgressView*) override { return -1; }
+    Currency GetTotalZXFJKCHJLJ() override { return {}; }
+    bool CanImportFromPreMonth(const std::string&) override { return false; }
+    std::int32_t CheckZxfjkcYTJE(std::int32_t, ComPtr<INsrItems>&, ComPtr<INsrItems>&) override { return -1; }
+    std::int32_t CheckZxfjkcChanged(std::int32_t, IQWT_YKYJ_TaxItem*, IQWT_YKYJ_TaxItem*) override { return -1; }
+};
+
 // An item manager whose every operation answers "nothing": none for objects, empty texts, 0 for
 // counts and amounts, -1 for actions. Doubles derive from it and answer what their test needs.
 template <class I>
-class NullItemManager : public BusinessObject<I> {
+class NullItemManager : public NullOwnOperations<I> {
 public:
     void GetColumnInfos(ComPtr<IColumnInfos>& out) override { out = nullptr; }
     void GetTableName(std::string& out) override { out.clear(); }

@@ -1,0 +1,602 @@
+// The wage manager over the base: its code and name, its save statements and row reader, its
+// totals, the employee rule of its payees, its zero-income records and the change flags after a
+// deletion.
+#include "wagetax/core/managers/gzxj_manager.h"
+
+#include <algorithm>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "kernel/bo/businessobject.h"
+#include "kernel/getters.h"
+#include "kernel/info/progress.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/managers/gzxj_support.h"
+#include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/records/mgrsupport.h"
+#include "wagetax/core/records/taxitem_gzxj.h"
+#include "wagetax/core/records/wagewyid.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+ComPtr<IQWT_YKYJ_TaxItem> newWageItem() { return makeCom<TQWT_YKYJ_TaxItemGZXJ>(); }
+
+BoundValue wageAmount(Currency value) { return value.round2(RoundMode::HalfUp).toDouble(); }
+
+// The three nested deductions of a wage record; false for a record of another kind.
+struct WageItemParts {
+    ComPtr<IQWT_YKYJ_TaxItemGZXJ> wage;
+    ComPtr<IQWT_YKYJ_BQZXKC> bqzxkc;
+    ComPtr<IQWT_YKYJ_BQZXFJKC> bqzxfjkc, ljzxfjkc;
+    ComPtr<IQWT_YKYJ_BQQTKC> bqqtkc;
+    explicit WageItemParts(IQWT_YKYJ_TaxItem* item) {
+        if (!item) return;
+        wage = ComPtr<IQWT_YKYJ_TaxItem>(item).as<IQWT_YKYJ_TaxItemGZXJ>();
+        if (!wage) return;
+        wage->GetBQZXKC(bqzxkc);
+        wage->GetBQZXFJKC(bqzxfjkc);
+        wage->GetLJZXFJKC(ljzxfjkc);
+        wage->GetBQQTKC(bqqtkc);
+    }
+    explicit operator bool() const { return wage && bqzxkc && bqzxfjkc && ljzxfjkc && bqqtkc; }
+};
+
+// The six amounts of a special additional deduction object, in the table's column order.
+std::vector<Currency> wageSixDeductions(IQWT_YKYJ_BQZXFJKC& d) {
+    return {d.GetZNJYZC(), d.GetDBYLZC(), d.GetJXJYZC(), d.GetSYLRZC(), d.GetZFDKLXZC(), d.GetZFZJZC()};
+}
+
+constexpr const char* kWageKeyWhere = " WHERE KJYWRID=? AND NSRID=? AND QSRQ=? AND ZZRQ=? AND SDYF=? AND SDXM=?";
+
+}  // namespace
+
+namespace gzxj {
+
+ComPtr<IYKYJDeclareManager> DeclareManager() {
+    ComPtr<IYKYJDeclareManager> declare;
+    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
+    if (!declare) throw std::runtime_error("创建申报管理接口失败！");
+    return declare;
+}
+
+ComPtr<INsrItems> RegisterPayees() {
+    ComPtr<ITaxNsrManager> register_ = GetTaxNsrManager();
+    if (!register_) throw ServiceError("创建纳税人管理接口失败！");
+    if (!register_->IsInitialized() && register_->Init("", 0) != 0) throw std::runtime_error("加载人员信息失败！");
+    ComPtr<INsrItems> payees;
+    register_->GetNsrItems(payees);
+    if (!payees) throw std::runtime_error("加载人员信息失败！");
+    return payees;
+}
+
+ComPtr<INsrItems> NewPayeeList() {
+    ComPtr<ITaxNsrManager> register_ = GetTaxNsrManager();
+    ComPtr<INsrItems> list;
+    if (register_) register_->NewNsrItems(list);
+    if (!list) throw ServiceError("创建纳税人列表失败！");
+    return list;
+}
+
+std::string MonthOf(TDateTime date) { return formatDateTime("yyyyMM", date); }
+
+std::string PayeeLine(INsrItem* payee) {
+    std::string xm, zzlx, zzhm, typeName;
+    if (payee) {
+        payee->GetXM(xm);
+        payee->GetZZLX(zzlx);
+        payee->GetZZHM(zzhm);
+    }
+    if (auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict)) dict->GetNameByCode(zzlx, typeName);
+    return Format("姓名[%s] 证件类型[%s] 证件号码[%s]", xm, typeName.empty() ? zzlx : typeName, zzhm);
+}
+
+std::vector<CheckEntry> CheckEntries(const std::string& errorMsg) {
+    std::vector<CheckEntry> out;
+    const auto list = nlohmann::json::parse(errorMsg.empty() ? std::string("[]") : errorMsg, nullptr, false);
+    if (!list.is_array()) return out;
+    for (const auto& entry : list) {
+        if (!entry.is_object()) continue;
+        CheckEntry e;
+        e.error = entry.value("Type", std::string()) == "Error";
+        e.message = entry.value("ErrorMsg", std::string());
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+}  // namespace gzxj
+
+TQWT_YKYJ_TaxItemManagerGZXJ::TQWT_YKYJ_TaxItemManagerGZXJ() {
+    WageCode = ItemCode(&ISDXMCodeDict::Get0101DM);
+    SDXMList.push_back(WageCode);
+    SDXM = WageCode;
+    std::string name = ItemCode(&ISDXMCodeDict::Get0101MC);
+    if (name.find("所得") == std::string::npos) name += "所得";
+    TempletName = name;
+    ItemClass = &newWageItem;
+}
+
+TQWT_YKYJ_TaxItemManagerGZXJ::~TQWT_YKYJ_TaxItemManagerGZXJ() { SDXMList.clear(); }
+
+bool TQWT_YKYJ_TaxItemManagerGZXJ::IsMySDXM(const std::string& sdxm) {
+    return std::find(SDXMList.begin(), SDXMList.end(), sdxm) != SDXMList.end();
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::GetSDXMList(std::string& out, bool quoted) {
+    out.clear();
+    for (const auto& code : SDXMList) {
+        if (!out.empty()) out += ",";
+        out += quoted ? "'" + code + "'" : code;
+    }
+    return static_cast<std::int32_t>(SDXMList.size());
+}
+
+void TQWT_YKYJ_TaxItemManagerGZXJ::GetSDXMCondition(std::string& sql, BoundValues& values) {
+    sql.clear();
+    if (SDXMList.size() > 1) return;
+    sql = "AND SDXM=?";
+    values.emplace_back(SDXMList.empty() ? SDXM : SDXMList.front());
+}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item) {
+    TraceScope trace(TraceName("DoGetSQL"));
+    out = {};
+    const WageItemParts parts(item);
+    if (!parts) {
+        ErrorInfo->SetError(1, "传入的税收对象不支持工资薪金接口。");
+        return -1;
+    }
+    std::string saveType, table, nsrid, sdyf, sdxm, kjyf, bz, sygs;
+    item->GetTagValue("SAVETYPE", saveType);
+    GetTableName(table);
+    item->GetNSRID(nsrid);
+    item->GetSDYF(sdyf);
+    item->GetSDXM(sdxm);
+    item->GetKJYF(kjyf);
+    item->GetBZ(bz);
+    parts.wage->GetSYGS(sygs);
+    const std::int64_t agent = item->GetKJYWRID();
+    const std::string qsrq = dateToStr(item->GetQSRQ()), zzrq = dateToStr(item->GetZZRQ());
+    const BoundValues key{agent, nsrid, qsrq, zzrq, sdyf, sdxm};
+    auto& zx = *parts.bqzxkc;
+    auto& qt = *parts.bqqtkc;
+    const auto month = wageSixDeductions(*parts.bqzxfjkc);
+    const auto accumulated = wageSixDeductions(*parts.ljzxfjkc);
+    auto& w = *parts.wage;
+
+    if (saveType == "INSERT") {
+        std::string recordKey;
+        item->GetKey(recordKey);
+        out.sql = "INSERT INTO " + table +
+                  " (KJYWRID,NSRID,WYID,QSRQ,ZZRQ,SDYF,SDXM,KJYF,SJLY,SRE,MSSD,JBYLAOBXF,JBYLBXF,SYBXF,ZFGJJ,"
+                  "BQZXKCHJ,ZNJYZC,DBYLZC,JXJYZC,SYLRZC,ZFDKLXZC,ZFZJZC,BQZXFJKCHJ,NJ,SYJKBX,SYYLBX,JCFY,QT,QTJE,"
+                  "BQQTKCHJ,KCJJCHJ,JMSE,YKJSE,GXBZ,BZ,ZNJYZCLJ,DBYLZCLJ,JXJYZCLJ,SYLRZCLJ,ZFDKLXZCLJ,ZFZJZCLJ,"
+                  "ZXFJKCHJLJ,ZYKCDJZE,SYGS,JNTS,JWTS,JNZF,JWZF) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                  "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        out.values = {agent, nsrid, NewWageWYID(recordKey), qsrq, zzrq, sdyf, sdxm, kjyf,
+                      std::int64_t{item->GetSJLY()}, wageAmount(item->GetSRE()), wageAmount(item->GetMSSD()),
+                      wageAmount(zx.GetJBYLAOBXF()), wageAmount(zx.GetJBYLBXF()), wageAmount(zx.GetSYBXF()),
+                      wageAmount(zx.GetZFGJJ()), wageAmount(zx.GetBQZXKCHJ())};
+        for (const Currency& c : month) out.values.push_back(wageAmount(c));
+        out.values.insert(out.values.end(),
+                          {wageAmount(parts.bqzxfjkc->GetBQZXFJKCHJ()), wageAmount(qt.GetNJ()), wageAmount(qt.GetSYJKBX()),
+                           wageAmount(qt.GetSYYLBX()), wageAmount(qt.GetJCFY()), wageAmount(qt.GetQT()), wageAmount(item->GetQTJE()),
+                           wageAmount(qt.GetBQQTKCHJ()), wageAmount(item->GetKCJJCHJ()), wageAmount(item->GetJMSE()),
+                           wageAmount(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz});
+        for (const Currency& c : accumulated) out.values.push_back(wageAmount(c));
+        out.values.insert(out.values.end(), {wageAmount(parts.ljzxfjkc->GetBQZXFJKCHJ()), wageAmount(item->GetZYKCDJZE()),
+                                             sygs, wageAmount(w.GetJNTS()), wageAmount(w.GetJWTS()), wageAmount(w.GetJNZF()),
+                                             wageAmount(w.GetJWZF())});
+    } else if (saveType == "UPDATE") {
+        // A record whose accumulated deductions were not touched leaves the stored ones as they are.
+        const bool keepAccumulated = item->HasTagValue("FIELDFILTER");
+        out.sql = "UPDATE " + table +
+                  " SET KJYF=?, SJLY=?, SRE=?, MSSD=?, JBYLAOBXF=?, JBYLBXF=?, SYBXF=?,"
+                  "ZFGJJ=?, BQZXKCHJ=?, ZNJYZC=?, DBYLZC=?, JXJYZC=?, SYLRZC=?, ZFDKLXZC=?,"
+                  "ZFZJZC=?, BQZXFJKCHJ=?, NJ=?, SYJKBX=?, SYYLBX=?, JCFY=?, QT=?,"
+                  "QTJE=?, BQQTKCHJ=?,KCJJCHJ=?, JMSE=?, YKJSE=?, GXBZ=?, BZ=?,ZYKCDJZE=?, " +
+                  std::string(keepAccumulated ? ""
+                                              : "ZNJYZCLJ=?, DBYLZCLJ=?, JXJYZCLJ=?, SYLRZCLJ=?, ZFDKLXZCLJ=?,"
+                                                "ZFZJZCLJ=?, ZXFJKCHJLJ=?,") +
+                  " SYGS=?, JNTS=?, JWTS=? ,JNZF=? ,JWZF=?" + kWageKeyWhere;
+        out.values = {kjyf, std::int64_t{item->GetSJLY()}, wageAmount(item->GetSRE()), wageAmount(item->GetMSSD()),
+                      wageAmount(zx.GetJBYLAOBXF()), wageAmount(zx.GetJBYLBXF()), wageAmount(zx.GetSYBXF()),
+                      wageAmount(zx.GetZFGJJ()), wageAmount(zx.GetBQZXKCHJ())};
+        for (const Currency& c : month) out.values.push_back(wageAmount(c));
+        out.values.insert(out.values.end(),
+                          {wageAmount(parts.bqzxfjkc->GetBQZXFJKCHJ()), wageAmount(qt.GetNJ()), wageAmount(qt.GetSYJKBX()),
+                           wageAmount(qt.GetSYYLBX()), wageAmount(qt.GetJCFY()), wageAmount(qt.GetQT()), wageAmount(item->GetQTJE()),
+                           wageAmount(qt.GetBQQTKCHJ()), wageAmount(item->GetKCJJCHJ()), wageAmount(item->GetJMSE()),
+                           wageAmount(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz, wageAmount(item->GetZYKCDJZE())});
+        if (!keepAccumulated) {
+            for (const Currency& c : accumulated) out.values.push_back(wageAmount(c));
+            out.values.push_back(wageAmount(parts.ljzxfjkc->GetBQZXFJKCHJ()));
+        }
+        out.values.insert(out.values.end(), {sygs, wageAmount(w.GetJNTS()), wageAmount(w.GetJWTS()), wageAmount(w.GetJNZF()),
+                                             wageAmount(w.GetJWZF())});
+        out.values.insert(out.values.end(), key.begin(), key.end());
+    } else if (saveType == "DELETE") {
+        out.sql = "DELETE FROM " + table + kWageKeyWhere;
+        out.values = key;
+    }
+    return 0;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
+    TraceScope trace(TraceName("SaveObject"));
+    try {
+        ComPtr<IQWT_YKYJ_TaxItems> list;
+        NewTaxItems(list);
+        if (!list) throw std::runtime_error("创建数据列表失败。");
+        if (item) list->AddTaxItem(item);
+        return SaveObjects(list.get(), options, DefaultProgressView().get());
+    } catch (const std::exception& e) {
+        Fail("SaveObject", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoBeforeSaveObjects(const std::string& saveType, IQWT_YKYJ_TaxItems* items,
+                                                               IProgressView* progress, const std::string& options) {
+    TraceScope trace(TraceName("DoBeforeSaveObjects"));
+    return TQWT_YKYJ_TaxItemManager::DoBeforeSaveObjects(saveType, items, progress, options) == -1 ? -1 : 0;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoAfterSaveObjects(IQWT_YKYJ_TaxItems* items, const std::string&,
+                                                              IProgressView* progress) {
+    TraceScope trace("TQWT_YKYJ_TaxItemManager.DoAfterSaveObjects");
+    ProgressRun run(progress);
+    run.start("正在更新纳税人更新标记", 100, "进度");
+    // Each payee and month once, however many of its rows went.
+    std::vector<BoundValues> payees;
+    std::unordered_set<std::string> seen;
+    const int count = items ? items->GetCount() : 0;
+    std::string saveType, nsrid, sdyf;
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IQWT_YKYJ_TaxItem> record;
+        items->GetTaxItem(i, record);
+        if (record) {
+            record->GetTagValue("SAVETYPE", saveType);
+            if (saveType == "DELETE") {
+                record->GetNSRID(nsrid);
+                record->GetSDYF(sdyf);
+                const std::int64_t agent = record->GetKJYWRID();
+                if (seen.insert(Format("%d|%s|%s", agent, nsrid, sdyf)).second)
+                    payees.push_back({agent, nsrid, sdyf});
+            }
+        }
+        run->SetPosition(count ? i * 50 / count : 50);
+        if (i % 50 == 0) run->ProcessMessages();
+    }
+    const int kept = static_cast<int>(payees.size());
+    for (int i = 0; i < kept; ++i) {
+        run->SetPosition(50 + i * 50 / kept);
+        if (i % 50 == 0) run->ProcessMessages();
+        if (UpdateGXBZByNSR(" WHERE KJYWRID=? AND NSRID=? AND SDYF=?", payees[static_cast<std::size_t>(i)]) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::UpdateGXBZByNSR(const std::string& where, const BoundValues& values) {
+    std::string table;
+    GetTableName(table);
+    const std::string sql = "UPDATE " + table + " SET GXBZ = ?" + where;
+    BoundValues all{std::int64_t{1}};
+    all.insert(all.end(), values.begin(), values.end());
+    auto db = WagetaxDatabase();
+    ComPtr<IDBCommand> command;
+    db->NewCommand(0, command);
+    std::string reason;
+    if (!ExecCommand(command.get(), sql, all, reason)) {
+        LogError(TraceName("UpdateGXBZByNSR") + "报错：" + sql, reason);
+        ErrorInfo->SetError(1, "数据执行出错。");
+        return -1;
+    }
+    return 0;
+}
+
+void TQWT_YKYJ_TaxItemManagerGZXJ::DoBeforeModifyColumn(IQWT_YKYJ_TaxItem* item, const std::string& propName) {
+    // An income set by hand no longer follows an apportionment formula.
+    if (propName != "SRE") return;
+    if (auto wage = ComPtr<IQWT_YKYJ_TaxItem>(item).as<IQWT_YKYJ_TaxItemGZXJ>()) wage->SetSYGS("");
+}
+
+// ---- reading a row ----------------------------------------------------------------------------
+
+void TQWT_YKYJ_TaxItemManagerGZXJ::DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) {
+    enum Field {
+        KJYWRID, SJLY, GXBZ, QSRQ, ZZRQ, SDYF, KJYF, BZ, WYID, SYGS, SRE, MSSD, JMSE, YKJSE, ZYKCDJZE, JNTS, JWTS,
+        JNZF, JWZF, JBYLAOBXF, JBYLBXF, SYBXF, ZFGJJ, ZNJYZC, DBYLZC, JXJYZC, SYLRZC, ZFDKLXZC, ZFZJZC, ZNJYZCLJ,
+        DBYLZCLJ, JXJYZCLJ, SYLRZCLJ, ZFDKLXZCLJ, ZFZJZCLJ, NJ, SYJKBX, SYYLBX, JCFY, QT
+    };
+    // Totals (BQZXKCHJ, BQZXFJKCHJ, BQQTKCHJ, KCJJCHJ, QTJE, ZXFJKCHJLJ) are the record's own sums.
+    static const std::unordered_map<std::string, Field> fields = {
+        {"KJYWRID", KJYWRID},     {"SJLY", SJLY},         {"GXBZ", GXBZ},         {"QSRQ", QSRQ},
+        {"ZZRQ", ZZRQ},           {"SDYF", SDYF},         {"KJYF", KJYF},         {"BZ", BZ},
+        {"WYID", WYID},           {"SYGS", SYGS},         {"SRE", SRE},           {"MSSD", MSSD},
+        {"JMSE", JMSE},           {"YKJSE", YKJSE},       {"ZYKCDJZE", ZYKCDJZE}, {"JNTS", JNTS},
+        {"JWTS", JWTS},           {"JNZF", JNZF},         {"JWZF", JWZF},         {"JBYLAOBXF", JBYLAOBXF},
+        {"JBYLBXF", JBYLBXF},     {"SYBXF", SYBXF},       {"ZFGJJ", ZFGJJ},       {"ZNJYZC", ZNJYZC},
+        {"DBYLZC", DBYLZC},       {"JXJYZC", JXJYZC},     {"SYLRZC", SYLRZC},     {"ZFDKLXZC", ZFDKLXZC},
+        {"ZFZJZC", ZFZJZC},       {"ZNJYZCLJ", ZNJYZCLJ}, {"DBYLZCLJ", DBYLZCLJ}, {"JXJYZCLJ", JXJYZCLJ},
+        {"SYLRZCLJ", SYLRZCLJ},   {"ZFDKLXZCLJ", ZFDKLXZCLJ}, {"ZFZJZCLJ", ZFZJZCLJ}, {"NJ", NJ},
+        {"SYJKBX", SYJKBX},       {"SYYLBX", SYYLBX},     {"JCFY", JCFY},         {"QT", QT}};
+    const auto it = fields.find(field);
+    if (it == fields.end() || !value) return;
+    // Only the nested object the column belongs to is fetched: a month's load reads every column
+    // of every row.
+    ComPtr<IQWT_YKYJ_TaxItemGZXJ> wage = ComPtr<IQWT_YKYJ_TaxItem>(item).as<IQWT_YKYJ_TaxItemGZXJ>();
+    if (!wage) return;
+    auto& w = *wage;
+    auto special = [&] {
+        ComPtr<IQWT_YKYJ_BQZXKC> o;
+        w.GetBQZXKC(o);
+        return o;
+    };
+    auto additional = [&](bool accumulated) {
+        ComPtr<IQWT_YKYJ_BQZXFJKC> o;
+        if (accumulated) w.GetLJZXFJKC(o);
+        else w.GetBQZXFJKC(o);
+        return o;
+    };
+    auto other = [&] {
+        ComPtr<IQWT_YKYJ_BQQTKC> o;
+        w.GetBQQTKC(o);
+        return o;
+    };
+    auto text = [value] {
+        std::string t;
+        if (!value->IsNull()) value->AsText(t);
+        return t;
+    };
+    auto date = [&] {
+        const std::string t = trim(text());
+        return t.empty() ? TDateTime(0.0) : StrToDateTimeEx(t);
+    };
+    const auto money = [value] { return AmountOf(value); };
+    switch (it->second) {
+        case KJYWRID: w.SetKJYWRID(value->AsInteger()); break;
+        case SJLY: w.SetSJLY(value->AsInteger()); break;
+        case GXBZ: w.SetGXBZ(value->AsInteger()); break;
+        case QSRQ: w.SetQSRQ(date()); break;
+        case ZZRQ: w.SetZZRQ(date()); break;
+        case SDYF: w.SetSDYF(text()); break;
+        case KJYF: w.SetKJYF(text()); break;
+        case BZ: w.SetBZ(text()); break;
+        case WYID: w.SetWYID(text()); break;
+        case SYGS: w.SetSYGS(text()); break;
+        case SRE: w.SetSRE(money()); break;
+        case MSSD: w.SetMSSD(money()); break;
+        case JMSE: w.SetJMSE(money()); break;
+        case YKJSE: w.SetYKJSE(money()); break;
+        case ZYKCDJZE: w.SetZYKCDJZE(money()); break;
+        case JNTS: w.SetJNTS(money()); break;
+        case JWTS: w.SetJWTS(money()); break;
+        case JNZF: w.SetJNZF(money()); break;
+        case JWZF: w.SetJWZF(money()); break;
+        case JBYLAOBXF: special()->SetJBYLAOBXF(money()); break;
+        case JBYLBXF: special()->SetJBYLBXF(money()); break;
+        case SYBXF: special()->SetSYBXF(money()); break;
+        case ZFGJJ: special()->SetZFGJJ(money()); break;
+        case ZNJYZC: additional(false)->SetZNJYZC(money()); break;
+        case DBYLZC: additional(false)->SetDBYLZC(money()); break;
+        case JXJYZC: additional(false)->SetJXJYZC(money()); break;
+        case SYLRZC: additional(false)->SetSYLRZC(money()); break;
+        case ZFDKLXZC: additional(false)->SetZFDKLXZC(money()); break;
+        case ZFZJZC: additional(false)->SetZFZJZC(money()); break;
+        case ZNJYZCLJ: additional(true)->SetZNJYZC(money()); break;
+        case DBYLZCLJ: additional(true)->SetDBYLZC(money()); break;
+        case JXJYZCLJ: additional(true)->SetJXJYZC(money()); break;
+        case SYLRZCLJ: additional(true)->SetSYLRZC(money()); break;
+        case ZFDKLXZCLJ: additional(true)->SetZFDKLXZC(money()); break;
+        case ZFZJZCLJ: additional(true)->SetZFZJZC(money()); break;
+        case NJ: other()->SetNJ(money()); break;
+        case SYJKBX: other()->SetSYJKBX(money()); break;
+        case SYYLBX: other()->SetSYYLBX(money()); break;
+        case JCFY: other()->SetJCFY(money()); break;
+        case QT: other()->SetQT(money()); break;
+    }
+}
+
+// ---- totals ----------------------------------------------------------------------------------
+
+Currency TQWT_YKYJ_TaxItemManagerGZXJ::Total(const char* operation, const std::string& sql, bool itemCondition) {
+    try {
+        std::string text = sql;
+        BoundValues values{std::int64_t{RequiredAgentId()}, CurrentMonth()};
+        if (itemCondition) {
+            std::string condition;
+            GetSDXMCondition(condition, values);
+            text += condition;
+        }
+        auto db = WagetaxDatabase();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string reason;
+        if (!OpenQuery(query.get(), text, values, reason)) {
+            LogError("[" + TraceName(operation) + "]" + reason, text);
+            return {};
+        }
+        ComPtr<IDBRecord> row;
+        query->GetRecord(row);
+        const Currency total = query->Eof() ? Currency() : AmountAt(row.get(), 0);
+        query->Close();
+        return total;
+    } catch (const std::exception& e) {
+        LogError("[" + TraceName(operation) + "]" + e.what());
+        return {};
+    }
+}
+
+Currency TQWT_YKYJ_TaxItemManagerGZXJ::GetTotalLJSRE() {
+    return Total("GetTotalLJSRE", "SELECT SUM(SRE + 0.00) + 0.00 AS SRE FROM QWT_YKYJ_GZXJJSB WHERE KJYWRID=? AND SDYF =? ",
+                 false);
+}
+
+Currency TQWT_YKYJ_TaxItemManagerGZXJ::GetTotalYBTSE() {
+    return Total("GetTotalYBTSE",
+                 "SELECT sum(YBTSE + 0.00) + 0.00 AS YBTSE FROM QWT_YKYJ_GZXJFCB WHERE KJYWRID=? AND SDYF =? ", true);
+}
+
+Currency TQWT_YKYJ_TaxItemManagerGZXJ::GetTotalYingKJSE() {
+    return Total("GetTotalYingKJSE",
+                 "SELECT sum(YINGKJSE + 0.00) + 0.00 AS YINGKJSE FROM QWT_YKYJ_GZXJFCB WHERE KJYWRID=? AND SDYF =? ",
+                 true);
+}
+
+Currency TQWT_YKYJ_TaxItemManagerGZXJ::GetTotalYKJSE() {
+    return Total("GetTotalYKJSE",
+                 "SELECT sum(YKJSE + 0.00) + 0.00 AS YKJSE FROM QWT_YKYJ_GZXJFCB WHERE KJYWRID=? AND SDYF =? ", true);
+}
+
+Currency TQWT_YKYJ_TaxItemManagerGZXJ::GetTotalYNSE() {
+    return Total("GetTotalYNSE",
+                 "SELECT sum(YNSE + 0.00) + 0.00 AS YNSE FROM QWT_YKYJ_GZXJFCB WHERE KJYWRID=? AND SDYF =? ", true);
+}
+
+// ---- payees -----------------------------------------------------------------------------------
+
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoFilterNsr(INsrItem* payee, std::string& field, IQWT_YKYJ_TaxItem*) {
+    try {
+        if (TQWT_YKYJ_TaxItemManager::DoFilterNsr(payee, field, nullptr) != 0) return -1;
+        std::string sdyf, kjyf;
+        SystemMonths(sdyf, kjyf);
+        if (sdyf >= kjyf && payee->GetRZSGLX() != EmploymentTypeCode(&IRZSGCYLXCodeDict::GetEmployeeCode)) {
+            std::string nsrid;
+            payee->GetNSRID(nsrid);
+            field = "SFGY";
+            ErrorInfo->SetError(kGzxjNotEmployee, Format("纳税人需为[雇员]。", nsrid));
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("DoFilterNsr", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoLoadNsrZeroData(ComPtr<INsrItems>& list, bool clear,
+                                                             IQWT_YKYJ_TaxItems* records, IProgressView* progress,
+                                                             const std::string& sdyf) {
+    return LoadNsrZeroData(list, clear, records, progress, sdyf, WageCode);
+}
+
+// ---- zero-income records ------------------------------------------------------------------------
+
+bool TQWT_YKYJ_TaxItemManagerGZXJ::RefuseDeclaredMonth() {
+    if (!gzxj::DeclareManager()->IsDeclared()) return false;
+    ErrorInfo->SetError(kGzxjMonthDeclared,
+                        Format("发放月份[%s]的数据已经正常申报，不能再重新生成数据！", CurrentMonth()));
+    return true;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::GenerateZeroSRObjects(INsrItems* payees, IQWT_YKYJ_TaxItems* target,
+                                                                 IProgressView* progress, const std::string& options) {
+    TraceScope trace("TTaxItemManager.GenerateZeroSRObjects");
+    try {
+        if (!Initialized && Init() != 0) return -1;
+        if (RefuseDeclaredMonth()) return -1;
+        ComPtr<IProgressView> view(progress);
+        if (!view) view = DefaultProgressView();
+        return DoGenerateZeroSRObjects(payees, target, view.get(), options);
+    } catch (const std::exception& e) {
+        Fail("GenerateZeroSRObjects", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGenerateZeroSRObjects(INsrItems* payees, IQWT_YKYJ_TaxItems* target,
+                                                                   IProgressView* progress,
+                                                                   const std::string& options) {
+    TraceScope trace(TraceName("DoGenerateZeroSRObjects"));
+    try {
+        const int count = payees ? payees->GetCount() : 0;
+        const std::string code = ParamOf(options, "SDXM");
+        std::int32_t sjly = 0;
+        const std::string source = trim(ParamOf(options, "SJLY"));
+        if (!source.empty()) {
+            long long value = 0;
+            sjly = tryParseInt(source, value) ? static_cast<std::int32_t>(value) : 0;
+        }
+        std::string sdyf, kjyf;
+        SystemMonths(sdyf, kjyf);
+        const std::int32_t employee = EmploymentTypeCode(&IRZSGCYLXCodeDict::GetEmployeeCode);
+        ComPtr<IQWT_YKYJ_TaxItems> made;
+        NewTaxItems(made);
+        if (!made) throw std::runtime_error("创建数据列表失败。");
+        std::string failures;
+        {
+            ProgressRun run(progress);
+            run.start(Format("正在准备生成数据[%d/%d]，请稍等", 0, count), count, "进度");
+            NewItemDefaults defaults(*this);
+            for (int i = 0; i < count; ++i) {
+                run->SetPosition(i);
+                run->SetText(Format("正在准备生成数据[%d/%d]，请稍等", i + 1, count));
+                ComPtr<INsrItem> payee;
+                payees->GetNsrItem(i, payee);
+                const bool wanted = payee && payee->GetRZSGLX() == employee &&
+                                    (sdyf < kjyf || (payee->GetNSRZT() == 0 && gzxj::MonthOf(payee->GetRZSGRQ()) <= sdyf));
+                if (wanted) {
+                    ComPtr<IQWT_YKYJ_TaxItem> record;
+                    if (NewTaxItem(record, code) != 0 || !record) return -1;
+                    std::string nsrid;
+                    payee->GetNSRID(nsrid);
+                    record->SetNSRID(nsrid);
+                    record->SetNsrItem(payee.get());
+                    record->SetGXBZ(1);
+                    record->SetTagValue("SAVETYPE", "INSERT");
+                    record->Calc("");
+                    bool refused = false;
+                    if (VerifyObject(record.get(), "") != 0) {
+                        std::string list;
+                        record->GetErrorMsg(list);
+                        for (const auto& entry : gzxj::CheckEntries(list)) {
+                            if (!entry.error) continue;
+                            refused = true;
+                            failures += "\r\n" + gzxj::PayeeLine(payee.get()) + "，" + entry.message;
+                        }
+                    }
+                    if (!refused) {
+                        record->SetSJLY(sjly);
+                        made->AddTaxItem(record.get());
+                    }
+                }
+                run->ProcessMessages();
+            }
+        }
+        if (made->GetCount() > 0 && SaveObjects(made.get(), "SAVETYPE=INSERT;", progress) != 0) return -1;
+        ComPtr<IQWT_YKYJ_TaxItems> into(target);
+        if (!into) GetAllTaxItems(into);
+        for (int i = 0; into && i < made->GetCount(); ++i) {
+            ComPtr<IQWT_YKYJ_TaxItem> record;
+            made->GetTaxItem(i, record);
+            into->AddTaxItem(record.get());
+        }
+        if (!failures.empty()) ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(failures));
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("DoGenerateZeroSRObjects", e.what());
+        return -1;
+    }
+}
+
+}  // namespace qwt::wagetax
