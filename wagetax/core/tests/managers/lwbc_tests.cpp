@@ -10,6 +10,7 @@
 #include "kernel/rtl/format.h"
 #include "wagetax/core/managers/lwbc_accumulate.h"
 #include "wagetax/core/managers/lwbc_manager.h"
+#include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
