@@ -13,5 +13,6 @@ void AddCalcUnits(AddUnit add);         // the calculation manager
 void AddPreviousTaxUnits(AddUnit add);  // the previous-period amounts
 void AddJcfy6wUnits(AddUnit add);       // the yearly basic-deduction list
 void AddDeclareUnits(AddUnit add);      // the declaration manager and the declaration sub-table
+void AddBonusManagerUnits(AddUnit add);  // the annual-bonus, annuity and equity-incentive managers
 
 }  // namespace qwt::wagetax

@@ -11,6 +11,7 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddPreviousTaxUnits(add);
     wagetax::AddJcfy6wUnits(add);
     wagetax::AddDeclareUnits(add);
+    wagetax::AddBonusManagerUnits(add);
 }
 
 }  // namespace qwt
