@@ -216,7 +216,8 @@ bool TQWT_YKYJ_OwnTableItemManager::ReadCommonField(const std::string& field, ID
 }
 
 void TQWT_YKYJ_OwnTableItemManager::SaveFault(const char* operation, const char* what) {
-    if (LogOnlySaveFaults)
+    const std::string step = operation;
+    if (LogOnlySaveFaults && (step == "DoGetSaveSQL" || step == "GetDeleteSQL"))
         LogError("[" + TraceName(operation) + "]" + what);
     else
         Fail(operation, what);

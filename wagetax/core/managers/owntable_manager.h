@@ -88,8 +88,8 @@ protected:
     // remark, income, tax-free income, relief, tax withheld, donations); false for another.
     static bool ReadCommonField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item);
 
-    // The statement builders and the choice of a statement only log a caught failure when set;
-    // else they also keep it as the manager's error.
+    // When set, a caught failure of the choice of a statement or of the delete statement is only
+    // logged; else, as for the insert and update statements, it is also kept as the error.
     bool LogOnlySaveFaults = false;
 
 private:
