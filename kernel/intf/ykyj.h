@@ -368,6 +368,8 @@ protected:
 struct IQWT_YKYJ_TaxItemManagerGQJL : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{9F5ABC74-EFAA-4156-BEDE-5A386AB9D51A}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+    // Income of the month's equity-incentive records, without what earlier months carried.
+    virtual Currency GetBQSRE() = 0;
 
 protected:
     ~IQWT_YKYJ_TaxItemManagerGQJL() = default;

@@ -16,5 +16,6 @@ void AddDeclareUnits(AddUnit add);      // the declaration manager and the decla
 void AddOtherItemUnits(AddUnit add);    // the six separately taxed items' managers
 void AddLabourUnits(AddUnit add);       // the labour, author's-remuneration and royalty managers
 void AddWageUnits(AddUnit add);         // the wage item manager
+void AddBonusManagerUnits(AddUnit add);  // the annual-bonus, annuity and equity-incentive managers
 
 }  // namespace qwt::wagetax

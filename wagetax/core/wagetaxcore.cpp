@@ -14,6 +14,7 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddOtherItemUnits(add);
     wagetax::AddLabourUnits(add);
     wagetax::AddWageUnits(add);
+    wagetax::AddBonusManagerUnits(add);
 }
 
 }  // namespace qwt

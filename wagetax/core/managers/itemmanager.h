@@ -199,6 +199,9 @@ protected:
     // Records a caught exception: logged under "[<class>.<operation>]" with its text, and error
     // 1000001 with the same text.
     void Fail(const char* operation, const char* what);
+    // UpdateSBCB with the month's totals read as `sums`: the select list that names SRE, KCJJCHJ,
+    // MSSD and SBRC over the item's table (an item that counts more than SRE as income).
+    std::int32_t UpdateSBCBFrom(const std::string& sums);
     // "<class>.<operation>", the trace name of an operation.
     std::string TraceName(const char* operation) const;
     // The declaration manager's current income month.

@@ -347,6 +347,10 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoDeleteObjectsBySDYF(const std::string& 
 // ---- the declaration sub-table row ---------------------------------------------------------------
 
 std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCB() {
+    return UpdateSBCBFrom("sum(SRE) SRE, sum(KCJJCHJ) KCJJCHJ, sum(MSSD) MSSD,  count(*) SBRC");
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
     TraceScope trace(TraceName("UpdateSBCB"));
     try {
         std::string table;
@@ -362,8 +366,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCB() {
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
         std::string reason;
-        const std::string sumSql = "select sum(SRE) SRE, sum(KCJJCHJ) KCJJCHJ, sum(MSSD) MSSD,  count(*) SBRC from " +
-                                   table + " WHERE KJYWRID = ? and SDYF = ? " + itemFilter;
+        const std::string sumSql =
+            "select " + sums + " from " + table + " WHERE KJYWRID = ? and SDYF = ? " + itemFilter;
         auto queryFailed = [&](const std::string& sql) {
             LogError("TQWT_YKYJ_TaxItemManager.UpdateSBCB报错：" + sql, reason);
             ErrorInfo->SetError(1, "数据查询出错。");

@@ -183,6 +183,8 @@ public:
     Currency GetTotalYKJSE() override { return {}; }
     Currency GetTotalYBTSE() override { return {}; }
     Currency GetTotalYNSE() override { return {}; }
+    // The equity-incentive interface's own operation (a plain member for the other items).
+    Currency GetBQSRE() { return {}; }
 };
 
 // An item manager that hands out real record lists and conditions and loads the records given
