@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "kernel/getters.h"
@@ -40,6 +41,15 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process's processor time, which a busy machine disturbs less than the wall clock: its
+// ratio is printed beside the wall-clock one.
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double median(std::vector<double> v) {
@@ -143,8 +153,12 @@ void readAlone(const std::string& file, int expectedRows) {
     if (rows != expectedRows + 1 || bytes == 0) fail("read " + std::to_string(rows) + " rows");
 }
 
+// The import alone and the save alone of the last run, for the printout.
+double g_importMs = 0, g_saveMs = 0;
+
 void importAndSave(TestWageManager* manager, const std::string& file, const std::vector<TExcelColumnInfoRec>& map,
                    int expected) {
+    const auto start = Clock::now();
     auto items = makeCom<TQWT_YKYJ_TaxItems>();
     items->SetTableName("QWT_YKYJ_GZXJB");
     auto failed = makeCom<TQWT_YKYJ_TaxItems>();
@@ -154,7 +168,10 @@ void importAndSave(TestWageManager* manager, const std::string& file, const std:
         fail("import failed");
     if (items->GetCount() != expected || failed->GetCount() != 0)
         fail("imported " + std::to_string(items->GetCount()) + ", rejected " + std::to_string(failed->GetCount()));
+    g_importMs = msSince(start);
+    const auto saving = Clock::now();
     if (manager->SaveObjects(items.get(), "SAVETYPE=INSERT;", nullptr) != 0) fail("save failed");
+    g_saveMs = msSince(saving);
 }
 
 }  // namespace
@@ -200,22 +217,28 @@ int main(int argc, char** argv) {
         const auto map = columnMap(manager.get());
         writeWorkbook(file, map, rows);
 
-        std::vector<double> read, import;
+        std::vector<double> read, import, readCpu, importCpu;
         for (int s = 0; s < samples; ++s) {
             auto start = Clock::now();
+            double cpu = cpuMs();
             readAlone(file, rows);
             read.push_back(msSince(start));
+            readCpu.push_back(cpuMs() - cpu);
             clearMonth(db.get());
             start = Clock::now();
+            cpu = cpuMs();
             importAndSave(manager.get(), file, map, rows);
             import.push_back(msSince(start));
-            std::printf("sample %d: reading %.1f ms, import and save %.1f ms\n", s + 1, read.back(), import.back());
+            importCpu.push_back(cpuMs() - cpu);
+            std::printf("sample %d: reading %.1f ms, import and save %.1f ms (import %.1f, save %.1f)\n", s + 1,
+                        read.back(), import.back(), g_importMs, g_saveMs);
         }
         clearMonth(db.get());
         std::filesystem::remove(file);
         const double ratio = median(import) / median(read);
         std::printf("RESULT import_read_ms %.1f ms\n", median(read));
         std::printf("RESULT import_save_ms %.1f ms\n", median(import));
+        std::printf("RESULT import_cpu_ratio %.2f x\n", median(importCpu) / median(readCpu));
         std::printf("RESULT import_rows_per_s %.0f rows/s\n", rows / (median(import) / 1000.0));
         std::printf("%d rows: import and save %s (limit 3 x the reading)\n", rows,
                     ratio <= 3.0 ? "within target" : "ABOVE target");

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -146,13 +147,14 @@ bool storedAmountText(const std::string& text, int places, std::string& out) {
         if (!tryParseFloat(text, number)) return false;  // "1E3" and the like
         value = Currency::fromDouble(number, RoundMode::HalfUp);
     }
-    out = RoundMoney(*value, places).toPlainString();
+    out = value->round(places, RoundMode::HalfUp).toPlainString();
     return true;
 }
 
 // One entry of the column map as the import uses it.
 struct MapEntry {
     const TExcelColumnInfoRec* rec = nullptr;
+    std::string contentKey;  // the entry's "ColId" and the "Value" key in its ExcelContent object
     int column = -1;  // the manager's column of the caption; -1 none
     std::string prop;
     std::int32_t type = 0;
@@ -337,6 +339,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
         for (int i = 0; i < columnCount; ++i) {
             MapEntry& e = entries[i];
             e.rec = &columnMap[i];
+            e.contentKey = ",\"ColId\":" + std::to_string(i) + ",\"Value\":";
             if (e.rec->ExcelIndex < 0) continue;
             e.column = ColumnInfos->IndexOfCaption(withoutStars(e.rec->Caption));
             if (e.column < 0) continue;
@@ -352,6 +355,34 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
                                                 std::end(kSharePrices);
         }
 
+        // Every record starts with the same tag and most rows set the same columns: the tags are
+        // worked out once per starting tag and column list rather than once per row.
+        std::unordered_map<std::string, std::string> tags;
+        auto cachedTag = [&](const std::string& key, auto&& make) {
+            const auto it = tags.find(key);
+            if (it != tags.end()) return it->second;
+            std::string tag = make();
+            if (tags.size() < 256) tags.emplace(key, tag);
+            return tag;
+        };
+        auto newRecordTag = [&](const std::string& tag) {
+            return cachedTag("\x01" + tag, [&] {
+                std::string t = tag;
+                SetParam(t, "EDITSTATE", "3");
+                SetParam(t, "SAVETYPE", "INSERT");
+                return t;
+            });
+        };
+        auto importedTag = [&](const std::string& tag, const std::string& changed) {
+            return cachedTag(tag + "\x02" + changed, [&] {
+                std::string t = tag;
+                if (frozen && !HasParam(t, "FIELDFILTER")) SetParam(t, "FIELDFILTER", "LJZXFJKC");
+                SetParam(t, "COL_USERCHANGE", changed);
+                return t;
+            });
+        };
+
+        std::size_t contentSize = 0;
         std::unordered_set<std::string> payeeKeys;
         payeeKeys.reserve(rows.size());
         NewItemDefaults defaults(*this);
@@ -395,8 +426,9 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
                 }
                 itemError = reason.empty() ? Format("不支持的所得项目类型[%s]！", code) : reason;
             }
-            item->SetTagValue("EDITSTATE", "3");
-            item->SetTagValue("SAVETYPE", "INSERT");
+            std::string tag;
+            item->GetTag(tag);
+            item->SetTag(newRecordTag(tag));
 
             std::string documentType;
             documentTypes->GetCodeByNameEx(trim(cellText(typeColumn.index, r)), documentType);
@@ -405,20 +437,21 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
             const std::string payeeKey = documentType + "_" + number;
 
             std::vector<std::string> raw(entries.size());
-            std::string content = "[";
-            const std::string rowId = std::to_string(r);
+            std::string content;
+            content.reserve(contentSize);
+            content += '[';
+            const std::string rowId = "{\"RowId\":" + std::to_string(r);
             for (std::size_t i = 0; i < entries.size(); ++i) {
-                if (entries[i].rec->ExcelIndex >= 0) raw[i] = cellText(entries[i].rec->ExcelIndex, r);
+                const int col = entries[i].rec->ExcelIndex;
+                if (col >= 0 && col < sheetCols) cells->GetCellText(col, r, raw[i]);
                 if (i > 0) content += ',';
-                content += "{\"RowId\":";
                 content += rowId;
-                content += ",\"ColId\":";
-                content += std::to_string(i);
-                content += ",\"Value\":";
+                content += entries[i].contentKey;
                 appendJsonText(content, raw[i]);
                 content += '}';
             }
             content += ']';
+            contentSize = std::max(contentSize, content.size());
             item->SetExcelContent(content);
 
             bool failed = false;
@@ -466,8 +499,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
                 changed += e.prop + "|";
             }
             if (!walkBroken) {
-                if (frozen && !item->HasTagValue("FIELDFILTER")) item->SetTagValue("FIELDFILTER", "LJZXFJKC");
-                item->SetTagValue("COL_USERCHANGE", changed);
+                item->GetTag(tag);
+                item->SetTag(importedTag(tag, changed));
             }
             if (failed) {
                 failedItems->AddTaxItem(item.get());
