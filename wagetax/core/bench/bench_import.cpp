@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/excel.h"
+#include "wagetax/core/bench/benchtime.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/support/fakes.h"
@@ -35,28 +35,9 @@ namespace {
 using namespace qwt;
 using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
-using Clock = std::chrono::steady_clock;
+using namespace qwt::bench;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The process's processor time, which a busy machine disturbs less than the wall clock: its
-// ratio is printed beside the wall-clock one.
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 std::string documentNumber(int i) {
     char text[32];
@@ -193,8 +174,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;
     }
-    const std::string file =
-        (std::filesystem::temp_directory_path() / ("qwt_bench_import_" + std::to_string(::getpid()) + ".xlsx")).string();
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("qwt_bench_import_" + std::to_string(::getpid()) + ".xlsx"))
+                                 .string();
     try {
         env.resetDefaults();
         ManagerDoubles doubles;
@@ -219,17 +201,13 @@ int main(int argc, char** argv) {
 
         std::vector<double> read, import, readCpu, importCpu;
         for (int s = 0; s < samples; ++s) {
-            auto start = Clock::now();
-            double cpu = cpuMs();
-            readAlone(file, rows);
-            read.push_back(msSince(start));
-            readCpu.push_back(cpuMs() - cpu);
+            const Timing reading = timed([&] { readAlone(file, rows); });
+            read.push_back(reading.wall);
+            readCpu.push_back(reading.cpu);
             clearMonth(db.get());
-            start = Clock::now();
-            cpu = cpuMs();
-            importAndSave(manager.get(), file, map, rows);
-            import.push_back(msSince(start));
-            importCpu.push_back(cpuMs() - cpu);
+            const Timing importing = timed([&] { importAndSave(manager.get(), file, map, rows); });
+            import.push_back(importing.wall);
+            importCpu.push_back(importing.cpu);
             std::printf("sample %d: reading %.1f ms, import and save %.1f ms (import %.1f, save %.1f)\n", s + 1,
                         read.back(), import.back(), g_importMs, g_saveMs);
         }

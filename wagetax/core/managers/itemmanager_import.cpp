@@ -383,6 +383,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
         };
 
         std::size_t contentSize = 0;
+        std::vector<std::string> raw(entries.size());  // the row's cell texts, in map order
         std::unordered_set<std::string> payeeKeys;
         payeeKeys.reserve(rows.size());
         NewItemDefaults defaults(*this);
@@ -436,7 +437,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
             if (number.empty()) return;  // no payee to match: the row is left out
             const std::string payeeKey = documentType + "_" + number;
 
-            std::vector<std::string> raw(entries.size());
+            for (auto& text : raw) text.clear();
             std::string content;
             content.reserve(contentSize);
             content += '[';

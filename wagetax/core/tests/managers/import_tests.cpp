@@ -26,6 +26,7 @@
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/progress.h"
 #include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tools/import_templates.h"
 
 namespace qwt::wagetax::test {
 namespace import_cases {  // named: batched compilation puts other files beside this one
@@ -488,22 +489,6 @@ TEST(ImportTemplates, EachTemplateHoldsItsItemsImportableColumns) {
     QWT_REQUIRE_WTENV();
     const std::string python = pythonWith("openpyxl");
     if (python.empty()) GTEST_SKIP() << "python3 with openpyxl not found";
-    const std::map<std::string, std::string> templates = {
-        {"QWT_YKYJ_GZXJMXB", "正常工资薪金所得"},
-        {"QWT_YKYJ_LWBCAccumulateMXB", "劳务报酬所得（保险营销员、证券经纪人、其他连续劳务）"},
-        {"QWT_YKYJ_LWBCMXB", "劳务报酬所得（一般劳务、其他非连续劳务）"},
-        {"QWT_YKYJ_GCSDMXB", "稿酬所得"},
-        {"QWT_YKYJ_TXQSYFMXB", "特许权使用费所得"},
-        {"QWT_YKYJ_QNJMXB", "全年一次性奖金收入"},
-        {"QWT_YKYJ_NJLQMXB", "年金领取"},
-        {"QWT_YKYJ_GRGQJLSRMXB", "个人股权激励收入"},
-        {"QWT_YKYJ_JCLDHTYCXBC", "解除劳动合同一次性补偿金"},
-        {"QWT_YKYJ_TQTXMXB", "提前退休一次性补贴"},
-        {"QWT_YKYJ_YQFZRSRMXB", "央企负责人绩效薪金延期兑现收入和任期奖励"},
-        {"QWT_YKYJ_DWDJXZGSFMXB", "单位低价向职工售房"},
-        {"QWT_YKYJ_NTBCMXB", "内退一次性补偿金"},
-        {"QWT_YKYJ_SSDYXSYYLJMXB", "税收递延型商业养老金"},
-    };
     const fs::path help = fs::path(WtEnv::get().programFolder()) / "AppModules/RAZERO/Help/zy";
     // The readable column files the templates are made from.
     const fs::path sources = fs::path(__FILE__).parent_path() / "../../../../data/src/columns";
@@ -519,11 +504,20 @@ for path in sys.argv[1:]:
 json.dump(out, sys.stdout, ensure_ascii=False)
 )PY";
     std::string args;
-    for (const auto& [file, name] : templates) args += " '" + (help / (name + ".xlsx")).string() + "'";
+    // One template for every item's column file (the summary declaration's columns have none).
+    std::set<std::string> itemFiles, templateFiles;
+    for (const auto& entry : fs::directory_iterator(sources))
+        if (entry.path().stem() != "QWT_YKYJ_HZSBMXB") itemFiles.insert(entry.path().stem().string());
+    for (const auto& [file, name] : kImportTemplates) {
+        templateFiles.insert(file);
+        args += " '" + (help / (std::string(name) + ".xlsx")).string() + "'";
+    }
+    EXPECT_EQ(templateFiles, itemFiles);
     const auto read = nlohmann::json::parse(runScript(python, dir, reader, args), nullptr, false);
     fs::remove_all(dir);
     ASSERT_TRUE(read.is_object());
-    for (const auto& [file, name] : templates) {
+    for (const auto& [columnFile, itemName] : kImportTemplates) {
+        const std::string file = columnFile, name = itemName;
         SCOPED_TRACE(name);
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_file((sources / (file + ".xml")).c_str()));
@@ -638,7 +632,8 @@ TEST_F(ImportTest, TheTemplateDownloadCopiesTheItemsTemplateWhereTheUserChooses)
     EXPECT_EQ(wages->DownLoadTemplet(), 0);
     EXPECT_TRUE(fs::exists(copy));
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(dir_)) files += entry.path().string().find("我的模板") != std::string::npos;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        files += entry.path().filename().string().find("我的模板") != std::string::npos;
     EXPECT_EQ(files, 2);
 
     ui.shown.clear();
