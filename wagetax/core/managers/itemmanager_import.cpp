@@ -282,7 +282,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
                 std::string errors;
                 item->GetErrorMsg(errors);
                 const int rowId = firstRowId(errors, 0);
-                if (rowId >= 1) rows.push_back(rowId - 1);
+                // A row the sheet no longer has holds nothing to read.
+                if (rowId >= 1 && rowId <= sheetRows) rows.push_back(rowId - 1);
             }
             failedItems->Clear();
         } else {
