@@ -21,6 +21,8 @@
 #include "kernel/tests/support/test_host.h"
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/excel/workbook.h"
+#include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
 #include "wagetax/core/tests/support/checks.h"
@@ -360,6 +362,34 @@ TEST_F(ImportTest, YesNoCellsAreReadWithoutRegardToLetterCase) {
     EXPECT_EQ(prop(at(items_.get(), 0).get(), "LQFS"), "1");
     EXPECT_EQ(prop(at(items_.get(), 1).get(), "LQFS"), "1");
     EXPECT_EQ(prop(at(items_.get(), 2).get(), "LQFS"), "0");
+}
+
+// The current month is an amendment and the next month is already declared.
+class AmendedMonth : public FakeDeclareManager {
+public:
+    ComPtr<TQWT_DeclareInfo> info = makeCom<TQWT_DeclareInfo>();
+    std::int32_t nextDeclared = 0;
+    void GetDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) override { out = info; }
+    std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return nextDeclared; }
+};
+
+TEST_F(ImportTest, WhileTheNextMonthIsDeclaredImportedWagesKeepTheirCumulativeDeductions) {
+    for (const std::int32_t nextDeclared : {0, 1}) {
+        SCOPED_TRACE(nextDeclared);
+        auto declare = makeCom<AmendedMonth>();
+        declare->info->SetSBLX(1);
+        declare->nextDeclared = nextDeclared;
+        SetManagerConstructor(YkyjManagerKind::Declare, [declare]() -> ComPtr<IInterface> {
+            return ComPtr<IInterface>(static_cast<IYKYJDeclareManager*>(declare.get()));
+        });
+        ReleaseCategoryManagers();
+        items_->Clear();
+        keys_.clear();
+        ASSERT_EQ(import({kHeader, row("A", "100")}), 0) << lastError().second;
+        ASSERT_EQ(items_->GetCount(), 1);
+        EXPECT_EQ(tag(at(items_.get(), 0).get(), "FIELDFILTER"), nextDeclared ? "LJZXFJKC" : "");
+    }
+    // The fixture's doubles take the category managers back when the test ends.
 }
 
 TEST_F(ImportTest, ARowOfAnItemTheManagerDoesNotKeepIsRejectedAndLaterRowsAreRead) {
