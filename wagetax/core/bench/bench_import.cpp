@@ -27,6 +27,7 @@
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/support/fakes.h"
+#include "wagetax/core/tests/support/importmap.h"
 #include "wagetax/core/tests/support/itemmgr.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
@@ -52,26 +53,6 @@ void clearMonth(IDBMechanism* db) {
     if (!ExecCommand(cmd.get(), "DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID=? AND SDYF=?",
                      {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)}, error))
         fail(error);
-}
-
-// The manager's importable columns, in order, as the template's header and the import's map.
-std::vector<TExcelColumnInfoRec> columnMap(TestWageManager* manager) {
-    ComPtr<IColumnInfos> columns;
-    manager->GetColumnInfos(columns);
-    std::vector<TExcelColumnInfoRec> out;
-    for (int i = 0; i < columns->GetCount(); ++i) {
-        ComPtr<IColumnInfo> c;
-        columns->GetColumn(i, c);
-        if (!c->GetIsImport()) continue;
-        TExcelColumnInfoRec e;
-        c->GetPropName(e.PropName);
-        c->GetCaption(e.Caption);
-        e.IsMust = c->GetIsMust() ? 1 : 0;
-        e.ExcelCaption = (e.IsMust ? "*" : "") + e.Caption;
-        e.ExcelIndex = static_cast<int>(out.size());
-        out.push_back(e);
-    }
-    return out;
 }
 
 // The sheet an agent fills from the template: name, document, income, tax-free income, the four
@@ -196,7 +177,8 @@ int main(int argc, char** argv) {
         clearMonth(db.get());
         auto manager = makeCom<TestWageManager>();
         if (manager->Init() != 0) fail("manager init failed");
-        const auto map = columnMap(manager.get());
+        // The template's header, in order, and the map of its columns.
+        const auto map = ImportColumnMap(manager.get(), TemplateHeader(manager.get()));
         writeWorkbook(file, map, rows);
 
         std::vector<double> read, import, readCpu, importCpu;

@@ -26,6 +26,7 @@
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
 #include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/importmap.h"
 #include "wagetax/core/tests/support/progress.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/tools/import_templates.h"
@@ -133,33 +134,8 @@ protected:
         return file;
     }
 
-    // The column map as the import dialog builds it: every importable column of the manager,
-    // mapped to the sheet column whose header (without "*") is its caption.
     std::vector<TExcelColumnInfoRec> map(const std::vector<std::string>& header) {
-        ComPtr<IColumnInfos> columns;
-        im_->GetColumnInfos(columns);
-        std::vector<TExcelColumnInfoRec> out;
-        for (int i = 0; i < columns->GetCount(); ++i) {
-            ComPtr<IColumnInfo> c;
-            columns->GetColumn(i, c);
-            if (!c->GetIsImport()) continue;
-            TExcelColumnInfoRec e;
-            c->GetPropName(e.PropName);
-            c->GetCaption(e.Caption);
-            if (c->GetIsMust()) e.Caption = "*" + e.Caption;
-            e.IsMust = c->GetIsMust() ? 1 : 0;
-            for (std::size_t h = 0; h < header.size(); ++h) {
-                std::string plain = header[h];
-                if (!plain.empty() && plain[0] == '*') plain = plain.substr(1);
-                std::string caption = e.Caption[0] == '*' ? e.Caption.substr(1) : e.Caption;
-                if (plain == caption) {
-                    e.ExcelIndex = static_cast<int>(h);
-                    e.ExcelCaption = header[h];
-                }
-            }
-            out.push_back(e);
-        }
-        return out;
+        return ImportColumnMap(im_.get(), header);
     }
 
     std::int32_t import(const fs::path& file, const std::vector<TExcelColumnInfoRec>& columns,
