@@ -18,11 +18,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/rtl/datetime.h"
+#include "wagetax/core/bench/benchtime.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/itemmgr.h"
@@ -33,41 +32,9 @@ namespace {
 using namespace qwt;
 using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The process's processor time (user and system), which a busy machine disturbs less than the
-// wall clock: its ratios are printed beside the wall-clock ones.
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// Wall and processor milliseconds of one step.
-struct Timing {
-    double wall = 0, cpu = 0;
-};
-
-template <class F>
-Timing timed(F&& step) {
-    const auto start = Clock::now();
-    const double cpu = cpuMs();
-    step();
-    return {msSince(start), cpuMs() - cpu};
-}
+using namespace qwt::bench;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 void run(IDBMechanism* db, const std::string& sql, const BoundValues& values = {}) {
     ComPtr<IDBCommand> cmd;

@@ -25,7 +25,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kItemMgrNotYet = "该功能暂不可用。";
 
 ComPtr<IZZLXCodeDict> documentTypeDict() { return GetCodeDict(&ICodeDictService::GetZZLXCodeDict); }
 
@@ -383,32 +382,5 @@ std::int32_t TQWT_YKYJ_TaxItemManager::GetSDXMList(std::string& out, bool quoted
 }
 
 void TQWT_YKYJ_TaxItemManager::GetSDXMCondition(std::string& sql, BoundValues&) { sql.clear(); }
-
-// ---- what the spreadsheet import and the bulk edit bring later ----------------------------------
-
-std::int32_t TQWT_YKYJ_TaxItemManager::DownLoadTemplet() {
-    ErrorInfo->SetError(1, kItemMgrNotYet);
-    return -1;
-}
-
-std::int32_t TQWT_YKYJ_TaxItemManager::ImportExcelObjects(const std::string&, IQWT_YKYJ_TaxItems*, IQWT_YKYJ_TaxItems*,
-                                                          const TExcelColumnInfoRec*, std::int32_t, std::string&,
-                                                          IProgressView*) {
-    ErrorInfo->SetError(1, kItemMgrNotYet);
-    return -1;
-}
-
-void TQWT_YKYJ_TaxItemManager::GetTempletFileName(std::string& out) {
-    out.clear();
-    try {
-        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-        if (!subApp) return;
-        std::string help;
-        subApp->GetHelpPath(help);
-        out = help + "zy/" + TempletName + ".xlsx";
-    } catch (const std::exception& e) {
-        LogError("[" + TraceName("GetTempletFileName") + "]" + e.what());
-    }
-}
 
 }  // namespace qwt::wagetax

@@ -7,7 +7,8 @@
 // getters), itemmanager_load.cpp (statements, loading, the in-memory query), itemmanager_save.cpp
 // (the list save, its report, the month deletion, the sub-table totals), itemmanager_filter.cpp
 // (payee checks and payee lists), itemmanager_columns.cpp (column information and cell texts),
-// itemmanager_export.cpp (spreadsheet export).
+// itemmanager_export.cpp (spreadsheet export), itemmanager_import.cpp (spreadsheet import and the
+// import templates).
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -178,6 +179,11 @@ public:
     std::int32_t DoExportObjects(IExportInfo* info, IColumnInfos* columns, IProgressView* progress);
     std::int32_t DoExportErrorObjects(IExportInfo* info, IProgressView* progress);
 
+    // ---- the worker of the spreadsheet import (itemmanager_import.cpp) -------------------------
+    std::int32_t DoImportExcelObjects(const std::string& fileName, IQWT_YKYJ_TaxItems* items,
+                                      IQWT_YKYJ_TaxItems* failedItems, const TExcelColumnInfoRec* columnMap,
+                                      std::int32_t columnCount, std::string& rowKeys, IProgressView* progress);
+
     // ---- the workers of the save --------------------------------------------------------------
     std::int32_t DoSaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView* progress);
     std::int32_t DoSaveObjectsByList(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView* progress);
@@ -244,6 +250,11 @@ private:
     static ItemDefaults CurrentItemDefaults();
     ItemDefaults itemDefaults_;
 };
+
+// While an amended wage month is followed by a month already declared, the cumulative special
+// additional deductions of the amended month may no longer change: the next month's return was
+// built on them. False for every item but normal wages.
+bool WageDeductionsFrozen(const std::string& sdxm);
 
 // Holds the defaults of new records for the life of one load.
 class NewItemDefaults {

@@ -53,10 +53,15 @@ bool loadColumnFile(IColumnInfos* columns, const std::string& file, const std::s
     return true;
 }
 
-// While an amended wage month is followed by a month already declared, the cumulative special
-// additional deductions of the amended month may no longer change: the next month's return was
-// built on them.
-bool deductionsFrozen(const std::string& sdxm) {
+std::string textOf(IColumnInfo* column, void (IColumnInfo::*getter)(std::string&)) {
+    std::string out;
+    (column->*getter)(out);
+    return out;
+}
+
+}  // namespace
+
+bool WageDeductionsFrozen(const std::string& sdxm) {
     if (sdxm != ItemCode(&ISDXMCodeDict::Get0101DM)) return false;
     ComPtr<IYKYJDeclareManager> declare;
     makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
@@ -65,14 +70,6 @@ bool deductionsFrozen(const std::string& sdxm) {
     declare->GetDeclareInfo(info);
     return info && info->GetSBLX() == 1 && declare->IsDeclaredNextSDYF(info.get()) == 1;
 }
-
-std::string textOf(IColumnInfo* column, void (IColumnInfo::*getter)(std::string&)) {
-    std::string out;
-    (column->*getter)(out);
-    return out;
-}
-
-}  // namespace
 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoInitColumnInfos() {
     TraceScope trace(TraceName("DoInitColumnInfos"));
@@ -83,7 +80,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoInitColumnInfos() {
         GetSDXMMC(itemName);
         if (!loadColumnFile(ColumnInfos.get(), columnFolder() + name + ".dat", itemName, ErrorInfo.get())) return -1;
 
-        const bool frozen = deductionsFrozen(SDXM);
+        const bool frozen = WageDeductionsFrozen(SDXM);
         ComPtr<ISysConfig> config = GetGlobalSysConfig();
         const bool syylbxUsable = config && config->GetCanSyylbxUse();
         for (int i = 0, n = ColumnInfos->GetCount(); i < n; ++i) {

@@ -35,7 +35,11 @@ std::string YesNoShown(const std::string& value) {
     return listed("|1|TRUE|T|Y|是|对|正确|有|", upperCase(value)) ? "是" : "否";
 }
 
-std::string YesNoStored(const std::string& text) { return listed("|是|有|True|T|Y|1|对|正确|", text) ? "1" : "0"; }
+// Compared upper-cased, as YesNoShown reads it back: a cell typed "true" or "y" means yes as much
+// as "True" does.
+std::string YesNoStored(const std::string& text) {
+    return listed("|是|有|TRUE|T|Y|1|对|正确|", upperCase(text)) ? "1" : "0";
+}
 
 std::string WithoutPercent(const std::string& text) { return replaceAll(text, "%", ""); }
 

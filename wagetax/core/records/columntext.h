@@ -26,8 +26,8 @@ std::string MonthOfCaption(const std::string& text);
 // A stored yes/no value as shown: "是" when, upper-cased, it is one of 1, TRUE, T, Y, 是, 对,
 // 正确, 有; else "否".
 std::string YesNoShown(const std::string& value);
-// An entered yes/no text as stored: "1" when it is, as typed, one of 是, 有, True, T, Y, 1, 对,
-// 正确; else "0". Letter case counts ("true" stores "0"): stored files and callers rely on it.
+// An entered yes/no text as stored: "1" when, upper-cased, it is one of 是, 有, TRUE, T, Y, 1, 对,
+// 正确; else "0". Letter case does not count, as in YesNoShown ("true" and "y" store "1").
 std::string YesNoStored(const std::string& text);
 
 // An entered percentage without its "%" signs.

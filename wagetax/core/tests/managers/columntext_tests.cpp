@@ -358,7 +358,9 @@ TEST_F(CellTextTest, EnteredTextsAreStoredByTheirColumn) {
         {"ZZLX", 0, "居民身份证", true, "201"},
         {"SDXM", 0, "正常工资薪金", true, "0101"},
         {"GXBZ", 11, "True", true, "1"},
-        {"GXBZ", 11, "true", true, "0"},  // the import compares as typed: only "True" matches
+        {"GXBZ", 11, "true", true, "1"},  // letter case does not count, as in the display
+        {"GXBZ", 11, "y", true, "1"},
+        {"GXBZ", 11, "yes", true, "0"},
         {"GXBZ", 11, "是", true, "1"},
         {"GXBZ", 11, "否", true, "0"},
         {"SRE", 10, "12.5%", true, "12.50"},

@@ -1,0 +1,213 @@
+// A workbook of 50,000 wage rows, written through the spreadsheet service in the layout of the
+// wage import template, imported through the item manager and the accepted records saved, against
+// reading the same workbook alone through the spreadsheet service (load and the text of every
+// cell). Target: import and save within 3x the reading.
+//
+// Each sample runs the reading and the import with its save interleaved on the same file, and
+// the medians are compared.
+//
+// Usage: bench_import [--samples N] [rows]   (default 5 samples of 50000)
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "kernel/getters.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/intf/excel.h"
+#include "wagetax/core/bench/benchtime.h"
+#include "wagetax/core/records/schema.h"
+#include "wagetax/core/records/taxitems.h"
+#include "wagetax/core/tests/support/fakes.h"
+#include "wagetax/core/tests/support/importmap.h"
+#include "wagetax/core/tests/support/itemmgr.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace {
+
+using namespace qwt;
+using namespace qwt::wagetax;
+using namespace qwt::wagetax::test;
+using namespace qwt::bench;
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+std::string documentNumber(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "1101011990%08d", i);
+    return text;
+}
+
+void clearMonth(IDBMechanism* db) {
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    std::string error;
+    if (!ExecCommand(cmd.get(), "DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID=? AND SDYF=?",
+                     {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)}, error))
+        fail(error);
+}
+
+// The sheet an agent fills from the template: name, document, income, tax-free income, the four
+// insurance amounts and a remark; every other column left blank.
+void writeWorkbook(const std::string& file, const std::vector<TExcelColumnInfoRec>& map, int rows) {
+    ComPtr<IExcelService> excel = GetExcelService();
+    excel->CloseWorkBook();
+    ComPtr<IExcelWorkBook> book;
+    excel->GetWorkBook(book);
+    ComPtr<IExcelCells> cells;
+    book->GetCells(cells);
+    auto col = [&](const char* prop) {
+        for (const auto& e : map)
+            if (e.PropName == prop) return e.ExcelIndex;
+        fail(std::string("no column ") + prop);
+    };
+    for (const auto& e : map) cells->SetCellText(e.ExcelIndex, 0, e.ExcelCaption);
+    const int gh = col("GH"), xm = col("XM"), zzlx = col("ZZLX"), zzhm = col("ZZHM"), sre = col("SRE"),
+              mssd = col("MSSD"), ylao = col("BQZXKC.JBYLAOBXF"), yl = col("BQZXKC.JBYLBXF"), sy = col("BQZXKC.SYBXF"),
+              gjj = col("BQZXKC.ZFGJJ"), bz = col("BZ");
+    for (int i = 1; i <= rows; ++i) {
+        cells->SetCellText(gh, i, "G" + std::to_string(i));
+        cells->SetCellText(xm, i, "职工" + std::to_string(i));
+        cells->SetCellText(zzlx, i, "居民身份证");
+        cells->SetCellText(zzhm, i, documentNumber(i));
+        cells->SetCellFloat(sre, i, 5000 + (i % 977) * 13.57);
+        cells->SetCellFloat(mssd, i, i % 7 == 0 ? 100 : 0);
+        cells->SetCellFloat(ylao, i, 400.5);
+        cells->SetCellFloat(yl, i, 100.25);
+        cells->SetCellFloat(sy, i, 25);
+        cells->SetCellFloat(gjj, i, 600);
+        if (i % 10 == 0) cells->SetCellText(bz, i, "补发");
+    }
+    if (!excel->SaveToFile(file)) {
+        std::string reason;
+        excel->GetLastErrorText(reason);
+        fail("workbook not written: " + reason);
+    }
+    excel->CloseWorkBook();
+}
+
+// The workbook loaded and every cell's text read, through the same service the import uses.
+void readAlone(const std::string& file, int expectedRows) {
+    ComPtr<IExcelService> excel = GetExcelService();
+    excel->CloseWorkBook();
+    if (!excel->LoadFromFile(file)) fail("workbook not read");
+    ComPtr<IExcelWorkBook> book;
+    excel->GetWorkBook(book);
+    ComPtr<IExcelCells> cells;
+    book->GetCells(cells);
+    const int rows = cells->GetRowCount(), cols = cells->GetColCount();
+    std::string text;
+    std::size_t bytes = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            cells->GetCellText(c, r, text);
+            bytes += text.size();
+        }
+    excel->CloseWorkBook();
+    if (rows != expectedRows + 1 || bytes == 0) fail("read " + std::to_string(rows) + " rows");
+}
+
+// The import alone and the save alone of the last run, for the printout.
+double g_importMs = 0, g_saveMs = 0;
+
+void importAndSave(TestWageManager* manager, const std::string& file, const std::vector<TExcelColumnInfoRec>& map,
+                   int expected) {
+    const auto start = Clock::now();
+    auto items = makeCom<TQWT_YKYJ_TaxItems>();
+    items->SetTableName("QWT_YKYJ_GZXJB");
+    auto failed = makeCom<TQWT_YKYJ_TaxItems>();
+    std::string keys;
+    if (manager->ImportExcelObjects(file, items.get(), failed.get(), map.data(), static_cast<std::int32_t>(map.size()),
+                                    keys, nullptr) != 0)
+        fail("import failed");
+    if (items->GetCount() != expected || failed->GetCount() != 0)
+        fail("imported " + std::to_string(items->GetCount()) + ", rejected " + std::to_string(failed->GetCount()));
+    g_importMs = msSince(start);
+    const auto saving = Clock::now();
+    if (manager->SaveObjects(items.get(), "SAVETYPE=INSERT;", nullptr) != 0) fail("save failed");
+    g_saveMs = msSince(saving);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int samples = 5;
+    int rows = 50000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--samples" && i + 1 < argc) samples = std::atoi(argv[++i]);
+        else rows = std::atoi(argv[i]);
+        if (samples < 1 || rows < 1) {
+            std::fprintf(stderr, "usage: %s [--samples N] [rows]\n", argv[0]);
+            return 2;
+        }
+    }
+    auto& env = WtEnv::get();
+    if (!env.ok()) {
+        std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
+        return 1;
+    }
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("qwt_bench_import_" + std::to_string(::getpid()) + ".xlsx"))
+                                 .string();
+    try {
+        env.resetDefaults();
+        ManagerDoubles doubles;
+        SBCBDouble();
+        auto payees = env.payees();
+        if (!payees || payees->Init("", 0) != 0) fail("staff register not loaded");
+        ComPtr<INsrItems> loaded;
+        payees->GetNsrItems(loaded);
+        for (int i = 1; i <= rows; ++i) {
+            auto p = NewPayee("BENCHIMP" + std::to_string(i), "职工" + std::to_string(i), "", "201", documentNumber(i));
+            p->SetRZSGLX(10);
+            p->SetNSRZT(0);
+            loaded->AddNsr(p.get());
+        }
+        auto db = env.db();
+        EnsureWagetaxSchema(db.get());
+        clearMonth(db.get());
+        auto manager = makeCom<TestWageManager>();
+        if (manager->Init() != 0) fail("manager init failed");
+        // The template's header, in order, and the map of its columns.
+        const auto map = ImportColumnMap(manager.get(), TemplateHeader(manager.get()));
+        writeWorkbook(file, map, rows);
+
+        std::vector<double> read, import, readCpu, importCpu;
+        for (int s = 0; s < samples; ++s) {
+            const Timing reading = timed([&] { readAlone(file, rows); });
+            read.push_back(reading.wall);
+            readCpu.push_back(reading.cpu);
+            clearMonth(db.get());
+            const Timing importing = timed([&] { importAndSave(manager.get(), file, map, rows); });
+            import.push_back(importing.wall);
+            importCpu.push_back(importing.cpu);
+            std::printf("sample %d: reading %.1f ms, import and save %.1f ms (import %.1f, save %.1f)\n", s + 1,
+                        read.back(), import.back(), g_importMs, g_saveMs);
+        }
+        clearMonth(db.get());
+        std::filesystem::remove(file);
+        const double ratio = median(import) / median(read);
+        std::printf("RESULT import_read_ms %.1f ms\n", median(read));
+        std::printf("RESULT import_save_ms %.1f ms\n", median(import));
+        std::printf("RESULT import_cpu_ratio %.2f x\n", median(importCpu) / median(readCpu));
+        std::printf("RESULT import_rows_per_s %.0f rows/s\n", rows / (median(import) / 1000.0));
+        std::printf("%d rows: import and save %s (limit 3 x the reading)\n", rows,
+                    ratio <= 3.0 ? "within target" : "ABOVE target");
+        std::printf("RESULT import_ratio %.2f x\n", ratio);
+    } catch (const std::exception& e) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        std::fprintf(stderr, "bench_import FAILED: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The clocks and the median the withholding benchmarks share: wall and processor milliseconds of
+// one step, and the median of a step's samples.
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace qwt::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process's processor time (user and system), which a busy machine disturbs less than the
+// wall clock: its ratios are printed beside the wall-clock ones.
+inline double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Wall and processor milliseconds of one step.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+template <class F>
+Timing timed(F&& step) {
+    const auto start = Clock::now();
+    const double cpu = cpuMs();
+    step();
+    return {msSince(start), cpuMs() - cpu};
+}
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace qwt::bench
