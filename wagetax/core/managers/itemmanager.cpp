@@ -25,7 +25,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-
 ComPtr<IZZLXCodeDict> documentTypeDict() { return GetCodeDict(&ICodeDictService::GetZZLXCodeDict); }
 
 // A payee the staff register does not hold: the agent itself, a payee without a document, the
