@@ -14,9 +14,9 @@
 namespace qwt::kit {
 
 namespace {
-constexpr TColor kGreyFace = 0xF5F2F0;
-constexpr TColor kHintGrey = 0xCDC6C4;
-constexpr TColor kTextColor = 0x333333;
+constexpr TColor kEditGreyFace = 0xF5F2F0;
+constexpr TColor kEditHintGrey = 0xCDC6C4;
+constexpr TColor kEditTextColor = 0x333333;
 const QString kYuan = QStringLiteral("￥");
 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -180,12 +180,12 @@ void TQWTEdit::SetUnfocusedColor(TColor c) {
 void TQWTEdit::updateColors() {
     QPalette pal = palette();
     const bool grey = !isEnabled() || isReadOnly();
-    pal.setColor(QPalette::Base, ToQColor(grey ? kGreyFace : clWhite));
-    TColor textColor = kTextColor;
+    pal.setColor(QPalette::Base, ToQColor(grey ? kEditGreyFace : clWhite));
+    TColor textColor = kEditTextColor;
     if (useSetColor_)
         textColor = fontColor_;
     else if (text() == inputHintText_)
-        textColor = kHintGrey;
+        textColor = kEditHintGrey;
     pal.setColor(QPalette::Active, QPalette::Text, ToQColor(textColor));
     pal.setColor(QPalette::Inactive, QPalette::Text, ToQColor(textColor));
     setPalette(pal);

@@ -14,7 +14,7 @@ namespace qwt::kit {
 
 namespace {
 
-constexpr TColor kWhite = 0xFFFFFF;
+constexpr TColor kButtonWhite = 0xFFFFFF;
 
 struct SkinRow {
     TColor color, hot, down;
@@ -81,7 +81,7 @@ void DrawButtonFrame(QPainter& p, int w, int h, bool enabled, const SpeedButtonC
                                      {0, 2, 'W'}, {1, 2, 'C'}, {2, 2, 'F'}, {3, 2, 'C'}, {2, 3, 'C'}};
     for (int corner = 0; corner < 4; ++corner)
         for (const Px& px : pattern)
-            CornerPixel(p, corner, px.x, px.y, w, h, px.what == 'W' ? kWhite : px.what == 'C' ? c.corner : c.frame);
+            CornerPixel(p, corner, px.x, px.y, w, h, px.what == 'W' ? kButtonWhite : px.what == 'C' ? c.corner : c.frame);
 }
 
 }  // namespace
