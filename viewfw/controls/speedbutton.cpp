@@ -225,6 +225,11 @@ void TQWTSpeedButton::SetButtonSize(TQWTSpeedButtonSize s) {
     redraw();
 }
 
+TQWTSpeedButtonSize TQWTSpeedButton::ButtonSize() const {
+    const int w = width();
+    return w == 60 || w == 88 || w == 144 ? size_ : TQWTSpeedButtonSize::bsCustom;
+}
+
 void TQWTSpeedButton::resizeEvent(QResizeEvent* e) {
     const int w = width();
     if (w != 60 && w != 88 && w != 144) size_ = TQWTSpeedButtonSize::bsCustom;

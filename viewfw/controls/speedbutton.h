@@ -44,7 +44,8 @@ public:
     void SetLayout(TQWTSpeedButtonLayout l);
     TModalButtonKind ButtonKind() const { return kind_; }
     void SetButtonKind(TModalButtonKind k);
-    TQWTSpeedButtonSize ButtonSize() const { return size_; }
+    // A width other than the three sizes reads as custom.
+    TQWTSpeedButtonSize ButtonSize() const;
     void SetButtonSize(TQWTSpeedButtonSize s);
     TQWTSpeedButtonStyle Style() const { return style_; }
     void SetStyle(TQWTSpeedButtonStyle s);
