@@ -83,6 +83,7 @@ void TQWTComboBox::SetStyle(TComboBoxStyle s) {
         le->setFrame(false);
         le->setTextMargins(6, 0, 0, 0);
     }
+    PlaceEdit();
     update();
 }
 
@@ -197,6 +198,10 @@ void TQWTComboBox::paintEvent(QPaintEvent*) {
 
 void TQWTComboBox::resizeEvent(QResizeEvent* e) {
     QComboBox::resizeEvent(e);
+    PlaceEdit();
+}
+
+void TQWTComboBox::PlaceEdit() {
     if (QLineEdit* le = lineEdit()) le->setGeometry(2, 2, width() - (kScrollThumbWidth + 4), height() - 4);
 }
 
@@ -328,6 +333,32 @@ void TQWTComboBoxEx::SetSideFocus(bool v) { store(sideFocus_, v); }
 void TQWTComboBoxEx::SetSideLightStep(int v) { store(sideLightStep_, v); }
 void TQWTComboBoxEx::SetSideBlendStep(int v) { store(sideBlendStep_, v); }
 void TQWTComboBoxEx::SetSideBlendColor(TColor c) { store(sideBlendColor_, c); }
+void TQWTComboBoxEx::SetTextLeftSpace(int v) {
+    textLeft_ = v;
+    PlaceEdit();
+}
+void TQWTComboBoxEx::SetTextRightSpace(int v) {
+    textRight_ = v;
+    PlaceEdit();
+}
+void TQWTComboBoxEx::SetTextTopOffset(int v) {
+    textTop_ = v;
+    PlaceEdit();
+}
+
+void TQWTComboBoxEx::PlaceEdit() {
+    QLineEdit* le = lineEdit();
+    if (!le) return;
+    le->setTextMargins(0, 0, 0, 0);
+    QRect r = rect();
+    r.adjust((sideLines_ & SL_LEFT) ? sideWidth_ : 0, (sideLines_ & SL_TOP) ? sideWidth_ : 0,
+             (sideLines_ & SL_RIGHT) ? -sideWidth_ : 0, (sideLines_ & SL_BUTTOM) ? -sideWidth_ : 0);
+    r.adjust(textLeft_, 0, -textRight_, 0);
+    const int h = QFontMetrics(font()).height();
+    const int top = std::max(r.top(), (height() - h) / 2 + textTop_);
+    const int bottom = std::min(r.bottom() + 1, top + h);
+    le->setGeometry(r.left(), top, r.width(), bottom - top);
+}
 
 std::pair<TColor, TColor> TQWTComboBoxEx::StateColors() const {
     if (!isEnabled()) return {disable_, disable_};
