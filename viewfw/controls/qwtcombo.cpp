@@ -283,23 +283,10 @@ void TQWTComboBox::changeEvent(QEvent* e) {
 }
 
 void TQWTComboBox::ShowBalloon(TArrowDirection direction, std::uint16_t offsets) {
-    if (!hint_.Showable()) return;
-    if (balloon_ && hint_.changed) {
-        balloon_->hide();
-        balloon_->deleteLater();
-        balloon_ = nullptr;
-    }
-    if (!balloon_) balloon_ = new TControlMsgHint(this);
-    hint_.changed = false;
-    balloon_->ShowForWindow(hint_.text, this, direction, offsets);
+    if (TControlMsgHint* b = RenewBalloon(balloon_, hint_, this)) b->ShowForWindow(hint_.text, this, direction, offsets);
 }
 
-void TQWTComboBox::ReleaseBalloon() {
-    if (!balloon_) return;
-    balloon_->hide();
-    balloon_->deleteLater();
-    balloon_ = nullptr;
-}
+void TQWTComboBox::ReleaseBalloon() { qwt::kit::ReleaseBalloon(balloon_); }
 
 TQWTComboBoxEx::TQWTComboBoxEx(QWidget* parent) : TQWTComboBox(parent) {
     resize(130, 20);
@@ -308,9 +295,7 @@ TQWTComboBoxEx::TQWTComboBoxEx(QWidget* parent) : TQWTComboBox(parent) {
 
 template <class T>
 void TQWTComboBoxEx::store(T& field, T v) {
-    if (field == v) return;
-    field = v;
-    update();
+    if (StoreChanged(field, v)) update();
 }
 void TQWTComboBoxEx::SetSelectBorderColor(TColor c) { store(selectBorder_, c); }
 void TQWTComboBoxEx::SetSelectButtonColor(TColor c) { store(selectButton_, c); }

@@ -79,6 +79,16 @@ TEST_F(ButtonForm, SpaceClicksOnPressAndShowsDownUntilRelease) {
     EXPECT_FALSE(b->Down());
     QTest::keyClick(b, Qt::Key_Return);
     EXPECT_EQ(clicks.count(), 2);
+
+    // The caption's accelerator presses it from elsewhere on the form, and leaves it up.
+    auto* other = new TQWTSpeedButton(&form);
+    other->move(100, 0);
+    other->show();
+    other->setFocus();
+    b->SetCaption(QStringLiteral("保存(&S)"));
+    QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(clicks.count(), 3);
+    EXPECT_FALSE(b->Down());
 }
 
 TEST_F(ButtonForm, GroupedButtonsAreDownOneAtATime) {
