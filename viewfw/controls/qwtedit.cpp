@@ -1,0 +1,394 @@
+#include "viewfw/controls/qwtedit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+
+#include "viewfw/controls/kitdraw.h"
+
+namespace qwt::kit {
+
+namespace {
+constexpr TColor kEditGreyFace = 0xF5F2F0;
+constexpr TColor kEditHintGrey = 0xCDC6C4;
+constexpr TColor kEditTextColor = 0x333333;
+const QString kYuan = QStringLiteral("￥");
+
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The number in a text, 0 when it is not one.
+double NumberOr0(const QString& t, bool* ok = nullptr) {
+    bool good = false;
+    const double v = t.toDouble(&good);
+    if (ok) *ok = good;
+    return good ? v : 0;
+}
+}  // namespace
+
+bool NumericTextAllowed(TInputStyle style, const QString& resulting) {
+    if (style == TInputStyle::ISText) return true;
+    int dots = 0, minus = 0;
+    for (QChar c : resulting) {
+        if (IsDigit(c)) continue;
+        if (c == QLatin1Char('.')) {
+            ++dots;
+        } else if (c == QLatin1Char('-') && style == TInputStyle::IsFloat) {
+            ++minus;
+        } else {
+            return false;
+        }
+    }
+    return dots <= 1 && minus <= 1;
+}
+
+void FocusNextLikeTab(QWidget* w) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(w, &tab);
+}
+
+TQWTEdit::TQWTEdit(QWidget* parent) : QLineEdit(parent) {
+    setFrame(false);
+    resize(120, 32);
+    SetDefaultFont(this);
+    setTextMargins(8, 0, 8, 0);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        textToValue();
+        updateColors();
+        if (!silent_) emit changed();
+    });
+    updateColors();
+}
+
+TQWTEdit::~TQWTEdit() { releaseBalloon(); }
+
+void TQWTEdit::SetInputStyle(TInputStyle s) {
+    if (s == inputStyle_) return;
+    inputStyle_ = s;
+    if (s == TInputStyle::ISText)
+        clear();
+    else
+        setText(formatted(value_));
+}
+
+void TQWTEdit::SetDecimalLength(int n) {
+    if (n == decimalLength_) return;
+    decimalLength_ = n;
+    SetValue(value_);
+}
+
+void TQWTEdit::SetValue(double v) {
+    if (!numeric()) return;
+    value_ = v;
+    setText(formatted(v));  // reads the value back, so it ends rounded to the decimals shown
+}
+
+QString TQWTEdit::formatted(double v) const {
+    const QString f = QString::number(v, 'f', decimalLength_);
+    switch (inputStyle_) {
+        case TInputStyle::ISPercent: return f + QLatin1Char('%');
+        case TInputStyle::IsCurrency: return kYuan + f;
+        default: return f;
+    }
+}
+
+void TQWTEdit::textToValue() {
+    QString t = text().left(254);
+    switch (inputStyle_) {
+        case TInputStyle::ISText: return;
+        case TInputStyle::ISPercent:
+            if (t.endsWith(QLatin1Char('%'))) t.chop(1);
+            break;
+        case TInputStyle::IsCurrency:
+            if (t.startsWith(kYuan)) t.remove(0, kYuan.size());
+            break;
+        default: break;
+    }
+    if (t.isEmpty()) t = QStringLiteral("0");
+    value_ = NumberOr0(t);
+}
+
+void TQWTEdit::formatForEditing() {
+    if (numeric()) setText(QString::number(value_, 'f', decimalLength_));
+}
+
+void TQWTEdit::formatForDisplay() {
+    if (!numeric()) return;
+    const bool wasSilent = silent_;
+    silent_ = true;
+    if (text().isEmpty()) setText(QStringLiteral("0"));
+    bool ok = false;
+    value_ = NumberOr0(text(), &ok);
+    if (inputStyle_ == TInputStyle::ISPercent || inputStyle_ == TInputStyle::IsCurrency) {
+        // Through the shortest general notation, as the field has always rounded.
+        const double shortest = QString::number(value_, 'g', 15).toDouble();
+        setText(formatted(shortest));
+    } else if (ok) {
+        setText(QString::number(value_, 'f', decimalLength_));
+    }  // else the text stays as typed (Value is 0)
+    silent_ = wasSilent;
+}
+
+void TQWTEdit::SetSideLines(TSideLines s) {
+    sideLines_ = s;
+    update();
+}
+
+void TQWTEdit::SetCustomedHintType(THintType t) {
+    if (hint_.SetType(t)) update();
+}
+
+void TQWTEdit::SetCustomedHintText(const QString& t) {
+    if (hint_.SetText(t)) update();
+}
+
+void TQWTEdit::SetUseSetColor(bool v) {
+    useSetColor_ = v;
+    updateColors();
+}
+
+void TQWTEdit::SetInputHintText(const QString& t) {
+    inputHintText_ = t;
+    updateColors();
+}
+
+void TQWTEdit::SetFontColor(TColor c) {
+    fontColor_ = c;
+    updateColors();
+}
+
+void TQWTEdit::SetBorderColor(TColor c) {
+    borderColor_ = c;
+    update();
+}
+
+void TQWTEdit::SetDisableColor(TColor c) {
+    disableColor_ = c;
+    update();
+}
+
+void TQWTEdit::SetUnfocusedColor(TColor c) {
+    unfocusedColor_ = c;
+    update();
+}
+
+void TQWTEdit::updateColors() {
+    QPalette pal = palette();
+    const bool grey = !isEnabled() || isReadOnly();
+    pal.setColor(QPalette::Base, ToQColor(grey ? kEditGreyFace : clWhite));
+    TColor textColor = kEditTextColor;
+    if (useSetColor_)
+        textColor = fontColor_;
+    else if (text() == inputHintText_)
+        textColor = kEditHintGrey;
+    pal.setColor(QPalette::Active, QPalette::Text, ToQColor(textColor));
+    pal.setColor(QPalette::Inactive, QPalette::Text, ToQColor(textColor));
+    setPalette(pal);
+}
+
+bool TQWTEdit::acceptsInsertion(const QString& inserted, int at) const {
+    if (!numeric()) return true;
+    QString t = text();
+    if (at >= 0) {
+        t.insert(std::min<int>(at, static_cast<int>(t.size())), inserted);
+    } else if (hasSelectedText()) {
+        t.replace(selectionStart(), static_cast<int>(selectedText().size()), inserted);
+    } else {
+        t.insert(cursorPosition(), inserted);
+    }
+    return NumericTextAllowed(inputStyle_, t);
+}
+
+void TQWTEdit::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && tabOnEnter_) {
+        e->accept();
+        FocusNextLikeTab(this);
+        return;
+    }
+    if (!numeric() || e->matches(QKeySequence::Copy)) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        QClipboard* cb = QApplication::clipboard();
+        const QString clip = cb->text();
+        if (clip.isEmpty()) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        if (inputStyle_ == TInputStyle::IsFloat) {
+            const QString t = text();
+            if (t.contains(QLatin1Char('-')) && clip.contains(QLatin1Char('-'))) return;
+            if (t.contains(QLatin1Char('.')) && clip.contains(QLatin1Char('.'))) return;
+            for (QChar c : clip) {
+                if (!IsDigit(c) && c != QLatin1Char('-') && c != QLatin1Char('.')) {
+                    cb->clear();
+                    return;
+                }
+            }
+        }
+        // Whatever typing would refuse stays out when pasted too.
+        if (!acceptsInsertion(clip)) return;
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (e->matches(QKeySequence::Cut)) {
+        if (inputStyle_ == TInputStyle::IsFloat) QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const QString typed = e->text();
+    if (typed.size() == 1 && typed.at(0).unicode() >= 32 && typed.at(0).unicode() != 127) {
+        const QChar c = typed.at(0);
+        const QString t = text();
+        bool pass = IsDigit(c);
+        if (c == QLatin1Char('.')) pass = !t.contains(QLatin1Char('.'));
+        if (c == QLatin1Char('-') && inputStyle_ == TInputStyle::IsFloat) pass = !t.contains(QLatin1Char('-'));
+        if (pass && acceptsInsertion(typed)) QLineEdit::keyPressEvent(e);
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TQWTEdit::inputMethodEvent(QInputMethodEvent* e) {
+    if (numeric() && !e->commitString().isEmpty() && !acceptsInsertion(e->commitString())) {
+        QInputMethodEvent without(e->preeditString(), e->attributes());
+        QLineEdit::inputMethodEvent(&without);
+        return;
+    }
+    QLineEdit::inputMethodEvent(e);
+}
+
+void TQWTEdit::dropEvent(QDropEvent* e) {
+    if (numeric()) {
+        const QString dropped = e->mimeData() ? e->mimeData()->text() : QString();
+        const int at = cursorPositionAt(e->position().toPoint());
+        if (dropped.isEmpty() || !acceptsInsertion(dropped, at)) {
+            e->ignore();
+            return;
+        }
+    }
+    QLineEdit::dropEvent(e);
+}
+
+void TQWTEdit::mouseReleaseEvent(QMouseEvent* e) {
+    // The selection clipboard's middle-click paste goes through the same filter.
+    if (e->button() == Qt::MiddleButton && numeric()) {
+        const QString sel = QApplication::clipboard()->text(QClipboard::Selection);
+        if (!sel.isEmpty() && !acceptsInsertion(sel, cursorPositionAt(e->position().toPoint()))) return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && selectAllArmed_) {
+        selectAllArmed_ = false;
+        selectAll();
+    }
+}
+
+void TQWTEdit::focusInEvent(QFocusEvent* e) {
+    formatForEditing();
+    hot_ = true;
+    QLineEdit::focusInEvent(e);
+    update();
+    showBalloon();
+}
+
+void TQWTEdit::focusOutEvent(QFocusEvent* e) {
+    formatForDisplay();
+    hot_ = false;
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) selectAllArmed_ = true;
+    QLineEdit::focusOutEvent(e);
+    update();
+    releaseBalloon();
+}
+
+void TQWTEdit::enterEvent(QEnterEvent* e) {
+    hot_ = true;
+    QLineEdit::enterEvent(e);
+    update();
+    emit mouseMoveIn();
+}
+
+void TQWTEdit::leaveEvent(QEvent* e) {
+    if (!hasFocus()) hot_ = false;
+    QLineEdit::leaveEvent(e);
+    update();
+    emit mouseMoveOut();
+}
+
+std::pair<TColor, TColor> TQWTEdit::FrameColors() const {
+    if (!isEnabled() || isReadOnly()) return {0xE8E4E3, 0xF9F8F8};
+    if (hint_.InError()) return {0x4155FC, 0x9CA6FE};
+    if (hot_) return {0xF48542, 0xFBD3BB};
+    return {0xE8E4E3, 0xF9F8F8};
+}
+
+void TQWTEdit::paintEvent(QPaintEvent* e) {
+    QLineEdit::paintEvent(e);
+    QPainter p(this);
+    const int w = width(), h = height();
+    if (sideLines_ == AllSideLines) {
+        const auto [inner, outer] = FrameColors();
+        DrawRoundCornerFrame(p, TRect{0, 0, w, h}, inner, outer);
+        return;
+    }
+    p.setBrush(Qt::NoBrush);
+    if (!isEnabled()) {
+        p.setPen(ToQColor(clWhite));
+        p.drawRect(0, 0, w - 1, h - 1);
+        return;
+    }
+    TColor pen = 0xE8E4E3;
+    if (!isReadOnly()) {
+        if (hint_.InError())
+            pen = 0x4155FC;
+        else if (hot_)
+            pen = 0xF48542;
+    }
+    p.setPen(ToQColor(pen));
+    p.drawRect(0, 0, w - 1, h - 1);
+    if (!(sideLines_ & SL_LEFT)) DrawLine(p, 0, 1, 0, h - 1, clWhite);
+    if (!(sideLines_ & SL_RIGHT)) DrawLine(p, w - 1, 1, w - 1, h - 1, clWhite);
+    if (!(sideLines_ & SL_TOP)) DrawLine(p, 0, 0, w, 0, clWhite);
+    if (!(sideLines_ & SL_BUTTOM)) DrawLine(p, 0, h - 1, w, h - 1, clWhite);
+}
+
+void TQWTEdit::contextMenuEvent(QContextMenuEvent* e) {
+    if (numeric()) {
+        e->accept();
+        return;
+    }
+    QLineEdit::contextMenuEvent(e);
+}
+
+void TQWTEdit::changeEvent(QEvent* e) {
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange || e->type() == QEvent::ReadOnlyChange) {
+        updateColors();
+        update();
+    }
+}
+
+void TQWTEdit::showBalloon() {
+    if (!hint_.Showable()) return;
+    if (balloon_ && hint_.changed) {
+        balloon_->hide();
+        balloon_->deleteLater();
+        balloon_ = nullptr;
+    }
+    if (!balloon_) balloon_ = new TControlMsgHint(this);
+    hint_.changed = false;
+    balloon_->ShowAt(QRect(mapToGlobal(QPoint(0, 0)), size()), hint_.text, hint_.fixHint, 0);
+}
+
+void TQWTEdit::releaseBalloon() {
+    if (!balloon_) return;
+    balloon_->hide();
+    balloon_->deleteLater();
+    balloon_ = nullptr;
+}
+
+}  // namespace qwt::kit
