@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "viewfw/controls/hintballoon.h"
 #include "viewfw/controls/kitdraw.h"
 
 namespace qwt::kit {
@@ -71,15 +72,24 @@ bool ParseNormalisedDate(const QString& normalised, TDateTime& out) {
 }
 
 void TDateInnerEdit::SetHintType(THintType t) {
-    if (t == hintType_) return;
-    hintType_ = t;
+    hint_.SetType(t);
     if (parentWidget()) parentWidget()->update();
 }
 
 void TDateInnerEdit::SetHintText(const QString& t) {
-    if (t.compare(hintText_, Qt::CaseInsensitive) == 0) return;
-    hintText_ = t;
+    hint_.SetText(t);
     if (parentWidget()) parentWidget()->update();
+}
+
+void TDateInnerEdit::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    // Two pixels to the left and eight below the edit, as the kit's other fields place it.
+    ShowHintBalloon(balloon_, hint_, this, QRect(mapToGlobal(QPoint(0, 0)), size()), 2 | (8 << 8));
+}
+
+void TDateInnerEdit::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    ReleaseHintBalloon(balloon_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,7 +211,7 @@ QRect TqxMosselDateEdit::ButtonRect() const { return QRect(width() - 12 - 6, (he
 
 TColor TqxMosselDateEdit::CurrentBorderColor() const {
     if (!isEnabled()) return disableColor_;
-    if (edit_->HintType() == htErr && !edit_->HintText().isEmpty()) return kErrorFrameColor;
+    if (edit_->InError()) return kErrorFrameColor;
     return (hover_ || form_->isVisible()) ? focusBorder_ : unFocusBorder_;
 }
 

@@ -4,11 +4,12 @@
 // Typed text is read loosely (any non-digit separates the parts) and shown again in the field's
 // display format. Days, months or years can be picked.
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 #include "viewfw/controls/calendarfrm.h"
-#include "viewfw/controls/hinttypes.h"
+#include "viewfw/controls/msghint.h"
 
 namespace qwt::kit {
 
@@ -23,14 +24,20 @@ class TDateInnerEdit : public QLineEdit {
     Q_OBJECT
 public:
     using QLineEdit::QLineEdit;
-    THintType HintType() const { return hintType_; }
+    THintType HintType() const { return hint_.type; }
     void SetHintType(THintType t);
-    QString HintText() const { return hintText_; }
+    QString HintText() const { return hint_.text; }
     void SetHintText(const QString& t);
+    bool InError() const { return hint_.InError(); }
+    TControlMsgHint* Balloon() const { return balloon_; }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    THintType hintType_ = htErr;
-    QString hintText_;
+    ErrorHintState hint_;
+    QPointer<TControlMsgHint> balloon_;  // owned by this edit while shown
 };
 
 class TqxMosselDateEdit : public QWidget {
@@ -42,6 +49,7 @@ public:
                                                   TCalendarData& data)>;
 
     explicit TqxMosselDateEdit(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(130, 30); }
     ~TqxMosselDateEdit() override;
 
     TCalendarInfo* Calendar() const { return form_->Calendar(); }

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include "viewfw/controls/hintballoon.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/wideedit.h"
 #include "viewfw/controls/widestrings.h"
@@ -196,6 +197,8 @@ void TFrmIntelligentSearchPop::Open() {
     raise();
     activateWindow();
     edit_->setFocus();
+    // The error stays in sight while the user picks; 2 pixels between the pop-up and the balloon.
+    ShowHintBalloon(balloon_, hint_, this, frameGeometry(), 2 << 8);
 }
 
 void TFrmIntelligentSearchPop::EditChanged() {
@@ -230,11 +233,16 @@ void TFrmIntelligentSearchPop::SelectFromOutside(int n, const QString& text) {
     ChooseSelected();
 }
 
-void TFrmIntelligentSearchPop::SetHintType(THintType t) { hintType_ = t; }
+void TFrmIntelligentSearchPop::SetHintType(THintType t) { hint_.SetType(t); }
 
 void TFrmIntelligentSearchPop::SetHintText(const QString& t) {
-    hintText_ = t;
+    hint_.SetText(t);
     update();
+}
+
+void TFrmIntelligentSearchPop::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    ReleaseHintBalloon(balloon_);
 }
 
 bool TFrmIntelligentSearchPop::eventFilter(QObject* watched, QEvent* e) {
@@ -296,7 +304,7 @@ void TFrmIntelligentSearchPop::changeEvent(QEvent* e) {
 void TFrmIntelligentSearchPop::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int bh = box_->height();
-    const TColor frame = (hintType_ != htNull && !hintText_.isEmpty()) ? kErrorFrameColor : box_->BorderColor();
+    const TColor frame = hint_.Showable() ? kErrorFrameColor : box_->BorderColor();
     DrawRoundedFrame(p, QRect(0, 0, box_->width() - 1, bh - 1), frame, Qt::white);
     if (!box_->PrePicture().isNull())
         p.drawPixmap(box_->MarginLeft(), (bh - box_->PrePicture().height()) / 2, box_->PrePicture());
@@ -416,7 +424,7 @@ void TIntelligentSearch::changeEvent(QEvent* e) {
 void TIntelligentSearch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool enabled = isEnabled();
-    const bool inError = enabled && CustomedHintType() == htErr && !CustomedHintText().isEmpty();
+    const bool inError = enabled && CustomedHintType() == THintType::htErr && !CustomedHintText().isEmpty();
     DrawRoundedFrame(p, QRect(0, 0, width() - 2, height() - 2), inError ? kErrorFrameColor : borderColor_,
                      enabled ? QColor(Qt::white) : ToQColor(kDisabledFace));
     int x = marginLeft_;

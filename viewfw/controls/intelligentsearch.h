@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "viewfw/controls/hinttypes.h"
+#include "viewfw/controls/msghint.h"
 #include "viewfw/controls/kittypes.h"
 
 class QListWidget;
@@ -58,18 +58,20 @@ public:
     // is exactly text. Nothing happens when there is no such entry.
     void SelectFromOutside(int n, const QString& text);
 
-    THintType HintType() const { return hintType_; }
+    THintType HintType() const { return hint_.type; }
     void SetHintType(THintType t);
-    QString HintText() const { return hintText_; }
+    QString HintText() const { return hint_.text; }
     void SetHintText(const QString& t);
-    TArrowDirection FixHint() const { return fixHint_; }
-    void SetFixHint(TArrowDirection d) { fixHint_ = d; }
+    TArrowDirection FixHint() const { return hint_.fixHint; }
+    void SetFixHint(TArrowDirection d) { hint_.fixHint = d; }
+    TControlMsgHint* Balloon() const { return balloon_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     struct Candidate {
@@ -91,15 +93,15 @@ private:
     bool showAllOnce_ = false;
     bool navigating_ = false;
     bool settingText_ = false;
-    THintType hintType_ = htErr;
-    QString hintText_;
-    TArrowDirection fixHint_ = adDefault;
+    ErrorHintState hint_;
+    QPointer<TControlMsgHint> balloon_;  // owned by this pop-up while shown
 };
 
 class TIntelligentSearch : public QWidget {
     Q_OBJECT
 public:
     explicit TIntelligentSearch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(120, 32); }
     ~TIntelligentSearch() override;
 
     QString Text() const { return text_; }

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "viewfw/controls/hintballoon.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/widestrings.h"
 
@@ -321,16 +322,13 @@ void TVertListControl::SetDefaultText(const QString& t) {
 }
 
 void TVertListControl::SetCustomedHintType(THintType t) {
-    if (t == hintType_) return;
-    hintType_ = t;
+    if (t == hint_.type) return;
+    hint_.SetType(t);
     update();
 }
 
 void TVertListControl::SetCustomedHintText(const QString& t) {
-    if (t.compare(hintText_, Qt::CaseInsensitive) == 0) return;
-    const bool repaint = t.isEmpty() || hintText_.isEmpty();
-    hintText_ = t;
-    if (repaint) update();
+    if (hint_.SetText(t)) update();
 }
 
 void TVertListControl::SetLevelText(int level, const QString& t) {
@@ -419,11 +417,14 @@ void TVertListControl::leaveEvent(QEvent* e) {
 void TVertListControl::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     update();
+    ShowHintBalloon(balloon_, hint_, this, QRect(mapToGlobal(QPoint(0, 0)), size()), 0);
 }
 
 void TVertListControl::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
+    if (pop_->isVisible()) return;
     update();
+    ReleaseHintBalloon(balloon_);
 }
 
 void TVertListControl::paintEvent(QPaintEvent*) {
@@ -437,7 +438,7 @@ void TVertListControl::paintEvent(QPaintEvent*) {
         } else if (hover_) {
             border = kHotBorder;
         }
-        if (hintType_ != htNull && !hintText_.isEmpty()) border = kErrorFrameColor;
+        if (hint_.Showable()) border = kErrorFrameColor;
     }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(ToQColor(border));

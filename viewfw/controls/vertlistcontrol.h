@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "viewfw/controls/hinttypes.h"
+#include "viewfw/controls/msghint.h"
 #include "viewfw/controls/kittypes.h"
 
 class QScrollBar;
@@ -104,6 +104,7 @@ public:
                                           const QString& n4)>;
 
     explicit TVertListControl(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(120, 32); }
     ~TVertListControl() override;
 
     QString DefaultText() const { return defaultText_; }
@@ -114,12 +115,13 @@ public:
     void SetItemHeight(int h) { itemHeight_ = h; }
     QString ExtraTag() const { return extraTag_; }
     void SetExtraTag(const QString& t) { extraTag_ = t; }
-    THintType CustomedHintType() const { return hintType_; }
+    THintType CustomedHintType() const { return hint_.type; }
     void SetCustomedHintType(THintType t);
-    QString CustomedHintText() const { return hintText_; }
+    QString CustomedHintText() const { return hint_.text; }
     void SetCustomedHintText(const QString& t);
-    TArrowDirection FixHint() const { return fixHint_; }
-    void SetFixHint(TArrowDirection d) { fixHint_ = d; }
+    TArrowDirection FixHint() const { return hint_.fixHint; }
+    void SetFixHint(TArrowDirection d) { hint_.fixHint = d; }
+    TControlMsgHint* Balloon() const { return balloon_; }
 
     void SetOnBlankClick(BlankClick f) { onBlank_ = std::move(f); }
     void SetOnListClick1(ListClick1 f) { on1_ = std::move(f); }
@@ -156,11 +158,11 @@ private:
     friend class TFrmVertListControl;
     void PlacePopup();
 
-    QString defaultText_, extraTag_, hintText_;
+    QString defaultText_, extraTag_;
     TColor borderColor_ = 0xE8E4E3;
     int itemHeight_ = 26;
-    THintType hintType_ = htErr;
-    TArrowDirection fixHint_ = adDefault;
+    ErrorHintState hint_;
+    QPointer<TControlMsgHint> balloon_;  // owned by the box while shown
     std::array<QString, 4> levels_;
     bool dropped_ = false;
     bool hover_ = false;

@@ -382,11 +382,20 @@ TEST_F(DateField, ChoosingADayInThePopUpFillsTheField) {
     EXPECT_EQ(edit->Text(), QStringLiteral("2024.5.15"));
 }
 
-TEST_F(DateField, AnErrorTextColoursTheFrame) {
+TEST_F(DateField, AnErrorTextColoursTheFrameAndShowsItsBalloonOnFocus) {
     EXPECT_EQ(edit->CurrentBorderColor(), edit->UnFocusBorderColor());
+    edit->EditControl()->setFocus();
+    EXPECT_EQ(edit->EditControl()->Balloon(), nullptr);  // no error: no balloon
+    other->setFocus();
     edit->EditControl()->SetHintText(QStringLiteral("日期不能为空"));
     EXPECT_EQ(edit->CurrentBorderColor(), kErrorFrameColor);
-    edit->EditControl()->SetHintType(htNull);
+    EXPECT_EQ(edit->EditControl()->Balloon(), nullptr);
+    edit->EditControl()->setFocus();
+    ASSERT_NE(edit->EditControl()->Balloon(), nullptr);
+    EXPECT_TRUE(edit->EditControl()->Balloon()->isVisible());
+    other->setFocus();
+    EXPECT_EQ(edit->EditControl()->Balloon(), nullptr);
+    edit->EditControl()->SetHintType(THintType::htNull);
     EXPECT_EQ(edit->CurrentBorderColor(), edit->UnFocusBorderColor());
     const QImage img = edit->grab().toImage();
     EXPECT_EQ(img.pixelColor(edit->width() / 2, 0), ToQColor(edit->UnFocusBorderColor()));
@@ -475,6 +484,26 @@ TEST_F(Picker, ReopeningShowsEveryLevelScrolledToItsChoice) {
     EXPECT_TRUE(box.Popup()->ColumnVisible(1));
     EXPECT_EQ(box.Popup()->ChosenIndex(1), 1);
     box.Popup()->hide();
+}
+
+TEST_F(Picker, AnErrorShowsTheBorderAtOnceAndTheBalloonOnFocus) {
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* picker = new TVertListControl(&host);
+    auto* other = new QLineEdit(&host);
+    layout->addWidget(picker);
+    layout->addWidget(other);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    other->setFocus();
+    picker->SetCustomedHintText(QStringLiteral("请选择地区"));
+    EXPECT_EQ(picker->grab().toImage().pixelColor(picker->width() / 2, 0), ToQColor(kErrorFrameColor));
+    EXPECT_EQ(picker->Balloon(), nullptr);
+    picker->setFocus();
+    ASSERT_NE(picker->Balloon(), nullptr);
+    EXPECT_TRUE(picker->Balloon()->isVisible());
+    other->setFocus();
+    EXPECT_EQ(picker->Balloon(), nullptr);
 }
 
 TEST_F(Picker, SixChoicesNeedNoScrollBar) {
