@@ -3,12 +3,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <stdexcept>
 
 #include "viewfw/controls/dateedit.h"
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/kitdraw.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/unicodeedit.h"
 #include "viewfw/controls/widestrings.h"
 
@@ -37,14 +37,17 @@ TDateTime MonthDay(const QString& text, bool last) {
 
 }  // namespace
 
-QWidget* MakeAmountEdit(QWidget* parent, int decimals) {
-    auto* e = new QLineEdit(parent);
-    const QString pattern = decimals > 0 ? QStringLiteral("-?\\d*(\\.\\d{0,%1})?").arg(decimals) : QStringLiteral("-?\\d*");
-    // A validator also checks what is pasted or dropped, so no text the keys would refuse gets in.
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+namespace {
+
+// The kit's edit in its signed-decimal style: what is typed, pasted or dropped is filtered alike.
+TQWTEdit* MakeAmountEdit(QWidget* parent, int decimals) {
+    auto* e = new TQWTEdit(parent);
+    e->SetInputStyle(TInputStyle::IsFloat);
+    e->SetDecimalLength(decimals);
     return e;
 }
+
+}  // namespace
 
 class TPropertyEditLink::KeyFilter : public QObject {
 public:
@@ -104,10 +107,11 @@ bool TPropertyEditLink::PrepareEdit(IEditLinkHost* host, EditNode node, int colu
         case ekText:
         case ekAmount:
         case ekUnicode: {
-            QLineEdit* e = nullptr;
-            if (kind_ == ekAmount) e = static_cast<QLineEdit*>(MakeAmountEdit(parent, 2));
+            TQWTEdit* e = nullptr;
+            if (kind_ == ekAmount) e = MakeAmountEdit(parent, 2);
             else if (kind_ == ekUnicode) e = new TQWTUnicodeEdit(parent);
-            else e = new QLineEdit(parent);
+            else e = new TQWTEdit(parent);
+            if (kind_ == ekUnicode) e->SetSideLines(0);
             e->hide();
             e->setFont(parent->font());
             if (kind_ != ekAmount) e->setAlignment(host->ColumnAlignment(column));
@@ -273,13 +277,13 @@ bool TCurrencyEditLink::PrepareEdit(IEditLinkHost* host, EditNode node, int colu
     if (!ok || Kind() != ekText || !Editor()) return ok;
     // The text editor becomes an amount editor with the link's decimals.
     QWidget* parent = host->EditorParent();
-    auto* amount = static_cast<QLineEdit*>(MakeAmountEdit(parent, decimals_));
+    TQWTEdit* amount = MakeAmountEdit(parent, decimals_);
     amount->hide();
     amount->setFont(Editor()->font());
     amount->setPalette(Editor()->palette());
     bool isNumber = false;
     const double v = host->CellText(node, column).trimmed().toDouble(&isNumber);
-    amount->setText(QString::number(isNumber ? v : 0.0, 'f', decimals_));
+    amount->SetValue(isNumber ? v : 0.0);
     ReplaceEditor(amount);
     return ok;
 }

@@ -166,7 +166,4 @@ private:
     QStringList values_;
 };
 
-// An edit that takes only a signed number with at most the given decimals, typed or pasted.
-QWidget* MakeAmountEdit(QWidget* parent, int decimals);
-
 }  // namespace qwt::kit

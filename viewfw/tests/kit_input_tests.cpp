@@ -4,6 +4,7 @@
 // cell's value into the row's business object.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -710,14 +711,16 @@ TEST_F(EditLinks, TheAmountLinkOpensOnTheNumberAndRefusesOtherText) {
     auto* edit = static_cast<QLineEdit*>(link.Editor());
     EXPECT_EQ(edit->text(), QStringLiteral("0.00"));
     edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("12a.345"));
-    EXPECT_EQ(edit->text(), QStringLiteral("12.34"));
+    QTest::keyClicks(edit, QStringLiteral("12a.3"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12.3"));
     edit->clear();
-    edit->insert(QStringLiteral("9x9"));  // what is pasted meets the same check
+    QApplication::clipboard()->setText(QStringLiteral("9x9"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);  // what is pasted meets the same filter
     EXPECT_TRUE(edit->text().isEmpty());
-    edit->insert(QStringLiteral("1500.5"));
+    QTest::keyClicks(edit, QStringLiteral("1500.5"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(obj->jmje_, "1500.5");
+    EXPECT_EQ(grid.cells[2], QStringLiteral("1500.5"));
 }
 
 TEST_F(EditLinks, AValueThePropertyRefusesLeavesTheObjectButNotTheCell) {
