@@ -264,6 +264,7 @@ void TqxMosselDateEdit::DropDown() {
     form_->move(left, top);
     form_->show();
     form_->raise();
+    form_->activateWindow();  // so that a click elsewhere deactivates and closes it
     update();
 }
 

@@ -8,6 +8,7 @@
 #include "viewfw/controls/dateedit.h"
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/kitdraw.h"
+#include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/unicodeedit.h"
 #include "viewfw/controls/widestrings.h"
@@ -67,14 +68,14 @@ TPropertyEditLink::TPropertyEditLink(std::uint8_t kind) : kind_(kind) {}
 TPropertyEditLink::~TPropertyEditLink() { FreeEditor(); }
 
 void TPropertyEditLink::FreeEditor() {
-    delete editor_;
+    delete editor_.data();
     editor_ = nullptr;
     delete keyFilter_;
     keyFilter_ = nullptr;
 }
 
 void TPropertyEditLink::ReplaceEditor(QWidget* editor) {
-    delete editor_;
+    delete editor_.data();
     editor_ = editor;
     if (keyFilter_) editor_->installEventFilter(keyFilter_);
 }
@@ -151,7 +152,7 @@ bool TPropertyEditLink::PrepareEdit(IEditLinkHost* host, EditNode node, int colu
             break;
         }
         case ekCombo: {
-            auto* c = new QComboBox(parent);
+            auto* c = new TQWTComboBox(parent);
             QFont f;
             SetDefaultFont(f);
             c->setFont(f);
@@ -188,16 +189,16 @@ QString TPropertyEditLink::GetEditorText() const {
     if (!editor_) return {};
     switch (kind_) {
         case ekPackageDate:
-        case ekDate: return static_cast<TqxMosselDateEdit*>(editor_)->Text();
+        case ekDate: return static_cast<TqxMosselDateEdit*>(editor_.data())->Text();
         case ekMonthFirst:
         case ekMonthLast: {
-            const QString t = static_cast<TqxMosselDateEdit*>(editor_)->Text();
+            const QString t = static_cast<TqxMosselDateEdit*>(editor_.data())->Text();
             if (t.size() != 7) return t;
             return FormatDate(QStringLiteral("yyyy-mm-dd"), MonthDay(t, kind_ == ekMonthLast));
         }
-        case ekCombo: return static_cast<QComboBox*>(editor_)->currentText().left(kMaxCellText);
-        case ekSearch: return static_cast<TIntelligentSearch*>(editor_)->Text().left(kMaxCellText);
-        default: return static_cast<QLineEdit*>(editor_)->text().left(kMaxCellText);
+        case ekCombo: return static_cast<QComboBox*>(editor_.data())->currentText().left(kMaxCellText);
+        case ekSearch: return static_cast<TIntelligentSearch*>(editor_.data())->Text().left(kMaxCellText);
+        default: return static_cast<QLineEdit*>(editor_.data())->text().left(kMaxCellText);
     }
 }
 

@@ -6,6 +6,7 @@
 //
 // The grid framework is not built yet: a grid takes part by implementing IEditLinkHost, the few
 // things an editor needs of the grid it edits in.
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -15,7 +16,6 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 
-class QWidget;
 class QFont;
 
 namespace qwt::kit {
@@ -103,7 +103,8 @@ private:
     void FreeEditor();
 
     std::uint8_t kind_;
-    QWidget* editor_ = nullptr;  // owned, a child of the grid while it lives
+    // Owned; a child of the grid, so it may go with the grid before the link: hence a guarded pointer.
+    QPointer<QWidget> editor_;
     KeyFilter* keyFilter_ = nullptr;
     IEditLinkHost* host_ = nullptr;
     EditNode node_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "viewfw/controls/kitdraw.h"
+#include "viewfw/controls/qwtradio.h"
 
 namespace qwt::kit {
 
@@ -189,8 +190,9 @@ void TQWTCheckBox::changeEvent(QEvent* e) {
 
 void TQWTCheckBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const bool enabled = isEnabled();
-    if (!transparent_) p.fillRect(rect(), palette().color(backgroundRole()));
+    const bool enabled = IsEnabledChain(this);
+    if (transparent_) p.drawPixmap(0, 0, ParentBackground(this));
+    else p.fillRect(rect(), palette().color(backgroundRole()));
     QRect box = BoxRect();
     const Qt::CheckState state = checkState();
     const QPixmap* pic = nullptr;
@@ -199,11 +201,7 @@ void TQWTCheckBox::paintEvent(QPaintEvent*) {
     const bool pressed = isDown() || spacePressed_;
     if (pic) {
         const int fw = pic->width() / 5;
-        int index = 0;
-        if (hasFocus()) index = 1;
-        if (hot_) index = 2;
-        if (pressed) index = 3;
-        if (!enabled) index = 4;
+        const int index = RadioImageIndex(hasFocus(), hot_, pressed, enabled);
         const QRect frame(box.left() + (box.width() - fw) / 2, box.top() + (box.height() - pic->height()) / 2, fw,
                           pic->height());
         p.drawPixmap(frame.topLeft(), *pic, QRect(index * fw, 0, fw, pic->height()));

@@ -396,6 +396,7 @@ void TVertListControl::ClickAt(const QPoint& pt) {
     else pop_->LoadLevel(0, list);
     pop_->show();
     pop_->raise();
+    pop_->activateWindow();  // so that a click elsewhere deactivates and closes it
 }
 
 void TVertListControl::mouseReleaseEvent(QMouseEvent* e) {

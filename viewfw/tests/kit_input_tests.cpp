@@ -24,6 +24,7 @@
 #include "viewfw/controls/propertyeditlink.h"
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/vertlistcontrol.h"
+#include "viewfw/controls/vornsclbar.h"
 #include "viewfw/controls/wideedit.h"
 #include "viewfw/controls/widestrings.h"
 #include "viewfw/tests/testapp.h"
@@ -793,3 +794,97 @@ TEST_F(EditLinks, MonthCellsAreWrittenAsTheirFirstOrLastDay) {
 }
 
 }  // namespace kit_input_tests
+
+// ---------------------------------------------------------------------------------------------
+// Scroll-bar view
+
+namespace kit_scrollview_tests {
+
+class ScrollView : public ::testing::Test, kit_input_tests::AppFirst {
+protected:
+    void SetUp() override {
+        bar.resize(16, 121);
+        bar.Recalc();
+    }
+    TVornScrollBarView bar;
+};
+
+TEST_F(ScrollView, ThumbFollowsPageSizeAndPosition) {
+    struct Case {
+        int length, pageSize, position;
+        bool thumb;
+        int thumbTop, thumbLength;
+    };
+    const Case cases[] = {
+        {121, 0, 0, true, 16, 16},     // no page: a button-long thumb
+        {121, 0, 100, true, 89, 16},   // positions up to Max
+        {121, 0, 50, true, 53, 16},
+        {121, 50, 0, true, 16, 44},    // 89 * 50 / 101
+        {121, 2, 0, true, 16, 9},      // at least half a button
+        {30, 0, 0, false, -1, 0},      // shorter than two buttons: no thumb
+    };
+    for (const Case& c : cases) {
+        bar.resize(16, c.length);
+        bar.SetParams(0, 100, c.position, c.pageSize);
+        bar.Recalc();
+        EXPECT_EQ(bar.ThumbShown(), c.thumb) << c.length << "/" << c.pageSize;
+        if (c.thumb) {
+            EXPECT_EQ(bar.ThumbRect().top(), c.thumbTop) << c.pageSize << "/" << c.position;
+            EXPECT_EQ(bar.ThumbRect().height(), c.thumbLength) << c.pageSize;
+        }
+    }
+    bar.resize(16, 30);
+    bar.Recalc();
+    EXPECT_EQ(bar.FirstButtonRect(), QRect(0, 0, 16, 15));
+    EXPECT_EQ(bar.SecondButtonRect(), QRect(0, 15, 16, 15));
+}
+
+TEST_F(ScrollView, SetParamsClampsWithoutSignalsAndMaxKeepsThePositionInside) {
+    QSignalSpy changed(&bar, &TVornScrollBarView::changed);
+    bar.SetParams(0, 100, 95, 20);
+    EXPECT_EQ(bar.Position(), 81);
+    EXPECT_EQ(changed.count(), 0);
+    bar.SetMax(50);
+    EXPECT_EQ(bar.Position(), 31);
+    EXPECT_TRUE(bar.isEnabled());
+    bar.SetPageSize(60);  // more than the range: nothing to scroll
+    EXPECT_FALSE(bar.isEnabled());
+}
+
+TEST_F(ScrollView, HoldingAButtonRepeatsAfterTheWaitAndReleaseEndsTheChange) {
+    bar.SetWaitInterval(40);
+    QSignalSpy scrolled(&bar, &TVornScrollBarView::scrolled);
+    QSignalSpy last(&bar, &TVornScrollBarView::lastChange);
+    const QPoint down = bar.SecondButtonRect().center();
+    QTest::mousePress(&bar, Qt::LeftButton, {}, down);
+    ASSERT_EQ(scrolled.count(), 1);  // one step at once
+    EXPECT_TRUE(scrolled.at(0).at(0).toBool());  // the start of a change
+    EXPECT_EQ(bar.Position(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrolled.count() >= 3; }, 2000));
+    EXPECT_FALSE(scrolled.at(1).at(0).toBool());
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, down);
+    const int steps = static_cast<int>(scrolled.count());
+    EXPECT_EQ(bar.Position(), steps);
+    EXPECT_EQ(last.count(), 1);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(-5, -5));  // released anywhere: still told
+    EXPECT_EQ(last.count(), 2);
+}
+
+TEST_F(ScrollView, ClickingTheTrackPagesAndDraggingTheThumbTracks) {
+    bar.SetParams(0, 100, 0, 0);
+    const QPoint track = bar.SpaceAfterRect().center();
+    QTest::mousePress(&bar, Qt::LeftButton, {}, track);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, track);
+    EXPECT_EQ(bar.Position(), 8);  // one large change
+
+    QSignalSpy scrolled(&bar, &TVornScrollBarView::scrolled);
+    const QPoint thumb = bar.ThumbRect().center();
+    QTest::mousePress(&bar, Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(&bar, thumb + QPoint(0, 500));
+    EXPECT_EQ(bar.Position(), 100);
+    ASSERT_GE(scrolled.count(), 1);
+    EXPECT_EQ(scrolled.last().at(1).value<TScrollCode>(), scTrackMove);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, thumb + QPoint(0, 500));
+}
+
+}  // namespace kit_scrollview_tests
