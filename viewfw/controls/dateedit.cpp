@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "viewfw/controls/hintballoon.h"
 #include "viewfw/controls/kitdraw.h"
 
 namespace qwt::kit {
@@ -84,12 +83,12 @@ void TDateInnerEdit::SetHintText(const QString& t) {
 void TDateInnerEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     // Two pixels to the left and eight below the edit, as the kit's other fields place it.
-    ShowHintBalloon(balloon_, hint_, this, QRect(mapToGlobal(QPoint(0, 0)), size()), 2 | (8 << 8));
+    if (TControlMsgHint* b = RenewBalloon(balloon_, hint_, this)) b->ShowAt(QRect(mapToGlobal(QPoint(0, 0)), size()), hint_.text, hint_.fixHint, 2 | (8 << 8));
 }
 
 void TDateInnerEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    ReleaseHintBalloon(balloon_);
+    ReleaseBalloon(balloon_);
 }
 
 // ---------------------------------------------------------------------------------------------

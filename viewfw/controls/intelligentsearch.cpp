@@ -10,7 +10,6 @@
 #include <QPainterPath>
 #include <QScreen>
 
-#include "viewfw/controls/hintballoon.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/wideedit.h"
 #include "viewfw/controls/widestrings.h"
@@ -198,7 +197,7 @@ void TFrmIntelligentSearchPop::Open() {
     activateWindow();
     edit_->setFocus();
     // The error stays in sight while the user picks; 2 pixels between the pop-up and the balloon.
-    ShowHintBalloon(balloon_, hint_, this, frameGeometry(), 2 << 8);
+    if (TControlMsgHint* b = RenewBalloon(balloon_, hint_, this)) b->ShowAt(frameGeometry(), hint_.text, hint_.fixHint, 2 << 8);
 }
 
 void TFrmIntelligentSearchPop::EditChanged() {
@@ -242,7 +241,7 @@ void TFrmIntelligentSearchPop::SetHintText(const QString& t) {
 
 void TFrmIntelligentSearchPop::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    ReleaseHintBalloon(balloon_);
+    ReleaseBalloon(balloon_);
 }
 
 bool TFrmIntelligentSearchPop::eventFilter(QObject* watched, QEvent* e) {

@@ -27,6 +27,21 @@ bool ErrorHintState::SetType(THintType t) {
     return true;
 }
 
+TControlMsgHint* RenewBalloon(QPointer<TControlMsgHint>& balloon, ErrorHintState& hint, QWidget* owner) {
+    if (!hint.Showable()) return nullptr;
+    if (balloon && hint.changed) ReleaseBalloon(balloon);
+    if (!balloon) balloon = new TControlMsgHint(owner);
+    hint.changed = false;
+    return balloon;
+}
+
+void ReleaseBalloon(QPointer<TControlMsgHint>& balloon) {
+    if (!balloon) return;
+    balloon->hide();
+    balloon->deleteLater();
+    balloon = nullptr;
+}
+
 QStringList BreakHintLines(const QString& text, const QFontMetricsF& fm, double lineWidth) {
     QStringList lines;
     int pos = 0;
@@ -48,7 +63,7 @@ QStringList BreakHintLines(const QString& text, const QFontMetricsF& fm, double 
 }
 
 TControlMsgHint::TControlMsgHint(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);

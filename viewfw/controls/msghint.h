@@ -36,6 +36,14 @@ struct ErrorHintState {
 // is one character). The first character that does not fit on an empty line ends the breaking.
 QStringList BreakHintLines(const QString& text, const QFontMetricsF& fm, double lineWidth);
 
+class TControlMsgHint;
+
+// The balloon of a control in error, made anew when the hint changed since the last one; none
+// when the hint is not showable. The owner shows it where its Part says.
+TControlMsgHint* RenewBalloon(QPointer<TControlMsgHint>& balloon, ErrorHintState& hint, QWidget* owner);
+// Hides and releases a control's balloon.
+void ReleaseBalloon(QPointer<TControlMsgHint>& balloon);
+
 class TControlMsgHint : public QWidget {
     Q_OBJECT
 public:

@@ -241,9 +241,7 @@ TGuideButton::TGuideButton(QWidget* parent) : QWidget(parent) {
 
 template <class T>
 void TGuideButton::store(T& field, const T& v) {
-    if (field == v) return;
-    field = v;
-    if (!updating_) update();
+    if (StoreChanged(field, v) && !updating_) update();
 }
 void TGuideButton::SetText(const QString& t) { store(text_, t); }
 void TGuideButton::SetTextEx(const QString& t) { store(textEx_, t); }

@@ -3,6 +3,7 @@
 // below itself (visible entries only, at most ShowMaxCount rows; disabled rows are grey and
 // cannot be chosen) and reports the chosen entry. The guide button is the step button of the
 // main view: a rounded face with a caption in two font sizes and a pressed state, from presets.
+#include <QMetaType>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -185,3 +186,5 @@ private:
 };
 
 }  // namespace qwt::kit
+
+Q_DECLARE_METATYPE(qwt::kit::TPopRec)

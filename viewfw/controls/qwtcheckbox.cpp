@@ -191,8 +191,8 @@ void TQWTCheckBox::changeEvent(QEvent* e) {
 void TQWTCheckBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool enabled = IsEnabledChain(this);
-    if (transparent_) p.drawPixmap(0, 0, ParentBackground(this));
-    else p.fillRect(rect(), palette().color(backgroundRole()));
+    // Transparent: nothing is filled, and the parent's own painting shows under the box.
+    if (!transparent_) p.fillRect(rect(), palette().color(backgroundRole()));
     QRect box = BoxRect();
     const Qt::CheckState state = checkState();
     const QPixmap* pic = nullptr;

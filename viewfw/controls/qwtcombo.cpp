@@ -83,6 +83,7 @@ void TQWTComboBox::SetStyle(TComboBoxStyle s) {
         le->setFrame(false);
         le->setTextMargins(6, 0, 0, 0);
     }
+    PlaceEdit();
     update();
 }
 
@@ -197,6 +198,10 @@ void TQWTComboBox::paintEvent(QPaintEvent*) {
 
 void TQWTComboBox::resizeEvent(QResizeEvent* e) {
     QComboBox::resizeEvent(e);
+    PlaceEdit();
+}
+
+void TQWTComboBox::PlaceEdit() {
     if (QLineEdit* le = lineEdit()) le->setGeometry(2, 2, width() - (kScrollThumbWidth + 4), height() - 4);
 }
 
@@ -278,23 +283,10 @@ void TQWTComboBox::changeEvent(QEvent* e) {
 }
 
 void TQWTComboBox::ShowBalloon(TArrowDirection direction, std::uint16_t offsets) {
-    if (!hint_.Showable()) return;
-    if (balloon_ && hint_.changed) {
-        balloon_->hide();
-        balloon_->deleteLater();
-        balloon_ = nullptr;
-    }
-    if (!balloon_) balloon_ = new TControlMsgHint(this);
-    hint_.changed = false;
-    balloon_->ShowForWindow(hint_.text, this, direction, offsets);
+    if (TControlMsgHint* b = RenewBalloon(balloon_, hint_, this)) b->ShowForWindow(hint_.text, this, direction, offsets);
 }
 
-void TQWTComboBox::ReleaseBalloon() {
-    if (!balloon_) return;
-    balloon_->hide();
-    balloon_->deleteLater();
-    balloon_ = nullptr;
-}
+void TQWTComboBox::ReleaseBalloon() { qwt::kit::ReleaseBalloon(balloon_); }
 
 TQWTComboBoxEx::TQWTComboBoxEx(QWidget* parent) : TQWTComboBox(parent) {
     resize(130, 20);
@@ -303,9 +295,7 @@ TQWTComboBoxEx::TQWTComboBoxEx(QWidget* parent) : TQWTComboBox(parent) {
 
 template <class T>
 void TQWTComboBoxEx::store(T& field, T v) {
-    if (field == v) return;
-    field = v;
-    update();
+    if (StoreChanged(field, v)) update();
 }
 void TQWTComboBoxEx::SetSelectBorderColor(TColor c) { store(selectBorder_, c); }
 void TQWTComboBoxEx::SetSelectButtonColor(TColor c) { store(selectButton_, c); }
@@ -328,6 +318,32 @@ void TQWTComboBoxEx::SetSideFocus(bool v) { store(sideFocus_, v); }
 void TQWTComboBoxEx::SetSideLightStep(int v) { store(sideLightStep_, v); }
 void TQWTComboBoxEx::SetSideBlendStep(int v) { store(sideBlendStep_, v); }
 void TQWTComboBoxEx::SetSideBlendColor(TColor c) { store(sideBlendColor_, c); }
+void TQWTComboBoxEx::SetTextLeftSpace(int v) {
+    textLeft_ = v;
+    PlaceEdit();
+}
+void TQWTComboBoxEx::SetTextRightSpace(int v) {
+    textRight_ = v;
+    PlaceEdit();
+}
+void TQWTComboBoxEx::SetTextTopOffset(int v) {
+    textTop_ = v;
+    PlaceEdit();
+}
+
+void TQWTComboBoxEx::PlaceEdit() {
+    QLineEdit* le = lineEdit();
+    if (!le) return;
+    le->setTextMargins(0, 0, 0, 0);
+    QRect r = rect();
+    r.adjust((sideLines_ & SL_LEFT) ? sideWidth_ : 0, (sideLines_ & SL_TOP) ? sideWidth_ : 0,
+             (sideLines_ & SL_RIGHT) ? -sideWidth_ : 0, (sideLines_ & SL_BUTTOM) ? -sideWidth_ : 0);
+    r.adjust(textLeft_, 0, -textRight_, 0);
+    const int h = QFontMetrics(font()).height();
+    const int top = std::max(r.top(), (height() - h) / 2 + textTop_);
+    const int bottom = std::min(r.bottom() + 1, top + h);
+    le->setGeometry(r.left(), top, r.width(), bottom - top);
+}
 
 std::pair<TColor, TColor> TQWTComboBoxEx::StateColors() const {
     if (!isEnabled()) return {disable_, disable_};

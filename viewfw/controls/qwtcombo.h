@@ -98,6 +98,8 @@ protected:
     void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
+    // Places the edit part of the editable styles.
+    virtual void PlaceEdit();
     // The list width for the longest item's text; the Ex box measures it its own way.
     virtual int DropWidthFor(const QString& longest) const;
     // Applies the automatic width when it is on and no tip replaces it.
@@ -174,6 +176,12 @@ public:
     void SetSideBlendStep(int v);
     TColor SideBlendColor() const { return sideBlendColor_; }
     void SetSideBlendColor(TColor c);
+    int TextLeftSpace() const { return textLeft_; }
+    void SetTextLeftSpace(int v);
+    int TextRightSpace() const { return textRight_; }
+    void SetTextRightSpace(int v);
+    int TextTopOffset() const { return textTop_; }
+    void SetTextTopOffset(int v);
 
     // The border and button colours of the current state.
     std::pair<TColor, TColor> StateColors() const;
@@ -185,6 +193,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     int DropWidthFor(const QString& longest) const override;
+    void PlaceEdit() override;
 
 private:
     template <class T>
@@ -202,6 +211,7 @@ private:
     bool sideFocus_ = false;
     int sideLightStep_ = 0, sideBlendStep_ = 0;
     TColor sideBlendColor_ = clWhite;
+    int textLeft_ = 4, textRight_ = 20, textTop_ = 0;
 };
 
 }  // namespace qwt::kit

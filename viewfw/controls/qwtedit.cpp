@@ -373,22 +373,10 @@ void TQWTEdit::changeEvent(QEvent* e) {
 }
 
 void TQWTEdit::showBalloon() {
-    if (!hint_.Showable()) return;
-    if (balloon_ && hint_.changed) {
-        balloon_->hide();
-        balloon_->deleteLater();
-        balloon_ = nullptr;
-    }
-    if (!balloon_) balloon_ = new TControlMsgHint(this);
-    hint_.changed = false;
-    balloon_->ShowAt(QRect(mapToGlobal(QPoint(0, 0)), size()), hint_.text, hint_.fixHint, 0);
+    if (TControlMsgHint* b = RenewBalloon(balloon_, hint_, this))
+        b->ShowAt(QRect(mapToGlobal(QPoint(0, 0)), size()), hint_.text, hint_.fixHint, 0);
 }
 
-void TQWTEdit::releaseBalloon() {
-    if (!balloon_) return;
-    balloon_->hide();
-    balloon_->deleteLater();
-    balloon_ = nullptr;
-}
+void TQWTEdit::releaseBalloon() { ReleaseBalloon(balloon_); }
 
 }  // namespace qwt::kit

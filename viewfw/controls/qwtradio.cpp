@@ -11,25 +11,12 @@ namespace qwt::kit {
 
 namespace {
 constexpr int kSystemThumb = 17;  // the system's horizontal thumb width
-}
+}  // namespace
 
 bool IsEnabledChain(const QWidget* control) {
     for (const QWidget* w = control; w; w = w->parentWidget())
         if (w->testAttribute(Qt::WA_Disabled)) return false;
     return true;
-}
-
-QPixmap ParentBackground(const QWidget* control) {
-    QPixmap bg(control->size());
-    const QWidget* parent = control->parentWidget();
-    if (!parent) {
-        bg.fill(Qt::white);
-        return bg;
-    }
-    bg.fill(parent->palette().color(QPalette::Window));
-    // The parent's own face only: rendering its children would paint this control into itself.
-    const_cast<QWidget*>(parent)->render(&bg, QPoint(), QRegion(control->geometry()), QWidget::DrawWindowBackground);
-    return bg;
 }
 
 QPixmap DefaultRadioStrip(bool checked) {
@@ -87,7 +74,6 @@ void TQWTRadioButton::SetAlignment(Qt::Alignment a) {
 void TQWTRadioButton::SetTransparent(bool v) {
     if (v == transparent_) return;
     transparent_ = v;
-    background_ = QPixmap();
     update();
 }
 void TQWTRadioButton::SetIconSpace(int v) {
@@ -159,14 +145,10 @@ int TQWTRadioButton::ShownImage() const {
 }
 
 void TQWTRadioButton::paintEvent(QPaintEvent*) {
+    // Transparent: the face is composed over whatever the parent shows, as Qt draws children.
     QPixmap bmp(size());
-    bmp.fill(ToQColor(color_));
+    bmp.fill(transparent_ ? QColor(Qt::transparent) : ToQColor(color_));
     const bool enabled = IsEnabledChain(this);
-    if (transparent_) {
-        // The first captured background stays while the size does not change.
-        if (background_.size() != size()) background_ = ParentBackground(this);
-        bmp = background_.copy();
-    }
     QPainter p(&bmp);
     const bool pressed = mousePressed_ || keyPressed_;
     TColor fill = mouseOutInner_, border = mouseOutBorder_;

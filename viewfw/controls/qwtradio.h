@@ -1,7 +1,7 @@
 #pragma once
 // The kit's radio button: the whole face is painted by the control, a mark from a five-image
 // strip (normal, focused, hot, pressed, disabled) or, without strips, two drawn circles, and the
-// caption beside it; optionally transparent over the parent. Enter moves on like Tab; Space and
+// caption beside it; optionally transparent over whatever its parent shows. Enter moves on like Tab; Space and
 // a left-button release check it. Siblings uncheck as radio buttons do.
 #include <QPixmap>
 #include <QRadioButton>
@@ -12,8 +12,6 @@ namespace qwt::kit {
 
 // Whether the control and every parent up to the top are enabled.
 bool IsEnabledChain(const QWidget* control);
-// What the parent shows under the control (its own background, without the control's siblings).
-QPixmap ParentBackground(const QWidget* control);
 // The built-in mark strips, 90 x 18: five 18-pixel images of an empty or a checked round mark.
 QPixmap DefaultRadioStrip(bool checked);
 // The image of a five-image strip shown in a state (the last that applies wins).
@@ -114,7 +112,6 @@ private:
     bool tabOnEnter_ = true;
     QString extraTag_;
     bool hot_ = false, mousePressed_ = false, keyPressed_ = false;
-    QPixmap background_;  // the parent's background under the control, while transparent
 };
 
 }  // namespace qwt::kit

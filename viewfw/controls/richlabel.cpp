@@ -45,7 +45,8 @@ bool ParseTagColor(const QString& value, TColor& out) {
         return true;
     }
     const int v = value.toInt(&ok);
-    out = ok ? v : 0;  // anything else reads as a decimal number, 0 when it is not one
+    if (!ok) return false;  // not a colour: the caller keeps the one it has
+    out = v;
     return true;
 }
 

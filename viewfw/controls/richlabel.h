@@ -12,7 +12,8 @@
 
 namespace qwt::kit {
 
-// A colour in a tag: clName, #RRGGBB, $00BBGGRR or a decimal colour value. False when it is none.
+// A colour in a tag: clName, #RRGGBB, $00BBGGRR or a decimal colour value; false when it is none
+// of these (the text keeps its colour).
 bool ParseTagColor(const QString& value, TColor& out);
 
 // One character of a caption placed by the tag renderer.

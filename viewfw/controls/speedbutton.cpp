@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <array>
 
 #include "viewfw/controls/kitdraw.h"
@@ -126,6 +127,25 @@ void TQWTSpeedButton::redraw() {
 void TQWTSpeedButton::SetCaption(const QString& c) {
     if (c == caption_) return;
     caption_ = c;
+    // The caption's accelerator ("&S") presses the button from anywhere on its window.
+    const QKeySequence key = QKeySequence::mnemonic(c);
+    if (key.isEmpty()) {
+        delete accelerator_;
+    } else {
+        if (!accelerator_) {
+            accelerator_ = new QShortcut(this);
+            connect(accelerator_, &QShortcut::activated, this, [this] {
+                if (!isEnabled() || !isVisible()) return;
+                const bool wasDown = down_;
+                down_ = true;
+                repaint();
+                doClick();
+                down_ = wasDown;
+                repaint();
+            });
+        }
+        accelerator_->setKey(key);
+    }
     redraw();
 }
 void TQWTSpeedButton::SetAlignment(Qt::Alignment a) {
@@ -165,8 +185,7 @@ void TQWTSpeedButton::SetTransparent(bool v) {
     redraw();
 }
 void TQWTSpeedButton::storeNoSkin(TColor& field, TColor v) {
-    if (field == v) return;
-    field = v;
+    if (!StoreChanged(field, v)) return;
     skinIndex_ = -1;
     redraw();
 }
@@ -223,6 +242,11 @@ void TQWTSpeedButton::SetButtonSize(TQWTSpeedButtonSize s) {
     }
     settingSize_ = false;
     redraw();
+}
+
+TQWTSpeedButtonSize TQWTSpeedButton::ButtonSize() const {
+    const int w = width();
+    return w == 60 || w == 88 || w == 144 ? size_ : TQWTSpeedButtonSize::bsCustom;
 }
 
 void TQWTSpeedButton::resizeEvent(QResizeEvent* e) {
@@ -412,7 +436,7 @@ void TQWTSpeedButton::paintEvent(QPaintEvent*) {
     if (!g.isNull()) text = layout_ == TQWTSpeedButtonLayout::blGlyphLeft ? caption_ + QLatin1Char(' ') : QLatin1Char(' ') + caption_;
     if (text == QLatin1String(" ")) text.clear();
     const QFontMetrics fm(f);
-    const int tw = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
+    const int tw = text.isEmpty() ? 0 : fm.size(Qt::TextShowMnemonic | Qt::TextSingleLine, text).width();
     const int th = text.isEmpty() ? 0 : fm.height();
     const int gh = g.isNull() ? 0 : g.height();
     const int gw = g.isNull() || numGlyphs_ == 0 ? 0 : g.width() / numGlyphs_;
@@ -475,7 +499,7 @@ void TQWTSpeedButton::paintEvent(QPaintEvent*) {
     }
     if (!text.isEmpty()) {
         p.setPen(ToQColor(c.text));
-        p.drawText(QRect(tx, ty, tw, th), Qt::AlignCenter | Qt::TextSingleLine, text);
+        p.drawText(QRect(tx, ty, tw, th), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text);
     }
     if (gw > 0 && gh > 0) p.drawPixmap(gx, gy, g, image * gw, 0, gw, gh);
     if (popupMenu_ && !glyphArrow_.isNull())

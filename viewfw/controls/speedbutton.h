@@ -5,6 +5,7 @@
 // Buttons of one GroupIndex on a parent are down one at a time.
 #include <QPixmap>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 #include <cstdint>
 
@@ -44,7 +45,8 @@ public:
     void SetLayout(TQWTSpeedButtonLayout l);
     TModalButtonKind ButtonKind() const { return kind_; }
     void SetButtonKind(TModalButtonKind k);
-    TQWTSpeedButtonSize ButtonSize() const { return size_; }
+    // A width other than the three sizes reads as custom.
+    TQWTSpeedButtonSize ButtonSize() const;
     void SetButtonSize(TQWTSpeedButtonSize s);
     TQWTSpeedButtonStyle Style() const { return style_; }
     void SetStyle(TQWTSpeedButtonStyle s);
@@ -138,6 +140,7 @@ private:
     QPixmap glyph_, glyphArrow_;
     int numGlyphs_ = 0;
     QPointer<QMenu> popupMenu_;
+    QPointer<QShortcut> accelerator_;  // child, owned by Qt
     QString extraTag_;
     TColor color_ = 0xF48542, colorWhenDown_ = 0xDB7435, hotTrackColor_ = 0xF48542, lightColor_ = 0xFFFFFF,
            shadowColor_ = 0xBC8263, borderFocusColor_ = 0xEEC477, disableFontColor_ = 0x878787, fontColor_ = 0x333333;

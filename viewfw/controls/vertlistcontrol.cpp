@@ -8,7 +8,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "viewfw/controls/hintballoon.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/widestrings.h"
 
@@ -418,14 +417,14 @@ void TVertListControl::leaveEvent(QEvent* e) {
 void TVertListControl::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     update();
-    ShowHintBalloon(balloon_, hint_, this, QRect(mapToGlobal(QPoint(0, 0)), size()), 0);
+    if (TControlMsgHint* b = RenewBalloon(balloon_, hint_, this)) b->ShowAt(QRect(mapToGlobal(QPoint(0, 0)), size()), hint_.text, hint_.fixHint, 0);
 }
 
 void TVertListControl::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
     if (pop_->isVisible()) return;
     update();
-    ReleaseHintBalloon(balloon_);
+    ReleaseBalloon(balloon_);
 }
 
 void TVertListControl::paintEvent(QPaintEvent*) {

@@ -1,10 +1,8 @@
 #include "viewfw/controls/vornpanel.h"
 
 #include <QEnterEvent>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRadialGradient>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -23,41 +21,6 @@ int styleInset(TFrameStyleEx s, int bevel) {
     }
 }
 }  // namespace
-
-void FillGradient(QPainter& p, const TRect& r, TGradientDirection dir, TColor start, TColor stop) {
-    const QRectF rect(r.Left, r.Top, r.Width(), r.Height());
-    const QColor a = ToQColor(start), b = ToQColor(stop);
-    if (start == stop) {
-        p.fillRect(rect, a);
-        return;
-    }
-    QGradient* g = nullptr;
-    QLinearGradient lin;
-    QRadialGradient rad(rect.center(), std::max(rect.width(), rect.height()) / 2);
-    switch (dir) {
-        case gdDiagonalUp: lin = QLinearGradient(rect.bottomLeft(), rect.topRight()); g = &lin; break;
-        case gdDiagonalDown: lin = QLinearGradient(rect.topLeft(), rect.bottomRight()); g = &lin; break;
-        case gdHorizontalEnd: lin = QLinearGradient(rect.topLeft(), rect.topRight()); g = &lin; break;
-        case gdVerticalEnd: lin = QLinearGradient(rect.topLeft(), rect.bottomLeft()); g = &lin; break;
-        case gdHorizontalCenter:
-        case gdHorizontalBox:
-            lin = QLinearGradient(rect.topLeft(), rect.topRight());
-            lin.setColorAt(0.5, b);
-            g = &lin;
-            break;
-        case gdVerticalCenter:
-        case gdVerticalBox:
-            lin = QLinearGradient(rect.topLeft(), rect.bottomLeft());
-            lin.setColorAt(0.5, b);
-            g = &lin;
-            break;
-        default: g = &rad; break;
-    }
-    g->setColorAt(0, a);
-    g->setColorAt(1, dir == gdHorizontalCenter || dir == gdVerticalCenter || dir == gdHorizontalBox ||
-                             dir == gdVerticalBox ? a : b);
-    p.fillRect(rect, QBrush(*g));
-}
 
 TVornCustomPanel::TVornCustomPanel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_Hover, true);
@@ -297,12 +260,7 @@ void TVornCustomPanel::paintEvent(QPaintEvent*) {
         const TRect client = AdjustRectForFrame(all, true);
         const QRect qc(client.Left, client.Top, client.Width(), client.Height());
         if (!background_.isNull()) {
-            if (backgroundStretch_)
-                p.drawPixmap(qc, background_);
-            else {
-                if (!transparent_) p.fillRect(qc, Qt::white);
-                p.drawPixmap(qc.topLeft(), background_);
-            }
+            DrawBackgroundGraphic(p, qc, background_, transparent_, backgroundStretch_);
         } else if (!transparent_) {
             if (useGradients_)
                 FillGradient(p, client, gradientDirection_, gradientStart_, gradientStop_);

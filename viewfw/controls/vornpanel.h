@@ -12,15 +12,12 @@
 
 #include "viewfw/controls/vorncommon.h"
 #include "viewfw/controls/vorncontrols.h"
+#include "viewfw/controls/vorngrafx.h"
 
 namespace qwt::kit {
 
 enum TAlignmentVertical : std::uint8_t { avTop, avCenter, avBottom };
 enum TVornGridStyle : std::uint8_t { gsDots, gsDottedLines, gsSolidLines };
-enum TGradientDirection : std::uint8_t {
-    gdDiagonalUp, gdDiagonalDown, gdHorizontalEnd, gdHorizontalCenter, gdHorizontalBox, gdVerticalEnd,
-    gdVerticalCenter, gdVerticalBox, gdSquareBox, gdBigSquareBox
-};
 
 class TVornCustomPanel : public QWidget {
     Q_OBJECT
@@ -236,8 +233,5 @@ private:
     bool alignNeeded_ = false;
     bool dying_ = false;
 };
-
-// Two-colour gradient over a rectangle (equal colours give a solid fill).
-void FillGradient(QPainter& p, const TRect& r, TGradientDirection dir, TColor start, TColor stop);
 
 }  // namespace qwt::kit

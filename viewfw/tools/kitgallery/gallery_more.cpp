@@ -9,6 +9,7 @@
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/unicodeedit.h"
 #include "viewfw/controls/vertlistcontrol.h"
+#include "viewfw/controls/vornsclbar.h"
 
 using namespace qwt::kit;
 
@@ -38,8 +39,11 @@ void AddMoreControls(QWidget* page) {
     auto* search = new TIntelligentSearch(page);
     search->setMinimumSize(220, 32);
     search->SetDefaultText(QStringLiteral("输入姓名或拼音首字母"));
-    const char* const names[] = {"张三", "李四", "王五", "赵六", "钱七", "孙八", "周九", "吴十", "郑十一"};
-    for (int i = 0; i < 9; ++i) search->AddItem(QString::fromUtf8(names[i]), i);
+    // The views key their entries with the staff register's pinyin initials; the gallery has no
+    // register, so it hands the keys over itself.
+    const char* const names[][2] = {{"张三", "zs"}, {"李四", "ls"}, {"王五", "ww"}, {"赵六", "zl"}, {"钱七", "qq"},
+                                    {"孙八", "sb"}, {"周九", "zj"}, {"吴十", "ws"}, {"郑十一", "zsy"}};
+    for (int i = 0; i < 9; ++i) search->AddItemWithKey(QString::fromUtf8(names[i][0]), QString::fromLatin1(names[i][1]), i);
     form->addRow(QStringLiteral("智能搜索"), search);
 
     auto* day = new TqxMosselDateEdit(page);
@@ -73,6 +77,17 @@ void AddMoreControls(QWidget* page) {
     unicode->setText(QStringLiteral("𠀀 扩展区汉字"));
     unicode->setMinimumWidth(220);
     form->addRow(QStringLiteral("Unicode 编辑框"), unicode);
+
+    auto* bars = new QWidget(page);
+    bars->setMinimumSize(260, 130);
+    auto* vbar = new TVornScrollBarView(bars);
+    vbar->setGeometry(0, 0, 16, 121);
+    vbar->SetParams(0, 100, 30, 25);
+    auto* hbar = new TVornScrollBarView(bars);
+    hbar->SetKind(TScrollBarKind::sbHorizontal);
+    hbar->setGeometry(30, 0, 220, 16);
+    hbar->SetParams(0, 100, 0, 0);
+    form->addRow(QStringLiteral("滚动条"), bars);
 
     auto* holder = new QWidget(page);
     holder->setLayout(form);

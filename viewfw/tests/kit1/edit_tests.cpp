@@ -1,0 +1,226 @@
+// The numeric and text edit: what each style lets in (typed, pasted, dropped), the value behind
+// the text, the formatting on entering and leaving, Enter moving on, the frame and the balloon.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "viewfw/controls/qwtedit.h"
+#include "viewfw/tests/kit1/kitform.h"
+
+using namespace qwt::kit;
+
+namespace kit1_edit {
+
+const QString kYuanSign = QStringLiteral("￥");
+
+struct EditForm : testing::Test, qwt::test::KitForm {
+    TQWTEdit* edit = new TQWTEdit(&form);
+    TQWTEdit* next = new TQWTEdit(&form);
+    EditForm() {
+        edit->move(10, 10);
+        next->move(10, 60);
+        Show();
+        Enter(next);
+    }
+    void Enter(TQWTEdit* e) {
+        e->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    void Leave() { Enter(next); }
+    void Paste(const QString& clip) {
+        QApplication::clipboard()->setText(clip);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    void Drop(const QString& text) {
+        auto* mime = new QMimeData;
+        mime->setText(text);
+        const QPoint at(edit->width() - 10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        delete mime;
+    }
+};
+
+}  // namespace kit1_edit
+using namespace kit1_edit;
+
+TEST_F(EditForm, NumberKeepsItsValueWhileTypedAndShowsItsDecimalsOnLeaving) {
+    edit->SetInputStyle(TInputStyle::ISNumber);
+    edit->SetDecimalLength(2);
+    Enter(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("12.3"));
+    EXPECT_DOUBLE_EQ(edit->Value(), 12.3);
+    QTest::keyClicks(edit, QStringLiteral(".-a"));  // a second point, a minus and a letter: refused
+    EXPECT_EQ(edit->text(), QStringLiteral("12.3"));
+    Leave();
+    EXPECT_EQ(edit->text(), QStringLiteral("12.30"));
+    Enter(edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("12.30"));
+
+    // A lone point is no number: it stays as typed and the value is 0.
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("."));
+    Leave();
+    EXPECT_EQ(edit->text(), QStringLiteral("."));
+    EXPECT_EQ(edit->Value(), 0);
+}
+
+TEST_F(EditForm, PercentAndCurrencyShowTheirSignsOnlyWhileNotEdited) {
+    edit->SetInputStyle(TInputStyle::ISPercent);
+    edit->SetDecimalLength(1);
+    edit->SetValue(12.5);
+    EXPECT_EQ(edit->text(), QStringLiteral("12.5%"));
+    Enter(edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("12.5"));
+    edit->clear();
+    Leave();
+    EXPECT_EQ(edit->text(), QStringLiteral("0.0%"));
+    EXPECT_EQ(edit->Value(), 0);
+
+    edit->SetInputStyle(TInputStyle::IsCurrency);
+    edit->SetDecimalLength(2);
+    edit->SetValue(3);
+    EXPECT_EQ(edit->text(), kYuanSign + QStringLiteral("3.00"));
+    Enter(edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("3.00"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("."));
+    Leave();
+    EXPECT_EQ(edit->text(), kYuanSign + QStringLiteral("0.00"));
+
+    // Rounded to the decimals shown.
+    edit->SetValue(2.345678);
+    EXPECT_DOUBLE_EQ(edit->Value(), 2.35);
+}
+
+TEST_F(EditForm, TextStyleIgnoresValuesAndTakesAnything) {
+    edit->setText(QStringLiteral("abc"));
+    edit->SetValue(5);
+    EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+    Enter(edit);
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("-.x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("abc-.x"));
+    Paste(QStringLiteral("<b>1,5</b>"));
+    EXPECT_EQ(edit->text(), QStringLiteral("abc-.x<b>1,5</b>"));
+    Drop(QStringLiteral("!"));
+    EXPECT_EQ(edit->text().size(), 17);
+    EXPECT_TRUE(edit->text().contains(QLatin1Char('!')));
+}
+
+TEST_F(EditForm, SignedDecimalTakesOneMinusAnywhereAndFiltersPastes) {
+    edit->SetInputStyle(TInputStyle::IsFloat);
+    Enter(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("5-.2-."));
+    EXPECT_EQ(edit->text(), QStringLiteral("5-.2"));
+
+    edit->clear();
+    Paste(QStringLiteral("1,5"));
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());  // a foreign paste is dropped from the clipboard
+
+    edit->setText(QStringLiteral("-1"));
+    edit->end(false);
+    Paste(QStringLiteral("-3"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-1"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("-3"));
+
+    edit->clear();
+    Paste(QStringLiteral("-2.75"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-2.75"));
+    EXPECT_DOUBLE_EQ(edit->Value(), -2.75);
+}
+
+// Nothing the key filter refuses gets in through the clipboard or a drop.
+TEST_F(EditForm, PastesAndDropsIntoNumbersPassTheTypingFilter) {
+    struct Case {
+        TInputStyle style;
+        QString before, inserted, after;
+    };
+    const Case cases[] = {
+        {TInputStyle::ISNumber, QStringLiteral("12"), QStringLiteral("-3"), QStringLiteral("12")},
+        {TInputStyle::ISNumber, QStringLiteral("1.5"), QStringLiteral("2.5"), QStringLiteral("1.5")},
+        {TInputStyle::ISNumber, QStringLiteral("1"), QStringLiteral("23"), QStringLiteral("123")},
+        {TInputStyle::ISPercent, QStringLiteral("1"), QStringLiteral("5%"), QStringLiteral("1")},
+        {TInputStyle::IsCurrency, QStringLiteral("1"), kYuanSign + QStringLiteral("5"), QStringLiteral("1")},
+        {TInputStyle::IsCurrency, QStringLiteral("1"), QStringLiteral(".5"), QStringLiteral("1.5")},
+        {TInputStyle::IsFloat, QStringLiteral("1"), QStringLiteral("abc"), QStringLiteral("1")},
+    };
+    Enter(edit);
+    for (const Case& c : cases) {
+        for (bool drop : {false, true}) {
+            SCOPED_TRACE(c.inserted.toStdString() + (drop ? " dropped" : " pasted"));
+            edit->SetInputStyle(c.style);
+            edit->setText(c.before);
+            edit->end(false);
+            if (drop)
+                Drop(c.inserted);
+            else
+                Paste(c.inserted);
+            EXPECT_EQ(edit->text(), c.after);
+        }
+    }
+}
+
+TEST_F(EditForm, LeavingANumberFiresNoChangeButEnteringDoes) {
+    edit->SetInputStyle(TInputStyle::ISPercent);
+    edit->SetDecimalLength(2);
+    QSignalSpy changes(edit, &TQWTEdit::changed);
+    Enter(edit);
+    EXPECT_EQ(changes.count(), 1);  // "0.00%" becomes "0.00" for editing
+    QTest::keyClicks(edit, QStringLiteral("7"));
+    const int typed = static_cast<int>(changes.count());
+    Leave();
+    EXPECT_EQ(changes.count(), typed);
+    EXPECT_EQ(edit->text(), QStringLiteral("7.00%"));  // formatted silently
+    EXPECT_DOUBLE_EQ(edit->Value(), 7);
+}
+
+TEST_F(EditForm, EnterMovesOnUnlessTurnedOff) {
+    Enter(edit);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(next->hasFocus());
+
+    edit->SetTabOnEnter(false);
+    Enter(edit);
+    QSignalSpy returns(edit, &QLineEdit::returnPressed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(returns.count(), 1);
+}
+
+TEST_F(EditForm, ErrorFrameShowsAlwaysAndTheBalloonOnlyWithTheFocus) {
+    edit->SetCustomedHintText(QStringLiteral("请输入正确的金额"));
+    EXPECT_EQ(edit->FrameColors().first, 0x4155FC);
+    EXPECT_EQ(qwt::test::PixelOf(*edit, 1, edit->height() / 2), 0x4155FC);
+    EXPECT_EQ(edit->Balloon(), nullptr);
+    Enter(edit);
+    ASSERT_NE(edit->Balloon(), nullptr);
+    EXPECT_TRUE(edit->Balloon()->isVisible());
+    EXPECT_EQ(edit->Balloon()->Lines(), QStringList{QStringLiteral("请输入正确的金额")});
+    Leave();
+    EXPECT_EQ(edit->Balloon(), nullptr);
+
+    edit->SetCustomedHintType(THintType::htNull);
+    Enter(edit);
+    EXPECT_EQ(edit->Balloon(), nullptr);
+    EXPECT_EQ(edit->FrameColors().first, 0xF48542);  // hot, not in error
+}
+
+TEST_F(EditForm, BottomSideLineAloneDrawsOnlyTheBottomLine) {
+    edit->SetSideLines(SL_BUTTOM);
+    const int mid = edit->width() / 2;
+    EXPECT_EQ(qwt::test::PixelOf(*edit, mid, edit->height() - 1), 0xE8E4E3);
+    EXPECT_EQ(qwt::test::PixelOf(*edit, mid, 0), 0xFFFFFF);
+    EXPECT_EQ(qwt::test::PixelOf(*edit, 0, edit->height() / 2), 0xFFFFFF);
+}
