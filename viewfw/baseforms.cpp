@@ -54,6 +54,7 @@ ModalLoopNotifier::~ModalLoopNotifier() {
 // ---------------------------------------------------------------------------------------------
 
 Tfrm_DlgBase::Tfrm_DlgBase(QWidget* parent) : QDialog(parent) {
+    InstallPinyinKeySource();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     resize(604, 420);
     QPalette pal = palette();
@@ -251,6 +252,7 @@ void Tfrm_CustomedDlg::FormShow() {
 // ---------------------------------------------------------------------------------------------
 
 Tfrm_ViewBase::Tfrm_ViewBase(QWidget* parent) : QWidget(parent) {
+    InstallPinyinKeySource();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     resize(657, 540);
     kit::SetDefaultFont(this);

@@ -2,6 +2,8 @@
 
 #include "kernel/intf/basefuncs.h"
 #include "kernel/rendezvous.h"
+#include "kernel/intf/payees.h"
+#include "viewfw/controls/intelligentsearch.h"
 
 namespace qwt::viewfw {
 
@@ -23,6 +25,20 @@ ComPtr<IShareDataInf> GetModuleTracker() {
     f->GetNamedService(IShareDataInf::IID, "Default", inst);
     if (!inst) f->GetService(IShareDataInf::IID, inst);
     return inst.as<IShareDataInf>();
+}
+
+void InstallPinyinKeySource() {
+    static const bool installed = [] {
+        kit::SetPinyinKeySource([](const QString& text) {
+            ComPtr<ITaxNsrManager> reg = TryGetTaxNsrManager();
+            if (!reg) return QString();
+            std::string key;
+            reg->GetPinyinInitials(text.toStdString(), key);
+            return QString::fromStdString(key);
+        });
+        return true;
+    }();
+    (void)installed;
 }
 
 }  // namespace qwt::viewfw

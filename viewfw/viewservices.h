@@ -39,6 +39,10 @@ ComPtr<I> GuardedService(const GuardedServiceText& text) {
 // The host's module tracker; none when the host offers none (views then track nothing).
 ComPtr<IShareDataInf> GetModuleTracker();
 
+// Gives the kit's search boxes the staff register's pinyin initials as their keys (once; the base
+// forms call it). Without the register the boxes find entries by their text only.
+void InstallPinyinKeySource();
+
 // Dictionaries of the code-dictionary service. Templates, because the dictionary interfaces are
 // declared by the dictionary library: they are instantiated where the caller includes them.
 template <class T>

@@ -24,6 +24,10 @@ inline constexpr TColor clBtnHighlight = static_cast<TColor>(0xFF000014u);
 inline constexpr TColor cl3DDkShadow = static_cast<TColor>(0xFF000015u);
 inline constexpr TColor cl3DLight = static_cast<TColor>(0xFF000016u);
 
+// Frames of input controls in error, and the face of a disabled input control.
+inline constexpr TColor kErrorFrameColor = 0x4155FC;
+inline constexpr TColor kDisabledFace = 0xF5F2F0;
+
 constexpr bool IsSystemColor(TColor c) { return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u; }
 
 // The RGB value of a colour; system colours take the classic desktop values so that drawing is

@@ -1,5 +1,6 @@
 #pragma once
-// The gallery's second page of controls, filled by the kit's other controls' owner.
+// The second half of the kit gallery's form: the check boxes, the search box, the date fields, the
+// cascading picker, the Unicode edit and the self-drawn scroll bars, each with a short label.
 class QWidget;
 
 void AddMoreControls(QWidget* page);
