@@ -2,6 +2,7 @@
 // totals, the employee rule of its payees, its zero-income records and the change flags after a
 // deletion.
 #include "wagetax/core/managers/gzxj_manager.h"
+#include "wagetax/core/managers/storedvalues.h"
 
 #include <algorithm>
 #include <exception>
@@ -37,7 +38,6 @@ namespace {
 
 ComPtr<IQWT_YKYJ_TaxItem> newWageItem() { return makeCom<TQWT_YKYJ_TaxItemGZXJ>(); }
 
-BoundValue wageAmount(Currency value) { return value.round2(RoundMode::HalfUp).toDouble(); }
 
 // The three nested deductions of a wage record; false for a record of another kind.
 struct WageItemParts {
@@ -192,19 +192,19 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
                   "ZXFJKCHJLJ,ZYKCDJZE,SYGS,JNTS,JWTS,JNZF,JWZF) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
                   "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
         out.values = {agent, nsrid, NewWageWYID(recordKey), qsrq, zzrq, sdyf, sdxm, kjyf,
-                      std::int64_t{item->GetSJLY()}, wageAmount(item->GetSRE()), wageAmount(item->GetMSSD()),
-                      wageAmount(zx.GetJBYLAOBXF()), wageAmount(zx.GetJBYLBXF()), wageAmount(zx.GetSYBXF()),
-                      wageAmount(zx.GetZFGJJ()), wageAmount(zx.GetBQZXKCHJ())};
-        for (const Currency& c : month) out.values.push_back(wageAmount(c));
+                      std::int64_t{item->GetSJLY()}, StoredMoney(item->GetSRE()), StoredMoney(item->GetMSSD()),
+                      StoredMoney(zx.GetJBYLAOBXF()), StoredMoney(zx.GetJBYLBXF()), StoredMoney(zx.GetSYBXF()),
+                      StoredMoney(zx.GetZFGJJ()), StoredMoney(zx.GetBQZXKCHJ())};
+        for (const Currency& c : month) out.values.push_back(StoredMoney(c));
         out.values.insert(out.values.end(),
-                          {wageAmount(parts.bqzxfjkc->GetBQZXFJKCHJ()), wageAmount(qt.GetNJ()), wageAmount(qt.GetSYJKBX()),
-                           wageAmount(qt.GetSYYLBX()), wageAmount(qt.GetJCFY()), wageAmount(qt.GetQT()), wageAmount(item->GetQTJE()),
-                           wageAmount(qt.GetBQQTKCHJ()), wageAmount(item->GetKCJJCHJ()), wageAmount(item->GetJMSE()),
-                           wageAmount(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz});
-        for (const Currency& c : accumulated) out.values.push_back(wageAmount(c));
-        out.values.insert(out.values.end(), {wageAmount(parts.ljzxfjkc->GetBQZXFJKCHJ()), wageAmount(item->GetZYKCDJZE()),
-                                             sygs, wageAmount(w.GetJNTS()), wageAmount(w.GetJWTS()), wageAmount(w.GetJNZF()),
-                                             wageAmount(w.GetJWZF())});
+                          {StoredMoney(parts.bqzxfjkc->GetBQZXFJKCHJ()), StoredMoney(qt.GetNJ()), StoredMoney(qt.GetSYJKBX()),
+                           StoredMoney(qt.GetSYYLBX()), StoredMoney(qt.GetJCFY()), StoredMoney(qt.GetQT()), StoredMoney(item->GetQTJE()),
+                           StoredMoney(qt.GetBQQTKCHJ()), StoredMoney(item->GetKCJJCHJ()), StoredMoney(item->GetJMSE()),
+                           StoredMoney(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz});
+        for (const Currency& c : accumulated) out.values.push_back(StoredMoney(c));
+        out.values.insert(out.values.end(), {StoredMoney(parts.ljzxfjkc->GetBQZXFJKCHJ()), StoredMoney(item->GetZYKCDJZE()),
+                                             sygs, StoredMoney(w.GetJNTS()), StoredMoney(w.GetJWTS()), StoredMoney(w.GetJNZF()),
+                                             StoredMoney(w.GetJWZF())});
     } else if (saveType == "UPDATE") {
         // A record whose accumulated deductions were not touched leaves the stored ones as they are.
         const bool keepAccumulated = item->HasTagValue("FIELDFILTER");
@@ -217,21 +217,21 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
                                               : "ZNJYZCLJ=?, DBYLZCLJ=?, JXJYZCLJ=?, SYLRZCLJ=?, ZFDKLXZCLJ=?,"
                                                 "ZFZJZCLJ=?, ZXFJKCHJLJ=?,") +
                   " SYGS=?, JNTS=?, JWTS=? ,JNZF=? ,JWZF=?" + kWageKeyWhere;
-        out.values = {kjyf, std::int64_t{item->GetSJLY()}, wageAmount(item->GetSRE()), wageAmount(item->GetMSSD()),
-                      wageAmount(zx.GetJBYLAOBXF()), wageAmount(zx.GetJBYLBXF()), wageAmount(zx.GetSYBXF()),
-                      wageAmount(zx.GetZFGJJ()), wageAmount(zx.GetBQZXKCHJ())};
-        for (const Currency& c : month) out.values.push_back(wageAmount(c));
+        out.values = {kjyf, std::int64_t{item->GetSJLY()}, StoredMoney(item->GetSRE()), StoredMoney(item->GetMSSD()),
+                      StoredMoney(zx.GetJBYLAOBXF()), StoredMoney(zx.GetJBYLBXF()), StoredMoney(zx.GetSYBXF()),
+                      StoredMoney(zx.GetZFGJJ()), StoredMoney(zx.GetBQZXKCHJ())};
+        for (const Currency& c : month) out.values.push_back(StoredMoney(c));
         out.values.insert(out.values.end(),
-                          {wageAmount(parts.bqzxfjkc->GetBQZXFJKCHJ()), wageAmount(qt.GetNJ()), wageAmount(qt.GetSYJKBX()),
-                           wageAmount(qt.GetSYYLBX()), wageAmount(qt.GetJCFY()), wageAmount(qt.GetQT()), wageAmount(item->GetQTJE()),
-                           wageAmount(qt.GetBQQTKCHJ()), wageAmount(item->GetKCJJCHJ()), wageAmount(item->GetJMSE()),
-                           wageAmount(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz, wageAmount(item->GetZYKCDJZE())});
+                          {StoredMoney(parts.bqzxfjkc->GetBQZXFJKCHJ()), StoredMoney(qt.GetNJ()), StoredMoney(qt.GetSYJKBX()),
+                           StoredMoney(qt.GetSYYLBX()), StoredMoney(qt.GetJCFY()), StoredMoney(qt.GetQT()), StoredMoney(item->GetQTJE()),
+                           StoredMoney(qt.GetBQQTKCHJ()), StoredMoney(item->GetKCJJCHJ()), StoredMoney(item->GetJMSE()),
+                           StoredMoney(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz, StoredMoney(item->GetZYKCDJZE())});
         if (!keepAccumulated) {
-            for (const Currency& c : accumulated) out.values.push_back(wageAmount(c));
-            out.values.push_back(wageAmount(parts.ljzxfjkc->GetBQZXFJKCHJ()));
+            for (const Currency& c : accumulated) out.values.push_back(StoredMoney(c));
+            out.values.push_back(StoredMoney(parts.ljzxfjkc->GetBQZXFJKCHJ()));
         }
-        out.values.insert(out.values.end(), {sygs, wageAmount(w.GetJNTS()), wageAmount(w.GetJWTS()), wageAmount(w.GetJNZF()),
-                                             wageAmount(w.GetJWZF())});
+        out.values.insert(out.values.end(), {sygs, StoredMoney(w.GetJNTS()), StoredMoney(w.GetJWTS()), StoredMoney(w.GetJNZF()),
+                                             StoredMoney(w.GetJWZF())});
         out.values.insert(out.values.end(), key.begin(), key.end());
     } else if (saveType == "DELETE") {
         out.sql = "DELETE FROM " + table + kWageKeyWhere;
@@ -428,19 +428,7 @@ Currency TQWT_YKYJ_TaxItemManagerGZXJ::Total(const char* operation, const std::s
             GetSDXMCondition(condition, values);
             text += condition;
         }
-        auto db = WagetaxDatabase();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), text, values, reason)) {
-            LogError("[" + TraceName(operation) + "]" + reason, text);
-            return {};
-        }
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        const Currency total = query->Eof() ? Currency() : AmountAt(row.get(), 0);
-        query->Close();
-        return total;
+        return FirstAmount(operation, text, values);
     } catch (const std::exception& e) {
         LogError("[" + TraceName(operation) + "]" + e.what());
         return {};
@@ -556,15 +544,8 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGenerateZeroSRObjects(INsrItems* pa
                 const bool wanted = payee && payee->GetRZSGLX() == employee &&
                                     (sdyf < kjyf || (payee->GetNSRZT() == 0 && gzxj::MonthOf(payee->GetRZSGRQ()) <= sdyf));
                 if (wanted) {
-                    ComPtr<IQWT_YKYJ_TaxItem> record;
-                    if (NewTaxItem(record, code) != 0 || !record) return -1;
-                    std::string nsrid;
-                    payee->GetNSRID(nsrid);
-                    record->SetNSRID(nsrid);
-                    record->SetNsrItem(payee.get());
-                    record->SetGXBZ(1);
-                    record->SetTagValue("SAVETYPE", "INSERT");
-                    record->Calc("");
+                    ComPtr<IQWT_YKYJ_TaxItem> record = NewZeroIncomeRecord(payee.get(), code);
+                    if (!record) return -1;
                     bool refused = false;
                     if (VerifyObject(record.get(), "") != 0) {
                         std::string list;
@@ -583,16 +564,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGenerateZeroSRObjects(INsrItems* pa
                 run->ProcessMessages();
             }
         }
-        if (made->GetCount() > 0 && SaveObjects(made.get(), "SAVETYPE=INSERT;", progress) != 0) return -1;
-        ComPtr<IQWT_YKYJ_TaxItems> into(target);
-        if (!into) GetAllTaxItems(into);
-        for (int i = 0; into && i < made->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_TaxItem> record;
-            made->GetTaxItem(i, record);
-            into->AddTaxItem(record.get());
-        }
-        if (!failures.empty()) ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(failures));
-        return 0;
+        return StoreZeroIncomeRecords(made.get(), target, failures, progress);
     } catch (const std::exception& e) {
         Fail("DoGenerateZeroSRObjects", e.what());
         return -1;

@@ -173,6 +173,17 @@ public:
                                  IProgressView* progress, const std::string& sdyf, const std::string& code);
     // The item codes this manager covers, comma-separated (quoted when asked), and their count.
     virtual std::int32_t GetSDXMList(std::string& out, bool quoted);
+    // The first column of the first row of a statement as an amount; 0, logged under the
+    // operation's name, when it cannot be read.
+    Currency FirstAmount(const char* operation, const std::string& sql, const BoundValues& values);
+    // A zero-income record of the payee for the item code, calculated and marked for insertion;
+    // none when the manager cannot make a record of that code (the reason in the error information).
+    ComPtr<IQWT_YKYJ_TaxItem> NewZeroIncomeRecord(INsrItem* payee, const std::string& code);
+    // Saves the zero-income records made, adds them to target (the manager's records when none) and
+    // leaves the report of the payees refused (failures) as a report file; 0, or -1 when the save
+    // fails.
+    std::int32_t StoreZeroIncomeRecords(IQWT_YKYJ_TaxItems* made, IQWT_YKYJ_TaxItems* target,
+                                        const std::string& failures, IProgressView* progress);
 
     // ---- the workers of the columns and the export ----------------------------------------------
     std::int32_t DoExportObjects(IExportInfo* info, IProgressView* progress);

@@ -393,4 +393,33 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrZeroData(ComPtr<INsrItems>& list, 
     }
 }
 
+// ---- zero-income records ------------------------------------------------------------------------
+
+ComPtr<IQWT_YKYJ_TaxItem> TQWT_YKYJ_TaxItemManager::NewZeroIncomeRecord(INsrItem* payee, const std::string& code) {
+    ComPtr<IQWT_YKYJ_TaxItem> record;
+    if (NewTaxItem(record, code) != 0 || !record) return {};
+    std::string nsrid;
+    payee->GetNSRID(nsrid);
+    record->SetNSRID(nsrid);
+    record->SetNsrItem(payee);
+    record->SetGXBZ(1);
+    record->SetTagValue("SAVETYPE", "INSERT");
+    record->Calc("");
+    return record;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::StoreZeroIncomeRecords(IQWT_YKYJ_TaxItems* made, IQWT_YKYJ_TaxItems* target,
+                                                              const std::string& failures, IProgressView* progress) {
+    if (made->GetCount() > 0 && SaveObjects(made, "SAVETYPE=INSERT;", progress) != 0) return -1;
+    ComPtr<IQWT_YKYJ_TaxItems> into(target);
+    if (!into) GetAllTaxItems(into);
+    for (int i = 0; into && i < made->GetCount(); ++i) {
+        ComPtr<IQWT_YKYJ_TaxItem> record;
+        made->GetTaxItem(i, record);
+        into->AddTaxItem(record.get());
+    }
+    if (!failures.empty()) ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(failures));
+    return 0;
+}
+
 }  // namespace qwt::wagetax

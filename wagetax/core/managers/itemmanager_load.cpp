@@ -17,6 +17,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/itemmanager.h"
+#include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 
@@ -496,6 +497,30 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadExistData(IQWT_YKYJ_TaxItem* item, bo
     } catch (const std::exception& e) {
         Fail("LoadExistData", e.what());
         return -1;
+    }
+}
+
+Currency TQWT_YKYJ_TaxItemManager::FirstAmount(const char* operation, const std::string& sql,
+                                                     const BoundValues& values) {
+    try {
+        auto db = WagetaxDatabase();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string reason;
+        if (!OpenQuery(query.get(), sql, values, reason)) {
+            LogError("[" + TraceName(operation) + "]" + reason, sql);
+            return {};
+        }
+        Currency total;
+        ComPtr<IDBRecord> row;
+        query->GetRecord(row);
+        ComPtr<IDBValue> value;
+        if (row && !query->Eof() && row->GetValueByIndex(0, value) && value) total = StoredAmount(value.get());
+        query->Close();
+        return total;
+    } catch (const std::exception& e) {
+        LogError("[" + TraceName(operation) + "]" + e.what());
+        return {};
     }
 }
 

@@ -14,6 +14,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/itemmanager.h"
+#include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
@@ -27,8 +28,6 @@ constexpr const char* kSaveReportRule = "=======================================
 constexpr const char* kBadSaveTypeMsg = "设置保存数据集出错，不支持的保存类型参数[%s]！";
 constexpr const char* kNothingMsg = "没有可处理的数据！";
 
-// Rounded to four places, as the sub-table keeps money.
-Currency moneyOf(IDBValue* value) { return value ? Currency::fromDouble(value->AsFloat()) : Currency(); }
 
 }  // namespace
 
@@ -382,11 +381,11 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
         if (any) {
             ComPtr<IDBValue> v;
             row->GetValueByName("SRE", v);
-            sre = moneyOf(v.get());
+            sre = StoredAmount(v.get());
             row->GetValueByName("KCJJCHJ", v);
-            kcjjchj = moneyOf(v.get());
+            kcjjchj = StoredAmount(v.get());
             row->GetValueByName("MSSD", v);
-            mssd = moneyOf(v.get());
+            mssd = StoredAmount(v.get());
             row->GetValueByName("SBRC", v);
             sbrc = v ? v->AsInteger() : 0;
         }

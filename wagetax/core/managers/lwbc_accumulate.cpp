@@ -1,5 +1,6 @@
 // The cumulative labour-remuneration manager: what it changes against the labour manager.
 #include "wagetax/core/managers/lwbc_accumulate.h"
+#include "wagetax/core/managers/storedvalues.h"
 
 #include <algorithm>
 #include <exception>
@@ -179,7 +180,7 @@ void TQWT_YKYJ_TaxItemManagerAccumulateLWBC::DoReadField(const std::string& fiel
         TQWT_YKYJ_TaxItemManagerLWBC::DoReadField(field, value, item);
         return;
     }
-    const Currency amount = value->IsNull() ? Currency() : Currency::fromDouble(value->AsFloat());
+    const Currency amount = StoredAmount(value);
     if (field == "JCFY") {
         record->SetJCFY(amount);
         return;
@@ -293,15 +294,8 @@ std::int32_t TQWT_YKYJ_TaxItemManagerAccumulateLWBC::DoGenerateZeroSRObjects(INs
             }
             const bool wanted = sdyf < kjyf || (payee->GetNSRZT() == 0 && hireMonthOf(payee->GetRZSGRQ()) <= sdyf);
             if (!wanted) continue;
-            ComPtr<IQWT_YKYJ_TaxItem> record;
-            if (NewTaxItem(record, itemCode) != 0 || !record) return -1;
-            std::string nsrid;
-            payee->GetNSRID(nsrid);
-            record->SetNSRID(nsrid);
-            record->SetNsrItem(payee.get());
-            record->SetGXBZ(1);
-            record->SetTagValue("SAVETYPE", "INSERT");
-            record->Calc("");
+            ComPtr<IQWT_YKYJ_TaxItem> record = NewZeroIncomeRecord(payee.get(), itemCode);
+            if (!record) return -1;
             if (VerifyObject(record.get(), "") != 0) {
                 // The record's own reasons tell the user why the payee got no record.
                 const auto reasons = recordErrorTexts(record.get());
@@ -313,16 +307,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerAccumulateLWBC::DoGenerateZeroSRObjects(INs
         }
         run.finish();
 
-        if (made->GetCount() > 0 && SaveObjects(made.get(), "SAVETYPE=INSERT;", view.get()) != 0) return -1;
-        ComPtr<IQWT_YKYJ_TaxItems> into(target);
-        if (!into) GetAllTaxItems(into);
-        for (int i = 0; into && i < made->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_TaxItem> record;
-            made->GetTaxItem(i, record);
-            into->AddTaxItem(record.get());
-        }
-        if (!failures.empty()) ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(failures));
-        return 0;
+        return StoreZeroIncomeRecords(made.get(), target, failures, view.get());
     } catch (const std::exception& e) {
         Fail("DoGenerateZeroSRObjects", e.what());
         return -1;

@@ -1,6 +1,7 @@
 // The labour-remuneration, author's-remuneration and royalty managers: one code over their shared
 // table, with the constants of each item in its traits.
 #include "wagetax/core/managers/lwbc_manager.h"
+#include "wagetax/core/managers/storedvalues.h"
 
 #include <algorithm>
 #include <exception>
@@ -67,21 +68,10 @@ namespace {
 
 constexpr const char* kFeeResultTable = "QWT_YKYJ_FGZXJJSB";
 
-// Amounts are written with two decimals, halves away from zero.
-BoundValue feeAmount(Currency c) { return c.round2(RoundMode::HalfUp).toDouble(); }
 BoundValue feeInteger(std::int32_t v) { return std::int64_t{v}; }
 
-std::string feeText(IDBValue* value) {
-    std::string text;
-    if (!value->IsNull()) value->AsText(text);
-    return text;
-}
-
-// Stored with two decimals, so the nearest four-place value of the real is the stored amount.
-Currency feeMoney(IDBValue* value) { return value->IsNull() ? Currency() : Currency::fromDouble(value->AsFloat()); }
-
 TDateTime feeDate(IDBValue* value) {
-    const std::string text = trim(feeText(value));
+    const std::string text = trim(StoredText(value));
     return text.empty() ? TDateTime(0.0) : StrToDateTimeEx(text);
 }
 
@@ -206,29 +196,29 @@ void TQWT_YKYJ_FeeItemManager<Record>::GetInsertSQL(IQWT_YKYJ_TaxItem* item, Sav
                               sdxm,
                               kjyf,
                               feeInteger(item->GetSJLY()),
-                              feeAmount(item->GetSRE()),
-                              feeAmount(item->GetMSSD()),
-                              feeAmount(other->GetNJ()),
-                              feeAmount(other->GetSYJKBX()),
-                              feeAmount(other->GetSYYLBX()),
-                              feeAmount(jcfy),
-                              feeAmount(other->GetQT()),
-                              feeAmount(item->GetQTJE()),
-                              feeAmount(other->GetBQQTKCHJ()),
-                              feeAmount(item->GetKCJJCHJ()),
-                              feeAmount(item->GetJMSE()),
-                              feeAmount(item->GetYKJSE()),
+                              StoredMoney(item->GetSRE()),
+                              StoredMoney(item->GetMSSD()),
+                              StoredMoney(other->GetNJ()),
+                              StoredMoney(other->GetSYJKBX()),
+                              StoredMoney(other->GetSYYLBX()),
+                              StoredMoney(jcfy),
+                              StoredMoney(other->GetQT()),
+                              StoredMoney(item->GetQTJE()),
+                              StoredMoney(other->GetBQQTKCHJ()),
+                              StoredMoney(item->GetKCJJCHJ()),
+                              StoredMoney(item->GetJMSE()),
+                              StoredMoney(item->GetYKJSE()),
                               feeInteger(item->GetGXBZ()),
                               bz,
-                              feeAmount(item->GetZYKCDJZE()),
-                              feeAmount(record->GetFY())};
+                              StoredMoney(item->GetZYKCDJZE()),
+                              StoredMoney(record->GetFY())};
         std::string columns =
             "KJYWRID,NSRID,QSRQ,ZZRQ,SDYF,SDXM,KJYF,SJLY,SRE,MSSD,NJ,SYJKBX,SYYLBX,JCFY,QT,QTJE,"
             "BQQTKCHJ,KCJJCHJ,JMSE,YKJSE,GXBZ,BZ,ZYKCDJZE,FY, ";
         if constexpr (FeeItemTraits<Record>::labour) {
             columns += "YXKCDSF, ZYCB, ";
-            values.push_back(feeAmount(other->GetYXKCDSF()));
-            values.push_back(feeAmount(other->GetZYCB()));
+            values.push_back(StoredMoney(other->GetYXKCDSF()));
+            values.push_back(StoredMoney(other->GetZYCB()));
         }
         columns += "WYID";
         values.push_back(wyid);
@@ -261,29 +251,29 @@ void TQWT_YKYJ_FeeItemManager<Record>::GetUpdateSQL(IQWT_YKYJ_TaxItem* item, Sav
         if constexpr (FeeItemTraits<Record>::labour) jcfy = record->GetJCFY();
         BoundValues values = {kjyf,
                               feeInteger(item->GetSJLY()),
-                              feeAmount(item->GetSRE()),
-                              feeAmount(item->GetMSSD()),
-                              feeAmount(other->GetNJ()),
-                              feeAmount(other->GetSYJKBX()),
-                              feeAmount(other->GetSYYLBX()),
-                              feeAmount(jcfy),
-                              feeAmount(other->GetQT()),
-                              feeAmount(item->GetQTJE()),
-                              feeAmount(other->GetBQQTKCHJ()),
-                              feeAmount(item->GetKCJJCHJ()),
-                              feeAmount(item->GetJMSE()),
-                              feeAmount(item->GetYKJSE()),
+                              StoredMoney(item->GetSRE()),
+                              StoredMoney(item->GetMSSD()),
+                              StoredMoney(other->GetNJ()),
+                              StoredMoney(other->GetSYJKBX()),
+                              StoredMoney(other->GetSYYLBX()),
+                              StoredMoney(jcfy),
+                              StoredMoney(other->GetQT()),
+                              StoredMoney(item->GetQTJE()),
+                              StoredMoney(other->GetBQQTKCHJ()),
+                              StoredMoney(item->GetKCJJCHJ()),
+                              StoredMoney(item->GetJMSE()),
+                              StoredMoney(item->GetYKJSE()),
                               feeInteger(item->GetGXBZ()),
                               bz,
-                              feeAmount(item->GetZYKCDJZE()),
-                              feeAmount(record->GetFY())};
+                              StoredMoney(item->GetZYKCDJZE()),
+                              StoredMoney(record->GetFY())};
         std::string sql = "UPDATE " + table +
                           " SET KJYF=?, SJLY=?, SRE=?, MSSD=?, NJ=?, SYJKBX=?,SYYLBX=?, JCFY=?, QT=?, QTJE=?, "
                           "BQQTKCHJ=?,KCJJCHJ=?, JMSE=?, YKJSE=?, GXBZ=?,BZ=?, ZYKCDJZE=?, FY=?";
         if constexpr (FeeItemTraits<Record>::labour) {
             sql += ", YXKCDSF = ?, ZYCB = ?";
-            values.push_back(feeAmount(other->GetYXKCDSF()));
-            values.push_back(feeAmount(other->GetZYCB()));
+            values.push_back(StoredMoney(other->GetYXKCDSF()));
+            values.push_back(StoredMoney(other->GetZYCB()));
         }
         sql += " WHERE KJYWRID=? AND NSRID=? AND QSRQ=? AND ZZRQ=? AND SDYF=? AND SDXM=? AND WYID = ?";
         for (BoundValue v : {feeInteger(item->GetKJYWRID()), BoundValue(nsrid), BoundValue(dateToStr(item->GetQSRQ())),
@@ -376,35 +366,35 @@ void TQWT_YKYJ_FeeItemManager<Record>::DoReadField(const std::string& field, IDB
         case GXBZ: item->SetGXBZ(value->AsInteger()); break;
         case QSRQ: item->SetQSRQ(feeDate(value)); break;
         case ZZRQ: item->SetZZRQ(feeDate(value)); break;
-        case SDYF: item->SetSDYF(feeText(value)); break;
-        case KJYF: item->SetKJYF(feeText(value)); break;
-        case BZ: item->SetBZ(feeText(value)); break;
-        case WYID: item->SetWYID(feeText(value)); break;
-        case SRE: item->SetSRE(feeMoney(value)); break;
-        case MSSD: item->SetMSSD(feeMoney(value)); break;
-        case JMSE: item->SetJMSE(feeMoney(value)); break;
-        case YKJSE: item->SetYKJSE(feeMoney(value)); break;
-        case ZYKCDJZE: item->SetZYKCDJZE(feeMoney(value)); break;
+        case SDYF: item->SetSDYF(StoredText(value)); break;
+        case KJYF: item->SetKJYF(StoredText(value)); break;
+        case BZ: item->SetBZ(StoredText(value)); break;
+        case WYID: item->SetWYID(StoredText(value)); break;
+        case SRE: item->SetSRE(StoredAmount(value)); break;
+        case MSSD: item->SetMSSD(StoredAmount(value)); break;
+        case JMSE: item->SetJMSE(StoredAmount(value)); break;
+        case YKJSE: item->SetYKJSE(StoredAmount(value)); break;
+        case ZYKCDJZE: item->SetZYKCDJZE(StoredAmount(value)); break;
         case FY:
-            if (record) record->SetFY(feeMoney(value));
+            if (record) record->SetFY(StoredAmount(value));
             break;
         case NJ:
-            if (other) other->SetNJ(feeMoney(value));
+            if (other) other->SetNJ(StoredAmount(value));
             break;
         case SYJKBX:
-            if (other) other->SetSYJKBX(feeMoney(value));
+            if (other) other->SetSYJKBX(StoredAmount(value));
             break;
         case SYYLBX:
-            if (other) other->SetSYYLBX(feeMoney(value));
+            if (other) other->SetSYYLBX(StoredAmount(value));
             break;
         case JCFY:
-            if (other) other->SetJCFY(feeMoney(value));
+            if (other) other->SetJCFY(StoredAmount(value));
             break;
         case QT:
-            if (other) other->SetQT(feeMoney(value));
+            if (other) other->SetQT(StoredAmount(value));
             break;
         case YXKCDSF:
-            if (FeeItemTraits<Record>::labour && other) other->SetYXKCDSF(feeMoney(value));
+            if (FeeItemTraits<Record>::labour && other) other->SetYXKCDSF(StoredAmount(value));
             break;
     }
 }
@@ -430,21 +420,7 @@ Currency TQWT_YKYJ_FeeItemManager<Record>::ResultTotal(const char* operation, co
             sql = Format("SELECT sum(%s + 0.00) + 0.00 AS %s FROM %s WHERE KJYWRID=? AND SDYF =? ", column, column, table) +
                   condition;
         }
-        auto db = WagetaxDatabase();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), sql, values, reason)) {
-            LogError("[" + TraceName(operation) + "]" + reason, sql);
-            return {};
-        }
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        ComPtr<IDBValue> value;
-        Currency total;
-        if (row && !query->Eof() && row->GetValueByIndex(0, value) && value) total = feeMoney(value.get());
-        query->Close();
-        return total;
+        return FirstAmount(operation, sql, values);
     } catch (const std::exception& e) {
         LogError("[" + TraceName(operation) + "]" + e.what());
         return {};

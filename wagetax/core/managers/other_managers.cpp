@@ -1,5 +1,6 @@
 // The six separately taxed items' managers: one manager over a description of its item.
 #include "wagetax/core/managers/other_managers.h"
+#include "wagetax/core/managers/storedvalues.h"
 
 #include <exception>
 #include <optional>
@@ -218,8 +219,6 @@ struct RecordParts {
     ComPtr<IQWT_YKYJ_TaxItemNTBC> internal;
 };
 
-// Amounts are written with two decimals, rounded half away from zero.
-BoundValue writtenAmount(Currency c) { return c.round2(RoundMode::HalfUp).toDouble(); }
 
 template <class Part>
 Part* need(const ComPtr<Part>& part) {
@@ -238,23 +237,23 @@ BoundValue valueOf(Column column, OtherItemShape shape, const RecordParts& r) {
         case SDXM: item->GetSDXM(text); return text;
         case KJYF: item->GetKJYF(text); return text;
         case SJLY: return std::int64_t{item->GetSJLY()};
-        case SRE: return writtenAmount(item->GetSRE());
-        case MSSD: return writtenAmount(item->GetMSSD());
-        case NJ: return writtenAmount(need(r.other)->GetNJ());
-        case SYJKBX: return writtenAmount(need(r.other)->GetSYJKBX());
-        case SYYLBX: return writtenAmount(need(r.other)->GetSYYLBX());
-        case QT: return writtenAmount(need(r.other)->GetQT());
-        case QTJE: return writtenAmount(item->GetQTJE());
-        case BQQTKCHJ: return writtenAmount(need(r.other)->GetBQQTKCHJ());
-        case KCJJCHJ: return writtenAmount(item->GetKCJJCHJ());
-        case ZYKCDJZE: return writtenAmount(item->GetZYKCDJZE());
-        case JMSE: return writtenAmount(item->GetJMSE());
-        case YKJSE: return writtenAmount(item->GetYKJSE());
+        case SRE: return StoredMoney(item->GetSRE());
+        case MSSD: return StoredMoney(item->GetMSSD());
+        case NJ: return StoredMoney(need(r.other)->GetNJ());
+        case SYJKBX: return StoredMoney(need(r.other)->GetSYJKBX());
+        case SYYLBX: return StoredMoney(need(r.other)->GetSYYLBX());
+        case QT: return StoredMoney(need(r.other)->GetQT());
+        case QTJE: return StoredMoney(item->GetQTJE());
+        case BQQTKCHJ: return StoredMoney(need(r.other)->GetBQQTKCHJ());
+        case KCJJCHJ: return StoredMoney(item->GetKCJJCHJ());
+        case ZYKCDJZE: return StoredMoney(item->GetZYKCDJZE());
+        case JMSE: return StoredMoney(item->GetJMSE());
+        case YKJSE: return StoredMoney(item->GetYKJSE());
         case GXBZ: return std::int64_t{item->GetGXBZ()};
         case BZ: item->GetBZ(text); return text;
         case JCFY:
             // The early-retirement subsidy's basic deduction is the record's own (years x annual).
-            return writtenAmount(shape == OtherItemShape::EarlyRetirement ? need(r.early)->GetJCFY()
+            return StoredMoney(shape == OtherItemShape::EarlyRetirement ? need(r.early)->GetJCFY()
                                                                         : need(r.other)->GetJCFY());
         case YearNum: return std::int64_t{need(r.early)->GetYearNum()};
         case FTYFS: return std::int64_t{need(r.internal)->GetFTYFS()};
@@ -263,8 +262,6 @@ BoundValue valueOf(Column column, OtherItemShape shape, const RecordParts& r) {
     }
     throw std::logic_error("该列不写入。");
 }
-
-Currency readAmount(IDBValue* value) { return Currency::fromDouble(value->AsFloat()); }
 
 // A condition on SDXM, with the column named by the given alias.
 std::string aliasedCondition(const std::string& condition, const char* alias) {
@@ -348,19 +345,19 @@ void readField(const OtherItemSpec& spec, const std::string& field, IDBValue* va
         case WYID: value->AsText(text), item->SetWYID(text); break;
         case SJLY: item->SetSJLY(value->AsInteger()); break;
         case GXBZ: item->SetGXBZ(value->AsInteger()); break;
-        case SRE: item->SetSRE(readAmount(value)); break;
-        case MSSD: item->SetMSSD(readAmount(value)); break;
-        case ZYKCDJZE: item->SetZYKCDJZE(readAmount(value)); break;
-        case JMSE: item->SetJMSE(readAmount(value)); break;
-        case YKJSE: item->SetYKJSE(readAmount(value)); break;
-        case NJ: other->SetNJ(readAmount(value)); break;
-        case SYJKBX: other->SetSYJKBX(readAmount(value)); break;
-        case SYYLBX: other->SetSYYLBX(readAmount(value)); break;
-        case QT: other->SetQT(readAmount(value)); break;
+        case SRE: item->SetSRE(StoredAmount(value)); break;
+        case MSSD: item->SetMSSD(StoredAmount(value)); break;
+        case ZYKCDJZE: item->SetZYKCDJZE(StoredAmount(value)); break;
+        case JMSE: item->SetJMSE(StoredAmount(value)); break;
+        case YKJSE: item->SetYKJSE(StoredAmount(value)); break;
+        case NJ: other->SetNJ(StoredAmount(value)); break;
+        case SYJKBX: other->SetSYJKBX(StoredAmount(value)); break;
+        case SYYLBX: other->SetSYYLBX(StoredAmount(value)); break;
+        case QT: other->SetQT(StoredAmount(value)); break;
         case JCFY:
             // The early-retirement record keeps its own basic deduction and counts it as well.
-            if (auto early = queryAs<IQWT_YKYJ_TaxItemTQTX>(item)) early->SetJCFY(readAmount(value));
-            other->SetJCFY(readAmount(value));
+            if (auto early = queryAs<IQWT_YKYJ_TaxItemTQTX>(item)) early->SetJCFY(StoredAmount(value));
+            other->SetJCFY(StoredAmount(value));
             break;
         case YearNum:
             if (auto early = queryAs<IQWT_YKYJ_TaxItemTQTX>(item)) early->SetYearNum(value->AsInteger());
@@ -524,31 +521,6 @@ std::int32_t TQWT_YKYJ_OtherItemManager::SaveObject(IQWT_YKYJ_TaxItem* item, con
     }
 }
 
-Currency TQWT_YKYJ_OtherItemManager::sumOf(const char* operation, const std::string& sql,
-                                           const BoundValues& values) {
-    const std::string tag = "[" + TraceName(operation) + "]";
-    try {
-        auto db = WagetaxDatabase();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), sql, values, reason)) {
-            LogError(tag + reason, sql);
-            return {};
-        }
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        ComPtr<IDBValue> value;
-        Currency total;
-        if (!query->Eof() && row && row->GetValueByIndex(0, value) && value) total = other_items::readAmount(value.get());
-        query->Close();
-        return total;
-    } catch (const std::exception& e) {
-        LogError(tag + e.what());
-        return {};
-    }
-}
-
 Currency TQWT_YKYJ_OtherItemManager::GetTotalLJSRE() {
     try {
         std::string condition;
@@ -559,7 +531,7 @@ Currency TQWT_YKYJ_OtherItemManager::GetTotalLJSRE() {
                                 " B WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID"
                                 " AND A.SDXM = B.SDXM AND A.KJYWRID = ? AND A.SDYF = ?" +
                                 other_items::aliasedCondition(condition, "A");
-        return sumOf("GetTotalLJSRE", sql, values);
+        return FirstAmount("GetTotalLJSRE", sql, values);
     } catch (const std::exception& e) {
         LogError("[" + TraceName("GetTotalLJSRE") + "]" + e.what());
         return {};
@@ -574,7 +546,7 @@ Currency TQWT_YKYJ_OtherItemManager::resultTotal(const char* operation, const ch
         const std::string sql = Format("SELECT sum(%s + 0.00) + 0.00 AS %s FROM %s WHERE KJYWRID=? AND SDYF=?", column,
                                        column, spec_.resultTable) +
                                 condition;
-        return sumOf(operation, sql, values);
+        return FirstAmount(operation, sql, values);
     } catch (const std::exception& e) {
         LogError("[" + TraceName(operation) + "]" + e.what());
         return {};

@@ -98,7 +98,6 @@ private:
     // The statement of a save type: 1 built, 0 none for that type, -1 failed (error set).
     std::int32_t statementFor(const std::string& saveType, IQWT_YKYJ_TaxItem* item, SaveStatement& out);
     Currency resultTotal(const char* operation, const char* column);
-    Currency sumOf(const char* operation, const std::string& sql, const BoundValues& values);
 
     const OtherItemSpec& spec_;
 };

@@ -31,58 +31,12 @@ std::int32_t EmploymentTypeNumber(const std::string& code) {
     return tryParseInt(trim(code), value) ? static_cast<std::int32_t>(value) : 10;
 }
 
-Currency StoredAmount(IDBValue* value) { return Currency::fromDouble(value->AsFloat()); }
-
-std::int32_t StoredInteger(IDBValue* value) { return value->IsNull() ? 0 : value->AsInteger(); }
-
-std::string StoredText(IDBValue* value) {
-    std::string text;
-    if (!value->IsNull()) value->AsText(text);
-    return text;
-}
-
-bool StoredDate(IDBValue* value, TDateTime& out) {
-    const std::string text = trim(StoredText(value));
-    if (text.empty()) return false;
-    try {
-        out = StrToDateTimeEx(text);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-BoundValue StoredMoney(Currency value) { return value.round2(RoundMode::HalfUp).toDouble(); }
 
 // ---- the item and its totals --------------------------------------------------------------------
 
 void TQWT_YKYJ_OwnTableItemManager::GetSDXMCondition(std::string& sql, BoundValues& values) {
     sql = "AND SDXM=?";
     values.emplace_back(SDXM);
-}
-
-Currency TQWT_YKYJ_OwnTableItemManager::FirstAmount(const char* operation, const std::string& sql,
-                                                     const BoundValues& values) {
-    try {
-        auto db = WagetaxDatabase();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), sql, values, reason)) {
-            LogError("[" + TraceName(operation) + "]" + reason, sql);
-            return {};
-        }
-        Currency total;
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        ComPtr<IDBValue> value;
-        if (row && !query->Eof() && row->GetValueByIndex(0, value) && value) total = StoredAmount(value.get());
-        query->Close();
-        return total;
-    } catch (const std::exception& e) {
-        LogError("[" + TraceName(operation) + "]" + e.what());
-        return {};
-    }
 }
 
 Currency TQWT_YKYJ_OwnTableItemManager::GetTotalLJSRE() {

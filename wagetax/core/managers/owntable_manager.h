@@ -9,6 +9,7 @@
 
 #include "kernel/rtl/datetime.h"
 #include "wagetax/core/managers/itemmanager.h"
+#include "wagetax/core/managers/storedvalues.h"
 
 namespace qwt::wagetax {
 
@@ -30,15 +31,6 @@ bool IsRecordOf(IQWT_YKYJ_TaxItem* item) {
 // The payee code RZSGLX of an employment-type code; 10 when the code is no number.
 std::int32_t EmploymentTypeNumber(const std::string& code);
 
-// A stored column as the records keep it; NULL reads as 0 or the empty text.
-Currency StoredAmount(IDBValue* value);
-std::int32_t StoredInteger(IDBValue* value);
-std::string StoredText(IDBValue* value);
-// A stored "yyyy-MM-dd"; false, leaving out unchanged, for NULL, the empty text or no date.
-bool StoredDate(IDBValue* value, TDateTime& out);
-
-// An amount as the detail tables store it: two decimals, halves away from zero.
-BoundValue StoredMoney(Currency value);
 
 class TQWT_YKYJ_OwnTableItemManager : public TQWT_YKYJ_TaxItemManager {
 public:
@@ -79,9 +71,6 @@ protected:
     // One record saved through the list save with "SingleSave=1" added to the options and a
     // do-nothing progress view.
     std::int32_t SaveThroughList(IQWT_YKYJ_TaxItem* item, const std::string& options);
-    // The first column of the first row of a statement as an amount; 0, logged under the
-    // operation's name, when it cannot be read.
-    Currency FirstAmount(const char* operation, const std::string& sql, const BoundValues& values);
     // The record table's key values: agent, payee, period, month and item.
     static BoundValues PeriodKey(IQWT_YKYJ_TaxItem* item);
     // Reads a column every such record keeps (agent, period, months, data source, change flag,

@@ -246,7 +246,9 @@ TEST_F(WageTest, OnlyEmployeesPassForTheCurrentPeriod) {
         EXPECT_EQ(field, c.field);
         if (c.result != 0) {
             EXPECT_EQ(wageError().first, c.code);
-            if (c.code == 2002027) EXPECT_EQ(wageError().second, "纳税人需为[雇员]。");
+            if (c.code == 2002027) {
+                EXPECT_EQ(wageError().second, "纳税人需为[雇员]。");
+            }
         }
     }
 }
