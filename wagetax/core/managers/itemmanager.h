@@ -173,6 +173,10 @@ public:
                                  IProgressView* progress, const std::string& sdyf, const std::string& code);
     // The item codes this manager covers, comma-separated (quoted when asked), and their count.
     virtual std::int32_t GetSDXMList(std::string& out, bool quoted);
+    // Runs one record's statement and refreshes the declaration sub-table in one transaction (a
+    // savepoint inside a caller's); 0, or -1 with the reason. An empty statement (a save type
+    // without one) is refused rather than counted as saved.
+    std::int32_t SaveStatementOfRecord(const SaveStatement& statement, const std::string& saveType);
     // The first column of the first row of a statement as an amount; 0, logged under the
     // operation's name, when it cannot be read.
     Currency FirstAmount(const char* operation, const std::string& sql, const BoundValues& values);

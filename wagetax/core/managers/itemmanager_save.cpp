@@ -430,4 +430,27 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
     }
 }
 
+std::int32_t TQWT_YKYJ_TaxItemManager::SaveStatementOfRecord(const SaveStatement& statement,
+                                                             const std::string& saveType) {
+    if (statement.empty()) {
+        ErrorInfo->SetError(kItemMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
+        return -1;
+    }
+    auto db = WagetaxDatabase();
+    TransactionGuard transaction(db.get());
+    ComPtr<IDBCommand> command;
+    db->NewCommand(0, command);
+    if (!command) throw std::runtime_error("创建数据库命令接口失败");
+    std::string reason;
+    if (!ExecCommand(command.get(), statement.sql, statement.values, reason)) {
+        ErrorInfo->SetError(1, "数据保存出错。");
+        LogError(std::string(ClassName()) + ".SaveObject报错：" + statement.sql, reason);
+        return -1;
+    }
+    if (UpdateSBCB() != 0) return -1;
+    transaction.commit();
+    SBCBStale = true;
+    return 0;
+}
+
 }  // namespace qwt::wagetax

@@ -315,27 +315,7 @@ std::int32_t TQWT_YKYJ_FeeItemManager<Record>::SaveObject(IQWT_YKYJ_TaxItem* ite
             return -1;
         }
         const std::string saveType = ParamOf(options, "SAVETYPE");
-        const SaveStatement statement = StatementFor(saveType, item);
-        if (statement.empty()) {
-            // Nothing to run is no save: say so rather than run an empty statement.
-            ErrorInfo->SetError(kItemMgrBadSaveType, Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
-            return -1;
-        }
-        auto db = WagetaxDatabase();
-        // Inside a caller's transaction this is a savepoint: the caller still decides.
-        TransactionGuard transaction(db.get());
-        ComPtr<IDBCommand> command;
-        db->NewCommand(0, command);
-        std::string reason;
-        if (!ExecCommand(command.get(), statement.sql, statement.values, reason)) {
-            ErrorInfo->SetError(1, "数据保存出错。");
-            LogError(std::string(ClassName()) + ".SaveObject报错：" + statement.sql, reason);
-            return -1;
-        }
-        if (UpdateSBCB() != 0) return -1;
-        SBCBStale = true;
-        transaction.commit();
-        return 0;
+        return SaveStatementOfRecord(StatementFor(saveType, item), saveType);
     } catch (const std::exception& e) {
         Fail("SaveObject", e.what());
         return -1;

@@ -183,27 +183,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerNJLQ::SaveObject(IQWT_YKYJ_TaxItem* item, c
             GetDeleteSQL(item, statement);
         else if (saveType == "UPDATE")
             GetUpdateSQL(item, statement);
-        // A save type without a statement writes nothing: refused rather than run empty.
-        if (statement.empty()) {
-            ErrorInfo->SetError(kItemMgrBadSaveType,
-                                Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
-            return -1;
-        }
-        auto db = WagetaxDatabase();
-        // Inside a caller's transaction this is a savepoint: the caller keeps the last word.
-        TransactionGuard transaction(db.get());
-        ComPtr<IDBCommand> command;
-        db->NewCommand(0, command);
-        std::string reason;
-        if (!ExecCommand(command.get(), statement.sql, statement.values, reason)) {
-            ErrorInfo->SetError(1, "数据保存出错。");
-            LogError(TraceName("SaveObject") + "报错：" + statement.sql, reason);
-            return -1;
-        }
-        if (UpdateSBCB() != 0) return -1;
-        SBCBStale = true;
-        transaction.commit();
-        return 0;
+        return SaveStatementOfRecord(statement, saveType);
     } catch (const std::exception& e) {
         Fail("SaveObject", e.what());
         return -1;

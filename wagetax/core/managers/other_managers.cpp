@@ -494,27 +494,9 @@ std::int32_t TQWT_YKYJ_OtherItemManager::SaveObject(IQWT_YKYJ_TaxItem* item, con
         SaveStatement statement;
         const std::int32_t built = statementFor(saveType, item, statement);
         if (built < 0) return -1;
-        if (built == 0) {
-            // Nothing would be written, yet the sub-table would be refreshed as if it were.
-            ErrorInfo->SetError(kItemMgrBadSaveType,
-                                Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
-            return -1;
-        }
-        auto db = WagetaxDatabase();
-        TransactionGuard transaction(db.get());
-        ComPtr<IDBCommand> command;
-        db->NewCommand(0, command);
-        if (!command) throw std::runtime_error("创建数据库命令接口失败");
-        std::string reason;
-        if (!ExecCommand(command.get(), statement.sql, statement.values, reason)) {
-            ErrorInfo->SetError(1, "数据保存出错。");
-            LogError(std::string(ClassName()) + ".SaveObject报错：" + statement.sql, reason);
-            return -1;
-        }
-        if (UpdateSBCB() != 0) return -1;
-        transaction.commit();
-        SBCBStale = true;
-        return 0;
+        // A save type without a statement writes nothing and is refused.
+        if (built == 0) statement = SaveStatement{};
+        return SaveStatementOfRecord(statement, saveType);
     } catch (const std::exception& e) {
         Fail("SaveObject", e.what());
         return -1;
