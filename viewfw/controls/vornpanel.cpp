@@ -66,13 +66,11 @@ void DrawPanelCaption(QPainter& p, TRect r, const QString& caption, Qt::Alignmen
     QRect rect(r.Left + 1, r.Top, r.Width() - 1, r.Height());
     const int flags = static_cast<int>(alignment & Qt::AlignHorizontal_Mask) | Qt::TextWordWrap | Qt::TextExpandTabs;
     const int h = p.boundingRect(rect, flags, caption).height();
-    if (vertical == avCenter) {
+    if (vertical == avCenter)
         rect.setTop((r.Top + r.Bottom - h) / 2);
-        rect.setHeight(h);
-    } else if (vertical == avBottom) {
+    else if (vertical == avBottom)
         rect.setTop(r.Bottom - h - 1);
-        rect.setHeight(h);
-    }
+    rect.setHeight(h);  // also at the top: the text must not centre itself in the whole rectangle
     const int drawFlags = flags | Qt::AlignVCenter;
     if (!enabled) {
         p.setPen(ToQColor(clBtnHighlight));

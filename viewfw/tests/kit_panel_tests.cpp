@@ -71,6 +71,33 @@ TEST_F(PanelApp, OpaquePanelPaintsItsColourAndAFlatFrame) {
     EXPECT_NE(PixelAt(panel, 0, 20), QColor(255, 255, 0));
 }
 
+TEST_F(PanelApp, CaptionSitsAtTheTopMiddleOrBottom) {
+    struct Case {
+        TAlignmentVertical vertical;
+        int from, to;  // the rows of the 90-pixel panel where the text's ink may be
+    } cases[] = {{avTop, 0, 30}, {avCenter, 30, 60}, {avBottom, 60, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.vertical));
+        TVornCustomPanelEx panel;
+        panel.resize(120, 90);
+        panel.SetColor(clWhite);
+        panel.SetCaption(QStringLiteral("合计"));
+        panel.SetAlignmentVertical(c.vertical);
+        panel.show();
+        const QImage img = panel.grab().toImage();
+        int top = -1, bottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) != QColor(Qt::white)) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0);
+        EXPECT_GE(top, c.from);
+        EXPECT_LT(bottom, c.to);
+    }
+}
+
 TEST_F(PanelApp, BottomAlignedPanelKeepsItsBottomEdge) {
     QWidget host;
     auto* panel = new TVornCustomPanelEx(&host);

@@ -50,10 +50,13 @@ QWidget* MakePanelGallery(QWidget* parent) {
     for (int i = 0; i < 4; ++i) grid->ColumnCollection().Add(ssPercent, 25);
     grid->EndUpdate();
     const char* const texts[] = {"协定名称", "中美协定", "条款", "第十五条", "税率", "10%", "优惠", "免税"};
+    // Each cell panel keeps a pixel off its cell's edges, so the lines between the cells show.
+    grid->SetAlignWithMargins(true);
     for (const char* t : texts) {
         auto* cell = new TVornCustomPanelEx(grid);
-        cell->SetTransparent(true);
+        cell->SetColor(clWhite);
         cell->SetCaption(QString::fromUtf8(t));
+        cell->Margins().SetAll(1);
         cell->SetAlign(alClient);
     }
     return strip;
