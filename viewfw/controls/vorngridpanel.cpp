@@ -525,25 +525,32 @@ void TVornCustomGridPanel::AlignControls() {
     }
     if (controls_->Count() == 0) return;
     GridAlignHold hold(alignDisabled_);
+    forEachCell(r, [this](int col, int row, const QRect& cell, TControlItem* starts) {
+        if (!starts) return;
+        QRect joined = cell;
+        for (int k = col + 1; k <= std::min(col + starts->columnSpan_ - 1, columns_->Count() - 1); ++k)
+            joined.setWidth(joined.width() + (*columns_)[k].size_);
+        for (int k = row + 1; k <= std::min(row + starts->rowSpan_ - 1, rows_->Count() - 1); ++k)
+            joined.setHeight(joined.height() + (*rows_)[k].size_);
+        starts->cellRect_ = joined;
+        placeInCell(starts->control_, joined);
+    });
+}
+
+void TVornCustomGridPanel::forEachCell(const QRect& r,
+                                       const std::function<void(int, int, const QRect&, TControlItem*)>& visit) const {
     int y = r.top();
     for (int row = 0; row < rows_->Count(); ++row) {
-        const int bottom = y + (*rows_)[row].size_;
+        const int h = (*rows_)[row].size_;
         int x = r.left();
         for (int col = 0; col < columns_->Count(); ++col) {
-            const int right = x + (*columns_)[col].size_;
+            const int w = (*columns_)[col].size_;
             TControlItem* it = controls_->ControlItems(col, row);
-            if (it && it->control_ && it->column_ == col && it->row_ == row) {
-                int cellRight = right, cellBottom = bottom;
-                for (int k = col + 1; k <= std::min(col + it->columnSpan_ - 1, columns_->Count() - 1); ++k)
-                    cellRight += (*columns_)[k].size_;
-                for (int k = row + 1; k <= std::min(row + it->rowSpan_ - 1, rows_->Count() - 1); ++k)
-                    cellBottom += (*rows_)[k].size_;
-                it->cellRect_ = QRect(x, y, cellRight - x, cellBottom - y);
-                placeInCell(it->control_, it->cellRect_);
-            }
-            x = right + gridSpace_;
+            const bool starts = it && it->control_ && it->column_ == col && it->row_ == row;
+            visit(col, row, QRect(x, y, w, h), starts ? it : nullptr);
+            x += w + gridSpace_;
         }
-        y = bottom + gridSpace_;
+        y += h + gridSpace_;
     }
 }
 
@@ -604,25 +611,13 @@ void TVornCustomGridPanel::resizeEvent(QResizeEvent* e) {
 
 void TVornCustomGridPanel::PaintContents(QPainter& p) {
     const QRect r = AdjustClientRect(AdjustClientRectEx(ClientRect()));
-    if (onBefore_ || onAfter_) {
-        int y = r.top();
-        for (int row = 0; row < rows_->Count(); ++row) {
-            const int bottom = y + (*rows_)[row].size_;
-            int x = r.left();
-            for (int col = 0; col < columns_->Count(); ++col) {
-                const int right = x + (*columns_)[col].size_;
-                TControlItem* it = controls_->ControlItems(col, row);
-                if (!(it && it->control_ && it->column_ == col && it->row_ == row)) {
-                    const QRect cell(x, y, right - x, bottom - y);
-                    bool drawBackground = false;
-                    if (onBefore_) onBefore_(p, cell, col, row, drawBackground);
-                    if (onAfter_) onAfter_(p, cell, col, row);
-                }
-                x = right + gridSpace_;
-            }
-            y = bottom + gridSpace_;
-        }
-    }
+    if (onBefore_ || onAfter_)
+        forEachCell(r, [&](int col, int row, const QRect& cell, TControlItem* starts) {
+            if (starts) return;
+            bool drawBackground = false;
+            if (onBefore_) onBefore_(p, cell, col, row, drawBackground);
+            if (onAfter_) onAfter_(p, cell, col, row);
+        });
     if (!lineShow_) return;
     // A line sits on the first pixel after each cell, in the middle of the gap between cells.
     p.save();

@@ -192,6 +192,9 @@ private:
     friend class TCellCollection;
     friend class TCellItem;
     void placeInCell(QWidget* control, const QRect& cell);
+    // Walks the cells row by row as laid out in r; `starts` is the item whose control starts in
+    // the cell, if any.
+    void forEachCell(const QRect& r, const std::function<void(int, int, const QRect&, TControlItem*)>& visit) const;
 
     std::unique_ptr<TCellCollection> rows_, columns_;
     std::unique_ptr<TControlCollection> controls_;

@@ -341,23 +341,27 @@ void TVornCustomPanel::changeEvent(QEvent* e) {
     if (e->type() == QEvent::EnabledChange) enabledChanged();
 }
 
-void TVornCustomPanel::enabledChanged() {
+void KeepChildEnabledStates(QWidget* panel, std::map<QWidget*, bool>& states, bool& wasEnabled) {
     // Qt disables children with the parent by itself; what the panel must keep is each child's
     // own state, so that a child disabled beforehand stays disabled after re-enabling.
-    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    if (!isEnabled() && wasEnabled_) {
-        childEnabled_.clear();
+    const auto children = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (!panel->isEnabled() && wasEnabled) {
+        states.clear();
         for (auto* c : children) {
-            childEnabled_[c] = !c->testAttribute(Qt::WA_ForceDisabled);
+            states[c] = !c->testAttribute(Qt::WA_ForceDisabled);
             c->setEnabled(false);
         }
-    } else if (isEnabled() && !wasEnabled_) {
+    } else if (panel->isEnabled() && !wasEnabled) {
         for (auto* c : children) {
-            auto it = childEnabled_.find(c);
-            c->setEnabled(it == childEnabled_.end() || it->second);
+            auto it = states.find(c);
+            c->setEnabled(it == states.end() || it->second);
         }
     }
-    wasEnabled_ = isEnabled();
+    wasEnabled = panel->isEnabled();
+}
+
+void TVornCustomPanel::enabledChanged() {
+    KeepChildEnabledStates(this, childEnabled_, wasEnabled_);
     update();
 }
 

@@ -27,6 +27,9 @@ TRect AdjustPanelFrameRect(TRect r, const PanelFrameArgs& a, bool includeBorderW
 void DrawPanelGrid(QPainter& p, TRect r, TVornGridStyle style, TColor color, int xSize, int ySize);
 void DrawPanelCaption(QPainter& p, TRect r, const QString& caption, Qt::Alignment alignment,
                       TAlignmentVertical vertical, bool enabled, const QColor& textColor);
+// Called on a panel's enabled change: disabling records each child's own state and disables it;
+// enabling gives each child back the state it had (enabled when unrecorded).
+void KeepChildEnabledStates(QWidget* panel, std::map<QWidget*, bool>& states, bool& wasEnabled);
 
 class TVornCustomPanel : public QWidget {
     Q_OBJECT

@@ -106,21 +106,11 @@ void TVornCustomPanelEx::SetBounds(int left, int top, int w, int h) {
 }
 
 PanelFrameArgs TVornCustomPanelEx::FrameArgs() const {
-    PanelFrameArgs a;
-    a.outerStyle = borderOuter_;
-    a.innerStyle = borderInner_;
+    PanelFrameArgs a = frame_;
     a.transparent = transparent_;
     auto* pp = qobject_cast<const TVornCustomPanelEx*>(parentWidget());
     a.parentColor = pp ? pp->Color() : clBtnFace;
     a.ownColor = color_;
-    a.flatColorAdjustment = flatColorAdjustment_;
-    a.flatColor = flatColor_;
-    a.borderShadow = borderShadow_;
-    a.borderHighlight = borderHighlight_;
-    a.borderColor = borderColor_;
-    a.bevelWidth = bevelWidth_;
-    a.sides = borderSides_;
-    a.borderWidth = borderWidth_;
     return a;
 }
 
@@ -279,23 +269,7 @@ void TVornCustomPanelEx::leaveEvent(QEvent* e) {
 }
 
 void TVornCustomPanelEx::enabledChanged() {
-    // Qt disables children with the parent by itself; what the panel keeps is each child's own
-    // state, so that a child disabled beforehand stays disabled after re-enabling.
-    const auto kids = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    if (!isEnabled() && wasEnabled_) {
-        childEnabled_.clear();
-        for (auto* c : kids) {
-            childEnabled_[c] = !c->testAttribute(Qt::WA_ForceDisabled);
-            c->setEnabled(false);
-        }
-    } else if (isEnabled() && !wasEnabled_) {
-        for (auto* c : kids) {
-            auto it = childEnabled_.find(c);
-            c->setEnabled(it == childEnabled_.end() || it->second);
-        }
-        childEnabled_.clear();
-    }
-    wasEnabled_ = isEnabled();
+    KeepChildEnabledStates(this, childEnabled_, wasEnabled_);
     update();
 }
 

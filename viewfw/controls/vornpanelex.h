@@ -40,26 +40,26 @@ public:
     void SetAlignment(Qt::Alignment a);
     TAlignmentVertical AlignmentVertical() const { return alignmentVertical_; }
     void SetAlignmentVertical(TAlignmentVertical a) { setFrameValue(alignmentVertical_, a); }
-    int BevelWidth() const { return bevelWidth_; }
-    void SetBevelWidth(int w) { setFrameValue(bevelWidth_, w); }
-    int BorderWidth() const { return borderWidth_; }
-    void SetBorderWidth(int w) { setFrameValue(borderWidth_, w); }
-    TSides BorderSides() const { return borderSides_; }
-    void SetBorderSides(TSides s) { setFrameValue(borderSides_, s); }
-    TFrameStyleEx BorderOuter() const { return borderOuter_; }
-    void SetBorderOuter(TFrameStyleEx s) { setFrameValue(borderOuter_, s); }
-    TFrameStyleEx BorderInner() const { return borderInner_; }
-    void SetBorderInner(TFrameStyleEx s) { setFrameValue(borderInner_, s); }
-    TColor BorderColor() const { return borderColor_; }
-    void SetBorderColor(TColor c) { setValue(borderColor_, c); }
-    TColor BorderHighlight() const { return borderHighlight_; }
-    void SetBorderHighlight(TColor c) { setValue(borderHighlight_, c); }
-    TColor BorderShadow() const { return borderShadow_; }
-    void SetBorderShadow(TColor c) { setValue(borderShadow_, c); }
-    TColor FlatColor() const { return flatColor_; }
-    void SetFlatColor(TColor c) { setValue(flatColor_, c); }
-    int FlatColorAdjustment() const { return flatColorAdjustment_; }
-    void SetFlatColorAdjustment(int a) { setValue(flatColorAdjustment_, a); }
+    int BevelWidth() const { return frame_.bevelWidth; }
+    void SetBevelWidth(int w) { setFrameValue(frame_.bevelWidth, w); }
+    int BorderWidth() const { return frame_.borderWidth; }
+    void SetBorderWidth(int w) { setFrameValue(frame_.borderWidth, w); }
+    TSides BorderSides() const { return frame_.sides; }
+    void SetBorderSides(TSides s) { setFrameValue(frame_.sides, s); }
+    TFrameStyleEx BorderOuter() const { return frame_.outerStyle; }
+    void SetBorderOuter(TFrameStyleEx s) { setFrameValue(frame_.outerStyle, s); }
+    TFrameStyleEx BorderInner() const { return frame_.innerStyle; }
+    void SetBorderInner(TFrameStyleEx s) { setFrameValue(frame_.innerStyle, s); }
+    TColor BorderColor() const { return frame_.borderColor; }
+    void SetBorderColor(TColor c) { setValue(frame_.borderColor, c); }
+    TColor BorderHighlight() const { return frame_.borderHighlight; }
+    void SetBorderHighlight(TColor c) { setValue(frame_.borderHighlight, c); }
+    TColor BorderShadow() const { return frame_.borderShadow; }
+    void SetBorderShadow(TColor c) { setValue(frame_.borderShadow, c); }
+    TColor FlatColor() const { return frame_.flatColor; }
+    void SetFlatColor(TColor c) { setValue(frame_.flatColor, c); }
+    int FlatColorAdjustment() const { return frame_.flatColorAdjustment; }
+    void SetFlatColorAdjustment(int a) { setValue(frame_.flatColorAdjustment, a); }
     bool ShowGrid() const { return showGrid_; }
     void SetShowGrid(bool v) { setValue(showGrid_, v); }
     TColor GridColor() const { return gridColor_; }
@@ -165,16 +165,7 @@ private:
     QString caption_;
     Qt::Alignment alignment_ = Qt::AlignHCenter;
     TAlignmentVertical alignmentVertical_ = avCenter;
-    int bevelWidth_ = 1;
-    int borderWidth_ = 0;
-    TSides borderSides_ = AllSides;
-    TColor borderColor_ = 0x8E8E8E;
-    TColor borderHighlight_ = clBtnHighlight;
-    TColor borderShadow_ = clBtnShadow;
-    TFrameStyleEx borderOuter_ = fsNone;
-    TFrameStyleEx borderInner_ = fsNone;
-    TColor flatColor_ = clBtnShadow;
-    int flatColorAdjustment_ = 30;
+    PanelFrameArgs frame_;  // the frame settings; its colour, parent colour and transparency are filled in when drawn
     bool showGrid_ = false;
     TColor gridColor_ = clBtnShadow;
     TVornGridStyle gridStyle_ = gsDots;
