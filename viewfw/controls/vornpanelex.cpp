@@ -210,6 +210,10 @@ void TVornCustomPanelEx::PaintToBitmaps() {
         DrawPanelFrame(p, PanelExToTRect(work), FrameArgs());
     }
     paintBitmap_ = face;
+    // What lies under the transparent children has just been painted anew (a colour or caption
+    // may have changed): they take it again when they paint.
+    for (QObject* o : children())
+        if (auto* c = qobject_cast<TVornCustomPanelEx*>(o); c && c->Transparent()) c->backgroundDirty_ = true;
 }
 
 void TVornCustomPanelEx::DrawCaption(QPainter& p, const QRect& r) {

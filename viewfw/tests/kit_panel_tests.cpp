@@ -57,6 +57,9 @@ TEST_F(PanelApp, TranslucentPanelMixesItsColourWithTheParentsFinishedImage) {
         // like the rest.
         const int v = c.value == 255 ? 0 : c.value;
         EXPECT_EQ(PixelAt(parent, 23, 23), QColor(0, (255 * (255 - v) + 127) / 255, (255 * v + 127) / 255));
+        // The parent turns black: the child mixes with the new colour, not a stale copy.
+        parent.SetColor(clBlack);
+        EXPECT_EQ(PixelAt(parent, 30, 30), QColor(0, 0, (255 * v + 127) / 255));
     }
 }
 
