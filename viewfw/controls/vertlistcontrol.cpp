@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -80,12 +81,18 @@ void TMyPanel::SetFace(TColor c) {
     update();
 }
 
+namespace {
+QFont PickerRowFont() {
+    QFont f(QStringLiteral("微软雅黑"));
+    f.setPointSize(9);
+    return f;
+}
+}  // namespace
+
 void TMyPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), ToQColor(face_));
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPointSize(9);
-    p.setFont(f);
+    p.setFont(PickerRowFont());
     p.setPen(ToQColor(textColor_));
     p.drawText(QRect(16, 0, std::max(0, width() - 14 - 16), height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                caption_);
@@ -99,6 +106,39 @@ void TMyPanel::mouseReleaseEvent(QMouseEvent* e) {
 void TMyPanel::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
     emit hovered(this);
+    if (QFontMetrics(PickerRowFont()).horizontalAdvance(caption_) <= width() - 30) return;
+    releaseTextBalloon();
+    showTimer_ = new QTimer(this);
+    showTimer_->setSingleShot(true);
+    connect(showTimer_, &QTimer::timeout, this, &TMyPanel::showTextBalloon);
+    showTimer_->start(500);
+}
+
+void TMyPanel::leaveEvent(QEvent* e) {
+    QWidget::leaveEvent(e);
+    releaseTextBalloon();
+}
+
+void TMyPanel::showTextBalloon() {
+    ReleaseBalloon(textBalloon_);
+    textBalloon_ = new TControlMsgHint(this);
+    textBalloon_->SetFoneSize(12);
+    textBalloon_->SetFontColor(0x000000);
+    textBalloon_->SetBKColor(0xDDE0DC);
+    textBalloon_->ShowAt(QRect(mapToGlobal(QPoint(0, 0)), size()), caption_, TArrowDirection::adDefault, 0);
+    delete releaseTimer_;
+    releaseTimer_ = new QTimer(this);
+    releaseTimer_->setSingleShot(true);
+    connect(releaseTimer_, &QTimer::timeout, this, [this] { ReleaseBalloon(textBalloon_); });
+    releaseTimer_->start(1000);
+}
+
+void TMyPanel::releaseTextBalloon() {
+    ReleaseBalloon(textBalloon_);
+    delete showTimer_;
+    showTimer_ = nullptr;
+    delete releaseTimer_;
+    releaseTimer_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,7 +20,9 @@ namespace qwt::kit {
 
 class TVertListControl;
 
-// One row of a level: draws its text and a chevron; its index in the level's sorted list.
+// One row of a level: draws its text and a chevron; its index in the level's sorted list. A text
+// too long for the row is shown whole in a balloon after the mouse rests on it half a second;
+// the balloon goes a second later or when the mouse leaves.
 class TMyPanel : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ public:
     TColor TextColor() const { return textColor_; }
     void SetTextColor(TColor c);
     void SetFace(TColor c);
+    TControlMsgHint* TextBalloon() const { return textBalloon_; }
 
 signals:
     void clicked(TMyPanel* row);
@@ -39,10 +42,17 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
 
 private:
+    void showTextBalloon();
+    void releaseTextBalloon();
+
     QString caption_;
     int index_;
+    class QTimer* showTimer_ = nullptr;     // owned (a child) while the mouse is over a long text
+    class QTimer* releaseTimer_ = nullptr;  // owned (a child) while the balloon shows
+    QPointer<TControlMsgHint> textBalloon_;  // owned by the row while shown
     TColor textColor_ = 0x000000;
     TColor face_ = 0xFFFFFF;
 };

@@ -139,7 +139,9 @@ void TVornCustomControl::place(QWidget* child, const QRect& outer, bool withMarg
         child->setGeometry(outer);
 }
 
-void TVornCustomControl::AlignControls() {
+void TVornCustomControl::AlignControls() { AlignControlsIn(rect()); }
+
+void TVornCustomControl::AlignControlsIn(const QRect& area) {
     if (aligning_ > 0) return;
     const bool withMargins = alignWithMargins_;
     std::vector<QWidget*> kids;
@@ -152,7 +154,7 @@ void TVornCustomControl::AlignControls() {
     }
     if (!any) return;
     ++aligning_;
-    QRect client = withMargins ? AdjustClientRect(rect()) : rect();
+    QRect client = withMargins ? AdjustClientRect(area) : area;
     QSize parentSize = client.size();
     for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alNone}) {
         std::vector<QWidget*> list;

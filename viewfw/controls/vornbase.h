@@ -95,8 +95,9 @@ public:
 
     // The client rectangle less the padding.
     QRect AdjustClientRect(QRect r) const;
-    // Places the children by their alignment and anchors.
-    void AlignControls();
+    // Places the children by their alignment and anchors; containers with their own rules
+    // (frames, scrolling, cells) replace it.
+    virtual void AlignControls();
     // The smallest rectangle holding the outer bounds of the visible children.
     QRect GetControlExtents() const;
     // Moves every child by (dx, dy) without realigning.
@@ -104,6 +105,14 @@ public:
     void UpdateAnchorRules() { anchorSnapshot_ = Anchors(); }
 
 protected:
+    // The base's alignment inside the given rectangle (the padding comes off it when aligning
+    // with margins).
+    void AlignControlsIn(const QRect& area);
+    // Places one child with the given alignment inside rect (which shrinks by what it takes), as
+    // the alignment does; parentSize is what its anchors are measured against.
+    void ArrangeControl(QWidget* child, QSize parentSize, QRect& rect, TAlign a) {
+        arrange(child, parentSize, rect, a, alignWithMargins_);
+    }
     void resizeEvent(QResizeEvent* e) override;
     void childEvent(QChildEvent* e) override;
     bool event(QEvent* e) override;

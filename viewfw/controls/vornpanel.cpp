@@ -10,8 +10,7 @@
 
 namespace qwt::kit {
 
-namespace {
-int styleInset(TFrameStyleEx s, int bevel) {
+int FrameStyleInset(TFrameStyleEx s, int bevel) {
     switch (s) {
         case fsNone: return 0;
         case fsFlat: return 1;
@@ -20,7 +19,68 @@ int styleInset(TFrameStyleEx s, int bevel) {
         default: return 2;
     }
 }
-}  // namespace
+
+TRect AdjustPanelFrameRect(TRect r, const PanelFrameArgs& a, bool includeBorderWidth) {
+    if (includeBorderWidth) {
+        r.Left += a.borderWidth;
+        r.Top += a.borderWidth;
+        r.Right -= a.borderWidth;
+        r.Bottom -= a.borderWidth;
+    }
+    for (auto s : {a.outerStyle, a.innerStyle}) {
+        const int d = FrameStyleInset(s, a.bevelWidth);
+        if (a.sides & sdLeft) r.Left += d;
+        if (a.sides & sdTop) r.Top += d;
+        if (a.sides & sdRight) r.Right -= d;
+        if (a.sides & sdBottom) r.Bottom -= d;
+    }
+    return r;
+}
+
+void DrawPanelGrid(QPainter& p, TRect r, TVornGridStyle style, TColor color, int xSize, int ySize) {
+    const int cols = xSize > 0 ? r.Width() / xSize : 0;
+    const int rows = ySize > 0 ? r.Height() / ySize : 0;
+    for (int i = 1; i <= cols; ++i) {
+        const int x = r.Left + i * xSize - 1;
+        if (style == gsDots) {
+            for (int j = 1; j <= rows; ++j) DrawPixel(p, x, r.Top + j * ySize - 1, color);
+        } else if (style == gsSolidLines) {
+            DrawLine(p, x, r.Top, x, r.Bottom, color);
+        } else {
+            for (int y = r.Top + 1; y < r.Bottom; y += 2) DrawPixel(p, x, y, color);
+        }
+    }
+    if (style == gsDots) return;
+    for (int j = 1; j <= rows; ++j) {
+        const int y = r.Top + j * ySize - 1;
+        if (style == gsSolidLines)
+            DrawLine(p, r.Left, y, r.Right, y, color);
+        else
+            for (int x = r.Left + 1; x < r.Right; x += 2) DrawPixel(p, x, y, color);
+    }
+}
+
+void DrawPanelCaption(QPainter& p, TRect r, const QString& caption, Qt::Alignment alignment,
+                      TAlignmentVertical vertical, bool enabled, const QColor& textColor) {
+    if (caption.isEmpty()) return;
+    QRect rect(r.Left + 1, r.Top, r.Width() - 1, r.Height());
+    const int flags = static_cast<int>(alignment & Qt::AlignHorizontal_Mask) | Qt::TextWordWrap | Qt::TextExpandTabs;
+    const int h = p.boundingRect(rect, flags, caption).height();
+    if (vertical == avCenter)
+        rect.setTop((r.Top + r.Bottom - h) / 2);
+    else if (vertical == avBottom)
+        rect.setTop(r.Bottom - h - 1);
+    rect.setHeight(h);  // also at the top: the text must not centre itself in the whole rectangle
+    const int drawFlags = flags | Qt::AlignVCenter;
+    if (!enabled) {
+        p.setPen(ToQColor(clBtnHighlight));
+        p.drawText(rect.translated(1, 1), drawFlags, caption);
+        p.setPen(ToQColor(clBtnShadow));
+    } else {
+        p.setPen(textColor);
+    }
+    p.drawText(rect, drawFlags, caption);
+}
 
 TVornCustomPanel::TVornCustomPanel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_Hover, true);
@@ -37,20 +97,13 @@ TColor TVornCustomPanel::ParentColorValue() const {
 }
 
 TRect TVornCustomPanel::AdjustRectForFrame(TRect r, bool includeBorderWidth) const {
-    if (includeBorderWidth) {
-        r.Left += borderWidth_;
-        r.Top += borderWidth_;
-        r.Right -= borderWidth_;
-        r.Bottom -= borderWidth_;
-    }
-    for (auto s : {borderOuter_, borderInner_}) {
-        const int d = styleInset(s, bevelWidth_);
-        if (borderSides_ & sdLeft) r.Left += d;
-        if (borderSides_ & sdTop) r.Top += d;
-        if (borderSides_ & sdRight) r.Right -= d;
-        if (borderSides_ & sdBottom) r.Bottom -= d;
-    }
-    return r;
+    PanelFrameArgs a;
+    a.outerStyle = borderOuter_;
+    a.innerStyle = borderInner_;
+    a.bevelWidth = bevelWidth_;
+    a.sides = borderSides_;
+    a.borderWidth = borderWidth_;
+    return AdjustPanelFrameRect(r, a, includeBorderWidth);
 }
 
 QMargins TVornCustomPanel::FrameMargins() const {
@@ -276,51 +329,11 @@ void TVornCustomPanel::paintEvent(QPaintEvent*) {
     emit painted();
 }
 
-void TVornCustomPanel::DrawGrid(QPainter& p, TRect r) {
-    const int cols = gridXSize_ > 0 ? r.Width() / gridXSize_ : 0;
-    const int rows = gridYSize_ > 0 ? r.Height() / gridYSize_ : 0;
-    for (int i = 1; i <= cols; ++i) {
-        const int x = r.Left + i * gridXSize_ - 1;
-        if (gridStyle_ == gsDots) {
-            for (int j = 1; j <= rows; ++j) DrawPixel(p, x, r.Top + j * gridYSize_ - 1, gridColor_);
-        } else if (gridStyle_ == gsSolidLines) {
-            DrawLine(p, x, r.Top, x, r.Bottom, gridColor_);
-        } else {
-            for (int y = r.Top + 1; y < r.Bottom; y += 2) DrawPixel(p, x, y, gridColor_);
-        }
-    }
-    if (gridStyle_ == gsDots) return;
-    for (int j = 1; j <= rows; ++j) {
-        const int y = r.Top + j * gridYSize_ - 1;
-        if (gridStyle_ == gsSolidLines)
-            DrawLine(p, r.Left, y, r.Right, y, gridColor_);
-        else
-            for (int x = r.Left + 1; x < r.Right; x += 2) DrawPixel(p, x, y, gridColor_);
-    }
-}
+void TVornCustomPanel::DrawGrid(QPainter& p, TRect r) { DrawPanelGrid(p, r, gridStyle_, gridColor_, gridXSize_, gridYSize_); }
 
 void TVornCustomPanel::DrawCaption(QPainter& p, TRect r) {
-    if (caption_.isEmpty()) return;
     p.setFont(font());
-    QRect rect(r.Left + 1, r.Top, r.Width() - 1, r.Height());
-    const int flags = static_cast<int>(alignment_ & Qt::AlignHorizontal_Mask) | Qt::TextWordWrap | Qt::TextExpandTabs;
-    const int h = p.boundingRect(rect, flags, caption_).height();
-    if (alignmentVertical_ == avCenter) {
-        rect.setTop((r.Top + r.Bottom - h) / 2);
-        rect.setHeight(h);
-    } else if (alignmentVertical_ == avBottom) {
-        rect.setTop(r.Bottom - h - 1);
-        rect.setHeight(h);
-    }
-    const int drawFlags = flags | Qt::AlignVCenter;
-    if (!isEnabled()) {
-        p.setPen(ToQColor(clBtnHighlight));
-        p.drawText(rect.translated(1, 1), drawFlags, caption_);
-        p.setPen(ToQColor(clBtnShadow));
-    } else {
-        p.setPen(palette().color(QPalette::WindowText));
-    }
-    p.drawText(rect, drawFlags, caption_);
+    DrawPanelCaption(p, r, caption_, alignment_, alignmentVertical_, isEnabled(), palette().color(QPalette::WindowText));
 }
 
 void TVornCustomPanel::changeEvent(QEvent* e) {
@@ -328,23 +341,27 @@ void TVornCustomPanel::changeEvent(QEvent* e) {
     if (e->type() == QEvent::EnabledChange) enabledChanged();
 }
 
-void TVornCustomPanel::enabledChanged() {
+void KeepChildEnabledStates(QWidget* panel, std::map<QWidget*, bool>& states, bool& wasEnabled) {
     // Qt disables children with the parent by itself; what the panel must keep is each child's
     // own state, so that a child disabled beforehand stays disabled after re-enabling.
-    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    if (!isEnabled() && wasEnabled_) {
-        childEnabled_.clear();
+    const auto children = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (!panel->isEnabled() && wasEnabled) {
+        states.clear();
         for (auto* c : children) {
-            childEnabled_[c] = !c->testAttribute(Qt::WA_ForceDisabled);
+            states[c] = !c->testAttribute(Qt::WA_ForceDisabled);
             c->setEnabled(false);
         }
-    } else if (isEnabled() && !wasEnabled_) {
+    } else if (panel->isEnabled() && !wasEnabled) {
         for (auto* c : children) {
-            auto it = childEnabled_.find(c);
-            c->setEnabled(it == childEnabled_.end() || it->second);
+            auto it = states.find(c);
+            c->setEnabled(it == states.end() || it->second);
         }
     }
-    wasEnabled_ = isEnabled();
+    wasEnabled = panel->isEnabled();
+}
+
+void TVornCustomPanel::enabledChanged() {
+    KeepChildEnabledStates(this, childEnabled_, wasEnabled_);
     update();
 }
 

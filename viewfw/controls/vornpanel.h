@@ -19,6 +19,18 @@ namespace qwt::kit {
 enum TAlignmentVertical : std::uint8_t { avTop, avCenter, avBottom };
 enum TVornGridStyle : std::uint8_t { gsDots, gsDottedLines, gsSolidLines };
 
+// The panels' shared painting: how far a frame style reaches in, the rectangle a frame leaves
+// (and BorderWidth on all sides when asked), the dot or line grid, and the caption (one pixel in
+// from the left, word-wrapped, engraved when disabled; plain text, never markup).
+int FrameStyleInset(TFrameStyleEx s, int bevel);
+TRect AdjustPanelFrameRect(TRect r, const PanelFrameArgs& a, bool includeBorderWidth);
+void DrawPanelGrid(QPainter& p, TRect r, TVornGridStyle style, TColor color, int xSize, int ySize);
+void DrawPanelCaption(QPainter& p, TRect r, const QString& caption, Qt::Alignment alignment,
+                      TAlignmentVertical vertical, bool enabled, const QColor& textColor);
+// Called on a panel's enabled change: disabling records each child's own state and disables it;
+// enabling gives each child back the state it had (enabled when unrecorded).
+void KeepChildEnabledStates(QWidget* panel, std::map<QWidget*, bool>& states, bool& wasEnabled);
+
 class TVornCustomPanel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int Color READ Color WRITE SetColor)

@@ -1,4 +1,5 @@
 #include "viewfw/tools/kitgallery/gallery_more.h"
+#include "viewfw/tools/kitgallery/gallery_panels.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -88,6 +89,8 @@ void AddMoreControls(QWidget* page) {
     hbar->setGeometry(30, 0, 220, 16);
     hbar->SetParams(0, 100, 0, 0);
     form->addRow(QStringLiteral("滚动条"), bars);
+
+    form->addRow(QStringLiteral("扩展面板与网格面板"), MakePanelGallery(page));
 
     auto* holder = new QWidget(page);
     holder->setLayout(form);
