@@ -4,13 +4,13 @@
 #include <QPainter>
 
 #include "viewfw/controls/kitdraw.h"
-#include "viewfw/controls/qwtradio.h"
 
 namespace qwt::kit {
 
 namespace {
 
 constexpr int kGlyphFrame = 18;
+constexpr TColor kBoxPressedBorder = static_cast<TColor>(0xFF000006u);
 
 // One strip of five frames: normal, focused, hot, pressed, disabled.
 QPixmap MakeStrip(bool checked) {
@@ -53,9 +53,16 @@ QPixmap TQWTCheckBox::DefaultCheckedGlyph() {
     return strip;
 }
 
-TQWTCheckBox::TQWTCheckBox(QWidget* parent) : QCheckBox(parent) { Init(); }
+// A thumb width below 2 falls back to the frame side.
+TQWTCheckBox::TQWTCheckBox(QWidget* parent)
+    : QCheckBox(parent), TQWTGlyphToggle(this, clWindow, kBoxPressedBorder, kGlyphFrame) {
+    Init();
+}
 
-TQWTCheckBox::TQWTCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) { Init(); }
+TQWTCheckBox::TQWTCheckBox(const QString& caption, QWidget* parent)
+    : QCheckBox(caption, parent), TQWTGlyphToggle(this, clWindow, kBoxPressedBorder, kGlyphFrame) {
+    Init();
+}
 
 void TQWTCheckBox::Init() {
     SetDefaultFont(this);
@@ -70,50 +77,12 @@ QSize TQWTCheckBox::sizeHint() const {
     return QSize(thumbWidth_ + iconSpace_ + fm.horizontalAdvance(text()) + 4, std::max(thumbWidth_, fm.height()) + 2);
 }
 
-void TQWTCheckBox::SetIconSpace(int v) {
-    if (v != iconSpace_) { iconSpace_ = v; Repaint(); }
-}
-void TQWTCheckBox::SetDrawFocusRect(bool v) {
-    if (v != drawFocusRect_) { drawFocusRect_ = v; Repaint(); }
-}
-void TQWTCheckBox::SetThumbWidth(int v) {
-    if (v < 2) v = 18;
-    if (v != thumbWidth_) { thumbWidth_ = v; Repaint(); }
-}
-void TQWTCheckBox::SetGlyph(const QPixmap& p) { glyph_ = p; Repaint(); }
-void TQWTCheckBox::SetCheckedGlyph(const QPixmap& p) { checkedGlyph_ = p; Repaint(); }
-void TQWTCheckBox::SetDisabledColor(TColor c) {
-    if (c != disabledColor_) { disabledColor_ = c; Repaint(); }
-}
 void TQWTCheckBox::SetHookColor(TColor c) {
-    if (c != hookColor_) { hookColor_ = c; Repaint(); }
-}
-void TQWTCheckBox::SetMouseInBorderColor(TColor c) {
-    if (c != mouseInBorder_) { mouseInBorder_ = c; Repaint(); }
-}
-void TQWTCheckBox::SetMouseInInnerColor(TColor c) {
-    if (c != mouseInInner_) { mouseInInner_ = c; Repaint(); }
-}
-void TQWTCheckBox::SetMouseOutBorderColor(TColor c) {
-    if (c != mouseOutBorder_) { mouseOutBorder_ = c; Repaint(); }
-}
-void TQWTCheckBox::SetMouseOutInnerColor(TColor c) {
-    if (c != mouseOutInner_) { mouseOutInner_ = c; Repaint(); }
-}
-void TQWTCheckBox::SetCheckedAreaSelectColor(TColor c) {
-    if (c != pressedInner_) { pressedInner_ = c; Repaint(); }
-}
-void TQWTCheckBox::SetCheckedAreaSelectBorderColor(TColor c) {
-    if (c != pressedBorder_) { pressedBorder_ = c; Repaint(); }
-}
-void TQWTCheckBox::SetTransparent(bool v) {
-    if (v != transparent_) { transparent_ = v; Repaint(); }
+    if (StoreChanged(hookColor_, c)) Repaint();
 }
 void TQWTCheckBox::SetHookStyle(THookStyle s) {
-    if (s != hookStyle_) { hookStyle_ = s; Repaint(); }
+    if (StoreChanged(hookStyle_, s)) Repaint();
 }
-
-QRect TQWTCheckBox::BoxRect() const { return QRect(0, (height() - thumbWidth_) / 2, thumbWidth_, thumbWidth_); }
 
 bool TQWTCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
@@ -195,26 +164,12 @@ void TQWTCheckBox::paintEvent(QPaintEvent*) {
     if (!transparent_) p.fillRect(rect(), palette().color(backgroundRole()));
     QRect box = BoxRect();
     const Qt::CheckState state = checkState();
-    const QPixmap* pic = nullptr;
-    if (state == Qt::Checked && !checkedGlyph_.isNull()) pic = &checkedGlyph_;
-    else if (state == Qt::Unchecked && !glyph_.isNull()) pic = &glyph_;
+    const QPixmap* pic = state == Qt::PartiallyChecked ? nullptr : ShownGlyph(state == Qt::Checked);
     const bool pressed = isDown() || spacePressed_;
     if (pic) {
-        const int fw = pic->width() / 5;
-        const int index = RadioImageIndex(hasFocus(), hot_, pressed, enabled);
-        const QRect frame(box.left() + (box.width() - fw) / 2, box.top() + (box.height() - pic->height()) / 2, fw,
-                          pic->height());
-        p.drawPixmap(frame.topLeft(), *pic, QRect(index * fw, 0, fw, pic->height()));
-        box = frame;
+        box = DrawStripImage(p, box, *pic, RadioImageIndex(hasFocus(), hot_, pressed, enabled));
     } else {
-        TColor border = mouseOutBorder_, fill = mouseOutInner_;
-        if (pressed) {
-            border = pressedBorder_;
-            fill = pressedInner_;
-        } else if (hot_) {
-            border = mouseInBorder_;
-            fill = mouseInInner_;
-        }
+        auto [border, fill] = CurrentFaceColors(pressed);
         if (state == Qt::PartiallyChecked) fill = 0xC0C0C0;
         const TColor pen = !enabled ? disabledColor_ : state == Qt::PartiallyChecked ? clBtnShadow : border;
         p.setPen(ToQColor(pen));
@@ -239,9 +194,7 @@ void TQWTCheckBox::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(enabled ? palette().color(QPalette::WindowText) : ToQColor(disabledColor_));
     const QFontMetrics fm(font());
-    const int th = fm.height();
-    QRect tr(box.right() + 1 + iconSpace_, (height() - th) / 2, 0, th);
-    tr.setRight(width() - 3);
+    const QRect tr = CaptionRect(box, width(), height(), fm.height());
     p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     if (drawFocusRect_ && hasFocus()) {
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));

@@ -11,13 +11,8 @@ namespace qwt::kit {
 
 namespace {
 constexpr int kSystemThumb = 17;  // the system's horizontal thumb width
+constexpr TColor kRadioMouseInInner = static_cast<TColor>(0xFF00000Au), kRadioPressedBorder = kRadioMouseInInner;
 }  // namespace
-
-bool IsEnabledChain(const QWidget* control) {
-    for (const QWidget* w = control; w; w = w->parentWidget())
-        if (w->testAttribute(Qt::WA_Disabled)) return false;
-    return true;
-}
 
 QPixmap DefaultRadioStrip(bool checked) {
     QPixmap strip(90, 18);
@@ -41,24 +36,21 @@ QPixmap DefaultRadioStrip(bool checked) {
     return strip;
 }
 
-int RadioImageIndex(bool focused, bool hot, bool pressed, bool enabled) {
-    int index = 0;
-    if (focused) index = 1;
-    if (hot) index = 2;
-    if (pressed) index = 3;
-    if (!enabled) index = 4;
-    return index;
+// A thumb width below 2 falls back to the system thumb width less 4.
+TQWTRadioButton::TQWTRadioButton(QWidget* parent)
+    : QRadioButton(parent), TQWTGlyphToggle(this, kRadioMouseInInner, kRadioPressedBorder, kSystemThumb - 4) {
+    init();
 }
 
-TQWTRadioButton::TQWTRadioButton(QWidget* parent) : QRadioButton(parent) { init(); }
-
-TQWTRadioButton::TQWTRadioButton(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) { init(); }
+TQWTRadioButton::TQWTRadioButton(const QString& caption, QWidget* parent)
+    : QRadioButton(caption, parent), TQWTGlyphToggle(this, kRadioMouseInInner, kRadioPressedBorder, kSystemThumb - 4) {
+    init();
+}
 
 void TQWTRadioButton::init() {
     SetDefaultFont(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    thumbWidth_ = std::max(kSystemThumb - 4, 18);
     glyph_ = DefaultRadioStrip(false);
     checkedGlyph_ = DefaultRadioStrip(true);
     connect(this, &QAbstractButton::toggled, this, [this] {
@@ -71,61 +63,8 @@ void TQWTRadioButton::SetAlignment(Qt::Alignment a) {
     alignment_ = a;
     update();
 }
-void TQWTRadioButton::SetTransparent(bool v) {
-    if (v == transparent_) return;
-    transparent_ = v;
-    update();
-}
-void TQWTRadioButton::SetIconSpace(int v) {
-    iconSpace_ = v;
-    update();
-}
-void TQWTRadioButton::SetDrawFocusRect(bool v) {
-    drawFocusRect_ = v;
-    update();
-}
-void TQWTRadioButton::SetThumbWidth(int v) {
-    thumbWidth_ = v > 1 ? v : kSystemThumb - 4;
-    update();
-}
-void TQWTRadioButton::SetGlyph(const QPixmap& g) {
-    glyph_ = g;
-    if (!isChecked()) update();
-}
-void TQWTRadioButton::SetCheckedGlyph(const QPixmap& g) {
-    checkedGlyph_ = g;
-    if (isChecked()) update();
-}
-void TQWTRadioButton::SetDisabledColor(TColor c) {
-    disabledColor_ = c;
-    update();
-}
 void TQWTRadioButton::SetCheckPointColor(TColor c) {
     checkPointColor_ = c;
-    update();
-}
-void TQWTRadioButton::SetMouseInBorderColor(TColor c) {
-    mouseInBorder_ = c;
-    update();
-}
-void TQWTRadioButton::SetMouseInInnerColor(TColor c) {
-    mouseInInner_ = c;
-    update();
-}
-void TQWTRadioButton::SetMouseOutBorderColor(TColor c) {
-    mouseOutBorder_ = c;
-    update();
-}
-void TQWTRadioButton::SetMouseOutInnerColor(TColor c) {
-    mouseOutInner_ = c;
-    update();
-}
-void TQWTRadioButton::SetCheckedAreaSelectColor(TColor c) {
-    checkedAreaSelect_ = c;
-    update();
-}
-void TQWTRadioButton::SetCheckedAreaSelectBorderColor(TColor c) {
-    checkedAreaSelectBorder_ = c;
     update();
 }
 void TQWTRadioButton::SetColor(TColor c) {
@@ -133,14 +72,8 @@ void TQWTRadioButton::SetColor(TColor c) {
     update();
 }
 
-const QPixmap& TQWTRadioButton::shownStrip() const {
-    static const QPixmap none;
-    if (isChecked()) return checkedGlyph_.isNull() ? none : checkedGlyph_;
-    return glyph_.isNull() ? none : glyph_;
-}
-
 int TQWTRadioButton::ShownImage() const {
-    if (shownStrip().isNull()) return -1;
+    if (!ShownGlyph(isChecked())) return -1;
     return RadioImageIndex(hasFocus(), hot_, mousePressed_ || keyPressed_, IsEnabledChain(this));
 }
 
@@ -150,24 +83,12 @@ void TQWTRadioButton::paintEvent(QPaintEvent*) {
     bmp.fill(transparent_ ? QColor(Qt::transparent) : ToQColor(color_));
     const bool enabled = IsEnabledChain(this);
     QPainter p(&bmp);
-    const bool pressed = mousePressed_ || keyPressed_;
-    TColor fill = mouseOutInner_, border = mouseOutBorder_;
-    if (pressed) {
-        fill = checkedAreaSelect_;
-        border = checkedAreaSelectBorder_;
-    } else if (hot_) {
-        fill = mouseInInner_;
-        border = mouseInBorder_;
-    }
     const QRect client = rect();
-    QRect mark(client.left(), client.top() + (client.height() - thumbWidth_) / 2, thumbWidth_, thumbWidth_);
-    const QPixmap& strip = shownStrip();
-    if (!strip.isNull()) {
-        const int iw = strip.width() / 5, ih = strip.height();
-        const int x = mark.left() + (mark.width() - iw) / 2, y = mark.top() + (mark.height() - ih) / 2;
-        p.drawPixmap(x, y, strip, ShownImage() * iw, 0, iw, ih);
-        mark = QRect(x, y, iw, ih);
+    QRect mark = MarkBox(client.height());
+    if (const QPixmap* strip = ShownGlyph(isChecked())) {
+        mark = DrawStripImage(p, mark, *strip, ShownImage());
     } else {
+        const auto [border, fill] = CurrentFaceColors(mousePressed_ || keyPressed_);
         p.setBrush(ToQColor(fill));
         p.setPen(ToQColor(enabled ? border : disabledColor_));
         p.drawEllipse(mark.adjusted(0, 0, -1, -1));
@@ -179,9 +100,7 @@ void TQWTRadioButton::paintEvent(QPaintEvent*) {
     }
     p.setFont(font());
     const QFontMetrics fm(font());
-    const int th = fm.height();
-    QRect tr(mark.right() + 1 + iconSpace_, client.top() + (client.height() - th) / 2, 0, th);
-    tr.setRight(client.right() + 1 - 2 - 1);
+    QRect tr = CaptionRect(mark, client.width(), client.height(), fm.height());
     if (alignment_ & Qt::AlignRight) tr.setLeft(std::max(tr.left(), tr.right() + 1 - fm.horizontalAdvance(text())));
     p.setPen(enabled ? palette().color(QPalette::Active, QPalette::WindowText) : ToQColor(disabledColor_));
     p.setBrush(Qt::NoBrush);
