@@ -108,6 +108,12 @@ void SetDefaultFont(QWidget* w) {
     w->setPalette(pal);
 }
 
+std::pair<TColor, TColor> InputFrameColors(bool inError, bool active) {
+    if (inError) return {kErrorFrameColor, 0x9CA6FE};
+    if (active) return {0xF48542, 0xFBD3BB};
+    return {0xE8E4E3, 0xF9F8F8};
+}
+
 TRect MakeBoundsRect(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 
 }  // namespace qwt::kit

@@ -2,6 +2,7 @@
 // Drawing helpers shared by the kit's controls: the rounded two-colour frame, the arrow chevron,
 // the default font and a bounds rectangle. Lines leave out their end point, as the kit draws them.
 #include <QColor>
+#include <utility>
 
 #include "viewfw/controls/kittypes.h"
 
@@ -18,6 +19,9 @@ void DrawPixel(QPainter& p, int x, int y, TColor color);
 
 void DrawRoundCornerFrame(QPainter& p, const TRect& r, TColor inner, TColor outer);
 void DrawRoundCornerFrameRect(QPainter& p, int left, int top, int right, int bottom, TColor inner, TColor outer);
+// The (inner, outer) colours of an input control's rounded frame: the error pair before the
+// active (hot or open) pair before the plain one.
+std::pair<TColor, TColor> InputFrameColors(bool inError, bool active);
 // Chevron of five rows with its apex at (x, y): pointing up when up is set, else down.
 void DrawArrowGlyph(QPainter& p, int x, int y, bool up, TColor color);
 // "微软雅黑", 11 points and then 14 pixels high.

@@ -188,12 +188,8 @@ void TQWTComboBox::paintEvent(QPaintEvent*) {
     const bool error = enabled && hint_.InError();
     const int cx = W - kScrollThumbWidth / 2 - 4;
     DrawArrowGlyph(p, cx, H / 2 + (dropped_ ? -2 : 2), dropped_, 0x333333);
-    if (error)
-        DrawRoundCornerFrameRect(p, 0, 0, W, H, 0x4155FC, 0x9CA6FE);
-    else if (dropped_)
-        DrawRoundCornerFrameRect(p, 0, 0, W, H, 0xF48542, 0xFBD3BB);
-    else
-        DrawRoundCornerFrameRect(p, 0, 0, W, H, 0xE8E4E3, 0xF9F8F8);
+    const auto [inner, outer] = InputFrameColors(error, dropped_);
+    DrawRoundCornerFrameRect(p, 0, 0, W, H, inner, outer);
 }
 
 void TQWTComboBox::resizeEvent(QResizeEvent* e) {

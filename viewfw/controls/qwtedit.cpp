@@ -320,10 +320,8 @@ void TQWTEdit::leaveEvent(QEvent* e) {
 }
 
 std::pair<TColor, TColor> TQWTEdit::FrameColors() const {
-    if (!isEnabled() || isReadOnly()) return {0xE8E4E3, 0xF9F8F8};
-    if (hint_.InError()) return {0x4155FC, 0x9CA6FE};
-    if (hot_) return {0xF48542, 0xFBD3BB};
-    return {0xE8E4E3, 0xF9F8F8};
+    const bool live = isEnabled() && !isReadOnly();
+    return InputFrameColors(live && hint_.InError(), live && hot_);
 }
 
 void TQWTEdit::paintEvent(QPaintEvent* e) {
@@ -341,14 +339,7 @@ void TQWTEdit::paintEvent(QPaintEvent* e) {
         p.drawRect(0, 0, w - 1, h - 1);
         return;
     }
-    TColor pen = 0xE8E4E3;
-    if (!isReadOnly()) {
-        if (hint_.InError())
-            pen = 0x4155FC;
-        else if (hot_)
-            pen = 0xF48542;
-    }
-    p.setPen(ToQColor(pen));
+    p.setPen(ToQColor(FrameColors().first));
     p.drawRect(0, 0, w - 1, h - 1);
     if (!(sideLines_ & SL_LEFT)) DrawLine(p, 0, 1, 0, h - 1, clWhite);
     if (!(sideLines_ & SL_RIGHT)) DrawLine(p, w - 1, 1, w - 1, h - 1, clWhite);
