@@ -39,7 +39,7 @@ QStringList BreakHintLines(const QString& text, const QFontMetricsF& fm, double 
 class TControlMsgHint;
 
 // The balloon of a control in error, made anew when the hint changed since the last one; none
-// when the hint is not showable. The owner shows it where its Part says.
+// when the hint is not showable. The owner decides where it is shown.
 TControlMsgHint* RenewBalloon(QPointer<TControlMsgHint>& balloon, ErrorHintState& hint, QWidget* owner);
 // Hides and releases a control's balloon.
 void ReleaseBalloon(QPointer<TControlMsgHint>& balloon);
