@@ -27,6 +27,14 @@ bool ErrorHintState::SetType(THintType t) {
     return true;
 }
 
+void TErrorHintOwner::SetCustomedHintType(THintType t) {
+    if (hint_.SetType(t)) control_->update();
+}
+
+void TErrorHintOwner::SetCustomedHintText(const QString& t) {
+    if (hint_.SetText(t)) control_->update();
+}
+
 TControlMsgHint* RenewBalloon(QPointer<TControlMsgHint>& balloon, ErrorHintState& hint, QWidget* owner) {
     if (!hint.Showable()) return nullptr;
     if (balloon && hint.changed) ReleaseBalloon(balloon);

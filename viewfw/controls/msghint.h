@@ -104,4 +104,29 @@ private:
     QTimer follow_;
 };
 
+// Mixed into a kit input control: its error hint, where the balloon points and the balloon itself.
+// The setters repaint the control when the hint comes or goes.
+class TErrorHintOwner {
+public:
+    THintType CustomedHintType() const { return hint_.type; }
+    void SetCustomedHintType(THintType t);
+    QString CustomedHintText() const { return hint_.text; }
+    void SetCustomedHintText(const QString& t);
+    TArrowDirection FixHint() const { return hint_.fixHint; }
+    void SetFixHint(TArrowDirection d) { hint_.fixHint = d; }
+    TControlMsgHint* Balloon() const { return balloon_; }
+
+protected:
+    explicit TErrorHintOwner(QWidget* control) : control_(control) {}
+    ~TErrorHintOwner() = default;
+    TErrorHintOwner(const TErrorHintOwner&) = delete;
+    TErrorHintOwner& operator=(const TErrorHintOwner&) = delete;
+
+    ErrorHintState hint_;
+    QPointer<TControlMsgHint> balloon_;  // a child of the control while shown
+
+private:
+    QWidget* control_;
+};
+
 }  // namespace qwt::kit

@@ -58,7 +58,7 @@ TColor BlendColors(TColor fore, TColor back, int alpha) {
     return RGB(mix(GetRValue(f), GetRValue(b)), mix(GetGValue(f), GetGValue(b)), mix(GetBValue(f), GetBValue(b)));
 }
 
-TQWTComboBox::TQWTComboBox(QWidget* parent) : QComboBox(parent), tip_(new QLabel(nullptr, Qt::ToolTip)) {
+TQWTComboBox::TQWTComboBox(QWidget* parent) : QComboBox(parent), TErrorHintOwner(this), tip_(new QLabel(nullptr, Qt::ToolTip)) {
     SetDefaultFont(this);
     setItemDelegate(new ComboItemDelegate(this));
     setAttribute(Qt::WA_Hover);
@@ -90,14 +90,6 @@ void TQWTComboBox::SetStyle(TComboBoxStyle s) {
 void TQWTComboBox::SetItemHeight(int h) {
     itemHeight_ = h;
     update();
-}
-
-void TQWTComboBox::SetCustomedHintType(THintType t) {
-    if (hint_.SetType(t)) update();
-}
-
-void TQWTComboBox::SetCustomedHintText(const QString& t) {
-    if (hint_.SetText(t)) update();
 }
 
 QString TQWTComboBox::HintTextOf(int index) const {

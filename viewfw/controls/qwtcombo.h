@@ -28,7 +28,7 @@ QString ComboHintText(const QString& item, int index, const QStringList& related
 // Each channel round(fore * a + back * (1 - a)) with a = alpha / 255.
 TColor BlendColors(TColor fore, TColor back, int alpha);
 
-class TQWTComboBox : public QComboBox {
+class TQWTComboBox : public QComboBox, public TErrorHintOwner {
     Q_OBJECT
 public:
     explicit TQWTComboBox(QWidget* parent = nullptr);
@@ -56,12 +56,6 @@ public:
     void SetDropDownCount(int n) { setMaxVisibleItems(n); }
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int h);
-    THintType CustomedHintType() const { return hint_.type; }
-    void SetCustomedHintType(THintType t);
-    QString CustomedHintText() const { return hint_.text; }
-    void SetCustomedHintText(const QString& t);
-    TArrowDirection FixHint() const { return hint_.fixHint; }
-    void SetFixHint(TArrowDirection d) { hint_.fixHint = d; }
     QString ExtraTag() const { return extraTag_; }
     void SetExtraTag(const QString& t) { extraTag_ = t; }
 
@@ -73,7 +67,6 @@ public:
     QString HintTextOf(int index) const;
     // The plain-text tip window (created with the box).
     QLabel* HintWindow() const { return tip_; }
-    TControlMsgHint* Balloon() const { return balloon_; }
 
     void showPopup() override;
     void hidePopup() override;
@@ -122,13 +115,11 @@ private:
     bool showRelateItems_ = false;
     QString itemsHeaderWord_, relateItemsHeaderWord_;
     int itemHeight_ = 26;
-    ErrorHintState hint_;
     QString extraTag_;
     bool hot_ = false;
     bool dropped_ = false;
     int droppedWidth_ = 0;
     QLabel* tip_;  // top-level tip window, deleted with the box
-    QPointer<TControlMsgHint> balloon_;
 };
 
 class TQWTComboBoxEx : public TQWTComboBox {

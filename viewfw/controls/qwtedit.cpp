@@ -51,7 +51,7 @@ void FocusNextLikeTab(QWidget* w) {
     QApplication::sendEvent(w, &tab);
 }
 
-TQWTEdit::TQWTEdit(QWidget* parent) : QLineEdit(parent) {
+TQWTEdit::TQWTEdit(QWidget* parent) : QLineEdit(parent), TErrorHintOwner(this) {
     setFrame(false);
     resize(120, 32);
     SetDefaultFont(this);
@@ -137,14 +137,6 @@ void TQWTEdit::formatForDisplay() {
 void TQWTEdit::SetSideLines(TSideLines s) {
     sideLines_ = s;
     update();
-}
-
-void TQWTEdit::SetCustomedHintType(THintType t) {
-    if (hint_.SetType(t)) update();
-}
-
-void TQWTEdit::SetCustomedHintText(const QString& t) {
-    if (hint_.SetText(t)) update();
 }
 
 void TQWTEdit::SetUseSetColor(bool v) {

@@ -25,7 +25,7 @@ bool NumericTextAllowed(TInputStyle style, const QString& resulting);
 // Moves the focus on as Tab would: the kit's answer to Enter.
 void FocusNextLikeTab(QWidget* w);
 
-class TQWTEdit : public QLineEdit {
+class TQWTEdit : public QLineEdit, public TErrorHintOwner {
     Q_OBJECT
 public:
     explicit TQWTEdit(QWidget* parent = nullptr);
@@ -42,12 +42,6 @@ public:
     void SetSideLines(TSideLines s);
     bool TabOnEnter() const { return tabOnEnter_; }
     void SetTabOnEnter(bool v) { tabOnEnter_ = v; }
-    THintType CustomedHintType() const { return hint_.type; }
-    void SetCustomedHintType(THintType t);
-    QString CustomedHintText() const { return hint_.text; }
-    void SetCustomedHintText(const QString& t);
-    TArrowDirection FixHint() const { return hint_.fixHint; }
-    void SetFixHint(TArrowDirection d) { hint_.fixHint = d; }
     QString ExtraTag() const { return extraTag_; }
     void SetExtraTag(const QString& t) { extraTag_ = t; }
     bool UseSetColor() const { return useSetColor_; }
@@ -67,7 +61,6 @@ public:
     bool Hot() const { return hot_; }
     // The frame colours (inner, outer) for the current state, as painted.
     std::pair<TColor, TColor> FrameColors() const;
-    TControlMsgHint* Balloon() const { return balloon_; }
 
 signals:
     // The text changed; silent while the field formats itself on losing the focus.
@@ -104,7 +97,6 @@ private:
     double value_ = 0;
     TSideLines sideLines_ = AllSideLines;
     bool tabOnEnter_ = true;
-    ErrorHintState hint_;
     QString extraTag_;
     bool useSetColor_ = false;
     QString inputHintText_;
@@ -113,7 +105,6 @@ private:
     bool hot_ = false;
     bool selectAllArmed_ = true;
     bool silent_ = false;
-    QPointer<TControlMsgHint> balloon_;
 };
 
 }  // namespace qwt::kit

@@ -346,7 +346,7 @@ void TFrmVertListControl::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
-TVertListControl::TVertListControl(QWidget* parent) : QWidget(parent), pop_(new TFrmVertListControl(this)) {
+TVertListControl::TVertListControl(QWidget* parent) : QWidget(parent), TErrorHintOwner(this), pop_(new TFrmVertListControl(this)) {
     resize(120, 32);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -358,16 +358,6 @@ TVertListControl::~TVertListControl() { delete pop_; }
 void TVertListControl::SetDefaultText(const QString& t) {
     defaultText_ = t;
     update();
-}
-
-void TVertListControl::SetCustomedHintType(THintType t) {
-    if (t == hint_.type) return;
-    hint_.SetType(t);
-    update();
-}
-
-void TVertListControl::SetCustomedHintText(const QString& t) {
-    if (hint_.SetText(t)) update();
 }
 
 void TVertListControl::SetLevelText(int level, const QString& t) {

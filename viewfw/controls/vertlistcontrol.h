@@ -102,7 +102,7 @@ private:
     int visibleLevels_ = 0;
 };
 
-class TVertListControl : public QWidget {
+class TVertListControl : public QWidget, public TErrorHintOwner {
     Q_OBJECT
 public:
     using BlankClick = std::function<void(QObject* sender, QString& list)>;
@@ -125,13 +125,6 @@ public:
     void SetItemHeight(int h) { itemHeight_ = h; }
     QString ExtraTag() const { return extraTag_; }
     void SetExtraTag(const QString& t) { extraTag_ = t; }
-    THintType CustomedHintType() const { return hint_.type; }
-    void SetCustomedHintType(THintType t);
-    QString CustomedHintText() const { return hint_.text; }
-    void SetCustomedHintText(const QString& t);
-    TArrowDirection FixHint() const { return hint_.fixHint; }
-    void SetFixHint(TArrowDirection d) { hint_.fixHint = d; }
-    TControlMsgHint* Balloon() const { return balloon_; }
 
     void SetOnBlankClick(BlankClick f) { onBlank_ = std::move(f); }
     void SetOnListClick1(ListClick1 f) { on1_ = std::move(f); }
@@ -171,8 +164,6 @@ private:
     QString defaultText_, extraTag_;
     TColor borderColor_ = 0xE8E4E3;
     int itemHeight_ = 26;
-    ErrorHintState hint_;
-    QPointer<TControlMsgHint> balloon_;  // owned by the box while shown
     std::array<QString, 4> levels_;
     bool dropped_ = false;
     bool hover_ = false;
