@@ -463,22 +463,23 @@ void TBusinessObject::ReportUnknownProperty(const std::string& message) { LogErr
 
 namespace {
 
-// Writes a converted value and turns a failure into the messages of the property setters.
-void writeChecked(TBusinessObject& self, const PropInfo& prop, const std::string& text,
-                  const std::function<PropValue()>& convert) {
-    std::string qualified = std::string(self.ClassName()) + "." + prop.name;
+// Writes a converted value and turns a failure into the messages of the property setters. The
+// qualified name is put together only for a message: imports write every cell through here.
+template <class Convert>
+void writeChecked(TBusinessObject& self, const PropInfo& prop, const std::string& text, Convert&& convert) {
+    auto qualified = [&] { return std::string(self.ClassName()) + "." + prop.name; };
     try {
         PropValue v = convert();
         if (std::holds_alternative<std::monostate>(v)) return;
         prop.set(self, v);
     } catch (const std::range_error&) {
-        throw std::range_error(Format(kRangeMessage, qualified, text));
+        throw std::range_error(Format(kRangeMessage, qualified(), text));
     } catch (const std::invalid_argument&) {
-        throw std::invalid_argument(Format(kFormatMessage, qualified, text, propTypeLabel(prop)));
+        throw std::invalid_argument(Format(kFormatMessage, qualified(), text, propTypeLabel(prop)));
     } catch (const std::out_of_range&) {  // an impossible date or time
-        throw std::invalid_argument(Format(kFormatMessage, qualified, text, propTypeLabel(prop)));
+        throw std::invalid_argument(Format(kFormatMessage, qualified(), text, propTypeLabel(prop)));
     } catch (const std::exception&) {
-        throw std::runtime_error(Format(kFormatMessage, qualified, text, propTypeLabel(prop)));
+        throw std::runtime_error(Format(kFormatMessage, qualified(), text, propTypeLabel(prop)));
     }
 }
 

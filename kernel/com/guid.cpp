@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <random>
 
+#include <sys/random.h>
+
 namespace qwt {
 
 namespace {
@@ -52,12 +54,10 @@ std::optional<Guid> Guid::fromString(std::string_view text) {
 }
 
 Guid Guid::create() {
+    // Sixteen bytes straight from the kernel: opening /dev/urandom as a stream read a whole
+    // buffer of 4 KiB per id, which dominated bulk imports that make one id per record.
     std::uint8_t bytes[16];
-    bool filled = false;
-    if (std::FILE* f = std::fopen("/dev/urandom", "rb")) {
-        filled = std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes;
-        std::fclose(f);
-    }
+    const bool filled = ::getrandom(bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes);
     if (!filled) {
         std::random_device rd;
         for (auto& b : bytes) b = static_cast<std::uint8_t>(rd());

@@ -37,33 +37,77 @@ const KeyValuePiece* FindKeyValue(const std::vector<KeyValuePiece>& pieces, std:
     return nullptr;
 }
 
+namespace {
+
+std::string_view trimmedView(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+// The pairs of the text in order, read in place: the look-ups and edits below run on every
+// record's tag, so they neither copy keys nor build the list of pieces. visit(piece, offset, key,
+// valueOffset, value) answers true to stop. Bare keys are passed over: nothing matches them.
+template <class Visit>
+void scanPairs(std::string_view text, Visit&& visit) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find(';', pos);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > pos) {
+            const std::string_view piece = text.substr(pos, end - pos);
+            const std::size_t eq = piece.find('=');
+            if (eq != std::string_view::npos &&
+                visit(piece, pos, trimmedView(piece.substr(0, eq)), pos + eq + 1, piece.substr(eq + 1)))
+                return;
+        }
+        pos = end + 1;
+    }
+}
+
+}  // namespace
+
 std::string KeyValueOf(std::string_view text, std::string_view key, bool* found, KeyValueRules rules) {
-    const auto pieces = SplitKeyValues(text);
-    const KeyValuePiece* p = FindKeyValue(pieces, key, rules);
-    if (found) *found = p != nullptr;
-    return p ? std::string(p->value) : std::string();
+    bool hit = false;
+    std::string_view value;
+    if (!key.empty())
+        scanPairs(text, [&](std::string_view, std::size_t, std::string_view k, std::size_t, std::string_view v) {
+            if (!sameText(k, key) || (rules.skipEmptyValues && v.empty())) return false;
+            hit = true;
+            value = v;
+            return true;
+        });
+    if (found) *found = hit;
+    return std::string(value);
 }
 
 std::string WithKeyValue(std::string_view text, std::string_view key, std::string_view value) {
-    const auto pieces = SplitKeyValues(text);
     std::string out(text);
-    if (const KeyValuePiece* p = FindKeyValue(pieces, key)) {
-        out.replace(p->valueOffset, p->value.size(), value);
-        return out;
-    }
+    bool replaced = false;
+    if (!key.empty())
+        scanPairs(text, [&](std::string_view, std::size_t, std::string_view k, std::size_t at, std::string_view v) {
+            if (!sameText(k, key)) return false;
+            out.replace(at, v.size(), value);
+            replaced = true;
+            return true;
+        });
+    if (replaced) return out;
     if (!out.empty() && out.back() != ';') out += ';';
     out.append(key).append("=").append(value).append(";");
     return out;
 }
 
 std::string WithoutKeyValue(std::string_view text, std::string_view key) {
+    if (key.empty()) return std::string(text);
     std::string out;
     std::size_t from = 0;
-    for (const KeyValuePiece& p : SplitKeyValues(text)) {
-        if (key.empty() || !p.hasEquals || !sameText(p.key, key)) continue;
-        out.append(text.substr(from, p.offset - from));
-        from = p.offset + p.text.size() + 1;  // past its ";"
-    }
+    scanPairs(text, [&](std::string_view piece, std::size_t offset, std::string_view k, std::size_t, std::string_view) {
+        if (!sameText(k, key)) return false;
+        out.append(text.substr(from, offset - from));
+        from = offset + piece.size() + 1;  // past its ";"
+        return false;
+    });
     if (from < text.size()) out.append(text.substr(from));
     return out;
 }

@@ -12,7 +12,9 @@
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <openssl/hmac.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
 #include <openssl/sha.h>
 
 #include "kernel/com/guid.h"
@@ -321,11 +323,17 @@ void TBaseFuncs::EraseIniSection(const std::string& file, const std::string& sec
 }
 
 void TBaseFuncs::NewUniqueName(std::string& out) {
-    // A random GUID without braces and dashes: 32 upper-case hex digits.
-    std::string g = Guid::create().toString();
-    out.clear();
-    for (char c : g)
-        if (c != '{' && c != '}' && c != '-') out += c;
+    // A random GUID without braces and dashes: 32 upper-case hex digits, its fields in the order
+    // and byte order of its braced text.
+    const Guid g = Guid::create();
+    char bytes[16];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(g.d1 >> (24 - 8 * i));
+    bytes[4] = static_cast<char>(g.d2 >> 8);
+    bytes[5] = static_cast<char>(g.d2);
+    bytes[6] = static_cast<char>(g.d3 >> 8);
+    bytes[7] = static_cast<char>(g.d3);
+    for (int i = 0; i < 8; ++i) bytes[8 + i] = static_cast<char>(g.d4[i]);
+    out = HexUpper(std::string_view(bytes, sizeof bytes));
 }
 
 void TBaseFuncs::GetFileStamp(std::string& out) {
@@ -647,12 +655,73 @@ namespace {
 constexpr std::size_t kCheckedIdBody = 32;  // hex digits drawn from key and unique name
 constexpr std::size_t kCheckedIdSeal = 16;  // hex digits of the seal under the check text
 
+// The digest and the keyed HMAC of the checked ids, prepared once per thread and check text: a
+// bulk import makes one id per record, and the one-shot calls looked the algorithms up and keyed
+// a new context every time.
+class CheckedIdHashes {
+public:
+    CheckedIdHashes() {
+        sha256_ = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        digest_ = EVP_MD_CTX_new();
+        if (EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr)) {
+            mac_ = EVP_MAC_CTX_new(hmac);
+            EVP_MAC_free(hmac);  // the context keeps its own reference
+        }
+    }
+    ~CheckedIdHashes() {
+        EVP_MAC_CTX_free(mac_);
+        EVP_MD_CTX_free(digest_);
+        EVP_MD_free(sha256_);
+    }
+    CheckedIdHashes(const CheckedIdHashes&) = delete;
+    CheckedIdHashes& operator=(const CheckedIdHashes&) = delete;
+
+    static CheckedIdHashes& local() {
+        thread_local CheckedIdHashes hashes;
+        return hashes;
+    }
+
+    bool sha256(std::string_view data, unsigned char (&out)[SHA256_DIGEST_LENGTH]) {
+        unsigned int size = 0;
+        return sha256_ && digest_ && EVP_DigestInit_ex2(digest_, sha256_, nullptr) == 1 &&
+               EVP_DigestUpdate(digest_, data.data(), data.size()) == 1 &&
+               EVP_DigestFinal_ex(digest_, out, &size) == 1 && size == SHA256_DIGEST_LENGTH;
+    }
+
+    // HMAC-SHA256 of data under key; the key's inner and outer states are kept between calls.
+    bool hmac(const std::string& key, std::string_view data, unsigned char (&out)[EVP_MAX_MD_SIZE]) {
+        if (!mac_) return false;
+        if (!keyed_ || key != key_) {
+            keyed_ = false;
+            char digestName[] = "SHA256";
+            const OSSL_PARAM params[] = {
+                OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0), OSSL_PARAM_construct_end()};
+            if (EVP_MAC_init(mac_, reinterpret_cast<const unsigned char*>(key.data()), key.size(), params) != 1)
+                return false;
+            key_ = key;
+            keyed_ = true;
+        } else if (EVP_MAC_init(mac_, nullptr, 0, nullptr) != 1) {  // the same key again
+            keyed_ = false;
+            return false;
+        }
+        std::size_t size = 0;
+        const bool ok = EVP_MAC_update(mac_, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
+                        EVP_MAC_final(mac_, out, &size, EVP_MAX_MD_SIZE) == 1 && size == SHA256_DIGEST_LENGTH;
+        if (!ok) keyed_ = false;
+        return ok;
+    }
+
+private:
+    EVP_MD* sha256_ = nullptr;
+    EVP_MD_CTX* digest_ = nullptr;
+    EVP_MAC_CTX* mac_ = nullptr;
+    std::string key_;
+    bool keyed_ = false;
+};
+
 std::string checkedIdSeal(const std::string& checkText, std::string_view body) {
     unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (!HMAC(EVP_sha256(), checkText.data(), static_cast<int>(checkText.size()),
-              reinterpret_cast<const unsigned char*>(body.data()), body.size(), mac, &size))
-        return {};
+    if (!CheckedIdHashes::local().hmac(checkText, body, mac)) return {};
     return HexUpper(std::string_view(reinterpret_cast<const char*>(mac), kCheckedIdSeal / 2));
 }
 
@@ -665,7 +734,7 @@ void TBaseFuncs::MakeCheckedId(const std::string& checkText, const std::string& 
     NewUniqueName(unique);
     const std::string material = key + "\n" + unique;
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(material.data()), material.size(), digest);
+    if (!CheckedIdHashes::local().sha256(material, digest)) return;
     const std::string body = HexUpper(std::string_view(reinterpret_cast<const char*>(digest), kCheckedIdBody / 2));
     const std::string seal = checkedIdSeal(checkText, body);
     if (!seal.empty()) out = body + seal;

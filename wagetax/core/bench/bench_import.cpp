@@ -1,5 +1,5 @@
 // A workbook of 50,000 wage rows, written through the spreadsheet service in the layout of the
-// wage import template, imported through the item manager and the accepted records saved, against
+// wage import template, imported through the wage manager and the accepted records saved, against
 // reading the same workbook alone through the spreadsheet service (load and the text of every
 // cell). Target: import and save within 3x the reading.
 //
@@ -23,7 +23,9 @@
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/excel.h"
+#include "kernel/rtl/datetime.h"
 #include "wagetax/core/bench/benchtime.h"
+#include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/support/fakes.h"
@@ -118,7 +120,7 @@ void readAlone(const std::string& file, int expectedRows) {
 // The import alone and the save alone of the last run, for the printout.
 double g_importMs = 0, g_saveMs = 0;
 
-void importAndSave(TestWageManager* manager, const std::string& file, const std::vector<TExcelColumnInfoRec>& map,
+void importAndSave(TQWT_YKYJ_TaxItemManagerGZXJ* manager, const std::string& file, const std::vector<TExcelColumnInfoRec>& map,
                    int expected) {
     const auto start = Clock::now();
     auto items = makeCom<TQWT_YKYJ_TaxItems>();
@@ -170,12 +172,13 @@ int main(int argc, char** argv) {
             auto p = NewPayee("BENCHIMP" + std::to_string(i), "职工" + std::to_string(i), "", "201", documentNumber(i));
             p->SetRZSGLX(10);
             p->SetNSRZT(0);
+            p->SetRZSGRQ(encodeDate(2018, 1, 1));
             loaded->AddNsr(p.get());
         }
         auto db = env.db();
         EnsureWagetaxSchema(db.get());
         clearMonth(db.get());
-        auto manager = makeCom<TestWageManager>();
+        auto manager = makeCom<TQWT_YKYJ_TaxItemManagerGZXJ>();
         if (manager->Init() != 0) fail("manager init failed");
         // The template's header, in order, and the map of its columns.
         const auto map = ImportColumnMap(manager.get(), TemplateHeader(manager.get()));

@@ -383,7 +383,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
             });
         };
 
-        std::size_t contentSize = 0;
+        std::string content;  // the row's ExcelContent, its buffer kept from row to row
         std::vector<std::string> raw(entries.size());  // the row's cell texts, in map order
         std::unordered_set<std::string> payeeKeys;
         payeeKeys.reserve(rows.size());
@@ -439,9 +439,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
             const std::string payeeKey = documentType + "_" + number;
 
             for (auto& text : raw) text.clear();
-            std::string content;
-            content.reserve(contentSize);
-            content += '[';
+            content.assign(1, '[');
             const std::string rowId = "{\"RowId\":" + std::to_string(r);
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 const int col = entries[i].rec->ExcelIndex;
@@ -453,7 +451,6 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
                 content += '}';
             }
             content += ']';
-            contentSize = std::max(contentSize, content.size());
             item->SetExcelContent(content);
 
             bool failed = false;

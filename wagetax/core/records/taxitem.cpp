@@ -85,7 +85,11 @@ void TQWT_YKYJ_TaxItem::SetNSRID(const std::string& v) {
 }
 
 void TQWT_YKYJ_TaxItem::GetKey(std::string& out) {
-    out = Format("%d_%s_%s_%s", kjywrid_, nsridText(), sdyf_, sdxm_);
+    // Put together directly: the save asks each record for its key several times.
+    const std::string nsrid = nsridText();
+    out = std::to_string(kjywrid_);
+    out.reserve(out.size() + nsrid.size() + sdyf_.size() + sdxm_.size() + 3);
+    out.append(1, '_').append(nsrid).append(1, '_').append(sdyf_).append(1, '_').append(sdxm_);
 }
 
 void TQWT_YKYJ_TaxItem::Reset() {

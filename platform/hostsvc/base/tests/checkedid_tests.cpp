@@ -44,5 +44,22 @@ TEST_F(CheckedIdTest, AlteredShortOrUnsealedIdsAreRefused) {
     EXPECT_TRUE(none.empty());
 }
 
+// The seal is the first eight bytes of HMAC-SHA256 of the body under the check text (values from
+// an independent implementation); switching between check texts and back keys each one afresh.
+TEST_F(CheckedIdTest, SealsMatchAnIndependentHmacAcrossCheckTexts) {
+    const std::string body = "0123456789ABCDEF0123456789ABCDEF";
+    const std::string first = body + "20CECC4062BE8A5D", second = body + "6E02EDB5416F38CC";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(funcs->VerifyCheckedId("ABCDEFGHIJK", first));
+        EXPECT_FALSE(funcs->VerifyCheckedId("ABCDEFGHIJK", second));
+        EXPECT_TRUE(funcs->VerifyCheckedId("ZYXWV", second));
+        EXPECT_FALSE(funcs->VerifyCheckedId("ZYXWV", first));
+    }
+    std::string id;
+    funcs->MakeCheckedId("ZYXWV", "key", id);
+    EXPECT_TRUE(funcs->VerifyCheckedId("ZYXWV", id));
+    EXPECT_FALSE(funcs->VerifyCheckedId("ABCDEFGHIJK", id));
+}
+
 }  // namespace checkedid_cases
 }  // namespace qwt::hostsvc
