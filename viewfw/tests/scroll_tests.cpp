@@ -11,7 +11,7 @@
 
 using namespace qwt::kit;
 
-namespace {
+namespace scroll_cases {
 
 
 // A child that notes each place it is moved to.
@@ -47,7 +47,8 @@ struct ScrollPanel : testing::Test, AppFirst {
     TFlatScrollBar* hbar() const { return panel.FlatBar(TScrollBarKind::sbHorizontal); }
 };
 
-}  // namespace
+}  // namespace scroll_cases
+using namespace scroll_cases;
 
 TEST_F(ScrollPanel, RangesFollowChildrenAndPositionsClamp) {
     TVornScrollBar& h = panel.HorzScrollBar();
