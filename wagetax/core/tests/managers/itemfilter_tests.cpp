@@ -16,33 +16,14 @@ namespace qwt::wagetax::test {
 namespace itemfilter_cases {  // named: batched compilation puts other files beside this one
 
 // Puts payees into the staff register's loaded list for one test and takes them out again.
-class PayeeTest : public ItemManagerTest {
+class PayeeTest : public RegisterPayeeTest {
 protected:
-    void SetUp() override {
-        ItemManagerTest::SetUp();
-        auto register_ = WtEnv::get().payees();
-        ASSERT_TRUE(register_);
-        if (!register_->IsInitialized()) register_->Init("", 0);
-        register_->GetNsrItems(loaded_);
-        ASSERT_TRUE(loaded_);
-    }
-    void TearDown() override {
-        for (const auto& id : added_) {
-            const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
-            if (at >= 0) loaded_->Delete(at);
-        }
-        ItemManagerTest::TearDown();
-    }
     ComPtr<INsrItem> payee(const std::string& nsrid, std::int32_t rzsglx = 10, std::int32_t nsrzt = 0,
                            const std::string& zzhm = "110101199003070011") {
         auto p = NewPayee(nsrid, "某" + nsrid, "", "201", zzhm);
         p->SetRZSGLX(rzsglx);
         p->SetNSRZT(nsrzt);
-        const int at = loaded_->IndexOfNSRID(nsrid);
-        if (at >= 0) loaded_->Delete(at);
-        loaded_->AddNsr(p.get());
-        added_.push_back(nsrid);
-        return p;
+        return enrol(p);
     }
     std::vector<std::string> ids(INsrItems* list) {
         std::vector<std::string> out;
@@ -57,8 +38,6 @@ protected:
         return out;
     }
 
-    ComPtr<INsrItems> loaded_;
-    std::vector<std::string> added_;
 };
 
 TEST_F(PayeeTest, InternsAreRefusedForPastMonthsFrom202007AndAbnormalPayeesForCurrentOnes) {

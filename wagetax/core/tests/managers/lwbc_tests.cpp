@@ -27,24 +27,15 @@ constexpr const char* kStoredColumns =
     "SELECT KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SJLY, SRE, MSSD, NJ, SYJKBX, SYYLBX, JCFY, QT, QTJE, "
     "BQQTKCHJ, KCJJCHJ, JMSE, YKJSE, GXBZ, BZ, ZYKCDJZE, FY, YXKCDSF, ZYCB, WYID FROM QWT_YKYJ_FGZXJB ";
 
-class FeeManagerTest : public ItemManagerTest {
+class FeeManagerTest : public RegisterPayeeTest {
 protected:
     void SetUp() override {
-        ItemManagerTest::SetUp();
+        RegisterPayeeTest::SetUp();
         clearTables();
-        auto register_ = WtEnv::get().payees();
-        ASSERT_TRUE(register_);
-        if (!register_->IsInitialized()) register_->Init("", 0);
-        register_->GetNsrItems(loaded_);
-        ASSERT_TRUE(loaded_);
     }
     void TearDown() override {
-        for (const auto& id : added_) {
-            const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
-            if (at >= 0) loaded_->Delete(at);
-        }
         if (db_) clearTables();
-        ItemManagerTest::TearDown();
+        RegisterPayeeTest::TearDown();
     }
     void clearTables() {
         for (const char* t : {kFeeTable, "QWT_YKYJ_FGZXJJSB", "QWT_YKYJ_FGZXJLJJSB"}) exec(std::string("DELETE FROM ") + t);
@@ -55,11 +46,7 @@ protected:
         auto p = NewPayee(nsrid, "某" + nsrid);
         p->SetRZSGLX(type);
         p->SetNSRZT(nsrzt);
-        const int at = loaded_->IndexOfNSRID(nsrid);
-        if (at >= 0) loaded_->Delete(at);
-        loaded_->AddNsr(p.get());
-        added_.push_back(nsrid);
-        return p;
+        return enrol(p);
     }
 
     template <class M>
@@ -87,9 +74,6 @@ protected:
         return l;
     }
     std::vector<Row> stored(const std::string& where = "ORDER BY rowid") { return rows(kStoredColumns + where); }
-
-    ComPtr<INsrItems> loaded_;
-    std::vector<std::string> added_;
 };
 
 template <class I>

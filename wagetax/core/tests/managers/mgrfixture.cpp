@@ -131,4 +131,31 @@ std::string ItemManagerTest::report() {
     return LoadFileToString(path);
 }
 
+void RegisterPayeeTest::SetUp() {
+    ItemManagerTest::SetUp();
+    auto register_ = WtEnv::get().payees();
+    ASSERT_TRUE(register_);
+    if (!register_->IsInitialized()) register_->Init("", 0);
+    register_->GetNsrItems(loaded_);
+    ASSERT_TRUE(loaded_);
+}
+
+void RegisterPayeeTest::TearDown() {
+    for (const auto& id : added_) {
+        const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
+        if (at >= 0) loaded_->Delete(at);
+    }
+    ItemManagerTest::TearDown();
+}
+
+ComPtr<INsrItem> RegisterPayeeTest::enrol(ComPtr<INsrItem> payee) {
+    std::string nsrid;
+    payee->GetNSRID(nsrid);
+    const int at = loaded_->IndexOfNSRID(nsrid);
+    if (at >= 0) loaded_->Delete(at);
+    loaded_->AddNsr(payee.get());
+    added_.push_back(nsrid);
+    return payee;
+}
+
 }  // namespace qwt::wagetax::test

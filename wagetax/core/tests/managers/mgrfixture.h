@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/intf/db.h"
+#include "kernel/intf/payees.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/itemmgr.h"
 #include "wagetax/core/tests/support/wtenv.h"
@@ -49,6 +50,19 @@ protected:
     std::unique_ptr<ManagerDoubles> doubles_;
     FakeSBCBManager* sbcb_ = nullptr;
     ComPtr<TestWageManager> manager_;
+};
+
+// The fixture with payees put into the staff register's loaded list for one test and taken out
+// again afterwards.
+class RegisterPayeeTest : public ItemManagerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Puts the payee into the loaded list in place of one of the same id.
+    ComPtr<INsrItem> enrol(ComPtr<INsrItem> payee);
+
+    ComPtr<INsrItems> loaded_;
+    std::vector<std::string> added_;
 };
 
 // The report's frame as the manager writes it.
