@@ -22,7 +22,6 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/managers/gzxj_support.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -363,16 +362,13 @@ void TQWT_YKYJ_TaxItemManagerGZXJ::DoReadField(const std::string& field, IDBValu
         w.GetBQQTKC(o);
         return o;
     };
-    auto text = [value] {
-        std::string t;
-        if (!value->IsNull()) value->AsText(t);
-        return t;
+    auto text = [value] { return StoredText(value); };
+    auto date = [value] {
+        TDateTime d(0.0);
+        StoredDate(value, d);
+        return d;
     };
-    auto date = [&] {
-        const std::string t = trim(text());
-        return t.empty() ? TDateTime(0.0) : StrToDateTimeEx(t);
-    };
-    const auto money = [value] { return AmountOf(value); };
+    const auto money = [value] { return StoredAmount(value); };
     switch (it->second) {
         case KJYWRID: w.SetKJYWRID(value->AsInteger()); break;
         case SJLY: w.SetSJLY(value->AsInteger()); break;

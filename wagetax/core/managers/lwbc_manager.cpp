@@ -71,8 +71,9 @@ constexpr const char* kFeeResultTable = "QWT_YKYJ_FGZXJJSB";
 BoundValue feeInteger(std::int32_t v) { return std::int64_t{v}; }
 
 TDateTime feeDate(IDBValue* value) {
-    const std::string text = trim(StoredText(value));
-    return text.empty() ? TDateTime(0.0) : StrToDateTimeEx(text);
+    TDateTime date(0.0);
+    StoredDate(value, date);
+    return date;
 }
 
 }  // namespace

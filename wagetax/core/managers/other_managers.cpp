@@ -43,7 +43,7 @@ ComPtr<IQWT_YKYJ_TaxItem> newRecord() {
     return ComPtr<IQWT_YKYJ_TaxItem>(static_cast<Interface*>(record.get()));
 }
 
-const OtherItemSpec kTerminationSpec = {
+const OtherItemFacts kTerminationFacts = {
     &deductionsOf<IQWT_YKYJ_TaxItemJCLDHTYCXBC>,
     &newRecord<TQWT_YKYJ_TaxItemJCLDHTYCXBC, IQWT_YKYJ_TaxItemJCLDHTYCXBC>,
     &ISDXMCodeDict::Get0108DM,
@@ -61,7 +61,7 @@ const OtherItemSpec kTerminationSpec = {
     "传入的税收对象不支持解除劳动合同一次补偿金接口。",
 };
 
-const OtherItemSpec kEarlyRetirementSpec = {
+const OtherItemFacts kEarlyRetirementFacts = {
     &deductionsOf<IQWT_YKYJ_TaxItemTQTX>,
     &newRecord<TQWT_YKYJ_TaxItemTQTX, IQWT_YKYJ_TaxItemTQTX>,
     &ISDXMCodeDict::Get0111DM,
@@ -79,7 +79,7 @@ const OtherItemSpec kEarlyRetirementSpec = {
     "传入的税收对象不支持提前退休一次性补贴接口。",
 };
 
-const OtherItemSpec kEnterpriseHeadSpec = {
+const OtherItemFacts kEnterpriseHeadFacts = {
     &deductionsOf<IQWT_YKYJ_TaxItemYQFZRSR>,
     &newRecord<TQWT_YKYJ_TaxItemYQFZRSR, IQWT_YKYJ_TaxItemYQFZRSR>,
     &ISDXMCodeDict::Get0112DM,
@@ -97,7 +97,7 @@ const OtherItemSpec kEnterpriseHeadSpec = {
     "传入的税收对象不支持央企负责人收入接口。",
 };
 
-const OtherItemSpec kHousingSpec = {
+const OtherItemFacts kHousingFacts = {
     &deductionsOf<IQWT_YKYJ_TaxItemDWDJXZGSF>,
     &newRecord<TQWT_YKYJ_TaxItemDWDJXZGSF, IQWT_YKYJ_TaxItemDWDJXZGSF>,
     &ISDXMCodeDict::Get0113DM,
@@ -115,7 +115,7 @@ const OtherItemSpec kHousingSpec = {
     "传入的税收对象不支持[单位低价向职工售房]接口。",
 };
 
-const OtherItemSpec kInternalRetirementSpec = {
+const OtherItemFacts kInternalRetirementFacts = {
     &deductionsOf<IQWT_YKYJ_TaxItemNTBC>,
     &newRecord<TQWT_YKYJ_TaxItemNTBC, IQWT_YKYJ_TaxItemNTBC>,
     &ISDXMCodeDict::Get0107DM,
@@ -133,7 +133,7 @@ const OtherItemSpec kInternalRetirementSpec = {
     "传入的税收对象不支持[内退补偿]接口。",
 };
 
-const OtherItemSpec kPensionSpec = {
+const OtherItemFacts kPensionFacts = {
     &deductionsOf<IQWT_YKYJ_TaxItemSSDYXSYYLJ>,
     &newRecord<TQWT_YKYJ_TaxItemSSDYXSYYLJ, IQWT_YKYJ_TaxItemSSDYXSYYLJ>,
     &ISDXMCodeDict::Get0114DM,
@@ -269,19 +269,19 @@ std::string aliasedCondition(const std::string& condition, const char* alias) {
 }
 
 // The statement of one record of the item; raises when a part of the record is missing.
-SaveStatement buildStatement(OtherStatement kind, const OtherItemSpec& spec, IQWT_YKYJ_TaxItem* item) {
-    RecordParts parts{item, spec.deductions(item), queryAs<IQWT_YKYJ_TaxItemTQTX>(item),
+SaveStatement buildStatement(OtherStatement kind, const OtherItemFacts& facts, IQWT_YKYJ_TaxItem* item) {
+    RecordParts parts{item, facts.deductions(item), queryAs<IQWT_YKYJ_TaxItemTQTX>(item),
                       queryAs<IQWT_YKYJ_TaxItemNTBC>(item)};
-    const std::string table = spec.table;
+    const std::string table = facts.table;
     SaveStatement built;
-    auto add = [&](Column c) { built.values.push_back(valueOf(c, spec.shape, parts)); };
+    auto add = [&](Column c) { built.values.push_back(valueOf(c, facts.shape, parts)); };
     std::string nsrid;
     item->GetNSRID(nsrid);
     if (kind == OtherStatement::Delete) {
         built.sql = "DELETE FROM " + table + " WHERE KJYWRID=? AND NSRID=? ";
         add(KJYWRID);
         built.values.emplace_back(nsrid);
-        if (spec.deleteByPeriod) {
+        if (facts.deleteByPeriod) {
             built.sql += "AND QSRQ=? AND ZZRQ=? ";
             add(QSRQ);
             add(ZZRQ);
@@ -291,7 +291,7 @@ SaveStatement buildStatement(OtherStatement kind, const OtherItemSpec& spec, IQW
         add(SDXM);
         return built;
     }
-    const auto& columns = writtenColumns(spec.shape);
+    const auto& columns = writtenColumns(facts.shape);
     if (kind == OtherStatement::Insert) {
         std::string names = "KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM";
         std::string marks = "?, ?, ?, ?, ?, ?";
@@ -322,19 +322,18 @@ SaveStatement buildStatement(OtherStatement kind, const OtherItemSpec& spec, IQW
 
 // Copies one column of a loaded row into a record of the item; other columns and records of
 // another item are passed over.
-void readField(const OtherItemSpec& spec, const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) {
+void readField(const OtherItemFacts& facts, const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) {
     const auto found = columnsByName().find(field);
-    if (found == columnsByName().end() || !(readColumns(spec.shape) & bit(found->second))) return;
-    auto other = spec.deductions(item);
+    if (found == columnsByName().end() || !(readColumns(facts.shape) & bit(found->second))) return;
+    auto other = facts.deductions(item);
     if (!other) return;
     std::string text;
     switch (found->second) {
         case KJYWRID: item->SetKJYWRID(value->AsInteger()); break;
         case QSRQ:
         case ZZRQ: {
-            value->AsText(text);
-            if (trim(text).empty()) break;
-            const TDateTime date = StrToDateTimeEx(text);
+            TDateTime date;
+            if (!StoredDate(value, date)) break;
             found->second == QSRQ ? item->SetQSRQ(date) : item->SetZZRQ(date);
             break;
         }
@@ -372,19 +371,19 @@ void readField(const OtherItemSpec& spec, const std::string& field, IDBValue* va
 }  // namespace
 }  // namespace other_items
 
-using other_items::kEarlyRetirementSpec;
-using other_items::kEnterpriseHeadSpec;
-using other_items::kHousingSpec;
-using other_items::kInternalRetirementSpec;
-using other_items::kPensionSpec;
-using other_items::kTerminationSpec;
+using other_items::kEarlyRetirementFacts;
+using other_items::kEnterpriseHeadFacts;
+using other_items::kHousingFacts;
+using other_items::kInternalRetirementFacts;
+using other_items::kPensionFacts;
+using other_items::kTerminationFacts;
 
 // ---- the manager -----------------------------------------------------------------------------------
 
-TQWT_YKYJ_OtherItemManager::TQWT_YKYJ_OtherItemManager(const OtherItemSpec& spec) : spec_(spec) {
-    ItemClass = spec.newRecord;
-    SDXM = ItemCode(spec.code);
-    TempletName = ItemCode(spec.name);
+TQWT_YKYJ_OtherItemManager::TQWT_YKYJ_OtherItemManager(const OtherItemFacts& facts) : facts_(facts) {
+    ItemClass = facts.newRecord;
+    SDXM = ItemCode(facts.code);
+    TempletName = ItemCode(facts.name);
 }
 
 void TQWT_YKYJ_OtherItemManager::GetSDXMCondition(std::string& sql, BoundValues& values) {
@@ -394,7 +393,7 @@ void TQWT_YKYJ_OtherItemManager::GetSDXMCondition(std::string& sql, BoundValues&
 
 std::int32_t TQWT_YKYJ_OtherItemManager::DoFilterNsr(INsrItem* payee, std::string& field, IQWT_YKYJ_TaxItem* item) {
     std::optional<TraceScope> trace;
-    if (spec_.traceFilter) trace.emplace(TraceName("DoFilterNsr"));
+    if (facts_.traceFilter) trace.emplace(TraceName("DoFilterNsr"));
     try {
         if (TQWT_YKYJ_TaxItemManager::DoFilterNsr(payee, field, item) != 0) return -1;
         std::string sdyf, kjyf;
@@ -404,7 +403,7 @@ std::int32_t TQWT_YKYJ_OtherItemManager::DoFilterNsr(INsrItem* payee, std::strin
         const std::int32_t type = payee->GetRZSGLX();
         std::string nsrid;
         payee->GetNSRID(nsrid);
-        if (spec_.payeeRule == OtherPayeeRule::EmployeesOnly) {
+        if (facts_.payeeRule == OtherPayeeRule::EmployeesOnly) {
             if (type == EmploymentTypeCode(&IRZSGCYLXCodeDict::GetEmployeeCode)) return 0;
             field = "SFGY";
             ErrorInfo->SetErrorFmt(kItemMgrPayeeRefused, "纳税人需为[雇员]。", {FmtArg(nsrid)});
@@ -426,13 +425,13 @@ std::int32_t TQWT_YKYJ_OtherItemManager::DoFilterNsr(INsrItem* payee, std::strin
 std::int32_t TQWT_YKYJ_OtherItemManager::buildStatement(OtherStatement kind, const char* operation,
                                                        IQWT_YKYJ_TaxItem* item, SaveStatement& out) {
     std::optional<TraceScope> trace;
-    if (spec_.traceStatements) trace.emplace(TraceName(operation));
+    if (facts_.traceStatements) trace.emplace(TraceName(operation));
     try {
         if (!isOwnRecord(item)) {
-            ErrorInfo->SetError(1, spec_.wrongRecordText);
+            ErrorInfo->SetError(1, facts_.wrongRecordText);
             return -1;
         }
-        out = other_items::buildStatement(kind, spec_, item);
+        out = other_items::buildStatement(kind, facts_, item);
         return 0;
     } catch (const std::exception& e) {
         Fail(operation, e.what());
@@ -464,7 +463,7 @@ std::int32_t TQWT_YKYJ_OtherItemManager::DoGetSaveSQL(SaveStatement& out, IQWT_Y
     TraceScope trace(TraceName("DoGetSaveSQL"));
     try {
         if (!isOwnRecord(item)) {
-            ErrorInfo->SetError(1, spec_.wrongRecordText);
+            ErrorInfo->SetError(1, facts_.wrongRecordText);
             return -1;
         }
         std::string saveType;
@@ -479,15 +478,15 @@ std::int32_t TQWT_YKYJ_OtherItemManager::DoGetSaveSQL(SaveStatement& out, IQWT_Y
 }
 
 void TQWT_YKYJ_OtherItemManager::DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) {
-    other_items::readField(spec_, field, value, item);
+    other_items::readField(facts_, field, value, item);
 }
 
 std::int32_t TQWT_YKYJ_OtherItemManager::SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
     std::optional<TraceScope> trace;
-    if (spec_.traceStatements) trace.emplace(TraceName("SaveObject"));
+    if (facts_.traceStatements) trace.emplace(TraceName("SaveObject"));
     try {
         if (!isOwnRecord(item)) {
-            ErrorInfo->SetError(1, spec_.wrongRecordSaveText);
+            ErrorInfo->SetError(1, facts_.wrongRecordSaveText);
             return -1;
         }
         const std::string saveType = ParamOf(options, "SAVETYPE");
@@ -508,8 +507,8 @@ Currency TQWT_YKYJ_OtherItemManager::GetTotalLJSRE() {
         std::string condition;
         BoundValues values{std::int64_t{RequiredAgentId()}, CurrentMonth()};
         GetSDXMCondition(condition, values);
-        const std::string sql = std::string("SELECT SUM(B.SRE + 0.00) + 0.00 AS SRE FROM ") + spec_.resultTable +
-                                " A, " + spec_.table +
+        const std::string sql = std::string("SELECT SUM(B.SRE + 0.00) + 0.00 AS SRE FROM ") + facts_.resultTable +
+                                " A, " + facts_.table +
                                 " B WHERE A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID"
                                 " AND A.SDXM = B.SDXM AND A.KJYWRID = ? AND A.SDYF = ?" +
                                 other_items::aliasedCondition(condition, "A");
@@ -526,7 +525,7 @@ Currency TQWT_YKYJ_OtherItemManager::resultTotal(const char* operation, const ch
         BoundValues values{std::int64_t{RequiredAgentId()}, CurrentMonth()};
         GetSDXMCondition(condition, values);
         const std::string sql = Format("SELECT sum(%s + 0.00) + 0.00 AS %s FROM %s WHERE KJYWRID=? AND SDYF=?", column,
-                                       column, spec_.resultTable) +
+                                       column, facts_.resultTable) +
                                 condition;
         return FirstAmount(operation, sql, values);
     } catch (const std::exception& e) {
@@ -537,12 +536,12 @@ Currency TQWT_YKYJ_OtherItemManager::resultTotal(const char* operation, const ch
 
 // ---- the items' classes ------------------------------------------------------------------------------
 
-TQWT_YKYJ_TaxItemManagerJCLDHTYCXBC::TQWT_YKYJ_TaxItemManagerJCLDHTYCXBC() : ComImplements(kTerminationSpec) {}
-TQWT_YKYJ_TaxItemManagerTQTX::TQWT_YKYJ_TaxItemManagerTQTX() : ComImplements(kEarlyRetirementSpec) {}
-TQWT_YKYJ_TaxItemManagerYQFZRSR::TQWT_YKYJ_TaxItemManagerYQFZRSR() : ComImplements(kEnterpriseHeadSpec) {}
-TQWT_YKYJ_TaxItemManagerDWDJXZGSF::TQWT_YKYJ_TaxItemManagerDWDJXZGSF() : ComImplements(kHousingSpec) {}
-TQWT_YKYJ_TaxItemManagerNTBC::TQWT_YKYJ_TaxItemManagerNTBC() : ComImplements(kInternalRetirementSpec) {}
-TQWT_YKYJ_TaxItemManagerSSDYXSYYLJ::TQWT_YKYJ_TaxItemManagerSSDYXSYYLJ() : ComImplements(kPensionSpec) {}
+TQWT_YKYJ_TaxItemManagerJCLDHTYCXBC::TQWT_YKYJ_TaxItemManagerJCLDHTYCXBC() : ComImplements(kTerminationFacts) {}
+TQWT_YKYJ_TaxItemManagerTQTX::TQWT_YKYJ_TaxItemManagerTQTX() : ComImplements(kEarlyRetirementFacts) {}
+TQWT_YKYJ_TaxItemManagerYQFZRSR::TQWT_YKYJ_TaxItemManagerYQFZRSR() : ComImplements(kEnterpriseHeadFacts) {}
+TQWT_YKYJ_TaxItemManagerDWDJXZGSF::TQWT_YKYJ_TaxItemManagerDWDJXZGSF() : ComImplements(kHousingFacts) {}
+TQWT_YKYJ_TaxItemManagerNTBC::TQWT_YKYJ_TaxItemManagerNTBC() : ComImplements(kInternalRetirementFacts) {}
+TQWT_YKYJ_TaxItemManagerSSDYXSYYLJ::TQWT_YKYJ_TaxItemManagerSSDYXSYYLJ() : ComImplements(kPensionFacts) {}
 
 bool TQWT_YKYJ_TaxItemManagerNTBC::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column,
                                                     const std::string& text) {

@@ -37,7 +37,7 @@ enum class OtherPayeeRule {
 // The statements that write one record.
 enum class OtherStatement { Delete, Insert, Update };
 
-struct OtherItemSpec {
+struct OtherItemFacts {
     // The record's other deductions, through the item's record interface: none for a record of
     // another item, which is how the manager tells its own records.
     ComPtr<IQWT_YKYJ_BQQTKC> (*deductions)(IQWT_YKYJ_TaxItem* item);
@@ -60,11 +60,11 @@ struct OtherItemSpec {
 class TQWT_YKYJ_OtherItemManager : public TQWT_YKYJ_TaxItemManager {
 public:
     // Raises when the income-item dictionary cannot be had: the manager is then not made.
-    explicit TQWT_YKYJ_OtherItemManager(const OtherItemSpec& spec);
+    explicit TQWT_YKYJ_OtherItemManager(const OtherItemFacts& facts);
 
-    void GetTableName(std::string& out) override { out = spec_.table; }
-    void GetBGTableName(std::string& out) override { out = spec_.backupTable; }
-    void GetColumnInfoName(std::string& out) override { out = spec_.columnFile; }
+    void GetTableName(std::string& out) override { out = facts_.table; }
+    void GetBGTableName(std::string& out) override { out = facts_.backupTable; }
+    void GetColumnInfoName(std::string& out) override { out = facts_.columnFile; }
     void GetSDXMMC(std::string& out) override { out = TempletName; }
     bool IsMySDXM(const std::string& sdxm) override { return sdxm == SDXM; }
     void GetSDXMCondition(std::string& sql, BoundValues& values) override;
@@ -91,7 +91,7 @@ public:
     std::int32_t GetUpdateSQL(IQWT_YKYJ_TaxItem* item, SaveStatement& out);
 
 protected:
-    bool isOwnRecord(IQWT_YKYJ_TaxItem* item) const { return item && spec_.deductions(item); }
+    bool isOwnRecord(IQWT_YKYJ_TaxItem* item) const { return item && facts_.deductions(item); }
 
 private:
     std::int32_t buildStatement(OtherStatement kind, const char* operation, IQWT_YKYJ_TaxItem* item, SaveStatement& out);
@@ -99,7 +99,7 @@ private:
     std::int32_t statementFor(const std::string& saveType, IQWT_YKYJ_TaxItem* item, SaveStatement& out);
     Currency resultTotal(const char* operation, const char* column);
 
-    const OtherItemSpec& spec_;
+    const OtherItemFacts& facts_;
 };
 
 class TQWT_YKYJ_TaxItemManagerJCLDHTYCXBC
