@@ -23,7 +23,6 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/gzxj_support.h"
-#include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
@@ -66,13 +65,6 @@ constexpr const char* kWageKeyWhere = " WHERE KJYWRID=? AND NSRID=? AND QSRQ=? A
 }  // namespace
 
 namespace gzxj {
-
-ComPtr<IYKYJDeclareManager> DeclareManager() {
-    ComPtr<IYKYJDeclareManager> declare;
-    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
-    if (!declare) throw std::runtime_error("创建申报管理接口失败！");
-    return declare;
-}
 
 ComPtr<INsrItems> RegisterPayees() {
     ComPtr<ITaxNsrManager> register_ = GetTaxNsrManager();
@@ -487,7 +479,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoLoadNsrZeroData(ComPtr<INsrItems>& 
 // ---- zero-income records ------------------------------------------------------------------------
 
 bool TQWT_YKYJ_TaxItemManagerGZXJ::RefuseDeclaredMonth() {
-    if (!gzxj::DeclareManager()->IsDeclared()) return false;
+    if (!RequiredDeclareManager()->IsDeclared()) return false;
     ErrorInfo->SetError(kGzxjMonthDeclared,
                         Format("发放月份[%s]的数据已经正常申报，不能再重新生成数据！", CurrentMonth()));
     return true;

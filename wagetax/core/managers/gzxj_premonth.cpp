@@ -93,7 +93,7 @@ bool TQWT_YKYJ_TaxItemManagerGZXJ::CanImportFromPreMonth(const std::string& mont
             ErrorInfo->SetError(kGzxjPreMonthRefused, Format(kPreMonthNotEarlier, previous, current));
             return false;
         }
-        auto declare = gzxj::DeclareManager();
+        auto declare = RequiredDeclareManager();
         ComPtr<IQWT_DeclareInfo> info;
         declare->LoadData(month, info);
         if (info && info->GetSBLX() == 1 && declare->IsDeclaredNextSDYF(info.get()) == 1) return false;
@@ -461,7 +461,7 @@ void TQWT_YKYJ_TaxItemManagerGZXJ::GetHistorySBYFList(std::string& out) {
     TraceScope trace(TraceName("GetHistorySBYFList"));
     out.clear();
     try {
-        auto declare = gzxj::DeclareManager();
+        auto declare = RequiredDeclareManager();
         ComPtr<IQWT_DeclareInfos> all;
         declare->LoadDataList(0, all);
         ComPtr<IQWT_DeclareInfo> currentInfo;

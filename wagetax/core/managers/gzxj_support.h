@@ -12,8 +12,6 @@
 
 namespace qwt::wagetax::gzxj {
 
-// The declaration manager of the category manager; raises std::runtime_error when there is none.
-ComPtr<IYKYJDeclareManager> DeclareManager();
 // The staff register's loaded payees (the register is initialised when it is not); raises
 // ServiceError when the register cannot be reached.
 ComPtr<INsrItems> RegisterPayees();

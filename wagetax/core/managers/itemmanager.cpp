@@ -14,6 +14,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
@@ -381,5 +382,17 @@ std::int32_t TQWT_YKYJ_TaxItemManager::GetSDXMList(std::string& out, bool quoted
 }
 
 void TQWT_YKYJ_TaxItemManager::GetSDXMCondition(std::string& sql, BoundValues&) { sql.clear(); }
+
+ComPtr<IYKYJDeclareManager> ItemDeclareManager() {
+    ComPtr<IYKYJDeclareManager> declare;
+    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
+    return declare;
+}
+
+ComPtr<IYKYJDeclareManager> RequiredDeclareManager() {
+    ComPtr<IYKYJDeclareManager> declare = ItemDeclareManager();
+    if (!declare) throw ServiceError("创建申报管理接口失败！");
+    return declare;
+}
 
 }  // namespace qwt::wagetax

@@ -266,6 +266,11 @@ private:
     ItemDefaults itemDefaults_;
 };
 
+// The category manager's declaration manager; none when it cannot be had.
+ComPtr<IYKYJDeclareManager> ItemDeclareManager();
+// The same, raising ServiceError ("创建申报管理接口失败！") when there is none.
+ComPtr<IYKYJDeclareManager> RequiredDeclareManager();
+
 // While an amended wage month is followed by a month already declared, the cumulative special
 // additional deductions of the amended month may no longer change: the next month's return was
 // built on them. False for every item but normal wages.

@@ -17,7 +17,6 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/itemmanager.h"
-#include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"
@@ -63,8 +62,7 @@ std::string textOf(IColumnInfo* column, void (IColumnInfo::*getter)(std::string&
 
 bool WageDeductionsFrozen(const std::string& sdxm) {
     if (sdxm != ItemCode(&ISDXMCodeDict::Get0101DM)) return false;
-    ComPtr<IYKYJDeclareManager> declare;
-    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
+    ComPtr<IYKYJDeclareManager> declare = ItemDeclareManager();
     if (!declare) return false;
     ComPtr<IQWT_DeclareInfo> info;
     declare->GetDeclareInfo(info);

@@ -26,7 +26,6 @@
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/itemmanager.h"
-#include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"
@@ -212,12 +211,6 @@ std::string noticeBlock(IQWT_YKYJ_TaxItem* record, IZZLXCodeDict* documentTypes,
     return block;
 }
 
-ComPtr<IYKYJDeclareManager> declareManager() {
-    ComPtr<IYKYJDeclareManager> declare;
-    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
-    return declare;
-}
-
 }  // namespace column_edit
 
 std::int32_t TQWT_YKYJ_TaxItemManager::ModifyEntireColumn(IQWT_YKYJ_TaxItems* items, const std::string& op,
@@ -227,7 +220,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::ModifyEntireColumn(IQWT_YKYJ_TaxItems* it
     TraceScope trace(TraceName("ModifyEntireColumn"));
     try {
         if (!Initialized && Init() != 0) return -1;
-        if (auto declare = declareManager(); declare && declare->IsDeclared()) {
+        if (auto declare = ItemDeclareManager(); declare && declare->IsDeclared()) {
             std::string month;
             declare->GetSDYF(month);
             ErrorInfo->SetError(kMonthDeclared,

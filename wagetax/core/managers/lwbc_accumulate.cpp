@@ -17,7 +17,6 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
@@ -84,13 +83,6 @@ std::vector<std::string> recordErrorTexts(IQWT_YKYJ_TaxItem* record) {
         if (entry.is_object() && entry.value("Type", std::string()) == "Error")
             out.push_back(entry.value("ErrorMsg", std::string()));
     return out;
-}
-
-ComPtr<IYKYJDeclareManager> continuousDeclareManager() {
-    ComPtr<IYKYJDeclareManager> declare;
-    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
-    if (!declare) throw ServiceError("创建申报管理接口失败！");
-    return declare;
 }
 
 }  // namespace
@@ -200,7 +192,7 @@ void TQWT_YKYJ_TaxItemManagerAccumulateLWBC::GetHistorySBYFList(std::string& out
     TraceScope trace(TraceName("GetHistorySBYFList"));
     out.clear();
     try {
-        auto declare = continuousDeclareManager();
+        auto declare = RequiredDeclareManager();
         ComPtr<IQWT_DeclareInfos> list;
         declare->NewDeclareInfos(list);
         if (declare->LoadDataList(0, list) != 0 || !list) return;
@@ -249,7 +241,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerAccumulateLWBC::DoGenerateZeroSRObjects(INs
                                                                              const std::string& options) {
     TraceScope trace(TraceName("DoGenerateZeroSRObjects"));
     try {
-        if (continuousDeclareManager()->IsDeclared()) {
+        if (RequiredDeclareManager()->IsDeclared()) {
             ErrorInfo->SetError(2002004,
                                 Format("发放月份[%s]的数据已经正常申报，不能再重新生成数据！", CurrentMonth()));
             return -1;
