@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -95,20 +94,6 @@ std::string PayeeLine(INsrItem* payee) {
     }
     if (auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict)) dict->GetNameByCode(zzlx, typeName);
     return Format("姓名[%s] 证件类型[%s] 证件号码[%s]", xm, typeName.empty() ? zzlx : typeName, zzhm);
-}
-
-std::vector<CheckEntry> CheckEntries(const std::string& errorMsg) {
-    std::vector<CheckEntry> out;
-    const auto list = nlohmann::json::parse(errorMsg.empty() ? std::string("[]") : errorMsg, nullptr, false);
-    if (!list.is_array()) return out;
-    for (const auto& entry : list) {
-        if (!entry.is_object()) continue;
-        CheckEntry e;
-        e.error = entry.value("Type", std::string()) == "Error";
-        e.message = entry.value("ErrorMsg", std::string());
-        out.push_back(std::move(e));
-    }
-    return out;
 }
 
 }  // namespace gzxj
@@ -538,7 +523,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGenerateZeroSRObjects(INsrItems* pa
                     if (VerifyObject(record.get(), "") != 0) {
                         std::string list;
                         record->GetErrorMsg(list);
-                        for (const auto& entry : gzxj::CheckEntries(list)) {
+                        for (const auto& entry : CheckEntries(list)) {
                             if (!entry.error) continue;
                             refused = true;
                             failures += "\r\n" + gzxj::PayeeLine(payee.get()) + "，" + entry.message;

@@ -38,34 +38,6 @@ std::string preMonthOf(const std::string& month) {
     return out;
 }
 
-// The first and last day of a "yyyyMM" month; raises for a text that is no month.
-void preMonthBounds(const std::string& month, TDateTime& first, TDateTime& last) {
-    long long year = 0, mon = 0;
-    if (month.size() != 6 || !tryParseInt(month.substr(0, 4), year) || !tryParseInt(month.substr(4, 2), mon) ||
-        !tryEncodeDate(static_cast<int>(year), static_cast<int>(mon), 1, first))
-        throw std::invalid_argument("所得月份[" + month + "]不正确。");
-    last = encodeDate(static_cast<int>(year), static_cast<int>(mon),
-                      daysInMonth(static_cast<int>(year), static_cast<int>(mon)));
-}
-
-// The ids of the payees who have a wage row of the month stored already, upper-cased.
-std::unordered_set<std::string> storedWagePayees(const std::string& table, const std::string& month,
-                                             const std::string& code) {
-    auto db = WagetaxDatabase();
-    ComPtr<IDBQuery> query;
-    db->NewQuery(0, query);
-    const std::string sql = "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? AND SDXM=?";
-    std::string reason;
-    if (!OpenQuery(query.get(), sql, {std::int64_t{RequiredAgentId()}, month, code}, reason))
-        throw std::runtime_error("查询数据库信息失败！" + reason);
-    std::unordered_set<std::string> ids;
-    ComPtr<IDBRecord> row;
-    query->GetRecord(row);
-    for (; !query->Eof(); query->Next()) ids.insert(upperCase(TextAt(row.get(), 0)));
-    query->Close();
-    return ids;
-}
-
 }  // namespace
 
 ComPtr<IQWT_YKYJ_TaxQueryCondition> TQWT_YKYJ_TaxItemManagerGZXJ::MonthCondition(const std::string& month) {
@@ -160,7 +132,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoImportFromPreMonth(const std::strin
         run.start("", loaded, kPreMonthCaption);
 
         TDateTime first, last;
-        preMonthBounds(current, first, last);
+        MonthPeriod(current, first, last);
         std::string sdyf, kjyf;
         SystemMonths(sdyf, kjyf);
         const bool checkState = sdyf >= kjyf;
@@ -176,7 +148,11 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoImportFromPreMonth(const std::strin
         GetAllTaxItems(present);
         std::string table;
         GetTableName(table);
-        const auto stored = storedWagePayees(table, current, WageCode);
+        std::unordered_set<std::string> stored;
+        if (!ReadMonthPayeeIds("DoImportFromPreMonth", table, current,
+                               "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? AND SDXM=?",
+                               {std::int64_t{RequiredAgentId()}, current, WageCode}, stored))
+            return -1;
 
         std::string failures, hints, nsrid;
         for (int i = loaded - 1; i >= 0; --i) {
@@ -239,7 +215,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoImportFromPreMonth(const std::strin
             record->Verify("");
             std::string list;
             record->GetErrorMsg(list);
-            const auto entries = gzxj::CheckEntries(list);
+            const auto entries = CheckEntries(list);
             bool refused = false;
             for (const auto& entry : entries) refused = refused || entry.error;
             for (const auto& entry : entries) {

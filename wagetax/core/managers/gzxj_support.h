@@ -22,11 +22,4 @@ std::string MonthOf(TDateTime date);
 // "姓名[..] 证件类型[..] 证件号码[..]" of a payee, the document type by its name.
 std::string PayeeLine(INsrItem* payee);
 
-// One entry of a record's check list (its ErrorMsg).
-struct CheckEntry {
-    bool error = false;  // "Type" "Error"; otherwise a hint
-    std::string message;
-};
-std::vector<CheckEntry> CheckEntries(const std::string& errorMsg);
-
 }  // namespace qwt::wagetax::gzxj

@@ -13,6 +13,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -264,11 +265,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& o
     record->SetNsrLookup(&resolvePayee);
     if (PeriodMonth != month) {
         // Month bounds are worked out once per month, not per record.
-        const int year = month.size() == 6 ? std::stoi(month.substr(0, 4)) : 0;
-        const int mon = month.size() == 6 ? std::stoi(month.substr(4, 2)) : 0;
-        if (year < 1 || mon < 1 || mon > 12) throw std::invalid_argument("所得月份[" + month + "]不正确。");
-        PeriodStart = encodeDate(year, mon, 1);
-        PeriodEnd = encodeDate(year, mon, daysInMonth(year, mon));
+        MonthPeriod(month, PeriodStart, PeriodEnd);
         PeriodMonth = month;
     }
     record->SetQSRQ(PeriodStart);
@@ -393,6 +390,29 @@ ComPtr<IYKYJDeclareManager> RequiredDeclareManager() {
     ComPtr<IYKYJDeclareManager> declare = ItemDeclareManager();
     if (!declare) throw ServiceError("创建申报管理接口失败！");
     return declare;
+}
+
+std::vector<CheckEntry> CheckEntries(const std::string& errorMsg) {
+    std::vector<CheckEntry> out;
+    const auto list = ParseBoundedJson<nlohmann::json>(errorMsg);
+    if (!list.is_array()) return out;
+    for (const auto& entry : list) {
+        if (!entry.is_object()) continue;
+        CheckEntry e;
+        if (auto it = entry.find("Type"); it != entry.end() && it->is_string()) e.error = it->get<std::string>() == "Error";
+        if (auto it = entry.find("ErrorMsg"); it != entry.end() && it->is_string()) e.message = it->get<std::string>();
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void TQWT_YKYJ_TaxItemManager::MonthPeriod(const std::string& month, TDateTime& first, TDateTime& last) {
+    long long year = 0, mon = 0;
+    if (month.size() != 6 || !tryParseInt(month.substr(0, 4), year) || !tryParseInt(month.substr(4, 2), mon) ||
+        !tryEncodeDate(static_cast<int>(year), static_cast<int>(mon), 1, first))
+        throw std::invalid_argument("所得月份[" + month + "]不正确。");
+    last = encodeDate(static_cast<int>(year), static_cast<int>(mon),
+                      daysInMonth(static_cast<int>(year), static_cast<int>(mon)));
 }
 
 }  // namespace qwt::wagetax

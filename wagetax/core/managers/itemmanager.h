@@ -10,6 +10,7 @@
 // itemmanager_export.cpp (spreadsheet export), itemmanager_import.cpp (spreadsheet import and the
 // import templates).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -180,6 +181,12 @@ public:
     // The first column of the first row of a statement as an amount; 0, logged under the
     // operation's name, when it cannot be read.
     Currency FirstAmount(const char* operation, const std::string& sql, const BoundValues& values);
+    // The ids (upper-cased) of the payees in the first column of a statement on a month of the
+    // table; false, with error 2002025 and a log line under the operation, when it cannot be read.
+    // each, when given, is told the index of every row read.
+    bool ReadMonthPayeeIds(const char* operation, const std::string& table, const std::string& month,
+                           const std::string& sql, const BoundValues& values, std::unordered_set<std::string>& ids,
+                           const std::function<void(int)>& each = nullptr);
     // A zero-income record of the payee for the item code, calculated and marked for insertion;
     // none when the manager cannot make a record of that code (the reason in the error information).
     ComPtr<IQWT_YKYJ_TaxItem> NewZeroIncomeRecord(INsrItem* payee, const std::string& code);
@@ -227,6 +234,8 @@ protected:
     std::string TraceName(const char* operation) const;
     // The declaration manager's current income month.
     static std::string CurrentMonth();
+    // The first and last day of a "yyyyMM" month; raises for a text that is no month.
+    static void MonthPeriod(const std::string& month, TDateTime& first, TDateTime& last);
 
     // ---- state, in the order of the design -----------------------------------------------------
     bool NoWYID = true;      // false when the item's records carry WYID (several per payee)
@@ -265,6 +274,14 @@ private:
     static ItemDefaults CurrentItemDefaults();
     ItemDefaults itemDefaults_;
 };
+
+// One entry of a record's check list (its ErrorMsg).
+struct CheckEntry {
+    bool error = false;  // "Type" "Error"; otherwise a hint
+    std::string message;
+};
+// The entries of a record's check list in order; none for an empty or unreadable list.
+std::vector<CheckEntry> CheckEntries(const std::string& errorMsg);
 
 // The category manager's declaration manager; none when it cannot be had.
 ComPtr<IYKYJDeclareManager> ItemDeclareManager();

@@ -32,34 +32,6 @@ ComPtr<ITaxNsrManager> requireRegister() {
     return register_;
 }
 
-// Adds the upper-cased payee ids of the month's records that the statement gives; `each` runs
-// after every row. False, with the statement logged and the error set, when it cannot run.
-bool readMonthPayeeIds(IErrorInfo* error, const std::string& logTag, const std::string& table,
-                       const std::string& month, const std::string& sql, const BoundValues& values,
-                       std::unordered_set<std::string>& ids, const std::function<void(int)>& each) {
-    auto db = WagetaxDatabase();
-    ComPtr<IDBQuery> query;
-    db->NewQuery(0, query);
-    std::string reason;
-    if (!OpenQuery(query.get(), sql, values, reason)) {
-        LogError("[" + logTag + "]" + reason, sql);
-        error->SetError(kItemMgrMonthListFailed, Format("查询[%s]表[%s]所得月份的明细数据出错。", table, month));
-        return false;
-    }
-    ComPtr<IDBRecord> row;
-    query->GetRecord(row);
-    ComPtr<IDBValue> v;
-    std::string id;
-    for (int i = 0; !query->Eof(); query->Next(), ++i) {
-        each(i);
-        if (row->GetValueByIndex(0, v) && v) {
-            v->AsText(id);
-            ids.insert(upperCase(id));
-        }
-    }
-    query->Close();
-    return true;
-}
 
 // The staff register, with the caller's payee list made when there is none and emptied when asked.
 ComPtr<ITaxNsrManager> registerWithList(ComPtr<INsrItems>& list, bool clear) {
@@ -298,7 +270,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrByOption(ComPtr<INsrItems>& list, 
             }
             const std::string sql =
                 "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? " + itemFilter + " " + having;
-            if (!readMonthPayeeIds(ErrorInfo.get(), TraceName("GetNsrListFromDB"), table, CurrentMonth(), sql, values, ids,
+            if (!ReadMonthPayeeIds("GetNsrListFromDB", table, CurrentMonth(), sql, values, ids,
                                    [&](int i) {
                     view->SetPosition(i);
                     view->ProcessMessages();
@@ -366,7 +338,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrZeroData(ComPtr<INsrItems>& list, 
                 values.emplace_back(code);
             }
             const std::string sql = "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? " + itemFilter;
-            if (!readMonthPayeeIds(ErrorInfo.get(), TraceName("GetNsrListFromDB"), table, CurrentMonth(), sql, values,
+            if (!ReadMonthPayeeIds("GetNsrListFromDB", table, CurrentMonth(), sql, values,
                                    ids, [](int) {}))
                 return -1;
         }
@@ -420,6 +392,34 @@ std::int32_t TQWT_YKYJ_TaxItemManager::StoreZeroIncomeRecords(IQWT_YKYJ_TaxItems
     }
     if (!failures.empty()) ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(failures));
     return 0;
+}
+
+bool TQWT_YKYJ_TaxItemManager::ReadMonthPayeeIds(const char* operation, const std::string& table,
+                                                 const std::string& month, const std::string& sql,
+                                                 const BoundValues& values, std::unordered_set<std::string>& ids,
+                                                 const std::function<void(int)>& each) {
+    auto db = WagetaxDatabase();
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    std::string reason;
+    if (!OpenQuery(query.get(), sql, values, reason)) {
+        LogError("[" + TraceName(operation) + "]" + reason, sql);
+        ErrorInfo->SetError(kItemMgrMonthListFailed, Format("查询[%s]表[%s]所得月份的明细数据出错。", table, month));
+        return false;
+    }
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    ComPtr<IDBValue> v;
+    std::string id;
+    for (int i = 0; !query->Eof(); query->Next(), ++i) {
+        if (each) each(i);
+        if (row->GetValueByIndex(0, v) && v) {
+            v->AsText(id);
+            ids.insert(upperCase(id));
+        }
+    }
+    query->Close();
+    return true;
 }
 
 }  // namespace qwt::wagetax

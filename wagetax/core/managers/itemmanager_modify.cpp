@@ -15,7 +15,6 @@
 #include <system_error>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"
@@ -23,7 +22,6 @@
 #include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
-#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/records/columntext.h"
@@ -197,16 +195,9 @@ std::string noticeBlock(IQWT_YKYJ_TaxItem* record, IZZLXCodeDict* documentTypes,
     std::string block = Format("提示 姓名：%s 证件类型：%s 证件号码：%s", xm, typeName, zzhm);
     hasError = false;
     record->GetErrorMsg(list);
-    const auto entries = ParseBoundedJson<nlohmann::json>(list);
-    if (!entries.is_array()) return block;
-    for (const auto& entry : entries) {
-        if (!entry.is_object()) continue;
-        std::string message, type;
-        if (auto it = entry.find("ErrorMsg"); it != entry.end() && it->is_string()) message = it->get<std::string>();
-        if (auto it = entry.find("Type"); it != entry.end() && it->is_string()) type = it->get<std::string>();
-        const bool error = type == "Error";
-        hasError = hasError || error;
-        block += "\r\n" + (error || keepBreaks ? message : replaceAll(message, "\r\n", ""));
+    for (const auto& entry : CheckEntries(list)) {
+        hasError = hasError || entry.error;
+        block += "\r\n" + (entry.error || keepBreaks ? entry.message : replaceAll(entry.message, "\r\n", ""));
     }
     return block;
 }

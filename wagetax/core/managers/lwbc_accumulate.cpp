@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
@@ -77,11 +76,8 @@ std::vector<std::string> recordErrorTexts(IQWT_YKYJ_TaxItem* record) {
     std::string text;
     record->GetErrorMsg(text);
     std::vector<std::string> out;
-    const auto list = nlohmann::json::parse(text, nullptr, false);
-    if (!list.is_array()) return out;
-    for (const auto& entry : list)
-        if (entry.is_object() && entry.value("Type", std::string()) == "Error")
-            out.push_back(entry.value("ErrorMsg", std::string()));
+    for (const auto& entry : CheckEntries(text))
+        if (entry.error) out.push_back(entry.message);
     return out;
 }
 
