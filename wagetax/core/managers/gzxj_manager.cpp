@@ -35,7 +35,6 @@ namespace {
 
 ComPtr<IQWT_YKYJ_TaxItem> newWageItem() { return makeCom<TQWT_YKYJ_TaxItemGZXJ>(); }
 
-
 // The three nested deductions of a wage record; false for a record of another kind.
 struct WageItemParts {
     ComPtr<IQWT_YKYJ_TaxItemGZXJ> wage;

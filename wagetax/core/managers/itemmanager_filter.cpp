@@ -32,7 +32,6 @@ ComPtr<ITaxNsrManager> requireRegister() {
     return register_;
 }
 
-
 // The staff register, with the caller's payee list made when there is none and emptied when asked.
 ComPtr<ITaxNsrManager> registerWithList(ComPtr<INsrItems>& list, bool clear) {
     ComPtr<ITaxNsrManager> register_ = requireRegister();

@@ -15,7 +15,6 @@
 #include <system_error>
 #include <vector>
 
-
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"

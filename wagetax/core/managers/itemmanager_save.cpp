@@ -28,7 +28,6 @@ constexpr const char* kSaveReportRule = "=======================================
 constexpr const char* kBadSaveTypeMsg = "设置保存数据集出错，不支持的保存类型参数[%s]！";
 constexpr const char* kNothingMsg = "没有可处理的数据！";
 
-
 }  // namespace
 
 std::int32_t TQWT_YKYJ_TaxItemManager::SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options,

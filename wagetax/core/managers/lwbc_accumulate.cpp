@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"

@@ -219,7 +219,6 @@ struct RecordParts {
     ComPtr<IQWT_YKYJ_TaxItemNTBC> internal;
 };
 
-
 template <class Part>
 Part* need(const ComPtr<Part>& part) {
     if (!part) throw std::logic_error("记录缺少所需的接口。");

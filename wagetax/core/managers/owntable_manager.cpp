@@ -31,7 +31,6 @@ std::int32_t EmploymentTypeNumber(const std::string& code) {
     return tryParseInt(trim(code), value) ? static_cast<std::int32_t>(value) : 10;
 }
 
-
 // ---- the item and its totals --------------------------------------------------------------------
 
 void TQWT_YKYJ_OwnTableItemManager::GetSDXMCondition(std::string& sql, BoundValues& values) {

@@ -31,7 +31,6 @@ bool IsRecordOf(IQWT_YKYJ_TaxItem* item) {
 // The payee code RZSGLX of an employment-type code; 10 when the code is no number.
 std::int32_t EmploymentTypeNumber(const std::string& code);
 
-
 class TQWT_YKYJ_OwnTableItemManager : public TQWT_YKYJ_TaxItemManager {
 public:
     explicit TQWT_YKYJ_OwnTableItemManager(const OwnTableItemFacts& facts) : facts_(facts) {}
