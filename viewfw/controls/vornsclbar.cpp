@@ -114,14 +114,14 @@ void TVornScrollBarView::Recalc() {
     }
 }
 
-TVornScrollBarView::Part TVornScrollBarView::HitTest(const QPoint& pt) const {
+TVornScrollBarView::Zone TVornScrollBarView::HitTest(const QPoint& pt) const {
     auto in = [&](const QRect& r) { return r.width() > 0 && r.height() > 0 && r.contains(pt); };
-    if (in(first_)) return PartFirstButton;
-    if (in(before_)) return PartSpaceBefore;
-    if (in(thumb_)) return PartThumb;
-    if (in(after_)) return PartSpaceAfter;
-    if (in(second_)) return PartSecondButton;
-    return PartNone;
+    if (in(first_)) return ZoneFirstButton;
+    if (in(before_)) return ZoneSpaceBefore;
+    if (in(thumb_)) return ZoneThumb;
+    if (in(after_)) return ZoneSpaceAfter;
+    if (in(second_)) return ZoneSecondButton;
+    return ZoneNone;
 }
 
 void TVornScrollBarView::SetKind(TScrollBarKind k) {
@@ -237,7 +237,7 @@ void TVornScrollBarView::StopTimer() {
 }
 
 void TVornScrollBarView::TimerTick() {
-    if (pressed_ == PartSpaceBefore || pressed_ == PartSpaceAfter) hot_ = HitTest(lastMouse_);
+    if (pressed_ == ZoneSpaceBefore || pressed_ == ZoneSpaceAfter) hot_ = HitTest(lastMouse_);
     if (pressed_ == hot_) Step(repeatCode_, repeatMode_);
     if (!fastRepeat_) {
         fastRepeat_ = true;
@@ -274,13 +274,13 @@ void TVornScrollBarView::mousePressEvent(QMouseEvent* e) {
     hot_ = HitTest(lastMouse_);
     pressed_ = hot_;
     switch (pressed_) {
-        case PartFirstButton: StartRepeat(scSmall, smDec); break;
-        case PartSecondButton: StartRepeat(scSmall, smAdd); break;
-        case PartSpaceBefore: StartRepeat(scLarge, smDec); break;
-        case PartSpaceAfter:
+        case ZoneFirstButton: StartRepeat(scSmall, smDec); break;
+        case ZoneSecondButton: StartRepeat(scSmall, smAdd); break;
+        case ZoneSpaceBefore: StartRepeat(scLarge, smDec); break;
+        case ZoneSpaceAfter:
             if (thumbShown_) StartRepeat(scLarge, smAdd);
             break;
-        case PartThumb:
+        case ZoneThumb:
             dragStartMouse_ = Along(lastMouse_);
             dragStartThumb_ = Along(thumb_.topLeft());
             break;
@@ -291,15 +291,15 @@ void TVornScrollBarView::mousePressEvent(QMouseEvent* e) {
 
 void TVornScrollBarView::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
-    const Part wasHot = hot_;
+    const Zone wasHot = hot_;
     hot_ = HitTest(pt);
-    if (pressed_ == PartThumb) {
+    if (pressed_ == ZoneThumb) {
         dragging_ = true;
         DragTo(dragStartThumb_ + Along(pt) - dragStartMouse_);
         return;
     }
     lastMouse_ = pt;
-    if (pressed_ != PartNone && pressed_ != PartThumb && timer_) {
+    if (pressed_ != ZoneNone && pressed_ != ZoneThumb && timer_) {
         if (wasHot == pressed_ && hot_ != pressed_) StopTimer();
         else if (wasHot != pressed_ && hot_ == pressed_) timer_->start(kRepeatInterval);
     }
@@ -311,7 +311,7 @@ void TVornScrollBarView::mouseReleaseEvent(QMouseEvent* e) {
     StopTimer();
     dragging_ = false;
     startChange_ = false;
-    pressed_ = PartNone;
+    pressed_ = ZoneNone;
     Recalc();
     hot_ = HitTest(e->position().toPoint());
     update();
@@ -328,7 +328,7 @@ void TVornScrollBarView::enterEvent(QEnterEvent* e) {
 void TVornScrollBarView::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
     mouseIn_ = false;
-    hot_ = PartNone;
+    hot_ = ZoneNone;
     emit mouseLeft();
     update();
 }
@@ -337,8 +337,8 @@ void TVornScrollBarView::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() != QEvent::EnabledChange) return;
     if (!isEnabled()) {
-        pressed_ = PartNone;
-        hot_ = PartNone;
+        pressed_ = ZoneNone;
+        hot_ = ZoneNone;
         StopTimer();
     }
     if (autoHide_) setVisible(isEnabled());
@@ -351,19 +351,19 @@ void TVornScrollBarView::resizeEvent(QResizeEvent* e) {
     Recalc();
 }
 
-TButtonState TVornScrollBarView::StateOf(Part part) const {
+TButtonState TVornScrollBarView::StateOf(Zone part) const {
     if (!isEnabled()) return bsDisabled;
-    const bool anyPressed = pressed_ != PartNone;
+    const bool anyPressed = pressed_ != ZoneNone;
     switch (part) {
-        case PartFirstButton:
-        case PartSecondButton:
+        case ZoneFirstButton:
+        case ZoneSecondButton:
             if (anyPressed) return pressed_ == part && hot_ == part ? bsDown : bsExclusive;
             return hot_ == part ? bsUp : bsExclusive;
-        case PartThumb:
-            if (anyPressed) return pressed_ == PartThumb ? bsDown : bsExclusive;
-            return hot_ == PartThumb ? bsUp : bsExclusive;
-        case PartSpaceBefore:
-        case PartSpaceAfter: return pressed_ == part ? bsDown : bsExclusive;
+        case ZoneThumb:
+            if (anyPressed) return pressed_ == ZoneThumb ? bsDown : bsExclusive;
+            return hot_ == ZoneThumb ? bsUp : bsExclusive;
+        case ZoneSpaceBefore:
+        case ZoneSpaceAfter: return pressed_ == part ? bsDown : bsExclusive;
         default: return bsExclusive;
     }
 }
@@ -373,8 +373,8 @@ void TVornScrollBarView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     TButtonState spaceState = bsUp;
     if (!isEnabled()) spaceState = bsDisabled;
-    else if (pressed_ == PartThumb || pressed_ == PartSpaceBefore || pressed_ == PartSpaceAfter) spaceState = bsDown;
-    else if (pressed_ == PartFirstButton || pressed_ == PartSecondButton) spaceState = bsExclusive;
+    else if (pressed_ == ZoneThumb || pressed_ == ZoneSpaceBefore || pressed_ == ZoneSpaceAfter) spaceState = bsDown;
+    else if (pressed_ == ZoneFirstButton || pressed_ == ZoneSecondButton) spaceState = bsExclusive;
     const struct {
         TDrawScrollBar part;
         QRect rect;
@@ -382,11 +382,11 @@ void TVornScrollBarView::paintEvent(QPaintEvent*) {
     } parts[] = {
         {dsBackground, rect(), isEnabled() ? bsExclusive : bsDisabled},
         {dsSpace, space_, spaceState},
-        {dsTrack, thumb_, StateOf(PartThumb)},
-        {dsLeftBtn, first_, StateOf(PartFirstButton)},
-        {dsRightBtn, second_, StateOf(PartSecondButton)},
-        {dsSpaceLeft, before_, StateOf(PartSpaceBefore)},
-        {dsSpaceRight, after_, StateOf(PartSpaceAfter)},
+        {dsTrack, thumb_, StateOf(ZoneThumb)},
+        {dsLeftBtn, first_, StateOf(ZoneFirstButton)},
+        {dsRightBtn, second_, StateOf(ZoneSecondButton)},
+        {dsSpaceLeft, before_, StateOf(ZoneSpaceBefore)},
+        {dsSpaceRight, after_, StateOf(ZoneSpaceAfter)},
     };
     for (const auto& part : parts) {
         if (part.rect.width() <= 0 || part.rect.height() <= 0) continue;

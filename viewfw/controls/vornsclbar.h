@@ -22,8 +22,8 @@ class TVornScrollBarView : public QWidget {
 public:
     using DrawHandler = std::function<void(QPainter& canvas, TScrollBarKind kind, TDrawScrollBar part,
                                            const QRect& rect, TButtonState state, bool mouseIn)>;
-    // Parts as the hit test names them.
-    enum Part { PartNone, PartFirstButton, PartSecondButton, PartThumb, PartSpaceBefore, PartSpaceAfter };
+    // The zones of the bar as the hit test names them.
+    enum Zone { ZoneNone, ZoneFirstButton, ZoneSecondButton, ZoneThumb, ZoneSpaceBefore, ZoneSpaceAfter };
 
     explicit TVornScrollBarView(QWidget* parent = nullptr);
     ~TVornScrollBarView() override;
@@ -65,7 +65,7 @@ public:
     QRect SpaceBeforeRect() const { return before_; }
     QRect SpaceAfterRect() const { return after_; }
     bool ThumbShown() const { return thumbShown_; }
-    Part HitTest(const QPoint& pt) const;
+    Zone HitTest(const QPoint& pt) const;
     void Recalc();
 
 signals:
@@ -98,7 +98,7 @@ private:
     void TimerTick();
     void DragTo(int p);
     void UpdateEnabled();
-    TButtonState StateOf(Part part) const;
+    TButtonState StateOf(Zone part) const;
 
     TScrollBarKind kind_ = TScrollBarKind::sbVertical;
     int min_ = 0, max_ = 100, position_ = 0, pageSize_ = 0;
@@ -109,7 +109,7 @@ private:
     QRect first_, second_, thumb_, before_, after_, space_;
     bool thumbShown_ = false;
     int thumbLength_ = 0;
-    Part pressed_ = PartNone, hot_ = PartNone;
+    Zone pressed_ = ZoneNone, hot_ = ZoneNone;
     TScrollCode repeatCode_ = scSmall;
     TScrollMode repeatMode_ = smAdd;
     bool startChange_ = false, mouseIn_ = false, dragging_ = false;

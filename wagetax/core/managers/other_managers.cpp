@@ -219,8 +219,8 @@ struct RecordParts {
     ComPtr<IQWT_YKYJ_TaxItemNTBC> internal;
 };
 
-template <class Part>
-Part* need(const ComPtr<Part>& part) {
+template <class T>
+T* need(const ComPtr<T>& part) {
     if (!part) throw std::logic_error("记录缺少所需的接口。");
     return part.get();
 }
