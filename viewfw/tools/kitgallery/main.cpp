@@ -19,6 +19,7 @@
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/richlabel.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/tools/kitgallery/gallery_grid.h"
 #include "viewfw/tools/kitgallery/gallery_more.h"
 
 using namespace qwt::kit;
@@ -271,6 +272,8 @@ int main(int argc, char** argv) {
     new QVBoxLayout(more);
     AddMoreControls(more);
     col->addWidget(more);
+    col->addWidget(Section(QStringLiteral("表格（100,000 行）"), new QVBoxLayout));
+    col->itemAt(col->count() - 1)->widget()->layout()->addWidget(GalleryGrid());
     col->addStretch();
     auto* scroll = new QScrollArea(&form);
     scroll->setWidget(page);

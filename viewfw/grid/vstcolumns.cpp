@@ -1,0 +1,325 @@
+#include "viewfw/grid/vstcolumns.h"
+
+#include <QFont>
+#include <cmath>
+#include <stdexcept>
+
+#include "kernel/log.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+
+namespace qwt::grid {
+
+namespace {
+
+TBusinessObject* ObjectOf(RowObject row) {
+    if (!row) return nullptr;
+    auto bo = queryAs<IBusinessObject>(row);
+    return bo ? bo->GetObject() : nullptr;
+}
+
+bool IsNull(const GridValue& v) { return std::holds_alternative<std::monostate>(v); }
+
+}  // namespace
+
+void TPropValueObject::GetValue(RowObject row, const std::string& fieldName, GridValue& out) {
+    out = std::monostate{};
+    try {
+        TBusinessObject* obj = ObjectOf(row);
+        if (!obj) return;
+        const PropInfo* prop = obj->props().find(fieldName);
+        if (!prop || !prop->readable()) return;
+        out = prop->get(*obj);
+        // A date property shows the date alone, whatever time part it holds.
+        if (prop->kind == PropKind::Date)
+            if (auto* dt = std::get_if<TDateTime>(&out)) *dt = dateOf(*dt);
+    } catch (const std::exception&) {
+        out = std::monostate{};
+    }
+}
+
+void TPropValueObject::SetValue(RowObject row, const std::string& fieldName, const GridValue& value) {
+    TBusinessObject* obj = ObjectOf(row);
+    if (!obj) return;
+    const PropInfo* prop = obj->props().find(fieldName);
+    if (!prop || !prop->writable()) return;
+    // Null and the empty text count as 0 for numbers; other values go through the property's text
+    // rules, so that each kind converts its own way.
+    if (IsNull(value) || (std::holds_alternative<std::string>(value) && std::get<std::string>(value).empty())) {
+        switch (prop->kind) {
+            case PropKind::Text:
+            case PropKind::Variant: obj->SetPropText(*prop, {}); return;
+            case PropKind::Integer:
+            case PropKind::Int64:
+            case PropKind::Enum:
+            case PropKind::Float:
+            case PropKind::Currency: obj->SetPropText(*prop, "0"); return;
+            default: return;
+        }
+    }
+    if (std::holds_alternative<std::string>(value)) {
+        obj->SetPropText(*prop, std::get<std::string>(value));
+        return;
+    }
+    prop->set(*obj, value);
+}
+
+void TBusinessValueObject::GetValue(RowObject row, const std::string& fieldName, GridValue& out) {
+    out = std::monostate{};
+    auto bo = row ? queryAs<IBusinessObject>(row) : ComPtr<IBusinessObject>();
+    if (!bo) return;
+    std::string text;
+    bo->GetPropValueByName(fieldName, text);
+    out = std::move(text);
+}
+
+void TBusinessValueObject::SetValue(RowObject row, const std::string& fieldName, const GridValue& value) {
+    auto bo = row ? queryAs<IBusinessObject>(row) : ComPtr<IBusinessObject>();
+    if (!bo) return;
+    bo->SetPropValueByName(fieldName, GridValueText(value));
+}
+
+std::string GridValueText(const GridValue& value) {
+    struct V {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(std::int64_t v) const { return intToStr(v); }
+        std::string operator()(const std::string& v) const { return v; }
+        std::string operator()(double v) const { return FormatFloat("#0.00", v); }
+        std::string operator()(Currency v) const { return FormatCurrency("#0.00", v); }
+        std::string operator()(TDateTime v) const {
+            if (timeOf(v).value == 0.0) return dateToStr(v);
+            return dateTimeToStr(v);
+        }
+        std::string operator()(const ComPtr<IInterface>&) const { return {}; }
+    };
+    return std::visit(V{}, value);
+}
+
+bool GridValueToDecimal(const GridValue& value, Currency& out) {
+    if (auto* c = std::get_if<Currency>(&value)) {
+        out = *c;
+        return true;
+    }
+    if (auto* i = std::get_if<std::int64_t>(&value)) {
+        out = Currency::fromInt(*i);
+        return true;
+    }
+    if (auto* d = std::get_if<double>(&value)) {
+        if (!std::isfinite(*d) || std::fabs(*d) > 9e14) return false;
+        out = Currency::fromDouble(*d);
+        return true;
+    }
+    if (auto* s = std::get_if<std::string>(&value)) {
+        // Amount texts may carry grouping commas.
+        auto c = Currency::parse(replaceAll(*s, ",", ""));
+        if (!c) return false;
+        out = *c;
+        return true;
+    }
+    return false;
+}
+
+// ---- footer columns --------------------------------------------------------------------------
+
+void TVSTFooterColumn::DefaultFormat(const GridValue& sample, std::string& out) {
+    // Amounts are shown with two decimals and grouping, the way the locale's currency format does here.
+    static const char* const kCurrency = ",0.00";
+    const bool isCurrency = std::holds_alternative<Currency>(sample);
+    const bool isDate = std::holds_alternative<TDateTime>(sample);
+    auto cur = [&](const char* prefix) {
+        return std::string(prefix) + kCurrency + ";" + prefix + "-" + kCurrency;
+    };
+    switch (SummaryType) {
+        case stSum: out = isCurrency ? cur("") : isDate ? "" : "0.00;-0.00"; break;
+        case stMin: out = isCurrency ? cur("MIN=") : isDate ? "MIN=" : "MIN=0.00;MIN=-0.00"; break;
+        case stMax: out = isCurrency ? cur("MAX=") : isDate ? "MAX=" : "MAX=0.00;MAX=-0.00"; break;
+        case stCount: out = "0"; break;
+        case stAverage: out = isCurrency ? cur("AVG=") : isDate ? "AVG=" : "AVG=0.00;AVG=-0.00"; break;
+        default: out.clear(); break;
+    }
+}
+
+void TVSTFooterColumn::FormatValue(const GridValue& value, std::string& out) {
+    out.clear();
+    if (IsNull(value)) return;
+    if (SummaryType == stNone) {
+        out = GridValueText(value);
+        return;
+    }
+    std::string fmt = DisplayFormat;
+    if (fmt.empty()) DefaultFormat(value, fmt);
+    if (auto* dt = std::get_if<TDateTime>(&value); dt && SummaryType != stCount) {
+        const double days = std::trunc(dt->value);
+        const double time = dt->value - days;
+        std::string text;
+        if (days != 0 && time != 0) text = dateTimeToStr(*dt);
+        else if (days == 0) text = timeToStr(*dt);
+        else text = dateToStr(*dt);
+        out = fmt + text;
+        return;
+    }
+    Currency exact;
+    if (GridValueToDecimal(value, exact) && !std::holds_alternative<double>(value)) {
+        out = FormatCurrency(fmt, exact);
+        return;
+    }
+    double d = 0;
+    if (auto* p = std::get_if<double>(&value)) d = *p;
+    else if (auto* t = std::get_if<TDateTime>(&value)) d = t->value;
+    else if (auto* s = std::get_if<std::string>(&value); s && !tryParseFloat(*s, d)) {
+        out = *s;
+        return;
+    }
+    out = FormatFloat(fmt, d);
+}
+
+// ---- columns ---------------------------------------------------------------------------------
+
+TVSTColumn::TVSTColumn() : footer_(std::make_unique<TVSTFooterColumn>(this)) {}
+TVSTColumn::~TVSTColumn() = default;
+
+QFont& TVSTColumn::Font() {
+    if (!font_) font_ = std::make_unique<QFont>();
+    return *font_;
+}
+
+TVSTFooterColumn* TVSTFooterColumns::GetItem(int index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return items_[static_cast<std::size_t>(index)];
+}
+
+TVSTColumn* TVSTColumns::Add() {
+    items_.push_back(std::make_unique<TVSTColumn>());
+    footers_.items_.push_back(&items_.back()->Footer());
+    return items_.back().get();
+}
+
+TVSTColumn* TVSTColumns::GetItem(int index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return items_[static_cast<std::size_t>(index)].get();
+}
+
+int TVSTColumns::IndexOfCaption(const std::string& caption) const {
+    for (int i = 0; i < Count(); ++i)
+        if (items_[static_cast<std::size_t>(i)]->Caption == caption) return i;
+    return -1;
+}
+
+int TVSTColumns::IndexOf(const TVSTColumn* column) const {
+    for (int i = 0; i < Count(); ++i)
+        if (items_[static_cast<std::size_t>(i)].get() == column) return i;
+    return -1;
+}
+
+void TVSTColumns::Clear() {
+    footers_.items_.clear();
+    items_.clear();
+}
+
+// ---- summaries -------------------------------------------------------------------------------
+
+GridValue TVSTDataSummary::DoSum(const std::vector<RowObject>& rows, const std::string& fieldName,
+                                 IPropValue* accessor) {
+    // Amounts, integers and decimal texts add exactly; a binary float among them makes the sum a
+    // float (it cannot be exact anyway).
+    Currency exact;
+    long double floating = 0;
+    bool anyFloat = false;
+    bool anyCurrency = false;
+    for (RowObject row : rows) {
+        try {
+            GridValue v;
+            if (accessor) accessor->GetValue(row, fieldName, v);
+            if (IsNull(v)) {
+                auto bo = row ? queryAs<IBusinessObject>(row) : ComPtr<IBusinessObject>();
+                if (!bo) continue;
+                std::string text;
+                bo->GetPropValueByName(fieldName, text);
+                v = text;
+            }
+            if (auto* d = std::get_if<double>(&v)) {
+                floating += *d;
+                anyFloat = true;
+                continue;
+            }
+            if (auto* s = std::get_if<std::string>(&v); s && trim(*s).empty()) continue;
+            Currency c;
+            if (!GridValueToDecimal(v, c))
+                throw std::invalid_argument(Format("\"%s\"不是有效的数值", GridValueText(v)));
+            anyCurrency = anyCurrency || std::holds_alternative<Currency>(v) || std::holds_alternative<std::string>(v);
+            exact += c;
+        } catch (const std::exception& e) {
+            LogError("[TVSTDataSummary.DoSum]字段[" + fieldName + "]" + e.what());
+        }
+    }
+    if (anyFloat) return static_cast<double>(floating + static_cast<long double>(exact.toDouble()));
+    return exact;
+}
+
+std::vector<std::string> TVSTDataSummary::ComputeSummaries(const std::vector<RowObject>& rows, TVSTColumns& columns,
+                                                           IPropValue* accessor,
+                                                           const SummaryValueHandler& handler) {
+    std::vector<std::string> out(static_cast<std::size_t>(columns.Count()), "--");
+    for (int i = 0; i < columns.Count(); ++i) {
+        TVSTColumn* col = columns.GetItem(i);
+        TVSTFooterColumn& footer = col->Footer();
+        if (footer.SummaryType == stNone) continue;
+        std::string& text = out[static_cast<std::size_t>(i)];
+        try {
+            if (handler) {
+                GridValue value;
+                bool handled = false;
+                handler(footer, value, handled);
+                if (handled) {
+                    footer.FormatValue(value, text);
+                    continue;
+                }
+            }
+            GridValue value;
+            switch (footer.SummaryType) {
+                case stSum: value = DoSum(rows, col->PropName, accessor); break;
+                case stCount: value = static_cast<std::int64_t>(rows.size()); break;
+                case stAverage: {
+                    GridValue sum = DoSum(rows, col->PropName, accessor);
+                    const auto n = static_cast<std::int64_t>(rows.size());
+                    if (n == 0) value = Currency();  // no rows: an average of 0
+                    else if (auto* c = std::get_if<Currency>(&sum)) value = c->divInt(n, RoundMode::HalfUp);
+                    else value = std::get<double>(sum) / static_cast<double>(n);
+                    break;
+                }
+                case stMin:
+                case stMax: {
+                    // Starts at the first row's value, so that a minimum over positive values is
+                    // not 0; compared exactly where the values are decimal.
+                    bool first = true;
+                    for (RowObject row : rows) {
+                        GridValue v;
+                        if (accessor) accessor->GetValue(row, col->PropName, v);
+                        if (IsNull(v)) continue;
+                        if (first) {
+                            value = v;
+                            first = false;
+                            continue;
+                        }
+                        Currency a, b;
+                        int cmp;
+                        if (GridValueToDecimal(v, a) && GridValueToDecimal(value, b)) cmp = a < b ? -1 : (b < a ? 1 : 0);
+                        else if (auto* x = std::get_if<TDateTime>(&v); x && std::holds_alternative<TDateTime>(value))
+                            cmp = x->value < std::get<TDateTime>(value).value ? -1 : (x->value > std::get<TDateTime>(value).value ? 1 : 0);
+                        else continue;
+                        if (footer.SummaryType == stMin ? cmp < 0 : cmp > 0) value = v;
+                    }
+                    break;
+                }
+                default: break;
+            }
+            footer.FormatValue(value, text);
+        } catch (const std::exception& e) {
+            LogError("[TVSTDataSummary.ComputeSummaries]" + std::string(e.what()));
+        }
+    }
+    return out;
+}
+
+}  // namespace qwt::grid

@@ -1,0 +1,73 @@
+#pragma once
+// The visual container of every grid: the main tree and a one-row footer tree stacked in a
+// bordered panel. The trees' own scroll bars are off; two thin bars of the frame keep both in
+// step, so that the footer scrolls sideways together with the main grid. The select-all box is
+// drawn over the first header cell of the main tree.
+#include <QScrollBar>
+#include <QWidget>
+#include <functional>
+
+#include "viewfw/controls/kittypes.h"
+#include "viewfw/grid/vsttree.h"
+
+namespace qwt::grid {
+
+class TVSTFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TVSTFrame(QWidget* parent = nullptr);
+    ~TVSTFrame() override;
+
+    TVSTTree* vstMain() const { return main_; }
+    TVSTTree* vstFooter() const { return footer_; }
+    QScrollBar* RangeBar1() const { return vbar_; }  // vertical
+    QScrollBar* RangeBar2() const { return hbar_; }  // horizontal, shared by both trees
+
+    // Measures the rows and columns and shows or hides the bars to fit.
+    void Relayout();
+    void Measure();
+    void LayoutHorizontal();
+    void LayoutVertical();
+    // All rows of the main tree removed, the select-all box unchecked.
+    void ClearAll();
+    void ShowSelectAll(bool visible, kit::TColor color);
+    bool SelectAllVisible() const;
+    bool SelectAllChecked() const;
+    // Sets the box without raising its click.
+    void SetSelectAllChecked(bool checked);
+    // What a click on the select-all box does (also what a test calls to press it).
+    void SelectAllClick(bool checked);
+    double GetHorzPosition() const;
+    void SetHorzPosition(double position);
+    // The footer shown at a height, or hidden (height 0).
+    void SetFooterVisible(bool visible, int height);
+    bool FooterVisible() const;
+
+    int TotalWidth() const { return totalWidth_; }
+    int ContentHeight() const { return contentHeight_; }
+
+    std::function<void()> OnBeforeSelectAll;
+    std::function<void()> OnAfterSelectAll;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void RangeBar1Change(int value);
+    void RangeBar2Change(int value);
+    void SyncBars();
+
+    TVSTTree* main_;     // owned (child)
+    TVSTTree* footer_;   // owned (child)
+    QWidget* gap_;       // owned (child): the white strip above the footer
+    QScrollBar* vbar_;   // owned (child)
+    QScrollBar* hbar_;   // owned (child)
+    bool inBarChange_ = false;
+    bool inWheel_ = false;
+    int totalWidth_ = 0;
+    int contentHeight_ = 0;
+    int footerHeight_ = 36;
+    bool footerVisible_ = true;
+};
+
+}  // namespace qwt::grid

@@ -1,0 +1,829 @@
+#include "viewfw/grid/vstviewer.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <stdexcept>
+
+#include "kernel/rtl/text.h"
+#include "viewfw/controls/kitdraw.h"
+
+namespace qwt::grid {
+
+namespace {
+
+RowObject ObjectOf(const TVSTNode* n) { return n ? n->Data() : nullptr; }
+RowObject ParentObjectOf(const TVSTNode* n) { return n && n->Parent() ? n->Parent()->Data() : nullptr; }
+
+Qt::Alignment ToQtAlignment(std::uint8_t a) {
+    switch (a) {
+        case 1: return Qt::AlignRight;
+        case 2: return Qt::AlignHCenter;
+        default: return Qt::AlignLeft;
+    }
+}
+
+// The platform's cursor codes the columns use.
+Qt::CursorShape CursorShapeOf(std::int16_t code) {
+    switch (code) {
+        case -3: return Qt::CrossCursor;
+        case -4: return Qt::IBeamCursor;
+        case -6: return Qt::SizeBDiagCursor;
+        case -7: return Qt::SizeVerCursor;
+        case -8: return Qt::SizeFDiagCursor;
+        case -9: return Qt::SizeHorCursor;
+        case -10: return Qt::UpArrowCursor;
+        case -11: return Qt::WaitCursor;
+        case -12: return Qt::ForbiddenCursor;
+        case -21: return Qt::PointingHandCursor;
+        default: return Qt::ArrowCursor;
+    }
+}
+
+QFont YaHei(int pixelHeight, int pointSize = 0) {
+    QFont f(QStringLiteral("微软雅黑"));
+    if (pointSize > 0) f.setPointSize(pointSize);
+    else f.setPixelSize(pixelHeight);
+    return f;
+}
+
+void SetSelectionColors(TVSTTree* tree, kit::TColor background, kit::TColor text) {
+    QPalette p = tree->palette();
+    p.setColor(QPalette::Highlight, kit::ToQColor(background));
+    p.setColor(QPalette::HighlightedText, kit::ToQColor(text));
+    tree->setPalette(p);
+    if (tree->FixedView()) tree->FixedView()->setPalette(p);
+}
+
+}  // namespace
+
+// ---- events ----------------------------------------------------------------------------------
+
+void TVSTEvents::SetOnClick(ClickHandler h) { OnClick = std::move(h); }
+void TVSTEvents::SetOnDblClick(ClickHandler h) { OnDblClick = std::move(h); }
+void TVSTEvents::SetOnCreateEditor(CreateEditorHandler h) { OnCreateEditor = std::move(h); }
+void TVSTEvents::SetOnEditing(EditingHandler h) { OnEditing = std::move(h); }
+void TVSTEvents::SetOnGetText(GetTextHandler h) { OnGetText = std::move(h); }
+
+void TVSTEvents::SetOnInitChildren(InitChildrenHandler h) {
+    OnInitChildren = std::move(h);
+    grid_->MainTree()->setRootIsDecorated(true);
+}
+
+void TVSTEvents::SetOnInitNodeObject(InitNodeObjectHandler h) {
+    OnInitNodeObject = std::move(h);
+    grid_->MainTree()->setRootIsDecorated(true);
+}
+
+void TVSTEvents::SetOnInitNode(InitNodeHandler h) {
+    OnInitNodeRaw = std::move(h);
+    grid_->MainTree()->setRootIsDecorated(true);
+}
+
+// ---- options and colours ---------------------------------------------------------------------
+
+TVSTFuncOptions::TVSTFuncOptions(TVSTGridViewer* grid) : grid_(grid) {}
+
+void TVSTFuncOptions::SetCheckSupport(bool on) {
+    checkSupport_ = on;
+    grid_->MainTree()->SetCheckSupport(on);
+}
+
+void TVSTFuncOptions::SetShowFooter(bool on) {
+    showFooter_ = on;
+    grid_->Frame()->SetFooterVisible(on, footerHeight_);
+}
+
+void TVSTFuncOptions::SetShowGridLines(bool on) {
+    showGridLines_ = on;
+    TVSTTree* t = grid_->MainTree();
+    t->SetGridLines(on, on, t->GridLineColor());
+}
+
+void TVSTFuncOptions::SetSortable(bool on) {
+    sortable_ = on;
+    grid_->MainViewer().SetSortable(on);
+}
+
+void TVSTFuncOptions::SetShowSelectAll(bool on) {
+    if (!checkSupport_) return;
+    showSelectAll_ = on;
+    grid_->Frame()->ShowSelectAll(on, grid_->Colors().SelectAllColor());
+}
+
+void TVSTColors::SetSelectAllColor(kit::TColor c) {
+    selectAllColor_ = c;
+    TVSTFrame* f = grid_->Frame();
+    if (f->SelectAllVisible()) f->ShowSelectAll(true, c);
+    grid_->MainTree()->Header()->viewport()->update();
+}
+
+void TVSTColors::SetFooterColor(kit::TColor c) {
+    footerColor_ = c;
+    TVSTTree* t = grid_->FooterTree();
+    QPalette p = t->palette();
+    // A footer row never looks selected.
+    p.setColor(QPalette::Base, kit::ToQColor(c));
+    p.setColor(QPalette::Highlight, kit::ToQColor(c));
+    p.setColor(QPalette::HighlightedText, kit::ToQColor(0x333333));
+    t->setPalette(p);
+    t->setAutoFillBackground(true);
+}
+
+void TVSTColors::SetGridLineColor(kit::TColor c) {
+    TVSTTree* t = grid_->MainTree();
+    t->SetGridLines(t->HorzGridLines(), t->VertGridLines(), c);
+}
+
+// ---- iterator --------------------------------------------------------------------------------
+
+void TVSTIteator::First() {
+    TVSTTree* t = grid_->MainTree();
+    TVSTNode* first = t->Model()->TopNode(0);
+    if (!first) return;
+    t->ClearSelection();
+    t->SetSelected(first, true);
+    t->SetFocusedNode(first);
+    t->setFocus();
+}
+
+RowObject TVSTIteator::GetCurrent() const { return ObjectOf(grid_->MainTree()->FocusedNode()); }
+
+bool TVSTIteator::Step(int delta) {
+    TVSTTree* t = grid_->MainTree();
+    TVSTTreeModel* m = t->Model();
+    TVSTNode* focused = t->FocusedNode();
+    if (!focused) {
+        First();
+        return m->RootNodeCount() > 0;
+    }
+    auto sibling = [&](TVSTNode* n, int d) -> TVSTNode* {
+        return n->Parent() ? m->ChildNode(n->Parent(), n->Index() + d) : m->TopNode(n->Index() + d);
+    };
+    TVSTNode* next = sibling(focused, delta);
+    if (!next) return false;
+    t->ClearSelection();
+    t->SetSelected(next, true);
+    t->SetFocusedNode(next);
+    t->setFocus();
+    return sibling(next, delta) != nullptr;
+}
+
+bool TVSTIteator::Next() { return Step(1); }
+bool TVSTIteator::Prior() { return Step(-1); }
+
+// ---- main viewer -----------------------------------------------------------------------------
+
+TVSTMainViewer::TVSTMainViewer(TVSTGridViewer* grid) : grid_(grid) {}
+
+void TVSTMainViewer::Bind() {
+    // The data list, columns and accessor are the grid's own; nothing to copy.
+}
+
+void TVSTMainViewer::InstallTextHandlers() {
+    TVSTTree* tree = grid_->MainTree();
+    TVSTGridViewer* g = grid_;
+    tree->OnInitNode = [g](TVSTNode* node) {
+        TVSTEvents& ev = g->Events();
+        TVSTTree* t = g->MainTree();
+        if (ev.OnInitNodeRaw) {
+            ev.OnInitNodeRaw(t, node->Parent(), node);
+            return;
+        }
+        if (ev.OnInitNodeObject) {
+            RowObject row = nullptr;
+            bool hasChildren = false;
+            ev.OnInitNodeObject(ParentObjectOf(node), row, hasChildren, node->Index(), node->Level());
+            node->SetData(row);
+            if (hasChildren) node->SetHasChildren(true);
+            node->SetCheckType(g->Options().CheckSupport() ? TCheckType::ctCheckBox : TCheckType::ctNone);
+            return;
+        }
+        if (node->Level() == 0) {
+            const auto& list = g->DataList();
+            if (node->Index() < static_cast<int>(list.size())) node->SetData(list[static_cast<std::size_t>(node->Index())]);
+        }
+        node->SetCheckType(g->Options().CheckSupport() ? TCheckType::ctCheckBox : TCheckType::ctNone);
+    };
+    tree->OnInitChildren = [g](TVSTNode* node, int& count) {
+        TVSTEvents& ev = g->Events();
+        if (!ev.OnInitChildren) return;
+        std::int32_t c = count;
+        ev.OnInitChildren(ParentObjectOf(node), ObjectOf(node), c);
+        count = c;
+    };
+    tree->OnGetText = [g](TVSTNode* node, int column, QString& text) {
+        TVSTEvents& ev = g->Events();
+        if (ev.OnGetText) {
+            std::string s;
+            ev.OnGetText(ParentObjectOf(node), ObjectOf(node), node->Level(), g->Columns().GetItem(column), s);
+            text = QString::fromStdString(s);
+            return;
+        }
+        text = QString::fromStdString(g->MainViewer().GetCellText(node, column));
+    };
+    textHandlersInstalled_ = true;
+}
+
+void TVSTMainViewer::BuildColumns() {
+    TVSTTree* tree = grid_->MainTree();
+    Bind();
+    fixedCount_ = 0;
+    std::vector<TVSTHeaderColumn> header;
+    const QFontMetrics fm(tree->font());
+    bool fixedRun = true;
+    bool anyVisible = false;
+    for (int i = 0; i < grid_->Columns().Count(); ++i) {
+        TVSTColumn* c = grid_->Columns().GetItem(i);
+        TVSTHeaderColumn h;
+        h.Text = QString::fromStdString(c->Caption);
+        h.Width = c->Width;
+        h.Alignment = ToQtAlignment(c->Alignment);
+        h.Color = c->Color;
+        const int min = tree->indentation() / 4 + 2 * 4 + fm.horizontalAdvance(h.Text);
+        h.MinWidth = min < 1 ? 0 : min;
+        c->Footer().MinWidth = h.MinWidth;
+        h.Hint = QString::fromStdString(c->PropName);
+        h.Visible = c->Visible;
+        anyVisible = anyVisible || c->Visible;
+        if (fixedRun && c->Fixed) ++fixedCount_;
+        else fixedRun = false;
+        header.push_back(std::move(h));
+    }
+    tree->SetHeaderColumns(std::move(header), fixedCount_);
+    if (!anyVisible) ClearView();
+    else RefreshRows();
+}
+
+void TVSTMainViewer::ClearView() {
+    TVSTTree* tree = grid_->MainTree();
+    tree->Clear();
+    tree->OnInitNode = nullptr;
+    tree->OnGetText = nullptr;
+    textHandlersInstalled_ = false;
+    tree->header()->hide();
+}
+
+void TVSTMainViewer::RefreshRows() {
+    TVSTTree* tree = grid_->MainTree();
+    Bind();
+    if (tree->header()->isHidden()) tree->header()->show();
+    if (!textHandlersInstalled_) InstallTextHandlers();
+    const int count = static_cast<int>(grid_->DataList().size());
+    tree->SetRootNodeCount(count);
+    if (count == 0) grid_->Frame()->ClearAll();
+}
+
+void TVSTMainViewer::SetSortable(bool on) {
+    sortable_ = on;
+    TVSTTree* tree = grid_->MainTree();
+    if (on) {
+        tree->OnHeaderClick = [this](int column, Qt::MouseButton button) { HeaderClick(column, button); };
+        tree->header()->setSortIndicatorShown(true);
+    } else {
+        tree->OnHeaderClick = nullptr;
+        tree->header()->setSortIndicatorShown(false);
+    }
+}
+
+std::string TVSTMainViewer::GetCellText(TVSTNode* node, int column) const {
+    TVSTColumn* c = grid_->Columns().GetItem(column);
+    if (!c || grid_->DataList().empty() || !node || !node->Data() || c->PropName.empty()) return {};
+    GridValue v;
+    try {
+        if (IPropValue* a = grid_->ValueAccessor()) a->GetValue(node->Data(), c->PropName, v);
+    } catch (const std::exception& e) {
+        grid_->SetLastError(e.what());
+        return {};
+    }
+    std::string text = GridValueText(v);
+    if (c->DisplayType == 3) {
+        if (std::holds_alternative<std::int64_t>(v)) text = std::get<std::int64_t>(v) != 0 ? "1" : "0";
+        return text == "1" || sameText(text, "true") || text == "是" ? "是" : "否";
+    }
+    return text;
+}
+
+namespace {
+
+// Numbers (and amounts) by exact value, then dates, then everything else, which ranks equal.
+int CompareNumeric(const GridValue& a, const GridValue& b) {
+    Currency x, y;
+    const bool nx = GridValueToDecimal(a, x), ny = GridValueToDecimal(b, y);
+    if (nx && ny) return x < y ? -1 : (y < x ? 1 : 0);
+    const auto* da = std::get_if<TDateTime>(&a);
+    const auto* db = std::get_if<TDateTime>(&b);
+    if (da && db) return da->value < db->value ? -1 : (db->value < da->value ? 1 : 0);
+    if (nx != ny) return nx ? -1 : 1;
+    if ((da != nullptr) != (db != nullptr)) return da ? -1 : 1;
+    return 0;
+}
+
+}  // namespace
+
+int TVSTMainViewer::CompareNodes(TVSTNode* a, TVSTNode* b, int column) const {
+    TVSTColumn* c = grid_->Columns().GetItem(column);
+    if (!a || !b || a->Level() != 0 || b->Level() != 0 || !a->Data() || !b->Data() || !c || c->PropName.empty())
+        return 0;
+    GridValue va, vb;
+    try {
+        grid_->ValueAccessor()->GetValue(a->Data(), c->PropName, va);
+        grid_->ValueAccessor()->GetValue(b->Data(), c->PropName, vb);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    switch (c->SortType) {
+        case 0: return CompareNumeric(va, vb);
+        case 1: return compareText(GridValueText(va), GridValueText(vb));
+        case 2: {
+            int r = 0;
+            if (grid_->Events().OnCompare) grid_->Events().OnCompare(va, vb, r, upperCase(trim(c->PropName)));
+            return r;
+        }
+        default: return 0;
+    }
+}
+
+void TVSTMainViewer::SortByColumn(int column, bool ascending) {
+    TVSTColumn* c = grid_->Columns().GetItem(column);
+    if (!c || c->SortType > 2) return;
+    TVSTTree* tree = grid_->MainTree();
+    TVSTTreeModel* m = tree->Model();
+    const int n = m->RootNodeCount();
+    // Each row's value is read once, not once per comparison.
+    std::vector<GridValue> keys(static_cast<std::size_t>(n));
+    std::vector<std::string> texts;
+    const bool bound = !c->PropName.empty() && !grid_->DataList().empty();
+    IPropValue* accessor = grid_->ValueAccessor();
+    for (int row = 0; row < n && bound && accessor; ++row) {
+        TVSTNode* node = m->TopNode(row);
+        if (!node->Data()) continue;
+        try {
+            accessor->GetValue(node->Data(), c->PropName, keys[static_cast<std::size_t>(m->TopNodeId(node))]);
+        } catch (const std::exception&) {
+            // an unreadable value compares equal
+        }
+    }
+    if (c->SortType == 1) {
+        texts.resize(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) texts[i] = upperCase(GridValueText(keys[i]));
+    }
+    const std::string prop = upperCase(trim(c->PropName));
+    auto compare = [&](TVSTNode* a, TVSTNode* b) -> int {
+        if (!bound || !a->Data() || !b->Data()) return 0;
+        const auto ia = static_cast<std::size_t>(m->TopNodeId(a)), ib = static_cast<std::size_t>(m->TopNodeId(b));
+        switch (c->SortType) {
+            case 0: return CompareNumeric(keys[ia], keys[ib]);
+            case 1: return texts[ia].compare(texts[ib]);
+            default: {
+                int r = 0;
+                if (grid_->Events().OnCompare) grid_->Events().OnCompare(keys[ia], keys[ib], r, prop);
+                return r;
+            }
+        }
+    };
+    m->SortTopLevel(compare, ascending);
+    sortColumn_ = column;
+    sortAscending_ = ascending;
+    sortPropName_ = c->PropName;
+    tree->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TVSTMainViewer::HeaderClick(int column, Qt::MouseButton button) {
+    if (button != Qt::LeftButton) return;
+    if (grid_->Options().CheckSupport() && column == 0) return;
+    TVSTColumn* c = grid_->Columns().GetItem(column);
+    if (!c || c->SortType > 2) return;
+    const bool ascending = column == sortColumn_ ? !sortAscending_ : true;
+    SortByColumn(column, ascending);
+    if (grid_->Events().OnSortChanged) {
+        TVSTFrame* f = grid_->Frame();
+        const double pos = f->GetHorzPosition();
+        grid_->BeginUpdate();
+        grid_->Events().OnSortChanged(c, ascending);
+        f->SetHorzPosition(pos);
+        grid_->EndUpdate();
+    }
+}
+
+// ---- footer viewer ---------------------------------------------------------------------------
+
+void TVSTFooterViewer::BuildColumns() {
+    TVSTTree* tree = grid_->FooterTree();
+    fixedCount_ = 0;
+    std::vector<TVSTHeaderColumn> header;
+    bool fixedRun = true, anyVisible = false;
+    for (int i = 0; i < grid_->Columns().Count(); ++i) {
+        TVSTColumn* c = grid_->Columns().GetItem(i);
+        TVSTHeaderColumn h;
+        h.Text = QString::fromStdString(c->Caption);
+        h.Width = c->Width;
+        h.Alignment = ToQtAlignment(c->Footer().Alignment);
+        h.MinWidth = c->Footer().MinWidth;
+        h.Visible = c->Visible;
+        anyVisible = anyVisible || c->Visible;
+        if (fixedRun && c->Fixed) ++fixedCount_;
+        else fixedRun = false;
+        header.push_back(std::move(h));
+    }
+    tree->SetHeaderColumns(std::move(header), fixedCount_);
+    TVSTGridViewer* g = grid_;
+    tree->OnGetText = [g](TVSTNode*, int column, QString& text) {
+        const auto& values = g->SummaryValues();
+        text = column >= 0 && column < static_cast<int>(values.size())
+                   ? QString::fromStdString(values[static_cast<std::size_t>(column)])
+                   : QString();
+    };
+    tree->SetRootNodeCount(anyVisible ? 1 : 0);
+}
+
+// ---- grid viewer -----------------------------------------------------------------------------
+
+TVSTGridViewer::TVSTGridViewer(QWidget* parentPanel) : frame_(new TVSTFrame(nullptr)), parentPanel_(parentPanel) {
+    if (!parentPanel) {
+        delete frame_.data();
+        throw std::invalid_argument("AParent can not nil!");
+    }
+    accessor_ = makeCom<TPropValueObject>();
+    mainViewer_ = std::make_unique<TVSTMainViewer>(this);
+    footerViewer_ = std::make_unique<TVSTFooterViewer>(this);
+    iterator_ = std::make_unique<TVSTIteator>(this);
+    events_ = std::make_unique<TVSTEvents>(this);
+    colors_ = std::make_unique<TVSTColors>(this);
+    options_ = std::make_unique<TVSTFuncOptions>(this);
+    options_->SetSortable(true);
+    mainViewer_->InstallTextHandlers();
+    InstallCellPainting();
+
+    TVSTTree* tree = MainTree();
+    tree->OnChange = [this](TVSTNode* focused) { SyncChecksToSelection(focused); };
+    tree->OnChecked = [this](TVSTNode* node) {
+        // A check the user changed selects or deselects its row.
+        if (!options_->CheckSupport() || inCheckSync_) return;
+        MainTree()->SetSelected(node, node->Checked());
+    };
+    tree->OnKeyDown = [this](QKeyEvent* e, bool&) {
+        if (options_->CheckSupport() && e->key() == Qt::Key_A && e->modifiers() == Qt::ControlModifier)
+            MainTree()->Model()->SetAllChecked(true);
+    };
+    tree->OnMouseUp = [this](QMouseEvent*) {
+        if (!options_->CheckSupport()) return;
+        auto selected = MainTree()->SelectedNodes();
+        if (!selected.empty()) MainTree()->Model()->SetChecked(selected.front(), true, false);
+    };
+    tree->OnMouseMove = [this](QMouseEvent* e) {
+        int column = -1;
+        MainTree()->HitTest(e->position().toPoint(), &column);
+        TVSTColumn* c = columns_.GetItem(column);
+        const std::int16_t code = c ? c->Cursor : 0;
+        if (code == 0) MainTree()->viewport()->unsetCursor();
+        else MainTree()->viewport()->setCursor(CursorShapeOf(code));
+    };
+    tree->OnClick = [this] {
+        TVSTTree* t = MainTree();
+        TVSTNode* n = t->FocusedNode();
+        if (!n) return;
+        if (events_->OnClick) events_->OnClick(n->Data(), n->Level());
+        TVSTColumn* c = columns_.GetItem(t->FocusedColumn());
+        if (editable_ && c && c->Editable) {
+            // Started once the click is over, as the posted message of the frame does.
+            const int column = t->FocusedColumn();
+            const int generation = t->Model()->Generation();
+            QMetaObject::invokeMethod(t, [t, n, column, generation] {
+                if (t->Model()->Generation() == generation) t->EditNode(n, column);
+            }, Qt::QueuedConnection);
+        }
+    };
+    tree->OnDblClick = [this] {
+        TVSTNode* n = MainTree()->FocusedNode();
+        if (n && events_->OnDblClick) events_->OnDblClick(n->Data(), n->Level());
+    };
+    tree->OnEditing = [this](TVSTNode* node, int column, bool& allowed) {
+        TVSTColumn* c = columns_.GetItem(column);
+        if (!c || !c->Editable) allowed = false;
+        else if (events_->OnEditing) events_->OnEditing(node->Data(), c, allowed);
+    };
+    tree->OnCreateEditor = [this](TVSTNode* node, int column, std::shared_ptr<kit::IVTEditLink>& link) {
+        if (events_->OnCreateEditor) events_->OnCreateEditor(node->Data(), columns_.GetItem(column), link);
+    };
+}
+
+TVSTGridViewer::~TVSTGridViewer() {
+    if (frame_) {
+        // Handlers capture this viewer: the trees must not call them while the frame goes.
+        MainTree()->EndEdit();
+        delete frame_.data();
+    }
+}
+
+void TVSTGridViewer::InstallCellPainting() {
+    TVSTTree* tree = MainTree();
+    tree->OnBeforeCellPaint = [this](QPainter& p, TVSTNode* node, int column, const QRect& r) {
+        TVSTColumn* c = columns_.GetItem(column);
+        const bool odd = node->Level() == 0 && (node->Index() % 2) == 1;
+        kit::TColor color = kit::clWhite;
+        switch (style_) {
+            case 1: color = c ? c->Color : kit::clWindow; break;
+            case 2:
+            case 3:
+                if (editable_) color = c && c->Editable ? kit::clWhite : 0xF9F9F9;
+                else if (odd) color = style_ == 2 ? 0xF2F2F2 : 0xFAFAFA;
+                break;
+            case 4: color = !editable_ || (c && c->Editable) ? kit::clWhite : 0xF9F9F9; break;
+            default: break;
+        }
+        p.fillRect(r, kit::ToQColor(color));
+    };
+    tree->OnPaintText = [this](TVSTNode* node, int column, TVSTPaintText& text) {
+        if (events_->OnPaintText) {
+            events_->OnPaintText(MainTree(), node, column, text);
+            return;
+        }
+        switch (style_) {
+            case 1: {
+                TVSTColumn* c = columns_.GetItem(column);
+                if (c && c->HasFont()) text.Font = c->Font();
+                if (text.Selected) text.TextColor = Qt::white;
+                break;
+            }
+            case 2:
+                text.Font = YaHei(0, 9);
+                text.TextColor = text.Selected ? QColor(Qt::white) : QColor(Qt::black);
+                break;
+            case 3:
+                text.Font = YaHei(0, 9);
+                text.TextColor = kit::ToQColor(text.Selected ? 0x333333 : 0x555555);
+                break;
+            case 4:
+                text.Font = YaHei(14);
+                text.TextColor = kit::ToQColor(0x333333);
+                break;
+            default: break;
+        }
+    };
+    TVSTTree* footer = FooterTree();
+    footer->OnPaintText = [this](TVSTNode* node, int column, TVSTPaintText& text) {
+        if (events_->OnFooterPaintText) {
+            events_->OnFooterPaintText(FooterTree(), node, column, text);
+            return;
+        }
+        if (events_->OnPaintText) {
+            events_->OnPaintText(FooterTree(), node, column, text);
+            return;
+        }
+        text.TextColor = kit::ToQColor(0x555555);
+        if (style_ == 3) text.Font = YaHei(0, 9);
+        else if (style_ == 4) text.Font = YaHei(14);
+    };
+    footer->OnBeforeCellPaint = [this](QPainter& p, TVSTNode*, int, const QRect& r) {
+        p.fillRect(r, kit::ToQColor(colors_->FooterColor()));
+        p.setPen(kit::ToQColor(0xF9F6F4));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    };
+}
+
+void TVSTGridViewer::BuildGrid() {
+    BeginUpdate();
+    mainViewer_->BuildColumns();
+    footerViewer_->BuildColumns();
+    options_->SetShowSelectAll(options_->ShowSelectAll());
+    EndUpdate();
+    if (frame_->parentWidget() != parentPanel_) {
+        frame_->setParent(parentPanel_);
+        frame_->show();
+    }
+    frame_->setGeometry(parentPanel_->rect());
+    // Client alignment: the frame follows its panel's size.
+    parentPanel_->installEventFilter(this);
+}
+
+bool TVSTGridViewer::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == parentPanel_ && e->type() == QEvent::Resize && frame_) frame_->setGeometry(parentPanel_->rect());
+    return QObject::eventFilter(watched, e);
+}
+
+void TVSTGridViewer::ComputeSummaries() {
+    summaryValues_ = TVSTDataSummary::ComputeSummaries(dataList_, columns_, accessor_.get(), events_->OnSummaryValue);
+    FooterTree()->Model()->InvalidateAll();
+}
+
+void TVSTGridViewer::RefreshData() {
+    mainViewer_->RefreshRows();
+    if (options_->ShowFooter()) ComputeSummaries();
+    frame_->Relayout();
+}
+
+void TVSTGridViewer::RefreshView(bool relayout) {
+    MainTree()->Model()->InvalidateAll();
+    MainTree()->viewport()->update();
+    if (options_->ShowFooter()) ComputeSummaries();
+    FooterTree()->viewport()->update();
+    if (relayout) frame_->Relayout();
+}
+
+void TVSTGridViewer::BeginUpdate() {
+    MainTree()->BeginUpdate();
+    frame_->ClearAll();
+    FooterTree()->BeginUpdate();
+}
+
+void TVSTGridViewer::EndUpdate() {
+    MainTree()->EndUpdate();
+    FooterTree()->EndUpdate();
+}
+
+RowObject TVSTGridViewer::GetFocusedData() const { return ObjectOf(MainTree()->FocusedNode()); }
+
+const std::vector<RowObject>& TVSTGridViewer::GetSelectedList() {
+    selectedList_.clear();
+    for (TVSTNode* n : MainTree()->SelectedNodes()) selectedList_.push_back(n->Data());
+    return selectedList_;
+}
+
+const std::vector<RowObject>& TVSTGridViewer::GetCheckedList() {
+    checkedList_.clear();
+    if (!options_->CheckSupport()) return checkedList_;
+    TVSTTreeModel* m = MainTree()->Model();
+    for (int row = 0; row < m->RootNodeCount(); ++row) {
+        TVSTNode* n = m->TopNode(row);
+        if (n->Checked()) checkedList_.push_back(n->Data());
+    }
+    return checkedList_;
+}
+
+TVSTColumn* TVSTGridViewer::GetFocusedColumn() const { return columns_.GetItem(MainTree()->FocusedColumn()); }
+
+int TVSTGridViewer::GetNodeHeight() const { return MainTree()->DefaultNodeHeight(); }
+void TVSTGridViewer::SetNodeHeight(int h) { MainTree()->SetDefaultNodeHeight(h); }
+void TVSTGridViewer::SetHeaderHeight(int h) { MainTree()->SetHeaderHeight(h); }
+
+void TVSTGridViewer::SetFooterHeight(int h) {
+    options_->SetFooterHeight(h);
+    if (options_->ShowFooter()) frame_->SetFooterVisible(true, h);
+    FooterTree()->SetDefaultNodeHeight(h);
+}
+
+void TVSTGridViewer::SetValueAccessor(ComPtr<IPropValue> accessor) { accessor_ = std::move(accessor); }
+
+std::string TVSTGridViewer::SaveBookmark() {
+    auto selected = MainTree()->SelectedNodes();
+    mainViewer_->bookmark_ = selected.empty() ? nullptr : selected.front();
+    bookmarkGeneration_ = MainTree()->Model()->Generation();
+    return "Bookmark";
+}
+
+void TVSTGridViewer::RestoreBookmark() {
+    TVSTTree* t = MainTree();
+    TVSTNode* n = mainViewer_->bookmark_;
+    if (!n || bookmarkGeneration_ != t->Model()->Generation()) return;
+    auto onChange = std::move(t->OnChange);
+    t->OnChange = nullptr;
+    t->ClearSelection();
+    t->SetSelected(n, true);
+    t->SetFocusedNode(n);
+    t->ScrollIntoView(n);
+    t->setFocus();
+    if (options_->CheckSupport()) t->Model()->SetChecked(n, true, false);
+    t->OnChange = std::move(onChange);
+}
+
+void TVSTGridViewer::SyncChecksToSelection(TVSTNode* focused) {
+    if (options_->CheckSupport()) {
+        TVSTTree* t = MainTree();
+        TVSTTreeModel* m = t->Model();
+        const int n = m->RootNodeCount();
+        std::vector<char> selected(static_cast<std::size_t>(n), 0);
+        for (const QItemSelectionRange& r : t->selectionModel()->selection()) {
+            if (r.parent().isValid()) continue;
+            for (int row = r.top(); row <= r.bottom(); ++row) selected[static_cast<std::size_t>(row)] = 1;
+        }
+        inCheckSync_ = true;
+        m->SetCheckStates([&](int row) { return selected[static_cast<std::size_t>(row)] != 0; });
+        inCheckSync_ = false;
+        const bool all = n > 0 && std::all_of(selected.begin(), selected.end(), [](char c) { return c != 0; });
+        frame_->SetSelectAllChecked(all);
+    }
+    if (focused && events_->OnChange) events_->OnChange(focused->Data());
+}
+
+void TVSTGridViewer::SetStyle(int style) {
+    if (style < 2 || style > 4) return;
+    style_ = style;
+    TVSTTree* main = MainTree();
+    TVSTTree* footer = FooterTree();
+    struct Look {
+        int header, row, footer;
+        kit::TColor selectAll, footerColor, gridLine;
+    };
+    const Look look = style == 2   ? Look{36, 36, 36, 0xF2F2F2, 0xF4FEFF, 0xE0E0E0}
+                      : style == 3 ? Look{36, 36, 36, 0xE0E0E0, 0xF7F7F7, 0xD6D4D6}
+                                   : Look{44, 40, 44, 0xF9F6F4, 0xF9F6F4, 0xD8D3D1};
+    main->SetHeaderHeight(look.header);
+    main->SetDefaultNodeHeight(look.row);
+    SetFooterHeight(look.footer);
+    colors_->SetSelectAllColor(look.selectAll);
+    colors_->SetFooterColor(look.footerColor);
+    main->SetGridLines(true, true, look.gridLine);
+    main->header()->setFont(style == 4 ? YaHei(14) : YaHei(0, 9));
+    main->Header()->SetHeaderColor(style == 3 ? 0xF2F2F2 : look.selectAll);
+    if (style == 3) SetSelectionColors(main, 0xDFF7E5, 0x333333);
+    if (style == 4) {
+        SetSelectionColors(main, 0xDFF7E5, 0x333333);
+        mainViewer_->SetHeaderLines(true);
+        options_->SetShowGridLines(true);
+    }
+    (void)footer;
+}
+
+bool TVSTGridViewer::EndCellEdit() { return MainTree()->EndEdit(); }
+
+void TVSTGridViewer::SetEditable(bool on) {
+    editable_ = on;
+    MainTree()->SetEditable(on);
+}
+
+void TVSTGridViewer::SetAutoSizeColumn(int index) {
+    TVSTTree* t = MainTree();
+    QHeaderView* h = t->header();
+    if (index < 0 || index >= h->count()) return;
+    for (int i = 0; i < h->count(); ++i)
+        h->setSectionResizeMode(i, i == index ? QHeaderView::Stretch : QHeaderView::Interactive);
+    // Fixed columns keep their place; the header lays out at once so the widths below are real.
+    h->resize(t->viewport()->width(), h->height());
+    t->UpdateLayout();
+    for (int i = 0; i < columns_.Count(); ++i) {
+        TVSTColumn* c = columns_.GetItem(i);
+        if (!c->Visible || i >= h->count()) continue;
+        c->Width = h->sectionSize(i);
+    }
+}
+
+void TVSTGridViewer::SetAutoSizeColumnByProp(const std::string& propName) {
+    for (int i = 0; i < columns_.Count(); ++i) {
+        if (sameText(columns_.GetItem(i)->PropName, propName)) {
+            SetAutoSizeColumn(i);
+            return;
+        }
+    }
+}
+
+// ---- utilities -------------------------------------------------------------------------------
+
+int TVstUtils::CompareValues(TVstCompareKind kind, const GridValue& a, const GridValue& b, IBaseFuncs* funcs) {
+    auto sign = [](int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); };
+    switch (kind) {
+        case TVstCompareKind::Amount:
+        case TVstCompareKind::Date: return CompareNumeric(a, b);
+        default: break;
+    }
+    const std::string ta = GridValueText(a), tb = GridValueText(b);
+    if (!funcs) return sign(compareText(ta, tb));
+    switch (kind) {
+        case TVstCompareKind::JobNumber: return sign(funcs->CompareJobNumbers(ta, tb));
+        case TVstCompareKind::Rate: return sign(funcs->CompareRates(ta, tb));
+        case TVstCompareKind::Number: return sign(funcs->CompareNumbers(ta, tb));
+        default: return sign(funcs->CompareTexts(ta, tb));
+    }
+}
+
+TVSTEvents::CompareHandler TVstUtils::CompareByKinds(ComPtr<IBaseFuncs> funcs,
+                                                     std::map<std::string, TVstCompareKind> kinds) {
+    return [funcs = std::move(funcs), kinds = std::move(kinds)](const GridValue& a, const GridValue& b, int& result,
+                                                                const std::string& propName) {
+        auto it = kinds.find(propName);
+        result = it == kinds.end() ? 0 : CompareValues(it->second, a, b, funcs.get());
+    };
+}
+
+void TVstUtils::InitVst(TVSTGridViewer* grid, bool checkSupport, bool showFooter) {
+    if (!grid) throw std::invalid_argument("InitVst参数对象未初始化。");
+    grid->SetValueAccessor(makeCom<TPropValueObject>());
+    grid->SetStyle(4);
+    grid->Options().SetShowFooter(showFooter);
+    grid->Options().SetSortable(false);
+    grid->Options().SetCheckSupport(checkSupport);
+    grid->Options().SetShowSelectAll(checkSupport);
+    if (showFooter) {
+        InitVstStyle(grid->FooterTree());
+        grid->SetFooterHeight(40);
+        grid->FooterViewer().BuildColumns();
+    }
+    InitVstStyle(grid->MainTree());
+}
+
+void TVstUtils::InitVstStyle(TVSTTree* tree, int height) {
+    if (!tree) return;
+    tree->SetHeaderHeight(height > 0 ? height : 44);
+    tree->SetDefaultNodeHeight(height > 0 ? height : 40);
+    const QFont font = YaHei(14);
+    tree->setFont(font);
+    tree->header()->setFont(font);
+    tree->SetGridLines(true, true, 0xD8D3D1);
+    SetSelectionColors(tree, 0xFBE7D2, 0x333333);
+    tree->Header()->SetHeaderColor(0xF9F6F4);
+}
+
+}  // namespace qwt::grid

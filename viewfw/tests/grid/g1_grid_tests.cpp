@@ -1,0 +1,700 @@
+// The grid: columns, footers and their formats, the virtual model (cells asked only when painted),
+// sorting by column type, checks mirrored to the selection, select-all, bookmarks, columns from
+// column files, and the tree-grid events and column cursors.
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "kernel/info/columns.h"
+#include "platform/hostsvc/base/tbasefuncs.h"
+#include "viewfw/grid/vstviewer.h"
+#include "viewfw/tests/grid/support/gridrows.h"
+#include "viewfw/tests/testapp.h"
+
+using namespace qwt;
+using namespace qwt::grid;
+using namespace qwt::gridtest;
+
+namespace g1grid {
+
+const PropTable& PayTable() {
+    static const PropTable t = MakeRowTable({{"GH", PropKind::Text},
+                                             {"XM", PropKind::Text},
+                                             {"SRE", PropKind::Currency},
+                                             {"SL", PropKind::Text},
+                                             {"RQ", PropKind::Date},
+                                             {"NUM", PropKind::Integer},
+                                             {"SFZC", PropKind::Enum}});
+    return t;
+}
+
+// GH, XM, SRE, SL, RQ, NUM, SFZC
+std::vector<PropValue> Pay(const char* gh, const char* xm, const char* sre, const char* sl, TDateTime rq,
+                           std::int64_t num, std::int64_t flag = 0) {
+    return {std::string(gh), std::string(xm), *Currency::parse(sre), std::string(sl), rq, num, flag};
+}
+
+struct GridFixture : ::testing::Test {
+    GridFixture() {
+        test::WidgetTestApp();
+        panel = std::make_unique<QWidget>();
+        panel->resize(800, 500);
+        grid = std::make_unique<TVSTGridViewer>(panel.get());
+    }
+    TVSTColumn* AddColumn(const char* caption, const char* prop, std::uint8_t sortType = 0, int width = 100) {
+        TVSTColumn* c = grid->Columns().Add();
+        c->Caption = caption;
+        c->PropName = prop;
+        c->SortType = sortType;
+        c->Width = width;
+        return c;
+    }
+    void Fill(RowSet& set) {
+        grid->DataList() = set.Objects();
+        grid->RefreshData();
+    }
+    std::vector<std::string> Column(int column) {
+        std::vector<std::string> out;
+        TVSTTree* t = grid->MainTree();
+        for (int r = 0; r < t->RootNodeCount(); ++r)
+            out.push_back(t->NodeText(t->Model()->TopNode(r), column).toStdString());
+        return out;
+    }
+    std::unique_ptr<QWidget> panel;
+    std::unique_ptr<TVSTGridViewer> grid;
+};
+
+// ---- columns and footers ---------------------------------------------------------------------
+
+TEST(G1Columns, NewColumnDefaultsAndCaptionLookUp) {
+    TVSTColumns cols;
+    TVSTColumn* c = cols.Add();
+    EXPECT_EQ(c->Width, 120);
+    EXPECT_TRUE(c->Visible);
+    EXPECT_EQ(c->Alignment, 0);
+    EXPECT_EQ(c->SortType, 0);
+    EXPECT_TRUE(c->PropName.empty());
+    EXPECT_EQ(c->Footer().SummaryType, stNone);
+    EXPECT_EQ(cols.FooterColumns().GetItem(0), &c->Footer());
+    c->Caption = "姓名";
+    cols.Add()->Caption = "Amount";
+    EXPECT_EQ(cols.IndexOfCaption("Amount"), 1);
+    EXPECT_EQ(cols.IndexOfCaption("amount"), -1);
+    EXPECT_EQ(cols.GetItem(2), nullptr);
+    RowSet none;
+    auto texts = TVSTDataSummary::ComputeSummaries(none.Objects(), cols, nullptr, nullptr);
+    EXPECT_EQ(texts, (std::vector<std::string>{"--", "--"}));
+}
+
+TEST(G1Columns, FooterFormats) {
+    TVSTColumns cols;
+    TVSTFooterColumn& f = cols.Add()->Footer();
+    struct Case {
+        std::uint8_t type;
+        std::string format;
+        PropValue value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {stSum, "", Currency(), "0.00"},
+        {stSum, "", 0.0, "0.00"},
+        {stSum, "", -2.5, "-2.50"},
+        {stSum, "#,##0.00;-#,##0.00", *Currency::parse("1234567.891"), "1,234,567.89"},
+        {stSum, "#,##0.00;-#,##0.00", *Currency::parse("-1234.5"), "-1,234.50"},
+        {stSum, "", *Currency::parse("9876.5"), "9,876.50"},
+        {stCount, "", std::int64_t{0}, "0"},
+        {stCount, "记录数：0", std::int64_t{0}, "记录数：0"},
+        {stCount, "记录数：0", std::int64_t{1234}, "记录数：1234"},
+        {stMin, "", 3.0, "MIN=3.00"},
+        {stMax, "", *Currency::parse("12"), "MAX=12.00"},
+        {stAverage, "", 1.5, "AVG=1.50"},
+        {stMin, "", encodeDate(2026, 3, 1), "MIN=2026-03-01"},
+        {stNone, "", std::string("合计"), "合计"},
+        {stSum, "", std::monostate{}, ""},
+    };
+    for (const Case& c : cases) {
+        f.SummaryType = c.type;
+        f.DisplayFormat = c.format;
+        std::string out;
+        f.FormatValue(c.value, out);
+        EXPECT_EQ(out, c.expected) << "type " << int(c.type) << " format " << c.format;
+    }
+}
+
+TEST(G1Columns, SumsAreExactAndSkipBadRows) {
+    // Texts read through the business-object accessor (amounts with their two decimals) add as
+    // exact decimals.
+    const PropTable* table = &PayTable();
+    RowSet set;
+    set.Add(table, Pay("1", "a", "0.1", "", {}, 0));
+    set.Add(table, Pay("2", "b", "0.2", "", {}, 0));
+    set.Add(table, Pay("3", "c", "922337203685.4701", "", {}, 0));
+    auto text = makeCom<TBusinessValueObject>();
+    GridValue sum = TVSTDataSummary::DoSum(set.Objects(), "SRE", text.get());
+    ASSERT_TRUE(std::holds_alternative<Currency>(sum));
+    EXPECT_EQ(std::get<Currency>(sum), *Currency::parse("922337203685.77"));
+
+    TVSTColumns cols;
+    for (const char* prop : {"SRE", "XM", "NUM", "SRE"}) cols.Add()->PropName = prop;
+    cols[0]->Footer().SummaryType = stSum;
+    cols[0]->Footer().DisplayFormat = "#,##0.00;-#,##0.00";
+    cols[1]->Footer().SummaryType = stSum;  // names are no numbers: each row logged and skipped
+    cols[2]->Footer().SummaryType = stCount;
+    cols[2]->Footer().DisplayFormat = "记录数：0";
+    cols[3]->Footer().SummaryType = stMin;
+    auto typed = makeCom<TPropValueObject>();
+    auto texts = TVSTDataSummary::ComputeSummaries(set.Objects(), cols, typed.get(), nullptr);
+    EXPECT_EQ(texts, (std::vector<std::string>{"922,337,203,685.77", "0.00", "记录数：3", "MIN=0.10"}));
+
+    // A handler that answers a column replaces the computed value.
+    auto handled = TVSTDataSummary::ComputeSummaries(
+        set.Objects(), cols, typed.get(), [](TVSTFooterColumn& f, GridValue& v, bool& done) {
+            if (f.SummaryType == stSum && f.DisplayFormat.empty()) {
+                v = std::string("合计");
+                f.SummaryType = stNone;
+                done = true;
+            }
+        });
+    EXPECT_EQ(handled[1], "合计");
+}
+
+TEST(G1Columns, AccessorsReadTypedValuesAndWriteThroughTheRules) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    set.Add(table, Pay("007", "张三", "12.5", "3%", encodeDateTime(2026, 5, 4, 13, 30), 42, 1));
+    RowObject row = set.Objects()[0];
+    auto typed = makeCom<TPropValueObject>();
+    GridValue v;
+    typed->GetValue(row, "sre", v);
+    EXPECT_EQ(std::get<Currency>(v), *Currency::parse("12.5"));
+    typed->GetValue(row, "RQ", v);  // a date property shows the date alone
+    EXPECT_EQ(GridValueText(v), "2026-05-04");
+    typed->GetValue(row, "NOPE", v);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(v));
+    typed->SetValue(row, "NUM", std::string());  // the empty text writes 0
+    typed->GetValue(row, "NUM", v);
+    EXPECT_EQ(std::get<std::int64_t>(v), 0);
+    typed->SetValue(row, "SRE", std::string("7.25"));
+    typed->GetValue(row, "SRE", v);
+    EXPECT_EQ(std::get<Currency>(v), *Currency::parse("7.25"));
+    auto text = makeCom<TBusinessValueObject>();
+    text->GetValue(row, "SRE", v);
+    EXPECT_EQ(std::get<std::string>(v), "7.25");
+}
+
+// ---- the virtual model -----------------------------------------------------------------------
+
+TEST_F(GridFixture, HundredThousandRowsAskOnlyForTheCellsShown) {
+    // Rows whose 40 values are made from the row's number when asked: cheap to make by the 100,000.
+    const PropTable table = MakeComputedTable(40);
+    RowSet set;
+    set.rows.reserve(100000);
+    for (int r = 0; r < 100000; ++r) set.AddIndexed(&table, r);
+    auto counter = makeCom<TCountingAccessor>();
+    grid->SetValueAccessor(counter);
+    grid->Options().SetShowFooter(false);
+    for (int c = 0; c < 40; ++c) AddColumn(("列" + std::to_string(c)).c_str(), ("C" + std::to_string(c)).c_str(), 0, 80);
+    grid->Columns()[0]->Fixed = true;
+    grid->BuildGrid();
+    panel->show();
+    Fill(set);
+    QApplication::processEvents();
+    grid->Frame()->grab();
+    TVSTTree* t = grid->MainTree();
+    ASSERT_EQ(t->RootNodeCount(), 100000);
+    const int rows = t->viewport()->height() / t->DefaultNodeHeight() + 2;
+    const long bound = 3L * rows * 40;  // a few roles' worth of each visible cell, nothing per row
+    EXPECT_GT(counter->calls.load(), 0);
+    EXPECT_LT(counter->calls.load(), bound);
+
+    counter->calls = 0;
+    grid->Frame()->RangeBar1()->setValue(grid->Frame()->RangeBar1()->value() + rows);
+    EXPECT_EQ(t->verticalScrollBar()->value(), grid->Frame()->RangeBar1()->value());
+    t->viewport()->grab();
+    EXPECT_GT(counter->calls.load(), 0);
+    EXPECT_LT(counter->calls.load(), bound);
+    EXPECT_EQ(t->NodeText(t->Model()->TopNode(99999), 1).toStdString(), "99999-1");
+}
+
+TEST_F(GridFixture, ModelsPassTheModelTester) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    for (int i = 0; i < 60; ++i) set.Add(table, Pay(std::to_string(i).c_str(), "x", "1", "3%", encodeDate(2026, 1, 1), i));
+    AddColumn("工号", "GH", 1);
+    AddColumn("收入额", "SRE", 0);
+    AddColumn("未绑定", "");
+    grid->Columns()[1]->Footer().SummaryType = stSum;
+    // Top-level rows with two children each, through the node-object events.
+    grid->Events().SetOnInitNodeObject([&](RowObject parent, RowObject& row, bool& hasChildren, int index, int level) {
+        row = level == 0 ? set.Objects()[static_cast<std::size_t>(index)] : parent;
+        hasChildren = level == 0;
+    });
+    grid->Events().SetOnInitChildren([](RowObject, RowObject, std::int32_t& count) { count = 2; });
+    grid->BuildGrid();
+    Fill(set);
+    QAbstractItemModelTester mainTester(grid->MainTree()->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester footerTester(grid->FooterTree()->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid->MainViewer().SortByColumn(0, false);
+    grid->MainTree()->Expand(grid->MainTree()->Model()->TopNode(3));
+    grid->Options().SetCheckSupport(true);
+    grid->MainTree()->SelectAllRows();
+    Fill(set);
+    set.rows.resize(10);
+    Fill(set);
+    EXPECT_TRUE(grid->MainTree()->Model()->LastError().empty());
+}
+
+// ---- sorting ---------------------------------------------------------------------------------
+
+TEST_F(GridFixture, SortsByEachColumnType) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    set.Add(table, Pay("A10", "bob", "922337203685.4702", "10%", encodeDate(2026, 2, 1), 3));
+    set.Add(table, Pay("A9", "Alice", "922337203685.4701", "3%", encodeDate(2025, 12, 31), 20));
+    set.Add(table, Pay("A100", "carl", "-5", "0.2", encodeDate(2026, 1, 15), -1));
+    AddColumn("工号", "GH", 2);
+    AddColumn("姓名", "XM", 1);
+    AddColumn("收入额", "SRE", 0);
+    AddColumn("税率", "SL", 2);
+    AddColumn("日期", "RQ", 0);
+    AddColumn("数", "NUM", 0);
+    AddColumn("不排", "XM", 3);
+    auto funcs = makeCom<hostsvc::TBaseFuncs>(std::string("."));
+    grid->Events().OnCompare =
+        TVstUtils::CompareByKinds(funcs, {{"GH", TVstCompareKind::JobNumber}, {"SL", TVstCompareKind::Rate}});
+    grid->BuildGrid();
+    Fill(set);
+    struct Case {
+        int column;
+        bool ascending;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {0, true, {"Alice", "bob", "carl"}},   // job numbers: digit runs by value
+        {1, true, {"Alice", "bob", "carl"}},   // texts without regard to case
+        {1, false, {"carl", "bob", "Alice"}},
+        {2, true, {"carl", "Alice", "bob"}},   // amounts exact: .4701 before .4702
+        {2, false, {"bob", "Alice", "carl"}},
+        {3, true, {"Alice", "bob", "carl"}},   // rates: 3% < 10% < 0.2 (20%)
+        {4, true, {"Alice", "carl", "bob"}},   // dates
+        {5, true, {"carl", "bob", "Alice"}},   // numbers
+    };
+    for (const Case& c : cases) {
+        grid->MainViewer().SortByColumn(c.column, c.ascending);
+        EXPECT_EQ(Column(1), c.names) << "column " << c.column << (c.ascending ? " ascending" : " descending");
+    }
+    // Header clicks: a new column sorts ascending, the same again descending; sort type 3 ignores them.
+    grid->Options().SetSortable(true);
+    grid->MainTree()->OnHeaderClick(2, Qt::LeftButton);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"carl", "Alice", "bob"}));
+    grid->MainTree()->OnHeaderClick(5, Qt::LeftButton);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"carl", "bob", "Alice"}));
+    grid->MainTree()->OnHeaderClick(5, Qt::LeftButton);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"Alice", "bob", "carl"}));
+    EXPECT_FALSE(grid->MainViewer().SortAscending());
+    EXPECT_EQ(grid->MainViewer().SortPropName(), "NUM");
+    grid->MainTree()->OnHeaderClick(6, Qt::LeftButton);
+    EXPECT_EQ(grid->MainViewer().SortColumn(), 5);
+}
+
+TEST_F(GridFixture, HeaderClickOnTheCheckColumnDoesNotSortAndSortChangedSeesIt) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    set.Add(table, Pay("2", "b", "1", "", {}, 2));
+    set.Add(table, Pay("1", "a", "1", "", {}, 1));
+    AddColumn("", "NUM", 0, 30);
+    AddColumn("数", "NUM", 0);
+    grid->Options().SetCheckSupport(true);
+    int changes = 0;
+    grid->Events().OnSortChanged = [&](TVSTColumn* c, bool ascending) {
+        ++changes;
+        EXPECT_EQ(c, grid->Columns()[1]);
+        EXPECT_TRUE(ascending);
+    };
+    grid->BuildGrid();
+    Fill(set);
+    grid->MainTree()->OnHeaderClick(0, Qt::LeftButton);
+    EXPECT_EQ(grid->MainViewer().SortColumn(), -1);
+    grid->MainTree()->OnHeaderClick(1, Qt::LeftButton);
+    EXPECT_EQ(changes, 1);
+}
+
+// ---- texts, checks, select-all and bookmarks -------------------------------------------------
+
+TEST_F(GridFixture, YesNoColumnAndUnboundColumnTexts) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    set.Add(table, Pay("1", "TRUE", "1", "", {}, 0, 1));
+    set.Add(table, Pay("2", "", "1", "", {}, 0, 0));
+    set.Add(table, Pay("3", "是", "1", "", {}, 0, 0));
+    AddColumn("是否", "XM")->DisplayType = 3;
+    AddColumn("布尔", "SFZC")->DisplayType = 3;
+    AddColumn("空", "");
+    grid->BuildGrid();
+    Fill(set);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"是", "否", "是"}));
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"是", "否", "否"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"", "", ""}));
+}
+
+TEST_F(GridFixture, ChecksFollowTheSelectionAndSelectAll) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    for (int i = 0; i < 5; ++i) set.Add(table, Pay(std::to_string(i).c_str(), "x", "1", "", {}, i));
+    TVstUtils::InitVst(grid.get(), true, true);
+    AddColumn("", "", 3, 30)->Fixed = true;
+    AddColumn("数", "NUM");
+    std::vector<RowObject> changed;
+    grid->Events().OnChange = [&](RowObject r) { changed.push_back(r); };
+    grid->BuildGrid();
+    Fill(set);
+    TVSTTree* t = grid->MainTree();
+    TVSTTreeModel* m = t->Model();
+    EXPECT_TRUE(grid->Frame()->SelectAllVisible());
+
+    t->SetFocusedNode(m->TopNode(1));
+    t->SetSelected(m->TopNode(1), true);
+    t->SetSelected(m->TopNode(3), true);
+    EXPECT_EQ(grid->GetCheckedList(), (std::vector<RowObject>{set.Objects()[1], set.Objects()[3]}));
+    EXPECT_EQ(grid->GetSelectedList(), grid->GetCheckedList());
+    EXPECT_FALSE(grid->Frame()->SelectAllChecked());
+    EXPECT_FALSE(changed.empty());
+
+    // A check the user sets selects its row; every row selected checks the select-all box.
+    m->setData(m->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    m->setData(m->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+    m->setData(m->index(4, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(grid->GetSelectedList().size(), 5u);
+    EXPECT_TRUE(grid->Frame()->SelectAllChecked());
+    m->setData(m->index(2, 0), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_FALSE(t->IsSelected(m->TopNode(2)));
+    EXPECT_FALSE(grid->Frame()->SelectAllChecked());
+
+    // The box: all, then none.
+    int before = 0, after = 0;
+    grid->Frame()->OnBeforeSelectAll = [&] { ++before; };
+    grid->Frame()->OnAfterSelectAll = [&] { ++after; };
+    grid->Frame()->SelectAllClick(true);
+    EXPECT_EQ(grid->GetCheckedList().size(), 5u);
+    EXPECT_EQ(grid->GetSelectedList().size(), 5u);
+    grid->Frame()->SelectAllClick(false);
+    EXPECT_TRUE(grid->GetCheckedList().empty());
+    EXPECT_TRUE(grid->GetSelectedList().empty());
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(after, 2);
+
+    // Clicking the box's place in the header does the same.
+    panel->show();
+    QApplication::processEvents();
+    auto* header = t->FixedView() ? static_cast<TVSTHeaderView*>(t->FixedView()->header()) : t->Header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->SelectAllRect().center());
+    EXPECT_EQ(grid->GetCheckedList().size(), 5u);
+
+    // An empty grid: no rows, box unchecked, no events.
+    set.rows.clear();
+    Fill(set);
+    EXPECT_FALSE(grid->Frame()->SelectAllChecked());
+    grid->Frame()->SelectAllClick(true);
+    EXPECT_EQ(before, 3);
+    EXPECT_TRUE(grid->GetCheckedList().empty());
+}
+
+TEST_F(GridFixture, BookmarkReselectsTheRowAfterARefreshWithoutChangeEvents) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    for (int i = 0; i < 8; ++i) set.Add(table, Pay(std::to_string(i).c_str(), "x", "1", "", {}, i));
+    grid->Options().SetCheckSupport(true);
+    AddColumn("数", "NUM");
+    grid->BuildGrid();
+    Fill(set);
+    TVSTTree* t = grid->MainTree();
+    t->SetSelected(t->Model()->TopNode(5), true);
+    EXPECT_EQ(grid->SaveBookmark(), "Bookmark");
+    t->ClearSelection();
+    Fill(set);  // the same rows again
+    int changes = 0;
+    grid->Events().OnChange = [&](RowObject) { ++changes; };
+    grid->RestoreBookmark();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(grid->GetFocusedData(), set.Objects()[5]);
+    EXPECT_EQ(grid->GetSelectedList(), (std::vector<RowObject>{set.Objects()[5]}));
+    EXPECT_EQ(grid->GetCheckedList(), (std::vector<RowObject>{set.Objects()[5]}));
+}
+
+TEST_F(GridFixture, IteratorWalksTheRows) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    for (int i = 0; i < 3; ++i) set.Add(table, Pay(std::to_string(i).c_str(), "x", "1", "", {}, i));
+    AddColumn("数", "NUM");
+    grid->BuildGrid();
+    Fill(set);
+    TVSTIteator& it = grid->Iterator();
+    EXPECT_TRUE(it.Next());  // no focused row: goes to the first
+    EXPECT_EQ(it.GetCurrent(), set.Objects()[0]);
+    EXPECT_TRUE(it.Next());
+    EXPECT_FALSE(it.Next());
+    EXPECT_EQ(it.GetCurrent(), set.Objects()[2]);
+    EXPECT_FALSE(it.Next());  // no further sibling: stays
+    EXPECT_EQ(it.GetCurrent(), set.Objects()[2]);
+    EXPECT_TRUE(it.Prior());
+    EXPECT_EQ(it.GetCurrent(), set.Objects()[1]);
+}
+
+TEST(G1Grid, CreationAndInitVstNeedTheirObjects) {
+    test::WidgetTestApp();
+    EXPECT_THROW(
+        {
+            try {
+                TVSTGridViewer g(nullptr);
+            } catch (const std::invalid_argument& e) {
+                EXPECT_STREQ(e.what(), "AParent can not nil!");
+                throw;
+            }
+        },
+        std::invalid_argument);
+    try {
+        TVstUtils::InitVst(nullptr, false, false);
+        ADD_FAILURE();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "InitVst参数对象未初始化。");
+    }
+}
+
+// ---- columns from column files ---------------------------------------------------------------
+
+ComPtr<IColumnInfo> Info(const char* caption, int type, bool visible, bool isExport, bool isImport, bool fix,
+                         const char* prop, const char* tag, int width) {
+    auto c = makeCom<TColumnInfo>();
+    c->SetCaption(caption);
+    c->SetColumnType(type);
+    c->SetVisible(visible);
+    c->SetIsExport(isExport);
+    c->SetIsImport(isImport);
+    c->SetFix(fix);
+    c->SetPropName(prop);
+    c->SetTag(tag);
+    c->SetFieldName("IGNORED");
+    c->SetWidth(width);
+    return c;
+}
+
+TEST_F(GridFixture, ColumnsFromAColumnList) {
+    auto infos = makeCom<TColumnInfos>();
+    infos->Add(Info("工号", 0, true, false, false, true, "GH", "gh_tag", 80).get());
+    infos->Add(Info("收入", 3, true, false, true, false, "SRE", "sre", 90).get());
+    infos->Add(Info("隐藏", 1, false, false, false, false, "X", "x", 10).get());      // skipped
+    infos->Add(Info("导出", 6, false, true, false, false, "RQ", "rq", 70).get());     // hidden column
+    infos->Add(Info("是否", 11, true, false, false, false, "SF", "sf", 60).get());
+    infos->Add(Info("比例", 10, true, false, false, false, "SL", "sl", 60).get());
+    infos->Add(Info("居中", 13, true, false, false, false, "JZ", "jz", 60).get());
+    infos->Add(Info("其他", 5, true, false, false, false, "QT", "qt", 60).get());
+    infos->Add(Info("", 9, true, false, false, false, "", "", 60).get());
+    std::vector<int> indexes;
+    TVstUtils::InitVstHeader(grid.get(), infos.get(),
+                             [&](std::intptr_t data, IColumnInfo*, TVSTColumn*, int index) {
+                                 EXPECT_EQ(data, 77);
+                                 indexes.push_back(index);
+                             },
+                             77, false);
+    TVSTColumns& cols = grid->Columns();
+    ASSERT_EQ(cols.Count(), 9);
+    EXPECT_EQ(indexes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(cols[0]->Width, 30);
+    EXPECT_TRUE(cols[0]->Fixed);
+    EXPECT_TRUE(cols[0]->Caption.empty());
+    struct Expect {
+        const char* caption;
+        std::uint8_t alignment, sortType, displayType;
+        bool visible, configured, fixed;
+        const char* fieldName;
+    };
+    const Expect expected[] = {
+        {"工号", 0, 1, 0, true, true, true, "gh_tag"},  {"收入", 1, 0, 1, true, false, false, "sre"},
+        {"导出", 0, 0, 2, false, true, false, "rq"},    {"是否", 0, 1, 3, true, true, false, "sf"},
+        {"比例", 1, 2, 1, true, true, false, "sl"},     {"居中", 2, 1, 0, true, true, false, "jz"},
+        {"其他", 0, 0, 0, true, true, false, "qt"},     {"", 0, 0, 0, true, true, false, ""},
+    };
+    for (int i = 0; i < 8; ++i) {
+        const Expect& e = expected[i];
+        TVSTColumn* c = cols[i + 1];
+        EXPECT_EQ(c->Caption, e.caption);
+        EXPECT_EQ(c->Alignment, e.alignment) << e.caption;
+        EXPECT_EQ(c->SortType, e.sortType) << e.caption;
+        EXPECT_EQ(c->DisplayType, e.displayType) << e.caption;
+        EXPECT_EQ(c->Visible, e.visible) << e.caption;
+        EXPECT_EQ(c->Configured, e.configured) << e.caption;
+        EXPECT_EQ(c->Fixed, e.fixed) << e.caption;
+        EXPECT_EQ(c->FieldName, e.fieldName) << e.caption;
+    }
+    EXPECT_EQ(cols[1]->Width, 80);
+
+    // Without the check column; all entries hidden and not exported give an empty grid.
+    auto hidden = makeCom<TColumnInfos>();
+    hidden->Add(Info("a", 0, false, false, false, false, "A", "a", 10).get());
+    TVstUtils::InitVstHeader(grid.get(), hidden.get(), nullptr, 0, true);
+    EXPECT_EQ(cols.Count(), 0);
+
+    // A grid name without a file leaves the columns as they are.
+    AddColumn("保留", "KEEP");
+    TVstUtils::InitVstHeader(grid.get(), "NO_SUCH_GRID_FILE", nullptr, 0, true);
+    ASSERT_EQ(cols.Count(), 1);
+    EXPECT_EQ(cols[0]->Caption, "保留");
+}
+
+// ---- tree grids and column cursors -----------------------------------------------------------
+
+TEST_F(GridFixture, TreeGridEventsGiveParentsLevelsAndChildren) {
+    const PropTable* table = &PayTable();
+    RowSet tops, kids;
+    for (int i = 0; i < 3; ++i) tops.Add(table, Pay(std::to_string(i).c_str(), ("top" + std::to_string(i)).c_str(), "1", "", {}, i));
+    for (int i = 0; i < 2; ++i) kids.Add(table, Pay("k", ("kid" + std::to_string(i)).c_str(), "1", "", {}, i));
+    AddColumn("姓名", "XM");
+    struct ObjectCall {
+        RowObject parent;
+        int index, level;
+    };
+    std::vector<ObjectCall> objectCalls;
+    std::vector<std::pair<RowObject, RowObject>> childCalls;
+    grid->Events().SetOnInitNodeObject([&](RowObject parent, RowObject& row, bool& hasChildren, int index, int level) {
+        objectCalls.push_back({parent, index, level});
+        row = level == 0 ? tops.Objects()[static_cast<std::size_t>(index)] : kids.Objects()[static_cast<std::size_t>(index)];
+        hasChildren = level == 0 && index == 1;
+    });
+    grid->Events().SetOnInitChildren([&](RowObject parent, RowObject row, std::int32_t& count) {
+        childCalls.emplace_back(parent, row);
+        count = 2;
+    });
+    grid->Options().SetCheckSupport(true);
+    grid->BuildGrid();
+    Fill(tops);
+    TVSTTree* t = grid->MainTree();
+    TVSTTreeModel* m = t->Model();
+    TVSTNode* top1 = m->TopNode(1);
+    EXPECT_TRUE(m->hasChildren(m->IndexOf(top1)));
+    EXPECT_FALSE(m->hasChildren(m->IndexOf(m->TopNode(0))));
+    t->Expand(top1);
+    ASSERT_FALSE(childCalls.empty());
+    EXPECT_EQ(childCalls[0], std::make_pair(RowObject(nullptr), tops.Objects()[1]));
+    TVSTNode* kid = m->ChildNode(top1, 1);
+    ASSERT_NE(kid, nullptr);
+    EXPECT_EQ(kid->Level(), 1);
+    EXPECT_EQ(kid->Data(), kids.Objects()[1]);
+    EXPECT_EQ(kid->CheckType(), TCheckType::ctCheckBox);
+    const ObjectCall& last = objectCalls.back();
+    EXPECT_EQ(last.parent, tops.Objects()[1]);
+    EXPECT_EQ(last.level, 1);
+    EXPECT_EQ(last.index, 1);
+    EXPECT_EQ(t->NodeText(kid, 0).toStdString(), "kid1");
+
+    // Clicks report the row's object and level.
+    std::vector<std::pair<RowObject, int>> clicks;
+    grid->Events().SetOnClick([&](RowObject r, int level) { clicks.emplace_back(r, level); });
+    t->SetFocusedNode(kid);
+    t->OnClick();
+    EXPECT_EQ(clicks, (std::vector<std::pair<RowObject, int>>{{kids.Objects()[1], 1}}));
+}
+
+TEST_F(GridFixture, RawNodeInitialisationWinsOverTheObjectHandler) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    set.Add(table, Pay("1", "a", "1", "", {}, 1));
+    AddColumn("姓名", "XM");
+    int objectCalls = 0, rawCalls = 0;
+    grid->Events().SetOnInitNodeObject([&](RowObject, RowObject&, bool&, int, int) { ++objectCalls; });
+    grid->Events().SetOnInitNode([&](TVSTTree* tree, TVSTNode* parent, TVSTNode* node) {
+        ++rawCalls;
+        EXPECT_EQ(tree, grid->MainTree());
+        EXPECT_EQ(parent, nullptr);
+        node->SetData(set.Objects()[0]);
+    });
+    grid->Options().SetCheckSupport(true);
+    grid->BuildGrid();
+    Fill(set);
+    TVSTNode* n = grid->MainTree()->Model()->TopNode(0);
+    EXPECT_EQ(rawCalls, 1);
+    EXPECT_EQ(objectCalls, 0);
+    EXPECT_EQ(n->CheckType(), TCheckType::ctNone);  // left as the tree set it
+    EXPECT_EQ(grid->MainTree()->NodeText(n, 0).toStdString(), "a");
+}
+
+TEST_F(GridFixture, AutoSizeColumnAndColumnCursors) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    set.Add(table, Pay("1", "a", "1", "", {}, 1));
+    AddColumn("工号", "GH", 1, 60)->Cursor = -21;
+    AddColumn("隐藏", "XM", 1, 77)->Visible = false;
+    AddColumn("项目", "SDXM", 1, 50);
+    AddColumn("数", "NUM", 0, 40);
+    grid->BuildGrid();
+    panel->show();
+    Fill(set);
+    QApplication::processEvents();
+    grid->SetAutoSizeColumnByProp("sdxm");
+    TVSTTree* t = grid->MainTree();
+    EXPECT_EQ(t->header()->sectionResizeMode(2), QHeaderView::Stretch);
+    EXPECT_GT(grid->Columns()[2]->Width, 50);
+    EXPECT_EQ(grid->Columns()[1]->Width, 77);  // hidden: keeps its width
+    EXPECT_EQ(grid->Columns()[0]->Width, 60);
+    grid->SetAutoSizeColumnByProp("nothing");  // no such column: nothing happens
+    EXPECT_EQ(t->header()->sectionResizeMode(2), QHeaderView::Stretch);
+
+    const QRect first = t->CellRect(t->Model()->TopNode(0), 0);
+    QTest::mouseMove(t->viewport(), first.center());
+    EXPECT_EQ(t->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(t->viewport(), t->CellRect(t->Model()->TopNode(0), 3).center());
+    EXPECT_EQ(t->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(GridFixture, FooterShowsTheSummariesUnderTheirColumns) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    set.Add(table, Pay("1", "a", "1000.25", "", {}, 1));
+    set.Add(table, Pay("2", "b", "-0.05", "", {}, 2));
+    TVstUtils::InitVst(grid.get(), false, true);
+    AddColumn("工号", "GH");
+    AddColumn("收入额", "SRE");
+    AddColumn("人数", "NUM");
+    grid->Columns()[1]->Footer().SummaryType = stSum;
+    grid->Columns()[1]->Footer().DisplayFormat = "#,##0.00;-#,##0.00";
+    grid->Columns()[2]->Footer().SummaryType = stCount;
+    grid->Columns()[2]->Footer().DisplayFormat = "记录数：0";
+    grid->Events().OnSummaryValue = [](TVSTFooterColumn& f, GridValue& v, bool& handled) {
+        if (f.Column()->Caption == "工号") {
+            v = std::string("合计");
+            handled = true;
+        }
+    };
+    grid->Columns()[0]->Footer().SummaryType = stCount;
+    grid->BuildGrid();
+    Fill(set);
+    TVSTTree* footer = grid->FooterTree();
+    ASSERT_EQ(footer->RootNodeCount(), 1);
+    auto cell = [&](int c) { return footer->NodeText(footer->Model()->TopNode(0), c).toStdString(); };
+    EXPECT_EQ(cell(0), "合计");
+    EXPECT_EQ(cell(1), "1,000.20");
+    EXPECT_EQ(cell(2), "记录数：2");
+    set.rows.clear();
+    Fill(set);
+    EXPECT_EQ(cell(1), "0.00");
+    EXPECT_EQ(cell(2), "记录数：0");
+    EXPECT_EQ(grid->MainTree()->RootNodeCount(), 0);
+
+    // The footer scrolls sideways with the main grid.
+    for (int i = 0; i < 12; ++i) AddColumn("宽", "XM", 1, 150);
+    grid->BuildGrid();
+    panel->show();
+    Fill(set);
+    QApplication::processEvents();
+    QScrollBar* bar = grid->Frame()->RangeBar2();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(200);
+    EXPECT_EQ(grid->MainTree()->horizontalScrollBar()->value(), 200);
+    EXPECT_EQ(footer->horizontalScrollBar()->value(), 200);
+    // A main column resized resizes the footer column of the same index.
+    grid->MainTree()->header()->resizeSection(1, 210);
+    EXPECT_EQ(footer->header()->sectionSize(1), 210);
+}
+
+}  // namespace g1grid
