@@ -12,6 +12,7 @@
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/grid/support/gridrows.h"
 #include "viewfw/tests/testapp.h"
+#include "viewfw/variants/nonresaccess.h"
 
 using namespace qwt;
 using namespace qwt::grid;
@@ -695,6 +696,23 @@ TEST_F(GridFixture, FooterShowsTheSummariesUnderTheirColumns) {
     // A main column resized resizes the footer column of the same index.
     grid->MainTree()->header()->resizeSection(1, 210);
     EXPECT_EQ(footer->header()->sectionSize(1), 210);
+}
+
+}  // namespace g1grid
+
+
+namespace g1grid {
+
+TEST(G1NonResAccess, PlainPointersKeepTheCountAndMissingServicesGiveNone) {
+    auto info = makeCom<TColumnInfo>();
+    const std::int32_t before = info->GetRefCount();
+    IInterface* intf = static_cast<IColumnInfo*>(info.get());
+    EXPECT_EQ(viewfw::nonres::InterfaceToPointer(intf), static_cast<void*>(intf));
+    EXPECT_EQ(info->GetRefCount(), before);
+    // No service registered: none each time, nothing cached, nothing raised.
+    EXPECT_FALSE(viewfw::nonres::GetColumnSetManager());
+    EXPECT_FALSE(viewfw::nonres::GetColumnSetManager());
+    EXPECT_FALSE(viewfw::nonres::GetMenuManager());
 }
 
 }  // namespace g1grid
