@@ -169,13 +169,7 @@ void TVSTFrame::ClearAll() {
 
 void TVSTFrame::ShowSelectAll(bool visible, kit::TColor color) {
     main_->Header()->SetSelectAllVisible(visible, color);
-    if (visible) {
-        auto cols = main_->Model()->Columns();
-        if (!cols.empty() && cols[0].Alignment != Qt::AlignHCenter) {
-            cols[0].Alignment = Qt::AlignHCenter;
-            main_->Model()->SetColumns(std::move(cols));
-        }
-    }
+    if (visible) main_->Model()->SetColumnAlignment(0, Qt::AlignHCenter);
     main_->UpdateLayout();
 }
 

@@ -217,6 +217,14 @@ void TVSTTreeModel::SetColumns(std::vector<TVSTHeaderColumn> columns) {
     endResetModel();
 }
 
+void TVSTTreeModel::SetColumnAlignment(int column, Qt::Alignment alignment) {
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+    columns_[static_cast<std::size_t>(column)].Alignment = alignment;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    if (!top_.empty())
+        emit dataChanged(index(0, column), index(static_cast<int>(top_.size()) - 1, column), {Qt::TextAlignmentRole});
+}
+
 void TVSTTreeModel::SetChecked(TVSTNode* node, bool checked, bool notify) {
     if (!node || node->checked_ == checked) return;
     node->checked_ = checked;

@@ -92,6 +92,8 @@ public:
     int RootNodeCount() const { return static_cast<int>(top_.size()); }
     void Clear() { SetRootNodeCount(0); }
     void SetColumns(std::vector<TVSTHeaderColumn> columns);
+    // Changes one column's alignment in place (rows, selection and widths stay).
+    void SetColumnAlignment(int column, Qt::Alignment alignment);
     const std::vector<TVSTHeaderColumn>& Columns() const { return columns_; }
 
     // Nodes (initialised on the way).

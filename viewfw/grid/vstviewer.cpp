@@ -43,6 +43,41 @@ Qt::CursorShape CursorShapeOf(std::int16_t code) {
     }
 }
 
+// The header columns of a tree from the grid's columns: the main tree's or the footer's (which
+// take the footer cells' alignment and minimum width); counts the unbroken run of fixed columns
+// from the first and whether any column shows.
+std::vector<TVSTHeaderColumn> HeaderColumnsOf(TVSTColumns& columns, bool footer, const QFontMetrics& fm,
+                                              int& fixedCount, bool& anyVisible) {
+    std::vector<TVSTHeaderColumn> header;
+    fixedCount = 0;
+    anyVisible = false;
+    bool fixedRun = true;
+    for (int i = 0; i < columns.Count(); ++i) {
+        TVSTColumn* c = columns.GetItem(i);
+        TVSTHeaderColumn h;
+        h.Text = QString::fromStdString(c->Caption);
+        h.Width = c->Width;
+        h.Visible = c->Visible;
+        if (footer) {
+            h.Alignment = ToQtAlignment(c->Footer().Alignment);
+            h.MinWidth = c->Footer().MinWidth;
+        } else {
+            h.Alignment = ToQtAlignment(c->Alignment);
+            h.Color = c->Color;
+            // The tree's margin, twice the text margin and the caption.
+            const int min = 2 + 2 * 4 + fm.horizontalAdvance(h.Text);
+            h.MinWidth = min < 1 ? 0 : min;
+            c->Footer().MinWidth = h.MinWidth;
+            h.Hint = QString::fromStdString(c->PropName);
+        }
+        anyVisible = anyVisible || c->Visible;
+        if (fixedRun && c->Fixed) ++fixedCount;
+        else fixedRun = false;
+        header.push_back(std::move(h));
+    }
+    return header;
+}
+
 QFont YaHei(int pixelHeight, int pointSize = 0) {
     QFont f(QStringLiteral("微软雅黑"));
     if (pointSize > 0) f.setPointSize(pointSize);
@@ -231,28 +266,8 @@ void TVSTMainViewer::InstallTextHandlers() {
 void TVSTMainViewer::BuildColumns() {
     TVSTTree* tree = grid_->MainTree();
     Bind();
-    fixedCount_ = 0;
-    std::vector<TVSTHeaderColumn> header;
-    const QFontMetrics fm(tree->font());
-    bool fixedRun = true;
     bool anyVisible = false;
-    for (int i = 0; i < grid_->Columns().Count(); ++i) {
-        TVSTColumn* c = grid_->Columns().GetItem(i);
-        TVSTHeaderColumn h;
-        h.Text = QString::fromStdString(c->Caption);
-        h.Width = c->Width;
-        h.Alignment = ToQtAlignment(c->Alignment);
-        h.Color = c->Color;
-        const int min = tree->indentation() / 4 + 2 * 4 + fm.horizontalAdvance(h.Text);
-        h.MinWidth = min < 1 ? 0 : min;
-        c->Footer().MinWidth = h.MinWidth;
-        h.Hint = QString::fromStdString(c->PropName);
-        h.Visible = c->Visible;
-        anyVisible = anyVisible || c->Visible;
-        if (fixedRun && c->Fixed) ++fixedCount_;
-        else fixedRun = false;
-        header.push_back(std::move(h));
-    }
+    auto header = HeaderColumnsOf(grid_->Columns(), false, QFontMetrics(tree->font()), fixedCount_, anyVisible);
     tree->SetHeaderColumns(std::move(header), fixedCount_);
     if (!anyVisible) ClearView();
     else RefreshRows();
@@ -413,22 +428,8 @@ void TVSTMainViewer::HeaderClick(int column, Qt::MouseButton button) {
 
 void TVSTFooterViewer::BuildColumns() {
     TVSTTree* tree = grid_->FooterTree();
-    fixedCount_ = 0;
-    std::vector<TVSTHeaderColumn> header;
-    bool fixedRun = true, anyVisible = false;
-    for (int i = 0; i < grid_->Columns().Count(); ++i) {
-        TVSTColumn* c = grid_->Columns().GetItem(i);
-        TVSTHeaderColumn h;
-        h.Text = QString::fromStdString(c->Caption);
-        h.Width = c->Width;
-        h.Alignment = ToQtAlignment(c->Footer().Alignment);
-        h.MinWidth = c->Footer().MinWidth;
-        h.Visible = c->Visible;
-        anyVisible = anyVisible || c->Visible;
-        if (fixedRun && c->Fixed) ++fixedCount_;
-        else fixedRun = false;
-        header.push_back(std::move(h));
-    }
+    bool anyVisible = false;
+    auto header = HeaderColumnsOf(grid_->Columns(), true, QFontMetrics(tree->font()), fixedCount_, anyVisible);
     tree->SetHeaderColumns(std::move(header), fixedCount_);
     TVSTGridViewer* g = grid_;
     tree->OnGetText = [g](TVSTNode*, int column, QString& text) {
@@ -479,8 +480,12 @@ TVSTGridViewer::TVSTGridViewer(QWidget* parentPanel) : frame_(new TVSTFrame(null
         MainTree()->HitTest(e->position().toPoint(), &column);
         TVSTColumn* c = columns_.GetItem(column);
         const std::int16_t code = c ? c->Cursor : 0;
-        if (code == 0) MainTree()->viewport()->unsetCursor();
-        else MainTree()->viewport()->setCursor(CursorShapeOf(code));
+        TVSTTree* t = MainTree();
+        for (QWidget* w : {t->viewport(), t->FixedView() ? t->FixedView()->viewport() : nullptr}) {
+            if (!w) continue;
+            if (code == 0) w->unsetCursor();
+            else w->setCursor(CursorShapeOf(code));
+        }
     };
     tree->OnClick = [this] {
         TVSTTree* t = MainTree();
