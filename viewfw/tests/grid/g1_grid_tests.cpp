@@ -716,3 +716,70 @@ TEST(G1NonResAccess, PlainPointersKeepTheCountAndMissingServicesGiveNone) {
 }
 
 }  // namespace g1grid
+
+namespace g1grid {
+
+// An edit link that records what the tree asks of it.
+class RecordingLink : public kit::IVTEditLink {
+public:
+    bool PrepareEdit(kit::IEditLinkHost* host, kit::EditNode node, int column) override {
+        calls.push_back("prepare");
+        text = host->CellText(node, column).toStdString();
+        return true;
+    }
+    bool BeginEdit() override { return calls.push_back("begin"), true; }
+    bool EndEdit() override { return calls.push_back("end"), true; }
+    bool CancelEdit() override { return calls.push_back("cancel"), true; }
+    QRect GetBounds() const override { return bounds; }
+    void SetBounds(const QRect& r) override { bounds = r; }
+    std::vector<std::string> calls;
+    std::string text;
+    QRect bounds;
+};
+
+TEST_F(GridFixture, EditingGoesThroughTheViewsLinkAndCanBeRefused) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    for (int i = 0; i < 60; ++i) set.Add(table, Pay(std::to_string(i).c_str(), ("n" + std::to_string(i)).c_str(), "1", "", {}, i));
+    AddColumn("工号", "GH");
+    AddColumn("姓名", "XM")->Editable = true;
+    auto link = std::make_shared<RecordingLink>();
+    bool allow = false;
+    std::vector<RowObject> asked;
+    grid->Events().OnEditing = [&](RowObject row, TVSTColumn*, bool& allowed) {
+        asked.push_back(row);
+        allowed = allow;
+    };
+    grid->Events().OnCreateEditor = [&](RowObject, TVSTColumn*, std::shared_ptr<kit::IVTEditLink>& l) { l = link; };
+    grid->BuildGrid();
+    panel->show();
+    Fill(set);
+    TVSTTree* t = grid->MainTree();
+    TVSTNode* n = t->Model()->TopNode(2);
+    EXPECT_FALSE(t->EditNode(n, 1));  // the grid is not editable
+    grid->SetEditable(true);
+    EXPECT_FALSE(t->EditNode(n, 0));  // the column is not editable
+    EXPECT_FALSE(t->EditNode(n, 1));  // the view refuses
+    EXPECT_EQ(asked, (std::vector<RowObject>{set.Objects()[2]}));
+    allow = true;
+    ASSERT_TRUE(t->EditNode(n, 1));
+    EXPECT_EQ(link->calls, (std::vector<std::string>{"prepare", "begin"}));
+    EXPECT_EQ(link->text, "n2");
+    EXPECT_EQ(link->bounds, t->CellRect(n, 1));
+
+    // The wheel does not scroll while a cell is edited.
+    const int before = t->verticalScrollBar()->value();
+    QWheelEvent wheel(QPointF(10, 10), t->viewport()->mapToGlobal(QPointF(10, 10)), {}, {0, -360}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t->viewport(), &wheel);
+    EXPECT_EQ(t->verticalScrollBar()->value(), before);
+
+    EXPECT_TRUE(grid->EndCellEdit());
+    EXPECT_EQ(link->calls.back(), "end");
+    EXPECT_FALSE(t->IsEditing());
+    EXPECT_TRUE(grid->EndCellEdit());  // none running
+    QApplication::sendEvent(t->viewport(), &wheel);
+    EXPECT_GT(t->verticalScrollBar()->value(), before);
+}
+
+}  // namespace g1grid
