@@ -474,6 +474,7 @@ void TVSTTree::SetHeaderColumns(std::vector<TVSTHeaderColumn> columns, int fixed
         fh->SetHeight(header_->Height());
         fh->SetHeaderColor(header_->HeaderColor());
         fh->OnPaintBackground = header_->OnPaintBackground;
+        fh->setSortIndicatorShown(header_->isSortIndicatorShown());
         fh->setSectionResizeMode(QHeaderView::Fixed);
         fh->setHidden(header_->isHidden());
         viewport()->stackUnder(fv);
@@ -515,6 +516,24 @@ void TVSTTree::UpdateFixedView() {
     fixedView_->setGeometry(frameWidth(), frameWidth(), w, viewport()->height() + hh);
     fixedView_->setVisible(w > 0);
     fixedView_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TVSTTree::SetHeaderPainter(std::function<void(QPainter&, const QRect&, int)> painter) {
+    header_->OnPaintBackground = painter;
+    header_->viewport()->update();
+    if (fixedView_) {
+        auto* fh = static_cast<TVSTHeaderView*>(fixedView_->header());
+        fh->OnPaintBackground = std::move(painter);
+        fh->viewport()->update();
+    }
+}
+
+void TVSTTree::SetSortIndicator(int column, Qt::SortOrder order, bool shown) {
+    for (QHeaderView* h : {static_cast<QHeaderView*>(header_), fixedView_ ? fixedView_->header() : nullptr}) {
+        if (!h) continue;
+        h->setSortIndicatorShown(shown);
+        if (column >= 0) h->setSortIndicator(column, order);
+    }
 }
 
 void TVSTTree::SetDefaultNodeHeight(int h) {

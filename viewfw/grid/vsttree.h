@@ -239,6 +239,11 @@ public:
     void InvalidateNode(kit::EditNode node) override;
     void FocusGrid() override { setFocus(); }
 
+    // Both headers (the frozen columns' too): their background painter (none: the common look)
+    // and the sort indicator.
+    void SetHeaderPainter(std::function<void(QPainter& painter, const QRect& rect, int section)> painter);
+    void SetSortIndicator(int column, Qt::SortOrder order, bool shown);
+
     // Lays the header and rows out again (after heights or columns changed).
     void UpdateLayout() { updateGeometries(); }
 

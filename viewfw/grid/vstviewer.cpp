@@ -297,11 +297,10 @@ void TVSTMainViewer::SetSortable(bool on) {
     TVSTTree* tree = grid_->MainTree();
     if (on) {
         tree->OnHeaderClick = [this](int column, Qt::MouseButton button) { HeaderClick(column, button); };
-        tree->header()->setSortIndicatorShown(true);
     } else {
         tree->OnHeaderClick = nullptr;
-        tree->header()->setSortIndicatorShown(false);
     }
+    tree->SetSortIndicator(-1, Qt::AscendingOrder, on);
 }
 
 std::string TVSTMainViewer::GetCellText(TVSTNode* node, int column) const {
@@ -404,7 +403,7 @@ void TVSTMainViewer::SortByColumn(int column, bool ascending) {
     sortColumn_ = column;
     sortAscending_ = ascending;
     sortPropName_ = c->PropName;
-    tree->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    tree->SetSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder, sortable_);
 }
 
 void TVSTMainViewer::HeaderClick(int column, Qt::MouseButton button) {
@@ -734,6 +733,29 @@ void TVSTGridViewer::SetStyle(int style) {
     main->SetGridLines(true, true, look.gridLine);
     main->header()->setFont(style == 4 ? YaHei(14) : YaHei(0, 9));
     main->Header()->SetHeaderColor(style == 3 ? 0xF2F2F2 : look.selectAll);
+    main->SetHeaderPainter([this, style](QPainter& p, const QRect& r, int) {
+        const QColor fill = kit::ToQColor(style == 3 ? 0xF2F2F2 : colors_->SelectAllColor());
+        p.fillRect(r, fill);
+        if (style == 4) {
+            if (!mainViewer_->HeaderLines()) return;
+            p.setPen(kit::ToQColor(0xF1EDEC));
+            p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+            p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+            return;
+        }
+        // A raised edge: light on the left and top in style 3, shadow on the right and bottom else.
+        if (style == 3) {
+            p.setPen(kit::ToQColor(0xE0E0E0));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            p.setPen(Qt::white);
+            p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
+            p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+        } else {
+            p.setPen(fill.darker(130));
+            p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+            p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        }
+    });
     if (style == 3) SetSelectionColors(main, 0xDFF7E5, 0x333333);
     if (style == 4) {
         SetSelectionColors(main, 0xDFF7E5, 0x333333);
@@ -829,6 +851,8 @@ void TVstUtils::InitVstStyle(TVSTTree* tree, int height) {
     tree->SetGridLines(true, true, 0xD8D3D1);
     SetSelectionColors(tree, 0xFBE7D2, 0x333333);
     tree->Header()->SetHeaderColor(0xF9F6F4);
+    // The common header: 0xF9F6F4 with lines of 0xD8D3D1 at the bottom and right.
+    tree->SetHeaderPainter(nullptr);
 }
 
 }  // namespace qwt::grid
