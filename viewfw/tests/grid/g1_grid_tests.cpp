@@ -783,3 +783,32 @@ TEST_F(GridFixture, EditingGoesThroughTheViewsLinkAndCanBeRefused) {
 }
 
 }  // namespace g1grid
+
+namespace g1grid {
+
+TEST_F(GridFixture, TheVerticalBarShowsOnlyWhenTheRowsDoNotFit) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    TVstUtils::InitVst(grid.get(), false, true);
+    AddColumn("数", "NUM", 0, 100);
+    grid->BuildGrid();
+    panel->show();
+    QApplication::processEvents();
+    TVSTFrame* f = grid->Frame();
+    TVSTTree* t = grid->MainTree();
+    // 500 high: header 44, footer 40 and its strip of 5 leave room for 10 rows of 40.
+    const int fit = (f->height() - 44 - 40 - 5) / 40;
+    for (int i = 0; i < fit; ++i) set.Add(table, Pay("1", "x", "1", "", {}, i));
+    Fill(set);
+    QApplication::processEvents();
+    EXPECT_TRUE(f->RangeBar1()->isHidden());
+    EXPECT_EQ(t->width(), f->width());
+    set.Add(table, Pay("1", "x", "1", "", {}, 99));
+    Fill(set);
+    QApplication::processEvents();
+    EXPECT_FALSE(f->RangeBar1()->isHidden());
+    EXPECT_EQ(t->width(), f->width() - 12);
+    EXPECT_TRUE(f->RangeBar2()->isHidden());  // one narrow column fits
+}
+
+}  // namespace g1grid
