@@ -28,6 +28,9 @@ public:
     void Measure();
     void LayoutHorizontal();
     void LayoutVertical();
+    // The names the grid managers know: measuring the rows, then fitting the bars to them.
+    void CalcContentSize() { Measure(); }
+    void UpdateRangeBars() { Relayout(); }
     // All rows of the main tree removed, the select-all box unchecked.
     void ClearAll();
     void ShowSelectAll(bool visible, kit::TColor color);

@@ -398,6 +398,8 @@ TVSTTree::TVSTTree(QWidget* parent, bool withHeader)
     header_->setStretchLastSection(false);
     header_->setSectionsClickable(true);
     if (!withHeader) header_->hide();
+    header_->setMouseTracking(true);
+    header_->viewport()->installEventFilter(this);
 
     connect(header_, &QHeaderView::sectionClicked, this, [this](int section) {
         if (OnHeaderClick) OnHeaderClick(section, Qt::LeftButton);
@@ -491,6 +493,8 @@ void TVSTTree::SetHeaderColumns(std::vector<TVSTHeaderColumn> columns, int fixed
         connect(fv, &QTreeView::expanded, this, [this](const QModelIndex& i) { expand(i); });
         connect(fv, &QTreeView::collapsed, this, [this](const QModelIndex& i) { collapse(i); });
         fv->viewport()->installEventFilter(this);
+        fh->setMouseTracking(true);
+        fh->viewport()->installEventFilter(this);
     }
     UpdateFixedView();
 }
@@ -724,6 +728,7 @@ QModelIndex TVSTTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
 void TVSTTree::scrollContentsBy(int dx, int dy) {
     QTreeView::scrollContentsBy(dx, dy);
     if (fixedView_) fixedView_->viewport()->update();
+    if (OnScroll) OnScroll(dx, dy);
 }
 
 void TVSTTree::resizeEvent(QResizeEvent* e) {
@@ -748,6 +753,9 @@ void TVSTTree::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 bool TVSTTree::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseMove && OnHeaderMouseMove &&
+        (watched == header_->viewport() || (fixedView_ && watched == fixedView_->header()->viewport())))
+        OnHeaderMouseMove(static_cast<QMouseEvent*>(e));
     // The frozen columns' overlay reports its mouse to the tree's handlers.
     if (fixedView_ && watched == fixedView_->viewport()) {
         if (e->type() == QEvent::MouseMove && OnMouseMove) OnMouseMove(static_cast<QMouseEvent*>(e));

@@ -160,6 +160,8 @@ public:
     std::function<void(TVSTNode* node, int column, TVSTPaintText& text)> OnPaintText;
     std::function<void(int column, Qt::MouseButton button)> OnHeaderClick;
     std::function<void(QMouseEvent* event)> OnMouseMove;
+    std::function<void(QMouseEvent* event)> OnHeaderMouseMove;  // over either header
+    std::function<void(int dx, int dy)> OnScroll;
     std::function<void()> OnExit;
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;

@@ -211,7 +211,10 @@ TEST_F(GridFixture, HundredThousandRowsAskOnlyForTheCellsShown) {
     EXPECT_LT(counter->calls.load(), bound);
 
     counter->calls = 0;
+    int scrolled = 0;
+    t->OnScroll = [&](int, int dy) { scrolled += dy != 0; };
     grid->Frame()->RangeBar1()->setValue(grid->Frame()->RangeBar1()->value() + rows);
+    EXPECT_EQ(scrolled, 1);
     EXPECT_EQ(t->verticalScrollBar()->value(), grid->Frame()->RangeBar1()->value());
     t->viewport()->grab();
     EXPECT_GT(counter->calls.load(), 0);
