@@ -131,6 +131,9 @@ QVariant TVSTTreeModel::data(const QModelIndex& index, int role) const {
             } catch (const std::exception& e) {
                 lastError_ = e.what();
                 text.clear();
+            } catch (...) {
+                lastError_ = "单元格文本读取失败";
+                text.clear();
             }
             return text;
         }

@@ -137,6 +137,15 @@ TEST(G1Columns, SumsAreExactAndSkipBadRows) {
     ASSERT_TRUE(std::holds_alternative<Currency>(sum));
     EXPECT_EQ(std::get<Currency>(sum), *Currency::parse("922337203685.77"));
 
+    // An accessor that gives null: each business-object row's field text is summed instead.
+    struct NullAccessor : ComObject<IPropValue> {
+        void GetValue(RowObject, const std::string&, GridValue& out) override { out = std::monostate{}; }
+        void SetValue(RowObject, const std::string&, const GridValue&) override {}
+    };
+    auto null = makeCom<NullAccessor>();
+    EXPECT_EQ(std::get<Currency>(TVSTDataSummary::DoSum(set.Objects(), "SRE", null.get())),
+              *Currency::parse("922337203685.77"));
+
     TVSTColumns cols;
     for (const char* prop : {"SRE", "XM", "NUM", "SRE"}) cols.Add()->PropName = prop;
     cols[0]->Footer().SummaryType = stSum;
