@@ -595,6 +595,16 @@ void TVSTTree::SetFocusedNode(TVSTNode* node, int column) {
 
 std::vector<TVSTNode*> TVSTTree::SelectedNodes() const {
     std::vector<TVSTNode*> out;
+    const QItemSelection selection = selectionModel()->selection();
+    // The common case, top-level rows only (100,000 of them after a select-all): by row, in one pass.
+    if (std::all_of(selection.begin(), selection.end(), [](const QItemSelectionRange& r) { return !r.parent().isValid(); })) {
+        std::vector<char> picked(static_cast<std::size_t>(model_->RootNodeCount()), 0);
+        for (const QItemSelectionRange& r : selection)
+            for (int row = r.top(); row <= r.bottom(); ++row) picked[static_cast<std::size_t>(row)] = 1;
+        for (std::size_t row = 0; row < picked.size(); ++row)
+            if (picked[row]) out.push_back(model_->TopNode(static_cast<int>(row)));
+        return out;
+    }
     QModelIndexList rows = selectionModel()->selectedRows(0);
     // Row order as the tree shows it: top-level rows by their row, children after their parent.
     auto path = [](const QModelIndex& i) {

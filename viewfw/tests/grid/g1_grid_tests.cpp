@@ -607,6 +607,13 @@ TEST_F(GridFixture, TreeGridEventsGiveParentsLevelsAndChildren) {
     t->SetFocusedNode(kid);
     t->OnClick();
     EXPECT_EQ(clicks, (std::vector<std::pair<RowObject, int>>{{kids.Objects()[1], 1}}));
+
+    // Selected rows in the order they show, a child after its parent's earlier siblings.
+    t->ClearSelection();
+    t->SetSelected(kid, true);
+    t->SetSelected(m->TopNode(2), true);
+    t->SetSelected(m->TopNode(0), true);
+    EXPECT_EQ(grid->GetSelectedList(), (std::vector<RowObject>{tops.Objects()[0], kids.Objects()[1], tops.Objects()[2]}));
 }
 
 TEST_F(GridFixture, RawNodeInitialisationWinsOverTheObjectHandler) {
