@@ -579,6 +579,37 @@ protected:
     ~IYKYJDeclareManager() = default;
 };
 
+// The checks of a month's data before it is declared. Made by the declaration manager for one
+// check run; not a registered service. Boolean results: true = passed, else the reason in the
+// error information (code 1 a message for the user, 1000001 a caught exception).
+struct IYKYJDeclareDataChecker : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{389F7F82-559F-48A0-B5B7-395F43C190F0}");
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    virtual bool CheckWage() = 0;
+    virtual bool CheckLabor() = 0;             // general and other non-continuous labour
+    virtual bool CheckGCSD() = 0;              // author's remuneration
+    virtual bool CheckTXQSYFSD() = 0;          // royalties
+    virtual bool DoCheckWYID() = 0;            // the wage rows' identifiers are genuine
+    virtual bool checkNSRDjxh() = 0;           // no payee of the month lacks a registration number
+    virtual bool CheckQNJ() = 0;
+    virtual bool CheckNJLQ() = 0;
+    virtual bool CheckAccumulateLabor() = 0;   // continuous labour
+    virtual bool CheckJCHT() = 0;
+    virtual bool CheckYQFZRSR() = 0;
+    virtual bool CheckDWDJXZGSF() = 0;
+    virtual bool CheckNTBC() = 0;
+    virtual bool DoCalcCheck(const std::string& sdxm) = 0;  // calculated and reported, one item
+    // A correction of a month whose next month is declared: 1 when it adds payees (listed in the
+    // error information), 0 when not or when the check does not apply, -1 on a failure.
+    virtual std::int32_t HasAddTaxItemAfterAmend(IProgressView* progress) = 0;
+    virtual bool CheckSSDYXSYYLJ() = 0;
+    virtual bool CheckGQJL() = 0;
+    virtual bool CheckTQTX() = 0;
+
+protected:
+    ~IYKYJDeclareDataChecker() = default;
+};
+
 // ---- declaration sub-table -------------------------------------------------------------------------
 
 // One row of the declaration sub-table: the totals of one income item of an agent's month.

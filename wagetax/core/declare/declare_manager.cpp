@@ -434,18 +434,12 @@ std::int32_t TYKYJDeclareManager::InvalidDeclare(IQWT_DeclareInfo*, IProgressVie
     return notOffered("InvalidDeclare");
 }
 
-bool TYKYJDeclareManager::CanDeclare() { return notOffered("CanDeclare") == 0; }
-
 bool TYKYJDeclareManager::GenerateQueryFile(IQWT_DeclareInfo*, std::string&, std::int32_t) {
     return notOffered("GenerateQueryFile") == 0;
 }
 
 std::int32_t TYKYJDeclareManager::GenerateReport(IQWT_DeclareInfo*, const std::string&, IProgressView*) {
     return notOffered("GenerateReport");
-}
-
-std::int32_t TYKYJDeclareManager::CanDeclareEx(IProgressView*, const std::string&) {
-    return notOffered("CanDeclareEx");
 }
 
 std::int32_t TYKYJDeclareManager::GetTaxPaymentResult(IQWT_DeclareInfo*, IProgressView*) {

@@ -2,10 +2,14 @@
 // The declaration manager of comprehensive income: the current income month, the cached
 // declaration record of that month, and the loading and storing of records in QWT_YKYJ_SBZB. The
 // category manager makes the one instance; it also lists the payees with entries in a month.
-// The workflow of a return (sending, feedback, invalidation, payment, amendment, the checks and
-// the exports) is not offered by this build: those operations refuse with a message saying so.
+// The checks before declaring live in candeclare.cpp. The workflow of a return (sending,
+// feedback, invalidation, payment, amendment and the exports) is not offered by this build: those
+// operations refuse with a message saying so.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/intf/ykyj.h"
@@ -49,6 +53,16 @@ private:
     // Writes the record with INSERT OR REPLACE; mark: the row of a record just made for the month.
     std::int32_t doSaveDeclareInfo(IQWT_DeclareInfo* info, bool mark);
     std::int32_t caught(const char* operation, const char* what);
+
+    // The whole-staff check and its steps (candeclare.cpp). Payee ids of the month's wage and
+    // continuous-labour records; the labour rows as (NSRID, SDXM).
+    using PayeeIds = std::unordered_set<std::string>;
+    using LabourRows = std::vector<std::pair<std::string, std::string>>;
+    std::int32_t WholeClerkCheck(IProgressView* progress, const std::string& mode);
+    std::int32_t QueryWageData(PayeeIds& list, IProgressView* progress);
+    std::int32_t DoQueryLaborData(LabourRows& rows, PayeeIds& list, IProgressView* progress);
+    std::int32_t DoCheckWageLaborFillSameTime(const LabourRows& rows, const PayeeIds& wages, IProgressView* progress);
+    std::int32_t DoWholeClerkCheck(const PayeeIds& wages, const PayeeIds& labour, IProgressView* progress);
     std::int32_t notOffered(const char* operation);
 
     bool initialized_ = false;

@@ -298,12 +298,12 @@ std::string GetRowIdField(const std::string& tableName) {
     return {};
 }
 
-std::string WriteTempReport(const std::string& text) {
+std::string WriteTempReport(const std::string& text, ReportEncoding encoding) {
     ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     std::string file;
     if (funcs) funcs->GetTempFileName(".~tmp", file);
     if (file.empty()) throw std::runtime_error("无法创建临时文件。");
-    if (!SavePrivateFile(file, text)) throw std::runtime_error("写入文件失败：" + file);
+    if (!SavePrivateFile(file, encoding == ReportEncoding::Gbk ? toGbk(text) : text)) throw std::runtime_error("写入文件失败：" + file);
     return std::filesystem::absolute(file).string();
 }
 

@@ -132,9 +132,11 @@ Currency SyylbxMonthlyCap();
 // one, else empty. Raises ServiceError when the database cannot be reached.
 std::string GetRowIdField(const std::string& tableName);
 
-// Writes the text (UTF-8) to a new temporary file of the host and answers its full name: reports
+// Writes the text to a new temporary file of the host and answers its full name: reports
 // and failure lists go there, so that the caller shows the name, never names or document numbers.
-// Raises std::runtime_error when no file can be made or written.
-std::string WriteTempReport(const std::string& text);
+// UTF-8 unless asked for GBK (the declaration view's message files). Raises std::runtime_error
+// when no file can be made or written.
+enum class ReportEncoding { Utf8, Gbk };
+std::string WriteTempReport(const std::string& text, ReportEncoding encoding = ReportEncoding::Utf8);
 
 }  // namespace qwt::wagetax
