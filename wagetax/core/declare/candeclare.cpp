@@ -66,19 +66,6 @@ std::string checkerMessage(IYKYJDeclareDataChecker& checker) {
     return text;
 }
 
-template <class I>
-std::string managerTable(void (IQWT_YKYJ_CategoryManager::*getter)(ComPtr<I>&)) {
-    // Every instance of the category manager hands out the same managers.
-    ComPtr<IQWT_YKYJ_CategoryManager> category = makeCom<TQWT_YKYJ_CategoryManager>();
-    ComPtr<I> manager;
-    (category.get()->*getter)(manager);
-    if (!manager) throw ServiceError("创建所得项目管理接口失败！");
-    std::string table;
-    manager->GetTableName(table);
-    if (table.empty()) throw std::runtime_error("所得项目管理接口未给出数据表。");
-    return table;
-}
-
 // Sets the position to done × 100 ÷ (count + 1) when that moves it, and lets messages through.
 void stepProgress(IProgressView* progress, std::size_t done, std::size_t count) {
     const auto position = static_cast<std::int32_t>(done * 100 / (count + 1));
@@ -177,33 +164,22 @@ std::int32_t TYKYJDeclareManager::WholeClerkCheck(IProgressView* progress, const
 std::int32_t TYKYJDeclareManager::QueryWageData(PayeeIds& list, IProgressView* progress) {
     TraceScope trace("TYKYJDeclareManager.QueryWageData");
     try {
-        const std::string table = managerTable(&IQWT_YKYJ_CategoryManager::GetGZXJManager);
+        const std::string table = ItemTableOf(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetGZXJManager).get());
         std::string sdyf;
         GetSDYF(sdyf);
-        ComPtr<IDBQuery> query;
-        WagetaxDatabase()->NewQuery(0, query);
+        std::vector<std::vector<std::string>> ids;
         std::string reason;
-        if (!OpenQuery(query.get(), "SELECT DISTINCT NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? ",
-                       {std::int64_t{RequiredAgentId()}, sdyf}, reason)) {
+        if (!ReadDeclareRows("SELECT DISTINCT NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? ",
+                             {std::int64_t{RequiredAgentId()}, sdyf}, 1, ids, reason)) {
             error_->SetError(1, kCheckDbFailed);
             // The table, not the statement: the log holds no whole SQL text.
             LogError(Format("TYKYJDeclareManager.QueryWageData 查询【%s】异常，原因：%s。", table, reason));
             return -1;
         }
-        std::vector<std::string> ids;
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        for (; row && !query->Eof(); query->Next()) {
-            ComPtr<IDBValue> value;
-            std::string nsrid;
-            if (row->GetValueByIndex(0, value) && value) value->AsText(nsrid);
-            ids.push_back(std::move(nsrid));
-        }
-        query->Close();
         ProgressPhase phase(progress, 0, 30);
         list.reserve(ids.size() + 1);
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            list.insert(ids[i]);
+            list.insert(ids[i][0]);
             stepProgress(progress, i + 1, ids.size());
         }
         return 0;
@@ -217,32 +193,20 @@ std::int32_t TYKYJDeclareManager::DoQueryLaborData(LabourRows& rows, PayeeIds& l
     TraceScope trace("TYKYJDeclareManager.DoQueryLaborData");
     try {
         ProgressPhase phase(progress, 30, 50);
-        const std::string table = managerTable(&IQWT_YKYJ_CategoryManager::GetLWBCManager);
+        const std::string table = ItemTableOf(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetLWBCManager).get());
         std::string sdyf;
         GetSDYF(sdyf);
-        ComPtr<IDBQuery> query;
-        WagetaxDatabase()->NewQuery(0, query);
+        std::vector<std::vector<std::string>> found;
         std::string reason;
-        if (!OpenQuery(query.get(),
-                       " SELECT NSRID, SDXM FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND SDXM IN (?, ?, ?) ",
-                       {std::int64_t{RequiredAgentId()}, sdyf, ItemCode(&ISDXMCodeDict::Get0402DM),
-                        ItemCode(&ISDXMCodeDict::Get0403DM), ItemCode(&ISDXMCodeDict::Get0489DM)},
-                       reason)) {
+        if (!ReadDeclareRows(" SELECT NSRID, SDXM FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND SDXM IN (?, ?, ?) ",
+                             {std::int64_t{RequiredAgentId()}, sdyf, ItemCode(&ISDXMCodeDict::Get0402DM),
+                              ItemCode(&ISDXMCodeDict::Get0403DM), ItemCode(&ISDXMCodeDict::Get0489DM)},
+                             2, found, reason)) {
             error_->SetError(1, kCheckDbFailed);
             LogError(Format("TYKYJDeclareManager.DoQueryLaborData 查询【%s】异常，原因：%s。", table, reason));
             return -1;
         }
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        for (; row && !query->Eof(); query->Next()) {
-            std::string texts[2];
-            for (int i = 0; i < 2; ++i) {
-                ComPtr<IDBValue> value;
-                if (row->GetValueByIndex(i, value) && value && !value->IsNull()) value->AsText(texts[i]);
-            }
-            rows.emplace_back(std::move(texts[0]), std::move(texts[1]));
-        }
-        query->Close();
+        for (auto& row : found) rows.emplace_back(std::move(row[0]), std::move(row[1]));
         list.reserve(rows.size() + 1);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             list.insert(rows[i].first);

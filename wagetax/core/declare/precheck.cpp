@@ -17,7 +17,6 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/gzxj_support.h"
-#include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/records/wagewyid.h"
@@ -48,24 +47,6 @@ constexpr const char* kRegisteredTables[] = {
 
 using CodeReader = void (ISDXMCodeDict::*)(std::string&);
 
-// The item manager the category manager hands out for a getter; raises when there is none.
-template <class I>
-ComPtr<IQWT_YKYJ_TaxItemManager> itemManager(void (IQWT_YKYJ_CategoryManager::*getter)(ComPtr<I>&)) {
-    // Every instance of the category manager hands out the same managers.
-    ComPtr<IQWT_YKYJ_CategoryManager> category = makeCom<TQWT_YKYJ_CategoryManager>();
-    ComPtr<I> manager;
-    (category.get()->*getter)(manager);
-    if (!manager) throw ServiceError("创建所得项目管理接口失败！");
-    return ComPtr<IQWT_YKYJ_TaxItemManager>(static_cast<IQWT_YKYJ_TaxItemManager*>(manager.get()));
-}
-
-std::string tableOf(IQWT_YKYJ_TaxItemManager* manager) {
-    std::string table;
-    manager->GetTableName(table);
-    if (table.empty()) throw std::runtime_error("所得项目管理接口未给出数据表。");
-    return table;
-}
-
 // " AND SDXM IN (?,?)" for the codes, which are appended to values.
 std::string codeCondition(const std::vector<std::string>& codes, BoundValues& values) {
     std::string marks;
@@ -84,31 +65,6 @@ std::vector<std::string> generalLabourCodes() {
     return {ItemCode(&ISDXMCodeDict::Get0401DM), ItemCode(&ISDXMCodeDict::Get0499DM)};
 }
 
-std::string textAt(IDBRecord* row, int index) {
-    ComPtr<IDBValue> value;
-    std::string text;
-    if (row && row->GetValueByIndex(index, value) && value && !value->IsNull()) value->AsText(text);
-    return text;
-}
-
-// Every row of the statement, each as the texts of its first `columns` columns; false with the
-// database's reason.
-bool readRows(const std::string& sql, const BoundValues& values, int columns,
-              std::vector<std::vector<std::string>>& rows, std::string& reason) {
-    ComPtr<IDBQuery> query;
-    WagetaxDatabase()->NewQuery(0, query);
-    if (!OpenQuery(query.get(), sql, values, reason)) return false;
-    ComPtr<IDBRecord> row;
-    query->GetRecord(row);
-    for (; row && !query->Eof(); query->Next()) {
-        std::vector<std::string> texts;
-        for (int i = 0; i < columns; ++i) texts.push_back(textAt(row.get(), i));
-        rows.push_back(std::move(texts));
-    }
-    query->Close();
-    return true;
-}
-
 ComPtr<INsrItem> registeredPayee(INsrItems* payees, const std::string& nsrid) {
     ComPtr<INsrItem> payee;
     const int at = payees->IndexOfNSRID(nsrid);
@@ -117,6 +73,32 @@ ComPtr<INsrItem> registeredPayee(INsrItems* payees, const std::string& nsrid) {
 }
 
 }  // namespace
+
+std::string ItemTableOf(IQWT_YKYJ_TaxItemManager* manager) {
+    std::string table;
+    manager->GetTableName(table);
+    if (table.empty()) throw std::runtime_error("所得项目管理接口未给出数据表。");
+    return table;
+}
+
+bool ReadDeclareRows(const std::string& sql, const BoundValues& values, int columns,
+                     std::vector<std::vector<std::string>>& rows, std::string& reason) {
+    ComPtr<IDBQuery> query;
+    WagetaxDatabase()->NewQuery(0, query);
+    if (!OpenQuery(query.get(), sql, values, reason)) return false;
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    for (; row && !query->Eof(); query->Next()) {
+        std::vector<std::string> texts(columns);
+        for (int i = 0; i < columns; ++i) {
+            ComPtr<IDBValue> value;
+            if (row->GetValueByIndex(i, value) && value && !value->IsNull()) value->AsText(texts[i]);
+        }
+        rows.push_back(std::move(texts));
+    }
+    query->Close();
+    return true;
+}
 
 // ---- what the checks write ------------------------------------------------------------------------
 
@@ -185,7 +167,7 @@ bool TYKYJDeclareDataChecker::checkItem(IQWT_YKYJ_TaxItemManager* manager, CodeR
 bool TYKYJDeclareDataChecker::CheckWage() {
     TraceScope trace(std::string(kCheckerTag) + "CheckWage");
     try {
-        return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetGZXJManager).get(), &ISDXMCodeDict::Get0100DM,
+        return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetGZXJManager).get(), &ISDXMCodeDict::Get0100DM,
                          LabourKind::None);
     } catch (const std::exception& e) {
         caught("CheckWage", e.what());
@@ -195,79 +177,79 @@ bool TYKYJDeclareDataChecker::CheckWage() {
 
 bool TYKYJDeclareDataChecker::CheckLabor() {
     TraceScope trace(std::string(kCheckerTag) + "CheckLabor");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetLWBCManager).get(), &ISDXMCodeDict::Get0401DM,
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetLWBCManager).get(), &ISDXMCodeDict::Get0401DM,
                      LabourKind::General);
 }
 
 bool TYKYJDeclareDataChecker::CheckGCSD() {
     TraceScope trace(std::string(kCheckerTag) + "CheckGCSD");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetGCSDManager).get(), &ISDXMCodeDict::Get0500DM,
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetGCSDManager).get(), &ISDXMCodeDict::Get0500DM,
                      LabourKind::None);
 }
 
 bool TYKYJDeclareDataChecker::CheckTXQSYFSD() {
     TraceScope trace(std::string(kCheckerTag) + "CheckTXQSYFSD");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetTXQSYFSDManager).get(), &ISDXMCodeDict::Get0600DM,
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetTXQSYFSDManager).get(), &ISDXMCodeDict::Get0600DM,
                      LabourKind::None);
 }
 
 bool TYKYJDeclareDataChecker::CheckQNJ() {
     TraceScope trace(std::string(kCheckerTag) + "CheckQNJ");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetQNJManager).get(), &ISDXMCodeDict::Get0103DM,
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetQNJManager).get(), &ISDXMCodeDict::Get0103DM,
                      LabourKind::None);
 }
 
 bool TYKYJDeclareDataChecker::CheckNJLQ() {
     TraceScope trace(std::string(kCheckerTag) + "CheckNJLQ");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetNJLQManager).get(), &ISDXMCodeDict::Get0110DM,
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetNJLQManager).get(), &ISDXMCodeDict::Get0110DM,
                      LabourKind::None);
 }
 
 bool TYKYJDeclareDataChecker::CheckAccumulateLabor() {
     TraceScope trace(std::string(kCheckerTag) + "CheckAccumulateLabor");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetAccumulateLWBCManager).get(),
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetAccumulateLWBCManager).get(),
                      &ISDXMCodeDict::Get0402DM, LabourKind::Continuous);
 }
 
 bool TYKYJDeclareDataChecker::CheckJCHT() {
     TraceScope trace(std::string(kCheckerTag) + "CheckJCHT");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetJCLDHTYCXBCManager).get(),
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetJCLDHTYCXBCManager).get(),
                      &ISDXMCodeDict::Get0108DM, LabourKind::None);
 }
 
 bool TYKYJDeclareDataChecker::CheckYQFZRSR() {
     TraceScope trace(std::string(kCheckerTag) + "CheckYQFZRSR");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetYQFZRSRManager).get(), &ISDXMCodeDict::Get0112DM,
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetYQFZRSRManager).get(), &ISDXMCodeDict::Get0112DM,
                      LabourKind::None);
 }
 
 bool TYKYJDeclareDataChecker::CheckDWDJXZGSF() {
     TraceScope trace(std::string(kCheckerTag) + "CheckDWDJXZGSF");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetDWDJXZGSFManager).get(), &ISDXMCodeDict::Get0113DM,
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetDWDJXZGSFManager).get(), &ISDXMCodeDict::Get0113DM,
                      LabourKind::None);
 }
 
 bool TYKYJDeclareDataChecker::CheckNTBC() {
     TraceScope trace(std::string(kCheckerTag) + "CheckNTBC");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetNTBCManager).get(), &ISDXMCodeDict::Get0107DM,
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetNTBCManager).get(), &ISDXMCodeDict::Get0107DM,
                      LabourKind::None);
 }
 
 bool TYKYJDeclareDataChecker::CheckSSDYXSYYLJ() {
     TraceScope trace(std::string(kCheckerTag) + "CheckSSDYXSYYLJ");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetSSDYXSYYLJManager).get(),
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetSSDYXSYYLJManager).get(),
                      &ISDXMCodeDict::Get0114DM, LabourKind::None);
 }
 
 bool TYKYJDeclareDataChecker::CheckGQJL() {
     TraceScope trace(std::string(kCheckerTag) + "CheckGQJL");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetGQJLManager).get(), &ISDXMCodeDict::Get0109DM,
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetGQJLManager).get(), &ISDXMCodeDict::Get0109DM,
                      LabourKind::None);
 }
 
 bool TYKYJDeclareDataChecker::CheckTQTX() {
     TraceScope trace(std::string(kCheckerTag) + "CheckTQTX");
-    return checkItem(itemManager(&IQWT_YKYJ_CategoryManager::GetTQTXManager).get(), &ISDXMCodeDict::Get0111DM,
+    return checkItem(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetTQTXManager).get(), &ISDXMCodeDict::Get0111DM,
                      LabourKind::None);
 }
 
@@ -313,13 +295,13 @@ bool TYKYJDeclareDataChecker::DoCheckLaborFieldMath(IQWT_YKYJ_TaxItemManager* ma
     try {
         const std::vector<std::string> codes = continuous ? continuousLabourCodes() : generalLabourCodes();
         // Both kinds live in the labour manager's table.
-        const std::string table = tableOf(itemManager(&IQWT_YKYJ_CategoryManager::GetLWBCManager).get());
+        const std::string table = ItemTableOf(CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetLWBCManager).get());
         BoundValues values{std::int64_t{RequiredAgentId()}, month()};
         const std::string sql =
             "SELECT NSRID, SDXM FROM " + table + " WHERE KJYWRID = ? AND SDYF = ?" + codeCondition(codes, values);
         std::vector<std::vector<std::string>> rows;
         std::string reason;
-        if (!readRows(sql, values, 2, rows, reason)) return dbFailed("DoCheckLaborFieldMath", table, reason);
+        if (!ReadDeclareRows(sql, values, 2, rows, reason)) return dbFailed("DoCheckLaborFieldMath", table, reason);
 
         std::string sdyf, kjyf;
         SystemMonths(sdyf, kjyf);
@@ -385,30 +367,30 @@ bool TYKYJDeclareDataChecker::DoCalcCheck(const std::string& sdxm) {
         using C = IQWT_YKYJ_CategoryManager;
         // The items whose records carry their own code, with their managers.
         const std::pair<CodeReader, ComPtr<IQWT_YKYJ_TaxItemManager> (*)()> ownTables[] = {
-            {&ISDXMCodeDict::Get0103DM, [] { return itemManager(&C::GetQNJManager); }},
-            {&ISDXMCodeDict::Get0110DM, [] { return itemManager(&C::GetNJLQManager); }},
-            {&ISDXMCodeDict::Get0111DM, [] { return itemManager(&C::GetTQTXManager); }},
-            {&ISDXMCodeDict::Get0108DM, [] { return itemManager(&C::GetJCLDHTYCXBCManager); }},
-            {&ISDXMCodeDict::Get0112DM, [] { return itemManager(&C::GetYQFZRSRManager); }},
-            {&ISDXMCodeDict::Get0113DM, [] { return itemManager(&C::GetDWDJXZGSFManager); }},
-            {&ISDXMCodeDict::Get0109DM, [] { return itemManager(&C::GetGQJLManager); }},
-            {&ISDXMCodeDict::Get0107DM, [] { return itemManager(&C::GetNTBCManager); }},
-            {&ISDXMCodeDict::Get0114DM, [] { return itemManager(&C::GetSSDYXSYYLJManager); }},
-            {&ISDXMCodeDict::Get0500DM, [] { return itemManager(&C::GetGCSDManager); }},
-            {&ISDXMCodeDict::Get0600DM, [] { return itemManager(&C::GetTXQSYFSDManager); }},
+            {&ISDXMCodeDict::Get0103DM, [] { return CategoryItemManager(&C::GetQNJManager); }},
+            {&ISDXMCodeDict::Get0110DM, [] { return CategoryItemManager(&C::GetNJLQManager); }},
+            {&ISDXMCodeDict::Get0111DM, [] { return CategoryItemManager(&C::GetTQTXManager); }},
+            {&ISDXMCodeDict::Get0108DM, [] { return CategoryItemManager(&C::GetJCLDHTYCXBCManager); }},
+            {&ISDXMCodeDict::Get0112DM, [] { return CategoryItemManager(&C::GetYQFZRSRManager); }},
+            {&ISDXMCodeDict::Get0113DM, [] { return CategoryItemManager(&C::GetDWDJXZGSFManager); }},
+            {&ISDXMCodeDict::Get0109DM, [] { return CategoryItemManager(&C::GetGQJLManager); }},
+            {&ISDXMCodeDict::Get0107DM, [] { return CategoryItemManager(&C::GetNTBCManager); }},
+            {&ISDXMCodeDict::Get0114DM, [] { return CategoryItemManager(&C::GetSSDYXSYYLJManager); }},
+            {&ISDXMCodeDict::Get0500DM, [] { return CategoryItemManager(&C::GetGCSDManager); }},
+            {&ISDXMCodeDict::Get0600DM, [] { return CategoryItemManager(&C::GetTXQSYFSDManager); }},
         };
         if (!sdxm.empty() && sameText(sdxm, ItemCode(&ISDXMCodeDict::Get0100DM))) {
             // The wage table holds the wage group's records only.
-            manager = itemManager(&C::GetGZXJManager);
+            manager = CategoryItemManager(&C::GetGZXJManager);
             condition.clear();
             conditionValues.clear();
         } else if (!sdxm.empty() && sameText(sdxm, ItemCode(&ISDXMCodeDict::Get0401DM))) {
-            manager = itemManager(&C::GetLWBCManager);
+            manager = CategoryItemManager(&C::GetLWBCManager);
             conditionValues.clear();
             condition = codeCondition(generalLabourCodes(), conditionValues);
             caption = "劳务报酬(一般劳务、其他非连续劳务)";
         } else if (!sdxm.empty() && sameText(sdxm, ItemCode(&ISDXMCodeDict::Get0402DM))) {
-            manager = itemManager(&C::GetLWBCManager);
+            manager = CategoryItemManager(&C::GetLWBCManager);
             conditionValues.clear();
             condition = codeCondition(continuousLabourCodes(), conditionValues);
             caption = "劳务报酬(保险营销员、证券经纪人、其他连续劳务)";
@@ -425,7 +407,7 @@ bool TYKYJDeclareDataChecker::DoCalcCheck(const std::string& sdxm) {
             LogError(Format("TYKYJDeclareDataChecker.DoCalcCheck 参数：ASDXM = %s，提示：%s。", sdxm, message));
             return false;
         }
-        const std::string table = tableOf(manager.get());
+        const std::string table = ItemTableOf(manager.get());
         const std::string sdyf = month();
         const std::int64_t agent = RequiredAgentId();
         ComPtr<INsrItems> payees = gzxj::RegisterPayees();
@@ -435,7 +417,7 @@ bool TYKYJDeclareDataChecker::DoCalcCheck(const std::string& sdxm) {
         values.insert(values.end(), conditionValues.begin(), conditionValues.end());
         std::vector<std::vector<std::string>> rows;
         std::string reason;
-        if (!readRows("SELECT DISTINCT NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ? " +
+        if (!ReadDeclareRows("SELECT DISTINCT NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ? " +
                           condition,
                       values, 1, rows, reason))
             return dbFailed("DoCalcCheck", table, reason);
@@ -454,7 +436,7 @@ bool TYKYJDeclareDataChecker::DoCalcCheck(const std::string& sdxm) {
         values = {agent, sdyf, std::string()};
         values.insert(values.end(), conditionValues.begin(), conditionValues.end());
         rows.clear();
-        if (!readRows("SELECT A.NSRID FROM " + table +
+        if (!ReadDeclareRows("SELECT A.NSRID FROM " + table +
                           " A, QWT_NSRJCXXZB B ON A.KJYWRID = B.KJYWRID AND A.NSRID = B.NSRID WHERE A.KJYWRID = ? "
                           "AND SDYF = ? AND COALESCE(B.ZRRDZDAH, '') = ? " +
                           condition,
@@ -481,7 +463,7 @@ bool TYKYJDeclareDataChecker::DoCalcCheck(const std::string& sdxm) {
 bool TYKYJDeclareDataChecker::DoCheckWYID() {
     TraceScope trace(std::string(kCheckerTag) + "DoCheckWYID");
     try {
-        ComPtr<IQWT_YKYJ_TaxItemManager> wages = itemManager(&IQWT_YKYJ_CategoryManager::GetGZXJManager);
+        ComPtr<IQWT_YKYJ_TaxItemManager> wages = CategoryItemManager(&IQWT_YKYJ_CategoryManager::GetGZXJManager);
         ComPtr<IQWT_YKYJ_TaxQueryCondition> condition;
         wages->NewQueryCondition(condition);
         if (!condition) throw std::runtime_error("创建查询条件失败。");
@@ -531,7 +513,7 @@ bool TYKYJDeclareDataChecker::checkNSRDjxh() {
                                 " ) AND KJYWRID=? AND COALESCE(zrrdjxh, '')=''";
         std::vector<std::vector<std::string>> rows;
         std::string reason;
-        if (!readRows(sql, values, 1, rows, reason)) return dbFailed("checkNSRDjxh", "QWT_NSRJCXXZB", reason);
+        if (!ReadDeclareRows(sql, values, 1, rows, reason)) return dbFailed("checkNSRDjxh", "QWT_NSRJCXXZB", reason);
         if (rows.empty()) return true;
         FErrorInfo->SetError(1, "存在人员信息采集后，从未报送成功过的人员，请从【人员信息采集】菜单进行【报送】和【获取反馈】。");
         return false;
@@ -592,7 +574,7 @@ bool TYKYJDeclareDataChecker::HasSDXMAddTaxItem(IQWT_DeclareInfo* info, const st
             LogError(Format("TYKYJDeclareDataChecker.HasSDXMAddTaxItem 执行【%s】失败，原因：%s。", where, reason));
             return false;
         };
-        if (!readRows("SELECT DISTINCT SDXM FROM " + table + " WHERE KJYWRID = ? AND SDYF = ?", {agent, sdyf}, 1, codes,
+        if (!ReadDeclareRows("SELECT DISTINCT SDXM FROM " + table + " WHERE KJYWRID = ? AND SDYF = ?", {agent, sdyf}, 1, codes,
                       reason))
             return failed(table);
         if (codes.empty()) return true;
@@ -606,13 +588,13 @@ bool TYKYJDeclareDataChecker::HasSDXMAddTaxItem(IQWT_DeclareInfo* info, const st
             const std::string& code = codes[i][0];
             const std::string payeesOf = " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
             std::vector<std::vector<std::string>> before, now;
-            if (!readRows("SELECT NSRID FROM " + backupTable + payeesOf, {agent, sdyf, code}, 1, before, reason))
+            if (!ReadDeclareRows("SELECT NSRID FROM " + backupTable + payeesOf, {agent, sdyf, code}, 1, before, reason))
                 return failed(backupTable);
             std::unordered_set<std::string> held;
             held.reserve(before.size() + 1);
             for (const auto& row : before) held.insert(row[0]);
             progress->SetSubPosition((2 * i + 1) * share);
-            if (!readRows("SELECT NSRID FROM " + table + payeesOf, {agent, sdyf, code}, 1, now, reason))
+            if (!ReadDeclareRows("SELECT NSRID FROM " + table + payeesOf, {agent, sdyf, code}, 1, now, reason))
                 return failed(table);
             std::string lines;
             int shown = -1;

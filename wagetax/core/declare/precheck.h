@@ -6,11 +6,15 @@
 // declaration manager makes one checker per check run.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
+#include "kernel/rendezvous.h"
+#include "wagetax/core/records/category_manager.h"
 
 namespace qwt::wagetax {
 
@@ -22,6 +26,22 @@ std::string DeclarePayeeLine(INsrItem* payee);
 std::string DocumentTypeName(const std::string& zzlx);
 std::string EmploymentTypeName(std::int32_t rzsglx);
 std::string IncomeItemName(const std::string& sdxm);
+// The item manager the category manager hands out for a getter; raises when there is none.
+template <class I>
+ComPtr<IQWT_YKYJ_TaxItemManager> CategoryItemManager(void (IQWT_YKYJ_CategoryManager::*getter)(ComPtr<I>&)) {
+    // Every instance of the category manager hands out the same managers.
+    ComPtr<IQWT_YKYJ_CategoryManager> category = makeCom<TQWT_YKYJ_CategoryManager>();
+    ComPtr<I> manager;
+    (category.get()->*getter)(manager);
+    if (!manager) throw ServiceError("创建所得项目管理接口失败！");
+    return ComPtr<IQWT_YKYJ_TaxItemManager>(static_cast<IQWT_YKYJ_TaxItemManager*>(manager.get()));
+}
+// The manager's detail table; raises when it names none.
+std::string ItemTableOf(IQWT_YKYJ_TaxItemManager* manager);
+// Every row of a statement on the library's database, each as the texts of its first `columns`
+// columns (NULL empty); false with the database's reason.
+bool ReadDeclareRows(const std::string& sql, const BoundValues& values, int columns,
+                     std::vector<std::vector<std::string>>& rows, std::string& reason);
 // Writes a message file for the declaration view (a new ".~tmp" file of the host, GBK, 0600)
 // and answers its full name; raises std::runtime_error when it cannot.
 std::string WriteDeclareMessageFile(const std::string& text);
