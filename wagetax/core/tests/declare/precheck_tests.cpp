@@ -12,6 +12,7 @@
 #include "wagetax/core/declare/precheck.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/wagewyid.h"
+#include "wagetax/core/tests/category_slots.h"
 #include "wagetax/core/tests/declare/precheck_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/progress.h"
@@ -269,6 +270,20 @@ TEST_F(PreCheckTest, APayeeWithoutRegistrationNumberIsRefusedInAnyItem) {
     EXPECT_FALSE(c->checkNSRDjxh());
     EXPECT_EQ(message(c.get()),
               "存在人员信息采集后，从未报送成功过的人员，请从【人员信息采集】菜单进行【报送】和【获取反馈】。");
+}
+
+TEST(DeclareCheckerInterface, OperationsKeepTheirSlotOrder) {
+    using C = IYKYJDeclareDataChecker;
+    const std::vector<std::ptrdiff_t> slots = {
+        slotOf(&C::GetErrorInfo),    slotOf(&C::CheckWage),          slotOf(&C::CheckLabor),
+        slotOf(&C::CheckGCSD),       slotOf(&C::CheckTXQSYFSD),      slotOf(&C::DoCheckWYID),
+        slotOf(&C::checkNSRDjxh),    slotOf(&C::CheckQNJ),           slotOf(&C::CheckNJLQ),
+        slotOf(&C::CheckAccumulateLabor), slotOf(&C::CheckJCHT),     slotOf(&C::CheckYQFZRSR),
+        slotOf(&C::CheckDWDJXZGSF),  slotOf(&C::CheckNTBC),          slotOf(&C::DoCalcCheck),
+        slotOf(&C::HasAddTaxItemAfterAmend), slotOf(&C::CheckSSDYXSYYLJ), slotOf(&C::CheckGQJL),
+        slotOf(&C::CheckTQTX)};
+    EXPECT_EQ(outOfStep(slots, true), std::vector<std::size_t>{});
+    EXPECT_GE(slots.front(), 0);
 }
 
 // ---- a correction whose following month is declared ---------------------------------------------
