@@ -316,15 +316,15 @@ void TReportFileGenerator::BackupReportFile() {
 bool TReportFileGenerator::GenerateQueryFile(IQWT_DeclareInfo* declareInfo, std::string& queryFileName) {
     TraceScope trace("TReportFileGenerator.GenerateQueryFile");
     bool result = false;
+    std::string path, zipPath;
     try {
         if (!declareInfo) throw std::invalid_argument("申报对象错误！");
         FDeclareInfo = ComPtr<IQWT_DeclareInfo>(declareInfo);
-        std::string path;
         if (writeReturn(path)) {
             ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
             std::string unique, queryFolder, sblsh, key;
             if (funcs) funcs->NewUniqueName(unique);
-            const std::string zipPath = tempPath() + reportNameComponent(unique, "临时文件名") + ".dat";
+            zipPath = tempPath() + reportNameComponent(unique, "临时文件名") + ".dat";
             reportSubApp()->GetQueryDataPath(queryFolder);
             declareInfo->GetSBLSH(sblsh);
             queryFileName = reportFolder(queryFolder) + reportNameComponent(sblsh, "申报流水号") + ".dat";
@@ -345,11 +345,14 @@ bool TReportFileGenerator::GenerateQueryFile(IQWT_DeclareInfo* declareInfo, std:
     } catch (const std::exception& e) {
         result = caught("GenerateQueryFile", e.what());
     }
-    // The plain return and its zip must not stay behind.
+    // The plain return and its zip never stay behind; the base functions then clear what earlier
+    // runs left in the folder.
     try {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove(path, ec);
+        if (!zipPath.empty()) std::filesystem::remove(zipPath, ec);
         std::string folder;
         reportSubApp()->GetTempPath(folder);
-        std::error_code ec;
         if (!folder.empty() && std::filesystem::is_directory(folder, ec))
             if (ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs()) funcs->PrepareTempFolder(reportFolder(folder), 1);
     } catch (const std::exception& e) {
