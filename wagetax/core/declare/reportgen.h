@@ -25,8 +25,14 @@ namespace qwt::wagetax {
 
 // The return's file name, in the temporary folder of the sub-application.
 inline constexpr const char* kReturnFileName = "TaxMLBd_A061005019.xml";
-// Rows of one query page of the lists; also the block in which rows are written.
+// The lists are written in pages of this many rows, one write each, so that at most one page of
+// converted rows is held.
 inline constexpr std::int32_t kReportPageRows = 1000;
+// The LIMIT of the lists' statements: each block is read in one pass of the database's cursor,
+// which streams its rows. Repeating the statement with a growing OFFSET, page by page, would make
+// the database walk all earlier rows again for every page (quadratic in the month's rows) and
+// would rely on an unordered statement giving the same order every time.
+inline constexpr std::int64_t kReportWholeResult = -1;
 // Above this many detail rows the return gets no log copy.
 inline constexpr std::int32_t kReportBackupMaxRows = 50000;
 // The detail totals, one per element of "zhsdykyjbgbLjMxHj".

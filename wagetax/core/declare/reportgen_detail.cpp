@@ -1,9 +1,9 @@
 // The cumulative detail list of the return ("zhsdykyjbgbLjMxLb"), its 42 totals
 // ("zhsdykyjbgbLjMxHj") and the summation of every written row into them.
 //
-// Each of the twelve item blocks and the block of summary-declared rows reads its statement in
-// pages of 1,000 rows and fills the 68 elements of a row by a table per kind of block: what each
-// element holds and which total it adds to. The tables below follow the element order.
+// Each of the twelve item blocks and the block of summary-declared rows reads its statement in one
+// pass, written in pages of 1,000 rows, and fills the 68 elements of a row by a table per kind of
+// block: what each element holds and which total it adds to. The tables follow the element order.
 #include <array>
 #include <exception>
 #include <stdexcept>
@@ -379,7 +379,7 @@ std::string annuityName(ComPtr<Dict>& dict, void (ICodeDictService::*getter)(Com
     return TReportFileGenerator::ElementText(out);
 }
 
-// The slots of a page's cells: one per cell, found by the column's name.
+// The slots of a block's cells: one per cell, found by the column's name.
 std::vector<RowReader::Slot> cellSlots(RowReader& reader, const std::vector<DetailCell>& cells) {
     std::vector<RowReader::Slot> slots;
     slots.reserve(cells.size());
@@ -483,68 +483,67 @@ bool TReportFileGenerator::detailItemBlock(ReportFile& file, DetailRun& run, int
     const std::vector<DetailCell>& cells = itemCells()[static_cast<std::size_t>(block)];
     const auto& tags = elementTags();
     std::string row;
-    for (std::int64_t offset = 0;;) {
-        const std::string detailTable = DetailTableOf(b.detailKind);
-        const std::string sql = Format(b.query, b.resultTable, detailTable);
-        std::string error;
-        if (!OpenBound(run.query.get(), sql, {run.agent, run.sdyf, std::int64_t{kReportPageRows}, offset}, error))
-            return queryFailed("DoGenerateYKYJSDXMDetail", std::string(b.resultTable) + "," + detailTable,
-                               run.query.get());
-        RowReader reader(run.query.get());
-        const RowReader::Slot nsridSlot = reader.slot("NSRID");
-        const RowReader::Slot sdxmSlot = reader.slot("SDXM");
-        const RowReader::Slot slSlot = reader.slot("SL");
-        const std::vector<RowReader::Slot> slots = cellSlots(reader, cells);
-        run.page.clear();
-        std::int64_t count = 0;
-        for (; !run.query->Eof(); run.query->Next()) {
-            ++count;
-            FHeldNameCount = 0;
-            const std::string nsrid = reader.text(nsridSlot);
-            const int at = run.payees->IndexOfNSRID(nsrid);
-            if (at < 0) return payeeMissing("DoGenerateYKYJSDXMDetail", nsrid);
-            ++run.rows;
-            ComPtr<INsrItem> payee;
-            run.payees->GetItem(at, payee);
-            if (!payee) return payeeMissing("DoGenerateYKYJSDXMDetail", nsrid);
-            const std::string rate = RateText(reader.amount(slSlot));
-            if (rate == "0") return rateRefused(payee.get(), nsrid, rate);
+    const std::string detailTable = DetailTableOf(b.detailKind);
+    const std::string sql = Format(b.query, b.resultTable, detailTable);
+    std::string error;
+    if (!OpenBound(run.query.get(), sql, {run.agent, run.sdyf, kReportWholeResult, std::int64_t{0}}, error))
+        return queryFailed("DoGenerateYKYJSDXMDetail", std::string(b.resultTable) + "," + detailTable,
+                           run.query.get());
+    RowReader reader(run.query.get());
+    const RowReader::Slot nsridSlot = reader.slot("NSRID");
+    const RowReader::Slot sdxmSlot = reader.slot("SDXM");
+    const RowReader::Slot slSlot = reader.slot("SL");
+    const std::vector<RowReader::Slot> slots = cellSlots(reader, cells);
+    run.page.clear();
+    for (; !run.query->Eof(); run.query->Next()) {
+        FHeldNameCount = 0;
+        const std::string nsrid = reader.text(nsridSlot);
+        const int at = run.payees->IndexOfNSRID(nsrid);
+        if (at < 0) return payeeMissing("DoGenerateYKYJSDXMDetail", nsrid);
+        ++run.rows;
+        ComPtr<INsrItem> payee;
+        run.payees->GetItem(at, payee);
+        if (!payee) return payeeMissing("DoGenerateYKYJSDXMDetail", nsrid);
+        const std::string rate = RateText(reader.amount(slSlot));
+        if (rate == "0") return rateRefused(payee.get(), nsrid, rate);
 
-            const std::string sdxm = reader.text(sdxmSlot);
-            std::string xm, zzlx, zzhm, gj, djxh, dah;
-            payee->GetXM(xm);
-            payee->GetZZLX(zzlx);
-            payee->GetZZHM(zzhm);
-            payee->GetGJ(gj);
-            payee->GetZRRDJXH(djxh);
-            payee->GetZRRDZDAH(dah);
-            std::string code;
-            if (b.codeRule == DetailCodeRule::Stored) code = ElementText(sdxm);
-            else if (b.codeRule == DetailCodeRule::Labour && sdxm == "0400") code = "0401";
-            else code = run.dicts.itemNewCode(sdxm);
+        const std::string sdxm = reader.text(sdxmSlot);
+        std::string xm, zzlx, zzhm, gj, djxh, dah;
+        payee->GetXM(xm);
+        payee->GetZZLX(zzlx);
+        payee->GetZZHM(zzhm);
+        payee->GetGJ(gj);
+        payee->GetZRRDJXH(djxh);
+        payee->GetZRRDZDAH(dah);
+        std::string code;
+        if (b.codeRule == DetailCodeRule::Stored) code = ElementText(sdxm);
+        else if (b.codeRule == DetailCodeRule::Labour && sdxm == "0400") code = "0401";
+        else code = run.dicts.itemNewCode(sdxm);
 
-            row.clear();
-            row += "<zhsdykyjbgbLjMx>";
-            AppendElement(row, tags[0], std::to_string(run.rows), tags[1]);
-            AppendElement(row, tags[2], "1", tags[3]);
-            AppendElement(row, tags[4], GetNamePlaceholder(xm), tags[5]);
-            AppendElement(row, tags[6], run.dicts.documentNewCode(zzlx), tags[7]);
-            AppendElement(row, tags[8], run.dicts.documentName(zzlx), tags[9]);
-            AppendElement(row, tags[10], ElementText(zzhm), tags[11]);
-            AppendElement(row, tags[12], ElementText(gj), tags[13]);
-            AppendElement(row, tags[14], run.dicts.countryName(gj), tags[15]);
-            AppendElement(row, tags[16], ElementText(djxh), tags[17]);
-            AppendElement(row, tags[18], ElementText(dah), tags[19]);
-            AppendElement(row, tags[20], code, tags[21]);
-            AppendElement(row, tags[22], run.dicts.itemName(sdxm), tags[23]);
-            appendAmounts(row, FTotals, run.annuity, run.earlyCode, reader, cells, slots, payee.get(), sdxm, rate);
-            row += "</zhsdykyjbgbLjMx>";
-            run.page.push_back(EncodeLine(row));
+        row.clear();
+        row += "<zhsdykyjbgbLjMx>";
+        AppendElement(row, tags[0], std::to_string(run.rows), tags[1]);
+        AppendElement(row, tags[2], "1", tags[3]);
+        AppendElement(row, tags[4], GetNamePlaceholder(xm), tags[5]);
+        AppendElement(row, tags[6], run.dicts.documentNewCode(zzlx), tags[7]);
+        AppendElement(row, tags[8], run.dicts.documentName(zzlx), tags[9]);
+        AppendElement(row, tags[10], ElementText(zzhm), tags[11]);
+        AppendElement(row, tags[12], ElementText(gj), tags[13]);
+        AppendElement(row, tags[14], run.dicts.countryName(gj), tags[15]);
+        AppendElement(row, tags[16], ElementText(djxh), tags[17]);
+        AppendElement(row, tags[18], ElementText(dah), tags[19]);
+        AppendElement(row, tags[20], code, tags[21]);
+        AppendElement(row, tags[22], run.dicts.itemName(sdxm), tags[23]);
+        appendAmounts(row, FTotals, run.annuity, run.earlyCode, reader, cells, slots, payee.get(), sdxm, rate);
+        row += "</zhsdykyjbgbLjMx>";
+        run.page.push_back(EncodeLine(row));
+        if (run.page.size() >= static_cast<std::size_t>(kReportPageRows)) {
+            file.write(JoinLines(run.page));
+            run.page.clear();
         }
-        file.write(JoinLines(run.page));
-        if (count < kReportPageRows) return true;
-        offset += count;
     }
+    file.write(JoinLines(run.page));
+    return true;
 }
 
 bool TReportFileGenerator::detailSummaryBlock(ReportFile& file, DetailRun& run) {
@@ -562,42 +561,41 @@ bool TReportFileGenerator::detailSummaryBlock(ReportFile& file, DetailRun& run) 
     const std::vector<DetailCell>& cells = summaryDeclaredCells();
     const auto& tags = elementTags();
     std::string row;
-    for (std::int64_t offset = 0;;) {
-        SqlValues values{run.agent, run.sdyf};
-        for (const auto& c : codes) values.emplace_back(c);
-        values.emplace_back(std::int64_t{kReportPageRows});
-        values.emplace_back(offset);
-        std::string error;
-        if (!OpenBound(run.query.get(), sql, values, error))
-            return queryFailed("DoGenerateYKYJSDXMDetail", "QWT_YKYJ_HZSJMXB", run.query.get());
-        RowReader reader(run.query.get());
-        const RowReader::Slot sdxmSlot = reader.slot("SDXM");
-        const RowReader::Slot slSlot = reader.slot("SL");
-        const std::vector<RowReader::Slot> slots = cellSlots(reader, cells);
-        run.page.clear();
-        std::int64_t count = 0;
-        for (; !run.query->Eof(); run.query->Next()) {
-            ++count;
-            FHeldNameCount = 0;
-            const std::string rate = RateText(reader.amount(slSlot));
-            if (rate == "0") return rateRefused(nullptr, "", rate);
-            ++run.rows;
-            const std::string sdxm = reader.text(sdxmSlot);
-            row.clear();
-            row += "<zhsdykyjbgbLjMx>";
-            AppendElement(row, tags[0], std::to_string(run.rows), tags[1]);
-            AppendElement(row, tags[2], "0", tags[3]);
-            for (std::size_t e = 2; e < 10; ++e) AppendElement(row, tags[2 * e], "", tags[2 * e + 1]);
-            AppendElement(row, tags[20], ElementText(sdxm), tags[21]);
-            AppendElement(row, tags[22], run.dicts.itemName(sdxm), tags[23]);
-            appendAmounts(row, FTotals, run.annuity, run.earlyCode, reader, cells, slots, nullptr, sdxm, rate);
-            row += "</zhsdykyjbgbLjMx>";
-            run.page.push_back(EncodeLine(row));
+    SqlValues values{run.agent, run.sdyf};
+    for (const auto& c : codes) values.emplace_back(c);
+    values.emplace_back(kReportWholeResult);
+    values.emplace_back(std::int64_t{0});
+    std::string error;
+    if (!OpenBound(run.query.get(), sql, values, error))
+        return queryFailed("DoGenerateYKYJSDXMDetail", "QWT_YKYJ_HZSJMXB", run.query.get());
+    RowReader reader(run.query.get());
+    const RowReader::Slot sdxmSlot = reader.slot("SDXM");
+    const RowReader::Slot slSlot = reader.slot("SL");
+    const std::vector<RowReader::Slot> slots = cellSlots(reader, cells);
+    run.page.clear();
+    for (; !run.query->Eof(); run.query->Next()) {
+        FHeldNameCount = 0;
+        const std::string rate = RateText(reader.amount(slSlot));
+        if (rate == "0") return rateRefused(nullptr, "", rate);
+        ++run.rows;
+        const std::string sdxm = reader.text(sdxmSlot);
+        row.clear();
+        row += "<zhsdykyjbgbLjMx>";
+        AppendElement(row, tags[0], std::to_string(run.rows), tags[1]);
+        AppendElement(row, tags[2], "0", tags[3]);
+        for (std::size_t e = 2; e < 10; ++e) AppendElement(row, tags[2 * e], "", tags[2 * e + 1]);
+        AppendElement(row, tags[20], ElementText(sdxm), tags[21]);
+        AppendElement(row, tags[22], run.dicts.itemName(sdxm), tags[23]);
+        appendAmounts(row, FTotals, run.annuity, run.earlyCode, reader, cells, slots, nullptr, sdxm, rate);
+        row += "</zhsdykyjbgbLjMx>";
+        run.page.push_back(EncodeLine(row));
+        if (run.page.size() >= static_cast<std::size_t>(kReportPageRows)) {
+            file.write(JoinLines(run.page));
+            run.page.clear();
         }
-        file.write(JoinLines(run.page));
-        if (count < kReportPageRows) return true;
-        offset += count;
     }
+    file.write(JoinLines(run.page));
+    return true;
 }
 
 // ---- the totals -----------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The summary list of the return ("zhsdykyjbgbLjHzMxLb"): one row of 27 elements per row of the
 // month's result tables, each joined where needed with its item's detail table, in ten blocks
-// read in pages of 1,000 rows. Written only when the declaration asks for it.
+// written in pages of 1,000 rows. Written only when the declaration asks for it.
 #include <exception>
 #include <string>
 #include <vector>
@@ -152,89 +152,86 @@ bool TReportFileGenerator::summaryBlock(ReportFile& file, SummaryRun& run, int b
         close[i] = std::string("</") + kSummaryElements[i] + ">";
     }
     std::string row;
-    for (std::int64_t offset = 0;;) {
-        // The managers are asked for their tables again for every page, as the month may be
-        // declared while a manager is replaced.
-        std::string sql, tables;
-        SqlValues values;
-        if (block == 0) {
-            const std::string labour = DetailTableOf(CalcItemKind::Labor);
-            const std::string bonus = DetailTableOf(CalcItemKind::QNJ);
-            sql = Format(b.statement, kGzxjJsb, kFgzxjJsb, labour, kQnjJsb, bonus);
-            tables = std::string(kGzxjJsb) + "," + kFgzxjJsb + "," + labour + "," + kQnjJsb + "," + bonus;
-            values = {run.wageCode, run.agent, run.sdyf, run.agent, run.sdyf, run.agent, run.sdyf};
-        } else if (b.joined) {
-            const std::string detail = DetailTableOf(b.detailKind);
-            sql = Format(b.statement, b.resultTable, detail);
-            tables = std::string(b.resultTable) + "," + detail;
-            values = {run.agent, run.sdyf};
-        } else {
-            sql = Format(b.statement, b.resultTable);
-            tables = b.resultTable;
-            values = {run.agent, run.sdyf};
-        }
-        values.emplace_back(std::int64_t{kReportPageRows});
-        values.emplace_back(offset);
-        std::string error;
-        if (!OpenBound(run.query.get(), sql, values, error))
-            return queryFailed("DoGenerateYKYJSDXMSummary", tables, run.query.get());
-        ComPtr<IDBRecord> record;
-        run.query->GetRecord(record);
-        run.page.clear();
-        std::int64_t count = 0;
-        for (; !run.query->Eof(); run.query->Next()) {
-            ++count;
-            FHeldNameCount = 0;
-            const std::string nsrid = TextAt(record.get(), 0);
-            const int at = run.payees->IndexOfNSRID(nsrid);
-            ComPtr<INsrItem> payee;
-            if (at >= 0) run.payees->GetItem(at, payee);
-            if (!payee) return payeeMissing("DoGenerateYKYJSDXMSummary", nsrid);
-            ++run.rows;
-            const std::string rate = RateText(AmountAt(record.get(), b.order[kSl]));
-            if (rate == "0") return rateRefused(payee.get(), nsrid, rate);
-
-            const std::string sdxm = TextAt(record.get(), 1);
-            std::string code;
-            if (b.codeRule == SummaryCodeRule::Raw) code = ElementText(sdxm);
-            else if (sdxm == run.wageCode) code = ElementText(sdxm);
-            else if (sdxm == "0400") code = "0401";
-            else code = run.dicts.itemNewCode(sdxm);
-            std::string xm, zzlx, zzhm, gj, djxh, dah;
-            payee->GetXM(xm);
-            payee->GetZZLX(zzlx);
-            payee->GetZZHM(zzhm);
-            payee->GetGJ(gj);
-            payee->GetZRRDJXH(djxh);
-            payee->GetZRRDZDAH(dah);
-
-            row.clear();
-            row += "<zhsdykyjbgbLjHzMx>";
-            AppendElement(row, open[0], std::to_string(run.rows), close[0]);
-            AppendElement(row, open[1], GetNamePlaceholder(xm), close[1]);
-            AppendElement(row, open[2], run.dicts.documentNewCode(zzlx), close[2]);
-            AppendElement(row, open[3], run.dicts.documentName(zzlx), close[3]);
-            AppendElement(row, open[4], ElementText(zzhm), close[4]);
-            AppendElement(row, open[5], ElementText(gj), close[5]);
-            AppendElement(row, open[6], run.dicts.countryName(gj), close[6]);
-            AppendElement(row, open[7], ElementText(djxh), close[7]);
-            AppendElement(row, open[8], ElementText(dah), close[8]);
-            AppendElement(row, open[9], code, close[9]);
-            AppendElement(row, open[10], run.dicts.itemName(sdxm), close[10]);
-            for (int v = 0; v < kValueCount; ++v) {
-                std::string text;
-                if (v == kSl) text = rate;
-                else if (b.order[v] < 0) text = ElementText(GetFieldTextDef(run.query.get(), kByName[v], "0"));
-                else text = ElementText(TextAt(record.get(), b.order[v]));
-                AppendElement(row, open[11 + v], text, close[11 + v]);
-            }
-            row += "</zhsdykyjbgbLjHzMx>";
-            run.page.push_back(EncodeLine(row));
-        }
-        file.write(JoinLines(run.page));
-        if (count < kReportPageRows) return true;
-        offset += count;
+    std::string sql, tables;
+    SqlValues values;
+    if (block == 0) {
+        const std::string labour = DetailTableOf(CalcItemKind::Labor);
+        const std::string bonus = DetailTableOf(CalcItemKind::QNJ);
+        sql = Format(b.statement, kGzxjJsb, kFgzxjJsb, labour, kQnjJsb, bonus);
+        tables = std::string(kGzxjJsb) + "," + kFgzxjJsb + "," + labour + "," + kQnjJsb + "," + bonus;
+        values = {run.wageCode, run.agent, run.sdyf, run.agent, run.sdyf, run.agent, run.sdyf};
+    } else if (b.joined) {
+        const std::string detail = DetailTableOf(b.detailKind);
+        sql = Format(b.statement, b.resultTable, detail);
+        tables = std::string(b.resultTable) + "," + detail;
+        values = {run.agent, run.sdyf};
+    } else {
+        sql = Format(b.statement, b.resultTable);
+        tables = b.resultTable;
+        values = {run.agent, run.sdyf};
     }
+    values.emplace_back(kReportWholeResult);
+    values.emplace_back(std::int64_t{0});
+    std::string error;
+    if (!OpenBound(run.query.get(), sql, values, error))
+        return queryFailed("DoGenerateYKYJSDXMSummary", tables, run.query.get());
+    ComPtr<IDBRecord> record;
+    run.query->GetRecord(record);
+    run.page.clear();
+    for (; !run.query->Eof(); run.query->Next()) {
+        FHeldNameCount = 0;
+        const std::string nsrid = TextAt(record.get(), 0);
+        const int at = run.payees->IndexOfNSRID(nsrid);
+        ComPtr<INsrItem> payee;
+        if (at >= 0) run.payees->GetItem(at, payee);
+        if (!payee) return payeeMissing("DoGenerateYKYJSDXMSummary", nsrid);
+        ++run.rows;
+        const std::string rate = RateText(AmountAt(record.get(), b.order[kSl]));
+        if (rate == "0") return rateRefused(payee.get(), nsrid, rate);
+
+        const std::string sdxm = TextAt(record.get(), 1);
+        std::string code;
+        if (b.codeRule == SummaryCodeRule::Raw) code = ElementText(sdxm);
+        else if (sdxm == run.wageCode) code = ElementText(sdxm);
+        else if (sdxm == "0400") code = "0401";
+        else code = run.dicts.itemNewCode(sdxm);
+        std::string xm, zzlx, zzhm, gj, djxh, dah;
+        payee->GetXM(xm);
+        payee->GetZZLX(zzlx);
+        payee->GetZZHM(zzhm);
+        payee->GetGJ(gj);
+        payee->GetZRRDJXH(djxh);
+        payee->GetZRRDZDAH(dah);
+
+        row.clear();
+        row += "<zhsdykyjbgbLjHzMx>";
+        AppendElement(row, open[0], std::to_string(run.rows), close[0]);
+        AppendElement(row, open[1], GetNamePlaceholder(xm), close[1]);
+        AppendElement(row, open[2], run.dicts.documentNewCode(zzlx), close[2]);
+        AppendElement(row, open[3], run.dicts.documentName(zzlx), close[3]);
+        AppendElement(row, open[4], ElementText(zzhm), close[4]);
+        AppendElement(row, open[5], ElementText(gj), close[5]);
+        AppendElement(row, open[6], run.dicts.countryName(gj), close[6]);
+        AppendElement(row, open[7], ElementText(djxh), close[7]);
+        AppendElement(row, open[8], ElementText(dah), close[8]);
+        AppendElement(row, open[9], code, close[9]);
+        AppendElement(row, open[10], run.dicts.itemName(sdxm), close[10]);
+        for (int v = 0; v < kValueCount; ++v) {
+            std::string text;
+            if (v == kSl) text = rate;
+            else if (b.order[v] < 0) text = ElementText(GetFieldTextDef(run.query.get(), kByName[v], "0"));
+            else text = ElementText(TextAt(record.get(), b.order[v]));
+            AppendElement(row, open[11 + v], text, close[11 + v]);
+        }
+        row += "</zhsdykyjbgbLjHzMx>";
+        run.page.push_back(EncodeLine(row));
+        if (run.page.size() >= static_cast<std::size_t>(kReportPageRows)) {
+            file.write(JoinLines(run.page));
+            run.page.clear();
+        }
+    }
+    file.write(JoinLines(run.page));
+    return true;
 }
 
 }  // namespace qwt::wagetax
