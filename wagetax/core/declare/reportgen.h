@@ -23,6 +23,8 @@
 
 namespace qwt::wagetax {
 
+class ReportDictionaries;
+
 // The return's file name, in the temporary folder of the sub-application.
 inline constexpr const char* kReturnFileName = "TaxMLBd_A061005019.xml";
 // The lists are written in pages of this many rows, one write each, so that at most one page of
@@ -120,6 +122,11 @@ private:
     struct SummaryRun;
     bool summaryBlock(ReportFile& file, SummaryRun& run, int block);
 
+    // Elements nsrxm to zrrdah of a payee's row; tags: their 16 tags, each start tag followed by
+    // its end tag.
+    void appendPayee(std::string& row, ReportDictionaries& dicts, INsrItem* payee, const std::string* tags);
+    // Adds a finished row to the page, writing the page when it is full.
+    void addPageRow(ReportFile& file, std::vector<std::string>& page, const std::string& row) const;
     std::string headText();
     std::string tempPath() const;
     void setError(std::int32_t code, const std::string& text);

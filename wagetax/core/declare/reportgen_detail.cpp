@@ -498,23 +498,13 @@ bool TReportFileGenerator::detailItemBlock(ReportFile& file, DetailRun& run, int
     for (; !run.query->Eof(); run.query->Next()) {
         FHeldNameCount = 0;
         const std::string nsrid = reader.text(nsridSlot);
-        const int at = run.payees->IndexOfNSRID(nsrid);
-        if (at < 0) return payeeMissing("DoGenerateYKYJSDXMDetail", nsrid);
-        ++run.rows;
-        ComPtr<INsrItem> payee;
-        run.payees->GetItem(at, payee);
+        ComPtr<INsrItem> payee = PayeeIn(run.payees.get(), nsrid);
         if (!payee) return payeeMissing("DoGenerateYKYJSDXMDetail", nsrid);
+        ++run.rows;
         const std::string rate = RateText(reader.amount(slSlot));
         if (rate == "0") return rateRefused(payee.get(), nsrid, rate);
 
         const std::string sdxm = reader.text(sdxmSlot);
-        std::string xm, zzlx, zzhm, gj, djxh, dah;
-        payee->GetXM(xm);
-        payee->GetZZLX(zzlx);
-        payee->GetZZHM(zzhm);
-        payee->GetGJ(gj);
-        payee->GetZRRDJXH(djxh);
-        payee->GetZRRDZDAH(dah);
         std::string code;
         if (b.codeRule == DetailCodeRule::Stored) code = ElementText(sdxm);
         else if (b.codeRule == DetailCodeRule::Labour && sdxm == "0400") code = "0401";
@@ -524,23 +514,12 @@ bool TReportFileGenerator::detailItemBlock(ReportFile& file, DetailRun& run, int
         row += "<zhsdykyjbgbLjMx>";
         AppendElement(row, tags[0], std::to_string(run.rows), tags[1]);
         AppendElement(row, tags[2], "1", tags[3]);
-        AppendElement(row, tags[4], GetNamePlaceholder(xm), tags[5]);
-        AppendElement(row, tags[6], run.dicts.documentNewCode(zzlx), tags[7]);
-        AppendElement(row, tags[8], run.dicts.documentName(zzlx), tags[9]);
-        AppendElement(row, tags[10], ElementText(zzhm), tags[11]);
-        AppendElement(row, tags[12], ElementText(gj), tags[13]);
-        AppendElement(row, tags[14], run.dicts.countryName(gj), tags[15]);
-        AppendElement(row, tags[16], ElementText(djxh), tags[17]);
-        AppendElement(row, tags[18], ElementText(dah), tags[19]);
+        appendPayee(row, run.dicts, payee.get(), &tags[4]);
         AppendElement(row, tags[20], code, tags[21]);
         AppendElement(row, tags[22], run.dicts.itemName(sdxm), tags[23]);
         appendAmounts(row, FTotals, run.annuity, run.earlyCode, reader, cells, slots, payee.get(), sdxm, rate);
         row += "</zhsdykyjbgbLjMx>";
-        run.page.push_back(EncodeLine(row));
-        if (run.page.size() >= static_cast<std::size_t>(kReportPageRows)) {
-            file.write(JoinLines(run.page));
-            run.page.clear();
-        }
+        addPageRow(file, run.page, row);
     }
     file.write(JoinLines(run.page));
     return true;
@@ -588,11 +567,7 @@ bool TReportFileGenerator::detailSummaryBlock(ReportFile& file, DetailRun& run) 
         AppendElement(row, tags[22], run.dicts.itemName(sdxm), tags[23]);
         appendAmounts(row, FTotals, run.annuity, run.earlyCode, reader, cells, slots, nullptr, sdxm, rate);
         row += "</zhsdykyjbgbLjMx>";
-        run.page.push_back(EncodeLine(row));
-        if (run.page.size() >= static_cast<std::size_t>(kReportPageRows)) {
-            file.write(JoinLines(run.page));
-            run.page.clear();
-        }
+        addPageRow(file, run.page, row);
     }
     file.write(JoinLines(run.page));
     return true;

@@ -146,10 +146,11 @@ bool TReportFileGenerator::DoGenerateYKYJSDXMSummary(ReportFile& file) {
 
 bool TReportFileGenerator::summaryBlock(ReportFile& file, SummaryRun& run, int block) {
     const SummaryBlock& b = kSummaryBlocks[block];
-    std::string open[27], close[27];
+    // Each element's start tag followed by its end tag.
+    std::string tags[2 * 27];
     for (int i = 0; i < 27; ++i) {
-        open[i] = std::string("<") + kSummaryElements[i] + ">";
-        close[i] = std::string("</") + kSummaryElements[i] + ">";
+        tags[2 * i] = std::string("<") + kSummaryElements[i] + ">";
+        tags[2 * i + 1] = std::string("</") + kSummaryElements[i] + ">";
     }
     std::string row;
     std::string sql, tables;
@@ -181,9 +182,7 @@ bool TReportFileGenerator::summaryBlock(ReportFile& file, SummaryRun& run, int b
     for (; !run.query->Eof(); run.query->Next()) {
         FHeldNameCount = 0;
         const std::string nsrid = TextAt(record.get(), 0);
-        const int at = run.payees->IndexOfNSRID(nsrid);
-        ComPtr<INsrItem> payee;
-        if (at >= 0) run.payees->GetItem(at, payee);
+        ComPtr<INsrItem> payee = PayeeIn(run.payees.get(), nsrid);
         if (!payee) return payeeMissing("DoGenerateYKYJSDXMSummary", nsrid);
         ++run.rows;
         const std::string rate = RateText(AmountAt(record.get(), b.order[kSl]));
@@ -195,40 +194,22 @@ bool TReportFileGenerator::summaryBlock(ReportFile& file, SummaryRun& run, int b
         else if (sdxm == run.wageCode) code = ElementText(sdxm);
         else if (sdxm == "0400") code = "0401";
         else code = run.dicts.itemNewCode(sdxm);
-        std::string xm, zzlx, zzhm, gj, djxh, dah;
-        payee->GetXM(xm);
-        payee->GetZZLX(zzlx);
-        payee->GetZZHM(zzhm);
-        payee->GetGJ(gj);
-        payee->GetZRRDJXH(djxh);
-        payee->GetZRRDZDAH(dah);
 
         row.clear();
         row += "<zhsdykyjbgbLjHzMx>";
-        AppendElement(row, open[0], std::to_string(run.rows), close[0]);
-        AppendElement(row, open[1], GetNamePlaceholder(xm), close[1]);
-        AppendElement(row, open[2], run.dicts.documentNewCode(zzlx), close[2]);
-        AppendElement(row, open[3], run.dicts.documentName(zzlx), close[3]);
-        AppendElement(row, open[4], ElementText(zzhm), close[4]);
-        AppendElement(row, open[5], ElementText(gj), close[5]);
-        AppendElement(row, open[6], run.dicts.countryName(gj), close[6]);
-        AppendElement(row, open[7], ElementText(djxh), close[7]);
-        AppendElement(row, open[8], ElementText(dah), close[8]);
-        AppendElement(row, open[9], code, close[9]);
-        AppendElement(row, open[10], run.dicts.itemName(sdxm), close[10]);
+        AppendElement(row, tags[0], std::to_string(run.rows), tags[1]);
+        appendPayee(row, run.dicts, payee.get(), &tags[2]);
+        AppendElement(row, tags[18], code, tags[19]);
+        AppendElement(row, tags[20], run.dicts.itemName(sdxm), tags[21]);
         for (int v = 0; v < kValueCount; ++v) {
             std::string text;
             if (v == kSl) text = rate;
             else if (b.order[v] < 0) text = ElementText(GetFieldTextDef(run.query.get(), kByName[v], "0"));
             else text = ElementText(TextAt(record.get(), b.order[v]));
-            AppendElement(row, open[11 + v], text, close[11 + v]);
+            AppendElement(row, tags[2 * (11 + v)], text, tags[2 * (11 + v) + 1]);
         }
         row += "</zhsdykyjbgbLjHzMx>";
-        run.page.push_back(EncodeLine(row));
-        if (run.page.size() >= static_cast<std::size_t>(kReportPageRows)) {
-            file.write(JoinLines(run.page));
-            run.page.clear();
-        }
+        addPageRow(file, run.page, row);
     }
     file.write(JoinLines(run.page));
     return true;
