@@ -143,15 +143,7 @@ void importAndSave(TQWT_YKYJ_TaxItemManagerGZXJ* manager, const std::string& fil
 int main(int argc, char** argv) {
     int samples = 5;
     int rows = 50000;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--samples" && i + 1 < argc) samples = std::atoi(argv[++i]);
-        else rows = std::atoi(argv[i]);
-        if (samples < 1 || rows < 1) {
-            std::fprintf(stderr, "usage: %s [--samples N] [rows]\n", argv[0]);
-            return 2;
-        }
-    }
+    if (!ParseBenchArgs(argc, argv, samples, rows)) return 2;
     auto& env = WtEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());

@@ -3,6 +3,9 @@
 // one step, and the median of a step's samples.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -41,6 +44,20 @@ inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// "[--samples N] [rows]": false, with the usage printed, for a count below 1.
+inline bool ParseBenchArgs(int argc, char** argv, int& samples, int& rows) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--samples" && i + 1 < argc) samples = std::atoi(argv[++i]);
+        else rows = std::atoi(argv[i]);
+        if (samples < 1 || rows < 1) {
+            std::fprintf(stderr, "usage: %s [--samples N] [rows]\n", argv[0]);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace qwt::bench
