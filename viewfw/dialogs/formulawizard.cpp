@@ -109,8 +109,10 @@ TfrmFormulaWizard::TfrmFormulaWizard(TFormulaWizardDicts dicts, QWidget* parent)
     btnCancel = new kit::TQWTSpeedButton(pnl_Bottom);
     btnCancel->SetCaption(QStringLiteral("取消"));
     btnCancel->SetButtonKind(kit::TModalButtonKind::mbkCancel);
-    bottom->addWidget(btnSave);
-    bottom->addWidget(btnCancel);
+    for (auto* button : {btnSave, btnCancel}) {
+        button->setFixedSize(66, 32);
+        bottom->addWidget(button);
+    }
     connect(btnSave, &kit::TQWTSpeedButton::clicked, this, &TfrmFormulaWizard::btnSaveClick);
     connect(btnCancel, &kit::TQWTSpeedButton::clicked, this, [this] {
         result_.clear();
