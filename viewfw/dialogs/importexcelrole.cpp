@@ -153,6 +153,25 @@ void TExcelRoleEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleO
     editor->setGeometry(option.rect);
 }
 
+void TExcelRoleEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    opt.font = QFont(QStringLiteral("微软雅黑"), 10);
+    QStyledItemDelegate::paint(painter, opt, index);
+    if (index.column() != TImportRoleModel::colExcel) return;
+    constexpr int kArrowWidth = 8, kArrowHeight = 4;
+    const QRect& r = option.rect;
+    const int x = r.right() - kArrowWidth - 10;
+    const int y = r.top() + (r.height() - kArrowHeight) / 2 + 3;
+    const QPointF arrow[] = {QPointF(x, y), QPointF(x + kArrowWidth, y), QPointF(x + kArrowWidth / 2.0, y + kArrowHeight)};
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0x99, 0x99, 0x99));
+    painter->drawPolygon(arrow, 3);
+    painter->restore();
+}
+
 // ---- dialog -----------------------------------------------------------------------------------
 
 TfrmImportExcelRole::TfrmImportExcelRole(TImportRoleServices services, QWidget* parent)

@@ -123,6 +123,7 @@ TEST_F(MappingDialog, ChooseColumnsRefuseMissingRequiredThenRemember) {
     EXPECT_EQ(dlg->Model()->index(2, 3).data().toString().toStdString(), "100");
 
     dlg->show();
+    EXPECT_FALSE(dlg->grab().isNull());  // the grid paints its rows and arrows
     // The required name column cleared by choosing "<空>" in its list.
     kit::TIntelligentSearch* box = editRow(*dlg, 0);
     ASSERT_TRUE(box);
