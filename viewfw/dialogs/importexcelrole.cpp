@@ -308,9 +308,11 @@ bool TfrmImportExcelRole::matchAutomatically() {
     lblCaption->setText(QString::fromUtf8(kAutoCaption));
     struct ProgressCloser {
         IProgressView* progress;
-        ~ProgressCloser() {
+        void close() {
             if (progress) progress->Hide();
+            progress = nullptr;
         }
+        ~ProgressCloser() { close(); }
     };
     try {
         if (progress_) progress_->ShowProgress("正在处理文件，请稍等", 100, "进度");
@@ -318,7 +320,7 @@ bool TfrmImportExcelRole::matchAutomatically() {
         if (!encoder_ && services_.newEncoder) encoder_ = services_.newEncoder();
         if (!encoder_) throw std::runtime_error("创建Excel访问接口失败！");
         if (encoder_->LoadExcel(fileName_, services_.dictFile + ";", TImportSheet::ImportPairs(columnInfos_)) != 0) {
-            if (progress_) progress_->Hide();
+            closer.close();  // the warning comes after the progress is gone
             const std::string& limit = encoder_->LastLimitMessage();
             if (auto ui = GetUIService()) ui->ShowWarning(limit.empty() ? kMatchFailed : limit);
             return false;

@@ -243,7 +243,15 @@ TEST_F(MappingDialog, FailuresGiveTheReasonOrAWarning) {
     writeSheet(file, {{"姓名", "身份证号"}, {"张三", "1101"}});
     TfrmImportExcelRole dlg(services("missing.xml"));
     error.clear();
-    EXPECT_FALSE(dlg.InitConfigForm(file, "GZXJ", cols.get(), list, error, nullptr, templateFile));
+    auto& progress = ui().progress();
+    EXPECT_FALSE(dlg.InitConfigForm(file, "GZXJ", cols.get(), list, error, &progress, templateFile));
+    // The progress shown while the match ran is gone before the warning.
+    std::string text, caption;
+    progress.GetText(text);
+    progress.GetCaption(caption);
+    EXPECT_EQ(text, "正在处理文件，请稍等");
+    EXPECT_EQ(caption, "进度");
+    EXPECT_FALSE(progress.IsVisible());
     EXPECT_EQ(ui().ops(), (std::vector<std::string>{"ShowWarning"}));
     EXPECT_EQ(ui().messages(),
               (std::vector<std::string>{"所选文件中缺少 [证件号码]列或无数据行，请确认导入文件是否采用了系统内置模板！"}));
