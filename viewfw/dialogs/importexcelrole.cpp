@@ -35,16 +35,26 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // ---- services ---------------------------------------------------------------------------------
 
-TImportRoleServices TImportRoleServices::FromHost() {
-    TImportRoleServices s{.excel = nullptr, .templateExcel = nullptr, .store = TImportRuleStore::ForCurrentUser(),
-                          .newEncoder = [] { return TExcelDataEncode::FromHost(); }, .dictFile = {}};
+namespace {
+
+// A spreadsheet service of the caller's own: the workbook it opens is nobody else's to close.
+ComPtr<IExcelService> newExcelService() {
     ComPtr<IInterface> instance;
     auto factory = GetServiceFactory();
     if (!factory || !factory->CreateNamedService(IExcelService::IID.toString(), IExcelService::IID, "Default", instance) ||
         !instance)
         throw std::runtime_error("创建Excel访问接口失败！");
-    s.excel = instance.as<IExcelService>();
-    s.templateExcel = GetGlobalExcelService();
+    return instance.as<IExcelService>();
+}
+
+}  // namespace
+
+TImportRoleServices TImportRoleServices::FromHost() {
+    // The template is read through an instance of its own too: closing it must not close a
+    // workbook that the shared service holds for someone else.
+    TImportRoleServices s{.excel = newExcelService(), .templateExcel = newExcelService(),
+                          .store = TImportRuleStore::ForCurrentUser(),
+                          .newEncoder = [] { return TExcelDataEncode::FromHost(); }, .dictFile = {}};
     if (auto subApp = GetGlobalSubAppInfo()) {
         std::string folder;
         subApp->GetConfigsPath(folder);
