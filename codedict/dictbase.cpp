@@ -65,8 +65,6 @@ private:
     std::string name_;
 };
 
-bool isCommaTextBlank(char c) { return c > 0 && c <= ' '; }
-
 }  // namespace
 
 // ---- THashedStrings ---------------------------------------------------------------------------
@@ -109,28 +107,7 @@ std::string JsonMemberText(const nlohmann::json& row, const std::string& member)
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-std::vector<std::string> SplitCommaText(std::string_view text) {
-    std::vector<std::string> items;
-    std::size_t p = 0;
-    const std::size_t n = text.size();
-    while (p < n && isCommaTextBlank(text[p])) ++p;
-    while (p < n) {
-        std::string item;
-        if (text[p] == '"') {
-            item = ReadQuotedItem(text, p);
-        } else {
-            while (p < n && text[p] != ',' && !isCommaTextBlank(text[p])) item += text[p++];
-        }
-        items.push_back(std::move(item));
-        while (p < n && isCommaTextBlank(text[p])) ++p;
-        if (p < n && text[p] == ',') {
-            ++p;
-            if (p == n) items.emplace_back();  // a comma that ends the text adds an empty element
-            while (p < n && isCommaTextBlank(text[p])) ++p;
-        }
-    }
-    return items;
-}
+std::vector<std::string> SplitCommaText(std::string_view text) { return SplitDelimitedText(text, ','); }
 
 // ---- TCodeDict --------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -451,6 +452,55 @@ std::string ReadQuotedItem(std::string_view text, std::size_t& p) {
         item += text[p++];
     }
     return item;
+}
+
+namespace {
+bool isDelimitedBlank(char c) { return c > 0 && c <= ' '; }
+}  // namespace
+
+std::vector<std::string> SplitDelimitedText(std::string_view text, char delimiter) {
+    std::vector<std::string> items;
+    std::size_t p = 0;
+    const std::size_t n = text.size();
+    while (p < n && isDelimitedBlank(text[p])) ++p;
+    while (p < n) {
+        std::string item;
+        if (text[p] == '"') {
+            item = ReadQuotedItem(text, p);
+        } else {
+            while (p < n && text[p] != delimiter && !isDelimitedBlank(text[p])) item += text[p++];
+        }
+        items.push_back(std::move(item));
+        while (p < n && isDelimitedBlank(text[p])) ++p;
+        if (p < n && text[p] == delimiter) {
+            ++p;
+            if (p == n) items.emplace_back();
+            while (p < n && isDelimitedBlank(text[p])) ++p;
+        }
+    }
+    return items;
+}
+
+std::string JoinDelimitedText(const std::vector<std::string>& items, char delimiter) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += delimiter;
+        const std::string& item = items[i];
+        const bool quote = std::any_of(item.begin(), item.end(), [delimiter](char c) {
+            return isDelimitedBlank(c) || c == '"' || c == delimiter;
+        });
+        if (!quote) {
+            out += item;
+            continue;
+        }
+        out += '"';
+        for (char c : item) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+    return out;
 }
 
 std::string HexUpper(std::string_view bytes) {

@@ -62,5 +62,12 @@ std::string XmlEscape(std::string_view s);
 // A double-quoted item of a delimited text starting at text[p] == '"': its content with doubled
 // quotes made single; p moves past the closing quote (or to the end when there is none).
 std::string ReadQuotedItem(std::string_view text, std::size_t& p);
+// The platform's delimited-text convention: items separated by Delimiter, where blanks and control
+// characters outside double quotes separate too and a quoted item may hold anything (inner quotes
+// doubled); a delimiter that ends the text adds an empty item.
+std::vector<std::string> SplitDelimitedText(std::string_view text, char delimiter);
+// The way back: an item holding a blank, a control character, a double quote or the delimiter is
+// written quoted.
+std::string JoinDelimitedText(const std::vector<std::string>& items, char delimiter);
 
 }  // namespace qwt

@@ -151,3 +151,24 @@ TEST(RtlBase64, KnownAnswersAndRejects) {
     for (const char* bad : {"Zm9vY", "Zm9", "Zm9v\nYmFy", "Zm=v", "Z===", "Zg==Zg==", "Zm9*"})
         EXPECT_EQ(Base64DecodeStr(bad), "") << bad;
 }
+
+TEST(RtlText, DelimitedTextSplitsAndJoinsBothWays) {
+    struct Case {
+        const char* text;
+        char delimiter;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"a|b||c", '|', {"a", "b", "", "c"}},
+        {"a|b|", '|', {"a", "b", ""}},                 // a trailing delimiter adds an empty item
+        {" a b |c", '|', {"a", "b", "c"}},             // blanks outside quotes separate too
+        {"\"a b|c\"|\"x\"\"y\"", '|', {"a b|c", "x\"y"}},
+        {"姓名,证件号码", ',', {"姓名", "证件号码"}},  // bytes of UTF-8 are no blanks
+        {"", ',', {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitDelimitedText(c.text, c.delimiter), c.items) << c.text;
+    const std::vector<std::string> items{"plain", "with blank", "with|bar", "quo\"te", "", "中文"};
+    const std::string joined = JoinDelimitedText(items, '|');
+    EXPECT_EQ(joined, "plain|\"with blank\"|\"with|bar\"|\"quo\"\"te\"||中文");
+    EXPECT_EQ(SplitDelimitedText(joined, '|'), items);
+}

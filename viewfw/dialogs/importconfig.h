@@ -1,0 +1,57 @@
+#pragma once
+// The import mode dialog: before an income item's records of a month are made, the agent chooses
+// how: copied from the previous month (only when that month has data), imported from the standard
+// template, or generated as zero-wage records to edit by hand. The caller performs the choice.
+#include <string>
+
+#include "kernel/intf/ykyj.h"
+#include "viewfw/baseforms.h"
+
+class QLabel;
+
+namespace qwt::kit {
+class TQWTRadioButton;
+class TQWTSpeedButton;
+}  // namespace qwt::kit
+
+namespace qwt::viewfw {
+
+enum TImportMode : int { imNone = 0, imCopyPreMonth = 1, imTemplate = 2, imZeroWage = 3 };
+
+class TFrm_ImportConfig : public Tfrm_CustomedDlg {
+    Q_OBJECT
+public:
+    explicit TFrm_ImportConfig(QWidget* parent = nullptr);
+    ~TFrm_ImportConfig() override;
+
+    // Manager: the item's manager (the caller's); the copy option needs the wage manager's word
+    // that the previous month has data.
+    void SetManager(IQWT_YKYJ_TaxItemManager* manager) { manager_ = manager; }
+    void InitImportForm(const std::string& month);
+    // A click on one of the three options.
+    void ChooseMode(int mode);
+    void SetOkCaption(const QString& caption);
+    int Mode() const { return mode_; }
+    const std::string& Month() const { return month_; }
+    bool UpdateCurrentModule() override;
+
+    QLabel* lblTitle = nullptr;  // children of the form
+    kit::TQWTRadioButton* RBtnLSYF = nullptr;
+    QLabel* imgNoPreMonth = nullptr;
+    QLabel* lblNoPreMonth = nullptr;
+    kit::TQWTRadioButton* RBtnImport = nullptr;
+    kit::TQWTRadioButton* RBtn0GZ = nullptr;
+    kit::TQWTSpeedButton* btnOk = nullptr;
+    kit::TQWTSpeedButton* btnBtnClose = nullptr;
+
+private:
+    IQWT_YKYJ_TaxItemManager* manager_ = nullptr;  // the caller's
+    std::string month_;
+    int mode_ = imNone;
+};
+
+// Asks for the mode; true with Month (the month given) and Mode when the agent confirmed, false
+// and Mode 0 otherwise.
+bool ShowPromtImp(std::string& month, int& mode, IQWT_YKYJ_TaxItemManager* manager);
+
+}  // namespace qwt::viewfw

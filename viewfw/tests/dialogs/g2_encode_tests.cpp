@@ -1,0 +1,214 @@
+// The column mapping of a spreadsheet that is not the system's template: header search, data
+// bounds, the match levels of the caller's pairs and the dictionary, conflicts between columns,
+// the bounds on what a sheet may bring, and the header line of delimited text files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "kernel/rtl/files.h"
+#include "viewfw/dialogs/exceldataencode.h"
+#include "viewfw/tests/dialogs/g2_support.h"
+
+namespace g2encode {
+
+using namespace qwt;
+using namespace qwt::viewfw;
+using namespace g2test;
+
+constexpr const char* kPairs = "姓名=XM,证件号码=ZZHM,收入额=SRE";
+
+struct Loaded {
+    ComPtr<FakeMatchDict> dict = wageDict();
+    TExcelDataEncode encoder{NewExcelService(), dict, "42"};
+
+    const TExcelColumnInfoItem* at(int column) const {
+        for (const auto& item : encoder.GetItems())
+            if (item.ColumnIndex == column) return &item;
+        return nullptr;
+    }
+    std::string fieldAt(int column) const {
+        const auto* item = at(column);
+        return item ? item->ZDM : "<none>";
+    }
+};
+
+TEST(ExcelDataEncode, MatchLevelsAndConflictsDecideEachColumn) {
+    const std::string dir = scratchDir();
+    struct Case {
+        const char* what;
+        std::vector<std::string> header;
+        std::vector<std::string> fields;  // ZDM per column
+    };
+    const Case cases[] = {
+        // A caller pair maps at level 1 and is never looked up: "员工姓名" (level 3) cannot take XM.
+        {"pair beats dictionary", {"姓名", "证件号码", "员工姓名"}, {"XM", "ZZHM", ""}},
+        // Level 3 ("本期收入") beats level 4 ("本月工资") whichever comes first.
+        {"better later", {"姓名", "证件号码", "本月工资", "本期收入"}, {"XM", "ZZHM", "", "SRE"}},
+        {"better first", {"姓名", "证件号码", "本期收入", "本月工资"}, {"XM", "ZZHM", "SRE", ""}},
+        // Equal levels keep the first.
+        {"equal", {"姓名", "证件号码", "本期收入", "工资"}, {"XM", "ZZHM", "SRE", ""}},
+        // Nothing matches: unmapped.
+        {"unknown", {"姓名", "证件号码", "部门"}, {"XM", "ZZHM", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir + "sheet.xlsx";
+        std::vector<std::string> data(c.header.size(), "1");
+        data[0] = "张三";
+        writeSheet(file, {c.header, data});
+        Loaded l;
+        ASSERT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
+        EXPECT_EQ(l.encoder.GetHeaderRow(), 0);
+        EXPECT_EQ(l.encoder.GetFirstDataRow(), 1);
+        for (std::size_t col = 0; col < c.fields.size(); ++col)
+            EXPECT_EQ(l.fieldAt(static_cast<int>(col)), c.fields[col]) << c.header[col];
+    }
+}
+
+TEST(ExcelDataEncode, ItemsCarryScoreStateAndLetters) {
+    const std::string dir = scratchDir();
+    const std::string file = dir + "sheet.xlsx";
+    writeSheet(file, {{"2026年12月明细表"},
+                      {"序号", "姓名", "证件号码", "本期收入", "备注说明"},
+                      {"1", "张三", "110101199001011234", "100", "x"}});
+    Loaded l;
+    ASSERT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
+    // The keyword line "证件号码姓名" is no cell; the dictionary's captions find "姓名".
+    EXPECT_EQ(l.encoder.GetKeyColumn(), 1);
+    EXPECT_EQ(l.encoder.GetHeaderRow(), 1);
+    EXPECT_EQ(l.encoder.GetFirstDataRow(), 2);
+    EXPECT_EQ(l.encoder.GetFirstColumn(), 0);  // the title counts
+    EXPECT_EQ(l.encoder.GetLastColumn(), 4);
+    EXPECT_EQ(l.dict->section, "DRXX42");  // the agent's own taught captions
+
+    EXPECT_EQ(l.encoder.ScoreOf("XM"), 1);
+    EXPECT_EQ(l.encoder.ScoreOf("SRE"), 3);
+    EXPECT_EQ(l.encoder.ScoreOf("BZ"), 4);
+    const auto* income = l.at(3);
+    ASSERT_TRUE(income);
+    EXPECT_EQ(income->Caption, "本期收入");
+    EXPECT_EQ(income->ExcelCaption, "D");
+    EXPECT_EQ(income->XTSBX, "收入额");
+    EXPECT_EQ(income->ColumnState, TColumnState::csMatch);
+    EXPECT_EQ(income->ImageState, TImageState::isMatch);
+    // Mapped, but not a field the caller imports.
+    const auto* note = l.at(4);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->ZDM, "BZ");
+    EXPECT_EQ(note->XTSBX, "");
+    EXPECT_EQ(note->ColumnState, TColumnState::csNotImport);
+    const auto* seq = l.at(0);
+    ASSERT_TRUE(seq);
+    EXPECT_EQ(seq->ZDM, "");
+    EXPECT_EQ(seq->ImageState, TImageState::isNone);
+}
+
+TEST(ExcelDataEncode, BoundsOfHeaderDataAndColumns) {
+    const std::string dir = scratchDir();
+    const std::string file = dir + "sheet.xlsx";
+    // Column 57 has no letter: never mapped. Three empty key cells in all end the data.
+    std::vector<std::string> header(58);
+    header[0] = "姓名";
+    header[1] = "证件号码";
+    header[57] = "本期收入";
+    writeSheet(file, {header, {"甲", "1"}, {"", "1"}, {"乙", "1"}, {"", "1"}, {"", "1"}, {"丙", "1"}});
+    Loaded l;
+    ASSERT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
+    EXPECT_EQ(l.encoder.GetLastColumn(), 57);
+    EXPECT_EQ(l.encoder.GetLastDataRow(), 3);
+    EXPECT_EQ(l.at(57), nullptr);
+    EXPECT_EQ(l.encoder.ScoreOf("SRE"), kUnmappedScore);
+    EXPECT_EQ(TExcelDataEncode::ColumnLetter(0), "A");
+    EXPECT_EQ(TExcelDataEncode::ColumnLetter(26), "AA");
+    EXPECT_EQ(TExcelDataEncode::ColumnLetter(55), "BD");
+    EXPECT_EQ(TExcelDataEncode::ColumnLetter(56), "");
+
+    // A header row below row 9 is not found.
+    std::vector<std::vector<std::string>> low(10, std::vector<std::string>{"说明"});
+    low.push_back({"姓名", "证件号码"});
+    low.push_back({"甲", "1"});
+    writeSheet(file, low);
+    Loaded deep;
+    EXPECT_EQ(deep.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), -1);
+    // A missing match file fails the load before the workbook is read.
+    EXPECT_EQ(deep.encoder.LoadExcel(file, dir + "other.xml;DRXX", kPairs), -1);
+}
+
+TEST(ExcelDataEncode, SheetsPastTheBoundsAreRefusedWithAMessage) {
+    const std::string dir = scratchDir();
+    const std::string file = dir + "sheet.xlsx";
+    std::vector<std::string> wide{"姓名", "证件号码"};
+    wide.resize(kMappingMaxSheetColumns + 1);
+    wide.back() = "x";
+    writeSheet(file, {wide, {"甲", "1"}});
+    Loaded l;
+    EXPECT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), -1);
+    EXPECT_EQ(l.encoder.LastLimitMessage(), "所选文件的工作表超过1000列，请检查文件内容！");
+
+    std::string longText;
+    for (std::size_t i = 0; i <= kMappingMaxHeaderChars; ++i) longText += "字";
+    writeSheet(file, {{"姓名", "证件号码", longText}, {"甲", "1"}});
+    EXPECT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), -1);
+    EXPECT_EQ(l.encoder.LastLimitMessage(), "所选文件第1行第3列的内容超过4000个字符，请检查文件内容！");
+    // A load within the bounds clears the message.
+    writeSheet(file, {{"姓名", "证件号码"}, {"甲", "1"}});
+    EXPECT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
+    EXPECT_EQ(l.encoder.LastLimitMessage(), "");
+}
+
+TEST(ExcelDataEncode, TextFileHeaderLine) {
+    const std::string dir = scratchDir();
+    const std::string file = dir + "rows.txt";
+    // "~~" separators are turned into tabs in the file itself, which stays the owner's alone.
+    std::ofstream(file) << "\n姓名~~证件号码~~本期收入~~工号\n张三~~1101~~100~~7\n";
+    ::chmod(file.c_str(), 0644);
+    Loaded l;
+    l.dict->add("GH", "");
+    ASSERT_EQ(l.encoder.LoadText(file, dir + "match.xml;DRXX", std::string(kPairs) + ",工号=GH"), 0);
+    EXPECT_EQ(LoadFileToString(file), "\n姓名\t证件号码\t本期收入\t工号\n张三\t1101\t100\t7\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(l.fieldAt(0), "XM");
+    EXPECT_EQ(l.fieldAt(2), "SRE");
+    // The dictionary's field without a caption learnt the caller's and is found by it.
+    EXPECT_EQ(l.fieldAt(3), "GH");
+    EXPECT_GE(l.dict->saves, 1);
+
+    // A comma header line; blanks outside quotes separate too.
+    std::ofstream(file, std::ios::trunc) << "\"员工 姓名\",证件号码 备注\n";
+    Loaded c;
+    ASSERT_EQ(c.encoder.LoadText(file, dir + "match.xml;DRXX", kPairs), 0);
+    EXPECT_EQ(c.fieldAt(0), "XM");  // blanks removed: "员工姓名"
+    EXPECT_EQ(c.fieldAt(1), "ZZHM");
+    EXPECT_EQ(c.fieldAt(2), "BZ");
+
+    // A header of one field, or one with a field past the lettered columns, fails.
+    std::ofstream(file, std::ios::trunc) << "姓名\n张三\n";
+    EXPECT_EQ(c.encoder.LoadText(file, dir + "match.xml;DRXX", kPairs), -1);
+    std::string many;
+    for (int i = 0; i <= kMappingColumnLetters; ++i) many += "c" + std::to_string(i) + ",";
+    std::ofstream(file, std::ios::trunc) << many << "\n";
+    EXPECT_EQ(c.encoder.LoadText(file, dir + "match.xml;DRXX", kPairs), -1);
+    EXPECT_EQ(c.encoder.LoadText(dir + "missing.txt", dir + "match.xml;DRXX", kPairs), -1);
+}
+
+TEST(ExcelDataEncode, CallerPairFoundLateTeachesTheDictionary) {
+    const std::string dir = scratchDir();
+    const std::string file = dir + "rows.txt";
+    // "本期收入" is taken by the dictionary's level 3 for SRE first; the later "收入额" column, a
+    // caller caption the dictionary matches at level 2, wins; "工号" is no dictionary field.
+    std::ofstream(file) << "姓名,本期收入,收入额,工号\n";
+    Loaded l;
+    ASSERT_EQ(l.encoder.LoadText(file, dir + "match.xml;DRXX", std::string(kPairs) + ",工号=GH"), 0);
+    EXPECT_EQ(l.fieldAt(1), "");
+    EXPECT_EQ(l.fieldAt(2), "SRE");
+    EXPECT_EQ(l.fieldAt(3), "GH");
+    EXPECT_EQ(l.dict->taught, (std::vector<std::string>{"工号=工号:GH"}));
+    TExcelColumnInfoItems copy;
+    l.encoder.GetItemsIfAny(copy);
+    EXPECT_EQ(copy.size(), 4u);
+}
+
+}  // namespace g2encode
