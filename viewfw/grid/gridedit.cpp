@@ -1,12 +1,11 @@
 #include "viewfw/grid/gridedit.h"
 
-#include <QAbstractItemView>
-#include <QCoreApplication>
 #include <QKeyEvent>
 
 #include "viewfw/controls/qwtedit.h"
+#include "viewfw/grid/vstviewer.h"
 
-namespace qwt::viewfw {
+namespace qwt::grid {
 
 class TPropertyEditLink::Filter : public QObject {
 public:
@@ -97,151 +96,84 @@ void TPropertyEditLink::SetBounds(const QRect& r) {
 
 // ---------------------------------------------------------------------------------------------
 
-TVSTEditDelegate::TVSTEditDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+TAccessorEditLink::TAccessorEditLink(std::shared_ptr<kit::IVTEditLink> inner, ComPtr<IPropValue> accessor,
+                                     RowObject row, std::string propName)
+    : inner_(std::move(inner)), accessor_(std::move(accessor)), row_(row), propName_(std::move(propName)) {}
 
-TVSTEditDelegate::~TVSTEditDelegate() = default;
+TAccessorEditLink::~TAccessorEditLink() = default;
 
-QWidget* TVSTEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
-    if (!index.isValid() || (edit_ && edit_->holder)) return nullptr;
-    if (canEdit_ && !canEdit_(index)) return nullptr;
-    auto* self = const_cast<TVSTEditDelegate*>(this);
-    auto e = std::make_unique<Edit>();
-    e->index = index;
-    e->holder = new QWidget(parent);
-    if (linkFactory_) e->link = linkFactory_(index);
-    if (!e->link) {
-        QPersistentModelIndex at(index);
-        e->link = std::make_shared<TPropertyEditLink>([self, at](kit::EditNode) {
-            if (self->onDblClick_ && at.isValid()) self->onDblClick_(at);
-        });
+bool TAccessorEditLink::PrepareEdit(kit::IEditLinkHost* host, kit::EditNode node, int column) {
+    host_ = host;
+    return inner_->PrepareEdit(this, node, column);
+}
+
+void TAccessorEditLink::SetCellText(kit::EditNode node, int column, const QString& text) {
+    if (accessor_ && row_ && !propName_.empty()) {
+        try {
+            accessor_->SetValue(row_, propName_, GridValue(text.toStdString()));
+        } catch (const std::exception& e) {
+            // The property's own rules refused the text: neither the object nor the cell changes.
+            refused_ = true;
+            lastError_ = e.what();
+            return;
+        }
     }
-    QWidget* holder = e->holder;
-    edit_ = std::move(e);
-    edit_->link->PrepareEdit(self, edit_.get(), index.column());
-    // The view focuses the widget it manages; the focus belongs to the link's editor inside.
-    if (auto* inner = holder->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) holder->setFocusProxy(inner);
-    return holder;
+    host_->SetCellText(node, column, text);
 }
 
-void TVSTEditDelegate::setEditorData(QWidget* editor, const QModelIndex&) const {
-    // Once: the link loaded the cell's text when it prepared the edit.
-    if (!edit_ || edit_->holder != editor || edit_->begun) return;
-    edit_->begun = true;
-    edit_->link->BeginEdit();
-}
-
-void TVSTEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                            const QModelIndex&) const {
-    editor->setGeometry(option.rect);
-    if (edit_ && edit_->holder == editor) edit_->link->SetBounds(QRect(0, 0, option.rect.width(), option.rect.height()));
-}
-
-void TVSTEditDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const {
-    // The view commits when the current cell changes; the edit closes after this whatever the writer says.
-    if (edit_ && edit_->holder == editor && !edit_->ended) const_cast<TVSTEditDelegate*>(this)->Commit();
-}
-
-void TVSTEditDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
-    if (edit_ && edit_->holder == editor) {
-        // The link may be inside its own key handler (Enter, Escape): it goes with its holder,
-        // once control is back in the event loop.
-        Edit* done = edit_.release();
-        connect(editor, &QObject::destroyed, [done] { delete done; });
-    }
-    QStyledItemDelegate::destroyEditor(editor, index);
-}
-
-bool TVSTEditDelegate::eventFilter(QObject* object, QEvent* event) {
-    if (edit_ && edit_->holder && (object == edit_->holder || object == edit_->holder->focusProxy())) {
-        // A key the link's editor left alone (Shift+Down) stays with the editor instead of
-        // moving the grid; focus changes do not end the edit, the link's keys and the grid do.
-        if (object == edit_->holder && event->type() == QEvent::KeyPress) return true;
-        return false;
-    }
-    return QStyledItemDelegate::eventFilter(object, event);
-}
-
-bool TVSTEditDelegate::Commit() {
-    if (!edit_ || edit_->ended) return true;
-    Edit* running = edit_.get();
-    std::shared_ptr<kit::IVTEditLink> link = running->link;  // the view may close the edit meanwhile
-    writeRefused_ = false;
+bool TAccessorEditLink::EndEdit() {
+    if (!host_) return false;
+    refused_ = false;
     lastError_.clear();
     // The link hides its editor; were the editor still focused, hiding it would hand the focus
-    // on as by Tab and the view would move to the next cell.
-    view_->setFocus();
+    // on to the next widget.
+    host_->FocusGrid();
+    bool ended = false;
     try {
-        link->EndEdit();
+        ended = inner_->EndEdit();
     } catch (const std::exception& e) {
-        // A text the editor cannot turn into a value (a month that is no month).
-        writeRefused_ = true;
+        // An editor text that is no value of its kind (a month that is none).
+        refused_ = true;
         lastError_ = e.what();
     }
-    if (edit_.get() != running) return !writeRefused_;  // closed by the view while the link ended
-    if (writeRefused_) {
-        link->BeginEdit();
+    if (refused_) {
+        inner_->BeginEdit();
         return false;
     }
-    running->ended = true;
-    return true;
+    return ended;
 }
 
-bool TVSTEditDelegate::EndCellEdit() {
-    if (!edit_ || !edit_->holder) return true;
-    if (!Commit()) return false;
-    if (edit_ && edit_->holder) emit closeEditor(edit_->holder, QAbstractItemDelegate::NoHint);
-    return true;
+void InstallCellEditing(TVSTGridViewer* grid) {
+    TVSTTree* tree = grid->MainTree();
+    auto viewHandler = tree->OnCreateEditor;
+    tree->OnCreateEditor = [grid, viewHandler](TVSTNode* node, int column, std::shared_ptr<kit::IVTEditLink>& link) {
+        if (viewHandler) viewHandler(node, column, link);
+        if (!link)
+            link = std::make_shared<TPropertyEditLink>([grid](kit::EditNode n) {
+                const auto* row = static_cast<const TVSTNode*>(n);
+                if (row && grid->Events().OnDblClick) grid->Events().OnDblClick(row->Data(), row->Level());
+            });
+        TVSTColumn* c = grid->Columns().GetItem(column);
+        link = std::make_shared<TAccessorEditLink>(std::move(link), ComPtr<IPropValue>(grid->ValueAccessor()),
+                                                   node ? node->Data() : nullptr, c ? c->PropName : std::string());
+    };
+    // Keys that reach the tree while a cell is edited: Up and Down with a modifier come from the
+    // editor, which keeps them; without one the link handed them over to move to the next row,
+    // which first ends the edit (a refused value keeps the editor and the row).
+    auto viewKeys = tree->OnKeyDown;
+    tree->OnKeyDown = [tree, viewKeys](QKeyEvent* e, bool& handled) {
+        if (tree->IsEditing() && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+            if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
+                handled = true;
+                return;
+            }
+            if (!tree->EndEdit()) {
+                handled = true;
+                return;
+            }
+        }
+        if (viewKeys) viewKeys(e, handled);
+    };
 }
 
-QWidget* TVSTEditDelegate::EditorParent() { return edit_ ? edit_->holder.data() : nullptr; }
-
-QString TVSTEditDelegate::CellText(kit::EditNode, int column) {
-    if (!edit_) return {};
-    return edit_->index.sibling(edit_->index.row(), column).data(Qt::DisplayRole).toString();
-}
-
-void TVSTEditDelegate::SetCellText(kit::EditNode, int column, const QString& text) {
-    if (!edit_) return;
-    const QModelIndex index = edit_->index.sibling(edit_->index.row(), column);
-    std::string error;
-    bool ok = false;
-    if (writer_) {
-        ok = writer_(index, text, error);
-    } else if (auto* model = const_cast<QAbstractItemModel*>(index.model())) {
-        ok = model->setData(index, text, Qt::EditRole);
-    }
-    if (!ok) {
-        writeRefused_ = true;
-        lastError_ = error;
-    }
-}
-
-void TVSTEditDelegate::ColumnEdges(int, int& left, int& right) {
-    left = 0;
-    right = edit_ && edit_->holder ? edit_->holder->width() : right;
-}
-
-Qt::Alignment TVSTEditDelegate::ColumnAlignment(int column) {
-    if (!edit_) return Qt::AlignLeft;
-    const QVariant a = edit_->index.sibling(edit_->index.row(), column).data(Qt::TextAlignmentRole);
-    return a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
-}
-
-void TVSTEditDelegate::EndEditNode() { EndCellEdit(); }
-
-void TVSTEditDelegate::CancelEditNode() {
-    if (!edit_ || !edit_->holder) return;
-    edit_->ended = true;
-    edit_->link->CancelEdit();
-    if (edit_ && edit_->holder) emit closeEditor(edit_->holder, QAbstractItemDelegate::RevertModelCache);
-}
-
-void TVSTEditDelegate::PostKeyDown(int key) {
-    QCoreApplication::postEvent(view_, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-}
-
-void TVSTEditDelegate::InvalidateNode(kit::EditNode) { view_->viewport()->update(); }
-
-void TVSTEditDelegate::FocusGrid() { view_->setFocus(); }
-
-}  // namespace qwt::viewfw
+}  // namespace qwt::grid

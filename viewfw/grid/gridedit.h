@@ -1,25 +1,28 @@
 #pragma once
-// Editing a grid cell in place. The default editor is a read-only text box over the cell that
-// shows its text for selecting and copying; views that change values hand the grid a typed link
-// of the kit (viewfw/controls/propertyeditlink.h). Either way the link sits in a delegate of the
-// grid's view, which is the link's host: the edited text goes back through the grid's writer (the
-// value accessor), and a value the writer refuses keeps the editor open with the text typed.
+// Editing a grid cell in place. The main tree hosts one edit link per edit (it is the links'
+// kit::IEditLinkHost); this file adds what the grid puts in between:
+// - the default link, a read-only text box over the cell that shows its text for selecting and
+//   copying, used when the view's OnCreateEditor supplies none;
+// - the write-back link around every link: the edited text goes to the row object through the
+//   grid's value accessor, and a value the accessor refuses keeps the editor open with the text
+//   typed, the cell and the object unchanged.
+// InstallCellEditing puts both on a grid; views that let the user edit call it once, with
+// SetEditable.
 #include <QLineEdit>
-#include <QPersistentModelIndex>
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "viewfw/controls/propertyeditlink.h"
+#include "viewfw/grid/vstcolumns.h"
 
-class QAbstractItemView;
+namespace qwt::grid {
 
-namespace qwt::viewfw {
+class TVSTGridViewer;
 
 // The read-only link: Enter ends the edit (nothing is written), Escape cancels it, Up and Down
-// without a modifier go to the grid, which moves to the neighbouring row. Double-clicking the
+// without a modifier go to the tree, which moves to the neighbouring row. Double-clicking the
 // box calls the link's handler with the row being edited.
 class TPropertyEditLink : public kit::IVTEditLink {
 public:
@@ -44,7 +47,7 @@ private:
     bool Key(int key, Qt::KeyboardModifiers mods);
     void FreeEdit();
 
-    QPointer<QLineEdit> edit_;  // owned; a child of the grid, so it may go with the grid first
+    QPointer<QLineEdit> edit_;  // owned; a child of the tree, so it may go with the tree first
     Filter* filter_ = nullptr;  // owned
     kit::IEditLinkHost* host_ = nullptr;
     kit::EditNode node_ = nullptr;
@@ -52,85 +55,52 @@ private:
     DblClickHandler onDblClick_;
 };
 
-// The delegate through which a grid view edits its cells with links. One edit at a time.
-class TVSTEditDelegate : public QStyledItemDelegate, private kit::IEditLinkHost {
-    Q_OBJECT
+// Stands between a link and the tree: the text the link writes goes to the row object through
+// the accessor first, then to the tree. EndEdit answers false, and shows the editor again, when
+// the accessor refused the value or the link could not read its editor (a month that is none).
+class TAccessorEditLink : public kit::IVTEditLink, private kit::IEditLinkHost {
 public:
-    // Whether the cell may be edited now (the view's OnEditing); none allows every cell.
-    using CanEdit = std::function<bool(const QModelIndex& index)>;
-    // The link of a cell (the view's OnCreateEditor); none, or a factory answering none, gives
-    // the read-only link.
-    using LinkFactory = std::function<std::shared_ptr<kit::IVTEditLink>(const QModelIndex& index)>;
-    // Writes an edited text; false refuses it, with the reason in error. None writes through the
-    // model's setData.
-    using Writer = std::function<bool(const QModelIndex& index, const QString& text, std::string& error)>;
-    // A double-click in the read-only box.
-    using DblClick = std::function<void(const QModelIndex& index)>;
+    TAccessorEditLink(std::shared_ptr<kit::IVTEditLink> inner, ComPtr<IPropValue> accessor, RowObject row,
+                      std::string propName);
+    virtual ~TAccessorEditLink();
+    TAccessorEditLink(const TAccessorEditLink&) = delete;
+    TAccessorEditLink& operator=(const TAccessorEditLink&) = delete;
 
-    explicit TVSTEditDelegate(QAbstractItemView* view);
-    ~TVSTEditDelegate() override;
+    bool PrepareEdit(kit::IEditLinkHost* host, kit::EditNode node, int column) override;
+    bool BeginEdit() override { return inner_->BeginEdit(); }
+    bool EndEdit() override;
+    bool CancelEdit() override { return inner_->CancelEdit(); }
+    QRect GetBounds() const override { return inner_->GetBounds(); }
+    void SetBounds(const QRect& r) override { inner_->SetBounds(r); }
 
-    void SetCanEdit(CanEdit f) { canEdit_ = std::move(f); }
-    void SetLinkFactory(LinkFactory f) { linkFactory_ = std::move(f); }
-    void SetWriter(Writer f) { writer_ = std::move(f); }
-    void SetOnDblClick(DblClick f) { onDblClick_ = std::move(f); }
-
-    // Ends a running edit from outside; true when none runs or it ended (a refused value keeps
-    // the edit running and answers false).
-    bool EndCellEdit();
-    bool IsEditing() const { return static_cast<bool>(edit_); }
-    // The cell being edited; invalid when none.
-    QModelIndex EditingIndex() const { return edit_ ? QModelIndex(edit_->index) : QModelIndex(); }
-    kit::IVTEditLink* Link() const { return edit_ ? edit_->link.get() : nullptr; }
-    // Why the last write was refused; empty after an accepted one.
+    kit::IVTEditLink* Inner() const { return inner_.get(); }
+    // Why the last value was refused; empty after an accepted one.
     const std::string& LastError() const { return lastError_; }
 
-    // QStyledItemDelegate
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
-
-protected:
-    // The holder carries the link's editor; the view's own key and focus handling of editors
-    // must not act on it (the link's keys do).
-    bool eventFilter(QObject* object, QEvent* event) override;
-
 private:
-    struct Edit {
-        QPersistentModelIndex index;
-        QPointer<QWidget> holder;  // the widget the view manages; the link's editor is its child
-        std::shared_ptr<kit::IVTEditLink> link;
-        bool begun = false;
-        bool ended = false;
-    };
-
-    // kit::IEditLinkHost
-    QWidget* EditorParent() override;
-    QString CellText(kit::EditNode node, int column) override;
+    // kit::IEditLinkHost, passed on to the tree except for the write.
+    QWidget* EditorParent() override { return host_->EditorParent(); }
+    QString CellText(kit::EditNode node, int column) override { return host_->CellText(node, column); }
     void SetCellText(kit::EditNode node, int column, const QString& text) override;
-    void ColumnEdges(int column, int& left, int& right) override;
-    Qt::Alignment ColumnAlignment(int column) override;
-    void EndEditNode() override;
-    void CancelEditNode() override;
-    void PostKeyDown(int key) override;
-    void InvalidateNode(kit::EditNode node) override;
-    void FocusGrid() override;
+    void ColumnEdges(int column, int& left, int& right) override { host_->ColumnEdges(column, left, right); }
+    Qt::Alignment ColumnAlignment(int column) override { return host_->ColumnAlignment(column); }
+    void EndEditNode() override { host_->EndEditNode(); }
+    void CancelEditNode() override { host_->CancelEditNode(); }
+    void PostKeyDown(int key) override { host_->PostKeyDown(key); }
+    void InvalidateNode(kit::EditNode node) override { host_->InvalidateNode(node); }
+    void FocusGrid() override { host_->FocusGrid(); }
 
-    // Ends the link and writes its text; false when the writer refused (the editor is shown again).
-    bool Commit();
-
-    QAbstractItemView* view_;  // the view this delegate is installed on; owns the delegate
-    CanEdit canEdit_;
-    LinkFactory linkFactory_;
-    Writer writer_;
-    DblClick onDblClick_;
-    // The running edit; mutable because Qt's delegate operations are const.
-    mutable std::unique_ptr<Edit> edit_;
-    bool writeRefused_ = false;
+    std::shared_ptr<kit::IVTEditLink> inner_;
+    ComPtr<IPropValue> accessor_;
+    RowObject row_;  // not owned; the grid's data list keeps it
+    std::string propName_;
+    kit::IEditLinkHost* host_ = nullptr;  // the tree
+    bool refused_ = false;
     std::string lastError_;
 };
 
-}  // namespace qwt::viewfw
+// Gives the grid's editing the default read-only link (its double-click raises the grid's
+// OnDblClick) and the write-back through the grid's accessor. Call once per grid.
+void InstallCellEditing(TVSTGridViewer* grid);
+
+}  // namespace qwt::grid

@@ -9,9 +9,13 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 
+namespace qwt::grid {
+class TVSTGridViewer;
+}
+
 namespace qwt::viewfw {
 
-class TVSTGridViewer;
+using grid::TVSTGridViewer;
 
 struct IBaseVSTMgr : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{DBD6927D-3DF0-460B-AC09-ACDD80F535FB}");
