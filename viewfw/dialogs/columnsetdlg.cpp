@@ -13,7 +13,7 @@
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/speedbutton.h"
-#include "viewfw/viewservices.h"
+#include "viewfw/variants/nonresaccess.h"
 
 namespace qwt::viewfw {
 
@@ -22,7 +22,6 @@ namespace {
 constexpr int kMark = 18;  // the check pictures are the first frames of the kit's check strips
 constexpr kit::TColor kOddRow = 0xFAFAFA;
 constexpr kit::TColor kSelectedRow = 0xD5EAD0;
-constexpr GuardedServiceText kColumnSetManagerText{"创建列设置管理接口失败！", "[ColumnSetManager]"};
 
 const QPixmap& MarkPicture(bool checked) {
     static const QPixmap unchecked = kit::TQWTCheckBox::DefaultGlyph().copy(0, 0, kMark, kMark);
@@ -214,7 +213,7 @@ bool Tfrm_ColumnSet::Execute(IColumnInfos* columnInfos, const std::string& gridN
         defaultColumnInfos_ = defaultColumnInfos;
         gridName_ = gridName;
         showSumColumn_ = showSumColumn;
-        manager_ = GuardedService<IColumnSetManager>(kColumnSetManagerText);
+        manager_ = nonres::GetColumnSetManager();
         if (!manager_) return false;
         ComPtr<IColumnSetItems> items;
         manager_->GetColumnSetItems(gridName, columnInfos, items);

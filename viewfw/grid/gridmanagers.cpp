@@ -1,6 +1,10 @@
 #include "viewfw/grid/gridmanagers.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 #include <stdexcept>
 
@@ -8,7 +12,10 @@
 #include "kernel/info/descriptors.h"
 #include "kernel/log.h"
 #include "kernel/rtl/json.h"
+#include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/msghint.h"
+#include "viewfw/grid/vstviewer.h"
+#include "viewfw/variants/nonresaccess.h"
 
 namespace qwt::viewfw {
 
@@ -18,6 +25,8 @@ namespace {
 constexpr kit::TColor kBalloonBack = 0xF37B38;
 constexpr kit::TColor kBalloonFont = 0xFFFFFF;
 constexpr unsigned kBalloonFontSize = 12;
+// The tint of a cell in error.
+constexpr kit::TColor kErrorCellColor = 0xCFC5F9;
 
 nlohmann::json ParseImportArray(const std::string& text) {
     if (text.size() > kMaxImportJsonBytes) throw std::runtime_error("导入数据的JSON文本超过4MB，不予读取。");
@@ -159,13 +168,154 @@ std::string TBaseVSTMgr::VSTGetText(IInterface* record, std::int32_t row, std::i
     }
 }
 
-void TBaseVSTMgr::Attach(TVSTGridViewer* viewer) { viewer_ = viewer; }
+void TBaseVSTMgr::Attach(TVSTGridViewer* viewer) {
+    viewer_ = viewer;
+    if (!viewer) return;
+    grid::TVSTEvents& events = viewer->Events();
+    events.OnCompare = [](const grid::GridValue& a, const grid::GridValue& b, int& result, const std::string& prop) {
+        result = 0;
+        if (prop != "GH") return;
+        ComPtr<IBaseFuncs> funcs;
+        try {
+            funcs = GetBaseFuncs();
+        } catch (const std::exception&) {
+            // Without the host's functions the job numbers compare as plain texts.
+        }
+        result = grid::TVstUtils::CompareValues(grid::TVstCompareKind::Text, a, b, funcs.get());
+    };
+    viewer->SetStyle(4);
+    viewer->Options().SetShowFooter(false);
+    viewer->SetFooterHeight(0);
+    viewer->Options().SetSortable(false);
+
+    grid::TVSTColumns& columns = viewer->Columns();
+    columns.Clear();
+    grid::TVSTColumn* number = columns.Add();
+    number->Caption = "序号";
+    number->Fixed = true;
+    number->Width = 50;
+    number->Alignment = 0;
+    ComPtr<IColumnSetItems> setItems;
+    if (auto service = viewfw::nonres::GetColumnSetManager()) service->GetCurrentItems(setItems);
+    for (int i = 0; columns_ && i < columns_->GetCount(); ++i) {
+        ComPtr<IColumnInfo> info;
+        columns_->GetColumn(i, info);
+        if (!info) continue;
+        grid::TVSTColumn* c = BuildColumn(info.get());
+        ComPtr<IColumnSetItem> item;
+        std::string field;
+        info->GetFieldName(field);
+        if (setItems) setItems->FindItem(field, item);
+        c->Data = item.get();  // the service's current list keeps it
+    }
+    viewer->BuildGrid();
+
+    // The grid's own text and row handlers are in place now; the manager's take their place.
+    events.SetOnGetText([this](RowObject, RowObject row, int, grid::TVSTColumn* column, std::string& text) {
+        const int c = viewer_ ? viewer_->Columns().IndexOf(column) : -1;
+        text = VSTGetText(row, RowOfRecord(row), c);
+    });
+    grid::TVSTTree* tree = viewer->MainTree();
+    auto gridBefore = tree->OnBeforeCellPaint;
+    tree->OnBeforeCellPaint = [this, gridBefore](QPainter& p, grid::TVSTNode* node, int column, const QRect& r) {
+        if (gridBefore) gridBefore(p, node, column, r);
+        if (!node || !node->Data()) return;
+        std::string message;
+        if (IsErrorCell(node->Data(), column, message)) p.fillRect(r, kit::ToQColor(kErrorCellColor));
+    };
+    auto gridAfter = tree->OnAfterCellPaint;
+    tree->OnAfterCellPaint = [this, gridAfter](QPainter& p, grid::TVSTNode* node, int column, const QRect& r) {
+        if (gridAfter) gridAfter(p, node, column, r);
+        if (!node || !node->Data() || errorIcon_.isNull()) return;
+        std::string message;
+        if (IsErrorCell(node->Data(), column, message))
+            p.drawImage(QPoint(r.left(), r.top() + (r.height() - errorIcon_.height()) / 2), errorIcon_);
+    };
+    auto gridMove = tree->OnMouseMove;
+    tree->OnMouseMove = [this, gridMove](QMouseEvent* e) {
+        if (gridMove) gridMove(e);
+        const QPoint pos = e->position().toPoint();
+        VSTMouseMove(pos.x(), pos.y());
+    };
+    auto gridExit = tree->OnExit;
+    tree->OnExit = [this, gridExit] {
+        if (gridExit) gridExit();
+        VSTExit();
+    };
+    if (kind_.releaseOffRecord) {
+        // Scrolling and the pointer over the header take the balloon away.
+        auto release = [this] { ReleaseBalloonOnScroll(); };
+        QObject::connect(viewer->Frame()->RangeBar1(), &QScrollBar::valueChanged, viewer, release);
+        QObject::connect(viewer->Frame()->RangeBar2(), &QScrollBar::valueChanged, viewer, release);
+        QObject::connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, viewer, release);
+        tree->header()->setMouseTracking(true);
+        QObject::connect(tree->header(), &QHeaderView::sectionEntered, viewer, release);
+    }
+}
+
+grid::TVSTColumn* TBaseVSTMgr::BuildColumn(IColumnInfo* info) {
+    grid::TVSTColumn* c = viewer_->Columns().Add();
+    info->GetTag(c->FieldName);
+    c->Visible = true;
+    info->GetCaption(c->Caption);
+    info->GetPropName(c->PropName);
+    c->Fixed = info->GetFix();
+    c->Alignment = 0;
+    c->Width = info->GetWidth();
+    switch (info->GetColumnType()) {
+        case 10:
+            c->Alignment = 1;
+            c->SortType = 2;
+            break;
+        case 3:
+            c->Alignment = 1;
+            c->SortType = 0;
+            break;
+        case 0:
+            c->Alignment = 0;
+            c->SortType = c->PropName == "GH" ? 2 : 1;
+            break;
+        case 11:
+            c->Alignment = 0;
+            c->SortType = 1;
+            c->DisplayType = 3;
+            break;
+        default: break;
+    }
+    return c;
+}
+
+std::int32_t TBaseVSTMgr::RowOfRecord(RowObject record) const {
+    auto it = rowOf_.find(record);
+    return it == rowOf_.end() ? -1 : it->second;
+}
 
 void TBaseVSTMgr::RefreshPage() {
     const std::int32_t pageSize = pageInfo_->GetPageSize();
     const std::int32_t pageIndex = pageInfo_->GetCurrentPage();
     rowCount_ = PageRowCount(items_ ? items_->GetCount() : 0, pageIndex, pageSize);
     pageStart_ = PageRecordIndex(pageIndex, pageSize, 0);
+    if (!viewer_) return;
+    std::vector<RowObject>& rows = viewer_->DataList();
+    viewer_->BeginUpdate();
+    try {
+        rows.clear();
+        rowOf_.clear();
+        rows.reserve(static_cast<std::size_t>(rowCount_));
+        for (std::int32_t r = 0; r < rowCount_; ++r) {
+            // The list keeps each record; the grid holds it plainly while the page is shown.
+            ComPtr<IInterface> record = RecordAt(pageStart_ + r);
+            rows.push_back(record.get());
+            rowOf_.emplace(record.get(), r);
+        }
+        viewer_->MainViewer().RefreshRows();
+    } catch (...) {
+        viewer_->EndUpdate();
+        viewer_->Frame()->Relayout();
+        throw;
+    }
+    viewer_->EndUpdate();
+    viewer_->Frame()->Relayout();
 }
 
 void TBaseVSTMgr::ShowBalloonAt(const QRect& screenRect, const std::string& message) {
@@ -185,11 +335,35 @@ void TBaseVSTMgr::ReleaseBalloon() {
     hint_ = nullptr;
 }
 
-void TBaseVSTMgr::VSTMouseMove(int, int) {}
+void TBaseVSTMgr::VSTMouseMove(int x, int y) {
+    if (!viewer_) return;
+    grid::TVSTTree* tree = viewer_->MainTree();
+    int column = -1;
+    grid::TVSTNode* node = tree->HitTest(QPoint(x, y), &column);
+    RowObject record = node ? node->Data() : nullptr;
+    if (!record) {
+        if (kind_.releaseOffRecord) ReleaseBalloon();
+        return;
+    }
+    std::string message;
+    if (!IsErrorCell(record, column, message)) {
+        ReleaseBalloon();
+        return;
+    }
+    tree->setFocus();
+    const QRect cell = tree->CellRect(node, column);
+    if (cell.contains(x, y)) {
+        const QRect screen(tree->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        ShowBalloonAt(screen, message);
+    } else if (kind_.releaseOffText) {
+        ReleaseBalloon();
+    }
+}
 
 void TBaseVSTMgr::VSTExit() {
     if (!hint_) return;
     ReleaseBalloon();
+    if (viewer_) viewer_->RefreshView(true);
 }
 
 void TBaseVSTMgr::ReleaseBalloonOnScroll() {

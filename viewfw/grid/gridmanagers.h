@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
@@ -18,8 +19,11 @@
 #include "kernel/intf/ykyjrecords.h"
 #include "viewfw/controls/msghint.h"
 #include "viewfw/grid/ibasevstmgr.h"
+#include "viewfw/grid/vstcolumns.h"
 
 namespace qwt::viewfw {
+
+using grid::RowObject;
 
 // The key names of the two JSON texts of one record kind.
 struct TImportJsonKeys {
@@ -107,6 +111,11 @@ protected:
     virtual void KeepTypedList(IItems* items) = 0;
 
 private:
+    // A grid column from a column info: caption, property, width, fixed, and by the column type
+    // alignment, sort and display.
+    grid::TVSTColumn* BuildColumn(IColumnInfo* info);
+    // The row of the loaded page that shows a record; -1 when none.
+    std::int32_t RowOfRecord(RowObject record) const;
     void ShowBalloonAt(const QRect& screenRect, const std::string& message);
     void ReleaseBalloon();
     void LoadErrorIcon();
@@ -118,6 +127,7 @@ private:
     TVSTGridViewer* viewer_ = nullptr;  // not owned; the view keeps it while the manager is attached
     std::int32_t rowCount_ = 0;
     std::int32_t pageStart_ = 0;        // list index of the first row of the loaded page
+    std::unordered_map<RowObject, std::int32_t> rowOf_;  // the loaded page's records and their rows
     QImage errorIcon_;
     QPointer<kit::TControlMsgHint> hint_;  // owned; a top-level balloon
 };

@@ -7,7 +7,11 @@
 #include "kernel/info/columns.h"
 #include "payees/nsritem.h"
 #include "payees/nsritems.h"
+#include <QAbstractItemModelTester>
+#include <QTest>
+
 #include "viewfw/grid/gridmanagers.h"
+#include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/testapp.h"
 #include "wagetax/core/records/hzxm_item.h"
 #include "wagetax/core/records/taxitems.h"
@@ -250,6 +254,95 @@ TEST(GridManagerJson, OversizedOrDeepTextsAreRefused) {
     deep += std::string(200, ']');
     std::string msg;
     EXPECT_THROW(FindImportError(deep, kTaxImportKeys, "XM", msg), std::runtime_error);
+}
+
+// The manager on a grid: the page's rows with their numbers and sheet texts, tinted error cells
+// and the balloon over them.
+struct AttachedManager : ::testing::Test {
+    AttachedManager() {
+        test::WidgetTestApp();
+        panel = std::make_unique<QWidget>();
+        panel->resize(700, 400);
+        viewer = std::make_unique<grid::TVSTGridViewer>(panel.get());
+        grid::TVstUtils::InitVst(viewer.get(), false, false);
+        list = makeCom<FlsdList>();
+        for (int i = 0; i < 2500; ++i) {
+            const std::string cells = R"([{"ColId":0,"Value":"r)" + std::to_string(i) + R"("},{"ColId":1,"Value":")" +
+                                      std::to_string(i) + R"(.00"}])";
+            // Every tenth record has an amount in error.
+            const std::string errors = i % 10 == 0 ? R"([{"PropName":"SRE","ErrorMsg":"收入额不能为负"}])" : "";
+            list->Add(static_cast<IQWT_FLSD_TaxItem*>(makeCom<FlsdRecord>(errors, cells).get()));
+        }
+        mgr = ManagerOf(list.get(), Columns({"XM", "SRE"}).get());
+        mgr->Attach(viewer.get());
+        tester = std::make_unique<QAbstractItemModelTester>(viewer->MainTree()->Model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        panel->show();
+        (void)QTest::qWaitForWindowExposed(panel.get());
+    }
+    grid::TVSTTree* tree() const { return viewer->MainTree(); }
+    std::string Text(int row, int column) const {
+        return tree()->NodeText(tree()->Model()->TopNode(row), column).toStdString();
+    }
+
+    std::unique_ptr<QWidget> panel;
+    std::unique_ptr<grid::TVSTGridViewer> viewer;
+    ComPtr<FlsdList> list;
+    ComPtr<IBaseVSTMgr> mgr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(AttachedManager, PageThreeOf2500RowsOnTheGrid) {
+    auto& cols = viewer->Columns();
+    ASSERT_EQ(cols.Count(), 3);
+    EXPECT_EQ(cols.GetItem(0)->Caption, "序号");
+    EXPECT_TRUE(cols.GetItem(0)->Fixed);
+    EXPECT_EQ(cols.GetItem(0)->Width, 50);
+    EXPECT_EQ(cols.GetItem(2)->PropName, "SRE");
+    EXPECT_FALSE(viewer->Options().ShowFooter());
+
+    ComPtr<IPageInfo> page;
+    mgr->GetPageInfo(page);
+    page->SetCurrentPage(3);
+    mgr->RefreshPage();
+    ASSERT_EQ(tree()->RootNodeCount(), 500);
+    EXPECT_EQ(Text(0, 0), "1");
+    EXPECT_EQ(Text(0, 1), "r2000");
+    EXPECT_EQ(Text(0, 2), "  2000.00") << "in error: room for the icon";
+    EXPECT_EQ(Text(1, 2), "2001.00");
+    EXPECT_EQ(Text(499, 0), "500");
+    EXPECT_EQ(Text(499, 1), "r2499");
+
+    page->SetCurrentPage(1);
+    mgr->RefreshPage();
+    EXPECT_EQ(tree()->RootNodeCount(), 1000);
+    EXPECT_EQ(Text(999, 1), "r999");
+}
+
+TEST_F(AttachedManager, ErrorCellsAreTintedAndShowTheirMessageUnderThePointer) {
+    ComPtr<IPageInfo> page;
+    mgr->GetPageInfo(page);
+    page->SetCurrentPage(1);
+    mgr->RefreshPage();
+    QCoreApplication::processEvents();
+    auto* node0 = tree()->Model()->TopNode(0);
+    auto* node1 = tree()->Model()->TopNode(1);
+    const QRect bad = tree()->CellRect(node0, 2), good = tree()->CellRect(node1, 2);
+    const QImage shot = tree()->viewport()->grab().toImage();
+    const QColor tint = shot.pixelColor(bad.right() - 3, bad.center().y());
+    EXPECT_EQ(tint, QColor(0xF9, 0xC5, 0xCF));
+    EXPECT_NE(shot.pixelColor(good.right() - 3, good.center().y()), QColor(0xF9, 0xC5, 0xCF));
+
+    auto& m = Impl(mgr);
+    m.VSTMouseMove(bad.center().x(), bad.center().y());
+    ASSERT_TRUE(m.Balloon());
+    EXPECT_TRUE(m.Balloon()->isVisible());
+    EXPECT_EQ(m.Balloon()->Lines().join(""), "收入额不能为负");
+    m.VSTMouseMove(good.center().x(), good.center().y());
+    EXPECT_FALSE(m.Balloon()) << "no error under the pointer";
+    m.VSTMouseMove(bad.center().x(), bad.center().y());
+    m.VSTExit();
+    EXPECT_FALSE(m.Balloon()) << "the grid lost the focus";
 }
 
 }  // namespace g3_managers
