@@ -2,20 +2,15 @@
 
 #include <QKeyEvent>
 
-#include "viewfw/controls/qwtedit.h"
 #include "viewfw/grid/vstviewer.h"
 
 namespace qwt::grid {
 
-class TPropertyEditLink::Filter : public QObject {
+class TPropertyEditLink::DblClickFilter : public QObject {
 public:
-    explicit Filter(TPropertyEditLink* link) : link_(link) {}
+    explicit DblClickFilter(TPropertyEditLink* link) : link_(link) {}
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            return link_->Key(ke->key(), ke->modifiers());
-        }
-        if (e->type() == QEvent::MouseButtonDblClick && link_->onDblClick_) link_->onDblClick_(link_->node_);
+        if (e->type() == QEvent::MouseButtonDblClick && link_->onDblClick_) link_->onDblClick_(link_->Node());
         return false;
     }
 
@@ -23,75 +18,26 @@ private:
     TPropertyEditLink* link_;
 };
 
-TPropertyEditLink::TPropertyEditLink(DblClickHandler onDblClick) : onDblClick_(std::move(onDblClick)) {}
+TPropertyEditLink::TPropertyEditLink(DblClickHandler onDblClick)
+    : kit::TPropertyEditLink(kit::ekText), onDblClick_(std::move(onDblClick)) {}
 
-TPropertyEditLink::~TPropertyEditLink() { FreeEdit(); }
-
-void TPropertyEditLink::FreeEdit() {
-    delete edit_.data();
-    edit_ = nullptr;
-    delete filter_;
-    filter_ = nullptr;
-}
-
-bool TPropertyEditLink::Key(int key, Qt::KeyboardModifiers mods) {
-    if (!host_) return false;
-    switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: host_->EndEditNode(); return true;
-        case Qt::Key_Escape: host_->CancelEditNode(); return true;
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return false;
-            host_->PostKeyDown(key);
-            return true;
-        default: return false;
-    }
-}
+TPropertyEditLink::~TPropertyEditLink() { delete filter_; }
 
 bool TPropertyEditLink::PrepareEdit(kit::IEditLinkHost* host, kit::EditNode node, int column) {
-    host_ = host;
-    node_ = node;
-    column_ = column;
-    FreeEdit();
-    QWidget* parent = host->EditorParent();
-    auto* e = new kit::TQWTEdit(parent);
-    e->hide();
-    e->setFont(parent->font());
-    e->setAlignment(host->ColumnAlignment(column));
-    e->setReadOnly(true);
-    e->setText(host->CellText(node, column));
-    filter_ = new Filter(this);
-    e->installEventFilter(filter_);
-    edit_ = e;
-    return true;
-}
-
-bool TPropertyEditLink::BeginEdit() {
-    if (!edit_) return true;
-    edit_->show();
-    edit_->setFocus();
-    return true;
+    const bool ok = kit::TPropertyEditLink::PrepareEdit(host, node, column);
+    if (QLineEdit* box = Edit()) {
+        box->setReadOnly(true);
+        if (!filter_) filter_ = new DblClickFilter(this);
+        box->installEventFilter(filter_);
+    }
+    return ok;
 }
 
 bool TPropertyEditLink::EndEdit() {
-    if (edit_) edit_->hide();
-    if (host_) host_->FocusGrid();
+    // The text is only shown: nothing goes back.
+    if (Editor()) Editor()->hide();
+    if (Host()) Host()->FocusGrid();
     return true;
-}
-
-bool TPropertyEditLink::CancelEdit() {
-    if (edit_) edit_->hide();
-    return true;
-}
-
-QRect TPropertyEditLink::GetBounds() const { return edit_ ? edit_->geometry() : QRect(); }
-
-void TPropertyEditLink::SetBounds(const QRect& r) {
-    if (!edit_ || !host_) return;
-    int left = r.left(), right = r.right() + 1;
-    host_->ColumnEdges(column_, left, right);
-    edit_->setGeometry(QRect(left, r.top(), right - left, r.height()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 // InstallCellEditing puts both on a grid; views that let the user edit call it once, with
 // SetEditable.
 #include <QLineEdit>
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,37 +20,25 @@ namespace qwt::grid {
 
 class TVSTGridViewer;
 
-// The read-only link: Enter ends the edit (nothing is written), Escape cancels it, Up and Down
-// without a modifier go to the tree, which moves to the neighbouring row. Double-clicking the
-// box calls the link's handler with the row being edited.
-class TPropertyEditLink : public kit::IVTEditLink {
+// The read-only link: the kit's text link with its box read-only and nothing written back. Enter
+// ends the edit, Escape cancels it, Up and Down without a modifier go to the tree, which moves
+// to the neighbouring row. Double-clicking the box calls the link's handler with the row being
+// edited.
+class TPropertyEditLink : public kit::TPropertyEditLink {
 public:
     using DblClickHandler = std::function<void(kit::EditNode node)>;
 
     explicit TPropertyEditLink(DblClickHandler onDblClick = {});
-    virtual ~TPropertyEditLink();
-    TPropertyEditLink(const TPropertyEditLink&) = delete;
-    TPropertyEditLink& operator=(const TPropertyEditLink&) = delete;
+    ~TPropertyEditLink() override;
 
     bool PrepareEdit(kit::IEditLinkHost* host, kit::EditNode node, int column) override;
-    bool BeginEdit() override;
     bool EndEdit() override;
-    bool CancelEdit() override;
-    QRect GetBounds() const override;
-    void SetBounds(const QRect& r) override;
 
-    QLineEdit* Edit() const { return edit_; }
+    QLineEdit* Edit() const { return qobject_cast<QLineEdit*>(Editor()); }
 
 private:
-    class Filter;
-    bool Key(int key, Qt::KeyboardModifiers mods);
-    void FreeEdit();
-
-    QPointer<QLineEdit> edit_;  // owned; a child of the tree, so it may go with the tree first
-    Filter* filter_ = nullptr;  // owned
-    kit::IEditLinkHost* host_ = nullptr;
-    kit::EditNode node_ = nullptr;
-    int column_ = -1;
+    class DblClickFilter;
+    DblClickFilter* filter_ = nullptr;  // owned
     DblClickHandler onDblClick_;
 };
 

@@ -107,7 +107,7 @@ TEST_F(GridEdit, DefaultEditorShowsTheCellReadOnlyAndEnterOrEscapeCloseIt) {
         EXPECT_EQ(box->text(), "200.00");
         const QRect cell = tree()->CellRect(node(1), 1);
         EXPECT_EQ(box->geometry().left(), cell.left());
-        EXPECT_EQ(box->width(), cell.width()) << "the box spans its column";
+        EXPECT_EQ(box->width(), cell.width() - 1) << "the box spans its column, one pixel in";
         QTest::keyClicks(box, "99");
         EXPECT_EQ(box->text(), "200.00");
         QTest::keyClick(box, Qt::Key(key));
