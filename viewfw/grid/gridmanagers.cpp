@@ -1,10 +1,8 @@
 #include "viewfw/grid/gridmanagers.h"
 
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <algorithm>
 #include <stdexcept>
 
@@ -244,12 +242,16 @@ void TBaseVSTMgr::Attach(TVSTGridViewer* viewer) {
     };
     if (kind_.releaseOffRecord) {
         // Scrolling and the pointer over the header take the balloon away.
-        auto release = [this] { ReleaseBalloonOnScroll(); };
-        QObject::connect(viewer->Frame()->RangeBar1(), &QScrollBar::valueChanged, viewer, release);
-        QObject::connect(viewer->Frame()->RangeBar2(), &QScrollBar::valueChanged, viewer, release);
-        QObject::connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, viewer, release);
-        tree->header()->setMouseTracking(true);
-        QObject::connect(tree->header(), &QHeaderView::sectionEntered, viewer, release);
+        auto gridScroll = tree->OnScroll;
+        tree->OnScroll = [this, gridScroll](int dx, int dy) {
+            if (gridScroll) gridScroll(dx, dy);
+            ReleaseBalloonOnScroll();
+        };
+        auto gridHeaderMove = tree->OnHeaderMouseMove;
+        tree->OnHeaderMouseMove = [this, gridHeaderMove](QMouseEvent* e) {
+            if (gridHeaderMove) gridHeaderMove(e);
+            ReleaseBalloonOnScroll();
+        };
     }
 }
 
@@ -311,11 +313,13 @@ void TBaseVSTMgr::RefreshPage() {
         viewer_->MainViewer().RefreshRows();
     } catch (...) {
         viewer_->EndUpdate();
-        viewer_->Frame()->Relayout();
+        viewer_->Frame()->CalcContentSize();
+        viewer_->Frame()->UpdateRangeBars();
         throw;
     }
     viewer_->EndUpdate();
-    viewer_->Frame()->Relayout();
+    viewer_->Frame()->CalcContentSize();
+    viewer_->Frame()->UpdateRangeBars();
 }
 
 void TBaseVSTMgr::ShowBalloonAt(const QRect& screenRect, const std::string& message) {

@@ -345,4 +345,40 @@ TEST_F(AttachedManager, ErrorCellsAreTintedAndShowTheirMessageUnderThePointer) {
     EXPECT_FALSE(m.Balloon()) << "the grid lost the focus";
 }
 
+// Where each kind lets the balloon go: the non-resident grid also off the rows and on scrolling,
+// the payee grid also off the cell's text; the others only on a cell without error.
+TEST(GridManagerBalloon, EachKindReleasesTheBalloonByItsRules) {
+    test::WidgetTestApp();
+    struct Case {
+        int kind;
+        bool offRows, onScroll;
+    } const cases[] = {{2, true, true}, {3, false, false}, {1, false, false}};
+    for (const auto& c : cases) {
+        QWidget panel;
+        panel.resize(500, 400);
+        grid::TVSTGridViewer viewer(&panel);
+        grid::TVstUtils::InitVst(&viewer, false, false);
+        auto list = ListOfKind(c.kind, R"([{"PropName":"XM","ErrorMsg":"姓名有误"}])", R"([{"ColId":0,"Value":"张三"}])");
+        auto mgr = ManagerOf(list.get(), Columns({"XM"}).get());
+        mgr->Attach(&viewer);
+        ComPtr<IPageInfo> page;
+        mgr->GetPageInfo(page);
+        page->SetCurrentPage(1);
+        mgr->RefreshPage();
+        panel.show();
+        (void)QTest::qWaitForWindowExposed(&panel);
+        auto& m = Impl(mgr);
+        grid::TVSTTree* tree = viewer.MainTree();
+        const QRect cell = tree->CellRect(tree->Model()->TopNode(0), 1);
+        m.VSTMouseMove(cell.center().x(), cell.center().y());
+        ASSERT_TRUE(m.Balloon()) << c.kind;
+        m.VSTMouseMove(cell.center().x(), tree->viewport()->height() - 2);  // below the only row
+        EXPECT_EQ(!m.Balloon(), c.offRows) << c.kind;
+        m.VSTMouseMove(cell.center().x(), cell.center().y());
+        ASSERT_TRUE(m.Balloon());
+        if (tree->OnScroll) tree->OnScroll(0, 1);
+        EXPECT_EQ(!m.Balloon(), c.onScroll) << c.kind;
+    }
+}
+
 }  // namespace g3_managers
