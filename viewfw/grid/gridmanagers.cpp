@@ -193,8 +193,8 @@ void TBaseVSTMgr::Attach(TVSTGridViewer* viewer) {
     number->Fixed = true;
     number->Width = 50;
     number->Alignment = 0;
-    ComPtr<IColumnSetItems> setItems;
-    if (auto service = viewfw::nonres::GetColumnSetManager()) service->GetCurrentItems(setItems);
+    columnSetItems_ = nullptr;
+    if (auto service = viewfw::nonres::GetColumnSetManager()) service->GetCurrentItems(columnSetItems_);
     for (int i = 0; columns_ && i < columns_->GetCount(); ++i) {
         ComPtr<IColumnInfo> info;
         columns_->GetColumn(i, info);
@@ -203,8 +203,8 @@ void TBaseVSTMgr::Attach(TVSTGridViewer* viewer) {
         ComPtr<IColumnSetItem> item;
         std::string field;
         info->GetFieldName(field);
-        if (setItems) setItems->FindItem(field, item);
-        c->Data = item.get();  // the service's current list keeps it
+        if (columnSetItems_) columnSetItems_->FindItem(field, item);
+        c->Data = item.get();  // columnSetItems_ keeps it
     }
     viewer->BuildGrid();
 

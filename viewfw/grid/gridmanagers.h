@@ -15,6 +15,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/importitems.h"
+#include "kernel/intf/operator.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyjrecords.h"
 #include "viewfw/controls/msghint.h"
@@ -124,6 +125,7 @@ private:
     ComPtr<IItems> items_;
     ComPtr<IColumnInfos> columns_;
     ComPtr<IPageInfo> pageInfo_;
+    ComPtr<IColumnSetItems> columnSetItems_;  // the column-set items the grid's columns point at
     TVSTGridViewer* viewer_ = nullptr;  // not owned; the view keeps it while the manager is attached
     std::int32_t rowCount_ = 0;
     std::int32_t pageStart_ = 0;        // list index of the first row of the loaded page
