@@ -10,22 +10,14 @@
 #include "kernel/info/errorinfo.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/host/scripteduiservice.h"
+#include "viewfw/tests/scripted_ui.h"
 #include "viewfw/viewroutines.h"
 
 using namespace qwt;
 using namespace qwt::viewfw;
 
 namespace {
-// The scripted double as the process's "Default" UI service (the factory keeps it).
-host::TScriptedUIService& ui() {
-    static host::TScriptedUIService* u = [] {
-        auto& h = test::TestHost::start();
-        auto s = makeCom<host::TScriptedUIService>();
-        h.factory()->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(s.get()));
-        return s.detach();
-    }();
-    return *u;
-}
+host::TScriptedUIService& ui() { return test::ScriptedUI(); }
 }  // namespace
 
 TEST(ViewRoutines, JsonResultListShowsErrorLinesOnly) {

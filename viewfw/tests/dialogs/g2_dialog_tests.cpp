@@ -23,6 +23,7 @@
 #ifdef QWT_VIEWFW_SCRIPTED_UI
 #include "kernel/tests/support/test_host.h"
 #include "platform/host/scripteduiservice.h"
+#include "viewfw/tests/scripted_ui.h"
 
 namespace g2dialog {
 
@@ -33,16 +34,7 @@ using namespace g2test;
 constexpr const char* kAuto =
     "系统检测到您导入的文件非系统导入模板，请先设置excel数据列与标准模板数据列之间的导入匹配关系";
 
-// The scripted double as the process's "Default" UI service (the factory keeps it).
-host::TScriptedUIService& ui() {
-    static host::TScriptedUIService* u = [] {
-        auto& h = test::TestHost::start();
-        auto s = makeCom<host::TScriptedUIService>();
-        h.factory()->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(s.get()));
-        return s.detach();
-    }();
-    return *u;
-}
+host::TScriptedUIService& ui() { return test::ScriptedUI(); }
 
 // Acts on the modal dialog of type T once it runs its loop.
 template <class T>
