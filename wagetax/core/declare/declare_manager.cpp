@@ -17,6 +17,7 @@
 #include "kernel/intf/dicts.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/declare/declare_schema.h"
+#include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/schema.h"
@@ -434,8 +435,19 @@ std::int32_t TYKYJDeclareManager::InvalidDeclare(IQWT_DeclareInfo*, IProgressVie
     return notOffered("InvalidDeclare");
 }
 
-bool TYKYJDeclareManager::GenerateQueryFile(IQWT_DeclareInfo*, std::string&, std::int32_t) {
-    return notOffered("GenerateQueryFile") == 0;
+bool TYKYJDeclareManager::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t) {
+    TraceScope trace(std::string(kDeclareTag) + "GenerateQueryFile");
+    if (!queryAs<IYKYJDeclareInfo>(info)) return false;
+    try {
+        TReportFileGenerator generator;
+        if (!generator.GenerateQueryFile(info, fileName)) {
+            error_->Assign(generator.GetErrorInfo().get());
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        return caught("GenerateQueryFile", e.what()) == 0;
+    }
 }
 
 std::int32_t TYKYJDeclareManager::GenerateReport(IQWT_DeclareInfo*, const std::string&, IProgressView*) {

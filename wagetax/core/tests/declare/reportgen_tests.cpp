@@ -24,6 +24,7 @@
 #include "kernel/tests/support/fake_company.h"
 #include "kernel/tests/support/fake_identity.h"
 #include "kernel/tests/support/files.h"
+#include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
@@ -461,6 +462,26 @@ TEST_F(ReportGenTest, AQueryFileNameMustStayInItsFolder) {
     EXPECT_FALSE(generator.GenerateQueryFile(info.get(), queryFile));
     EXPECT_EQ(generator.GetErrorInfo()->GetErrorCode(), 1000001);
     EXPECT_FALSE(fs::exists(subAppFolder(&ISubAppInfo::GetQueryDataPath) + "../escape.dat"));
+}
+
+// The declaration manager hands the query file to the generator and keeps its refusal.
+TEST_F(ReportGenTest, TheDeclarationManagerMakesTheQueryFile) {
+    fillMonth(*this);
+    auto manager = makeCom<TYKYJDeclareManager>();
+    std::string queryFile;
+    ASSERT_TRUE(manager->GenerateQueryFile(declaration(0).get(), queryFile, 0));
+    EXPECT_EQ(queryFile, subAppFolder(&ISubAppInfo::GetQueryDataPath) + "LSH201902001.dat");
+    EXPECT_TRUE(fs::exists(queryFile));
+    fs::remove(queryFile);
+
+    auto bad = declaration(0);
+    bad->SetSBLSH("../escape");
+    EXPECT_FALSE(manager->GenerateQueryFile(bad.get(), queryFile, 0));
+    ComPtr<IErrorInfo> error;
+    manager->GetErrorInfo(error);
+    EXPECT_EQ(error->GetErrorCode(), 1000001);
+    // A record of another family is refused without a word.
+    EXPECT_FALSE(manager->GenerateQueryFile(nullptr, queryFile, 0));
 }
 
 TEST_F(ReportGenTest, DataTheServersCannotTakeStopsTheReturn) {
