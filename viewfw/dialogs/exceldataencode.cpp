@@ -92,13 +92,13 @@ int TExcelDataEncode::ScoreOf(const std::string& field) const {
     return kUnmappedScore;
 }
 
-bool TExcelDataEncode::loadMatchDict(const std::string& dictSpec) {
+bool TExcelDataEncode::loadMatchDict(const std::string& dictSource) {
     TraceScope trace("TExcelDataEncode.LoadMatchDict");
     try {
         if (!dict_) throw std::runtime_error("匹配字典不可用");
-        const auto semi = dictSpec.find(';');
-        const std::string file = dictSpec.substr(0, semi);
-        const std::string keyPart = semi == std::string::npos ? std::string() : dictSpec.substr(semi + 1);
+        const auto semi = dictSource.find(';');
+        const std::string file = dictSource.substr(0, semi);
+        const std::string keyPart = semi == std::string::npos ? std::string() : dictSource.substr(semi + 1);
         if (!dict_->LoadDict(file)) return false;
         dict_->GetCaptionsText(matchKeywords_);
         dict_->SetSection(keyPart + agentId_);
@@ -331,11 +331,11 @@ void TExcelDataEncode::matchColumns() {
     }
 }
 
-int TExcelDataEncode::LoadExcel(const std::string& fileName, const std::string& dictSpec, const std::string& pairs) {
+int TExcelDataEncode::LoadExcel(const std::string& fileName, const std::string& dictSource, const std::string& pairs) {
     TraceScope trace("TExcelDataEncode.LoadExcel");
     try {
         reset();
-        if (!loadMatchDict(dictSpec)) return -1;
+        if (!loadMatchDict(dictSource)) return -1;
         applyPairs(pairs);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(fileName, ec)) return -1;
@@ -353,7 +353,7 @@ int TExcelDataEncode::LoadExcel(const std::string& fileName, const std::string& 
     }
 }
 
-int TExcelDataEncode::LoadText(const std::string& fileName, const std::string& dictSpec, const std::string& pairs) {
+int TExcelDataEncode::LoadText(const std::string& fileName, const std::string& dictSource, const std::string& pairs) {
     TraceScope trace("TExcelDataEncode.LoadText");
     try {
         std::error_code ec;
@@ -361,7 +361,7 @@ int TExcelDataEncode::LoadText(const std::string& fileName, const std::string& d
         reset();
         if (std::filesystem::file_size(fileName, ec) > kMappingMaxTextFileBytes)
             refuse(Format("所选文件超过%dMB，请分成多个文件导入！", static_cast<int>(kMappingMaxTextFileBytes >> 20)));
-        if (!loadMatchDict(dictSpec)) return -1;
+        if (!loadMatchDict(dictSource)) return -1;
         applyPairs(pairs);
 
         const std::string raw = LoadFileToString(fileName);

@@ -52,10 +52,10 @@ public:
     const std::string& GetHeaderKeywords() const { return headerKeywords_; }
     void SetHeaderKeywords(const std::string& text) { headerKeywords_ = text; }
 
-    // DictSpec: the match file, ";" and the user key part; Pairs: a comma text of
+    // DictSource: the match file, ";" and the user key part; Pairs: a comma text of
     // "caption=field" entries. 0 on success, -1 on failure.
-    int LoadExcel(const std::string& fileName, const std::string& dictSpec, const std::string& pairs);
-    int LoadText(const std::string& fileName, const std::string& dictSpec, const std::string& pairs);
+    int LoadExcel(const std::string& fileName, const std::string& dictSource, const std::string& pairs);
+    int LoadText(const std::string& fileName, const std::string& dictSource, const std::string& pairs);
     // Out := the items only when there are some; 0.
     int GetItemsIfAny(TExcelColumnInfoItems& out) const;
 
@@ -71,7 +71,7 @@ private:
         std::string caption, field;
     };
     void reset();
-    bool loadMatchDict(const std::string& dictSpec);
+    bool loadMatchDict(const std::string& dictSource);
     void applyPairs(const std::string& pairs);
     const Pair* pairOfCaption(const std::string& caption) const;
     std::string captionOfField(const std::string& field) const;

@@ -155,18 +155,18 @@ void TfrmInvitationConfirmation::AutoCreateVST() {
 
 void TfrmInvitationConfirmation::InitVSTColumns() {
     try {
-        struct Spec {
+        struct ColumnDef {
             const char* caption;
             int width;
             std::uint8_t alignment;
             const char* prop;
         };
-        static const Spec specs[] = {{"", 30, 0, ""},           {"姓名", 100, 0, "XM"},
+        static const ColumnDef defs[] = {{"", 30, 0, ""},           {"姓名", 100, 0, "XM"},
                                      {"证件类型", 160, 0, "ZZLX"}, {"证件号码", 200, 0, "ZZHM"},
                                      {"国籍(地区)", 100, 0, "GJDQ"}, {"状态", 85, 1, "YQQRZT"}};
         auto& columns = vst_->Columns();
         columns.Clear();
-        for (const auto& s : specs) {
+        for (const auto& s : defs) {
             auto* c = columns.Add();
             c->Caption = s.caption;
             c->Width = s.width;

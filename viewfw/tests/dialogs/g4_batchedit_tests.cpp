@@ -304,12 +304,12 @@ TEST(BatchEditDialog, ReadsColumnsFocusAndSelectionOfTheCallersGrid) {
     panel.resize(600, 300);
     grid::TVSTGridViewer viewer(&panel);
     grid::TVstUtils::InitVst(&viewer, false, false);
-    for (const auto& spec : sampleGrid().Columns) {
+    for (const auto& column : sampleGrid().Columns) {
         auto* c = viewer.Columns().Add();
-        c->Caption = spec.Caption;
-        c->PropName = spec.PropName;
-        c->Fixed = spec.Fixed;
-        c->DisplayType = spec.DisplayType;
+        c->Caption = column.Caption;
+        c->PropName = column.PropName;
+        c->Fixed = column.Fixed;
+        c->DisplayType = column.DisplayType;
     }
     viewer.Columns()[6]->Configured = true;
     viewer.Columns()[5]->Visible = false;

@@ -232,35 +232,35 @@ int detailTotalOf(const char* element) {
     return -1;
 }
 
-DetailCell parseCell(std::string spec, int element) {
+DetailCell parseCell(std::string rule, int element) {
     DetailCell cell;
-    if (spec.empty()) return cell;
-    if (spec == "0") {
+    if (rule.empty()) return cell;
+    if (rule == "0") {
         cell.kind = DetailCellKind::Zero;
         return cell;
     }
     auto after = [&](const char* prefix) {
         const std::string p = prefix;
-        if (spec.compare(0, p.size(), p) != 0) return false;
-        spec = spec.substr(p.size());
+        if (rule.compare(0, p.size(), p) != 0) return false;
+        rule = rule.substr(p.size());
         return true;
     };
-    if (spec == "@rate") cell.kind = DetailCellKind::Rate;
-    else if (spec == "@bz") cell.kind = DetailCellKind::Remark, cell.column = "BZ";
-    else if (spec == "@b") cell.kind = DetailCellKind::Early, cell.column = "YJCFY";
-    else if (after("@int:")) cell.kind = DetailCellKind::Integer, cell.column = spec;
-    else if (after("@pos:")) cell.kind = DetailCellKind::Positive, cell.column = spec;
-    else if (after("@yes:")) cell.kind = DetailCellKind::YesNo, cell.column = spec;
-    else if (after("@fs:")) cell.kind = DetailCellKind::Mode, cell.column = spec;
-    else if (after("@yy:")) cell.kind = DetailCellKind::Reason, cell.column = spec;
+    if (rule == "@rate") cell.kind = DetailCellKind::Rate;
+    else if (rule == "@bz") cell.kind = DetailCellKind::Remark, cell.column = "BZ";
+    else if (rule == "@b") cell.kind = DetailCellKind::Early, cell.column = "YJCFY";
+    else if (after("@int:")) cell.kind = DetailCellKind::Integer, cell.column = rule;
+    else if (after("@pos:")) cell.kind = DetailCellKind::Positive, cell.column = rule;
+    else if (after("@yes:")) cell.kind = DetailCellKind::YesNo, cell.column = rule;
+    else if (after("@fs:")) cell.kind = DetailCellKind::Mode, cell.column = rule;
+    else if (after("@yy:")) cell.kind = DetailCellKind::Reason, cell.column = rule;
     else {
         cell.kind = after("@a:") ? DetailCellKind::Gated : DetailCellKind::Text;
-        if (spec.size() > 2 && spec.compare(spec.size() - 2, 2, "|0") == 0) {
+        if (rule.size() > 2 && rule.compare(rule.size() - 2, 2, "|0") == 0) {
             cell.or0 = true;
-            spec.resize(spec.size() - 2);
+            rule.resize(rule.size() - 2);
         }
         if (cell.kind == DetailCellKind::Text) cell.kind = cell.or0 ? DetailCellKind::TextOr0 : DetailCellKind::Text;
-        cell.column = spec;
+        cell.column = rule;
     }
     // Only plain column readings add to a total; the deduction flag gated cell has none.
     if (cell.kind == DetailCellKind::Text || cell.kind == DetailCellKind::TextOr0 || cell.kind == DetailCellKind::Positive)
