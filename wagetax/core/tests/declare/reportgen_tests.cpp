@@ -119,6 +119,30 @@ std::string zipListing(const std::vector<std::string>& archives) {
                   archives);
 }
 
+// Every document the cases wrote, parsed once at the end of the run: one interpreter start for
+// all of them instead of one per case.
+class WrittenDocuments : public ::testing::Environment {
+public:
+    static std::vector<std::string>& files() {
+        static std::vector<std::string> list;
+        return list;
+    }
+    static std::string keep(const std::string& file) {
+        const fs::path folder = fs::temp_directory_path() / ("reportgen_checks_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        const std::string copy = (folder / ("return" + std::to_string(files().size()) + ".xml")).string();
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        files().push_back(copy);
+        return copy;
+    }
+    void TearDown() override {
+        EXPECT_EQ(xmlProblems(files()), "");
+        if (!files().empty()) fs::remove_all(fs::path(files().front()).parent_path());
+        files().clear();
+    }
+};
+const ::testing::Environment* const kWrittenDocuments = ::testing::AddGlobalTestEnvironment(new WrittenDocuments);
+
 class ReportGenTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -157,9 +181,6 @@ public:
         ASSERT_TRUE(loaded_);
     }
     void TearDown() override {
-        // Every document the case wrote, through an independent parser.
-        EXPECT_EQ(xmlProblems(written_), "");
-        for (const auto& f : written_) fs::remove(f);
         for (const auto& id : added_) {
             const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
             if (at >= 0) loaded_->Delete(at);
@@ -229,17 +250,10 @@ public:
     }
 
     // A copy of a written document for the parser at the end of the case.
-    void keepForCheck(const std::string& file) {
-        const fs::path folder = fs::temp_directory_path() / ("reportgen_checks_" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        const std::string copy = (folder / ("return" + std::to_string(written_.size()) + ".xml")).string();
-        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-        written_.push_back(copy);
-    }
+    void keepForCheck(const std::string& file) { WrittenDocuments::keep(file); }
 
     ComPtr<INsrItems> loaded_;
     std::vector<std::string> added_;
-    std::vector<std::string> written_;
     std::string archive_;
     std::string returnPath_;
 };
