@@ -94,6 +94,7 @@ public:
     std::string PropName;  // empty: an unbound column (no text, not sortable)
     std::string Caption;
     std::uint8_t Alignment = 0;  // 0 left, 1 right, 2 centre
+    int HeaderMargin = 6;        // the header text's distance from the column's left edge
     kit::TColor Color = kit::clWindow;
     bool Visible = true;
     std::uint8_t SortType = 0;     // 0 numeric, 1 text, 2 the grid's compare event, 3+ not sortable

@@ -926,7 +926,11 @@ void TVSTHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     if (!m) return;
     const QString text = m->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
     const auto align = Qt::Alignment(m->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
-    QRect textRect = rect.adjusted(6, 0, -6, 0);
+    const auto* tree = qobject_cast<const TVSTTreeModel*>(m);
+    const int margin = tree && logicalIndex < static_cast<int>(tree->Columns().size())
+                           ? tree->Columns()[static_cast<std::size_t>(logicalIndex)].Margin
+                           : 6;
+    QRect textRect = rect.adjusted(margin, 0, -6, 0);
     if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
         // A small triangle at the right edge shows the direction.
         const int cx = textRect.right() - 4, cy = rect.center().y();

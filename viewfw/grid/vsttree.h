@@ -62,6 +62,7 @@ struct TVSTHeaderColumn {
     int Width = 120;
     int MinWidth = 0;
     Qt::Alignment Alignment = Qt::AlignLeft;
+    int Margin = 6;  // the header text's distance from the column's left edge
     kit::TColor Color = kit::clWindow;
     QString Hint;
     bool Visible = true;

@@ -63,6 +63,7 @@ std::vector<TVSTHeaderColumn> HeaderColumnsOf(TVSTColumns& columns, bool footer,
             h.MinWidth = c->Footer().MinWidth;
         } else {
             h.Alignment = ToQtAlignment(c->Alignment);
+            h.Margin = c->HeaderMargin;
             h.Color = c->Color;
             // The tree's margin, twice the text margin and the caption.
             const int min = 2 + 2 * 4 + fm.horizontalAdvance(h.Text);
