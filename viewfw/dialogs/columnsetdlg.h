@@ -3,10 +3,13 @@
 // in which order, and which are totalled in the footer. The settings are the column-set
 // service's, kept per user and grid name; on confirmation they are saved and applied to the
 // caller's column infos, from which the caller rebuilds its grid.
-#include <QAbstractTableModel>
-#include <QStyledItemDelegate>
-#include <QToolButton>
-#include <QTreeView>
+//
+// The settings are shown in the grid framework's tree in the common grid style; the dialog
+// supplies the texts, paints the row colours and check pictures and reads clicks on them. The
+// rules (what may be hidden, moved or totalled) are TColumnSetRules'.
+#include <QPixmap>
+#include <QRect>
+#include <memory>
 #include <string>
 
 #include "kernel/com/com.h"
@@ -14,50 +17,30 @@
 #include "viewfw/baseforms.h"
 #include "viewfw/dialogs/columnsetrules.h"
 
+class QMouseEvent;
+class QPainter;
+
 namespace qwt::kit {
 class TQWTCheckBox;
 class TQWTSpeedButton;
 }  // namespace qwt::kit
 
+namespace qwt::grid {
+class TVSTColumn;
+class TVSTGridViewer;
+class TVSTNode;
+class TVSTTree;
+using RowObject = IInterface*;
+}  // namespace qwt::grid
+
 namespace qwt::viewfw {
-
-// The rows of the settings tree: 序号, 可选信息, 是否显示, 是否合计. The two check columns answer
-// their state under CheckMarkRole; a click on a mark goes through the rules, not setData.
-class TColumnSetModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    enum Column { colNo, colCaption, colVisible, colSum, colCount };
-    static constexpr int CheckMarkRole = Qt::UserRole + 1;
-
-    explicit TColumnSetModel(TColumnSetRules& rules, QObject* parent = nullptr) : QAbstractTableModel(parent), rules_(rules) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rules_.Count(); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : colCount; }
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    // After the rules changed the rows (reset, move): the whole list again.
-    void Rebuild();
-    // After the rules changed the marks of every row.
-    void MarksChanged();
-
-private:
-    TColumnSetRules& rules_;  // the dialog's; outlives the model
-};
-
-// Paints the check marks centred in their cells and the alternating row colours.
-class TColumnSetDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Where the mark of a cell is drawn and can be clicked.
-    static QRect MarkRect(const QRect& cell);
-};
 
 class Tfrm_ColumnSet : public Tfrm_CustomedDlg {
     Q_OBJECT
 public:
+    // The columns of the settings tree.
+    enum Column { colNo, colCaption, colVisible, colSum };
+
     explicit Tfrm_ColumnSet(QWidget* parent = nullptr);
     ~Tfrm_ColumnSet() override;
 
@@ -67,16 +50,21 @@ public:
                  bool showSumColumn);
 
     TColumnSetRules& Rules() { return rules_; }
-    TColumnSetModel* Model() const { return model_; }
 
-    // Children of the form, owned by it.
-    QTreeView* VSTColumnSet = nullptr;
+    // Where the check picture of a cell is drawn and can be clicked: centred in the cell.
+    static QRect MarkRect(const QRect& cell);
+    // The check pictures (unchecked, checked).
+    static const QPixmap& MarkPicture(bool checked);
+
+    // The settings grid and its tree; children of the form, owned by it.
+    grid::TVSTGridViewer* Grid() const { return vst_.get(); }
+    grid::TVSTTree* VSTColumnSet = nullptr;
     kit::TQWTCheckBox* chkSFXS = nullptr;
     kit::TQWTSpeedButton* btnOK = nullptr;
     kit::TQWTSpeedButton* btnReSet = nullptr;
     kit::TQWTSpeedButton* btnCancel = nullptr;
-    QToolButton* BtnUP = nullptr;
-    QToolButton* BtnDown = nullptr;
+    kit::TQWTSpeedButton* BtnUP = nullptr;
+    kit::TQWTSpeedButton* BtnDown = nullptr;
 
     void btnOKClick();
     void btnReSetClick();
@@ -87,17 +75,30 @@ public:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The tree's handlers.
+    void VSTColumnSetGetText(grid::RowObject row, grid::TVSTColumn* column, std::string& text);
+    void VSTColumnSetBeforeCellPaint(QPainter& p, grid::TVSTNode* node, const QRect& cell);
+    void VSTColumnSetAfterCellPaint(QPainter& p, grid::TVSTNode* node, int column, const QRect& cell);
+    void VSTColumnSetMouseUp(QMouseEvent* e);
+    void VSTColumnSetHeaderDraw(QPainter& p, const QRect& rect);
+
     void Move(bool up);
+    void ShowSumColumn(bool shown);
+    // The row of a row object (an item) in the grid's data list; -1 when it has none.
+    int RowOf(grid::RowObject row) const;
+    // One row per item again (after the items were reloaded or reordered).
+    void RebuildRows();
+    // The marks changed: repaint them and the header box.
+    void MarksChanged();
     void SyncHeaderBox();
     void PlaceHeaderBox();
-    int SelectedRow() const;
+    int SelectedRow();
     void SelectRow(int row);
 
     TColumnSetRules rules_;
-    TColumnSetModel* model_ = nullptr;  // owned by the form
+    std::unique_ptr<grid::TVSTGridViewer> vst_;
     ComPtr<IColumnSetManager> manager_;
     ComPtr<IColumnInfos> columnInfos_, defaultColumnInfos_;
     std::string gridName_;

@@ -5,6 +5,7 @@
 #ifdef QWT_VIEWFW_SCRIPTED_UI
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -13,9 +14,11 @@
 #include "kernel/info/columns.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/host/scripteduiservice.h"
+#include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/columnsetdlg.h"
+#include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/testapp.h"
 
 using namespace qwt;
@@ -137,7 +140,7 @@ protected:
     // Runs the dialog; steps run inside its modal loop, once it is shown.
     bool Run(IColumnInfos* columns, bool showSum, std::function<void(Tfrm_ColumnSet&)> steps) {
         Tfrm_ColumnSet dlg;
-        QAbstractItemModelTester tester(dlg.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAbstractItemModelTester tester(dlg.VSTColumnSet->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         QTimer::singleShot(0, &dlg, [&] {
             steps(dlg);
             if (dlg.isVisible()) dlg.reject();  // a step that left it open
@@ -145,22 +148,27 @@ protected:
         return dlg.Execute(columns, "GRID_TEST", columns, showSum);
     }
 
-    static QRect MarkOf(Tfrm_ColumnSet& d, int row, int column) {
-        return TColumnSetDelegate::MarkRect(d.VSTColumnSet->visualRect(d.Model()->index(row, column)));
-    }
+    static grid::TVSTNode* Node(Tfrm_ColumnSet& d, int row) { return d.VSTColumnSet->Model()->TopNode(row); }
+    static QRect CellOf(Tfrm_ColumnSet& d, int row, int column) { return d.VSTColumnSet->CellRect(Node(d, row), column); }
+    static QRect MarkOf(Tfrm_ColumnSet& d, int row, int column) { return Tfrm_ColumnSet::MarkRect(CellOf(d, row, column)); }
     static void ClickMark(Tfrm_ColumnSet& d, int row, int column) {
         QTest::mouseClick(d.VSTColumnSet->viewport(), Qt::LeftButton, {}, MarkOf(d, row, column).center());
     }
     static void SelectRow(Tfrm_ColumnSet& d, int row) {
-        QTest::mouseClick(d.VSTColumnSet->viewport(), Qt::LeftButton, {},
-                          d.VSTColumnSet->visualRect(d.Model()->index(row, TColumnSetModel::colCaption)).center());
+        d.VSTColumnSet->ScrollIntoView(Node(d, row));
+        QTest::mouseClick(d.VSTColumnSet->viewport(), Qt::LeftButton, {}, CellOf(d, row, Tfrm_ColumnSet::colCaption).center());
     }
+    static int SelectedRow(Tfrm_ColumnSet& d) {
+        const auto nodes = d.VSTColumnSet->SelectedNodes();
+        return nodes.empty() ? -1 : nodes.front()->Index();
+    }
+    // The mark a cell shows, as the rules give it to the painting (the painting itself is
+    // checked against the pictures below).
     static bool Mark(Tfrm_ColumnSet& d, int row, int column) {
-        return d.Model()->index(row, column).data(TColumnSetModel::CheckMarkRole).toBool();
+        return column == Tfrm_ColumnSet::colVisible ? d.Rules().IsVisible(row) : d.Rules().IsSummed(row);
     }
-    static QString CaptionAt(Tfrm_ColumnSet& d, int row) {
-        return d.Model()->index(row, TColumnSetModel::colCaption).data().toString();
-    }
+    static QString TextAt(Tfrm_ColumnSet& d, int row, int column) { return d.VSTColumnSet->NodeText(Node(d, row), column); }
+    static QString CaptionAt(Tfrm_ColumnSet& d, int row) { return TextAt(d, row, Tfrm_ColumnSet::colCaption); }
     static void Click(kit::TQWTSpeedButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
     host::TScriptedUIService& ui() { return *Doubles().ui; }
@@ -170,8 +178,8 @@ protected:
 TEST_F(ColumnSetDialog, ConfirmingWithoutAChangeWritesNothing) {
     auto cols = Columns({{"XM"}, {"SRE", true, true}});
     const bool result = Run(cols.get(), true, [](Tfrm_ColumnSet& d) {
-        EXPECT_EQ(d.Model()->rowCount(), 2);
-        EXPECT_EQ(d.Model()->index(1, TColumnSetModel::colNo).data().toInt(), 2);
+        EXPECT_EQ(d.VSTColumnSet->RootNodeCount(), 2);
+        EXPECT_EQ(TextAt(d, 1, Tfrm_ColumnSet::colNo), "2");
         EXPECT_EQ(CaptionAt(d, 0), "列XM");
         Click(d.btnOK);
     });
@@ -186,20 +194,20 @@ TEST_F(ColumnSetDialog, HideMoveAndTotalThenConfirmSavesAndApplies) {
                          {"YNSE", true, true}});
     const bool result = Run(cols.get(), true, [](Tfrm_ColumnSet& d) {
         // Fixed GH and required XM keep their marks; BZ hides.
-        ClickMark(d, 0, TColumnSetModel::colVisible);
-        ClickMark(d, 1, TColumnSetModel::colVisible);
-        ClickMark(d, 2, TColumnSetModel::colVisible);
-        EXPECT_TRUE(Mark(d, 0, TColumnSetModel::colVisible));
-        EXPECT_TRUE(Mark(d, 1, TColumnSetModel::colVisible));
-        EXPECT_FALSE(Mark(d, 2, TColumnSetModel::colVisible));
+        ClickMark(d, 0, Tfrm_ColumnSet::colVisible);
+        ClickMark(d, 1, Tfrm_ColumnSet::colVisible);
+        ClickMark(d, 2, Tfrm_ColumnSet::colVisible);
+        EXPECT_TRUE(Mark(d, 0, Tfrm_ColumnSet::colVisible));
+        EXPECT_TRUE(Mark(d, 1, Tfrm_ColumnSet::colVisible));
+        EXPECT_FALSE(Mark(d, 2, Tfrm_ColumnSet::colVisible));
         EXPECT_FALSE(d.chkSFXS->isChecked());
         // YNSE is no longer totalled; SRE moves up above BZ.
-        ClickMark(d, 4, TColumnSetModel::colSum);
-        EXPECT_FALSE(Mark(d, 4, TColumnSetModel::colSum));
+        ClickMark(d, 4, Tfrm_ColumnSet::colSum);
+        EXPECT_FALSE(Mark(d, 4, Tfrm_ColumnSet::colSum));
         SelectRow(d, 3);
         QTest::mouseClick(d.BtnUP, Qt::LeftButton);
         EXPECT_EQ(CaptionAt(d, 2), "列SRE");
-        EXPECT_EQ(d.VSTColumnSet->selectionModel()->selectedRows().value(0).row(), 2) << "the moved row stays selected";
+        EXPECT_EQ(SelectedRow(d), 2) << "the moved row stays selected";
         // A row next to the fixed first one cannot cross it.
         SelectRow(d, 1);
         QTest::mouseClick(d.BtnUP, Qt::LeftButton);
@@ -220,18 +228,18 @@ TEST_F(ColumnSetDialog, HeaderBoxHidesAllButFixedAndRequiredAndClearsTotals) {
         EXPECT_TRUE(d.chkSFXS->isChecked()) << "every column is shown";
         QTest::mouseClick(d.chkSFXS, Qt::LeftButton);
         EXPECT_FALSE(d.chkSFXS->isChecked());
-        EXPECT_TRUE(Mark(d, 0, TColumnSetModel::colVisible));
-        EXPECT_TRUE(Mark(d, 1, TColumnSetModel::colVisible));
-        EXPECT_FALSE(Mark(d, 2, TColumnSetModel::colVisible));
-        EXPECT_FALSE(Mark(d, 3, TColumnSetModel::colVisible));
+        EXPECT_TRUE(Mark(d, 0, Tfrm_ColumnSet::colVisible));
+        EXPECT_TRUE(Mark(d, 1, Tfrm_ColumnSet::colVisible));
+        EXPECT_FALSE(Mark(d, 2, Tfrm_ColumnSet::colVisible));
+        EXPECT_FALSE(Mark(d, 3, Tfrm_ColumnSet::colVisible));
         EXPECT_EQ(d.Rules().Row(2)->GetIsSum(), 0);
         EXPECT_EQ(d.Rules().Row(3)->GetIsSum(), -1);
         // A hidden column cannot be totalled.
-        ClickMark(d, 2, TColumnSetModel::colSum);
-        EXPECT_FALSE(Mark(d, 2, TColumnSetModel::colSum));
+        ClickMark(d, 2, Tfrm_ColumnSet::colSum);
+        EXPECT_FALSE(Mark(d, 2, Tfrm_ColumnSet::colSum));
         QTest::mouseClick(d.chkSFXS, Qt::LeftButton);
         EXPECT_TRUE(d.chkSFXS->isChecked());
-        EXPECT_TRUE(Mark(d, 3, TColumnSetModel::colVisible));
+        EXPECT_TRUE(Mark(d, 3, Tfrm_ColumnSet::colVisible));
     });
 }
 
@@ -242,7 +250,7 @@ TEST_F(ColumnSetDialog, TotalColumnShownOnlyWhenAskedAndSomethingCanBeTotalled) 
     for (const auto& c : cases) {
         auto cols = c.anyAmount ? Columns({{"XM"}, {"SRE", true, true}}) : Columns({{"XM"}, {"BZ"}});
         Run(cols.get(), c.showSum, [&](Tfrm_ColumnSet& d) {
-            EXPECT_EQ(d.VSTColumnSet->isColumnHidden(TColumnSetModel::colSum), c.hidden) << c.showSum << c.anyAmount;
+            EXPECT_EQ(d.VSTColumnSet->isColumnHidden(Tfrm_ColumnSet::colSum), c.hidden) << c.showSum << c.anyAmount;
         });
     }
 }
@@ -271,7 +279,7 @@ TEST_F(ColumnSetDialog, CancelAsksToSaveAChange) {
         auto cols = Columns({{"XM"}, {"BZ"}});
         ui().answer(yes);
         const bool result = Run(cols.get(), true, [](Tfrm_ColumnSet& d) {
-            ClickMark(d, 1, TColumnSetModel::colVisible);
+            ClickMark(d, 1, Tfrm_ColumnSet::colVisible);
             Click(d.btnCancel);
         });
         EXPECT_EQ(result, yes);
@@ -291,7 +299,7 @@ TEST_F(ColumnSetDialog, FailedSaveStillEndsWithOkButAppliesNothing) {
     service().saveResult = -1;
     auto cols = Columns({{"XM"}, {"BZ"}});
     const bool result = Run(cols.get(), true, [](Tfrm_ColumnSet& d) {
-        ClickMark(d, 1, TColumnSetModel::colVisible);
+        ClickMark(d, 1, Tfrm_ColumnSet::colVisible);
         Click(d.btnOK);
     });
     EXPECT_TRUE(result);
@@ -302,7 +310,7 @@ TEST_F(ColumnSetDialog, FailedSaveStillEndsWithOkButAppliesNothing) {
 TEST_F(ColumnSetDialog, ResetRebuildsTheDefaultsAfterConfirmation) {
     auto cols = Columns({{"XM"}, {"BZ"}, {"SRE", true, true}});
     const bool result = Run(cols.get(), true, [this](Tfrm_ColumnSet& d) {
-        ClickMark(d, 1, TColumnSetModel::colVisible);
+        ClickMark(d, 1, Tfrm_ColumnSet::colVisible);
         SelectRow(d, 2);
         QTest::mouseClick(d.BtnUP, Qt::LeftButton);
         ui().answer(false);
@@ -311,12 +319,76 @@ TEST_F(ColumnSetDialog, ResetRebuildsTheDefaultsAfterConfirmation) {
         ui().answer(true);
         Click(d.btnReSet);
         EXPECT_EQ(CaptionAt(d, 1), "列BZ");
-        EXPECT_TRUE(Mark(d, 1, TColumnSetModel::colVisible));
+        EXPECT_TRUE(Mark(d, 1, Tfrm_ColumnSet::colVisible));
         EXPECT_TRUE(d.Rules().Modified());
         Click(d.btnOK);
     });
     EXPECT_TRUE(result);
     EXPECT_EQ(service().savedOrder, "XM:1:-1,BZ:1:-1,SRE:1:1");
+}
+
+// What the grid paints: the common style's heights, the dialog's header, row colours, selected
+// row and check pictures that follow the clicks.
+TEST_F(ColumnSetDialog, TreePaintsRowsMarksAndHeaderInTheCommonStyle) {
+    auto cols = Columns({{"XM"}, {"SRE", true, true}, {"BZ"}});
+    Run(cols.get(), true, [](Tfrm_ColumnSet& d) {
+        grid::TVSTTree* tree = d.VSTColumnSet;
+        EXPECT_EQ(tree->HeaderHeight(), 44);
+        EXPECT_EQ(tree->DefaultNodeHeight(), 40);
+        EXPECT_EQ(CellOf(d, 0, Tfrm_ColumnSet::colNo).height(), 40);
+        auto background = [&](int row) {
+            const QRect cell = CellOf(d, row, Tfrm_ColumnSet::colCaption);
+            return QColor(tree->viewport()->grab().toImage().pixel(cell.right() - 10, cell.center().y()));
+        };
+        auto mark = [&](int row, int column) { return tree->viewport()->grab().toImage().copy(MarkOf(d, row, column)); };
+        EXPECT_EQ(background(0), QColor(Qt::white));
+        EXPECT_EQ(background(1), kit::ToQColor(0xFAFAFA));
+        const QRect section(tree->header()->sectionViewportPosition(Tfrm_ColumnSet::colCaption), 0,
+                            tree->header()->sectionSize(Tfrm_ColumnSet::colCaption), tree->header()->height());
+        EXPECT_EQ(QColor(tree->header()->viewport()->grab().toImage().pixel(section.right() - 10, section.center().y())),
+                  kit::ToQColor(0xF5F5F5));
+        // The check columns' captions start 24 pixels in, clear of the header box's place.
+        const QImage header = tree->header()->viewport()->grab().toImage();
+        const int sumLeft = tree->header()->sectionViewportPosition(Tfrm_ColumnSet::colSum);
+        auto inked = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                for (int y = header.height() / 2 - 6; y <= header.height() / 2 + 6; ++y)
+                    if (QColor(header.pixel(x, y)) != kit::ToQColor(0xF5F5F5)) return true;
+            return false;
+        };
+        EXPECT_FALSE(inked(sumLeft + 3, sumLeft + 24));
+        EXPECT_TRUE(inked(sumLeft + 24, sumLeft + 84));
+        // XM is shown and cannot be totalled: a ticked and a blank picture in one row; hiding it
+        // blanks the first.
+        EXPECT_NE(mark(0, Tfrm_ColumnSet::colVisible), mark(0, Tfrm_ColumnSet::colSum));
+        EXPECT_EQ(mark(1, Tfrm_ColumnSet::colVisible), mark(1, Tfrm_ColumnSet::colSum)) << "SRE: both ticked";
+        ClickMark(d, 0, Tfrm_ColumnSet::colVisible);
+        EXPECT_EQ(mark(0, Tfrm_ColumnSet::colVisible), mark(0, Tfrm_ColumnSet::colSum));
+        SelectRow(d, 2);
+        EXPECT_EQ(background(2), kit::ToQColor(0xD5EAD0));
+        EXPECT_NE(d.BtnUP->grab().toImage(), d.BtnDown->grab().toImage()) << "the buttons draw their arrows";
+    });
+}
+
+TEST_F(ColumnSetDialog, LongListScrollsAndAMoveKeepsThePlace) {
+    auto cols = Columns({{"C00"}, {"C01"}, {"C02"}, {"C03"}, {"C04"}, {"C05"}, {"C06"}, {"C07"}, {"C08"}, {"C09"},
+                         {"C10"}, {"C11"}, {"C12"}, {"C13"}, {"C14"}, {"C15"}, {"C16"}, {"C17"}, {"C18"}, {"C19"}});
+    Run(cols.get(), true, [](Tfrm_ColumnSet& d) {
+        grid::TVSTFrame* frame = d.Grid()->Frame();
+        EXPECT_FALSE(frame->RangeBar1()->isHidden()) << "twenty rows do not fit";
+        EXPECT_TRUE(frame->RangeBar2()->isHidden()) << "the columns fit beside the bar";
+        // Scrolled to the end, the selected row in the middle of the page.
+        SelectRow(d, 15);
+        frame->RangeBar1()->setValue(frame->RangeBar1()->maximum());
+        const int scroll = d.VSTColumnSet->verticalScrollBar()->value();
+        EXPECT_GT(scroll, 0);
+        QTest::mouseClick(d.BtnUP, Qt::LeftButton);
+        EXPECT_EQ(CaptionAt(d, 14), "列C15");
+        EXPECT_EQ(TextAt(d, 14, Tfrm_ColumnSet::colNo), "15");
+        EXPECT_EQ(SelectedRow(d), 14);
+        EXPECT_EQ(d.VSTColumnSet->verticalScrollBar()->value(), scroll);
+        EXPECT_EQ(frame->RangeBar1()->value(), scroll) << "the frame's bar follows";
+    });
 }
 
 }  // namespace g3_columnset_dialog
