@@ -45,7 +45,7 @@ std::string TExcelDataEncode::ColumnLetter(int index) {
 
 TExcelDataEncode::TExcelDataEncode(ComPtr<IExcelService> excel, ComPtr<IInterLigentMatchDict> dict,
                                    std::string agentId)
-    : excel_(std::move(excel)), dict_(std::move(dict)), agentId_(std::move(agentId)) {
+    : excel_(std::move(excel)), dict_(std::move(dict)), agentId_(std::move(agentId)), items_(NewExcelColumnInfoItems()) {
     if (!excel_) throw std::runtime_error("创建Excel访问接口失败！");
 }
 
@@ -62,7 +62,7 @@ std::unique_ptr<TExcelDataEncode> TExcelDataEncode::FromHost() {
 }
 
 void TExcelDataEncode::reset() {
-    items_.clear();
+    items_->Clear();
     fieldScores_.clear();
     cells_ = nullptr;
     rowCount_ = colCount_ = 0;
@@ -81,8 +81,8 @@ void TExcelDataEncode::GetCellText(int column, int row, std::string& out) {
     if (cells_ && column >= 0 && row >= 0 && column < colCount_ && row < rowCount_) cells_->GetText(column, row, out);
 }
 
-int TExcelDataEncode::GetItemsIfAny(TExcelColumnInfoItems& out) const {
-    if (!items_.empty()) out = items_;
+int TExcelDataEncode::GetItemsIfAny(ComPtr<IExcelColumnInfoItems>& out) const {
+    if (items_->GetCount() > 0) out = items_;
     return 0;
 }
 
@@ -248,23 +248,24 @@ void TExcelDataEncode::dataBounds() {
 }
 
 void TExcelDataEncode::addOrUpdate(const std::string& caption, const std::string& field, int score, int column) {
-    for (auto& item : items_)
-        if (item.Caption == caption) {
-            item.ZDM = field;
-            return;
-        }
-    TExcelColumnInfoItem item;
-    item.ZDM = field;
-    item.Caption = caption;
-    item.ColumnIndex = column;
-    if (!field.empty()) item.XTSBX = captionOfField(field);
-    item.ExcelCaption = ColumnLetter(column);
-    const bool match = score >= 0 && !item.XTSBX.empty();
-    item.ColumnState = match ? TColumnState::csMatch : TColumnState::csNotImport;
-    item.ImageState = match ? TImageState::isMatch : TImageState::isNone;
-    item.ColumnStyle = TColumnStyle::csCombobox;
+    if (auto existing = FindColumnInfoItem(items_.get(), "Caption", caption)) {
+        existing->SetZDM(field);
+        return;
+    }
+    ComPtr<IExcelColumnInfoItem> item;
+    items_->NewItem(item);
+    item->SetZDM(field);
+    item->SetCaption(caption);
+    item->SetColumnIndex(column);
+    const std::string xtsbx = field.empty() ? std::string() : captionOfField(field);
+    item->SetXTSBX(xtsbx);
+    item->SetExcelCaption(ColumnLetter(column));
+    const bool match = score >= 0 && !xtsbx.empty();
+    item->SetColumnState(match ? TColumnState::csMatch : TColumnState::csNotImport);
+    item->SetImageState(match ? TImageState::isMatch : TImageState::isNone);
+    item->SetColumnStyle(TColumnStyle::csCombobox);
     fieldScores_.emplace_back(field, score);
-    items_.push_back(std::move(item));
+    items_->Add(item.get());
 }
 
 void TExcelDataEncode::resolveConflict(const std::string& caption, const std::string& field, int score,
@@ -273,12 +274,17 @@ void TExcelDataEncode::resolveConflict(const std::string& caption, const std::st
                                  [&](const auto& entry) { return entry.first == field; });
     if (recorded == fieldScores_.end()) return;
     if (score < recorded->second) {
-        for (auto& item : items_)
-            if (item.ZDM == field) {
-                item.ZDM.clear();
-                item.ColumnState = TColumnState::csNotImport;
-                item.ImageState = TImageState::isNone;
-            }
+        std::string zdm;
+        for (int i = 0, n = items_->GetCount(); i < n; ++i) {
+            ComPtr<IExcelColumnInfoItem> item;
+            items_->GetItem(i, item);
+            if (!item) continue;
+            item->GetZDM(zdm);
+            if (zdm != field) continue;
+            item->SetZDM({});
+            item->SetColumnState(TColumnState::csNotImport);
+            item->SetImageState(TImageState::isNone);
+        }
         addOrUpdate(caption, field, score, column);
     } else {
         addUnmapped(caption, column);
@@ -307,8 +313,7 @@ void TExcelDataEncode::matchCaption(const std::string& caption, int column) {
     std::string field;
     entry->GetFieldName(field);
     const int score = entry->GetMatchKind();
-    const bool taken = std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item.ZDM == field; });
-    if (taken)
+    if (FindColumnInfoItem(items_.get(), "ZDM", field))
         resolveConflict(caption, field, score, column);
     else
         addOrUpdate(caption, field, score, column);

@@ -47,7 +47,8 @@ public:
     int GetLastDataRow() const { return lastDataRow_; }
     int GetHeaderRow() const { return headerRow_; }
     int GetKeyColumn() const { return keyColumn_; }
-    const TExcelColumnInfoItems& GetItems() const { return items_; }
+    // The result list: one item per sheet column, in the order matched.
+    void GetItems(ComPtr<IExcelColumnInfoItems>& out) const { out = items_; }
     IInterLigentMatchDict* GetMatchDict() const { return dict_.get(); }
     const std::string& GetHeaderKeywords() const { return headerKeywords_; }
     void SetHeaderKeywords(const std::string& text) { headerKeywords_ = text; }
@@ -57,7 +58,7 @@ public:
     int LoadExcel(const std::string& fileName, const std::string& dictSource, const std::string& pairs);
     int LoadText(const std::string& fileName, const std::string& dictSource, const std::string& pairs);
     // Out := the items only when there are some; 0.
-    int GetItemsIfAny(TExcelColumnInfoItems& out) const;
+    int GetItemsIfAny(ComPtr<IExcelColumnInfoItems>& out) const;
 
     // The match level first recorded for a field; kUnmappedScore when none.
     int ScoreOf(const std::string& field) const;
@@ -92,7 +93,7 @@ private:
     std::string agentId_;
     ComPtr<IExcelCells> cells_;  // of the sheet the header was found in
     int rowCount_ = 0, colCount_ = 0;
-    TExcelColumnInfoItems items_;
+    ComPtr<IExcelColumnInfoItems> items_;  // made with the encoder, cleared by each load
     int keyColumn_ = -1, headerRow_ = -1, firstDataRow_ = -1, firstColumn_ = -1, lastColumn_ = -1,
         lastDataRow_ = -1;
     std::string matchKeywords_;

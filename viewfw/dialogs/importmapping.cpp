@@ -298,16 +298,17 @@ TExcelColumnMapping TImportSheet::FromRemembered(const std::string& mappingText)
 
 TExcelColumnMapping TImportSheet::FromEncoder(IColumnInfos* columns, TExcelDataEncode& encoder) {
     TExcelColumnMapping out;
+    ComPtr<IExcelColumnInfoItems> items;
+    encoder.GetItems(items);
     forEachColumn(columns, [&](IColumnInfo* column) {
         if (!column->GetIsImport()) return;
         TExcelColumnInfoRec rec = recordOf(column);
-        const auto& items = encoder.GetItems();
-        auto item = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.ZDM == rec.PropName; });
-        if (item != items.end()) {
-            rec.ExcelCaption = item->Caption;
-            rec.ExcelIndex = item->ColumnIndex;
+        // Here the mapping leaves the encoder's items for the records the managers import by.
+        if (auto item = FindColumnInfoItem(items.get(), "ZDM", rec.PropName)) {
+            item->GetCaption(rec.ExcelCaption);
+            rec.ExcelIndex = item->GetColumnIndex();
             std::string sample;
-            encoder.GetCellText(item->ColumnIndex, encoder.GetFirstDataRow(), sample);
+            encoder.GetCellText(rec.ExcelIndex, encoder.GetFirstDataRow(), sample);
             rec.FirstValue = trim(sample);
         }
         out.push_back(std::move(rec));

@@ -450,7 +450,7 @@ bool TfrmShowExcelContent::eventFilter(QObject* watched, QEvent* e) {
 }
 
 TfrmShowExcelContent* ShowImportExcelResult(QWidget* owner, const std::string& fileName, IBaseVSTMgr* successMgr,
-                                            IBaseVSTMgr* failMgr, TExcelColumnInfoItems* mappingList,
+                                            IBaseVSTMgr* failMgr, TExcelColumnMapping* mappingList,
                                             std::string& paramText, TImportResultActions actions) {
     const TraceScope trace("ShowImportExcelResult");
     auto* view = new TfrmShowExcelContent(owner);

@@ -8,7 +8,7 @@
 
 #include "kernel/com/com.h"
 #include "viewfw/baseforms.h"
-#include "viewfw/dialogs/excelcolumninfo.h"
+#include "viewfw/dialogs/importmapping.h"
 #include "viewfw/grid/ibasevstmgr.h"
 
 class QLabel;
@@ -29,7 +29,7 @@ namespace qwt::viewfw {
 struct TImportResultActions {
     std::function<void(IItems* failItems, IColumnInfos* failColumns, bool& result)> OnExportErrors;
     std::function<void(const std::string& fileName, IItems* successItems, IItems* failItems,
-                       TExcelColumnInfoItems* mappings, std::string& paramText, bool& failed)>
+                       TExcelColumnMapping* mappings, std::string& paramText, bool& failed)>
         OnReload;
     std::function<void(IItems* successItems, bool& failed)> OnSaveData;
 };
@@ -67,7 +67,7 @@ public:
     std::string FileName;
     ComPtr<IBaseVSTMgr> SuccessMgr;
     ComPtr<IBaseVSTMgr> FailMgr;
-    TExcelColumnInfoItems* MappingList = nullptr;  // the caller's, not owned
+    TExcelColumnMapping* MappingList = nullptr;  // the caller's, not owned
     std::string* ParamText = nullptr;              // the caller's, handed back by reference
     TImportResultActions Actions;
     bool ShowingFailures = false;
@@ -116,7 +116,7 @@ private:
 
 // Creates the view inside Owner, keeps the arguments, fills it and shows it.
 TfrmShowExcelContent* ShowImportExcelResult(QWidget* owner, const std::string& fileName, IBaseVSTMgr* successMgr,
-                                            IBaseVSTMgr* failMgr, TExcelColumnInfoItems* mappingList,
+                                            IBaseVSTMgr* failMgr, TExcelColumnMapping* mappingList,
                                             std::string& paramText, TImportResultActions actions);
 
 }  // namespace qwt::viewfw

@@ -22,14 +22,19 @@ struct Loaded {
     ComPtr<FakeMatchDict> dict = wageDict();
     TExcelDataEncode encoder{NewExcelService(), dict, "42"};
 
-    const TExcelColumnInfoItem* at(int column) const {
-        for (const auto& item : encoder.GetItems())
-            if (item.ColumnIndex == column) return &item;
-        return nullptr;
+    ComPtr<IExcelColumnInfoItem> at(int column) const {
+        ComPtr<IExcelColumnInfoItems> items;
+        encoder.GetItems(items);
+        return FindColumnInfoItem(items.get(), "ColumnIndex", std::to_string(column));
     }
     std::string fieldAt(int column) const {
-        const auto* item = at(column);
-        return item ? item->ZDM : "<none>";
+        auto item = at(column);
+        return item ? prop(item, "ZDM") : "<none>";
+    }
+    static std::string prop(const ComPtr<IExcelColumnInfoItem>& item, const char* name) {
+        std::string out;
+        item->GetPropValueByName(name, out);
+        return out;
     }
 };
 
@@ -85,23 +90,24 @@ TEST(ExcelDataEncode, ItemsCarryScoreStateAndLetters) {
     EXPECT_EQ(l.encoder.ScoreOf("XM"), 1);
     EXPECT_EQ(l.encoder.ScoreOf("SRE"), 3);
     EXPECT_EQ(l.encoder.ScoreOf("BZ"), 4);
-    const auto* income = l.at(3);
+    auto income = l.at(3);
     ASSERT_TRUE(income);
-    EXPECT_EQ(income->Caption, "本期收入");
-    EXPECT_EQ(income->ExcelCaption, "D");
-    EXPECT_EQ(income->XTSBX, "收入额");
-    EXPECT_EQ(income->ColumnState, TColumnState::csMatch);
-    EXPECT_EQ(income->ImageState, TImageState::isMatch);
+    EXPECT_EQ(Loaded::prop(income, "Caption"), "本期收入");
+    EXPECT_EQ(Loaded::prop(income, "ExcelCaption"), "D");
+    EXPECT_EQ(Loaded::prop(income, "XTSBX"), "收入额");
+    EXPECT_EQ(income->GetColumnState(), TColumnState::csMatch);
+    EXPECT_EQ(Loaded::prop(income, "ImageState"), "isMatch");
+    EXPECT_EQ(income->GetColumnStyle(), TColumnStyle::csCombobox);
     // Mapped, but not a field the caller imports.
-    const auto* note = l.at(4);
+    auto note = l.at(4);
     ASSERT_TRUE(note);
-    EXPECT_EQ(note->ZDM, "BZ");
-    EXPECT_EQ(note->XTSBX, "");
-    EXPECT_EQ(note->ColumnState, TColumnState::csNotImport);
-    const auto* seq = l.at(0);
+    EXPECT_EQ(Loaded::prop(note, "ZDM"), "BZ");
+    EXPECT_EQ(Loaded::prop(note, "XTSBX"), "");
+    EXPECT_EQ(Loaded::prop(note, "ColumnState"), "csNotImport");
+    auto seq = l.at(0);
     ASSERT_TRUE(seq);
-    EXPECT_EQ(seq->ZDM, "");
-    EXPECT_EQ(seq->ImageState, TImageState::isNone);
+    EXPECT_EQ(Loaded::prop(seq, "ZDM"), "");
+    EXPECT_EQ(seq->GetImageState(), TImageState::isNone);
 }
 
 TEST(ExcelDataEncode, BoundsOfHeaderDataAndColumns) {
@@ -206,9 +212,73 @@ TEST(ExcelDataEncode, CallerPairFoundLateTeachesTheDictionary) {
     EXPECT_EQ(l.fieldAt(2), "SRE");
     EXPECT_EQ(l.fieldAt(3), "GH");
     EXPECT_EQ(l.dict->taught, (std::vector<std::string>{"工号=工号:GH"}));
-    TExcelColumnInfoItems copy;
-    l.encoder.GetItemsIfAny(copy);
-    EXPECT_EQ(copy.size(), 4u);
+    ComPtr<IExcelColumnInfoItems> handed;
+    EXPECT_EQ(l.encoder.GetItemsIfAny(handed), 0);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->GetCount(), 4);
+    // An empty result hands out nothing.
+    Loaded empty;
+    ComPtr<IExcelColumnInfoItems> none;
+    EXPECT_EQ(empty.encoder.GetItemsIfAny(none), 0);
+    EXPECT_FALSE(none);
+}
+
+// The record of a sheet column and its list are business objects: reached by interface and by
+// property name, with the enumerations as their names.
+TEST(ExcelColumnInfoItems, PropertiesInterfacesAndTypedList) {
+    ComPtr<IExcelColumnInfoItems> items = NewExcelColumnInfoItems();
+    ASSERT_TRUE(items.as<IItems>());
+    ComPtr<IExcelColumnInfoItem> item;
+    items->NewItem(item);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(items->GetCount(), 0);  // a new item is not added
+    ASSERT_TRUE(item.as<IBusinessObject>());
+
+    struct Case {
+        const char* prop;
+        const char* text;
+    };
+    const Case cases[] = {{"Caption", "收入额"}, {"ExcelCaption", "BD"},      {"ColumnIndex", "55"},
+                          {"ZDM", "SRE"},       {"XTSBX", "本期收入"},      {"ColumnState", "csNew"},
+                          {"ImageState", "isNew"}, {"ColumnStyle", "csText"}, {"JSGS", "[SRE]*2"},
+                          {"ColumnValueType", "fdtCurrency"}};
+    EXPECT_EQ(item->GetPropCount(), static_cast<int>(std::size(cases)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prop);
+        item->SetPropValueByName(c.prop, c.text);
+        EXPECT_EQ(Loaded::prop(item, c.prop), c.text);
+    }
+    // The interface reads what the properties wrote.
+    std::string text;
+    item->GetXTSBX(text);
+    EXPECT_EQ(text, "本期收入");
+    EXPECT_EQ(item->GetColumnIndex(), 55);
+    EXPECT_EQ(item->GetColumnState(), TColumnState::csNew);
+    EXPECT_EQ(item->GetColumnValueType(), TFieldDataType::fdtCurrency);
+    // An enumeration name the type does not have is refused and the value stays.
+    EXPECT_THROW(item->SetPropValueByName("ColumnStyle", "csMemo"), std::exception);
+    EXPECT_EQ(item->GetColumnStyle(), TColumnStyle::csText);
+
+    // Typed access, replacement, copying by properties.
+    items->Add(item.get());
+    ComPtr<IExcelColumnInfoItem> other;
+    items->NewItem(other);
+    other->CopyFrom(item.as<IBusinessObject>().get());
+    other->SetZDM("XM");
+    items->Add(other.get());
+    items->Reserved();
+    ComPtr<IExcelColumnInfoItem> got;
+    items->GetItem(1, got);
+    ASSERT_TRUE(got);
+    got->GetCaption(text);
+    EXPECT_EQ(text, "收入额");
+    EXPECT_EQ(FindColumnInfoItem(items.get(), "ZDM", "XM").get(), other.get());
+    items->SetItem(0, other.get());
+    items->GetItem(0, got);
+    EXPECT_EQ(got.get(), other.get());
+    items->GetItem(2, got);
+    EXPECT_FALSE(got);
+    EXPECT_FALSE(FindColumnInfoItem(items.get(), "ZDM", "SRE"));
 }
 
 }  // namespace g2encode

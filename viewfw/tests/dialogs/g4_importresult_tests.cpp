@@ -51,7 +51,7 @@ struct Fixture {
     g4test::DialogEnv env = g4test::FreshDialogEnv();
     QWidget owner;
     std::string param = "P=1;";
-    TExcelColumnInfoItems mappings;
+    TExcelColumnMapping mappings;
     ComPtr<Mgr> right, wrong;
     TfrmShowExcelContent* view = nullptr;  // a child of owner
     std::vector<std::string> calls;
@@ -200,7 +200,7 @@ TEST(ImportResultView, RecheckHandsTheCallerItsFileMappingsAndText) {
     Fixture* fp = nullptr;
     bool failNext = false;
     TImportResultActions actions;
-    actions.OnReload = [&](const std::string& file, IItems* right, IItems* wrong, TExcelColumnInfoItems* mappings,
+    actions.OnReload = [&](const std::string& file, IItems* right, IItems* wrong, TExcelColumnMapping* mappings,
                            std::string& param, bool& failed) {
         EXPECT_EQ(file, "/tmp/导入.xlsx");
         EXPECT_EQ(mappings, &fp->mappings);
