@@ -1,6 +1,8 @@
 #include "viewfw/dialogs/importexcelrole.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
+#include "viewfw/controls/widestrings.h"
 #include "viewfw/dialogs/exceldataencode.h"
 #include "viewfw/viewservices.h"
 
@@ -128,42 +131,20 @@ void TImportRoleModel::Refresh() {
     endResetModel();
 }
 
-// ---- edit delegate ----------------------------------------------------------------------------
-
-TExcelRoleEditDelegate::TExcelRoleEditDelegate(ChoiceSource choices, QObject* parent)
-    : QStyledItemDelegate(parent), choices_(std::move(choices)) {}
-
-QWidget* TExcelRoleEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                              const QModelIndex& index) const {
-    if (index.column() != TImportRoleModel::colExcel) return nullptr;
-    auto* box = new kit::TIntelligentSearch(parent);
-    box->SetBorderColor(0xE5E5E5);
-    for (const QString& choice : choices_()) box->AddItem(choice, choice);
-    // A chosen entry ends the edit at once, as leaving the box does.
-    connect(box, &kit::TIntelligentSearch::completeSelect, this,
-            [this, box](kit::TIntelligentSearch*, const QVariant& data) {
-                box->SetText(data.toString());
-                auto* self = const_cast<TExcelRoleEditDelegate*>(this);
-                emit self->commitData(box);
-                emit self->closeEditor(box);
-            });
-    return box;
+kit::EditNode TImportRoleModel::NodeOf(int row) const {
+    if (row < 0 || row >= static_cast<int>(list_.size())) return nullptr;
+    return &list_[static_cast<std::size_t>(row)];
 }
 
-void TExcelRoleEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    if (auto* box = qobject_cast<kit::TIntelligentSearch*>(editor)) box->SetText(index.data().toString());
+int TImportRoleModel::RowOf(kit::EditNode node) const {
+    for (std::size_t i = 0; i < list_.size(); ++i)
+        if (&list_[i] == node) return static_cast<int>(i);
+    return -1;
 }
 
-void TExcelRoleEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-    if (auto* box = qobject_cast<kit::TIntelligentSearch*>(editor)) model->setData(index, box->Text());
-}
+// ---- grid -------------------------------------------------------------------------------------
 
-void TExcelRoleEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                                  const QModelIndex&) const {
-    editor->setGeometry(option.rect);
-}
-
-void TExcelRoleEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+void TExcelRoleCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     QStyleOptionViewItem opt(option);
     opt.font = QFont(QStringLiteral("微软雅黑"), 10);
@@ -181,6 +162,78 @@ void TExcelRoleEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->drawPolygon(arrow, 3);
     painter->restore();
 }
+
+TImportRoleGrid::TImportRoleGrid(QWidget* parent) : QTableView(parent) {}
+
+// The editor is a child of the viewport and goes with it; the link must not outlive the grid.
+TImportRoleGrid::~TImportRoleGrid() { link_.reset(); }
+
+void TImportRoleGrid::SetRoleModel(TImportRoleModel* model) {
+    model_ = model;
+    setModel(model);
+}
+
+bool TImportRoleGrid::EditCell(int row, int column) {
+    if (!EndEdit() || !model_ || !createEditor_) return false;
+    kit::EditNode node = model_->NodeOf(row);
+    if (!node) return false;
+    auto link = createEditor_(row, column);
+    if (!link || !link->PrepareEdit(this, node, column)) return false;
+    link_ = std::move(link);
+    editRow_ = row;
+    link_->SetBounds(visualRect(model_->index(row, column)));
+    if (!link_->BeginEdit()) {
+        CancelEditNode();
+        return false;
+    }
+    return true;
+}
+
+bool TImportRoleGrid::EndEdit() {
+    if (!link_) return true;
+    // The link may call back into the grid while it ends: the grid no longer edits by then.
+    auto link = std::move(link_);
+    editRow_ = -1;
+    if (link->EndEdit()) return true;
+    link_ = std::move(link);  // refused: the edit goes on
+    return false;
+}
+
+void TImportRoleGrid::CancelEditNode() {
+    if (!link_) return;
+    auto link = std::move(link_);
+    editRow_ = -1;
+    link->CancelEdit();
+}
+
+QString TImportRoleGrid::CellText(kit::EditNode node, int column) {
+    if (!model_) return {};
+    const int row = model_->RowOf(node);
+    return row < 0 ? QString() : model_->index(row, column).data().toString();
+}
+
+void TImportRoleGrid::SetCellText(kit::EditNode node, int column, const QString& text) {
+    if (!model_) return;
+    const int row = model_->RowOf(node);
+    if (row >= 0) model_->setData(model_->index(row, column), text);
+}
+
+void TImportRoleGrid::ColumnEdges(int column, int& left, int& right) {
+    left = horizontalHeader()->sectionViewportPosition(column);
+    right = left + horizontalHeader()->sectionSize(column);
+}
+
+void TImportRoleGrid::PostKeyDown(int key) {
+    QApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+}
+
+void TImportRoleGrid::InvalidateNode(kit::EditNode node) {
+    if (!model_) return;
+    const int row = model_->RowOf(node);
+    if (row >= 0) viewport()->update(visualRect(model_->index(row, 0)).united(visualRect(model_->index(row, TImportRoleModel::colCount - 1))));
+}
+
+TExcelRoleValueSetter TImportRoleGrid::NodeValueSetter(kit::EditNode) { return setter_; }
 
 // ---- dialog -----------------------------------------------------------------------------------
 
@@ -216,7 +269,7 @@ TfrmImportExcelRole::TfrmImportExcelRole(TImportRoleServices services, QWidget* 
 
     auto* gridRow = new QHBoxLayout();
     gridRow->setContentsMargins(31, 0, 31, 0);
-    VSTDataView = new QTableView(client);
+    VSTDataView = new TImportRoleGrid(client);
     VSTDataView->setObjectName("VSTDataView");
     VSTDataView->setSelectionBehavior(QAbstractItemView::SelectRows);
     VSTDataView->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -245,11 +298,20 @@ TfrmImportExcelRole::TfrmImportExcelRole(TImportRoleServices services, QWidget* 
     connect(btnReSet, &kit::TQWTSpeedButton::clicked, this, &TfrmImportExcelRole::btnReSetClick);
     connect(btnNext, &kit::TQWTSpeedButton::clicked, this, &TfrmImportExcelRole::btnNextClick);
 
-    // A click on a cell of "Excel数据列" starts its edit.
+    // A click on a cell of "Excel数据列" starts its edit: the search box in list mode over the
+    // sheet's header captions.
     connect(VSTDataView, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == TImportRoleModel::colExcel) VSTDataView->edit(index);
+        if (index.column() == TImportRoleModel::colExcel) VSTDataView->EditCell(index.row(), index.column());
     });
-    VSTDataView->setItemDelegate(new TExcelRoleEditDelegate([this] { return ChoiceList(); }, VSTDataView));
+    VSTDataView->SetOnCreateEditor([this](int, int) {
+        return std::make_unique<TExcelRoleVstEditLink>(erkSearch, erimList, kit::JoinListText(ChoiceList()), 0, 0);
+    });
+    // Every node's value-setting method: the dialog's, for the node's row.
+    VSTDataView->SetValueSetter([this](kit::EditNode node, int column, const std::string& text, int) {
+        const int row = model_ ? model_->RowOf(node) : -1;
+        return row >= 0 && model_->setData(model_->index(row, column), QString::fromStdString(text));
+    });
+    VSTDataView->setItemDelegate(new TExcelRoleCellDelegate(VSTDataView));
 }
 
 TfrmImportExcelRole::~TfrmImportExcelRole() = default;
@@ -269,6 +331,7 @@ bool TfrmImportExcelRole::SetValue(int row, int column, const std::string& text)
 }
 
 void TfrmImportExcelRole::replaceList(TExcelColumnMapping list) {
+    VSTDataView->CancelEditNode();  // its node is a record about to go
     *mappingList_ = std::move(list);
     if (model_) model_->Refresh();
 }
@@ -287,7 +350,7 @@ bool TfrmImportExcelRole::InitConfigForm(const std::string& fileName, const std:
         model_ = new TImportRoleModel(
             mappingList, [this](int row, int column, const std::string& text) { return SetValue(row, column, text); },
             this);
-        VSTDataView->setModel(model_);
+        VSTDataView->SetRoleModel(model_);
         const int widths[] = {70, 149, 285, 150};
         for (int i = 0; i < TImportRoleModel::colCount; ++i) VSTDataView->setColumnWidth(i, widths[i]);
     }
@@ -344,6 +407,7 @@ bool TfrmImportExcelRole::matchAutomatically() {
 }
 
 void TfrmImportExcelRole::RefreshGrid() {
+    VSTDataView->CancelEditNode();
     VSTDataView->setUpdatesEnabled(false);
     if (model_) model_->Refresh();
     VSTDataView->setUpdatesEnabled(true);
@@ -352,7 +416,7 @@ void TfrmImportExcelRole::RefreshGrid() {
 
 void TfrmImportExcelRole::btnNextClick() {
     if (!mappingList_) return;
-    VSTDataView->setFocus();  // ends an open edit first
+    VSTDataView->EndEdit();  // an open edit counts
     const auto missing = MissingRequired(*mappingList_);
     if (!missing.empty()) {
         lblCaption->setText(QString::fromUtf8(kMissingCaption));

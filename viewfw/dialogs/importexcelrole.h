@@ -8,6 +8,7 @@
 // header's hash for the next import of the same layout.
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,10 +16,10 @@
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/excel.h"
 #include "viewfw/baseforms.h"
+#include "viewfw/dialogs/excelroleeditlink.h"
 #include "viewfw/dialogs/importmapping.h"
 
 class QLabel;
-class QTableView;
 
 namespace qwt::kit {
 class TQWTSpeedButton;
@@ -62,28 +63,62 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // The list was replaced or refilled.
     void Refresh();
+    // A row's node is its mapping record; none outside the list.
+    kit::EditNode NodeOf(int row) const;
+    int RowOf(kit::EditNode node) const;  // -1 when the node is no record of the list
 
 private:
     TExcelColumnMapping& list_;  // the caller's
     ValueSetter setter_;
 };
 
-// The editor of "Excel数据列": the kit's search box in list mode over the header captions; a
-// chosen entry is written back at once.
-class TExcelRoleEditDelegate : public QStyledItemDelegate {
+// The cells' look: the dialog's font and, on "Excel数据列", a drop-down arrow at the right.
+class TExcelRoleCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    using ChoiceSource = std::function<QStringList()>;
-    explicit TExcelRoleEditDelegate(ChoiceSource choices, QObject* parent = nullptr);
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // "Excel数据列" cells carry a drop-down arrow at their right.
+    using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The mapping grid: its cells are edited through an edit link, whose value goes back through the
+// value-setting method every node carries.
+class TImportRoleGrid : public QTableView, public IExcelRoleEditHost {
+    Q_OBJECT
+public:
+    using LinkFactory = std::function<std::unique_ptr<TExcelRoleVstEditLink>(int row, int column)>;
+    explicit TImportRoleGrid(QWidget* parent = nullptr);
+    ~TImportRoleGrid() override;
+
+    void SetRoleModel(TImportRoleModel* model);  // not owned (the form's child)
+    void SetValueSetter(TExcelRoleValueSetter setter) { setter_ = std::move(setter); }
+    void SetOnCreateEditor(LinkFactory factory) { createEditor_ = std::move(factory); }
+
+    // Ends a running edit first; false when the factory gives no link or it refuses the cell.
+    bool EditCell(int row, int column);
+    bool IsEditing() const { return static_cast<bool>(link_); }
+    TExcelRoleVstEditLink* EditLink() const { return link_.get(); }
+    // Ends a running edit; true when none ran or it ended.
+    bool EndEdit();
+
+    // IExcelRoleEditHost
+    QWidget* EditorParent() override { return viewport(); }
+    QString CellText(kit::EditNode node, int column) override;
+    void SetCellText(kit::EditNode node, int column, const QString& text) override;
+    void ColumnEdges(int column, int& left, int& right) override;
+    Qt::Alignment ColumnAlignment(int) override { return Qt::AlignCenter; }
+    void EndEditNode() override { EndEdit(); }
+    void CancelEditNode() override;
+    void PostKeyDown(int key) override;
+    void InvalidateNode(kit::EditNode node) override;
+    void FocusGrid() override { setFocus(); }
+    TExcelRoleValueSetter NodeValueSetter(kit::EditNode node) override;
 
 private:
-    ChoiceSource choices_;
+    TImportRoleModel* model_ = nullptr;  // the form's
+    TExcelRoleValueSetter setter_;
+    LinkFactory createEditor_;
+    std::unique_ptr<TExcelRoleVstEditLink> link_;  // the running edit's
+    int editRow_ = -1;
 };
 
 class TfrmImportExcelRole : public Tfrm_CustomedDlg {
@@ -113,7 +148,7 @@ public:
 
     QLabel* lblCaption = nullptr;  // children of the form
     QLabel* lblMissing = nullptr;
-    QTableView* VSTDataView = nullptr;
+    TImportRoleGrid* VSTDataView = nullptr;
     kit::TQWTSpeedButton* btnReSet = nullptr;
     kit::TQWTSpeedButton* btnNext = nullptr;
 

@@ -87,10 +87,16 @@ protected:
     kit::TIntelligentSearch* editRow(TfrmImportExcelRole& dlg, int row) {
         QTableView* view = dlg.VSTDataView;
         const QRect cell = view->visualRect(dlg.Model()->index(row, TImportRoleModel::colExcel));
-        // Editors closed before are deleted first: the view holds one editor at a time.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        return qobject_cast<kit::TIntelligentSearch*>(view->indexWidget(dlg.Model()->index(row, TImportRoleModel::colExcel)));
+        auto* link = dlg.VSTDataView->EditLink();
+        return link ? qobject_cast<kit::TIntelligentSearch*>(link->Editor()) : nullptr;
+    }
+
+    // Picks an entry of the open box's list, as a click in its pop-up does.
+    static void choose(kit::TIntelligentSearch* box, const QString& text) {
+        box->DropDown();
+        box->Popup()->SelectFromOutside(0, text);
+        QApplication::processEvents();
     }
 
     std::string dir, file, templateFile;
@@ -120,16 +126,14 @@ TEST_F(MappingDialog, ChooseColumnsRefuseMissingRequiredThenRemember) {
     kit::TIntelligentSearch* box = editRow(*dlg, 0);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->Text().toStdString(), "员工姓名");
-    emit box->completeSelect(box, QStringLiteral("<空>"));
-    QApplication::processEvents();
+    choose(box, QStringLiteral("<空>"));
     EXPECT_EQ(list[0].ExcelCaption, "");
     EXPECT_EQ(list[0].ExcelIndex, -1);
     EXPECT_EQ(dlg->Model()->index(0, 2).data().toString().toStdString(), "<空>");
     // Also the income column: only required ones block.
     box = editRow(*dlg, 2);
     ASSERT_TRUE(box);
-    emit box->completeSelect(box, QStringLiteral("<空>"));
-    QApplication::processEvents();
+    choose(box, QStringLiteral("<空>"));
 
     QTest::mouseClick(dlg->btnNext, Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible());
