@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTableView>
@@ -15,7 +15,6 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
-#include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/controls/widestrings.h"
@@ -180,7 +179,6 @@ bool TImportRoleGrid::EditCell(int row, int column) {
     auto link = createEditor_(row, column);
     if (!link || !link->PrepareEdit(this, node, column)) return false;
     link_ = std::move(link);
-    editRow_ = row;
     link_->SetBounds(visualRect(model_->index(row, column)));
     if (!link_->BeginEdit()) {
         CancelEditNode();
@@ -193,7 +191,6 @@ bool TImportRoleGrid::EndEdit() {
     if (!link_) return true;
     // The link may call back into the grid while it ends: the grid no longer edits by then.
     auto link = std::move(link_);
-    editRow_ = -1;
     if (link->EndEdit()) return true;
     link_ = std::move(link);  // refused: the edit goes on
     return false;
@@ -202,7 +199,6 @@ bool TImportRoleGrid::EndEdit() {
 void TImportRoleGrid::CancelEditNode() {
     if (!link_) return;
     auto link = std::move(link_);
-    editRow_ = -1;
     link->CancelEdit();
 }
 
@@ -230,7 +226,9 @@ void TImportRoleGrid::PostKeyDown(int key) {
 void TImportRoleGrid::InvalidateNode(kit::EditNode node) {
     if (!model_) return;
     const int row = model_->RowOf(node);
-    if (row >= 0) viewport()->update(visualRect(model_->index(row, 0)).united(visualRect(model_->index(row, TImportRoleModel::colCount - 1))));
+    if (row < 0) return;
+    const QRect first = visualRect(model_->index(row, 0));
+    viewport()->update(first.united(visualRect(model_->index(row, TImportRoleModel::colCount - 1))));
 }
 
 TExcelRoleValueSetter TImportRoleGrid::NodeValueSetter(kit::EditNode) { return setter_; }

@@ -118,7 +118,6 @@ private:
     TExcelRoleValueSetter setter_;
     LinkFactory createEditor_;
     std::unique_ptr<TExcelRoleVstEditLink> link_;  // the running edit's
-    int editRow_ = -1;
 };
 
 class TfrmImportExcelRole : public Tfrm_CustomedDlg {
