@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 namespace qwt::kit {
@@ -115,5 +116,34 @@ std::pair<TColor, TColor> InputFrameColors(bool inError, bool active) {
 }
 
 TRect MakeBoundsRect(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+
+void DrawCheckGlyph(QPainter& p, const QRect& box, Qt::CheckState state, int image) {
+    static constexpr TColor kBorders[5] = {0xC8C8C8, 0xF48542, 0xF48542, 0xD86E2B, 0xDDDDDD};
+    static constexpr TColor kFills[5] = {0xFFFFFF, 0xFFFFFF, 0xFFF4EE, 0xFBD3BB, 0xF5F2F0};
+    const int i = std::clamp(image, 0, 4);
+    p.save();
+    if (state == Qt::Unchecked) {
+        p.setPen(ToQColor(kBorders[i]));
+        p.setBrush(ToQColor(kFills[i]));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        p.restore();
+        return;
+    }
+    const TColor face = i == 4 ? 0xC8C8C8 : (i == 3 ? 0xD86E2B : 0xF48542);
+    p.setPen(ToQColor(face));
+    p.setBrush(ToQColor(face));
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    // The mark is laid out for a 16-pixel box and scaled to this one.
+    const double k = box.width() / 16.0;
+    auto at = [&](double x, double y) { return QPointF(box.left() + x * k, box.top() + y * k); };
+    if (state == Qt::PartiallyChecked) {
+        p.fillRect(QRectF(at(4, 7), at(12, 9)), Qt::white);
+    } else {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(Qt::white, 2 * k));
+        p.drawPolyline(QVector<QPointF>{at(3.5, 8.5), at(7, 12), at(12.5, 4.5)});
+    }
+    p.restore();
+}
 
 }  // namespace qwt::kit

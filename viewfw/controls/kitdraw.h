@@ -2,6 +2,8 @@
 // Drawing helpers shared by the kit's controls: the rounded two-colour frame, the arrow chevron,
 // the default font and a bounds rectangle. Lines leave out their end point, as the kit draws them.
 #include <QColor>
+#include <QRect>
+#include <Qt>
 #include <utility>
 
 #include "viewfw/controls/kittypes.h"
@@ -29,5 +31,9 @@ void SetDefaultFont(QFont& font);
 // The font above and the text colour 0x333333.
 void SetDefaultFont(QWidget* w);
 TRect MakeBoundsRect(int left, int top, int width, int height);
+// The kit's check mark in a square box (16 pixels in the check box's 18-pixel images; other
+// sides scale): an empty box, a ticked or, partly checked, a dashed face. image picks the look
+// of a state as the check box's strips order them: normal, focused, hot, pressed, disabled.
+void DrawCheckGlyph(QPainter& p, const QRect& box, Qt::CheckState state, int image);
 
 }  // namespace qwt::kit

@@ -17,27 +17,9 @@ QPixmap MakeStrip(bool checked) {
     QPixmap strip(kGlyphFrame * 5, kGlyphFrame);
     strip.fill(Qt::transparent);
     QPainter p(&strip);
-    const TColor borders[5] = {0xC8C8C8, 0xF48542, 0xF48542, 0xD86E2B, 0xDDDDDD};
-    const TColor fills[5] = {0xFFFFFF, 0xFFFFFF, 0xFFF4EE, 0xFBD3BB, 0xF5F2F0};
-    for (int i = 0; i < 5; ++i) {
-        const QRect box(i * kGlyphFrame + 1, 1, kGlyphFrame - 2, kGlyphFrame - 2);
-        if (checked) {
-            const TColor face = i == 4 ? 0xC8C8C8 : (i == 3 ? 0xD86E2B : 0xF48542);
-            p.setPen(ToQColor(face));
-            p.setBrush(ToQColor(face));
-            p.drawRect(box.adjusted(0, 0, -1, -1));
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setPen(QPen(Qt::white, 2));
-            const QPointF a(box.left() + 3.5, box.top() + 8.5), b(box.left() + 7, box.top() + 12),
-                c(box.left() + 12.5, box.top() + 4.5);
-            p.drawPolyline(QVector<QPointF>{a, b, c});
-            p.setRenderHint(QPainter::Antialiasing, false);
-        } else {
-            p.setPen(ToQColor(borders[i]));
-            p.setBrush(ToQColor(fills[i]));
-            p.drawRect(box.adjusted(0, 0, -1, -1));
-        }
-    }
+    for (int i = 0; i < 5; ++i)
+        DrawCheckGlyph(p, QRect(i * kGlyphFrame + 1, 1, kGlyphFrame - 2, kGlyphFrame - 2),
+                       checked ? Qt::Checked : Qt::Unchecked, i);
     return strip;
 }
 

@@ -176,9 +176,11 @@ void TVSTFrame::ShowSelectAll(bool visible, kit::TColor color) {
 bool TVSTFrame::SelectAllVisible() const { return main_->Header()->SelectAllVisible(); }
 bool TVSTFrame::SelectAllChecked() const { return main_->Header()->SelectAllChecked(); }
 
-void TVSTFrame::SetSelectAllChecked(bool checked) {
-    main_->Header()->SetSelectAllChecked(checked);
-    if (auto* fv = main_->FixedView()) static_cast<TVSTHeaderView*>(fv->header())->SetSelectAllChecked(checked);
+Qt::CheckState TVSTFrame::SelectAllState() const { return main_->Header()->SelectAllState(); }
+
+void TVSTFrame::SetSelectAllState(Qt::CheckState state) {
+    main_->Header()->SetSelectAllState(state);
+    if (auto* fv = main_->FixedView()) static_cast<TVSTHeaderView*>(fv->header())->SetSelectAllState(state);
 }
 
 void TVSTFrame::SelectAllClick(bool checked) {

@@ -37,7 +37,9 @@ public:
     bool SelectAllVisible() const;
     bool SelectAllChecked() const;
     // Sets the box without raising its click.
-    void SetSelectAllChecked(bool checked);
+    void SetSelectAllChecked(bool checked) { SetSelectAllState(checked ? Qt::Checked : Qt::Unchecked); }
+    void SetSelectAllState(Qt::CheckState state);
+    Qt::CheckState SelectAllState() const;
     // What a click on the select-all box does (also what a test calls to press it).
     void SelectAllClick(bool checked);
     double GetHorzPosition() const;

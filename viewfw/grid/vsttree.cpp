@@ -515,7 +515,7 @@ void TVSTTree::UpdateFixedView() {
         if (i < fixedCount_) fh->resizeSection(i, header_->sectionSize(i));
     }
     fh->SetSelectAllVisible(header_->SelectAllVisible(), header_->SelectAllColor());
-    fh->SetSelectAllChecked(header_->SelectAllChecked());
+    fh->SetSelectAllState(header_->SelectAllState());
     fh->SetHeight(header_->Height());
     fh->setHidden(header_->isHidden());
     const int w = SumFixedWidths(header_, fixedCount_);
@@ -892,16 +892,18 @@ void TVSTHeaderView::SetSelectAllVisible(bool visible, kit::TColor color) {
     viewport()->update();
 }
 
-void TVSTHeaderView::SetSelectAllChecked(bool checked) {
-    selectAllChecked_ = checked;
+void TVSTHeaderView::SetSelectAllState(Qt::CheckState state) {
+    if (selectAllState_ == state) return;
+    selectAllState_ = state;
     viewport()->update();
 }
 
 QRect TVSTHeaderView::SelectAllRect() const {
     if (count() == 0 || isSectionHidden(0)) return {};
     const int s = 14;
-    const int x = sectionViewportPosition(0) + (sectionSize(0) - s) / 2;
-    return {x, (height() - s) / 2, s, s};
+    // A column narrower than the box and its margin centres it instead.
+    const int inset = std::min(6, std::max((sectionSize(0) - s) / 2, 0));
+    return {sectionViewportPosition(0) + inset, (height() - s) / 2, s, s};
 }
 
 void TVSTHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
@@ -915,11 +917,10 @@ void TVSTHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     }
     painter->restore();
     if (logicalIndex == 0 && selectAllVisible_) {
-        QStyleOptionButton box;
-        box.rect = SelectAllRect();
-        box.state = QStyle::State_Enabled | (selectAllChecked_ ? QStyle::State_On : QStyle::State_Off);
-        box.palette.setColor(QPalette::Base, kit::ToQColor(selectAllColor_));
-        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+        // The kit's check mark on the box's own colour.
+        const QRect box = SelectAllRect();
+        painter->fillRect(box, kit::ToQColor(selectAllColor_));
+        kit::DrawCheckGlyph(*painter, box, selectAllState_, 0);
         return;
     }
     const QAbstractItemModel* m = model();
@@ -953,9 +954,9 @@ void TVSTHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
 
 void TVSTHeaderView::mousePressEvent(QMouseEvent* e) {
     if (selectAllVisible_ && e->button() == Qt::LeftButton && SelectAllRect().contains(e->position().toPoint())) {
-        selectAllChecked_ = !selectAllChecked_;
-        viewport()->update();
-        emit selectAllClicked(selectAllChecked_);
+        const bool checked = selectAllState_ != Qt::Checked;
+        SetSelectAllState(checked ? Qt::Checked : Qt::Unchecked);
+        emit selectAllClicked(checked);
         e->accept();
         return;
     }

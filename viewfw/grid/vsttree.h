@@ -305,8 +305,12 @@ public:
     void SetSelectAllVisible(bool visible, kit::TColor color);
     kit::TColor SelectAllColor() const { return selectAllColor_; }
     bool SelectAllVisible() const { return selectAllVisible_; }
-    void SetSelectAllChecked(bool checked);
-    bool SelectAllChecked() const { return selectAllChecked_; }
+    void SetSelectAllChecked(bool checked) { SetSelectAllState(checked ? Qt::Checked : Qt::Unchecked); }
+    bool SelectAllChecked() const { return selectAllState_ == Qt::Checked; }
+    // Partly checked shows that some rows, not all, are checked; a click then checks them all.
+    void SetSelectAllState(Qt::CheckState state);
+    Qt::CheckState SelectAllState() const { return selectAllState_; }
+    // The 14-pixel box over the first column: six pixels in from its left, centred in height.
     QRect SelectAllRect() const;  // in header coordinates
     void SetHeaderColor(kit::TColor c) { headerColor_ = c; viewport()->update(); }
     kit::TColor HeaderColor() const { return headerColor_; }
@@ -323,7 +327,7 @@ protected:
 
 private:
     bool selectAllVisible_ = false;
-    bool selectAllChecked_ = false;
+    Qt::CheckState selectAllState_ = Qt::Unchecked;
     kit::TColor selectAllColor_ = kit::clBtnFace;
     kit::TColor headerColor_ = 0xF9F6F4;
     int height_ = 36;

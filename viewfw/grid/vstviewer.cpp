@@ -708,8 +708,9 @@ void TVSTGridViewer::SyncChecksToSelection(TVSTNode* focused) {
         inCheckSync_ = true;
         m->SetCheckStates([&](int row) { return selected[static_cast<std::size_t>(row)] != 0; });
         inCheckSync_ = false;
-        const bool all = n > 0 && std::all_of(selected.begin(), selected.end(), [](char c) { return c != 0; });
-        frame_->SetSelectAllChecked(all);
+        // Checked when every row is, partly when some are.
+        const auto count = std::count(selected.begin(), selected.end(), char{1});
+        frame_->SetSelectAllState(n > 0 && count == n ? Qt::Checked : count > 0 ? Qt::PartiallyChecked : Qt::Unchecked);
     }
     if (focused && events_->OnChange) events_->OnChange(focused->Data());
 }

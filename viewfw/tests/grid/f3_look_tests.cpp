@@ -1,0 +1,118 @@
+// How the grid looks where its colours, sizes and places are fixed: the select-all box's three
+// pictures and its place, style 3's mark on the first selected row, and the strip of the
+// vertical bar with its top part and the corner square.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "viewfw/controls/kitdraw.h"
+#include "viewfw/grid/vstviewer.h"
+#include "viewfw/tests/grid/support/gridrows.h"
+#include "viewfw/tests/testapp.h"
+
+using namespace qwt;
+using namespace qwt::grid;
+using namespace qwt::gridtest;
+
+namespace f3look {
+
+QColor Rgb(kit::TColor c) { return kit::ToQColor(c); }
+
+struct LookFixture : ::testing::Test {
+    LookFixture() {
+        test::WidgetTestApp();
+        panel = std::make_unique<QWidget>();
+        panel->resize(600, 400);
+        grid = std::make_unique<TVSTGridViewer>(panel.get());
+        for (int r = 0; r < 30; ++r) rows.AddIndexed(&table, r);
+    }
+    TVSTColumn* AddColumn(const char* prop, int width) {
+        TVSTColumn* c = grid->Columns().Add();
+        c->Caption = prop;
+        c->PropName = prop;
+        c->Width = width;
+        return c;
+    }
+    void Show(int rowCount) {
+        grid->BuildGrid();
+        panel->show();
+        std::vector<RowObject> objects = rows.Objects();
+        objects.resize(static_cast<std::size_t>(rowCount));
+        grid->DataList() = objects;
+        grid->RefreshData();
+        QApplication::processEvents();
+    }
+    const PropTable table = MakeComputedTable(3);
+    RowSet rows;
+    std::unique_ptr<QWidget> panel;
+    std::unique_ptr<TVSTGridViewer> grid;
+};
+
+// ---- the select-all box ----------------------------------------------------------------------
+
+TEST_F(LookFixture, SelectAllBoxShowsTheKitsMarkForNoneSomeAndAllRows) {
+    TVstUtils::InitVst(grid.get(), true, false);
+    AddColumn("", 40);  // the check column
+    AddColumn("C1", 120);
+    Show(4);
+    TVSTTree* t = grid->MainTree();
+    TVSTTreeModel* m = t->Model();
+    TVSTHeaderView* h = t->Header();
+    // Six pixels in from the column's left, centred in the 44-pixel header.
+    EXPECT_EQ(h->SelectAllRect(), QRect(6, 15, 14, 14));
+
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+        Qt::CheckState state;
+    } cases[] = {{"none", {}, Qt::Unchecked}, {"some", {1, 2}, Qt::PartiallyChecked}, {"all", {0, 1, 2, 3}, Qt::Checked}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->ClearSelection();
+        for (int row : c.selected) t->SetSelected(m->TopNode(row), true);
+        EXPECT_EQ(grid->Frame()->SelectAllState(), c.state);
+        EXPECT_EQ(grid->Frame()->SelectAllChecked(), c.state == Qt::Checked);
+        // The header shows the same pixels the kit draws for that state.
+        const QRect box = h->SelectAllRect();
+        QImage expected(box.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            kit::DrawCheckGlyph(p, QRect(QPoint(0, 0), box.size()), c.state, 0);
+        }
+        const QImage shown = h->viewport()->grab().toImage().copy(box).convertToFormat(expected.format());
+        const QPoint probes[] = {{0, 7}, {7, 0}, {2, 2}, {7, 6}, {11, 11}};
+        for (const QPoint& at : probes)
+            EXPECT_EQ(shown.pixelColor(at), expected.pixelColor(at)) << at.x() << "," << at.y();
+    }
+    // The three pictures differ where the mark is: an empty face, a dash, a tick.
+    QImage faces[3];
+    const Qt::CheckState states[3] = {Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked};
+    for (int i = 0; i < 3; ++i) {
+        faces[i] = QImage(14, 14, QImage::Format_ARGB32_Premultiplied);
+        faces[i].fill(Qt::transparent);
+        QPainter p(&faces[i]);
+        kit::DrawCheckGlyph(p, QRect(0, 0, 14, 14), states[i], 0);
+    }
+    EXPECT_EQ(faces[0].pixelColor(7, 6), QColor(Qt::white));
+    EXPECT_EQ(faces[0].pixelColor(0, 7), Rgb(0xC8C8C8));
+    EXPECT_EQ(faces[1].pixelColor(7, 6), QColor(Qt::white));  // the dash
+    EXPECT_EQ(faces[1].pixelColor(7, 3), Rgb(0xF48542));
+    EXPECT_EQ(faces[2].pixelColor(2, 2), Rgb(0xF48542));
+    EXPECT_EQ(faces[1].pixelColor(4, 6), QColor(Qt::white));
+    EXPECT_EQ(faces[2].pixelColor(4, 6), Rgb(0xF48542));  // beside the tick, no dash
+
+    // A click on a partly checked box checks every row.
+    t->ClearSelection();
+    t->SetSelected(m->TopNode(0), true);
+    ASSERT_EQ(grid->Frame()->SelectAllState(), Qt::PartiallyChecked);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, h->SelectAllRect().center());
+    EXPECT_EQ(grid->GetCheckedList().size(), 4u);
+    EXPECT_EQ(grid->Frame()->SelectAllState(), Qt::Checked);
+}
+
+}  // namespace f3look
