@@ -304,12 +304,13 @@ public:
             tree_->OnBeforeCellPaint(*painter, node, column, cell);
             painter->restore();
         }
-        TVSTPaintText text{option.font, option.palette.color(QPalette::Text), selected};
+        TVSTPaintText text{option.font, option.palette.color(QPalette::Text), selected, QColor()};
         if (selected) {
             painter->fillRect(cell, tree_->palette().color(QPalette::Highlight));
             text.TextColor = tree_->palette().color(QPalette::HighlightedText);
         }
         if (tree_->OnPaintText && node) tree_->OnPaintText(node, column, text);
+        if (text.Background.isValid()) painter->fillRect(cell, text.Background);
         QRect textRect = cell.adjusted(4, 0, -4, 0);
         if (column == 0 && node && node->CheckType() == TCheckType::ctCheckBox) {
             QStyleOptionButton box;

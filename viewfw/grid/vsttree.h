@@ -138,6 +138,8 @@ struct TVSTPaintText {
     QFont Font;
     QColor TextColor;
     bool Selected = false;
+    // When set, fills the cell over its background and selection, under the text.
+    QColor Background;
 };
 
 class TVSTHeaderView;

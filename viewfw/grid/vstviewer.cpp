@@ -524,8 +524,41 @@ TVSTGridViewer::~TVSTGridViewer() {
     }
 }
 
+TVSTNode* TVSTGridViewer::FirstSelectedNode() {
+    if (firstSelectedKnown_) return firstSelected_;
+    TVSTTree* t = MainTree();
+    // Each range starts at its top row; the earliest of those in the tree's order is the first.
+    auto path = [](QModelIndex i) {
+        std::vector<int> p;
+        for (; i.isValid(); i = i.parent()) p.insert(p.begin(), i.row());
+        return p;
+    };
+    QModelIndex best;
+    std::vector<int> bestPath;
+    for (const QItemSelectionRange& r : t->selectionModel()->selection()) {
+        const QModelIndex top = r.model()->index(r.top(), 0, r.parent());
+        std::vector<int> p = path(top);
+        if (!best.isValid() || p < bestPath) {
+            best = top;
+            bestPath = std::move(p);
+        }
+    }
+    firstSelected_ = t->Model()->NodeAt(best);
+    firstSelectedKnown_ = true;
+    return firstSelected_;
+}
+
 void TVSTGridViewer::InstallCellPainting() {
     TVSTTree* tree = MainTree();
+    // Style 3 marks the first selected row: which row that is changes with the selection, the
+    // rows and their order, and the mark must move off the row that had it.
+    auto forget = [this] {
+        firstSelectedKnown_ = false;
+        if (style_ == 3) MainTree()->viewport()->update();
+    };
+    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, forget);
+    connect(tree->Model(), &QAbstractItemModel::modelReset, this, forget);
+    connect(tree->Model(), &QAbstractItemModel::layoutChanged, this, forget);
     tree->OnBeforeCellPaint = [this](QPainter& p, TVSTNode* node, int column, const QRect& r) {
         TVSTColumn* c = columns_.GetItem(column);
         const bool odd = node->Level() == 0 && (node->Index() % 2) == 1;
@@ -543,6 +576,7 @@ void TVSTGridViewer::InstallCellPainting() {
         p.fillRect(r, kit::ToQColor(color));
     };
     tree->OnPaintText = [this](TVSTNode* node, int column, TVSTPaintText& text) {
+        if (style_ == 3 && text.Selected && node == FirstSelectedNode()) text.Background = kit::ToQColor(0xD5EAD0);
         if (events_->OnPaintText) {
             events_->OnPaintText(MainTree(), node, column, text);
             return;

@@ -246,6 +246,8 @@ private:
     friend class TVSTFuncOptions;
     void SyncChecksToSelection(TVSTNode* focused);
     void InstallCellPainting();
+    // The first selected row in the tree's order (kept until the selection or the rows change).
+    TVSTNode* FirstSelectedNode();
     void ComputeSummaries();
 
     QPointer<TVSTFrame> frame_;  // owned (deleted with the viewer unless its panel went first)
@@ -264,6 +266,8 @@ private:
     bool editable_ = false;
     int style_ = 1;
     bool inCheckSync_ = false;
+    TVSTNode* firstSelected_ = nullptr;
+    bool firstSelectedKnown_ = false;
     int bookmarkGeneration_ = -1;
     std::string lastError_;
 };

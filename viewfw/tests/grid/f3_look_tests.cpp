@@ -115,4 +115,49 @@ TEST_F(LookFixture, SelectAllBoxShowsTheKitsMarkForNoneSomeAndAllRows) {
     EXPECT_EQ(grid->Frame()->SelectAllState(), Qt::Checked);
 }
 
+// ---- style 3 ---------------------------------------------------------------------------------
+
+TEST_F(LookFixture, StyleThreeMarksTheFirstSelectedRowOnly) {
+    grid->SetStyle(3);
+    AddColumn("", 120);  // no property: an empty cell shows its background alone
+    AddColumn("C1", 120);
+    Show(5);
+    TVSTTree* t = grid->MainTree();
+    TVSTTreeModel* m = t->Model();
+    // What the screen shows after the pending repaints, not a fresh rendering: a mark left
+    // behind on a row that is no longer the first shows here.
+    auto colourOf = [&](int row) {
+        QApplication::processEvents();
+        const QPoint at = t->viewport()->mapTo(panel.get(), t->CellRect(m->TopNode(row), 0).center());
+        return panel->screen()->grabWindow(panel->winId()).toImage().pixelColor(at);
+    };
+    t->SetFocusedNode(nullptr);  // no focused cell's frame over the colours
+    const QColor mark = Rgb(0xD5EAD0), selected = Rgb(0xDFF7E5), even = QColor(Qt::white), odd = Rgb(0xFAFAFA);
+
+    t->SetSelected(m->TopNode(3), true);
+    t->SetSelected(m->TopNode(1), true);
+    EXPECT_EQ(colourOf(0), even);
+    EXPECT_EQ(colourOf(1), mark);
+    EXPECT_EQ(colourOf(2), even);
+    EXPECT_EQ(colourOf(3), selected);
+    EXPECT_EQ(colourOf(4), even);
+
+    // A row above becomes the first: the mark moves, the old first keeps its selection colour.
+    t->SetSelected(m->TopNode(0), true);
+    EXPECT_EQ(colourOf(0), mark);
+    EXPECT_EQ(colourOf(1), selected);
+    t->ClearSelection();
+    EXPECT_EQ(colourOf(0), even);
+    EXPECT_EQ(colourOf(1), odd);
+
+    // After a sort the first selected row is the first in the new order.
+    t->SetSelected(m->TopNode(1), true);
+    t->SetSelected(m->TopNode(3), true);
+    TVSTNode* wasThird = m->TopNode(3);
+    m->SortTopLevel([](TVSTNode* a, TVSTNode* b) { return b->Index() - a->Index(); }, true);
+    ASSERT_EQ(m->TopNode(1), wasThird);
+    EXPECT_EQ(colourOf(1), mark);
+    EXPECT_EQ(colourOf(3), selected);
+}
+
 }  // namespace f3look
