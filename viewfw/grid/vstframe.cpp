@@ -10,6 +10,17 @@ namespace {
 constexpr int kBarThickness = 10;
 constexpr int kVBarPanelWidth = 12;
 constexpr int kGap = 5;  // the white strip above the footer
+constexpr kit::TColor kLineColor = 0xE0E0E0;
+
+kit::TVornPanel* NewBarPanel(QWidget* parent, kit::TSides sides) {
+    auto* p = new kit::TVornPanel(parent);
+    p->SetColor(kit::clWhite);
+    p->SetFlatColor(kLineColor);
+    p->SetFlatColorAdjustment(0);
+    p->SetBorderSides(sides);
+    p->SetBorderOuter(sides ? kit::fsFlat : kit::fsNone);
+    return p;
+}
 }  // namespace
 
 TVSTFrame::TVSTFrame(QWidget* parent)
@@ -17,7 +28,10 @@ TVSTFrame::TVSTFrame(QWidget* parent)
       main_(new TVSTTree(this, true)),
       footer_(new TVSTTree(this, false)),
       gap_(new QWidget(this)),
-      vbar_(new QScrollBar(Qt::Vertical, this)),
+      vbarPanel_(NewBarPanel(this, kit::sdTop | kit::sdRight | kit::sdBottom)),
+      vbarTop_(NewBarPanel(vbarPanel_, 0)),
+      vbarBottom_(NewBarPanel(vbarPanel_, 0)),
+      vbar_(new QScrollBar(Qt::Vertical, vbarPanel_)),
       hbar_(new QScrollBar(Qt::Horizontal, this)) {
     resize(980, 680);
     setFont(QFont(QStringLiteral("宋体"), 9));
@@ -28,7 +42,8 @@ TVSTFrame::TVSTFrame(QWidget* parent)
     footer_->setSelectionMode(QAbstractItemView::NoSelection);
     footer_->setFocusPolicy(Qt::NoFocus);
     footer_->SetGridLines(false, false, 0xE0E0E0);
-    vbar_->hide();
+    ShowVBar(false);
+    vbarBottom_->hide();
     hbar_->hide();
     vbar_->setPageStep(100);
     hbar_->setPageStep(100);
@@ -90,10 +105,16 @@ void TVSTFrame::RangeBar2Change(int value) {
     inBarChange_ = false;
 }
 
+void TVSTFrame::ShowVBar(bool shown) {
+    // The bar with its strip: either shown or hidden, both.
+    vbarPanel_->setVisible(shown);
+    vbar_->setVisible(shown);
+}
+
 void TVSTFrame::SyncBars() {
     QScrollBar* mv = main_->verticalScrollBar();
     QScrollBar* mh = main_->horizontalScrollBar();
-    const bool wasV = vbar_->isVisible() || !vbar_->isHidden();
+    const bool wasV = !vbarPanel_->isHidden();
     const bool wasH = !hbar_->isHidden();
     inWheel_ = true;
     vbar_->setRange(mv->minimum(), mv->maximum());
@@ -108,7 +129,7 @@ void TVSTFrame::SyncBars() {
     const bool needV = mv->maximum() > mv->minimum();
     const bool needH = mh->maximum() > mh->minimum();
     if (needV != wasV || needH != wasH) {
-        vbar_->setVisible(needV);
+        ShowVBar(needV);
         hbar_->setVisible(needH);
         // Placing the bars changes the trees' room: lay them out again.
         LayoutVertical();
@@ -125,13 +146,13 @@ void TVSTFrame::Measure() {
 }
 
 void TVSTFrame::LayoutHorizontal() {
-    const int room = width() - (vbar_->isHidden() ? 0 : kVBarPanelWidth);
+    const int room = width() - (vbarPanel_->isHidden() ? 0 : kVBarPanelWidth);
     hbar_->setVisible(room < totalWidth_);
 }
 
 void TVSTFrame::LayoutVertical() {
     const int w = width(), h = height();
-    const int vbarW = vbar_->isHidden() ? 0 : kVBarPanelWidth;
+    const int vbarW = vbarPanel_->isHidden() ? 0 : kVBarPanelWidth;
     const int hbarH = hbar_->isHidden() ? 0 : kBarThickness;
     const int footH = footerVisible_ ? footerHeight_ : 0;
     const int gapH = footerVisible_ ? kGap : 0;
@@ -143,8 +164,19 @@ void TVSTFrame::LayoutVertical() {
     footer_->setGeometry(0, mainH + gapH, treeW, footH);
     footer_->setVisible(footerVisible_);
     hbar_->setGeometry(0, h - hbarH, treeW, hbarH);
-    vbar_->setGeometry(w - vbarW + (kVBarPanelWidth - kBarThickness) / 2, main_->HeaderHeight(), kBarThickness,
-                       std::max(mainH - main_->HeaderHeight(), 0));
+    // The bar strip: its frame takes a pixel at the top, right and bottom; the part beside the
+    // header ends one pixel above the header's bottom and the corner square is one pixel
+    // shorter than the horizontal bar, so the bar lines up with the rows and ends where they do.
+    vbarPanel_->setGeometry(w - kVBarPanelWidth, 0, kVBarPanelWidth, h);
+    const QRect in = vbarPanel_->contentsRect();
+    const int headerH = main_->header()->isHidden() ? 0 : main_->HeaderHeight();
+    const int topH = std::max(headerH - 1, 0);
+    const int bottomH = hbar_->isHidden() ? 0 : kBarThickness - 1;
+    vbarTop_->setGeometry(in.left(), in.top(), in.width(), topH);
+    vbarTop_->SetColor(main_->Header()->HeaderColor());
+    vbarBottom_->setGeometry(in.left(), in.bottom() + 1 - bottomH, in.width(), bottomH);
+    vbarBottom_->setVisible(bottomH > 0);
+    vbar_->setGeometry(in.left(), in.top() + topH, kBarThickness, std::max(in.height() - topH - bottomH, 0));
 }
 
 void TVSTFrame::Relayout() {
@@ -156,7 +188,7 @@ void TVSTFrame::Relayout() {
     bool needV = height() - headerH - footH - (needH ? kBarThickness : 0) < contentHeight_;
     needH = width() - (needV ? kVBarPanelWidth : 0) < totalWidth_;
     needV = height() - headerH - footH - (needH ? kBarThickness : 0) < contentHeight_;
-    vbar_->setVisible(needV);
+    ShowVBar(needV);
     hbar_->setVisible(needH);
     LayoutVertical();
     SyncBars();

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "viewfw/controls/kittypes.h"
+#include "viewfw/controls/vornpanel.h"
 #include "viewfw/grid/vsttree.h"
 
 namespace qwt::grid {
@@ -22,6 +23,12 @@ public:
     TVSTTree* vstFooter() const { return footer_; }
     QScrollBar* RangeBar1() const { return vbar_; }  // vertical
     QScrollBar* RangeBar2() const { return hbar_; }  // horizontal, shared by both trees
+    // The right-hand strip that holds the vertical bar: 12 wide over the frame's whole height,
+    // framed on the top, right and bottom; beside the header its top part, beside the
+    // horizontal bar its bottom part (the corner square, shown only with that bar).
+    kit::TVornPanel* VBarPanel() const { return vbarPanel_; }
+    kit::TVornPanel* VBarTopPanel() const { return vbarTop_; }
+    kit::TVornPanel* VBarBottomPanel() const { return vbarBottom_; }
 
     // Measures the rows and columns and shows or hides the bars to fit.
     void Relayout();
@@ -61,11 +68,15 @@ private:
     void RangeBar1Change(int value);
     void RangeBar2Change(int value);
     void SyncBars();
+    void ShowVBar(bool shown);
 
     TVSTTree* main_;     // owned (child)
     TVSTTree* footer_;   // owned (child)
     QWidget* gap_;       // owned (child): the white strip above the footer
-    QScrollBar* vbar_;   // owned (child)
+    kit::TVornPanel* vbarPanel_;   // owned (child)
+    kit::TVornPanel* vbarTop_;     // owned (child of vbarPanel_)
+    kit::TVornPanel* vbarBottom_;  // owned (child of vbarPanel_)
+    QScrollBar* vbar_;   // owned (child of vbarPanel_)
     QScrollBar* hbar_;   // owned (child)
     bool inBarChange_ = false;
     bool inWheel_ = false;

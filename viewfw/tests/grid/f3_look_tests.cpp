@@ -160,4 +160,47 @@ TEST_F(LookFixture, StyleThreeMarksTheFirstSelectedRowOnly) {
     EXPECT_EQ(colourOf(3), selected);
 }
 
+// ---- the vertical bar's strip ----------------------------------------------------------------
+
+TEST_F(LookFixture, BarStripHasTheFixedSizesFrameAndCornerSquare) {
+    TVstUtils::InitVst(grid.get(), false, true);
+    struct Case {
+        const char* name;
+        int columnWidth;  // two columns of it
+        bool horizontalBar;
+    } cases[] = {{"narrow columns", 100, false}, {"columns wider than the frame", 400, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Columns().Clear();
+        AddColumn("C1", c.columnWidth);
+        AddColumn("C2", c.columnWidth);
+        Show(30);
+        TVSTFrame* f = grid->Frame();
+        const int w = f->width(), h = f->height();
+        kit::TVornPanel* strip = f->VBarPanel();
+        ASSERT_FALSE(strip->isHidden());
+        EXPECT_EQ(f->RangeBar2()->isHidden(), !c.horizontalBar);
+        EXPECT_EQ(strip->geometry(), QRect(w - 12, 0, 12, h));
+        // The top part ends a pixel above the header's bottom (its frame takes the other).
+        EXPECT_EQ(f->VBarTopPanel()->geometry(), QRect(0, 1, 11, 44 - 1));
+        const int barBottom = c.horizontalBar ? h - 10 : h - 1;
+        EXPECT_EQ(f->RangeBar1()->geometry(), QRect(0, 44, 10, barBottom - 44));
+        EXPECT_EQ(f->VBarBottomPanel()->isHidden(), !c.horizontalBar);
+        if (c.horizontalBar) {
+            // The corner square beside the horizontal bar: with the frame's bottom line, 10 high.
+            EXPECT_EQ(f->VBarBottomPanel()->geometry(), QRect(0, h - 10, 11, 9));
+            EXPECT_EQ(f->RangeBar2()->geometry(), QRect(0, h - 10, w - 12, 10));
+        }
+        const QImage img = strip->grab().toImage();
+        const QColor line = Rgb(0xE0E0E0);
+        EXPECT_EQ(img.pixelColor(5, 0), line);
+        EXPECT_EQ(img.pixelColor(11, h / 2), line);
+        EXPECT_EQ(img.pixelColor(5, h - 1), line);
+        EXPECT_EQ(img.pixelColor(5, 20), Rgb(0xF9F6F4));  // beside the header, in its colour
+        if (c.horizontalBar) {
+            EXPECT_EQ(img.pixelColor(5, h - 5), QColor(Qt::white));
+        }
+    }
+}
+
 }  // namespace f3look
