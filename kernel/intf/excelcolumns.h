@@ -1,12 +1,13 @@
 #pragma once
 // What the spreadsheet column mapping learns of each sheet column of an import: its header
 // caption and letter, the system field it is mapped to (if any) and how a mapping grid shows it;
-// and the list of them, one per sheet column.
+// the list of them, one per sheet column; and the encoder that reads a sheet and builds the list.
 #include <cstdint>
 #include <string>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/dicts_match.h"
 
 namespace qwt {
 
@@ -65,6 +66,40 @@ struct IExcelColumnInfoItems : virtual IItems {
 
 protected:
     ~IExcelColumnInfoItems() = default;
+};
+
+// Finds the header row, the data rows and the used columns of a spreadsheet (or the header line
+// of a delimited text file) and maps each header caption to a system field. Columns and rows
+// count from 0; the bounds are -1 until a load found them.
+struct IExcelDataEncode : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{C7594D22-C597-4E6C-AE63-E975F26B8A0C}");
+    // A cell of the sheet the header was found in; empty outside it.
+    virtual void GetCellText(int column, int row, std::string& out) = 0;
+    virtual int GetFirstDataRow() = 0;
+    virtual int GetFirstColumn() = 0;
+    virtual int GetLastColumn() = 0;
+    virtual int GetLastDataRow() = 0;
+    // One item per sheet column, in the order matched.
+    virtual void GetItems(ComPtr<IExcelColumnInfoItems>& out) = 0;
+    virtual void GetMatchDict(ComPtr<IInterLigentMatchDict>& out) = 0;
+    // When set, the lines the header row is searched by, in place of the identity-number ones.
+    virtual void GetHeaderKeywords(std::string& out) = 0;
+    virtual void SetHeaderKeywords(const std::string& text) = 0;
+    // DictSource: the match file, ";" and the user key part; Pairs: a comma text of
+    // "caption=field" entries. 0 on success, -1 on failure.
+    virtual int LoadExcel(const std::string& fileName, const std::string& dictSource, const std::string& pairs) = 0;
+    virtual int LoadText(const std::string& fileName, const std::string& dictSource, const std::string& pairs) = 0;
+    // Items := the items only when there are some (else it keeps what it held); 0.
+    virtual int GetItemsIfAny(ComPtr<IExcelColumnInfoItems>& items) = 0;
+    virtual void Reserved1() = 0;  // does nothing
+    virtual void Reserved2() = 0;  // does nothing
+    virtual void GetCellText2(int column, int row, std::string& out) = 0;  // the same as GetCellText
+    // Why the last load was refused when the file exceeded a bound (columns, rows, a header
+    // cell's length, a text file's size); empty when none was exceeded.
+    virtual void GetLastError(std::string& out) = 0;
+
+protected:
+    ~IExcelDataEncode() = default;
 };
 
 }  // namespace qwt

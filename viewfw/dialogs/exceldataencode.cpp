@@ -49,7 +49,12 @@ TExcelDataEncode::TExcelDataEncode(ComPtr<IExcelService> excel, ComPtr<IInterLig
     if (!excel_) throw std::runtime_error("创建Excel访问接口失败！");
 }
 
-std::unique_ptr<TExcelDataEncode> TExcelDataEncode::FromHost() {
+ComPtr<IExcelDataEncode> NewExcelDataEncode(ComPtr<IExcelService> excel, ComPtr<IInterLigentMatchDict> dict,
+                                            std::string agentId) {
+    return makeCom<TExcelDataEncode>(std::move(excel), std::move(dict), std::move(agentId));
+}
+
+ComPtr<IExcelDataEncode> NewExcelDataEncode() {
     ComPtr<IInterface> instance;
     auto factory = GetServiceFactory();
     if (!factory || !factory->CreateService(IExcelService::IID.toString(), IExcelService::IID, instance) || !instance)
@@ -58,7 +63,7 @@ std::unique_ptr<TExcelDataEncode> TExcelDataEncode::FromHost() {
     if (auto codes = GetCodeDictService()) codes->GetInterLigentMatchDict(dict);
     std::string agent;
     if (auto info = GetGlobalKjywrInfo()) agent = intToStr(info->GetKJYWRID());
-    return std::make_unique<TExcelDataEncode>(instance.as<IExcelService>(), std::move(dict), std::move(agent));
+    return NewExcelDataEncode(instance.as<IExcelService>(), std::move(dict), std::move(agent));
 }
 
 void TExcelDataEncode::reset() {
@@ -81,8 +86,8 @@ void TExcelDataEncode::GetCellText(int column, int row, std::string& out) {
     if (cells_ && column >= 0 && row >= 0 && column < colCount_ && row < rowCount_) cells_->GetText(column, row, out);
 }
 
-int TExcelDataEncode::GetItemsIfAny(ComPtr<IExcelColumnInfoItems>& out) const {
-    if (items_->GetCount() > 0) out = items_;
+int TExcelDataEncode::GetItemsIfAny(ComPtr<IExcelColumnInfoItems>& items) {
+    if (items_->GetCount() > 0) items = items_;
     return 0;
 }
 

@@ -6,14 +6,15 @@
 // field: the better (lower) match level keeps it. Also reads the header line of a delimited text
 // file. No Qt.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kernel/bo/businessobject.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/dicts_match.h"
 #include "kernel/intf/excel.h"
+#include "kernel/intf/excelcolumns.h"
 #include "viewfw/dialogs/excelcolumninfo.h"
 
 namespace qwt::viewfw {
@@ -30,40 +31,40 @@ inline constexpr int kMappingColumnLetters = 56;
 // 4 contained) and the caller's pairs (1 exact, 2 found late).
 inline constexpr int kUnmappedScore = -1;
 
-class TExcelDataEncode {
+// The encoder behind IExcelDataEncode; callers create it with NewExcelDataEncode and hold the
+// interface.
+class TExcelDataEncode : public BusinessObject<IExcelDataEncode> {
+    QWT_CLASS_NAME(TExcelDataEncode)
+
 public:
     // Excel: a spreadsheet service of the encoder's own (it keeps the workbook open);
     // AgentId: the current agent's KJYWRID, which scopes the captions the agent taught.
+    // Raises "创建Excel访问接口失败！" without a spreadsheet service.
     TExcelDataEncode(ComPtr<IExcelService> excel, ComPtr<IInterLigentMatchDict> dict, std::string agentId);
-    // With a new spreadsheet service of its own from the service factory, the code-dictionary
-    // service's match dictionary and the current agent; raises "创建Excel访问接口失败！".
-    static std::unique_ptr<TExcelDataEncode> FromHost();
 
-    // Cell text of the sheet the header was found in; empty outside it.
-    void GetCellText(int column, int row, std::string& out);
-    int GetFirstDataRow() const { return firstDataRow_; }
-    int GetFirstColumn() const { return firstColumn_; }
-    int GetLastColumn() const { return lastColumn_; }
-    int GetLastDataRow() const { return lastDataRow_; }
+    // IExcelDataEncode
+    void GetCellText(int column, int row, std::string& out) override;
+    int GetFirstDataRow() override { return firstDataRow_; }
+    int GetFirstColumn() override { return firstColumn_; }
+    int GetLastColumn() override { return lastColumn_; }
+    int GetLastDataRow() override { return lastDataRow_; }
+    void GetItems(ComPtr<IExcelColumnInfoItems>& out) override { out = items_; }
+    void GetMatchDict(ComPtr<IInterLigentMatchDict>& out) override { out = dict_; }
+    void GetHeaderKeywords(std::string& out) override { out = headerKeywords_; }
+    void SetHeaderKeywords(const std::string& text) override { headerKeywords_ = text; }
+    int LoadExcel(const std::string& fileName, const std::string& dictSource, const std::string& pairs) override;
+    int LoadText(const std::string& fileName, const std::string& dictSource, const std::string& pairs) override;
+    int GetItemsIfAny(ComPtr<IExcelColumnInfoItems>& items) override;
+    void Reserved1() override {}
+    void Reserved2() override {}
+    void GetCellText2(int column, int row, std::string& out) override { GetCellText(column, row, out); }
+    void GetLastError(std::string& out) override { out = limitMessage_; }
+
+    // Read-outs beyond the interface.
     int GetHeaderRow() const { return headerRow_; }
     int GetKeyColumn() const { return keyColumn_; }
-    // The result list: one item per sheet column, in the order matched.
-    void GetItems(ComPtr<IExcelColumnInfoItems>& out) const { out = items_; }
-    IInterLigentMatchDict* GetMatchDict() const { return dict_.get(); }
-    const std::string& GetHeaderKeywords() const { return headerKeywords_; }
-    void SetHeaderKeywords(const std::string& text) { headerKeywords_ = text; }
-
-    // DictSource: the match file, ";" and the user key part; Pairs: a comma text of
-    // "caption=field" entries. 0 on success, -1 on failure.
-    int LoadExcel(const std::string& fileName, const std::string& dictSource, const std::string& pairs);
-    int LoadText(const std::string& fileName, const std::string& dictSource, const std::string& pairs);
-    // Out := the items only when there are some; 0.
-    int GetItemsIfAny(ComPtr<IExcelColumnInfoItems>& out) const;
-
     // The match level first recorded for a field; kUnmappedScore when none.
     int ScoreOf(const std::string& field) const;
-    // The message of the last load refused for a bound; empty when none was exceeded.
-    const std::string& LastLimitMessage() const { return limitMessage_; }
     // "A".."Z", "AA".."AZ", "BA".."BD"; empty from kMappingColumnLetters on.
     static std::string ColumnLetter(int index);
 
@@ -103,6 +104,15 @@ private:
     std::string headerKeywords_;
     std::string limitMessage_;
 };
+
+// A new encoder over the given services (see TExcelDataEncode); raises "创建Excel访问接口失败！"
+// without a spreadsheet service.
+ComPtr<IExcelDataEncode> NewExcelDataEncode(ComPtr<IExcelService> excel, ComPtr<IInterLigentMatchDict> dict,
+                                            std::string agentId);
+// A new encoder with a spreadsheet service of its own from the service factory, the
+// code-dictionary service's match dictionary and the current agent; raises
+// "创建Excel访问接口失败！" when no spreadsheet service can be had.
+ComPtr<IExcelDataEncode> NewExcelDataEncode();
 
 // A header cell as the mapping compares it: every blank and "*" removed, then trimmed.
 std::string CleanCaption(const std::string& text);

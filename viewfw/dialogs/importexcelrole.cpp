@@ -56,7 +56,7 @@ TImportRoleServices TImportRoleServices::FromHost() {
     // workbook that the shared service holds for someone else.
     TImportRoleServices s{.excel = newExcelService(), .templateExcel = newExcelService(),
                           .store = TImportRuleStore::ForCurrentUser(),
-                          .newEncoder = [] { return TExcelDataEncode::FromHost(); }, .dictFile = {}};
+                          .newEncoder = [] { return NewExcelDataEncode(); }, .dictFile = {}};
     if (auto subApp = GetGlobalSubAppInfo()) {
         std::string folder;
         subApp->GetConfigsPath(folder);
@@ -392,11 +392,12 @@ bool TfrmImportExcelRole::matchAutomatically() {
         if (!encoder_) throw std::runtime_error("创建Excel访问接口失败！");
         if (encoder_->LoadExcel(fileName_, services_.dictFile + ";", TImportSheet::ImportPairs(columnInfos_)) != 0) {
             closer.close();  // the warning comes after the progress is gone
-            const std::string& limit = encoder_->LastLimitMessage();
+            std::string limit;
+            encoder_->GetLastError(limit);
             if (auto ui = GetUIService()) ui->ShowWarning(limit.empty() ? kMatchFailed : limit);
             return false;
         }
-        replaceList(TImportSheet::FromEncoder(columnInfos_, *encoder_));
+        replaceList(TImportSheet::FromEncoder(columnInfos_, encoder_.get()));
         return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TfrmImportExcelRole.MatchAutomatically]") + e.what());

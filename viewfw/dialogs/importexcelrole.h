@@ -2,7 +2,7 @@
 // The import mapping dialog "导入规则设置": before a spreadsheet is imported it decides which sheet
 // column feeds which system column. A sheet whose header row is the template's first row maps by
 // its captions without a dialog; a header this user mapped before is offered with that mapping;
-// any other is matched automatically (TExcelDataEncode). The dialog shows one row per system
+// any other is matched automatically (IExcelDataEncode). The dialog shows one row per system
 // column with the sheet column chosen for it, lets the user choose another from the sheet's header
 // captions, refuses "下一步" while a required column has none, and remembers the mapping under the
 // header's hash for the next import of the same layout.
@@ -15,6 +15,7 @@
 
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/excel.h"
+#include "kernel/intf/excelcolumns.h"
 #include "viewfw/baseforms.h"
 #include "viewfw/dialogs/excelroleeditlink.h"
 #include "viewfw/dialogs/importmapping.h"
@@ -27,15 +28,13 @@ class TQWTSpeedButton;
 
 namespace qwt::viewfw {
 
-class TExcelDataEncode;
-
 // What the dialog works with; FromHost gives the host's.
 struct TImportRoleServices {
     ComPtr<IExcelService> excel;          // the dialog's own workbook
     ComPtr<IExcelService> templateExcel;  // reads the template's first row
     TImportRuleStore store;
     // A new encoder for the automatic match.
-    std::function<std::unique_ptr<TExcelDataEncode>()> newEncoder;
+    std::function<ComPtr<IExcelDataEncode>()> newEncoder;
     // The match dictionary's file ("DOZAInfoDict.xml" in the sub-application's configuration folder).
     std::string dictFile;
 
@@ -161,7 +160,7 @@ private:
 
     TImportRoleServices services_;
     TImportSheet sheet_;
-    std::unique_ptr<TExcelDataEncode> encoder_;
+    ComPtr<IExcelDataEncode> encoder_;  // made by the first automatic match, kept for the next
     TExcelColumnMapping* mappingList_ = nullptr;  // the caller's
     TImportRoleModel* model_ = nullptr;           // child of the form
     IColumnInfos* columnInfos_ = nullptr;         // the caller's, for the dialog's life

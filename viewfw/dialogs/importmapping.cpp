@@ -296,10 +296,11 @@ TExcelColumnMapping TImportSheet::FromRemembered(const std::string& mappingText)
     return out;
 }
 
-TExcelColumnMapping TImportSheet::FromEncoder(IColumnInfos* columns, TExcelDataEncode& encoder) {
+TExcelColumnMapping TImportSheet::FromEncoder(IColumnInfos* columns, IExcelDataEncode* encoder) {
     TExcelColumnMapping out;
+    if (!encoder) return out;
     ComPtr<IExcelColumnInfoItems> items;
-    encoder.GetItems(items);
+    encoder->GetItems(items);
     forEachColumn(columns, [&](IColumnInfo* column) {
         if (!column->GetIsImport()) return;
         TExcelColumnInfoRec rec = recordOf(column);
@@ -308,7 +309,7 @@ TExcelColumnMapping TImportSheet::FromEncoder(IColumnInfos* columns, TExcelDataE
             item->GetCaption(rec.ExcelCaption);
             rec.ExcelIndex = item->GetColumnIndex();
             std::string sample;
-            encoder.GetCellText(rec.ExcelIndex, encoder.GetFirstDataRow(), sample);
+            encoder->GetCellText(rec.ExcelIndex, encoder->GetFirstDataRow(), sample);
             rec.FirstValue = trim(sample);
         }
         out.push_back(std::move(rec));

@@ -12,11 +12,10 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/excel.h"
+#include "kernel/intf/excelcolumns.h"
 #include "kernel/intf/ykyj.h"
 
 namespace qwt::viewfw {
-
-class TExcelDataEncode;
 
 // The mapping records of one import, as the caller keeps them (ExcelIndex -1 and FirstValue
 // empty: the record has no sheet column).
@@ -99,7 +98,7 @@ public:
     // The remembered records, each with the column its caption names now (-1 when none).
     TExcelColumnMapping FromRemembered(const std::string& mappingText) const;
     // One record per imported column info, with the sheet column the encoder mapped to it.
-    static TExcelColumnMapping FromEncoder(IColumnInfos* columns, TExcelDataEncode& encoder);
+    static TExcelColumnMapping FromEncoder(IColumnInfos* columns, IExcelDataEncode* encoder);
     // The caller's caption-field pairs of the imported column infos, as the encoder takes them.
     static std::string ImportPairs(IColumnInfos* columns);
 

@@ -73,7 +73,7 @@ protected:
                                  [this](const std::string& s, const std::string& n, const std::string& v) {
                                      settings[{s, n}] = v;
                                  }),
-                [d] { return std::make_unique<TExcelDataEncode>(NewExcelService(), d, "7"); }, dir + matchFile};
+                [d] { return NewExcelDataEncode(NewExcelService(), d, "7"); }, dir + matchFile};
     }
 
     std::unique_ptr<TfrmImportExcelRole> open(TExcelColumnMapping& list, const std::string& matchFile = "match.xml") {

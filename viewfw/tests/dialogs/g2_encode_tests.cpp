@@ -20,11 +20,18 @@ constexpr const char* kPairs = "姓名=XM,证件号码=ZZHM,收入额=SRE";
 
 struct Loaded {
     ComPtr<FakeMatchDict> dict = wageDict();
-    TExcelDataEncode encoder{NewExcelService(), dict, "42"};
+    ComPtr<TExcelDataEncode> impl = makeCom<TExcelDataEncode>(NewExcelService(), dict, "42");
+    ComPtr<IExcelDataEncode> encoder = impl;  // as callers hold it
+
+    std::string lastError() const {
+        std::string out;
+        encoder->GetLastError(out);
+        return out;
+    }
 
     ComPtr<IExcelColumnInfoItem> at(int column) const {
         ComPtr<IExcelColumnInfoItems> items;
-        encoder.GetItems(items);
+        encoder->GetItems(items);
         return FindColumnInfoItem(items.get(), "ColumnIndex", std::to_string(column));
     }
     std::string fieldAt(int column) const {
@@ -63,9 +70,9 @@ TEST(ExcelDataEncode, MatchLevelsAndConflictsDecideEachColumn) {
         data[0] = "张三";
         writeSheet(file, {c.header, data});
         Loaded l;
-        ASSERT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
-        EXPECT_EQ(l.encoder.GetHeaderRow(), 0);
-        EXPECT_EQ(l.encoder.GetFirstDataRow(), 1);
+        ASSERT_EQ(l.encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
+        EXPECT_EQ(l.impl->GetHeaderRow(), 0);
+        EXPECT_EQ(l.encoder->GetFirstDataRow(), 1);
         for (std::size_t col = 0; col < c.fields.size(); ++col)
             EXPECT_EQ(l.fieldAt(static_cast<int>(col)), c.fields[col]) << c.header[col];
     }
@@ -78,18 +85,18 @@ TEST(ExcelDataEncode, ItemsCarryScoreStateAndLetters) {
                       {"序号", "姓名", "证件号码", "本期收入", "备注说明"},
                       {"1", "张三", "110101199001011234", "100", "x"}});
     Loaded l;
-    ASSERT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
+    ASSERT_EQ(l.encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
     // The keyword line "证件号码姓名" is no cell; the dictionary's captions find "姓名".
-    EXPECT_EQ(l.encoder.GetKeyColumn(), 1);
-    EXPECT_EQ(l.encoder.GetHeaderRow(), 1);
-    EXPECT_EQ(l.encoder.GetFirstDataRow(), 2);
-    EXPECT_EQ(l.encoder.GetFirstColumn(), 0);  // the title counts
-    EXPECT_EQ(l.encoder.GetLastColumn(), 4);
+    EXPECT_EQ(l.impl->GetKeyColumn(), 1);
+    EXPECT_EQ(l.impl->GetHeaderRow(), 1);
+    EXPECT_EQ(l.encoder->GetFirstDataRow(), 2);
+    EXPECT_EQ(l.encoder->GetFirstColumn(), 0);  // the title counts
+    EXPECT_EQ(l.encoder->GetLastColumn(), 4);
     EXPECT_EQ(l.dict->section, "DRXX42");  // the agent's own taught captions
 
-    EXPECT_EQ(l.encoder.ScoreOf("XM"), 1);
-    EXPECT_EQ(l.encoder.ScoreOf("SRE"), 3);
-    EXPECT_EQ(l.encoder.ScoreOf("BZ"), 4);
+    EXPECT_EQ(l.impl->ScoreOf("XM"), 1);
+    EXPECT_EQ(l.impl->ScoreOf("SRE"), 3);
+    EXPECT_EQ(l.impl->ScoreOf("BZ"), 4);
     auto income = l.at(3);
     ASSERT_TRUE(income);
     EXPECT_EQ(Loaded::prop(income, "Caption"), "本期收入");
@@ -120,11 +127,11 @@ TEST(ExcelDataEncode, BoundsOfHeaderDataAndColumns) {
     header[57] = "本期收入";
     writeSheet(file, {header, {"甲", "1"}, {"", "1"}, {"乙", "1"}, {"", "1"}, {"", "1"}, {"丙", "1"}});
     Loaded l;
-    ASSERT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
-    EXPECT_EQ(l.encoder.GetLastColumn(), 57);
-    EXPECT_EQ(l.encoder.GetLastDataRow(), 3);
+    ASSERT_EQ(l.encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
+    EXPECT_EQ(l.encoder->GetLastColumn(), 57);
+    EXPECT_EQ(l.encoder->GetLastDataRow(), 3);
     EXPECT_EQ(l.at(57), nullptr);
-    EXPECT_EQ(l.encoder.ScoreOf("SRE"), kUnmappedScore);
+    EXPECT_EQ(l.impl->ScoreOf("SRE"), kUnmappedScore);
     EXPECT_EQ(TExcelDataEncode::ColumnLetter(0), "A");
     EXPECT_EQ(TExcelDataEncode::ColumnLetter(26), "AA");
     EXPECT_EQ(TExcelDataEncode::ColumnLetter(55), "BD");
@@ -136,9 +143,9 @@ TEST(ExcelDataEncode, BoundsOfHeaderDataAndColumns) {
     low.push_back({"甲", "1"});
     writeSheet(file, low);
     Loaded deep;
-    EXPECT_EQ(deep.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), -1);
+    EXPECT_EQ(deep.encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), -1);
     // A missing match file fails the load before the workbook is read.
-    EXPECT_EQ(deep.encoder.LoadExcel(file, dir + "other.xml;DRXX", kPairs), -1);
+    EXPECT_EQ(deep.encoder->LoadExcel(file, dir + "other.xml;DRXX", kPairs), -1);
 }
 
 TEST(ExcelDataEncode, SheetsPastTheBoundsAreRefusedWithAMessage) {
@@ -149,18 +156,18 @@ TEST(ExcelDataEncode, SheetsPastTheBoundsAreRefusedWithAMessage) {
     wide.back() = "x";
     writeSheet(file, {wide, {"甲", "1"}});
     Loaded l;
-    EXPECT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), -1);
-    EXPECT_EQ(l.encoder.LastLimitMessage(), "所选文件的工作表超过1000列，请检查文件内容！");
+    EXPECT_EQ(l.encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), -1);
+    EXPECT_EQ(l.lastError(), "所选文件的工作表超过1000列，请检查文件内容！");
 
     std::string longText;
     for (std::size_t i = 0; i <= kMappingMaxHeaderChars; ++i) longText += "字";
     writeSheet(file, {{"姓名", "证件号码", longText}, {"甲", "1"}});
-    EXPECT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), -1);
-    EXPECT_EQ(l.encoder.LastLimitMessage(), "所选文件第1行第3列的内容超过4000个字符，请检查文件内容！");
+    EXPECT_EQ(l.encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), -1);
+    EXPECT_EQ(l.lastError(), "所选文件第1行第3列的内容超过4000个字符，请检查文件内容！");
     // A load within the bounds clears the message.
     writeSheet(file, {{"姓名", "证件号码"}, {"甲", "1"}});
-    EXPECT_EQ(l.encoder.LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
-    EXPECT_EQ(l.encoder.LastLimitMessage(), "");
+    EXPECT_EQ(l.encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
+    EXPECT_EQ(l.lastError(), "");
 }
 
 TEST(ExcelDataEncode, TextFileHeaderLine) {
@@ -171,7 +178,7 @@ TEST(ExcelDataEncode, TextFileHeaderLine) {
     ::chmod(file.c_str(), 0644);
     Loaded l;
     l.dict->add("GH", "");
-    ASSERT_EQ(l.encoder.LoadText(file, dir + "match.xml;DRXX", std::string(kPairs) + ",工号=GH"), 0);
+    ASSERT_EQ(l.encoder->LoadText(file, dir + "match.xml;DRXX", std::string(kPairs) + ",工号=GH"), 0);
     EXPECT_EQ(LoadFileToString(file), "\n姓名\t证件号码\t本期收入\t工号\n张三\t1101\t100\t7\n");
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -185,19 +192,19 @@ TEST(ExcelDataEncode, TextFileHeaderLine) {
     // A comma header line; blanks outside quotes separate too.
     std::ofstream(file, std::ios::trunc) << "\"员工 姓名\",证件号码 备注\n";
     Loaded c;
-    ASSERT_EQ(c.encoder.LoadText(file, dir + "match.xml;DRXX", kPairs), 0);
+    ASSERT_EQ(c.encoder->LoadText(file, dir + "match.xml;DRXX", kPairs), 0);
     EXPECT_EQ(c.fieldAt(0), "XM");  // blanks removed: "员工姓名"
     EXPECT_EQ(c.fieldAt(1), "ZZHM");
     EXPECT_EQ(c.fieldAt(2), "BZ");
 
     // A header of one field, or one with a field past the lettered columns, fails.
     std::ofstream(file, std::ios::trunc) << "姓名\n张三\n";
-    EXPECT_EQ(c.encoder.LoadText(file, dir + "match.xml;DRXX", kPairs), -1);
+    EXPECT_EQ(c.encoder->LoadText(file, dir + "match.xml;DRXX", kPairs), -1);
     std::string many;
     for (int i = 0; i <= kMappingColumnLetters; ++i) many += "c" + std::to_string(i) + ",";
     std::ofstream(file, std::ios::trunc) << many << "\n";
-    EXPECT_EQ(c.encoder.LoadText(file, dir + "match.xml;DRXX", kPairs), -1);
-    EXPECT_EQ(c.encoder.LoadText(dir + "missing.txt", dir + "match.xml;DRXX", kPairs), -1);
+    EXPECT_EQ(c.encoder->LoadText(file, dir + "match.xml;DRXX", kPairs), -1);
+    EXPECT_EQ(c.encoder->LoadText(dir + "missing.txt", dir + "match.xml;DRXX", kPairs), -1);
 }
 
 TEST(ExcelDataEncode, CallerPairFoundLateTeachesTheDictionary) {
@@ -207,19 +214,19 @@ TEST(ExcelDataEncode, CallerPairFoundLateTeachesTheDictionary) {
     // caller caption the dictionary matches at level 2, wins; "工号" is no dictionary field.
     std::ofstream(file) << "姓名,本期收入,收入额,工号\n";
     Loaded l;
-    ASSERT_EQ(l.encoder.LoadText(file, dir + "match.xml;DRXX", std::string(kPairs) + ",工号=GH"), 0);
+    ASSERT_EQ(l.encoder->LoadText(file, dir + "match.xml;DRXX", std::string(kPairs) + ",工号=GH"), 0);
     EXPECT_EQ(l.fieldAt(1), "");
     EXPECT_EQ(l.fieldAt(2), "SRE");
     EXPECT_EQ(l.fieldAt(3), "GH");
     EXPECT_EQ(l.dict->taught, (std::vector<std::string>{"工号=工号:GH"}));
     ComPtr<IExcelColumnInfoItems> handed;
-    EXPECT_EQ(l.encoder.GetItemsIfAny(handed), 0);
+    EXPECT_EQ(l.encoder->GetItemsIfAny(handed), 0);
     ASSERT_TRUE(handed);
     EXPECT_EQ(handed->GetCount(), 4);
     // An empty result hands out nothing.
     Loaded empty;
     ComPtr<IExcelColumnInfoItems> none;
-    EXPECT_EQ(empty.encoder.GetItemsIfAny(none), 0);
+    EXPECT_EQ(empty.encoder->GetItemsIfAny(none), 0);
     EXPECT_FALSE(none);
 }
 

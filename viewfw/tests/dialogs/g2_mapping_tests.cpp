@@ -195,10 +195,10 @@ TEST_F(ImportSheetTest, RecordsFromTemplateRememberedAndChoice) {
 TEST_F(ImportSheetTest, RecordsFromTheAutomaticMatch) {
     writeSheet(file, {{"员工姓名", "身份证号", "本期收入", "内部号"}, {"张三", "1101", "100", "9"}});
     auto dict = wageDict();
-    TExcelDataEncode encoder(NewExcelService(), dict, "1");
+    auto encoder = NewExcelDataEncode(NewExcelService(), dict, "1");
     EXPECT_EQ(TImportSheet::ImportPairs(cols.get()), "姓名=XM,证件类型=ZZLX,证件号码=ZZHM,收入额=SRE");
-    ASSERT_EQ(encoder.LoadExcel(file, dir + "match.xml;", TImportSheet::ImportPairs(cols.get())), 0);
-    const auto list = TImportSheet::FromEncoder(cols.get(), encoder);
+    ASSERT_EQ(encoder->LoadExcel(file, dir + "match.xml;", TImportSheet::ImportPairs(cols.get())), 0);
+    const auto list = TImportSheet::FromEncoder(cols.get(), encoder.get());
     // One record per imported column, in the column set's order.
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].PropName, "XM");
