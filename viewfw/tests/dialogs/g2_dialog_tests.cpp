@@ -251,6 +251,18 @@ TEST_F(MappingDialog, FailuresGiveTheReasonOrAWarning) {
     EXPECT_EQ(ui().ops(), (std::vector<std::string>{"ShowWarning"}));
     EXPECT_EQ(ui().messages(),
               (std::vector<std::string>{"所选文件中缺少 [证件号码]列或无数据行，请确认导入文件是否采用了系统内置模板！"}));
+
+    // A title above the header past the bound of a cell: the sheet's header row passes, the match
+    // refuses, and the warning says why.
+    std::string title;
+    for (int i = 0; i <= 4000; ++i) title += "字";
+    writeSheet(file, {{title}, {"姓名", "身份证号"}, {"张三", "1101"}});
+    ui().clear();
+    TfrmImportExcelRole bounded(services());
+    error.clear();
+    EXPECT_FALSE(bounded.InitConfigForm(file, "GZXJ", cols.get(), list, error, nullptr, templateFile));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(ui().messages(), (std::vector<std::string>{"所选文件第1行第1列的内容超过4000个字符，请检查文件内容！"}));
 }
 
 }  // namespace g2dialog

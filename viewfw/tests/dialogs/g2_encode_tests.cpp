@@ -230,6 +230,77 @@ TEST(ExcelDataEncode, CallerPairFoundLateTeachesTheDictionary) {
     EXPECT_FALSE(none);
 }
 
+// What a caller reaches through the interface alone: the encoder's identity, nothing found
+// before a load, keywords that replace the header search, both cell-text slots, and a list
+// handed out only when it has items.
+TEST(ExcelDataEncode, InterfaceAsCallersHoldIt) {
+    EXPECT_EQ(IExcelDataEncode::IID.toString(), "{C7594D22-C597-4E6C-AE63-E975F26B8A0C}");
+    auto dict = wageDict();
+    try {
+        NewExcelDataEncode(nullptr, dict, "1");
+        ADD_FAILURE() << "an encoder without a spreadsheet service";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "创建Excel访问接口失败！");
+    }
+    ComPtr<IExcelDataEncode> encoder = NewExcelDataEncode(NewExcelService(), dict, "1");
+    ASSERT_TRUE(encoder);
+    // A business object that answers its own interface from any of its others.
+    auto object = encoder.as<IBusinessObject>();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object.as<IExcelDataEncode>().get(), encoder.get());
+    ComPtr<IInterLigentMatchDict> handedDict;
+    encoder->GetMatchDict(handedDict);
+    EXPECT_EQ(handedDict.get(), static_cast<IInterLigentMatchDict*>(dict.get()));
+
+    for (int bound : {encoder->GetFirstDataRow(), encoder->GetFirstColumn(), encoder->GetLastColumn(),
+                      encoder->GetLastDataRow()})
+        EXPECT_EQ(bound, -1);
+    std::string text = "old";
+    encoder->GetCellText(0, 0, text);
+    EXPECT_EQ(text, "");
+    // An empty result leaves the caller's list as it was.
+    ComPtr<IExcelColumnInfoItems> held = NewExcelColumnInfoItems();
+    const ComPtr<IExcelColumnInfoItems> callers = held;
+    EXPECT_EQ(encoder->GetItemsIfAny(held), 0);
+    EXPECT_EQ(held.get(), callers.get());
+    encoder->Reserved1();
+    encoder->Reserved2();
+
+    // The key column decides where the data rows end: by default the dictionary's captions find
+    // "姓名"; the keywords "工号" put it on a column whose three empty cells end the data.
+    const std::string dir = scratchDir();
+    const std::string file = dir + "sheet.xlsx";
+    writeSheet(file, {{"姓名", "证件号码", "工号"}, {"甲", "1", "7"}, {"乙", "2"}, {"丙", "3"}, {"丁", "4"}});
+    ASSERT_EQ(encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
+    EXPECT_EQ(encoder->GetLastDataRow(), 4);
+    encoder->SetHeaderKeywords("工号");
+    encoder->GetHeaderKeywords(text);
+    EXPECT_EQ(text, "工号");
+    ASSERT_EQ(encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);
+    EXPECT_EQ(encoder->GetFirstDataRow(), 1);
+    EXPECT_EQ(encoder->GetLastDataRow(), 1);
+    EXPECT_EQ(encoder->GetLastColumn(), 2);
+
+    struct Cell {
+        int column, row;
+        const char* text;
+    };
+    for (const Cell& c : {Cell{0, 1, "甲"}, Cell{2, 1, "7"}, Cell{1, 4, "4"}, Cell{3, 0, ""}, Cell{0, 5, ""}}) {
+        SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+        std::string first, second = "old";
+        encoder->GetCellText(c.column, c.row, first);
+        encoder->GetCellText2(c.column, c.row, second);
+        EXPECT_EQ(first, c.text);
+        EXPECT_EQ(second, c.text);
+    }
+    ComPtr<IExcelColumnInfoItems> items;
+    encoder->GetItems(items);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->GetCount(), 3);
+    EXPECT_EQ(encoder->GetItemsIfAny(held), 0);
+    EXPECT_EQ(held.get(), items.get());
+}
+
 // The record of a sheet column and its list are business objects: reached by interface and by
 // property name, with the enumerations as their names.
 TEST(ExcelColumnInfoItems, PropertiesInterfacesAndTypedList) {
