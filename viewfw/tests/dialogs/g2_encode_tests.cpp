@@ -173,9 +173,10 @@ TEST(ExcelDataEncode, SheetsPastTheBoundsAreRefusedWithAMessage) {
 TEST(ExcelDataEncode, TextFileHeaderLine) {
     const std::string dir = scratchDir();
     const std::string file = dir + "rows.txt";
-    // "~~" separators are turned into tabs in the file itself, which stays the owner's alone.
+    // "~~" separators are turned into tabs in the file itself, rewritten with the mode of every
+    // file we write (the user's read-only file becomes 0600).
     std::ofstream(file) << "\n姓名~~证件号码~~本期收入~~工号\n张三~~1101~~100~~7\n";
-    ::chmod(file.c_str(), 0644);
+    ::chmod(file.c_str(), 0400);
     Loaded l;
     l.dict->add("GH", "");
     ASSERT_EQ(l.encoder->LoadText(file, dir + "match.xml;DRXX", std::string(kPairs) + ",工号=GH"), 0);

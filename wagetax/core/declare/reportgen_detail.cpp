@@ -272,10 +272,10 @@ std::vector<DetailCell> parseCells(const AmountCells& cells, const std::vector<C
     std::vector<DetailCell> out;
     for (int i = 0; i < kAmountCount; ++i) {
         const int element = kAmountFirst + i;
-        const char* spec = cells[static_cast<std::size_t>(i)];
+        const char* rule = cells[static_cast<std::size_t>(i)];
         for (const auto& o : overrides)
-            if (o.element == element) spec = o.cell;
-        out.push_back(parseCell(spec, element));
+            if (o.element == element) rule = o.cell;
+        out.push_back(parseCell(rule, element));
     }
     return out;
 }

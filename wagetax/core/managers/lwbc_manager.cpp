@@ -76,6 +76,50 @@ TDateTime feeDate(IDBValue* value) {
     return date;
 }
 
+// The key of a fee row: agent, payee, period, income month and item (the WYID comes apart).
+BoundValues feeKeyValues(IQWT_YKYJ_TaxItem* item) {
+    std::string nsrid, sdyf, sdxm;
+    item->GetNSRID(nsrid);
+    item->GetSDYF(sdyf);
+    item->GetSDXM(sdxm);
+    return {feeInteger(item->GetKJYWRID()), nsrid, dateToStr(item->GetQSRQ()), dateToStr(item->GetZZRQ()), sdyf,
+            sdxm};
+}
+
+// The stored values of a fee row from KJYF to FY, then the labour rows' YXKCDSF and ZYCB: the
+// order of both the INSERT's and the UPDATE's columns.
+template <class Record>
+BoundValues feeAmountValues(IQWT_YKYJ_TaxItem* item, Record* record, IQWT_YKYJ_BQQTKC* other) {
+    std::string kjyf, bz;
+    item->GetKJYF(kjyf);
+    item->GetBZ(bz);
+    Currency jcfy = other->GetJCFY();
+    if constexpr (FeeItemTraits<Record>::labour) jcfy = record->GetJCFY();
+    BoundValues values = {kjyf,
+                          feeInteger(item->GetSJLY()),
+                          StoredMoney(item->GetSRE()),
+                          StoredMoney(item->GetMSSD()),
+                          StoredMoney(other->GetNJ()),
+                          StoredMoney(other->GetSYJKBX()),
+                          StoredMoney(other->GetSYYLBX()),
+                          StoredMoney(jcfy),
+                          StoredMoney(other->GetQT()),
+                          StoredMoney(item->GetQTJE()),
+                          StoredMoney(other->GetBQQTKCHJ()),
+                          StoredMoney(item->GetKCJJCHJ()),
+                          StoredMoney(item->GetJMSE()),
+                          StoredMoney(item->GetYKJSE()),
+                          feeInteger(item->GetGXBZ()),
+                          bz,
+                          StoredMoney(item->GetZYKCDJZE()),
+                          StoredMoney(record->GetFY())};
+    if constexpr (FeeItemTraits<Record>::labour) {
+        values.push_back(StoredMoney(other->GetYXKCDSF()));
+        values.push_back(StoredMoney(other->GetZYCB()));
+    }
+    return values;
+}
+
 }  // namespace
 
 template <class Record>
@@ -158,14 +202,10 @@ void TQWT_YKYJ_FeeItemManager<Record>::GetDeleteSQL(IQWT_YKYJ_TaxItem* item, Sav
             out.values = {wyid};
             return;
         }
-        std::string nsrid, sdyf, sdxm;
-        item->GetNSRID(nsrid);
-        item->GetSDYF(sdyf);
-        item->GetSDXM(sdxm);
         out.sql = "DELETE FROM " + table +
                   " WHERE KJYWRID=? AND NSRID=? AND QSRQ=? AND ZZRQ=? AND SDYF=? AND SDXM=? AND WYID = ?";
-        out.values = {feeInteger(item->GetKJYWRID()), nsrid, dateToStr(item->GetQSRQ()), dateToStr(item->GetZZRQ()),
-                      sdyf, sdxm, wyid};
+        out.values = feeKeyValues(item);
+        out.values.push_back(wyid);
     } catch (const std::exception& e) {
         Fail("GetDeleteSQL", e.what());
     }
@@ -179,50 +219,17 @@ void TQWT_YKYJ_FeeItemManager<Record>::GetInsertSQL(IQWT_YKYJ_TaxItem* item, Sav
         ComPtr<IQWT_YKYJ_BQQTKC> other;
         record->GetBQQTKC(other);
         if (!other) return;
-        std::string table, nsrid, sdyf, sdxm, kjyf, bz, wyid;
+        std::string table, wyid;
         GetTableName(table);
-        item->GetNSRID(nsrid);
-        item->GetSDYF(sdyf);
-        item->GetSDXM(sdxm);
-        item->GetKJYF(kjyf);
-        item->GetBZ(bz);
         item->GetWYID(wyid);
-        Currency jcfy = other->GetJCFY();
-        if constexpr (FeeItemTraits<Record>::labour) jcfy = record->GetJCFY();
-        BoundValues values = {feeInteger(item->GetKJYWRID()),
-                              nsrid,
-                              dateToStr(item->GetQSRQ()),
-                              dateToStr(item->GetZZRQ()),
-                              sdyf,
-                              sdxm,
-                              kjyf,
-                              feeInteger(item->GetSJLY()),
-                              StoredMoney(item->GetSRE()),
-                              StoredMoney(item->GetMSSD()),
-                              StoredMoney(other->GetNJ()),
-                              StoredMoney(other->GetSYJKBX()),
-                              StoredMoney(other->GetSYYLBX()),
-                              StoredMoney(jcfy),
-                              StoredMoney(other->GetQT()),
-                              StoredMoney(item->GetQTJE()),
-                              StoredMoney(other->GetBQQTKCHJ()),
-                              StoredMoney(item->GetKCJJCHJ()),
-                              StoredMoney(item->GetJMSE()),
-                              StoredMoney(item->GetYKJSE()),
-                              feeInteger(item->GetGXBZ()),
-                              bz,
-                              StoredMoney(item->GetZYKCDJZE()),
-                              StoredMoney(record->GetFY())};
+        BoundValues values = feeKeyValues(item);
+        for (BoundValue& v : feeAmountValues(item, record.get(), other.get())) values.push_back(std::move(v));
+        values.push_back(wyid);
         std::string columns =
             "KJYWRID,NSRID,QSRQ,ZZRQ,SDYF,SDXM,KJYF,SJLY,SRE,MSSD,NJ,SYJKBX,SYYLBX,JCFY,QT,QTJE,"
             "BQQTKCHJ,KCJJCHJ,JMSE,YKJSE,GXBZ,BZ,ZYKCDJZE,FY, ";
-        if constexpr (FeeItemTraits<Record>::labour) {
-            columns += "YXKCDSF, ZYCB, ";
-            values.push_back(StoredMoney(other->GetYXKCDSF()));
-            values.push_back(StoredMoney(other->GetZYCB()));
-        }
+        if constexpr (FeeItemTraits<Record>::labour) columns += "YXKCDSF, ZYCB, ";
         columns += "WYID";
-        values.push_back(wyid);
         std::string marks;
         for (std::size_t i = 0; i < values.size(); ++i) marks += i == 0 ? "?" : ", ?";
         out.sql = "INSERT INTO " + table + " (" + columns + ") VALUES(" + marks + ")";
@@ -240,47 +247,17 @@ void TQWT_YKYJ_FeeItemManager<Record>::GetUpdateSQL(IQWT_YKYJ_TaxItem* item, Sav
         ComPtr<IQWT_YKYJ_BQQTKC> other;
         record->GetBQQTKC(other);
         if (!other) return;
-        std::string table, nsrid, sdyf, sdxm, kjyf, bz, wyid;
+        std::string table, wyid;
         GetTableName(table);
-        item->GetNSRID(nsrid);
-        item->GetSDYF(sdyf);
-        item->GetSDXM(sdxm);
-        item->GetKJYF(kjyf);
-        item->GetBZ(bz);
         item->GetWYID(wyid);
-        Currency jcfy = other->GetJCFY();
-        if constexpr (FeeItemTraits<Record>::labour) jcfy = record->GetJCFY();
-        BoundValues values = {kjyf,
-                              feeInteger(item->GetSJLY()),
-                              StoredMoney(item->GetSRE()),
-                              StoredMoney(item->GetMSSD()),
-                              StoredMoney(other->GetNJ()),
-                              StoredMoney(other->GetSYJKBX()),
-                              StoredMoney(other->GetSYYLBX()),
-                              StoredMoney(jcfy),
-                              StoredMoney(other->GetQT()),
-                              StoredMoney(item->GetQTJE()),
-                              StoredMoney(other->GetBQQTKCHJ()),
-                              StoredMoney(item->GetKCJJCHJ()),
-                              StoredMoney(item->GetJMSE()),
-                              StoredMoney(item->GetYKJSE()),
-                              feeInteger(item->GetGXBZ()),
-                              bz,
-                              StoredMoney(item->GetZYKCDJZE()),
-                              StoredMoney(record->GetFY())};
+        BoundValues values = feeAmountValues(item, record.get(), other.get());
         std::string sql = "UPDATE " + table +
                           " SET KJYF=?, SJLY=?, SRE=?, MSSD=?, NJ=?, SYJKBX=?,SYYLBX=?, JCFY=?, QT=?, QTJE=?, "
                           "BQQTKCHJ=?,KCJJCHJ=?, JMSE=?, YKJSE=?, GXBZ=?,BZ=?, ZYKCDJZE=?, FY=?";
-        if constexpr (FeeItemTraits<Record>::labour) {
-            sql += ", YXKCDSF = ?, ZYCB = ?";
-            values.push_back(StoredMoney(other->GetYXKCDSF()));
-            values.push_back(StoredMoney(other->GetZYCB()));
-        }
+        if constexpr (FeeItemTraits<Record>::labour) sql += ", YXKCDSF = ?, ZYCB = ?";
         sql += " WHERE KJYWRID=? AND NSRID=? AND QSRQ=? AND ZZRQ=? AND SDYF=? AND SDXM=? AND WYID = ?";
-        for (BoundValue v : {feeInteger(item->GetKJYWRID()), BoundValue(nsrid), BoundValue(dateToStr(item->GetQSRQ())),
-                             BoundValue(dateToStr(item->GetZZRQ())), BoundValue(sdyf), BoundValue(sdxm),
-                             BoundValue(wyid)})
-            values.push_back(std::move(v));
+        for (BoundValue& v : feeKeyValues(item)) values.push_back(std::move(v));
+        values.push_back(wyid);
         out.sql = std::move(sql);
         out.values = std::move(values);
     } catch (const std::exception& e) {
