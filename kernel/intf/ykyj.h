@@ -22,6 +22,10 @@ struct IYKYJCalcItems;
 struct IYKYJCalcFilter;
 struct IYKYJPreviousTaxItems;
 struct INsrItems;
+// The attached schedules' managers, each declared with its records.
+struct IQWT_YKYJ_JMXXManager;
+struct IQWT_YKYJ_SYJKBXManager;
+struct IQWT_YKYJ_SYYLBXManager;
 
 // ---- declaration record ------------------------------------------------------------------------
 
@@ -475,30 +479,6 @@ protected:
 
 // ---- schedules, export, query --------------------------------------------------------------------
 
-struct IQWT_YKYJ_JMXXManager : virtual IBusinessObject {
-    static constexpr Guid IID = Guid::parse("{8DF24AAF-AB2F-4496-885D-351DB3C30E56}");
-    using Parent = IBusinessObject;
-
-protected:
-    ~IQWT_YKYJ_JMXXManager() = default;
-};
-struct IQWT_YKYJ_SYJKBXManager : virtual IBusinessObject {
-    static constexpr Guid IID = Guid::parse("{F6909982-3231-4A47-A990-871E0B3666C1}");
-    using Parent = IBusinessObject;
-
-protected:
-    ~IQWT_YKYJ_SYJKBXManager() = default;
-};
-struct IQWT_YKYJ_SYYLBXManager : virtual IBusinessObject {
-    static constexpr Guid IID = Guid::parse("{3146E72D-F2F7-4BDA-9CB1-8AFDBAA3A1F2}");
-    using Parent = IBusinessObject;
-    // The monthly cap of the tax-deferred pension deduction: 1,000.00 with the flag set, else
-    // limited by the two amounts and never above 1,000.00.
-    virtual Currency GetSyylbxSx(bool fixedCap, Currency amount1, Currency amount2) = 0;
-
-protected:
-    ~IQWT_YKYJ_SYYLBXManager() = default;
-};
 struct IQWT_YKYJ_ZBXZDDKManager : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{2764092C-6DFE-468A-AD8A-0CE30A2FD4BE}");
     using Parent = IBusinessObject;

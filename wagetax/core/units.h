@@ -17,5 +17,8 @@ void AddOtherItemUnits(AddUnit add);    // the six separately taxed items' manag
 void AddLabourUnits(AddUnit add);       // the labour, author's-remuneration and royalty managers
 void AddWageUnits(AddUnit add);         // the wage item manager
 void AddBonusManagerUnits(AddUnit add);  // the annual-bonus, annuity and equity-incentive managers
+void AddJMXXUnits(AddUnit add);          // the tax-exemption schedule manager
+void AddSYJKBXUnits(AddUnit add);        // the commercial health insurance schedule manager
+void AddSYYLBXUnits(AddUnit add);        // the tax-deferred pension insurance schedule manager
 
 }  // namespace qwt::wagetax

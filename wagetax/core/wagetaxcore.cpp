@@ -15,6 +15,9 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddLabourUnits(add);
     wagetax::AddWageUnits(add);
     wagetax::AddBonusManagerUnits(add);
+    wagetax::AddJMXXUnits(add);
+    wagetax::AddSYJKBXUnits(add);
+    wagetax::AddSYYLBXUnits(add);
 }
 
 }  // namespace qwt

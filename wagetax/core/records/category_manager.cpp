@@ -7,6 +7,9 @@
 
 #include "kernel/getters.h"
 #include "kernel/log.h"
+#include "kernel/intf/schedjm.h"
+#include "kernel/intf/schedsyjkbx.h"
+#include "kernel/intf/schedsyylbx.h"
 
 namespace qwt::wagetax {
 

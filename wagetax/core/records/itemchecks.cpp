@@ -7,6 +7,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/intf/schedsyylbx.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"

@@ -1,16 +1,18 @@
 // Writes the spreadsheet templates of the withholding core into the program folder (argument:
 // the program folder): the calculation-detail export, and the yearly basic-deduction list's
-// import and export templates. Each holds its header row; the program writes the data rows.
+// import and export templates, and the attached schedules' templates. Each holds its header rows;
+// the program writes the data rows.
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 
 #include "platform/hostsvc/excel/workbook.h"
+#include "wagetax/core/tools/templates.h"
 
-namespace {
+namespace qwt::wagetax::tools {
 
-void write(const std::string& path, std::initializer_list<const char*> captions) {
+void WriteCaptionTemplate(const std::string& path, std::initializer_list<const char*> captions) {
     auto wb = qwt::excel::Workbook::createEmpty();
     auto sheet = wb->sheet(0);
     int col = 0;
@@ -19,25 +21,26 @@ void write(const std::string& path, std::initializer_list<const char*> captions)
     wb->saveAs(path);
 }
 
-}  // namespace
+}  // namespace qwt::wagetax::tools
 
 int main(int argc, char** argv) {
+    using namespace qwt::wagetax::tools;
     if (argc != 2) {
         std::fprintf(stderr, "usage: wagetax_templates <program folder>\n");
         return 2;
     }
     const std::string app = std::string(argv[1]) + "/AppModules/RAZERO/";
     try {
-        write(app + "Misc/Template/综合所得预扣预缴.xls",
+        WriteCaptionTemplate(app + "Misc/Template/综合所得预扣预缴.xls",
               {"工号", "姓名", "证件类型", "证件号码", "所得期间起", "所得期间止", "所得项目", "本期收入", "本期费用",
                "本期免税收入", "基本养老保险费", "基本医疗保险费", "失业保险费", "住房公积金", "企业(职业)年金",
                "商业健康保险", "税延养老保险", "其他", "累计收入额", "累计免税收入", "累计减除费用", "累计专项扣除",
                "累计子女教育", "累计继续教育", "累计住房贷款利息", "累计住房租金", "累计赡养老人", "累计其他扣除",
                "累计准予扣除的捐赠额", "累计应纳税所得额", "税率/预扣率", "速算扣除数", "累计应纳税额",
                "累计减免税额", "累计应扣缴税额", "累计已预缴税额", "累计应补(退)税额", "备注"});
-        write(app + "Misc/Template/减除费用扣除确认导出模板.xls",
+        WriteCaptionTemplate(app + "Misc/Template/减除费用扣除确认导出模板.xls",
               {"姓名", "证件类型", "证件号码", "国籍(地区)", "是否确认享受扣除6万元减除费用"});
-        write(app + "Help/zy/减除费用扣除确认导入模板.xls",
+        WriteCaptionTemplate(app + "Help/zy/减除费用扣除确认导入模板.xls",
               {"姓名", "*证件类型", "*证件号码", "*是否确认享受扣除6万元减除费用"});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/intf/schedsyylbx.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjrecords.h"
 
