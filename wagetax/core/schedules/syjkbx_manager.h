@@ -11,6 +11,23 @@
 
 namespace qwt::wagetax {
 
+// The import template (below the help folder's "zy/"; also the list export's layout) and the
+// form template (below the templates folder).
+inline constexpr const char* kSyjkbxImportTemplateName = "商业健康保险税前扣除情况明细表导入模板.xls";
+inline constexpr const char* kSyjkbxFormTemplateName = "商业健康保险税前扣除情况明细表_导出模板.xls";
+
+// The library's database with the schedule's table in place; raises when there is none.
+ComPtr<IDBMechanism> SyjkbxDatabase();
+// First and last day of a "yyyyMM" month; false when the text is no month.
+bool SyjkbxMonthBounds(const std::string& sdyf, TDateTime& first, TDateTime& last);
+// The document-type dictionary's name of a code (empty for none); raises without the dictionary.
+std::string SyjkbxDocumentTypeName(const std::string& code);
+// How messages name a payee: name, document type's name and document number.
+struct SyjkbxPayeeText {
+    std::string xm, zzlxmc, zzhm;
+};
+SyjkbxPayeeText SyjkbxDescribe(INsrItem* payee);
+
 class TQWT_YKYJ_SYJKBXManager : public BusinessObject<IQWT_YKYJ_SYJKBXManager> {
     QWT_CLASS_NAME(TQWT_YKYJ_SYJKBXManager)
 public:
