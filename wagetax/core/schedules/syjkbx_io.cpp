@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"
@@ -120,6 +121,17 @@ std::string syjkbxWho(const char* lead, const SyjkbxPayeeText& who) {
     return Format(std::string(lead) + "姓名【%s】证件类型【%s】证件号码【%s】", who.xm, who.zzlxmc, who.zzhm);
 }
 
+// A date cell's text as a date; 0 (no date) when it is empty or no date.
+TDateTime syjkbxCellDate(const std::string& cellText) {
+    const std::string text = trim(cellText);
+    if (text.empty()) return TDateTime();
+    try {
+        return StrToDateTimeEx(text);
+    } catch (const std::exception&) {
+        return TDateTime();
+    }
+}
+
 std::string syjkbxDateText(TDateTime dt) { return formatDateTime("yyyy年mm月dd日", dt); }
 
 }  // namespace
@@ -226,10 +238,7 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
                 continue;
             }
             line->SetSYSBM(code);
-            TDateTime effective;
-            if (!tryStrToDateTime(trim(syjkbxCell(cells.get(), 4, i)), processDateSettings(), effective))
-                effective = TDateTime();
-            line->SetBDSXRQ(effective);
+            line->SetBDSXRQ(syjkbxCellDate(syjkbxCell(cells.get(), 4, i)));
 
             struct AmountColumn {
                 int col;

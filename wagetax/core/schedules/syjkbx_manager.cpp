@@ -555,7 +555,9 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::VerifyObject(IQWT_YKYJ_SYJKBXItem* item, s
                 return -1;
             }
         }
-        const Currency limit = GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetSYJKBXKCSX();
+        Currency limit = GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetSYJKBXKCSX();
+        // A dictionary whose parameters are not loaded gives 0, which would flag every line.
+        if (limit <= Currency()) limit = kSyjkbxMonthlyWarning;
         if (item->GetBQKCJE() > limit) {
             const SyjkbxPayeeText who = SyjkbxDescribe(payee.get());
             message = Format("姓名：%s  证件类型：%s  证件号码：%s 你填写的【商业健康保险费】超过上限[%s]元，请确认是否已正确填写？",
@@ -589,7 +591,9 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::VerifyObject(IQWT_YKYJ_SYJKBXSummaryItem* 
             std::string message, field;
             if (VerifyObject(line.get(), message, checkStored, field) == -1) {
                 fieldName = field + position;
-                error_->SetError(1, message);
+                // The message may name a payee: kept for the caller, not written to the log.
+                error_->SetErrorCode(1);
+                error_->SetErrorMsg(message);
                 return -1;
             }
             std::string code;
