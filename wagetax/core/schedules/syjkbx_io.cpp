@@ -180,7 +180,8 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
         run.start("正在导入数据，请稍候...", 100, "进度");
 
         const std::string current = DeclarationMonth();
-        Init(current, false);
+        // The rows are checked against the month's premiums: without them nothing can be checked.
+        if (Init(current, false) != 0) return -1;
         TDateTime first, last;
         SyjkbxMonthBounds(current, first, last);
         ComPtr<IZZLXCodeDict> types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);

@@ -469,7 +469,6 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::SaveObjects(IQWT_YKYJ_SYJKBXSummaryItems* 
         const int count = items ? items->GetCount() : 0;
         ComPtr<IDBMechanism> db = SyjkbxDatabase();
         TransactionGuard tx(db.get());
-        ProgressRun run(view.get());
         view->Prepare();
         view->SetMax(count);
         if (count > 100) view->Show();
@@ -624,7 +623,8 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::VerifyObject(IQWT_YKYJ_SYJKBXSummaryItem* 
 bool TQWT_YKYJ_SYJKBXManager::GetCanDeclare() {
     TraceScope trace(syjkbxTag("GetCanDeclare"));
     try {
-        Init(DeclarationMonth(), false);
+        // A month that did not load cannot be vouched for: declaring is refused with the reason.
+        if (Init(DeclarationMonth(), false) != 0) return false;
         std::string report;
         for (int i = 0; i < premium_->GetCount(); ++i) {
             ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> summary;

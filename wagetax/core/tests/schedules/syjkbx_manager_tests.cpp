@@ -274,6 +274,18 @@ TEST_F(SyjkbxTest, DeclaringIsRefusedWithAReportWhileAPayeeLacksLines) {
     (void)a;
 }
 
+TEST_F(SyjkbxTest, AMonthThatDoesNotLoadIsNeverDeclarable) {
+    payee("S00001", "甲");
+    premium("S00001", "100.00");
+    exec("ALTER TABLE QWT_YKYJ_NJLQMXB RENAME TO SYJKBX_TEST_AWAY");
+    const bool can = schedule_->GetCanDeclare();
+    const auto error = managerError();
+    exec("DROP TABLE IF EXISTS QWT_YKYJ_NJLQMXB");
+    exec("ALTER TABLE SYJKBX_TEST_AWAY RENAME TO QWT_YKYJ_NJLQMXB");
+    EXPECT_FALSE(can);
+    EXPECT_EQ(error, std::make_pair(1, std::string("查询商业健康保险信息失败。")));
+}
+
 TEST_F(SyjkbxTest, LoadObjectsReadsNothing) {
     ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> list;
     EXPECT_EQ(schedule_->LoadObjects(nullptr, list, nullptr), 0);
