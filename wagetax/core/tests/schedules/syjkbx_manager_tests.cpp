@@ -48,7 +48,7 @@ TEST_F(SyjkbxTest, PremiumPayeesComeFromAllIncomeTablesAndOthersGoToTheOtherList
 
 TEST_F(SyjkbxTest, CarryForwardTakesTheLatestOfTheElevenEarlierMonths) {
     doubles_->declare->sdyf = "201903";
-    auto a = payee("S00001", "甲");
+    payee("S00001", "甲");
     payee("S00002", "乙");
     payee("S00003", "丙");
     for (const char* id : {"S00001", "S00002", "S00003"}) premium(id, "200.00", "201903");
@@ -84,7 +84,6 @@ TEST_F(SyjkbxTest, CarryForwardTakesTheLatestOfTheElevenEarlierMonths) {
     for (const auto& l : storedLines())
         if (l.find(" 201903 ") != std::string::npos) inMarch.push_back(l);
     EXPECT_EQ(inMarch, march);
-    (void)a;
 }
 
 TEST_F(SyjkbxTest, CarriedLinesThatFailTheChecksAreDroppedSilently) {
@@ -140,7 +139,8 @@ TEST_F(SyjkbxTest, SaveReplacesThePayeesLinesOfTheMonthAndKeepsTheirValues) {
     back->GetLSID(lsid);
     EXPECT_EQ(lsid, "LS-7");
     EXPECT_EQ(back->GetSJLY(), 3);
-    EXPECT_EQ(back->GetBQKCJE() + premiumOf("S00001")->GetMXBQKCJE() - back->GetBQKCJE(), money("200.00"));
+    EXPECT_EQ(back->GetBQKCJE(), money("120.50"));
+    EXPECT_EQ(premiumOf("S00001")->GetMXBQKCJE(), money("200.00"));
 
     // A summary without lines deletes the payee's lines of the month.
     ASSERT_EQ(schedule_->SaveObject(summary(a.get(), "200.00", {}).get()), 0);
@@ -252,7 +252,7 @@ TEST_F(SyjkbxTest, SummaryChecksNameTheFailingLine) {
 }
 
 TEST_F(SyjkbxTest, DeclaringIsRefusedWithAReportWhileAPayeeLacksLines) {
-    auto a = payee("S00001", "甲");
+    payee("S00001", "甲");
     payee("S00002", "乙");
     premium("S00001", "250.00");
     premium("S00002", "100.00");
@@ -271,7 +271,6 @@ TEST_F(SyjkbxTest, DeclaringIsRefusedWithAReportWhileAPayeeLacksLines) {
     // With the lines in place the warning above 200 does not hold the declaration back.
     stored("S00002", "201901", SyjkbxCode(3), "100.00");
     EXPECT_TRUE(schedule_->GetCanDeclare());
-    (void)a;
 }
 
 TEST_F(SyjkbxTest, AMonthThatDoesNotLoadIsNeverDeclarable) {
