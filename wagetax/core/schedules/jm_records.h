@@ -149,10 +149,10 @@ private:
 };
 
 // Text of a string getter of the schedule's records.
-template <class I>
-std::string JMText(I* object, void (I::*getter)(std::string&)) {
+template <class T, class I>
+std::string JMText(T* object, void (I::*getter)(std::string&)) {
     std::string out;
-    if (object) (object->*getter)(out);
+    if (object) (static_cast<I*>(object)->*getter)(out);
     return out;
 }
 
