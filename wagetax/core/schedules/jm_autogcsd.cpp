@@ -66,11 +66,9 @@ void TQWT_YKYJ_JMXXManager::GetNeedAutoCreateJMItemsForGCSD(const std::string& s
         ComPtr<ITaxNsrManager> register_ = JMStaffRegister();
         for (; !income->Eof(); income->Next()) {
             ComPtr<IDBRecord> row;
-            income->GetRecord(row);
-            if (!row) continue;
-            const std::string nsrid = JMRowText(row.get(), "NSRID");
+            std::string nsrid;
             ComPtr<INsrItem> payee;
-            register_->GetNsrItemByNsrid(nsrid, payee);
+            if (!JMRowWithPayee(income.get(), register_.get(), row, nsrid, payee)) continue;
             if (!payee || Format("%d", payee->GetSBFS()) == summaryMode || hasLines.count(nsrid)) continue;
             auto line = makeCom<TQWT_YKYJ_JMItem>();
             line->SetKJYWRID(static_cast<std::int32_t>(agent));

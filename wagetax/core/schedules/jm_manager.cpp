@@ -201,11 +201,9 @@ bool TQWT_YKYJ_JMXXManager::GetJMSummarysFromDB(IQWT_YKYJ_JMSummarys* jmList, IQ
     };
     for (; !query->Eof(); query->Next()) {
         ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        if (!row) continue;
-        const std::string nsrid = JMRowText(row.get(), "NSRID");
+        std::string nsrid;
         ComPtr<INsrItem> payee;
-        register_->GetNsrItemByNsrid(nsrid, payee);
+        if (!JMRowWithPayee(query.get(), register_.get(), row, nsrid, payee)) continue;
         if (!payee || Format("%d", payee->GetSBFS()) != itemised) continue;
         const std::string rowMonth = JMRowText(row.get(), "SDYF");
         const std::string sdxm = JMRowText(row.get(), "SDXM");
@@ -236,11 +234,9 @@ ComPtr<IQWT_YKYJ_JMItems> TQWT_YKYJ_JMXXManager::GetJMSXMXItemsFromDB(const std:
     auto lines = makeCom<TQWT_YKYJ_JMItems>();
     for (; !query->Eof(); query->Next()) {
         ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        if (!row) continue;
-        const std::string nsrid = JMRowText(row.get(), "NSRID");
+        std::string nsrid;
         ComPtr<INsrItem> payee;
-        register_->GetNsrItemByNsrid(nsrid, payee);
+        if (!JMRowWithPayee(query.get(), register_.get(), row, nsrid, payee)) continue;
         if (!payee) continue;
         auto line = makeCom<TQWT_YKYJ_JMItem>();
         line->SetKJYWRID(static_cast<std::int32_t>(agent));

@@ -64,6 +64,15 @@ std::string JMRowText(IDBRecord* row, const char* field) { return StoredText(jmR
 Currency JMRowAmount(IDBRecord* row, const char* field) { return StoredAmount(jmRowValue(row, field).get()); }
 std::int32_t JMRowInteger(IDBRecord* row, const char* field) { return StoredInteger(jmRowValue(row, field).get()); }
 
+bool JMRowWithPayee(IDBQuery* query, ITaxNsrManager* register_, ComPtr<IDBRecord>& row, std::string& nsrid,
+                    ComPtr<INsrItem>& payee) {
+    query->GetRecord(row);
+    if (!row) return false;
+    nsrid = JMRowText(row.get(), "NSRID");
+    register_->GetNsrItemByNsrid(nsrid, payee);
+    return true;
+}
+
 std::string JMSummaryKey(const std::string& nsrid, const std::string& sdxm, std::int32_t jmfs) {
     // The unit separator cannot occur in ids or codes, so the parts cannot run into each other.
     return nsrid + '\x1f' + sdxm + '\x1f' + std::to_string(jmfs);

@@ -42,6 +42,11 @@ std::string JMRowText(IDBRecord* row, const char* field);
 Currency JMRowAmount(IDBRecord* row, const char* field);
 std::int32_t JMRowInteger(IDBRecord* row, const char* field);
 
+// The query's current row with its NSRID and the staff register's payee of that id (none when
+// the register lacks it); false when the query gives no row.
+bool JMRowWithPayee(IDBQuery* query, ITaxNsrManager* register_, ComPtr<IDBRecord>& row, std::string& nsrid,
+                    ComPtr<INsrItem>& payee);
+
 // The identity of a summary among the held ones: payee, item and mode.
 std::string JMSummaryKey(const std::string& nsrid, const std::string& sdxm, std::int32_t jmfs);
 std::string JMSummaryKey(IQWT_YKYJ_JMSummary* summary);
