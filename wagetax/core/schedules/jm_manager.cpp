@@ -398,7 +398,6 @@ std::int32_t TQWT_YKYJ_JMXXManager::SaveObjects(IQWT_YKYJ_JMSummarys* list, std:
         ComPtr<IProgressView> view = ViewOr(progress);
         ComPtr<IDBMechanism> db = JMDatabase();
         TransactionGuard transaction(db.get());
-        ProgressRun run(view.get());
         const int count = list->GetCount();
         view->Prepare();
         view->SetMax(count);
@@ -445,6 +444,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::SaveObjects(IQWT_YKYJ_JMSummarys* list, std:
         }
         return 0;
     } catch (const std::exception& e) {
+        if (progress) progress->Finish();
         return Caught("SaveObjects", e.what());
     }
 }
