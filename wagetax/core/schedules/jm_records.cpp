@@ -1,0 +1,130 @@
+#include "wagetax/core/schedules/jm_records.h"
+
+namespace qwt::wagetax {
+
+// ---- detail lines ------------------------------------------------------------------------------
+
+void TQWT_YKYJ_JMItem::Assign(IQWT_YKYJ_JMItem* source) {
+    if (!source || source == static_cast<IQWT_YKYJ_JMItem*>(this)) return;
+    CopyFrom(source);
+    source->GetNsrItem(payee_);
+}
+
+void TQWT_YKYJ_JMItems::GetItem(int index, ComPtr<IQWT_YKYJ_JMItem>& out) {
+    out = queryAs<IQWT_YKYJ_JMItem>(item(index));
+}
+
+void TQWT_YKYJ_JMItems::SetItem(int index, IQWT_YKYJ_JMItem* line) { TItems::SetItem(index, line); }
+
+void TQWT_YKYJ_JMItems::Assign(IQWT_YKYJ_JMItems* source) {
+    if (source == static_cast<IQWT_YKYJ_JMItems*>(this)) return;
+    Clear();
+    if (!source) return;
+    for (int i = 0; i < source->GetCount(); ++i) {
+        ComPtr<IQWT_YKYJ_JMItem> from;
+        source->GetItem(i, from);
+        if (!from) continue;
+        auto copy = makeCom<TQWT_YKYJ_JMItem>();
+        copy->Assign(from.get());
+        TItems::Add(static_cast<IQWT_YKYJ_JMItem*>(copy.get()));
+    }
+}
+
+// ---- summaries ---------------------------------------------------------------------------------
+
+TQWT_YKYJ_JMSummary::TQWT_YKYJ_JMSummary() : items_(makeCom<TQWT_YKYJ_JMItems>()) {}
+
+TQWT_YKYJ_JMSummary::~TQWT_YKYJ_JMSummary() {
+    if (items_) items_->Clear();
+}
+
+Currency TQWT_YKYJ_JMSummary::GetMXJMJE() {
+    Currency sum;
+    for (int i = 0; i < items_->GetCount(); ++i) {
+        ComPtr<IQWT_YKYJ_JMItem> line;
+        items_->GetItem(i, line);
+        if (line) sum += line->GetJMJE();
+    }
+    return sum;
+}
+
+std::int32_t TQWT_YKYJ_JMSummary::GetVerifyState() {
+    if (items_->GetCount() == 0) return kJMStateUnfilled;
+    return GetMXJMJE() == jmje_ ? kJMStateConsistent : kJMStateInconsistent;
+}
+
+void TQWT_YKYJ_JMSummary::SetJMItems(IQWT_YKYJ_JMItems* items) {
+    // The summary always holds a list, so its readers never meet none.
+    items_ = items ? ComPtr<IQWT_YKYJ_JMItems>(items) : ComPtr<IQWT_YKYJ_JMItems>(makeCom<TQWT_YKYJ_JMItems>());
+}
+
+void TQWT_YKYJ_JMSummary::Assign(IQWT_YKYJ_JMSummary* source) {
+    if (!source || source == static_cast<IQWT_YKYJ_JMSummary*>(this)) return;
+    CopyFrom(source);
+    source->GetNsrItem(payee_);
+    ComPtr<IQWT_YKYJ_JMItems> from;
+    source->GetJMItems(from);
+    // A fresh list: another summary may share the old one through SetJMItems.
+    auto copy = makeCom<TQWT_YKYJ_JMItems>();
+    copy->Assign(from.get());
+    items_ = ComPtr<IQWT_YKYJ_JMItems>(static_cast<IQWT_YKYJ_JMItems*>(copy.get()));
+}
+
+void TQWT_YKYJ_JMSummarys::GetItem(int index, ComPtr<IQWT_YKYJ_JMSummary>& out) {
+    out = queryAs<IQWT_YKYJ_JMSummary>(item(index));
+}
+
+std::int32_t TQWT_YKYJ_JMSummarys::GetVerifyState() {
+    if (count() == 0) return kJMStateEmpty;
+    bool unfilled = false, consistent = false;
+    for (int i = 0; i < count(); ++i) {
+        auto summary = queryAs<IQWT_YKYJ_JMSummary>(item(i));
+        if (!summary) continue;
+        switch (summary->GetVerifyState()) {
+            case kJMStateUnfilled: unfilled = true; break;
+            case kJMStateConsistent: consistent = true; break;
+            default: return kJMStateInconsistent;
+        }
+    }
+    if (unfilled && consistent) return kJMStateInconsistent;
+    return unfilled ? kJMStateUnfilled : kJMStateConsistent;
+}
+
+std::int32_t TQWT_YKYJ_JMSummarys::GetCountWithItems() {
+    std::int32_t n = 0;
+    for (int i = 0; i < count(); ++i) {
+        auto summary = queryAs<IQWT_YKYJ_JMSummary>(item(i));
+        ComPtr<IQWT_YKYJ_JMItems> lines;
+        if (summary) summary->GetJMItems(lines);
+        if (lines && lines->GetCount() > 0) ++n;
+    }
+    return n;
+}
+
+Currency TQWT_YKYJ_JMSummarys::GetMXJMJE() {
+    // A summary without lines adds nothing, so every summary's sum can be taken.
+    Currency sum;
+    for (int i = 0; i < count(); ++i) {
+        auto summary = queryAs<IQWT_YKYJ_JMSummary>(item(i));
+        if (summary) sum += summary->GetMXJMJE();
+    }
+    return sum;
+}
+
+void TQWT_YKYJ_JMSummarys::SetItem(int index, IQWT_YKYJ_JMSummary* summary) { TItems::SetItem(index, summary); }
+
+void TQWT_YKYJ_JMSummarys::FindSummary(const std::string& nsrid, const std::string& sdxm, std::int32_t jmfs,
+                                       ComPtr<IQWT_YKYJ_JMSummary>& out) {
+    out = nullptr;
+    for (int i = 0; i < count(); ++i) {
+        auto summary = queryAs<IQWT_YKYJ_JMSummary>(item(i));
+        if (!summary || summary->GetJMFS() != jmfs) continue;
+        if (JMText(summary.get(), &IQWT_YKYJ_JMSummary::GetNSRID) == nsrid &&
+            JMText(summary.get(), &IQWT_YKYJ_JMSummary::GetSDXM) == sdxm) {
+            out = summary;
+            return;
+        }
+    }
+}
+
+}  // namespace qwt::wagetax
