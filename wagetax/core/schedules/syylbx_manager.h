@@ -54,7 +54,7 @@ private:
     ComPtr<IQWT_YKYJ_SYYLBXItems> loadDetails(const std::string& sdyf);
     ComPtr<IQWT_YKYJ_SYYLBXItems> detailsFromQuery(IDBQuery* query);
     bool dealWithDetails(IQWT_YKYJ_SYYLBXItems* details, bool carryForward);
-    ComPtr<IQWT_YKYJ_SYYLBXItems> loadRecentRecord(INsrItem* nsr);
+    ComPtr<IQWT_YKYJ_SYYLBXItems> loadRecentRecord(INsrItem* nsr, const std::string& sdyf);
     // Replaces the summary's rows in a transaction of its own (a savepoint inside an open one);
     // false with the reason in the error information.
     bool doSaveObject(IQWT_YKYJ_SYYLBXSummaryItem* item);

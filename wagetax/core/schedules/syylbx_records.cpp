@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kSyylbxAccountMaxLength = 50;
 
 // "yyyy-MM": seven characters, a dash fifth, both parts whole numbers (no range check).
-bool isDeductionMonth(const std::string& text) {
+bool syylbxIsDeductionMonth(const std::string& text) {
     if (u8Length(text) != 7 || text.size() != 7 || text[4] != '-') return false;
     long long year = 0, month = 0;
     return tryParseInt(text.substr(0, 4), year) && tryParseInt(text.substr(5, 2), month);
@@ -52,9 +52,9 @@ std::int32_t TQWT_YKYJ_SYYLBXItem::Verify(std::string& fieldName, std::string& m
         constexpr const char* kEmpty = "【申报扣除月份】不能为空。";
         constexpr const char* kFormat = "【申报扣除月份】格式不正确，请填写格式如：2018-01";
         if (sbkcyfQ_.empty()) return fail("SBKCYF_Q", kEmpty);
-        if (!isDeductionMonth(sbkcyfQ_)) return fail("SBKCYF_Q", kFormat);
+        if (!syylbxIsDeductionMonth(sbkcyfQ_)) return fail("SBKCYF_Q", kFormat);
         if (sbkcyfZ_.empty()) return fail("SBKCYF_Q", kEmpty);
-        if (!isDeductionMonth(sbkcyfZ_)) return fail("SBKCYF_Q", kFormat);
+        if (!syylbxIsDeductionMonth(sbkcyfZ_)) return fail("SBKCYF_Q", kFormat);
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_YKYJ_SYYLBXItem.Verify]") + e.what());
