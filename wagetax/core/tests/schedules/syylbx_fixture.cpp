@@ -30,7 +30,9 @@ import json, sys
 import openpyxl
 out = []
 for name in sys.argv[1:]:
-    ws = openpyxl.load_workbook(name).worksheets[0]
+    # Opened as a stream: templates keep the ".xls" names the program looks for.
+    with open(name, 'rb') as f:
+        ws = openpyxl.load_workbook(f).worksheets[0]
     out.append([[c.value for c in row] for row in ws.iter_rows()])
 json.dump(out, sys.stdout, ensure_ascii=False)
 )PY";
@@ -203,7 +205,8 @@ nlohmann::json SyylbxReadWorkbooks(const std::vector<std::filesystem::path>& fil
         ::pclose(p);
     }
     std::filesystem::remove(script);
-    return nlohmann::json::parse(out, nullptr, false);
+    auto sheets = nlohmann::json::parse(out, nullptr, false);
+    return sheets.is_discarded() ? nlohmann::json() : sheets;  // a file that does not open fails the test
 }
 
 }  // namespace qwt::wagetax::test
