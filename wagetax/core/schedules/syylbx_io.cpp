@@ -380,6 +380,7 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ExportObjects(const std::string& fileName,
                                                     IProgressView* progress) {
     TraceScope trace("TQWT_YKYJ_SYYLBXManager.ExportObjects");
     try {
+        error_->Reset();
         const int n = items ? items->GetCount() : 0;
         if (n == 0) {
             error_->SetError(1, "没有可导出信息。");
