@@ -29,6 +29,8 @@ public:
         if (started_) view_->Finish();
         started_ = false;
     }
+    // For a view the caller set up itself (Prepare, SetMax, Show): finish it on the way out too.
+    void finishOnExit() { started_ = true; }
     IProgressView* operator->() const { return view_; }
 
 private:

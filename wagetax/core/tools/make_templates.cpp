@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
         WriteCaptionTemplate(app + "Help/zy/减除费用扣除确认导入模板.xls",
               {"姓名", "*证件类型", "*证件号码", "*是否确认享受扣除6万元减除费用"});
         WriteSYJKBXTemplates(app);
+        WriteSYYLBXTemplates(app);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -72,6 +72,33 @@ public:
         lastFixed = fixedCap;
         return cap;
     }
+    // The rest of the schedule answers "nothing": the record checks ask only for the cap.
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = nullptr; }
+    void GetSYYLBXSummarys(ComPtr<IQWT_YKYJ_SYYLBXSummaryItems>& out) override { out = nullptr; }
+    void GetOtherSummarys(ComPtr<IQWT_YKYJ_SYYLBXSummaryItems>& out) override { out = nullptr; }
+    void NewItem(ComPtr<IQWT_YKYJ_SYYLBXItem>& out) override { out = nullptr; }
+    void NewItems(ComPtr<IQWT_YKYJ_SYYLBXItems>& out) override { out = nullptr; }
+    void NewSummaryItem(ComPtr<IQWT_YKYJ_SYYLBXSummaryItem>& out) override { out = nullptr; }
+    void NewSummaryItems(ComPtr<IQWT_YKYJ_SYYLBXSummaryItems>& out) override { out = nullptr; }
+    void NewQueryCondition(ComPtr<IQWT_YKYJ_SYYLBXQueryCondition>& out) override { out = nullptr; }
+    std::int32_t Init(const std::string&, bool) override { return -1; }
+    std::int32_t SaveObject(IQWT_YKYJ_SYYLBXSummaryItem*, const std::string&, IProgressView*) override { return -1; }
+    std::int32_t SaveObjects(IQWT_YKYJ_SYYLBXSummaryItems*, const std::string&, IProgressView*) override { return -1; }
+    std::int32_t LoadObjects(IQWT_YKYJ_SYYLBXQueryCondition*, ComPtr<IQWT_YKYJ_SYYLBXSummaryItems>&,
+                             IProgressView*) override {
+        return 0;
+    }
+    std::int32_t VerifyObject(IQWT_YKYJ_SYYLBXSummaryItem*, std::string&, const std::string&) override { return -1; }
+    std::int32_t VerifySyylbxSx(IQWT_YKYJ_SYYLBXSummaryItems*, IProgressView*) override { return 0; }
+    std::int32_t ExportObjects(const std::string&, IQWT_YKYJ_SYYLBXItems*, IProgressView*) override { return -1; }
+    std::int32_t ImportObjectsFromFile(const std::string&, ComPtr<IQWT_YKYJ_SYYLBXSummaryItems>&,
+                                       IProgressView*) override {
+        return -1;
+    }
+    bool CheckSYYLBXExist() override { return false; }
+    bool GetCanDeclare() override { return true; }
+    std::int32_t ClearZeroList() override { return 0; }
+    std::int32_t ExportObjects(IExportInfo*, IQWT_YKYJ_SYYLBXItems*, IProgressView*) override { return -1; }
 };
 
 // Helpers of FakeItemManager (defined in fakes.cpp).
