@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
               {"姓名", "证件类型", "证件号码", "国籍(地区)", "是否确认享受扣除6万元减除费用"});
         WriteCaptionTemplate(app + "Help/zy/减除费用扣除确认导入模板.xls",
               {"姓名", "*证件类型", "*证件号码", "*是否确认享受扣除6万元减除费用"});
+        WriteJMTemplates(app);
         WriteSYJKBXTemplates(app);
         WriteSYYLBXTemplates(app);
     } catch (const std::exception& e) {
