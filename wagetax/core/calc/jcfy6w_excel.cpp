@@ -16,6 +16,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
+#include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 
@@ -51,27 +52,6 @@ std::string lastExcelError(IExcelService* excel) {
     excel->GetLastError(text);
     return text;
 }
-
-// The workbook of the spreadsheet service, closed again on every way out.
-class OpenWorkbook {
-public:
-    explicit OpenWorkbook(IExcelService* excel) : excel_(excel) { excel_->Close(); }
-    ~OpenWorkbook() { excel_->Close(); }
-    OpenWorkbook(const OpenWorkbook&) = delete;
-    OpenWorkbook& operator=(const OpenWorkbook&) = delete;
-    // The first sheet; none when the workbook has no sheet.
-    ComPtr<IExcelSheet> firstSheet() const {
-        ComPtr<IExcelSheets> sheets;
-        excel_->GetSheets(sheets);
-        ComPtr<IExcelSheet> sheet;
-        if (sheets) sheets->GetSheet(0, sheet);
-        if (!sheet) excel_->GetActiveSheet(sheet);
-        return sheet;
-    }
-
-private:
-    IExcelService* excel_;
-};
 
 std::string cellText(IExcelCells* cells, int col, int row) {
     std::string text;

@@ -1,41 +1,46 @@
-// The exemption schedule's import template, import and export workbooks: not built yet, every
-// operation refuses.
+// The exemption manager's workbook operations: each runs its steps (jm_import.cpp,
+// jm_export.cpp) on the manager's held lists and error information.
+#include <string>
+
+#include "kernel/getters.h"
+#include "kernel/intf/gvconfig.h"
+#include "wagetax/core/schedules/jm_import.h"
+#include "wagetax/core/schedules/jm_io_steps.h"
 #include "wagetax/core/schedules/jm_manager.h"
 
 namespace qwt::wagetax {
 
-namespace {
-constexpr const char* kJMIoMissing = "减免事项附表的导入导出功能尚未提供。";
-}  // namespace
-
-std::int32_t TQWT_YKYJ_JMXXManager::ImportJMFromFile(const std::string&, ComPtr<IQWT_YKYJ_JMSummarys>&,
-                                                     IProgressView*) {
-    error_->SetError(1, kJMIoMissing);
-    return -1;
+std::int32_t TQWT_YKYJ_JMXXManager::ImportJMFromFile(const std::string& fileName, ComPtr<IQWT_YKYJ_JMSummarys>& list,
+                                                     IProgressView* progress) {
+    return JMIoSteps(*this).ImportJMFromFile(fileName, list, progress);
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::ExportTemplate(const std::string&, IProgressView*) {
-    error_->SetError(1, kJMIoMissing);
-    return -1;
+std::int32_t TQWT_YKYJ_JMXXManager::ExportTemplate(const std::string& fileName, IProgressView* progress) {
+    return JMIoSteps(*this).ExportTemplate(fileName, progress);
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::ExportObjects(IQWT_YKYJ_JMSummarys*, IQWT_YKYJ_JMSummarys*, const std::string&) {
-    error_->SetError(1, kJMIoMissing);
-    return -1;
+std::int32_t TQWT_YKYJ_JMXXManager::ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+                                                  const std::string& fileName) {
+    error_->Reset();
+    return JMIoSteps(*this).ExportReportForm(jmList, mssdList, fileName);
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::ExportObjects(IQWT_YKYJ_JMSummarys*, IQWT_YKYJ_JMSummarys*, IProgressView*,
-                                                  IExportInfo*) {
-    error_->SetError(1, kJMIoMissing);
-    return -1;
+std::int32_t TQWT_YKYJ_JMXXManager::ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+                                                  IProgressView* progress, IExportInfo* info) {
+    return JMIoSteps(*this).ExportObjects(jmList, mssdList, progress, info);
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::ExportObjectsWithList(IQWT_YKYJ_JMSummarys*, IQWT_YKYJ_JMSummarys*,
-                                                          IProgressView*, IExportInfo*) {
-    error_->SetError(1, kJMIoMissing);
-    return -1;
+std::int32_t TQWT_YKYJ_JMXXManager::ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList,
+                                                          IQWT_YKYJ_JMSummarys* mssdList, IProgressView* progress,
+                                                          IExportInfo* info) {
+    error_->Reset();
+    return JMIoSteps(*this).ExportObjectsWithList(jmList, mssdList, progress, info);
 }
 
-std::string TQWT_YKYJ_JMXXManager::ImportTemplatePath() { return {}; }
+std::string TQWT_YKYJ_JMXXManager::ImportTemplatePath() {
+    std::string folder;
+    if (ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo()) subApp->GetPath(folder);
+    return folder + jm::kImportTemplateFile;
+}
 
 }  // namespace qwt::wagetax

@@ -1,0 +1,59 @@
+#pragma once
+// The steps of the exemption schedule's workbooks, run on behalf of the manager (whose held
+// lists and error information they use): the template's code sheet, the import's rows and
+// summaries, the report form and the list in the import layout.
+#include <cstdint>
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/excel.h"
+#include "kernel/intf/schedjm.h"
+
+namespace qwt::wagetax {
+
+class TQWT_YKYJ_JMXXManager;
+
+class JMIoSteps {
+public:
+    explicit JMIoSteps(TQWT_YKYJ_JMXXManager& manager);
+
+    // The manager's operations.
+    std::int32_t ImportJMFromFile(const std::string& fileName, ComPtr<IQWT_YKYJ_JMSummarys>& list,
+                                  IProgressView* progress);
+    std::int32_t ExportTemplate(const std::string& fileName, IProgressView* progress);
+    std::int32_t ExportReportForm(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+                                  const std::string& fileName);
+    std::int32_t ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+                               IProgressView* progress, IExportInfo* info);
+    std::int32_t ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+                                       IProgressView* progress, IExportInfo* info);
+
+    // Fills the code sheet of a copy of the import template with the month's valid items and
+    // natures and saves it: 0, or -1 (code 1 "写文件失败！" when the save fails).
+    std::int32_t WriteTemplateToFile(const std::string& fileName, IProgressView* progress);
+
+private:
+    struct ImportContext;
+
+    // One row per valid item and nature of the mode and income item, from `row` on.
+    std::int32_t WriteJMXXToExcel(std::int32_t mode, const std::string& sdxm, int& row, IExcelSheet* sheet);
+    void GetJMItemsFromExcel(IExcelCells* cells, IQWT_YKYJ_JMItems* details, IProgressView* view,
+                             std::string& errors, int& count);
+    void DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ_JMItems* details, IProgressView* view,
+                                    int& accepted, std::string& errors);
+    // One list's rows of the list export, the row advanced before each.
+    std::int32_t WriteToExcel(IQWT_YKYJ_JMSummarys* list, IExcelCells* cells, int& row);
+    // One section of the report form; answers its total.
+    Currency WriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YKYJ_JMSummarys* list, std::int32_t mode,
+                          int firstRow, int lastPrepared);
+
+    // Sets the error with code 1000001 and logs "[<tag>]<what>"; answers -1.
+    std::int32_t Caught(const std::string& tag, const std::string& what);
+    // Sets a message for the user without writing it to the log (it may name payees).
+    void SetQuietError(std::int32_t code, const std::string& message);
+
+    TQWT_YKYJ_JMXXManager& manager_;
+    IErrorInfo* error_;  // the manager's, for the manager's life
+};
+
+}  // namespace qwt::wagetax
