@@ -1,0 +1,243 @@
+#include "wagetax/core/tests/schedules/jm_io_fixture.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/intf/excel.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/rtl/text.h"
+#include "kernel/tests/support/files.h"
+#include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace qwt::wagetax::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Mode 0 (jmlx "1"): the disabled/elderly/bereaved item and an item with six natures for income
+// items of class 0100, the first also for 0400, and an item whose only nature expired before
+// 2020; mode 1: one tax-free item of class 0100.
+constexpr const char* kReliefs = R"({"jmxxLb":[
+ {"jmsxdm":"SXA031900042","jmsxmc":"残疾、孤老、烈属减征个人所得税","jmlx":"1","sdxmdm":"0100","jmxzLb":[
+   {"jmxzdm":"0005012710","jmxzmc":"残疾、孤老人员和烈属的所得减征个人所得税","yxbz":"Y","yxqq":"2019-01-01","yxqz":"9999-12-31"}]},
+ {"jmsxdm":"SXA031900042","jmsxmc":"残疾、孤老、烈属减征个人所得税","jmlx":"1","sdxmdm":"0400","jmxzLb":[
+   {"jmxzdm":"0005012710","jmxzmc":"残疾、孤老人员和烈属的所得减征个人所得税","yxbz":"Y","yxqq":"2019-01-01","yxqz":"9999-12-31"}]},
+ {"jmsxdm":"SXA031900783","jmsxmc":"其他","jmlx":"1","sdxmdm":"0100","jmxzLb":[
+   {"jmxzdm":"0005013001","jmxzmc":"其他减免一","yxbz":"Y","yxqq":"2019-01-01","yxqz":"9999-12-31"},
+   {"jmxzdm":"0005013002","jmxzmc":"其他减免二","yxbz":"Y","yxqq":"2019-01-01","yxqz":"9999-12-31"},
+   {"jmxzdm":"0005013003","jmxzmc":"其他减免三","yxbz":"Y","yxqq":"2019-01-01","yxqz":"9999-12-31"},
+   {"jmxzdm":"0005013004","jmxzmc":"其他减免四","yxbz":"Y","yxqq":"2019-01-01","yxqz":"9999-12-31"},
+   {"jmxzdm":"0005013005","jmxzmc":"其他减免五","yxbz":"Y","yxqq":"2019-01-01","yxqz":"9999-12-31"},
+   {"jmxzdm":"0005013006","jmxzmc":"其他减免六","yxbz":"Y","yxqq":"2019-01-01","yxqz":"9999-12-31"}]},
+ {"jmsxdm":"SXA031900500","jmsxmc":"已过期事项","jmlx":"1","sdxmdm":"0100","jmxzLb":[
+   {"jmxzdm":"0005010500","jmxzmc":"已过期性质","yxbz":"Y","yxqq":"2010-01-01","yxqz":"2018-12-31"}]},
+ {"jmsxdm":"SXA031999998","jmsxmc":"免税项目","jmlx":"2","sdxmdm":"0100","jmxzLb":[
+   {"jmxzdm":"0005129999","jmxzmc":"其他免税","yxbz":"Y","yxqq":"2019-01-01","yxqz":"9999-12-31"}]}]})";
+
+std::string& shippedReliefs() {
+    static std::string bytes;  // the installation's dictionary file, put back after the suite
+    return bytes;
+}
+
+std::string reliefFile() {
+    std::string configs;
+    GetGlobalSubAppInfo()->GetConfigsPath(configs);
+    return configs + "JMXXYH.dat";
+}
+
+void loadReliefs() { GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict)->UpdateDict(1); }
+
+constexpr const char* kReader = R"PY(
+import json, sys
+import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": []}
+for ws in wb.worksheets:
+    rows = [[c.value for c in row] for row in ws.iter_rows()]
+    out["sheets"].append({"name": ws.title, "rows": rows,
+                          "merged": sorted(str(r) for r in ws.merged_cells.ranges)})
+json.dump(out, sys.stdout, ensure_ascii=False)
+)PY";
+
+std::string python() {
+    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+        const std::string probe = std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0) return candidate;
+    }
+    return {};
+}
+
+}  // namespace
+
+nlohmann::json ReadWorkbook(const fs::path& file) {
+    static const std::string py = python();
+    if (py.empty()) return nlohmann::json::value_t::discarded;
+    const fs::path script = fs::temp_directory_path() / ("qwt_jm_reader_" + std::to_string(::getpid()) + ".py");
+    qwt::test::writeFile(script, kReader);
+    std::string out;
+    if (FILE* p = ::popen((py + " '" + script.string() + "' '" + file.string() + "'").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    fs::remove(script);
+    return nlohmann::json::parse(out, nullptr, false);
+}
+
+nlohmann::json CellOf(const nlohmann::json& book, int sheet, int row, int col) {
+    const auto& rows = book["sheets"][sheet]["rows"];
+    if (row >= static_cast<int>(rows.size()) || col >= static_cast<int>(rows[row].size())) return nullptr;
+    const auto& v = rows[row][col];
+    if (v.is_string() && v.get<std::string>().empty()) return nullptr;
+    return v;
+}
+
+std::string ItemName(const std::string& sdxm) {
+    std::string name;
+    IncomeItemDict()->GetNameByCode(sdxm, name);
+    return name;
+}
+
+std::string TypeName(const std::string& zzlx) {
+    std::string name;
+    GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(zzlx, name);
+    return name;
+}
+
+std::string Money(Currency value) { return value.toString(2); }
+
+void JMIoTest::SetUpTestSuite() {
+    if (!WtEnv::get().ok()) return;
+    const std::string file = reliefFile();
+    shippedReliefs() = qwt::test::readFile(file);
+    const std::string plain = WtEnv::get().programFolder() + "jmxxyh-test.json";
+    qwt::test::writeFile(plain, kReliefs);
+    GetGlobalBaseFuncs()->CommonEncryptFile(plain, file, GetGlobalFileKey(), 0);
+    fs::remove(plain);
+    loadReliefs();
+}
+
+void JMIoTest::TearDownTestSuite() {
+    if (!WtEnv::get().ok() || shippedReliefs().empty()) return;
+    qwt::test::writeFile(reliefFile(), shippedReliefs());
+    loadReliefs();
+}
+
+void JMIoTest::SetUp() {
+    QWT_REQUIRE_WTENV();
+    WtEnv::get().setMonths("202002", "202001");
+    doubles_ = std::make_unique<ManagerDoubles>();
+    doubles_->declare->sdyf = "202001";
+    dir_ = fs::temp_directory_path() / ("qwt_jm_io_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    auto register_ = WtEnv::get().payees();
+    ASSERT_TRUE(register_);
+    if (!register_->IsInitialized()) register_->Init("", 0);
+    register_->GetNsrItems(loaded_);
+    ASSERT_TRUE(loaded_);
+    manager_ = makeCom<TQWT_YKYJ_JMXXManager>();
+}
+
+void JMIoTest::TearDown() {
+    for (const auto& id : added_) {
+        const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
+        if (at >= 0) loaded_->Delete(at);
+    }
+    doubles_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    if (WtEnv::get().ok()) WtEnv::get().resetDefaults();
+}
+
+ComPtr<INsrItem> JMIoTest::enrol(const std::string& nsrid, const std::string& xm, const std::string& zzhm) {
+    auto payee = NewPayee(nsrid, xm, "", "201", zzhm);
+    payee->SetNSRSBH("SBH" + nsrid);
+    const int at = loaded_->IndexOfNSRID(nsrid);
+    if (at >= 0) loaded_->Delete(at);
+    loaded_->AddNsr(payee.get());
+    added_.push_back(nsrid);
+    return payee;
+}
+
+ComPtr<IQWT_YKYJ_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& sdxm, std::int32_t jmfs,
+                                           const char* jmje, std::vector<Line> lines) {
+    std::string nsrid;
+    payee->GetNSRID(nsrid);
+    ComPtr<IQWT_YKYJ_JMSummary> summary;
+    manager_->NewJMSummary(summary);
+    summary->SetKJYWRID(WtEnv::AgentId);
+    summary->SetNsrItem(payee);
+    summary->SetNSRID(nsrid);
+    summary->SetSDYF("202001");
+    summary->SetSDXM(sdxm);
+    summary->SetJMFS(jmfs);
+    summary->SetJMJE(*Currency::parse(jmje));
+    ComPtr<IQWT_YKYJ_JMItems> details;
+    summary->GetJMItems(details);
+    for (const auto& line : lines) {
+        ComPtr<IQWT_YKYJ_JMItem> detail;
+        manager_->NewJMItem(detail);
+        detail->SetKJYWRID(WtEnv::AgentId);
+        detail->SetNsrItem(payee);
+        detail->SetNSRID(nsrid);
+        detail->SetSDYF("202001");
+        detail->SetSDXM(sdxm);
+        detail->SetJMFS(jmfs);
+        detail->SetJMSX(line.jmsx);
+        detail->SetJMXZ(line.jmxz);
+        detail->SetJMJE(*Currency::parse(line.jmje));
+        details->Add(detail.get());
+    }
+    ComPtr<IQWT_YKYJ_JMSummarys> held;
+    if (jmfs == 1) manager_->GetMSSDSummarys(held);
+    else manager_->GetJMSummarys(held);
+    held->Add(summary.get());
+    return summary;
+}
+
+fs::path JMIoTest::importBook(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+    auto excel = GetGlobalExcelService();
+    std::string folder;
+    GetGlobalSubAppInfo()->GetPath(folder);
+    const fs::path file = dir_ / name;
+    excel->Close();
+    EXPECT_TRUE(excel->Open(folder + "Help/zy/综合所得减免事项附表导入模板.xlsx"));
+    ComPtr<IExcelSheet> sheet;
+    excel->GetActiveSheet(sheet);
+    ComPtr<IExcelCells> cells;
+    sheet->GetCells(cells);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].empty()) cells->SetText(static_cast<int>(c), static_cast<int>(r + 1), rows[r][c]);
+    EXPECT_TRUE(excel->SaveAs(file.string()));
+    excel->Close();
+    return file;
+}
+
+std::pair<std::int32_t, std::string> JMIoTest::error() {
+    ComPtr<IErrorInfo> e;
+    manager_->GetErrorInfo(e);
+    std::string message;
+    e->GetErrorMsg(message);
+    return {e->GetErrorCode(), message};
+}
+
+std::string JMIoTest::report() {
+    auto [code, file] = error();
+    EXPECT_EQ(code, 2) << file;
+    if (code != 2) return {};
+    const std::string text = fromGbk(qwt::test::readFile(file));
+    fs::remove(file);
+    return text;
+}
+
+}  // namespace qwt::wagetax::test

@@ -1,0 +1,156 @@
+// The exemption schedule's import: a filled workbook read into checked payee summaries with a
+// report of what was refused and why; nothing is stored.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/getters.h"
+#include "kernel/intf/excel.h"
+#include "kernel/rtl/format.h"
+#include "wagetax/core/tests/schedules/jm_io_fixture.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace qwt::wagetax::test {
+namespace jm_import {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+const std::string kRule = "===================================================\r\n";
+
+// The report as the import writes it, from its counts and error lines (row lines first).
+std::string expectedReport(int read, int accepted, const std::vector<std::string>& rowLines,
+                           const std::vector<std::string>& summaryLines) {
+    auto block = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const auto& line : lines) text += (text.empty() ? "" : "\r\n") + line + "\r\n";
+        return text.empty() ? text : "\r\n" + text + "\r\n";
+    };
+    std::string text = "\r\n" + kRule + Format("共读取[%d]条信息，其中[%d]条信息正确，可以导入。\r\n", read, accepted) + kRule;
+    const std::string errors = block(rowLines) + block(summaryLines);
+    return errors.empty() ? text + "\r\n" : text + "\r\n错误信息如下：" + errors;
+}
+
+std::string text(IQWT_YKYJ_JMItem* d, void (IQWT_YKYJ_JMItem::*getter)(std::string&)) {
+    std::string out;
+    (d->*getter)(out);
+    return out;
+}
+
+// The details of a summary as "JMSX/JMXZ/JMJE/Tag" texts.
+std::vector<std::string> lines(IQWT_YKYJ_JMSummary* summary) {
+    ComPtr<IQWT_YKYJ_JMItems> details;
+    summary->GetJMItems(details);
+    std::vector<std::string> out;
+    for (int i = 0; i < details->GetCount(); ++i) {
+        ComPtr<IQWT_YKYJ_JMItem> d;
+        details->GetItem(i, d);
+        out.push_back(text(d.get(), &IQWT_YKYJ_JMItem::GetJMSX) + "/" + text(d.get(), &IQWT_YKYJ_JMItem::GetJMXZ) +
+                      "/" + Money(d->GetJMJE()) + "/" + text(d.get(), &IQWT_YKYJ_JMItem::GetTag));
+    }
+    return out;
+}
+
+ComPtr<IQWT_YKYJ_JMSummary> find(IQWT_YKYJ_JMSummarys* list, INsrItem* payee, std::int32_t jmfs) {
+    std::string nsrid;
+    payee->GetNSRID(nsrid);
+    ComPtr<IQWT_YKYJ_JMSummary> out;
+    list->FindSummary(nsrid, "0101", jmfs, out);
+    return out;
+}
+
+class JMImportTest : public JMIoTest {};
+
+TEST_F(JMImportTest, RowsAreCheckedGroupedAndReportedWithoutStoringAnything) {
+    const std::string t = TypeName("201"), item = ItemName("0101");
+    auto p1 = enrol("JMI_P1", "甲一", "110101199001010011");
+    enrol("JMI_P2", "乙二", "110101199001010022");
+    auto p3 = enrol("JMI_P3", "丙三", "110101199001010033");
+    auto p4 = enrol("JMI_P4", "丁四", "110101199001010044");
+    auto held1 = hold(p1.get(), "0101", 0, "150.50");
+    hold(p3.get(), "0101", 1, "10.01");
+    hold(p4.get(), "0101", 0, "100");
+    const std::string n1 = "110101199001010011";
+    auto row = [&](const std::string& name, const std::string& type, const std::string& number,
+                   const std::string& sdxm, const std::string& mode, const std::string& jmsx, const std::string& jmxz,
+                   const std::string& jmje) { return std::vector<std::string>{name, type, number, sdxm, mode, jmsx, jmxz, jmje}; };
+    const Rows rows = {
+        row("甲一", t, n1, item, "减免税额", "其他", "其他减免一", "100"),                          // 2
+        row("甲一", t, n1, item, "减免税额", "SXA031900783", "0005013002", "50.5"),                // 3
+        {},                                                                                         // 4
+        row("张三", t, "110101199001019999", item, "减免税额", "其他", "其他减免一", "1"),            // 5
+        row("甲一", "护照甲", n1, item, "减免税额", "其他", "其他减免一", "1"),                       // 6
+        row("甲一", t, n1, item, "减免", "其他", "其他减免一", "1"),                                  // 7
+        row("甲一", t, n1, item, "减免税额", "SXA000000001", "其他减免一", "1"),                      // 8
+        row("甲一", t, n1, item, "减免税额", "其他", "其他减免九", "1"),                              // 9
+        row("甲一", t, n1, item, "减免税额", "其他", "其他减免三", "abc"),                            // 10
+        row("甲一", t, n1, item, "减免税额", "其他", "其他减免三", "1.00001"),                        // 11
+        row("甲一", t, n1, item, "减免税额", "其他", "其他减免三", "-5"),                             // 12
+        row("甲一", t, n1, item, "减免税额", "其他", "其他减免一", "7"),                              // 13
+        row("乙二", t, "110101199001010022", item, "减免税额", "其他", "其他减免一", "1"),            // 14
+        row("丙三", t, "110101199001010033", item, "免税收入", "免税项目", "其他免税", "10.005"),     // 15
+        row("丁四", t, "110101199001010044", item, "减免税额", "其他", "其他减免一", "80"),           // 16
+        row("甲一", t, n1, "不存在的所得", "减免税额", "其他", "其他减免一", "1"),                    // 17
+        row("甲一", "", n1, item, "减免税额", "其他", "其他减免一", "1"),                             // 18
+        row("甲一", t, n1, item, "免税收入", "其他", "其他减免一", "1"),                              // 19
+        row("甲一", t, n1, item, "减免税额", "其他", "其他减免三", ""),                               // 20
+        row(std::string(201, 'x'), t, n1, item, "减免税额", "其他", "其他减免三", "1"),               // 21
+        row("甲一", t, "", item, "减免税额", "其他", "其他减免三", "1"),                              // 22
+    };
+    const auto file = importBook("导入.xlsx", rows);
+
+    ComPtr<IQWT_YKYJ_JMSummarys> list;
+    ASSERT_EQ(manager_->ImportJMFromFile(file.string(), list, nullptr), 0) << error().second;
+    const std::vector<std::string> rowLines = {
+        "行:5 【张三：110101199001019999】在系统中不存在，无法导入",
+        "行:6 【证件类型】项数据不合法，无法导入，请检查。[护照甲]",
+        "行:7 【减免方式】项数据不合法，无法导入，请检查。[减免]",
+        "行:8 【减免事项】项数据不合法，无法导入，请检查。[SXA000000001]",
+        "行:9 【减免性质】项数据不合法，无法导入，请检查。[其他减免九]",
+        "行:10 【减免税额】必须是数字。",
+        "行:11 【减免税额】必须是数字。",
+        "行:12 【减免税额】不能小于零。",
+        "行:17 【所得项目】项数据不合法，无法导入，请检查。[不存在的所得]",
+        "行:18 【证件类型】项为空，无法导入，请检查。",
+        "行:19 【减免事项】项数据不合法，无法导入，请检查。[其他]",
+        "行:20 【减免税额】项为空，无法导入，请检查。",
+        "行:21 【姓名】项内容超过200个字符，无法导入，请检查。",
+        "行:22 【证件号码】项为空，无法导入，请检查。",
+    };
+    // Grouping and summary checks write one block after the rows' block: duplicates and payees
+    // without an amount in row order, then the summaries' refusals from the last summary back.
+    const std::vector<std::string> summaryLines = {
+        "行:13 在行2和行13中填写了相同的减免事项，请合并后导入。",
+        "行:14 姓名【乙二】证件类型【" + t + "】证件号码【110101199001010022】对应的纳税人未填写减免税额或免税收入，"
+        "无需填写减免税事项报告表。",
+        "【丁四:110101199001010044】明细减免事项的汇总减免税额与总减免税额不一致，请检查。[行:16]",
+    };
+    EXPECT_EQ(report(), expectedReport(20, 3, rowLines, summaryLines));
+
+    ASSERT_EQ(list->GetCount(), 2);
+    auto s1 = find(list.get(), p1.get(), 0);
+    ASSERT_TRUE(s1);
+    EXPECT_EQ(lines(s1.get()), (std::vector<std::string>{"SXA031900783/0005013001/100.00/RowId=2;",
+                                                         "SXA031900783/0005013002/50.50/RowId=3;"}));
+    EXPECT_EQ(Money(s1->GetJMJE()), "150.50");
+    auto s3 = find(list.get(), p3.get(), 1);
+    ASSERT_TRUE(s3);
+    EXPECT_EQ(lines(s3.get()), (std::vector<std::string>{"SXA031999998/0005129999/10.01/RowId=15;"}));
+    // Summaries are copies: the held ones keep no line until the caller saves.
+    EXPECT_NE(s1.get(), held1.get());
+    ComPtr<IQWT_YKYJ_JMItems> heldLines;
+    held1->GetJMItems(heldLines);
+    EXPECT_EQ(heldLines->GetCount(), 0);
+    ComPtr<IQWT_YKYJ_JMItems> details;
+    s1->GetJMItems(details);
+    ComPtr<IQWT_YKYJ_JMItem> first;
+    details->GetItem(0, first);
+    std::string sdyf;
+    first->GetSDYF(sdyf);
+    EXPECT_EQ(sdyf, "202001");
+    EXPECT_EQ(first->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(first->GetSJLY(), 0);
+}
+
+}  // namespace jm_import
+}  // namespace qwt::wagetax::test
