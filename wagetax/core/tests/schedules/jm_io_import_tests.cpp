@@ -8,6 +8,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/format.h"
+#include "kernel/tests/support/files.h"
 #include "wagetax/core/tests/schedules/jm_io_fixture.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
@@ -150,6 +151,109 @@ TEST_F(JMImportTest, RowsAreCheckedGroupedAndReportedWithoutStoringAnything) {
     EXPECT_EQ(sdyf, "202001");
     EXPECT_EQ(first->GetKJYWRID(), WtEnv::AgentId);
     EXPECT_EQ(first->GetSJLY(), 0);
+}
+
+TEST_F(JMImportTest, SummariesPastFiveLinesOrWithoutTheDisabledRecordAreRefused) {
+    const std::string t = TypeName("201"), item = ItemName("0101");
+    auto p5 = enrol("JMI_P5", "戊五", "110101199001010055");
+    auto p6 = enrol("JMI_P6", "己六", "110101199001010066");
+    auto p7 = enrol("JMI_P7", "庚七", "110101199001010077");
+    p7->SetSFCJ(1);
+    hold(p5.get(), "0101", 0, "600");
+    hold(p6.get(), "0101", 0, "100");
+    hold(p7.get(), "0101", 0, "100");
+    Rows rows;
+    for (const char* nature : {"其他减免一", "其他减免二", "其他减免三", "其他减免四", "其他减免五", "其他减免六"})
+        rows.push_back({"戊五", t, "110101199001010055", item, "减免税额", "其他", nature, "100"});
+    const std::string cjlsgl = "残疾、孤老、烈属减征个人所得税";
+    rows.push_back({"己六", t, "110101199001010066", item, "减免税额", cjlsgl, "0005012710", "100"});
+    rows.push_back({"庚七", t, "110101199001010077", item, "减免税额", cjlsgl, "0005012710", "100"});
+    const auto file = importBook("五条以上.xlsx", rows);
+
+    ComPtr<IQWT_YKYJ_JMSummarys> list;
+    ASSERT_EQ(manager_->ImportJMFromFile(file.string(), list, nullptr), 0) << error().second;
+    EXPECT_EQ(report(),
+              expectedReport(8, 1, {},
+                             {"【己六:110101199001010066】[行:8]该人员在【人员信息采集】中未采集对应的残孤烈信息，"
+                              "不能享受该项减免。如确认符合政策要求，请先修改并报送人员信息。",
+                              "【戊五:110101199001010055】共填写了【6】条减免事项[行:2,3,4,5,6,7]，系统最多支持添加5条，请修改"}));
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_TRUE(find(list.get(), p7.get(), 0));
+}
+
+TEST_F(JMImportTest, TheMonthDecidesOnTaxFreeRowsAndOnPayeesNotInNormalState) {
+    const std::string t = TypeName("201"), item = ItemName("0101");
+    auto p1 = enrol("JMI_P1", "甲一", "110101199001010011");
+    p1->SetNSRZT(1);
+    hold(p1.get(), "0101", 0, "100");
+    const Rows rows = {{"甲一", t, "110101199001010011", item, "免税收入", "免税项目", "其他免税", "1"},
+                       {"甲一", t, "110101199001010011", item, "减免税额", "其他", "其他减免一", "100"}};
+    const auto file = importBook("所属期.xlsx", rows);
+    struct Case {
+        const char* kjyf;
+        const char* sdyf;
+        std::vector<std::string> rowLines;
+        int accepted;
+    };
+    const Case cases[] = {
+        // Tax-free income is filled only for months after 2019; the payee's state is not asked
+        // while the income month lies before the withholding month.
+        {"201902", "201901", {"行:2 无法导入，当前税款所属期无需填写免税附表。"}, 1},
+        {"202001", "202001",
+         {"行:2 【甲一：110101199001010011】为【非正常】状态，无法导入",
+          "行:3 【甲一：110101199001010011】为【非正常】状态，无法导入"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sdyf);
+        WtEnv::get().setMonths(c.kjyf, c.sdyf);
+        ComPtr<IQWT_YKYJ_JMSummarys> list;
+        ASSERT_EQ(manager_->ImportJMFromFile(file.string(), list, nullptr), 0) << error().second;
+        EXPECT_EQ(report(), expectedReport(2, c.accepted, c.rowLines, {}));
+        EXPECT_EQ(list->GetCount(), c.accepted);
+    }
+}
+
+TEST_F(JMImportTest, AWorkbookThatCannotBeReadFailsTheWholeImport) {
+    auto excel = GetGlobalExcelService();
+    // A workbook from the template with one cell changed and saved under a new name.
+    auto changed = [&](const std::string& name, int col, int row, const std::string& value) {
+        const auto file = importBook(name, {});
+        excel->Close();
+        EXPECT_TRUE(excel->Open(file.string()));
+        ComPtr<IExcelSheet> sheet;
+        excel->GetActiveSheet(sheet);
+        ComPtr<IExcelCells> cells;
+        sheet->GetCells(cells);
+        cells->SetText(col, row, value);
+        EXPECT_TRUE(excel->SaveAs(file.string()));
+        excel->Close();
+        return file.string();
+    };
+    const std::string missing = (dir_ / "没有这个文件.xlsx").string();
+    const std::string garbage = (dir_ / "坏文件.xlsx").string();
+    qwt::test::writeFile(garbage, "not a workbook");
+    struct Case {
+        std::string file;
+        std::string message;  // empty: any text of the spreadsheet service
+    };
+    const Case cases[] = {
+        {missing, "您选择的导入文件[" + missing + "]不存在！"},
+        {changed("无星号.xlsx", 0, 0, "姓名"), "您选择的文件非系统模板，请下载系统导入模板进行减免事项填写。"},
+        {changed("超行.xlsx", 0, 300001, "x"), "导入文件超过300000行，请分成多个文件导入。"},
+        {garbage, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ComPtr<IQWT_YKYJ_JMSummarys> list;
+        EXPECT_EQ(manager_->ImportJMFromFile(c.file, list, nullptr), -1);
+        const auto [code, message] = error();
+        EXPECT_EQ(code, 1);
+        if (c.message.empty()) EXPECT_FALSE(message.empty());
+        else EXPECT_EQ(message, c.message);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetCount(), 0);
+    }
 }
 
 }  // namespace jm_import
