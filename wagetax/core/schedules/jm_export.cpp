@@ -20,6 +20,7 @@
 #include "wagetax/core/schedules/jm_import.h"
 #include "wagetax/core/schedules/jm_io_steps.h"
 #include "wagetax/core/schedules/jm_manager.h"
+#include "wagetax/core/schedules/jm_records.h"
 
 namespace qwt::wagetax {
 
@@ -35,12 +36,6 @@ bool templateExists(const std::string& name) {
 }
 
 int countOf(IQWT_YKYJ_JMSummarys* list) { return list ? list->GetCount() : 0; }
-
-std::string text(INsrItem* payee, void (INsrItem::*getter)(std::string&)) {
-    std::string out;
-    if (payee) (payee->*getter)(out);
-    return out;
-}
 
 // "yyyy-mm-dd" as "YYYY年MM月DD日".
 std::string chineseDate(const std::string& iso) {
@@ -176,8 +171,8 @@ Currency JMIoSteps::WriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YK
             reliefs->GetYHJMSXMCByDM(jmsx, reliefName);
             reliefs->GetYHJMXZMCByDM(mode, sdxm, jmsx, jmxz, natureName);
             cells->SetInteger(0, row, row - (firstRow - 1));
-            cells->SetText(1, row, text(payee.get(), &INsrItem::GetXM));
-            cells->SetText(2, row, text(payee.get(), &INsrItem::GetNSRSBH));
+            cells->SetText(1, row, JMText(payee.get(), &INsrItem::GetXM));
+            cells->SetText(2, row, JMText(payee.get(), &INsrItem::GetNSRSBH));
             cells->SetText(3, row, itemName);
             cells->SetText(5, row, reliefName);
             cells->SetText(7, row, natureName);
@@ -278,11 +273,11 @@ std::int32_t JMIoSteps::WriteToExcel(IQWT_YKYJ_JMSummarys* list, IExcelCells* ce
         auto items = IncomeItemDict();
         auto writePayee = [&](INsrItem* payee, const std::string& sdxm, std::int32_t mode) {
             std::string typeName, itemName;
-            types->GetNameByCode(text(payee, &INsrItem::GetZZLX), typeName);
+            types->GetNameByCode(JMText(payee, &INsrItem::GetZZLX), typeName);
             items->GetNameByCode(sdxm, itemName);
-            cells->SetText(0, row, text(payee, &INsrItem::GetXM));
+            cells->SetText(0, row, JMText(payee, &INsrItem::GetXM));
             cells->SetText(1, row, typeName);
-            cells->SetText(2, row, text(payee, &INsrItem::GetZZHM));
+            cells->SetText(2, row, JMText(payee, &INsrItem::GetZZHM));
             cells->SetText(3, row, itemName);
             cells->SetText(4, row, jm::ModeText(mode));
         };

@@ -24,6 +24,8 @@
 #include "wagetax/core/schedules/jm_import.h"
 #include "wagetax/core/schedules/jm_io_steps.h"
 #include "wagetax/core/schedules/jm_manager.h"
+#include "wagetax/core/schedules/jm_records.h"
+#include "wagetax/core/schedules/jm_support.h"
 
 namespace qwt::wagetax {
 
@@ -60,16 +62,6 @@ std::vector<std::string> listLines(const std::string& text) {
         if (!t.empty()) out.push_back(std::move(t));
     }
     return out;
-}
-
-std::string payeeText(INsrItem* payee, void (INsrItem::*getter)(std::string&)) {
-    std::string out;
-    if (payee) (payee->*getter)(out);
-    return out;
-}
-
-bool hasCJLSGLRecord(INsrItem* payee) {
-    return payee && (payee->GetSFCJ() != 0 || payee->GetSFGL() != 0 || payee->GetSFLS() != 0);
 }
 
 }  // namespace
@@ -424,8 +416,7 @@ void JMIoSteps::GetJMItemsFromExcel(IExcelCells* cells, IQWT_YKYJ_JMItems* detai
 void JMIoSteps::DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ_JMItems* details,
                                            IProgressView* view, int& accepted, std::string& errors) {
     auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-    std::string cjlsgl;
-    if (ComPtr<ISysConfig> config = GetGlobalSysConfig()) config->GetCJLSGLJMSXDM(cjlsgl);
+    const std::string cjlsgl = JMCJLSGLItemCode();
 
     std::map<std::string, std::string> rowOfKey;  // detail key -> RowId of its first row
     std::map<std::string, std::size_t> workingOf;  // payee, item and mode -> index in working
@@ -446,8 +437,8 @@ void JMIoSteps::DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ
         const std::int32_t mode = detail->GetJMFS();
         const std::string rowId = ParamOf(tagText, "RowId");
         const std::string prefix = Format("行:%s ", rowId);
-        const std::string group = nsrid + "," + sdxm + "," + std::to_string(mode);
-        const std::string key = group + "," + jmsx + "," + jmxz;
+        const std::string group = JMSummaryKey(nsrid, sdxm, mode);
+        const std::string key = nsrid + "," + sdxm + "," + std::to_string(mode) + "," + jmsx + "," + jmxz;
         if (auto seen = rowOfKey.find(key); seen != rowOfKey.end()) {
             jm::AppendErrorLine(errors, prefix + Format("在行%s和行%s中填写了相同的减免事项，请合并后导入。",
                                                          seen->second, rowId));
@@ -467,12 +458,12 @@ void JMIoSteps::DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ
             ComPtr<INsrItem> payee;
             detail->GetNsrItem(payee);
             std::string typeName;
-            types->GetNameByCode(payeeText(payee.get(), &INsrItem::GetZZLX), typeName);
+            types->GetNameByCode(JMText(payee.get(), &INsrItem::GetZZLX), typeName);
             jm::AppendErrorLine(
                 errors, prefix + Format("姓名【%s】证件类型【%s】证件号码【%s】对应的纳税人未填写减免税额或免税收入，"
                                         "无需填写减免税事项报告表。",
-                                        payeeText(payee.get(), &INsrItem::GetXM), typeName,
-                                        payeeText(payee.get(), &INsrItem::GetZZHM)));
+                                        JMText(payee.get(), &INsrItem::GetXM), typeName,
+                                        JMText(payee.get(), &INsrItem::GetZZHM)));
             continue;
         }
         ComPtr<IQWT_YKYJ_JMSummary> summary;
@@ -493,22 +484,14 @@ void JMIoSteps::DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ
         IQWT_YKYJ_JMSummary* summary = working[n].get();
         ComPtr<INsrItem> payee;
         summary->GetNsrItem(payee);
-        const std::string prefix = Format("【%s:%s】", payeeText(payee.get(), &INsrItem::GetXM),
-                                          payeeText(payee.get(), &INsrItem::GetZZHM));
+        const std::string prefix = Format("【%s:%s】", JMText(payee.get(), &INsrItem::GetXM),
+                                          JMText(payee.get(), &INsrItem::GetZZHM));
         const std::string rows = lines(rowIds[n], ",");
         auto refuse = [&](const std::string& message) { jm::AppendErrorLine(errors, prefix + message); };
         ComPtr<IQWT_YKYJ_JMItems> items;
         summary->GetJMItems(items);
         const int itemCount = items->GetCount();
-        bool claimsCJLSGL = false;
-        for (int i = 0; i < itemCount && !cjlsgl.empty(); ++i) {
-            ComPtr<IQWT_YKYJ_JMItem> item;
-            items->GetItem(i, item);
-            std::string jmsx;
-            if (item) item->GetJMSX(jmsx);
-            claimsCJLSGL = claimsCJLSGL || sameText(jmsx, cjlsgl);
-        }
-        if (claimsCJLSGL && !hasCJLSGLRecord(payee.get())) {
+        if (JMHasUnrecordedCJLSGL(summary, cjlsgl)) {
             refuse(Format("[行:%s]该人员在【人员信息采集】中未采集对应的残孤烈信息，不能享受该项减免。"
                           "如确认符合政策要求，请先修改并报送人员信息。",
                           rows));
