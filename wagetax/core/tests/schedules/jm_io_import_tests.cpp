@@ -10,6 +10,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "wagetax/core/tests/schedules/jm_io_fixture.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
@@ -153,7 +154,7 @@ TEST_F(JMImportTest, RowsAreCheckedGroupedAndReportedWithoutStoringAnything) {
     EXPECT_EQ(first->GetSJLY(), 0);
 }
 
-TEST_F(JMImportTest, SummariesPastFiveLinesOrWithoutTheDisabledRecordAreRefused) {
+TEST_F(JMImportTest, SummariesPastFiveLinesTheCeilingOrWithoutTheDisabledRecordAreRefused) {
     const std::string t = TypeName("201"), item = ItemName("0101");
     auto p5 = enrol("JMI_P5", "戊五", "110101199001010055");
     auto p6 = enrol("JMI_P6", "己六", "110101199001010066");
@@ -168,13 +169,31 @@ TEST_F(JMImportTest, SummariesPastFiveLinesOrWithoutTheDisabledRecordAreRefused)
     const std::string cjlsgl = "残疾、孤老、烈属减征个人所得税";
     rows.push_back({"己六", t, "110101199001010066", item, "减免税额", cjlsgl, "0005012710", "100"});
     rows.push_back({"庚七", t, "110101199001010077", item, "减免税额", cjlsgl, "0005012710", "100"});
+    // Past the month's ceiling (600.00) of the reduction.
+    ASSERT_NO_FATAL_FAILURE(EnsureParameterRules());
+    struct Ceiling {
+        Ceiling() {
+            writeRule("cjrjmsxGz", R"({"jmsxLb":[{"yxqq":"2019-01-01","yxqz":"2099-12-31","jmsx":"600"}]})");
+            reloadParameters();
+        }
+        ~Ceiling() {
+            removeRule("cjrjmsxGz");
+            reloadParameters();
+        }
+    } ceiling;
+    auto p8 = enrol("JMI_P8", "辛八", "110101199001010088");
+    p8->SetSFCJ(1);
+    hold(p8.get(), "0101", 0, "700");
+    rows.push_back({"辛八", t, "110101199001010088", item, "减免税额", cjlsgl, "0005012710", "700"});
     const auto file = importBook("五条以上.xlsx", rows);
 
     ComPtr<IQWT_YKYJ_JMSummarys> list;
     ASSERT_EQ(manager_->ImportJMFromFile(file.string(), list, nullptr), 0) << error().second;
     EXPECT_EQ(report(),
-              expectedReport(8, 1, {},
-                             {"【己六:110101199001010066】[行:8]该人员在【人员信息采集】中未采集对应的残孤烈信息，"
+              expectedReport(9, 1, {},
+                             {"【辛八:110101199001010088】的[残疾、孤老人员和烈属所得减征个人所得税]减免税额合计不能超过"
+                              "减免额度上限[600.00]元，请修改。[行:10]",
+                              "【己六:110101199001010066】[行:8]该人员在【人员信息采集】中未采集对应的残孤烈信息，"
                               "不能享受该项减免。如确认符合政策要求，请先修改并报送人员信息。",
                               "【戊五:110101199001010055】共填写了【6】条减免事项[行:2,3,4,5,6,7]，系统最多支持添加5条，请修改"}));
     ASSERT_EQ(list->GetCount(), 1);
