@@ -3,7 +3,8 @@
 // and checked. The import saves nothing; the caller stores the summaries it hands back.
 #include <exception>
 #include <filesystem>
-#include <map>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -418,8 +419,19 @@ void JMIoSteps::DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ
     auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
     const std::string cjlsgl = JMCJLSGLItemCode();
 
-    std::map<std::string, std::string> rowOfKey;  // detail key -> RowId of its first row
-    std::map<std::string, std::size_t> workingOf;  // payee, item and mode -> index in working
+    // The held summaries by payee, item and mode, as FindHeldSummary finds them (the first of a
+    // key wins), looked up once per detail without walking the lists.
+    std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> heldReductions, heldTaxFree;
+    for (auto [list, index] : {std::pair{manager_.jmList_.get(), &heldReductions},
+                               std::pair{manager_.mssdList_.get(), &heldTaxFree}}) {
+        for (int i = 0; i < list->GetCount(); ++i) {
+            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            list->GetItem(i, summary);
+            if (summary) index->emplace(JMSummaryKey(summary.get()), summary.get());
+        }
+    }
+    std::unordered_map<std::string, std::string> rowOfKey;  // detail key -> RowId of its first row
+    std::unordered_map<std::string, std::size_t> workingOf;  // payee, item and mode -> index in working
     std::vector<ComPtr<IQWT_YKYJ_JMSummary>> working;
     std::vector<std::vector<std::string>> rowIds;  // per working summary
 
@@ -452,8 +464,9 @@ void JMIoSteps::DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ
             rowIds[at->second].push_back(rowId);
             continue;
         }
-        ComPtr<IQWT_YKYJ_JMSummary> held;
-        manager_.FindHeldSummary(nsrid, sdxm, mode, held);
+        const auto& heldIndex = mode == 1 ? heldTaxFree : heldReductions;
+        const auto found = heldIndex.find(group);
+        IQWT_YKYJ_JMSummary* held = found == heldIndex.end() ? nullptr : found->second;
         if (!held) {
             ComPtr<INsrItem> payee;
             detail->GetNsrItem(payee);
@@ -468,7 +481,7 @@ void JMIoSteps::DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ
         }
         ComPtr<IQWT_YKYJ_JMSummary> summary;
         manager_.NewJMSummary(summary);
-        summary->Assign(held.get());
+        summary->Assign(held);
         ComPtr<IQWT_YKYJ_JMItems> items;
         summary->GetJMItems(items);
         items->Clear();
