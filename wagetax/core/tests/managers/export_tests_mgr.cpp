@@ -16,6 +16,7 @@
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/column_manager.h"
 #include "wagetax/core/tests/support/progress.h"
+#include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
@@ -33,27 +34,10 @@ rows = [[c.value for c in row] for row in ws.iter_rows()]
 json.dump(rows, sys.stdout, ensure_ascii=False)
 )PY";
 
-std::string python() {
-    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return candidate;
-    }
-    return {};
-}
-
 nlohmann::json readSheet(const fs::path& file) {
-    static const std::string py = python();
+    static const std::string py = PythonWith("openpyxl");
     if (py.empty()) return nlohmann::json::value_t::discarded;
-    const fs::path script = fs::temp_directory_path() / ("qwt_sheet_reader_" + std::to_string(::getpid()) + ".py");
-    qwt::test::writeFile(script, kReader);
-    std::string out;
-    if (FILE* p = ::popen((py + " '" + script.string() + "' '" + file.string() + "'").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    fs::remove(script);
+    const std::string out = RunPythonScript(py, fs::temp_directory_path(), kReader, "'" + file.string() + "'");
     return nlohmann::json::parse(out, nullptr, false);
 }
 

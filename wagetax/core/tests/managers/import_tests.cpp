@@ -28,6 +28,7 @@
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/importmap.h"
 #include "wagetax/core/tests/support/progress.h"
+#include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/tools/import_templates.h"
 
@@ -439,30 +440,8 @@ TEST_F(ImportTest, SheetsPastTheCapsAreRefusedWithAMessage) {
     EXPECT_EQ(messages(at(failed_.get(), 0).get())[0]["ErrorMsg"], "单元格内容超过4000个字符，请检查。");
 }
 
-// A python3 with the module, or empty.
-std::string pythonWith(const char* module) {
-    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(candidate) + " -c 'import " + module + "' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return candidate;
-    }
-    return {};
-}
-
-std::string runScript(const std::string& python, const fs::path& dir, const char* script, const std::string& args) {
-    const fs::path file = dir / "script.py";
-    qwt::test::writeFile(file, script);
-    std::string out;
-    if (FILE* p = ::popen((python + " '" + file.string() + "' " + args).c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 TEST_F(ImportTest, ALegacyWorkbookImportsLikeTheCurrentFormat) {
-    const std::string python = pythonWith("xlwt");
+    const std::string python = PythonWith("xlwt");
     if (python.empty()) GTEST_SKIP() << "python3 with xlwt not found";
     // xlwt writes the legacy binary format: a title, the header, a number and a text amount.
     const char* script = R"PY(
@@ -480,7 +459,7 @@ wb.save(sys.argv[1])
     std::string headerArg;
     for (const auto& h : kHeader) headerArg += (headerArg.empty() ? "" : ",") + h;
     const fs::path file = dir_ / "legacy.xls";
-    runScript(python, dir_, script,
+    RunPythonScript(python, dir_, script,
               "'" + file.string() + "' '" + headerArg + "' " + number("A") + " " + number("B"));
     ASSERT_TRUE(fs::exists(file));
     ASSERT_EQ(import(file, map(kHeader)), 0) << lastError().second;
@@ -493,7 +472,7 @@ wb.save(sys.argv[1])
 // item's importable columns in order, required ones marked with "*".
 TEST(ImportTemplates, EachTemplateHoldsItsItemsImportableColumns) {
     QWT_REQUIRE_WTENV();
-    const std::string python = pythonWith("openpyxl");
+    const std::string python = PythonWith("openpyxl");
     if (python.empty()) GTEST_SKIP() << "python3 with openpyxl not found";
     const fs::path help = fs::path(WtEnv::get().programFolder()) / "AppModules/RAZERO/Help/zy";
     // The readable column files the templates are made from.
@@ -519,7 +498,7 @@ json.dump(out, sys.stdout, ensure_ascii=False)
         args += " '" + (help / (std::string(name) + ".xlsx")).string() + "'";
     }
     EXPECT_EQ(templateFiles, itemFiles);
-    const auto read = nlohmann::json::parse(runScript(python, dir, reader, args), nullptr, false);
+    const auto read = nlohmann::json::parse(RunPythonScript(python, dir, reader, args), nullptr, false);
     fs::remove_all(dir);
     ASSERT_TRUE(read.is_object());
     for (const auto& [columnFile, itemName] : kImportTemplates) {

@@ -58,8 +58,8 @@ class JMExportTest : public JMIoTest {
 protected:
     ComPtr<IQWT_YKYJ_JMSummarys> held(std::int32_t jmfs) {
         ComPtr<IQWT_YKYJ_JMSummarys> list;
-        if (jmfs == 1) manager_->GetMSSDSummarys(list);
-        else manager_->GetJMSummarys(list);
+        if (jmfs == 1) jm_->GetMSSDSummarys(list);
+        else jm_->GetJMSummarys(list);
         return list;
     }
     ComPtr<IExportInfo> info(const fs::path& file, std::int32_t kind) {
@@ -72,12 +72,12 @@ protected:
 
 TEST_F(JMExportTest, TheTemplateDownloadFillsTheCodeSheetWithTheMonthsItemsAndNatures) {
     const fs::path asked = dir_ / "减免模板.xls";
-    ASSERT_EQ(manager_->ExportTemplate(asked.string(), nullptr), 0) << error().second;
+    ASSERT_EQ(jm_->ExportTemplate(asked.string(), nullptr), 0) << ioError().second;
     const fs::path file = dir_ / "减免模板.xlsx";
     ASSERT_TRUE(fs::exists(file));
     EXPECT_FALSE(fs::exists(asked));  // the workbook is written once, under the name it carries
     EXPECT_EQ(modeOf(file), 0600u);
-    EXPECT_EQ(error().second, "");  // a success leaves no message behind
+    EXPECT_EQ(ioError().second, "");  // a success leaves no message behind
 
     const json book = ReadWorkbook(file);
     if (book.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
@@ -117,11 +117,11 @@ TEST_F(JMExportTest, TheTemplateDownloadFillsTheCodeSheetWithTheMonthsItemsAndNa
 }
 
 TEST_F(JMExportTest, TheTemplateDownloadFailsWithoutNameOrTemplate) {
-    EXPECT_EQ(manager_->ExportTemplate("", nullptr), -1);
+    EXPECT_EQ(jm_->ExportTemplate("", nullptr), -1);
     TemplateAside aside(kImportTemplate);
     const fs::path asked = dir_ / "减免模板.xlsx";
-    EXPECT_EQ(manager_->ExportTemplate(asked.string(), nullptr), -1);
-    EXPECT_EQ(error(), std::make_pair(1, std::string("减免事项附表模板下载失败，请重试！")));
+    EXPECT_EQ(jm_->ExportTemplate(asked.string(), nullptr), -1);
+    EXPECT_EQ(ioError(), std::make_pair(1, std::string("减免事项附表模板下载失败，请重试！")));
     EXPECT_FALSE(fs::exists(asked));
 }
 
@@ -144,10 +144,10 @@ TEST_F(JMExportTest, SevenReductionLinesInsertTwoRowsAndMoveTotalsAndTheTaxFreeS
     agent->SetKJYWRMC("测试扣缴单位");
     agent->SetKJYWRBM("91110000TEST00012X");
     const fs::path file = dir_ / "报告表.xlsx";
-    const std::int32_t result = manager_->ExportObjects(held(0).get(), held(1).get(), file.string());
+    const std::int32_t result = jm_->ExportObjects(held(0).get(), held(1).get(), file.string());
     agent->SetKJYWRMC(name);
     agent->SetKJYWRBM(code);
-    ASSERT_EQ(result, 0) << error().second;
+    ASSERT_EQ(result, 0) << ioError().second;
     EXPECT_EQ(modeOf(file), 0600u);
     const json book = ReadWorkbook(file);
     if (book.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
@@ -180,7 +180,7 @@ TEST_F(JMExportTest, AReportFormOfTaxFreeLinesAloneTakesItsMonthAndShowsAZeroRed
     auto summary = hold(p4.get(), "0101", 1, "30", {{"SXA031999998", "0005129999", "30"}});
     summary->SetSDYF("202003");
     const fs::path file = dir_ / "免税报告表.xlsx";
-    ASSERT_EQ(manager_->ExportObjects(held(0).get(), held(1).get(), file.string()), 0) << error().second;
+    ASSERT_EQ(jm_->ExportObjects(held(0).get(), held(1).get(), file.string()), 0) << ioError().second;
     const json book = ReadWorkbook(file);
     if (book.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
     EXPECT_EQ(CellOf(book, 0, 1, 0), "所属期：  2020年03月01日 至 2020年03月31日");
@@ -196,22 +196,22 @@ TEST_F(JMExportTest, ExportsRefuseWithoutInformationRecordsOrTemplate) {
     auto empty = makeCom<TQWT_YKYJ_JMSummarys>();
     const fs::path file = dir_ / "导出.xlsx";
     // The report form called directly says nothing when there is nothing to write.
-    EXPECT_EQ(manager_->ExportObjects(empty.get(), nullptr, file.string()), -1);
-    EXPECT_EQ(error().second, "");
-    EXPECT_EQ(manager_->ExportObjects(nullptr, empty.get(), nullptr, nullptr), -1);
-    EXPECT_EQ(error(), std::make_pair(1, std::string("导出信息没设置。")));
-    EXPECT_EQ(manager_->ExportObjects(empty.get(), empty.get(), nullptr, info(file, 2).get()), -1);
-    EXPECT_EQ(error(), std::make_pair(1, std::string("没有可供导出的记录。")));
+    EXPECT_EQ(jm_->ExportObjects(empty.get(), nullptr, file.string()), -1);
+    EXPECT_EQ(ioError().second, "");
+    EXPECT_EQ(jm_->ExportObjects(nullptr, empty.get(), nullptr, nullptr), -1);
+    EXPECT_EQ(ioError(), std::make_pair(1, std::string("导出信息没设置。")));
+    EXPECT_EQ(jm_->ExportObjects(empty.get(), empty.get(), nullptr, info(file, 2).get()), -1);
+    EXPECT_EQ(ioError(), std::make_pair(1, std::string("没有可供导出的记录。")));
     hold(p1.get(), "0101", 0, "1", {{"SXA031900783", "0005013001", "1"}});
     {
         TemplateAside aside(kReportTemplate);
-        EXPECT_EQ(manager_->ExportObjects(held(0).get(), nullptr, nullptr, info(file, 1).get()), -1);
-        EXPECT_EQ(error(), std::make_pair(1, std::string("减免信息导出模板不存在")));
+        EXPECT_EQ(jm_->ExportObjects(held(0).get(), nullptr, nullptr, info(file, 1).get()), -1);
+        EXPECT_EQ(ioError(), std::make_pair(1, std::string("减免信息导出模板不存在")));
     }
     {
         TemplateAside aside(kImportTemplate);
-        EXPECT_EQ(manager_->ExportObjects(held(0).get(), nullptr, nullptr, info(file, 2).get()), -1);
-        EXPECT_EQ(error(), std::make_pair(1, std::string("减免信息导出模板不存在")));
+        EXPECT_EQ(jm_->ExportObjects(held(0).get(), nullptr, nullptr, info(file, 2).get()), -1);
+        EXPECT_EQ(ioError(), std::make_pair(1, std::string("减免信息导出模板不存在")));
     }
     EXPECT_FALSE(fs::exists(file));
 }
@@ -226,8 +226,8 @@ TEST_F(JMExportTest, TheListExportImportsAgainToTheSameSummaries) {
     hold(p3.get(), "0101", 1, "10.01", {{"SXA031999998", "0005129999", "10.01"}});
 
     const fs::path file = dir_ / "清单.xls";
-    ASSERT_EQ(manager_->ExportObjects(held(0).get(), held(1).get(), nullptr, info(file, 2).get()), 0)
-        << error().second;
+    ASSERT_EQ(jm_->ExportObjects(held(0).get(), held(1).get(), nullptr, info(file, 2).get()), 0)
+        << ioError().second;
     const fs::path written = dir_ / "清单.xlsx";
     ASSERT_TRUE(fs::exists(written));
     EXPECT_EQ(modeOf(written), 0600u);
@@ -244,9 +244,9 @@ TEST_F(JMExportTest, TheListExportImportsAgainToTheSameSummaries) {
     }
 
     ComPtr<IQWT_YKYJ_JMSummarys> again;
-    ASSERT_EQ(manager_->ImportJMFromFile(written.string(), again, nullptr), 0) << error().second;
+    ASSERT_EQ(jm_->ImportJMFromFile(written.string(), again, nullptr), 0) << ioError().second;
     ComPtr<IErrorInfo> e;
-    manager_->GetErrorInfo(e);
+    jm_->GetErrorInfo(e);
     std::string reportFile;
     e->GetErrorMsg(reportFile);
     const std::string report = fromGbk(qwt::test::readFile(reportFile));

@@ -13,6 +13,7 @@
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
 #include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
@@ -66,29 +67,12 @@ for ws in wb.worksheets:
 json.dump(out, sys.stdout, ensure_ascii=False)
 )PY";
 
-std::string python() {
-    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return candidate;
-    }
-    return {};
-}
-
 }  // namespace
 
 nlohmann::json ReadWorkbook(const fs::path& file) {
-    static const std::string py = python();
+    static const std::string py = PythonWith("openpyxl");
     if (py.empty()) return nlohmann::json::value_t::discarded;
-    const fs::path script = fs::temp_directory_path() / ("qwt_jm_reader_" + std::to_string(::getpid()) + ".py");
-    qwt::test::writeFile(script, kReader);
-    std::string out;
-    if (FILE* p = ::popen((py + " '" + script.string() + "' '" + file.string() + "'").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    fs::remove(script);
+    const std::string out = RunPythonScript(py, fs::temp_directory_path(), kReader, "'" + file.string() + "'");
     return nlohmann::json::parse(out, nullptr, false);
 }
 
@@ -132,40 +116,27 @@ void JMIoTest::TearDownTestSuite() {
 }
 
 void JMIoTest::SetUp() {
-    QWT_REQUIRE_WTENV();
+    RegisterPayeeTest::SetUp();
+    if (HasFatalFailure()) return;
     WtEnv::get().setMonths("202002", "202001");
-    doubles_ = std::make_unique<ManagerDoubles>();
     doubles_->declare->sdyf = "202001";
     dir_ = fs::temp_directory_path() / ("qwt_jm_io_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    auto register_ = WtEnv::get().payees();
-    ASSERT_TRUE(register_);
-    if (!register_->IsInitialized()) register_->Init("", 0);
-    register_->GetNsrItems(loaded_);
-    ASSERT_TRUE(loaded_);
-    manager_ = makeCom<TQWT_YKYJ_JMXXManager>();
+    jm_ = makeCom<TQWT_YKYJ_JMXXManager>();
 }
 
 void JMIoTest::TearDown() {
-    for (const auto& id : added_) {
-        const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
-        if (at >= 0) loaded_->Delete(at);
-    }
-    doubles_.reset();
+    jm_ = nullptr;
     std::error_code ec;
     fs::remove_all(dir_, ec);
-    if (WtEnv::get().ok()) WtEnv::get().resetDefaults();
+    RegisterPayeeTest::TearDown();
 }
 
 ComPtr<INsrItem> JMIoTest::enrol(const std::string& nsrid, const std::string& xm, const std::string& zzhm) {
     auto payee = NewPayee(nsrid, xm, "", "201", zzhm);
     payee->SetNSRSBH("SBH" + nsrid);
-    const int at = loaded_->IndexOfNSRID(nsrid);
-    if (at >= 0) loaded_->Delete(at);
-    loaded_->AddNsr(payee.get());
-    added_.push_back(nsrid);
-    return payee;
+    return RegisterPayeeTest::enrol(payee);
 }
 
 ComPtr<IQWT_YKYJ_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& sdxm, std::int32_t jmfs,
@@ -173,7 +144,7 @@ ComPtr<IQWT_YKYJ_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& s
     std::string nsrid;
     payee->GetNSRID(nsrid);
     ComPtr<IQWT_YKYJ_JMSummary> summary;
-    manager_->NewJMSummary(summary);
+    jm_->NewJMSummary(summary);
     summary->SetKJYWRID(WtEnv::AgentId);
     summary->SetNsrItem(payee);
     summary->SetNSRID(nsrid);
@@ -185,7 +156,7 @@ ComPtr<IQWT_YKYJ_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& s
     summary->GetJMItems(details);
     for (const auto& line : lines) {
         ComPtr<IQWT_YKYJ_JMItem> detail;
-        manager_->NewJMItem(detail);
+        jm_->NewJMItem(detail);
         detail->SetKJYWRID(WtEnv::AgentId);
         detail->SetNsrItem(payee);
         detail->SetNSRID(nsrid);
@@ -198,8 +169,8 @@ ComPtr<IQWT_YKYJ_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& s
         details->Add(detail.get());
     }
     ComPtr<IQWT_YKYJ_JMSummarys> held;
-    if (jmfs == 1) manager_->GetMSSDSummarys(held);
-    else manager_->GetJMSummarys(held);
+    if (jmfs == 1) jm_->GetMSSDSummarys(held);
+    else jm_->GetJMSummarys(held);
     held->Add(summary.get());
     return summary;
 }
@@ -223,16 +194,16 @@ fs::path JMIoTest::importBook(const std::string& name, const std::vector<std::ve
     return file;
 }
 
-std::pair<std::int32_t, std::string> JMIoTest::error() {
+std::pair<std::int32_t, std::string> JMIoTest::ioError() {
     ComPtr<IErrorInfo> e;
-    manager_->GetErrorInfo(e);
+    jm_->GetErrorInfo(e);
     std::string message;
     e->GetErrorMsg(message);
     return {e->GetErrorCode(), message};
 }
 
 std::string JMIoTest::report() {
-    auto [code, file] = error();
+    auto [code, file] = ioError();
     EXPECT_EQ(code, 2) << file;
     if (code != 2) return {};
     const std::string text = fromGbk(qwt::test::readFile(file));

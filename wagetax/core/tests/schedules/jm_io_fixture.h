@@ -1,13 +1,12 @@
 #pragma once
-// The fixture of the exemption schedule's workbook tests: a month in which tax-free income is
-// filled (202001), a reduction dictionary of the test's own (restored afterwards), payees put
-// into the staff register's loaded list, and a manager whose held summaries the test sets.
+// The fixture of the exemption schedule's workbook tests: the item managers' staff-register
+// fixture, a month in which tax-free income is filled (202001), a reduction dictionary of the
+// test's own (restored afterwards) and a manager whose held summaries the test sets.
 // Written workbooks are read back with python3's openpyxl.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,11 @@
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedjm.h"
 #include "wagetax/core/schedules/jm_manager.h"
-#include "wagetax/core/tests/support/fakes.h"
+#include "wagetax/core/tests/managers/mgrfixture.h"
 
 namespace qwt::wagetax::test {
 
-class JMIoTest : public ::testing::Test {
+class JMIoTest : public RegisterPayeeTest {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
@@ -41,15 +40,12 @@ protected:
     // an empty vector leaves the row empty).
     std::filesystem::path importBook(const std::string& name, const std::vector<std::vector<std::string>>& rows);
     // The error information's code and message.
-    std::pair<std::int32_t, std::string> error();
+    std::pair<std::int32_t, std::string> ioError();
     // The report file named by the error information (code 2), as UTF-8.
     std::string report();
 
     std::filesystem::path dir_;
-    std::unique_ptr<ManagerDoubles> doubles_;
-    ComPtr<TQWT_YKYJ_JMXXManager> manager_;
-    ComPtr<INsrItems> loaded_;
-    std::vector<std::string> added_;
+    ComPtr<TQWT_YKYJ_JMXXManager> jm_;
 };
 
 // Every sheet of a workbook as openpyxl reads it: {"sheets": [{"name", "rows", "merged"}]}, rows

@@ -102,7 +102,7 @@ TEST_F(JMImportTest, RowsAreCheckedGroupedAndReportedWithoutStoringAnything) {
     const auto file = importBook("导入.xlsx", rows);
 
     ComPtr<IQWT_YKYJ_JMSummarys> list;
-    ASSERT_EQ(manager_->ImportJMFromFile(file.string(), list, nullptr), 0) << error().second;
+    ASSERT_EQ(jm_->ImportJMFromFile(file.string(), list, nullptr), 0) << ioError().second;
     const std::vector<std::string> rowLines = {
         "行:5 【张三：110101199001019999】在系统中不存在，无法导入",
         "行:6 【证件类型】项数据不合法，无法导入，请检查。[护照甲]",
@@ -188,7 +188,7 @@ TEST_F(JMImportTest, SummariesPastFiveLinesTheCeilingOrWithoutTheDisabledRecordA
     const auto file = importBook("五条以上.xlsx", rows);
 
     ComPtr<IQWT_YKYJ_JMSummarys> list;
-    ASSERT_EQ(manager_->ImportJMFromFile(file.string(), list, nullptr), 0) << error().second;
+    ASSERT_EQ(jm_->ImportJMFromFile(file.string(), list, nullptr), 0) << ioError().second;
     EXPECT_EQ(report(),
               expectedReport(9, 1, {},
                              {"【辛八:110101199001010088】的[残疾、孤老人员和烈属所得减征个人所得税]减免税额合计不能超过"
@@ -227,7 +227,7 @@ TEST_F(JMImportTest, TheMonthDecidesOnTaxFreeRowsAndOnPayeesNotInNormalState) {
         SCOPED_TRACE(c.sdyf);
         WtEnv::get().setMonths(c.kjyf, c.sdyf);
         ComPtr<IQWT_YKYJ_JMSummarys> list;
-        ASSERT_EQ(manager_->ImportJMFromFile(file.string(), list, nullptr), 0) << error().second;
+        ASSERT_EQ(jm_->ImportJMFromFile(file.string(), list, nullptr), 0) << ioError().second;
         EXPECT_EQ(report(), expectedReport(2, c.accepted, c.rowLines, {}));
         EXPECT_EQ(list->GetCount(), c.accepted);
     }
@@ -265,8 +265,8 @@ TEST_F(JMImportTest, AWorkbookThatCannotBeReadFailsTheWholeImport) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         ComPtr<IQWT_YKYJ_JMSummarys> list;
-        EXPECT_EQ(manager_->ImportJMFromFile(c.file, list, nullptr), -1);
-        const auto [code, message] = error();
+        EXPECT_EQ(jm_->ImportJMFromFile(c.file, list, nullptr), -1);
+        const auto [code, message] = ioError();
         EXPECT_EQ(code, 1);
         if (c.message.empty()) EXPECT_FALSE(message.empty());
         else EXPECT_EQ(message, c.message);
