@@ -21,6 +21,7 @@
 #include "wagetax/core/schedules/jm_io_steps.h"
 #include "wagetax/core/schedules/jm_manager.h"
 #include "wagetax/core/schedules/jm_records.h"
+#include "wagetax/core/schedules/jm_support.h"
 
 namespace qwt::wagetax {
 
@@ -61,7 +62,7 @@ void writeMoney(IExcelCells* cells, int col, int row, Currency amount) {
 
 std::int32_t JMIoSteps::ExportReportForm(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
                                          const std::string& fileName) {
-    const std::string tag = "TQWT_YKYJ_JMXXManager.ExportObjects";
+    const std::string tag = JMOperation("ExportObjects");
     TraceScope trace(tag);
     try {
         if ((countOf(jmList) == 0 && countOf(mssdList) == 0) || fileName.empty()) return -1;
@@ -189,7 +190,7 @@ Currency JMIoSteps::WriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YK
 
 std::int32_t JMIoSteps::ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
                                       IProgressView* progress, IExportInfo* info) {
-    const std::string tag = "TQWT_YKYJ_JMXXManager.ExportObjects";
+    const std::string tag = JMOperation("ExportObjects");
     TraceScope trace(tag);
     try {
         error_->Reset();
@@ -211,7 +212,7 @@ std::int32_t JMIoSteps::ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JM
 
 std::int32_t JMIoSteps::ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
                                               IProgressView* progress, IExportInfo* info) {
-    const std::string tag = "TQWT_YKYJ_JMXXManager.ExportObjectsWithList";
+    const std::string tag = JMOperation("ExportObjectsWithList");
     TraceScope trace(tag);
     try {
         if (countOf(jmList) == 0 && countOf(mssdList) == 0) {

@@ -37,31 +37,16 @@ namespace fs = std::filesystem;
 constexpr const char* kEmpty = "【%s】项为空，无法导入，请检查。";
 constexpr const char* kInvalid = "【%s】项数据不合法，无法导入，请检查。[%s]";
 constexpr const char* kNotTemplate = "您选择的文件非系统模板，请下载系统导入模板进行减免事项填写。";
-constexpr const char* kTag = "TQWT_YKYJ_JMXXManager.";
-
-std::string tagOf(const char* operation) { return std::string(kTag) + operation; }
-
 bool fileExists(const std::string& name) {
     std::error_code ec;
     return fs::is_regular_file(fs::u8path(name), ec);
 }
 
-std::string lines(const std::vector<std::string>& items, const std::string& separator) {
-    std::string out;
-    for (const auto& item : items) {
-        if (!out.empty()) out += separator;
-        out += item;
-    }
-    return out;
-}
-
-// The lines of a dictionary's list text, blank lines dropped.
+// The lines of a dictionary's list text ("a\r\nb\r\n"); an empty line inside stays, so that the
+// code and the name lists keep their pairing.
 std::vector<std::string> listLines(const std::string& text) {
-    std::vector<std::string> out;
-    for (auto& line : split(text, "\n")) {
-        std::string t = trim(line);
-        if (!t.empty()) out.push_back(std::move(t));
-    }
+    std::vector<std::string> out = split(text, "\r\n");
+    while (!out.empty() && out.back().empty()) out.pop_back();
     return out;
 }
 
@@ -88,15 +73,10 @@ std::int32_t JMIoSteps::Caught(const std::string& tag, const std::string& what) 
     return -1;
 }
 
-void JMIoSteps::SetQuietError(std::int32_t code, const std::string& message) {
-    error_->SetErrorCode(code);
-    error_->SetErrorMsg(message);
-}
-
 // ---- the template ------------------------------------------------------------------------------
 
 std::int32_t JMIoSteps::ExportTemplate(const std::string& fileName, IProgressView* progress) {
-    const std::string tag = tagOf("ExportTemplate");
+    const std::string tag = JMOperation("ExportTemplate");
     TraceScope trace(tag);
     try {
         error_->Reset();
@@ -189,7 +169,7 @@ std::int32_t JMIoSteps::WriteJMXXToExcel(std::int32_t mode, const std::string& s
 
 std::int32_t JMIoSteps::ImportJMFromFile(const std::string& fileName, ComPtr<IQWT_YKYJ_JMSummarys>& list,
                                          IProgressView* progress) {
-    const std::string tag = tagOf("ImportJMFromFile");
+    const std::string tag = JMOperation("ImportJMFromFile");
     TraceScope trace(tag);
     try {
         error_->Reset();
@@ -499,7 +479,7 @@ void JMIoSteps::DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ
         summary->GetNsrItem(payee);
         const std::string prefix = Format("【%s:%s】", JMText(payee.get(), &INsrItem::GetXM),
                                           JMText(payee.get(), &INsrItem::GetZZHM));
-        const std::string rows = lines(rowIds[n], ",");
+        const std::string rows = join(rowIds[n], ",");
         auto refuse = [&](const std::string& message) { jm::AppendErrorLine(errors, prefix + message); };
         ComPtr<IQWT_YKYJ_JMItems> items;
         summary->GetJMItems(items);

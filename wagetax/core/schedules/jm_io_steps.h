@@ -49,8 +49,6 @@ private:
 
     // Sets the error with code 1000001 and logs "[<tag>]<what>"; answers -1.
     std::int32_t Caught(const std::string& tag, const std::string& what);
-    // Sets a message for the user without writing it to the log (it may name payees).
-    void SetQuietError(std::int32_t code, const std::string& message);
 
     TQWT_YKYJ_JMXXManager& manager_;
     IErrorInfo* error_;  // the manager's, for the manager's life
