@@ -107,10 +107,14 @@ std::int32_t JMIoSteps::WriteTemplateToFile(const std::string& fileName, IProgre
     ComPtr<IExcelService> excel = GetGlobalExcelService();
     if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
     OpenWorkbook workbook(excel.get());
-    if (!excel->Open(fileName)) return -1;
     ComPtr<IExcelSheet> sheet;
-    if (excel->SetActiveSheet(1)) excel->GetActiveSheet(sheet);
-    if (!sheet) return -1;
+    if (excel->Open(fileName) && excel->SetActiveSheet(1)) excel->GetActiveSheet(sheet);
+    // A copy that cannot be opened or lacks its code sheet is a failed download, said as such.
+    if (!sheet) {
+        error_->SetError(1, "写文件失败！");
+        LogError("[TQWT_YKYJ_JMXXManager.WriteTemplateToFile]代码页无法打开 AFilePath = " + fileName);
+        return -1;
+    }
     auto items = IncomeItemDict();
     const auto codes = jm::CodeSheetIncomeItems(items.get());
     int row = 2;

@@ -123,6 +123,14 @@ TEST_F(JMExportTest, TheTemplateDownloadFailsWithoutNameOrTemplate) {
     EXPECT_EQ(jm_->ExportTemplate(asked.string(), nullptr), -1);
     EXPECT_EQ(ioError(), std::make_pair(1, std::string("减免事项附表模板下载失败，请重试！")));
     EXPECT_FALSE(fs::exists(asked));
+    // A template without its code sheet: the download says it failed.
+    auto excel = GetGlobalExcelService();
+    excel->Close();
+    ASSERT_TRUE(excel->SaveAs(WtEnv::get().programFolder() + "AppModules/RAZERO/" + kImportTemplate));
+    excel->Close();
+    EXPECT_EQ(jm_->ExportTemplate(asked.string(), nullptr), -1);
+    EXPECT_EQ(ioError(), std::make_pair(1, std::string("写文件失败！")));
+    fs::remove(WtEnv::get().programFolder() + "AppModules/RAZERO/" + kImportTemplate);
 }
 
 TEST_F(JMExportTest, SevenReductionLinesInsertTwoRowsAndMoveTotalsAndTheTaxFreeSection) {
