@@ -146,6 +146,24 @@ Currency JMIoSteps::WriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YK
                                  std::int32_t mode, int firstRow, int lastPrepared) {
     auto reliefs = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
     auto items = IncomeItemDict();
+    // The rows past the prepared ones are inserted in one step (the same rows, merged the same
+    // way, as one insertion per line), so that a long section costs no more than a short one.
+    int lines = 0;
+    for (int i = 0; i < countOf(list); ++i) {
+        ComPtr<IQWT_YKYJ_JMSummary> summary;
+        list->GetItem(i, summary);
+        ComPtr<IQWT_YKYJ_JMItems> details;
+        if (summary) summary->GetJMItems(details);
+        if (details) lines += details->GetCount();
+    }
+    const int extra = lines - (lastPrepared - firstRow + 1);
+    if (extra > 0) {
+        sheet->InsertRows(lastPrepared + 1, extra);
+        for (int r = lastPrepared + 1; r <= lastPrepared + extra; ++r) {
+            sheet->MergeCells(3, r, 4, r);
+            sheet->MergeCells(5, r, 6, r);
+        }
+    }
     Currency total;
     int row = firstRow;
     for (int i = 0; i < countOf(list); ++i) {
@@ -158,11 +176,6 @@ Currency JMIoSteps::WriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YK
             ComPtr<IQWT_YKYJ_JMItem> detail;
             details->GetItem(d, detail);
             if (!detail) continue;
-            if (row > lastPrepared) {
-                sheet->InsertRows(row, 1);
-                sheet->MergeCells(3, row, 4, row);
-                sheet->MergeCells(5, row, 6, row);
-            }
             auto payee = payeeOf(detail.get(), summary.get());
             std::string sdxm, jmsx, jmxz, itemName, reliefName, natureName;
             detail->GetSDXM(sdxm);
