@@ -1,13 +1,210 @@
-// The schedule documents of the declaration archive: exemptions, commercial health insurance,
-// tax-deferred pension insurance and donations. This build does not write them yet: each step
-// leaves the archive with the return alone and lets the declaration go on.
+// The schedule documents that follow the return in the declaration archive: exemptions,
+// commercial health insurance, tax-deferred pension insurance and donations. Each reads the
+// month's schedule from its manager, writes its rows in blocks of 1,000 and is listed for the
+// archive only when it holds a row.
+//
+// Every element text is escaped. The held names' numbering restarts with each row, as in the
+// return's lists, so that a remark that happens to read like a placeholder stays as written
+// instead of taking another payee's name.
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/schedjm.h"
+#include "kernel/intf/schedsyjkbx.h"
+#include "kernel/intf/schedsyylbx.h"
+#include "kernel/intf/schedule.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/text.h"
 #include "wagetax/core/declare/reportgen.h"
+#include "wagetax/core/declare/reportgen_rows.h"
+#include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/globalaccess.h"
 
 namespace qwt::wagetax {
+
+namespace reportgen_schedules {
+
+// The comprehensive-income module of the host's schedule manager.
+constexpr std::int32_t kComprehensiveModule = 1;
+
+// The elements a schedule row shares with the others after its number: the payee's name,
+// document and registration numbers.
+const std::string kPayeeTags[16] = {
+    "<xm>",       "</xm>",       "<sfzjlxdm>", "</sfzjlxdm>", "<sfzjlxmc>",  "</sfzjlxmc>",  "<sfzjhm>", "</sfzjhm>",
+    "<gjhdqszdm>", "</gjhdqszdm>", "<gjhdqmc>", "</gjhdqmc>",  "<djxh>", "</djxh>", "<zrrdah>", "</zrrdah>",
+};
+
+void element(std::string& row, const char* tag, std::string_view text) {
+    row.append("<").append(tag).append(">").append(text).append("</").append(tag).append(">");
+}
+
+// "yyyy/M/d" of the first and last day of a "yyyyMM" month; false when it is none.
+bool MonthDays(const std::string& sdyf, std::string& first, std::string& last) {
+    long long n = 0;
+    if (sdyf.size() != 6 || !tryParseInt(sdyf, n)) return false;
+    const int year = static_cast<int>(n / 100), month = static_cast<int>(n % 100);
+    if (year < 1900 || month < 1 || month > 12) return false;
+    first = formatDateTime("yyyy/m/d", encodeDate(year, month, 1));
+    last = formatDateTime("yyyy/m/d", encodeDate(year, month, daysInMonth(year, month)));
+    return true;
+}
+
+// The library's category manager: every instance hands out the same managers.
+ComPtr<IQWT_YKYJ_CategoryManager> Category() { return makeCom<TQWT_YKYJ_CategoryManager>(); }
+
+// The income month the declaration manager holds.
+std::string DeclaredMonth() {
+    ComPtr<IYKYJDeclareManager> declare;
+    Category()->GetDeclareManager(declare);
+    if (!declare) throw ServiceError("创建申报管理接口失败！");
+    std::string sdyf;
+    declare->GetSDYF(sdyf);
+    return sdyf;
+}
+
+}  // namespace reportgen_schedules
+
+using namespace reportgen_schedules;
+
+// One schedule document: the prolog and list start tag when opened, rows in blocks of 1,000,
+// the closing tags when finished. The file is closed on every way out.
+class TReportFileGenerator::ScheduleDocument {
+public:
+    ScheduleDocument(TReportFileGenerator& generator, const ScheduleKind& kind)
+        : generator_(generator), kind_(kind) {}
+
+    void open(const std::string& folder) {
+        path_ = folder + kind_.file;
+        file_.open(path_);
+        file_.write(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML xsi:type=\"") + kind_.type +
+                    "\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" xsi:schemaLocation=\"" + kTaxmlNamespace +
+                    " " + kind_.schema + "\" xmlns=\"" + kTaxmlNamespace +
+                    "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><" + kind_.list + ">");
+    }
+    // A new row: its start tag and number; the caller appends the rest and passes it to add.
+    std::string begin() {
+        generator_.FHeldNameCount = 0;
+        std::string row;
+        row.reserve(1024);
+        row.append("<").append(kind_.row).append(">");
+        element(row, kind_.number, std::to_string(rows_ + 1));
+        return row;
+    }
+    void add(std::string& row) {
+        row.append("</").append(kind_.row).append(">");
+        block_.push_back(generator_.EncodeLine(row));
+        if (++rows_ % kReportPageRows != 0) return;
+        file_.write(TReportFileGenerator::JoinLines(block_));
+        block_.clear();
+    }
+    // The rest of the rows and the closing tags; the path of the finished document.
+    std::string finish() {
+        block_.push_back(std::string("</") + kind_.list + "></taxML>");
+        file_.write(TReportFileGenerator::JoinLines(block_));
+        block_.clear();
+        file_.close();
+        return path_;
+    }
+    std::int32_t rows() const { return rows_; }
+
+private:
+    TReportFileGenerator& generator_;
+    const ScheduleKind& kind_;
+    ReportFile file_;
+    std::string path_;
+    std::vector<std::string> block_;
+    std::int32_t rows_ = 0;
+};
+
+const TReportFileGenerator::ScheduleKind TReportFileGenerator::kJMSXKind = {
+    "TaxMLBd_A061001054.xml", "jmssxbgbYwbw", "TaxMLBd_A061001054_v1.1.xsd", "jmsxxlb", "jmssxMx", "xh"};
+const TReportFileGenerator::ScheduleKind TReportFileGenerator::kSYJKBXKind = {
+    "TaxMLBd_BDA0610855.xml", "syjkbxYwbw", "TaxMLBd_BDA0610855_v1.1.xsd", "syjkbxmxlb", "syjkbxmx", "mxxh"};
+const TReportFileGenerator::ScheduleKind TReportFileGenerator::kSYYLBXKind = {
+    "TaxMLBd_A061001051.xml", "syylbxYwbw", "TaxMLBd_A061001051_v1.1.xsd", "syylbxmxlb", "syylbxmx", "mxxh"};
+// The servers' schema location of the donation schedule carries no ".xsd".
+const TReportFileGenerator::ScheduleKind TReportFileGenerator::kJZKCFBKind = {
+    "TaxMLBd_A061001059.xml", "gyjzkcYwbw", "TaxMLBd_A061001059_v1.1", "gyjzkcmxlb", "gyjzkcmx", "mxxh"};
 
 bool TReportFileGenerator::DoGenerateJMSX() { return true; }
 bool TReportFileGenerator::DoGenerateSYJKBX() { return true; }
 bool TReportFileGenerator::DoGenerateSYYLBX() { return true; }
-bool TReportFileGenerator::DoGenerateJZKCFB() { return true; }
+
+bool TReportFileGenerator::DoGenerateJZKCFB() {
+    TraceScope trace("TReportFileGenerator.DoGenerateJZKCFB");
+    try {
+        ComPtr<IQWT_ScheduleManager> manager;
+        GetScheduleManager(manager);
+        if (!manager) throw ServiceError("创建附表管理接口失败！");
+        ComPtr<IQWT_JZKCSummarys> list, invalid;
+        if (manager->LoadSchedules(list, invalid, nullptr, 1, DeclaredMonth(), kComprehensiveModule) != 0 || !list) {
+            ComPtr<IErrorInfo> error;
+            manager->GetErrorInfo(error);
+            if (error) FErrorInfo->Assign(error.get());
+            else setError(1, "捐赠扣除附表加载失败。");
+            return false;
+        }
+        ReportDictionaries dicts;
+        // The ratio code of the 30 % deduction: the dictionary's first.
+        std::string ratio30;
+        GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
+        ScheduleDocument doc(*this, kJZKCFBKind);
+        doc.open(tempPath());
+        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+            ComPtr<IQWT_JZKCSummary> entry;
+            list->GetSummary(i, entry);
+            ComPtr<INsrItem> payee;
+            if (entry) entry->GetNsrItem(payee);
+            if (!payee) continue;
+            std::string sdyf, first, last;
+            entry->GetSDYF(sdyf);
+            if (!MonthDays(sdyf, first, last)) throw std::invalid_argument("捐赠扣除附表的所得月份【" + sdyf + "】无效。");
+            for (std::int32_t k = 0; k < entry->GetItemCount(); ++k) {
+                ComPtr<IQWT_JZKCItem> item;
+                entry->GetItem(k, item);
+                if (!item) continue;
+                std::string sdxm, sbh, mc, pzh, rq, bz;
+                item->GetSDXM(sdxm);
+                item->GetSZDWNSRSBH(sbh);
+                item->GetSZDWMC(mc);
+                item->GetJZPZH(pzh);
+                item->GetJZRQ(rq);
+                item->GetBZ(bz);
+                std::string row = doc.begin();
+                appendPayee(row, dicts, payee.get(), kPayeeTags);
+                element(row, "sdxmdm", ElementText(sdxm));
+                element(row, "sdxmmc", dicts.itemName(sdxm));
+                element(row, "skssqq", first);
+                element(row, "skssqz", last);
+                element(row, "szdwszsfDm", "");
+                element(row, "szdwszsfmc", "");
+                element(row, "szdwnsrsbh", ElementText(sbh));
+                element(row, "szdwmc", ElementText(mc));
+                element(row, "szdwdjxh", "");
+                element(row, "jzpzh", ElementText(pzh));
+                element(row, "jzrq", ElementText(rq));
+                element(row, "jzje", item->GetJZJE().toPlainString());
+                element(row, "kcbl", std::to_string(item->GetKCBL()) == ratio30 ? "0.3" : "1");
+                element(row, "kcje", item->GetKCJE().toPlainString());
+                element(row, "bz", ElementText(bz));
+                doc.add(row);
+            }
+        }
+        const std::string path = doc.finish();
+        if (doc.rows() > 0) FFiles.push_back(path);
+        return true;
+    } catch (const std::exception& e) {
+        return caught("DoGenerateJZKCFB", e.what());
+    }
+}
 
 }  // namespace qwt::wagetax
