@@ -109,6 +109,9 @@ private:
     };
     static const ScheduleKind kJMSXKind, kSYJKBXKind, kSYYLBXKind, kJZKCFBKind;
     class ScheduleDocument;
+    template <class Manager>
+    bool loadRefused(Manager* manager, const char* text);
+    ComPtr<INsrItem> schedulePayee(ComPtr<INsrItem> record, INsrItem* summary, const std::string& nsrid);
     bool DoGenerateJMSX();
     bool DoGenerateSYJKBX();
     bool DoGenerateSYYLBX();

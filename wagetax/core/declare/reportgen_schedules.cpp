@@ -135,9 +135,198 @@ const TReportFileGenerator::ScheduleKind TReportFileGenerator::kSYYLBXKind = {
 const TReportFileGenerator::ScheduleKind TReportFileGenerator::kJZKCFBKind = {
     "TaxMLBd_A061001059.xml", "gyjzkcYwbw", "TaxMLBd_A061001059_v1.1", "gyjzkcmxlb", "gyjzkcmx", "mxxh"};
 
-bool TReportFileGenerator::DoGenerateJMSX() { return true; }
-bool TReportFileGenerator::DoGenerateSYJKBX() { return true; }
-bool TReportFileGenerator::DoGenerateSYYLBX() { return true; }
+// Copies a schedule manager's error into the generator's; false, so that the declaration stops.
+template <class Manager>
+bool TReportFileGenerator::loadRefused(Manager* manager, const char* text) {
+    ComPtr<IErrorInfo> error;
+    manager->GetErrorInfo(error);
+    if (error && error->GetErrorCode() != 0) FErrorInfo->Assign(error.get());
+    else
+        setError(1, text);
+    return false;
+}
+
+// The payee a schedule row is written for: the record's, else its summary's, else the staff
+// register's entry of the id; a row no payee can be found for stops the document.
+ComPtr<INsrItem> TReportFileGenerator::schedulePayee(ComPtr<INsrItem> record, INsrItem* summary,
+                                                     const std::string& nsrid) {
+    if (record) return record;
+    if (summary) return ComPtr<INsrItem>(summary);
+    ComPtr<INsrItem> found;
+    if (ComPtr<ITaxNsrManager> payees = GetTaxNsrManager()) payees->GetNsrItemByNsrid(nsrid, found);
+    if (!found) throw std::runtime_error("组织申报文件失败，附表数据中查询不到对应的人员信息。");
+    return found;
+}
+
+bool TReportFileGenerator::DoGenerateJMSX() {
+    TraceScope trace("TReportFileGenerator.DoGenerateJMSX");
+    try {
+        ComPtr<IQWT_YKYJ_JMXXManager> manager;
+        Category()->GetJMXXManager(manager);
+        if (!manager) throw ServiceError("创建减免事项附表管理接口失败！");
+        if (manager->Init(DeclaredMonth()) != 0) return loadRefused(manager.get(), "减免事项附表加载失败。");
+        ReportDictionaries dicts;
+        ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
+        ScheduleDocument doc(*this, kJMSXKind);
+        doc.open(tempPath());
+        auto writeKind = [&](IQWT_YKYJ_JMSummarys* list, const char* kind) {
+            for (int i = 0; list && i < list->GetCount(); ++i) {
+                ComPtr<IQWT_YKYJ_JMSummary> summary;
+                list->GetItem(i, summary);
+                ComPtr<IQWT_YKYJ_JMItems> items;
+                if (summary) summary->GetJMItems(items);
+                ComPtr<INsrItem> summaryPayee;
+                if (summary) summary->GetNsrItem(summaryPayee);
+                for (int k = 0; items && k < items->GetCount(); ++k) {
+                    ComPtr<IQWT_YKYJ_JMItem> item;
+                    items->GetItem(k, item);
+                    if (!item) continue;
+                    ComPtr<INsrItem> own;
+                    item->GetNsrItem(own);
+                    std::string nsrid, sdxm, jmsx, jmxz, jmsxmc, jmxzmc;
+                    item->GetNSRID(nsrid);
+                    item->GetSDXM(sdxm);
+                    item->GetJMSX(jmsx);
+                    item->GetJMXZ(jmxz);
+                    relief->GetYHJMSXMCByDM(jmsx, jmsxmc);
+                    relief->GetYHJMXZMCByDM(item->GetJMFS(), sdxm, jmsx, jmxz, jmxzmc);
+                    ComPtr<INsrItem> payee = schedulePayee(own, summaryPayee.get(), nsrid);
+                    std::string row = doc.begin();
+                    appendPayee(row, dicts, payee.get(), kPayeeTags);
+                    element(row, "ssyhlx", kind);
+                    element(row, "sdxmdm", dicts.itemNewCode(sdxm));
+                    element(row, "sdxmmc", dicts.itemName(sdxm));
+                    element(row, "jmsxDm", ElementText(jmsx));
+                    element(row, "jmsxmc", ElementText(jmsxmc));
+                    element(row, "jmxzDm", ElementText(jmxz));
+                    element(row, "jmxzmc", ElementText(jmxzmc));
+                    element(row, "jmse", item->GetJMJE().toPlainString());
+                    doc.add(row);
+                }
+            }
+        };
+        ComPtr<IQWT_YKYJ_JMSummarys> reductions;
+        manager->GetJMSummarys(reductions);
+        writeKind(reductions.get(), "1");
+        // Tax-exempt income is declared from the income year 2020 on.
+        ComPtr<ISysConfig> config = GetGlobalSysConfig();
+        if (config && config->GetMSEnabled()) {
+            ComPtr<IQWT_YKYJ_JMSummarys> exempt;
+            manager->GetMSSDSummarys(exempt);
+            writeKind(exempt.get(), "2");
+        }
+        const std::string path = doc.finish();
+        if (doc.rows() > 0) FFiles.push_back(path);
+        return true;
+    } catch (const std::exception& e) {
+        return caught("DoGenerateJMSX", e.what());
+    }
+}
+
+bool TReportFileGenerator::DoGenerateSYJKBX() {
+    TraceScope trace("TReportFileGenerator.DoGenerateSYJKBX");
+    try {
+        ComPtr<IQWT_YKYJ_SYJKBXManager> manager;
+        Category()->GetSYJKBXManager(manager);
+        if (!manager) throw ServiceError("创建商业健康保险附表管理接口失败！");
+        if (manager->Init(DeclaredMonth(), false) != 0)
+            return loadRefused(manager.get(), "商业健康保险附表加载失败。");
+        ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> list;
+        manager->GetSYJKBXSummarys(list);
+        if (!list || list->GetCount() == 0) return true;
+        ReportDictionaries dicts;
+        ScheduleDocument doc(*this, kSYJKBXKind);
+        doc.open(tempPath());
+        for (int i = 0; i < list->GetCount(); ++i) {
+            ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> summary;
+            list->GetItem(i, summary);
+            ComPtr<IQWT_YKYJ_SYJKBXItems> items;
+            ComPtr<INsrItem> summaryPayee;
+            if (summary) {
+                summary->GetItems(items);
+                summary->GetNsrItem(summaryPayee);
+            }
+            for (int k = 0; items && k < items->GetCount(); ++k) {
+                ComPtr<IQWT_YKYJ_SYJKBXItem> item;
+                items->GetItem(k, item);
+                if (!item) continue;
+                ComPtr<INsrItem> own;
+                item->GetNsrItem(own);
+                std::string sysbm;
+                item->GetSYSBM(sysbm);
+                const TDateTime effective = item->GetBDSXRQ();
+                ComPtr<INsrItem> payee = schedulePayee(own, summaryPayee.get(), "");
+                std::string row = doc.begin();
+                appendPayee(row, dicts, payee.get(), kPayeeTags, summaryPayee ? summaryPayee.get() : nullptr);
+                element(row, "sysbh", ElementText(sysbm));
+                element(row, "ndbf", item->GetNDBF().toPlainString());
+                element(row, "ydbf", item->GetYDBF().toPlainString());
+                // A policy without an effective date gives an empty element, not the zero day.
+                element(row, "bdsxrq", effective.value == 0 ? std::string() : dateToStr(effective));
+                element(row, "bqkcje", item->GetBQKCJE().toPlainString());
+                doc.add(row);
+            }
+        }
+        const std::string path = doc.finish();
+        if (doc.rows() > 0) FFiles.push_back(path);
+        return true;
+    } catch (const std::exception& e) {
+        return caught("DoGenerateSYJKBX", e.what());
+    }
+}
+
+bool TReportFileGenerator::DoGenerateSYYLBX() {
+    TraceScope trace("TReportFileGenerator.DoGenerateSYYLBX");
+    try {
+        ComPtr<IQWT_YKYJ_SYYLBXManager> manager;
+        Category()->GetSYYLBXManager(manager);
+        if (!manager) throw ServiceError("创建税延养老保险附表管理接口失败！");
+        if (manager->Init(DeclaredMonth(), true) != 0) return loadRefused(manager.get(), "税延养老保险附表加载失败。");
+        ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> list;
+        manager->GetSYYLBXSummarys(list);
+        ReportDictionaries dicts;
+        ScheduleDocument doc(*this, kSYYLBXKind);
+        doc.open(tempPath());
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            ComPtr<IQWT_YKYJ_SYYLBXSummaryItem> summary;
+            list->GetItem(i, summary);
+            ComPtr<IQWT_YKYJ_SYYLBXItems> items;
+            ComPtr<INsrItem> summaryPayee;
+            if (summary) {
+                summary->GetItems(items);
+                summary->GetNsrItem(summaryPayee);
+            }
+            for (int k = 0; items && k < items->GetCount(); ++k) {
+                ComPtr<IQWT_YKYJ_SYYLBXItem> item;
+                items->GetItem(k, item);
+                if (!item) continue;
+                ComPtr<INsrItem> own;
+                item->GetNsrItem(own);
+                std::string account, first, last, check;
+                item->GetSYYLZHBH(account);
+                item->GetSBKCYF_Q(first);
+                item->GetSBKCYF_Z(last);
+                item->GetBSJYM(check);
+                ComPtr<INsrItem> payee = schedulePayee(own, summaryPayee.get(), "");
+                std::string row = doc.begin();
+                appendPayee(row, dicts, payee.get(), kPayeeTags, summaryPayee ? summaryPayee.get() : nullptr);
+                element(row, "syylzhbh", ElementText(account));
+                element(row, "sbkcyfq", ElementText(first));
+                element(row, "sbkcyfz", ElementText(last));
+                element(row, "bsjym", ElementText(check));
+                element(row, "ndbf", item->GetNDBF().toPlainString());
+                element(row, "ydbf", item->GetYDBF().toPlainString());
+                element(row, "bqkcje", item->GetBQKCJE().toPlainString());
+                doc.add(row);
+            }
+        }
+        const std::string path = doc.finish();
+        if (doc.rows() > 0) FFiles.push_back(path);
+        return true;
+    } catch (const std::exception& e) {
+        return caught("DoGenerateSYYLBX", e.what());
+    }
+}
 
 bool TReportFileGenerator::DoGenerateJZKCFB() {
     TraceScope trace("TReportFileGenerator.DoGenerateJZKCFB");
@@ -146,13 +335,8 @@ bool TReportFileGenerator::DoGenerateJZKCFB() {
         GetScheduleManager(manager);
         if (!manager) throw ServiceError("创建附表管理接口失败！");
         ComPtr<IQWT_JZKCSummarys> list, invalid;
-        if (manager->LoadSchedules(list, invalid, nullptr, 1, DeclaredMonth(), kComprehensiveModule) != 0 || !list) {
-            ComPtr<IErrorInfo> error;
-            manager->GetErrorInfo(error);
-            if (error) FErrorInfo->Assign(error.get());
-            else setError(1, "捐赠扣除附表加载失败。");
-            return false;
-        }
+        if (manager->LoadSchedules(list, invalid, nullptr, 1, DeclaredMonth(), kComprehensiveModule) != 0 || !list)
+            return loadRefused(manager.get(), "捐赠扣除附表加载失败。");
         ReportDictionaries dicts;
         // The ratio code of the 30 % deduction: the dictionary's first.
         std::string ratio30;

@@ -142,6 +142,18 @@ void ReportGenTest::SetUp() {
         auto manager = makeCom<TYKYJDeclareManager>();
         return ComPtr<IInterface>(static_cast<IYKYJDeclareManager*>(manager.get()));
     });
+    jmxx_ = makeCom<LoadedJMXXManager>();
+    syjkbx_ = makeCom<LoadedSYJKBXManager>();
+    syylbx_ = makeCom<LoadedSYYLBXManager>();
+    SetManagerConstructor(YkyjManagerKind::JMXX, [m = jmxx_] {
+        return ComPtr<IInterface>(static_cast<IQWT_YKYJ_JMXXManager*>(m.get()));
+    });
+    SetManagerConstructor(YkyjManagerKind::SYJKBX, [m = syjkbx_] {
+        return ComPtr<IInterface>(static_cast<IQWT_YKYJ_SYJKBXManager*>(m.get()));
+    });
+    SetManagerConstructor(YkyjManagerKind::SYYLBX, [m = syylbx_] {
+        return ComPtr<IInterface>(static_cast<IQWT_YKYJ_SYYLBXManager*>(m.get()));
+    });
     if (!company()) {
         company() = makeCom<qwt::test::FakeCompanyManager>();
         identity() = makeCom<qwt::test::FakeIdentityManager>();
@@ -177,7 +189,9 @@ void ReportGenTest::TearDown() {
         const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
         if (at >= 0) loaded_->Delete(at);
     }
-    SetManagerConstructor(YkyjManagerKind::Declare, nullptr);
+    for (YkyjManagerKind kind : {YkyjManagerKind::Declare, YkyjManagerKind::JMXX, YkyjManagerKind::SYJKBX,
+                                 YkyjManagerKind::SYYLBX})
+        SetManagerConstructor(kind, nullptr);
     ReleaseCategoryManagers();
     if (!WtEnv::get().ok()) return;
     clearTables();

@@ -16,6 +16,9 @@
 #include "kernel/tests/support/fake_identity.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/records/declare_info.h"
+#include "wagetax/core/schedules/jm_manager.h"
+#include "wagetax/core/schedules/syjkbx_manager.h"
+#include "wagetax/core/schedules/syylbx_manager.h"
 
 namespace qwt::wagetax::test::reportgen_fixture {
 
@@ -24,6 +27,40 @@ inline constexpr const char* kMonth = "201902";
 // The login doubles, registered once for the process.
 ComPtr<qwt::test::FakeCompanyManager>& company();
 ComPtr<qwt::test::FakeIdentityManager>& identity();
+
+// Schedule managers whose month is what a test puts into their held lists: Init answers 0, or
+// the refusal set, and remembers how it was asked.
+struct ScheduleLoad {
+    std::int32_t code = 0;  // a refusal's error code; 0 loads
+    std::string message;
+    std::string month;      // of the last Init
+    int carry = -1;         // its carry-forward flag (1 or 0)
+    template <class Manager>
+    std::int32_t answer(Manager& manager, const std::string& sdyf, bool carryForward) {
+        month = sdyf;
+        carry = carryForward ? 1 : 0;
+        if (code == 0) return 0;
+        ComPtr<IErrorInfo> error;
+        manager.GetErrorInfo(error);
+        error->SetError(code, message);
+        return -1;
+    }
+};
+class LoadedJMXXManager : public TQWT_YKYJ_JMXXManager {
+public:
+    std::int32_t Init(const std::string& sdyf) override { return load.answer(*this, sdyf, false); }
+    ScheduleLoad load;
+};
+class LoadedSYJKBXManager : public TQWT_YKYJ_SYJKBXManager {
+public:
+    std::int32_t Init(const std::string& sdyf, bool carry) override { return load.answer(*this, sdyf, carry); }
+    ScheduleLoad load;
+};
+class LoadedSYYLBXManager : public TQWT_YKYJ_SYYLBXManager {
+public:
+    std::int32_t Init(const std::string& sdyf, bool carry) override { return load.answer(*this, sdyf, carry); }
+    ScheduleLoad load;
+};
 
 // Runs a statement; one that fails fails the test unless mayFail.
 void exec(const std::string& sql, const BoundValues& values = {}, bool mayFail = false);
@@ -55,6 +92,10 @@ public:
     // A copy of a written document for the parser at the end of the run.
     void keepForCheck(const std::string& file);
 
+    // The category manager's schedule managers for the case (empty unless a case fills them).
+    ComPtr<LoadedJMXXManager> jmxx_;
+    ComPtr<LoadedSYJKBXManager> syjkbx_;
+    ComPtr<LoadedSYYLBXManager> syylbx_;
     ComPtr<INsrItems> loaded_;
     std::vector<std::string> added_;
     std::string archive_;

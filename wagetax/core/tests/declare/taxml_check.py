@@ -438,7 +438,8 @@ def check_schedule_row(doc, kind, where, t):
             doc.fault(where, f"<{name}> {t[name]!r} is not an amount in shortest form (1200, 1200.5)")
     if kind == "jmssxbgbYwbw" and t.get("ssyhlx") not in (None, "1", "2"):
         doc.fault(where, f"<ssyhlx> {t['ssyhlx']!r} is neither 1 nor 2")
-    if kind == "syjkbxYwbw" and "bdsxrq" in t:
+    # A policy without an effective date has the element empty.
+    if kind == "syjkbxYwbw" and t.get("bdsxrq"):
         parse_date(doc, where, "bdsxrq", t["bdsxrq"])
     if kind == "gyjzkcYwbw":
         if t.get("kcbl") not in (None, "0.3", "1"):
