@@ -48,6 +48,7 @@ CASES = [
     ("bad_schedule_kinds_order.xml", "either", "(ssyhlx 2) comes before a tax-reduction row"),
     ("bad_schedule_missing_element.xml", "either", "row 1: missing element(s) bdsxrq"),
     ("bad_schedule_empty.xml", "either", "a listed schedule holds no row"),
+    ("bad_schedule_effective_date.xml", "either", "row 1: <bdsxrq> '2019/1/1' is not a date yyyy-mm-dd"),
 ]
 
 
