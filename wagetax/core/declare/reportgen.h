@@ -112,6 +112,9 @@ private:
     template <class Manager>
     bool loadRefused(Manager* manager, const char* text);
     ComPtr<INsrItem> schedulePayee(ComPtr<INsrItem> record, INsrItem* summary, const std::string& nsrid);
+    template <class Item>
+    std::string insuranceRow(ScheduleDocument& doc, ReportDictionaries& dicts, Item* item, INsrItem* summaryPayee);
+    void listIfRows(ScheduleDocument& doc);
     bool DoGenerateJMSX();
     bool DoGenerateSYJKBX();
     bool DoGenerateSYYLBX();

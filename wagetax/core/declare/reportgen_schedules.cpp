@@ -158,6 +158,12 @@ ComPtr<INsrItem> TReportFileGenerator::schedulePayee(ComPtr<INsrItem> record, IN
     return found;
 }
 
+// Finishes the document and lists it for the archive when it holds a row.
+void TReportFileGenerator::listIfRows(ScheduleDocument& doc) {
+    const std::string path = doc.finish();
+    if (doc.rows() > 0) FFiles.push_back(path);
+}
+
 bool TReportFileGenerator::DoGenerateJMSX() {
     TraceScope trace("TReportFileGenerator.DoGenerateJMSX");
     try {
@@ -215,12 +221,44 @@ bool TReportFileGenerator::DoGenerateJMSX() {
             manager->GetMSSDSummarys(exempt);
             writeKind(exempt.get(), "2");
         }
-        const std::string path = doc.finish();
-        if (doc.rows() > 0) FFiles.push_back(path);
+        listIfRows(doc);
         return true;
     } catch (const std::exception& e) {
         return caught("DoGenerateJMSX", e.what());
     }
+}
+
+// Calls line(record, summary payee) for every record of every payee summary of an insurance
+// schedule, in list order.
+template <class Summary, class Items, class Item, class List, class Line>
+void ForEachInsuranceRecord(List* list, Line line) {
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        ComPtr<Summary> summary;
+        list->GetItem(i, summary);
+        if (!summary) continue;
+        ComPtr<Items> items;
+        ComPtr<INsrItem> payee;
+        summary->GetItems(items);
+        summary->GetNsrItem(payee);
+        for (int k = 0; items && k < items->GetCount(); ++k) {
+            ComPtr<Item> item;
+            items->GetItem(k, item);
+            if (item) line(item.get(), payee.get());
+        }
+    }
+}
+
+// A new insurance row up to its payee's elements: the name of the summary's payee, the rest of
+// the record's.
+template <class Item>
+std::string TReportFileGenerator::insuranceRow(ScheduleDocument& doc, ReportDictionaries& dicts, Item* item,
+                                               INsrItem* summaryPayee) {
+    ComPtr<INsrItem> own;
+    item->GetNsrItem(own);
+    ComPtr<INsrItem> payee = schedulePayee(own, summaryPayee, "");
+    std::string row = doc.begin();
+    appendPayee(row, dicts, payee.get(), kPayeeTags, summaryPayee);
+    return row;
 }
 
 bool TReportFileGenerator::DoGenerateSYJKBX() {
@@ -237,27 +275,12 @@ bool TReportFileGenerator::DoGenerateSYJKBX() {
         ReportDictionaries dicts;
         ScheduleDocument doc(*this, kSYJKBXKind);
         doc.open(tempPath());
-        for (int i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> summary;
-            list->GetItem(i, summary);
-            ComPtr<IQWT_YKYJ_SYJKBXItems> items;
-            ComPtr<INsrItem> summaryPayee;
-            if (summary) {
-                summary->GetItems(items);
-                summary->GetNsrItem(summaryPayee);
-            }
-            for (int k = 0; items && k < items->GetCount(); ++k) {
-                ComPtr<IQWT_YKYJ_SYJKBXItem> item;
-                items->GetItem(k, item);
-                if (!item) continue;
-                ComPtr<INsrItem> own;
-                item->GetNsrItem(own);
+        ForEachInsuranceRecord<IQWT_YKYJ_SYJKBXSummaryItem, IQWT_YKYJ_SYJKBXItems, IQWT_YKYJ_SYJKBXItem>(
+            list.get(), [&](IQWT_YKYJ_SYJKBXItem* item, INsrItem* summaryPayee) {
                 std::string sysbm;
                 item->GetSYSBM(sysbm);
                 const TDateTime effective = item->GetBDSXRQ();
-                ComPtr<INsrItem> payee = schedulePayee(own, summaryPayee.get(), "");
-                std::string row = doc.begin();
-                appendPayee(row, dicts, payee.get(), kPayeeTags, summaryPayee ? summaryPayee.get() : nullptr);
+                std::string row = insuranceRow(doc, dicts, item, summaryPayee);
                 element(row, "sysbh", ElementText(sysbm));
                 element(row, "ndbf", item->GetNDBF().toPlainString());
                 element(row, "ydbf", item->GetYDBF().toPlainString());
@@ -265,10 +288,8 @@ bool TReportFileGenerator::DoGenerateSYJKBX() {
                 element(row, "bdsxrq", effective.value == 0 ? std::string() : dateToStr(effective));
                 element(row, "bqkcje", item->GetBQKCJE().toPlainString());
                 doc.add(row);
-            }
-        }
-        const std::string path = doc.finish();
-        if (doc.rows() > 0) FFiles.push_back(path);
+            });
+        listIfRows(doc);
         return true;
     } catch (const std::exception& e) {
         return caught("DoGenerateSYJKBX", e.what());
@@ -287,29 +308,14 @@ bool TReportFileGenerator::DoGenerateSYYLBX() {
         ReportDictionaries dicts;
         ScheduleDocument doc(*this, kSYYLBXKind);
         doc.open(tempPath());
-        for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_SYYLBXSummaryItem> summary;
-            list->GetItem(i, summary);
-            ComPtr<IQWT_YKYJ_SYYLBXItems> items;
-            ComPtr<INsrItem> summaryPayee;
-            if (summary) {
-                summary->GetItems(items);
-                summary->GetNsrItem(summaryPayee);
-            }
-            for (int k = 0; items && k < items->GetCount(); ++k) {
-                ComPtr<IQWT_YKYJ_SYYLBXItem> item;
-                items->GetItem(k, item);
-                if (!item) continue;
-                ComPtr<INsrItem> own;
-                item->GetNsrItem(own);
+        ForEachInsuranceRecord<IQWT_YKYJ_SYYLBXSummaryItem, IQWT_YKYJ_SYYLBXItems, IQWT_YKYJ_SYYLBXItem>(
+            list.get(), [&](IQWT_YKYJ_SYYLBXItem* item, INsrItem* summaryPayee) {
                 std::string account, first, last, check;
                 item->GetSYYLZHBH(account);
                 item->GetSBKCYF_Q(first);
                 item->GetSBKCYF_Z(last);
                 item->GetBSJYM(check);
-                ComPtr<INsrItem> payee = schedulePayee(own, summaryPayee.get(), "");
-                std::string row = doc.begin();
-                appendPayee(row, dicts, payee.get(), kPayeeTags, summaryPayee ? summaryPayee.get() : nullptr);
+                std::string row = insuranceRow(doc, dicts, item, summaryPayee);
                 element(row, "syylzhbh", ElementText(account));
                 element(row, "sbkcyfq", ElementText(first));
                 element(row, "sbkcyfz", ElementText(last));
@@ -318,10 +324,8 @@ bool TReportFileGenerator::DoGenerateSYYLBX() {
                 element(row, "ydbf", item->GetYDBF().toPlainString());
                 element(row, "bqkcje", item->GetBQKCJE().toPlainString());
                 doc.add(row);
-            }
-        }
-        const std::string path = doc.finish();
-        if (doc.rows() > 0) FFiles.push_back(path);
+            });
+        listIfRows(doc);
         return true;
     } catch (const std::exception& e) {
         return caught("DoGenerateSYYLBX", e.what());
@@ -383,8 +387,7 @@ bool TReportFileGenerator::DoGenerateJZKCFB() {
                 doc.add(row);
             }
         }
-        const std::string path = doc.finish();
-        if (doc.rows() > 0) FFiles.push_back(path);
+        listIfRows(doc);
         return true;
     } catch (const std::exception& e) {
         return caught("DoGenerateJZKCFB", e.what());

@@ -16,6 +16,7 @@
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/http/register.h"
 #include "platform/hostsvc/schedule/register.h"
+#include "platform/hostsvc/schedule/testing/donations.h"
 
 namespace qwt::test {
 namespace schedule_cases {
@@ -24,17 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kAgent = 31;
 
-struct Donation {
-    const char* jzpzh;
-    const char* jzrq;
-    const char* jzje;
-    const char* kcje;
-    std::int32_t kcbl = 1;
-    const char* bz = "";
-    const char* szdwmc = "某某慈善基金会";
-    const char* szdwnsrsbh = "53100000500021676K";
-    const char* sdxm = "0101";
-};
+using Donation = TestDonation;
 
 class ScheduleManagerTest : public ::testing::Test {
 protected:
@@ -99,24 +90,7 @@ protected:
 
     std::int32_t save(const std::string& nsrid, const std::vector<Donation>& donations,
                       const std::string& sdyf = "202003", std::int32_t module = 1) {
-        std::vector<ComPtr<IQWT_JZKCItem>> items;
-        std::vector<IQWT_JZKCItem*> raw;
-        for (const Donation& d : donations) {
-            ComPtr<IQWT_JZKCItem> item;
-            manager_->NewDonation(item);
-            item->SetJZPZH(d.jzpzh);
-            item->SetJZRQ(d.jzrq);
-            item->SetJZJE(*Currency::parse(d.jzje));
-            item->SetKCJE(*Currency::parse(d.kcje));
-            item->SetKCBL(d.kcbl);
-            item->SetBZ(d.bz);
-            item->SetSZDWMC(d.szdwmc);
-            item->SetSZDWNSRSBH(d.szdwnsrsbh);
-            item->SetSDXM(d.sdxm);
-            raw.push_back(item.get());
-            items.push_back(item);
-        }
-        return manager_->SaveDonations(nsrid, sdyf, module, raw.data(), static_cast<std::int32_t>(raw.size()));
+        return SaveTestDonations(manager_.get(), nsrid, sdyf, module, donations);
     }
 
     // Each entry as "NSRID:voucher/date/amount/ratio/deducted/remark,..." after a load.

@@ -13,6 +13,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "platform/hostsvc/schedule/testing/donations.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
@@ -30,17 +31,7 @@ constexpr const char* kHealth = "TaxMLBd_BDA0610855.xml";
 constexpr const char* kPension = "TaxMLBd_A061001051.xml";
 constexpr const char* kDonations = "TaxMLBd_A061001059.xml";
 
-struct Donation {
-    const char* jzpzh;
-    const char* jzrq;
-    const char* jzje;
-    const char* kcje;
-    std::int32_t kcbl = 1;
-    const char* bz = "";
-    const char* szdwmc = "某某慈善基金会";
-    const char* szdwnsrsbh = "53100000500021676K";
-    const char* sdxm = "0101";
-};
+using Donation = qwt::test::TestDonation;
 
 class ScheduleDocsTest : public ReportGenTest {
 public:
@@ -68,27 +59,10 @@ public:
         ComPtr<IQWT_ScheduleManager> manager;
         GetScheduleManager(manager);
         ASSERT_TRUE(manager);
-        std::vector<ComPtr<IQWT_JZKCItem>> items;
-        std::vector<IQWT_JZKCItem*> raw;
-        for (const Donation& d : donations) {
-            ComPtr<IQWT_JZKCItem> item;
-            manager->NewDonation(item);
-            item->SetJZPZH(d.jzpzh);
-            item->SetJZRQ(d.jzrq);
-            item->SetJZJE(*Currency::parse(d.jzje));
-            item->SetKCJE(*Currency::parse(d.kcje));
-            item->SetKCBL(d.kcbl);
-            item->SetBZ(d.bz);
-            item->SetSZDWMC(d.szdwmc);
-            item->SetSZDWNSRSBH(d.szdwnsrsbh);
-            item->SetSDXM(d.sdxm);
-            raw.push_back(item.get());
-            items.push_back(item);
-        }
         ComPtr<IErrorInfo> error;
         manager->GetErrorInfo(error);
         std::string text;
-        ASSERT_EQ(manager->SaveDonations(nsrid, month, 1, raw.data(), static_cast<std::int32_t>(raw.size())), 0)
+        ASSERT_EQ(qwt::test::SaveTestDonations(manager.get(), nsrid, month, 1, donations), 0)
             << (error ? (error->GetErrorMsg(text), text) : text);
     }
 

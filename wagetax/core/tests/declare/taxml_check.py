@@ -192,15 +192,17 @@ def check_bytes(doc, data):
     return text, skip
 
 
-def check_root_tag(doc, text):
+def check_root_tag(doc, text, kind="zhsdykyjbgbYwbw", schema=SCHEMA_FILE, blanks="  "):
+    """The root start tag as written for the document type: the return has two blanks before
+    xmlns, the schedules one."""
     end = text.find(">")
     tag = text[:end + 1] if end >= 0 else text[:200]
     m = re.search(r'\sxmlns="([^"]*)"', tag)
     ns = m.group(1) if m else ""
     if not ns or re.search(r"\s", ns):
         doc.fault("root", f"no usable namespace URI in xmlns: {tag[:300]!r}")
-    expected = ('<taxML xsi:type="zhsdykyjbgbYwbw" bbh="String" xmlbh="String" xmlmc="String" '
-                f'xsi:schemaLocation="{ns} {SCHEMA_FILE}"  xmlns="{ns}" xmlns:xsi="{XSI_NS}">')
+    expected = (f'<taxML xsi:type="{kind}" bbh="String" xmlbh="String" xmlmc="String" '
+                f'xsi:schemaLocation="{ns} {schema}"{blanks}xmlns="{ns}" xmlns:xsi="{XSI_NS}">')
     if tag != expected:
         i = next((k for k in range(min(len(tag), len(expected))) if tag[k] != expected[k]),
                  min(len(tag), len(expected)))
@@ -466,19 +468,7 @@ def check_schedule_row(doc, kind, where, t):
 def check_schedule(doc, whole, skip, kind):
     schema, list_name, row_name, elements = SCHEDULES[kind]
     text = whole[skip:]
-    end = text.find(">")
-    tag = text[:end + 1] if end >= 0 else text[:200]
-    m = re.search(r'\sxmlns="([^"]*)"', tag)
-    ns = m.group(1) if m else ""
-    if not ns or re.search(r"\s", ns):
-        doc.fault("root", f"no usable namespace URI in xmlns: {tag[:300]!r}")
-    expected = (f'<taxML xsi:type="{kind}" bbh="String" xmlbh="String" xmlmc="String" '
-                f'xsi:schemaLocation="{ns} {schema}" xmlns="{ns}" xmlns:xsi="{XSI_NS}">')
-    if tag != expected:
-        i = next((k for k in range(min(len(tag), len(expected))) if tag[k] != expected[k]),
-                 min(len(tag), len(expected)))
-        doc.fault("root", f"start tag differs at character {i}: has {tag[max(0, i - 20):i + 30]!r}, "
-                  f"expected {expected[max(0, i - 20):i + 30]!r}")
+    check_root_tag(doc, text, kind, schema, " ")
     if not text.endswith(f"</{list_name}></taxML>"):
         doc.fault("end", f"does not end with </{list_name}></taxML>: ends {text[-60:]!r}")
     try:
