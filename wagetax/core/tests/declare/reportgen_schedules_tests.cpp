@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/schedule/testing/donations.h"
 #include "wagetax/core/declare/reportgen.h"
+#include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/schedules/jm_schema.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
@@ -284,6 +288,37 @@ TEST_F(ScheduleDocsTest, TaxExemptIncomeRowsFollowTheReductionsFromTheIncomeYear
         // The tax-exempt income line names its nature among those of the tax-free mode.
         if (c.kinds.size() > 2) EXPECT_EQ(elementValues(doc, "jmxzmc")[2], "残疾、孤老人员和烈属的所得减征个人所得税");
     }
+}
+
+TEST_F(ScheduleDocsTest, TheExemptionManagerOfTheLibraryGivesTheRowsOfTheMonthsStoredLines) {
+    // A payee declared row by row, as the manager takes only those.
+    ComPtr<INsrItem> p1 = payee("P001", "张三", "110101199001010011");
+    std::string itemised;
+    GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(itemised);
+    p1->SetSBFS(std::stoi(itemised));
+    auto db = WtEnv::get().db();
+    EnsureJMSchema(db.get());
+    exec(std::string("DELETE FROM ") + kJMDetailTable);
+    insert("QWT_YKYJ_GZXJB", {{"NSRID", "P001"}, {"SDXM", "0101"}, {"SRE", 10000.0}, {"JMSE", 120.5}});
+    insert(kJMDetailTable, {{"NSRID", "P001"}, {"SDXM", "0101"}, {"JMSX", "SXA031900783"}, {"JMXZ", "0005013001"},
+                            {"JMJE", 120.5}, {"JMFS", std::int64_t{0}}});
+    // Another month's line is not this month's.
+    insert(kJMDetailTable, {{"NSRID", "P001"}, {"SDXM", "0101"}, {"JMSX", "SXA031900783"}, {"JMXZ", "0005013001"},
+                            {"JMJE", 9.0}, {"JMFS", std::int64_t{0}}},
+           "201901");
+    SetManagerConstructor(YkyjManagerKind::JMXX, [] {
+        auto manager = makeCom<TQWT_YKYJ_JMXXManager>();
+        return ComPtr<IInterface>(static_cast<IQWT_YKYJ_JMXXManager*>(manager.get()));
+    });
+    const std::string ret = generate(0);
+    exec(std::string("DELETE FROM ") + kJMDetailTable);
+    ASSERT_FALSE(ret.empty());
+    const std::string doc = document(kExemptions);
+    EXPECT_EQ(elementValues(doc, "xm"), std::vector<std::string>{"张三"});
+    EXPECT_EQ(elementValues(doc, "jmsxmc"), std::vector<std::string>{"其他"});
+    EXPECT_EQ(elementValues(doc, "jmxzmc"), std::vector<std::string>{"其他减免"});
+    EXPECT_EQ(elementValues(doc, "jmse"), std::vector<std::string>{"120.5"});
+    EXPECT_EQ(archiveEntries(), (std::vector<std::string>{kReturnFileName, kExemptions}));
 }
 
 TEST_F(ScheduleDocsTest, AMonthWithoutScheduleRowsHasTheReturnAloneInItsArchive) {
