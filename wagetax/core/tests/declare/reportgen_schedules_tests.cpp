@@ -20,6 +20,7 @@
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/schedules/jm_schema.h"
+#include "wagetax/core/schedules/syjkbx_schema.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
@@ -290,35 +291,52 @@ TEST_F(ScheduleDocsTest, TaxExemptIncomeRowsFollowTheReductionsFromTheIncomeYear
     }
 }
 
-TEST_F(ScheduleDocsTest, TheExemptionManagerOfTheLibraryGivesTheRowsOfTheMonthsStoredLines) {
-    // A payee declared row by row, as the manager takes only those.
+// The library's own exemption and health insurance managers over the month's stored lines.
+TEST_F(ScheduleDocsTest, TheLibrarysManagersGiveTheRowsOfTheMonthsStoredLines) {
+    // A payee declared row by row, as the managers take only those.
     ComPtr<INsrItem> p1 = payee("P001", "张三", "110101199001010011");
     std::string itemised;
     GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(itemised);
     p1->SetSBFS(std::stoi(itemised));
     auto db = WtEnv::get().db();
     EnsureJMSchema(db.get());
-    exec(std::string("DELETE FROM ") + kJMDetailTable);
-    insert("QWT_YKYJ_GZXJB", {{"NSRID", "P001"}, {"SDXM", "0101"}, {"SRE", 10000.0}, {"JMSE", 120.5}});
+    EnsureSyjkbxSchema(db.get());
+    auto clearLines = [] {
+        exec(std::string("DELETE FROM ") + kJMDetailTable);
+        exec(std::string("DELETE FROM ") + kSyjkbxTable);
+    };
+    clearLines();
+    insert("QWT_YKYJ_GZXJB", {{"NSRID", "P001"}, {"SDXM", "0101"}, {"SRE", 10000.0}, {"JMSE", 120.5}, {"SYJKBX", 200.0}});
     insert(kJMDetailTable, {{"NSRID", "P001"}, {"SDXM", "0101"}, {"JMSX", "SXA031900783"}, {"JMXZ", "0005013001"},
                             {"JMJE", 120.5}, {"JMFS", std::int64_t{0}}});
-    // Another month's line is not this month's.
+    insert(kSyjkbxTable, {{"NSRID", "P001"}, {"SYSBM", "201811011002"}, {"NDBF", 2400.0}, {"YDBF", 200.0},
+                          {"BQKCJE", 200.0}, {"BDSXRQ", "2019-01-05"}});
+    // Another month's lines are not this month's.
     insert(kJMDetailTable, {{"NSRID", "P001"}, {"SDXM", "0101"}, {"JMSX", "SXA031900783"}, {"JMXZ", "0005013001"},
                             {"JMJE", 9.0}, {"JMFS", std::int64_t{0}}},
            "201901");
+    insert(kSyjkbxTable, {{"NSRID", "P001"}, {"SYSBM", "201811011009"}, {"BQKCJE", 9.0}}, "201901");
     SetManagerConstructor(YkyjManagerKind::JMXX, [] {
         auto manager = makeCom<TQWT_YKYJ_JMXXManager>();
         return ComPtr<IInterface>(static_cast<IQWT_YKYJ_JMXXManager*>(manager.get()));
     });
+    SetManagerConstructor(YkyjManagerKind::SYJKBX, [] {
+        auto manager = makeCom<TQWT_YKYJ_SYJKBXManager>();
+        return ComPtr<IInterface>(static_cast<IQWT_YKYJ_SYJKBXManager*>(manager.get()));
+    });
     const std::string ret = generate(0);
-    exec(std::string("DELETE FROM ") + kJMDetailTable);
+    clearLines();
     ASSERT_FALSE(ret.empty());
-    const std::string doc = document(kExemptions);
-    EXPECT_EQ(elementValues(doc, "xm"), std::vector<std::string>{"张三"});
-    EXPECT_EQ(elementValues(doc, "jmsxmc"), std::vector<std::string>{"其他"});
-    EXPECT_EQ(elementValues(doc, "jmxzmc"), std::vector<std::string>{"其他减免"});
-    EXPECT_EQ(elementValues(doc, "jmse"), std::vector<std::string>{"120.5"});
-    EXPECT_EQ(archiveEntries(), (std::vector<std::string>{kReturnFileName, kExemptions}));
+    const std::string exemptions = document(kExemptions);
+    EXPECT_EQ(elementValues(exemptions, "xm"), std::vector<std::string>{"张三"});
+    EXPECT_EQ(elementValues(exemptions, "jmsxmc"), std::vector<std::string>{"其他"});
+    EXPECT_EQ(elementValues(exemptions, "jmxzmc"), std::vector<std::string>{"其他减免"});
+    EXPECT_EQ(elementValues(exemptions, "jmse"), std::vector<std::string>{"120.5"});
+    const std::string health = document(kHealth);
+    EXPECT_EQ(elementValues(health, "sysbh"), std::vector<std::string>{"201811011002"});
+    EXPECT_EQ(elementValues(health, "bdsxrq"), std::vector<std::string>{"2019-01-05"});
+    EXPECT_EQ(elementValues(health, "bqkcje"), std::vector<std::string>{"200"});
+    EXPECT_EQ(archiveEntries(), (std::vector<std::string>{kReturnFileName, kExemptions, kHealth}));
 }
 
 TEST_F(ScheduleDocsTest, AMonthWithoutScheduleRowsHasTheReturnAloneInItsArchive) {
