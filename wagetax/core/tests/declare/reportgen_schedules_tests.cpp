@@ -21,6 +21,7 @@
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/schedules/jm_schema.h"
 #include "wagetax/core/schedules/syjkbx_schema.h"
+#include "wagetax/core/schedules/syylbx_schema.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
@@ -291,7 +292,7 @@ TEST_F(ScheduleDocsTest, TaxExemptIncomeRowsFollowTheReductionsFromTheIncomeYear
     }
 }
 
-// The library's own exemption and health insurance managers over the month's stored lines.
+// The library's own exemption, health and pension insurance managers over the month's stored lines.
 TEST_F(ScheduleDocsTest, TheLibrarysManagersGiveTheRowsOfTheMonthsStoredLines) {
     // A payee declared row by row, as the managers take only those.
     ComPtr<INsrItem> p1 = payee("P001", "张三", "110101199001010011");
@@ -301,16 +302,19 @@ TEST_F(ScheduleDocsTest, TheLibrarysManagersGiveTheRowsOfTheMonthsStoredLines) {
     auto db = WtEnv::get().db();
     EnsureJMSchema(db.get());
     EnsureSyjkbxSchema(db.get());
+    EnsureSyylbxSchema(db.get());
     auto clearLines = [] {
-        exec(std::string("DELETE FROM ") + kJMDetailTable);
-        exec(std::string("DELETE FROM ") + kSyjkbxTable);
+        for (const char* table : {kJMDetailTable, kSyjkbxTable, kSyylbxTable}) exec(std::string("DELETE FROM ") + table);
     };
     clearLines();
-    insert("QWT_YKYJ_GZXJB", {{"NSRID", "P001"}, {"SDXM", "0101"}, {"SRE", 10000.0}, {"JMSE", 120.5}, {"SYJKBX", 200.0}});
+    insert("QWT_YKYJ_GZXJB", {{"NSRID", "P001"}, {"SDXM", "0101"}, {"SRE", 10000.0}, {"JMSE", 120.5}, {"SYJKBX", 200.0},
+                              {"SYYLBX", 300.0}});
     insert(kJMDetailTable, {{"NSRID", "P001"}, {"SDXM", "0101"}, {"JMSX", "SXA031900783"}, {"JMXZ", "0005013001"},
                             {"JMJE", 120.5}, {"JMFS", std::int64_t{0}}});
     insert(kSyjkbxTable, {{"NSRID", "P001"}, {"SYSBM", "201811011002"}, {"NDBF", 2400.0}, {"YDBF", 200.0},
                           {"BQKCJE", 200.0}, {"BDSXRQ", "2019-01-05"}});
+    insert(kSyylbxTable, {{"NSRID", "P001"}, {"SYYLZHBH", "ZH001"}, {"SBKCYF_Q", "2019-01"}, {"SBKCYF_Z", "2019-12"},
+                          {"BSJYM", "AB12"}, {"NDBF", 3600.0}, {"YDBF", 300.0}, {"BQKCJE", 300.0}});
     // Another month's lines are not this month's.
     insert(kJMDetailTable, {{"NSRID", "P001"}, {"SDXM", "0101"}, {"JMSX", "SXA031900783"}, {"JMXZ", "0005013001"},
                             {"JMJE", 9.0}, {"JMFS", std::int64_t{0}}},
@@ -324,6 +328,10 @@ TEST_F(ScheduleDocsTest, TheLibrarysManagersGiveTheRowsOfTheMonthsStoredLines) {
         auto manager = makeCom<TQWT_YKYJ_SYJKBXManager>();
         return ComPtr<IInterface>(static_cast<IQWT_YKYJ_SYJKBXManager*>(manager.get()));
     });
+    SetManagerConstructor(YkyjManagerKind::SYYLBX, [] {
+        auto manager = makeCom<TQWT_YKYJ_SYYLBXManager>();
+        return ComPtr<IInterface>(static_cast<IQWT_YKYJ_SYYLBXManager*>(manager.get()));
+    });
     const std::string ret = generate(0);
     clearLines();
     ASSERT_FALSE(ret.empty());
@@ -336,7 +344,11 @@ TEST_F(ScheduleDocsTest, TheLibrarysManagersGiveTheRowsOfTheMonthsStoredLines) {
     EXPECT_EQ(elementValues(health, "sysbh"), std::vector<std::string>{"201811011002"});
     EXPECT_EQ(elementValues(health, "bdsxrq"), std::vector<std::string>{"2019-01-05"});
     EXPECT_EQ(elementValues(health, "bqkcje"), std::vector<std::string>{"200"});
-    EXPECT_EQ(archiveEntries(), (std::vector<std::string>{kReturnFileName, kExemptions, kHealth}));
+    const std::string pension = document(kPension);
+    EXPECT_EQ(elementValues(pension, "syylzhbh"), std::vector<std::string>{"ZH001"});
+    EXPECT_EQ(elementValues(pension, "sbkcyfq"), std::vector<std::string>{"2019-01"});
+    EXPECT_EQ(elementValues(pension, "bqkcje"), std::vector<std::string>{"300"});
+    EXPECT_EQ(archiveEntries(), (std::vector<std::string>{kReturnFileName, kExemptions, kHealth, kPension}));
 }
 
 TEST_F(ScheduleDocsTest, AMonthWithoutScheduleRowsHasTheReturnAloneInItsArchive) {
