@@ -5,7 +5,6 @@
 #include "platform/hostsvc/schedule/register.h"
 
 #include <exception>
-#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
