@@ -28,6 +28,10 @@
 #include "platform/hostsvc/http/register.h"
 #define QWT_HOST_HTTP 1
 #endif
+#if __has_include("platform/hostsvc/schedule/register.h") && defined(QWT_HAVE_HOSTSVC_SCHEDULE)
+#include "platform/hostsvc/schedule/register.h"
+#define QWT_HOST_SCHEDULE 1
+#endif
 #if __has_include("platform/hostsvc/excel/register.h") && defined(QWT_HAVE_HOSTSVC_EXCEL)
 #include "platform/hostsvc/excel/register.h"
 #define QWT_HOST_EXCEL 1
@@ -150,6 +154,10 @@ bool HostApp::startServices(std::string& error) {
     if (auto offer = reinterpret_cast<RegisterHostServiceClassProc>(
             dlsym(serviceLib_, tollhouse::RegisterHostServiceClassName)))
         offer(IExcelService::IID.toString().c_str(), ExcelServiceClass());
+#endif
+#ifdef QWT_HOST_SCHEDULE
+    // The donation schedule the declarations of every module carry.
+    RegisterScheduleManager(f.get());
 #endif
     f->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(ui_.get()));
     f->RegisterService(IUIService::IID, static_cast<IUIService*>(ui_.get()));

@@ -12,9 +12,7 @@
 #include "kernel/intf/payees.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
-#include "platform/hostsvc/base/register.h"
-#include "platform/hostsvc/excel/register.h"
-#include "platform/hostsvc/http/register.h"
+#include "platform/hostsvc/base/testing/hosted_program.h"
 
 namespace qwt::test {
 namespace {
@@ -26,20 +24,11 @@ class HostedRegister : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_NO_THROW(folder_ = MakeTempFolder("payeeshost"));
-        setenv("QWT_LOCK_DIR", folder_.c_str(), 1);
-        const std::string program = folder_ + "/program";
-        fs::copy(appDir(), program, fs::copy_options::recursive);
-        auto& host = TestHost::start();
-        auto f = host.factory();
-        ASSERT_TRUE(f);
-        RegisterBaseServices(f.get(), program + "/");
-        RegisterHttpClient(f.get(), program + "/");
-        RegisterExcelService(f.get());
-        ASSERT_TRUE(f->LoadModule(program + "/globalsvc.so"));
-        ASSERT_TRUE(f->LoadModule(program + "/payeecore.so"));
-        gv_ = GetGlobalVars();
-        ASSERT_TRUE(gv_);
-        ASSERT_EQ(gv_->Init(""), 0) << gvError();
+        try {
+            gv_ = StartHostedProgram(folder_);
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
     }
     static void TearDownTestSuite() {
         gv_ = nullptr;

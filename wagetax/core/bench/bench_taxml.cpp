@@ -27,6 +27,7 @@
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/units.h"
 
 namespace {
 
@@ -87,6 +88,11 @@ ComPtr<TYKYJDeclareInfo> declaration() {
 
 }  // namespace
 
+// The declaration and schedule managers, registered as the plug-in registers them: the return
+// is followed by the month's schedules (none here).
+std::vector<ServiceUnit> g_units;
+void collectUnit(const ServiceUnit& unit) { g_units.push_back(unit); }
+
 int main(int argc, char** argv) {
     int samples = 5;
     int rows = 100000;
@@ -111,6 +117,8 @@ int main(int argc, char** argv) {
             p->SetSFKCJCFY(1);
             loaded->AddNsr(p.get());
         }
+        for (void (*add)(AddUnit) : {&AddDeclareUnits, &AddJMXXUnits, &AddSYJKBXUnits, &AddSYYLBXUnits}) add(&collectUnit);
+        for (const ServiceUnit& unit : g_units) unit.init();
         auto db = env.db();
         EnsureWagetaxSchema(db.get());
         clearMonth(db.get());

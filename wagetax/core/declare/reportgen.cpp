@@ -30,9 +30,6 @@ constexpr const char* kReportZipFailed = "组织申报文件失败。原因：�
 constexpr const char* kQueryZipFailed = "系统异常，压缩报文失败。";
 constexpr const char* kQueryEncryptFailed = "系统异常，加密报文失败。";
 
-// The taxML namespace of the tax authority's documents, the same in every document we write.
-constexpr const char* kTaxmlNamespace = "http://www.chinatax.gov.cn/dataspec/";
-
 std::string returnStartTag() {
     // Two blanks before xmlns, as the servers' schema check of the return expects it.
     return std::string("<taxML xsi:type=\"zhsdykyjbgbYwbw\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" "

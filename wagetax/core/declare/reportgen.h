@@ -25,6 +25,8 @@ namespace qwt::wagetax {
 
 class ReportDictionaries;
 
+// The taxML namespace of the tax authority's documents, the same in every document we write.
+inline constexpr const char* kTaxmlNamespace = "http://www.chinatax.gov.cn/dataspec/";
 // The return's file name, in the temporary folder of the sub-application.
 inline constexpr const char* kReturnFileName = "TaxMLBd_A061005019.xml";
 // The lists are written in pages of this many rows, one write each, so that at most one page of
@@ -94,8 +96,25 @@ public:
     static std::string RateText(Currency sl);
 
 private:
-    // The schedule documents that follow the return (reportgen_schedules.cpp). Not yet written
-    // by this build: each step writes nothing and lets the declaration go on with the return.
+    // The schedule documents that follow the return (reportgen_schedules.cpp): each is listed only
+    // when it holds a row; a schedule that cannot be loaded stops the declaration with its
+    // manager's error.
+    struct ScheduleKind {
+        const char* file;
+        const char* type;    // xsi:type
+        const char* schema;  // the schema file after the namespace in xsi:schemaLocation
+        const char* list;
+        const char* row;
+        const char* number;  // the row number's element
+    };
+    static const ScheduleKind kJMSXKind, kSYJKBXKind, kSYYLBXKind, kJZKCFBKind;
+    class ScheduleDocument;
+    template <class Manager>
+    bool loadRefused(Manager* manager, const char* text);
+    ComPtr<INsrItem> schedulePayee(ComPtr<INsrItem> record, INsrItem* summary, const std::string& nsrid);
+    template <class Item>
+    std::string insuranceRow(ScheduleDocument& doc, ReportDictionaries& dicts, Item* item, INsrItem* summaryPayee);
+    void listIfRows(ScheduleDocument& doc);
     bool DoGenerateJMSX();
     bool DoGenerateSYJKBX();
     bool DoGenerateSYYLBX();
@@ -123,8 +142,9 @@ private:
     bool summaryBlock(ReportFile& file, SummaryRun& run, int block);
 
     // Elements nsrxm to zrrdah of a payee's row; tags: their 16 tags, each start tag followed by
-    // its end tag.
-    void appendPayee(std::string& row, ReportDictionaries& dicts, INsrItem* payee, const std::string* tags);
+    // its end tag. The name is namePayee's when one is given.
+    void appendPayee(std::string& row, ReportDictionaries& dicts, INsrItem* payee, const std::string* tags,
+                     INsrItem* namePayee = nullptr);
     // Adds a finished row to the page, writing the page when it is full.
     void addPageRow(ReportFile& file, std::vector<std::string>& page, const std::string& row) const;
     std::string headText();

@@ -65,9 +65,9 @@ std::string ReportDictionaries::earlyRetirementCode() {
 }
 
 void TReportFileGenerator::appendPayee(std::string& row, ReportDictionaries& dicts, INsrItem* payee,
-                                       const std::string* tags) {
+                                       const std::string* tags, INsrItem* namePayee) {
     std::string xm, zzlx, zzhm, gj, djxh, dah;
-    payee->GetXM(xm);
+    (namePayee ? namePayee : payee)->GetXM(xm);
     payee->GetZZLX(zzlx);
     payee->GetZZHM(zzhm);
     payee->GetGJ(gj);

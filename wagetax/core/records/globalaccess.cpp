@@ -11,6 +11,7 @@ namespace {
 IInterface* g_sbcbManager = nullptr;
 IInterface* g_jcfy6wManager = nullptr;
 IInterface* g_czyManager = nullptr;
+IInterface* g_scheduleManager = nullptr;
 
 void guardedService(const Guid& iid, const char* failureText, const char* logTag, IInterface*& slot,
                     ComPtr<IInterface>& out) {
@@ -48,6 +49,12 @@ void GetCZYManager(ComPtr<ICZYManager>& out) {
     out = inst.as<ICZYManager>();
 }
 
+void GetScheduleManager(ComPtr<IQWT_ScheduleManager>& out) {
+    ComPtr<IInterface> inst;
+    guardedService(IQWT_ScheduleManager::IID, "创建附表管理接口失败！", "[QWT_ScheduleManager]", g_scheduleManager, inst);
+    out = inst.as<IQWT_ScheduleManager>();
+}
+
 void GetBusyIndicator(ComPtr<IShareDataInf>& out) {
     out = nullptr;
     if (auto bf = GetGlobalBaseFuncs()) bf->GetShareDataInf(out);
@@ -70,6 +77,7 @@ void ReleaseServiceCaches() {
     ReleaseSingletonSlot(g_sbcbManager);
     ReleaseSingletonSlot(g_jcfy6wManager);
     ReleaseSingletonSlot(g_czyManager);
+    ReleaseSingletonSlot(g_scheduleManager);
 }
 
 }  // namespace qwt::wagetax

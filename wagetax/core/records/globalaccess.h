@@ -19,6 +19,7 @@
 #include "kernel/intf/net.h"
 #include "kernel/intf/operator.h"
 #include "kernel/intf/payees.h"
+#include "kernel/intf/schedule.h"
 #include "kernel/intf/sharedata.h"
 
 namespace qwt::wagetax {
@@ -33,6 +34,8 @@ inline constexpr Guid Jcfy6wManagerIID = Guid::parse("{F557F2B1-8929-4103-BB5D-7
 void GetYKYJSBCBManager(ComPtr<IInterface>& out);
 void GetJcfy6wManager(ComPtr<IInterface>& out);
 void GetCZYManager(ComPtr<ICZYManager>& out);
+// The host's schedule manager (the month's donation schedule); none, logged, when the host has none.
+void GetScheduleManager(ComPtr<IQWT_ScheduleManager>& out);
 template <ComInterface I>
 void As(const ComPtr<IInterface>& instance, ComPtr<I>& out) {
     out = instance.template as<I>();

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""An independent check of the comprehensive-income return "TaxMLBd_A061005019.xml".
+"""An independent check of the comprehensive-income return "TaxMLBd_A061005019.xml" and of its
+four schedule documents (exemptions, health insurance, pension insurance, donations).
 
 It reads the document with Python's own XML parser and knows the layout from the element tables
 written out below, not from the program that wrote the document, so a fault in the generator is
@@ -9,7 +10,10 @@ not copied into its test.
 
 Checks the bytes (declaration and CR LF, no other line break, UTF-8, well-formed), the root start
 tag to the blank, the head, the order of the body, every row's elements and their order, the rate
-and total forms and that each total is the sum of its element over the detail rows. Exit 0 and
+and total forms and that each total is the sum of its element over the detail rows. A schedule document (told by
+its xsi:type) is checked for its root start tag, its one list, every row's elements and their order,
+the row numbers, the amount and date forms, the deduction ratios and the order of the exemption
+kinds; --summary does not apply to it. Exit 0 and
 "OK <n> rows" when every document passes; else exit 1 and the faults (the first 50).
 """
 import argparse
@@ -69,7 +73,33 @@ TOTAL_ELEMENTS = [
     ("hjLjyiyujse", "ljyiyujse"), ("hjYbtse", "ybtse"),
 ]
 
+# The schedule documents that follow the return, by their xsi:type: the schema file after the
+# namespace, the list and row elements, and the row's children in order (the first is the row
+# number).
+PAYEE_ELEMENTS = ["xm", "sfzjlxdm", "sfzjlxmc", "sfzjhm", "gjhdqszdm", "gjhdqmc", "djxh", "zrrdah"]
+SCHEDULES = {
+    "jmssxbgbYwbw": ("TaxMLBd_A061001054_v1.1.xsd", "jmsxxlb", "jmssxMx",
+                     ["xh"] + PAYEE_ELEMENTS + ["ssyhlx", "sdxmdm", "sdxmmc", "jmsxDm", "jmsxmc",
+                                               "jmxzDm", "jmxzmc", "jmse"]),
+    "syjkbxYwbw": ("TaxMLBd_BDA0610855_v1.1.xsd", "syjkbxmxlb", "syjkbxmx",
+                   ["mxxh"] + PAYEE_ELEMENTS + ["sysbh", "ndbf", "ydbf", "bdsxrq", "bqkcje"]),
+    "syylbxYwbw": ("TaxMLBd_A061001051_v1.1.xsd", "syylbxmxlb", "syylbxmx",
+                   ["mxxh"] + PAYEE_ELEMENTS + ["syylzhbh", "sbkcyfq", "sbkcyfz", "bsjym", "ndbf",
+                                               "ydbf", "bqkcje"]),
+    # The donation schedule's schema location has no ".xsd".
+    "gyjzkcYwbw": ("TaxMLBd_A061001059_v1.1", "gyjzkcmxlb", "gyjzkcmx",
+                   ["mxxh"] + PAYEE_ELEMENTS + ["sdxmdm", "sdxmmc", "skssqq", "skssqz", "szdwszsfDm",
+                                               "szdwszsfmc", "szdwnsrsbh", "szdwmc", "szdwdjxh",
+                                               "jzpzh", "jzrq", "jzje", "kcbl", "kcje", "bz"]),
+}
+# Amounts of the schedules, in the shortest form (no trailing zeros: 1200, 1200.5).
+SCHEDULE_AMOUNTS = {"jmse", "ndbf", "ydbf", "bqkcje", "jzje", "kcje"}
+SHORT_AMOUNT_FORM = re.compile(r"-?(0|[1-9][0-9]*)(\.[0-9]*[1-9])?")
+# A day as the donation schedule writes it: no leading zeros.
+SLASH_DATE_FORM = re.compile(r"([0-9]{4})/([1-9][0-9]?)/([1-9][0-9]?)")
+
 assert len(HEAD_ELEMENTS) == 23 and len(DETAIL_ELEMENTS) == 68
+assert [len(v[3]) for v in SCHEDULES.values()] == [17, 14, 16, 24]
 assert len(SUMMARY_ELEMENTS) == 27 and len(TOTAL_ELEMENTS) == 42
 
 DECLARATION = b'<?xml version="1.0" encoding="UTF-8"?>\r\n'
@@ -162,15 +192,17 @@ def check_bytes(doc, data):
     return text, skip
 
 
-def check_root_tag(doc, text):
+def check_root_tag(doc, text, kind="zhsdykyjbgbYwbw", schema=SCHEMA_FILE, blanks="  "):
+    """The root start tag as written for the document type: the return has two blanks before
+    xmlns, the schedules one."""
     end = text.find(">")
     tag = text[:end + 1] if end >= 0 else text[:200]
     m = re.search(r'\sxmlns="([^"]*)"', tag)
     ns = m.group(1) if m else ""
     if not ns or re.search(r"\s", ns):
         doc.fault("root", f"no usable namespace URI in xmlns: {tag[:300]!r}")
-    expected = ('<taxML xsi:type="zhsdykyjbgbYwbw" bbh="String" xmlbh="String" xmlmc="String" '
-                f'xsi:schemaLocation="{ns} {SCHEMA_FILE}"  xmlns="{ns}" xmlns:xsi="{XSI_NS}">')
+    expected = (f'<taxML xsi:type="{kind}" bbh="String" xmlbh="String" xmlmc="String" '
+                f'xsi:schemaLocation="{ns} {schema}"{blanks}xmlns="{ns}" xmlns:xsi="{XSI_NS}">')
     if tag != expected:
         i = next((k for k in range(min(len(tag), len(expected))) if tag[k] != expected[k]),
                  min(len(tag), len(expected)))
@@ -384,6 +416,92 @@ def check_tree(doc, whole, skip, ns, summary):
     doc.rows = len(rows or []) + len(hz_rows)
 
 
+def schedule_type(text):
+    """The xsi:type of the root start tag when it names a schedule document, else None."""
+    m = re.match(r'<taxML xsi:type="([^"]*)"', text)
+    return m.group(1) if m and m.group(1) in SCHEDULES else None
+
+
+def slash_day(doc, where, name, value):
+    m = SLASH_DATE_FORM.fullmatch(value)
+    if not m:
+        doc.fault(where, f"<{name}> {value!r} is not a day yyyy/M/d without leading zeros")
+        return None
+    try:
+        return datetime.date(int(m.group(1)), int(m.group(2)), int(m.group(3)))
+    except ValueError:
+        doc.fault(where, f"<{name}> {value!r} is no calendar day")
+        return None
+
+
+def check_schedule_row(doc, kind, where, t):
+    for name in SCHEDULE_AMOUNTS & t.keys():
+        if not SHORT_AMOUNT_FORM.fullmatch(t[name]):
+            doc.fault(where, f"<{name}> {t[name]!r} is not an amount in shortest form (1200, 1200.5)")
+    if kind == "jmssxbgbYwbw" and t.get("ssyhlx") not in (None, "1", "2"):
+        doc.fault(where, f"<ssyhlx> {t['ssyhlx']!r} is neither 1 nor 2")
+    # A policy without an effective date has the element empty.
+    if kind == "syjkbxYwbw" and t.get("bdsxrq"):
+        parse_date(doc, where, "bdsxrq", t["bdsxrq"])
+    if kind == "gyjzkcYwbw":
+        if t.get("kcbl") not in (None, "0.3", "1"):
+            doc.fault(where, f"<kcbl> {t['kcbl']!r} is neither 0.3 nor 1")
+        for name in ("szdwszsfDm", "szdwszsfmc", "szdwdjxh"):
+            if t.get(name):
+                doc.fault(where, f"<{name}> is {t[name]!r}, expected empty")
+        first = slash_day(doc, where, "skssqq", t["skssqq"]) if "skssqq" in t else None
+        last = slash_day(doc, where, "skssqz", t["skssqz"]) if "skssqz" in t else None
+        if "jzrq" in t:
+            slash_day(doc, where, "jzrq", t["jzrq"])
+        if first and first.day != 1:
+            doc.fault(where, f"<skssqq> {t['skssqq']} is not the first day of a month")
+        if first and last:
+            end = calendar.monthrange(first.year, first.month)[1]
+            if (last.year, last.month, last.day) != (first.year, first.month, end):
+                doc.fault(where, f"<skssqz> {t['skssqz']} is not the last day of the month of "
+                          f"<skssqq> {t['skssqq']}")
+        if "jzje" in t and "kcje" in t and SHORT_AMOUNT_FORM.fullmatch(t["jzje"]) \
+                and SHORT_AMOUNT_FORM.fullmatch(t["kcje"]) and Decimal(t["kcje"]) > Decimal(t["jzje"]):
+            doc.fault(where, f"<kcje> {t['kcje']} is more than <jzje> {t['jzje']}")
+
+
+def check_schedule(doc, whole, skip, kind):
+    schema, list_name, row_name, elements = SCHEDULES[kind]
+    text = whole[skip:]
+    check_root_tag(doc, text, kind, schema, " ")
+    if not text.endswith(f"</{list_name}></taxML>"):
+        doc.fault("end", f"does not end with </{list_name}></taxML>: ends {text[-60:]!r}")
+    try:
+        root = ET.fromstring(text)
+    except ET.ParseError as e:
+        doc.fault("xml", f"not well-formed: {e}")
+        return
+    no_stray_text(doc, "xml", root)
+    parts = [local(c.tag) for c in root]
+    if parts != [list_name]:
+        doc.fault("root", f"children are {parts}, expected {list_name}")
+        return
+    rows = []
+    for i, row in enumerate(root[0], 1):
+        if local(row.tag) != row_name:
+            doc.fault(f"row {i}", f"<{local(row.tag)}> in the list <{list_name}>")
+            continue
+        t = leaf_texts(doc, f"row {i}", row, elements)
+        check_schedule_row(doc, kind, f"row {i}", t)
+        rows.append(t)
+    number = elements[0]
+    for i, t in enumerate(rows, 1):
+        if t.get(number) is not None and t[number] != str(i):
+            doc.fault(f"row {i}", f"<{number}> is {t[number]!r}, expected {i} (rows count from 1)")
+            break
+    if not rows:
+        doc.fault("list", "a listed schedule holds no row")
+    kinds = [t.get("ssyhlx") for t in rows if t.get("ssyhlx") in ("1", "2")]
+    if kinds != sorted(kinds):
+        doc.fault("list", "a tax-exempt income row (ssyhlx 2) comes before a tax-reduction row (ssyhlx 1)")
+    doc.rows = len(rows)
+
+
 def check_file(path, summary):
     doc = Document(path)
     try:
@@ -400,6 +518,10 @@ def check_file(path, summary):
     if read is None:
         return doc
     whole, skip = read
+    kind = schedule_type(whole[skip:])
+    if kind:
+        check_schedule(doc, whole, skip, kind)
+        return doc
     ns = check_root_tag(doc, whole[skip:])
     check_tree(doc, whole, skip, ns, summary)
     return doc

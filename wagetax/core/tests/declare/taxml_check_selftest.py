@@ -35,6 +35,20 @@ CASES = [
     ("bad_period.xml", "absent", "<skssqz> 2019-02-27 is not the last day of the month"),
     ("bad_unescaped.xml", "absent", "not well-formed"),
     ("bad_summary_row.xml", "present", "summary row 1: missing element(s) sl1"),
+    # The schedule documents (the summary flag does not apply to them).
+    ("good_schedule_donations.xml", "either", "OK 2 rows"),
+    ("good_schedule_exemptions.xml", "present", "OK 2 rows"),
+    ("good_schedule_health.xml", "absent", "OK 1 rows"),
+    ("bad_schedule_root_blanks.xml", "either", "root: start tag differs at character 148"),
+    ("bad_schedule_amount_form.xml", "either", "row 2: <jzje> '1200.50' is not an amount in shortest form"),
+    ("bad_schedule_ratio.xml", "either", "row 1: <kcbl> '0.30' is neither 0.3 nor 1"),
+    ("bad_schedule_period.xml", "either", "<skssqz> 2020/3/30 is not the last day of the month"),
+    ("bad_schedule_date_form.xml", "either", "<jzrq> '2020-03-05' is not a day yyyy/M/d"),
+    ("bad_schedule_numbering.xml", "either", "row 2: <mxxh> is '3', expected 2"),
+    ("bad_schedule_kinds_order.xml", "either", "(ssyhlx 2) comes before a tax-reduction row"),
+    ("bad_schedule_missing_element.xml", "either", "row 1: missing element(s) bdsxrq"),
+    ("bad_schedule_empty.xml", "either", "a listed schedule holds no row"),
+    ("bad_schedule_effective_date.xml", "either", "row 1: <bdsxrq> '2019/1/1' is not a date yyyy-mm-dd"),
 ]
 
 

@@ -17,6 +17,7 @@
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/http/register.h"
+#include "platform/hostsvc/schedule/register.h"
 
 namespace qwt::wagetax::test {
 
@@ -74,6 +75,7 @@ void WtEnv::start() {
     RegisterBaseServices(f.get(), programFolder_);
     RegisterHttpClient(f.get(), programFolder_);
     RegisterExcelService(f.get());
+    RegisterScheduleManager(f.get());
     if (!f->LoadModule(programFolder_ + "globalsvc.so")) throw std::runtime_error("无法加载 globalsvc.so");
     if (!f->LoadModule(programFolder_ + "payeecore.so")) throw std::runtime_error("无法加载 payeecore.so");
     globalVars_ = qwt::GetGlobalVars();
