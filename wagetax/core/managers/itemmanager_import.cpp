@@ -37,11 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What one import reads of a sheet at most: a file past these is refused before a row is read
-// (rows, columns), a cell past the text cap rejects its row.
-constexpr int kImportMaxRows = 300000;
+// Columns one import reads of a sheet at most (rows and cell text: mgrsupport.h); a file past
+// it is refused before a row is read.
 constexpr int kImportMaxColumns = 1000;
-constexpr std::size_t kImportMaxCellChars = 4000;
 
 constexpr std::int32_t kItemMgrMustImport = 2002021;
 constexpr const char* kNotTemplate = "您选择的文件非系统模板，请下载系统导入模板进行信息填写。";
@@ -217,7 +215,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
         const int sheetRows = cells->GetRowCount();
         const int sheetCols = cells->GetColCount();
         if (sheetRows > kImportMaxRows) {
-            ErrorInfo->SetError(1, Format("导入文件超过%d行，请分成多个文件导入。", kImportMaxRows));
+            ErrorInfo->SetError(1, ImportTooManyRowsText());
             return -1;
         }
         if (sheetCols > kImportMaxColumns) {
@@ -465,9 +463,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
                 if (e.column < 0) continue;
                 std::string text = trim(raw[i]);
                 if (u8Length(text) > kImportMaxCellChars) {
-                    addImportError(item.get(), e.rec->PropName,
-                                   Format("单元格内容超过%d个字符，请检查。", static_cast<int>(kImportMaxCellChars)),
-                                   r + 1);
+                    addImportError(item.get(), e.rec->PropName, ImportCellTooLongText(), r + 1);
                     failed = true;
                     continue;
                 }

@@ -15,6 +15,12 @@
 
 namespace qwt::wagetax {
 
+std::string ImportTooManyRowsText() { return Format("导入文件超过%d行，请分成多个文件导入。", kImportMaxRows); }
+
+std::string ImportCellTooLongText() {
+    return Format("单元格内容超过%d个字符，请检查。", static_cast<int>(kImportMaxCellChars));
+}
+
 std::int32_t StrictInt(const std::string& text) {
     const std::string t = trim(text);
     std::size_t used = 0;

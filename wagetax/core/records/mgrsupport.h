@@ -2,6 +2,7 @@
 // What the record managers of this library share around their loops: the progress view that is
 // finished on every way out, the configured page size, the database with the library's tables,
 // the current agent and the operation log.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,14 @@ private:
     IProgressView* view_;  // not owned
     bool started_ = false;
 };
+
+// What one workbook import reads at most, for every import of this library: a file of more data
+// rows is refused before a row is read, a cell of more characters refuses its row.
+inline constexpr int kImportMaxRows = 300000;
+inline constexpr std::size_t kImportMaxCellChars = 4000;
+// The messages past the two caps.
+std::string ImportTooManyRowsText();
+std::string ImportCellTooLongText();
 
 // A whole text (blanks around allowed) as an integer; raises std::invalid_argument otherwise.
 std::int32_t StrictInt(const std::string& text);

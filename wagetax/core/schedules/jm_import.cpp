@@ -207,8 +207,8 @@ std::int32_t JMIoSteps::ImportJMFromFile(const std::string& fileName, ComPtr<IQW
             return -1;
         }
         const int rows = cells->RowCount();
-        if (rows - 1 > jm::kImportMaxRows) {
-            error_->SetError(1, Format("导入文件超过%d行，请分成多个文件导入。", jm::kImportMaxRows));
+        if (rows - 1 > kImportMaxRows) {
+            error_->SetError(1, ImportTooManyRowsText());
             return -1;
         }
 
@@ -269,11 +269,10 @@ void JMIoSteps::GetJMItemsFromExcel(IExcelCells* cells, IQWT_YKYJ_JMItems* detai
             for (int col = 0; col < jm::kImportColumns; ++col) {
                 cells->GetText(col, r, cell[col]);
                 cell[col] = trim(cell[col]);
-                if (tooLong < 0 && u8Length(cell[col]) > jm::kImportMaxCellChars) tooLong = col;
+                if (tooLong < 0 && u8Length(cell[col]) > kImportMaxCellChars) tooLong = col;
             }
             if (tooLong >= 0) {
-                refuse(Format("【%s】项内容超过%d个字符，无法导入，请检查。", replaceAll(jm::kImportHeaders[tooLong], "*", ""),
-                              static_cast<int>(jm::kImportMaxCellChars)));
+                refuse("【" + replaceAll(jm::kImportHeaders[tooLong], "*", "") + "】" + ImportCellTooLongText());
                 continue;
             }
             const std::string& name = cell[0];

@@ -26,10 +26,6 @@ inline constexpr const char* kImportHeaders[] = {"*姓名",     "*证件类型",
                                                  "*减免方式", "*减免事项", "*减免性质", "*减免税额（免税收入）"};
 inline constexpr int kImportColumns = 8;
 
-// A filled workbook past these is refused before a row is read (rows) or loses the row (cell).
-inline constexpr int kImportMaxRows = 300000;
-inline constexpr std::size_t kImportMaxCellChars = 200;
-
 // The details one summary may hold.
 inline constexpr int kMaxDetailsPerSummary = 5;
 

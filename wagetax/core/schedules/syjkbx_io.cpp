@@ -33,9 +33,6 @@ constexpr const char* kSyjkbxIoTag = "TQWT_YKYJ_SYJKBXManager.";
 // The header of the import template, columns 0 to 7.
 constexpr const char* kSyjkbxImportHeader[] = {"*姓名",         "*证件类型", "*证件号码", "*税优识别码",
                                                "*保单生效日期", "*年度保费", "*月度保费", "*本期扣除金额"};
-// Caps of what an import reads: data rows, and characters of a cell that is read.
-constexpr int kSyjkbxMaxImportRows = 50000;
-constexpr std::size_t kSyjkbxMaxCellChars = 200;
 // Data rows the form template holds from row 6; more lines insert rows below the first.
 constexpr int kSyjkbxFormFirstRow = 6;
 constexpr int kSyjkbxFormTemplateRows = 19;
@@ -167,8 +164,8 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
             }
         }
         const int n = cells->RowCount();
-        if (n - 1 > kSyjkbxMaxImportRows) {
-            error_->SetError(1, Format("导入文件的数据超过[%d]行，请分批导入。", kSyjkbxMaxImportRows));
+        if (n - 1 > kImportMaxRows) {
+            error_->SetError(1, ImportTooManyRowsText());
             return -1;
         }
 
@@ -197,10 +194,9 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
             view->SetPosition(i);
             view->ProcessMessages();
             bool tooLong = false;
-            for (int c = 1; c < 8; ++c) tooLong = tooLong || u8Length(syjkbxCell(cells.get(), c, i)) > kSyjkbxMaxCellChars;
+            for (int c = 1; c < 8; ++c) tooLong = tooLong || u8Length(syjkbxCell(cells.get(), c, i)) > kImportMaxCellChars;
             if (tooLong) {
-                rowMessage(Format("第[%d]行单元格内容超过[%d]个字符，请检查。", i + 1,
-                                  static_cast<int>(kSyjkbxMaxCellChars)));
+                rowMessage(Format("第[%d]行", i + 1) + ImportCellTooLongText());
                 continue;
             }
             const std::string typeName = trim(syjkbxCell(cells.get(), 1, i));

@@ -32,9 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int32_t kSyylbxIoCaught = 1000001;
-// What one import reads at most: five policies for each of many payees, and short cell texts.
-constexpr int kSyylbxImportMaxRows = 100000;
-constexpr std::size_t kSyylbxImportMaxCellChars = 200;
 constexpr int kSyylbxMaxPolicies = 5;
 // The declaration form's prepared detail rows (7 to 25); more are inserted below the first.
 constexpr int kFormFirstRow = 7;
@@ -150,8 +147,8 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
             }
         }
         const int rowCount = cells->RowCount();
-        if (rowCount - 1 > kSyylbxImportMaxRows) {
-            error_->SetError(1, Format("导入文件超过%d行，请分成多个文件导入。", kSyylbxImportMaxRows));
+        if (rowCount - 1 > kImportMaxRows) {
+            error_->SetError(1, ImportTooManyRowsText());
             return -1;
         }
 
@@ -187,10 +184,10 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
             bool tooLong = false;
             for (int col = 0; col < kSyylbxImportColumns; ++col) {
                 cell[col] = trim(syylbxCellText(cells.get(), col, r));
-                tooLong = tooLong || u8Length(cell[col]) > kSyylbxImportMaxCellChars;
+                tooLong = tooLong || u8Length(cell[col]) > kImportMaxCellChars;
             }
             if (tooLong) {
-                rowMessage(Format("单元格内容超过%d个字符，请检查。", static_cast<int>(kSyylbxImportMaxCellChars)));
+                rowMessage(ImportCellTooLongText());
                 continue;
             }
             const std::string& name = cell[0];

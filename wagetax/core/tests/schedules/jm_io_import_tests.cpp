@@ -96,7 +96,7 @@ TEST_F(JMImportTest, RowsAreCheckedGroupedAndReportedWithoutStoringAnything) {
         row("甲一", "", n1, item, "减免税额", "其他", "其他减免一", "1"),                             // 18
         row("甲一", t, n1, item, "免税收入", "其他", "其他减免一", "1"),                              // 19
         row("甲一", t, n1, item, "减免税额", "其他", "其他减免三", ""),                               // 20
-        row(std::string(201, 'x'), t, n1, item, "减免税额", "其他", "其他减免三", "1"),               // 21
+        row(std::string(4001, 'x'), t, n1, item, "减免税额", "其他", "其他减免三", "1"),               // 21
         row("甲一", t, "", item, "减免税额", "其他", "其他减免三", "1"),                              // 22
     };
     const auto file = importBook("导入.xlsx", rows);
@@ -116,7 +116,7 @@ TEST_F(JMImportTest, RowsAreCheckedGroupedAndReportedWithoutStoringAnything) {
         "行:18 【证件类型】项为空，无法导入，请检查。",
         "行:19 【减免事项】项数据不合法，无法导入，请检查。[其他]",
         "行:20 【减免税额】项为空，无法导入，请检查。",
-        "行:21 【姓名】项内容超过200个字符，无法导入，请检查。",
+        "行:21 【姓名】单元格内容超过4000个字符，请检查。",
         "行:22 【证件号码】项为空，无法导入，请检查。",
     };
     // Grouping and summary checks write one block after the rows' block: duplicates and payees

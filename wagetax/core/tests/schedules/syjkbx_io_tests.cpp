@@ -231,9 +231,9 @@ TEST_F(SyjkbxIoTest, ImportRefusesWhatIsNotTheTemplate) {
     EXPECT_EQ(managerError(),
               std::make_pair(1, std::string("您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。")));
 
-    auto longCell = row("S00001", std::string(201, '2'), "1");
+    auto longCell = row("S00001", std::string(4001, '2'), "1");
     ASSERT_EQ(schedule_->ImportObjectsFromFile(workbook({kHeader, longCell}).string(), result, nullptr), 0);
-    EXPECT_NE(importLog().find("第[2]行单元格内容超过[200]个字符，请检查。"), std::string::npos);
+    EXPECT_NE(importLog().find("第[2]行单元格内容超过4000个字符，请检查。"), std::string::npos);
 }
 
 TEST_F(SyjkbxIoTest, ExportedWorkbooksOpenInASecondReader) {

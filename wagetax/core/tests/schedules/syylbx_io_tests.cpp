@@ -85,7 +85,7 @@ TEST_F(SyylbxIo, ImportReportsEveryRefusalAndCountsTheRowsThatStay) {
         row("乙", n81, "B6", "100"),                                   // 18: a sixth is refused
         row("乙", n81, "B7", "100"),                                   // 19: skipped silently
         row("丙", n82, "C1", "100"), row("丙", n82, "C2", "100"),     // 20-21: 200 of 300
-        row("甲", n80, std::string(201, 'Z'), "100"),                  // 22: cell past the cap
+        row("甲", n80, std::string(4001, 'Z'), "100"),                 // 22: cell past the cap
     };
     const fs::path file = importFile(dir_, rows);
     ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> list;
@@ -109,7 +109,7 @@ TEST_F(SyylbxIo, ImportReportsEveryRefusalAndCountsTheRowsThatStay) {
         rowMessage(10, "【无名:110101199001019999】在系统中不存在，无法导入"),
         "\r\n行:11 【丁:" + n83 + "】对应的纳税人未填写税延养老保险费，无需填写税延养老保险附表，请检查。\r\n",
         "\r\n行:18  【乙:" + n81 + "】对应的纳税人税延养老保险附表最多允许添加5条保单明细，请检查。\r\n",
-        rowMessage(22, "单元格内容超过200个字符，请检查。"),
+        rowMessage(22, "单元格内容超过4000个字符，请检查。"),
         "\r\n【丙:" + n82 + "】本期扣除金额之和与总税延养老保险费不一致，请检查。\r\n",
     };
     std::size_t at = 0;
