@@ -19,6 +19,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/managers/gzxj_support.h"
+#include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/schedules/syjkbx_manager.h"
@@ -391,14 +392,15 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ExportObjectsToFile(const std::string& fil
             error_->SetError(1, Format("模板文件[%s]正在被使用，请先关闭该模板文件，再进行本操作。", templateFile));
             return -1;
         }
-        if (syjkbxFileExists(fileName)) {
-            if (funcs && funcs->IsFileInUse(fileName)) {
+        const std::string target = SavedWorkbookName(fileName);
+        if (syjkbxFileExists(target)) {
+            if (funcs && funcs->IsFileInUse(target)) {
                 error_->SetError(1, Format("文件[%s]正在被使用，请先关闭该文件，再进行本操作。",
-                                           fs::u8path(fileName).filename().string()));
+                                           fs::u8path(target).filename().string()));
                 return -1;
             }
             std::error_code ec;
-            fs::remove(fs::u8path(fileName), ec);
+            fs::remove(fs::u8path(target), ec);
         }
         ComPtr<IExcelService> excel = syjkbxExcel();
         excel->Close();
@@ -449,7 +451,7 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ExportObjectsToFile(const std::string& fil
             cells->SetNumber(7, row, line->GetYDBF().toDouble());
             cells->SetNumber(8, row, line->GetBQKCJE().toDouble());
         }
-        if (excel->SaveAs(fileName)) {
+        if (excel->SaveAs(target)) {
             error_->SetError(1, "导出成功！");
             return 0;
         }
@@ -510,7 +512,7 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ExportObjectsWithList(IExportInfo* info, I
         }
         std::string fileName;
         info->GetFileName(fileName);
-        if (!excel->SaveAs(fileName)) {
+        if (!excel->SaveAs(SavedWorkbookName(fileName))) {
             error_->SetError(1, Format("写文件失败，失败原因：%s", syjkbxExcelError(excel.get())));
             return -1;
         }

@@ -13,8 +13,8 @@ namespace qwt::wagetax {
 
 // The import template (below the help folder's "zy/"; also the list export's layout) and the
 // form template (below the templates folder).
-inline constexpr const char* kSyjkbxImportTemplateName = "商业健康保险税前扣除情况明细表导入模板.xls";
-inline constexpr const char* kSyjkbxFormTemplateName = "商业健康保险税前扣除情况明细表_导出模板.xls";
+inline constexpr const char* kSyjkbxImportTemplateName = "商业健康保险税前扣除情况明细表导入模板.xlsx";
+inline constexpr const char* kSyjkbxFormTemplateName = "商业健康保险税前扣除情况明细表_导出模板.xlsx";
 
 // The library's database with the schedule's table in place; raises when there is none.
 ComPtr<IDBMechanism> SyjkbxDatabase();

@@ -18,6 +18,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
@@ -97,19 +98,12 @@ std::string syylbxPeriodText(const std::string& sdyf) {
     return y + "年" + m + "月01日至" + y + "年" + m + "月" + Format("%d", daysInMonth(year, month)) + "日";
 }
 
-// The file names an export target may have on disk (".xls" is written as ".xlsx").
-std::vector<std::string> syylbxWrittenNames(const std::string& fileName) {
-    std::vector<std::string> names{fileName};
-    if (endsText(fileName, ".xls")) names.push_back(fileName + "x");
-    return names;
-}
-
 }  // namespace
 
 std::string TQWT_YKYJ_SYYLBXManager::DeclarationFormTemplatePath() {
     std::string folder;
     if (ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo()) subApp->GetTemplatesPath(folder);
-    return folder + "税延养老保险扣除情况明细表_导出模板.xls";
+    return folder + "税延养老保险扣除情况明细表_导出模板.xlsx";
 }
 
 // ---- import -----------------------------------------------------------------------------------
@@ -395,11 +389,11 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ExportObjects(const std::string& fileName,
             error_->SetError(1, Format("模板文件[%s]正在被使用，请先关闭该模板文件，再进行本操作。", templatePath));
             return -1;
         }
-        for (const std::string& target : syylbxWrittenNames(fileName)) {
-            if (!syylbxFileExists(target)) continue;
+        const std::string target = SavedWorkbookName(fileName);
+        if (syylbxFileExists(target)) {
             if (funcs->IsFileInUse(target)) {
                 error_->SetError(1, Format("文件[%s]正在被使用，请先关闭该文件，再进行本操作。",
-                                           fs::path(target).filename().string()));
+                                           fs::u8path(target).filename().string()));
                 return -1;
             }
             std::error_code ec;
@@ -455,7 +449,7 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ExportObjects(const std::string& fileName,
             progress->SetPosition(i + 1);
             progress->ProcessMessages();
         }
-        if (excel->SaveAs(fileName)) {
+        if (excel->SaveAs(target)) {
             error_->SetError(1, "导出成功！");
         } else {
             std::string reason;
@@ -544,7 +538,7 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::exportWithList(IExportInfo* info, IProgres
         std::string fileName;
         info->GetFileName(fileName);
         // A list that could not be written is no success.
-        if (!excel->SaveAs(fileName)) {
+        if (!excel->SaveAs(SavedWorkbookName(fileName))) {
             std::string reason;
             excel->GetLastError(reason);
             error_->SetError(1, Format("写文件失败，失败原因：%s", reason));

@@ -155,7 +155,7 @@ TQWT_YKYJ_SYYLBXManager::TQWT_YKYJ_SYYLBXManager()
         if (ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo()) {
             std::string help;
             subApp->GetHelpPath(help);
-            importTemplate_ = help + "zy/税延型商业养老保险税前扣除明细表导入模板.xls";
+            importTemplate_ = help + "zy/税延型商业养老保险税前扣除明细表导入模板.xlsx";
         }
     } catch (const std::exception& e) {
         LogError(syylbxTagOf("Create") + e.what());

@@ -38,10 +38,10 @@ void writeSyjkbxForm(const std::string& path) {
 }  // namespace
 
 void WriteSYJKBXTemplates(const std::string& app) {
-    WriteCaptionTemplate(app + "Help/zy/商业健康保险税前扣除情况明细表导入模板.xls",
+    WriteCaptionTemplate(app + "Help/zy/商业健康保险税前扣除情况明细表导入模板.xlsx",
                          {"*姓名", "*证件类型", "*证件号码", "*税优识别码", "*保单生效日期", "*年度保费", "*月度保费",
                           "*本期扣除金额"});
-    writeSyjkbxForm(app + "Misc/Template/商业健康保险税前扣除情况明细表_导出模板.xls");
+    writeSyjkbxForm(app + "Misc/Template/商业健康保险税前扣除情况明细表_导出模板.xlsx");
 }
 
 }  // namespace qwt::wagetax::tools

@@ -42,10 +42,10 @@ void writeSyylbxDeclarationForm(const std::string& path) {
 }  // namespace
 
 void WriteSYYLBXTemplates(const std::string& app) {
-    WriteCaptionTemplate(app + "Help/zy/税延型商业养老保险税前扣除明细表导入模板.xls",
+    WriteCaptionTemplate(app + "Help/zy/税延型商业养老保险税前扣除明细表导入模板.xlsx",
                          {"*姓名", "*证件类型", "*证件号码", "*税延养老账号编号", "*申报扣除月份", "*报税校验码",
                           "*年度保费", "*月度保费", "*本期扣除金额"});
-    writeSyylbxDeclarationForm(app + "Misc/Template/税延养老保险扣除情况明细表_导出模板.xls");
+    writeSyylbxDeclarationForm(app + "Misc/Template/税延养老保险扣除情况明细表_导出模板.xlsx");
 }
 
 }  // namespace qwt::wagetax::tools

@@ -253,8 +253,10 @@ TEST_F(SyjkbxIoTest, ExportedWorkbooksOpenInASecondReader) {
         if (i == 1) l->SetBDSXRQ(TDateTime());
         lines->Add(l.get());
     }
+    // Asked for under a legacy name, the form is written as the workbook it is.
     const fs::path form = dir_ / "form.xlsx";
-    ASSERT_EQ(schedule_->ExportObjects(exportInfo(form, 1).get(), lines.get(), nullptr), 0);
+    ASSERT_EQ(schedule_->ExportObjects(exportInfo(dir_ / "form.xls", 1).get(), lines.get(), nullptr), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "form.xls"));
     EXPECT_EQ(managerError(), std::make_pair(1, std::string("导出成功！")));
     const fs::path list = dir_ / "list.xlsx";
     ASSERT_EQ(schedule_->ExportObjects(exportInfo(list, 0).get(), lines.get(), nullptr), 0) << managerError().second;

@@ -30,9 +30,7 @@ import json, sys
 import openpyxl
 out = []
 for name in sys.argv[1:]:
-    # Opened as a stream: templates keep the ".xls" names the program looks for.
-    with open(name, 'rb') as f:
-        ws = openpyxl.load_workbook(f).worksheets[0]
+    ws = openpyxl.load_workbook(name).worksheets[0]
     out.append([[c.value for c in row] for row in ws.iter_rows()])
 json.dump(out, sys.stdout, ensure_ascii=False)
 )PY";

@@ -186,11 +186,12 @@ TEST_F(SyylbxIo, DeclarationFormGrowsBelowItsFirstRowAndReadsBack) {
     ComPtr<IExportInfo> info;
     NewExportInfo(info);
     ASSERT_TRUE(info);
-    info->SetFileName(target.string());
+    info->SetFileName((dir_ / "form.xls").string());  // a legacy name is written as the workbook it is
     info->SetExportNumber(1);
     ASSERT_EQ(manager_->ExportObjects(info.get(), items.get(), nullptr), 0);
     EXPECT_EQ(error(), std::make_pair(1, std::string("导出成功！")));
     EXPECT_EQ(qwt::test::fileMode(target), 0600);
+    EXPECT_FALSE(fs::exists(dir_ / "form.xls"));
 
     auto sheets = SyylbxReadWorkbooks({target, TQWT_YKYJ_SYYLBXManager::DeclarationFormTemplatePath()});
     if (sheets.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
