@@ -20,6 +20,7 @@
 #include "wagetax/core/schedules/jm_import.h"
 #include "wagetax/core/schedules/jm_io_steps.h"
 #include "wagetax/core/schedules/jm_manager.h"
+#include "wagetax/core/schedules/sched_io.h"
 #include "wagetax/core/schedules/jm_records.h"
 #include "wagetax/core/schedules/jm_support.h"
 
@@ -206,16 +207,10 @@ std::int32_t JMIoSteps::ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JM
     const std::string tag = JMOperation("ExportObjects");
     TraceScope trace(tag);
     try {
-        error_->Reset();
-        std::string fileName;
-        if (info) info->GetFileName(fileName);
-        if (fileName.empty()) {
-            error_->SetError(1, "导出信息没设置。");
-            return -1;
-        }
         auto view = ViewOr(progress);
-        if (info->GetExportNumber() == 1) return ExportReportForm(jmList, mssdList, fileName);
-        return ExportObjectsWithList(jmList, mssdList, view.get(), info);
+        return SchedDispatchExport(
+            info, error_, [&](const std::string& fileName) { return ExportReportForm(jmList, mssdList, fileName); },
+            [&] { return ExportObjectsWithList(jmList, mssdList, view.get(), info); });
     } catch (const std::exception& e) {
         return Caught(tag, e.what());
     }

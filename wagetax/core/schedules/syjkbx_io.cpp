@@ -1,6 +1,5 @@
 // The commercial health insurance schedule's import and export workbooks.
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -22,13 +21,12 @@
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
+#include "wagetax/core/schedules/sched_io.h"
 #include "wagetax/core/schedules/syjkbx_manager.h"
 
 namespace qwt::wagetax {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kSyjkbxIoTag = "TQWT_YKYJ_SYJKBXManager.";
 // The header of the import template, columns 0 to 7.
@@ -37,63 +35,9 @@ constexpr const char* kSyjkbxImportHeader[] = {"*姓名",         "*证件类型
 // Data rows the form template holds from row 6; more lines insert rows below the first.
 constexpr int kSyjkbxFormFirstRow = 6;
 constexpr int kSyjkbxFormTemplateRows = 19;
-constexpr const char* kSyjkbxPeriodPlaceholder = "年    月    日至    年    月    日";
 constexpr int kSyjkbxMaxLinesPerPayee = 5;
 
 std::string ioTag(const char* operation) { return std::string("[") + kSyjkbxIoTag + operation + "]"; }
-
-bool syjkbxFileExists(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::u8path(path), ec);
-}
-
-std::string syjkbxTemplatesFolder() {
-    std::string folder;
-    if (ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo()) subApp->GetTemplatesPath(folder);
-    return folder;
-}
-
-ComPtr<IExcelService> syjkbxExcel() {
-    ComPtr<IExcelService> excel = GetGlobalExcelService();
-    if (!excel) throw ServiceError("创建Excel服务接口失败！");
-    return excel;
-}
-
-std::string syjkbxExcelError(IExcelService* excel) {
-    std::string text;
-    excel->GetLastError(text);
-    return text;
-}
-
-ComPtr<IExcelCells> syjkbxFirstSheetCells(IExcelService* excel, ComPtr<IExcelSheet>& sheet) {
-    excel->GetActiveSheet(sheet);
-    if (!sheet) throw std::runtime_error("工作簿中没有工作表。");
-    ComPtr<IExcelCells> cells;
-    sheet->GetCells(cells);
-    if (!cells) throw std::runtime_error("工作簿中没有工作表。");
-    return cells;
-}
-
-std::string syjkbxCell(IExcelCells* cells, int col, int row) {
-    std::string text;
-    cells->GetText(col, row, text);
-    return text;
-}
-
-// An amount cell of the import: empty gives 0; otherwise digits and points only, as a decimal.
-enum class SyjkbxAmount { Ok, NotNumber, Negative };
-SyjkbxAmount syjkbxReadAmount(const std::string& cellText, Currency& out) {
-    out = Currency();
-    if (trim(cellText).empty()) return SyjkbxAmount::Ok;
-    const std::string text = trim(replaceAll(replaceAll(cellText, "\r", ""), "\n", ""));
-    for (char c : text)
-        if (!(c >= '0' && c <= '9') && c != '.') return SyjkbxAmount::NotNumber;
-    const auto value = Currency::parse(text);  // "1.2.3" passes the character test but is no number
-    if (!value) return SyjkbxAmount::NotNumber;
-    if (*value < Currency()) return SyjkbxAmount::Negative;
-    out = value->round2(RoundMode::HalfUp);
-    return SyjkbxAmount::Ok;
-}
 
 // Replaces the summary's line of the same code, or appends the line; lines without a code go.
 void syjkbxMergeLine(IQWT_YKYJ_SYJKBXItems* lines, IQWT_YKYJ_SYJKBXItem* line) {
@@ -145,33 +89,14 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
     try {
         error_->Reset();
         if (!items) NewSummaryItems(items);
-        if (!syjkbxFileExists(fileName)) {
-            error_->SetError(1, Format("您选择的导入文件[%s]不存在！", fileName));
-            return -1;
-        }
-        ComPtr<IExcelService> excel = syjkbxExcel();
-        excel->Close();
-        if (!excel->Open(fileName)) {
-            const std::string reason = syjkbxExcelError(excel.get());
-            error_->SetError(1, reason.empty() ? "读取文件出错。" : reason);
-            return -1;
-        }
-        ComPtr<IExcelSheet> sheet;
-        ComPtr<IExcelCells> cells = syjkbxFirstSheetCells(excel.get(), sheet);
-        for (int c = 0; c < 8; ++c) {
-            if (syjkbxCell(cells.get(), c, 0) != kSyjkbxImportHeader[c]) {
-                error_->SetError(1, "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
-                return -1;
-            }
-        }
+        ComPtr<IExcelService> excel = SchedExcel();
+        OpenWorkbook workbook(excel.get());
+        ComPtr<IExcelCells> cells =
+            SchedOpenImport(excel.get(), fileName, kSyjkbxImportHeader, 8, "读取文件出错。", error_.get());
+        if (!cells) return -1;
         const int n = cells->RowCount();
-        if (n - 1 > kImportMaxRows) {
-            error_->SetError(1, ImportTooManyRowsText());
-            return -1;
-        }
 
-        const std::string rule(51, '=');
-        std::string log = rule + "\r\n导入信息\r\n" + rule + "\r\n";
+        std::string log = SchedImportLogHead();
         auto rowMessage = [&log](const std::string& message) { log += "\r\n\r\n" + message + "\r\n\r\n"; };
         view->SetMax(n);
         view->SetPosition(0);
@@ -195,13 +120,13 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
             view->SetPosition(i);
             view->ProcessMessages();
             bool tooLong = false;
-            for (int c = 1; c < 8; ++c) tooLong = tooLong || u8Length(syjkbxCell(cells.get(), c, i)) > kImportMaxCellChars;
+            for (int c = 1; c < 8; ++c) tooLong = tooLong || u8Length(SchedCellText(cells.get(), c, i)) > kImportMaxCellChars;
             if (tooLong) {
                 rowMessage(Format("第[%d]行", i + 1) + ImportCellTooLongText());
                 continue;
             }
-            const std::string typeName = trim(syjkbxCell(cells.get(), 1, i));
-            const std::string number = trim(syjkbxCell(cells.get(), 2, i));
+            const std::string typeName = trim(SchedCellText(cells.get(), 1, i));
+            const std::string number = trim(SchedCellText(cells.get(), 2, i));
             if (typeName.empty() || number.empty()) {
                 rowMessage("证件类型[或证件号码]为空，请检查。");
                 continue;
@@ -230,38 +155,24 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
             line->SetNsrItem(payee.get());
             if (refused.count(nsrid)) continue;
 
-            const std::string code = trim(syjkbxCell(cells.get(), 3, i));
+            const std::string code = trim(SchedCellText(cells.get(), 3, i));
             if (code.empty()) {
                 rowMessage("税优识别码为空，请检查。");
                 continue;
             }
             line->SetSYSBM(code);
-            line->SetBDSXRQ(syjkbxCellDate(syjkbxCell(cells.get(), 4, i)));
+            line->SetBDSXRQ(syjkbxCellDate(SchedCellText(cells.get(), 4, i)));
 
-            struct AmountColumn {
-                int col;
-                const char* notNumber;
-                const char* negative;
-                void (IQWT_YKYJ_SYJKBXItem::*set)(Currency);
-            };
-            const AmountColumn amounts[] = {
-                {7, "本期扣除金额必须是数字。", "本期扣除金额不能小于零。", &IQWT_YKYJ_SYJKBXItem::SetBQKCJE},
-                {5, "年度保费必须是数字。", "年度保费不能小于零。", &IQWT_YKYJ_SYJKBXItem::SetNDBF},
-                {6, "月度保费必须是数字。", "月度保费不能小于零。", &IQWT_YKYJ_SYJKBXItem::SetYDBF},
-            };
-            bool amountRefused = false;
-            for (const AmountColumn& a : amounts) {
-                Currency value;
-                const SyjkbxAmount read = syjkbxReadAmount(syjkbxCell(cells.get(), a.col, i), value);
-                if (read != SyjkbxAmount::Ok) {
-                    rowMessage(read == SyjkbxAmount::NotNumber ? a.notNumber : a.negative);
-                    refused.insert(nsrid);
-                    amountRefused = true;
-                    break;
-                }
-                (line.get()->*a.set)(value);
+            SchedPremiums amounts;
+            const std::string notAmount = SchedReadPremiums(cells.get(), i, 5, amounts);
+            if (!notAmount.empty()) {
+                rowMessage(notAmount);
+                refused.insert(nsrid);
+                continue;
             }
-            if (amountRefused) continue;
+            line->SetBQKCJE(amounts.bqkcje);
+            line->SetNDBF(amounts.ndbf);
+            line->SetYDBF(amounts.ydbf);
 
             std::string message, field;
             const std::int32_t verdict = VerifyObject(line.get(), message, true, field);
@@ -335,11 +246,7 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
             items->Delete(s);
         }
 
-        const std::string text = rule + "\r\n" +
-                                 Format("共读取[%d]条信息，其中[%d]条信息正确，可以导入。", n - 1, correct) +
-                                 "\r\n" + rule + "\r\n" + log + "\r\n";
-        error_->Reset();
-        error_->SetError(2, WriteTempReport(text, ReportEncoding::Gbk));
+        SchedSetImportReport(error_.get(), SchedImportReport(n - 1, correct, log));
         return 0;
     } catch (const std::exception& e) {
         LogError(ioTag("ImportObjectsFromFile") + e.what());
@@ -354,16 +261,11 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ExportObjects(IExportInfo* info, IQWT_YKYJ
                                                     IProgressView* progress) {
     TraceScope trace(std::string(kSyjkbxIoTag) + "ExportObjects");
     try {
-        error_->Reset();
-        std::string fileName;
-        if (info) info->GetFileName(fileName);
-        if (fileName.empty()) {
-            error_->SetError(1, "导出信息没设置。");
-            return -1;
-        }
         ComPtr<IProgressView> view = ViewOr(progress);
-        if (info->GetExportMode() == 1) return ExportObjectsToFile(fileName, items, view.get());
-        return ExportObjectsWithList(info, view.get());
+        return SchedDispatchExport(
+            info, error_.get(),
+            [&](const std::string& fileName) { return ExportObjectsToFile(fileName, items, view.get()); },
+            [&] { return ExportObjectsWithList(info, view.get()); });
     } catch (const std::exception& e) {
         LogError(ioTag("ExportObjects") + e.what());
         return -1;
@@ -382,44 +284,17 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ExportObjectsToFile(const std::string& fil
             error_->SetError(1, "没有可导出信息。");
             return -1;
         }
-        const std::string templateFile = syjkbxTemplatesFolder() + kSyjkbxFormTemplateName;
-        if (!syjkbxFileExists(templateFile)) {
-            error_->SetError(1, Format("出错：在[%s]路径下未找到导出模板。", templateFile));
+        const std::string templateFile = SchedTemplatesFolder() + kSyjkbxFormTemplateName;
+        SchedWorkbookExport book(error_.get());
+        if (!book.prepareForm(templateFile, fileName) || !book.open(templateFile) ||
+            !book.makeRoom(count, kSyjkbxFormFirstRow, kSyjkbxFormTemplateRows))
             return -1;
-        }
-        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
-        if (funcs && funcs->IsFileInUse(templateFile)) {
-            error_->SetError(1, Format("模板文件[%s]正在被使用，请先关闭该模板文件，再进行本操作。", templateFile));
-            return -1;
-        }
-        const std::string target = SavedWorkbookName(fileName);
-        if (syjkbxFileExists(target)) {
-            if (funcs && funcs->IsFileInUse(target)) {
-                error_->SetError(1, Format("文件[%s]正在被使用，请先关闭该文件，再进行本操作。",
-                                           fs::u8path(target).filename().string()));
-                return -1;
-            }
-            std::error_code ec;
-            fs::remove(fs::u8path(target), ec);
-        }
-        ComPtr<IExcelService> excel = syjkbxExcel();
-        excel->Close();
-        if (!excel->Open(templateFile)) {
-            error_->SetError(1, Format("读取模板文件[%s]出错！", templateFile));
-            return -1;
-        }
-        ComPtr<IExcelSheet> sheet;
-        ComPtr<IExcelCells> cells = syjkbxFirstSheetCells(excel.get(), sheet);
-        if (count > kSyjkbxFormTemplateRows && !sheet->InsertRows(kSyjkbxFormFirstRow + 1, count - kSyjkbxFormTemplateRows)) {
-            error_->SetError(1000001, "插入列失败！");
-            return -1;
-        }
+        IExcelCells* cells = book.cells();
         run.start("正在导出到Excel文件，请稍等", count, "进度");
 
         ComPtr<IQWT_YKYJ_SYJKBXItem> firstLine;
         items->GetItem(0, firstLine);
-        const std::string period = syjkbxDateText(firstLine->GetQSRQ()) + "至" + syjkbxDateText(firstLine->GetZZRQ());
-        cells->SetText(0, 1, replaceAll(syjkbxCell(cells.get(), 0, 1), kSyjkbxPeriodPlaceholder, period));
+        book.fillPeriod(syjkbxDateText(firstLine->GetQSRQ()) + "至" + syjkbxDateText(firstLine->GetZZRQ()));
         if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) {
             std::string name, number;
             agent->GetKJYWRMC(name);
@@ -451,12 +326,9 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ExportObjectsToFile(const std::string& fil
             cells->SetNumber(7, row, line->GetYDBF().toDouble());
             cells->SetNumber(8, row, line->GetBQKCJE().toDouble());
         }
-        if (excel->SaveAs(target)) {
-            error_->SetError(1, "导出成功！");
-            return 0;
-        }
-        error_->SetError(1, Format("写文件失败，失败原因：%s", syjkbxExcelError(excel.get())));
-        return -1;
+        if (!book.save(fileName)) return -1;
+        error_->SetError(1, "导出成功！");
+        return 0;
     } catch (const std::exception& e) {
         LogError(ioTag("ExportObjectsToFile") + e.what());
         error_->SetError(1000001, e.what());
@@ -471,19 +343,14 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ExportObjectsWithList(IExportInfo* info, I
             error_->SetError(1, "没有可供导出的记录。");
             return -1;
         }
-        if (!syjkbxFileExists(templatePath_)) {
+        if (!SchedFileExists(templatePath_)) {
             error_->SetError(1, "导出模板文件不存在");
             return -1;
         }
-        ComPtr<IExcelService> excel = syjkbxExcel();
-        excel->Close();
+        SchedWorkbookExport book(error_.get());
         // Writing over a template that did not open would save an empty or foreign workbook.
-        if (!excel->Open(templatePath_)) {
-            error_->SetError(1, Format("读取模板文件[%s]出错！", templatePath_));
-            return -1;
-        }
-        ComPtr<IExcelSheet> sheet;
-        ComPtr<IExcelCells> cells = syjkbxFirstSheetCells(excel.get(), sheet);
+        if (!book.open(templatePath_)) return -1;
+        IExcelCells* cells = book.cells();
         int row = 1;
         for (int s = 0; s < premium_->GetCount(); ++s) {
             ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> summary;
@@ -512,11 +379,7 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ExportObjectsWithList(IExportInfo* info, I
         }
         std::string fileName;
         info->GetFileName(fileName);
-        if (!excel->SaveAs(SavedWorkbookName(fileName))) {
-            error_->SetError(1, Format("写文件失败，失败原因：%s", syjkbxExcelError(excel.get())));
-            return -1;
-        }
-        return 0;
+        return book.save(fileName) ? 0 : -1;
     } catch (const std::exception& e) {
         // Nothing is saved after a failure part-way: a half-filled list would pass for the whole one.
         LogError(ioTag("ExportObjectsWithList") + e.what());

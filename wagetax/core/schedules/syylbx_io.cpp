@@ -1,7 +1,6 @@
 // The pension schedule's spreadsheet work: the import from a workbook made from the import
 // template, the declaration form and the list in the import layout.
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +21,7 @@
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
+#include "wagetax/core/schedules/sched_io.h"
 #include "wagetax/core/schedules/syylbx_manager.h"
 #include "wagetax/core/schedules/syylbx_records.h"
 #include "wagetax/core/schedules/syylbx_support.h"
@@ -29,8 +29,6 @@
 namespace qwt::wagetax {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::int32_t kSyylbxIoCaught = 1000001;
 constexpr int kSyylbxMaxPolicies = 5;
@@ -43,33 +41,6 @@ const char* const kSyylbxImportHeader[] = {"*姓名",         "*证件类型", "
 constexpr int kSyylbxImportColumns = 9;
 
 std::string syylbxIoTag(const char* operation) { return std::string("[TQWT_YKYJ_SYYLBXManager.") + operation + "]"; }
-
-bool syylbxFileExists(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::u8path(path), ec);
-}
-
-std::string syylbxRule51() { return std::string(51, '='); }
-
-std::string syylbxCellText(IExcelCells* cells, int col, int row) {
-    std::string text;
-    cells->GetText(col, row, text);
-    return text;
-}
-
-// An amount of the import: digits and "." only (so a minus sign is no number), to the cent by
-// the host's rounding. Empty is 0. False with the message's kind when it is no amount.
-enum class syylbxAmountCheck { Ok, NotNumber, Negative };
-syylbxAmountCheck syylbxImportAmount(const std::string& text, Currency& out) {
-    out = Currency();
-    if (text.empty()) return syylbxAmountCheck::Ok;
-    if (text.find_first_not_of("0123456789.") != std::string::npos) return syylbxAmountCheck::NotNumber;
-    auto value = Currency::parse(text);
-    if (!value) return syylbxAmountCheck::NotNumber;
-    if (*value < Currency()) return syylbxAmountCheck::Negative;
-    out = RoundMoney(*value, 2);
-    return syylbxAmountCheck::Ok;
-}
 
 ComPtr<IBaseCodeDict> syylbxDocumentTypes() {
     auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
@@ -101,9 +72,7 @@ std::string syylbxPeriodText(const std::string& sdyf) {
 }  // namespace
 
 std::string TQWT_YKYJ_SYYLBXManager::DeclarationFormTemplatePath() {
-    std::string folder;
-    if (ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo()) subApp->GetTemplatesPath(folder);
-    return folder + "税延养老保险扣除情况明细表_导出模板.xlsx";
+    return SchedTemplatesFolder() + "税延养老保险扣除情况明细表_导出模板.xlsx";
 }
 
 // ---- import -----------------------------------------------------------------------------------
@@ -118,35 +87,14 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
         list->Clear();
         ComPtr<IProgressView> fallback;
         if (!progress) progress = (fallback = DefaultProgressView()).get();
-        if (!syylbxFileExists(fileName)) {
-            error_->SetError(1, Format("您选择的导入文件[%s]不存在！", fileName));
-            return -1;
-        }
-        ComPtr<IExcelService> excel = GetGlobalExcelService();
-        if (!excel) throw std::runtime_error("创建Excel服务接口失败！");
-        excel->Close();
-        ComPtr<IExcelSheet> sheet;
-        ComPtr<IExcelCells> cells;
-        if (excel->Open(fileName)) excel->GetActiveSheet(sheet);
-        if (sheet) sheet->GetCells(cells);
-        if (!cells) {
-            error_->SetError(1, "读取导入文件出错。");
-            LogError(syylbxIoTag("ImportObjectsFromFile") + "读取导入文件出错。" + fileName);
-            return -1;
-        }
-        for (int col = 0; col < kSyylbxImportColumns; ++col) {
-            if (syylbxCellText(cells.get(), col, 0) != kSyylbxImportHeader[col]) {
-                error_->SetError(1, "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
-                return -1;
-            }
-        }
+        ComPtr<IExcelService> excel = SchedExcel();
+        OpenWorkbook workbook(excel.get());
+        ComPtr<IExcelCells> cells = SchedOpenImport(excel.get(), fileName, kSyylbxImportHeader, kSyylbxImportColumns,
+                                                    "读取导入文件出错。", error_.get());
+        if (!cells) return -1;
         const int rowCount = cells->RowCount();
-        if (rowCount - 1 > kImportMaxRows) {
-            error_->SetError(1, ImportTooManyRowsText());
-            return -1;
-        }
 
-        std::string log = syylbxRule51() + "\r\n导入信息\r\n" + syylbxRule51() + "\r\n";
+        std::string log = SchedImportLogHead();
         const std::string sdyf = DeclarationMonth();
         Init(sdyf, false);
         std::set<std::string> refused;            // payees whose further rows are skipped
@@ -177,7 +125,7 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
             std::vector<std::string> cell(kSyylbxImportColumns);
             bool tooLong = false;
             for (int col = 0; col < kSyylbxImportColumns; ++col) {
-                cell[col] = trim(syylbxCellText(cells.get(), col, r));
+                cell[col] = trim(SchedCellText(cells.get(), col, r));
                 tooLong = tooLong || u8Length(cell[col]) > kImportMaxCellChars;
             }
             if (tooLong) {
@@ -244,29 +192,15 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
                 continue;
             }
             detail->SetBSJYM(cell[5]);
-            struct AmountColumn {
-                int column;
-                void (IQWT_YKYJ_SYYLBXItem::*setter)(Currency);
-                const char* notNumber;
-                const char* negative;
-            };
-            const AmountColumn amounts[] = {
-                {8, &IQWT_YKYJ_SYYLBXItem::SetBQKCJE, "本期扣除金额必须是数字。", "本期扣除金额不能小于零。"},
-                {6, &IQWT_YKYJ_SYYLBXItem::SetNDBF, "年度保费必须是数字。", "年度保费不能小于零。"},
-                {7, &IQWT_YKYJ_SYYLBXItem::SetYDBF, "月度保费必须是数字。", "月度保费不能小于零。"},
-            };
-            bool amountsOk = true;
-            for (const AmountColumn& a : amounts) {
-                Currency value;
-                const syylbxAmountCheck check = syylbxImportAmount(cell[a.column], value);
-                if (check != syylbxAmountCheck::Ok) {
-                    rowMessage(key + (check == syylbxAmountCheck::NotNumber ? a.notNumber : a.negative));
-                    amountsOk = false;
-                    break;
-                }
-                (detail.get()->*a.setter)(value);
+            SchedPremiums amounts;
+            const std::string notAmount = SchedReadPremiums(cells.get(), r, 6, amounts);
+            if (!notAmount.empty()) {
+                rowMessage(key + notAmount);
+                continue;
             }
-            if (!amountsOk) continue;
+            detail->SetBQKCJE(amounts.bqkcje);
+            detail->SetNDBF(amounts.ndbf);
+            detail->SetYDBF(amounts.ydbf);
             std::string field, message;
             if (detail->Verify(field, message) == -1) {
                 rowMessage(key + message);
@@ -353,12 +287,7 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
             }
         }
 
-        const std::string text = syylbxRule51() + "\r\n" +
-                                 Format("共读取[%d]条信息，其中[%d]条信息正确，可以导入。", rowCount - 1, validRows) +
-                                 "\r\n" + syylbxRule51() + "\r\n" + log + "\r\n";
-        error_->Reset();
-        error_->SetError(2, WriteTempReport(text, ReportEncoding::Gbk));
-        excel->Close();
+        SchedSetImportReport(error_.get(), SchedImportReport(rowCount - 1, validRows, log));
         return 0;
     } catch (const std::exception& e) {
         return caught("ImportObjectsFromFile", e.what());
@@ -380,48 +309,17 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ExportObjects(const std::string& fileName,
         ComPtr<IProgressView> fallback;
         if (!progress) progress = (fallback = DefaultProgressView()).get();
         const std::string templatePath = DeclarationFormTemplatePath();
-        if (!syylbxFileExists(templatePath)) {
-            error_->SetError(1, Format("出错：在[%s]路径下未找到导出模板。", templatePath));
+        SchedWorkbookExport book(error_.get());
+        if (!book.prepareForm(templatePath, fileName) || !book.open(templatePath) ||
+            !book.makeRoom(n, kFormFirstRow, kFormPreparedRows))
             return -1;
-        }
-        ComPtr<IBaseFuncs> funcs = RequireBaseFuncs();
-        if (funcs->IsFileInUse(templatePath)) {
-            error_->SetError(1, Format("模板文件[%s]正在被使用，请先关闭该模板文件，再进行本操作。", templatePath));
-            return -1;
-        }
-        const std::string target = SavedWorkbookName(fileName);
-        if (syylbxFileExists(target)) {
-            if (funcs->IsFileInUse(target)) {
-                error_->SetError(1, Format("文件[%s]正在被使用，请先关闭该文件，再进行本操作。",
-                                           fs::u8path(target).filename().string()));
-                return -1;
-            }
-            std::error_code ec;
-            fs::remove(fs::u8path(target), ec);
-        }
-        ComPtr<IExcelService> excel = GetGlobalExcelService();
-        if (!excel) throw std::runtime_error("创建Excel服务接口失败！");
-        excel->Close();
-        ComPtr<IExcelSheet> sheet;
-        ComPtr<IExcelCells> cells;
-        if (excel->Open(templatePath)) excel->GetActiveSheet(sheet);
-        if (sheet) sheet->GetCells(cells);
-        if (!cells) {
-            error_->SetError(1, Format("读取模板文件[%s]出错！", templatePath));
-            return -1;
-        }
-        if (n > kFormPreparedRows && !sheet->InsertRows(kFormFirstRow + 1, n - kFormPreparedRows)) {
-            error_->SetError(kSyylbxIoCaught, "插入列失败！");
-            return -1;
-        }
+        IExcelCells* cells = book.cells();
         ProgressRun run(progress);
         run.start("正在导出到Excel文件，请稍等", n, "进度");
 
         ComPtr<IQWT_YKYJ_SYYLBXItem> first;
         items->GetItem(0, first);
-        const std::string placeholder = "年    月    日至    年    月    日";
-        cells->SetText(0, 1, replaceAll(syylbxCellText(cells.get(), 0, 1), placeholder,
-                                        syylbxPeriodText(first ? syylbxRowText(first.get(), &IQWT_YKYJ_SYYLBXItem::GetSDYF) : "")));
+        book.fillPeriod(syylbxPeriodText(first ? syylbxRowText(first.get(), &IQWT_YKYJ_SYYLBXItem::GetSDYF) : ""));
         if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) {
             std::string agentName, agentCode;
             agent->GetKJYWRMC(agentName);
@@ -449,14 +347,9 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ExportObjects(const std::string& fileName,
             progress->SetPosition(i + 1);
             progress->ProcessMessages();
         }
-        if (excel->SaveAs(target)) {
-            error_->SetError(1, "导出成功！");
-        } else {
-            std::string reason;
-            excel->GetLastError(reason);
-            error_->SetError(1, Format("写文件失败，失败原因：%s", reason));
-        }
-        excel->Close();
+        // A form that could not be written is no success.
+        if (!book.save(fileName)) return -1;
+        error_->SetError(1, "导出成功！");
         return 0;
     } catch (const std::exception& e) {
         return caught("ExportObjects", e.what());
@@ -467,15 +360,9 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ExportObjects(IExportInfo* info, IQWT_YKYJ
                                                     IProgressView* progress) {
     TraceScope trace("TQWT_YKYJ_SYYLBXManager.ExportObjects");
     try {
-        error_->Reset();
-        std::string fileName;
-        if (info) info->GetFileName(fileName);
-        if (fileName.empty()) {
-            error_->SetError(1, "导出信息没设置。");
-            return -1;
-        }
-        if (info->GetExportNumber() == 1) return ExportObjects(fileName, items, progress);
-        return exportWithList(info, progress);
+        return SchedDispatchExport(
+            info, error_.get(), [&](const std::string& fileName) { return ExportObjects(fileName, items, progress); },
+            [&] { return exportWithList(info, progress); });
     } catch (const std::exception& e) {
         LogError(syylbxIoTag("ExportObjects") + e.what());
         return -1;
@@ -484,25 +371,18 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ExportObjects(IExportInfo* info, IQWT_YKYJ
 
 std::int32_t TQWT_YKYJ_SYYLBXManager::exportWithList(IExportInfo* info, IProgressView*) {
     TraceScope trace("TQWT_YKYJ_SYYLBXManager.ExportObjectsWithList");
-    ComPtr<IExcelService> excel;
     try {
         if (summaries_->GetCount() == 0) {
             error_->SetError(1, "没有可供导出的记录。");
             return -1;
         }
-        if (!syylbxFileExists(importTemplate_)) {
+        if (!SchedFileExists(importTemplate_)) {
             error_->SetError(1, "导出模板文件不存在");
             return -1;
         }
-        excel = GetGlobalExcelService();
-        if (!excel) throw std::runtime_error("创建Excel服务接口失败！");
-        excel->Close();
-        excel->Open(importTemplate_);
-        ComPtr<IExcelSheet> sheet;
-        ComPtr<IExcelCells> cells;
-        excel->GetActiveSheet(sheet);
-        if (sheet) sheet->GetCells(cells);
-        if (!cells) throw std::runtime_error("读取导出模板文件出错。");
+        SchedWorkbookExport book(error_.get());
+        if (!book.open(importTemplate_)) return -1;
+        IExcelCells* cells = book.cells();
         auto types = syylbxDocumentTypes();
         int r = 1;
         for (int s = 0; s < summaries_->GetCount(); ++s) {
@@ -538,19 +418,10 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::exportWithList(IExportInfo* info, IProgres
         std::string fileName;
         info->GetFileName(fileName);
         // A list that could not be written is no success.
-        if (!excel->SaveAs(SavedWorkbookName(fileName))) {
-            std::string reason;
-            excel->GetLastError(reason);
-            error_->SetError(1, Format("写文件失败，失败原因：%s", reason));
-            excel->Close();
-            return -1;
-        }
-        excel->Close();
-        return 0;
+        return book.save(fileName) ? 0 : -1;
     } catch (const std::exception& e) {
         LogError(syylbxIoTag("ExportObjectsWithList") + e.what());
         error_->SetError(kSyylbxIoCaught, syylbxIoTag("ExportObjectsWithList") + e.what());
-        if (excel) excel->Close();
         return -1;
     }
 }

@@ -65,7 +65,7 @@ protected:
     ComPtr<IExportInfo> info(const fs::path& file, std::int32_t kind) {
         auto out = makeCom<TExportInfo>();
         out->SetFileName(file.string());
-        out->SetExportNumber(kind);
+        out->SetExportMode(kind);
         return ComPtr<IExportInfo>(out.get());
     }
 };

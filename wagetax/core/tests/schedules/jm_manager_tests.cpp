@@ -385,22 +385,28 @@ TEST_F(JMManagerTest, GetCanDeclareAcceptsAnEmptyOrConsistentSchedule) {
     EXPECT_EQ(jmError().second, "");
 }
 
-TEST_F(JMManagerTest, GetCanDeclareRefusesAnUnfilledList) {
+// Two payees with a reduction of 100 in the month: 甲 (PA01) with tax-free income 50, 乙 (PB02)
+// with the tax-free income given.
+class JMDeclareTest : public JMManagerTest {
+protected:
+    void twoPayees(const char* secondMssd) {
+        payee("PA01", "甲");
+        payee("PB02", "乙");
+        income("QWT_YKYJ_GZXJB", "PA01", "0101", "100", "50");
+        income("QWT_YKYJ_GZXJB", "PB02", "0101", "100", secondMssd);
+    }
+};
+
+TEST_F(JMDeclareTest, GetCanDeclareRefusesAnUnfilledList) {
     // All reductions unfilled: refused although the tax-free list is consistent.
-    payee("PA01", "甲");
-    payee("PB02", "乙");
-    income("QWT_YKYJ_GZXJB", "PA01", "0101", "100", "50");
-    income("QWT_YKYJ_GZXJB", "PB02", "0101", "100", "0");
+    twoPayees("0");
     storedLine("PA01", "0101", 1, "SX2", "XZ2", "50");
     EXPECT_FALSE(jm_->GetCanDeclare());
     EXPECT_EQ(jmError(), std::make_pair(1, std::string("减免事项附表未填写，请完成后再进行申报。")));
 }
 
-TEST_F(JMManagerTest, GetCanDeclareWritesTheInconsistentAndUnfilledSummariesIntoAReport) {
-    payee("PA01", "甲");
-    payee("PB02", "乙");
-    income("QWT_YKYJ_GZXJB", "PA01", "0101", "100", "50");
-    income("QWT_YKYJ_GZXJB", "PB02", "0101", "100", "60");
+TEST_F(JMDeclareTest, GetCanDeclareWritesTheInconsistentAndUnfilledSummariesIntoAReport) {
+    twoPayees("60");
     storedLine("PA01", "0101", 0, "SX1", "XZ1", "100");
     storedLine("PA01", "0101", 1, "SX2", "XZ2", "49.99");
     storedLine("PB02", "0101", 0, "SX1", "XZ1", "90");

@@ -16,6 +16,7 @@
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/tests/schedules/sched_testsupport.h"
 #include "wagetax/core/tests/schedules/syjkbx_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
 
@@ -27,39 +28,6 @@ namespace fs = std::filesystem;
 using Sheet = std::vector<std::vector<std::string>>;
 const std::vector<std::string> kHeader = {"*姓名",         "*证件类型", "*证件号码", "*税优识别码",
                                           "*保单生效日期", "*年度保费", "*月度保费", "*本期扣除金额"};
-
-// The first sheet of each workbook as openpyxl reads it, in one run of the reader: a map from
-// the path to rows of cells (a text, a number or null); discarded without python3 and openpyxl.
-const char* kReader = R"PY(
-import json, shutil, sys, tempfile, os
-import openpyxl
-out = {}
-for path in sys.argv[1:]:
-    copy = os.path.join(tempfile.mkdtemp(), 'book.xlsx')  # openpyxl goes by the extension
-    shutil.copy(path, copy)
-    ws = openpyxl.load_workbook(copy).worksheets[0]
-    out[path] = [[c.value for c in row] for row in ws.iter_rows()]
-json.dump(out, sys.stdout, ensure_ascii=False)
-)PY";
-
-nlohmann::json readBooks(const std::vector<fs::path>& files) {
-    const char* py = "/usr/bin/python3";
-    if (std::system((std::string(py) + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) != 0)
-        return nlohmann::json::value_t::discarded;
-    const fs::path script = fs::temp_directory_path() / ("qwt_syjkbx_reader_" + std::to_string(::getpid()) + ".py");
-    qwt::test::writeFile(script, kReader);
-    std::string command = std::string(py) + " '" + script.string() + "'";
-    for (const auto& f : files) command += " '" + f.string() + "'";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    fs::remove(script);
-    return nlohmann::json::parse(out, nullptr, false);
-}
 
 nlohmann::json cell(const nlohmann::json& rows, std::size_t row, std::size_t col) {
     if (!rows.is_array() || row >= rows.size() || col >= rows[row].size()) return nullptr;
@@ -262,9 +230,9 @@ TEST_F(SyjkbxIoTest, ExportedWorkbooksOpenInASecondReader) {
     ASSERT_EQ(schedule_->ExportObjects(exportInfo(list, 0).get(), lines.get(), nullptr), 0) << managerError().second;
     for (const auto& f : {form, list}) EXPECT_EQ(qwt::test::fileMode(f), 0600) << f;
 
-    const auto books = readBooks({form, list});
+    const auto books = ReadFirstSheets({form, list});
     if (books.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
-    const auto& f = books[form.string()];
+    const auto& f = books[0];
     EXPECT_EQ(cell(f, 1, 0), "税款所属期：2019年01月01日至2019年01月31日");
     EXPECT_EQ(cell(f, 4, 0), "序号");
     for (int k = 0; k < 25; ++k) {
@@ -282,7 +250,7 @@ TEST_F(SyjkbxIoTest, ExportedWorkbooksOpenInASecondReader) {
     EXPECT_EQ(cell(f, 31, 0), "谨声明：本表是根据国家税收法律法规及相关规定填报的，是真实的、可靠的、完整的。");
 
     // The list: every premium payee; one without lines shows name, type and number only.
-    const auto& l = books[list.string()];
+    const auto& l = books[1];
     for (std::size_t c = 0; c < kHeader.size(); ++c) EXPECT_EQ(cell(l, 0, c), kHeader[c]);
     const std::vector<std::vector<nlohmann::json>> expected = {
         {"甲", "居民身份证", documentNumber("S00001"), SyjkbxCode(1), "2018-06-01", "2400.00", "200.00", "120.00"},

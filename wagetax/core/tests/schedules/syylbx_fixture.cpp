@@ -25,16 +25,6 @@ void clearSyylbxTables() {
     for (const char* table : kSyylbxIncomeTables) exec(std::string("DELETE FROM ") + table);
 }
 
-const char* kSyylbxWorkbookReader = R"PY(
-import json, sys
-import openpyxl
-out = []
-for name in sys.argv[1:]:
-    ws = openpyxl.load_workbook(name).worksheets[0]
-    out.append([[c.value for c in row] for row in ws.iter_rows()])
-json.dump(out, sys.stdout, ensure_ascii=False)
-)PY";
-
 }  // namespace
 
 void SyylbxTest::SetUp() {
@@ -180,31 +170,5 @@ std::string SyylbxTest::report() {
     return fromGbk(qwt::test::readFile(file));
 }
 
-nlohmann::json SyylbxReadWorkbooks(const std::vector<std::filesystem::path>& files) {
-    std::string python;
-    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) {
-            python = candidate;
-            break;
-        }
-    }
-    if (python.empty()) return nlohmann::json::value_t::discarded;
-    const auto script =
-        std::filesystem::temp_directory_path() / ("qwt_syylbx_reader_" + std::to_string(::getpid()) + ".py");
-    qwt::test::writeFile(script, kSyylbxWorkbookReader);
-    std::string command = python + " '" + script.string() + "'";
-    for (const auto& f : files) command += " '" + f.string() + "'";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    std::filesystem::remove(script);
-    auto sheets = nlohmann::json::parse(out, nullptr, false);
-    return sheets.is_discarded() ? nlohmann::json() : sheets;  // a file that does not open fails the test
-}
 
 }  // namespace qwt::wagetax::test

@@ -62,9 +62,4 @@ protected:
     std::filesystem::path dir_;  // a folder of the test's own
 };
 
-// The sheets of workbooks as openpyxl reads them, one python run for all: per file the first
-// sheet's rows of cell values (text, number or null). Discarded when python3 with openpyxl is
-// not at hand; null when a file does not open.
-nlohmann::json SyylbxReadWorkbooks(const std::vector<std::filesystem::path>& files);
-
 }  // namespace qwt::wagetax::test

@@ -13,6 +13,7 @@
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/tests/schedules/sched_testsupport.h"
 #include "wagetax/core/tests/schedules/syylbx_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
 
@@ -148,7 +149,7 @@ TEST_F(SyylbxIo, ImportRefusesFilesThatAreNoTemplateAndReadsAHeaderAlone) {
 
     qwt::test::writeFile(dir_ / "broken.xlsx", "not a workbook");
     EXPECT_EQ(manager_->ImportObjectsFromFile((dir_ / "broken.xlsx").string(), list, nullptr), -1);
-    EXPECT_EQ(error(), std::make_pair(1, std::string("读取导入文件出错。")));
+    EXPECT_EQ(error(), std::make_pair(1, std::string("文件格式不正确（不是Excel工作簿）")));  // the service's reason
 
     auto header = kHeader;
     header[8] = "本期扣除金额";
@@ -187,13 +188,13 @@ TEST_F(SyylbxIo, DeclarationFormGrowsBelowItsFirstRowAndReadsBack) {
     NewExportInfo(info);
     ASSERT_TRUE(info);
     info->SetFileName((dir_ / "form.xls").string());  // a legacy name is written as the workbook it is
-    info->SetExportNumber(1);
+    info->SetExportMode(1);
     ASSERT_EQ(manager_->ExportObjects(info.get(), items.get(), nullptr), 0);
     EXPECT_EQ(error(), std::make_pair(1, std::string("导出成功！")));
     EXPECT_EQ(qwt::test::fileMode(target), 0600);
     EXPECT_FALSE(fs::exists(dir_ / "form.xls"));
 
-    auto sheets = SyylbxReadWorkbooks({target, TQWT_YKYJ_SYYLBXManager::DeclarationFormTemplatePath()});
+    auto sheets = ReadFirstSheets({target, TQWT_YKYJ_SYYLBXManager::DeclarationFormTemplatePath()});
     if (sheets.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
     ASSERT_EQ(sheets.size(), 2u);
     const auto& form = sheets[0];
@@ -241,14 +242,14 @@ TEST_F(SyylbxIo, ListExportWritesTheImportLayout) {
     EXPECT_EQ(error(), std::make_pair(1, std::string("导出信息没设置。")));
     const fs::path target = dir_ / "list.xlsx";
     info->SetFileName(target.string());
-    info->SetExportNumber(0);
+    info->SetExportMode(0);
     EXPECT_EQ(manager_->ExportObjects(info.get(), nullptr, nullptr), -1);
     EXPECT_EQ(error(), std::make_pair(1, std::string("没有可供导出的记录。")));
 
     ASSERT_EQ(manager_->Init("201901", false), 0);
     ASSERT_EQ(manager_->ExportObjects(info.get(), nullptr, nullptr), 0) << error().second;
     EXPECT_EQ(qwt::test::fileMode(target), 0600);
-    auto sheets = SyylbxReadWorkbooks({target, manager_->ImportTemplatePath()});
+    auto sheets = ReadFirstSheets({target, manager_->ImportTemplatePath()});
     if (sheets.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
     ASSERT_EQ(sheets.size(), 2u);
     EXPECT_EQ(sheets[1][0], nlohmann::json(kHeader));
