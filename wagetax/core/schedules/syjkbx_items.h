@@ -8,6 +8,7 @@
 #include "kernel/bo/items.h"
 #include "kernel/bo/querycondition.h"
 #include "kernel/intf/schedsyjkbx.h"
+#include "wagetax/core/schedules/sched_records.h"
 
 namespace qwt::wagetax {
 
@@ -120,17 +121,8 @@ private:
     std::int32_t kjywrid_ = 0;
 };
 
-class TQWT_YKYJ_SYJKBXSummaryItems : public ComImplements<TItems, IQWT_YKYJ_SYJKBXSummaryItems> {
-public:
-    using TItems::GetItem;
-    using TItems::SetItem;
-    std::int32_t GetVerifyState() override;
-    std::int32_t GetMXCount() override;
-    Currency GetMXBQKCJE() override;
-    void GetItem(int index, ComPtr<IQWT_YKYJ_SYJKBXSummaryItem>& out) override;
-    void SetItem(int index, IQWT_YKYJ_SYJKBXSummaryItem* item) override;
-    void FindByNSRID(const std::string& nsrid, ComPtr<IQWT_YKYJ_SYJKBXSummaryItem>& out) override;
-};
+class TQWT_YKYJ_SYJKBXSummaryItems
+    : public SchedSummaryList<IQWT_YKYJ_SYJKBXSummaryItems, IQWT_YKYJ_SYJKBXSummaryItem, IQWT_YKYJ_SYJKBXItems> {};
 
 class TQWT_YKYJ_SYJKBXQueryCondition : public BusinessObjectOn<TQueryCondition, IQWT_YKYJ_SYJKBXQueryCondition> {
     QWT_PROPERTIES(TQWT_YKYJ_SYJKBXQueryCondition, TQueryCondition,

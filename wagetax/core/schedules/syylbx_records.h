@@ -8,6 +8,7 @@
 #include "kernel/bo/items.h"
 #include "kernel/bo/querycondition.h"
 #include "kernel/intf/schedsyylbx.h"
+#include "wagetax/core/schedules/sched_records.h"
 #include "wagetax/core/records/sortitems.h"
 
 namespace qwt::wagetax {
@@ -113,17 +114,8 @@ private:
     ComPtr<IQWT_YKYJ_SYYLBXItems> items_;  // owned
 };
 
-class TQWT_YKYJ_SYYLBXSummaryItems : public ComImplements<TItems, IQWT_YKYJ_SYYLBXSummaryItems> {
-public:
-    using TItems::GetItem;
-    using TItems::SetItem;
-    std::int32_t GetVerifyState() override;
-    std::int32_t GetMXCount() override;
-    Currency GetMXBQKCJE() override;
-    void GetItem(int index, ComPtr<IQWT_YKYJ_SYYLBXSummaryItem>& out) override;
-    void SetItem(int index, IQWT_YKYJ_SYYLBXSummaryItem* item) override;
-    void FindByNSRID(const std::string& nsrid, ComPtr<IQWT_YKYJ_SYYLBXSummaryItem>& out) override;
-};
+class TQWT_YKYJ_SYYLBXSummaryItems
+    : public SchedSummaryList<IQWT_YKYJ_SYYLBXSummaryItems, IQWT_YKYJ_SYYLBXSummaryItem, IQWT_YKYJ_SYYLBXItems> {};
 
 class TQWT_YKYJ_SYYLBXQueryCondition : public BusinessObjectOn<TQueryCondition, IQWT_YKYJ_SYYLBXQueryCondition> {
     QWT_PROPERTIES(TQWT_YKYJ_SYYLBXQueryCondition, TQueryCondition,
