@@ -60,16 +60,24 @@ protected:
         storedLine("PC03", "0101", 0, kCJ, kCJNature, "80");  // summary-mode payee: other
         storedLine("PD04", "0101", 0, kCJ, kCJNature, "70");  // not in the register: dropped
     }
+    // The manager's three lists: reductions, tax-free income, the others.
+    struct Held {
+        ComPtr<IQWT_YKYJ_JMSummarys> jm, mssd, other;
+    };
+    Held held() {
+        Held h;
+        jm_->GetJMSummarys(h.jm);
+        jm_->GetMSSDSummarys(h.mssd);
+        jm_->GetOtherSummarys(h.other);
+        return h;
+    }
     ComPtr<INsrItem> a_, b_, c_;
 };
 
 TEST_F(JMLoadTest, InitBuildsSummariesPerPayeeItemAndModeWithTheirStoredLines) {
     seedMonth();
     ASSERT_EQ(jm_->Init(kMonth), 0) << jmError().second;
-    ComPtr<IQWT_YKYJ_JMSummarys> jm, mssd, other;
-    jm_->GetJMSummarys(jm);
-    jm_->GetMSSDSummarys(mssd);
-    jm_->GetOtherSummarys(other);
+    auto [jm, mssd, other] = held();
     EXPECT_EQ(describe(jm.get()), (std::vector<std::string>{"PA01|0101|0|100.00|2|1"}));
     // The non-wage table's rows come first, as the statement reads them.
     EXPECT_EQ(describe(mssd.get()), (std::vector<std::string>{"PB02|0501|1|500.00|1|0", "PA01|0101|1|50.00|3|1"}));
@@ -98,10 +106,7 @@ TEST_F(JMLoadTest, BeforeTaxFreeIncomeCountsOnlyReductionsMakeSummaries) {
     seedMonth();
     WtEnv::get().setMonths("201902", "201901");  // tax-free income is not declared before 2020
     ASSERT_EQ(jm_->Init(kMonth), 0) << jmError().second;
-    ComPtr<IQWT_YKYJ_JMSummarys> jm, mssd, other;
-    jm_->GetJMSummarys(jm);
-    jm_->GetMSSDSummarys(mssd);
-    jm_->GetOtherSummarys(other);
+    auto [jm, mssd, other] = held();
     EXPECT_EQ(describe(jm.get()), (std::vector<std::string>{"PA01|0101|0|100.00|2|1"}));
     EXPECT_EQ(mssd->GetCount(), 0);
     // The stored tax-free line now has no summary of its own.
