@@ -123,7 +123,9 @@ std::int32_t TQWT_YKYJ_JMXXManager::CheckCJLSGLJMSE(IQWT_YKYJ_JMSummary* summary
         if (!found || !(ceiling < sum)) return 0;
         std::string xm;
         payee->GetXM(xm);
-        error_->SetError(1, Format("【姓名:%s】的[残疾、孤老人员和烈属所得减征个人所得税]减免税额合计不能超过减免额度上限[%s]元",
+        // The message names the payee: kept for the caller, not written to the log.
+        error_->SetErrorCode(1);
+        error_->SetErrorMsg(Format("【姓名:%s】的[残疾、孤老人员和烈属所得减征个人所得税]减免税额合计不能超过减免额度上限[%s]元",
                                    xm, ceiling.toString(2)));
         return -1;
     } catch (const std::exception& e) {

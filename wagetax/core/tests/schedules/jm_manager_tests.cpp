@@ -353,6 +353,23 @@ TEST_F(JMCheckTest, VerifyJMSummaryStopsAtTheFirstFailure) {
     }
 }
 
+TEST_F(JMCheckTest, TheCeilingMessageNamesThePayeeToTheCallerOnly) {
+    auto disabled = payee("PB02", "乙", 1, true);
+    auto s = summary(disabled.get(), "0101", 0, "700", {{kCJ, kCJNature, "700"}});
+    ComPtr<IDebugger> debugger = GetDebugger();
+    ASSERT_TRUE(debugger);
+    const bool was = debugger->IsEnabled();
+    debugger->SetEnabled(true);
+    const std::string before = logText();
+    const std::int32_t result = jm_->CheckCJLSGLJMSE(s.get());
+    const std::string after = logText();
+    debugger->SetEnabled(was);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(jmError(), std::make_pair(1, std::string("【姓名:乙】的[残疾、孤老人员和烈属所得减征个人所得税]"
+                                                       "减免税额合计不能超过减免额度上限[600.00]元")));
+    EXPECT_EQ(occurrences(after, "减免额度上限"), occurrences(before, "减免额度上限"));
+}
+
 TEST_F(JMCheckTest, WithoutACeilingNothingIsLimited) {
     removeRule("cjrjmsxGz");
     reloadParameters();
