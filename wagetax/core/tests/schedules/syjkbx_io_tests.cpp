@@ -199,6 +199,16 @@ TEST_F(SyjkbxIoTest, ImportRefusesWhatIsNotTheTemplate) {
     EXPECT_EQ(managerError(),
               std::make_pair(1, std::string("您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。")));
 
+    // One data row past the cap: refused before a row is read.
+    auto wb = excel::Workbook::createEmpty();
+    auto s = wb->sheet(0);
+    for (std::size_t c = 0; c < kHeader.size(); ++c) wb->setText(*s, static_cast<int>(c), 0, kHeader[c]);
+    wb->setText(*s, 0, 300001, "某人");
+    const fs::path tooLong = dir_ / "too-long.xlsx";
+    wb->saveAs(tooLong.string());
+    EXPECT_EQ(schedule_->ImportObjectsFromFile(tooLong.string(), result, nullptr), -1);
+    EXPECT_EQ(managerError(), std::make_pair(1, std::string("导入文件超过300000行，请分成多个文件导入。")));
+
     auto longCell = row("S00001", std::string(4001, '2'), "1");
     ASSERT_EQ(schedule_->ImportObjectsFromFile(workbook({kHeader, longCell}).string(), result, nullptr), 0);
     EXPECT_NE(importLog().find("第[2]行单元格内容超过4000个字符，请检查。"), std::string::npos);

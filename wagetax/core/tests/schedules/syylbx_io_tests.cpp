@@ -194,6 +194,12 @@ TEST_F(SyylbxIo, DeclarationFormGrowsBelowItsFirstRowAndReadsBack) {
     EXPECT_EQ(qwt::test::fileMode(target), 0600);
     EXPECT_FALSE(fs::exists(dir_ / "form.xls"));
 
+    // A form that cannot be written is a failure, with the reason.
+    qwt::test::writeFile(dir_ / "blocker", "a file, no folder");
+    info->SetFileName((dir_ / "blocker" / "form.xlsx").string());
+    EXPECT_EQ(manager_->ExportObjects(info.get(), items.get(), nullptr), -1);
+    EXPECT_EQ(error().second.rfind("写文件失败，失败原因：", 0), 0u) << error().second;
+
     auto sheets = ReadFirstSheets({target, TQWT_YKYJ_SYYLBXManager::DeclarationFormTemplatePath()});
     if (sheets.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
     ASSERT_EQ(sheets.size(), 2u);
