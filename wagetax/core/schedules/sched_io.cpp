@@ -166,6 +166,19 @@ bool SchedWorkbookExport::open(const std::string& templatePath) {
     return true;
 }
 
+bool SchedWorkbookExport::openList(int summaries, const std::string& templatePath) {
+    if (summaries == 0) {
+        error_->SetError(1, "没有可供导出的记录。");
+        return false;
+    }
+    if (!SchedFileExists(templatePath)) {
+        error_->SetError(1, "导出模板文件不存在");
+        return false;
+    }
+    // Writing over a template that did not open would save an empty or foreign workbook.
+    return open(templatePath);
+}
+
 bool SchedWorkbookExport::makeRoom(int lines, int firstRow, int preparedRows) {
     if (lines <= preparedRows || sheet_->InsertRows(firstRow + 1, lines - preparedRows)) return true;
     error_->SetError(1000001, "插入列失败！");

@@ -9,6 +9,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/excel.h"
+#include "kernel/intf/payees.h"
 #include "kernel/rtl/currency.h"
 
 namespace qwt::wagetax {
@@ -56,6 +57,9 @@ public:
     bool prepareForm(const std::string& templatePath, const std::string& fileName);
     // Opens the template; false with code 1 and "读取模板文件[…]出错！" when it does not open.
     bool open(const std::string& templatePath);
+    // For a list in the import layout: there must be summaries to list and the template must be
+    // there; then opens it. False with code 1 and the reason.
+    bool openList(int summaries, const std::string& templatePath);
     // Makes room for lines detail rows where the template prepared some from firstRow;
     // false with code 1000001 when rows cannot be inserted.
     bool makeRoom(int lines, int firstRow, int preparedRows);
@@ -72,6 +76,35 @@ private:
     ComPtr<IExcelCells> cells_;
     std::string target_;
 };
+
+// Writes a list of payee summaries in the import layout from row 1: a row per line with the
+// payee's cells (payeeCells, columns 0 to 2) and the line's own (lineCells, from column 3; it
+// answers the column after them) followed by the yearly and monthly premium and the deduction;
+// a summary without lines gets a row with the payee alone.
+template <class Summary, class Lines, class Line, class List, class PayeeCells, class LineCells>
+void SchedWriteImportList(IExcelCells* cells, List* list, PayeeCells payeeCells, LineCells lineCells) {
+    int row = 1;
+    for (int s = 0; s < list->GetCount(); ++s) {
+        ComPtr<Summary> summary;
+        list->GetItem(s, summary);
+        if (!summary) continue;
+        ComPtr<INsrItem> payee;
+        summary->GetNsrItem(payee);
+        ComPtr<Lines> lines;
+        summary->GetItems(lines);
+        const int n = lines ? lines->GetCount() : 0;
+        for (int k = 0; k < (n == 0 ? 1 : n); ++k, ++row) {
+            payeeCells(payee.get(), row);
+            ComPtr<Line> line;
+            if (n > 0) lines->GetItem(k, line);
+            if (!line) continue;
+            const int col = lineCells(line.get(), row);
+            cells->SetText(col, row, line->GetNDBF().toString(2));
+            cells->SetText(col + 1, row, line->GetYDBF().toString(2));
+            cells->SetText(col + 2, row, line->GetBQKCJE().toString(2));
+        }
+    }
+}
 
 // The export by export information: without it or its file name code 1 "导出信息没设置。" and
 // -1; export kind 1 writes the declaration form into the file, any other kind the list.

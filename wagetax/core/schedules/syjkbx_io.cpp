@@ -339,44 +339,24 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ExportObjectsToFile(const std::string& fil
 std::int32_t TQWT_YKYJ_SYJKBXManager::ExportObjectsWithList(IExportInfo* info, IProgressView*) {
     TraceScope trace(std::string(kSyjkbxIoTag) + "ExportObjectsWithList");
     try {
-        if (premium_->GetCount() == 0) {
-            error_->SetError(1, "没有可供导出的记录。");
-            return -1;
-        }
-        if (!SchedFileExists(templatePath_)) {
-            error_->SetError(1, "导出模板文件不存在");
-            return -1;
-        }
         SchedWorkbookExport book(error_.get());
-        // Writing over a template that did not open would save an empty or foreign workbook.
-        if (!book.open(templatePath_)) return -1;
+        if (!book.openList(premium_->GetCount(), templatePath_)) return -1;
         IExcelCells* cells = book.cells();
-        int row = 1;
-        for (int s = 0; s < premium_->GetCount(); ++s) {
-            ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> summary;
-            premium_->GetItem(s, summary);
-            ComPtr<INsrItem> payee;
-            summary->GetNsrItem(payee);
-            const SyjkbxPayeeText who = SyjkbxDescribe(payee.get());
-            ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
-            summary->GetItems(lines);
-            const int n = lines ? lines->GetCount() : 0;
-            for (int k = 0; k < (n == 0 ? 1 : n); ++k, ++row) {
+        SchedWriteImportList<IQWT_YKYJ_SYJKBXSummaryItem, IQWT_YKYJ_SYJKBXItems, IQWT_YKYJ_SYJKBXItem>(
+            cells, premium_.get(),
+            [cells](INsrItem* payee, int row) {
+                const SyjkbxPayeeText who = SyjkbxDescribe(payee);
                 cells->SetText(0, row, who.xm);
                 cells->SetText(1, row, who.zzlxmc);
                 cells->SetText(2, row, who.zzhm);
-                if (n == 0) continue;
-                ComPtr<IQWT_YKYJ_SYJKBXItem> line;
-                lines->GetItem(k, line);
+            },
+            [cells](IQWT_YKYJ_SYJKBXItem* line, int row) {
                 std::string code;
                 line->GetSYSBM(code);
                 cells->SetText(3, row, code);
                 cells->SetText(4, row, dateToStr(line->GetBDSXRQ()));
-                cells->SetText(5, row, line->GetNDBF().toString(2));
-                cells->SetText(6, row, line->GetYDBF().toString(2));
-                cells->SetText(7, row, line->GetBQKCJE().toString(2));
-            }
-        }
+                return 5;
+            });
         std::string fileName;
         info->GetFileName(fileName);
         return book.save(fileName) ? 0 : -1;

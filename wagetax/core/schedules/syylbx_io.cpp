@@ -372,49 +372,23 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ExportObjects(IExportInfo* info, IQWT_YKYJ
 std::int32_t TQWT_YKYJ_SYYLBXManager::exportWithList(IExportInfo* info, IProgressView*) {
     TraceScope trace("TQWT_YKYJ_SYYLBXManager.ExportObjectsWithList");
     try {
-        if (summaries_->GetCount() == 0) {
-            error_->SetError(1, "没有可供导出的记录。");
-            return -1;
-        }
-        if (!SchedFileExists(importTemplate_)) {
-            error_->SetError(1, "导出模板文件不存在");
-            return -1;
-        }
         SchedWorkbookExport book(error_.get());
-        if (!book.open(importTemplate_)) return -1;
+        if (!book.openList(summaries_->GetCount(), importTemplate_)) return -1;
         IExcelCells* cells = book.cells();
         auto types = syylbxDocumentTypes();
-        int r = 1;
-        for (int s = 0; s < summaries_->GetCount(); ++s) {
-            ComPtr<IQWT_YKYJ_SYYLBXSummaryItem> summary;
-            summaries_->GetItem(s, summary);
-            if (!summary) continue;
-            ComPtr<INsrItem> payee;
-            summary->GetNsrItem(payee);
-            auto writePayee = [&](int row) {
-                cells->SetText(0, row, PayeeText(payee.get(), &INsrItem::GetXM));
-                cells->SetText(1, row, syylbxDocumentTypeName(types.get(), PayeeText(payee.get(), &INsrItem::GetZZLX)));
-                cells->SetText(2, row, PayeeText(payee.get(), &INsrItem::GetZZHM));
-            };
-            ComPtr<IQWT_YKYJ_SYYLBXItems> rows;
-            summary->GetItems(rows);
-            if (!rows || rows->GetCount() == 0) {
-                writePayee(r++);
-                continue;
-            }
-            for (int i = 0; i < rows->GetCount(); ++i, ++r) {
-                ComPtr<IQWT_YKYJ_SYYLBXItem> row;
-                rows->GetItem(i, row);
-                writePayee(r);
-                if (!row) continue;
-                cells->SetText(3, r, syylbxRowText(row.get(), &IQWT_YKYJ_SYYLBXItem::GetSYYLZHBH));
-                cells->SetText(4, r, syylbxRowText(row.get(), &IQWT_YKYJ_SYYLBXItem::GetSBKCYF_Q));
-                cells->SetText(5, r, syylbxRowText(row.get(), &IQWT_YKYJ_SYYLBXItem::GetBSJYM));
-                cells->SetText(6, r, row->GetNDBF().toString(2));
-                cells->SetText(7, r, row->GetYDBF().toString(2));
-                cells->SetText(8, r, row->GetBQKCJE().toString(2));
-            }
-        }
+        SchedWriteImportList<IQWT_YKYJ_SYYLBXSummaryItem, IQWT_YKYJ_SYYLBXItems, IQWT_YKYJ_SYYLBXItem>(
+            cells, summaries_.get(),
+            [cells, &types](INsrItem* payee, int row) {
+                cells->SetText(0, row, PayeeText(payee, &INsrItem::GetXM));
+                cells->SetText(1, row, syylbxDocumentTypeName(types.get(), PayeeText(payee, &INsrItem::GetZZLX)));
+                cells->SetText(2, row, PayeeText(payee, &INsrItem::GetZZHM));
+            },
+            [cells](IQWT_YKYJ_SYYLBXItem* line, int row) {
+                cells->SetText(3, row, syylbxRowText(line, &IQWT_YKYJ_SYYLBXItem::GetSYYLZHBH));
+                cells->SetText(4, row, syylbxRowText(line, &IQWT_YKYJ_SYYLBXItem::GetSBKCYF_Q));
+                cells->SetText(5, row, syylbxRowText(line, &IQWT_YKYJ_SYYLBXItem::GetBSJYM));
+                return 6;
+            });
         std::string fileName;
         info->GetFileName(fileName);
         // A list that could not be written is no success.
