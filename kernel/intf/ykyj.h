@@ -501,9 +501,17 @@ protected:
     ~IQWT_YKYJ_ZBXSYYLBXManager() = default;
 };
 
-// The form export of every income family.
+// The form export of every income family: the month's declaration as the standard form workbook
+// or as the hall filing package, both from the declaration manager's current record.
 struct IQWT_ExportMgr : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{1BE090DE-664F-492D-91AD-A4EA2AFEA28F}");
+    // The last failed export's error; a successful export leaves it as it was.
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    // 0 when the workbook was written to fileName (the full path the caller chose).
+    virtual std::int32_t ExportStandardExcel(const std::string& fileName, IProgressView* progress) = 0;
+    // 0 when the package was written into folder (ending with a path separator); note is only traced.
+    virtual std::int32_t ExportHallExcel(const std::string& folder, const std::string& note,
+                                         IProgressView* progress) = 0;
 
 protected:
     ~IQWT_ExportMgr() = default;

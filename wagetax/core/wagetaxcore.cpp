@@ -16,6 +16,7 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddWageUnits(add);
     wagetax::AddBonusManagerUnits(add);
     wagetax::AddJMXXUnits(add);
+    wagetax::AddExportUnits(add);
     wagetax::AddSYJKBXUnits(add);
     wagetax::AddSYYLBXUnits(add);
 }

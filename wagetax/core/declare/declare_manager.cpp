@@ -17,7 +17,9 @@
 #include "kernel/intf/dicts.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/declare/declare_schema.h"
+#include "wagetax/core/declare/declare_support.h"
 #include "wagetax/core/declare/reportgen.h"
+#include "wagetax/core/export/genreport.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/schema.h"
@@ -25,11 +27,6 @@
 namespace qwt::wagetax {
 
 namespace {
-
-constexpr const char* kDeclareTag = "TYKYJDeclareManager.";
-constexpr std::int32_t kDeclareCaught = 1000001;
-constexpr const char* kDeclareDbFailed = "执行数据库操作失败，请联系主管税务机关。";
-constexpr const char* kDeclareNoMonthRecord = "加载当前所得月份申报记录异常，请联系主管税务机关。";
 
 constexpr const char* kDeclareLoadMonth =
     "SELECT * FROM QWT_YKYJ_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS = "
@@ -39,69 +36,6 @@ constexpr const char* kDeclareLoadList =
     "(SELECT MAX(SBCS) FROM QWT_YKYJ_SBZB B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC";
 constexpr const char* kDeclareLoadEarlier =
     "SELECT * FROM QWT_YKYJ_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS < ? ORDER BY SBCS DESC";
-
-ComPtr<IDBMechanism> declareDatabase() {
-    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
-    if (!db) throw ServiceError("数据库连接不可用。");
-    EnsureDeclareSchema(db.get());
-    return db;
-}
-
-std::int64_t declareAgent() {
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (!agent) throw ServiceError("创建全局访问接口失败！");
-    return agent->GetKJYWRID();
-}
-
-bool isIntegerPropKind(int type) {
-    return type == static_cast<int>(PropKind::Integer) || type == static_cast<int>(PropKind::Int64);
-}
-
-// The value a property is written with: whole numbers and money as numbers (money with two
-// decimals, its text form), everything else as its text form.
-BoundValue declareStoredValue(IBusinessObject* record, int index) {
-    std::string text;
-    record->GetPropValue(index, text);
-    const int type = record->GetPropDataType(index);
-    if (isIntegerPropKind(type)) return static_cast<std::int64_t>(std::stoll(text));
-    if (type == static_cast<int>(PropKind::Currency)) {
-        const auto money = Currency::parse(text);
-        if (!money) throw std::invalid_argument("金额【" + text + "】无效。");
-        return money->toDouble();
-    }
-    return text;
-}
-
-// A new plain record filled from the row the query stands on: every column that names a
-// property of the record (MARK does not), NULL columns left as made.
-ComPtr<IQWT_DeclareInfo> declareRecordOfRow(IDBQuery* query) {
-    ComPtr<IDBRecord> row;
-    query->GetRecord(row);
-    if (!row) throw std::runtime_error("读取申报记录失败。");
-    auto record = makeCom<TYKYJDeclareInfo>();
-    const int fields = row->GetFieldCount();
-    for (int i = 0; i < fields; ++i) {
-        std::string name;
-        row->GetFieldName(i, name);
-        if (!record->HasProperty(name)) continue;
-        ComPtr<IDBValue> value;
-        if (!row->GetValueByIndex(i, value) || !value || value->IsNull()) continue;
-        std::string text;
-        value->AsText(text);
-        record->SetPropValueByName(name, text);
-    }
-    return ComPtr<IQWT_DeclareInfo>(static_cast<IQWT_DeclareInfo*>(record.get()));
-}
-
-// "yyyyMM" of a real month, else empty.
-std::string declareMonthAfter(const std::string& sdyf) {
-    if (sdyf.size() != 6 || sdyf.find_first_not_of("0123456789") != std::string::npos) return {};
-    const int year = std::stoi(sdyf.substr(0, 4));
-    const int month = std::stoi(sdyf.substr(4, 2));
-    TDateTime first;
-    if (!tryEncodeDate(year, month, 1, first)) return {};
-    return formatDateTime("yyyymm", incMonth(first, 1));
-}
 
 }  // namespace
 
@@ -419,22 +353,6 @@ std::int32_t TYKYJDeclareManager::LoadAllNsridListBySDYF(const std::string& sdyf
     }
 }
 
-// ---- the workflow of a return, not offered by this build ---------------------------------------
-
-std::int32_t TYKYJDeclareManager::Declare(IQWT_DeclareInfo*, IProgressView*) { return notOffered("Declare"); }
-
-std::int32_t TYKYJDeclareManager::FeedBack(IQWT_DeclareInfo*, IProgressView*) { return notOffered("FeedBack"); }
-
-std::int32_t TYKYJDeclareManager::StartAmend(IQWT_DeclareInfo*, IProgressView*) { return notOffered("StartAmend"); }
-
-std::int32_t TYKYJDeclareManager::RevokeAmend(IQWT_DeclareInfo*, IProgressView*) {
-    return notOffered("RevokeAmend");
-}
-
-std::int32_t TYKYJDeclareManager::InvalidDeclare(IQWT_DeclareInfo*, IProgressView*) {
-    return notOffered("InvalidDeclare");
-}
-
 bool TYKYJDeclareManager::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t) {
     TraceScope trace(std::string(kDeclareTag) + "GenerateQueryFile");
     if (!queryAs<IYKYJDeclareInfo>(info)) return false;
@@ -450,13 +368,17 @@ bool TYKYJDeclareManager::GenerateQueryFile(IQWT_DeclareInfo* info, std::string&
     }
 }
 
-std::int32_t TYKYJDeclareManager::GenerateReport(IQWT_DeclareInfo*, const std::string&, IProgressView*) {
-    return notOffered("GenerateReport");
+std::int32_t TYKYJDeclareManager::GenerateReport(IQWT_DeclareInfo* info, const std::string& fileName,
+                                                 IProgressView* progress) {
+    TraceScope trace(std::string(kDeclareTag) + "GenerateReport");
+    try {
+        TQWT_YKYJ_GenerateReport exporter;
+        const std::int32_t result = exporter.GenerateReport(info, fileName, progress);
+        if (result == -1) error_->Assign(exporter.GetErrorInfo().get());
+        return result;
+    } catch (const std::exception& e) {
+        return caught("GenerateReport", e.what());
+    }
 }
-
-std::int32_t TYKYJDeclareManager::GetTaxPaymentResult(IQWT_DeclareInfo*, IProgressView*) {
-    return notOffered("GetTaxPaymentResult");
-}
-
 
 }  // namespace qwt::wagetax

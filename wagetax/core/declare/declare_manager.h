@@ -2,9 +2,10 @@
 // The declaration manager of comprehensive income: the current income month, the cached
 // declaration record of that month, and the loading and storing of records in QWT_YKYJ_SBZB. The
 // category manager makes the one instance; it also lists the payees with entries in a month.
-// The checks before declaring live in candeclare.cpp. The workflow of a return (sending,
-// feedback, invalidation, payment, amendment and the exports) is not offered by this build: those
-// operations refuse with a message saying so.
+// The checks before declaring live in candeclare.cpp; the workflow of a return in its own files:
+// the common guard and the operation log (declare_workflow.cpp), sending (declare_send.cpp),
+// feedback, invalidation and the status file (declare_feedback.cpp), the payment result
+// (declare_payment.cpp) and the amendment (declare_amend.cpp).
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -63,6 +64,42 @@ private:
     std::int32_t DoQueryLaborData(LabourRows& rows, PayeeIds& list, IProgressView* progress);
     std::int32_t DoCheckWageLaborFillSameTime(const LabourRows& rows, const PayeeIds& wages, IProgressView* progress);
     std::int32_t DoWholeClerkCheck(const PayeeIds& wages, const PayeeIds& labour, IProgressView* progress);
+
+    // The common guard of the workflow operations (declare_workflow.cpp): false with the error
+    // information set when the operation may not run; progress becomes the given view or a
+    // do-nothing one.
+    enum class WorkflowOp { Declare, FeedBack, InvalidDeclare, StartAmend, RevokeAmend };
+    bool guardWorkflow(WorkflowOp op, IQWT_DeclareInfo* info, IProgressView* given, ComPtr<IProgressView>& progress);
+    void LogRefusedAction(IQWT_DeclareInfo* info, TDeclareAction action);
+    // The agent's operation-log line of a workflow action ("发送申报", "获取反馈", ...).
+    void writeOperationLog(IQWT_DeclareInfo* info, const char* action);
+
+    // Sending (declare_send.cpp).
+    bool DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
+    bool LockSBB(IQWT_DeclareInfo* info);
+    bool UnLockSBB(IQWT_DeclareInfo* info);
+    bool GenerateReportFile(IQWT_DeclareInfo* info, std::vector<std::string>& files, IProgressView* progress);
+    // Posts the request text under the service code; businessError as the outcome says (true: refused
+    // or never sent). The response is the answer's text on success, else empty.
+    bool DoSendRequestJSon(const std::string& code, bool& businessError, std::string& response,
+                           std::string& requestText);
+
+    // Feedback, invalidation and the declaration-status file (declare_feedback.cpp).
+    bool DoFeedBack(IQWT_DeclareInfo* info, IProgressView* progress);
+    bool ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response, std::string& summary,
+                           bool secondStage);
+    std::int32_t DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest, IProgressView* progress);
+    bool ParseInvalidData(IQWT_DeclareInfo* copy, const std::string& response);
+    void DoSaveDeclareInfoToFile(IQWT_DeclareInfo* info);
+
+    // The payment result (declare_payment.cpp); mode 1 after feedback, 2 update.
+    std::int32_t DoGetTaxPaymentResult(IQWT_DeclareInfo* info, int mode);
+    std::int32_t UpdateJKZB(IQWT_DeclareInfo* info);
+
+    // The amendment (declare_amend.cpp).
+    std::int32_t DoStartAmendDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
+    std::int32_t DoRevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress);
+    bool DeleteDeclareInfo(IQWT_DeclareInfo* info);
     std::int32_t notOffered(const char* operation);
 
     bool initialized_ = false;

@@ -1,0 +1,9 @@
+#include "wagetax/core/declare/declare_manager.h"
+
+#include "wagetax/core/declare/declare_support.h"
+
+namespace qwt::wagetax {
+
+std::int32_t TYKYJDeclareManager::Declare(IQWT_DeclareInfo*, IProgressView*) { return notOffered("Declare"); }
+
+}  // namespace qwt::wagetax
