@@ -11,6 +11,7 @@
 #include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
+#include "kernel/intf/ykyjitems.h"
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
