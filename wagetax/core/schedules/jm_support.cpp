@@ -11,13 +11,14 @@
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/schedules/jm_records.h"
 #include "wagetax/core/schedules/jm_schema.h"
+#include "wagetax/core/schedules/sched_io.h"
 
 namespace qwt::wagetax {
 
 std::string JMOperation(const char* operation) { return std::string(kJMManagerClass) + "." + operation; }
 
 void JMLogFailure(const char* operation, const std::string& message, const std::string& reason) {
-    LogError("[" + JMOperation(operation) + "]" + message + "原因：" + reason);
+    SchedLogFailure(std::string(kJMManagerClass) + ".", operation, message + "原因：", reason);
 }
 
 ComPtr<IDBMechanism> JMDatabase() {

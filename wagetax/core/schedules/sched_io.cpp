@@ -127,6 +127,11 @@ void SchedSetImportReport(IErrorInfo* error, const std::string& report) {
     error->SetError(2, WriteTempReport(report, ReportEncoding::Gbk));
 }
 
+void SchedLogFailure(const std::string& tag, const char* operation, const std::string& message,
+                     const std::string& reason) {
+    LogError("[" + tag + operation + "]" + message + reason);
+}
+
 SchedWorkbookExport::~SchedWorkbookExport() {
     if (excel_) excel_->Close();
 }

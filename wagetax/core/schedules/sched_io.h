@@ -43,6 +43,10 @@ std::string SchedImportLogHead();
 std::string SchedImportReport(int read, int correct, const std::string& log);
 // Writes the report as the import's result: code 2 with the file's name.
 void SchedSetImportReport(IErrorInfo* error, const std::string& report);
+// A failed statement of a schedule manager: "[<tag><operation>]" with the message and the
+// database's reason; never the statement text or its values, which hold personal data.
+void SchedLogFailure(const std::string& tag, const char* operation, const std::string& message,
+                     const std::string& reason);
 
 // The workbook an export writes: a copy of a template, saved under the name the service writes.
 class SchedWorkbookExport {

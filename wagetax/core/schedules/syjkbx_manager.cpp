@@ -21,6 +21,7 @@
 #include "wagetax/core/managers/gzxj_support.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
+#include "wagetax/core/schedules/sched_io.h"
 #include "wagetax/core/schedules/syjkbx_items.h"
 #include "wagetax/core/schedules/syjkbx_schema.h"
 
@@ -224,7 +225,7 @@ bool TQWT_YKYJ_SYJKBXManager::LoadSYJKBXSummarys(IQWT_YKYJ_SYJKBXSummaryItems* l
     std::string reason;
     if (!OpenQuery(query.get(), sql, values, reason)) {
         error_->SetError(1, "查询商业健康保险信息失败。");
-        LogError("[" + syjkbxTag("LoadSYJKBXSummarys") + "]查询商业健康保险失败。" + reason);
+        SchedLogFailure(kSyjkbxTag, "LoadSYJKBXSummarys", "查询商业健康保险失败。", reason);
         return false;
     }
     ComPtr<INsrItems> payees = gzxj::RegisterPayees();
@@ -255,7 +256,7 @@ ComPtr<IQWT_YKYJ_SYJKBXItems> TQWT_YKYJ_SYJKBXManager::LoadSYJKBXMXItems(const s
     std::string reason;
     if (!OpenQuery(query.get(), kSyjkbxLoadLines, {static_cast<std::int64_t>(RequiredAgentId()), sdyf}, reason)) {
         error_->SetError(1, "查询商业健康保险明细数据失败。");
-        LogError("[" + syjkbxTag("LoadSYJKBXMXItems") + "]查询商业健康保险明细数据失败。" + reason);
+        SchedLogFailure(kSyjkbxTag, "LoadSYJKBXMXItems", "查询商业健康保险明细数据失败。", reason);
         return {};
     }
     return DoGetSYJKBXMXItemsFromQuery(query.get());
@@ -358,7 +359,7 @@ ComPtr<IQWT_YKYJ_SYJKBXItems> TQWT_YKYJ_SYJKBXManager::LoadRecentRecord(INsrItem
     ComPtr<IDBQuery> query = syjkbxQuery(db.get());
     std::string reason;
     if (!OpenQuery(query.get(), kSyjkbxRecent, {agent, nsrid, agent, nsrid, current, earliest}, reason)) {
-        LogError("[" + syjkbxTag("LoadRecentRecord") + "]查询商业健康保险明细历史数据失败。" + reason);
+        SchedLogFailure(kSyjkbxTag, "LoadRecentRecord", "查询商业健康保险明细历史数据失败。", reason);
         error_->SetError(1, "查询商业健康保险明细历史数据失败。");
         return {};
     }
@@ -400,7 +401,7 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::DoSaveObject(IQWT_YKYJ_SYJKBXSummaryItem* 
         std::string reason;
         if (!ExecCommand(command.get(), kSyjkbxDeletePayee, {agent, nsrid, current}, reason)) {
             error_->SetError(1, "删除商业健康保险明细数据失败。");
-            LogError("[" + syjkbxTag("SaveObject") + "]删除商业健康保险明细数据失败。" + reason);
+            SchedLogFailure(kSyjkbxTag, "SaveObject", "删除商业健康保险明细数据失败。", reason);
             return -1;
         }
         ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
@@ -428,7 +429,7 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::DoSaveObject(IQWT_YKYJ_SYJKBXSummaryItem* 
                                         lsid};
             if (!ExecCommand(command.get(), kSyjkbxInsert, values, reason)) {
                 error_->SetError(1, "新增商业健康保险明细数据失败。");
-                LogError("[" + syjkbxTag("SaveObject") + "]新增商业健康保险明细数据失败。" + reason);
+                SchedLogFailure(kSyjkbxTag, "SaveObject", "新增商业健康保险明细数据失败。", reason);
                 return -1;
             }
         }
@@ -511,7 +512,7 @@ bool TQWT_YKYJ_SYJKBXManager::CheckFoundSYSBH(const std::string& nsrid, const st
     if (!OpenQuery(query.get(), kSyjkbxCodeOwners, {code, sdyf, static_cast<std::int64_t>(RequiredAgentId())},
                    reason)) {
         error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
-        LogError("[" + syjkbxTag("CheckFoundSYSBH") + "]查询数据库失败：" + reason);
+        SchedLogFailure(kSyjkbxTag, "CheckFoundSYSBH", "查询数据库失败：", reason);
         return false;
     }
     // Every stored holder counts, not only the first row: the payee's own row may come first.
@@ -669,7 +670,7 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ClearZeroList() {
             std::string reason;
             if (!ExecCommand(command.get(), kSyjkbxClearPayee, {agent, syjkbxNsrid(payee.get()), current}, reason)) {
                 error_->SetError(1, "删除商业健康保险明细数据失败。");
-                LogError("[" + syjkbxTag("ClearZeroList") + "]删除商业健康保险明细数据失败。" + reason);
+                SchedLogFailure(kSyjkbxTag, "ClearZeroList", "删除商业健康保险明细数据失败。", reason);
                 return -1;
             }
             ran = true;
@@ -691,7 +692,7 @@ bool TQWT_YKYJ_SYJKBXManager::CheckSYJKBXExist() {
         if (!OpenQuery(query.get(), kSyjkbxAnyLine,
                        {static_cast<std::int64_t>(RequiredAgentId()), DeclarationMonth()}, reason)) {
             error_->SetError(1, "查询商业健康保险明细表失败。");
-            LogError("[" + syjkbxTag("CheckSYJKBXExist") + "]查询商业健康保险明细表失败。" + reason);
+            SchedLogFailure(kSyjkbxTag, "CheckSYJKBXExist", "查询商业健康保险明细表失败。", reason);
             return false;
         }
         return !query->Eof();

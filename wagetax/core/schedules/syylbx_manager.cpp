@@ -17,6 +17,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
+#include "wagetax/core/schedules/sched_io.h"
 #include "wagetax/core/schedules/syylbx_records.h"
 #include "wagetax/core/schedules/syylbx_support.h"
 
@@ -66,12 +67,6 @@ constexpr const char* kCapExceeded = "【%s：%s】本月税延养老保险扣�
 
 std::string syylbxTagOf(const char* operation) { return std::string("[") + kSyylbxClass + "." + operation + "]"; }
 std::string syylbxTraceOf(const char* operation) { return std::string(kSyylbxClass) + "." + operation; }
-
-// A failed statement: the operation, the message and the database's reason; never the statement
-// text or its values, which hold personal data.
-void syylbxLogStatementFailure(const char* operation, const char* message, const std::string& reason) {
-    LogError(syylbxTagOf(operation) + message + reason);
-}
 
 // Stored amounts have two decimals; a floating sum read back is taken to the nearest
 // ten-thousandth from its decimal text.
@@ -234,7 +229,7 @@ bool TQWT_YKYJ_SYYLBXManager::loadSummarys(const std::string& sdyf) {
     const BoundValues values{agent, sdyf, std::string(kLabourItemCode), agent, sdyf, std::string(kLabourItemCode),
                              agent, sdyf, agent, sdyf, agent, sdyf, agent, sdyf};
     if (!OpenQuery(query.get(), kSelectPensionPayees, values, reason)) {
-        syylbxLogStatementFailure("LoadSYYLBXSummarys", "查询税延养老保险失败。", reason);
+        SchedLogFailure(std::string(kSyylbxClass) + ".", "LoadSYYLBXSummarys", "查询税延养老保险失败。", reason);
         error_->SetError(1, "查询税延养老保险信息失败。");
         return false;
     }
@@ -267,7 +262,7 @@ ComPtr<IQWT_YKYJ_SYYLBXItems> TQWT_YKYJ_SYYLBXManager::loadDetails(const std::st
     SyylbxDatabase()->NewQuery(0, query);
     std::string reason;
     if (!OpenQuery(query.get(), kSelectMonthRows, {std::int64_t{RequiredAgentId()}, sdyf}, reason)) {
-        syylbxLogStatementFailure("LoadSYYLBXMXItems", "查询税延养老保险明细数据失败。", reason);
+        SchedLogFailure(std::string(kSyylbxClass) + ".", "LoadSYYLBXMXItems", "查询税延养老保险明细数据失败。", reason);
         error_->SetError(1, "查询税延养老保险明细数据失败。");
         return nullptr;
     }
@@ -361,7 +356,7 @@ ComPtr<IQWT_YKYJ_SYYLBXItems> TQWT_YKYJ_SYYLBXManager::loadRecentRecord(INsrItem
     SyylbxDatabase()->NewQuery(0, query);
     std::string reason;
     if (!OpenQuery(query.get(), kSelectRecentRows, {agent, nsrid, agent, nsrid, sdyf, YearBefore(sdyf)}, reason)) {
-        syylbxLogStatementFailure("LoadRecentRecord", "查询税延养老保险明细历史数据失败。", reason);
+        SchedLogFailure(std::string(kSyylbxClass) + ".", "LoadRecentRecord", "查询税延养老保险明细历史数据失败。", reason);
         error_->SetError(1, "查询税延养老保险明细历史数据失败。");
         return nullptr;
     }
@@ -391,7 +386,7 @@ bool TQWT_YKYJ_SYYLBXManager::CheckSYYLBXExist() {
         SyylbxDatabase()->NewQuery(0, query);
         std::string reason;
         if (!OpenQuery(query.get(), kSelectAnyRow, {std::int64_t{RequiredAgentId()}, DeclarationMonth()}, reason)) {
-            syylbxLogStatementFailure("CheckSYYLBXExist", "查询税延养老险明细表失败。", reason);
+            SchedLogFailure(std::string(kSyylbxClass) + ".", "CheckSYYLBXExist", "查询税延养老险明细表失败。", reason);
             error_->SetError(1, "查询税延养老险明细表失败。");
             return false;
         }
@@ -413,7 +408,7 @@ bool TQWT_YKYJ_SYYLBXManager::doSaveObject(IQWT_YKYJ_SYYLBXSummaryItem* item) {
     // A savepoint when the caller holds a transaction: a failure takes back only this payee's work.
     TransactionGuard transaction(db.get(), false);
     if (!transaction.opened()) {
-        syylbxLogStatementFailure("SaveObject", kDeleteFailed, transaction.failure());
+        SchedLogFailure(std::string(kSyylbxClass) + ".", "SaveObject", kDeleteFailed, transaction.failure());
         error_->SetError(1, kDeleteFailed);
         return false;
     }
@@ -423,7 +418,7 @@ bool TQWT_YKYJ_SYYLBXManager::doSaveObject(IQWT_YKYJ_SYYLBXSummaryItem* item) {
     std::string sdyf, reason;
     item->GetSDYF(sdyf);
     if (!ExecCommand(command.get(), kDeletePayeeMonth, {agent, nsrid, sdyf}, reason)) {
-        syylbxLogStatementFailure("SaveObject", kDeleteFailed, reason);
+        SchedLogFailure(std::string(kSyylbxClass) + ".", "SaveObject", kDeleteFailed, reason);
         error_->SetError(1, kDeleteFailed);
         return false;
     }
@@ -454,13 +449,13 @@ bool TQWT_YKYJ_SYYLBXManager::doSaveObject(IQWT_YKYJ_SYYLBXSummaryItem* item) {
                                  std::int64_t{row->GetSJLY()},
                                  std::string()};
         if (!ExecCommand(command.get(), kInsertRow, values, reason)) {
-            syylbxLogStatementFailure("SaveObject", kInsertFailed, reason);
+            SchedLogFailure(std::string(kSyylbxClass) + ".", "SaveObject", kInsertFailed, reason);
             error_->SetError(1, kInsertFailed);
             return false;
         }
     }
     if (!transaction.commit()) {
-        syylbxLogStatementFailure("SaveObject", kInsertFailed, transaction.failure());
+        SchedLogFailure(std::string(kSyylbxClass) + ".", "SaveObject", kInsertFailed, transaction.failure());
         error_->SetError(1, kInsertFailed);
         return false;
     }
@@ -505,7 +500,7 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::SaveObjects(IQWT_YKYJ_SYYLBXSummaryItems* 
         ComPtr<IDBMechanism> db = SyylbxDatabase();
         TransactionGuard transaction(db.get(), false);
         if (!transaction.opened()) {
-            syylbxLogStatementFailure("SaveObjects", kBatchSaveFailed, transaction.failure());
+            SchedLogFailure(std::string(kSyylbxClass) + ".", "SaveObjects", kBatchSaveFailed, transaction.failure());
             error_->SetError(kSyylbxCaught, kBatchSaveFailed);
             return -1;
         }
@@ -529,7 +524,7 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::SaveObjects(IQWT_YKYJ_SYYLBXSummaryItems* 
             }
         }
         if (!transaction.commit()) {
-            syylbxLogStatementFailure("SaveObjects", kBatchSaveFailed, transaction.failure());
+            SchedLogFailure(std::string(kSyylbxClass) + ".", "SaveObjects", kBatchSaveFailed, transaction.failure());
             error_->SetError(kSyylbxCaught, kBatchSaveFailed);
             return -1;
         }
@@ -553,7 +548,7 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ClearZeroList() {
         ComPtr<IDBMechanism> db = SyylbxDatabase();
         TransactionGuard transaction(db.get(), false);
         if (!transaction.opened()) {
-            syylbxLogStatementFailure("ClearZeroList", kDeleteFailed, transaction.failure());
+            SchedLogFailure(std::string(kSyylbxClass) + ".", "ClearZeroList", kDeleteFailed, transaction.failure());
             error_->SetError(1, kDeleteFailed);
             return -1;
         }
@@ -567,13 +562,13 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ClearZeroList() {
             summary->GetSDYF(sdyf);
             if (!ExecCommand(command.get(), kDeletePayeeMonth, {agent, syylbxPayeeId(syylbxPayeeOf(summary.get()).get()), sdyf},
                              reason)) {
-                syylbxLogStatementFailure("ClearZeroList", kDeleteFailed, reason);
+                SchedLogFailure(std::string(kSyylbxClass) + ".", "ClearZeroList", kDeleteFailed, reason);
                 error_->SetError(1, kDeleteFailed);
                 return -1;
             }
         }
         if (!transaction.commit()) {
-            syylbxLogStatementFailure("ClearZeroList", kDeleteFailed, transaction.failure());
+            SchedLogFailure(std::string(kSyylbxClass) + ".", "ClearZeroList", kDeleteFailed, transaction.failure());
             error_->SetError(1, kDeleteFailed);
             return -1;
         }
