@@ -434,7 +434,7 @@ HttpOut Dispatcher::renderJson(const SimRequest& req, const SimAnswer& a) {
         j["cause"] = a.reason;
     } else {
         // "Still processing" is an accepted request: the feedback loop reads errorCode.
-        j["type"] = a.success ? "SUCCESS" : "FAIL";
+        j["type"] = !a.type.empty() ? a.type : a.success ? "SUCCESS" : "FAIL";
         if (a.nullCode)
             j["errorCode"] = nullptr;
         else
@@ -445,8 +445,9 @@ HttpOut Dispatcher::renderJson(const SimRequest& req, const SimAnswer& a) {
     }
     if (!a.data.is_null()) j["data"] = a.data;
     HttpOut out;
+    out.status = a.httpStatus;
     out.contentType = kJsonType;
-    out.body = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out.body = a.rawBody ? *a.rawBody : j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return out;
 }
 

@@ -73,6 +73,13 @@ struct SimAnswer {
     // message (lets a test send a broken or odd head file).
     std::optional<std::string> rawHead;
     bool nullCode = false;        // JSON and cloud: "errorCode" goes as null
+    // JSON and cloud: "type" as given in place of SUCCESS / FAIL (the servers refuse a declaration
+    // with "ERROR").
+    std::string type;
+    // JSON channels: the whole body exactly as given (lets a test send non-JSON or odd answers).
+    std::optional<std::string> rawBody;
+    // JSON channels: the HTTP status; anything but 200 is a failure of the network, not an answer.
+    int httpStatus = 200;
 
     static SimAnswer ok(nlohmann::ordered_json data = nullptr);
     static SimAnswer fail(std::string code, std::string message, std::string reason = {});

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -66,27 +67,47 @@ std::uint64_t littleEndian(const std::string& bytes, std::size_t at, int width) 
     return v;
 }
 
-// The entry count the archive's end record declares, read before libzip takes in the whole
+// The entry count an archive's end record declares, read before libzip takes in the whole
 // directory (which costs time and memory per entry); 0 when no end record is found, and libzip
-// judges the file.
-std::uint64_t declaredEntryCount(const std::string& zipFile) {
-    std::ifstream in(zipFile, std::ios::binary | std::ios::ate);
-    if (!in) return 0;
-    const std::streamoff size = in.tellg();
-    const std::streamoff tailSize = std::min<std::streamoff>(size, 22 + 0xFFFF);  // end record and comment
-    std::string tail(static_cast<std::size_t>(tailSize), '\0');
-    in.seekg(size - tailSize);
-    if (!in.read(tail.data(), tailSize)) return 0;
+// judges the archive. tail: the archive's last bytes (end record and comment); readAt fills a
+// record of the given size at an offset of the archive, false when there is none.
+template <class ReadAt>
+std::uint64_t declaredEntryCountOf(const std::string& tail, ReadAt&& readAt) {
     const std::size_t end = tail.rfind(std::string("PK\x05\x06", 4));
     if (end == std::string::npos || end + 22 > tail.size()) return 0;
     const std::uint64_t count = littleEndian(tail, end + 10, 2);
     // More than 65,534 entries: the ZIP64 end record, found through the locator before the end record.
     if (count != 0xFFFF || end < 20 || tail.compare(end - 20, 4, std::string("PK\x06\x07", 4)) != 0) return count;
     std::string record(56, '\0');
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(littleEndian(tail, end - 20 + 8, 8)));
-    if (!in.read(record.data(), 56) || record.compare(0, 4, std::string("PK\x06\x06", 4)) != 0) return count;
+    if (!readAt(littleEndian(tail, end - 20 + 8, 8), record) || record.compare(0, 4, std::string("PK\x06\x06", 4)) != 0)
+        return count;
     return littleEndian(record, 32, 8);
+}
+
+constexpr std::streamoff kTailSize = 22 + 0xFFFF;  // end record and the longest comment
+
+std::uint64_t declaredEntryCount(const std::string& zipFile) {
+    std::ifstream in(zipFile, std::ios::binary | std::ios::ate);
+    if (!in) return 0;
+    const std::streamoff size = in.tellg();
+    const std::streamoff tailSize = std::min<std::streamoff>(size, kTailSize);
+    std::string tail(static_cast<std::size_t>(tailSize), '\0');
+    in.seekg(size - tailSize);
+    if (!in.read(tail.data(), tailSize)) return 0;
+    return declaredEntryCountOf(tail, [&](std::uint64_t at, std::string& record) {
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(at));
+        return static_cast<bool>(in.read(record.data(), static_cast<std::streamsize>(record.size())));
+    });
+}
+
+std::uint64_t declaredEntryCountInMemory(const std::string& bytes) {
+    const std::size_t tailSize = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(kTailSize));
+    return declaredEntryCountOf(bytes.substr(bytes.size() - tailSize), [&](std::uint64_t at, std::string& record) {
+        if (at > bytes.size() || bytes.size() - at < record.size()) return false;
+        record = bytes.substr(static_cast<std::size_t>(at), record.size());
+        return true;
+    });
 }
 
 }  // namespace
@@ -305,6 +326,81 @@ bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::u
         partial.clear();
         written.push_back(target.string());
         files.push_back(target.string());
+    }
+    return true;
+}
+
+bool UnzipInMemory(const std::string& archive, std::uint64_t maxEntries, std::uint64_t maxBytes,
+                   std::vector<ZipEntry>& entries, std::string* error) {
+    entries.clear();
+    const std::string tooMany = "压缩文件中的条目超过" + std::to_string(maxEntries) + "个，拒绝解压。";
+    if (declaredEntryCountInMemory(archive) > maxEntries) return setError(error, tooMany), false;
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &zerr);
+    zip_error_fini(&zerr);
+    if (!source) return setError(error, "无法打开压缩文件。"), false;
+    zip_error_init(&zerr);
+    std::unique_ptr<zip_t, ZipCloser> z(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+    zip_error_fini(&zerr);
+    if (!z) {
+        zip_source_free(source);
+        return setError(error, "压缩文件已损坏。"), false;
+    }
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > maxEntries) return setError(error, tooMany), false;
+    struct Item {
+        zip_uint64_t index;
+        std::string name;
+        std::optional<std::uint64_t> size;  // as declared
+    };
+    std::vector<Item> items;
+    std::set<std::string> names;
+    std::uint64_t declared = 0;
+    const std::string tooLarge = "压缩文件解压后超过允许的大小（" + std::to_string(maxBytes) + "字节）。";
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return setError(error, "压缩文件已损坏。"), false;
+        const std::string name = st.name;
+        std::string rel = safeRelative(name);
+        const char* raw = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!raw || std::any_of(raw, raw + std::strlen(raw), isControl)) rel.clear();
+        if (rel.empty() || isLink(z.get(), static_cast<zip_uint64_t>(i)))
+            return setError(error, "压缩文件含有不安全的条目：" + printableName(name)), false;
+        if (name.back() == '/' || name.back() == '\\') continue;
+        if (!names.insert(rel).second) return setError(error, "压缩文件含有重名的条目：" + rel), false;
+        declared += (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        if (declared > maxBytes) return setError(error, tooLarge), false;
+        items.push_back({static_cast<zip_uint64_t>(i), rel,
+                         (st.valid & ZIP_STAT_SIZE) ? std::optional<std::uint64_t>(st.size) : std::nullopt});
+    }
+    std::uint64_t total = 0;
+    std::vector<char> buf(64 * 1024);
+    for (const auto& item : items) {
+        zip_file_t* zf = zip_fopen_index(z.get(), item.index, 0);
+        if (!zf) return entries.clear(), setError(error, "压缩文件已损坏。"), false;
+        ZipEntry entry{item.name, {}};
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            total += static_cast<std::uint64_t>(n);
+            // An entry larger than it declares would slip past the check of the declared sizes.
+            if (total > maxBytes || (item.size && entry.data.size() + static_cast<std::size_t>(n) > *item.size)) {
+                zip_fclose(zf);
+                entries.clear();
+                return setError(error, total > maxBytes ? tooLarge : "压缩文件已损坏（条目大小与声明不符）：" + item.name),
+                       false;
+            }
+            entry.data.append(buf.data(), static_cast<std::size_t>(n));
+        }
+        // libzip reports a size or checksum that disagrees with the entry only at its end.
+        if (zip_fclose(zf) != 0) ok = false;
+        if (!ok) return entries.clear(), setError(error, "解压文件出错：" + item.name), false;
+        entries.push_back(std::move(entry));
     }
     return true;
 }

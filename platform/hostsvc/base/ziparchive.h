@@ -26,4 +26,15 @@ inline constexpr std::uint64_t kMaxUnzipEntries = 10000;
 bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::uint64_t maxBytes,
                    std::vector<std::string>& files, std::string* error = nullptr);
 
+struct ZipEntry {
+    std::string name;  // relative path inside the archive, "/" as separator
+    std::string data;
+};
+
+// Unpacks an archive held in memory, folder entries left out. The same names are refused as by
+// UnzipToFolder, and so are more than maxEntries entries and a total above maxBytes (declared or
+// real); false with a message and no entries on any of them or on a damaged archive.
+bool UnzipInMemory(const std::string& archive, std::uint64_t maxEntries, std::uint64_t maxBytes,
+                   std::vector<ZipEntry>& entries, std::string* error = nullptr);
+
 }  // namespace qwt::hostsvc

@@ -7,6 +7,7 @@ void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterCompanyHandlers(registry);
     RegisterPreviousPeriodHandlers(registry);
     RegisterBasicDeductionHandlers(registry);
+    RegisterDeclarationHandlers(registry);
 }
 
 }  // namespace qwt::taxsim

@@ -14,6 +14,9 @@ void RegisterCompanyHandlers(HandlerRegistry& registry);
 void RegisterPreviousPeriodHandlers(HandlerRegistry& registry);
 // Comprehensive income: the yearly basic-deduction list, its query (ND006) and confirmation (ND007).
 void RegisterBasicDeductionHandlers(HandlerRegistry& registry);
+// Comprehensive income: the monthly return's send (ND002), feedback (ND003), state (ND004),
+// invalidation (ND005) and payment result (NM002).
+void RegisterDeclarationHandlers(HandlerRegistry& registry);
 
 // A password as the stand-in keeps it: {"salt", "digest"} text, digest = SHA-256 of the salt
 // followed by the password; never the password itself.

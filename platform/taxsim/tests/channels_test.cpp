@@ -288,7 +288,7 @@ TEST_F(Channels, BadJsonInputGetsAnErrorAnswer) {
 }
 
 TEST_F(Channels, RegisteredHandlersAnswerAndKeepState) {
-    server_->handlers().add(Channel::Cloud, "ND002", [](const SimRequest& req, SimContext& ctx) {
+    server_->handlers().add(Channel::Cloud, "NX002", [](const SimRequest& req, SimContext& ctx) {
         int n = std::atoi(ctx.get("sent").c_str()) + 1;
         ctx.put("sent", std::to_string(n));
         return SimAnswer::ok({{"sent", n}, {"token", req.token()}});
@@ -297,12 +297,12 @@ TEST_F(Channels, RegisteredHandlersAnswerAndKeepState) {
         throw std::runtime_error("broken handler");
     });
     httplib::Headers h{{"token", "t1"}};
-    EXPECT_EQ(post("/cloud/ND002", "{}", h)["data"]["sent"], 1);
+    EXPECT_EQ(post("/cloud/NX002", "{}", h)["data"]["sent"], 1);
     // The JSON channel falls back to the cloud channel's handler of the same code.
-    auto j = post("/json/nd002", "{}", h);
+    auto j = post("/json/nx002", "{}", h);
     EXPECT_EQ(j["data"]["sent"], 2);
     EXPECT_EQ(j["data"]["token"], "t1");
-    EXPECT_EQ(post("/sxfw/ND002", "{}")["code"], "10404");  // not on the tax-risk channel
+    EXPECT_EQ(post("/sxfw/NX002", "{}")["code"], "10404");  // not on the tax-risk channel
     auto boom = post("/json/BOOM", "{}");
     EXPECT_EQ(boom["type"], "FAIL");
     EXPECT_EQ(boom["errorCode"], "10500");

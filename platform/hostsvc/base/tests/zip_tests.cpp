@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
+#include "platform/hostsvc/base/ziparchive.h"
 #include "support.h"
 
 using namespace qwt;
@@ -314,6 +317,41 @@ TEST_F(ZipTest, CorruptArchiveFails) {
     std::string out;
     EXPECT_FALSE(funcs->UnzipFile(path("junk.zip"), path("unz"), out));
     EXPECT_FALSE(funcs->UnzipFile(path("none.zip"), path("unz"), out));
+}
+
+TEST_F(ZipTest, InMemoryUnpackKeepsTheSameRefusalsAndCaps) {
+    auto bytesOf = [&](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<ZipEntry> entries;
+    std::string error;
+    ASSERT_TRUE(UnzipInMemory(bytesOf(makeZip("ok.zip", {{"a.txt", "aa"}, {"sub/", ""}, {"sub/b.txt", "b"}})), 10, 3,
+                              entries, &error))
+        << error;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].name, "sub/b.txt");
+    EXPECT_EQ(entries[1].data, "b");
+
+    struct Case {
+        std::string archive;
+        std::uint64_t maxEntries, maxBytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {bytesOf(makeZip("big.zip", {{"a.txt", "aa"}, {"b.txt", "bb"}})), 10, 3, "压缩文件解压后超过允许的大小（3字节）。"},
+        {bytesOf(makeZip("two.zip", {{"a.txt", "a"}, {"b.txt", "b"}})), 1, 100, "压缩文件中的条目超过1个，拒绝解压。"},
+        {manyEmptyEntries(100000), 10000, 100, "压缩文件中的条目超过10000个，拒绝解压。"},
+        {bytesOf(makeZip("up.zip", {{"../evil.txt", "e"}})), 10, 100, "压缩文件含有不安全的条目：../evil.txt"},
+        {bytesOf(makeZip("ln.zip", {{"link", "/etc", true}})), 10, 100, "压缩文件含有不安全的条目：link"},
+        {"PK not really", 10, 100, "压缩文件已损坏。"},
+    };
+    for (const auto& c : cases) {
+        entries = {{"stale", "x"}};
+        EXPECT_FALSE(UnzipInMemory(c.archive, c.maxEntries, c.maxBytes, entries, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(entries.empty()) << c.error;
+    }
 }
 
 }  // namespace
