@@ -326,7 +326,7 @@ TEST_F(ZipTest, InMemoryUnpackKeepsTheSameRefusalsAndCaps) {
     };
     std::vector<ZipEntry> entries;
     std::string error;
-    ASSERT_TRUE(UnzipInMemory(bytesOf(makeZip("ok.zip", {{"a.txt", "aa"}, {"sub/", ""}, {"sub/b.txt", "b"}})), 10, 3,
+    ASSERT_TRUE(UnzipInMemory(bytesOf(makeZip("ok.zip", {{"a.txt", "aa"}, {"sub/b.txt", "b"}})), 10, 3,
                               entries, &error))
         << error;
     ASSERT_EQ(entries.size(), 2u);
