@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         WriteJMTemplates(app);
         WriteSYJKBXTemplates(app);
         WriteSYYLBXTemplates(app);
+        WriteFormTemplate(app);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -12,5 +12,6 @@ void WriteCaptionTemplate(const std::string& path, std::initializer_list<const c
 void WriteJMTemplates(const std::string& app);      // tax-exemption import and export templates
 void WriteSYJKBXTemplates(const std::string& app);  // commercial health insurance templates
 void WriteSYYLBXTemplates(const std::string& app);  // tax-deferred pension insurance templates
+void WriteFormTemplate(const std::string& app);     // the declaration form of a month
 
 }  // namespace qwt::wagetax::tools
