@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
         WriteSYJKBXTemplates(app);
         WriteSYYLBXTemplates(app);
         WriteFormTemplate(app);
+        WriteHallTemplates(app);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

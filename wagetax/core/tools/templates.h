@@ -13,5 +13,6 @@ void WriteJMTemplates(const std::string& app);      // tax-exemption import and 
 void WriteSYJKBXTemplates(const std::string& app);  // commercial health insurance templates
 void WriteSYYLBXTemplates(const std::string& app);  // tax-deferred pension insurance templates
 void WriteFormTemplate(const std::string& app);     // the declaration form of a month
+void WriteHallTemplates(const std::string& app);    // the hall filing package's detail and summary templates
 
 }  // namespace qwt::wagetax::tools

@@ -1,0 +1,578 @@
+// The hall package's detail workbooks: the detail rows and the attached schedules written into
+// copies of the detail template, a further copy after 5,000 rows of the main sheet or of a long
+// schedule, and all copies packed into one archive.
+//
+// The spreadsheet service holds one workbook at a time: a workbook is saved whenever the export
+// moves on to another one, so memory stays bounded by one workbook.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+#include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/operator.h"
+#include "kernel/intf/schedule.h"
+#include "kernel/log.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/export/hallexport.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/mgrsupport.h"
+
+namespace qwt::wagetax {
+
+namespace hallexport_detail {
+
+constexpr const char* kMainSheet = "扣缴个人所得税申报表（适用于综合所得预扣预缴）";
+constexpr const char* kJmSheet = "减免事项报告表（减免税额明细）";
+constexpr const char* kMssdSheet = "减免事项报告表（免税收入明细）";
+constexpr const char* kSyjkbxSheet = "商业保险附表";
+constexpr const char* kSyylbxSheet = "税延养老保险附表";
+constexpr const char* kJzSheet = "捐赠扣除明细";
+constexpr const char* kPayeeListSheet = "纳税人名单";
+constexpr const char* kDetailTemplateFile = "Help/zy/zhsdykyjsbb_template.xlsx";
+constexpr const char* kDetailSheetMissing = "Excel模板文件读取出错。";
+constexpr const char* kDetailPayeeMissing = "导出申报表失败，明细数据中查询不到对应的人员信息。";
+constexpr const char* kDetailProgressText = "正在导出[%d/%d]，请稍等";
+constexpr int kDetailProgressMax = 15;
+constexpr int kMainFirstRow = 9;
+constexpr int kScheduleFirstRow = 3;
+constexpr int kRowsPerSheet = 5000;
+constexpr int kHallDonationModule = 1;
+
+// The items whose taxable income, rate and tax the main sheet shows per row.
+bool showsTax(const std::string& sdxm) {
+    return sdxm == "0112" || sdxm == "0109" || sdxm == "0111" || sdxm == "0107" || sdxm == "0108" ||
+           sdxm == "0110";
+}
+
+void money(IExcelCells* cells, int col, int row, Currency value) { cells->SetNumber(col, row, value.toDouble()); }
+
+// "%.2f(%.2f)" of the rate as a fraction and the quick deduction, from their exact values.
+std::string rateText(Currency sl, Currency sskcs) {
+    return sl.divInt(100).toString(2) + "(" + sskcs.toString(2) + ")";
+}
+
+std::string payeeText(INsrItem* payee, void (INsrItem::*getter)(std::string&)) {
+    std::string out;
+    if (payee) (payee->*getter)(out);
+    return out;
+}
+
+}  // namespace hallexport_detail
+
+using namespace hallexport_detail;
+
+// The dictionaries' names, each code asked for once per export.
+struct TQWT_YKYJ_ExportHallExcelDetail::Dicts {
+    ComPtr<ISDXMCodeDict> items = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
+    ComPtr<IZZLXCodeDict> documents = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+    ComPtr<IGJDQCodeDict> countries = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
+    ComPtr<INJLQFSCodeDict> methods = GetCodeDict(&ICodeDictService::GetNJLQFSCodeDict);
+    ComPtr<INJLQYYCodeDict> reasons = GetCodeDict(&ICodeDictService::GetNJLQYYCodeDict);
+    ComPtr<IJMXXYHCodeDict> reliefs = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
+    std::unordered_map<std::string, std::string> cache;
+
+    template <class Dict>
+    const std::string& name(const char* kind, Dict* dict, const std::string& code) {
+        const std::string key = std::string(kind) + '\x01' + code;
+        auto it = cache.find(key);
+        if (it != cache.end()) return it->second;
+        std::string out;
+        if (dict && dict->IndexOfCode(code) >= 0) dict->GetNameByCode(code, out);
+        return cache.emplace(key, out).first->second;
+    }
+    std::string item(const std::string& code) { return name("sdxm", items.get(), code); }
+    std::string document(const std::string& code) { return code + "|" + name("zzlx", documents.get(), code); }
+    std::string country(const std::string& code) { return "__" + code + "__" + name("gj", countries.get(), code); }
+    std::string method(const std::string& code) {
+        return code.empty() ? std::string() : "__" + code + "__" + name("lqfs", methods.get(), code);
+    }
+    std::string reason(const std::string& code) {
+        return code.empty() ? std::string() : "__" + code + "__" + name("lqyy", reasons.get(), code);
+    }
+    std::string matter(const std::string& jmsx) {
+        std::string out;
+        if (reliefs) reliefs->GetYHJMSXMCByDM(jmsx, out);
+        return "__" + jmsx + "__" + out + "__";
+    }
+    std::string nature(std::int32_t mode, const std::string& sdxm, const std::string& jmsx, const std::string& jmxz) {
+        std::string out;
+        if (reliefs) reliefs->GetYHJMXZMCByDM(mode, sdxm, jmsx, jmxz, out);
+        return "__" + jmxz + "__" + out + "__";
+    }
+};
+
+TQWT_YKYJ_ExportHallExcelDetail::TQWT_YKYJ_ExportHallExcelDetail(const HallDetailList& details)
+    : details_(details) {}
+
+TQWT_YKYJ_ExportHallExcelDetail::~TQWT_YKYJ_ExportHallExcelDetail() {
+    if (excel_) excel_->Close();
+}
+
+std::int32_t TQWT_YKYJ_ExportHallExcelDetail::ExportExcel(IQWT_DeclareInfo* info, const std::string& target,
+                                                          IProgressView* progress, const std::string& note) {
+    TraceScope trace("TQWT_YKYJ_ExportHallExcelDetail.ExportExcel");
+    try {
+        if (TQWT_YKYJ_AbstractExportExcel::ExportExcel(info, target, progress, note) != 0) return -1;
+        progress_ = ViewOr(progress);
+        return DoExportExcel();
+    } catch (const std::exception& e) {
+        return caught("TQWT_YKYJ_ExportHallExcelDetail.ExportExcel", e.what());
+    }
+}
+
+std::string TQWT_YKYJ_ExportHallExcelDetail::fileOf(int number) const {
+    return workFolder() + (number == 0 ? std::string("detail/zhsdykyjsbb_template.xlsx")
+                                       : Format("detail/zhsdykyjsbb_template%d.xlsx", number));
+}
+
+ComPtr<IExcelCells> TQWT_YKYJ_ExportHallExcelDetail::sheetCells(const std::string& sheetName) {
+    ComPtr<IExcelSheets> sheets;
+    excel_->GetSheets(sheets);
+    ComPtr<IExcelSheet> sheet;
+    if (sheets) sheets->GetSheet(sheets->IndexOf(sheetName), sheet);
+    ComPtr<IExcelCells> cells;
+    if (sheet) sheet->GetCells(cells);
+    return cells;
+}
+
+bool TQWT_YKYJ_ExportHallExcelDetail::saveOpen() {
+    const std::string file = fileOf(open_);
+    if (!excel_->SaveAs(file)) {
+        std::string reason;
+        excel_->GetLastError(reason);
+        error_->SetError(1, reason.empty() ? std::string("保存文件出错。") : reason);
+        return false;
+    }
+    MakeFilePrivate(file);
+    return true;
+}
+
+bool TQWT_YKYJ_ExportHallExcelDetail::SwitchToFile(int number, const std::string& sheetName) {
+    if (number == open_) return true;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(templatePath_), ec)) {
+        error_->SetError(1, Format("[%s]模板文件没有找到。", templatePath_));
+        return false;
+    }
+    const std::string file = fileOf(number);
+    const bool isNew = !std::filesystem::exists(std::filesystem::u8path(file), ec);
+    if (isNew) {
+        if (!SavePrivateFile(file, LoadFileToString(templatePath_))) {
+            error_->SetError(1, "读取文件出错。");
+            return false;
+        }
+        files_.push_back(file);
+    }
+    if (open_ >= 0) {
+        if (sheetName == kMainSheet) {
+            if (ComPtr<IExcelCells> cells = sheetCells(kMainSheet)) {
+                DoExportSummaryData(cells.get());
+                totals_ = TQWT_YKYJ_HallExcelDetailData();
+            }
+        }
+        if (!saveOpen()) return false;
+    }
+    excel_->Close();
+    open_ = -1;
+    if (!excel_->Open(file)) {
+        std::string reason;
+        excel_->GetLastError(reason);
+        error_->SetError(1, reason.empty() ? std::string("读取文件出错。") : reason);
+        return false;
+    }
+    open_ = number;
+    // Every new workbook carries the header, also one that a long schedule opened.
+    if (isNew)
+        if (ComPtr<IExcelCells> cells = sheetCells(kMainSheet)) DoExportMisc(cells.get());
+    return true;
+}
+
+// Moves a full sheet on to the next workbook: called before a row is written, so that a sheet
+// of exactly 5,000 rows leaves no empty workbook behind.
+bool TQWT_YKYJ_ExportHallExcelDetail::switchToFileEx(int& row, ComPtr<IExcelCells>& cells,
+                                                     const std::string& sheetName) {
+    const bool main = sheetName == kMainSheet;
+    const bool moves = main || sheetName == kJmSheet || sheetName == kSyjkbxSheet || sheetName == kSyylbxSheet ||
+                       sheetName == kJzSheet;
+    const int first = main ? kMainFirstRow : kScheduleFirstRow;
+    if (!moves || row < first + kRowsPerSheet) return true;
+    if (!SwitchToFile(open_ + 1, sheetName) || !(cells = sheetCells(sheetName))) {
+        LogError("[TQWT_YKYJ_ExportHallExcelDetail.switchToFileEx]转移到新文件失败");
+        error_->SetError(kCaughtException, "[TQWT_YKYJ_ExportHallExcelDetail.switchToFileEx]转移到新文件失败");
+        return false;
+    }
+    row = first;
+    return true;
+}
+
+void TQWT_YKYJ_ExportHallExcelDetail::stepProgress() {
+    progress_->SetPosition(progress_->GetPosition() + 1);
+    progress_->SetText(Format(kDetailProgressText, progress_->GetPosition() + 1, progress_->GetMax()));
+    progress_->ProcessMessages();
+}
+
+void TQWT_YKYJ_ExportHallExcelDetail::writePayee(IExcelCells* cells, int row, INsrItem* payee) {
+    cells->SetText(1, row, payeeText(payee, &INsrItem::GetXM));
+    cells->SetText(2, row, dicts_->document(payeeText(payee, &INsrItem::GetZZLX)));
+    cells->SetText(3, row, payeeText(payee, &INsrItem::GetZZHM));
+    cells->SetText(4, row, dicts_->country(payeeText(payee, &INsrItem::GetGJ)));
+}
+
+std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportExcel() {
+    TraceScope trace("TQWT_YKYJ_ExportHallExcelDetail.DoExportExcel");
+    try {
+        excel_ = GetGlobalExcelService();
+        if (!excel_) throw ServiceError("创建Excel管理组件接口失败！");
+        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+        if (!subApp) throw ServiceError("创建全局访问接口失败！");
+        subApp->GetPath(templatePath_);
+        if (!templatePath_.empty() && templatePath_.back() != '/') templatePath_ += '/';
+        templatePath_ += kDetailTemplateFile;
+        dicts_ = std::make_unique<Dicts>();
+        payees_ = LoadedPayees();
+        if (!payees_) throw ServiceError("获取人员信息失败。");
+        GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(detailCode_);
+        if (detailCode_.empty()) detailCode_ = "1";
+        excel_->Close();
+
+        struct Finish {
+            IProgressView* view;
+            ~Finish() { view->Finish(); }
+        } finish{progress_.get()};
+        progress_->Start("", kDetailProgressMax, "进度");
+        progress_->SetPosition(0);
+
+        if (!SwitchToFile(0, kMainSheet)) return -1;
+        ComPtr<IExcelCells> cells = sheetCells(kMainSheet);
+        if (!cells) {
+            error_->SetError(1, kDetailSheetMissing);
+            return -1;
+        }
+        progress_->SetText(Format(kDetailProgressText, progress_->GetPosition() + 1, kDetailProgressMax));
+        int row = kMainFirstRow;
+        for (const auto& record : details_) {
+            if (!switchToFileEx(row, cells, kMainSheet)) return -1;
+            writeDetailRow(cells.get(), row, *record);
+            TQWT_YKYJ_HallExcelDetailData& t = totals_;
+            const TQWT_YKYJ_HallExcelDetailData& d = *record;
+            for (Currency TQWT_YKYJ_HallExcelDetailData::*f :
+                 {&TQWT_YKYJ_HallExcelDetailData::BQSR, &TQWT_YKYJ_HallExcelDetailData::BQFY,
+                  &TQWT_YKYJ_HallExcelDetailData::BQMSSR, &TQWT_YKYJ_HallExcelDetailData::JBYLAOBXF,
+                  &TQWT_YKYJ_HallExcelDetailData::JBYLBXF, &TQWT_YKYJ_HallExcelDetailData::SYBXF,
+                  &TQWT_YKYJ_HallExcelDetailData::ZFGJJ, &TQWT_YKYJ_HallExcelDetailData::ZNJY,
+                  &TQWT_YKYJ_HallExcelDetailData::SYLR, &TQWT_YKYJ_HallExcelDetailData::ZFDKLX,
+                  &TQWT_YKYJ_HallExcelDetailData::ZFZJ, &TQWT_YKYJ_HallExcelDetailData::JXJY,
+                  &TQWT_YKYJ_HallExcelDetailData::NJ, &TQWT_YKYJ_HallExcelDetailData::SYJKBX,
+                  &TQWT_YKYJ_HallExcelDetailData::SYYLBX, &TQWT_YKYJ_HallExcelDetailData::YXKCDSF,
+                  &TQWT_YKYJ_HallExcelDetailData::QT, &TQWT_YKYJ_HallExcelDetailData::BQZYKCDJZE,
+                  &TQWT_YKYJ_HallExcelDetailData::YNSSDE, &TQWT_YKYJ_HallExcelDetailData::YNSE,
+                  &TQWT_YKYJ_HallExcelDetailData::BQJMSE, &TQWT_YKYJ_HallExcelDetailData::BQYKJSE})
+                t.*f += d.*f;
+            t.BQZXKCHJ = t.JBYLAOBXF + t.JBYLBXF + t.SYBXF + t.ZFGJJ;
+            t.LJZXKCHJ = t.ZNJY + t.SYLR + t.ZFDKLX + t.ZFZJ + t.JXJY;
+            t.QTKCHJ = t.NJ + t.SYJKBX + t.SYYLBX + t.YXKCDSF + t.QT;
+            ++row;
+            progress_->ProcessMessages();
+        }
+        DoExportSummaryData(cells.get());
+        if (!saveOpen()) return -1;
+
+        if (exportSchedule(kJmSheet, kScheduleFirstRow) != 0 || exportSchedule(kMssdSheet, kScheduleFirstRow) != 0 ||
+            exportSchedule(kSyjkbxSheet, kScheduleFirstRow) != 0 ||
+            exportSchedule(kSyylbxSheet, kScheduleFirstRow) != 0 || exportSchedule(kJzSheet, kScheduleFirstRow) != 0)
+            return -1;
+        // The payee list of the yearly basic deduction belongs to other editions of the program:
+        // this one leaves it out of the package.
+        if (!SwitchToFile(0, kPayeeListSheet)) return -1;
+        ComPtr<IExcelSheets> sheets;
+        excel_->GetSheets(sheets);
+        if (sheets) sheets->DeleteByName(kPayeeListSheet);
+        if (!saveOpen()) return -1;
+        excel_->Close();
+        open_ = -1;
+
+        std::string agentName;
+        if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) agent->GetKJYWRMC(agentName);
+        const std::string archive = workFolder() + TQWT_YKYJ_ExportHallExcel::DetailPackageName(agentName, month());
+        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
+        if (!funcs || !funcs->ZipFiles(join(files_, "\r\n"), archive)) {
+            error_->SetError(1, Format("压缩文件失败：%s", archive));
+            return -1;
+        }
+        MakeFilePrivate(archive);
+        target_ = archive;
+        progress_->SetPosition(kDetailProgressMax);
+        return 0;
+    } catch (const std::exception& e) {
+        return caught("TQWT_YKYJ_ExportHallExcelDetail.DoExportExcel", e.what());
+    }
+}
+
+void TQWT_YKYJ_ExportHallExcelDetail::writeDetailRow(IExcelCells* c, int row, const TQWT_YKYJ_HallExcelDetailData& d) {
+    writePayee(c, row, d.payee.get());
+    c->SetText(5, row, dicts_->item(d.SDXM));
+    money(c, 6, row, d.BQSR);
+    money(c, 7, row, d.BQFY);
+    money(c, 8, row, d.BQMSSR);
+    if (d.SDXM != "0111") money(c, 9, row, d.BQJCFY);
+    c->SetText(10, row, d.SFYCXLQ);
+    c->SetText(11, row, dicts_->method(d.LQFS));
+    c->SetText(12, row, dicts_->reason(d.LQYY));
+    if (d.SDXM == "0110") {
+        money(c, 13, row, d.YWSJFE);
+        money(c, 14, row, d.QBJFE);
+    }
+    if (d.SDXM == "0111") c->SetText(15, row, d.FTFS);
+    const Currency contributions[] = {d.JBYLAOBXF, d.JBYLBXF, d.SYBXF, d.ZFGJJ, d.BQZXKCHJ,
+                                      d.ZNJY,      d.SYLR,    d.ZFDKLX, d.ZFZJ, d.JXJY,
+                                      d.LJZXKCHJ,  d.NJ,      d.SYJKBX, d.SYYLBX, d.YXKCDSF,
+                                      d.QT,        d.QTKCHJ,  d.BQZYKCDJZE};
+    int col = 16;
+    for (Currency value : contributions) money(c, col++, row, value);
+    if (showsTax(d.SDXM)) {
+        money(c, 34, row, d.YNSSDE);
+        c->SetText(35, row, rateText(d.SL, d.SSKCS));
+        money(c, 36, row, d.SSKCS);
+        money(c, 37, row, d.YNSE);
+    } else {
+        c->SetText(34, row, "");
+        c->SetText(35, row, "");
+        c->SetNumber(36, row, 0);
+        c->SetText(37, row, "");
+    }
+    money(c, 38, row, d.BQJMSE);
+    money(c, 39, row, d.BQYKJSE);
+    if (d.SFCXJSLJJCFY == 1) c->SetText(40, row, "是");
+    else if (d.SFCXJSLJJCFY == 2) c->SetText(40, row, "否");
+    c->SetText(41, row, d.BZ);
+}
+
+void TQWT_YKYJ_ExportHallExcelDetail::DoExportMisc(IExcelCells* cells) {
+    TraceScope trace("TQWT_YKYJ_ExportHallExcelDetail.DoExportMisc");
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    std::string text, first, last;
+    agent->GetKJYWRBM(text);
+    cells->SetText(3, 2, text);
+    agent->GetKJYWRMC(text);
+    cells->SetText(9, 2, text);
+    MonthBounds(month(), first, last);
+    cells->SetText(15, 2, first);
+    cells->SetText(21, 2, last);
+    cells->SetText(27, 2, dateToStr(today()));
+    std::string operatorName;
+    try {
+        ComPtr<ICZYManager> czy;
+        GetCZYManager(czy);
+        if (czy) czy->GetXM(operatorName);
+    } catch (const std::exception&) {
+        // No operator service: the cell stays empty.
+    }
+    cells->SetText(33, 2, operatorName);
+    if (agent->GetFBMSBSFQY()) {
+        cells->SetText(3, 3, "是");
+        agent->GetBMBH(text);
+        cells->SetText(9, 3, text);
+        agent->GetBMMC(text);
+        cells->SetText(15, 3, text);
+    } else {
+        cells->SetText(3, 3, "否");
+    }
+}
+
+void TQWT_YKYJ_ExportHallExcelDetail::DoExportSummaryData(IExcelCells* c) {
+    TraceScope trace("TQWT_YKYJ_ExportHallExcelDetail.DoExportSummaryData");
+    const int row = 8;
+    const TQWT_YKYJ_HallExcelDetailData& t = totals_;
+    money(c, 6, row, t.BQSR);
+    money(c, 7, row, t.BQFY);
+    money(c, 8, row, t.BQMSSR);
+    const Currency columns[] = {t.JBYLAOBXF, t.JBYLBXF, t.SYBXF,   t.ZFGJJ,  t.BQZXKCHJ, t.ZNJY,
+                                t.SYLR,      t.ZFDKLX,  t.ZFZJ,    t.JXJY,   t.LJZXKCHJ, t.NJ,
+                                t.SYJKBX,    t.SYYLBX,  t.YXKCDSF, t.QT,     t.QTKCHJ,   t.BQZYKCDJZE};
+    int col = 16;
+    for (Currency value : columns) money(c, col++, row, value);
+    c->SetText(34, row, "-");
+    c->SetText(37, row, "-");
+    money(c, 38, row, t.BQJMSE);
+    money(c, 39, row, t.BQYKJSE);
+}
+
+// One schedule sheet: workbook 0 opened, the sheet found, its rows written, the workbook saved.
+std::int32_t TQWT_YKYJ_ExportHallExcelDetail::exportSchedule(const char* sheetName, int firstRow) {
+    if (!SwitchToFile(0, sheetName)) return -1;
+    if (!sheetCells(sheetName)) {
+        error_->SetError(1, kDetailSheetMissing);
+        return -1;
+    }
+    std::int32_t result = 0;
+    const std::string name = sheetName;
+    if (name == kJmSheet) result = DoExportJMSX(0, firstRow);
+    else if (name == kMssdSheet) result = DoExportJMSX(1, firstRow);
+    else if (name == kSyjkbxSheet) result = DoExportSYJKBX(firstRow);
+    else if (name == kSyylbxSheet) result = DoExportSYYLBX(firstRow);
+    else if (name == kJzSheet) result = DoExportJZKCFB(firstRow);
+    if (result != 0) return -1;
+    return saveOpen() ? 0 : -1;
+}
+
+// The rows of one schedule table: its statement, a row per line of a payee declared in detail.
+std::int32_t TQWT_YKYJ_ExportHallExcelDetail::scheduleRows(const char* step, const char* sheetName,
+                                                           const std::string& sql, const SqlValues& values,
+                                                           int row, const ScheduleRowWriter& write) {
+    const std::string tag = std::string("TQWT_YKYJ_ExportHallExcelDetail.") + step;
+    TraceScope trace(tag);
+    ComPtr<IDBQuery> query;
+    try {
+        stepProgress();
+        ComPtr<IExcelCells> cells = sheetCells(sheetName);
+        CalcDB()->NewQuery(0, query);
+        if (!query) throw ServiceError("创建数据库查询对象失败！");
+        std::string reason;
+        if (!OpenBound(query.get(), sql, values, reason)) {
+            error_->SetError(1, kDbFailed);
+            LogError(Format("%s 执行SQL【%s】异常，原因：%s。", tag, sql, reason));
+            return -1;
+        }
+        RowReader reader(query.get());
+        for (; !query->Eof(); query->Next()) {
+            const std::string nsrid = reader.text("NSRID");
+            ComPtr<INsrItem> payee = PayeeIn(payees_.get(), nsrid);
+            if (!payee) {
+                error_->SetError(1, kDetailPayeeMissing);
+                LogError(Format("%s 纳税人ID【%s】无对应的人员信息。", tag, MaskedPayeeId(nsrid)));
+                query->Close();
+                return -1;
+            }
+            if (std::to_string(payee->GetSBFS()) != detailCode_) continue;
+            if (!switchToFileEx(row, cells, sheetName)) {
+                query->Close();
+                return -1;
+            }
+            writePayee(cells.get(), row, payee.get());
+            write(cells.get(), row, reader);
+            ++row;
+            progress_->ProcessMessages();
+        }
+        query->Close();
+        return 0;
+    } catch (const std::exception& e) {
+        if (query) query->Close();
+        return caught(tag, e.what());
+    }
+}
+
+std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportJMSX(int mode, int row) {
+    return scheduleRows("DoExportJMSX", mode == 0 ? kJmSheet : kMssdSheet,
+                        " select * from QWT_YKYJ_JMMXB WHERE KJYWRID = ? AND SDYF = ? AND JMFS = ? ",
+                        {std::int64_t{RequiredAgentId()}, month(), std::int64_t{mode}}, row,
+                        [&](IExcelCells* c, int r, RowReader& q) {
+                            const std::string sdxm = q.text("SDXM"), jmsx = q.text("JMSX");
+                            c->SetText(5, r, dicts_->item(sdxm));
+                            c->SetText(6, r, dicts_->matter(jmsx));
+                            c->SetText(7, r, dicts_->nature(mode, sdxm, jmsx, q.text("JMXZ")));
+                            money(c, 8, r, q.amount("JMJE"));
+                        });
+}
+
+std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportSYJKBX(int row) {
+    return scheduleRows("DoExportSYJKBX", kSyjkbxSheet,
+                        " select * from QWT_YKYJ_SYJKBXMXB WHERE KJYWRID = ? AND SDYF = ? ",
+                        {std::int64_t{RequiredAgentId()}, month()}, row, [](IExcelCells* c, int r, RowReader& q) {
+                            c->SetText(5, r, q.text("SYSBM"));
+                            int y = 0, m = 0, d = 0;
+                            TDateTime date;
+                            if (std::sscanf(q.text("BDSXRQ").c_str(), "%d-%d-%d", &y, &m, &d) == 3 &&
+                                tryEncodeDate(y, m, d, date))
+                                c->SetDateTime(6, r, date);
+                            money(c, 7, r, q.amount("YDBF"));
+                            money(c, 8, r, q.amount("NDBF"));
+                            money(c, 9, r, q.amount("BQKCJE"));
+                        });
+}
+
+std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportSYYLBX(int row) {
+    auto period = [](const std::string& yyyymm) {
+        return yyyymm.size() < 6 ? yyyymm : yyyymm.substr(0, 4) + "-" + yyyymm.substr(4, 2);
+    };
+    return scheduleRows("DoExportSYYLBX", kSyylbxSheet,
+                        " select * from QWT_YKYJ_SYYLBXMXB WHERE KJYWRID = ? AND SDYF = ? ",
+                        {std::int64_t{RequiredAgentId()}, month()}, row, [&](IExcelCells* c, int r, RowReader& q) {
+                            c->SetText(5, r, q.text("SYYLZHBH"));
+                            c->SetText(6, r, period(q.text("SBKCYF_Q")));
+                            c->SetText(7, r, period(q.text("SBKCYF_Z")));
+                            c->SetText(8, r, q.text("BSJYM"));
+                            money(c, 9, r, q.amount("NDBF"));
+                            money(c, 10, r, q.amount("YDBF"));
+                            money(c, 11, r, q.amount("BQKCJE"));
+                        });
+}
+
+// The donations come from the host's schedule manager, one row per donation of a payee declared
+// in detail, in the schedule's order.
+std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportJZKCFB(int row) {
+    TraceScope trace("TQWT_YKYJ_ExportHallExcelDetail.DoExportJZKCFB");
+    try {
+        stepProgress();
+        ComPtr<IExcelCells> cells = sheetCells(kJzSheet);
+        ComPtr<IQWT_ScheduleManager> manager;
+        GetScheduleManager(manager);
+        if (!manager) throw ServiceError("创建附表管理接口失败！");
+        ComPtr<IQWT_JZKCSummarys> list, invalid;
+        if (manager->LoadSchedules(list, invalid, nullptr, 1, month(), kHallDonationModule) != 0 || !list) {
+            ComPtr<IErrorInfo> reason;
+            manager->GetErrorInfo(reason);
+            if (reason) error_->Assign(reason.get());
+            else error_->SetError(1, "捐赠扣除附表加载失败。");
+            return -1;
+        }
+        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+            ComPtr<IQWT_JZKCSummary> entry;
+            list->GetSummary(i, entry);
+            ComPtr<INsrItem> payee;
+            if (entry) entry->GetNsrItem(payee);
+            if (!payee || std::to_string(payee->GetSBFS()) != detailCode_) continue;
+            for (std::int32_t k = 0; k < entry->GetItemCount(); ++k) {
+                ComPtr<IQWT_JZKCItem> item;
+                entry->GetItem(k, item);
+                if (!item) continue;
+                if (!switchToFileEx(row, cells, kJzSheet)) return -1;
+                std::string text;
+                writePayee(cells.get(), row, payee.get());
+                item->GetSDXM(text);
+                cells->SetText(5, row, dicts_->item(text));
+                item->GetSZDWNSRSBH(text);
+                cells->SetText(7, row, text);
+                item->GetSZDWMC(text);
+                cells->SetText(8, row, text);
+                item->GetJZPZH(text);
+                cells->SetText(9, row, text);
+                item->GetJZRQ(text);
+                cells->SetText(10, row, text);
+                cells->SetText(11, row, item->GetJZJE().toPlainString());
+                const std::int32_t ratio = item->GetKCBL();
+                cells->SetText(12, row, ratio == 1 ? "0.3" : ratio == 2 ? "1" : "");
+                cells->SetText(13, row, item->GetKCJE().toPlainString());
+                item->GetBZ(text);
+                cells->SetText(14, row, text);
+                ++row;
+                progress_->ProcessMessages();
+            }
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return caught("TQWT_YKYJ_ExportHallExcelDetail.DoExportJZKCFB", e.what());
+    }
+}
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,117 @@
+// The hall filing package's templates: the detail workbook (the return's main sheet and the
+// attached schedules' sheets, every copy of the package starts from it) and the summary workbook.
+// The program writes the header values into row 2 and 3 beside the labels, the totals into row 8
+// and the data rows from row 9 of the main sheets and from row 3 of the schedules.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/hostsvc/excel/workbook.h"
+#include "wagetax/core/tools/templates.h"
+
+namespace qwt::wagetax::tools {
+
+namespace {
+
+using qwt::excel::Range;
+using qwt::excel::Sheet;
+using qwt::excel::Workbook;
+
+void captionRow(Workbook& wb, Sheet& s, int row, const std::vector<const char*>& captions) {
+    int col = 0;
+    for (const char* caption : captions) {
+        wb.setText(s, col, row, caption);
+        wb.fitColumn(s, col++);
+    }
+}
+
+void titleRow(Workbook& wb, Sheet& s, const char* title, int lastCol) {
+    wb.setText(s, 0, 0, title);
+    wb.merge(s, Range{0, 0, lastCol, 0});
+}
+
+// Labels of the header values: each label sits one column left of its value.
+void labels(Workbook& wb, Sheet& s, int row, const std::vector<std::pair<int, const char*>>& cells) {
+    for (const auto& [col, text] : cells) wb.setText(s, col - 1, row, text);
+}
+
+const std::vector<const char*> kPayeeCaptions = {"序号", "*姓名", "*证件类型", "*证件号码", "国籍(地区)"};
+
+std::vector<const char*> withPayee(std::vector<const char*> more) {
+    std::vector<const char*> all = kPayeeCaptions;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+}
+
+void writeDetailTemplate(const std::string& path) {
+    auto wb = Workbook::createEmpty();
+    wb->renameSheet(0, "扣缴个人所得税申报表（适用于综合所得预扣预缴）");
+    auto main = wb->sheet(0);
+    titleRow(*wb, *main, "扣缴个人所得税申报表（适用于综合所得预扣预缴）", 41);
+    labels(*wb, *main, 2,
+           {{3, "扣缴义务人纳税人识别号："}, {9, "扣缴义务人名称："}, {15, "所属期起："}, {21, "所属期止："},
+            {27, "填表日期："}, {33, "经办人："}});
+    labels(*wb, *main, 3, {{3, "是否分部门申报："}, {9, "部门编号："}, {15, "部门名称："}});
+    captionRow(*wb, *main, 6,
+               withPayee({"*所得项目", "本期收入", "本期费用", "本期免税收入", "本期减除费用", "是否一次性领取",
+                          "领取方式", "领取原因", "已完税缴费额", "全部缴费额", "分摊年度数", "基本养老保险费",
+                          "基本医疗保险费", "失业保险费", "住房公积金", "专项扣除合计", "累计子女教育",
+                          "累计赡养老人", "累计住房贷款利息", "累计住房租金", "累计继续教育",
+                          "累计专项附加扣除合计", "企业(职业)年金", "商业健康保险", "税延养老保险",
+                          "允许扣除的税费", "其他", "其他扣除合计", "准予扣除的捐赠额", "应纳税所得额",
+                          "税率/预扣率(速算扣除数)", "速算扣除数", "应纳税额", "减免税额", "已扣缴税额",
+                          "是否重新计算累计减除费用", "备注"}));
+    wb->setText(*main, 0, 8, "合计");
+    wb->merge(*main, Range{0, 8, 5, 8});
+
+    auto schedule = [&](const char* name, int dataRow, const std::vector<const char*>& captions) {
+        auto s = wb->addSheet(name);
+        titleRow(*wb, *s, name, static_cast<int>(captions.size()) - 1);
+        captionRow(*wb, *s, dataRow - 1, captions);
+    };
+    schedule("减免事项报告表（减免税额明细）", 3, withPayee({"*所得项目", "*减免事项", "*减免性质", "*减免税额"}));
+    schedule("减免事项报告表（免税收入明细）", 3, withPayee({"*所得项目", "*免税事项", "*免税性质", "*免税收入"}));
+    schedule("商业保险附表", 3, withPayee({"*税优识别码", "*保单生效日期", "*月度保费", "*年度保费", "*本期扣除金额"}));
+    schedule("税延养老保险附表", 3,
+             withPayee({"*税延养老账户编号", "*申报扣除期起", "*申报扣除期止", "*报税校验码", "*年度保费",
+                        "*月度保费", "*本期扣除金额"}));
+    schedule("捐赠扣除明细", 3,
+             withPayee({"*所得项目", "受赠单位类型", "*受赠单位纳税人识别号", "*受赠单位名称", "*捐赠凭证号",
+                        "*捐赠日期", "*捐赠金额", "*扣除比例", "*实际扣除金额", "备注"}));
+    schedule("纳税人名单", 2, {"*姓名", "*证件号码", "*证件类型", "国籍(地区)", "*是否扣除减除费用"});
+
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    wb->saveAs(path);
+}
+
+void writeSummaryTemplate(const std::string& path) {
+    auto wb = Workbook::createEmpty();
+    wb->renameSheet(0, "扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报");
+    auto s = wb->sheet(0);
+    titleRow(*wb, *s, "扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报", 35);
+    labels(*wb, *s, 2,
+           {{4, "扣缴义务人纳税人识别号："}, {13, "扣缴义务人名称："}, {22, "所属期起："}, {31, "所属期止："}});
+    labels(*wb, *s, 3, {{4, "是否分部门申报："}, {13, "部门编号："}, {22, "部门名称："}});
+    captionRow(*wb, *s, 6,
+               {"序号", "*所得项目", "本期收入", "累计收入", "本期费用", "累计费用", "本期减除费用", "累计减除费用",
+                "基本养老保险费", "基本医疗保险费", "失业保险费", "住房公积金", "本期专项扣除合计", "累计专项扣除",
+                "累计子女教育", "累计赡养老人", "累计住房贷款利息", "累计住房租金", "累计继续教育",
+                "累计专项附加扣除合计", "企业(职业)年金", "允许扣除的税费", "其他", "本期其他扣除合计",
+                "累计其他扣除", "本期准予扣除的捐赠额", "累计准予扣除的捐赠额", "累计应纳税所得额",
+                "税率/预扣率(速算扣除数)", "速算扣除数", "累计应纳税额", "累计应扣缴税额", "本期已扣缴税额",
+                "累计已扣缴税额", "应补(退)税额", "备注"});
+    wb->setText(*s, 1, 8, "合计");
+    wb->setText(*s, 28, 8, "-");
+    wb->setText(*s, 29, 8, "-");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    wb->saveAs(path);
+}
+
+}  // namespace
+
+void WriteHallTemplates(const std::string& app) {
+    writeDetailTemplate(app + "Help/zy/zhsdykyjsbb_template.xlsx");
+    writeSummaryTemplate(app + "Help/zy/扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报.xlsx");
+}
+
+}  // namespace qwt::wagetax::tools
