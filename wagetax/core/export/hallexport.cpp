@@ -30,7 +30,8 @@ constexpr const char* kAmendWageTable = "QWT_YKYJ_GZXJJSBGB";
 constexpr const char* kAmendLabourTable = "QWT_YKYJ_FGZXJLJJSBBG";
 
 // The item statements: "%s" takes the result table, then the entered-records table; the agent
-// and the month are bound.
+// and the month are bound. The equity-incentive results keep relief and withheld tax of their own,
+// so that statement names the entered row's.
 constexpr const char* kQ1 =
     " SELECT A.NSRID, A.SDXM, B.SRE BQSRE, A.SRE LJSRE, 0 as BQFY, 0 as LJFY, B.JCFY BQJCFY, A.JCFY LJJCFY,  "
     "B.JBYLAOBXF, JBYLBXF, SYBXF, ZFGJJ, A.ZXKC LJZXKC,  B.ZNJYZCLJ, B.SYLRZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, "
@@ -69,7 +70,7 @@ constexpr const char* kQ5 =
     "0 as ZNJYZCLJ, 0 as SYLRZCLJ, 0 as ZFDKLXZCLJ, 0 as ZFZJZCLJ, 0 as JXJYZCLJ,  0 as NJ, 0 as YXKCDSF, QT, "
     "MSSD BQMSSR, 0 as SYJKBX, 0 as SYYLBX,  0 as LJQTKC, MSSD LJMSSR, B.ZYKCDJZE BQZYKCDJZE, "
     "B.ZYKCDJZE LJZYKCDJZE,  YNSSDE BQYNSSDE, YNSSDE LJYNSSDE, SL, SSKCS, A.YNSE BQYNSE, A.YNSE LJYNSE, "
-    "JMSE BQJMSE, JMSE LJJMSE,  YKJSE BQYKJSE, YKJSE LJYKJSE, A.YINGKJSE, YBTSE, BZ  FROM %s A, %s B WHERE "
+    "B.JMSE BQJMSE, B.JMSE LJJMSE,  B.YKJSE BQYKJSE, B.YKJSE LJYKJSE, A.YINGKJSE, YBTSE, BZ  FROM %s A, %s B WHERE "
     "A.KJYWRID = ? AND A.SDYF = ?  AND A.KJYWRID = B.KJYWRID AND A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND "
     "A.SDXM = B.SDXM ";
 constexpr const char* kQ6 =

@@ -26,6 +26,9 @@
 #include "wagetax/core/export/hallexport.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/mgrsupport.h"
+#include "wagetax/core/schedules/jm_schema.h"
+#include "wagetax/core/schedules/syjkbx_schema.h"
+#include "wagetax/core/schedules/syylbx_schema.h"
 
 namespace qwt::wagetax {
 
@@ -243,6 +246,11 @@ std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportExcel() {
         if (!payees_) throw ServiceError("获取人员信息失败。");
         GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(detailCode_);
         if (detailCode_.empty()) detailCode_ = "1";
+        // A schedule never opened has no table yet: it then has no rows to give.
+        ComPtr<IDBMechanism> db = CalcDB();
+        EnsureJMSchema(db.get());
+        EnsureSyjkbxSchema(db.get());
+        EnsureSyylbxSchema(db.get());
         excel_->Close();
 
         struct Finish {
@@ -285,8 +293,8 @@ std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportExcel() {
             progress_->ProcessMessages();
         }
         DoExportSummaryData(cells.get());
-        if (!saveOpen()) return -1;
 
+        // A workbook is saved when the export moves on to another one and once at the end.
         if (exportSchedule(kJmSheet, kScheduleFirstRow) != 0 || exportSchedule(kMssdSheet, kScheduleFirstRow) != 0 ||
             exportSchedule(kSyjkbxSheet, kScheduleFirstRow) != 0 ||
             exportSchedule(kSyylbxSheet, kScheduleFirstRow) != 0 || exportSchedule(kJzSheet, kScheduleFirstRow) != 0)
@@ -408,7 +416,7 @@ void TQWT_YKYJ_ExportHallExcelDetail::DoExportSummaryData(IExcelCells* c) {
     money(c, 39, row, t.BQYKJSE);
 }
 
-// One schedule sheet: workbook 0 opened, the sheet found, its rows written, the workbook saved.
+// One schedule sheet: workbook 0 opened, the sheet found, its rows written.
 std::int32_t TQWT_YKYJ_ExportHallExcelDetail::exportSchedule(const char* sheetName, int firstRow) {
     if (!SwitchToFile(0, sheetName)) return -1;
     if (!sheetCells(sheetName)) {
@@ -422,8 +430,7 @@ std::int32_t TQWT_YKYJ_ExportHallExcelDetail::exportSchedule(const char* sheetNa
     else if (name == kSyjkbxSheet) result = DoExportSYJKBX(firstRow);
     else if (name == kSyylbxSheet) result = DoExportSYYLBX(firstRow);
     else if (name == kJzSheet) result = DoExportJZKCFB(firstRow);
-    if (result != 0) return -1;
-    return saveOpen() ? 0 : -1;
+    return result == 0 ? 0 : -1;
 }
 
 // The rows of one schedule table: its statement, a row per line of a payee declared in detail.
