@@ -215,13 +215,21 @@ TEST_F(HallTest, DetailRowsShowEachItemsColumns) {
 // 5,001 wage rows of 5,001 payees, made by one statement each.
 TEST_F(HallTest, TheMainSheetMovesOnToASecondWorkbookAfter5000Rows) {
     constexpr int kRows = 5001;
-    for (int i = 1; i <= kRows; ++i) loaded_->AddNsr(NewPayee("R" + std::to_string(100000 + i), "某某").get());
+    // Added at the end of the loaded list and taken off from its end again: one at a time from
+    // the front would cost seconds.
+    const int before = loaded_->GetCount();
     for (int i = 1; i <= kRows; ++i) {
-        ComPtr<INsrItem> p;
-        loaded_->GetItem(loaded_->IndexOfNSRID("R" + std::to_string(100000 + i)), p);
+        ComPtr<INsrItem> p = NewPayee("R" + std::to_string(100000 + i), "某某");
         p->SetSBFS(1);
-        added_.push_back("R" + std::to_string(100000 + i));
+        loaded_->AddNsr(p.get());
     }
+    struct TakeOff {
+        INsrItems* list;
+        int keep;
+        ~TakeOff() {
+            while (list->GetCount() > keep) list->Delete(list->GetCount() - 1);
+        }
+    } takeOff{loaded_.get(), before};
     const std::string numbers =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5001) ";
     exec(numbers + "INSERT INTO QWT_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, SL) "
