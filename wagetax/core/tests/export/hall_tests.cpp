@@ -12,6 +12,7 @@
 #include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_match.h"
+#include "wagetax/core/declare/amend_schema.h"
 #include "wagetax/core/export/hallexport.h"
 #include "wagetax/core/tests/export/hall_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
@@ -299,6 +300,45 @@ TEST_F(HallTest, SummaryRowsAreMergedByItemRefundSignAndRate) {
     };
     for (const auto& c : cells)
         EXPECT_EQ(book.at(summaryPackage(), kSummarySheet, c.row, c.col), c.value) << "row " << c.row << " col " << c.col;
+}
+
+// In an amended return a cumulatively withheld row whose cumulative basic deduction is the one
+// declared before the amendment is marked as not recalculated.
+TEST_F(HallTest, AnAmendmentMarksRowsWhoseBasicDeductionWasDeclaredAlready) {
+    EnsureAmendBackupSchema(WtEnv::get().db().get());
+    struct Backups {
+        ~Backups() {
+            for (const char* t : {"QWT_YKYJ_GZXJJSBGB", "QWT_YKYJ_FGZXJLJJSBBG"}) exec(std::string("DELETE FROM ") + t, {}, true);
+        }
+    } backups;
+    person("P001", "张三", 1);
+    person("P002", "李四", 1);
+    person("P003", "王五", 1);
+    for (const char* nsrid : {"P001", "P002", "P003"}) wage(nsrid, 1000.0);  // cumulative deduction 10000
+    insert("QWT_YKYJ_GZXJJSBGB", {{"NSRID", "P001"}, {"JCFY", 10000.0}});
+    insert("QWT_YKYJ_GZXJJSBGB", {{"NSRID", "P002"}, {"JCFY", 5000.0}});
+    insert("QWT_YKYJ_FGZXJLJJSB", {{"NSRID", "P001"}, {"SDXM", "0402"}, {"JCFY", 5000.0}, {"SL", 3.0}});
+    insert("QWT_YKYJ_FGZXJB", {{"NSRID", "P001"}, {"SDXM", "0402"}, {"WYID", "W2"}, {"SRE", 10.0}});
+    insert("QWT_YKYJ_FGZXJLJJSBBG", {{"NSRID", "P001"}, {"SDXM", "0402"}, {"JCFY", 5000.0}});
+
+    struct Case {
+        std::int32_t sblx;
+        const char* marks[4];  // rows 9 to 12: P001, P002, P003 wages, P001 labour
+    } cases[] = {
+        {1, {"'否'", "'是'", "'是'", "'否'"}},
+        {0, {"'是'", "'是'", "'是'", "'是'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sblx);
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+        auto info = declaration(1);
+        info->SetSBLX(c.sblx);
+        std::string message;
+        ASSERT_EQ(run(info.get(), &message), 0) << message;
+        const Readout book = read(out_ + detailPackage(), "9,10,11,12");
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(book.at(kFirstBook, kMainSheet, 9 + i, 40), c.marks[i]) << "row " << 9 + i;
+    }
 }
 
 TEST_F(HallTest, FailuresStopThePackageWithTheirMessage) {
