@@ -16,6 +16,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/intf/excel.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/records/mgrsupport.h"
@@ -24,7 +25,6 @@ namespace qwt::wagetax {
 
 namespace hallexport_driver {
 
-constexpr const char* kLoadPayeeMissing = "导出申报表失败，明细数据中查询不到对应的人员信息。";
 constexpr const char* kSummaryRemark = "汇总申报";
 constexpr const char* kAmendWageTable = "QWT_YKYJ_GZXJJSBGB";
 constexpr const char* kAmendLabourTable = "QWT_YKYJ_FGZXJLJJSBBG";
@@ -157,6 +157,32 @@ bool isCumulative(const std::string& sdxm) {
     return sdxm == "0101" || sdxm == "0402" || sdxm == "0403" || sdxm == "0489";
 }
 
+// The columns a detail row and a summary row read alike, with their two sums.
+template <class Record>
+void readShared(Record& r, RowReader& row) {
+    r.SDXM = row.text("SDXM");
+    r.BQSR = row.amount("BQSRE");
+    r.BQFY = row.amount("BQFY");
+    r.JBYLAOBXF = row.amount("JBYLAOBXF");
+    r.JBYLBXF = row.amount("JBYLBXF");
+    r.SYBXF = row.amount("SYBXF");
+    r.ZFGJJ = row.amount("ZFGJJ");
+    r.BQZXKCHJ = r.JBYLAOBXF + r.JBYLBXF + r.SYBXF + r.ZFGJJ;
+    r.ZNJY = row.amount("ZNJYZCLJ");
+    r.SYLR = row.amount("SYLRZCLJ");
+    r.ZFDKLX = row.amount("ZFDKLXZCLJ");
+    r.ZFZJ = row.amount("ZFZJZCLJ");
+    r.JXJY = row.amount("JXJYZCLJ");
+    r.LJZXKCHJ = r.ZNJY + r.SYLR + r.ZFDKLX + r.ZFZJ + r.JXJY;
+    r.NJ = row.amount("NJ");
+    r.YXKCDSF = row.amount("YXKCDSF");
+    r.BQZYKCDJZE = row.amount("BQZYKCDJZE");
+    r.SL = row.amount("SL");
+    r.SSKCS = row.amount("SSKCS");
+    r.BQYKJSE = row.amount("BQYKJSE");
+    r.BZ = row.text("BZ");
+}
+
 Currency positive(Currency c) { return c < Currency() ? Currency() : c; }
 
 // One path component made of a text we do not control (the agent's name, the month): path
@@ -223,6 +249,49 @@ std::string TQWT_YKYJ_AbstractExportExcel::workFolder() const {
     if (folder.empty()) throw std::runtime_error("子应用目录无效。");
     if (folder.back() != '/') folder += '/';
     return folder + "temp/ExportExcel/";
+}
+
+ComPtr<IDBQuery> TQWT_YKYJ_AbstractExportExcel::openRows(const std::string& sql, const SqlValues& values,
+                                                         const std::string& logTag, const std::string& what) {
+    ComPtr<IDBQuery> query;
+    CalcDB()->NewQuery(0, query);
+    if (!query) throw ServiceError("创建数据库查询对象失败！");
+    std::string reason;
+    if (OpenBound(query.get(), sql, values, reason)) return query;
+    error_->SetError(1, kDbFailed);
+    LogError(Format("%s 执行SQL【%s】异常，原因：%s。", logTag, what, reason));
+    return nullptr;
+}
+
+ComPtr<INsrItem> TQWT_YKYJ_AbstractExportExcel::rowPayee(INsrItems* payees, const std::string& nsrid,
+                                                          const std::string& logTag) {
+    ComPtr<INsrItem> payee = PayeeIn(payees, nsrid);
+    if (payee) return payee;
+    error_->SetError(1, kHallPayeeMissing);
+    LogError(Format("%s 纳税人ID【%s】无对应的人员信息。", logTag, MaskedPayeeId(nsrid)));
+    return nullptr;
+}
+
+void TQWT_YKYJ_AbstractExportExcel::writeAgentHeader(IExcelCells* cells, const int (&cols)[4]) {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    std::string text, first, last;
+    agent->GetKJYWRBM(text);
+    cells->SetText(cols[0], 2, text);
+    agent->GetKJYWRMC(text);
+    cells->SetText(cols[1], 2, text);
+    MonthBounds(month(), first, last);
+    cells->SetText(cols[2], 2, first);
+    cells->SetText(cols[3], 2, last);
+    if (agent->GetFBMSBSFQY()) {
+        cells->SetText(cols[0], 3, "是");
+        agent->GetBMBH(text);
+        cells->SetText(cols[1], 3, text);
+        agent->GetBMMC(text);
+        cells->SetText(cols[2], 3, text);
+    } else {
+        cells->SetText(cols[0], 3, "否");
+    }
 }
 
 // ---- the driver -----------------------------------------------------------------------------------
@@ -333,22 +402,13 @@ std::int32_t TQWT_YKYJ_ExportHallExcel::DoLoadData(const std::string& sql, const
     TraceScope trace("TQWT_YKYJ_ExportHallExcel.DoLoadData");
     ComPtr<IDBQuery> query;
     try {
-        CalcDB()->NewQuery(0, query);
-        if (!query) throw ServiceError("创建数据库查询对象失败！");
-        std::string reason;
-        if (!OpenBound(query.get(), sql, {std::int64_t{agent_}, month()}, reason)) {
-            error_->SetError(1, kDbFailed);
-            LogError(Format("TQWT_YKYJ_ExportHallExcel.DoLoadData 执行SQL【%s】异常，原因：%s。", tables, reason));
-            return -1;
-        }
+        query = openRows(sql, {std::int64_t{agent_}, month()}, "TQWT_YKYJ_ExportHallExcel.DoLoadData", tables);
+        if (!query) return -1;
         RowReader row(query.get());
         for (; !query->Eof(); query->Next()) {
-            const std::string nsrid = row.text("NSRID");
-            ComPtr<INsrItem> payee = PayeeIn(payees_.get(), nsrid);
+            ComPtr<INsrItem> payee =
+                rowPayee(payees_.get(), row.text("NSRID"), "TQWT_YKYJ_ExportHallExcelDetail.DoLoadData");
             if (!payee) {
-                error_->SetError(1, kLoadPayeeMissing);
-                LogError(Format("TQWT_YKYJ_ExportHallExcelDetail.DoLoadData 纳税人ID【%s】无对应的人员信息。",
-                                MaskedPayeeId(nsrid)));
                 query->Close();
                 return -1;
             }
@@ -390,15 +450,8 @@ std::int32_t TQWT_YKYJ_ExportHallExcel::LoadSummaryData() {
             marks += marks.empty() ? "?" : ",?";
             values.emplace_back(c);
         }
-        CalcDB()->NewQuery(0, query);
-        if (!query) throw ServiceError("创建数据库查询对象失败！");
-        std::string reason;
-        if (!OpenBound(query.get(), Format(kQH, marks), values, reason)) {
-            error_->SetError(1, kDbFailed);
-            LogError(Format("TQWT_YKYJ_ExportHallExcel.LoadSummaryData 执行SQL【%s】异常，原因：%s。",
-                            "QWT_YKYJ_HZSJMXB", reason));
-            return -1;
-        }
+        query = openRows(Format(kQH, marks), values, "TQWT_YKYJ_ExportHallExcel.LoadSummaryData", "QWT_YKYJ_HZSJMXB");
+        if (!query) return -1;
         RowReader row(query.get());
         for (; !query->Eof(); query->Next()) {
             auto record = std::make_unique<TQWT_YKYJ_HallExcelSummaryHZData>();
@@ -459,36 +512,16 @@ void TQWT_YKYJ_ExportHallExcel::LoadAmendData(const std::string& sdxm) {
 void TQWT_YKYJ_ExportHallExcel::GetMXDataFromQuery(TQWT_YKYJ_HallExcelDetailData& r, RowReader& row) {
     TraceScope trace("TQWT_YKYJ_ExportHallExcel.GetMXDataFromQuery");
     try {
-        r.SDXM = row.text("SDXM");
-        r.BQSR = row.amount("BQSRE");
-        r.BQFY = row.amount("BQFY");
+        readShared(r, row);
         r.BQMSSR = row.amount("BQMSSR");
         r.BQJCFY = row.amount("BQJCFY");
-        r.JBYLAOBXF = row.amount("JBYLAOBXF");
-        r.JBYLBXF = row.amount("JBYLBXF");
-        r.SYBXF = row.amount("SYBXF");
-        r.ZFGJJ = row.amount("ZFGJJ");
-        r.BQZXKCHJ = r.JBYLAOBXF + r.JBYLBXF + r.SYBXF + r.ZFGJJ;
-        r.ZNJY = row.amount("ZNJYZCLJ");
-        r.SYLR = row.amount("SYLRZCLJ");
-        r.ZFDKLX = row.amount("ZFDKLXZCLJ");
-        r.ZFZJ = row.amount("ZFZJZCLJ");
-        r.JXJY = row.amount("JXJYZCLJ");
-        r.LJZXKCHJ = r.ZNJY + r.SYLR + r.ZFDKLX + r.ZFZJ + r.JXJY;
-        r.NJ = row.amount("NJ");
         r.SYJKBX = row.amount("SYJKBX");
         r.SYYLBX = row.amount("SYYLBX");
-        r.YXKCDSF = row.amount("YXKCDSF");
         r.QT = row.amount("QT");
         r.QTKCHJ = r.NJ + r.SYJKBX + r.SYYLBX + r.YXKCDSF + r.QT;
-        r.BQZYKCDJZE = row.amount("BQZYKCDJZE");
         r.YNSSDE = row.amount("BQYNSSDE");
-        r.SL = row.amount("SL");
-        r.SSKCS = row.amount("SSKCS");
         r.YNSE = row.amount("BQYNSE");
         r.BQJMSE = row.amount("BQJMSE");
-        r.BQYKJSE = row.amount("BQYKJSE");
-        r.BZ = row.text("BZ");
         const bool cumulative = isCumulative(r.SDXM);
         if (cumulative && r.payee && r.payee->GetSFKCJCFY() == jcfy6w::NoValue()) r.BQJCFY = Currency();
         if (r.SDXM == "0111") r.FTFS = row.text("YEARNUM");
@@ -520,27 +553,12 @@ void TQWT_YKYJ_ExportHallExcel::GetHZDataFromQuery(TQWT_YKYJ_HallExcelSummaryHZD
                                                    bool fromSummaryTable) {
     TraceScope trace("TQWT_YKYJ_ExportHallExcel.GetHZDataFromQuery");
     try {
-        r.SDXM = row.text("SDXM");
-        r.BQSR = row.amount("BQSRE");
+        readShared(r, row);
         r.LJSR = row.amount("LJSRE");
-        r.BQFY = row.amount("BQFY");
         r.LJFY = row.amount("LJFY");
         r.YJCFY = row.amount("BQJCFY");
         r.LJJCFY = row.amount("LJJCFY");
-        r.JBYLAOBXF = row.amount("JBYLAOBXF");
-        r.JBYLBXF = row.amount("JBYLBXF");
-        r.SYBXF = row.amount("SYBXF");
-        r.ZFGJJ = row.amount("ZFGJJ");
-        r.BQZXKCHJ = r.JBYLAOBXF + r.JBYLBXF + r.SYBXF + r.ZFGJJ;
         r.LJZXKC = row.amount("LJZXKC");
-        r.ZNJY = row.amount("ZNJYZCLJ");
-        r.SYLR = row.amount("SYLRZCLJ");
-        r.ZFDKLX = row.amount("ZFDKLXZCLJ");
-        r.ZFZJ = row.amount("ZFZJZCLJ");
-        r.JXJY = row.amount("JXJYZCLJ");
-        r.LJZXKCHJ = r.ZNJY + r.SYLR + r.ZFDKLX + r.ZFZJ + r.JXJY;
-        r.NJ = row.amount("NJ");
-        r.YXKCDSF = row.amount("YXKCDSF");
         const Currency inOther = row.amount("SYJKBX") + row.amount("SYYLBX") + row.amount("BQMSSR");
         r.QT = row.amount("QT") + inOther;
         Currency annuityExtra;
@@ -555,16 +573,11 @@ void TQWT_YKYJ_ExportHallExcel::GetHZDataFromQuery(TQWT_YKYJ_HallExcelSummaryHZD
         if (fromSummaryTable) r.LJQTKC = row.amount("LJQTKC");
         else if (isCumulative(r.SDXM)) r.LJQTKC = row.amount("LJQTKC") + row.amount("LJMSSR");
         else r.LJQTKC = r.BQQTKCHJ;
-        r.BQZYKCDJZE = row.amount("BQZYKCDJZE");
         r.LJZYKCDJZE = row.amount("LJZYKCDJZE");
-        r.SL = row.amount("SL");
-        r.SSKCS = row.amount("SSKCS");
         r.LJYNSE = positive(row.amount("LJYNSE") - row.amount("LJJMSE"));
         r.LJYINGKJSE = row.amount("YINGKJSE");
-        r.BQYKJSE = row.amount("BQYKJSE");
         r.LJYKJSE = row.amount("LJYKJSE");
         r.YBTSE = row.amount("YBTSE");
-        r.BZ = row.text("BZ");
         if (inOther > Currency()) r.BZ += ";\"免税收入\"、\"商业健康保险\"、\"税延养老保险\"计入其他扣除";
         if (annuityExtra > Currency())
             r.BZ += onceOnly ? ";\"已完税缴费额\"计入\"其他扣除\"" : ";\"收入*（已完税缴费额/全部缴费额）\"计入\"其他扣除\"";

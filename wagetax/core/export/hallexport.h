@@ -56,6 +56,8 @@ struct TQWT_YKYJ_HallExcelSummaryHZData {
 using HallDetailList = std::vector<std::unique_ptr<TQWT_YKYJ_HallExcelDetailData>>;
 using HallSummaryList = std::vector<std::unique_ptr<TQWT_YKYJ_HallExcelSummaryHZData>>;
 
+inline constexpr const char* kHallPayeeMissing = "导出申报表失败，明细数据中查询不到对应的人员信息。";
+
 // What the package's exporters share: the error information, the declaration record, the target
 // and the note, and the check of the arguments.
 class TQWT_YKYJ_AbstractExportExcel {
@@ -76,6 +78,16 @@ protected:
     std::int32_t caught(const std::string& tag, const std::string& what);
     std::string month() const;       // the declaration's income month
     std::string workFolder() const;  // "<sub-application>/temp/ExportExcel/"
+    // Opens sql with the values on a new query of the database; none after the database failure
+    // was set and logged as "<logTag> 执行SQL【<what>】异常，原因：<reason>。".
+    ComPtr<IDBQuery> openRows(const std::string& sql, const SqlValues& values, const std::string& logTag,
+                              const std::string& what);
+    // The payee of a row in the loaded list; none after the missing payee was set and logged
+    // (its id masked).
+    ComPtr<INsrItem> rowPayee(INsrItems* payees, const std::string& nsrid, const std::string& logTag);
+    // The agent's header: cols are the columns of the agent's code, name, first and last day of
+    // the month in row 2, and of the department flag, number and name in row 3.
+    void writeAgentHeader(IExcelCells* cells, const int (&cols)[4]);
 
     ComPtr<IErrorInfo> error_;
     ComPtr<IQWT_DeclareInfo> info_;

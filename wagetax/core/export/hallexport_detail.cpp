@@ -43,7 +43,6 @@ constexpr const char* kJzSheet = "捐赠扣除明细";
 constexpr const char* kPayeeListSheet = "纳税人名单";
 constexpr const char* kDetailTemplateFile = "Help/zy/zhsdykyjsbb_template.xlsx";
 constexpr const char* kDetailSheetMissing = "Excel模板文件读取出错。";
-constexpr const char* kDetailPayeeMissing = "导出申报表失败，明细数据中查询不到对应的人员信息。";
 constexpr const char* kDetailProgressText = "正在导出[%d/%d]，请稍等";
 constexpr int kDetailProgressMax = 15;
 constexpr int kMainFirstRow = 9;
@@ -367,16 +366,7 @@ void TQWT_YKYJ_ExportHallExcelDetail::writeDetailRow(IExcelCells* c, int row, co
 
 void TQWT_YKYJ_ExportHallExcelDetail::DoExportMisc(IExcelCells* cells) {
     TraceScope trace("TQWT_YKYJ_ExportHallExcelDetail.DoExportMisc");
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (!agent) throw ServiceError("创建全局访问接口失败！");
-    std::string text, first, last;
-    agent->GetKJYWRBM(text);
-    cells->SetText(3, 2, text);
-    agent->GetKJYWRMC(text);
-    cells->SetText(9, 2, text);
-    MonthBounds(month(), first, last);
-    cells->SetText(15, 2, first);
-    cells->SetText(21, 2, last);
+    writeAgentHeader(cells, {3, 9, 15, 21});
     cells->SetText(27, 2, dateToStr(today()));
     std::string operatorName;
     try {
@@ -387,15 +377,6 @@ void TQWT_YKYJ_ExportHallExcelDetail::DoExportMisc(IExcelCells* cells) {
         // No operator service: the cell stays empty.
     }
     cells->SetText(33, 2, operatorName);
-    if (agent->GetFBMSBSFQY()) {
-        cells->SetText(3, 3, "是");
-        agent->GetBMBH(text);
-        cells->SetText(9, 3, text);
-        agent->GetBMMC(text);
-        cells->SetText(15, 3, text);
-    } else {
-        cells->SetText(3, 3, "否");
-    }
 }
 
 void TQWT_YKYJ_ExportHallExcelDetail::DoExportSummaryData(IExcelCells* c) {
@@ -443,21 +424,12 @@ std::int32_t TQWT_YKYJ_ExportHallExcelDetail::scheduleRows(const char* step, con
     try {
         stepProgress();
         ComPtr<IExcelCells> cells = sheetCells(sheetName);
-        CalcDB()->NewQuery(0, query);
-        if (!query) throw ServiceError("创建数据库查询对象失败！");
-        std::string reason;
-        if (!OpenBound(query.get(), sql, values, reason)) {
-            error_->SetError(1, kDbFailed);
-            LogError(Format("%s 执行SQL【%s】异常，原因：%s。", tag, sql, reason));
-            return -1;
-        }
+        query = openRows(sql, values, tag, sql);
+        if (!query) return -1;
         RowReader reader(query.get());
         for (; !query->Eof(); query->Next()) {
-            const std::string nsrid = reader.text("NSRID");
-            ComPtr<INsrItem> payee = PayeeIn(payees_.get(), nsrid);
+            ComPtr<INsrItem> payee = rowPayee(payees_.get(), reader.text("NSRID"), tag);
             if (!payee) {
-                error_->SetError(1, kDetailPayeeMissing);
-                LogError(Format("%s 纳税人ID【%s】无对应的人员信息。", tag, MaskedPayeeId(nsrid)));
                 query->Close();
                 return -1;
             }

@@ -122,25 +122,7 @@ std::int32_t TQWT_YKYJ_ExportHallExcelSummary::DoExportExcel(IProgressView* prog
 
 void TQWT_YKYJ_ExportHallExcelSummary::DoExportMisc(IExcelCells* cells) {
     TraceScope trace("TQWT_YKYJ_ExportHallExcelSummary.DoExportMisc");
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (!agent) throw ServiceError("创建全局访问接口失败！");
-    std::string text, first, last;
-    agent->GetKJYWRBM(text);
-    cells->SetText(4, 2, text);
-    agent->GetKJYWRMC(text);
-    cells->SetText(13, 2, text);
-    MonthBounds(month(), first, last);
-    cells->SetText(22, 2, first);
-    cells->SetText(31, 2, last);
-    if (agent->GetFBMSBSFQY()) {
-        cells->SetText(4, 3, "是");
-        agent->GetBMBH(text);
-        cells->SetText(13, 3, text);
-        agent->GetBMMC(text);
-        cells->SetText(22, 3, text);
-    } else {
-        cells->SetText(4, 3, "否");
-    }
+    writeAgentHeader(cells, {4, 13, 22, 31});
 }
 
 std::int32_t TQWT_YKYJ_ExportHallExcelSummary::DoExportHZSB(IExcelCells* c, IProgressView* progress) {

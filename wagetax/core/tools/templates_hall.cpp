@@ -3,6 +3,7 @@
 // The program writes the header values into row 2 and 3 beside the labels, the totals into row 8
 // and the data rows from row 9 of the main sheets and from row 3 of the schedules.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,20 @@ void labels(Workbook& wb, Sheet& s, int row, const std::vector<std::pair<int, co
     for (const auto& [col, text] : cells) wb.setText(s, col - 1, row, text);
 }
 
+// The first sheet named and titled, with the agent's header labels: cols are the value columns
+// of the agent's code, name, first and last day (row 2) and of the department flag, number and
+// name (row 3).
+std::shared_ptr<Sheet> headedSheet(Workbook& wb, const char* name, int lastCol, const int (&cols)[4]) {
+    wb.renameSheet(0, name);
+    auto s = wb.sheet(0);
+    titleRow(wb, *s, name, lastCol);
+    labels(wb, *s, 2,
+           {{cols[0], "扣缴义务人纳税人识别号："}, {cols[1], "扣缴义务人名称："}, {cols[2], "所属期起："},
+            {cols[3], "所属期止："}});
+    labels(wb, *s, 3, {{cols[0], "是否分部门申报："}, {cols[1], "部门编号："}, {cols[2], "部门名称："}});
+    return s;
+}
+
 const std::vector<const char*> kPayeeCaptions = {"序号", "*姓名", "*证件类型", "*证件号码", "国籍(地区)"};
 
 std::vector<const char*> withPayee(std::vector<const char*> more) {
@@ -45,13 +60,8 @@ std::vector<const char*> withPayee(std::vector<const char*> more) {
 
 void writeDetailTemplate(const std::string& path) {
     auto wb = Workbook::createEmpty();
-    wb->renameSheet(0, "扣缴个人所得税申报表（适用于综合所得预扣预缴）");
-    auto main = wb->sheet(0);
-    titleRow(*wb, *main, "扣缴个人所得税申报表（适用于综合所得预扣预缴）", 41);
-    labels(*wb, *main, 2,
-           {{3, "扣缴义务人纳税人识别号："}, {9, "扣缴义务人名称："}, {15, "所属期起："}, {21, "所属期止："},
-            {27, "填表日期："}, {33, "经办人："}});
-    labels(*wb, *main, 3, {{3, "是否分部门申报："}, {9, "部门编号："}, {15, "部门名称："}});
+    auto main = headedSheet(*wb, "扣缴个人所得税申报表（适用于综合所得预扣预缴）", 41, {3, 9, 15, 21});
+    labels(*wb, *main, 2, {{27, "填表日期："}, {33, "经办人："}});
     captionRow(*wb, *main, 6,
                withPayee({"*所得项目", "本期收入", "本期费用", "本期免税收入", "本期减除费用", "是否一次性领取",
                           "领取方式", "领取原因", "已完税缴费额", "全部缴费额", "分摊年度数", "基本养老保险费",
@@ -86,12 +96,7 @@ void writeDetailTemplate(const std::string& path) {
 
 void writeSummaryTemplate(const std::string& path) {
     auto wb = Workbook::createEmpty();
-    wb->renameSheet(0, "扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报");
-    auto s = wb->sheet(0);
-    titleRow(*wb, *s, "扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报", 35);
-    labels(*wb, *s, 2,
-           {{4, "扣缴义务人纳税人识别号："}, {13, "扣缴义务人名称："}, {22, "所属期起："}, {31, "所属期止："}});
-    labels(*wb, *s, 3, {{4, "是否分部门申报："}, {13, "部门编号："}, {22, "部门名称："}});
+    auto s = headedSheet(*wb, "扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报", 35, {4, 13, 22, 31});
     captionRow(*wb, *s, 6,
                {"序号", "*所得项目", "本期收入", "累计收入", "本期费用", "累计费用", "本期减除费用", "累计减除费用",
                 "基本养老保险费", "基本医疗保险费", "失业保险费", "住房公积金", "本期专项扣除合计", "累计专项扣除",
