@@ -272,6 +272,12 @@ ComPtr<INsrItem> TQWT_YKYJ_AbstractExportExcel::rowPayee(INsrItems* payees, cons
     return nullptr;
 }
 
+std::string TQWT_YKYJ_AbstractExportExcel::detailDeclareCode() {
+    std::string code;
+    GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(code);
+    return code.empty() ? std::string("1") : code;
+}
+
 void TQWT_YKYJ_AbstractExportExcel::writeAgentHeader(IExcelCells* cells, const int (&cols)[4]) {
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!agent) throw ServiceError("创建全局访问接口失败！");
@@ -341,29 +347,25 @@ std::int32_t TQWT_YKYJ_ExportHallExcel::ExportExcel(IQWT_DeclareInfo* info, cons
         std::string out = folder;
         if (!out.empty() && out.back() != '/') out += '/';
         std::int32_t result = 0;
+        // A writer's file is copied out when it succeeded; a failed detail export still lets the
+        // summary workbook be written.
+        auto write = [&](TQWT_YKYJ_AbstractExportExcel& writer, const std::string& target) {
+            if (writer.ExportExcel(info, target, progress, note) == 0) {
+                if (!copyOut(writer.Target(), target)) result = -1;
+                return;
+            }
+            std::string text;
+            writer.GetErrorInfo()->GetErrorMsg(text);
+            error_->SetError(1, text);
+            result = -1;
+        };
         if (!details_.empty()) {
             TQWT_YKYJ_ExportHallExcelDetail detail(details_);
-            const std::string target = out + DetailPackageName(agentName, month());
-            if (detail.ExportExcel(info, target, progress, note) == 0) {
-                if (!copyOut(detail.Target(), target)) result = -1;
-            } else {
-                std::string text;
-                detail.GetErrorInfo()->GetErrorMsg(text);
-                error_->SetError(1, text);
-                result = -1;
-            }
+            write(detail, out + DetailPackageName(agentName, month()));
         }
         if (!summaries_.empty()) {
             TQWT_YKYJ_ExportHallExcelSummary summary(summaries_);
-            const std::string target = out + SummaryPackageName(agentName, month());
-            if (summary.ExportExcel(info, target, progress, note) == 0) {
-                if (!copyOut(summary.Target(), target)) result = -1;
-            } else {
-                std::string text;
-                summary.GetErrorInfo()->GetErrorMsg(text);
-                error_->SetError(1, text);
-                result = -1;
-            }
+            write(summary, out + SummaryPackageName(agentName, month()));
         }
         return result;
     } catch (const std::exception& e) {
@@ -377,9 +379,7 @@ std::int32_t TQWT_YKYJ_ExportHallExcel::LoadDetailData() {
         agent_ = RequiredAgentId();
         payees_ = LoadedPayees();
         if (!payees_) throw ServiceError("获取人员信息失败。");
-        std::string code;
-        GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(code);
-        detailCode_ = code.empty() ? std::string("1") : code;
+        detailCode_ = detailDeclareCode();
         for (std::size_t i = 0; i < std::size(kItemQueries); ++i) {
             const ItemQuery& q = kItemQueries[i];
             if (i == 0) LoadAmendData("0101");
@@ -390,9 +390,7 @@ std::int32_t TQWT_YKYJ_ExportHallExcel::LoadDetailData() {
         }
         return 0;
     } catch (const std::exception& e) {
-        LogError(std::string("[TQWT_YKYJ_ExportHallExcel.LoadDetailData]") + e.what());
-        error_->SetError(kCaughtException, std::string("[TQWT_YKYJ_ExportHallExcel.LoadDetailData]") + e.what());
-        return -1;
+        return caught("TQWT_YKYJ_ExportHallExcel.LoadDetailData", e.what());
     }
 }
 
@@ -418,18 +416,14 @@ std::int32_t TQWT_YKYJ_ExportHallExcel::DoLoadData(const std::string& sql, const
                 GetMXDataFromQuery(*record, row);
                 details_.push_back(std::move(record));
             } else {
-                auto record = std::make_unique<TQWT_YKYJ_HallExcelSummaryHZData>();
-                GetHZDataFromQuery(*record, row, false);
-                addSummary(std::move(record));
+                addSummaryRow(row, false);
             }
         }
         query->Close();
         return 0;
     } catch (const std::exception& e) {
         if (query) query->Close();
-        LogError(std::string("[TQWT_YKYJ_ExportHallExcel.DoLoadData]") + e.what());
-        error_->SetError(kCaughtException, std::string("[TQWT_YKYJ_ExportHallExcel.DoLoadData]") + e.what());
-        return -1;
+        return caught("TQWT_YKYJ_ExportHallExcel.DoLoadData", e.what());
     }
 }
 
@@ -453,18 +447,12 @@ std::int32_t TQWT_YKYJ_ExportHallExcel::LoadSummaryData() {
         query = openRows(Format(kQH, marks), values, "TQWT_YKYJ_ExportHallExcel.LoadSummaryData", "QWT_YKYJ_HZSJMXB");
         if (!query) return -1;
         RowReader row(query.get());
-        for (; !query->Eof(); query->Next()) {
-            auto record = std::make_unique<TQWT_YKYJ_HallExcelSummaryHZData>();
-            GetHZDataFromQuery(*record, row, true);
-            addSummary(std::move(record));
-        }
+        for (; !query->Eof(); query->Next()) addSummaryRow(row, true);
         query->Close();
         return 0;
     } catch (const std::exception& e) {
         if (query) query->Close();
-        LogError(std::string("[TQWT_YKYJ_ExportHallExcel.LoadSummaryData]") + e.what());
-        error_->SetError(kCaughtException, std::string("[TQWT_YKYJ_ExportHallExcel.LoadSummaryData]") + e.what());
-        return -1;
+        return caught("TQWT_YKYJ_ExportHallExcel.LoadSummaryData", e.what());
     }
 }
 
@@ -627,7 +615,10 @@ TQWT_YKYJ_HallExcelSummaryHZData* TQWT_YKYJ_ExportHallExcel::FindHZData(const st
     return nullptr;
 }
 
-void TQWT_YKYJ_ExportHallExcel::addSummary(std::unique_ptr<TQWT_YKYJ_HallExcelSummaryHZData> record) {
+// A summary row read and merged into the list's row of its item, sign and rate, or appended.
+void TQWT_YKYJ_ExportHallExcel::addSummaryRow(RowReader& row, bool fromSummaryTable) {
+    auto record = std::make_unique<TQWT_YKYJ_HallExcelSummaryHZData>();
+    GetHZDataFromQuery(*record, row, fromSummaryTable);
     if (TQWT_YKYJ_HallExcelSummaryHZData* found = FindHZData(record->SDXM, record->IsFS, record->SL)) {
         try {
             AddHZdata(*found, *record);

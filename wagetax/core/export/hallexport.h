@@ -85,6 +85,8 @@ protected:
     // The payee of a row in the loaded list; none after the missing payee was set and logged
     // (its id masked).
     ComPtr<INsrItem> rowPayee(INsrItems* payees, const std::string& nsrid, const std::string& logTag);
+    // The declaration method "in detail" of the payees.
+    static std::string detailDeclareCode();
     // The agent's header: cols are the columns of the agent's code, name, first and last day of
     // the month in row 2, and of the department flag, number and name in row 3.
     void writeAgentHeader(IExcelCells* cells, const int (&cols)[4]);
@@ -176,7 +178,7 @@ private:
     void GetMXDataFromQuery(TQWT_YKYJ_HallExcelDetailData& r, RowReader& row);
     static void AddHZdata(TQWT_YKYJ_HallExcelSummaryHZData& target, const TQWT_YKYJ_HallExcelSummaryHZData& source);
     TQWT_YKYJ_HallExcelSummaryHZData* FindHZData(const std::string& sdxm, bool isFS, Currency sl);
-    void addSummary(std::unique_ptr<TQWT_YKYJ_HallExcelSummaryHZData> record);
+    void addSummaryRow(RowReader& row, bool fromSummaryTable);
     bool prepareWorkFolder();
     bool copyOut(const std::string& from, const std::string& to);
 

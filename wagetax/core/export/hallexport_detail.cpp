@@ -243,8 +243,7 @@ std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportExcel() {
         dicts_ = std::make_unique<Dicts>();
         payees_ = LoadedPayees();
         if (!payees_) throw ServiceError("获取人员信息失败。");
-        GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(detailCode_);
-        if (detailCode_.empty()) detailCode_ = "1";
+        detailCode_ = detailDeclareCode();
         // A schedule never opened has no table yet: it then has no rows to give.
         ComPtr<IDBMechanism> db = CalcDB();
         EnsureJMSchema(db.get());
