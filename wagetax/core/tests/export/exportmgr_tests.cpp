@@ -1,5 +1,5 @@
-// The export manager: each hall export on the declaration manager's current record with an
-// exporter of its own, and the error information of the last failure kept through later successes.
+// The export manager: each export on the declaration manager's current record with an exporter
+// of its own, and the error information of the last failure kept through later successes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +68,11 @@ TEST_F(ExportMgrTest, ExportsInARowEachStartAfreshAndAFailureIsKeptThroughLaterS
     EXPECT_EQ(book.at(kFirstBook, kMainSheet, 9, 1), "'张三'");
     EXPECT_EQ(book.at(kFirstBook, kMainSheet, 10, 1), "'李四'");
     EXPECT_EQ(written(), std::vector<std::string>{detailPackage()});
+    EXPECT_EQ(lastError(*manager), failure);
+
+    // The form workbook of the same month through the same manager leaves it too.
+    EXPECT_EQ(manager->ExportStandardExcel(out_ + "form.xlsx", nullptr), 0) << lastError(*manager);
+    EXPECT_TRUE(fs::exists(out_ + "form.xlsx"));
     EXPECT_EQ(lastError(*manager), failure);
 }
 
