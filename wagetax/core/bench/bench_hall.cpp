@@ -22,6 +22,7 @@
 #include "kernel/info/transaction.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
+#include "wagetax/core/bench/benchmonth.h"
 #include "wagetax/core/bench/benchtime.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/export/hallexport.h"
@@ -37,62 +38,7 @@ using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
 using namespace qwt::bench;
 
-constexpr const char* kBenchMonth = "201902";
-
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
-
-void run(IDBMechanism* db, const std::string& sql, const BoundValues& values = {}) {
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    std::string error;
-    if (!ExecCommand(cmd.get(), sql, values, error)) fail(error);
-}
-
-void clearMonth(IDBMechanism* db) {
-    TransactionGuard transaction(db);
-    for (const char* table : {"QWT_YKYJ_GZXJFCB", "QWT_YKYJ_GZXJB", "QWT_YKYJ_GZXJJSB", "QWT_YKYJ_HZSJMXB"})
-        run(db, std::string("DELETE FROM ") + table);
-    transaction.commit();
-}
-
-// Every wage result with its detail row.
-void fillMonth(IDBMechanism* db, int rows) {
-    TransactionGuard transaction(db);
-    const BoundValues values{std::int64_t{rows}, std::int64_t{WtEnv::AgentId}, std::string(kBenchMonth)};
-    run(db,
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO QWT_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, JCFY, ZXKC, QTKC, ZXFJKC, YNSSDE, SL, "
-        "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) "
-        "SELECT ?, ?, 'BENCHTAX' || i, '0101', 24000 + i, 0, 10000, 2400, 300, 4000, 7300 + i, 3, 0, 219.5, 0, "
-        "219.5, 100.25, 119.25, 1, 0 FROM n",
-        values);
-    run(db,
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSD, JCFY, JBYLAOBXF, JBYLBXF, SYBXF, ZFGJJ, "
-        "BQZXKCHJ, ZNJYZC, SYLRZC, BQZXFJKCHJ, ZNJYZCLJ, SYLRZCLJ, ZXFJKCHJLJ, JMSE, YKJSE, ZYKCDJZE, BZ) "
-        "SELECT ?, ?, 'BENCHTAX' || i, '0101', 12000 + i, 0, 5000, 800, 200, 20, 180, 1200, 1000, 1000, 2000, "
-        "2000, 2000, 4000, 0, 100.25, 0, '' FROM n",
-        values);
-    transaction.commit();
-}
-
-ComPtr<TYKYJDeclareInfo> declaration() {
-    auto info = makeCom<TYKYJDeclareInfo>();
-    info->SetKJYWRID(WtEnv::AgentId);
-    info->SetSDYF(kBenchMonth);
-    info->SetSBCS(1);
-    info->SetSYBZ(0);
-    info->SetWYSBH("SB0701_BENCH_20190310101010000_0_01");
-    info->SetSBLSH("BENCH201902");
-    return info;
-}
-
 }  // namespace
-
-// The declaration and schedule managers, registered as the plug-in registers them: the return
-// is followed by the month's schedules (none here).
-std::vector<ServiceUnit> g_units;
-void collectUnit(const ServiceUnit& unit) { g_units.push_back(unit); }
 
 int main(int argc, char** argv) {
     int samples = 3;
@@ -107,19 +53,8 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / ("qwt_bench_hall_" + std::to_string(::getpid()))).string() + "/";
     try {
         env.resetDefaults();
-        auto payees = env.payees();
-        if (!payees || payees->Init("", 0) != 0) fail("staff register not loaded");
-        ComPtr<INsrItems> loaded;
-        payees->GetNsrItems(loaded);
-        for (int i = 1; i <= rows; ++i) {
-            auto p = NewPayee("BENCHTAX" + std::to_string(i), "职工" + std::to_string(i), "", "201",
-                              "110101199001" + std::to_string(100000 + i));
-            p->SetSFKCJCFY(1);
-            p->SetSBFS(1);
-            loaded->AddNsr(p.get());
-        }
-        for (void (*add)(AddUnit) : {&AddDeclareUnits, &AddJMXXUnits, &AddSYJKBXUnits, &AddSYYLBXUnits}) add(&collectUnit);
-        for (const ServiceUnit& unit : g_units) unit.init();
+        addBenchPayees(rows, 1);
+        startDeclareUnits();
         auto db = env.db();
         EnsureWagetaxSchema(db.get());
         clearMonth(db.get());

@@ -1,0 +1,93 @@
+#pragma once
+// The month the declaration benchmarks share: a month of wage results, each with its detail row,
+// for payees put into the loaded staff list, its declaration record, and the declaration and
+// schedule managers registered as the plug-in registers them.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kernel/getters.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "wagetax/core/records/declare_info.h"
+#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/units.h"
+
+namespace qwt::bench {
+
+inline constexpr const char* kBenchMonth = "201902";
+
+[[noreturn]] inline void fail(const std::string& what) { throw std::runtime_error(what); }
+
+inline void run(IDBMechanism* db, const std::string& sql, const BoundValues& values = {}) {
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    std::string error;
+    if (!ExecCommand(cmd.get(), sql, values, error)) fail(error);
+}
+
+inline void clearMonth(IDBMechanism* db) {
+    TransactionGuard transaction(db);
+    for (const char* table : {"QWT_YKYJ_GZXJFCB", "QWT_YKYJ_GZXJB", "QWT_YKYJ_GZXJJSB", "QWT_YKYJ_HZSJMXB"})
+        run(db, std::string("DELETE FROM ") + table);
+    transaction.commit();
+}
+
+// Every wage result with its detail row: the full join of the detail list's first block.
+inline void fillMonth(IDBMechanism* db, int rows) {
+    TransactionGuard transaction(db);
+    const BoundValues values{std::int64_t{rows}, std::int64_t{wagetax::test::WtEnv::AgentId}, std::string(kBenchMonth)};
+    run(db,
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO QWT_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, JCFY, ZXKC, QTKC, ZXFJKC, YNSSDE, SL, "
+        "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) "
+        "SELECT ?, ?, 'BENCHTAX' || i, '0101', 24000 + i, 0, 10000, 2400, 300, 4000, 7300 + i, 3, 0, 219.5, 0, "
+        "219.5, 100.25, 119.25, 1, 0 FROM n",
+        values);
+    run(db,
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSD, JCFY, JBYLAOBXF, JBYLBXF, SYBXF, ZFGJJ, "
+        "BQZXKCHJ, ZNJYZC, SYLRZC, BQZXFJKCHJ, ZNJYZCLJ, SYLRZCLJ, ZXFJKCHJLJ, JMSE, YKJSE, ZYKCDJZE, BZ) "
+        "SELECT ?, ?, 'BENCHTAX' || i, '0101', 12000 + i, 0, 5000, 800, 200, 20, 180, 1200, 1000, 1000, 2000, "
+        "2000, 2000, 4000, 0, 100.25, 0, '' FROM n",
+        values);
+    transaction.commit();
+}
+
+inline ComPtr<wagetax::TYKYJDeclareInfo> declaration() {
+    auto info = makeCom<wagetax::TYKYJDeclareInfo>();
+    info->SetKJYWRID(wagetax::test::WtEnv::AgentId);
+    info->SetSDYF(kBenchMonth);
+    info->SetSBCS(1);
+    info->SetSYBZ(0);
+    info->SetWYSBH("SB0701_BENCH_20190310101010000_0_01");
+    info->SetSBLSH("BENCH201902");
+    return info;
+}
+
+// Payees "BENCHTAX1".. of the month put into the loaded staff list; declared by sbfs when given.
+inline void addBenchPayees(int rows, std::int32_t sbfs = -1) {
+    auto payees = wagetax::test::WtEnv::get().payees();
+    if (!payees || payees->Init("", 0) != 0) fail("staff register not loaded");
+    ComPtr<INsrItems> loaded;
+    payees->GetNsrItems(loaded);
+    for (int i = 1; i <= rows; ++i) {
+        auto p = wagetax::test::NewPayee("BENCHTAX" + std::to_string(i), "职工" + std::to_string(i), "", "201",
+                                         "110101199001" + std::to_string(100000 + i));
+        p->SetSFKCJCFY(1);
+        if (sbfs >= 0) p->SetSBFS(sbfs);
+        loaded->AddNsr(p.get());
+    }
+}
+
+// The declaration and schedule managers, registered as the plug-in registers them.
+inline void startDeclareUnits() {
+    static std::vector<ServiceUnit> units;
+    for (void (*add)(wagetax::AddUnit) : {&wagetax::AddDeclareUnits, &wagetax::AddJMXXUnits, &wagetax::AddSYJKBXUnits,
+                                 &wagetax::AddSYYLBXUnits})
+        add([](const ServiceUnit& unit) { units.push_back(unit); });
+    for (const ServiceUnit& unit : units) unit.init();
+}
+
+}  // namespace qwt::bench
