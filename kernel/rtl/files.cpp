@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace qwt {
 namespace {
@@ -151,6 +153,65 @@ std::string LoadFileToString(const std::string& fileName) {
     }
     ::close(fd);
     return data;
+}
+
+}  // namespace qwt
+
+namespace qwt {
+
+std::string SafePathComponent(std::string_view text, std::size_t maxBytes) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) ? '_' : c;
+    }
+    if (maxBytes > 0 && out.size() > maxBytes) {
+        std::size_t cut = maxBytes;
+        // Back to the first byte of a character, so that no character is split.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+    }
+    if (out.find_first_not_of('.') == std::string::npos) return "_";
+    return out;
+}
+
+std::string UserDesktopFolder() {
+    const char* homeVar = std::getenv("HOME");
+    const std::string home = homeVar && *homeVar ? homeVar : "/";
+    const char* configVar = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = configVar && *configVar == '/' ? configVar : home + "/.config";
+    std::string folder = home + "/Desktop";
+    // The file is the user's own, a few lines long; a larger one is not read.
+    constexpr std::uintmax_t kCap = 64 * 1024;
+    const std::string dirs = config + "/user-dirs.dirs";
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(dirs, ec);
+    if (ec || size > kCap) return folder;
+    std::string content;
+    try {
+        content = LoadFileToString(dirs);
+    } catch (const std::exception&) {
+        return folder;
+    }
+    std::size_t at = 0;
+    while (at < content.size()) {
+        std::size_t end = content.find('\n', at);
+        if (end == std::string::npos) end = content.size();
+        std::string_view line(content.data() + at, end - at);
+        at = end + 1;
+        constexpr std::string_view key = "XDG_DESKTOP_DIR=";
+        if (line.substr(0, key.size()) != key) continue;
+        std::string_view value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        std::string path;
+        if (value.substr(0, 5) == "$HOME") path = home + std::string(value.substr(5));
+        else if (!value.empty() && value.front() == '/') path = std::string(value);
+        if (path.empty()) continue;
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        folder = path;
+    }
+    return folder;
 }
 
 }  // namespace qwt

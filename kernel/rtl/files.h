@@ -37,4 +37,13 @@ bool MakePrivateFolder(const std::string& folder);
 // Whole content of a file as bytes; raises std::runtime_error when it cannot be read.
 std::string LoadFileToString(const std::string& fileName);
 
+// A text taken from data (a name) made fit to be one component of a path: path separators and
+// control characters become "_", a text of dots only (".", "..") or none becomes "_", and the text
+// is cut at a whole character to at most maxBytes bytes (0: not cut).
+std::string SafePathComponent(std::string_view text, std::size_t maxBytes = 0);
+
+// The user's desktop folder (no trailing separator): XDG_DESKTOP_DIR of the user's
+// "user-dirs.dirs", else "Desktop" in the home folder. Whether it exists is the caller's question.
+std::string UserDesktopFolder();
+
 }  // namespace qwt
