@@ -25,9 +25,6 @@ public:
     bool DoRevokeAmend(IYKYJDeclareInfo* info, IProgressView* progress);
     void GetErrorInfo(ComPtr<IErrorInfo>& out) { out = error_; }
 
-    // The pairs in the order they are copied.
-    const std::vector<AmendTablePair>& tables() const { return tables_; }
-
 private:
     enum class Direction { Backup, Restore };
     void InitTablelist();

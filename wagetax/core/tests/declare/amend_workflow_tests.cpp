@@ -19,11 +19,11 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/declare/amend_schema.h"
-#include "wagetax/core/declare/amenddeclare.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/progress.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/units.h"
@@ -274,15 +274,30 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(AmendTest, TheBackupAndTheManagersNamesAgree) {
-    TYKYJAmendDeclare backup;
-    ComPtr<IErrorInfo> e;
-    backup.GetErrorInfo(e);
-    std::string text;
-    e->GetErrorMsg(text);
-    ASSERT_EQ(backup.tables().size(), AmendBackupPairs().size()) << text;
-    for (std::size_t i = 0; i < backup.tables().size(); ++i)
-        EXPECT_STREQ(backup.tables()[i].live, AmendBackupPairs()[i].live);
+// A wage manager whose backup is none of the known tables.
+class StrayBackupManager : public NullItemManager<IQWT_YKYJ_TaxItemManagerGZXJ> {
+public:
+    void GetTableName(std::string& out) override { out = "QWT_YKYJ_GZXJB"; }
+    void GetBGTableName(std::string& out) override { out = "QWT_YKYJ_GZXJB; DROP TABLE QWT_YKYJ_SBZB"; }
+};
+
+TEST_F(AmendTest, ATableNameNoneOfTheKnownOnesStopsTheBackupBeforeAnyCopy) {
+    seed();
+    SetManagerConstructor(YkyjManagerKind::GZXJ, []() -> ComPtr<IInterface> {
+        auto stray = makeCom<StrayBackupManager>();
+        return ComPtr<IInterface>(static_cast<IQWT_YKYJ_TaxItemManagerGZXJ*>(stray.get()));
+    });
+    ReleaseCategoryManagers();
+    auto record = declared();
+    const Snapshot backups = snapshot(false, kAgent, kMonth);
+    EXPECT_EQ(manager_->StartAmend(record.get(), nullptr), -1);
+    std::int32_t code = 0;
+    const std::string text = error(&code);
+    EXPECT_EQ(code, 1000001);
+    EXPECT_TRUE(startsText(text, "[TYKYJAmendDeclare.InitTablelist]")) << text;
+    EXPECT_EQ(snapshot(false, kAgent, kMonth), backups);
+    EXPECT_EQ(returns().size(), 1u);
+    EXPECT_EQ(record->GetSBCS(), 1);
 }
 
 TEST_F(AmendTest, AnAmendmentBacksTheMonthUpAndItsRevokeRestoresItWhole) {
@@ -484,6 +499,21 @@ TEST_F(AmendTest, TheFormsAreExportedOnlyWhenTheFollowingMonthIsDeclaredAndTheUs
     ASSERT_EQ(writer->files.size(), 2u);
     EXPECT_EQ(fs::path(writer->files[1]).parent_path(), folder_ / "missing");
     EXPECT_EQ(record->GetSBCS(), 1);
+    EXPECT_EQ(returns().size(), 2u);
+
+    // No folder chosen and no desktop folder: refused before anything is written.
+    writeSetting("AmendBackupPath", "");
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::string oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::setenv("HOME", folder_.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    const std::int32_t result = manager_->StartAmend(record.get(), nullptr);
+    ::setenv("HOME", oldHome.c_str(), 1);
+    if (oldConfig.empty()) ::unsetenv("XDG_CONFIG_HOME");
+    else ::setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(error(), "系统找不到指定的路径。");
+    EXPECT_EQ(writer->files.size(), 2u);
     EXPECT_EQ(returns().size(), 2u);
 }
 
