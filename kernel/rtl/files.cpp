@@ -177,10 +177,14 @@ std::string SafePathComponent(std::string_view text, std::size_t maxBytes) {
 }
 
 std::string UserDesktopFolder() {
-    const char* homeVar = std::getenv("HOME");
-    const std::string home = homeVar && *homeVar ? homeVar : "/";
-    const char* configVar = std::getenv("XDG_CONFIG_HOME");
-    const std::string config = configVar && *configVar == '/' ? configVar : home + "/.config";
+    const char* home = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return DesktopFolderOf(home && *home ? home : "/", config ? config : "");
+}
+
+std::string DesktopFolderOf(const std::string& home, const std::string& configHome) {
+    // A relative configuration folder is ignored, as the base-directory rules say.
+    const std::string config = !configHome.empty() && configHome.front() == '/' ? configHome : home + "/.config";
     std::string folder = home + "/Desktop";
     // The file is the user's own, a few lines long; a larger one is not read.
     constexpr std::uintmax_t kCap = 64 * 1024;

@@ -45,5 +45,8 @@ std::string SafePathComponent(std::string_view text, std::size_t maxBytes = 0);
 // The user's desktop folder (no trailing separator): XDG_DESKTOP_DIR of the user's
 // "user-dirs.dirs", else "Desktop" in the home folder. Whether it exists is the caller's question.
 std::string UserDesktopFolder();
+// The same for a home folder and a configuration folder (empty: "<home>/.config"), as the
+// environment's HOME and XDG_CONFIG_HOME give them to UserDesktopFolder.
+std::string DesktopFolderOf(const std::string& home, const std::string& configHome);
 
 }  // namespace qwt
