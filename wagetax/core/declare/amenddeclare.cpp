@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
@@ -20,48 +21,29 @@ namespace {
 
 constexpr std::int32_t kAmendCaught = 1000001;
 
-// Where the names of a pair come from: an item manager of the category manager, or the fixed
-// list alone.
+// The pairs whose names an item manager of the category manager gives; the others are fixed.
 using ManagerOf = ComPtr<IQWT_YKYJ_TaxItemManager> (*)();
 template <class I>
 ComPtr<IQWT_YKYJ_TaxItemManager> itemManager(void (IQWT_YKYJ_CategoryManager::*getter)(ComPtr<I>&)) {
     return CategoryItemManager(getter);
 }
-struct ListSlot {
+struct NamedBy {
     const char* live;
-    ManagerOf manager;  // none: the fixed names
+    ManagerOf manager;
 };
 using CM = IQWT_YKYJ_CategoryManager;
-const ListSlot kSlots[] = {
+const NamedBy kNamedByManagers[] = {
     {"QWT_YKYJ_GZXJB", [] { return itemManager(&CM::GetGZXJManager); }},
     {"QWT_YKYJ_FGZXJB", [] { return itemManager(&CM::GetLWBCManager); }},
-    {"QWT_YKYJ_GZXJJSB", nullptr},
-    {"QWT_YKYJ_GZXJFCB", nullptr},
-    {"QWT_YKYJ_FGZXJJSB", nullptr},
-    {"QWT_YKYJ_SBCB", nullptr},
-    {"QWT_YKYJ_NJLQJSB", nullptr},
     {"QWT_YKYJ_NJLQMXB", [] { return itemManager(&CM::GetNJLQManager); }},
     {"QWT_YKYJ_GRGQJLSRMXB", [] { return itemManager(&CM::GetGQJLManager); }},
-    {"QWT_YKYJ_GRGQJLSRJSB", nullptr},
     {"QWT_YKYJ_TQTXMXB", [] { return itemManager(&CM::GetTQTXManager); }},
-    {"QWT_YKYJ_TQTXJSB", nullptr},
     {"QWT_YKYJ_JCLDHTYCXBCB", [] { return itemManager(&CM::GetJCLDHTYCXBCManager); }},
-    {"QWT_YKYJ_JCLDHTYCXBCJSB", nullptr},
-    {"QWT_YKYJ_FGZXJLJJSB", nullptr},
-    {"QWT_YKYJ_HZSJMXB", nullptr},
     {"QWT_YKYJ_YQFZRSRMXB", [] { return itemManager(&CM::GetYQFZRSRManager); }},
-    {"QWT_YKYJ_YQFZRSRJSB", nullptr},
     {"QWT_YKYJ_DWDJXZGSFMXB", [] { return itemManager(&CM::GetDWDJXZGSFManager); }},
-    {"QWT_YKYJ_DWDJXZGSFJSB", nullptr},
     {"QWT_YKYJ_NTBCMXB", [] { return itemManager(&CM::GetNTBCManager); }},
-    {"QWT_YKYJ_NTBCJSB", nullptr},
     {"QWT_YKYJ_QNJMXB", [] { return itemManager(&CM::GetQNJManager); }},
-    {"QWT_YKYJ_QNJMXJSB", nullptr},
     {"QWT_YKYJ_SSDYXSYYLJMXB", [] { return itemManager(&CM::GetSSDYXSYYLJManager); }},
-    {"QWT_YKYJ_SSDYXSYYLJJSB", nullptr},
-    {"QWT_YKYJ_JMMXB", nullptr},
-    {"QWT_YKYJ_SYJKBXMXB", nullptr},
-    {"QWT_YKYJ_SYYLBXMXB", nullptr},
 };
 
 // The columns of a table as a query of no rows names them, joined by ", "; false with the
@@ -103,19 +85,18 @@ void TYKYJAmendDeclare::InitTablelist() {
     TraceScope trace("TYKYJAmendDeclare.InitTablelist");
     try {
         EnsureAmendBackupSchema(declareDatabase().get());
-        for (const ListSlot& slot : kSlots) {
-            const AmendTablePair* known = FindAmendPair(slot.live);
-            if (!known) throw std::logic_error(std::string("数据表【") + slot.live + "】不在备份范围内。");
-            if (slot.manager) {
-                // The manager names its tables; only the known pair of this place is taken.
-                ComPtr<IQWT_YKYJ_TaxItemManager> manager = slot.manager();
+        for (const AmendTablePair& known : AmendBackupPairs()) {
+            for (const NamedBy& named : kNamedByManagers) {
+                if (std::string_view(named.live) != known.live) continue;
+                // The manager names its tables; they must be the known pair of this place.
+                ComPtr<IQWT_YKYJ_TaxItemManager> manager = named.manager();
                 std::string live, backup;
                 manager->GetTableName(live);
                 manager->GetBGTableName(backup);
-                if (live != known->live || backup != known->backup)
+                if (live != known.live || backup != known.backup)
                     throw std::runtime_error("所得项目管理器的数据表【" + live + "=" + backup + "】不在备份范围内。");
             }
-            tables_.push_back(*known);
+            tables_.push_back(known);
         }
         listed_ = true;
     } catch (const std::exception& e) {
