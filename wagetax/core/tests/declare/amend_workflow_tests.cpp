@@ -503,8 +503,13 @@ TEST_F(AmendTest, TheFormsAreExportedOnlyWhenTheFollowingMonthIsDeclaredAndTheUs
 
 }
 
-TEST_F(AmendTest, AFailedExportOfTheFormsLeavesTheDatabaseUntouched) {
-    // The form exporter of the export manager the category manager hands out.
+TEST_F(AmendTest, TheFormExporterWritesTheWorkbookAndItsFailureLeavesTheDatabaseUntouched) {
+    // The form exporter of the export manager the category manager hands out; it reads the
+    // payees from the loaded staff register.
+    ComPtr<ITaxNsrManager> payees = WtEnv::get().payees();
+    ASSERT_TRUE(payees);
+    payees->ReSet();
+    ASSERT_EQ(payees->Init("", 0), 0);
     seed();
     declared(kNextMonth);
     auto record = declared();
@@ -512,15 +517,31 @@ TEST_F(AmendTest, AFailedExportOfTheFormsLeavesTheDatabaseUntouched) {
     const Snapshot live = snapshot(true, kAgent, kMonth);
     const Snapshot backups = snapshot(false, kAgent, kMonth);
     const auto stored = returns();
-    const std::int32_t result = manager_->StartAmend(record.get(), nullptr);
-    if (result == 0) GTEST_SKIP() << "the form exporter writes workbooks: covered by the success case";
-    EXPECT_EQ(result, -1);
+
+    // A folder that cannot be written: the export fails and nothing of the start is kept.
+    writeSetting("AmendBackupPath", (folder_ / "missing").string());
+    EXPECT_EQ(manager_->StartAmend(record.get(), nullptr), -1);
     EXPECT_FALSE(error().empty());
     EXPECT_EQ(snapshot(true, kAgent, kMonth), live);
     EXPECT_EQ(snapshot(false, kAgent, kMonth), backups);
     EXPECT_EQ(returns(), stored);
     EXPECT_EQ(record->GetSBCS(), 1);
     EXPECT_EQ(record->GetSBLX(), 0);
+
+    // A month without rows (the rows above have no payees in the register) is written.
+    clearRows();
+    declared(kNextMonth);
+    record = declared();
+    writeSetting("AmendBackupPath", folder_.string());
+    ASSERT_EQ(manager_->StartAmend(record.get(), nullptr), 0) << error();
+    const auto files = folderFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(startsText(files[0], "【测试单位】_综合所得申报_【2020年03月】_【")) << files[0];
+    EXPECT_EQ(fs::status(folder_ / files[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(record->GetSBCS(), 2);
+    payees->ReSet();
+    // The workbook's content is the form exporter's own, read back by its tests; here it is one.
+    EXPECT_EQ(LoadFileToString((folder_ / files[0]).string()).substr(0, 2), "PK");
 }
 
 TEST(AmendPathTest, NamesFromDataStayOneComponentOfAPath) {
