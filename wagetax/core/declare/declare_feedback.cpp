@@ -1,13 +1,367 @@
-#include "wagetax/core/declare/declare_manager.h"
+// Feedback and invalidation of a sent return, and the declaration-status record. Each answer is
+// worked into a copy of the record; the copy is stored and only then copied back, so a failed
+// store leaves the caller's record as it was.
+#include <exception>
+#include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "kernel/getters.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/log.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/json.h"
+#include "kernel/rtl/text.h"
+#include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/declare/declare_manager.h"
+#include "wagetax/core/declare/declare_status.h"
 #include "wagetax/core/declare/declare_support.h"
+#include "wagetax/core/declare/precheck.h"
+#include "wagetax/core/records/declare_info.h"
 
 namespace qwt::wagetax {
 
-std::int32_t TYKYJDeclareManager::FeedBack(IQWT_DeclareInfo*, IProgressView*) { return notOffered("FeedBack"); }
+namespace {
 
-std::int32_t TYKYJDeclareManager::InvalidDeclare(IQWT_DeclareInfo*, IProgressView*) {
-    return notOffered("InvalidDeclare");
+constexpr const char* kFeedbackUnreadable = "反馈报文无法解析，请重试或联系主管税务机关。";
+constexpr const char* kInvalidUnreadable = "作废反馈报文无法解析，请重试或联系主管税务机关。";
+constexpr const char* kStatusQuery =
+    "SELECT * FROM QWT_YKYJ_SBZB WHERE KJYWRID=? AND SDYF=? AND SBLX=? AND SBCS=?";
+
+std::string agentText(void (IKjywrInfo::*getter)(std::string&)) {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    std::string text;
+    (agent.get()->*getter)(text);
+    return text;
+}
+
+std::string recordText(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(std::string&)) {
+    std::string text;
+    (info->*getter)(text);
+    return text;
+}
+
+// First and last day of the record's month, "yyyy-mm-dd".
+void monthBounds(IQWT_DeclareInfo* info, std::string& first, std::string& last) {
+    const std::string sdyf = recordText(info, &IQWT_DeclareInfo::GetSDYF);
+    if (!MonthBounds(sdyf, first, last)) throw ServiceError("所得月份【" + sdyf + "】无效。");
+}
+
+std::string requestText(const nlohmann::ordered_json& request) {
+    return request.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::int32_t TYKYJDeclareManager::FeedBack(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kDeclareTag) + "FeedBack");
+    try {
+        ComPtr<IProgressView> view;
+        if (!guardWorkflow(WorkflowOp::FeedBack, info, progress, view)) return -1;
+        return DoFeedBack(info, view.get()) ? 0 : -1;
+    } catch (const std::exception& e) {
+        return caught("FeedBack", e.what());
+    }
+}
+
+bool TYKYJDeclareManager::DoFeedBack(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kDeclareTag) + "DoFeedBack");
+    DeclareBusyState busy;
+    struct Finish {
+        IProgressView* view;
+        ~Finish() { view->Finish(); }
+    } finish{progress};
+    progress->Start("正在获取反馈信息，请稍候...", 100, kDeclareProgressCaption);
+    progress->SetPosition(10);
+
+    // Once the servers accepted the return it has their serial, and its state is asked by that.
+    const std::string sblsh = recordText(info, &IQWT_DeclareInfo::GetSBLSH);
+    const bool secondStage = info->GetSBFKBZ() == 3 && !sblsh.empty();
+    nlohmann::ordered_json request = nlohmann::ordered_json::object();
+    request["djxh"] = agentText(&IKjywrInfo::GetDJXH);
+    if (secondStage) {
+        request["bmbh"] = agentText(&IKjywrInfo::GetBMBH);
+        request["sblsh"] = sblsh;
+    } else {
+        request["yblsh"] = recordText(info, &IQWT_DeclareInfo::GetYBLSH);
+    }
+    std::string text = requestText(request);
+    bool businessError = true;
+    std::string response;
+    if (!DoSendRequestJSon(secondStage ? "ND004" : "ND003", businessError, response, text)) return false;
+    std::string summary;
+    if (!ParseFeedBackData(info, response, summary, secondStage)) return false;
+
+    // An accepted amendment settles its payment at once; its outcome is the feedback shown.
+    if (info->GetSBLX() == 1 && info->GetSBFKBZ() == 3 && info->GetKKFKBZ() != 3) {
+        if (DoGetTaxPaymentResult(info, 1) == -1) return false;
+        summary = recordText(info, &IQWT_DeclareInfo::GetSBFKXX);
+    }
+    writeOperationLog(info, "获取反馈");
+    const std::string file = WriteDeclareMessageFile("“获取反馈”操作完成。\r\n" + summary);
+    error_->SetError(2, file);
+    progress->SetPosition(100);
+    return true;
+}
+
+bool TYKYJDeclareManager::ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response,
+                                            std::string& summary, bool secondStage) {
+    const std::string tag = std::string(kDeclareTag) + "ParseFeedBackData";
+    TraceScope trace(tag);
+    nlohmann::json answer;
+    bool tooDeep = false;
+    if (!ParseDeclareAnswer(response, answer, &tooDeep)) {
+        error_->SetError(1, JsonRefusedText(kFeedbackUnreadable, tooDeep));
+        LogError(tag + " 反馈报文不是有效的JSON对象，长度：" + std::to_string(response.size()) + "。");
+        return false;
+    }
+    ComPtr<IQWT_DeclareInfo> copy = declareWorkingCopy(info);
+    auto storeCopy = [&]() {
+        if (SaveDeclareInfo(copy.get()) != 0) return false;
+        info->CopyFrom(copy.get());
+        return true;
+    };
+
+    if (secondStage) {
+        const std::string djxh = agentText(&IKjywrInfo::GetDJXH);
+        const std::string answerDjxh = DeclareAnswerText(answer, "data.djxh");
+        if (!sameText(answerDjxh, djxh)) {
+            error_->SetError(1, "反馈结果异常：登记序号输入与输出不一致。");
+            LogError(Format("%s 登记序号【%s】，反馈登记序号【%s】，提示：%s", tag, djxh, answerDjxh,
+                            "反馈结果异常：登记序号输入与输出不一致。"));
+            return false;
+        }
+        const std::string sblsh = recordText(info, &IQWT_DeclareInfo::GetSBLSH);
+        const std::string answerSblsh = DeclareAnswerText(answer, "data.sblsh");
+        if (!sameText(answerSblsh, sblsh)) {
+            error_->SetError(1, "反馈结果异常：申报流水号输入与输出不一致。");
+            LogError(Format("%s 申报流水号【%s】，反馈申报流水号【%s】，提示：%s", tag, sblsh, answerSblsh,
+                            "反馈结果异常：申报流水号输入与输出不一致。"));
+            return false;
+        }
+        const int state = DeclareAnswerInt(DeclareAnswerText(answer, "data.sbjlzt"), -1);
+        if (state != 0 && state != 3) return true;
+        if (state == 0) {
+            // The servers dropped the record: an amendment is to be declared again, a normal
+            // return is undeclared.
+            if (copy->GetSBLX() == 1) {
+                copy->SetSBBZ(1);
+                copy->SetSBFKBZ(4);
+            } else {
+                copy->SetSBBZ(0);
+                copy->SetSBFKBZ(0);
+                copy->SetYSBLSH("");
+            }
+        } else {
+            // Invalidated at the servers: a fresh normal return.
+            copy->SetSBBZ(0);
+            copy->SetSBFKBZ(0);
+            copy->SetSBLX(0);
+            copy->SetYSBLSH("");
+        }
+        copy->SetKKFKBZ(0);
+        copy->SetZFBZ(-2);
+        copy->SetSBFKXX("");
+        copy->SetSBXH("");
+        copy->SetSBLSH("");
+        copy->SetYBLSH("");
+        return storeCopy();
+    }
+
+    const std::string errorCode = DeclareAnswerText(answer, "errorCode");
+    if (sameText(errorCode, "10043")) {
+        copy->SetSBBZ(1);
+        copy->SetSBFKBZ(4);
+        copy->SetFKSJ(now());
+        copy->SetSBFKXX(DeclareAnswerText(answer, "errorMessage"));
+        summary += "申报反馈信息：" + recordText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
+        return storeCopy();
+    }
+    if (sameText(errorCode, "10042")) {
+        // Still being processed: only the servers' message is kept, the flags stay.
+        copy->SetSBFKXX(DeclareAnswerText(answer, "errorMessage"));
+        summary += "申报反馈信息：" + recordText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
+        return storeCopy();
+    }
+    const std::string sblsh = DeclareAnswerText(answer, "data.sblsh");
+    const std::string sbjg = DeclareAnswerText(answer, "data.sbjg");
+    if (sblsh.empty() || sbjg.empty()) {
+        const char* message = "反馈报文异常，请重试或联系主管税务机关。";
+        error_->SetError(1, message);
+        LogError(Format("TYKYJDeclareManager.ParseFeedBackData 反馈报文【%s】缺少节点data.sblsh/data.sbjg，提示：%s。",
+                        response, message));
+        return false;
+    }
+    std::string first, last;
+    monthBounds(info, first, last);
+    if (!sameText(DeclareAnswerText(answer, "data.ywlxDm"), kDeclareBusinessType) ||
+        !sameText(DeclareAnswerText(answer, "data.skssqq"), first) ||
+        !sameText(DeclareAnswerText(answer, "data.skssqz"), last)) {
+        const char* message = "反馈报文异常，数据校验不匹配。";
+        error_->SetError(1, message);
+        LogError(Format("TYKYJDeclareManager.ParseFeedBackData 反馈报文【%s】数据项bblb【%s】，skssqq【%s】，"
+                        "skssqz【%s】校验不匹配，提示：%s。",
+                        response, recordText(info, &IQWT_DeclareInfo::GetBBLB), first, last, message));
+        return false;
+    }
+    copy->SetFKSJ(now());
+    copy->SetSBFKXX(DeclareAnswerText(answer, "data.fkxx"));
+    switch (DeclareAnswerInt(sbjg, 0)) {
+        case 1:
+            copy->SetSBFKBZ(3);
+            copy->SetSBLSH(sblsh);
+            copy->SetSBXH(DeclareAnswerText(answer, "data.sbxh"));
+            if (sameText(DeclareAnswerText(answer, "data.sfxyjk"), "N")) copy->SetKKFKBZ(3);
+            break;
+        case 2: copy->SetSBFKBZ(5); break;
+        case 0:
+            copy->SetSBBZ(1);
+            copy->SetSBFKBZ(4);
+            break;
+        default: break;
+    }
+    summary += "申报反馈信息：" + recordText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
+    return storeCopy();
+}
+
+std::int32_t TYKYJDeclareManager::InvalidDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kDeclareTag) + "InvalidDeclare");
+    try {
+        ComPtr<IProgressView> view;
+        if (!guardWorkflow(WorkflowOp::InvalidDeclare, info, progress, view)) return -1;
+        const std::int32_t next = IsDeclaredNextSDYF(info);
+        // Not knowing whether the next month is declared is no ground to invalidate.
+        if (next == -1) return -1;
+        if (next == 1) {
+            error_->SetError(1, "扣缴义务人已进行后期申报，不能再进行作废申报数据。");
+            LogRefusedAction(info, TDeclareAction::daCancel);
+            return -1;
+        }
+        ComPtr<IQWT_DeclareInfo> latest;
+        LoadData(recordText(info, &IQWT_DeclareInfo::GetSDYF), latest);
+        return DoInvalidDeclare(info, latest.get(), view.get());
+    } catch (const std::exception& e) {
+        return caught("InvalidDeclare", e.what());
+    }
+}
+
+std::int32_t TYKYJDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest,
+                                                   IProgressView* progress) {
+    TraceScope trace(std::string(kDeclareTag) + "DoInvalidDeclare");
+    struct Finish {
+        IProgressView* view;
+        ~Finish() { view->Finish(); }
+    } finish{progress};
+    progress->Start("正在作废申报记录，请稍候...", 100, kDeclareProgressCaption);
+    progress->SetPosition(10);
+    ComPtr<IQWT_DeclareInfo> copy = declareWorkingCopy(info);
+    std::string first, last;
+    monthBounds(copy.get(), first, last);
+    nlohmann::ordered_json request = nlohmann::ordered_json::object();
+    request["ywlxDm"] = kDeclareBusinessType;
+    request["bmbh"] = agentText(&IKjywrInfo::GetBMBH);
+    request["sblsh"] = recordText(copy.get(), &IQWT_DeclareInfo::GetSBLSH);
+    request["skssqq"] = first;
+    request["skssqz"] = last;
+    request["swjgDm"] = agentText(&IKjywrInfo::GetZGSWJG);
+    std::string text = requestText(request);
+    progress->SetPosition(60 - DeclareRandomStep());
+    progress->ProcessMessages();
+    bool businessError = true;
+    std::string response;
+    if (!DoSendRequestJSon("ND005", businessError, response, text)) return -1;
+    if (!ParseInvalidData(copy.get(), response)) return -1;
+    progress->SetPosition(100);
+    // Only the latest return of the month is stored; an older one changes in memory alone.
+    if (latest && recordText(latest, &IQWT_DeclareInfo::GetSBXH) == recordText(info, &IQWT_DeclareInfo::GetSBXH)) {
+        // The message of the answer stays for the agent; a failed store puts its own there.
+        ComPtr<IErrorInfo> message = CreateErrorInfo();
+        message->Assign(error_.get());
+        if (SaveDeclareInfo(copy.get()) != 0) return -1;
+        error_->Assign(message.get());
+    }
+    info->CopyFrom(copy.get());
+    writeOperationLog(info, "作废申报");
+    return 0;
+}
+
+bool TYKYJDeclareManager::ParseInvalidData(IQWT_DeclareInfo* copy, const std::string& response) {
+    TraceScope trace(std::string(kDeclareTag) + "ParseInvalidData");
+    std::string message = "\r\n" + std::string(66, '-') + "\r\n" + "作废反馈信息如下：" + "\r\n";
+    nlohmann::json answer;
+    bool tooDeep = false;
+    if (!ParseDeclareAnswer(response, answer, &tooDeep)) {
+        error_->SetError(1, message + JsonRefusedText(kInvalidUnreadable, tooDeep));
+        LogError(std::string(kDeclareTag) + "ParseInvalidData 作废反馈报文不是有效的JSON对象，长度：" +
+                 std::to_string(response.size()) + "。");
+        return false;
+    }
+    if (!sameText(DeclareAnswerText(answer, "data.djxh"), agentText(&IKjywrInfo::GetDJXH))) {
+        error_->SetError(1, message + "作废反馈的企业登记序号与当前企业的登记序号不一致。");
+        return false;
+    }
+    if (DeclareAnswerText(answer, "data.sblsh") != recordText(copy, &IQWT_DeclareInfo::GetSBLSH)) {
+        error_->SetError(1, message + "校验出错，反馈和本地申报流水号不匹配。");
+        return false;
+    }
+    const bool invalidated = DeclareAnswerInt(DeclareAnswerText(answer, "data.zfjg"), 0) == 1;
+    if (invalidated) {
+        // The month starts over with the next declaration count.
+        copy->SetSBLX(0);
+        copy->SetSBBZ(0);
+        copy->SetSBCS(copy->GetSBCS() + 1);
+        std::string wysbh;
+        NewWYSBH(TYKYJDeclareInfo::Kind, agentText(&IKjywrInfo::GetKJYWRBM), 0, copy->GetSBCS(), wysbh);
+        copy->SetWYSBH(wysbh);
+        copy->SetSBFKBZ(0);
+        copy->SetKKFKBZ(0);
+        copy->SetZFBZ(-2);
+        copy->SetYBLSH("");
+        copy->SetSBLSH("");
+        copy->SetSBXH("");
+        copy->SetSBFKXX("");
+        copy->SetKKFKXX("");
+    } else {
+        copy->SetZFBZ(0);
+        copy->SetSBFKXX(trim(DeclareAnswerText(answer, "data.errorMessage")));
+    }
+    copy->SetFKSJ(now());
+    const std::string sdyf = recordText(copy, &IQWT_DeclareInfo::GetSDYF);
+    message += "所得月份：" + sdyf.substr(0, 4) + "年" + (sdyf.size() >= 6 ? sdyf.substr(4, 2) : "") + "月" + "\r\n";
+    message += invalidated ? std::string("作废反馈信息：作废成功") + "\r\n"
+                           : "作废反馈信息：" + recordText(copy, &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
+    error_->SetError(1, message);
+    return true;
+}
+
+bool TYKYJDeclareManager::statusChangeDue(IQWT_DeclareInfo* info) {
+    // Only accepted returns are followed by the other programs.
+    if (!info || info->GetSBBZ() != 2 || info->GetSBFKBZ() != 3) return false;
+    ComPtr<IDBQuery> query;
+    declareDatabase()->NewQuery(0, query);
+    std::string reason;
+    if (!OpenQuery(query.get(), kStatusQuery,
+                   {declareAgent(), recordText(info, &IQWT_DeclareInfo::GetSDYF), std::int64_t{info->GetSBLX()},
+                    std::int64_t{info->GetSBCS()}},
+                   reason)) {
+        error_->SetError(1, kDeclareDbFailed);
+        LogError(Format("[DoSaveDeclareInfoToFile]执行SQL【%s】异常，原因：%s。", kStatusQuery, reason));
+        return false;
+    }
+    if (query->Eof()) {
+        query->Close();
+        return false;
+    }
+    ComPtr<IQWT_DeclareInfo> stored = declareRecordOfRow(query.get());
+    query->Close();
+    return stored->GetSBBZ() != info->GetSBBZ() || stored->GetSBFKBZ() != info->GetSBFKBZ() ||
+           stored->GetKKFKBZ() != info->GetKKFKBZ();
+}
+
+void TYKYJDeclareManager::DoSaveDeclareInfoToFile(IQWT_DeclareInfo* info) {
+    if (info) WriteDeclareStatusRecord(info);
 }
 
 }  // namespace qwt::wagetax

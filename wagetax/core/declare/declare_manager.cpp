@@ -135,7 +135,7 @@ std::int32_t TYKYJDeclareManager::SaveDeclareInfo(IQWT_DeclareInfo* info) {
     }
 }
 
-std::int32_t TYKYJDeclareManager::doSaveDeclareInfo(IQWT_DeclareInfo* info, bool mark) {
+std::int32_t TYKYJDeclareManager::doSaveDeclareInfo(IQWT_DeclareInfo* info, bool mark, bool* statusDue) {
     std::string columns, marks;
     BoundValues values;
     const int count = info->GetPropCount();
@@ -151,6 +151,9 @@ std::int32_t TYKYJDeclareManager::doSaveDeclareInfo(IQWT_DeclareInfo* info, bool
     values.emplace_back(std::int64_t{mark ? -1 : 0});
     const std::string sql =
         std::string("INSERT OR REPLACE INTO ") + kDeclareTable + "(" + columns + ") VALUES(" + marks + ")";
+    // Compared with the row still stored; the status record follows only a store that succeeded,
+    // so that other programs never read a state that was not kept.
+    const bool due = statusChangeDue(info);
     ComPtr<IDBCommand> command;
     declareDatabase()->NewCommand(0, command);
     std::string reason;
@@ -159,6 +162,8 @@ std::int32_t TYKYJDeclareManager::doSaveDeclareInfo(IQWT_DeclareInfo* info, bool
         LogError(Format("TYKYJDeclareManager.SaveDeclareInfo 执行SQL【%s】失败，原因：%s。", sql, reason));
         return -1;
     }
+    if (statusDue) *statusDue = due;
+    else if (due) DoSaveDeclareInfoToFile(info);
     return 0;
 }
 

@@ -52,7 +52,9 @@ public:
 
 private:
     // Writes the record with INSERT OR REPLACE; mark: the row of a record just made for the month.
-    std::int32_t doSaveDeclareInfo(IQWT_DeclareInfo* info, bool mark);
+    // The declaration-status record follows a successful write when the accepted state changed;
+    // with statusDue given, the caller is told instead and writes it after its own transaction.
+    std::int32_t doSaveDeclareInfo(IQWT_DeclareInfo* info, bool mark, bool* statusDue = nullptr);
     std::int32_t caught(const char* operation, const char* what);
 
     // The whole-staff check and its steps (candeclare.cpp). Payee ids of the month's wage and
@@ -90,6 +92,10 @@ private:
                            bool secondStage);
     std::int32_t DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest, IProgressView* progress);
     bool ParseInvalidData(IQWT_DeclareInfo* copy, const std::string& response);
+    // True when storing info moves an accepted return into another payment or feedback state than
+    // the row still stored holds (no row: false).
+    bool statusChangeDue(IQWT_DeclareInfo* info);
+    // Writes the declaration-status record of info and signals the other programs.
     void DoSaveDeclareInfoToFile(IQWT_DeclareInfo* info);
 
     // The payment result (declare_payment.cpp); mode 1 after feedback, 2 update.

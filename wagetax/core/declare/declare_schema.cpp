@@ -33,6 +33,13 @@ std::string subTableDdl() {
            "PRIMARY KEY (KJYWRID, SDYF, SDXM))";
 }
 
+// The payment records of the return's payment; here only the columns the declaration reads and
+// writes: the return's code and name of the payment answer.
+std::string paymentTableDdl() {
+    return std::string("CREATE TABLE IF NOT EXISTS ") + kPaymentTable +
+           " (KJYWRID INTEGER NOT NULL, WYSBH TEXT NOT NULL, KKFHDM TEXT, KKFHMC TEXT)";
+}
+
 std::mutex g_declareSchemaMutex;
 IDBMechanism* g_declareSchemaReady = nullptr;  // the connection whose tables were made last
 
@@ -41,15 +48,16 @@ IDBMechanism* g_declareSchemaReady = nullptr;  // the connection whose tables we
 void EnsureDeclareSchema(IDBMechanism* db) {
     if (!db) throw std::runtime_error("数据库连接不可用。");
     std::lock_guard<std::mutex> lock(g_declareSchemaMutex);
-    if (g_declareSchemaReady == db && db->TableExists(kSBCBTable)) return;
+    if (g_declareSchemaReady == db && db->TableExists(kSBCBTable) && db->TableExists(kPaymentTable)) return;
     SchemaPlan plan;
     plan.component = kDeclareSchemaName;
     plan.version = kDeclareSchemaVersion;
     plan.upgrade = [](SchemaWriter& writer, int) {
         writer.exec(declareTableDdl());
         writer.exec(subTableDdl());
+        writer.exec(paymentTableDdl());
     };
-    plan.companyTables = {kDeclareTable, kSBCBTable};
+    plan.companyTables = {kDeclareTable, kSBCBTable, kPaymentTable};
     EnsureComponentSchema(db, plan);
     g_declareSchemaReady = db;
 }

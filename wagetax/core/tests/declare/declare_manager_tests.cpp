@@ -411,7 +411,7 @@ public:
     OtherFamilyRecord() { setBBLB("SB0702"); }
 };
 
-TEST_F(DeclareManagerTest, RecordsOfOtherFamiliesAndTheWorkflowAreRefused) {
+TEST_F(DeclareManagerTest, RecordsOfOtherFamiliesAreRefused) {
     auto other = makeCom<OtherFamilyRecord>();
     EXPECT_EQ(save(other.get()), -1);
     std::int32_t code = 0;
@@ -420,12 +420,6 @@ TEST_F(DeclareManagerTest, RecordsOfOtherFamiliesAndTheWorkflowAreRefused) {
     EXPECT_EQ(save(nullptr), -1);
     EXPECT_TRUE(rows("SELECT * FROM QWT_YKYJ_SBZB").empty());
 
-    auto r = record("201906", 1);
-    EXPECT_EQ(manager_->Declare(r.get(), nullptr), -1);
-    EXPECT_EQ(errorText(manager_.get(), &code), "当前版本暂不支持该申报操作，请联系主管税务机关。");
-    EXPECT_EQ(code, 1);
-    EXPECT_EQ(manager_->FeedBack(r.get(), nullptr), -1);
-    EXPECT_EQ(manager_->GetTaxPaymentResult(r.get(), nullptr), -1);
     EXPECT_FALSE(manager_->CanDeclare());
 }
 

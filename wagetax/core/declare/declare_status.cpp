@@ -1,0 +1,166 @@
+#include "wagetax/core/declare/declare_status.h"
+
+#include <climits>
+#include <exception>
+#include <random>
+#include <string>
+
+#include "kernel/getters.h"
+#include "kernel/log.h"
+#include "kernel/rtl/base64.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/json.h"
+#include "kernel/rtl/text.h"
+#include "kernel/win/sync.h"
+#include "wagetax/core/records/globalaccess.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+constexpr const char* kStatusTag = "DoSaveDeclareInfoToFile";
+
+const nlohmann::json* memberAt(const nlohmann::json& answer, std::string_view path) {
+    const nlohmann::json* at = &answer;
+    while (!path.empty()) {
+        const std::size_t dot = path.find('.');
+        const std::string name(path.substr(0, dot));
+        if (!at->is_object()) return nullptr;
+        auto it = at->find(name);
+        if (it == at->end()) return nullptr;
+        at = &*it;
+        path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+    }
+    return at;
+}
+
+// Employees of the month in normal state, as the staff register counts them; 0 without one.
+int normalEmployeeCount() {
+    ComPtr<ITaxNsrManager> payees = TryGetTaxNsrManager();
+    return payees ? payees->GetNormalEmployeeCount() : 0;
+}
+
+}  // namespace
+
+int DeclareRandomStep() {
+    static std::minstd_rand engine{std::random_device{}()};
+    return static_cast<int>(engine() % 10);
+}
+
+bool ParseDeclareAnswer(const std::string& text, nlohmann::json& out, bool* tooDeep) {
+    if (tooDeep) *tooDeep = false;
+    out = nlohmann::json();
+    if (trim(text).empty()) return false;
+    out = ParseBoundedJson<nlohmann::json>(text, tooDeep);
+    return !out.is_discarded() && out.is_object();
+}
+
+std::string DeclareAnswerText(const nlohmann::json& answer, std::string_view path) {
+    const nlohmann::json* at = memberAt(answer, path);
+    if (!at || at->is_null()) return {};
+    return at->is_string() ? at->get<std::string>() : at->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool DeclareAnswerHas(const nlohmann::json& answer, std::string_view path) {
+    const nlohmann::json* at = memberAt(answer, path);
+    return at && !at->is_null();
+}
+
+int DeclareAnswerInt(const std::string& text, int def) {
+    long long value = 0;
+    if (!tryParseInt(trim(text), value) || value < INT32_MIN || value > INT32_MAX) return def;
+    return static_cast<int>(value);
+}
+
+std::string DeclareStatusFileName() {
+    ComPtr<IPlatformManager> platform = GetGlobalPlatformManager();
+    if (!platform) throw ServiceError("创建平台管理接口失败！");
+    std::string root;
+    platform->GetPlatformRoot(root);
+    if (!root.empty() && root.back() != '/') root += '/';
+    return root + kDeclareStatusFile;
+}
+
+std::string DeclareStatusText(IQWT_DeclareInfo* info) {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+    ComPtr<IPlatformManager> platform = GetGlobalPlatformManager();
+    std::string nsrsbh, sdyf, version, wysbh, status, env, mac;
+    agent->GetKJYWRBM(nsrsbh);
+    info->GetSDYF(sdyf);
+    info->GetWYSBH(wysbh);
+    info->GetStatusText(status);
+    if (subApp) {
+        subApp->GetVersion(version);
+        subApp->GetDOZAPath(env);
+    }
+    bool newEdition = false;
+    if (platform) {
+        newEdition = platform->GetRunStatFlag() || platform->GetRunStatFallbackFlag();
+        // The other programs of the agent tell the machine by it.
+        if (!platform->GetMacAddress(mac)) mac.clear();
+    }
+    nlohmann::ordered_json record = nlohmann::ordered_json::object();
+    record["nsrsbh"] = nsrsbh;
+    record["sdyf"] = sdyf;
+    record["kjdhdbh"] = version;
+    record["batchNumber"] = wysbh;
+    record["sbzt"] = status;
+    record["env"] = env;
+    record["sbsj"] = formatDateTime("yyyy-mm-dd hh:nn:ss", info->GetSBSJ());
+    record["isxsb"] = newEdition ? "1" : "0";
+    record["rysl"] = std::to_string(normalEmployeeCount());
+    record["mac"] = mac;
+    record["sblx"] = std::to_string(info->GetSBLX());
+    record["ykyj"] = "1";
+    record["bblb"] = kDeclareStatusFamily;
+    return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info) {
+    TraceScope trace(kStatusTag);
+    try {
+        ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
+        if (!agent || !funcs) throw ServiceError("创建全局访问接口失败！");
+        std::string section;
+        agent->GetKJYWRBM(section);
+        // The value is what the other programs decode: Base64 of the record's JSON text.
+        const std::string value = Base64EncodeStr(DeclareStatusText(info));
+        const std::string file = DeclareStatusFileName();
+        if (funcs->WriteIniString(file, section, Guid::create().toString(), value) != 1) {
+            LogError(std::string("[") + kStatusTag + "]写申报状态文件失败：" + file);
+            return false;
+        }
+        // Waiting programs wake up and read the file.
+        win::NamedEvent changed(kDeclareStatusEvent);
+        if (!changed.valid() || !changed.set()) LogError(std::string("[") + kStatusTag + "]通知申报状态变化失败。");
+        return true;
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kStatusTag + "]" + e.what());
+        return false;
+    }
+}
+
+DeclareBusyState::DeclareBusyState() {
+    try {
+        ComPtr<IShareDataInf> indicator;
+        GetBusyIndicator(indicator);
+        if (indicator) indicator->SetBusyState(4);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TYKYJDeclareManager]") + e.what());
+    }
+}
+
+DeclareBusyState::~DeclareBusyState() {
+    try {
+        ComPtr<IShareDataInf> indicator;
+        GetBusyIndicator(indicator);
+        if (indicator) indicator->SetBusyState(5);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TYKYJDeclareManager]") + e.what());
+    }
+}
+
+}  // namespace qwt::wagetax
