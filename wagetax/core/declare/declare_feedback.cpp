@@ -11,9 +11,9 @@
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
-#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/declare/declare_answers.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_status.h"
 #include "wagetax/core/declare/declare_support.h"
@@ -24,8 +24,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kFeedbackUnreadable = "反馈报文无法解析，请重试或联系主管税务机关。";
-constexpr const char* kInvalidUnreadable = "作废反馈报文无法解析，请重试或联系主管税务机关。";
 constexpr const char* kStatusQuery =
     "SELECT * FROM QWT_YKYJ_SBZB WHERE KJYWRID=? AND SDYF=? AND SBLX=? AND SBCS=?";
 
@@ -47,6 +45,10 @@ std::string recordText(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(
 void monthBounds(IQWT_DeclareInfo* info, std::string& first, std::string& last) {
     const std::string sdyf = recordText(info, &IQWT_DeclareInfo::GetSDYF);
     if (!MonthBounds(sdyf, first, last)) throw ServiceError("所得月份【" + sdyf + "】无效。");
+}
+
+DeclareAnswerAgent answerAgent() {
+    return {agentText(&IKjywrInfo::GetDJXH), agentText(&IKjywrInfo::GetKJYWRBM)};
 }
 
 std::string requestText(const nlohmann::ordered_json& request) {
@@ -108,122 +110,19 @@ bool TYKYJDeclareManager::DoFeedBack(IQWT_DeclareInfo* info, IProgressView* prog
 
 bool TYKYJDeclareManager::ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response,
                                             std::string& summary, bool secondStage) {
-    const std::string tag = std::string(kDeclareTag) + "ParseFeedBackData";
-    TraceScope trace(tag);
-    nlohmann::json answer;
-    bool tooDeep = false;
-    if (!ParseDeclareAnswer(response, answer, &tooDeep)) {
-        error_->SetError(1, JsonRefusedText(kFeedbackUnreadable, tooDeep));
-        LogError(tag + " 反馈报文不是有效的JSON对象，长度：" + std::to_string(response.size()) + "。");
-        return false;
-    }
+    TraceScope trace(std::string(kDeclareTag) + "ParseFeedBackData");
     ComPtr<IQWT_DeclareInfo> copy = declareWorkingCopy(info);
-    auto storeCopy = [&]() {
-        if (SaveDeclareInfo(copy.get()) != 0) return false;
-        info->CopyFrom(copy.get());
-        return true;
-    };
-
-    if (secondStage) {
-        const std::string djxh = agentText(&IKjywrInfo::GetDJXH);
-        const std::string answerDjxh = DeclareAnswerText(answer, "data.djxh");
-        if (!sameText(answerDjxh, djxh)) {
-            error_->SetError(1, "反馈结果异常：登记序号输入与输出不一致。");
-            LogError(Format("%s 登记序号【%s】，反馈登记序号【%s】，提示：%s", tag, djxh, answerDjxh,
-                            "反馈结果异常：登记序号输入与输出不一致。"));
-            return false;
-        }
-        const std::string sblsh = recordText(info, &IQWT_DeclareInfo::GetSBLSH);
-        const std::string answerSblsh = DeclareAnswerText(answer, "data.sblsh");
-        if (!sameText(answerSblsh, sblsh)) {
-            error_->SetError(1, "反馈结果异常：申报流水号输入与输出不一致。");
-            LogError(Format("%s 申报流水号【%s】，反馈申报流水号【%s】，提示：%s", tag, sblsh, answerSblsh,
-                            "反馈结果异常：申报流水号输入与输出不一致。"));
-            return false;
-        }
-        const int state = DeclareAnswerInt(DeclareAnswerText(answer, "data.sbjlzt"), -1);
-        if (state != 0 && state != 3) return true;
-        if (state == 0) {
-            // The servers dropped the record: an amendment is to be declared again, a normal
-            // return is undeclared.
-            if (copy->GetSBLX() == 1) {
-                copy->SetSBBZ(1);
-                copy->SetSBFKBZ(4);
-            } else {
-                copy->SetSBBZ(0);
-                copy->SetSBFKBZ(0);
-                copy->SetYSBLSH("");
-            }
-        } else {
-            // Invalidated at the servers: a fresh normal return.
-            copy->SetSBBZ(0);
-            copy->SetSBFKBZ(0);
-            copy->SetSBLX(0);
-            copy->SetYSBLSH("");
-        }
-        copy->SetKKFKBZ(0);
-        copy->SetZFBZ(-2);
-        copy->SetSBFKXX("");
-        copy->SetSBXH("");
-        copy->SetSBLSH("");
-        copy->SetYBLSH("");
-        return storeCopy();
-    }
-
-    const std::string errorCode = DeclareAnswerText(answer, "errorCode");
-    if (sameText(errorCode, "10043")) {
-        copy->SetSBBZ(1);
-        copy->SetSBFKBZ(4);
-        copy->SetFKSJ(now());
-        copy->SetSBFKXX(DeclareAnswerText(answer, "errorMessage"));
-        summary += "申报反馈信息：" + recordText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
-        return storeCopy();
-    }
-    if (sameText(errorCode, "10042")) {
-        // Still being processed: only the servers' message is kept, the flags stay.
-        copy->SetSBFKXX(DeclareAnswerText(answer, "errorMessage"));
-        summary += "申报反馈信息：" + recordText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
-        return storeCopy();
-    }
-    const std::string sblsh = DeclareAnswerText(answer, "data.sblsh");
-    const std::string sbjg = DeclareAnswerText(answer, "data.sbjg");
-    if (sblsh.empty() || sbjg.empty()) {
-        const char* message = "反馈报文异常，请重试或联系主管税务机关。";
-        error_->SetError(1, message);
-        LogError(Format("TYKYJDeclareManager.ParseFeedBackData 反馈报文【%s】缺少节点data.sblsh/data.sbjg，提示：%s。",
-                        response, message));
+    const DeclareAnswerResult read = ReadFeedbackAnswer(copy.get(), response, answerAgent(), secondStage);
+    if (!read.ok) {
+        error_->SetError(1, read.message);
+        LogError(read.logLine);
         return false;
     }
-    std::string first, last;
-    monthBounds(info, first, last);
-    if (!sameText(DeclareAnswerText(answer, "data.ywlxDm"), kDeclareBusinessType) ||
-        !sameText(DeclareAnswerText(answer, "data.skssqq"), first) ||
-        !sameText(DeclareAnswerText(answer, "data.skssqz"), last)) {
-        const char* message = "反馈报文异常，数据校验不匹配。";
-        error_->SetError(1, message);
-        LogError(Format("TYKYJDeclareManager.ParseFeedBackData 反馈报文【%s】数据项bblb【%s】，skssqq【%s】，"
-                        "skssqz【%s】校验不匹配，提示：%s。",
-                        response, recordText(info, &IQWT_DeclareInfo::GetBBLB), first, last, message));
-        return false;
-    }
-    copy->SetFKSJ(now());
-    copy->SetSBFKXX(DeclareAnswerText(answer, "data.fkxx"));
-    switch (DeclareAnswerInt(sbjg, 0)) {
-        case 1:
-            copy->SetSBFKBZ(3);
-            copy->SetSBLSH(sblsh);
-            copy->SetSBXH(DeclareAnswerText(answer, "data.sbxh"));
-            if (sameText(DeclareAnswerText(answer, "data.sfxyjk"), "N")) copy->SetKKFKBZ(3);
-            break;
-        case 2: copy->SetSBFKBZ(5); break;
-        case 0:
-            copy->SetSBBZ(1);
-            copy->SetSBFKBZ(4);
-            break;
-        default: break;
-    }
-    summary += "申报反馈信息：" + recordText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
-    return storeCopy();
+    summary += read.summary;
+    if (!read.store) return true;
+    if (SaveDeclareInfo(copy.get()) != 0) return false;
+    info->CopyFrom(copy.get());
+    return true;
 }
 
 std::int32_t TYKYJDeclareManager::InvalidDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
@@ -289,51 +188,11 @@ std::int32_t TYKYJDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_
 
 bool TYKYJDeclareManager::ParseInvalidData(IQWT_DeclareInfo* copy, const std::string& response) {
     TraceScope trace(std::string(kDeclareTag) + "ParseInvalidData");
-    std::string message = "\r\n" + std::string(66, '-') + "\r\n" + "作废反馈信息如下：" + "\r\n";
-    nlohmann::json answer;
-    bool tooDeep = false;
-    if (!ParseDeclareAnswer(response, answer, &tooDeep)) {
-        error_->SetError(1, message + JsonRefusedText(kInvalidUnreadable, tooDeep));
-        LogError(std::string(kDeclareTag) + "ParseInvalidData 作废反馈报文不是有效的JSON对象，长度：" +
-                 std::to_string(response.size()) + "。");
-        return false;
-    }
-    if (!sameText(DeclareAnswerText(answer, "data.djxh"), agentText(&IKjywrInfo::GetDJXH))) {
-        error_->SetError(1, message + "作废反馈的企业登记序号与当前企业的登记序号不一致。");
-        return false;
-    }
-    if (DeclareAnswerText(answer, "data.sblsh") != recordText(copy, &IQWT_DeclareInfo::GetSBLSH)) {
-        error_->SetError(1, message + "校验出错，反馈和本地申报流水号不匹配。");
-        return false;
-    }
-    const bool invalidated = DeclareAnswerInt(DeclareAnswerText(answer, "data.zfjg"), 0) == 1;
-    if (invalidated) {
-        // The month starts over with the next declaration count.
-        copy->SetSBLX(0);
-        copy->SetSBBZ(0);
-        copy->SetSBCS(copy->GetSBCS() + 1);
-        std::string wysbh;
-        NewWYSBH(TYKYJDeclareInfo::Kind, agentText(&IKjywrInfo::GetKJYWRBM), 0, copy->GetSBCS(), wysbh);
-        copy->SetWYSBH(wysbh);
-        copy->SetSBFKBZ(0);
-        copy->SetKKFKBZ(0);
-        copy->SetZFBZ(-2);
-        copy->SetYBLSH("");
-        copy->SetSBLSH("");
-        copy->SetSBXH("");
-        copy->SetSBFKXX("");
-        copy->SetKKFKXX("");
-    } else {
-        copy->SetZFBZ(0);
-        copy->SetSBFKXX(trim(DeclareAnswerText(answer, "data.errorMessage")));
-    }
-    copy->SetFKSJ(now());
-    const std::string sdyf = recordText(copy, &IQWT_DeclareInfo::GetSDYF);
-    message += "所得月份：" + sdyf.substr(0, 4) + "年" + (sdyf.size() >= 6 ? sdyf.substr(4, 2) : "") + "月" + "\r\n";
-    message += invalidated ? std::string("作废反馈信息：作废成功") + "\r\n"
-                           : "作废反馈信息：" + recordText(copy, &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
-    error_->SetError(1, message);
-    return true;
+    const DeclareAnswerResult read = ReadInvalidAnswer(copy, response, answerAgent());
+    if (!read.logLine.empty()) LogError(read.logLine);
+    // The answer's message is the agent's, whatever the servers decided.
+    error_->SetError(1, read.ok ? read.summary : read.message);
+    return read.ok;
 }
 
 bool TYKYJDeclareManager::statusChangeDue(IQWT_DeclareInfo* info) {

@@ -10,10 +10,9 @@
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/log.h"
-#include "kernel/rtl/currency.h"
 #include "kernel/rtl/format.h"
-#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
+#include "wagetax/core/declare/declare_answers.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_status.h"
 #include "wagetax/core/declare/declare_support.h"
@@ -23,45 +22,8 @@ namespace qwt::wagetax {
 namespace {
 
 constexpr const char* kPaymentTag = "[TYKYJDeclareManager.DoGetTaxPaymentResult]";
-constexpr const char* kNoDetail = "没有返回明细状态。";
-constexpr const char* kPaymentUnreadable = "缴款状态反馈报文无法解析，请稍后重试或联系主管税务机关。";
-constexpr const char* kNoPaymentItems = "缴款状态反馈缺少缴款明细，无法确认缴款状态，请稍后重试或联系主管税务机关。";
-// Payment items of one return are a handful; far more is no answer of the servers.
-constexpr std::size_t kMaxPaymentItems = 10000;
-constexpr const char* kTooManyItems = "缴款状态反馈明细超过10000条，已拒绝处理。";
-
 constexpr const char* kJkzbFind = "SELECT 1 FROM JKZB WHERE KJYWRID=? AND WYSBH=?";
 constexpr const char* kJkzbUpdate = "UPDATE JKZB SET KKFHDM=?, KKFHMC=? WHERE KJYWRID=? AND WYSBH=?";
-
-// The texts of a mode: 1 after feedback (into SBFKXX), 2 update (into KKFKXX).
-struct PaymentTexts {
-    const char* first;
-    const char* toPay;
-    const char* unclear;
-};
-const PaymentTexts& paymentTexts(int mode) {
-    static const PaymentTexts afterFeedback{"申报成功。", "申报成功，请及时缴纳税款。",
-                                            "申报成功，请及通过税款缴纳功能查询是否有欠税信息并及时缴纳税款。"};
-    static const PaymentTexts update{
-        "缴款状态更新成功。", "缴款状态更新成功，请及时缴纳税款。",
-        "缴款状态未获取到，请确认账户是否扣款成功或联系税局查询缴款情况。若缴款成功，请更新缴款结果（建议第二天更新）。"
-        "若缴款失败，请重新缴款。"};
-    return mode == 1 ? afterFeedback : update;
-}
-
-// The amount still to pay (or to refund): two decimals, halves away from zero; 0 when it is no
-// number. Cut to four places first, which keeps the two-place rounding exact.
-Currency amountOf(const std::string& text) {
-    const auto parsed = Currency::parse(trim(text), RoundMode::Down);
-    return parsed ? parsed->round2(RoundMode::HalfUp) : Currency();
-}
-
-// "A1" unpaid, "A2" paid, anything else unclear.
-char stateDigit(const std::string& code) {
-    if (code == "A1") return '1';
-    if (code == "A2") return '2';
-    return '3';
-}
 
 }  // namespace
 
@@ -110,69 +72,12 @@ std::int32_t TYKYJDeclareManager::DoGetTaxPaymentResult(IQWT_DeclareInfo* info, 
         return -1;
     }
 
-    nlohmann::json answer;
-    bool tooDeep = false;
-    if (!ParseDeclareAnswer(response, answer, &tooDeep)) {
-        error_->SetError(1, JsonRefusedText(kPaymentUnreadable, tooDeep));
-        LogError(std::string(kPaymentTag) + kPaymentUnreadable);
+    const DeclareAnswerResult read = ReadPaymentAnswer(copy.get(), response, mode);
+    if (!read.ok) {
+        error_->SetError(1, read.message);
+        LogError(read.logLine);
         return -1;
     }
-    // "data" is the object itself, or (as some servers send it) its JSON text.
-    nlohmann::json data;
-    if (auto it = answer.find("data"); it != answer.end()) {
-        if (it->is_string()) {
-            const std::string inner = trim(it->get<std::string>());
-            if (!inner.empty() && inner != "null" && !ParseDeclareAnswer(inner, data, &tooDeep)) {
-                error_->SetError(1, JsonRefusedText(kPaymentUnreadable, tooDeep));
-                LogError(std::string(kPaymentTag) + kPaymentUnreadable);
-                return -1;
-            }
-        } else if (it->is_object()) {
-            data = *it;
-        }
-    }
-    if (!data.is_object() || data.empty()) {
-        error_->SetError(1, kNoDetail);
-        LogError(std::string(kPaymentTag) + kNoDetail);
-        return -1;
-    }
-
-    const Currency amount = amountOf(DeclareAnswerText(data, "ybtye"));
-    const PaymentTexts& texts = paymentTexts(mode);
-    auto setText = [&](const char* value) {
-        if (mode == 1) copy->SetSBFKXX(value);
-        else copy->SetKKFKXX(value);
-    };
-    copy->SetKKFKXX("");
-    setText(texts.first);
-
-    const auto items = data.find("spList");
-    const bool hasList = items != data.end() && items->is_array();
-    std::string digits;
-    if (hasList) {
-        if (items->size() > kMaxPaymentItems) {
-            error_->SetError(1, kTooManyItems);
-            LogError(std::string(kPaymentTag) + kTooManyItems);
-            return -1;
-        }
-        for (const auto& item : *items) digits += stateDigit(DeclareAnswerText(item, "jsztDm"));
-    }
-    const bool unpaid = digits.find('1') != std::string::npos;
-    const bool unclear = digits.find('3') != std::string::npos;
-    std::int32_t flag = 3;
-    if (amount > Currency()) {
-        if (!hasList) {
-            error_->SetError(1, kNoPaymentItems);
-            LogError(std::string(kPaymentTag) + kNoPaymentItems);
-            return -1;
-        }
-        flag = unclear && !unpaid ? 6 : 0;
-    } else if (amount == Currency() && !digits.empty()) {
-        flag = unpaid ? 0 : (unclear ? 6 : 1);
-    }
-    if (flag == 0) setText(texts.toPay);
-    if (flag == 6) setText(texts.unclear);
-    copy->SetKKFKBZ(flag);
 
     // The record and the payment table's code are kept together or not at all; the status record
     // follows only what was kept.

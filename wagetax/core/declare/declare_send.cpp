@@ -19,6 +19,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/declare/declare_answers.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_status.h"
 #include "wagetax/core/declare/declare_support.h"

@@ -1,15 +1,15 @@
 #include "wagetax/core/declare/declare_status.h"
 
-#include <climits>
 #include <exception>
 #include <random>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "kernel/getters.h"
 #include "kernel/log.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/datetime.h"
-#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "kernel/win/sync.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -19,20 +19,6 @@ namespace qwt::wagetax {
 namespace {
 
 constexpr const char* kStatusTag = "DoSaveDeclareInfoToFile";
-
-const nlohmann::json* memberAt(const nlohmann::json& answer, std::string_view path) {
-    const nlohmann::json* at = &answer;
-    while (!path.empty()) {
-        const std::size_t dot = path.find('.');
-        const std::string name(path.substr(0, dot));
-        if (!at->is_object()) return nullptr;
-        auto it = at->find(name);
-        if (it == at->end()) return nullptr;
-        at = &*it;
-        path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
-    }
-    return at;
-}
 
 // Employees of the month in normal state, as the staff register counts them; 0 without one.
 int normalEmployeeCount() {
@@ -45,31 +31,6 @@ int normalEmployeeCount() {
 int DeclareRandomStep() {
     static std::minstd_rand engine{std::random_device{}()};
     return static_cast<int>(engine() % 10);
-}
-
-bool ParseDeclareAnswer(const std::string& text, nlohmann::json& out, bool* tooDeep) {
-    if (tooDeep) *tooDeep = false;
-    out = nlohmann::json();
-    if (trim(text).empty()) return false;
-    out = ParseBoundedJson<nlohmann::json>(text, tooDeep);
-    return !out.is_discarded() && out.is_object();
-}
-
-std::string DeclareAnswerText(const nlohmann::json& answer, std::string_view path) {
-    const nlohmann::json* at = memberAt(answer, path);
-    if (!at || at->is_null()) return {};
-    return at->is_string() ? at->get<std::string>() : at->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-bool DeclareAnswerHas(const nlohmann::json& answer, std::string_view path) {
-    const nlohmann::json* at = memberAt(answer, path);
-    return at && !at->is_null();
-}
-
-int DeclareAnswerInt(const std::string& text, int def) {
-    long long value = 0;
-    if (!tryParseInt(trim(text), value) || value < INT32_MIN || value > INT32_MAX) return def;
-    return static_cast<int>(value);
 }
 
 std::string DeclareStatusFileName() {

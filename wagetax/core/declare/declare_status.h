@@ -1,11 +1,8 @@
 #pragma once
-// What the declaration workflow's files share beyond the manager: reading the tax servers'
-// answers, and the declaration-status record that other programs of the agent follow (one value
-// per accepted-state change in "<platform root>/Common/dkdjinfo.ini", then the named event).
+// The declaration-status record that other programs of the agent follow (one value per
+// accepted-state change in "<platform root>/Common/dkdjinfo.ini", then the named event), and what
+// the workflow's progress and busy state share.
 #include <string>
-#include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "kernel/intf/ykyj.h"
 
@@ -20,17 +17,6 @@ int DeclareRandomStep();
 
 // The income family in the status record: comprehensive income.
 inline constexpr const char* kDeclareStatusFamily = "1";
-
-// An answer text of the tax servers as a JSON object; false when it is empty, no JSON, no object
-// or nested too deep (tooDeep tells the last case).
-bool ParseDeclareAnswer(const std::string& text, nlohmann::json& out, bool* tooDeep = nullptr);
-// A member of the answer ("errorCode") or of its "data" object ("data.sblsh") as text: strings as
-// they are, numbers and literals as written, null or missing empty.
-std::string DeclareAnswerText(const nlohmann::json& answer, std::string_view path);
-// Whether that member is there with a value (not null).
-bool DeclareAnswerHas(const nlohmann::json& answer, std::string_view path);
-// A text as a whole number; def when it is none.
-int DeclareAnswerInt(const std::string& text, int def);
 
 // The status record's value before its encoding: the JSON text of the record's state, members in
 // the order other programs read them.

@@ -1,0 +1,323 @@
+#include "wagetax/core/declare/declare_answers.h"
+
+#include <climits>
+#include <string>
+
+#include "kernel/rtl/currency.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/json.h"
+#include "kernel/rtl/text.h"
+#include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/declare/declare_support.h"
+#include "wagetax/core/records/declare_info.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+constexpr const char* kFeedbackUnreadable = "反馈报文无法解析，请重试或联系主管税务机关。";
+constexpr const char* kInvalidUnreadable = "作废反馈报文无法解析，请重试或联系主管税务机关。";
+constexpr const char* kPaymentUnreadable = "缴款状态反馈报文无法解析，请稍后重试或联系主管税务机关。";
+constexpr const char* kNoDetail = "没有返回明细状态。";
+constexpr const char* kNoPaymentItems = "缴款状态反馈缺少缴款明细，无法确认缴款状态，请稍后重试或联系主管税务机关。";
+// Payment items of one return are a handful; far more is no answer of the servers.
+constexpr std::size_t kMaxPaymentItems = 10000;
+constexpr const char* kTooManyItems = "缴款状态反馈明细超过10000条，已拒绝处理。";
+constexpr const char* kFeedbackTag = "TYKYJDeclareManager.ParseFeedBackData";
+
+const nlohmann::json* memberAt(const nlohmann::json& answer, std::string_view path) {
+    const nlohmann::json* at = &answer;
+    while (!path.empty()) {
+        const std::size_t dot = path.find('.');
+        const std::string name(path.substr(0, dot));
+        if (!at->is_object()) return nullptr;
+        auto it = at->find(name);
+        if (it == at->end()) return nullptr;
+        at = &*it;
+        path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+    }
+    return at;
+}
+
+std::string textOf(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(std::string&)) {
+    std::string text;
+    (info->*getter)(text);
+    return text;
+}
+
+DeclareAnswerResult refused(std::string message, std::string logLine) {
+    DeclareAnswerResult r;
+    r.message = std::move(message);
+    r.logLine = std::move(logLine);
+    return r;
+}
+
+DeclareAnswerResult stored(std::string summary = {}) {
+    DeclareAnswerResult r;
+    r.ok = true;
+    r.store = true;
+    r.summary = std::move(summary);
+    return r;
+}
+
+DeclareAnswerResult unreadable(const char* message, const std::string& response, bool tooDeep, const char* tag) {
+    return refused(JsonRefusedText(message, tooDeep),
+                   Format("%s 报文不是有效的JSON对象，长度：%d。", tag, static_cast<int>(response.size())));
+}
+
+std::string summaryLine(IQWT_DeclareInfo* copy) {
+    return "申报反馈信息：" + textOf(copy, &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
+}
+
+// The answer of the servers' record state (ND004).
+DeclareAnswerResult readRecordState(IQWT_DeclareInfo* copy, const nlohmann::json& answer,
+                                    const DeclareAnswerAgent& agent) {
+    const std::string answerDjxh = DeclareAnswerText(answer, "data.djxh");
+    if (!sameText(answerDjxh, agent.djxh)) {
+        const char* message = "反馈结果异常：登记序号输入与输出不一致。";
+        return refused(message, Format("%s 登记序号【%s】，反馈登记序号【%s】，提示：%s", kFeedbackTag, agent.djxh,
+                                       answerDjxh, message));
+    }
+    const std::string sblsh = textOf(copy, &IQWT_DeclareInfo::GetSBLSH);
+    const std::string answerSblsh = DeclareAnswerText(answer, "data.sblsh");
+    if (!sameText(answerSblsh, sblsh)) {
+        const char* message = "反馈结果异常：申报流水号输入与输出不一致。";
+        return refused(message, Format("%s 申报流水号【%s】，反馈申报流水号【%s】，提示：%s", kFeedbackTag, sblsh,
+                                       answerSblsh, message));
+    }
+    const int state = DeclareAnswerInt(DeclareAnswerText(answer, "data.sbjlzt"), -1);
+    if (state != 0 && state != 3) {
+        DeclareAnswerResult r;
+        r.ok = true;
+        return r;
+    }
+    if (state == 0) {
+        // The servers dropped the record: an amendment is to be declared again, a normal return
+        // is undeclared.
+        if (copy->GetSBLX() == 1) {
+            copy->SetSBBZ(1);
+            copy->SetSBFKBZ(4);
+        } else {
+            copy->SetSBBZ(0);
+            copy->SetSBFKBZ(0);
+            copy->SetYSBLSH("");
+        }
+    } else {
+        // Invalidated at the servers: a fresh normal return.
+        copy->SetSBBZ(0);
+        copy->SetSBFKBZ(0);
+        copy->SetSBLX(0);
+        copy->SetYSBLSH("");
+    }
+    copy->SetKKFKBZ(0);
+    copy->SetZFBZ(-2);
+    copy->SetSBFKXX("");
+    copy->SetSBXH("");
+    copy->SetSBLSH("");
+    copy->SetYBLSH("");
+    return stored();
+}
+
+// The answer of the declaration's result (ND003).
+DeclareAnswerResult readResult(IQWT_DeclareInfo* copy, const nlohmann::json& answer, const std::string& response) {
+    const std::string errorCode = DeclareAnswerText(answer, "errorCode");
+    if (sameText(errorCode, "10043")) {
+        copy->SetSBBZ(1);
+        copy->SetSBFKBZ(4);
+        copy->SetFKSJ(now());
+        copy->SetSBFKXX(DeclareAnswerText(answer, "errorMessage"));
+        return stored(summaryLine(copy));
+    }
+    if (sameText(errorCode, "10042")) {
+        // Still being processed: only the servers' message is kept, the flags stay.
+        copy->SetSBFKXX(DeclareAnswerText(answer, "errorMessage"));
+        return stored(summaryLine(copy));
+    }
+    const std::string sblsh = DeclareAnswerText(answer, "data.sblsh");
+    const std::string sbjg = DeclareAnswerText(answer, "data.sbjg");
+    if (sblsh.empty() || sbjg.empty()) {
+        const char* message = "反馈报文异常，请重试或联系主管税务机关。";
+        return refused(message, Format("%s 反馈报文【%s】缺少节点data.sblsh/data.sbjg，提示：%s。", kFeedbackTag,
+                                       response, message));
+    }
+    const std::string sdyf = textOf(copy, &IQWT_DeclareInfo::GetSDYF);
+    std::string first, last;
+    MonthBounds(sdyf, first, last);
+    if (first.empty() || !sameText(DeclareAnswerText(answer, "data.ywlxDm"), kDeclareBusinessType) ||
+        !sameText(DeclareAnswerText(answer, "data.skssqq"), first) ||
+        !sameText(DeclareAnswerText(answer, "data.skssqz"), last)) {
+        const char* message = "反馈报文异常，数据校验不匹配。";
+        return refused(message, Format("%s 反馈报文【%s】数据项bblb【%s】，skssqq【%s】，skssqz【%s】校验不匹配，提示：%s。",
+                                       kFeedbackTag, response, textOf(copy, &IQWT_DeclareInfo::GetBBLB), first, last,
+                                       message));
+    }
+    copy->SetFKSJ(now());
+    copy->SetSBFKXX(DeclareAnswerText(answer, "data.fkxx"));
+    switch (DeclareAnswerInt(sbjg, 0)) {
+        case 1:
+            copy->SetSBFKBZ(3);
+            copy->SetSBLSH(sblsh);
+            copy->SetSBXH(DeclareAnswerText(answer, "data.sbxh"));
+            if (sameText(DeclareAnswerText(answer, "data.sfxyjk"), "N")) copy->SetKKFKBZ(3);
+            break;
+        case 2: copy->SetSBFKBZ(5); break;
+        case 0:
+            copy->SetSBBZ(1);
+            copy->SetSBFKBZ(4);
+            break;
+        default: break;
+    }
+    return stored(summaryLine(copy));
+}
+
+// The texts of a payment mode: 1 after feedback (into SBFKXX), 2 update (into KKFKXX).
+struct PaymentTexts {
+    const char* first;
+    const char* toPay;
+    const char* unclear;
+};
+const PaymentTexts& paymentTexts(int mode) {
+    static const PaymentTexts afterFeedback{"申报成功。", "申报成功，请及时缴纳税款。",
+                                            "申报成功，请及通过税款缴纳功能查询是否有欠税信息并及时缴纳税款。"};
+    static const PaymentTexts update{
+        "缴款状态更新成功。", "缴款状态更新成功，请及时缴纳税款。",
+        "缴款状态未获取到，请确认账户是否扣款成功或联系税局查询缴款情况。若缴款成功，请更新缴款结果（建议第二天更新）。"
+        "若缴款失败，请重新缴款。"};
+    return mode == 1 ? afterFeedback : update;
+}
+
+// The amount still to pay (or to refund): two decimals, halves away from zero; 0 when it is no
+// number. Cut to four places first, which keeps the two-place rounding exact.
+Currency amountOf(const std::string& text) {
+    const auto parsed = Currency::parse(trim(text), RoundMode::Down);
+    return parsed ? parsed->round2(RoundMode::HalfUp) : Currency();
+}
+
+// "A1" unpaid, "A2" paid, anything else unclear.
+char stateDigit(const std::string& code) {
+    if (code == "A1") return '1';
+    if (code == "A2") return '2';
+    return '3';
+}
+
+}  // namespace
+
+bool ParseDeclareAnswer(const std::string& text, nlohmann::json& out, bool* tooDeep) {
+    if (tooDeep) *tooDeep = false;
+    out = nlohmann::json();
+    if (trim(text).empty()) return false;
+    out = ParseBoundedJson<nlohmann::json>(text, tooDeep);
+    return !out.is_discarded() && out.is_object();
+}
+
+std::string DeclareAnswerText(const nlohmann::json& answer, std::string_view path) {
+    const nlohmann::json* at = memberAt(answer, path);
+    if (!at || at->is_null()) return {};
+    return at->is_string() ? at->get<std::string>() : at->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+int DeclareAnswerInt(const std::string& text, int def) {
+    long long value = 0;
+    if (!tryParseInt(trim(text), value) || value < INT32_MIN || value > INT32_MAX) return def;
+    return static_cast<int>(value);
+}
+
+DeclareAnswerResult ReadFeedbackAnswer(IQWT_DeclareInfo* copy, const std::string& response,
+                                       const DeclareAnswerAgent& agent, bool secondStage) {
+    nlohmann::json answer;
+    bool tooDeep = false;
+    if (!ParseDeclareAnswer(response, answer, &tooDeep))
+        return unreadable(kFeedbackUnreadable, response, tooDeep, kFeedbackTag);
+    return secondStage ? readRecordState(copy, answer, agent) : readResult(copy, answer, response);
+}
+
+DeclareAnswerResult ReadInvalidAnswer(IQWT_DeclareInfo* copy, const std::string& response,
+                                      const DeclareAnswerAgent& agent) {
+    const std::string head = "\r\n" + std::string(66, '-') + "\r\n" + "作废反馈信息如下：" + "\r\n";
+    nlohmann::json answer;
+    bool tooDeep = false;
+    if (!ParseDeclareAnswer(response, answer, &tooDeep)) {
+        DeclareAnswerResult r = unreadable(kInvalidUnreadable, response, tooDeep, "TYKYJDeclareManager.ParseInvalidData");
+        r.message = head + r.message;
+        return r;
+    }
+    if (!sameText(DeclareAnswerText(answer, "data.djxh"), agent.djxh))
+        return refused(head + "作废反馈的企业登记序号与当前企业的登记序号不一致。", {});
+    if (DeclareAnswerText(answer, "data.sblsh") != textOf(copy, &IQWT_DeclareInfo::GetSBLSH))
+        return refused(head + "校验出错，反馈和本地申报流水号不匹配。", {});
+    const bool invalidated = DeclareAnswerInt(DeclareAnswerText(answer, "data.zfjg"), 0) == 1;
+    if (invalidated) {
+        // The month starts over with the next declaration count.
+        copy->SetSBLX(0);
+        copy->SetSBBZ(0);
+        copy->SetSBCS(copy->GetSBCS() + 1);
+        std::string wysbh;
+        NewWYSBH(TYKYJDeclareInfo::Kind, agent.kjywrbm, 0, copy->GetSBCS(), wysbh);
+        copy->SetWYSBH(wysbh);
+        copy->SetSBFKBZ(0);
+        copy->SetKKFKBZ(0);
+        copy->SetZFBZ(-2);
+        copy->SetYBLSH("");
+        copy->SetSBLSH("");
+        copy->SetSBXH("");
+        copy->SetSBFKXX("");
+        copy->SetKKFKXX("");
+    } else {
+        copy->SetZFBZ(0);
+        copy->SetSBFKXX(trim(DeclareAnswerText(answer, "data.errorMessage")));
+    }
+    copy->SetFKSJ(now());
+    const std::string sdyf = textOf(copy, &IQWT_DeclareInfo::GetSDYF);
+    std::string message = head + "所得月份：" + sdyf.substr(0, 4) + "年" + (sdyf.size() >= 6 ? sdyf.substr(4, 2) : "") +
+                          "月" + "\r\n";
+    message += invalidated ? std::string("作废反馈信息：作废成功") + "\r\n"
+                           : "作废反馈信息：" + textOf(copy, &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
+    return stored(message);
+}
+
+DeclareAnswerResult ReadPaymentAnswer(IQWT_DeclareInfo* copy, const std::string& response, int mode) {
+    const char* tag = "[TYKYJDeclareManager.DoGetTaxPaymentResult]";
+    nlohmann::json answer;
+    bool tooDeep = false;
+    if (!ParseDeclareAnswer(response, answer, &tooDeep))
+        return refused(JsonRefusedText(kPaymentUnreadable, tooDeep), std::string(tag) + kPaymentUnreadable);
+    // "data" is the object itself, or (as some servers send it) its JSON text.
+    nlohmann::json data;
+    if (auto it = answer.find("data"); it != answer.end()) {
+        if (it->is_string()) {
+            const std::string inner = trim(it->get<std::string>());
+            if (!inner.empty() && inner != "null" && !ParseDeclareAnswer(inner, data, &tooDeep))
+                return refused(JsonRefusedText(kPaymentUnreadable, tooDeep), std::string(tag) + kPaymentUnreadable);
+        } else if (it->is_object()) {
+            data = *it;
+        }
+    }
+    if (!data.is_object() || data.empty()) return refused(kNoDetail, std::string(tag) + kNoDetail);
+
+    const Currency amount = amountOf(DeclareAnswerText(data, "ybtye"));
+    const auto items = data.find("spList");
+    const bool hasList = items != data.end() && items->is_array();
+    std::string digits;
+    if (hasList) {
+        if (items->size() > kMaxPaymentItems) return refused(kTooManyItems, std::string(tag) + kTooManyItems);
+        for (const auto& item : *items) digits += stateDigit(DeclareAnswerText(item, "jsztDm"));
+    }
+    // With tax owed the items tell whether it was paid; none at all leaves that open.
+    if (amount > Currency() && !hasList) return refused(kNoPaymentItems, std::string(tag) + kNoPaymentItems);
+    const bool unpaid = digits.find('1') != std::string::npos;
+    const bool unclear = digits.find('3') != std::string::npos;
+    std::int32_t flag = 3;  // nothing to pay: a refund, or no items at a zero amount
+    if (amount > Currency()) flag = unclear && !unpaid ? 6 : 0;
+    else if (amount == Currency() && !digits.empty()) flag = unpaid ? 0 : (unclear ? 6 : 1);
+
+    const PaymentTexts& texts = paymentTexts(mode);
+    const char* text = flag == 0 ? texts.toPay : flag == 6 ? texts.unclear : texts.first;
+    copy->SetKKFKXX("");
+    if (mode == 1) copy->SetSBFKXX(text);
+    else copy->SetKKFKXX(text);
+    copy->SetKKFKBZ(flag);
+    return stored();
+}
+
+}  // namespace qwt::wagetax
