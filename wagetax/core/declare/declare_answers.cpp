@@ -22,8 +22,8 @@ constexpr const char* kPaymentUnreadable = "缴款状态反馈报文无法解析
 constexpr const char* kNoDetail = "没有返回明细状态。";
 constexpr const char* kNoPaymentItems = "缴款状态反馈缺少缴款明细，无法确认缴款状态，请稍后重试或联系主管税务机关。";
 // Payment items of one return are a handful; far more is no answer of the servers.
-constexpr std::size_t kMaxPaymentItems = 10000;
-constexpr const char* kTooManyItems = "缴款状态反馈明细超过10000条，已拒绝处理。";
+constexpr std::size_t kMaxPaymentItems = 1000;
+constexpr const char* kTooManyItems = "缴款状态反馈明细超过1000条，已拒绝处理。";
 constexpr const char* kFeedbackTag = "TYKYJDeclareManager.ParseFeedBackData";
 
 const nlohmann::json* memberAt(const nlohmann::json& answer, std::string_view path) {
