@@ -133,6 +133,20 @@ bool AppendPrivateFile(const std::string& file, std::string_view bytes) {
 
 bool MakeFilePrivate(const std::string& file) { return ::chmod(file.c_str(), kFileMode) == 0; }
 
+bool ClearFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec))) return false;
+    bool all = true;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code e2;
+        // remove_all takes a link itself, never the tree behind it.
+        fs::remove_all(it->path(), e2);
+        if (e2) all = false;
+    }
+    return all && !ec;
+}
+
 std::string LoadFileToString(const std::string& fileName) {
     int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("无法打开文件[" + fileName + "]：" + std::strerror(errno));

@@ -34,6 +34,10 @@ bool MakeFilePrivate(const std::string& file);
 // keep their mode. True when folder is a folder afterwards.
 bool MakePrivateFolder(const std::string& folder);
 
+// Removes everything inside folder (a link is removed, not what it points to); the folder stays.
+// True when it is empty afterwards; false when it is no folder or something could not go.
+bool ClearFolder(const std::string& folder);
+
 // Whole content of a file as bytes; raises std::runtime_error when it cannot be read.
 std::string LoadFileToString(const std::string& fileName);
 

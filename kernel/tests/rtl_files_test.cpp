@@ -31,3 +31,22 @@ TEST(RtlFiles, PrivateFileIsWholeOwnerOnlyAndReplacesTheOld) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     fs::remove_all(dir);
 }
+
+TEST(RtlFiles, ClearingAFolderRemovesWhatIsInsideButNotWhatALinkPointsTo) {
+    const fs::path dir = fs::temp_directory_path() / ("qwt_rtl_clear_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder" / "inner");
+    fs::create_directories(dir / "outside");
+    std::ofstream(dir / "folder" / "a.zip") << "zip";
+    std::ofstream(dir / "folder" / "inner" / "b.xml") << "xml";
+    std::ofstream(dir / "outside" / "kept.txt") << "kept";
+    fs::create_directory_symlink(dir / "outside", dir / "folder" / "link");
+    EXPECT_TRUE(ClearFolder((dir / "folder").string()));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_TRUE(fs::exists(dir / "outside" / "kept.txt"));
+    EXPECT_FALSE(ClearFolder((dir / "none").string()));
+    EXPECT_FALSE(ClearFolder((dir / "outside" / "kept.txt").string()));
+    EXPECT_FALSE(ClearFolder(""));
+    fs::remove_all(dir);
+}

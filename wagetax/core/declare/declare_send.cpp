@@ -132,9 +132,8 @@ bool TYKYJDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progr
     try {
         std::string temp;
         if (auto subApp = GetGlobalSubAppInfo()) subApp->GetTempPath(temp);
-        auto bf = GetGlobalBaseFuncs();
-        std::error_code ec;
-        if (bf && !temp.empty() && std::filesystem::is_directory(temp, ec)) bf->PrepareTempFolder(temp, 1);
+        if (!temp.empty() && !ClearFolder(temp) && std::filesystem::is_directory(temp))
+            LogError(std::string(kDeclareTag) + "DoDeclare 清理临时目录失败：" + temp);
         if (!result && businessError) UnLockSBB(info);
         progress->Finish();
         busy.reset();

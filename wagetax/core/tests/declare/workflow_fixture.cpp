@@ -27,6 +27,7 @@ void WorkflowTest::SetUp() {
     // After the return fixture: it starts the agent afresh, the stand-in's settings go on top.
     ASSERT_TRUE(WtNet::get().ok()) << WtNet::get().error();
     WtNet::get().reset();
+    ASSERT_TRUE(WtNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
     // The return fixture's login doubles say "offline"; a send needs an online login.
     reportgen_fixture::company()->method = TIdentifyMethod::imAccount;
     reportgen_fixture::identity()->loginToken = "good-token";
