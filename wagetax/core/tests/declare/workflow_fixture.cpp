@@ -28,7 +28,12 @@ void WorkflowTest::SetUp() {
     ASSERT_TRUE(WtNet::get().ok()) << WtNet::get().error();
     WtNet::get().reset();
     ASSERT_TRUE(WtNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
-    // The return fixture's login doubles say "offline"; a send needs an online login.
+    // One set of login doubles serves both the return and the stand-in: the return fixture's, which
+    // its own cases find registered again after these. A send needs them online.
+    auto factory = GetServiceFactory();
+    factory->RegisterService(IDKDJCompanyManager::IID,
+                             static_cast<IDKDJCompanyManager*>(reportgen_fixture::company().get()));
+    factory->RegisterService(IIdentityManager::IID, static_cast<IIdentityManager*>(reportgen_fixture::identity().get()));
     reportgen_fixture::company()->method = TIdentifyMethod::imAccount;
     reportgen_fixture::identity()->loginToken = "good-token";
     reportgen_fixture::identity()->authCompanies = {WtNet::Djxh};
