@@ -9,16 +9,13 @@
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/log.h"
-#include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
-#include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/declare/declare_answers.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_status.h"
 #include "wagetax/core/declare/declare_support.h"
 #include "wagetax/core/declare/precheck.h"
-#include "wagetax/core/records/declare_info.h"
 
 namespace qwt::wagetax {
 
