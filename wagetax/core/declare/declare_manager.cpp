@@ -50,13 +50,6 @@ std::int32_t TYKYJDeclareManager::caught(const char* operation, const char* what
     return -1;
 }
 
-std::int32_t TYKYJDeclareManager::notOffered(const char* operation) {
-    TraceScope trace(std::string(kDeclareTag) + operation);
-    error_->SetError(1, "当前版本暂不支持该申报操作，请联系主管税务机关。");
-    LogError(std::string(kDeclareTag) + operation + " 当前版本未提供该操作。");
-    return -1;
-}
-
 std::int32_t TYKYJDeclareManager::Init() {
     TraceScope trace(std::string(kDeclareTag) + "Init");
     try {

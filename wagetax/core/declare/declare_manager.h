@@ -106,7 +106,6 @@ private:
     std::int32_t DoStartAmendDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
     std::int32_t DoRevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress);
     bool DeleteDeclareInfo(IQWT_DeclareInfo* info);
-    std::int32_t notOffered(const char* operation);
 
     bool initialized_ = false;
     std::string sdyf_;

@@ -14,6 +14,10 @@
 
 namespace qwt::wagetax {
 
+// The refusal of a row whose rate is zero, shared by the form and the hall package.
+inline constexpr const char* kRateRefused =
+    "系统检测到您本次申报数据中存在税率非法的异常数据，请联系主管税务机关处理。";
+
 namespace genreport {
 struct SectionDef;
 struct RowFrame;

@@ -153,7 +153,6 @@ constexpr const char* kQueryHZXM =
     "ZFDKLXZCLJ, ZFZJZCLJ, ZXFJKCHJLJ, YXKCDSF, (YNSE-JMSE) AS YINGKJSE FROM QWT_YKYJ_HZSJMXB WHERE "
     "KJYWRID = ? AND SDYF = ? AND SDXM in (%s)";
 
-constexpr const char* kRateRefused = "系统检测到您本次申报数据中存在税率非法的异常数据，请联系主管税务机关处理。";
 constexpr const char* kRateRefusedBonus =
     "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系主管税务机关处理。";
 constexpr const char* kPayeeMissing = "导出申报表失败，明细数据中查询不到对应的人员信息。";

@@ -11,6 +11,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/export/genreport.h"
 #include "wagetax/core/export/hallexport.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/mgrsupport.h"
@@ -21,7 +22,6 @@ namespace hallexport_summary {
 
 constexpr const char* kSumSheet = "扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报";
 constexpr const char* kSumTemplateFile = "Help/zy/扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报.xlsx";
-constexpr const char* kRateRefused = "系统检测到您本次申报数据中存在税率非法的异常数据，请联系主管税务机关处理。";
 constexpr int kSumProgressMax = 10;
 constexpr int kSumFirstRow = 9;
 constexpr int kSumTotalsRow = 8;
