@@ -185,24 +185,6 @@ void readShared(Record& r, RowReader& row) {
 
 Currency positive(Currency c) { return c < Currency() ? Currency() : c; }
 
-// One path component made of a text we do not control (the agent's name, the month): path
-// separators and control characters become "_", so the name can neither leave the folder nor
-// hide a line break; at most 120 bytes of it are kept, on a character boundary.
-std::string nameComponent(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) out += '_';
-        else out += static_cast<char>(c);
-    }
-    constexpr std::size_t kMaxBytes = 120;
-    if (out.size() > kMaxBytes) {
-        std::size_t cut = kMaxBytes;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-        out.resize(cut);
-    }
-    return out;
-}
-
 }  // namespace hallexport_driver
 
 using namespace hallexport_driver;
@@ -302,14 +284,18 @@ void TQWT_YKYJ_AbstractExportExcel::writeAgentHeader(IExcelCells* cells, const i
 
 // ---- the driver -----------------------------------------------------------------------------------
 
+// The agent's name and the month are texts we do not control: each becomes one path component
+// (no separator, no control character), the name at most 120 bytes of it.
+constexpr std::size_t kHallNameBytes = 120;
+
 std::string TQWT_YKYJ_ExportHallExcel::DetailPackageName(const std::string& agentName, const std::string& month) {
-    return Format("%s_扣缴个人所得税申报表（适用于综合所得预扣预缴）_%s.zip", nameComponent(agentName),
-                  nameComponent(month));
+    return Format("%s_扣缴个人所得税申报表（适用于综合所得预扣预缴）_%s.zip", SafePathComponent(agentName, kHallNameBytes),
+                  SafePathComponent(month));
 }
 
 std::string TQWT_YKYJ_ExportHallExcel::SummaryPackageName(const std::string& agentName, const std::string& month) {
-    return Format("%s_扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报_%s.xlsx", nameComponent(agentName),
-                  nameComponent(month));
+    return Format("%s_扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报_%s.xlsx", SafePathComponent(agentName, kHallNameBytes),
+                  SafePathComponent(month));
 }
 
 bool TQWT_YKYJ_ExportHallExcel::prepareWorkFolder() {
