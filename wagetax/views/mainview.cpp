@@ -1,0 +1,718 @@
+#include "wagetax/views/mainview.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kernel/getters.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/payees.h"
+#include "kernel/intf/schedjm.h"
+#include "kernel/intf/schedsyjkbx.h"
+#include "kernel/intf/schedsyylbx.h"
+#include "kernel/intf/schedule.h"
+#include "kernel/intf/ykyj.h"
+#include "kernel/intf/zxfjkc.h"
+#include "kernel/log.h"
+#include "platform/win/winmsg.h"
+#include "viewfw/controls/popmenu.h"
+#include "viewfw/viewservices.h"
+#include "wagetax/views/selectviews.h"
+#include "wagetax/views/viewopeners.h"
+#include "wagetax/views/zxfjkchint.h"
+
+namespace qwt::wagetax::views {
+
+namespace mainview_detail {
+
+constexpr const char* kClass = "Tfrm_YKYJView_Main";
+constexpr const char* kDbFailure = "执行数据库操作失败，请联系主管税务机关。";
+constexpr const char* kPrevFuncCode = "M9300-06-01-00-00";
+
+// The repairs touch only the current agent's months whose latest declaration is not a declared
+// one: a declared month's rows are what the tax authority holds and must stay as sent.
+constexpr const char* kUndeclaredMonth =
+    " AND NOT EXISTS (SELECT 1 FROM QWT_YKYJ_SBZB S WHERE S.KJYWRID = QWT_YKYJ_QNJMXB.KJYWRID"
+    " AND S.SDYF = QWT_YKYJ_QNJMXB.SDYF AND S.SBBZ = 2 AND S.SBCS = (SELECT MAX(B.SBCS) FROM QWT_YKYJ_SBZB B"
+    " WHERE B.KJYWRID = S.KJYWRID AND B.SDYF = S.SDYF))";
+constexpr const char* kBonusDirty = " WHERE KJYWRID = ? AND (NJ > 0 OR SYJKBX > 0 OR SYYLBX > 0)";
+
+// Step captions, tracker codes and the second texts that warn under them.
+struct StepInfo {
+    const char* caption;
+    const char* trackerCode;
+};
+constexpr StepInfo kSteps[4] = {{"1 收入及减除填写", "TXBB"},
+                                {"2 税款计算", "SKJS"},
+                                {"3 附表填写", "TXFB"},
+                                {"4 申报表报送", "SBBBS"}};
+
+std::string ErrorText(IErrorInfo* info) {
+    std::string text;
+    if (info) info->GetErrorMsg(text);
+    return text;
+}
+
+template <class M>
+std::string ErrorOf(M* manager) {
+    ComPtr<IErrorInfo> info;
+    if (manager) manager->GetErrorInfo(info);
+    return ErrorText(info.get());
+}
+
+void ShowInfo(const std::string& text) {
+    if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
+}
+
+ComPtr<IYKYJDeclareManager> DeclareManager() {
+    ComPtr<IYKYJDeclareManager> declare;
+    if (auto category = GetYKYJCategoryManager()) category->GetDeclareManager(declare);
+    if (!declare) throw std::runtime_error("申报管理接口不可用");
+    return declare;
+}
+
+ComPtr<IQWT_DeclareInfo> DeclareInfo() {
+    ComPtr<IQWT_DeclareInfo> info;
+    DeclareManager()->GetDeclareInfo(info);
+    return info;
+}
+
+std::int32_t AgentId() {
+    auto agent = GetGlobalKjywrInfo();
+    if (!agent) throw std::runtime_error("当前扣缴义务人不可用");
+    return agent->GetKJYWRID();
+}
+
+std::string Param(const std::string& key, const std::string& value, std::string params = {}) {
+    GetBaseFuncs()->SetParamByKey(params, key, value);
+    return params;
+}
+
+// The arrow between two steps.
+QWidget* NewSeparator(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFixedSize(34, 36);
+    QPixmap arrow(34, 36);
+    arrow.fill(Qt::transparent);
+    QPainter p(&arrow);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(200, 204, 212), 2));
+    p.drawLine(14, 12, 20, 18);
+    p.drawLine(20, 18, 14, 24);
+    p.end();
+    label->setPixmap(arrow);
+    return label;
+}
+
+}  // namespace mainview_detail
+
+using namespace mainview_detail;
+
+Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
+    setWindowTitle(QStringLiteral("预扣预缴主界面"));
+    resize(951, 463);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    pnlMenu = new QWidget(this);
+    pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
+    pnlMenu->setFixedHeight(52);
+    pnlMenu->setAutoFillBackground(true);
+    QPalette white = pnlMenu->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    pnlMenu->setPalette(white);
+    auto* menu = new QHBoxLayout(pnlMenu);
+    menu->setContentsMargins(20, 16, 20, 0);
+    menu->setSpacing(0);
+    kit::TGuideButton** buttons[4] = {&btnTXBB, &btnTaxCalc, &btnTXFB, &btnSBBBS};
+    QWidget** splits[3] = {&btnSplit1, &btnSplit2, &btnSplit3};
+    const char* names[4] = {"btnTXBB", "btnTaxCalc", "btnTXFB", "btnSBBBS"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new kit::TGuideButton(pnlMenu);
+        b->setObjectName(QString::fromLatin1(names[i]));
+        b->setFixedHeight(36);
+        b->setCursor(Qt::PointingHandCursor);
+        b->SetGuideStyleIndex(1);
+        b->SetText(QString::fromUtf8(kSteps[i].caption));
+        *buttons[i] = b;
+        menu->addWidget(b);
+        if (i < 3) {
+            *splits[i] = NewSeparator(pnlMenu);
+            menu->addWidget(*splits[i]);
+        }
+    }
+    menu->addStretch(1);
+    connect(btnTXBB, &kit::TGuideButton::clicked, this, &Tfrm_YKYJView_Main::btnTXBBClick);
+    connect(btnTaxCalc, &kit::TGuideButton::clicked, this, &Tfrm_YKYJView_Main::btnTaxCalcClick);
+    connect(btnTXFB, &kit::TGuideButton::clicked, this, &Tfrm_YKYJView_Main::btnTXFBClick);
+    connect(btnSBBBS, &kit::TGuideButton::clicked, this, &Tfrm_YKYJView_Main::btnSBBBSClick);
+    outer->addWidget(pnlMenu);
+
+    pnlMain = new QWidget(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    pnlMain->setAutoFillBackground(true);
+    pnlMain->setPalette(white);
+    pnlMain->setContentsMargins(20, 0, 20, 0);
+    pnlMain->installEventFilter(this);
+    outer->addWidget(pnlMain, 1);
+
+    tmr1 = new QTimer(this);
+    tmr1->setInterval(1000);
+    tmr1->setSingleShot(true);
+    connect(tmr1, &QTimer::timeout, this, &Tfrm_YKYJView_Main::tmr1Timer);
+
+    FormCreate();
+}
+
+Tfrm_YKYJView_Main::~Tfrm_YKYJView_Main() = default;
+
+kit::TGuideButton* Tfrm_YKYJView_Main::StepButton(int step) const {
+    switch (step) {
+        case 1: return btnTXBB;
+        case 2: return btnTaxCalc;
+        case 3: return btnTXFB;
+        case 4: return btnSBBBS;
+        default: return nullptr;
+    }
+}
+
+void Tfrm_YKYJView_Main::FormCreate() {
+    try {
+        DeclareManager()->GetSDYF(SDYF);
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".FormCreate]" + e.what());
+    }
+    UserClick = true;
+    InitYKYJData();
+    RefreshSteps();
+}
+
+void Tfrm_YKYJView_Main::FormShow() {
+    viewfw::Tfrm_CustomedViewer::FormShow();
+    LayoutStepButtons();
+    btnTXBBClick();
+    bool hideDeclare = false;
+    try {
+        if (auto platform = GetGlobalPlatformManager()) hideDeclare = platform->QuerySwitch("22");
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".FormShow]" + e.what());
+    }
+    btnSBBBS->setVisible(!hideDeclare);
+    btnSplit3->setVisible(!hideDeclare);
+    tmr1->start();
+}
+
+void Tfrm_YKYJView_Main::FormResize() {
+    viewfw::Tfrm_CustomedViewer::FormResize();
+    LayoutStepButtons();
+}
+
+void Tfrm_YKYJView_Main::LayoutStepButtons() {
+    // The width is shared out by four also when the declaration step is hidden.
+    const QMargins m = pnlMenu->layout()->contentsMargins();
+    const int w = (pnlMenu->width() - m.left() - m.right() - 3 * 34) / 4;
+    for (int step = 1; step <= 4; ++step) StepButton(step)->setFixedWidth(std::max(0, w));
+}
+
+void Tfrm_YKYJView_Main::SelectStep(int step) {
+    auto* chosen = StepButton(step);
+    if (!chosen || chosen->Down()) return;
+    for (int s = 1; s <= 4; ++s) StepButton(s)->SetDown(s == step);
+}
+
+void Tfrm_YKYJView_Main::RefreshSteps() { UpdateStepHints(); }
+
+void Tfrm_YKYJView_Main::UpdateStepHints() {
+    auto hint = [](kit::TGuideButton* b, bool shown, const char* text) {
+        b->SetTextEx(shown ? QString::fromUtf8(text) : QString());
+        b->SetGuideStyleIndex(shown ? 0 : 1);
+    };
+    hint(btnTaxCalc, NeedRecalc == 1, "(请重新计税)");
+    hint(btnTXFB, ScheduleState == 3, "(有附表待完善)");
+    hint(btnSBBBS, NeedFeedback == 1, "(请及时获取反馈)");
+}
+
+bool Tfrm_YKYJView_Main::Declared() {
+    auto info = DeclareInfo();
+    return info && info->GetSBBZ() == 2;
+}
+
+void Tfrm_YKYJView_Main::InitYKYJData() {
+    TraceScope trace(std::string(kClass) + ".InitYKYJData");
+    try {
+        ClearDirtyData();
+
+        auto category = GetYKYJCategoryManager();
+        if (!category) throw std::runtime_error("所得项目管理接口不可用");
+        ComPtr<IQWT_YKYJ_JMXXManager> jm;
+        category->GetJMXXManager(jm);
+        ComPtr<IQWT_YKYJ_SYJKBXManager> syjkbx;
+        category->GetSYJKBXManager(syjkbx);
+        ComPtr<IQWT_YKYJ_SYYLBXManager> syylbx;
+        category->GetSYYLBXManager(syylbx);
+        if (jm && jm->Init(SDYF) != 0) ShowInfo(ErrorOf(jm.get()));
+        if (syjkbx && syjkbx->Init(SDYF, false) != 0) ShowInfo(ErrorOf(syjkbx.get()));
+        if (syylbx && syylbx->Init(SDYF, false) != 0) ShowInfo(ErrorOf(syylbx.get()));
+        DonationSummary = nullptr;
+        DonationInvalid = nullptr;
+        auto schedules = viewfw::GuardedService<IQWT_ScheduleManager>(viewfw::svctext::ScheduleManager);
+        if (schedules && schedules->LoadSchedules(DonationSummary, DonationInvalid, nullptr, 1, SDYF, 1) != 0)
+            ShowInfo(ErrorOf(schedules.get()));
+
+        // The first schedule neither complete nor empty makes the step warn; the rest are not asked.
+        std::vector<std::function<std::int32_t()>> states;
+        if (jm) {
+            states.push_back([&] {
+                ComPtr<IQWT_YKYJ_JMSummarys> list;
+                jm->GetJMSummarys(list);
+                return list ? list->GetVerifyState() : 4;
+            });
+            states.push_back([&] {
+                ComPtr<IQWT_YKYJ_JMSummarys> list;
+                jm->GetMSSDSummarys(list);
+                return list ? list->GetVerifyState() : 4;
+            });
+        }
+        if (syjkbx)
+            states.push_back([&] {
+                ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> list;
+                syjkbx->GetSYJKBXSummarys(list);
+                return list ? list->GetVerifyState() : 4;
+            });
+        if (syylbx)
+            states.push_back([&] {
+                ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> list;
+                syylbx->GetSYYLBXSummarys(list);
+                return list ? list->GetVerifyState() : 4;
+            });
+        states.push_back([&] { return DonationSummary ? DonationSummary->GetFillState() : 4; });
+        ScheduleState = 4;
+        for (auto& state : states) {
+            const std::int32_t s = state();
+            if (s != 2 && s != 4) {
+                ScheduleState = 3;
+                break;
+            }
+        }
+
+        auto info = DeclareInfo();
+        const std::int32_t sbbz = info ? info->GetSBBZ() : 0;
+        const std::int32_t sbfkbz = info ? info->GetSBFKBZ() : 0;
+        NeedRecalc = 0;
+        if (sbbz != 2) {
+            auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager);
+            ComPtr<INsrItems> pending;
+            if (calc) calc->UnCalcClerkList(pending);
+            NeedRecalc = pending && pending->GetCount() > 0 ? 1 : 0;
+        }
+        NeedFeedback = (sbfkbz == 5 || (sbfkbz == 0 && sbbz == 2)) ? 1 : 0;
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".InitYKYJData]" + e.what());
+    }
+}
+
+void Tfrm_YKYJView_Main::ClearDirtyData() {
+    TraceScope trace(std::string(kClass) + ".ClearDirtyData");
+    try {
+        auto db = GetGlobalDBMechanism();
+        if (!db) throw std::runtime_error("数据库不可用");
+        const std::int64_t agent = AgentId();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        std::string reason;
+
+        // Annual one-off bonus: annuity and the two insurances may not be deducted before it.
+        const std::string scope =
+            std::string(kBonusDirty) + (db->TableExists("QWT_YKYJ_SBZB") ? kUndeclaredMonth : "");
+        if (!OpenQuery(query.get(), "SELECT COUNT(1) FROM QWT_YKYJ_QNJMXB" + scope, {agent}, reason)) {
+            LogError(std::string("[") + kClass + ".ClearDirtyData]", reason);
+            ShowInfo(kDbFailure);
+            return;
+        }
+        std::string count;
+        query->GetFirstText(count);
+        query->Close();
+        if (!count.empty() && count != "0") {
+            ShowInfo(
+                "根据相关政策规定，全年一次性奖金收入选择单独计算的应纳税额＝全年一次性奖金收入×适用税率－速算扣除数。"
+                "根据上述规定，“企业（职业）年金”、“商业健康保险”和“税延养老保险”均不允许在计算全年一次性奖金前扣除，"
+                "对您已填写的上述扣除项目，系统做了自动清理，并重新计税，您可以重新进入税款计算界面进行确认");
+            TransactionGuard tx(db.get(), false);
+            const bool done =
+                tx.opened() &&
+                ExecCommand(command.get(),
+                            "UPDATE QWT_YKYJ_QNJMXB SET BQQTKCHJ = BQQTKCHJ - NJ - SYJKBX - SYYLBX, "
+                            "KCJJCHJ = KCJJCHJ - NJ - SYJKBX - SYYLBX, GXBZ = 1, NJ = 0, SYJKBX = 0, SYYLBX = 0" +
+                                scope,
+                            {agent}, reason) &&
+                tx.commit();
+            if (!done) {
+                LogError(std::string("[") + kClass + ".ClearDirtyData]", reason);
+                ShowInfo(kDbFailure);
+                return;
+            }
+        }
+
+        if (DeclareManager()->IsDeclared()) return;
+
+        // Labour, author's and royalty income: no donation may be deducted when tax is prepaid.
+        if (!OpenQuery(query.get(),
+                       "SELECT SDXM, NSRID FROM QWT_YKYJ_FGZXJB WHERE KJYWRID = ? AND SDYF = ? "
+                       "AND SDXM IN (?, ?, ?, ?, ?, ?) AND ZYKCDJZE > 0",
+                       {agent, SDYF, std::string("0501"), std::string("0601"), std::string("0401"),
+                        std::string("0403"), std::string("0402"), std::string("0499")},
+                       reason)) {
+            LogError(std::string("[") + kClass + ".ClearDirtyData]", reason);
+            ShowInfo(kDbFailure);
+            return;
+        }
+        std::vector<std::pair<std::string, std::string>> rows;
+        while (!query->Eof()) {
+            ComPtr<IDBRecord> record;
+            query->GetRecord(record);
+            if (!record) break;
+            ComPtr<IDBValue> sdxm, nsrid;
+            std::pair<std::string, std::string> row;
+            if (record->GetValueByIndex(0, sdxm) && sdxm) sdxm->AsText(row.first);
+            if (record->GetValueByIndex(1, nsrid) && nsrid) nsrid->AsText(row.second);
+            rows.push_back(std::move(row));
+            query->Next();
+        }
+        query->Close();
+        if (rows.empty()) return;
+        if (auto ui = GetUIService())
+            ui->ShowLongNotice("提示",
+                               "根据相关政策规定，劳务报酬、稿酬、特许权使用费均不允许在预缴时扣除捐赠金额，"
+                               "对您已填写的上述扣除项目，系统做了自动清理，并重新计税，"
+                               "您可以重新进入税款计算界面进行确认。",
+                               "知道了");
+        TransactionGuard tx(db.get(), false);
+        bool ok = tx.opened();
+        for (const auto& row : rows) {
+            if (!ok) break;
+            ok = ExecCommand(command.get(),
+                             "UPDATE QWT_YKYJ_FGZXJB SET ZYKCDJZE = 0, GXBZ = 1 WHERE KJYWRID = ? AND SDYF = ? "
+                             "AND SDXM = ? AND NSRID = ?",
+                             {agent, SDYF, row.first, row.second}, reason);
+        }
+        if (ok) ok = tx.commit();
+        if (!ok) {
+            LogError(std::string("[") + kClass + ".ClearDirtyData]", reason);
+            ShowInfo(kDbFailure);
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".ClearDirtyData]" + e.what());
+    }
+}
+
+void Tfrm_YKYJView_Main::OpenStep(const std::string& params) {
+    std::string text = params;
+    const win::WinHandle opened = ExecuteYKYJFunction(HostArgument, pnlMain, text);
+    // The step's view takes the whole panel; the views of other steps stay alive beneath it.
+    if (QWidget* child = win::WidgetOfHandle(opened); child && child->parentWidget() == pnlMain) {
+        for (auto* sibling : pnlMain->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (sibling != child) sibling->hide();
+        child->setGeometry(pnlMain->contentsRect());
+        child->show();
+        child->raise();
+    }
+    UpdateCurrentModule();
+}
+
+bool Tfrm_YKYJView_Main::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == pnlMain && e->type() == QEvent::Resize) {
+        for (auto* child : pnlMain->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(pnlMain->contentsRect());
+    }
+    return viewfw::Tfrm_CustomedViewer::eventFilter(watched, e);
+}
+
+void Tfrm_YKYJView_Main::btnTXBBClick() {
+    if (btnTXBB->Down()) return;
+    try {
+        SelectStep(1);
+        OpenStep(Param("Code", "06-02-00-00"));
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".btnTXBBClick]" + e.what());
+    }
+}
+
+void Tfrm_YKYJView_Main::OpenWageFill() {
+    std::string params = Param("SDXM", "0101");
+    params = Param("Code", "06-02-01-00", params);
+    params = Param("NbFuncCode", "06-02-01-00", params);
+    params = Param("FYKYJMainForm", std::to_string(win::HandleOf(this)), params);
+    params = Param("PrevFuncCode", kPrevFuncCode, params);
+    ExecuteYKYJFunction(HostArgument, pnlMain, params);
+}
+
+void Tfrm_YKYJView_Main::btnTaxCalcClick() {
+    if (btnTaxCalc->Down()) return;
+    try {
+        if (!Declared()) {
+            bool asked = false;
+            auto category = GetYKYJCategoryManager();
+            ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
+            if (category) category->GetGZXJManager(wages);
+            if (wages && wages->GetSBCBSBRS() > 0 && wages->GetTotalZXFJKCHJLJ() <= Currency()) {
+                auto zxfjkc = QWT_ZXFJKC_CategoryManager();
+                if (zxfjkc && zxfjkc->HasDataToFill(SDYF.substr(0, 4))) {
+                    asked = true;
+                    if (GetUIService()->Confirm("本次申报表未填写专项附加扣除，点击【确定】按钮进行手工填写或自动预填，"
+                                                "点击【取消】则继续算税。",
+                                                0)) {
+                        try {
+                            OpenWageFill();
+                            return;
+                        } catch (const std::exception& e) {
+                            LogError(std::string("[") + kClass + ".btnTaxCalcClick]" + e.what());
+                        }
+                    }
+                }
+            }
+            if (!asked && ShowYkyjZxfjkcTS() == 2) {
+                OpenWageFill();
+                return;
+            }
+        }
+        SelectStep(2);
+        std::string params = Param("Code", "06-04-00-00");
+        if (!UserClick) params = Param("Manual", "1", params);
+        OpenStep(params);
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".btnTaxCalcClick]" + e.what());
+    }
+}
+
+void Tfrm_YKYJView_Main::AutoCreateJMItemsForGCSD() {
+    TraceScope trace("AutoCreateJMItemsForGCSD");
+    try {
+        auto category = GetYKYJCategoryManager();
+        ComPtr<IQWT_YKYJ_JMXXManager> jm;
+        if (category) category->GetJMXXManager(jm);
+        if (!jm) return;
+        ComPtr<IQWT_YKYJ_JMItems> items;
+        jm->GetNeedAutoCreateJMItemsForGCSD(SDYF, items);
+        if (!items || items->GetCount() == 0) return;
+        auto ui = GetUIService();
+        if (ui->AskYesNo("当前存在未填写的稿酬所得免税附表信息，是否需要对法定减免的免税收入自动生成附表信息？") != 1)
+            return;
+        ComPtr<IProgressView> progress;
+        ui->GetProgressView(progress);
+        if (jm->SaveAutoCreateJMItemsForGCSD(items.get(), progress.get()) == -1) {
+            ui->ShowInfo("自动生成失败，" + ErrorOf(jm.get()) + "。", 0);
+            return;
+        }
+        InitYKYJData();
+        UpdateStepHints();
+        ui->ShowInfo("自动生成成功。", 0);
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".AutoCreateJMItemsForGCSD]" + e.what());
+    }
+}
+
+void Tfrm_YKYJView_Main::btnTXFBClick() {
+    if (btnTXFB->Down()) return;
+    try {
+        AutoCreateJMItemsForGCSD();
+        SelectStep(3);
+        std::string status;
+        GetBaseFuncs()->BoolToText(!btnTaxCalc->TextEx().isEmpty(), status);
+        OpenStep(Param("MainTableStatus", status, Param("Code", "06-03-00-00")));
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".btnTXFBClick]" + e.what());
+    }
+}
+
+void Tfrm_YKYJView_Main::btnSBBBSClick() {
+    if (btnSBBBS->Down()) return;
+    try {
+        auto category = GetYKYJCategoryManager();
+        if (!category) throw std::runtime_error("所得项目管理接口不可用");
+        ComPtr<IQWT_YKYJ_JMXXManager> jm;
+        category->GetJMXXManager(jm);
+        if (jm) {
+            ComPtr<IQWT_YKYJ_JMSummarys> invalid;
+            jm->GetOtherSummarys(invalid);
+            if (invalid && invalid->GetCount() > 0) {
+                if (jm->ClearZeroList() != 0) ShowInfo(ErrorOf(jm.get()));
+                else ShowInfo("减免附表附表本月存在无效数据，已经自动清除");
+            }
+        }
+        ComPtr<IQWT_YKYJ_SYJKBXManager> syjkbx;
+        category->GetSYJKBXManager(syjkbx);
+        if (syjkbx) {
+            ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> invalid;
+            syjkbx->GetOtherSummarys(invalid);
+            if (invalid && invalid->GetCount() > 0 && syjkbx->ClearZeroList() == 0)
+                ShowInfo("商业健康保险附表本月存在无效数据，已经自动清除。");
+        }
+        ComPtr<IQWT_YKYJ_SYYLBXManager> syylbx;
+        category->GetSYYLBXManager(syylbx);
+        if (syylbx) {
+            ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> invalid;
+            syylbx->GetOtherSummarys(invalid);
+            if (invalid && invalid->GetCount() > 0 && syylbx->ClearZeroList() == 0)
+                ShowInfo("税延养老保险附表本月存在无效数据，已经自动清除。");
+        }
+        if (DonationInvalid && DonationInvalid->GetCount() > 0) {
+            // The donations of payees the staff register no longer has are removed payee by payee.
+            auto schedules = viewfw::GuardedService<IQWT_ScheduleManager>(viewfw::svctext::ScheduleManager);
+            bool cleared = schedules != nullptr;
+            for (std::int32_t i = 0; cleared && i < DonationInvalid->GetCount(); ++i) {
+                ComPtr<IQWT_JZKCSummary> entry;
+                DonationInvalid->GetSummary(i, entry);
+                if (!entry) continue;
+                std::string nsrid;
+                entry->GetNSRID(nsrid);
+                cleared = schedules->SaveDonations(nsrid, SDYF, 1, nullptr, 0) == 0;
+            }
+            if (cleared) ShowInfo("捐赠扣除附表本月存在无效数据，已经自动清除。");
+        }
+        SelectStep(4);
+        OpenStep(Param("Code", "06-05-00-00"));
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".btnSBBBSClick]" + e.what());
+    }
+}
+
+void Tfrm_YKYJView_Main::tmr1Timer() {
+    tmr1->stop();
+    ShowNJLQFilledTips();
+    try {
+        auto declare = DeclareManager();
+        ComPtr<IQWT_DeclareInfo> info;
+        declare->GetDeclareInfo(info);
+        if (info && info->GetSBLX() == 1 && info->GetSBBZ() != 2 && declare->IsDeclaredNextSDYF(info.get()) == 1)
+            ShowInfo("由于后期已申报，本期申报表更正时，不允许新增人员和修改累计专项附加扣除额，"
+                     "如确有需要的，请前往办税服务厅进行更正。");
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".tmr1Timer]" + e.what());
+    }
+}
+
+void Tfrm_YKYJView_Main::ShowNJLQFilledTips() {
+    TraceScope trace("ShowNJLQFilledTips");
+    try {
+        auto agent = GetGlobalKjywrInfo();
+        auto config = GetGlobalUserConfig();
+        if (!agent || !config) return;
+        std::string djxh, shown;
+        agent->GetDJXH(djxh);
+        config->ReadString("ShowNJLQFilledTips", djxh, "0", shown);
+        if (shown == "1") return;
+        auto db = GetGlobalDBMechanism();
+        ComPtr<IDBQuery> query;
+        if (db) db->NewQuery(0, query);
+        std::string reason, count;
+        if (!OpenQuery(query.get(), "SELECT COUNT(1) AS NJLQCOUNT FROM QWT_YKYJ_NJLQMXB WHERE KJYWRID = ?",
+                       {std::int64_t{agent->GetKJYWRID()}}, reason))
+            return;
+        query->GetFirstText(count);
+        query->Close();
+        if (count.empty() || count == "0") return;
+        ShowInfo("根据相关政策，年金领取申报信息已发生调整，如您需要申报或更正，请先通过编辑界面补全信息后再申报。");
+        config->WriteString("ShowNJLQFilledTips", djxh, "1");
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kClass + ".ShowNJLQFilledTips]" + e.what());
+    }
+}
+
+void Tfrm_YKYJView_Main::RefreshChoiceViews() {
+    auto refresh = [](viewfw::Tfrm_ViewBase* view) {
+        if (auto* choice = dynamic_cast<TChoiceView*>(view)) {
+            choice->InitNodeItems();
+            choice->RefreshUI();
+        }
+    };
+    refresh(LivingSelectSDXMView());
+    refresh(LivingSelectFuBView());
+}
+
+void Tfrm_YKYJView_Main::GotoTaxStep() {
+    UserClick = false;
+    try {
+        btnTaxCalcClick();
+    } catch (...) {
+        UserClick = true;
+        throw;
+    }
+    UserClick = true;
+}
+
+bool Tfrm_YKYJView_Main::event(QEvent* e) {
+    if (e->type() == win::WinMessageEvent::kType) {
+        auto* m = static_cast<win::WinMessageEvent*>(e);
+        if (m->message == win::msg::Msg35225) {
+            LogInfo(std::string("[") + kClass + ".WndProc]: CONST_UI_MSG_RefreshMain");
+            InitYKYJData();
+            RefreshSteps();
+            RefreshChoiceViews();
+            m->handled = true;
+            return true;
+        }
+        if (m->message == win::msg::Msg35208) {
+            if (m->wparam == 2) GotoTaxStep();
+            m->handled = true;
+            return true;
+        }
+    }
+    return viewfw::Tfrm_CustomedViewer::event(e);
+}
+
+bool Tfrm_YKYJView_Main::SetCurrentModule(const std::string& code) {
+    if (viewfw::Tfrm_CustomedViewer::SetCurrentModule(code)) return true;
+    auto tracker = this->tracker();
+    if (!tracker || tracker->IsTrackingOff()) return false;
+    Trace(std::string(kClass) + ".SetCurrentModule in");
+    ComPtr<IModuleRecord> record;
+    tracker->GetCurrentViewModule(record);
+    if (record) {
+        record->SetCaption("综合所得申报");
+        for (int step = 1; step <= 4; ++step) {
+            auto* b = StepButton(step);
+            ComPtr<IFunctionButton> registered;
+            record->AddFunctionButton(kSteps[step - 1].trackerCode, b, 0, b->Text().toStdString(), b->x(), b->y(),
+                                      b->width(), b->height(), registered);
+        }
+    }
+    Trace(std::string(kClass) + ".SetCurrentModule out");
+    return false;
+}
+
+bool Tfrm_YKYJView_Main::UpdateCurrentModule() {
+    // The view itself is not the module: the child of the pressed step is.
+    viewfw::Tfrm_ViewBase* child = nullptr;
+    if (btnTXBB->Down()) child = LivingSelectSDXMView();
+    else if (btnTaxCalc->Down()) child = LivingCalcTaxView();
+    else if (btnSBBBS->Down()) child = LivingReportDeclareView();
+    return child ? child->UpdateCurrentModule() : true;
+}
+
+win::WinHandle ShowFillYKYJReport(std::int32_t hostArgument) {
+    TraceScope trace("ShowFillYKYJReport");
+    try {
+        auto* view = new Tfrm_YKYJView_Main(nullptr);
+        view->HostArgument = hostArgument;
+        return win::HandleOf(view);
+    } catch (const std::exception& e) {
+        LogError(std::string("[ShowFillYKYJReport]:") + e.what());
+        return -1;
+    }
+}
+
+}  // namespace qwt::wagetax::views
