@@ -30,6 +30,7 @@
 #include "viewfw/viewservices.h"
 #include "wagetax/views/selectviews.h"
 #include "wagetax/views/viewopeners.h"
+#include "wagetax/views/viewsupport.h"
 #include "wagetax/views/zxfjkchint.h"
 
 namespace qwt::wagetax::views {
@@ -38,7 +39,6 @@ namespace mainview_detail {
 
 constexpr const char* kClass = "Tfrm_YKYJView_Main";
 constexpr const char* kDbFailure = "执行数据库操作失败，请联系主管税务机关。";
-constexpr const char* kPrevFuncCode = "M9300-06-01-00-00";
 
 // The repairs touch only the current agent's months whose latest declaration is not a declared
 // one: a declared month's rows are what the tax authority holds and must stay as sent.
@@ -58,45 +58,10 @@ constexpr StepInfo kSteps[4] = {{"1 收入及减除填写", "TXBB"},
                                 {"3 附表填写", "TXFB"},
                                 {"4 申报表报送", "SBBBS"}};
 
-std::string ErrorText(IErrorInfo* info) {
-    std::string text;
-    if (info) info->GetErrorMsg(text);
-    return text;
-}
-
-template <class M>
-std::string ErrorOf(M* manager) {
-    ComPtr<IErrorInfo> info;
-    if (manager) manager->GetErrorInfo(info);
-    return ErrorText(info.get());
-}
-
-void ShowInfo(const std::string& text) {
-    if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
-}
-
-ComPtr<IYKYJDeclareManager> DeclareManager() {
-    ComPtr<IYKYJDeclareManager> declare;
-    if (auto category = GetYKYJCategoryManager()) category->GetDeclareManager(declare);
-    if (!declare) throw std::runtime_error("申报管理接口不可用");
-    return declare;
-}
-
-ComPtr<IQWT_DeclareInfo> DeclareInfo() {
-    ComPtr<IQWT_DeclareInfo> info;
-    DeclareManager()->GetDeclareInfo(info);
-    return info;
-}
-
 std::int32_t AgentId() {
     auto agent = GetGlobalKjywrInfo();
     if (!agent) throw std::runtime_error("当前扣缴义务人不可用");
     return agent->GetKJYWRID();
-}
-
-std::string Param(const std::string& key, const std::string& value, std::string params = {}) {
-    GetBaseFuncs()->SetParamByKey(params, key, value);
-    return params;
 }
 
 // The arrow between two steps.
@@ -117,7 +82,8 @@ QWidget* NewSeparator(QWidget* parent) {
 
 }  // namespace mainview_detail
 
-using namespace mainview_detail;
+namespace mvd = mainview_detail;
+namespace sup = support;
 
 Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
     setWindowTitle(QStringLiteral("预扣预缴主界面"));
@@ -145,11 +111,11 @@ Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* parent) : viewfw::Tfrm_CustomedV
         b->setFixedHeight(36);
         b->setCursor(Qt::PointingHandCursor);
         b->SetGuideStyleIndex(1);
-        b->SetText(QString::fromUtf8(kSteps[i].caption));
+        b->SetText(QString::fromUtf8(mvd::kSteps[i].caption));
         *buttons[i] = b;
         menu->addWidget(b);
         if (i < 3) {
-            *splits[i] = NewSeparator(pnlMenu);
+            *splits[i] = mvd::NewSeparator(pnlMenu);
             menu->addWidget(*splits[i]);
         }
     }
@@ -190,9 +156,9 @@ kit::TGuideButton* Tfrm_YKYJView_Main::StepButton(int step) const {
 
 void Tfrm_YKYJView_Main::FormCreate() {
     try {
-        DeclareManager()->GetSDYF(SDYF);
+        sup::DeclareManager()->GetSDYF(SDYF);
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".FormCreate]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".FormCreate]" + e.what());
     }
     UserClick = true;
     InitYKYJData();
@@ -207,7 +173,7 @@ void Tfrm_YKYJView_Main::FormShow() {
     try {
         if (auto platform = GetGlobalPlatformManager()) hideDeclare = platform->QuerySwitch("22");
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".FormShow]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".FormShow]" + e.what());
     }
     btnSBBBS->setVisible(!hideDeclare);
     btnSplit3->setVisible(!hideDeclare);
@@ -245,12 +211,12 @@ void Tfrm_YKYJView_Main::UpdateStepHints() {
 }
 
 bool Tfrm_YKYJView_Main::Declared() {
-    auto info = DeclareInfo();
+    auto info = sup::DeclareInfo();
     return info && info->GetSBBZ() == 2;
 }
 
 void Tfrm_YKYJView_Main::InitYKYJData() {
-    TraceScope trace(std::string(kClass) + ".InitYKYJData");
+    TraceScope trace(std::string(mvd::kClass) + ".InitYKYJData");
     try {
         ClearDirtyData();
 
@@ -262,14 +228,14 @@ void Tfrm_YKYJView_Main::InitYKYJData() {
         category->GetSYJKBXManager(syjkbx);
         ComPtr<IQWT_YKYJ_SYYLBXManager> syylbx;
         category->GetSYYLBXManager(syylbx);
-        if (jm && jm->Init(SDYF) != 0) ShowInfo(ErrorOf(jm.get()));
-        if (syjkbx && syjkbx->Init(SDYF, false) != 0) ShowInfo(ErrorOf(syjkbx.get()));
-        if (syylbx && syylbx->Init(SDYF, false) != 0) ShowInfo(ErrorOf(syylbx.get()));
+        if (jm && jm->Init(SDYF) != 0) sup::ShowInfo(sup::ErrorOf(jm.get()));
+        if (syjkbx && syjkbx->Init(SDYF, false) != 0) sup::ShowInfo(sup::ErrorOf(syjkbx.get()));
+        if (syylbx && syylbx->Init(SDYF, false) != 0) sup::ShowInfo(sup::ErrorOf(syylbx.get()));
         DonationSummary = nullptr;
         DonationInvalid = nullptr;
         auto schedules = viewfw::GuardedService<IQWT_ScheduleManager>(viewfw::svctext::ScheduleManager);
         if (schedules && schedules->LoadSchedules(DonationSummary, DonationInvalid, nullptr, 1, SDYF, 1) != 0)
-            ShowInfo(ErrorOf(schedules.get()));
+            sup::ShowInfo(sup::ErrorOf(schedules.get()));
 
         // The first schedule neither complete nor empty makes the step warn; the rest are not asked.
         std::vector<std::function<std::int32_t()>> states;
@@ -307,7 +273,7 @@ void Tfrm_YKYJView_Main::InitYKYJData() {
             }
         }
 
-        auto info = DeclareInfo();
+        auto info = sup::DeclareInfo();
         const std::int32_t sbbz = info ? info->GetSBBZ() : 0;
         const std::int32_t sbfkbz = info ? info->GetSBFKBZ() : 0;
         NeedRecalc = 0;
@@ -319,16 +285,16 @@ void Tfrm_YKYJView_Main::InitYKYJData() {
         }
         NeedFeedback = (sbfkbz == 5 || (sbfkbz == 0 && sbbz == 2)) ? 1 : 0;
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".InitYKYJData]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".InitYKYJData]" + e.what());
     }
 }
 
 void Tfrm_YKYJView_Main::ClearDirtyData() {
-    TraceScope trace(std::string(kClass) + ".ClearDirtyData");
+    TraceScope trace(std::string(mvd::kClass) + ".ClearDirtyData");
     try {
         auto db = GetGlobalDBMechanism();
         if (!db) throw std::runtime_error("数据库不可用");
-        const std::int64_t agent = AgentId();
+        const std::int64_t agent = mvd::AgentId();
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
         ComPtr<IDBCommand> command;
@@ -337,17 +303,17 @@ void Tfrm_YKYJView_Main::ClearDirtyData() {
 
         // Annual one-off bonus: annuity and the two insurances may not be deducted before it.
         const std::string scope =
-            std::string(kBonusDirty) + (db->TableExists("QWT_YKYJ_SBZB") ? kUndeclaredMonth : "");
+            std::string(mvd::kBonusDirty) + (db->TableExists("QWT_YKYJ_SBZB") ? mvd::kUndeclaredMonth : "");
         if (!OpenQuery(query.get(), "SELECT COUNT(1) FROM QWT_YKYJ_QNJMXB" + scope, {agent}, reason)) {
-            LogError(std::string("[") + kClass + ".ClearDirtyData]", reason);
-            ShowInfo(kDbFailure);
+            LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]", reason);
+            sup::ShowInfo(mvd::kDbFailure);
             return;
         }
         std::string count;
         query->GetFirstText(count);
         query->Close();
         if (!count.empty() && count != "0") {
-            ShowInfo(
+            sup::ShowInfo(
                 "根据相关政策规定，全年一次性奖金收入选择单独计算的应纳税额＝全年一次性奖金收入×适用税率－速算扣除数。"
                 "根据上述规定，“企业（职业）年金”、“商业健康保险”和“税延养老保险”均不允许在计算全年一次性奖金前扣除，"
                 "对您已填写的上述扣除项目，系统做了自动清理，并重新计税，您可以重新进入税款计算界面进行确认");
@@ -361,13 +327,13 @@ void Tfrm_YKYJView_Main::ClearDirtyData() {
                             {agent}, reason) &&
                 tx.commit();
             if (!done) {
-                LogError(std::string("[") + kClass + ".ClearDirtyData]", reason);
-                ShowInfo(kDbFailure);
+                LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]", reason);
+                sup::ShowInfo(mvd::kDbFailure);
                 return;
             }
         }
 
-        if (DeclareManager()->IsDeclared()) return;
+        if (sup::DeclareManager()->IsDeclared()) return;
 
         // Labour, author's and royalty income: no donation may be deducted when tax is prepaid.
         if (!OpenQuery(query.get(),
@@ -376,8 +342,8 @@ void Tfrm_YKYJView_Main::ClearDirtyData() {
                        {agent, SDYF, std::string("0501"), std::string("0601"), std::string("0401"),
                         std::string("0403"), std::string("0402"), std::string("0499")},
                        reason)) {
-            LogError(std::string("[") + kClass + ".ClearDirtyData]", reason);
-            ShowInfo(kDbFailure);
+            LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]", reason);
+            sup::ShowInfo(mvd::kDbFailure);
             return;
         }
         std::vector<std::pair<std::string, std::string>> rows;
@@ -411,11 +377,11 @@ void Tfrm_YKYJView_Main::ClearDirtyData() {
         }
         if (ok) ok = tx.commit();
         if (!ok) {
-            LogError(std::string("[") + kClass + ".ClearDirtyData]", reason);
-            ShowInfo(kDbFailure);
+            LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]", reason);
+            sup::ShowInfo(mvd::kDbFailure);
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".ClearDirtyData]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]" + e.what());
     }
 }
 
@@ -445,18 +411,18 @@ void Tfrm_YKYJView_Main::btnTXBBClick() {
     if (btnTXBB->Down()) return;
     try {
         SelectStep(1);
-        OpenStep(Param("Code", "06-02-00-00"));
+        OpenStep(sup::SetParam({}, "Code", "06-02-00-00"));
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".btnTXBBClick]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".btnTXBBClick]" + e.what());
     }
 }
 
 void Tfrm_YKYJView_Main::OpenWageFill() {
-    std::string params = Param("SDXM", "0101");
-    params = Param("Code", "06-02-01-00", params);
-    params = Param("NbFuncCode", "06-02-01-00", params);
-    params = Param("FYKYJMainForm", std::to_string(win::HandleOf(this)), params);
-    params = Param("PrevFuncCode", kPrevFuncCode, params);
+    std::string params = sup::SetParam({}, "SDXM", "0101");
+    params = sup::SetParam(params, "Code", "06-02-01-00");
+    params = sup::SetParam(params, "NbFuncCode", "06-02-01-00");
+    params = sup::SetParam(params, "FYKYJMainForm", std::to_string(win::HandleOf(this)));
+    params = sup::SetParam(params, "PrevFuncCode", sup::kPrevFuncCode);
     ExecuteYKYJFunction(HostArgument, pnlMain, params);
 }
 
@@ -479,7 +445,7 @@ void Tfrm_YKYJView_Main::btnTaxCalcClick() {
                             OpenWageFill();
                             return;
                         } catch (const std::exception& e) {
-                            LogError(std::string("[") + kClass + ".btnTaxCalcClick]" + e.what());
+                            LogError(std::string("[") + mvd::kClass + ".btnTaxCalcClick]" + e.what());
                         }
                     }
                 }
@@ -490,11 +456,11 @@ void Tfrm_YKYJView_Main::btnTaxCalcClick() {
             }
         }
         SelectStep(2);
-        std::string params = Param("Code", "06-04-00-00");
-        if (!UserClick) params = Param("Manual", "1", params);
+        std::string params = sup::SetParam({}, "Code", "06-04-00-00");
+        if (!UserClick) params = sup::SetParam(params, "Manual", "1");
         OpenStep(params);
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".btnTaxCalcClick]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".btnTaxCalcClick]" + e.what());
     }
 }
 
@@ -514,14 +480,14 @@ void Tfrm_YKYJView_Main::AutoCreateJMItemsForGCSD() {
         ComPtr<IProgressView> progress;
         ui->GetProgressView(progress);
         if (jm->SaveAutoCreateJMItemsForGCSD(items.get(), progress.get()) == -1) {
-            ui->ShowInfo("自动生成失败，" + ErrorOf(jm.get()) + "。", 0);
+            ui->ShowInfo("自动生成失败，" + sup::ErrorOf(jm.get()) + "。", 0);
             return;
         }
         InitYKYJData();
         UpdateStepHints();
         ui->ShowInfo("自动生成成功。", 0);
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".AutoCreateJMItemsForGCSD]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".AutoCreateJMItemsForGCSD]" + e.what());
     }
 }
 
@@ -532,9 +498,9 @@ void Tfrm_YKYJView_Main::btnTXFBClick() {
         SelectStep(3);
         std::string status;
         GetBaseFuncs()->BoolToText(!btnTaxCalc->TextEx().isEmpty(), status);
-        OpenStep(Param("MainTableStatus", status, Param("Code", "06-03-00-00")));
+        OpenStep(sup::SetParam(sup::SetParam({}, "Code", "06-03-00-00"), "MainTableStatus", status));
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".btnTXFBClick]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".btnTXFBClick]" + e.what());
     }
 }
 
@@ -549,8 +515,8 @@ void Tfrm_YKYJView_Main::btnSBBBSClick() {
             ComPtr<IQWT_YKYJ_JMSummarys> invalid;
             jm->GetOtherSummarys(invalid);
             if (invalid && invalid->GetCount() > 0) {
-                if (jm->ClearZeroList() != 0) ShowInfo(ErrorOf(jm.get()));
-                else ShowInfo("减免附表附表本月存在无效数据，已经自动清除");
+                if (jm->ClearZeroList() != 0) sup::ShowInfo(sup::ErrorOf(jm.get()));
+                else sup::ShowInfo("减免附表附表本月存在无效数据，已经自动清除");
             }
         }
         ComPtr<IQWT_YKYJ_SYJKBXManager> syjkbx;
@@ -559,7 +525,7 @@ void Tfrm_YKYJView_Main::btnSBBBSClick() {
             ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> invalid;
             syjkbx->GetOtherSummarys(invalid);
             if (invalid && invalid->GetCount() > 0 && syjkbx->ClearZeroList() == 0)
-                ShowInfo("商业健康保险附表本月存在无效数据，已经自动清除。");
+                sup::ShowInfo("商业健康保险附表本月存在无效数据，已经自动清除。");
         }
         ComPtr<IQWT_YKYJ_SYYLBXManager> syylbx;
         category->GetSYYLBXManager(syylbx);
@@ -567,7 +533,7 @@ void Tfrm_YKYJView_Main::btnSBBBSClick() {
             ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> invalid;
             syylbx->GetOtherSummarys(invalid);
             if (invalid && invalid->GetCount() > 0 && syylbx->ClearZeroList() == 0)
-                ShowInfo("税延养老保险附表本月存在无效数据，已经自动清除。");
+                sup::ShowInfo("税延养老保险附表本月存在无效数据，已经自动清除。");
         }
         if (DonationInvalid && DonationInvalid->GetCount() > 0) {
             // The donations of payees the staff register no longer has are removed payee by payee.
@@ -581,12 +547,12 @@ void Tfrm_YKYJView_Main::btnSBBBSClick() {
                 entry->GetNSRID(nsrid);
                 cleared = schedules->SaveDonations(nsrid, SDYF, 1, nullptr, 0) == 0;
             }
-            if (cleared) ShowInfo("捐赠扣除附表本月存在无效数据，已经自动清除。");
+            if (cleared) sup::ShowInfo("捐赠扣除附表本月存在无效数据，已经自动清除。");
         }
         SelectStep(4);
-        OpenStep(Param("Code", "06-05-00-00"));
+        OpenStep(sup::SetParam({}, "Code", "06-05-00-00"));
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".btnSBBBSClick]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".btnSBBBSClick]" + e.what());
     }
 }
 
@@ -594,14 +560,14 @@ void Tfrm_YKYJView_Main::tmr1Timer() {
     tmr1->stop();
     ShowNJLQFilledTips();
     try {
-        auto declare = DeclareManager();
+        auto declare = sup::DeclareManager();
         ComPtr<IQWT_DeclareInfo> info;
         declare->GetDeclareInfo(info);
         if (info && info->GetSBLX() == 1 && info->GetSBBZ() != 2 && declare->IsDeclaredNextSDYF(info.get()) == 1)
-            ShowInfo("由于后期已申报，本期申报表更正时，不允许新增人员和修改累计专项附加扣除额，"
+            sup::ShowInfo("由于后期已申报，本期申报表更正时，不允许新增人员和修改累计专项附加扣除额，"
                      "如确有需要的，请前往办税服务厅进行更正。");
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".tmr1Timer]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".tmr1Timer]" + e.what());
     }
 }
 
@@ -625,10 +591,10 @@ void Tfrm_YKYJView_Main::ShowNJLQFilledTips() {
         query->GetFirstText(count);
         query->Close();
         if (count.empty() || count == "0") return;
-        ShowInfo("根据相关政策，年金领取申报信息已发生调整，如您需要申报或更正，请先通过编辑界面补全信息后再申报。");
+        sup::ShowInfo("根据相关政策，年金领取申报信息已发生调整，如您需要申报或更正，请先通过编辑界面补全信息后再申报。");
         config->WriteString("ShowNJLQFilledTips", djxh, "1");
     } catch (const std::exception& e) {
-        LogError(std::string("[") + kClass + ".ShowNJLQFilledTips]" + e.what());
+        LogError(std::string("[") + mvd::kClass + ".ShowNJLQFilledTips]" + e.what());
     }
 }
 
@@ -658,7 +624,7 @@ bool Tfrm_YKYJView_Main::event(QEvent* e) {
     if (e->type() == win::WinMessageEvent::kType) {
         auto* m = static_cast<win::WinMessageEvent*>(e);
         if (m->message == win::msg::Msg35225) {
-            LogInfo(std::string("[") + kClass + ".WndProc]: CONST_UI_MSG_RefreshMain");
+            LogInfo(std::string("[") + mvd::kClass + ".WndProc]: CONST_UI_MSG_RefreshMain");
             InitYKYJData();
             RefreshSteps();
             RefreshChoiceViews();
@@ -678,7 +644,7 @@ bool Tfrm_YKYJView_Main::SetCurrentModule(const std::string& code) {
     if (viewfw::Tfrm_CustomedViewer::SetCurrentModule(code)) return true;
     auto tracker = this->tracker();
     if (!tracker || tracker->IsTrackingOff()) return false;
-    Trace(std::string(kClass) + ".SetCurrentModule in");
+    Trace(std::string(mvd::kClass) + ".SetCurrentModule in");
     ComPtr<IModuleRecord> record;
     tracker->GetCurrentViewModule(record);
     if (record) {
@@ -686,11 +652,11 @@ bool Tfrm_YKYJView_Main::SetCurrentModule(const std::string& code) {
         for (int step = 1; step <= 4; ++step) {
             auto* b = StepButton(step);
             ComPtr<IFunctionButton> registered;
-            record->AddFunctionButton(kSteps[step - 1].trackerCode, b, 0, b->Text().toStdString(), b->x(), b->y(),
+            record->AddFunctionButton(mvd::kSteps[step - 1].trackerCode, b, 0, b->Text().toStdString(), b->x(), b->y(),
                                       b->width(), b->height(), registered);
         }
     }
-    Trace(std::string(kClass) + ".SetCurrentModule out");
+    Trace(std::string(mvd::kClass) + ".SetCurrentModule out");
     return false;
 }
 

@@ -27,12 +27,12 @@
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewopeners.h"
+#include "wagetax/views/viewsupport.h"
 
 namespace qwt::wagetax::views {
 
 namespace selectviews_detail {
 
-constexpr const char* kPrevFuncCode = "M9300-06-01-00-00";
 constexpr kit::TColor kLinkColor = 16024898;
 constexpr kit::TColor kUnfilledColor = 4281852;
 constexpr kit::TColor kFilledColor = 8176433;
@@ -42,31 +42,6 @@ constexpr const char* kFill = "填写";
 // At most one living instance of each view; cleared when it is destroyed.
 Tfrm_SelectSDXM* g_sdxmView = nullptr;
 Tfrm_SelectFuB* g_fubView = nullptr;
-
-template <class M>
-std::string ErrorOf(M* manager) {
-    ComPtr<IErrorInfo> info;
-    std::string text;
-    if (manager) manager->GetErrorInfo(info);
-    if (info) info->GetErrorMsg(text);
-    return text;
-}
-
-void ShowInfo(const std::string& text) {
-    if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
-}
-
-std::string Param(std::string params, const std::string& key, const std::string& value) {
-    GetBaseFuncs()->SetParamByKey(params, key, value);
-    return params;
-}
-
-ComPtr<IYKYJDeclareManager> DeclareManager() {
-    ComPtr<IYKYJDeclareManager> declare;
-    if (auto category = GetYKYJCategoryManager()) category->GetDeclareManager(declare);
-    if (!declare) throw std::runtime_error("申报管理接口不可用");
-    return declare;
-}
 
 grid::TVSTHeaderColumn Column(const char* text, int width, bool right = false) {
     grid::TVSTHeaderColumn c;
@@ -125,7 +100,8 @@ constexpr int kInitOrder[] = {0, 2, 8, 9, 10, 1, 3, 12, 4, 5, 6, 11, 7, 13};
 
 }  // namespace selectviews_detail
 
-using namespace selectviews_detail;
+namespace svd = selectviews_detail;
+namespace sup = support;
 
 ComPtr<IQWT_ZXFJKC_CategoryManager> QWT_ZXFJKC_CategoryManager() {
     static IInterface* slot = nullptr;
@@ -160,7 +136,7 @@ TChoiceView::TChoiceView(QWidget* parent, const char* title) : viewfw::Tfrm_Cust
     grid::TVstUtils::InitVstStyle(VSTMain);
 
     try {
-        DeclareManager()->GetSDYF(SDYF);
+        sup::DeclareManager()->GetSDYF(SDYF);
         std::string month;
         GetBaseFuncs()->FormatDateText(SDYF, "yyyy年MM月", month);
         lbl_NY->setText(QString::fromStdString(month));
@@ -173,7 +149,7 @@ TChoiceView::TChoiceView(QWidget* parent, const char* title) : viewfw::Tfrm_Cust
     };
     VSTMain->OnPaintText = [this](grid::TVSTNode* node, int column, grid::TVSTPaintText& text) {
         if (!node || node->Index() >= RowCount()) return;
-        if (column == 0 || column == 4) text.TextColor = kit::ToQColor(kLinkColor);
+        if (column == 0 || column == 4) text.TextColor = kit::ToQColor(svd::kLinkColor);
         if (column == 3) {
             const QColor c = StateColor(StateOf(node->Index()));
             if (c.isValid()) text.TextColor = c;
@@ -227,17 +203,17 @@ win::WinHandle TChoiceView::MainViewHandle() const {
 
 Tfrm_SelectSDXM::Tfrm_SelectSDXM(QWidget* parent) : TChoiceView(parent, "综合所得预扣预缴表") {
     ModuleCode = "frmZHSDSB";
-    VSTMain->SetHeaderColumns({Column("所得项目名称", 401),
-                               Column("填写人数", 160, true),
-                               Column("收入合计", 200, true),
-                               Column("状态", 150),
-                               Column("操作", 150)},
+    VSTMain->SetHeaderColumns({svd::Column("所得项目名称", 401),
+                               svd::Column("填写人数", 160, true),
+                               svd::Column("收入合计", 200, true),
+                               svd::Column("状态", 150),
+                               svd::Column("操作", 150)},
                               0);
-    g_sdxmView = this;
+    svd::g_sdxmView = this;
 }
 
 Tfrm_SelectSDXM::~Tfrm_SelectSDXM() {
-    if (g_sdxmView == this) g_sdxmView = nullptr;
+    if (svd::g_sdxmView == this) svd::g_sdxmView = nullptr;
 }
 
 void Tfrm_SelectSDXM::InitNodeItems() {
@@ -245,13 +221,13 @@ void Tfrm_SelectSDXM::InitNodeItems() {
         items_.clear();
         auto category = GetYKYJCategoryManager();
         if (!category) return;
-        const auto& rows = ItemRows();
+        const auto& rows = svd::ItemRows();
         std::vector<ComPtr<IQWT_YKYJ_TaxItemManager>> managers(rows.size());
-        for (int i : kInitOrder) {
+        for (int i : svd::kInitOrder) {
             managers[i] = rows[i].manager(category.get());
             if (!managers[i]) throw std::runtime_error("所得项目管理接口不可用");
             if (managers[i]->Init() != 0) {
-                ShowInfo(ErrorOf(managers[i].get()));
+                sup::ShowInfo(sup::ErrorOf(managers[i].get()));
                 return;
             }
         }
@@ -264,7 +240,7 @@ void Tfrm_SelectSDXM::InitNodeItems() {
             LogError(std::string("[Tfrm_SelectSDXM.InitNodeItems]") + e.what());
         }
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const ItemRow& row = rows[i];
+            const svd::ItemRow& row = rows[i];
             TSDXMShowItem item;
             item.ItemCode = row.itemCode;
             item.FuncCode = row.funcCode;
@@ -302,7 +278,7 @@ void Tfrm_SelectSDXM::CellText(int row, int column, QString& text) const {
     switch (column) {
         case 0: text = QString::fromStdString(item.Name); break;
         case 1: text = QString::number(item.Persons); break;
-        case 2: text = AmountText(item.Amount); break;
+        case 2: text = svd::AmountText(item.Amount); break;
         case 3: text = QString::fromStdString(item.State); break;
         case 4:
             text = item.Persons > 0 ? QStringLiteral("填写  清除数据") : QStringLiteral("填写") + QString(15, ' ');
@@ -312,8 +288,8 @@ void Tfrm_SelectSDXM::CellText(int row, int column, QString& text) const {
 }
 
 QColor Tfrm_SelectSDXM::StateColor(const std::string& state) const {
-    if (state == "未填写") return kit::ToQColor(kUnfilledColor);
-    if (state == "已填写") return kit::ToQColor(kFilledColor);
+    if (state == "未填写") return kit::ToQColor(svd::kUnfilledColor);
+    if (state == "已填写") return kit::ToQColor(svd::kFilledColor);
     return {};
 }
 
@@ -347,17 +323,17 @@ void Tfrm_SelectSDXM::MouseUp(int row, int column, const QPoint& pos) {
     }
     if (column != 4) return;
     const std::string word = GetClickCzText(row, pos.x());
-    if (word == kFill) OpenSDXMItem(items_[row]);
-    else if (word == kClear && items_[row].Persons > 0) ClearData(items_[row]);
+    if (word == svd::kFill) OpenSDXMItem(items_[row]);
+    else if (word == svd::kClear && items_[row].Persons > 0) ClearData(items_[row]);
 }
 
 void Tfrm_SelectSDXM::OpenSDXMItem(const TSDXMShowItem& item) {
     try {
-        std::string params = Param({}, "SDXM", item.ItemCode);
-        params = Param(params, "Code", "06-02-01-00");
-        params = Param(params, "NbFuncCode", item.FuncCode);
-        params = Param(params, "FYKYJMainForm", std::to_string(MainViewHandle()));
-        params = Param(params, "PrevFuncCode", kPrevFuncCode);
+        std::string params = sup::SetParam({}, "SDXM", item.ItemCode);
+        params = sup::SetParam(params, "Code", "06-02-01-00");
+        params = sup::SetParam(params, "NbFuncCode", item.FuncCode);
+        params = sup::SetParam(params, "FYKYJMainForm", std::to_string(MainViewHandle()));
+        params = sup::SetParam(params, "PrevFuncCode", sup::kPrevFuncCode);
         ExecuteYKYJFunction(Owner, parentWidget(), params);
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_SelectSDXM.OpenSDXMItem]") + e.what());
@@ -368,9 +344,9 @@ void Tfrm_SelectSDXM::ClearData(const TSDXMShowItem& source) {
     TraceScope trace("Tfrm_SelectSDXM.ClearData");
     try {
         const TSDXMShowItem item = source;  // the rows are rebuilt below
-        auto declare = DeclareManager();
+        auto declare = sup::DeclareManager();
         if (declare->IsDeclared()) {
-            ShowInfo("您本月[" + SDYF + "]数据已经申报，不能删除数据！");
+            sup::ShowInfo("您本月[" + SDYF + "]数据已经申报，不能删除数据！");
             return;
         }
         auto ui = GetUIService();
@@ -379,17 +355,17 @@ void Tfrm_SelectSDXM::ClearData(const TSDXMShowItem& source) {
         ui->GetProgressView(progress);
         std::string params = "SAVETYPE=DELFFYF;";
         if (item.Manager->SaveObjects(nullptr, params, progress.get()) == -1) {
-            ShowInfo(ErrorOf(item.Manager.get()));
+            sup::ShowInfo(sup::ErrorOf(item.Manager.get()));
             return;
         }
         std::string code;
         item.Manager->GetSDXM(code);
         auto summaryOpen = viewfw::GetHZSBKTXXCodeDict();
         if (summaryOpen && summaryOpen->IsSummaryOpened(code)) {
-            params = Param(params, "SDXM", code);
+            params = sup::SetParam(params, "SDXM", code);
             ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summary;
             if (auto category = GetYKYJCategoryManager()) category->GetHZXMManager(summary);
-            if (summary && summary->SaveObjects(nullptr, params, nullptr) == -1) ShowInfo(ErrorOf(summary.get()));
+            if (summary && summary->SaveObjects(nullptr, params, nullptr) == -1) sup::ShowInfo(sup::ErrorOf(summary.get()));
         }
         InitNodeItems();
         RefreshUI();
@@ -426,23 +402,23 @@ bool Tfrm_SelectSDXM::UpdateCurrentModule() {
 
 Tfrm_SelectFuB::Tfrm_SelectFuB(QWidget* parent, std::string params)
     : TChoiceView(parent, "其他附表"), Params(std::move(params)) {
-    VSTMain->SetHeaderColumns({Column("附表名称", 329),
-                               Column("填写人数", 130, true),
-                               Column("金额合计", 130, true),
-                               Column("填写状态", 130),
-                               Column("操作", 130)},
+    VSTMain->SetHeaderColumns({svd::Column("附表名称", 329),
+                               svd::Column("填写人数", 130, true),
+                               svd::Column("金额合计", 130, true),
+                               svd::Column("填写状态", 130),
+                               svd::Column("操作", 130)},
                               0);
-    g_fubView = this;
+    svd::g_fubView = this;
 }
 
 Tfrm_SelectFuB::~Tfrm_SelectFuB() {
-    if (g_fubView == this) g_fubView = nullptr;
+    if (svd::g_fubView == this) svd::g_fubView = nullptr;
 }
 
 void Tfrm_SelectFuB::InitNodeItems() {
     try {
         items_.clear();
-        DeclareManager()->GetSDYF(SDYF);
+        sup::DeclareManager()->GetSDYF(SDYF);
         auto category = GetYKYJCategoryManager();
         if (!category) return;
         ComPtr<IQWT_YKYJ_JMXXManager> jm;
@@ -452,13 +428,13 @@ void Tfrm_SelectFuB::InitNodeItems() {
         ComPtr<IQWT_YKYJ_SYYLBXManager> syylbx;
         category->GetSYYLBXManager(syylbx);
         if (!jm || !syjkbx || !syylbx) throw std::runtime_error("附表管理接口不可用");
-        if (jm->Init(SDYF) != 0) return ShowInfo(ErrorOf(jm.get()));
-        if (syjkbx->Init(SDYF, true) != 0) return ShowInfo(ErrorOf(syjkbx.get()));
-        if (syylbx->Init(SDYF, true) != 0) return ShowInfo(ErrorOf(syylbx.get()));
+        if (jm->Init(SDYF) != 0) return sup::ShowInfo(sup::ErrorOf(jm.get()));
+        if (syjkbx->Init(SDYF, true) != 0) return sup::ShowInfo(sup::ErrorOf(syjkbx.get()));
+        if (syylbx->Init(SDYF, true) != 0) return sup::ShowInfo(sup::ErrorOf(syylbx.get()));
         ComPtr<IQWT_JZKCSummarys> donations, invalid;
         auto schedules = viewfw::GuardedService<IQWT_ScheduleManager>(viewfw::svctext::ScheduleManager);
         if (schedules && schedules->LoadSchedules(donations, invalid, nullptr, 1, SDYF, 1) != 0)
-            ShowInfo(ErrorOf(schedules.get()));
+            sup::ShowInfo(sup::ErrorOf(schedules.get()));
 
         auto listState = [](std::int32_t records, std::int32_t state) -> std::string {
             if (records == 0) return "无需填写";
@@ -527,16 +503,16 @@ void Tfrm_SelectFuB::CellText(int row, int column, QString& text) const {
     switch (column) {
         case 0: text = QString::fromStdString(item.Name); break;
         case 1: text = QString::number(item.Persons); break;
-        case 2: text = AmountText(item.Amount); break;
+        case 2: text = svd::AmountText(item.Amount); break;
         case 3: text = QString::fromStdString(item.State); break;
-        case 4: text = QString::fromUtf8(kFill); break;
+        case 4: text = QString::fromUtf8(svd::kFill); break;
         default: break;
     }
 }
 
 QColor Tfrm_SelectFuB::StateColor(const std::string& state) const {
-    if (state == "未填写" || state == "待完善") return kit::ToQColor(kUnfilledColor);
-    if (state == "已填写") return kit::ToQColor(kFilledColor);
+    if (state == "未填写" || state == "待完善") return kit::ToQColor(svd::kUnfilledColor);
+    if (state == "已填写") return kit::ToQColor(svd::kFilledColor);
     return {};
 }
 
@@ -546,11 +522,11 @@ void Tfrm_SelectFuB::MouseUp(int row, int column, const QPoint&) {
         const std::string handle = std::to_string(MainViewHandle());
         std::string status;
         GetBaseFuncs()->GetParamByKey(Params, "MainTableStatus", status);
-        std::string params = Param({}, "Code", items_[row].Code);
-        params = Param(params, "FYKYJMainForm", handle);
-        params = Param(params, "Handle", handle);
-        params = Param(params, "MainTableStatus", status);
-        params = Param(params, "PrevFuncCode", kPrevFuncCode);
+        std::string params = sup::SetParam({}, "Code", items_[row].Code);
+        params = sup::SetParam(params, "FYKYJMainForm", handle);
+        params = sup::SetParam(params, "Handle", handle);
+        params = sup::SetParam(params, "MainTableStatus", status);
+        params = sup::SetParam(params, "PrevFuncCode", sup::kPrevFuncCode);
         ExecuteYKYJFunction(Owner, parentWidget(), params);
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_SelectFuB.MouseUp]") + e.what());
@@ -559,10 +535,10 @@ void Tfrm_SelectFuB::MouseUp(int row, int column, const QPoint&) {
 
 // ---- openers -----------------------------------------------------------------------------------------
 
-namespace {
+namespace selectviews_openers {
 
 template <class View, class Make>
-win::WinHandle ShowChoice(const char* name, std::int32_t hostArgument, QWidget* container, View*& living, Make make) {
+win::WinHandle ShowChoiceView(const char* name, std::int32_t hostArgument, QWidget* container, View*& living, Make make) {
     TraceScope trace(name);
     try {
         if (!container) throw std::runtime_error("主界面不存在");
@@ -583,16 +559,16 @@ win::WinHandle ShowChoice(const char* name, std::int32_t hostArgument, QWidget* 
 }  // namespace
 
 win::WinHandle ShowSelectSDXMView(std::int32_t hostArgument, QWidget* container) {
-    return ShowChoice("ShowSelectReport", hostArgument, container, g_sdxmView,
+    return selectviews_openers::ShowChoiceView("ShowSelectReport", hostArgument, container, svd::g_sdxmView,
                       [container] { return new Tfrm_SelectSDXM(container); });
 }
 
 win::WinHandle ShowSelectFuBView(std::int32_t hostArgument, QWidget* container, const std::string& params) {
-    return ShowChoice("ShowSelectReport", hostArgument, container, g_fubView,
+    return selectviews_openers::ShowChoiceView("ShowSelectReport", hostArgument, container, svd::g_fubView,
                       [container, params] { return new Tfrm_SelectFuB(container, params); });
 }
 
-viewfw::Tfrm_ViewBase* LivingSelectSDXMView() { return g_sdxmView; }
-viewfw::Tfrm_ViewBase* LivingSelectFuBView() { return g_fubView; }
+viewfw::Tfrm_ViewBase* LivingSelectSDXMView() { return svd::g_sdxmView; }
+viewfw::Tfrm_ViewBase* LivingSelectFuBView() { return svd::g_fubView; }
 
 }  // namespace qwt::wagetax::views

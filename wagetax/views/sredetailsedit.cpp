@@ -78,7 +78,7 @@ Currency AmountOf(const kit::TQWTEdit* edit) { return Currency::fromDouble(edit-
 
 }  // namespace sredetails_detail
 
-using namespace sredetails_detail;
+namespace sdd = sredetails_detail;
 
 ComPtr<IQWT_YKYJ_Jcfy6wManager> YKYJ_KC6WManager() {
     static IInterface* slot = nullptr;
@@ -102,14 +102,14 @@ TfrmYKYJSREDetailsEdit::TfrmYKYJSREDetailsEdit(IQWT_YKYJ_TaxItemManager* manager
     }
     area->addLayout(header);
 
-    edtTS = NewAmountEdit(ClientArea(), "", true);
+    edtTS = sdd::NewAmountEdit(ClientArea(), "", true);
     edtTS->setObjectName(QStringLiteral("edtTS"));
-    edtJNTS = NewAmountEdit(ClientArea(), "JNTS", false);
-    edtJWTS = NewAmountEdit(ClientArea(), "JWTS", false);
-    edtSRE = NewAmountEdit(ClientArea(), "", true);
+    edtJNTS = sdd::NewAmountEdit(ClientArea(), "JNTS", false);
+    edtJWTS = sdd::NewAmountEdit(ClientArea(), "JWTS", false);
+    edtSRE = sdd::NewAmountEdit(ClientArea(), "", true);
     edtSRE->setObjectName(QStringLiteral("edtSRE"));
-    edtJNZF = NewAmountEdit(ClientArea(), "JNZF", false);
-    edtJWZF = NewAmountEdit(ClientArea(), "JWZF", false);
+    edtJNZF = sdd::NewAmountEdit(ClientArea(), "JNZF", false);
+    edtJWZF = sdd::NewAmountEdit(ClientArea(), "JWZF", false);
     auto* body = new QGridLayout();
     auto bold = [this](const char* text) {
         auto* l = new QLabel(QString::fromUtf8(text), ClientArea());
@@ -206,7 +206,7 @@ void TfrmYKYJSREDetailsEdit::LoadFields() {
     lblZZHM->setText(QString::fromStdString(zzhm));
     lblQSRQ->setText(QString::fromStdString(formatDateTime("yyyy.mm.dd", copy_->GetQSRQ())));
     lblZZRQ->setText(QString::fromStdString(formatDateTime("yyyy.mm.dd", copy_->GetZZRQ())));
-    const Details d = DetailsOf(copy_.get());
+    const sdd::Details d = sdd::DetailsOf(copy_.get());
     if (!d) return;
     edtJNZF->SetValue(d.JNZF().toDouble());
     edtJWZF->SetValue(d.JWZF().toDouble());
@@ -217,12 +217,12 @@ void TfrmYKYJSREDetailsEdit::LoadFields() {
 }
 
 void TfrmYKYJSREDetailsEdit::StoreEdits() {
-    const Details d = DetailsOf(copy_.get());
+    const sdd::Details d = sdd::DetailsOf(copy_.get());
     if (!d) return;
-    d.SetJNZF(AmountOf(edtJNZF));
-    d.SetJWZF(AmountOf(edtJWZF));
-    d.SetJNTS(AmountOf(edtJNTS));
-    d.SetJWTS(AmountOf(edtJWTS));
+    d.SetJNZF(sdd::AmountOf(edtJNZF));
+    d.SetJWZF(sdd::AmountOf(edtJWZF));
+    d.SetJNTS(sdd::AmountOf(edtJNTS));
+    d.SetJWTS(sdd::AmountOf(edtJWTS));
 }
 
 void TfrmYKYJSREDetailsEdit::edtJNTSExit() {

@@ -74,7 +74,7 @@ std::string PayeeLines(INsrItems* list) {
 
 }  // namespace zxfjkchint_detail
 
-using namespace zxfjkchint_detail;
+namespace zhd = zxfjkchint_detail;
 
 std::string PromptMonth() {
     std::string month;
@@ -91,7 +91,7 @@ Tfrm_ZxfjkcHint::Tfrm_ZxfjkcHint(QWidget* parent) : viewfw::Tfrm_CustomedDlg(par
     pnlSysTools->setVisible(false);
     auto* area = new QVBoxLayout(ClientArea());
     area->setContentsMargins(46, 10, 18, 0);
-    lbl_SRE = NewLabel(ClientArea(),
+    lbl_SRE = zhd::NewLabel(ClientArea(),
                        "为避免员工通过其他渠道采集的专项附加扣除信息发生未扣、漏扣的情况，建议通\n"
                        "过【专项附加扣除信息采集】菜单进行【下载更新】后，再进行【税款计算】。如\n"
                        "确实无需下载更新的，请忽略本提示。");
@@ -111,7 +111,7 @@ Tfrm_ZxfjkcHint::Tfrm_ZxfjkcHint(QWidget* parent) : viewfw::Tfrm_CustomedDlg(par
 }
 
 void Tfrm_ZxfjkcHint::btnSaveClick() {
-    if (chk1->isChecked()) WriteSetting(kHintSetting);
+    if (chk1->isChecked()) zhd::WriteSetting(kHintSetting);
     done(1);
 }
 
@@ -144,7 +144,7 @@ void ShowFrmZxfjkcHintInZCGZXJ() {
 void ShowZxfjkcHintInZCGZXJ() {
     TraceScope trace("ShowZxfjkcHintInZCGZXJ");
     try {
-        if (ReadSetting(kHintSetting) == "1") return;
+        if (zhd::ReadSetting(kHintSetting) == "1") return;
         ShowFrmZxfjkcHintInZCGZXJ();
     } catch (const std::exception& e) {
         LogError(std::string("[ShowZxfjkcHintInZCGZXJ]") + e.what());
@@ -165,14 +165,14 @@ TFrm_YKYJZxfjkcTS::TFrm_YKYJZxfjkcTS(QWidget* parent) : viewfw::Tfrm_CustomedDlg
     auto* top = new QVBoxLayout(pnlTOP);
     top->setContentsMargins(32, 0, 32, 0);
     top->setSpacing(0);
-    top->addWidget(NewLabel(pnlTOP, "当前申报表存在以下情形，请确认："));
+    top->addWidget(zhd::NewLabel(pnlTOP, "当前申报表存在以下情形，请确认："));
     pnlLZRY = new QWidget(pnlTOP);
     pnlLZRY->setObjectName(QStringLiteral("pnlLZRY"));
     pnlLZRY->setFixedHeight(50);
     auto* lzry = new QVBoxLayout(pnlLZRY);
     lzry->setContentsMargins(0, 0, 0, 0);
-    lzry->addWidget(NewLabel(pnlLZRY, "离职人员未享受专项附加扣除", true, orange));
-    lzry->addWidget(NewLabel(pnlLZRY,
+    lzry->addWidget(zhd::NewLabel(pnlLZRY, "离职人员未享受专项附加扣除", true, orange));
+    lzry->addWidget(zhd::NewLabel(pnlLZRY,
                              "之前月份有享受，但因离职，已不继续累计专项附加扣除，造成本\n"
                              "月预填未享受，请按政策规定计算和填写扣除额。"));
     top->addWidget(pnlLZRY);
@@ -180,8 +180,8 @@ TFrm_YKYJZxfjkcTS::TFrm_YKYJZxfjkcTS(QWidget* parent) : viewfw::Tfrm_CustomedDlg
     pnlNoZK->setObjectName(QStringLiteral("pnlNoZK"));
     auto* nozk = new QVBoxLayout(pnlNoZK);
     nozk->setContentsMargins(0, 0, 0, 0);
-    nozk->addWidget(NewLabel(pnlNoZK, "未采集专项附加扣除信息但享受了扣除", true, orange));
-    nozk->addWidget(NewLabel(pnlNoZK,
+    nozk->addWidget(zhd::NewLabel(pnlNoZK, "未采集专项附加扣除信息但享受了扣除", true, orange));
+    nozk->addWidget(zhd::NewLabel(pnlNoZK,
                              "根据相关政策，应先采集再享受，请确认是否已采集并报\n"
                              "送，或是否已及时点击下载更新。"));
     top->addWidget(pnlNoZK, 1);
@@ -214,7 +214,7 @@ TFrm_YKYJZxfjkcTS::TFrm_YKYJZxfjkcTS(QWidget* parent) : viewfw::Tfrm_CustomedDlg
 void TFrm_YKYJZxfjkcTS::done(int r) { viewfw::Tfrm_CustomedDlg::done(r == QDialog::Rejected ? 2 : r); }
 
 void TFrm_YKYJZxfjkcTS::chkBYBZTSClick() {
-    if (chkBYBZTS->isChecked()) WriteSetting(kCheckSetting);
+    if (chkBYBZTS->isChecked()) zhd::WriteSetting(kCheckSetting);
 }
 
 void TFrm_YKYJZxfjkcTS::btnSaveClick() {
@@ -231,23 +231,23 @@ void TFrm_YKYJZxfjkcTS::btnSaveClick() {
 std::int32_t ShowYkyjZxfjkcTS() {
     TraceScope trace("ShowYkyjZxfjkcTS");
     try {
-        if (ReadSetting(kCheckSetting) == "1") return 1;
+        if (zhd::ReadSetting(kCheckSetting) == "1") return 1;
         ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
         if (auto category = GetYKYJCategoryManager()) category->GetGZXJManager(wages);
         if (!wages) return 1;
         ComPtr<INsrItems> departed, uncollected;
         if (wages->CheckZxfjkcYTJE(0, departed, uncollected) == -1) return 1;
-        const std::string departedLines = PayeeLines(departed.get());
-        const std::string uncollectedLines = PayeeLines(uncollected.get());
+        const std::string departedLines = zhd::PayeeLines(departed.get());
+        const std::string uncollectedLines = zhd::PayeeLines(uncollected.get());
         if (departedLines.empty() && uncollectedLines.empty()) return 1;
 
         auto dlg = std::make_unique<TFrm_YKYJZxfjkcTS>();
         std::string text;
         if (!uncollectedLines.empty())
-            text += std::string("未采集专项附加扣除信息但享受了扣除的人员\r\n") + kRule + "\r\n" + uncollectedLines;
+            text += std::string("未采集专项附加扣除信息但享受了扣除的人员\r\n") + zhd::kRule + "\r\n" + uncollectedLines;
         if (!text.empty()) text += "\r\n\r\n";
         if (!departedLines.empty())
-            text += std::string("未享受专项附加扣除的离职人员\r\n") + kRule + "\r\n" + departedLines;
+            text += std::string("未享受专项附加扣除的离职人员\r\n") + zhd::kRule + "\r\n" + departedLines;
         dlg->mmInfo->setPlainText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         if (departedLines.empty()) dlg->pnlLZRY->setVisible(false);
         if (uncollectedLines.empty()) dlg->pnlNoZK->setVisible(false);

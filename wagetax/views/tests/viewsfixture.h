@@ -8,6 +8,8 @@
 // wage records removed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
@@ -90,6 +92,20 @@ protected:
 private:
     std::unique_ptr<QWidget> container_;
 };
+
+// Runs act on the shown top-level dialog of type D once its modal loop runs; fails the test when
+// none shows.
+template <class D>
+void WhenModal(std::function<void(D&)> act) {
+    QTimer::singleShot(0, qApp, [act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) {
+                act(*d);
+                return;
+            }
+        ADD_FAILURE() << "no modal dialog showed";
+    });
+}
 
 // For the start of a test body that cannot go on without the environment.
 #define QWT_REQUIRE_VIEWSENV()                                                                                    \

@@ -1,0 +1,317 @@
+// The withholding main view: the steps' second texts by the month's state, the deduction
+// question of the tax step, the repairs it runs when it opens and the once-only annuity notice.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kernel/getters.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/zxfjkc.h"
+#include "platform/win/winmsg.h"
+#include "viewfw/controls/popmenu.h"
+#include "wagetax/views/mainview.h"
+#include "wagetax/views/tests/viewsfixture.h"
+#include "wagetax/views/viewopeners.h"
+
+namespace qwt::wagetax::views::test {
+namespace mainviewtests {
+
+// The host's special-additional-deduction service as the tests set it.
+class ZxfjkcDouble : public ComObject<IQWT_ZXFJKC_CategoryManager> {
+public:
+    bool HasDataToFill(const std::string& year) override {
+        years.push_back(year);
+        return answer;
+    }
+    std::int32_t CheckReportStatus(const std::string&, IProgressView*, ComPtr<IErrorInfo>&) override { return 0; }
+    bool answer = false;
+    std::vector<std::string> years;
+};
+
+ZxfjkcDouble& Zxfjkc() {
+    static ComPtr<ZxfjkcDouble> service = [] {
+        auto s = makeCom<ZxfjkcDouble>();
+        GetServiceFactory()->RegisterService(IQWT_ZXFJKC_CategoryManager::IID,
+                                             static_cast<IQWT_ZXFJKC_CategoryManager*>(s.get()));
+        return s;
+    }();
+    return *service;
+}
+
+constexpr const char* kBonusNotice = "根据相关政策规定，全年一次性奖金收入选择单独计算的应纳税额";
+constexpr const char* kAnnuityNotice = "根据相关政策，年金领取申报信息已发生调整";
+
+class MainViewTest : public ViewsTest {
+protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        Zxfjkc().answer = false;
+        Zxfjkc().years.clear();
+        ComPtr<IQWT_DeclareInfo> made;  // the declaration tables exist from the first use on
+        declareManager()->GetDeclareInfo(made);
+        for (const char* sql : {"DELETE FROM QWT_YKYJ_SBZB WHERE KJYWRID IN (12, 13)",
+                                "DELETE FROM QWT_YKYJ_QNJMXB WHERE KJYWRID IN (12, 13)",
+                                "DELETE FROM QWT_YKYJ_NJLQMXB WHERE KJYWRID IN (12, 13)"})
+            exec(sql);
+        declareManager()->ResetDeclareInfo();
+        setSetting("ShowNJLQFilledTips", "", "0");
+        setSetting("ShowZxfjkHint", WtEnv::Month, "0");
+    }
+    void TearDown() override {
+        delete view_;
+        view_ = nullptr;
+        WtEnv::get().useAgent(WtEnv::AgentId, WtEnv::AgentCode);
+        ViewsTest::TearDown();
+    }
+
+    void exec(const std::string& sql) {
+        ComPtr<IDBCommand> cmd;
+        WtEnv::get().db()->NewCommand(0, cmd);
+        ASSERT_TRUE(cmd->ExecSQL(sql)) << sql;
+    }
+    static void setSetting(const char* name, const std::string& scope, const char* value) {
+        GetGlobalUserConfig()->WriteString(name, scope, value);
+    }
+    static std::string setting(const char* name, const std::string& scope) {
+        std::string out;
+        GetGlobalUserConfig()->ReadString(name, scope, "0", out);
+        return out;
+    }
+    ComPtr<IYKYJDeclareManager> declareManager() const {
+        ComPtr<IYKYJDeclareManager> d;
+        categoryManager()->GetDeclareManager(d);
+        return d;
+    }
+    // The month's declaration record with these flags, stored.
+    void declare(std::int32_t sbbz, std::int32_t sbfkbz) {
+        ComPtr<IQWT_DeclareInfo> info;
+        declareManager()->GetDeclareInfo(info);
+        ASSERT_TRUE(info);
+        info->SetSBBZ(sbbz);
+        info->SetSBFKBZ(sbfkbz);
+        ASSERT_EQ(declareManager()->SaveDeclareInfo(info.get()), 0);
+    }
+    // The main view as the host makes and embeds it.
+    Tfrm_YKYJView_Main* open() {
+        const win::WinHandle h = ShowFillYKYJReport(7);
+        view_ = qobject_cast<Tfrm_YKYJView_Main*>(win::WidgetOfHandle(h));
+        if (!view_) return nullptr;
+        win::SendWinMessage(h, win::msg::ViewEmbed, 0, win::HandleOf(container()));
+        QApplication::processEvents();
+        return view_;
+    }
+    int count(const std::string& prefix) const {
+        const auto texts = ui().messages();
+        return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) {
+            return t.rfind(prefix, 0) == 0;
+        }));
+    }
+
+    Tfrm_YKYJView_Main* view_ = nullptr;
+};
+
+TEST_F(MainViewTest, OpensAtTheFirstStepWithTheHostArgument) {
+    auto* v = open();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->HostArgument, 7);
+    EXPECT_EQ(v->SDYF, WtEnv::Month);
+    EXPECT_TRUE(v->btnTXBB->Down());
+    EXPECT_FALSE(v->btnTaxCalc->Down());
+    EXPECT_TRUE(v->btnSBBBS->isVisible());
+    EXPECT_TRUE(v->tmr1->isActive());
+    // An empty month: every schedule is empty, so step 3 warns of nothing.
+    EXPECT_EQ(v->ScheduleState, 4);
+    EXPECT_TRUE(v->btnTXFB->TextEx().isEmpty());
+    // The four steps share the bar's width, the separators and margins taken off.
+    EXPECT_EQ(v->btnTXBB->width(), (v->pnlMenu->width() - 40 - 3 * 34) / 4);
+}
+
+TEST_F(MainViewTest, StepHintsFollowTheMonthsState) {
+    struct Case {
+        std::int32_t sbbz, sbfkbz;
+        bool pendingWage;
+        const char* step2;
+        const char* step4;
+    };
+    const Case cases[] = {
+        {0, 0, true, "(请重新计税)", ""},
+        {0, 5, false, "", "(请及时获取反馈)"},
+        {2, 0, true, "", "(请及时获取反馈)"},  // declared: nothing to recalculate
+        {2, 3, false, "", ""},
+        {1, 0, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "SBBZ " << c.sbbz << " SBFKBZ " << c.sbfkbz);
+        exec("DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12");
+        if (c.pendingWage) AddWage("MV0001", "张三", "110101199003070011", "8000");
+        declare(c.sbbz, c.sbfkbz);
+        auto* v = open();
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->btnTaxCalc->TextEx().toStdString(), c.step2);
+        EXPECT_EQ(v->btnTaxCalc->GuideStyleIndex(), *c.step2 ? 0 : 1);
+        EXPECT_EQ(v->btnSBBBS->TextEx().toStdString(), c.step4);
+        EXPECT_EQ(v->btnSBBBS->GuideStyleIndex(), *c.step4 ? 0 : 1);
+        delete view_;
+        view_ = nullptr;
+    }
+}
+
+TEST_F(MainViewTest, RefreshMessageRecomputesTheHints) {
+    auto* v = open();
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(v->btnTaxCalc->TextEx().isEmpty());
+    AddWage("MV0002", "李四", "110101199003070038", "9000");
+    win::PostWinMessage(win::HandleOf(v), win::msg::Msg35225, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return v->btnTaxCalc->TextEx() == QStringLiteral("(请重新计税)"); }));
+}
+
+constexpr const char* kDeductionQuestion = "本次申报表未填写专项附加扣除";
+
+TEST_F(MainViewTest, TaxStepAsksAboutMissingDeductionsOnlyWhenTheyWaitToBeFilled) {
+    struct Case {
+        const char* name;
+        bool wages, declared, serviceAnswer;
+        int reply;  // -1: no question expected
+        bool taxStepOpens;
+    };
+    const Case cases[] = {
+        {"cancel goes on to the tax step", true, false, true, 0, true},
+        {"confirm opens the wage fill instead", true, false, true, 1, false},
+        {"nothing to fill: no question", true, false, false, -1, true},
+        {"no wages: no question", false, false, true, -1, true},
+        {"declared month: no question", true, true, true, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12");
+        exec("DELETE FROM QWT_YKYJ_SBZB WHERE KJYWRID = 12");
+        declareManager()->ResetDeclareInfo();
+        if (c.wages) AddWage("MV0003", "王五", "110101199003070054", "7000");
+        if (c.declared) declare(2, 3);
+        Zxfjkc().answer = c.serviceAnswer;
+        auto* v = open();
+        ASSERT_TRUE(v);
+        ui().clear();
+        if (c.reply >= 0) ui().answer(c.reply == 1);
+        QTest::mouseClick(v->btnTaxCalc, Qt::LeftButton);
+        EXPECT_EQ(count(kDeductionQuestion), c.reply >= 0 ? 1 : 0);
+        EXPECT_EQ(v->btnTaxCalc->Down(), c.taxStepOpens);
+        EXPECT_EQ(v->btnTXBB->Down(), !c.taxStepOpens);
+        if (c.reply >= 0) EXPECT_EQ(Zxfjkc().years.back(), "2019");
+        delete view_;
+        view_ = nullptr;
+    }
+}
+
+TEST_F(MainViewTest, GotoStepMessageOpensTheTaxStepOnlyForStepTwo) {
+    auto* v = open();
+    ASSERT_TRUE(v);
+    win::PostWinMessage(win::HandleOf(v), win::msg::Msg35208, 3, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(v->btnTXBB->Down());
+    win::PostWinMessage(win::HandleOf(v), win::msg::Msg35208, 2, 0);
+    EXPECT_TRUE(WaitFor([&] { return v->btnTaxCalc->Down(); }));
+    EXPECT_TRUE(v->UserClick);
+}
+
+// Annual-bonus rows of this agent's months not declared lose the three deductions; declared
+// months and other agents keep theirs.
+TEST_F(MainViewTest, BonusRepairTouchesOnlyThisAgentsUndeclaredMonths) {
+    const char* insert =
+        "INSERT INTO QWT_YKYJ_QNJMXB (KJYWRID, NSRID, SDYF, SDXM, SRE, NJ, SYJKBX, SYYLBX, BQQTKCHJ, KCJJCHJ, GXBZ) "
+        "VALUES ";
+    exec(std::string(insert) +
+         "(12, 'A', '201901', '0103', 30000, 100, 50, 0, 300, 5300, 0), "  // current month, not declared
+         "(12, 'Z', '201901', '0103', 30000, 0, 0, 0, 300, 5300, 0), "     // nothing to repair
+         "(12, 'B', '201812', '0103', 30000, 100, 0, 0, 300, 5300, 0), "   // declared
+         "(12, 'C', '201811', '0103', 30000, 0, 0, 20, 300, 5300, 0), "    // a correction under way
+         "(13, 'D', '201901', '0103', 30000, 100, 0, 0, 300, 5300, 0)");   // another agent
+    exec("INSERT INTO QWT_YKYJ_SBZB (KJYWRID, SDYF, SBCS, SBBZ) VALUES (12, '201812', 1, 2), "
+         "(12, '201811', 1, 2), (12, '201811', 2, 0), (13, '201901', 1, 0)");
+    ASSERT_TRUE(open());
+    EXPECT_EQ(count(kBonusNotice), 1);
+    const auto got = rows("SELECT KJYWRID, NSRID, NJ, SYJKBX, SYYLBX, BQQTKCHJ, KCJJCHJ, GXBZ FROM QWT_YKYJ_QNJMXB "
+                          "WHERE KJYWRID IN (12, 13) ORDER BY NSRID");
+    ASSERT_EQ(got.size(), 5u);
+    struct Want {
+        const char* nsrid;
+        const char* nj;
+        const char* bqqtkchj;
+        const char* kcjjchj;
+        const char* gxbz;
+    };
+    const Want want[] = {{"A", "0", "150", "5150", "1"},
+                         {"B", "100", "300", "5300", "0"},
+                         {"C", "0", "280", "5280", "1"},
+                         {"D", "100", "300", "5300", "0"},
+                         {"Z", "0", "300", "5300", "0"}};
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(want[i].nsrid);
+        EXPECT_EQ(got[i].at("NSRID"), want[i].nsrid);
+        EXPECT_EQ(std::stod(got[i].at("NJ")), std::stod(want[i].nj));
+        EXPECT_EQ(std::stod(got[i].at("BQQTKCHJ")), std::stod(want[i].bqqtkchj));
+        EXPECT_EQ(std::stod(got[i].at("KCJJCHJ")), std::stod(want[i].kcjjchj));
+        EXPECT_EQ(got[i].at("GXBZ"), want[i].gxbz);
+    }
+    EXPECT_EQ(std::stod(got[0].at("SYJKBX")), 0.0);
+    EXPECT_EQ(std::stod(got[2].at("SYYLBX")), 0.0);
+
+    // Nothing left to repair: the next opening says nothing.
+    delete view_;
+    view_ = nullptr;
+    ui().clear();
+    ASSERT_TRUE(open());
+    EXPECT_EQ(count(kBonusNotice), 0);
+}
+
+TEST_F(MainViewTest, AnnuityNoticeShowsOncePerAgentAndUser) {
+    auto useAgent = [](std::int32_t id, const char* code, const char* djxh) {
+        ComPtr<IKjywrInfo> agent;
+        WtEnv::get().globalVars()->NewKjywrInfo(agent);
+        agent->SetKJYWRID(id);
+        agent->SetKJYWRBM(code);
+        agent->SetDJXH(djxh);
+        WtEnv::get().globalVars()->SetKjywrInfo(agent.get());
+    };
+    setSetting("ShowNJLQFilledTips", "10012", "0");
+    setSetting("ShowNJLQFilledTips", "10013", "0");
+    exec("INSERT INTO QWT_YKYJ_NJLQMXB (KJYWRID, NSRID, SDYF, SDXM, SRE) VALUES (12, 'N1', '201812', '0110', 100), "
+         "(13, 'N2', '201812', '0110', 100)");
+    useAgent(12, "KJ0012", "10012");
+    for (int shown : {1, 0}) {
+        auto* v = open();
+        ASSERT_TRUE(v);
+        ui().clear();
+        v->tmr1Timer();
+        EXPECT_FALSE(v->tmr1->isActive());
+        EXPECT_EQ(count(kAnnuityNotice), shown);
+        delete view_;
+        view_ = nullptr;
+    }
+    EXPECT_EQ(setting("ShowNJLQFilledTips", "10012"), "1");
+
+    // Another agent has not seen it yet.
+    useAgent(13, "KJ0013", "10013");
+    auto* v = open();
+    ASSERT_TRUE(v);
+    ui().clear();
+    v->tmr1Timer();
+    EXPECT_EQ(count(kAnnuityNotice), 1);
+    EXPECT_EQ(setting("ShowNJLQFilledTips", "10013"), "1");
+}
+
+TEST_F(MainViewTest, AnnuityNoticeIsNotShownWithoutAnnuityRows) {
+    auto* v = open();
+    ASSERT_TRUE(v);
+    ui().clear();
+    v->tmr1Timer();
+    EXPECT_EQ(count(kAnnuityNotice), 0);
+    EXPECT_EQ(setting("ShowNJLQFilledTips", ""), "0");
+}
+
+}  // namespace mainviewtests
+}  // namespace qwt::wagetax::views::test

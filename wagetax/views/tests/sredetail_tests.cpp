@@ -1,0 +1,105 @@
+// The income-details editor: it edits a working copy, shows the derived totals when an edit is
+// left, and copies the values back only when the record's check accepts them.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <string>
+
+#include "kernel/intf/ykyjitems.h"
+#include "wagetax/core/tests/support/checks.h"
+#include "wagetax/views/sredetailsedit.h"
+#include "wagetax/views/tests/viewsfixture.h"
+
+namespace qwt::wagetax::views::test {
+namespace sredetailtests {
+
+using qwt::wagetax::test::money;
+
+class SreDetailTest : public ViewsTest {
+protected:
+    // A record of the manager's item for a payee, not saved.
+    template <class M>
+    ComPtr<IQWT_YKYJ_TaxItem> record(void (IQWT_YKYJ_CategoryManager::*getter)(ComPtr<M>&), const char* sdxm) {
+        ComPtr<M> typed;
+        (categoryManager().get()->*getter)(typed);
+        manager_ = ComPtr<IQWT_YKYJ_TaxItemManager>(typed.get());
+        ComPtr<IQWT_YKYJ_TaxItem> r;
+        if (!manager_ || manager_->NewTaxItem(r, sdxm) != 0) return nullptr;
+        auto payee = qwt::wagetax::test::NewPayee("SD0001", "吴六", "G01", "201", "110101199003070011");
+        r->SetNSRID("SD0001");
+        r->SetNsrItem(payee.get());
+        return r;
+    }
+    static void type(kit::TQWTEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    ComPtr<IQWT_YKYJ_TaxItemManager> manager_;
+};
+
+TEST_F(SreDetailTest, TotalsFollowTheEditsAndConfirmCopiesBack) {
+    auto r = record(&IQWT_YKYJ_CategoryManager::GetGQJLManager, "0109");
+    ASSERT_TRUE(r);
+    auto equity = r.as<IQWT_YKYJ_TaxItemGQJL>();
+    ASSERT_TRUE(equity);
+    WhenModal<TfrmYKYJSREDetailsEdit>([](TfrmYKYJSREDetailsEdit& d) {
+        d.activateWindow();
+        EXPECT_EQ(d.lblXM->text(), QStringLiteral("吴六"));
+        EXPECT_EQ(d.lblGH->text(), QStringLiteral("G01"));
+        type(d.edtJNTS, "20");
+        type(d.edtJWTS, "10");
+        type(d.edtJNZF, "6000");
+        type(d.edtJWZF, "3000");
+        d.edtJNTS->setFocus();  // leaving the last edit derives the totals
+        EXPECT_TRUE(WaitFor([&] { return d.edtSRE->Value() == 9000.0; }));
+        EXPECT_EQ(d.edtTS->Value(), 30.0);
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+    });
+    ShowYKYJSREDetailsEdit(manager_.get(), r.get());
+    EXPECT_EQ(equity->GetJNTS(), money("20"));
+    EXPECT_EQ(equity->GetJWTS(), money("10"));
+    EXPECT_EQ(equity->GetJNZF(), money("6000"));
+    EXPECT_EQ(equity->GetJWZF(), money("3000"));
+    ASSERT_FALSE(ui().messages().empty());
+    EXPECT_EQ(ui().messages().back(), "修改成功！");
+}
+
+TEST_F(SreDetailTest, ARefusedValueKeepsTheDialogOpenAndTheRecordUnchanged) {
+    auto r = record(&IQWT_YKYJ_CategoryManager::GetGQJLManager, "0109");
+    ASSERT_TRUE(r);
+    auto equity = r.as<IQWT_YKYJ_TaxItemGQJL>();
+    equity->SetJNTS(money("5"));
+    equity->SetJNZF(money("100"));
+    WhenModal<TfrmYKYJSREDetailsEdit>([](TfrmYKYJSREDetailsEdit& d) {
+        d.activateWindow();
+        EXPECT_EQ(d.edtJNTS->Value(), 5.0);
+        type(d.edtJNTS, "10.3");  // days count in halves only
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(d.edtJNTS->CustomedHintText().isEmpty());
+        EXPECT_TRUE(d.edtJWTS->CustomedHintText().isEmpty());
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    ShowYKYJSREDetailsEdit(manager_.get(), r.get());
+    EXPECT_EQ(equity->GetJNTS(), money("5"));
+    EXPECT_EQ(equity->GetJNZF(), money("100"));
+    for (const auto& text : ui().messages()) EXPECT_NE(text, "修改成功！");
+}
+
+TEST_F(SreDetailTest, ARecordOfAnotherItemShowsItsHeaderButNoAmounts) {
+    auto r = record(&IQWT_YKYJ_CategoryManager::GetLWBCManager, "0401");
+    ASSERT_TRUE(r);
+    r->SetSRE(money("800"));
+    WhenModal<TfrmYKYJSREDetailsEdit>([](TfrmYKYJSREDetailsEdit& d) {
+        EXPECT_EQ(d.lblXM->text(), QStringLiteral("吴六"));
+        for (auto* edit : {d.edtTS, d.edtJNTS, d.edtJWTS, d.edtSRE, d.edtJNZF, d.edtJWZF})
+            EXPECT_EQ(edit->text(), QStringLiteral("0.00"));
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    ShowYKYJSREDetailsEdit(manager_.get(), r.get());
+    EXPECT_EQ(r->GetSRE(), money("800"));
+}
+
+}  // namespace sredetailtests
+}  // namespace qwt::wagetax::views::test
