@@ -48,7 +48,7 @@ constexpr const char* kUndeclaredMonth =
     " WHERE B.KJYWRID = S.KJYWRID AND B.SDYF = S.SDYF))";
 constexpr const char* kBonusDirty = " WHERE KJYWRID = ? AND (NJ > 0 OR SYJKBX > 0 OR SYYLBX > 0)";
 
-// Step captions, tracker codes and the second texts that warn under them.
+// Step captions and the codes the module tracker knows the steps by.
 struct StepInfo {
     const char* caption;
     const char* trackerCode;
@@ -301,16 +301,18 @@ void Tfrm_YKYJView_Main::ClearDirtyData() {
         db->NewCommand(0, command);
         std::string reason;
 
-        // Annual one-off bonus: annuity and the two insurances may not be deducted before it.
+        // Annual one-off bonus: annuity and the two insurances may not be deducted before it. A
+        // table the core has not made yet holds nothing to repair.
         const std::string scope =
             std::string(mvd::kBonusDirty) + (db->TableExists("QWT_YKYJ_SBZB") ? mvd::kUndeclaredMonth : "");
-        if (!OpenQuery(query.get(), "SELECT COUNT(1) FROM QWT_YKYJ_QNJMXB" + scope, {agent}, reason)) {
+        const bool bonusTable = db->TableExists("QWT_YKYJ_QNJMXB");
+        if (bonusTable && !OpenQuery(query.get(), "SELECT COUNT(1) FROM QWT_YKYJ_QNJMXB" + scope, {agent}, reason)) {
             LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]", reason);
             sup::ShowInfo(mvd::kDbFailure);
             return;
         }
         std::string count;
-        query->GetFirstText(count);
+        if (bonusTable) query->GetFirstText(count);
         query->Close();
         if (!count.empty() && count != "0") {
             sup::ShowInfo(
@@ -333,7 +335,7 @@ void Tfrm_YKYJView_Main::ClearDirtyData() {
             }
         }
 
-        if (sup::DeclareManager()->IsDeclared()) return;
+        if (sup::DeclareManager()->IsDeclared() || !db->TableExists("QWT_YKYJ_FGZXJB")) return;
 
         // Labour, author's and royalty income: no donation may be deducted when tax is prepaid.
         if (!OpenQuery(query.get(),
@@ -582,8 +584,9 @@ void Tfrm_YKYJView_Main::ShowNJLQFilledTips() {
         config->ReadString("ShowNJLQFilledTips", djxh, "0", shown);
         if (shown == "1") return;
         auto db = GetGlobalDBMechanism();
+        if (!db || !db->TableExists("QWT_YKYJ_NJLQMXB")) return;
         ComPtr<IDBQuery> query;
-        if (db) db->NewQuery(0, query);
+        db->NewQuery(0, query);
         std::string reason, count;
         if (!OpenQuery(query.get(), "SELECT COUNT(1) AS NJLQCOUNT FROM QWT_YKYJ_NJLQMXB WHERE KJYWRID = ?",
                        {std::int64_t{agent->GetKJYWRID()}}, reason))

@@ -51,8 +51,10 @@ protected:
         ViewsTest::SetUp();
         Zxfjkc().answer = false;
         Zxfjkc().years.clear();
-        ComPtr<IQWT_DeclareInfo> made;  // the declaration tables exist from the first use on
+        // The core makes its tables on the first write: the declaration's and the items'.
+        ComPtr<IQWT_DeclareInfo> made;
         declareManager()->GetDeclareInfo(made);
+        clearWages();
         for (const char* sql : {"DELETE FROM QWT_YKYJ_SBZB WHERE KJYWRID IN (12, 13)",
                                 "DELETE FROM QWT_YKYJ_QNJMXB WHERE KJYWRID IN (12, 13)",
                                 "DELETE FROM QWT_YKYJ_NJLQMXB WHERE KJYWRID IN (12, 13)"})
@@ -68,10 +70,19 @@ protected:
         ViewsTest::TearDown();
     }
 
+    // Removes the month's wage records through their manager, which keeps the sub-table's totals.
+    void clearWages() {
+        ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
+        categoryManager()->GetGZXJManager(wages);
+        ASSERT_EQ(wages->SaveObjects(nullptr, "SAVETYPE=DELFFYF;", nullptr), 0);
+    }
     void exec(const std::string& sql) {
         ComPtr<IDBCommand> cmd;
         WtEnv::get().db()->NewCommand(0, cmd);
-        ASSERT_TRUE(cmd->ExecSQL(sql)) << sql;
+        std::string reason;
+        const bool done = cmd->ExecSQL(sql);
+        if (!done) cmd->GetLastError(reason);
+        ASSERT_TRUE(done) << sql << ": " << reason;
     }
     static void setSetting(const char* name, const std::string& scope, const char* value) {
         GetGlobalUserConfig()->WriteString(name, scope, value);
@@ -146,7 +157,7 @@ TEST_F(MainViewTest, StepHintsFollowTheMonthsState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "SBBZ " << c.sbbz << " SBFKBZ " << c.sbfkbz);
-        exec("DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12");
+        clearWages();
         if (c.pendingWage) AddWage("MV0001", "张三", "110101199003070011", "8000");
         declare(c.sbbz, c.sbfkbz);
         auto* v = open();
@@ -187,7 +198,7 @@ TEST_F(MainViewTest, TaxStepAsksAboutMissingDeductionsOnlyWhenTheyWaitToBeFilled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec("DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12");
+        clearWages();
         exec("DELETE FROM QWT_YKYJ_SBZB WHERE KJYWRID = 12");
         declareManager()->ResetDeclareInfo();
         if (c.wages) AddWage("MV0003", "王五", "110101199003070054", "7000");
@@ -201,7 +212,9 @@ TEST_F(MainViewTest, TaxStepAsksAboutMissingDeductionsOnlyWhenTheyWaitToBeFilled
         EXPECT_EQ(count(kDeductionQuestion), c.reply >= 0 ? 1 : 0);
         EXPECT_EQ(v->btnTaxCalc->Down(), c.taxStepOpens);
         EXPECT_EQ(v->btnTXBB->Down(), !c.taxStepOpens);
-        if (c.reply >= 0) EXPECT_EQ(Zxfjkc().years.back(), "2019");
+        if (c.reply >= 0) {
+            EXPECT_EQ(Zxfjkc().years.back(), "2019");
+        }
         delete view_;
         view_ = nullptr;
     }

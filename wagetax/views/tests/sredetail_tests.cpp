@@ -5,7 +5,9 @@
 #include <QTest>
 #include <string>
 
+#include "kernel/intf/dicts_region.h"
 #include "kernel/intf/ykyjitems.h"
+#include "viewfw/viewservices.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/views/sredetailsedit.h"
 #include "wagetax/views/tests/viewsfixture.h"
@@ -69,6 +71,9 @@ TEST_F(SreDetailTest, ARefusedValueKeepsTheDialogOpenAndTheRecordUnchanged) {
     auto r = record(&IQWT_YKYJ_CategoryManager::GetGQJLManager, "0109");
     ASSERT_TRUE(r);
     auto equity = r.as<IQWT_YKYJ_TaxItemGQJL>();
+    std::string formula;  // a formula that apportions by working days, so the days are checked
+    viewfw::GetSYGSCodeDict()->GetSYGS1DM(formula);
+    equity->SetSYGS(formula);
     equity->SetJNTS(money("5"));
     equity->SetJNZF(money("100"));
     WhenModal<TfrmYKYJSREDetailsEdit>([](TfrmYKYJSREDetailsEdit& d) {
