@@ -158,7 +158,7 @@ TEST_F(MainViewTest, StepHintsFollowTheMonthsState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "SBBZ " << c.sbbz << " SBFKBZ " << c.sbfkbz);
         clearWages();
-        if (c.pendingWage) AddWage("MV0001", "张三", "110101199003070011", "8000");
+        if (c.pendingWage) AddWage(NewNsrid(), "张三", NewIdNumber(), "8000");
         declare(c.sbbz, c.sbfkbz);
         auto* v = open();
         ASSERT_TRUE(v);
@@ -175,7 +175,7 @@ TEST_F(MainViewTest, RefreshMessageRecomputesTheHints) {
     auto* v = open();
     ASSERT_TRUE(v);
     ASSERT_TRUE(v->btnTaxCalc->TextEx().isEmpty());
-    AddWage("MV0002", "李四", "110101199003070038", "9000");
+    AddWage(NewNsrid(), "李四", NewIdNumber(), "9000");
     win::PostWinMessage(win::HandleOf(v), win::msg::Msg35225, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return v->btnTaxCalc->TextEx() == QStringLiteral("(请重新计税)"); }));
 }
@@ -201,7 +201,7 @@ TEST_F(MainViewTest, TaxStepAsksAboutMissingDeductionsOnlyWhenTheyWaitToBeFilled
         clearWages();
         exec("DELETE FROM QWT_YKYJ_SBZB WHERE KJYWRID = 12");
         declareManager()->ResetDeclareInfo();
-        if (c.wages) AddWage("MV0003", "王五", "110101199003070054", "7000");
+        if (c.wages) AddWage(NewNsrid(), "王五", NewIdNumber(), "7000");
         if (c.declared) declare(2, 3);
         Zxfjkc().answer = c.serviceAnswer;
         auto* v = open();

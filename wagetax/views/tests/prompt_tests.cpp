@@ -81,7 +81,7 @@ TEST_F(PromptTest, TickingTheCheckSilencesItForTheMonthAtOnce) {
 }
 
 TEST_F(PromptTest, CheckWithoutFindingsGoesOnWithoutADialog) {
-    AddWage("PT0001", "周五", "110101199003070011", "8000");
+    AddWage(NewNsrid(), "周五", NewIdNumber(), "8000");
     bool shown = false;
     CloseUnexpected<TFrm_YKYJZxfjkcTS>(shown);
     EXPECT_EQ(ShowYkyjZxfjkcTS(), 1);

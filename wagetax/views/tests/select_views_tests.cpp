@@ -60,8 +60,8 @@ protected:
 };
 
 TEST_F(SelectViewsTest, ItemRowsShowPersonsIncomeAndFillState) {
-    AddWage("SV0001", "赵一", "110101199003070011", "8000");
-    AddWage("SV0002", "钱二", "110101199003070038", "1234.5");
+    AddWage(NewNsrid(), "赵一", NewIdNumber(), "8000");
+    AddWage(NewNsrid(), "钱二", NewIdNumber(), "1234.5");
     auto* v = openItems();
     ASSERT_TRUE(v);
     EXPECT_EQ(LivingSelectSDXMView(), v);
@@ -93,7 +93,7 @@ TEST_F(SelectViewsTest, ItemRowsShowPersonsIncomeAndFillState) {
 }
 
 TEST_F(SelectViewsTest, ClearingAnItemsDataAsksDeletesAndTellsTheMainView) {
-    AddWage("SV0003", "孙三", "110101199003070054", "5000");
+    AddWage(NewNsrid(), "孙三", NewIdNumber(), "5000");
     auto* v = openItems();
     ASSERT_TRUE(v);
     ASSERT_EQ(v->Items()[0].Persons, 1);
@@ -122,7 +122,7 @@ TEST_F(SelectViewsTest, ClearingAnItemsDataAsksDeletesAndTellsTheMainView) {
 }
 
 TEST_F(SelectViewsTest, ClearingIsRefusedInADeclaredMonth) {
-    AddWage("SV0004", "李四", "110101199003070070", "5000");
+    AddWage(NewNsrid(), "李四", NewIdNumber(), "5000");
     ComPtr<IYKYJDeclareManager> declare;
     categoryManager()->GetDeclareManager(declare);
     ComPtr<IQWT_DeclareInfo> info;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <cstdio>
 #include <stdexcept>
 
 #include "kernel/getters.h"
@@ -141,6 +142,21 @@ std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name
             .size() != 1)
         ADD_FAILURE() << "the wage record of " << nsrid << " is not stored";
     return nsrid;
+}
+
+std::string ViewsTest::NewIdNumber() {
+    static int next = 500;
+    char body[32];
+    std::snprintf(body, sizeof body, "11010119900307%03d", next++ % 1000);
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) sum += (body[i] - '0') * weights[i];
+    return std::string(body, 17) + "10X98765432"[sum % 11];
+}
+
+std::string ViewsTest::NewNsrid() {
+    static int next = 1;
+    return "VT" + std::to_string(next++);
 }
 
 bool ViewsTest::WaitFor(const std::function<bool()>& pred, int ms) {

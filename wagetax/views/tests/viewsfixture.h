@@ -82,6 +82,10 @@ protected:
     // either is not stored.
     std::string AddWage(const std::string& nsrid, const std::string& name, const std::string& idNumber,
                         const char* sre);
+    // A valid identity-card number not handed out before in this process, and a payee id to go
+    // with it, so that tests of one process never meet each other's payees.
+    static std::string NewIdNumber();
+    static std::string NewNsrid();
     // The category manager of wagetaxcore, through the library's getter.
     ComPtr<IQWT_YKYJ_CategoryManager> categoryManager() const;
     std::vector<TextRow> rows(const std::string& sql) const;
