@@ -438,7 +438,7 @@ void Tfrm_YKYJView_Main::btnTaxCalcClick() {
             if (category) category->GetGZXJManager(wages);
             if (wages && wages->GetSBCBSBRS() > 0 && wages->GetTotalZXFJKCHJLJ() <= Currency()) {
                 auto zxfjkc = QWT_ZXFJKC_CategoryManager();
-                if (zxfjkc && zxfjkc->HasDataToFill(SDYF.substr(0, 4))) {
+                if (zxfjkc && zxfjkc->HasDeductionData(SDYF.substr(0, 4))) {
                     asked = true;
                     if (GetUIService()->Confirm("本次申报表未填写专项附加扣除，点击【确定】按钮进行手工填写或自动预填，"
                                                 "点击【取消】则继续算税。",

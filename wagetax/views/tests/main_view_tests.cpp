@@ -23,11 +23,12 @@ namespace mainviewtests {
 // The host's special-additional-deduction service as the tests set it.
 class ZxfjkcDouble : public ComObject<IQWT_ZXFJKC_CategoryManager> {
 public:
-    bool HasDataToFill(const std::string& year) override {
+    bool HasDeductionData(const std::string& year) override {
         years.push_back(year);
         return answer;
     }
-    std::int32_t CheckReportStatus(const std::string&, IProgressView*, ComPtr<IErrorInfo>&) override { return 0; }
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = nullptr; }
+    std::int32_t CheckReportStatus(const std::string&, IProgressView*) override { return 0; }
     bool answer = false;
     std::vector<std::string> years;
 };
@@ -279,6 +280,43 @@ TEST_F(MainViewTest, BonusRepairTouchesOnlyThisAgentsUndeclaredMonths) {
     ui().clear();
     ASSERT_TRUE(open());
     EXPECT_EQ(count(kBonusNotice), 0);
+}
+
+// Donations may not be deducted from labour, author's or royalty income when tax is prepaid: the
+// current month's rows of those items lose theirs, unless the month is declared.
+TEST_F(MainViewTest, DonationRepairClearsOnlyTheCurrentUndeclaredMonthsLabourRows) {
+    exec("DELETE FROM QWT_YKYJ_FGZXJB WHERE KJYWRID IN (12, 13)");
+    const std::string insert =
+        "INSERT INTO QWT_YKYJ_FGZXJB (KJYWRID, NSRID, SDYF, SDXM, SRE, ZYKCDJZE, GXBZ) VALUES "
+        "(12, 'L1', '201901', '0401', 5000, 100, 0), (12, 'L2', '201901', '0601', 5000, 80, 0), "
+        "(12, 'L3', '201812', '0401', 5000, 100, 0), (13, 'L4', '201901', '0401', 5000, 100, 0), "
+        "(12, 'L5', '201901', '0110', 5000, 100, 0)";
+    auto longNotices = [this] {
+        const auto ops = ui().ops();
+        return std::count(ops.begin(), ops.end(), "ShowLongNotice");
+    };
+    auto kept = [this] {
+        std::string out;
+        for (const auto& r : rows("SELECT NSRID, ZYKCDJZE, GXBZ FROM QWT_YKYJ_FGZXJB WHERE KJYWRID IN (12, 13) "
+                                  "ORDER BY NSRID"))
+            out += r.at("NSRID") + ":" + std::to_string(static_cast<int>(std::stod(r.at("ZYKCDJZE")))) + ":" +
+                   r.at("GXBZ") + " ";
+        return out;
+    };
+
+    declare(2, 3);  // declared: the month stays as sent
+    exec(insert);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(longNotices(), 0);
+    EXPECT_EQ(kept(), "L1:100:0 L2:80:0 L3:100:0 L4:100:0 L5:100:0 ");
+    delete view_;
+    view_ = nullptr;
+
+    declare(0, 0);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(longNotices(), 1);
+    EXPECT_EQ(kept(), "L1:0:1 L2:0:1 L3:100:0 L4:100:0 L5:100:0 ");
+    exec("DELETE FROM QWT_YKYJ_FGZXJB WHERE KJYWRID IN (12, 13)");
 }
 
 TEST_F(MainViewTest, AnnuityNoticeShowsOncePerAgentAndUser) {
