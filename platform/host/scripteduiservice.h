@@ -43,6 +43,7 @@ public:
     void answerFile(const std::string& path) { queue_.push_back({1, path, false}); }
     void answerCancel() { queue_.push_back({0, {}, false}); }
     std::size_t pendingAnswers() const { return queue_.size(); }
+    void clearAnswers() { queue_.clear(); }
 
     const std::vector<Call>& calls() const { return calls_; }
     // Ops of the recorded calls, e.g. {"ShowInfo", "Confirm"}.

@@ -1,0 +1,157 @@
+#include "wagetax/views/tests/viewsfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <stdexcept>
+
+#include "kernel/getters.h"
+#include "kernel/intf/ykyjrecords.h"
+#include "kernel/rtl/datetime.h"
+#include "platform/hostsvc/base/tplatformmanager.h"
+#include "wagetax/core/tests/support/checks.h"
+
+namespace qwt::wagetax::views::test {
+
+ViewsEnv& ViewsEnv::get() {
+    static ViewsEnv* env = new ViewsEnv();  // lives for the process: the factory keeps its services
+    return *env;
+}
+
+ViewsEnv::ViewsEnv() {
+    try {
+        start();
+    } catch (const std::exception& e) {
+        error_ = e.what();
+    }
+}
+
+void ViewsEnv::start() {
+    static int argc = 1;
+    static char arg0[] = "wagetax_views_tests";
+    static char* argv[] = {arg0, nullptr};
+    if (!qApp) new QApplication(argc, argv);  // lives for the process
+
+    auto& env = WtEnv::get();
+    if (!env.ok()) throw std::runtime_error(env.error());
+    if (!env.loadWagetaxCore()) throw std::runtime_error("无法加载 wagetaxcore.so");
+    auto& net = WtNet::get();
+    if (!net.ok()) throw std::runtime_error(net.error());
+
+    auto factory = GetServiceFactory();
+    if (!factory) throw std::runtime_error("服务工厂未启动");
+    ui_ = makeCom<host::TScriptedUIService>();
+    factory->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(ui_.get()));
+    factory->RegisterService(IUIService::IID, static_cast<IUIService*>(ui_.get()));
+
+    // The host's platform manager opens functions through the main frame; here through the recorder.
+    auto* platform = dynamic_cast<hostsvc::TPlatformManager*>(GetPlatformManager().get());
+    if (!platform) throw std::runtime_error("无法取得门户代理平台组件");
+    platform->SetFunctionHandler([this](int kind, const std::string& code, const std::string& params) {
+        recorder_.requests.push_back({kind, code, params});
+        return recorder_.answer;
+    });
+}
+
+void ViewsTest::SetUp() {
+    QWT_REQUIRE_VIEWSENV();
+    QWT_REQUIRE_WTNET();
+    ui().clear();
+    ui().clearAnswers();
+    hostFunctions().clear();
+    ComPtr<IDBCommand> cmd;
+    WtEnv::get().db()->NewCommand(0, cmd);
+    ASSERT_TRUE(cmd);
+    for (const char* sql : {"DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12", "DELETE FROM QWT_YKYJ_SBCB WHERE KJYWRID = 12"})
+        cmd->ExecSQL(sql);
+    if (auto manager = categoryManager()) manager->ReSet();
+}
+
+void ViewsTest::TearDown() {
+    container_.reset();
+    QApplication::processEvents();
+}
+
+QWidget* ViewsTest::container() {
+    if (!container_) {
+        container_ = std::make_unique<QWidget>();
+        container_->resize(1000, 700);
+        container_->show();
+    }
+    return container_.get();
+}
+
+ComPtr<IQWT_YKYJ_CategoryManager> ViewsTest::categoryManager() const { return GetYKYJCategoryManager(); }
+
+std::vector<TextRow> ViewsTest::rows(const std::string& sql) const {
+    return qwt::wagetax::test::QueryRows(WtEnv::get().db().get(), sql);
+}
+
+std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name, const std::string& idNumber,
+                               const char* sre) {
+    auto payees = WtEnv::get().payees();
+    if (!payees) {
+        ADD_FAILURE() << "no staff register";
+        return {};
+    }
+    if (!payees->IsInitialized()) payees->Init("", 0);
+    ComPtr<INsrItem> payee = qwt::wagetax::test::NewPayee(nsrid, name, "", "201", idNumber);
+    payee->SetKJYWRID(WtEnv::AgentId);
+    payee->SetRZSGLX(10);  // employee
+    TDateTime hired{};
+    tryEncodeDate(2018, 1, 1, hired);
+    payee->SetRZSGRQ(hired);
+    if (payees->SaveNsrItem(payee.get()) != 0) {
+        ComPtr<IErrorInfo> e;
+        payees->GetErrorInfo(e);
+        std::string text;
+        if (e) e->GetErrorMsg(text);
+        ADD_FAILURE() << "payee not saved: " << text;
+        return {};
+    }
+
+    ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
+    categoryManager()->GetGZXJManager(wages);
+    if (!wages) {
+        ADD_FAILURE() << "no wage manager";
+        return {};
+    }
+    ComPtr<IQWT_YKYJ_TaxItem> record;
+    wages->NewTaxItem(record, "0101");
+    if (!record) {
+        ADD_FAILURE() << "no wage record";
+        return {};
+    }
+    record->SetNSRID(nsrid);
+    record->SetNsrItem(payee.get());
+    record->SetSRE(qwt::wagetax::test::money(sre));
+    ComPtr<IQWT_YKYJ_TaxItems> list;
+    wages->NewTaxItems(list);
+    list->Add(record.get());
+    if (wages->SaveObjects(list.get(), "SAVETYPE=INSERT;", nullptr) != 0) {
+        ComPtr<IErrorInfo> e;
+        wages->GetErrorInfo(e);
+        std::string text;
+        if (e) e->GetErrorMsg(text);
+        ADD_FAILURE() << "wage not saved: " << text;
+        return {};
+    }
+    if (rows("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND SDYF = '" + std::string(WtEnv::Month) +
+             "' AND NSRID = '" + nsrid + "'")
+            .size() != 1)
+        ADD_FAILURE() << "the wage record of " << nsrid << " is not stored";
+    return nsrid;
+}
+
+bool ViewsTest::WaitFor(const std::function<bool()>& pred, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > ms) return pred();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+}  // namespace qwt::wagetax::views::test

@@ -1,0 +1,98 @@
+#pragma once
+// The fixture every test of the withholding views shares: the offscreen application, the
+// withholding environment (WtEnv) with wagetaxcore loaded, the tax-server stand-in (WtNet), the
+// scripted UI double as the "Default" UI service, a recorder of the host functions the views ask
+// the platform manager to open (answered as the test sets), and helpers to make payees and
+// records of the month through the interfaces. One environment per test process; each test
+// starts with the UI double's calls and queue emptied, the recorder cleared and the month's
+// wage records removed.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/intf/ykyj.h"
+#include "platform/host/scripteduiservice.h"
+#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/wtnet.h"
+
+namespace qwt::wagetax::views::test {
+
+using qwt::wagetax::test::TextRow;
+using qwt::wagetax::test::WtEnv;
+using qwt::wagetax::test::WtNet;
+
+// The host functions asked for through the platform manager's OpenFunction.
+class HostFunctionRecorder {
+public:
+    struct Request {
+        int kind = 0;
+        std::string code;
+        std::string params;
+    };
+    std::vector<Request> requests;
+    bool answer = true;        // what the host answers
+    std::string executeMsg;    // on refusal, written as "ExecuteMsg" into the caller's parameter text
+
+    void clear() {
+        requests.clear();
+        answer = true;
+        executeMsg.clear();
+    }
+};
+
+class ViewsEnv {
+public:
+    // Starts everything on first use; a failure to start is reported by ok() and error().
+    static ViewsEnv& get();
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    host::TScriptedUIService& ui() const { return *ui_; }
+    HostFunctionRecorder& hostFunctions() { return recorder_; }
+
+private:
+    ViewsEnv();
+    void start();
+
+    std::string error_;
+    ComPtr<host::TScriptedUIService> ui_;
+    HostFunctionRecorder recorder_;
+};
+
+class ViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    host::TScriptedUIService& ui() const { return ViewsEnv::get().ui(); }
+    HostFunctionRecorder& hostFunctions() const { return ViewsEnv::get().hostFunctions(); }
+    // A container standing where the host embeds views (shown, 1000 x 700), deleted after the test.
+    QWidget* container();
+
+    // A payee saved in the staff register (identity card, employed) and a wage record of the
+    // current month for it saved through the wage manager; the payee's NSRID. Fails the test when
+    // either is not stored.
+    std::string AddWage(const std::string& nsrid, const std::string& name, const std::string& idNumber,
+                        const char* sre);
+    // The category manager of wagetaxcore, through the library's getter.
+    ComPtr<IQWT_YKYJ_CategoryManager> categoryManager() const;
+    std::vector<TextRow> rows(const std::string& sql) const;
+
+    // Processes events until pred holds or ms milliseconds pass; pred's last answer.
+    static bool WaitFor(const std::function<bool()>& pred, int ms = 2000);
+
+private:
+    std::unique_ptr<QWidget> container_;
+};
+
+// For the start of a test body that cannot go on without the environment.
+#define QWT_REQUIRE_VIEWSENV()                                                                                    \
+    ASSERT_TRUE(::qwt::wagetax::views::test::ViewsEnv::get().ok()) << ::qwt::wagetax::views::test::ViewsEnv::get().error()
+
+}  // namespace qwt::wagetax::views::test
