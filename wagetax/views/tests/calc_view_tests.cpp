@@ -24,6 +24,7 @@
 #include "wagetax/views/calcdetaildlgs.h"
 #include "wagetax/views/calctaxview.h"
 #include "wagetax/views/recalcdlg.h"
+#include "wagetax/core/tests/support/python.h"
 #include "wagetax/views/tests/viewsfixture.h"
 #include "wagetax/views/viewopeners.h"
 
@@ -326,7 +327,18 @@ TEST_F(CalcView, ExportWritesTheShownRowsUnderTheChosenName) {
     EXPECT_EQ(ui().calls()[0].op, "SaveFileDialog");
     EXPECT_EQ(ui().calls()[0].args[0], "201901_税款计算_工资薪金所得");
     EXPECT_TRUE(Shown(ui().messages(), "导出成功!"));
-    EXPECT_TRUE(std::filesystem::exists(dir + "month.xlsx"));
+    ASSERT_TRUE(std::filesystem::exists(dir + "month.xlsx"));
+    // An independent reader finds the payee's row in the workbook.
+    const std::string python = qwt::wagetax::test::PythonWith("openpyxl");
+    if (!python.empty()) {
+        const std::string found = qwt::wagetax::test::RunPythonScript(python, dir, R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+print(any("吴八" == str(c) for ws in wb.worksheets for row in ws.iter_rows(values_only=True) for c in row))
+)",
+                                                                         "'" + dir + "month.xlsx'");
+        EXPECT_EQ(trim(found), "True");
+    }
     std::filesystem::remove_all(dir);
 }
 
