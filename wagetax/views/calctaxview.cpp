@@ -663,6 +663,9 @@ void Tfrm_YKYJCalcTax::DoInitVSTColumns() {
         setManager->ApplyColumnSet(kCaption, columnInfos_.get());
         setManager->GetCurrentItems(columnSet_);
     }
+    sortOrder_ = 0;
+    sortProp_.clear();
+    if (columnSet_) columnSet_->GetSort(sortOrder_, sortProp_);
     const int count = columnInfos_ ? columnInfos_->GetCount() : 0;
     for (int i = 0; i < count; ++i) {
         ComPtr<IColumnInfo> info;
@@ -849,10 +852,9 @@ void Tfrm_YKYJCalcTax::ShowGridData(bool resetPage, bool sort) {
     try {
         RefrashPageInfo(resetPage);
         grid_->DataList().clear();
-        std::int32_t order = 0;
-        std::string field;
-        if (sort && columnSet_) columnSet_->GetSort(order, field);
-        if (order != 0) {
+        const std::int32_t order = sort ? sortOrder_ : 0;
+        const std::string& field = sortProp_;
+        if (order != 0 && !field.empty()) {
             const bool ascending = order == 1;
             if (pager_->GetCurrentPage() <= 1) {
                 if (auto sorter = filterItems_.as<ISortIntf>()) sorter->Sort(field, ascending);
@@ -882,15 +884,19 @@ void Tfrm_YKYJCalcTax::ShowGridData(bool resetPage, bool sort) {
 
 void Tfrm_YKYJCalcTax::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
     try {
-        auto* entry = column ? static_cast<IColumnSetItem*>(column->Data) : nullptr;
+        if (!column) return;
+        sortProp_ = column->PropName;
+        sortOrder_ = ascending ? 1 : 2;
+        // The user's column set keeps the sort for the next showing when there is one.
+        auto* entry = static_cast<IColumnSetItem*>(column->Data);
         if (!entry || !columnSet_) {
             LogError("AVSTColumn.Data 没有赋值列信息");
-            return;
+        } else {
+            columnSet_->ClearSortOrder();
+            entry->SetSortOrder(sortOrder_);
+            if (auto setManager = viewfw::nonres::GetColumnSetManager())
+                setManager->SaveColumnSetItems(kCaption, columnSet_.get());
         }
-        columnSet_->ClearSortOrder();
-        entry->SetSortOrder(ascending ? 1 : 2);
-        if (auto setManager = viewfw::nonres::GetColumnSetManager())
-            setManager->SaveColumnSetItems(kCaption, columnSet_.get());
         ShowGridData(false, true);
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.VSTSortEvent]") + e.what());

@@ -164,6 +164,8 @@ private:
     bool calcAllowed_ = true;
     bool shown_ = false;
     bool fillingChooser_ = false;
+    std::string sortProp_;       // the property the rows are sorted by
+    std::int32_t sortOrder_ = 0;  // 0 none, 1 ascending, 2 descending
 };
 
 // The export's file name: trimmed, with the workbook suffix ".xlsx" (an ".xls" suffix in any

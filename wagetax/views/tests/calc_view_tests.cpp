@@ -362,6 +362,28 @@ TEST_F(CalcView, FilterFieldsAreSubstringsThatCombine) {
     EXPECT_EQ(view->FilterItems()->GetCount(), 2);
 }
 
+TEST_F(CalcView, AHeaderClickSortsTheRowsAndAgainReversesThem) {
+    AddWage("CV12", "甲", "110101198501011239", "5000.00");
+    AddWage("CV13", "乙", "110101198502021236", "8000.50");
+    AddWage("CV14", "丙", "110101198503031233", "3000.00");
+    auto* view = open();
+    ASSERT_NE(view, nullptr);
+    auto* grid = view->Grid();
+    int sre = -1;
+    for (int i = 0; i < grid->Columns().Count(); ++i)
+        if (grid->Columns()[i]->PropName == "SRE") sre = i;
+    ASSERT_GE(sre, 0);
+    auto firstIncome = [grid] {
+        auto item = ComPtr<IInterface>(grid->DataList().front()).as<IYKYJCalcItem>();
+        return item ? FormatCurrency("0.00", item->GetSRE()) : std::string();
+    };
+    emit grid->MainTree()->Header()->sectionClicked(sre);
+    ASSERT_EQ(grid->DataList().size(), 3u);
+    EXPECT_EQ(firstIncome(), "3000.00");
+    emit grid->MainTree()->Header()->sectionClicked(sre);
+    EXPECT_EQ(firstIncome(), "8000.50");
+}
+
 TEST_F(CalcView, DoubleClickOpensTheWageDetailWithOneGridRowPerRecord) {
     AddWage("CV11", "冯十一", "110101199011111231", "10000.00");
     auto* view = open();
