@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "kernel/getters.h"
+#include "kernel/intf/globalvars.h"
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/rtl/datetime.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
@@ -137,8 +138,10 @@ std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name
         ADD_FAILURE() << "wage not saved: " << text;
         return {};
     }
-    if (rows("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND SDYF = '" + std::string(WtEnv::Month) +
-             "' AND NSRID = '" + nsrid + "'")
+    std::string month = WtEnv::Month;
+    if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
+    if (rows("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND SDYF = '" + month + "' AND NSRID = '" +
+             nsrid + "'")
             .size() != 1)
         ADD_FAILURE() << "the wage record of " << nsrid << " is not stored";
     return nsrid;
