@@ -11,6 +11,7 @@
 
 #include "kernel/rtl/base64.h"
 #include "platform/taxsim/server.h"
+#include "platform/taxsim/tests/support.h"
 
 using namespace qwt::taxsim;
 
@@ -47,36 +48,14 @@ ojson pensionUpload() {
                                      {"sbkcyfz", "2024-03-31"}, {"ydbf", "300"}, {"bqkcje", "800.5"}}})}};
 }
 
-struct Answer {
-    int status = 0;
-    std::string body;
-    nlohmann::json json;
-    std::string type() const { return json.is_object() ? json.value("type", "") : ""; }
-};
+using Answer = taxsim_test::JsonAnswer;
 
-class InsuranceServices : public ::testing::Test {
+class InsuranceServices : public taxsim_test::JsonServiceTest {
 protected:
-    void SetUp() override {
-        TaxSimOptions opt;
-        opt.fileKey = "test-file-key";
-        server_ = std::make_unique<TaxSimServer>(opt);
-        ASSERT_TRUE(server_->start()) << server_->lastError();
-        cli_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
-    }
-
-    Answer post(const std::string& path, const ojson& body, const httplib::Headers& headers) {
-        auto res = cli_->Post(path.c_str(), headers, body.dump(), "application/json;charset=UTF-8");
-        Answer a;
-        if (!res) return a;
-        a.status = res->status;
-        a.body = res->body;
-        a.json = nlohmann::json::parse(res->body, nullptr, false);
-        return a;
-    }
     Answer requestCredential(const ojson& body, const std::string& token = "good-token") {
         httplib::Headers h;
         if (!token.empty()) h.emplace("token", token);
-        return post("/cloud/NO005", body, h);
+        return postJson("/cloud/NO005", body, h);
     }
     // A credential issued to the test agent.
     std::string credential() {
@@ -89,11 +68,7 @@ protected:
         httplib::Headers h;
         if (!sfpz.empty()) h.emplace("sfpz", sfpz);
         if (!agent.empty()) h.emplace("qydjxh", agent);
-        return post("/sxfw/" + code, body, h);
-    }
-    void state(const nlohmann::json& entries) {
-        auto res = cli_->Post("/_sim/state", entries.dump(), "application/json");
-        ASSERT_TRUE(res && res->status == 200);
+        return postJson("/sxfw/" + code, body, h);
     }
     std::string stateOf(const std::string& key) {
         auto res = cli_->Get(("/_sim/state?key=" + key).c_str());
@@ -101,9 +76,6 @@ protected:
         auto j = nlohmann::json::parse(res->body, nullptr, false);
         return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : res->body;
     }
-
-    std::unique_ptr<TaxSimServer> server_;
-    std::unique_ptr<httplib::Client> cli_;
 };
 
 
@@ -143,7 +115,7 @@ TEST_F(InsuranceServices, CredentialRequestIsCheckedAndEachAnswerIsAFreshCredent
     EXPECT_EQ(requestCredential(credentialBody()).type(), "FAIL");
     EXPECT_EQ(requestCredential(credentialBody("abc123")).type(), "SUCCESS");
     // Not a service of the JSON channel.
-    EXPECT_EQ(post("/doza/json/NO005", credentialBody("abc123"), {{"token", "good-token"}}).json.value("errorCode", ""),
+    EXPECT_EQ(postJson("/doza/json/NO005", credentialBody("abc123"), {{"token", "good-token"}}).json.value("errorCode", ""),
               "10404");
 }
 
