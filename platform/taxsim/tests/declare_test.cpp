@@ -61,36 +61,14 @@ nlohmann::ordered_json sendBody(const std::string& yblsh, const std::string& ywb
             {"swjgDm", "11101000000"}, {"ywlxDm", "A061005019"}};
 }
 
-struct Answer {
-    int status = 0;
-    std::string body;
-    nlohmann::json json;
-};
+using Answer = taxsim_test::JsonAnswer;
 
-class DeclareServices : public ::testing::Test {
+class DeclareServices : public taxsim_test::JsonServiceTest {
 protected:
-    void SetUp() override {
-        TaxSimOptions opt;
-        opt.fileKey = "test-file-key";
-        server_ = std::make_unique<TaxSimServer>(opt);
-        ASSERT_TRUE(server_->start()) << server_->lastError();
-        cli_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
-    }
-
     Answer post(const std::string& code, const nlohmann::ordered_json& body, const std::string& token = "good-token") {
         httplib::Headers h;
         if (!token.empty()) h.emplace("token", token);
-        auto res = cli_->Post(("/cloud/" + code).c_str(), h, body.dump(), "application/json;charset=UTF-8");
-        Answer a;
-        if (!res) return a;
-        a.status = res->status;
-        a.body = res->body;
-        a.json = nlohmann::json::parse(res->body, nullptr, false);
-        return a;
-    }
-    void state(const nlohmann::json& entries) {
-        auto res = cli_->Post("/_sim/state", entries.dump(), "application/json");
-        ASSERT_TRUE(res && res->status == 200);
+        return postJson("/cloud/" + code, body, h);
     }
     // Sends a good return under yblsh and polls once past the default "still processing".
     nlohmann::json declared(const std::string& yblsh, const std::string& taxml = goodReturn()) {
@@ -109,9 +87,6 @@ protected:
     Answer payment(const std::string& sbxh) {
         return post("NM002", {{"nsrlxDm", "1"}, {"btzdwdjxh", ""}, {"nsrdah", "10011234567890"}, {"sbxh", sbxh}});
     }
-
-    std::unique_ptr<TaxSimServer> server_;
-    std::unique_ptr<httplib::Client> cli_;
 };
 
 }  // namespace declare_test

@@ -155,4 +155,28 @@ XmlAnswer postXml(httplib::Client& cli, const Fields& fields, const std::string*
     return answer;
 }
 
+void JsonServiceTest::SetUp() {
+    qwt::taxsim::TaxSimOptions opt;
+    opt.fileKey = "test-file-key";
+    server_ = std::make_unique<qwt::taxsim::TaxSimServer>(opt);
+    ASSERT_TRUE(server_->start()) << server_->lastError();
+    cli_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+}
+
+JsonAnswer JsonServiceTest::postJson(const std::string& path, const nlohmann::ordered_json& body,
+                                     const httplib::Headers& headers) {
+    auto res = cli_->Post(path.c_str(), headers, body.dump(), "application/json;charset=UTF-8");
+    JsonAnswer a;
+    if (!res) return a;
+    a.status = res->status;
+    a.body = res->body;
+    a.json = nlohmann::json::parse(res->body, nullptr, false);
+    return a;
+}
+
+void JsonServiceTest::state(const nlohmann::json& entries) {
+    auto res = cli_->Post("/_sim/state", entries.dump(), "application/json");
+    ASSERT_TRUE(res && res->status == 200);
+}
+
 }  // namespace taxsim_test

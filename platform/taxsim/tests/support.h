@@ -1,14 +1,18 @@
 #pragma once
 // Helpers of the stand-in's tests: a private temporary folder, the XML channel's request built as
 // the client builds it (zip and file cipher of the kernel) and its multipart answer taken apart.
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/taxsim/registry.h"
+#include "platform/taxsim/server.h"
 
 namespace taxsim_test {
 
@@ -53,5 +57,26 @@ struct Part {
     std::string name, fileName, data;
 };
 bool splitForm(const std::string& contentType, const std::string& body, std::vector<Part>& parts);
+
+// A JSON-channel answer: HTTP status (0 when nothing came back), body and the body parsed (a
+// discarded value when it is no JSON).
+struct JsonAnswer {
+    int status = 0;
+    std::string body;
+    nlohmann::json json;
+    std::string type() const { return json.is_object() ? json.value("type", "") : ""; }
+};
+
+// A stand-in in memory on a free port (file key "test-file-key") and a client of it, per test.
+class JsonServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    JsonAnswer postJson(const std::string& path, const nlohmann::ordered_json& body, const httplib::Headers& headers);
+    // Handler state through POST /_sim/state.
+    void state(const nlohmann::json& entries);
+
+    std::unique_ptr<qwt::taxsim::TaxSimServer> server_;
+    std::unique_ptr<httplib::Client> cli_;
+};
 
 }  // namespace taxsim_test
