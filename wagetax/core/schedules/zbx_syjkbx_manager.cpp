@@ -469,7 +469,6 @@ std::int32_t TQWT_YKYJ_ZBXSYJKBXManager::UpLoadSYJKBXXX(IQWT_DeclareInfo* source
         if (built == 1) return 0;
         std::string sfpz, answer;
         credential->GetSFPZ(sfpz);
-        nlohmann::json rows;
         if (!ZbxPost("J025", body, sfpz, answer, error_.get())) {
             LogError("[" + healthTag("UpLoadSYJKBXXX") + "] 上传抵扣信息失败。");
             return -1;
