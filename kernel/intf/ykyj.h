@@ -493,13 +493,8 @@ struct IQWT_YKYJ_ZBXSYJKBXManager : virtual IBusinessObject {
 protected:
     ~IQWT_YKYJ_ZBXSYJKBXManager() = default;
 };
-struct IQWT_YKYJ_ZBXSYYLBXManager : virtual IBusinessObject {
-    static constexpr Guid IID = Guid::parse("{7FB9EE17-5D9E-4AEA-8796-C780562F88DD}");
-    using Parent = IBusinessObject;
-
-protected:
-    ~IQWT_YKYJ_ZBXSYYLBXManager() = default;
-};
+// Declared with its records (schedzbxyl.h).
+struct IQWT_YKYJ_ZBXSYYLBXManager;
 
 // The form export of every income family: the month's declaration as the standard form workbook
 // or as the hall filing package, both from the declaration manager's current record.

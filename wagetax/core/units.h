@@ -20,6 +20,7 @@ void AddBonusManagerUnits(AddUnit add);  // the annual-bonus, annuity and equity
 void AddJMXXUnits(AddUnit add);          // the tax-exemption schedule manager
 void AddSYJKBXUnits(AddUnit add);        // the commercial health insurance schedule manager
 void AddSYYLBXUnits(AddUnit add);        // the tax-deferred pension insurance schedule manager
+void AddZBXSYYLBXUnits(AddUnit add);     // the insurance platform's pension records manager
 void AddExportUnits(AddUnit add);        // the export manager (form workbook, hall package)
 
 }  // namespace qwt::wagetax

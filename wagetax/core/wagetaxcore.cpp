@@ -19,6 +19,7 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddExportUnits(add);
     wagetax::AddSYJKBXUnits(add);
     wagetax::AddSYYLBXUnits(add);
+    wagetax::AddZBXSYYLBXUnits(add);
 }
 
 }  // namespace qwt
