@@ -1,6 +1,9 @@
 // The platform pension records' exchanges and files: download and upload with the pension
 // credential, the export workbook and the printout.
 #include <exception>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "kernel/getters.h"
@@ -8,8 +11,14 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/intf/schedsyylbx.h"
 #include "kernel/log.h"
+#include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/schedules/sched_io.h"
 #include "wagetax/core/schedules/zbx_syylbx_items.h"
 #include "wagetax/core/schedules/zbx_syylbx_manager.h"
@@ -19,6 +28,23 @@ namespace qwt::wagetax {
 namespace {
 
 constexpr const char* kZbxioTemplate = "保险信息平台税延养老保险导出模板.xlsx";
+
+// The schedule's rows of the month with their payees, for the upload.
+constexpr const char* kZbxioScheduleRows =
+    "SELECT t1.NDBF, t1.YDBF, t1.SYYLZHBH, t1.BSJYM, t1.SBKCYF_Q, t1.SBKCYF_Z, t1.BQKCJE, t2.XM, t2.ZZLX, t2.ZZHM, "
+    "t2.GJ FROM QWT_YKYJ_SYYLBXMXB t1 JOIN QWT_NSRJCXXZB t2 ON t1.NsrID=t2.NSRID AND t2.KJYWRID=t1.KJYWRID "
+    "WHERE t1.KJYWRID=? AND t1.SDYF=?";
+
+// The first or last day of a month "yyyyMM" (or "yyyy-MM") as "yyyy-MM-dd"; empty for no month.
+std::string zbxioMonthDay(const std::string& month, bool last) {
+    const std::string digits = replaceAll(month, "-", "");
+    long long value = 0;
+    if (digits.size() != 6 || !tryParseInt(digits, value)) return {};
+    const int year = static_cast<int>(value / 100), mon = static_cast<int>(value % 100);
+    TDateTime day;
+    if (!tryEncodeDate(year, mon, last ? daysInMonth(year, mon) : 1, day)) return {};
+    return dateToStr(day);
+}
 
 std::string zbxioText(IQWT_YKYJ_ZBXSYYLBXItem* item, void (IQWT_YKYJ_ZBXSYYLBXItem::*getter)(std::string&)) {
     std::string out;
@@ -86,6 +112,91 @@ bool TQWT_YKYJ_ZBXSYYLBXManager::DoCreatePrintDataSet(IQWT_YKYJ_ZBXSYYLBXItems*,
     return false;
 }
 
-std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::GenerateData(IQWT_DeclareInfo*, IProgressView*, std::string&) { return -1; }
+std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::GenerateData(IQWT_DeclareInfo* source, IProgressView* progress,
+                                                      std::string& body) {
+    TraceScope trace(std::string("GenerateData"));
+    try {
+        const std::int32_t agent = RequiredAgentId();
+        const std::string sdyf = DeclarationMonth();
+        ComPtr<IQWT_YKYJ_SYYLBXManager> schedule;
+        if (auto category = GetYKYJCategoryManager()) category->GetSYYLBXManager(schedule);
+        if (!schedule) throw std::runtime_error("无法取得税延养老保险管理接口。");
+        auto copyError = [&] {
+            ComPtr<IErrorInfo> theirs;
+            schedule->GetErrorInfo(theirs);
+            if (theirs) error_->Assign(theirs.get());
+            return -1;
+        };
+        // The schedule's payees without a pension amount this month are not uploaded: their rows
+        // go first. The schedule builds that list when it is initialised for the month.
+        if (schedule->Init(sdyf, false) != 0) return copyError();
+        ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> others;
+        schedule->GetOtherSummarys(others);
+        if (others && others->GetCount() > 0 && schedule->ClearZeroList() != 0) return copyError();
+        (void)progress;
+
+        auto db = WagetaxDatabase();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string reason;
+        if (!OpenQuery(query.get(), kZbxioScheduleRows, {std::int64_t{agent}, sdyf}, reason)) {
+            LogError(ZbxSyylbxTag("UpLoadSYYLBXXX") + " SQL ERROR:" + reason);
+            error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
+            return -1;
+        }
+        auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        bool any = false;
+        for (; !query->Eof(); query->Next()) {
+            any = true;
+            ComPtr<IDBRecord> row;
+            query->GetRecord(row);
+            auto value = [&](const char* name) {
+                ComPtr<IDBValue> v;
+                if (!row || !row->GetValueByName(name, v) || !v) throw std::runtime_error(std::string("缺少字段") + name);
+                return v;
+            };
+            auto text = [&](const char* name) {
+                std::string out;
+                value(name)->AsText(out);
+                return out;
+            };
+            auto amount = [&](const char* name) { return Currency::fromDouble(value(name)->AsFloat(), RoundMode::HalfUp); };
+            std::string alias;
+            types->GetAliasByCode(text("ZZLX"), alias);
+            nlohmann::ordered_json entry;
+            entry["xm"] = text("XM");
+            entry["gj"] = text("GJ");
+            entry["zjlx"] = alias;
+            entry["zjhm"] = text("ZZHM");
+            entry["syylzhbh"] = text("SYYLZHBH");
+            entry["bsjym"] = text("BSJYM");
+            entry["sbkcyfq"] = zbxioMonthDay(text("SBKCYF_Q"), false);
+            entry["sbkcyfz"] = zbxioMonthDay(text("SBKCYF_Z"), true);
+            const Currency ndbf = amount("NDBF"), ydbf = amount("YDBF");
+            if (ndbf > Currency()) entry["ndbf"] = FormatCurrency("0.####", ndbf);
+            if (ydbf < Currency()) continue;
+            entry["ydbf"] = FormatCurrency("0.####", ydbf);
+            entry["bqkcje"] = FormatCurrency("0.####", amount("BQKCJE"));
+            rows.push_back(std::move(entry));
+        }
+        query->Close();
+        if (!any) return 1;
+        nlohmann::ordered_json request;
+        request["pzzldm"] = "BDA0610135";
+        request["tbrsf"] = "扣缴义务人";
+        request["skssqq"] = zbxioMonthDay(sdyf, false);
+        request["skssqz"] = zbxioMonthDay(sdyf, true);
+        request["fbscsj"] = source ? dateTimeToStr(source->GetSBSJ()) : std::string();
+        request["mxsjx"] = std::move(rows);
+        body = request.dump();
+        return 0;
+    } catch (const std::exception& e) {
+        const std::string text = std::string("[GenerateData]") + e.what();
+        LogError(text);
+        error_->SetError(1000001, text);
+        return -1;
+    }
+}
 
 }  // namespace qwt::wagetax

@@ -9,6 +9,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
+#include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
 
@@ -125,6 +126,77 @@ TEST_F(ZbxSyylbxManagerTest, LoadsTheMonthWithItsDeductionStateAndFilters) {
     zbx_->SetSDXMTables(none.get());
     EXPECT_EQ(zbx_->LoadObjects(items, nullptr, nullptr), -1);
     EXPECT_EQ(zbxError(), std::make_pair(1, std::string("查询数据异常，请联系软件开发商。")));
+}
+
+}  // namespace
+
+}  // namespace qwt::wagetax::test
+
+namespace qwt::wagetax::test {
+
+namespace {
+
+class ZbxSyylbxUploadTest : public ZbxSyylbxTest {
+protected:
+    void SetUp() override {
+        ZbxSyylbxTest::SetUp();
+        if (HasFatalFailure()) return;
+        schedule_ = makeCom<TQWT_YKYJ_SYYLBXManager>();
+        SetManagerConstructor(YkyjManagerKind::SYYLBX, handOut(schedule_));
+    }
+    void staff(const std::string& nsrid, const std::string& xm, const std::string& zzhm,
+               std::int32_t agent = WtEnv::AgentId) {
+        exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM, GJ) VALUES (?, ?, ?, '201', ?, 'CHN')",
+             [&](IDBCommand* c) {
+                 c->BindInt64(1, agent);
+                 c->BindText(2, nsrid);
+                 c->BindText(3, xm);
+                 c->BindText(4, zzhm);
+             });
+    }
+    ComPtr<TQWT_YKYJ_SYYLBXManager> schedule_;
+};
+
+TEST_F(ZbxSyylbxUploadTest, BodyListsTheSchedulesRowsOfPayeesWithAPensionAmount) {
+    payee("ZBX001", "张三", "110101199003070011");
+    payee("ZBX002", "李四", "110101199003070022");
+    staff("ZBX001", "张三", "110101199003070011");
+    staff("ZBX002", "李四", "110101199003070022");
+    staff("ZBX001", "别家", "999", OtherAgent);
+    income("QWT_YKYJ_GZXJB", "ZBX001", "300", "10000");
+    stored("ZBX001", WtEnv::Month, "ZH001", "300", "300");
+    stored("ZBX001", WtEnv::Month, "ZH002", "0", "-1");
+    exec("UPDATE QWT_YKYJ_SYYLBXMXB SET NDBF=0 WHERE SYYLZHBH='ZH001'");
+    // No pension amount this month: the row goes and is not uploaded.
+    stored("ZBX002", WtEnv::Month, "ZH003", "100", "100");
+
+    std::string body;
+    EXPECT_EQ(zbx_->GenerateData(nullptr, nullptr, body), 0) << zbxError().second;
+    auto json = nlohmann::ordered_json::parse(body);
+    std::vector<std::string> keys;
+    for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"pzzldm", "tbrsf", "skssqq", "skssqz", "fbscsj", "mxsjx"}));
+    EXPECT_EQ(json["pzzldm"], "BDA0610135");
+    EXPECT_EQ(json["tbrsf"], "扣缴义务人");
+    EXPECT_EQ(json["skssqq"], "2019-01-01");
+    EXPECT_EQ(json["skssqz"], "2019-01-31");
+    ASSERT_EQ(json["mxsjx"].size(), 1u);
+    const auto& row = json["mxsjx"][0];
+    EXPECT_EQ(row["xm"], "张三");
+    EXPECT_EQ(row["gj"], "CHN");
+    EXPECT_EQ(row["zjhm"], "110101199003070011");
+    EXPECT_EQ(row["syylzhbh"], "ZH001");
+    EXPECT_EQ(row["bsjym"], "1234");
+    EXPECT_EQ(row["sbkcyfq"], "2019-01-01");
+    EXPECT_EQ(row["sbkcyfz"], "2019-01-31");
+    EXPECT_FALSE(row.contains("ndbf"));
+    EXPECT_EQ(row["ydbf"], "300");
+    EXPECT_EQ(row["bqkcje"], "300");
+    EXPECT_EQ(count("NSRID='ZBX002'"), 0);
+
+    // Nothing left for the month: nothing to upload.
+    exec("DELETE FROM QWT_YKYJ_SYYLBXMXB");
+    EXPECT_EQ(zbx_->GenerateData(nullptr, nullptr, body), 1);
 }
 
 }  // namespace
