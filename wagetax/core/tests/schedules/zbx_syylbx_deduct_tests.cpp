@@ -167,3 +167,40 @@ TEST_F(ZbxSyylbxDeductTest, PayeeIdsComeFromTheAgentsOwnStaffRegister) {
 }  // namespace
 
 }  // namespace qwt::wagetax::test
+
+namespace qwt::wagetax::test {
+
+namespace {
+
+TEST_F(ZbxSyylbxTest, DuplicateIncomeRecordsOfAChosenPayeeAreNamedOnceAndOnlyTheFirstIsDeducted) {
+    auto a = payee("ZBX001", "甲", "110101199003070011");
+    auto b = payee("ZBX002", "乙", "110101199003070022");
+    auto first = wage(a.get(), "10000", false);
+    auto second = wage(a.get(), "10000", false);
+    auto third = wage(a.get(), "10000", false);
+    wage(b.get(), "10000", false);
+    wage(b.get(), "10000", false);
+    income("QWT_YKYJ_GZXJB", "ZBX001", "0", "10000");
+    ASSERT_EQ(zbx_->ImportToDOZA(records({record(a.get(), "200").get()}).get(), "0100", nullptr), 0);
+    ASSERT_EQ(ZbxUi::get().results.size(), 1u);
+    EXPECT_EQ(ZbxUi::get().results[0],
+              "结果|关闭|以下人员抵扣的所得项目存在多条数据，系统将随机对其中一条数据进行抵扣，请自行核对数据的准确性。\r\n"
+              "证件类型[居民身份证] 证件号码[110101199003070011] 姓名[甲]\r\n");
+    std::string text;
+    first->GetPropValueByName("BQQTKC.SYYLBX", text);
+    EXPECT_EQ(money(text.c_str()).toString(2), "200.00");
+    second->GetPropValueByName("BQQTKC.SYYLBX", text);
+    EXPECT_EQ(money(text.c_str()).toString(2), "0.00");
+
+    // Duplicates among payees not chosen show no window.
+    ZbxUi::get().results.clear();
+    wages_->records = {wages_->records.back(), wages_->records[wages_->records.size() - 2]};
+    auto c = payee("ZBX003", "丙", "110101199003070033");
+    wage(c.get(), "10000");
+    ASSERT_EQ(zbx_->ImportToDOZA(records({record(c.get(), "200").get()}).get(), "0100", nullptr), 0);
+    EXPECT_TRUE(ZbxUi::get().results.empty());
+}
+
+}  // namespace
+
+}  // namespace qwt::wagetax::test

@@ -34,9 +34,20 @@ std::int32_t ZbxWageManager::SaveObjects(IQWT_YKYJ_TaxItems* items, const std::s
     return 0;
 }
 
+ZbxUi& ZbxUi::get() {
+    static ZbxUi* ui = [] {
+        auto u = makeCom<ZbxUi>();
+        GetServiceFactory()->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(u.get()));
+        return u.detach();
+    }();
+    return *ui;
+}
+
 void ZbxSyylbxTest::SetUp() {
     SyylbxTest::SetUp();
     if (HasFatalFailure()) return;
+    ZbxUi::get().results.clear();
+    ZbxUi::get().infos.clear();
     EnsureZbxSyylbxSchema(db_.get());
     exec("DELETE FROM QWT_YKYJ_SYYLBXMXB_ZBX");
     wages_ = makeCom<ZbxWageManager>();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/intf/schedzbxyl.h"
+#include "kernel/intf/uiservice.h"
 #include "wagetax/core/records/taxitem_gzxj.h"
 #include "wagetax/core/schedules/zbx_syylbx_manager.h"
 #include "wagetax/core/tests/schedules/syylbx_fixture.h"
@@ -21,6 +22,38 @@ public:
     bool failSave = false;
     int saves = 0;
     std::int32_t SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView*) override;
+};
+
+// The process's "Default" UI service while these tests run: records the result windows and the
+// information boxes.
+class ZbxUi : public ComObject<IUIService> {
+public:
+    static ZbxUi& get();
+    std::vector<std::string> results, infos;
+
+    void ShowInfo(const std::string& text, std::int32_t) override { infos.push_back(text); }
+    void ShowWarning(const std::string& text) override { infos.push_back(text); }
+    void ShowError(const std::string& text, std::int32_t) override { infos.push_back(text); }
+    bool Confirm(const std::string&, std::int32_t) override { return true; }
+    std::int32_t AskYesNo(const std::string&) override { return 1; }
+    std::int32_t MessageDlg(const std::string&, const std::string&, const std::string&) override { return 1; }
+    bool ConfirmWithCheck(const std::string&, const std::string&, const std::string&, bool&) override { return true; }
+    bool ShowNoticeOnce(const std::string&, const std::string&) override { return false; }
+    void ShowLongNotice(const std::string&, const std::string&, const std::string&) override {}
+    std::int32_t ShowResultText(const std::string& text, const std::string& buttons, const std::string& title) override {
+        results.push_back(title + "|" + buttons + "|" + text);
+        return 1;
+    }
+    bool OpenFileDialog(std::string&, const std::string&, const std::string&, const std::string&) override {
+        return false;
+    }
+    bool SaveFileDialog(std::string&, const std::string&, const std::string&, const std::string&) override {
+        return false;
+    }
+    bool SelectDirectory(std::string&, const std::string&) override { return false; }
+    void GetTextFileViewer(ComPtr<ITextFileViewer>& out) override { out = nullptr; }
+    void GetBusyHint(ComPtr<IBusyHint>& out) override { out = nullptr; }
+    void GetProgressView(ComPtr<IProgressView>& out) override { out = nullptr; }
 };
 
 class ZbxSyylbxTest : public SyylbxTest {
