@@ -33,6 +33,8 @@ public:
 
     // The global cloud-channel manager, initialised; none when it cannot be had.
     ComPtr<INetManager> cloud() const;
+    // The global tax-insurance service platform's manager, initialised; none when it cannot be had.
+    ComPtr<INetManager> sxfw() const;
 
     // The stand-in's state emptied, the login token good, the agent's DJXH and BMBH set (after
     // WtEnv's reset, which makes a fresh agent record).
