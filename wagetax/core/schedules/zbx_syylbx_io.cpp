@@ -11,6 +11,10 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/intf/uiservice.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/schedsyylbx.h"
 #include "kernel/log.h"
@@ -28,6 +32,9 @@ namespace qwt::wagetax {
 namespace {
 
 constexpr const char* kZbxioTemplate = "保险信息平台税延养老保险导出模板.xlsx";
+// The printout's layout in the reports folder, and the page frame it is printed on.
+constexpr const char* kZbxioPrintConfig = "rpt_zbxsyylbx.xml";
+constexpr const char* kZbxioPrintFrame = "nsrjcxxNJXX.rav";
 
 // The schedule's rows of the month with their payees, for the upload.
 constexpr const char* kZbxioScheduleRows =
@@ -106,10 +113,101 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::DownLoadSYYLBXXX(ComPtr<IQWT_YKYJ_ZBXSY
 
 std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::UpLoadSYYLBXXX(IQWT_DeclareInfo*, IProgressView*) { return -1; }
 
-std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::PrintObjects(IQWT_YKYJ_ZBXSYYLBXItems*) { return -1; }
+bool TQWT_YKYJ_ZBXSYYLBXManager::DoCreatePrintDataSet(IQWT_YKYJ_ZBXSYYLBXItems* items, ComPtr<IMemDataSet>& dataSet) {
+    TraceScope trace(std::string("TQWT_YKYJ_ZBXSYYLBXManager.DoCreatePrintDataSet"));
+    try {
+        auto funcs = GetGlobalBaseFuncs();
+        if (!funcs) throw std::runtime_error("创建基础函数接口失败！");
+        ComPtr<IMemDataSet> made;
+        funcs->NewMemDataSet(made);
+        if (!made) throw std::runtime_error("创建打印数据集失败。");
+        struct Field {
+            const char* name;
+            int type, size;
+        };
+        static constexpr Field kFields[] = {
+            {"GH", IMemDataSet::kText, 80},       {"XM", IMemDataSet::kText, 100},
+            {"GJ", IMemDataSet::kText, 100},      {"ZZLX", IMemDataSet::kText, 100},
+            {"ZZHM", IMemDataSet::kText, 100},    {"SYYLZHBH", IMemDataSet::kText, 140},
+            {"BSJYM", IMemDataSet::kText, 100},   {"YDBF", IMemDataSet::kFloat, 0},
+            {"NDBF", IMemDataSet::kFloat, 0},     {"YDPJBF", IMemDataSet::kFloat, 0},
+            {"JFQQ", IMemDataSet::kText, 100},    {"JFQZ", IMemDataSet::kText, 100},
+            {"SBKCYF", IMemDataSet::kText, 100},  {"DKZT", IMemDataSet::kText, 100},
+            {"SJXGSJ", IMemDataSet::kText, 140},
+        };
+        for (const auto& f : kFields)
+            if (!made->AddField(f.name, f.type, f.size)) throw std::runtime_error(std::string("打印数据集字段无效：") + f.name);
+        if (!made->Open()) throw std::runtime_error("打印数据集无法打开。");
+        auto countries = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
+        auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+        const int n = items ? items->GetCount() : 0;
+        for (int k = 0; k < n; ++k) {
+            ComPtr<IQWT_YKYJ_ZBXSYYLBXItem> item;
+            items->GetItem(k, item);
+            if (!item) continue;
+            using I = IQWT_YKYJ_ZBXSYYLBXItem;
+            std::string country, type;
+            countries->GetAliasByCode(zbxioText(item.get(), &I::GetGJ), country);
+            types->GetNameByCode(zbxioText(item.get(), &I::GetZZLX), type);
+            made->Append();
+            made->SetFieldText("GH", zbxioText(item.get(), &I::GetGH));
+            made->SetFieldText("XM", zbxioText(item.get(), &I::GetXM));
+            made->SetFieldText("GJ", country);
+            made->SetFieldText("ZZLX", type);
+            made->SetFieldText("ZZHM", zbxioText(item.get(), &I::GetZZHM));
+            made->SetFieldText("SYYLZHBH", zbxioText(item.get(), &I::GetSYYLZHBH));
+            made->SetFieldText("BSJYM", zbxioText(item.get(), &I::GetBSJYM));
+            // The print data set is where money leaves Currency: a float field of the report.
+            made->SetFieldNumber("YDBF", item->GetYDBF().toDouble());
+            made->SetFieldNumber("NDBF", item->GetNDBF().toDouble());
+            made->SetFieldNumber("YDPJBF", item->GetYDPJBF().toDouble());
+            made->SetFieldText("JFQQ", zbxioText(item.get(), &I::GetJFQQ));
+            made->SetFieldText("JFQZ", zbxioText(item.get(), &I::GetJFQZ));
+            made->SetFieldText("SBKCYF", zbxioText(item.get(), &I::GetSBKCYF));
+            made->SetFieldText("DKZT", zbxioText(item.get(), &I::GetDKZTCaption));
+            made->SetFieldText("SJXGSJ", zbxioText(item.get(), &I::GetSJXGSJ));
+        }
+        dataSet = made;
+        return true;
+    } catch (const std::exception& e) {
+        caught("DoCreatePrintDataSet", e.what());
+        return false;
+    }
+}
 
-bool TQWT_YKYJ_ZBXSYYLBXManager::DoCreatePrintDataSet(IQWT_YKYJ_ZBXSYYLBXItems*, ComPtr<IInterface>&) {
-    return false;
+std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::PrintObjects(IQWT_YKYJ_ZBXSYYLBXItems* items) {
+    TraceScope trace(std::string("TQWT_YKYJ_ZBXSYYLBXManager.PrintObjects"));
+    try {
+        std::string reports;
+        if (auto subApp = GetGlobalSubAppInfo()) subApp->GetReportsPath(reports);
+        const std::string config = reports + kZbxioPrintConfig;
+        auto ui = GetUIService();
+        if (!SchedFileExists(config)) {
+            const std::string text = Format("没有找到相应的配置文件[%s]！", kZbxioPrintConfig);
+            error_->SetError(1, text);
+            if (ui) ui->ShowInfo(text, 0);
+            return -1;
+        }
+        ComPtr<IMemDataSet> dataSet;
+        if (!DoCreatePrintDataSet(items, dataSet)) return -1;
+        auto platform = GetGlobalPlatformManager();
+        if (!platform) throw std::runtime_error("创建平台管理接口失败！");
+        ComPtr<IStringList> in, out;
+        GetListFactory()->NewStringList(in);
+        GetListFactory()->NewStringList(out);
+        // The printout goes to a file; no window owns a preview.
+        const std::intptr_t window = 0;
+        std::string error;
+        if (!platform->PrintReport(reports + kZbxioPrintFrame, config, reports + "PrinterSet.xml", 1, 0, window,
+                                   dataSet.get(), in.get(), error, out.get())) {
+            error_->SetError(1, error);
+            if (ui) ui->ShowInfo(error, 0);
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return caught("PrintObjects", e.what());
+    }
 }
 
 std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::GenerateData(IQWT_DeclareInfo* source, IProgressView* progress,

@@ -10,6 +10,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/schedzbxyl.h"
 
@@ -49,7 +50,7 @@ public:
     // information when the income-item table list is missing or empty.
     bool MakeUpQuerySQL(IQWT_YKYJ_ZBXSYYLBXQueryCondition* condition, std::string& sql, BoundValues& values);
     // The print data set's rows of the records, field by field as the printout reads them.
-    bool DoCreatePrintDataSet(IQWT_YKYJ_ZBXSYYLBXItems* items, ComPtr<IInterface>& dataSet);
+    bool DoCreatePrintDataSet(IQWT_YKYJ_ZBXSYYLBXItems* items, ComPtr<IMemDataSet>& dataSet);
     // The upload's body: -1 failed, 0 made, 1 nothing to upload.
     std::int32_t GenerateData(IQWT_DeclareInfo* source, IProgressView* progress, std::string& body);
 
