@@ -26,6 +26,9 @@ struct INsrItems;
 struct IQWT_YKYJ_JMXXManager;
 struct IQWT_YKYJ_SYJKBXManager;
 struct IQWT_YKYJ_SYYLBXManager;
+// The insurance platform's credential and health insurance managers (kernel/intf/schedzbx.h).
+struct IQWT_YKYJ_ZBXZDDKManager;
+struct IQWT_YKYJ_ZBXSYJKBXManager;
 
 // ---- declaration record ------------------------------------------------------------------------
 
@@ -479,20 +482,6 @@ protected:
 
 // ---- schedules, export, query --------------------------------------------------------------------
 
-struct IQWT_YKYJ_ZBXZDDKManager : virtual IBusinessObject {
-    static constexpr Guid IID = Guid::parse("{2764092C-6DFE-468A-AD8A-0CE30A2FD4BE}");
-    using Parent = IBusinessObject;
-
-protected:
-    ~IQWT_YKYJ_ZBXZDDKManager() = default;
-};
-struct IQWT_YKYJ_ZBXSYJKBXManager : virtual IBusinessObject {
-    static constexpr Guid IID = Guid::parse("{CEAB2BA9-D58B-4C55-AD80-42E7E707C364}");
-    using Parent = IBusinessObject;
-
-protected:
-    ~IQWT_YKYJ_ZBXSYJKBXManager() = default;
-};
 // Declared with its records (schedzbxyl.h).
 struct IQWT_YKYJ_ZBXSYYLBXManager;
 

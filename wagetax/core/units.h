@@ -20,6 +20,8 @@ void AddBonusManagerUnits(AddUnit add);  // the annual-bonus, annuity and equity
 void AddJMXXUnits(AddUnit add);          // the tax-exemption schedule manager
 void AddSYJKBXUnits(AddUnit add);        // the commercial health insurance schedule manager
 void AddSYYLBXUnits(AddUnit add);        // the tax-deferred pension insurance schedule manager
+void AddZBXZDDKUnits(AddUnit add);       // the insurance platform's identity credential manager
+void AddZBXSYJKBXUnits(AddUnit add);      // the insurance platform's health insurance manager
 void AddZBXSYYLBXUnits(AddUnit add);     // the insurance platform's pension records manager
 void AddExportUnits(AddUnit add);        // the export manager (form workbook, hall package)
 

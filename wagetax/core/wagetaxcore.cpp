@@ -19,6 +19,8 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddExportUnits(add);
     wagetax::AddSYJKBXUnits(add);
     wagetax::AddSYYLBXUnits(add);
+    wagetax::AddZBXZDDKUnits(add);
+    wagetax::AddZBXSYJKBXUnits(add);
     wagetax::AddZBXSYYLBXUnits(add);
 }
 
