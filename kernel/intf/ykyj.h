@@ -29,6 +29,8 @@ struct IQWT_YKYJ_SYYLBXManager;
 // The insurance platform's credential and health insurance managers (kernel/intf/schedzbx.h).
 struct IQWT_YKYJ_ZBXZDDKManager;
 struct IQWT_YKYJ_ZBXSYJKBXManager;
+// The insurance platform's pension manager (kernel/intf/schedzbxyl.h).
+struct IQWT_YKYJ_ZBXSYYLBXManager;
 
 // ---- declaration record ------------------------------------------------------------------------
 
@@ -482,8 +484,6 @@ protected:
 
 // ---- schedules, export, query --------------------------------------------------------------------
 
-// Declared with its records (schedzbxyl.h).
-struct IQWT_YKYJ_ZBXSYYLBXManager;
 
 // The form export of every income family: the month's declaration as the standard form workbook
 // or as the hall filing package, both from the declaration manager's current record.

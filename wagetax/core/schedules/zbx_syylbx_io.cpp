@@ -23,7 +23,10 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
+#include "kernel/info/transaction.h"
 #include "wagetax/core/schedules/sched_io.h"
+#include "wagetax/core/schedules/syylbx_support.h"
+#include "wagetax/core/schedules/zbx_common.h"
 #include "wagetax/core/schedules/zbx_syylbx_items.h"
 #include "wagetax/core/schedules/zbx_syylbx_manager.h"
 
@@ -42,15 +45,15 @@ constexpr const char* kZbxioScheduleRows =
     "t2.GJ FROM QWT_YKYJ_SYYLBXMXB t1 JOIN QWT_NSRJCXXZB t2 ON t1.NsrID=t2.NSRID AND t2.KJYWRID=t1.KJYWRID "
     "WHERE t1.KJYWRID=? AND t1.SDYF=?";
 
-// The first or last day of a month "yyyyMM" (or "yyyy-MM") as "yyyy-MM-dd"; empty for no month.
+// The first or last day of a stored deduction month as "yyyy-MM-dd"; empty for a text that is no month.
 std::string zbxioMonthDay(const std::string& month, bool last) {
-    const std::string digits = replaceAll(month, "-", "");
-    long long value = 0;
-    if (digits.size() != 6 || !tryParseInt(digits, value)) return {};
-    const int year = static_cast<int>(value / 100), mon = static_cast<int>(value % 100);
-    TDateTime day;
-    if (!tryEncodeDate(year, mon, last ? daysInMonth(year, mon) : 1, day)) return {};
-    return dateToStr(day);
+    std::string first, final;
+    try {
+        ZbxMonthDays(replaceAll(month, "-", ""), first, final);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return last ? final : first;
 }
 
 std::string zbxioText(IQWT_YKYJ_ZBXSYYLBXItem* item, void (IQWT_YKYJ_ZBXSYYLBXItem::*getter)(std::string&)) {
@@ -73,17 +76,14 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::ExportObjects(IQWT_YKYJ_ZBXSYYLBXItems*
         SchedWorkbookExport workbook(error_.get());
         if (!workbook.open(templatePath)) return -1;
         IExcelCells* cells = workbook.cells();
-        auto countries = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
-        auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         const int n = items ? items->GetCount() : 0;
         for (int k = 0; k < n; ++k) {
             ComPtr<IQWT_YKYJ_ZBXSYYLBXItem> item;
             items->GetItem(k, item);
             if (!item) continue;
             using I = IQWT_YKYJ_ZBXSYYLBXItem;
-            std::string country, type;
-            countries->GetAliasByCode(zbxioText(item.get(), &I::GetGJ), country);
-            types->GetNameByCode(zbxioText(item.get(), &I::GetZZLX), type);
+            const std::string country = ZbxCountryShortName(zbxioText(item.get(), &I::GetGJ));
+            const std::string type = ZbxDocumentTypeName(zbxioText(item.get(), &I::GetZZLX));
             const std::string values[] = {zbxioText(item.get(), &I::GetGH),
                                           zbxioText(item.get(), &I::GetXM),
                                           country,
@@ -107,11 +107,94 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::ExportObjects(IQWT_YKYJ_ZBXSYYLBXItems*
     }
 }
 
-std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::DownLoadSYYLBXXX(ComPtr<IQWT_YKYJ_ZBXSYYLBXItems>&, IProgressView*) {
-    return -1;
+std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::DownLoadSYYLBXXX(ComPtr<IQWT_YKYJ_ZBXSYYLBXItems>& items,
+                                                          IProgressView* progress) {
+    TraceScope trace(std::string("TQWT_YKYJ_ZBXSYYLBXManager.DownLoadSYYLBXXX"));
+    ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+    ProgressRun run(view.get());
+    try {
+        error_->Reset();
+        view->Prepare();
+        run.start("正在下载保单信息，请稍等", 100, "进度");
+        view->SetMax(100);
+        const std::string sdyf = DeclarationMonth();
+        std::string first, last;
+        ZbxMonthDays(sdyf, first, last);
+        nlohmann::ordered_json body = nlohmann::ordered_json::object();
+        body["skssqq"] = first;
+        body["skssqz"] = last;
+        ComPtr<IQWT_YKYJ_ZBXSFPZInfo> credential;
+        if (!ZbxLoadCredential(kZbxPensionCredential, credential, error_.get())) return -1;
+        std::string sfpz;
+        credential->GetSFPZ(sfpz);
+        view->SetPosition(10);
+        std::string answer;
+        if (!ZbxPost("NO010", body.dump(), sfpz, answer, error_.get())) return -1;
+        view->SetPosition(50);
+        // An answer that is empty, no JSON or without its list fails with a message of its own.
+        nlohmann::json rows;
+        if (!ZbxAnswerRows(answer, rows, error_.get(), "TQWT_YKYJ_ZBXSYYLBXManager.DownLoadSYYLBXXX")) return -1;
+
+        if (!items) NewItems(items);
+        items->Clear();
+        ComPtr<INsrItems> payees = SyylbxPayees();
+        for (const auto& row : rows) {
+            ComPtr<IQWT_YKYJ_ZBXSYYLBXItem> item = ZbxSyylbxFromDownload(row, sdyf);
+            using I = IQWT_YKYJ_ZBXSYYLBXItem;
+            if (ComPtr<INsrItem> payee = ZbxPayeeByDocument(payees.get(), zbxioText(item.get(), &I::GetZZLX),
+                                                            zbxioText(item.get(), &I::GetZZHM))) {
+                std::string nsrid, gh;
+                payee->GetNSRID(nsrid);
+                payee->GetGH(gh);
+                item->SetNsrID(nsrid);
+                item->SetGH(gh);
+            }
+            items->Add(item.get());
+        }
+        view->SetPosition(60);
+        auto db = WagetaxDatabase();
+        // The month's rows are replaced whole or not at all.
+        TransactionGuard transaction(db.get());
+        if (!saveObjects(items.get())) return -1;
+        transaction.commit();
+        view->SetPosition(100);
+        return 0;
+    } catch (const std::exception& e) {
+        return caught("DownLoadSYYLBXXX", e.what());
+    }
 }
 
-std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::UpLoadSYYLBXXX(IQWT_DeclareInfo*, IProgressView*) { return -1; }
+std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::UpLoadSYYLBXXX(IQWT_DeclareInfo* source, IProgressView* progress) {
+    TraceScope trace(std::string("TQWT_YKYJ_ZBXSYYLBXManager.UpLoadSYYLBXXX"));
+    try {
+        error_->Reset();
+        ComPtr<IQWT_YKYJ_ZBXSFPZInfo> credential;
+        if (!ZbxLoadCredential(kZbxPensionCredential, credential, error_.get())) return -1;
+        std::string body;
+        const std::int32_t made = GenerateData(source, progress, body);
+        if (made < 0) return -1;
+        if (made == 1) return 0;  // nothing to upload
+        std::string sfpz, answer;
+        credential->GetSFPZ(sfpz);
+        if (!ZbxPost("J061", body, sfpz, answer, error_.get())) {
+            LogError(ZbxSyylbxTag("UpLoadSYYLBXXX") + "上传抵扣信息失败。");
+            return -1;
+        }
+        // No acknowledgement without a JSON answer: the credential is not marked used then.
+        if (trim(answer).empty() || !nlohmann::json::accept(answer)) {
+            error_->SetError(1, "网络异常，未收到局端反馈信息，请稍后重试。");
+            LogError(ZbxSyylbxTag("UpLoadSYYLBXXX") + "上传抵扣信息失败。");
+            return -1;
+        }
+        if (!ZbxMarkCredentialUsed(credential.get(), error_.get())) {
+            LogError(ZbxSyylbxTag("UpLoadSYYLBXXX") + "更新身份凭证信息失败。");
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return caught("UpLoadSYYLBXXX", e.what());
+    }
+}
 
 bool TQWT_YKYJ_ZBXSYYLBXManager::DoCreatePrintDataSet(IQWT_YKYJ_ZBXSYYLBXItems* items, ComPtr<IMemDataSet>& dataSet) {
     TraceScope trace(std::string("TQWT_YKYJ_ZBXSYYLBXManager.DoCreatePrintDataSet"));
@@ -138,17 +221,14 @@ bool TQWT_YKYJ_ZBXSYYLBXManager::DoCreatePrintDataSet(IQWT_YKYJ_ZBXSYYLBXItems* 
         for (const auto& f : kFields)
             if (!made->AddField(f.name, f.type, f.size)) throw std::runtime_error(std::string("打印数据集字段无效：") + f.name);
         if (!made->Open()) throw std::runtime_error("打印数据集无法打开。");
-        auto countries = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
-        auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         const int n = items ? items->GetCount() : 0;
         for (int k = 0; k < n; ++k) {
             ComPtr<IQWT_YKYJ_ZBXSYYLBXItem> item;
             items->GetItem(k, item);
             if (!item) continue;
             using I = IQWT_YKYJ_ZBXSYYLBXItem;
-            std::string country, type;
-            countries->GetAliasByCode(zbxioText(item.get(), &I::GetGJ), country);
-            types->GetNameByCode(zbxioText(item.get(), &I::GetZZLX), type);
+            const std::string country = ZbxCountryShortName(zbxioText(item.get(), &I::GetGJ));
+            const std::string type = ZbxDocumentTypeName(zbxioText(item.get(), &I::GetZZLX));
             made->Append();
             made->SetFieldText("GH", zbxioText(item.get(), &I::GetGH));
             made->SetFieldText("XM", zbxioText(item.get(), &I::GetXM));
@@ -217,7 +297,7 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::GenerateData(IQWT_DeclareInfo* source, 
         const std::int32_t agent = RequiredAgentId();
         const std::string sdyf = DeclarationMonth();
         ComPtr<IQWT_YKYJ_SYYLBXManager> schedule;
-        if (auto category = GetYKYJCategoryManager()) category->GetSYYLBXManager(schedule);
+        if (auto category = ZbxCategoryManager()) category->GetSYYLBXManager(schedule);
         if (!schedule) throw std::runtime_error("无法取得税延养老保险管理接口。");
         auto copyError = [&] {
             ComPtr<IErrorInfo> theirs;
@@ -242,7 +322,6 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::GenerateData(IQWT_DeclareInfo* source, 
             error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
             return -1;
         }
-        auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
         bool any = false;
         for (; !query->Eof(); query->Next()) {
@@ -260,12 +339,10 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::GenerateData(IQWT_DeclareInfo* source, 
                 return out;
             };
             auto amount = [&](const char* name) { return Currency::fromDouble(value(name)->AsFloat(), RoundMode::HalfUp); };
-            std::string alias;
-            types->GetAliasByCode(text("ZZLX"), alias);
             nlohmann::ordered_json entry;
             entry["xm"] = text("XM");
             entry["gj"] = text("GJ");
-            entry["zjlx"] = alias;
+            entry["zjlx"] = ZbxRuleOfDocumentType(text("ZZLX"));
             entry["zjhm"] = text("ZZHM");
             entry["syylzhbh"] = text("SYYLZHBH");
             entry["bsjym"] = text("BSJYM");
@@ -283,8 +360,10 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::GenerateData(IQWT_DeclareInfo* source, 
         nlohmann::ordered_json request;
         request["pzzldm"] = "BDA0610135";
         request["tbrsf"] = "扣缴义务人";
-        request["skssqq"] = zbxioMonthDay(sdyf, false);
-        request["skssqz"] = zbxioMonthDay(sdyf, true);
+        std::string first, last;
+        ZbxMonthDays(sdyf, first, last);
+        request["skssqq"] = first;
+        request["skssqz"] = last;
         request["fbscsj"] = source ? dateTimeToStr(source->GetSBSJ()) : std::string();
         request["mxsjx"] = std::move(rows);
         body = request.dump();

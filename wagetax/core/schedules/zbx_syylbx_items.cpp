@@ -2,64 +2,19 @@
 
 #include <exception>
 
-#include <nlohmann/json.hpp>
-
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/payees.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/schedules/zbx_common.h"
 
 namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kZbxylWageCode = "0100";
-constexpr const char* kZbxylRegularWageCode = "0101";
 constexpr std::size_t kZbxylAccountMaxLength = 50;
-
-// The income item's code as the records carry it: wages and salaries are stored as regular wages.
-std::string zbxylRecordCode(const std::string& sdxm) {
-    std::string wage = ItemCode(&ISDXMCodeDict::Get0100DM);
-    if (wage.empty()) wage = kZbxylWageCode;
-    if (sdxm != wage) return sdxm;
-    std::string regular = ItemCode(&ISDXMCodeDict::Get0101DM);
-    return regular.empty() ? std::string(kZbxylRegularWageCode) : regular;
-}
-
-std::string zbxylPayeeText(IQWT_YKYJ_TaxItem* record, void (INsrItem::*getter)(std::string&)) {
-    ComPtr<INsrItem> payee;
-    record->GetNsrItem(payee);
-    std::string out;
-    if (payee) (payee.get()->*getter)(out);
-    return out;
-}
-
-// The record's pension deduction as a number; 0 when its text is no number.
-Currency zbxylOtherPension(IQWT_YKYJ_TaxItem* record) {
-    std::string text;
-    record->GetPropValueByName("BQQTKC.SYYLBX", text);
-    auto value = Currency::parse(text);
-    return value ? *value : Currency();
-}
-
-// "\r\n<text>\r\n" for each entry of the record's check result, in order.
-std::string zbxylRecordErrors(IQWT_YKYJ_TaxItem* record) {
-    std::string json;
-    record->GetErrorMsg(json);
-    auto parsed = ParseBoundedJson<nlohmann::json>(json);
-    std::string out;
-    if (!parsed.is_array()) return out;
-    for (const auto& entry : parsed) {
-        if (!entry.is_object()) continue;
-        auto it = entry.find("ErrorMsg");
-        if (it != entry.end() && it->is_string()) out += "\r\n" + it->get<std::string>() + "\r\n";
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -72,18 +27,6 @@ Currency ZbxSyylbxLimit(Currency income) {
 Currency ZbxSyylbxDeduction(Currency premium, Currency income) {
     const Currency limit = ZbxSyylbxLimit(income);
     return premium < limit ? premium : limit;
-}
-
-std::string ZbxSyylbxDKZTCaption(const std::string& code) {
-    if (code == "0") return "未抵扣";
-    if (code == "1") return "已抵扣";
-    return {};
-}
-
-std::string ZbxSyylbxDKZTCode(const std::string& caption) {
-    if (caption == "未抵扣") return "0";
-    if (caption == "已抵扣") return "1";
-    return {};
 }
 
 // ---- a record ------------------------------------------------------------------------------------
@@ -108,9 +51,8 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXItem::Verify(IQWT_YKYJ_TaxItems* taxItems, std::
     try {
         std::string sdxm;
         if (auto funcs = GetGlobalBaseFuncs()) funcs->GetParamByKey(params, "SDXM", sdxm);
-        sdxm = zbxylRecordCode(sdxm);
-        std::string itemName;
-        IncomeItemDict()->GetNameByCode(sdxm, itemName);
+        sdxm = ZbxRecordCode(sdxm);
+        const std::string itemName = ZbxItemName(sdxm);
 
         bool matched = false;
         const int n = taxItems ? taxItems->GetCount() : 0;
@@ -118,13 +60,9 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXItem::Verify(IQWT_YKYJ_TaxItems* taxItems, std::
             ComPtr<IQWT_YKYJ_TaxItem> record;
             taxItems->GetTaxItem(i, record);
             if (!record) continue;
-            std::string code;
-            record->GetSDXM(code);
-            if (code != sdxm || zbxylPayeeText(record.get(), &INsrItem::GetZZLX) != zzlx_ ||
-                zbxylPayeeText(record.get(), &INsrItem::GetZZHM) != zzhm_)
-                continue;
+            if (!ZbxRecordMatches(record.get(), zzlx_, zzhm_, sdxm)) continue;
             matched = true;
-            const Currency already = zbxylOtherPension(record.get());
+            const Currency already = ZbxRecordAmount(record.get(), "BQQTKC.SYYLBX");
             if (already > Currency()) {
                 fieldName = "SYYLBX";
                 message = Format("已在[%s]项目中税前扣除[税延养老保险]%.2f，无需进行税延养老险税优抵扣。", itemName,
@@ -145,7 +83,7 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXItem::Verify(IQWT_YKYJ_TaxItems* taxItems, std::
             record->Verify("");
             if (record->HasError()) {
                 fieldName = "SYYLBX";
-                message += zbxylRecordErrors(record.get());
+                message += ZbxRecordErrors(record.get());
                 return -1;
             }
         }

@@ -7,6 +7,7 @@
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/items.h"
 #include "kernel/intf/schedzbxyl.h"
+#include "wagetax/core/schedules/zbx_common.h"
 
 namespace qwt::wagetax {
 
@@ -14,10 +15,6 @@ namespace qwt::wagetax {
 Currency ZbxSyylbxLimit(Currency income);
 // The deduction a record with that premium gets from an income record: the premium within the cap.
 Currency ZbxSyylbxDeduction(Currency premium, Currency income);
-
-// "0" -> "未抵扣", "1" -> "已抵扣", anything else empty; and back.
-std::string ZbxSyylbxDKZTCaption(const std::string& code);
-std::string ZbxSyylbxDKZTCode(const std::string& caption);
 
 class TQWT_YKYJ_ZBXSYYLBXItem : public BusinessObject<IQWT_YKYJ_ZBXSYYLBXItem> {
     QWT_PROPERTIES(TQWT_YKYJ_ZBXSYYLBXItem, TBusinessObject,
@@ -86,7 +83,7 @@ public:
     void SetGH(const std::string& v) override { gh_ = v; }
 
 private:
-    std::string caption() const { return ZbxSyylbxDKZTCaption(dkzt_); }
+    std::string caption() const { return ZbxDKZTCaption(dkzt_); }
     std::int32_t verifyOwnFields(std::string& fieldName, std::string& message) const;
 
     std::string pushtotaxId_, nsrId_, xm_, gj_, zzlx_, zzhm_, syylzhbh_, bsjym_;

@@ -20,6 +20,7 @@
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/schedules/syylbx_support.h"
+#include "wagetax/core/schedules/zbx_common.h"
 #include "wagetax/core/schedules/zbx_syylbx_items.h"
 #include "wagetax/core/schedules/zbx_syylbx_schema.h"
 
@@ -30,31 +31,13 @@ namespace {
 constexpr const char* kZbxylClass = "TQWT_YKYJ_ZBXSYYLBXManager";
 constexpr std::int32_t kZbxylCaught = 1000001;
 constexpr std::int32_t kZbxylDbFailure = 1000002;
-constexpr const char* kZbxylDbFailureText = "执行数据库操作失败，请联系主管税务机关。";
 
 constexpr const char* kZbxylDeleteMonth = "DELETE FROM QWT_YKYJ_SYYLBXMXB_ZBX WHERE KJYWRID=? AND SDYF=?";
 constexpr const char* kZbxylInsert =
     "INSERT INTO QWT_YKYJ_SYYLBXMXB_ZBX(KJYWRID, SDYF, LSID, NSRID, GJ ,XM, ZZLX, ZZHM, SYYLZHBH, BSJYM, NDBF, YDBF, "
     "YDPJBF, JFQQ, JFQZ, SBKCYF, BQKCJE, SJXGSJ, BDZT) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-// The payees with a positive pension deduction in one income table of the month.
-constexpr const char* kZbxylDeductedPart =
-    "SELECT 1.00 AS SYYLBX, NSRID FROM %s WHERE KJYWRID = ?  AND SDYF = ?  AND SYYLBX > 0 ";
-
-// A member of a download element as text: strings as they are, numbers in their JSON form,
-// anything absent or null empty.
-std::string zbxylMember(const nlohmann::json& element, const char* name) {
-    if (!element.is_object()) return {};
-    auto it = element.find(name);
-    if (it == element.end() || it->is_null()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    return it->dump();
-}
-
-// A premium of the platform: its text as a number, 0 when it is none, to the ten-thousandth.
-Currency zbxylAmount(const std::string& text) {
-    auto value = Currency::parse(text, RoundMode::HalfUp);
-    return value ? *value : Currency();
-}
+// The income tables in which a payee's pension deduction is looked for, by income item.
+constexpr const char* kZbxylTables[] = {"0100=QWT_YKYJ_GZXJB", "0401=QWT_YKYJ_FGZXJB", "0110=QWT_YKYJ_NJLQMXB"};
 
 // The platform's deduction month ("yyyy-MM-dd", "yyyyMM", ...) as "yyyyMM"; empty when no date.
 std::string zbxylMonthOf(const std::string& text) {
@@ -83,43 +66,32 @@ BoundValue ZbxSyylbxStored(Currency amount) { return amount.round2(RoundMode::Ha
 
 ComPtr<IQWT_YKYJ_ZBXSYYLBXItem> ZbxSyylbxFromDownload(const nlohmann::json& element, const std::string& sdyf) {
     auto item = makeCom<TQWT_YKYJ_ZBXSYYLBXItem>();
-    item->SetPushtotaxID(zbxylMember(element, "sxclsjid"));
-    item->SetGJ(zbxylMember(element, "gj"));
-    item->SetXM(zbxylMember(element, "xm"));
-    const std::string alias = zbxylMember(element, "zjlx");
-    std::string zzlx;
-    auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-    if (!alias.empty() && types->IndexOfAlias(alias) >= 0) types->GetCodeByAny(alias, zzlx);
-    item->SetZZLX(zzlx);
-    item->SetZZHM(zbxylMember(element, "zjhm"));
-    item->SetSYYLZHBH(zbxylMember(element, "syylzhbh"));
-    item->SetBSJYM(zbxylMember(element, "bsjym"));
-    item->SetNDBF(zbxylAmount(zbxylMember(element, "ndbf")));
-    item->SetYDBF(zbxylAmount(zbxylMember(element, "ydbf")));
-    item->SetYDPJBF(zbxylAmount(zbxylMember(element, "ydpjbf")));
-    item->SetJFQQ(zbxylMember(element, "jfqq"));
-    item->SetJFQZ(zbxylMember(element, "jfzq"));
-    const std::string declared = zbxylMember(element, "sbkcyf");
+    item->SetPushtotaxID(ZbxRowText(element, "sxclsjid"));
+    item->SetGJ(ZbxRowText(element, "gj"));
+    item->SetXM(ZbxRowText(element, "xm"));
+    item->SetZZLX(ZbxDocumentTypeOfRule(ZbxRowText(element, "zjlx")));
+    item->SetZZHM(ZbxRowText(element, "zjhm"));
+    item->SetSYYLZHBH(ZbxRowText(element, "syylzhbh"));
+    item->SetBSJYM(ZbxRowText(element, "bsjym"));
+    item->SetNDBF(ZbxRowAmount(element, "ndbf"));
+    item->SetYDBF(ZbxRowAmount(element, "ydbf"));
+    item->SetYDPJBF(ZbxRowAmount(element, "ydpjbf"));
+    item->SetJFQQ(ZbxRowText(element, "jfqq"));
+    item->SetJFQZ(ZbxRowText(element, "jfzq"));
+    const std::string declared = ZbxRowText(element, "sbkcyf");
     const std::string month = declared.empty() ? std::string() : zbxylMonthOf(declared);
     item->SetSBKCYF(month.empty() ? sdyf : month);
     const Currency premiums = item->GetYDBF() + item->GetYDPJBF();
     const Currency ceiling = Currency::fromInt(1000);
     item->SetBQKCJE(premiums < ceiling ? premiums : ceiling);
-    item->SetSJXGSJ(zbxylMember(element, "sjxgsj"));
+    item->SetSJXGSJ(ZbxRowText(element, "sjxgsj"));
     item->SetBDZT("01");
     return item;
 }
 
 TQWT_YKYJ_ZBXSYYLBXManager::TQWT_YKYJ_ZBXSYYLBXManager() : error_(CreateErrorInfo()) {
     try {
-        GetListFactory()->NewStringList(tables_);
-        auto code = [](void (ISDXMCodeDict::*reader)(std::string&), const char* fallback) {
-            std::string c = ItemCode(reader);
-            return c.empty() ? std::string(fallback) : c;
-        };
-        tables_->Add(code(&ISDXMCodeDict::Get0100DM, "0100") + "=QWT_YKYJ_GZXJB");
-        tables_->Add(code(&ISDXMCodeDict::Get0401DM, "0401") + "=QWT_YKYJ_FGZXJB");
-        tables_->Add(code(&ISDXMCodeDict::Get0110DM, "0110") + "=QWT_YKYJ_NJLQMXB");
+        tables_ = ZbxDefaultTables(kZbxylTables, static_cast<int>(std::size(kZbxylTables)));
     } catch (const std::exception& e) {
         LogError(ZbxSyylbxTag("Create") + e.what());
     }
@@ -133,11 +105,11 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::caught(const char* operation, const std
 }
 
 void TQWT_YKYJ_ZBXSYYLBXManager::GetDKZTCaption(const std::string& code, std::string& out) {
-    out = ZbxSyylbxDKZTCaption(code);
+    out = ZbxDKZTCaption(code);
 }
 
 void TQWT_YKYJ_ZBXSYYLBXManager::GetDKZTCode(const std::string& caption, std::string& out) {
-    out = ZbxSyylbxDKZTCode(caption);
+    out = ZbxDKZTCode(caption);
 }
 
 void TQWT_YKYJ_ZBXSYYLBXManager::NewQueryCondition(ComPtr<IQWT_YKYJ_ZBXSYYLBXQueryCondition>& out) {
@@ -165,7 +137,7 @@ bool TQWT_YKYJ_ZBXSYYLBXManager::saveObjects(IQWT_YKYJ_ZBXSYYLBXItems* items) {
     auto failed = [&](const std::string& reason) {
         // The statement's values are personal data: the log names the failure, not the row.
         LogError(ZbxSyylbxTag("SaveObjects") + " SQL ERROR:" + reason);
-        error_->SetError(kZbxylDbFailure, kZbxylDbFailureText);
+        error_->SetError(kZbxylDbFailure, kZbxDatabaseFailure);
         return false;
     };
     std::string reason;
@@ -213,28 +185,14 @@ bool TQWT_YKYJ_ZBXSYYLBXManager::MakeUpQuerySQL(IQWT_YKYJ_ZBXSYYLBXQueryConditio
     }
     const std::int32_t agent = RequiredAgentId();
     const std::string sdyf = DeclarationMonth();
-    std::string deducted;
-    for (int i = 0; i < pairs; ++i) {
-        std::string entry;
-        tables_->GetString(i, entry);
-        const auto at = entry.find('=');
-        const std::string table = at == std::string::npos ? std::string() : entry.substr(at + 1);
-        // The table name is ours, never the user's: only letters, digits and "_" pass.
-        if (table.empty() || table.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
-                                 std::string::npos)
-            throw std::runtime_error("所得项目表名不合法：" + entry);
-        if (!deducted.empty()) deducted += " UNION ";
-        deducted += Format(kZbxylDeductedPart, table);
-        values.push_back(std::int64_t{agent});
-        values.push_back(sdyf);
-    }
+    const std::string deducted = ZbxDeductedPayeesSql(tables_.get(), "SYYLBX", agent, sdyf, values);
     values.push_back(std::int64_t{agent});
     values.push_back(sdyf);
     std::vector<std::string> filters;
     auto like = [&](const char* column, const std::string& text) {
         if (text.empty()) return;
         filters.push_back(std::string(" A.") + column + " LIKE ? ESCAPE '\\'");
-        values.push_back(LikeContainsPattern(text));
+        values.emplace_back(std::in_place_type<std::string>, LikeContainsPattern(text));
     };
     if (condition) {
         std::string xm, account, code;
@@ -284,11 +242,9 @@ bool TQWT_YKYJ_ZBXSYYLBXManager::fillItemByQuery(IQWT_YKYJ_ZBXSYYLBXItem* item, 
     item->SetYDPJBF(zbxylStoredAmount(value("YDPJBF").get()));
     item->SetBQKCJE(zbxylStoredAmount(value("BQKCJE").get()));
     item->SetDKZT(value("SYYLBX")->AsFloat() > 0 ? "1" : "0");
-    if (payees) {
-        const int at = payees->IndexOfZZLXZZHM(zbxylText(item, &IQWT_YKYJ_ZBXSYYLBXItem::GetZZLX),
-                                               zbxylText(item, &IQWT_YKYJ_ZBXSYYLBXItem::GetZZHM));
-        ComPtr<INsrItem> payee;
-        if (at >= 0) payees->GetItem(at, payee);
+    {
+        ComPtr<INsrItem> payee = ZbxPayeeByDocument(payees, zbxylText(item, &IQWT_YKYJ_ZBXSYYLBXItem::GetZZLX),
+                                                    zbxylText(item, &IQWT_YKYJ_ZBXSYYLBXItem::GetZZHM));
         if (payee) {
             std::string gh;
             payee->GetGH(gh);
@@ -320,7 +276,7 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::LoadObjects(ComPtr<IQWT_YKYJ_ZBXSYYLBXI
         std::string reason;
         if (!OpenQuery(query.get(), sql, values, reason)) {
             LogError(std::string(kZbxylClass) + ".LoadObjects Execute SQL ERROR：" + reason);
-            error_->SetError(1, kZbxylDbFailureText);
+            error_->SetError(1, kZbxDatabaseFailure);
             return -1;
         }
         std::string wanted;

@@ -58,9 +58,6 @@ private:
     // Replaces the month's stored rows by the records; false with code 1000002.
     bool saveObjects(IQWT_YKYJ_ZBXSYYLBXItems* items);
     bool fillItemByQuery(IQWT_YKYJ_ZBXSYYLBXItem* item, IDBQuery* query, INsrItems* payees);
-    bool syncInfoFormNSRJCXXB();
-    std::int32_t loadTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& taxItems, const std::string& sdxm,
-                              IQWT_YKYJ_ZBXSYYLBXItems* records);
     std::int32_t importToSDXMMX(IQWT_YKYJ_TaxItems* taxItems, IQWT_YKYJ_ZBXSYYLBXItems* passed,
                                 const std::string& sdxm);
     std::int32_t importToSYYLMXB(IQWT_YKYJ_ZBXSYYLBXItems* passed);

@@ -1,6 +1,5 @@
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
 
-#include "kernel/getters.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/schedules/zbx_syylbx_items.h"
@@ -55,17 +54,6 @@ void ZbxSyylbxTest::SetUp() {
     wages_->caption = "正常工资薪金";
     SetManagerConstructor(YkyjManagerKind::GZXJ, handOut(wages_));
     zbx_ = makeCom<TQWT_YKYJ_ZBXSYYLBXManager>();
-    // The deduction reaches the item managers through the category manager service, which the
-    // library's start registers; here one instance serves the test program.
-    auto factory = GetServiceFactory();
-    ASSERT_TRUE(factory);
-    ComPtr<IInterface> live;
-    factory->GetService(IQWT_YKYJ_CategoryManager::IID, live);
-    if (!live) {
-        static auto* category = new ComPtr<TQWT_YKYJ_CategoryManager>(makeCom<TQWT_YKYJ_CategoryManager>());
-        factory->RegisterService(IQWT_YKYJ_CategoryManager::IID,
-                                 static_cast<IQWT_YKYJ_CategoryManager*>(category->get()));
-    }
 }
 
 void ZbxSyylbxTest::TearDown() {

@@ -10,6 +10,7 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/schedules/zbx_common.h"
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 using ZbxSyylbxManagerTest = ZbxSyylbxTest;
 
-std::string zbxAliasOf(const std::string& code) {
-    std::string alias;
-    GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetAliasByCode(code, alias);
-    return alias;
-}
 
 std::string zbxTextOf(IQWT_YKYJ_ZBXSYYLBXItem* item, const char* name) {
     std::string out;
@@ -32,7 +28,7 @@ std::string zbxTextOf(IQWT_YKYJ_ZBXSYYLBXItem* item, const char* name) {
 }
 
 TEST_F(ZbxSyylbxManagerTest, ReadsThePlatformsRecord) {
-    const std::string alias = zbxAliasOf("201");
+    const std::string alias = ZbxRuleOfDocumentType("201");
     ASSERT_FALSE(alias.empty());
     struct Case {
         nlohmann::json element;
