@@ -36,6 +36,10 @@
 #include "platform/hostsvc/excel/register.h"
 #define QWT_HOST_EXCEL 1
 #endif
+#if __has_include("platform/hostsvc/print/register.h") && defined(QWT_HAVE_HOSTSVC_PRINT)
+#include "platform/hostsvc/print/register.h"
+#define QWT_HOST_PRINT 1
+#endif
 
 namespace qwt::host {
 
@@ -158,6 +162,10 @@ bool HostApp::startServices(std::string& error) {
 #ifdef QWT_HOST_SCHEDULE
     // The donation schedule the declarations of every module carry.
     RegisterScheduleManager(f.get());
+#endif
+#ifdef QWT_HOST_PRINT
+    // The report printer behind the platform manager's PrintReport (PDF and print preview).
+    RegisterReportPrinter(f.get());
 #endif
     f->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(ui_.get()));
     f->RegisterService(IUIService::IID, static_cast<IUIService*>(ui_.get()));

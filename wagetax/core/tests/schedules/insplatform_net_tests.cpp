@@ -51,7 +51,10 @@ TEST_F(InsurancePlatformNetTest, CredentialOverTheCloudThenPoliciesOverTheServic
     ASSERT_TRUE(cloud);
     ASSERT_TRUE(sxfw);
 
-    Posted credential = Post(cloud.get(), "NO005", {{"djxh", WtNet::Djxh}});
+    const json request = {{"yblsh", "YB-TEST"}, {"djxh", WtNet::Djxh}, {"nsrsbh", "91110000TEST00001X"},
+                          {"rzfs", "0001"},     {"sbmm", "d41d8cd98f00b204e9800998ecf8427e"},
+                          {"data", "MTAwMTEyMzQ1Njc4OTA="}};  // the registration number in Base64
+    Posted credential = Post(cloud.get(), "NO005", request);
     ASSERT_EQ(credential.result, 0) << credential.error;
     const std::string sfpz = json::parse(credential.answer, nullptr, false).value("data", "");
     ASSERT_FALSE(sfpz.empty()) << credential.answer;
@@ -63,7 +66,19 @@ TEST_F(InsurancePlatformNetTest, CredentialOverTheCloudThenPoliciesOverTheServic
     const json last = WtNet::get().lastRequest();
     EXPECT_EQ(last.value("channel", ""), "risk");
     EXPECT_EQ(last["headers"].value("sfpz", ""), sfpz);
-    EXPECT_TRUE(json::parse(policies.answer, nullptr, false)["data"].is_array()) << policies.answer;
+    EXPECT_EQ(json::parse(policies.answer, nullptr, false)["data"].size(), 3u) << "the stand-in's defaults";
+
+    // An upload is kept by the stand-in for the test to read back.
+    const json upload = {{"pzzldm", "BDA0610135"}, {"skssqq", "2024-03-01"}, {"skssqz", "2024-03-31"},
+                         {"fbscsj", "2024-04-10 09:30:00"}, {"mxsjx", json::array()}};
+    Posted uploaded = Post(sxfw.get(), "J025", upload, sfpz);
+    ASSERT_EQ(uploaded.result, 0) << uploaded.error;
+    EXPECT_EQ(json::parse(WtNet::get().stateText("j025.last"), nullptr, false), upload);
+
+    // Without the credential the platform refuses, and the manager reports its reason.
+    Posted refused = Post(sxfw.get(), "NO010", {{"skssqq", "2024-03-01"}, {"skssqz", "2024-03-31"}});
+    EXPECT_EQ(refused.result, -1);
+    EXPECT_EQ(refused.error, "身份凭证无效，请重新获取身份凭证。");
 }
 
 }  // namespace insplatform_net_cases

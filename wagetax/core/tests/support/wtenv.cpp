@@ -18,6 +18,9 @@
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/http/register.h"
 #include "platform/hostsvc/schedule/register.h"
+#ifdef QWT_HAVE_HOSTSVC_PRINT
+#include "platform/hostsvc/print/register.h"
+#endif
 
 namespace qwt::wagetax::test {
 
@@ -76,6 +79,10 @@ void WtEnv::start() {
     RegisterHttpClient(f.get(), programFolder_);
     RegisterExcelService(f.get());
     RegisterScheduleManager(f.get());
+#ifdef QWT_HAVE_HOSTSVC_PRINT
+    // The managers' printing goes to PDF files (no display in tests).
+    RegisterReportPrinter(f.get());
+#endif
     if (!f->LoadModule(programFolder_ + "globalsvc.so")) throw std::runtime_error("无法加载 globalsvc.so");
     if (!f->LoadModule(programFolder_ + "payeecore.so")) throw std::runtime_error("无法加载 payeecore.so");
     globalVars_ = qwt::GetGlobalVars();

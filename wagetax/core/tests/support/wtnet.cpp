@@ -74,6 +74,12 @@ bool WtNet::putState(const std::string& key, const nlohmann::json& value) const 
     return standIn_.post("/_sim/state", body.dump()).status == 200;
 }
 
+std::string WtNet::stateText(const std::string& key) const {
+    auto j = nlohmann::json::parse(standIn_.get("/_sim/state?key=" + key), nullptr, false);
+    if (!j.is_object() || !j.contains(key) || !j[key].is_string()) return {};
+    return j[key].get<std::string>();
+}
+
 ComPtr<INetManager> WtNet::cloud() const {
     ComPtr<INetManager> manager;
     if (auto gv = qwt::GetGlobalVars()) gv->GetGlobalNetManagerCloud(manager);
