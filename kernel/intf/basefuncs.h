@@ -8,6 +8,44 @@
 
 namespace qwt {
 
+// An in-memory table for report printing: fields are defined first, then the set is opened and
+// rows are appended one by one; a renderer reads it back by row and field (both from 0).
+struct IMemDataSet : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6B0F3C41-2E8A-4D57-9C1B-7A54E0D2F813}");
+
+    // Field types.
+    static constexpr int kText = 1;   // text of at most `size` characters (longer text is cut)
+    static constexpr int kFloat = 6;  // floating-point number (size ignored)
+
+    // False once the set is open, for an empty or repeated name (case ignored) or another type.
+    virtual bool AddField(const std::string& name, int type, int size) = 0;
+    // False without fields; an open set stays open.
+    virtual bool Open() = 0;
+    virtual bool IsOpen() = 0;
+    // A new empty current row at the end (texts empty, numbers 0); false when not open.
+    virtual bool Append() = 0;
+    // Set a field of the current row; false without a current row or for an unknown field. A
+    // number set into a text field is stored as its shortest text; a text set into a number field
+    // must read as a number (an empty text gives 0).
+    virtual bool SetFieldText(const std::string& name, const std::string& value) = 0;
+    virtual bool SetFieldNumber(const std::string& name, double value) = 0;
+
+    virtual int GetRecordCount() = 0;
+    virtual int GetFieldCount() = 0;
+    // Position of a field by name (case ignored); -1 when absent.
+    virtual int FieldIndex(const std::string& name) = 0;
+    virtual void GetFieldName(int field, std::string& out) = 0;  // empty out of range
+    virtual int GetFieldType(int field) = 0;                      // -1 out of range
+    virtual int GetFieldSize(int field) = 0;                      // 0 out of range
+    // A number field reads as its shortest text; empty out of range.
+    virtual void GetText(int row, int field, std::string& out) = 0;
+    // A text field reads as its number, 0 when it is none or out of range.
+    virtual double GetNumber(int row, int field) = 0;
+
+protected:
+    ~IMemDataSet() = default;
+};
+
 struct IBaseFuncs : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{D5316A9B-D4F8-4416-9E58-8C82FBBF2141}");
 
@@ -131,6 +169,10 @@ struct IBaseFuncs : virtual IInterface {
     // VerifyCheckedId with the same check text accepts it.
     virtual void MakeCheckedId(const std::string& checkText, const std::string& key, std::string& out) = 0;
     virtual bool VerifyCheckedId(const std::string& checkText, const std::string& id) = 0;
+
+    // --- Report printing ---------------------------------------------------------------------
+    // A new, empty in-memory data set (no fields, not open).
+    virtual void NewMemDataSet(ComPtr<IMemDataSet>& out) = 0;
 
 protected:
     ~IBaseFuncs() = default;

@@ -1,6 +1,7 @@
 #pragma once
 // The portal's platform manager: sub-applications, edition, mode, region, server and proxy settings.
 // Reached through the factory as the named service "Default".
+#include <cstdint>
 #include <string>
 
 #include "kernel/com/com.h"
@@ -9,6 +10,7 @@ namespace qwt {
 
 struct IStringList;
 struct IDBMechanism;
+struct IMemDataSet;
 
 // Proxy settings in the order the network managers read them.
 struct IProxySetting : virtual IInterface {
@@ -94,6 +96,14 @@ struct IPlatformManager : virtual IInterface {
     virtual void SetMenusVisible(const std::string& codes, bool visible) = 0;
     // False for an entry the host was told to hide; true otherwise.
     virtual bool IsMenuVisible(const std::string& code) = 0;
+
+    // --- Report printing ------------------------------------------------------------------------
+    // Prints the data set with a report file, its layout file and a printer-settings file (see
+    // IReportPrinter, to which the call goes); false with a Chinese reason in error when the host
+    // registered no printer or printing failed. out receives the path of the PDF written.
+    virtual bool PrintReport(const std::string& reportFile, const std::string& configFile,
+                             const std::string& printerSetFile, int copies, int kind, std::intptr_t window,
+                             IMemDataSet* data, IStringList* in, std::string& error, IStringList* out) = 0;
 
 protected:
     ~IPlatformManager() = default;

@@ -103,6 +103,16 @@ void TaxSimServer::install(httplib::Server& server) {
         res.set_content(dispatcher_->countRecord(req.get_param_value("code"), req.get_param_value("channel")),
                         "application/json; charset=utf-8");
     });
+    // A handler state entry as the handlers see it: {"<key>": text}, or null when it is not set.
+    server.Get("/_sim/state", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string key = req.get_param_value("key");
+        const std::string value = key.empty() ? std::string() : state_->get("h." + key);
+        nlohmann::json j = nlohmann::json::object();
+        if (value.empty()) j[key] = nullptr;
+        else j[key] = value;
+        res.set_content(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                        "application/json; charset=utf-8");
+    });
     // Every POST: the channels read their bodies themselves, so form parts keep their order.
     server.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& reader) {

@@ -10,6 +10,7 @@
 //   POST /_sim/script          a scripted XML answer for an action code (see Dispatcher::script)
 //   POST /_sim/state           puts handler state: {"key": value, ...}; a value that is no string
 //                              is kept as its JSON text (tests seed the taxpayers' data this way)
+//   GET  /_sim/state?key=K     reads a handler state entry back: {"K": text}, or {"K": null}
 // Its state lives in "taxsim.db" of the state folder and survives restarts.
 #include <cstdint>
 #include <memory>

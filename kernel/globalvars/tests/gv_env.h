@@ -74,6 +74,11 @@ public:
     void GetWindowsVersion(std::string& out) override { out.clear(); }
     void SetMenusVisible(const std::string&, bool) override {}
     bool IsMenuVisible(const std::string&) override { return true; }
+    bool PrintReport(const std::string&, const std::string&, const std::string&, int, int, std::intptr_t,
+                     IMemDataSet*, IStringList*, std::string& error, IStringList*) override {
+        error = "未注册报表打印组件。";
+        return false;
+    }
 
     std::string secretFile() const { return root + "UserData/" + kInstallationSecretFile; }
     std::string ownKey(const char* purpose, std::int32_t bytes = 32) {

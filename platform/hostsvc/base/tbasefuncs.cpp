@@ -28,6 +28,7 @@
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/installsecret.h"
+#include "platform/hostsvc/base/memdataset.h"
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/win/ini.h"
 
@@ -746,5 +747,7 @@ bool TBaseFuncs::VerifyCheckedId(const std::string& checkText, const std::string
     const std::string seal = checkedIdSeal(checkText, body);
     return !seal.empty() && id.compare(kCheckedIdBody, kCheckedIdSeal, seal) == 0;
 }
+
+void TBaseFuncs::NewMemDataSet(ComPtr<IMemDataSet>& out) { out = makeCom<TMemDataSet>(); }
 
 }  // namespace qwt::hostsvc

@@ -80,6 +80,7 @@ public:
     bool CheckOutputFile(const std::string& fileName) override;
     void MakeCheckedId(const std::string& checkText, const std::string& key, std::string& out) override;
     bool VerifyCheckedId(const std::string& checkText, const std::string& id) override;
+    void NewMemDataSet(ComPtr<IMemDataSet>& out) override;
 
 private:
     // The installation's key of secret texts (empty without installation keys) and the setting

@@ -10,6 +10,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/dbloader.h"
+#include "kernel/intf/reportprinter.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/log.h"
 #include "kernel/rtl/cipher.h"
@@ -472,6 +473,39 @@ void TPlatformManager::GetWindowsVersion(std::string& out) {
     if (!out.empty()) return;
     struct utsname u {};
     if (uname(&u) == 0) out = std::string(u.sysname) + " " + u.release;
+}
+
+bool TPlatformManager::PrintReport(const std::string& reportFile, const std::string& configFile,
+                                   const std::string& printerSetFile, int copies, int kind, std::intptr_t window,
+                                   IMemDataSet* data, IStringList* in, std::string& error, IStringList* out) {
+    TraceScope trace("TPlatformManager.PrintReport");
+    error.clear();
+    // The printer is the host's (it needs a display toolkit); asked for on every call, so a host
+    // that registers it late is still found.
+    ComPtr<IReportPrinter> printer;
+    if (auto factory = GetServiceFactory()) {
+        ComPtr<IInterface> inst;
+        factory->GetNamedService(IReportPrinter::IID, "Default", inst);
+        printer = inst.as<IReportPrinter>();
+    }
+    if (!printer) {
+        error = "未找到报表打印组件，无法打印。";
+        LogError("[TPlatformManager.PrintReport]" + error);
+        return false;
+    }
+    if (!data) {
+        error = "没有可打印的数据。";
+        return false;
+    }
+    try {
+        if (printer->PrintReport(reportFile, configFile, printerSetFile, copies, kind, window, data, in, error, out))
+            return true;
+        if (error.empty()) error = "打印报表失败。";
+    } catch (const std::exception& e) {
+        error = std::string("打印报表失败：") + e.what();
+    }
+    LogError("[TPlatformManager.PrintReport]" + error);
+    return false;
 }
 
 }  // namespace qwt::hostsvc

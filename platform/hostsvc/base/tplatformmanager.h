@@ -93,6 +93,10 @@ public:
     void GetWindowsVersion(std::string& out) override;
     void SetMenusVisible(const std::string& codes, bool visible) override;
     bool IsMenuVisible(const std::string& code) override;
+    // Hands the call to the report printer the host registered with the factory ("Default").
+    bool PrintReport(const std::string& reportFile, const std::string& configFile, const std::string& printerSetFile,
+                     int copies, int kind, std::intptr_t window, IMemDataSet* data, IStringList* in,
+                     std::string& error, IStringList* out) override;
 
     // IInstallationKeys
     bool GetInstallationKey(const std::string& purpose, std::int32_t bytes, std::string& out) override;

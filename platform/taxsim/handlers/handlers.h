@@ -17,6 +17,9 @@ void RegisterBasicDeductionHandlers(HandlerRegistry& registry);
 // Comprehensive income: the monthly return's send (ND002), feedback (ND003), state (ND004),
 // invalidation (ND005) and payment result (NM002).
 void RegisterDeclarationHandlers(HandlerRegistry& registry);
+// The insurance information platform: the identity credential (NO005), the month's policies
+// (NO009 health, NO010 pension) and the upload of the month's schedules (J025, J061).
+void RegisterInsuranceHandlers(HandlerRegistry& registry);
 
 // A password as the stand-in keeps it: {"salt", "digest"} text, digest = SHA-256 of the salt
 // followed by the password; never the password itself.

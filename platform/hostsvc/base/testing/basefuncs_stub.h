@@ -56,6 +56,7 @@ public:
     bool CheckOutputFile(const std::string&) override { return true; }
     void MakeCheckedId(const std::string&, const std::string&, std::string& out) override { out.clear(); }
     bool VerifyCheckedId(const std::string&, const std::string&) override { return false; }
+    void NewMemDataSet(ComPtr<IMemDataSet>& out) override { out = nullptr; }
 };
 
 }  // namespace qwt::test

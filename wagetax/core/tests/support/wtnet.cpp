@@ -54,6 +54,10 @@ void WtNet::start() {
               "<SERVERACTION>doza/json</SERVERACTION><PORT>" +
                   std::to_string(standIn_.port()) +
                   "</PORT></SERVER></SERVERS><TIMEOUT>20</TIMEOUT></COMM1></COMMUNICATIONS></ROOT>\n");
+    // The tax-insurance service platform's server: the same stand-in.
+    writeFile(env.programFolder() + "AppModules/RAZERO/AppComs/Net/SxfwCommunication.ncc",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SXFW><SERVERIP>http://127.0.0.1</SERVERIP><PORT>" +
+                  std::to_string(standIn_.port()) + "</PORT><TIMEOUT>20</TIMEOUT></SXFW>\n");
     auto factory = GetServiceFactory();
     if (!factory) throw std::runtime_error("服务工厂未启动");
     g_company = makeCom<qwt::test::FakeCompanyManager>();
@@ -70,9 +74,22 @@ bool WtNet::putState(const std::string& key, const nlohmann::json& value) const 
     return standIn_.post("/_sim/state", body.dump()).status == 200;
 }
 
+std::string WtNet::stateText(const std::string& key) const {
+    auto j = nlohmann::json::parse(standIn_.get("/_sim/state?key=" + key), nullptr, false);
+    if (!j.is_object() || !j.contains(key) || !j[key].is_string()) return {};
+    return j[key].get<std::string>();
+}
+
 ComPtr<INetManager> WtNet::cloud() const {
     ComPtr<INetManager> manager;
     if (auto gv = qwt::GetGlobalVars()) gv->GetGlobalNetManagerCloud(manager);
+    if (manager && manager->Init() != 0) return nullptr;
+    return manager;
+}
+
+ComPtr<INetManager> WtNet::sxfw() const {
+    ComPtr<INetManager> manager;
+    if (auto gv = qwt::GetGlobalVars()) gv->GetNetManagerSxfw(manager);
     if (manager && manager->Init() != 0) return nullptr;
     return manager;
 }

@@ -26,6 +26,9 @@ public:
     // Handler state of the stand-in (POST /_sim/state): a value that is no string is kept as its
     // JSON text. False when the stand-in refused it.
     bool putState(const std::string& key, const nlohmann::json& value) const;
+    // A handler state entry as text (GET /_sim/state), e.g. the last upload body the stand-in kept;
+    // empty when it is not set.
+    std::string stateText(const std::string& key) const;
     // Posts of a service code since the test began.
     int postCount(const std::string& code) const { return standIn_.postCount(code); }
     // The last request the stand-in received; null when none.
@@ -33,6 +36,8 @@ public:
 
     // The global cloud-channel manager, initialised; none when it cannot be had.
     ComPtr<INetManager> cloud() const;
+    // The global tax-insurance service platform's manager, initialised; none when it cannot be had.
+    ComPtr<INetManager> sxfw() const;
 
     // The stand-in's state emptied, the login token good, the agent's DJXH and BMBH set (after
     // WtEnv's reset, which makes a fresh agent record).
