@@ -358,3 +358,40 @@ TEST_F(ZbxHealthNetTest, UploadSendsTheSchedulesRowsAndMarksTheCredentialUsed) {
 
 }  // namespace zbx_syjkbx
 }  // namespace qwt::wagetax::test
+
+namespace qwt::wagetax::test {
+namespace zbx_syjkbx {
+
+TEST_F(ZbxHealthTest, ThePrintDataSetHasThePrintsFieldsAndARowPerPolicy) {
+    auto p = policy(kIdA, kCode1, "100");
+    p->SetGH("G01");
+    p->SetXM("张伟");
+    p->SetGJ("156");
+    p->SetNDKDKBF(money("2400"));
+    p->SetYDKDKBF(money("200.5"));
+    p->SetDKZT("1");
+    p->SetSJXGSJ("2019-01-05 10:20:30");
+    ComPtr<IMemDataSet> data = health_->DoCreatePrintDataSet(policies({p.get()}).get());
+    ASSERT_TRUE(data) << managerMessage();
+    Lines fields;
+    for (int f = 0; f < data->GetFieldCount(); ++f) {
+        std::string name;
+        data->GetFieldName(f, name);
+        fields.push_back(name + ":" + std::to_string(data->GetFieldType(f)) + ":" + std::to_string(data->GetFieldSize(f)));
+    }
+    EXPECT_EQ(fields, (Lines{"GH:1:80", "XM:1:100", "GJ:1:100", "ZZLX:1:100", "ZZHM:1:100", "SYSBM:1:140", "NDBF:6:0",
+                             "NDKDKBF:6:0", "YDBF:6:0", "YDKDKBF:6:0", "BDSXRQ:1:140", "DKZT:1:140", "SJXGSJ:1:140"}));
+    ASSERT_EQ(data->GetRecordCount(), 1);
+    Lines row;
+    for (int f = 0; f < data->GetFieldCount(); ++f) {
+        std::string text;
+        data->GetText(0, f, text);
+        row.push_back(text);
+    }
+    EXPECT_EQ(row, (Lines{"G01", "张伟", ZbxCountryShortName("156"), ZbxDocumentTypeName("201"), kIdA, kCode1, "2400",
+                          "2400", "200", "200.5", "2019-01-01", "已抵扣", "2019-01-05 10:20:30"}));
+    EXPECT_FALSE(ZbxDocumentTypeName("201").empty());
+}
+
+}  // namespace zbx_syjkbx
+}  // namespace qwt::wagetax::test
