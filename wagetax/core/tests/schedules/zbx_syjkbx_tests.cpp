@@ -3,6 +3,9 @@
 // with its filters, and the exchanges with the stand-in (credential, download and upload).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "wagetax/core/tests/schedules/zbx_syjkbx_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtnet.h"
+#include "wagetax/core/tests/schedules/sched_testsupport.h"
 
 namespace qwt::wagetax::test {
 namespace zbx_syjkbx {
@@ -391,6 +395,37 @@ TEST_F(ZbxHealthTest, ThePrintDataSetHasThePrintsFieldsAndARowPerPolicy) {
     EXPECT_EQ(row, (Lines{"G01", "张伟", ZbxCountryShortName("156"), ZbxDocumentTypeName("201"), kIdA, kCode1, "2400",
                           "2400", "200", "200.5", "2019-01-01", "已抵扣", "2019-01-05 10:20:30"}));
     EXPECT_FALSE(ZbxDocumentTypeName("201").empty());
+}
+
+}  // namespace zbx_syjkbx
+}  // namespace qwt::wagetax::test
+
+namespace qwt::wagetax::test {
+namespace zbx_syjkbx {
+
+TEST_F(ZbxHealthTest, TheExportWritesAPolicyPerRowBelowTheTemplatesHeader) {
+    auto p = policy(kIdA, kCode1, "100");
+    p->SetGH("G01");
+    p->SetXM("张伟");
+    p->SetNDBF(money("1234.5"));
+    p->SetDKZT("0");
+    const auto folder = std::filesystem::temp_directory_path() / ("zbx_export_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "policies.xlsx";
+    ASSERT_EQ(health_->ExportObjects(policies({p.get(), policy(kIdB, kCode2, "50").get()}).get(), file.string(),
+                                     nullptr),
+              0)
+        << managerMessage();
+    const json sheets = ReadFirstSheets({file});
+    std::filesystem::remove_all(folder);
+    if (sheets.is_discarded()) GTEST_SKIP() << "python3 with openpyxl is not at hand";
+    ASSERT_TRUE(sheets.is_array() && sheets.size() == 1u) << sheets.dump();
+    const json& rowsRead = sheets[0];
+    ASSERT_EQ(rowsRead.size(), 3u) << rowsRead.dump();
+    EXPECT_EQ(rowsRead[0][0], "工号");
+    EXPECT_EQ(rowsRead[1], (json{"G01", "张伟", nullptr, ZbxDocumentTypeName("201"), kIdA, kCode1, "1234.50", "0.00",
+                                 "200.00", "0.00", "2019-01-01", "未抵扣", nullptr}));
+    EXPECT_EQ(rowsRead[2][4], kIdB);
 }
 
 }  // namespace zbx_syjkbx
