@@ -330,7 +330,12 @@ bool ZbxLoadTaxItems(const std::string& sdxm, const std::function<bool(const std
 }
 
 void ZbxShowDuplicates(const std::string& duplicates) {
-    ComPtr<IUIService> ui = GetUIService();
+    ComPtr<IUIService> ui;
+    try {
+        ui = GetUIService();
+    } catch (const std::exception& e) {
+        LogError(std::string("[ZbxShowDuplicates]") + e.what());
+    }
     if (!ui) return;
     ui->ShowResultText(
         "以下人员抵扣的所得项目存在多条数据，系统将随机对其中一条数据进行抵扣，请自行核对数据的准确性。\r\n" + duplicates,

@@ -74,7 +74,12 @@ std::string configuredPassword() {
 ComPtr<IProgressView> downloadView(IProgressView* given) {
     if (given) return ComPtr<IProgressView>(given);
     ComPtr<IProgressView> view;
-    if (ComPtr<IUIService> ui = GetUIService()) ui->GetProgressView(view);
+    try {
+        if (ComPtr<IUIService> ui = GetUIService()) ui->GetProgressView(view);
+    } catch (const std::exception& e) {
+        // Without the host's windows (a service run) the download goes on without progress.
+        LogError(std::string("[TQWT_YKYJ_ZBXZDDKManager.DownLoadSFPZInfo]") + e.what());
+    }
     if (view) return view;
     return makeCom<TDefaultProgressView>();
 }

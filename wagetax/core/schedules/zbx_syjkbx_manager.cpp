@@ -11,7 +11,11 @@
 #include "kernel/info/progress.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/basefuncs.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/platformmanager.h"
 #include "kernel/intf/schedsyjkbx.h"
+#include "kernel/intf/servicefactory.h"
+#include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
@@ -719,11 +723,82 @@ std::int32_t TQWT_YKYJ_ZBXSYJKBXManager::ExportObjects(IQWT_YKYJ_ZBXSYJKBXItems*
     }
 }
 
+ComPtr<IMemDataSet> TQWT_YKYJ_ZBXSYJKBXManager::DoCreatePrintDataSet(IQWT_YKYJ_ZBXSYJKBXItems* items) {
+    TraceScope trace(healthTag("DoCreatePrintDataSet"));
+    try {
+        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
+        ComPtr<IMemDataSet> data;
+        if (funcs) funcs->NewMemDataSet(data);
+        if (!data) throw ServiceError("创建打印数据集失败！");
+        const struct {
+            const char* name;
+            int type, size;
+        } fields[] = {{"GH", IMemDataSet::kText, 80},      {"XM", IMemDataSet::kText, 100},
+                      {"GJ", IMemDataSet::kText, 100},     {"ZZLX", IMemDataSet::kText, 100},
+                      {"ZZHM", IMemDataSet::kText, 100},   {"SYSBM", IMemDataSet::kText, 140},
+                      {"NDBF", IMemDataSet::kFloat, 0},    {"NDKDKBF", IMemDataSet::kFloat, 0},
+                      {"YDBF", IMemDataSet::kFloat, 0},    {"YDKDKBF", IMemDataSet::kFloat, 0},
+                      {"BDSXRQ", IMemDataSet::kText, 140}, {"DKZT", IMemDataSet::kText, 140},
+                      {"SJXGSJ", IMemDataSet::kText, 140}};
+        for (const auto& f : fields)
+            if (!data->AddField(f.name, f.type, f.size)) throw ServiceError(std::string("定义打印字段失败：") + f.name);
+        if (!data->Open()) throw ServiceError("打开打印数据集失败！");
+        for (const PrintRow& r : PrintRows(items)) {
+            data->Append();
+            const std::pair<const char*, const std::string*> texts[] = {
+                {"GH", &r.gh},       {"XM", &r.xm},         {"GJ", &r.gj},         {"ZZLX", &r.zzlx},
+                {"ZZHM", &r.zzhm},   {"SYSBM", &r.sysbm},   {"BDSXRQ", &r.bdsxrq}, {"DKZT", &r.dkzt},
+                {"SJXGSJ", &r.sjxgsj}};
+            for (const auto& [name, value] : texts) data->SetFieldText(name, *value);
+            data->SetFieldNumber("NDBF", r.ndbf);
+            data->SetFieldNumber("NDKDKBF", r.ndkdkbf);
+            data->SetFieldNumber("YDBF", r.ydbf);
+            data->SetFieldNumber("YDKDKBF", r.ydkdkbf);
+        }
+        return data;
+    } catch (const std::exception& e) {
+        caught("DoCreatePrintDataSet", e.what());
+        return {};
+    }
+}
+
 std::int32_t TQWT_YKYJ_ZBXSYJKBXManager::PrintObjects(IQWT_YKYJ_ZBXSYJKBXItems* items) {
     TraceScope trace(healthTag("PrintObjects"));
-    (void)items;
-    error_->SetError(1, "打印功能暂不可用。");
-    return -1;
+    try {
+        error_->Reset();
+        std::string reports;
+        if (ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo()) subApp->GetReportsPath(reports);
+        const std::string config = reports + kZbxSyjkbxPrintConfig;
+        ComPtr<IUIService> ui;
+        try {
+            ui = GetUIService();
+        } catch (const std::exception& e) {
+            LogError("[" + healthTag("PrintObjects") + "]" + e.what());
+        }
+        if (!SchedFileExists(config)) {
+            const std::string message = Format("没有找到相应的配置文件[%s]！", kZbxSyjkbxPrintConfig);
+            error_->SetError(1, message);
+            if (ui) ui->ShowInfo(message, 0);
+            return -1;
+        }
+        ComPtr<IMemDataSet> data = DoCreatePrintDataSet(items);
+        if (!data) return -1;
+        ComPtr<IPlatformManager> platform = GetGlobalPlatformManager();
+        if (!platform) throw ServiceError("创建平台管理接口失败！");
+        ComPtr<IStringList> in, out;
+        GetListFactory()->NewStringList(in);
+        GetListFactory()->NewStringList(out);
+        std::string failure;
+        if (!platform->PrintReport(reports + "nsrjcxxNJXX.rav", config, reports + "PrinterSet.xml", 1, 0, 0, data.get(),
+                                   in.get(), failure, out.get())) {
+            error_->SetError(1, failure);
+            if (ui) ui->ShowInfo(failure, 0);
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return caught("PrintObjects", e.what());
+    }
 }
 
 }  // namespace qwt::wagetax

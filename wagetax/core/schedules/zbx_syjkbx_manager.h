@@ -9,6 +9,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedzbx.h"
@@ -58,6 +59,10 @@ public:
         std::string bdsxrq, dkzt, sjxgsj;
     };
     std::vector<PrintRow> PrintRows(IQWT_YKYJ_ZBXSYJKBXItems* items);
+
+    // The print data set of the policies: the print's fields, one row per policy; none, with the
+    // reason in the error information, when the base functions give no data set.
+    ComPtr<IMemDataSet> DoCreatePrintDataSet(IQWT_YKYJ_ZBXSYJKBXItems* items);
 
     // The body of the upload: -1 failed, 0 built, 1 nothing to upload.
     std::int32_t GenerateData(IQWT_DeclareInfo* source, IProgressView* progress, std::string& body);

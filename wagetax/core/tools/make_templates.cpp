@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         WriteJMTemplates(app);
         WriteSYJKBXTemplates(app);
         WriteSYYLBXTemplates(app);
+        WriteZBXTemplates(app);
         WriteFormTemplate(app);
         WriteHallTemplates(app);
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@ void WriteCaptionTemplate(const std::string& path, std::initializer_list<const c
 void WriteJMTemplates(const std::string& app);      // tax-exemption import and export templates
 void WriteSYJKBXTemplates(const std::string& app);  // commercial health insurance templates
 void WriteSYYLBXTemplates(const std::string& app);  // tax-deferred pension insurance templates
+void WriteZBXTemplates(const std::string& app);     // the insurance platform's export templates
 void WriteFormTemplate(const std::string& app);     // the declaration form of a month
 void WriteHallTemplates(const std::string& app);    // the hall filing package's detail and summary templates
 
