@@ -8,7 +8,7 @@
 
 namespace qwt::wagetax::test {
 
-std::int32_t ZbxWageManager::SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView*) {
+std::int32_t ZbxPensionWageManager::SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView*) {
     ++saves;
     ComPtr<IErrorInfo> error;
     GetErrorInfo(error);
@@ -49,7 +49,7 @@ void ZbxSyylbxTest::SetUp() {
     ZbxUi::get().infos.clear();
     EnsureZbxSyylbxSchema(db_.get());
     exec("DELETE FROM QWT_YKYJ_SYYLBXMXB_ZBX");
-    wages_ = makeCom<ZbxWageManager>();
+    wages_ = makeCom<ZbxPensionWageManager>();
     wages_->tableName = "QWT_YKYJ_GZXJB";
     wages_->caption = "正常工资薪金";
     SetManagerConstructor(YkyjManagerKind::GZXJ, handOut(wages_));

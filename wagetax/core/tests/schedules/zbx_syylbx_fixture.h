@@ -17,7 +17,7 @@ namespace qwt::wagetax::test {
 
 // The wage manager double: loads the records it was given and saves their pension amounts into
 // the wage table, in the caller's transaction; it can be told to fail.
-class ZbxWageManager : public FakeItemManager<IQWT_YKYJ_TaxItemManagerGZXJ> {
+class ZbxPensionWageManager : public FakeItemManager<IQWT_YKYJ_TaxItemManagerGZXJ> {
 public:
     bool failSave = false;
     int saves = 0;
@@ -73,7 +73,7 @@ protected:
                      const std::string& account, std::int32_t agent = WtEnv::AgentId);
     std::pair<std::int32_t, std::string> zbxError();
 
-    ComPtr<ZbxWageManager> wages_;
+    ComPtr<ZbxPensionWageManager> wages_;
     ComPtr<TQWT_YKYJ_ZBXSYYLBXManager> zbx_;
 };
 
