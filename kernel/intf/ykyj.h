@@ -29,6 +29,8 @@ struct IQWT_YKYJ_SYYLBXManager;
 // The insurance platform's credential and health insurance managers (kernel/intf/schedzbx.h).
 struct IQWT_YKYJ_ZBXZDDKManager;
 struct IQWT_YKYJ_ZBXSYJKBXManager;
+// The insurance platform's pension manager (kernel/intf/schedzbxyl.h).
+struct IQWT_YKYJ_ZBXSYYLBXManager;
 
 // ---- declaration record ------------------------------------------------------------------------
 
@@ -482,13 +484,6 @@ protected:
 
 // ---- schedules, export, query --------------------------------------------------------------------
 
-struct IQWT_YKYJ_ZBXSYYLBXManager : virtual IBusinessObject {
-    static constexpr Guid IID = Guid::parse("{7FB9EE17-5D9E-4AEA-8796-C780562F88DD}");
-    using Parent = IBusinessObject;
-
-protected:
-    ~IQWT_YKYJ_ZBXSYYLBXManager() = default;
-};
 
 // The form export of every income family: the month's declaration as the standard form workbook
 // or as the hall filing package, both from the declaration manager's current record.

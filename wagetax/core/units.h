@@ -22,6 +22,7 @@ void AddSYJKBXUnits(AddUnit add);        // the commercial health insurance sche
 void AddSYYLBXUnits(AddUnit add);        // the tax-deferred pension insurance schedule manager
 void AddZBXZDDKUnits(AddUnit add);       // the insurance platform's identity credential manager
 void AddZBXSYJKBXUnits(AddUnit add);      // the insurance platform's health insurance manager
+void AddZBXSYYLBXUnits(AddUnit add);     // the insurance platform's pension records manager
 void AddExportUnits(AddUnit add);        // the export manager (form workbook, hall package)
 
 }  // namespace qwt::wagetax

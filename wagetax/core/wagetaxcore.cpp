@@ -21,6 +21,7 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     wagetax::AddSYYLBXUnits(add);
     wagetax::AddZBXZDDKUnits(add);
     wagetax::AddZBXSYJKBXUnits(add);
+    wagetax::AddZBXSYYLBXUnits(add);
 }
 
 }  // namespace qwt

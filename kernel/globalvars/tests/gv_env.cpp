@@ -16,6 +16,7 @@
 #include "kernel/intf/schedsyjkbx.h"
 #include "kernel/intf/schedsyylbx.h"
 #include "kernel/intf/schedzbx.h"
+#include "kernel/intf/schedzbxyl.h"
 #include "kernel/rendezvous.h"
 #include "kernel/tests/support/fake_company.h"
 #include "kernel/tests/support/fake_identity.h"

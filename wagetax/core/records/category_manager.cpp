@@ -11,6 +11,7 @@
 #include "kernel/intf/schedsyjkbx.h"
 #include "kernel/intf/schedsyylbx.h"
 #include "kernel/intf/schedzbx.h"
+#include "kernel/intf/schedzbxyl.h"
 
 namespace qwt::wagetax {
 
