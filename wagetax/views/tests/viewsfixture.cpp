@@ -136,7 +136,9 @@ std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name
         ADD_FAILURE() << "wage not saved: " << text;
         return {};
     }
-    if (rows("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND SDYF = '" + std::string(WtEnv::Month) +
+    std::string month = WtEnv::Month;  // the income month in force (a test may have moved it)
+    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
+    if (rows("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND SDYF = '" + month +
              "' AND NSRID = '" + nsrid + "'")
             .size() != 1)
         ADD_FAILURE() << "the wage record of " << nsrid << " is not stored";
