@@ -641,21 +641,23 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
             } else {
                 const auto json = nlohmann::json::parse(msg, nullptr, false);
                 const auto& rows = ItemRows();
-                for (std::size_t i = 0; i < rows.size(); ++i) {
+                for (std::size_t i = 0; json.is_object() && i < rows.size(); ++i) {
                     for (const char* key : rows[i].CheckKeys) {
-                        if (!json.is_object() || !json.contains(key) || !json[key].is_string()) continue;
+                        if (!json.contains(key) || !json[key].is_string()) continue;
                         const std::string t = json[key].get<std::string>();
                         if (t.empty()) continue;
                         ItemChecked[i] = false;
                         AddTextToMemo(t, false);
                     }
                 }
-                // A message that is no check result still says why the month cannot be declared.
-                if (!json.is_object()) {
-                    AddTextToMemo(msg, false);
-                    ItemChecked[0] = ItemChecked[0] && json.is_object();
+                // A refusal that names no item of the table still refuses: its message (or the
+                // general line) says so, and the month cannot be sent.
+                if (std::all_of(ItemChecked.begin(), ItemChecked.end(), [](bool b) { return b; })) {
+                    AddTextToMemo(json.is_object() ? std::string("预扣预缴报告表校验不通过。") : msg, false);
+                    AllChecksPassed = false;
                 }
-                AllChecksPassed = std::all_of(ItemChecked.begin(), ItemChecked.end(), [](bool b) { return b; });
+                AllChecksPassed =
+                    AllChecksPassed && std::all_of(ItemChecked.begin(), ItemChecked.end(), [](bool b) { return b; });
             }
         }
         if (PendingInvitations && PendingInvitations->GetCount() > 0) {

@@ -13,6 +13,7 @@
 #include "kernel/getters.h"
 #include "viewfw/controls/speedbutton.h"
 #include "wagetax/views/tests/declare_fixture.h"
+#include "wagetax/views/viewopeners.h"
 
 namespace qwt::wagetax::views::test {
 namespace declare_send_cases {  // named: batched compilation puts other files beside this one
@@ -74,6 +75,17 @@ TEST_F(DeclareViewTest, ALostAnswerKeepsTheLockAndOffersTheFeedback) {
     EXPECT_NE(view->ActionButton("FeedBack"), nullptr);
     EXPECT_TRUE(declareManager()->IsDeclared()) << "the month stays locked";
     EXPECT_EQ(view->lblStatus->text().toStdString(), recordStatus(declareManager()));
+
+    // The servers kept it: the next showing fetches its feedback by itself, once.
+    WtNet::get().putState("nd003.polls", "0");
+    const int polls = WtNet::get().postCount("ND003");
+    ASSERT_NE(ShowReportDeclare(0, container()), -1);
+    view = static_cast<Tfrm_YKYJReportDeclare*>(LivingReportDeclareView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return view->lblStatus->text().startsWith("申报成功"); }, 5000))
+        << view->lblStatus->text().toStdString() << ::testing::PrintToString(ui().messages());
+    EXPECT_EQ(WtNet::get().postCount("ND003"), polls + 1);
+    EXPECT_EQ(view->MemoLines().front(), "【综合所得预扣预缴表】反馈结果：");
 }
 
 TEST_F(DeclareViewTest, APayeeNotReportedStopsTheSendBeforeAnythingLeaves) {
