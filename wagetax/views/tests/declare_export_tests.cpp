@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include <QTest>
+
+#include "kernel/rtl/files.h"
 #include "viewfw/controls/popmenu.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/views/tests/declare_fixture.h"
@@ -85,6 +88,19 @@ TEST_F(DeclareExportTest, TheStandardFormIsWrittenOnceUnderTheWorkbookName) {
     EXPECT_EQ(ui().messages().back(), "导出申报表成功！");
     EXPECT_FALSE(fs::exists(dir_ / "月报.xlsx.xlsx"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(DeclareExportTest, TheMessageAreaIsSavedAsText) {
+    auto* view = openView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->MemoLines().size(), 2u);
+    const fs::path target = dir_ / "结果.txt";
+    ui().answerFile(target.string());
+    QTest::mouseClick(view->pnlStreamInfo, Qt::LeftButton);
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(LoadFileToString(target.string()), "【综合所得预扣预缴表】校验结果：\r\n当前月份申报数据未填写！\r\n");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ui().messages().back(), "文件保存成功。");
 }
 
 }  // namespace declare_export_cases

@@ -162,5 +162,30 @@ TEST_F(DeclareViewTest, AnAcceptedDeclarationCanBeInvalidated) {
     EXPECT_EQ(view->ActionButton("InvalidDeclare"), nullptr);
 }
 
+TEST_F(DeclareViewTest, ACorrectionStartsAndIsRevoked) {
+    WtNet::get().putState("nd003.polls", "0");
+    fillMonth();
+    auto* view = openView();
+    ASSERT_NE(view, nullptr);
+    answerFeedbackWait(true);
+    ASSERT_TRUE(clickAction(view, "Declare"));
+    ASSERT_NE(view->ActionButton("StartAmend"), nullptr) << view->lblStatus->text().toStdString();
+
+    ui().clear();
+    ui().answer(true);
+    ASSERT_TRUE(clickAction(view, "StartAmend"));
+    EXPECT_EQ(ui().messages().front(), "是否确认要进行更正申报？");
+    EXPECT_EQ(view->lblSBLX->text().toStdString(), "更正申报");
+    EXPECT_EQ(view->lblStatus->text().toStdString(), "待申报");
+    EXPECT_EQ(actionCaptions(view), (std::vector<std::string>{"导出申报表", "发送申报", "撤销更正"}));
+
+    ui().clear();
+    ui().answer(true);
+    ASSERT_TRUE(clickAction(view, "RevokeAmend"));
+    EXPECT_EQ(ui().messages().front(), "撤销更正后，申报表当前修改的内容将无法还原，请确认是否要撤销更正？");
+    EXPECT_EQ(view->lblSBLX->text().toStdString(), "正常申报");
+    EXPECT_EQ(view->lblStatus->text().toStdString().rfind("申报成功", 0), 0u) << view->lblStatus->text().toStdString();
+}
+
 }  // namespace declare_send_cases
 }  // namespace qwt::wagetax::views::test
