@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
+#include "kernel/intf/gvconfig.h"
 #include "viewfw/controls/speedbutton.h"
 #include "wagetax/views/tests/declare_fixture.h"
 #include "wagetax/views/viewopeners.h"
@@ -160,6 +162,37 @@ TEST_F(DeclareViewTest, AnAcceptedDeclarationCanBeInvalidated) {
     EXPECT_EQ(view->lblStatus->text().toStdString(), recordStatus(declareManager()));
     EXPECT_NE(view->lblStatus->text().toStdString(), "申报成功,待缴款");
     EXPECT_EQ(view->ActionButton("InvalidDeclare"), nullptr);
+}
+
+TEST_F(DeclareViewTest, PaymentIsOfferedAndItsResultUpdated) {
+    WtNet::get().putState("nd003.polls", "0");
+    GetGlobalSysConfig()->SetPayType(1);
+    fillMonth();
+    auto* view = openView();
+    ASSERT_NE(view, nullptr);
+    answerFeedbackWait(true);
+    ui().answer(true);
+    ASSERT_TRUE(clickAction(view, "Declare"));
+    EXPECT_EQ(view->lblStatus->text().toStdString(), "申报成功,待缴款");
+    EXPECT_TRUE(contains(ui().messages(), "申报成功，是否立即办理缴税业务？"));
+    EXPECT_FALSE(contains(infoTexts(), "申报成功。")) << "the offer replaces the plain notice";
+    ASSERT_EQ(hostFunctions().requests.size(), 1u);
+    EXPECT_EQ(hostFunctions().requests[0].code, "M9300-20-00-00-00");
+    EXPECT_EQ(hostFunctions().requests[0].params, "CloseOldForm=1;");
+
+    // Paid elsewhere: "(更新)" asks the servers and shows the new state.
+    ASSERT_TRUE(view->lblUpdate->isVisible());
+    declareManager()->ResetDeclareInfo();
+    ComPtr<IQWT_DeclareInfo> record;
+    declareManager()->GetDeclareInfo(record);
+    std::string sbxh;
+    record->GetSBXH(sbxh);
+    ASSERT_FALSE(sbxh.empty());
+    WtNet::get().putState("nm002.paid." + sbxh, "1");
+    QTest::mouseClick(view->lblUpdate, Qt::LeftButton);
+    EXPECT_EQ(WtNet::get().postCount("NM002"), 1);
+    EXPECT_EQ(view->lblStatus->text().toStdString(), "申报成功,缴款成功");
+    EXPECT_FALSE(view->lblUpdate->isVisible());
 }
 
 TEST_F(DeclareViewTest, ACorrectionStartsAndIsRevoked) {
