@@ -1,0 +1,28 @@
+#pragma once
+// The host's special additional deduction service: what the agent's local deduction data (the
+// amounts the payees declared, downloaded by the deduction collection) says to the views. No
+// plug-in registers it; the host does, and the views reach it through the factory by its GUID.
+#include <cstdint>
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/businessobject.h"
+
+namespace qwt {
+
+struct IQWT_ZXFJKC_CategoryManager : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{0213008D-F057-41CD-BA14-909B23986A15}");
+    // The result of the last check: code 1 a message for the user, 2 the path of a report file.
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
+    // True when the current agent holds deduction data of the year ("yyyy") to fill in.
+    virtual bool HasDeductionData(const std::string& year) = 0;
+    // Whether the payees who hold deduction data have been reported to the tax authority (params
+    // reserved, may be empty; a null progress view is allowed). 0 when nothing is wrong; else
+    // non-zero with the result in the error information.
+    virtual std::int32_t CheckReportStatus(const std::string& params, IProgressView* progress) = 0;
+
+protected:
+    ~IQWT_ZXFJKC_CategoryManager() = default;
+};
+
+}  // namespace qwt
