@@ -124,8 +124,17 @@ bool copyNew(const std::string& from, const std::string& to, std::string& reason
     return true;
 }
 
-// Until the host's special-deduction service arrives, nothing stands in the way here.
-bool DeductionReportStatusPasses(IProgressView*) { return true; }
+// The host's check that the payees holding special deductions were reported; its findings are
+// shown and stop the send. Without the service the send stops as well: nothing was checked.
+bool DeductionReportStatusPasses(IProgressView* progress) {
+    auto deductions = viewfw::GetZXFJKCCategoryManager();
+    if (!deductions) throw std::runtime_error("创建专项附加扣除综合管理接口失败！");
+    if (deductions->CheckReportStatus("", progress) == 0) return true;
+    ComPtr<IErrorInfo> result;
+    deductions->GetErrorInfo(result);
+    viewfw::ShowResultMessage("专项附加扣除报送状态检查", result.get(), "保存;关闭");
+    return false;
+}
 
 }  // namespace declareactions_detail
 
@@ -196,7 +205,7 @@ void Tfrm_YKYJReportDeclare::DoDeclare() {
         info("请先检查申报数据。");
         return;
     }
-    if (auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager)) {
+    if (auto calc = viewfw::GetTaxCalcManager()) {
         ComPtr<INsrItems> uncalculated;
         calc->UnCalcClerkList(uncalculated);
         if (uncalculated && uncalculated->GetCount() > 0) {
@@ -216,7 +225,7 @@ void Tfrm_YKYJReportDeclare::DoDeclare() {
         if (pressed == exportButton) ExportFindings(findings);
         if (!(warnings && pressed == 2)) return;
     }
-    if (auto previous = viewfw::GuardedService<IYKYJPreviousTaxManager>(viewfw::svctext::PreviousTaxManager)) {
+    if (auto previous = viewfw::GetPreviousTaxManager()) {
         bool changed = false;
         if (previous->HasTaxBaseChanged("tbsOnline", changed, view.get()) != 0) {
             ComPtr<IErrorInfo> error;
@@ -385,7 +394,8 @@ bool Tfrm_YKYJReportDeclare::OfferPayment() {
     if (!config || config->GetPayType() != 1) return false;
     if (RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetStatusText).find("待缴款") == std::string::npos) return false;
     if (GetUIService()->Confirm("申报成功，是否立即办理缴税业务？", 0)) {
-        if (auto platform = GetPlatformManager()) platform->OpenFunction(0, "M9300-20-00-00-00", "CloseOldForm=1;");
+        std::string params = "CloseOldForm=1;";  // the host may write its answer into it
+        if (auto platform = GetPlatformManager()) platform->OpenFunction(0, "M9300-20-00-00-00", params);
     }
     return true;
 }
@@ -489,14 +499,14 @@ bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
             ok = (!jm || jm->GetCanDeclare()) && (!jk || jk->GetCanDeclare()) && (!yl || yl->GetCanDeclare());
         }
         if (ok) {
-            if (auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager)) {
+            if (auto calc = viewfw::GetTaxCalcManager()) {
                 ComPtr<INsrItems> uncalculated;
                 calc->UnCalcClerkList(uncalculated);
                 ok = !uncalculated || uncalculated->GetCount() == 0;
             }
         }
         if (ok) {
-            if (auto previous = viewfw::GuardedService<IYKYJPreviousTaxManager>(viewfw::svctext::PreviousTaxManager)) {
+            if (auto previous = viewfw::GetPreviousTaxManager()) {
                 bool changed = false;
                 ok = previous->HasTaxBaseChanged("tbsOnline", changed, nullptr) != 0 || !changed;
             }

@@ -601,7 +601,7 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
         DonationSummary = nullptr;
         DonationInvalid = nullptr;
         try {
-            auto schedules = viewfw::GuardedService<IQWT_ScheduleManager>(viewfw::svctext::ScheduleManager);
+            auto schedules = viewfw::GetScheduleManager();
             if (schedules && schedules->LoadSchedules(DonationSummary, DonationInvalid, nullptr, 1, SDYF, 1) == 0)
                 JZKCCount = DonationSummary ? DonationSummary->GetPersonCount() : 0;
         } catch (const std::exception& e) {
@@ -628,7 +628,7 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
             return;
         }
         auto category = GetYKYJCategoryManager();
-        if (auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager))
+        if (auto calc = viewfw::GetTaxCalcManager())
             calc->Init(HostProgress().get());
         auto manager = DeclareManager();
         if (!manager->CanDeclare()) {

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "kernel/getters.h"
+#include "kernel/rendezvous.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyjcalc.h"
@@ -31,6 +32,14 @@ void DeclareViewTest::SetUp() {
     categoryManager()->GetDeclareManager(manager_);
     ASSERT_TRUE(manager_);
     if (auto config = GetGlobalSysConfig()) config->SetPayType(0);
+    deductions_ = makeCom<TestDeductionService>();
+    GetServiceFactory()->RegisterService(IQWT_ZXFJKC_CategoryManager::IID,
+                                         static_cast<IQWT_ZXFJKC_CategoryManager*>(deductions_.get()));
+}
+
+void TestDeductionService::GetErrorInfo(ComPtr<IErrorInfo>& out) {
+    out = CreateErrorInfo();
+    if (out) out->SetError(1, message);
 }
 
 void DeclareViewTest::TearDown() {

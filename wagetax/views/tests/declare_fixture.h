@@ -8,10 +8,26 @@
 #include <vector>
 
 #include "kernel/intf/ykyj.h"
+#include "kernel/intf/zxfjkc.h"
 #include "wagetax/views/declareview.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::wagetax::views::test {
+
+// The host's special-deduction service as the tests set it: its report-status check answers
+// result, with message as its finding.
+class TestDeductionService : public ComObject<IQWT_ZXFJKC_CategoryManager> {
+public:
+    std::int32_t result = 0;
+    std::string message;
+    int checks = 0;
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override;
+    bool HasDeductionData(const std::string&) override { return false; }
+    std::int32_t CheckReportStatus(const std::string&, IProgressView*) override {
+        ++checks;
+        return result;
+    }
+};
 
 class DeclareViewTest : public ViewsTest {
 protected:
@@ -35,9 +51,11 @@ protected:
     // Texts of the information boxes shown since the test began (or the last clear).
     std::vector<std::string> infoTexts() const;
     IYKYJDeclareManager* declareManager();
+    TestDeductionService& deductions() { return *deductions_; }
 
 private:
     ComPtr<IYKYJDeclareManager> manager_;
+    ComPtr<TestDeductionService> deductions_;
 };
 
 }  // namespace qwt::wagetax::views::test

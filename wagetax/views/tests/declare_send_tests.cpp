@@ -108,6 +108,18 @@ TEST_F(DeclareViewTest, APayeeNotReportedStopsTheSendBeforeAnythingLeaves) {
     EXPECT_NE(view->ActionButton("Declare"), nullptr);
 }
 
+TEST_F(DeclareViewTest, UnreportedDeductionsStopTheSendWithTheServicesFinding) {
+    fillMonth();
+    deductions().result = 1;
+    deductions().message = "张三的专项附加扣除信息未报送";
+    auto* view = openView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(clickAction(view, "Declare"));
+    EXPECT_EQ(deductions().checks, 1);
+    EXPECT_EQ(ui().messages(), (std::vector<std::string>{"张三的专项附加扣除信息未报送"}));
+    EXPECT_EQ(WtNet::get().postCount("ND002"), 0);
+}
+
 TEST_F(DeclareViewTest, TheRegisterCheckComesBeforeTheIdentityCheck) {
     fillMonth();
     auto payees = WtEnv::get().payees();
