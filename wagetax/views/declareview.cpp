@@ -33,7 +33,6 @@
 #include "kernel/rtl/text.h"
 #include "kernel/win/sync.h"
 #include "platform/win/winmsg.h"
-#include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/invitedlg.h"
@@ -103,9 +102,9 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString amountText(Currency value) { return q(FormatCurrency("0.00", value)); }
 
-void setLabelColor(QLabel* label, kit::TColor color) {
+void setLabelColor(QLabel* label, const QColor& color) {
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, kit::ToQColor(color));
+    p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
 }
 
@@ -114,18 +113,18 @@ using declare_support::HostProgress;
 using declare_support::PropText;
 using declare_support::RecordText;
 
-// Until the shared accessors of the status colours arrive.
-kit::TColor GetYKYJStatusColor(const std::string& status) {
-    if (status == "待申报") return 0xA69D99;
-    if (status.rfind("申报成功", 0) == 0) return 0x7CC331;
-    if (status == "申报失败") return 0x4155FC;
-    if (status == "申报处理中" || status == "作废处理中" || status == "更正处理中") return 0xF2BB00;
-    return 0x333333;
+// The status and type colours; the library's shared accessors take their place once they are in.
+QColor declareStatusColor(const std::string& status) {
+    if (status == "待申报") return QColor(153, 157, 166);
+    if (status.rfind("申报成功", 0) == 0) return QColor(49, 195, 124);
+    if (status == "申报失败") return QColor(252, 85, 65);
+    if (status == "申报处理中" || status == "作废处理中" || status == "更正处理中") return QColor(0, 187, 242);
+    return QColor(51, 51, 51);
 }
-kit::TColor GetYKYJTypeColor(const std::string& type) {
-    if (type == "更正申报") return 0xF2BB00;
-    if (type == "正常申报") return 0x7CC331;
-    return 0x333333;
+QColor declareTypeColor(const std::string& type) {
+    if (type == "更正申报") return QColor(0, 187, 242);
+    if (type == "正常申报") return QColor(49, 195, 124);
+    return QColor(51, 51, 51);
 }
 
 QPointer<Tfrm_YKYJReportDeclare> g_living;  // the view that is open, none when none
@@ -230,7 +229,7 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     QFont link = lblUpdate->font();
     link.setUnderline(true);
     lblUpdate->setFont(link);
-    setLabelColor(lblUpdate, 0xF48542);
+    setLabelColor(lblUpdate, QColor(66, 133, 244));
     lblUpdate->setCursor(Qt::PointingHandCursor);
     lblUpdate->setVisible(false);
     lblUpdate->installEventFilter(this);
@@ -301,7 +300,7 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     bottom->addWidget(mmoInfo);
     pnlStreamInfo = new QLabel("导出结果", pnlBottom);
     pnlStreamInfo->setFont(link);
-    setLabelColor(pnlStreamInfo, 0xF48542);
+    setLabelColor(pnlStreamInfo, QColor(66, 133, 244));
     pnlStreamInfo->setCursor(Qt::PointingHandCursor);
     pnlStreamInfo->installEventFilter(this);
     pnlStreamInfo->raise();
@@ -414,9 +413,9 @@ void Tfrm_YKYJReportDeclare::ShowDeclareState() {
     const auto texts = DeclareStateTextsOf(DeclareInfo.get(), typeText_);
     typeText_ = texts.TypeText;
     lblSBLX->setText(q(texts.TypeText));
-    setLabelColor(lblSBLX, GetYKYJTypeColor(texts.TypeText));
+    setLabelColor(lblSBLX, declareTypeColor(texts.TypeText));
     lblStatus->setText(q(texts.StatusText));
-    setLabelColor(lblStatus, GetYKYJStatusColor(texts.StatusText));
+    setLabelColor(lblStatus, declareStatusColor(texts.StatusText));
     lblUpdate->setVisible(texts.ShowUpdateLink);
     UpdateCurrentModule();
 }
