@@ -251,15 +251,19 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     splBottom->setChildrenCollapsible(false);
     VSTMain = new grid::TVSTTree(splBottom);
     grid::TVstUtils::InitVstStyle(VSTMain);
-    VSTMain->SetHeaderColumns({{"报表名称", 188, 0, Qt::AlignLeft},
-                               {"申报人数", 120, 0, Qt::AlignRight},
-                               {"本期收入", 120, 0, Qt::AlignRight},
-                               {"累计收入", 120, 0, Qt::AlignRight},
-                               {"应纳税额", 120, 0, Qt::AlignRight},
-                               {"已缴税额", 120, 0, Qt::AlignRight},
-                               {"应补（退）税额", 120, 0, Qt::AlignRight},
-                               {"是否可申报", 80, 0, Qt::AlignLeft}},
-                              0);
+    std::vector<grid::TVSTHeaderColumn> columns;
+    const std::pair<const char*, int> captions[] = {{"报表名称", 188}, {"申报人数", 120}, {"本期收入", 120},
+                                                    {"累计收入", 120}, {"应纳税额", 120}, {"已缴税额", 120},
+                                                    {"应补（退）税额", 120}, {"是否可申报", 80}};
+    for (const auto& [caption, width] : captions) {
+        grid::TVSTHeaderColumn column;
+        column.Text = q(caption);
+        column.Width = width;
+        const bool left = columns.empty() || columns.size() == 7;
+        column.Alignment = left ? Qt::AlignLeft : Qt::AlignRight;
+        columns.push_back(column);
+    }
+    VSTMain->SetHeaderColumns(std::move(columns), 0);
     VSTMain->SetHeaderHeight(36);
     VSTMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     VSTMain->OnInitNode = [this](grid::TVSTNode* n) { OnInitNode(n); };
@@ -338,7 +342,6 @@ void Tfrm_YKYJReportDeclare::FormCreate() {
         LogError(std::string("[Tfrm_YKYJReportDeclare.FormCreate]") + e.what());
     }
     TotalPersons = 0;
-    created_ = true;
 }
 
 void Tfrm_YKYJReportDeclare::FormShow() {
@@ -396,15 +399,14 @@ void Tfrm_YKYJReportDeclare::RefreshUI() {
         if (!Rows.empty()) VSTMain->Expand(VSTMain->Model()->TopNode(0));
         if (MainViewWindow) win::PostWinMessage(MainViewWindow, win::msg::Msg35225, 0, 0);
         const std::string status = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetStatusText);
-        if (!LastStatusText.empty() && LastStatusText != status) SignalStatusChange(status);
+        if (!LastStatusText.empty() && LastStatusText != status) SignalStatusChange();
         LastStatusText = status;
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJReportDeclare.RefreshUI]") + e.what());
     }
 }
 
-void Tfrm_YKYJReportDeclare::SignalStatusChange(const std::string& status) {
-    (void)status;
+void Tfrm_YKYJReportDeclare::SignalStatusChange() {
     win::NamedEvent event(kDeclareStatusEvent);
     if (event.valid()) event.set();
 }

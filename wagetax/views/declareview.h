@@ -162,7 +162,7 @@ private:
     void OnInitChildren(grid::TVSTNode* node, int& count);
     void OnGetText(grid::TVSTNode* node, int column, QString& text);
     const TReportItem* RowOf(const grid::TVSTNode* node) const;
-    void SignalStatusChange(const std::string& status);
+    void SignalStatusChange();
 
     // declareactions.cpp
     void DoDeclare();
@@ -181,7 +181,6 @@ private:
 
     std::string typeText_;
     bool busy_ = false;
-    bool created_ = false;
     kit::TPopControl* exportPop_ = nullptr;  // one of ActionControls
 };
 
