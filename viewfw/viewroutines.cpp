@@ -59,8 +59,8 @@ int ShowJSONResultMessage(const std::string& name, const std::string& json) {
             errors = true;
         }
         if (!errors) result = 0;
-        // One box per call, also for a list of hints only (then empty).
-        GetUIService()->ShowInfo(text, 0);
+        // Hints alone are nothing to report: an empty box would only stop the user.
+        if (errors) GetUIService()->ShowInfo(text, 0);
     } catch (const std::exception& e) {
         LogError(std::string("[ShowJSONResultMessage]") + e.what());
     }

@@ -15,7 +15,7 @@ std::string MakeSelectPromptText(const std::string& text);
 // deleted. Otherwise a non-empty message goes to an information box.
 void ShowResultMessage(const std::string& title, IErrorInfo* result, const std::string& buttons);
 // 0 when no element is an error, else -1 (also for invalid JSON). Only error lines are shown;
-// a list of hints alone shows an empty information box.
+// a list of hints alone shows no box.
 int ShowJSONResultMessage(const std::string& name, const std::string& json);
 
 bool VSTHasFirstNode(QAbstractItemView* tree);

@@ -9,7 +9,11 @@
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/gvconfig.h"
+#include "kernel/intf/operator.h"
+#include "kernel/intf/schedule.h"
 #include "kernel/intf/sharedata.h"
+#include "kernel/intf/ykyj.h"
+#include "kernel/intf/zxfjkc.h"
 
 namespace qwt::viewfw {
 
@@ -25,6 +29,8 @@ inline constexpr GuardedServiceText PreviousTaxManager{"创建预扣预缴往月
 inline constexpr GuardedServiceText TaxCalcManager{"创建预扣预缴累计不平均计税管理接口失败！",
                                                    "[YKYJTaxCalcManager]"};
 inline constexpr GuardedServiceText ScheduleManager{"创建附表管理接口失败！", "[QWT_ScheduleManager]"};
+inline constexpr GuardedServiceText ZXFJKCCategoryManager{"创建专项附加扣除综合管理接口失败！",
+                                                          "[QWT_ZXFJKC_CategoryManager]"};
 }  // namespace svctext
 
 // The guarded getter of a manager: created through the factory on first use and kept (the factory
@@ -34,6 +40,23 @@ template <ComInterface I>
 ComPtr<I> GuardedService(const GuardedServiceText& text) {
     static IInterface* slot = nullptr;
     return getGuardedSingleton<I>(text.failure, text.tag, slot);
+}
+
+// The guarded getters of the managers the views use besides the kernel's (the staff register and
+// the category manager are kernel/getters.h's TryGetTaxNsrManager and GetYKYJCategoryManager).
+inline ComPtr<IMenuManager> GetMenuManager() { return GuardedService<IMenuManager>(svctext::MenuManager); }
+inline ComPtr<IYKYJPreviousTaxManager> GetPreviousTaxManager() {
+    return GuardedService<IYKYJPreviousTaxManager>(svctext::PreviousTaxManager);
+}
+inline ComPtr<IYKYJTaxCalcManager> GetTaxCalcManager() {
+    return GuardedService<IYKYJTaxCalcManager>(svctext::TaxCalcManager);
+}
+// The host's attached-schedule and special-deduction services.
+inline ComPtr<IQWT_ScheduleManager> GetScheduleManager() {
+    return GuardedService<IQWT_ScheduleManager>(svctext::ScheduleManager);
+}
+inline ComPtr<IQWT_ZXFJKC_CategoryManager> GetZXFJKCCategoryManager() {
+    return GuardedService<IQWT_ZXFJKC_CategoryManager>(svctext::ZXFJKCCategoryManager);
 }
 
 // The host's module tracker; none when the host offers none (views then track nothing).

@@ -77,8 +77,9 @@ struct IPlatformManager : virtual IInterface {
 
     // --- What the views use -------------------------------------------------------------------
     // Runs a host function (kind 0) by its function code with a key=value parameter text; false
-    // when the portal cannot run it.
-    virtual bool OpenFunction(int kind, const std::string& functionCode, const std::string& params) = 0;
+    // when the portal cannot run it, and then the portal may leave its reason as "ExecuteMsg" in
+    // the parameter text (the caller passes a copy of its own).
+    virtual bool OpenFunction(int kind, const std::string& functionCode, std::string& params) = 0;
     // The portal's Boolean switch of a code ("22": the declaration step is hidden); false for a
     // code the portal does not know.
     virtual bool QuerySwitch(const std::string& code) = 0;

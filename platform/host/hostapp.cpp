@@ -143,9 +143,12 @@ bool HostApp::startServices(std::string& error) {
     }
     f->SetAppCode("RAZERO");
 #ifdef QWT_HOST_BASE
-    // The platform manager opens functions through the main frame once it exists.
-    RegisterBaseServices(f.get(), folder_, [this](int, const std::string& code, const std::string& params) {
-        return frame_ && frame_->openFunction(code, params) > 0;
+    // The platform manager opens functions through the main frame once it exists; a refusal
+    // tells the caller why ("ExecuteMsg"), which the views show.
+    RegisterBaseServices(f.get(), folder_, [this](int, const std::string& code, std::string& params) {
+        if (frame_ && frame_->openFunction(code, params) > 0) return true;
+        params = shell::SetParamValue(params, "ExecuteMsg", "功能[" + code + "]无法打开。");
+        return false;
     });
 #endif
 #ifdef QWT_HOST_HTTP

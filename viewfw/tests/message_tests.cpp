@@ -1,5 +1,6 @@
 // The shared routines that show results through the host's UI service: JSON result lists (error
-// lines only, one box per call) and result objects (a text file in the viewer, then deleted).
+// lines only, one box when there is an error) and result objects (a text file in the viewer, then
+// deleted).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,12 +29,12 @@ TEST(ViewRoutines, JsonResultListShowsErrorLinesOnly) {
     };
     const Case cases[] = {
         {"", -1, {}},
-        // Hints only: no error, and still one (empty) box.
-        {R"([{"Type":"Hint","ErrorMsg":"h1"},{"Type":"Hint","ErrorMsg":"h2"}])", 0, {""}},
+        // Hints only: no error, and no box.
+        {R"([{"Type":"Hint","ErrorMsg":"h1"},{"Type":"Hint","ErrorMsg":"h2"}])", 0, {}},
         {R"([{"Type":"Hint","ErrorMsg":"h"},{"Type":"Error","ErrorMsg":"金额有误"}])", -1, {"【工资】编辑错误:金额有误"}},
         // An element without a type is an error too; lines are joined by CR LF.
         {R"([{"Type":"Error","ErrorMsg":"a"},{"ErrorMsg":"b"}])", -1, {"【工资】编辑错误:a\r\n【工资】编辑错误:b"}},
-        {"[]", 0, {""}},
+        {"[]", 0, {}},
         {"not json", -1, {}},
         {R"({"Type":"Error"})", -1, {}},
     };

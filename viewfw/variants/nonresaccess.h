@@ -15,7 +15,7 @@ inline constexpr GuardedServiceText ColumnSetManager{"创建列设置管理接�
 
 // Guarded getters: none, and the tag with the reason in the error log, when the service cannot
 // be had; a later call tries again.
-inline ComPtr<IMenuManager> GetMenuManager() { return GuardedService<IMenuManager>(viewfw::svctext::MenuManager); }
+using viewfw::GetMenuManager;
 inline ComPtr<IColumnSetManager> GetColumnSetManager() {
     return GuardedService<IColumnSetManager>(svctext::ColumnSetManager);
 }

@@ -1,9 +1,986 @@
-// The declaration view (a stub until it is built).
+// The declaration view: its form, the state it shows and the checks it runs when it refreshes.
+#include "wagetax/views/declareview.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/schedjm.h"
+#include "kernel/intf/schedsyjkbx.h"
+#include "kernel/intf/schedsyylbx.h"
+#include "kernel/intf/sharedata.h"
+#include "kernel/intf/ykyjcalc.h"
+#include "kernel/log.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/win/sync.h"
+#include "platform/win/winmsg.h"
+#include "viewfw/controls/popmenu.h"
+#include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/invitedlg.h"
+#include "viewfw/grid/vsttree.h"
+#include "viewfw/grid/vstviewer.h"
+#include "viewfw/viewservices.h"
 #include "wagetax/views/viewopeners.h"
 
 namespace qwt::wagetax::views {
 
-win::WinHandle ShowReportDeclare(std::int32_t, QWidget*) { return -1; }
-viewfw::Tfrm_ViewBase* LivingReportDeclareView() { return nullptr; }
+namespace declareview_detail {
+
+using ItemManagerGetter = ComPtr<IQWT_YKYJ_TaxItemManager> (*)(IQWT_YKYJ_CategoryManager*);
+
+template <class I, void (IQWT_YKYJ_CategoryManager::*Getter)(ComPtr<I>&)>
+ComPtr<IQWT_YKYJ_TaxItemManager> itemManager(IQWT_YKYJ_CategoryManager* category) {
+    ComPtr<I> m;
+    (category->*Getter)(m);
+    return m ? m.template as<IQWT_YKYJ_TaxItemManager>() : ComPtr<IQWT_YKYJ_TaxItemManager>();
+}
+
+// The income items under the root: caption, summary-declaration codes, manager, check keys and
+// whether the accumulated income is shown.
+struct TItemRowDef {
+    const char* Caption;
+    std::vector<const char*> SummaryCodes;
+    ItemManagerGetter Manager;
+    std::vector<const char*> CheckKeys;
+    bool ShowsAccumulated;
+};
+
+using C = IQWT_YKYJ_CategoryManager;
+const std::array<TItemRowDef, kDeclareItemCount>& ItemRows() {
+    static const std::array<TItemRowDef, kDeclareItemCount> rows{{
+        {"正常工资薪金所得", {"0101"}, &itemManager<IQWT_YKYJ_TaxItemManagerGZXJ, &C::GetGZXJManager>, {"wage"}, true},
+        {"全年一次性奖金收入", {"0103"}, &itemManager<IQWT_YKYJ_TaxItemManagerQNJ, &C::GetQNJManager>, {"qnj"}, false},
+        {"内退一次性补偿金", {"0107"}, &itemManager<IQWT_YKYJ_TaxItemManagerNTBC, &C::GetNTBCManager>, {"NTBC"}, false},
+        {"年金领取", {"0110"}, &itemManager<IQWT_YKYJ_TaxItemManagerNJLQ, &C::GetNJLQManager>, {"njlq"}, false},
+        {"解除劳动合同一次性补偿金", {"0108"},
+         &itemManager<IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC, &C::GetJCLDHTYCXBCManager>, {"jcht", "JCHT"}, false},
+        {"央企负责人绩效薪金延期兑现收入和任期奖励", {"0112"},
+         &itemManager<IQWT_YKYJ_TaxItemManagerYQFZRSR, &C::GetYQFZRSRManager>, {"yqfzrsr"}, false},
+        {"单位低价向职工售房", {"0113"}, &itemManager<IQWT_YKYJ_TaxItemManagerDWDJXZGSF, &C::GetDWDJXZGSFManager>,
+         {"dwdjxzgsf"}, false},
+        {"提前退休一次性补贴", {"0111"}, &itemManager<IQWT_YKYJ_TaxItemManagerTQTX, &C::GetTQTXManager>, {"TQTX"}, false},
+        {"稿酬所得", {"0501"}, &itemManager<IQWT_YKYJ_TaxItemManagerGCSD, &C::GetGCSDManager>, {"Royalty"}, false},
+        {"劳务报酬(一般劳务、其他非连续劳务)", {"0401", "0499"},
+         &itemManager<IQWT_YKYJ_TaxItemManagerLWBC, &C::GetLWBCManager>, {"labor"}, false},
+        {"劳务报酬(保险营销员、证券经纪人、其他连续劳务)", {"0402", "0403", "0489"},
+         &itemManager<IQWT_YKYJ_TaxItemManagerLWBCAccumulate, &C::GetAccumulateLWBCManager>, {"laboraccu"}, true},
+        {"特许权使用费", {"0601"}, &itemManager<IQWT_YKYJ_TaxItemManagerTXQSYFSD, &C::GetTXQSYFSDManager>,
+         {"Franchise"}, false},
+        {"个人股权激励收入", {"0109"}, &itemManager<IQWT_YKYJ_TaxItemManagerGQJL, &C::GetGQJLManager>, {"GRGQJL"}, true},
+        {"税收递延型商业养老金", {"0114"},
+         &itemManager<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ, &C::GetSSDYXSYYLJManager>, {"SSDYXSYYLJ"}, false},
+    }};
+    return rows;
+}
+
+constexpr const char* kRootCaption = "综合所得预扣预缴表";
+constexpr const char* kCheckHeader = "【综合所得预扣预缴表】校验结果：";
+constexpr const char* kFeedbackHeader = "【综合所得预扣预缴表】反馈结果：";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+
+
+QString amountText(Currency value) { return q(FormatCurrency("0.00", value)); }
+
+void setLabelColor(QLabel* label, const QColor& color) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+using declare_support::ErrorText;
+using declare_support::HostProgress;
+using declare_support::PropText;
+using declare_support::RecordText;
+
+// The status and type colours; the library's shared accessors take their place once they are in.
+QColor declareStatusColor(const std::string& status) {
+    if (status == "待申报") return QColor(153, 157, 166);
+    if (status.rfind("申报成功", 0) == 0) return QColor(49, 195, 124);
+    if (status == "申报失败") return QColor(252, 85, 65);
+    if (status == "申报处理中" || status == "作废处理中" || status == "更正处理中") return QColor(0, 187, 242);
+    return QColor(51, 51, 51);
+}
+QColor declareTypeColor(const std::string& type) {
+    if (type == "更正申报") return QColor(0, 187, 242);
+    if (type == "正常申报") return QColor(49, 195, 124);
+    return QColor(51, 51, 51);
+}
+
+QPointer<Tfrm_YKYJReportDeclare> g_living;  // the view that is open, none when none
+
+}  // namespace declareview_detail
+
+using namespace declareview_detail;
+
+namespace declare_support {
+std::string PropText(IBusinessObject* object, const std::string& name) {
+    std::string out;
+    if (object) object->GetPropValueByName(name, out);
+    return out;
+}
+
+std::string ErrorText(IErrorInfo* info) {
+    std::string msg;
+    if (info) info->GetErrorMsg(msg);
+    return msg;
+}
+
+ComPtr<IProgressView> HostProgress() {
+    ComPtr<IProgressView> progress;
+    if (auto ui = GetUIService()) ui->GetProgressView(progress);
+    return progress;
+}
+
+std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&)) {
+    std::string out;
+    if (record) (record->*getter)(out);
+    return out;
+}
+}  // namespace declare_support
+
+TDeclareStateTexts DeclareStateTextsOf(IQWT_DeclareInfo* info, const std::string& previousType) {
+    TDeclareStateTexts out;
+    out.TypeText = previousType;
+    if (!info) return out;
+    if (info->GetSBLX() == 0) out.TypeText = "正常申报";
+    else if (info->GetSBLX() == 1) out.TypeText = "更正申报";
+    info->GetStatusText(out.StatusText);
+    out.ShowUpdateLink = info->GetSYBZ() == 1 && (out.StatusText.find("待缴款") != std::string::npos ||
+                                                  out.StatusText.find("状态不明") != std::string::npos);
+    return out;
+}
+
+Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedViewer(parent) {
+    ModuleCode = "frmSBBBS";
+    ItemChecked.fill(true);
+    setObjectName("Tfrm_YKYJReportDeclare");
+    resize(990, 560);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pnlMain = new QWidget(this);
+    pnlMain->setAutoFillBackground(true);
+    pnlMain->setPalette(QPalette(Qt::white));
+    outer->addWidget(pnlMain);
+    auto* main = new QVBoxLayout(pnlMain);
+    main->setContentsMargins(16, 16, 16, 0);
+    main->setSpacing(0);
+
+    pnlHead = new QWidget(pnlMain);
+    pnlHead->setFixedHeight(94);
+    auto* head = new QVBoxLayout(pnlHead);
+    head->setContentsMargins(0, 0, 0, 0);
+    auto* unit = new QWidget(pnlHead);
+    unit->setFixedHeight(48);
+    auto* unitRow = new QHBoxLayout(unit);
+    auto* bar = new QLabel(unit);
+    bar->setFixedSize(4, 16);
+    bar->setStyleSheet("background: rgb(66,133,244);");
+    lbl_NY = new QLabel(unit);
+    lblBBInfo = new QLabel("申报表报送", unit);
+    QFont bold = lbl_NY->font();
+    bold.setBold(true);
+    bold.setPixelSize(16);
+    lbl_NY->setFont(bold);
+    lblBBInfo->setFont(bold);
+    unitRow->addWidget(bar);
+    unitRow->addWidget(lbl_NY);
+    unitRow->addWidget(lblBBInfo);
+    unitRow->addStretch();
+    head->addWidget(unit);
+
+    auto* operater = new QWidget(pnlHead);
+    operater->setFixedHeight(46);
+    auto* opRow = new QHBoxLayout(operater);
+    opRow->setContentsMargins(0, 0, 0, 0);
+    auto* status1 = new QWidget(operater);
+    status1->setFixedWidth(96);
+    auto* s1 = new QVBoxLayout(status1);
+    s1->addWidget(new QLabel("申报类型", status1));
+    lblSBLX = new QLabel(status1);
+    s1->addWidget(lblSBLX);
+    opRow->addWidget(status1);
+    pnlStatus2 = new QWidget(operater);
+    auto* s2 = new QVBoxLayout(pnlStatus2);
+    s2->addWidget(new QLabel("申报状态", pnlStatus2));
+    auto* statusRow = new QHBoxLayout();
+    lblStatus = new QLabel(pnlStatus2);
+    lblUpdate = new QLabel("(更新)", pnlStatus2);
+    QFont link = lblUpdate->font();
+    link.setUnderline(true);
+    lblUpdate->setFont(link);
+    setLabelColor(lblUpdate, QColor(66, 133, 244));
+    lblUpdate->setCursor(Qt::PointingHandCursor);
+    lblUpdate->setVisible(false);
+    lblUpdate->installEventFilter(this);
+    statusRow->addWidget(lblStatus);
+    statusRow->addSpacing(4);
+    statusRow->addWidget(lblUpdate);
+    statusRow->addStretch();
+    s2->addLayout(statusRow);
+    opRow->addWidget(pnlStatus2);
+    opRow->addStretch();
+    pnlOperaterRight = new QWidget(operater);
+    pnlOperaterRight->setFixedWidth(501);
+    opRow->addWidget(pnlOperaterRight);
+    head->addWidget(operater);
+    main->addWidget(pnlHead);
+
+    splBottom = new QSplitter(Qt::Vertical, pnlMain);
+    splBottom->setHandleWidth(12);
+    splBottom->setChildrenCollapsible(false);
+    VSTMain = new grid::TVSTTree(splBottom);
+    grid::TVstUtils::InitVstStyle(VSTMain);
+    std::vector<grid::TVSTHeaderColumn> columns;
+    const std::pair<const char*, int> captions[] = {{"报表名称", 188}, {"申报人数", 120}, {"本期收入", 120},
+                                                    {"累计收入", 120}, {"应纳税额", 120}, {"已缴税额", 120},
+                                                    {"应补（退）税额", 120}, {"是否可申报", 80}};
+    for (const auto& [caption, width] : captions) {
+        grid::TVSTHeaderColumn column;
+        column.Text = q(caption);
+        column.Width = width;
+        const bool left = columns.empty() || columns.size() == 7;
+        column.Alignment = left ? Qt::AlignLeft : Qt::AlignRight;
+        columns.push_back(column);
+    }
+    VSTMain->SetHeaderColumns(std::move(columns), 0);
+    VSTMain->SetHeaderHeight(36);
+    VSTMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VSTMain->OnInitNode = [this](grid::TVSTNode* n) { OnInitNode(n); };
+    VSTMain->OnInitChildren = [this](grid::TVSTNode* n, int& count) { OnInitChildren(n, count); };
+    VSTMain->OnGetText = [this](grid::TVSTNode* n, int column, QString& t) { OnGetText(n, column, t); };
+    VSTMain->OnAfterCellPaint = [this](QPainter& painter, grid::TVSTNode* n, int column, const QRect& cell) {
+        const TReportItem* row = RowOf(n);
+        if (column != 7 || !row) return;
+        // A green tick or a red cross stands for the pictures of the mark column.
+        const QRect box(cell.left() + 2, cell.top() + (cell.height() - 20) / 2, 20, 20);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(row->Declarable ? QColor(49, 195, 124) : QColor(252, 85, 65), 2));
+        if (row->Declarable) {
+            painter.drawPolyline(QPolygon({box.topLeft() + QPoint(4, 10), box.topLeft() + QPoint(8, 14),
+                                           box.topLeft() + QPoint(16, 6)}));
+        } else {
+            painter.drawLine(box.topLeft() + QPoint(5, 5), box.topLeft() + QPoint(15, 15));
+            painter.drawLine(box.topLeft() + QPoint(15, 5), box.topLeft() + QPoint(5, 15));
+        }
+        painter.restore();
+    };
+    VSTMain->SetHeaderPainter([](QPainter& painter, const QRect& rect, int) {
+        painter.fillRect(rect, QColor(244, 246, 249));
+        painter.setPen(QColor(236, 237, 241));
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    });
+    splBottom->addWidget(VSTMain);
+
+    pnlBottom = new QWidget(splBottom);
+    auto* bottom = new QVBoxLayout(pnlBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    mmoInfo = new QPlainTextEdit(pnlBottom);
+    mmoInfo->setReadOnly(true);
+    mmoInfo->setStyleSheet("QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(244,246,249); }");
+    mmoInfo->installEventFilter(this);
+    bottom->addWidget(mmoInfo);
+    pnlStreamInfo = new QLabel("导出结果", pnlBottom);
+    pnlStreamInfo->setFont(link);
+    setLabelColor(pnlStreamInfo, QColor(66, 133, 244));
+    pnlStreamInfo->setCursor(Qt::PointingHandCursor);
+    pnlStreamInfo->installEventFilter(this);
+    pnlStreamInfo->raise();
+    splBottom->addWidget(pnlBottom);
+    splBottom->setStretchFactor(0, 1);
+    main->addWidget(splBottom, 1);
+
+    tmrFK = new QTimer(this);
+    tmrFK->setInterval(1000);
+    tmrFK->setSingleShot(true);
+    connect(tmrFK, &QTimer::timeout, this, [this] { tmrFKTimer(); });
+
+    g_living = this;
+    FormCreate();
+}
+
+Tfrm_YKYJReportDeclare::~Tfrm_YKYJReportDeclare() {
+    if (g_living == this) g_living = nullptr;
+}
+
+ComPtr<IYKYJDeclareManager> Tfrm_YKYJReportDeclare::DeclareManager() const {
+    ComPtr<IYKYJDeclareManager> manager;
+    if (auto category = GetYKYJCategoryManager()) category->GetDeclareManager(manager);
+    if (!manager) throw std::runtime_error("创建申报管理接口失败！");
+    return manager;
+}
+
+void Tfrm_YKYJReportDeclare::FormCreate() {
+    try {
+        DeclareManager()->GetSDYF(SDYF);
+        std::string monthText;
+        if (auto funcs = GetBaseFuncs()) funcs->FormatDateText(SDYF, "yyyy年MM月", monthText);
+        lbl_NY->setText(q(monthText));
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_YKYJReportDeclare.FormCreate]") + e.what());
+    }
+    TotalPersons = 0;
+}
+
+void Tfrm_YKYJReportDeclare::FormShow() {
+    Tfrm_CustomedViewer::FormShow();
+    LastStatusText.clear();
+    ShowFeedbackText = true;
+    PendingInvitations = nullptr;
+    if (auto notices = viewfw::GetNoticeManager()) notices->NewNoticeList(PendingInvitations);
+    RefreshUI();
+    tmrFK->start();
+}
+
+void Tfrm_YKYJReportDeclare::FormResize() {
+    Tfrm_CustomedViewer::FormResize();
+    if (mmoInfo && mmoInfo->document()->blockCount() > 0 && !mmoInfo->toPlainText().isEmpty()) AdjustBottomPanel();
+    if (pnlStreamInfo && pnlBottom)
+        pnlStreamInfo->move(pnlBottom->width() - pnlStreamInfo->sizeHint().width() - 20, 4);
+}
+
+bool Tfrm_YKYJReportDeclare::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        if (watched == lblUpdate) {
+            lblUpdateClick();
+            return true;
+        }
+        if (watched == pnlStreamInfo) {
+            pnlStreamInfoClick();
+            return true;
+        }
+    }
+    if (watched == mmoInfo && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
+        mmoInfo->setStyleSheet(e->type() == QEvent::Enter
+                                   ? "QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(66,133,244); }"
+                                   : "QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(244,246,249); }");
+    }
+    return Tfrm_CustomedViewer::eventFilter(watched, e);
+}
+
+void Tfrm_YKYJReportDeclare::RefreshUI() {
+    TraceScope trace("Tfrm_YKYJReportDeclare.RefreshUI");
+    try {
+        auto manager = DeclareManager();
+        manager->ResetDeclareInfo();
+        DeclareInfo = nullptr;
+        manager->GetDeclareInfo(DeclareInfo);
+        ShowDeclareState();
+        BuildActionButtons();
+        LoadPendingInvitations();
+        DoLoadData();
+        DoVerifyDeclare();
+        InitNodeItems();
+        UpdateDeclareButton();
+        VSTMain->Clear();
+        VSTMain->SetRootNodeCount(static_cast<int>(Rows.size()));
+        if (!Rows.empty()) VSTMain->Expand(VSTMain->Model()->TopNode(0));
+        if (MainViewWindow) win::PostWinMessage(MainViewWindow, win::msg::Msg35225, 0, 0);
+        const std::string status = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetStatusText);
+        if (!LastStatusText.empty() && LastStatusText != status) SignalStatusChange();
+        LastStatusText = status;
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_YKYJReportDeclare.RefreshUI]") + e.what());
+    }
+}
+
+void Tfrm_YKYJReportDeclare::SignalStatusChange() {
+    win::NamedEvent event(kDeclareStatusEvent);
+    if (event.valid()) event.set();
+}
+
+void Tfrm_YKYJReportDeclare::ShowDeclareState() {
+    const auto texts = DeclareStateTextsOf(DeclareInfo.get(), typeText_);
+    typeText_ = texts.TypeText;
+    lblSBLX->setText(q(texts.TypeText));
+    setLabelColor(lblSBLX, declareTypeColor(texts.TypeText));
+    lblStatus->setText(q(texts.StatusText));
+    setLabelColor(lblStatus, declareStatusColor(texts.StatusText));
+    lblUpdate->setVisible(texts.ShowUpdateLink);
+    UpdateCurrentModule();
+}
+
+void Tfrm_YKYJReportDeclare::BuildActionButtons() {
+    for (QWidget* w : ActionControls) w->deleteLater();
+    for (QWidget* w : ActionControls) w->hide();
+    ActionControls.clear();
+    exportPop_ = nullptr;
+    const TDeclareActions allowed = DeclareInfo ? DeclareInfo->GetAllowedActions() : 0;
+    struct ActionDef {
+        TDeclareAction action;
+        const char* caption;
+        const char* tag;
+    };
+    static const ActionDef defs[] = {
+        {TDeclareAction::daDeclare, "发送申报", "Declare"},
+        {TDeclareAction::daFeedback, "获取反馈", "FeedBack"},
+        {TDeclareAction::daCancel, "作废申报", "InvalidDeclare"},
+        {TDeclareAction::daStartAmend, "更正申报", "StartAmend"},
+        {TDeclareAction::daRevokeAmend, "撤销更正", "RevokeAmend"},
+    };
+    for (const auto& def : defs) {
+        if (!(allowed & declareActionBit(def.action))) continue;
+        auto* button = new kit::TQWTSpeedButton(pnlOperaterRight);
+        button->resize(88, 32);
+        button->setCursor(Qt::PointingHandCursor);
+        button->SetCaption(q(def.caption));
+        button->SetExtraTag(q(def.tag));
+        connect(button, &kit::TQWTSpeedButton::clicked, this, [this, button] { ActionButtonClick(button); });
+        if (def.action == TDeclareAction::daFeedback) ActionControls.insert(ActionControls.begin(), button);
+        else ActionControls.push_back(button);
+    }
+    exportPop_ = new kit::TPopControl(pnlOperaterRight);
+    exportPop_->setObjectName("SJDC");
+    exportPop_->SetButtonKind(kit::TButtonKind::bkUnUsually);
+    exportPop_->SetText("导出申报表");
+    exportPop_->resize(120, 32);
+    exportPop_->AddItem({"标准表样", "export_standard_form", true, true});
+    exportPop_->AddItem({"大厅申报表样", "export_hall_form", true, true});
+    connect(exportPop_, &kit::TPopControl::popSelect, this,
+            [this](const kit::TPopRec& entry) { ExportPopSelect(entry.Name.toStdString()); });
+    ActionControls.insert(ActionControls.begin(), exportPop_);
+    int right = pnlOperaterRight->width();
+    for (auto it = ActionControls.rbegin(); it != ActionControls.rend(); ++it) {
+        QWidget* w = *it;
+        right = right - w->width() - 12;
+        w->move(right, (46 - w->height()) / 2);
+        w->show();
+    }
+    UpdateCurrentModule();
+}
+
+kit::TQWTSpeedButton* Tfrm_YKYJReportDeclare::ActionButton(const std::string& tag) const {
+    for (QWidget* w : ActionControls)
+        if (auto* b = qobject_cast<kit::TQWTSpeedButton*>(w); b && b->ExtraTag().toStdString() == tag) return b;
+    return nullptr;
+}
+
+void Tfrm_YKYJReportDeclare::ActionButtonClick(kit::TQWTSpeedButton* button) {
+    if (Busy()) return;
+    ShowFeedbackText = false;
+    std::string result;
+    DoAction(button->ExtraTag().toStdString(), result);
+}
+
+TDateTime Tfrm_YKYJReportDeclare::InvitationTime() {
+    TDateTime time = now();
+    if (DeclareInfo && DeclareInfo->GetSBLX() == 1) {
+        ComPtr<IQWT_DeclareInfo> normal;
+        DeclareManager()->GetNormalDeclareByAmend(DeclareInfo.get(), normal);
+        if (normal) time = normal->GetSBSJ();
+    }
+    return time;
+}
+
+void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
+    try {
+        if (!PendingInvitations) return;
+        PendingInvitations->Clear();
+        std::string flag;
+        if (auto agent = GetGlobalKjywrInfo()) agent->GetSFQRPL(flag);
+        if (flag == "1" || !DeclareInfo || DeclareInfo->GetSBBZ() == 2) return;
+        auto manager = DeclareManager();
+        std::string month;
+        GetGlobalSystemBusinessInfo()->GetSDYF(month);
+        ComPtr<IStringList> ids;
+        auto progress = HostProgress();
+        if (manager->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
+            ComPtr<IErrorInfo> error;
+            manager->GetErrorInfo(error);
+            GetUIService()->ShowInfo(ErrorText(error.get()), 0);
+            return;
+        }
+        if (!ids || ids->GetCount() == 0) return;
+        std::string idText;
+        for (int i = 0; i < ids->GetCount(); ++i) {
+            std::string id;
+            ids->GetString(i, id);
+            idText += (i ? "," : "") + id;
+        }
+        auto notices = viewfw::GetNoticeManager();
+        if (!notices) return;
+        if (notices->QueryPendingConfirmations(RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSDYF), idText,
+                                               progress.get(), InvitationTime(), PendingInvitations.get()) != 0) {
+            ComPtr<IErrorInfo> error;
+            notices->GetErrorInfo(error);
+            GetUIService()->ShowInfo(ErrorText(error.get()), 0);
+            return;
+        }
+        for (int i = PendingInvitations->GetCount() - 1; i >= 0; --i) {
+            ComPtr<IBusinessObject> entry;
+            PendingInvitations->GetItem(i, entry);
+            if (entry && PropText(entry.get(), "QRZT") == "3") PendingInvitations->Delete(i);
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_YKYJReportDeclare.LoadPendingInvitations]") + e.what());
+    }
+}
+
+void Tfrm_YKYJReportDeclare::DoLoadData() {
+    TraceScope trace("Tfrm_YKYJReportDeclare.DoLoadData");
+    auto progress = HostProgress();
+    struct Closer {
+        IProgressView* p;
+        ~Closer() {
+            if (p) p->Finish();
+        }
+    } closer{progress.get()};
+    try {
+        if (progress) progress->ShowProgress("正在查询数据。。。", 100, "进度");
+        auto category = GetYKYJCategoryManager();
+        if (!category) return;
+        auto step = [&](int position) {
+            if (progress) progress->SetPosition(position);
+        };
+        step(10);
+        JMSXCount = 0;
+        try {
+            ComPtr<IQWT_YKYJ_JMXXManager> jm;
+            category->GetJMXXManager(jm);
+            if (jm && jm->Init(SDYF) == 0) {
+                ComPtr<IQWT_YKYJ_JMSummarys> a, b;
+                jm->GetJMSummarys(a);
+                jm->GetMSSDSummarys(b);
+                JMSXCount = (a ? a->GetCount() : 0) + (b ? b->GetCount() : 0);
+            }
+        } catch (const std::exception& e) {
+            LogError(std::string("[QueryJMSXItem]") + e.what());
+        }
+        if (progress) progress->StepIt();
+        step(30);
+        SYJKCount = 0;
+        try {
+            ComPtr<IQWT_YKYJ_SYJKBXManager> jk;
+            category->GetSYJKBXManager(jk);
+            if (jk && jk->Init(SDYF, false) == 0) {
+                ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> s;
+                jk->GetSYJKBXSummarys(s);
+                SYJKCount = s ? s->GetCount() : 0;
+            }
+        } catch (const std::exception& e) {
+            LogError(std::string("[QuerySYJKItem]") + e.what());
+        }
+        if (progress) progress->StepIt();
+        step(50);
+        SYYLCount = 0;
+        try {
+            ComPtr<IQWT_YKYJ_SYYLBXManager> yl;
+            category->GetSYYLBXManager(yl);
+            if (yl && yl->Init(SDYF, false) == 0) {
+                ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> s;
+                yl->GetSYYLBXSummarys(s);
+                SYYLCount = s ? s->GetCount() : 0;
+            }
+        } catch (const std::exception& e) {
+            LogError(std::string("[QuerySYYLItem]") + e.what());
+        }
+        if (progress) progress->StepIt();
+        step(50);
+        JZKCCount = 0;
+        DonationSummary = nullptr;
+        DonationInvalid = nullptr;
+        try {
+            auto schedules = viewfw::GetScheduleManager();
+            if (schedules && schedules->LoadSchedules(DonationSummary, DonationInvalid, nullptr, 1, SDYF, 1) == 0)
+                JZKCCount = DonationSummary ? DonationSummary->GetPersonCount() : 0;
+        } catch (const std::exception& e) {
+            LogError(std::string("[QueryJZKCItem]") + e.what());
+        }
+        if (progress) progress->StepIt();
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_YKYJReportDeclare.DoLoadData]") + e.what());
+    }
+}
+
+void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
+    TraceScope trace("Tfrm_YKYJReportDeclare.DoVerifyDeclare");
+    AllChecksPassed = true;
+    ItemChecked.fill(true);
+    JMXXChecked = SYJKBXChecked = SYYLBXChecked = JZKCChecked = true;
+    try {
+        const std::size_t before = MemoLines().size();
+        if (DeclareInfo && DeclareInfo->GetSBBZ() == 2) {
+            const std::string deduction = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetKKFKXX);
+            AddTextToMemo(deduction.empty() ? RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX) : deduction, true);
+            AddResultHeader(1, true);
+            AdjustBottomPanel();
+            return;
+        }
+        auto category = GetYKYJCategoryManager();
+        if (auto calc = viewfw::GetTaxCalcManager())
+            calc->Init(HostProgress().get());
+        auto manager = DeclareManager();
+        if (!manager->CanDeclare()) {
+            ComPtr<IErrorInfo> error;
+            manager->GetErrorInfo(error);
+            const std::string msg = ErrorText(error.get());
+            if (msg.empty()) {
+                AddTextToMemo("预扣预缴报告表校验不通过。", false);
+                AllChecksPassed = false;
+            } else {
+                const auto json = nlohmann::json::parse(msg, nullptr, false);
+                const auto& rows = ItemRows();
+                for (std::size_t i = 0; json.is_object() && i < rows.size(); ++i) {
+                    for (const char* key : rows[i].CheckKeys) {
+                        if (!json.contains(key) || !json[key].is_string()) continue;
+                        const std::string t = json[key].get<std::string>();
+                        if (t.empty()) continue;
+                        ItemChecked[i] = false;
+                        AddTextToMemo(t, false);
+                    }
+                }
+                // A refusal that names no item of the table still refuses: its message (or the
+                // general line) says so, and the month cannot be sent.
+                if (std::all_of(ItemChecked.begin(), ItemChecked.end(), [](bool b) { return b; })) {
+                    AddTextToMemo(json.is_object() ? std::string("预扣预缴报告表校验不通过。") : msg, false);
+                    AllChecksPassed = false;
+                }
+                AllChecksPassed =
+                    AllChecksPassed && std::all_of(ItemChecked.begin(), ItemChecked.end(), [](bool b) { return b; });
+            }
+        }
+        if (PendingInvitations && PendingInvitations->GetCount() > 0) {
+            std::string t = Format(
+                "以下%d位纳税人需要同意您发起的确认邀请后才能申报，您可以发起确认邀请，并通知纳税人确认同意后再申报；"
+                "无需申报的，请删除纳税人的申报信息后再申报。",
+                PendingInvitations->GetCount());
+            PendingInvitations->Sort("QRZT", "XM", true, true);
+            for (int i = 0; i < PendingInvitations->GetCount(); ++i) {
+                ComPtr<IBusinessObject> entry;
+                PendingInvitations->GetItem(i, entry);
+                if (!entry || PropText(entry.get(), "QRZT") == "3") continue;
+                const auto names = viewfw::DictionaryCodeNames();
+                t += "\n" + Format("姓名【%s】证件类型【%s】证件号码【%s】状态为：%s。", PropText(entry.get(), "XM"),
+                                   names.DocumentType(PropText(entry.get(), "ZZLX")), PropText(entry.get(), "ZZHM"),
+                                   names.Status(PropText(entry.get(), "QRZT")));
+            }
+            AddTextToMemo(t, false);
+            AllChecksPassed = false;
+        }
+        if (category) {
+            ComPtr<IQWT_YKYJ_JMXXManager> jm;
+            category->GetJMXXManager(jm);
+            if (jm && !(JMXXChecked = jm->GetCanDeclare())) {
+                ComPtr<IErrorInfo> e;
+                jm->GetErrorInfo(e);
+                AddErrorInfoToMemo("减免信息", e.get(), false, false);
+            }
+            ComPtr<IQWT_YKYJ_SYJKBXManager> jk;
+            category->GetSYJKBXManager(jk);
+            if (jk && !(SYJKBXChecked = jk->GetCanDeclare())) {
+                ComPtr<IErrorInfo> e;
+                jk->GetErrorInfo(e);
+                AddErrorInfoToMemo("商业健康保险信息", e.get(), false, false);
+            }
+            ComPtr<IQWT_YKYJ_SYYLBXManager> yl;
+            category->GetSYYLBXManager(yl);
+            if (yl && !(SYYLBXChecked = yl->GetCanDeclare())) {
+                ComPtr<IErrorInfo> e;
+                yl->GetErrorInfo(e);
+                AddErrorInfoToMemo("税延养老保险信息", e.get(), false, false);
+            }
+        }
+        // The donation schedule service offers no check of its own; what it loaded stands.
+        const std::size_t after = MemoLines().size();
+        if (after > 0 && after != before) AddResultHeader(0, true);
+        const std::string feedback = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX);
+        if (ShowFeedbackText && !feedback.empty()) {
+            AddResultHeader(1, false);
+            AddTextToMemo(feedback, false);
+        }
+        AdjustBottomPanel();
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_YKYJReportDeclare.DoVerifyDeclare]") + e.what());
+    }
+}
+
+void Tfrm_YKYJReportDeclare::InitNodeItems() {
+    Rows.clear();
+    TReportItem root;
+    root.Name = kRootCaption;
+    TotalPersons = 0;
+    try {
+        auto category = GetYKYJCategoryManager();
+        ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> hz;
+        if (category) category->GetHZXMManager(hz);
+        const auto& rows = ItemRows();
+        for (std::size_t i = 0; category && i < rows.size(); ++i) {
+            const auto& def = rows[i];
+            auto manager = def.Manager(category.get());
+            if (!manager) continue;
+            std::int32_t count = 0;
+            Currency sre, ljsre, ynse, ykjse, ybtse;
+            for (const char* code : def.SummaryCodes) {
+                if (!hz) break;
+                count += hz->GetCount(code);
+                sre += hz->GetSRE(code);
+                ljsre += hz->GetLJSRE(code);
+                ynse += hz->GetYNSE(code);
+                ykjse += hz->GetYKJSE(code);
+                ybtse += hz->GetYBTSE(code);
+            }
+            const std::int32_t persons = manager->GetSBCBSBRS();
+            if (persons + count <= 0) continue;
+            TReportItem item;
+            item.Name = def.Caption;
+            manager->GetSDXM(item.ItemCode);
+            item.PersonCount = persons + count;
+            item.CurrentIncome = manager->GetSBCBSRE() + sre;
+            item.TaxPayable = manager->GetTotalYNSE() + ynse;
+            item.TaxPaid = manager->GetTotalYKJSE() + ykjse;
+            item.TaxDue = manager->GetTotalYBTSE() + ybtse;
+            item.Level = 1;
+            item.Declarable = ItemChecked[i];
+            if (def.ShowsAccumulated && sameText(def.SummaryCodes[0], "0109")) {
+                auto equity = manager.as<IQWT_YKYJ_TaxItemManagerGQJL>();
+                item.CurrentIncome = (equity ? equity->GetBQSRE() : Currency()) + sre;
+                item.AccumulatedIncome = manager->GetSBCBSRE() + ljsre;
+            } else if (def.ShowsAccumulated) {
+                item.AccumulatedIncome = manager->GetTotalLJSRE() + ljsre;
+            }
+            TotalPersons += item.PersonCount;
+            root.Children.push_back(std::move(item));
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_YKYJReportDeclare.InitNodeItems]") + e.what());
+    }
+    AllChecksPassed = AllChecksPassed && TotalPersons > 0;
+    root.Declarable = AllChecksPassed;
+    const bool empty = root.Children.empty();
+    Rows.push_back(std::move(root));
+    if (empty) {
+        AddTextToMemo("当前月份申报数据未填写！", true);
+        AddResultHeader(0, true);
+        AdjustBottomPanel();
+    }
+    auto schedule = [this](const char* name, std::int32_t count, bool checked) {
+        TReportItem row;
+        row.Name = name;
+        row.PersonCount = count;
+        row.Declarable = checked;
+        Rows.push_back(std::move(row));
+    };
+    if (JMSXCount > 0) schedule("减免事项附表", JMSXCount, JMXXChecked);
+    if (SYJKCount > 0) schedule("商业健康保险附表", SYJKCount, SYJKBXChecked);
+    if (SYYLCount > 0) schedule("税延养老保险附表", SYYLCount, SYYLBXChecked);
+    if (DonationSummary && DonationSummary->GetCount() > 0) schedule("捐赠扣除附表", JZKCCount, JZKCChecked);
+}
+
+void Tfrm_YKYJReportDeclare::UpdateDeclareButton() {
+    if (auto* b = ActionButton("Declare"))
+        b->setEnabled(AllChecksPassed && SYJKBXChecked && SYYLBXChecked && JMXXChecked && JZKCChecked);
+    UpdateCurrentModule();
+}
+
+const TReportItem* Tfrm_YKYJReportDeclare::RowOf(const grid::TVSTNode* node) const {
+    if (!node) return nullptr;
+    if (node->Level() == 0) {
+        return node->Index() < static_cast<int>(Rows.size()) ? &Rows[static_cast<std::size_t>(node->Index())] : nullptr;
+    }
+    const TReportItem* parent = RowOf(node->Parent());
+    if (!parent || node->Index() >= static_cast<int>(parent->Children.size())) return nullptr;
+    return &parent->Children[static_cast<std::size_t>(node->Index())];
+}
+
+void Tfrm_YKYJReportDeclare::OnInitNode(grid::TVSTNode* node) {
+    if (const TReportItem* row = RowOf(node); row && node->Level() == 0) node->SetHasChildren(!row->Children.empty());
+}
+
+void Tfrm_YKYJReportDeclare::OnInitChildren(grid::TVSTNode* node, int& count) {
+    const TReportItem* row = RowOf(node);
+    count = row ? static_cast<int>(row->Children.size()) : 0;
+}
+
+void Tfrm_YKYJReportDeclare::OnGetText(grid::TVSTNode* node, int column, QString& out) {
+    const TReportItem* row = RowOf(node);
+    if (!row || column < 0) return;
+    const bool isRoot = node->Level() == 0 && node->Index() == 0;
+    if (column == 0) {
+        out = q(row->Name);
+        return;
+    }
+    if (column == 7) {
+        out.clear();
+        return;
+    }
+    if (column == 1) {
+        out = isRoot ? QString("--") : QString::number(row->PersonCount);
+        return;
+    }
+    if (node->Level() == 0 && !isRoot) {
+        out = "--";
+        return;
+    }
+    auto pick = [column](const TReportItem& r) {
+        switch (column) {
+            case 2: return r.CurrentIncome;
+            case 3: return r.AccumulatedIncome;
+            case 4: return r.TaxPayable;
+            case 5: return r.TaxPaid;
+            default: return r.TaxDue;
+        }
+    };
+    if (isRoot) {
+        Currency sum;
+        for (const auto& child : row->Children) sum += pick(child);
+        out = amountText(sum);
+        return;
+    }
+    if (column == 3 && row->ItemCode != "0101" && row->ItemCode != "0402" && row->ItemCode != "0109") {
+        out = "--";
+        return;
+    }
+    out = amountText(pick(*row));
+}
+
+// ---- message area ------------------------------------------------------------------------------
+
+std::vector<std::string> Tfrm_YKYJReportDeclare::MemoLines() const {
+    std::vector<std::string> lines;
+    if (mmoInfo->toPlainText().isEmpty()) return lines;
+    for (QTextBlock b = mmoInfo->document()->begin(); b.isValid(); b = b.next())
+        lines.push_back(b.text().toStdString());
+    return lines;
+}
+
+void Tfrm_YKYJReportDeclare::AddTextToMemo(const std::string& text, bool clearFirst) {
+    if (clearFirst) mmoInfo->clear();
+    if (!text.empty()) mmoInfo->appendPlainText(q(text));
+}
+
+void Tfrm_YKYJReportDeclare::AddErrorInfoToMemo(const std::string& title, IErrorInfo* info, bool withFeedback,
+                                                bool clearFirst) {
+    if (clearFirst) mmoInfo->clear();
+    const std::string msg = ErrorText(info);
+    if (msg.empty()) {
+        AddTextToMemo(title + "数据不正确，请确认。", false);
+    } else if (info->GetErrorCode() == 2) {
+        if (std::filesystem::exists(msg)) {
+            mmoInfo->setPlainText(q(LoadFileToString(msg)));
+            const std::string feedback = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX);
+            if (withFeedback && !feedback.empty()) AddTextToMemo(feedback, false);
+        } else {
+            AddTextToMemo(title + "数据不正确，不能申报。", false);
+        }
+    } else {
+        AddTextToMemo(msg, false);
+    }
+}
+
+void Tfrm_YKYJReportDeclare::AddResultHeader(int kind, bool atTop) {
+    const QString header = q(kind == 0 ? kCheckHeader : kFeedbackHeader);
+    if (!atTop) {
+        mmoInfo->appendPlainText(header);
+        return;
+    }
+    const QString body = mmoInfo->toPlainText();
+    mmoInfo->setPlainText(body.isEmpty() ? header : header + "\n" + body);
+}
+
+void Tfrm_YKYJReportDeclare::AdjustBottomPanel() {
+    const bool hasLines = !mmoInfo->toPlainText().isEmpty();
+    const int total = splBottom->height();
+    int bottom = 1;
+    if (hasLines) bottom = std::max(1, (pnlMain->height() - pnlHead->height()) * 4 / 10 - 12);
+    splBottom->setSizes({std::max(0, total - bottom), bottom});
+}
+
+bool Tfrm_YKYJReportDeclare::UpdateCurrentModule() {
+    if (!Tfrm_CustomedViewer::UpdateCurrentModule()) {
+        Trace("Tfrm_YKYJReportDeclare.UpdateCurrentModule in");
+        auto t = tracker();
+        ComPtr<IModuleRecord> rec;
+        if (t) t->GetCurrentViewModule(rec);
+        if (rec) {
+            rec->SetCaption("申报表报送");
+            NotifyParentView("Tfrm_YKYJView_Main");
+            rec->SetItemValue("lblSBLX", lblSBLX->text().toStdString());
+            rec->SetItemValue("lblStatus", lblStatus->text().toStdString());
+            rec->ClearFunctions();
+            auto add = [&rec](const std::string& code, QWidget* control, const QString& caption) {
+                ComPtr<IFunctionButton> added;
+                rec->AddFunctionButton(code, control, 0, caption.toStdString(), control->x(), control->y(),
+                                       control->width(), control->height(), added);
+            };
+            for (QWidget* w : ActionControls) {
+                if (auto* b = qobject_cast<kit::TQWTSpeedButton*>(w)) add(b->ExtraTag().toStdString(), b, b->Caption());
+                else if (auto* p = qobject_cast<kit::TPopControl*>(w)) add("SJDC", p, p->Text());
+            }
+            add("ExportResult", pnlStreamInfo, pnlStreamInfo->text());
+            if (!t->RefreshCurrentModule(false)) Trace("Tfrm_YKYJReportDeclare.UpdateCurrentModule 失败");
+        }
+        Trace("Tfrm_YKYJReportDeclare.UpdateCurrentModule out");
+    }
+    return true;
+}
+
+void Tfrm_YKYJReportDeclare::tmrFKTimer() {
+    tmrFK->stop();
+    InTimer = true;
+    struct Lower {
+        bool& flag;
+        ~Lower() { flag = false; }
+    } lower{InTimer};
+    try {
+        if (PendingInvitations && PendingInvitations->GetCount() > 0)
+            viewfw::ShowInvitationConfirmation("A061005019", PendingInvitations.get(), InvitationTime());
+        std::string month;
+        GetGlobalSystemBusinessInfo()->GetSDYF(month);
+        if (month > "201908" && ActionButton("FeedBack")) {
+            std::string result;
+            DoAction("FeedBack", result);
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_YKYJReportDeclare.tmrFKTimer]") + e.what());
+    }
+}
+
+// ---- opener ------------------------------------------------------------------------------------
+
+win::WinHandle ShowReportDeclare(std::int32_t hostArgument, QWidget* container) {
+    (void)hostArgument;
+    TraceScope trace("ShowReportDeclare");
+    try {
+        if (g_living) delete g_living.data();
+        auto* view = new Tfrm_YKYJReportDeclare(container);
+        if (container) {
+            if (!container->layout()) {
+                auto* layout = new QVBoxLayout(container);
+                layout->setContentsMargins(0, 0, 0, 0);
+            }
+            container->layout()->addWidget(view);
+            view->MainViewWindow = container->parentWidget() ? win::HandleOf(container->parentWidget()) : 0;
+        }
+        view->show();
+        return win::HandleOf(view);
+    } catch (const std::exception& e) {
+        LogError(std::string("[ShowReportDeclare]") + e.what());
+        return -1;
+    }
+}
+
+viewfw::Tfrm_ViewBase* LivingReportDeclareView() { return g_living.data(); }
 
 }  // namespace qwt::wagetax::views

@@ -13,3 +13,11 @@ QWT_VIEWS_EXPORT std::intptr_t ExecuteYKYJFunction(std::int32_t hostArgument, QW
 QWT_VIEWS_EXPORT std::intptr_t ShowJMFuBInfoExt(std::intptr_t hostApp, const char* params);
 QWT_VIEWS_EXPORT std::intptr_t ShowSYJKBXFuBInfoExt(std::intptr_t hostApp, const char* params);
 QWT_VIEWS_EXPORT std::intptr_t ShowSYYLBXFuBInfoExt(std::intptr_t hostApp, const char* params);
+
+namespace qwt::wagetax::views {
+
+// Asks the host to open the function "300-" + code (completed by the menu service) with a copy
+// of the parameter text; when the host refuses, its "ExecuteMsg" is shown. Never raises.
+void CallFunc(const std::string& code, const std::string& params);
+
+}  // namespace qwt::wagetax::views

@@ -65,7 +65,7 @@ public:
     void SwitchToOnlineLogin() override {}
     bool GetMacAddress(std::string&) override { return false; }
     void GetAreaText(std::string& out) override { out.clear(); }
-    bool OpenFunction(int, const std::string&, const std::string&) override { return false; }
+    bool OpenFunction(int, const std::string&, std::string&) override { return false; }
     bool QuerySwitch(const std::string&) override { return false; }
     bool GetRunStatFlag() override { return false; }
     bool GetRunStatFallbackFlag() override { return false; }

@@ -10,8 +10,9 @@
 
 namespace qwt {
 
-// The host's opener of functions by code, for the platform manager's OpenFunction.
-using FunctionOpener = std::function<bool(int kind, const std::string& functionCode, const std::string& params)>;
+// The host's opener of functions by code, for the platform manager's OpenFunction; it may write
+// its reason for a refusal into params ("ExecuteMsg").
+using FunctionOpener = std::function<bool(int kind, const std::string& functionCode, std::string& params)>;
 
 void RegisterBaseServices(qwt::IServiceFactory* factory, const std::string& programFolder,
                           FunctionOpener openFunction = {});

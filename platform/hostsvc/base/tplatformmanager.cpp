@@ -170,7 +170,7 @@ void TPlatformManager::SetWaitMessageHandler(std::function<void(bool, const std:
 }
 
 void TPlatformManager::SetFunctionHandler(
-    std::function<bool(int kind, const std::string& code, const std::string& params)> handler) {
+    std::function<bool(int kind, const std::string& code, std::string& params)> handler) {
     std::lock_guard<std::mutex> guard(mutex_);
     functionHandler_ = std::move(handler);
 }
@@ -417,8 +417,8 @@ bool TPlatformManager::GetMacAddress(std::string& out) { return FirstMacAddress(
 
 // --- What the views use ---------------------------------------------------------------------------
 
-bool TPlatformManager::OpenFunction(int kind, const std::string& functionCode, const std::string& params) {
-    std::function<bool(int, const std::string&, const std::string&)> handler;
+bool TPlatformManager::OpenFunction(int kind, const std::string& functionCode, std::string& params) {
+    std::function<bool(int, const std::string&, std::string&)> handler;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         handler = functionHandler_;

@@ -49,7 +49,8 @@ public:
     void SetWaitMessageHandler(std::function<void(bool shown, const std::string& text)> handler);
     void SetOnlineLoginHandler(std::function<void()> handler);
     // Runs host functions for OpenFunction; without one OpenFunction answers false.
-    void SetFunctionHandler(std::function<bool(int kind, const std::string& code, const std::string& params)> handler);
+    // The handler may write its reason for a refusal into params ("ExecuteMsg").
+    void SetFunctionHandler(std::function<bool(int kind, const std::string& code, std::string& params)> handler);
     bool WaitMessageShown() const;
     std::string WaitMessageText() const;
     int OnlineLoginRequests() const;
@@ -84,7 +85,7 @@ public:
     void SwitchToOnlineLogin() override;
     bool GetMacAddress(std::string& out) override;
     void GetAreaText(std::string& out) override;
-    bool OpenFunction(int kind, const std::string& functionCode, const std::string& params) override;
+    bool OpenFunction(int kind, const std::string& functionCode, std::string& params) override;
     bool QuerySwitch(const std::string& code) override;
     bool GetRunStatFlag() override;
     bool GetRunStatFallbackFlag() override;
@@ -114,7 +115,7 @@ private:
     mutable std::mutex mutex_;    // guards what follows
     std::function<void(bool, const std::string&)> waitHandler_;
     std::function<void()> loginHandler_;
-    std::function<bool(int, const std::string&, const std::string&)> functionHandler_;
+    std::function<bool(int, const std::string&, std::string&)> functionHandler_;
     bool waitShown_ = false;
     std::string waitText_;
     int loginRequests_ = 0;

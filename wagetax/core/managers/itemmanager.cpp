@@ -357,6 +357,7 @@ void TQWT_YKYJ_TaxItemManager::ResetObjects() {
 
 std::int32_t TQWT_YKYJ_TaxItemManager::ClearMemItems() {
     TraceScope trace(TraceName("ClearMemItems"));
+    SBCBStale = true;  // the sub-table row is memory too: after a month switch it is another month's
     try {
         if (!PageInfo) return 0;
         ComPtr<IItems> page, all;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/rtl/datetime.h"
@@ -42,6 +43,8 @@ void ViewsEnv::start() {
 
     auto factory = GetServiceFactory();
     if (!factory) throw std::runtime_error("服务工厂未启动");
+    // The application services: the menu service completes the host's function codes.
+    if (!factory->LoadModule(env.programFolder() + "appcore.so")) throw std::runtime_error("无法加载 appcore.so");
     ui_ = makeCom<host::TScriptedUIService>();
     factory->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(ui_.get()));
     factory->RegisterService(IUIService::IID, static_cast<IUIService*>(ui_.get()));
@@ -49,8 +52,10 @@ void ViewsEnv::start() {
     // The host's platform manager opens functions through the main frame; here through the recorder.
     auto* platform = dynamic_cast<hostsvc::TPlatformManager*>(GetPlatformManager().get());
     if (!platform) throw std::runtime_error("无法取得门户代理平台组件");
-    platform->SetFunctionHandler([this](int kind, const std::string& code, const std::string& params) {
+    platform->SetFunctionHandler([this](int kind, const std::string& code, std::string& params) {
         recorder_.requests.push_back({kind, code, params});
+        if (!recorder_.answer && !recorder_.executeMsg.empty())
+            GetBaseFuncs()->SetParamByKey(params, "ExecuteMsg", recorder_.executeMsg);
         return recorder_.answer;
     });
 }

@@ -129,15 +129,24 @@ TEST_F(ViewFuncsTest, PortalAnswersForTheViews) {
     EXPECT_EQ(win, "6.1");
 
     // Without a host to run functions the request is refused; with one it gets the values.
-    EXPECT_FALSE(pm->OpenFunction(0, "M9300-20-00-00-00", "CloseOldForm=1;"));
+    std::string params = "CloseOldForm=1;";
+    EXPECT_FALSE(pm->OpenFunction(0, "M9300-20-00-00-00", params));
     std::string seen;
-    pm->SetFunctionHandler([&](int kind, const std::string& code, const std::string& params) {
-        seen = std::to_string(kind) + "|" + code + "|" + params;
+    pm->SetFunctionHandler([&](int kind, const std::string& code, std::string& p) {
+        seen = std::to_string(kind) + "|" + code + "|" + p;
+        if (code.find("21-") != std::string::npos) {
+            p += "ExecuteMsg=不能打开;";
+            return false;
+        }
         return true;
     });
-    EXPECT_TRUE(pm->OpenFunction(0, "M9300-20-00-00-00", "CloseOldForm=1;"));
+    EXPECT_TRUE(pm->OpenFunction(0, "M9300-20-00-00-00", params));
     EXPECT_EQ(seen, "0|M9300-20-00-00-00|CloseOldForm=1;");
-    EXPECT_FALSE(pm->OpenFunction(0, " ", ""));
+    // A refusal's reason reaches the caller's text.
+    EXPECT_FALSE(pm->OpenFunction(0, "M9300-21-00-00-00", params));
+    EXPECT_EQ(params, "CloseOldForm=1;ExecuteMsg=不能打开;");
+    std::string none;
+    EXPECT_FALSE(pm->OpenFunction(0, " ", none));
 }
 
 TEST_F(ViewFuncsTest, MachineTextsWithoutSettings) {

@@ -85,7 +85,7 @@ TEST_F(BaseManagerTest, ResetOfAManagerNeverInitialisedChangesNothingAndClearEmp
 
 // ---- the sub-table getters -----------------------------------------------------------------------
 
-TEST_F(BaseManagerTest, SubTableGettersFetchOnceAndAgainOnlyAfterInitOrASave) {
+TEST_F(BaseManagerTest, SubTableGettersFetchOnceAndAgainOnlyAfterInitASaveOrAClear) {
     auto row = makeCom<FakeSBCBItem>();
     row->sdyf = "201901";
     row->sdxm = "0101";
@@ -108,6 +108,10 @@ TEST_F(BaseManagerTest, SubTableGettersFetchOnceAndAgainOnlyAfterInitOrASave) {
     ASSERT_EQ(manager_->SaveObjects(list({record("P1", "5").get()}).get(), "SAVETYPE=INSERT;", nullptr), 0);
     EXPECT_EQ(manager_->GetSBCBSBRC(), 1);
     EXPECT_EQ(sbcb_->fetches, 4);  // one by the save's totals, one by the getter after it
+    // Clearing the memory (as a month switch does) forgets the row too.
+    EXPECT_EQ(manager_->ClearMemItems(), 0);
+    manager_->GetSBCBSBRS();
+    EXPECT_EQ(sbcb_->fetches, 5);
 }
 
 // ---- the load statement ----------------------------------------------------------------------------

@@ -1,0 +1,601 @@
+// The work behind the declaration view's buttons: the checks before a send and the send, the
+// feedback, correction start and revoke, invalidation, the steps after a send (waiting for the
+// feedback, the payment offer, the run statistics), the payment result and the three exports.
+#include <QApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "kernel/getters.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/net.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/intf/schedjm.h"
+#include "kernel/intf/schedsyjkbx.h"
+#include "kernel/intf/schedsyylbx.h"
+#include "kernel/intf/ykyjcalc.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "platform/win/ini.h"
+#include "platform/win/winmsg.h"
+#include "viewfw/descrypt.h"
+#include "viewfw/dialogs/feedbackwaitdlg.h"
+#include "viewfw/runstat.h"
+#include "viewfw/viewroutines.h"
+#include "viewfw/viewservices.h"
+#include "wagetax/views/declareview.h"
+
+namespace qwt::wagetax::views {
+
+namespace declareactions_detail {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFeedbackTitle = "【综合所得预扣预缴表】反馈结果：";
+constexpr const char* kWorkbookExt = ".xlsx";
+
+using declare_support::ErrorText;
+using declare_support::HostProgress;
+using declare_support::PropText;
+using declare_support::RecordText;
+
+ComPtr<IErrorInfo> errorOf(IYKYJDeclareManager* manager) {
+    ComPtr<IErrorInfo> error;
+    manager->GetErrorInfo(error);
+    return error;
+}
+
+
+void info(const std::string& text) { GetUIService()->ShowInfo(text, 0); }
+
+
+
+// Lowers a flag when the scope ends, also when it ends by an exception.
+struct FlagScope {
+    explicit FlagScope(bool& f) : flag(f) { flag = true; }
+    ~FlagScope() { flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+    bool& flag;
+};
+
+std::string programFolder() {
+    std::string folder;
+    viewfw::GetExePath(folder);
+    return folder;
+}
+
+std::string runErrorFolder() { return programFolder() + "AppModules/RAZERO/Logs/"; }
+
+std::string ReadAreaCode() {
+    const std::string file = programFolder() + "AppComs/Main/TQStatic.cfg";
+    if (!fs::exists(file)) return {};
+    return win::ReadIniString(file, "StaticInfo", "areacode", "");
+}
+
+int ReadRunErrorCount() {
+    const std::string folder = runErrorFolder();
+    if (!fs::is_directory(folder)) return 0;
+    long long value = 0;
+    return tryParseInt(trim(win::ReadIniString(folder + "TessaryQWT_RunERR.ini", "TessaryQWT", "RunERR", "0")), value)
+               ? static_cast<int>(value)
+               : 0;
+}
+
+void ResetRunErrorCount() {
+    const std::string folder = runErrorFolder();
+    if (fs::is_directory(folder)) win::WriteIniString(folder + "TessaryQWT_RunERR.ini", "TessaryQWT", "RunERR", "0");
+}
+
+std::string ReadAppVersion(const std::string& fileName) {
+    try {
+        if (!fs::exists(fileName)) return {};
+        std::string plain;
+        if (viewfw::DecryptCheckedText(LoadFileToString(fileName), GetGlobalFileKey(), plain) != 0 || plain.empty())
+            return {};
+        const auto open = plain.find("<VERSION>");
+        const auto close = plain.find("</VERSION>");
+        if (open == std::string::npos || close == std::string::npos || open > close) return {};
+        return plain.substr(open + 9, close - open - 9);
+    } catch (...) {
+        return {};
+    }
+}
+
+// Copies a file onto a new name (never over an existing file); the system's reason on failure.
+bool copyNew(const std::string& from, const std::string& to, std::string& reason) {
+    std::error_code ec;
+    if (fs::exists(to)) {
+        reason = std::make_error_code(std::errc::file_exists).message();
+        return false;
+    }
+    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
+        reason = ec.message();
+        return false;
+    }
+    MakeFilePrivate(to);
+    return true;
+}
+
+// The host's check that the payees holding special deductions were reported; its findings are
+// shown and stop the send. Without the service the send stops as well: nothing was checked.
+bool DeductionReportStatusPasses(IProgressView* progress) {
+    auto deductions = viewfw::GetZXFJKCCategoryManager();
+    if (!deductions) throw std::runtime_error("创建专项附加扣除综合管理接口失败！");
+    if (deductions->CheckReportStatus("", progress) == 0) return true;
+    ComPtr<IErrorInfo> result;
+    deductions->GetErrorInfo(result);
+    viewfw::ShowResultMessage("专项附加扣除报送状态检查", result.get(), "保存;关闭");
+    return false;
+}
+
+}  // namespace declareactions_detail
+
+using namespace declareactions_detail;
+
+std::string StandardReportFileName(const std::string& chosen) {
+    std::string name = trim(chosen);
+    const std::string ext = kWorkbookExt;
+    if (name.size() < ext.size() || !sameText(std::string_view(name).substr(name.size() - ext.size()), ext))
+        name += ext;
+    return name;
+}
+
+void Tfrm_YKYJReportDeclare::DoAction(const std::string& action, std::string& result) {
+    TraceScope trace("Tfrm_YKYJReportDeclare.DoAction");
+    if (busy_) return;
+    FlagScope busy(busy_);
+    try {
+        if (action == "Declare") DoDeclare();
+        else if (action == "FeedBack") DoFeedBack(result);
+        else if (action == "StartAmend") DoStartAmend();
+        else if (action == "RevokeAmend") DoRevokeAmend();
+        else if (action == "InvalidDeclare") DoInvalidDeclare();
+        else {
+            RefreshUI();
+            AdjustBottomPanel();
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_YKYJReportDeclare.DoAction]") + e.what());
+    }
+}
+
+// Each check that stops returns before the refresh at the end.
+void Tfrm_YKYJReportDeclare::DoDeclare() {
+    AddTextToMemo("", true);
+    auto manager = DeclareManager();
+    auto view = HostProgress();
+    if (!GetGlobalSystemBusinessInfo()->IsInDeclareTime()) {
+        info("当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
+        return;
+    }
+    if (TotalPersons <= 0) {
+        info("还未填写报表，请填写后再申报。");
+        return;
+    }
+    if (manager->CanDeclareEx(view.get(), "Check=AfterAmend;") != 0) {
+        AddErrorInfoToMemo("", errorOf(manager.get()).get(), false, true);
+        AddResultHeader(0, true);
+        AdjustBottomPanel();
+        return;
+    }
+    std::string month;
+    GetGlobalSystemBusinessInfo()->GetSDYF(month);
+    ComPtr<IStringList> ids;
+    if (manager->LoadAllNsridListBySDYF(month, ids, view.get()) != 0) {
+        info(ErrorText(errorOf(manager.get()).get()));
+        return;
+    }
+    if (!DeductionReportStatusPasses(view.get())) return;
+    auto payees = GetTaxNsrManager();
+    if (payees->HasDeclareFailData(ids.get(), view.get())) {
+        info("您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，"
+             "再提交申报。");
+        return;
+    }
+    if (!CheckPayeeIdentity(ids.get())) return;
+    if (!(AllChecksPassed && JMXXChecked && SYJKBXChecked && SYYLBXChecked && JZKCChecked)) {
+        info("请先检查申报数据。");
+        return;
+    }
+    if (auto calc = viewfw::GetTaxCalcManager()) {
+        ComPtr<INsrItems> uncalculated;
+        calc->UnCalcClerkList(uncalculated);
+        if (uncalculated && uncalculated->GetCount() > 0) {
+            info("存在人员的税款未进行计算，不能申报，请重新进入[税款计算]进行计算。");
+            return;
+        }
+    }
+    const std::int32_t whole = manager->CanDeclareEx(view.get(), "Check=WholeClerk;");
+    if (whole == -1 || whole == 1) {
+        const std::string findings = ErrorText(errorOf(manager.get()).get());
+        ComPtr<ITextFileViewer> viewer;
+        GetUIService()->GetTextFileViewer(viewer);
+        const bool warnings = whole == 1;
+        const std::int32_t pressed =
+            viewer ? viewer->ShowFile(findings, warnings ? "取消;继续申报;导出" : "确定;导出", "结果") : -1;
+        const std::int32_t exportButton = warnings ? 3 : 2;
+        if (pressed == exportButton) ExportFindings(findings);
+        if (!(warnings && pressed == 2)) return;
+    }
+    if (auto previous = viewfw::GetPreviousTaxManager()) {
+        bool changed = false;
+        if (previous->HasTaxBaseChanged("tbsOnline", changed, view.get()) != 0) {
+            ComPtr<IErrorInfo> error;
+            previous->GetErrorInfo(error);
+            info(ErrorText(error.get()));
+            return;
+        }
+        if (changed) {
+            info("本月申报表税款计算后，上一属期的申报表发生变化，请进入【税款计算】自动采用【在线算税】方式自动算税后再申报。");
+            if (MainViewWindow) win::PostWinMessage(MainViewWindow, win::msg::Msg35208, 2, 0);
+            return;
+        }
+    }
+    if (manager->Declare(DeclareInfo.get(), view.get()) != 0) {
+        viewfw::ShowResultMessage("申报失败", errorOf(manager.get()).get(), "关闭");
+    } else {
+        startHotTrackZNJYMXB();
+        AfterDeclare();
+    }
+    RefreshUI();
+    AdjustBottomPanel();
+}
+
+void Tfrm_YKYJReportDeclare::ExportFindings(const std::string& findingsFile) {
+    std::string target;
+    if (!GetUIService()->SaveFileDialog(target, "导出", ".txt", "文本文件(*.txt)|*.txt")) return;
+    std::string reason;
+    if (copyNew(findingsFile, target, reason)) info("文件保存成功。");
+    else info(Format("保存文件出错：%s", reason));
+}
+
+void Tfrm_YKYJReportDeclare::DoFeedBack(std::string& result) {
+    AddTextToMemo("", true);
+    auto manager = DeclareManager();
+    const bool correction =
+        DeclareInfo && DeclareInfo->GetSBLX() == 1 && RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBLSH).empty();
+    if (manager->FeedBack(DeclareInfo.get(), HostProgress().get()) != 0) {
+        viewfw::ShowResultMessage("获取反馈失败", errorOf(manager.get()).get(), "关闭");
+    } else {
+        AddErrorInfoToMemo(kFeedbackTitle, errorOf(manager.get()).get(), false, true);
+        if (correction && DeclareInfo->GetSBBZ() == 2 && DeclareInfo->GetSBFKBZ() == 3 &&
+            manager->IsDeclaredNextSDYF(DeclareInfo.get()) == 1) {
+            info("更正申报成功，请逐月更正后面属期的申报表。");
+            result = Format("%s=%s", "tips", "1");
+        }
+    }
+    RefreshUI();
+    AdjustBottomPanel();
+}
+
+void Tfrm_YKYJReportDeclare::DoStartAmend() {
+    auto manager = DeclareManager();
+    const bool later = manager->IsDeclaredNextSDYF(DeclareInfo.get()) == 1;
+    if (!GetUIService()->Confirm(later ? "您已对后面的税款所属期进行了综合所得申报，本期更正申报成功后，需要对后面属期进行"
+                                         "逐月更正，否则将影响后面属期申报表的算税和报送功能。"
+                                       : "是否确认要进行更正申报？",
+                                 0))
+        return;
+    if (manager->StartAmend(DeclareInfo.get(), HostProgress().get()) != 0) {
+        viewfw::ShowResultMessage("更正失败", errorOf(manager.get()).get(), "关闭");
+    } else {
+        AddTextToMemo("更正操作执行成功。", true);
+        viewfw::ShowResultMessage("更正申报", errorOf(manager.get()).get(), "关闭");
+    }
+    RefreshUI();
+    AdjustBottomPanel();
+}
+
+void Tfrm_YKYJReportDeclare::DoRevokeAmend() {
+    if (!GetUIService()->Confirm("撤销更正后，申报表当前修改的内容将无法还原，请确认是否要撤销更正？", 0)) return;
+    auto manager = DeclareManager();
+    if (manager->RevokeAmend(DeclareInfo.get(), HostProgress().get()) != 0)
+        viewfw::ShowResultMessage("撤销更正失败", errorOf(manager.get()).get(), "关闭");
+    else
+        AddTextToMemo("撤销更正操作执行成功。", true);
+    RefreshUI();
+    AdjustBottomPanel();
+}
+
+void Tfrm_YKYJReportDeclare::DoInvalidDeclare() {
+    if (!GetUIService()->Confirm(
+            "您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。", 0))
+        return;
+    auto manager = DeclareManager();
+    if (manager->InvalidDeclare(DeclareInfo.get(), HostProgress().get()) != 0)
+        viewfw::ShowResultMessage("作废失败", errorOf(manager.get()).get(), "关闭");
+    else
+        AddErrorInfoToMemo(kFeedbackTitle, errorOf(manager.get()).get(), true, true);
+    RefreshUI();
+    AdjustBottomPanel();
+}
+
+bool Tfrm_YKYJReportDeclare::CheckPayeeIdentity(IStringList* nsrids) {
+    auto payees = GetTaxNsrManager();
+    ComPtr<IStringList> failed;
+    GetListFactory()->NewStringList(failed);
+    payees->HasVerifiedFailData(nsrids, failed.get(), HostProgress().get());
+    std::int32_t mobileCount = 0;
+    std::string mobileText;
+    payees->CheckMobilePhoneBeforDeclare(nsrids, mobileCount, mobileText);
+    const int failures = failed ? failed->GetCount() : 0;
+    std::string body;
+    if (failures > 0) {
+        body += "      " + std::to_string(failures) +
+                "位纳税人身份信息【验证不通过】（即【人员信息采集】中报送的人员信息未通过公安身份验证），请核实是否采集正确。"
+                "填写错误的，请及时修改并重新报送；填写无误的，请您尽快联系纳税人前往办税服务厅进行身份验证后，通过【人员信息"
+                "采集】-【更多操作】进行【状态更新】；故意编造虚假信息的，将依法承担相应法律责任。\r\n";
+    }
+    if (!mobileText.empty()) {
+        body += "      " + std::to_string(mobileCount) +
+                "位纳税人【手机号码】相同，请您尽快联系纳税人确认手机号码并在【人员信息采集】菜单中修改报送。\r\n";
+    }
+    if (failures > 0) {
+        body += "============身份验证不通过人员名单=============\r\n";
+        int listed = 0;
+        for (int i = 0; i < failures; ++i) {
+            if (listed == 500) {
+                body += "......\r\n";
+                break;
+            }
+            std::string id;
+            failed->GetString(i, id);
+            ComPtr<INsrItem> payee;
+            payees->GetNsrItemByNsrid(id, payee);
+            if (!payee) continue;
+            body += PropText(payee.get(), "XM") + " [" + PropText(payee.get(), "ZZHM") + "]\r\n";
+            ++listed;
+        }
+    }
+    if (!mobileText.empty()) body += "=============手机号码相同人员名单==============\r\n" + mobileText;
+    if (body.empty()) return true;
+    std::string temp;
+    GetBaseFuncs()->GetTempFileName(".~tmp", temp);
+    SavePrivateFile(temp, body);
+    ComPtr<ITextFileViewer> viewer;
+    GetUIService()->GetTextFileViewer(viewer);
+    const std::int32_t pressed = viewer ? viewer->ShowFile(temp, "保存;继续申报;取消", "提示") : -1;
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return pressed == 2;
+}
+
+void Tfrm_YKYJReportDeclare::AfterDeclare() {
+    const int answer = viewfw::ShowFeedbackWaiting(RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetWYSBH), "");
+    std::string result;
+    if (answer == viewfw::FeedbackWaitElapsed) {
+        DoFeedBack(result);
+        OfferPayment();
+    } else if (answer == viewfw::FeedbackWaitFetchNow) {
+        DoFeedBack(result);
+        const std::int32_t state = DeclareInfo ? DeclareInfo->GetSBFKBZ() : 0;
+        if (state == 5) {
+            info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
+        } else if (state == 4) {
+            info("申报失败。");
+        } else if (state == 3) {
+            std::string tips;
+            GetBaseFuncs()->GetParamByKey(result, "tips", tips);
+            if (tips != "1" && !OfferPayment()) info("申报成功。");
+        }
+    }
+}
+
+bool Tfrm_YKYJReportDeclare::OfferPayment() {
+    auto config = GetGlobalSysConfig();
+    if (!config || config->GetPayType() != 1) return false;
+    if (RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetStatusText).find("待缴款") == std::string::npos) return false;
+    if (GetUIService()->Confirm("申报成功，是否立即办理缴税业务？", 0)) {
+        std::string params = "CloseOldForm=1;";  // the host may write its answer into it
+        if (auto platform = GetPlatformManager()) platform->OpenFunction(0, "M9300-20-00-00-00", params);
+    }
+    return true;
+}
+
+void Tfrm_YKYJReportDeclare::lblUpdateClick() {
+    TraceScope trace("lblUpdateClick");
+    if (Busy()) return;
+    FlagScope busy(busy_);
+    try {
+        auto manager = DeclareManager();
+        if (manager->GetTaxPaymentResult(DeclareInfo.get(), HostProgress().get()) == -1)
+            info(ErrorText(errorOf(manager.get()).get()));
+        else
+            RefreshUI();
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_YKYJReportDeclare.lblUpdateClick]") + e.what());
+    }
+}
+
+bool Tfrm_YKYJReportDeclare::startHotTrackZNJYMXB() {
+    std::string areaCode;
+    TraceEnter("TQWT_FLSD_DeclareManager.startHotTrackZNJYMXB ver2");
+    try {
+        nlohmann::ordered_json data = nlohmann::ordered_json::object();
+        auto agent = GetGlobalKjywrInfo();
+        auto platform = GetPlatformManager();
+        auto textOf = [](auto* object, auto getter) {
+            std::string out;
+            if (object) (object->*getter)(out);
+            return out;
+        };
+        std::string month;
+        GetGlobalSystemBusinessInfo()->GetSDYF(month);
+        areaCode = ReadAreaCode();
+        data["CJDM"] = "RDCJ000000001";
+        data["DWDJXH"] = textOf(agent.get(), &IKjywrInfo::GetDJXH);
+        data["FBMBH"] = textOf(agent.get(), &IKjywrInfo::GetBMBH);
+        data["SKSSYF"] = month;
+        data["XZQHDM"] = textOf(platform.get(), &IPlatformManager::GetRegionCode);
+        data["CZXTBBH"] = textOf(platform.get(), &IPlatformManager::GetOSVersion);
+        data["AREACODE"] = areaCode;
+        data["SVCPACK"] = textOf(platform.get(), &IPlatformManager::GetServicePack);
+        data["WINVER"] = textOf(platform.get(), &IPlatformManager::GetWindowsVersion);
+        data["RUNFAILED"] = std::to_string(ReadRunErrorCount());
+        std::string mac;
+        if (platform) platform->GetMacAddress(mac);
+        data["MAC"] = mac;
+        data["QWTVER"] = ReadAppVersion(programFolder() + "AppComs/Main/RAZEROAppComs.app");
+        const TDateTime t = now();
+        data["XTRQ"] = dateToStr(t);
+        data["XTCJSJ"] = timeToStr(t);
+        data["NSRS"] = std::to_string(DeclareInfo ? DeclareInfo->GetSBRS() : 0);
+        viewfw::GetRunStatJSON(data, platform && (platform->GetRunStatFlag() || platform->GetRunStatFallbackFlag()));
+        data["KVB"] = "0";  // the guard service of another platform is never installed here
+        data["MAINEXE"] = QApplication::applicationFilePath().section('/', -1).toStdString();
+        if (auto cloud = GetGlobalNetManagerCloud()) cloud->SendHotTrackData(data.dump());
+        ResetRunErrorCount();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TQWT_FLSD_DeclareManager.startHotTrackZNJYMXB]") + e.what());
+    }
+    TraceExit("TQWT_FLSD_DeclareManager.startHotTrackZNJYMXB sAreaCode = " + areaCode);
+    return true;
+}
+
+// ---- exports -----------------------------------------------------------------------------------
+
+void Tfrm_YKYJReportDeclare::ExportPopSelect(const std::string& name) {
+    if (Busy()) return;
+    if (name == "export_standard_form") DoGenerateReport();
+    else if (name == "export_hall_form") DoGenerateHallReport();
+}
+
+bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
+    TraceScope trace("VerifyBeforeGenerateReport");
+    if (DeclareInfo && DeclareInfo->GetSBFKBZ() == 3) return true;
+    ComPtr<IBusyHint> hint;
+    GetUIService()->GetBusyHint(hint);
+    if (hint) hint->ShowHint("正在检测申报数据...");
+    struct Closer {
+        IBusyHint* h;
+        ~Closer() {
+            if (h) h->CloseHint();
+        }
+    } closer{hint.get()};
+    bool ok = true;
+    try {
+        auto category = GetYKYJCategoryManager();
+        ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> hz;
+        if (category) category->GetHZXMManager(hz);
+        auto manager = DeclareManager();
+        ok = (DeclareInfo ? DeclareInfo->GetSBRS() : 0) + (hz ? hz->GetCount("") : 0) > 0;
+        ok = ok && GetTaxNsrManager()->CheckErrorData() == 0;
+        ok = ok && manager->CanDeclare();
+        if (ok && category) {
+            ComPtr<IQWT_YKYJ_JMXXManager> jm;
+            category->GetJMXXManager(jm);
+            ComPtr<IQWT_YKYJ_SYJKBXManager> jk;
+            category->GetSYJKBXManager(jk);
+            ComPtr<IQWT_YKYJ_SYYLBXManager> yl;
+            category->GetSYYLBXManager(yl);
+            ok = (!jm || jm->GetCanDeclare()) && (!jk || jk->GetCanDeclare()) && (!yl || yl->GetCanDeclare());
+        }
+        if (ok) {
+            if (auto calc = viewfw::GetTaxCalcManager()) {
+                ComPtr<INsrItems> uncalculated;
+                calc->UnCalcClerkList(uncalculated);
+                ok = !uncalculated || uncalculated->GetCount() == 0;
+            }
+        }
+        if (ok) {
+            if (auto previous = viewfw::GetPreviousTaxManager()) {
+                bool changed = false;
+                ok = previous->HasTaxBaseChanged("tbsOnline", changed, nullptr) != 0 || !changed;
+            }
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[VerifyBeforeGenerateReport]") + e.what());
+        ok = false;
+    }
+    if (!ok) {
+        if (hint) hint->CloseHint();
+        info("申报校验不通过，请核对。");
+    }
+    return ok;
+}
+
+int Tfrm_YKYJReportDeclare::DoGenerateReport() {
+    TraceScope trace("DoGenerateReport");
+    FlagScope busy(busy_);
+    try {
+        if (!VerifyBeforeGenerateReport()) return 0;
+        std::string agentName;
+        if (auto agent = GetGlobalKjywrInfo()) agent->GetKJYWRMC(agentName);
+        std::string chosen = Format("%s_综合所得申报_%s", agentName, SDYF);
+        if (!GetUIService()->SaveFileDialog(chosen, "导出申报表信息", kWorkbookExt,
+                                            "导出EXCEL文件（*.xlsx）|*.xlsx"))
+            return 0;
+        const std::string file = StandardReportFileName(chosen);
+        if (fs::exists(file)) {
+            if (!GetUIService()->Confirm(fs::path(file).filename().string() + "文件已存在。\n要替换它吗？", 0)) return 0;
+            if (GetBaseFuncs()->IsFileInUse(file)) {
+                info("\"" + file + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
+                return 0;
+            }
+            std::error_code ec;
+            fs::remove(file, ec);
+        }
+        auto manager = DeclareManager();
+        if (manager->GenerateReport(DeclareInfo.get(), file, HostProgress().get()) == -1) {
+            info(ErrorText(errorOf(manager.get()).get()));
+            return 0;
+        }
+        info("导出申报表成功！");
+        return 1;
+    } catch (const std::exception& e) {
+        LogError(std::string("[DoGenerateReport]") + e.what());
+        return 0;
+    }
+}
+
+int Tfrm_YKYJReportDeclare::DoGenerateHallReport() {
+    TraceScope trace("DoGenerateHallReport");
+    FlagScope busy(busy_);
+    try {
+        if (!VerifyBeforeGenerateReport()) return 0;
+        if (!GetUIService()->Confirm(
+                "导出的文件请勿修改，否则可能无法在办税服务厅导入。如需修改，请在扣缴端修改完成后再导出。", 0))
+            return 0;
+        std::string folder;
+        if (!GetUIService()->SelectDirectory(folder, "选择目录")) return 0;
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        ComPtr<IQWT_ExportMgr> exporter;
+        if (auto category = GetYKYJCategoryManager()) category->GetExportManager(exporter);
+        if (!exporter) return 0;
+        if (exporter->ExportHallExcel(folder, "form=hall;", HostProgress().get()) != 0) {
+            ComPtr<IErrorInfo> error;
+            exporter->GetErrorInfo(error);
+            info(ErrorText(error.get()));
+            return 0;
+        }
+        info("导出申报表成功！\r\n注意：请确认已将扣缴端本地最新的人员信息和专项附加扣除信息报送到税务局端，如未报送，请导出一并"
+             "报送。");
+        return 1;
+    } catch (const std::exception& e) {
+        LogError(std::string("[DoGenerateHallReport]") + e.what());
+        return 0;
+    }
+}
+
+void Tfrm_YKYJReportDeclare::pnlStreamInfoClick() {
+    const auto lines = MemoLines();
+    if (lines.empty()) return;
+    std::string target;
+    if (!GetUIService()->SaveFileDialog(target, "导出", ".txt", "文本文件(*.txt)|*.txt")) return;
+    std::string body;
+    for (const auto& line : lines) body += line + "\r\n";
+    const bool saved = SavePrivateFile(target, body);
+    const int lastError = errno;
+    if (saved && fs::exists(target)) info("文件保存成功。");
+    else info(Format("保存文件出错：%s", std::error_code(lastError, std::generic_category()).message()));
+}
+
+}  // namespace qwt::wagetax::views

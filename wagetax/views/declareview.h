@@ -1,0 +1,187 @@
+#pragma once
+// Step 4 of the withholding main view: the month's declaration record (month, type, status), the
+// tree of its forms with counts and amounts and whether each may be declared, the actions the
+// record allows, and a message area for the checks and the tax servers' feedback. The work behind
+// the buttons and the exports lives in declareactions.cpp; business rules stay in the managers.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/notice.h"
+#include "kernel/intf/schedule.h"
+#include "kernel/intf/ykyj.h"
+#include "kernel/rtl/currency.h"
+#include "viewfw/baseforms.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QTimer;
+
+namespace qwt::kit {
+class TPopControl;
+class TQWTSpeedButton;
+struct TPopRec;
+}  // namespace qwt::kit
+namespace qwt::grid {
+class TVSTTree;
+class TVSTNode;
+}  // namespace qwt::grid
+
+namespace qwt::wagetax::views {
+
+// One row of the forms tree: the root form with its income items below it, or a schedule.
+struct TReportItem {
+    std::string Name;
+    std::string ItemCode;
+    std::int32_t PersonCount = 0;
+    Currency CurrentIncome;
+    Currency AccumulatedIncome;
+    Currency TaxPaid;
+    Currency TaxDue;
+    Currency TaxPayable;
+    bool Declarable = false;
+    std::vector<TReportItem> Children;
+    std::int32_t Level = 0;
+};
+
+// Small helpers the view's files share.
+namespace declare_support {
+std::string PropText(IBusinessObject* object, const std::string& name);  // empty for none
+std::string ErrorText(IErrorInfo* info);                                  // its message; empty for none
+ComPtr<IProgressView> HostProgress();                                     // the host's progress window
+std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&));
+}  // namespace declare_support
+
+// The fourteen income items under the root, in their order.
+inline constexpr std::size_t kDeclareItemCount = 14;
+
+// The named event other programs follow the declaration status by.
+inline constexpr const char* kDeclareStatusEvent = "DS_SB_STATUS_CHANGED_ZHSD_2021";
+
+// The status shown for a declaration record: the type's text ("正常申报", "更正申报", or the text
+// kept from before for another type) and the status text.
+struct TDeclareStateTexts {
+    std::string TypeText;
+    std::string StatusText;
+    bool ShowUpdateLink = false;
+};
+TDeclareStateTexts DeclareStateTextsOf(IQWT_DeclareInfo* info, const std::string& previousType);
+
+// The standard form's file name as written: trimmed, with the workbook extension added only when
+// the name lacks it (letter case ignored).
+std::string StandardReportFileName(const std::string& chosen);
+
+class Tfrm_YKYJReportDeclare : public viewfw::Tfrm_CustomedViewer {
+    Q_OBJECT
+public:
+    explicit Tfrm_YKYJReportDeclare(QWidget* parent = nullptr);
+    ~Tfrm_YKYJReportDeclare() override;
+
+    // Rebuilds everything from the month's declaration record; every action ends with it.
+    void RefreshUI();
+    bool UpdateCurrentModule() override;
+
+    // Message area.
+    void AddTextToMemo(const std::string& text, bool clearFirst);
+    void AddErrorInfoToMemo(const std::string& title, IErrorInfo* info, bool withFeedback, bool clearFirst);
+    // Kind 0: the check results' header, 1: the feedback's; at the top or at the end.
+    void AddResultHeader(int kind, bool atTop);
+    void AdjustBottomPanel();
+    std::vector<std::string> MemoLines() const;
+
+    // The actions of the buttons ("Declare", "FeedBack", "StartAmend", "RevokeAmend",
+    // "InvalidDeclare"); result becomes "tips=1" after a feedback that asks for monthly corrections.
+    void DoAction(const std::string& action, std::string& result);
+    // The export pop-up's entries: "export_standard_form", "export_hall_form".
+    void ExportPopSelect(const std::string& name);
+    int DoGenerateReport();
+    int DoGenerateHallReport();
+    void pnlStreamInfoClick();
+    void lblUpdateClick();
+    void tmrFKTimer();
+
+    // The action button of an extra tag, none when the record does not allow it.
+    kit::TQWTSpeedButton* ActionButton(const std::string& tag) const;
+    kit::TPopControl* ExportPop() const { return exportPop_; }
+    bool Busy() const { return busy_ || InTimer; }
+
+    // State (see the view's description).
+    std::string SDYF;
+    win::WinHandle MainViewWindow = 0;
+    ComPtr<IQWT_DeclareInfo> DeclareInfo;
+    std::vector<TReportItem> Rows;
+    std::vector<QWidget*> ActionControls;  // children of pnlOperaterRight, left to right
+    std::int32_t JMSXCount = 0, SYJKCount = 0, SYYLCount = 0, JZKCCount = 0;
+    std::int32_t TotalPersons = 0;
+    bool AllChecksPassed = true;
+    std::array<bool, kDeclareItemCount> ItemChecked{};
+    bool JMXXChecked = true, SYJKBXChecked = true, SYYLBXChecked = true, JZKCChecked = true;
+    bool ShowFeedbackText = false;
+    bool InTimer = false;
+    std::string LastStatusText;
+    ComPtr<IQWT_JZKCSummarys> DonationSummary;
+    ComPtr<IQWT_JZKCSummarys> DonationInvalid;
+    ComPtr<INoticeInfos> PendingInvitations;
+
+    // Controls, children of the view.
+    QWidget* pnlMain = nullptr;
+    QWidget* pnlHead = nullptr;
+    QLabel* lbl_NY = nullptr;
+    QLabel* lblBBInfo = nullptr;
+    QWidget* pnlStatus2 = nullptr;
+    QLabel* lblSBLX = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* lblUpdate = nullptr;
+    QWidget* pnlOperaterRight = nullptr;
+    QSplitter* splBottom = nullptr;
+    grid::TVSTTree* VSTMain = nullptr;
+    QWidget* pnlBottom = nullptr;
+    QPlainTextEdit* mmoInfo = nullptr;
+    QLabel* pnlStreamInfo = nullptr;
+    QTimer* tmrFK = nullptr;
+
+protected:
+    void FormShow() override;
+    void FormResize() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void FormCreate();
+    void ShowDeclareState();
+    void BuildActionButtons();
+    void LoadPendingInvitations();
+    void DoLoadData();
+    void DoVerifyDeclare();
+    void InitNodeItems();
+    void UpdateDeclareButton();
+    void ActionButtonClick(kit::TQWTSpeedButton* button);
+    void OnInitNode(grid::TVSTNode* node);
+    void OnInitChildren(grid::TVSTNode* node, int& count);
+    void OnGetText(grid::TVSTNode* node, int column, QString& text);
+    const TReportItem* RowOf(const grid::TVSTNode* node) const;
+    void SignalStatusChange();
+
+    // declareactions.cpp
+    void DoDeclare();
+    void DoFeedBack(std::string& result);
+    void DoStartAmend();
+    void DoRevokeAmend();
+    void DoInvalidDeclare();
+    bool CheckPayeeIdentity(IStringList* nsrids);
+    void AfterDeclare();
+    bool OfferPayment();
+    bool VerifyBeforeGenerateReport();
+    void ExportFindings(const std::string& findingsFile);
+    bool startHotTrackZNJYMXB();
+    TDateTime InvitationTime();
+    ComPtr<IYKYJDeclareManager> DeclareManager() const;
+
+    std::string typeText_;
+    bool busy_ = false;
+    kit::TPopControl* exportPop_ = nullptr;  // one of ActionControls
+};
+
+}  // namespace qwt::wagetax::views

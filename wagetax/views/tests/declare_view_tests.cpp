@@ -1,0 +1,136 @@
+// The declaration view as it opens: the status and type of the month's record in their colours,
+// the update link, the buttons the record allows in their order, the tree and message area of an
+// empty month, and the status event that follows a changed status.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "kernel/getters.h"
+#include "kernel/win/sync.h"
+#include "viewfw/controls/kitdraw.h"
+#include "viewfw/controls/popmenu.h"
+#include "viewfw/controls/speedbutton.h"
+#include "viewfw/grid/vsttree.h"
+#include "wagetax/views/declareview.h"
+#include "wagetax/views/tests/declare_fixture.h"
+
+namespace qwt::wagetax::views::test {
+namespace declare_view_cases {  // named: batched compilation puts other files beside this one
+
+struct StateCase {
+    const char* name;
+    std::int32_t sbbz, sbfkbz, zfbz, kkfkbz, sblx, sybz;
+    const char* status;
+    QColor statusColor;
+    const char* type;
+    bool updateLink;
+    std::vector<std::string> buttons;  // captions left to right after the export pop-up
+};
+
+const QColor kGrey(153, 157, 166), kGreen(49, 195, 124), kRed(252, 85, 65), kBlue(0, 187, 242), kDark(51, 51, 51);
+
+TEST_F(DeclareViewTest, StatusTypeAndButtonsFollowTheRecord) {
+    const StateCase cases[] = {
+        {"not declared", 0, 0, 9, 9, 0, 0, "待申报", kGrey, "正常申报", false, {"发送申报"}},
+        {"correction not sent", 1, 0, 9, 9, 1, 0, "待申报", kGrey, "更正申报", false, {"发送申报", "撤销更正"}},
+        {"sent, no answer", 2, 0, 9, 0, 0, 1, "申报待反馈", kDark, "正常申报", false, {"获取反馈"}},
+        {"processing", 2, 5, 9, 0, 0, 1, "申报处理中", kBlue, "正常申报", false, {"获取反馈"}},
+        {"failed", 2, 4, 9, 0, 0, 1, "申报失败", kRed, "正常申报", false, {"获取反馈"}},
+        {"accepted, to pay", 2, 3, 9, 0, 0, 1, "申报成功,待缴款", kGreen, "正常申报", true,
+         {"获取反馈", "作废申报", "更正申报"}},
+        {"accepted, paid", 2, 3, 9, 1, 0, 1, "申报成功,缴款成功", kGreen, "正常申报", false, {"更正申报"}},
+        {"accepted, unclear", 2, 3, 9, 6, 0, 1, "申报成功,缴款状态不明", kGreen, "正常申报", true,
+         {"获取反馈", "更正申报"}},
+        {"unclear on the local channel", 2, 3, 9, 6, 0, 0, "申报成功,缴款状态不明", kGreen, "正常申报", false,
+         {"获取反馈", "更正申报"}},
+        {"invalidating", 2, 3, 2, 0, 0, 1, "作废处理中", kBlue, "正常申报", false, {"获取反馈"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeRecord([&](IQWT_DeclareInfo* r) {
+            r->SetSBBZ(c.sbbz);
+            r->SetSBFKBZ(c.sbfkbz);
+            r->SetZFBZ(c.zfbz);
+            r->SetKKFKBZ(c.kkfkbz);
+            r->SetSBLX(c.sblx);
+            r->SetSYBZ(c.sybz);
+        });
+        auto* view = openView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->lblStatus->text().toStdString(), c.status);
+        EXPECT_EQ(view->lblStatus->palette().color(QPalette::WindowText), c.statusColor);
+        EXPECT_EQ(view->lblSBLX->text().toStdString(), c.type);
+        EXPECT_EQ(view->lblSBLX->palette().color(QPalette::WindowText),
+                  std::string(c.type) == "更正申报" ? kBlue : kGreen);
+        EXPECT_EQ(view->lblUpdate->isVisibleTo(view), c.updateLink);
+        auto controls = actionCaptions(view);
+        ASSERT_FALSE(controls.empty());
+        EXPECT_EQ(controls.front(), "导出申报表");
+        controls.erase(controls.begin());
+        EXPECT_EQ(controls, c.buttons);
+    }
+}
+
+TEST_F(DeclareViewTest, AnEmptyMonthCannotBeSent) {
+    auto* view = openView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->VSTMain->RootNodeCount(), 1);
+    auto* root = view->VSTMain->Model()->TopNode(0);
+    EXPECT_EQ(view->VSTMain->NodeText(root, 0).toStdString(), "综合所得预扣预缴表");
+    EXPECT_EQ(view->VSTMain->NodeText(root, 1).toStdString(), "--");
+    EXPECT_EQ(view->VSTMain->NodeText(root, 2).toStdString(), "0.00");
+    EXPECT_EQ(view->VSTMain->NodeText(root, 6).toStdString(), "0.00");
+    EXPECT_EQ(view->MemoLines(),
+              (std::vector<std::string>{"【综合所得预扣预缴表】校验结果：", "当前月份申报数据未填写！"}));
+    auto* send = view->ActionButton("Declare");
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(send->isEnabled());
+}
+
+TEST_F(DeclareViewTest, TheTreeShowsTheMonthsWages) {
+    fillMonth();
+    auto* view = openView();
+    ASSERT_NE(view, nullptr);
+    auto* root = view->VSTMain->Model()->TopNode(0);
+    ASSERT_NE(root, nullptr);
+    auto* model = view->VSTMain->Model();
+    ASSERT_EQ(model->rowCount(model->IndexOf(root)), 1) << model->LastError();
+    auto* wages = model->ChildNode(root, 0);
+    EXPECT_EQ(view->VSTMain->NodeText(wages, 0).toStdString(), "正常工资薪金所得");
+    EXPECT_EQ(view->VSTMain->NodeText(wages, 1).toStdString(), "2");
+    EXPECT_EQ(view->VSTMain->NodeText(wages, 2).toStdString(), "20000.00");
+    EXPECT_EQ(view->VSTMain->NodeText(root, 2).toStdString(), "20000.00");
+    EXPECT_EQ(view->VSTMain->NodeText(root, 1).toStdString(), "--");
+}
+
+TEST_F(DeclareViewTest, AChangedStatusSignalsTheEventOnce) {
+    win::NamedEvent event(kDeclareStatusEvent);
+    ASSERT_TRUE(event.valid());
+    event.reset();
+    storeRecord([](IQWT_DeclareInfo* r) {
+        r->SetSBBZ(2);
+        r->SetSBFKBZ(5);
+    });
+    auto* view = openView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(event.wait(0)) << "the first refresh of a showing never signals";
+    storeRecord([](IQWT_DeclareInfo* r) {
+        r->SetSBBZ(2);
+        r->SetSBFKBZ(3);
+        r->SetKKFKBZ(0);
+    });
+    view->RefreshUI();
+    EXPECT_EQ(view->lblStatus->text().toStdString(), "申报成功,待缴款");
+    EXPECT_TRUE(event.wait(0));
+    view->RefreshUI();
+    EXPECT_FALSE(event.wait(0)) << "an unchanged status does not signal";
+}
+
+}  // namespace declare_view_cases
+}  // namespace qwt::wagetax::views::test
