@@ -10,6 +10,8 @@
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/rtl/datetime.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
+#include "platform/hostsvc/notice/register.h"
+#include "platform/hostsvc/zxfjkc/register.h"
 #include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::views::test {
@@ -46,6 +48,10 @@ void ViewsEnv::start() {
     ui_ = makeCom<host::TScriptedUIService>();
     factory->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(ui_.get()));
     factory->RegisterService(IUIService::IID, static_cast<IUIService*>(ui_.get()));
+
+    // The host's services the views call that no plug-in offers.
+    RegisterNoticeManager(factory.get());
+    RegisterZXFJKCCategoryManager(factory.get());
 
     // The host's platform manager opens functions through the main frame; here through the recorder.
     auto* platform = dynamic_cast<hostsvc::TPlatformManager*>(GetPlatformManager().get());
