@@ -48,18 +48,34 @@ void Click(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
 }
 
+constexpr const char* kMonth = "202001";
+
 class MonthTest : public ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
         if (HasFatalFailure()) return;
-        AddWage("E0001", "周一", "110101199003070011", "12000.00");
-        AddWage("E0002", "吴二", "110101199003070038", "8000.50");
-        AddWage("E0003", "郑三", "110101199003070054", "4500.00");
+        // A month the tax servers take declarations for, the first of its year (no earlier months to
+        // fetch).
+        WtEnv::get().setMonths(kMonth, kMonth);
+        clearDeclarations();
+        categoryManager()->ReSet();
+        // The payees of the fixture's own test (the register keeps payees between tests).
+        AddWage("V0001", "张三", "110101199003070011", "12000.00");
+        AddWage("V0002", "李四", "110101199003070038", "8000.50");
+        AddWage("Z1", "孙八", "110101199003070054", "4500.00");
     }
     void TearDown() override {
         if (main_) delete main_.data();
+        clearDeclarations();
         ViewsTest::TearDown();
+    }
+    // The agent's declaration records and payments, so that every test starts undeclared.
+    static void clearDeclarations() {
+        ComPtr<IDBCommand> cmd;
+        WtEnv::get().db()->NewCommand(0, cmd);
+        for (const char* table : {"QWT_YKYJ_SBZB", "JKZB"})
+            if (WtEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
     }
 
     // Opens comprehensive income as the host does: by its code, then embedded in the container.
@@ -77,9 +93,21 @@ protected:
         return true;
     }
     QWidget* step(const char* name) const { return main_ ? main_->findChild<QWidget*>(name) : nullptr; }
-    QString statusText() const {
+    // The declaration view's status label: the one showing a declaration status.
+    QLabel* statusLabel() const {
         auto* view = LivingReportDeclareView();
-        auto* label = view ? view->findChild<QLabel*>("lblStatus") : nullptr;
+        if (!view) return nullptr;
+        for (auto* label : view->findChildren<QLabel*>()) {
+            const QString t = label->text();
+            if (t == QStringLiteral("待申报") || t.startsWith(QStringLiteral("申报成功")) ||
+                t.startsWith(QStringLiteral("申报失败")) || t.startsWith(QStringLiteral("申报待")) ||
+                t.endsWith(QStringLiteral("处理中")))
+                return label;
+        }
+        return nullptr;
+    }
+    QString statusText() const {
+        auto* label = statusLabel();
         return label ? label->text() : QString();
     }
     // Presses "立即获取" of the feedback wait as soon as it shows, for as long as the test runs.
@@ -104,10 +132,12 @@ TEST_F(MonthTest, AMonthIsCalculatedDeclaredAndItsFeedbackShown) {
     Click(step("btnTaxCalc"));
     ASSERT_TRUE(WaitFor([] { return LivingCalcTaxView() != nullptr; }, 5000));
     ASSERT_TRUE(WaitFor([&] { return !rows("SELECT NSRID FROM QWT_YKYJ_GZXJJSB WHERE KJYWRID = 12").empty(); }, 5000))
-        << "the month is calculated when the calculation view shows";
+        << "the month is calculated when the calculation view shows: " << testing::PrintToString(ui().ops()) << " "
+        << testing::PrintToString(ui().messages());
     Shot(container(), "2-calculated");
 
-    ASSERT_TRUE(WtNet::get().putState("nd003.result", "1"));
+    // The servers accept at the first feedback.
+    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
     Click(step("btnSBBBS"));
     ASSERT_TRUE(WaitFor([] { return LivingReportDeclareView() != nullptr; }, 5000));
     EXPECT_EQ(statusText(), QStringLiteral("待申报"));
@@ -115,8 +145,10 @@ TEST_F(MonthTest, AMonthIsCalculatedDeclaredAndItsFeedbackShown) {
     fetchFeedbackAtOnce();
     Click(ButtonOf(LivingReportDeclareView(), QStringLiteral("发送申报")));
     ASSERT_TRUE(WaitFor([&] { return statusText().startsWith(QStringLiteral("申报成功")); }, 10000))
-        << statusText().toStdString() << " / " << testing::PrintToString(ui().messages());
-    auto* label = LivingReportDeclareView()->findChild<QLabel*>("lblStatus");
+        << statusText().toStdString() << " / " << testing::PrintToString(ui().ops()) << " "
+        << testing::PrintToString(ui().messages());
+    auto* label = statusLabel();
+    ASSERT_TRUE(label);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), GetYKYJStatusColor(label->text().toStdString()));
     EXPECT_GE(WtNet::get().postCount("ND002"), 1);
     Shot(container(), "4-declared");
@@ -125,6 +157,9 @@ TEST_F(MonthTest, AMonthIsCalculatedDeclaredAndItsFeedbackShown) {
 TEST_F(MonthTest, ARefusalShowsTheServersMessageAndTheMonthStaysEditable) {
     if (!openMain()) GTEST_SKIP() << "the main view is not built yet";
     ASSERT_TRUE(WtNet::get().putState("nd002.refuse", "纳税人识别号不存在"));
+    Click(step("btnTaxCalc"));
+    ASSERT_TRUE(WaitFor([&] { return !rows("SELECT NSRID FROM QWT_YKYJ_GZXJJSB WHERE KJYWRID = 12").empty(); }, 5000))
+        << testing::PrintToString(ui().messages());
     Click(step("btnSBBBS"));
     ASSERT_TRUE(WaitFor([] { return LivingReportDeclareView() != nullptr; }, 5000));
     fetchFeedbackAtOnce();
@@ -133,7 +168,7 @@ TEST_F(MonthTest, ARefusalShowsTheServersMessageAndTheMonthStaysEditable) {
         for (const auto& m : ui().messages())
             if (m.find("纳税人识别号不存在") != std::string::npos) return true;
         return false;
-    }, 10000)) << testing::PrintToString(ui().messages());
+    }, 10000)) << testing::PrintToString(ui().ops()) << " " << testing::PrintToString(ui().messages());
     EXPECT_FALSE(statusText().startsWith(QStringLiteral("申报成功")));
     ComPtr<IYKYJDeclareManager> declare;
     categoryManager()->GetDeclareManager(declare);

@@ -100,6 +100,11 @@ protected:
         if (HasFatalFailure()) return;
         service_ = viewfw::GetZXFJKCCategoryManager();
         ASSERT_TRUE(service_);
+        // The deduction table is the core's: made with its other tables when a manager starts.
+        ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
+        categoryManager()->GetGZXJManager(wages);
+        ASSERT_TRUE(wages);
+        ASSERT_EQ(wages->Init(), 0);
         if (WtEnv::get().db()->TableExists("QWT_ZXFJKC_KCJEB")) exec("DELETE FROM QWT_ZXFJKC_KCJEB");
     }
     void TearDown() override {
@@ -135,6 +140,10 @@ TEST_F(DeductionServiceTest, DeductionDataOfTheAgentsYearIsFound) {
 TEST_F(DeductionServiceTest, PayeesWithDeductionsMustHaveBeenReported) {
     EXPECT_EQ(service_->CheckReportStatus("", nullptr), 0) << "no deduction data, nothing to check";
     AddWage("Z1", "孙八", "110101199003070054", "9000");
+    ComPtr<INsrItem> payee;
+    WtEnv::get().payees()->GetNsrItemByNsrid("Z1", payee);
+    ASSERT_TRUE(payee);
+    payee->SetSBZT(0);  // not reported yet
     deduction("Z1", "2019");
     deduction("Z9", "2019");
     deduction("Z8", "2018");
@@ -146,9 +155,6 @@ TEST_F(DeductionServiceTest, PayeesWithDeductionsMustHaveBeenReported) {
     EXPECT_EQ(text.find("Z8"), std::string::npos) << "another year's data";
 
     // Reported, and the removed payee's data gone: nothing wrong.
-    ComPtr<INsrItem> payee;
-    WtEnv::get().payees()->GetNsrItemByNsrid("Z1", payee);
-    ASSERT_TRUE(payee);
     payee->SetSBZT(2);
     exec("DELETE FROM QWT_ZXFJKC_KCJEB WHERE nsrid = 'Z9'");
     EXPECT_EQ(service_->CheckReportStatus("", nullptr), 0) << result();

@@ -40,6 +40,8 @@ void ViewsEnv::start() {
     if (!env.loadWagetaxCore()) throw std::runtime_error("无法加载 wagetaxcore.so");
     auto& net = WtNet::get();
     if (!net.ok()) throw std::runtime_error(net.error());
+    // The cloud channel reads its server when it starts: started here, it talks to the stand-in.
+    if (!net.cloud()) throw std::runtime_error("无法启动云通道");
 
     auto factory = GetServiceFactory();
     if (!factory) throw std::runtime_error("服务工厂未启动");
@@ -112,6 +114,10 @@ std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name
     TDateTime hired{};
     tryEncodeDate(2018, 1, 1, hired);
     payee->SetRZSGRQ(hired);
+    // Reported to the tax authority and verified, as the staff collection leaves it.
+    payee->SetSBZT(2);
+    payee->SetRZZT(1);
+    payee->SetZRRDZDAH("ZRR" + nsrid);
     if (payees->SaveNsrItem(payee.get()) != 0) {
         ComPtr<IErrorInfo> e;
         payees->GetErrorInfo(e);
@@ -147,8 +153,10 @@ std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name
         ADD_FAILURE() << "wage not saved: " << text;
         return {};
     }
-    if (rows("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND SDYF = '" + std::string(WtEnv::Month) +
-             "' AND NSRID = '" + nsrid + "'")
+    std::string month = WtEnv::Month;
+    if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
+    if (rows("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND SDYF = '" + month + "' AND NSRID = '" +
+             nsrid + "'")
             .size() != 1)
         ADD_FAILURE() << "the wage record of " << nsrid << " is not stored";
     return nsrid;
