@@ -84,6 +84,13 @@ struct IQWT_ScheduleManager : virtual IInterface {
     // them), all or nothing. 0 on success; else -1 with the reason in the error information.
     virtual std::int32_t SaveDonations(const std::string& nsrid, const std::string& sdyf, std::int32_t module,
                                        IQWT_JZKCItem* const* items, std::int32_t count) = 0;
+    // Removes the stored donations of the list's entries (as LoadSchedules handed them out) whose
+    // payee the staff register lacks, all in one transaction; entries whose payee is there are
+    // kept. 0 on success (also for none); else -1 with the reason in the error information.
+    virtual std::int32_t ClearInvalidRows(IQWT_JZKCSummarys* list) = 0;
+    // True when every entry has its payee and every donation could be stored as it stands;
+    // otherwise false with the first reason in the error information.
+    virtual bool ValidateSchedules(IQWT_JZKCSummarys* summary) = 0;
 
 protected:
     ~IQWT_ScheduleManager() = default;

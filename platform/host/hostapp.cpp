@@ -40,6 +40,14 @@
 #include "platform/hostsvc/print/register.h"
 #define QWT_HOST_PRINT 1
 #endif
+#if __has_include("platform/hostsvc/notice/register.h") && defined(QWT_HAVE_HOSTSVC_NOTICE)
+#include "platform/hostsvc/notice/register.h"
+#define QWT_HOST_NOTICE 1
+#endif
+#if __has_include("platform/hostsvc/zxfjkc/register.h") && defined(QWT_HAVE_HOSTSVC_ZXFJKC)
+#include "platform/hostsvc/zxfjkc/register.h"
+#define QWT_HOST_ZXFJKC 1
+#endif
 
 namespace qwt::host {
 
@@ -169,6 +177,14 @@ bool HostApp::startServices(std::string& error) {
 #ifdef QWT_HOST_PRINT
     // The report printer behind the platform manager's PrintReport (PDF and print preview).
     RegisterReportPrinter(f.get());
+#endif
+#ifdef QWT_HOST_NOTICE
+    // The message centre of the payees' confirmation invitations.
+    RegisterNoticeManager(f.get());
+#endif
+#ifdef QWT_HOST_ZXFJKC
+    // What the agent's special additional deduction data says to the views.
+    RegisterZXFJKCCategoryManager(f.get());
 #endif
     f->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(ui_.get()));
     f->RegisterService(IUIService::IID, static_cast<IUIService*>(ui_.get()));

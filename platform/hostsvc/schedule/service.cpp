@@ -74,6 +74,7 @@ public:
 
     ComPtr<INsrItem> payee;
     std::string nsrid, sdyf;
+    std::int32_t module = 0;
     std::vector<ComPtr<IQWT_JZKCItem>> items;
 };
 
@@ -267,6 +268,80 @@ public:
         }
     }
 
+    std::int32_t ClearInvalidRows(IQWT_JZKCSummarys* list) override {
+        TraceScope trace("TQWT_ScheduleManager.ClearInvalidRows");
+        error_->Reset();
+        try {
+            if (!list) throw std::invalid_argument("附表列表为空。");
+            ComPtr<ITaxNsrManager> payees = TryGetTaxNsrManager();
+            if (!payees) throw std::invalid_argument("创建纳税人管理接口失败！");
+            ComPtr<IDBMechanism> db = scheduleDatabase();
+            const std::int32_t agent = currentAgent();
+            TransactionGuard transaction(db.get());
+            ComPtr<IDBCommand> command;
+            db->NewCommand(0, command);
+            std::string error;
+            for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+                ComPtr<IQWT_JZKCSummary> summary;
+                list->GetSummary(i, summary);
+                auto* entry = dynamic_cast<TJZKCSummary*>(summary.get());
+                if (!entry) throw std::invalid_argument("附表列表不是本服务读取的。");
+                // A payee the register knows again keeps the donations.
+                ComPtr<INsrItem> payee;
+                payees->GetNsrItemByNsrid(entry->nsrid, payee);
+                if (payee) continue;
+                if (!ExecCommand(command.get(),
+                                 std::string("DELETE FROM ") + kTable +
+                                     " WHERE KJYWRID = ? AND MKBH = ? AND SDYF = ? AND NSRID = ?",
+                                 {std::int64_t{agent}, std::int64_t{entry->module}, entry->sdyf, entry->nsrid}, error)) {
+                    fail("[TQWT_ScheduleManager.ClearInvalidRows]", "清除无效的捐赠扣除附表失败：", error);
+                    return -1;
+                }
+            }
+            return transaction.commit() ? 0 : refuse("清除无效的捐赠扣除附表失败。");
+        } catch (const std::invalid_argument& e) {
+            return refuse(e.what());
+        } catch (const std::exception& e) {
+            return caught("ClearInvalidRows", e.what());
+        }
+    }
+
+    bool ValidateSchedules(IQWT_JZKCSummarys* summary) override {
+        TraceScope trace("TQWT_ScheduleManager.ValidateSchedules");
+        error_->Reset();
+        try {
+            if (!summary) throw std::invalid_argument("附表列表为空。");
+            for (std::int32_t i = 0; i < summary->GetCount(); ++i) {
+                ComPtr<IQWT_JZKCSummary> entry;
+                summary->GetSummary(i, entry);
+                if (!entry) throw std::invalid_argument("附表列表有空的条目。");
+                std::string nsrid;
+                entry->GetNSRID(nsrid);
+                ComPtr<INsrItem> payee;
+                entry->GetNsrItem(payee);
+                if (!payee) throw std::invalid_argument("人员编号【" + nsrid + "】的人员信息不存在。");
+                std::string name;
+                payee->GetXM(name);
+                try {
+                    for (std::int32_t j = 0; j < entry->GetItemCount(); ++j) {
+                        ComPtr<IQWT_JZKCItem> item;
+                        entry->GetItem(j, item);
+                        donationValues(item.get(), j + 1);
+                    }
+                } catch (const std::invalid_argument& e) {
+                    throw std::invalid_argument("【" + name + "】" + e.what());
+                }
+            }
+            return true;
+        } catch (const std::invalid_argument& e) {
+            refuse(e.what());
+            return false;
+        } catch (const std::exception& e) {
+            caught("ValidateSchedules", e.what());
+            return false;
+        }
+    }
+
 private:
     bool readMonth(const std::string& sdyf, std::int32_t module, TJZKCSummarys& found, TJZKCSummarys& lost) {
         ComPtr<IDBMechanism> db = scheduleDatabase();
@@ -291,6 +366,7 @@ private:
                 entry = makeCom<TJZKCSummary>();
                 entry->nsrid = nsrid;
                 entry->sdyf = sdyf;
+                entry->module = module;
                 payees->GetNsrItemByNsrid(nsrid, entry->payee);
                 (entry->payee ? found : lost).entries.push_back(entry);
             }

@@ -12,6 +12,8 @@
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/rtl/datetime.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
+#include "platform/hostsvc/notice/register.h"
+#include "platform/hostsvc/zxfjkc/register.h"
 #include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::views::test {
@@ -40,6 +42,8 @@ void ViewsEnv::start() {
     if (!env.loadWagetaxCore()) throw std::runtime_error("无法加载 wagetaxcore.so");
     auto& net = WtNet::get();
     if (!net.ok()) throw std::runtime_error(net.error());
+    // The cloud channel reads its server when it starts: started here, it talks to the stand-in.
+    if (!net.cloud()) throw std::runtime_error("无法启动云通道");
 
     auto factory = GetServiceFactory();
     if (!factory) throw std::runtime_error("服务工厂未启动");
@@ -48,6 +52,10 @@ void ViewsEnv::start() {
     ui_ = makeCom<host::TScriptedUIService>();
     factory->RegisterNamedService(IUIService::IID, "Default", static_cast<IUIService*>(ui_.get()));
     factory->RegisterService(IUIService::IID, static_cast<IUIService*>(ui_.get()));
+
+    // The host's services the views call that no plug-in offers.
+    RegisterNoticeManager(factory.get());
+    RegisterZXFJKCCategoryManager(factory.get());
 
     // The host's platform manager opens functions through the main frame; here through the recorder.
     auto* platform = dynamic_cast<hostsvc::TPlatformManager*>(GetPlatformManager().get());
@@ -108,6 +116,10 @@ std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name
     TDateTime hired{};
     tryEncodeDate(2018, 1, 1, hired);
     payee->SetRZSGRQ(hired);
+    // Reported to the tax authority and verified, as the staff collection leaves it.
+    payee->SetSBZT(2);
+    payee->SetRZZT(1);
+    payee->SetZRRDZDAH("ZRR" + nsrid);
     if (payees->SaveNsrItem(payee.get()) != 0) {
         ComPtr<IErrorInfo> e;
         payees->GetErrorInfo(e);

@@ -77,9 +77,9 @@ protected:
     // A container standing where the host embeds views (shown, 1000 x 700), deleted after the test.
     QWidget* container();
 
-    // A payee saved in the staff register (identity card, employed) and a wage record of the
-    // current month for it saved through the wage manager; the payee's NSRID. Fails the test when
-    // either is not stored.
+    // A payee saved in the staff register (identity card, employed, reported and verified) and a
+    // wage record of the current month for it saved through the wage manager; the payee's NSRID.
+    // Fails the test when either is not stored.
     std::string AddWage(const std::string& nsrid, const std::string& name, const std::string& idNumber,
                         const char* sre);
     // A valid identity-card number not handed out before in this process, and a payee id to go

@@ -229,5 +229,46 @@ TEST_F(ScheduleManagerTest, AStatementFailingHalfwayKeepsTheOldDonations) {
     EXPECT_EQ(load(), before);
 }
 
+TEST_F(ScheduleManagerTest, OnlyTheDonationsOfPayeesTheRegisterLacksAreCleared) {
+    ASSERT_EQ(save("P1", {{"V1", "2020/3/1", "10", "3"}}), 0);
+    ASSERT_EQ(save("GONE", {{"V9", "2020/3/9", "90", "27"}}), 0);
+    ASSERT_EQ(save("GONE", {{"W9", "2020/3/9", "5", "5"}}, "202003", 2), 0);
+    ComPtr<IQWT_JZKCSummarys> list, lost;
+    ASSERT_EQ(manager_->LoadSchedules(list, lost, nullptr, 1, "202003", 1), 0);
+    ASSERT_EQ(lost->GetCount(), 1);
+    // Handed the valid list by mistake: nothing is lost.
+    EXPECT_EQ(manager_->ClearInvalidRows(list.get()), 0);
+    EXPECT_EQ(manager_->ClearInvalidRows(lost.get()), 0) << ErrorText(manager_.get());
+    std::string invalid;
+    EXPECT_EQ(load("202003", 1, &invalid), "P1@202003:V1/2020/3/1/10/1/3//某某慈善基金会/53100000500021676K/0101,;");
+    EXPECT_EQ(invalid, "");
+    // The other module's donations of the same payee stay.
+    load("202003", 2, &invalid);
+    EXPECT_EQ(invalid, "GONE@202003:W9/2020/3/9/5/1/5//某某慈善基金会/53100000500021676K/0101,;");
+    EXPECT_EQ(manager_->ClearInvalidRows(nullptr), -1);
+    EXPECT_EQ(ErrorText(manager_.get()), "附表列表为空。");
+}
+
+TEST_F(ScheduleManagerTest, ValidationNamesThePayeeAndTheFirstFault) {
+    ASSERT_EQ(save("P1", {{"V1", "2020/3/1", "10", "3"}}), 0);
+    ComPtr<IQWT_JZKCSummarys> list, lost;
+    ASSERT_EQ(manager_->LoadSchedules(list, lost, nullptr, 1, "202003", 1), 0);
+    EXPECT_TRUE(manager_->ValidateSchedules(list.get()));
+    EXPECT_TRUE(manager_->ValidateSchedules(lost.get())) << "an empty list is valid";
+    ComPtr<IQWT_JZKCSummary> entry;
+    list->GetSummary(0, entry);
+    ComPtr<IQWT_JZKCItem> donation;
+    entry->GetItem(0, donation);
+    donation->SetKCJE(Currency::fromInt(11));
+    EXPECT_FALSE(manager_->ValidateSchedules(list.get()));
+    EXPECT_EQ(ErrorText(manager_.get()), "【捐赠人P1】第1条捐赠的实际扣除金额不能大于捐赠金额。");
+    ASSERT_EQ(save("GONE", {{"V9", "2020/3/9", "90", "27"}}), 0);
+    ASSERT_EQ(manager_->LoadSchedules(list, lost, nullptr, 1, "202003", 1), 0);
+    EXPECT_TRUE(manager_->ValidateSchedules(list.get()));
+    EXPECT_FALSE(manager_->ValidateSchedules(lost.get()));
+    EXPECT_EQ(ErrorText(manager_.get()), "人员编号【GONE】的人员信息不存在。");
+    EXPECT_FALSE(manager_->ValidateSchedules(nullptr));
+}
+
 }  // namespace schedule_cases
 }  // namespace qwt::test

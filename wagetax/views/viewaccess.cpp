@@ -1,0 +1,149 @@
+#include "wagetax/views/viewaccess.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "kernel/getters.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/ykyjcalc.h"
+#include "kernel/log.h"
+
+namespace qwt::wagetax::views {
+
+namespace access_detail {  // named: the library's files compile in batches
+
+const QColor kDarkGrey(51, 51, 51);
+const QColor kGrey(153, 157, 166);
+const QColor kGreen(49, 195, 124);
+const QColor kRed(252, 85, 65);
+const QColor kBlue(0, 187, 242);
+
+std::string NameOf(ComPtr<IBaseCodeDict> dict, const std::string& code) {
+    std::string name;
+    if (dict) dict->GetNameByCode(code, name);
+    return name;
+}
+
+ComPtr<IBaseCodeDict> ItemDict() { return GetCodeDict(&ICodeDictService::GetSDXMCodeDict); }
+ComPtr<IBaseCodeDict> DocumentDict() { return GetCodeDict(&ICodeDictService::GetZZLXCodeDict); }
+
+}  // namespace access_detail
+
+QColor GetYKYJStatusColor(const std::string& status) {
+    using namespace access_detail;
+    if (status == "待申报") return kGrey;
+    if (status.rfind("申报成功", 0) == 0) return kGreen;
+    if (status == "申报失败") return kRed;
+    if (status == "申报处理中" || status == "作废处理中" || status == "更正处理中") return kBlue;
+    return kDarkGrey;
+}
+
+QColor GetYKYJTypeColor(const std::string& kind) {
+    using namespace access_detail;
+    if (kind == "更正申报") return kBlue;
+    if (kind == "正常申报") return kGreen;
+    return kDarkGrey;
+}
+
+void TTaxItemValueObject::GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) {
+    try {
+        auto record = row ? queryAs<IQWT_YKYJ_TaxItem>(row) : ComPtr<IQWT_YKYJ_TaxItem>();
+        if (!record || !manager_) return;
+        std::string text;
+        manager_->GetTextByPropName(record.get(), fieldName, text);
+        out = std::move(text);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TTaxItemValueObject.GetValue]") + e.what());
+    }
+}
+
+std::string TTaxItemBaseErrorValueObject::FormatErrorMsg(IQWT_YKYJ_TaxItem* record) {
+    std::string text;
+    std::string json;
+    record->GetErrorMsg(json);
+    if (json.empty()) return text;
+    try {
+        const auto entries = nlohmann::json::parse(json);
+        if (!entries.is_array()) throw std::runtime_error("检查结果不是列表");
+        for (const auto& entry : entries) {
+            if (!entry.is_object()) throw std::runtime_error("检查结果的条目不是对象");
+            const auto type = entry.find("Type");
+            if (type != entry.end() && type->is_string() && type->get<std::string>() == "Hint") continue;
+            const auto message = entry.find("ErrorMsg");
+            const std::string line = message != entry.end() && message->is_string() ? message->get<std::string>() : "";
+            text += text.empty() ? line : "\r\n" + line;
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TTaxItemBaseErrorValueObject.FormatErrorMsg]") + e.what());
+    }
+    return text;
+}
+
+void TTaxItemBaseErrorValueObject::GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) {
+    // A row that is no record is the grid's fault: it reaches the grid.
+    auto record = row ? queryAs<IQWT_YKYJ_TaxItem>(row) : ComPtr<IQWT_YKYJ_TaxItem>();
+    if (!record) throw std::invalid_argument("表格行不是所得项目记录");
+    std::string text;
+    if (fieldName == "ERRORMSG") {
+        text = FormatErrorMsg(record.get());
+    } else if (fieldName == "SDXM") {
+        record->GetSDXM(text);
+        text = access_detail::NameOf(access_detail::ItemDict(), text);
+    } else if (fieldName == "ZZLX") {
+        record->GetZZLX(text);
+        text = access_detail::NameOf(access_detail::DocumentDict(), text);
+    } else {
+        record->GetPropValueByName(fieldName, text);
+    }
+    out = std::move(text);
+}
+
+void TTaxCalcItemValueObject::GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) {
+    out = std::string();
+    try {
+        auto item = row ? queryAs<IYKYJCalcItem>(row) : ComPtr<IYKYJCalcItem>();
+        if (!item) throw std::invalid_argument("表格行不是计税项目");
+        ComPtr<INsrItem> payee;
+        item->GetNsrItem(payee);
+        if (!payee) {
+            std::string nsrid;
+            item->GetNSRID(nsrid);
+            if (auto payees = TryGetTaxNsrManager()) payees->GetNsrItemByNsrid(nsrid, payee);
+        }
+        std::string text;
+        if (fieldName == "SDXM") {
+            std::string sdzm;
+            item->GetSDZM(sdzm);
+            item->GetSDXM(text);
+            auto dict = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
+            std::string wageCode;
+            dict->Get0100DM(wageCode);
+            if (!sdzm.empty()) {
+                text = access_detail::NameOf(dict, sdzm);
+            } else if (text != wageCode) {
+                text = access_detail::NameOf(dict, text);
+            } else {
+                ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
+                if (auto category = GetYKYJCategoryManager()) category->GetGZXJManager(wages);
+                if (!wages) throw std::runtime_error("创建正常工资薪金管理接口失败！");
+                wages->GetSDXMMC(text);
+            }
+        } else if (fieldName == "GH") {
+            if (payee) payee->GetGH(text);
+        } else if (fieldName == "XM") {
+            payee ? payee->GetXM(text) : item->GetXM(text);
+        } else if (fieldName == "ZZHM") {
+            payee ? payee->GetZZHM(text) : item->GetZZHM(text);
+        } else if (fieldName == "ZZLX") {
+            payee ? payee->GetZZLX(text) : item->GetZZLX(text);
+            if (!text.empty()) text = access_detail::NameOf(access_detail::DocumentDict(), text);
+        } else {
+            item->GetPropValueByName(fieldName, text);
+        }
+        out = std::move(text);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TTaxCalcItemValueObject.GetValue]") + e.what());
+    }
+}
+
+}  // namespace qwt::wagetax::views
