@@ -43,7 +43,7 @@ constexpr const char* kClass = "Tfrm_YKYJCalcTax";
 constexpr int kMaxPageSize = 10000;
 constexpr int kDefaultPageSize = 1000;
 
-QPointer<Tfrm_YKYJCalcTax> g_living;
+QPointer<Tfrm_YKYJCalcTax> g_livingCalcTax;
 
 template <class M>
 ComPtr<IQWT_YKYJ_TaxItemManager> AsItemManager(const ComPtr<M>& m) {
@@ -209,7 +209,7 @@ const std::vector<CalcTaxItemDef>& CalcTaxItems() {
     return items;
 }
 
-Tfrm_YKYJCalcTax* LivingCalcTax() { return g_living.data(); }
+Tfrm_YKYJCalcTax* LivingCalcTax() { return g_livingCalcTax.data(); }
 
 // ---- creation and layout ---------------------------------------------------------------------
 
@@ -1160,9 +1160,9 @@ bool Tfrm_YKYJCalcTax::UpdateCurrentModule() {
 win::WinHandle ShowCalcTaxInfo(std::int32_t, QWidget* container, const std::string& params) {
     TraceScope trace("ShowCalcTaxInfo");
     try {
-        if (g_living) delete g_living.data();
+        if (g_livingCalcTax) delete g_livingCalcTax.data();
         auto* view = new Tfrm_YKYJCalcTax(container);
-        g_living = view;
+        g_livingCalcTax = view;
         if (container) {
             // Client alignment: the view fills the container and follows its size.
             view->setGeometry(container->contentsRect());
@@ -1181,6 +1181,6 @@ win::WinHandle ShowCalcTaxInfo(std::int32_t, QWidget* container, const std::stri
     return -1;
 }
 
-viewfw::Tfrm_ViewBase* LivingCalcTaxView() { return g_living.data(); }
+viewfw::Tfrm_ViewBase* LivingCalcTaxView() { return g_livingCalcTax.data(); }
 
 }  // namespace qwt::wagetax::views

@@ -127,7 +127,7 @@ QColor declareTypeColor(const std::string& type) {
     return QColor(51, 51, 51);
 }
 
-QPointer<Tfrm_YKYJReportDeclare> g_living;  // the view that is open, none when none
+QPointer<Tfrm_YKYJReportDeclare> g_livingDeclare;  // the view that is open, none when none
 
 }  // namespace declareview_detail
 
@@ -317,12 +317,12 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     tmrFK->setSingleShot(true);
     connect(tmrFK, &QTimer::timeout, this, [this] { tmrFKTimer(); });
 
-    g_living = this;
+    g_livingDeclare = this;
     FormCreate();
 }
 
 Tfrm_YKYJReportDeclare::~Tfrm_YKYJReportDeclare() {
-    if (g_living == this) g_living = nullptr;
+    if (g_livingDeclare == this) g_livingDeclare = nullptr;
 }
 
 ComPtr<IYKYJDeclareManager> Tfrm_YKYJReportDeclare::DeclareManager() const {
@@ -963,7 +963,7 @@ win::WinHandle ShowReportDeclare(std::int32_t hostArgument, QWidget* container) 
     (void)hostArgument;
     TraceScope trace("ShowReportDeclare");
     try {
-        if (g_living) delete g_living.data();
+        if (g_livingDeclare) delete g_livingDeclare.data();
         auto* view = new Tfrm_YKYJReportDeclare(container);
         if (container) {
             if (!container->layout()) {
@@ -981,6 +981,6 @@ win::WinHandle ShowReportDeclare(std::int32_t hostArgument, QWidget* container) 
     }
 }
 
-viewfw::Tfrm_ViewBase* LivingReportDeclareView() { return g_living.data(); }
+viewfw::Tfrm_ViewBase* LivingReportDeclareView() { return g_livingDeclare.data(); }
 
 }  // namespace qwt::wagetax::views
