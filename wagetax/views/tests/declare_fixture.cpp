@@ -33,6 +33,8 @@ void DeclareViewTest::SetUp() {
     ASSERT_TRUE(manager_);
     if (auto config = GetGlobalSysConfig()) config->SetPayType(0);
     deductions_ = makeCom<TestDeductionService>();
+    hostDeductions_ = nullptr;
+    GetServiceFactory()->GetService(IQWT_ZXFJKC_CategoryManager::IID, hostDeductions_);
     GetServiceFactory()->RegisterService(IQWT_ZXFJKC_CategoryManager::IID,
                                          static_cast<IQWT_ZXFJKC_CategoryManager*>(deductions_.get()));
 }
@@ -43,8 +45,13 @@ void TestDeductionService::GetErrorInfo(ComPtr<IErrorInfo>& out) {
 }
 
 void DeclareViewTest::TearDown() {
+    delete feedbackPoll_.data();
     if (auto* view = LivingReportDeclareView()) delete view;
     manager_ = nullptr;
+    // The host's service again, as the tests of other views expect it.
+    if (hostDeductions_) GetServiceFactory()->RegisterService(IQWT_ZXFJKC_CategoryManager::IID, hostDeductions_.get());
+    hostDeductions_ = nullptr;
+    deductions_ = nullptr;
     ViewsTest::TearDown();
 }
 
@@ -110,7 +117,9 @@ void DeclareViewTest::fillMonth() {
 
 void DeclareViewTest::answerFeedbackWait(bool fetchNow) {
     // Polls for the modal wait while the view's action runs; the first one found is answered.
+    delete feedbackPoll_.data();
     auto* poll = new QTimer(qApp);
+    feedbackPoll_ = poll;
     poll->setInterval(20);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, fetchNow] {
         for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -3,6 +3,9 @@
 // stored as a test sets it, the view opened in the container with its automatic feedback held
 // back, a month of two reported payees' wages calculated so that the view may send it to the
 // tax-server stand-in, and the feedback wait answered through its buttons.
+#include <QPointer>
+#include <QTimer>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,7 +49,8 @@ protected:
     static bool clickAction(Tfrm_YKYJReportDeclare* view, const std::string& tag);
     // Two payees reported to the servers with wages of 10000.00 each, calculated.
     void fillMonth();
-    // When the feedback wait shows, presses "立即获取" (fetchNow) or "取消".
+    // When the feedback wait shows, presses "立即获取" (fetchNow) or "取消"; the watch ends with
+    // the test, so that a wait that never showed is not answered in a later one.
     void answerFeedbackWait(bool fetchNow);
     // Texts of the information boxes shown since the test began (or the last clear).
     std::vector<std::string> infoTexts() const;
@@ -56,6 +60,8 @@ protected:
 private:
     ComPtr<IYKYJDeclareManager> manager_;
     ComPtr<TestDeductionService> deductions_;
+    ComPtr<IInterface> hostDeductions_;  // the service the double stands in for, restored after
+    QPointer<QTimer> feedbackPoll_;
 };
 
 }  // namespace qwt::wagetax::views::test

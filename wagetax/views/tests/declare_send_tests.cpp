@@ -51,7 +51,9 @@ TEST_F(DeclareViewTest, AnAcceptedSendIsFetchedToSuccess) {
     EXPECT_TRUE(contains(infoTexts(), "申报成功。"));
     EXPECT_EQ(view->ActionButton("Declare"), nullptr) << "a declared month is not sent again";
     EXPECT_NE(view->ActionButton("StartAmend"), nullptr);
-    EXPECT_EQ(view->MemoLines().front(), "【综合所得预扣预缴表】反馈结果：");
+    const auto memo = view->MemoLines();
+    ASSERT_FALSE(memo.empty());
+    EXPECT_EQ(memo.front(), "【综合所得预扣预缴表】反馈结果：");
 }
 
 TEST_F(DeclareViewTest, ARefusalShowsTheServersReasonAndLeavesTheMonthOpen) {

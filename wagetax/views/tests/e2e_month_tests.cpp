@@ -60,7 +60,7 @@ protected:
         WtEnv::get().setMonths(kMonth, kMonth);
         clearDeclarations();
         categoryManager()->ReSet();
-        // The payees of the fixture's own test (the register keeps payees between tests).
+        // The month's staff: the register starts every test empty.
         AddWage("V0001", "张三", "110101199003070011", "12000.00");
         AddWage("V0002", "李四", "110101199003070038", "8000.50");
         AddWage("Z1", "孙八", "110101199003070054", "4500.00");

@@ -79,6 +79,14 @@ void ViewsTest::SetUp() {
     ASSERT_TRUE(cmd);
     for (const char* sql : {"DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12", "DELETE FROM QWT_YKYJ_SBCB WHERE KJYWRID = 12"})
         cmd->ExecSQL(sql);
+    // The staff register starts empty too: payees an earlier test left without a wage of the month
+    // would otherwise count as staff missing from the return and stop the whole-staff check.
+    for (const char* table : {"QWT_NSRJCXXZB", "QWT_NSRJCXXFB"})
+        if (WtEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
+    if (auto payees = WtEnv::get().payees()) {
+        payees->ReSet();
+        payees->Init("", 0);
+    }
     if (auto manager = categoryManager()) manager->ReSet();
 }
 

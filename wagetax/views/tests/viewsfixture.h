@@ -4,8 +4,8 @@
 // scripted UI double as the "Default" UI service, a recorder of the host functions the views ask
 // the platform manager to open (answered as the test sets), and helpers to make payees and
 // records of the month through the interfaces. One environment per test process; each test
-// starts with the UI double's calls and queue emptied, the recorder cleared and the month's
-// wage records removed.
+// starts with the UI double's calls and queue emptied, the recorder cleared, the staff register
+// emptied and the month's wage records removed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
