@@ -33,10 +33,7 @@ void DeclareViewTest::SetUp() {
     ASSERT_TRUE(manager_);
     if (auto config = GetGlobalSysConfig()) config->SetPayType(0);
     deductions_ = makeCom<TestDeductionService>();
-    hostDeductions_ = nullptr;
-    GetServiceFactory()->GetService(IQWT_ZXFJKC_CategoryManager::IID, hostDeductions_);
-    GetServiceFactory()->RegisterService(IQWT_ZXFJKC_CategoryManager::IID,
-                                         static_cast<IQWT_ZXFJKC_CategoryManager*>(deductions_.get()));
+    UseDeductionService(deductions_.get());
 }
 
 void TestDeductionService::GetErrorInfo(ComPtr<IErrorInfo>& out) {
@@ -48,11 +45,8 @@ void DeclareViewTest::TearDown() {
     delete feedbackPoll_.data();
     if (auto* view = LivingReportDeclareView()) delete view;
     manager_ = nullptr;
-    // The host's service again, as the tests of other views expect it.
-    if (hostDeductions_) GetServiceFactory()->RegisterService(IQWT_ZXFJKC_CategoryManager::IID, hostDeductions_.get());
-    hostDeductions_ = nullptr;
-    deductions_ = nullptr;
     ViewsTest::TearDown();
+    deductions_ = nullptr;
 }
 
 IYKYJDeclareManager* DeclareViewTest::declareManager() { return manager_.get(); }

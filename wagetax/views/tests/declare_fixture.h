@@ -60,7 +60,6 @@ protected:
 private:
     ComPtr<IYKYJDeclareManager> manager_;
     ComPtr<TestDeductionService> deductions_;
-    ComPtr<IInterface> hostDeductions_;  // the service the double stands in for, restored after
     QPointer<QTimer> feedbackPoll_;
 };
 

@@ -100,11 +100,7 @@ protected:
         if (HasFatalFailure()) return;
         service_ = viewfw::GetZXFJKCCategoryManager();
         ASSERT_TRUE(service_);
-        // The deduction table is the core's: made with its other tables when a manager starts.
-        ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
-        categoryManager()->GetGZXJManager(wages);
-        ASSERT_TRUE(wages);
-        ASSERT_EQ(wages->Init(), 0);
+        // The deduction table is the core's, made with its other tables when the environment starts.
         if (WtEnv::get().db()->TableExists("QWT_ZXFJKC_KCJEB")) exec("DELETE FROM QWT_ZXFJKC_KCJEB");
     }
     void TearDown() override {

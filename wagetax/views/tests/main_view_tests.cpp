@@ -33,16 +33,6 @@ public:
     std::vector<std::string> years;
 };
 
-ZxfjkcDouble& Zxfjkc() {
-    static ComPtr<ZxfjkcDouble> service = [] {
-        auto s = makeCom<ZxfjkcDouble>();
-        GetServiceFactory()->RegisterService(IQWT_ZXFJKC_CategoryManager::IID,
-                                             static_cast<IQWT_ZXFJKC_CategoryManager*>(s.get()));
-        return s;
-    }();
-    return *service;
-}
-
 constexpr const char* kBonusNotice = "根据相关政策规定，全年一次性奖金收入选择单独计算的应纳税额";
 constexpr const char* kAnnuityNotice = "根据相关政策，年金领取申报信息已发生调整";
 
@@ -50,8 +40,8 @@ class MainViewTest : public ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
-        Zxfjkc().answer = false;
-        Zxfjkc().years.clear();
+        zxfjkc_ = makeCom<ZxfjkcDouble>();
+        UseDeductionService(zxfjkc_.get());
         // The core makes its tables on the first write: the declaration's and the items'.
         ComPtr<IQWT_DeclareInfo> made;
         declareManager()->GetDeclareInfo(made);
@@ -124,6 +114,7 @@ protected:
     }
 
     Tfrm_YKYJView_Main* view_ = nullptr;
+    ComPtr<ZxfjkcDouble> zxfjkc_;
 };
 
 TEST_F(MainViewTest, OpensAtTheFirstStepWithTheHostArgument) {
@@ -204,7 +195,7 @@ TEST_F(MainViewTest, TaxStepAsksAboutMissingDeductionsOnlyWhenTheyWaitToBeFilled
         declareManager()->ResetDeclareInfo();
         if (c.wages) AddWage(NewNsrid(), "王五", NewIdNumber(), "7000");
         if (c.declared) declare(2, 3);
-        Zxfjkc().answer = c.serviceAnswer;
+        zxfjkc_->answer = c.serviceAnswer;
         auto* v = open();
         ASSERT_TRUE(v);
         ui().clear();
@@ -214,7 +205,7 @@ TEST_F(MainViewTest, TaxStepAsksAboutMissingDeductionsOnlyWhenTheyWaitToBeFilled
         EXPECT_EQ(v->btnTaxCalc->Down(), c.taxStepOpens);
         EXPECT_EQ(v->btnTXBB->Down(), !c.taxStepOpens);
         if (c.reply >= 0) {
-            EXPECT_EQ(Zxfjkc().years.back(), "2019");
+            EXPECT_EQ(zxfjkc_->years.back(), "2019");
         }
         delete view_;
         view_ = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/hostsvc/base/tplatformmanager.h"
 #include "platform/hostsvc/notice/register.h"
 #include "platform/hostsvc/zxfjkc/register.h"
+#include "wagetax/core/records/schema.h"
 #include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::views::test {
@@ -40,6 +41,10 @@ void ViewsEnv::start() {
     auto& env = WtEnv::get();
     if (!env.ok()) throw std::runtime_error(env.error());
     if (!env.loadWagetaxCore()) throw std::runtime_error("无法加载 wagetaxcore.so");
+    // The core makes its tables when a manager first reads or writes; made here, every test finds
+    // them whichever runs first.
+    if (auto db = env.db()) EnsureWagetaxSchema(db.get());
+    else throw std::runtime_error("数据库连接不可用");
     auto& net = WtNet::get();
     if (!net.ok()) throw std::runtime_error(net.error());
     // The cloud channel reads its server when it starts: started here, it talks to the stand-in.
@@ -93,6 +98,14 @@ void ViewsTest::SetUp() {
 void ViewsTest::TearDown() {
     container_.reset();
     QApplication::processEvents();
+    if (hostDeductions_) GetServiceFactory()->RegisterService(IQWT_ZXFJKC_CategoryManager::IID, hostDeductions_.get());
+    hostDeductions_ = nullptr;
+}
+
+void ViewsTest::UseDeductionService(IQWT_ZXFJKC_CategoryManager* service) {
+    auto factory = GetServiceFactory();
+    if (!hostDeductions_) factory->GetService(IQWT_ZXFJKC_CategoryManager::IID, hostDeductions_);
+    factory->RegisterService(IQWT_ZXFJKC_CategoryManager::IID, static_cast<IInterface*>(service));
 }
 
 QWidget* ViewsTest::container() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kernel/intf/ykyj.h"
+#include "kernel/intf/zxfjkc.h"
 #include "platform/host/scripteduiservice.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/tests/support/wtnet.h"
@@ -92,9 +93,13 @@ protected:
 
     // Processes events until pred holds or ms milliseconds pass; pred's last answer.
     static bool WaitFor(const std::function<bool()>& pred, int ms = 2000);
+    // Puts service in place of the host's special-deduction service for this test; the host's
+    // service is back when the test ends, so no later test meets the stand-in.
+    void UseDeductionService(IQWT_ZXFJKC_CategoryManager* service);
 
 private:
     std::unique_ptr<QWidget> container_;
+    ComPtr<IInterface> hostDeductions_;
 };
 
 // Runs act on the shown top-level dialog of type D once its modal loop runs; fails the test when
