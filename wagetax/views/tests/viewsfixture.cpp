@@ -82,7 +82,9 @@ void ViewsTest::SetUp() {
     ComPtr<IDBCommand> cmd;
     WtEnv::get().db()->NewCommand(0, cmd);
     ASSERT_TRUE(cmd);
-    for (const char* sql : {"DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12", "DELETE FROM QWT_YKYJ_SBCB WHERE KJYWRID = 12"})
+    // No month starts declared or paid: a declaration an earlier test saved would refuse edits.
+    for (const char* sql : {"DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12", "DELETE FROM QWT_YKYJ_SBCB WHERE KJYWRID = 12",
+                            "DELETE FROM QWT_YKYJ_SBZB", "DELETE FROM JKZB"})
         cmd->ExecSQL(sql);
     // The staff register starts empty too: payees an earlier test left without a wage of the month
     // would otherwise count as staff missing from the return and stop the whole-staff check.
@@ -92,7 +94,12 @@ void ViewsTest::SetUp() {
         payees->ReSet();
         payees->Init("", 0);
     }
-    if (auto manager = categoryManager()) manager->ReSet();
+    if (auto manager = categoryManager()) {
+        manager->ReSet();
+        ComPtr<IYKYJDeclareManager> declare;
+        manager->GetDeclareManager(declare);
+        if (declare) declare->ResetDeclareInfo();
+    }
 }
 
 void ViewsTest::TearDown() {

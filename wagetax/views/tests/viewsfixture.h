@@ -5,7 +5,7 @@
 // the platform manager to open (answered as the test sets), and helpers to make payees and
 // records of the month through the interfaces. One environment per test process; each test
 // starts with the UI double's calls and queue emptied, the recorder cleared, the staff register
-// emptied and the month's wage records removed.
+// emptied, the month's wage records and every declaration and payment removed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
