@@ -216,12 +216,17 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     auto* status1 = new QWidget(operater);
     status1->setFixedWidth(96);
     auto* s1 = new QVBoxLayout(status1);
+    // Two text lines in the 46-pixel row: no frame margins, or the second line is cut.
+    s1->setContentsMargins(0, 2, 0, 2);
+    s1->setSpacing(2);
     s1->addWidget(new QLabel("申报类型", status1));
     lblSBLX = new QLabel(status1);
     s1->addWidget(lblSBLX);
     opRow->addWidget(status1);
     pnlStatus2 = new QWidget(operater);
     auto* s2 = new QVBoxLayout(pnlStatus2);
+    s2->setContentsMargins(0, 2, 0, 2);
+    s2->setSpacing(2);
     s2->addWidget(new QLabel("申报状态", pnlStatus2));
     auto* statusRow = new QHBoxLayout();
     lblStatus = new QLabel(pnlStatus2);
@@ -238,6 +243,7 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     statusRow->addWidget(lblUpdate);
     statusRow->addStretch();
     s2->addLayout(statusRow);
+    pnlStatus2->setMinimumWidth(220);  // room for the longest status with its update link
     opRow->addWidget(pnlStatus2);
     opRow->addStretch();
     pnlOperaterRight = new QWidget(operater);

@@ -151,6 +151,10 @@ TEST_F(MonthTest, AMonthIsCalculatedDeclaredAndItsFeedbackShown) {
     ASSERT_TRUE(label);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), GetYKYJStatusColor(label->text().toStdString()));
     EXPECT_GE(WtNet::get().postCount("ND002"), 1);
+    // 12000.00, 8000.50 and 4500.00 in January less 5000.00 each, at 3 %: 210.00 + 90.02 + 0.
+    const auto tax = rows("SELECT YBTSE FROM QWT_YKYJ_SBZB WHERE KJYWRID = 12 AND SBBZ = 2");
+    ASSERT_EQ(tax.size(), 1u);
+    EXPECT_EQ(tax[0].at("YBTSE"), "300.02");
     Shot(container(), "4-declared");
 }
 

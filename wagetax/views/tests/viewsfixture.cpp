@@ -144,6 +144,7 @@ std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name
     TDateTime hired{};
     tryEncodeDate(2018, 1, 1, hired);
     payee->SetRZSGRQ(hired);
+    payee->SetSFKCJCFY(1);  // takes the basic deduction, as a payee registered for wages does
     // Reported to the tax authority and verified, as the staff collection leaves it.
     payee->SetSBZT(2);
     payee->SetRZZT(1);
