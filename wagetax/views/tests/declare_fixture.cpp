@@ -94,7 +94,8 @@ void DeclareViewTest::fillMonth() {
     auto payees = WtEnv::get().payees();
     ASSERT_TRUE(payees);
     for (const auto& [id, document] : people) {
-        AddWage(id, std::string("员工") + id, document, "10000.00");
+        // October with the deductions of ten months: 10,000.00 of it is taxed, so tax is owed.
+        AddWage(id, std::string("员工") + id, document, "60000.00");
         ComPtr<INsrItem> payee;
         payees->GetNsrItemByNsrid(id, payee);
         ASSERT_TRUE(payee) << id;

@@ -104,8 +104,8 @@ TEST_F(DeclareViewTest, TheTreeShowsTheMonthsWages) {
     auto* wages = model->ChildNode(root, 0);
     EXPECT_EQ(view->VSTMain->NodeText(wages, 0).toStdString(), "正常工资薪金所得");
     EXPECT_EQ(view->VSTMain->NodeText(wages, 1).toStdString(), "2");
-    EXPECT_EQ(view->VSTMain->NodeText(wages, 2).toStdString(), "20000.00");
-    EXPECT_EQ(view->VSTMain->NodeText(root, 2).toStdString(), "20000.00");
+    EXPECT_EQ(view->VSTMain->NodeText(wages, 2).toStdString(), "120000.00");
+    EXPECT_EQ(view->VSTMain->NodeText(root, 2).toStdString(), "120000.00");
     EXPECT_EQ(view->VSTMain->NodeText(root, 1).toStdString(), "--");
 }
 
