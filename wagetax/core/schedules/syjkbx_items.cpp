@@ -21,22 +21,6 @@ std::string payeeText(const ComPtr<INsrItem>& nsr, void (INsrItem::*getter)(std:
     return out;
 }
 
-// The amount checks shared by the three money fields: above zero and within range.
-bool syjkbxAmountFails(Currency value, const char* field, const char* caption, std::string& fieldName,
-                       std::string& message) {
-    if (value <= Currency()) {
-        fieldName = field;
-        message = Format("项目[%s]不能小于等于0！", caption);
-        return true;
-    }
-    if (value > SyjkbxMaxAmount()) {
-        fieldName = field;
-        message = Format("项目[%s]数据超过了最大范围，请检查！", caption);
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 Currency SyjkbxMaxAmount() { return Currency::fromRaw(99999999999999999); }
@@ -91,9 +75,9 @@ std::int32_t TQWT_YKYJ_SYJKBXItem::Verify(std::string& fieldName, std::string& m
             message = "保单生效日期不能为空，请补充。";
             return -1;
         }
-        if (syjkbxAmountFails(ndbf_, "NDBF", "年度保费", fieldName, message) ||
-            syjkbxAmountFails(ydbf_, "YDBF", "月度保费", fieldName, message) ||
-            syjkbxAmountFails(bqkcje_, "BQKCJE", "本期扣除金额", fieldName, message))
+        if (SyjkbxAmountFails(ndbf_, "NDBF", "年度保费", fieldName, message) ||
+            SyjkbxAmountFails(ydbf_, "YDBF", "月度保费", fieldName, message) ||
+            SyjkbxAmountFails(bqkcje_, "BQKCJE", "本期扣除金额", fieldName, message))
             return -1;
         if (ydbf_ > ndbf_) {
             fieldName = "YDBF";
@@ -172,6 +156,21 @@ void TQWT_YKYJ_SYJKBXSummaryItem::Assign(IQWT_YKYJ_SYJKBXSummaryItem* source) {
     ComPtr<IQWT_YKYJ_SYJKBXItems> from;
     source->GetItems(from);
     items_->AssignFrom(from.get());
+}
+
+bool SyjkbxAmountFails(Currency value, const char* field, const char* caption, std::string& fieldName,
+                       std::string& message) {
+    if (value <= Currency()) {
+        fieldName = field;
+        message = Format("项目[%s]不能小于等于0！", caption);
+        return true;
+    }
+    if (value > SyjkbxMaxAmount()) {
+        fieldName = field;
+        message = Format("项目[%s]数据超过了最大范围，请检查！", caption);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace qwt::wagetax

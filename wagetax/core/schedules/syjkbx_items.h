@@ -14,6 +14,9 @@ namespace qwt::wagetax {
 
 // The largest premium or deduction a policy line may state.
 Currency SyjkbxMaxAmount();
+// A policy amount zero or less, then beyond the range: true with the field and the message.
+bool SyjkbxAmountFails(Currency value, const char* field, const char* caption, std::string& fieldName,
+                       std::string& message);
 
 // Whether a code breaks the tax-advantage code rule: 18 single-byte characters, the last "1",
 // the first four a year from 2015.

@@ -171,6 +171,23 @@ void ZbxMonthDays(const std::string& sdyf, std::string& first, std::string& last
     if (!MonthBounds(sdyf, first, last)) throw ServiceError("所得月份【" + sdyf + "】无效。");
 }
 
+bool ZbxPostMonthDownload(const std::string& code, std::int32_t pzlx, const std::string& sdyf, IProgressView* view,
+                          std::string& answer, IErrorInfo* error) {
+    std::string first, last;
+    ZbxMonthDays(sdyf, first, last);
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["skssqq"] = first;
+    body["skssqz"] = last;
+    ComPtr<IQWT_YKYJ_ZBXSFPZInfo> credential;
+    if (!ZbxLoadCredential(pzlx, credential, error)) return false;
+    std::string sfpz;
+    credential->GetSFPZ(sfpz);
+    view->SetPosition(10);
+    if (!ZbxPost(code, body.dump(), sfpz, answer, error)) return false;
+    view->SetPosition(50);
+    return true;
+}
+
 // ---- dictionaries and payees -------------------------------------------------------------------------
 
 std::string ZbxDocumentTypeOfRule(const std::string& ruleCode) {

@@ -46,6 +46,12 @@ bool ZbxMarkCredentialUsed(IQWT_YKYJ_ZBXSFPZInfo* info, IErrorInfo* error);
 bool ZbxPost(const std::string& code, const std::string& body, const std::string& credential, std::string& answer,
              IErrorInfo* error);
 
+// Posts the download of a month's records ({"skssqq", "skssqz"}: the month's first and last day)
+// with the month's credential of a kind; the progress moves to 10 before and 50 after the post.
+// False with the error of the credential manager or the network manager.
+bool ZbxPostMonthDownload(const std::string& code, std::int32_t pzlx, const std::string& sdyf, IProgressView* view,
+                          std::string& answer, IErrorInfo* error);
+
 // The answer's list "data" (an array, or a text holding one). An empty answer, one that is no
 // JSON object, one without the list or with more rows than the cap fails with a message (code 1)
 // and a log line under the tag.

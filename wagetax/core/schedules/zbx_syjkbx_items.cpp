@@ -15,22 +15,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-// Zero or less, then beyond the range: the same two checks for each of the three amounts.
-bool zbxAmountFails(Currency value, const char* field, const char* caption, std::string& fieldName,
-                    std::string& message) {
-    if (value <= Currency()) {
-        fieldName = field;
-        message = Format("项目[%s]不能小于等于0！", caption);
-        return true;
-    }
-    if (value > SyjkbxMaxAmount()) {
-        fieldName = field;
-        message = Format("项目[%s]数据超过了最大范围，请检查！", caption);
-        return true;
-    }
-    return false;
-}
-
 // Whether the staff register refuses a character of the text; its list of them for the message.
 bool registerRefuses(const std::string& text, std::string& list) {
     ComPtr<ITaxNsrManager> payees = TryGetTaxNsrManager();
@@ -75,9 +59,9 @@ bool TQWT_YKYK_ZBXSYJKBXItem::policyFails(std::string& fieldName, std::string& m
     } else if (bdsxrq_.empty()) {
         fieldName = "BDSXRQ";
         message = "保单生效日期不能为空，请补充。";
-    } else if (zbxAmountFails(ndbf_, "NDBF", "年度保费", fieldName, message) ||
-               zbxAmountFails(ydbf_, "YDBF", "月度保费", fieldName, message) ||
-               zbxAmountFails(bqkcje_, "BQKCJE", "本期扣除金额", fieldName, message)) {
+    } else if (SyjkbxAmountFails(ndbf_, "NDBF", "年度保费", fieldName, message) ||
+               SyjkbxAmountFails(ydbf_, "YDBF", "月度保费", fieldName, message) ||
+               SyjkbxAmountFails(bqkcje_, "BQKCJE", "本期扣除金额", fieldName, message)) {
         return true;
     } else if (ydbf_ > ndbf_) {
         fieldName = "YDBF";

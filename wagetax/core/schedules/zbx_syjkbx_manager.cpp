@@ -204,19 +204,9 @@ std::int32_t TQWT_YKYJ_ZBXSYJKBXManager::DownLoadSYJKBXXX(ComPtr<IQWT_YKYJ_ZBXSY
         view->Prepare();
         run.start("正在下载保单信息，请稍等", 100, "进度");
         view->SetMax(100);
-        std::string first, last;
-        ZbxMonthDays(DeclarationMonth(), first, last);
-        nlohmann::ordered_json body = nlohmann::ordered_json::object();
-        body["skssqq"] = first;
-        body["skssqz"] = last;
-        ComPtr<IQWT_YKYJ_ZBXSFPZInfo> credential;
-        if (!ZbxLoadCredential(kZbxHealthCredential, credential, error_.get())) return -1;
-        std::string sfpz;
-        credential->GetSFPZ(sfpz);
-        view->SetPosition(10);
         std::string answer;
-        if (!ZbxPost("NO009", body.dump(), sfpz, answer, error_.get())) return -1;
-        view->SetPosition(50);
+        if (!ZbxPostMonthDownload("NO009", kZbxHealthCredential, DeclarationMonth(), view.get(), answer, error_.get()))
+            return -1;
         nlohmann::json rows;
         if (!ZbxAnswerRows(answer, rows, error_.get(), healthTag("DownLoadSYJKBXXX"))) return -1;
 

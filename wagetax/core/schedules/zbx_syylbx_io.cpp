@@ -118,19 +118,8 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::DownLoadSYYLBXXX(ComPtr<IQWT_YKYJ_ZBXSY
         run.start("正在下载保单信息，请稍等", 100, "进度");
         view->SetMax(100);
         const std::string sdyf = DeclarationMonth();
-        std::string first, last;
-        ZbxMonthDays(sdyf, first, last);
-        nlohmann::ordered_json body = nlohmann::ordered_json::object();
-        body["skssqq"] = first;
-        body["skssqz"] = last;
-        ComPtr<IQWT_YKYJ_ZBXSFPZInfo> credential;
-        if (!ZbxLoadCredential(kZbxPensionCredential, credential, error_.get())) return -1;
-        std::string sfpz;
-        credential->GetSFPZ(sfpz);
-        view->SetPosition(10);
         std::string answer;
-        if (!ZbxPost("NO010", body.dump(), sfpz, answer, error_.get())) return -1;
-        view->SetPosition(50);
+        if (!ZbxPostMonthDownload("NO010", kZbxPensionCredential, sdyf, view.get(), answer, error_.get())) return -1;
         // An answer that is empty, no JSON or without its list fails with a message of its own.
         nlohmann::json rows;
         if (!ZbxAnswerRows(answer, rows, error_.get(), "TQWT_YKYJ_ZBXSYYLBXManager.DownLoadSYYLBXXX")) return -1;
