@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <array>
 #include <exception>
 #include <filesystem>
 
@@ -117,6 +118,22 @@ QLabel* NewLabel(QWidget* parent, const char* text, bool bold = false, const cha
     }
     if (name) label->setObjectName(QString::fromUtf8(name));
     return label;
+}
+
+// A row's totals: persons, income and tax, each value bold between its caption and unit.
+void AddTotalLabels(QHBoxLayout* row, QWidget* parent, const char* personsCaption, std::array<const char*, 3> names,
+                    QLabel*& persons, QLabel*& income, QLabel*& tax) {
+    row->addWidget(NewLabel(parent, personsCaption));
+    persons = NewLabel(parent, "0", true, names[0]);
+    row->addWidget(persons);
+    row->addWidget(NewLabel(parent, " 人"));
+    row->addWidget(NewLabel(parent, "本期收入总额："));
+    income = NewLabel(parent, "0.00", true, names[1]);
+    row->addWidget(income);
+    row->addWidget(NewLabel(parent, " 元"));
+    row->addWidget(NewLabel(parent, "应补退税额："));
+    tax = NewLabel(parent, "0.00", true, names[2]);
+    row->addWidget(tax);
 }
 
 kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* caption, int width, const char* name) {
@@ -243,17 +260,7 @@ void Tfrm_YKYJCalcTax::BuildLayout() {
     title->addWidget(lbl_NY);
     title->addWidget(NewLabel(pnlOperate, "税款计算", true));
     title->addStretch();
-    title->addWidget(NewLabel(pnlOperate, "申报总人数："));
-    lblRS = NewLabel(pnlOperate, "0", true, "lblRS");
-    title->addWidget(lblRS);
-    title->addWidget(NewLabel(pnlOperate, " 人"));
-    title->addWidget(NewLabel(pnlOperate, "本期收入总额："));
-    lblSRZE = NewLabel(pnlOperate, "0.00", true, "lblSRZE");
-    title->addWidget(lblSRZE);
-    title->addWidget(NewLabel(pnlOperate, " 元"));
-    title->addWidget(NewLabel(pnlOperate, "应补退税额："));
-    lblYBTSE = NewLabel(pnlOperate, "0.00", true, "lblYBTSE");
-    title->addWidget(lblYBTSE);
+    AddTotalLabels(title, pnlOperate, "申报总人数：", {"lblRS", "lblSRZE", "lblYBTSE"}, lblRS, lblSRZE, lblYBTSE);
     auto* titleRow = new QWidget(pnlOperate);
     titleRow->setFixedHeight(48);
     titleRow->setLayout(title);
@@ -324,17 +331,8 @@ void Tfrm_YKYJCalcTax::BuildLayout() {
     cbxSDXM->SetDropDownCount(12);
     itemRow->addWidget(cbxSDXM);
     itemRow->addStretch();
-    itemRow->addWidget(NewLabel(this, "纳税总人数："));
-    lblSDXMRS = NewLabel(this, "0", true, "lblSDXMRS");
-    itemRow->addWidget(lblSDXMRS);
-    itemRow->addWidget(NewLabel(this, " 人"));
-    itemRow->addWidget(NewLabel(this, "本期收入总额："));
-    lblSDXMSRE = NewLabel(this, "0.00", true, "lblSDXMSRE");
-    itemRow->addWidget(lblSDXMSRE);
-    itemRow->addWidget(NewLabel(this, " 元"));
-    itemRow->addWidget(NewLabel(this, "应补退税额："));
-    lblSDXMYKJSE = NewLabel(this, "0.00", true, "lblSDXMYKJSE");
-    itemRow->addWidget(lblSDXMYKJSE);
+    AddTotalLabels(itemRow, this, "纳税总人数：", {"lblSDXMRS", "lblSDXMSRE", "lblSDXMYKJSE"}, lblSDXMRS, lblSDXMSRE,
+                   lblSDXMYKJSE);
     itemRow->addWidget(NewLabel(this, " 元"));
     auto* itemBox = new QWidget(this);
     itemBox->setFixedHeight(52);
