@@ -74,6 +74,19 @@ std::string ZbxCountryShortName(const std::string& code);
 // The payee of the register with that document; none when there is none.
 ComPtr<INsrItem> ZbxPayeeByDocument(INsrItems* payees, const std::string& zzlx, const std::string& zzhm);
 
+// A downloaded record (health or pension) takes the payee id and the staff number of the register's
+// payee with its document; nothing changes when the register has none.
+template <class Item>
+void ZbxTakePayee(INsrItems* payees, Item* item, const std::string& zzlx, const std::string& zzhm) {
+    ComPtr<INsrItem> payee = ZbxPayeeByDocument(payees, zzlx, zzhm);
+    if (!payee) return;
+    std::string nsrid, gh;
+    payee->GetNSRID(nsrid);
+    payee->GetGH(gh);
+    item->SetNsrID(nsrid);
+    item->SetGH(gh);
+}
+
 // Deduction state "0" "未抵扣", "1" "已抵扣"; anything else an empty text.
 std::string ZbxDKZTCaption(const std::string& code);
 std::string ZbxDKZTCode(const std::string& caption);

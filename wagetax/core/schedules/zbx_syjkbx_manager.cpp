@@ -232,13 +232,7 @@ std::int32_t TQWT_YKYJ_ZBXSYJKBXManager::DownLoadSYJKBXXX(ComPtr<IQWT_YKYJ_ZBXSY
             item->SetBDSXRQ(ZbxRowText(row, "bdsxrq"));
             item->SetSJXGSJ(ZbxRowText(row, "sjxgsj"));
             item->SetBDZT("01");
-            if (ComPtr<INsrItem> payee = ZbxPayeeByDocument(payees.get(), zzlx, zzhm)) {
-                std::string nsrid, gh;
-                payee->GetNSRID(nsrid);
-                payee->GetGH(gh);
-                item->SetNsrID(nsrid);
-                item->SetGH(gh);
-            }
+            ZbxTakePayee(payees.get(), item.get(), zzlx, zzhm);
             items->Add(item.get());
         }
         view->SetPosition(60);

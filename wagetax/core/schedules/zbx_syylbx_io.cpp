@@ -130,14 +130,7 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::DownLoadSYYLBXXX(ComPtr<IQWT_YKYJ_ZBXSY
         for (const auto& row : rows) {
             ComPtr<IQWT_YKYJ_ZBXSYYLBXItem> item = ZbxSyylbxFromDownload(row, sdyf);
             using I = IQWT_YKYJ_ZBXSYYLBXItem;
-            if (ComPtr<INsrItem> payee = ZbxPayeeByDocument(payees.get(), zbxioText(item.get(), &I::GetZZLX),
-                                                            zbxioText(item.get(), &I::GetZZHM))) {
-                std::string nsrid, gh;
-                payee->GetNSRID(nsrid);
-                payee->GetGH(gh);
-                item->SetNsrID(nsrid);
-                item->SetGH(gh);
-            }
+            ZbxTakePayee(payees.get(), item.get(), zbxioText(item.get(), &I::GetZZLX), zbxioText(item.get(), &I::GetZZHM));
             items->Add(item.get());
         }
         view->SetPosition(60);
