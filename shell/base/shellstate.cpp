@@ -1,0 +1,10 @@
+#include "shell/base/shellstate.h"
+
+namespace qwt::shell {
+
+ShellState& State() {
+    static ShellState state;
+    return state;
+}
+
+}  // namespace qwt::shell
