@@ -1,0 +1,287 @@
+// The one-off repairs of deduction, payee, declaration, notice and remark data.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/sqltext.h"
+#include "kernel/rtl/text.h"
+#include "shell/repairs/repairframe.h"
+#include "shell/repairs/repairs.h"
+#include "shell/repairs/repairsteps.h"
+
+namespace qwt::shell::repairs {
+
+namespace datarepairs_detail {
+
+constexpr RepairFlag kSpouseFlag{"TBZxfjkcPoXX", "Repaired", "同步专项附加扣除配偶信息", "0"};
+constexpr RepairFlag kChildFlag{"RepairZxfjkcZnjyGX", "Repaired", "修改专扣子女教育中的关系字段", "0"};
+constexpr RepairFlag kBankFlag{"UpdateNsrKHYH", "Updated", "更新人员开户银行", "0"};
+constexpr RepairFlag kPaymentFlag{"HintAndRepairJKZB", "Hinted", "修复问题39434", ""};
+constexpr RepairFlag kNoticeFlag{"UpdateTzggIsRead", "Updated", "更新上云前通知公告已读标志", "0"};
+constexpr RepairFlag kRemarkFlag{"Repair6WBZ", "Repaired", "6万备注修复", "0"};
+
+constexpr const char* kSpousePart =
+    "SELECT KJYWRID, NSRID, GXSJ, POXM, POZZLX, POZZHM,  CASE WHEN POZZLX =201 THEN 156 ELSE '' END AS GJDQ  FROM %s "
+    "WHERE (BSND = '2019') AND (instr(POZZHM, '*') <=0) AND  (HASPO = 1) AND (POZZLX <>0) AND (POZZHM <> '') ";
+constexpr const char* kSpouseInsert =
+    "INSERT INTO QWT_ZXFJKC_JTCYB(KJYWRID, NSRID, BSND, CYID, CYGX, XM, ZZLX, ZZHM, GJDQ, CSNY, RZZT, CYXH)  "
+    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ";
+
+constexpr const char* kPaymentHint =
+    "由于系统原因，您于2月27号更正申报后，申报表的缴款状态可能存在异常，请通过【税款缴纳】菜单确认是否存在欠税。";
+// The delivered file is a short list of lines; anything larger is not one.
+constexpr std::uintmax_t kPaymentFileCap = 1024 * 1024;
+
+constexpr const char* kOldRemark = "上年各月均有申报且收入不超过6万元";
+constexpr const char* kNewRemark = "上年各月均有申报且全年收入不超过6万元";
+// Rows of a month whose latest return is declared are what the tax authority holds: they stay
+// as they were sent.
+constexpr const char* kRemarkUndeclared =
+    " AND NOT EXISTS (SELECT 1 FROM QWT_YKYJ_SBZB S WHERE S.KJYWRID = T.KJYWRID AND S.SDYF = T.SDYF"
+    " AND S.SBBZ = 2 AND S.SBCS = (SELECT MAX(B.SBCS) FROM QWT_YKYJ_SBZB B"
+    " WHERE B.KJYWRID = S.KJYWRID AND B.SDYF = S.SDYF))";
+
+// A repair whose work is one statement text: run it in a transaction that also takes the flag.
+bool RunOneBatch(const RepairContext& ctx, const RepairFlag& flag, const std::string& sql,
+                 const std::string& failureLog, bool logCommandError) {
+    auto command = NewRepairCommand(ctx);
+    TransactionGuard transaction(ctx.db.get());
+    if (!command->ExecSQL(sql)) {
+        if (logCommandError) LogCommandError(command.get());
+        LogError(failureLog);
+        return false;
+    }
+    SetFlagDone(ctx, flag);
+    return transaction.commit();
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    // A final empty line is the file's last line break, not a line of its own.
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+}  // namespace datarepairs_detail
+
+using namespace datarepairs_detail;
+
+bool RunTBZxfjkcPoXX(const RepairContext& ctx) {
+    return RunRepair("TBZxfjkcPoXX", ctx, [](const RepairContext& c) {
+        if (FlagDone(c, kSpouseFlag)) return true;
+        const std::string part = kSpousePart;
+        const std::string unions = FormatSQL(part + " UNION " + part + " UNION " + part, "QWT_ZXFJKC_ZNJYZB",
+                                             "QWT_ZXFJKC_ZFDKZCZB", "QWT_ZXFJKC_ZFZJZCZB");
+        const std::string sql = " SELECT KJYWRID, NSRID, POXM, POZZLX, POZZHM, GJDQ FROM (" + unions +
+                                ") GROUP BY KJYWRID, NSRID HAVING GXSJ = max(GXSJ)";
+        auto query = NewRepairQuery(c);
+        if (!query->OpenSQL(sql)) {
+            LogError("[TBZxfjkcPoXX] 同步专项附加扣除配偶信息 " + sql);
+            return false;
+        }
+        const std::string spouse = c.spouseCode();
+        const std::string noBirthDate = dateTimeToStr(MinDateTime);
+        auto command = NewRepairCommand(c);
+        TransactionGuard transaction(c.db.get());
+        for (; !query->Eof(); query->Next()) {
+            const RowReader row(query.get());
+            const BoundValues values{std::int64_t{row.integer("KJYWRID")},
+                                     row.text("NSRID"),
+                                     std::string("2019"),
+                                     Guid::create().toString(),
+                                     spouse,
+                                     row.text("POXM"),
+                                     std::int64_t{row.integer("POZZLX")},
+                                     row.text("POZZHM"),
+                                     row.text("GJDQ"),
+                                     noBirthDate,
+                                     std::int64_t{0},
+                                     std::string()};
+            std::string error;
+            if (!ExecCommand(command.get(), kSpouseInsert, values, error)) {
+                LogCommandError(command.get());
+                LogError("[TBZxfjkcPoXX] 同步专项附加扣除配偶信息 ");
+                return false;
+            }
+        }
+        query->Close();
+        SetFlagDone(c, kSpouseFlag);
+        return transaction.commit();
+    });
+}
+
+bool RunRepairZxfjkcZnjyGX(const RepairContext& ctx) {
+    return RunRepair("RepairZxfjkcZnjyGX", ctx, [](const RepairContext& c) {
+        if (FlagDone(c, kChildFlag)) return true;
+        const std::string card = c.cardCode();
+        const std::string sql = FormatSQL(
+            "UPDATE QWT_ZXFJKC_ZNJYMXB  SET GX = CASE WHEN (substr(ZNZZHM, 17, 1) & 1) != 0 THEN 2 ELSE 3 END  "
+            "WHERE ZNZZLX =%q AND length(ZNZZHM) =18 AND instr(ZNZZHM, '*')<=0; "
+            "UPDATE QWT_ZXFJKC_ZNJYMXB  SET GX = 2  WHERE ZNZZLX <>%q OR length(ZNZZHM) <>18 AND instr(ZNZZHM, '*')>0; ",
+            card, card);
+        return RunOneBatch(c, kChildFlag, sql, "[RepairZxfjkcZnjyGX] 修改专扣子女教育中的关系字段失败", true);
+    });
+}
+
+bool RunUpdateNsrKHYH(const RepairContext& ctx) {
+    return RunRepair("UpdateNsrKHYH", ctx, [](const RepairContext& c) {
+        if (FlagDone(c, kBankFlag)) return true;
+        return RunOneBatch(c, kBankFlag,
+                           "UPDATE QWT_NSRJCXXZB SET KHYH = '' WHERE KHYH IN ('313', '314', '323', '402');"
+                           "UPDATE QWT_NSRJCXXZB SET KHYH = (KHYH || '000000001') WHERE NOT (KHYH IN ('313', '314', "
+                           "'323', '402', ''));",
+                           "[UpdateNsrKHYH] 更新人员开户银行失败", false);
+    });
+}
+
+bool RunHintAndRepairJKZB(const RepairContext& ctx) {
+    return RunRepair("HintAndRepairJKZB", ctx, [](const RepairContext& c) {
+        if (FlagDone(c, kPaymentFlag)) return true;
+        namespace fs = std::filesystem;
+        const std::string path = c.miscPath + "HintAndRepairJKZB.txt";
+        std::error_code ec;
+        if (c.miscPath.empty() || !fs::is_regular_file(path, ec)) return false;
+        if (fs::file_size(path, ec) > kPaymentFileCap) {
+            LogError("HintAndRepairJKZB解析文件异常：文件超过1MB。");
+            return false;
+        }
+        const auto lines = ReadLines(path);
+        if (lines.empty()) {
+            LogError("HintAndRepairJKZB解析文件异常。");
+            return false;
+        }
+        const auto agents = c.validCompanies();
+        if (!agents) {
+            LogError("[HintAndRepairJKZB]没有取得有效的扣缴义务人列表。");
+            return false;
+        }
+        auto query = NewRepairQuery(c);
+        std::string batch;
+        bool found = false;
+        for (const auto& agent : *agents) {
+            const std::string* match = nullptr;
+            for (const auto& line : lines) {
+                const auto eq = line.find('=');
+                if (eq != std::string::npos && sameText(line.substr(0, eq), agent.djxh)) {
+                    match = &line;
+                    break;
+                }
+            }
+            if (!match) continue;
+            const std::string value = match->substr(match->find('=') + 1);
+            const auto eq = value.find('=');
+            const std::string sblsh = value.substr(0, eq);
+            const std::string sbxh = eq == std::string::npos ? std::string() : value.substr(eq + 1);
+            const std::string select = FormatSQL(
+                "SELECT WYSBH FROM QWT_YKYJ_SBZB WHERE KJYWRID =%d AND SBLSH=%q AND SBXH=%q", agent.kjywrid, sblsh, sbxh);
+            if (!query->OpenSQL(select)) {
+                std::string error;
+                query->GetLastError(error);
+                LogError(Format("HintAndRepairJKZB 执行SQL【%s】异常，原因：%s。", select, error));
+                return false;
+            }
+            if (!query->Eof()) {
+                const std::string wysbh = RowReader(query.get()).text("WYSBH");
+                batch += FormatSQL(
+                    "UPDATE QWT_YKYJ_SBZB SET KKFKBZ =0, KKFKXX ='' WHERE KJYWRID =%d AND SBLSH=%q AND SBXH=%q ;"
+                    "UPDATE JKZB SET KKFHDM ='' WHERE KJYWRID =%d AND WYSBH=%q; ",
+                    agent.kjywrid, sblsh, sbxh, agent.kjywrid, wysbh);
+                found = true;
+            }
+            query->Close();
+        }
+        TransactionGuard transaction(c.db.get());
+        if (found) {
+            if (c.ui) c.ui->ShowInfo(kPaymentHint, 0);
+            auto command = NewRepairCommand(c);
+            if (!command->ExecSQL(batch)) {
+                std::string error;
+                command->GetLastError(error);
+                LogError(Format("HintAndRepairJKZB 执行SQL【%s】异常，原因：%s。", batch, error));
+                return false;
+            }
+        }
+        SetFlagDone(c, kPaymentFlag);
+        return transaction.commit();
+    });
+}
+
+bool RunUpdateTzggIsRead(const RepairContext& ctx) {
+    return RunRepair("UpdateTzggIsRead", ctx, [](const RepairContext& c) {
+        if (FlagDone(c, kNoticeFlag)) return true;
+        const std::string present = dateTimeToStr(now());
+        const std::string sql = FormatSQL(
+            "UPDATE MSG_TZGGXXB SET ISREAD = '1' WHERE YXQQ <> '' AND YXQZ <> ''  AND NOT(YXQQ <= %q and YXQZ >= %q)",
+            present, present);
+        return RunOneBatch(c, kNoticeFlag, sql, "[UpdateTzggIsRead] 更新上云前通知公告已读标志。", false);
+    });
+}
+
+bool Repair6WBZTable(const RepairContext& ctx, const std::string& table, const std::string& caption) {
+    RepairProgress progress(ctx, Format("正在进行【%s】备注内容修复", caption));
+    auto query = NewRepairQuery(ctx);
+    auto command = NewRepairCommand(ctx);
+    std::string sql = " SELECT * FROM '" + table + "' T WHERE SDYF>'202012' AND BZ LIKE '%" + kOldRemark + "%'";
+    if (ctx.db->TableExists("QWT_YKYJ_SBZB")) sql += kRemarkUndeclared;
+    if (!query->OpenSQL(sql)) return false;
+    if (query->Eof()) {
+        LogError("表中没有需要修复的数据");
+        return true;
+    }
+    TransactionGuard transaction(ctx.db.get());
+    bool success = false;
+    for (std::int32_t counter = 0; !query->Eof(); query->Next(), ++counter) {
+        progress.setPosition(counter);
+        progress.pump();
+        const RowReader row(query.get());
+        const std::string remark = replaceAll(row.text("BZ"), kOldRemark, kNewRemark);
+        success = command->ExecSQL(FormatSQL(
+            " UPDATE %s SET BZ=%q WHERE KJYWRID=%d AND NSRID=%q AND SDYF=%q AND SDXM=%q AND WYID=%q;", table, remark,
+            row.integer("KJYWRID"), row.text("NSRID"), row.text("SDYF"), row.text("SDXM"), row.text("WYID")));
+        if (!success) break;
+    }
+    query->Close();
+    if (!success) return false;
+    return transaction.commit();
+}
+
+bool RunRepair6WBZ(const RepairContext& ctx) {
+    return RunRepair("Repair6WBZ", ctx, [](const RepairContext& c) {
+        if (FlagDone(c, kRemarkFlag)) return true;
+        if (!Repair6WBZTable(c, "QWT_YKYJ_GZXJB", "正常工资薪金表")) return false;
+        if (!Repair6WBZTable(c, "QWT_YKYJ_FGZXJB", "劳务报酬表")) return false;
+        SetFlagDone(c, kRemarkFlag);
+        return true;
+    });
+}
+
+bool TBZxfjkcPoXX() {
+    return RunWithCurrentContext("TBZxfjkcPoXX", RunTBZxfjkcPoXX);
+}
+bool RepairZxfjkcZnjyGX() {
+    return RunWithCurrentContext("RepairZxfjkcZnjyGX", RunRepairZxfjkcZnjyGX);
+}
+bool UpdateNsrKHYH() {
+    return RunWithCurrentContext("UpdateNsrKHYH", RunUpdateNsrKHYH);
+}
+bool HintAndRepairJKZB() {
+    return RunWithCurrentContext("HintAndRepairJKZB", RunHintAndRepairJKZB);
+}
+bool UpdateTzggIsRead() {
+    return RunWithCurrentContext("UpdateTzggIsRead", RunUpdateTzggIsRead);
+}
+bool Repair6WBZ() {
+    return RunWithCurrentContext("Repair6WBZ", RunRepair6WBZ);
+}
+
+}  // namespace qwt::shell::repairs

@@ -1,0 +1,271 @@
+// The staff register's move from the tables of older releases into the current ones, and the
+// date repair of registers that an earlier release moved.
+#include <chrono>
+#include <vector>
+
+#include "kernel/info/transaction.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/sqltext.h"
+#include "kernel/rtl/text.h"
+#include "shell/repairs/repairframe.h"
+#include "shell/repairs/repairs.h"
+#include "shell/repairs/repairsteps.h"
+
+namespace qwt::shell::repairs {
+
+namespace nsrtransfer_detail {
+
+constexpr RepairFlag kTransferFlag{"NsrDataTransfer", "Transferred", "人员重构数据迁移", "0"};
+constexpr RepairFlag kDatesFlag{"RepairRQGSForNSR", "Repaired", "人员日期修复", "0"};
+
+constexpr const char* kMainInsert =
+    " INSERT INTO QWT_NSRJCXXZB(KJYWRID, NSRID, ZZLX, ZZHM, NSRSBH, GH,  XM, GJ, XB, CSNY, JCJZD_SHENG, JCJZD_SHI, "
+    "JCJZD_QX, JCJZD_JD, JCJZD_XXDZ,  HJSZD_SHENG, HJSZD_SHI, HJSZD_QX, HJSZD_JD, HJSZD_XXDZ, LXDZ_SHENG, LXDZ_SHI, "
+    "LXDZ_QX, LXDZ_JD, LXDZ_XXDZ, LXDH,  DZYX, ZW, XL, SJLY, GRTZE, GRTZBL, GXSJ, KHYH, YHZH, SFBMD, RZSGLX, RZSGRQ, "
+    "LZRQ, ZRRDJXH, ZRRDZDAH, SBZT, RZZT, NSRZT, FKXX,  BDDAH, SFCJ, SFGL, SFLS, CJZH, LSZH, BZ)  VALUES (";
+constexpr const char* kSupplementInsert =
+    " INSERT INTO QWT_NSRJCXXFB(KJYWRID, NSRID, WJR_XM, WJR_QTZZLX,  WJR_QTZZHM, WJR_CSGJ, WJR_SCRJSJ, WJR_YJLJSJ, "
+    "WJR_SSSY)  VALUES (";
+
+// Every value goes into the statement as a text literal with its quotes doubled.
+std::string Literals(const std::vector<std::string>& values) {
+    std::string out;
+    for (const auto& v : values) {
+        if (!out.empty()) out += ", ";
+        out += QuotedSQL(v);
+    }
+    return out + ")";
+}
+
+// The 52 values of the new main row, in the order of kMainInsert.
+std::vector<std::string> MainValues(const RowReader& old, const std::string& sfgy, const std::string& nsrzt) {
+    auto t = [&](const char* field) { return old.text(field); };
+    auto d = [&](const char* field) { return DateTextInRange(old.dateTime(field)); };
+    const std::int32_t sbzt = old.integer("SBZT");
+    return {intToStr(old.integer("KJYWRID")),
+            t("NSRID"), t("ZZLX"), t("ZZHM"), t("NSRSBH"), t("GH"), t("XM"), t("GJ"), t("XB"),
+            d("CSNY"),
+            t("LXDZ_SHENG"), t("LXDZ_SHI"), t("LXDZ_QX"), t("LXDZ_JD"), t("LXDZ"),
+            t("HJSZD_SHENG"), t("HJSZD_SHI"), t("HJSZD_QX"), t("HJSZD_JD"), t("HJSZD_XXDZ"),
+            t("NEWLXDZ_SHENG"), t("NEWLXDZ_SHI"), t("NEWLXDZ_QX"), t("NEWLXDZ_JD"), t("NEWLXDZ_XXDZ"),
+            t("LXDH"), t("DZYX"), t("ZW"), t("XL"), t("SJLY"),
+            t("GRGBZE"), t("GRTZBL"),
+            d("GXSJ"),
+            t("KHYH"), t("YHZH"), t("SFBMD"),
+            sfgy,
+            d("RZSGRQ"), d("LZRQ"),
+            t("ZZRDJXH"), t("ZZRDZDAH"),
+            intToStr(sbzt == 1 ? 0 : sbzt),
+            t("RZZT"),
+            nsrzt,
+            t("FKXX"), t("BDDAH"), t("SFCJ"), t("SFGL"), t("SFLS"), t("CJZH"), t("LSZH"),
+            t("NSRBZ")};
+}
+
+long long ElapsedMs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The outcome of one agent's payees: go on, or end the transfer (rolled back, no flag).
+enum class AgentOutcome { Next, Stop };
+
+struct TransferRun {
+    const RepairContext& ctx;
+    IDBQuery* payees;
+    IDBQuery* lookups;
+    IDBCommand* command;
+    RepairProgress& progress;
+    std::string card;
+    std::string supported;  // ",code,code,...," of every supported document type
+    bool success = false;   // the outcome of the last insert that ran
+
+    AgentOutcome agent(std::int32_t kjywrid, double agentShare);
+    AgentOutcome payee(std::int32_t kjywrid);
+};
+
+AgentOutcome TransferRun::agent(std::int32_t kjywrid, double agentShare) {
+    auto clock = std::chrono::steady_clock::now();
+    const std::string agentText = intToStr(kjywrid);
+    if (!lookups->OpenSQL(" SELECT COUNT(*) FROM NSRJCXXZB WHERE KJYWRID = " + agentText)) return AgentOutcome::Stop;
+    std::string countText;
+    lookups->GetFirstText(countText);
+    lookups->Close();
+    long long count = 0;
+    tryParseInt(countText, count);
+    if (!payees->OpenSQL(" SELECT * FROM NSRJCXXZB WHERE KJYWRID = " + agentText)) return AgentOutcome::Stop;
+    LogError("DoNsrDataTransfer 企业" + agentText + "查询人员信息耗时: " + intToStr(ElapsedMs(clock)));
+    clock = std::chrono::steady_clock::now();
+    if (payees->Eof() || count <= 0) return AgentOutcome::Next;
+    const double step = agentShare / static_cast<double>(count);
+    for (; !payees->Eof(); payees->Next()) {
+        progress.advance(step);
+        if (payee(kjywrid) == AgentOutcome::Stop) return AgentOutcome::Stop;
+        progress.pump();
+    }
+    payees->Close();
+    LogError("DoNsrDataTransfer 企业" + agentText + "迁移人员信息耗时: " + intToStr(ElapsedMs(clock)) + " 记录数：" +
+             intToStr(count));
+    return AgentOutcome::Next;
+}
+
+AgentOutcome TransferRun::payee(std::int32_t) {
+    const RowReader row(payees);
+    const std::string zzlx = row.text("ZZLX");
+    const std::string zzhm = row.text("ZZHM");
+    const std::string probe = "," + zzlx + ",";
+    if (("," + card + ",").find(probe) == std::string::npos && supported.find(probe) == std::string::npos) {
+        LogError("只迁移目前支持的证件类型 sZZLX = " + zzlx + " sZZHM = " + zzhm);
+        return AgentOutcome::Next;
+    }
+    if (u8Length(zzhm) == 15 && zzlx == card) {
+        LogError("15位身份证不迁移 sZZHM = " + zzhm);
+        return AgentOutcome::Next;
+    }
+    const std::int32_t kjywrid = row.integer("KJYWRID");
+    const std::string nsrid = row.text("NSRID");
+    std::string sql = FormatSQL(
+        " SELECT SFGY, NSRZT FROM NSRJCXXBDB WHERE KJYWRID = %d AND NSRID = %q  AND BDYF = '999999' ", kjywrid, nsrid);
+    if (!lookups->OpenSQL(sql)) {
+        LogError("[DoNsrDataTransfer] 查询人员变动表失败 " + sql);
+        return AgentOutcome::Stop;
+    }
+    // A payee without its present-state row keeps the register's defaults (0) for both.
+    std::string sfgy = "0", nsrzt = "0";
+    if (!lookups->Eof()) {
+        const RowReader change(lookups);
+        sfgy = intToStr(change.integer("SFGY"));
+        nsrzt = intToStr(change.integer("NSRZT"));
+    }
+    lookups->Close();
+    sql = kMainInsert + Literals(MainValues(row, sfgy, nsrzt));
+    success = command->ExecSQL(sql);
+    if (!success) {
+        LogError("[DoNsrDataTransfer] 迁移纳税人主表数据失败 " + sql);
+        return AgentOutcome::Stop;
+    }
+    if (zzlx == card) return AgentOutcome::Next;
+    sql = FormatSQL(" SELECT * FROM NSRJCXXFB WHERE KJYWRID = %d AND NSRID = %q ", kjywrid, nsrid);
+    if (!lookups->OpenSQL(sql)) {
+        LogError("[DoNsrDataTransfer] 查询纳税人附表数据失败 " + sql);
+        return AgentOutcome::Stop;
+    }
+    if (lookups->Eof()) {
+        lookups->Close();
+        return AgentOutcome::Next;
+    }
+    const RowReader extra(lookups);
+    const std::string otherNumber = row.text("QTZZHM");
+    const std::string otherType = otherNumber.empty() ? std::string() : row.text("QTZZLX");
+    const std::vector<std::string> values{intToStr(kjywrid),
+                                          nsrid,
+                                          extra.text("XMZW"),
+                                          otherType,
+                                          otherNumber,
+                                          extra.text("CSD"),
+                                          DateTextInRange(extra.dateTime("SCRJSJ")),
+                                          DateTextInRange(extra.dateTime("YJLJSJ")),
+                                          extra.text("SSSY")};
+    lookups->Close();
+    sql = kSupplementInsert + Literals(values);
+    success = command->ExecSQL(sql);
+    if (!success) {
+        LogError("[DoNsrDataTransfer] 迁移纳税人附表数据失败 " + sql);
+        return AgentOutcome::Stop;
+    }
+    return AgentOutcome::Next;
+}
+
+}  // namespace nsrtransfer_detail
+
+using namespace nsrtransfer_detail;
+
+std::string DateTextInRange(TDateTime value) {
+    const std::string text = dateToStr(value);
+    if (text < "1900-01-01" || text > "9999-12-31") return {};
+    return text;
+}
+
+bool RunDoNsrDataTransfer(const RepairContext& ctx) {
+    bool datesStep = false;
+    const bool done = RunRepair("DoNsrDataTransfer", ctx, [&datesStep](const RepairContext& c) {
+        if (FlagDone(c, kTransferFlag)) {
+            datesStep = true;
+            return true;
+        }
+        auto agents = NewRepairQuery(c);
+        auto payees = NewRepairQuery(c);
+        auto lookups = NewRepairQuery(c);
+        auto command = NewRepairCommand(c);
+        RepairProgress progress(c, "正在进行人员信息迁移");
+        if (!agents->OpenSQL(" SELECT DISTINCT KJYWRID FROM NSRJCXXZB  ")) return false;
+        std::vector<std::int32_t> ids;
+        for (; !agents->Eof(); agents->Next()) {
+            ComPtr<IDBRecord> rec;
+            agents->GetRecord(rec);
+            ComPtr<IDBValue> v;
+            ids.push_back(rec && rec->GetValueByIndex(0, v) && v ? v->AsInteger() : 0);
+        }
+        agents->Close();
+        if (ids.empty()) {
+            LogError("纳税人基础信息表中没有数据，迁移结束");
+            SetFlagDone(c, kTransferFlag);
+            SetFlagDone(c, kDatesFlag);
+            return true;
+        }
+        TransactionGuard transaction(c.db.get());
+        TransferRun run{c, payees.get(), lookups.get(), command.get(), progress, c.cardCode(), "," + c.furtherCodes() + ","};
+        const double agentShare = 100.0 / static_cast<double>(ids.size());
+        for (const auto id : ids)
+            if (run.agent(id, agentShare) == AgentOutcome::Stop) return false;
+        // The flags go into the transfer's own transaction: they are kept exactly when it is.
+        SetFlagDone(c, kTransferFlag);
+        SetFlagDone(c, kDatesFlag);
+        if (!run.success) return false;
+        return transaction.commit();
+    });
+    return datesStep ? RunRepairRQGSForNSR(ctx) : done;
+}
+
+bool RunRepairRQGSForNSR(const RepairContext& ctx) {
+    return RunRepair("DoNsrDataTransfer", ctx, [](const RepairContext& c) {
+        if (FlagDone(c, kDatesFlag)) return true;
+        auto query = NewRepairQuery(c);
+        auto command = NewRepairCommand(c);
+        RepairProgress progress(c, "正在进行人员日期格式修复");
+        if (!query->OpenSQL(" SELECT COUNT(*) FROM NSRJCXXZB  ")) return false;
+        std::string countText;
+        query->GetFirstText(countText);
+        query->Close();
+        long long count = 0;
+        tryParseInt(countText, count);
+        if (!query->OpenSQL(" SELECT KJYWRID, NSRID, CSNY, RZSGRQ, LZRQ FROM NSRJCXXZB  ")) return false;
+        if (query->Eof()) {
+            LogError("纳税人基础信息表中没有数据，无需修复");
+            SetFlagDone(c, kDatesFlag);
+            return true;
+        }
+        TransactionGuard transaction(c.db.get());
+        const double step = 100.0 / static_cast<double>(count > 0 ? count : 1);
+        bool success = false;
+        for (; !query->Eof(); query->Next()) {
+            progress.advance(step);
+            const RowReader row(query.get());
+            success = command->ExecSQL(FormatSQL(
+                " UPDATE QWT_NSRJCXXZB SET CSNY=%q, RZSGRQ=%q, LZRQ=%q WHERE KJYWRID = %d AND NSRID = %q ",
+                DateTextInRange(row.dateTime("CSNY")), DateTextInRange(row.dateTime("RZSGRQ")),
+                DateTextInRange(row.dateTime("LZRQ")), row.integer("KJYWRID"), row.text("NSRID")));
+            if (!success) break;
+        }
+        query->Close();
+        if (!success) return false;
+        SetFlagDone(c, kDatesFlag);
+        return transaction.commit();
+    });
+}
+
+bool DoNsrDataTransfer() {
+    return RunWithCurrentContext("DoNsrDataTransfer", RunDoNsrDataTransfer);
+}
+
+}  // namespace qwt::shell::repairs
