@@ -26,3 +26,22 @@ protected:
 };
 
 }  // namespace qwt
+
+namespace qwt {
+
+// The special-deduction service's download of all employees' data, asked of the same object
+// through QueryInterface.
+struct IZXFJKCUpdates : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{9C4B1E27-5D3A-4F86-B0C2-7E1A94D35F60}");
+    // 0 when newer deduction data can be downloaded.
+    virtual std::int32_t CheckForUpdates(const std::string& params, std::int32_t reserved) = 0;
+    // Downloads with the parameter text ("QL=1"); the outcome is GetLastResult's.
+    virtual std::int32_t Download(const std::string& params, IProgressView* progress) = 0;
+    // Code 2: the message is the path of a text file with the result.
+    virtual void GetLastResult(ComPtr<IErrorInfo>& out) = 0;
+
+protected:
+    ~IZXFJKCUpdates() = default;
+};
+
+}  // namespace qwt
