@@ -31,6 +31,9 @@ constexpr const char* kSpouseInsert =
     "INSERT INTO QWT_ZXFJKC_JTCYB(KJYWRID, NSRID, BSND, CYID, CYGX, XM, ZZLX, ZZHM, GJDQ, CSNY, RZZT, CYXH)  "
     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ";
 
+// The family member's date of birth is not known: the smallest date-time value.
+constexpr const char* kNoBirthDate = "0001-01-01 00:00:00";
+
 constexpr const char* kPaymentHint =
     "由于系统原因，您于2月27号更正申报后，申报表的缴款状态可能存在异常，请通过【税款缴纳】菜单确认是否存在欠税。";
 // The delivered file is a short list of lines; anything larger is not one.
@@ -90,7 +93,6 @@ bool RunTBZxfjkcPoXX(const RepairContext& ctx) {
             return false;
         }
         const std::string spouse = c.spouseCode();
-        const std::string noBirthDate = dateTimeToStr(MinDateTime);
         auto command = NewRepairCommand(c);
         TransactionGuard transaction(c.db.get());
         for (; !query->Eof(); query->Next()) {
@@ -104,7 +106,7 @@ bool RunTBZxfjkcPoXX(const RepairContext& ctx) {
                                      std::int64_t{row.integer("POZZLX")},
                                      row.text("POZZHM"),
                                      row.text("GJDQ"),
-                                     noBirthDate,
+                                     std::string(kNoBirthDate),
                                      std::int64_t{0},
                                      std::string()};
             std::string error;

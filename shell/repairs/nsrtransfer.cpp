@@ -81,7 +81,7 @@ struct TransferRun {
     bool success = false;   // the outcome of the last insert that ran
 
     AgentOutcome agent(std::int32_t kjywrid, double agentShare);
-    AgentOutcome payee(std::int32_t kjywrid);
+    AgentOutcome payee();
 };
 
 AgentOutcome TransferRun::agent(std::int32_t kjywrid, double agentShare) {
@@ -100,7 +100,7 @@ AgentOutcome TransferRun::agent(std::int32_t kjywrid, double agentShare) {
     const double step = agentShare / static_cast<double>(count);
     for (; !payees->Eof(); payees->Next()) {
         progress.advance(step);
-        if (payee(kjywrid) == AgentOutcome::Stop) return AgentOutcome::Stop;
+        if (payee() == AgentOutcome::Stop) return AgentOutcome::Stop;
         progress.pump();
     }
     payees->Close();
@@ -109,7 +109,7 @@ AgentOutcome TransferRun::agent(std::int32_t kjywrid, double agentShare) {
     return AgentOutcome::Next;
 }
 
-AgentOutcome TransferRun::payee(std::int32_t) {
+AgentOutcome TransferRun::payee() {
     const RowReader row(payees);
     const std::string zzlx = row.text("ZZLX");
     const std::string zzhm = row.text("ZZHM");

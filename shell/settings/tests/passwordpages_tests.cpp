@@ -78,13 +78,14 @@ TEST_F(LoginPasswordTest, CancelledSwitchOffKeepsThePassword) {
         ASSERT_TRUE(dialog);
         dialog->edtPassword->setText("Wrong0000");
         dialog->btnSaveClick();  // "密码错误！", the dialog stays
-        dialog->btnClose->click();
+        dialog->btnClose->click();  // not saved on the way out
     });
+    ui->answer(false);
     page.chkLogPwd->click();
     EXPECT_TRUE(page.chkLogPwd->isChecked());
     EXPECT_TRUE(operators->sfqy);
     EXPECT_EQ(operators->password, "Secret123");
-    EXPECT_EQ(boxes(), std::vector<std::string>{"密码错误！"});
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"密码错误！", "界面数据有修改，是否需要保存？"}));
 }
 
 TEST_F(LoginPasswordTest, ConfirmedSwitchOffClearsThePassword) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "kernel/globalvars/agent.h"
+#include "kernel/tests/support/test_host.h"
 
 namespace qwt::shell::settings::test {
 
@@ -16,6 +17,7 @@ void SettingsTest::SetUp() {
     static char arg0[] = "shell_settings_tests";
     static char* argv[] = {arg0, nullptr};
     if (!qApp) new QApplication(argc, argv);  // lives for the process
+    qwt::test::TestHost::start();               // the list factory of the agent records
     static std::atomic<int> n{0};
     dir = (std::filesystem::temp_directory_path() /
            ("qwt_settings_" + std::to_string(::getpid()) + "_" + std::to_string(++n)))

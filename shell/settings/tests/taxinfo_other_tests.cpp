@@ -148,7 +148,7 @@ TEST_F(DeductionTest, DownloadNeedsTheTickAndShowsTheResult) {
     deductions->resultCode = 1;
     deductions->resultText = "下载成功";
     page.btnEnterClick();
-    EXPECT_EQ(deductions->downloads, std::vector<std::string>{"QL=1"});
+    EXPECT_EQ(deductions->downloads, std::vector<std::string>{"QL=1;"});
     EXPECT_EQ(boxes(), std::vector<std::string>{"下载成功"});
     // A result file is shown and then deleted.
     const std::string file = dir + "result.txt";
