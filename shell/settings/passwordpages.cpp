@@ -335,7 +335,13 @@ void Tfrm_DeclareSecuritySet::btnSaveClick() {
     const std::string selected = cbbCertType->currentData().toString().toStdString();
     if (services_.writeValue) services_.writeValue(section(), "qzaqyz", chkQZAQYZ->isChecked() ? "1" : "0");
     std::string current = services_.securityType ? services_.securityType(services_.subAppCode) : std::string();
-    if (current != selected && services_.setSecurityType) services_.setSecurityType(services_.subAppCode, selected);
+    if (current != selected && services_.setSecurityType) {
+        ComPtr<IBusyHint> hint;
+        if (services_.ui) services_.ui->GetBusyHint(hint);
+        if (hint) hint->ShowHint("正在保存申报安全类型设置。");
+        services_.setSecurityType(services_.subAppCode, selected);
+        if (hint) hint->CloseHint();
+    }
     showInfo("申报安全设置保存成功。");
     current = services_.securityType ? services_.securityType(services_.subAppCode) : selected;
     if (services_.writeLog) services_.writeLog(Format("用户设置申报安全类型为[%s]", current));
