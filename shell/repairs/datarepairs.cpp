@@ -41,8 +41,8 @@ constexpr std::uintmax_t kPaymentFileCap = 1024 * 1024;
 
 constexpr const char* kOldRemark = "上年各月均有申报且收入不超过6万元";
 constexpr const char* kNewRemark = "上年各月均有申报且全年收入不超过6万元";
-// Rows of a month whose latest return is declared are what the tax authority holds: they stay
-// as they were sent.
+// Only the agent logged in is repaired, and of it only the months whose latest return is not
+// declared: a declared month's rows are what the tax authority holds and stay as they were sent.
 constexpr const char* kRemarkUndeclared =
     " AND NOT EXISTS (SELECT 1 FROM QWT_YKYJ_SBZB S WHERE S.KJYWRID = T.KJYWRID AND S.SDYF = T.SDYF"
     " AND S.SBBZ = 2 AND S.SBCS = (SELECT MAX(B.SBCS) FROM QWT_YKYJ_SBZB B"
@@ -233,7 +233,8 @@ bool Repair6WBZTable(const RepairContext& ctx, const std::string& table, const s
     RepairProgress progress(ctx, Format("正在进行【%s】备注内容修复", caption));
     auto query = NewRepairQuery(ctx);
     auto command = NewRepairCommand(ctx);
-    std::string sql = " SELECT * FROM '" + table + "' T WHERE SDYF>'202012' AND BZ LIKE '%" + kOldRemark + "%'";
+    std::string sql = " SELECT * FROM '" + table + "' T WHERE SDYF>'202012' AND BZ LIKE '%" + kOldRemark + "%'" +
+                      " AND T.KJYWRID = " + intToStr(ctx.currentAgent);
     if (ctx.db->TableExists("QWT_YKYJ_SBZB")) sql += kRemarkUndeclared;
     if (!query->OpenSQL(sql)) return false;
     if (query->Eof()) {
@@ -260,6 +261,10 @@ bool Repair6WBZTable(const RepairContext& ctx, const std::string& table, const s
 bool RunRepair6WBZ(const RepairContext& ctx) {
     return RunRepair("Repair6WBZ", ctx, [](const RepairContext& c) {
         if (FlagDone(c, kRemarkFlag)) return true;
+        if (c.currentAgent <= 0) {
+            LogError("[Repair6WBZ]没有登录的扣缴义务人，备注修复留待下次启动。");
+            return false;
+        }
         if (!Repair6WBZTable(c, "QWT_YKYJ_GZXJB", "正常工资薪金表")) return false;
         if (!Repair6WBZTable(c, "QWT_YKYJ_FGZXJB", "劳务报酬表")) return false;
         SetFlagDone(c, kRemarkFlag);

@@ -24,6 +24,7 @@ RepairContext CurrentContext() {
         LogError(std::string("[CurrentContext]") + e.what());
     }
     if (auto subApp = GetGlobalSubAppInfo()) subApp->GetMiscPath(ctx.miscPath);
+    if (auto agent = GetGlobalKjywrInfo()) ctx.currentAgent = agent->GetKJYWRID();
     if (!ctx.miscPath.empty() && ctx.miscPath.back() != '/') ctx.miscPath += '/';
     ctx.cardCode = [] {
         std::string code;

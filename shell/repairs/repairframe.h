@@ -28,6 +28,7 @@ struct RepairContext {
     ComPtr<IUserDBConfig> config;  // the done flags
     ComPtr<IUIService> ui;         // none: no boxes and no progress view
     std::string miscPath;          // the sub-application's "Misc" folder, with its trailing "/"
+    std::int32_t currentAgent = 0;  // KJYWRID of the agent logged in; 0 when there is none
     // Asked only by the repairs that need them (the dictionaries may be slow to load).
     std::function<std::string()> cardCode;      // the resident identity card's document type
     std::function<std::string()> furtherCodes;  // the further supported document types, ","-joined

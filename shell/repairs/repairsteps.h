@@ -17,8 +17,8 @@ bool RunHintAndRepairJKZB(const RepairContext& ctx);
 bool RunUpdateTzggIsRead(const RepairContext& ctx);
 bool RunRepair6WBZ(const RepairContext& ctx);
 
-// The remark repair of one monthly table: true when the table needed nothing or every row was
-// updated.
+// The remark repair of one monthly table (the current agent's undeclared months): true when the
+// table needed nothing or every row was updated.
 bool Repair6WBZTable(const RepairContext& ctx, const std::string& table, const std::string& caption);
 
 // "yyyy-mm-dd" of the value, or empty text when that sorts before "1900-01-01" or after

@@ -26,12 +26,6 @@ std::string OperatorError(ICZYManager* operators) {
     return ErrorMessage(info.get());
 }
 
-bool AllDigits(const std::string& text) {
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 }  // namespace declarer_detail
 
 using namespace declarer_detail;

@@ -35,11 +35,14 @@ std::string ErrorMessage(IErrorInfo* info) {
     return text;
 }
 
-bool DepartmentNumberValid(const std::string& number) {
-    if (number.empty() || number.size() > 3) return false;
-    for (char c : number)
+bool AllDigits(const std::string& text) {
+    for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+bool DepartmentNumberValid(const std::string& number) {
+    return !number.empty() && number.size() <= 3 && AllDigits(number);
 }
 
 SettingsServices CurrentSettingsServices() {

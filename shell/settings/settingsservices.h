@@ -66,6 +66,8 @@ struct SettingsServices {
 // The services of the running program.
 SettingsServices CurrentSettingsServices();
 
+// True when every character is a digit 0-9 (so also for empty text).
+bool AllDigits(const std::string& text);
 // The department number of branch filing: one to three digits.
 bool DepartmentNumberValid(const std::string& number);
 

@@ -222,6 +222,7 @@ TEST_F(DataRepairsTest, NoticesOutsideTheirPeriodBecomeRead) {
 
 class RemarkRepairTest : public RepairsTest {
 protected:
+
     static constexpr const char* kOld = "上年各月均有申报且收入不超过6万元";
     static constexpr const char* kNew = "上年各月均有申报且全年收入不超过6万元";
     void wage(const char* table, int agent, const char* month, const char* wyid, const std::string& remark) {
@@ -230,21 +231,21 @@ protected:
     }
 };
 
-// Rows after 2020 get the new phrase (every occurrence); earlier months and months whose latest
-// return is declared keep theirs.
+// The current agent's rows after 2020 get the new phrase (every occurrence); earlier months,
+// months whose latest return is declared and other agents' rows keep theirs.
 TEST_F(RemarkRepairTest, RewritesTheRemarkOfUndeclaredMonths) {
     exec("CREATE TABLE QWT_YKYJ_FGZXJB (KJYWRID INTEGER, NSRID TEXT, SDYF TEXT, SDXM TEXT, WYID TEXT, BZ TEXT)");
     wage("QWT_YKYJ_GZXJB", 1, "202101", "W1", std::string(kOld) + "；" + kOld);
     wage("QWT_YKYJ_GZXJB", 1, "202012", "W2", kOld);
     wage("QWT_YKYJ_GZXJB", 1, "202102", "W3", kOld);  // declared
-    wage("QWT_YKYJ_GZXJB", 2, "202102", "W4", kOld);  // another agent, not declared
+    wage("QWT_YKYJ_GZXJB", 2, "202102", "W4", kOld);  // another agent
     wage("QWT_YKYJ_FGZXJB", 1, "202103", "W5", kOld);
     exec("INSERT INTO QWT_YKYJ_SBZB (KJYWRID, SDYF, SBCS, SBBZ) VALUES (1, '202102', 1, 2)");
     exec("INSERT INTO QWT_YKYJ_SBZB (KJYWRID, SDYF, SBCS, SBBZ) VALUES (1, '202103', 1, 2), (1, '202103', 2, 0)");
     ASSERT_TRUE(RunRepair6WBZ(ctx));
     const std::string old = kOld, fresh = kNew;
     EXPECT_EQ(rows("SELECT WYID, BZ FROM QWT_YKYJ_GZXJB UNION ALL SELECT WYID, BZ FROM QWT_YKYJ_FGZXJB ORDER BY 1"),
-              (std::vector<std::string>{"W1|" + fresh + "；" + fresh, "W2|" + old, "W3|" + old, "W4|" + fresh,
+              (std::vector<std::string>{"W1|" + fresh + "；" + fresh, "W2|" + old, "W3|" + old, "W4|" + old,
                                         "W5|" + fresh}));
     EXPECT_EQ(flag("Repair6WBZ"), "1");
 }
@@ -260,6 +261,16 @@ TEST_F(RemarkRepairTest, FlagWaitsForTheSecondTable) {
     EXPECT_TRUE(RunRepair6WBZ(ctx));
     EXPECT_EQ(scalar("SELECT BZ FROM QWT_YKYJ_FGZXJB"), kNew);
     EXPECT_EQ(flag("Repair6WBZ"), "1");
+}
+
+// Without an agent logged in nothing is repaired and the repair waits for the next start.
+TEST_F(RemarkRepairTest, WaitsForAnAgent) {
+    exec("CREATE TABLE QWT_YKYJ_FGZXJB (KJYWRID INTEGER, NSRID TEXT, SDYF TEXT, SDXM TEXT, WYID TEXT, BZ TEXT)");
+    wage("QWT_YKYJ_GZXJB", 1, "202101", "W1", kOld);
+    ctx.currentAgent = 0;
+    EXPECT_FALSE(RunRepair6WBZ(ctx));
+    EXPECT_EQ(scalar("SELECT BZ FROM QWT_YKYJ_GZXJB"), kOld);
+    EXPECT_EQ(flag("Repair6WBZ"), "<none>");
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ void RepairsTest::SetUp() {
     ctx.config = NewUserDBConfig(*owner);
     ctx.ui = ui;
     ctx.miscPath = dir + "Misc/";
+    ctx.currentAgent = 1;
     ctx.cardCode = [] { return std::string("201"); };
     ctx.furtherCodes = [] { return std::string("227,210,213,237,238,208,233,239,240,241"); };
     ctx.spouseCode = [] { return std::string("1"); };
