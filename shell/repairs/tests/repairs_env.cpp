@@ -1,13 +1,11 @@
 #include "shell/repairs/tests/repairs_env.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 
 #include "kernel/globalvars/schema.h"
 #include "kernel/globalvars/userconfig.h"
 #include "kernel/info/dbloader.h"
+#include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 #include "payees/nsrdao.h"
 
@@ -37,12 +35,7 @@ constexpr const char* kFixtureTables[] = {
 
 void RepairsTest::SetUp() {
     qwt::test::TestHost::start();
-    static std::atomic<int> n{0};
-    dir = (std::filesystem::temp_directory_path() /
-           ("qwt_repairs_" + std::to_string(::getpid()) + "_" + std::to_string(++n)))
-              .string() +
-          "/";
-    std::filesystem::remove_all(dir);
+    dir = qwt::test::MakeTempFolder("qwt_repairs") + "/";
     std::filesystem::create_directories(dir + "Misc");
     const std::string lib = std::string(QWT_APP_DIR) + "/dbhub.so";
     ComPtr<IDBService> service;
@@ -76,31 +69,14 @@ void RepairsTest::SetUp() {
 void RepairsTest::TearDown() {
     ctx = RepairContext{};
     if (owner) owner->db = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 void RepairsTest::exec(const std::string& sql) {
-    ComPtr<IDBCommand> cmd;
-    owner->db->NewCommand(0, cmd);
-    ASSERT_TRUE(cmd);
-    if (!cmd->ExecSQL(sql)) {
-        std::string err;
-        cmd->GetLastError(err);
-        ADD_FAILURE() << sql << ": " << err;
-    }
+    EXPECT_TRUE(qwt::test::Exec(owner->db.get(), sql)) << sql;
 }
 
 std::string RepairsTest::scalar(const std::string& sql) {
-    ComPtr<IDBQuery> q;
-    owner->db->NewQuery(0, q);
-    std::string out = "<error>";
-    if (q && q->OpenSQL(sql)) {
-        out.clear();
-        if (!q->Eof()) q->GetFirstText(out);
-        q->Close();
-    }
-    return out;
+    return qwt::test::QueryText(owner->db.get(), sql);
 }
 
 std::vector<std::string> RepairsTest::rows(const std::string& sql) {

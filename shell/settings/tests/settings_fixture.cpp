@@ -1,13 +1,9 @@
 #include "shell/settings/tests/settings_fixture.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 
-#include <atomic>
-#include <filesystem>
-
 #include "kernel/globalvars/agent.h"
+#include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 
 namespace qwt::shell::settings::test {
@@ -18,13 +14,7 @@ void SettingsTest::SetUp() {
     static char* argv[] = {arg0, nullptr};
     if (!qApp) new QApplication(argc, argv);  // lives for the process
     qwt::test::TestHost::start();               // the list factory of the agent records
-    static std::atomic<int> n{0};
-    dir = (std::filesystem::temp_directory_path() /
-           ("qwt_settings_" + std::to_string(::getpid()) + "_" + std::to_string(++n)))
-              .string() +
-          "/";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = qwt::test::MakeTempFolder("qwt_settings") + "/";
     ui = makeCom<host::TScriptedUIService>();
     owner = makeCom<AgentOwner>();
     agent = NewKjywrInfoObject(*owner);
@@ -38,8 +28,6 @@ void SettingsTest::SetUp() {
 
 void SettingsTest::TearDown() {
     QApplication::processEvents();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 SettingsServices SettingsTest::services() {
