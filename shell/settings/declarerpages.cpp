@@ -20,12 +20,6 @@ QValidator* CharacterFilter(const QString& pattern, QObject* owner) {
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
-std::string OperatorError(ICZYManager* operators) {
-    ComPtr<IErrorInfo> info;
-    operators->GetLastError(info);
-    return ErrorMessage(info.get());
-}
-
 }  // namespace declarer_detail
 
 using namespace declarer_detail;
@@ -208,11 +202,8 @@ void Tfrm_CompanyInfo::btnSaveClick() {
         std::string params = WithKeyValue("", "BMBH", number);
         params = WithKeyValue(params, "BMMC", number);
         params = WithKeyValue(params, "FBMSBSFQY", "1");
-        if (services_.companies->SaveCompany(agent.get(), params) != 0) {
-            ComPtr<IErrorInfo> info;
-            services_.companies->GetErrorInfo(info);
-            return showInfo(ErrorMessage(info.get()));
-        }
+        if (services_.companies->SaveCompany(agent.get(), params) != 0)
+            return showInfo(CompanyError(services_.companies.get()));
         showInfo("保存成功。");
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_CompanyInfo.btnSaveClick]") + e.what());

@@ -83,9 +83,7 @@ void Tfrm_DeclareModeSet::DoSave() {
             ComPtr<IProgressView> progress;
             if (services_.ui) services_.ui->GetProgressView(progress);
             if (services_.companies->UpdateCompanyInfo(agent.get(), "", progress.get()) == -1) {
-                ComPtr<IErrorInfo> info;
-                services_.companies->GetErrorInfo(info);
-                showInfo(ErrorMessage(info.get()));
+                showInfo(CompanyError(services_.companies.get()));
                 agent->CopyFrom(copy.get());
                 (agent->GetSBMS() != 0 ? rbNetwork : rbMedium)->setChecked(true);
             } else {

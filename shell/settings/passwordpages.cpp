@@ -29,12 +29,6 @@ void SetMasked(QLineEdit* edit, bool masked) {
     edit->setFont(font);
 }
 
-std::string OperatorMessage(ICZYManager* operators) {
-    ComPtr<IErrorInfo> info;
-    operators->GetLastError(info);
-    return ErrorMessage(info.get());
-}
-
 // The confirm edit empties the clipboard whenever the mouse enters it.
 class ClipboardGuard : public QObject {
 public:
@@ -142,7 +136,7 @@ void Tfrm_LogPwdMgr::chkLogPwdClick() {
     if (op->SaveUserInfo() == -1) {
         setTicked(true);
         showInfo("保存设置失败。");
-        LogError("Tfrm_LogPwdMgr.chkLogPwdClick:" + OperatorMessage(op.get()));
+        LogError("Tfrm_LogPwdMgr.chkLogPwdClick:" + OperatorError(op.get()));
         return;
     }
     showInfo("登录密码验证功能已取消，请注意系统使用安全！");
@@ -171,17 +165,17 @@ void Tfrm_LogPwdMgr::btnSaveClick() {
     if (newText != confirmText) return fail("两次输入的密码不一致。", edtXMM);
     // The operator service compares with the stored form; the page never sees the password itself.
     if (op->VerifyLoginPassword(newText) == 0) return fail("新密码不能等于原密码。", edtXMM);
-    if (op->CheckPasswordRule(newText) != 0) return fail(OperatorMessage(op.get()), edtXMM);
+    if (op->CheckPasswordRule(newText) != 0) return fail(OperatorError(op.get()), edtXMM);
     if (oldRow && op->VerifyLoginPassword(oldText) == -1) return fail("原密码错误。", edtYMM);
     if (op->SavePassword(newText) == -1) {
         showInfo("密码保存失败。");
-        LogError(" Tfrm_LogPwdMgr.btnSaveClick:" + OperatorMessage(op.get()));
+        LogError(" Tfrm_LogPwdMgr.btnSaveClick:" + OperatorError(op.get()));
         return;
     }
     op->SetSFQY(true);
     if (op->SaveUserInfo() == -1) {
         showInfo("密码保存失败。");
-        LogError(" Tfrm_LogPwdMgr.btnSaveClick:" + OperatorMessage(op.get()));
+        LogError(" Tfrm_LogPwdMgr.btnSaveClick:" + OperatorError(op.get()));
         return;
     }
     showInfo(oldRow ? "修改密码成功。" : "保存密码成功。");
@@ -216,7 +210,7 @@ void Tfrm_CancelLogSet::btnSaveClick() {
     if (trim(password).empty()) return info("登录密码不能为空！");
     auto& op = services_.operators;
     if (!op) return;
-    if (op->VerifyLoginPassword(password) == -1) return info(OperatorMessage(op.get()));
+    if (op->VerifyLoginPassword(password) == -1) return info(OperatorError(op.get()));
     succeeded_ = true;
     accept();
 }

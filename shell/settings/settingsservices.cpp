@@ -35,6 +35,18 @@ std::string ErrorMessage(IErrorInfo* info) {
     return text;
 }
 
+std::string OperatorError(ICZYManager* operators) {
+    ComPtr<IErrorInfo> info;
+    if (operators) operators->GetLastError(info);
+    return ErrorMessage(info.get());
+}
+
+std::string CompanyError(IDKDJCompanyManager* companies) {
+    ComPtr<IErrorInfo> info;
+    if (companies) companies->GetErrorInfo(info);
+    return ErrorMessage(info.get());
+}
+
 bool AllDigits(const std::string& text) {
     for (char c : text)
         if (c < '0' || c > '9') return false;

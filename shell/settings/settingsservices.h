@@ -71,7 +71,10 @@ bool AllDigits(const std::string& text);
 // The department number of branch filing: one to three digits.
 bool DepartmentNumberValid(const std::string& number);
 
-// Text of an error-information object ("" for none).
+// Text of an error-information object ("" for none), and the last error of the operator service
+// and of the company manager.
 std::string ErrorMessage(IErrorInfo* info);
+std::string OperatorError(ICZYManager* operators);
+std::string CompanyError(IDKDJCompanyManager* companies);
 
 }  // namespace qwt::shell::settings

@@ -17,13 +17,6 @@ namespace taxinfo_detail {
 constexpr const char* kRowNames[] = {"所得信息", "税收协定", "国籍地区", "平均工资", "减除费用",
                                      "商业健康保险", "公积金上限", "证件类型", "减免事项"};
 
-// The company manager's error message.
-std::string CompanyError(IDKDJCompanyManager* companies) {
-    ComPtr<IErrorInfo> info;
-    if (companies) companies->GetErrorInfo(info);
-    return ErrorMessage(info.get());
-}
-
 }  // namespace taxinfo_detail
 
 using namespace taxinfo_detail;

@@ -170,17 +170,17 @@ TEST_F(PaymentHintTest, ResetsTheNamedDeclarationOfEachValidAgent) {
               (std::vector<std::string>{"1|L1|0|", "1|L2|1|已扣款", "3|L1|1|已扣款"}));
     EXPECT_EQ(rows("SELECT KJYWRID, WYSBH, KKFHDM FROM JKZB ORDER BY KJYWRID, WYSBH"),
               (std::vector<std::string>{"1|W1|", "1|W2|0000", "3|W9|0000"}));
-    ASSERT_EQ(ui->infos.size(), 1u);
-    EXPECT_NE(ui->infos[0].find("请通过【税款缴纳】菜单确认是否存在欠税"), std::string::npos);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_NE(ui->messages()[0].find("请通过【税款缴纳】菜单确认是否存在欠税"), std::string::npos);
     EXPECT_EQ(flag("HintAndRepairJKZB"), "1");
     ASSERT_TRUE(RunHintAndRepairJKZB(ctx));
-    EXPECT_EQ(ui->infos.size(), 1u);
+    EXPECT_EQ(ui->messages().size(), 1u);
 }
 
 TEST_F(PaymentHintTest, NothingMatchingWritesTheFlagWithoutTheBox) {
     file("DJ009=L1=X1\n");
     ASSERT_TRUE(RunHintAndRepairJKZB(ctx));
-    EXPECT_TRUE(ui->infos.empty());
+    EXPECT_TRUE(ui->messages().empty());
     EXPECT_EQ(flag("HintAndRepairJKZB"), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_SBZB WHERE KKFKBZ = 0"), "0");
 }
@@ -194,7 +194,7 @@ TEST_F(PaymentHintTest, StaysPendingWithoutWorkToDo) {
     noAgentList = true;
     EXPECT_FALSE(RunHintAndRepairJKZB(ctx));
     EXPECT_EQ(flag("HintAndRepairJKZB"), "<none>");
-    EXPECT_TRUE(ui->infos.empty());
+    EXPECT_TRUE(ui->messages().empty());
     EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_SBZB WHERE KKFKBZ = 0"), "0");
 }
 
@@ -243,6 +243,7 @@ TEST_F(RemarkRepairTest, RewritesTheRemarkOfUndeclaredMonths) {
     exec("INSERT INTO QWT_YKYJ_SBZB (KJYWRID, SDYF, SBCS, SBBZ) VALUES (1, '202102', 1, 2)");
     exec("INSERT INTO QWT_YKYJ_SBZB (KJYWRID, SDYF, SBCS, SBBZ) VALUES (1, '202103', 1, 2), (1, '202103', 2, 0)");
     ASSERT_TRUE(RunRepair6WBZ(ctx));
+    EXPECT_FALSE(ui->progress().IsVisible());
     const std::string old = kOld, fresh = kNew;
     EXPECT_EQ(rows("SELECT WYID, BZ FROM QWT_YKYJ_GZXJB UNION ALL SELECT WYID, BZ FROM QWT_YKYJ_FGZXJB ORDER BY 1"),
               (std::vector<std::string>{"W1|" + fresh + "；" + fresh, "W2|" + old, "W3|" + old, "W4|" + old,
@@ -254,6 +255,7 @@ TEST_F(RemarkRepairTest, RewritesTheRemarkOfUndeclaredMonths) {
 TEST_F(RemarkRepairTest, FlagWaitsForTheSecondTable) {
     wage("QWT_YKYJ_GZXJB", 1, "202101", "W1", kOld);
     EXPECT_FALSE(RunRepair6WBZ(ctx));
+    EXPECT_FALSE(ui->progress().IsVisible());
     EXPECT_EQ(scalar("SELECT BZ FROM QWT_YKYJ_GZXJB"), kNew);
     EXPECT_EQ(flag("Repair6WBZ"), "<none>");
     exec("CREATE TABLE QWT_YKYJ_FGZXJB (KJYWRID INTEGER, NSRID TEXT, SDYF TEXT, SDXM TEXT, WYID TEXT, BZ TEXT)");

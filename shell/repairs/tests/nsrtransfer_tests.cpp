@@ -79,6 +79,10 @@ TEST_F(NsrTransferTest, SupplementOnlyForOtherDocumentsWithAnOldSupplementRow) {
     exec("INSERT INTO NSRJCXXFB VALUES (1, 'F1', 'Li Ming', '344', '2019-07-01', 0, 'S1'), "
          "(1, 'F3', 'Kim', '410', '1899-12-29', '2030-01-01', 'S3')");
     ASSERT_TRUE(RunDoNsrDataTransfer(ctx));
+    std::string caption;
+    ui->progress().GetCaption(caption);
+    EXPECT_EQ(caption, "进度");
+    EXPECT_FALSE(ui->progress().IsVisible());
     EXPECT_EQ(rows("SELECT NSRID, SBZT, RZSGLX, NSRZT FROM QWT_NSRJCXXZB ORDER BY NSRID"),
               (std::vector<std::string>{"F1|2|0|0", "F2|2|0|0", "F3|2|0|0"}));
     EXPECT_EQ(rows("SELECT KJYWRID, NSRID, WJR_XM, WJR_QTZZLX, WJR_QTZZHM, WJR_CSGJ, WJR_SCRJSJ, WJR_YJLJSJ, WJR_SSSY "
@@ -116,6 +120,7 @@ TEST_F(NsrTransferTest, NothingKeptWhenTheTransferDoesNotComplete) {
     payee(2, "C", "201", "110101198001010022");
     exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM) VALUES (2, 'C', '201', 'taken')");
     EXPECT_FALSE(RunDoNsrDataTransfer(ctx));
+    EXPECT_FALSE(ui->progress().IsVisible());
     EXPECT_EQ(scalar("SELECT group_concat(NSRID) FROM QWT_NSRJCXXZB"), "C");
     EXPECT_EQ(flag("NsrDataTransfer"), "<none>");
     EXPECT_EQ(flag("RepairRQGSForNSR"), "<none>");

@@ -51,7 +51,7 @@ void RepairsTest::SetUp() {
     EnsureSchema(owner->db.get());
     payees::EnsurePayeeSchema(owner->db.get());
     for (const char* sql : kFixtureTables) exec(sql);
-    ui = makeCom<RecordingUi>();
+    ui = makeCom<host::TScriptedUIService>();
     ctx.db = owner->db;
     ctx.config = NewUserDBConfig(*owner);
     ctx.ui = ui;

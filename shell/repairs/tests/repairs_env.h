@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kernel/com/com.h"
-#include "kernel/intf/uiservice.h"
 #include "kernel/tests/support/globalvars_stub.h"
+#include "platform/host/scripteduiservice.h"
 #include "shell/repairs/repairframe.h"
 
 namespace qwt::shell::repairs::test {
@@ -18,33 +18,6 @@ class RepairsOwner : public ComObject<IGlobalVars>, public qwt::test::GlobalVars
 public:
     void GetGlobalDBMechanism(ComPtr<IDBMechanism>& out) override { out = db; }
     ComPtr<IDBMechanism> db;
-};
-
-// Records information boxes; hands out no progress view.
-class RecordingUi : public ComObject<IUIService> {
-public:
-    std::vector<std::string> infos;
-
-    void ShowInfo(const std::string& text, std::int32_t) override { infos.push_back(text); }
-    void ShowWarning(const std::string& text) override { infos.push_back(text); }
-    void ShowError(const std::string& text, std::int32_t) override { infos.push_back(text); }
-    bool Confirm(const std::string&, std::int32_t) override { return true; }
-    std::int32_t AskYesNo(const std::string&) override { return 1; }
-    std::int32_t MessageDlg(const std::string&, const std::string&, const std::string&) override { return 1; }
-    bool ConfirmWithCheck(const std::string&, const std::string&, const std::string&, bool&) override { return true; }
-    bool ShowNoticeOnce(const std::string&, const std::string&) override { return false; }
-    void ShowLongNotice(const std::string&, const std::string&, const std::string&) override {}
-    std::int32_t ShowResultText(const std::string&, const std::string&, const std::string&) override { return 1; }
-    bool OpenFileDialog(std::string&, const std::string&, const std::string&, const std::string&) override {
-        return false;
-    }
-    bool SaveFileDialog(std::string&, const std::string&, const std::string&, const std::string&) override {
-        return false;
-    }
-    bool SelectDirectory(std::string&, const std::string&) override { return false; }
-    void GetTextFileViewer(ComPtr<ITextFileViewer>& out) override { out = nullptr; }
-    void GetBusyHint(ComPtr<IBusyHint>& out) override { out = nullptr; }
-    void GetProgressView(ComPtr<IProgressView>& out) override { out = nullptr; }
 };
 
 class RepairsTest : public ::testing::Test {
@@ -62,7 +35,7 @@ protected:
     std::string snapshot(const std::vector<std::string>& tables);
 
     ComPtr<RepairsOwner> owner;
-    ComPtr<RecordingUi> ui;
+    ComPtr<host::TScriptedUIService> ui;  // its progress view is the repairs' too
     RepairContext ctx;
     std::vector<AgentKey> agents;  // what validCompanies answers
     bool noAgentList = false;      // validCompanies answers nothing
