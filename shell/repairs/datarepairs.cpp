@@ -82,8 +82,8 @@ using namespace datarepairs_detail;
 bool RunTBZxfjkcPoXX(const RepairContext& ctx) {
     return RunRepair("TBZxfjkcPoXX", ctx, [](const RepairContext& c) {
         if (FlagDone(c, kSpouseFlag)) return true;
-        const std::string part = kSpousePart;
-        const std::string unions = FormatSQL(part + " UNION " + part + " UNION " + part, "QWT_ZXFJKC_ZNJYZB",
+        const std::string select = kSpousePart;
+        const std::string unions = FormatSQL(select + " UNION " + select + " UNION " + select, "QWT_ZXFJKC_ZNJYZB",
                                              "QWT_ZXFJKC_ZFDKZCZB", "QWT_ZXFJKC_ZFZJZCZB");
         const std::string sql = " SELECT KJYWRID, NSRID, POXM, POZZLX, POZZHM, GJDQ FROM (" + unions +
                                 ") GROUP BY KJYWRID, NSRID HAVING GXSJ = max(GXSJ)";
