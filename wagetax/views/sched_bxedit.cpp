@@ -346,13 +346,13 @@ Tfrm_YKYJSYJKBXEdit::Tfrm_YKYJSYJKBXEdit(QWidget* parent) : TInsuranceLineEditor
     if (auto category = GetYKYJCategoryManager()) category->GetSYJKBXManager(manager_);
     if (!manager_) throw std::runtime_error("创建商业健康保险管理接口失败！");
     manager_->NewSummaryItem(copy_);
-    VSTEdit->SetHeaderColumns({{QStringLiteral("序号"), 80},
-                               {QStringLiteral("税优识别码"), 257},
-                               {QStringLiteral("保单生效日期"), 150},
-                               {QStringLiteral("年度保费"), 100, 0, Qt::AlignRight | Qt::AlignVCenter},
-                               {QStringLiteral("月度保费"), 100, 0, Qt::AlignRight | Qt::AlignVCenter},
-                               {QStringLiteral("本期扣除金额"), 100, 0, Qt::AlignRight | Qt::AlignVCenter},
-                               {QStringLiteral("操作"), 100}},
+    VSTEdit->SetHeaderColumns({sched::GridColumn(QStringLiteral("序号"), 80),
+                               sched::GridColumn(QStringLiteral("税优识别码"), 257),
+                               sched::GridColumn(QStringLiteral("保单生效日期"), 150),
+                               sched::GridColumn(QStringLiteral("年度保费"), 100, true),
+                               sched::GridColumn(QStringLiteral("月度保费"), 100, true),
+                               sched::GridColumn(QStringLiteral("本期扣除金额"), 100, true),
+                               sched::GridColumn(QStringLiteral("操作"), 100)},
                               0);
 }
 
@@ -488,14 +488,14 @@ Tfrm_YKYJSYYLBXEdit::Tfrm_YKYJSYYLBXEdit(QWidget* parent) : TInsuranceLineEditor
     if (auto category = GetYKYJCategoryManager()) category->GetSYYLBXManager(manager_);
     if (!manager_) throw std::runtime_error("创建税延养老保险管理接口失败！");
     manager_->NewSummaryItem(copy_);
-    VSTEdit->SetHeaderColumns({{QStringLiteral("序号"), 85},
-                               {QStringLiteral("税延养老账号编号"), 150},
-                               {QStringLiteral("申报扣除月份"), 100},
-                               {QStringLiteral("报税校验码"), 150},
-                               {QStringLiteral("年度保费"), 100, 0, Qt::AlignRight | Qt::AlignVCenter},
-                               {QStringLiteral("月度保费"), 100, 0, Qt::AlignRight | Qt::AlignVCenter},
-                               {QStringLiteral("本期扣除金额"), 100, 0, Qt::AlignRight | Qt::AlignVCenter},
-                               {QStringLiteral("操作"), 100}},
+    VSTEdit->SetHeaderColumns({sched::GridColumn(QStringLiteral("序号"), 85),
+                               sched::GridColumn(QStringLiteral("税延养老账号编号"), 150),
+                               sched::GridColumn(QStringLiteral("申报扣除月份"), 100),
+                               sched::GridColumn(QStringLiteral("报税校验码"), 150),
+                               sched::GridColumn(QStringLiteral("年度保费"), 100, true),
+                               sched::GridColumn(QStringLiteral("月度保费"), 100, true),
+                               sched::GridColumn(QStringLiteral("本期扣除金额"), 100, true),
+                               sched::GridColumn(QStringLiteral("操作"), 100)},
                               0);
 }
 

@@ -111,13 +111,13 @@ TInsuranceScheduleView::TInsuranceScheduleView(const TInsuranceViewTexts& texts,
 
     VSTMain = new grid::TVSTTree(this);
     VSTMain->setObjectName(QStringLiteral("VSTMain"));
-    sched::InitScheduleGrid(VSTMain, {{QStringLiteral("工号"), 80},
-                                      {QStringLiteral("姓名"), 100},
-                                      {QStringLiteral("证件类型"), 120},
-                                      {QStringLiteral("证件号码"), texts.ZZHMWidth},
-                                      {QString::fromUtf8(texts.AmountColumn), 120, 0, Qt::AlignRight | Qt::AlignVCenter},
-                                      {QStringLiteral("填写状态"), 80},
-                                      {QStringLiteral("操作"), 100}});
+    sched::InitScheduleGrid(VSTMain, {sched::GridColumn(QStringLiteral("工号"), 80),
+                                      sched::GridColumn(QStringLiteral("姓名"), 100),
+                                      sched::GridColumn(QStringLiteral("证件类型"), 120),
+                                      sched::GridColumn(QStringLiteral("证件号码"), texts.ZZHMWidth),
+                                      sched::GridColumn(QString::fromUtf8(texts.AmountColumn), 120, true),
+                                      sched::GridColumn(QStringLiteral("填写状态"), 80),
+                                      sched::GridColumn(QStringLiteral("操作"), 100)});
     layout->addWidget(VSTMain, 1);
     VSTMain->OnInitNode = [this](grid::TVSTNode* node) {
         ComPtr<IInterface> row;

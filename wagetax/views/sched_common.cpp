@@ -163,6 +163,14 @@ int CompareScheduleCells(const QString& a, const QString& b, bool amount) {
     return compareText(a.toStdString(), b.toStdString());
 }
 
+grid::TVSTHeaderColumn GridColumn(const QString& text, int width, bool rightAligned) {
+    grid::TVSTHeaderColumn column;
+    column.Text = text;
+    column.Width = width;
+    column.Alignment = rightAligned ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
+    return column;
+}
+
 void InitScheduleGrid(grid::TVSTTree* tree, std::vector<grid::TVSTHeaderColumn> columns) {
     grid::TVstUtils::InitVstStyle(tree);
     tree->SetHeaderColumns(std::move(columns), 0);
@@ -225,7 +233,13 @@ void TScheduleGridBehaviour::SortBy(int column) {
     const bool amount = column == options_.AmountColumn;
     tree_->Model()->SortTopLevel(
         [this, column, amount](grid::TVSTNode* a, grid::TVSTNode* b) {
-            return CompareScheduleCells(tree_->NodeText(a, column), tree_->NodeText(b, column), amount);
+            // The rows' own texts: the model's rows are being reordered while this runs.
+            QString x, y;
+            if (tree_->OnGetText) {
+                tree_->OnGetText(a, column, x);
+                tree_->OnGetText(b, column, y);
+            }
+            return CompareScheduleCells(x, y, amount);
         },
         ascending_);
     tree_->SetSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder, true);

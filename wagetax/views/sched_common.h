@@ -84,6 +84,9 @@ const QPixmap& DeletePicture();
 // before every amount), anything else as text ignoring case.
 int CompareScheduleCells(const QString& a, const QString& b, bool amount);
 
+// A header column of the schedules' grids; amounts are right-aligned.
+grid::TVSTHeaderColumn GridColumn(const QString& text, int width, bool rightAligned = false);
+
 // Common grid set-up: the shared style, the flat header, dark grey text, multi-select rows.
 void InitScheduleGrid(grid::TVSTTree* tree, std::vector<grid::TVSTHeaderColumn> columns);
 

@@ -239,12 +239,11 @@ void Tfrm_YKYJJMSEEdit::InitTitleText() {
         setWindowTitle(caption);
         lblSysTitle->setText(caption);
         lblZJMSE->setText(exempt ? QStringLiteral("总免税收入：  ") : QStringLiteral("总减免税额：  "));
-        VSTEdit->SetHeaderColumns({{QStringLiteral("序号"), 46},
-                                   {exempt ? QStringLiteral("免税事项") : QStringLiteral("减免事项"), 403},
-                                   {exempt ? QStringLiteral("免税性质") : QStringLiteral("减免性质"), 200},
-                                   {exempt ? QStringLiteral("免税收入") : QStringLiteral("减免税额"), 120, 0,
-                                    Qt::AlignRight | Qt::AlignVCenter},
-                                   {QStringLiteral("操作"), 100}},
+        VSTEdit->SetHeaderColumns({sched::GridColumn(QStringLiteral("序号"), 46),
+                                   sched::GridColumn(exempt ? QStringLiteral("免税事项") : QStringLiteral("减免事项"), 403),
+                                   sched::GridColumn(exempt ? QStringLiteral("免税性质") : QStringLiteral("减免性质"), 200),
+                                   sched::GridColumn(exempt ? QStringLiteral("免税收入") : QStringLiteral("减免税额"), 120, true),
+                                   sched::GridColumn(QStringLiteral("操作"), 100)},
                                   0);
     } catch (const std::exception& e) {
         LogError(sje::tagged("InitTitleText") + e.what());

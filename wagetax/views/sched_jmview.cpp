@@ -190,15 +190,14 @@ Tfrm_YKYJFuBFill_JMSE::Tfrm_YKYJFuBFill_JMSE(QWidget* parent) : viewfw::Tfrm_Cus
 grid::TVSTTree* Tfrm_YKYJFuBFill_JMSE::NewGrid(bool exempt) {
     auto* tree = new grid::TVSTTree(this);
     tree->setObjectName(exempt ? QStringLiteral("VSTMS") : QStringLiteral("VSTJS"));
-    sched::InitScheduleGrid(tree, {{QStringLiteral("工号"), 80},
-                                   {QStringLiteral("姓名"), 100},
-                                   {QStringLiteral("证件类型"), 120},
-                                   {QStringLiteral("证件号码"), exempt ? 150 : 165},
-                                   {QStringLiteral("所得项目"), exempt ? 209 : 194},
-                                   {exempt ? QStringLiteral("免税收入") : QStringLiteral("减免税额"), 120, 0,
-                                    Qt::AlignRight | Qt::AlignVCenter},
-                                   {QStringLiteral("填写状态"), 80},
-                                   {QStringLiteral("操作"), 100}});
+    sched::InitScheduleGrid(tree, {sched::GridColumn(QStringLiteral("工号"), 80),
+                                   sched::GridColumn(QStringLiteral("姓名"), 100),
+                                   sched::GridColumn(QStringLiteral("证件类型"), 120),
+                                   sched::GridColumn(QStringLiteral("证件号码"), exempt ? 150 : 165),
+                                   sched::GridColumn(QStringLiteral("所得项目"), exempt ? 209 : 194),
+                                   sched::GridColumn(exempt ? QStringLiteral("免税收入") : QStringLiteral("减免税额"), 120, true),
+                                   sched::GridColumn(QStringLiteral("填写状态"), 80),
+                                   sched::GridColumn(QStringLiteral("操作"), 100)});
     tree->OnInitNode = [this, exempt](grid::TVSTNode* node) {
         ComPtr<IQWT_YKYJ_JMSummary> row;
         if (IQWT_YKYJ_JMSummarys* list = ListedRows(exempt)) list->GetItem(node->Index(), row);
