@@ -12,6 +12,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/popmenu.h"
@@ -281,8 +282,8 @@ void TInsuranceScheduleView::DoDownloadTemplate() {
             support::ShowInfo(sched::FileInUseText(target));
             return;
         }
-        if (sbv::fs::copy_file(source, target, sbv::fs::copy_options::overwrite_existing, ec) && !ec)
-            support::ShowInfo("模板下载成功！");
+        // Replaces a file already there; written private to the user like every file we write.
+        if (SavePrivateFile(target, LoadFileToString(source))) support::ShowInfo("模板下载成功！");
     } catch (const std::exception& e) {
         LogError("[" + name + "]" + e.what());
     }

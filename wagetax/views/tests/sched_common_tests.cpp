@@ -1,6 +1,8 @@
 // The schedules' shared routines and the export options dialog.
 #include <QApplication>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>

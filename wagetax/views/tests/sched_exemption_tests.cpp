@@ -1,6 +1,9 @@
 // The tax-exemption schedule view and its detail editor, driven through the widgets.
 #include <QApplication>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,7 @@ TEST_F(ExemptionSchedule, TotalsCountFilledRowsOncePerPayeeAndAddTheirAmounts) {
     storeLine(partly, "20.00");
     auto* view = open();
     ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->pnlSDXM->isVisibleTo(view));  // a 2019 month has no tax-exempt tab
     EXPECT_FALSE(view->ExemptTabActive());
     ASSERT_EQ(view->VSTJS->RootNodeCount(), 3);
     std::vector<std::string> states;
@@ -205,6 +209,29 @@ TEST_F(ExemptionSchedule, NextWithUnsavedChangesAndCancelStaysOnTheRow) {
     EXPECT_EQ(afterCancel, firstName);
     EXPECT_NE(afterDiscard, firstName);
     EXPECT_TRUE(rows("SELECT 1 FROM QWT_YKYJ_JMMXB").empty());
+}
+
+}  // namespace sched_exemption_cases
+}  // namespace qwt::wagetax::views::test
+
+namespace qwt::wagetax::views::test {
+namespace sched_exemption_cases {
+
+TEST_F(ExemptionSchedule, TemplateAndExportNameTheirFilesAndSayWhenThereIsNothing) {
+    const auto folder = std::filesystem::temp_directory_path() / ("sched_jm_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto* view = open();
+    ASSERT_NE(view, nullptr);
+    view->btnExportClick();
+    EXPECT_TRUE(Shown("您2019年01月无减免事项和税收协定记录。"));
+
+    ui().answerFile((folder / "模板").string());
+    view->DoDownloadTemplate();
+    EXPECT_TRUE(Shown("导出成功。"));
+    // The chosen name without extension is handed on with ".xls"; the manager picks its workbook's own.
+    EXPECT_TRUE(std::filesystem::exists(folder / "模板.xls") || std::filesystem::exists(folder / "模板.xlsx"));
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace sched_exemption_cases

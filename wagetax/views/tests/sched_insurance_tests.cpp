@@ -1,6 +1,9 @@
 // The insurance schedule views and their line editors, driven through the widgets.
 #include <QApplication>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "wagetax/views/sched_bxedit.h"
 #include "wagetax/views/sched_bxview.h"
+#include "wagetax/views/sched_exportopt.h"
 #include "wagetax/views/tests/sched_fixture.h"
 #include "wagetax/views/viewentry.h"
 
@@ -213,6 +217,38 @@ TEST_F(InsuranceSchedule, ADeclaredMonthOnlyShowsItsLines) {
     });
     view->VSTMain->OnDblClick();
     EXPECT_TRUE(opened);
+}
+
+}  // namespace sched_insurance_cases
+}  // namespace qwt::wagetax::views::test
+
+namespace qwt::wagetax::views::test {
+namespace sched_insurance_cases {
+
+TEST_F(InsuranceSchedule, TheExportGoesWhereTheOptionsSay) {
+    auto* empty = openPension();
+    ASSERT_NE(empty, nullptr);
+    empty->btnExportClick();
+    EXPECT_TRUE(Shown("您2019年01月无税延养老保险记录。"));
+
+    AddPayeeWith("甲二", "SYJKBX", "100.00");
+    auto* view = openHealth();
+    ASSERT_NE(view, nullptr);
+    const auto folder = std::filesystem::temp_directory_path() / ("sched_bx_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string proposed;
+    ui().answerFile((folder / "健康").string());
+    WhenModal<Tfrm_ExportFBInfo>([&](Tfrm_ExportFBInfo& d) {
+        d.btnOkClick();  // the list layout, as checked at the start
+    });
+    view->btnExportClick();
+    for (const auto& call : ui().calls())
+        if (call.op == "SaveFileDialog" && !call.args.empty()) proposed = call.args[0];
+    EXPECT_EQ(proposed, "商业健康保险税前扣除情况明细表");
+    EXPECT_TRUE(Shown("导出成功。"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "健康.xls") || std::filesystem::exists(folder / "健康.xlsx"));
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace sched_insurance_cases
