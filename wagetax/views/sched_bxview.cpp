@@ -66,8 +66,9 @@ kit::TQWTSpeedButton* newButton(QWidget* parent, const char* name, const char* c
 
 namespace sbv = sched_bxview_detail;
 
-TInsuranceScheduleView::TInsuranceScheduleView(const TInsuranceViewTexts& texts, QWidget* parent)
-    : viewfw::Tfrm_CustomedViewer(parent), texts_(texts) {
+TInsuranceScheduleView::TInsuranceScheduleView(const TInsuranceViewTexts& texts, std::unique_ptr<Kind> kind,
+                                               QWidget* parent)
+    : viewfw::Tfrm_CustomedViewer(parent), kind_(std::move(kind)), texts_(texts) {
     ModuleCode = texts.FuncCode;
     resize(1100, 700);
     setWindowTitle(QString::fromUtf8(texts.Title));
@@ -127,7 +128,7 @@ TInsuranceScheduleView::TInsuranceScheduleView(const TInsuranceViewTexts& texts,
     };
     VSTMain->OnGetText = [this](grid::TVSTNode* node, int column, QString& text) { CellText(node, column, text); };
     GridBehaviour = new sched::TScheduleGridBehaviour(
-        VSTMain, {4, 6, true, [this](IInterface* row) { return row ? RowState(row) : 0; }, [this] { btnEditClick(); }});
+        VSTMain, {4, 6, true, [this](IInterface* row) { return row ? kind_->State(row) : 0; }, [this] { btnEditClick(); }});
 
     tmrInit = new QTimer(this);
     tmrInit->setSingleShot(true);
@@ -159,19 +160,19 @@ void TInsuranceScheduleView::LoadData() {
     const std::string name = LogName("LoadData");
     TraceScope trace(name);
     try {
-        if (ManagerInit(month_.SDYF) != 0) {
-            support::ShowInfo(support::ErrorText(ManagerError().get()));
+        if (kind_->Init(month_.SDYF) != 0) {
+            support::ShowInfo(support::ErrorText(kind_->Error().get()));
             return;
         }
-        if (InvalidRowCount() > 0) {
-            if (ClearZeroList() != 0) {
+        if (kind_->InvalidRowCount() > 0) {
+            if (kind_->ClearZeroList() != 0) {
                 support::ShowInfo("历史数据清除异常。");
-                LogError(name + ": " + support::ErrorText(ManagerError().get()));
+                LogError(name + ": " + support::ErrorText(kind_->Error().get()));
                 return;
             }
             support::ShowInfo("您本月存在无效数据，已经自动清除。");
         }
-        rows_ = ManagerRows();
+        rows_ = kind_->Rows();
     } catch (const std::exception& e) {
         LogError("[" + name + "]" + e.what());
     }
@@ -182,8 +183,8 @@ void TInsuranceScheduleView::RefreshTotals() {
     VSTMain->Clear();
     VSTMain->SetRootNodeCount(RowCount());
     VSTMain->EndUpdate();
-    lblRS->setText(QString::number(rows_ ? RowsWithLines() : 0));
-    lblBQKCJE->setText(sched::q(sched::AmountText(rows_ ? LinesTotal() : Currency())));
+    lblRS->setText(QString::number(rows_ ? kind_->RowsWithLines(rows_.get()) : 0));
+    lblBQKCJE->setText(sched::q(sched::AmountText(rows_ ? kind_->LinesTotal(rows_.get()) : Currency())));
 }
 
 void TInsuranceScheduleView::RefreshAfterSave() {
@@ -197,7 +198,7 @@ void TInsuranceScheduleView::CellText(grid::TVSTNode* node, int column, QString&
     if (!row) return;
     std::string value;
     if (column <= 3) {
-        ComPtr<INsrItem> payee = RowPayee(row);
+        ComPtr<INsrItem> payee = kind_->Payee(row);
         if (!payee) return;
         switch (column) {
             case 0: payee->GetGH(value); break;
@@ -211,9 +212,9 @@ void TInsuranceScheduleView::CellText(grid::TVSTNode* node, int column, QString&
             default: payee->GetZZHM(value); break;
         }
     } else if (column == 4) {
-        value = sched::AmountText(RowTotal(row));
+        value = sched::AmountText(kind_->Total(row));
     } else if (column == 5) {
-        value = viewfw::GetFillStateText(RowState(row));
+        value = viewfw::GetFillStateText(kind_->State(row));
     }
     text = sched::q(value);
 }
@@ -227,7 +228,7 @@ void TInsuranceScheduleView::btnEditClick() {
             support::ShowInfo(texts_.NoSelection);
             return;
         }
-        if (node->Data() && IsRowOfKind(node->Data())) OpenRow(node->Data());
+        if (node->Data() && kind_->IsRow(node->Data())) OpenRow(node->Data());
     } catch (const std::exception& e) {
         LogError("[" + LogName("btnEditClick") + "]" + e.what());
     }
@@ -240,20 +241,20 @@ void TInsuranceScheduleView::pcImportSelect(const kit::TPopRec& entry) {
 
 void TInsuranceScheduleView::DoImport() {
     TraceScope trace(LogName("DoImport"));
-    ComPtr<IItems> list = NewRowList();
+    ComPtr<IItems> list = kind_->NewRows();
     std::string file;
     if (!GetUIService()->OpenFileDialog(file, "打开", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx")) return;
     ComPtr<IProgressView> progress = declare_support::HostProgress();
-    if (ImportRows(file, list, progress.get()) != 0) {
-        support::ShowInfo(support::ErrorText(ManagerError().get()));
+    if (kind_->Import(file, list, progress.get()) != 0) {
+        support::ShowInfo(support::ErrorText(kind_->Error().get()));
         return;
     }
     if (!list || list->GetCount() == 0) {
-        viewfw::ShowResultMessage("导入结果", ManagerError().get(), "关闭");
+        viewfw::ShowResultMessage("导入结果", kind_->Error().get(), "关闭");
         return;
     }
-    if (!sched::ConfirmImportCheck(ManagerError().get())) return;
-    if (SaveRows(list.get(), progress.get()) != 0) {
+    if (!sched::ConfirmImportCheck(kind_->Error().get())) return;
+    if (kind_->Save(list.get(), progress.get()) != 0) {
         support::ShowInfo("导入失败");
         return;
     }
@@ -301,8 +302,8 @@ void TInsuranceScheduleView::btnExportClick() {
         info->SetFileName(texts_.Title);
         if (ShowExportFBOption("保存", info, "导出EXCEL文件（*.xls）|*.xls") != 0) return;
         ComPtr<IProgressView> progress = declare_support::HostProgress();
-        if (ExportLines(info.get(), progress.get()) != 0) {
-            sched::ShowFailure(ManagerError().get(), "导出结果", "导出失败。");
+        if (kind_->ExportLines(rows_.get(), info.get(), progress.get()) != 0) {
+            sched::ShowFailure(kind_->Error().get(), "导出结果", "导出失败。");
             return;
         }
         support::ShowInfo("导出成功。");
@@ -311,101 +312,121 @@ void TInsuranceScheduleView::btnExportClick() {
     }
 }
 
-// ---- health insurance ----------------------------------------------------------------------------
+// ---- the two kinds ----------------------------------------------------------------------------------
 
 namespace sched_bxview_detail {
-template <class Manager>
-ComPtr<IErrorInfo> errorOf(Manager* manager) {
-    ComPtr<IErrorInfo> error;
-    if (manager) manager->GetErrorInfo(error);
-    return error;
+
+// The manager and rows of one insurance kind; both managers answer alike but for their list getter.
+template <class Manager, class List, class Row, class Lines, class Line, void (Manager::*RowsGetter)(ComPtr<List>&)>
+class TInsuranceKind final : public TInsuranceScheduleView::Kind {
+public:
+    explicit TInsuranceKind(ComPtr<Manager> manager) : manager_(std::move(manager)) {
+        if (!manager_) throw std::runtime_error("创建保险附表管理接口失败！");
+    }
+    std::int32_t Init(const std::string& sdyf) override { return manager_->Init(sdyf, true); }
+    ComPtr<IErrorInfo> Error() override {
+        ComPtr<IErrorInfo> error;
+        manager_->GetErrorInfo(error);
+        return error;
+    }
+    int InvalidRowCount() override {
+        ComPtr<List> other;
+        manager_->GetOtherSummarys(other);
+        return other ? other->GetCount() : 0;
+    }
+    std::int32_t ClearZeroList() override { return manager_->ClearZeroList(); }
+    ComPtr<IItems> Rows() override {
+        ComPtr<List> rows;
+        (manager_.get()->*RowsGetter)(rows);
+        return rows;
+    }
+    ComPtr<IItems> NewRows() override {
+        ComPtr<List> rows;
+        manager_->NewSummaryItems(rows);
+        return rows;
+    }
+    std::int32_t Import(const std::string& file, ComPtr<IItems>& list, IProgressView* progress) override {
+        ComPtr<List> typed = as<List>(list.get());
+        const std::int32_t result = manager_->ImportObjectsFromFile(file, typed, progress);
+        list = typed;
+        return result;
+    }
+    std::int32_t Save(IItems* list, IProgressView* progress) override {
+        return manager_->SaveObjects(as<List>(list).get(), "SAVETYPE=INSERT;", progress);
+    }
+    std::int32_t ExportLines(IItems* rows, IExportInfo* info, IProgressView* progress) override {
+        ComPtr<Lines> lines;
+        manager_->NewItems(lines);
+        for (int i = 0; rows && i < rows->GetCount(); ++i) {
+            ComPtr<IInterface> item;
+            rows->GetItem(i, item);
+            ComPtr<Lines> own;
+            if (auto row = as<Row>(item.get())) row->GetItems(own);
+            for (int j = 0; own && j < own->GetCount(); ++j) {
+                ComPtr<Line> line;
+                own->GetItem(j, line);
+                if (line) lines->Add(line.get());
+            }
+        }
+        return manager_->ExportObjects(info, lines.get(), progress);
+    }
+    bool IsRow(IInterface* row) override { return static_cast<bool>(as<Row>(row)); }
+    ComPtr<INsrItem> Payee(IInterface* row) override {
+        ComPtr<INsrItem> payee;
+        if (auto r = as<Row>(row)) r->GetNsrItem(payee);
+        return payee;
+    }
+    Currency Total(IInterface* row) override {
+        auto r = as<Row>(row);
+        return r ? r->GetBXHJ() : Currency();
+    }
+    int State(IInterface* row) override {
+        auto r = as<Row>(row);
+        return r ? r->GetVerifyState() : 0;
+    }
+    int RowsWithLines(IItems* rows) override {
+        auto typed = as<List>(rows);
+        return typed ? typed->GetMXCount() : 0;
+    }
+    Currency LinesTotal(IItems* rows) override {
+        auto typed = as<List>(rows);
+        return typed ? typed->GetMXBQKCJE() : Currency();
+    }
+
+private:
+    template <class T>
+    static ComPtr<T> as(IInterface* object) {
+        return object ? ComPtr<IInterface>(object).as<T>() : ComPtr<T>();
+    }
+    ComPtr<Manager> manager_;
+};
+
+using THealthKind = TInsuranceKind<IQWT_YKYJ_SYJKBXManager, IQWT_YKYJ_SYJKBXSummaryItems, IQWT_YKYJ_SYJKBXSummaryItem,
+                                   IQWT_YKYJ_SYJKBXItems, IQWT_YKYJ_SYJKBXItem,
+                                   &IQWT_YKYJ_SYJKBXManager::GetSYJKBXSummarys>;
+using TPensionKind = TInsuranceKind<IQWT_YKYJ_SYYLBXManager, IQWT_YKYJ_SYYLBXSummaryItems, IQWT_YKYJ_SYYLBXSummaryItem,
+                                    IQWT_YKYJ_SYYLBXItems, IQWT_YKYJ_SYYLBXItem,
+                                    &IQWT_YKYJ_SYYLBXManager::GetSYYLBXSummarys>;
+
+template <class Manager, void (IQWT_YKYJ_CategoryManager::*Getter)(ComPtr<Manager>&)>
+ComPtr<Manager> kindManager() {
+    ComPtr<Manager> manager;
+    if (auto category = GetYKYJCategoryManager()) (category.get()->*Getter)(manager);
+    return manager;
 }
-template <class Row>
-ComPtr<Row> rowAs(IInterface* row) {
-    return row ? ComPtr<IInterface>(row).as<Row>() : ComPtr<Row>();
-}
+
 }  // namespace sched_bxview_detail
 
 Tfrm_YKYJFuBFill_SYJKBX::Tfrm_YKYJFuBFill_SYJKBX(QWidget* parent)
-    : TInsuranceScheduleView(sbv::kHealthTexts, parent) {
+    : TInsuranceScheduleView(sbv::kHealthTexts,
+                             std::make_unique<sbv::THealthKind>(
+                                 sbv::kindManager<IQWT_YKYJ_SYJKBXManager, &IQWT_YKYJ_CategoryManager::GetSYJKBXManager>()),
+                             parent) {
     setObjectName(QStringLiteral("Tfrm_YKYJFuBFill_SYJKBX"));
-    if (auto category = GetYKYJCategoryManager()) category->GetSYJKBXManager(manager_);
 }
 
-std::int32_t Tfrm_YKYJFuBFill_SYJKBX::ManagerInit(const std::string& sdyf) {
-    return manager_ ? manager_->Init(sdyf, true) : -1;
-}
-ComPtr<IErrorInfo> Tfrm_YKYJFuBFill_SYJKBX::ManagerError() { return sbv::errorOf(manager_.get()); }
-int Tfrm_YKYJFuBFill_SYJKBX::InvalidRowCount() {
-    ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> other;
-    manager_->GetOtherSummarys(other);
-    return other ? other->GetCount() : 0;
-}
-std::int32_t Tfrm_YKYJFuBFill_SYJKBX::ClearZeroList() { return manager_->ClearZeroList(); }
-ComPtr<IItems> Tfrm_YKYJFuBFill_SYJKBX::ManagerRows() {
-    ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> rows;
-    manager_->GetSYJKBXSummarys(rows);
-    return rows;
-}
-ComPtr<IItems> Tfrm_YKYJFuBFill_SYJKBX::NewRowList() {
-    ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> rows;
-    manager_->NewSummaryItems(rows);
-    return rows;
-}
-std::int32_t Tfrm_YKYJFuBFill_SYJKBX::ImportRows(const std::string& file, ComPtr<IItems>& list,
-                                                 IProgressView* progress) {
-    ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> typed = sbv::rowAs<IQWT_YKYJ_SYJKBXSummaryItems>(list.get());
-    const std::int32_t result = manager_->ImportObjectsFromFile(file, typed, progress);
-    list = typed;
-    return result;
-}
-std::int32_t Tfrm_YKYJFuBFill_SYJKBX::SaveRows(IItems* list, IProgressView* progress) {
-    auto typed = sbv::rowAs<IQWT_YKYJ_SYJKBXSummaryItems>(list);
-    return manager_->SaveObjects(typed.get(), "SAVETYPE=INSERT;", progress);
-}
-std::int32_t Tfrm_YKYJFuBFill_SYJKBX::ExportLines(IExportInfo* info, IProgressView* progress) {
-    ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
-    manager_->NewItems(lines);
-    for (int i = 0; i < RowCount(); ++i) {
-        ComPtr<IInterface> item;
-        rows_->GetItem(i, item);
-        auto row = sbv::rowAs<IQWT_YKYJ_SYJKBXSummaryItem>(item.get());
-        ComPtr<IQWT_YKYJ_SYJKBXItems> own;
-        if (row) row->GetItems(own);
-        for (int j = 0; own && j < own->GetCount(); ++j) {
-            ComPtr<IQWT_YKYJ_SYJKBXItem> line;
-            own->GetItem(j, line);
-            if (line) lines->Add(line.get());
-        }
-    }
-    return manager_->ExportObjects(info, lines.get(), progress);
-}
-bool Tfrm_YKYJFuBFill_SYJKBX::IsRowOfKind(IInterface* row) {
-    return static_cast<bool>(sbv::rowAs<IQWT_YKYJ_SYJKBXSummaryItem>(row));
-}
-ComPtr<INsrItem> Tfrm_YKYJFuBFill_SYJKBX::RowPayee(IInterface* row) {
-    ComPtr<INsrItem> payee;
-    if (auto r = sbv::rowAs<IQWT_YKYJ_SYJKBXSummaryItem>(row)) r->GetNsrItem(payee);
-    return payee;
-}
-Currency Tfrm_YKYJFuBFill_SYJKBX::RowTotal(IInterface* row) {
-    auto r = sbv::rowAs<IQWT_YKYJ_SYJKBXSummaryItem>(row);
-    return r ? r->GetBXHJ() : Currency();
-}
-int Tfrm_YKYJFuBFill_SYJKBX::RowState(IInterface* row) {
-    auto r = sbv::rowAs<IQWT_YKYJ_SYJKBXSummaryItem>(row);
-    return r ? r->GetVerifyState() : 0;
-}
-int Tfrm_YKYJFuBFill_SYJKBX::RowsWithLines() {
-    auto rows = sbv::rowAs<IQWT_YKYJ_SYJKBXSummaryItems>(rows_.get());
-    return rows ? rows->GetMXCount() : 0;
-}
-Currency Tfrm_YKYJFuBFill_SYJKBX::LinesTotal() {
-    auto rows = sbv::rowAs<IQWT_YKYJ_SYJKBXSummaryItems>(rows_.get());
-    return rows ? rows->GetMXBQKCJE() : Currency();
-}
 void Tfrm_YKYJFuBFill_SYJKBX::OpenRow(IInterface* row) {
-    auto summary = sbv::rowAs<IQWT_YKYJ_SYJKBXSummaryItem>(row);
+    auto summary = ComPtr<IInterface>(row).as<IQWT_YKYJ_SYJKBXSummaryItem>();
     if (!summary) return;
     // More than 200.00 a month is above the deductible premium: the agent is told first.
     if (summary->GetBXHJ() > kSyjkbxNoticeLimit)
@@ -414,88 +435,16 @@ void Tfrm_YKYJFuBFill_SYJKBX::OpenRow(IInterface* row) {
     ShowSYJKBXEdit(summary.get(), VSTMain, [this] { RefreshAfterSave(); }, sched::NavigateScheduleGrid);
 }
 
-// ---- pension insurance ---------------------------------------------------------------------------
-
 Tfrm_YKYJFuBFill_SYYLBX::Tfrm_YKYJFuBFill_SYYLBX(QWidget* parent)
-    : TInsuranceScheduleView(sbv::kPensionTexts, parent) {
+    : TInsuranceScheduleView(sbv::kPensionTexts,
+                             std::make_unique<sbv::TPensionKind>(
+                                 sbv::kindManager<IQWT_YKYJ_SYYLBXManager, &IQWT_YKYJ_CategoryManager::GetSYYLBXManager>()),
+                             parent) {
     setObjectName(QStringLiteral("Tfrm_YKYJFuBFill_SYYLBX"));
-    if (auto category = GetYKYJCategoryManager()) category->GetSYYLBXManager(manager_);
 }
 
-std::int32_t Tfrm_YKYJFuBFill_SYYLBX::ManagerInit(const std::string& sdyf) {
-    return manager_ ? manager_->Init(sdyf, true) : -1;
-}
-ComPtr<IErrorInfo> Tfrm_YKYJFuBFill_SYYLBX::ManagerError() { return sbv::errorOf(manager_.get()); }
-int Tfrm_YKYJFuBFill_SYYLBX::InvalidRowCount() {
-    ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> other;
-    manager_->GetOtherSummarys(other);
-    return other ? other->GetCount() : 0;
-}
-std::int32_t Tfrm_YKYJFuBFill_SYYLBX::ClearZeroList() { return manager_->ClearZeroList(); }
-ComPtr<IItems> Tfrm_YKYJFuBFill_SYYLBX::ManagerRows() {
-    ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> rows;
-    manager_->GetSYYLBXSummarys(rows);
-    return rows;
-}
-ComPtr<IItems> Tfrm_YKYJFuBFill_SYYLBX::NewRowList() {
-    ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> rows;
-    manager_->NewSummaryItems(rows);
-    return rows;
-}
-std::int32_t Tfrm_YKYJFuBFill_SYYLBX::ImportRows(const std::string& file, ComPtr<IItems>& list,
-                                                 IProgressView* progress) {
-    ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> typed = sbv::rowAs<IQWT_YKYJ_SYYLBXSummaryItems>(list.get());
-    const std::int32_t result = manager_->ImportObjectsFromFile(file, typed, progress);
-    list = typed;
-    return result;
-}
-std::int32_t Tfrm_YKYJFuBFill_SYYLBX::SaveRows(IItems* list, IProgressView* progress) {
-    auto typed = sbv::rowAs<IQWT_YKYJ_SYYLBXSummaryItems>(list);
-    return manager_->SaveObjects(typed.get(), "SAVETYPE=INSERT;", progress);
-}
-std::int32_t Tfrm_YKYJFuBFill_SYYLBX::ExportLines(IExportInfo* info, IProgressView* progress) {
-    ComPtr<IQWT_YKYJ_SYYLBXItems> lines;
-    manager_->NewItems(lines);
-    for (int i = 0; i < RowCount(); ++i) {
-        ComPtr<IInterface> item;
-        rows_->GetItem(i, item);
-        auto row = sbv::rowAs<IQWT_YKYJ_SYYLBXSummaryItem>(item.get());
-        ComPtr<IQWT_YKYJ_SYYLBXItems> own;
-        if (row) row->GetItems(own);
-        for (int j = 0; own && j < own->GetCount(); ++j) {
-            ComPtr<IQWT_YKYJ_SYYLBXItem> line;
-            own->GetItem(j, line);
-            if (line) lines->Add(line.get());
-        }
-    }
-    return manager_->ExportObjects(info, lines.get(), progress);
-}
-bool Tfrm_YKYJFuBFill_SYYLBX::IsRowOfKind(IInterface* row) {
-    return static_cast<bool>(sbv::rowAs<IQWT_YKYJ_SYYLBXSummaryItem>(row));
-}
-ComPtr<INsrItem> Tfrm_YKYJFuBFill_SYYLBX::RowPayee(IInterface* row) {
-    ComPtr<INsrItem> payee;
-    if (auto r = sbv::rowAs<IQWT_YKYJ_SYYLBXSummaryItem>(row)) r->GetNsrItem(payee);
-    return payee;
-}
-Currency Tfrm_YKYJFuBFill_SYYLBX::RowTotal(IInterface* row) {
-    auto r = sbv::rowAs<IQWT_YKYJ_SYYLBXSummaryItem>(row);
-    return r ? r->GetBXHJ() : Currency();
-}
-int Tfrm_YKYJFuBFill_SYYLBX::RowState(IInterface* row) {
-    auto r = sbv::rowAs<IQWT_YKYJ_SYYLBXSummaryItem>(row);
-    return r ? r->GetVerifyState() : 0;
-}
-int Tfrm_YKYJFuBFill_SYYLBX::RowsWithLines() {
-    auto rows = sbv::rowAs<IQWT_YKYJ_SYYLBXSummaryItems>(rows_.get());
-    return rows ? rows->GetMXCount() : 0;
-}
-Currency Tfrm_YKYJFuBFill_SYYLBX::LinesTotal() {
-    auto rows = sbv::rowAs<IQWT_YKYJ_SYYLBXSummaryItems>(rows_.get());
-    return rows ? rows->GetMXBQKCJE() : Currency();
-}
 void Tfrm_YKYJFuBFill_SYYLBX::OpenRow(IInterface* row) {
-    auto summary = sbv::rowAs<IQWT_YKYJ_SYYLBXSummaryItem>(row);
+    auto summary = ComPtr<IInterface>(row).as<IQWT_YKYJ_SYYLBXSummaryItem>();
     if (summary) ShowSYYLBXEdit(summary.get(), VSTMain, [this] { RefreshAfterSave(); }, sched::NavigateScheduleGrid);
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kernel/com/com.h"
@@ -41,7 +42,29 @@ struct TInsuranceViewTexts {
 class TInsuranceScheduleView : public viewfw::Tfrm_CustomedViewer {
     Q_OBJECT
 public:
-    TInsuranceScheduleView(const TInsuranceViewTexts& texts, QWidget* parent);
+    // What the view asks of its kind's manager and rows.
+    struct Kind {
+        virtual ~Kind() = default;
+        virtual std::int32_t Init(const std::string& sdyf) = 0;
+        virtual ComPtr<IErrorInfo> Error() = 0;
+        virtual int InvalidRowCount() = 0;
+        virtual std::int32_t ClearZeroList() = 0;
+        virtual ComPtr<IItems> Rows() = 0;  // the manager's own list
+        virtual ComPtr<IItems> NewRows() = 0;
+        virtual std::int32_t Import(const std::string& file, ComPtr<IItems>& list, IProgressView* progress) = 0;
+        virtual std::int32_t Save(IItems* list, IProgressView* progress) = 0;
+        // Every line of every row into a new line list, then the manager's export.
+        virtual std::int32_t ExportLines(IItems* rows, IExportInfo* info, IProgressView* progress) = 0;
+        virtual bool IsRow(IInterface* row) = 0;
+        virtual ComPtr<INsrItem> Payee(IInterface* row) = 0;
+        virtual Currency Total(IInterface* row) = 0;
+        // 1 without lines, 2 the lines add up to the total, 3 otherwise.
+        virtual int State(IInterface* row) = 0;
+        virtual int RowsWithLines(IItems* rows) = 0;
+        virtual Currency LinesTotal(IItems* rows) = 0;
+    };
+
+    TInsuranceScheduleView(const TInsuranceViewTexts& texts, std::unique_ptr<Kind> kind, QWidget* parent);
 
     void btnEditClick();
     void btnExportClick();
@@ -76,24 +99,6 @@ public:
 
 protected:
     void FormShow() override;
-    // The kind's manager.
-    virtual std::int32_t ManagerInit(const std::string& sdyf) = 0;
-    virtual ComPtr<IErrorInfo> ManagerError() = 0;
-    virtual int InvalidRowCount() = 0;
-    virtual std::int32_t ClearZeroList() = 0;
-    virtual ComPtr<IItems> ManagerRows() = 0;
-    virtual ComPtr<IItems> NewRowList() = 0;
-    virtual std::int32_t ImportRows(const std::string& file, ComPtr<IItems>& list, IProgressView* progress) = 0;
-    virtual std::int32_t SaveRows(IItems* list, IProgressView* progress) = 0;
-    // Every line of every row into a new line list, then the manager's export.
-    virtual std::int32_t ExportLines(IExportInfo* info, IProgressView* progress) = 0;
-    // The row's figures; state 1 without lines, 2 lines add up to the total, 3 otherwise.
-    virtual bool IsRowOfKind(IInterface* row) = 0;
-    virtual ComPtr<INsrItem> RowPayee(IInterface* row) = 0;
-    virtual Currency RowTotal(IInterface* row) = 0;
-    virtual int RowState(IInterface* row) = 0;
-    virtual int RowsWithLines() = 0;
-    virtual Currency LinesTotal() = 0;
     // Opens the row in the kind's line editor (after any notice of the kind).
     virtual void OpenRow(IInterface* row) = 0;
 
@@ -102,6 +107,7 @@ protected:
 
     sched::TScheduleMonth month_;
     ComPtr<IItems> rows_;
+    std::unique_ptr<Kind> kind_;
 
 private:
     TInsuranceViewTexts texts_;
@@ -113,25 +119,7 @@ public:
     explicit Tfrm_YKYJFuBFill_SYJKBX(QWidget* parent = nullptr);
 
 protected:
-    std::int32_t ManagerInit(const std::string& sdyf) override;
-    ComPtr<IErrorInfo> ManagerError() override;
-    int InvalidRowCount() override;
-    std::int32_t ClearZeroList() override;
-    ComPtr<IItems> ManagerRows() override;
-    ComPtr<IItems> NewRowList() override;
-    std::int32_t ImportRows(const std::string& file, ComPtr<IItems>& list, IProgressView* progress) override;
-    std::int32_t SaveRows(IItems* list, IProgressView* progress) override;
-    std::int32_t ExportLines(IExportInfo* info, IProgressView* progress) override;
-    bool IsRowOfKind(IInterface* row) override;
-    ComPtr<INsrItem> RowPayee(IInterface* row) override;
-    Currency RowTotal(IInterface* row) override;
-    int RowState(IInterface* row) override;
-    int RowsWithLines() override;
-    Currency LinesTotal() override;
     void OpenRow(IInterface* row) override;
-
-private:
-    ComPtr<IQWT_YKYJ_SYJKBXManager> manager_;
 };
 
 class Tfrm_YKYJFuBFill_SYYLBX : public TInsuranceScheduleView {
@@ -140,25 +128,7 @@ public:
     explicit Tfrm_YKYJFuBFill_SYYLBX(QWidget* parent = nullptr);
 
 protected:
-    std::int32_t ManagerInit(const std::string& sdyf) override;
-    ComPtr<IErrorInfo> ManagerError() override;
-    int InvalidRowCount() override;
-    std::int32_t ClearZeroList() override;
-    ComPtr<IItems> ManagerRows() override;
-    ComPtr<IItems> NewRowList() override;
-    std::int32_t ImportRows(const std::string& file, ComPtr<IItems>& list, IProgressView* progress) override;
-    std::int32_t SaveRows(IItems* list, IProgressView* progress) override;
-    std::int32_t ExportLines(IExportInfo* info, IProgressView* progress) override;
-    bool IsRowOfKind(IInterface* row) override;
-    ComPtr<INsrItem> RowPayee(IInterface* row) override;
-    Currency RowTotal(IInterface* row) override;
-    int RowState(IInterface* row) override;
-    int RowsWithLines() override;
-    Currency LinesTotal() override;
     void OpenRow(IInterface* row) override;
-
-private:
-    ComPtr<IQWT_YKYJ_SYYLBXManager> manager_;
 };
 
 // The monthly premium above which the health view warns before opening a row (yuan).
