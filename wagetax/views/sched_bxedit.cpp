@@ -339,13 +339,118 @@ void TInsuranceLineEditor::closeEvent(QCloseEvent* e) {
     viewfw::Tfrm_CustomedDlg::closeEvent(e);
 }
 
+// ---- what both kinds share -----------------------------------------------------------------------
+
+template <class Manager, class Summary, class Lines, class Line>
+TInsuranceEditorOf<Manager, Summary, Lines, Line>::TInsuranceEditorOf(const TInsuranceEditorTexts& texts,
+                                                                      ComPtr<Manager> manager, QWidget* parent)
+    : TInsuranceLineEditor(texts, parent), manager_(std::move(manager)) {
+    if (!manager_) throw std::runtime_error("创建保险附表管理接口失败！");
+    manager_->NewSummaryItem(copy_);
+}
+
+template <class Manager, class Summary, class Lines, class Line>
+int TInsuranceEditorOf<Manager, Summary, Lines, Line>::LineCount() {
+    ComPtr<Lines> lines;
+    if (copy_) copy_->GetItems(lines);
+    return lines ? lines->GetCount() : 0;
+}
+
+template <class Manager, class Summary, class Lines, class Line>
+void TInsuranceEditorOf<Manager, Summary, Lines, Line>::FillWorkingCopy(IInterface* source) {
+    auto row = source ? ComPtr<IInterface>(source).as<Summary>() : ComPtr<Summary>();
+    manager_->NewSummaryItem(copy_);
+    if (row) copy_->Assign(row.get());  // lines copied, not shared
+}
+
+template <class Manager, class Summary, class Lines, class Line>
+void TInsuranceEditorOf<Manager, Summary, Lines, Line>::DeleteLine(int line) {
+    ComPtr<Lines> lines;
+    copy_->GetItems(lines);
+    if (lines && line >= 0 && line < lines->GetCount()) lines->Delete(line);
+}
+
+template <class Manager, class Summary, class Lines, class Line>
+ComPtr<INsrItem> TInsuranceEditorOf<Manager, Summary, Lines, Line>::Payee() {
+    ComPtr<INsrItem> payee;
+    copy_->GetNsrItem(payee);
+    return payee;
+}
+
+template <class Manager, class Summary, class Lines, class Line>
+ComPtr<IErrorInfo> TInsuranceEditorOf<Manager, Summary, Lines, Line>::ManagerError() {
+    ComPtr<IErrorInfo> error;
+    manager_->GetErrorInfo(error);
+    return error;
+}
+
+template <class Manager, class Summary, class Lines, class Line>
+ComPtr<Line> TInsuranceEditorOf<Manager, Summary, Lines, Line>::LineAt(int line) {
+    ComPtr<Lines> lines;
+    ComPtr<Line> out;
+    if (copy_) copy_->GetItems(lines);
+    if (lines) lines->GetItem(line, out);
+    return out;
+}
+
+template <class Manager, class Summary, class Lines, class Line>
+bool TInsuranceEditorOf<Manager, Summary, Lines, Line>::EditLine(int line, const std::function<bool(Line*)>& change) {
+    ComPtr<Line> target = LineAt(line);
+    if (!target) return false;
+    ComPtr<Line> temp;
+    manager_->NewItem(temp);
+    temp->Assign(target.get());
+    if (!change(temp.get())) return false;
+    target->Assign(temp.get());
+    return true;
+}
+
+template <class Manager, class Summary, class Lines, class Line>
+bool TInsuranceEditorOf<Manager, Summary, Lines, Line>::SetAmount(Line* line, void (Line::*setter)(Currency),
+                                                                   const QString& text) {
+    const auto amount = sbe::amountOf(text);
+    if (amount) (line->*setter)(*amount);
+    return static_cast<bool>(amount);
+}
+
+template <class Manager, class Summary, class Lines, class Line>
+ComPtr<Line> TInsuranceEditorOf<Manager, Summary, Lines, Line>::AppendNewLine() {
+    ComPtr<Line> line;
+    manager_->NewItem(line);
+    line->SetKJYWRID(copy_->GetKJYWRID());
+    line->SetSDYF(sbe::declarationMonth());
+    line->SetNDBF(Currency());
+    line->SetYDBF(Currency());
+    line->SetBQKCJE(Currency());
+    line->SetSJLY(0);
+    if (ComPtr<INsrItem> payee = Payee()) line->SetNsrItem(payee.get());
+    ComPtr<Lines> lines;
+    copy_->GetItems(lines);
+    lines->Add(line.get());
+    return line;
+}
+
+template class TInsuranceEditorOf<IQWT_YKYJ_SYJKBXManager, IQWT_YKYJ_SYJKBXSummaryItem, IQWT_YKYJ_SYJKBXItems,
+                                  IQWT_YKYJ_SYJKBXItem>;
+template class TInsuranceEditorOf<IQWT_YKYJ_SYYLBXManager, IQWT_YKYJ_SYYLBXSummaryItem, IQWT_YKYJ_SYYLBXItems,
+                                  IQWT_YKYJ_SYYLBXItem>;
+
+namespace sched_bxedit_detail {
+template <class Manager, void (IQWT_YKYJ_CategoryManager::*Getter)(ComPtr<Manager>&)>
+ComPtr<Manager> editorManager() {
+    ComPtr<Manager> manager;
+    if (auto category = GetYKYJCategoryManager()) (category.get()->*Getter)(manager);
+    return manager;
+}
+}  // namespace sched_bxedit_detail
+
 // ---- health insurance ----------------------------------------------------------------------------
 
-Tfrm_YKYJSYJKBXEdit::Tfrm_YKYJSYJKBXEdit(QWidget* parent) : TInsuranceLineEditor(sbe::kHealthEditorTexts, parent) {
+Tfrm_YKYJSYJKBXEdit::Tfrm_YKYJSYJKBXEdit(QWidget* parent)
+    : TInsuranceEditorOf(sbe::kHealthEditorTexts,
+                         sbe::editorManager<IQWT_YKYJ_SYJKBXManager, &IQWT_YKYJ_CategoryManager::GetSYJKBXManager>(),
+                         parent) {
     setObjectName(QStringLiteral("Tfrm_YKYJSYJKBXEdit"));
-    if (auto category = GetYKYJCategoryManager()) category->GetSYJKBXManager(manager_);
-    if (!manager_) throw std::runtime_error("创建商业健康保险管理接口失败！");
-    manager_->NewSummaryItem(copy_);
     VSTEdit->SetHeaderColumns({sched::GridColumn(QStringLiteral("序号"), 80),
                                sched::GridColumn(QStringLiteral("税优识别码"), 257),
                                sched::GridColumn(QStringLiteral("保单生效日期"), 150),
@@ -356,29 +461,15 @@ Tfrm_YKYJSYJKBXEdit::Tfrm_YKYJSYJKBXEdit(QWidget* parent) : TInsuranceLineEditor
                               0);
 }
 
-int Tfrm_YKYJSYJKBXEdit::LineCount() {
-    ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
-    if (copy_) copy_->GetItems(lines);
-    return lines ? lines->GetCount() : 0;
-}
-
-void Tfrm_YKYJSYJKBXEdit::FillWorkingCopy(IInterface* source) {
-    auto row = source ? ComPtr<IInterface>(source).as<IQWT_YKYJ_SYJKBXSummaryItem>() : ComPtr<IQWT_YKYJ_SYJKBXSummaryItem>();
-    manager_->NewSummaryItem(copy_);
-    if (row) copy_->Assign(row.get());
-}
-
 QString Tfrm_YKYJSYJKBXEdit::LineText(int index, int column) {
-    ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
-    copy_->GetItems(lines);
-    ComPtr<IQWT_YKYJ_SYJKBXItem> line;
-    if (lines) lines->GetItem(index, line);
+    ComPtr<IQWT_YKYJ_SYJKBXItem> line = LineAt(index);
     if (!line) return {};
     std::string text;
     switch (column) {
         case 0: return QString::number(index + 1);
         case 1: line->GetSYSBM(text); return sched::q(text);
-        case 2: return line->GetBDSXRQ().value > 0 ? sched::q(formatDateTime("yyyy-mm-dd", line->GetBDSXRQ())) : QString();
+        case 2:
+            return line->GetBDSXRQ().value > 0 ? sched::q(formatDateTime("yyyy-mm-dd", line->GetBDSXRQ())) : QString();
         case 3: return sbe::money(line->GetNDBF());
         case 4: return sbe::money(line->GetYDBF());
         case 5: return sbe::money(line->GetBQKCJE());
@@ -398,79 +489,36 @@ int Tfrm_YKYJSYJKBXEdit::EditorKindOf(int column) {
 }
 
 bool Tfrm_YKYJSYJKBXEdit::ApplyEdit(int index, int column, const QString& text) {
-    ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
-    copy_->GetItems(lines);
-    ComPtr<IQWT_YKYJ_SYJKBXItem> line;
-    if (lines) lines->GetItem(index, line);
-    if (!line) return false;
-    ComPtr<IQWT_YKYJ_SYJKBXItem> temp;
-    manager_->NewItem(temp);
-    temp->Assign(line.get());
-    switch (column) {
-        case 1: temp->SetSYSBM(text.trimmed().toStdString()); break;
-        case 2: {
-            const double day = text.trimmed().isEmpty() ? 0 : GetBaseFuncs()->DateTextToDate(text.trimmed().toStdString());
-            if (day == 0 && !text.trimmed().isEmpty()) return false;
-            temp->SetBDSXRQ(TDateTime(day));
-            break;
+    using L = IQWT_YKYJ_SYJKBXItem;
+    return EditLine(index, [column, &text](L* line) {
+        switch (column) {
+            case 1: line->SetSYSBM(text.trimmed().toStdString()); return true;
+            case 2: {
+                const std::string day = text.trimmed().toStdString();
+                const double value = day.empty() ? 0 : GetBaseFuncs()->DateTextToDate(day);
+                if (value == 0 && !day.empty()) return false;
+                line->SetBDSXRQ(TDateTime(value));
+                return true;
+            }
+            case 3: return SetAmount(line, &L::SetNDBF, text);
+            case 4: return SetAmount(line, &L::SetYDBF, text);
+            case 5: return SetAmount(line, &L::SetBQKCJE, text);
+            default: return false;
         }
-        case 3:
-        case 4:
-        case 5: {
-            const auto amount = sbe::amountOf(text);
-            if (!amount) return false;
-            if (column == 3) temp->SetNDBF(*amount);
-            else if (column == 4) temp->SetYDBF(*amount);
-            else temp->SetBQKCJE(*amount);
-            break;
-        }
-        default: return false;
-    }
-    line->Assign(temp.get());
-    return true;
+    });
 }
 
 void Tfrm_YKYJSYJKBXEdit::AddLine() {
-    ComPtr<IQWT_YKYJ_SYJKBXItem> line;
-    manager_->NewItem(line);
+    ComPtr<IQWT_YKYJ_SYJKBXItem> line = AppendNewLine();
     const std::string sdyf = sbe::declarationMonth();
-    line->SetKJYWRID(copy_->GetKJYWRID());
     line->SetSYSBM("");
-    line->SetSDYF(sdyf);
     line->SetQSRQ(sbe::monthFirstDay(sdyf));
     line->SetZZRQ(sbe::monthLastDay(sdyf));
-    line->SetNDBF(Currency());
-    line->SetYDBF(Currency());
-    line->SetBQKCJE(Currency());
     line->SetBZ("");
-    line->SetSJLY(0);
-    ComPtr<INsrItem> payee;
-    copy_->GetNsrItem(payee);
-    if (payee) line->SetNsrItem(payee.get());
-    ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
-    copy_->GetItems(lines);
-    lines->Add(line.get());
 }
 
-void Tfrm_YKYJSYJKBXEdit::DeleteLine(int index) {
-    ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
-    copy_->GetItems(lines);
-    if (lines && index >= 0 && index < lines->GetCount()) lines->Delete(index);
-}
-
-ComPtr<INsrItem> Tfrm_YKYJSYJKBXEdit::Payee() {
-    ComPtr<INsrItem> payee;
-    copy_->GetNsrItem(payee);
-    return payee;
-}
-Currency Tfrm_YKYJSYJKBXEdit::Total() { return copy_->GetBXHJ(); }
 std::int32_t Tfrm_YKYJSYJKBXEdit::Verify(std::string& fieldName) {
     return manager_->VerifyObject(copy_.get(), fieldName, true);
-}
-ComPtr<IErrorInfo> Tfrm_YKYJSYJKBXEdit::ManagerError() {
-    ComPtr<IErrorInfo> error;
-    manager_->GetErrorInfo(error);
-    return error;
 }
 std::int32_t Tfrm_YKYJSYJKBXEdit::SaveCopy() { return manager_->SaveObject(copy_.get()); }
 int Tfrm_YKYJSYJKBXEdit::ColumnOfField(const std::string& field) {
@@ -483,11 +531,11 @@ int Tfrm_YKYJSYJKBXEdit::ColumnOfField(const std::string& field) {
 
 // ---- pension insurance ---------------------------------------------------------------------------
 
-Tfrm_YKYJSYYLBXEdit::Tfrm_YKYJSYYLBXEdit(QWidget* parent) : TInsuranceLineEditor(sbe::kPensionEditorTexts, parent) {
+Tfrm_YKYJSYYLBXEdit::Tfrm_YKYJSYYLBXEdit(QWidget* parent)
+    : TInsuranceEditorOf(sbe::kPensionEditorTexts,
+                         sbe::editorManager<IQWT_YKYJ_SYYLBXManager, &IQWT_YKYJ_CategoryManager::GetSYYLBXManager>(),
+                         parent) {
     setObjectName(QStringLiteral("Tfrm_YKYJSYYLBXEdit"));
-    if (auto category = GetYKYJCategoryManager()) category->GetSYYLBXManager(manager_);
-    if (!manager_) throw std::runtime_error("创建税延养老保险管理接口失败！");
-    manager_->NewSummaryItem(copy_);
     VSTEdit->SetHeaderColumns({sched::GridColumn(QStringLiteral("序号"), 85),
                                sched::GridColumn(QStringLiteral("税延养老账号编号"), 150),
                                sched::GridColumn(QStringLiteral("申报扣除月份"), 100),
@@ -499,23 +547,8 @@ Tfrm_YKYJSYYLBXEdit::Tfrm_YKYJSYYLBXEdit(QWidget* parent) : TInsuranceLineEditor
                               0);
 }
 
-int Tfrm_YKYJSYYLBXEdit::LineCount() {
-    ComPtr<IQWT_YKYJ_SYYLBXItems> lines;
-    if (copy_) copy_->GetItems(lines);
-    return lines ? lines->GetCount() : 0;
-}
-
-void Tfrm_YKYJSYYLBXEdit::FillWorkingCopy(IInterface* source) {
-    auto row = source ? ComPtr<IInterface>(source).as<IQWT_YKYJ_SYYLBXSummaryItem>() : ComPtr<IQWT_YKYJ_SYYLBXSummaryItem>();
-    manager_->NewSummaryItem(copy_);
-    if (row) copy_->Assign(row.get());
-}
-
 QString Tfrm_YKYJSYYLBXEdit::LineText(int index, int column) {
-    ComPtr<IQWT_YKYJ_SYYLBXItems> lines;
-    copy_->GetItems(lines);
-    ComPtr<IQWT_YKYJ_SYYLBXItem> line;
-    if (lines) lines->GetItem(index, line);
+    ComPtr<IQWT_YKYJ_SYYLBXItem> line = LineAt(index);
     if (!line) return {};
     std::string text;
     switch (column) {
@@ -543,85 +576,42 @@ int Tfrm_YKYJSYYLBXEdit::EditorKindOf(int column) {
 }
 
 bool Tfrm_YKYJSYYLBXEdit::ApplyEdit(int index, int column, const QString& text) {
-    ComPtr<IQWT_YKYJ_SYYLBXItems> lines;
-    copy_->GetItems(lines);
-    ComPtr<IQWT_YKYJ_SYYLBXItem> line;
-    if (lines) lines->GetItem(index, line);
-    if (!line) return false;
-    ComPtr<IQWT_YKYJ_SYYLBXItem> temp;
-    manager_->NewItem(temp);
-    temp->Assign(line.get());
-    switch (column) {
-        case 1: temp->SetSYYLZHBH(text.trimmed().toStdString()); break;
-        case 3: temp->SetBSJYM(text.trimmed().toStdString()); break;
-        case 2: {
-            const double day = GetBaseFuncs()->DateTextToDate(text.trimmed().toStdString());
-            if (day == 0) return false;
-            const std::string month = formatDateTime("yyyy-mm", TDateTime(day));
-            temp->SetSBKCYF_Q(month);
-            temp->SetSBKCYF_Z(month);
-            break;
+    using L = IQWT_YKYJ_SYYLBXItem;
+    return EditLine(index, [column, &text](L* line) {
+        switch (column) {
+            case 1: line->SetSYYLZHBH(text.trimmed().toStdString()); return true;
+            case 3: line->SetBSJYM(text.trimmed().toStdString()); return true;
+            case 2: {
+                // The month editor answers the month's first day; the line keeps "yyyy-MM" twice.
+                const double day = GetBaseFuncs()->DateTextToDate(text.trimmed().toStdString());
+                if (day == 0) return false;
+                const std::string month = formatDateTime("yyyy-mm", TDateTime(day));
+                line->SetSBKCYF_Q(month);
+                line->SetSBKCYF_Z(month);
+                return true;
+            }
+            case 4: return SetAmount(line, &L::SetNDBF, text);
+            case 5: return SetAmount(line, &L::SetYDBF, text);
+            case 6: return SetAmount(line, &L::SetBQKCJE, text);
+            default: return false;
         }
-        case 4:
-        case 5:
-        case 6: {
-            const auto amount = sbe::amountOf(text);
-            if (!amount) return false;
-            if (column == 4) temp->SetNDBF(*amount);
-            else if (column == 5) temp->SetYDBF(*amount);
-            else temp->SetBQKCJE(*amount);
-            break;
-        }
-        default: return false;
-    }
-    line->Assign(temp.get());
-    return true;
+    });
 }
 
 void Tfrm_YKYJSYYLBXEdit::AddLine() {
-    ComPtr<IQWT_YKYJ_SYYLBXItem> line;
-    manager_->NewItem(line);
     std::string rowMonth;
     copy_->GetSDYF(rowMonth);
     const std::string month = formatDateTime("yyyy-mm", sbe::monthFirstDay(rowMonth));
-    line->SetKJYWRID(copy_->GetKJYWRID());
+    ComPtr<IQWT_YKYJ_SYYLBXItem> line = AppendNewLine();
     line->SetSBKCYF_Q(month);
     line->SetSBKCYF_Z(month);
-    line->SetSDYF(sbe::declarationMonth());
     line->SetSYYLZHBH("");
     line->SetBSJYM("");
-    line->SetNDBF(Currency());
-    line->SetYDBF(Currency());
-    line->SetBQKCJE(Currency());
-    line->SetSJLY(0);
-    ComPtr<INsrItem> payee;
-    copy_->GetNsrItem(payee);
-    if (payee) line->SetNsrItem(payee.get());
-    ComPtr<IQWT_YKYJ_SYYLBXItems> lines;
-    copy_->GetItems(lines);
-    lines->Add(line.get());
 }
 
-void Tfrm_YKYJSYYLBXEdit::DeleteLine(int index) {
-    ComPtr<IQWT_YKYJ_SYYLBXItems> lines;
-    copy_->GetItems(lines);
-    if (lines && index >= 0 && index < lines->GetCount()) lines->Delete(index);
-}
-
-ComPtr<INsrItem> Tfrm_YKYJSYYLBXEdit::Payee() {
-    ComPtr<INsrItem> payee;
-    copy_->GetNsrItem(payee);
-    return payee;
-}
-Currency Tfrm_YKYJSYYLBXEdit::Total() { return copy_->GetBXHJ(); }
 std::int32_t Tfrm_YKYJSYYLBXEdit::Verify(std::string& fieldName) {
     // Not the import's wording: the messages then name the line ("【行N】").
     return manager_->VerifyObject(copy_.get(), fieldName, "0");
-}
-ComPtr<IErrorInfo> Tfrm_YKYJSYYLBXEdit::ManagerError() {
-    ComPtr<IErrorInfo> error;
-    manager_->GetErrorInfo(error);
-    return error;
 }
 std::int32_t Tfrm_YKYJSYYLBXEdit::SaveCopy() { return manager_->SaveObject(copy_.get(), "", nullptr); }
 int Tfrm_YKYJSYYLBXEdit::ColumnOfField(const std::string& field) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kernel/com/com.h"
@@ -111,58 +112,65 @@ private:
     bool overAdd_ = false, overDelete_ = false;
 };
 
-class Tfrm_YKYJSYJKBXEdit : public TInsuranceLineEditor {
+// What both kinds do alike on their working copy: a summary of their manager with its own lines.
+template <class Manager, class Summary, class Lines, class Line>
+class TInsuranceEditorOf : public TInsuranceLineEditor {
+public:
+    int LineCount() override;
+    Summary* WorkingCopy() const { return copy_.get(); }
+
+protected:
+    TInsuranceEditorOf(const TInsuranceEditorTexts& texts, ComPtr<Manager> manager, QWidget* parent);
+    void FillWorkingCopy(IInterface* source) override;
+    void DeleteLine(int line) override;
+    ComPtr<INsrItem> Payee() override;
+    Currency Total() override { return copy_->GetBXHJ(); }
+    ComPtr<IErrorInfo> ManagerError() override;
+    ComPtr<Line> LineAt(int line);
+    // Changes a copy of the line and writes it back only when change succeeds, so that a text
+    // that does not convert leaves the line as it was.
+    bool EditLine(int line, const std::function<bool(Line*)>& change);
+    // The amount of an editor's text into one of the line's amounts; false when it is no amount.
+    static bool SetAmount(Line* line, void (Line::*setter)(Currency), const QString& text);
+    // A new line of the working copy's agent and payee with zero amounts, appended.
+    ComPtr<Line> AppendNewLine();
+
+    ComPtr<Manager> manager_;
+    ComPtr<Summary> copy_;
+};
+
+class Tfrm_YKYJSYJKBXEdit : public TInsuranceEditorOf<IQWT_YKYJ_SYJKBXManager, IQWT_YKYJ_SYJKBXSummaryItem,
+                                                      IQWT_YKYJ_SYJKBXItems, IQWT_YKYJ_SYJKBXItem> {
     Q_OBJECT
 public:
     explicit Tfrm_YKYJSYJKBXEdit(QWidget* parent = nullptr);
-    int LineCount() override;
-    IQWT_YKYJ_SYJKBXSummaryItem* WorkingCopy() const { return copy_.get(); }
 
 protected:
-    void FillWorkingCopy(IInterface* source) override;
     QString LineText(int line, int column) override;
     int EditorKindOf(int column) override;
     bool ApplyEdit(int line, int column, const QString& text) override;
     void AddLine() override;
-    void DeleteLine(int line) override;
-    ComPtr<INsrItem> Payee() override;
-    Currency Total() override;
     std::int32_t Verify(std::string& fieldName) override;
-    ComPtr<IErrorInfo> ManagerError() override;
     std::int32_t SaveCopy() override;
     int ColumnOfField(const std::string& field) override;
     bool SavesAfterWarning() override { return true; }
-
-private:
-    ComPtr<IQWT_YKYJ_SYJKBXManager> manager_;
-    ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> copy_;
 };
 
-class Tfrm_YKYJSYYLBXEdit : public TInsuranceLineEditor {
+class Tfrm_YKYJSYYLBXEdit : public TInsuranceEditorOf<IQWT_YKYJ_SYYLBXManager, IQWT_YKYJ_SYYLBXSummaryItem,
+                                                      IQWT_YKYJ_SYYLBXItems, IQWT_YKYJ_SYYLBXItem> {
     Q_OBJECT
 public:
     explicit Tfrm_YKYJSYYLBXEdit(QWidget* parent = nullptr);
-    int LineCount() override;
-    IQWT_YKYJ_SYYLBXSummaryItem* WorkingCopy() const { return copy_.get(); }
 
 protected:
-    void FillWorkingCopy(IInterface* source) override;
     QString LineText(int line, int column) override;
     int EditorKindOf(int column) override;
     bool ApplyEdit(int line, int column, const QString& text) override;
     void AddLine() override;
-    void DeleteLine(int line) override;
-    ComPtr<INsrItem> Payee() override;
-    Currency Total() override;
     std::int32_t Verify(std::string& fieldName) override;
-    ComPtr<IErrorInfo> ManagerError() override;
     std::int32_t SaveCopy() override;
     int ColumnOfField(const std::string& field) override;
     bool SavesAfterWarning() override { return false; }
-
-private:
-    ComPtr<IQWT_YKYJ_SYYLBXManager> manager_;
-    ComPtr<IQWT_YKYJ_SYYLBXSummaryItem> copy_;
 };
 
 // The openers the views use: the kind's one dialog refilled from the row and shown modally.
