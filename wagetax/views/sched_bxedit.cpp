@@ -34,14 +34,6 @@ constexpr TInsuranceEditorTexts kHealthEditorTexts{"Tfrm_YKYJSYJKBXEdit", "商�
 constexpr TInsuranceEditorTexts kPensionEditorTexts{"Tfrm_YKYJSYYLBXEdit", "税延养老保险明细", "税延养老保险总额：  ",
                                                     "添加失败，最多允许添加五条扣除明细。", 7};
 
-QLabel* headerLabel(QWidget* parent, QGridLayout* grid, int row, int column, const char* caption, const char* name) {
-    grid->addWidget(new QLabel(QString::fromUtf8(caption), parent), row, column, Qt::AlignRight);
-    auto* value = new QLabel(parent);
-    value->setObjectName(QString::fromUtf8(name));
-    grid->addWidget(value, row, column + 1);
-    return value;
-}
-
 QString money(Currency value) { return sched::q(sched::AmountText(value)); }
 
 // The current month's first and last day and its text, as the declaration manager has it.
@@ -80,9 +72,9 @@ TInsuranceLineEditor::TInsuranceLineEditor(const TInsuranceEditorTexts& texts, Q
     auto* area = new QVBoxLayout(ClientArea());
     area->setContentsMargins(20, 10, 20, 0);
     auto* header = new QGridLayout;
-    xfpXM = sbe::headerLabel(ClientArea(), header, 0, 0, "姓名：  ", "xfpXM");
-    xfpZZLX = sbe::headerLabel(ClientArea(), header, 0, 2, "证件类型：  ", "xfpZZLX");
-    xfpZZHM = sbe::headerLabel(ClientArea(), header, 0, 4, "证件号码：  ", "xfpZZHM");
+    xfpXM = sched::AddHeaderValue(ClientArea(), header, 0, 0, "姓名：  ", "xfpXM");
+    xfpZZLX = sched::AddHeaderValue(ClientArea(), header, 0, 2, "证件类型：  ", "xfpZZLX");
+    xfpZZHM = sched::AddHeaderValue(ClientArea(), header, 0, 4, "证件号码：  ", "xfpZZHM");
     lblTotal = new QLabel(QString::fromUtf8(texts.TotalCaption), ClientArea());
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     header->addWidget(lblTotal, 1, 0, Qt::AlignRight);
@@ -119,35 +111,24 @@ TInsuranceLineEditor::TInsuranceLineEditor(const TInsuranceEditorTexts& texts, Q
     VSTEdit->OnMouseMove = [this](QMouseEvent* e) {
         int column = -1;
         grid::TVSTNode* node = VSTEdit->HitTest(e->position().toPoint(), &column);
-        overAdd_ = overDelete_ = false;
-        if (node && column == texts_.OperateColumn) {
-            const QPoint at = e->position().toPoint() - VSTEdit->CellRect(node, column).topLeft();
-            overAdd_ = addRect_.contains(at);
-            overDelete_ = deleteRect_.contains(at);
-        }
+        const int hit = node && column == texts_.OperateColumn
+                            ? pictures_.HitAt(e->position().toPoint() - VSTEdit->CellRect(node, column).topLeft())
+                            : 0;
+        overAdd_ = hit == 1;
+        overDelete_ = hit == 2;
         VSTEdit->viewport()->setCursor(overAdd_ || overDelete_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     };
     VSTEdit->OnAfterCellPaint = [this](QPainter& painter, grid::TVSTNode*, int column, const QRect& cell) {
         if (!editable_ || column != texts_.OperateColumn) return;
-        const int top = (cell.height() - sched::AddPicture().height()) / 2;
-        addRect_ = QRect(QPoint(0, top), sched::AddPicture().size());
-        deleteRect_ = QRect(QPoint(addRect_.right() + 3, top), sched::DeletePicture().size());
-        painter.drawPixmap(cell.topLeft() + addRect_.topLeft(), sched::AddPicture());
-        painter.drawPixmap(cell.topLeft() + deleteRect_.topLeft(), sched::DeletePicture());
+        pictures_.Paint(painter, cell);
     };
     VSTEdit->OnClick = [this] { GridClick(); };
 
-    btnBtnPrev = viewfw::NewDialogButton(pnl_Bottom, "上一条", {80, 32});
-    btnBtnPrev->setObjectName(QStringLiteral("btnBtnPrev"));
-    btnBtnNext = viewfw::NewDialogButton(pnl_Bottom, "下一条", {80, 32});
-    btnBtnNext->setObjectName(QStringLiteral("btnBtnNext"));
-    btnSave = viewfw::NewDialogButton(pnl_Bottom, "保存", {80, 32});
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = viewfw::NewDialogButton(pnl_Bottom, "取消", {80, 32}, kit::TModalButtonKind::mbkCancel);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->addStretch(1);
-    for (auto* b : {btnBtnPrev, btnBtnNext, btnSave, btnCancel}) bottom->addWidget(b);
+    const sched::TEditorButtons buttons = sched::AddEditorButtons(pnl_Bottom);
+    btnBtnPrev = buttons.Prev;
+    btnBtnNext = buttons.Next;
+    btnSave = buttons.Save;
+    btnCancel = buttons.Cancel;
     connect(btnBtnPrev, &kit::TQWTSpeedButton::clicked, this, &TInsuranceLineEditor::btnBtnPrevClick);
     connect(btnBtnNext, &kit::TQWTSpeedButton::clicked, this, &TInsuranceLineEditor::btnBtnNextClick);
     connect(btnSave, &kit::TQWTSpeedButton::clicked, this, &TInsuranceLineEditor::btnSaveClick);

@@ -5,7 +5,6 @@
 // without closing. One dialog of each kind is kept and refilled at each opening.
 #include <QLabel>
 #include <QPointer>
-#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -108,7 +107,7 @@ private:
     sched::TScheduleRefresh refresh_;
     sched::TScheduleNavigate navigate_;
     std::string snapshot_;
-    QRect addRect_, deleteRect_;
+    sched::TLinePictures pictures_;
     bool overAdd_ = false, overDelete_ = false;
 };
 

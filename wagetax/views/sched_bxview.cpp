@@ -48,20 +48,6 @@ bool targetFolderReady(const std::string& target) {
     return !target.empty() && fs::is_directory(folder, ec) && !fs::is_directory(path, ec);
 }
 
-QLabel* newLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
-kit::TQWTSpeedButton* newButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new kit::TQWTSpeedButton(parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->SetCaption(QString::fromUtf8(caption));
-    button->setFixedSize(80, 32);
-    return button;
-}
-
 }  // namespace sched_bxview_detail
 
 namespace sbv = sched_bxview_detail;
@@ -77,35 +63,35 @@ TInsuranceScheduleView::TInsuranceScheduleView(const TInsuranceViewTexts& texts,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 10);
     auto* heading = new QHBoxLayout;
-    lbl_NY = sbv::newLabel(this, "lbl_NY", {});
-    lblBBInfo = sbv::newLabel(this, "lblBBInfo", QString::fromUtf8(texts.Title));
+    lbl_NY = sched::NewViewLabel(this, "lbl_NY", {});
+    lblBBInfo = sched::NewViewLabel(this, "lblBBInfo", QString::fromUtf8(texts.Title));
     heading->addWidget(lbl_NY);
     heading->addWidget(lblBBInfo);
     heading->addStretch(1);
     layout->addLayout(heading);
 
     auto* totals = new QHBoxLayout;
-    lbl1 = sbv::newLabel(this, "lbl1", QStringLiteral("填写人数："));
+    lbl1 = sched::NewViewLabel(this, "lbl1", QStringLiteral("填写人数："));
     lbl1->setToolTip(QStringLiteral("总人数是指在职的境内人员和境外人员的合计人数，不包括离职（非正常）人员"));
-    lblRS = sbv::newLabel(this, "lblRS", QStringLiteral("0"));
-    lbl6 = sbv::newLabel(this, "lbl6", QString::fromUtf8(texts.AmountCaption));
-    lblBQKCJE = sbv::newLabel(this, "lblBQKCJE", QStringLiteral("0.00"));
+    lblRS = sched::NewViewLabel(this, "lblRS", QStringLiteral("0"));
+    lbl6 = sched::NewViewLabel(this, "lbl6", QString::fromUtf8(texts.AmountCaption));
+    lblBQKCJE = sched::NewViewLabel(this, "lblBQKCJE", QStringLiteral("0.00"));
     totals->addWidget(lbl1);
     totals->addWidget(lblRS);
-    totals->addWidget(sbv::newLabel(this, "lbl2", QStringLiteral(" 人")));
+    totals->addWidget(sched::NewViewLabel(this, "lbl2", QStringLiteral(" 人")));
     totals->addSpacing(30);
     totals->addWidget(lbl6);
     totals->addWidget(lblBQKCJE);
-    totals->addWidget(sbv::newLabel(this, "lbl9", QStringLiteral("元")));
+    totals->addWidget(sched::NewViewLabel(this, "lbl9", QStringLiteral("元")));
     totals->addStretch(1);
 
     pcImport = new kit::TPopControl(this);
     pcImport->setObjectName(QStringLiteral("pcImport"));
     pcImport->SetText(QStringLiteral("导入"));
     pcImport->setFixedSize(80, 32);
-    btnEdit = sbv::newButton(this, "btnEdit", "修改");
-    btnExport = sbv::newButton(this, "btnExport", "导出");
-    btnBack = sbv::newButton(this, "btnBack", "返回");
+    btnEdit = sched::NewViewButton(this, "btnEdit", "修改");
+    btnExport = sched::NewViewButton(this, "btnExport", "导出");
+    btnBack = sched::NewViewButton(this, "btnBack", "返回");
     for (QWidget* w : {static_cast<QWidget*>(pcImport), static_cast<QWidget*>(btnEdit),
                        static_cast<QWidget*>(btnExport), static_cast<QWidget*>(btnBack)})
         totals->addWidget(w);
@@ -144,9 +130,7 @@ void TInsuranceScheduleView::FormShow() {
     viewfw::Tfrm_CustomedViewer::FormShow();
     lbl_NY->setText(sched::q(sched::MonthCaption(month_.SDYF)));
     btnEdit->setEnabled(month_.Editable);
-    pcImport->ClearItems();
-    pcImport->AddItem({QStringLiteral("导入数据"), QStringLiteral("pmImportFile"), true, month_.Editable});
-    pcImport->AddItem({QStringLiteral("模板下载"), QStringLiteral("pmDownload"), true, true});
+    sched::FillImportPopup(pcImport, month_.Editable);
     tmrInit->start();
 }
 

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <filesystem>
@@ -14,6 +17,9 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "viewfw/controls/popmenu.h"
+#include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 #include "wagetax/views/viewsupport.h"
@@ -150,6 +156,62 @@ const QPixmap& AddPicture() {
 const QPixmap& DeletePicture() {
     static const QPixmap pixmap = schedPicture(QColor(252, 85, 65), QStringLiteral("删除"));
     return pixmap;
+}
+
+kit::TQWTSpeedButton* NewViewButton(QWidget* parent, const char* name, const char* caption, int width) {
+    auto* button = new kit::TQWTSpeedButton(parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->SetCaption(QString::fromUtf8(caption));
+    button->setFixedSize(width, 32);
+    return button;
+}
+
+QLabel* NewViewLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    return label;
+}
+
+QLabel* AddHeaderValue(QWidget* parent, QGridLayout* grid, int row, int column, const char* caption, const char* name) {
+    grid->addWidget(new QLabel(QString::fromUtf8(caption), parent), row, column, Qt::AlignRight);
+    QLabel* value = NewViewLabel(parent, name, {});
+    grid->addWidget(value, row, column + 1);
+    return value;
+}
+
+void FillImportPopup(kit::TPopControl* popup, bool editable) {
+    popup->ClearItems();
+    popup->AddItem({QStringLiteral("导入数据"), QStringLiteral("pmImportFile"), true, editable});
+    popup->AddItem({QStringLiteral("模板下载"), QStringLiteral("pmDownload"), true, true});
+}
+
+TEditorButtons AddEditorButtons(QWidget* bar) {
+    TEditorButtons buttons;
+    buttons.Prev = viewfw::NewDialogButton(bar, "上一条", {80, 32});
+    buttons.Prev->setObjectName(QStringLiteral("btnBtnPrev"));
+    buttons.Next = viewfw::NewDialogButton(bar, "下一条", {80, 32});
+    buttons.Next->setObjectName(QStringLiteral("btnBtnNext"));
+    buttons.Save = viewfw::NewDialogButton(bar, "保存", {80, 32});
+    buttons.Save->setObjectName(QStringLiteral("btnSave"));
+    buttons.Cancel = viewfw::NewDialogButton(bar, "取消", {80, 32}, kit::TModalButtonKind::mbkCancel);
+    buttons.Cancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* row = new QHBoxLayout(bar);
+    row->addStretch(1);
+    for (auto* b : {buttons.Prev, buttons.Next, buttons.Save, buttons.Cancel}) row->addWidget(b);
+    return buttons;
+}
+
+void TLinePictures::Paint(QPainter& painter, const QRect& cell) {
+    const int top = (cell.height() - AddPicture().height()) / 2;
+    add_ = QRect(QPoint(0, top), AddPicture().size());
+    delete_ = QRect(QPoint(add_.right() + 3, top), DeletePicture().size());
+    painter.drawPixmap(cell.topLeft() + add_.topLeft(), AddPicture());
+    painter.drawPixmap(cell.topLeft() + delete_.topLeft(), DeletePicture());
+}
+
+int TLinePictures::HitAt(const QPoint& inCell) const {
+    if (add_.contains(inCell)) return 1;
+    return delete_.contains(inCell) ? 2 : 0;
 }
 
 int CompareScheduleCells(const QString& a, const QString& b, bool amount) {

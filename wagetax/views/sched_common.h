@@ -20,6 +20,15 @@
 #include "platform/win/winmsg.h"
 #include "viewfw/grid/vsttree.h"
 
+class QGridLayout;
+class QLabel;
+class QPainter;
+
+namespace qwt::kit {
+class TPopControl;
+class TQWTSpeedButton;
+}  // namespace qwt::kit
+
 namespace qwt::wagetax::views::sched {
 
 inline QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -79,6 +88,33 @@ void FocusedRowNeighbours(grid::TVSTTree* grid, bool& hasPrevious, bool& hasNext
 const QPixmap& FillPicture();
 const QPixmap& AddPicture();
 const QPixmap& DeletePicture();
+
+// Controls of the schedule forms, named for lookups.
+kit::TQWTSpeedButton* NewViewButton(QWidget* parent, const char* name, const char* caption, int width = 80);
+QLabel* NewViewLabel(QWidget* parent, const char* name, const QString& text);
+// A caption and its value label in a header grid; the value label is answered.
+QLabel* AddHeaderValue(QWidget* parent, QGridLayout* grid, int row, int column, const char* caption, const char* name);
+// The import pop-up of a view: "导入数据" only while the month may change, "模板下载" always.
+void FillImportPopup(kit::TPopControl* popup, bool editable);
+
+// The bottom bar of the line editors: previous, next, save and cancel, right-aligned.
+struct TEditorButtons {
+    kit::TQWTSpeedButton *Prev = nullptr, *Next = nullptr, *Save = nullptr, *Cancel = nullptr;
+};
+TEditorButtons AddEditorButtons(QWidget* bar);
+
+// The add and delete pictures of an editor's operation cell: drawn at the cell's left, the
+// delete picture just right of the add one, both centred in height; their places are kept to
+// tell which one the pointer is over.
+class TLinePictures {
+public:
+    void Paint(QPainter& painter, const QRect& cell);
+    // 1 over the add picture, 2 over the delete picture, else 0 (the point relative to the cell).
+    int HitAt(const QPoint& inCell) const;
+
+private:
+    QRect add_, delete_;
+};
 
 // Orders two cells of a schedule grid: amounts as exact decimals (a text that is no amount
 // before every amount), anything else as text ignoring case.

@@ -33,15 +33,6 @@ constexpr const char* kClass = "Tfrm_YKYJJMSEEdit";
 
 std::string tagged(const char* routine) { return std::string("[") + kClass + "." + routine + "]"; }
 
-QLabel* headerValue(QWidget* parent, QGridLayout* grid, int row, int column, const char* caption, const char* name,
-                    int span = 1) {
-    grid->addWidget(new QLabel(QString::fromUtf8(caption), parent), row, column, Qt::AlignRight);
-    auto* value = new QLabel(parent);
-    value->setObjectName(QString::fromUtf8(name));
-    grid->addWidget(value, row, column + 1, 1, span);
-    return value;
-}
-
 // The lines of a dictionary text, one entry a line.
 QStringList dictLines(const std::string& text) {
     QStringList lines = sched::q(text).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
@@ -73,10 +64,10 @@ Tfrm_YKYJJMSEEdit::Tfrm_YKYJJMSEEdit(QWidget* parent) : viewfw::Tfrm_CustomedDlg
     auto* area = new QVBoxLayout(ClientArea());
     area->setContentsMargins(20, 10, 20, 0);
     auto* header = new QGridLayout;
-    lblValueXM = sje::headerValue(ClientArea(), header, 0, 0, "姓名：  ", "lblValueXM");
-    lblValueZZLX = sje::headerValue(ClientArea(), header, 0, 2, "证件类型：  ", "lblValueZZLX");
-    lblValueZZHM = sje::headerValue(ClientArea(), header, 0, 4, "证件号码：  ", "lblValueZZHM");
-    lblValueSDXM = sje::headerValue(ClientArea(), header, 1, 0, "所得项目：  ", "lblValueSDXM");
+    lblValueXM = sched::AddHeaderValue(ClientArea(), header, 0, 0, "姓名：  ", "lblValueXM");
+    lblValueZZLX = sched::AddHeaderValue(ClientArea(), header, 0, 2, "证件类型：  ", "lblValueZZLX");
+    lblValueZZHM = sched::AddHeaderValue(ClientArea(), header, 0, 4, "证件号码：  ", "lblValueZZHM");
+    lblValueSDXM = sched::AddHeaderValue(ClientArea(), header, 1, 0, "所得项目：  ", "lblValueSDXM");
     lblZJMSE = new QLabel(QStringLiteral("总减免税额：  "), ClientArea());
     lblZJMSE->setObjectName(QStringLiteral("lblZJMSE"));
     header->addWidget(lblZJMSE, 1, 2, Qt::AlignRight);
@@ -125,12 +116,11 @@ Tfrm_YKYJJMSEEdit::Tfrm_YKYJJMSEEdit(QWidget* parent) : viewfw::Tfrm_CustomedDlg
         try {
             int column = -1;
             grid::TVSTNode* node = VSTEdit->HitTest(e->position().toPoint(), &column);
-            overAdd_ = overDelete_ = false;
-            if (node && column == 4) {
-                const QPoint at = e->position().toPoint() - VSTEdit->CellRect(node, column).topLeft();
-                overAdd_ = addRect_.contains(at);
-                overDelete_ = deleteRect_.contains(at);
-            }
+            const int hit =
+                node && column == 4 ? pictures_.HitAt(e->position().toPoint() - VSTEdit->CellRect(node, column).topLeft())
+                                    : 0;
+            overAdd_ = hit == 1;
+            overDelete_ = hit == 2;
             VSTEdit->viewport()->setCursor(overAdd_ || overDelete_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
         } catch (const std::exception& ex) {
             LogError(sje::tagged("VSTEditMouseMove") + ex.what());
@@ -138,25 +128,15 @@ Tfrm_YKYJJMSEEdit::Tfrm_YKYJJMSEEdit(QWidget* parent) : viewfw::Tfrm_CustomedDlg
     };
     VSTEdit->OnAfterCellPaint = [this](QPainter& painter, grid::TVSTNode* node, int column, const QRect& cell) {
         if (column != 4 || !node || node->Index() >= LineCount()) return;
-        const int top = (cell.height() - sched::AddPicture().height()) / 2;
-        addRect_ = QRect(QPoint(0, top), sched::AddPicture().size());
-        deleteRect_ = QRect(QPoint(addRect_.right() + 3, top), sched::DeletePicture().size());
-        painter.drawPixmap(cell.topLeft() + addRect_.topLeft(), sched::AddPicture());
-        painter.drawPixmap(cell.topLeft() + deleteRect_.topLeft(), sched::DeletePicture());
+        pictures_.Paint(painter, cell);
     };
     VSTEdit->OnClick = [this] { VSTEditClick(); };
 
-    btnBtnPrev = viewfw::NewDialogButton(pnl_Bottom, "上一条", {80, 32});
-    btnBtnPrev->setObjectName(QStringLiteral("btnBtnPrev"));
-    btnBtnNext = viewfw::NewDialogButton(pnl_Bottom, "下一条", {80, 32});
-    btnBtnNext->setObjectName(QStringLiteral("btnBtnNext"));
-    btnSave = viewfw::NewDialogButton(pnl_Bottom, "保存", {80, 32});
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = viewfw::NewDialogButton(pnl_Bottom, "取消", {80, 32}, kit::TModalButtonKind::mbkCancel);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* bottom = new QHBoxLayout(pnl_Bottom);
-    bottom->addStretch(1);
-    for (auto* b : {btnBtnPrev, btnBtnNext, btnSave, btnCancel}) bottom->addWidget(b);
+    const sched::TEditorButtons buttons = sched::AddEditorButtons(pnl_Bottom);
+    btnBtnPrev = buttons.Prev;
+    btnBtnNext = buttons.Next;
+    btnSave = buttons.Save;
+    btnCancel = buttons.Cancel;
     connect(btnBtnPrev, &kit::TQWTSpeedButton::clicked, this, &Tfrm_YKYJJMSEEdit::btnBtnPrevClick);
     connect(btnBtnNext, &kit::TQWTSpeedButton::clicked, this, &Tfrm_YKYJJMSEEdit::btnBtnNextClick);
     connect(btnSave, &kit::TQWTSpeedButton::clicked, this, &Tfrm_YKYJJMSEEdit::btnSaveClick);

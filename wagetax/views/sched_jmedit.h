@@ -4,7 +4,6 @@
 // schedule's manager. One dialog serves every call and is refilled from the given row.
 #include <QLabel>
 #include <QPointer>
-#include <QRect>
 #include <string>
 
 #include "kernel/com/com.h"
@@ -85,7 +84,7 @@ private:
     sched::TScheduleNavigate navigate_;
     bool editable_ = false;
     bool dirty_ = false;
-    QRect addRect_, deleteRect_;
+    sched::TLinePictures pictures_;
     bool overAdd_ = false, overDelete_ = false;
 };
 

@@ -31,20 +31,6 @@ namespace sched_jmview_detail {
 constexpr const char* kClass = "Tfrm_YKYJFuBFill_JMSE";
 constexpr const char* kAllStates = "全部";
 
-kit::TQWTSpeedButton* newButton(QWidget* parent, const char* name, const char* caption, int width = 80) {
-    auto* button = new kit::TQWTSpeedButton(parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->SetCaption(QString::fromUtf8(caption));
-    button->setFixedSize(width, 32);
-    return button;
-}
-
-QLabel* newLabel(QWidget* parent, const char* name, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
 kit::TQWTEdit* newSearchEdit(QWidget* parent, QHBoxLayout* row, const char* name, const char* caption) {
     row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
     auto* edit = new kit::TQWTEdit(parent);
@@ -63,12 +49,12 @@ QWidget* totalsPanel(QWidget* parent, const char* name, const char* amountCaptio
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("填写人数："), panel));
-    count = newLabel(panel, countName, "0");
+    count = sched::NewViewLabel(panel, countName, QStringLiteral("0"));
     row->addWidget(count);
     row->addWidget(new QLabel(QStringLiteral(" 人"), panel));
     row->addSpacing(30);
     row->addWidget(new QLabel(QString::fromUtf8(amountCaption), panel));
-    amount = newLabel(panel, amountName, "0.00");
+    amount = sched::NewViewLabel(panel, amountName, QStringLiteral("0.00"));
     row->addWidget(amount);
     row->addWidget(new QLabel(QStringLiteral(" 元"), panel));
     row->addStretch(1);
@@ -99,8 +85,8 @@ Tfrm_YKYJFuBFill_JMSE::Tfrm_YKYJFuBFill_JMSE(QWidget* parent) : viewfw::Tfrm_Cus
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 10);
     auto* heading = new QHBoxLayout;
-    lbl_NY = sjv::newLabel(this, "lbl_NY", "");
-    lblBBInfo = sjv::newLabel(this, "lblBBInfo", "个人所得税减免事项报告表");
+    lbl_NY = sched::NewViewLabel(this, "lbl_NY", QStringLiteral(""));
+    lblBBInfo = sched::NewViewLabel(this, "lblBBInfo", QStringLiteral("个人所得税减免事项报告表"));
     heading->addWidget(lbl_NY);
     heading->addWidget(lblBBInfo);
     heading->addStretch(1);
@@ -116,10 +102,10 @@ Tfrm_YKYJFuBFill_JMSE::Tfrm_YKYJFuBFill_JMSE(QWidget* parent) : viewfw::Tfrm_Cus
     pcImport->setObjectName(QStringLiteral("pcImport"));
     pcImport->SetText(QStringLiteral("导入"));
     pcImport->setFixedSize(80, 32);
-    btnEdit = sjv::newButton(this, "btnEdit", "修改");
-    btnExport = sjv::newButton(this, "btnExport", "导出");
-    btnFind = sjv::newButton(this, "btnFind", "展开查询条件", 120);
-    btnBack = sjv::newButton(this, "btnBack", "返回");
+    btnEdit = sched::NewViewButton(this, "btnEdit", "修改");
+    btnExport = sched::NewViewButton(this, "btnExport", "导出");
+    btnFind = sched::NewViewButton(this, "btnFind", "展开查询条件", 120);
+    btnBack = sched::NewViewButton(this, "btnBack", "返回");
     for (QWidget* w : {static_cast<QWidget*>(pcImport), static_cast<QWidget*>(btnEdit),
                        static_cast<QWidget*>(btnExport), static_cast<QWidget*>(btnFind), static_cast<QWidget*>(btnBack)})
         operations->addWidget(w);
@@ -136,8 +122,8 @@ Tfrm_YKYJFuBFill_JMSE::Tfrm_YKYJFuBFill_JMSE(QWidget* parent) : viewfw::Tfrm_Cus
     cbxTXZT = new kit::TQWTComboBox(pnlSearchPanel);
     cbxTXZT->setObjectName(QStringLiteral("cbxTXZT"));
     search->addWidget(cbxTXZT);
-    btnSearch = sjv::newButton(pnlSearchPanel, "btnSearch", "查询");
-    btnClear = sjv::newButton(pnlSearchPanel, "btnClear", "重置");
+    btnSearch = sched::NewViewButton(pnlSearchPanel, "btnSearch", "查询");
+    btnClear = sched::NewViewButton(pnlSearchPanel, "btnClear", "重置");
     search->addWidget(btnSearch);
     search->addWidget(btnClear);
     search->addStretch(1);
@@ -251,9 +237,7 @@ void Tfrm_YKYJFuBFill_JMSE::FormShow() {
     viewfw::Tfrm_CustomedViewer::FormShow();
     lbl_NY->setText(sched::q(sched::MonthCaption(month_.SDYF)));
     btnEdit->setEnabled(month_.Editable);
-    pcImport->ClearItems();
-    pcImport->AddItem({QStringLiteral("导入数据"), QStringLiteral("pmImportFile"), true, month_.Editable});
-    pcImport->AddItem({QStringLiteral("模板下载"), QStringLiteral("pmDownload"), true, true});
+    sched::FillImportPopup(pcImport, month_.Editable);
     pcImport->setEnabled(month_.Editable);
     cbxTXZT->clear();
     for (const char* state : {sjv::kAllStates, "未填写", "已填写", "待完善"}) cbxTXZT->addItem(QString::fromUtf8(state));
