@@ -34,6 +34,7 @@
 #include "wagetax/views/calcdetaildlgs.h"
 #include "wagetax/views/recalcdlg.h"
 #include "wagetax/views/viewopeners.h"
+#include "wagetax/views/viewsupport.h"
 
 namespace qwt::wagetax::views {
 
@@ -74,16 +75,7 @@ constexpr auto EarlyRetirement = &ManagerOf<IQWT_YKYJ_TaxItemManagerTQTX, &C::Ge
 constexpr auto Equity = &ManagerOf<IQWT_YKYJ_TaxItemManagerGQJL, &C::GetGQJLManager>;
 constexpr auto Pension = &ManagerOf<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ, &C::GetSSDYXSYYLJManager>;
 
-// A new instance of a list or pager service through the factory's create-by-GUID; none when the
-// factory cannot make one.
-template <class I>
-ComPtr<I> NewFactoryObject() {
-    auto factory = GetServiceFactory();
-    if (!factory) return {};
-    ComPtr<IInterface> inst;
-    if (!factory->CreateService(serviceIidOf<I>().toString(), I::IID, inst) || !inst) return {};
-    return inst.template as<I>();
-}
+using support::NewFactoryObject;
 
 ComPtr<IStringList> NewStringList() {
     ComPtr<IStringList> list;

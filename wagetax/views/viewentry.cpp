@@ -12,6 +12,8 @@
 #include "kernel/intf/ykyj.h"
 #include "kernel/log.h"
 #include "viewfw/viewservices.h"
+#include "wagetax/views/sched_bxview.h"
+#include "wagetax/views/sched_jmview.h"
 #include "wagetax/views/viewopeners.h"
 
 namespace qwt::wagetax::views {
@@ -28,17 +30,16 @@ void SetParam(std::string& params, const char* key, const std::string& value) {
     GetBaseFuncs()->SetParamByKey(params, key, value);
 }
 
-// The view an attached-schedule opener makes; none yet (those views come with later work), so
-// the opener answers -1 and says why in the log.
-using ScheduleViewMaker = win::WinHandle (*)(std::int32_t mainViewHandle);
+// The view an attached-schedule opener makes, told the main view's window; -1 when none was made.
+using ScheduleViewMaker = win::WinHandle (*)(win::WinHandle mainViewHandle);
 
 win::WinHandle OpenScheduleView(const char* opener, ScheduleViewMaker make, const char* params) {
     TraceScope trace(opener);
     win::WinHandle result = -1;
     try {
         const std::string text = params ? params : "";
-        // The main view's handle as decimal text; 0 when empty or not a number. The view keeps
-        // its low 32 bits to tell the main view about its saved changes.
+        // The main view's handle as decimal text; 0 when empty or not a number. The view tells
+        // that window about its saved changes.
         std::int64_t mainView = 0;
         const std::string handle = ParamOf(text, "FYKYJMainForm");
         try {
@@ -52,7 +53,7 @@ win::WinHandle OpenScheduleView(const char* opener, ScheduleViewMaker make, cons
             LogError(std::string("[") + opener + "]附表界面尚未提供");
             return -1;
         }
-        result = make(static_cast<std::int32_t>(mainView & 0xFFFFFFFF));
+        result = make(static_cast<win::WinHandle>(mainView));
     } catch (const std::exception& e) {
         LogError(std::string("[") + opener + "]" + e.what());
         result = -1;
@@ -72,7 +73,7 @@ struct ViewRow {
     std::string_view code;
     ViewKind kind;
 };
-// The report fill rows and the three schedule rows answer -1 (logged) until their views exist.
+// The report fill rows answer -1 (logged) until their view exists.
 constexpr std::array<ViewRow, 18> kViewTable{{
     {"06-01-00-00", ViewKind::Main},
     {"06-02-01-00", ViewKind::ReportFill}, {"06-02-01-01", ViewKind::ReportFill},
@@ -170,11 +171,11 @@ std::intptr_t ExecuteYKYJFunction(std::int32_t hostArgument, QWidget* container,
 }
 
 std::intptr_t ShowJMFuBInfoExt(std::intptr_t, const char* params) {
-    return views::entry_detail::OpenScheduleView("ShowJMFuBInfoExt", nullptr, params);
+    return views::entry_detail::OpenScheduleView("ShowJMFuBInfoExt", views::ShowJMSEScheduleView, params);
 }
 std::intptr_t ShowSYJKBXFuBInfoExt(std::intptr_t, const char* params) {
-    return views::entry_detail::OpenScheduleView("ShowSYJKBXFuBInfoExt", nullptr, params);
+    return views::entry_detail::OpenScheduleView("ShowSYJKBXFuBInfoExt", views::ShowSYJKBXScheduleView, params);
 }
 std::intptr_t ShowSYYLBXFuBInfoExt(std::intptr_t, const char* params) {
-    return views::entry_detail::OpenScheduleView("ShowSYYLBXFuBInfoExt", nullptr, params);
+    return views::entry_detail::OpenScheduleView("ShowSYYLBXFuBInfoExt", views::ShowSYYLBXScheduleView, params);
 }

@@ -6,6 +6,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/ykyj.h"
+#include "kernel/rendezvous.h"
 
 namespace qwt::wagetax::views::support {
 
@@ -28,6 +29,17 @@ std::string ErrorOf(M* manager) {
     ComPtr<IErrorInfo> info;
     if (manager) manager->GetErrorInfo(info);
     return ErrorText(info.get());
+}
+
+// A new instance of a list, pager or export-information service through the factory's
+// create-by-GUID; none when the factory cannot make one.
+template <class I>
+ComPtr<I> NewFactoryObject() {
+    auto factory = GetServiceFactory();
+    if (!factory) return {};
+    ComPtr<IInterface> inst;
+    if (!factory->CreateService(serviceIidOf<I>().toString(), I::IID, inst) || !inst) return {};
+    return inst.template as<I>();
 }
 
 }  // namespace qwt::wagetax::views::support

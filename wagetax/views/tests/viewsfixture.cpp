@@ -88,7 +88,8 @@ void ViewsTest::SetUp() {
         cmd->ExecSQL(sql);
     // The staff register starts empty too: payees an earlier test left without a wage of the month
     // would otherwise count as staff missing from the return and stop the whole-staff check.
-    for (const char* table : {"QWT_NSRJCXXZB", "QWT_NSRJCXXFB"})
+    // Nor do an earlier test's annual-bonus rows stay: the calculation would meet their payees.
+    for (const char* table : {"QWT_NSRJCXXZB", "QWT_NSRJCXXFB", "QWT_YKYJ_QNJMXB"})
         if (WtEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
     if (auto payees = WtEnv::get().payees()) {
         payees->ReSet();
