@@ -184,17 +184,7 @@ void TInsuranceScheduleView::CellText(grid::TVSTNode* node, int column, QString&
     if (column <= 3) {
         ComPtr<INsrItem> payee = kind_->Payee(row);
         if (!payee) return;
-        switch (column) {
-            case 0: payee->GetGH(value); break;
-            case 1: payee->GetXM(value); break;
-            case 2: {
-                std::string code;
-                payee->GetZZLX(code);
-                if (auto types = viewfw::GetZZLXCodeDict()) types->GetNameByCode(code, value);
-                break;
-            }
-            default: payee->GetZZHM(value); break;
-        }
+        sched::PayeeColumnText(payee.get(), column, value);
     } else if (column == 4) {
         value = sched::AmountText(kind_->Total(row));
     } else if (column == 5) {

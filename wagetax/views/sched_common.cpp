@@ -22,6 +22,7 @@
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
+#include "viewfw/viewservices.h"
 #include "wagetax/views/viewsupport.h"
 
 namespace qwt::wagetax::views::sched {
@@ -29,6 +30,20 @@ namespace qwt::wagetax::views::sched {
 namespace fs = std::filesystem;
 
 std::string AmountText(Currency value) { return FormatCurrency("0.00", value); }
+
+void PayeeColumnText(INsrItem* payee, int column, std::string& value) {
+    switch (column) {
+        case 0: payee->GetGH(value); break;
+        case 1: payee->GetXM(value); break;
+        case 2: {
+            std::string code;
+            payee->GetZZLX(code);
+            if (auto types = viewfw::GetZZLXCodeDict()) types->GetNameByCode(code, value);
+            break;
+        }
+        default: payee->GetZZHM(value); break;
+    }
+}
 
 std::string MonthCaption(const std::string& sdyf) {
     std::string out;

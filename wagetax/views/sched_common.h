@@ -16,6 +16,7 @@
 #include "kernel/com/com.h"
 #include "kernel/log.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/payees.h"
 #include "kernel/rtl/currency.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/grid/vsttree.h"
@@ -36,6 +37,9 @@ inline QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string AmountText(Currency value);
 // "yyyyMM" as "yyyy年MM月"; empty for a text that is no month.
 std::string MonthCaption(const std::string& sdyf);
+// The payee columns every schedule grid starts with: 0 staff number, 1 name, 2 document type
+// (its name), 3 document number.
+void PayeeColumnText(INsrItem* payee, int column, std::string& value);
 
 // The month the schedules work on and whether it may still change (not declared). Empty month and
 // not editable when the declaration manager has no record.

@@ -203,17 +203,7 @@ void Tfrm_YKYJFuBFill_JMSE::CellText(grid::TVSTNode* node, int column, QString& 
         ComPtr<INsrItem> payee;
         row->GetNsrItem(payee);
         if (!payee) return;
-        switch (column) {
-            case 0: payee->GetGH(value); break;
-            case 1: payee->GetXM(value); break;
-            case 2: {
-                std::string code;
-                payee->GetZZLX(code);
-                if (auto types = viewfw::GetZZLXCodeDict()) types->GetNameByCode(code, value);
-                break;
-            }
-            default: payee->GetZZHM(value); break;
-        }
+        sched::PayeeColumnText(payee.get(), column, value);
     } else if (column == 4) {
         std::string code;
         row->GetSDXM(code);
