@@ -5,6 +5,7 @@
 
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
+#include "kernel/info/declared.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/sqltext.h"
@@ -42,11 +43,7 @@ constexpr std::uintmax_t kPaymentFileCap = 1024 * 1024;
 constexpr const char* kOldRemark = "上年各月均有申报且收入不超过6万元";
 constexpr const char* kNewRemark = "上年各月均有申报且全年收入不超过6万元";
 // Only the agent logged in is repaired, and of it only the months whose latest return is not
-// declared: a declared month's rows are what the tax authority holds and stay as they were sent.
-constexpr const char* kRemarkUndeclared =
-    " AND NOT EXISTS (SELECT 1 FROM QWT_YKYJ_SBZB S WHERE S.KJYWRID = T.KJYWRID AND S.SDYF = T.SDYF"
-    " AND S.SBBZ = 2 AND S.SBCS = (SELECT MAX(B.SBCS) FROM QWT_YKYJ_SBZB B"
-    " WHERE B.KJYWRID = S.KJYWRID AND B.SDYF = S.SDYF))";
+// declared.
 
 // A repair whose work is one statement text: run it in a transaction that also takes the flag.
 bool RunOneBatch(const RepairContext& ctx, const RepairFlag& flag, const std::string& sql,
@@ -235,7 +232,7 @@ bool Repair6WBZTable(const RepairContext& ctx, const std::string& table, const s
     auto command = NewRepairCommand(ctx);
     std::string sql = " SELECT * FROM '" + table + "' T WHERE SDYF>'202012' AND BZ LIKE '%" + kOldRemark + "%'" +
                       " AND T.KJYWRID = " + intToStr(ctx.currentAgent);
-    if (ctx.db->TableExists("QWT_YKYJ_SBZB")) sql += kRemarkUndeclared;
+    if (ctx.db->TableExists("QWT_YKYJ_SBZB")) sql += UndeclaredMonthFilter("T");
     if (!query->OpenSQL(sql)) return false;
     if (query->Eof()) {
         LogError("表中没有需要修复的数据");

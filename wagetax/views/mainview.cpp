@@ -24,6 +24,7 @@
 #include "kernel/intf/schedule.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/zxfjkc.h"
+#include "kernel/info/declared.h"
 #include "kernel/log.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
@@ -40,12 +41,6 @@ namespace mainview_detail {
 constexpr const char* kClass = "Tfrm_YKYJView_Main";
 constexpr const char* kDbFailure = "执行数据库操作失败，请联系主管税务机关。";
 
-// The repairs touch only the current agent's months whose latest declaration is not a declared
-// one: a declared month's rows are what the tax authority holds and must stay as sent.
-constexpr const char* kUndeclaredMonth =
-    " AND NOT EXISTS (SELECT 1 FROM QWT_YKYJ_SBZB S WHERE S.KJYWRID = QWT_YKYJ_QNJMXB.KJYWRID"
-    " AND S.SDYF = QWT_YKYJ_QNJMXB.SDYF AND S.SBBZ = 2 AND S.SBCS = (SELECT MAX(B.SBCS) FROM QWT_YKYJ_SBZB B"
-    " WHERE B.KJYWRID = S.KJYWRID AND B.SDYF = S.SDYF))";
 constexpr const char* kBonusDirty = " WHERE KJYWRID = ? AND (NJ > 0 OR SYJKBX > 0 OR SYYLBX > 0)";
 
 // Step captions and the codes the module tracker knows the steps by.
@@ -302,9 +297,10 @@ void Tfrm_YKYJView_Main::ClearDirtyData() {
         std::string reason;
 
         // Annual one-off bonus: annuity and the two insurances may not be deducted before it. A
-        // table the core has not made yet holds nothing to repair.
+        // table the core has not made yet holds nothing to repair; declared months stay as sent.
         const std::string scope =
-            std::string(mvd::kBonusDirty) + (db->TableExists("QWT_YKYJ_SBZB") ? mvd::kUndeclaredMonth : "");
+            std::string(mvd::kBonusDirty) +
+            (db->TableExists("QWT_YKYJ_SBZB") ? UndeclaredMonthFilter("QWT_YKYJ_QNJMXB") : "");
         const bool bonusTable = db->TableExists("QWT_YKYJ_QNJMXB");
         if (bonusTable && !OpenQuery(query.get(), "SELECT COUNT(1) FROM QWT_YKYJ_QNJMXB" + scope, {agent}, reason)) {
             LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]", reason);
