@@ -11,6 +11,7 @@
 #include "platform/win/winmsg.h"
 #include "shell/base/hostroutines.h"
 #include "shell/base/shellstate.h"
+#include "shell/lifecycle.h"
 
 using namespace qwt;
 using namespace qwt::shell;
@@ -31,14 +32,6 @@ void hostCommand(const char* name, F&& body) {
 
 void setChannelVisible(std::string* params, bool visible) {
     if (params) *params = SetParamValue(*params, "ChannelCanVisible", visible ? "1" : "0");
-}
-
-std::string companyErrorMessage(IDKDJCompanyManager* cm) {
-    ComPtr<IErrorInfo> err;
-    cm->GetErrorInfo(err);
-    std::string msg;
-    if (err) err->GetErrorMsg(msg);
-    return msg;
 }
 
 void resetCompanyError(IDKDJCompanyManager* cm) {
@@ -170,7 +163,7 @@ QWT_SHELL_EXPORT void ShowMutilCompanyViewer(std::intptr_t, std::intptr_t, std::
             ui->GetProgressView(progress);
             if (cm->Login(chosen.get(), progress.get())) token.keepNew();
         }
-        ui->ShowInfo(companyErrorMessage(cm.get()), 0);
+        ui->ShowInfo(CompanyErrorText(cm.get()), 0);
     });
 }
 

@@ -37,14 +37,6 @@ QString qtext(const std::string& s) { return QString::fromStdString(s); }
 // library that failed to load.
 void debugOutput(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
-std::string companyErrorText(IDKDJCompanyManager* cm) {
-    std::string msg;
-    ComPtr<IErrorInfo> err;
-    if (cm) cm->GetErrorInfo(err);
-    if (err) err->GetErrorMsg(msg);
-    return msg;
-}
-
 std::string backupStamp() { return formatDateTime("yyyymmddhhnnss", now()); }
 
 }  // namespace
@@ -61,6 +53,14 @@ const std::vector<StartupRepair>& StartupRepairs() {
 
 void RunStartupRepairs() {
     for (const auto& repair : StartupRepairs()) repair.run();
+}
+
+std::string CompanyErrorText(IDKDJCompanyManager* cm) {
+    std::string msg;
+    ComPtr<IErrorInfo> err;
+    if (cm) cm->GetErrorInfo(err);
+    if (err) err->GetErrorMsg(msg);
+    return msg;
 }
 
 std::string FolderOf(const std::string& fileName) {
@@ -152,7 +152,7 @@ bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& 
             result = true;
             ExecuteQXFuWuZhongXin();
         } else {
-            const std::string msg = cm ? companyErrorText(cm.get()) : std::string("创建代扣代缴系统管理接口失败！");
+            const std::string msg = cm ? CompanyErrorText(cm.get()) : std::string("创建代扣代缴系统管理接口失败！");
             GetUIService()->ShowInfo(msg, 0);
             CloseSplash();
             splashShown = false;
@@ -208,7 +208,7 @@ void RunExtraInit(std::string& params) {
         ComPtr<IProgressView> progress;
         ui->GetProgressView(progress);
         const bool logged = cm->SystemLogin(progress.get());
-        ui->ShowInfo(companyErrorText(cm.get()), 0);
+        ui->ShowInfo(CompanyErrorText(cm.get()), 0);
         // A login the portal made itself is accepted when the client is configured for it.
         if (!logged) {
             auto config = GetGlobalSysConfig();

@@ -9,9 +9,13 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/basefuncs.h"
+#include "kernel/intf/company.h"
 #include "kernel/intf/uiservice.h"
 
 namespace qwt::shell {
+
+// The text of the company manager's last error information (empty without one).
+std::string CompanyErrorText(IDKDJCompanyManager* cm);
 
 // The folder of a file name, ending with "/".
 std::string FolderOf(const std::string& fileName);

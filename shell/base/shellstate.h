@@ -13,6 +13,11 @@
 namespace qwt::shell {
 
 struct ShellState {
+    // At unload a start event still held is reset before it closes.
+    ~ShellState() {
+        if (startEvent) startEvent->reset();
+    }
+
     // Set while the user switches to another company; the home page clears it. It keeps the
     // backup question off the exit that the switch causes.
     bool companySwitching = false;

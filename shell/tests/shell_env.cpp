@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QThread>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -34,7 +35,12 @@ bool Company::Login(IKjywrInfo* c, IProgressView*) {
 }
 
 ShellEnv& ShellEnv::get() {
-    static ShellEnv* env = new ShellEnv();  // lives for the process: the factory holds its fakes
+    // Lives for the process, as the factory holds its fakes; only its folder goes at exit.
+    static ShellEnv* env = [] {
+        auto* e = new ShellEnv();
+        std::atexit([] { ShellEnv::get().dir_.remove(); });
+        return e;
+    }();
     return *env;
 }
 
