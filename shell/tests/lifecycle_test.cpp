@@ -155,6 +155,45 @@ TEST_F(StartSubAppTest, AMissingServiceConfigurationShowsTheFactorysReason) {
     EXPECT_EQ(repairsRun, 0);
 }
 
+// --- the regional service centre -------------------------------------------------------------
+
+struct AreaCase {
+    const char* area;
+    bool starts;
+};
+
+class ServiceCentreAreaTest : public ::testing::TestWithParam<AreaCase> {};
+
+TEST_P(ServiceCentreAreaTest, OnlyTheProvinceOutsideItsSpecialCityStartsTheCentre) {
+    QTemporaryDir dir;
+    const std::string folder = tempFolder(dir);
+    const std::string program = folder + "Startup/qxServiceCenter/qxServiceCenter";
+    EXPECT_EQ(shell::ServiceCentreProgramFor(folder, GetParam().area), "") << "no program, no start";
+    writeFile(program, "");
+    EXPECT_EQ(shell::ServiceCentreProgramFor(folder, GetParam().area), GetParam().starts ? program : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, ServiceCentreAreaTest,
+                         ::testing::Values(AreaCase{"441900", true}, AreaCase{"440000", true},
+                                           AreaCase{"440300", false}, AreaCase{"4403", false},
+                                           AreaCase{"450100", false}, AreaCase{"", false}));
+
+TEST_F(ShellTest, TheServiceCentreIsToldTheWholeProvinceAndNeverStartsInTheHallEdition) {
+    const std::string folder = env().programFolder() + "M9/Startup/qxServiceCenter/";
+    const std::string seen = folder + "args.txt";
+    writeFile(folder + "qxServiceCenter", "#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/args.txt\"\n");
+    fs::permissions(folder + "qxServiceCenter", fs::perms::owner_all);
+
+    env().globals->hall = true;
+    shell::ExecuteQXFuWuZhongXin();
+    env().globals->hall = false;
+    shell::ExecuteQXFuWuZhongXin();
+    // The region read is 441900; the centre always hears 440000.
+    EXPECT_TRUE(WaitForText(seen, "ChannelId=doza;AreaCode=440000;Mode=start", 3000)) << ReadText(seen);
+    EXPECT_EQ(ReadText(seen), "ChannelId=doza;AreaCode=440000;Mode=start\n") << "one start, not two";
+    fs::remove_all(env().programFolder() + "M9");
+}
+
 // --- ExtraInit -------------------------------------------------------------------------------
 
 struct LoginCase {

@@ -1,6 +1,7 @@
 #include "shell/tests/shell_env.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
@@ -59,6 +60,11 @@ ShellEnv::ShellEnv() {
     identity = makeCom<Identity>();
     sbmm = makeCom<test::FakeSBMMManager>();
     globals = makeCom<GlobalVars>();
+    // The portal of the tests: the withholding sub-application "M9" in its own folder, in a
+    // region that has the regional service centre.
+    QDir().mkpath(QString::fromStdString(programFolder() + "Common"));
+    std::ofstream(programFolder() + "Common/Platform.ini")
+        << "[Portal]\nCurSubApp=57\nRegionCode=441900\n[SubApp.M9]\nName=扣缴\nPath=M9/\n";
     platform = makeCom<hostsvc::TPlatformManager>(programFolder());
     funcs = makeCom<hostsvc::TBaseFuncs>(programFolder());
     globals->setBaseFuncs(funcs);
