@@ -5,6 +5,7 @@
 
 #include "kernel/rtl/shellparams.h"
 #include "platform/win/winmsg.h"
+#include "shell/base/hostroutines.h"
 #include "shell/base/shellstate.h"
 #include "shell/hostcommands.h"
 #include "shell/tests/shell_env.h"
@@ -225,6 +226,31 @@ TEST(UserManual, AddressOnTheDownloadServer) {
               "https://down.example.cn/bbxzdownload/kjkhd/青禾平台（扣缴端）用户操作手册.doc");
     EXPECT_EQ(shell::UserManualAddress("10.0.0.1", 8443),
               "https://10.0.0.1:8443/bbxzdownload/kjkhd/青禾平台（扣缴端）用户操作手册.doc");
+}
+
+}  // namespace
+}  // namespace qwt::shelltest
+
+namespace qwt::shelltest {
+namespace {
+
+std::intptr_t twice(std::intptr_t v) { return v * 2; }
+
+TEST_F(ShellTest, HostRoutinesFindTheSubApplicationAndReachTheMainFrame) {
+    // Without a sub-application of this module the host's current one counts.
+    env().frame->addSubApp({"57", "扣缴客户端", env().programFolder() + "RAZERO/", "other.so", "1.0", 7});
+    env().frame->setCurrentSubApp("57");
+    EXPECT_EQ(shell::CurrentSubAppCode(), "57");
+    EXPECT_EQ(shell::SubAppFolder(), env().programFolder() + "RAZERO/");
+    EXPECT_EQ(shell::CurrentSubAppFlag(), 7);
+    // The record whose main library is this module wins over the current one.
+    const std::string self = shell::ModulePath();
+    env().frame->addSubApp({"M9", "本模块", "", self.substr(self.rfind('/') + 1), "1.0", 0});
+    EXPECT_EQ(shell::CurrentSubAppCode(), "M9");
+
+    EXPECT_EQ(shell::RunOnHostThread(&twice, 21), 42);
+    EXPECT_EQ(shell::AskMainFrame(win::msg::MultiCompanyQuery, 0, 0), 0);
+    env().frame->setCurrentSubApp("");
 }
 
 }  // namespace
