@@ -34,12 +34,6 @@ void setChannelVisible(std::string* params, bool visible) {
     if (params) *params = SetParamValue(*params, "ChannelCanVisible", visible ? "1" : "0");
 }
 
-void resetCompanyError(IDKDJCompanyManager* cm) {
-    ComPtr<IErrorInfo> err;
-    cm->GetErrorInfo(err);
-    if (err) err->Reset();
-}
-
 // Keeps the declaration-password token of before a company check, and puts it back unless the
 // check passed (also when the check raised).
 class SavedSbmmToken {
@@ -151,14 +145,14 @@ QWT_SHELL_EXPORT void ShowMutilCompanyViewer(std::intptr_t, std::intptr_t, std::
                      "提示：系统异常，请联系主管税务机关。");
             return;
         }
-        resetCompanyError(cm.get());
+        ResetCompanyError(cm.get());
         const std::string selectorParams = SetParamValue("", "ShowDelete", "1");
         SavedSbmmToken token;
         TIdentifyMethod method = cm->GetIdentifyMethod();
         ComPtr<IKjywrInfo> chosen;
         selector->Select(method, nullptr, chosen, selectorParams);
         if (chosen) {
-            resetCompanyError(cm.get());
+            ResetCompanyError(cm.get());
             ComPtr<IProgressView> progress;
             ui->GetProgressView(progress);
             if (cm->Login(chosen.get(), progress.get())) token.keepNew();

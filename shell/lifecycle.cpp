@@ -63,6 +63,12 @@ std::string CompanyErrorText(IDKDJCompanyManager* cm) {
     return msg;
 }
 
+void ResetCompanyError(IDKDJCompanyManager* cm) {
+    ComPtr<IErrorInfo> err;
+    if (cm) cm->GetErrorInfo(err);
+    if (err) err->Reset();
+}
+
 std::string FolderOf(const std::string& fileName) {
     const auto slash = fileName.rfind('/');
     return slash == std::string::npos ? std::string("./") : fileName.substr(0, slash + 1);
@@ -201,9 +207,7 @@ void RunExtraInit(std::string& params) {
         if (!cm) throw std::runtime_error("创建代扣代缴系统管理接口失败！");
         if (const auto& registerViews = State().registerLoginViews) registerViews(cm.get());
         cm->SetOnLogined(&OnLoginedEvent);
-        ComPtr<IErrorInfo> err;
-        cm->GetErrorInfo(err);
-        if (err) err->Reset();
+        ResetCompanyError(cm.get());
         auto ui = GetUIService();
         ComPtr<IProgressView> progress;
         ui->GetProgressView(progress);

@@ -16,6 +16,8 @@ namespace qwt::shell {
 
 // The text of the company manager's last error information (empty without one).
 std::string CompanyErrorText(IDKDJCompanyManager* cm);
+// Clears the company manager's error information before a call whose text is shown after it.
+void ResetCompanyError(IDKDJCompanyManager* cm);
 
 // The folder of a file name, ending with "/".
 std::string FolderOf(const std::string& fileName);
