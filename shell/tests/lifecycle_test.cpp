@@ -207,8 +207,11 @@ class ExtraInitTest : public ShellTest, public ::testing::WithParamInterface<Log
 TEST_P(ExtraInitTest, WritesTheOutcomeIntoTheHostsParameterText) {
     const auto& c = GetParam();
     env().company->loginOk = c.loginOk;
+    int loginsBeforeViews = -1;
+    State().registerLoginViews = [&](IDKDJCompanyManager*) { loginsBeforeViews = env().company->systemLogins; };
     std::string params = c.paramsIn;
     ExtraInit(0, 0, &params);
+    EXPECT_EQ(loginsBeforeViews, 0) << "the login windows are handed over before the login";
     EXPECT_EQ(params, c.paramsOut);
     EXPECT_EQ(env().company->systemLogins, 1);
     EXPECT_EQ(env().company->onLogined, &shell::OnLoginedEvent);
