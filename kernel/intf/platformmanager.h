@@ -70,6 +70,15 @@ struct IPlatformManager : virtual IInterface {
     virtual bool GetProxySetting(const std::string& name, int kind, ComPtr<IProxySetting>& out) = 0;
     // Asks the portal to let the user log in again.
     virtual void SwitchToOnlineLogin() = 0;
+    // The main view library tells the portal that the sub-application ends (before its backup on
+    // exit). With a default, so that managers made elsewhere need not change.
+    virtual void OnSubAppExit() {}
+    // Switches the company to another version of the client; false when the portal cannot.
+    virtual bool SwitchVersion(const std::string& versionCode, const std::string& companyCode) {
+        (void)versionCode;
+        (void)companyCode;
+        return false;
+    }
     // The first non-loopback network interface as "AA-BB-CC-DD-EE-FF"; false when none.
     virtual bool GetMacAddress(std::string& out) = 0;
     // The portal's area text (region code followed by its name).

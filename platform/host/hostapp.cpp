@@ -258,6 +258,10 @@ void HostApp::loadHostConfig() {
 }
 
 HostApp::MainView HostApp::runMainView() {
+    if (!mainViewEnabled_) {
+        LogInfo("未启用主界面库");
+        return MainView::Absent;
+    }
     if (mainViewPath_.empty()) {
         LogInfo("未配置主界面库");
         return MainView::Absent;
@@ -272,6 +276,7 @@ HostApp::MainView HostApp::runMainView() {
         mainViewLib_ = nullptr;  // none of its exports ran: nothing to close
         return MainView::Absent;
     }
+    mainViewStarted_ = true;
     if (!initSubApp(0, 0)) {
         exitCode_ = 1;
         return MainView::Refused;
@@ -296,7 +301,7 @@ void HostApp::showFrame() {
     frame_->splashStatus("就绪");
     frame_->show();
     if (splash_) splash_->finish(frame_.get());
-    if (!g_startEvent) {
+    if (!mainViewStarted_ && !g_startEvent) {
         g_startEvent = std::make_unique<win::NamedEvent>("StartedTessaryQWT__");
         if (g_startEvent->valid()) g_startEvent->set();
     }

@@ -39,8 +39,11 @@ public:
     // cancelled); exitCode() then holds its "returncode" (1 when missing).
     enum class MainView { Shown, Absent, Refused };
     MainView runMainView();
+    // Off: runMainView loads no main view library (the frame shows empty, nobody logs in).
+    void setMainViewEnabled(bool enabled) { mainViewEnabled_ = enabled; }
     int exitCode() const { return exitCode_; }
-    // Shows the frame, closes the splash and sets the named event "StartedTessaryQWT__".
+    // Shows the frame and closes the splash. The named event "StartedTessaryQWT__" is set here
+    // only when no main view library started: the library sets it itself in InitSubApp.
     void showFrame();
     // CloseCustomDBConn, FreeDLLProc, then the factory's libraries and the service library.
     void shutdown();
@@ -61,6 +64,8 @@ private:
     ComPtr<TShareData> share_;
     bool servicesUp_ = false;
     std::string mainViewPath_;
+    bool mainViewEnabled_ = true;
+    bool mainViewStarted_ = false;  // InitSubApp of the main view library ran
     int exitCode_ = 0;
 };
 

@@ -1,10 +1,12 @@
 // The portal host program. QWT_SCREENSHOT=<file.png> saves a picture of the main frame once it
-// shows and quits (for checks without a display).
+// shows and quits (for checks without a display). "--no-main-view" starts the frame without the
+// main view library of Common/Host.ini (no login; the frame shows empty).
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "kernel/log.h"
 #include "platform/host/displaycheck.h"
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
         host.frame().infoMsgBox(error.empty() ? "加载服务配置失败" : error);
     }
     host.loadHostConfig();
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--no-main-view") host.setMainViewEnabled(false);
     if (host.runMainView() == qwt::host::HostApp::MainView::Refused) {
         // The login failed or was cancelled: the library is told to close, the host ends.
         host.shutdown();

@@ -3,15 +3,38 @@
 // user-interface thread.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kernel/intf/company.h"
+#include "kernel/win/sync.h"
 
 namespace qwt::shell {
 
 struct ShellState {
+    // At unload a start event still held is reset before it closes.
+    ~ShellState() {
+        if (startEvent) startEvent->reset();
+    }
+
     // Set while the user switches to another company; the home page clears it. It keeps the
     // backup question off the exit that the switch causes.
     bool companySwitching = false;
     // The home page, made by the first ShowFrmView and owned by the application object.
     QPointer<QWidget> homePage;
+    // The service library, loaded at most once and never freed by this library.
+    void* serviceLibrary = nullptr;
+    // "StartedTessaryQWT__", held only when the host is one of the two expected programs.
+    std::unique_ptr<win::NamedEvent> startEvent;
+    // Program name in the companion log's file name.
+    std::string companionLogName = "MainExe";
+    // What the login windows (shell/login) give the rest of the library when they are built:
+    // ExtraInit hands their dialogs to the company manager, CheckAuth opens the company check
+    // (declaration password and captcha; true when it passed). Without them the company manager
+    // answers the login with its own reason and no company check passes.
+    std::function<void(IDKDJCompanyManager*)> registerLoginViews;
+    std::function<bool(IKjywrInfo*, std::string& message)> loginAuth;
 };
 
 ShellState& State();

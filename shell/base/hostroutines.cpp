@@ -1,0 +1,61 @@
+#include "shell/base/hostroutines.h"
+
+#include <dlfcn.h>
+
+#include "platform/win/winmsg.h"
+
+namespace qwt::shell {
+
+std::string ModulePath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ModulePath), &info) == 0 || !info.dli_fname) return {};
+    return info.dli_fname;
+}
+
+std::string CurrentSubAppCode() {
+    if (const auto* r = GetSubAppMoudleByPath(ModulePath().c_str())) return r->code;
+    std::string code;
+    GetCurSubAppCode(code);
+    return code;
+}
+
+std::string SubAppFolder() {
+    const std::string code = CurrentSubAppCode();
+    std::string folder;
+    if (!code.empty()) GetSubAppPath(code.c_str(), folder);
+    return folder;
+}
+
+const host::SubAppRecord* CurrentSubAppRecord() {
+    const std::string code = CurrentSubAppCode();
+    return code.empty() ? nullptr : GetpSubAppInfo(code.c_str());
+}
+
+std::int32_t CurrentSubAppFlag() {
+    const auto* r = CurrentSubAppRecord();
+    return r ? r->value : 0;
+}
+
+std::intptr_t MainFrameWindow() {
+    if (const std::intptr_t h = GetMainFrameHandle()) return h;
+    return win::FindWindowByClass("Tfrm_MainFrame");
+}
+
+void NotifyMainFrame(unsigned message) {
+    if (const auto h = MainFrameWindow()) win::SendWinMessage(h, message, 0, 0);
+}
+
+std::intptr_t AskMainFrame(unsigned message, std::intptr_t wp, std::intptr_t lp) {
+    const auto h = MainFrameWindow();
+    return h ? win::SendWinMessage(h, message, wp, lp) : -1;
+}
+
+void SendTextToMainFrame(std::intptr_t number, const std::string& text) {
+    if (const auto h = MainFrameWindow()) win::SendCopyData(h, GetAppHandle(), number, text);
+}
+
+std::intptr_t RunOnHostThread(host::HostThreadProc proc, std::intptr_t argument) {
+    return AskMainFrame(win::msg::RunOnHostThread, reinterpret_cast<std::intptr_t>(proc), argument);
+}
+
+}  // namespace qwt::shell

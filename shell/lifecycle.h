@@ -1,0 +1,81 @@
+#pragma once
+// The lifecycle of the main view library: what the exports InitSubApp, ExtraInit, ShowFrmView,
+// CloseCustomDBConn and FreeDLLProc (exports.cpp) do, in routines that take the places they work
+// in, so that a test can run them against folders of its own.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/company.h"
+#include "kernel/intf/uiservice.h"
+
+namespace qwt::shell {
+
+// The text of the company manager's last error information (empty without one).
+std::string CompanyErrorText(IDKDJCompanyManager* cm);
+// Clears the company manager's error information before a call whose text is shown after it.
+void ResetCompanyError(IDKDJCompanyManager* cm);
+
+// The folder of a file name, ending with "/".
+std::string FolderOf(const std::string& fileName);
+
+// InitSubApp's record of the start. The two expected host programs ("TessaryQWT",
+// "TessaryQWT2", case ignored) count the start in "KvbLog/RunStat.ini" (section KVB, KvbRunOk and
+// KvbRunOkTime) and hold the set start event "StartedTessaryQWT__"; any other program starts the
+// companion-service uninstall thread. True for an expected program.
+bool RecordHostStart(const std::string& programFolder, const std::string& programFile);
+
+// Loads "Common/tollhouse.so" of the library's folder once and starts its factory with "RAZERO".
+bool InitServiceLib(const std::string& libraryFolder);
+
+// InitSubApp after the record of the start: the service library, the service configuration
+// "ServiceConfig.app" of the library's folder, the application code, the database upgrade and,
+// when it succeeded, the one-off repairs in their order and the regional service centre.
+bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& runRepairs);
+
+// The one-off repairs in the order InitSubApp runs them; each keeps its own done flag, so a
+// failed one runs again at the next start.
+struct StartupRepair {
+    const char* name;
+    bool (*run)();
+};
+const std::vector<StartupRepair>& StartupRepairs();
+void RunStartupRepairs();
+
+// The regional service centre of the province (area codes "44…" but not "4403"), outside the hall
+// edition, from "Startup/qxServiceCenter/" of sub-application M9's folder.
+void ExecuteQXFuWuZhongXin();
+// The program InitSubApp starts for an area code, empty when none ("440000" is always sent).
+std::string ServiceCentreProgramFor(const std::string& subAppFolder, const std::string& areaCode);
+
+// ExtraInit: the login through the company manager; the parameter text gets "ExecuteRet" (and
+// "returncode" "1" after a failed login).
+void RunExtraInit(std::string& params);
+
+// The after-login callback handed to the company manager.
+std::int32_t OnLoginedEvent(std::intptr_t);
+
+// Where the hall edition's backup on exit reads and writes.
+struct BackupPlaces {
+    std::string tempPath;    // sub-application's temporary folder, ending with "/"
+    std::string dataPath;    // its data folder, ending with "/"
+    std::string portalPath;  // the program folder, ending with "/"
+    std::string desktop;     // the folder the package is copied to
+};
+// Packs the three databases and the package of the three, copies it to the desktop: 0 on success,
+// -1 when packing or the copy failed (the user is told which).
+int BackupDatabases(const BackupPlaces& places, IBaseFuncs* funcs, IUIService* ui);
+// The same in the places of the running installation, with the portal told first.
+int BackupDatabasesToDesktop();
+
+// Closes the connection of the global database mechanism (none: nothing to close).
+void CloseDatabaseConnection();
+
+// FreeDLLProc's work between the run states: the hall edition's question and backup or tool,
+// then the database closed and the companion process ended. False when the backup failed.
+bool LeaveSubApp(const std::string& programFolder);
+
+}  // namespace qwt::shell
