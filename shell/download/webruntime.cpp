@@ -21,8 +21,6 @@ namespace qwt::shell::download {
 
 namespace webruntime_detail {
 
-namespace fs = std::filesystem;
-
 std::string WithSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
@@ -30,12 +28,12 @@ std::string WithSlash(std::string folder) {
 
 bool IsFolder(const std::string& path) {
     std::error_code ec;
-    return fs::is_directory(path, ec);
+    return std::filesystem::is_directory(path, ec);
 }
 
 bool IsFile(const std::string& path) {
     std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 const EVP_MD* DigestOf(const std::string& type) {
@@ -49,7 +47,7 @@ const EVP_MD* DigestOf(const std::string& type) {
 // The list file read whole, with a bound on its size.
 std::string ReadListFile(const std::string& file) {
     std::error_code ec;
-    auto size = fs::file_size(file, ec);
+    auto size = std::filesystem::file_size(file, ec);
     if (ec) throw std::runtime_error(Format("文件不存在[%s]", file));
     if (size > kMaxDownloadListBytes) throw std::runtime_error("下载配置文件超过1MB，已拒绝处理。");
     return LoadFileToString(file);
@@ -140,7 +138,7 @@ bool TDownloadWebRuntime::DownLoadWebRuntime() {
         if (expected.empty() || actual.empty() || expected != actual) {
             LogError(Format("[TDownloadWebRuntime.DownLoadWebRuntime]下载包摘要校验失败，已拒绝解压[%s]", file));
             std::error_code ec;
-            fs::remove(file, ec);  // never taken as current by the next run
+            std::filesystem::remove(file, ec);  // never taken as current by the next run
             return false;
         }
         if (UnpackRuntimeArchive(file, places_.runtimeFolder)) return true;
