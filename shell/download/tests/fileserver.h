@@ -102,15 +102,8 @@ private:
             });
             return;
         }
-        if (file.ignoreRange && req.has_header("Range")) {
-            // Answer the whole body as if no range had been asked for.
-            res.set_content_provider(body.size(), "application/octet-stream",
-                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         sink.write(body.data() + offset, length);
-                                         return true;
-                                     });
-            return;
-        }
+        // The server would cut the answer to the range it parsed: forget the range.
+        if (file.ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();
         res.set_content(body, "application/octet-stream");
     }
     static std::string httpDate(long long seconds) {

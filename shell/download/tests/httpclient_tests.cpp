@@ -188,7 +188,12 @@ TEST(DownloadClientTest, ShortFileIsRepeatedOnceThenRefused) {
     file.headLength = 5000;  // the server announces more than it sends
     server.serve("/pkg.zip", file);
     const std::string target = dir / "pkg.zip";
+    // Resuming, the size is the one the HEAD request announced.
+    test::WriteAll(target + ".tmp", Pattern(1000));
+    test::WriteAll(target + ".sdc",
+                   "[server]\nContentLen=5000\nLastModified=2023-11-14 22:13:20\n[download]\ndownloadedSize=1000\n");
     auto client = ResumingClient();
+    client->SetBufferSize(1024);
     EXPECT_EQ(client->Download(server.url("/pkg.zip"), target, nullptr, 0, nullptr), kDownloadFailed);
     EXPECT_EQ(client->GetLastError(), "下载文件小于服务器上记录的大小，请重试!");
     EXPECT_EQ(server.count("GET"), 2);
