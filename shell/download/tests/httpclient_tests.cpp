@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/hostsvc/http/tests/testserver.h"
 #include "shell/download/httpclient.h"
 #include "shell/download/tests/fileserver.h"
 #include "shell/download/tests/testfolder.h"
@@ -281,6 +282,22 @@ TEST(DownloadClientTest, PlainRequests) {
     client->SetMaxDownloadSize(3);
     EXPECT_FALSE(client->Get(server.url("/text"), nullptr, response, nullptr));
     EXPECT_EQ(client->GetLastError(), "超过下载文件大小限制！");
+}
+
+TEST(DownloadClientTest, UntrustedCertificateIsRefused) {
+    TempFolder dir;
+    ASSERT_TRUE(http::test::MakeSelfSignedCert(dir / "cert.pem", dir / "key.pem"));
+    http::test::TestServer tls(dir / "cert.pem", dir / "key.pem");
+    auto client = NewHttpClient();
+    client->SetAccessType(kAccessDirect);
+    std::string response;
+    EXPECT_FALSE(client->Post(tls.url("/echo"), nullptr, response, "ping", nullptr));
+    EXPECT_NE(client->GetLastError().find("发送请求失败:"), std::string::npos);
+    EXPECT_EQ(tls.count(), 0);  // nothing reached the server's handler
+    client->SetResumeCheck(true);
+    EXPECT_EQ(client->Download(tls.url("/echo"), dir / "x.bin", nullptr, 0, nullptr), kDownloadFailed);
+    EXPECT_EQ(client->GetLastError().rfind("获取下载包信息失败:", 0), 0u) << client->GetLastError();
+    EXPECT_FALSE(Exists(dir / "x.bin"));
 }
 
 TEST(DownloadClientTest, CloneCopiesSettingsAndResetRestoresDefaults) {
