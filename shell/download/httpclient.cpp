@@ -500,9 +500,12 @@ bool THttpClient::httpRequest(const std::string& verb, const std::string& url, c
         else if (sameText(verb, "POST")) curl_easy_setopt(h, CURLOPT_POST, 1L);
         if (!head && !sameText(verb, "GET") && !sameText(verb, "POST"))
             curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, verb.c_str());
-        if (body) {
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        // A POST always sends its (possibly empty) text, never whatever standard input holds.
+        static const std::string noBody;
+        if (body || sameText(verb, "POST")) {
+            const std::string& text = body ? *body : noBody;
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, text.data());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size()));
         }
         ResponseHead rh;
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, HeaderCallback);

@@ -275,6 +275,8 @@ TEST(DownloadClientTest, PlainRequests) {
     EXPECT_NE(info.headers.find("Last-Modified"), std::string::npos);
     ASSERT_TRUE(client->Post(server.url("/echo"), nullptr, response, "ping", nullptr));
     EXPECT_EQ(response, "echo:ping");
+    ASSERT_TRUE(client->Request("POST", server.url("/echo"), response, "", nullptr, nullptr));
+    EXPECT_EQ(response, "echo:");
     EXPECT_TRUE(client->Head(server.url("/text"), nullptr));
     EXPECT_FALSE(client->Get(server.url("/nothing"), nullptr, response, nullptr));
     EXPECT_TRUE(response.empty());
