@@ -1,0 +1,179 @@
+#include "shell/download/webruntime.h"
+
+#include <openssl/evp.h>
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "kernel/getters.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/log.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/json.h"
+#include "kernel/rtl/text.h"
+#include "shell/download/archive.h"
+
+namespace qwt::shell::download {
+
+namespace webruntime_detail {
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+const EVP_MD* DigestOf(const std::string& type) {
+    std::string t = lowerCase(trim(type));
+    if (t.empty() || t == "md5") return EVP_md5();
+    if (t == "sha1") return EVP_sha1();
+    if (t == "sha256") return EVP_sha256();
+    return nullptr;
+}
+
+// The list file read whole, with a bound on its size.
+std::string ReadListFile(const std::string& file) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec) throw std::runtime_error(Format("文件不存在[%s]", file));
+    if (size > kMaxDownloadListBytes) throw std::runtime_error("下载配置文件超过1MB，已拒绝处理。");
+    return LoadFileToString(file);
+}
+
+}  // namespace webruntime_detail
+
+using namespace webruntime_detail;
+
+WebRuntimePlaces DefaultWebRuntimePlaces() {
+    WebRuntimePlaces places;
+    try {
+        if (auto platform = GetPlatformManager()) {
+            std::string root;
+            platform->GetPlatformRoot(root);
+            if (!root.empty()) places.runtimeFolder = WithSlash(root) + kWebRuntimeFolder;
+        }
+        if (auto subApp = GetGlobalSubAppInfo()) {
+            std::string path, temp;
+            subApp->GetPath(path);
+            subApp->GetTempPath(temp);
+            if (!path.empty()) places.listFile = WithSlash(path) + kDownloadListFile;
+            if (!temp.empty()) places.downloadFolder = WithSlash(temp) + kWebRuntimePackage + "/";
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[DownloadWebRuntime]") + e.what());
+    }
+    return places;
+}
+
+std::string FileDigestHex(const std::string& file, const std::string& type) {
+    const EVP_MD* md = DigestOf(type);
+    if (!md) return {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) return {};
+    char buf[65536];
+    while (in) {
+        in.read(buf, sizeof buf);
+        if (in.gcount() > 0 && EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(in.gcount())) != 1) return {};
+    }
+    if (in.bad()) return {};
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), out, &len) != 1) return {};
+    return lowerCase(HexUpper(std::string(reinterpret_cast<char*>(out), len)));
+}
+
+bool TDownloadWebRuntime::CheckWebRuntimeExist() {
+    try {
+        const std::string& r = places_.runtimeFolder;
+        return !r.empty() && IsFolder(r) && IsFolder(r + kWebRuntimeLocales) && IsFolder(r + kWebRuntimePlugins) &&
+               IsFile(r + kWebRuntimeLibrary);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TDownloadWebRuntime.CheckWebRuntimeExist]") + e.what());
+        return false;
+    }
+}
+
+bool TDownloadWebRuntime::DownLoadWebRuntime() {
+    TraceScope trace("TDownloadWebRuntime.DownLoadWebRuntime");
+    try {
+        bool tooDeep = false;
+        Json list = ParseBoundedJson<Json>(ReadListFile(places_.listFile), &tooDeep);
+        if (list.is_discarded() || !list.is_object())
+            throw std::runtime_error(JsonRefusedText(Format("下载配置文件格式错误[%s]", places_.listFile), tooDeep));
+        JsonNode doc = JsonNode::Make(std::move(list));
+        manager_.SetDownLoadAppUrls(doc.Value().contains(kWebRuntimePackage) ? doc.Member(kWebRuntimePackage) : JsonNode());
+        manager_.SetDownloadPath(places_.downloadFolder);
+        manager_.SetOnDownloadNotify(OnProgress);
+        if (manager_.DownLoadFiles() != 0) {
+            LogInfo("[TDownloadWebRuntime.DownLoadWebRuntime]：运行库下载失败!");
+            return false;
+        }
+        const TDownloadApps& apps = manager_.Apps();
+        const TDownloadApp* app = nullptr;
+        for (std::int32_t i = 0; i < apps.Count() && !app; ++i)
+            if (sameText(apps.Item(i).Id, kWebRuntimePackage)) app = &apps.Item(i);
+        std::string file = app ? app->FileName : std::string();
+        if (!IsFile(file)) {
+            LogInfoFmt("[TDownloadWebRuntime.DownLoadWebRuntime]下载文件不存在[%s]", file);
+            return false;
+        }
+        // Downloaded code is unpacked only when it is the package the list describes.
+        std::string expected = lowerCase(trim(app->Md5));
+        std::string actual = FileDigestHex(file, app->DigestType);
+        if (expected.empty() || actual.empty() || expected != actual) {
+            LogError(Format("[TDownloadWebRuntime.DownLoadWebRuntime]下载包摘要校验失败，已拒绝解压[%s]", file));
+            std::error_code ec;
+            std::filesystem::remove(file, ec);  // never taken as current by the next run
+            return false;
+        }
+        if (UnpackRuntimeArchive(file, places_.runtimeFolder)) return true;
+        LogInfoFmt("[TDownloadWebRuntime.DownLoadWebRuntime]解压文件失败[%s]", file);
+        return false;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TDownloadWebRuntime.DownLoadWebRuntime]") + e.what());
+        return false;
+    }
+}
+
+bool TDownloadWebRuntime::UnpackRuntimeArchive(const std::string& archive, const std::string& destination) {
+    TraceScope trace("TDownloadWebRuntime.UnpackRuntimeArchive");
+    try {
+        if (!IsFolder(destination)) MakePrivateFolder(destination);
+        std::string error;
+        bool ok = ExtractFileInThread(archive, destination, error, {}, {}, {}, {});
+        if (!ok) LogError("[TDownloadWebRuntime.UnpackRuntimeArchive]" + error);
+        return ok;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TDownloadWebRuntime.UnpackRuntimeArchive]") + e.what());
+        return false;
+    }
+}
+
+int DownloadWebRuntimeThread() {
+    try {
+        TDownloadWebRuntime runtime(DefaultWebRuntimePlaces(), GetDownLoadAppMgr());
+        if (!runtime.CheckWebRuntimeExist()) runtime.DownLoadWebRuntime();
+    } catch (const std::exception& e) {
+        LogError(std::string("[DownloadWebRuntime]") + e.what());
+    }
+    return 0;
+}
+
+void StartWebRuntimeDownload() { std::thread(DownloadWebRuntimeThread).detach(); }
+
+}  // namespace qwt::shell::download
