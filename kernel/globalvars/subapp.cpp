@@ -152,7 +152,7 @@ std::string TSubAppInfo::ownFileKey() const {
     return GetInstallationKey(pm.get(), keypurpose::kLocalFiles);
 }
 
-void TSubAppInfo::SetMainViewHandle(std::uint32_t value) {
+void TSubAppInfo::SetMainViewHandle(std::int64_t value) {
     if (storeNow()) mainViewHandle_ = value;
     else changeValue("MainViewHandle", std::to_string(value));
 }

@@ -75,7 +75,7 @@ public:
     std::int32_t Init(const std::string&, const std::string&) override;
 
     // ISubAppInfo
-    std::uint32_t GetMainViewHandle() override { return mainViewHandle_; }
+    std::int64_t GetMainViewHandle() override { return mainViewHandle_; }
     void GetCode(std::string& out) override { out = code_; }
     void GetTempPath(std::string& out) override { out = tempPath_; }
     void GetDOZAPath(std::string& out) override { out = dozaPath_; }
@@ -102,7 +102,7 @@ public:
     void GetRulesPath(std::string& out) override { out = path_ + "Rules/"; }
     void GetColumnInfoPath(std::string& out) override { out = columnInfoPath(); }
     void GetDOZAUpgradePath(std::string& out) override { out = dozaUpgradePath(); }
-    void SetMainViewHandle(std::uint32_t value) override;
+    void SetMainViewHandle(std::int64_t value) override;
     void SetCode(const std::string& value) override;
     void SetTempPath(const std::string& value) override;
     void SetDOZAPath(const std::string& value) override;
@@ -136,7 +136,7 @@ public:
     void GetQueryDataPath(std::string& out) override { out = queryDataPath(); }
 
     // Read accessors of the property table.
-    std::uint32_t mainViewHandle() const { return mainViewHandle_; }
+    std::int64_t mainViewHandle() const { return mainViewHandle_; }
     std::string code() const { return code_; }
     std::string productCode() const { return productCode_; }
     std::string name() const { return name_; }
@@ -177,7 +177,7 @@ private:
     IGlobalVars& owner_;  // outlives this object
     std::unique_ptr<IniCopy> sysConfigCopy_;
     std::string sysConfigTempName_;  // remembered name the copy is saved under before enciphering
-    std::uint32_t mainViewHandle_ = 0;
+    std::int64_t mainViewHandle_ = 0;
     std::string tempPath_;
     std::string code_;
     std::string path_;

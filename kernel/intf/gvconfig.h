@@ -507,7 +507,7 @@ protected:
 struct ISubAppInfo : virtual IBaseGlobalVar {
     static constexpr Guid IID = Guid::parse("{21C86ECB-0028-4448-884C-4F7321805A39}");
     using Parent = IBaseGlobalVar;
-    virtual std::uint32_t GetMainViewHandle() = 0;
+    virtual std::int64_t GetMainViewHandle() = 0;
     virtual void GetCode(std::string& out) = 0;
     virtual void GetTempPath(std::string& out) = 0;
     virtual void GetDOZAPath(std::string& out) = 0;
@@ -534,7 +534,7 @@ struct ISubAppInfo : virtual IBaseGlobalVar {
     virtual void GetRulesPath(std::string& out) = 0;
     virtual void GetColumnInfoPath(std::string& out) = 0;
     virtual void GetDOZAUpgradePath(std::string& out) = 0;
-    virtual void SetMainViewHandle(std::uint32_t value) = 0;
+    virtual void SetMainViewHandle(std::int64_t value) = 0;
     virtual void SetCode(const std::string& value) = 0;
     virtual void SetTempPath(const std::string& value) = 0;
     virtual void SetDOZAPath(const std::string& value) = 0;
