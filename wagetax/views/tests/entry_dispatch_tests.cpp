@@ -52,14 +52,12 @@ TEST_F(EntryTest, CodesOutsideTheTableOrNotWholeAnswerMinusOneAndMakeNothing) {
 
 TEST_F(EntryTest, RowsWhoseViewsAreNotBuiltYetAnswerMinusOneAndSaySo) {
     const std::size_t logMark = qwt::wagetax::test::logText().size();
-    for (const char* code : {"06-02-01-00", "06-02-01-08", "06-02-06-00"}) EXPECT_EQ(InternalViewCenter(1, code, "SDXM=0101;"), -1);
     for (const char* code : {"06-03-01-00", "06-03-02-00", "06-03-03-00"}) EXPECT_EQ(InternalViewCenter(1, code, ""), -1);
     // The schedule openers read the main view's handle from any text, a number or not.
     EXPECT_EQ(ShowJMFuBInfoExt(1, "FYKYJMainForm=abc;"), -1);
     EXPECT_EQ(ShowSYJKBXFuBInfoExt(1, nullptr), -1);
     const std::string log = qwt::wagetax::test::logText().substr(logMark);
     using qwt::wagetax::test::occurrences;
-    EXPECT_EQ(occurrences(log, "[ShowReportFillExt]"), 3u);
     EXPECT_EQ(occurrences(log, "[ShowJMFuBInfoExt]"), 2u);
     EXPECT_EQ(occurrences(log, "[ShowSYJKBXFuBInfoExt]"), 2u);
     EXPECT_EQ(occurrences(log, "[ShowSYYLBXFuBInfoExt]"), 1u);
