@@ -34,6 +34,10 @@ ComPtr<IQWT_YKYJ_TaxItem> RecordOf(grid::RowObject row) {
     return row ? queryAs<IQWT_YKYJ_TaxItem>(row) : ComPtr<IQWT_YKYJ_TaxItem>();
 }
 
+}  // namespace fillcmd
+
+using namespace fillcmd;
+
 // Adds one result to the combined result of a deletion: the texts are gathered in one temporary
 // file, which the combined result (kind 2) names.
 void CombineErrorInfo(ComPtr<IErrorInfo>& combined, IErrorInfo* info) {
@@ -66,9 +70,6 @@ void CombineErrorInfo(ComPtr<IErrorInfo>& combined, IErrorInfo* info) {
     }
 }
 
-}  // namespace fillcmd
-
-using namespace fillcmd;
 
 void TFrm_YKYJView_ReportFill::ShowResult(const std::string& title, IErrorInfo* info) {
     viewfw::ShowResultMessage(title, info, "关闭");

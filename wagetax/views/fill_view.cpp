@@ -176,6 +176,16 @@ ComPtr<IQWT_YKYJ_TaxItemManager> FillManagerFor(const std::string& sdxm, const s
     return {};
 }
 
+std::vector<std::string> FillSummaryCodes(IQWT_YKYJ_TaxItemManager* manager) {
+    if (!manager) return {};
+    ComPtr<IQWT_YKYJ_TaxItemManager> m(manager);
+    if (m.as<IQWT_YKYJ_TaxItemManagerLWBCAccumulate>()) return {"0402", "0403", "0489"};
+    if (m.as<IQWT_YKYJ_TaxItemManagerLWBC>()) return {"0401", "0499"};
+    std::string own;
+    manager->GetSDXM(own);
+    return {own};
+}
+
 std::string FillExportFileName(const std::string& chosen) {
     std::string file = trim(chosen);
     if (sameText(std::filesystem::path(file).extension().string(), ".xls")) return file;
@@ -626,17 +636,7 @@ void TFrm_YKYJView_ReportFill::ShowTSLHZInfo(bool notify) {
             taxFree = manager_->GetSBCBMSSD();
         }
         if (summary_) {
-            std::vector<std::string> codes;
-            if (IsAccuLaborManager())
-                codes = {"0402", "0403", "0489"};
-            else if (manager_.as<IQWT_YKYJ_TaxItemManagerLWBC>())
-                codes = {"0401", "0499"};
-            else {
-                std::string own;
-                manager_->GetSDXM(own);
-                codes = {own};
-            }
-            for (const auto& code : codes) {
+            for (const auto& code : FillSummaryCodes(manager_.get())) {
                 count += summary_->GetCount(code);
                 income += summary_->GetSRE(code);
             }

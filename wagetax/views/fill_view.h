@@ -45,6 +45,10 @@ namespace qwt::wagetax::views {
 // labour remuneration ("0401") into cumulative labour remuneration. None for an unknown code.
 ComPtr<IQWT_YKYJ_TaxItemManager> FillManagerFor(const std::string& sdxm, const std::string& funcCode);
 
+// The codes of the summary records whose count and income join the item's totals: those of
+// cumulative labour for it, of ordinary labour for labour, the item's own code otherwise.
+std::vector<std::string> FillSummaryCodes(IQWT_YKYJ_TaxItemManager* manager);
+
 // The name a workbook export gets: trimmed, ".xls" appended unless the name ends with it in any
 // letter case.
 std::string FillExportFileName(const std::string& chosen);
@@ -52,6 +56,11 @@ std::string FillExportFileName(const std::string& chosen);
 // The records to keep of an import: of rows with the same key (agent, payee, month and item)
 // the last one, the kept rows in their sheet order.
 std::vector<ComPtr<IQWT_YKYJ_TaxItem>> FillDedupByKey(IQWT_YKYJ_TaxItems* rows);
+
+// Adds one manager result to the combined result of a deletion (made on first use): the texts
+// gather in one temporary file that the combined result names (kind 2); a result of kind 2 adds
+// its file's content and the file is removed; nothing at all reads "删除成功。".
+void CombineErrorInfo(ComPtr<IErrorInfo>& combined, IErrorInfo* info);
 
 // One entry of the view's drop-downs and the drop-down it belongs to.
 struct FillMenuEntry {

@@ -2,6 +2,11 @@
 // the drop-down enabling, deleting selected records and the whole month, paging, the page size
 // and the search panel.
 #include <QTest>
+#include <filesystem>
+
+#include "kernel/info/errorinfo.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/rtl/files.h"
 
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
@@ -53,6 +58,23 @@ TEST_F(FillView, EachItemCodeOpensItsManagerAndLabourTakesTheFunctionCode) {
                                  : m.as<IQWT_YKYJ_TaxItemManagerGQJL>()           ? "GQJL"
                                                                                   : "OTHER";
         EXPECT_EQ(kind, c.expectedIid);
+    }
+}
+
+TEST_F(FillView, SummaryRecordsJoinTheTotalsByTheItemsCodes) {
+    struct Case {
+        const char* sdxm;
+        const char* funcCode;
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        {"0401", "06-02-06-00", {"0402", "0403", "0489"}},
+        {"0401", "06-02-01-02", {"0401", "0499"}},
+        {"0103", "", {"0103"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sdxm) + "/" + c.funcCode);
+        EXPECT_EQ(FillSummaryCodes(FillManagerFor(c.sdxm, c.funcCode).get()), c.codes);
     }
 }
 
@@ -153,6 +175,35 @@ TEST_F(FillView, DeletingSelectedRowsAsksByCountOrNameAndShowsOneResult) {
     EXPECT_TRUE(shown("确认要删除[张三]这条信息？"));
     EXPECT_EQ(countWages(), 0);
     EXPECT_FALSE(view->MenuEntry("M_Del")->rec.Enabled);
+}
+
+TEST_F(FillView, TheCombinedDeletionResultGathersBothResultsInOneFile) {
+    auto info = [](std::int32_t code, const std::string& text) {
+        ComPtr<IErrorInfo> e = makeCom<TErrorInfo>();
+        e->SetError(code, text);
+        return e;
+    };
+    // Nothing reported at all.
+    ComPtr<IErrorInfo> combined;
+    CombineErrorInfo(combined, info(0, "").get());
+    ASSERT_TRUE(combined);
+    EXPECT_EQ(combined->GetErrorCode(), 2);
+    std::string file;
+    combined->GetErrorMsg(file);
+    EXPECT_EQ(LoadFileToString(file), "删除成功。");
+    std::filesystem::remove(file);
+
+    // A report file of the first save and a plain text of the second.
+    std::string report;
+    GetBaseFuncs()->GetTempFileName(".~tmp", report);
+    ASSERT_TRUE(SavePrivateFile(report, "明细删除：2条"));
+    combined = nullptr;
+    CombineErrorInfo(combined, info(2, report).get());
+    CombineErrorInfo(combined, info(1, "汇总删除：1条").get());
+    combined->GetErrorMsg(file);
+    EXPECT_EQ(LoadFileToString(file), "明细删除：2条\r\n汇总删除：1条");
+    EXPECT_FALSE(std::filesystem::exists(report)) << "the manager's report is taken in";
+    std::filesystem::remove(file);
 }
 
 TEST_F(FillView, MonthDeletionEmptiesTheMonthAfterTheQuestion) {
