@@ -173,6 +173,8 @@ bool TPropertyEditLink_TaxBase::EndEdit() {
         if (sdxm == "9999" && caption == "收入") {
             const double quarter = GetBaseFuncs()->RoundTo(edited->GetSRE().toDouble() * 0.25, 2);
             edited->SetMSSD(Currency::fromDouble(quarter));
+        } else if (sdxm == "0114" && editedProperty_ == "SRE") {
+            if (auto pension = edited.as<IQWT_YKYJ_TaxItemSSDYXSYYLJ>()) edited->SetMSSD(pension->CalcMSSD());
         }
         edited->Calc("");
         if (edited->Verify("") == -1) {

@@ -168,11 +168,14 @@ TEST_F(FillView, DeletingSelectedRowsAsksByCountOrNameAndShowsOneResult) {
     EXPECT_EQ(Label(view->lblPageRecCount), "共1条记录");
     EXPECT_FALSE(lastFileShown().empty()) << "the combined result names its file";
 
+    ASSERT_EQ(view->Grid()->DataList().size(), 1u);
+    std::string last;
+    queryAs<IQWT_YKYJ_TaxItem>(view->Grid()->DataList()[0])->GetXM(last);
     SelectRows(view, {0});
     ui().answer(true);
     ui().clear();
     view->pc_AdvancePopSelect(Entry("M_Del"));
-    EXPECT_TRUE(shown("确认要删除[张三]这条信息？"));
+    EXPECT_TRUE(shown("确认要删除[" + last + "]这条信息？"));
     EXPECT_EQ(countWages(), 0);
     EXPECT_FALSE(view->MenuEntry("M_Del")->rec.Enabled);
 }
