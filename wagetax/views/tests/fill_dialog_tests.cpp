@@ -2,6 +2,7 @@
 // list of payee base information.
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -88,7 +89,7 @@ TEST_F(FillBatchDelete, AListDeletesTheTickedPayeesRecordsAndNamesThoseWithout) 
     const std::vector<std::string> header = {"*姓名", "证件类型", "证件号码", "税款所属月份", "申报表类型", "所得项目"};
     const std::string file = workbook(header, {
                                                   {"周一", doc, idA, "201901", kind, item},
-                                                  {"周二", doc, idB, "2019-01", kind, item},
+                                                  {"周二", doc, idB, "2019-01-15", kind, item},
                                                   {"周三", doc, idC, "201901", kind, item},
                                                   {"他月", doc, idA, "201902", kind, item},       // another month
                                                   {"他表", doc, idA, "201901", "其他申报", item},  // another return
@@ -161,15 +162,24 @@ TEST_F(FillBatchDelete, ASheetWithoutARequiredColumnIsRefusedByName) {
 class FillErrorList : public FillTest {};
 
 TEST_F(FillErrorList, OnlyAListWithRecordsOpensAndClearingDeletesThem) {
-    const int before = static_cast<int>(QApplication::topLevelWidgets().size());
-    ShowErrorTaxItemList("x", nullptr, nullptr);
     AddWage(NewNsrid(), "吴一", NewIdNumber(), "100.00");
     auto* view = open("0101");
     ASSERT_TRUE(view);
+    // No list, or an empty one: no dialog (one that showed is closed and noted).
+    bool unexpected = false;
+    QTimer::singleShot(0, qApp, [&unexpected] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<Tfrm_ErrorTaxItemList*>(w); d && d->isVisible()) {
+                unexpected = true;
+                d->reject();
+            }
+    });
     ComPtr<IQWT_YKYJ_TaxItems> empty;
     view->Manager()->NewTaxItems(empty);
+    ShowErrorTaxItemList("x", nullptr, nullptr);
     ShowErrorTaxItemList("x", ComPtr<IQWT_YKYJ_TaxItemManager>(view->Manager()), empty);
-    EXPECT_LE(static_cast<int>(QApplication::topLevelWidgets().size()), before + 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(unexpected);
 
     ComPtr<IQWT_YKYJ_TaxItems> loaded, failed;
     view->Manager()->GetAllTaxItems(loaded);

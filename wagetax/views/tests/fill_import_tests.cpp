@@ -43,6 +43,7 @@ TEST_F(FillImport, SavedImportRowsKeepTheLastRowOfEachPayeeInSheetOrder) {
     const std::string a = NewNsrid(), b = NewNsrid();
     addPayee(a, "王一", NewIdNumber());
     addPayee(b, "王二", NewIdNumber());
+    ui().answer(false);  // the empty month's wizard question
     auto* view = open("0101");
     ASSERT_TRUE(view);
     ComPtr<IQWT_YKYJ_TaxItems> rowsIn;
