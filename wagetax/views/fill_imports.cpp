@@ -318,7 +318,7 @@ bool TFrm_YKYJView_ReportFill::DoImportZeroIncome() {
         if (progress) progress->Start("正在生成数据...", 100, "进度");
         ComPtr<INsrItems> payees;
         if (manager_->LoadNsrByOption(payees, true, nullptr, progress.get(),
-                                      static_cast<std::int32_t>(TNsrLoadKind::ZeroIncome), "") == -1) {
+                                      static_cast<std::int32_t>(TNsrLoadKind::NoRecord), "") == -1) {
             if (progress) progress->Finish();
             ShowManagerResult("生成结果");
         } else if (!payees || payees->GetCount() == 0) {
@@ -364,7 +364,7 @@ bool TFrm_YKYJView_ReportFill::DoImportZeroAccuLaborIncome() {
         if (progress) progress->Start("正在生成数据...", 100, "进度");
         ComPtr<INsrItems> payees;
         if (manager_->LoadNsrByOption(payees, true, nullptr, progress.get(),
-                                      static_cast<std::int32_t>(TNsrLoadKind::ZeroIncome), "") == -1) {
+                                      static_cast<std::int32_t>(TNsrLoadKind::NoRecord), "") == -1) {
             if (progress) progress->Finish();
             ShowManagerResult("生成结果");
         } else if (!payees || payees->GetCount() == 0) {
@@ -443,7 +443,7 @@ void TFrm_YKYJView_ReportFill::PromptCreateZeroIncome() {
         GetUIService()->GetProgressView(progress);
         ComPtr<INsrItems> payees;
         manager_->LoadNsrByOption(payees, true, nullptr, progress.get(),
-                                  static_cast<std::int32_t>(TNsrLoadKind::ZeroIncome), "");
+                                  static_cast<std::int32_t>(TNsrLoadKind::NoRecord), "");
         if (progress) progress->Finish();
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YKYJView_ReportFill.PromptCreateZeroIncome]") + e.what());

@@ -35,7 +35,7 @@ protected:
     }
     std::string storedIncome(const std::string& nsrid) const {
         auto found = rows("SELECT SRE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND NSRID = '" + nsrid + "'");
-        return found.size() == 1 ? found[0].at(0) : "<" + std::to_string(found.size()) + " rows>";
+        return found.size() == 1 ? found[0].at("SRE") : "<" + std::to_string(found.size()) + " rows>";
     }
 };
 
