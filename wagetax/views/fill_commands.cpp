@@ -223,28 +223,39 @@ EditorNavigation TFrm_YKYJView_ReportFill::OnEditorNavigate(bool forward) {
 
 void TFrm_YKYJView_ReportFill::DoAddData() {
     TraceScope trace("TFrm_YKYJView_ReportFill.DoAddData");
-    try {
-        if (ShowYKYJReportEdit(manager_, nullptr, 0, FuncCode, [this](std::int32_t f) { OnEditorChanged(f); }, {}) ==
-            0) {
-            ShowGridData(false, false);
-            ShowTSLHZInfo(true);
-        }
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoAddData]") + e.what());
-    }
+    OpenRecordEditor(false);
 }
 
 void TFrm_YKYJView_ReportFill::DoAddDataHZ() {
     TraceScope trace("TFrm_YKYJView_ReportFill.DoAddDataHZ");
+    OpenRecordEditor(true);
+}
+
+// The editor of a new record (summary or per person); a saved record refreshes the grid and totals.
+void TFrm_YKYJView_ReportFill::OpenRecordEditor(bool summary) {
     try {
-        ComPtr<IBusinessObject> summary(summary_.get());
-        if (ShowYKYJReportHzEdit(summary, nullptr, 0, FuncCode, [this](std::int32_t f) { OnEditorChanged(f); }, {}) ==
-            0) {
+        auto changed = [this](std::int32_t f) { OnEditorChanged(f); };
+        const std::int32_t result =
+            summary ? ShowYKYJReportHzEdit(ComPtr<IBusinessObject>(summary_.get()), nullptr, 0, FuncCode, changed, {})
+                    : ShowYKYJReportEdit(manager_, nullptr, 0, FuncCode, changed, {});
+        if (result == 0) {
             ShowGridData(false, false);
             ShowTSLHZInfo(true);
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoAddDataHZ]") + e.what());
+        LogError(std::string(summary ? "[TFrm_YKYJView_ReportFill.DoAddDataHZ]" : "[TFrm_YKYJView_ReportFill.DoAddData]") +
+                 e.what());
+    }
+}
+
+// Puts the rows into the export information's record list.
+void TFrm_YKYJView_ReportFill::AddRowsToExport(IExportInfo* info, IItems* rows) {
+    ComPtr<IItems> target;
+    if (info) info->GetExportItems(target);
+    for (int i = 0; rows && target && i < rows->GetCount(); ++i) {
+        ComPtr<IInterface> row;
+        rows->GetItem(i, row);
+        if (row) target->Add(row.get());
     }
 }
 
@@ -501,21 +512,9 @@ void TFrm_YKYJView_ReportFill::DoExport(const kit::TPopRec& entry) {
                 if (info) {
                     info->SetFileName(file);
                     info->SetExportNumber(1);
-                    ComPtr<IItems> target;
-                    info->GetExportItems(target);
-                    if (target) {
-                        const bool page = entry.Name == QStringLiteral("M_ExportCurPage");
-                        ComPtr<IItems> rows;
-                        if (page && pager_)
-                            pager_->GetPageItems(rows);
-                        else
-                            rows = ComPtr<IItems>(allRows_.get());
-                        for (int i = 0; rows && i < rows->GetCount(); ++i) {
-                            ComPtr<IInterface> row;
-                            rows->GetItem(i, row);
-                            if (row) target->Add(row.get());
-                        }
-                    }
+                    ComPtr<IItems> rows(allRows_.get());
+                    if (entry.Name == QStringLiteral("M_ExportCurPage") && pager_) pager_->GetPageItems(rows);
+                    AddRowsToExport(info.get(), rows.get());
                     ComPtr<IProgressView> progress;
                     GetUIService()->GetProgressView(progress);
                     manager_->ExportObjects(info.get(), progress.get());

@@ -254,13 +254,7 @@ void TFrm_YKYJView_ReportFill::DoExportErrorData(IItems* rows, bool& result) {
                 if (info) {
                     info->SetFileName(file);
                     info->SetExportNumber(1);
-                    ComPtr<IItems> target;
-                    info->GetExportItems(target);
-                    for (int i = 0; rows && target && i < rows->GetCount(); ++i) {
-                        ComPtr<IInterface> row;
-                        rows->GetItem(i, row);
-                        if (row) target->Add(row.get());
-                    }
+                    AddRowsToExport(info.get(), rows);
                     ComPtr<IProgressView> progress;
                     GetUIService()->GetProgressView(progress);
                     result = manager_->ExportErrorObjects(info.get(), progress.get()) == 0;
@@ -311,45 +305,13 @@ bool TFrm_YKYJView_ReportFill::DoImportZeroIncome() {
     TraceScope trace("TFrm_YKYJView_ReportFill.DoImportZeroIncome");
     auto wages = manager_ ? manager_.as<IQWT_YKYJ_TaxItemManagerGZXJ>() : ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ>();
     if (!wages) return true;
-    ComPtr<IProgressView> progress;
-    bool result = false;
-    try {
-        GetUIService()->GetProgressView(progress);
-        if (progress) progress->Start("正在生成数据...", 100, "进度");
-        ComPtr<INsrItems> payees;
-        if (manager_->LoadNsrByOption(payees, true, nullptr, progress.get(),
-                                      static_cast<std::int32_t>(TNsrLoadKind::NoRecord), "") == -1) {
-            if (progress) progress->Finish();
-            ShowManagerResult("生成结果");
-        } else if (!payees || payees->GetCount() == 0) {
-            if (progress) progress->Finish();
-            GetUIService()->ShowInfo("当前不存在可生成零工资的人员，请确认。", 0);
-        } else {
-            if (progress) progress->SetPosition(40);
-            std::string options;
-            GetBaseFuncs()->SetParamByKey(options, "SDXM", "0101");
-            ComPtr<IQWT_YKYJ_TaxItems> items;
-            manager_->GetAllTaxItems(items);
-            if (wages->GenerateZeroSRObjects(payees.get(), items.get(), progress.get(), options) == -1) {
-                if (progress) progress->Finish();
-                ShowManagerResult("生成结果");
-            } else {
-                if (progress) progress->Finish();
-                ShowGridData(true, false);
-                ShowTSLHZInfo(true);
-                manager_->GetAllTaxItems(items);
-                if (items && items->GetCount() > 0)
-                    GetUIService()->ShowInfo("系统已根据人员登记信息生成了[" + sdyf_ + "]月份的工资薪金数据，请检查！", 0);
-                else
-                    GetUIService()->ShowInfo("当前不存在可生成零工资的人员，请确认。", 0);
-                result = true;
-            }
-        }
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoImportZeroIncome]") + e.what());
-    }
-    if (progress) progress->Finish();
-    return result;
+    return GenerateZeroIncome(
+        "DoImportZeroIncome", "当前不存在可生成零工资的人员，请确认。",
+        "系统已根据人员登记信息生成了[" + sdyf_ + "]月份的工资薪金数据，请检查！",
+        "当前不存在可生成零工资的人员，请确认。",
+        [wages](INsrItems* payees, IQWT_YKYJ_TaxItems* target, IProgressView* progress, const std::string& options) {
+            return wages->GenerateZeroSRObjects(payees, target, progress, options);
+        });
 }
 
 bool TFrm_YKYJView_ReportFill::DoImportZeroAccuLaborIncome() {
@@ -357,11 +319,25 @@ bool TFrm_YKYJView_ReportFill::DoImportZeroAccuLaborIncome() {
     auto labour = manager_ ? manager_.as<IQWT_YKYJ_TaxItemManagerLWBCAccumulate>()
                            : ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate>();
     if (!labour) return true;
+    return GenerateZeroIncome(
+        "DoImportZeroAccuLaborIncome",
+        "当前没有【任职受雇从业类型】为保险营销员或证券经纪人的人员，请先通过【人员信息采集】菜单进行确认。",
+        Format("系统已根据人员登记信息生成了[" + sdyf_ + "]月份的%s数据，请检查！", Caption()),
+        "当前不存在可生成零报酬的人员，请确认。",
+        [labour](INsrItems* payees, IQWT_YKYJ_TaxItems* target, IProgressView* progress, const std::string& options) {
+            return labour->GenerateZeroSRObjects(payees, target, progress, options);
+        });
+}
+
+bool TFrm_YKYJView_ReportFill::GenerateZeroIncome(const char* tag, const std::string& noPayees,
+                                                  const std::string& made, const std::string& noneMade,
+                                                  const ZeroIncomeGenerator& generate) {
     ComPtr<IProgressView> progress;
     bool result = false;
     try {
         GetUIService()->GetProgressView(progress);
         if (progress) progress->Start("正在生成数据...", 100, "进度");
+        // The payees of the register that have no record of the month yet.
         ComPtr<INsrItems> payees;
         if (manager_->LoadNsrByOption(payees, true, nullptr, progress.get(),
                                       static_cast<std::int32_t>(TNsrLoadKind::NoRecord), "") == -1) {
@@ -369,31 +345,27 @@ bool TFrm_YKYJView_ReportFill::DoImportZeroAccuLaborIncome() {
             ShowManagerResult("生成结果");
         } else if (!payees || payees->GetCount() == 0) {
             if (progress) progress->Finish();
-            GetUIService()->ShowInfo(
-                "当前没有【任职受雇从业类型】为保险营销员或证券经纪人的人员，请先通过【人员信息采集】菜单进行确认。", 0);
+            GetUIService()->ShowInfo(noPayees, 0);
         } else {
+            if (progress) progress->SetPosition(40);
             std::string options;
             GetBaseFuncs()->SetParamByKey(options, "SDXM", "0101");
             ComPtr<IQWT_YKYJ_TaxItems> items;
             manager_->GetAllTaxItems(items);
-            if (labour->GenerateZeroSRObjects(payees.get(), items.get(), progress.get(), options) == -1) {
-                if (progress) progress->Finish();
+            const std::int32_t generated = generate(payees.get(), items.get(), progress.get(), options);
+            if (progress) progress->Finish();
+            if (generated == -1) {
                 ShowManagerResult("生成结果");
             } else {
-                if (progress) progress->Finish();
                 ShowGridData(true, false);
                 ShowTSLHZInfo(true);
                 manager_->GetAllTaxItems(items);
-                if (items && items->GetCount() > 0)
-                    GetUIService()->ShowInfo(
-                        Format("系统已根据人员登记信息生成了[" + sdyf_ + "]月份的%s数据，请检查！", Caption()), 0);
-                else
-                    GetUIService()->ShowInfo("当前不存在可生成零报酬的人员，请确认。", 0);
+                GetUIService()->ShowInfo(items && items->GetCount() > 0 ? made : noneMade, 0);
                 result = true;
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoImportZeroAccuLaborIncome]") + e.what());
+        LogError(std::string("[TFrm_YKYJView_ReportFill.") + tag + "]" + e.what());
     }
     if (progress) progress->Finish();
     return result;

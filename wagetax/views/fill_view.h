@@ -6,6 +6,7 @@
 // the summary-item manager.
 #include <QLabel>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,12 @@ private:
     void RebuildGridColumns(bool visibleOnly);
     void ApplyColumnSetSort(IItems* list);
     void RemoveFromQueryItems(IQWT_YKYJ_TaxItems* saved);
+    using ZeroIncomeGenerator = std::function<std::int32_t(INsrItems* payees, IQWT_YKYJ_TaxItems* target,
+                                                           IProgressView* progress, const std::string& options)>;
+    bool GenerateZeroIncome(const char* tag, const std::string& noPayees, const std::string& made,
+                            const std::string& noneMade, const ZeroIncomeGenerator& generate);
+    void AddRowsToExport(IExportInfo* info, IItems* rows);
+    void OpenRecordEditor(bool summary);
     void ShowResult(const std::string& title, IErrorInfo* info);
     void ShowManagerResult(const std::string& title);
     bool DoReimportExcel(const std::string& file, IItems* valid, IItems* failed, viewfw::TExcelColumnMapping* mapping,
