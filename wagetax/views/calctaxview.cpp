@@ -34,10 +34,16 @@
 #include "wagetax/views/calcdetaildlgs.h"
 #include "wagetax/views/recalcdlg.h"
 #include "wagetax/views/viewopeners.h"
+#include "wagetax/views/viewsupport.h"
 
 namespace qwt::wagetax::views {
 
 namespace calctax {
+
+using support::NewButton;
+using support::NewFactoryObject;
+using support::NewLabel;
+using support::NewSearchEdit;
 
 constexpr const char* kCaption = "税款计算";
 constexpr const char* kClass = "Tfrm_YKYJCalcTax";
@@ -74,17 +80,6 @@ constexpr auto EarlyRetirement = &ManagerOf<IQWT_YKYJ_TaxItemManagerTQTX, &C::Ge
 constexpr auto Equity = &ManagerOf<IQWT_YKYJ_TaxItemManagerGQJL, &C::GetGQJLManager>;
 constexpr auto Pension = &ManagerOf<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ, &C::GetSSDYXSYYLJManager>;
 
-// A new instance of a list or pager service through the factory's create-by-GUID; none when the
-// factory cannot make one.
-template <class I>
-ComPtr<I> NewFactoryObject() {
-    auto factory = GetServiceFactory();
-    if (!factory) return {};
-    ComPtr<IInterface> inst;
-    if (!factory->CreateService(serviceIidOf<I>().toString(), I::IID, inst) || !inst) return {};
-    return inst.template as<I>();
-}
-
 ComPtr<IStringList> NewStringList() {
     ComPtr<IStringList> list;
     if (auto factory = GetListFactory()) factory->NewStringList(list);
@@ -109,17 +104,6 @@ std::string ItemName(const std::string& code) {
 
 std::string MoneyText(Currency value) { return FormatCurrency("0.00", value); }
 
-QLabel* NewLabel(QWidget* parent, const char* text, bool bold = false, const char* name = nullptr) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    if (bold) {
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-    }
-    if (name) label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
 // A row's totals: persons, income and tax, each value bold between its caption and unit.
 void AddTotalLabels(QHBoxLayout* row, QWidget* parent, const char* personsCaption, std::array<const char*, 3> names,
                     QLabel*& persons, QLabel*& income, QLabel*& tax) {
@@ -134,20 +118,6 @@ void AddTotalLabels(QHBoxLayout* row, QWidget* parent, const char* personsCaptio
     row->addWidget(NewLabel(parent, "应补退税额："));
     tax = NewLabel(parent, "0.00", true, names[2]);
     row->addWidget(tax);
-}
-
-kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* caption, int width, const char* name) {
-    auto* b = viewfw::NewDialogButton(parent, caption, {width, 28});
-    b->setObjectName(QString::fromUtf8(name));
-    return b;
-}
-
-kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name) {
-    auto* e = new kit::TQWTEdit(parent);
-    e->setObjectName(QString::fromUtf8(name));
-    e->setFixedSize(204, 34);
-    e->setMaxLength(40);
-    return e;
 }
 
 std::string Text(const QLineEdit* e) { return trim(e->text().toStdString()); }
@@ -691,39 +661,7 @@ void Tfrm_YKYJCalcTax::DoCreateColumn(IColumnInfo* info, grid::TVSTColumn* colum
     column->Fixed = info->GetFix();
     column->Width = info->GetWidth();
     column->Configured = true;
-    switch (info->GetColumnType()) {
-        case 0:
-        case 12:
-            column->Alignment = 0;
-            column->SortType = column->PropName == "GH" ? 2 : 1;
-            column->DisplayType = 0;
-            break;
-        case 1:
-        case 2:
-        case 3:
-            column->Alignment = 1;
-            column->SortType = 0;
-            column->DisplayType = 1;
-            break;
-        case 6:
-        case 7:
-        case 8:
-            column->Alignment = 1;
-            column->SortType = 0;
-            column->DisplayType = 2;
-            break;
-        case 10:
-            column->Alignment = 1;
-            column->SortType = 2;
-            column->DisplayType = 1;
-            break;
-        case 11:
-            column->Alignment = 0;
-            column->SortType = 1;
-            column->DisplayType = 3;
-            break;
-        default: break;
-    }
+    support::SetColumnByType(column, info->GetColumnType(), true);
 }
 
 void Tfrm_YKYJCalcTax::DoSetFooterColumn(IColumnInfo* info, grid::TVSTColumn* column) {

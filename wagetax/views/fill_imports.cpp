@@ -23,18 +23,11 @@
 #include "viewfw/viewservices.h"
 #include "wagetax/views/fill_view.h"
 #include "wagetax/views/fillopeners.h"
+#include "wagetax/views/viewsupport.h"
 
 namespace qwt::wagetax::views {
 
 namespace fillimport {
-
-std::string ManagerError(IQWT_YKYJ_TaxItemManager* manager) {
-    ComPtr<IErrorInfo> e;
-    if (manager) manager->GetErrorInfo(e);
-    std::string text;
-    if (e) e->GetErrorMsg(text);
-    return text;
-}
 
 ComPtr<IQWT_YKYJ_TaxItems> AsTaxItems(IItems* items) {
     return items ? ComPtr<IItems>(items).as<IQWT_YKYJ_TaxItems>() : ComPtr<IQWT_YKYJ_TaxItems>();
@@ -99,14 +92,7 @@ bool TFrm_YKYJView_ReportFill::DoImportFromExcel() {
             GetUIService()->GetProgressView(progress);
             ComPtr<IColumnInfos> offered, source;
             manager_->GetColumnInfos(source);
-            offered = [] {
-                ComPtr<IColumnInfos> list;
-                auto factory = GetServiceFactory();
-                ComPtr<IInterface> inst;
-                if (factory && factory->CreateService(serviceIidOf<IColumnInfos>().toString(), IColumnInfos::IID, inst))
-                    list = inst.as<IColumnInfos>();
-                return list;
-            }();
+            offered = support::NewFactoryObject<IColumnInfos>();
             if (offered && source) offered->Assign(source.get());
             auto config = GetGlobalSysConfig();
             if (offered && config && !config->GetCanSyylbxUse()) {
@@ -127,15 +113,7 @@ bool TFrm_YKYJView_ReportFill::DoImportFromExcel() {
             } else {
                 if (progress) progress->Start("正在导入数据，请稍候...", 100, "进度");
                 if (tracker) tracker->SetBusyState(4);
-                ComPtr<IColumnInfos> mapped = [] {
-                    ComPtr<IColumnInfos> list;
-                    auto factory = GetServiceFactory();
-                    ComPtr<IInterface> inst;
-                    if (factory &&
-                        factory->CreateService(serviceIidOf<IColumnInfos>().toString(), IColumnInfos::IID, inst))
-                        list = inst.as<IColumnInfos>();
-                    return list;
-                }();
+                ComPtr<IColumnInfos> mapped = support::NewFactoryObject<IColumnInfos>();
                 for (const auto& rec : mapping_) {
                     const int at = source ? source->IndexOfPropName(rec.PropName) : -1;
                     if (at < 0 || !mapped) continue;

@@ -34,10 +34,16 @@
 #include "wagetax/views/fillopeners.h"
 #include "wagetax/views/viewaccess.h"
 #include "wagetax/views/viewopeners.h"
+#include "wagetax/views/viewsupport.h"
 
 namespace qwt::wagetax::views {
 
 namespace fillview {
+
+using support::NewButton;
+using support::NewFactoryObject;
+using support::NewLabel;
+using support::NewSearchEdit;
 
 constexpr int kMaxPageSize = 10000;
 constexpr int kDefaultPageSize = 1000;
@@ -77,23 +83,6 @@ const ManagerRow kManagerRows[] = {
 
 std::string MoneyText(Currency value) { return FormatCurrency("0.00", value); }
 
-QLabel* NewLabel(QWidget* parent, const char* text, bool bold = false, const char* name = nullptr) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    if (bold) {
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-    }
-    if (name) label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
-kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* caption, int width, const char* name) {
-    auto* b = viewfw::NewDialogButton(parent, caption, {width, 28});
-    b->setObjectName(QString::fromUtf8(name));
-    return b;
-}
-
 kit::TPopControl* NewPop(QWidget* parent, const char* caption, int width, const char* name) {
     auto* p = new kit::TPopControl(parent);
     p->setObjectName(QString::fromUtf8(name));
@@ -102,14 +91,6 @@ kit::TPopControl* NewPop(QWidget* parent, const char* caption, int width, const 
     p->SetBorderColor(0xF28541);
     p->setFixedSize(width, 30);
     return p;
-}
-
-kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name) {
-    auto* e = new kit::TQWTEdit(parent);
-    e->setObjectName(QString::fromUtf8(name));
-    e->setFixedSize(160, 30);
-    e->setMaxLength(40);
-    return e;
 }
 
 std::string EditText(const QLineEdit* e) { return trim(e->text().toStdString()); }
@@ -144,15 +125,6 @@ private:
     ComPtr<IQWT_YKYJ_TaxItemManager> manager_;
     ComPtr<TTaxItemValueObject> inner_;
 };
-
-template <class I>
-ComPtr<I> NewFactoryObject() {
-    auto factory = GetServiceFactory();
-    if (!factory) return {};
-    ComPtr<IInterface> inst;
-    if (!factory->CreateService(serviceIidOf<I>().toString(), I::IID, inst) || !inst) return {};
-    return inst.template as<I>();
-}
 
 }  // namespace fillview
 
@@ -732,38 +704,7 @@ void TFrm_YKYJView_ReportFill::CreateGridColumn(IColumnInfo* info) {
     column->Width = info->GetWidth();
     column->Configured = !info->GetIsImport();
     const std::int32_t type = info->GetColumnType();
-    switch (type) {
-        case 0:
-            column->Alignment = 0;
-            column->SortType = column->PropName == "GH" ? 2 : 1;
-            column->DisplayType = 0;
-            break;
-        case 1:
-        case 2:
-        case 3:
-            column->Alignment = 1;
-            column->SortType = 0;
-            column->DisplayType = 1;
-            break;
-        case 6:
-        case 7:
-        case 8:
-            column->Alignment = 1;
-            column->SortType = 0;
-            column->DisplayType = 2;
-            break;
-        case 10:
-            column->Alignment = 1;
-            column->SortType = 2;
-            column->DisplayType = 1;
-            break;
-        case 11:
-            column->Alignment = 0;
-            column->SortType = 1;
-            column->DisplayType = 3;
-            break;
-        default: break;
-    }
+    support::SetColumnByType(column, type, false);
     column->Editable = info->GetEditable();
     auto& footer = column->Footer();
     const std::string& prop = column->PropName;

@@ -1,11 +1,25 @@
 #pragma once
-// Small helpers the main view and its choice views share: the declaration manager of the month,
-// the error text of a manager, an information box and the key=value writer.
+// Small helpers the views of this library share: the declaration manager of the month, the error
+// text of a manager, an information box, the key=value writer, the factory's new lists and the
+// controls and grid column settings the paged views build alike.
 #include <string>
 
 #include "kernel/com/com.h"
+#include "kernel/getters.h"
+#include "kernel/intf/servicefactory.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/ykyj.h"
+
+class QLabel;
+class QWidget;
+
+namespace qwt::grid {
+class TVSTColumn;
+}
+namespace qwt::kit {
+class TQWTEdit;
+class TQWTSpeedButton;
+}  // namespace qwt::kit
 
 namespace qwt::wagetax::views::support {
 
@@ -29,5 +43,28 @@ std::string ErrorOf(M* manager) {
     if (manager) manager->GetErrorInfo(info);
     return ErrorText(info.get());
 }
+
+// A new instance of a list or pager service through the factory's create-by-GUID; none when the
+// factory cannot make one.
+template <class I>
+ComPtr<I> NewFactoryObject() {
+    auto factory = GetServiceFactory();
+    if (!factory) return {};
+    ComPtr<IInterface> inst;
+    if (!factory->CreateService(serviceIidOf<I>().toString(), I::IID, inst) || !inst) return {};
+    return inst.template as<I>();
+}
+
+// A grid column's alignment, sort and display by its column information's type: text left (the
+// staff number "GH" sorted by the compare event), types 1 to 3 right and numeric (display 1), 6 to
+// 8 right and numeric (display 2), 10 right by the compare event, 11 yes/no. Type 12 is text when
+// twelveAsText, else it keeps the grid's defaults like any other type.
+void SetColumnByType(grid::TVSTColumn* column, std::int32_t type, bool twelveAsText);
+
+// The controls of the paged views: a label (bold when asked), a dialog-style button and a search
+// edit of at most 40 characters, each named.
+QLabel* NewLabel(QWidget* parent, const char* text, bool bold = false, const char* name = nullptr);
+kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* caption, int width, const char* name);
+kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name);
 
 }  // namespace qwt::wagetax::views::support
