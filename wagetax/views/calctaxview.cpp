@@ -47,7 +47,6 @@ using support::NewSearchEdit;
 
 constexpr const char* kCaption = "税款计算";
 constexpr const char* kClass = "Tfrm_YKYJCalcTax";
-constexpr int kMaxPageSize = 10000;
 constexpr int kDefaultPageSize = 1000;
 
 QPointer<Tfrm_YKYJCalcTax> g_livingCalcTax;
@@ -313,31 +312,13 @@ void Tfrm_YKYJCalcTax::BuildLayout() {
     pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
     outer->addWidget(pnlGrid, 1);
 
-    auto* pagerRow = new QHBoxLayout;
-    pagerRow->setContentsMargins(12, 0, 12, 0);
-    pagerRow->addStretch();
-    btnPagePre = NewButton(this, "<", 28, "btnPagePre");
-    pagerRow->addWidget(btnPagePre);
-    lblPageRecCount = NewLabel(this, "共0条记录", false, "lblPageRecCount");
-    pagerRow->addWidget(lblPageRecCount);
-    btnPageNext = NewButton(this, ">", 28, "btnPageNext");
-    pagerRow->addWidget(btnPageNext);
-    lblPageInfo = NewLabel(this, "0/0", false, "lblPageInfo");
-    pagerRow->addWidget(lblPageInfo);
-    pagerRow->addWidget(NewLabel(this, "  每页显示条数"));
-    edtPageNum = new kit::TQWTEdit(this);
-    edtPageNum->setObjectName(QStringLiteral("edtPageNum"));
-    edtPageNum->SetInputStyle(kit::TInputStyle::ISNumber);
-    edtPageNum->SetDecimalLength(0);
-    edtPageNum->SetTabOnEnter(false);
-    edtPageNum->setAlignment(Qt::AlignCenter);
-    edtPageNum->setFixedSize(57, 20);
-    edtPageNum->setText(QStringLiteral("0"));
-    pagerRow->addWidget(edtPageNum);
-    auto* pagerBox = new QWidget(this);
-    pagerBox->setFixedHeight(57);
-    pagerBox->setLayout(pagerRow);
-    outer->addWidget(pagerBox);
+    support::PagerBar bar;
+    outer->addWidget(support::NewPagerBar(this, bar));
+    btnPagePre = bar.pre;
+    lblPageRecCount = bar.count;
+    btnPageNext = bar.next;
+    lblPageInfo = bar.info;
+    edtPageNum = bar.size;
 
     connect(btnReCalc, &kit::TQWTSpeedButton::clicked, this, &Tfrm_YKYJCalcTax::btnReCalcClick);
     connect(pcntrl_ReCalc, &kit::TPopControl::popSelect, this, &Tfrm_YKYJCalcTax::pcntrl_ReCalcPopSelect);
@@ -774,12 +755,8 @@ void Tfrm_YKYJCalcTax::DoFilter() {
 }
 
 void Tfrm_YKYJCalcTax::RefrashPageInfo(bool resetPage) {
-    if (!pager_) return;
-    if (resetPage) pager_->SetCurrentPage(1);
-    lblPageInfo->setText(QString::fromStdString(Format("%d/%d", pager_->GetCurrentPage(), pager_->GetPageCount())));
-    lblPageRecCount->setText(QString::fromStdString(Format("共%d条记录", pager_->GetTotalCount())));
-    btnPageNext->setEnabled(!pager_->IsLastPage());
-    btnPagePre->setEnabled(!pager_->IsFirstPage());
+    support::ShowPagerState(pager_.get(), {btnPagePre, lblPageInfo, btnPageNext, lblPageRecCount, edtPageNum},
+                            resetPage);
 }
 
 void Tfrm_YKYJCalcTax::ShowGridData(bool resetPage, bool sort) {
@@ -1033,13 +1010,7 @@ void Tfrm_YKYJCalcTax::btnPageNextClick() {
     ShowGridData(false, false);
 }
 
-void Tfrm_YKYJCalcTax::edtPageNumChange() {
-    long long value = 0;
-    if (tryParseInt(Text(edtPageNum), value) && value > kMaxPageSize) {
-        GetUIService()->ShowInfo("每页最多显示10000条！", 0);
-        edtPageNum->setText(QString::number(kMaxPageSize));
-    }
-}
+void Tfrm_YKYJCalcTax::edtPageNumChange() { support::CapPageSizeEdit(edtPageNum); }
 
 void Tfrm_YKYJCalcTax::edtPageNumExit() {
     try {
@@ -1050,17 +1021,7 @@ void Tfrm_YKYJCalcTax::edtPageNumExit() {
 }
 
 void Tfrm_YKYJCalcTax::DoSetNewPageSize() {
-    if (!pager_) return;
-    long long value = 0;
-    std::int32_t size = kDefaultPageSize;
-    if (tryParseInt(Text(edtPageNum), value) && value >= 1)
-        size = static_cast<std::int32_t>(std::min<long long>(value, kMaxPageSize));
-    // The edit and the stored setting show the size that applies, not a text that cannot apply.
-    edtPageNum->setText(QString::number(size));
-    if (size == pager_->GetPageSize()) return;
-    pager_->SetPageSize(size);
-    if (auto sub = GetGlobalSubAppInfo()) sub->WriteUserIniString("SysConfig", "PageSize", std::to_string(size));
-    ShowGridData(true, false);
+    if (support::ApplyPageSize(pager_.get(), edtPageNum)) ShowGridData(true, false);
 }
 
 bool Tfrm_YKYJCalcTax::eventFilter(QObject* watched, QEvent* e) {

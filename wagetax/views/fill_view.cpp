@@ -45,7 +45,6 @@ using support::NewFactoryObject;
 using support::NewLabel;
 using support::NewSearchEdit;
 
-constexpr int kMaxPageSize = 10000;
 constexpr int kDefaultPageSize = 1000;
 
 QPointer<TFrm_YKYJView_ReportFill> g_livingFill;
@@ -325,29 +324,13 @@ void TFrm_YKYJView_ReportFill::BuildLayout() {
     pnlClientPanel->setObjectName(QStringLiteral("pnlClientPanel"));
     outer->addWidget(pnlClientPanel, 1);
 
-    auto* pagerRow = new QHBoxLayout;
-    pagerRow->setContentsMargins(12, 0, 12, 0);
-    pagerRow->addStretch();
-    btnPagePre = NewButton(this, "<", 28, "btnPagePre");
-    pagerRow->addWidget(btnPagePre);
-    lblPageInfo = NewLabel(this, "0/0", false, "lblPageInfo");
-    pagerRow->addWidget(lblPageInfo);
-    btnPageNext = NewButton(this, ">", 28, "btnPageNext");
-    pagerRow->addWidget(btnPageNext);
-    lblPageRecCount = NewLabel(this, "共0条记录", false, "lblPageRecCount");
-    pagerRow->addWidget(lblPageRecCount);
-    pagerRow->addWidget(NewLabel(this, "  每页显示条数"));
-    edtPageNum = new kit::TQWTEdit(this);
-    edtPageNum->setObjectName(QStringLiteral("edtPageNum"));
-    edtPageNum->SetInputStyle(kit::TInputStyle::ISNumber);
-    edtPageNum->SetDecimalLength(0);
-    edtPageNum->SetTabOnEnter(false);
-    edtPageNum->setFixedSize(57, 20);
-    pagerRow->addWidget(edtPageNum);
-    auto* pagerBox = new QWidget(this);
-    pagerBox->setFixedHeight(44);
-    pagerBox->setLayout(pagerRow);
-    outer->addWidget(pagerBox);
+    support::PagerBar bar;
+    outer->addWidget(support::NewPagerBar(this, bar));
+    btnPagePre = bar.pre;
+    lblPageRecCount = bar.count;
+    btnPageNext = bar.next;
+    lblPageInfo = bar.info;
+    edtPageNum = bar.size;
 
     tmrInitSystem = new QTimer(this);
     tmrInitSystem->setSingleShot(true);
@@ -865,12 +848,7 @@ void TFrm_YKYJView_ReportFill::ApplyColumnSetSort(IItems* list) {
 }
 
 void TFrm_YKYJView_ReportFill::ShowPageInfo(bool reset) {
-    if (!pager_) return;
-    if (reset) pager_->SetCurrentPage(1);
-    lblPageInfo->setText(QString::fromStdString(Format("%d/%d", pager_->GetCurrentPage(), pager_->GetPageCount())));
-    lblPageRecCount->setText(QString::fromStdString(Format("共%d条记录", pager_->GetTotalCount())));
-    btnPageNext->setEnabled(!pager_->IsLastPage());
-    btnPagePre->setEnabled(!pager_->IsFirstPage());
+    support::ShowPagerState(pager_.get(), {btnPagePre, lblPageInfo, btnPageNext, lblPageRecCount, edtPageNum}, reset);
 }
 
 void TFrm_YKYJView_ReportFill::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
@@ -944,27 +922,11 @@ void TFrm_YKYJView_ReportFill::btnPageNextClick() {
     }
 }
 
-void TFrm_YKYJView_ReportFill::edtPageNumChange() {
-    long long value = 0;
-    if (tryParseInt(EditText(edtPageNum), value) && value > kMaxPageSize) {
-        GetUIService()->ShowInfo("每页最多显示10000条！", 0);
-        edtPageNum->setText(QString::number(kMaxPageSize));
-    }
-}
+void TFrm_YKYJView_ReportFill::edtPageNumChange() { support::CapPageSizeEdit(edtPageNum); }
 
 void TFrm_YKYJView_ReportFill::DoSetNewPageSize() {
     TraceScope trace("TFrm_YKYJView_ReportFill.DoSetNewPageSize");
-    if (!pager_) return;
-    long long value = 0;
-    std::int32_t size = kDefaultPageSize;
-    if (tryParseInt(EditText(edtPageNum), value) && value >= 1)
-        size = static_cast<std::int32_t>(std::min<long long>(value, kMaxPageSize));
-    // The edit and the stored setting hold the size that applies, never a text that cannot apply.
-    edtPageNum->setText(QString::number(size));
-    if (size == pager_->GetPageSize()) return;
-    pager_->SetPageSize(size);
-    if (auto sub = GetGlobalSubAppInfo()) sub->WriteUserIniString("SysConfig", "PageSize", std::to_string(size));
-    ShowGridData(true, false);
+    if (support::ApplyPageSize(pager_.get(), edtPageNum)) ShowGridData(true, false);
 }
 
 // ---- life ---------------------------------------------------------------------------------------

@@ -67,4 +67,23 @@ QLabel* NewLabel(QWidget* parent, const char* text, bool bold = false, const cha
 kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* caption, int width, const char* name);
 kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name);
 
+// The pager bar of the paged views: previous, "page/pages", next, "共N条记录" and the page size edit.
+struct PagerBar {
+    kit::TQWTSpeedButton* pre = nullptr;
+    QLabel* info = nullptr;
+    kit::TQWTSpeedButton* next = nullptr;
+    QLabel* count = nullptr;
+    kit::TQWTEdit* size = nullptr;
+};
+// Makes the bar's controls (children of parent) and the row that holds them.
+QWidget* NewPagerBar(QWidget* parent, PagerBar& bar);
+// The labels and the buttons' enabling for the pager's state; to page 1 first when reset.
+void ShowPagerState(IPageInfo* pager, const PagerBar& bar, bool reset);
+// A size typed past 10000 is put back to 10000 with "每页最多显示10000条！".
+void CapPageSizeEdit(kit::TQWTEdit* edit);
+// The size the edit gives (1000 unless a number of at least 1, at most 10000); the edit then
+// shows that size. True when it differs from the pager's: the pager takes it and it is stored
+// per user under "SysConfig"/"PageSize".
+bool ApplyPageSize(IPageInfo* pager, kit::TQWTEdit* edit);
+
 }  // namespace qwt::wagetax::views::support
