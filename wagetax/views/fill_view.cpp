@@ -1,6 +1,7 @@
 #include "wagetax/views/fill_view.h"
 
 #include <QHBoxLayout>
+#include <nlohmann/json.hpp>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <exception>
@@ -26,6 +27,7 @@
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/dialogs/importresultview.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/mutieventmgnt.h"
 #include "viewfw/variants/nonresaccess.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
@@ -422,6 +424,7 @@ void TFrm_YKYJView_ReportFill::FormShow() {
             SetOwnerView(static_cast<viewfw::Tfrm_CustomedViewer*>(select));
         const std::string caption = Caption();
         setWindowTitle(QString::fromStdString(caption));
+        SendBizHint(caption, true);
         lblBBInfo->setText(QString::fromStdString(caption));
         lbl_NY->setText(QString::fromStdString(MonthText()));
         pager_ = NewFactoryObject<IPageInfo>();
@@ -930,6 +933,28 @@ void TFrm_YKYJView_ReportFill::DoSetNewPageSize() {
 }
 
 // ---- life ---------------------------------------------------------------------------------------
+
+// The business hint of the wage records for the host's hint service, as the view shows and hides.
+void TFrm_YKYJView_ReportFill::SendBizHint(const std::string& caption, bool showing) {
+    try {
+        if (caption != "正常工资薪金所得") return;
+        if (!events_) events_ = std::make_unique<viewfw::TMutiEventMgnt>();
+        std::string jjlx;
+        if (auto agent = GetGlobalKjywrInfo()) agent->GetJJLX(jjlx);
+        nlohmann::ordered_json hint = nlohmann::ordered_json::object();
+        hint["softVer"] = "2019";
+        hint["menuCode"] = "300-08-10-01-01";
+        hint["entType"] = jjlx;
+        events_->AddEvent(hint.dump(), showing ? "SY_SHOW_BIZ_HINT" : "SY_HIDE_BIZ_HINT");
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.SendBizHint]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::hideEvent(QHideEvent* e) {
+    viewfw::Tfrm_CustomedViewer::hideEvent(e);
+    if (shown_) SendBizHint(lblBBInfo->text().toStdString(), false);
+}
 
 void TFrm_YKYJView_ReportFill::FormClose(win::CloseAction& action) {
     viewfw::Tfrm_CustomedViewer::FormClose(action);

@@ -38,7 +38,8 @@ class TQWTSpeedButton;
 
 namespace qwt::viewfw {
 class TfrmShowExcelContent;
-}
+class TMutiEventMgnt;
+}  // namespace qwt::viewfw
 
 namespace qwt::wagetax::views {
 
@@ -184,9 +185,11 @@ public:
 protected:
     void FormShow() override;
     void FormClose(win::CloseAction& action) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void BuildLayout();
+    void SendBizHint(const std::string& caption, bool showing);
     void FormCreate();
     void tmrInitSystemTimer();
     void InitPopMenus();
@@ -231,6 +234,7 @@ private:
     viewfw::TExcelColumnMapping mapping_;
     std::string importText_;
     viewfw::TfrmShowExcelContent* importView_ = nullptr;  // a child of this view
+    std::unique_ptr<viewfw::TMutiEventMgnt> events_;     // made on the first hint sent
     ComPtr<IQWT_YKYJ_TaxItem> editingRecord_;
     bool declared_ = false;
     bool loaded_ = false;

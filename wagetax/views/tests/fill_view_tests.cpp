@@ -7,6 +7,9 @@
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/rtl/files.h"
+#include "kernel/rtl/text.h"
+#include "viewfw/mutieventmgnt.h"
+#include "wagetax/core/tests/support/checks.h"
 
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
@@ -90,6 +93,22 @@ TEST_F(FillView, WageTotalsCountTheMonthAndTellTheMainView) {
     EXPECT_FALSE(view->pnlRight_GQJL->isVisible());
     EXPECT_TRUE(WaitFor([this] { return refreshes.refreshes > 0; }));
     EXPECT_EQ(Label(view->lblPageRecCount), "共2条记录");
+}
+
+TEST_F(FillView, TheWageViewTellsTheHintServiceWhenItShowsAndHides) {
+    const std::filesystem::path folder = viewfw::TMutiEventMgnt().DataFolder();
+    std::error_code ec;
+    std::filesystem::remove(folder / "SY_SHOW_BIZ_HINT.dat", ec);
+    std::filesystem::remove(folder / "SY_HIDE_BIZ_HINT.dat", ec);
+    const std::size_t logMark = qwt::wagetax::test::logText().size();
+    auto* view = open("0101");
+    ASSERT_TRUE(view);
+    const std::string shownHint = fromGbk(LoadFileToString((folder / "SY_SHOW_BIZ_HINT.dat").string()));
+    EXPECT_NE(shownHint.find("\"menuCode\":\"300-08-10-01-01\""), std::string::npos) << shownHint;
+    EXPECT_NE(shownHint.find("\"softVer\":\"2019\""), std::string::npos) << shownHint;
+    view->hide();
+    EXPECT_TRUE(std::filesystem::exists(folder / "SY_HIDE_BIZ_HINT.dat"));
+    EXPECT_EQ(qwt::wagetax::test::logText().substr(logMark).find("SendBizHint"), std::string::npos);
 }
 
 TEST_F(FillView, WithoutAMainWindowTheViewWorksAndPostsNothing) {
