@@ -22,6 +22,7 @@
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
+#include "wagetax/views/calctaxview.h"
 #include "wagetax/views/fill_batchdel.h"
 #include "wagetax/views/fill_view.h"
 #include "wagetax/views/fillopeners.h"
@@ -502,10 +503,10 @@ void TFrm_YKYJView_ReportFill::DoExport(const kit::TPopRec& entry) {
         bool chosen = false;
         {
             viewfw::ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->SaveFileDialog(file, "导出" + caption, "xls", "导出EXCEL文件（*.xls）|*.xls");
+            chosen = GetUIService()->SaveFileDialog(file, "导出" + caption, "xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx");
         }
         if (chosen) {
-            file = FillExportFileName(file);
+            file = ExportFileName(file);
             if (GetBaseFuncs()->CheckOutputFile(file)) {
                 ComPtr<IExportInfo> info;
                 manager_->NewExportInfo(info);

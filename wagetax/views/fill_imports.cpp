@@ -21,6 +21,7 @@
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
+#include "wagetax/views/calctaxview.h"
 #include "wagetax/views/fill_view.h"
 #include "wagetax/views/fillopeners.h"
 #include "wagetax/views/viewsupport.h"
@@ -217,10 +218,10 @@ void TFrm_YKYJView_ReportFill::DoExportErrorData(IItems* rows, bool& result) {
         bool chosen = false;
         {
             viewfw::ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->SaveFileDialog(file, "导出Excel文件", ".xls", "导出EXCEL文件（*.xls）|*.xls");
+            chosen = GetUIService()->SaveFileDialog(file, "导出Excel文件", ".xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx");
         }
         if (tracker) tracker->SetBusyState(4);
-        file = trim(file);
+        file = ExportFileName(file);
         if (chosen && GetBaseFuncs()->CheckOutputFile(file)) {
             if (GetBaseFuncs()->IsFileInUse(file)) {
                 GetUIService()->ShowInfo("\"" + std::filesystem::path(file).filename().string() +

@@ -159,12 +159,6 @@ std::vector<std::string> FillSummaryCodes(IQWT_YKYJ_TaxItemManager* manager) {
     return {own};
 }
 
-std::string FillExportFileName(const std::string& chosen) {
-    std::string file = trim(chosen);
-    if (sameText(std::filesystem::path(file).extension().string(), ".xls")) return file;
-    return file + ".xls";
-}
-
 std::vector<ComPtr<IQWT_YKYJ_TaxItem>> FillDedupByKey(IQWT_YKYJ_TaxItems* rows) {
     std::vector<ComPtr<IQWT_YKYJ_TaxItem>> kept;
     if (!rows) return kept;

@@ -51,10 +51,6 @@ ComPtr<IQWT_YKYJ_TaxItemManager> FillManagerFor(const std::string& sdxm, const s
 // cumulative labour for it, of ordinary labour for labour, the item's own code otherwise.
 std::vector<std::string> FillSummaryCodes(IQWT_YKYJ_TaxItemManager* manager);
 
-// The name a workbook export gets: trimmed, ".xls" appended unless the name ends with it in any
-// letter case.
-std::string FillExportFileName(const std::string& chosen);
-
 // The records to keep of an import: of rows with the same key (agent, payee, month and item)
 // the last one, the kept rows in their sheet order.
 std::vector<ComPtr<IQWT_YKYJ_TaxItem>> FillDedupByKey(IQWT_YKYJ_TaxItems* rows);

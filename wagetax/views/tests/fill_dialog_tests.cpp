@@ -1,5 +1,5 @@
-// The report fill view's own dialogs: batch deletion by an imported payee list and the check-error
-// list of payee base information.
+// The report fill view's workbooks and own dialogs: batch deletion by an imported payee list, the
+// export of the page or of all rows, and the check-error list of payee base information.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -9,6 +9,8 @@
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/ykyjrecords.h"
+#include "kernel/rtl/text.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
@@ -35,7 +37,7 @@ std::string ItemName(const std::string& code) {
 // A python literal of a UTF-8 text.
 std::string Py(const std::string& s) { return "'" + s + "'"; }
 
-class FillBatchDelete : public FillTest {
+class FillWorkbooks : public FillTest {
 protected:
     void SetUp() override {
         FillTest::SetUp();
@@ -75,7 +77,7 @@ protected:
     int made_ = 0;
 };
 
-TEST_F(FillBatchDelete, AListDeletesTheTickedPayeesRecordsAndNamesThoseWithout) {
+TEST_F(FillWorkbooks, AListDeletesTheTickedPayeesRecordsAndNamesThoseWithout) {
     if (python_.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
     const std::string idA = NewIdNumber(), idB = NewIdNumber(), idC = NewIdNumber();
     AddWage(NewNsrid(), "周一", idA, "100.00");
@@ -130,7 +132,7 @@ TEST_F(FillBatchDelete, AListDeletesTheTickedPayeesRecordsAndNamesThoseWithout) 
     EXPECT_EQ(dlg.Imported()->GetCount(), 1) << "the deleted payees leave the list";
 }
 
-TEST_F(FillBatchDelete, ASheetWithoutARequiredColumnIsRefusedByName) {
+TEST_F(FillWorkbooks, ASheetWithoutARequiredColumnIsRefusedByName) {
     if (python_.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
     auto* view = open("0101");
     ASSERT_TRUE(view);
@@ -155,6 +157,38 @@ TEST_F(FillBatchDelete, ASheetWithoutARequiredColumnIsRefusedByName) {
     dlg.DoReadExcelFile(second);
     EXPECT_EQ(dlg.Imported()->GetCount(), 0);
     EXPECT_TRUE(shown("您导入的数据中，未找到符合当前税款所属期当前申报表或当前所得项目的有效数据，请核对后重新导入。"));
+}
+
+TEST_F(FillWorkbooks, ExportWritesThePageOrAllRowsToAWorkbook) {
+    AddWage(NewNsrid(), "郑一", NewIdNumber(), "100.00");
+    AddWage(NewNsrid(), "郑二", NewIdNumber(), "200.00");
+    auto* view = open("0101");
+    ASSERT_TRUE(view);
+    view->edtPageNum->setText("1");
+    view->DoSetNewPageSize();
+    struct Case {
+        const char* key;
+        const char* chosen;
+        const char* written;
+        const char* expected;  // whether each payee stands in the workbook
+    };
+    for (const Case& c : {Case{"M_ExportCurPage", "page.XLS", "page.xlsx", "True False"},
+                          Case{"M_ExportAll", "all", "all.xlsx", "True True"}}) {
+        SCOPED_TRACE(c.key);
+        ui().answerFile((dir_ / c.chosen).string());
+        view->DoExport({QString(), QString::fromUtf8(c.key), true, true});
+        const std::filesystem::path file = dir_ / c.written;
+        ASSERT_TRUE(std::filesystem::exists(file));
+        if (python_.empty()) continue;
+        const std::string found = qwt::wagetax::test::RunPythonScript(python_, dir_, R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+cells = [str(c) for ws in wb.worksheets for row in ws.iter_rows(values_only=True) for c in row]
+print(any("郑一" == c for c in cells), any("郑二" == c for c in cells))
+)",
+                                                                      "'" + file.string() + "'");
+        EXPECT_EQ(trim(found), c.expected);
+    }
 }
 
 // ---- the check-error list -------------------------------------------------------------------

@@ -23,6 +23,8 @@ void FillTest::SetUp() {
     QWT_REQUIRE_VIEWSENV();
     // The wage view's reminder of the special deductions stays quiet in these tests.
     GetGlobalUserConfig()->WriteString(kHintSetting, WtEnv::Month, "1");
+    // Each test starts from the default page size, whatever an earlier one stored.
+    GetGlobalSubAppInfo()->WriteUserIniString("SysConfig", "PageSize", "1000");
     mainWindow = std::make_unique<QWidget>();
     mainWindow->installEventFilter(&refreshes);
 }

@@ -319,18 +319,6 @@ TEST_F(FillView, SearchNarrowsTheRowsAndResetBringsThemBack) {
     EXPECT_EQ(view->btnFind->Caption().toStdString(), "展开查询条件");
 }
 
-TEST_F(FillView, ExportNamesGetTheWorkbookSuffixOnlyWhenMissing) {
-    struct Case {
-        const char* chosen;
-        const char* expected;
-    };
-    for (const Case& c : {Case{" a.xls ", "a.xls"}, Case{"b.XLS", "b.XLS"}, Case{"c.txt", "c.txt.xls"},
-                          Case{"d", "d.xls"}}) {
-        SCOPED_TRACE(c.chosen);
-        EXPECT_EQ(FillExportFileName(c.chosen), c.expected);
-    }
-}
-
 TEST_F(FillView, TheClosedAutomaticDeductionOnlyExplainsItself) {
     AddWage(NewNsrid(), "张一", NewIdNumber(), "100.00");
     auto* view = open("0101");
