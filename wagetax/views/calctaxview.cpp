@@ -40,9 +40,13 @@ namespace qwt::wagetax::views {
 
 namespace calctax {
 
+using support::NewButton;
+using support::NewFactoryObject;
+using support::NewLabel;
+using support::NewSearchEdit;
+
 constexpr const char* kCaption = "税款计算";
 constexpr const char* kClass = "Tfrm_YKYJCalcTax";
-constexpr int kMaxPageSize = 10000;
 constexpr int kDefaultPageSize = 1000;
 
 QPointer<Tfrm_YKYJCalcTax> g_livingCalcTax;
@@ -75,8 +79,6 @@ constexpr auto EarlyRetirement = &ManagerOf<IQWT_YKYJ_TaxItemManagerTQTX, &C::Ge
 constexpr auto Equity = &ManagerOf<IQWT_YKYJ_TaxItemManagerGQJL, &C::GetGQJLManager>;
 constexpr auto Pension = &ManagerOf<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ, &C::GetSSDYXSYYLJManager>;
 
-using support::NewFactoryObject;
-
 ComPtr<IStringList> NewStringList() {
     ComPtr<IStringList> list;
     if (auto factory = GetListFactory()) factory->NewStringList(list);
@@ -101,17 +103,6 @@ std::string ItemName(const std::string& code) {
 
 std::string MoneyText(Currency value) { return FormatCurrency("0.00", value); }
 
-QLabel* NewLabel(QWidget* parent, const char* text, bool bold = false, const char* name = nullptr) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    if (bold) {
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-    }
-    if (name) label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
 // A row's totals: persons, income and tax, each value bold between its caption and unit.
 void AddTotalLabels(QHBoxLayout* row, QWidget* parent, const char* personsCaption, std::array<const char*, 3> names,
                     QLabel*& persons, QLabel*& income, QLabel*& tax) {
@@ -126,20 +117,6 @@ void AddTotalLabels(QHBoxLayout* row, QWidget* parent, const char* personsCaptio
     row->addWidget(NewLabel(parent, "应补退税额："));
     tax = NewLabel(parent, "0.00", true, names[2]);
     row->addWidget(tax);
-}
-
-kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* caption, int width, const char* name) {
-    auto* b = viewfw::NewDialogButton(parent, caption, {width, 28});
-    b->setObjectName(QString::fromUtf8(name));
-    return b;
-}
-
-kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name) {
-    auto* e = new kit::TQWTEdit(parent);
-    e->setObjectName(QString::fromUtf8(name));
-    e->setFixedSize(204, 34);
-    e->setMaxLength(40);
-    return e;
 }
 
 std::string Text(const QLineEdit* e) { return trim(e->text().toStdString()); }
@@ -335,31 +312,13 @@ void Tfrm_YKYJCalcTax::BuildLayout() {
     pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
     outer->addWidget(pnlGrid, 1);
 
-    auto* pagerRow = new QHBoxLayout;
-    pagerRow->setContentsMargins(12, 0, 12, 0);
-    pagerRow->addStretch();
-    btnPagePre = NewButton(this, "<", 28, "btnPagePre");
-    pagerRow->addWidget(btnPagePre);
-    lblPageRecCount = NewLabel(this, "共0条记录", false, "lblPageRecCount");
-    pagerRow->addWidget(lblPageRecCount);
-    btnPageNext = NewButton(this, ">", 28, "btnPageNext");
-    pagerRow->addWidget(btnPageNext);
-    lblPageInfo = NewLabel(this, "0/0", false, "lblPageInfo");
-    pagerRow->addWidget(lblPageInfo);
-    pagerRow->addWidget(NewLabel(this, "  每页显示条数"));
-    edtPageNum = new kit::TQWTEdit(this);
-    edtPageNum->setObjectName(QStringLiteral("edtPageNum"));
-    edtPageNum->SetInputStyle(kit::TInputStyle::ISNumber);
-    edtPageNum->SetDecimalLength(0);
-    edtPageNum->SetTabOnEnter(false);
-    edtPageNum->setAlignment(Qt::AlignCenter);
-    edtPageNum->setFixedSize(57, 20);
-    edtPageNum->setText(QStringLiteral("0"));
-    pagerRow->addWidget(edtPageNum);
-    auto* pagerBox = new QWidget(this);
-    pagerBox->setFixedHeight(57);
-    pagerBox->setLayout(pagerRow);
-    outer->addWidget(pagerBox);
+    support::PagerBar bar;
+    outer->addWidget(support::NewPagerBar(this, bar));
+    btnPagePre = bar.pre;
+    lblPageRecCount = bar.count;
+    btnPageNext = bar.next;
+    lblPageInfo = bar.info;
+    edtPageNum = bar.size;
 
     connect(btnReCalc, &kit::TQWTSpeedButton::clicked, this, &Tfrm_YKYJCalcTax::btnReCalcClick);
     connect(pcntrl_ReCalc, &kit::TPopControl::popSelect, this, &Tfrm_YKYJCalcTax::pcntrl_ReCalcPopSelect);
@@ -683,39 +642,7 @@ void Tfrm_YKYJCalcTax::DoCreateColumn(IColumnInfo* info, grid::TVSTColumn* colum
     column->Fixed = info->GetFix();
     column->Width = info->GetWidth();
     column->Configured = true;
-    switch (info->GetColumnType()) {
-        case 0:
-        case 12:
-            column->Alignment = 0;
-            column->SortType = column->PropName == "GH" ? 2 : 1;
-            column->DisplayType = 0;
-            break;
-        case 1:
-        case 2:
-        case 3:
-            column->Alignment = 1;
-            column->SortType = 0;
-            column->DisplayType = 1;
-            break;
-        case 6:
-        case 7:
-        case 8:
-            column->Alignment = 1;
-            column->SortType = 0;
-            column->DisplayType = 2;
-            break;
-        case 10:
-            column->Alignment = 1;
-            column->SortType = 2;
-            column->DisplayType = 1;
-            break;
-        case 11:
-            column->Alignment = 0;
-            column->SortType = 1;
-            column->DisplayType = 3;
-            break;
-        default: break;
-    }
+    support::SetColumnByType(column, info->GetColumnType(), true);
 }
 
 void Tfrm_YKYJCalcTax::DoSetFooterColumn(IColumnInfo* info, grid::TVSTColumn* column) {
@@ -828,12 +755,8 @@ void Tfrm_YKYJCalcTax::DoFilter() {
 }
 
 void Tfrm_YKYJCalcTax::RefrashPageInfo(bool resetPage) {
-    if (!pager_) return;
-    if (resetPage) pager_->SetCurrentPage(1);
-    lblPageInfo->setText(QString::fromStdString(Format("%d/%d", pager_->GetCurrentPage(), pager_->GetPageCount())));
-    lblPageRecCount->setText(QString::fromStdString(Format("共%d条记录", pager_->GetTotalCount())));
-    btnPageNext->setEnabled(!pager_->IsLastPage());
-    btnPagePre->setEnabled(!pager_->IsFirstPage());
+    support::ShowPagerState(pager_.get(), {btnPagePre, lblPageInfo, btnPageNext, lblPageRecCount, edtPageNum},
+                            resetPage);
 }
 
 void Tfrm_YKYJCalcTax::ShowGridData(bool resetPage, bool sort) {
@@ -1087,13 +1010,7 @@ void Tfrm_YKYJCalcTax::btnPageNextClick() {
     ShowGridData(false, false);
 }
 
-void Tfrm_YKYJCalcTax::edtPageNumChange() {
-    long long value = 0;
-    if (tryParseInt(Text(edtPageNum), value) && value > kMaxPageSize) {
-        GetUIService()->ShowInfo("每页最多显示10000条！", 0);
-        edtPageNum->setText(QString::number(kMaxPageSize));
-    }
-}
+void Tfrm_YKYJCalcTax::edtPageNumChange() { support::CapPageSizeEdit(edtPageNum); }
 
 void Tfrm_YKYJCalcTax::edtPageNumExit() {
     try {
@@ -1104,17 +1021,7 @@ void Tfrm_YKYJCalcTax::edtPageNumExit() {
 }
 
 void Tfrm_YKYJCalcTax::DoSetNewPageSize() {
-    if (!pager_) return;
-    long long value = 0;
-    std::int32_t size = kDefaultPageSize;
-    if (tryParseInt(Text(edtPageNum), value) && value >= 1)
-        size = static_cast<std::int32_t>(std::min<long long>(value, kMaxPageSize));
-    // The edit and the stored setting show the size that applies, not a text that cannot apply.
-    edtPageNum->setText(QString::number(size));
-    if (size == pager_->GetPageSize()) return;
-    pager_->SetPageSize(size);
-    if (auto sub = GetGlobalSubAppInfo()) sub->WriteUserIniString("SysConfig", "PageSize", std::to_string(size));
-    ShowGridData(true, false);
+    if (support::ApplyPageSize(pager_.get(), edtPageNum)) ShowGridData(true, false);
 }
 
 bool Tfrm_YKYJCalcTax::eventFilter(QObject* watched, QEvent* e) {

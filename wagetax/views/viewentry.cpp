@@ -14,6 +14,7 @@
 #include "viewfw/viewservices.h"
 #include "wagetax/views/sched_bxview.h"
 #include "wagetax/views/sched_jmview.h"
+#include "wagetax/views/fill_view.h"
 #include "wagetax/views/viewopeners.h"
 
 namespace qwt::wagetax::views {
@@ -61,10 +62,9 @@ win::WinHandle OpenScheduleView(const char* opener, ScheduleViewMaker make, cons
     return result;
 }
 
-// The report fill view of an income item; none yet (it comes with later work).
-win::WinHandle ShowReportFillExt(std::int32_t, const char*) {
-    LogError("[ShowReportFillExt]报表填写界面尚未提供");
-    return -1;
+// The report fill view of an income item.
+win::WinHandle ShowReportFillExt(std::int32_t, const char* params) {
+    return ShowReportFillView(params ? params : "");
 }
 
 // Function codes the host opens through InternalViewCenter, compared as whole texts.
@@ -73,7 +73,6 @@ struct ViewRow {
     std::string_view code;
     ViewKind kind;
 };
-// The report fill rows answer -1 (logged) until their view exists.
 constexpr std::array<ViewRow, 18> kViewTable{{
     {"06-01-00-00", ViewKind::Main},
     {"06-02-01-00", ViewKind::ReportFill}, {"06-02-01-01", ViewKind::ReportFill},

@@ -1,12 +1,26 @@
 #pragma once
-// Small helpers the main view and its choice views share: the declaration manager of the month,
-// the error text of a manager, an information box and the key=value writer.
+// Small helpers the views of this library share: the declaration manager of the month, the error
+// text of a manager, an information box, the key=value writer, the factory's new lists and the
+// controls and grid column settings the paged views build alike.
 #include <string>
 
 #include "kernel/com/com.h"
+#include "kernel/getters.h"
+#include "kernel/intf/servicefactory.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/rendezvous.h"
+
+class QLabel;
+class QWidget;
+
+namespace qwt::grid {
+class TVSTColumn;
+}
+namespace qwt::kit {
+class TQWTEdit;
+class TQWTSpeedButton;
+}  // namespace qwt::kit
 
 namespace qwt::wagetax::views::support {
 
@@ -41,5 +55,36 @@ ComPtr<I> NewFactoryObject() {
     if (!factory->CreateService(serviceIidOf<I>().toString(), I::IID, inst) || !inst) return {};
     return inst.template as<I>();
 }
+
+// A grid column's alignment, sort and display by its column information's type: text left (the
+// staff number "GH" sorted by the compare event), types 1 to 3 right and numeric (display 1), 6 to
+// 8 right and numeric (display 2), 10 right by the compare event, 11 yes/no. Type 12 is text when
+// twelveAsText, else it keeps the grid's defaults like any other type.
+void SetColumnByType(grid::TVSTColumn* column, std::int32_t type, bool twelveAsText);
+
+// The controls of the paged views: a label (bold when asked), a dialog-style button and a search
+// edit of at most 40 characters, each named.
+QLabel* NewLabel(QWidget* parent, const char* text, bool bold = false, const char* name = nullptr);
+kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* caption, int width, const char* name);
+kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name);
+
+// The pager bar of the paged views: previous, "page/pages", next, "共N条记录" and the page size edit.
+struct PagerBar {
+    kit::TQWTSpeedButton* pre = nullptr;
+    QLabel* info = nullptr;
+    kit::TQWTSpeedButton* next = nullptr;
+    QLabel* count = nullptr;
+    kit::TQWTEdit* size = nullptr;
+};
+// Makes the bar's controls (children of parent) and the row that holds them.
+QWidget* NewPagerBar(QWidget* parent, PagerBar& bar);
+// The labels and the buttons' enabling for the pager's state; to page 1 first when reset.
+void ShowPagerState(IPageInfo* pager, const PagerBar& bar, bool reset);
+// A size typed past 10000 is put back to 10000 with "每页最多显示10000条！".
+void CapPageSizeEdit(kit::TQWTEdit* edit);
+// The size the edit gives (1000 unless a number of at least 1, at most 10000); the edit then
+// shows that size. True when it differs from the pager's: the pager takes it and it is stored
+// per user under "SysConfig"/"PageSize".
+bool ApplyPageSize(IPageInfo* pager, kit::TQWTEdit* edit);
 
 }  // namespace qwt::wagetax::views::support

@@ -50,14 +50,6 @@ TEST_F(EntryTest, CodesOutsideTheTableOrNotWholeAnswerMinusOneAndMakeNothing) {
     EXPECT_TRUE(hostFunctions().requests.empty());
 }
 
-TEST_F(EntryTest, RowsWhoseViewsAreNotBuiltYetAnswerMinusOneAndSaySo) {
-    const std::size_t logMark = qwt::wagetax::test::logText().size();
-    for (const char* code : {"06-02-01-00", "06-02-01-08", "06-02-06-00"}) EXPECT_EQ(InternalViewCenter(1, code, "SDXM=0101;"), -1);
-    const std::string log = qwt::wagetax::test::logText().substr(logMark);
-    using qwt::wagetax::test::occurrences;
-    EXPECT_EQ(occurrences(log, "[ShowReportFillExt]"), 3u);
-}
-
 TEST_F(EntryTest, HostFunctionsAreAskedWithTheFullCodeAndACopyAndAnswerMinusOne) {
     struct Case {
         const char* params;

@@ -1,0 +1,596 @@
+// The commands of the report fill view: its drop-downs and their enabling, the record editors,
+// deleting selected records or the whole month, the batch change, batch deletion by a list,
+// export, the column set and the special-deduction prefill.
+#include <filesystem>
+
+#include "kernel/getters.h"
+#include "kernel/info/errorinfo.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/operator.h"
+#include "kernel/intf/payees.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/intf/ykyjitems.h"
+#include "kernel/log.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/batcheditdlg.h"
+#include "viewfw/dialogs/batcheditrules.h"
+#include "viewfw/dialogs/columnsetdlg.h"
+#include "viewfw/grid/vstviewer.h"
+#include "viewfw/viewroutines.h"
+#include "viewfw/viewservices.h"
+#include "wagetax/views/calctaxview.h"
+#include "wagetax/views/fill_batchdel.h"
+#include "wagetax/views/fill_view.h"
+#include "wagetax/views/fillopeners.h"
+
+namespace qwt::wagetax::views {
+
+namespace fillcmd {
+
+ComPtr<IQWT_YKYJ_TaxItem> RecordOf(grid::RowObject row) {
+    return row ? queryAs<IQWT_YKYJ_TaxItem>(row) : ComPtr<IQWT_YKYJ_TaxItem>();
+}
+
+}  // namespace fillcmd
+
+using namespace fillcmd;
+
+// Adds one result to the combined result of a deletion: the texts are gathered in one temporary
+// file, which the combined result (kind 2) names.
+void CombineErrorInfo(ComPtr<IErrorInfo>& combined, IErrorInfo* info) {
+    try {
+        if (!combined) combined = makeCom<TErrorInfo>();
+        std::string file;
+        if (combined->GetErrorCode() == 2) combined->GetErrorMsg(file);
+        if (file.empty()) GetBaseFuncs()->GetTempFileName(".~tmp", file);
+        std::string text;
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) text = LoadFileToString(file);
+        if (!text.empty()) text += "\r\n";
+        if (info) {
+            std::string message;
+            info->GetErrorMsg(message);
+            if (info->GetErrorCode() == 2) {
+                if (!message.empty() && std::filesystem::exists(message, ec)) {
+                    text += LoadFileToString(message);
+                    std::filesystem::remove(message, ec);
+                }
+            } else {
+                text += message;
+            }
+        }
+        if (trim(text).empty()) text = "删除成功。";
+        SavePrivateFile(file, text);
+        combined->SetError(2, file);
+    } catch (const std::exception& e) {
+        LogError(std::string("[CombineErrorInfo]") + e.what());
+    }
+}
+
+
+void TFrm_YKYJView_ReportFill::ShowResult(const std::string& title, IErrorInfo* info) {
+    viewfw::ShowResultMessage(title, info, "关闭");
+}
+
+void TFrm_YKYJView_ReportFill::ShowManagerResult(const std::string& title) {
+    ComPtr<IErrorInfo> e;
+    if (manager_) manager_->GetErrorInfo(e);
+    ShowResult(title, e.get());
+}
+
+// ---- drop-downs ---------------------------------------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::InitPopMenus() {
+    menus_.clear();
+    auto add = [this](kit::TPopControl* owner, const char* caption, const char* key, bool visible = true) {
+        menus_.push_back({{QString::fromUtf8(caption), QString::fromUtf8(key), visible, true}, owner});
+    };
+    const bool summary = SummaryAllowed();
+    if (summary) {
+        add(pc_Add, "明细申报", "M_Add");
+        add(pc_Add, "汇总申报", "M_AddHZ");
+    }
+    add(pc_Import, "导入数据", "M_ImportFile");
+    add(pc_Import, "模板下载", "M_ModuleDownload");
+    add(pc_Export, "导出当页", "M_ExportCurPage");
+    add(pc_Export, "导出全部", "M_ExportAll");
+    add(pc_Advance, "删除", "M_Del");
+    add(pc_Advance, "自定义显示列", "M_DefCol");
+    add(pc_Advance, "批量修改", "M_EditCol");
+    const bool autoDeduct = IsWageManager() || (manager_ && manager_.as<IQWT_YKYJ_TaxItemManagerLWBC>()) ||
+                            (manager_ && manager_.as<IQWT_YKYJ_TaxItemManagerNJLQ>());
+    auto config = GetGlobalSysConfig();
+    if (config && config->GetShowZBXSYJKBX()) add(pc_Advance, "商业健康保险扣除", "M_SYJKBX", autoDeduct);
+    if (config && config->GetCanSyylbxUse()) add(pc_Advance, "税延养老保险扣除", "M_SYYLBX", autoDeduct);
+    add(pc_Advance, "整月数据清除", "M_MonthDelete");
+    if (IsWageManager() || IsAccuLaborManager()) add(pc_Advance, "批量导入删除", "M_BatchDelete");
+    if (manager_ && (manager_->IsMySDXM("0101") || manager_->IsMySDXM("0402")) && sdyf_ >= "202101")
+        add(pc_Advance, "减除费用扣除确认", "M_Jcfykcqr");
+    btn_Add->setVisible(!summary);
+    pc_Add->setVisible(summary);
+    RebuildPopControls();
+}
+
+void TFrm_YKYJView_ReportFill::RebuildPopControls() {
+    for (kit::TPopControl* pop : {pc_Add, pc_Import, pc_Export, pc_Advance}) pop->ClearItems();
+    for (const auto& entry : menus_)
+        if (entry.owner) entry.owner->AddItem(entry.rec);
+}
+
+const FillMenuEntry* TFrm_YKYJView_ReportFill::MenuEntry(const std::string& key) const {
+    for (const auto& entry : menus_)
+        if (sameText(entry.rec.Name.toStdString(), key)) return &entry;
+    return nullptr;
+}
+
+void TFrm_YKYJView_ReportFill::SetMenuItemEnabled(const std::string& key, bool enabled) {
+    for (auto& entry : menus_)
+        if (sameText(entry.rec.Name.toStdString(), key)) {
+            entry.rec.Enabled = enabled;
+            RebuildPopControls();
+            return;
+        }
+}
+
+void TFrm_YKYJView_ReportFill::UpdateMenuState() {
+    const bool any = pager_ && pager_->GetTotalCount() > 0;
+    for (const char* key : {"M_Modify", "M_Del", "M_EditCol", "M_MonthDelete", "M_BatchDelete", "M_ExportCurPage",
+                            "M_ExportAll"})
+        SetMenuItemEnabled(key, any);
+    pc_Export->setEnabled(any);
+    if (declared_) {
+        btn_Add->setEnabled(false);
+        for (const char* key : {"M_Add", "M_AddHZ", "M_Modify", "M_Del", "M_EditCol", "M_MonthDelete", "M_SYJKBX",
+                                "M_SYYLBX", "M_BatchDelete", "M_ZXFJKCZDDK"})
+            SetMenuItemEnabled(key, false);
+    }
+}
+
+void TFrm_YKYJView_ReportFill::pc_AddPopSelect(const kit::TPopRec& entry) {
+    if (entry.Name == QStringLiteral("M_Add"))
+        DoAddData();
+    else if (entry.Name == QStringLiteral("M_AddHZ"))
+        DoAddDataHZ();
+}
+
+void TFrm_YKYJView_ReportFill::pc_ImportPopSelect(const kit::TPopRec& entry) {
+    try {
+        if (entry.Name == QStringLiteral("M_ImportFile")) {
+            if (DoImport() && grid_) grid_->MainTree()->horizontalScrollBar()->setValue(0);
+        } else if (entry.Name == QStringLiteral("M_ModuleDownload") && manager_) {
+            if (manager_->DownLoadTemplet() != 0) ShowManagerResult("模板下载");
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.pc_ImportPopSelect]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::pc_AdvancePopSelect(const kit::TPopRec& entry) {
+    const std::string key = entry.Name.toStdString();
+    if (key == "M_Modify")
+        DoModify();
+    else if (key == "M_Del")
+        DoDelete();
+    else if (key == "M_DefCol")
+        ShowColumnSetDialog();
+    else if (key == "M_EditCol")
+        DoEditColumn();
+    else if (key == "M_MonthDelete")
+        DoMonthDelete();
+    else if (key == "M_SYYLBX" || key == "M_SYJKBX")
+        pc_ZDKCPopSelect();
+    else if (key == "M_BatchDelete")
+        DoBatchDelete();
+    else if (sameText(key, "M_Jcfykcqr"))
+        ShowJcfy6wkcqr(MainWindow, this, 0);
+}
+
+void TFrm_YKYJView_ReportFill::pc_ZDKCPopSelect() {
+    const bool offered = IsWageManager() || (manager_ && manager_.as<IQWT_YKYJ_TaxItemManagerLWBC>()) ||
+                         (manager_ && manager_.as<IQWT_YKYJ_TaxItemManagerNJLQ>());
+    if (offered)
+        GetUIService()->ShowInfo("由于系统升级改造，该功能暂时关闭，感谢您的理解和支持。", 0);
+    else
+        LogError("该项目不能进行自动抵扣！");
+}
+
+// ---- record editors -----------------------------------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::OnEditorChanged(std::int32_t inPlace) {
+    if (inPlace) {
+        if (grid_) grid_->RefreshView(false);
+        ShowTSLHZInfo(true);
+    } else {
+        ShowGridData(false, false);
+        PostRefresh();
+    }
+}
+
+EditorNavigation TFrm_YKYJView_ReportFill::OnEditorNavigate(bool forward) {
+    EditorNavigation nav;
+    if (!grid_) return nav;
+    auto& it = grid_->Iterator();
+    const bool moved = forward ? it.Next() : it.Prior();
+    nav.atEnd = forward && !moved;
+    nav.atStart = !forward && !moved;
+    nav.record = RecordOf(it.GetCurrent());
+    grid_->SaveBookmark();
+    return nav;
+}
+
+void TFrm_YKYJView_ReportFill::DoAddData() {
+    TraceScope trace("TFrm_YKYJView_ReportFill.DoAddData");
+    OpenRecordEditor(false);
+}
+
+void TFrm_YKYJView_ReportFill::DoAddDataHZ() {
+    TraceScope trace("TFrm_YKYJView_ReportFill.DoAddDataHZ");
+    OpenRecordEditor(true);
+}
+
+// The editor of a new record (summary or per person); a saved record refreshes the grid and totals.
+void TFrm_YKYJView_ReportFill::OpenRecordEditor(bool summary) {
+    try {
+        auto changed = [this](std::int32_t f) { OnEditorChanged(f); };
+        const std::int32_t result =
+            summary ? ShowYKYJReportHzEdit(ComPtr<IBusinessObject>(summary_.get()), nullptr, 0, FuncCode, changed, {})
+                    : ShowYKYJReportEdit(manager_, nullptr, 0, FuncCode, changed, {});
+        if (result == 0) {
+            ShowGridData(false, false);
+            ShowTSLHZInfo(true);
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string(summary ? "[TFrm_YKYJView_ReportFill.DoAddDataHZ]" : "[TFrm_YKYJView_ReportFill.DoAddData]") +
+                 e.what());
+    }
+}
+
+// Puts the rows into the export information's record list.
+void TFrm_YKYJView_ReportFill::AddRowsToExport(IExportInfo* info, IItems* rows) {
+    ComPtr<IItems> target;
+    if (info) info->GetExportItems(target);
+    for (int i = 0; rows && target && i < rows->GetCount(); ++i) {
+        ComPtr<IInterface> row;
+        rows->GetItem(i, row);
+        if (row) target->Add(row.get());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::DoModify() {
+    TraceScope trace("TFrm_YKYJView_ReportFill.DoModify");
+    try {
+        if (!grid_) return;
+        const auto selected = grid_->GetSelectedList();
+        if (selected.size() > 1) {
+            DoEditColumn();
+            return;
+        }
+        if (selected.empty()) {
+            GetUIService()->ShowInfo("请选择修改数据！", 0);
+            return;
+        }
+        auto record = RecordOf(selected.front());
+        if (!record) throw std::runtime_error("表格数据的关联对象为NIL！");
+        editingRecord_ = record;
+        grid_->SaveBookmark();
+        const std::int32_t mode = declared_ ? -1 : 1;
+        auto changed = [this](std::int32_t f) { OnEditorChanged(f); };
+        auto navigate = [this](bool forward) { return OnEditorNavigate(forward); };
+        std::int32_t result = -1;
+        if (record.as<IQWT_YKYJ_TaxItemHZXM>()) {
+            ComPtr<IBusinessObject> summary(summary_.get());
+            result = ShowYKYJReportHzEdit(summary, record, mode, FuncCode, changed, navigate);
+        } else {
+            result = ShowYKYJReportEdit(manager_, record, mode, FuncCode, changed, navigate);
+        }
+        if (result == 0) {
+            ShowTSLHZInfo(true);
+            grid_->RestoreBookmark();
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.DoModify]") + e.what());
+    }
+}
+
+// ---- deletion -----------------------------------------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::RemoveFromQueryItems(IQWT_YKYJ_TaxItems* saved) {
+    if (!saved) return;
+    ComPtr<IQWT_YKYJ_TaxItems> items, summaryItems;
+    manager_->GetAllTaxItems(items);
+    if (summary_) summary_->GetItems(summaryItems);
+    for (int i = 0; i < saved->GetCount(); ++i) {
+        ComPtr<IQWT_YKYJ_TaxItem> record;
+        saved->GetTaxItem(i, record);
+        if (!record) continue;
+        std::string result;
+        record->GetTagValue("SAVERESULT", result);
+        if (result != "1") continue;
+        if (summary_ && record.as<IQWT_YKYJ_TaxItemHZXM>()) {
+            if (summaryItems) summaryItems->Remove(record.get());
+        } else if (items) {
+            items->Remove(record.get());
+        }
+    }
+}
+
+void TFrm_YKYJView_ReportFill::DoDelete() {
+    TraceScope trace("TFrm_YKYJView_ReportFill.DoDelete");
+    try {
+        if (!grid_ || !manager_) return;
+        const auto selected = grid_->GetSelectedList();
+        if (selected.empty()) {
+            GetUIService()->ShowInfo("请选择要删除的信息！", 0);
+            return;
+        }
+        std::string question;
+        if (selected.size() > 1) {
+            question = "确认要删除这[" + std::to_string(selected.size()) + "]条信息？";
+        } else {
+            std::string name;
+            if (auto record = RecordOf(selected.front())) record->GetXM(name);
+            question = "确认要删除[" + name + "]这条信息？";
+        }
+        if (!GetUIService()->Confirm(question, 0)) return;
+        ComPtr<IQWT_YKYJ_TaxItems> own, summaryList;
+        manager_->NewTaxItems(own);
+        if (summary_) summary_->NewItems(summaryList);
+        for (grid::RowObject row : selected) {
+            auto record = RecordOf(row);
+            if (!record) throw std::runtime_error("表格数据的关联对象为nil！");
+            if (summary_ && record.as<IQWT_YKYJ_TaxItemHZXM>())
+                summaryList->AddTaxItem(record.get());
+            else
+                own->AddTaxItem(record.get());
+        }
+        std::string options = "SAVETYPE=DELETE;";
+        ComPtr<IErrorInfo> combined;
+        bool failed = false;
+        ComPtr<IProgressView> progress;
+        GetUIService()->GetProgressView(progress);
+        if (own->GetCount() > 0) {
+            failed = manager_->SaveObjects(own.get(), options, progress.get()) == -1;
+            ComPtr<IErrorInfo> e;
+            manager_->GetErrorInfo(e);
+            CombineErrorInfo(combined, e.get());
+            if (!failed) RemoveFromQueryItems(own.get());
+        }
+        if (summary_ && !failed && summaryList && summaryList->GetCount() > 0) {
+            failed = summary_->SaveObjects(summaryList.get(), options, progress.get()) == -1;
+            ComPtr<IErrorInfo> e;
+            summary_->GetErrorInfo(e);
+            CombineErrorInfo(combined, e.get());
+            if (!failed) RemoveFromQueryItems(summaryList.get());
+        }
+        if (progress) progress->Finish();
+        ShowResult("删除结果", combined.get());
+        if (!failed) {
+            ShowGridData(false, false);
+            ShowTSLHZInfo(true);
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.DoDelete]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::DoMonthDelete() {
+    TraceScope trace("TFrm_YKYJView_ReportFill.DoMonthDelete");
+    try {
+        if (!manager_) return;
+        const std::string caption = Caption();
+        if (!GetUIService()->Confirm(Format("确定删除整月[%s]的%s明细数据吗？", MonthText(), caption), 0)) return;
+        ComPtr<IProgressView> progress;
+        GetUIService()->GetProgressView(progress);
+        std::string options = "SAVETYPE=DELFFYF;";
+        bool failed = manager_->SaveObjects(nullptr, options, progress.get()) == -1;
+        if (failed) ShowManagerResult("整月清除");
+        ComPtr<IQWT_YKYJ_TaxItems> items;
+        manager_->GetAllTaxItems(items);
+        if (items) items->Clear();
+        if (summary_ && !failed) {
+            std::string code;
+            manager_->GetSDXM(code);
+            GetBaseFuncs()->SetParamByKey(options, "SDXM", code);
+            if (summary_->SaveObjects(nullptr, options, progress.get()) == -1) {
+                failed = true;
+                ComPtr<IErrorInfo> e;
+                summary_->GetErrorInfo(e);
+                ShowResult("整月清除", e.get());
+            }
+            ComPtr<IQWT_YKYJ_TaxItems> summaryItems;
+            summary_->GetItems(summaryItems);
+            if (summaryItems) summaryItems->Clear();
+        }
+        if (progress) progress->Finish();
+        if (!failed) {
+            ShowGridData(true, false);
+            GetUIService()->ShowInfo(Format("%s的%s明细数据删除成功！", MonthText(), caption), 0);
+        }
+        ShowTSLHZInfo(true);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.DoMonthDelete]") + e.what());
+    }
+}
+
+// ---- batch change, batch deletion, column set ---------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::DoEditColumn() {
+    TraceScope trace("TFrm_YKYJView_ReportFill.DoEditColumn");
+    try {
+        if (!grid_ || grid_->DataList().empty() || !manager_) return;
+        viewfw::TEditColResult result;
+        if (!viewfw::ShowEditColDialog(grid_.get(), Caption(), result, IsWageManager(), {})) return;
+        ComPtr<IQWT_YKYJ_TaxItems> list;
+        manager_->NewTaxItems(list);
+        auto addRow = [&](grid::RowObject row) {
+            auto record = RecordOf(row);
+            if (record && !record.as<IQWT_YKYJ_TaxItemHZXM>()) list->AddTaxItem(record.get());
+        };
+        if (result.Scope == 0) {
+            for (grid::RowObject row : grid_->GetSelectedList()) addRow(row);
+        } else if (result.Scope == 1) {
+            for (grid::RowObject row : grid_->DataList()) addRow(row);
+        } else {
+            ComPtr<IQWT_YKYJ_TaxItems> items;
+            manager_->GetAllTaxItems(items);
+            for (int i = 0; items && i < items->GetCount(); ++i) {
+                ComPtr<IQWT_YKYJ_TaxItem> record;
+                items->GetTaxItem(i, record);
+                if (record) list->AddTaxItem(record.get());
+            }
+        }
+        ComPtr<IProgressView> progress;
+        GetUIService()->GetProgressView(progress);
+        manager_->ModifyEntireColumn(list.get(), viewfw::GetEditOperatorText(result.Operator), result.Caption,
+                                     result.Value, progress.get());
+        if (progress) progress->Finish();
+        ShowManagerResult(result.Caption);
+        ShowGridData(false, false);
+        ShowTSLHZInfo(true);
+        grid_->MainTree()->horizontalScrollBar()->setValue(0);
+        grid_->MainTree()->verticalScrollBar()->setValue(0);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.DoEditColumn]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::DoBatchDelete() {
+    try {
+        std::string month = sdyf_;
+        if (declareManager_) declareManager_->GetSDYF(month);
+        if (ShowImportForBatchDeleteFrm(month, manager_)) {
+            ShowGridData(false, false);
+            ShowTSLHZInfo(true);
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.DoBatchDelete]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::ShowColumnSetDialog() {
+    try {
+        if (!manager_ || !columnInfos_ || !grid_) return;
+        ComPtr<IColumnInfos> source;
+        manager_->GetColumnInfos(source);
+        columnInfos_->Clear();
+        for (int i = 0; source && i < source->GetCount(); ++i) {
+            ComPtr<IColumnInfo> info;
+            source->GetColumn(i, info);
+            if (info && info->GetEnable() && (info->GetVisible() || info->GetIsExport())) columnInfos_->Add(info.get());
+        }
+        viewfw::Tfrm_ColumnSet dialog(this);
+        if (!dialog.Execute(columnInfos_.get(), Caption(), source.get(), true)) return;
+        RebuildGridColumns(false);
+        grid_->RefreshView(true);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.ShowColumnSetDialog]") + e.what());
+    }
+}
+
+// ---- export -------------------------------------------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::DoExport(const kit::TPopRec& entry) {
+    TraceScope trace("TFrm_YKYJView_ReportFill.DoExport");
+    auto tracker = viewfw::GetModuleTracker();
+    try {
+        if (!manager_) return;
+        const std::string caption = Caption();
+        std::string file = sdyf_ + "_" + caption;
+        bool chosen = false;
+        {
+            viewfw::ModalLoopNotifier modal(tracker);
+            chosen = GetUIService()->SaveFileDialog(file, "导出" + caption, "xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx");
+        }
+        if (chosen) {
+            file = ExportFileName(file);
+            if (GetBaseFuncs()->CheckOutputFile(file)) {
+                ComPtr<IExportInfo> info;
+                manager_->NewExportInfo(info);
+                if (info) {
+                    info->SetFileName(file);
+                    info->SetExportNumber(1);
+                    ComPtr<IItems> rows(allRows_.get());
+                    if (entry.Name == QStringLiteral("M_ExportCurPage") && pager_) pager_->GetPageItems(rows);
+                    AddRowsToExport(info.get(), rows.get());
+                    ComPtr<IProgressView> progress;
+                    GetUIService()->GetProgressView(progress);
+                    manager_->ExportObjects(info.get(), progress.get());
+                    if (progress) progress->Finish();
+                    ShowManagerResult("导出结果");
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.DoExport]") + e.what());
+    }
+    if (tracker) tracker->SetBusyState(5);
+}
+
+// ---- special-deduction prefill ------------------------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
+    TraceEnter("TFrm_YKYJView_ReportFill.btnZXFJKCYTClick");
+    ComPtr<IProgressView> progress;
+    GetUIService()->GetProgressView(progress);
+    try {
+        auto wages = manager_ ? manager_.as<IQWT_YKYJ_TaxItemManagerGZXJ>() : ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ>();
+        if (wages && grid_) {
+            if (grid_->DataList().empty()) {
+                GetUIService()->ShowInfo("请在所有人员的收入信息填写完成后，再使用该预填功能。", 0);
+            } else {
+                const auto selected = grid_->GetSelectedList();
+                std::int32_t scope = selected.empty() ? 0 : 2;
+                bool confirmed = false;
+                std::string message;
+                if (ShowYKYJSelect(scope, confirmed, message) != 1) {
+                    if (!message.empty()) GetUIService()->ShowInfo(message, 0);
+                } else if (scope == 2 && selected.empty()) {
+                    GetUIService()->ShowInfo("请选择需要自动预填的人员。", 0);
+                } else {
+                    ComPtr<INsrItems> payees;
+                    if (auto staff = GetTaxNsrManager()) staff->NewNsrItems(payees);
+                    auto addPayee = [&](IQWT_YKYJ_TaxItem* record) {
+                        ComPtr<INsrItem> payee;
+                        record->GetNsrItem(payee);
+                        if (payee && payees) payees->AddNsr(payee.get());
+                    };
+                    if (scope == 2) {
+                        for (grid::RowObject row : selected)
+                            if (auto record = RecordOf(row); record && !record.as<IQWT_YKYJ_TaxItemHZXM>())
+                                addPayee(record.get());
+                    } else {
+                        ComPtr<IQWT_YKYJ_TaxItems> items;
+                        manager_->GetAllTaxItems(items);
+                        for (int i = 0; items && i < items->GetCount(); ++i) {
+                            ComPtr<IQWT_YKYJ_TaxItem> record;
+                            items->GetTaxItem(i, record);
+                            if (record) addPayee(record.get());
+                        }
+                    }
+                    std::string options;
+                    GetBaseFuncs()->SetParamByKey(options, "FW", std::to_string(scope));
+                    GetBaseFuncs()->SetParamByKey(options, "FG", confirmed ? "1" : "0");
+                    if (wages->AutoCalcZxfjkc(payees.get(), options, progress.get()) == 0) PostRefresh();
+                    ComPtr<IErrorInfo> e;
+                    manager_->GetErrorInfo(e);
+                    std::string text;
+                    if (e) e->GetErrorMsg(text);
+                    if (!text.empty()) GetUIService()->ShowInfo(text, 0);
+                    ComPtr<IQWT_YKYJ_TaxItems> fresh;
+                    manager_->NewTaxItems(fresh);
+                    LoadData(fresh, progress.get());
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("TFrm_YKYJView_ReportFill.btnZXFJKCYTClick") + e.what());
+    }
+    if (progress) progress->Finish();
+    TraceExit("TFrm_YKYJView_ReportFill 自动预填 结束");
+}
+
+}  // namespace qwt::wagetax::views

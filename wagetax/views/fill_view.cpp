@@ -1,0 +1,1001 @@
+#include "wagetax/views/fill_view.h"
+
+#include <QHBoxLayout>
+#include <nlohmann/json.hpp>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <exception>
+#include <filesystem>
+
+#include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_match.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/operator.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/intf/ykyjitems.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "viewfw/controls/qwtcombo.h"
+#include "viewfw/controls/qwtedit.h"
+#include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/dlgbutton.h"
+#include "viewfw/dialogs/importresultview.h"
+#include "viewfw/grid/vstviewer.h"
+#include "viewfw/mutieventmgnt.h"
+#include "viewfw/variants/nonresaccess.h"
+#include "viewfw/viewroutines.h"
+#include "viewfw/viewservices.h"
+#include "wagetax/views/fill_editlink.h"
+#include "wagetax/views/fill_errorlist.h"
+#include "wagetax/views/fillopeners.h"
+#include "wagetax/views/viewaccess.h"
+#include "wagetax/views/viewopeners.h"
+#include "wagetax/views/viewsupport.h"
+
+namespace qwt::wagetax::views {
+
+namespace fillview {
+
+using support::NewButton;
+using support::NewFactoryObject;
+using support::NewLabel;
+using support::NewSearchEdit;
+
+constexpr int kDefaultPageSize = 1000;
+
+QPointer<TFrm_YKYJView_ReportFill> g_livingFill;
+
+template <class Intf, void (IQWT_YKYJ_CategoryManager::*Getter)(ComPtr<Intf>&)>
+ComPtr<IQWT_YKYJ_TaxItemManager> TakeManager(IQWT_YKYJ_CategoryManager* category) {
+    ComPtr<Intf> manager;
+    if (category) (category->*Getter)(manager);
+    return manager ? manager.template as<IQWT_YKYJ_TaxItemManager>() : ComPtr<IQWT_YKYJ_TaxItemManager>();
+}
+
+using C = IQWT_YKYJ_CategoryManager;
+using ManagerGetter = ComPtr<IQWT_YKYJ_TaxItemManager> (*)(IQWT_YKYJ_CategoryManager*);
+struct ManagerRow {
+    const char* code;
+    const char* altCode;  // the code the dictionary uses once it has read its rules
+    ManagerGetter getter;
+};
+// In the order the codes are compared.
+const ManagerRow kManagerRows[] = {
+    {"0101", "", &TakeManager<IQWT_YKYJ_TaxItemManagerGZXJ, &C::GetGZXJManager>},
+    {"0501", "0500", &TakeManager<IQWT_YKYJ_TaxItemManagerGCSD, &C::GetGCSDManager>},
+    {"0401", "", nullptr},  // labour: ordinary or cumulative by the function code
+    {"0601", "0600", &TakeManager<IQWT_YKYJ_TaxItemManagerTXQSYFSD, &C::GetTXQSYFSDManager>},
+    {"0103", "", &TakeManager<IQWT_YKYJ_TaxItemManagerQNJ, &C::GetQNJManager>},
+    {"0110", "", &TakeManager<IQWT_YKYJ_TaxItemManagerNJLQ, &C::GetNJLQManager>},
+    {"0108", "", &TakeManager<IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC, &C::GetJCLDHTYCXBCManager>},
+    {"0112", "", &TakeManager<IQWT_YKYJ_TaxItemManagerYQFZRSR, &C::GetYQFZRSRManager>},
+    {"0111", "", &TakeManager<IQWT_YKYJ_TaxItemManagerTQTX, &C::GetTQTXManager>},
+    {"0109", "", &TakeManager<IQWT_YKYJ_TaxItemManagerGQJL, &C::GetGQJLManager>},
+    {"0113", "", &TakeManager<IQWT_YKYJ_TaxItemManagerDWDJXZGSF, &C::GetDWDJXZGSFManager>},
+    {"0107", "", &TakeManager<IQWT_YKYJ_TaxItemManagerNTBC, &C::GetNTBCManager>},
+    {"0114", "", &TakeManager<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ, &C::GetSSDYXSYYLJManager>},
+};
+
+std::string MoneyText(Currency value) { return FormatCurrency("0.00", value); }
+
+kit::TPopControl* NewPop(QWidget* parent, const char* caption, int width, const char* name) {
+    auto* p = new kit::TPopControl(parent);
+    p->setObjectName(QString::fromUtf8(name));
+    p->SetText(QString::fromUtf8(caption));
+    p->SetItemHeight(28);
+    p->SetBorderColor(0xF28541);
+    p->setFixedSize(width, 30);
+    return p;
+}
+
+std::string EditText(const QLineEdit* e) { return trim(e->text().toStdString()); }
+
+// A row's cell: a summary record shows "汇总申报" as its name, a record without the column's
+// property "--", any other the item manager's text of the property.
+class FillRowCells : public ComObject<grid::IPropValue> {
+public:
+    explicit FillRowCells(ComPtr<IQWT_YKYJ_TaxItemManager> manager)
+        : manager_(std::move(manager)), inner_(makeCom<TTaxItemValueObject>(manager_)) {}
+    void GetValue(grid::RowObject row, const std::string& field, grid::GridValue& out) override {
+        try {
+            auto record = row ? queryAs<IQWT_YKYJ_TaxItem>(row) : ComPtr<IQWT_YKYJ_TaxItem>();
+            if (!record || field.empty()) return;
+            if (field == "XM" && record.as<IQWT_YKYJ_TaxItemHZXM>()) {
+                out = std::string("汇总申报");
+                return;
+            }
+            const std::string root = field.substr(0, field.find('.'));
+            if (!record->HasProperty(root)) {
+                out = std::string("--");
+                return;
+            }
+            inner_->GetValue(row, field, out);
+        } catch (const std::exception& e) {
+            LogError(std::string("[TFrm_YKYJView_ReportFill.OnVSTGetText]") + e.what());
+        }
+    }
+    void SetValue(grid::RowObject, const std::string&, const grid::GridValue&) override {}
+
+private:
+    ComPtr<IQWT_YKYJ_TaxItemManager> manager_;
+    ComPtr<TTaxItemValueObject> inner_;
+};
+
+}  // namespace fillview
+
+using namespace fillview;
+
+// ---- manager choice and helpers -----------------------------------------------------------------
+
+ComPtr<IQWT_YKYJ_TaxItemManager> FillManagerFor(const std::string& sdxm, const std::string& funcCode) {
+    auto category = GetYKYJCategoryManager();
+    if (!category) return {};
+    for (const auto& row : kManagerRows) {
+        if (sdxm != row.code && (row.altCode[0] == '\0' || sdxm != row.altCode)) continue;
+        if (!row.getter) {
+            if (funcCode == "06-02-06-00")
+                return TakeManager<IQWT_YKYJ_TaxItemManagerLWBCAccumulate, &C::GetAccumulateLWBCManager>(
+                    category.get());
+            return TakeManager<IQWT_YKYJ_TaxItemManagerLWBC, &C::GetLWBCManager>(category.get());
+        }
+        return row.getter(category.get());
+    }
+    return {};
+}
+
+std::vector<std::string> FillSummaryCodes(IQWT_YKYJ_TaxItemManager* manager) {
+    if (!manager) return {};
+    ComPtr<IQWT_YKYJ_TaxItemManager> m(manager);
+    if (m.as<IQWT_YKYJ_TaxItemManagerLWBCAccumulate>()) return {"0402", "0403", "0489"};
+    if (m.as<IQWT_YKYJ_TaxItemManagerLWBC>()) return {"0401", "0499"};
+    std::string own;
+    manager->GetSDXM(own);
+    return {own};
+}
+
+std::vector<ComPtr<IQWT_YKYJ_TaxItem>> FillDedupByKey(IQWT_YKYJ_TaxItems* rows) {
+    std::vector<ComPtr<IQWT_YKYJ_TaxItem>> kept;
+    if (!rows) return kept;
+    std::vector<std::string> keys;
+    for (int i = rows->GetCount() - 1; i >= 0; --i) {
+        ComPtr<IQWT_YKYJ_TaxItem> item;
+        rows->GetTaxItem(i, item);
+        if (!item) continue;
+        std::string nsrid, sdyf, sdxm;
+        item->GetNSRID(nsrid);
+        item->GetSDYF(sdyf);
+        item->GetSDXM(sdxm);
+        std::string key = Format("%d_%s_%s_%s", item->GetKJYWRID(), nsrid, sdyf, sdxm);
+        key = upperCase(key);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+        keys.push_back(key);
+        kept.push_back(item);
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}
+
+TFrm_YKYJView_ReportFill* LivingReportFill() { return g_livingFill.data(); }
+
+// ---- creation and layout ----------------------------------------------------------------------------
+
+TFrm_YKYJView_ReportFill::TFrm_YKYJView_ReportFill(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
+    setObjectName(QStringLiteral("Frm_YKYJView_ReportFill"));
+    BuildLayout();
+    FormCreate();
+}
+
+TFrm_YKYJView_ReportFill::~TFrm_YKYJView_ReportFill() {
+    if (pager_) pager_->Init(nullptr, nullptr, 1);
+    grid_.reset();
+    mapping_.clear();
+}
+
+void TFrm_YKYJView_ReportFill::BuildLayout() {
+    setStyleSheet(QStringLiteral("TFrm_YKYJView_ReportFill{background:white;}"));
+    resize(1000, 700);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    pnl_Operater = new QWidget(this);
+    pnl_Operater->setObjectName(QStringLiteral("pnl_Operater"));
+    auto* operate = new QVBoxLayout(pnl_Operater);
+    operate->setContentsMargins(12, 0, 12, 0);
+    operate->setSpacing(0);
+
+    auto* commands = new QHBoxLayout;
+    btnBack = NewButton(pnl_Operater, "返回", 64, "btnBack");
+    commands->addWidget(btnBack);
+    btn_Add = NewButton(pnl_Operater, "添加", 72, "btn_Add");
+    commands->addWidget(btn_Add);
+    pc_Add = NewPop(pnl_Operater, "添加", 80, "pc_Add");
+    pc_Add->hide();
+    commands->addWidget(pc_Add);
+    pc_Import = NewPop(pnl_Operater, "导入", 80, "pc_Import");
+    commands->addWidget(pc_Import);
+    btnZXFJKCYT = NewButton(pnl_Operater, "预填专项附加扣除", 150, "btnZXFJKCYT");
+    btnZXFJKCYT->hide();
+    commands->addWidget(btnZXFJKCYT);
+    pc_ZDKC = NewPop(pnl_Operater, "自动扣除", 100, "pc_ZDKC");
+    pc_ZDKC->hide();
+    commands->addWidget(pc_ZDKC);
+    commands->addStretch();
+    pc_Export = NewPop(pnl_Operater, "导出", 80, "pc_Export");
+    commands->addWidget(pc_Export);
+    btnFind = NewButton(pnl_Operater, "展开查询条件", 120, "btnFind");
+    commands->addWidget(btnFind);
+    pc_Advance = NewPop(pnl_Operater, "更多操作", 100, "pc_Advance");
+    commands->addWidget(pc_Advance);
+    auto* commandRow = new QWidget(pnl_Operater);
+    commandRow->setFixedHeight(50);
+    commandRow->setLayout(commands);
+    operate->addWidget(commandRow);
+
+    pnlUintInfo = new QWidget(pnl_Operater);
+    pnlUintInfo->setObjectName(QStringLiteral("pnlUintInfo"));
+    pnlUintInfo->setFixedHeight(40);
+    auto* unit = new QHBoxLayout(pnlUintInfo);
+    unit->setContentsMargins(0, 0, 0, 0);
+    lbl_NY = NewLabel(pnlUintInfo, "", true, "lbl_NY");
+    unit->addWidget(lbl_NY);
+    lblBBInfo = NewLabel(pnlUintInfo, "扣缴个人所得税报告表填写", true, "lblBBInfo");
+    unit->addWidget(lblBBInfo);
+    unit->addStretch();
+    pnlRight = new QWidget(pnlUintInfo);
+    pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    auto* right = new QHBoxLayout(pnlRight);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addWidget(NewLabel(pnlRight, "申报总人数："));
+    lblRS = NewLabel(pnlRight, "0", true, "lblRS");
+    right->addWidget(lblRS);
+    right->addWidget(NewLabel(pnlRight, " 人"));
+    right->addWidget(NewLabel(pnlRight, "收入总额："));
+    lblSRZE = NewLabel(pnlRight, "0.00", true, "lblSRZE");
+    right->addWidget(lblSRZE);
+    right->addWidget(NewLabel(pnlRight, " 元"));
+    right->addWidget(NewLabel(pnlRight, "免税收入合计："));
+    lblMSSRHJ = NewLabel(pnlRight, "0.00", true, "lblMSSRHJ");
+    right->addWidget(lblMSSRHJ);
+    right->addWidget(NewLabel(pnlRight, " 元"));
+    unit->addWidget(pnlRight);
+    pnlRight_GQJL = new QWidget(pnlUintInfo);
+    pnlRight_GQJL->setObjectName(QStringLiteral("pnlRight_GQJL"));
+    auto* rightG = new QHBoxLayout(pnlRight_GQJL);
+    rightG->setContentsMargins(0, 0, 0, 0);
+    rightG->addWidget(NewLabel(pnlRight_GQJL, "申报总人数："));
+    lblRS_GQJL = NewLabel(pnlRight_GQJL, "0", true, "lblRS_GQJL");
+    rightG->addWidget(lblRS_GQJL);
+    rightG->addWidget(NewLabel(pnlRight_GQJL, " 人"));
+    rightG->addWidget(NewLabel(pnlRight_GQJL, "本月收入总额："));
+    lblSRZE_GQJL = NewLabel(pnlRight_GQJL, "0.00", true, "lblSRZE_GQJL");
+    rightG->addWidget(lblSRZE_GQJL);
+    rightG->addWidget(NewLabel(pnlRight_GQJL, " 元"));
+    rightG->addWidget(NewLabel(pnlRight_GQJL, "本年累计收入总额（不含本月）："));
+    lblLJSRZE_GQJL = NewLabel(pnlRight_GQJL, "0.00", true, "lblLJSRZE_GQJL");
+    rightG->addWidget(lblLJSRZE_GQJL);
+    rightG->addWidget(NewLabel(pnlRight_GQJL, " 元"));
+    rightG->addWidget(NewLabel(pnlRight_GQJL, "免税收入合计："));
+    lblMSSRHJ_GQJL = NewLabel(pnlRight_GQJL, "0.00", true, "lblMSSRHJ_GQJL");
+    rightG->addWidget(lblMSSRHJ_GQJL);
+    rightG->addWidget(NewLabel(pnlRight_GQJL, " 元"));
+    pnlRight_GQJL->hide();
+    unit->addWidget(pnlRight_GQJL);
+    operate->addWidget(pnlUintInfo);
+
+    pnlSearchPanel = new QWidget(pnl_Operater);
+    pnlSearchPanel->setObjectName(QStringLiteral("pnlSearchPanel"));
+    pnlSearchPanel->setFixedHeight(80);
+    auto* search = new QHBoxLayout(pnlSearchPanel);
+    search->addWidget(NewLabel(pnlSearchPanel, "工号："));
+    edtEdtGH = NewSearchEdit(pnlSearchPanel, "edtEdtGH");
+    search->addWidget(edtEdtGH);
+    search->addWidget(NewLabel(pnlSearchPanel, "姓名："));
+    edtEdtXM = NewSearchEdit(pnlSearchPanel, "edtEdtXM");
+    search->addWidget(edtEdtXM);
+    search->addWidget(NewLabel(pnlSearchPanel, "证件号码："));
+    edtEdtZZHM = NewSearchEdit(pnlSearchPanel, "edtEdtZZHM");
+    search->addWidget(edtEdtZZHM);
+    search->addWidget(NewLabel(pnlSearchPanel, "是否残孤烈:"));
+    cbxSFJCLSGL_search = new kit::TQWTComboBox(pnlSearchPanel);
+    cbxSFJCLSGL_search->setObjectName(QStringLiteral("cbxSFJCLSGL_search"));
+    cbxSFJCLSGL_search->setFixedWidth(100);
+    search->addWidget(cbxSFJCLSGL_search);
+    btnSearch = NewButton(pnlSearchPanel, "查询", 64, "btnSearch");
+    search->addWidget(btnSearch);
+    btnClear = NewButton(pnlSearchPanel, "重置", 64, "btnClear");
+    search->addWidget(btnClear);
+    search->addStretch();
+    pnlSearchPanel->hide();
+    operate->addWidget(pnlSearchPanel);
+    outer->addWidget(pnl_Operater);
+
+    pnlClientPanel = new QWidget(this);
+    pnlClientPanel->setObjectName(QStringLiteral("pnlClientPanel"));
+    outer->addWidget(pnlClientPanel, 1);
+
+    support::PagerBar bar;
+    outer->addWidget(support::NewPagerBar(this, bar));
+    btnPagePre = bar.pre;
+    lblPageRecCount = bar.count;
+    btnPageNext = bar.next;
+    lblPageInfo = bar.info;
+    edtPageNum = bar.size;
+
+    tmrInitSystem = new QTimer(this);
+    tmrInitSystem->setSingleShot(true);
+    tmrInitSystem->setInterval(10);
+    connect(tmrInitSystem, &QTimer::timeout, this, &TFrm_YKYJView_ReportFill::tmrInitSystemTimer);
+
+    connect(btnBack, &kit::TQWTSpeedButton::clicked, this, [this] { close(); });
+    connect(btn_Add, &kit::TQWTSpeedButton::clicked, this, [this] { DoAddData(); });
+    connect(pc_Add, &kit::TPopControl::popSelect, this, &TFrm_YKYJView_ReportFill::pc_AddPopSelect);
+    connect(pc_Import, &kit::TPopControl::popSelect, this, &TFrm_YKYJView_ReportFill::pc_ImportPopSelect);
+    connect(pc_Export, &kit::TPopControl::popSelect, this, [this](const kit::TPopRec& e) { DoExport(e); });
+    connect(pc_Advance, &kit::TPopControl::popSelect, this, &TFrm_YKYJView_ReportFill::pc_AdvancePopSelect);
+    connect(pc_ZDKC, &kit::TPopControl::popSelect, this, [this](const kit::TPopRec&) { pc_ZDKCPopSelect(); });
+    connect(btnZXFJKCYT, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnZXFJKCYTClick);
+    connect(btnFind, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnFindClick);
+    connect(btnSearch, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnSearchClick);
+    connect(btnClear, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnClearClick);
+    connect(btnPagePre, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnPagePreClick);
+    connect(btnPageNext, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnPageNextClick);
+    connect(edtPageNum, &QLineEdit::textEdited, this, &TFrm_YKYJView_ReportFill::edtPageNumChange);
+    // Enter and leaving the edit both end the entry.
+    connect(edtPageNum, &QLineEdit::editingFinished, this, [this] {
+        try {
+            DoSetNewPageSize();
+        } catch (const std::exception& e) {
+            LogError(std::string("[TFrm_YKYJView_ReportFill.edtPageNumExit]") + e.what());
+        }
+    });
+}
+
+void TFrm_YKYJView_ReportFill::SizeOperater() {
+    pnl_Operater->setFixedHeight(50 + pnlUintInfo->height() +
+                                 (pnlSearchPanel->isVisibleTo(pnl_Operater) ? pnlSearchPanel->height() : 0));
+}
+
+void TFrm_YKYJView_ReportFill::FormCreate() {
+    try {
+        ModuleCode = "frmZCGZXJSD";
+        if (auto category = GetYKYJCategoryManager()) category->GetDeclareManager(declareManager_);
+        if (declareManager_) {
+            declareManager_->GetSDYF(sdyf_);
+            declareManager_->GetDeclareInfo(declareInfo_);
+        }
+        columnInfos_ = NewFactoryObject<IColumnInfos>();
+        SizeOperater();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.FormCreate]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::SetManagers(ComPtr<IQWT_YKYJ_TaxItemManager> manager,
+                                           ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summary) {
+    manager_ = std::move(manager);
+    summary_ = std::move(summary);
+}
+
+bool TFrm_YKYJView_ReportFill::IsWageManager() const {
+    return manager_ && static_cast<bool>(manager_.as<IQWT_YKYJ_TaxItemManagerGZXJ>());
+}
+bool TFrm_YKYJView_ReportFill::IsAccuLaborManager() const {
+    return manager_ && static_cast<bool>(manager_.as<IQWT_YKYJ_TaxItemManagerLWBCAccumulate>());
+}
+bool TFrm_YKYJView_ReportFill::IsEquityManager() const {
+    return manager_ && static_cast<bool>(manager_.as<IQWT_YKYJ_TaxItemManagerGQJL>());
+}
+
+std::string TFrm_YKYJView_ReportFill::Caption() const {
+    std::string caption;
+    if (manager_) manager_->GetSDXMMC(caption);
+    return caption;
+}
+
+std::string TFrm_YKYJView_ReportFill::MonthText(const char* pattern) const {
+    if (sdyf_.size() < 6) return sdyf_;
+    std::string text;
+    GetBaseFuncs()->FormatDateText(sdyf_.substr(0, 4) + "-" + sdyf_.substr(4, 2) + "-01", pattern, text);
+    return text;
+}
+
+// ---- showing and the first load ---------------------------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::FormShow() {
+    viewfw::Tfrm_CustomedViewer::FormShow();
+    if (shown_) return;
+    shown_ = true;
+    TraceScope trace("TFrm_YKYJView_ReportFill.FormShow");
+    try {
+        if (auto* select = LivingSelectSDXMView(); select && select->isVisible())
+            SetOwnerView(static_cast<viewfw::Tfrm_CustomedViewer*>(select));
+        const std::string caption = Caption();
+        setWindowTitle(QString::fromStdString(caption));
+        SendBizHint(caption, true);
+        lblBBInfo->setText(QString::fromStdString(caption));
+        lbl_NY->setText(QString::fromStdString(MonthText()));
+        pager_ = NewFactoryObject<IPageInfo>();
+        if (manager_) {
+            manager_->NewTaxItems(allRows_);
+            manager_->NewTaxItems(pageRows_);
+        }
+        grid_ = std::make_unique<grid::TVSTGridViewer>(pnlClientPanel);
+        grid::TVstUtils::InitVst(grid_.get(), true, true);
+        grid_->Options().SetCheckSupport(true);
+        grid_->Options().SetShowSelectAll(true);
+        grid_->Options().SetSortable(true);
+        grid_->SetEditable(true);
+        grid_->SetValueAccessor(makeCom<FillRowCells>(manager_));
+        auto funcs = GetBaseFuncs();
+        grid_->Events().OnCompare = [funcs](const grid::GridValue& a, const grid::GridValue& b, int& result,
+                                            const std::string& prop) {
+            grid::TVstCompareKind kind = grid::TVstCompareKind::Text;
+            if (prop == "GH")
+                kind = grid::TVstCompareKind::JobNumber;
+            else if (prop == "SL")
+                kind = grid::TVstCompareKind::Rate;
+            else {
+                result = 0;
+                return;
+            }
+            result = grid::TVstUtils::CompareValues(kind, a, b, funcs.get());
+        };
+        grid_->Events().SetOnDblClick([this](grid::RowObject, int) { OnGridDblClick(); });
+        grid_->Events().OnSortChanged = [this](grid::TVSTColumn* column, bool ascending) {
+            VSTSortEvent(column, ascending);
+        };
+        grid_->Events().SetOnCreateEditor(
+            [this](grid::RowObject, grid::TVSTColumn*, std::shared_ptr<kit::IVTEditLink>& link) {
+                link = std::make_shared<TPropertyEditLink_TaxBase>(
+                    manager_, [this](kit::EditNode) { OnGridDblClick(); },
+                    [this](bool) { OnEditorChanged(1); });
+            });
+        tmrInitSystem->start();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.FormShow]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::tmrInitSystemTimer() {
+    tmrInitSystem->stop();
+    InitPopMenus();
+    ShowTSLHZInfo(false);
+    LoadDataOnTimer();
+    ShowTSLHZInfo(true);
+    if (manager_ && (manager_->IsMySDXM("0101") || manager_->IsMySDXM("0402")))
+        PromptJcfy6wConfirm(MainWindow, sdyf_, this);
+}
+
+void TFrm_YKYJView_ReportFill::LoadDataOnTimer() {
+    TraceScope trace("TFrm_YKYJView_ReportFill.LoadDataOnTimer");
+    setEnabled(false);
+    try {
+        QCoreApplication::processEvents();
+        if (!manager_) throw std::runtime_error("FTaxItemManager = nil");
+        if (manager_->Init() != 0) {
+            const std::string text = [&] {
+                ComPtr<IErrorInfo> e;
+                manager_->GetErrorInfo(e);
+                std::string s;
+                if (e) e->GetErrorMsg(s);
+                return s;
+            }();
+            if (!text.empty()) GetUIService()->ShowInfo(text, 0);
+            setEnabled(true);
+            close();
+            return;
+        }
+        std::int32_t pageSize = kDefaultPageSize;
+        ComPtr<IPageInfo> managerPage;
+        manager_->GetPageInfo(managerPage);
+        if (managerPage) pageSize = managerPage->GetPageSize();
+        edtPageNum->setText(QString::number(pageSize));
+        if (!pager_ || pager_->Init(allRows_.get(), pageRows_.get(), pageSize) != 0) {
+            std::string text;
+            if (pager_) {
+                ComPtr<IErrorInfo> e;
+                pager_->GetErrorInfo(e);
+                if (e) e->GetErrorMsg(text);
+            }
+            if (!text.empty()) GetUIService()->ShowInfo(text, 0);
+            setEnabled(true);
+            close();
+            return;
+        }
+        InitColumns();
+        InitControlsValue();
+
+        ComPtr<IQWT_YKYJ_TaxQueryCondition> condition;
+        manager_->GetQueryCondition(condition);
+        if (condition) condition->ResetCondition(false);
+        ComPtr<IQWT_YKYJ_TaxItems> fresh;
+        manager_->NewTaxItems(fresh);
+        CheckDeclaredState();
+        ComPtr<IProgressView> progress;
+        GetUIService()->GetProgressView(progress);
+        LoadData(fresh, progress.get());
+        if (progress) progress->Finish();
+        loaded_ = true;
+        if (IsWageManager() && !declared_) ShowZxfjkcHintInZCGZXJ();
+        if ((IsWageManager() || IsAccuLaborManager()) && !declared_) LoadDataAfterProcess();
+        ComPtr<INsrItems> payees;
+        manager_->QueryNsrInfos("", payees);
+        if (!declared_) ShowErrorTaxItemList(Caption(), manager_, fresh);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.LoadDataOnTimer]") + e.what());
+    }
+    setEnabled(true);
+}
+
+void TFrm_YKYJView_ReportFill::CheckDeclaredState() {
+    btnZXFJKCYT->setVisible(IsWageManager());
+    declared_ = declareInfo_ && declareInfo_->GetSBBZ() == 2;
+    if (declared_) {
+        btnZXFJKCYT->setEnabled(false);
+        btn_Add->setEnabled(false);
+        for (const char* key : {"M_Add", "M_AddHZ", "M_ImportFile", "M_Modify", "M_Del", "M_EditCol", "M_MonthDelete",
+                                "M_SYJKBX", "M_SYYLBX", "M_BatchDelete", "M_ZXFJKCZDDK"})
+            SetMenuItemEnabled(key, false);
+        GetUIService()->ShowInfo("您本月[" + MonthText() + "]数据已经申报，不能修改明细数据！", 0);
+        if (grid_) grid_->SetEditable(false);
+        ComPtr<IColumnInfos> infos;
+        if (manager_) manager_->GetColumnInfos(infos);
+        for (int i = 0; infos && i < infos->GetCount(); ++i) {
+            ComPtr<IColumnInfo> info;
+            infos->GetColumn(i, info);
+            if (info) info->SetEditable(false);
+        }
+    } else if (btnZXFJKCYT->isVisibleTo(this)) {
+        const bool pastCorrection = declareInfo_ && declareInfo_->GetSBLX() == 1 && declareManager_ &&
+                                    declareManager_->IsDeclaredNextSDYF(declareInfo_.get()) == 1;
+        btnZXFJKCYT->setEnabled(!pastCorrection);
+    }
+}
+
+// ---- totals ----------------------------------------------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::ShowTSLHZInfo(bool notify) {
+    if (!manager_) {
+        LogError("[TFrm_YKYJView_ReportFill.ShowTSLHZInfo] FTaxItemManager = nil");
+        return;
+    }
+    try {
+        std::int32_t count = manager_->GetSBCBSBRC();
+        Currency income, accumulated, taxFree;
+        const bool equity = IsEquityManager();
+        if (equity) {
+            ComPtr<IQWT_YKYJ_TaxItems> items;
+            manager_->GetAllTaxItems(items);
+            for (int i = 0; items && i < items->GetCount(); ++i) {
+                ComPtr<IQWT_YKYJ_TaxItem> item;
+                items->GetTaxItem(i, item);
+                if (!item) continue;
+                income += item->GetSRE();
+                taxFree += item->GetMSSD();
+                std::string text;
+                item->GetPropValueByName("LJSRE", text);
+                if (auto value = Currency::parse(trim(text))) accumulated += *value;
+            }
+        } else {
+            income = manager_->GetSBCBSRE();
+            taxFree = manager_->GetSBCBMSSD();
+        }
+        if (summary_) {
+            for (const auto& code : FillSummaryCodes(manager_.get())) {
+                count += summary_->GetCount(code);
+                income += summary_->GetSRE(code);
+            }
+        }
+        pnlRight_GQJL->setVisible(equity);
+        pnlRight->setVisible(!equity);
+        QLabel* rs = equity ? lblRS_GQJL : lblRS;
+        QLabel* sr = equity ? lblSRZE_GQJL : lblSRZE;
+        QLabel* ms = equity ? lblMSSRHJ_GQJL : lblMSSRHJ;
+        rs->setText(QString::number(count));
+        sr->setText(QString::fromStdString(MoneyText(income)));
+        ms->setText(QString::fromStdString(MoneyText(taxFree)));
+        if (equity) lblLJSRZE_GQJL->setText(QString::fromStdString(MoneyText(accumulated)));
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.ShowTSLHZInfo]") + e.what());
+    }
+    UpdateCurrentModule();
+    if (notify) PostRefresh();
+}
+
+void TFrm_YKYJView_ReportFill::PostRefresh() {
+    if (MainWindow != 0) win::PostWinMessage(MainWindow, win::msg::Msg35225, 0, 0);
+}
+
+bool TFrm_YKYJView_ReportFill::UpdateCurrentModule() {
+    if (importView_ && importView_->isVisible()) return false;
+    if (viewfw::Tfrm_CustomedViewer::UpdateCurrentModule()) return true;
+    auto t = tracker();
+    if (!t) return false;
+    t->WriteTrace("TFrm_YKYJView_ReportFill.UpdateCurrentModule in");
+    ComPtr<IModuleRecord> record;
+    t->GetCurrentViewModule(record);
+    if (record) record->SetCaption("正常工资薪金所得");
+    NotifyParentView("Tfrm_YKYJView_Main");
+    if (record) {
+        ComPtr<IFunctionButton> button;
+        record->AddFunctionButton("back", btnBack, 0, "返回", btnBack->x(), btnBack->y(), btnBack->width(),
+                                  btnBack->height(), button);
+        record->AddFunctionButton("SJDR", pc_Import, 3, "导入", pc_Import->x(), pc_Import->y(), pc_Import->width(),
+                                  pc_Import->height(), button);
+        record->AddFunctionButton("SJDC", pc_Export, 0, "导出", pc_Export->x(), pc_Export->y(), pc_Export->width(),
+                                  pc_Export->height(), button);
+    }
+    if (!t->RefreshCurrentModule(false)) t->WriteTrace("TFrm_YKYJView_ReportFill.UpdateCurrentModule 失败");
+    t->WriteTrace("TFrm_YKYJView_ReportFill.UpdateCurrentModule out");
+    return false;
+}
+
+// ---- columns ------------------------------------------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::InitColumns() {
+    TraceScope trace("TFrm_YKYJView_ReportFill.InitColumns");
+    try {
+        if (!columnInfos_ || !manager_ || !grid_) return;
+        columnInfos_->Clear();
+        ComPtr<IColumnInfos> source;
+        manager_->GetColumnInfos(source);
+        if (source) columnInfos_->Assign(source.get());
+        columnSet_ = nullptr;
+        if (auto setManager = viewfw::nonres::GetColumnSetManager()) {
+            setManager->ApplyColumnSet(Caption(), columnInfos_.get());
+            setManager->GetCurrentItems(columnSet_);
+        }
+        RebuildGridColumns(true);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.InitColumns]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::RebuildGridColumns(bool visibleOnly) {
+    auto& columns = grid_->Columns();
+    columns.Clear();
+    grid::TVSTColumn* check = columns.Add();
+    check->Width = 30;
+    check->Fixed = true;
+    for (int i = 0; i < columnInfos_->GetCount(); ++i) {
+        ComPtr<IColumnInfo> info;
+        columnInfos_->GetColumn(i, info);
+        if (!info) continue;
+        if (visibleOnly && !info->GetVisible() && !info->GetIsExport()) continue;
+        CreateGridColumn(info.get());
+    }
+    grid_->BuildGrid();
+}
+
+void TFrm_YKYJView_ReportFill::CreateGridColumn(IColumnInfo* info) {
+    grid::TVSTColumn* column = grid_->Columns().Add();
+    info->GetTag(column->FieldName);
+    column->Visible = info->GetVisible();
+    info->GetCaption(column->Caption);
+    info->GetPropName(column->PropName);
+    column->Fixed = info->GetFix();
+    column->Width = info->GetWidth();
+    column->Configured = !info->GetIsImport();
+    const std::int32_t type = info->GetColumnType();
+    support::SetColumnByType(column, type, false);
+    column->Editable = info->GetEditable();
+    auto& footer = column->Footer();
+    const std::string& prop = column->PropName;
+    if (prop == "GH") {
+        footer.SummaryType = grid::stCount;
+        footer.DisplayFormat = "合计";
+        footer.Alignment = 0;
+    } else if (prop == "XM") {
+        footer.SummaryType = grid::stCount;
+        footer.DisplayFormat = "记录数：0";
+        footer.Alignment = 0;
+    } else if ((type == 2 || type == 3) && prop != "SSKCS" && prop != "BQQTKC.JCFY" && prop != "SL") {
+        footer.SummaryType = grid::stSum;
+        footer.DisplayFormat = "#,##0.00;-#,##0.00";
+        footer.Alignment = 1;
+    }
+    ComPtr<IColumnSetItem> entry;
+    if (columnSet_) columnSet_->FindItem(prop, entry);
+    column->Data = entry.get();  // kept alive by columnSet_
+}
+
+void TFrm_YKYJView_ReportFill::InitControlsValue() {
+    try {
+        cbxSFJCLSGL_search->clear();
+        std::string captions;
+        if (auto dict = viewfw::GetSIFUCodeDict()) dict->GetSFCaption(captions);
+        for (const auto& line : split(replaceAll(captions, "\r", ""), "\n", true))
+            cbxSFJCLSGL_search->addItem(QString::fromStdString(line));
+        if (cbxSFJCLSGL_search->count() > 0) cbxSFJCLSGL_search->setCurrentIndex(0);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.InitControlsValue]") + e.what());
+    }
+}
+
+// ---- loading and display ------------------------------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::BuildQueryCondition() {
+    ComPtr<IQWT_YKYJ_TaxQueryCondition> condition;
+    manager_->GetQueryCondition(condition);
+    if (!condition) return;
+    condition->ResetCondition(false);
+    condition->SetGH(EditText(edtEdtGH));
+    condition->SetXM(EditText(edtEdtXM));
+    condition->SetZZHM(EditText(edtEdtZZHM));
+}
+
+void TFrm_YKYJView_ReportFill::LoadData(ComPtr<IQWT_YKYJ_TaxItems> fresh, IProgressView* progress) {
+    TraceScope trace("TFrm_YKYJView_ReportFill.LoadData");
+    try {
+        if (!manager_) return;
+        BuildQueryCondition();
+        ComPtr<IQWT_YKYJ_TaxItems> items;
+        manager_->GetAllTaxItems(items);
+        ComPtr<IProgressView> own;
+        if (!progress) {
+            GetUIService()->GetProgressView(own);
+            progress = own.get();
+        }
+        ComPtr<IQWT_YKYJ_TaxQueryCondition> condition;
+        manager_->GetQueryCondition(condition);
+        const bool check = fresh && !declared_;
+        if (manager_->LoadObjects(items, true, fresh.get(), progress, condition.get(), check) == -1) {
+            ShowManagerResult("查询结果");
+            return;
+        }
+        if (summary_) {
+            ComPtr<IQWT_YKYJ_TaxItems> summaryItems;
+            summary_->GetItems(summaryItems);
+            if (summary_->LoadObjects(summaryItems, true, condition.get(), progress, 0) == -1) {
+                ComPtr<IErrorInfo> e;
+                summary_->GetErrorInfo(e);
+                ShowResult("查询结果", e.get());
+                return;
+            }
+        }
+        ShowGridData(true, false);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.LoadData]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::ShowGridData(bool reset, bool sort) {
+    TraceScope trace("TFrm_YKYJView_ReportFill.ShowGridData");
+    if (!grid_ || !pager_ || !allRows_ || !manager_) return;
+    ComPtr<IProgressView> progress;
+    GetUIService()->GetProgressView(progress);
+    if (progress) progress->Start("正在刷新数据...", 100, "进度");
+    bool inUpdate = false;
+    try {
+        allRows_->Clear();
+        ComPtr<IQWT_YKYJ_TaxItems> items;
+        manager_->GetAllTaxItems(items);
+        const int count = items ? items->GetCount() : 0;
+        for (int i = 0; i < count; ++i) {
+            ComPtr<IQWT_YKYJ_TaxItem> item;
+            items->GetTaxItem(i, item);
+            if (item) allRows_->AddTaxItem(item.get());
+            if (progress && i % 50 == 0) {
+                progress->SetPosition(count ? i * 30 / count : 0);
+                progress->ProcessMessages();
+            }
+        }
+        if (summary_) {
+            ComPtr<IQWT_YKYJ_TaxItems> summaryItems;
+            summary_->GetItems(summaryItems);
+            const int n = summaryItems ? summaryItems->GetCount() : 0;
+            for (int i = 0; i < n; ++i) {
+                ComPtr<IQWT_YKYJ_TaxItem> item;
+                summaryItems->GetTaxItem(i, item);
+                if (!item) continue;
+                std::string code;
+                item->GetSDXM(code);
+                if (manager_->IsMySDXM(code)) allRows_->AddTaxItem(item.get());
+            }
+        }
+        grid_->BeginUpdate();
+        inUpdate = true;
+        if (progress) progress->SetPosition(40);
+        ShowPageInfo(reset);
+        grid_->DataList().clear();
+        ComPtr<IItems> page;
+        if (sort) {
+            if (pager_->GetCurrentPage() <= 1) {
+                ApplyColumnSetSort(allRows_.get());
+                pager_->Init(allRows_.get(), pageRows_.get(), pager_->GetPageSize());
+                pager_->GetPageItems(page);
+            } else {
+                pager_->GetPageItems(page);
+                ApplyColumnSetSort(page.get());
+            }
+        } else {
+            pager_->GetPageItems(page);
+        }
+        const int rows = page ? page->GetCount() : 0;
+        for (int i = 0; i < rows; ++i) {
+            ComPtr<IInterface> row;
+            page->GetItem(i, row);
+            if (row) grid_->DataList().push_back(row.get());
+        }
+        if (progress) progress->SetPosition(80);
+        grid_->RefreshData();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.ShowGridData]") + e.what());
+    }
+    if (inUpdate) grid_->EndUpdate();
+    UpdateMenuState();
+    if (progress) progress->Finish();
+}
+
+void TFrm_YKYJView_ReportFill::ApplyColumnSetSort(IItems* list) {
+    if (!list || !columnSet_) return;
+    std::int32_t order = 0;
+    std::string prop;
+    columnSet_->GetSort(order, prop);
+    if (order == 0 || prop.empty()) return;
+    ComPtr<IItems> items(list);
+    if (auto sorter = items.as<ISortIntf>()) sorter->Sort(prop, order == 1);
+}
+
+void TFrm_YKYJView_ReportFill::ShowPageInfo(bool reset) {
+    support::ShowPagerState(pager_.get(), {btnPagePre, lblPageInfo, btnPageNext, lblPageRecCount, edtPageNum}, reset);
+}
+
+void TFrm_YKYJView_ReportFill::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
+    TraceScope trace("TFrm_YKYJView_ReportFill.VSTSortEvent");
+    try {
+        auto* entry = column ? static_cast<IColumnSetItem*>(column->Data) : nullptr;
+        if (!entry || !columnSet_) {
+            LogError("AVSTColumn.Data 没有赋值列信息");
+            return;
+        }
+        columnSet_->ClearSortOrder();
+        entry->SetSortOrder(ascending ? 1 : 2);
+        if (auto setManager = viewfw::nonres::GetColumnSetManager())
+            setManager->SaveColumnSetItems(Caption(), columnSet_.get());
+        ShowGridData(false, true);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.VSTSortEvent]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::OnGridDblClick() {
+    if (!grid_ || grid_->GetSelectedList().empty()) return;
+    if (grid_->MainTree()->IsEditing()) {
+        grid_->EndCellEdit();
+        return;
+    }
+    DoModify();
+}
+
+// ---- search panel and pager ---------------------------------------------------------------------
+
+void TFrm_YKYJView_ReportFill::btnFindClick() {
+    const bool open = !pnlSearchPanel->isVisibleTo(pnl_Operater);
+    pnlSearchPanel->setVisible(open);
+    SizeOperater();
+    btnFind->SetDown(open);
+    btnFind->SetCaption(open ? QStringLiteral("收折查询条件") : QStringLiteral("展开查询条件"));
+}
+
+void TFrm_YKYJView_ReportFill::btnSearchClick() {
+    if (!manager_) return;
+    ComPtr<IQWT_YKYJ_TaxItems> fresh;
+    manager_->NewTaxItems(fresh);
+    LoadData(fresh, nullptr);
+}
+
+void TFrm_YKYJView_ReportFill::btnClearClick() {
+    edtEdtGH->clear();
+    edtEdtXM->clear();
+    edtEdtZZHM->clear();
+    if (cbxSFJCLSGL_search->count() > 0) cbxSFJCLSGL_search->setCurrentIndex(0);
+}
+
+void TFrm_YKYJView_ReportFill::btnPagePreClick() {
+    try {
+        if (!pager_) return;
+        pager_->PriorPage();
+        ShowGridData(false, false);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.btnPagePrevClick]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::btnPageNextClick() {
+    try {
+        if (!pager_) return;
+        pager_->NextPage();
+        ShowGridData(false, false);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.btnPageNextClick]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::edtPageNumChange() { support::CapPageSizeEdit(edtPageNum); }
+
+void TFrm_YKYJView_ReportFill::DoSetNewPageSize() {
+    TraceScope trace("TFrm_YKYJView_ReportFill.DoSetNewPageSize");
+    if (support::ApplyPageSize(pager_.get(), edtPageNum)) ShowGridData(true, false);
+}
+
+// ---- life ---------------------------------------------------------------------------------------
+
+// The business hint of the wage records for the host's hint service, as the view shows and hides.
+void TFrm_YKYJView_ReportFill::SendBizHint(const std::string& caption, bool showing) {
+    try {
+        if (caption != "正常工资薪金所得") return;
+        if (!events_) events_ = std::make_unique<viewfw::TMutiEventMgnt>();
+        std::string jjlx;
+        if (auto agent = GetGlobalKjywrInfo()) agent->GetJJLX(jjlx);
+        nlohmann::ordered_json hint = nlohmann::ordered_json::object();
+        hint["softVer"] = "2019";
+        hint["menuCode"] = "300-08-10-01-01";
+        hint["entType"] = jjlx;
+        events_->AddEvent(hint.dump(), showing ? "SY_SHOW_BIZ_HINT" : "SY_HIDE_BIZ_HINT");
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrm_YKYJView_ReportFill.SendBizHint]") + e.what());
+    }
+}
+
+void TFrm_YKYJView_ReportFill::hideEvent(QHideEvent* e) {
+    viewfw::Tfrm_CustomedViewer::hideEvent(e);
+    if (shown_) SendBizHint(lblBBInfo->text().toStdString(), false);
+}
+
+void TFrm_YKYJView_ReportFill::FormClose(win::CloseAction& action) {
+    viewfw::Tfrm_CustomedViewer::FormClose(action);
+    action = win::CloseAction::Free;
+}
+
+// ---- opener -------------------------------------------------------------------------------------
+
+win::WinHandle ShowReportFillView(const std::string& params) {
+    TraceScope trace("ShowReportFillExt");
+    win::WinHandle result = -1;
+    try {
+        auto funcs = GetBaseFuncs();
+        std::string sdxm, mainText, funcCode;
+        funcs->GetParamByKey(params, "SDXM", sdxm);
+        funcs->GetParamByKey(params, "FYKYJMainForm", mainText);
+        if (sdxm == "0401") funcs->GetParamByKey(params, "NbFuncCode", funcCode);
+        long long mainWindow = 0;
+        if (!tryParseInt(trim(mainText), mainWindow)) mainWindow = 0;
+
+        if (g_livingFill) delete g_livingFill.data();
+        auto* view = new TFrm_YKYJView_ReportFill(nullptr);
+        g_livingFill = view;
+        auto manager = FillManagerFor(sdxm, funcCode);
+        view->MainWindow = static_cast<win::WinHandle>(mainWindow);
+        view->FuncCode = funcCode;
+        result = win::HandleOf(view);
+        ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summary;
+        if (manager) {
+            std::string code;
+            manager->GetSDXM(code);
+            auto dict = viewfw::GetHZSBKTXXCodeDict();
+            if (dict && dict->IsSummaryOpened(code)) {
+                if (auto category = GetYKYJCategoryManager()) category->GetHZXMManager(summary);
+                if (summary) {
+                    summary->Init();
+                    ComPtr<IColumnInfos> columns;
+                    manager->GetColumnInfos(columns);
+                    summary->AssignColumnInfos(columns.get());
+                }
+            }
+        }
+        view->SetManagers(manager, summary);
+    } catch (const std::exception& e) {
+        LogError(std::string("[ShowReportFillExt]") + e.what());
+    }
+    return result;
+}
+
+}  // namespace qwt::wagetax::views
