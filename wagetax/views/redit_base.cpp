@@ -299,25 +299,40 @@ void TReportEditBase::NoteSaved(std::int32_t inPlace) {
     if (onChanged_) onChanged_(inPlace);
 }
 
-void TReportEditBase::closeEvent(QCloseEvent* e) {
+bool TReportEditBase::QueryClose() {
     try {
         switch (AskUnsaved()) {
             case TUnsavedAnswer::Cancel:
-                e->ignore();
-                return;
+                return false;
             case TUnsavedAnswer::Save:
-                if (!DoSave()) {
-                    e->ignore();
-                    return;
-                }
-                break;
+                return DoSave();
             default:
-                break;
+                return true;
         }
     } catch (const std::exception& ex) {
         LogError(LogTag("FormCloseQuery") + ex.what());
+        return true;
     }
+}
+
+// Closing by the window, the cancel button or Escape asks once; the dialog's own reject that
+// follows an allowed close does not ask again.
+void TReportEditBase::closeEvent(QCloseEvent* e) {
+    if (!closeAllowed_ && !QueryClose()) {
+        e->ignore();
+        return;
+    }
+    closeAllowed_ = true;
     viewfw::Tfrm_CustomedDlg::closeEvent(e);
+    closeAllowed_ = false;
+}
+
+void TReportEditBase::reject() {
+    if (!closeAllowed_ && !QueryClose()) return;
+    const bool was = closeAllowed_;
+    closeAllowed_ = true;
+    viewfw::Tfrm_CustomedDlg::reject();
+    closeAllowed_ = was;
 }
 
 // The scroll panel moves by a fifth of the wheel's turn on every n-th wheel event only.

@@ -121,8 +121,10 @@ protected:
     // After a save: the change callback, the snapshot and the saved flag.
     void NoteSaved(std::int32_t inPlace);
 
+    // The unsaved-change question before closing: true when the editor may close.
+    bool QueryClose();
     void closeEvent(QCloseEvent* e) override;
-    void reject() override { close(); }
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     std::string LogTag(const char* routine) const { return "[" + logClass_ + "." + routine + "]"; }
@@ -142,6 +144,7 @@ private:
     std::set<QWidget*> connected_;  // controls whose signal reaches edtControlChange
     std::string snapshot_;
     bool settingView_ = false;
+    bool closeAllowed_ = false;  // the question was answered for the closing under way
 };
 
 }  // namespace qwt::wagetax::views
