@@ -510,3 +510,58 @@ TEST_F(ReditEditTest, ContinuousLabourCodeFollowsTheInternAndTheMonth) {
 
 }  // namespace redittests
 }  // namespace qwt::wagetax::views::test
+
+namespace qwt::wagetax::views::test {
+namespace redittests {
+
+// The verification display of the editors, reached as the save reaches it.
+class VerifyProbe : public TFrm_YJYKReportEdit {
+public:
+    using TReportEditBase::DoSetVerifyInfos;
+};
+
+TEST_F(ReditEditTest, VerificationEntriesMarkFieldsAndOnlyConfirmedHintsPass) {
+    QWT_REQUIRE_VIEWSENV();
+    struct Entry {
+        const char* prop;
+        bool hint, confirm;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        std::vector<bool> answers;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {"nothing written", {}, {}, false},
+        {"an error", {{"SRE", false, false}}, {}, false},
+        {"an error on no field", {{"XYZ", false, false}}, {}, false},
+        {"a plain hint", {{"SRE", true, false}}, {}, true},
+        {"a confirmed hint", {{"SRE", true, true}}, {true}, true},
+        {"a refused hint", {{"SRE", true, true}}, {false}, false},
+        {"hints and an error", {{"BZ", true, false}, {"BQZXKC.ZFGJJ", false, false}}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().clear();
+        ui().clearAnswers();
+        VerifyProbe d;
+        d.Setup(wages(), nullptr, remAdd, "", {}, {});
+        ASSERT_TRUE(d.InitObj() && d.InitForm());
+        IQWT_YKYJ_TaxItem* record = d.EditedRecord();
+        record->SetErrorMsg("");
+        for (const Entry& e : c.entries) record->AddError(e.prop, std::string("问题：") + e.prop, "", e.hint, e.confirm);
+        for (bool a : c.answers) ui().answer(a);
+        EXPECT_EQ(d.DoSetVerifyInfos(record, true), c.passes);
+        for (const Entry& e : c.entries) {
+            if (e.hint || !d.BoundControl(e.prop)) continue;
+            auto* field = qobject_cast<kit::TQWTEdit*>(d.BoundControl(e.prop));
+            ASSERT_TRUE(field);
+            EXPECT_EQ(field->CustomedHintText().toStdString(), std::string("问题：") + e.prop);
+        }
+        if (c.entries.empty()) EXPECT_TRUE(Said("错误信息不明确，请确认！"));
+    }
+}
+
+}  // namespace redittests
+}  // namespace qwt::wagetax::views::test
