@@ -123,6 +123,8 @@ bool TFrm_YJYKReportEdit::CreateEditTaxItem(const std::string& code) {
 bool TFrm_YJYKReportEdit::InitObj() {
     try {
         kind_ = ReportItemKindOf(manager_.get(), funcCode_);
+        // Texts by property need the manager's columns, which its initialisation reads.
+        if (!manager_->IsInitialized() && manager_->Init() != 0) return false;
         if (mode_ != remAdd) {
             if (!source_) return false;
             source_->GetSDXM(sdxm_);

@@ -146,6 +146,9 @@ bool TFrm_YJYKReportHzEdit::CreateEditTaxItem(const std::string& code) {
 
 bool TFrm_YJYKReportHzEdit::InitObj() {
     try {
+        // Texts by property need the managers' columns, which their initialisation reads.
+        if (!items_->IsInitialized() && items_->Init() != 0) return false;
+        if (!summary_->IsInitialized() && summary_->Init() != 0) return false;
         if (mode_ != remAdd) {
             if (!source_) return false;
             source_->GetSDXM(sdxm_);

@@ -145,7 +145,8 @@ TEST_F(ReditEditTest, TypingRecomputesAtOnceAndDontSaveLeavesTheRecord) {
     ASSERT_TRUE(record);
     ui().answer(2);  // "不保存" when closing
     WhenModal<TFrm_YJYKReportEdit>([](TFrm_YJYKReportEdit& d) {
-        d.activateWindow();
+        CloseWhenDone closer{d};
+        Activate(d);
         EXPECT_EQ(d.edtXM->Text(), QStringLiteral("钱一"));
         auto* pension = Ctl<kit::TQWTEdit>(d, "edtJBYLAOBXF");
         auto* medical = Ctl<kit::TQWTEdit>(d, "edtJBYLBXF");
@@ -172,7 +173,8 @@ TEST_F(ReditEditTest, ModifySavesInPlaceAndAsksNothingAfterwards) {
     ASSERT_TRUE(record);
     std::vector<std::int32_t> changes;
     WhenModal<TFrm_YJYKReportEdit>([](TFrm_YJYKReportEdit& d) {
-        d.activateWindow();
+        CloseWhenDone closer{d};
+        Activate(d);
         Type(Ctl<kit::TQWTEdit>(d, "edtSRE_GZXJ"), "9500");
         QTest::mouseClick(d.btnSave, Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());  // a save leaves the editor open
@@ -185,7 +187,7 @@ TEST_F(ReditEditTest, ModifySavesInPlaceAndAsksNothingAfterwards) {
     EXPECT_EQ(record->GetSRE(), money("9500"));  // the grid's record follows
     const auto stored = rows("SELECT SRE FROM QWT_YKYJ_GZXJB WHERE NSRID = '" + nsrid + "'");
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(Currency::parse(stored[0].at(0)), money("9500"));
+    EXPECT_EQ(Currency::parse(stored[0].at("SRE")), money("9500"));
 }
 
 TEST_F(ReditEditTest, AddInsertsForTheChosenPayeeAndStartsAnEmptyRecord) {
@@ -196,7 +198,8 @@ TEST_F(ReditEditTest, AddInsertsForTheChosenPayeeAndStartsAnEmptyRecord) {
     ASSERT_TRUE(Loaded(m.get(), "none") == nullptr);  // the month is loaded, as the fill view has it
     std::vector<std::int32_t> changes;
     WhenModal<TFrm_YJYKReportEdit>([id](TFrm_YJYKReportEdit& d) {
-        d.activateWindow();
+        CloseWhenDone closer{d};
+        Activate(d);
         Pick(d.edtZZHM, QString::fromStdString(id));
         EXPECT_EQ(d.edtXM->Text(), QStringLiteral("李三"));
         EXPECT_FALSE(d.edtZZLX->text().isEmpty());
@@ -213,7 +216,7 @@ TEST_F(ReditEditTest, AddInsertsForTheChosenPayeeAndStartsAnEmptyRecord) {
     EXPECT_EQ(changes, std::vector<std::int32_t>{0});
     const auto stored = rows("SELECT SRE FROM QWT_YKYJ_GZXJB WHERE NSRID = '" + nsrid + "'");
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(Currency::parse(stored[0].at(0)), money("7000"));
+    EXPECT_EQ(Currency::parse(stored[0].at("SRE")), money("7000"));
     ComPtr<IQWT_YKYJ_TaxItems> all;
     m->GetAllTaxItems(all);
     EXPECT_GE(all->IndexOfNSRID(nsrid), 0);  // the grid's list holds the new record
@@ -226,7 +229,8 @@ TEST_F(ReditEditTest, AddingForAPayeeWithARecordLoadsItAndUpdates) {
     auto m = wages();
     std::vector<std::int32_t> changes;
     WhenModal<TFrm_YJYKReportEdit>([id](TFrm_YJYKReportEdit& d) {
-        d.activateWindow();
+        CloseWhenDone closer{d};
+        Activate(d);
         Pick(d.edtZZHM, QString::fromStdString(id));
         auto* income = Ctl<kit::TQWTEdit>(d, "edtSRE_GZXJ");
         EXPECT_EQ(income->text(), QStringLiteral("6100.00"));
@@ -240,7 +244,7 @@ TEST_F(ReditEditTest, AddingForAPayeeWithARecordLoadsItAndUpdates) {
     EXPECT_EQ(changes, std::vector<std::int32_t>{1});
     const auto stored = rows("SELECT SRE FROM QWT_YKYJ_GZXJB WHERE NSRID = '" + nsrid + "'");
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(Currency::parse(stored[0].at(0)), money("6200"));
+    EXPECT_EQ(Currency::parse(stored[0].at("SRE")), money("6200"));
 }
 
 TEST_F(ReditEditTest, TheUnsavedQuestionOnClosing) {
@@ -261,7 +265,7 @@ TEST_F(ReditEditTest, TheUnsavedQuestionOnClosing) {
         ASSERT_TRUE(record);
         ui().answer(c.answer);
         WhenModal<TFrm_YJYKReportEdit>([&c, this](TFrm_YJYKReportEdit& d) {
-            d.activateWindow();
+            Activate(d);
             Type(Ctl<kit::TQWTEdit>(d, "edtSRE_GZXJ"), "8800");
             d.close();
             EXPECT_EQ(d.isVisible(), !c.closes);
@@ -273,7 +277,7 @@ TEST_F(ReditEditTest, TheUnsavedQuestionOnClosing) {
         ShowYKYJReportEdit(m, record, remModify, "", {}, {});
         const auto stored = rows("SELECT SRE FROM QWT_YKYJ_GZXJB WHERE NSRID = '" + nsrid + "'");
         ASSERT_EQ(stored.size(), 1u);
-        EXPECT_EQ(Currency::parse(stored[0].at(0)), money(c.stored));
+        EXPECT_EQ(Currency::parse(stored[0].at("SRE")), money(c.stored));
     }
 }
 
@@ -284,8 +288,10 @@ TEST_F(ReditEditTest, SteppingShowsTheNextRecordAndStopsAtSummaryRecords) {
     const std::string second = AddWage(NewNsrid(), "王七", NewIdNumber(), "5200");
     auto a = Loaded(m.get(), first), b = Loaded(m.get(), second);
     ASSERT_TRUE(a && b);
+    EnableSummaryItems();
     ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summaries;
     categoryManager()->GetHZXMManager(summaries);
+    if (summaries && !summaries->IsInitialized()) summaries->Init();
     ComPtr<IQWT_YKYJ_TaxItem> summary;
     ASSERT_TRUE(summaries && summaries->NewTaxItem(summary, "0401") == 0 && summary);
 
@@ -299,7 +305,8 @@ TEST_F(ReditEditTest, SteppingShowsTheNextRecordAndStopsAtSummaryRecords) {
         return n;
     };
     WhenModal<TFrm_YJYKReportEdit>([this](TFrm_YJYKReportEdit& d) {
-        d.activateWindow();
+        CloseWhenDone closer{d};
+        Activate(d);
         EXPECT_TRUE(d.btnBtnNext->isVisible());
         // A change answered with cancel keeps the record and asks the grid nothing.
         Type(Ctl<kit::TQWTEdit>(d, "edtSRE_GZXJ"), "5150");
@@ -359,7 +366,8 @@ TEST_F(ReditEditTest, AChangedSpecialDeductionAsksBeforeSaving) {
     auto record = Loaded(m.get(), nsrid);
     ASSERT_TRUE(record);
     WhenModal<TFrm_YJYKReportEdit>([this](TFrm_YJYKReportEdit& d) {
-        d.activateWindow();
+        CloseWhenDone closer{d};
+        Activate(d);
         auto* children = Ctl<kit::TQWTEdit>(d, "edtZNJYZCLJ");
         ASSERT_TRUE(children->isEnabled());
         Type(children, "1000");
@@ -375,7 +383,7 @@ TEST_F(ReditEditTest, AChangedSpecialDeductionAsksBeforeSaving) {
     EXPECT_EQ(ShowYKYJReportEdit(m, record, remModify, "", {}, {}), 0);
     const auto stored = rows("SELECT ZNJYZCLJ FROM QWT_YKYJ_GZXJB WHERE NSRID = '" + nsrid + "'");
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(Currency::parse(stored[0].at(0)), money("1000"));
+    EXPECT_EQ(Currency::parse(stored[0].at("ZNJYZCLJ")), money("1000"));
 }
 
 // ---- item rules while typing ------------------------------------------------------------------------
@@ -385,7 +393,8 @@ TEST_F(ReditEditTest, AuthorsTaxFreeIncomeFollowsTheIncomeAndCannotFallBelowIt) 
     auto m = manager(&Cat::GetGCSDManager);
     ui().answer(2);
     WhenModal<TFrm_YJYKReportEdit>([](TFrm_YJYKReportEdit& d) {
-        d.activateWindow();
+        CloseWhenDone closer{d};
+        Activate(d);
         auto* income = Ctl<kit::TQWTEdit>(d, "edtSRE");
         auto* free = Ctl<kit::TQWTEdit>(d, "edtMSSD");
         Type(income, "10000");
@@ -404,7 +413,8 @@ TEST_F(ReditEditTest, EarlyRetirementSplitYears) {
     auto m = manager(&Cat::GetTQTXManager);
     ui().answer(2);
     WhenModal<TFrm_YJYKReportEdit>([this](TFrm_YJYKReportEdit& d) {
-        d.activateWindow();
+        CloseWhenDone closer{d};
+        Activate(d);
         auto early = ComPtr<IQWT_YKYJ_TaxItem>(d.EditedRecord()).as<IQWT_YKYJ_TaxItemTQTX>();
         ASSERT_TRUE(early);
         early->SetNJJCFY(money("60000"));
@@ -459,7 +469,8 @@ TEST_F(ReditEditTest, AResidentCardHasNoFormulaAndAFormulaLocksTheIncome) {
     EXPECT_FALSE(Ctl<QWidget>(*d, "btnLLMX_GZXJ")->isEnabled());
 
     // A foreign payee with a formula that apportions the income: only the details change it.
-    record->SetZZLX("208");
+    auto passport = qwt::wagetax::test::NewPayee(nsrid, "褚十", "", "208", "E12345678");
+    record->SetNsrItem(passport.get());
     m->SetTextByPropName(record.get(), "SYGS", "公式(1) 不超过90天(非高管)");
     auto foreign = Open(m, record, remModify);
     ASSERT_TRUE(foreign);

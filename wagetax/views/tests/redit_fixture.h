@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts_match.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjitems.h"
 #include "viewfw/controls/intelligentsearch.h"
@@ -12,6 +15,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/wideedit.h"
 #include "wagetax/views/redit_edit.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/views/redit_hzedit.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
@@ -19,6 +23,32 @@ namespace qwt::wagetax::views::test {
 
 class ReditTest : public ViewsTest {
 protected:
+    void TearDown() override {
+        if (summariesEnabled_) {
+            qwt::wagetax::test::removeRule("hzsbktxx");
+            RefreshSummaryItems();
+        }
+        ViewsTest::TearDown();
+    }
+    // The agent's items that may be declared in summary, as the tax office's rules give them.
+    void EnableSummaryItems() {
+        summariesEnabled_ = true;
+        qwt::wagetax::test::writeRule(
+            "hzsbktxx", R"({"hzsbktxxLb":["0101","0103","0401","0402","0403","0489","0499","0500","0600"]})");
+        RefreshSummaryItems();
+    }
+    static void RefreshSummaryItems() {
+        ComPtr<IHZSBKTXXCodeDict> dict;
+        GetCodeDictService()->GetHZSBKTXXCodeDict(dict);
+        if (dict) dict->UpdateDict(1);
+    }
+    // Closes a dialog a failed check left open, so that its modal loop ends.
+    struct CloseWhenDone {
+        QDialog& d;
+        ~CloseWhenDone() {
+            if (d.isVisible()) d.done(QDialog::Rejected);
+        }
+    };
     template <class M>
     ComPtr<IQWT_YKYJ_TaxItemManager> manager(void (IQWT_YKYJ_CategoryManager::*getter)(ComPtr<M>&)) const {
         ComPtr<M> typed;
@@ -30,11 +60,22 @@ protected:
     // The manager's loaded record of a payee (the manager loads the month first).
     static ComPtr<IQWT_YKYJ_TaxItem> Loaded(IQWT_YKYJ_TaxItemManager* m, const std::string& nsrid) {
         ComPtr<IQWT_YKYJ_TaxItems> list;
-        if (!m || m->LoadObjects(list, true, nullptr, nullptr, nullptr, false) != 0 || !list) return nullptr;
+        if (!m) return nullptr;
+        if (!m->IsInitialized()) m->Init();
+        m->GetAllTaxItems(list);  // the fill view's grid shows the manager's own list
+        if (m->LoadObjects(list, true, nullptr, nullptr, nullptr, false) != 0 || !list) {
+            ComPtr<IErrorInfo> e;
+            m->GetErrorInfo(e);
+            std::string text;
+            if (e) e->GetErrorMsg(text);
+            ADD_FAILURE() << "records not loaded: " << text;
+            return nullptr;
+        }
         ComPtr<IQWT_YKYJ_TaxItems> all;
         m->GetAllTaxItems(all);
-        if (!all) all = list;
+        if (!all || all->GetCount() == 0) all = list;
         const int at = all->IndexOfNSRID(nsrid);
+        if (at < 0 && nsrid != "none") ADD_FAILURE() << "no record of " << nsrid << " among " << all->GetCount();
         ComPtr<IQWT_YKYJ_TaxItem> r;
         if (at >= 0) all->GetTaxItem(at, r);
         return r;
@@ -46,6 +87,11 @@ protected:
         box->Popup()->Edit()->setText(text);
         box->Popup()->SetSelectedIndex(0);
         QTest::keyClick(box->Popup()->Edit(), Qt::Key_Return);
+    }
+    // The shown editor becomes the active window, so that focus moves as the agent moves it.
+    static void Activate(QWidget& d) {
+        d.activateWindow();
+        QTest::qWaitForWindowActive(&d, 1000);
     }
     static void Type(kit::TQWTEdit* edit, const char* text) {
         edit->setFocus();
@@ -77,6 +123,9 @@ protected:
             if (m == text) return true;
         return false;
     }
+
+private:
+    bool summariesEnabled_ = false;
 };
 
 }  // namespace qwt::wagetax::views::test

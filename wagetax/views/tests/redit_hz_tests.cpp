@@ -20,12 +20,14 @@ class ReditHzTest : public ReditTest {
 protected:
     void SetUp() override {
         ReditTest::SetUp();
+        EnableSummaryItems();
         ComPtr<IDBCommand> cmd;
         WtEnv::get().db()->NewCommand(0, cmd);
         ASSERT_TRUE(cmd);
         cmd->ExecSQL("DELETE FROM QWT_YKYJ_HZSJMXB WHERE KJYWRID = 12");
         categoryManager()->GetHZXMManager(summary_);
         ASSERT_TRUE(summary_);
+        if (!summary_->IsInitialized()) summary_->Init();
     }
     std::unique_ptr<TFrm_YJYKReportHzEdit> OpenHz(const ComPtr<IQWT_YKYJ_TaxItemManager>& items,
                                                   const ComPtr<IQWT_YKYJ_TaxItem>& record, std::int32_t mode,
@@ -100,7 +102,8 @@ TEST_F(ReditHzTest, ASecondRecordAtTheSameRateAsksBeforeOverwriting) {
     auto labour = manager(&Cat::GetLWBCManager);
     std::vector<std::int32_t> changes;
     WhenModal<TFrm_YJYKReportHzEdit>([this](TFrm_YJYKReportHzEdit& d) {
-        d.activateWindow();
+        CloseWhenDone closer{d};
+        Activate(d);
         ASSERT_GT(d.cbxSL->count(), 0);
         d.cbxSL->setCurrentIndex(d.cbxSL->count() - 1);
         Type(Ctl<kit::TQWTEdit>(d, "edtSRE"), "3000");
@@ -119,7 +122,7 @@ TEST_F(ReditHzTest, ASecondRecordAtTheSameRateAsksBeforeOverwriting) {
         EXPECT_TRUE(d.isVisible());
         auto kept = stored();
         ASSERT_EQ(kept.size(), 1u);
-        EXPECT_EQ(Currency::parse(kept[0].at(0)), money("3000"));
+        EXPECT_EQ(Currency::parse(kept[0].at("SRE")), money("3000"));
 
         ui().answer(true);
         QTest::mouseClick(d.btnSave, Qt::LeftButton);
@@ -132,7 +135,7 @@ TEST_F(ReditHzTest, ASecondRecordAtTheSameRateAsksBeforeOverwriting) {
     EXPECT_EQ(changes, (std::vector<std::int32_t>{0, 1}));
     const auto rowsNow = stored();
     ASSERT_EQ(rowsNow.size(), 1u);
-    EXPECT_EQ(Currency::parse(rowsNow[0].at(0)), money("4500"));
+    EXPECT_EQ(Currency::parse(rowsNow[0].at("SRE")), money("4500"));
 }
 
 TEST_F(ReditHzTest, SteppingOntoAPerPersonRecordStaysOnTheSummaryRecord) {
@@ -151,7 +154,8 @@ TEST_F(ReditHzTest, SteppingOntoAPerPersonRecordStaysOnTheSummaryRecord) {
         return n;
     };
     WhenModal<TFrm_YJYKReportHzEdit>([](TFrm_YJYKReportHzEdit& d) {
-        d.activateWindow();
+        CloseWhenDone closer{d};
+        Activate(d);
         QTest::mouseClick(d.btnBtnNext, Qt::LeftButton);
         EXPECT_FALSE(d.btnBtnNext->isEnabled());
         EXPECT_TRUE(d.btnBtnPrev->isEnabled());
