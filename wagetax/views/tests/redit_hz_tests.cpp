@@ -21,13 +21,21 @@ protected:
     void SetUp() override {
         ReditTest::SetUp();
         EnableSummaryItems();
+        ClearSummaries();
+        categoryManager()->GetHZXMManager(summary_);
+        ASSERT_TRUE(summary_);
+        if (!summary_->IsInitialized()) summary_->Init();
+    }
+    // No summary record stays behind for the tests of the month that follow.
+    void TearDown() override {
+        ClearSummaries();
+        ReditTest::TearDown();
+    }
+    static void ClearSummaries() {
         ComPtr<IDBCommand> cmd;
         WtEnv::get().db()->NewCommand(0, cmd);
         ASSERT_TRUE(cmd);
         cmd->ExecSQL("DELETE FROM QWT_YKYJ_HZSJMXB WHERE KJYWRID = 12");
-        categoryManager()->GetHZXMManager(summary_);
-        ASSERT_TRUE(summary_);
-        if (!summary_->IsInitialized()) summary_->Init();
     }
     std::unique_ptr<TFrm_YJYKReportHzEdit> OpenHz(const ComPtr<IQWT_YKYJ_TaxItemManager>& items,
                                                   const ComPtr<IQWT_YKYJ_TaxItem>& record, std::int32_t mode,

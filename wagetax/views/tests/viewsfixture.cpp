@@ -83,8 +83,9 @@ void ViewsTest::SetUp() {
     WtEnv::get().db()->NewCommand(0, cmd);
     ASSERT_TRUE(cmd);
     // No month starts declared or paid: a declaration an earlier test saved would refuse edits.
+    // Annual-bonus rows an earlier test left would join the month's calculation.
     for (const char* sql : {"DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12", "DELETE FROM QWT_YKYJ_SBCB WHERE KJYWRID = 12",
-                            "DELETE FROM QWT_YKYJ_SBZB", "DELETE FROM JKZB"})
+                            "DELETE FROM QWT_YKYJ_SBZB", "DELETE FROM JKZB", "DELETE FROM QWT_YKYJ_QNJMXB WHERE KJYWRID = 12"})
         cmd->ExecSQL(sql);
     // The staff register starts empty too: payees an earlier test left without a wage of the month
     // would otherwise count as staff missing from the return and stop the whole-staff check.
