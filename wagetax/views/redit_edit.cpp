@@ -216,8 +216,6 @@ bool TFrm_YJYKReportEdit::InitForm() {
     }
 }
 
-void TFrm_YJYKReportEdit::FormShow() { TReportEditBase::FormShow(); }
-
 void TFrm_YJYKReportEdit::FormClose() {
     delete hints_;
     hints_ = nullptr;

@@ -92,7 +92,6 @@ protected:
     void SetDataToView(QWidget* sender) override;
     void CalcRecord() override;
     void StepTo(const EditorNavigation& next, bool forward) override;
-    void FormShow() override;
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -103,7 +102,6 @@ private:
     }
     void BuildForm();
     void BuildItemSections();
-    std::string DictCode(const char* builtin) const;
     std::string DictName(const std::string& code) const;
     std::string NewRecordCode() const;
     bool CreateEditTaxItem(const std::string& code);

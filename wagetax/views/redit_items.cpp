@@ -104,8 +104,6 @@ std::string TFrm_YJYKReportEdit::NewRecordCode() const {
     return code;
 }
 
-std::string TFrm_YJYKReportEdit::DictCode(const char* builtin) const { return ReportItemCode(builtin); }
-
 // ---- the form --------------------------------------------------------------------------------
 
 void TFrm_YJYKReportEdit::BuildForm() {
