@@ -83,8 +83,9 @@ void ViewsTest::SetUp() {
     WtEnv::get().db()->NewCommand(0, cmd);
     ASSERT_TRUE(cmd);
     // No month starts declared or paid: a declaration an earlier test saved would refuse edits.
+    // Annual-bonus rows an earlier test left would join the month's calculation.
     for (const char* sql : {"DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12", "DELETE FROM QWT_YKYJ_SBCB WHERE KJYWRID = 12",
-                            "DELETE FROM QWT_YKYJ_SBZB", "DELETE FROM JKZB"})
+                            "DELETE FROM QWT_YKYJ_SBZB", "DELETE FROM JKZB", "DELETE FROM QWT_YKYJ_QNJMXB WHERE KJYWRID = 12"})
         cmd->ExecSQL(sql);
     // The staff register starts empty too: payees an earlier test left without a wage of the month
     // would otherwise count as staff missing from the return and stop the whole-staff check.
@@ -133,15 +134,22 @@ std::vector<TextRow> ViewsTest::rows(const std::string& sql) const {
 
 std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name, const std::string& idNumber,
                                const char* sre) {
+    ComPtr<INsrItem> payee = AddPayee(nsrid, name, idNumber);
+    if (!payee) return {};
+    return AddWageOf(payee.get(), nsrid, sre);
+}
+
+ComPtr<INsrItem> ViewsTest::AddPayee(const std::string& nsrid, const std::string& name, const std::string& idNumber,
+                                     std::int32_t employment, const std::string& gh) {
     auto payees = WtEnv::get().payees();
     if (!payees) {
         ADD_FAILURE() << "no staff register";
         return {};
     }
     if (!payees->IsInitialized()) payees->Init("", 0);
-    ComPtr<INsrItem> payee = qwt::wagetax::test::NewPayee(nsrid, name, "", "201", idNumber);
+    ComPtr<INsrItem> payee = qwt::wagetax::test::NewPayee(nsrid, name, gh, "201", idNumber);
     payee->SetKJYWRID(WtEnv::AgentId);
-    payee->SetRZSGLX(10);  // employee
+    payee->SetRZSGLX(employment);
     TDateTime hired{};
     tryEncodeDate(2018, 1, 1, hired);
     payee->SetRZSGRQ(hired);
@@ -158,7 +166,10 @@ std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name
         ADD_FAILURE() << "payee not saved: " << text;
         return {};
     }
+    return payee;
+}
 
+std::string ViewsTest::AddWageOf(INsrItem* payee, const std::string& nsrid, const char* sre) {
     ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
     categoryManager()->GetGZXJManager(wages);
     if (!wages) {
@@ -172,7 +183,7 @@ std::string ViewsTest::AddWage(const std::string& nsrid, const std::string& name
         return {};
     }
     record->SetNSRID(nsrid);
-    record->SetNsrItem(payee.get());
+    record->SetNsrItem(payee);
     record->SetSRE(qwt::wagetax::test::money(sre));
     ComPtr<IQWT_YKYJ_TaxItems> list;
     wages->NewTaxItems(list);

@@ -83,6 +83,11 @@ protected:
     // Fails the test when either is not stored.
     std::string AddWage(const std::string& nsrid, const std::string& name, const std::string& idNumber,
                         const char* sre);
+    // The payee of AddWage alone (employment type 10 unless given); none when not stored.
+    ComPtr<INsrItem> AddPayee(const std::string& nsrid, const std::string& name, const std::string& idNumber,
+                              std::int32_t employment = 10, const std::string& gh = "");
+    // A wage record of the current month for a stored payee; the payee's NSRID.
+    std::string AddWageOf(INsrItem* payee, const std::string& nsrid, const char* sre);
     // A valid identity-card number not handed out before in this process, and a payee id to go
     // with it, so that tests of one process never meet each other's payees.
     static std::string NewIdNumber();

@@ -1,0 +1,81 @@
+#pragma once
+// The summary-declaration record editor: one record per income item, month and rate that carries
+// the amounts of many payees together, edited through the summary-item manager. It shares the
+// mechanics of the per-person editor; its fields are always the same, enabled by item.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/ykyj.h"
+#include "kernel/intf/ykyjrecords.h"
+#include "wagetax/views/redit_base.h"
+#include "wagetax/views/redit_edit.h"
+
+namespace qwt::kit {
+class TqxMosselDateEdit;
+class TQXDKDJHintMgr;
+}  // namespace qwt::kit
+
+namespace qwt::wagetax::views {
+
+class TFrm_YJYKReportHzEdit : public TReportEditBase {
+    Q_OBJECT
+public:
+    explicit TFrm_YJYKReportHzEdit(QWidget* parent = nullptr);
+    ~TFrm_YJYKReportHzEdit() override;
+
+    void Setup(const ComPtr<IQWT_YKYJ_TaxItemManager>& itemManager,
+               const ComPtr<IQWT_YKYJ_TaxItemManagerHZXM>& summaryManager, const ComPtr<IQWT_YKYJ_TaxItem>& record,
+               std::int32_t mode, const std::string& funcCode, EditorChangedFn onChanged,
+               EditorNavigateFn onNavigate);
+    bool InitObj();
+    bool InitForm();
+    void cbxSDXMChange();
+
+    IQWT_YKYJ_TaxItem* EditedRecord() const { return edit_.get(); }
+    const std::string& CurrentCode() const { return sdxm_; }
+
+    kit::TQWTComboBox* cbxSDXM = nullptr;  // children of the form
+    kit::TQWTComboBox* cbxSL = nullptr;
+    kit::TQWTComboBox* cbxYJCFY = nullptr;
+    kit::TqxMosselDateEdit* edtQSRQ = nullptr;
+    kit::TqxMosselDateEdit* edtZZRQ = nullptr;
+
+protected:
+    bool DoSave() override;
+    void SetViewToData() override;
+    void SetDataToView(QWidget* sender) override;
+    void CalcRecord() override;
+    void StepTo(const EditorNavigation& next, bool forward) override;
+    void FormClose() override;
+
+private:
+    template <class T>
+    T* Ctl(const char* name) const {
+        return findChild<T*>(QString::fromLatin1(name));
+    }
+    void BuildForm();
+    bool CreateEditTaxItem(const std::string& code);
+    void InitSDXMMC();
+    void InitDataControl();
+    void BuildBindings();
+    bool CheckData();
+    std::string ErrorText() const;
+    bool IsCode(std::initializer_list<const char*> builtins) const;
+
+    ComPtr<IQWT_YKYJ_TaxItemManager> items_;
+    ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summary_;
+    ComPtr<IQWT_YKYJ_TaxItem> source_;
+    ComPtr<IQWT_YKYJ_TaxItem> edit_;
+    std::string funcCode_;
+    std::string sdxm_;
+    TReportItemKind kind_ = TReportItemKind::Unknown;
+    std::vector<std::string> sdxmCodes_;
+    bool recordOk_ = false;
+    std::string recordMessage_;
+    bool rateExists_ = false;
+    kit::TQXDKDJHintMgr* hints_ = nullptr;  // owned by the form, freed on closing
+};
+
+}  // namespace qwt::wagetax::views
