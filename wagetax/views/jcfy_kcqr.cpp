@@ -332,8 +332,7 @@ void Tfrm_Jcfy6wkcqr::InitFilterControls() {
             action->setObjectName(QString::fromLatin1(key));
             connect(action, &QAction::triggered, this, [this, name] { pc_ImportPopSelect(name); });
         }
-        connect(pc_Import, &kit::TQWTSpeedButton::clicked, this,
-                [this, menu] { menu->popup(pc_Import->mapToGlobal(QPoint(0, pc_Import->height()))); });
+        pc_Import->SetPopupMenu(menu);
         pc_Import->show();
     } else {
         // The export button takes the import's place.

@@ -108,12 +108,17 @@ void TFrm_AccuLaborImportConfig::RBtnLSYFClick() {
 
 void TFrm_AccuLaborImportConfig::SetOkCaption(const QString& text) {
     btnOk->SetCaption(text);
+    // The bar's buttons are made with a fixed size: it is lifted while the width changes.
+    btnOk->setMinimumWidth(0);
+    btnOk->setMaximumWidth(QWIDGETSIZE_MAX);
+    btnOk->SetButtonSize(kit::TQWTSpeedButtonSize::bsCustom);
     if (text.size() < 3) {
         btnOk->SetButtonSize(kit::TQWTSpeedButtonSize::bsSmall);
     } else {
         const int fontHeight = QFontInfo(btnOk->font()).pixelSize();
         btnOk->resize(static_cast<int>(text.size()) * fontHeight + 24, btnOk->height());
     }
+    btnOk->setFixedWidth(btnOk->width());
     btnOk->move(btnBtnClose->x() - btnOk->width() - 12, btnOk->y());
 }
 

@@ -20,6 +20,7 @@ bool RefreshCounter::event(QEvent* e) {
 void JcfyTest::SetUp() {
     ViewsTest::SetUp();
     if (HasFatalFailure()) return;
+    main_ = std::make_unique<RefreshCounter>();
     WtEnv::get().setMonths("202012", "202101");
     if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetDQYF(savedMonth_);
     if (auto config = GetGlobalUserConfig()) {
@@ -35,6 +36,7 @@ void JcfyTest::SetUp() {
 void JcfyTest::TearDown() {
     if (!savedMonth_.empty()) SetCurrentMonth(savedMonth_);
     QApplication::processEvents();
+    main_.reset();
     ViewsTest::TearDown();
 }
 

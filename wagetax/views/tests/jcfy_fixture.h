@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,9 +44,10 @@ protected:
     static std::string Djxh();
     // Texts of the information boxes shown so far.
     std::vector<std::string> infos() const;
-    win::WinHandle mainWindow() { return win::HandleOf(&main_); }
+    win::WinHandle mainWindow() { return win::HandleOf(main_.get()); }
+    int refreshes() const { return main_ ? main_->refreshes : 0; }
 
-    RefreshCounter main_;
+    std::unique_ptr<RefreshCounter> main_;  // made in SetUp, once the application exists
 
 private:
     std::string savedMonth_;
