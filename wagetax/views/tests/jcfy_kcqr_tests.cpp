@@ -7,11 +7,15 @@
 #include <functional>
 
 #include "kernel/intf/gvconfig.h"
+#include "kernel/intf/servicefactory.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/text.h"
 #include "kernel/rtl/datetime.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "wagetax/views/fillopeners.h"
 #include "wagetax/views/jcfy_addclerk.h"
 #include "wagetax/views/jcfy_kcqr.h"
+#include "wagetax/core/tests/support/python.h"
 #include "wagetax/views/tests/jcfy_fixture.h"
 
 namespace qwt::wagetax::views::test {
@@ -240,6 +244,69 @@ TEST_F(JcfyListTest, TheFilterNarrowsTheShownRowsButNotTheList) {
         EXPECT_EQ(Cell(d, 0, 2), QStringLiteral("壬九"));
         EXPECT_EQ(d.WorkingList()->GetCount(), 2);
     });
+}
+
+// The edition value the import menu depends on, for the life of the object.
+class EditionScope {
+public:
+    explicit EditionScope(const std::string& edition) {
+        GetServiceFactory()->GetGlobalValues(values_);
+        values_->Delete("XTBB");
+        values_->Add("XTBB", &edition, 1);
+    }
+    ~EditionScope() { values_->Delete("XTBB"); }
+    EditionScope(const EditionScope&) = delete;
+    EditionScope& operator=(const EditionScope&) = delete;
+
+private:
+    ComPtr<INamedStringList> values_;
+};
+
+TEST_F(JcfyListTest, TheEditionOffersTheTemplateAndTheSelectedRowsAreExportedAsAWorkbook) {
+    const std::string a = Payee("子鼠"), b = Payee("丑牛");
+    ServerList({{a, "Y"}, {b, "N"}});
+    SetCurrentMonth("202102");
+    const std::string dir = WtEnv::get().programFolder() + "jcfyexport/";
+    std::filesystem::create_directories(dir);
+    RunList(0, 0, [&](Tfrm_Jcfy6wkcqr& d) { EXPECT_FALSE(d.pc_Import->isVisibleTo(&d)); });
+    EditionScope edition("zbxt");
+    RunList(0, 0, [&](Tfrm_Jcfy6wkcqr& d) {
+        ASSERT_TRUE(d.pc_Import->isVisibleTo(&d));
+        ASSERT_TRUE(d.pc_Import->PopupMenu());
+        QStringList keys;
+        for (QAction* action : d.pc_Import->PopupMenu()->actions()) keys << action->objectName();
+        EXPECT_EQ(keys, (QStringList{QStringLiteral("M_ImportFile"), QStringLiteral("M_ModuleDownload")}));
+
+        ui().answerFile(dir + "template.xls");
+        d.pc_ImportPopSelect("M_ModuleDownload");
+        EXPECT_EQ(infos().back(), "减除费用扣除确认导入模板下载成功。");
+        EXPECT_TRUE(std::filesystem::exists(dir + "template.xlsx"));
+
+        d.btnExportClick();
+        EXPECT_EQ(infos().back(), "请选择需要导出的数据。");
+        auto* tree = d.Grid()->MainTree();
+        tree->SetSelected(tree->Model()->TopNode(RowOf(d, "丑牛")), true);
+        ui().clear();
+        ui().answerFile(dir + "list");
+        d.btnExportClick();
+        ASSERT_FALSE(ui().calls().empty());
+        EXPECT_EQ(ui().calls()[0].op, "SaveFileDialog");
+        EXPECT_TRUE(ui().calls()[0].args[0].ends_with("_2021_减除费用扣除确认名单")) << ui().calls()[0].args[0];
+        EXPECT_EQ(infos().back(), "导出成功。");
+    });
+    ASSERT_TRUE(std::filesystem::exists(dir + "list.xlsx"));
+    const std::string python = qwt::wagetax::test::PythonWith("openpyxl");
+    if (!python.empty()) {
+        const std::string found = qwt::wagetax::test::RunPythonScript(python, dir, R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+cells = [str(c) for ws in wb.worksheets for row in ws.iter_rows(values_only=True) for c in row]
+print("丑牛" in cells, "子鼠" in cells)
+)",
+                                                                         "'" + dir + "list.xlsx'");
+        EXPECT_EQ(trim(found), "True False");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // ---- the add-payee dialog ------------------------------------------------------------------
