@@ -78,10 +78,8 @@ Tfrm_JcfyAddClerk::Tfrm_JcfyAddClerk(QWidget* owner, Jcfy6wSavedFn onItemSaved)
     area->addLayout(fields);
     area->addStretch(1);
 
-    btnConfirm = viewfw::NewDialogButton(pnl_Bottom, "确定", {72, 30});
-    btnConfirm->setObjectName(QStringLiteral("btnConfirm"));
-    btnCancel = viewfw::NewDialogButton(pnl_Bottom, "取消", {72, 30});
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnConfirm = support::NamedButton(pnl_Bottom, "btnConfirm", "确定", 72);
+    btnCancel = support::NamedButton(pnl_Bottom, "btnCancel", "取消", 72);
     auto* bottom = new QHBoxLayout(pnl_Bottom);
     bottom->addStretch(1);
     bottom->addWidget(btnConfirm);

@@ -92,13 +92,6 @@ bool EditionOffersImport() {
     return sameText(edition, "ZBXT") || sameText(edition, "JDXT");
 }
 
-kit::TQWTSpeedButton* Button(QWidget* parent, const char* name, const char* caption, int width = 72) {
-    auto* button = viewfw::NewDialogButton(parent, caption, {width, 30});
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 // Re-enables a button however the handler ends.
 class ReenableOnExit {
 public:
@@ -209,15 +202,15 @@ Tfrm_Jcfy6wkcqr::Tfrm_Jcfy6wkcqr(QWidget* owner, win::WinHandle notifyWindow, bo
     cbbSFKC = new kit::TQWTComboBox(pnlTitle);
     cbbSFKC->setObjectName(QStringLiteral("cbbSFKC"));
     title->addWidget(cbbSFKC);
-    btnQuery = jkd::Button(pnlTitle, "btnQuery", "查询", 60);
-    btnReset = jkd::Button(pnlTitle, "btnReset", "重置", 60);
+    btnQuery = support::NamedButton(pnlTitle, "btnQuery", "查询", 60);
+    btnReset = support::NamedButton(pnlTitle, "btnReset", "重置", 60);
     title->addWidget(btnQuery);
     title->addWidget(btnReset);
     title->addStretch(1);
-    btnUpdate = jkd::Button(pnlTitle, "btnUpdate", "更新", 60);
-    btnAdd = jkd::Button(pnlTitle, "btnAdd", "添加", 60);
-    pc_Import = jkd::Button(pnlTitle, "pc_Import", "导入", 60);
-    btnExport = jkd::Button(pnlTitle, "btnExport", "导出", 60);
+    btnUpdate = support::NamedButton(pnlTitle, "btnUpdate", "更新", 60);
+    btnAdd = support::NamedButton(pnlTitle, "btnAdd", "添加", 60);
+    pc_Import = support::NamedButton(pnlTitle, "pc_Import", "导入", 60);
+    btnExport = support::NamedButton(pnlTitle, "btnExport", "导出", 60);
     for (auto* b : {btnUpdate, btnAdd, pc_Import, btnExport}) title->addWidget(b);
     area->addWidget(pnlTitle);
 
@@ -262,7 +255,7 @@ Tfrm_Jcfy6wkcqr::Tfrm_Jcfy6wkcqr(QWidget* owner, win::WinHandle notifyWindow, bo
     grid_->Events().OnSortChanged = [this](grid::TVSTColumn*, bool) { RefreshGrid(); };
     InitVstColumns();
 
-    btnConfirm = jkd::Button(pnl_Bottom, "btnConfirm", "确认", 80);
+    btnConfirm = support::NamedButton(pnl_Bottom, "btnConfirm", "确认", 80);
     auto* bottom = new QHBoxLayout(pnl_Bottom);
     bottom->addStretch(1);
     bottom->addWidget(btnConfirm);

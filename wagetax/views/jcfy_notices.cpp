@@ -138,9 +138,7 @@ TJcfy6wNotice::TJcfy6wNotice(QWidget* owner, win::WinHandle notifyWindow, const 
         area->addWidget(label);
     }
     area->addStretch(1);
-    btnConfirm = viewfw::NewDialogButton(pnl_Bottom, buttonCaption, {96, 32});
-    btnConfirm->setObjectName(QStringLiteral("btnConfirm"));
-    btnConfirm->setCursor(Qt::PointingHandCursor);
+    btnConfirm = support::NamedButton(pnl_Bottom, "btnConfirm", buttonCaption, 96);
     auto* bottom = new QHBoxLayout(pnl_Bottom);
     bottom->addStretch(1);
     bottom->addWidget(btnConfirm);

@@ -10,6 +10,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dlgbutton.h"
 #include "wagetax/views/fillopeners.h"
+#include "wagetax/views/viewsupport.h"
 
 namespace qwt::wagetax::views {
 
@@ -44,11 +45,9 @@ TFrm_AccuLaborImportConfig::TFrm_AccuLaborImportConfig(QWidget* parent) : viewfw
 
     // The bar's buttons are placed by hand: the OK button grows to the left with its caption.
     pnl_Bottom->setMinimumHeight(50);
-    btnBtnClose = viewfw::NewDialogButton(pnl_Bottom, "取消", {72, 30});
-    btnBtnClose->setObjectName(QStringLiteral("btnBtnClose"));
+    btnBtnClose = support::NamedButton(pnl_Bottom, "btnBtnClose", "取消", 72);
     btnBtnClose->move(width() - 30 - btnBtnClose->width(), 10);
-    btnOk = viewfw::NewDialogButton(pnl_Bottom, "确定", {72, 30});
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk = support::NamedButton(pnl_Bottom, "btnOk", "确定", 72);
     btnOk->move(btnBtnClose->x() - btnOk->width() - 12, 10);
 
     connect(RBtnImport, &QRadioButton::clicked, this, &TFrm_AccuLaborImportConfig::RBtnImportClick);

@@ -22,13 +22,6 @@ namespace prefill_detail {
 const char* const kSelectTip[] = {"本税款所属期已计税并据以发放工资的，请勿重新预填，", "避免因专",
                                   "项附加扣除信息变化导致重新计算的税款与此前代扣税款不一致。"};
 
-kit::TQWTSpeedButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* button = viewfw::NewDialogButton(parent, caption, {72, 30});
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 void AddControl(IModuleRecord* record, const char* code, QWidget* control, std::int32_t kind,
                 const std::string& caption) {
     ComPtr<IFunctionButton> button;
@@ -91,8 +84,8 @@ Tfrm_YKYJSelect::Tfrm_YKYJSelect(QWidget* parent) : viewfw::Tfrm_CustomedDlg(par
     scope->addStretch(1);
     area->addLayout(scope);
     area->addStretch(1);
-    btnEnter = pfd::Button(pnl_Bottom, "btnEnter", "确认");
-    btnCanle = pfd::Button(pnl_Bottom, "btnCanle", "取消");
+    btnEnter = support::NamedButton(pnl_Bottom, "btnEnter", "确认", 72);
+    btnCanle = support::NamedButton(pnl_Bottom, "btnCanle", "取消", 72);
     auto* bottom = new QHBoxLayout(pnl_Bottom);
     bottom->addStretch(1);
     bottom->addWidget(btnEnter);
@@ -180,8 +173,8 @@ Tfrm_YKYJCheckRes::Tfrm_YKYJCheckRes(QWidget* parent) : viewfw::Tfrm_CustomedDlg
     memoRes->setReadOnly(true);
     memoRes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->addWidget(memoRes, 1);
-    btnSave = pfd::Button(pnl_Bottom, "btnSave", "保存");
-    btnCanle = pfd::Button(pnl_Bottom, "btnCanle", "确定");
+    btnSave = support::NamedButton(pnl_Bottom, "btnSave", "保存", 72);
+    btnCanle = support::NamedButton(pnl_Bottom, "btnCanle", "确定", 72);
     auto* bottom = new QHBoxLayout(pnl_Bottom);
     bottom->addStretch(1);
     bottom->addWidget(btnSave);

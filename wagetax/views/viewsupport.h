@@ -7,6 +7,11 @@
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/ykyj.h"
 
+class QWidget;
+namespace qwt::kit {
+class TQWTSpeedButton;
+}
+
 namespace qwt::wagetax::views::support {
 
 // The function code the host knows the main view by; the fill views go back to it.
@@ -22,6 +27,8 @@ void ShowInfo(const std::string& text);
 std::string SetParam(std::string params, const std::string& key, const std::string& value);
 
 std::string ErrorText(IErrorInfo* info);
+// A dialog bar's button (30 pixels high) under an object name, with the hand cursor.
+kit::TQWTSpeedButton* NamedButton(QWidget* parent, const char* name, const char* caption, int width);
 // The message of a manager's last error.
 template <class M>
 std::string ErrorOf(M* manager) {
