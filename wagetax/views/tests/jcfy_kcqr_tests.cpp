@@ -262,8 +262,11 @@ private:
     ComPtr<INamedStringList> values_;
 };
 
-TEST_F(JcfyListTest, TheEditionOffersTheTemplateAndTheSelectedRowsAreExportedAsAWorkbook) {
+TEST_F(JcfyListTest, TheEditionOffersTheTemplateAndImportAndTheSelectedRowsAreExportedAsAWorkbook) {
     const std::string a = Payee("子鼠"), b = Payee("丑牛");
+    const std::string number = NewIdNumber();
+    const std::string c = AddWage(NewNsrid(), "寅虎", number, "5000");
+    const std::string python = qwt::wagetax::test::PythonWith("openpyxl");
     ServerList({{a, "Y"}, {b, "N"}});
     SetCurrentMonth("202102");
     const std::string dir = WtEnv::get().programFolder() + "jcfyexport/";
@@ -282,6 +285,29 @@ TEST_F(JcfyListTest, TheEditionOffersTheTemplateAndTheSelectedRowsAreExportedAsA
         EXPECT_EQ(infos().back(), "减除费用扣除确认导入模板下载成功。");
         EXPECT_TRUE(std::filesystem::exists(dir + "template.xlsx"));
 
+        // The template filled by another writer: one payee of the register, one unknown.
+        if (!python.empty()) {
+            qwt::wagetax::test::RunPythonScript(python, dir, R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+for r, row in enumerate([("寅虎", "居民身份证", sys.argv[3], "是"), ("无此人", "居民身份证", "110101199001010011", "是")]):
+    for col, value in enumerate(row):
+        ws.cell(row=r + 2, column=col + 1, value=value)
+wb.save(sys.argv[2])
+)",
+                                                "'" + dir + "template.xlsx' '" + dir + "filled.xlsx' '" + number + "'");
+            ui().clear();
+            ui().answerFile(dir + "filled.xlsx");
+            d.pc_ImportPopSelect("M_ImportFile");
+            ASSERT_EQ(ui().ops().back(), "ShowResultText");
+            EXPECT_EQ(ui().calls().back().args[2], "结果");
+            EXPECT_NE(ui().calls().back().args[0].find("无此人"), std::string::npos);
+            EXPECT_GE(RowOf(d, "寅虎"), 0);  // the row that passed is shown and stored
+            EXPECT_TRUE(d.ChangedFlag);
+            EXPECT_EQ(Stored().count(c), 1u);
+        }
+
         d.btnExportClick();
         EXPECT_EQ(infos().back(), "请选择需要导出的数据。");
         auto* tree = d.Grid()->MainTree();
@@ -295,7 +321,6 @@ TEST_F(JcfyListTest, TheEditionOffersTheTemplateAndTheSelectedRowsAreExportedAsA
         EXPECT_EQ(infos().back(), "导出成功。");
     });
     ASSERT_TRUE(std::filesystem::exists(dir + "list.xlsx"));
-    const std::string python = qwt::wagetax::test::PythonWith("openpyxl");
     if (!python.empty()) {
         const std::string found = qwt::wagetax::test::RunPythonScript(python, dir, R"(
 import sys, openpyxl
