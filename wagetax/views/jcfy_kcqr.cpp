@@ -584,6 +584,7 @@ void Tfrm_Jcfy6wkcqr::pc_ImportPopSelect(const std::string& key) {
 void Tfrm_Jcfy6wkcqr::DoImport() {
     TraceScope trace("Tfrm_Jcfy6wkcqr.DoImport");
     try {
+        if (!manager_) return;
         std::string file;
         if (!GetUIService()->OpenFileDialog(file, "", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx")) return;
         ComPtr<IQWT_YKYJ_Jcfy6wItems> items;
@@ -609,6 +610,7 @@ void Tfrm_Jcfy6wkcqr::DoImport() {
 void Tfrm_Jcfy6wkcqr::DoModuleDownload() {
     TraceScope trace("Tfrm_Jcfy6wkcqr.DoModuleDownload");
     try {
+        if (!manager_) return;
         std::string file = "减除费用扣除确认导入模板";
         if (!GetUIService()->SaveFileDialog(file, "保存", ".xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx")) return;
         file = ExportFileName(file);
@@ -629,6 +631,7 @@ void Tfrm_Jcfy6wkcqr::DoModuleDownload() {
 void Tfrm_Jcfy6wkcqr::btnExportClick() {
     try {
         const auto& selected = grid_->GetSelectedList();
+        if (!manager_) return;
         if (selected.empty()) {
             support::ShowInfo("请选择需要导出的数据。");
             return;

@@ -243,6 +243,18 @@ TEST_F(JcfyListTest, TheFilterNarrowsTheShownRowsButNotTheList) {
         ASSERT_EQ(ShownRows(d), 1);
         EXPECT_EQ(Cell(d, 0, 2), QStringLiteral("壬九"));
         EXPECT_EQ(d.WorkingList()->GetCount(), 2);
+
+        // A header click orders the list itself: the row numbers follow the shown order.
+        d.cbbSFKC->setCurrentIndex(0);
+        d.btnQueryClick();
+        auto* tree = d.Grid()->MainTree();
+        for (bool ascending : {true, false}) {
+            tree->OnHeaderClick(6, Qt::LeftButton);
+            ASSERT_EQ(ShownRows(d), 2);
+            EXPECT_EQ(Cell(d, 0, 6), ascending ? QStringLiteral("否") : QStringLiteral("是"));
+            EXPECT_EQ(Cell(d, 0, 1), QStringLiteral("1"));
+            EXPECT_EQ(Cell(d, 1, 1), QStringLiteral("2"));
+        }
     });
 }
 
