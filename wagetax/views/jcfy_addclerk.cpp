@@ -12,7 +12,6 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "viewfw/controls/vornpanel.h"
-#include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/jcfy_support.h"
 #include "wagetax/views/sredetailsedit.h"

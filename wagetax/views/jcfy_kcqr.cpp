@@ -16,7 +16,6 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/vornpanel.h"
-#include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/viewroutines.h"
 #include "wagetax/views/calctaxview.h"
 #include "wagetax/views/fillopeners.h"

@@ -14,7 +14,6 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "viewfw/controls/vornpanel.h"
-#include "viewfw/dialogs/dlgbutton.h"
 #include "wagetax/views/fillopeners.h"
 #include "wagetax/views/jcfy_support.h"
 #include "wagetax/views/sredetailsedit.h"

@@ -8,7 +8,6 @@
 
 #include "kernel/log.h"
 #include "viewfw/controls/vornpanel.h"
-#include "viewfw/dialogs/dlgbutton.h"
 #include "wagetax/views/fillopeners.h"
 #include "wagetax/views/viewsupport.h"
 
