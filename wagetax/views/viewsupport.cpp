@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QWidget>
 #include <stdexcept>
 
 #include "kernel/getters.h"
@@ -36,6 +37,13 @@ void ShowInfo(const std::string& text) {
 std::string SetParam(std::string params, const std::string& key, const std::string& value) {
     GetBaseFuncs()->SetParamByKey(params, key, value);
     return params;
+}
+
+kit::TQWTSpeedButton* NamedButton(QWidget* parent, const char* name, const char* caption, int width) {
+    auto* button = viewfw::NewDialogButton(parent, caption, {width, 30});
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 std::string ErrorText(IErrorInfo* info) {

@@ -22,6 +22,11 @@ class TQWTEdit;
 class TQWTSpeedButton;
 }  // namespace qwt::kit
 
+class QWidget;
+namespace qwt::kit {
+class TQWTSpeedButton;
+}
+
 namespace qwt::wagetax::views::support {
 
 // The function code the host knows the main view by; the fill views go back to it.
@@ -37,6 +42,8 @@ void ShowInfo(const std::string& text);
 std::string SetParam(std::string params, const std::string& key, const std::string& value);
 
 std::string ErrorText(IErrorInfo* info);
+// A dialog bar's button (30 pixels high) under an object name, with the hand cursor.
+kit::TQWTSpeedButton* NamedButton(QWidget* parent, const char* name, const char* caption, int width);
 // The message of a manager's last error.
 template <class M>
 std::string ErrorOf(M* manager) {
