@@ -153,7 +153,6 @@ void TFlowGridCell::PaintTo(QPainter& p) {
                    QString::fromStdString(line));
         y += captionFm.height() + 4;
     }
-    if (!captionLines.empty()) y = y - 4 + 4;
 
     int x = r.left();
     for (const auto& e : elements) {

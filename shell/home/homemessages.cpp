@@ -31,7 +31,7 @@ std::string TypePrefix(const std::string& type) {
     return "【异议申诉】";
 }
 
-std::string SubAppCode() {
+std::string CurrentSubAppCode() {
     std::string code;
     if (auto app = GetGlobalSubAppInfo()) app->GetCode(code);
     return code;
@@ -46,7 +46,7 @@ void HandOverMessageCount() {
 // Opens a host function of the sub-application; false when the host refused.
 bool OpenFunctionOf(const std::string& funcCode, std::string& params) {
     auto platform = GetGlobalPlatformManager();
-    return platform && platform->OpenFunction(0, SubAppCode() + funcCode, params);
+    return platform && platform->OpenFunction(0, CurrentSubAppCode() + funcCode, params);
 }
 
 }  // namespace homemessages_impl
@@ -210,7 +210,7 @@ void Tfrm_QWTHomePage::OpenMessageList() {
     params = PutParamValue(params, "HomePageCall", "1");
     params += ";";
     if (!OpenFunctionOf("300-12-01-02-00", params))
-        LogError("执行代扣代缴功能点失败：" + SubAppCode() + "300-12-01-02-00");
+        LogError("执行代扣代缴功能点失败：" + CurrentSubAppCode() + "300-12-01-02-00");
     GetMessages(true);
 }
 

@@ -1,6 +1,10 @@
 #include "shell/home/homepage.h"
 
 #include <QGridLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShowEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -267,8 +271,8 @@ void Tfrm_QWTHomePage::BuildCells() {
     auto* classified = new TClassifiedDeclareCell(grdViewers);
     auto* nonResident = new TNonResidentDeclareCell(grdViewers);
     auto* payTax = new TPayTaxCell(grdViewers);
-    const TFlowGridCell* order[] = {title, plain, single, payee, deduction, integrated, classified, nonResident, payTax};
-    for (int i = 0; i < 9; ++i) grid->addWidget(const_cast<TFlowGridCell*>(order[i]), i / 3, i % 3);
+    TFlowGridCell* const order[] = {title, plain, single, payee, deduction, integrated, classified, nonResident, payTax};
+    for (int i = 0; i < 9; ++i) grid->addWidget(order[i], i / 3, i % 3);
 
     title->Cell()->SetOnDrawImage([](QPainter* p, const std::string&, QRect& box) {
         if (!p || box.isEmpty()) return;
@@ -325,17 +329,21 @@ void Tfrm_QWTHomePage::BuildCells() {
 
 void Tfrm_QWTHomePage::FormActivate() {
     PostToSelf(win::msg::Shell1044);
-    const std::string code = AgentText(&IKjywrInfo::GetKJYWRBM);
-    if (agentCodeMemo_ != code) {
-        TimerDisMess->start();
-        agentCodeMemo_ = code;
-    }
-    std::string sdyf;
-    if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(sdyf);
-    if (ShownMonth() != sdyf) {
-        ShowMonth(sdyf);
-        updateBaseInfo();
-        ShowUndeclareTips();
+    try {
+        const std::string code = AgentText(&IKjywrInfo::GetKJYWRBM);
+        if (agentCodeMemo_ != code) {
+            TimerDisMess->start();
+            agentCodeMemo_ = code;
+        }
+        std::string sdyf;
+        if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(sdyf);
+        if (ShownMonth() != sdyf) {
+            ShowMonth(sdyf);
+            updateBaseInfo();
+            ShowUndeclareTips();
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_QWTHomePage.FormActivate]") + e.what());
     }
 }
 
