@@ -260,11 +260,15 @@ void TFlowGridCell::resizeEvent(QResizeEvent*) {
 
 // --- The tiles -----------------------------------------------------------------------------------
 
-void OpenHostFunction(const std::string& funcCode) {
+std::string CurrentSubAppCode() {
     std::string code;
     if (auto app = GetGlobalSubAppInfo()) app->GetCode(code);
-    std::string params;
-    if (auto platform = GetGlobalPlatformManager()) platform->OpenFunction(0, code + funcCode, params);
+    return code;
+}
+
+bool OpenHostFunction(const std::string& funcCode, std::string& params) {
+    auto platform = GetGlobalPlatformManager();
+    return platform && platform->OpenFunction(0, CurrentSubAppCode() + funcCode, params);
 }
 
 namespace gridcell_impl {
@@ -275,7 +279,10 @@ void Undecorated(IFlowCell* cell) {
 }
 
 TClickEvent Opener(const char* funcCode) {
-    return [funcCode](QObject*) { OpenHostFunction(funcCode); };
+    return [funcCode](QObject*) {
+        std::string params;
+        OpenHostFunction(funcCode, params);
+    };
 }
 
 }  // namespace gridcell_impl

@@ -100,7 +100,10 @@ public:
     static void OnPayTaxClick(QObject* sender);
 };
 
-// Asks the portal to open a host function: the sub-application's code followed by funcCode.
-void OpenHostFunction(const std::string& funcCode);
+// The sub-application's code ("M9").
+std::string CurrentSubAppCode();
+// Asks the portal to open a host function: the sub-application's code followed by funcCode;
+// false when the host refused.
+bool OpenHostFunction(const std::string& funcCode, std::string& params);
 
 }  // namespace qwt::shell::home

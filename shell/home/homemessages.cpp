@@ -10,6 +10,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/log.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/json.h"
 #include "shell/home/homepage.h"
 #include "shell/home/homeparams.h"
@@ -31,22 +32,10 @@ std::string TypePrefix(const std::string& type) {
     return "【异议申诉】";
 }
 
-std::string CurrentSubAppCode() {
-    std::string code;
-    if (auto app = GetGlobalSubAppInfo()) app->GetCode(code);
-    return code;
-}
-
 void HandOverMessageCount() {
     auto notices = viewfw::GetNoticeManager();
     auto platform = GetGlobalPlatformManager();
     if (notices && platform) platform->SetMessageCount(kMessageCountName, notices->GetMessageCount());
-}
-
-// Opens a host function of the sub-application; false when the host refused.
-bool OpenFunctionOf(const std::string& funcCode, std::string& params) {
-    auto platform = GetGlobalPlatformManager();
-    return platform && platform->OpenFunction(0, CurrentSubAppCode() + funcCode, params);
 }
 
 }  // namespace homemessages_impl
@@ -133,10 +122,7 @@ void Tfrm_QWTHomePage::StartNewsThread() {
     if (QFile::exists(path)) QFile::remove(path);
     if (agentCodeMemo_ == "nil") TimerDisMess->start();
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir(folder).exists()) {
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    if (!QDir(folder).exists()) MakePrivateFolder(folder.toStdString());
     auto* thread = new TNewsThread(flag);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
@@ -159,7 +145,7 @@ void Tfrm_QWTHomePage::TimerDisMessTimer() {
 void Tfrm_QWTHomePage::OnNewsArrived() {
     HandOverMessageCount();
     std::string params;
-    OpenFunctionOf("300-12-01-01-00", params);
+    OpenHostFunction("300-12-01-01-00", params);
     GetMessages(true);
 }
 
@@ -200,7 +186,7 @@ void Tfrm_QWTHomePage::OpenMessage(INoticeItem* item) {
     params = PutParamValue(params, "xxlx", type);
     params = PutParamValue(params, "xxnr", content);
     params += ";";
-    if (!OpenFunctionOf("300-12-01-04-00", params)) LogError("执行代扣代缴功能点失败：M9300-12-01-04-00");
+    if (!OpenHostFunction("300-12-01-04-00", params)) LogError("执行代扣代缴功能点失败：M9300-12-01-04-00");
     GetMessages(true);
     HandOverMessageCount();
 }
@@ -209,7 +195,7 @@ void Tfrm_QWTHomePage::OpenMessageList() {
     std::string params = PutParamValue("", "xxlx", kListTypes);
     params = PutParamValue(params, "HomePageCall", "1");
     params += ";";
-    if (!OpenFunctionOf("300-12-01-02-00", params))
+    if (!OpenHostFunction("300-12-01-02-00", params))
         LogError("执行代扣代缴功能点失败：" + CurrentSubAppCode() + "300-12-01-02-00");
     GetMessages(true);
 }

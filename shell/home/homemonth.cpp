@@ -26,17 +26,13 @@ std::string CurrentSDYF() {
     return sdyf;
 }
 
-QDate FirstDayOf(const std::string& month) {
-    return QDate::fromString(QString::fromStdString(month.substr(0, 6)) + "01", "yyyyMMdd");
-}
-
 }  // namespace homemonth_impl
 
 using namespace homemonth_impl;
 
 void Tfrm_QWTHomePage::ShowMonth(const std::string& month) {
     dtSDYF->setDisplayFormat(QString::fromUtf8("yyyy年MM月"));
-    const QDate d = FirstDayOf(month);
+    const QDate d = FirstDayOfMonth(month);
     if (d.isValid()) dtSDYF->setDate(d);
 }
 
@@ -62,14 +58,7 @@ void Tfrm_QWTHomePage::imgSDYFClick() {
 
 void Tfrm_QWTHomePage::OnMonthPicked(QLabel* year, QLabel* month) {
     if (!year || !month) {
-        std::string current = QDate::currentDate().toString("yyyyMM").toStdString();
-        if (auto funcs = GetGlobalBaseFuncs()) {
-            std::string mapped;
-            funcs->MapMonth(current, mapped);
-            if (!mapped.empty()) current = mapped;
-        }
-        const QDate d = QDate::fromString(QString::fromStdString(current.substr(0, 4) + "-" + current.substr(4, 2) + "-01"),
-                                          "yyyy-MM-dd");
+        const QDate d = FirstDayOfMonth(MappedCurrentMonth());
         if (d.isValid()) dtSDYF->setDate(d);
         dtSDYFCloseUp();
         picker_->SetPopupVisible(false);
@@ -93,7 +82,7 @@ void Tfrm_QWTHomePage::dtSDYFCloseUp() {
         const std::string picked = ShownMonth();
         if (picked != sdyf) {
             auto ui = GetGlobalUIService();
-            if (dtSDYF->date() < FirstDayOf(kFirstMonth)) {
+            if (dtSDYF->date() < FirstDayOfMonth(kFirstMonth)) {
                 std::string dozaPath;
                 if (auto app = GetGlobalSubAppInfo()) app->GetDOZAPath(dozaPath);
                 ShowMonth(sdyf);

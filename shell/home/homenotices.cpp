@@ -13,6 +13,7 @@
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "shell/home/homepage.h"
+#include "shell/home/monthpicker.h"
 
 namespace qwt::shell::home {
 
@@ -83,7 +84,7 @@ void Tfrm_QWTHomePage::ShowUndeclareTips() {
         if (sdyf > kjyf) return;
         if (sdyf == kjyf && now.toString("dd").toStdString() < "12") return;
 
-        const QDate first = QDate::fromString(QString::fromStdString(sdyf) + "01", "yyyyMMdd");
+        const QDate first = FirstDayOfMonth(sdyf);
         if (!first.isValid()) return;
         auto net = GetGlobalNetManagerCloud();
         if (!net) return;

@@ -15,6 +15,7 @@
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/sharedata.h"
 #include "kernel/log.h"
+#include "kernel/rtl/files.h"
 #include "platform/host/anchorage.h"
 #include "shell/home/homeopeners.h"
 #include "shell/home/homepage.h"
@@ -60,11 +61,7 @@ void Tfrm_QWTHomePage::WritePID() {
         std::string root;
         platform->GetPlatformRoot(root);
         const std::string folder = root + "Common/";
-        if (!QDir(QString::fromStdString(folder)).exists()) {
-            QDir().mkpath(QString::fromStdString(folder));
-            QFile::setPermissions(QString::fromStdString(folder),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
+        if (!QDir(QString::fromStdString(folder)).exists()) MakePrivateFolder(folder);
         const std::string file = folder + "dkdjinfo.ini";
         funcs->WriteIniString(file, "info", "pid", std::to_string(::getpid()));
         funcs->WriteIniString(file, "info", "ver", "2019");

@@ -25,7 +25,8 @@ std::string MonthLabelName(int month) {
     return month <= 10 ? "lbl" + std::to_string(month) + "YF" : "lblYF" + std::to_string(month);
 }
 
-// The current month as the base functions map it ("yyyyMM").
+}  // namespace picker_impl
+
 std::string MappedCurrentMonth() {
     std::string month = QDate::currentDate().toString("yyyyMM").toStdString();
     if (auto funcs = GetGlobalBaseFuncs()) {
@@ -36,7 +37,9 @@ std::string MappedCurrentMonth() {
     return month;
 }
 
-}  // namespace picker_impl
+QDate FirstDayOfMonth(const std::string& month) {
+    return QDate::fromString(QString::fromStdString(month.substr(0, 6)) + "01", "yyyyMMdd");
+}
 
 using namespace picker_impl;
 
@@ -98,7 +101,7 @@ TFrmRQ::~TFrmRQ() {
 }
 
 void TFrmRQ::FormShow() {
-    const QDate first = QDate::fromString(QString::fromStdString(MappedCurrentMonth()) + "01", "yyyyMMdd");
+    const QDate first = FirstDayOfMonth(MappedCurrentMonth());
     lblDQSJ->setText(QString::fromUtf8("当月") + first.toString(QString::fromUtf8("yyyy年MM月")));
     lblNF->setText(QString::number(QDate::currentDate().year()));
 }

@@ -1,16 +1,23 @@
 #pragma once
 // The month picker of the home page: a year with two arrows, twelve month labels and the
 // default month, shown in a panel under the month field.
+#include <QDate>
 #include <QLabel>
 #include <QToolButton>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <string>
 
 #include "platform/win/winmsg.h"
 #include "shell/home/homewidgets.h"
 
 namespace qwt::shell::home {
+
+// The current month as the base functions map it ("yyyyMM").
+std::string MappedCurrentMonth();
+// The first day of a month text "yyyyMM" (invalid for anything else).
+QDate FirstDayOfMonth(const std::string& month);
 
 class TFrmRQ : public QWidget {
     Q_OBJECT
