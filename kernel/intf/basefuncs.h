@@ -174,6 +174,19 @@ struct IBaseFuncs : virtual IInterface {
     // A new, empty in-memory data set (no fields, not open).
     virtual void NewMemDataSet(ComPtr<IMemDataSet>& out) = 0;
 
+    // --- Home page -----------------------------------------------------------------------------
+    // Added last, with defaults, so that sets made elsewhere need not change.
+    // The month the client treats as current for a calendar month ("yyyyMM" both).
+    virtual void MapMonth(const std::string& month, std::string& out) { out = month; }
+    // The portal's transform of navigation texts before they are recorded.
+    virtual void TransformText(const std::string& text, std::string& out) { out = text; }
+    // The event recorder: keeps a named event (JSON text) until the next send.
+    virtual void RecordEvent(const std::string& name, const std::string& json) {
+        (void)name;
+        (void)json;
+    }
+    virtual void SendEvents(std::int32_t flags) { (void)flags; }
+
 protected:
     ~IBaseFuncs() = default;
 };

@@ -26,6 +26,45 @@ protected:
     ~INoticeInfos() = default;
 };
 
+// A message of the message centre (risk hint, online confirmation, enterprise check, appeal).
+struct INoticeItem : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{4E2B7C1A-93D5-4F0E-8A61-7B3C2D9E5F10}");
+    virtual std::int32_t GetNumber() = 0;
+    virtual void GetTitle(std::string& out) = 0;
+    virtual void GetContent(std::string& out) = 0;
+    virtual void GetTime(std::string& out) = 0;
+    virtual void GetTypeCode(std::string& out) = 0;  // "FXTS", "XSXZ", "QYSDSHC", "ZYSS", ...
+    // The business extension, a JSON text; written back when the opener completed it.
+    virtual void GetExtension(std::string& out) = 0;
+    virtual void SetExtension(const std::string& value) = 0;
+
+protected:
+    ~INoticeItem() = default;
+};
+
+struct INoticeItems : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{4E2B7C1A-93D5-4F0E-8A61-7B3C2D9E5F11}");
+    virtual std::int32_t GetCount() = 0;
+    virtual void GetItem(std::int32_t index, ComPtr<INoticeItem>& out) = 0;  // none outside the list
+    virtual std::int32_t Add(INoticeItem* item) = 0;
+    virtual void Clear() = 0;
+
+protected:
+    ~INoticeItems() = default;
+};
+
+// What a load of the message centre selects; the values' meaning is the centre's business.
+struct INoticeCondition : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{4E2B7C1A-93D5-4F0E-8A61-7B3C2D9E5F12}");
+    virtual void SetReadState(const std::string& value) = 0;
+    virtual void SetOwnOnly(bool value) = 0;
+    virtual void SetScope(const std::string& value) = 0;
+    virtual void SetTypes(const std::string& typeList) = 0;  // type codes joined by ";"
+
+protected:
+    ~INoticeCondition() = default;
+};
+
 struct INoticeManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{6D422DDC-B901-442D-B1CA-516E602E8043}");
     virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
@@ -37,6 +76,18 @@ struct INoticeManager : virtual IInterface {
     virtual std::int32_t QueryPendingConfirmations(const std::string& sdyf, const std::string& payeeIds,
                                                    IProgressView* progress, TDateTime declareTime,
                                                    INoticeInfos* list) = 0;
+    // The message centre. Added last, with defaults, so that centres made elsewhere need not change.
+    virtual void NewCondition(ComPtr<INoticeCondition>& out) { out = nullptr; }
+    virtual void NewNoticeItems(ComPtr<INoticeItems>& out) { out = nullptr; }
+    // Fills the list with the messages the condition selects; 0 on success.
+    virtual std::int32_t LoadNotices(INoticeCondition* condition, INoticeItems* list) {
+        (void)condition;
+        (void)list;
+        return -1;
+    }
+    // Fetches new messages from the servers; returns when done. Called off the UI thread.
+    virtual void FetchNotices(std::int32_t flags) { (void)flags; }
+    virtual std::int32_t GetMessageCount() { return 0; }
 
 protected:
     ~INoticeManager() = default;

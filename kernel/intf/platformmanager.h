@@ -115,6 +115,38 @@ struct IPlatformManager : virtual IInterface {
                              const std::string& printerSetFile, int copies, int kind, std::intptr_t window,
                              IMemDataSet* data, IStringList* in, std::string& error, IStringList* out) = 0;
 
+    // --- Home page -----------------------------------------------------------------------------
+    // Added last, with defaults, so that managers made elsewhere need not change.
+    // A count the portal shows beside a named entry ("QWT-ZELKA-MESSAGE").
+    virtual void SetMessageCount(const std::string& name, std::int32_t count) {
+        (void)name;
+        (void)count;
+    }
+    // A named navigation state ("TQ-ZXZT") with its key=value parameter text.
+    virtual void SetNavigationState(const std::string& name, const std::string& params) {
+        (void)name;
+        (void)params;
+    }
+    // Where the portal's navigation stands.
+    virtual void GetNavigationModule(std::string& out) { out.clear(); }
+    virtual void GetNavigationPosition(std::string& out) { out.clear(); }
+    // The portal's two display modes; either makes navigation events report open mode "0".
+    virtual bool IsEmbeddedMode() { return false; }
+    virtual bool IsSingleWindowMode() { return false; }
+    // The portal's application id of a sub-application.
+    virtual void GetAppId(const std::string& code, std::string& out) {
+        (void)code;
+        out.clear();
+    }
+    // Switches the company to another version of the client; false when the portal cannot.
+    virtual bool SwitchVersion(const std::string& versionCode, const std::string& companyCode) {
+        (void)versionCode;
+        (void)companyCode;
+        return false;
+    }
+    // Called before the department-number dialog shows.
+    virtual void PrepareDepartmentDialog() {}
+
 protected:
     ~IPlatformManager() = default;
 };

@@ -557,6 +557,27 @@ void TBaseFuncs::EndNetCall() {
 void TBaseFuncs::ConvertDivisionName(const std::string& stored, std::string& out) { out = trim(stored); }
 
 // The host registers its tracker as the named service "Default"; the base functions only hand it on.
+// The portal's event channel is not part of this installation: sent events go to the log.
+void TBaseFuncs::RecordEvent(const std::string& name, const std::string& json) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    pendingEvents_.push_back(name + ":" + json);
+}
+
+void TBaseFuncs::SendEvents(std::int32_t) {
+    std::vector<std::string> events;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        events.swap(pendingEvents_);
+        sentEvents_.insert(sentEvents_.end(), events.begin(), events.end());
+    }
+    for (const auto& e : events) LogInfo("[TBaseFuncs.SendEvents]" + e);
+}
+
+std::vector<std::string> TBaseFuncs::SentEvents() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return sentEvents_;
+}
+
 void TBaseFuncs::GetShareDataInf(ComPtr<IShareDataInf>& out) {
     out = nullptr;
     if (!IsServiceFactoryAvailable()) return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/basefuncs.h"
@@ -81,6 +82,10 @@ public:
     void MakeCheckedId(const std::string& checkText, const std::string& key, std::string& out) override;
     bool VerifyCheckedId(const std::string& checkText, const std::string& id) override;
     void NewMemDataSet(ComPtr<IMemDataSet>& out) override;
+    void RecordEvent(const std::string& name, const std::string& json) override;
+    void SendEvents(std::int32_t flags) override;
+    // Events sent so far, "name:json" each, oldest first.
+    std::vector<std::string> SentEvents() const;
 
 private:
     // The installation's key of secret texts (empty without installation keys) and the setting
@@ -96,6 +101,8 @@ private:
     std::int64_t lastStampMs_ = 0;
     int stampSeq_ = 0;
     std::atomic<int> netCalls_{0};
+    std::vector<std::string> pendingEvents_;  // guarded by mutex_
+    std::vector<std::string> sentEvents_;     // guarded by mutex_
 };
 
 // Parameter texts "KEY=value;...": keys compare without ASCII case and only whole keys match

@@ -436,6 +436,65 @@ bool TPlatformManager::OpenFunction(int kind, const std::string& functionCode, s
     }
 }
 
+void TPlatformManager::SetMessageCount(const std::string& name, std::int32_t count) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    messageCounts_[name] = count;
+}
+
+std::int32_t TPlatformManager::MessageCount(const std::string& name) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = messageCounts_.find(name);
+    return it == messageCounts_.end() ? -1 : it->second;
+}
+
+void TPlatformManager::SetNavigationState(const std::string& name, const std::string& params) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    navigationStates_[name] = params;
+}
+
+std::string TPlatformManager::NavigationState(const std::string& name) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = navigationStates_.find(name);
+    return it == navigationStates_.end() ? std::string() : it->second;
+}
+
+void TPlatformManager::SetNavigation(const std::string& module, const std::string& position) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    navModule_ = module;
+    navPosition_ = position;
+}
+
+void TPlatformManager::GetNavigationModule(std::string& out) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    out = navModule_;
+}
+
+void TPlatformManager::GetNavigationPosition(std::string& out) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    out = navPosition_;
+}
+
+bool TPlatformManager::IsEmbeddedMode() { return trim(value("Portal", "EmbeddedMode", "0")) == "1"; }
+
+bool TPlatformManager::IsSingleWindowMode() { return trim(value("Portal", "SingleWindowMode", "0")) == "1"; }
+
+void TPlatformManager::GetAppId(const std::string& code, std::string& out) { out = trim(value("AppIds", trim(code))); }
+
+// This installation holds one version of the client: a switch is remembered and refused.
+bool TPlatformManager::SwitchVersion(const std::string& versionCode, const std::string& companyCode) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        versionSwitches_.push_back(versionCode + "|" + companyCode);
+    }
+    LogErrorFmt("门户未安装版本[%s]，无法切换", versionCode);
+    return false;
+}
+
+std::vector<std::string> TPlatformManager::VersionSwitches() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return versionSwitches_;
+}
+
 bool TPlatformManager::QuerySwitch(const std::string& code) {
     return !trim(code).empty() && trim(value("Switches", trim(code), "0")) == "1";
 }

@@ -21,7 +21,9 @@
 // re-keyed.
 #include <functional>
 #include <mutex>
+#include <map>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "kernel/com/com.h"
@@ -54,6 +56,12 @@ public:
     bool WaitMessageShown() const;
     std::string WaitMessageText() const;
     int OnlineLoginRequests() const;
+    // What the home page told the portal: named counts, navigation states, version switches.
+    std::int32_t MessageCount(const std::string& name) const;  // -1 when never set
+    std::string NavigationState(const std::string& name) const;
+    std::vector<std::string> VersionSwitches() const;  // "version|company" per request
+    // The main frame reports where its navigation stands.
+    void SetNavigation(const std::string& module, const std::string& position);
 
     // IPlatformManager
     void GetCurSubApp(std::string& out) override;
@@ -99,6 +107,16 @@ public:
                      int copies, int kind, std::intptr_t window, IMemDataSet* data, IStringList* in,
                      std::string& error, IStringList* out) override;
 
+    void SetMessageCount(const std::string& name, std::int32_t count) override;
+    void SetNavigationState(const std::string& name, const std::string& params) override;
+    void GetNavigationModule(std::string& out) override;
+    void GetNavigationPosition(std::string& out) override;
+    bool IsEmbeddedMode() override;
+    bool IsSingleWindowMode() override;
+    void GetAppId(const std::string& code, std::string& out) override;
+    bool SwitchVersion(const std::string& versionCode, const std::string& companyCode) override;
+    void PrepareDepartmentDialog() override {}
+
     // IInstallationKeys
     bool GetInstallationKey(const std::string& purpose, std::int32_t bytes, std::string& out) override;
 
@@ -120,6 +138,10 @@ private:
     std::string waitText_;
     int loginRequests_ = 0;
     std::set<std::string> hiddenMenus_;
+    std::map<std::string, std::int32_t> messageCounts_;
+    std::map<std::string, std::string> navigationStates_;
+    std::string navModule_, navPosition_;
+    std::vector<std::string> versionSwitches_;
     ComPtr<IDBService> dbService_;  // the portal's own database service, made on first use
     std::mutex secretMutex_;        // guards secret_ (apart: the database opening asks for keys)
     std::string secret_;            // the installation's secret, read or made on first use

@@ -1,6 +1,7 @@
 #include "platform/hostsvc/notice/register.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -66,6 +67,49 @@ private:
     std::vector<ComPtr<IBusinessObject>> items_;
 };
 
+// A message of the centre as the centre keeps it.
+class TNoticeItem : public ComObject<INoticeItem> {
+public:
+    std::int32_t GetNumber() override { return number; }
+    void GetTitle(std::string& out) override { out = title; }
+    void GetContent(std::string& out) override { out = content; }
+    void GetTime(std::string& out) override { out = time; }
+    void GetTypeCode(std::string& out) override { out = type; }
+    void GetExtension(std::string& out) override { out = extension; }
+    void SetExtension(const std::string& value) override { extension = value; }
+
+    std::int32_t number = 0;
+    std::string title, content, time, type, extension;
+};
+
+class TNoticeItems : public ComObject<INoticeItems> {
+public:
+    std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
+    void GetItem(std::int32_t index, ComPtr<INoticeItem>& out) override {
+        out = index >= 0 && index < GetCount() ? items_[static_cast<std::size_t>(index)] : nullptr;
+    }
+    std::int32_t Add(INoticeItem* item) override {
+        if (!item) return -1;
+        items_.emplace_back(item);
+        return GetCount() - 1;
+    }
+    void Clear() override { items_.clear(); }
+
+private:
+    std::vector<ComPtr<INoticeItem>> items_;
+};
+
+class TNoticeCondition : public ComObject<INoticeCondition> {
+public:
+    void SetReadState(const std::string& value) override { readState = value; }
+    void SetOwnOnly(bool value) override { ownOnly = value; }
+    void SetScope(const std::string& value) override { scope = value; }
+    void SetTypes(const std::string& typeList) override { types = typeList; }
+
+    std::string readState, scope, types;
+    bool ownOnly = false;
+};
+
 class TNoticeManager : public ComObject<INoticeManager> {
 public:
     TNoticeManager() : error_(makeCom<TErrorInfo>()) {}
@@ -98,8 +142,39 @@ public:
         return 0;
     }
 
+    void NewCondition(ComPtr<INoticeCondition>& out) override { out = makeCom<TNoticeCondition>(); }
+    void NewNoticeItems(ComPtr<INoticeItems>& out) override { out = makeCom<TNoticeItems>(); }
+
+    // The messages kept of the types the condition names (all when it names none).
+    std::int32_t LoadNotices(INoticeCondition* condition, INoticeItems* list) override {
+        TraceScope trace("TNoticeManager.LoadNotices");
+        error_->Reset();
+        if (!list) {
+            error_->SetError(1, "未提供消息列表。");
+            return -1;
+        }
+        std::string types;
+        if (auto* own = dynamic_cast<TNoticeCondition*>(condition)) types = own->types;
+        const std::string wrapped = ";" + types + ";";
+        list->Clear();
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (const auto& item : kept_)
+            if (types.empty() || wrapped.find(";" + item->type + ";") != std::string::npos) list->Add(item.get());
+        return 0;
+    }
+
+    // The tax servers this installation talks to offer no message service: nothing new arrives.
+    void FetchNotices(std::int32_t) override { TraceScope trace("TNoticeManager.FetchNotices"); }
+
+    std::int32_t GetMessageCount() override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return static_cast<std::int32_t>(kept_.size());
+    }
+
 private:
     ComPtr<TErrorInfo> error_;
+    std::mutex mutex_;  // guards kept_: the fetch runs on a worker thread
+    std::vector<ComPtr<TNoticeItem>> kept_;
 };
 
 }  // namespace notice_service

@@ -9,6 +9,7 @@ void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterBasicDeductionHandlers(registry);
     RegisterDeclarationHandlers(registry);
     RegisterInsuranceHandlers(registry);
+    RegisterDueListHandlers(registry);
 }
 
 }  // namespace qwt::taxsim

@@ -21,6 +21,9 @@ void RegisterDeclarationHandlers(HandlerRegistry& registry);
 // (NO009 health, NO010 pension) and the upload of the month's schedules (J025, J061).
 void RegisterInsuranceHandlers(HandlerRegistry& registry);
 
+// The month's due list of an agent: returns to declare, declared, tax to pay (NQ004).
+void RegisterDueListHandlers(HandlerRegistry& registry);
+
 // A password as the stand-in keeps it: {"salt", "digest"} text, digest = SHA-256 of the salt
 // followed by the password; never the password itself.
 std::string PasswordRecord(const std::string& password);
