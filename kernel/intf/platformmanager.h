@@ -138,12 +138,6 @@ struct IPlatformManager : virtual IInterface {
         (void)code;
         out.clear();
     }
-    // Switches the company to another version of the client; false when the portal cannot.
-    virtual bool SwitchVersion(const std::string& versionCode, const std::string& companyCode) {
-        (void)versionCode;
-        (void)companyCode;
-        return false;
-    }
     // Called before the department-number dialog shows.
     virtual void PrepareDepartmentDialog() {}
 
