@@ -20,6 +20,7 @@
 #include "shell/base/shellstate.h"
 #include "shell/home/homeopeners.h"
 #include "shell/home/monthpicker.h"
+#include "shell/settings/settingsexports.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::shell::home {
@@ -467,6 +468,7 @@ void Tfrm_QWTHomePage::OnFinalEvent() {
         }
         WritePID();
         if (auto company = GetDOZACompanyManager()) company->PutRightJKZB();
+        settings::ShowHomePageHint();
         LogInfo("OnFinalEvent 1");
         ShowUndeclareTips();
         LogInfo("OnFinalEvent 2");
