@@ -130,25 +130,25 @@ std::string TDownLoadAppMgr::CurrentFile() const {
 
 std::string TDownLoadAppMgr::BuildProxyParams() {
     std::string enable, server, port, user, mode, password;
+    std::string programFolder;
+    try {
+        if (auto platform = GetPlatformManager()) platform->GetPortalPath(programFolder);
+    } catch (const std::exception&) {
+        programFolder.clear();  // no portal: no proxy file, and the key setting's default
+    }
+    if (!programFolder.empty() && programFolder.back() != '/') programFolder += '/';
+    std::string proxyFile = proxyFile_;
+    if (proxyFile.empty() && !programFolder.empty()) proxyFile = programFolder + kDefaultProxyFile;
     std::error_code ec;
-    const bool haveFile = std::filesystem::is_regular_file(proxyFile_, ec);
+    const bool haveFile = !proxyFile.empty() && std::filesystem::is_regular_file(proxyFile, ec);
     if (haveFile) {
-        enable = win::ReadIniString(proxyFile_, kProxySection, "ProxyEnable", "0");
-        server = win::ReadIniString(proxyFile_, kProxySection, "ProxyServer", "");
-        port = win::ReadIniString(proxyFile_, kProxySection, "ProxyPort", "0");
-        user = win::ReadIniString(proxyFile_, kProxySection, "ProxyUser", "");
-        mode = win::ReadIniString(proxyFile_, kProxySection, "ProxyMode", "0");
-        std::string key = proxyKey_;
-        if (key.empty()) {
-            std::string programFolder;
-            try {
-                if (auto platform = GetPlatformManager()) platform->GetPortalPath(programFolder);
-            } catch (const std::exception&) {
-                programFolder.clear();  // no portal: the setting's default
-            }
-            key = ProxyKeyOf(programFolder);
-        }
-        password = DecryptProxyPassword(win::ReadIniString(proxyFile_, kProxySection, "ProxyPassword", ""), key);
+        enable = win::ReadIniString(proxyFile, kProxySection, "ProxyEnable", "0");
+        server = win::ReadIniString(proxyFile, kProxySection, "ProxyServer", "");
+        port = win::ReadIniString(proxyFile, kProxySection, "ProxyPort", "0");
+        user = win::ReadIniString(proxyFile, kProxySection, "ProxyUser", "");
+        mode = win::ReadIniString(proxyFile, kProxySection, "ProxyMode", "0");
+        const std::string key = proxyKey_.empty() ? ProxyKeyOf(programFolder) : proxyKey_;
+        password = DecryptProxyPassword(win::ReadIniString(proxyFile, kProxySection, "ProxyPassword", ""), key);
     }
     if (!haveFile || enable == "0") {
         std::string detectedServer, detectedPort, bypass;

@@ -61,8 +61,9 @@ struct TAppInfo {
 
 using DownloadQueryHandler = std::function<void(TAppInfo& info, bool& needDownload)>;
 
-// The machine-wide proxy file of the download framework, section "PortalNetWork".
-inline constexpr const char* kDefaultProxyFile = "/etc/Quorvex/common/proxy.ini";
+// The portal's proxy file of the download framework, section "PortalNetWork": "Common/proxy.ini"
+// of the program folder unless the manager is given another.
+inline constexpr const char* kDefaultProxyFile = "Common/proxy.ini";
 inline constexpr const char* kProxySection = "PortalNetWork";
 // The key the proxy password is enciphered with is a setting: key "ProxyKey" of section
 // "Security" in the program folder's "Common/Security.ini", with this default.
@@ -135,7 +136,7 @@ private:
     TDownloadApps apps_;
     std::string lastError_;
     MessagePump pump_;
-    std::string proxyFile_ = kDefaultProxyFile;
+    std::string proxyFile_;  // empty: kDefaultProxyFile of the program folder
     std::string proxyKey_;
 };
 
