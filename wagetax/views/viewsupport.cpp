@@ -88,6 +88,40 @@ void SetColumnByType(grid::TVSTColumn* column, std::int32_t type, bool twelveAsT
     }
 }
 
+void ResetToCheckColumn(grid::TVSTColumns& columns) {
+    columns.Clear();
+    grid::TVSTColumn* check = columns.Add();
+    check->Width = 30;
+    check->Fixed = true;
+}
+
+void SetColumnFromInfo(grid::TVSTColumn* column, IColumnInfo* info, bool twelveAsText) {
+    info->GetTag(column->FieldName);
+    column->Visible = info->GetVisible();
+    info->GetCaption(column->Caption);
+    info->GetPropName(column->PropName);
+    column->Fixed = info->GetFix();
+    column->Width = info->GetWidth();
+    SetColumnByType(column, info->GetColumnType(), twelveAsText);
+}
+
+void SetColumnFooter(grid::TVSTColumn* column, bool summed) {
+    auto& footer = column->Footer();
+    if (column->PropName == "GH") {
+        footer.SummaryType = grid::stCount;
+        footer.DisplayFormat = "合计";
+        footer.Alignment = 0;
+    } else if (column->PropName == "XM") {
+        footer.SummaryType = grid::stCount;
+        footer.DisplayFormat = "记录数：0";
+        footer.Alignment = 0;
+    } else if (summed) {
+        footer.SummaryType = grid::stSum;
+        footer.DisplayFormat = "#,##0.00;-#,##0.00";
+        footer.Alignment = 1;
+    }
+}
+
 QLabel* NewLabel(QWidget* parent, const char* text, bool bold, const char* name) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     if (bold) {
