@@ -312,13 +312,7 @@ void Tfrm_YKYJCalcTax::BuildLayout() {
     pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
     outer->addWidget(pnlGrid, 1);
 
-    support::PagerBar bar;
-    outer->addWidget(support::NewPagerBar(this, bar));
-    btnPagePre = bar.pre;
-    lblPageRecCount = bar.count;
-    btnPageNext = bar.next;
-    lblPageInfo = bar.info;
-    edtPageNum = bar.size;
+    outer->addWidget(support::NewPagerBar(this, btnPagePre, lblPageRecCount, btnPageNext, lblPageInfo, edtPageNum));
 
     connect(btnReCalc, &kit::TQWTSpeedButton::clicked, this, &Tfrm_YKYJCalcTax::btnReCalcClick);
     connect(pcntrl_ReCalc, &kit::TPopControl::popSelect, this, &Tfrm_YKYJCalcTax::pcntrl_ReCalcPopSelect);

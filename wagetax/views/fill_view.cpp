@@ -320,13 +320,7 @@ void TFrm_YKYJView_ReportFill::BuildLayout() {
     pnlClientPanel->setObjectName(QStringLiteral("pnlClientPanel"));
     outer->addWidget(pnlClientPanel, 1);
 
-    support::PagerBar bar;
-    outer->addWidget(support::NewPagerBar(this, bar));
-    btnPagePre = bar.pre;
-    lblPageRecCount = bar.count;
-    btnPageNext = bar.next;
-    lblPageInfo = bar.info;
-    edtPageNum = bar.size;
+    outer->addWidget(support::NewPagerBar(this, btnPagePre, lblPageRecCount, btnPageNext, lblPageInfo, edtPageNum));
 
     tmrInitSystem = new QTimer(this);
     tmrInitSystem->setSingleShot(true);

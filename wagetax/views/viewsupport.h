@@ -93,8 +93,10 @@ struct PagerBar {
     QLabel* count = nullptr;
     kit::TQWTEdit* size = nullptr;
 };
-// Makes the bar's controls (children of parent) and the row that holds them.
-QWidget* NewPagerBar(QWidget* parent, PagerBar& bar);
+// Makes the bar's controls (children of parent) into the view's members and the row that holds
+// them.
+QWidget* NewPagerBar(QWidget* parent, kit::TQWTSpeedButton*& pre, QLabel*& count, kit::TQWTSpeedButton*& next,
+                     QLabel*& info, kit::TQWTEdit*& size);
 // The labels and the buttons' enabling for the pager's state; to page 1 first when reset.
 void ShowPagerState(IPageInfo* pager, const PagerBar& bar, bool reset);
 // A size typed past 10000 is put back to 10000 with "每页最多显示10000条！".
