@@ -312,13 +312,7 @@ void Tfrm_YKYJCalcTax::BuildLayout() {
     pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
     outer->addWidget(pnlGrid, 1);
 
-    support::PagerBar bar;
-    outer->addWidget(support::NewPagerBar(this, bar));
-    btnPagePre = bar.pre;
-    lblPageRecCount = bar.count;
-    btnPageNext = bar.next;
-    lblPageInfo = bar.info;
-    edtPageNum = bar.size;
+    outer->addWidget(support::NewPagerBar(this, btnPagePre, lblPageRecCount, btnPageNext, lblPageInfo, edtPageNum));
 
     connect(btnReCalc, &kit::TQWTSpeedButton::clicked, this, &Tfrm_YKYJCalcTax::btnReCalcClick);
     connect(pcntrl_ReCalc, &kit::TPopControl::popSelect, this, &Tfrm_YKYJCalcTax::pcntrl_ReCalcPopSelect);
@@ -603,10 +597,7 @@ void Tfrm_YKYJCalcTax::DoInitColumns(const CalcTaxItemDef& def) {
 
 void Tfrm_YKYJCalcTax::DoInitVSTColumns() {
     auto& columns = grid_->Columns();
-    columns.Clear();
-    grid::TVSTColumn* check = columns.Add();
-    check->Width = 30;
-    check->Fixed = true;
+    support::ResetToCheckColumn(columns);
     columnSet_ = nullptr;
     if (auto setManager = viewfw::nonres::GetColumnSetManager(); setManager && columnInfos_) {
         setManager->ApplyColumnSet(kCaption, columnInfos_.get());
@@ -633,41 +624,23 @@ void Tfrm_YKYJCalcTax::DoInitVSTColumns() {
 }
 
 void Tfrm_YKYJCalcTax::DoCreateColumn(IColumnInfo* info, grid::TVSTColumn* column) {
-    std::string text;
-    info->GetTag(text);
-    column->FieldName = text;
-    column->Visible = info->GetVisible();
-    info->GetCaption(column->Caption);
-    info->GetPropName(column->PropName);
-    column->Fixed = info->GetFix();
-    column->Width = info->GetWidth();
+    support::SetColumnFromInfo(column, info, true);
     column->Configured = true;
-    support::SetColumnByType(column, info->GetColumnType(), true);
 }
 
 void Tfrm_YKYJCalcTax::DoSetFooterColumn(IColumnInfo* info, grid::TVSTColumn* column) {
-    auto& footer = column->Footer();
     const std::string& prop = column->PropName;
-    std::string tag;
-    info->GetTag(tag);
-    const std::int32_t type = info->GetColumnType();
     if (prop == "SSKCS" || prop == "SL") {
+        auto& footer = column->Footer();
         footer.SummaryType = grid::stCount;
         footer.DisplayFormat = "--";
         footer.Alignment = 1;
-    } else if (prop == "GH") {
-        footer.SummaryType = grid::stCount;
-        footer.DisplayFormat = "合计";
-        footer.Alignment = 0;
-    } else if (prop == "XM") {
-        footer.SummaryType = grid::stCount;
-        footer.DisplayFormat = "记录数：0";
-        footer.Alignment = 0;
-    } else if ((type == 2 || type == 3) && prop != "BQQTKC.JCFY" && (tag.empty() || tag == "1")) {
-        footer.SummaryType = grid::stSum;
-        footer.DisplayFormat = "#,##0.00;-#,##0.00";
-        footer.Alignment = 1;
+        return;
     }
+    std::string tag;
+    info->GetTag(tag);
+    const std::int32_t type = info->GetColumnType();
+    support::SetColumnFooter(column, (type == 2 || type == 3) && prop != "BQQTKC.JCFY" && (tag.empty() || tag == "1"));
 }
 
 // ---- loading and showing rows ----------------------------------------------------------------

@@ -35,6 +35,18 @@ ComPtr<IQWT_YKYJ_TaxItem> RecordOf(grid::RowObject row) {
     return row ? queryAs<IQWT_YKYJ_TaxItem>(row) : ComPtr<IQWT_YKYJ_TaxItem>();
 }
 
+// Calls take with every record the manager holds, not only those the grid shows.
+template <class F>
+void ForEachManagerRecord(IQWT_YKYJ_TaxItemManager* manager, F&& take) {
+    ComPtr<IQWT_YKYJ_TaxItems> items;
+    manager->GetAllTaxItems(items);
+    for (int i = 0; items && i < items->GetCount(); ++i) {
+        ComPtr<IQWT_YKYJ_TaxItem> record;
+        items->GetTaxItem(i, record);
+        if (record) take(record.get());
+    }
+}
+
 }  // namespace fillcmd
 
 using namespace fillcmd;
@@ -435,13 +447,7 @@ void TFrm_YKYJView_ReportFill::DoEditColumn() {
         } else if (result.Scope == 1) {
             for (grid::RowObject row : grid_->DataList()) addRow(row);
         } else {
-            ComPtr<IQWT_YKYJ_TaxItems> items;
-            manager_->GetAllTaxItems(items);
-            for (int i = 0; items && i < items->GetCount(); ++i) {
-                ComPtr<IQWT_YKYJ_TaxItem> record;
-                items->GetTaxItem(i, record);
-                if (record) list->AddTaxItem(record.get());
-            }
+            ForEachManagerRecord(manager_.get(), [&](IQWT_YKYJ_TaxItem* record) { list->AddTaxItem(record); });
         }
         ComPtr<IProgressView> progress;
         GetUIService()->GetProgressView(progress);
@@ -563,13 +569,7 @@ void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
                             if (auto record = RecordOf(row); record && !record.as<IQWT_YKYJ_TaxItemHZXM>())
                                 addPayee(record.get());
                     } else {
-                        ComPtr<IQWT_YKYJ_TaxItems> items;
-                        manager_->GetAllTaxItems(items);
-                        for (int i = 0; items && i < items->GetCount(); ++i) {
-                            ComPtr<IQWT_YKYJ_TaxItem> record;
-                            items->GetTaxItem(i, record);
-                            if (record) addPayee(record.get());
-                        }
+                        ForEachManagerRecord(manager_.get(), addPayee);
                     }
                     std::string options;
                     GetBaseFuncs()->SetParamByKey(options, "FW", std::to_string(scope));

@@ -320,13 +320,7 @@ void TFrm_YKYJView_ReportFill::BuildLayout() {
     pnlClientPanel->setObjectName(QStringLiteral("pnlClientPanel"));
     outer->addWidget(pnlClientPanel, 1);
 
-    support::PagerBar bar;
-    outer->addWidget(support::NewPagerBar(this, bar));
-    btnPagePre = bar.pre;
-    lblPageRecCount = bar.count;
-    btnPageNext = bar.next;
-    lblPageInfo = bar.info;
-    edtPageNum = bar.size;
+    outer->addWidget(support::NewPagerBar(this, btnPagePre, lblPageRecCount, btnPageNext, lblPageInfo, edtPageNum));
 
     tmrInitSystem = new QTimer(this);
     tmrInitSystem->setSingleShot(true);
@@ -659,11 +653,7 @@ void TFrm_YKYJView_ReportFill::InitColumns() {
 }
 
 void TFrm_YKYJView_ReportFill::RebuildGridColumns(bool visibleOnly) {
-    auto& columns = grid_->Columns();
-    columns.Clear();
-    grid::TVSTColumn* check = columns.Add();
-    check->Width = 30;
-    check->Fixed = true;
+    support::ResetToCheckColumn(grid_->Columns());
     for (int i = 0; i < columnInfos_->GetCount(); ++i) {
         ComPtr<IColumnInfo> info;
         columnInfos_->GetColumn(i, info);
@@ -676,31 +666,13 @@ void TFrm_YKYJView_ReportFill::RebuildGridColumns(bool visibleOnly) {
 
 void TFrm_YKYJView_ReportFill::CreateGridColumn(IColumnInfo* info) {
     grid::TVSTColumn* column = grid_->Columns().Add();
-    info->GetTag(column->FieldName);
-    column->Visible = info->GetVisible();
-    info->GetCaption(column->Caption);
-    info->GetPropName(column->PropName);
-    column->Fixed = info->GetFix();
-    column->Width = info->GetWidth();
+    support::SetColumnFromInfo(column, info, false);
     column->Configured = !info->GetIsImport();
-    const std::int32_t type = info->GetColumnType();
-    support::SetColumnByType(column, type, false);
     column->Editable = info->GetEditable();
-    auto& footer = column->Footer();
+    const std::int32_t type = info->GetColumnType();
     const std::string& prop = column->PropName;
-    if (prop == "GH") {
-        footer.SummaryType = grid::stCount;
-        footer.DisplayFormat = "合计";
-        footer.Alignment = 0;
-    } else if (prop == "XM") {
-        footer.SummaryType = grid::stCount;
-        footer.DisplayFormat = "记录数：0";
-        footer.Alignment = 0;
-    } else if ((type == 2 || type == 3) && prop != "SSKCS" && prop != "BQQTKC.JCFY" && prop != "SL") {
-        footer.SummaryType = grid::stSum;
-        footer.DisplayFormat = "#,##0.00;-#,##0.00";
-        footer.Alignment = 1;
-    }
+    support::SetColumnFooter(column,
+                             (type == 2 || type == 3) && prop != "SSKCS" && prop != "BQQTKC.JCFY" && prop != "SL");
     ComPtr<IColumnSetItem> entry;
     if (columnSet_) columnSet_->FindItem(prop, entry);
     column->Data = entry.get();  // kept alive by columnSet_

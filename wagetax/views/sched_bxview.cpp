@@ -85,16 +85,11 @@ TInsuranceScheduleView::TInsuranceScheduleView(const TInsuranceViewTexts& texts,
     totals->addWidget(sched::NewViewLabel(this, "lbl9", QStringLiteral("元")));
     totals->addStretch(1);
 
-    pcImport = new kit::TPopControl(this);
-    pcImport->setObjectName(QStringLiteral("pcImport"));
-    pcImport->SetText(QStringLiteral("导入"));
-    pcImport->setFixedSize(80, 32);
-    btnEdit = sched::NewViewButton(this, "btnEdit", "修改");
-    btnExport = sched::NewViewButton(this, "btnExport", "导出");
-    btnBack = sched::NewViewButton(this, "btnBack", "返回");
-    for (QWidget* w : {static_cast<QWidget*>(pcImport), static_cast<QWidget*>(btnEdit),
-                       static_cast<QWidget*>(btnExport), static_cast<QWidget*>(btnBack)})
-        totals->addWidget(w);
+    const sched::TViewCommands commands = sched::AddViewCommands(this, totals, false);
+    pcImport = commands.Import;
+    btnEdit = commands.Edit;
+    btnExport = commands.Export;
+    btnBack = commands.Back;
     layout->addLayout(totals);
 
     VSTMain = new grid::TVSTTree(this);

@@ -200,6 +200,26 @@ void FillImportPopup(kit::TPopControl* popup, bool editable) {
     popup->AddItem({QStringLiteral("模板下载"), QStringLiteral("pmDownload"), true, true});
 }
 
+TViewCommands AddViewCommands(QWidget* parent, QHBoxLayout* row, bool withFind) {
+    TViewCommands c;
+    c.Import = new kit::TPopControl(parent);
+    c.Import->setObjectName(QStringLiteral("pcImport"));
+    c.Import->SetText(QStringLiteral("导入"));
+    c.Import->setFixedSize(80, 32);
+    row->addWidget(c.Import);
+    c.Edit = NewViewButton(parent, "btnEdit", "修改");
+    row->addWidget(c.Edit);
+    c.Export = NewViewButton(parent, "btnExport", "导出");
+    row->addWidget(c.Export);
+    if (withFind) {
+        c.Find = NewViewButton(parent, "btnFind", "展开查询条件", 120);
+        row->addWidget(c.Find);
+    }
+    c.Back = NewViewButton(parent, "btnBack", "返回");
+    row->addWidget(c.Back);
+    return c;
+}
+
 TEditorButtons AddEditorButtons(QWidget* bar) {
     TEditorButtons buttons;
     buttons.Prev = viewfw::NewDialogButton(bar, "上一条", {80, 32});

@@ -22,6 +22,7 @@
 #include "viewfw/grid/vsttree.h"
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPainter;
 
@@ -100,6 +101,14 @@ QLabel* NewViewLabel(QWidget* parent, const char* name, const QString& text);
 QLabel* AddHeaderValue(QWidget* parent, QGridLayout* grid, int row, int column, const char* caption, const char* name);
 // The import pop-up of a view: "导入数据" only while the month may change, "模板下载" always.
 void FillImportPopup(kit::TPopControl* popup, bool editable);
+
+// The command buttons of a schedule view, added to its row in this order: import pop-up, modify,
+// export, the search panel's toggle (only when asked; none otherwise) and back.
+struct TViewCommands {
+    kit::TPopControl* Import = nullptr;
+    kit::TQWTSpeedButton *Edit = nullptr, *Export = nullptr, *Find = nullptr, *Back = nullptr;
+};
+TViewCommands AddViewCommands(QWidget* parent, QHBoxLayout* row, bool withFind);
 
 // The bottom bar of the line editors: previous, next, save and cancel, right-aligned.
 struct TEditorButtons {

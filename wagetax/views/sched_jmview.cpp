@@ -98,17 +98,12 @@ Tfrm_YKYJFuBFill_JMSE::Tfrm_YKYJFuBFill_JMSE(QWidget* parent) : viewfw::Tfrm_Cus
     operations->addWidget(pnlJSTotal);
     operations->addWidget(pnlMSTotal);
     operations->addStretch(1);
-    pcImport = new kit::TPopControl(this);
-    pcImport->setObjectName(QStringLiteral("pcImport"));
-    pcImport->SetText(QStringLiteral("导入"));
-    pcImport->setFixedSize(80, 32);
-    btnEdit = sched::NewViewButton(this, "btnEdit", "修改");
-    btnExport = sched::NewViewButton(this, "btnExport", "导出");
-    btnFind = sched::NewViewButton(this, "btnFind", "展开查询条件", 120);
-    btnBack = sched::NewViewButton(this, "btnBack", "返回");
-    for (QWidget* w : {static_cast<QWidget*>(pcImport), static_cast<QWidget*>(btnEdit),
-                       static_cast<QWidget*>(btnExport), static_cast<QWidget*>(btnFind), static_cast<QWidget*>(btnBack)})
-        operations->addWidget(w);
+    const sched::TViewCommands commands = sched::AddViewCommands(this, operations, true);
+    pcImport = commands.Import;
+    btnEdit = commands.Edit;
+    btnExport = commands.Export;
+    btnFind = commands.Find;
+    btnBack = commands.Back;
     layout->addLayout(operations);
 
     pnlSearchPanel = new QWidget(this);

@@ -88,6 +88,40 @@ void SetColumnByType(grid::TVSTColumn* column, std::int32_t type, bool twelveAsT
     }
 }
 
+void ResetToCheckColumn(grid::TVSTColumns& columns) {
+    columns.Clear();
+    grid::TVSTColumn* check = columns.Add();
+    check->Width = 30;
+    check->Fixed = true;
+}
+
+void SetColumnFromInfo(grid::TVSTColumn* column, IColumnInfo* info, bool twelveAsText) {
+    info->GetTag(column->FieldName);
+    column->Visible = info->GetVisible();
+    info->GetCaption(column->Caption);
+    info->GetPropName(column->PropName);
+    column->Fixed = info->GetFix();
+    column->Width = info->GetWidth();
+    SetColumnByType(column, info->GetColumnType(), twelveAsText);
+}
+
+void SetColumnFooter(grid::TVSTColumn* column, bool summed) {
+    auto& footer = column->Footer();
+    if (column->PropName == "GH") {
+        footer.SummaryType = grid::stCount;
+        footer.DisplayFormat = "合计";
+        footer.Alignment = 0;
+    } else if (column->PropName == "XM") {
+        footer.SummaryType = grid::stCount;
+        footer.DisplayFormat = "记录数：0";
+        footer.Alignment = 0;
+    } else if (summed) {
+        footer.SummaryType = grid::stSum;
+        footer.DisplayFormat = "#,##0.00;-#,##0.00";
+        footer.Alignment = 1;
+    }
+}
+
 QLabel* NewLabel(QWidget* parent, const char* text, bool bold, const char* name) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     if (bold) {
@@ -113,28 +147,29 @@ kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name) {
     return e;
 }
 
-QWidget* NewPagerBar(QWidget* parent, PagerBar& bar) {
+QWidget* NewPagerBar(QWidget* parent, kit::TQWTSpeedButton*& pre, QLabel*& count, kit::TQWTSpeedButton*& next,
+                     QLabel*& info, kit::TQWTEdit*& size) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(12, 0, 12, 0);
     row->addStretch();
-    bar.pre = NewButton(parent, "<", 28, "btnPagePre");
-    row->addWidget(bar.pre);
-    bar.count = NewLabel(parent, "共0条记录", false, "lblPageRecCount");
-    row->addWidget(bar.count);
-    bar.next = NewButton(parent, ">", 28, "btnPageNext");
-    row->addWidget(bar.next);
-    bar.info = NewLabel(parent, "0/0", false, "lblPageInfo");
-    row->addWidget(bar.info);
+    pre = NewButton(parent, "<", 28, "btnPagePre");
+    row->addWidget(pre);
+    count = NewLabel(parent, "共0条记录", false, "lblPageRecCount");
+    row->addWidget(count);
+    next = NewButton(parent, ">", 28, "btnPageNext");
+    row->addWidget(next);
+    info = NewLabel(parent, "0/0", false, "lblPageInfo");
+    row->addWidget(info);
     row->addWidget(NewLabel(parent, "  每页显示条数"));
-    bar.size = new kit::TQWTEdit(parent);
-    bar.size->setObjectName(QStringLiteral("edtPageNum"));
-    bar.size->SetInputStyle(kit::TInputStyle::ISNumber);
-    bar.size->SetDecimalLength(0);
-    bar.size->SetTabOnEnter(false);
-    bar.size->setAlignment(Qt::AlignCenter);
-    bar.size->setFixedSize(57, 20);
-    bar.size->setText(QStringLiteral("0"));
-    row->addWidget(bar.size);
+    size = new kit::TQWTEdit(parent);
+    size->setObjectName(QStringLiteral("edtPageNum"));
+    size->SetInputStyle(kit::TInputStyle::ISNumber);
+    size->SetDecimalLength(0);
+    size->SetTabOnEnter(false);
+    size->setAlignment(Qt::AlignCenter);
+    size->setFixedSize(57, 20);
+    size->setText(QStringLiteral("0"));
+    row->addWidget(size);
     auto* box = new QWidget(parent);
     box->setFixedHeight(57);
     box->setLayout(row);

@@ -16,7 +16,8 @@ class QWidget;
 
 namespace qwt::grid {
 class TVSTColumn;
-}
+class TVSTColumns;
+}  // namespace qwt::grid
 namespace qwt::kit {
 class TQWTEdit;
 class TQWTSpeedButton;
@@ -68,6 +69,15 @@ ComPtr<I> NewFactoryObject() {
 // 8 right and numeric (display 2), 10 right by the compare event, 11 yes/no. Type 12 is text when
 // twelveAsText, else it keeps the grid's defaults like any other type.
 void SetColumnByType(grid::TVSTColumn* column, std::int32_t type, bool twelveAsText);
+// The first column of the paged views' grids: the 30-pixel fixed check column, the columns
+// cleared before it.
+void ResetToCheckColumn(grid::TVSTColumns& columns);
+// A grid column from its column information: field, visibility, caption, property, fixing and
+// width, then the settings by type above.
+void SetColumnFromInfo(grid::TVSTColumn* column, IColumnInfo* info, bool twelveAsText);
+// The footer of the staff number "GH" reads "合计", that of the name "XM" counts the records;
+// any other column totals its amounts when summed.
+void SetColumnFooter(grid::TVSTColumn* column, bool summed);
 
 // The controls of the paged views: a label (bold when asked), a dialog-style button and a search
 // edit of at most 40 characters, each named.
@@ -83,8 +93,10 @@ struct PagerBar {
     QLabel* count = nullptr;
     kit::TQWTEdit* size = nullptr;
 };
-// Makes the bar's controls (children of parent) and the row that holds them.
-QWidget* NewPagerBar(QWidget* parent, PagerBar& bar);
+// Makes the bar's controls (children of parent) into the view's members and the row that holds
+// them.
+QWidget* NewPagerBar(QWidget* parent, kit::TQWTSpeedButton*& pre, QLabel*& count, kit::TQWTSpeedButton*& next,
+                     QLabel*& info, kit::TQWTEdit*& size);
 // The labels and the buttons' enabling for the pager's state; to page 1 first when reset.
 void ShowPagerState(IPageInfo* pager, const PagerBar& bar, bool reset);
 // A size typed past 10000 is put back to 10000 with "每页最多显示10000条！".

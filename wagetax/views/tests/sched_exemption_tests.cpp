@@ -75,18 +75,6 @@ protected:
         return OpenLoaded<Tfrm_YKYJFuBFill_JMSE>(ShowJMFuBInfoExt(1, MainViewParams().c_str()));
     }
 
-    static bool selectRow(grid::TVSTTree* tree, const QString& name) {
-        for (int row = 0; row < tree->RootNodeCount(); ++row) {
-            if (CellText(tree, row, 1) != name) continue;
-            grid::TVSTNode* node = tree->Model()->TopNode(row);
-            tree->ClearSelection();
-            tree->SetFocusedNode(node, 0);
-            tree->SetSelected(node, true);
-            return true;
-        }
-        return false;
-    }
-
     ComPtr<IQWT_YKYJ_JMXXManager> manager_;
     std::string item_, nature_, itemName_, natureName_;
 };
@@ -104,7 +92,7 @@ TEST_F(ExemptionSchedule, TotalsCountFilledRowsOncePerPayeeAndAddTheirAmounts) {
     ASSERT_EQ(view->VSTJS->RootNodeCount(), 3);
     std::vector<std::string> states;
     for (const char* name : {"张甲", "李乙", "王丙"}) {
-        ASSERT_TRUE(selectRow(view->VSTJS, QString::fromUtf8(name)));
+        ASSERT_TRUE(SelectRow(view->VSTJS, QString::fromUtf8(name)));
         states.push_back(view->VSTJS->NodeText(view->VSTJS->FocusedNode(), 6).toStdString());
     }
     EXPECT_EQ(states, (std::vector<std::string>{"已填写", "待完善", "未填写"}));
@@ -124,7 +112,7 @@ TEST_F(ExemptionSchedule, TheEditorSavesCheckedLinesAndTheTotalsFollowTheListedR
     view->edtXM->setText(QStringLiteral("孙"));
     view->btnSearchClick();
     ASSERT_EQ(view->VSTJS->RootNodeCount(), 1);
-    ASSERT_TRUE(selectRow(view->VSTJS, QStringLiteral("孙戊")));
+    ASSERT_TRUE(SelectRow(view->VSTJS, QStringLiteral("孙戊")));
 
     bool opened = false;
     WhenModal<Tfrm_YKYJJMSEEdit>([&](Tfrm_YKYJJMSEEdit& d) {
@@ -166,7 +154,7 @@ TEST_F(ExemptionSchedule, ADeclaredMonthOpensRowsOnlyForViewing) {
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->btnEdit->isEnabled());
     EXPECT_FALSE(view->pcImport->isEnabled());
-    ASSERT_TRUE(selectRow(view->VSTJS, QStringLiteral("周己")));
+    ASSERT_TRUE(SelectRow(view->VSTJS, QStringLiteral("周己")));
     bool opened = false;
     WhenModal<Tfrm_YKYJJMSEEdit>([&](Tfrm_YKYJJMSEEdit& d) {
         opened = true;

@@ -95,6 +95,18 @@ QString ScheduleTest::CellText(grid::TVSTTree* tree, int row, int column) {
     return tree->NodeText(tree->Model()->TopNode(row), column);
 }
 
+bool ScheduleTest::SelectRow(grid::TVSTTree* tree, const QString& name) {
+    for (int row = 0; row < tree->RootNodeCount(); ++row) {
+        if (CellText(tree, row, 1) != name) continue;
+        grid::TVSTNode* node = tree->Model()->TopNode(row);
+        tree->ClearSelection();
+        tree->SetFocusedNode(node, 0);
+        tree->SetSelected(node, true);
+        return true;
+    }
+    return false;
+}
+
 std::vector<std::string> ScheduleTest::infoTexts() const {
     std::vector<std::string> texts;
     for (const auto& call : ui().calls())

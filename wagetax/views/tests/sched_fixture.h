@@ -48,6 +48,8 @@ protected:
     // Edits a cell as the user does: its editor opened, the text put in, the edit ended.
     static bool EditCell(grid::TVSTTree* tree, int row, int column, const QString& text);
     static QString CellText(grid::TVSTTree* tree, int row, int column);
+    // Focuses and selects the row whose name column reads name; false when there is none.
+    static bool SelectRow(grid::TVSTTree* tree, const QString& name);
     // Texts of the information boxes shown since the test began.
     std::vector<std::string> infoTexts() const;
     bool Shown(const std::string& text) const;

@@ -26,18 +26,6 @@ protected:
     Tfrm_YKYJFuBFill_SYYLBX* openPension() {
         return OpenLoaded<Tfrm_YKYJFuBFill_SYYLBX>(ShowSYYLBXFuBInfoExt(1, MainViewParams().c_str()));
     }
-    // Focuses and selects the row whose name column reads name; false when there is none.
-    static bool selectRow(grid::TVSTTree* tree, const QString& name) {
-        for (int row = 0; row < tree->RootNodeCount(); ++row) {
-            if (CellText(tree, row, 1) != name) continue;
-            grid::TVSTNode* node = tree->Model()->TopNode(row);
-            tree->ClearSelection();
-            tree->SetFocusedNode(node, 0);
-            tree->SetSelected(node, true);
-            return true;
-        }
-        return false;
-    }
     // A valid policy in line `line` of the health editor.
     static void fillPolicy(Tfrm_YKYJSYJKBXEdit& d, int line, const char* code, const char* yearly, const char* monthly,
                            const char* deducted) {
@@ -59,7 +47,7 @@ TEST_F(InsuranceSchedule, APolicySavedInTheEditorIsStoredRecountedAndReported) {
     EXPECT_EQ(CellText(view->VSTMain, 0, 5), QStringLiteral("未填写"));
     EXPECT_EQ(view->lblRS->text(), QStringLiteral("0"));
 
-    ASSERT_TRUE(selectRow(view->VSTMain, QStringLiteral("甲一")));
+    ASSERT_TRUE(SelectRow(view->VSTMain, QStringLiteral("甲一")));
     bool opened = false;
     WhenModal<Tfrm_YKYJSYJKBXEdit>([&](Tfrm_YKYJSYJKBXEdit& d) {
         opened = true;
@@ -96,7 +84,7 @@ TEST_F(InsuranceSchedule, OnlyAPremiumAbove200NoticesBeforeTheEditorOpens) {
     for (const Case& c : {Case{"乙二", false}, Case{"丙三", true}}) {
         SCOPED_TRACE(c.name);
         ui().clear();
-        ASSERT_TRUE(selectRow(view->VSTMain, QString::fromUtf8(c.name)));
+        ASSERT_TRUE(SelectRow(view->VSTMain, QString::fromUtf8(c.name)));
         bool opened = false;
         WhenModal<Tfrm_YKYJSYJKBXEdit>([&](Tfrm_YKYJSYJKBXEdit& d) {
             opened = true;
@@ -124,7 +112,7 @@ TEST_F(InsuranceSchedule, EditorsKeepAtMostFiveLinesAndAlwaysOne) {
                           Case{pension, "戊五", "添加失败，最多允许添加五条扣除明细。"}}) {
         SCOPED_TRACE(c.name);
         ui().clear();
-        ASSERT_TRUE(selectRow(c.view->VSTMain, QString::fromUtf8(c.name)));
+        ASSERT_TRUE(SelectRow(c.view->VSTMain, QString::fromUtf8(c.name)));
         std::vector<int> counts;
         auto act = [&](TInsuranceLineEditor& d) {
             for (int i = 0; i < 6; ++i) d.ClickAdd();
@@ -149,7 +137,7 @@ TEST_F(InsuranceSchedule, AFailedCheckFocusesTheCellTheManagerNames) {
     const std::string nsrid = AddPayeeWith("己六", "SYJKBX", "150.00");
     auto* view = openHealth();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(selectRow(view->VSTMain, QStringLiteral("己六")));
+    ASSERT_TRUE(SelectRow(view->VSTMain, QStringLiteral("己六")));
     int focusedRow = -1, focusedColumn = -1;
     WhenModal<Tfrm_YKYJSYJKBXEdit>([&](Tfrm_YKYJSYJKBXEdit& d) {
         fillPolicy(d, 0, "201900000000000001", "1200.00", "100.00", "100.00");
@@ -203,7 +191,7 @@ TEST_F(InsuranceSchedule, ADeclaredMonthOnlyShowsItsLines) {
     view->pcImport->Menu()->hide();
 
     // A double click still opens the row, in an editor that refuses changes.
-    ASSERT_TRUE(selectRow(view->VSTMain, QStringLiteral("癸十")));
+    ASSERT_TRUE(SelectRow(view->VSTMain, QStringLiteral("癸十")));
     bool opened = false;
     WhenModal<Tfrm_YKYJSYJKBXEdit>([&](Tfrm_YKYJSYJKBXEdit& d) {
         opened = true;
