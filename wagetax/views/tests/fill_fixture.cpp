@@ -56,14 +56,7 @@ TFrm_YKYJView_ReportFill* FillTest::open(const std::string& sdxm, const std::str
     return view;
 }
 
-void FillTest::declareMonth() {
-    ComPtr<IYKYJDeclareManager> declare;
-    categoryManager()->GetDeclareManager(declare);
-    ComPtr<IQWT_DeclareInfo> info;
-    declare->GetDeclareInfo(info);
-    ASSERT_TRUE(info);
-    info->SetSBBZ(2);
-}
+void FillTest::declareMonth() { MarkMonth(2); }
 
 bool FillTest::shown(const std::string& text) const {
     const auto m = ui().messages();

@@ -56,14 +56,7 @@ std::string ScheduleTest::AddPayeeWith(const std::string& name, const char* colu
     return nsrid;
 }
 
-void ScheduleTest::DeclareMonth() {
-    ComPtr<IYKYJDeclareManager> declare;
-    categoryManager()->GetDeclareManager(declare);
-    ComPtr<IQWT_DeclareInfo> info;
-    declare->GetDeclareInfo(info);
-    ASSERT_TRUE(info);
-    info->SetSBBZ(2);
-}
+void ScheduleTest::DeclareMonth() { MarkMonth(2); }
 
 std::string ScheduleTest::MainViewParams() const {
     return "FYKYJMainForm=" + std::to_string(win::HandleOf(probe_.get())) + ";";

@@ -125,10 +125,8 @@ TEST_F(SelectViewsTest, ClearingIsRefusedInADeclaredMonth) {
     AddWage(NewNsrid(), "李四", NewIdNumber(), "5000");
     ComPtr<IYKYJDeclareManager> declare;
     categoryManager()->GetDeclareManager(declare);
-    ComPtr<IQWT_DeclareInfo> info;
-    declare->GetDeclareInfo(info);
+    ComPtr<IQWT_DeclareInfo> info = MarkMonth(2);
     ASSERT_TRUE(info);
-    info->SetSBBZ(2);
     ASSERT_EQ(declare->SaveDeclareInfo(info.get()), 0);
     auto* v = openItems();
     ASSERT_TRUE(v);

@@ -128,6 +128,16 @@ QWidget* ViewsTest::container() {
 
 ComPtr<IQWT_YKYJ_CategoryManager> ViewsTest::categoryManager() const { return GetYKYJCategoryManager(); }
 
+ComPtr<IQWT_DeclareInfo> ViewsTest::MarkMonth(std::int32_t sbbz) {
+    ComPtr<IYKYJDeclareManager> declare;
+    categoryManager()->GetDeclareManager(declare);
+    ComPtr<IQWT_DeclareInfo> info;
+    if (declare) declare->GetDeclareInfo(info);
+    EXPECT_TRUE(info);
+    if (info) info->SetSBBZ(sbbz);
+    return info;
+}
+
 std::vector<TextRow> ViewsTest::rows(const std::string& sql) const {
     return qwt::wagetax::test::QueryRows(WtEnv::get().db().get(), sql);
 }

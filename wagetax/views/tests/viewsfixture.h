@@ -94,6 +94,9 @@ protected:
     static std::string NewNsrid();
     // The category manager of wagetaxcore, through the library's getter.
     ComPtr<IQWT_YKYJ_CategoryManager> categoryManager() const;
+    // Marks the month's declaration record (in memory) with SBBZ, 2 = declared; the record, so that
+    // a test can save it or put it back. Fails the test when there is none.
+    ComPtr<IQWT_DeclareInfo> MarkMonth(std::int32_t sbbz = 2);
     std::vector<TextRow> rows(const std::string& sql) const;
 
     // Processes events until pred holds or ms milliseconds pass; pred's last answer.
