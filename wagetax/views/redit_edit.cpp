@@ -94,7 +94,7 @@ std::string TFrm_YJYKReportEdit::CurrentMonth() const {
     return month;
 }
 
-std::string TFrm_YJYKReportEdit::DictName(const std::string& code) const {
+std::string ReportItemName(const std::string& code) {
     std::string name;
     viewfw::GetSDXMCodeDict()->GetNameByCode(code, name);
     return name;
@@ -170,20 +170,9 @@ bool TFrm_YJYKReportEdit::InitForm() {
     try {
         std::string section, caption;
         manager_->GetSDXM(section);
-        auto help = viewfw::GetFollowHelpCodeDict();
-        hints_ = new kit::TQXDKDJHintMgr(
-            [help](const QString& key, const QString& sect) {
-                std::string text;
-                if (help) help->HintByPropName(key.toStdString(), sect.toStdString(), text);
-                return QString::fromStdString(text);
-            },
-            {}, this);
-        hints_->AttachToForm(QString::fromStdString(section), this);
-
+        NewHintMgr()->AttachToForm(QString::fromStdString(section), this);
         manager_->GetSDXMMC(caption);
-        const char* suffix = mode_ == remAdd ? " 新增" : mode_ == remModify ? " 编辑" : " 浏览";
-        lblSysTitle->setText(QString::fromStdString(caption + suffix));
-        setWindowTitle(lblSysTitle->text());
+        ShowModeTitle(caption);
 
         edtGH->SetDefaultText(QStringLiteral("请输入工号"));
         edtXM->SetDefaultText(QStringLiteral("请输入姓名"));
@@ -205,21 +194,13 @@ bool TFrm_YJYKReportEdit::InitForm() {
         ApplyModeToButtons();
 
         BuildBindings();
-        SetViewChangeEvent(false);
-        SetDataToView(nullptr);
-        SetViewChangeEvent(true);
+        Refill();
         TakeSnapshot();
         return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.InitForm]") + e.what());
         return false;
     }
-}
-
-void TFrm_YJYKReportEdit::FormClose() {
-    delete hints_;
-    hints_ = nullptr;
-    TReportEditBase::FormClose();
 }
 
 // ---- copies between record and view ------------------------------------------------------------
@@ -250,7 +231,7 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* sender) {
         if (!codeFromCombo_) {
             edit_->GetSDXM(code);
             const QSignalBlocker block(cbxSDXM);
-            cbxSDXM->setCurrentIndex(cbxSDXM->findText(QString::fromStdString(DictName(code))));
+            cbxSDXM->setCurrentIndex(cbxSDXM->findText(QString::fromStdString(ReportItemName(code))));
         }
         for (const auto& b : Bindings()) {
             if (b.control == sender || !ShownWithParent(b.control)) continue;
@@ -351,12 +332,6 @@ void TFrm_YJYKReportEdit::CalcRecord() {
     if (edit_) edit_->Calc("");
 }
 
-void TFrm_YJYKReportEdit::Refill() {
-    SetViewChangeEvent(false);
-    SetDataToView(nullptr);
-    SetViewChangeEvent(true);
-}
-
 // ---- payee and history ---------------------------------------------------------------------------
 
 void TFrm_YJYKReportEdit::OnNsrCompleteSelect(const QVariant& data) {
@@ -436,22 +411,14 @@ void TFrm_YJYKReportEdit::cbxSDXMChange() {
 
 void TFrm_YJYKReportEdit::StepTo(const EditorNavigation& next, bool forward) {
     if (next.record.as<IQWT_YKYJ_TaxItemHZXM>()) {
-        btnBtnPrev->setEnabled(forward);
-        btnBtnNext->setEnabled(!forward);
-        GetUIService()->ShowInfo(forward ? "下一条数据是汇总申报明细，不能在本页面编辑。"
-                                         : "上一条数据是汇总申报明细，不能在本页面编辑。",
-                                 0);
+        RefuseStep(forward, forward ? "下一条数据是汇总申报明细，不能在本页面编辑。"
+                                    : "上一条数据是汇总申报明细，不能在本页面编辑。");
         return;
     }
     source_ = next.record;
     source_->GetSDXM(sdxm_);
     if (!CreateEditTaxItem(sdxm_)) return;
-    SetViewChangeEvent(false);
-    SetDataToView(nullptr);
-    SetViewChangeEvent(true);
-    TakeSnapshot();
-    btnBtnPrev->setEnabled(!next.atStart);
-    btnBtnNext->setEnabled(!next.atEnd);
+    ShowSteppedRecord(next);
 }
 
 // ---- checks and save -----------------------------------------------------------------------------
@@ -520,36 +487,23 @@ bool TFrm_YJYKReportEdit::DoSave() {
                 return false;
         edit_->SetGXBZ(1);
         const std::int32_t rc = manager_->SaveObject(edit_.get(), options);
-        std::string savedAs;
-        edit_->GetTagValue("SAVETYPE", savedAs);
-        if (rc != 0) {
-            ComPtr<IErrorInfo> info;
-            manager_->GetErrorInfo(info);
-            viewfw::ShowResultMessage(mode_ == remAdd ? "新增报表" : "修改报表", info.get(), "关闭");
-            return false;
-        }
-        ComPtr<IQWT_YKYJ_TaxItems> loaded;
-        manager_->GetAllTaxItems(loaded);
-        if (savedAs != "INSERT") {
-            std::string key;
-            edit_->GetKey(key);
-            const int at = loaded ? loaded->IndexOfKey(key) : -1;
-            if (at >= 0) {
-                ComPtr<IQWT_YKYJ_TaxItem> held;
-                loaded->GetTaxItem(at, held);
-                if (held) {
-                    source_ = held;
-                    source_->CopyFrom(edit_.get());
-                }
-            }
-            ui->ShowInfo("修改成功！", 0);
-            NoteSaved(1);
+        const TSaveOutcome outcome = FinishSave(
+            rc,
+            [this] {
+                ComPtr<IErrorInfo> info;
+                manager_->GetErrorInfo(info);
+                return info;
+            },
+            [this] {
+                ComPtr<IQWT_YKYJ_TaxItems> loaded;
+                manager_->GetAllTaxItems(loaded);
+                return loaded;
+            });
+        if (outcome == TSaveOutcome::Failed) return false;
+        if (outcome == TSaveOutcome::Updated) {
             TakeSnapshot();
             return true;
         }
-        if (loaded) loaded->AddTaxItem(edit_.get());
-        ui->ShowInfo("新增成功！", 0);
-        NoteSaved(0);
         // Ready for the next payee of the same item: an empty record, the candidates kept.
         CreateEditTaxItem(sdxm_);
         payee_ = nullptr;
@@ -577,10 +531,9 @@ bool CheckBaseData(IQWT_YKYJ_TaxItemManager* manager, IQWT_YKYJ_TaxItem* record,
     if (mode == remAdd) return true;
     if (!record) return false;
     try {
-        std::string code, name;
+        std::string code;
         record->GetSDXM(code);
-        viewfw::GetSDXMCodeDict()->GetNameByCode(code, name);
-        return !code.empty() && !name.empty();
+        return !code.empty() && !ReportItemName(code).empty();
     } catch (const std::exception& e) {
         LogError(std::string("[CheckBaseData]") + e.what());
         return false;
@@ -602,13 +555,7 @@ std::int32_t ShowYKYJReportEdit(const ComPtr<IQWT_YKYJ_TaxItemManager>& manager,
         TFrm_YJYKReportEdit dlg;
         dlg.Setup(manager, record, EffectiveEditMode(mode), funcCode, std::move(onChanged),
                   mode == remAdd ? EditorNavigateFn() : std::move(onNavigate));
-        if (!dlg.InitObj()) {
-            GetUIService()->ShowInfo("基础数据有问题，请联系主管税务机关！", 0);
-            return -1;
-        }
-        if (!dlg.InitForm()) return -1;
-        dlg.ShowModal();
-        return dlg.Saved() ? 0 : -1;
+        return dlg.RunEditor();
     } catch (const std::exception& e) {
         LogError(std::string("[ShowYKYJReportEdit]") + e.what());
         return -1;

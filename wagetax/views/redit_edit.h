@@ -19,7 +19,6 @@ class QLabel;
 namespace qwt::kit {
 class TIntelligentSearch;
 class TqxMosselDateEdit;
-class TQXDKDJHintMgr;
 }  // namespace qwt::kit
 
 namespace qwt::wagetax::views {
@@ -46,6 +45,8 @@ enum class TReportItemKind {
 
 // The income-item dictionary's code of a built-in item code ("0500" may read "0501").
 std::string ReportItemCode(const std::string& builtin);
+// The income-item dictionary's name of a code; empty for an unknown code.
+std::string ReportItemName(const std::string& code);
 
 TReportItemKind ReportItemKindOf(IQWT_YKYJ_TaxItemManager* manager, const std::string& funcCode);
 
@@ -58,8 +59,8 @@ public:
     void Setup(const ComPtr<IQWT_YKYJ_TaxItemManager>& manager, const ComPtr<IQWT_YKYJ_TaxItem>& record,
                std::int32_t mode, const std::string& funcCode, EditorChangedFn onChanged,
                EditorNavigateFn onNavigate);
-    bool InitObj();
-    bool InitForm();
+    bool InitObj() override;
+    bool InitForm() override;
 
     // Handlers of the form.
     void OnNsrCompleteSelect(const QVariant& data);
@@ -92,7 +93,6 @@ protected:
     void SetDataToView(QWidget* sender) override;
     void CalcRecord() override;
     void StepTo(const EditorNavigation& next, bool forward) override;
-    void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -102,7 +102,6 @@ private:
     }
     void BuildForm();
     void BuildItemSections();
-    std::string DictName(const std::string& code) const;
     std::string NewRecordCode() const;
     bool CreateEditTaxItem(const std::string& code);
     void FillPayeeBoxes();
@@ -124,12 +123,9 @@ private:
     void IncomeLeft();
     void TaxFreeLeft(QWidget* left);
     void SplitYearsDeduction(bool showJCFY);
-    void Refill();
     std::string ErrorText() const;
 
     ComPtr<IQWT_YKYJ_TaxItemManager> manager_;
-    ComPtr<IQWT_YKYJ_TaxItem> source_;
-    ComPtr<IQWT_YKYJ_TaxItem> edit_;
     std::string funcCode_;
     std::string sdxm_;
     TReportItemKind kind_ = TReportItemKind::Unknown;
@@ -142,7 +138,6 @@ private:
     bool codeFromCombo_ = false;
     bool laborCodeRule_ = false;
     Currency sreOnEnter_;
-    kit::TQXDKDJHintMgr* hints_ = nullptr;  // owned by the form, freed on closing
 };
 
 // The dictionary's texts of the nine applicable formulas, after the please-choose item.

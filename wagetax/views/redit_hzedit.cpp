@@ -27,12 +27,6 @@ namespace redit_hzedit_detail {
 // The special additional deductions, accumulated over the year.
 constexpr const char* kZxfjkcEdits[] = {"edtZNJYZCLJ", "edtZFDKLXZCLJ", "edtZFZJZCLJ", "edtSYLRZCLJ", "edtJXJYZCLJ"};
 
-std::string NameOfCode(const std::string& code) {
-    std::string name;
-    viewfw::GetSDXMCodeDict()->GetNameByCode(code, name);
-    return name;
-}
-
 }  // namespace redit_hzedit_detail
 
 namespace rhd = redit_hzedit_detail;
@@ -66,21 +60,14 @@ void TFrm_YJYKReportHzEdit::BuildForm() {
 
     TEditSection gz = NewSection(pnlContent, "pnlQT_GZXJ", nullptr);
     TEditSection zxkc = NewSection(gz.panel, "pnlZXKC", "本期专项扣除");
-    AddMoney(zxkc, "edtJBYLAOBXF", "基本养老保险费：", "BQZXKC.JBYLAOBXF");
-    AddMoney(zxkc, "edtJBYLBXF", "基本医疗保险费：", "BQZXKC.JBYLBXF");
-    AddMoney(zxkc, "edtSYBXF", "失业保险费：", "BQZXKC.SYBXF");
-    AddMoney(zxkc, "edtZFGJJ", "住房公积金：", "BQZXKC.ZFGJJ");
+    AddSpecialDeductionFields(zxkc);
     TEditSection qt = NewSection(gz.panel, "pnlQT", "其他");
     AddMoney(qt, "edtLJZXKC", "累计专项扣除：", "LJZXKC");
     AddMoney(qt, "edtLJQTKC", "累计其他扣除：", "LJQTKC");
     AddMoney(qt, "edtZYKCDJZE", "本期准予扣除的捐赠额：", "ZYKCDJZE");
     AddMoney(qt, "edtLJZYKCDJZE", "累计准予扣除的捐赠额：", "LJZYKCDJZE");
     TEditSection zxfj = NewSection(gz.panel, "pnlZXFJKC", "累计专项附加扣除");
-    AddMoney(zxfj, "edtZNJYZCLJ", "子女教育：", "LJZXFJKC.ZNJYZC");
-    AddMoney(zxfj, "edtZFDKLXZCLJ", "住房贷款利息：", "LJZXFJKC.ZFDKLXZC");
-    AddMoney(zxfj, "edtZFZJZCLJ", "住房租金：", "LJZXFJKC.ZFZJZC");
-    AddMoney(zxfj, "edtJXJYZCLJ", "继续教育：", "LJZXFJKC.JXJYZC");
-    AddMoney(zxfj, "edtSYLRZCLJ", "赡养老人：", "LJZXFJKC.SYLRZC");
+    AddSpecialAdditionalFields(zxfj);
     TEditSection qtkc = NewSection(gz.panel, "pnlQTKC", "本期其他扣除");
     AddMoney(qtkc, "edtNJ", "年金：", "BQQTKC.NJ");
     AddMoney(qtkc, "edtYXKCDSF", "允许扣除的税费：", "BQQTKC.YXKCDSF");
@@ -173,7 +160,7 @@ void TFrm_YJYKReportHzEdit::InitSDXMMC() {
         cbxSDXM->clear();
         sdxmCodes_.clear();
         auto add = [this](const std::string& code) {
-            cbxSDXM->addItem(QString::fromStdString(rhd::NameOfCode(code)));
+            cbxSDXM->addItem(QString::fromStdString(ReportItemName(code)));
             sdxmCodes_.push_back(code);
         };
         const bool labour = kind_ == TReportItemKind::LaborGeneral || kind_ == TReportItemKind::LaborAccumulate;
@@ -263,21 +250,10 @@ void TFrm_YJYKReportHzEdit::BuildBindings() {
 
 bool TFrm_YJYKReportHzEdit::InitForm() {
     try {
-        auto help = viewfw::GetFollowHelpCodeDict();
-        hints_ = new kit::TQXDKDJHintMgr(
-            [help](const QString& key, const QString& sect) {
-                std::string text;
-                if (help) help->HintByPropName(key.toStdString(), sect.toStdString(), text);
-                return QString::fromStdString(text);
-            },
-            {}, this);
-        hints_->AttachLabels(QString::fromStdString(sdxm_), this, true);
-
+        NewHintMgr()->AttachLabels(QString::fromStdString(sdxm_), this, true);
         std::string caption;
         items_->GetSDXMMC(caption);
-        const char* suffix = mode_ == remAdd ? " 新增" : mode_ == remModify ? " 编辑" : " 浏览";
-        lblSysTitle->setText(QString::fromStdString(caption + suffix));
-        setWindowTitle(lblSysTitle->text());
+        ShowModeTitle(caption);
 
         {
             const QSignalBlocker block(cbxYJCFY);
@@ -323,21 +299,13 @@ bool TFrm_YJYKReportHzEdit::InitForm() {
 
         BuildBindings();
         InitDataControl();
-        SetViewChangeEvent(false);
-        SetDataToView(nullptr);
-        SetViewChangeEvent(true);
+        Refill();
         TakeSnapshot();
         return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.InitForm]") + e.what());
         return false;
     }
-}
-
-void TFrm_YJYKReportHzEdit::FormClose() {
-    delete hints_;
-    hints_ = nullptr;
-    TReportEditBase::FormClose();
 }
 
 // ---- copies ----------------------------------------------------------------------------------
@@ -411,23 +379,15 @@ void TFrm_YJYKReportHzEdit::cbxSDXMChange() {
 
 void TFrm_YJYKReportHzEdit::StepTo(const EditorNavigation& next, bool forward) {
     if (!next.record.as<IQWT_YKYJ_TaxItemHZXM>()) {
-        btnBtnPrev->setEnabled(forward);
-        btnBtnNext->setEnabled(!forward);
-        GetUIService()->ShowInfo(forward ? "下一条数据不是汇总申报明细，不能在本页面编辑。"
-                                         : "上一条数据不是汇总申报明细，不能在本页面编辑。",
-                                 0);
+        RefuseStep(forward, forward ? "下一条数据不是汇总申报明细，不能在本页面编辑。"
+                                    : "上一条数据不是汇总申报明细，不能在本页面编辑。");
         return;
     }
     source_ = next.record;
     source_->GetSDXM(sdxm_);
     if (!CreateEditTaxItem(sdxm_)) return;
-    SetViewChangeEvent(false);
-    SetDataToView(nullptr);
-    SetViewChangeEvent(true);
-    TakeSnapshot();
+    ShowSteppedRecord(next);
     cbxSDXM->setEnabled(false);
-    btnBtnPrev->setEnabled(!next.atStart);
-    btnBtnNext->setEnabled(!next.atEnd);
 }
 
 // ---- checks and save -------------------------------------------------------------------------
@@ -475,42 +435,24 @@ bool TFrm_YJYKReportHzEdit::DoSave() {
         edit_->SetTagValue("SAVETYPE", update ? "UPDATE" : "INSERT");
         edit_->SetGXBZ(1);
         const std::int32_t rc = summary_->SaveObject(edit_.get(), options);
-        std::string savedAs;
-        edit_->GetTagValue("SAVETYPE", savedAs);
-        auto ui = GetUIService();
-        if (rc != 0) {
-            ComPtr<IErrorInfo> info;
-            summary_->GetErrorInfo(info);
-            viewfw::ShowResultMessage(mode_ == remAdd ? "新增报表" : "修改报表", info.get(), "关闭");
-            return false;
+        const TSaveOutcome outcome = FinishSave(
+            rc,
+            [this] {
+                ComPtr<IErrorInfo> info;
+                summary_->GetErrorInfo(info);
+                return info;
+            },
+            [this] {
+                ComPtr<IQWT_YKYJ_TaxItems> loaded;
+                summary_->GetItems(loaded);
+                return loaded;
+            });
+        if (outcome == TSaveOutcome::Failed) return false;
+        if (outcome == TSaveOutcome::Inserted) {
+            rateExists_ = false;
+            CreateEditTaxItem(sdxm_);
+            Refill();
         }
-        ComPtr<IQWT_YKYJ_TaxItems> loaded;
-        summary_->GetItems(loaded);
-        if (savedAs != "INSERT") {
-            std::string key;
-            edit_->GetKey(key);
-            const int at = loaded ? loaded->IndexOfKey(key) : -1;
-            if (at >= 0) {
-                ComPtr<IQWT_YKYJ_TaxItem> held;
-                loaded->GetTaxItem(at, held);
-                if (held) {
-                    source_ = held;
-                    source_->CopyFrom(edit_.get());
-                }
-            }
-            ui->ShowInfo("修改成功！", 0);
-            NoteSaved(1);
-            TakeSnapshot();
-            return true;
-        }
-        if (loaded) loaded->AddTaxItem(edit_.get());
-        ui->ShowInfo("新增成功！", 0);
-        NoteSaved(0);
-        rateExists_ = false;
-        CreateEditTaxItem(sdxm_);
-        SetViewChangeEvent(false);
-        SetDataToView(nullptr);
-        SetViewChangeEvent(true);
         TakeSnapshot();
         return true;
     } catch (const std::exception& e) {
@@ -523,35 +465,23 @@ bool TFrm_YJYKReportHzEdit::DoSave() {
 
 namespace redit_hzedit_detail {
 
+// One item manager of the category manager, by its getter.
+template <class Manager>
+ComPtr<IQWT_YKYJ_TaxItemManager> CategoryItemManager(IQWT_YKYJ_CategoryManager* category,
+                                                     void (IQWT_YKYJ_CategoryManager::*getter)(ComPtr<Manager>&)) {
+    ComPtr<Manager> m;
+    (category->*getter)(m);
+    return ComPtr<IQWT_YKYJ_TaxItemManager>(m.get());
+}
+
 // The item manager whose item a code belongs to, among those of the category manager.
 ComPtr<IQWT_YKYJ_TaxItemManager> ItemManagerOfCode(IQWT_YKYJ_CategoryManager* category, const std::string& code) {
     if (!category || code.empty()) return nullptr;
-    std::vector<ComPtr<IQWT_YKYJ_TaxItemManager>> all;
-    {
-        ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> m;
-        category->GetGZXJManager(m);
-        all.emplace_back(m.get());
-    }
-    {
-        ComPtr<IQWT_YKYJ_TaxItemManagerLWBC> m;
-        category->GetLWBCManager(m);
-        all.emplace_back(m.get());
-    }
-    {
-        ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate> m;
-        category->GetAccumulateLWBCManager(m);
-        all.emplace_back(m.get());
-    }
-    {
-        ComPtr<IQWT_YKYJ_TaxItemManagerGCSD> m;
-        category->GetGCSDManager(m);
-        all.emplace_back(m.get());
-    }
-    {
-        ComPtr<IQWT_YKYJ_TaxItemManagerTXQSYFSD> m;
-        category->GetTXQSYFSDManager(m);
-        all.emplace_back(m.get());
-    }
+    using C = IQWT_YKYJ_CategoryManager;
+    const ComPtr<IQWT_YKYJ_TaxItemManager> all[] = {
+        CategoryItemManager(category, &C::GetGZXJManager), CategoryItemManager(category, &C::GetLWBCManager),
+        CategoryItemManager(category, &C::GetAccumulateLWBCManager), CategoryItemManager(category, &C::GetGCSDManager),
+        CategoryItemManager(category, &C::GetTXQSYFSDManager)};
     for (const auto& m : all)
         if (m && m->IsMySDXM(code)) return m;
     return nullptr;
@@ -579,7 +509,7 @@ std::int32_t ShowYKYJReportHzEdit(const ComPtr<IBusinessObject>& manager, const 
         if (baseOk && mode != remAdd) {
             std::string code;
             record->GetSDXM(code);
-            baseOk = !code.empty() && !rhd::NameOfCode(code).empty();
+            baseOk = !code.empty() && !ReportItemName(code).empty();
         }
         if (!baseOk) {
             ui->ShowInfo("所得项目基础数据有问题：所得项目为空，请联系主管税务机关！", 0);
@@ -588,13 +518,7 @@ std::int32_t ShowYKYJReportHzEdit(const ComPtr<IBusinessObject>& manager, const 
         TFrm_YJYKReportHzEdit dlg;
         dlg.Setup(items, summary, record, EffectiveEditMode(mode), funcCode, std::move(onChanged),
                   mode == remAdd ? EditorNavigateFn() : std::move(onNavigate));
-        if (!dlg.InitObj()) {
-            ui->ShowInfo("基础数据有问题，请联系主管税务机关！", 0);
-            return -1;
-        }
-        if (!dlg.InitForm()) return -1;
-        dlg.ShowModal();
-        return dlg.Saved() ? 0 : -1;
+        return dlg.RunEditor();
     } catch (const std::exception& e) {
         LogError(std::string("[ShowYKYJReportHzEdit]") + e.what());
         return -1;

@@ -14,7 +14,6 @@
 
 namespace qwt::kit {
 class TqxMosselDateEdit;
-class TQXDKDJHintMgr;
 }  // namespace qwt::kit
 
 namespace qwt::wagetax::views {
@@ -29,8 +28,8 @@ public:
                const ComPtr<IQWT_YKYJ_TaxItemManagerHZXM>& summaryManager, const ComPtr<IQWT_YKYJ_TaxItem>& record,
                std::int32_t mode, const std::string& funcCode, EditorChangedFn onChanged,
                EditorNavigateFn onNavigate);
-    bool InitObj();
-    bool InitForm();
+    bool InitObj() override;
+    bool InitForm() override;
     void cbxSDXMChange();
 
     IQWT_YKYJ_TaxItem* EditedRecord() const { return edit_.get(); }
@@ -48,7 +47,6 @@ protected:
     void SetDataToView(QWidget* sender) override;
     void CalcRecord() override;
     void StepTo(const EditorNavigation& next, bool forward) override;
-    void FormClose() override;
 
 private:
     template <class T>
@@ -66,8 +64,6 @@ private:
 
     ComPtr<IQWT_YKYJ_TaxItemManager> items_;
     ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summary_;
-    ComPtr<IQWT_YKYJ_TaxItem> source_;
-    ComPtr<IQWT_YKYJ_TaxItem> edit_;
     std::string funcCode_;
     std::string sdxm_;
     TReportItemKind kind_ = TReportItemKind::Unknown;
@@ -75,7 +71,6 @@ private:
     bool recordOk_ = false;
     std::string recordMessage_;
     bool rateExists_ = false;
-    kit::TQXDKDJHintMgr* hints_ = nullptr;  // owned by the form, freed on closing
 };
 
 }  // namespace qwt::wagetax::views
