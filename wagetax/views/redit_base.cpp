@@ -273,6 +273,10 @@ void TReportEditBase::Refill() {
     SetViewChangeEvent(true);
 }
 
+void TReportEditBase::CalcRecord() {
+    if (edit_) edit_->Calc("");
+}
+
 // ---- snapshot, question, navigation ------------------------------------------------------------
 
 void TReportEditBase::TakeSnapshot() { viewfw::GetDialogInputText(this, snapshot_); }

@@ -92,7 +92,8 @@ protected:
     virtual bool DoSave() = 0;
     virtual void SetViewToData() = 0;
     virtual void SetDataToView(QWidget* sender) = 0;
-    virtual void CalcRecord() = 0;
+    // The record recomputed after a change of the view.
+    void CalcRecord();
     // The record the navigation callback answered; the editor shows it or refuses it.
     virtual void StepTo(const EditorNavigation& next, bool forward) = 0;
 
@@ -146,6 +147,22 @@ protected:
     // manager's error; a modification refreshes the grid's held record, an insert adds the record
     // to the grid's list, each with its message and the change callback. The error and the list
     // are only asked for when needed.
+    template <class Manager>
+    TSaveOutcome FinishSave(std::int32_t rc, Manager* manager,
+                            void (Manager::*records)(ComPtr<IQWT_YKYJ_TaxItems>&)) {
+        return FinishSave(
+            rc,
+            [manager] {
+                ComPtr<IErrorInfo> info;
+                manager->GetErrorInfo(info);
+                return info;
+            },
+            [manager, records] {
+                ComPtr<IQWT_YKYJ_TaxItems> loaded;
+                (manager->*records)(loaded);
+                return loaded;
+            });
+    }
     TSaveOutcome FinishSave(std::int32_t rc, const std::function<ComPtr<IErrorInfo>()>& errorInfo,
                             const std::function<ComPtr<IQWT_YKYJ_TaxItems>()>& records);
 

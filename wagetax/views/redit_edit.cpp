@@ -328,10 +328,6 @@ void TFrm_YJYKReportEdit::SetViewToData() {
     }
 }
 
-void TFrm_YJYKReportEdit::CalcRecord() {
-    if (edit_) edit_->Calc("");
-}
-
 // ---- payee and history ---------------------------------------------------------------------------
 
 void TFrm_YJYKReportEdit::OnNsrCompleteSelect(const QVariant& data) {
@@ -487,18 +483,7 @@ bool TFrm_YJYKReportEdit::DoSave() {
                 return false;
         edit_->SetGXBZ(1);
         const std::int32_t rc = manager_->SaveObject(edit_.get(), options);
-        const TSaveOutcome outcome = FinishSave(
-            rc,
-            [this] {
-                ComPtr<IErrorInfo> info;
-                manager_->GetErrorInfo(info);
-                return info;
-            },
-            [this] {
-                ComPtr<IQWT_YKYJ_TaxItems> loaded;
-                manager_->GetAllTaxItems(loaded);
-                return loaded;
-            });
+        const TSaveOutcome outcome = FinishSave(rc, manager_.get(), &IQWT_YKYJ_TaxItemManager::GetAllTaxItems);
         if (outcome == TSaveOutcome::Failed) return false;
         if (outcome == TSaveOutcome::Updated) {
             TakeSnapshot();

@@ -366,10 +366,6 @@ void TFrm_YJYKReportHzEdit::SetViewToData() {
     }
 }
 
-void TFrm_YJYKReportHzEdit::CalcRecord() {
-    if (edit_) edit_->Calc("");
-}
-
 void TFrm_YJYKReportHzEdit::cbxSDXMChange() {
     const int at = cbxSDXM->currentIndex();
     if (at >= 0 && at < static_cast<int>(sdxmCodes_.size())) sdxm_ = sdxmCodes_[static_cast<std::size_t>(at)];
@@ -435,18 +431,7 @@ bool TFrm_YJYKReportHzEdit::DoSave() {
         edit_->SetTagValue("SAVETYPE", update ? "UPDATE" : "INSERT");
         edit_->SetGXBZ(1);
         const std::int32_t rc = summary_->SaveObject(edit_.get(), options);
-        const TSaveOutcome outcome = FinishSave(
-            rc,
-            [this] {
-                ComPtr<IErrorInfo> info;
-                summary_->GetErrorInfo(info);
-                return info;
-            },
-            [this] {
-                ComPtr<IQWT_YKYJ_TaxItems> loaded;
-                summary_->GetItems(loaded);
-                return loaded;
-            });
+        const TSaveOutcome outcome = FinishSave(rc, summary_.get(), &IQWT_YKYJ_TaxItemManagerHZXM::GetItems);
         if (outcome == TSaveOutcome::Failed) return false;
         if (outcome == TSaveOutcome::Inserted) {
             rateExists_ = false;

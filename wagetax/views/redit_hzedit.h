@@ -45,7 +45,6 @@ protected:
     bool DoSave() override;
     void SetViewToData() override;
     void SetDataToView(QWidget* sender) override;
-    void CalcRecord() override;
     void StepTo(const EditorNavigation& next, bool forward) override;
 
 private:
