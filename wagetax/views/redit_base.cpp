@@ -329,6 +329,19 @@ void TReportEditBase::RefuseStep(bool forward, const char* message) {
     GetUIService()->ShowInfo(message, 0);
 }
 
+bool TReportEditBase::DoSave() {
+    TraceScope trace(TraceName("DoSave"));
+    try {
+        if (!edit_ || mode_ == remView) return false;
+        SetViewToData();
+        if (!CheckData()) return false;
+        return StoreRecord();
+    } catch (const std::exception& e) {
+        LogError(LogTag("DoSave") + e.what());
+        return false;
+    }
+}
+
 void TReportEditBase::btnSaveClick() {
     try {
         DoSave();

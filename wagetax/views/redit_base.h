@@ -88,8 +88,12 @@ public:
     QVBoxLayout* contentLayout = nullptr;
 
 protected:
-    // The save of the editor; true when the record was stored.
-    virtual bool DoSave() = 0;
+    // The save of the editor: the view copied to the record, checked, stored; true when stored.
+    bool DoSave();
+    // The record's checks before a store; false when it must not be stored.
+    virtual bool CheckData() = 0;
+    // The store of the checked record and what follows it; true when stored.
+    virtual bool StoreRecord() = 0;
     virtual void SetViewToData() = 0;
     virtual void SetDataToView(QWidget* sender) = 0;
     // The record recomputed after a change of the view.

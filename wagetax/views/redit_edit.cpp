@@ -469,42 +469,33 @@ bool TFrm_YJYKReportEdit::CheckData() {
     }
 }
 
-bool TFrm_YJYKReportEdit::DoSave() {
-    TraceScope trace("TFrm_YJYKReportEdit.DoSave");
-    try {
-        if (!edit_ || mode_ == remView) return false;
-        SetViewToData();
-        if (!CheckData()) return false;
-        const bool update = mode_ == remModify || recordExists_;
-        const std::string options = update ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
-        auto ui = GetUIService();
-        if (auto wages = manager_.as<IQWT_YKYJ_TaxItemManagerGZXJ>())
-            if (wages->CheckZxfjkcChanged(0, edit_.get(), source_.get()) == 1 && !ui->Confirm(ErrorText(), 0))
-                return false;
-        edit_->SetGXBZ(1);
-        const std::int32_t rc = manager_->SaveObject(edit_.get(), options);
-        const TSaveOutcome outcome = FinishSave(rc, manager_.get(), &IQWT_YKYJ_TaxItemManager::GetAllTaxItems);
-        if (outcome == TSaveOutcome::Failed) return false;
-        if (outcome == TSaveOutcome::Updated) {
-            TakeSnapshot();
-            return true;
-        }
-        // Ready for the next payee of the same item: an empty record, the candidates kept.
-        CreateEditTaxItem(sdxm_);
-        payee_ = nullptr;
-        SetViewChangeEvent(false);
-        if (codeFromCombo_ && cbxSDXM->count() > 0) {
-            const QSignalBlocker block(cbxSDXM);
-            cbxSDXM->setCurrentIndex(0);
-        }
-        SetDataToView(nullptr);
-        SetViewChangeEvent(true);
+bool TFrm_YJYKReportEdit::StoreRecord() {
+    const bool update = mode_ == remModify || recordExists_;
+    const std::string options = update ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
+    auto ui = GetUIService();
+    if (auto wages = manager_.as<IQWT_YKYJ_TaxItemManagerGZXJ>())
+        if (wages->CheckZxfjkcChanged(0, edit_.get(), source_.get()) == 1 && !ui->Confirm(ErrorText(), 0))
+            return false;
+    edit_->SetGXBZ(1);
+    const std::int32_t rc = manager_->SaveObject(edit_.get(), options);
+    const TSaveOutcome outcome = FinishSave(rc, manager_.get(), &IQWT_YKYJ_TaxItemManager::GetAllTaxItems);
+    if (outcome == TSaveOutcome::Failed) return false;
+    if (outcome == TSaveOutcome::Updated) {
         TakeSnapshot();
         return true;
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.DoSave]") + e.what());
-        return false;
     }
+    // Ready for the next payee of the same item: an empty record, the candidates kept.
+    CreateEditTaxItem(sdxm_);
+    payee_ = nullptr;
+    SetViewChangeEvent(false);
+    if (codeFromCombo_ && cbxSDXM->count() > 0) {
+        const QSignalBlocker block(cbxSDXM);
+        cbxSDXM->setCurrentIndex(0);
+    }
+    SetDataToView(nullptr);
+    SetViewChangeEvent(true);
+    TakeSnapshot();
+    return true;
 }
 
 // ---- the opener ----------------------------------------------------------------------------------

@@ -88,7 +88,8 @@ public:
     QWidget* pnlClientPanel = nullptr;
 
 protected:
-    bool DoSave() override;
+    bool CheckData() override;
+    bool StoreRecord() override;
     void SetViewToData() override;
     void SetDataToView(QWidget* sender) override;
     void StepTo(const EditorNavigation& next, bool forward) override;
@@ -115,7 +116,6 @@ private:
     void ApplyFormulaState(kit::TQWTComboBox* combo, kit::TQWTEdit* income, QWidget* detail, QWidget* help);
     void SetComboFromProp(kit::TQWTComboBox* combo, const std::string& prop);
     void LoadHistory();
-    bool CheckData();
     bool ComboPrompt(const QString& text) const;
     std::string CurrentMonth() const;
     void IncomeEntered();

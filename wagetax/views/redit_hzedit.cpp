@@ -420,30 +420,21 @@ bool TFrm_YJYKReportHzEdit::CheckData() {
     }
 }
 
-bool TFrm_YJYKReportHzEdit::DoSave() {
-    TraceScope trace("TFrm_YJYKReportEdit.DoSave");
-    try {
-        if (!edit_ || mode_ == remView) return false;
-        SetViewToData();
-        if (!CheckData()) return false;
-        const bool update = mode_ == remModify || rateExists_;
-        std::string options = update ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
-        edit_->SetTagValue("SAVETYPE", update ? "UPDATE" : "INSERT");
-        edit_->SetGXBZ(1);
-        const std::int32_t rc = summary_->SaveObject(edit_.get(), options);
-        const TSaveOutcome outcome = FinishSave(rc, summary_.get(), &IQWT_YKYJ_TaxItemManagerHZXM::GetItems);
-        if (outcome == TSaveOutcome::Failed) return false;
-        if (outcome == TSaveOutcome::Inserted) {
-            rateExists_ = false;
-            CreateEditTaxItem(sdxm_);
-            Refill();
-        }
-        TakeSnapshot();
-        return true;
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.DoSave]") + e.what());
-        return false;
+bool TFrm_YJYKReportHzEdit::StoreRecord() {
+    const bool update = mode_ == remModify || rateExists_;
+    std::string options = update ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
+    edit_->SetTagValue("SAVETYPE", update ? "UPDATE" : "INSERT");
+    edit_->SetGXBZ(1);
+    const std::int32_t rc = summary_->SaveObject(edit_.get(), options);
+    const TSaveOutcome outcome = FinishSave(rc, summary_.get(), &IQWT_YKYJ_TaxItemManagerHZXM::GetItems);
+    if (outcome == TSaveOutcome::Failed) return false;
+    if (outcome == TSaveOutcome::Inserted) {
+        rateExists_ = false;
+        CreateEditTaxItem(sdxm_);
+        Refill();
     }
+    TakeSnapshot();
+    return true;
 }
 
 // ---- the opener ------------------------------------------------------------------------------

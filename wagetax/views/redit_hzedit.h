@@ -42,7 +42,8 @@ public:
     kit::TqxMosselDateEdit* edtZZRQ = nullptr;
 
 protected:
-    bool DoSave() override;
+    bool CheckData() override;
+    bool StoreRecord() override;
     void SetViewToData() override;
     void SetDataToView(QWidget* sender) override;
     void StepTo(const EditorNavigation& next, bool forward) override;
@@ -57,7 +58,6 @@ private:
     void InitSDXMMC();
     void InitDataControl();
     void BuildBindings();
-    bool CheckData();
     std::string ErrorText() const;
     bool IsCode(std::initializer_list<const char*> builtins) const;
 
