@@ -267,6 +267,46 @@ void TReportEditBase::edtControlChange(QWidget* sender) {
     settingView_ = false;
 }
 
+void TReportEditBase::CopyBindingsToView(QWidget* sender) {
+    for (const auto& b : bindings_) {
+        if (b.control == sender || !ShownWithParent(b.control)) continue;
+        if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) {
+            e->setText(QString::fromStdString(RecordText(b.prop)));
+        } else if (auto* c = qobject_cast<kit::TQWTComboBox*>(b.control)) {
+            const QSignalBlocker block(c);
+            ShowBoundCombo(c, b.prop);
+        }
+    }
+}
+
+void TReportEditBase::SetComboFromProp(kit::TQWTComboBox* combo, const std::string& prop) {
+    const int at = combo->findText(QString::fromStdString(RecordText(prop)));
+    combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
+}
+
+bool TReportEditBase::ComboPrompt(const QString& text) {
+    return text == QStringLiteral("－请选择－") || text == QStringLiteral("-请选择-");
+}
+
+void TReportEditBase::CopyBindingsToRecord() {
+    std::string sdyf;
+    support::DeclareManager()->GetSDYF(sdyf);
+    edit_->SetSDYF(sdyf);
+    edit_->SetGXBZ(1);
+    for (const auto& b : bindings_) {
+        if (!b.control || b.control->isHidden()) continue;
+        auto* c = qobject_cast<kit::TQWTComboBox*>(b.control);
+        if (!c && !qobject_cast<kit::TQWTEdit*>(b.control)) continue;
+        // A combo still at its please-choose item holds no value.
+        const std::string text = c && ComboPrompt(c->currentText()) ? std::string() : ControlText(b.control);
+        try {
+            SetRecordText(b.prop, text);
+        } catch (const std::exception& e) {
+            LogError(LogTag("SetViewToData") + b.prop + ":" + e.what());
+        }
+    }
+}
+
 void TReportEditBase::Refill() {
     SetViewChangeEvent(false);
     SetDataToView(nullptr);
@@ -340,6 +380,14 @@ bool TReportEditBase::DoSave() {
         LogError(LogTag("DoSave") + e.what());
         return false;
     }
+}
+
+void TReportEditBase::Attach(const ComPtr<IQWT_YKYJ_TaxItem>& record, std::int32_t mode, EditorChangedFn onChanged,
+                             EditorNavigateFn onNavigate) {
+    source_ = record;
+    mode_ = mode;
+    onChanged_ = std::move(onChanged);
+    onNavigate_ = std::move(onNavigate);
 }
 
 void TReportEditBase::btnSaveClick() {

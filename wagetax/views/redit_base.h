@@ -68,6 +68,10 @@ public:
     // Opens the editor modally on its record: 0 once a record was saved, -1 otherwise.
     std::int32_t RunEditor();
 
+    // The record, mode and callbacks the editor opens with.
+    void Attach(const ComPtr<IQWT_YKYJ_TaxItem>& record, std::int32_t mode, EditorChangedFn onChanged,
+                EditorNavigateFn onNavigate);
+
     void btnSaveClick();
     void btnCancelClick() { close(); }
     void btnBtnPrevClick() { Navigate(false); }
@@ -128,6 +132,20 @@ protected:
     // A bound control takes part in copies while it and its parent are not hidden.
     static bool ShownWithParent(const QWidget* w);
     void edtControlChange(QWidget* sender);
+    // The edited record's text of a property, and its setter, through the editor's manager.
+    virtual std::string RecordText(const std::string& prop) = 0;
+    virtual void SetRecordText(const std::string& prop, const std::string& text) = 0;
+    // The record's texts on the bound, shown edits and combos other than the sender; a combo's
+    // signals are blocked while ShowBoundCombo sets it.
+    void CopyBindingsToView(QWidget* sender);
+    virtual void ShowBoundCombo(kit::TQWTComboBox* combo, const std::string& prop) = 0;
+    // The combo's item of the property's text, else its first item.
+    void SetComboFromProp(kit::TQWTComboBox* combo, const std::string& prop);
+    // The month of the declaration, the changed flag and the shown edits' and combos' texts on
+    // the record.
+    void CopyBindingsToRecord();
+    // A combo's please-choose item, which holds no value.
+    static bool ComboPrompt(const QString& text);
     // The record copied to the view again, without the change events firing meanwhile.
     void Refill();
     // The text a bound control holds for the record.

@@ -79,11 +79,8 @@ void TFrm_YJYKReportEdit::Setup(const ComPtr<IQWT_YKYJ_TaxItemManager>& manager,
                                 const std::string& funcCode, EditorChangedFn onChanged,
                                 EditorNavigateFn onNavigate) {
     manager_ = manager;
-    source_ = record;
-    mode_ = mode;
     funcCode_ = funcCode;
-    onChanged_ = std::move(onChanged);
-    onNavigate_ = std::move(onNavigate);
+    Attach(record, mode, std::move(onChanged), std::move(onNavigate));
 }
 
 std::string TFrm_YJYKReportEdit::ErrorText() const { return support::ErrorOf(manager_.get()); }
@@ -205,11 +202,26 @@ bool TFrm_YJYKReportEdit::InitForm() {
 
 // ---- copies between record and view ------------------------------------------------------------
 
-void TFrm_YJYKReportEdit::SetComboFromProp(kit::TQWTComboBox* combo, const std::string& prop) {
+std::string TFrm_YJYKReportEdit::RecordText(const std::string& prop) {
     std::string text;
     manager_->GetTextByPropName(edit_.get(), prop, text);
-    const int at = combo->findText(QString::fromStdString(text));
-    combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
+    return text;
+}
+
+void TFrm_YJYKReportEdit::SetRecordText(const std::string& prop, const std::string& text) {
+    manager_->SetTextByPropName(edit_.get(), prop, text);
+}
+
+void TFrm_YJYKReportEdit::ShowBoundCombo(kit::TQWTComboBox* c, const std::string& prop) {
+    const QString name = c->objectName();
+    if (name == QLatin1String("cbxSYGS_GZXJ"))
+        ApplyFormulaState(c, Ctl<kit::TQWTEdit>("edtSRE_GZXJ"), Ctl<QWidget>("btnLLMX_GZXJ"), Ctl<QWidget>("Label29"));
+    else if (name == QLatin1String("cbxSYGS_GQJL"))
+        ApplyFormulaState(c, Ctl<kit::TQWTEdit>("edtSRE_GQJL"), Ctl<QWidget>("btnLLMX_GQJL"), Ctl<QWidget>("Label13"));
+    else if (name == QLatin1String("cbxJCFY"))
+        SetComboFromProp(c, c->ExtraTag().toStdString());
+    else
+        SetComboFromProp(c, prop);
 }
 
 void TFrm_YJYKReportEdit::SetDataToView(QWidget* sender) {
@@ -233,29 +245,7 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* sender) {
             const QSignalBlocker block(cbxSDXM);
             cbxSDXM->setCurrentIndex(cbxSDXM->findText(QString::fromStdString(ReportItemName(code))));
         }
-        for (const auto& b : Bindings()) {
-            if (b.control == sender || !ShownWithParent(b.control)) continue;
-            if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) {
-                std::string text;
-                manager_->GetTextByPropName(edit_.get(), b.prop, text);
-                e->setText(QString::fromStdString(text));
-                continue;
-            }
-            auto* c = qobject_cast<kit::TQWTComboBox*>(b.control);
-            if (!c) continue;
-            const QSignalBlocker block(c);
-            const QString name = c->objectName();
-            if (name == QLatin1String("cbxSYGS_GZXJ"))
-                ApplyFormulaState(c, Ctl<kit::TQWTEdit>("edtSRE_GZXJ"), Ctl<QWidget>("btnLLMX_GZXJ"),
-                                  Ctl<QWidget>("Label29"));
-            else if (name == QLatin1String("cbxSYGS_GQJL"))
-                ApplyFormulaState(c, Ctl<kit::TQWTEdit>("edtSRE_GQJL"), Ctl<QWidget>("btnLLMX_GQJL"),
-                                  Ctl<QWidget>("Label13"));
-            else if (name == QLatin1String("cbxJCFY"))
-                SetComboFromProp(c, c->ExtraTag().toStdString());
-            else
-                SetComboFromProp(c, b.prop);
-        }
+        CopyBindingsToView(sender);
         if (kind_ == TReportItemKind::Annuity) {
             std::string lumpSum;
             manager_->GetTextByPropName(edit_.get(), "SFYCXLQ", lumpSum);
@@ -267,10 +257,6 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* sender) {
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.SetDataToView]") + e.what());
     }
-}
-
-bool TFrm_YJYKReportEdit::ComboPrompt(const QString& text) const {
-    return text == QString::fromUtf8(red::kPrompt) || text == QStringLiteral("-请选择-");
 }
 
 void TFrm_YJYKReportEdit::SetViewToData() {
@@ -305,24 +291,7 @@ void TFrm_YJYKReportEdit::SetViewToData() {
             manager_->GetSDXM(code);
         }
         edit_->SetSDXM(code);
-
-        std::string sdyf;
-        support::DeclareManager()->GetSDYF(sdyf);
-        edit_->SetSDYF(sdyf);
-        edit_->SetGXBZ(1);
-        for (const auto& b : Bindings()) {
-            if (!b.control || b.control->isHidden()) continue;
-            std::string text = ControlText(b.control);
-            auto* c = qobject_cast<kit::TQWTComboBox*>(b.control);
-            if (!c && !qobject_cast<kit::TQWTEdit*>(b.control)) continue;
-            // A combo still at its please-choose item holds no value.
-            if (c && ComboPrompt(c->currentText())) text.clear();
-            try {
-                manager_->SetTextByPropName(edit_.get(), b.prop, text);
-            } catch (const std::exception& e) {
-                LogError(std::string("[TFrm_YJYKReportEdit.SetViewToData]") + b.prop + ":" + e.what());
-            }
-        }
+        CopyBindingsToRecord();
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.SetViewToData]") + e.what());
     }

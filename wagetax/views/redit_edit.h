@@ -93,6 +93,9 @@ protected:
     void SetViewToData() override;
     void SetDataToView(QWidget* sender) override;
     void StepTo(const EditorNavigation& next, bool forward) override;
+    std::string RecordText(const std::string& prop) override;
+    void SetRecordText(const std::string& prop, const std::string& text) override;
+    void ShowBoundCombo(kit::TQWTComboBox* combo, const std::string& prop) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -114,9 +117,7 @@ private:
     void ApplyLaborCodeRule();
     void UpdateCodeFromCombo();
     void ApplyFormulaState(kit::TQWTComboBox* combo, kit::TQWTEdit* income, QWidget* detail, QWidget* help);
-    void SetComboFromProp(kit::TQWTComboBox* combo, const std::string& prop);
     void LoadHistory();
-    bool ComboPrompt(const QString& text) const;
     std::string CurrentMonth() const;
     void IncomeEntered();
     void IncomeLeft();

@@ -92,11 +92,8 @@ void TFrm_YJYKReportHzEdit::Setup(const ComPtr<IQWT_YKYJ_TaxItemManager>& itemMa
                                   EditorNavigateFn onNavigate) {
     items_ = itemManager;
     summary_ = summaryManager;
-    source_ = record;
-    mode_ = mode;
     funcCode_ = funcCode;
-    onChanged_ = std::move(onChanged);
-    onNavigate_ = std::move(onNavigate);
+    Attach(record, mode, std::move(onChanged), std::move(onNavigate));
     kind_ = ReportItemKindOf(items_.get(), funcCode_);
 }
 
@@ -316,20 +313,7 @@ void TFrm_YJYKReportHzEdit::SetDataToView(QWidget* sender) {
         if (!edit_) return;
         edtQSRQ->SetDate(edit_->GetQSRQ());
         edtZZRQ->SetDate(edit_->GetZZRQ());
-        for (const auto& b : Bindings()) {
-            if (b.control == sender || !ShownWithParent(b.control)) continue;
-            if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) {
-                std::string text;
-                summary_->GetTextByPropName(edit_.get(), b.prop, text);
-                e->setText(QString::fromStdString(text));
-            } else if (b.control == cbxSL) {
-                std::string text;
-                summary_->GetTextByPropName(edit_.get(), cbxSL->ExtraTag().toStdString(), text);
-                const QSignalBlocker block(cbxSL);
-                const int at = cbxSL->findText(QString::fromStdString(text));
-                cbxSL->setCurrentIndex(at >= 0 ? at : (cbxSL->count() > 0 ? 0 : -1));
-            }
-        }
+        CopyBindingsToView(sender);
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.SetDataToView]") + e.what());
     }
@@ -348,22 +332,25 @@ void TFrm_YJYKReportHzEdit::SetViewToData() {
         else if (at >= 0 && at < static_cast<int>(sdxmCodes_.size()))
             code = sdxmCodes_[static_cast<std::size_t>(at)];
         edit_->SetSDXM(code);
-        std::string sdyf;
-        support::DeclareManager()->GetSDYF(sdyf);
-        edit_->SetSDYF(sdyf);
-        edit_->SetGXBZ(1);
-        for (const auto& b : Bindings()) {
-            if (!b.control || b.control->isHidden()) continue;
-            if (!qobject_cast<kit::TQWTEdit*>(b.control) && !qobject_cast<kit::TQWTComboBox*>(b.control)) continue;
-            try {
-                summary_->SetTextByPropName(edit_.get(), b.prop, ControlText(b.control));
-            } catch (const std::exception& e) {
-                LogError(std::string("[TFrm_YJYKReportEdit.SetViewToData]") + b.prop + ":" + e.what());
-            }
-        }
+        CopyBindingsToRecord();
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.SetViewToData]") + e.what());
     }
+}
+
+std::string TFrm_YJYKReportHzEdit::RecordText(const std::string& prop) {
+    std::string text;
+    summary_->GetTextByPropName(edit_.get(), prop, text);
+    return text;
+}
+
+void TFrm_YJYKReportHzEdit::SetRecordText(const std::string& prop, const std::string& text) {
+    summary_->SetTextByPropName(edit_.get(), prop, text);
+}
+
+// Only the rate follows the record; the deduction standard follows the item.
+void TFrm_YJYKReportHzEdit::ShowBoundCombo(kit::TQWTComboBox* combo, const std::string&) {
+    if (combo == cbxSL) SetComboFromProp(cbxSL, cbxSL->ExtraTag().toStdString());
 }
 
 void TFrm_YJYKReportHzEdit::cbxSDXMChange() {

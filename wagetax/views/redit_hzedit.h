@@ -47,6 +47,9 @@ protected:
     void SetViewToData() override;
     void SetDataToView(QWidget* sender) override;
     void StepTo(const EditorNavigation& next, bool forward) override;
+    std::string RecordText(const std::string& prop) override;
+    void SetRecordText(const std::string& prop, const std::string& text) override;
+    void ShowBoundCombo(kit::TQWTComboBox* combo, const std::string& prop) override;
 
 private:
     template <class T>
