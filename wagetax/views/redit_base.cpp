@@ -356,11 +356,20 @@ void TReportEditBase::Navigate(bool forward) {
     }
 }
 
-void TReportEditBase::ShowSteppedRecord(const EditorNavigation& next) {
+void TReportEditBase::AdoptNewRecord(const ComPtr<IQWT_YKYJ_TaxItem>& made) {
+    if (mode_ != remAdd && source_) made->CopyFrom(source_.get());
+    edit_ = made;
+}
+
+bool TReportEditBase::LoadSteppedRecord(const EditorNavigation& next) {
+    source_ = next.record;
+    source_->GetSDXM(sdxm_);
+    if (!CreateEditTaxItem(sdxm_)) return false;
     Refill();
     TakeSnapshot();
     btnBtnPrev->setEnabled(!next.atStart);
     btnBtnNext->setEnabled(!next.atEnd);
+    return true;
 }
 
 void TReportEditBase::RefuseStep(bool forward, const char* message) {

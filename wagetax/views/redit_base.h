@@ -81,6 +81,7 @@ public:
     QWidget* BoundControl(const std::string& prop) const;
     const std::vector<TEditBinding>& Bindings() const { return bindings_; }
     bool Saved() const { return saved_; }
+    const std::string& CurrentCode() const { return sdxm_; }
     std::int32_t Mode() const { return mode_; }
 
     kit::TQWTSpeedButton* btnBtnPrev = nullptr;  // children of the form
@@ -105,8 +106,13 @@ protected:
     // The record the navigation callback answered; the editor shows it or refuses it.
     virtual void StepTo(const EditorNavigation& next, bool forward) = 0;
 
-    // The record stepped to is shown as stored, the step buttons stopping at the list's ends.
-    void ShowSteppedRecord(const EditorNavigation& next);
+    // A fresh record of the income item becomes the edited one; false when none could be made.
+    virtual bool CreateEditTaxItem(const std::string& code) = 0;
+    // The fresh record, filled from the grid's record unless adding, becomes the edited one.
+    void AdoptNewRecord(const ComPtr<IQWT_YKYJ_TaxItem>& made);
+    // The record stepped to is edited and shown as stored, the step buttons stopping at the
+    // list's ends; false when no record could be made of it.
+    bool LoadSteppedRecord(const EditorNavigation& next);
     // A record this editor does not edit: only the way back stays open.
     void RefuseStep(bool forward, const char* message);
 
@@ -205,6 +211,7 @@ protected:
 
     ComPtr<IQWT_YKYJ_TaxItem> source_;  // the grid's record (none for a new one)
     ComPtr<IQWT_YKYJ_TaxItem> edit_;    // the copy being edited
+    std::string sdxm_;                  // the income item's code of the edited record
     kit::TQXDKDJHintMgr* hints_ = nullptr;  // owned by the form, freed on closing
     std::int32_t mode_ = remAdd;
     EditorChangedFn onChanged_;

@@ -105,11 +105,8 @@ bool TFrm_YJYKReportEdit::CreateEditTaxItem(const std::string& code) {
         ComPtr<IQWT_YKYJ_TaxItem> made;
         if (!manager_ || manager_->NewTaxItem(made, code) != 0 || !made)
             throw std::runtime_error("创建TaxItemManager.NewTaxItem所得项目[" + code + "]对象失败！");
-        if (mode_ != remAdd && source_) {
-            made->CopyFrom(source_.get());
-            historyLoaded_ = true;
-        }
-        edit_ = made;
+        if (mode_ != remAdd && source_) historyLoaded_ = true;
+        AdoptNewRecord(made);
         return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.CreateEditTaxItem]") + e.what());
@@ -380,10 +377,7 @@ void TFrm_YJYKReportEdit::StepTo(const EditorNavigation& next, bool forward) {
                                     : "上一条数据是汇总申报明细，不能在本页面编辑。");
         return;
     }
-    source_ = next.record;
-    source_->GetSDXM(sdxm_);
-    if (!CreateEditTaxItem(sdxm_)) return;
-    ShowSteppedRecord(next);
+    LoadSteppedRecord(next);
 }
 
 // ---- checks and save -----------------------------------------------------------------------------

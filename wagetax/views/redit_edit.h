@@ -72,7 +72,6 @@ public:
 
     IQWT_YKYJ_TaxItem* EditedRecord() const { return edit_.get(); }
     TReportItemKind Kind() const { return kind_; }
-    const std::string& CurrentCode() const { return sdxm_; }
     const std::vector<std::string>& SDXMCodes() const { return sdxmCodes_; }
 
     kit::TIntelligentSearch* edtGH = nullptr;  // children of the form
@@ -93,6 +92,7 @@ protected:
     void SetViewToData() override;
     void SetDataToView(QWidget* sender) override;
     void StepTo(const EditorNavigation& next, bool forward) override;
+    bool CreateEditTaxItem(const std::string& code) override;
     std::string RecordText(const std::string& prop) override;
     void SetRecordText(const std::string& prop, const std::string& text) override;
     void ShowBoundCombo(kit::TQWTComboBox* combo, const std::string& prop) override;
@@ -106,7 +106,6 @@ private:
     void BuildForm();
     void BuildItemSections();
     std::string NewRecordCode() const;
-    bool CreateEditTaxItem(const std::string& code);
     void FillPayeeBoxes();
     void LayoutForItem();
     void BuildBindings();
@@ -127,7 +126,6 @@ private:
 
     ComPtr<IQWT_YKYJ_TaxItemManager> manager_;
     std::string funcCode_;
-    std::string sdxm_;
     TReportItemKind kind_ = TReportItemKind::Unknown;
     ComPtr<INsrItem> payee_;
     std::vector<ComPtr<INsrItem>> candidates_;  // the payees the search boxes offer

@@ -116,8 +116,7 @@ bool TFrm_YJYKReportHzEdit::CreateEditTaxItem(const std::string& code) {
             recordMessage_ = ErrorText();
             return false;
         }
-        if (mode_ != remAdd && source_) made->CopyFrom(source_.get());
-        edit_ = made;
+        AdoptNewRecord(made);
         InitSDXMMC();
         recordOk_ = true;
         return true;
@@ -366,11 +365,7 @@ void TFrm_YJYKReportHzEdit::StepTo(const EditorNavigation& next, bool forward) {
                                     : "上一条数据不是汇总申报明细，不能在本页面编辑。");
         return;
     }
-    source_ = next.record;
-    source_->GetSDXM(sdxm_);
-    if (!CreateEditTaxItem(sdxm_)) return;
-    ShowSteppedRecord(next);
-    cbxSDXM->setEnabled(false);
+    if (LoadSteppedRecord(next)) cbxSDXM->setEnabled(false);
 }
 
 // ---- checks and save -------------------------------------------------------------------------

@@ -33,7 +33,6 @@ public:
     void cbxSDXMChange();
 
     IQWT_YKYJ_TaxItem* EditedRecord() const { return edit_.get(); }
-    const std::string& CurrentCode() const { return sdxm_; }
 
     kit::TQWTComboBox* cbxSDXM = nullptr;  // children of the form
     kit::TQWTComboBox* cbxSL = nullptr;
@@ -47,6 +46,7 @@ protected:
     void SetViewToData() override;
     void SetDataToView(QWidget* sender) override;
     void StepTo(const EditorNavigation& next, bool forward) override;
+    bool CreateEditTaxItem(const std::string& code) override;
     std::string RecordText(const std::string& prop) override;
     void SetRecordText(const std::string& prop, const std::string& text) override;
     void ShowBoundCombo(kit::TQWTComboBox* combo, const std::string& prop) override;
@@ -57,7 +57,6 @@ private:
         return findChild<T*>(QString::fromLatin1(name));
     }
     void BuildForm();
-    bool CreateEditTaxItem(const std::string& code);
     void InitSDXMMC();
     void InitDataControl();
     void BuildBindings();
@@ -67,7 +66,6 @@ private:
     ComPtr<IQWT_YKYJ_TaxItemManager> items_;
     ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summary_;
     std::string funcCode_;
-    std::string sdxm_;
     TReportItemKind kind_ = TReportItemKind::Unknown;
     std::vector<std::string> sdxmCodes_;
     bool recordOk_ = false;
