@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <exception>
-#include <stdexcept>
 
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
@@ -16,7 +15,6 @@
 #include "viewfw/controls/labelhint.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
-#include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewsupport.h"
 
