@@ -11,15 +11,20 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_match.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rtl/json.h"
 #include "viewfw/controls/intelligentsearch.h"
+#include "viewfw/controls/labelhint.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dialoginput.h"
 #include "viewfw/dialogs/dlgbutton.h"
+#include "viewfw/viewroutines.h"
+#include "viewfw/viewservices.h"
 #include "wagetax/views/viewsupport.h"
 
 namespace qwt::wagetax::views {
@@ -183,6 +188,21 @@ void TReportEditBase::AddField(TEditSection& s, QWidget* field, const char* name
     rbd::PlaceField(s, field, caption);
 }
 
+void TReportEditBase::AddSpecialDeductionFields(TEditSection& s) {
+    AddMoney(s, "edtJBYLAOBXF", "基本养老保险费：", "BQZXKC.JBYLAOBXF");
+    AddMoney(s, "edtJBYLBXF", "基本医疗保险费：", "BQZXKC.JBYLBXF");
+    AddMoney(s, "edtSYBXF", "失业保险费：", "BQZXKC.SYBXF");
+    AddMoney(s, "edtZFGJJ", "住房公积金：", "BQZXKC.ZFGJJ");
+}
+
+void TReportEditBase::AddSpecialAdditionalFields(TEditSection& s) {
+    AddMoney(s, "edtZNJYZCLJ", "子女教育：", "LJZXFJKC.ZNJYZC");
+    AddMoney(s, "edtZFDKLXZCLJ", "住房贷款利息：", "LJZXFJKC.ZFDKLXZC");
+    AddMoney(s, "edtZFZJZCLJ", "住房租金：", "LJZXFJKC.ZFZJZC");
+    AddMoney(s, "edtJXJYZCLJ", "继续教育：", "LJZXFJKC.JXJYZC");
+    AddMoney(s, "edtSYLRZCLJ", "赡养老人：", "LJZXFJKC.SYLRZC");
+}
+
 QLabel* TReportEditBase::CaptionOf(QWidget* control) {
     if (!control) return nullptr;
     return qobject_cast<QLabel*>(control->property(rbd::kCaptionProperty).value<QObject*>());
@@ -247,6 +267,56 @@ void TReportEditBase::edtControlChange(QWidget* sender) {
     settingView_ = false;
 }
 
+void TReportEditBase::CopyBindingsToView(QWidget* sender) {
+    for (const auto& b : bindings_) {
+        if (b.control == sender || !ShownWithParent(b.control)) continue;
+        if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) {
+            e->setText(QString::fromStdString(RecordText(b.prop)));
+        } else if (auto* c = qobject_cast<kit::TQWTComboBox*>(b.control)) {
+            const QSignalBlocker block(c);
+            ShowBoundCombo(c, b.prop);
+        }
+    }
+}
+
+void TReportEditBase::SetComboFromProp(kit::TQWTComboBox* combo, const std::string& prop) {
+    const int at = combo->findText(QString::fromStdString(RecordText(prop)));
+    combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
+}
+
+bool TReportEditBase::ComboPrompt(const QString& text) {
+    return text == QStringLiteral("－请选择－") || text == QStringLiteral("-请选择-");
+}
+
+void TReportEditBase::CopyBindingsToRecord() {
+    std::string sdyf;
+    support::DeclareManager()->GetSDYF(sdyf);
+    edit_->SetSDYF(sdyf);
+    edit_->SetGXBZ(1);
+    for (const auto& b : bindings_) {
+        if (!b.control || b.control->isHidden()) continue;
+        auto* c = qobject_cast<kit::TQWTComboBox*>(b.control);
+        if (!c && !qobject_cast<kit::TQWTEdit*>(b.control)) continue;
+        // A combo still at its please-choose item holds no value.
+        const std::string text = c && ComboPrompt(c->currentText()) ? std::string() : ControlText(b.control);
+        try {
+            SetRecordText(b.prop, text);
+        } catch (const std::exception& e) {
+            LogError(LogTag("SetViewToData") + b.prop + ":" + e.what());
+        }
+    }
+}
+
+void TReportEditBase::Refill() {
+    SetViewChangeEvent(false);
+    SetDataToView(nullptr);
+    SetViewChangeEvent(true);
+}
+
+void TReportEditBase::CalcRecord() {
+    if (edit_) edit_->Calc("");
+}
+
 // ---- snapshot, question, navigation ------------------------------------------------------------
 
 void TReportEditBase::TakeSnapshot() { viewfw::GetDialogInputText(this, snapshot_); }
@@ -286,6 +356,49 @@ void TReportEditBase::Navigate(bool forward) {
     }
 }
 
+void TReportEditBase::AdoptNewRecord(const ComPtr<IQWT_YKYJ_TaxItem>& made) {
+    if (mode_ != remAdd && source_) made->CopyFrom(source_.get());
+    edit_ = made;
+}
+
+bool TReportEditBase::LoadSteppedRecord(const EditorNavigation& next) {
+    source_ = next.record;
+    source_->GetSDXM(sdxm_);
+    if (!CreateEditTaxItem(sdxm_)) return false;
+    Refill();
+    TakeSnapshot();
+    btnBtnPrev->setEnabled(!next.atStart);
+    btnBtnNext->setEnabled(!next.atEnd);
+    return true;
+}
+
+void TReportEditBase::RefuseStep(bool forward, const char* message) {
+    btnBtnPrev->setEnabled(forward);
+    btnBtnNext->setEnabled(!forward);
+    GetUIService()->ShowInfo(message, 0);
+}
+
+bool TReportEditBase::DoSave() {
+    TraceScope trace(TraceName("DoSave"));
+    try {
+        if (!edit_ || mode_ == remView) return false;
+        SetViewToData();
+        if (!CheckData()) return false;
+        return StoreRecord();
+    } catch (const std::exception& e) {
+        LogError(LogTag("DoSave") + e.what());
+        return false;
+    }
+}
+
+void TReportEditBase::Attach(const ComPtr<IQWT_YKYJ_TaxItem>& record, std::int32_t mode, EditorChangedFn onChanged,
+                             EditorNavigateFn onNavigate) {
+    source_ = record;
+    mode_ = mode;
+    onChanged_ = std::move(onChanged);
+    onNavigate_ = std::move(onNavigate);
+}
+
 void TReportEditBase::btnSaveClick() {
     try {
         DoSave();
@@ -297,6 +410,73 @@ void TReportEditBase::btnSaveClick() {
 void TReportEditBase::NoteSaved(std::int32_t inPlace) {
     saved_ = true;
     if (onChanged_) onChanged_(inPlace);
+}
+
+TSaveOutcome TReportEditBase::FinishSave(std::int32_t rc, const std::function<ComPtr<IErrorInfo>()>& errorInfo,
+                                         const std::function<ComPtr<IQWT_YKYJ_TaxItems>()>& records) {
+    std::string savedAs;
+    edit_->GetTagValue("SAVETYPE", savedAs);
+    if (rc != 0) {
+        const ComPtr<IErrorInfo> info = errorInfo();
+        viewfw::ShowResultMessage(mode_ == remAdd ? "新增报表" : "修改报表", info.get(), "关闭");
+        return TSaveOutcome::Failed;
+    }
+    auto ui = GetUIService();
+    const ComPtr<IQWT_YKYJ_TaxItems> loaded = records();
+    if (savedAs != "INSERT") {
+        std::string key;
+        edit_->GetKey(key);
+        const int at = loaded ? loaded->IndexOfKey(key) : -1;
+        if (at >= 0) {
+            ComPtr<IQWT_YKYJ_TaxItem> held;
+            loaded->GetTaxItem(at, held);
+            if (held) {
+                source_ = held;
+                source_->CopyFrom(edit_.get());
+            }
+        }
+        ui->ShowInfo("修改成功！", 0);
+        NoteSaved(1);
+        return TSaveOutcome::Updated;
+    }
+    if (loaded) loaded->AddTaxItem(edit_.get());
+    ui->ShowInfo("新增成功！", 0);
+    NoteSaved(0);
+    return TSaveOutcome::Inserted;
+}
+
+kit::TQXDKDJHintMgr* TReportEditBase::NewHintMgr() {
+    auto help = viewfw::GetFollowHelpCodeDict();
+    hints_ = new kit::TQXDKDJHintMgr(
+        [help](const QString& key, const QString& sect) {
+            std::string text;
+            if (help) help->HintByPropName(key.toStdString(), sect.toStdString(), text);
+            return QString::fromStdString(text);
+        },
+        {}, this);
+    return hints_;
+}
+
+void TReportEditBase::ShowModeTitle(const std::string& caption) {
+    const char* suffix = mode_ == remAdd ? " 新增" : mode_ == remModify ? " 编辑" : " 浏览";
+    lblSysTitle->setText(QString::fromStdString(caption + suffix));
+    setWindowTitle(lblSysTitle->text());
+}
+
+void TReportEditBase::FormClose() {
+    delete hints_;
+    hints_ = nullptr;
+    viewfw::Tfrm_CustomedDlg::FormClose();
+}
+
+std::int32_t TReportEditBase::RunEditor() {
+    if (!InitObj()) {
+        GetUIService()->ShowInfo("基础数据有问题，请联系主管税务机关！", 0);
+        return -1;
+    }
+    if (!InitForm()) return -1;
+    ShowModal();
+    return Saved() ? 0 : -1;
 }
 
 bool TReportEditBase::QueryClose() {

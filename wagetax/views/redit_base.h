@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class QVBoxLayout;
 namespace qwt::kit {
 class TQWTEdit;
 class TQWTComboBox;
+class TQXDKDJHintMgr;
 }  // namespace qwt::kit
 
 namespace qwt::wagetax::views {
@@ -36,6 +38,9 @@ std::int32_t EffectiveEditMode(std::int32_t mode);
 
 // Answers of the unsaved-change question.
 enum class TUnsavedAnswer { NotModified, Save, DontSave, Cancel };
+
+// How a store of the edited record ended.
+enum class TSaveOutcome { Failed, Updated, Inserted };
 
 struct TEditBinding {
     std::string prop;   // upper-case property path, "BQZXKC.ZFGJJ" for a sub-object's field
@@ -57,6 +62,16 @@ public:
     TReportEditBase(const char* logClass, QWidget* parent);
     ~TReportEditBase() override;
 
+    // The record's base data read and the form filled; false when the editor cannot open.
+    virtual bool InitObj() = 0;
+    virtual bool InitForm() = 0;
+    // Opens the editor modally on its record: 0 once a record was saved, -1 otherwise.
+    std::int32_t RunEditor();
+
+    // The record, mode and callbacks the editor opens with.
+    void Attach(const ComPtr<IQWT_YKYJ_TaxItem>& record, std::int32_t mode, EditorChangedFn onChanged,
+                EditorNavigateFn onNavigate);
+
     void btnSaveClick();
     void btnCancelClick() { close(); }
     void btnBtnPrevClick() { Navigate(false); }
@@ -66,6 +81,7 @@ public:
     QWidget* BoundControl(const std::string& prop) const;
     const std::vector<TEditBinding>& Bindings() const { return bindings_; }
     bool Saved() const { return saved_; }
+    const std::string& CurrentCode() const { return sdxm_; }
     std::int32_t Mode() const { return mode_; }
 
     kit::TQWTSpeedButton* btnBtnPrev = nullptr;  // children of the form
@@ -77,13 +93,28 @@ public:
     QVBoxLayout* contentLayout = nullptr;
 
 protected:
-    // The save of the editor; true when the record was stored.
-    virtual bool DoSave() = 0;
+    // The save of the editor: the view copied to the record, checked, stored; true when stored.
+    bool DoSave();
+    // The record's checks before a store; false when it must not be stored.
+    virtual bool CheckData() = 0;
+    // The store of the checked record and what follows it; true when stored.
+    virtual bool StoreRecord() = 0;
     virtual void SetViewToData() = 0;
     virtual void SetDataToView(QWidget* sender) = 0;
-    virtual void CalcRecord() = 0;
+    // The record recomputed after a change of the view.
+    void CalcRecord();
     // The record the navigation callback answered; the editor shows it or refuses it.
     virtual void StepTo(const EditorNavigation& next, bool forward) = 0;
+
+    // A fresh record of the income item becomes the edited one; false when none could be made.
+    virtual bool CreateEditTaxItem(const std::string& code) = 0;
+    // The fresh record, filled from the grid's record unless adding, becomes the edited one.
+    void AdoptNewRecord(const ComPtr<IQWT_YKYJ_TaxItem>& made);
+    // The record stepped to is edited and shown as stored, the step buttons stopping at the
+    // list's ends; false when no record could be made of it.
+    bool LoadSteppedRecord(const EditorNavigation& next);
+    // A record this editor does not edit: only the way back stays open.
+    void RefuseStep(bool forward, const char* message);
 
     // Builders of the form's sections and fields; every control gets its object name.
     TEditSection NewSection(QWidget* parent, const char* name, const char* title);
@@ -93,6 +124,10 @@ protected:
     kit::TQWTComboBox* AddCombo(TEditSection& s, const char* name, const char* caption, const char* tag);
     // Any other widget in the next slot, named and with its caption (none for an empty caption).
     void AddField(TEditSection& s, QWidget* field, const char* name, const char* caption);
+    // The four social-insurance and housing-fund fields, and the five accumulated special
+    // additional deductions, in the order both editors show them.
+    void AddSpecialDeductionFields(TEditSection& s);
+    void AddSpecialAdditionalFields(TEditSection& s);
     // The caption label made with a field (none for fields made otherwise).
     static QLabel* CaptionOf(QWidget* control);
     static void ShowWithCaption(QWidget* control, bool shown);
@@ -103,6 +138,22 @@ protected:
     // A bound control takes part in copies while it and its parent are not hidden.
     static bool ShownWithParent(const QWidget* w);
     void edtControlChange(QWidget* sender);
+    // The edited record's text of a property, and its setter, through the editor's manager.
+    virtual std::string RecordText(const std::string& prop) = 0;
+    virtual void SetRecordText(const std::string& prop, const std::string& text) = 0;
+    // The record's texts on the bound, shown edits and combos other than the sender; a combo's
+    // signals are blocked while ShowBoundCombo sets it.
+    void CopyBindingsToView(QWidget* sender);
+    virtual void ShowBoundCombo(kit::TQWTComboBox* combo, const std::string& prop) = 0;
+    // The combo's item of the property's text, else its first item.
+    void SetComboFromProp(kit::TQWTComboBox* combo, const std::string& prop);
+    // The month of the declaration, the changed flag and the shown edits' and combos' texts on
+    // the record.
+    void CopyBindingsToRecord();
+    // A combo's please-choose item, which holds no value.
+    static bool ComboPrompt(const QString& text);
+    // The record copied to the view again, without the change events firing meanwhile.
+    void Refill();
     // The text a bound control holds for the record.
     static std::string ControlText(const QWidget* control);
 
@@ -120,6 +171,34 @@ protected:
     bool DoSetVerifyInfos(IQWT_YKYJ_TaxItem* record, bool confirmHints);
     // After a save: the change callback, the snapshot and the saved flag.
     void NoteSaved(std::int32_t inPlace);
+    // What follows the manager's store of the edited record (rc its answer): a failure shows the
+    // manager's error; a modification refreshes the grid's held record, an insert adds the record
+    // to the grid's list, each with its message and the change callback. The error and the list
+    // are only asked for when needed.
+    template <class Manager>
+    TSaveOutcome FinishSave(std::int32_t rc, Manager* manager,
+                            void (Manager::*records)(ComPtr<IQWT_YKYJ_TaxItems>&)) {
+        return FinishSave(
+            rc,
+            [manager] {
+                ComPtr<IErrorInfo> info;
+                manager->GetErrorInfo(info);
+                return info;
+            },
+            [manager, records] {
+                ComPtr<IQWT_YKYJ_TaxItems> loaded;
+                (manager->*records)(loaded);
+                return loaded;
+            });
+    }
+    TSaveOutcome FinishSave(std::int32_t rc, const std::function<ComPtr<IErrorInfo>()>& errorInfo,
+                            const std::function<ComPtr<IQWT_YKYJ_TaxItems>()>& records);
+
+    // The field hints of the form's help; the editor attaches them, closing frees them.
+    kit::TQXDKDJHintMgr* NewHintMgr();
+    // The caption with the mode ("新增", "编辑" or "浏览") as the form's title.
+    void ShowModeTitle(const std::string& caption);
+    void FormClose() override;
 
     // The unsaved-change question before closing: true when the editor may close.
     bool QueryClose();
@@ -130,6 +209,10 @@ protected:
     std::string LogTag(const char* routine) const { return "[" + logClass_ + "." + routine + "]"; }
     std::string TraceName(const char* routine) const { return logClass_ + "." + routine; }
 
+    ComPtr<IQWT_YKYJ_TaxItem> source_;  // the grid's record (none for a new one)
+    ComPtr<IQWT_YKYJ_TaxItem> edit_;    // the copy being edited
+    std::string sdxm_;                  // the income item's code of the edited record
+    kit::TQXDKDJHintMgr* hints_ = nullptr;  // owned by the form, freed on closing
     std::int32_t mode_ = remAdd;
     EditorChangedFn onChanged_;
     EditorNavigateFn onNavigate_;

@@ -20,7 +20,6 @@
 #include "viewfw/controls/labelhint.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
-#include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewsupport.h"
 
@@ -79,11 +78,8 @@ void TFrm_YJYKReportEdit::Setup(const ComPtr<IQWT_YKYJ_TaxItemManager>& manager,
                                 const std::string& funcCode, EditorChangedFn onChanged,
                                 EditorNavigateFn onNavigate) {
     manager_ = manager;
-    source_ = record;
-    mode_ = mode;
     funcCode_ = funcCode;
-    onChanged_ = std::move(onChanged);
-    onNavigate_ = std::move(onNavigate);
+    Attach(record, mode, std::move(onChanged), std::move(onNavigate));
 }
 
 std::string TFrm_YJYKReportEdit::ErrorText() const { return support::ErrorOf(manager_.get()); }
@@ -94,7 +90,7 @@ std::string TFrm_YJYKReportEdit::CurrentMonth() const {
     return month;
 }
 
-std::string TFrm_YJYKReportEdit::DictName(const std::string& code) const {
+std::string ReportItemName(const std::string& code) {
     std::string name;
     viewfw::GetSDXMCodeDict()->GetNameByCode(code, name);
     return name;
@@ -108,11 +104,8 @@ bool TFrm_YJYKReportEdit::CreateEditTaxItem(const std::string& code) {
         ComPtr<IQWT_YKYJ_TaxItem> made;
         if (!manager_ || manager_->NewTaxItem(made, code) != 0 || !made)
             throw std::runtime_error("创建TaxItemManager.NewTaxItem所得项目[" + code + "]对象失败！");
-        if (mode_ != remAdd && source_) {
-            made->CopyFrom(source_.get());
-            historyLoaded_ = true;
-        }
-        edit_ = made;
+        if (mode_ != remAdd && source_) historyLoaded_ = true;
+        AdoptNewRecord(made);
         return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.CreateEditTaxItem]") + e.what());
@@ -170,20 +163,9 @@ bool TFrm_YJYKReportEdit::InitForm() {
     try {
         std::string section, caption;
         manager_->GetSDXM(section);
-        auto help = viewfw::GetFollowHelpCodeDict();
-        hints_ = new kit::TQXDKDJHintMgr(
-            [help](const QString& key, const QString& sect) {
-                std::string text;
-                if (help) help->HintByPropName(key.toStdString(), sect.toStdString(), text);
-                return QString::fromStdString(text);
-            },
-            {}, this);
-        hints_->AttachToForm(QString::fromStdString(section), this);
-
+        NewHintMgr()->AttachToForm(QString::fromStdString(section), this);
         manager_->GetSDXMMC(caption);
-        const char* suffix = mode_ == remAdd ? " 新增" : mode_ == remModify ? " 编辑" : " 浏览";
-        lblSysTitle->setText(QString::fromStdString(caption + suffix));
-        setWindowTitle(lblSysTitle->text());
+        ShowModeTitle(caption);
 
         edtGH->SetDefaultText(QStringLiteral("请输入工号"));
         edtXM->SetDefaultText(QStringLiteral("请输入姓名"));
@@ -205,9 +187,7 @@ bool TFrm_YJYKReportEdit::InitForm() {
         ApplyModeToButtons();
 
         BuildBindings();
-        SetViewChangeEvent(false);
-        SetDataToView(nullptr);
-        SetViewChangeEvent(true);
+        Refill();
         TakeSnapshot();
         return true;
     } catch (const std::exception& e) {
@@ -216,19 +196,28 @@ bool TFrm_YJYKReportEdit::InitForm() {
     }
 }
 
-void TFrm_YJYKReportEdit::FormClose() {
-    delete hints_;
-    hints_ = nullptr;
-    TReportEditBase::FormClose();
-}
-
 // ---- copies between record and view ------------------------------------------------------------
 
-void TFrm_YJYKReportEdit::SetComboFromProp(kit::TQWTComboBox* combo, const std::string& prop) {
+std::string TFrm_YJYKReportEdit::RecordText(const std::string& prop) {
     std::string text;
     manager_->GetTextByPropName(edit_.get(), prop, text);
-    const int at = combo->findText(QString::fromStdString(text));
-    combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
+    return text;
+}
+
+void TFrm_YJYKReportEdit::SetRecordText(const std::string& prop, const std::string& text) {
+    manager_->SetTextByPropName(edit_.get(), prop, text);
+}
+
+void TFrm_YJYKReportEdit::ShowBoundCombo(kit::TQWTComboBox* c, const std::string& prop) {
+    const QString name = c->objectName();
+    if (name == QLatin1String("cbxSYGS_GZXJ"))
+        ApplyFormulaState(c, Ctl<kit::TQWTEdit>("edtSRE_GZXJ"), Ctl<QWidget>("btnLLMX_GZXJ"), Ctl<QWidget>("Label29"));
+    else if (name == QLatin1String("cbxSYGS_GQJL"))
+        ApplyFormulaState(c, Ctl<kit::TQWTEdit>("edtSRE_GQJL"), Ctl<QWidget>("btnLLMX_GQJL"), Ctl<QWidget>("Label13"));
+    else if (name == QLatin1String("cbxJCFY"))
+        SetComboFromProp(c, c->ExtraTag().toStdString());
+    else
+        SetComboFromProp(c, prop);
 }
 
 void TFrm_YJYKReportEdit::SetDataToView(QWidget* sender) {
@@ -250,31 +239,9 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* sender) {
         if (!codeFromCombo_) {
             edit_->GetSDXM(code);
             const QSignalBlocker block(cbxSDXM);
-            cbxSDXM->setCurrentIndex(cbxSDXM->findText(QString::fromStdString(DictName(code))));
+            cbxSDXM->setCurrentIndex(cbxSDXM->findText(QString::fromStdString(ReportItemName(code))));
         }
-        for (const auto& b : Bindings()) {
-            if (b.control == sender || !ShownWithParent(b.control)) continue;
-            if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) {
-                std::string text;
-                manager_->GetTextByPropName(edit_.get(), b.prop, text);
-                e->setText(QString::fromStdString(text));
-                continue;
-            }
-            auto* c = qobject_cast<kit::TQWTComboBox*>(b.control);
-            if (!c) continue;
-            const QSignalBlocker block(c);
-            const QString name = c->objectName();
-            if (name == QLatin1String("cbxSYGS_GZXJ"))
-                ApplyFormulaState(c, Ctl<kit::TQWTEdit>("edtSRE_GZXJ"), Ctl<QWidget>("btnLLMX_GZXJ"),
-                                  Ctl<QWidget>("Label29"));
-            else if (name == QLatin1String("cbxSYGS_GQJL"))
-                ApplyFormulaState(c, Ctl<kit::TQWTEdit>("edtSRE_GQJL"), Ctl<QWidget>("btnLLMX_GQJL"),
-                                  Ctl<QWidget>("Label13"));
-            else if (name == QLatin1String("cbxJCFY"))
-                SetComboFromProp(c, c->ExtraTag().toStdString());
-            else
-                SetComboFromProp(c, b.prop);
-        }
+        CopyBindingsToView(sender);
         if (kind_ == TReportItemKind::Annuity) {
             std::string lumpSum;
             manager_->GetTextByPropName(edit_.get(), "SFYCXLQ", lumpSum);
@@ -286,10 +253,6 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* sender) {
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.SetDataToView]") + e.what());
     }
-}
-
-bool TFrm_YJYKReportEdit::ComboPrompt(const QString& text) const {
-    return text == QString::fromUtf8(red::kPrompt) || text == QStringLiteral("-请选择-");
 }
 
 void TFrm_YJYKReportEdit::SetViewToData() {
@@ -324,37 +287,10 @@ void TFrm_YJYKReportEdit::SetViewToData() {
             manager_->GetSDXM(code);
         }
         edit_->SetSDXM(code);
-
-        std::string sdyf;
-        support::DeclareManager()->GetSDYF(sdyf);
-        edit_->SetSDYF(sdyf);
-        edit_->SetGXBZ(1);
-        for (const auto& b : Bindings()) {
-            if (!b.control || b.control->isHidden()) continue;
-            std::string text = ControlText(b.control);
-            auto* c = qobject_cast<kit::TQWTComboBox*>(b.control);
-            if (!c && !qobject_cast<kit::TQWTEdit*>(b.control)) continue;
-            // A combo still at its please-choose item holds no value.
-            if (c && ComboPrompt(c->currentText())) text.clear();
-            try {
-                manager_->SetTextByPropName(edit_.get(), b.prop, text);
-            } catch (const std::exception& e) {
-                LogError(std::string("[TFrm_YJYKReportEdit.SetViewToData]") + b.prop + ":" + e.what());
-            }
-        }
+        CopyBindingsToRecord();
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.SetViewToData]") + e.what());
     }
-}
-
-void TFrm_YJYKReportEdit::CalcRecord() {
-    if (edit_) edit_->Calc("");
-}
-
-void TFrm_YJYKReportEdit::Refill() {
-    SetViewChangeEvent(false);
-    SetDataToView(nullptr);
-    SetViewChangeEvent(true);
 }
 
 // ---- payee and history ---------------------------------------------------------------------------
@@ -436,22 +372,11 @@ void TFrm_YJYKReportEdit::cbxSDXMChange() {
 
 void TFrm_YJYKReportEdit::StepTo(const EditorNavigation& next, bool forward) {
     if (next.record.as<IQWT_YKYJ_TaxItemHZXM>()) {
-        btnBtnPrev->setEnabled(forward);
-        btnBtnNext->setEnabled(!forward);
-        GetUIService()->ShowInfo(forward ? "下一条数据是汇总申报明细，不能在本页面编辑。"
-                                         : "上一条数据是汇总申报明细，不能在本页面编辑。",
-                                 0);
+        RefuseStep(forward, forward ? "下一条数据是汇总申报明细，不能在本页面编辑。"
+                                    : "上一条数据是汇总申报明细，不能在本页面编辑。");
         return;
     }
-    source_ = next.record;
-    source_->GetSDXM(sdxm_);
-    if (!CreateEditTaxItem(sdxm_)) return;
-    SetViewChangeEvent(false);
-    SetDataToView(nullptr);
-    SetViewChangeEvent(true);
-    TakeSnapshot();
-    btnBtnPrev->setEnabled(!next.atStart);
-    btnBtnNext->setEnabled(!next.atEnd);
+    LoadSteppedRecord(next);
 }
 
 // ---- checks and save -----------------------------------------------------------------------------
@@ -506,66 +431,33 @@ bool TFrm_YJYKReportEdit::CheckData() {
     }
 }
 
-bool TFrm_YJYKReportEdit::DoSave() {
-    TraceScope trace("TFrm_YJYKReportEdit.DoSave");
-    try {
-        if (!edit_ || mode_ == remView) return false;
-        SetViewToData();
-        if (!CheckData()) return false;
-        const bool update = mode_ == remModify || recordExists_;
-        const std::string options = update ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
-        auto ui = GetUIService();
-        if (auto wages = manager_.as<IQWT_YKYJ_TaxItemManagerGZXJ>())
-            if (wages->CheckZxfjkcChanged(0, edit_.get(), source_.get()) == 1 && !ui->Confirm(ErrorText(), 0))
-                return false;
-        edit_->SetGXBZ(1);
-        const std::int32_t rc = manager_->SaveObject(edit_.get(), options);
-        std::string savedAs;
-        edit_->GetTagValue("SAVETYPE", savedAs);
-        if (rc != 0) {
-            ComPtr<IErrorInfo> info;
-            manager_->GetErrorInfo(info);
-            viewfw::ShowResultMessage(mode_ == remAdd ? "新增报表" : "修改报表", info.get(), "关闭");
+bool TFrm_YJYKReportEdit::StoreRecord() {
+    const bool update = mode_ == remModify || recordExists_;
+    const std::string options = update ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
+    auto ui = GetUIService();
+    if (auto wages = manager_.as<IQWT_YKYJ_TaxItemManagerGZXJ>())
+        if (wages->CheckZxfjkcChanged(0, edit_.get(), source_.get()) == 1 && !ui->Confirm(ErrorText(), 0))
             return false;
-        }
-        ComPtr<IQWT_YKYJ_TaxItems> loaded;
-        manager_->GetAllTaxItems(loaded);
-        if (savedAs != "INSERT") {
-            std::string key;
-            edit_->GetKey(key);
-            const int at = loaded ? loaded->IndexOfKey(key) : -1;
-            if (at >= 0) {
-                ComPtr<IQWT_YKYJ_TaxItem> held;
-                loaded->GetTaxItem(at, held);
-                if (held) {
-                    source_ = held;
-                    source_->CopyFrom(edit_.get());
-                }
-            }
-            ui->ShowInfo("修改成功！", 0);
-            NoteSaved(1);
-            TakeSnapshot();
-            return true;
-        }
-        if (loaded) loaded->AddTaxItem(edit_.get());
-        ui->ShowInfo("新增成功！", 0);
-        NoteSaved(0);
-        // Ready for the next payee of the same item: an empty record, the candidates kept.
-        CreateEditTaxItem(sdxm_);
-        payee_ = nullptr;
-        SetViewChangeEvent(false);
-        if (codeFromCombo_ && cbxSDXM->count() > 0) {
-            const QSignalBlocker block(cbxSDXM);
-            cbxSDXM->setCurrentIndex(0);
-        }
-        SetDataToView(nullptr);
-        SetViewChangeEvent(true);
+    edit_->SetGXBZ(1);
+    const std::int32_t rc = manager_->SaveObject(edit_.get(), options);
+    const TSaveOutcome outcome = FinishSave(rc, manager_.get(), &IQWT_YKYJ_TaxItemManager::GetAllTaxItems);
+    if (outcome == TSaveOutcome::Failed) return false;
+    if (outcome == TSaveOutcome::Updated) {
         TakeSnapshot();
         return true;
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.DoSave]") + e.what());
-        return false;
     }
+    // Ready for the next payee of the same item: an empty record, the candidates kept.
+    CreateEditTaxItem(sdxm_);
+    payee_ = nullptr;
+    SetViewChangeEvent(false);
+    if (codeFromCombo_ && cbxSDXM->count() > 0) {
+        const QSignalBlocker block(cbxSDXM);
+        cbxSDXM->setCurrentIndex(0);
+    }
+    SetDataToView(nullptr);
+    SetViewChangeEvent(true);
+    TakeSnapshot();
+    return true;
 }
 
 // ---- the opener ----------------------------------------------------------------------------------
@@ -577,10 +469,9 @@ bool CheckBaseData(IQWT_YKYJ_TaxItemManager* manager, IQWT_YKYJ_TaxItem* record,
     if (mode == remAdd) return true;
     if (!record) return false;
     try {
-        std::string code, name;
+        std::string code;
         record->GetSDXM(code);
-        viewfw::GetSDXMCodeDict()->GetNameByCode(code, name);
-        return !code.empty() && !name.empty();
+        return !code.empty() && !ReportItemName(code).empty();
     } catch (const std::exception& e) {
         LogError(std::string("[CheckBaseData]") + e.what());
         return false;
@@ -602,13 +493,7 @@ std::int32_t ShowYKYJReportEdit(const ComPtr<IQWT_YKYJ_TaxItemManager>& manager,
         TFrm_YJYKReportEdit dlg;
         dlg.Setup(manager, record, EffectiveEditMode(mode), funcCode, std::move(onChanged),
                   mode == remAdd ? EditorNavigateFn() : std::move(onNavigate));
-        if (!dlg.InitObj()) {
-            GetUIService()->ShowInfo("基础数据有问题，请联系主管税务机关！", 0);
-            return -1;
-        }
-        if (!dlg.InitForm()) return -1;
-        dlg.ShowModal();
-        return dlg.Saved() ? 0 : -1;
+        return dlg.RunEditor();
     } catch (const std::exception& e) {
         LogError(std::string("[ShowYKYJReportEdit]") + e.what());
         return -1;

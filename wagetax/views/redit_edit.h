@@ -19,7 +19,6 @@ class QLabel;
 namespace qwt::kit {
 class TIntelligentSearch;
 class TqxMosselDateEdit;
-class TQXDKDJHintMgr;
 }  // namespace qwt::kit
 
 namespace qwt::wagetax::views {
@@ -46,6 +45,8 @@ enum class TReportItemKind {
 
 // The income-item dictionary's code of a built-in item code ("0500" may read "0501").
 std::string ReportItemCode(const std::string& builtin);
+// The income-item dictionary's name of a code; empty for an unknown code.
+std::string ReportItemName(const std::string& code);
 
 TReportItemKind ReportItemKindOf(IQWT_YKYJ_TaxItemManager* manager, const std::string& funcCode);
 
@@ -58,8 +59,8 @@ public:
     void Setup(const ComPtr<IQWT_YKYJ_TaxItemManager>& manager, const ComPtr<IQWT_YKYJ_TaxItem>& record,
                std::int32_t mode, const std::string& funcCode, EditorChangedFn onChanged,
                EditorNavigateFn onNavigate);
-    bool InitObj();
-    bool InitForm();
+    bool InitObj() override;
+    bool InitForm() override;
 
     // Handlers of the form.
     void OnNsrCompleteSelect(const QVariant& data);
@@ -71,7 +72,6 @@ public:
 
     IQWT_YKYJ_TaxItem* EditedRecord() const { return edit_.get(); }
     TReportItemKind Kind() const { return kind_; }
-    const std::string& CurrentCode() const { return sdxm_; }
     const std::vector<std::string>& SDXMCodes() const { return sdxmCodes_; }
 
     kit::TIntelligentSearch* edtGH = nullptr;  // children of the form
@@ -87,12 +87,15 @@ public:
     QWidget* pnlClientPanel = nullptr;
 
 protected:
-    bool DoSave() override;
+    bool CheckData() override;
+    bool StoreRecord() override;
     void SetViewToData() override;
     void SetDataToView(QWidget* sender) override;
-    void CalcRecord() override;
     void StepTo(const EditorNavigation& next, bool forward) override;
-    void FormClose() override;
+    bool CreateEditTaxItem(const std::string& code) override;
+    std::string RecordText(const std::string& prop) override;
+    void SetRecordText(const std::string& prop, const std::string& text) override;
+    void ShowBoundCombo(kit::TQWTComboBox* combo, const std::string& prop) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -102,9 +105,7 @@ private:
     }
     void BuildForm();
     void BuildItemSections();
-    std::string DictName(const std::string& code) const;
     std::string NewRecordCode() const;
-    bool CreateEditTaxItem(const std::string& code);
     void FillPayeeBoxes();
     void LayoutForItem();
     void BuildBindings();
@@ -115,23 +116,16 @@ private:
     void ApplyLaborCodeRule();
     void UpdateCodeFromCombo();
     void ApplyFormulaState(kit::TQWTComboBox* combo, kit::TQWTEdit* income, QWidget* detail, QWidget* help);
-    void SetComboFromProp(kit::TQWTComboBox* combo, const std::string& prop);
     void LoadHistory();
-    bool CheckData();
-    bool ComboPrompt(const QString& text) const;
     std::string CurrentMonth() const;
     void IncomeEntered();
     void IncomeLeft();
     void TaxFreeLeft(QWidget* left);
     void SplitYearsDeduction(bool showJCFY);
-    void Refill();
     std::string ErrorText() const;
 
     ComPtr<IQWT_YKYJ_TaxItemManager> manager_;
-    ComPtr<IQWT_YKYJ_TaxItem> source_;
-    ComPtr<IQWT_YKYJ_TaxItem> edit_;
     std::string funcCode_;
-    std::string sdxm_;
     TReportItemKind kind_ = TReportItemKind::Unknown;
     ComPtr<INsrItem> payee_;
     std::vector<ComPtr<INsrItem>> candidates_;  // the payees the search boxes offer
@@ -142,7 +136,6 @@ private:
     bool codeFromCombo_ = false;
     bool laborCodeRule_ = false;
     Currency sreOnEnter_;
-    kit::TQXDKDJHintMgr* hints_ = nullptr;  // owned by the form, freed on closing
 };
 
 // The dictionary's texts of the nine applicable formulas, after the please-choose item.

@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <exception>
-#include <stdexcept>
 
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
@@ -16,7 +15,6 @@
 #include "viewfw/controls/labelhint.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
-#include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewsupport.h"
 
@@ -26,12 +24,6 @@ namespace redit_hzedit_detail {
 
 // The special additional deductions, accumulated over the year.
 constexpr const char* kZxfjkcEdits[] = {"edtZNJYZCLJ", "edtZFDKLXZCLJ", "edtZFZJZCLJ", "edtSYLRZCLJ", "edtJXJYZCLJ"};
-
-std::string NameOfCode(const std::string& code) {
-    std::string name;
-    viewfw::GetSDXMCodeDict()->GetNameByCode(code, name);
-    return name;
-}
 
 }  // namespace redit_hzedit_detail
 
@@ -66,21 +58,14 @@ void TFrm_YJYKReportHzEdit::BuildForm() {
 
     TEditSection gz = NewSection(pnlContent, "pnlQT_GZXJ", nullptr);
     TEditSection zxkc = NewSection(gz.panel, "pnlZXKC", "本期专项扣除");
-    AddMoney(zxkc, "edtJBYLAOBXF", "基本养老保险费：", "BQZXKC.JBYLAOBXF");
-    AddMoney(zxkc, "edtJBYLBXF", "基本医疗保险费：", "BQZXKC.JBYLBXF");
-    AddMoney(zxkc, "edtSYBXF", "失业保险费：", "BQZXKC.SYBXF");
-    AddMoney(zxkc, "edtZFGJJ", "住房公积金：", "BQZXKC.ZFGJJ");
+    AddSpecialDeductionFields(zxkc);
     TEditSection qt = NewSection(gz.panel, "pnlQT", "其他");
     AddMoney(qt, "edtLJZXKC", "累计专项扣除：", "LJZXKC");
     AddMoney(qt, "edtLJQTKC", "累计其他扣除：", "LJQTKC");
     AddMoney(qt, "edtZYKCDJZE", "本期准予扣除的捐赠额：", "ZYKCDJZE");
     AddMoney(qt, "edtLJZYKCDJZE", "累计准予扣除的捐赠额：", "LJZYKCDJZE");
     TEditSection zxfj = NewSection(gz.panel, "pnlZXFJKC", "累计专项附加扣除");
-    AddMoney(zxfj, "edtZNJYZCLJ", "子女教育：", "LJZXFJKC.ZNJYZC");
-    AddMoney(zxfj, "edtZFDKLXZCLJ", "住房贷款利息：", "LJZXFJKC.ZFDKLXZC");
-    AddMoney(zxfj, "edtZFZJZCLJ", "住房租金：", "LJZXFJKC.ZFZJZC");
-    AddMoney(zxfj, "edtJXJYZCLJ", "继续教育：", "LJZXFJKC.JXJYZC");
-    AddMoney(zxfj, "edtSYLRZCLJ", "赡养老人：", "LJZXFJKC.SYLRZC");
+    AddSpecialAdditionalFields(zxfj);
     TEditSection qtkc = NewSection(gz.panel, "pnlQTKC", "本期其他扣除");
     AddMoney(qtkc, "edtNJ", "年金：", "BQQTKC.NJ");
     AddMoney(qtkc, "edtYXKCDSF", "允许扣除的税费：", "BQQTKC.YXKCDSF");
@@ -105,11 +90,8 @@ void TFrm_YJYKReportHzEdit::Setup(const ComPtr<IQWT_YKYJ_TaxItemManager>& itemMa
                                   EditorNavigateFn onNavigate) {
     items_ = itemManager;
     summary_ = summaryManager;
-    source_ = record;
-    mode_ = mode;
     funcCode_ = funcCode;
-    onChanged_ = std::move(onChanged);
-    onNavigate_ = std::move(onNavigate);
+    Attach(record, mode, std::move(onChanged), std::move(onNavigate));
     kind_ = ReportItemKindOf(items_.get(), funcCode_);
 }
 
@@ -132,8 +114,7 @@ bool TFrm_YJYKReportHzEdit::CreateEditTaxItem(const std::string& code) {
             recordMessage_ = ErrorText();
             return false;
         }
-        if (mode_ != remAdd && source_) made->CopyFrom(source_.get());
-        edit_ = made;
+        AdoptNewRecord(made);
         InitSDXMMC();
         recordOk_ = true;
         return true;
@@ -173,7 +154,7 @@ void TFrm_YJYKReportHzEdit::InitSDXMMC() {
         cbxSDXM->clear();
         sdxmCodes_.clear();
         auto add = [this](const std::string& code) {
-            cbxSDXM->addItem(QString::fromStdString(rhd::NameOfCode(code)));
+            cbxSDXM->addItem(QString::fromStdString(ReportItemName(code)));
             sdxmCodes_.push_back(code);
         };
         const bool labour = kind_ == TReportItemKind::LaborGeneral || kind_ == TReportItemKind::LaborAccumulate;
@@ -263,21 +244,10 @@ void TFrm_YJYKReportHzEdit::BuildBindings() {
 
 bool TFrm_YJYKReportHzEdit::InitForm() {
     try {
-        auto help = viewfw::GetFollowHelpCodeDict();
-        hints_ = new kit::TQXDKDJHintMgr(
-            [help](const QString& key, const QString& sect) {
-                std::string text;
-                if (help) help->HintByPropName(key.toStdString(), sect.toStdString(), text);
-                return QString::fromStdString(text);
-            },
-            {}, this);
-        hints_->AttachLabels(QString::fromStdString(sdxm_), this, true);
-
+        NewHintMgr()->AttachLabels(QString::fromStdString(sdxm_), this, true);
         std::string caption;
         items_->GetSDXMMC(caption);
-        const char* suffix = mode_ == remAdd ? " 新增" : mode_ == remModify ? " 编辑" : " 浏览";
-        lblSysTitle->setText(QString::fromStdString(caption + suffix));
-        setWindowTitle(lblSysTitle->text());
+        ShowModeTitle(caption);
 
         {
             const QSignalBlocker block(cbxYJCFY);
@@ -323,21 +293,13 @@ bool TFrm_YJYKReportHzEdit::InitForm() {
 
         BuildBindings();
         InitDataControl();
-        SetViewChangeEvent(false);
-        SetDataToView(nullptr);
-        SetViewChangeEvent(true);
+        Refill();
         TakeSnapshot();
         return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.InitForm]") + e.what());
         return false;
     }
-}
-
-void TFrm_YJYKReportHzEdit::FormClose() {
-    delete hints_;
-    hints_ = nullptr;
-    TReportEditBase::FormClose();
 }
 
 // ---- copies ----------------------------------------------------------------------------------
@@ -348,20 +310,7 @@ void TFrm_YJYKReportHzEdit::SetDataToView(QWidget* sender) {
         if (!edit_) return;
         edtQSRQ->SetDate(edit_->GetQSRQ());
         edtZZRQ->SetDate(edit_->GetZZRQ());
-        for (const auto& b : Bindings()) {
-            if (b.control == sender || !ShownWithParent(b.control)) continue;
-            if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) {
-                std::string text;
-                summary_->GetTextByPropName(edit_.get(), b.prop, text);
-                e->setText(QString::fromStdString(text));
-            } else if (b.control == cbxSL) {
-                std::string text;
-                summary_->GetTextByPropName(edit_.get(), cbxSL->ExtraTag().toStdString(), text);
-                const QSignalBlocker block(cbxSL);
-                const int at = cbxSL->findText(QString::fromStdString(text));
-                cbxSL->setCurrentIndex(at >= 0 ? at : (cbxSL->count() > 0 ? 0 : -1));
-            }
-        }
+        CopyBindingsToView(sender);
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.SetDataToView]") + e.what());
     }
@@ -380,26 +329,25 @@ void TFrm_YJYKReportHzEdit::SetViewToData() {
         else if (at >= 0 && at < static_cast<int>(sdxmCodes_.size()))
             code = sdxmCodes_[static_cast<std::size_t>(at)];
         edit_->SetSDXM(code);
-        std::string sdyf;
-        support::DeclareManager()->GetSDYF(sdyf);
-        edit_->SetSDYF(sdyf);
-        edit_->SetGXBZ(1);
-        for (const auto& b : Bindings()) {
-            if (!b.control || b.control->isHidden()) continue;
-            if (!qobject_cast<kit::TQWTEdit*>(b.control) && !qobject_cast<kit::TQWTComboBox*>(b.control)) continue;
-            try {
-                summary_->SetTextByPropName(edit_.get(), b.prop, ControlText(b.control));
-            } catch (const std::exception& e) {
-                LogError(std::string("[TFrm_YJYKReportEdit.SetViewToData]") + b.prop + ":" + e.what());
-            }
-        }
+        CopyBindingsToRecord();
     } catch (const std::exception& e) {
         LogError(std::string("[TFrm_YJYKReportEdit.SetViewToData]") + e.what());
     }
 }
 
-void TFrm_YJYKReportHzEdit::CalcRecord() {
-    if (edit_) edit_->Calc("");
+std::string TFrm_YJYKReportHzEdit::RecordText(const std::string& prop) {
+    std::string text;
+    summary_->GetTextByPropName(edit_.get(), prop, text);
+    return text;
+}
+
+void TFrm_YJYKReportHzEdit::SetRecordText(const std::string& prop, const std::string& text) {
+    summary_->SetTextByPropName(edit_.get(), prop, text);
+}
+
+// Only the rate follows the record; the deduction standard follows the item.
+void TFrm_YJYKReportHzEdit::ShowBoundCombo(kit::TQWTComboBox* combo, const std::string&) {
+    if (combo == cbxSL) SetComboFromProp(cbxSL, cbxSL->ExtraTag().toStdString());
 }
 
 void TFrm_YJYKReportHzEdit::cbxSDXMChange() {
@@ -411,23 +359,11 @@ void TFrm_YJYKReportHzEdit::cbxSDXMChange() {
 
 void TFrm_YJYKReportHzEdit::StepTo(const EditorNavigation& next, bool forward) {
     if (!next.record.as<IQWT_YKYJ_TaxItemHZXM>()) {
-        btnBtnPrev->setEnabled(forward);
-        btnBtnNext->setEnabled(!forward);
-        GetUIService()->ShowInfo(forward ? "下一条数据不是汇总申报明细，不能在本页面编辑。"
-                                         : "上一条数据不是汇总申报明细，不能在本页面编辑。",
-                                 0);
+        RefuseStep(forward, forward ? "下一条数据不是汇总申报明细，不能在本页面编辑。"
+                                    : "上一条数据不是汇总申报明细，不能在本页面编辑。");
         return;
     }
-    source_ = next.record;
-    source_->GetSDXM(sdxm_);
-    if (!CreateEditTaxItem(sdxm_)) return;
-    SetViewChangeEvent(false);
-    SetDataToView(nullptr);
-    SetViewChangeEvent(true);
-    TakeSnapshot();
-    cbxSDXM->setEnabled(false);
-    btnBtnPrev->setEnabled(!next.atStart);
-    btnBtnNext->setEnabled(!next.atEnd);
+    if (LoadSteppedRecord(next)) cbxSDXM->setEnabled(false);
 }
 
 // ---- checks and save -------------------------------------------------------------------------
@@ -464,94 +400,44 @@ bool TFrm_YJYKReportHzEdit::CheckData() {
     }
 }
 
-bool TFrm_YJYKReportHzEdit::DoSave() {
-    TraceScope trace("TFrm_YJYKReportEdit.DoSave");
-    try {
-        if (!edit_ || mode_ == remView) return false;
-        SetViewToData();
-        if (!CheckData()) return false;
-        const bool update = mode_ == remModify || rateExists_;
-        std::string options = update ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
-        edit_->SetTagValue("SAVETYPE", update ? "UPDATE" : "INSERT");
-        edit_->SetGXBZ(1);
-        const std::int32_t rc = summary_->SaveObject(edit_.get(), options);
-        std::string savedAs;
-        edit_->GetTagValue("SAVETYPE", savedAs);
-        auto ui = GetUIService();
-        if (rc != 0) {
-            ComPtr<IErrorInfo> info;
-            summary_->GetErrorInfo(info);
-            viewfw::ShowResultMessage(mode_ == remAdd ? "新增报表" : "修改报表", info.get(), "关闭");
-            return false;
-        }
-        ComPtr<IQWT_YKYJ_TaxItems> loaded;
-        summary_->GetItems(loaded);
-        if (savedAs != "INSERT") {
-            std::string key;
-            edit_->GetKey(key);
-            const int at = loaded ? loaded->IndexOfKey(key) : -1;
-            if (at >= 0) {
-                ComPtr<IQWT_YKYJ_TaxItem> held;
-                loaded->GetTaxItem(at, held);
-                if (held) {
-                    source_ = held;
-                    source_->CopyFrom(edit_.get());
-                }
-            }
-            ui->ShowInfo("修改成功！", 0);
-            NoteSaved(1);
-            TakeSnapshot();
-            return true;
-        }
-        if (loaded) loaded->AddTaxItem(edit_.get());
-        ui->ShowInfo("新增成功！", 0);
-        NoteSaved(0);
+bool TFrm_YJYKReportHzEdit::StoreRecord() {
+    const bool update = mode_ == remModify || rateExists_;
+    std::string options = update ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
+    edit_->SetTagValue("SAVETYPE", update ? "UPDATE" : "INSERT");
+    edit_->SetGXBZ(1);
+    const std::int32_t rc = summary_->SaveObject(edit_.get(), options);
+    const TSaveOutcome outcome = FinishSave(rc, summary_.get(), &IQWT_YKYJ_TaxItemManagerHZXM::GetItems);
+    if (outcome == TSaveOutcome::Failed) return false;
+    if (outcome == TSaveOutcome::Inserted) {
         rateExists_ = false;
         CreateEditTaxItem(sdxm_);
-        SetViewChangeEvent(false);
-        SetDataToView(nullptr);
-        SetViewChangeEvent(true);
-        TakeSnapshot();
-        return true;
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.DoSave]") + e.what());
-        return false;
+        Refill();
     }
+    TakeSnapshot();
+    return true;
 }
 
 // ---- the opener ------------------------------------------------------------------------------
 
 namespace redit_hzedit_detail {
 
+// One item manager of the category manager, by its getter.
+template <class Manager>
+ComPtr<IQWT_YKYJ_TaxItemManager> CategoryItemManager(IQWT_YKYJ_CategoryManager* category,
+                                                     void (IQWT_YKYJ_CategoryManager::*getter)(ComPtr<Manager>&)) {
+    ComPtr<Manager> m;
+    (category->*getter)(m);
+    return ComPtr<IQWT_YKYJ_TaxItemManager>(m.get());
+}
+
 // The item manager whose item a code belongs to, among those of the category manager.
 ComPtr<IQWT_YKYJ_TaxItemManager> ItemManagerOfCode(IQWT_YKYJ_CategoryManager* category, const std::string& code) {
     if (!category || code.empty()) return nullptr;
-    std::vector<ComPtr<IQWT_YKYJ_TaxItemManager>> all;
-    {
-        ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> m;
-        category->GetGZXJManager(m);
-        all.emplace_back(m.get());
-    }
-    {
-        ComPtr<IQWT_YKYJ_TaxItemManagerLWBC> m;
-        category->GetLWBCManager(m);
-        all.emplace_back(m.get());
-    }
-    {
-        ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate> m;
-        category->GetAccumulateLWBCManager(m);
-        all.emplace_back(m.get());
-    }
-    {
-        ComPtr<IQWT_YKYJ_TaxItemManagerGCSD> m;
-        category->GetGCSDManager(m);
-        all.emplace_back(m.get());
-    }
-    {
-        ComPtr<IQWT_YKYJ_TaxItemManagerTXQSYFSD> m;
-        category->GetTXQSYFSDManager(m);
-        all.emplace_back(m.get());
-    }
+    using C = IQWT_YKYJ_CategoryManager;
+    const ComPtr<IQWT_YKYJ_TaxItemManager> all[] = {
+        CategoryItemManager(category, &C::GetGZXJManager), CategoryItemManager(category, &C::GetLWBCManager),
+        CategoryItemManager(category, &C::GetAccumulateLWBCManager), CategoryItemManager(category, &C::GetGCSDManager),
+        CategoryItemManager(category, &C::GetTXQSYFSDManager)};
     for (const auto& m : all)
         if (m && m->IsMySDXM(code)) return m;
     return nullptr;
@@ -579,7 +465,7 @@ std::int32_t ShowYKYJReportHzEdit(const ComPtr<IBusinessObject>& manager, const 
         if (baseOk && mode != remAdd) {
             std::string code;
             record->GetSDXM(code);
-            baseOk = !code.empty() && !rhd::NameOfCode(code).empty();
+            baseOk = !code.empty() && !ReportItemName(code).empty();
         }
         if (!baseOk) {
             ui->ShowInfo("所得项目基础数据有问题：所得项目为空，请联系主管税务机关！", 0);
@@ -588,13 +474,7 @@ std::int32_t ShowYKYJReportHzEdit(const ComPtr<IBusinessObject>& manager, const 
         TFrm_YJYKReportHzEdit dlg;
         dlg.Setup(items, summary, record, EffectiveEditMode(mode), funcCode, std::move(onChanged),
                   mode == remAdd ? EditorNavigateFn() : std::move(onNavigate));
-        if (!dlg.InitObj()) {
-            ui->ShowInfo("基础数据有问题，请联系主管税务机关！", 0);
-            return -1;
-        }
-        if (!dlg.InitForm()) return -1;
-        dlg.ShowModal();
-        return dlg.Saved() ? 0 : -1;
+        return dlg.RunEditor();
     } catch (const std::exception& e) {
         LogError(std::string("[ShowYKYJReportHzEdit]") + e.what());
         return -1;

@@ -14,7 +14,6 @@
 
 namespace qwt::kit {
 class TqxMosselDateEdit;
-class TQXDKDJHintMgr;
 }  // namespace qwt::kit
 
 namespace qwt::wagetax::views {
@@ -29,12 +28,11 @@ public:
                const ComPtr<IQWT_YKYJ_TaxItemManagerHZXM>& summaryManager, const ComPtr<IQWT_YKYJ_TaxItem>& record,
                std::int32_t mode, const std::string& funcCode, EditorChangedFn onChanged,
                EditorNavigateFn onNavigate);
-    bool InitObj();
-    bool InitForm();
+    bool InitObj() override;
+    bool InitForm() override;
     void cbxSDXMChange();
 
     IQWT_YKYJ_TaxItem* EditedRecord() const { return edit_.get(); }
-    const std::string& CurrentCode() const { return sdxm_; }
 
     kit::TQWTComboBox* cbxSDXM = nullptr;  // children of the form
     kit::TQWTComboBox* cbxSL = nullptr;
@@ -43,12 +41,15 @@ public:
     kit::TqxMosselDateEdit* edtZZRQ = nullptr;
 
 protected:
-    bool DoSave() override;
+    bool CheckData() override;
+    bool StoreRecord() override;
     void SetViewToData() override;
     void SetDataToView(QWidget* sender) override;
-    void CalcRecord() override;
     void StepTo(const EditorNavigation& next, bool forward) override;
-    void FormClose() override;
+    bool CreateEditTaxItem(const std::string& code) override;
+    std::string RecordText(const std::string& prop) override;
+    void SetRecordText(const std::string& prop, const std::string& text) override;
+    void ShowBoundCombo(kit::TQWTComboBox* combo, const std::string& prop) override;
 
 private:
     template <class T>
@@ -56,26 +57,20 @@ private:
         return findChild<T*>(QString::fromLatin1(name));
     }
     void BuildForm();
-    bool CreateEditTaxItem(const std::string& code);
     void InitSDXMMC();
     void InitDataControl();
     void BuildBindings();
-    bool CheckData();
     std::string ErrorText() const;
     bool IsCode(std::initializer_list<const char*> builtins) const;
 
     ComPtr<IQWT_YKYJ_TaxItemManager> items_;
     ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summary_;
-    ComPtr<IQWT_YKYJ_TaxItem> source_;
-    ComPtr<IQWT_YKYJ_TaxItem> edit_;
     std::string funcCode_;
-    std::string sdxm_;
     TReportItemKind kind_ = TReportItemKind::Unknown;
     std::vector<std::string> sdxmCodes_;
     bool recordOk_ = false;
     std::string recordMessage_;
     bool rateExists_ = false;
-    kit::TQXDKDJHintMgr* hints_ = nullptr;  // owned by the form, freed on closing
 };
 
 }  // namespace qwt::wagetax::views

@@ -161,17 +161,10 @@ void TFrm_YJYKReportEdit::BuildItemSections() {
     AddField(gzsr, new QLabel(QStringLiteral("帮助"), gzsr.panel), "Label29", "如不能确定适用公式，可点击");
     AddField(gzsr, new QLabel(QStringLiteral("居民身份证的无需选择。"), gzsr.panel), "lblSYGSNote_GZXJ", "");
     TEditSection zxkc = NewSection(gz.panel, "pnlZXKC", "本期专项扣除");
-    AddMoney(zxkc, "edtJBYLAOBXF", "基本养老保险费：", "BQZXKC.JBYLAOBXF");
-    AddMoney(zxkc, "edtJBYLBXF", "基本医疗保险费：", "BQZXKC.JBYLBXF");
-    AddMoney(zxkc, "edtSYBXF", "失业保险费：", "BQZXKC.SYBXF");
-    AddMoney(zxkc, "edtZFGJJ", "住房公积金：", "BQZXKC.ZFGJJ");
+    AddSpecialDeductionFields(zxkc);
     AddMoney(zxkc, "edtBQZXKCHJ", "小计：", "BQZXKC.BQZXKCHJ", true);
     TEditSection zxfj = NewSection(gz.panel, "pnlZXFJKC", "累计专项附加扣除");
-    AddMoney(zxfj, "edtZNJYZCLJ", "子女教育：", "LJZXFJKC.ZNJYZC");
-    AddMoney(zxfj, "edtZFDKLXZCLJ", "住房贷款利息：", "LJZXFJKC.ZFDKLXZC");
-    AddMoney(zxfj, "edtZFZJZCLJ", "住房租金：", "LJZXFJKC.ZFZJZC");
-    AddMoney(zxfj, "edtJXJYZCLJ", "继续教育：", "LJZXFJKC.JXJYZC");
-    AddMoney(zxfj, "edtSYLRZCLJ", "赡养老人：", "LJZXFJKC.SYLRZC");
+    AddSpecialAdditionalFields(zxfj);
     AddMoney(zxfj, "edtZXFJKCHJLJ", "小计：", "LJZXFJKC.BQZXFJKCHJ", true);
     TEditSection qtkc = NewSection(gz.panel, "pnlQTKC", "本期其他扣除");
     AddMoney(qtkc, "edtNJ", "企业(职业)年金：", "BQQTKC.NJ");
@@ -325,7 +318,7 @@ void TFrm_YJYKReportEdit::FillSDXMCombo() {
     cbxSDXM->clear();
     sdxmCodes_.clear();
     auto add = [this](const std::string& code) {
-        cbxSDXM->addItem(rid::Q(DictName(code)));
+        cbxSDXM->addItem(rid::Q(ReportItemName(code)));
         sdxmCodes_.push_back(code);
     };
     auto prompt = [this] {
