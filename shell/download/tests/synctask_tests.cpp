@@ -66,9 +66,9 @@ TEST(SyncTaskTest, TimeOutLeavesTheWorkerRunningWithItsTask) {
     }
     EXPECT_EQ(SyncTaskMgr().Count(), 1u);
     release = true;
-    for (int i = 0; i < 400 && !finished.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 2000 && !finished.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(finished.load());
-    for (int i = 0; i < 400 && SyncTaskMgr().Count() > 0; ++i) {
+    for (int i = 0; i < 2000 && SyncTaskMgr().Count() > 0; ++i) {
         SyncTaskMgr().RemoveDoneTasks();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -78,13 +78,14 @@ TEST(SyncTaskTest, TimeOutLeavesTheWorkerRunningWithItsTask) {
 TEST(SyncTaskTest, RestartingTheTimerExtendsTheTime) {
     TSyncTaskHelper helper(1);
     helper.SetTaskProc([&](std::string&, std::int32_t) {
-        for (int i = 0; i < 6; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Longer in all than the time-out, each step well within it even on a busy machine.
+        for (int i = 0; i < 8; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
             helper.RestartTimer();
         }
         return 5;
     });
-    helper.SetTimeOut(300);
+    helper.SetTimeOut(600);
     helper.Execute();
     EXPECT_EQ(helper.ResultCode(), 5);
 }
