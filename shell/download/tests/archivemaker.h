@@ -29,6 +29,8 @@ inline bool MakeArchive(const std::string& file, const std::string& format, cons
         if (!ok) break;
         struct archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, item.name.c_str());
+        // The modes archives from outside usually carry: the extraction must narrow them to the
+        // owner, which the tests check on what lands on disk.
         if (item.folder) {
             archive_entry_set_filetype(e, AE_IFDIR);
             archive_entry_set_perm(e, 0755);

@@ -171,6 +171,15 @@ bool SchedWorkbookExport::open(const std::string& templatePath) {
     return true;
 }
 
+bool SchedWorkbookExport::openTemplate(const std::string& templateName) {
+    const std::string templatePath = SchedTemplatesFolder() + templateName;
+    if (!SchedFileExists(templatePath)) {
+        error_->SetErrorMsg("导出失败，模板文件不存在。");
+        return false;
+    }
+    return open(templatePath);
+}
+
 bool SchedWorkbookExport::openList(int summaries, const std::string& templatePath) {
     if (summaries == 0) {
         error_->SetError(1, "没有可供导出的记录。");

@@ -61,6 +61,9 @@ public:
     bool prepareForm(const std::string& templatePath, const std::string& fileName);
     // Opens the template; false with code 1 and "读取模板文件[…]出错！" when it does not open.
     bool open(const std::string& templatePath);
+    // Opens the template of that name in the templates folder; a missing one fails with
+    // "导出失败，模板文件不存在。".
+    bool openTemplate(const std::string& templateName);
     // For a list in the import layout: there must be summaries to list and the template must be
     // there; then opens it. False with code 1 and the reason.
     bool openList(int summaries, const std::string& templatePath);

@@ -670,13 +670,8 @@ std::int32_t TQWT_YKYJ_ZBXSYJKBXManager::ExportObjects(IQWT_YKYJ_ZBXSYJKBXItems*
     (void)progress;
     try {
         error_->Reset();
-        const std::string templatePath = SchedTemplatesFolder() + kZbxSyjkbxTemplateName;
-        if (!SchedFileExists(templatePath)) {
-            error_->SetErrorMsg("导出失败，模板文件不存在。");
-            return -1;
-        }
         SchedWorkbookExport book(error_.get());
-        if (!book.open(templatePath)) return -1;
+        if (!book.openTemplate(kZbxSyjkbxTemplateName)) return -1;
         IExcelCells* cells = book.cells();
         const std::vector<PrintRow> rows = PrintRows(items);
         for (std::size_t k = 0; k < rows.size(); ++k) {

@@ -68,13 +68,8 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::ExportObjects(IQWT_YKYJ_ZBXSYYLBXItems*
                                                        IProgressView*) {
     TraceScope trace(std::string("TQWT_YKYJ_ZBXSYYLBXManager.ExportObjects"));
     try {
-        const std::string templatePath = SchedTemplatesFolder() + kZbxioTemplate;
-        if (!SchedFileExists(templatePath)) {
-            error_->SetErrorMsg("导出失败，模板文件不存在。");
-            return -1;
-        }
         SchedWorkbookExport workbook(error_.get());
-        if (!workbook.open(templatePath)) return -1;
+        if (!workbook.openTemplate(kZbxioTemplate)) return -1;
         IExcelCells* cells = workbook.cells();
         const int n = items ? items->GetCount() : 0;
         for (int k = 0; k < n; ++k) {
