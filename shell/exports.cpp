@@ -79,10 +79,7 @@ QWT_SHELL_EXPORT bool ShowFrmView(std::intptr_t, std::intptr_t hostValue, std::s
 QWT_SHELL_EXPORT bool CloseCustomDBConn(std::intptr_t, std::intptr_t) {
     TraceEnter("CloseCustomDBConn");
     try {
-        CloseDatabaseConnection();
-        auto cm = GetDOZACompanyManager();
-        if (cm && cm->GetIdentifyMethod() != TIdentifyMethod::imOffline)
-            if (auto identity = GetIdentityManager()) identity->SignOutToken();
+        CloseCustomDBConnection();
     } catch (...) {
         // Closing must not fail the exit; the host goes on with FreeDLLProc.
     }

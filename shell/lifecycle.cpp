@@ -293,14 +293,6 @@ int BackupDatabasesToDesktop() {
     return BackupDatabases(places, GetBaseFuncs().get(), GetUIService().get());
 }
 
-void CloseDatabaseConnection() {
-    if (auto db = GetGlobalDBMechanism()) {
-        ComPtr<IDBConnection> connection;
-        db->GetConnectionObject(connection);
-        if (connection) connection->SetConnected(false);
-    }
-}
-
 bool LeaveSubApp(const std::string& programFolder) {
     if (GetGlobalVars()->IsHallEdition() && !State().companySwitching) {
         const std::int32_t answer = GetUIService()->MessageDlg(

@@ -71,9 +71,6 @@ int BackupDatabases(const BackupPlaces& places, IBaseFuncs* funcs, IUIService* u
 // The same in the places of the running installation, with the portal told first.
 int BackupDatabasesToDesktop();
 
-// Closes the connection of the global database mechanism (none: nothing to close).
-void CloseDatabaseConnection();
-
 // FreeDLLProc's work between the run states: the hall edition's question and backup or tool,
 // then the database closed and the companion process ended. False when the backup failed.
 bool LeaveSubApp(const std::string& programFolder);

@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 
+#include "kernel/getters.h"
+#include "kernel/intf/company.h"
+#include "kernel/intf/db.h"
+#include "kernel/intf/identity.h"
 #include "platform/win/winmsg.h"
 
 namespace qwt::shell {
@@ -56,6 +60,21 @@ void SendTextToMainFrame(std::intptr_t number, const std::string& text) {
 
 std::intptr_t RunOnHostThread(host::HostThreadProc proc, std::intptr_t argument) {
     return AskMainFrame(win::msg::RunOnHostThread, reinterpret_cast<std::intptr_t>(proc), argument);
+}
+
+void CloseDatabaseConnection() {
+    if (auto db = GetGlobalDBMechanism()) {
+        ComPtr<IDBConnection> connection;
+        db->GetConnectionObject(connection);
+        if (connection) connection->SetConnected(false);
+    }
+}
+
+void CloseCustomDBConnection() {
+    CloseDatabaseConnection();
+    auto cm = GetDOZACompanyManager();
+    if (cm && cm->GetIdentifyMethod() != TIdentifyMethod::imOffline)
+        if (auto identity = GetIdentityManager()) identity->SignOutToken();
 }
 
 }  // namespace qwt::shell

@@ -28,4 +28,10 @@ void SendTextToMainFrame(std::intptr_t number, const std::string& text);
 // Has the host run the procedure on its thread (message 1366); -1 without a main frame.
 std::intptr_t RunOnHostThread(host::HostThreadProc proc, std::intptr_t argument);
 
+// Closes the connection of the global database mechanism (none: nothing to close).
+void CloseDatabaseConnection();
+// What the CloseCustomDBConn export does and the login windows repeat when they close without a
+// login: the connection closed and, after an online login, the login token signed out.
+void CloseCustomDBConnection();
+
 }  // namespace qwt::shell

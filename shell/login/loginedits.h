@@ -1,0 +1,58 @@
+#pragma once
+// What every login and company set-up window shares: the placeholder and masking rule of their
+// edits, the frame picture under each edit (normal, focused, error, disabled) and the captcha
+// picture loader.
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+namespace qwt::shell::login {
+
+// Colours of the placeholder look and of typed text (0xBBGGRR values of the platform).
+inline constexpr unsigned kPlaceholderColor = 10066329;
+inline constexpr unsigned kTextColor = 3355443;
+
+// The placeholder and masking rule. When the trimmed text equals `match` (ignoring case) and is
+// not already `replacement`, the text becomes `replacement` (placeholder colour when something
+// was put in, text colour when emptied). With `useFont`: plain echo when `mask` is off or the
+// text is the placeholder, otherwise password echo. The edit's textChanged signal is blocked
+// while the rule runs. `placeholderColor` overrides the colour of the placeholder look.
+void ApplyPlaceholder(QLineEdit* edit, const QString& replacement, bool mask, const QString& placeholder,
+                      bool useFont, const QString& match, unsigned placeholderColor = kPlaceholderColor);
+// Entering: the placeholder is cleared. Leaving: an empty edit gets its placeholder back.
+void PlaceholderOnEnter(QLineEdit* edit, const QString& placeholder, bool mask, bool useFont,
+                        unsigned placeholderColor = kPlaceholderColor);
+void PlaceholderOnExit(QLineEdit* edit, const QString& placeholder, bool mask, bool useFont,
+                       unsigned placeholderColor = kPlaceholderColor);
+void UsePlainFont(QLineEdit* edit);
+void UseMaskFont(QLineEdit* edit);
+// The trimmed text, empty when it is the placeholder.
+QString TypedText(const QLineEdit* edit, const QString& placeholder);
+bool IsMasked(const QLineEdit* edit);
+// A platform colour value (red in the lowest byte) as a Qt colour name "#RRGGBB".
+QString ColorName(unsigned bgr);
+
+// The frame under an edit; index 0 normal, 1 focused, 2 error, 3 disabled.
+class TEditFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TEditFrame(QWidget* parent = nullptr);
+    int ImageIndex() const { return index_; }
+    void SetImageIndex(int index);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int index_ = 0;
+};
+
+// Loads the captcha picture file into the label. True when the file exists and loaded; otherwise
+// the label shows the error picture (a grey 110 x 39 box with "获取失败") and false.
+bool LoadCaptchaPicture(QLabel* picture, const std::string& file);
+// The stand-in for a captcha whose download failed.
+QPixmap CaptchaErrorPicture();
+
+}  // namespace qwt::shell::login

@@ -1,0 +1,210 @@
+#pragma once
+// Windowless picture controls: a bitmap button, a PNG button (alpha, icon, pop-up arrow,
+// stretching with fixed borders), the PNG button with a caption and radio-like groups of down
+// buttons, and a picture with up to three selectable states. They paint over the parent's
+// background through one off-screen image per paint.
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class QMenu;
+
+namespace qwt::kit {
+
+// What all four share: the current-picture reference, the painting guard, Stretch and Tile, the
+// focus control, and the events of the platform's graphic control as signals.
+class TVornGraphicControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TVornGraphicControl(QWidget* parent = nullptr);
+
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool v);
+    bool Tile() const { return tile_; }
+    void SetTile(bool v);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v) { autoSize_ = v; }
+    QWidget* FocusControl() const { return focusControl_; }
+    void SetFocusControl(QWidget* w) { focusControl_ = w; }
+
+signals:
+    void Click();
+    void DblClick();
+    void MouseDown(Qt::MouseButton button, QPoint pos);
+    void MouseUp(Qt::MouseButton button, QPoint pos);
+    void MouseEnter();
+    void MouseLeave();
+    void MouseMove(QPoint pos);
+    void PictureChange();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    // Hooks of the descendants; the base fires the signals after them.
+    virtual void DoMouseEnter() {}
+    virtual void DoMouseLeave() {}
+    virtual void DoMouseDown(Qt::MouseButton) {}
+    virtual void DoMouseUp(Qt::MouseButton) {}
+    virtual void DoEnabledChanged(bool) {}
+
+    bool painting_ = false;  // a paint that starts while another runs does nothing
+
+private:
+    bool stretch_ = false;
+    bool tile_ = false;
+    bool autoSize_ = true;
+    bool pressed_ = false;
+    QPointer<QWidget> focusControl_;
+};
+
+// Bitmaps per state: normal, over, down, up, disabled.
+class TImageButton : public TVornGraphicControl {
+    Q_OBJECT
+public:
+    explicit TImageButton(QWidget* parent = nullptr);
+    void SetBitmap(const QImage& img);
+    void SetBitmapOver(const QImage& img);
+    void SetBitmapDown(const QImage& img);
+    void SetBitmapUp(const QImage& img);
+    void SetBitmapDisabled(const QImage& img);
+    const QImage& Bitmap() const { return bitmap_; }
+    // The picture painted now; null when none.
+    const QImage* Current() const { return current_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void DoMouseEnter() override;
+    void DoMouseLeave() override;
+    void DoMouseDown(Qt::MouseButton b) override;
+    void DoMouseUp(Qt::MouseButton b) override;
+    void DoEnabledChanged(bool enabled) override;
+
+private:
+    void pictureChanged(QImage* which);
+    QImage bitmap_, over_, down_, up_, disabled_;
+    const QImage* current_ = nullptr;  // one of the pictures above, never owned
+};
+
+// PNG pictures per state with an icon, a pop-up arrow and fixed borders for stretching.
+class TPNGImageButton : public TVornGraphicControl {
+    Q_OBJECT
+public:
+    explicit TPNGImageButton(QWidget* parent = nullptr);
+    void SetPngImg(const QImage& img);
+    void SetPngOver(const QImage& img);
+    void SetPngDown(const QImage& img);
+    void SetPngUp(const QImage& img);
+    void SetPngDisabled(const QImage& img);
+    const QImage& PngImg() const { return png_; }
+    const QImage& PngDisabled() const { return disabled_; }
+    void SetIcon(const QImage& img);
+    void SetPopupArrow(const QImage& img);
+    void SetPopupMenu(QMenu* menu);
+    void SetIconOffset(int x, int y);
+    void SetPopupArrowOffset(int x, int y);
+    int FixedWidth() const { return fixedWidth_; }
+    void SetFixedWidth(int v);  // a negative value is stored as 0
+    int FixedHeight() const { return fixedHeight_; }
+    void SetFixedHeight(int v);
+    const QImage* Current() const { return current_; }
+
+    // The rectangle a picture of that size is drawn into within the client area.
+    QRect TargetRect(QSize picture) const;
+    // The picture stretched to the target size, its FixedWidth/FixedHeight borders unscaled.
+    static QImage StretchWithFixedBorders(const QImage& src, QSize target, int fixedWidth, int fixedHeight);
+    // A copy with every alpha value divided by 3 (palette pictures are copied unchanged).
+    static QImage MakeDisabledPng(const QImage& src);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void DoMouseEnter() override;
+    void DoMouseLeave() override;
+    void DoMouseDown(Qt::MouseButton b) override;
+    void DoMouseUp(Qt::MouseButton b) override;
+    void DoEnabledChanged(bool enabled) override;
+    // Paints the picture, arrow and icon into the off-screen image; descendants add to it.
+    virtual void PaintTo(QPainter& p);
+    void setCurrent(const QImage* img);
+    void pictureChanged(QImage* which);
+
+    QImage png_, over_, down_, up_, disabled_;
+    QImage icon_, arrow_;
+    QPointer<QMenu> popupMenu_;
+    int iconX_ = 0, iconY_ = 0, arrowX_ = 0, arrowY_ = 0;
+    int fixedWidth_ = 0, fixedHeight_ = 0;
+    const QImage* current_ = nullptr;  // never owned
+};
+
+// With a caption and radio-like groups: a down button keeps its pressed picture; pressing one of
+// a group (same parent, same non-zero GroupIndex) releases the others.
+class TPNGImageButtonEx : public TPNGImageButton {
+    Q_OBJECT
+public:
+    explicit TPNGImageButtonEx(QWidget* parent = nullptr);
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& text);
+    void SetCaptionOffset(int x, int y);
+    Qt::Alignment Alignment() const { return alignment_; }
+    void SetAlignment(Qt::Alignment a);  // Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter
+    int FontSpace() const { return fontSpace_; }
+    void SetFontSpace(int v);
+    bool Down() const { return down_; }
+    void SetDown(bool v);
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int v) { groupIndex_ = v; }
+    // Where the caption starts (before the offsets), for a text of that size.
+    QPoint CaptionOrigin(QSize text) const;
+
+protected:
+    void PaintTo(QPainter& p) override;
+    void DoMouseEnter() override;
+    void DoMouseLeave() override;
+    void DoMouseDown(Qt::MouseButton b) override;
+    void DoMouseUp(Qt::MouseButton b) override;
+
+private:
+    void releaseGroupSiblings();
+    QString caption_;
+    int captionX_ = 0, captionY_ = 0, fontSpace_ = 0, groupIndex_ = 0;
+    Qt::Alignment alignment_ = Qt::AlignHCenter;
+    bool down_ = false;
+};
+
+// A picture with up to three states: StateIndex 2 or 3 shows PngState2 or PngState3, any other
+// value PngState1; a state whose picture is empty cannot be selected (index and picture stay).
+class TPNGImageState : public TVornGraphicControl {
+    Q_OBJECT
+public:
+    explicit TPNGImageState(QWidget* parent = nullptr);
+    void SetPngState1(const QImage& img);
+    void SetPngState2(const QImage& img);
+    void SetPngState3(const QImage& img);
+    void SetStateDisabled(const QImage& img);
+    const QImage& PngState1() const { return state1_; }
+    const QImage& PngState2() const { return state2_; }
+    const QImage& PngState3() const { return state3_; }
+    int StateIndex() const { return stateIndex_; }
+    void SetStateIndex(int v);
+    void SetIcon(const QImage& img);
+    void SetIconOffset(int x, int y);
+    void SetFixedWidth(int v);
+    void SetFixedHeight(int v);
+    const QImage* Current() const { return current_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void pictureChanged(QImage* which);
+    QImage state1_, state2_, state3_, disabled_, icon_;
+    int stateIndex_ = 1;
+    int iconX_ = 0, iconY_ = 0, fixedWidth_ = 0, fixedHeight_ = 0;
+    const QImage* current_ = nullptr;  // never owned
+};
+
+}  // namespace qwt::kit
