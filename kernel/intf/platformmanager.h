@@ -141,6 +141,14 @@ struct IPlatformManager : virtual IInterface {
     // Called before the department-number dialog shows.
     virtual void PrepareDepartmentDialog() {}
 
+    // --- Login and company set-up ----------------------------------------------------------------
+    // The portal's platform code ("M7" for the branded portal); empty when none is set.
+    virtual void GetPlatformCode(std::string& out) { out.clear(); }
+    // The portal's version text ("V3.0.181"); empty when unknown.
+    virtual void GetPlatformVersion(std::string& out) { out.clear(); }
+    // The portal's network settings dialog.
+    virtual void ShowNetConfig() {}
+
 protected:
     ~IPlatformManager() = default;
 };

@@ -219,6 +219,22 @@ void TPlatformManager::GetPlatformRoot(std::string& out) {
 }
 
 void TPlatformManager::GetAreaText(std::string& out) { out = value("Portal", "AreaText"); }
+void TPlatformManager::GetPlatformCode(std::string& out) { out = value("Portal", "PlatformCode"); }
+void TPlatformManager::GetPlatformVersion(std::string& out) { out = value("Portal", "Version"); }
+
+void TPlatformManager::SetNetConfigHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    netConfigHandler_ = std::move(handler);
+}
+
+void TPlatformManager::ShowNetConfig() {
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        handler = netConfigHandler_;
+    }
+    if (handler) handler();
+}
 
 // --- Database and waiting message --------------------------------------------------------------
 

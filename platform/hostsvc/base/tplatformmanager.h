@@ -50,6 +50,8 @@ public:
     // Hooks for the UI host; called outside the manager's lock.
     void SetWaitMessageHandler(std::function<void(bool shown, const std::string& text)> handler);
     void SetOnlineLoginHandler(std::function<void()> handler);
+    // What ShowNetConfig opens; the host gives its dialog, tests a recorder.
+    void SetNetConfigHandler(std::function<void()> handler);
     // Runs host functions for OpenFunction; without one OpenFunction answers false.
     // The handler may write its reason for a refusal into params ("ExecuteMsg").
     void SetFunctionHandler(std::function<bool(int kind, const std::string& code, std::string& params)> handler);
@@ -116,6 +118,10 @@ public:
     void GetAppId(const std::string& code, std::string& out) override;
     bool SwitchVersion(const std::string& versionCode, const std::string& companyCode) override;
     void PrepareDepartmentDialog() override {}
+    // Portal keys "PlatformCode" and "Version".
+    void GetPlatformCode(std::string& out) override;
+    void GetPlatformVersion(std::string& out) override;
+    void ShowNetConfig() override;
 
     // IInstallationKeys
     bool GetInstallationKey(const std::string& purpose, std::int32_t bytes, std::string& out) override;
@@ -134,6 +140,7 @@ private:
     std::function<void(bool, const std::string&)> waitHandler_;
     std::function<void()> loginHandler_;
     std::function<bool(int, const std::string&, std::string&)> functionHandler_;
+    std::function<void()> netConfigHandler_;
     bool waitShown_ = false;
     std::string waitText_;
     int loginRequests_ = 0;
