@@ -1,0 +1,107 @@
+#include "shell/login/regframes_checks.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QValidator>
+
+#include "kernel/getters.h"
+#include "kernel/intf/uiservice.h"
+
+namespace qwt::shell::login {
+
+namespace {
+
+bool regChecksAllOf(const QString& text, int minLength, int maxLength, bool letters) {
+    if (text.size() < minLength || (maxLength > 0 && text.size() > maxLength)) return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool digit = u >= u'0' && u <= u'9';
+        const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+        if (!digit && !(letters && letter)) return false;
+    }
+    return true;
+}
+
+bool regChecksRefuse(QLineEdit* edit, const char* message) {
+    ShowRegMessage(message);
+    if (edit) edit->setFocus();
+    return false;
+}
+
+class TRegInputLimit : public QValidator {
+public:
+    TRegInputLimit(int maxLength, QString allowed, QLineEdit* edit)
+        : QValidator(edit), edit_(edit), max_(maxLength), allowed_(std::move(allowed)) {}
+    State validate(QString& input, int&) const override {
+        // A text that came in too long may still be shortened.
+        if (max_ > 0 && input.size() > max_ && input.size() >= edit_->text().size()) return Invalid;
+        if (!allowed_.isEmpty())
+            for (const QChar c : input)
+                if (!allowed_.contains(c)) return Invalid;
+        return Acceptable;
+    }
+
+private:
+    QLineEdit* edit_;
+    int max_;
+    QString allowed_;
+};
+
+}  // namespace
+
+void LimitInput(QLineEdit* edit, int maxLength, const QString& allowed) {
+    edit->setValidator(new TRegInputLimit(maxLength, allowed, edit));
+}
+
+bool IsLettersAndDigits(const QString& text) { return regChecksAllOf(text, 1, 0, true); }
+bool IsMobileNumber(const QString& text) { return regChecksAllOf(text, 11, 11, false); }
+bool IsDepartmentNumber(const QString& text) { return regChecksAllOf(text, 1, 3, false); }
+
+bool CheckNSRSBHPair(QLineEdit* number, QLineEdit* confirm) {
+    const QString nsrsbh = number->text().trimmed();
+    if (nsrsbh.isEmpty()) return regChecksRefuse(number, "请输入纳税人识别号。");
+    if (!IsLettersAndDigits(nsrsbh))
+        return regChecksRefuse(number, "您输入的纳税人识别号格式不正确，只允许输入数字或字母。");
+    if (nsrsbh.size() > kMaxNSRSBHLength) return regChecksRefuse(number, "您输入的纳税人识别号长度不能大于20位。");
+    if (confirm->text().trimmed() != nsrsbh)
+        return regChecksRefuse(confirm, "您两次输入的纳税人识别号不一致，请重新输入。");
+    return true;
+}
+
+TRegProgress::TRegProgress(const std::string& text) {
+    if (auto ui = GetUIService()) ui->GetProgressView(view_);
+    if (view_) view_->Start(text, 0, {});
+}
+
+TRegProgress::~TRegProgress() {
+    if (view_) view_->Finish();
+}
+
+std::string ErrorText(IErrorInfo* error) {
+    std::string text;
+    if (error) error->GetErrorMsg(text);
+    return text;
+}
+
+void ShowRegMessage(const std::string& text) {
+    if (text.empty()) return;
+    if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
+}
+
+void TClipboardClearer::Install(QLineEdit* edit) { edit->installEventFilter(new TClipboardClearer(edit)); }
+
+bool TClipboardClearer::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            if (auto* clip = QApplication::clipboard()) clip->clear();
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace qwt::shell::login
