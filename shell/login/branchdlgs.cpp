@@ -157,22 +157,26 @@ void TFrmAddCompanyBMXX::FormShow() {
         chkChanged();
         return;
     }
-    shown_ = false;
+    hiddenForBrowser_ = false;
     tmrShow->start();
     if (parentWidget() && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
-        const QRect where = geometry();
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        setGeometry(where);
-        show();
+        // Changing the flags re-creates the window: done once the showing has finished.
+        QTimer::singleShot(0, this, [this] {
+            const QRect where = geometry();
+            setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            setGeometry(where);
+            show();
+        });
     }
 }
 
 void TFrmAddCompanyBMXX::tmrShowTimer() {
     // Out of the way while the embedded browser's window is up; back once it has gone.
     if (win::FindWindowByClass(kBrowserWindowClass)) {
-        hide();
-    } else if (!shown_) {
-        shown_ = true;
+        if (isVisible()) hide();
+        hiddenForBrowser_ = true;
+    } else if (hiddenForBrowser_) {
+        hiddenForBrowser_ = false;
         show();
     }
 }

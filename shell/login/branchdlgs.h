@@ -51,7 +51,7 @@ private:
 
     ComPtr<IKjywrInfo> company_;
     bool branchSet_ = false;
-    bool shown_ = false;
+    bool hiddenForBrowser_ = false;
 };
 
 class TfrmSetBMBH : public viewfw::Tfrm_CustomDlgNew {

@@ -135,11 +135,6 @@ void TFrmRegisteCompany::FormShow() {
     }
 }
 
-void TFrmRegisteCompany::FormClose() {
-    hide();
-    Tfrm_CustomDlgNew::FormClose();
-}
-
 void TFrmRegisteCompany::changeEvent(QEvent* e) {
     Tfrm_CustomDlgNew::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) BringToForeground();

@@ -42,7 +42,6 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -24,6 +24,11 @@ constexpr std::int32_t kOtherDepartmentId = 90001;
 
 class L4Dialogs : public LoginTest {
 protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        // Registration talks to the servers: an online login method.
+        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
+    }
     std::string lastMessage() const {
         const auto m = ui().messages();
         return m.empty() ? std::string() : m.back();
@@ -176,10 +181,15 @@ TEST_F(L4Department, BranchSetSavesThroughTheCompanyManager) {
 TEST_F(L4Department, DepartmentNumberDialogRefusesCloseAndBadNumbers) {
     ASSERT_TRUE(companies()->Login(company_.get(), nullptr));
     TfrmSetBMBH dlg;
+    EXPECT_EQ(dlg.edtBMBH->text(), TfrmSetBMBH::kPlaceholder);
     dlg.open();
+    dlg.activateWindow();
     Pump(10);
     EXPECT_FALSE(dlg.btn_Close->isVisibleTo(&dlg));
-    EXPECT_EQ(dlg.edtBMBH->text(), TfrmSetBMBH::kPlaceholder);
+    dlg.edtBMBH->setFocus();
+    EXPECT_TRUE(dlg.edtBMBH->text().isEmpty()) << "entering clears the placeholder";
+    dlg.btnSave->setFocus();
+    EXPECT_EQ(dlg.edtBMBH->text(), TfrmSetBMBH::kPlaceholder) << "leaving an empty edit puts it back";
 
     EXPECT_FALSE(dlg.close()) << "the system close is ignored";
     QTest::keyClick(&dlg, Qt::Key_Escape);

@@ -65,6 +65,8 @@ class L4Wizard : public LoginTest {
 protected:
     void SetUp() override {
         LoginTest::SetUp();
+        // Registration talks to the servers: an online login method.
+        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
         previousHost_ = AnchorageGetHost();
         AnchorageSetHost(&host_);
     }
@@ -78,6 +80,7 @@ protected:
     TFrmRegisteCompany* openWizard() {
         wizard_ = new TFrmRegisteCompany();
         wizard_->show();
+        wizard_->activateWindow();
         Pump(20);
         return wizard_;
     }
@@ -145,7 +148,9 @@ TEST_F(L4Wizard, FirstPageChecksComeInOrderAndStayOnThePage) {
         EXPECT_EQ(w->PageIndex(), 0);
         EXPECT_FALSE(w->RegisteredCompany());
     }
+    p1->rbMedia->setChecked(true);
     EXPECT_TRUE(p1->edtKJYWRMC->isVisibleTo(p1)) << "media mode shows the name";
+    EXPECT_FALSE(p1->rbNet->isChecked());
 }
 
 TEST_F(L4Wizard, ConfirmationEditEmptiesTheClipboard) {
