@@ -58,12 +58,9 @@ std::string branchParams(const std::string& bmbh, const std::string& bmmc, bool 
 
 // SaveCompany, then the frame refresh; the company manager's error text when the save fails.
 bool branchSave(IKjywrInfo* company, const std::string& params) {
-    auto cm = GetDOZACompanyManager();
-    if (!cm) throw std::runtime_error("创建代扣代缴系统管理接口失败！");
+    auto cm = RequiredCompanyManager();
     if (cm->SaveCompany(company, params) != 0) {
-        ComPtr<IErrorInfo> error;
-        cm->GetErrorInfo(error);
-        ShowRegMessage(ErrorText(error.get()));
+        ShowCompanyError(cm.get());
         return false;
     }
     ShowRegMessage("部门设置成功。");
@@ -232,8 +229,7 @@ void TFrmAddCompanyBMXX::btnSaveClick() {
         const QString bmbh = TypedText(edtBMBH, kBMBHPlaceholder);
         const QString bmmc = TypedText(edtBMMC, kBMMCPlaceholder);
         if (company_->GetFBMSBBABZ() == 1 && numberTaken(bmbh)) {
-            ShowRegMessage("当前部门编号已被本企业使用，请输入其他部门编号。");
-            edtBMBH->setFocus();
+            RefuseInput(edtBMBH, "当前部门编号已被本企业使用，请输入其他部门编号。");
             return;
         }
         if (!branchSave(company_.get(), branchParams(s(bmbh), s(bmmc), chkSFQYFBM->isChecked()))) return;
@@ -303,13 +299,11 @@ void TfrmSetBMBH::btnSaveClick() {
     try {
         const QString bmbh = TypedText(edtBMBH, kPlaceholder);
         if (bmbh.isEmpty()) {
-            ShowRegMessage("部门编号不能为空。");
-            edtBMBH->setFocus();
+            RefuseInput(edtBMBH, "部门编号不能为空。");
             return;
         }
         if (!IsDepartmentNumber(bmbh)) {
-            ShowRegMessage("部门编号只能为三位以内的数字");
-            edtBMBH->setFocus();
+            RefuseInput(edtBMBH, "部门编号只能为三位以内的数字");
             return;
         }
         ComPtr<IKjywrInfo> company = GetGlobalKjywrInfo();

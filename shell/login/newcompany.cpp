@@ -54,24 +54,15 @@ void Tfrm_NewCompany_STD::save() {
     TraceScope trace("Tfrm_NewCompany_STD.btnSaveClick");
     try {
         if (!CheckNSRSBHPair(edtNSRSBH, edtQRNSRSBH)) return;
-        auto cm = GetDOZACompanyManager();
-        if (!cm) throw std::runtime_error("创建代扣代缴系统管理接口失败！");
-        ComPtr<IRegisteInfo> reg;
-        cm->NewRegisteInfo(reg);
-        if (!reg) throw std::runtime_error("创建注册信息失败。");
-        reg->SetNSRSBH(host::s(edtNSRSBH->text().trimmed()));
-        reg->SetNSRMC({});
-        reg->SetSBMS(1);
-        reg->SetStartParam({});
+        auto cm = RequiredCompanyManager();
+        auto reg = NewRegistration(cm.get(), host::s(edtNSRSBH->text().trimmed()), {}, 1);
         ComPtr<IKjywrInfo> company;
         {
             TRegProgress progress("正在添加单位，请稍候……");
             cm->RegisteCompany(reg.get(), progress.view(), company);
         }
         if (!company) {
-            ComPtr<IErrorInfo> error;
-            cm->GetErrorInfo(error);
-            ShowRegMessage(ErrorText(error.get()));
+            ShowCompanyError(cm.get());
             return;
         }
         ShowRegMessage("保存成功。");
@@ -80,9 +71,7 @@ void Tfrm_NewCompany_STD::save() {
         if (auto czy = shell::GetCZYManager()) {
             czy->SetGXBZ(1);
             if (czy->SaveUserInfo() != 0) {
-                ComPtr<IErrorInfo> error;
-                czy->GetLastError(error);
-                ShowRegMessage(ErrorText(error.get()));
+                ShowOperatorError(czy.get());
             }
         }
     } catch (const std::exception& e) {

@@ -40,12 +40,6 @@ void regFramesPaint(QWidget* w, unsigned bgr) {
     w->setPalette(pal);
 }
 
-bool regFramesRefuse(QLineEdit* edit, const char* message) {
-    ShowRegMessage(message);
-    if (edit) edit->setFocus();
-    return false;
-}
-
 std::string regFramesDate(IBaseFuncs* bf, const std::string& date) {
     if (trim(date).empty() || trim(date) == "99999999") return {};
     std::string out;
@@ -146,18 +140,11 @@ bool TFrameBaseInfo_STD::SaveInfo() {
         const bool media = rbMedia->isChecked();
         const QString name = edtKJYWRMC->text().trimmed();
         if (media) {
-            if (name.size() > kMaxKJYWRMC) return regFramesRefuse(edtKJYWRMC, "您输入的纳税人名称已大于200位。");
-            if (name.isEmpty()) return regFramesRefuse(edtKJYWRMC, "请输入纳税人名称。");
+            if (name.size() > kMaxKJYWRMC) return RefuseInput(edtKJYWRMC, "您输入的纳税人名称已大于200位。");
+            if (name.isEmpty()) return RefuseInput(edtKJYWRMC, "请输入纳税人名称。");
         }
-        auto cm = GetDOZACompanyManager();
-        if (!cm) throw std::runtime_error("创建代扣代缴系统管理接口失败！");
-        ComPtr<IRegisteInfo> reg;
-        cm->NewRegisteInfo(reg);
-        if (!reg) throw std::runtime_error("创建注册信息失败。");
-        reg->SetNSRSBH(s(edtNSRSBH->text().trimmed()));
-        reg->SetNSRMC(s(name));
-        reg->SetSBMS(media ? 0 : 1);
-        reg->SetStartParam({});
+        auto cm = RequiredCompanyManager();
+        auto reg = NewRegistration(cm.get(), s(edtNSRSBH->text().trimmed()), s(name), media ? 0 : 1);
         ComPtr<IKjywrInfo> company;
         {
             TRegProgress progress("正在注册单位，请稍候……");
@@ -167,16 +154,12 @@ bool TFrameBaseInfo_STD::SaveInfo() {
                 // The company manager makes it the current agent; a failed login is told, and the
                 // registration still stands.
                 if (!cm->Login(company.get(), progress.view())) {
-                    ComPtr<IErrorInfo> error;
-                    cm->GetErrorInfo(error);
-                    ShowRegMessage(ErrorText(error.get()));
+                    ShowCompanyError(cm.get());
                 }
                 return true;
             }
         }
-        ComPtr<IErrorInfo> error;
-        cm->GetErrorInfo(error);
-        ShowRegMessage(ErrorText(error.get()));
+        ShowCompanyError(cm.get());
         return false;
     } catch (const std::exception& e) {
         LogError(std::string("[TFrameBaseInfo_STD.SaveInfo]") + e.what());
@@ -280,9 +263,9 @@ bool TframeTaxorCollect::SaveInfo() {
     try {
         const QString xm = edt_XM->text().trimmed();
         const QString sj = edt_SJ->text().trimmed();
-        if (xm.isEmpty()) return regFramesRefuse(edt_XM, "请输入姓名。");
-        if (sj.isEmpty()) return regFramesRefuse(edt_SJ, "请输入手机号码。");
-        if (!IsMobileNumber(sj)) return regFramesRefuse(edt_SJ, "请填写办税人员正确的11位手机号码（只能填写数字）。");
+        if (xm.isEmpty()) return RefuseInput(edt_XM, "请输入姓名。");
+        if (sj.isEmpty()) return RefuseInput(edt_SJ, "请输入手机号码。");
+        if (!IsMobileNumber(sj)) return RefuseInput(edt_SJ, "请填写办税人员正确的11位手机号码（只能填写数字）。");
 
         auto czy = shell::GetCZYManager();
         if (!czy) throw std::runtime_error("创建操作员信息管理单元出错。");
@@ -296,15 +279,11 @@ bool TframeTaxorCollect::SaveInfo() {
         if (czy->VerifyUserInfo(field) != 0) {
             if (field == "SJ") edt_SJ->setFocus();
             if (field == "XM") edt_XM->setFocus();
-            ComPtr<IErrorInfo> error;
-            czy->GetLastError(error);
-            ShowRegMessage(ErrorText(error.get()));
+            ShowOperatorError(czy.get());
             return false;
         }
         if (czy->SaveUserInfo() == -1) {
-            ComPtr<IErrorInfo> error;
-            czy->GetLastError(error);
-            ShowRegMessage(ErrorText(error.get()));
+            ShowOperatorError(czy.get());
             return false;
         }
         bool failed = false;

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QValidator>
+#include <stdexcept>
 
 #include "kernel/getters.h"
 #include "kernel/intf/uiservice.h"
@@ -21,12 +22,6 @@ bool regChecksAllOf(const QString& text, int minLength, int maxLength, bool lett
         if (!digit && !(letters && letter)) return false;
     }
     return true;
-}
-
-bool regChecksRefuse(QLineEdit* edit, const char* message) {
-    ShowRegMessage(message);
-    if (edit) edit->setFocus();
-    return false;
 }
 
 class TRegInputLimit : public QValidator {
@@ -60,12 +55,12 @@ bool IsDepartmentNumber(const QString& text) { return regChecksAllOf(text, 1, 3,
 
 bool CheckNSRSBHPair(QLineEdit* number, QLineEdit* confirm) {
     const QString nsrsbh = number->text().trimmed();
-    if (nsrsbh.isEmpty()) return regChecksRefuse(number, "请输入纳税人识别号。");
+    if (nsrsbh.isEmpty()) return RefuseInput(number, "请输入纳税人识别号。");
     if (!IsLettersAndDigits(nsrsbh))
-        return regChecksRefuse(number, "您输入的纳税人识别号格式不正确，只允许输入数字或字母。");
-    if (nsrsbh.size() > kMaxNSRSBHLength) return regChecksRefuse(number, "您输入的纳税人识别号长度不能大于20位。");
+        return RefuseInput(number, "您输入的纳税人识别号格式不正确，只允许输入数字或字母。");
+    if (nsrsbh.size() > kMaxNSRSBHLength) return RefuseInput(number, "您输入的纳税人识别号长度不能大于20位。");
     if (confirm->text().trimmed() != nsrsbh)
-        return regChecksRefuse(confirm, "您两次输入的纳税人识别号不一致，请重新输入。");
+        return RefuseInput(confirm, "您两次输入的纳税人识别号不一致，请重新输入。");
     return true;
 }
 
@@ -78,10 +73,48 @@ TRegProgress::~TRegProgress() {
     if (view_) view_->Finish();
 }
 
-std::string ErrorText(IErrorInfo* error) {
+namespace {
+void regChecksShowError(const ComPtr<IErrorInfo>& error) {
     std::string text;
     if (error) error->GetErrorMsg(text);
-    return text;
+    ShowRegMessage(text);
+}
+}  // namespace
+
+ComPtr<IDKDJCompanyManager> RequiredCompanyManager() {
+    auto cm = GetDOZACompanyManager();
+    if (!cm) throw std::runtime_error("创建代扣代缴系统管理接口失败！");
+    return cm;
+}
+
+ComPtr<IRegisteInfo> NewRegistration(IDKDJCompanyManager* companies, const std::string& nsrsbh,
+                                     const std::string& name, std::int32_t sbms) {
+    ComPtr<IRegisteInfo> reg;
+    companies->NewRegisteInfo(reg);
+    if (!reg) throw std::runtime_error("创建注册信息失败。");
+    reg->SetNSRSBH(nsrsbh);
+    reg->SetNSRMC(name);
+    reg->SetSBMS(sbms);
+    reg->SetStartParam({});
+    return reg;
+}
+
+void ShowCompanyError(IDKDJCompanyManager* companies) {
+    ComPtr<IErrorInfo> error;
+    if (companies) companies->GetErrorInfo(error);
+    regChecksShowError(error);
+}
+
+void ShowOperatorError(ICZYManager* operators) {
+    ComPtr<IErrorInfo> error;
+    if (operators) operators->GetLastError(error);
+    regChecksShowError(error);
+}
+
+bool RefuseInput(QLineEdit* edit, const char* message) {
+    ShowRegMessage(message);
+    if (edit) edit->setFocus();
+    return false;
 }
 
 void ShowRegMessage(const std::string& text) {

@@ -10,6 +10,8 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/company.h"
+#include "kernel/intf/operator.h"
 
 namespace qwt::shell::login {
 
@@ -46,10 +48,20 @@ private:
     ComPtr<IProgressView> view_;
 };
 
-// The message of an error object; empty without one.
-std::string ErrorText(IErrorInfo* error);
+// The company manager; raises when it cannot be had.
+ComPtr<IDKDJCompanyManager> RequiredCompanyManager();
+// A registration record of a taxpayer number: name (may be empty), declaration mode (1 network,
+// 0 media) and an empty start parameter; raises when none can be made.
+ComPtr<IRegisteInfo> NewRegistration(IDKDJCompanyManager* companies, const std::string& nsrsbh,
+                                     const std::string& name, std::int32_t sbms);
+
+// The last error text of the company manager or of the operator register, shown as it comes.
+void ShowCompanyError(IDKDJCompanyManager* companies);
+void ShowOperatorError(ICZYManager* operators);
 // Shows text through the UI service (nothing for an empty text).
 void ShowRegMessage(const std::string& text);
+// A refused input: the message, the focus on the edit (when given), and false.
+bool RefuseInput(QLineEdit* edit, const char* message);
 
 // Empties the clipboard whenever the edit is entered, a key is pressed in it or a mouse button
 // goes down on it. Owned by the edit.

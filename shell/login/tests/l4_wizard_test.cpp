@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QTest>
 #include <QTimer>
+#include <QImage>
+#include <QPainter>
 #include <filesystem>
 
 #include "kernel/getters.h"
@@ -12,6 +14,7 @@
 #include "platform/host/anchoragehost.h"
 #include "platform/win/ini.h"
 #include "shell/login/loginparts.h"
+#include "shell/login/procedureflow.h"
 #include "shell/login/registewizard.h"
 #include "shell/login/regframes.h"
 #include "shell/login/tests/loginfixture.h"
@@ -278,6 +281,28 @@ TEST_F(L4Wizard, BackupPageAsksBeforeGoingOnWithoutBackup) {
     p4->btnLeftClick();
     EXPECT_EQ(p4->edt_Path->text(), "/data/备份/");
     delete p4;
+}
+
+TEST(L4ProcedureFlow, MarksStepsDoneCurrentAndToCome) {
+    auto flow = makeCom<TProcedureFlow>(4, TFrmRegisteCompany::PageTitles());
+    EXPECT_EQ(flow->StepCount(), 4);
+    EXPECT_EQ(flow->Titles().size(), 4);
+    QImage picture(700, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        flow->LocateFlow(&painter, 2, picture.size());
+    }
+    // Markers sit at the margin and then every (width - 2 margins) / 3 pixels; probe beside the digit.
+    const TFlowMetrics m = flow->Metrics();
+    const TFlowColors c = flow->Colors();
+    const int y = flow->Origin().y() + m.marker / 2;
+    const int pitch = (picture.width() - 2 * m.margin) / 3;
+    auto at = [&](int step) { return QColor(picture.pixel(m.margin + (step - 1) * pitch - m.marker / 3, y)); };
+    EXPECT_EQ(at(1), c.done);
+    EXPECT_EQ(at(2), c.current);
+    EXPECT_EQ(at(3), c.todo);
+    EXPECT_EQ(at(4), c.todo);
 }
 
 TEST_F(L4Wizard, CompanyManagerCallbackAnswersThreeWhenTheAgentLeaves) {
