@@ -12,7 +12,7 @@ TProcedureFlow::TProcedureFlow(int stepCount, QStringList titles)
     numberFont_.setPointSize(36);
     titleFont_ = QFont(QStringLiteral("微软雅黑"));
     titleFont_.setPointSize(16);
-    pen_ = QPen(Qt::black);
+    pen_ = QPen(Colors().line);
     pen_.setWidth(1);
 }
 
@@ -43,8 +43,7 @@ void TProcedureFlow::LocateFlow(QPainter* painter, int step, const QSize& size) 
             const QPoint centre = centreOf(i);
             const QColor fill = i + 1 == step ? c.current : (i + 1 < step ? c.done : c.todo);
             const QRect marker(centre.x() - m.marker / 2, centre.y() - m.marker / 2, m.marker, m.marker);
-            painter->setPen(pen_);
-            painter->setPen(Qt::NoPen);
+            painter->setPen(pen_);  // the marker's 1-pixel outline
             painter->setBrush(fill);
             painter->drawEllipse(marker);
             painter->setPen(i + 1 == step ? QColor(Qt::white) : QColor(Qt::black));
