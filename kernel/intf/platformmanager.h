@@ -148,6 +148,27 @@ struct IPlatformManager : virtual IInterface {
     virtual void GetPlatformVersion(std::string& out) { out.clear(); }
     // The portal's network settings dialog.
     virtual void ShowNetConfig() {}
+    // The person signed in to the portal; false (and empty) when nobody is.
+    virtual bool GetCurrentPortalUser(std::string& userId) {
+        userId.clear();
+        return false;
+    }
+    // Files the tax handler who uses the client with the portal: the record of the portal user
+    // userId is updated, or with userId empty one is added for the company companyId. params is
+    // the portal's key-value text ("SyncType=2;"); role is "admin" for the company's own handler.
+    // False when the portal cannot keep it.
+    virtual bool SaveTaxHandler(const std::string& userId, std::int32_t companyId, const std::string& name,
+                                const std::string& mobile, const std::string& address, const std::string& role,
+                                const std::string& params) {
+        (void)userId;
+        (void)companyId;
+        (void)name;
+        (void)mobile;
+        (void)address;
+        (void)role;
+        (void)params;
+        return false;
+    }
 
 protected:
     ~IPlatformManager() = default;

@@ -222,6 +222,44 @@ void TPlatformManager::GetAreaText(std::string& out) { out = value("Portal", "Ar
 void TPlatformManager::GetPlatformCode(std::string& out) { out = value("Portal", "PlatformCode"); }
 void TPlatformManager::GetPlatformVersion(std::string& out) { out = value("Portal", "Version"); }
 
+bool TPlatformManager::GetCurrentPortalUser(std::string& userId) {
+    userId = trim(value("Portal", "PortalUser"));
+    return !userId.empty();
+}
+
+std::string TPlatformManager::TaxHandlersFile() const { return UserDataFolder() + "TaxHandlers.ini"; }
+
+bool TPlatformManager::SaveTaxHandler(const std::string& userId, std::int32_t companyId, const std::string& name,
+                                      const std::string& mobile, const std::string& address, const std::string& role,
+                                      const std::string& params) {
+    try {
+        // The texts come from the client's own checked edits; the caps only keep the file sane.
+        constexpr std::size_t kMaxValue = 1000;
+        for (const std::string* v : {&userId, &name, &mobile, &address, &role, &params})
+            if (v->size() > kMaxValue) {
+                LogError("[TPlatformManager.SaveTaxHandler]办税员信息过长。");
+                return false;
+            }
+        if (userId.empty() && companyId <= 0) return false;
+        const std::string section = userId.empty() ? "Company." + std::to_string(companyId) : "User." + userId;
+        std::lock_guard<std::mutex> guard(mutex_);
+        const std::string file = TaxHandlersFile();
+        if (!MakePrivateFolder(UserDataFolder())) return false;
+        win::IniFile ini;
+        if (!ini.load(file)) return false;
+        bool ok = ini.write(section, "XM", name) && ini.write(section, "SJ", mobile) &&
+                  ini.write(section, "LXDZ", address) && ini.write(section, "Role", role) &&
+                  ini.write(section, "Params", params);
+        if (ok && !userId.empty() && companyId > 0) ok = ini.write(section, "KJYWRID", std::to_string(companyId));
+        ok = ok && ini.save(file) && MakeFilePrivate(file);
+        if (!ok) LogErrorFmt("[TPlatformManager.SaveTaxHandler]保存办税员信息失败：%s", file);
+        return ok;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TPlatformManager.SaveTaxHandler]") + e.what());
+        return false;
+    }
+}
+
 void TPlatformManager::SetNetConfigHandler(std::function<void()> handler) {
     std::lock_guard<std::mutex> guard(mutex_);
     netConfigHandler_ = std::move(handler);

@@ -2,6 +2,7 @@
 // The portal's platform manager (IPlatformManager), backed by "Common/Platform.ini" of the
 // program folder (read once, at construction):
 //   [Portal]          CurSubApp, EditionCode, RegisterMark, LoginType, EditionFlag (0/1), ModeText,
+//                     PortalUser (the person signed in to the portal),
 //                     RegionCode, AreaText, PlatformRoot, UserDataPath
 //   [SubApp.<code>]   one per installed sub-application, in file order: Enabled, Name, Path,
 //                     UserDataPath, ProductCode, Version, FrameLowVersion, DbcFile, SysConfigFile,
@@ -122,6 +123,14 @@ public:
     void GetPlatformCode(std::string& out) override;
     void GetPlatformVersion(std::string& out) override;
     void ShowNetConfig() override;
+    // Portal key "PortalUser".
+    bool GetCurrentPortalUser(std::string& userId) override;
+    // Kept in TaxHandlersFile(): section "User.<id>" or "Company.<id>", keys XM, SJ, LXDZ, Role,
+    // Params. The file is the user's alone (0600) and holds no secret.
+    bool SaveTaxHandler(const std::string& userId, std::int32_t companyId, const std::string& name,
+                        const std::string& mobile, const std::string& address, const std::string& role,
+                        const std::string& params) override;
+    std::string TaxHandlersFile() const;  // "<user data folder>TaxHandlers.ini"
 
     // IInstallationKeys
     bool GetInstallationKey(const std::string& purpose, std::int32_t bytes, std::string& out) override;

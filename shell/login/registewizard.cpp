@@ -1,0 +1,237 @@
+#include "shell/login/registewizard.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "kernel/getters.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "platform/host/anchorage.h"
+#include "platform/host/qtext.h"
+#include "shell/login/loginparts.h"
+#include "viewfw/controls/vornpanel.h"
+
+namespace qwt::shell::login {
+
+using host::q;
+
+TFrmRegisteCompany::TFrmRegisteCompany(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
+    setObjectName("TFrmRegisteCompany");
+    // The wizard draws its own header with a close picture in place of the title strip.
+    if (pnl_Titile) pnl_Titile->hide();
+    resize(760, 560);
+    QWidget* client = ClientArea();
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlHeader = new QWidget(client);
+    pnlHeader->setObjectName("pnlHeader");
+    pnlHeader->setFixedHeight(40);
+    pnlHeader->installEventFilter(this);
+    lbl1 = new QLabel(QStringLiteral("欢迎进入青禾平台（扣缴端），初次使用请按本向导操作"), pnlHeader);
+    lbl1->setObjectName("lbl1");
+    lbl1->setGeometry(15, 8, 520, 24);
+    lbl_NetConfig = new QLabel(QStringLiteral("<a href=\"net\">网络设置</a>"), pnlHeader);
+    lbl_NetConfig->setObjectName("lbl_NetConfig");
+    lbl_NetConfig->setGeometry(620, 8, 80, 24);
+    connect(lbl_NetConfig, &QLabel::linkActivated, this, [this] { lbl_NetConfigClick(); });
+    img_Close = new QPushButton(QStringLiteral("×"), pnlHeader);
+    img_Close->setObjectName("img_Close");
+    img_Close->setFlat(true);
+    img_Close->setGeometry(720, 6, 28, 28);
+    connect(img_Close, &QPushButton::clicked, this, [this] { img_CloseClick(); });
+    layout->addWidget(pnlHeader);
+
+    imgProcedure = new QLabel(client);
+    imgProcedure->setObjectName("imgProcedure");
+    imgProcedure->setFixedHeight(100);
+    layout->addWidget(imgProcedure);
+
+    pnlStep1 = new QWidget(client);
+    pnlStep1->setObjectName("pnlStep1");
+    auto* pageLayout = new QVBoxLayout(pnlStep1);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pnlStep1, 1);
+
+    auto* bottom = new QWidget(client);
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    btnNext = new QPushButton(QStringLiteral("下一步"), bottom);
+    btnNext->setObjectName("btnNext");
+    btnNext->setFixedSize(140, 36);
+    bottomLayout->addStretch();
+    bottomLayout->addWidget(btnNext);
+    bottomLayout->addStretch();
+    layout->addWidget(bottom);
+    connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+}
+
+QStringList TFrmRegisteCompany::PageTitles() {
+    return {QStringLiteral("录入单位信息"), QStringLiteral("获取办税信息"), QStringLiteral("备案办税人员信息"),
+            QStringLiteral("设置数据自动备份")};
+}
+
+TFrameRegBase* TFrmRegisteCompany::Page(int index) const {
+    return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void TFrmRegisteCompany::InitProcedureView() {
+    if (!pages_.empty()) return;
+    try {
+        pages_ = {new TFrameBaseInfo_STD(pnlStep1), new TframeTaxInfo(pnlStep1), new TframeTaxorCollect(pnlStep1),
+                  new TframeDBBackup(pnlStep1)};
+        for (TFrameRegBase* page : pages_) {
+            page->hide();
+            page->OnCompanyRegistered = [this](IKjywrInfo* company) { SetRegisteredCompany(company); };
+            page->RegisteredCompany = [this] { return registered_; };
+        }
+        index_ = 0;
+        pages_[0]->InitFrame();
+        putPage(pages_[0]);
+        flow_ = makeCom<TProcedureFlow>(static_cast<int>(pages_.size()), PageTitles());
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFrmRegisteCompany.InitProcedureView]") + e.what());
+    }
+}
+
+void TFrmRegisteCompany::putPage(TFrameRegBase* page) {
+    if (current_) {
+        pnlStep1->layout()->removeWidget(current_);
+        current_->hide();
+    }
+    current_ = page;
+    pnlStep1->layout()->addWidget(page);
+    page->show();
+}
+
+void TFrmRegisteCompany::drawFlow(int step) {
+    QPixmap picture(imgProcedure->width() > 0 ? imgProcedure->width() : 760, imgProcedure->height());
+    picture.fill(Qt::white);
+    if (flow_) {
+        QPainter painter(&picture);
+        flow_->LocateFlow(&painter, step, picture.size());
+    }
+    imgProcedure->setPixmap(picture);
+}
+
+void TFrmRegisteCompany::FormShow() {
+    Tfrm_CustomDlgNew::FormShow();
+    CloseSplash();
+    InitProcedureView();
+    drawFlow(index_ + 1);
+    std::string code;
+    auto pm = GetPlatformManager();
+    if (pm) pm->GetPlatformCode(code);
+    if (code == "M7") {
+        std::string name;
+        pm->GetSubAppName("M7", name);
+        lbl1->setText(q(Format("欢迎进入%s，初次使用请按本向导操作", name)));
+    }
+}
+
+void TFrmRegisteCompany::changeEvent(QEvent* e) {
+    Tfrm_CustomDlgNew::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) BringToForeground();
+}
+
+void TFrmRegisteCompany::btnNextClick() {
+    if (!current_) return;
+    btnNext->setEnabled(false);
+    QPointer<TFrmRegisteCompany> self(this);
+    const bool saved = current_->SaveInfo();
+    if (!self) return;
+    btnNext->setEnabled(true);
+    if (!saved) return;
+    if (index_ + 1 >= static_cast<int>(pages_.size())) {
+        accept();
+        return;
+    }
+    ++index_;
+    lbl_NetConfig->hide();
+    img_Close->hide();
+    drawFlow(index_ + 1);
+    TFrameRegBase* next = pages_[static_cast<std::size_t>(index_)];
+    next->InitFrame();
+    putPage(next);
+    if (index_ + 1 == static_cast<int>(pages_.size())) {
+        std::string images;
+        if (auto sub = GetGlobalSubAppInfo()) sub->GetImagesPath(images);
+        const QString file = q(images) + QStringLiteral("BeginAPP.png");
+        if (!images.empty() && QFile::exists(file)) {
+            btnNext->setIcon(QIcon(file));
+            btnNext->setIconSize(btnNext->size());
+            btnNext->setText({});
+        }
+    }
+}
+
+void TFrmRegisteCompany::img_CloseClick() {
+    auto ui = GetUIService();
+    if (ui && ui->Confirm("软件设置还未完成，是否确认要退出系统？", 0)) reject();
+}
+
+void TFrmRegisteCompany::lbl_NetConfigClick() {
+    if (auto pm = GetPlatformManager()) pm->ShowNetConfig();
+}
+
+bool TFrmRegisteCompany::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnlHeader) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                if (me->button() == Qt::LeftButton) {
+                    dragging_ = true;
+                    dragOffset_ = me->globalPosition().toPoint() - frameGeometry().topLeft();
+                }
+                break;
+            case QEvent::MouseMove:
+                if (dragging_) move(me->globalPosition().toPoint() - dragOffset_);
+                break;
+            case QEvent::MouseButtonRelease:
+                dragging_ = false;
+                break;
+            default:
+                break;
+        }
+    }
+    return Tfrm_CustomDlgNew::eventFilter(watched, event);
+}
+
+// --- The callback the company manager keeps -------------------------------------------------------
+
+namespace {
+
+class TRegisteView : public ComObject<IDKDJRegisteView> {
+public:
+    std::int32_t ShowRegiste(IRegisteInfo*, ComPtr<IKjywrInfo>& company) override {
+        TraceScope trace("TFrmRegisteCompany.ShowRegiste");
+        company = nullptr;
+        try {
+            if (!form_) form_ = new TFrmRegisteCompany();  // lives (hidden) for the whole run
+            const int result = form_->ShowModal();
+            if (result == QDialog::Accepted) {
+                company = form_->RegisteredCompany();
+                return 0;
+            }
+            return result == QDialog::Rejected ? 3 : -1;
+        } catch (const std::exception& e) {
+            LogError(std::string("[TFrmRegisteCompany.ShowRegiste]") + e.what());
+            return -1;
+        }
+    }
+
+private:
+    QPointer<TFrmRegisteCompany> form_;
+};
+
+}  // namespace
+
+ComPtr<IDKDJRegisteView> CreateRegisteView() { return makeCom<TRegisteView>(); }
+
+}  // namespace qwt::shell::login
