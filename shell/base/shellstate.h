@@ -35,6 +35,11 @@ struct ShellState {
     // answers the login with its own reason and no company check passes.
     std::function<void(IDKDJCompanyManager*)> registerLoginViews;
     std::function<bool(IKjywrInfo*, std::string& message)> loginAuth;
+    // What the login window runs when it shows, set by the library's wiring (the home page's and
+    // the download framework's libraries are linked whole only into the plug-in): the security
+    // notice check and the browser-runtime download thread. Unset: nothing runs.
+    std::function<void()> showSecurityTips;
+    std::function<void()> startWebRuntimeDownload;
 };
 
 ShellState& State();
