@@ -29,15 +29,15 @@ namespace qwt::shell::login {
 
 namespace loginviewer_detail {
 
-const QString kAccountHint = QStringLiteral("身份证件号码/手机号码");
-const QString kPasswordHint = QStringLiteral("密码");
-const QString kCaptchaHint = QStringLiteral("验证码");
+const QString kLvAccountHint = QStringLiteral("身份证件号码/手机号码");
+const QString kLvPasswordHint = QStringLiteral("密码");
+const QString kLvCaptchaHint = QStringLiteral("验证码");
 
-void ShowInfoText(const std::string& text) {
+void LvShowInfoText(const std::string& text) {
     if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
 }
 
-std::string ServiceErrorText(IIdentityManager* identity) {
+std::string LvServiceErrorText(IIdentityManager* identity) {
     std::string text;
     ComPtr<IErrorInfo> err;
     if (identity) identity->GetErrorInfo(err);
@@ -45,17 +45,17 @@ std::string ServiceErrorText(IIdentityManager* identity) {
     return text;
 }
 
-std::string UserSetting(const std::string& section, const std::string& key, const std::string& def) {
+std::string LvUserSetting(const std::string& section, const std::string& key, const std::string& def) {
     std::string out = def;
     if (auto user = GetGlobalUserConfig()) user->ReadString(section, key, def, out);
     return out;
 }
 
-void SetUserSetting(const std::string& section, const std::string& key, const std::string& value) {
+void LvSetUserSetting(const std::string& section, const std::string& key, const std::string& value) {
     if (auto user = GetGlobalUserConfig()) user->WriteString(section, key, value);
 }
 
-TLoginClickLabel* NewLink(QWidget* parent, const char* name, const QString& text, const QRect& at) {
+TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& text, const QRect& at) {
     auto* l = new TLoginClickLabel(parent);
     l->setObjectName(name);
     l->setText(text);
@@ -65,7 +65,7 @@ TLoginClickLabel* NewLink(QWidget* parent, const char* name, const QString& text
     return l;
 }
 
-kit::TQWTEdit* NewEdit(QWidget* parent, const char* name, int maxLength, const QRect& at) {
+kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const QRect& at) {
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(name);
     e->setMaxLength(maxLength);
@@ -74,7 +74,7 @@ kit::TQWTEdit* NewEdit(QWidget* parent, const char* name, int maxLength, const Q
     return e;
 }
 
-TEditFrame* NewFrame(QWidget* parent, const char* name, const QRect& at) {
+TEditFrame* LvNewFrame(QWidget* parent, const char* name, const QRect& at) {
     auto* f = new TEditFrame(parent);
     f->setObjectName(name);
     f->setGeometry(at);
@@ -82,7 +82,7 @@ TEditFrame* NewFrame(QWidget* parent, const char* name, const QRect& at) {
     return f;
 }
 
-kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* name, const QString& caption, const QRect& at) {
+kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QString& caption, const QRect& at) {
     auto* b = new kit::TQWTSpeedButton(parent);
     b->setObjectName(name);
     b->SetCaption(caption);
@@ -90,7 +90,7 @@ kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* name, const QString
     return b;
 }
 
-QLabel* NewText(QWidget* parent, const QString& text, const QRect& at, bool wrap = false) {
+QLabel* LvNewText(QWidget* parent, const QString& text, const QRect& at, bool wrap = false) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(at);
     l->setWordWrap(wrap);
@@ -98,7 +98,7 @@ QLabel* NewText(QWidget* parent, const QString& text, const QRect& at, bool wrap
 }
 
 // Puts a page made by another file into its sheet (the page parents itself to the sheet).
-void AdoptPage(QWidget* sheet) {
+void LvAdoptPage(QWidget* sheet) {
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QWidget* child : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) layout->addWidget(child);
@@ -189,9 +189,9 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(o
 
     // The QR and declaration pages come from their own files; either may be missing.
     qrPage_ = NewQRCodePage(this, spQRCode);
-    if (qrPage_) AdoptPage(spQRCode);
+    if (qrPage_) LvAdoptPage(spQRCode);
     declarePage_ = NewDeclarePage(this, spDeclare);
-    if (declarePage_) AdoptPage(spDeclare);
+    if (declarePage_) LvAdoptPage(spDeclare);
     adjustSize();
 }
 
@@ -204,7 +204,7 @@ void Tfrm_LoginViewer::buildTitle(QWidget* client) {
     imgTitle = new QLabel(pnlTitle);
     imgTitle->setObjectName(QStringLiteral("imgTitle"));
     imgTitle->setGeometry(20, 18, 300, 50);
-    lbl_NetConfig = NewLink(pnlTitle, "lbl_NetConfig", QStringLiteral("网络设置"), QRect(360, 10, 70, 20));
+    lbl_NetConfig = LvNewLink(pnlTitle, "lbl_NetConfig", QStringLiteral("网络设置"), QRect(360, 10, 70, 20));
     connect(lbl_NetConfig, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lbl_NetConfigClick);
     imgError = new QLabel(pnlTitle);
     imgError->setObjectName(QStringLiteral("imgError"));
@@ -215,7 +215,7 @@ void Tfrm_LoginViewer::buildTitle(QWidget* client) {
 
 void Tfrm_LoginViewer::buildAccountPage() {
     QWidget* p = spAccount;
-    NewText(p, QStringLiteral("账号密码登录"), QRect(40, 12, 200, 24));
+    LvNewText(p, QStringLiteral("账号密码登录"), QRect(40, 12, 200, 24));
     imgAccountSwitch = new TLoginClickLabel(p);
     imgAccountSwitch->setObjectName(QStringLiteral("imgAccountSwitch"));
     imgAccountSwitch->setGeometry(442 - 90, 0, 90, 86);
@@ -233,10 +233,10 @@ void Tfrm_LoginViewer::buildAccountPage() {
     imgQRCodeTip->setGeometry(250, 86, 100, 20);
     connect(imgQRCodeTip, &TLoginClickLabel::clicked, this, [this] { SwitchToQRCode(); });
 
-    imgAccountEditYHM = NewFrame(p, "imgAccountEditYHM", QRect(40, 50, 362, 40));
-    edtAccount = NewEdit(p, "edtAccount", 60, QRect(50, 55, 342, 30));
-    imgAccountEditMM = NewFrame(p, "imgAccountEditMM", QRect(40, 105, 362, 40));
-    edtPassword = NewEdit(p, "edtPassword", 15, QRect(50, 110, 282, 30));
+    imgAccountEditYHM = LvNewFrame(p, "imgAccountEditYHM", QRect(40, 50, 362, 40));
+    edtAccount = LvNewEdit(p, "edtAccount", 60, QRect(50, 55, 342, 30));
+    imgAccountEditMM = LvNewFrame(p, "imgAccountEditMM", QRect(40, 105, 362, 40));
+    edtPassword = LvNewEdit(p, "edtPassword", 15, QRect(50, 110, 282, 30));
     imgAccountEditMMTail = new TLoginClickLabel(p);
     imgAccountEditMMTail->setObjectName(QStringLiteral("imgAccountEditMMTail"));
     imgAccountEditMMTail->setGeometry(340, 115, 20, 20);
@@ -248,39 +248,39 @@ void Tfrm_LoginViewer::buildAccountPage() {
     imgAccVir->setCursor(Qt::PointingHandCursor);
     connect(imgAccVir, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccVirClick);
 
-    imgAccountEditYZM = NewFrame(p, "imgAccountEditYZM", QRect(40, 160, 240, 40));
+    imgAccountEditYZM = LvNewFrame(p, "imgAccountEditYZM", QRect(40, 160, 240, 40));
     imgAccountYZMIcon = new QLabel(p);
     imgAccountYZMIcon->setObjectName(QStringLiteral("imgAccountYZMIcon"));
     imgAccountYZMIcon->setGeometry(44, 170, 20, 20);
-    edtAccountYZM = NewEdit(p, "edtAccountYZM", 15, QRect(66, 165, 200, 30));
+    edtAccountYZM = LvNewEdit(p, "edtAccountYZM", 15, QRect(66, 165, 200, 30));
     imgAccountYZM = new TLoginClickLabel(p);
     imgAccountYZM->setObjectName(QStringLiteral("imgAccountYZM"));
     imgAccountYZM->setGeometry(292, 160, 110, 39);
     imgAccountYZM->setCursor(Qt::PointingHandCursor);
     connect(imgAccountYZM, &TLoginClickLabel::clicked, this, [this] { RefreshCaptcha(1); });
-    lblYzmErrAccount = NewText(p, QStringLiteral("动态验证码获取失败，请确认网络是否正常。"), QRect(40, 202, 362, 18));
+    lblYzmErrAccount = LvNewText(p, QStringLiteral("动态验证码获取失败，请确认网络是否正常。"), QRect(40, 202, 362, 18));
     lblYzmErrAccount->setObjectName(QStringLiteral("lblYzmErrAccount"));
     lblYzmErrAccount->setStyleSheet(QStringLiteral("color:#E64340;"));
     lblYzmErrAccount->hide();
 
-    btnStatic = NewButton(p, "btnStatic", QStringLiteral("登 录"), QRect(40, 228, 362, 40));
+    btnStatic = LvNewButton(p, "btnStatic", QStringLiteral("登 录"), QRect(40, 228, 362, 40));
     connect(btnStatic, &kit::TQWTSpeedButton::clicked, this, &Tfrm_LoginViewer::btnStaticClick);
 
-    lblConvention = NewLink(p, "lblConvention", QStringLiteral("离线登录"), QRect(40, 285, 70, 20));
+    lblConvention = LvNewLink(p, "lblConvention", QStringLiteral("离线登录"), QRect(40, 285, 70, 20));
     lblConvention->setToolTip(
         QStringLiteral("离线登录模式，只允许查看和维护本地数据，不能进行报送、下载等与税务局端有交互的操作。"));
     connect(lblConvention, &TLoginClickLabel::clicked, this, [this] { lblConventionClick(); });
-    lblRegiste = NewLink(p, "lblRegiste", QStringLiteral("立即注册"), QRect(250, 285, 70, 20));
+    lblRegiste = LvNewLink(p, "lblRegiste", QStringLiteral("立即注册"), QRect(250, 285, 70, 20));
     connect(lblRegiste, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblRegisteClick);
-    lblResetIdentityPassword = NewLink(p, "lblResetIdentityPassword", QStringLiteral("忘记密码"), QRect(332, 285, 70, 20));
+    lblResetIdentityPassword = LvNewLink(p, "lblResetIdentityPassword", QStringLiteral("忘记密码"), QRect(332, 285, 70, 20));
     connect(lblResetIdentityPassword, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblResetIdentityPasswordClick);
 
     for (QLineEdit* e : {static_cast<QLineEdit*>(edtAccount), static_cast<QLineEdit*>(edtPassword),
                          static_cast<QLineEdit*>(edtAccountYZM)})
         e->installEventFilter(this);
-    PlaceholderOnExit(edtAccount, kAccountHint, false, false);
-    PlaceholderOnExit(edtPassword, kPasswordHint, true, true);
-    PlaceholderOnExit(edtAccountYZM, kCaptchaHint, false, false);
+    PlaceholderOnExit(edtAccount, kLvAccountHint, false, false);
+    PlaceholderOnExit(edtPassword, kLvPasswordHint, true, true);
+    PlaceholderOnExit(edtAccountYZM, kLvCaptchaHint, false, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -413,14 +413,14 @@ bool Tfrm_LoginViewer::eventFilter(QObject* watched, QEvent* e) {
 void Tfrm_LoginViewer::editEnter(QLineEdit* edit) {
     if (edit == edtAccount) {
         imgAccountEditYHM->SetImageIndex(1);
-        PlaceholderOnEnter(edit, kAccountHint, false, false);
+        PlaceholderOnEnter(edit, kLvAccountHint, false, false);
     } else if (edit == edtPassword) {
         imgAccountEditMM->SetImageIndex(1);
-        PlaceholderOnEnter(edit, kPasswordHint, imgAccountEditMMTail->ImageIndex() == 0, true);
+        PlaceholderOnEnter(edit, kLvPasswordHint, imgAccountEditMMTail->ImageIndex() == 0, true);
         ShowVirKeyboardFor(edtPassword, true);
     } else if (edit == edtAccountYZM) {
         imgAccountEditYZM->SetImageIndex(1);
-        PlaceholderOnEnter(edit, kCaptchaHint, false, false);
+        PlaceholderOnEnter(edit, kLvCaptchaHint, false, false);
     } else if (edit == edtpwPri || edit == edtpwAgn) {
         (edit == edtpwPri ? imgOfflineEditPri : imgOfflineEditAgn)->SetImageIndex(1);
         const QString hint = edit == edtpwPri ? QStringLiteral("请设置登录密码") : QStringLiteral("请再次确认登录密码");
@@ -434,14 +434,14 @@ void Tfrm_LoginViewer::editEnter(QLineEdit* edit) {
 void Tfrm_LoginViewer::editExit(QLineEdit* edit) {
     if (edit == edtAccount) {
         imgAccountEditYHM->SetImageIndex(0);
-        PlaceholderOnExit(edit, kAccountHint, false, false);
+        PlaceholderOnExit(edit, kLvAccountHint, false, false);
     } else if (edit == edtPassword) {
         imgAccountEditMM->SetImageIndex(0);
-        PlaceholderOnExit(edit, kPasswordHint, imgAccountEditMMTail->ImageIndex() == 0, true);
+        PlaceholderOnExit(edit, kLvPasswordHint, imgAccountEditMMTail->ImageIndex() == 0, true);
         HideVirKeyboard();
     } else if (edit == edtAccountYZM) {
         imgAccountEditYZM->SetImageIndex(0);
-        PlaceholderOnExit(edit, kCaptchaHint, false, false);
+        PlaceholderOnExit(edit, kLvCaptchaHint, false, false);
     } else if (edit == edtpwPri || edit == edtpwAgn) {
         (edit == edtpwPri ? imgOfflineEditPri : imgOfflineEditAgn)->SetImageIndex(0);
         const QString hint = edit == edtpwPri ? QStringLiteral("请设置登录密码") : QStringLiteral("请再次确认登录密码");
@@ -493,9 +493,9 @@ void Tfrm_LoginViewer::SwitchToAccount() {
     if (pgLogin->currentWidget() != spQWTOnline) pgLogin->setCurrentWidget(spQWTOnline);
     pgCtl_login->setCurrentWidget(spAccount);
     imgAccountEditMMTail->SetImageIndex(0);
-    PlaceholderOnExit(edtAccount, kAccountHint, false, false);
-    PlaceholderOnExit(edtPassword, kPasswordHint, true, true);
-    PlaceholderOnExit(edtAccountYZM, kCaptchaHint, false, false);
+    PlaceholderOnExit(edtAccount, kLvAccountHint, false, false);
+    PlaceholderOnExit(edtPassword, kLvPasswordHint, true, true);
+    PlaceholderOnExit(edtAccountYZM, kLvCaptchaHint, false, false);
     imgAccountYZM->clear();
     if (NeedsAccountCaptcha()) {
         QTimer::singleShot(0, this, [this] { LoadCaptcha(1); });
@@ -542,7 +542,7 @@ void Tfrm_LoginViewer::showAccountCaptchaRow(bool visible) {
 // ---------------------------------------------------------------------------------------------
 // Account login
 
-bool Tfrm_LoginViewer::NeedsAccountCaptcha() { return UserSetting("SysConfig", "ShowStaticDynamic", "0") == "1"; }
+bool Tfrm_LoginViewer::NeedsAccountCaptcha() { return LvUserSetting("SysConfig", "ShowStaticDynamic", "0") == "1"; }
 
 void Tfrm_LoginViewer::LoadCaptcha(int page) {
     std::string file;
@@ -579,19 +579,19 @@ bool Tfrm_LoginViewer::StaticLogin() {
     try {
         if (!identity_ && identity) identity->NewStaticIdentity(identity_);
         if (!identity_) {
-            ShowInfoText(ServiceErrorText(identity.get()));
+            LvShowInfoText(LvServiceErrorText(identity.get()));
             return false;
         }
         const QString account = edtAccount->text().trimmed();
-        if (account.isEmpty() || account == kAccountHint) {
-            ShowInfoText("请输入登录账号。");
+        if (account.isEmpty() || account == kLvAccountHint) {
+            LvShowInfoText("请输入登录账号。");
             imgAccountEditYHM->SetImageIndex(2);
             return false;
         }
         identity_->SetAccount(account.toStdString());
         const QString password = edtPassword->text().trimmed();
-        if (password.isEmpty() || password == kPasswordHint) {
-            ShowInfoText("请输入密码。");
+        if (password.isEmpty() || password == kLvPasswordHint) {
+            LvShowInfoText("请输入密码。");
             imgAccountEditMM->SetImageIndex(2);
             return false;
         }
@@ -599,13 +599,13 @@ bool Tfrm_LoginViewer::StaticLogin() {
         std::string captchaText = "capText=;captchaId=";
         if (NeedsAccountCaptcha()) {
             const QString typed = edtAccountYZM->text().trimmed();
-            if (typed.isEmpty() || typed == kCaptchaHint) {
-                ShowInfoText("请输入验证码。");
+            if (typed.isEmpty() || typed == kLvCaptchaHint) {
+                LvShowInfoText("请输入验证码。");
                 imgAccountEditYZM->SetImageIndex(2);
                 return false;
             }
             if (!captchaObtained_) {
-                ShowInfoText("请获取验证码。");
+                LvShowInfoText("请获取验证码。");
                 return false;
             }
             captchaText.clear();
@@ -626,20 +626,20 @@ bool Tfrm_LoginViewer::StaticLogin() {
         identity_->SetPassword(std::string());
         if (identity) identity->ClearCaptcha();
         if (ok) {
-            SetUserSetting("SysConfig", "ShowStaticDynamic", "0");
+            LvSetUserSetting("SysConfig", "ShowStaticDynamic", "0");
             clearPasswordEdits();
             if (auto cm = GetDOZACompanyManager()) cm->SetIdentifyMethod(TIdentifyMethod::imAccount);
             imgAccountSwitch->setEnabled(true);
             AcceptLogin();
             return true;
         }
-        SetUserSetting("SysConfig", "ShowStaticDynamic", "1");
+        LvSetUserSetting("SysConfig", "ShowStaticDynamic", "1");
         captchaObtained_ = false;
         QTimer::singleShot(0, this, [this] { LoadCaptcha(1); });
         showAccountCaptchaRow(true);
         edtAccountYZM->clear();
-        PlaceholderOnExit(edtAccountYZM, kCaptchaHint, false, false);
-        ShowInfoText(ServiceErrorText(identity.get()));
+        PlaceholderOnExit(edtAccountYZM, kLvCaptchaHint, false, false);
+        LvShowInfoText(LvServiceErrorText(identity.get()));
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_LoginViewer.StaticLogin]") + e.what());
         ok = false;
@@ -660,7 +660,7 @@ void Tfrm_LoginViewer::toggleMask(TLoginClickLabel* icon, QLineEdit* edit, const
     }
 }
 
-void Tfrm_LoginViewer::imgAccountEditMMTailClick() { toggleMask(imgAccountEditMMTail, edtPassword, kPasswordHint); }
+void Tfrm_LoginViewer::imgAccountEditMMTailClick() { toggleMask(imgAccountEditMMTail, edtPassword, kLvPasswordHint); }
 
 void Tfrm_LoginViewer::imgAccVirClick() {
     if (IsVirKeyboardShown())
@@ -678,7 +678,7 @@ void Tfrm_LoginViewer::openWebPage(const char* suffix, const char* emptyText) {
     if (dict) dict->GetWebUrl(std::string(), address);
     address = trim(address);
     if (address.empty()) {
-        ShowInfoText(emptyText);
+        LvShowInfoText(emptyText);
         return;
     }
     const QUrl url(QString::fromStdString(address + suffix));
@@ -709,7 +709,7 @@ void Tfrm_LoginViewer::clearPasswordEdits() {
         e->setText(QString(e->text().size(), QChar('0')));
         e->clear();
     }
-    PlaceholderOnExit(edtPassword, kPasswordHint, true, true);
+    PlaceholderOnExit(edtPassword, kLvPasswordHint, true, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -733,7 +733,7 @@ ComPtr<IDKDJLoginView> CreateLoginView() {
 namespace fs = std::filesystem;
 
 namespace {
-bool MoveAside(const fs::path& file) {
+bool LvMoveAside(const fs::path& file) {
     std::error_code ec;
     const fs::path aside = file.parent_path() / (Guid::create().toString() + ".Del");
     fs::rename(file, aside, ec);
@@ -746,7 +746,7 @@ bool RetireFile(const std::string& path) {
     const fs::path file(path);
     if (!fs::exists(file, ec)) return true;
     fs::remove(file, ec);
-    if (fs::exists(file, ec)) return MoveAside(file);
+    if (fs::exists(file, ec)) return LvMoveAside(file);
     return true;
 }
 
@@ -759,7 +759,7 @@ bool MoveFileInto(const std::string& source, const std::string& target) {
         if (ec) return false;
     }
     fs::remove(from, ec);
-    if (fs::exists(from, ec) && fs::exists(to, ec)) MoveAside(from);
+    if (fs::exists(from, ec) && fs::exists(to, ec)) LvMoveAside(from);
     return true;
 }
 

@@ -21,41 +21,43 @@ namespace qwt::shell::login {
 
 namespace offline_detail {
 
-const QString kPriHint = QStringLiteral("请设置登录密码");
-const QString kAgnHint = QStringLiteral("请再次确认登录密码");
-const QString kLoginHint = QStringLiteral("请输入登录密码");
-constexpr const char* kOfflineQuestion =
+const QString kOffPriHint = QStringLiteral("请设置登录密码");
+const QString kOffAgnHint = QStringLiteral("请再次确认登录密码");
+const QString kOffLoginHint = QStringLiteral("请输入登录密码");
+constexpr const char* kOffOfflineQuestion =
     "离线登录只能查看和维护本地数据，不能进行报送和下载等业务操作。点击【确定】后可直接进入系统。";
-constexpr const char* kOnlineHint = "在线登录模式，允许操作系统所有功能，包括报送、下载等与税务局端交互的功能。";
+constexpr const char* kOffOnlineHint = "在线登录模式，允许操作系统所有功能，包括报送、下载等与税务局端交互的功能。";
 
-void Info(const std::string& text) {
+void OffInfo(const std::string& text) {
     if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
 }
 
-bool Ask(const std::string& text) {
+bool OffAsk(const std::string& text) {
     auto ui = GetUIService();
     return ui && ui->Confirm(text, 0);
 }
 
-std::string OperatorError(ICZYManager* czy) {
+std::string OffOperatorError(ICZYManager* czy) {
     std::string text;
     ComPtr<IErrorInfo> err;
     if (czy) czy->GetLastError(err);
-    if (err) err->GetErrorText(text);
+    // The operator service files every reason under one code; its own text is what is shown.
+    if (err) err->GetErrorMsg(text);
+    if (err && text.empty()) err->GetErrorText(text);
     return text;
 }
 
-std::string ReadSetting(const std::string& key, const std::string& def) {
+std::string OffReadSetting(const std::string& key, const std::string& def) {
     std::string out = def;
     if (auto user = GetGlobalUserConfig()) user->ReadString(kLockSection, key, def, out);
     return out;
 }
 
-void WriteSetting(const std::string& key, const std::string& value) {
+void OffWriteSetting(const std::string& key, const std::string& value) {
     if (auto user = GetGlobalUserConfig()) user->WriteString(kLockSection, key, value);
 }
 
-int ToInt(const std::string& text, int def) {
+int OffToInt(const std::string& text, int def) {
     try {
         std::size_t used = 0;
         const int v = std::stoi(text, &used);
@@ -66,7 +68,7 @@ int ToInt(const std::string& text, int def) {
 }
 
 // Overwrites and empties a password edit.
-void WipeEdit(QLineEdit* edit) {
+void OffWipeEdit(QLineEdit* edit) {
     const QSignalBlocker quiet(edit);
     edit->setText(QString(edit->text().size(), QChar('0')));
     edit->clear();
@@ -172,7 +174,7 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     btnOffineNext = button(s, "btnOffineNext", QStringLiteral("确定"), QRect(40, 250, 362, 40));
     connect(btnOffineNext, &kit::TQWTSpeedButton::clicked, this, &Tfrm_LoginViewer::btnOffineNextClick);
     Label2 = link(s, "Label2", QStringLiteral("在线登录"), QRect(40, 305, 70, 20));
-    Label2->setToolTip(QString::fromUtf8(kOnlineHint));
+    Label2->setToolTip(QString::fromUtf8(kOffOnlineHint));
     connect(Label2, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblIdentityClick);
 
     QWidget* l = spOfflineLogin;
@@ -187,7 +189,7 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     btnConvention = button(l, "btnConvention", QStringLiteral("登 录"), QRect(40, 146, 362, 40));
     connect(btnConvention, &kit::TQWTSpeedButton::clicked, this, &Tfrm_LoginViewer::btnConventionClick);
     lblIdentity = link(l, "lblIdentity", QStringLiteral("在线登录"), QRect(40, 200, 70, 20));
-    lblIdentity->setToolTip(QString::fromUtf8(kOnlineHint));
+    lblIdentity->setToolTip(QString::fromUtf8(kOffOnlineHint));
     connect(lblIdentity, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblIdentityClick);
     lbl_ResetConventionPassword = link(l, "lbl_ResetConventionPassword", QStringLiteral("忘记登录密码？"),
                                        QRect(310, 200, 92, 20));
@@ -199,7 +201,7 @@ void Tfrm_LoginViewer::buildOfflinePages() {
         e->installEventFilter(this);
 }
 
-bool Tfrm_LoginViewer::askOfflineEntry() { return Ask(kOfflineQuestion); }
+bool Tfrm_LoginViewer::askOfflineEntry() { return OffAsk(kOffOfflineQuestion); }
 
 void Tfrm_LoginViewer::SwitchToOffline() {
     auto czy = shell::GetCZYManager();
@@ -224,16 +226,16 @@ void Tfrm_LoginViewer::ShowOfflineSettings() {
     rbAbandon->setChecked(false);
     setOfflineEditsEnabled(true);
     imgOfflineEditPriTail->SetImageIndex(0);
-    WipeEdit(edtpwPri);
-    WipeEdit(edtpwAgn);
-    PlaceholderOnExit(edtpwPri, kPriHint, false, true);
-    PlaceholderOnExit(edtpwAgn, kAgnHint, false, true);
+    OffWipeEdit(edtpwPri);
+    OffWipeEdit(edtpwAgn);
+    PlaceholderOnExit(edtpwPri, kOffPriHint, false, true);
+    PlaceholderOnExit(edtpwAgn, kOffAgnHint, false, true);
 }
 
 void Tfrm_LoginViewer::setOfflineEditsEnabled(bool enabled) {
     if (!enabled) {
-        PlaceholderOnExit(edtpwPri, kPriHint, imgOfflineEditPriTail->ImageIndex() == 0, true);
-        PlaceholderOnExit(edtpwAgn, kAgnHint, imgOfflineEditPriTail->ImageIndex() == 0, true);
+        PlaceholderOnExit(edtpwPri, kOffPriHint, imgOfflineEditPriTail->ImageIndex() == 0, true);
+        PlaceholderOnExit(edtpwAgn, kOffAgnHint, imgOfflineEditPriTail->ImageIndex() == 0, true);
     }
     for (QWidget* w : {static_cast<QWidget*>(edtpwPri), static_cast<QWidget*>(edtpwAgn),
                        static_cast<QWidget*>(imgOfflineEditPriTail)})
@@ -247,8 +249,8 @@ void Tfrm_LoginViewer::rbUseClick() { setOfflineEditsEnabled(true); }
 void Tfrm_LoginViewer::rbAbandonClick() { setOfflineEditsEnabled(false); }
 
 void Tfrm_LoginViewer::imgOfflineEditPriTailClick() {
-    toggleMask(imgOfflineEditPriTail, edtpwPri, kPriHint);
-    if (edtpwAgn->text().trimmed() != kAgnHint) {
+    toggleMask(imgOfflineEditPriTail, edtpwPri, kOffPriHint);
+    if (edtpwAgn->text().trimmed() != kOffAgnHint) {
         if (imgOfflineEditPriTail->ImageIndex() == 0)
             UseMaskFont(edtpwAgn);
         else
@@ -263,44 +265,44 @@ void Tfrm_LoginViewer::btnOffineNextClick() {
     if (rbUse->isChecked()) {
         const QString first = edtpwPri->text().trimmed();
         const QString second = edtpwAgn->text().trimmed();
-        if (first.isEmpty() || first == kPriHint) {
-            Info("请设置登录密码");
+        if (first.isEmpty() || first == kOffPriHint) {
+            OffInfo("请设置登录密码");
             imgOfflineEditPri->SetImageIndex(2);
             return;
         }
-        if (second.isEmpty() || second == kAgnHint) {
-            Info("请再次确认登录密码");
+        if (second.isEmpty() || second == kOffAgnHint) {
+            OffInfo("请再次确认登录密码");
             imgOfflineEditAgn->SetImageIndex(2);
             return;
         }
         if (first != second) {
-            Info("密码不一致");
+            OffInfo("密码不一致");
             imgOfflineEditAgn->SetImageIndex(2);
             return;
         }
         if (czy->CheckPasswordRule(first.toStdString()) != 0) {
-            Info(OperatorError(czy.get()));
+            OffInfo(OffOperatorError(czy.get()));
             imgOfflineEditPri->SetImageIndex(2);
             return;
         }
         if (czy->SavePassword(first.toStdString()) != 0) {
-            Info(OperatorError(czy.get()));
+            OffInfo(OffOperatorError(czy.get()));
             return;
         }
-        WipeEdit(edtpwPri);
-        WipeEdit(edtpwAgn);
+        OffWipeEdit(edtpwPri);
+        OffWipeEdit(edtpwAgn);
     }
     czy->SetSFQY(rbUse->isChecked());
     if (czy->SaveUserInfo() != 0) {
-        Info(OperatorError(czy.get()));
+        OffInfo(OffOperatorError(czy.get()));
         return;
     }
     if (czy->GetSFQY()) {
-        Info("登录密码设置成功，请使用该密码进行登录验证。");
+        OffInfo("登录密码设置成功，请使用该密码进行登录验证。");
         SwitchToOffline();
         return;
     }
-    if (Ask("是否确定不启用登录密码？若后期需要设置登录密码，登录成功之后您可以在【系统设置-登录密码设置】中修改。"))
+    if (OffAsk("是否确定不启用登录密码？若后期需要设置登录密码，登录成功之后您可以在【系统设置-登录密码设置】中修改。"))
         AcceptLogin();
 }
 
@@ -317,28 +319,28 @@ void Tfrm_LoginViewer::ShowOfflineLogin() {
         if (!stored.empty() && funcs && !funcs->DecodeSecretText(stored, plain)) plain.clear();
     }
     imgOfflineEditMMTail->SetImageIndex(0);
-    WipeEdit(edtConventionPassword);
+    OffWipeEdit(edtConventionPassword);
     if (chkJZMM->isChecked() && !plain.empty()) {
         edtConventionPassword->setFocus();
         edtConventionPassword->setText(QString::fromStdString(plain));
         UseMaskFont(edtConventionPassword);
         std::fill(plain.begin(), plain.end(), '\0');
     } else {
-        PlaceholderOnExit(edtConventionPassword, kLoginHint, true, true);
+        PlaceholderOnExit(edtConventionPassword, kOffLoginHint, true, true);
         spOfflineLogin->setFocus();
     }
 
-    const int saved = ToInt(ReadSetting(kLockSecondsKey, "0"), 0);
-    const int remaining = RemainingLockSeconds(saved, ReadSetting(kLockTimeKey, dateTimeToStr(now())), now());
+    const int saved = OffToInt(OffReadSetting(kLockSecondsKey, "0"), 0);
+    const int remaining = RemainingLockSeconds(saved, OffReadSetting(kLockTimeKey, dateTimeToStr(now())), now());
     if (remaining < 1) {
         lockSeconds_ = kOfflineLockSeconds;
         if (saved > 0) {
             // A lock that ran out while the window was closed: a fresh set of tries.
             triesLeft_ = kOfflineTries;
-            WriteSetting(kLockSecondsKey, "0");
+            OffWriteSetting(kLockSecondsKey, "0");
             saveTriesLeft();
         } else {
-            triesLeft_ = std::clamp(ToInt(ReadSetting(kLockTriesKey, "5"), kOfflineTries), 1, kOfflineTries);
+            triesLeft_ = std::clamp(OffToInt(OffReadSetting(kLockTriesKey, "5"), kOfflineTries), 1, kOfflineTries);
         }
         if (!tmrLogin->isActive()) {
             btnConvention->setEnabled(true);
@@ -357,34 +359,34 @@ void Tfrm_LoginViewer::btnConventionClick() {
     if (!czy || tmrLogin->isActive()) return;
     czy->SetSFJZMM(chkJZMM->isChecked());
     const QString typed = edtConventionPassword->text().trimmed();
-    const bool match = typed != kLoginHint && czy->CheckPassword(typed.toStdString()) == 0;
+    const bool match = typed != kOffLoginHint && czy->CheckPassword(typed.toStdString()) == 0;
     if (!match) {
         triesLeft_ = std::max(0, triesLeft_ - 1);
         imgOfflineEditMM->SetImageIndex(2);
         if (triesLeft_ != 0) {
             saveTriesLeft();
-            Info("密码错误！您还有" + std::to_string(triesLeft_) + "次机会。");
+            OffInfo("密码错误！您还有" + std::to_string(triesLeft_) + "次机会。");
         } else {
-            Info("抱歉，您的登录密码已输错5次，系统登录将锁定，请5分钟后重试");
+            OffInfo("抱歉，您的登录密码已输错5次，系统登录将锁定，请5分钟后重试");
             startLock();
         }
         return;
     }
     if (czy->SaveUserInfo() != 0) {
-        LogError("[Tfrm_LoginViewer.btnConventionClick]" + OperatorError(czy.get()));
+        LogError("[Tfrm_LoginViewer.btnConventionClick]" + OffOperatorError(czy.get()));
     } else if (!askOfflineEntry()) {
         return;
     }
     triesLeft_ = kOfflineTries;
     saveTriesLeft();
-    WipeEdit(edtConventionPassword);
+    OffWipeEdit(edtConventionPassword);
     if (auto identity = GetIdentityManager()) identity->SetLoginKind(0);
     if (auto cm = GetDOZACompanyManager()) cm->SetIdentifyMethod(TIdentifyMethod::imOffline);
     AcceptLogin();
 }
 
 void Tfrm_LoginViewer::imgOfflineEditMMTailClick() {
-    toggleMask(imgOfflineEditMMTail, edtConventionPassword, kLoginHint);
+    toggleMask(imgOfflineEditMMTail, edtConventionPassword, kOffLoginHint);
 }
 
 // The lock is written when it starts, so that neither a crash nor a detour through the online
@@ -399,11 +401,11 @@ void Tfrm_LoginViewer::startLock() {
 }
 
 void Tfrm_LoginViewer::saveLock() {
-    WriteSetting(kLockSecondsKey, std::to_string(lockSeconds_));
-    WriteSetting(kLockTimeKey, dateTimeToStr(now()));
+    OffWriteSetting(kLockSecondsKey, std::to_string(lockSeconds_));
+    OffWriteSetting(kLockTimeKey, dateTimeToStr(now()));
 }
 
-void Tfrm_LoginViewer::saveTriesLeft() { WriteSetting(kLockTriesKey, std::to_string(triesLeft_)); }
+void Tfrm_LoginViewer::saveTriesLeft() { OffWriteSetting(kLockTriesKey, std::to_string(triesLeft_)); }
 
 void Tfrm_LoginViewer::tmrLoginTimer() {
     --lockSeconds_;
@@ -412,7 +414,7 @@ void Tfrm_LoginViewer::tmrLoginTimer() {
         tmrLogin->stop();
         btnConvention->SetCaption(QStringLiteral("登录"));
         btnConvention->setEnabled(true);
-        WriteSetting(kLockSecondsKey, "0");
+        OffWriteSetting(kLockSecondsKey, "0");
         lockSeconds_ = kOfflineLockSeconds;
         triesLeft_ = kOfflineTries;
         saveTriesLeft();

@@ -24,17 +24,17 @@ namespace qwt::shell::login {
 
 namespace reset_detail {
 
-constexpr const char* kPersonsSql = "select xm,zzhm,zzlx from QWT_NSRJCXXZB ";
-constexpr const char* kCompanySql = " select KJYWRID,KJYWRBM from KJYWRXXB where YXBZ = 1 limit 0,1 ";
-constexpr const char* kChooseText = "－请选择－";
+constexpr const char* kRstPersonsSql = "select xm,zzhm,zzlx from QWT_NSRJCXXZB ";
+constexpr const char* kRstCompanySql = " select KJYWRID,KJYWRBM from KJYWRXXB where YXBZ = 1 limit 0,1 ";
+constexpr const char* kRstChooseText = "－请选择－";
 // The reset dialog reads at most this many persons; three rows are asked for.
-constexpr int kMaxPersons = 100000;
+constexpr int kRstMaxPersons = 100000;
 
-void Info(const std::string& text) {
+void RstInfo(const std::string& text) {
     if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
 }
 
-ComPtr<IBaseCodeDict> TypeDict() {
+ComPtr<IBaseCodeDict> RstTypeDict() {
     try {
         return GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
     } catch (const std::exception& e) {
@@ -43,20 +43,20 @@ ComPtr<IBaseCodeDict> TypeDict() {
     return {};
 }
 
-ComPtr<IDBQuery> NewQuery() {
+ComPtr<IDBQuery> RstNewQuery() {
     ComPtr<IDBQuery> q;
     if (auto db = GetGlobalDBMechanism()) db->NewQuery(0, q);
     return q;
 }
 
-std::string FieldText(IDBRecord* rec, int index) {
+std::string RstFieldText(IDBRecord* rec, int index) {
     std::string out;
     ComPtr<IDBValue> v;
     if (rec && rec->GetValueByIndex(index, v) && v) v->AsText(out);
     return out;
 }
 
-int TextToInt(const std::string& text) {
+int RstTextToInt(const std::string& text) {
     try {
         std::size_t used = 0;
         const int v = std::stoi(trim(text), &used);
@@ -66,7 +66,7 @@ int TextToInt(const std::string& text) {
     }
 }
 
-void Wipe(QLineEdit* edit) {
+void RstWipe(QLineEdit* edit) {
     const QSignalBlocker quiet(edit);
     edit->setText(QString(edit->text().size(), QChar('0')));
     edit->clear();
@@ -176,8 +176,8 @@ void TfrmResetPassword::FormClose() {
 }
 
 void TfrmResetPassword::wipePasswords() {
-    if (edtXMM) Wipe(edtXMM);
-    if (edtQRMM) Wipe(edtQRMM);
+    if (edtXMM) RstWipe(edtXMM);
+    if (edtQRMM) RstWipe(edtQRMM);
 }
 
 int TfrmResetPassword::VisibleRows() const {
@@ -192,21 +192,21 @@ void TfrmResetPassword::LoadPersons() {
     SplashStatus("正在加载数据");
     try {
         persons_.clear();
-        auto q = NewQuery();
+        auto q = RstNewQuery();
         std::string error;
-        if (!q || !OpenQuery(q.get(), kPersonsSql, {}, error)) {
-            Info("查询纳税人信息失败。");
-            LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + kPersonsSql);
+        if (!q || !OpenQuery(q.get(), kRstPersonsSql, {}, error)) {
+            RstInfo("查询纳税人信息失败。");
+            LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + kRstPersonsSql);
             StopSplashStatus();
             return;
         }
-        while (!q->Eof() && static_cast<int>(persons_.size()) < kMaxPersons) {
+        while (!q->Eof() && static_cast<int>(persons_.size()) < kRstMaxPersons) {
             ComPtr<IDBRecord> rec;
             q->GetRecord(rec);
             RNsrInfo info;
-            info.XM = FieldText(rec.get(), 0);
-            info.ZZHM = FieldText(rec.get(), 1);
-            info.ZZLX = TextToInt(FieldText(rec.get(), 2));
+            info.XM = RstFieldText(rec.get(), 0);
+            info.ZZHM = RstFieldText(rec.get(), 1);
+            info.ZZLX = RstTextToInt(RstFieldText(rec.get(), 2));
             persons_.push_back(std::move(info));
             if (!q->Next()) break;
         }
@@ -244,25 +244,25 @@ void TfrmResetPassword::enterOperatorMode() {
     if (trim(xm).empty() && trim(sj).empty()) {
         refused_ = true;
         btnNext->setEnabled(false);
-        Info("系统中没有可用于验证身份的人员信息，无法重置登录密码。请使用在线登录，登录成功之后在【系统设置-登录密码设置】中修改。");
+        RstInfo("系统中没有可用于验证身份的人员信息，无法重置登录密码。请使用在线登录，登录成功之后在【系统设置-登录密码设置】中修改。");
     }
 }
 
 bool TfrmResetPassword::LoadValidCompany() {
     try {
-        auto q = NewQuery();
+        auto q = RstNewQuery();
         std::string error;
-        if (!q || !OpenQuery(q.get(), kCompanySql, {}, error)) {
-            Info("查询扣缴义务人信息失败。");
-            LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + kCompanySql);
+        if (!q || !OpenQuery(q.get(), kRstCompanySql, {}, error)) {
+            RstInfo("查询扣缴义务人信息失败。");
+            LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + kRstCompanySql);
             return false;
         }
         // No valid company: nothing to switch to; the type lists are still filled.
         if (!q->Eof()) {
             ComPtr<IDBRecord> rec;
             q->GetRecord(rec);
-            const int id = TextToInt(FieldText(rec.get(), 0));
-            const std::string code = FieldText(rec.get(), 1);
+            const int id = RstTextToInt(RstFieldText(rec.get(), 0));
+            const std::string code = RstFieldText(rec.get(), 1);
             q->Close();
             SwitchCompanyContext(code.c_str(), "UseCache=0");
             if (auto agent = GetGlobalKjywrInfo()) agent->SetKJYWRID(id);
@@ -277,8 +277,8 @@ bool TfrmResetPassword::LoadValidCompany() {
 }
 
 void TfrmResetPassword::fillTypeLists(int rows) {
-    QStringList items{QString::fromUtf8(kChooseText)};
-    if (auto dict = TypeDict()) {
+    QStringList items{QString::fromUtf8(kRstChooseText)};
+    if (auto dict = RstTypeDict()) {
         std::string names;
         dict->GetNamesText(names);
         for (const QString& line : QString::fromStdString(names).split(QRegularExpression(QStringLiteral("[\r\n]+")),
@@ -294,7 +294,7 @@ void TfrmResetPassword::fillTypeLists(int rows) {
 
 bool TfrmResetPassword::VerifyPerson(const std::string& name, int zzlx, const std::string& number) {
     if (name.empty() || zzlx == 0 || number.empty()) {
-        Info("姓名、证件类型、证件号码不能为空！");
+        RstInfo("姓名、证件类型、证件号码不能为空！");
         return false;
     }
     for (auto& p : persons_) {
@@ -304,8 +304,8 @@ bool TfrmResetPassword::VerifyPerson(const std::string& name, int zzlx, const st
         }
     }
     std::string typeName;
-    if (auto dict = TypeDict()) dict->GetNameByCode(std::to_string(zzlx), typeName);
-    Info("姓名：" + name + " 证件类型：" + typeName + " 证件号码：" + number + "\n\r" + "在系统中不存在，请重新输入！");
+    if (auto dict = RstTypeDict()) dict->GetNameByCode(std::to_string(zzlx), typeName);
+    RstInfo("姓名：" + name + " 证件类型：" + typeName + " 证件号码：" + number + "\n\r" + "在系统中不存在，请重新输入！");
     return false;
 }
 
@@ -319,11 +319,11 @@ bool TfrmResetPassword::VerifyOperator(const std::string& name, const std::strin
     sj = trim(sj);
     if (xm.empty() && sj.empty()) return false;
     if ((!xm.empty() && name.empty()) || (!sj.empty() && mobile.empty())) {
-        Info("姓名、手机号码不能为空！");
+        RstInfo("姓名、手机号码不能为空！");
         return false;
     }
     if (name != xm || mobile != sj) {
-        Info("输入的姓名或手机号码与本机操作员信息不一致，请重新输入！");
+        RstInfo("输入的姓名或手机号码与本机操作员信息不一致，请重新输入！");
         return false;
     }
     return true;
@@ -339,12 +339,12 @@ void TfrmResetPassword::btnNextClick() {
             return;
         }
         for (auto& p : persons_) p.matched = false;
-        auto dict = TypeDict();
+        auto dict = RstTypeDict();
         for (int i = 0; i < 3; ++i) {
             if (pnlNsr[i]->isHidden()) continue;
             std::string code;
             if (dict) dict->GetCodeByName(cboZZLX[i]->currentText().toStdString(), code);
-            if (!VerifyPerson(trim(edtXM[i]->text().toStdString()), TextToInt(code),
+            if (!VerifyPerson(trim(edtXM[i]->text().toStdString()), RstTextToInt(code),
                               trim(edtZZHM[i]->text().toStdString())))
                 return;
         }
@@ -360,12 +360,12 @@ bool TfrmResetPassword::SaveNewPassword() {
     if (first.empty() && second.empty()) {
         QString text = lblXMM->text();
         text.remove(QStringLiteral("："));
-        Info((text + QStringLiteral("。")).toStdString());
+        RstInfo((text + QStringLiteral("。")).toStdString());
         edtXMM->setFocus();
         return false;
     }
     if (first != second) {
-        Info("两次输入的密码不一致。");
+        RstInfo("两次输入的密码不一致。");
         edtXMM->setFocus();
         return false;
     }
@@ -375,15 +375,16 @@ bool TfrmResetPassword::SaveNewPassword() {
         std::string text;
         ComPtr<IErrorInfo> err;
         czy->GetLastError(err);
-        if (err) err->GetErrorText(text);
+        if (err) err->GetErrorMsg(text);
+        if (err && text.empty()) err->GetErrorText(text);
         return text;
     };
     if (czy->CheckPasswordRule(first) != 0) {
-        Info(lastError());
+        RstInfo(lastError());
         return false;
     }
     if (czy->SavePassword(first) != 0) {
-        Info("密码保存失败。");
+        RstInfo("密码保存失败。");
         LogError("[TfrmResetPassword.SaveNewPassword]" + lastError());
         return false;
     }
