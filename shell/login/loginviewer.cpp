@@ -634,6 +634,8 @@ bool Tfrm_LoginViewer::StaticLogin() {
             return true;
         }
         LvSetUserSetting("SysConfig", "ShowStaticDynamic", "1");
+        WipePasswordEdit(edtPassword);
+        if (!edtPassword->hasFocus()) PlaceholderOnExit(edtPassword, kLvPasswordHint, true, true);
         captchaObtained_ = false;
         QTimer::singleShot(0, this, [this] { LoadCaptcha(1); });
         showAccountCaptchaRow(true);
@@ -701,14 +703,9 @@ void Tfrm_LoginViewer::lbl_NetConfigClick() {
 }
 
 void Tfrm_LoginViewer::clearPasswordEdits() {
-    // The text is overwritten before it is dropped so that no copy of it stays in the edit.
     for (QLineEdit* e : {static_cast<QLineEdit*>(edtPassword), static_cast<QLineEdit*>(edtConventionPassword),
-                         static_cast<QLineEdit*>(edtpwPri), static_cast<QLineEdit*>(edtpwAgn)}) {
-        if (!e) continue;
-        const QSignalBlocker quiet(e);
-        e->setText(QString(e->text().size(), QChar('0')));
-        e->clear();
-    }
+                         static_cast<QLineEdit*>(edtpwPri), static_cast<QLineEdit*>(edtpwAgn)})
+        WipePasswordEdit(e);
     PlaceholderOnExit(edtPassword, kLvPasswordHint, true, true);
 }
 

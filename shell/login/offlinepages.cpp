@@ -1,6 +1,5 @@
 // The login window's two offline pages: the one-time set-up of the local login password and the
 // offline login with its remembered password and the lock after five wrong tries.
-#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -65,13 +64,6 @@ int OffToInt(const std::string& text, int def) {
     } catch (const std::exception&) {
         return def;
     }
-}
-
-// Overwrites and empties a password edit.
-void OffWipeEdit(QLineEdit* edit) {
-    const QSignalBlocker quiet(edit);
-    edit->setText(QString(edit->text().size(), QChar('0')));
-    edit->clear();
 }
 
 }  // namespace offline_detail
@@ -226,8 +218,8 @@ void Tfrm_LoginViewer::ShowOfflineSettings() {
     rbAbandon->setChecked(false);
     setOfflineEditsEnabled(true);
     imgOfflineEditPriTail->SetImageIndex(0);
-    OffWipeEdit(edtpwPri);
-    OffWipeEdit(edtpwAgn);
+    WipePasswordEdit(edtpwPri);
+    WipePasswordEdit(edtpwAgn);
     PlaceholderOnExit(edtpwPri, kOffPriHint, false, true);
     PlaceholderOnExit(edtpwAgn, kOffAgnHint, false, true);
 }
@@ -289,8 +281,8 @@ void Tfrm_LoginViewer::btnOffineNextClick() {
             OffInfo(OffOperatorError(czy.get()));
             return;
         }
-        OffWipeEdit(edtpwPri);
-        OffWipeEdit(edtpwAgn);
+        WipePasswordEdit(edtpwPri);
+        WipePasswordEdit(edtpwAgn);
     }
     czy->SetSFQY(rbUse->isChecked());
     if (czy->SaveUserInfo() != 0) {
@@ -319,7 +311,7 @@ void Tfrm_LoginViewer::ShowOfflineLogin() {
         if (!stored.empty() && funcs && !funcs->DecodeSecretText(stored, plain)) plain.clear();
     }
     imgOfflineEditMMTail->SetImageIndex(0);
-    OffWipeEdit(edtConventionPassword);
+    WipePasswordEdit(edtConventionPassword);
     if (chkJZMM->isChecked() && !plain.empty()) {
         edtConventionPassword->setFocus();
         edtConventionPassword->setText(QString::fromStdString(plain));
@@ -363,6 +355,9 @@ void Tfrm_LoginViewer::btnConventionClick() {
     if (!match) {
         triesLeft_ = std::max(0, triesLeft_ - 1);
         imgOfflineEditMM->SetImageIndex(2);
+        WipePasswordEdit(edtConventionPassword);
+        if (!edtConventionPassword->hasFocus())
+            PlaceholderOnExit(edtConventionPassword, kOffLoginHint, imgOfflineEditMMTail->ImageIndex() == 0, true);
         if (triesLeft_ != 0) {
             saveTriesLeft();
             OffInfo("密码错误！您还有" + std::to_string(triesLeft_) + "次机会。");
@@ -379,7 +374,7 @@ void Tfrm_LoginViewer::btnConventionClick() {
     }
     triesLeft_ = kOfflineTries;
     saveTriesLeft();
-    OffWipeEdit(edtConventionPassword);
+    WipePasswordEdit(edtConventionPassword);
     if (auto identity = GetIdentityManager()) identity->SetLoginKind(0);
     if (auto cm = GetDOZACompanyManager()) cm->SetIdentifyMethod(TIdentifyMethod::imOffline);
     AcceptLogin();

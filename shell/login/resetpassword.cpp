@@ -1,6 +1,5 @@
 #include "shell/login/resetpassword.h"
 
-#include <QSignalBlocker>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -15,6 +14,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/host/anchorage.h"
 #include "shell/base/shellservices.h"
+#include "shell/login/loginedits.h"
 #include "shell/login/loginparts.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
@@ -64,12 +64,6 @@ int RstTextToInt(const std::string& text) {
     } catch (const std::exception&) {
         return 0;
     }
-}
-
-void RstWipe(QLineEdit* edit) {
-    const QSignalBlocker quiet(edit);
-    edit->setText(QString(edit->text().size(), QChar('0')));
-    edit->clear();
 }
 
 }  // namespace reset_detail
@@ -176,8 +170,8 @@ void TfrmResetPassword::FormClose() {
 }
 
 void TfrmResetPassword::wipePasswords() {
-    if (edtXMM) RstWipe(edtXMM);
-    if (edtQRMM) RstWipe(edtQRMM);
+    if (edtXMM) WipePasswordEdit(edtXMM);
+    if (edtQRMM) WipePasswordEdit(edtQRMM);
 }
 
 int TfrmResetPassword::VisibleRows() const {
@@ -342,8 +336,9 @@ void TfrmResetPassword::btnNextClick() {
         auto dict = RstTypeDict();
         for (int i = 0; i < 3; ++i) {
             if (pnlNsr[i]->isHidden()) continue;
-            std::string code;
-            if (dict) dict->GetCodeByName(cboZZLX[i]->currentText().toStdString(), code);
+            std::string code;  // the first entry "－请选择－" names no type
+            if (dict && cboZZLX[i]->currentIndex() > 0)
+                dict->GetCodeByName(cboZZLX[i]->currentText().toStdString(), code);
             if (!VerifyPerson(trim(edtXM[i]->text().toStdString()), RstTextToInt(code),
                               trim(edtZZHM[i]->text().toStdString())))
                 return;

@@ -1,6 +1,8 @@
 // The offline pages: set-up of the local login password, declining it, and the offline login
 // with its lock that survives a new window.
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <algorithm>
 
 #include "kernel/getters.h"
@@ -261,10 +263,13 @@ TEST_F(L1OfflineTest, RememberedPasswordIsFilledInMasked) {
         w.SwitchToOffline();
         EXPECT_EQ(w.edtConventionPassword->text(), "请输入登录密码");
         w.chkJZMM->setChecked(true);
+        // A password pasted from the clipboard does not stay there.
+        QGuiApplication::clipboard()->setText(kL1GoodPassword);
         ui().answer(true);
         TryPassword(w, kL1GoodPassword);
         ASSERT_EQ(w.result(), QDialog::Accepted);
         EXPECT_NE(w.edtConventionPassword->text(), kL1GoodPassword);
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     }
     EXPECT_TRUE(operatorRecord()->GetSFJZMM());
     Tfrm_LoginViewer w;
