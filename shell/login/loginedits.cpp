@@ -58,7 +58,9 @@ void WipePasswordEdit(QLineEdit* edit) {
     const QSignalBlocker quiet(edit);
     const QString text = edit->text();
     if (!text.isEmpty()) {
-        if (QClipboard* clip = QGuiApplication::clipboard(); clip && clip->text() == text) clip->clear();
+        if (qGuiApp) {
+            if (QClipboard* clip = QGuiApplication::clipboard(); clip && clip->text() == text) clip->clear();
+        }
         edit->setText(QString(text.size(), QChar('0')));
     }
     edit->clear();

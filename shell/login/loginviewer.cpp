@@ -582,6 +582,11 @@ bool Tfrm_LoginViewer::StaticLogin() {
             LvShowInfoText(LvServiceErrorText(identity.get()));
             return false;
         }
+        // The password leaves the parameter however the call ends.
+        struct DropPassword {
+            IIdentityParam* param;
+            ~DropPassword() { param->SetPassword(std::string()); }
+        } const drop{identity_.get()};
         const QString account = edtAccount->text().trimmed();
         if (account.isEmpty() || account == kLvAccountHint) {
             LvShowInfoText("请输入登录账号。");
@@ -623,7 +628,6 @@ bool Tfrm_LoginViewer::StaticLogin() {
         if (auto ui = GetUIService()) ui->GetProgressView(progress);
         // Only an answer of 0 is a login; nothing else is taken for one.
         ok = identity && identity->StaticIdentify(identity_.get(), progress.get()) == 0;
-        identity_->SetPassword(std::string());
         if (identity) identity->ClearCaptcha();
         if (ok) {
             LvSetUserSetting("SysConfig", "ShowStaticDynamic", "0");
@@ -646,7 +650,6 @@ bool Tfrm_LoginViewer::StaticLogin() {
         LogError(std::string("[Tfrm_LoginViewer.StaticLogin]") + e.what());
         ok = false;
     }
-    if (identity_) identity_->SetPassword(std::string());
     imgAccountSwitch->setEnabled(true);
     return ok;
 }
