@@ -22,6 +22,7 @@ protected:
         SetUserValue("SysConfig", "ShowStaticDynamic", "0");
     }
     void TearDown() override {
+        SetUserValue("SysConfig", "ShowStaticDynamic", "0");
         ReconnectDatabase();
         LoginTest::TearDown();
     }

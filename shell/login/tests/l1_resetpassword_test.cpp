@@ -1,6 +1,7 @@
 // The offline password reset: the persons named must be stored ones, each row a different one;
 // without stored persons the operator's own stored details are asked for.
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
 
 #include "kernel/getters.h"
@@ -8,6 +9,7 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/dicts.h"
+#include "shell/login/loginparts.h"
 #include "shell/login/resetpassword.h"
 #include "shell/login/tests/l1_support.h"
 #include "shell/login/tests/loginfixture.h"
@@ -185,6 +187,28 @@ TEST_F(L1ResetPasswordTest, WithoutPersonsTheOperatorDetailsAreChecked) {
     czy->SetXM(keptXM);
     czy->SetSJ(keptSJ);
     czy->SaveUserInfo();
+}
+
+// Opened from the offline page: owned by the login window, freed after the call, and the current
+// agent's id is given back whatever the dialog switched to.
+TEST_F(L1ResetPasswordTest, ShowResetPasswordGivesTheAgentIdBack) {
+    AddPerson("P1", "赵一", "110101199001011234");
+    auto agent = GetGlobalKjywrInfo();
+    ASSERT_TRUE(agent);
+    agent->SetKJYWRID(987654);
+    QWidget owner;
+    bool seen = false;
+    QTimer::singleShot(20, &owner, [&] {
+        auto* d = owner.findChild<TfrmResetPassword*>();
+        if (!d) return;
+        seen = d->isVisible();
+        WaitFor([d] { return d->Persons().size() == 1; });
+        d->btnCancleClick();
+    });
+    ShowResetPassword(&owner);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(agent->GetKJYWRID(), 987654);
+    EXPECT_EQ(owner.findChild<TfrmResetPassword*>(), nullptr);
 }
 
 }  // namespace qwt::shell::login::test
