@@ -11,6 +11,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
+#include "kernel/intf/operator.h"
 #include "kernel/intf/dicts_match.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
@@ -65,6 +66,29 @@ TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& te
     return l;
 }
 
+TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name, const QRect& at) {
+    auto* l = new TLoginClickLabel(parent);
+    l->setObjectName(name);
+    l->setGeometry(at);
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+std::string LvOperatorError(ICZYManager* czy) {
+    std::string text;
+    ComPtr<IErrorInfo> err;
+    if (czy) czy->GetLastError(err);
+    if (err) err->GetErrorMsg(text);
+    if (err && text.empty()) err->GetErrorText(text);
+    return text;
+}
+
+int LvTextToInt(const std::string& text, int def) {
+    long long v = 0;
+    if (!tryParseInt(trim(text), v) || v < INT32_MIN || v > INT32_MAX) return def;
+    return static_cast<int>(v);
+}
+
 kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const QRect& at) {
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(name);
@@ -90,7 +114,7 @@ kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QStri
     return b;
 }
 
-QLabel* LvNewText(QWidget* parent, const QString& text, const QRect& at, bool wrap = false) {
+QLabel* LvNewText(QWidget* parent, const QString& text, const QRect& at, bool wrap) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(at);
     l->setWordWrap(wrap);
@@ -237,15 +261,9 @@ void Tfrm_LoginViewer::buildAccountPage() {
     edtAccount = LvNewEdit(p, "edtAccount", 60, QRect(50, 55, 342, 30));
     imgAccountEditMM = LvNewFrame(p, "imgAccountEditMM", QRect(40, 105, 362, 40));
     edtPassword = LvNewEdit(p, "edtPassword", 15, QRect(50, 110, 282, 30));
-    imgAccountEditMMTail = new TLoginClickLabel(p);
-    imgAccountEditMMTail->setObjectName(QStringLiteral("imgAccountEditMMTail"));
-    imgAccountEditMMTail->setGeometry(340, 115, 20, 20);
-    imgAccountEditMMTail->setCursor(Qt::PointingHandCursor);
+    imgAccountEditMMTail = LvNewIcon(p, "imgAccountEditMMTail", QRect(340, 115, 20, 20));
     connect(imgAccountEditMMTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccountEditMMTailClick);
-    imgAccVir = new TLoginClickLabel(p);
-    imgAccVir->setObjectName(QStringLiteral("imgAccVir"));
-    imgAccVir->setGeometry(370, 115, 24, 20);
-    imgAccVir->setCursor(Qt::PointingHandCursor);
+    imgAccVir = LvNewIcon(p, "imgAccVir", QRect(370, 115, 24, 20));
     connect(imgAccVir, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccVirClick);
 
     imgAccountEditYZM = LvNewFrame(p, "imgAccountEditYZM", QRect(40, 160, 240, 40));
@@ -253,10 +271,7 @@ void Tfrm_LoginViewer::buildAccountPage() {
     imgAccountYZMIcon->setObjectName(QStringLiteral("imgAccountYZMIcon"));
     imgAccountYZMIcon->setGeometry(44, 170, 20, 20);
     edtAccountYZM = LvNewEdit(p, "edtAccountYZM", 15, QRect(66, 165, 200, 30));
-    imgAccountYZM = new TLoginClickLabel(p);
-    imgAccountYZM->setObjectName(QStringLiteral("imgAccountYZM"));
-    imgAccountYZM->setGeometry(292, 160, 110, 39);
-    imgAccountYZM->setCursor(Qt::PointingHandCursor);
+    imgAccountYZM = LvNewIcon(p, "imgAccountYZM", QRect(292, 160, 110, 39));
     connect(imgAccountYZM, &TLoginClickLabel::clicked, this, [this] { RefreshCaptcha(1); });
     lblYzmErrAccount = LvNewText(p, QStringLiteral("动态验证码获取失败，请确认网络是否正常。"), QRect(40, 202, 362, 18));
     lblYzmErrAccount->setObjectName(QStringLiteral("lblYzmErrAccount"));

@@ -18,6 +18,10 @@
 #include "shell/login/loginparts.h"
 #include "viewfw/customdlgnew.h"
 
+namespace qwt {
+struct ICZYManager;
+}  // namespace qwt
+
 namespace qwt::kit {
 class TQWTEdit;
 class TQWTSpeedButton;
@@ -234,6 +238,24 @@ inline constexpr const char* kLockTriesKey = "LoginTriesLeft";
 // a saved time that lies ahead of `now` (the clock was moved back) or cannot be read keeps the
 // whole saved time. Never below 0.
 int RemainingLockSeconds(int savedSeconds, const std::string& savedTime, TDateTime now);
+
+// Pieces the login window's files and the reset dialog share.
+namespace loginviewer_detail {
+void LvShowInfoText(const std::string& text);
+std::string LvUserSetting(const std::string& section, const std::string& key, const std::string& def);
+void LvSetUserSetting(const std::string& section, const std::string& key, const std::string& value);
+// The operator service's reason of its last failure (it files every reason under one code, so its
+// own text is shown).
+std::string LvOperatorError(ICZYManager* czy);
+// The whole text as a decimal integer; def when it is not one.
+int LvTextToInt(const std::string& text, int def);
+TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& text, const QRect& at);
+TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name, const QRect& at);
+kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const QRect& at);
+TEditFrame* LvNewFrame(QWidget* parent, const char* name, const QRect& at);
+kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QString& caption, const QRect& at);
+QLabel* LvNewText(QWidget* parent, const QString& text, const QRect& at, bool wrap = false);
+}  // namespace loginviewer_detail
 
 // The old tool files retired and the data tool's files moved into their folder (see
 // loginparts.h); exposed for the start-up call.

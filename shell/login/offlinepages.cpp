@@ -27,48 +27,15 @@ constexpr const char* kOffOfflineQuestion =
     "离线登录只能查看和维护本地数据，不能进行报送和下载等业务操作。点击【确定】后可直接进入系统。";
 constexpr const char* kOffOnlineHint = "在线登录模式，允许操作系统所有功能，包括报送、下载等与税务局端交互的功能。";
 
-void OffInfo(const std::string& text) {
-    if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
-}
-
 bool OffAsk(const std::string& text) {
     auto ui = GetUIService();
     return ui && ui->Confirm(text, 0);
 }
 
-std::string OffOperatorError(ICZYManager* czy) {
-    std::string text;
-    ComPtr<IErrorInfo> err;
-    if (czy) czy->GetLastError(err);
-    // The operator service files every reason under one code; its own text is what is shown.
-    if (err) err->GetErrorMsg(text);
-    if (err && text.empty()) err->GetErrorText(text);
-    return text;
-}
-
-std::string OffReadSetting(const std::string& key, const std::string& def) {
-    std::string out = def;
-    if (auto user = GetGlobalUserConfig()) user->ReadString(kLockSection, key, def, out);
-    return out;
-}
-
-void OffWriteSetting(const std::string& key, const std::string& value) {
-    if (auto user = GetGlobalUserConfig()) user->WriteString(kLockSection, key, value);
-}
-
-int OffToInt(const std::string& text, int def) {
-    try {
-        std::size_t used = 0;
-        const int v = std::stoi(text, &used);
-        return used == text.size() ? v : def;
-    } catch (const std::exception&) {
-        return def;
-    }
-}
-
 }  // namespace offline_detail
 
 using namespace offline_detail;
+using namespace loginviewer_detail;
 
 int RemainingLockSeconds(int savedSeconds, const std::string& savedTime, TDateTime now) {
     if (savedSeconds <= 0) return 0;
@@ -97,57 +64,12 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     pgOffline->addWidget(spOfflineSettings);
     pgOffline->addWidget(spOfflineLogin);
 
-    auto text = [](QWidget* parent, const QString& t, const QRect& at) {
-        auto* l = new QLabel(t, parent);
-        l->setGeometry(at);
-        l->setWordWrap(true);
-        return l;
-    };
-    auto edit = [](QWidget* parent, const char* name, const QRect& at) {
-        auto* e = new kit::TQWTEdit(parent);
-        e->setObjectName(name);
-        e->setMaxLength(20);
-        e->setFrame(false);
-        e->setGeometry(at);
-        return e;
-    };
-    auto frame = [](QWidget* parent, const char* name, const QRect& at) {
-        auto* f = new TEditFrame(parent);
-        f->setObjectName(name);
-        f->setGeometry(at);
-        f->lower();
-        return f;
-    };
-    auto link = [](QWidget* parent, const char* name, const QString& t, const QRect& at) {
-        auto* l = new TLoginClickLabel(parent);
-        l->setObjectName(name);
-        l->setText(t);
-        l->setStyleSheet(QStringLiteral("color:#4285F4;"));
-        l->setCursor(Qt::PointingHandCursor);
-        l->setGeometry(at);
-        return l;
-    };
-    auto icon = [](QWidget* parent, const char* name, const QRect& at) {
-        auto* l = new TLoginClickLabel(parent);
-        l->setObjectName(name);
-        l->setGeometry(at);
-        l->setCursor(Qt::PointingHandCursor);
-        return l;
-    };
-    auto button = [](QWidget* parent, const char* name, const QString& caption, const QRect& at) {
-        auto* b = new kit::TQWTSpeedButton(parent);
-        b->setObjectName(name);
-        b->SetCaption(caption);
-        b->setGeometry(at);
-        return b;
-    };
-
     QWidget* s = spOfflineSettings;
-    text(s, QStringLiteral("离线登录"), QRect(40, 12, 200, 24))->setObjectName(QStringLiteral("lbl_JCXX"));
-    text(s,
-         QStringLiteral("您还未设置离线登录密码，为了保证系统的安全，建议您启用登录密"
-                        "码。登录成功之后您可以在【系统设置-登录密码设置】中修改。"),
-         QRect(40, 40, 362, 44));
+    LvNewText(s, QStringLiteral("离线登录"), QRect(40, 12, 200, 24), true)->setObjectName(QStringLiteral("lbl_JCXX"));
+    LvNewText(s,
+              QStringLiteral("您还未设置离线登录密码，为了保证系统的安全，建议您启用登录密"
+                             "码。登录成功之后您可以在【系统设置-登录密码设置】中修改。"),
+              QRect(40, 40, 362, 44), true);
     rbUse = new kit::TQWTRadioButton(QStringLiteral("启用登录密码"), s);
     rbUse->setObjectName(QStringLiteral("rbUse"));
     rbUse->setGeometry(40, 92, 150, 22);
@@ -156,35 +78,35 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     rbAbandon->setGeometry(220, 92, 150, 22);
     connect(rbUse, &QRadioButton::clicked, this, &Tfrm_LoginViewer::rbUseClick);
     connect(rbAbandon, &QRadioButton::clicked, this, &Tfrm_LoginViewer::rbAbandonClick);
-    imgOfflineEditPri = frame(s, "imgOfflineEditPri", QRect(40, 124, 362, 40));
-    edtpwPri = edit(s, "edtpwPri", QRect(50, 129, 310, 30));
-    imgOfflineEditPriTail = icon(s, "imgOfflineEditPriTail", QRect(370, 134, 20, 20));
+    imgOfflineEditPri = LvNewFrame(s, "imgOfflineEditPri", QRect(40, 124, 362, 40));
+    edtpwPri = LvNewEdit(s, "edtpwPri", 20, QRect(50, 129, 310, 30));
+    imgOfflineEditPriTail = LvNewIcon(s, "imgOfflineEditPriTail", QRect(370, 134, 20, 20));
     connect(imgOfflineEditPriTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgOfflineEditPriTailClick);
-    imgOfflineEditAgn = frame(s, "imgOfflineEditAgn", QRect(40, 176, 362, 40));
-    edtpwAgn = edit(s, "edtpwAgn", QRect(50, 181, 342, 30));
-    text(s, QStringLiteral("密码8-20位，由字母、数字和符号中的至少两种组成"), QRect(40, 220, 362, 20));
-    btnOffineNext = button(s, "btnOffineNext", QStringLiteral("确定"), QRect(40, 250, 362, 40));
+    imgOfflineEditAgn = LvNewFrame(s, "imgOfflineEditAgn", QRect(40, 176, 362, 40));
+    edtpwAgn = LvNewEdit(s, "edtpwAgn", 20, QRect(50, 181, 342, 30));
+    LvNewText(s, QStringLiteral("密码8-20位，由字母、数字和符号中的至少两种组成"), QRect(40, 220, 362, 20), true);
+    btnOffineNext = LvNewButton(s, "btnOffineNext", QStringLiteral("确定"), QRect(40, 250, 362, 40));
     connect(btnOffineNext, &kit::TQWTSpeedButton::clicked, this, &Tfrm_LoginViewer::btnOffineNextClick);
-    Label2 = link(s, "Label2", QStringLiteral("在线登录"), QRect(40, 305, 70, 20));
+    Label2 = LvNewLink(s, "Label2", QStringLiteral("在线登录"), QRect(40, 305, 70, 20));
     Label2->setToolTip(QString::fromUtf8(kOffOnlineHint));
     connect(Label2, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblIdentityClick);
 
     QWidget* l = spOfflineLogin;
-    text(l, QStringLiteral("离线登录"), QRect(40, 12, 200, 24))->setObjectName(QStringLiteral("Label4"));
-    imgOfflineEditMM = frame(l, "imgOfflineEditMM", QRect(40, 60, 362, 40));
-    edtConventionPassword = edit(l, "edtConventionPassword", QRect(50, 65, 310, 30));
-    imgOfflineEditMMTail = icon(l, "imgOfflineEditMMTail", QRect(370, 70, 20, 20));
+    LvNewText(l, QStringLiteral("离线登录"), QRect(40, 12, 200, 24), true)->setObjectName(QStringLiteral("Label4"));
+    imgOfflineEditMM = LvNewFrame(l, "imgOfflineEditMM", QRect(40, 60, 362, 40));
+    edtConventionPassword = LvNewEdit(l, "edtConventionPassword", 20, QRect(50, 65, 310, 30));
+    imgOfflineEditMMTail = LvNewIcon(l, "imgOfflineEditMMTail", QRect(370, 70, 20, 20));
     connect(imgOfflineEditMMTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgOfflineEditMMTailClick);
     chkJZMM = new kit::TQWTCheckBox(QStringLiteral("记住密码"), l);
     chkJZMM->setObjectName(QStringLiteral("chkJZMM"));
     chkJZMM->setGeometry(40, 112, 120, 22);
-    btnConvention = button(l, "btnConvention", QStringLiteral("登 录"), QRect(40, 146, 362, 40));
+    btnConvention = LvNewButton(l, "btnConvention", QStringLiteral("登 录"), QRect(40, 146, 362, 40));
     connect(btnConvention, &kit::TQWTSpeedButton::clicked, this, &Tfrm_LoginViewer::btnConventionClick);
-    lblIdentity = link(l, "lblIdentity", QStringLiteral("在线登录"), QRect(40, 200, 70, 20));
+    lblIdentity = LvNewLink(l, "lblIdentity", QStringLiteral("在线登录"), QRect(40, 200, 70, 20));
     lblIdentity->setToolTip(QString::fromUtf8(kOffOnlineHint));
     connect(lblIdentity, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblIdentityClick);
-    lbl_ResetConventionPassword = link(l, "lbl_ResetConventionPassword", QStringLiteral("忘记登录密码？"),
-                                       QRect(310, 200, 92, 20));
+    lbl_ResetConventionPassword = LvNewLink(l, "lbl_ResetConventionPassword", QStringLiteral("忘记登录密码？"),
+                                            QRect(310, 200, 92, 20));
     connect(lbl_ResetConventionPassword, &TLoginClickLabel::clicked, this,
             &Tfrm_LoginViewer::lbl_ResetConventionPasswordClick);
 
@@ -258,27 +180,27 @@ void Tfrm_LoginViewer::btnOffineNextClick() {
         const QString first = edtpwPri->text().trimmed();
         const QString second = edtpwAgn->text().trimmed();
         if (first.isEmpty() || first == kOffPriHint) {
-            OffInfo("请设置登录密码");
+            LvShowInfoText("请设置登录密码");
             imgOfflineEditPri->SetImageIndex(2);
             return;
         }
         if (second.isEmpty() || second == kOffAgnHint) {
-            OffInfo("请再次确认登录密码");
+            LvShowInfoText("请再次确认登录密码");
             imgOfflineEditAgn->SetImageIndex(2);
             return;
         }
         if (first != second) {
-            OffInfo("密码不一致");
+            LvShowInfoText("密码不一致");
             imgOfflineEditAgn->SetImageIndex(2);
             return;
         }
         if (czy->CheckPasswordRule(first.toStdString()) != 0) {
-            OffInfo(OffOperatorError(czy.get()));
+            LvShowInfoText(LvOperatorError(czy.get()));
             imgOfflineEditPri->SetImageIndex(2);
             return;
         }
         if (czy->SavePassword(first.toStdString()) != 0) {
-            OffInfo(OffOperatorError(czy.get()));
+            LvShowInfoText(LvOperatorError(czy.get()));
             return;
         }
         WipePasswordEdit(edtpwPri);
@@ -286,11 +208,11 @@ void Tfrm_LoginViewer::btnOffineNextClick() {
     }
     czy->SetSFQY(rbUse->isChecked());
     if (czy->SaveUserInfo() != 0) {
-        OffInfo(OffOperatorError(czy.get()));
+        LvShowInfoText(LvOperatorError(czy.get()));
         return;
     }
     if (czy->GetSFQY()) {
-        OffInfo("登录密码设置成功，请使用该密码进行登录验证。");
+        LvShowInfoText("登录密码设置成功，请使用该密码进行登录验证。");
         SwitchToOffline();
         return;
     }
@@ -322,17 +244,18 @@ void Tfrm_LoginViewer::ShowOfflineLogin() {
         spOfflineLogin->setFocus();
     }
 
-    const int saved = OffToInt(OffReadSetting(kLockSecondsKey, "0"), 0);
-    const int remaining = RemainingLockSeconds(saved, OffReadSetting(kLockTimeKey, dateTimeToStr(now())), now());
+    const int saved = LvTextToInt(LvUserSetting(kLockSection, kLockSecondsKey, "0"), 0);
+    const int remaining = RemainingLockSeconds(saved, LvUserSetting(kLockSection, kLockTimeKey, dateTimeToStr(now())), now());
     if (remaining < 1) {
         lockSeconds_ = kOfflineLockSeconds;
         if (saved > 0) {
             // A lock that ran out while the window was closed: a fresh set of tries.
             triesLeft_ = kOfflineTries;
-            OffWriteSetting(kLockSecondsKey, "0");
+            LvSetUserSetting(kLockSection, kLockSecondsKey, "0");
             saveTriesLeft();
         } else {
-            triesLeft_ = std::clamp(OffToInt(OffReadSetting(kLockTriesKey, "5"), kOfflineTries), 1, kOfflineTries);
+            const int stored = LvTextToInt(LvUserSetting(kLockSection, kLockTriesKey, "5"), kOfflineTries);
+            triesLeft_ = std::clamp(stored, 1, kOfflineTries);
         }
         if (!tmrLogin->isActive()) {
             btnConvention->setEnabled(true);
@@ -360,15 +283,15 @@ void Tfrm_LoginViewer::btnConventionClick() {
             PlaceholderOnExit(edtConventionPassword, kOffLoginHint, imgOfflineEditMMTail->ImageIndex() == 0, true);
         if (triesLeft_ != 0) {
             saveTriesLeft();
-            OffInfo("密码错误！您还有" + std::to_string(triesLeft_) + "次机会。");
+            LvShowInfoText("密码错误！您还有" + std::to_string(triesLeft_) + "次机会。");
         } else {
-            OffInfo("抱歉，您的登录密码已输错5次，系统登录将锁定，请5分钟后重试");
+            LvShowInfoText("抱歉，您的登录密码已输错5次，系统登录将锁定，请5分钟后重试");
             startLock();
         }
         return;
     }
     if (czy->SaveUserInfo() != 0) {
-        LogError("[Tfrm_LoginViewer.btnConventionClick]" + OffOperatorError(czy.get()));
+        LogError("[Tfrm_LoginViewer.btnConventionClick]" + LvOperatorError(czy.get()));
     } else if (!askOfflineEntry()) {
         return;
     }
@@ -396,11 +319,11 @@ void Tfrm_LoginViewer::startLock() {
 }
 
 void Tfrm_LoginViewer::saveLock() {
-    OffWriteSetting(kLockSecondsKey, std::to_string(lockSeconds_));
-    OffWriteSetting(kLockTimeKey, dateTimeToStr(now()));
+    LvSetUserSetting(kLockSection, kLockSecondsKey, std::to_string(lockSeconds_));
+    LvSetUserSetting(kLockSection, kLockTimeKey, dateTimeToStr(now()));
 }
 
-void Tfrm_LoginViewer::saveTriesLeft() { OffWriteSetting(kLockTriesKey, std::to_string(triesLeft_)); }
+void Tfrm_LoginViewer::saveTriesLeft() { LvSetUserSetting(kLockSection, kLockTriesKey, std::to_string(triesLeft_)); }
 
 void Tfrm_LoginViewer::tmrLoginTimer() {
     --lockSeconds_;
@@ -409,7 +332,7 @@ void Tfrm_LoginViewer::tmrLoginTimer() {
         tmrLogin->stop();
         btnConvention->SetCaption(QStringLiteral("登录"));
         btnConvention->setEnabled(true);
-        OffWriteSetting(kLockSecondsKey, "0");
+        LvSetUserSetting(kLockSection, kLockSecondsKey, "0");
         lockSeconds_ = kOfflineLockSeconds;
         triesLeft_ = kOfflineTries;
         saveTriesLeft();

@@ -16,6 +16,7 @@
 #include "shell/base/shellservices.h"
 #include "shell/login/loginedits.h"
 #include "shell/login/loginparts.h"
+#include "shell/login/loginviewer.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
@@ -29,10 +30,6 @@ constexpr const char* kRstCompanySql = " select KJYWRID,KJYWRBM from KJYWRXXB wh
 constexpr const char* kRstChooseText = "－请选择－";
 // The reset dialog reads at most this many persons; three rows are asked for.
 constexpr int kRstMaxPersons = 100000;
-
-void RstInfo(const std::string& text) {
-    if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
-}
 
 ComPtr<IBaseCodeDict> RstTypeDict() {
     try {
@@ -56,19 +53,10 @@ std::string RstFieldText(IDBRecord* rec, int index) {
     return out;
 }
 
-int RstTextToInt(const std::string& text) {
-    try {
-        std::size_t used = 0;
-        const int v = std::stoi(trim(text), &used);
-        return used == trim(text).size() ? v : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 }  // namespace reset_detail
 
 using namespace reset_detail;
+using namespace loginviewer_detail;
 
 TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(owner) {
     setObjectName(QStringLiteral("frmResetPassword"));
@@ -132,16 +120,9 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
     (new QLabel(QStringLiteral("新密码设置成功！"), tsStep3))->setGeometry(20, 60, 520, 30);
     (new QLabel(QStringLiteral("现在您可使用新密码重新登录系统"), tsStep3))->setGeometry(20, 100, 520, 30);
 
-    auto button = [client](const char* name, const QString& caption, const QRect& at) {
-        auto* b = new kit::TQWTSpeedButton(client);
-        b->setObjectName(name);
-        b->SetCaption(caption);
-        b->setGeometry(at);
-        return b;
-    };
-    btnNext = button("btnNext", QStringLiteral("下一步"), QRect(330, 250, 100, 34));
-    btnCancle = button("btnCancle", QStringLiteral("取消"), QRect(440, 250, 100, 34));
-    btnOk = button("btnOk", QStringLiteral("确定"), QRect(440, 200, 100, 34));
+    btnNext = LvNewButton(client, "btnNext", QStringLiteral("下一步"), QRect(330, 250, 100, 34));
+    btnCancle = LvNewButton(client, "btnCancle", QStringLiteral("取消"), QRect(440, 250, 100, 34));
+    btnOk = LvNewButton(client, "btnOk", QStringLiteral("确定"), QRect(440, 200, 100, 34));
     btnOk->hide();
     connect(btnNext, &kit::TQWTSpeedButton::clicked, this, &TfrmResetPassword::btnNextClick);
     connect(btnCancle, &kit::TQWTSpeedButton::clicked, this, &TfrmResetPassword::btnCancleClick);
@@ -189,7 +170,7 @@ void TfrmResetPassword::LoadPersons() {
         auto q = RstNewQuery();
         std::string error;
         if (!q || !OpenQuery(q.get(), kRstPersonsSql, {}, error)) {
-            RstInfo("查询纳税人信息失败。");
+            LvShowInfoText("查询纳税人信息失败。");
             LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + kRstPersonsSql);
             StopSplashStatus();
             return;
@@ -200,7 +181,7 @@ void TfrmResetPassword::LoadPersons() {
             RNsrInfo info;
             info.XM = RstFieldText(rec.get(), 0);
             info.ZZHM = RstFieldText(rec.get(), 1);
-            info.ZZLX = RstTextToInt(RstFieldText(rec.get(), 2));
+            info.ZZLX = LvTextToInt(RstFieldText(rec.get(), 2), 0);
             persons_.push_back(std::move(info));
             if (!q->Next()) break;
         }
@@ -238,7 +219,7 @@ void TfrmResetPassword::enterOperatorMode() {
     if (trim(xm).empty() && trim(sj).empty()) {
         refused_ = true;
         btnNext->setEnabled(false);
-        RstInfo("系统中没有可用于验证身份的人员信息，无法重置登录密码。请使用在线登录，登录成功之后在【系统设置-登录密码设置】中修改。");
+        LvShowInfoText("系统中没有可用于验证身份的人员信息，无法重置登录密码。请使用在线登录，登录成功之后在【系统设置-登录密码设置】中修改。");
     }
 }
 
@@ -247,7 +228,7 @@ bool TfrmResetPassword::LoadValidCompany() {
         auto q = RstNewQuery();
         std::string error;
         if (!q || !OpenQuery(q.get(), kRstCompanySql, {}, error)) {
-            RstInfo("查询扣缴义务人信息失败。");
+            LvShowInfoText("查询扣缴义务人信息失败。");
             LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + kRstCompanySql);
             return false;
         }
@@ -255,7 +236,7 @@ bool TfrmResetPassword::LoadValidCompany() {
         if (!q->Eof()) {
             ComPtr<IDBRecord> rec;
             q->GetRecord(rec);
-            const int id = RstTextToInt(RstFieldText(rec.get(), 0));
+            const int id = LvTextToInt(RstFieldText(rec.get(), 0), 0);
             const std::string code = RstFieldText(rec.get(), 1);
             q->Close();
             SwitchCompanyContext(code.c_str(), "UseCache=0");
@@ -288,7 +269,7 @@ void TfrmResetPassword::fillTypeLists(int rows) {
 
 bool TfrmResetPassword::VerifyPerson(const std::string& name, int zzlx, const std::string& number) {
     if (name.empty() || zzlx == 0 || number.empty()) {
-        RstInfo("姓名、证件类型、证件号码不能为空！");
+        LvShowInfoText("姓名、证件类型、证件号码不能为空！");
         return false;
     }
     for (auto& p : persons_) {
@@ -299,7 +280,7 @@ bool TfrmResetPassword::VerifyPerson(const std::string& name, int zzlx, const st
     }
     std::string typeName;
     if (auto dict = RstTypeDict()) dict->GetNameByCode(std::to_string(zzlx), typeName);
-    RstInfo("姓名：" + name + " 证件类型：" + typeName + " 证件号码：" + number + "\n\r" + "在系统中不存在，请重新输入！");
+    LvShowInfoText("姓名：" + name + " 证件类型：" + typeName + " 证件号码：" + number + "\n\r" + "在系统中不存在，请重新输入！");
     return false;
 }
 
@@ -313,11 +294,11 @@ bool TfrmResetPassword::VerifyOperator(const std::string& name, const std::strin
     sj = trim(sj);
     if (xm.empty() && sj.empty()) return false;
     if ((!xm.empty() && name.empty()) || (!sj.empty() && mobile.empty())) {
-        RstInfo("姓名、手机号码不能为空！");
+        LvShowInfoText("姓名、手机号码不能为空！");
         return false;
     }
     if (name != xm || mobile != sj) {
-        RstInfo("输入的姓名或手机号码与本机操作员信息不一致，请重新输入！");
+        LvShowInfoText("输入的姓名或手机号码与本机操作员信息不一致，请重新输入！");
         return false;
     }
     return true;
@@ -339,7 +320,7 @@ void TfrmResetPassword::btnNextClick() {
             std::string code;  // the first entry "－请选择－" names no type
             if (dict && cboZZLX[i]->currentIndex() > 0)
                 dict->GetCodeByName(cboZZLX[i]->currentText().toStdString(), code);
-            if (!VerifyPerson(trim(edtXM[i]->text().toStdString()), RstTextToInt(code),
+            if (!VerifyPerson(trim(edtXM[i]->text().toStdString()), LvTextToInt(code, 0),
                               trim(edtZZHM[i]->text().toStdString())))
                 return;
         }
@@ -355,32 +336,24 @@ bool TfrmResetPassword::SaveNewPassword() {
     if (first.empty() && second.empty()) {
         QString text = lblXMM->text();
         text.remove(QStringLiteral("："));
-        RstInfo((text + QStringLiteral("。")).toStdString());
+        LvShowInfoText((text + QStringLiteral("。")).toStdString());
         edtXMM->setFocus();
         return false;
     }
     if (first != second) {
-        RstInfo("两次输入的密码不一致。");
+        LvShowInfoText("两次输入的密码不一致。");
         edtXMM->setFocus();
         return false;
     }
     auto czy = shell::GetCZYManager();
     if (!czy) return false;
-    auto lastError = [&czy] {
-        std::string text;
-        ComPtr<IErrorInfo> err;
-        czy->GetLastError(err);
-        if (err) err->GetErrorMsg(text);
-        if (err && text.empty()) err->GetErrorText(text);
-        return text;
-    };
     if (czy->CheckPasswordRule(first) != 0) {
-        RstInfo(lastError());
+        LvShowInfoText(LvOperatorError(czy.get()));
         return false;
     }
     if (czy->SavePassword(first) != 0) {
-        RstInfo("密码保存失败。");
-        LogError("[TfrmResetPassword.SaveNewPassword]" + lastError());
+        LvShowInfoText("密码保存失败。");
+        LogError("[TfrmResetPassword.SaveNewPassword]" + LvOperatorError(czy.get()));
         return false;
     }
     wipePasswords();

@@ -25,6 +25,8 @@ std::string L1Read(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+}  // namespace
+
 class L1MoveDataToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,8 +39,6 @@ protected:
     std::string Base() const { return base_.string() + "/"; }
     fs::path base_;
 };
-
-}  // namespace
 
 TEST_F(L1MoveDataToolTest, RetiresOldFilesAndMovesTheToolFiles) {
     for (const char* name : {"libeay32.dll", "qwtm9.pm", "secQWT.exe"}) L1Put(base_ / name, "old");

@@ -45,7 +45,9 @@ protected:
     void OperatorState(int szbz, bool sfqy, bool sfjzmm = false) {
         auto czy = operatorRecord();
         ASSERT_TRUE(czy);
-        if (sfqy) ASSERT_EQ(czy->SavePassword(kL1GoodPassword), 0);
+        if (sfqy) {
+            ASSERT_EQ(czy->SavePassword(kL1GoodPassword), 0);
+        }
         czy->SetSZBZ(szbz);
         czy->SetSFQY(sfqy);
         czy->SetSFJZMM(sfjzmm);
