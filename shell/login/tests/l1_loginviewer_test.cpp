@@ -1,11 +1,19 @@
 // The login window's account page and the company manager's calls, against the real application
 // services and the tax-server stand-in.
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/codedict.h"
 #include "kernel/intf/db.h"
+#include "kernel/intf/dicts_match.h"
+#include "kernel/intf/gvconfig.h"
 #include "shell/base/shellstate.h"
 #include "shell/login/loginviewer.h"
 #include "shell/login/tests/l1_support.h"
@@ -239,6 +247,67 @@ TEST_F(L1LoginViewerTest, ShowLoginPreselectsByCodeAndAnswersMinusOneOnClose) {
     delete holder->Window();
 }
 
+// Receives the addresses the window hands to the desktop.
+class L1UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
+};
+
+// The links open the dictionary's web address with the page's name, only when it is a web
+// address; an empty address says so.
+TEST_F(L1LoginViewerTest, LinksOpenOnlyWebAddresses) {
+    std::string configs;
+    GetGlobalSubAppInfo()->GetConfigsPath(configs);
+    const std::string file = configs + "AppDownLoad.dat";
+    const std::string plain = env().newFolder("links") + "urls.json";
+    const bool had = std::filesystem::exists(file);
+    const std::string keep = file + ".keep";
+    if (had) std::filesystem::copy_file(file, keep, std::filesystem::copy_options::overwrite_existing);
+    ComPtr<IQHAPPDownLoadUrlCodeDict> dict;
+    GetCodeDictService()->GetQHAPPDownLoadUrlCodeDict(dict);
+    ASSERT_TRUE(dict);
+    auto useWebUrl = [&](const std::string& web) {
+        std::ofstream(plain, std::ios::binary | std::ios::trunc)
+            << nlohmann::json{{"AppUrl", "https://app.example/a.apk"}, {"WebUrl", web}}.dump();
+        ASSERT_TRUE(GetBaseFuncs()->CommonEncryptFile(plain, file, GetGlobalFileKey(), 0));
+        dict->Clear();
+        dict->UpdateDict(1);
+    };
+    L1UrlCatcher catcher;
+    for (const char* scheme : {"http", "https", "file", "ftp", "mailto"})
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    Tfrm_LoginViewer w;
+
+    useWebUrl("https://web.example");
+    w.lblRegisteClick();
+    w.lblResetIdentityPasswordClick();
+    EXPECT_EQ(catcher.opened, (QStringList{"https://web.example/yhzc.html", "https://web.example/wjmm.html"}));
+    EXPECT_TRUE(ui().messages().empty());
+
+    catcher.opened.clear();
+    useWebUrl("file:///etc");
+    w.lblRegisteClick();
+    EXPECT_TRUE(catcher.opened.isEmpty());
+
+    useWebUrl("");
+    w.lblRegisteClick();
+    w.lblResetIdentityPasswordClick();
+    EXPECT_TRUE(catcher.opened.isEmpty());
+    EXPECT_EQ(ui().messages(), (std::vector<std::string>{"当前注册URL为空，无法打开对应网站。",
+                                                          "当前修改密码URL为空，无法打开对应网站。"}));
+
+    for (const char* scheme : {"http", "https", "file", "ftp", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+    if (had)
+        std::filesystem::rename(keep, file);
+    else
+        std::filesystem::remove(file);
+    dict->Clear();
+    dict->UpdateDict(1);
+}
+
 // The security notice and the runtime download run through the hooks the library sets.
 TEST_F(L1LoginViewerTest, ShowingRunsTheSecurityNoticeAndTheRuntimeCheck) {
     int tips = 0, downloads = 0;
@@ -256,3 +325,5 @@ TEST_F(L1LoginViewerTest, ShowingRunsTheSecurityNoticeAndTheRuntimeCheck) {
 }
 
 }  // namespace qwt::shell::login::test
+
+#include "l1_loginviewer_test.moc"
