@@ -29,17 +29,17 @@ struct ShellState {
     std::unique_ptr<win::NamedEvent> startEvent;
     // Program name in the companion log's file name.
     std::string companionLogName = "MainExe";
+    // What the login window runs when it shows, set by the library's wiring (the home page's and
+    // the download framework's libraries are linked whole only into the plug-in): the security
+    // notice check and the browser-runtime download thread. Unset: nothing runs.
+    std::function<void()> showSecurityTips;
+    std::function<void()> startWebRuntimeDownload;
     // What the login windows (shell/login) give the rest of the library when they are built:
     // ExtraInit hands their dialogs to the company manager, CheckAuth opens the company check
     // (declaration password and captcha; true when it passed). Without them the company manager
     // answers the login with its own reason and no company check passes.
     std::function<void(IDKDJCompanyManager*)> registerLoginViews;
     std::function<bool(IKjywrInfo*, std::string& message)> loginAuth;
-    // What the login window runs when it shows, set by the library's wiring (the home page's and
-    // the download framework's libraries are linked whole only into the plug-in): the security
-    // notice check and the browser-runtime download thread. Unset: nothing runs.
-    std::function<void()> showSecurityTips;
-    std::function<void()> startWebRuntimeDownload;
 };
 
 ShellState& State();
