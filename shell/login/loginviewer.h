@@ -257,8 +257,10 @@ kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QStri
 QLabel* LvNewText(QWidget* parent, const QString& text, const QRect& at, bool wrap = false);
 }  // namespace loginviewer_detail
 
-// The old tool files retired and the data tool's files moved into their folder (see
-// loginparts.h); exposed for the start-up call.
+// The steps of MoveDataTool. RetireFile: a file deleted, or moved aside to a "<GUID>.Del" name
+// in its folder when it stays; true when it is gone. MoveFileInto: false when the source is
+// missing; the source copied to the target unless the target exists, then the source deleted
+// (or moved aside when both remain).
 bool RetireFile(const std::string& path);
 bool MoveFileInto(const std::string& source, const std::string& target);
 
