@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -138,7 +140,13 @@ TLoginClickLabel::TLoginClickLabel(QWidget* parent) : QLabel(parent) {}
 
 void TLoginClickLabel::SetImageIndex(int index) {
     index_ = index;
+    if (index >= 0 && index < captions_.size()) setText(captions_[index]);
     update();
+}
+
+void TLoginClickLabel::SetCaptions(const QStringList& captions) {
+    captions_ = captions;
+    SetImageIndex(index_);
 }
 
 void TLoginClickLabel::mouseReleaseEvent(QMouseEvent* e) {
@@ -244,6 +252,20 @@ void Tfrm_LoginViewer::buildAccountPage() {
     imgAccountSwitch->setObjectName(QStringLiteral("imgAccountSwitch"));
     imgAccountSwitch->setGeometry(442 - 90, 0, 90, 86);
     imgAccountSwitch->setMouseTracking(true);
+    {
+        // The corner: its upper-right triangle leads to the QR page.
+        QPixmap corner(90, 86);
+        corner.fill(Qt::transparent);
+        QPainter paint(&corner);
+        paint.setRenderHint(QPainter::Antialiasing);
+        paint.setPen(Qt::NoPen);
+        paint.setBrush(QColor(QStringLiteral("#4285F4")));
+        paint.drawPolygon(QPolygon({QPoint(0, 0), QPoint(90, 0), QPoint(90, 86)}));
+        paint.setPen(Qt::white);
+        paint.drawText(QRect(40, 8, 46, 24), Qt::AlignCenter, QStringLiteral("扫码"));
+        paint.end();
+        imgAccountSwitch->setPixmap(corner);
+    }
     connect(imgAccountSwitch, &TLoginClickLabel::clicked, this, [this](QPoint at) {
         if (InCornerTriangle(at, imgAccountSwitch->size())) SwitchToQRCode();
     });
@@ -254,16 +276,19 @@ void Tfrm_LoginViewer::buildAccountPage() {
     imgQRCodeTip = new TLoginClickLabel(p);
     imgQRCodeTip->setObjectName(QStringLiteral("imgQRCodeTip"));
     imgQRCodeTip->setText(QStringLiteral("扫码登录更便捷"));
-    imgQRCodeTip->setGeometry(250, 86, 100, 20);
+    imgQRCodeTip->setGeometry(248, 14, 100, 20);
+    imgQRCodeTip->setStyleSheet(QStringLiteral("color:#4285F4;"));
     connect(imgQRCodeTip, &TLoginClickLabel::clicked, this, [this] { SwitchToQRCode(); });
 
     imgAccountEditYHM = LvNewFrame(p, "imgAccountEditYHM", QRect(40, 50, 362, 40));
     edtAccount = LvNewEdit(p, "edtAccount", 60, QRect(50, 55, 342, 30));
     imgAccountEditMM = LvNewFrame(p, "imgAccountEditMM", QRect(40, 105, 362, 40));
     edtPassword = LvNewEdit(p, "edtPassword", 15, QRect(50, 110, 282, 30));
-    imgAccountEditMMTail = LvNewIcon(p, "imgAccountEditMMTail", QRect(340, 115, 20, 20));
+    imgAccountEditMMTail = LvNewIcon(p, "imgAccountEditMMTail", QRect(336, 115, 28, 20));
+    imgAccountEditMMTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
     connect(imgAccountEditMMTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccountEditMMTailClick);
-    imgAccVir = LvNewIcon(p, "imgAccVir", QRect(370, 115, 24, 20));
+    imgAccVir = LvNewIcon(p, "imgAccVir", QRect(368, 115, 28, 20));
+    imgAccVir->setText(QStringLiteral("键盘"));
     connect(imgAccVir, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccVirClick);
 
     imgAccountEditYZM = LvNewFrame(p, "imgAccountEditYZM", QRect(40, 160, 240, 40));

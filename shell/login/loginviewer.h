@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QTimer>
 #include <string>
 
@@ -40,6 +41,8 @@ public:
     explicit TLoginClickLabel(QWidget* parent = nullptr);
     int ImageIndex() const { return index_; }
     void SetImageIndex(int index);
+    // Texts shown per image index (the icons have no pictures of their own).
+    void SetCaptions(const QStringList& captions);
 
 signals:
     void clicked(QPoint at);
@@ -51,6 +54,7 @@ protected:
 
 private:
     int index_ = 0;
+    QStringList captions_;
 };
 
 // Seconds of the offline lock and the tries before it.

@@ -80,7 +80,8 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     connect(rbAbandon, &QRadioButton::clicked, this, &Tfrm_LoginViewer::rbAbandonClick);
     imgOfflineEditPri = LvNewFrame(s, "imgOfflineEditPri", QRect(40, 124, 362, 40));
     edtpwPri = LvNewEdit(s, "edtpwPri", 20, QRect(50, 129, 310, 30));
-    imgOfflineEditPriTail = LvNewIcon(s, "imgOfflineEditPriTail", QRect(370, 134, 20, 20));
+    imgOfflineEditPriTail = LvNewIcon(s, "imgOfflineEditPriTail", QRect(364, 134, 28, 20));
+    imgOfflineEditPriTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
     connect(imgOfflineEditPriTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgOfflineEditPriTailClick);
     imgOfflineEditAgn = LvNewFrame(s, "imgOfflineEditAgn", QRect(40, 176, 362, 40));
     edtpwAgn = LvNewEdit(s, "edtpwAgn", 20, QRect(50, 181, 342, 30));
@@ -95,7 +96,8 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     LvNewText(l, QStringLiteral("离线登录"), QRect(40, 12, 200, 24), true)->setObjectName(QStringLiteral("Label4"));
     imgOfflineEditMM = LvNewFrame(l, "imgOfflineEditMM", QRect(40, 60, 362, 40));
     edtConventionPassword = LvNewEdit(l, "edtConventionPassword", 20, QRect(50, 65, 310, 30));
-    imgOfflineEditMMTail = LvNewIcon(l, "imgOfflineEditMMTail", QRect(370, 70, 20, 20));
+    imgOfflineEditMMTail = LvNewIcon(l, "imgOfflineEditMMTail", QRect(364, 70, 28, 20));
+    imgOfflineEditMMTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
     connect(imgOfflineEditMMTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgOfflineEditMMTailClick);
     chkJZMM = new kit::TQWTCheckBox(QStringLiteral("记住密码"), l);
     chkJZMM->setObjectName(QStringLiteral("chkJZMM"));
