@@ -247,7 +247,8 @@ void Tfrm_LoginViewer::ShowOfflineLogin() {
     }
 
     const int saved = LvTextToInt(LvUserSetting(kLockSection, kLockSecondsKey, "0"), 0);
-    const int remaining = RemainingLockSeconds(saved, LvUserSetting(kLockSection, kLockTimeKey, dateTimeToStr(now())), now());
+    const std::string savedTime = LvUserSetting(kLockSection, kLockTimeKey, dateTimeToStr(now()));
+    const int remaining = RemainingLockSeconds(saved, savedTime, now());
     if (remaining < 1) {
         lockSeconds_ = kOfflineLockSeconds;
         if (saved > 0) {
