@@ -29,6 +29,11 @@ struct ShellState {
     std::unique_ptr<win::NamedEvent> startEvent;
     // Program name in the companion log's file name.
     std::string companionLogName = "MainExe";
+    // What the login window runs when it shows, set by the library's wiring (the home page's and
+    // the download framework's libraries are linked whole only into the plug-in): the security
+    // notice check and the browser-runtime download thread. Unset: nothing runs.
+    std::function<void()> showSecurityTips;
+    std::function<void()> startWebRuntimeDownload;
     // What the login windows (shell/login) give the rest of the library when they are built:
     // ExtraInit hands their dialogs to the company manager, CheckAuth opens the company check
     // (declaration password and captcha; true when it passed). Without them the company manager

@@ -1,6 +1,8 @@
 #include "shell/login/loginedits.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -49,6 +51,19 @@ void PlaceholderOnEnter(QLineEdit* edit, const QString& placeholder, bool mask, 
 
 void PlaceholderOnExit(QLineEdit* edit, const QString& placeholder, bool mask, bool useFont, unsigned placeholderColor) {
     ApplyPlaceholder(edit, placeholder, mask, placeholder, useFont, QString(), placeholderColor);
+}
+
+void WipePasswordEdit(QLineEdit* edit) {
+    if (!edit) return;
+    const QSignalBlocker quiet(edit);
+    const QString text = edit->text();
+    if (!text.isEmpty()) {
+        if (qGuiApp) {
+            if (QClipboard* clip = QGuiApplication::clipboard(); clip && clip->text() == text) clip->clear();
+        }
+        edit->setText(QString(text.size(), QChar('0')));
+    }
+    edit->clear();
 }
 
 QString TypedText(const QLineEdit* edit, const QString& placeholder) {

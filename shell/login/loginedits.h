@@ -31,6 +31,9 @@ void UseMaskFont(QLineEdit* edit);
 // The trimmed text, empty when it is the placeholder.
 QString TypedText(const QLineEdit* edit, const QString& placeholder);
 bool IsMasked(const QLineEdit* edit);
+// Empties a password edit after use: its text is overwritten before it is dropped, and a
+// clipboard that holds that text is cleared too.
+void WipePasswordEdit(QLineEdit* edit);
 // A platform colour value (red in the lowest byte) as a Qt colour name "#RRGGBB".
 QString ColorName(unsigned bgr);
 

@@ -1,0 +1,818 @@
+#include "shell/login/loginviewer.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
+
+#include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/operator.h"
+#include "kernel/intf/dicts_match.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/text.h"
+#include "platform/host/anchorage.h"
+#include "shell/base/hostroutines.h"
+#include "shell/base/shellstate.h"
+#include "viewfw/controls/qwtcheckbox.h"
+#include "viewfw/controls/qwtedit.h"
+#include "viewfw/controls/qwtradio.h"
+#include "viewfw/controls/speedbutton.h"
+
+namespace qwt::shell::login {
+
+namespace loginviewer_detail {
+
+const QString kLvAccountHint = QStringLiteral("身份证件号码/手机号码");
+const QString kLvPasswordHint = QStringLiteral("密码");
+const QString kLvCaptchaHint = QStringLiteral("验证码");
+
+void LvShowInfoText(const std::string& text) {
+    if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
+}
+
+std::string LvServiceErrorText(IIdentityManager* identity) {
+    std::string text;
+    ComPtr<IErrorInfo> err;
+    if (identity) identity->GetErrorInfo(err);
+    if (err) err->GetErrorText(text);
+    return text;
+}
+
+std::string LvUserSetting(const std::string& section, const std::string& key, const std::string& def) {
+    std::string out = def;
+    if (auto user = GetGlobalUserConfig()) user->ReadString(section, key, def, out);
+    return out;
+}
+
+void LvSetUserSetting(const std::string& section, const std::string& key, const std::string& value) {
+    if (auto user = GetGlobalUserConfig()) user->WriteString(section, key, value);
+}
+
+TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& text, const QRect& at) {
+    auto* l = new TLoginClickLabel(parent);
+    l->setObjectName(name);
+    l->setText(text);
+    l->setStyleSheet(QStringLiteral("color:#4285F4;"));
+    l->setCursor(Qt::PointingHandCursor);
+    l->setGeometry(at);
+    return l;
+}
+
+TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name, const QRect& at) {
+    auto* l = new TLoginClickLabel(parent);
+    l->setObjectName(name);
+    l->setGeometry(at);
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+std::string LvOperatorError(ICZYManager* czy) {
+    std::string text;
+    ComPtr<IErrorInfo> err;
+    if (czy) czy->GetLastError(err);
+    if (err) err->GetErrorMsg(text);
+    if (err && text.empty()) err->GetErrorText(text);
+    return text;
+}
+
+int LvTextToInt(const std::string& text, int def) {
+    long long v = 0;
+    if (!tryParseInt(trim(text), v) || v < INT32_MIN || v > INT32_MAX) return def;
+    return static_cast<int>(v);
+}
+
+kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const QRect& at) {
+    auto* e = new kit::TQWTEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    e->setFrame(false);
+    e->setGeometry(at);
+    return e;
+}
+
+TEditFrame* LvNewFrame(QWidget* parent, const char* name, const QRect& at) {
+    auto* f = new TEditFrame(parent);
+    f->setObjectName(name);
+    f->setGeometry(at);
+    f->lower();
+    return f;
+}
+
+kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QString& caption, const QRect& at) {
+    auto* b = new kit::TQWTSpeedButton(parent);
+    b->setObjectName(name);
+    b->SetCaption(caption);
+    b->setGeometry(at);
+    return b;
+}
+
+QLabel* LvNewText(QWidget* parent, const QString& text, const QRect& at, bool wrap) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(at);
+    l->setWordWrap(wrap);
+    return l;
+}
+
+// Puts a page made by another file into its sheet (the page parents itself to the sheet).
+void LvAdoptPage(QWidget* sheet) {
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* child : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) layout->addWidget(child);
+}
+
+}  // namespace loginviewer_detail
+
+using namespace loginviewer_detail;
+
+// ---------------------------------------------------------------------------------------------
+
+TLoginClickLabel::TLoginClickLabel(QWidget* parent) : QLabel(parent) {}
+
+void TLoginClickLabel::SetImageIndex(int index) {
+    index_ = index;
+    if (index >= 0 && index < captions_.size()) setText(captions_[index]);
+    update();
+}
+
+void TLoginClickLabel::SetCaptions(const QStringList& captions) {
+    captions_ = captions;
+    SetImageIndex(index_);
+}
+
+void TLoginClickLabel::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && isEnabled() && rect().contains(e->position().toPoint()))
+        emit clicked(e->position().toPoint());
+}
+
+void TLoginClickLabel::mouseMoveEvent(QMouseEvent* e) {
+    QLabel::mouseMoveEvent(e);
+    emit moved(e->position().toPoint());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Tfrm_LoginViewer::Tfrm_LoginViewer(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(owner) {
+    setObjectName(QStringLiteral("frm_LoginViewer"));
+    lblSysTitle->setText(QStringLiteral("登录"));
+    QWidget* client = ClientArea();
+    client->setFixedSize(442, 491);
+    buildTitle(client);
+
+    pgLogin = new QStackedWidget(client);
+    pgLogin->setObjectName(QStringLiteral("pgLogin"));
+    pgLogin->setGeometry(0, 86, 442, 405);
+    spQWTOnline = new QWidget;
+    spQWTOnline->setObjectName(QStringLiteral("spQWTOnline"));
+    spQWTOffLine = new QWidget;
+    spQWTOffLine->setObjectName(QStringLiteral("spQWTOffLine"));
+    pgLogin->addWidget(spQWTOnline);
+    pgLogin->addWidget(spQWTOffLine);
+
+    pnlDes = new QWidget(spQWTOnline);
+    pnlDes->setObjectName(QStringLiteral("pnlDes"));
+    pnlDes->setGeometry(0, 0, 442, 40);
+    btnSMDL = new kit::TQWTTabControl(pnlDes);
+    btnSMDL->setObjectName(QStringLiteral("btnSMDL"));
+    btnSMDL->SetCaption(QStringLiteral("实名登录"));
+    btnDeclare = new kit::TQWTTabControl(pnlDes);
+    btnDeclare->setObjectName(QStringLiteral("btnDeclare"));
+    btnDeclare->SetCaption(QStringLiteral("申报密码登录"));
+    for (auto* b : {btnSMDL, btnDeclare}) {
+        b->SetGroup(1);
+        b->SetActiveColor(16024898);
+    }
+    connect(btnSMDL, &kit::TQWTTabControl::clicked, this, [this] {
+        if (!btnSMDL->Active()) SwitchToAccount();
+    });
+    connect(btnDeclare, &kit::TQWTTabControl::clicked, this, [this] {
+        if (!btnDeclare->Active()) SwitchToDeclare();
+    });
+
+    pgCtl_login = new QStackedWidget(spQWTOnline);
+    pgCtl_login->setObjectName(QStringLiteral("pgCtl_login"));
+    pgCtl_login->setGeometry(0, 40, 442, 365);
+    spAccount = new QWidget;
+    spAccount->setObjectName(QStringLiteral("spAccount"));
+    spQRCode = new QWidget;
+    spQRCode->setObjectName(QStringLiteral("spQRCode"));
+    spDeclare = new QWidget;
+    spDeclare->setObjectName(QStringLiteral("spDeclare"));
+    pgCtl_login->addWidget(spAccount);
+    pgCtl_login->addWidget(spQRCode);
+    pgCtl_login->addWidget(spDeclare);
+    buildAccountPage();
+    buildOfflinePages();
+
+    tmrLogin = new QTimer(this);
+    tmrLogin->setObjectName(QStringLiteral("tmrLogin"));
+    tmrLogin->setInterval(1000);
+    connect(tmrLogin, &QTimer::timeout, this, &Tfrm_LoginViewer::tmrLoginTimer);
+
+    // The QR and declaration pages come from their own files; either may be missing.
+    qrPage_ = NewQRCodePage(this, spQRCode);
+    if (qrPage_) LvAdoptPage(spQRCode);
+    declarePage_ = NewDeclarePage(this, spDeclare);
+    if (declarePage_) LvAdoptPage(spDeclare);
+    adjustSize();
+}
+
+Tfrm_LoginViewer::~Tfrm_LoginViewer() { clearPasswordEdits(); }
+
+void Tfrm_LoginViewer::buildTitle(QWidget* client) {
+    pnlTitle = new QWidget(client);
+    pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
+    pnlTitle->setGeometry(0, 0, 442, 86);
+    imgTitle = new QLabel(pnlTitle);
+    imgTitle->setObjectName(QStringLiteral("imgTitle"));
+    imgTitle->setGeometry(20, 18, 300, 50);
+    lbl_NetConfig = LvNewLink(pnlTitle, "lbl_NetConfig", QStringLiteral("网络设置"), QRect(360, 10, 70, 20));
+    connect(lbl_NetConfig, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lbl_NetConfigClick);
+    imgError = new QLabel(pnlTitle);
+    imgError->setObjectName(QStringLiteral("imgError"));
+    imgError->setGeometry(0, 0, 110, 39);
+    imgError->setPixmap(CaptchaErrorPicture());
+    imgError->hide();
+}
+
+void Tfrm_LoginViewer::buildAccountPage() {
+    QWidget* p = spAccount;
+    LvNewText(p, QStringLiteral("账号密码登录"), QRect(40, 12, 200, 24));
+    imgAccountSwitch = new TLoginClickLabel(p);
+    imgAccountSwitch->setObjectName(QStringLiteral("imgAccountSwitch"));
+    imgAccountSwitch->setGeometry(442 - 90, 0, 90, 86);
+    imgAccountSwitch->setMouseTracking(true);
+    {
+        // The corner: its upper-right triangle leads to the QR page.
+        QPixmap corner(90, 86);
+        corner.fill(Qt::transparent);
+        QPainter paint(&corner);
+        paint.setRenderHint(QPainter::Antialiasing);
+        paint.setPen(Qt::NoPen);
+        paint.setBrush(QColor(QStringLiteral("#4285F4")));
+        paint.drawPolygon(QPolygon({QPoint(0, 0), QPoint(90, 0), QPoint(90, 86)}));
+        paint.setPen(Qt::white);
+        paint.drawText(QRect(40, 8, 46, 24), Qt::AlignCenter, QStringLiteral("扫码"));
+        paint.end();
+        imgAccountSwitch->setPixmap(corner);
+    }
+    connect(imgAccountSwitch, &TLoginClickLabel::clicked, this, [this](QPoint at) {
+        if (InCornerTriangle(at, imgAccountSwitch->size())) SwitchToQRCode();
+    });
+    connect(imgAccountSwitch, &TLoginClickLabel::moved, this, [this](QPoint at) {
+        imgAccountSwitch->setCursor(InCornerTriangle(at, imgAccountSwitch->size()) ? Qt::PointingHandCursor
+                                                                                  : Qt::ArrowCursor);
+    });
+    imgQRCodeTip = new TLoginClickLabel(p);
+    imgQRCodeTip->setObjectName(QStringLiteral("imgQRCodeTip"));
+    imgQRCodeTip->setText(QStringLiteral("扫码登录更便捷"));
+    imgQRCodeTip->setGeometry(248, 14, 100, 20);
+    imgQRCodeTip->setStyleSheet(QStringLiteral("color:#4285F4;"));
+    connect(imgQRCodeTip, &TLoginClickLabel::clicked, this, [this] { SwitchToQRCode(); });
+
+    imgAccountEditYHM = LvNewFrame(p, "imgAccountEditYHM", QRect(40, 50, 362, 40));
+    edtAccount = LvNewEdit(p, "edtAccount", 60, QRect(50, 55, 342, 30));
+    imgAccountEditMM = LvNewFrame(p, "imgAccountEditMM", QRect(40, 105, 362, 40));
+    edtPassword = LvNewEdit(p, "edtPassword", 15, QRect(50, 110, 282, 30));
+    imgAccountEditMMTail = LvNewIcon(p, "imgAccountEditMMTail", QRect(336, 115, 28, 20));
+    imgAccountEditMMTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
+    connect(imgAccountEditMMTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccountEditMMTailClick);
+    imgAccVir = LvNewIcon(p, "imgAccVir", QRect(368, 115, 28, 20));
+    imgAccVir->setText(QStringLiteral("键盘"));
+    connect(imgAccVir, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccVirClick);
+
+    imgAccountEditYZM = LvNewFrame(p, "imgAccountEditYZM", QRect(40, 160, 240, 40));
+    imgAccountYZMIcon = new QLabel(p);
+    imgAccountYZMIcon->setObjectName(QStringLiteral("imgAccountYZMIcon"));
+    imgAccountYZMIcon->setGeometry(44, 170, 20, 20);
+    edtAccountYZM = LvNewEdit(p, "edtAccountYZM", 15, QRect(66, 165, 200, 30));
+    imgAccountYZM = LvNewIcon(p, "imgAccountYZM", QRect(292, 160, 110, 39));
+    connect(imgAccountYZM, &TLoginClickLabel::clicked, this, [this] { RefreshCaptcha(1); });
+    lblYzmErrAccount = LvNewText(p, QStringLiteral("动态验证码获取失败，请确认网络是否正常。"), QRect(40, 202, 362, 18));
+    lblYzmErrAccount->setObjectName(QStringLiteral("lblYzmErrAccount"));
+    lblYzmErrAccount->setStyleSheet(QStringLiteral("color:#E64340;"));
+    lblYzmErrAccount->hide();
+
+    btnStatic = LvNewButton(p, "btnStatic", QStringLiteral("登 录"), QRect(40, 228, 362, 40));
+    connect(btnStatic, &kit::TQWTSpeedButton::clicked, this, &Tfrm_LoginViewer::btnStaticClick);
+
+    lblConvention = LvNewLink(p, "lblConvention", QStringLiteral("离线登录"), QRect(40, 285, 70, 20));
+    lblConvention->setToolTip(
+        QStringLiteral("离线登录模式，只允许查看和维护本地数据，不能进行报送、下载等与税务局端有交互的操作。"));
+    connect(lblConvention, &TLoginClickLabel::clicked, this, [this] { lblConventionClick(); });
+    lblRegiste = LvNewLink(p, "lblRegiste", QStringLiteral("立即注册"), QRect(250, 285, 70, 20));
+    connect(lblRegiste, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblRegisteClick);
+    lblResetIdentityPassword = LvNewLink(p, "lblResetIdentityPassword", QStringLiteral("忘记密码"), QRect(332, 285, 70, 20));
+    connect(lblResetIdentityPassword, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblResetIdentityPasswordClick);
+
+    for (QLineEdit* e : {static_cast<QLineEdit*>(edtAccount), static_cast<QLineEdit*>(edtPassword),
+                         static_cast<QLineEdit*>(edtAccountYZM)})
+        e->installEventFilter(this);
+    PlaceholderOnExit(edtAccount, kLvAccountHint, false, false);
+    PlaceholderOnExit(edtPassword, kLvPasswordHint, true, true);
+    PlaceholderOnExit(edtAccountYZM, kLvCaptchaHint, false, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The company manager's calls
+
+bool Tfrm_LoginViewer::ShowLongin(const std::string& params) {
+    try {
+        params_ = params;
+        return ShowModal() == QDialog::Accepted;
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_LoginViewer.ShowLongin]") + e.what());
+    }
+    return false;
+}
+
+std::int32_t Tfrm_LoginViewer::ShowLogin(ComPtr<IKjywrInfo>& company, std::string& params) {
+    try {
+        CloseSplash();
+        preselected_.reset();
+        if (company) {
+            preselected_ = company;
+        } else {
+            std::string code;
+            if (auto funcs = GetBaseFuncs()) funcs->GetParamByKey(params, "KJYWRBM", code);
+            ComPtr<IKjywrInfos> list;
+            if (auto cm = GetDOZACompanyManager(); cm && !code.empty()) cm->GetValidCompanies(list);
+            for (int i = 0; list && i < list->GetCount(); ++i) {
+                ComPtr<IKjywrInfo> item;
+                list->GetItem(i, item);
+                std::string bm;
+                if (item) item->GetKJYWRBM(bm);
+                if (item && sameText(bm, code)) {
+                    preselected_ = item;
+                    break;
+                }
+            }
+        }
+        chosen_ = preselected_;
+        params_ = params;
+        if (ShowModal() == QDialog::Accepted) {
+            company = chosen_;
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_LoginViewer.ShowLongin]") + e.what());
+    }
+    return -1;
+}
+
+TIdentifyMethod Tfrm_LoginViewer::IdentifyMethod() {
+    auto cm = GetDOZACompanyManager();
+    return cm ? cm->GetIdentifyMethod() : TIdentifyMethod::imAccount;
+}
+
+void Tfrm_LoginViewer::AcceptLogin() {
+    acceptedLogin_ = true;
+    accept();
+}
+
+void Tfrm_LoginViewer::sbtn_CloseClick() { reject(); }
+
+// ---------------------------------------------------------------------------------------------
+// Form events
+
+void Tfrm_LoginViewer::FormCreate() {
+    Tfrm_CustomDlgNew::FormCreate();
+    captchaObtained_ = false;
+    pgLogin->setCurrentWidget(spQWTOnline);
+    auto identity = GetIdentityManager();
+    if (identity) {
+        if (!identity_) identity->NewStaticIdentity(identity_);
+        if (!qrParam_) identity->NewQRCodeParam(qrParam_);
+    }
+}
+
+void Tfrm_LoginViewer::FormShow() {
+    Tfrm_CustomDlgNew::FormShow();
+    acceptedLogin_ = false;
+    CloseSplash();
+    LayoutTabs();
+    for (TEditFrame* f : {imgAccountEditYHM, imgAccountEditMM, imgAccountEditYZM, imgOfflineEditPri,
+                          imgOfflineEditAgn, imgOfflineEditMM})
+        f->SetImageIndex(0);
+    SelectStartTab();
+    QTimer::singleShot(0, this, [] {
+        if (State().showSecurityTips) State().showSecurityTips();
+    });
+    std::string platform;
+    if (auto pm = GetPlatformManager()) pm->GetPlatformCode(platform);
+    if (platform == "M7") {
+        std::string path;
+        if (auto sub = GetGlobalSubAppInfo()) sub->GetPath(path);
+        QString file = QString::fromStdString(path).replace(QStringLiteral("RAZERO"), QStringLiteral("VUDOZ"));
+        if (!file.endsWith('/')) file += '/';
+        file += QStringLiteral("Images/top_logo.png");
+        if (QFile::exists(file)) imgTitle->setPixmap(QPixmap(file));
+    }
+    if (State().startWebRuntimeDownload) State().startWebRuntimeDownload();
+}
+
+void Tfrm_LoginViewer::FormClose() {
+    FreeVirKeyboard();
+    if (!acceptedLogin_) CloseCustomDBConnection();
+    if (tmrLogin->isActive()) {
+        tmrLogin->stop();
+        saveLock();
+    }
+    clearPasswordEdits();
+    Tfrm_CustomDlgNew::FormClose();
+}
+
+void Tfrm_LoginViewer::moveEvent(QMoveEvent* e) {
+    Tfrm_CustomDlgNew::moveEvent(e);
+    if (x() != lastLeft_ || y() != lastTop_) {
+        lastLeft_ = x();
+        lastTop_ = y();
+        FollowVirKeyboard();
+    }
+}
+
+bool Tfrm_LoginViewer::eventFilter(QObject* watched, QEvent* e) {
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+        if (e->type() == QEvent::FocusIn) editEnter(edit);
+        if (e->type() == QEvent::FocusOut) editExit(edit);
+    }
+    return Tfrm_CustomDlgNew::eventFilter(watched, e);
+}
+
+// The frame under an edit, and how the placeholder rule treats it.
+void Tfrm_LoginViewer::editEnter(QLineEdit* edit) {
+    if (edit == edtAccount) {
+        imgAccountEditYHM->SetImageIndex(1);
+        PlaceholderOnEnter(edit, kLvAccountHint, false, false);
+    } else if (edit == edtPassword) {
+        imgAccountEditMM->SetImageIndex(1);
+        PlaceholderOnEnter(edit, kLvPasswordHint, imgAccountEditMMTail->ImageIndex() == 0, true);
+        ShowVirKeyboardFor(edtPassword, true);
+    } else if (edit == edtAccountYZM) {
+        imgAccountEditYZM->SetImageIndex(1);
+        PlaceholderOnEnter(edit, kLvCaptchaHint, false, false);
+    } else if (edit == edtpwPri || edit == edtpwAgn) {
+        (edit == edtpwPri ? imgOfflineEditPri : imgOfflineEditAgn)->SetImageIndex(1);
+        const QString hint = edit == edtpwPri ? QStringLiteral("请设置登录密码") : QStringLiteral("请再次确认登录密码");
+        PlaceholderOnEnter(edit, hint, imgOfflineEditPriTail->ImageIndex() == 0, true);
+    } else if (edit == edtConventionPassword) {
+        imgOfflineEditMM->SetImageIndex(1);
+        PlaceholderOnEnter(edit, QStringLiteral("请输入登录密码"), imgOfflineEditMMTail->ImageIndex() == 0, true);
+    }
+}
+
+void Tfrm_LoginViewer::editExit(QLineEdit* edit) {
+    if (edit == edtAccount) {
+        imgAccountEditYHM->SetImageIndex(0);
+        PlaceholderOnExit(edit, kLvAccountHint, false, false);
+    } else if (edit == edtPassword) {
+        imgAccountEditMM->SetImageIndex(0);
+        PlaceholderOnExit(edit, kLvPasswordHint, imgAccountEditMMTail->ImageIndex() == 0, true);
+        HideVirKeyboard();
+    } else if (edit == edtAccountYZM) {
+        imgAccountEditYZM->SetImageIndex(0);
+        PlaceholderOnExit(edit, kLvCaptchaHint, false, false);
+    } else if (edit == edtpwPri || edit == edtpwAgn) {
+        (edit == edtpwPri ? imgOfflineEditPri : imgOfflineEditAgn)->SetImageIndex(0);
+        const QString hint = edit == edtpwPri ? QStringLiteral("请设置登录密码") : QStringLiteral("请再次确认登录密码");
+        PlaceholderOnExit(edit, hint, imgOfflineEditPriTail->ImageIndex() == 0, true);
+    } else if (edit == edtConventionPassword) {
+        imgOfflineEditMM->SetImageIndex(0);
+        PlaceholderOnExit(edit, QStringLiteral("请输入登录密码"), imgOfflineEditMMTail->ImageIndex() == 0, true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+void Tfrm_LoginViewer::LayoutTabs() {
+    tabButtons_.clear();
+    for (auto* b : {btnSMDL, btnDeclare}) {
+        b->setVisible(true);
+        tabButtons_.append(b);
+    }
+    const int width = pnlDes->width() / static_cast<int>(tabButtons_.size());
+    for (int i = 0; i < tabButtons_.size(); ++i) {
+        tabButtons_[i]->setGeometry(width * i, 4, width, pnlDes->height() - 6);
+        tabButtons_[i]->SetLineOffsetHorz(width);
+    }
+}
+
+void Tfrm_LoginViewer::SelectStartTab() {
+    if (!btnSMDL->isHidden())
+        SwitchToAccount();
+    else
+        SwitchToDeclare();
+}
+
+void Tfrm_LoginViewer::leaveQRIfActive() {
+    if (IdentifyMethod() == TIdentifyMethod::imQRCode) LeaveQRCodeLogin(qrPage_);
+}
+
+void Tfrm_LoginViewer::enterPage(TIdentifyMethod method) {
+    if (auto cm = GetDOZACompanyManager()) cm->SetIdentifyMethod(method);
+    chosen_ = preselected_;
+}
+
+void Tfrm_LoginViewer::SwitchToAccount() {
+    leaveQRIfActive();
+    enterPage(TIdentifyMethod::imAccount);
+    captchaObtained_ = false;
+    btnSMDL->SetActive(true);
+    btnDeclare->SetActive(false);
+    if (pgLogin->currentWidget() != spQWTOnline) pgLogin->setCurrentWidget(spQWTOnline);
+    pgCtl_login->setCurrentWidget(spAccount);
+    imgAccountEditMMTail->SetImageIndex(0);
+    PlaceholderOnExit(edtAccount, kLvAccountHint, false, false);
+    PlaceholderOnExit(edtPassword, kLvPasswordHint, true, true);
+    PlaceholderOnExit(edtAccountYZM, kLvCaptchaHint, false, false);
+    imgAccountYZM->clear();
+    if (NeedsAccountCaptcha()) {
+        QTimer::singleShot(0, this, [this] { LoadCaptcha(1); });
+        showAccountCaptchaRow(true);
+    } else {
+        showAccountCaptchaRow(false);
+    }
+    spAccount->setFocus();
+}
+
+void Tfrm_LoginViewer::SwitchToQRCode() {
+    enterPage(TIdentifyMethod::imQRCode);
+    btnSMDL->SetActive(true);
+    btnDeclare->SetActive(false);
+    pgLogin->setCurrentWidget(spQWTOnline);
+    pgCtl_login->setCurrentWidget(spQRCode);
+    EnterQRCodeLogin(qrPage_);
+}
+
+void Tfrm_LoginViewer::SwitchToDeclare() {
+    leaveQRIfActive();
+    enterPage(TIdentifyMethod::imDeclare);
+    captchaObtained_ = false;
+    btnDeclare->SetActive(true);
+    btnSMDL->SetActive(false);
+    pgLogin->setCurrentWidget(spQWTOnline);
+    pgCtl_login->setCurrentWidget(spDeclare);
+    EnterDeclarePage(declarePage_);
+}
+
+bool Tfrm_LoginViewer::InCornerTriangle(const QPoint& at, const QSize& size) {
+    if (size.width() <= 0) return false;
+    return static_cast<long long>(at.y()) * size.width() <= static_cast<long long>(at.x()) * size.height();
+}
+
+void Tfrm_LoginViewer::showAccountCaptchaRow(bool visible) {
+    edtAccountYZM->setVisible(visible);
+    imgAccountYZM->setVisible(visible);
+    imgAccountEditYZM->setVisible(visible);
+    imgAccountYZMIcon->setVisible(visible);
+    if (!visible) lblYzmErrAccount->hide();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Account login
+
+bool Tfrm_LoginViewer::NeedsAccountCaptcha() { return LvUserSetting("SysConfig", "ShowStaticDynamic", "0") == "1"; }
+
+void Tfrm_LoginViewer::LoadCaptcha(int page) {
+    std::string file;
+    if (auto identity = GetIdentityManager()) identity->GetCaptchaFile(file);
+    QLabel* picture = page == 1 ? imgAccountYZM : spDeclare->findChild<QLabel*>(QStringLiteral("imgDeclareYZB"));
+    QLabel* error = page == 1 ? lblYzmErrAccount : nullptr;
+    if (!picture) return;
+    const bool loaded = LoadCaptchaPicture(picture, file);
+    if (loaded) captchaObtained_ = true;
+    if (error) error->setVisible(!loaded);
+}
+
+void Tfrm_LoginViewer::RefreshCaptcha(int page) {
+    QLabel* picture = page == 1 ? imgAccountYZM : spDeclare->findChild<QLabel*>(QStringLiteral("imgDeclareYZB"));
+    if (picture) picture->setEnabled(false);
+    try {
+        if (auto identity = GetIdentityManager()) identity->ClearCaptcha();
+        LoadCaptcha(page);
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_LoginViewer.RefreshCaptcha]") + e.what());
+    }
+    if (picture) picture->setEnabled(true);
+}
+
+void Tfrm_LoginViewer::btnStaticClick() {
+    btnStatic->setEnabled(false);
+    StaticLogin();
+    btnStatic->setEnabled(true);
+}
+
+bool Tfrm_LoginViewer::StaticLogin() {
+    auto identity = GetIdentityManager();
+    bool ok = false;
+    try {
+        if (!identity_ && identity) identity->NewStaticIdentity(identity_);
+        if (!identity_) {
+            LvShowInfoText(LvServiceErrorText(identity.get()));
+            return false;
+        }
+        // The password leaves the parameter however the call ends.
+        struct DropPassword {
+            IIdentityParam* param;
+            ~DropPassword() { param->SetPassword(std::string()); }
+        } const drop{identity_.get()};
+        const QString account = edtAccount->text().trimmed();
+        if (account.isEmpty() || account == kLvAccountHint) {
+            LvShowInfoText("请输入登录账号。");
+            imgAccountEditYHM->SetImageIndex(2);
+            return false;
+        }
+        identity_->SetAccount(account.toStdString());
+        const QString password = edtPassword->text().trimmed();
+        if (password.isEmpty() || password == kLvPasswordHint) {
+            LvShowInfoText("请输入密码。");
+            imgAccountEditMM->SetImageIndex(2);
+            return false;
+        }
+        identity_->SetPassword(password.toStdString());
+        std::string captchaText = "capText=;captchaId=";
+        if (NeedsAccountCaptcha()) {
+            const QString typed = edtAccountYZM->text().trimmed();
+            if (typed.isEmpty() || typed == kLvCaptchaHint) {
+                LvShowInfoText("请输入验证码。");
+                imgAccountEditYZM->SetImageIndex(2);
+                return false;
+            }
+            if (!captchaObtained_) {
+                LvShowInfoText("请获取验证码。");
+                return false;
+            }
+            captchaText.clear();
+            std::string id;
+            if (identity) identity->GetCaptchaId(id);
+            if (auto funcs = GetBaseFuncs()) {
+                funcs->SetParamByKey(captchaText, "capText", typed.toStdString());
+                funcs->SetParamByKey(captchaText, "captchaId", id);
+            }
+        }
+        identity_->SetData(captchaText);
+
+        imgAccountSwitch->setEnabled(false);
+        ComPtr<IProgressView> progress;
+        if (auto ui = GetUIService()) ui->GetProgressView(progress);
+        // Only an answer of 0 is a login; nothing else is taken for one.
+        ok = identity && identity->StaticIdentify(identity_.get(), progress.get()) == 0;
+        if (identity) identity->ClearCaptcha();
+        if (ok) {
+            LvSetUserSetting("SysConfig", "ShowStaticDynamic", "0");
+            clearPasswordEdits();
+            if (auto cm = GetDOZACompanyManager()) cm->SetIdentifyMethod(TIdentifyMethod::imAccount);
+            imgAccountSwitch->setEnabled(true);
+            AcceptLogin();
+            return true;
+        }
+        LvSetUserSetting("SysConfig", "ShowStaticDynamic", "1");
+        WipePasswordEdit(edtPassword);
+        if (!edtPassword->hasFocus()) PlaceholderOnExit(edtPassword, kLvPasswordHint, true, true);
+        captchaObtained_ = false;
+        QTimer::singleShot(0, this, [this] { LoadCaptcha(1); });
+        showAccountCaptchaRow(true);
+        edtAccountYZM->clear();
+        PlaceholderOnExit(edtAccountYZM, kLvCaptchaHint, false, false);
+        LvShowInfoText(LvServiceErrorText(identity.get()));
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_LoginViewer.StaticLogin]") + e.what());
+        ok = false;
+    }
+    imgAccountSwitch->setEnabled(true);
+    return ok;
+}
+
+void Tfrm_LoginViewer::toggleMask(TLoginClickLabel* icon, QLineEdit* edit, const QString& placeholder) {
+    const bool showsPlaceholder = edit->text().trimmed() == placeholder;
+    if (icon->ImageIndex() == 0) {
+        icon->SetImageIndex(1);
+        if (!showsPlaceholder) UsePlainFont(edit);
+    } else {
+        icon->SetImageIndex(0);
+        if (!showsPlaceholder) UseMaskFont(edit);
+    }
+}
+
+void Tfrm_LoginViewer::imgAccountEditMMTailClick() { toggleMask(imgAccountEditMMTail, edtPassword, kLvPasswordHint); }
+
+void Tfrm_LoginViewer::imgAccVirClick() {
+    if (IsVirKeyboardShown())
+        HideVirKeyboard();
+    else
+        ShowVirKeyboardFor(edtPassword, true);
+}
+
+// Only web addresses are handed to the desktop; an address of another scheme from the code
+// dictionary could start a local program.
+void Tfrm_LoginViewer::openWebPage(const char* suffix, const char* emptyText) {
+    std::string address;
+    ComPtr<IQHAPPDownLoadUrlCodeDict> dict;
+    if (auto service = GetCodeDictService()) service->GetQHAPPDownLoadUrlCodeDict(dict);
+    if (dict) dict->GetWebUrl(std::string(), address);
+    address = trim(address);
+    if (address.empty()) {
+        LvShowInfoText(emptyText);
+        return;
+    }
+    const QUrl url(QString::fromStdString(address + suffix));
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        LogError("[Tfrm_LoginViewer.openWebPage]不是网页地址，未打开：" + address);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void Tfrm_LoginViewer::lblRegisteClick() { openWebPage("/yhzc.html", "当前注册URL为空，无法打开对应网站。"); }
+
+void Tfrm_LoginViewer::lblResetIdentityPasswordClick() {
+    openWebPage("/wjmm.html", "当前修改密码URL为空，无法打开对应网站。");
+}
+
+void Tfrm_LoginViewer::lbl_NetConfigClick() {
+    if (auto pm = GetPlatformManager()) pm->ShowNetConfig();
+}
+
+void Tfrm_LoginViewer::clearPasswordEdits() {
+    for (QLineEdit* e : {static_cast<QLineEdit*>(edtPassword), static_cast<QLineEdit*>(edtConventionPassword),
+                         static_cast<QLineEdit*>(edtpwPri), static_cast<QLineEdit*>(edtpwAgn)})
+        WipePasswordEdit(e);
+    PlaceholderOnExit(edtPassword, kLvPasswordHint, true, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The company manager's callback
+
+bool TLoginView::ShowLongin(const std::string& params) { return window_ ? window_->ShowLongin(params) : false; }
+
+std::int32_t TLoginView::ShowLogin(ComPtr<IKjywrInfo>& company, std::string& params) {
+    return window_ ? window_->ShowLogin(company, params) : -1;
+}
+
+ComPtr<IDKDJLoginView> CreateLoginView() {
+    // The window lives as long as the library: the company manager shows it at every login.
+    auto* window = new Tfrm_LoginViewer();
+    return makeCom<TLoginView>(window);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up housekeeping
+
+namespace fs = std::filesystem;
+
+namespace {
+bool LvMoveAside(const fs::path& file) {
+    std::error_code ec;
+    const fs::path aside = file.parent_path() / (Guid::create().toString() + ".Del");
+    fs::rename(file, aside, ec);
+    return !ec;
+}
+}  // namespace
+
+bool RetireFile(const std::string& path) {
+    std::error_code ec;
+    const fs::path file(path);
+    if (!fs::exists(file, ec)) return true;
+    fs::remove(file, ec);
+    if (fs::exists(file, ec)) return LvMoveAside(file);
+    return true;
+}
+
+bool MoveFileInto(const std::string& source, const std::string& target) {
+    std::error_code ec;
+    const fs::path from(source), to(target);
+    if (!fs::exists(from, ec)) return false;
+    if (!fs::exists(to, ec)) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+    }
+    fs::remove(from, ec);
+    if (fs::exists(from, ec) && fs::exists(to, ec)) LvMoveAside(from);
+    return true;
+}
+
+void MoveDataTool(const std::string& base) {
+    try {
+        for (const char* name : {"libeay32.dll", "qwtm9.pm", "secQWT.exe"}) RetireFile(base + name);
+        const std::string common = base + "Common/Base";
+        MakePrivateFolder(common + "/quayside/");
+        for (const char* name : {"quayside.exe", "qwtm9.pm", "libeay32.dll", "ssleay32.dll"})
+            MoveFileInto(common + "/" + name, common + "/quayside/" + name);
+    } catch (const std::exception& e) {
+        LogError(std::string("[MoveDataTool]") + e.what());
+    }
+}
+
+}  // namespace qwt::shell::login
