@@ -102,8 +102,19 @@ void TQRCodeQueryThread::SendToWindow(unsigned message, std::intptr_t wparam, st
     pending_.reset();
 }
 
+// Queued on the same path as SendToWindow, so the window sees the messages in the order sent.
 void TQRCodeQueryThread::PostToWindow(unsigned message, std::intptr_t wparam) {
-    win::PostWinMessage(window_, message, wparam, 0);
+    if (!qApp) return;
+    const win::WinHandle window = window_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, message, wparam]() {
+            if (QWidget* w = win::WidgetOfHandle(window)) {
+                win::WinMessageEvent ev(message, wparam, 0);
+                QApplication::sendEvent(w, &ev);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool TQRCodeQueryThread::Body() {
