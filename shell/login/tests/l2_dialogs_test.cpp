@@ -34,15 +34,15 @@ protected:
         dict()->GetAppUrl("", url);
         return url;
     }
-    // Runs inspect on the dialog of that class once it shows, then closes it; the modal call
+    // Runs examine on the dialog of that class once it shows, then closes it; the modal call
     // under test returns after that.
-    void closeWhenShown(const char* className, std::function<void(QWidget*)> inspect) {
+    void closeWhenShown(const char* className, std::function<void(QWidget*)> examine) {
         watcher_ = std::make_unique<QTimer>();
         watcher_->setInterval(20);
-        QObject::connect(watcher_.get(), &QTimer::timeout, [this, className, inspect]() {
+        QObject::connect(watcher_.get(), &QTimer::timeout, [this, className, examine]() {
             if (QWidget* w = VisibleTopLevel(className)) {
                 ++shown_;
-                inspect(w);
+                examine(w);
                 static_cast<QDialog*>(w)->reject();
             }
         });

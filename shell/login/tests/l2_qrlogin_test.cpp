@@ -174,6 +174,27 @@ TEST_F(L2QRLogin, ExpiredCodeShowsTheRefreshPictureWithoutAMessage) {
     EXPECT_EQ(host_->accepted, 0);
 }
 
+TEST_F(L2QRLogin, FailedFetchShowsTheRefreshPictureAndItsClickStartsOver) {
+    QWT_REQUIRE_LOGINENV();
+    // While offline the services refuse every request, so the fetch fails.
+    companies()->SetIdentifyMethod(TIdentifyMethod::imOffline);
+    const int fetches = app().postCount("NL003");
+    EnterQRCodeLogin(page_);
+    ASSERT_TRUE(WaitFor([&] { return picture()->StateIndex() == 2; }, 10000));
+    Pump(50);
+    EXPECT_EQ(ui().messages(), std::vector<std::string>{"获取二维码失败，请点击刷新进行重试。"});
+    EXPECT_EQ(app().postCount("NL003"), fetches);
+    EXPECT_TRUE(page_->lblDownloadApp->isEnabled());
+
+    // Back online, the refresh picture's click starts over with a new code.
+    ui().clear();
+    companies()->SetIdentifyMethod(TIdentifyMethod::imQRCode);
+    page_->imgQRCodeClick();
+    EXPECT_FALSE(waitForCode().empty());
+    EXPECT_EQ(app().postCount("NL003"), fetches + 1);
+    EXPECT_TRUE(ui().messages().empty());
+}
+
 TEST_F(L2QRLogin, BusyMessagesDisableTheControlsAndTheLinksReachTheWindow) {
     QWT_REQUIRE_LOGINENV();
     const auto page = win::HandleOf(page_);

@@ -79,10 +79,10 @@ TEST_F(L2QRWriter, WrittenCodesDecodeBack) {
 
 TEST_F(L2QRWriter, StructuredSeriesIsNumberedFromOne) {
     const std::string text(120, 'A');
-    WriteQRBitmap(text, file("part.bmp"), 2, 16777215, 0, false, 0, true, false, 3);
-    EXPECT_TRUE(std::filesystem::exists(file("part-01.bmp")));
-    EXPECT_TRUE(std::filesystem::exists(file("part-02.bmp")));
-    EXPECT_FALSE(std::filesystem::exists(file("part.bmp")));
+    WriteQRBitmap(text, file("series.bmp"), 2, 16777215, 0, false, 0, true, false, 3);
+    EXPECT_TRUE(std::filesystem::exists(file("series-01.bmp")));
+    EXPECT_TRUE(std::filesystem::exists(file("series-02.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(file("series.bmp")));
     WriteQRBitmap(text, file("plain"), 2, 16777215, 0, false, 0, true, false, 3);
     EXPECT_TRUE(std::filesystem::exists(file("plain-01")));
     EXPECT_EQ(StructuredSymbolFileName("a/b.bmp", 12), "a/b-12.bmp");
