@@ -11,6 +11,7 @@
 #include "shell/base/shellstate.h"
 #include "shell/home/homeopeners.h"
 #include "shell/lifecycle.h"
+#include "shell/login/loginparts.h"
 #include "viewfw/runstat.h"
 
 using namespace qwt;
@@ -37,6 +38,8 @@ QWT_SHELL_EXPORT bool InitSubApp(std::intptr_t, std::intptr_t) {
     bool result = false;
     try {
         State().companionLogName = "MainExe";
+        // The data tool's files are put in their own folder once per start, before anything uses them.
+        login::MoveDataTool(FolderOf(ModulePath()));
         RecordHostStart(hostProgramFolder(), hostProgramFile());
         result = StartSubApp(FolderOf(ModulePath()), &RunStartupRepairs);
     } catch (const std::exception& e) {

@@ -35,6 +35,9 @@ struct ShellState {
     // answers the login with its own reason and no company check passes.
     std::function<void(IDKDJCompanyManager*)> registerLoginViews;
     std::function<bool(IKjywrInfo*, std::string& message)> loginAuth;
+    // The department-number dialog the home page opens when the current company files by
+    // department and has no number yet.
+    std::function<void()> showSetBMBH;
 };
 
 ShellState& State();

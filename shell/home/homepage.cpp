@@ -462,8 +462,7 @@ void Tfrm_QWTHomePage::OnFinalEvent() {
             agent->GetBMBH(bmbh);
             if (agent->GetFBMSBBABZ() == 1 && bmbh.empty()) {
                 if (auto platform = GetGlobalPlatformManager()) platform->PrepareDepartmentDialog();
-                // The department-number dialog belongs to the login windows, which are not here yet.
-                LogInfo("Tfrm_QWTHomePage.OnFinalEvent: 部门编号未设置");
+                if (const auto& showSetBMBH = State().showSetBMBH) showSetBMBH();
             }
         }
         WritePID();

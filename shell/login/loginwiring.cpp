@@ -53,6 +53,7 @@ struct Wiring {
         State().loginAuth = [](IKjywrInfo* company, std::string& authText) {
             return LoginAuth(nullptr, company, authText);
         };
+        State().showSetBMBH = &ShowSetBMBH;
     }
 };
 const Wiring wiring;

@@ -111,6 +111,7 @@ void ShellEnv::reset() {
     auto& st = shell::State();
     st.companySwitching = false;
     st.loginAuth = nullptr;
+    st.showSetBMBH = nullptr;
     st.registerLoginViews = nullptr;
 }
 

@@ -12,7 +12,8 @@ class QMenu;
 namespace qwt::kit {
 
 // What all four share: the current-picture reference, the painting guard, Stretch and Tile, the
-// focus control, and the events of the platform's graphic control as signals.
+// focus control, and the events of the platform's graphic control as signals. Created 50 x 50
+// with AutoSize on; the whole rectangle takes the mouse; nothing reacts while disabled.
 class TVornGraphicControl : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,15 @@ public:
     void SetAutoSize(bool v) { autoSize_ = v; }
     QWidget* FocusControl() const { return focusControl_; }
     void SetFocusControl(QWidget* w) { focusControl_ = w; }
+    // The size the control gave itself (creation or AutoSize), for layouts.
+    QSize sizeHint() const override { return hint_; }
+
+    // Where a picture of that size lands in a client area: the whole area when stretching, else
+    // centred with an odd leftover pixel on the left and top, never beyond the area.
+    static QRect PictureRect(QSize client, QSize picture, bool stretch);
+    // The picture stretched to the target size, its FixedWidth/FixedHeight borders unscaled; a
+    // fixed size of half the target or more leaves that direction to plain stretching.
+    static QImage StretchWithFixedBorders(const QImage& src, QSize target, int fixedWidth, int fixedHeight);
 
 signals:
     void Click();
@@ -38,6 +48,7 @@ signals:
     void PictureChange();
 
 protected:
+    void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -45,12 +56,22 @@ protected:
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void changeEvent(QEvent* e) override;
-    // Hooks of the descendants; the base fires the signals after them.
-    virtual void DoMouseEnter() {}
-    virtual void DoMouseLeave() {}
-    virtual void DoMouseDown(Qt::MouseButton) {}
-    virtual void DoMouseUp(Qt::MouseButton) {}
+    // Hooks of the descendants. The base versions fire the matching signal, so a descendant
+    // calls them where its event belongs (before or after its picture switch, or not at all).
+    virtual void DoMouseEnter() { emit MouseEnter(); }
+    virtual void DoMouseLeave() { emit MouseLeave(); }
+    virtual void DoMouseDown(Qt::MouseButton b, QPoint pos) { emit MouseDown(b, pos); }
+    virtual void DoMouseUp(Qt::MouseButton b, QPoint pos) { emit MouseUp(b, pos); }
     virtual void DoEnabledChanged(bool) {}
+    // Paints into the off-screen image (transparent, the control's size) that then goes onto
+    // the control.
+    virtual void PaintTo(QPainter& p) = 0;
+    // The dashed black outline that stands in for a missing picture.
+    void PaintPlaceholder(QPainter& p) const;
+    // The picture at its target rectangle: tiled, stretched with fixed borders or plainly drawn.
+    void PaintPicture(QPainter& p, const QImage& pic, int fixedWidth, int fixedHeight) const;
+    // AutoSize: exactly the picture's size, or growing to it only.
+    void SizeToPicture(const QImage& pic, bool exact);
 
     bool painting_ = false;  // a paint that starts while another runs does nothing
 
@@ -59,6 +80,7 @@ private:
     bool tile_ = false;
     bool autoSize_ = true;
     bool pressed_ = false;
+    QSize hint_{50, 50};
     QPointer<QWidget> focusControl_;
 };
 
@@ -77,14 +99,15 @@ public:
     const QImage* Current() const { return current_; }
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
+    void PaintTo(QPainter& p) override;
     void DoMouseEnter() override;
     void DoMouseLeave() override;
-    void DoMouseDown(Qt::MouseButton b) override;
-    void DoMouseUp(Qt::MouseButton b) override;
+    void DoMouseDown(Qt::MouseButton b, QPoint pos) override;
+    void DoMouseUp(Qt::MouseButton b, QPoint pos) override;
     void DoEnabledChanged(bool enabled) override;
 
 private:
+    void setCurrent(const QImage* img);
     void pictureChanged(QImage* which);
     QImage bitmap_, over_, down_, up_, disabled_;
     const QImage* current_ = nullptr;  // one of the pictures above, never owned
@@ -101,9 +124,13 @@ public:
     void SetPngUp(const QImage& img);
     void SetPngDisabled(const QImage& img);
     const QImage& PngImg() const { return png_; }
+    const QImage& PngOver() const { return over_; }
+    const QImage& PngDown() const { return down_; }
+    const QImage& PngUp() const { return up_; }
     const QImage& PngDisabled() const { return disabled_; }
     void SetIcon(const QImage& img);
     void SetPopupArrow(const QImage& img);
+    QMenu* PopupMenu() const;
     void SetPopupMenu(QMenu* menu);
     void SetIconOffset(int x, int y);
     void SetPopupArrowOffset(int x, int y);
@@ -113,22 +140,17 @@ public:
     void SetFixedHeight(int v);
     const QImage* Current() const { return current_; }
 
-    // The rectangle a picture of that size is drawn into within the client area.
-    QRect TargetRect(QSize picture) const;
-    // The picture stretched to the target size, its FixedWidth/FixedHeight borders unscaled.
-    static QImage StretchWithFixedBorders(const QImage& src, QSize target, int fixedWidth, int fixedHeight);
     // A copy with every alpha value divided by 3 (palette pictures are copied unchanged).
     static QImage MakeDisabledPng(const QImage& src);
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
+    void PaintTo(QPainter& p) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void DoMouseEnter() override;
     void DoMouseLeave() override;
-    void DoMouseDown(Qt::MouseButton b) override;
-    void DoMouseUp(Qt::MouseButton b) override;
+    void DoMouseDown(Qt::MouseButton b, QPoint pos) override;
+    void DoMouseUp(Qt::MouseButton b, QPoint pos) override;
     void DoEnabledChanged(bool enabled) override;
-    // Paints the picture, arrow and icon into the off-screen image; descendants add to it.
-    virtual void PaintTo(QPainter& p);
     void setCurrent(const QImage* img);
     void pictureChanged(QImage* which);
 
@@ -153,7 +175,7 @@ public:
     void SetAlignment(Qt::Alignment a);  // Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter
     int FontSpace() const { return fontSpace_; }
     void SetFontSpace(int v);
-    bool Down() const { return down_; }
+    bool Down() const { return isDown_; }
     void SetDown(bool v);
     int GroupIndex() const { return groupIndex_; }
     void SetGroupIndex(int v) { groupIndex_ = v; }
@@ -164,15 +186,16 @@ protected:
     void PaintTo(QPainter& p) override;
     void DoMouseEnter() override;
     void DoMouseLeave() override;
-    void DoMouseDown(Qt::MouseButton b) override;
-    void DoMouseUp(Qt::MouseButton b) override;
+    void DoMouseDown(Qt::MouseButton b, QPoint pos) override;
+    void DoMouseUp(Qt::MouseButton b, QPoint pos) override;
 
 private:
+    bool downInGroup() const { return isDown_ && groupIndex_ != 0; }
     void releaseGroupSiblings();
     QString caption_;
     int captionX_ = 0, captionY_ = 0, fontSpace_ = 0, groupIndex_ = 0;
     Qt::Alignment alignment_ = Qt::AlignHCenter;
-    bool down_ = false;
+    bool isDown_ = false;
 };
 
 // A picture with up to three states: StateIndex 2 or 3 shows PngState2 or PngState3, any other
@@ -192,12 +215,12 @@ public:
     void SetStateIndex(int v);
     void SetIcon(const QImage& img);
     void SetIconOffset(int x, int y);
-    void SetFixedWidth(int v);
+    void SetFixedWidth(int v);  // a negative value is stored as 0
     void SetFixedHeight(int v);
     const QImage* Current() const { return current_; }
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
+    void PaintTo(QPainter& p) override;
 
 private:
     void pictureChanged(QImage* which);
