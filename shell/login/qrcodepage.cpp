@@ -106,6 +106,7 @@ TQRCodePage::TQRCodePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pare
     imgQRCode = new kit::TPNGImageState(this);
     imgQRCode->setObjectName("imgQRCode");
     imgQRCode->setGeometry((442 - kQRPictureSide) / 2, 104, kQRPictureSide, kQRPictureSide);
+    imgQRCode->SetAutoSize(false);  // the code is drawn to the 160 pixels whatever its own size
     imgQRCode->SetStretch(true);
     imgQRCode->SetPngState2(RefreshPicture());
     connect(imgQRCode, &kit::TVornGraphicControl::Click, this, [this] { imgQRCodeClick(); });

@@ -95,6 +95,7 @@ TEST_F(L2QRLogin, ScannedAndConfirmedCodeLogsInAfterTheQuietSeconds) {
     const std::string code = waitForCode();
     ASSERT_FALSE(code.empty()) << "the shown picture holds no readable code";
     EXPECT_EQ(app().postCount("NL003"), fetches + 1);
+    EXPECT_EQ(picture()->size(), QSize(160, 160));
     QElapsedTimer shownFor;
     shownFor.start();
     // The controls are usable again once the fetch is over.
@@ -124,12 +125,12 @@ TEST_F(L2QRLogin, CancelOnThePhoneIsToldOnlyWhileTheQRPageIsTheWayIn) {
 
     // The refresh picture fetches a new code; a click on a shown code does nothing.
     ui().clear();
-    page_->imgQRCodeClick();
+    QTest::mouseClick(picture(), Qt::LeftButton, {}, QPoint(80, 80));
     const std::string second = waitForCode();
     ASSERT_FALSE(second.empty());
     EXPECT_NE(second, code);
     EXPECT_EQ(app().postCount("NL003"), fetches + 2);
-    page_->imgQRCodeClick();
+    QTest::mouseClick(picture(), Qt::LeftButton, {}, QPoint(80, 80));
     Pump(200);
     EXPECT_EQ(app().postCount("NL003"), fetches + 2);
 
