@@ -94,6 +94,9 @@ TEST_F(L2QRLogin, ScannedAndConfirmedCodeLogsInAfterTheQuietSeconds) {
     EnterQRCodeLogin(page_);
     const std::string code = waitForCode();
     ASSERT_FALSE(code.empty()) << "the shown picture holds no readable code";
+    // Our own writer draws the same text so that it reads back too.
+    WriteQRBitmap(code, tempFolder_ + "login.bmp", 2, 16777215, 0, false, 0, false, false, 3);
+    EXPECT_EQ(L2DecodeQRFile(tempFolder_ + "login.bmp"), code);
     EXPECT_EQ(app().postCount("NL003"), fetches + 1);
     EXPECT_EQ(picture()->size(), QSize(160, 160));
     QElapsedTimer shownFor;
@@ -244,7 +247,7 @@ TEST_F(L2QRLogin, PollerReportsTheEndOfTheLifetime) {
     EXPECT_EQ(receiver.got, expected);
     EXPECT_EQ(L2DecodeQR(QImage::fromData(QByteArray::fromStdString(receiver.picture), "PNG")),
               [&] { std::string k; param->GetKey(k); return k; }());
-    EXPECT_GE(app().postCount("NL004"), queries);
+    EXPECT_GT(app().postCount("NL004"), queries);
 }
 
 TEST_F(L2QRLogin, PollerEndsPromptlyWhenItsWindowGoesAway) {
