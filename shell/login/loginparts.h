@@ -65,6 +65,10 @@ bool GenerateQRCode(std::string& fileName);
 void ShowDownloadAppView(QWidget* loginWindow);
 // Where to reset a lost declaration password (sbmmselector.cpp).
 void ShowSBMMResetChoice(QWidget* owner);
+// Opens the mobile app's web address followed by path ("/yhzc.html", "/wjmm.html", or empty) in
+// the browser; an empty address shows emptyMessage (nothing when that is empty). Only http and
+// https addresses are opened (downloadapp.cpp).
+void OpenAppWebPage(const std::string& path, const std::string& emptyMessage);
 
 // --- Declaration password and keyboard (declarepage.*, loginauth.*, modifysbmm.*, keyboard.*) -
 

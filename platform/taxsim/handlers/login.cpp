@@ -16,11 +16,13 @@
 //   ahead by so many days; "grant" {"zh", "djxh"}: the account may act for one more company;
 //   "setSBMM" {"djxh", "sbmm"}: a company's declaration password.
 #include <openssl/evp.h>
+#include <qrencode.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -165,29 +167,19 @@ std::string makePng(int width, int height, Pixel pixel) {
     return png;
 }
 
-// A picture of 29 by 29 modules from the bits of the key's digest, with the three finder squares.
+// A real QR symbol of the code's key, so that a client test can read back what the phone would
+// scan; grey 8-bit pixels, 4 per module, a margin of 2 modules.
 std::string qrPicture(const std::string& key) {
-    const std::string bits = sha256Hex(key) + sha256Hex(key + "#") + sha256Hex(key + "##") + sha256Hex(key + "###");
-    constexpr int kModules = 29, kScale = 4, kMargin = 2;
-    auto finder = [](int x, int y) {
-        for (auto [ox, oy] : {std::pair{0, 0}, std::pair{kModules - 7, 0}, std::pair{0, kModules - 7}}) {
-            int dx = x - ox, dy = y - oy;
-            if (dx < 0 || dy < 0 || dx > 6 || dy > 6) continue;
-            bool ring = dx == 0 || dy == 0 || dx == 6 || dy == 6;
-            bool core = dx >= 2 && dx <= 4 && dy >= 2 && dy <= 4;
-            return ring || core ? 1 : 0;
-        }
-        return -1;
-    };
-    const int side = (kModules + 2 * kMargin) * kScale;
+    std::unique_ptr<QRcode, void (*)(QRcode*)> code(QRcode_encodeString(key.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1),
+                                                     &QRcode_free);
+    if (!code) return {};
+    const int modules = code->width;
+    constexpr int kScale = 4, kMargin = 2;
+    const int side = (modules + 2 * kMargin) * kScale;
     return makePng(side, side, [&](int px, int py) {
         int x = px / kScale - kMargin, y = py / kScale - kMargin;
-        if (x < 0 || y < 0 || x >= kModules || y >= kModules) return 255;
-        int f = finder(x, y);
-        if (f >= 0) return f ? 0 : 255;
-        int i = y * kModules + x;
-        int nibble = std::stoi(bits.substr(static_cast<std::size_t>(i / 4) % bits.size(), 1), nullptr, 16);
-        return (nibble >> (i % 4)) & 1 ? 0 : 255;
+        if (x < 0 || y < 0 || x >= modules || y >= modules) return 255;
+        return (code->data[y * modules + x] & 1) ? 0 : 255;
     });
 }
 
