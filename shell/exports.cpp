@@ -9,7 +9,9 @@
 #include "kernel/log.h"
 #include "shell/base/hostroutines.h"
 #include "shell/base/shellstate.h"
+#include "shell/download/webruntime.h"
 #include "shell/home/homeopeners.h"
+#include "shell/home/securitytips.h"
 #include "shell/lifecycle.h"
 #include "shell/login/loginparts.h"
 #include "viewfw/runstat.h"
@@ -40,6 +42,10 @@ QWT_SHELL_EXPORT bool InitSubApp(std::intptr_t, std::intptr_t) {
         State().companionLogName = "MainExe";
         // The data tool's files are put in their own folder once per start, before anything uses them.
         login::MoveDataTool(FolderOf(ModulePath()));
+        // The login window shows the security notice and starts the web runtime check; both live in
+        // folders the login windows do not link.
+        State().showSecurityTips = &home::ShowSecurityTips;
+        State().startWebRuntimeDownload = &download::StartWebRuntimeDownload;
         RecordHostStart(hostProgramFolder(), hostProgramFile());
         result = StartSubApp(FolderOf(ModulePath()), &RunStartupRepairs);
     } catch (const std::exception& e) {

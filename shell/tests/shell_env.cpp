@@ -112,6 +112,8 @@ void ShellEnv::reset() {
     st.companySwitching = false;
     st.loginAuth = nullptr;
     st.showSetBMBH = nullptr;
+    st.showSecurityTips = nullptr;
+    st.startWebRuntimeDownload = nullptr;
     st.registerLoginViews = nullptr;
 }
 
