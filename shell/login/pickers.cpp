@@ -311,8 +311,8 @@ std::string TfrmSelectQYXX::CellText(IKjywrInfo* c, int column) const {
         return pkd::TextOf(c, &IKjywrInfo::GetKJYWRMC);
     case 2: {
         const TDateTime d = c->GetDJRQ();
-        // 0 and the smallest date stand for no date.
-        if (d == 0 || d <= encodeDate(1, 1, 1)) return {};
+        // 0 and the smallest dates (0001-01-01 and the cleared minimum) stand for no date.
+        if (d.value == 0.0 || d <= MinDateTime) return {};
         return formatDateTime("yyyy-MM-dd", d);
     }
     case 3:
