@@ -313,7 +313,7 @@ std::string TfrmSelectQYXX::CellText(IKjywrInfo* c, int column) const {
         const TDateTime d = c->GetDJRQ();
         // 0 and the smallest dates (0001-01-01 and the cleared minimum) stand for no date.
         if (d.value == 0.0 || d <= MinDateTime) return {};
-        return formatDateTime("yyyy-MM-dd", d);
+        return dateToStr(d);
     }
     case 3:
         return WithoutBureauPrefix(pkd::TextOf(c, &IKjywrInfo::GetZGSWJGMC));
