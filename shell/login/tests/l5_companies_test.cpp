@@ -70,9 +70,11 @@ protected:
             valid->GetItem(i, c);
             cm->UnRegisteCompany(c.get(), false, nullptr);
         }
+        // Registering asks the servers: only online.
+        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
         for (const char* nsrsbh : {kFirst, kSecond, kThird}) {
             auto c = registeCompany(nsrsbh);
-            ASSERT_TRUE(c) << nsrsbh;
+            ASSERT_TRUE(c) << nsrsbh << " " << CompanyManagerErrorText(cm.get());
             registered_.push_back(c);
         }
         ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imOffline));

@@ -86,6 +86,11 @@ void WhenShown(std::function<void(W*)> action) {
 
 class L5Pickers : public LoginTest {
 protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        // The servers are asked only online.
+        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
+    }
     static ComPtr<IDKDJCompanyPicker> Picker() {
         static ComPtr<IDKDJCompanyPicker> picker = CreateCompanyPicker();
         return picker;
@@ -249,7 +254,7 @@ TEST_F(L5Pickers, TheOfficeFilterAndTheNumberEditAdmitOnlyWhatTheyShould) {
         w->btnSearchClick();
         byOffice = w->ShownCount();
         w->edtKqsssxbyglbh->clear();
-        QTest::keyClicks(w->edtKqsssxbyglbh, QStringLiteral("Ab-1.(2)!@中"));
+        QTest::keyClicks(w->edtKqsssxbyglbh, QStringLiteral("Ab-1.(2)!@ #"));
         typed = w->edtKqsssxbyglbh->text().toStdString();
         w->btnReSetClick();
         w->sbtn_CloseClick();
