@@ -45,6 +45,7 @@ constexpr kit::TColor kHeaderFill = 16381684;
 constexpr kit::TColor kHeaderLine = 15855084;
 constexpr int kBalloonTimeOut = 50000;
 constexpr int kRepeatMs = 500;
+constexpr int kMaxRemarks = 100;
 constexpr int kDeptWidth = 250;
 constexpr int kBizWidth = 128;
 constexpr const char* kUnLocalInit = "UnLocalInit";
@@ -59,22 +60,6 @@ const char* const kStatusOrder[] = {
     "申报成功,作废失败",    "申报成功,作废成功",    "",                   "无需申报",
     "---",
 };
-
-grid::TVSTHeaderColumn Column(const char* text, int width, bool centred = false) {
-    grid::TVSTHeaderColumn c;
-    c.Text = QString::fromUtf8(text);
-    c.Width = width;
-    if (centred) c.Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    return c;
-}
-
-kit::TQWTSpeedButton* Button(QWidget* parent, const char* name, const char* caption, int width) {
-    auto* b = new kit::TQWTSpeedButton(parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->SetCaption(QString::fromUtf8(caption));
-    b->setFixedSize(width, 28);
-    return b;
-}
 
 kit::TQWTEdit* FilterEdit(QWidget* parent, const char* name) {
     auto* e = new kit::TQWTEdit(parent);
@@ -110,12 +95,6 @@ QRect IconRect(const QRect& cell, const QSize& icon) {
                  icon.width(), icon.height());
 }
 
-std::string TextOf(IKjywrInfo* c, void (IKjywrInfo::*get)(std::string&)) {
-    std::string out;
-    if (c) (c->*get)(out);
-    return out;
-}
-
 ComPtr<IBizDeclareStateService> BizDeclareStates() {
     static IInterface* slot = nullptr;
     try {
@@ -142,6 +121,18 @@ void SendSwitchTaxpayer(ISubAppInfo* app, bool post) {
         win::SendWinMessage(window, win::msg::Shell1043, wp, 0);
 }
 
+// The remarks editor: a plain text edit of at most 100 characters without side lines.
+class TRemarksEditLink : public kit::TPropertyEditLink {
+public:
+    TRemarksEditLink() : kit::TPropertyEditLink(kit::ekText) {}
+    bool PrepareEdit(kit::IEditLinkHost* host, kit::EditNode node, int column) override {
+        if (!kit::TPropertyEditLink::PrepareEdit(host, node, column)) return false;
+        if (auto* line = qobject_cast<QLineEdit*>(Editor())) line->setMaxLength(kMaxRemarks);
+        if (auto* edit = qobject_cast<kit::TQWTEdit*>(Editor())) edit->SetSideLines(kit::TSideLines{});
+        return true;
+    }
+};
+
 // Re-enables the main form however the entering ends.
 class MainFormLock {
 public:
@@ -161,6 +152,28 @@ private:
 }  // namespace companymgr_detail
 
 namespace cmd = companymgr_detail;
+
+std::string KjywrText(IKjywrInfo* company, void (IKjywrInfo::*get)(std::string&)) {
+    std::string out;
+    if (company) (company->*get)(out);
+    return out;
+}
+
+grid::TVSTHeaderColumn GridColumn(const char* caption, int width, bool centred) {
+    grid::TVSTHeaderColumn c;
+    c.Text = QString::fromUtf8(caption);
+    c.Width = width;
+    if (centred) c.Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    return c;
+}
+
+kit::TQWTSpeedButton* NewDialogButton(QWidget* parent, const char* name, const char* caption, int width) {
+    auto* b = new kit::TQWTSpeedButton(parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->SetCaption(QString::fromUtf8(caption));
+    b->setFixedSize(width, 28);
+    return b;
+}
 
 std::string CompanyManagerErrorText(IDKDJCompanyManager* cm) {
     std::string text;
@@ -190,7 +203,7 @@ bool CheckCompanyAuth(QWidget* owner, TIdentifyMethod method, IKjywrInfo* compan
         if (method == TIdentifyMethod::imAccount || method == TIdentifyMethod::imQRCode) {
             auto identity = GetIdentityManager();
             if (!identity) throw std::runtime_error("创建身份认证接口失败！");
-            const std::string djxh = cmd::TextOf(company, &IKjywrInfo::GetDJXH);
+            const std::string djxh = KjywrText(company, &IKjywrInfo::GetDJXH);
             ComPtr<IStringList> authorised;
             identity->GetAuthCompanies(authorised);
             if (authorised && !djxh.empty() && authorised->IndexOf(djxh) >= 0) return true;
@@ -234,7 +247,7 @@ void TFrmCompanyMgrView::BuildControls() {
     auto* filters = new QHBoxLayout();
     edtNSRSBH = cmd::FilterEdit(area, "edtNSRSBH");
     edtNSRMC = cmd::FilterEdit(area, "edtNSRMC");
-    btnSearch = cmd::Button(area, "btnSearch", "查询", 70);
+    btnSearch = NewDialogButton(area, "btnSearch", "查询", 70);
     filters->addWidget(cmd::Label(area, "纳税人识别号："));
     filters->addWidget(edtNSRSBH);
     filters->addSpacing(12);
@@ -248,12 +261,12 @@ void TFrmCompanyMgrView::BuildControls() {
     auto* tools = new QHBoxLayout();
     chbAll = new kit::TQWTCheckBox(QStringLiteral("全选"), area);
     chbAll->setObjectName(QStringLiteral("chbAll"));
-    btnAdd = cmd::Button(area, "btnAdd", "添加", 70);
-    btnDelete = cmd::Button(area, "btnDelete", "删除", 70);
+    btnAdd = NewDialogButton(area, "btnAdd", "添加", 70);
+    btnDelete = NewDialogButton(area, "btnDelete", "删除", 70);
     lblSort = cmd::Label(area, "自定义排序", "lblSort");
-    btnUp = cmd::Button(area, "btnUp", "▲", 32);
-    btnDown = cmd::Button(area, "btnDown", "▼", 32);
-    btnSaveIndex = cmd::Button(area, "btnSaveIndex", "设定为默认排序", 120);
+    btnUp = NewDialogButton(area, "btnUp", "▲", 32);
+    btnDown = NewDialogButton(area, "btnDown", "▼", 32);
+    btnSaveIndex = NewDialogButton(area, "btnSaveIndex", "设定为默认排序", 120);
     tools->addWidget(chbAll);
     tools->addWidget(btnAdd);
     tools->addWidget(btnDelete);
@@ -314,10 +327,10 @@ void TFrmCompanyMgrView::BuildControls() {
 }
 
 void TFrmCompanyMgrView::WireGrid() {
-    VSTMain->SetHeaderColumns({cmd::Column("", 0), cmd::Column("序号", 50, true), cmd::Column("纳税人识别号", 184),
-                               cmd::Column("纳税人名称", 220), cmd::Column("部门", 150), cmd::Column("分部门申报", 100),
-                               cmd::Column("综合所得申报", 128), cmd::Column("经营所得预缴申报", 128),
-                               cmd::Column("备注", 75, true), cmd::Column("操作", 75, true)},
+    VSTMain->SetHeaderColumns({GridColumn("", 0), GridColumn("序号", 50, true), GridColumn("纳税人识别号", 184),
+                               GridColumn("纳税人名称", 220), GridColumn("部门", 150), GridColumn("分部门申报", 100),
+                               GridColumn("综合所得申报", 128), GridColumn("经营所得预缴申报", 128),
+                               GridColumn("备注", 75, true), GridColumn("操作", 75, true)},
                               0);
     VSTMain->setColumnHidden(cmd::cCheck, true);
     VSTMain->SetCheckSupport(true);
@@ -399,12 +412,7 @@ void TFrmCompanyMgrView::WireGrid() {
     };
     VSTMain->OnEditing = [](grid::TVSTNode*, int column, bool& allowed) { allowed = column == cmd::cBZ; };
     VSTMain->OnCreateEditor = [](grid::TVSTNode*, int, std::shared_ptr<kit::IVTEditLink>& link) {
-        auto edit = std::make_shared<kit::TPropertyEditLink>(kit::ekText);
-        edit->SetOnPrepareEditor([](QWidget* editor, kit::IEditLinkHost*, kit::EditNode, int) {
-            if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(100);
-            if (auto* qe = qobject_cast<kit::TQWTEdit*>(editor)) qe->SetSideLines(kit::TSideLines{});
-        });
-        link = edit;
+        link = std::make_shared<cmd::TRemarksEditLink>();
     };
     VSTMain->OnNewText = [this](grid::TVSTNode* node, int column, const QString& text) {
         if (column == cmd::cBZ) SaveRemarks(node, text);
@@ -577,8 +585,8 @@ void TFrmCompanyMgrView::RefreshKjywrInfos() {
         for (const auto& c : all) {
             deptColumns_ = deptColumns_ || c->GetFBMSBBABZ() == 1;
             bizColumn_ = bizColumn_ || HasBizIncome(c.get());
-            if (!bm.empty() && cmd::TextOf(c.get(), &IKjywrInfo::GetKJYWRBM).find(bm) == std::string::npos) continue;
-            if (!mc.empty() && cmd::TextOf(c.get(), &IKjywrInfo::GetKJYWRMC).find(mc) == std::string::npos) continue;
+            if (!bm.empty() && KjywrText(c.get(), &IKjywrInfo::GetKJYWRBM).find(bm) == std::string::npos) continue;
+            if (!mc.empty() && KjywrText(c.get(), &IKjywrInfo::GetKJYWRMC).find(mc) == std::string::npos) continue;
             listed_->Add(c.get());
         }
         VSTMain->setColumnHidden(cmd::cBM, !deptColumns_);
@@ -644,13 +652,13 @@ std::string TFrmCompanyMgrView::CellText(IKjywrInfo* company, int row, int colum
     case cmd::cXH:
         return std::to_string(row + 1);
     case cmd::cNSRSBH:
-        return cmd::TextOf(company, &IKjywrInfo::GetKJYWRBM);
+        return KjywrText(company, &IKjywrInfo::GetKJYWRBM);
     case cmd::cNSRMC:
-        return cmd::TextOf(company, &IKjywrInfo::GetKJYWRMC);
+        return KjywrText(company, &IKjywrInfo::GetKJYWRMC);
     case cmd::cBM: {
-        const std::string bmbh = cmd::TextOf(company, &IKjywrInfo::GetBMBH);
+        const std::string bmbh = KjywrText(company, &IKjywrInfo::GetBMBH);
         if (company->GetFBMSBBABZ() != 1 || !company->GetFBMSBSFQY() || bmbh.empty()) return {};
-        return cmd::TextOf(company, &IKjywrInfo::GetBMMC) + "[" + bmbh + "]";
+        return KjywrText(company, &IKjywrInfo::GetBMMC) + "[" + bmbh + "]";
     }
     case cmd::cFBMSB:
         if (company->GetFBMSBBABZ() != 1) return "未备案";
@@ -661,7 +669,7 @@ std::string TFrmCompanyMgrView::CellText(IKjywrInfo* company, int row, int colum
         return BizStateText(company);
     case cmd::cBZ: {
         // The record's state marker shares the field; it is no remark.
-        std::string bz = cmd::TextOf(company, &IKjywrInfo::GetBZ);
+        std::string bz = KjywrText(company, &IKjywrInfo::GetBZ);
         return sameText(bz, cmd::kUnLocalInit) ? std::string() : bz;
     }
     default:
@@ -727,7 +735,7 @@ int TFrmCompanyMgrView::CompareRows(int a, int b, int column) const {
     case cmd::cFBMSB:
         return compareText(CellText(ca.get(), 0, column), CellText(cb.get(), 0, column));
     case cmd::cBM:
-        return compareText(cmd::TextOf(ca.get(), &IKjywrInfo::GetBMBH), cmd::TextOf(cb.get(), &IKjywrInfo::GetBMBH));
+        return compareText(KjywrText(ca.get(), &IKjywrInfo::GetBMBH), KjywrText(cb.get(), &IKjywrInfo::GetBMBH));
     case cmd::cZHSD:
     case cmd::cSCJY:
         return StatusOrderIndex(CellText(ca.get(), 0, column)) - StatusOrderIndex(CellText(cb.get(), 0, column));
@@ -941,8 +949,8 @@ void TFrmCompanyMgrView::EnterKjywrInfo(grid::TVSTNode* node, bool doubleClick) 
         if (doubleClick) cmd::ResetError(cm.get());
         auto current = GetGlobalKjywrInfo();
         if (current && current->GetKJYWRID() == company->GetKJYWRID() &&
-            !sameText(cmd::TextOf(current.get(), &IKjywrInfo::GetBZ), cmd::kUnLocalInit)) {
-            LogInfo("TFrmCompanyMgrView.VSTMainClick 当前企业【" + cmd::TextOf(company.get(), &IKjywrInfo::GetKJYWRBM) +
+            !sameText(KjywrText(current.get(), &IKjywrInfo::GetBZ), cmd::kUnLocalInit)) {
+            LogInfo("TFrmCompanyMgrView.VSTMainClick 当前企业【" + KjywrText(company.get(), &IKjywrInfo::GetKJYWRBM) +
                     "】已登录。");
             CloseWith(true);
             return;
@@ -980,8 +988,8 @@ void TFrmCompanyMgrView::EnterByKey(grid::TVSTNode* node) {
     cmd::MainFormLock lock;
     auto current = GetGlobalKjywrInfo();
     if (current && current->GetKJYWRID() == company->GetKJYWRID() &&
-        !sameText(cmd::TextOf(current.get(), &IKjywrInfo::GetBZ), cmd::kUnLocalInit)) {
-        LogInfo("TFrmCompanyMgrView.VSTMainClick 当前企业【" + cmd::TextOf(company.get(), &IKjywrInfo::GetKJYWRBM) +
+        !sameText(KjywrText(current.get(), &IKjywrInfo::GetBZ), cmd::kUnLocalInit)) {
+        LogInfo("TFrmCompanyMgrView.VSTMainClick 当前企业【" + KjywrText(company.get(), &IKjywrInfo::GetKJYWRBM) +
                 "】已登录。");
         CloseWith(true);
         return;

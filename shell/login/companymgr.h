@@ -14,6 +14,7 @@
 #include "kernel/intf/company.h"
 #include "shell/login/balloon.h"
 #include "viewfw/customdlgnew.h"
+#include "viewfw/grid/vsttree.h"
 
 class QTimer;
 
@@ -23,12 +24,13 @@ class TQWTSpeedButton;
 class TQWTCheckBox;
 }  // namespace qwt::kit
 
-namespace qwt::grid {
-class TVSTTree;
-class TVSTNode;
-}  // namespace qwt::grid
-
 namespace qwt::shell::login {
+
+// What the company windows share: a text field of a company record (empty for none), a grid
+// column, a flat button of the dialogs.
+std::string KjywrText(IKjywrInfo* company, void (IKjywrInfo::*get)(std::string&));
+grid::TVSTHeaderColumn GridColumn(const char* caption, int width, bool centred = false);
+kit::TQWTSpeedButton* NewDialogButton(QWidget* parent, const char* name, const char* caption, int width);
 
 // The message text of the company manager's last error.
 std::string CompanyManagerErrorText(IDKDJCompanyManager* cm);

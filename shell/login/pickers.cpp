@@ -47,27 +47,6 @@ constexpr kit::TColor kLinkColor = 14456670;
 // Random widths of the progress stages.
 int Jitter(int upTo) { return static_cast<int>(QRandomGenerator::global()->bounded(upTo + 1)); }
 
-std::string TextOf(IKjywrInfo* c, void (IKjywrInfo::*get)(std::string&)) {
-    std::string out;
-    if (c) (c->*get)(out);
-    return out;
-}
-
-grid::TVSTHeaderColumn Column(const char* text, int width) {
-    grid::TVSTHeaderColumn c;
-    c.Text = QString::fromUtf8(text);
-    c.Width = width;
-    return c;
-}
-
-kit::TQWTSpeedButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new kit::TQWTSpeedButton(parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->SetCaption(QString::fromUtf8(caption));
-    b->setFixedSize(80, 28);
-    return b;
-}
-
 kit::TQWTEdit* Edit(QWidget* parent, const char* name, int maxLength) {
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
@@ -150,9 +129,9 @@ std::vector<std::string> MissingOfficeCodes(IKjywrInfos* candidates) {
     for (int i = 0; i < n; ++i) {
         ComPtr<IKjywrInfo> c;
         candidates->GetItem(i, c);
-        if (!c || !pkd::TextOf(c.get(), &IKjywrInfo::GetZGSWJGMC).empty()) continue;
-        for (const std::string& code : {pkd::TextOf(c.get(), &IKjywrInfo::GetZGSWJG),
-                                        pkd::TextOf(c.get(), &IKjywrInfo::GetZGSWSKFJ_DM)})
+        if (!c || !KjywrText(c.get(), &IKjywrInfo::GetZGSWJGMC).empty()) continue;
+        for (const std::string& code : {KjywrText(c.get(), &IKjywrInfo::GetZGSWJG),
+                                        KjywrText(c.get(), &IKjywrInfo::GetZGSWSKFJ_DM)})
             if (!code.empty() && seen.insert(code).second) codes.push_back(code);
     }
     return codes;
@@ -208,10 +187,10 @@ void FillTaxOfficeNames(IKjywrInfos* candidates, IProgressView* progress) {
         ComPtr<IKjywrInfo> c;
         candidates->GetItem(i, c);
         if (!c) continue;
-        if (pkd::TextOf(c.get(), &IKjywrInfo::GetZGSWJGMC).empty())
-            c->SetZGSWJGMC(nameOf(pkd::TextOf(c.get(), &IKjywrInfo::GetZGSWJG)));
-        if (pkd::TextOf(c.get(), &IKjywrInfo::GetZGSWSKFJ_MC).empty())
-            c->SetZGSWSKFJ_MC(nameOf(pkd::TextOf(c.get(), &IKjywrInfo::GetZGSWSKFJ_DM)));
+        if (KjywrText(c.get(), &IKjywrInfo::GetZGSWJGMC).empty())
+            c->SetZGSWJGMC(nameOf(KjywrText(c.get(), &IKjywrInfo::GetZGSWJG)));
+        if (KjywrText(c.get(), &IKjywrInfo::GetZGSWSKFJ_MC).empty())
+            c->SetZGSWSKFJ_MC(nameOf(KjywrText(c.get(), &IKjywrInfo::GetZGSWSKFJ_DM)));
     }
 }
 
@@ -231,8 +210,8 @@ TfrmSelectQYXX::TfrmSelectQYXX(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(owner
     edtKqsssxbyglbh = pkd::Edit(area, "edtKqsssxbyglbh", 40);
     edtKqsssxbyglbh->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[()\\-.0-9A-Za-z]*")), edtKqsssxbyglbh));
-    btnSearch = pkd::Button(area, "btnSearch", "查询");
-    btnReSet = pkd::Button(area, "btnReSet", "重置");
+    btnSearch = NewDialogButton(area, "btnSearch", "查询", 80);
+    btnReSet = NewDialogButton(area, "btnReSet", "重置", 80);
     filters->addWidget(new QLabel(QStringLiteral("主管科所分局："), area));
     filters->addWidget(edtZgksfj);
     filters->addWidget(new QLabel(QStringLiteral("跨区涉税事项报验管理编号："), area));
@@ -248,11 +227,11 @@ TfrmSelectQYXX::TfrmSelectQYXX(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(owner
     outer->addWidget(vstQYXX, 1);
     grid::TVstUtils::InitVstStyle(vstQYXX);
     vstQYXX->SetHeaderHeight(35);
-    vstQYXX->SetHeaderColumns({pkd::Column("", 30), pkd::Column("单位名称", 135), pkd::Column("登记日期", 100),
-                               pkd::Column("主管税务机关", 130), pkd::Column("主管科所、分局", 130),
-                               pkd::Column("课征主体登记类型", 120), pkd::Column("纳税人状态", 100),
-                               pkd::Column("法人代表姓名", 120), pkd::Column("生产经营地址", 120),
-                               pkd::Column("联系电话", 100)},
+    vstQYXX->SetHeaderColumns({GridColumn("", 30), GridColumn("单位名称", 135), GridColumn("登记日期", 100),
+                               GridColumn("主管税务机关", 130), GridColumn("主管科所、分局", 130),
+                               GridColumn("课征主体登记类型", 120), GridColumn("纳税人状态", 100),
+                               GridColumn("法人代表姓名", 120), GridColumn("生产经营地址", 120),
+                               GridColumn("联系电话", 100)},
                               0);
     vstQYXX->OnGetText = [this](grid::TVSTNode* node, int column, QString& text) {
         auto company = node ? ShownAt(node->Index()) : ComPtr<IKjywrInfo>();
@@ -279,7 +258,7 @@ TfrmSelectQYXX::TfrmSelectQYXX(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(owner
     };
 
     auto* bottom = new QHBoxLayout();
-    btnSave = pkd::Button(area, "btnSave", "确定");
+    btnSave = NewDialogButton(area, "btnSave", "确定", 80);
     bottom->addStretch(1);
     bottom->addWidget(btnSave);
     bottom->addStretch(1);
@@ -308,7 +287,7 @@ void TfrmSelectQYXX::SetRadioRow(int row) {
 std::string TfrmSelectQYXX::CellText(IKjywrInfo* c, int column) const {
     switch (column) {
     case 1:
-        return pkd::TextOf(c, &IKjywrInfo::GetKJYWRMC);
+        return KjywrText(c, &IKjywrInfo::GetKJYWRMC);
     case 2: {
         const TDateTime d = c->GetDJRQ();
         // 0 and the smallest dates (0001-01-01 and the cleared minimum) stand for no date.
@@ -316,19 +295,19 @@ std::string TfrmSelectQYXX::CellText(IKjywrInfo* c, int column) const {
         return dateToStr(d);
     }
     case 3:
-        return WithoutBureauPrefix(pkd::TextOf(c, &IKjywrInfo::GetZGSWJGMC));
+        return WithoutBureauPrefix(KjywrText(c, &IKjywrInfo::GetZGSWJGMC));
     case 4:
-        return WithoutBureauPrefix(pkd::TextOf(c, &IKjywrInfo::GetZGSWSKFJ_MC));
+        return WithoutBureauPrefix(KjywrText(c, &IKjywrInfo::GetZGSWSKFJ_MC));
     case 5:
-        return pkd::TextOf(c, &IKjywrInfo::GetKZZTDJLX_MC);
+        return KjywrText(c, &IKjywrInfo::GetKZZTDJLX_MC);
     case 6:
-        return pkd::TextOf(c, &IKjywrInfo::GetNSRZTMC);
+        return KjywrText(c, &IKjywrInfo::GetNSRZTMC);
     case 7:
-        return pkd::TextOf(c, &IKjywrInfo::GetFRDB);
+        return KjywrText(c, &IKjywrInfo::GetFRDB);
     case 8:
-        return pkd::TextOf(c, &IKjywrInfo::GetLXDZ);
+        return KjywrText(c, &IKjywrInfo::GetLXDZ);
     case 9:
-        return pkd::TextOf(c, &IKjywrInfo::GetLXDH);
+        return KjywrText(c, &IKjywrInfo::GetLXDH);
     default:
         return {};
     }
@@ -374,7 +353,7 @@ void TfrmSelectQYXX::DoSearch() {
             for (int i = 0; i < n; ++i) {
                 ComPtr<IKjywrInfo> c;
                 candidates_->GetItem(i, c);
-                request["djxhList"].push_back(pkd::TextOf(c.get(), &IKjywrInfo::GetDJXH));
+                request["djxhList"].push_back(KjywrText(c.get(), &IKjywrInfo::GetDJXH));
             }
             auto cm = GetDOZACompanyManager();
             if (!cm) throw std::runtime_error("创建代扣代缴系统管理接口失败！");
@@ -395,9 +374,9 @@ void TfrmSelectQYXX::DoSearch() {
             ComPtr<IKjywrInfo> c;
             candidates_->GetItem(i, c);
             if (!c) continue;
-            if (!office.empty() && pkd::TextOf(c.get(), &IKjywrInfo::GetZGSWJGMC).find(office) == std::string::npos)
+            if (!office.empty() && KjywrText(c.get(), &IKjywrInfo::GetZGSWJGMC).find(office) == std::string::npos)
                 continue;
-            if (!number.empty() && !found.count(pkd::TextOf(c.get(), &IKjywrInfo::GetDJXH))) continue;
+            if (!number.empty() && !found.count(KjywrText(c.get(), &IKjywrInfo::GetDJXH))) continue;
             shown_->Add(c.get());
         }
         radioRow_ = -1;
@@ -423,8 +402,8 @@ void TfrmSelectQYXX::btnSaveClick() {
         return;
     }
     result_ = ticked_;
-    const std::string question = "您选择的单位为【" + pkd::TextOf(ticked_.get(), &IKjywrInfo::GetKJYWRMC) +
-                                 "】，主管税务机关为【" + pkd::TextOf(ticked_.get(), &IKjywrInfo::GetZGSWJGMC) +
+    const std::string question = "您选择的单位为【" + KjywrText(ticked_.get(), &IKjywrInfo::GetKJYWRMC) +
+                                 "】，主管税务机关为【" + KjywrText(ticked_.get(), &IKjywrInfo::GetZGSWJGMC) +
                                  "】，是否继续？";
     if (ui->Confirm(question, 0)) accept();
 }
@@ -452,7 +431,7 @@ Tfrm_SelectBM::Tfrm_SelectBM(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(owner) 
     grid::TVstUtils::InitVstStyle(VSTMain);
     VSTMain->SetHeaderHeight(35);
     VSTMain->SetHeaderColumns(
-        {pkd::Column("序号", 60), pkd::Column("部门编号", 100), pkd::Column("部门名称", 200), pkd::Column("操作", 80)}, 0);
+        {GridColumn("序号", 60), GridColumn("部门编号", 100), GridColumn("部门名称", 200), GridColumn("操作", 80)}, 0);
     VSTMain->OnGetText = [this](grid::TVSTNode* node, int column, QString& text) {
         if (!node || !departments_) return;
         ComPtr<IKjywrInfo> d;
@@ -463,10 +442,10 @@ Tfrm_SelectBM::Tfrm_SelectBM(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(owner) 
             text = QString::number(node->Index() + 1);
             break;
         case 1:
-            text = QString::fromStdString(pkd::TextOf(d.get(), &IKjywrInfo::GetBMBH));
+            text = QString::fromStdString(KjywrText(d.get(), &IKjywrInfo::GetBMBH));
             break;
         case 2:
-            text = QString::fromStdString(pkd::TextOf(d.get(), &IKjywrInfo::GetBMMC));
+            text = QString::fromStdString(KjywrText(d.get(), &IKjywrInfo::GetBMMC));
             break;
         default:
             text = QStringLiteral("进入");
@@ -557,7 +536,7 @@ Tfrm_CZYDataCollect::Tfrm_CZYDataCollect(QWidget* owner) : viewfw::Tfrm_CustomDl
     row("手机：", true, edt_SJ);
     row("固定电话：", false, edt_GDDH);
     row("联系地址：", false, edt_LXDZ);
-    btnSave1 = pkd::Button(area, "btnSave1", "保存");
+    btnSave1 = NewDialogButton(area, "btnSave1", "保存", 80);
     auto* bottom = new QHBoxLayout();
     bottom->addStretch(1);
     bottom->addWidget(btnSave1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -317,6 +318,38 @@ TEST_F(L5Companies, DeclarationColumnsSortByTheStatusOrder) {
     ASSERT_EQ(ascending.size(), 3u);
     std::reverse(descending.begin(), descending.end());
     EXPECT_EQ(ascending, descending);
+}
+
+TEST_F(L5Companies, RemarksEditedInTheGridAreSavedWithTheCompany) {
+    QWT_REQUIRE_LOGINENV();
+    TFrmCompanyMgrView* view = SelectorView();
+    bool editing = false;
+    int maxLength = 0;
+    std::string shown;
+    WhileShown(view, [&](TFrmCompanyMgrView* v) {
+        grid::TVSTNode* node = v->VSTMain->Model()->TopNode(RowOf(v, kSecond));
+        editing = v->VSTMain->EditNode(node, 8);
+        auto* editor = v->VSTMain->viewport()->findChild<QLineEdit*>();
+        if (!editor) return;
+        maxLength = editor->maxLength();
+        editor->setText(QStringLiteral("月底前申报"));
+        v->VSTMain->EndEdit();
+        shown = v->VSTMain->NodeText(node, 8).toStdString();
+    });
+    TIdentifyMethod method = TIdentifyMethod::imOffline;
+    ComPtr<IKjywrInfo> chosen;
+    Selector()->Select(method, nullptr, chosen, "");
+    EXPECT_TRUE(editing);
+    EXPECT_EQ(maxLength, 100);
+    EXPECT_EQ(shown, "月底前申报");
+    ComPtr<IKjywrInfos> valid;
+    companies()->GetValidCompanies(valid);
+    ComPtr<IKjywrInfo> stored;
+    if (valid) valid->FindByBM(kSecond, stored);
+    ASSERT_TRUE(stored);
+    std::string bz;
+    stored->GetBZ(bz);
+    EXPECT_EQ(bz, "月底前申报");
 }
 
 }  // namespace qwt::shell::login::test

@@ -158,6 +158,15 @@ TEST_F(L5Pickers, NoMissingNameMeansNoRequestAndUnknownCodesStayEmpty) {
     EXPECT_EQ(app().postCount("NC002"), before + 1);
     EXPECT_EQ(Text(unknown.get(), &IKjywrInfo::GetZGSWJGMC), "");
     EXPECT_EQ(Text(unknown.get(), &IKjywrInfo::GetZGSWSKFJ_MC), "国家税务总局北京市东城区税务局第一税务所");
+
+    // An answer without any name leaves both names empty.
+    auto nothing = NewCompany("2", "另一单位", "99000000002", "");
+    auto alone = NewList();
+    alone->Add(nothing.get());
+    FillTaxOfficeNames(alone.get(), nullptr);
+    EXPECT_EQ(app().postCount("NC002"), before + 2);
+    EXPECT_EQ(Text(nothing.get(), &IKjywrInfo::GetZGSWJGMC), "");
+    EXPECT_EQ(Text(nothing.get(), &IKjywrInfo::GetZGSWSKFJ_MC), "");
 }
 
 TEST_F(L5Pickers, PickingAsksForARowThenConfirmsWithTheFullAuthorityName) {
