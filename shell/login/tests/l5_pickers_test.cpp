@@ -19,6 +19,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/datetime.h"
 #include "shell/login/loginparts.h"
+#include "shell/login/companymgr.h"
 #include "shell/login/pickers.h"
 #include "shell/login/tests/loginfixture.h"
 #include "shell/login/welcome.h"
@@ -218,6 +219,30 @@ TEST_F(L5Pickers, PickingAsksForARowThenConfirmsWithTheFullAuthorityName) {
     EXPECT_FALSE(picked);
     ASSERT_EQ(ui().messages().size(), 1u);
     EXPECT_EQ(ui().messages()[0], "请选择一家企业！");
+}
+
+TEST_F(L5Pickers, ATaxNumberOfTwoCompaniesIsRegisteredWithThePickedOne) {
+    QWT_REQUIRE_LOGINENV();
+    auto cm = companies();
+    ComPtr<IDKDJCompanyPicker> previous;
+    cm->GetCompanyPicker(previous);
+    cm->SetCompanyPicker(Picker().get());
+    const int nameRequests = app().postCount("NC002");
+    int shown = -1;
+    WhenShown<TfrmSelectQYXX>([&](TfrmSelectQYXX* w) {
+        shown = w->ShownCount();
+        for (int row = 0; row < w->ShownCount(); ++row)
+            if (Text(w->ShownAt(row).get(), &IKjywrInfo::GetDJXH) == "10029990000002") w->SetRadioRow(row);
+        ui().answer(true);
+        w->btnSaveClick();
+    });
+    auto company = registeCompany("91110000TWIN00002X");
+    cm->SetCompanyPicker(previous.get());
+    EXPECT_EQ(shown, 2);
+    ASSERT_TRUE(company) << CompanyManagerErrorText(cm.get());
+    EXPECT_EQ(Text(company.get(), &IKjywrInfo::GetDJXH), "10029990000002");
+    EXPECT_EQ(app().postCount("NC002"), nameRequests);  // the servers named their authorities
+    if (company) cm->UnRegisteCompany(company.get(), true, nullptr);
 }
 
 TEST_F(L5Pickers, TheInspectionNumberKeepsTheCompaniesItCoversAndResetShowsAllAgain) {
