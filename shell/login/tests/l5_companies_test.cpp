@@ -63,14 +63,20 @@ protected:
         LoginTest::SetUp();
         auto cm = companies();
         ASSERT_TRUE(cm);
-        // Every test starts from the same three companies, the environment's agent current.
+        // Every test starts from the same three companies, the environment's agent current. No
+        // agent is current while the others go: the environment's agent shares its id with
+        // whichever company was registered first.
+        ComPtr<IKjywrInfo> none;
+        app().globalVars()->NewKjywrInfo(none);
+        app().globalVars()->SetKjywrInfo(none.get());
         ComPtr<IKjywrInfos> valid;
         cm->GetValidCompanies(valid);
         for (int i = 0; valid && i < valid->GetCount(); ++i) {
             ComPtr<IKjywrInfo> c;
             valid->GetItem(i, c);
-            cm->UnRegisteCompany(c.get(), false, nullptr);
+            ASSERT_EQ(cm->UnRegisteCompany(c.get(), false, nullptr), 0) << CompanyManagerErrorText(cm.get());
         }
+        app().resetDefaults();
         // Registering asks the servers: only online.
         ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
         for (const char* nsrsbh : {kFirst, kSecond, kThird}) {

@@ -242,7 +242,11 @@ TEST_F(L5Pickers, ATaxNumberOfTwoCompaniesIsRegisteredWithThePickedOne) {
     ASSERT_TRUE(company) << CompanyManagerErrorText(cm.get());
     EXPECT_EQ(Text(company.get(), &IKjywrInfo::GetDJXH), "10029990000002");
     EXPECT_EQ(app().postCount("NC002"), nameRequests);  // the servers named their authorities
-    if (company) cm->UnRegisteCompany(company.get(), true, nullptr);
+    ComPtr<IKjywrInfo> none;  // the environment's agent may share the new company's id
+    app().globalVars()->NewKjywrInfo(none);
+    app().globalVars()->SetKjywrInfo(none.get());
+    if (company) EXPECT_EQ(cm->UnRegisteCompany(company.get(), true, nullptr), 0);
+    app().resetDefaults();
 }
 
 TEST_F(L5Pickers, TheInspectionNumberKeepsTheCompaniesItCoversAndResetShowsAllAgain) {
