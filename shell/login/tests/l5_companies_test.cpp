@@ -179,6 +179,32 @@ TEST_F(L5Companies, SelectWithCompanyChecksOnlyAndOfflineAlwaysPasses) {
     EXPECT_FALSE(CheckCompanyAuth(nullptr, TIdentifyMethod::imOffline, nullptr));
 }
 
+TEST_F(L5Companies, OnlineTheCheckPassesByTheAuthorisedListOrTheAuthorityCheck) {
+    QWT_REQUIRE_LOGINENV();
+    ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
+    auto id = identity();
+    ComPtr<IIdentityParam> account;
+    id->NewStaticIdentity(account);
+    account->SetAccount("test001");
+    account->SetPassword("Test@1234");
+    ASSERT_EQ(id->StaticIdentify(account.get(), nullptr), 0) << [&] {
+        ComPtr<IErrorInfo> e;
+        id->GetErrorInfo(e);
+        std::string t;
+        if (e) e->GetErrorText(t);
+        return t;
+    }();
+    const int checks = app().postCount("NL011");
+    // The account may act for the first company: no question to the servers.
+    EXPECT_TRUE(CheckCompanyAuth(nullptr, TIdentifyMethod::imAccount, registered_[0].get()));
+    EXPECT_EQ(app().postCount("NL011"), checks);
+    // Another company the servers confirm.
+    app().simCall("SIMLOGIN", {{"action", "grant"}, {"zh", "test001"}, {"djxh", "10049990000004"}});
+    EXPECT_TRUE(CheckCompanyAuth(nullptr, TIdentifyMethod::imQRCode, registered_[1].get()));
+    EXPECT_EQ(app().postCount("NL011"), checks + 1);
+    id->SignOutToken();
+}
+
 TEST_F(L5Companies, EnteringTheCompanyAlreadyLoggedInClosesWithoutAnyCheck) {
     QWT_REQUIRE_LOGINENV();
     MakeCurrent(registered_[0].get());
