@@ -282,6 +282,7 @@ void TFrmCompanyMgrView::BuildControls() {
     VSTMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
     VSTMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     VSTMain->setMouseTracking(true);
+    VSTMain->viewport()->setMouseTracking(true);  // hovering, not only dragging, moves the balloon
     outer->addWidget(VSTMain, 1);
 
     auto* summary = new QHBoxLayout();

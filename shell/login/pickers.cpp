@@ -427,6 +427,7 @@ Tfrm_SelectBM::Tfrm_SelectBM(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(owner) 
     VSTMain->setObjectName(QStringLiteral("VSTMain"));
     VSTMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     VSTMain->setMouseTracking(true);
+    VSTMain->viewport()->setMouseTracking(true);
     outer->addWidget(VSTMain, 1);
     grid::TVstUtils::InitVstStyle(VSTMain);
     VSTMain->SetHeaderHeight(35);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -382,6 +383,24 @@ TEST_F(L5Companies, RemarksEditedInTheGridAreSavedWithTheCompany) {
     std::string bz;
     stored->GetBZ(bz);
     EXPECT_EQ(bz, "月底前申报");
+
+    // Hovering the remarks shows them in a balloon; leaving the cell hides it.
+    bool overRemarks = false, elsewhere = true;
+    WhileShown(view, [&](TFrmCompanyMgrView* v) {
+        grid::TVSTNode* node = v->VSTMain->Model()->TopNode(RowOf(v, kSecond));
+        auto moveTo = [v](const QPoint& at) {
+            QMouseEvent move(QEvent::MouseMove, at, v->VSTMain->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(v->VSTMain->viewport(), &move);
+        };
+        moveTo(v->VSTMain->CellRect(node, 8).center());
+        overRemarks = v->Balloon->Shown();
+        moveTo(v->VSTMain->CellRect(node, 2).center());
+        elsewhere = v->Balloon->Shown();
+    });
+    Selector()->Select(method, nullptr, chosen, "");
+    EXPECT_TRUE(overRemarks);
+    EXPECT_FALSE(elsewhere);
 }
 
 }  // namespace qwt::shell::login::test
