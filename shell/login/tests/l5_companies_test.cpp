@@ -206,6 +206,25 @@ TEST_F(L5Companies, OnlineTheCheckPassesByTheAuthorisedListOrTheAuthorityCheck) 
     id->SignOutToken();
 }
 
+TEST_F(L5Companies, TheEnterKeyHandsBackTheFocusedCompanyWithoutACheck) {
+    QWT_REQUIRE_LOGINENV();
+    ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
+    const int authChecks = app().postCount("NL011");
+    TFrmCompanyMgrView* view = SelectorView();
+    WhileShown(view, [&](TFrmCompanyMgrView* v) {
+        v->VSTMain->SetFocusedNode(v->VSTMain->Model()->TopNode(RowOf(v, kThird)));
+        v->VSTMain->setFocus();
+        QTest::keyClick(v->VSTMain, Qt::Key_Return);
+    });
+    TIdentifyMethod method = TIdentifyMethod::imAccount;
+    ComPtr<IKjywrInfo> chosen;
+    Selector()->Select(method, nullptr, chosen, "");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(BM(chosen.get()), kThird);
+    EXPECT_EQ(app().postCount("NL011"), authChecks);
+    EXPECT_TRUE(ui().messages().empty());
+}
+
 TEST_F(L5Companies, EnteringTheCompanyAlreadyLoggedInClosesWithoutAnyCheck) {
     QWT_REQUIRE_LOGINENV();
     MakeCurrent(registered_[0].get());
