@@ -289,20 +289,17 @@ void TFrmCompanyMgrView::BuildControls() {
     pnl_DWZS = cmd::Label(area, "0", "pnl_DWZS");
     lbl_ZHSDSL = cmd::Label(area, "0/0", "lbl_ZHSDSL");
     lbl_SCJYSL = cmd::Label(area, "0/0", "lbl_SCJYSL");
-    auto* scjyCaption = cmd::Label(area, "经营所得预缴申报情况：", "lbl_SCJYCaption");
+    lbl_SCJYCaption = cmd::Label(area, "经营所得预缴申报情况：", "lbl_SCJYCaption");
     summary->addWidget(cmd::Label(area, "单位总数："));
     summary->addWidget(pnl_DWZS);
     summary->addSpacing(20);
     summary->addWidget(cmd::Label(area, "综合所得申报情况："));
     summary->addWidget(lbl_ZHSDSL);
     summary->addSpacing(20);
-    summary->addWidget(scjyCaption);
+    summary->addWidget(lbl_SCJYCaption);
     summary->addWidget(lbl_SCJYSL);
     summary->addStretch(1);
     outer->addLayout(summary);
-    // The caption goes and comes with its count.
-    lbl_SCJYSL->installEventFilter(this);
-    lbl_SCJYSL->setProperty("caption", QVariant::fromValue(static_cast<QObject*>(scjyCaption)));
 
     imgEnter = new QLabel(area);
     imgEnter->setObjectName(QStringLiteral("imgEnter"));
@@ -476,10 +473,6 @@ void TFrmCompanyMgrView::CloseWith(bool ok) {
 }
 
 bool TFrmCompanyMgrView::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == lbl_SCJYSL && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
-        if (auto* caption = qobject_cast<QWidget*>(lbl_SCJYSL->property("caption").value<QObject*>()))
-            caption->setVisible(e->type() == QEvent::ShowToParent);
-    }
     if ((watched == btnUp || watched == btnDown) && e->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         AutoRepeat(static_cast<kit::TQWTSpeedButton*>(watched));
@@ -706,6 +699,7 @@ void TFrmCompanyMgrView::UpdateKjywrInfoTip() {
         }
         lbl_SCJYSL->setText(QStringLiteral("%1/%2").arg(bizDeclared).arg(biz));
         lbl_SCJYSL->setVisible(biz > 0);
+        lbl_SCJYCaption->setVisible(biz > 0);
     } catch (const std::exception& e) {
         LogError(std::string("[TFrmCompanyMgrView.UpdateKjywrInfoTip]") + e.what());
     }

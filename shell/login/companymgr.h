@@ -84,6 +84,7 @@ public:
     grid::TVSTTree* VSTMain = nullptr;
     QLabel* pnl_DWZS = nullptr;
     QLabel* lbl_ZHSDSL = nullptr;
+    QLabel* lbl_SCJYCaption = nullptr;
     QLabel* lbl_SCJYSL = nullptr;
     QLabel* imgEnter = nullptr;
     TBalloonPopup* Balloon = nullptr;

@@ -245,7 +245,9 @@ TEST_F(L5Pickers, ATaxNumberOfTwoCompaniesIsRegisteredWithThePickedOne) {
     ComPtr<IKjywrInfo> none;  // the environment's agent may share the new company's id
     app().globalVars()->NewKjywrInfo(none);
     app().globalVars()->SetKjywrInfo(none.get());
-    if (company) EXPECT_EQ(cm->UnRegisteCompany(company.get(), true, nullptr), 0);
+    if (company) {
+        EXPECT_EQ(cm->UnRegisteCompany(company.get(), true, nullptr), 0);
+    }
     app().resetDefaults();
 }
 
