@@ -10,6 +10,7 @@ void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterDeclarationHandlers(registry);
     RegisterInsuranceHandlers(registry);
     RegisterDueListHandlers(registry);
+    RegisterCodeHandlers(registry);
 }
 
 }  // namespace qwt::taxsim

@@ -23,6 +23,8 @@ void RegisterInsuranceHandlers(HandlerRegistry& registry);
 
 // The month's due list of an agent: returns to declare, declared, tax to pay (NQ004).
 void RegisterDueListHandlers(HandlerRegistry& registry);
+// The names of tax-authority codes (NC002).
+void RegisterCodeHandlers(HandlerRegistry& registry);
 
 // A password as the stand-in keeps it: {"salt", "digest"} text, digest = SHA-256 of the salt
 // followed by the password; never the password itself.
