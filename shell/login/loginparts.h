@@ -37,6 +37,9 @@ protected:
     ~ILoginWindowHost() = default;
 };
 
+// Makes the windows once and hands them to the company manager (loginwiring.cpp); ExtraInit runs it.
+void RegisterLoginViews(IDKDJCompanyManager* cm);
+
 // The callback the company manager shows at every login (loginviewer.cpp).
 ComPtr<IDKDJLoginView> CreateLoginView();
 // The data tool's files moved into their folder below "<base>Common/Base/quayside/"; base ends

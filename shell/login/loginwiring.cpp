@@ -26,6 +26,8 @@ LoginViews& Views() {
     return *views;
 }
 
+}  // namespace
+
 void RegisterLoginViews(IDKDJCompanyManager* cm) {
     auto& v = Views();
     if (!v.login) v.login = CreateLoginView();
@@ -46,6 +48,8 @@ void RegisterLoginViews(IDKDJCompanyManager* cm) {
     cm->SetOperatorCollector(v.collector.get());
     cm->SetWelcomeView(v.welcome.get());
 }
+
+namespace {
 
 struct Wiring {
     Wiring() {
