@@ -244,6 +244,7 @@ void TDeclarePage::Enter() {
     imgDeclareEditSBMMTail->setChecked(false);
     ClearSecretEdit(edtSBMM);
     PlaceholderOnExit(edtSBMM, kDeclareSBMM, true, true);
+    edtYZM->clear();
     PlaceholderOnExit(edtYZM, kDeclareYZM, false, false);
     imgDeclareYZB->clear();
     frmKJYWRBM->SetImageIndex(3);

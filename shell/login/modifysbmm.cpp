@@ -1,6 +1,8 @@
 #include "shell/login/modifysbmm.h"
 
 #include <QEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <memory>
 #include <stdexcept>
 
@@ -30,7 +32,8 @@ QLineEdit* ModifyEdit(const char* name, const char* caption, const QString& plac
     auto* e = new QLineEdit(placeholder, parent);
     e->setObjectName(name);
     e->setGeometry(155, top, 380, 32);
-    e->setMaxLength(20);
+    // A length cap that leaves the longer placeholder text alone (a maximum length would cut it).
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^.{0,20}$")), e));
     return e;
 }
 

@@ -125,7 +125,8 @@ TEST_F(L3KeyboardTest, ClicksTypeIntoTheEdit) {
     EXPECT_TRUE(k->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(k->windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(k->testAttribute(Qt::WA_ShowWithoutActivating));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return IsVirKeyboardShown(); }, 2000));
+    QTest::qWait(30);  // the placing runs after the call
+    ASSERT_TRUE(IsVirKeyboardShown());
     // Right under the edit, centred on it.
     const QPoint at = w.edit->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(k->x(), at.x() + w.edit->width() / 2 - 297);
@@ -176,13 +177,15 @@ TEST_F(L3KeyboardTest, FollowsTheWindowWithoutReshuffling) {
     L3KeyboardWindow w;
     ShowVirKeyboardFor(w.edit, true);
     TvirKeyboardForm* k = ExistingVirKeyboard();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return IsVirKeyboardShown(); }, 2000));
+    QTest::qWait(30);
+    ASSERT_TRUE(IsVirKeyboardShown());
     const auto keys = k->Keys();
     w.window.move(w.window.x() + 40, w.window.y() + 30);
     QTest::qWait(20);
     FollowVirKeyboard();
+    QTest::qWait(30);
     const QPoint at = w.edit->mapToGlobal(QPoint(0, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return k->y() == at.y() + w.edit->height(); }, 2000));
+    EXPECT_EQ(k->y(), at.y() + w.edit->height());
     EXPECT_EQ(k->x(), at.x() + w.edit->width() / 2 - 297);
     EXPECT_EQ(k->Keys(), keys);
 
