@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -80,6 +83,20 @@ protected:
         }
         app().globalVars()->SetKjywrInfo(app().agent());
     }
+    // Files of the program folder written since `since` that hold the text.
+    std::vector<std::string> FilesHolding(const std::string& text, std::filesystem::file_time_type since) {
+        namespace fs = std::filesystem;
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(app().programFolder(), ec), end; it != end; it.increment(ec)) {
+            if (ec || !it->is_regular_file(ec) || it->last_write_time(ec) < since || it->file_size(ec) > (64u << 20))
+                continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (data.find(text) != std::string::npos) found.push_back(it->path().string());
+        }
+        return found;
+    }
     int ValidCount() {
         ComPtr<IKjywrInfos> all;
         companies()->GetValidCompanies(all);
@@ -120,6 +137,7 @@ protected:
 // With one registered company the page selects it at once; the login sends the password to the
 // servers and hands the company back; validation stops before any request.
 TEST_F(L3Test, L3DeclarePageOneCompanyIsSelectedAndLogsIn) {
+    const auto started = std::filesystem::file_time_type::clock::now();
     L3Host host;
     TDeclarePage* page = NewDeclarePage(&host, &host.window);
     host.window.show();
