@@ -44,7 +44,7 @@ QPointer<TvirKeyboardForm>& KeyboardSlot() {
 }  // namespace
 
 TvirKeyboardForm::TvirKeyboardForm()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       // The order of the keys must not be guessable: seeded from the system's random source,
       // never from the clock.
       random_(std::random_device{}()) {

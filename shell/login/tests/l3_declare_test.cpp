@@ -342,6 +342,35 @@ TEST_F(L3Test, L3LoginAuthChecksTheCompanysPassword) {
     EXPECT_EQ(VisibleTopLevel("virKeyboardForm"), nullptr);
 }
 
+// A temporary password in the check dialog: the captcha goes off and the change is asked as a
+// yes/no question; no closes nothing and changes nothing.
+TEST_F(L3Test, L3LoginAuthTemporaryPasswordAsksForTheChange) {
+    auto company = registeCompany(kL3TempNsrsbh);
+    ASSERT_TRUE(company);
+    SetDeclareCaptchaNeeded(company.get(), true);
+    bool rowBefore = false, rowAfter = true, stillOpen = false;
+    WhenShown("TfrmLoginAuth", [&](QWidget* w) {
+        auto* dlg = static_cast<TfrmLoginAuth*>(w);
+        rowBefore = dlg->CaptchaRowVisible();
+        dlg->edtSBMM->setText("Temp1234");
+        dlg->edtYZM->setText("abcd");
+        dlg->btnConfirm->Click();
+        rowAfter = dlg->CaptchaRowVisible();
+        stillOpen = dlg->isVisible();
+        dlg->btnCancelClick();
+    });
+    ui().answer(false);
+    std::string authText;
+    EXPECT_FALSE(LoginAuth(nullptr, company.get(), authText));
+    EXPECT_TRUE(rowBefore);
+    EXPECT_FALSE(rowAfter);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(ui().ops(), std::vector<std::string>{"Confirm"});
+    EXPECT_EQ(ui().messages()[0], CompanyManagerError());
+    EXPECT_EQ(Flag(company.get()), "0");
+    EXPECT_EQ(VisibleTopLevel("Tfrm_ModifySBMM"), nullptr);
+}
+
 // The change dialog's checks, first failing step wins; none of them reaches the servers.
 TEST_F(L3Test, L3ModifySBMMChecksBeforeAnyRequest) {
     struct Case {

@@ -189,6 +189,14 @@ TEST_F(L3KeyboardTest, FollowsTheWindowWithoutReshuffling) {
     EXPECT_EQ(k->x(), at.x() + w.edit->width() / 2 - 297);
     EXPECT_EQ(k->Keys(), keys);
 
+    // The header drags the keyboard; the keys stay where they are.
+    const QPoint before = k->pos();
+    QTest::mousePress(k, Qt::LeftButton, {}, QPoint(100, 20));
+    QTest::mouseMove(k, QPoint(150, 50));
+    QTest::mouseRelease(k, Qt::LeftButton, {}, QPoint(150, 50));
+    EXPECT_EQ(k->pos(), before + QPoint(50, 30));
+    EXPECT_EQ(k->Keys(), keys);
+
     HideVirKeyboard();
     EXPECT_FALSE(IsVirKeyboardShown());
     FollowVirKeyboard();  // a hidden keyboard stays hidden
