@@ -256,6 +256,7 @@ TEST_F(L3Test, L3DeclarePageTemporaryPasswordOffersTheChange) {
     EnterDeclarePage(page);
     EXPECT_TRUE(page->CaptchaRowVisible());
     ASSERT_TRUE(WaitFor([&] { return host.captchaObtained; }));
+    page->RefreshCaptcha();  // a picture of this run of the stand-in
     std::string captchaId;
     identity()->GetCaptchaId(captchaId);
     const auto answer = app().simCall("SIMLOGIN", {{"action", "captchaText"}, {"captchaId", captchaId}});
@@ -264,7 +265,7 @@ TEST_F(L3Test, L3DeclarePageTemporaryPasswordOffersTheChange) {
     ui().answer(1);  // the box closed without "确定"
     page->btnSBMMClick();
     EXPECT_EQ(host.accepted, 0);
-    ASSERT_EQ(ui().ops(), std::vector<std::string>{"MessageDlg"});
+    ASSERT_EQ(ui().ops(), std::vector<std::string>{"MessageDlg"}) << ui().messages()[0];
     EXPECT_EQ(ui().calls()[0].args[0], "提示");
     EXPECT_EQ(ui().calls()[0].args[2], ";确定;");
     EXPECT_FALSE(page->CaptchaRowVisible());
