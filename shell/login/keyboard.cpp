@@ -17,12 +17,12 @@ constexpr unsigned kKeyboardFrameColor = 14926731;
 constexpr unsigned kKeyboardGridColor = 14935011;
 constexpr unsigned kKeyboardHoverColor = 16641243;
 
-struct SpecialKey {
+struct KeyboardFunctionKey {
     const char* label;
     int ch;
 };
 // Index -1 is the first entry.
-constexpr SpecialKey kSpecialKeys[] = {
+constexpr KeyboardFunctionKey kKeyboardFunctionKeys[] = {
     {"退格", TvirKeyboardForm::kBackspace},
     {"空格", TvirKeyboardForm::kSpace},
     {"切换大小写", TvirKeyboardForm::kSwitchCase},
@@ -137,7 +137,7 @@ QString TvirKeyboardForm::KeyText(int keyIndex) const {
         return upper_ ? keys_[keyIndex].toUpper() : keys_[keyIndex];
     }
     if (keyIndex < -4) return {};
-    return QString::fromUtf8(kSpecialKeys[-keyIndex - 1].label);
+    return QString::fromUtf8(kKeyboardFunctionKeys[-keyIndex - 1].label);
 }
 
 int TvirKeyboardForm::KeyChar(int keyIndex) const {
@@ -146,7 +146,7 @@ int TvirKeyboardForm::KeyChar(int keyIndex) const {
         return t.isEmpty() ? 0 : t.at(0).unicode();
     }
     if (keyIndex < -4) return 0;
-    return kSpecialKeys[-keyIndex - 1].ch;
+    return kKeyboardFunctionKeys[-keyIndex - 1].ch;
 }
 
 void TvirKeyboardForm::PressChar(int ch) {

@@ -22,7 +22,7 @@ public:
     static constexpr int kBoardHeight = 165;
     static constexpr int kCell = 33;
     static constexpr int kKeyCount = 68;
-    // Characters of the special keys.
+    // Characters of the backspace, space, case-switch and close keys.
     static constexpr int kBackspace = 8;
     static constexpr int kSpace = 32;
     static constexpr int kSwitchCase = 10;
