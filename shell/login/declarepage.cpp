@@ -1,0 +1,434 @@
+#include "shell/login/declarepage.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMouseEvent>
+#include <QVariant>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "kernel/getters.h"
+#include "kernel/intf/businessobject.h"
+#include "kernel/intf/identity.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
+#include "viewfw/controls/intelligentsearch.h"
+#include "viewfw/controls/speedbutton.h"
+#include "shell/login/loginedits.h"
+
+namespace qwt::shell::login {
+
+namespace {
+
+// Acts on a left click released over the widget it watches.
+class TDeclareClickFilter : public QObject {
+public:
+    TDeclareClickFilter(QWidget* widget, std::function<void()> action) : QObject(widget), action_(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (w && w->isEnabled() && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
+                action_();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+const QString kDeclareSBMM = QString::fromUtf8(kSBMMPlaceholder);
+const QString kDeclareYZM = QString::fromUtf8(kYZMPlaceholder);
+
+QLabel* DeclareLink(const char* name, const char* text, QWidget* parent) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(name);
+    l->setCursor(Qt::PointingHandCursor);
+    l->setStyleSheet("color:#4285f4;");
+    return l;
+}
+
+}  // namespace
+
+void OnWidgetClick(QWidget* widget, std::function<void()> action) {
+    if (widget) widget->installEventFilter(new TDeclareClickFilter(widget, std::move(action)));
+}
+
+std::string CompanyField(IKjywrInfo* company, void (IKjywrInfo::*getter)(std::string&)) {
+    std::string out;
+    if (company) (company->*getter)(out);
+    return out;
+}
+
+bool DeclareCaptchaNeeded(IKjywrInfo* company) {
+    if (!company) return false;
+    std::string value;
+    if (auto user = GetGlobalUserConfig())
+        user->ReadString("showDynamicPic", std::to_string(company->GetKJYWRID()), "0", value);
+    return value == "1";
+}
+
+void SetDeclareCaptchaNeeded(IKjywrInfo* company, bool needed) {
+    if (!company) return;
+    if (auto user = GetGlobalUserConfig())
+        user->WriteString("showDynamicPic", std::to_string(company->GetKJYWRID()), needed ? "1" : "0");
+}
+
+void UseDeclareCryptType(IKjywrInfo* company) {
+    if (!company) return;
+    if (auto user = GetGlobalUserConfig())
+        user->WriteString(CompanyField(company, &IKjywrInfo::GetKJYWRBM), "cryptType", "0006");
+}
+
+std::string CompanyManagerError() {
+    std::string text;
+    ComPtr<IErrorInfo> err;
+    if (auto cm = GetDOZACompanyManager()) cm->GetErrorInfo(err);
+    if (err) err->GetErrorMsg(text);
+    return text;
+}
+
+void WipeText(std::string& text) {
+    std::fill(text.begin(), text.end(), '\0');
+    text.clear();
+}
+
+void WipeText(QString& text) {
+    text.fill(QChar(u'\0'));
+    text.clear();
+}
+
+void CentreWindow(QWidget* window, QWidget* over) {
+    if (!window) return;
+    QRect area;
+    if (over && over->isVisible())
+        area = over->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid()) window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+void ClearSecretEdit(QLineEdit* edit) {
+    if (!edit) return;
+    // The edit's buffer is overwritten before it is emptied, and its undo history dropped.
+    const QSignalBlocker quiet(edit);
+    edit->setText(QString(edit->text().size(), QChar(u'*')));
+    edit->clear();
+    edit->setText(QString());
+}
+
+TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(parent), host_(host) {
+    setObjectName("spDeclareContent");
+    setFixedSize(442, 320);
+
+    frmKJYWRBM = new TEditFrame(this);
+    frmKJYWRBM->setObjectName("imgDeclareEditKJYWRBM");
+    frmKJYWRBM->setGeometry(41, 10, 360, 40);
+    frmKJYWRBM->SetImageIndex(3);
+    edtSBMMKJYWRBM = new QLineEdit(QString::fromUtf8(kKJYWRBMPlaceholder), this);
+    edtSBMMKJYWRBM->setObjectName("edtSBMMKJYWRBM");
+    edtSBMMKJYWRBM->setGeometry(51, 15, 340, 30);
+    edtSBMMKJYWRBM->setReadOnly(true);
+    edtSBMMKJYWRBM->setEnabled(false);
+    edtSBMMKJYWRBM->setFrame(false);
+
+    qwtSBMMKJYWR = new kit::TIntelligentSearch(this);
+    qwtSBMMKJYWR->setObjectName("qwtSBMMKJYWR");
+    qwtSBMMKJYWR->setGeometry(41, 60, 360, 40);
+    qwtSBMMKJYWR->SetDefaultText(QStringLiteral("请选择一家单位"));
+    connect(qwtSBMMKJYWR, &kit::TIntelligentSearch::completeSelect, this,
+            [this](kit::TIntelligentSearch*, const QVariant& data) {
+                const int i = data.isValid() ? data.toInt() : -1;
+                qwtSBMMKJYWRCompleteSelect(i >= 0 && i < static_cast<int>(listed_.size()) ? listed_[i].get() : nullptr);
+            });
+
+    frmSBMM = new TEditFrame(this);
+    frmSBMM->setObjectName("imgDeclareEditSBMM");
+    frmSBMM->setGeometry(41, 110, 360, 40);
+    edtSBMM = new QLineEdit(kDeclareSBMM, this);
+    edtSBMM->setObjectName("edtSBMM");
+    edtSBMM->setGeometry(51, 115, 280, 30);
+    edtSBMM->setMaxLength(20);
+    edtSBMM->setFrame(false);
+    edtSBMM->installEventFilter(this);
+    imgDeclareEditSBMMTail = new QToolButton(this);
+    imgDeclareEditSBMMTail->setObjectName("imgDeclareEditSBMMTail");
+    imgDeclareEditSBMMTail->setCheckable(true);  // checked: index 1, the password shown
+    imgDeclareEditSBMMTail->setText(QStringLiteral("👁"));
+    imgDeclareEditSBMMTail->setGeometry(335, 118, 28, 24);
+    imgDeclareEditSBMMTail->setFocusPolicy(Qt::NoFocus);
+    connect(imgDeclareEditSBMMTail, &QToolButton::clicked, this, &TDeclarePage::imgDeclareEditSBMMTailClick);
+    imgVirKeyBoard = new QToolButton(this);
+    imgVirKeyBoard->setObjectName("imgVirKeyBoard");
+    imgVirKeyBoard->setText(QStringLiteral("⌨"));
+    imgVirKeyBoard->setGeometry(367, 118, 28, 24);
+    imgVirKeyBoard->setFocusPolicy(Qt::NoFocus);
+    connect(imgVirKeyBoard, &QToolButton::clicked, this, &TDeclarePage::imgVirKeyBoardClick);
+
+    frmYZM = new TEditFrame(this);
+    frmYZM->setObjectName("imgDeclareEditYZM");
+    frmYZM->setGeometry(41, 160, 240, 40);
+    edtYZM = new QLineEdit(kDeclareYZM, this);
+    edtYZM->setObjectName("edtYZM");
+    edtYZM->setGeometry(51, 165, 220, 30);
+    edtYZM->setMaxLength(15);
+    edtYZM->setFrame(false);
+    edtYZM->installEventFilter(this);
+    imgDeclareYZB = new QLabel(this);
+    imgDeclareYZB->setObjectName("imgDeclareYZB");
+    imgDeclareYZB->setGeometry(291, 160, 110, 39);
+    imgDeclareYZB->setCursor(Qt::PointingHandCursor);
+    OnWidgetClick(imgDeclareYZB, [this] { RefreshCaptcha(); });
+    lblYzmErrDeclare = new QLabel(QString::fromUtf8(kCaptchaFailedText), this);
+    lblYzmErrDeclare->setObjectName("lblYzmErrDeclare");
+    lblYzmErrDeclare->setGeometry(41, 202, 360, 18);
+    lblYzmErrDeclare->setStyleSheet("color:#f24b4b;");
+    lblYzmErrDeclare->hide();
+
+    btnSBMM = new kit::TQWTSpeedButton(this);
+    btnSBMM->setObjectName("btnSBMM");
+    btnSBMM->SetCaption(QStringLiteral("登 录"));
+    btnSBMM->setGeometry(41, 228, 360, 40);
+    connect(btnSBMM, &kit::TQWTSpeedButton::clicked, this, &TDeclarePage::btnSBMMClick);
+
+    lblOffLine = DeclareLink("lblOffLine", "离线登录", this);
+    lblOffLine->setGeometry(41, 280, 80, 20);
+    OnWidgetClick(lblOffLine, [this] {
+        if (host_) host_->SwitchToOffline();
+    });
+    Label1 = DeclareLink("Label1", "忘记申报密码？", this);
+    Label1->setGeometry(301, 280, 100, 20);
+    OnWidgetClick(Label1, [this] { ShowSBMMResetChoice(host_ ? host_->Window() : window()); });
+}
+
+bool TDeclarePage::PasswordMasked() const { return !imgDeclareEditSBMMTail->isChecked(); }
+
+bool TDeclarePage::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut) return QWidget::eventFilter(watched, e);
+    const bool in = e->type() == QEvent::FocusIn;
+    if (watched == edtSBMM) {
+        frmSBMM->SetImageIndex(in ? 1 : 0);
+        if (in) {
+            PlaceholderOnEnter(edtSBMM, kDeclareSBMM, PasswordMasked(), true);
+            ShowVirKeyboardFor(edtSBMM, true);
+        } else {
+            PlaceholderOnExit(edtSBMM, kDeclareSBMM, PasswordMasked(), true);
+            HideVirKeyboard();
+        }
+    } else if (watched == edtYZM) {
+        frmYZM->SetImageIndex(in ? 1 : 0);
+        if (in)
+            PlaceholderOnEnter(edtYZM, kDeclareYZM, false, false);
+        else
+            PlaceholderOnExit(edtYZM, kDeclareYZM, false, false);
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TDeclarePage::Enter() {
+    if (host_) host_->SetCaptchaObtained(false);
+    if (auto cm = GetDOZACompanyManager()) cm->SetIdentifyMethod(TIdentifyMethod::imDeclare);
+    chosen_ = ComPtr<IKjywrInfo>(host_ ? host_->PreselectedCompany() : nullptr);
+    if (host_) host_->SetChosenCompany(chosen_.get());
+    if (FillCompanyList(qwtSBMMKJYWR, chosen_.get()) != 1) {
+        edtSBMMKJYWRBM->setText(QString::fromUtf8(kKJYWRBMPlaceholder));
+        SetCaptchaRowVisible(false);
+    }
+    imgDeclareEditSBMMTail->setChecked(false);
+    ClearSecretEdit(edtSBMM);
+    PlaceholderOnExit(edtSBMM, kDeclareSBMM, true, true);
+    edtYZM->clear();
+    PlaceholderOnExit(edtYZM, kDeclareYZM, false, false);
+    imgDeclareYZB->clear();
+    frmKJYWRBM->SetImageIndex(3);
+    frmSBMM->SetImageIndex(0);
+    frmYZM->SetImageIndex(0);
+    edtSBMMKJYWRBM->setEnabled(false);
+    setFocus();
+}
+
+int TDeclarePage::FillCompanyList(kit::TIntelligentSearch* box, IKjywrInfo* company) {
+    box->SetText(QString());
+    box->ClearItems();
+    listed_.clear();
+    if (company) {
+        listed_.emplace_back(company);
+    } else if (auto cm = GetDOZACompanyManager()) {
+        ComPtr<IKjywrInfos> all;
+        cm->GetValidCompanies(all);
+        const int n = all ? all->GetCount() : 0;
+        for (int i = 0; i < n; ++i) {
+            ComPtr<IKjywrInfo> c;
+            all->GetItem(i, c);
+            if (c) listed_.push_back(c);
+        }
+    }
+    for (int i = 0; i < static_cast<int>(listed_.size()); ++i)
+        box->AddItem(QString::fromStdString(CompanyField(listed_[i].get(), &IKjywrInfo::GetKJYWRMC)), i);
+    const int count = static_cast<int>(listed_.size());
+    if (count == 1) {
+        box->SetText(QString::fromStdString(CompanyField(listed_[0].get(), &IKjywrInfo::GetKJYWRMC)));
+        qwtSBMMKJYWRCompleteSelect(listed_[0].get());
+    }
+    return count;
+}
+
+void TDeclarePage::qwtSBMMKJYWRCompleteSelect(IKjywrInfo* company) {
+    chosen_ = ComPtr<IKjywrInfo>(company);
+    if (host_) host_->SetChosenCompany(company);
+    if (!company) return;
+    edtSBMMKJYWRBM->setText(QString::fromStdString(CompanyField(company, &IKjywrInfo::GetKJYWRBM)));
+    if (DeclareCaptchaNeeded(company)) {
+        PostLoadCaptcha();
+        SetCaptchaRowVisible(true);
+    } else {
+        SetCaptchaRowVisible(false);
+    }
+}
+
+void TDeclarePage::SetCaptchaRowVisible(bool visible) {
+    frmYZM->setVisible(visible);
+    edtYZM->setVisible(visible);
+    imgDeclareYZB->setVisible(visible);
+    if (!visible) lblYzmErrDeclare->hide();
+}
+
+bool TDeclarePage::CaptchaRowVisible() const { return !edtYZM->isHidden(); }
+
+void TDeclarePage::PostLoadCaptcha() {
+    QMetaObject::invokeMethod(this, &TDeclarePage::LoadCaptcha, Qt::QueuedConnection);
+}
+
+void TDeclarePage::LoadCaptcha() {
+    std::string file;
+    if (auto id = GetIdentityManager()) id->GetCaptchaFile(file);
+    if (LoadCaptchaPicture(imgDeclareYZB, file)) {
+        if (host_) host_->SetCaptchaObtained(true);
+        lblYzmErrDeclare->hide();
+    } else {
+        lblYzmErrDeclare->show();
+    }
+}
+
+void TDeclarePage::RefreshCaptcha() {
+    imgDeclareYZB->setEnabled(false);
+    try {
+        if (auto id = GetIdentityManager()) id->ClearCaptcha();
+        LoadCaptcha();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TDeclarePage.RefreshCaptcha]") + e.what());
+    }
+    imgDeclareYZB->setEnabled(true);
+}
+
+void TDeclarePage::imgDeclareEditSBMMTailClick() {
+    // The button's checked state is the eye's index: 1 shows the password.
+    if (edtSBMM->text().trimmed() == kDeclareSBMM) return;
+    if (imgDeclareEditSBMMTail->isChecked())
+        UsePlainFont(edtSBMM);
+    else
+        UseMaskFont(edtSBMM);
+}
+
+void TDeclarePage::imgVirKeyBoardClick() {
+    if (IsVirKeyboardShown())
+        HideVirKeyboard();
+    else
+        ShowVirKeyboardFor(edtSBMM, true);
+}
+
+void TDeclarePage::btnSBMMClick() {
+    auto ui = GetUIService();
+    auto info = [&ui](const char* text) {
+        if (ui) ui->ShowInfo(text, 0);
+    };
+    try {
+        IKjywrInfo* company = chosen_.get();
+        if (!company) {
+            info("请选择待登录单位。");
+            return;
+        }
+        QString password = edtSBMM->text().trimmed();
+        if (password.isEmpty() || password == kDeclareSBMM) {
+            info("请输入申报密码。");
+            frmSBMM->SetImageIndex(2);
+            return;
+        }
+        const bool needCaptcha = DeclareCaptchaNeeded(company);
+        std::string capText, captchaId;
+        if (needCaptcha) {
+            const QString typed = edtYZM->text().trimmed();
+            if (typed.isEmpty() || typed == kDeclareYZM) {
+                info("请输入验证码。");
+                frmYZM->SetImageIndex(2);
+                return;
+            }
+            if (!host_ || !host_->CaptchaObtained()) {
+                info("请获取验证码。");
+                return;
+            }
+            capText = typed.toStdString();
+            if (auto id = GetIdentityManager()) id->GetCaptchaId(captchaId);
+        }
+        UseDeclareCryptType(company);
+        auto cm = GetDOZACompanyManager();
+        if (!cm) return;
+        TIdentifyMethod method = cm->GetIdentifyMethod();
+        nlohmann::ordered_json params = nlohmann::ordered_json::object();
+        params["sbmm"] = password.toStdString();
+        params["capText"] = capText;
+        params["captchaId"] = captchaId;
+        std::string authText = params.dump();
+        params["sbmm"] = std::string();
+        WipeText(password);
+        ClearSecretEdit(edtSBMM);
+        ComPtr<IProgressView> progress;
+        if (ui) ui->GetProgressView(progress);
+        const std::int32_t result = cm->AuthCheck(company, method, authText, progress.get());
+        WipeText(authText);
+        PlaceholderOnExit(edtSBMM, kDeclareSBMM, PasswordMasked(), true);
+        if (result == 0) {
+            SetDeclareCaptchaNeeded(company, false);
+            if (auto id = GetIdentityManager()) id->ClearCaptcha();
+            if (host_) {
+                host_->SetChosenCompany(company);
+                host_->AcceptLogin();
+            }
+            return;
+        }
+        const std::string message = CompanyManagerError();
+        if (result == 3) {
+            SetCaptchaRowVisible(false);
+            SetDeclareCaptchaNeeded(company, false);
+            PostLoadCaptcha();
+            edtYZM->clear();
+            PlaceholderOnExit(edtYZM, kDeclareYZM, false, false);
+            if (ui && ui->MessageDlg("提示", message, ";确定;") == 2)
+                ModifyDeclareCode(company, host_ ? host_->Window() : window());
+            return;
+        }
+        SetCaptchaRowVisible(true);
+        SetDeclareCaptchaNeeded(company, true);
+        PostLoadCaptcha();
+        edtYZM->clear();
+        PlaceholderOnExit(edtYZM, kDeclareYZM, false, false);
+        if (ui) ui->ShowInfo(message, 0);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TDeclarePage.btnSBMMClick]") + e.what());
+    }
+}
+
+TDeclarePage* NewDeclarePage(ILoginWindowHost* host, QWidget* parent) { return new TDeclarePage(host, parent); }
+
+void EnterDeclarePage(TDeclarePage* page) {
+    if (page) page->Enter();
+}
+
+}  // namespace qwt::shell::login
