@@ -284,6 +284,7 @@ TEST_F(L4Wizard, BackupPageAsksBeforeGoingOnWithoutBackup) {
 }
 
 TEST(L4ProcedureFlow, MarksStepsDoneCurrentAndToCome) {
+    LoginEnv::get();  // the application object the fonts need
     auto flow = makeCom<TProcedureFlow>(4, TFrmRegisteCompany::PageTitles());
     EXPECT_EQ(flow->StepCount(), 4);
     EXPECT_EQ(flow->Titles().size(), 4);
