@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,18 +90,27 @@ protected:
         ui().clear();
     }
 
-    // The selector the library registers and the window behind it; made once.
-    static ComPtr<IDKDJMutilSelector> Selector() {
-        static ComPtr<IDKDJMutilSelector> selector = CreateMutilSelector();
-        return selector;
+    // The selector of these tests and the window behind it; made once. The window is told apart
+    // from selector windows other tests made by being the one that appeared with it.
+    struct OwnSelector {
+        ComPtr<IDKDJMutilSelector> selector;
+        QPointer<TFrmCompanyMgrView> view;
+    };
+    static OwnSelector& Own() {
+        static OwnSelector own = [] {
+            std::set<QWidget*> before;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<TFrmCompanyMgrView*>(w)) before.insert(w);
+            OwnSelector made;
+            made.selector = CreateMutilSelector();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* v = qobject_cast<TFrmCompanyMgrView*>(w); v && !before.count(w)) made.view = v;
+            return made;
+        }();
+        return own;
     }
-    static TFrmCompanyMgrView* SelectorView() {
-        Selector();
-        TFrmCompanyMgrView* found = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<TFrmCompanyMgrView*>(w)) found = v;
-        return found;
-    }
+    static ComPtr<IDKDJMutilSelector> Selector() { return Own().selector; }
+    static TFrmCompanyMgrView* SelectorView() { return Own().view; }
 
     // Runs the action once the window shows modally; a window still open afterwards is closed.
     static void WhileShown(TFrmCompanyMgrView* view, std::function<void(TFrmCompanyMgrView*)> action) {

@@ -55,9 +55,14 @@ std::string Text(IKjywrInfo* c, void (IKjywrInfo::*get)(std::string&)) {
 
 template <class W>
 W* TopLevelOf() {
+    // Other tests may have made windows of the same class: the one showing counts.
     W* found = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* typed = qobject_cast<W*>(w)) found = typed;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* typed = qobject_cast<W*>(w);
+        if (!typed) continue;
+        if (typed->isVisible()) return typed;
+        found = typed;
+    }
     return found;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/login/tests/loginfixture.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QThread>
 #include <filesystem>
@@ -59,9 +60,22 @@ void LoginTest::SetUp() {
     ui().clearAnswers();
     tempFolder_ = env().newFolder("temp");
     if (auto sub = GetGlobalSubAppInfo()) sub->SetTempPath(tempFolder_);
+    watchdog_ = std::make_unique<QTimer>();
+    watchdog_->setInterval(30000);
+    QObject::connect(watchdog_.get(), &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        ADD_FAILURE() << "a modal window stayed open: " << win::WindowClassOf(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->hide();
+    });
+    watchdog_->start();
 }
 
 void LoginTest::TearDown() {
+    watchdog_.reset();
     // Windows a test left open are closed before the next one.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) w->hide();

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "appsvc/tests/support/appenv.h"
@@ -61,6 +63,10 @@ protected:
     ComPtr<IKjywrInfo> registeCompany(const std::string& nsrsbh);
 
     std::string tempFolder_;  // the sub-application's temporary folder for this test
+
+private:
+    // Turns a modal window that nobody closes into a failed test instead of a run that never ends.
+    std::unique_ptr<QTimer> watchdog_;
 };
 
 #define QWT_REQUIRE_LOGINENV() \
