@@ -67,6 +67,42 @@ std::string CompanyField(IKjywrInfo* company, void (IKjywrInfo::*getter)(std::st
     return out;
 }
 
+void ShowSecretPlain(QLineEdit* edit, const QString& placeholder, bool plain) {
+    if (edit->text().trimmed() == placeholder) return;
+    if (plain)
+        UsePlainFont(edit);
+    else
+        UseMaskFont(edit);
+}
+
+bool ReadDeclareEntry(IKjywrInfo* company, QLineEdit* sbmm, TEditFrame* sbmmFrame, QLineEdit* yzm, TEditFrame* yzmFrame,
+                      const std::function<bool()>& captchaObtained, TDeclareEntry& entry) {
+    auto info = [](const char* text) {
+        if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
+    };
+    const QString placeholder = QString::fromUtf8(kSBMMPlaceholder);
+    entry.password = sbmm->text().trimmed();
+    if (entry.password.isEmpty() || entry.password == placeholder) {
+        info("请输入申报密码。");
+        sbmmFrame->SetImageIndex(2);
+        return false;
+    }
+    if (!DeclareCaptchaNeeded(company)) return true;
+    const QString typed = yzm->text().trimmed();
+    if (typed.isEmpty() || typed == QString::fromUtf8(kYZMPlaceholder)) {
+        info("请输入验证码。");
+        yzmFrame->SetImageIndex(2);
+        return false;
+    }
+    if (captchaObtained && !captchaObtained()) {
+        info("请获取验证码。");
+        return false;
+    }
+    entry.capText = typed.toStdString();
+    if (auto id = GetIdentityManager()) id->GetCaptchaId(entry.captchaId);
+    return true;
+}
+
 bool DeclareCaptchaNeeded(IKjywrInfo* company) {
     if (!company) return false;
     std::string value;
@@ -330,11 +366,7 @@ void TDeclarePage::RefreshCaptcha() {
 
 void TDeclarePage::imgDeclareEditSBMMTailClick() {
     // The button's checked state is the eye's index: 1 shows the password.
-    if (edtSBMM->text().trimmed() == kDeclareSBMM) return;
-    if (imgDeclareEditSBMMTail->isChecked())
-        UsePlainFont(edtSBMM);
-    else
-        UseMaskFont(edtSBMM);
+    ShowSecretPlain(edtSBMM, kDeclareSBMM, imgDeclareEditSBMMTail->isChecked());
 }
 
 void TDeclarePage::imgVirKeyBoardClick() {
@@ -355,28 +387,13 @@ void TDeclarePage::btnSBMMClick() {
             info("请选择待登录单位。");
             return;
         }
-        QString password = edtSBMM->text().trimmed();
-        if (password.isEmpty() || password == kDeclareSBMM) {
-            info("请输入申报密码。");
-            frmSBMM->SetImageIndex(2);
+        TDeclareEntry entry;
+        if (!ReadDeclareEntry(company, edtSBMM, frmSBMM, edtYZM, frmYZM,
+                              [this] { return host_ && host_->CaptchaObtained(); }, entry))
             return;
-        }
-        const bool needCaptcha = DeclareCaptchaNeeded(company);
-        std::string capText, captchaId;
-        if (needCaptcha) {
-            const QString typed = edtYZM->text().trimmed();
-            if (typed.isEmpty() || typed == kDeclareYZM) {
-                info("请输入验证码。");
-                frmYZM->SetImageIndex(2);
-                return;
-            }
-            if (!host_ || !host_->CaptchaObtained()) {
-                info("请获取验证码。");
-                return;
-            }
-            capText = typed.toStdString();
-            if (auto id = GetIdentityManager()) id->GetCaptchaId(captchaId);
-        }
+        QString& password = entry.password;
+        const std::string& capText = entry.capText;
+        const std::string& captchaId = entry.captchaId;
         UseDeclareCryptType(company);
         auto cm = GetDOZACompanyManager();
         if (!cm) return;

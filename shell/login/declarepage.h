@@ -49,6 +49,20 @@ void WipeText(QString& text);
 void CentreWindow(QWidget* window, QWidget* over);
 // Empties a password edit so that no copy of the password stays in it.
 void ClearSecretEdit(QLineEdit* edit);
+// The eye beside a password edit: plain text while on, masked while off; an edit that still
+// shows its placeholder keeps its look.
+void ShowSecretPlain(QLineEdit* edit, const QString& placeholder, bool plain);
+// What the declaration-password check sends: the password, and the typed captcha with its id
+// when the company needs one.
+struct TDeclareEntry {
+    QString password;
+    std::string capText, captchaId;
+};
+// Reads the password edit and, when the company needs a captcha, the captcha edit. An empty one
+// or one still showing its placeholder is named in a message, its frame marked, and false
+// returned. With `captchaObtained` given, a captcha never fetched is refused as well.
+bool ReadDeclareEntry(IKjywrInfo* company, QLineEdit* sbmm, TEditFrame* sbmmFrame, QLineEdit* yzm, TEditFrame* yzmFrame,
+                      const std::function<bool()>& captchaObtained, TDeclareEntry& entry);
 
 // --- The page ---------------------------------------------------------------------------------
 

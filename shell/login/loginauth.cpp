@@ -240,11 +240,7 @@ void TfrmLoginAuth::RefreshCaptcha() {
 }
 
 void TfrmLoginAuth::imgSBMMMMTailClick() {
-    if (edtSBMM->text().trimmed() == kAuthSBMM) return;
-    if (imgSBMMMMTail->isChecked())
-        UsePlainFont(edtSBMM);
-    else
-        UseMaskFont(edtSBMM);
+    ShowSecretPlain(edtSBMM, kAuthSBMM, imgSBMMMMTail->isChecked());
 }
 
 void TfrmLoginAuth::imgVirKeyBoardClick() {
@@ -271,23 +267,11 @@ void TfrmLoginAuth::btnConfirmClick() {
         IKjywrInfo* company = company_.get();
         const bool onDeclarePage = !spDeclare->isHidden();
         if (onDeclarePage) {
-            QString password = edtSBMM->text().trimmed();
-            if (password.isEmpty() || password == kAuthSBMM) {
-                info("请输入申报密码。");
-                frmSBMM->SetImageIndex(2);
-                return;
-            }
-            std::string capText, captchaId;
-            if (DeclareCaptchaNeeded(company)) {
-                const QString typed = edtYZM->text().trimmed();
-                if (typed.isEmpty() || typed == kAuthYZM) {
-                    info("请输入验证码。");
-                    frmYZM->SetImageIndex(2);
-                    return;
-                }
-                capText = typed.toStdString();
-                if (auto id = GetIdentityManager()) id->GetCaptchaId(captchaId);
-            }
+            TDeclareEntry entry;
+            if (!ReadDeclareEntry(company, edtSBMM, frmSBMM, edtYZM, frmYZM, nullptr, entry)) return;
+            QString& password = entry.password;
+            const std::string& capText = entry.capText;
+            const std::string& captchaId = entry.captchaId;
             UseDeclareCryptType(company);
             nlohmann::ordered_json params = nlohmann::ordered_json::object();
             params["sbmm"] = password.toStdString();
