@@ -30,9 +30,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::MouseButtonRelease) {
-            auto* w = qobject_cast<QWidget*>(watched);
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (w && w->isEnabled() && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
+            if (IsClickRelease(qobject_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e))) {
                 action_();
                 return true;
             }

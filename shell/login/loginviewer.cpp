@@ -149,8 +149,7 @@ void TLoginClickLabel::SetCaptions(const QStringList& captions) {
 
 void TLoginClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && isEnabled() && rect().contains(e->position().toPoint()))
-        emit clicked(e->position().toPoint());
+    if (IsClickRelease(this, e)) emit clicked(e->position().toPoint());
 }
 
 void TLoginClickLabel::mouseMoveEvent(QMouseEvent* e) {
