@@ -65,6 +65,21 @@ std::string CompanyField(IKjywrInfo* company, void (IKjywrInfo::*getter)(std::st
     return out;
 }
 
+void ShowDeclareCaptchaRow(QWidget* frame, QWidget* edit, QWidget* picture, QWidget* failure, bool visible) {
+    frame->setVisible(visible);
+    edit->setVisible(visible);
+    picture->setVisible(visible);
+    if (!visible) failure->hide();
+}
+
+bool LoadDeclareCaptcha(QLabel* picture, QWidget* failure) {
+    std::string file;
+    if (auto id = GetIdentityManager()) id->GetCaptchaFile(file);
+    const bool loaded = LoadCaptchaPicture(picture, file);
+    failure->setVisible(!loaded);
+    return loaded;
+}
+
 void ShowSecretPlain(QLineEdit* edit, const QString& placeholder, bool plain) {
     if (edit->text().trimmed() == placeholder) return;
     if (plain)
@@ -328,10 +343,7 @@ void TDeclarePage::qwtSBMMKJYWRCompleteSelect(IKjywrInfo* company) {
 }
 
 void TDeclarePage::SetCaptchaRowVisible(bool visible) {
-    frmYZM->setVisible(visible);
-    edtYZM->setVisible(visible);
-    imgDeclareYZB->setVisible(visible);
-    if (!visible) lblYzmErrDeclare->hide();
+    ShowDeclareCaptchaRow(frmYZM, edtYZM, imgDeclareYZB, lblYzmErrDeclare, visible);
 }
 
 bool TDeclarePage::CaptchaRowVisible() const { return !edtYZM->isHidden(); }
@@ -341,14 +353,7 @@ void TDeclarePage::PostLoadCaptcha() {
 }
 
 void TDeclarePage::LoadCaptcha() {
-    std::string file;
-    if (auto id = GetIdentityManager()) id->GetCaptchaFile(file);
-    if (LoadCaptchaPicture(imgDeclareYZB, file)) {
-        if (host_) host_->SetCaptchaObtained(true);
-        lblYzmErrDeclare->hide();
-    } else {
-        lblYzmErrDeclare->show();
-    }
+    if (LoadDeclareCaptcha(imgDeclareYZB, lblYzmErrDeclare) && host_) host_->SetCaptchaObtained(true);
 }
 
 void TDeclarePage::RefreshCaptcha() {

@@ -49,6 +49,12 @@ void WipeText(QString& text);
 void CentreWindow(QWidget* window, QWidget* over);
 // Empties a password edit so that no copy of the password stays in it.
 void ClearSecretEdit(QLineEdit* edit);
+// The captcha row of the declaration-password windows: its edit frame, edit and picture show or
+// hide together; hiding also hides the failure text.
+void ShowDeclareCaptchaRow(QWidget* frame, QWidget* edit, QWidget* picture, QWidget* failure, bool visible);
+// Loads the identity service's captcha picture into the label; the failure text shows when that
+// fails and hides when it works. True when the picture loaded.
+bool LoadDeclareCaptcha(QLabel* picture, QWidget* failure);
 // The eye beside a password edit: plain text while on, masked while off; an edit that still
 // shows its placeholder keeps its look.
 void ShowSecretPlain(QLineEdit* edit, const QString& placeholder, bool plain);

@@ -200,10 +200,7 @@ void TfrmLoginAuth::tcSBMMClick() {
 }
 
 void TfrmLoginAuth::SetCaptchaRowVisible(bool visible) {
-    frmYZM->setVisible(visible);
-    edtYZM->setVisible(visible);
-    imgDeclareYZB->setVisible(visible);
-    if (!visible) lblYzm->hide();
+    ShowDeclareCaptchaRow(frmYZM, edtYZM, imgDeclareYZB, lblYzm, visible);
 }
 
 bool TfrmLoginAuth::CaptchaRowVisible() const { return !edtYZM->isHidden(); }
@@ -213,26 +210,16 @@ void TfrmLoginAuth::PostLoadCaptcha() {
 }
 
 void TfrmLoginAuth::LoadCaptcha() {
-    std::string file;
-    if (auto id = GetIdentityManager()) id->GetCaptchaFile(file);
-    lblYzm->setVisible(!LoadCaptchaPicture(imgDeclareYZB, file));
+    LoadDeclareCaptcha(imgDeclareYZB, lblYzm);
 }
 
 void TfrmLoginAuth::RefreshCaptcha() {
     imgDeclareYZB->setEnabled(false);
     try {
         auto id = GetIdentityManager();
-        std::string file;
-        if (id) {
-            id->ClearCaptcha();
-            id->GetCaptchaFile(file);
-        }
-        if (LoadCaptchaPicture(imgDeclareYZB, file)) {
-            lblYzm->hide();
-        } else {
-            if (id) id->ClearCaptcha();
-            lblYzm->show();
-        }
+        if (id) id->ClearCaptcha();
+        // A failed fetch leaves no half-made captcha behind.
+        if (!LoadDeclareCaptcha(imgDeclareYZB, lblYzm) && id) id->ClearCaptcha();
     } catch (const std::exception& e) {
         LogError(std::string("[TfrmLoginAuth.RefreshCaptcha]") + e.what());
     }
