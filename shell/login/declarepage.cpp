@@ -373,10 +373,7 @@ void TDeclarePage::imgDeclareEditSBMMTailClick() {
 }
 
 void TDeclarePage::imgVirKeyBoardClick() {
-    if (IsVirKeyboardShown())
-        HideVirKeyboard();
-    else
-        ShowVirKeyboardFor(edtSBMM, true);
+    ToggleVirKeyboardFor(edtSBMM);
 }
 
 void TDeclarePage::btnSBMMClick() {

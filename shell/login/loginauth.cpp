@@ -231,10 +231,7 @@ void TfrmLoginAuth::imgSBMMMMTailClick() {
 }
 
 void TfrmLoginAuth::imgVirKeyBoardClick() {
-    if (IsVirKeyboardShown())
-        HideVirKeyboard();
-    else
-        ShowVirKeyboardFor(edtSBMM, true);
+    ToggleVirKeyboardFor(edtSBMM);
 }
 
 void TfrmLoginAuth::btnConfirmClick() {

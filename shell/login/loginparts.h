@@ -88,6 +88,9 @@ bool ModifyDeclareCode(IKjywrInfo* company, QWidget* owner);  // modifysbmm.cpp
 void ShowVirKeyboardFor(QLineEdit* edit, bool reshuffle);
 void HideVirKeyboard();
 bool IsVirKeyboardShown();
+// The keyboard icon beside a password edit: hides a shown keyboard, else shows it reshuffled for
+// the edit.
+void ToggleVirKeyboardFor(QLineEdit* edit);
 void FreeVirKeyboard();
 // A move of the window that holds the edit the keyboard serves: re-placed without reshuffling.
 void FollowVirKeyboard();

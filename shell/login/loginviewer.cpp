@@ -705,10 +705,7 @@ void Tfrm_LoginViewer::toggleMask(TLoginClickLabel* icon, QLineEdit* edit, const
 void Tfrm_LoginViewer::imgAccountEditMMTailClick() { toggleMask(imgAccountEditMMTail, edtPassword, kLvPasswordHint); }
 
 void Tfrm_LoginViewer::imgAccVirClick() {
-    if (IsVirKeyboardShown())
-        HideVirKeyboard();
-    else
-        ShowVirKeyboardFor(edtPassword, true);
+    ToggleVirKeyboardFor(edtPassword);
 }
 
 void Tfrm_LoginViewer::lblRegisteClick() { OpenAppWebPage("/yhzc.html", "当前注册URL为空，无法打开对应网站。"); }
