@@ -59,12 +59,6 @@ void OnWidgetClick(QWidget* widget, std::function<void()> action) {
     if (widget) widget->installEventFilter(new TDeclareClickFilter(widget, std::move(action)));
 }
 
-std::string CompanyField(IKjywrInfo* company, void (IKjywrInfo::*getter)(std::string&)) {
-    std::string out;
-    if (company) (company->*getter)(out);
-    return out;
-}
-
 void ShowDeclareCaptchaRow(QWidget* frame, QWidget* edit, QWidget* picture, QWidget* failure, bool visible) {
     frame->setVisible(visible);
     edit->setVisible(visible);
@@ -133,7 +127,7 @@ void SetDeclareCaptchaNeeded(IKjywrInfo* company, bool needed) {
 void UseDeclareCryptType(IKjywrInfo* company) {
     if (!company) return;
     if (auto user = GetGlobalUserConfig())
-        user->WriteString(CompanyField(company, &IKjywrInfo::GetKJYWRBM), "cryptType", "0006");
+        user->WriteString(KjywrText(company, &IKjywrInfo::GetKJYWRBM), "cryptType", "0006");
 }
 
 std::string CompanyManagerError() {
@@ -320,10 +314,10 @@ int TDeclarePage::FillCompanyList(kit::TIntelligentSearch* box, IKjywrInfo* comp
         }
     }
     for (int i = 0; i < static_cast<int>(listed_.size()); ++i)
-        box->AddItem(QString::fromStdString(CompanyField(listed_[i].get(), &IKjywrInfo::GetKJYWRMC)), i);
+        box->AddItem(QString::fromStdString(KjywrText(listed_[i].get(), &IKjywrInfo::GetKJYWRMC)), i);
     const int count = static_cast<int>(listed_.size());
     if (count == 1) {
-        box->SetText(QString::fromStdString(CompanyField(listed_[0].get(), &IKjywrInfo::GetKJYWRMC)));
+        box->SetText(QString::fromStdString(KjywrText(listed_[0].get(), &IKjywrInfo::GetKJYWRMC)));
         qwtSBMMKJYWRCompleteSelect(listed_[0].get());
     }
     return count;
@@ -333,7 +327,7 @@ void TDeclarePage::qwtSBMMKJYWRCompleteSelect(IKjywrInfo* company) {
     chosen_ = ComPtr<IKjywrInfo>(company);
     if (host_) host_->SetChosenCompany(company);
     if (!company) return;
-    edtSBMMKJYWRBM->setText(QString::fromStdString(CompanyField(company, &IKjywrInfo::GetKJYWRBM)));
+    edtSBMMKJYWRBM->setText(QString::fromStdString(KjywrText(company, &IKjywrInfo::GetKJYWRBM)));
     if (DeclareCaptchaNeeded(company)) {
         PostLoadCaptcha();
         SetCaptchaRowVisible(true);

@@ -34,7 +34,6 @@ inline constexpr unsigned kDialogPlaceholderColor = 13158601;
 
 // Runs the action on a left click of a widget that is not a button (links, pictures).
 void OnWidgetClick(QWidget* widget, std::function<void()> action);
-std::string CompanyField(IKjywrInfo* company, void (IKjywrInfo::*getter)(std::string&));
 // The per-company captcha flag: user setting "showDynamicPic", key the company's KJYWRID.
 bool DeclareCaptchaNeeded(IKjywrInfo* company);
 void SetDeclareCaptchaNeeded(IKjywrInfo* company, bool needed);

@@ -187,8 +187,8 @@ void TfrmLoginAuth::tcSBMMClick() {
     spDeclare->show();
     tcSBMM->setChecked(true);
     lblFindSBMM->show();
-    edtsbmmKJYWRMC->setText(QString::fromStdString(CompanyField(company_.get(), &IKjywrInfo::GetKJYWRMC)));
-    edtSBMMKJYWRBM->setText(QString::fromStdString(CompanyField(company_.get(), &IKjywrInfo::GetKJYWRBM)));
+    edtsbmmKJYWRMC->setText(QString::fromStdString(KjywrText(company_.get(), &IKjywrInfo::GetKJYWRMC)));
+    edtSBMMKJYWRBM->setText(QString::fromStdString(KjywrText(company_.get(), &IKjywrInfo::GetKJYWRBM)));
     PlaceholderOnExit(edtSBMM, kAuthSBMM, PasswordMasked(), true, kDialogPlaceholderColor);
     PlaceholderOnExit(edtYZM, kAuthYZM, false, false, kDialogPlaceholderColor);
     if (DeclareCaptchaNeeded(company_.get())) {

@@ -72,6 +72,8 @@ void ShowSBMMResetChoice(QWidget* owner);
 // the browser; an empty address shows emptyMessage (nothing when that is empty). Only http and
 // https addresses are opened (downloadapp.cpp).
 void OpenAppWebPage(const std::string& path, const std::string& emptyMessage);
+// A text field of a company record; empty for no company (companymgr.cpp).
+std::string KjywrText(IKjywrInfo* company, void (IKjywrInfo::*get)(std::string&));
 
 // --- Declaration password and keyboard (declarepage.*, loginauth.*, modifysbmm.*, keyboard.*) -
 
