@@ -159,6 +159,21 @@ std::string KjywrText(IKjywrInfo* company, void (IKjywrInfo::*get)(std::string&)
     return out;
 }
 
+namespace companymgr_detail {
+
+// The company is the one the program is logged into now (not one only set up locally); says so
+// in the log, as entering it again just closes the window.
+bool AlreadyLoggedIn(IKjywrInfo* company) {
+    auto current = GetGlobalKjywrInfo();
+    if (!current || current->GetKJYWRID() != company->GetKJYWRID() ||
+        sameText(KjywrText(current.get(), &IKjywrInfo::GetBZ), kUnLocalInit))
+        return false;
+    LogInfo("TFrmCompanyMgrView.VSTMainClick 当前企业【" + KjywrText(company, &IKjywrInfo::GetKJYWRBM) + "】已登录。");
+    return true;
+}
+
+}  // namespace companymgr_detail
+
 grid::TVSTHeaderColumn GridColumn(const char* caption, int width, bool centred) {
     grid::TVSTHeaderColumn c;
     c.Text = QString::fromUtf8(caption);
@@ -942,11 +957,7 @@ void TFrmCompanyMgrView::EnterKjywrInfo(grid::TVSTNode* node, bool doubleClick) 
         auto cm = GetDOZACompanyManager();
         if (!cm) throw std::runtime_error("创建代扣代缴系统管理接口失败！");
         if (doubleClick) cmd::ResetError(cm.get());
-        auto current = GetGlobalKjywrInfo();
-        if (current && current->GetKJYWRID() == company->GetKJYWRID() &&
-            !sameText(KjywrText(current.get(), &IKjywrInfo::GetBZ), cmd::kUnLocalInit)) {
-            LogInfo("TFrmCompanyMgrView.VSTMainClick 当前企业【" + KjywrText(company.get(), &IKjywrInfo::GetKJYWRBM) +
-                    "】已登录。");
+        if (cmd::AlreadyLoggedIn(company.get())) {
             CloseWith(true);
             return;
         }
@@ -981,11 +992,7 @@ void TFrmCompanyMgrView::EnterByKey(grid::TVSTNode* node) {
     if (!company) return;
     setWindowOpacity(0.0);
     cmd::MainFormLock lock;
-    auto current = GetGlobalKjywrInfo();
-    if (current && current->GetKJYWRID() == company->GetKJYWRID() &&
-        !sameText(KjywrText(current.get(), &IKjywrInfo::GetBZ), cmd::kUnLocalInit)) {
-        LogInfo("TFrmCompanyMgrView.VSTMainClick 当前企业【" + KjywrText(company.get(), &IKjywrInfo::GetKJYWRBM) +
-                "】已登录。");
+    if (cmd::AlreadyLoggedIn(company.get())) {
         CloseWith(true);
         return;
     }

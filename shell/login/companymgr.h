@@ -26,9 +26,8 @@ class TQWTCheckBox;
 
 namespace qwt::shell::login {
 
-// What the company windows share: a text field of a company record (empty for none), a grid
-// column, a flat button of the dialogs.
-std::string KjywrText(IKjywrInfo* company, void (IKjywrInfo::*get)(std::string&));
+// What the company windows share: a grid column, a flat button of the dialogs (and KjywrText of
+// loginparts.h).
 grid::TVSTHeaderColumn GridColumn(const char* caption, int width, bool centred = false);
 kit::TQWTSpeedButton* NewDialogButton(QWidget* parent, const char* name, const char* caption, int width);
 

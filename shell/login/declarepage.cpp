@@ -30,9 +30,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::MouseButtonRelease) {
-            auto* w = qobject_cast<QWidget*>(watched);
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (w && w->isEnabled() && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
+            if (IsClickRelease(qobject_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e))) {
                 action_();
                 return true;
             }
@@ -61,10 +59,55 @@ void OnWidgetClick(QWidget* widget, std::function<void()> action) {
     if (widget) widget->installEventFilter(new TDeclareClickFilter(widget, std::move(action)));
 }
 
-std::string CompanyField(IKjywrInfo* company, void (IKjywrInfo::*getter)(std::string&)) {
-    std::string out;
-    if (company) (company->*getter)(out);
-    return out;
+void ShowDeclareCaptchaRow(QWidget* frame, QWidget* edit, QWidget* picture, QWidget* failure, bool visible) {
+    frame->setVisible(visible);
+    edit->setVisible(visible);
+    picture->setVisible(visible);
+    if (!visible) failure->hide();
+}
+
+bool LoadDeclareCaptcha(QLabel* picture, QWidget* failure) {
+    std::string file;
+    if (auto id = GetIdentityManager()) id->GetCaptchaFile(file);
+    const bool loaded = LoadCaptchaPicture(picture, file);
+    failure->setVisible(!loaded);
+    return loaded;
+}
+
+void ShowSecretPlain(QLineEdit* edit, const QString& placeholder, bool plain) {
+    if (edit->text().trimmed() == placeholder) return;
+    if (plain)
+        UsePlainFont(edit);
+    else
+        UseMaskFont(edit);
+}
+
+bool ReadDeclareEntry(IKjywrInfo* company, QLineEdit* sbmm, TEditFrame* sbmmFrame, QLineEdit* yzm, TEditFrame* yzmFrame,
+                      const std::function<bool()>& captchaObtained, TDeclareEntry& entry) {
+    auto info = [](const char* text) {
+        if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
+    };
+    const QString placeholder = QString::fromUtf8(kSBMMPlaceholder);
+    entry.password = sbmm->text().trimmed();
+    if (entry.password.isEmpty() || entry.password == placeholder) {
+        info("请输入申报密码。");
+        sbmmFrame->SetImageIndex(2);
+        return false;
+    }
+    if (!DeclareCaptchaNeeded(company)) return true;
+    const QString typed = yzm->text().trimmed();
+    if (typed.isEmpty() || typed == QString::fromUtf8(kYZMPlaceholder)) {
+        info("请输入验证码。");
+        yzmFrame->SetImageIndex(2);
+        return false;
+    }
+    if (captchaObtained && !captchaObtained()) {
+        info("请获取验证码。");
+        return false;
+    }
+    entry.capText = typed.toStdString();
+    if (auto id = GetIdentityManager()) id->GetCaptchaId(entry.captchaId);
+    return true;
 }
 
 bool DeclareCaptchaNeeded(IKjywrInfo* company) {
@@ -84,7 +127,7 @@ void SetDeclareCaptchaNeeded(IKjywrInfo* company, bool needed) {
 void UseDeclareCryptType(IKjywrInfo* company) {
     if (!company) return;
     if (auto user = GetGlobalUserConfig())
-        user->WriteString(CompanyField(company, &IKjywrInfo::GetKJYWRBM), "cryptType", "0006");
+        user->WriteString(KjywrText(company, &IKjywrInfo::GetKJYWRBM), "cryptType", "0006");
 }
 
 std::string CompanyManagerError() {
@@ -271,10 +314,10 @@ int TDeclarePage::FillCompanyList(kit::TIntelligentSearch* box, IKjywrInfo* comp
         }
     }
     for (int i = 0; i < static_cast<int>(listed_.size()); ++i)
-        box->AddItem(QString::fromStdString(CompanyField(listed_[i].get(), &IKjywrInfo::GetKJYWRMC)), i);
+        box->AddItem(QString::fromStdString(KjywrText(listed_[i].get(), &IKjywrInfo::GetKJYWRMC)), i);
     const int count = static_cast<int>(listed_.size());
     if (count == 1) {
-        box->SetText(QString::fromStdString(CompanyField(listed_[0].get(), &IKjywrInfo::GetKJYWRMC)));
+        box->SetText(QString::fromStdString(KjywrText(listed_[0].get(), &IKjywrInfo::GetKJYWRMC)));
         qwtSBMMKJYWRCompleteSelect(listed_[0].get());
     }
     return count;
@@ -284,7 +327,7 @@ void TDeclarePage::qwtSBMMKJYWRCompleteSelect(IKjywrInfo* company) {
     chosen_ = ComPtr<IKjywrInfo>(company);
     if (host_) host_->SetChosenCompany(company);
     if (!company) return;
-    edtSBMMKJYWRBM->setText(QString::fromStdString(CompanyField(company, &IKjywrInfo::GetKJYWRBM)));
+    edtSBMMKJYWRBM->setText(QString::fromStdString(KjywrText(company, &IKjywrInfo::GetKJYWRBM)));
     if (DeclareCaptchaNeeded(company)) {
         PostLoadCaptcha();
         SetCaptchaRowVisible(true);
@@ -294,10 +337,7 @@ void TDeclarePage::qwtSBMMKJYWRCompleteSelect(IKjywrInfo* company) {
 }
 
 void TDeclarePage::SetCaptchaRowVisible(bool visible) {
-    frmYZM->setVisible(visible);
-    edtYZM->setVisible(visible);
-    imgDeclareYZB->setVisible(visible);
-    if (!visible) lblYzmErrDeclare->hide();
+    ShowDeclareCaptchaRow(frmYZM, edtYZM, imgDeclareYZB, lblYzmErrDeclare, visible);
 }
 
 bool TDeclarePage::CaptchaRowVisible() const { return !edtYZM->isHidden(); }
@@ -307,14 +347,7 @@ void TDeclarePage::PostLoadCaptcha() {
 }
 
 void TDeclarePage::LoadCaptcha() {
-    std::string file;
-    if (auto id = GetIdentityManager()) id->GetCaptchaFile(file);
-    if (LoadCaptchaPicture(imgDeclareYZB, file)) {
-        if (host_) host_->SetCaptchaObtained(true);
-        lblYzmErrDeclare->hide();
-    } else {
-        lblYzmErrDeclare->show();
-    }
+    if (LoadDeclareCaptcha(imgDeclareYZB, lblYzmErrDeclare) && host_) host_->SetCaptchaObtained(true);
 }
 
 void TDeclarePage::RefreshCaptcha() {
@@ -330,18 +363,11 @@ void TDeclarePage::RefreshCaptcha() {
 
 void TDeclarePage::imgDeclareEditSBMMTailClick() {
     // The button's checked state is the eye's index: 1 shows the password.
-    if (edtSBMM->text().trimmed() == kDeclareSBMM) return;
-    if (imgDeclareEditSBMMTail->isChecked())
-        UsePlainFont(edtSBMM);
-    else
-        UseMaskFont(edtSBMM);
+    ShowSecretPlain(edtSBMM, kDeclareSBMM, imgDeclareEditSBMMTail->isChecked());
 }
 
 void TDeclarePage::imgVirKeyBoardClick() {
-    if (IsVirKeyboardShown())
-        HideVirKeyboard();
-    else
-        ShowVirKeyboardFor(edtSBMM, true);
+    ToggleVirKeyboardFor(edtSBMM);
 }
 
 void TDeclarePage::btnSBMMClick() {
@@ -355,28 +381,13 @@ void TDeclarePage::btnSBMMClick() {
             info("请选择待登录单位。");
             return;
         }
-        QString password = edtSBMM->text().trimmed();
-        if (password.isEmpty() || password == kDeclareSBMM) {
-            info("请输入申报密码。");
-            frmSBMM->SetImageIndex(2);
+        TDeclareEntry entry;
+        if (!ReadDeclareEntry(company, edtSBMM, frmSBMM, edtYZM, frmYZM,
+                              [this] { return host_ && host_->CaptchaObtained(); }, entry))
             return;
-        }
-        const bool needCaptcha = DeclareCaptchaNeeded(company);
-        std::string capText, captchaId;
-        if (needCaptcha) {
-            const QString typed = edtYZM->text().trimmed();
-            if (typed.isEmpty() || typed == kDeclareYZM) {
-                info("请输入验证码。");
-                frmYZM->SetImageIndex(2);
-                return;
-            }
-            if (!host_ || !host_->CaptchaObtained()) {
-                info("请获取验证码。");
-                return;
-            }
-            capText = typed.toStdString();
-            if (auto id = GetIdentityManager()) id->GetCaptchaId(captchaId);
-        }
+        QString& password = entry.password;
+        const std::string& capText = entry.capText;
+        const std::string& captchaId = entry.captchaId;
         UseDeclareCryptType(company);
         auto cm = GetDOZACompanyManager();
         if (!cm) return;

@@ -34,7 +34,6 @@ inline constexpr unsigned kDialogPlaceholderColor = 13158601;
 
 // Runs the action on a left click of a widget that is not a button (links, pictures).
 void OnWidgetClick(QWidget* widget, std::function<void()> action);
-std::string CompanyField(IKjywrInfo* company, void (IKjywrInfo::*getter)(std::string&));
 // The per-company captcha flag: user setting "showDynamicPic", key the company's KJYWRID.
 bool DeclareCaptchaNeeded(IKjywrInfo* company);
 void SetDeclareCaptchaNeeded(IKjywrInfo* company, bool needed);
@@ -49,6 +48,26 @@ void WipeText(QString& text);
 void CentreWindow(QWidget* window, QWidget* over);
 // Empties a password edit so that no copy of the password stays in it.
 void ClearSecretEdit(QLineEdit* edit);
+// The captcha row of the declaration-password windows: its edit frame, edit and picture show or
+// hide together; hiding also hides the failure text.
+void ShowDeclareCaptchaRow(QWidget* frame, QWidget* edit, QWidget* picture, QWidget* failure, bool visible);
+// Loads the identity service's captcha picture into the label; the failure text shows when that
+// fails and hides when it works. True when the picture loaded.
+bool LoadDeclareCaptcha(QLabel* picture, QWidget* failure);
+// The eye beside a password edit: plain text while on, masked while off; an edit that still
+// shows its placeholder keeps its look.
+void ShowSecretPlain(QLineEdit* edit, const QString& placeholder, bool plain);
+// What the declaration-password check sends: the password, and the typed captcha with its id
+// when the company needs one.
+struct TDeclareEntry {
+    QString password;
+    std::string capText, captchaId;
+};
+// Reads the password edit and, when the company needs a captcha, the captcha edit. An empty one
+// or one still showing its placeholder is named in a message, its frame marked, and false
+// returned. With `captchaObtained` given, a captcha never fetched is refused as well.
+bool ReadDeclareEntry(IKjywrInfo* company, QLineEdit* sbmm, TEditFrame* sbmmFrame, QLineEdit* yzm, TEditFrame* yzmFrame,
+                      const std::function<bool()>& captchaObtained, TDeclareEntry& entry);
 
 // --- The page ---------------------------------------------------------------------------------
 

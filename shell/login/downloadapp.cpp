@@ -16,6 +16,7 @@
 #include "kernel/log.h"
 #include "viewfw/controls/vornpanel.h"
 #include "kernel/rtl/files.h"
+#include "kernel/rtl/text.h"
 #include "shell/login/loginparts.h"
 
 namespace qwt::shell::login {
@@ -69,6 +70,7 @@ void OpenAppWebPage(const std::string& path, const std::string& emptyMessage) {
     } catch (const std::exception& e) {
         LogError("[OpenAppWebPage]", e.what());
     }
+    address = trim(address);
     if (address.empty()) {
         if (!emptyMessage.empty()) ShowInfo(emptyMessage);
         return;

@@ -279,6 +279,13 @@ bool IsVirKeyboardShown() {
     return k && k->IsKeyboardShown();
 }
 
+void ToggleVirKeyboardFor(QLineEdit* edit) {
+    if (IsVirKeyboardShown())
+        HideVirKeyboard();
+    else
+        ShowVirKeyboardFor(edit, true);
+}
+
 void FreeVirKeyboard() { delete KeyboardSlot().data(); }
 
 void FollowVirKeyboard() {

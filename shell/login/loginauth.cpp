@@ -187,8 +187,8 @@ void TfrmLoginAuth::tcSBMMClick() {
     spDeclare->show();
     tcSBMM->setChecked(true);
     lblFindSBMM->show();
-    edtsbmmKJYWRMC->setText(QString::fromStdString(CompanyField(company_.get(), &IKjywrInfo::GetKJYWRMC)));
-    edtSBMMKJYWRBM->setText(QString::fromStdString(CompanyField(company_.get(), &IKjywrInfo::GetKJYWRBM)));
+    edtsbmmKJYWRMC->setText(QString::fromStdString(KjywrText(company_.get(), &IKjywrInfo::GetKJYWRMC)));
+    edtSBMMKJYWRBM->setText(QString::fromStdString(KjywrText(company_.get(), &IKjywrInfo::GetKJYWRBM)));
     PlaceholderOnExit(edtSBMM, kAuthSBMM, PasswordMasked(), true, kDialogPlaceholderColor);
     PlaceholderOnExit(edtYZM, kAuthYZM, false, false, kDialogPlaceholderColor);
     if (DeclareCaptchaNeeded(company_.get())) {
@@ -200,10 +200,7 @@ void TfrmLoginAuth::tcSBMMClick() {
 }
 
 void TfrmLoginAuth::SetCaptchaRowVisible(bool visible) {
-    frmYZM->setVisible(visible);
-    edtYZM->setVisible(visible);
-    imgDeclareYZB->setVisible(visible);
-    if (!visible) lblYzm->hide();
+    ShowDeclareCaptchaRow(frmYZM, edtYZM, imgDeclareYZB, lblYzm, visible);
 }
 
 bool TfrmLoginAuth::CaptchaRowVisible() const { return !edtYZM->isHidden(); }
@@ -213,26 +210,16 @@ void TfrmLoginAuth::PostLoadCaptcha() {
 }
 
 void TfrmLoginAuth::LoadCaptcha() {
-    std::string file;
-    if (auto id = GetIdentityManager()) id->GetCaptchaFile(file);
-    lblYzm->setVisible(!LoadCaptchaPicture(imgDeclareYZB, file));
+    LoadDeclareCaptcha(imgDeclareYZB, lblYzm);
 }
 
 void TfrmLoginAuth::RefreshCaptcha() {
     imgDeclareYZB->setEnabled(false);
     try {
         auto id = GetIdentityManager();
-        std::string file;
-        if (id) {
-            id->ClearCaptcha();
-            id->GetCaptchaFile(file);
-        }
-        if (LoadCaptchaPicture(imgDeclareYZB, file)) {
-            lblYzm->hide();
-        } else {
-            if (id) id->ClearCaptcha();
-            lblYzm->show();
-        }
+        if (id) id->ClearCaptcha();
+        // A failed fetch leaves no half-made captcha behind.
+        if (!LoadDeclareCaptcha(imgDeclareYZB, lblYzm) && id) id->ClearCaptcha();
     } catch (const std::exception& e) {
         LogError(std::string("[TfrmLoginAuth.RefreshCaptcha]") + e.what());
     }
@@ -240,18 +227,11 @@ void TfrmLoginAuth::RefreshCaptcha() {
 }
 
 void TfrmLoginAuth::imgSBMMMMTailClick() {
-    if (edtSBMM->text().trimmed() == kAuthSBMM) return;
-    if (imgSBMMMMTail->isChecked())
-        UsePlainFont(edtSBMM);
-    else
-        UseMaskFont(edtSBMM);
+    ShowSecretPlain(edtSBMM, kAuthSBMM, imgSBMMMMTail->isChecked());
 }
 
 void TfrmLoginAuth::imgVirKeyBoardClick() {
-    if (IsVirKeyboardShown())
-        HideVirKeyboard();
-    else
-        ShowVirKeyboardFor(edtSBMM, true);
+    ToggleVirKeyboardFor(edtSBMM);
 }
 
 void TfrmLoginAuth::btnConfirmClick() {
@@ -271,23 +251,11 @@ void TfrmLoginAuth::btnConfirmClick() {
         IKjywrInfo* company = company_.get();
         const bool onDeclarePage = !spDeclare->isHidden();
         if (onDeclarePage) {
-            QString password = edtSBMM->text().trimmed();
-            if (password.isEmpty() || password == kAuthSBMM) {
-                info("请输入申报密码。");
-                frmSBMM->SetImageIndex(2);
-                return;
-            }
-            std::string capText, captchaId;
-            if (DeclareCaptchaNeeded(company)) {
-                const QString typed = edtYZM->text().trimmed();
-                if (typed.isEmpty() || typed == kAuthYZM) {
-                    info("请输入验证码。");
-                    frmYZM->SetImageIndex(2);
-                    return;
-                }
-                capText = typed.toStdString();
-                if (auto id = GetIdentityManager()) id->GetCaptchaId(captchaId);
-            }
+            TDeclareEntry entry;
+            if (!ReadDeclareEntry(company, edtSBMM, frmSBMM, edtYZM, frmYZM, nullptr, entry)) return;
+            QString& password = entry.password;
+            const std::string& capText = entry.capText;
+            const std::string& captchaId = entry.captchaId;
             UseDeclareCryptType(company);
             nlohmann::ordered_json params = nlohmann::ordered_json::object();
             params["sbmm"] = password.toStdString();

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -108,6 +109,10 @@ bool LoadCaptchaPicture(QLabel* picture, const std::string& file) {
     }
     picture->setPixmap(CaptchaErrorPicture());
     return false;
+}
+
+bool IsClickRelease(const QWidget* widget, const QMouseEvent* e) {
+    return widget && widget->isEnabled() && e->button() == Qt::LeftButton && widget->rect().contains(e->position().toPoint());
 }
 
 }  // namespace qwt::shell::login

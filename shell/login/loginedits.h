@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <string>
 
+class QMouseEvent;
+
 namespace qwt::shell::login {
 
 // Colours of the placeholder look and of typed text (0xBBGGRR values of the platform).
@@ -36,6 +38,8 @@ bool IsMasked(const QLineEdit* edit);
 void WipePasswordEdit(QLineEdit* edit);
 // A platform colour value (red in the lowest byte) as a Qt colour name "#RRGGBB".
 QString ColorName(unsigned bgr);
+// A left-button release over an enabled widget: a click on a label or picture that is no button.
+bool IsClickRelease(const QWidget* widget, const QMouseEvent* e);
 
 // The frame under an edit; index 0 normal, 1 focused, 2 error, 3 disabled.
 class TEditFrame : public QWidget {

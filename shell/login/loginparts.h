@@ -72,6 +72,8 @@ void ShowSBMMResetChoice(QWidget* owner);
 // the browser; an empty address shows emptyMessage (nothing when that is empty). Only http and
 // https addresses are opened (downloadapp.cpp).
 void OpenAppWebPage(const std::string& path, const std::string& emptyMessage);
+// A text field of a company record; empty for no company (companymgr.cpp).
+std::string KjywrText(IKjywrInfo* company, void (IKjywrInfo::*get)(std::string&));
 
 // --- Declaration password and keyboard (declarepage.*, loginauth.*, modifysbmm.*, keyboard.*) -
 
@@ -88,6 +90,9 @@ bool ModifyDeclareCode(IKjywrInfo* company, QWidget* owner);  // modifysbmm.cpp
 void ShowVirKeyboardFor(QLineEdit* edit, bool reshuffle);
 void HideVirKeyboard();
 bool IsVirKeyboardShown();
+// The keyboard icon beside a password edit: hides a shown keyboard, else shows it reshuffled for
+// the edit.
+void ToggleVirKeyboardFor(QLineEdit* edit);
 void FreeVirKeyboard();
 // A move of the window that holds the edit the keyboard serves: re-placed without reshuffling.
 void FollowVirKeyboard();

@@ -1,12 +1,10 @@
 #include "shell/login/loginviewer.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <system_error>
@@ -151,8 +149,7 @@ void TLoginClickLabel::SetCaptions(const QStringList& captions) {
 
 void TLoginClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && isEnabled() && rect().contains(e->position().toPoint()))
-        emit clicked(e->position().toPoint());
+    if (IsClickRelease(this, e)) emit clicked(e->position().toPoint());
 }
 
 void TLoginClickLabel::mouseMoveEvent(QMouseEvent* e) {
@@ -708,37 +705,13 @@ void Tfrm_LoginViewer::toggleMask(TLoginClickLabel* icon, QLineEdit* edit, const
 void Tfrm_LoginViewer::imgAccountEditMMTailClick() { toggleMask(imgAccountEditMMTail, edtPassword, kLvPasswordHint); }
 
 void Tfrm_LoginViewer::imgAccVirClick() {
-    if (IsVirKeyboardShown())
-        HideVirKeyboard();
-    else
-        ShowVirKeyboardFor(edtPassword, true);
+    ToggleVirKeyboardFor(edtPassword);
 }
 
-// Only web addresses are handed to the desktop; an address of another scheme from the code
-// dictionary could start a local program.
-void Tfrm_LoginViewer::openWebPage(const char* suffix, const char* emptyText) {
-    std::string address;
-    ComPtr<IQHAPPDownLoadUrlCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetQHAPPDownLoadUrlCodeDict(dict);
-    if (dict) dict->GetWebUrl(std::string(), address);
-    address = trim(address);
-    if (address.empty()) {
-        LvShowInfoText(emptyText);
-        return;
-    }
-    const QUrl url(QString::fromStdString(address + suffix));
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        LogError("[Tfrm_LoginViewer.openWebPage]不是网页地址，未打开：" + address);
-        return;
-    }
-    QDesktopServices::openUrl(url);
-}
-
-void Tfrm_LoginViewer::lblRegisteClick() { openWebPage("/yhzc.html", "当前注册URL为空，无法打开对应网站。"); }
+void Tfrm_LoginViewer::lblRegisteClick() { OpenAppWebPage("/yhzc.html", "当前注册URL为空，无法打开对应网站。"); }
 
 void Tfrm_LoginViewer::lblResetIdentityPasswordClick() {
-    openWebPage("/wjmm.html", "当前修改密码URL为空，无法打开对应网站。");
+    OpenAppWebPage("/wjmm.html", "当前修改密码URL为空，无法打开对应网站。");
 }
 
 void Tfrm_LoginViewer::lbl_NetConfigClick() {

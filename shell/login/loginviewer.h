@@ -192,7 +192,6 @@ private:
     void editEnter(QLineEdit* edit);
     void editExit(QLineEdit* edit);
     void showAccountCaptchaRow(bool visible);
-    void openWebPage(const char* suffix, const char* emptyText);
     void setOfflineEditsEnabled(bool enabled);
     void startLock();
     void saveLock();

@@ -153,6 +153,28 @@ void TVornGraphicControl::SizeToPicture(const QImage& pic, bool exact) {
     updateGeometry();
 }
 
+void TVornGraphicControl::setCurrent(const QImage* img) {
+    if (current_ == img) return;
+    current_ = img;
+    update();
+}
+
+void TVornGraphicControl::pictureChanged(QImage* which, bool exact) {
+    if (!Usable(*which)) {
+        if (current_ == which) current_ = nullptr;
+    } else {
+        SizeToPicture(*which, exact);
+    }
+    update();
+    emit PictureChange();
+}
+
+const QImage* TVornGraphicControl::PictureOnShow(const QImage& disabled) const {
+    const QImage* pic = current_;
+    if (!isEnabled() && Usable(disabled)) pic = &disabled;
+    return pic && Usable(*pic) ? pic : nullptr;
+}
+
 void TVornGraphicControl::mousePressEvent(QMouseEvent* e) {
     if (!isEnabled()) return;
     if (e->button() == Qt::LeftButton) pressed_ = true;
@@ -203,22 +225,6 @@ void TVornGraphicControl::changeEvent(QEvent* e) {
 // TImageButton
 
 TImageButton::TImageButton(QWidget* parent) : TVornGraphicControl(parent) {}
-
-void TImageButton::setCurrent(const QImage* img) {
-    if (current_ == img) return;
-    current_ = img;
-    update();
-}
-
-void TImageButton::pictureChanged(QImage* which) {
-    if (!Usable(*which)) {
-        if (current_ == which) current_ = nullptr;
-    } else {
-        SizeToPicture(*which, false);
-    }
-    update();
-    emit PictureChange();
-}
 
 void TImageButton::SetBitmap(const QImage& img) {
     bitmap_ = img;
@@ -279,9 +285,8 @@ void TImageButton::DoEnabledChanged(bool enabled) {
 
 void TImageButton::PaintTo(QPainter& p) {
     if (!current_ || current_->width() < 1) current_ = &bitmap_;
-    const QImage* pic = current_;
-    if (!isEnabled() && Usable(disabled_)) pic = &disabled_;
-    if (!Usable(*pic)) {
+    const QImage* pic = PictureOnShow(disabled_);
+    if (!pic) {
         PaintPlaceholder(p);
         return;
     }
@@ -289,29 +294,46 @@ void TImageButton::PaintTo(QPainter& p) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// TPNGPictureControl
+
+TPNGPictureControl::TPNGPictureControl(QWidget* parent) : TVornGraphicControl(parent) {}
+
+void TPNGPictureControl::SetIcon(const QImage& img) {
+    icon_ = img;
+    update();
+}
+
+void TPNGPictureControl::SetIconOffset(int x, int y) {
+    if (iconX_ == x && iconY_ == y) return;
+    iconX_ = x;
+    iconY_ = y;
+    update();
+}
+
+void TPNGPictureControl::SetFixedWidth(int v) {
+    v = std::max(v, 0);
+    if (fixedWidth_ == v) return;
+    fixedWidth_ = v;
+    update();
+}
+
+void TPNGPictureControl::SetFixedHeight(int v) {
+    v = std::max(v, 0);
+    if (fixedHeight_ == v) return;
+    fixedHeight_ = v;
+    update();
+}
+
+void TPNGPictureControl::PaintIcon(QPainter& p) const { DrawCentredIcon(p, size(), icon_, iconX_, iconY_); }
+
+// ---------------------------------------------------------------------------------------------
 // TPNGImageButton
 
-TPNGImageButton::TPNGImageButton(QWidget* parent) : TVornGraphicControl(parent) {}
-
-void TPNGImageButton::setCurrent(const QImage* img) {
-    if (current_ == img) return;
-    current_ = img;
-    update();
-}
-
-void TPNGImageButton::pictureChanged(QImage* which) {
-    if (!Usable(*which)) {
-        if (current_ == which) current_ = nullptr;
-    } else {
-        SizeToPicture(*which, which == &png_);
-    }
-    update();
-    emit PictureChange();
-}
+TPNGImageButton::TPNGImageButton(QWidget* parent) : TPNGPictureControl(parent) {}
 
 void TPNGImageButton::SetPngImg(const QImage& img) {
     png_ = img;
-    pictureChanged(&png_);
+    pictureChanged(&png_, true);
 }
 void TPNGImageButton::SetPngOver(const QImage& img) {
     over_ = img;
@@ -330,11 +352,6 @@ void TPNGImageButton::SetPngDisabled(const QImage& img) {
     pictureChanged(&disabled_);
 }
 
-void TPNGImageButton::SetIcon(const QImage& img) {
-    icon_ = img;
-    update();
-}
-
 void TPNGImageButton::SetPopupArrow(const QImage& img) {
     arrow_ = img;
     update();
@@ -347,31 +364,10 @@ void TPNGImageButton::SetPopupMenu(QMenu* menu) {
     if (menu) update();
 }
 
-void TPNGImageButton::SetIconOffset(int x, int y) {
-    if (iconX_ == x && iconY_ == y) return;
-    iconX_ = x;
-    iconY_ = y;
-    update();
-}
-
 void TPNGImageButton::SetPopupArrowOffset(int x, int y) {
     if (arrowX_ == x && arrowY_ == y) return;
     arrowX_ = x;
     arrowY_ = y;
-    update();
-}
-
-void TPNGImageButton::SetFixedWidth(int v) {
-    v = std::max(v, 0);
-    if (fixedWidth_ == v) return;
-    fixedWidth_ = v;
-    update();
-}
-
-void TPNGImageButton::SetFixedHeight(int v) {
-    v = std::max(v, 0);
-    if (fixedHeight_ == v) return;
-    fixedHeight_ = v;
     update();
 }
 
@@ -435,16 +431,15 @@ void TPNGImageButton::DoEnabledChanged(bool enabled) {
 
 void TPNGImageButton::PaintTo(QPainter& p) {
     if (!current_ || current_->width() < 1) current_ = &png_;
-    const QImage* pic = current_;
-    if (!isEnabled() && disabled_.width() > 0) pic = &disabled_;
-    if (!Usable(*pic)) {
+    const QImage* pic = PictureOnShow(disabled_);
+    if (!pic) {
         PaintPlaceholder(p);
         return;
     }
     PaintPicture(p, *pic, fixedWidth_, fixedHeight_);
     if (isEnabled() && popupMenu_ && Usable(arrow_))
         p.drawImage(width() + arrowX_ - arrow_.width() - 5, (height() - arrow_.height()) / 2 + arrowY_, arrow_);
-    DrawCentredIcon(p, size(), icon_, iconX_, iconY_);
+    PaintIcon(p);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -548,18 +543,7 @@ void TPNGImageButtonEx::DoMouseUp(Qt::MouseButton b, QPoint pos) {
 // ---------------------------------------------------------------------------------------------
 // TPNGImageState
 
-TPNGImageState::TPNGImageState(QWidget* parent) : TVornGraphicControl(parent) {}
-
-void TPNGImageState::pictureChanged(QImage* which) {
-    if (!Usable(*which)) {
-        // Only the picture on show is let go; the others emptying does not change the state.
-        if (current_ == which) current_ = nullptr;
-    } else {
-        SizeToPicture(*which, false);
-    }
-    update();
-    emit PictureChange();
-}
+TPNGImageState::TPNGImageState(QWidget* parent) : TPNGPictureControl(parent) {}
 
 void TPNGImageState::SetPngState1(const QImage& img) {
     state1_ = img;
@@ -591,42 +575,15 @@ void TPNGImageState::SetStateIndex(int v) {
     update();
 }
 
-void TPNGImageState::SetIcon(const QImage& img) {
-    icon_ = img;
-    update();
-}
-
-void TPNGImageState::SetIconOffset(int x, int y) {
-    if (iconX_ == x && iconY_ == y) return;
-    iconX_ = x;
-    iconY_ = y;
-    update();
-}
-
-void TPNGImageState::SetFixedWidth(int v) {
-    v = std::max(v, 0);
-    if (fixedWidth_ == v) return;
-    fixedWidth_ = v;
-    update();
-}
-
-void TPNGImageState::SetFixedHeight(int v) {
-    v = std::max(v, 0);
-    if (fixedHeight_ == v) return;
-    fixedHeight_ = v;
-    update();
-}
-
 void TPNGImageState::PaintTo(QPainter& p) {
     if (!current_ && Usable(state1_)) current_ = &state1_;
-    const QImage* pic = current_;
-    if (!isEnabled() && Usable(disabled_)) pic = &disabled_;
-    if (!pic || !Usable(*pic)) {
+    const QImage* pic = PictureOnShow(disabled_);
+    if (!pic) {
         PaintPlaceholder(p);
         return;
     }
     PaintPicture(p, *pic, fixedWidth_, fixedHeight_);
-    DrawCentredIcon(p, size(), icon_, iconX_, iconY_);
+    PaintIcon(p);
 }
 
 }  // namespace qwt::kit

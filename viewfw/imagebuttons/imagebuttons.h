@@ -36,6 +36,8 @@ public:
     // The picture stretched to the target size, its FixedWidth/FixedHeight borders unscaled; a
     // fixed size of half the target or more leaves that direction to plain stretching.
     static QImage StretchWithFixedBorders(const QImage& src, QSize target, int fixedWidth, int fixedHeight);
+    // The picture painted now; null when none.
+    const QImage* Current() const { return current_; }
 
 signals:
     void Click();
@@ -72,8 +74,16 @@ protected:
     void PaintPicture(QPainter& p, const QImage& pic, int fixedWidth, int fixedHeight) const;
     // AutoSize: exactly the picture's size, or growing to it only.
     void SizeToPicture(const QImage& pic, bool exact);
+    void setCurrent(const QImage* img);
+    // After one of the pictures was set: an emptied picture on show is let go (the others
+    // emptying does not change what shows), a usable one sizes the control.
+    void pictureChanged(QImage* which, bool exact = false);
+    // What to paint now: the disabled picture while disabled (when it has pixels), else the
+    // current one; null when that has no pixels.
+    const QImage* PictureOnShow(const QImage& disabled) const;
 
     bool painting_ = false;  // a paint that starts while another runs does nothing
+    const QImage* current_ = nullptr;  // one of the descendant's pictures, never owned
 
 private:
     bool stretch_ = false;
@@ -95,8 +105,6 @@ public:
     void SetBitmapUp(const QImage& img);
     void SetBitmapDisabled(const QImage& img);
     const QImage& Bitmap() const { return bitmap_; }
-    // The picture painted now; null when none.
-    const QImage* Current() const { return current_; }
 
 protected:
     void PaintTo(QPainter& p) override;
@@ -107,14 +115,33 @@ protected:
     void DoEnabledChanged(bool enabled) override;
 
 private:
-    void setCurrent(const QImage* img);
-    void pictureChanged(QImage* which);
     QImage bitmap_, over_, down_, up_, disabled_;
-    const QImage* current_ = nullptr;  // one of the pictures above, never owned
+};
+
+// What the PNG button and the state picture share: a centred icon with its offset and the fixed
+// borders kept when stretching.
+class TPNGPictureControl : public TVornGraphicControl {
+    Q_OBJECT
+public:
+    explicit TPNGPictureControl(QWidget* parent = nullptr);
+    void SetIcon(const QImage& img);
+    void SetIconOffset(int x, int y);
+    int FixedWidth() const { return fixedWidth_; }
+    void SetFixedWidth(int v);  // a negative value is stored as 0
+    int FixedHeight() const { return fixedHeight_; }
+    void SetFixedHeight(int v);
+
+protected:
+    // The icon centred over the control, moved by its offset.
+    void PaintIcon(QPainter& p) const;
+
+    QImage icon_;
+    int iconX_ = 0, iconY_ = 0;
+    int fixedWidth_ = 0, fixedHeight_ = 0;
 };
 
 // PNG pictures per state with an icon, a pop-up arrow and fixed borders for stretching.
-class TPNGImageButton : public TVornGraphicControl {
+class TPNGImageButton : public TPNGPictureControl {
     Q_OBJECT
 public:
     explicit TPNGImageButton(QWidget* parent = nullptr);
@@ -128,17 +155,10 @@ public:
     const QImage& PngDown() const { return down_; }
     const QImage& PngUp() const { return up_; }
     const QImage& PngDisabled() const { return disabled_; }
-    void SetIcon(const QImage& img);
     void SetPopupArrow(const QImage& img);
     QMenu* PopupMenu() const;
     void SetPopupMenu(QMenu* menu);
-    void SetIconOffset(int x, int y);
     void SetPopupArrowOffset(int x, int y);
-    int FixedWidth() const { return fixedWidth_; }
-    void SetFixedWidth(int v);  // a negative value is stored as 0
-    int FixedHeight() const { return fixedHeight_; }
-    void SetFixedHeight(int v);
-    const QImage* Current() const { return current_; }
 
     // A copy with every alpha value divided by 3 (palette pictures are copied unchanged).
     static QImage MakeDisabledPng(const QImage& src);
@@ -151,15 +171,11 @@ protected:
     void DoMouseDown(Qt::MouseButton b, QPoint pos) override;
     void DoMouseUp(Qt::MouseButton b, QPoint pos) override;
     void DoEnabledChanged(bool enabled) override;
-    void setCurrent(const QImage* img);
-    void pictureChanged(QImage* which);
 
     QImage png_, over_, down_, up_, disabled_;
-    QImage icon_, arrow_;
+    QImage arrow_;
     QPointer<QMenu> popupMenu_;
-    int iconX_ = 0, iconY_ = 0, arrowX_ = 0, arrowY_ = 0;
-    int fixedWidth_ = 0, fixedHeight_ = 0;
-    const QImage* current_ = nullptr;  // never owned
+    int arrowX_ = 0, arrowY_ = 0;
 };
 
 // With a caption and radio-like groups: a down button keeps its pressed picture; pressing one of
@@ -200,7 +216,7 @@ private:
 
 // A picture with up to three states: StateIndex 2 or 3 shows PngState2 or PngState3, any other
 // value PngState1; a state whose picture is empty cannot be selected (index and picture stay).
-class TPNGImageState : public TVornGraphicControl {
+class TPNGImageState : public TPNGPictureControl {
     Q_OBJECT
 public:
     explicit TPNGImageState(QWidget* parent = nullptr);
@@ -213,21 +229,13 @@ public:
     const QImage& PngState3() const { return state3_; }
     int StateIndex() const { return stateIndex_; }
     void SetStateIndex(int v);
-    void SetIcon(const QImage& img);
-    void SetIconOffset(int x, int y);
-    void SetFixedWidth(int v);  // a negative value is stored as 0
-    void SetFixedHeight(int v);
-    const QImage* Current() const { return current_; }
 
 protected:
     void PaintTo(QPainter& p) override;
 
 private:
-    void pictureChanged(QImage* which);
-    QImage state1_, state2_, state3_, disabled_, icon_;
+    QImage state1_, state2_, state3_, disabled_;
     int stateIndex_ = 1;
-    int iconX_ = 0, iconY_ = 0, fixedWidth_ = 0, fixedHeight_ = 0;
-    const QImage* current_ = nullptr;  // never owned
 };
 
 }  // namespace qwt::kit
