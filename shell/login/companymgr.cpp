@@ -230,7 +230,9 @@ bool CheckCompanyAuth(QWidget* owner, TIdentifyMethod method, IKjywrInfo* compan
             if (verified == 0) return true;
         }
         std::string authText;
-        return LoginAuth(owner, company, authText);
+        const bool passed = LoginAuth(owner, company, authText);
+        WipeText(authText);
+        return passed;
     } catch (const std::exception& e) {
         LogError(std::string("[TFrmCompanyMgrView.CheckAuth]") + e.what());
         return false;

@@ -41,8 +41,8 @@ void SetDeclareCaptchaNeeded(IKjywrInfo* company, bool needed);
 void UseDeclareCryptType(IKjywrInfo* company);
 // The message of the company manager's last failure.
 std::string CompanyManagerError();
-// Overwrites a text that held a secret before it is dropped.
-void WipeText(std::string& text);
+// Overwrites a text that held a secret before it is dropped (the std::string form is in
+// loginparts.h).
 void WipeText(QString& text);
 // Places the window in the middle of `over`, or of the screen without one.
 void CentreWindow(QWidget* window, QWidget* over);

@@ -85,6 +85,9 @@ void EnterDeclarePage(TDeclarePage* page);
 // confirmed try (loginauth.cpp).
 bool LoginAuth(QWidget* owner, IKjywrInfo* company, std::string& authText);
 bool ModifyDeclareCode(IKjywrInfo* company, QWidget* owner);  // modifysbmm.cpp
+// Overwrites a text that held a secret (LoginAuth's authText holds the password) before it is
+// dropped (declarepage.cpp).
+void WipeText(std::string& text);
 
 // The on-screen keyboard, one per library (keyboard.cpp).
 void ShowVirKeyboardFor(QLineEdit* edit, bool reshuffle);

@@ -54,8 +54,12 @@ namespace {
 struct Wiring {
     Wiring() {
         State().registerLoginViews = &RegisterLoginViews;
-        State().loginAuth = [](IKjywrInfo* company, std::string& authText) {
-            return LoginAuth(nullptr, company, authText);
+        State().loginAuth = [](IKjywrInfo* company, std::string& message) {
+            std::string authText;
+            const bool passed = LoginAuth(nullptr, company, authText);
+            WipeText(authText);  // it holds the password
+            message.clear();
+            return passed;
         };
         State().showSetBMBH = &ShowSetBMBH;
     }
