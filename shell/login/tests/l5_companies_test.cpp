@@ -87,6 +87,9 @@ protected:
             registered_.push_back(c);
         }
         ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imOffline));
+        // The environment's agent has id 1, which a company registered here may get too (ids of
+        // removed companies come back): it must not pass for a logged-in company.
+        if (auto agent = GetGlobalKjywrInfo()) agent->SetKJYWRID(0);
         ui().clear();
     }
 
