@@ -3,6 +3,7 @@
 // whatever names a test needs, including names no honest archive would hold.
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
@@ -29,8 +30,8 @@ inline bool MakeArchive(const std::string& file, const std::string& format, cons
         if (!ok) break;
         struct archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, item.name.c_str());
-        // The modes archives from outside usually carry: the extraction must narrow them to the
-        // owner, which the tests check on what lands on disk.
+        // The modes archives from outside usually carry, written only into the archive's entries:
+        // the extraction must narrow them to the owner, which the tests check on what lands on disk.
         if (item.folder) {
             archive_entry_set_filetype(e, AE_IFDIR);
             archive_entry_set_perm(e, 0755);
@@ -50,6 +51,8 @@ inline bool MakeArchive(const std::string& file, const std::string& format, cons
     }
     ok = archive_write_close(a) == ARCHIVE_OK && ok;
     archive_write_free(a);
+    // The modes above are data inside the archive; the archive file itself is ours, so owner-only.
+    if (ok) ::chmod(file.c_str(), 0600);
     return ok;
 }
 
