@@ -22,3 +22,18 @@ QWT_WIN_API int EndProcessesNamed(const std::string& imageName);
 QWT_WIN_API std::string RunCommandCapture(const std::vector<std::string>& argv, int timeoutMs);
 
 }  // namespace qwt::win
+
+namespace qwt::win {
+
+// One running process as the process list shows it.
+struct ProcessEntry {
+    int pid = 0;
+    int parentPid = 0;
+    std::string exeName;  // file name of its program
+    std::string exePath;  // full path of its program ("" when it cannot be read)
+};
+
+// The running processes that can be seen.
+QWT_WIN_API std::vector<ProcessEntry> ProcessSnapshot();
+
+}  // namespace qwt::win
