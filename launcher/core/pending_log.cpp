@@ -14,3 +14,7 @@ bool CheckLocalDate(const LaunchEnv&) { return true; }
 namespace qwt::win {
 std::vector<ProcessEntry> ProcessSnapshot() { return {}; }
 }  // namespace qwt::win
+
+namespace qwt::win {
+bool IsTrustedProgramFile(const std::string&, std::string&) { return true; }
+}  // namespace qwt::win

@@ -37,3 +37,12 @@ struct ProcessEntry {
 QWT_WIN_API std::vector<ProcessEntry> ProcessSnapshot();
 
 }  // namespace qwt::win
+
+namespace qwt::win {
+
+// Whether a program or library file may be run or loaded: a regular file owned by this user or
+// by root that neither group nor others may write, in a folder they may not write either. why
+// says what failed.
+QWT_WIN_API bool IsTrustedProgramFile(const std::string& fileName, std::string& why);
+
+}  // namespace qwt::win
