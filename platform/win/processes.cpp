@@ -22,20 +22,39 @@ namespace qwt::win {
 
 namespace {
 
+// The numbered folders of /proc, one per process.
+std::vector<std::string> procProcessIds() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc", ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        out.push_back(std::move(name));
+    }
+    return out;
+}
+
+// The program file of a process, "" when it cannot be read (another user's, a kernel thread).
+std::string procProgramPath(const std::string& pidText) {
+    std::error_code ec;
+    std::string exe = std::filesystem::read_symlink("/proc/" + pidText + "/exe", ec).string();
+    if (ec) return {};
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (exe.size() > kDeleted.size() && exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+    return exe;
+}
+
 // Pids of this user's processes whose program file name is imageName.
 std::vector<pid_t> processesNamed(const std::string& imageName) {
     std::vector<pid_t> out;
     if (imageName.empty()) return out;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    for (const std::string& pidText : procProcessIds()) {
         struct stat st {};
-        if (::stat(entry.path().c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
-        std::error_code linkError;
-        const auto exe = std::filesystem::read_symlink(entry.path() / "exe", linkError);
-        if (linkError || exe.filename().string() != imageName) continue;
-        out.push_back(static_cast<pid_t>(std::stol(name)));
+        if (::stat(("/proc/" + pidText).c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
+        const std::string exe = procProgramPath(pidText);
+        if (exe.empty() || std::filesystem::path(exe).filename().string() != imageName) continue;
+        out.push_back(static_cast<pid_t>(std::stol(pidText)));
     }
     return out;
 }
@@ -174,25 +193,13 @@ bool readProcStat(const std::string& pidText, std::string& comm, int& parentPid)
 
 std::vector<ProcessEntry> ProcessSnapshot() {
     std::vector<ProcessEntry> out;
-    std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator("/proc", ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    for (const std::string& pidText : procProcessIds()) {
         ProcessEntry entry;
         std::string comm;
-        if (!readProcStat(name, comm, entry.parentPid)) continue;  // ended meanwhile
-        entry.pid = std::stoi(name);
-        std::error_code linkError;
-        std::string exe = std::filesystem::read_symlink(it->path() / "exe", linkError).string();
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (!linkError && exe.size() > kDeleted.size() && exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
-        if (!linkError && !exe.empty()) {
-            entry.exePath = exe;
-            entry.exeName = std::filesystem::path(exe).filename().string();
-        } else {
-            entry.exeName = comm;
-        }
+        if (!readProcStat(pidText, comm, entry.parentPid)) continue;  // ended meanwhile
+        entry.pid = std::stoi(pidText);
+        entry.exePath = procProgramPath(pidText);
+        entry.exeName = entry.exePath.empty() ? comm : std::filesystem::path(entry.exePath).filename().string();
         out.push_back(std::move(entry));
     }
     return out;
