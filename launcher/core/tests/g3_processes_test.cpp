@@ -45,6 +45,15 @@ TEST(G3Processes, CaptureKeepsEveryByteOfALargeBinaryOutput) {
     EXPECT_EQ(win::RunCommandCapture({"cat", dir.path() + "data.bin"}, 20000), bytes);
 }
 
+TEST(G3Processes, OutputPastTheCapIsDrainedAndDroppedSoTheProgramEnds) {
+    const std::size_t over = win::kMaxCaptureBytes + 4096;
+    const win::CaptureResult r = win::RunCapture({"head", "-c", std::to_string(over), "/dev/zero"}, 60000);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.truncated);
+    EXPECT_EQ(r.output.size(), win::kMaxCaptureBytes);
+}
+
 TEST(G3Processes, CaptureJoinsErrorsAndOutputAndGivesTheExitCode) {
     const win::CaptureResult r = win::RunCapture({"/bin/sh", "-c", "printf out; printf err >&2; exit 3"}, 20000);
     EXPECT_TRUE(r.ended);
