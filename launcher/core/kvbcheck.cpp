@@ -17,7 +17,7 @@ namespace qwt::launcher {
 namespace {
 
 constexpr const char* kKvbSection = "KVB";
-constexpr const char* kRunSection = "Lumora_SH";
+constexpr const char* kKvbRunSection = "Lumora_SH";
 
 TDateTime kvbNow(const LaunchEnv& env) { return env.now ? env.now() : now(); }
 
@@ -171,9 +171,9 @@ void RecordRunStat(const LaunchEnv& env, bool serviceRunning) {
     try {
         const std::string runTime = formatDateTime("yyyy-MM-dd hh:mm:ss", kvbNow(env));
         kvbUpdateStat(env, [&](win::IniFile& ini) {
-            ini.write(kRunSection, "runTime", runTime);
-            kvbAddOne(ini, kRunSection, "runCount");
-            kvbAddOne(ini, kRunSection, serviceRunning ? "runWithKVB" : "runWithOutKVB");
+            ini.write(kKvbRunSection, "runTime", runTime);
+            kvbAddOne(ini, kKvbRunSection, "runCount");
+            kvbAddOne(ini, kKvbRunSection, serviceRunning ? "runWithKVB" : "runWithOutKVB");
         });
     } catch (...) {
         // Statistics must never stop a start.

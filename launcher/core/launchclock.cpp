@@ -13,7 +13,7 @@ namespace {
 constexpr double kClockMsPerDay = 86400000.0;
 constexpr std::uint32_t kClockRebaseMs = 1296000000u;  // 15 days
 
-std::uint32_t systemTickMs() {
+std::uint32_t clockSystemTickMs() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     const auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
@@ -22,12 +22,12 @@ std::uint32_t systemTickMs() {
 
 }  // namespace
 
-TRealTime::TRealTime(TickSource tick) : tick_(tick ? std::move(tick) : TickSource(systemTickMs)) {
+TRealTime::TRealTime(TickSource tick) : tick_(tick ? std::move(tick) : TickSource(clockSystemTickMs)) {
     baseTime_ = now();
     baseTick_ = tick_();
 }
 
-void TRealTime::setTickSource(TickSource tick) { tick_ = tick ? std::move(tick) : TickSource(systemTickMs); }
+void TRealTime::setTickSource(TickSource tick) { tick_ = tick ? std::move(tick) : TickSource(clockSystemTickMs); }
 
 void TRealTime::SetTime(TDateTime value) {
     baseTime_ = value;

@@ -173,7 +173,7 @@ std::string RunCommandCapture(const std::vector<std::string>& argv, int timeoutM
 namespace {
 
 // "pid (comm) state ppid ...": comm may hold blanks and brackets, so the last ")" ends it.
-bool readProcStat(const std::string& pidText, std::string& comm, int& parentPid) {
+bool procReadStat(const std::string& pidText, std::string& comm, int& parentPid) {
     std::ifstream in("/proc/" + pidText + "/stat");
     std::string line;
     if (!in || !std::getline(in, line)) return false;
@@ -196,7 +196,7 @@ std::vector<ProcessEntry> ProcessSnapshot() {
     for (const std::string& pidText : procProcessIds()) {
         ProcessEntry entry;
         std::string comm;
-        if (!readProcStat(pidText, comm, entry.parentPid)) continue;  // ended meanwhile
+        if (!procReadStat(pidText, comm, entry.parentPid)) continue;  // ended meanwhile
         entry.pid = std::stoi(pidText);
         entry.exePath = procProgramPath(pidText);
         entry.exeName = entry.exePath.empty() ? comm : std::filesystem::path(entry.exePath).filename().string();
@@ -207,17 +207,17 @@ std::vector<ProcessEntry> ProcessSnapshot() {
 
 namespace {
 
-bool writableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
-bool ownedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+bool trustWritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+bool trustOwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
 
 // The folder holding a program must not let anyone else put another file in its place.
-bool trustedFolder(const std::filesystem::path& folder, std::string& why) {
+bool trustFolder(const std::filesystem::path& folder, std::string& why) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         why = "所在文件夹无法读取";
         return false;
     }
-    if (!ownedByUserOrRoot(st) || writableByOthers(st)) {
+    if (!trustOwnedByUserOrRoot(st) || trustWritableByOthers(st)) {
         why = "所在文件夹可被其他用户修改";
         return false;
     }
@@ -248,17 +248,17 @@ bool IsTrustedProgramFile(const std::string& fileName, std::string& why) {
         why = "不是普通文件";
         return false;
     }
-    if (!ownedByUserOrRoot(st)) {
+    if (!trustOwnedByUserOrRoot(st)) {
         why = "文件的所有者既不是当前用户也不是系统管理员";
         return false;
     }
-    if (writableByOthers(st)) {
+    if (trustWritableByOthers(st)) {
         why = "文件可被其他用户修改";
         return false;
     }
     // Both the folder of the name given (a link there could be swapped) and the file's own folder.
-    if (!trustedFolder(real.parent_path(), why)) return false;
-    if (given.parent_path() != real.parent_path() && !trustedFolder(given.parent_path(), why)) return false;
+    if (!trustFolder(real.parent_path(), why)) return false;
+    if (given.parent_path() != real.parent_path() && !trustFolder(given.parent_path(), why)) return false;
     return true;
 }
 

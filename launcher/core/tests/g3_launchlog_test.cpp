@@ -16,7 +16,7 @@ using g3test::TempFolder;
 
 namespace {
 
-std::string launchLogOf(const std::string& folder, int y, int m, int d) {
+std::string g3LaunchLogOf(const std::string& folder, int y, int m, int d) {
     char name[64];
     std::snprintf(name, sizeof name, "KvbLog/KBVLog_[%04d-%02d-%02d].log", y, m, d);
     return folder + name;
@@ -34,7 +34,7 @@ TEST(G3LaunchLog, LineHoldsTimeThreadIdAndTextEndedByCrLfInTheFileOfItsDay) {
         launcher::WriteLaunchLog(dir.path(), encodeDateTime(2026, 12, 11, 23, 59, 59, 999), "b");
     }).join();
 
-    const std::string file = launchLogOf(dir.path(), 2026, 12, 11);
+    const std::string file = g3LaunchLogOf(dir.path(), 2026, 12, 11);
     const std::string text = ReadAll(file);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(text, m,
@@ -53,8 +53,8 @@ TEST(G3LaunchLog, TextEndingInALineBreakGetsASecondOneAndMidnightStartsANewFile)
     launcher::WriteLaunchLog(dir.path(), encodeDateTime(2026, 12, 31, 23, 59, 59, 999), "last\r\n");
     launcher::WriteLaunchLog(dir.path(), encodeDateTime(2027, 1, 1, 0, 0, 0, 0), "first");
 
-    const std::string before = ReadAll(launchLogOf(dir.path(), 2026, 12, 31));
-    const std::string after = ReadAll(launchLogOf(dir.path(), 2027, 1, 1));
+    const std::string before = ReadAll(g3LaunchLogOf(dir.path(), 2026, 12, 31));
+    const std::string after = ReadAll(g3LaunchLogOf(dir.path(), 2027, 1, 1));
     EXPECT_TRUE(before.ends_with("]last\r\n\r\n")) << before;
     EXPECT_EQ(before.find("first"), std::string::npos);
     EXPECT_TRUE(after.starts_with("2027-01-01 00:00:00.000: [Trd:")) << after;
