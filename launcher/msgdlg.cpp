@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTextEdit>
+#include <algorithm>
 #include <cmath>
 
 #include "launcher/controls/qvcontrols.h"
@@ -40,7 +41,7 @@ const MsgKindRow kMsgKinds[6] = {
     {"确认信息", {"是(&Y)", "否(&N)", "取消"}}, {"确认信息", {"是(&Y)", "", "否(&N)"}},
 };
 
-void PaintBackground(QWidget* w, kit::TColor c) {
+void MsgPaintBackground(QWidget* w, kit::TColor c) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, kit::ToQColor(c));
     w->setPalette(pal);
@@ -63,7 +64,7 @@ TModalSpeedButton* MakeMsgButton(QWidget* parent, int width) {
 }
 
 // One frame of a strip of square pictures (each as high as the strip).
-QPixmap StripFrame(const QString& path, int index) {
+QPixmap MsgStripFrame(const QString& path, int index) {
     const QPixmap strip(path);
     const int side = strip.height();
     return strip.copy(index * side, 0, side, side);
@@ -75,11 +76,11 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details)
     : QDialog(nullptr, Qt::Tool | Qt::FramelessWindowHint), kind_(kind < 0 || kind > 5 ? 0 : kind) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setModal(true);
-    PaintBackground(this, kMsgFrameColor);
+    MsgPaintBackground(this, kMsgFrameColor);
     resize(kMsgFormWidth, kTitleHeight + kRowHeight + kButtonRowHeight + 2);
 
     body_ = new QWidget(this);
-    PaintBackground(body_, kit::clWhite);
+    MsgPaintBackground(body_, kit::clWhite);
     kit::SetDefaultFont(body_);
 
     titlePicture_ = new QLabel(body_);
@@ -90,8 +91,8 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details)
     white.setColor(QPalette::WindowText, Qt::white);
     title_->setPalette(white);
     close_ = new kit::TPNGImageButton(body_);
-    close_->SetPngImg(StripFrame(QStringLiteral(":/launcher/msg_close.png"), 0).toImage());
-    close_->SetPngOver(StripFrame(QStringLiteral(":/launcher/msg_close.png"), 1).toImage());
+    close_->SetPngImg(MsgStripFrame(QStringLiteral(":/launcher/msg_close.png"), 0).toImage());
+    close_->SetPngOver(MsgStripFrame(QStringLiteral(":/launcher/msg_close.png"), 1).toImage());
     close_->setCursor(Qt::PointingHandCursor);
     connect(close_, &kit::TPNGImageButton::Click, this, &QDialog::reject);
     titlePicture_->installEventFilter(this);
@@ -100,10 +101,11 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details)
     row_ = new QWidget(body_);
     icon_ = new QLabel(row_);
     icon_->setGeometry(10, 16, 48, 48);
-    icon_->setPixmap(StripFrame(QStringLiteral(":/launcher/msg_icons.png"), kind_ <= 2 ? kind_ : 3));
+    icon_->setPixmap(MsgStripFrame(QStringLiteral(":/launcher/msg_icons.png"), kind_ <= 2 ? kind_ : 3));
     message_ = new QLabel(row_);
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(false);
+    message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     detailsPane_ = new QWidget(body_);
     auto* caption = new QLabel(QStringLiteral(" 详细信息"), detailsPane_);
@@ -114,7 +116,7 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details)
     detailsPane_->hide();
 
     buttonRow_ = new QWidget(body_);
-    PaintBackground(buttonRow_, kMsgButtonRowColor);
+    MsgPaintBackground(buttonRow_, kMsgButtonRowColor);
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         buttons_[i] = MakeMsgButton(buttonRow_, kMsgButtonWidth);
         const int number = static_cast<int>(i) + 1;
@@ -124,7 +126,9 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details)
     detailsButton_->SetCaption(kShowDetails);
     connect(detailsButton_, &kit::TQWTSpeedButton::clicked, this, &Tfrm_MsgDlg::toggleDetails);
 
-    message_->setText(text + QStringLiteral("  "));
+    QString shown = text + QStringLiteral("  ");
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    message_->setText(shown);
     if (!details.trimmed().isEmpty()) {
         detailsText_->setPlainText(details);
         hasDetails_ = true;
@@ -149,23 +153,28 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details)
 }
 
 // The width of the box follows the message up to 500 pixels; beyond that the message wraps and
-// its row grows.
+// its row grows. A message of several lines is as wide as its widest line.
 void Tfrm_MsgDlg::layoutMessage() {
     const QFontMetrics fm(message_->font());
     const int L = kMessageLeft;
-    const int W = fm.horizontalAdvance(message_->text());
+    const int wrapWidth = 480 - L;
+    const QStringList lines = message_->text().split(QLatin1Char('\n'));
+    int W = 0, wrappedLines = 0;
+    for (const QString& line : lines) {
+        const int w = fm.horizontalAdvance(line);
+        W = std::max(W, w);
+        wrappedLines += std::max(1, static_cast<int>(std::ceil(static_cast<double>(w) / wrapWidth)));
+    }
     const int lineHeight = fm.height();
     const int top = (kRowHeight - lineHeight) / 2;
     int formWidth = kMsgFormWidth;
-    if (W > 480 - L) {
+    if (W > wrapWidth) {
         formWidth = 500;
-        const int lines = static_cast<int>(std::ceil(static_cast<double>(W) / (480 - L)));
         message_->setWordWrap(true);
-        message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        message_->setGeometry(L, top, 480 - L, lines * lineHeight);
+        message_->setGeometry(L, top, wrapWidth, wrappedLines * lineHeight);
     } else {
         if (W > 280 - L) formWidth = W + L + 20;
-        message_->setGeometry(L, top, W, lineHeight);
+        message_->setGeometry(L, top, W, static_cast<int>(lines.size()) * lineHeight);
     }
     const int bottom = message_->geometry().bottom() + 1;
     rowHeight_ = bottom + 10 > kRowHeight ? bottom + 10 : kRowHeight;
@@ -256,7 +265,7 @@ int ShowMsgDlg(int kind, const QString& text, const QString& details) {
 // ---- wait hint
 
 namespace {
-QPointer<TfrmMsgHint> gWaitHint;
+QPointer<TfrmMsgHint> gMsgWaitHint;
 }
 
 TfrmMsgHint::TfrmMsgHint()
@@ -303,8 +312,8 @@ bool TfrmMsgHint::event(QEvent* e) {
 }
 
 void ShowWaitHint(const QString& text) {
-    if (!gWaitHint) gWaitHint = new TfrmMsgHint();
-    TfrmMsgHint* hint = gWaitHint;
+    if (!gMsgWaitHint) gMsgWaitHint = new TfrmMsgHint();
+    TfrmMsgHint* hint = gMsgWaitHint;
     hint->SetText(text);
     if (hint->isVisible()) return;
     hint->previous_ = QApplication::activeWindow();
@@ -312,8 +321,8 @@ void ShowWaitHint(const QString& text) {
     hint->show();
 }
 
-void CloseWaitHint() { delete gWaitHint.data(); }
+void CloseWaitHint() { delete gMsgWaitHint.data(); }
 
-TfrmMsgHint* CurrentWaitHint() { return gWaitHint; }
+TfrmMsgHint* CurrentWaitHint() { return gMsgWaitHint; }
 
 }  // namespace qwt::launcher

@@ -11,14 +11,14 @@ namespace qwt::launcher {
 
 namespace {
 
-const QString kYuan = QStringLiteral("￥");
+const QString kMoselYuan = QStringLiteral("￥");
 constexpr int kMoselTextCap = 255;
 
 // The number a numeric edit's text stands for, its "%" or "￥" taken off; false when it is none.
 bool MoselNumber(QString text, TInputStyle style, double& value) {
     text = text.left(kMoselTextCap).trimmed();
     if (style == TInputStyle::ISPercent && text.endsWith(QLatin1Char('%'))) text.chop(1);
-    if (style == TInputStyle::IsCurrency && text.startsWith(kYuan)) text.remove(0, kYuan.size());
+    if (style == TInputStyle::IsCurrency && text.startsWith(kMoselYuan)) text.remove(0, kMoselYuan.size());
     if (text.isEmpty()) text = QStringLiteral("0");
     bool ok = false;
     const double v = text.toDouble(&ok);
@@ -43,7 +43,7 @@ QString TMoselEdit::FormatValue(bool focused) const {
     if (focused) return n;
     switch (inputStyle_) {
         case TInputStyle::ISPercent: return n + QLatin1Char('%');
-        case TInputStyle::IsCurrency: return kYuan + n;
+        case TInputStyle::IsCurrency: return kMoselYuan + n;
         default: return n;
     }
 }

@@ -247,7 +247,7 @@ TColor TModalSpeedButton::CaptionColor() const { return isEnabled() ? FontColor(
 namespace {
 
 // 32 equal bands from one colour to another down the rectangle (right and bottom outside).
-void FillBands(QPainter& p, int left, int top, int right, int bottom, TColor from, TColor to) {
+void QvFillBands(QPainter& p, int left, int top, int right, int bottom, TColor from, TColor to) {
     constexpr int kBands = 32;
     const int h = bottom - top;
     if (h <= 0 || right <= left) return;
@@ -271,8 +271,8 @@ void TModalSpeedButton::DrawFace(QPainter& p, int w, int h, bool down) {
     if (!Transparent()) {
         if (modern) {
             const int split = h / 4 + o;
-            FillBands(p, 2, 2, w - 2, split, LightColor(), face);
-            FillBands(p, 2, split, w - 2, h - 1, face, LightColor());
+            QvFillBands(p, 2, 2, w - 2, split, LightColor(), face);
+            QvFillBands(p, 2, split, w - 2, h - 1, face, LightColor());
         } else {
             p.fillRect(0, 0, w, h, kit::ToQColor(face));
         }

@@ -150,6 +150,20 @@ TEST_F(G1MsgDlg, WidthFollowsTheMessageAndLongOnesWrap) {
     }
 }
 
+// The date check's message has two lines: the box takes the wider one and both rows.
+TEST_F(G1MsgDlg, LinesOfAMessageStackInTheRow) {
+    const QString first = "当前服务器时间为2026年12月15日，", second = "本机时间为2026年12月14日，请修改本机时间。";
+    Tfrm_MsgDlg box(0, first + "\r\n" + second, QString());
+    const QFontMetrics fm(box.MessageLabel()->font());
+    EXPECT_EQ(box.MessageLabel()->text(), first + "\n" + second + "  ");
+    EXPECT_EQ(box.MessageLabel()->height(), 2 * fm.height());
+    const int W = fm.horizontalAdvance(second + "  ");
+    if (W > 480 - Tfrm_MsgDlg::kMessageLeft)
+        EXPECT_EQ(box.width(), 500);
+    else
+        EXPECT_EQ(box.width(), std::max(300, W + Tfrm_MsgDlg::kMessageLeft + 20));
+}
+
 TEST_F(G1MsgDlg, ButtonsLineUpFromTheRight) {
     Tfrm_MsgDlg box(4, "是否继续？", "第一行\n第二行");
     const int w = box.width();
