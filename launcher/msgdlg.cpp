@@ -26,8 +26,8 @@ constexpr kit::TColor kMsgButtonHotColor = 0xB9610E;
 constexpr int kMsgFormWidth = 300;
 constexpr int kMsgButtonWidth = 67, kMsgDetailsWidth = 80, kMsgButtonHeight = 30;
 
-const QString kShowDetails = QStringLiteral("显示详细信息");
-const QString kHideDetails = QStringLiteral("隐藏详细信息");
+const QString kMsgShowDetails = QStringLiteral("显示详细信息");
+const QString kMsgHideDetails = QStringLiteral("隐藏详细信息");
 
 struct MsgKindRow {
     const char* title;
@@ -123,7 +123,7 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details)
         connect(buttons_[i], &kit::TQWTSpeedButton::clicked, this, [this, number] { press(number); });
     }
     detailsButton_ = MakeMsgButton(buttonRow_, kMsgDetailsWidth);
-    detailsButton_->SetCaption(kShowDetails);
+    detailsButton_->SetCaption(kMsgShowDetails);
     connect(detailsButton_, &kit::TQWTSpeedButton::clicked, this, &Tfrm_MsgDlg::toggleDetails);
 
     QString shown = text + QStringLiteral("  ");
@@ -214,7 +214,7 @@ void Tfrm_MsgDlg::arrange() {
 
 void Tfrm_MsgDlg::toggleDetails() {
     detailsShown_ = !detailsShown_;
-    detailsButton_->SetCaption(detailsShown_ ? kHideDetails : kShowDetails);
+    detailsButton_->SetCaption(detailsShown_ ? kMsgHideDetails : kMsgShowDetails);
     const QPoint centre = geometry().center();
     arrange();
     move(centre - rect().center());
