@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
@@ -23,28 +24,29 @@ struct G1MsgDlg : testing::Test {
     G1MsgDlg() { qwt::test::WidgetTestApp(); }
 };
 
-// Runs act on the box once it shows modally; a box still open after two seconds is closed so
-// that no test stays in a modal loop.
-void WhenBoxShows(std::function<void(Tfrm_MsgDlg&)> act) {
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, started] {
-        if (auto* box = qobject_cast<Tfrm_MsgDlg*>(QApplication::activeModalWidget())) {
-            timer->deleteLater();
-            timer->stop();
+// Shows a box through ShowMsgDlg, runs act on it once it is up and returns the answer. A box
+// still open two seconds later is closed, so that no test stays in a modal loop; the driving
+// timer ends with the call.
+int AnswerOf(int kind, const QString& text, const std::function<void(Tfrm_MsgDlg&)>& act) {
+    QTimer driver;
+    QElapsedTimer started;
+    started.start();
+    bool acted = false;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<Tfrm_MsgDlg*>(QApplication::activeModalWidget());
+        if (box && !acted) {
+            acted = true;
             act(*box);
-        } else if (started->elapsed() > 2000) {
-            timer->deleteLater();
-            timer->stop();
-            ADD_FAILURE() << "no message box showed";
+        } else if (box && started.elapsed() > 2000) {
+            ADD_FAILURE() << "the message box stayed open";
+            box->reject();
         }
     });
-    timer->start();
-    QTimer::singleShot(2500, [] {
-        if (auto* w = QApplication::activeModalWidget()) w->close();
-    });
+    driver.start();
+    const int answer = ShowMsgDlg(kind, text);
+    EXPECT_TRUE(acted);
+    return answer;
 }
 
 int VisibleButtons(const Tfrm_MsgDlg& box, QStringList* captions = nullptr) {
@@ -97,18 +99,12 @@ TEST_F(G1MsgDlg, TitlesButtonsAndAnswersByKind) {
 }
 
 TEST_F(G1MsgDlg, EscapeAndTheCloseImageAnswerThree) {
-    WhenBoxShows([](Tfrm_MsgDlg& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-    EXPECT_EQ(ShowMsgDlg(4, "是否继续？"), 3);
-
-    WhenBoxShows([](Tfrm_MsgDlg& box) { QTest::mouseClick(box.AnswerButton(2), Qt::LeftButton); });
-    EXPECT_EQ(ShowMsgDlg(4, "是否继续？"), 2);
-
-    WhenBoxShows([](Tfrm_MsgDlg& box) { QTest::mouseClick(box.CloseImage(), Qt::LeftButton); });
-    EXPECT_EQ(ShowMsgDlg(0, "完成"), 3);
-
+    EXPECT_EQ(AnswerOf(4, "是否继续？", [](Tfrm_MsgDlg& box) { QTest::keyClick(&box, Qt::Key_Escape); }), 3);
+    EXPECT_EQ(AnswerOf(4, "是否继续？", [](Tfrm_MsgDlg& box) { QTest::mouseClick(box.AnswerButton(2), Qt::LeftButton); }), 2);
+    EXPECT_EQ(AnswerOf(0, "完成", [](Tfrm_MsgDlg& box) { QTest::mouseClick(box.CloseImage(), Qt::LeftButton); }), 3);
     // The accelerator of a caption presses its button.
-    WhenBoxShows([](Tfrm_MsgDlg& box) { QTest::keyClick(&box, Qt::Key_N, Qt::AltModifier); });
-    EXPECT_EQ(ShowMsgDlg(5, "是否继续？"), 3);
+    EXPECT_EQ(AnswerOf(5, "是否继续？", [](Tfrm_MsgDlg& box) { QTest::keyClick(&box, Qt::Key_N, Qt::AltModifier); }), 3);
+    EXPECT_EQ(AnswerOf(5, "是否继续？", [](Tfrm_MsgDlg& box) { QTest::keyClick(&box, Qt::Key_Y, Qt::AltModifier); }), 1);
 }
 
 TEST_F(G1MsgDlg, WidthFollowsTheMessageAndLongOnesWrap) {
