@@ -25,24 +25,24 @@ struct SkinRow {
 // Rows 0..8: borderless coloured faces with mostly white text; rows 9..17: white faces with a
 // border and coloured text. Rows 6 and 16 are the two disabled skins.
 constexpr std::array<SkinRow, 18> kSkins{{
-    {0xDB7435, 0xF48542, 0xC0632B, false, false, 0xDB7435, 0xEEC477, 0xFFFFFF},
-    {0x50AF4C, 0x66C35F, 0x3E9A3A, false, false, 0x50AF4C, 0xEEC477, 0xFFFFFF},
-    {0x086BFF, 0x3D8BFF, 0x0058DB, false, false, 0x086BFF, 0xEEC477, 0xFFFFFF},
-    {0x4155FC, 0x6374FD, 0x2E40D9, false, false, 0x4155FC, 0xEEC477, 0xFFFFFF},
-    {0xB0279C, 0xC24AB0, 0x951F84, false, false, 0xB0279C, 0xEEC477, 0xFFFFFF},
-    {0x888888, 0x9A9A9A, 0x707070, false, false, 0x888888, 0xEEC477, 0xFFFFFF},
-    {0xCCCCCC, 0xC1C1C1, 0xAAAAAA, false, false, 0xCCCCCC, 0xEEC477, 0xFFFFFF},
-    {0x00C0FF, 0x33CCFF, 0x00A0D9, false, false, 0x00C0FF, 0xEEC477, 0x333333},
-    {0x7A5F4B, 0x8E7561, 0x654D3B, false, false, 0x7A5F4B, 0xEEC477, 0xFFFFFF},
-    {0xFFFFFF, 0xFFF4EA, 0xFBD3BB, true, false, 0xF48542, 0xF48542, 0xF48542},
-    {0xFFFFFF, 0xEFF8EE, 0xCDEBCB, true, false, 0x50AF4C, 0x50AF4C, 0x50AF4C},
-    {0xFFFFFF, 0xE6F0FF, 0xB5D2FF, true, false, 0x086BFF, 0x086BFF, 0x086BFF},
-    {0xFFFFFF, 0xEFF0FE, 0xC6CCFE, true, false, 0x4155FC, 0x4155FC, 0x4155FC},
-    {0xFFFFFF, 0xF7EAF5, 0xE4BEDE, true, false, 0xB0279C, 0xB0279C, 0xB0279C},
-    {0xFFFFFF, 0xF9F6F4, 0xE8E4E3, true, false, 0xD9D9D9, 0xD9D9D9, 0x333333},
-    {0xFFFFFF, 0xE6F9FF, 0xB3ECFF, true, false, 0x00C0FF, 0x00C0FF, 0x333333},
+    {0xCA8B41, 0xE19A4A, 0xAD7639, false, false, 0x000000, 0xEEC477, 0xFFFFFF},
+    {0xE0B36F, 0xE2B571, 0xBA955D, false, false, 0x000000, 0xEEC477, 0xFFFFFF},
+    {0x80B887, 0x87C591, 0x699871, false, false, 0x000000, 0xEEC477, 0xFFFFFF},
+    {0x475BD2, 0x5166EA, 0x3C4EB3, false, false, 0x000000, 0xEEC477, 0xFFFFFF},
+    {0x51B7FF, 0x2DA8FE, 0x0999FF, false, false, 0x000000, 0xEEC477, 0xFFFFFF},
+    {0x87E1FF, 0x50D3FE, 0x19C6FE, false, false, 0x000000, 0xEEC477, 0x2B6890},
+    {0xCCCCCC, 0xC1C1C1, 0xAAAAAA, false, false, 0x000000, 0xEEC477, 0xFFFFFF},
+    {0xD9D3C8, 0xCEC9C0, 0xC3BEB5, false, false, 0x000000, 0xEEC477, 0xFFFFFF},
+    {0xC2B9AB, 0xB7B0A1, 0xABA396, false, false, 0x000000, 0xEEC477, 0x838383},
+    {0xFFFFFF, 0xF9F3EC, 0xF5E8D8, true, false, 0xCB8D41, 0xCB8D41, 0xCB8D41},
+    {0xFFFFFF, 0xFDF7F0, 0xF9F0E2, true, false, 0xDEB46F, 0xDEB46F, 0xDEB46F},
+    {0xFFFFFF, 0xF2F8F3, 0xE6F1E7, true, false, 0x81B988, 0x81B988, 0x81B988},
+    {0xFFFFFF, 0xECEEF9, 0xDADEF6, true, false, 0x435DCF, 0x435DCF, 0x435DCF},
+    {0xFFFFFF, 0xEDF9FF, 0xDCF1FF, true, false, 0x53B7FF, 0x53B7FF, 0x53B7FF},
+    {0xFFFFFF, 0xF3FCFF, 0xE7FAFF, true, false, 0x8AE0FE, 0x8AE0FE, 0x447AA9},
+    {0xFFFFFF, 0xF5F5F5, 0xECECEC, true, false, 0xF5F5F5, 0xF5F5F5, 0x363636},
     {0xF8F8F8, 0xEDEDED, 0xD8D8D8, true, false, 0xDBDBDB, 0xDBDBDB, 0x000000},
-    {0xFFFFFF, 0xF2EFED, 0xD8D3D1, true, false, 0x7A5F4B, 0x7A5F4B, 0x7A5F4B},
+    {0xF8F8F8, 0xFAF8F7, 0xF4F1ED, true, false, 0xC7BCA8, 0xC7BCA8, 0x888888},
 }};
 
 // Disabled corners: (columns inward, rows inward) from the corner pixel, 3 x 3.
@@ -168,6 +168,13 @@ void TQWTSpeedButton::SetGlyph(const QPixmap& g) {
     glyph_ = g;
     numGlyphs_ = g.isNull() || g.height() == 0 ? 0 : g.width() / g.height();
     redraw();
+}
+void TQWTSpeedButton::SetGlyphNew(const QPixmap& g) {
+    glyphNew_ = g;
+    redraw();
+}
+void TQWTSpeedButton::SetFontColor(TColor c) {
+    if (StoreChanged(fontColor_, c)) redraw();
 }
 void TQWTSpeedButton::SetGlyphArrow(const QPixmap& g) {
     glyphArrow_ = g;
@@ -334,11 +341,11 @@ void TQWTSpeedButton::changeEvent(QEvent* e) {
     redraw();
 }
 
-void TQWTSpeedButton::setHot(bool h) {
+void TQWTSpeedButton::setHot(bool h, bool entered) {
     if (!isEnabled()) return;
     hot_ = h;
     redraw();
-    if (h)
+    if (entered)
         emit mouseEntered();
     else
         emit mouseLeft();
@@ -346,20 +353,20 @@ void TQWTSpeedButton::setHot(bool h) {
 
 void TQWTSpeedButton::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
-    setHot(true);
+    setHot(true, true);
 }
 void TQWTSpeedButton::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
-    setHot(false);
+    setHot(KeepsHotOnLeave(), false);
 }
 // A focused button looks hot.
 void TQWTSpeedButton::focusInEvent(QFocusEvent* e) {
-    setHot(true);
+    setHot(true, true);
     QWidget::focusInEvent(e);
 }
 void TQWTSpeedButton::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
-    setHot(false);
+    setHot(false, false);
 }
 
 void TQWTSpeedButton::mousePressEvent(QMouseEvent* e) {
@@ -410,28 +417,33 @@ void TQWTSpeedButton::keyReleaseEvent(QKeyEvent* e) {
     QWidget::keyReleaseEvent(e);
 }
 
+void TQWTSpeedButton::DrawFace(QPainter& p, int w, int h, bool) {
+    const SpeedButtonColors c = SpeedButtonColorsFor(kind_, isEnabled(), hot_);
+    if (!transparent_) {
+        p.setPen(ToQColor(c.frame));
+        p.setBrush(ToQColor(c.face));
+        p.drawRect(0, 0, w - 1, h - 1);
+        p.setBrush(Qt::NoBrush);
+    }
+    DrawButtonFrame(p, w, h, isEnabled(), c);
+}
+
+TColor TQWTSpeedButton::CaptionColor() const { return SpeedButtonColorsFor(kind_, isEnabled(), hot_).text; }
+
 void TQWTSpeedButton::paintEvent(QPaintEvent*) {
     const int W = width(), H = height();
     QPixmap bmp(W, H);
     bmp.fill(parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white));
     QPainter p(&bmp);
     const bool enabled = isEnabled();
-    const SpeedButtonColors c = SpeedButtonColorsFor(kind_, enabled, hot_);
-
     const bool down = down_ && enabled;
     const int o = down && style_ != TQWTSpeedButtonStyle::bsEncarta ? 1 : 0;
-    if (!transparent_) {
-        p.setPen(ToQColor(c.frame));
-        p.setBrush(ToQColor(c.face));
-        p.drawRect(0, 0, W - 1, H - 1);
-        p.setBrush(Qt::NoBrush);
-    }
-    DrawButtonFrame(p, W, H, enabled, c);
+    DrawFace(p, W, H, down);
 
     QFont f = font();
     if (down && style_ == TQWTSpeedButtonStyle::bsEncarta) f.setBold(true);
     p.setFont(f);
-    const QPixmap& g = glyph_;
+    const QPixmap& g = glyphNew_.isNull() ? glyph_ : glyphNew_;
     QString text = caption_;
     if (!g.isNull()) text = layout_ == TQWTSpeedButtonLayout::blGlyphLeft ? caption_ + QLatin1Char(' ') : QLatin1Char(' ') + caption_;
     if (text == QLatin1String(" ")) text.clear();
@@ -498,7 +510,7 @@ void TQWTSpeedButton::paintEvent(QPaintEvent*) {
         }
     }
     if (!text.isEmpty()) {
-        p.setPen(ToQColor(c.text));
+        p.setPen(ToQColor(CaptionColor()));
         p.drawText(QRect(tx, ty, tw, th), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text);
     }
     if (gw > 0 && gh > 0) p.drawPixmap(gx, gy, g, image * gw, 0, gw, gh);

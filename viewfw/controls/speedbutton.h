@@ -13,6 +13,8 @@
 
 #include <QMenu>
 
+class QPainter;
+
 namespace qwt::kit {
 
 enum class TModalButtonKind : std::uint8_t {
@@ -63,6 +65,9 @@ public:
     void SetGlyph(const QPixmap& g);
     int NumGlyphs() const { return numGlyphs_; }
     void SetNumGlyphs(int n);
+    // Drawn in place of Glyph while it holds a picture.
+    const QPixmap& GlyphNew() const { return glyphNew_; }
+    void SetGlyphNew(const QPixmap& g);
     const QPixmap& GlyphArrow() const { return glyphArrow_; }
     void SetGlyphArrow(const QPixmap& g);
     QMenu* PopupMenu() const { return popupMenu_; }
@@ -86,6 +91,7 @@ public:
     TColor DisableFontColor() const { return disableFontColor_; }
     void SetDisableFontColor(TColor c);
     TColor FontColor() const { return fontColor_; }
+    void SetFontColor(TColor c);
     bool Flat() const { return flat_; }
     void SetFlat(bool v);
     bool HasBorder() const { return hasBorder_; }
@@ -119,11 +125,17 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // The face and frame under the caption and glyph (down: pressed while enabled); this
+    // button paints them from its kind.
+    virtual void DrawFace(QPainter& p, int w, int h, bool down);
+    virtual TColor CaptionColor() const;
+    // Whether the hover look stays when the mouse leaves.
+    virtual bool KeepsHotOnLeave() const { return false; }
+    void redraw();
 
 private:
-    void redraw();
     void doClick();
-    void setHot(bool h);
+    void setHot(bool h, bool entered);
     void applySkin(int index);
     void storeNoSkin(TColor& field, TColor v);
 
@@ -137,7 +149,7 @@ private:
     int groupIndex_ = 0;
     bool allowAllUp_ = false;
     bool transparent_ = false;
-    QPixmap glyph_, glyphArrow_;
+    QPixmap glyph_, glyphNew_, glyphArrow_;
     int numGlyphs_ = 0;
     QPointer<QMenu> popupMenu_;
     QPointer<QShortcut> accelerator_;  // child, owned by Qt
