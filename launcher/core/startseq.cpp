@@ -113,29 +113,30 @@ int StartSequence::Run() {
         const std::string folder = env_.programFolder;
         StartUpdateThread([folder] { CallOnlineUpdate(folder); });
         RecordRunStat(env_, serviceRunning);
-        if (CheckRegionEditionAndDate()) {
-            bool started = false;
-            if (serviceRunning) {
-                log("启动TessaryQWT.exe");
-                StartHost("TessaryQWT");
-                started = WaitForHostStarted();
-                if (!started) log("启动TessaryQWT.exe 失败或超时");
-            }
-            if (!started) {
-                log("开始启动TessaryQWT2");
-                StartHost("TessaryQWT2");
-                if (!WaitForHostStarted()) {
-                    log("启动TessaryQWT2.exe 失败或超时");
-                    StartHost("Tessarynew");
-                }
-            }
-        }
+        if (CheckRegionEditionAndDate()) StartHostChain(serviceRunning);
     } catch (...) {
         // The clean-up below runs whatever went wrong.
     }
     instance.release();
     WaitForUpdateThread();
     return 0;
+}
+
+void StartSequence::StartHostChain(bool serviceRunning) {
+    bool started = false;
+    if (serviceRunning) {
+        log("启动TessaryQWT.exe");
+        StartHost("TessaryQWT");
+        started = WaitForHostStarted();
+        if (!started) log("启动TessaryQWT.exe 失败或超时");
+    }
+    if (started) return;
+    log("开始启动TessaryQWT2");
+    StartHost("TessaryQWT2");
+    if (!WaitForHostStarted()) {
+        log("启动TessaryQWT2.exe 失败或超时");
+        StartHost("Tessarynew");
+    }
 }
 
 bool StartSequence::CheckRegionEditionAndDate() {

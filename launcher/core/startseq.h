@@ -44,6 +44,9 @@ public:
 
     // Region, edition (with the hall tool) and the date; false ends the launcher.
     bool CheckRegionEditionAndDate();
+    // The host programs in turn: "TessaryQWT" when the service runs, else (or when it did not
+    // start) "TessaryQWT2", and when that did not start "Tessarynew" without waiting.
+    void StartHostChain(bool serviceRunning);
     // Starts the host program of that file name (in the program folder) with the code "M9".
     void StartHost(const std::string& programFileName);
     // Waits up to 30 s for the started event of the latest StartHost; a time-out is recorded in
