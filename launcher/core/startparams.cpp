@@ -20,12 +20,12 @@ namespace qwt::launcher {
 namespace {
 
 // The control library's answer buffer.
-constexpr std::size_t kTokenBufferSize = 102400;
+constexpr std::size_t kParamsTokenBufferSize = 102400;
 
-using GetLoginTokenFn = bool (*)(const char*, const char*, const char*, char**);
+using ParamsGetLoginTokenFn = bool (*)(const char*, const char*, const char*, char**);
 
 // Wipes the token and parameter texts once they are handed over.
-void wipeText(std::string& text) {
+void paramsWipeText(std::string& text) {
     if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
     text.clear();
 }
@@ -49,7 +49,7 @@ bool EncryptStartParams(const std::string& plain, const std::string& key, std::s
     data.append(pad, static_cast<char>(pad));
     std::string cipher;
     const bool ok = AesEcb(data, keyBytes, true, cipher);
-    wipeText(data);
+    paramsWipeText(data);
     if (!ok) return false;
     hex = HexUpper(cipher);
     return true;
@@ -70,7 +70,7 @@ bool DecryptStartParams(const std::string& hex, const std::string& key, std::str
         if (static_cast<unsigned char>(data[i]) != pad) return false;
     data.resize(data.size() - pad);
     plain = fromGbk(data);
-    wipeText(data);
+    paramsWipeText(data);
     return true;
 }
 
@@ -109,20 +109,20 @@ std::unique_ptr<win::NamedEvent> StartPortalHost(const LaunchEnv& env, const std
     void* library = OpenControlLibrary(env.programFolder);
     auto event = std::make_unique<win::NamedEvent>("StartedTessaryQWT__");
     event->reset();
-    auto getToken = library ? reinterpret_cast<GetLoginTokenFn>(::dlsym(library, "GetLoginToken")) : nullptr;
+    auto getToken = library ? reinterpret_cast<ParamsGetLoginTokenFn>(::dlsym(library, "GetLoginToken")) : nullptr;
     if (getToken && IsLoadableProgramImage(program)) {
         LauncherSettings settings = ReadLauncherSettings(env.programFolder);
-        std::vector<char> buffer(kTokenBufferSize, '\0');
+        std::vector<char> buffer(kParamsTokenBufferSize, '\0');
         char* answer = buffer.data();
         const bool granted = getToken(settings.tokenUser.c_str(), settings.tokenPassword.c_str(), "", &answer);
-        wipeText(settings.tokenPassword);
+        paramsWipeText(settings.tokenPassword);
         if (granted && answer) {
-            std::string token(answer, ::strnlen(answer, kTokenBufferSize));
+            std::string token(answer, ::strnlen(answer, kParamsTokenBufferSize));
             std::string plain = BuildStartParams(microAppCode, token, passThrough);
             std::string hex;
             const bool sealed = EncryptStartParams(plain, settings.startParamKey, hex);
-            wipeText(token);
-            wipeText(plain);
+            paramsWipeText(token);
+            paramsWipeText(plain);
             if (!sealed)
                 WriteLaunchLog(env.programFolder, "StartParamKey 不是16个字节，未启动" + programFileName);
             else if (WriteRunEnvValue(env.programFolder + "RunEnvironment.ini", "RunEnv", "3rdParams", hex))

@@ -20,18 +20,13 @@ namespace qwt::launcher {
 
 namespace {
 
-constexpr int kHostStartWaitMs = 30000;
-constexpr int kUpdateWaitMs = 60000;
-constexpr int kHallToolWaitMs = 120000;
+constexpr int kSeqHostStartWaitMs = 30000;
+constexpr int kSeqUpdateWaitMs = 60000;
+constexpr int kSeqHallToolWaitMs = 120000;
 // The update entry's answer buffer.
-constexpr std::size_t kUpdateBufferSize = 102400;
+constexpr std::size_t kSeqUpdateBufferSize = 102400;
 
-using PelkSjOnlineFn = int (*)(char**);
-
-std::string folderOfProgram(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+using SeqPelkSjOnlineFn = int (*)(char**);
 
 }  // namespace
 
@@ -51,7 +46,8 @@ int RunAndWait(const LaunchEnv& env, const std::string& programPath, std::string
         }
         std::vector<std::string> argv{programPath};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        const int pid = env.startProcess(argv, folderOfProgram(programPath));
+        const auto folder = std::filesystem::path(programPath).parent_path();
+        const int pid = env.startProcess(argv, folder.empty() ? std::string() : folder.string() + "/");
         if (pid <= 0) {
             errorText = "创建进程失败。";
             return -1;
@@ -83,9 +79,9 @@ int RunAndWait(const LaunchEnv& env, const std::string& programPath, std::string
 void CallOnlineUpdate(const std::string& programFolder) {
     void* library = OpenControlLibrary(programFolder);
     if (!library) return;
-    auto update = reinterpret_cast<PelkSjOnlineFn>(::dlsym(library, "PelkSjOnline"));
+    auto update = reinterpret_cast<SeqPelkSjOnlineFn>(::dlsym(library, "PelkSjOnline"));
     if (!update) return;
-    std::vector<char> buffer(kUpdateBufferSize, '\0');
+    std::vector<char> buffer(kSeqUpdateBufferSize, '\0');
     char* answer = buffer.data();
     update(&answer);  // neither its result nor its text is used
 }
@@ -152,7 +148,7 @@ bool StartSequence::CheckRegionEditionAndDate() {
                                        std::filesystem::copy_options::overwrite_existing, ec))
             MakeFilePrivate(images + "top_logo.png");
         std::string errorText;
-        RunAndWait(env_, env_.programFolder + "AppModules/RAZERO/Data/Foyerkit.exe", errorText, kHallToolWaitMs);
+        RunAndWait(env_, env_.programFolder + "AppModules/RAZERO/Data/Foyerkit.exe", errorText, kSeqHallToolWaitMs);
     }
     return CheckLocalDate(env_);
 }
@@ -167,7 +163,7 @@ bool StartSequence::WaitForHostStarted() {
     const std::int64_t start = env_.tickMs();
     bool signalled = env_.waitEvent(*startedEvent_, 300);
     while (!signalled) {
-        if (env_.tickMs() - start > kHostStartWaitMs) {
+        if (env_.tickMs() - start > kSeqHostStartWaitMs) {
             recordRunError();
             return false;
         }
@@ -198,7 +194,7 @@ void StartSequence::WaitForUpdateThread() {
     while (update_->running()) {
         env_.sleepMs(100);
         env_.pump();
-        if (env_.tickMs() - start > kUpdateWaitMs) break;
+        if (env_.tickMs() - start > kSeqUpdateWaitMs) break;
     }
 }
 
