@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "g4_fixture.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/text.h"
+#include "launcher/core/launchlog.h"
 #include "launcher/core/regionfiles.h"
 #include "launcher/core/startseq.h"
 #include "platform/win/ini.h"
@@ -13,6 +16,27 @@
 namespace g4test {
 
 using namespace qwt::launcher;
+
+namespace {
+
+// The texts of the lines of today's launcher log in that folder, without their time and thread.
+std::vector<std::string> g4LogTexts(const std::string& folder) {
+    const std::string log = qwt::fromGbk(qwt::test::readFile(
+        folder + "KvbLog/KBVLog_[" + qwt::formatDateTime("yyyy-MM-dd", qwt::today()) + "].log"));
+    std::vector<std::string> texts;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find("\r\n", at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        const auto close = line.find(']');
+        texts.push_back(close == std::string::npos ? line : line.substr(close + 1));
+        at = end + 2;
+    }
+    return texts;
+}
+
+}  // namespace
 
 TEST_F(G4ProgramFolder, HostProgramsAreTriedInTurn) {
     struct Case {
@@ -23,16 +47,24 @@ TEST_F(G4ProgramFolder, HostProgramsAreTriedInTurn) {
         std::vector<std::string> expected;
         std::int64_t waitedMs;  // fake time spent, at least
         std::int64_t waitedMaxMs;
+        std::vector<std::string> logged;
     } cases[] = {
-        {"service running, first host starts", true, {"TessaryQWT", "TessaryQWT2"}, {"TessaryQWT"}, {"TessaryQWT"}, 0, 300},
+        {"service running, first host starts", true, {"TessaryQWT", "TessaryQWT2"}, {"TessaryQWT"}, {"TessaryQWT"}, 0, 300,
+         {"启动TessaryQWT.exe"}},
         {"service stopped: the first host is never tried", false, {"TessaryQWT", "TessaryQWT2"}, {"TessaryQWT", "TessaryQWT2"},
-         {"TessaryQWT2"}, 0, 300},
+         {"TessaryQWT2"}, 0, 300, {"开始启动TessaryQWT2"}},
         {"first host silent: the second after the time-out", true, {"TessaryQWT", "TessaryQWT2"}, {"TessaryQWT2"},
-         {"TessaryQWT", "TessaryQWT2"}, 30000, 30800},
-        {"second host missing: the last one at once", false, {"TessaryQWT", "Tessarynew"}, {}, {"Tessarynew"}, 0, 0},
+         {"TessaryQWT", "TessaryQWT2"}, 30000, 30800,
+         {"启动TessaryQWT.exe", "启动TessaryQWT.exe 失败或超时", "开始启动TessaryQWT2"}},
+        {"second host missing: the last one at once", false, {"TessaryQWT", "Tessarynew"}, {}, {"Tessarynew"}, 0, 0,
+         {"开始启动TessaryQWT2", "启动TessaryQWT2.exe 失败或超时"}},
         {"both silent: the last one unwaited", true, {"TessaryQWT", "TessaryQWT2", "Tessarynew"}, {},
-         {"TessaryQWT", "TessaryQWT2", "Tessarynew"}, 60000, 61600},
+         {"TessaryQWT", "TessaryQWT2", "Tessarynew"}, 60000, 61600,
+         {"启动TessaryQWT.exe", "启动TessaryQWT.exe 失败或超时", "开始启动TessaryQWT2", "启动TessaryQWT2.exe 失败或超时"}},
     };
+    // The lines are looked at where this build writes the launcher log.
+    WriteLaunchLog(folder, "probe");
+    const bool logged = !g4LogTexts(folder).empty();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* name : {"TessaryQWT", "TessaryQWT2", "Tessarynew"}) fs::remove(folder + name);
@@ -40,9 +72,15 @@ TEST_F(G4ProgramFolder, HostProgramsAreTriedInTurn) {
         signalling = c.signalling;
         started.clear();
         const std::int64_t before = clock;
+        const std::size_t linesBefore = g4LogTexts(folder).size();
         StartSequence sequence(env, "");
         sequence.StartHostChain(c.serviceRunning);
         EXPECT_EQ(started, c.expected);
+        if (logged) {
+            const auto texts = g4LogTexts(folder);
+            ASSERT_GE(texts.size(), linesBefore);
+            EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(linesBefore), texts.end()), c.logged);
+        }
         EXPECT_GE(clock - before, c.waitedMs);
         EXPECT_LE(clock - before, c.waitedMaxMs);
     }
