@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/rtl/datetime.h"
+#include "kernel/win/sync.h"
 #include "platform/win/processes.h"
 
 namespace qwt::launcher {
@@ -35,6 +36,15 @@ struct LaunchEnv {
     // wrote to its output and errors, waiting at most 60 s and leaving it running after that.
     std::function<std::string(const std::vector<std::string>& argv)> runCapture;
     std::function<std::vector<win::ProcessEntry>()> processes;
+
+    // Starting and waiting (argument lists, no shell). startProcess answers a process id (<= 0:
+    // not started); waitProcess waits at most timeoutMs for it: 1 ended with exitCode, 0 still
+    // running, -1 no such process. startDetached starts a program that outlives the launcher.
+    std::function<int(const std::vector<std::string>& argv, const std::string& workingFolder)> startProcess;
+    std::function<int(int pid, int timeoutMs, int& exitCode)> waitProcess;
+    std::function<bool(const std::vector<std::string>& argv)> startDetached;
+    // Waits at most timeoutMs for the named event; true when it was set.
+    std::function<bool(win::NamedEvent& event, int timeoutMs)> waitEvent;
 
     static LaunchEnv Platform(std::string programFolder);
 };

@@ -1,0 +1,40 @@
+// The start program "startgate": no main window; it runs the start sequence with its dialogs and ends.
+#include <QApplication>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "launcher/areaselect.h"
+#include "launcher/core/launchenv.h"
+#include "launcher/core/launchlog.h"
+#include "launcher/core/startseq.h"
+#include "launcher/msgdlg.h"
+#include "platform/host/displaycheck.h"
+
+int main(int argc, char** argv) {
+    using namespace qwt::launcher;
+    // Taken before the application object removes the options it knows.
+    std::string passThrough = argc > 1 ? argv[1] : "";
+    // Without a display Qt would abort with an English message of its own.
+    const std::string noDisplay = qwt::host::MissingDisplayText(
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.c_str());
+        return 1;
+    }
+    QApplication app(argc, argv);
+    const std::string folder = GetProgramFolder();
+    LaunchEnv env = LaunchEnv::Platform(folder);
+    env.pump = [] { QCoreApplication::processEvents(); };
+    env.showMsg = [](int kind, const std::string& text, const std::string& details) {
+        return ShowMsgDlg(kind, QString::fromStdString(text), QString::fromStdString(details));
+    };
+    env.showWaitHint = [](const std::string& text) { ShowWaitHint(QString::fromStdString(text)); };
+    env.closeWaitHint = [] { CloseWaitHint(); };
+    env.askRegion = [folder](std::string& areaCode, std::string& editionCode) {
+        return AskRegionAndEdition(folder, areaCode, editionCode);
+    };
+    StartSequence sequence(std::move(env), std::move(passThrough));
+    return sequence.Run();
+}
