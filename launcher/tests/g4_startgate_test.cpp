@@ -87,8 +87,8 @@ protected:
         return written;
     }
     std::string todaysLog() const {
-        return qwt::fromGbk(qwt::test::readFile(folder + "KvbLog/KBVLog_[" +
-                                                qwt::formatDateTime("yyyy-MM-dd", qwt::today()) + "].log"));
+        return qwt::test::readFile(folder + "KvbLog/KBVLog_[" + qwt::formatDateTime("yyyy-MM-dd", qwt::today()) +
+                                   "].log");
     }
 
     std::string folder;

@@ -21,8 +21,8 @@ namespace {
 
 // The texts of the lines of today's launcher log in that folder, without their time and thread.
 std::vector<std::string> g4LogTexts(const std::string& folder) {
-    const std::string log = qwt::fromGbk(qwt::test::readFile(
-        folder + "KvbLog/KBVLog_[" + qwt::formatDateTime("yyyy-MM-dd", qwt::today()) + "].log"));
+    const std::string log = qwt::test::readFile(
+        folder + "KvbLog/KBVLog_[" + qwt::formatDateTime("yyyy-MM-dd", qwt::today()) + "].log");
     std::vector<std::string> texts;
     std::size_t at = 0;
     while (at < log.size()) {
@@ -62,9 +62,6 @@ TEST_F(G4ProgramFolder, HostProgramsAreTriedInTurn) {
          {"TessaryQWT", "TessaryQWT2", "Tessarynew"}, 60000, 61600,
          {"启动TessaryQWT.exe", "启动TessaryQWT.exe 失败或超时", "开始启动TessaryQWT2", "启动TessaryQWT2.exe 失败或超时"}},
     };
-    // The lines are looked at where this build writes the launcher log.
-    WriteLaunchLog(folder, "probe");
-    const bool logged = !g4LogTexts(folder).empty();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* name : {"TessaryQWT", "TessaryQWT2", "Tessarynew"}) fs::remove(folder + name);
@@ -76,11 +73,9 @@ TEST_F(G4ProgramFolder, HostProgramsAreTriedInTurn) {
         StartSequence sequence(env, "");
         sequence.StartHostChain(c.serviceRunning);
         EXPECT_EQ(started, c.expected);
-        if (logged) {
-            const auto texts = g4LogTexts(folder);
-            ASSERT_GE(texts.size(), linesBefore);
-            EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(linesBefore), texts.end()), c.logged);
-        }
+        const auto texts = g4LogTexts(folder);
+        ASSERT_GE(texts.size(), linesBefore);
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(linesBefore), texts.end()), c.logged);
         EXPECT_GE(clock - before, c.waitedMs);
         EXPECT_LE(clock - before, c.waitedMaxMs);
     }
