@@ -17,12 +17,7 @@ int main(int argc, char** argv) {
     // Taken before the application object removes the options it knows.
     std::string passThrough = argc > 1 ? argv[1] : "";
     // Without a display Qt would abort with an English message of its own.
-    const std::string noDisplay = qwt::host::MissingDisplayText(
-        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
-    if (!noDisplay.empty()) {
-        std::fprintf(stderr, "%s\n", noDisplay.c_str());
-        return 1;
-    }
+    if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
     const std::string folder = GetProgramFolder();
     LaunchEnv env = LaunchEnv::Platform(folder);

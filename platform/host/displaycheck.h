@@ -11,5 +11,8 @@ namespace qwt::host {
 // usable unless it is "xcb" without DISPLAY or "wayland…" without WAYLAND_DISPLAY; without it,
 // DISPLAY or WAYLAND_DISPLAY must be set.
 std::string MissingDisplayText(const char* qpaPlatform, const char* display, const char* waylandDisplay);
+// The same for this process's environment; when no display is usable the text goes to the error
+// output and the answer is true (the program then ends).
+bool ReportMissingDisplay();
 
 }  // namespace qwt::host

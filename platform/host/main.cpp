@@ -15,12 +15,7 @@
 
 int main(int argc, char** argv) {
     // Before QApplication: without a display Qt aborts with an English message of its own.
-    const std::string noDisplay = qwt::host::MissingDisplayText(
-        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
-    if (!noDisplay.empty()) {
-        std::fprintf(stderr, "%s\n", noDisplay.c_str());
-        return 1;
-    }
+    if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TessaryQWT"));
     qwt::host::ApplyChineseFont();
