@@ -132,6 +132,13 @@ TEST_F(G2AreaSelect, EditionPanelChoosesAndHides) {
     const auto options = dlg.EditionPanel()->findChildren<QLabel*>();
     ASSERT_EQ(options.size(), 2);
     EXPECT_EQ(options[1]->text(), "办税大厅版(仅限办税大厅安装，带数据清除功能)");
+    // The option under the mouse turns blue (0xFA8542 in blue-green-red order) and back.
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(options[1], &enter);
+    EXPECT_TRUE(options[1]->styleSheet().contains("#4285fa"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(options[1], &leave);
+    EXPECT_TRUE(options[1]->styleSheet().contains("#333333"));
     QTest::mouseClick(options[1], Qt::LeftButton);
     EXPECT_FALSE(dlg.EditionPanel()->isVisible());
     EXPECT_EQ(dlg.EditionCode(), "2");
@@ -234,14 +241,21 @@ TEST_F(G2AreaSelect, TopBandDragsTheWindow) {
     G2AreaSelectProbe dlg(root_);
     dlg.show();
     const QPoint start = dlg.pos();
-    auto* bg = dlg.childAt(300, 30);
+    auto* bg = qobject_cast<TMosselImage*>(dlg.childAt(550, 50));
     ASSERT_NE(bg, nullptr);
-    QTest::mousePress(bg, Qt::LeftButton, {}, QPoint(300, 30));
+    // Below the top band the window stays.
+    QTest::mousePress(bg, Qt::LeftButton, {}, QPoint(550, 120));
+    QMouseEvent body(QEvent::MouseMove, QPointF(565, 127), QCursor::pos() + QPoint(15, 7), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(bg, &body);
+    QTest::mouseRelease(bg, Qt::LeftButton, {}, QPoint(565, 127));
+    EXPECT_EQ(dlg.pos(), start);
+    QTest::mousePress(bg, Qt::LeftButton, {}, QPoint(550, 50));
     QCursor::setPos(QCursor::pos() + QPoint(15, 7));
-    QMouseEvent move(QEvent::MouseMove, QPointF(315, 37), QCursor::pos(), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(565, 57), QCursor::pos(), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(bg, &move);
-    QTest::mouseRelease(bg, Qt::LeftButton, {}, QPoint(315, 37));
-    EXPECT_NE(dlg.pos(), start);
+    QTest::mouseRelease(bg, Qt::LeftButton, {}, QPoint(565, 57));
+    EXPECT_EQ(dlg.pos(), start + QPoint(15, 7));
 }
 
 TEST_F(G2AreaSelect, AskRegionAndEditionReturnsTheChoice) {
