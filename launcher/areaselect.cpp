@@ -1,0 +1,339 @@
+#include "launcher/areaselect.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <stdexcept>
+
+#include "launcher/controls/mosselimage.h"
+#include "launcher/core/regionfiles.h"
+#include "launcher/msgdlg.h"
+#include "viewfw/controls/intelligentsearch.h"
+#include "viewfw/controls/kitdraw.h"
+#include "viewfw/imagebuttons/imagebuttons.h"
+
+namespace qwt::launcher {
+
+namespace areaselect_detail {
+
+constexpr TColor kSearchBorder = 0xD7A471;
+constexpr TColor kOptionColor = 0x333333;
+constexpr TColor kOptionHotColor = 0xFA8542;
+constexpr TColor kHighlight = 0x0066CC;
+const char* const kWithholdingName = "扣缴单位版";
+const char* const kHallName = "办税大厅版";
+
+QImage art(const char* name) { return QImage(QStringLiteral(":/launcher/%1.png").arg(QLatin1String(name))); }
+
+QString colorCss(TColor c) { return kit::ToQColor(c).name(); }
+
+void setTextColor(QLabel* l, TColor c) { l->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(c))); }
+
+void centreOnScreen(QWidget* w) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        w->move(r.left() + (r.width() - w->width()) / 2, r.top() + (r.height() - w->height()) / 2);
+    }
+}
+
+}  // namespace areaselect_detail
+
+using namespace areaselect_detail;
+
+// ---------------------------------------------------------------------------------------------
+// TfrmDTMCView
+
+TfrmDTMCView::TfrmDTMCView(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("特别提示"));
+    setFixedSize(532, 294);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    kit::SetDefaultFont(this);
+
+    auto* title = new QLabel(QStringLiteral("特别提示"), this);
+    QFont tf = title->font();
+    tf.setBold(true);
+    tf.setPixelSize(16);
+    title->setFont(tf);
+    title->setGeometry(24, 18, 484, 24);
+
+    const QString hl = QStringLiteral("<span style=\"color:%1\">%2</span>");
+    auto* notice = new QLabel(this);
+    notice->setTextFormat(Qt::RichText);
+    notice->setWordWrap(true);
+    notice->setText(QStringLiteral("您当前选择安装的是") + hl.arg(colorCss(kHighlight), QStringLiteral("【办税大厅版】")) +
+                    QStringLiteral("，该版本仅限在办税大厅安装，该版本每次使用退出后，会") +
+                    hl.arg(colorCss(kHighlight), QStringLiteral("自动清除")) +
+                    QStringLiteral("系统中的数据。如确认版本选择正确，请输入大厅名称后，点击【确定】，否则请点击【取消】。"));
+    notice->setGeometry(24, 56, 484, 100);
+
+    auto* caption = new QLabel(QStringLiteral("办税大厅名称："), this);
+    caption->setGeometry(24, 176, 110, 28);
+    edtName_ = new QLineEdit(this);
+    edtName_->setMaxLength(100);
+    edtName_->setGeometry(134, 176, 374, 28);
+
+    auto* ok = new QPushButton(QStringLiteral("确认"), this);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setGeometry(330, 240, 80, 30);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setGeometry(428, 240, 80, 30);
+    connect(ok, &QPushButton::clicked, this, &TfrmDTMCView::Confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    centreOnScreen(this);
+}
+
+void TfrmDTMCView::Confirm() {
+    if (edtName_->text().trimmed().isEmpty()) {
+        ShowMessage(0, QStringLiteral("请输入办税服务厅名称。"));
+        return;
+    }
+    accept();
+}
+
+int TfrmDTMCView::ShowMessage(int kind, const QString& text) { return ShowMsgDlg(kind, text); }
+
+// ---------------------------------------------------------------------------------------------
+// Tfrm_AreaSelect
+
+Tfrm_AreaSelect::Tfrm_AreaSelect(const std::string& programFolder, QWidget* parent)
+    : QDialog(parent), programFolder_(programFolder) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("选择地区和版本"));
+    setFixedSize(598, 453);
+    kit::SetDefaultFont(this);
+
+    imgBackground_ = new TMosselImage(this);
+    imgBackground_->setGeometry(0, 0, 598, 453);
+    imgBackground_->SetPicture(art("area_background"));
+    connect(imgBackground_, &TXPCustomImage::MouseDown, this, [this](Qt::MouseButton b, QPoint pos) {
+        HideEditionPanel();
+        dragging_ = b == Qt::LeftButton && pos.y() < 70;
+        dragFrom_ = QCursor::pos() - this->pos();
+    });
+    connect(imgBackground_, &TXPCustomImage::MouseMove, this, [this](QPoint) {
+        if (!dragging_) return;
+        // As by the caption: the window system moves it where it can, else it follows the mouse.
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            dragging_ = false;
+            return;
+        }
+        move(QCursor::pos() - dragFrom_);
+    });
+    connect(imgBackground_, &TXPCustomImage::MouseUp, this, [this](Qt::MouseButton, QPoint) { dragging_ = false; });
+
+    lblTitle_ = makeLabel(QStringLiteral("请选择地区和版本"), 30, 22, 400, 26);
+    QFont tf = lblTitle_->font();
+    tf.setPixelSize(18);
+    lblTitle_->setFont(tf);
+    setTextColor(lblTitle_, kit::clWhite);
+
+    lblEditionCaption_ = makeLabel(QStringLiteral("版本："), 150, 140, 50, 24);
+    lblEdition_ = makeLabel(QString::fromUtf8(kWithholdingName), 200, 140, 220, 24);
+    imgEditionArrow_ = new TMosselImage(this);
+    imgEditionArrow_->SetPicture(art("area_arrow"));
+    imgEditionArrow_->SetCenter(true);
+    imgEditionArrow_->setGeometry(420, 140, 16, 24);
+
+    lblAreaCaption_ = makeLabel(QStringLiteral("地区："), 150, 190, 50, 24);
+    lblArea_ = makeLabel(QStringLiteral("请选择地区"), 200, 190, 220, 24);
+    imgAreaArrow_ = new TMosselImage(this);
+    imgAreaArrow_->SetPicture(art("area_arrow"));
+    imgAreaArrow_->SetCenter(true);
+    imgAreaArrow_->setGeometry(420, 190, 16, 24);
+
+    lblTip1_ = makeLabel(QStringLiteral("提示：请选择本单位主管税务机关所在的地区。"), 150, 225, 400, 22);
+    lblTip2_ = makeLabel(QStringLiteral("办税大厅版仅限办税大厅安装，每次退出后清除数据。"), 150, 251, 400, 22);
+    for (QLabel* l : {lblTip1_, lblTip2_}) setTextColor(l, 0x999999);
+
+    btnEnter_ = new TMosselImageButton(this);
+    btnEnter_->SetPicNormal(art("area_enter"));
+    btnEnter_->PicMouseOver()->SetPicture(art("area_enter_over"));
+    btnEnter_->PicMouseDown()->SetPicture(art("area_enter_down"));
+    btnEnter_->SetCaption(QStringLiteral("进入系统"));
+    btnEnter_->SetFontColor(kit::clWhite);
+    btnEnter_->move(199, 350);
+    btnEnter_->setCursor(Qt::PointingHandCursor);
+    connect(btnEnter_, &TXPCustomImage::Click, this, &Tfrm_AreaSelect::Enter);
+
+    btnClose_ = new kit::TPNGImageButtonEx(this);
+    btnClose_->SetPngImg(art("area_close"));
+    btnClose_->SetPngOver(art("area_close_over"));
+    btnClose_->move(598 - 20 - 10, 10);
+    connect(btnClose_, &kit::TVornGraphicControl::Click, this, &QDialog::reject);
+
+    // The edition options drop below the edition label.
+    pnlEdition_ = new QWidget(this);
+    pnlEdition_->setGeometry(150, 166, 400, 64);
+    pnlEdition_->setAutoFillBackground(true);
+    pnlEdition_->setStyleSheet(QStringLiteral("QWidget#pnlEdition { background: white; border: 1px solid %1; }")
+                                   .arg(colorCss(kSearchBorder)));
+    pnlEdition_->setObjectName(QStringLiteral("pnlEdition"));
+    lblOption1_ = makeOption(QStringLiteral("扣缴单位版(供扣缴义务人在自己的设备上安装)"), 4);
+    lblOption2_ = makeOption(QStringLiteral("办税大厅版(仅限办税大厅安装，带数据清除功能)"), 32);
+    pnlEdition_->hide();
+
+    // The search box below "地区：", as wide as the row with its arrow.
+    search_ = new kit::TIntelligentSearch(this);
+    search_->SetBorderColor(kSearchBorder);
+    search_->setGeometry(lblAreaCaption_->x(), lblAreaCaption_->y() + lblAreaCaption_->height() + 2,
+                         lblAreaCaption_->width() + lblArea_->width() + imgAreaArrow_->width() + 8,
+                         search_->sizeHint().height());
+    search_->hide();
+    const auto& regions = RegionTable();
+    if (regions.empty()) throw std::runtime_error("行政区划未初始化。");
+    for (int i = 0; i < static_cast<int>(regions.size()); ++i)
+        search_->AddItem(QString::fromStdString(regions[static_cast<std::size_t>(i)].name), i);
+    connect(search_, &kit::TIntelligentSearch::completeSelect, this,
+            [this](kit::TIntelligentSearch*, const QVariant& data) {
+                bool ok = false;
+                const int i = data.toInt(&ok);
+                const auto& table = RegionTable();
+                if (!data.isValid() || !ok || i < 0 || i >= static_cast<int>(table.size())) {
+                    areaCode_.clear();
+                    lblArea_->setText(QStringLiteral("请选择地区"));
+                    return;
+                }
+                areaCode_ = table[static_cast<std::size_t>(i)].code;
+                lblArea_->setText(QString::fromStdString(table[static_cast<std::size_t>(i)].name).trimmed());
+            });
+    search_->installEventFilter(this);
+
+    connect(imgAreaArrow_, &TXPCustomImage::Click, this, &Tfrm_AreaSelect::OpenAreaSearch);
+    connect(imgEditionArrow_, &TXPCustomImage::Click, this, &Tfrm_AreaSelect::OpenEditionPanel);
+    for (QLabel* l : {lblTitle_, lblAreaCaption_, lblEditionCaption_, lblTip1_, lblTip2_, lblArea_, lblEdition_})
+        l->installEventFilter(this);
+    btnEnter_->raise();
+    btnClose_->raise();
+    centreOnScreen(this);
+}
+
+QLabel* Tfrm_AreaSelect::makeLabel(const QString& text, int x, int y, int w, int h) {
+    auto* l = new QLabel(text, this);
+    l->setGeometry(x, y, w, h);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
+QLabel* Tfrm_AreaSelect::makeOption(const QString& text, int y) {
+    auto* l = new QLabel(text, pnlEdition_);
+    l->setGeometry(8, y, 384, 28);
+    l->setCursor(Qt::PointingHandCursor);
+    setTextColor(l, kOptionColor);
+    l->installEventFilter(this);
+    return l;
+}
+
+void Tfrm_AreaSelect::SetChoice(const std::string& areaCode, const std::string& editionCode) {
+    areaCode_ = areaCode;
+    editionCode_ = editionCode;
+    if (!areaCode_.empty()) {
+        lblArea_->setText(QString::fromStdString(RegionName(areaCode_)));
+        lblArea_->setEnabled(false);
+        imgAreaArrow_->hide();
+    }
+    if (editionCode_ == "1" || editionCode_ == "2") {
+        lblEdition_->setText(QString::fromUtf8(editionCode_ == "1" ? kWithholdingName : kHallName));
+        lblEdition_->setEnabled(false);
+        imgEditionArrow_->hide();
+    } else {
+        lblEdition_->setText(QString::fromUtf8(kWithholdingName));
+        editionCode_ = "1";
+    }
+}
+
+void Tfrm_AreaSelect::OpenAreaSearch() {
+    if (!lblArea_->isEnabled()) return;
+    if (pnlEdition_->isVisible()) pnlEdition_->hide();
+    if (search_->isVisible()) return;
+    lblTip1_->move(lblTip1_->x(), 265);
+    lblTip2_->move(lblTip2_->x(), 291);
+    search_->show();
+    search_->raise();
+    search_->setFocus();
+}
+
+void Tfrm_AreaSelect::OpenEditionPanel() {
+    if (!lblEdition_->isEnabled()) return;
+    pnlEdition_->show();
+    pnlEdition_->raise();
+}
+
+void Tfrm_AreaSelect::HideEditionPanel() { pnlEdition_->hide(); }
+
+void Tfrm_AreaSelect::ChooseEdition(int edition) {
+    lblEdition_->setText(QString::fromUtf8(edition == 2 ? kHallName : kWithholdingName));
+    editionCode_ = edition == 2 ? "2" : "1";
+    pnlEdition_->hide();
+}
+
+void Tfrm_AreaSelect::Enter() {
+    if (areaCode_.empty()) {
+        ShowMessage(0, QStringLiteral("温馨提示：尊敬的纳税人，请您先选择地区后再进入系统。"));
+        return;
+    }
+    // An edition decided by an earlier start has its files in place already.
+    if (!lblEdition_->isEnabled()) {
+        accept();
+        return;
+    }
+    if (editionCode_ == "1") {
+        RemoveEditionMarker(programFolder_);
+        accept();
+        return;
+    }
+    if (AskHallName() != QDialog::Accepted) return;
+    if (InstallHallTool(programFolder_)) {
+        accept();
+        return;
+    }
+    ShowMessage(0, QStringLiteral("初始化环境失败。"));
+}
+
+int Tfrm_AreaSelect::AskHallName() {
+    TfrmDTMCView dlg(this);
+    return dlg.exec();
+}
+
+int Tfrm_AreaSelect::ShowMessage(int kind, const QString& text) { return ShowMsgDlg(kind, text); }
+
+bool Tfrm_AreaSelect::eventFilter(QObject* watched, QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (watched == search_) {
+        if (t == QEvent::MouseButtonPress) HideEditionPanel();
+        return false;
+    }
+    if (watched == lblOption1_ || watched == lblOption2_) {
+        auto* l = static_cast<QLabel*>(watched);
+        if (t == QEvent::Enter) setTextColor(l, kOptionHotColor);
+        else if (t == QEvent::Leave) setTextColor(l, kOptionColor);
+        else if (t == QEvent::MouseButtonPress) ChooseEdition(watched == lblOption2_ ? 2 : 1);
+        return false;
+    }
+    if (t != QEvent::MouseButtonPress) return false;
+    if (watched == lblArea_) OpenAreaSearch();
+    else if (watched == lblEdition_) OpenEditionPanel();
+    else HideEditionPanel();  // the title, the captions and the tips
+    return false;
+}
+
+bool AskRegionAndEdition(const std::string& programFolder, std::string& areaCode, std::string& editionCode) {
+    Tfrm_AreaSelect dlg(programFolder);
+    dlg.SetChoice(areaCode, editionCode);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    if (areaCode.empty()) areaCode = dlg.AreaCode();
+    if (editionCode != "1" && editionCode != "2") editionCode = dlg.EditionCode();
+    return true;
+}
+
+}  // namespace qwt::launcher

@@ -1,0 +1,203 @@
+#include "launcher/core/regionfiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/text.h"
+#include "platform/win/ini.h"
+
+namespace qwt::launcher {
+
+namespace regionfiles_detail {
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// Copies source over target through a new file beside the target made with the given mode, synced
+// and renamed into place, so the target is the old file or the whole new one, never a part.
+bool copyFileAtomically(const std::string& source, const std::string& target, mode_t mode) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    std::random_device rd;
+    std::string temp;
+    int out = -1;
+    for (int attempt = 0; attempt < 8 && out < 0; ++attempt) {
+        temp = target + ".tmp" + std::to_string(rd());
+        out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (out < 0 && errno != EEXIST) break;
+    }
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = ::fchmod(out, mode) == 0;  // the umask must not narrow or widen it
+    char buf[64 * 1024];
+    while (ok) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ok = false;
+            else done += w;
+        }
+    }
+    ok = ok && ::fsync(out) == 0;
+    ok = (::close(out) == 0) && ok;
+    ::close(in);
+    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+const char* const kStaticKeys[] = {"areacode", "appType", "InnerVerType"};
+
+}  // namespace regionfiles_detail
+
+using namespace regionfiles_detail;
+
+std::string ListValue(const NameValueList& list, const std::string& name) {
+    for (const auto& [n, v] : list)
+        if (n == name) return v;
+    return {};
+}
+
+void SetListValue(NameValueList& list, const std::string& name, const std::string& value) {
+    for (auto& [n, v] : list)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    list.emplace_back(name, value);
+}
+
+bool ReadStaticInfo(const std::string& programFolder, const std::string& section, NameValueList& list) {
+    std::string file = programFolder + kStaticInfoFile;
+    if (!fileExists(file)) return false;
+    win::IniFile ini;
+    if (!ini.load(file)) return false;
+    for (auto& [name, value] : list) {
+        std::string read;
+        if (ini.read(section, name, read) && !read.empty()) value = read;
+    }
+    return true;
+}
+
+bool WriteStaticInfo(const std::string& programFolder, const std::string& section, const NameValueList& list) {
+    std::string file = programFolder + kStaticInfoFile;
+    if (!fileExists(file)) return false;
+    win::IniFile ini;
+    if (!ini.load(file)) return false;
+    for (const auto& [name, value] : list)
+        if (!ini.write(section, name, value)) return false;
+    return ini.save(file);
+}
+
+bool LoadStaticInfo(const std::string& programFolder, NameValueList& list, bool& defaulted) {
+    defaulted = false;
+    list.clear();
+    for (const char* key : kStaticKeys) list.emplace_back(key, "");
+    if (!ReadStaticInfo(programFolder, kStaticInfoSection, list)) return false;
+    if (ListValue(list, "areacode").empty()) {
+        // The file as shipped, kept before the choice is written into it; a failed copy does not
+        // stop the choice.
+        copyFileAtomically(programFolder + kStaticInfoFile, programFolder + kStaticInfoBackup, 0600);
+    }
+    if (ListValue(list, "appType").empty()) {
+        SetListValue(list, "appType", kDefaultAppType);
+        defaulted = true;
+    }
+    if (ListValue(list, "InnerVerType").empty()) {
+        SetListValue(list, "InnerVerType", kDefaultInnerVerType);
+        defaulted = true;
+    }
+    return true;
+}
+
+std::string DetectEdition(const std::string& programFolder) {
+    if (fileExists(programFolder + kEditionMarkerFile)) return "0";
+    if (fileExists(programFolder + kHallToolFile)) return "2";
+    return "1";
+}
+
+bool RemoveEditionMarker(const std::string& programFolder) {
+    std::string marker = programFolder + kEditionMarkerFile;
+    std::error_code ec;
+    std::filesystem::remove(marker, ec);
+    return !fileExists(marker);
+}
+
+bool InstallHallTool(const std::string& programFolder) {
+    std::string marker = programFolder + kEditionMarkerFile;
+    // A program of this user alone: the start sequence runs it only when nobody else can change it.
+    if (!copyFileAtomically(marker, programFolder + kHallToolFile, 0700)) return false;
+    std::error_code ec;
+    std::filesystem::remove(marker, ec);
+    return true;
+}
+
+const std::vector<TItem>& RegionTable() {
+    static const std::string indent(12, ' ');
+    static const std::vector<TItem> table = {
+        {"北京市", "11"},         {"天津市", "12"},           {"河北省", "13"},
+        {"山西省", "14"},         {"内蒙古自治区", "15"},     {"辽宁省", "21"},
+        {indent + "大连市", "2102"}, {"吉林省", "22"},        {"黑龙江省", "23"},
+        {"上海市", "31"},         {"江苏省", "32"},           {"浙江省", "33"},
+        {indent + "宁波市", "3302"}, {"安徽省", "34"},        {"福建省", "35"},
+        {indent + "厦门市", "3502"}, {"江西省", "36"},        {"山东省", "37"},
+        {indent + "青岛市", "3702"}, {"河南省", "41"},        {"湖北省", "42"},
+        {"湖南省", "43"},         {"广东省", "44"},           {indent + "深圳市", "4403"},
+        {"广西壮族自治区", "45"}, {"海南省", "46"},           {"重庆市", "50"},
+        {"四川省", "51"},         {"贵州省", "52"},           {"云南省", "53"},
+        {"西藏自治区", "54"},     {"陕西省", "61"},           {"甘肃省", "62"},
+        {"青海省", "63"},         {"宁夏回族自治区", "64"},   {"新疆维吾尔自治区", "65"},
+    };
+    return table;
+}
+
+std::string RegionName(const std::string& code) {
+    for (const auto& item : RegionTable())
+        if (item.code == code) return trim(item.name);
+    return {};
+}
+
+void ReadRegionAndEdition(const LaunchEnv& env, std::string& areaCode, std::string& editionCode) {
+    NameValueList list;
+    bool defaulted = false;
+    if (!LoadStaticInfo(env.programFolder, list, defaulted)) return;
+    areaCode = ListValue(list, "areacode");
+    editionCode = DetectEdition(env.programFolder);
+    if (!areaCode.empty() && editionCode != "0") return;
+
+    std::string chosenArea = areaCode, chosenEdition = editionCode;
+    if (!env.askRegion || !env.askRegion(chosenArea, chosenEdition)) return;
+    bool hadArea = !areaCode.empty(), newArea = false;
+    if (!hadArea) {
+        areaCode = chosenArea;
+        SetListValue(list, "areacode", areaCode);
+        newArea = !areaCode.empty();
+    }
+    if (editionCode == "0") editionCode = chosenEdition;
+    // The edition lives in the marker files only; the file is written for a new area, or to
+    // fill in the defaults when the area was there already.
+    if (newArea || (hadArea && defaulted))
+        WriteStaticInfo(env.programFolder, kStaticInfoSection, list);
+}
+
+}  // namespace qwt::launcher

@@ -1,0 +1,304 @@
+// The region dialog and the hall-name dialog: the choice made in them and the marker-file work
+// of the enter button.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "launcher/areaselect.h"
+#include "launcher/controls/mosselimage.h"
+#include "launcher/core/regionfiles.h"
+#include "viewfw/controls/intelligentsearch.h"
+#include "viewfw/imagebuttons/imagebuttons.h"
+#include "viewfw/tests/testapp.h"
+
+namespace fs = std::filesystem;
+using namespace qwt::launcher;
+
+namespace {
+
+// The dialog with its message box and hall-name dialog answered by the test.
+class G2AreaSelectProbe : public Tfrm_AreaSelect {
+public:
+    using Tfrm_AreaSelect::Tfrm_AreaSelect;
+    QStringList messages;
+    int hallAnswer = QDialog::Accepted;
+    int hallAsked = 0;
+
+protected:
+    int AskHallName() override {
+        ++hallAsked;
+        return hallAnswer;
+    }
+    int ShowMessage(int kind, const QString& text) override {
+        messages << QStringLiteral("%1:%2").arg(kind).arg(text);
+        return 1;
+    }
+};
+
+class G2HallNameProbe : public TfrmDTMCView {
+public:
+    QStringList messages;
+
+protected:
+    int ShowMessage(int kind, const QString& text) override {
+        messages << QStringLiteral("%1:%2").arg(kind).arg(text);
+        return 1;
+    }
+};
+
+class G2AreaSelect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qwt::test::WidgetTestApp();
+        char tmpl[] = "/tmp/g2areaXXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root_ = std::string(tmpl) + "/";
+        fs::create_directories(root_ + "AppModules/RAZERO/Data");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    void put(const std::string& rel, const std::string& bytes) { std::ofstream(root_ + rel) << bytes; }
+    bool has(const std::string& rel) const { return fs::exists(root_ + rel); }
+
+    std::string root_;
+};
+
+TEST_F(G2AreaSelect, SearchChoiceSetsTheCodeWithCitiesIndentedInTheListOnly) {
+    G2AreaSelectProbe dlg(root_);
+    EXPECT_EQ(dlg.size(), QSize(598, 453));
+    EXPECT_TRUE(dlg.windowFlags() & Qt::FramelessWindowHint);
+    dlg.SetChoice("", "0");
+    EXPECT_EQ(dlg.EditionCode(), "1");
+    EXPECT_EQ(dlg.EditionLabel()->text(), "扣缴单位版");
+    dlg.show();
+
+    auto* search = dlg.SearchBox();
+    EXPECT_FALSE(search->isVisible());
+    EXPECT_EQ(search->BorderColor(), 0xD7A471);
+    QTest::mouseClick(dlg.AreaArrow(), Qt::LeftButton);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(dlg.Tip(0)->y(), 265);
+    EXPECT_EQ(dlg.Tip(1)->y(), 291);
+
+    search->Popup()->Open();
+    const QStringList listed = search->Popup()->ListedTexts();
+    ASSERT_EQ(listed.size(), 36);
+    EXPECT_EQ(listed[6], QStringLiteral("            大连市"));
+    EXPECT_EQ(listed[0], QStringLiteral("北京市"));
+    search->Popup()->SelectFromOutside(7, {});
+    EXPECT_EQ(dlg.AreaCode(), "2102");
+    EXPECT_EQ(dlg.AreaLabel()->text(), "大连市");
+    search->Popup()->Open();
+    search->Popup()->SelectFromOutside(0, QStringLiteral("广东省"));
+    EXPECT_EQ(dlg.AreaCode(), "44");
+}
+
+TEST_F(G2AreaSelect, GivenRegionAndEditionAreFixed) {
+    struct Case {
+        const char* edition;
+        const char* label;
+        bool fixed;
+    };
+    for (const Case& c : {Case{"1", "扣缴单位版", true}, Case{"2", "办税大厅版", true}, Case{"0", "扣缴单位版", false}}) {
+        G2AreaSelectProbe dlg(root_);
+        dlg.SetChoice("3502", c.edition);
+        dlg.show();
+        EXPECT_EQ(dlg.AreaLabel()->text(), "厦门市");
+        EXPECT_FALSE(dlg.AreaLabel()->isEnabled());
+        EXPECT_FALSE(dlg.AreaArrow()->isVisible());
+        dlg.OpenAreaSearch();
+        EXPECT_FALSE(dlg.SearchBox()->isVisible());
+        EXPECT_EQ(dlg.EditionLabel()->text(), c.label);
+        EXPECT_EQ(dlg.EditionLabel()->isEnabled(), !c.fixed);
+        EXPECT_EQ(dlg.EditionArrow()->isVisible(), !c.fixed);
+        dlg.OpenEditionPanel();
+        EXPECT_EQ(dlg.EditionPanel()->isVisible(), !c.fixed) << c.edition;
+    }
+}
+
+TEST_F(G2AreaSelect, EditionPanelChoosesAndHides) {
+    G2AreaSelectProbe dlg(root_);
+    dlg.SetChoice("", "0");
+    dlg.show();
+    QTest::mouseClick(dlg.EditionLabel(), Qt::LeftButton);
+    ASSERT_TRUE(dlg.EditionPanel()->isVisible());
+    const auto options = dlg.EditionPanel()->findChildren<QLabel*>();
+    ASSERT_EQ(options.size(), 2);
+    EXPECT_EQ(options[1]->text(), "办税大厅版(仅限办税大厅安装，带数据清除功能)");
+    // The option under the mouse turns blue (0xFA8542 in blue-green-red order) and back.
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(options[1], &enter);
+    EXPECT_TRUE(options[1]->styleSheet().contains("#4285fa"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(options[1], &leave);
+    EXPECT_TRUE(options[1]->styleSheet().contains("#333333"));
+    QTest::mouseClick(options[1], Qt::LeftButton);
+    EXPECT_FALSE(dlg.EditionPanel()->isVisible());
+    EXPECT_EQ(dlg.EditionCode(), "2");
+    EXPECT_EQ(dlg.EditionLabel()->text(), "办税大厅版");
+    // Opening the area search or clicking a tip hides the panel again.
+    dlg.OpenEditionPanel();
+    QTest::mouseClick(dlg.Tip(0), Qt::LeftButton);
+    EXPECT_FALSE(dlg.EditionPanel()->isVisible());
+    dlg.OpenEditionPanel();
+    QTest::mouseClick(options[0], Qt::LeftButton);
+    EXPECT_EQ(dlg.EditionCode(), "1");
+    dlg.OpenEditionPanel();
+    dlg.OpenAreaSearch();
+    EXPECT_FALSE(dlg.EditionPanel()->isVisible());
+}
+
+TEST_F(G2AreaSelect, EnterWithoutAreaAsksForIt) {
+    G2AreaSelectProbe dlg(root_);
+    dlg.SetChoice("", "0");
+    dlg.show();
+    QTest::mouseClick(dlg.EnterButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(dlg.messages, QStringList{"0:温馨提示：尊敬的纳税人，请您先选择地区后再进入系统。"});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+}
+
+TEST_F(G2AreaSelect, EnterWithWithholdingEditionRemovesTheMarker) {
+    put(kEditionMarkerFile, "tool");
+    G2AreaSelectProbe dlg(root_);
+    dlg.SetChoice("11", "0");
+    dlg.show();
+    dlg.Enter();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(has(kEditionMarkerFile));
+    EXPECT_FALSE(has(kHallToolFile));
+    EXPECT_EQ(dlg.hallAsked, 0);
+    EXPECT_EQ(DetectEdition(root_), "1");
+}
+
+TEST_F(G2AreaSelect, EnterWithHallEditionAsksTheNameAndInstallsTheTool) {
+    put(kEditionMarkerFile, "#!/bin/sh\n");
+    G2AreaSelectProbe dlg(root_);
+    dlg.SetChoice("11", "0");
+    dlg.ChooseEdition(2);
+    dlg.show();
+    dlg.hallAnswer = QDialog::Rejected;
+    dlg.Enter();
+    EXPECT_EQ(dlg.hallAsked, 1);
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_TRUE(has(kEditionMarkerFile));
+    EXPECT_FALSE(has(kHallToolFile));
+
+    dlg.hallAnswer = QDialog::Accepted;
+    dlg.Enter();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(has(kEditionMarkerFile));
+    ASSERT_TRUE(has(kHallToolFile));
+    struct stat st {};
+    ASSERT_EQ(::stat((root_ + kHallToolFile).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(dlg.messages.isEmpty());
+}
+
+TEST_F(G2AreaSelect, FailedInstallKeepsTheDialogOpen) {
+    G2AreaSelectProbe dlg(root_);  // no marker file to copy
+    dlg.SetChoice("11", "0");
+    dlg.ChooseEdition(2);
+    dlg.show();
+    dlg.Enter();
+    EXPECT_EQ(dlg.messages, QStringList{"0:初始化环境失败。"});
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(G2AreaSelect, DecidedEditionNeedsNoInstallation) {
+    put(kHallToolFile, "tool");
+    G2AreaSelectProbe dlg(root_);
+    dlg.SetChoice("", "2");
+    dlg.show();
+    dlg.Enter();
+    EXPECT_EQ(dlg.result(), 0);  // the area first
+    dlg.SearchBox()->Popup()->Open();
+    dlg.SearchBox()->Popup()->SelectFromOutside(1, {});
+    dlg.Enter();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.hallAsked, 0);
+    EXPECT_EQ(DetectEdition(root_), "2");
+}
+
+TEST_F(G2AreaSelect, CloseButtonCancels) {
+    G2AreaSelectProbe dlg(root_);
+    dlg.SetChoice("", "0");
+    dlg.show();
+    QTest::mouseClick(dlg.CloseButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(G2AreaSelect, TopBandDragsTheWindow) {
+    G2AreaSelectProbe dlg(root_);
+    dlg.show();
+    const QPoint start = dlg.pos();
+    auto* bg = qobject_cast<TMosselImage*>(dlg.childAt(550, 50));
+    ASSERT_NE(bg, nullptr);
+    // Below the top band the window stays.
+    QTest::mousePress(bg, Qt::LeftButton, {}, QPoint(550, 120));
+    QMouseEvent body(QEvent::MouseMove, QPointF(565, 127), QCursor::pos() + QPoint(15, 7), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(bg, &body);
+    QTest::mouseRelease(bg, Qt::LeftButton, {}, QPoint(565, 127));
+    EXPECT_EQ(dlg.pos(), start);
+    QTest::mousePress(bg, Qt::LeftButton, {}, QPoint(550, 50));
+    QCursor::setPos(QCursor::pos() + QPoint(15, 7));
+    QMouseEvent move(QEvent::MouseMove, QPointF(565, 57), QCursor::pos(), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(bg, &move);
+    QTest::mouseRelease(bg, Qt::LeftButton, {}, QPoint(565, 57));
+    EXPECT_EQ(dlg.pos(), start + QPoint(15, 7));
+}
+
+TEST_F(G2AreaSelect, AskRegionAndEditionReturnsTheChoice) {
+    put(kEditionMarkerFile, "tool");
+    QTimer::singleShot(0, [] {
+        auto* dlg = qobject_cast<Tfrm_AreaSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->SearchBox()->Popup()->Open();
+        dlg->SearchBox()->Popup()->SelectFromOutside(0, QStringLiteral("            深圳市"));
+        dlg->Enter();
+    });
+    std::string area, edition = "0";
+    EXPECT_TRUE(AskRegionAndEdition(root_, area, edition));
+    EXPECT_EQ(area, "4403");
+    EXPECT_EQ(edition, "1");
+    EXPECT_FALSE(has(kEditionMarkerFile));
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    std::string fixedArea = "11", fixedEdition = "0";
+    EXPECT_FALSE(AskRegionAndEdition(root_, fixedArea, fixedEdition));
+    EXPECT_EQ(fixedArea, "11");
+    EXPECT_EQ(fixedEdition, "0");
+}
+
+TEST_F(G2AreaSelect, HallNameMustNotBeBlank) {
+    G2HallNameProbe dlg;
+    EXPECT_EQ(dlg.size(), QSize(532, 294));
+    dlg.show();
+    auto* ok = dlg.findChild<QPushButton*>(QStringLiteral("btnOK"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "确认");
+    dlg.NameEdit()->setText(QStringLiteral("   "));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dlg.messages, QStringList{"0:请输入办税服务厅名称。"});
+    EXPECT_EQ(dlg.result(), 0);
+    dlg.NameEdit()->setText(QStringLiteral(" 第一办税服务厅 "));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+    G2HallNameProbe other;
+    other.show();
+    QTest::mouseClick(other.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    EXPECT_EQ(other.result(), QDialog::Rejected);
+}
+
+}  // namespace
