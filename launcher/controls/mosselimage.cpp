@@ -137,7 +137,7 @@ void TMosselImageItems::changed() {
 // TXPCustomImage
 
 TXPCustomImage::TXPCustomImage(QWidget* parent)
-    : QWidget(parent), items_(std::make_unique<TMosselImageItems>(this)) {
+    : TQvGraphicControl(parent), items_(std::make_unique<TMosselImageItems>(this)) {
     resize(105, 105);
     setMouseTracking(true);
 }
@@ -409,16 +409,15 @@ void TXPCustomImage::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TXPCustomImage::mouseMoveEvent(QMouseEvent* e) { emit MouseMove(e->position().toPoint()); }
 
-void TXPCustomImage::enterEvent(QEnterEvent*) {
-    hovered_ = true;
+// The picture follows the mouse before the base marks the hover and tells the handlers.
+void TXPCustomImage::enterEvent(QEnterEvent* e) {
     DoMouseEnter();
-    emit MouseEnter();
+    TQvGraphicControl::enterEvent(e);
 }
 
-void TXPCustomImage::leaveEvent(QEvent*) {
-    hovered_ = false;
+void TXPCustomImage::leaveEvent(QEvent* e) {
     DoMouseLeave();
-    emit MouseLeave();
+    TQvGraphicControl::leaveEvent(e);
 }
 
 void TXPCustomImage::changeEvent(QEvent* e) {
@@ -426,7 +425,7 @@ void TXPCustomImage::changeEvent(QEvent* e) {
         DoEnabledChanged(isEnabled());
         update();
     }
-    QWidget::changeEvent(e);
+    TQvGraphicControl::changeEvent(e);
 }
 
 // ---------------------------------------------------------------------------------------------

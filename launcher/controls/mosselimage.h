@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "launcher/controls/qvcontrols.h"
 #include "viewfw/controls/kittypes.h"
 
 namespace qwt::launcher {
@@ -83,7 +84,7 @@ private:
     int updating_ = 0;
 };
 
-class TXPCustomImage : public QWidget {
+class TXPCustomImage : public TQvGraphicControl {
     Q_OBJECT
 public:
     explicit TXPCustomImage(QWidget* parent = nullptr);
@@ -143,8 +144,6 @@ signals:
     void MouseDown(Qt::MouseButton button, QPoint pos);
     void MouseUp(Qt::MouseButton button, QPoint pos);
     void MouseMove(QPoint pos);
-    void MouseEnter();
-    void MouseLeave();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -166,13 +165,8 @@ protected:
     void pictureChanged();
     void resizeTo(QSize s);
 
-    // ---- Graphic-control base: until the launcher's shared base class is in, the few of its
-    // behaviours these controls use live here: the hovered flag and its enter/leave events, the
-    // creation size given as the layout hint.
-    bool Hovered() const { return hovered_; }
-    bool hovered_ = false;
+    // The creation size (or the picture's, with AutoSize) is what layouts are offered.
     QSize hint_{105, 105};
-    // ---- end of the graphic-control base
 
 private:
     friend class TMosselImageItems;

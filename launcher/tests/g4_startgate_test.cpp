@@ -66,26 +66,6 @@ protected:
         return exitCode;
     }
 
-    // Whether this build reads the region files and writes the launcher log (the start program
-    // stops before the host without the first; the second leaves no log to look at).
-    bool regionRead() const {
-        qwt::launcher::LaunchEnv env;
-        env.programFolder = folder;
-        std::string area;
-        std::string edition = "0";
-        qwt::launcher::ReadRegionAndEdition(env, area, edition);
-        return area == "11" && edition == "1";
-    }
-    static bool logWritten() {
-        char pattern[] = "/tmp/g4logprobeXXXXXX";
-        if (!::mkdtemp(pattern)) return false;
-        const std::string probe = std::string(pattern) + "/";
-        qwt::launcher::WriteLaunchLog(probe, "probe");
-        std::error_code ec;
-        const bool written = fs::exists(probe + "KvbLog", ec);
-        fs::remove_all(probe, ec);
-        return written;
-    }
     std::string todaysLog() const {
         return qwt::test::readFile(folder + "KvbLog/KBVLog_[" + qwt::formatDateTime("yyyy-MM-dd", qwt::today()) +
                                    "].log");
@@ -105,13 +85,11 @@ TEST_F(G4Startgate, SecondStartEndsSilentlyWhileTheFirstRuns) {
     }
     // Once the first has ended, a start goes ahead.
     EXPECT_EQ(runStartgate({"arg"}), 0);
-    if (!regionRead() || !logWritten()) GTEST_SKIP() << "the region files or the log are not in this build";
     EXPECT_TRUE(fs::exists(folder + "KvbLog"));
     EXPECT_TRUE(fs::exists(folder + "TessaryQWT2.got"));
 }
 
 TEST_F(G4Startgate, HostGetsItsDecipheredParametersAndTheStartIsLoggedAndCounted) {
-    if (!regionRead()) GTEST_SKIP() << "the region files are not read in this build";
     EXPECT_EQ(runStartgate({"x y;z=1", "second"}), 0);
 
     const std::string got = qwt::test::readFile(folder + "TessaryQWT2.got");
@@ -125,7 +103,6 @@ TEST_F(G4Startgate, HostGetsItsDecipheredParametersAndTheStartIsLoggedAndCounted
     EXPECT_EQ(hex.size() % 32, 0u);
     EXPECT_EQ(got.find(hex), std::string::npos);
 
-    if (!logWritten()) GTEST_SKIP() << "the launcher log is not written in this build";
     const std::string log = todaysLog();
     EXPECT_TRUE(std::regex_search(
         log, std::regex("(^|\n)\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}: \\[Trd:\\d+\\]开始启动TessaryQWT2\r\n")))

@@ -241,7 +241,8 @@ TEST_F(G4ProgramFolder, TaxHallEditionShowsItsLogoAndRunsTheHallTool) {
     std::string area;
     std::string edition = "0";
     ReadRegionAndEdition(env, area, edition);
-    if (area != "11" || edition != "2") GTEST_SKIP() << "the region files are not read in this build";
+    ASSERT_EQ(area, "11");
+    ASSERT_EQ(edition, "2");
 
     const std::string images = folder + "AppModules/RAZERO/Images/";
     qwt::test::writeFile(images + "top_logo.png", "unit");
