@@ -20,6 +20,7 @@ void KvbLog(const std::string& text) {
     WriteKvbLog(folder, State().companionLogName, text);
 }
 
-bool KvbServiceRunning() { return win::ProcessRunning("kvb_service.exe"); }
+// The service process under this system's program name, as the start program looks for it.
+bool KvbServiceRunning() { return win::ProcessRunning("kvb_service"); }
 
 }  // namespace qwt::shell
