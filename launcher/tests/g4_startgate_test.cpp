@@ -37,6 +37,9 @@ protected:
         fs::copy_file(QWT_APP_DIR "/startgate", folder + "startgate");
         fs::copy_file(QWT_APP_DIR "/Modules/TQIOCtl.so", folder + "Modules/TQIOCtl.so");
         fs::copy_file(QWT_LAUNCHER_FAKEHOST, folder + "TessaryQWT2");
+        // Owner-only, as the program keeps its own files and folders.
+        for (const char* rel : {"locks", "Modules", "startgate", "Modules/TQIOCtl.so", "TessaryQWT2"})
+            fs::permissions(folder + rel, fs::perms::owner_all, fs::perm_options::replace);
         // Region Beijing, withholding-unit edition (no edition marker files).
         const std::string cfg = folder + "AppComs/Main/TQStatic.cfg";
         qwt::win::WriteIniString(cfg, "StaticInfo", "areacode", "11");

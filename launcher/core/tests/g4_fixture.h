@@ -30,6 +30,9 @@ protected:
         ::setenv("QWT_LOCK_DIR", (folder + "locks").c_str(), 1);
         fs::create_directories(folder + "Modules");
         fs::copy_file(QWT_APP_DIR "/Modules/TQIOCtl.so", folder + "Modules/TQIOCtl.so");
+        // Owner-only, as the program keeps its own files and folders.
+        for (const char* rel : {"locks", "Modules", "Modules/TQIOCtl.so"})
+            fs::permissions(folder + rel, fs::perms::owner_all, fs::perm_options::replace);
 
         env.programFolder = folder;
         env.tickMs = [this] { return clock; };
