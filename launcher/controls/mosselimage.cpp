@@ -31,6 +31,13 @@ QImage transparentGraphic(const QImage& picture, const TMosselDrawSettings& s) {
 
 int clampInt(int v, int lo, int hi) { return std::min(hi, std::max(lo, v)); }
 
+// The shrink percentages stay within 0..100 wherever settings are taken.
+TMosselDrawSettings withinRange(TMosselDrawSettings s) {
+    s.StretchValueX = clampInt(s.StretchValueX, 0, 100);
+    s.StretchValueY = clampInt(s.StretchValueY, 0, 100);
+    return s;
+}
+
 }  // namespace mosselimage_detail
 
 using namespace mosselimage_detail;
@@ -60,10 +67,7 @@ void TMosselImageItem::SetPicture(const QImage& img) {
 }
 
 void TMosselImageItem::SetSettings(const TMosselDrawSettings& s) {
-    TMosselDrawSettings v = s;
-    v.StretchValueX = clampInt(v.StretchValueX, 0, 100);
-    v.StretchValueY = clampInt(v.StretchValueY, 0, 100);
-    if (kit::StoreChanged(settings_, v)) changed();
+    if (kit::StoreChanged(settings_, withinRange(s))) changed();
 }
 
 void TMosselImageItem::SetGray(bool v) {
@@ -196,10 +200,7 @@ void TXPCustomImage::SetImageIndex(int i) {
 }
 
 void TXPCustomImage::SetSettings(const TMosselDrawSettings& s) {
-    TMosselDrawSettings v = s;
-    v.StretchValueX = clampInt(v.StretchValueX, 0, 100);
-    v.StretchValueY = clampInt(v.StretchValueY, 0, 100);
-    if (kit::StoreChanged(settings_, v)) pictureChanged();
+    if (kit::StoreChanged(settings_, withinRange(s))) pictureChanged();
 }
 
 void TXPCustomImage::SetCenter(bool v) {
