@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "kernel/rtl/files.h"
+#include "kernel/rtl/companionlog.h"
 #include "kernel/rtl/text.h"
 #include "platform/win/ini.h"
 
@@ -24,10 +24,12 @@ struct RunStatValues {
 
 // Opening never fails for a missing folder: the folder is made first, as the launcher expects it.
 RunStatValues readRunStat(const std::string& programFolder) {
-    const std::filesystem::path dir = std::filesystem::path(programFolder) / "KvbLog";
-    if (!MakePrivateFolder(dir.string())) throw std::runtime_error("无法创建目录：" + dir.string());
+    const std::string file = OpenRunStat(programFolder);
+    const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) throw std::runtime_error("无法创建目录：" + dir.string());
     win::IniFile ini;
-    ini.load((dir / "RunStat.ini").string());  // an unreadable file reads as empty
+    ini.load(file);  // an unreadable file reads as empty
     RunStatValues v;
     v.shRunTime = ini.readString("Lumora_SH", "runTime", "");
     v.runCount = readInteger(ini, "Lumora_SH", "runCount");

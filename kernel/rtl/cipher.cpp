@@ -306,4 +306,19 @@ bool AesEcb(const std::string& data, const std::string& key, bool encrypt, std::
     return true;
 }
 
+void Pkcs7Pad(std::string& data) {
+    const std::size_t pad = 16 - data.size() % 16;
+    data.append(pad, static_cast<char>(pad));
+}
+
+bool Pkcs7Unpad(std::string& data) {
+    if (data.empty()) return false;
+    const auto pad = static_cast<unsigned char>(data.back());
+    if (pad < 1 || pad > 16 || data.size() < pad) return false;
+    for (std::size_t i = data.size() - pad; i < data.size(); ++i)
+        if (static_cast<unsigned char>(data[i]) != pad) return false;
+    data.resize(data.size() - pad);
+    return true;
+}
+
 }  // namespace qwt

@@ -31,5 +31,10 @@ bool DecodeSecret(const std::string& stored, const std::string& keyText, std::st
 // AES in ECB mode over whole 16-byte blocks, no padding of its own; the key is 16 or 32 bytes
 // (AES-128 or AES-256). False when the sizes are wrong or the cipher fails.
 bool AesEcb(const std::string& data, const std::string& key, bool encrypt, std::string& out);
+// PKCS#7 padding of block ciphers: Pad adds 1 to 16 bytes, each holding their count (a whole
+// block when the size is already a multiple of 16); Unpad removes it and answers false, leaving
+// the data as it was, when the data does not end in such padding.
+void Pkcs7Pad(std::string& data);
+bool Pkcs7Unpad(std::string& data);
 
 }  // namespace qwt

@@ -45,8 +45,7 @@ bool EncryptStartParams(const std::string& plain, const std::string& key, std::s
     if (keyBytes.size() != 16) return false;
     if (plain.empty()) return true;
     std::string data = toGbk(plain);
-    const std::size_t pad = 16 - data.size() % 16;
-    data.append(pad, static_cast<char>(pad));
+    Pkcs7Pad(data);
     std::string cipher;
     const bool ok = AesEcb(data, keyBytes, true, cipher);
     paramsWipeText(data);
@@ -64,11 +63,10 @@ bool DecryptStartParams(const std::string& hex, const std::string& key, std::str
     std::string data;
     if (!HexDecode(hex, cipher) || cipher.empty() || cipher.size() % 16 != 0 || !AesEcb(cipher, keyBytes, false, data))
         return false;
-    const auto pad = static_cast<unsigned char>(data.back());
-    if (pad < 1 || pad > 16) return false;
-    for (std::size_t i = data.size() - pad; i < data.size(); ++i)
-        if (static_cast<unsigned char>(data[i]) != pad) return false;
-    data.resize(data.size() - pad);
+    if (!Pkcs7Unpad(data)) {
+        paramsWipeText(data);
+        return false;
+    }
     plain = fromGbk(data);
     paramsWipeText(data);
     return true;

@@ -58,8 +58,7 @@ void TDownloadApps::SortByIndex() {
 
 std::string EncryptProxyPassword(const std::string& plain, const std::string& keyText) {
     std::string padded = plain;
-    std::size_t pad = 16 - plain.size() % 16;
-    padded.append(pad, static_cast<char>(pad));
+    Pkcs7Pad(padded);
     std::string out;
     if (!AesEcb(padded, AesKey(keyText), true, out)) return {};
     return HexUpper(out);
@@ -69,13 +68,7 @@ std::string DecryptProxyPassword(const std::string& stored, const std::string& k
     std::string bytes, plain;
     if (stored.empty() || !HexDecode(stored, bytes) || bytes.empty() || bytes.size() % 16 != 0) return {};
     if (!AesEcb(bytes, AesKey(keyText), false, plain)) return {};
-    auto n = static_cast<unsigned char>(plain.back());
-    if (n >= 1 && n <= 16 && plain.size() >= n) {
-        bool padded = true;
-        for (std::size_t i = plain.size() - n; i < plain.size(); ++i)
-            if (static_cast<unsigned char>(plain[i]) != n) padded = false;
-        if (padded) plain.resize(plain.size() - n);
-    }
+    Pkcs7Unpad(plain);  // a text without padding is kept as it is
     return plain;
 }
 

@@ -201,18 +201,11 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
     edtSBMM->setMaxLength(20);
     edtSBMM->setFrame(false);
     edtSBMM->installEventFilter(this);
-    imgDeclareEditSBMMTail = new QToolButton(this);
-    imgDeclareEditSBMMTail->setObjectName("imgDeclareEditSBMMTail");
-    imgDeclareEditSBMMTail->setCheckable(true);  // checked: index 1, the password shown
-    imgDeclareEditSBMMTail->setText(QStringLiteral("👁"));
-    imgDeclareEditSBMMTail->setGeometry(335, 118, 28, 24);
-    imgDeclareEditSBMMTail->setFocusPolicy(Qt::NoFocus);
+    // Checked: index 1, the password shown.
+    imgDeclareEditSBMMTail =
+        EditIconButton(this, "imgDeclareEditSBMMTail", QStringLiteral("👁"), QRect(335, 118, 28, 24), true);
     connect(imgDeclareEditSBMMTail, &QToolButton::clicked, this, &TDeclarePage::imgDeclareEditSBMMTailClick);
-    imgVirKeyBoard = new QToolButton(this);
-    imgVirKeyBoard->setObjectName("imgVirKeyBoard");
-    imgVirKeyBoard->setText(QStringLiteral("⌨"));
-    imgVirKeyBoard->setGeometry(367, 118, 28, 24);
-    imgVirKeyBoard->setFocusPolicy(Qt::NoFocus);
+    imgVirKeyBoard = EditIconButton(this, "imgVirKeyBoard", QStringLiteral("⌨"), QRect(367, 118, 28, 24), false);
     connect(imgVirKeyBoard, &QToolButton::clicked, this, &TDeclarePage::imgVirKeyBoardClick);
 
     frmYZM = new TEditFrame(this);

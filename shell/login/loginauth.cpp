@@ -81,18 +81,10 @@ TfrmLoginAuth::TfrmLoginAuth(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     edtSBMM = AuthEdit("edtSBMM", kAuthSBMM, spDeclare, QRect(51, 107, 280, 30));
     edtSBMM->setMaxLength(20);
     edtSBMM->installEventFilter(this);
-    imgSBMMMMTail = new QToolButton(spDeclare);
-    imgSBMMMMTail->setObjectName("imgSBMMMMTail");
-    imgSBMMMMTail->setCheckable(true);  // checked: index 1, the password shown
-    imgSBMMMMTail->setText(QStringLiteral("👁"));
-    imgSBMMMMTail->setGeometry(335, 110, 28, 24);
-    imgSBMMMMTail->setFocusPolicy(Qt::NoFocus);
+    // Checked: index 1, the password shown.
+    imgSBMMMMTail = EditIconButton(spDeclare, "imgSBMMMMTail", QStringLiteral("👁"), QRect(335, 110, 28, 24), true);
     connect(imgSBMMMMTail, &QToolButton::clicked, this, &TfrmLoginAuth::imgSBMMMMTailClick);
-    imgVirKeyBoard = new QToolButton(spDeclare);
-    imgVirKeyBoard->setObjectName("imgVirKeyBoard");
-    imgVirKeyBoard->setText(QStringLiteral("⌨"));
-    imgVirKeyBoard->setGeometry(367, 110, 28, 24);
-    imgVirKeyBoard->setFocusPolicy(Qt::NoFocus);
+    imgVirKeyBoard = EditIconButton(spDeclare, "imgVirKeyBoard", QStringLiteral("⌨"), QRect(367, 110, 28, 24), false);
     connect(imgVirKeyBoard, &QToolButton::clicked, this, &TfrmLoginAuth::imgVirKeyBoardClick);
     frmYZM = AuthFrame("imgEditYZM", spDeclare, QRect(41, 150, 240, 40));
     edtYZM = AuthEdit("edtYZM", kAuthYZM, spDeclare, QRect(51, 155, 220, 30));

@@ -115,4 +115,15 @@ bool IsClickRelease(const QWidget* widget, const QMouseEvent* e) {
     return widget && widget->isEnabled() && e->button() == Qt::LeftButton && widget->rect().contains(e->position().toPoint());
 }
 
+QToolButton* EditIconButton(QWidget* parent, const char* objectName, const QString& glyph, const QRect& geometry,
+                            bool checkable) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setCheckable(checkable);
+    button->setText(glyph);
+    button->setGeometry(geometry);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 }  // namespace qwt::shell::login

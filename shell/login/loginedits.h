@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 #include <string>
 
@@ -40,6 +41,11 @@ void WipePasswordEdit(QLineEdit* edit);
 QString ColorName(unsigned bgr);
 // A left-button release over an enabled widget: a click on a label or picture that is no button.
 bool IsClickRelease(const QWidget* widget, const QMouseEvent* e);
+
+// The small icon button at the right end of a password edit (the eye, which is checkable and
+// checked while the password shows, and the keyboard): no focus, the glyph as its text.
+QToolButton* EditIconButton(QWidget* parent, const char* objectName, const QString& glyph, const QRect& geometry,
+                            bool checkable);
 
 // The frame under an edit; index 0 normal, 1 focused, 2 error, 3 disabled.
 class TEditFrame : public QWidget {

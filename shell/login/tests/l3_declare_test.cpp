@@ -137,7 +137,6 @@ protected:
 // With one registered company the page selects it at once; the login sends the password to the
 // servers and hands the company back; validation stops before any request.
 TEST_F(L3Test, L3DeclarePageOneCompanyIsSelectedAndLogsIn) {
-    const auto started = std::filesystem::file_time_type::clock::now();
     L3Host host;
     TDeclarePage* page = NewDeclarePage(&host, &host.window);
     host.window.show();
