@@ -27,8 +27,6 @@ TRealTime::TRealTime(TickSource tick) : tick_(tick ? std::move(tick) : TickSourc
     baseTick_ = tick_();
 }
 
-void TRealTime::setTickSource(TickSource tick) { tick_ = tick ? std::move(tick) : TickSource(clockSystemTickMs); }
-
 void TRealTime::SetTime(TDateTime value) {
     baseTime_ = value;
     baseTick_ = tick_();

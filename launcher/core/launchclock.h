@@ -19,7 +19,6 @@ public:
     void SetTime(TDateTime value);
     // Base time plus the ticks since the base; past 15 days the reading becomes the new base.
     TDateTime GetTime();
-    void setTickSource(TickSource tick);
 
 private:
     TickSource tick_;

@@ -1,13 +1,8 @@
 #include "launcher/core/regionfiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
@@ -22,48 +17,16 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-// Copies source over target through a new file beside the target made with the given mode, synced
-// and renamed into place, so the target is the old file or the whole new one, never a part.
-bool copyFileAtomically(const std::string& source, const std::string& target, mode_t mode) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
+// Copies a regular file over target as an owner-only file (a program: also executable by its
+// owner), through the safe whole-file write, so the target is the old file or the whole new one.
+bool copyFilePrivately(const std::string& source, const std::string& target, bool program) {
+    if (!fileExists(source)) return false;
+    try {
+        if (!SavePrivateFile(target, LoadFileToString(source))) return false;
+    } catch (const std::exception&) {
         return false;
     }
-    std::random_device rd;
-    std::string temp;
-    int out = -1;
-    for (int attempt = 0; attempt < 8 && out < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(rd());
-        out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (out < 0 && errno != EEXIST) break;
-    }
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = ::fchmod(out, mode) == 0;  // the umask must not narrow or widen it
-    char buf[64 * 1024];
-    while (ok) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        for (ssize_t done = 0; ok && done < n;) {
-            ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) ok = false;
-            else done += w;
-        }
-    }
-    ok = ok && ::fsync(out) == 0;
-    ok = (::close(out) == 0) && ok;
-    ::close(in);
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return !program || ::chmod(target.c_str(), 0700) == 0;
 }
 
 const char* const kStaticKeys[] = {"areacode", "appType", "InnerVerType"};
@@ -117,7 +80,7 @@ bool LoadStaticInfo(const std::string& programFolder, NameValueList& list, bool&
     if (ListValue(list, "areacode").empty()) {
         // The file as shipped, kept before the choice is written into it; a failed copy does not
         // stop the choice.
-        copyFileAtomically(programFolder + kStaticInfoFile, programFolder + kStaticInfoBackup, 0600);
+        copyFilePrivately(programFolder + kStaticInfoFile, programFolder + kStaticInfoBackup, false);
     }
     if (ListValue(list, "appType").empty()) {
         SetListValue(list, "appType", kDefaultAppType);
@@ -146,7 +109,7 @@ bool RemoveEditionMarker(const std::string& programFolder) {
 bool InstallHallTool(const std::string& programFolder) {
     std::string marker = programFolder + kEditionMarkerFile;
     // A program of this user alone: the start sequence runs it only when nobody else can change it.
-    if (!copyFileAtomically(marker, programFolder + kHallToolFile, 0700)) return false;
+    if (!copyFilePrivately(marker, programFolder + kHallToolFile, true)) return false;
     std::error_code ec;
     std::filesystem::remove(marker, ec);
     return true;
