@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QWindow>
 #include <stdexcept>
 
 #include "launcher/controls/mosselimage.h"
@@ -118,19 +117,11 @@ Tfrm_AreaSelect::Tfrm_AreaSelect(const std::string& programFolder, QWidget* pare
     imgBackground_->SetPicture(art("area_background"));
     connect(imgBackground_, &TXPCustomImage::MouseDown, this, [this](Qt::MouseButton b, QPoint pos) {
         HideEditionPanel();
-        dragging_ = b == Qt::LeftButton && pos.y() < 70;
-        dragFrom_ = QCursor::pos() - this->pos();
+        // The top 70 pixels move the window as its caption would.
+        if (b == Qt::LeftButton && pos.y() < 70) drag_.Begin(QCursor::pos());
     });
-    connect(imgBackground_, &TXPCustomImage::MouseMove, this, [this](QPoint) {
-        if (!dragging_) return;
-        // As by the caption: the window system moves it where it can, else it follows the mouse.
-        if (windowHandle() && windowHandle()->startSystemMove()) {
-            dragging_ = false;
-            return;
-        }
-        move(QCursor::pos() - dragFrom_);
-    });
-    connect(imgBackground_, &TXPCustomImage::MouseUp, this, [this](Qt::MouseButton, QPoint) { dragging_ = false; });
+    connect(imgBackground_, &TXPCustomImage::MouseMove, this, [this](QPoint) { drag_.Follow(QCursor::pos()); });
+    connect(imgBackground_, &TXPCustomImage::MouseUp, this, [this](Qt::MouseButton, QPoint) { drag_.End(); });
 
     lblTitle_ = makeLabel(QStringLiteral("请选择地区和版本"), 30, 22, 400, 26);
     QFont tf = lblTitle_->font();

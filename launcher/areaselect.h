@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <string>
 
+#include "viewfw/controls/windowdrag.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -94,8 +96,7 @@ private:
     kit::TIntelligentSearch* search_;
     TMosselImageButton* btnEnter_;
     kit::TPNGImageButtonEx* btnClose_;
-    QPoint dragFrom_;  // global mouse position less the window's, while dragging
-    bool dragging_ = false;
+    kit::TWindowDrag drag_{this};
 };
 
 }  // namespace qwt::launcher

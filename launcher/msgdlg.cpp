@@ -238,19 +238,15 @@ bool Tfrm_MsgDlg::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->button() == Qt::LeftButton && !isMaximized()) {
-                dragging_ = true;
-                dragFrom_ = me->globalPosition().toPoint() - frameGeometry().topLeft();
+                drag_.Begin(me->globalPosition().toPoint());
                 return true;
             }
             break;
         }
         case QEvent::MouseMove:
-            if (dragging_) {
-                move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - dragFrom_);
-                return true;
-            }
+            if (drag_.Follow(static_cast<QMouseEvent*>(e)->globalPosition().toPoint())) return true;
             break;
-        case QEvent::MouseButtonRelease: dragging_ = false; break;
+        case QEvent::MouseButtonRelease: drag_.End(); break;
         default: break;
     }
     return QDialog::eventFilter(watched, e);

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <array>
 
+#include "viewfw/controls/windowdrag.h"
+
 class QLabel;
 class QTextEdit;
 
@@ -74,8 +76,7 @@ private:
     QWidget* buttonRow_ = nullptr;
     std::array<TModalSpeedButton*, 3> buttons_{};
     TModalSpeedButton* detailsButton_ = nullptr;
-    QPoint dragFrom_;
-    bool dragging_ = false;
+    kit::TWindowDrag drag_{this};
 };
 
 // The translucent, click-through caption that asks the user to wait. It never takes the focus.

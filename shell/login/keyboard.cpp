@@ -221,10 +221,7 @@ void TvirKeyboardForm::Hover(int column, int row) {
 
 void TvirKeyboardForm::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
-    if (dragging_) {
-        move(e->globalPosition().toPoint() - dragOffset_);
-        return;
-    }
+    if (drag_.Follow(e->globalPosition().toPoint())) return;
     const int y = pos.y() - kHeaderHeight;
     if (y < 0 || y >= kBoardHeight || pos.x() < 0 || pos.x() >= width())
         Hover(-1, -1);
@@ -237,10 +234,7 @@ void TvirKeyboardForm::mousePressEvent(QMouseEvent* e) {
     if (pos.y() < kHeaderHeight) {
         if (e->button() == Qt::RightButton) return;
         // The header moves the window; the system's move when it offers one.
-        if (!(windowHandle() && windowHandle()->startSystemMove())) {
-            dragging_ = true;
-            dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
+        drag_.Begin(e->globalPosition().toPoint());
         RestoreFocus();
         return;
     }
@@ -250,8 +244,7 @@ void TvirKeyboardForm::mousePressEvent(QMouseEvent* e) {
 }
 
 void TvirKeyboardForm::mouseReleaseEvent(QMouseEvent* e) {
-    if (dragging_) {
-        dragging_ = false;
+    if (drag_.End()) {
         RestoreFocus();
         return;
     }

@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "viewfw/controls/windowdrag.h"
+
 namespace qwt::shell::login {
 
 class TvirKeyboardForm : public QWidget {
@@ -69,8 +71,7 @@ private:
     int hoverRow_ = -1;
     int hoverChar_ = 0;
     bool placingOnly_ = false;
-    bool dragging_ = false;
-    QPoint dragOffset_;
+    kit::TWindowDrag drag_{this};
     std::mt19937 random_;
 };
 
