@@ -38,7 +38,6 @@ protected:
             ASSERT_EQ(cm_->UnRegisteCompany(c.get(), false, nullptr), 0);
         }
         app().resetDefaults();
-        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
         ASSERT_TRUE(registeCompany(kSystemLoginNsrsbh));
         SetUserValue("SysConfig", "ShowStaticDynamic", "0");
         RegisterLoginViews(cm_.get());

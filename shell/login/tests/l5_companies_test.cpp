@@ -79,8 +79,6 @@ protected:
             ASSERT_EQ(cm->UnRegisteCompany(c.get(), false, nullptr), 0) << CompanyManagerErrorText(cm.get());
         }
         app().resetDefaults();
-        // Registering asks the servers: only online.
-        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
         for (const char* nsrsbh : {kFirst, kSecond, kThird}) {
             auto c = registeCompany(nsrsbh);
             ASSERT_TRUE(c) << nsrsbh << " " << CompanyManagerErrorText(cm.get());

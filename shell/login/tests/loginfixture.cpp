@@ -76,6 +76,8 @@ void LoginTest::SetUp() {
 
 void LoginTest::TearDown() {
     watchdog_.reset();
+    // The next test starts with the login method a fresh start has.
+    app().restoreIdentifyMethod();
     // Windows a test left open are closed before the next one.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) w->hide();
