@@ -13,13 +13,14 @@
 #include "kernel/rtl/files.h"
 #include "platform/host/anchoragehost.h"
 #include "platform/win/ini.h"
+#include "shell/login/companymgr.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/loginviewer.h"
 #include "shell/login/procedureflow.h"
 #include "shell/login/registewizard.h"
 #include "shell/login/regframes.h"
+#include "shell/login/tests/l1_support.h"
 #include "shell/login/tests/loginfixture.h"
-#include "viewfw/controls/qwtedit.h"
 
 namespace qwt::shell::login::test {
 namespace {
@@ -272,16 +273,7 @@ TEST_F(L4Wizard, AFreshStartRegistersThroughTheWizardAndReachesTheLogin) {
     };
     for (const Case& c : {Case{"the start method", false}, Case{"offline chosen before", true}}) {
         SCOPED_TRACE(c.name);
-        ComPtr<IKjywrInfo> none;  // the environment's agent may share the new company's id
-        app().globalVars()->NewKjywrInfo(none);
-        app().globalVars()->SetKjywrInfo(none.get());
-        ComPtr<IKjywrInfos> valid;
-        cm->GetValidCompanies(valid);
-        for (int i = 0; valid && i < valid->GetCount(); ++i) {
-            ComPtr<IKjywrInfo> old;
-            valid->GetItem(i, old);
-            ASSERT_EQ(cm->UnRegisteCompany(old.get(), false, nullptr), 0);
-        }
+        ASSERT_TRUE(removeAllCompanies()) << CompanyManagerErrorText(cm.get());
         app().restoreIdentifyMethod();
         if (c.offlineFirst) cm->SetIdentifyMethod(TIdentifyMethod::imOffline);
         SetUserValue("SysConfig", "ShowStaticDynamic", "0");
@@ -314,17 +306,12 @@ TEST_F(L4Wizard, AFreshStartRegistersThroughTheWizardAndReachesTheLogin) {
             if (!login || loginShown) return;
             loginShown = true;
             preselected = KjywrText(login->PreselectedCompany(), &IKjywrInfo::GetKJYWRBM);
-            login->edtAccount->setText("test001");
-            login->edtPassword->setText("Test@1234");
-            QTimer::singleShot(0, login, [login] { login->btnStaticClick(); });
+            L1SubmitTestAccount(login);
         });
         driver.start();
         const bool loggedIn = cm->SystemLogin(nullptr);
         driver.stop();
-        ComPtr<IErrorInfo> e;
-        cm->GetErrorInfo(e);
-        std::string error;
-        if (e) e->GetErrorMsg(error);
+        const std::string error = CompanyManagerErrorText(cm.get());
         for (const auto& m : ui().messages()) EXPECT_EQ(m.find("离线登录模式"), std::string::npos) << m;
         EXPECT_EQ(app().postCount("NL001"), registrations + 1) << "the number reached the servers once";
         EXPECT_EQ(pageDone, 3) << "every page of the wizard was passed";

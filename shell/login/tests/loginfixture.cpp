@@ -136,4 +136,21 @@ ComPtr<IKjywrInfo> LoginTest::registeCompany(const std::string& nsrsbh) {
     return company;
 }
 
+bool LoginTest::removeAllCompanies() {
+    auto cm = companies();
+    if (!cm) return false;
+    ComPtr<IKjywrInfo> none;
+    app().globalVars()->NewKjywrInfo(none);
+    app().globalVars()->SetKjywrInfo(none.get());
+    ComPtr<IKjywrInfos> valid;
+    cm->GetValidCompanies(valid);
+    bool removed = valid != nullptr;
+    for (int i = 0; valid && i < valid->GetCount(); ++i) {
+        ComPtr<IKjywrInfo> c;
+        valid->GetItem(i, c);
+        if (cm->UnRegisteCompany(c.get(), false, nullptr) != 0) removed = false;
+    }
+    return removed;
+}
+
 }  // namespace qwt::shell::login::test
