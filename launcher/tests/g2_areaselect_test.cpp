@@ -79,8 +79,10 @@ TEST_F(G2AreaSelect, SearchChoiceSetsTheCodeWithCitiesIndentedInTheListOnly) {
     EXPECT_EQ(dlg.EditionLabel()->text(), "扣缴单位版");
     dlg.show();
 
+    // An open region has its search box shown and holding the keyboard from the start.
     auto* search = dlg.SearchBox();
-    EXPECT_FALSE(search->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search->isVisible() && dlg.focusWidget() == search; }, 30000));
+    EXPECT_FALSE(search->Popup()->isVisible());
     EXPECT_EQ(search->BorderColor(), 0xD7A471);
     QTest::mouseClick(dlg.AreaArrow(), Qt::LeftButton);
     EXPECT_TRUE(search->isVisible());
