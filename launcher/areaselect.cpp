@@ -354,9 +354,13 @@ bool Tfrm_AreaSelect::searchBoxKey(QKeyEvent* e) {
     const QString typed = e->text();
     const bool printable = !typed.isEmpty() && typed.at(0).isPrint();
     if (!printable && e->key() != Qt::Key_Down && e->key() != Qt::Key_F4) return false;
-    search_->DropDown();
     kit::TFrmIntelligentSearchPop* pop = search_->Popup();
-    if (printable && pop->isVisible()) pop->Edit()->setText(typed);
+    const bool wasOpen = pop->isVisible();
+    if (!wasOpen) search_->DropDown();
+    if (printable && pop->isVisible()) {
+        if (wasOpen) pop->Edit()->insert(typed);
+        else pop->Edit()->setText(typed);  // what was typed replaces the last choice
+    }
     return true;
 }
 
