@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -27,6 +28,7 @@ constexpr TColor kSearchBorder = 0xD7A471;
 constexpr TColor kOptionColor = 0x333333;
 constexpr TColor kOptionHotColor = 0xFA8542;
 constexpr TColor kHighlight = 0x0066CC;
+constexpr TColor kHallFrame = 0x8E8E8E;
 const char* const kWithholdingName = "扣缴单位版";
 const char* const kHallName = "办税大厅版";
 
@@ -104,6 +106,14 @@ void TfrmDTMCView::Confirm() {
 }
 
 int TfrmDTMCView::ShowMessage(int kind, const QString& text) { return ShowMsgDlg(kind, text, {}, this); }
+
+// A grey line keeps the white box apart from the white region dialog beneath it.
+void TfrmDTMCView::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    QPainter p(this);
+    p.setPen(kit::ToQColor(kHallFrame));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 void TfrmDTMCView::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
@@ -195,7 +205,8 @@ Tfrm_AreaSelect::Tfrm_AreaSelect(const std::string& programFolder, QWidget* pare
     const auto& regions = RegionTable();
     if (regions.empty()) throw std::runtime_error("行政区划未初始化。");
     for (int i = 0; i < static_cast<int>(regions.size()); ++i)
-        search_->AddItem(QString::fromStdString(regions[static_cast<std::size_t>(i)].name), i);
+        search_->AddItemWithKey(QString::fromStdString(regions[static_cast<std::size_t>(i)].name),
+                                QString::fromStdString(regions[static_cast<std::size_t>(i)].initials), i);
     connect(search_, &kit::TIntelligentSearch::completeSelect, this,
             [this](kit::TIntelligentSearch*, const QVariant& data) {
                 bool ok = false;

@@ -36,6 +36,7 @@ protected:
     // The launcher's message box.
     virtual int ShowMessage(int kind, const QString& text);
     void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     QLineEdit* edtName_;

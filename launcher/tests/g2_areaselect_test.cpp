@@ -16,6 +16,7 @@
 #include "launcher/controls/mosselimage.h"
 #include "launcher/core/regionfiles.h"
 #include "viewfw/controls/intelligentsearch.h"
+#include "viewfw/controls/wideedit.h"
 #include "viewfw/imagebuttons/imagebuttons.h"
 #include "viewfw/tests/testapp.h"
 
@@ -100,6 +101,13 @@ TEST_F(G2AreaSelect, SearchChoiceSetsTheCodeWithCitiesIndentedInTheListOnly) {
     search->Popup()->Open();
     search->Popup()->SelectFromOutside(0, QStringLiteral("广东省"));
     EXPECT_EQ(dlg.AreaCode(), "44");
+    // Pinyin initials find a region without a Chinese input method.
+    search->Popup()->Open();
+    search->Popup()->Edit()->setText(QStringLiteral("hn"));
+    EXPECT_EQ(search->Popup()->ListedTexts(),
+              (QStringList{QStringLiteral("河南省"), QStringLiteral("湖南省"), QStringLiteral("海南省")}));
+    search->Popup()->Edit()->setText(QStringLiteral("sz"));
+    EXPECT_EQ(search->Popup()->ListedTexts(), QStringList{QStringLiteral("            深圳市")});
 }
 
 TEST_F(G2AreaSelect, GivenRegionAndEditionAreFixed) {
