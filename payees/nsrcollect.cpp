@@ -95,6 +95,21 @@ std::string feedbackText(const ojson& o, const char* key) {
     return s;
 }
 
+// The loaded payees in either report state.
+std::vector<ComPtr<TNsrItem>> inStates(TNsrItems& items, std::int32_t a, std::int32_t b) {
+    std::vector<ComPtr<TNsrItem>> out;
+    for (int i = 0; i < items.count(); ++i) {
+        ComPtr<TNsrItem> p = implOf(items.nsr(i));
+        if (p && (p->integer(I_SBZT) == a || p->integer(I_SBZT) == b)) out.push_back(p);
+    }
+    return out;
+}
+
+std::string requireDjxh(std::string djxh, const char* action) {
+    if (djxh.empty()) throw CollectError(std::string("未取得扣缴单位的登记序号，请重新登录后再") + action + "。");
+    return djxh;
+}
+
 ComPtr<IProgressView> progressOr(IProgressView* progress) {
     return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
 }
@@ -347,17 +362,12 @@ std::int32_t TTaxNsrManager::ReportNsrItems(IProgressView* progress, std::int32_
     ComPtr<IProgressView> view = progressOr(progress);
     try {
         requireInit();
-        std::vector<ComPtr<TNsrItem>> due;
-        for (int i = 0; i < items_->count(); ++i) {
-            ComPtr<TNsrItem> p = implOf(items_->nsr(i));
-            if (p && (p->integer(I_SBZT) == kReportToSend || p->integer(I_SBZT) == kReportRefused)) due.push_back(p);
-        }
+        const auto due = inStates(*items_, kReportToSend, kReportRefused);
         if (due.empty()) {
             error_->Reset();
             return 0;
         }
-        const std::string djxh = agentDjxh();
-        if (djxh.empty()) throw CollectError("未取得扣缴单位的登记序号，请重新登录后再报送。");
+        const std::string djxh = requireDjxh(agentDjxh(), "报送");
         view->Start("正在报送人员信息。。", static_cast<std::int32_t>(due.size()), "进度");
         for (std::size_t from = 0; from < due.size(); from += kReportBatch) {
             const std::size_t to = std::min(due.size(), from + kReportBatch);
@@ -399,17 +409,12 @@ std::int32_t TTaxNsrManager::FetchReportFeedback(IProgressView* progress, std::i
     ComPtr<IProgressView> view = progressOr(progress);
     try {
         requireInit();
-        std::vector<ComPtr<TNsrItem>> waiting;
-        for (int i = 0; i < items_->count(); ++i) {
-            ComPtr<TNsrItem> p = implOf(items_->nsr(i));
-            if (p && p->integer(I_SBZT) == kReportWaiting) waiting.push_back(p);
-        }
+        const auto waiting = inStates(*items_, kReportWaiting, kReportWaiting);
         if (waiting.empty()) {
             error_->Reset();
             return 0;
         }
-        const std::string djxh = agentDjxh();
-        if (djxh.empty()) throw CollectError("未取得扣缴单位的登记序号，请重新登录后再获取反馈。");
+        const std::string djxh = requireDjxh(agentDjxh(), "获取反馈");
         view->Start("正在获取人员报送反馈。。", static_cast<std::int32_t>(waiting.size()), "进度");
         for (std::size_t from = 0; from < waiting.size(); from += kReportBatch) {
             const std::size_t to = std::min(waiting.size(), from + kReportBatch);

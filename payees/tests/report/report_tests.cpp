@@ -10,6 +10,7 @@
 #include "kernel/intf/payees.h"
 #include "kernel/rendezvous.h"
 #include "kernel/tests/support/env_helpers.h"
+#include "payees/tests/collected.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/tests/support/wtnet.h"
 
@@ -40,17 +41,9 @@ protected:
 
     std::string error() { return qwt::test::ErrorText(m.get()); }
 
-    // A payee the user collects: resident identity card, employee hired in 2019.
+    // A payee the user collects, saved.
     ComPtr<INsrItem> collect(const std::string& xm, const std::string& zzhm) {
-        ComPtr<INsrItem> p;
-        m->NewNsrItem(p);
-        p->SetXM(xm);
-        p->SetZZLX("201");
-        p->SetZZHM(zzhm);
-        p->SetGJ("156");
-        p->SetRZSGLX(10);
-        p->SetRZSGRQ(encodeDate(2019, 1, 1));
-        p->SetSFKCJCFY(1);
+        auto p = NewCollectedPayee(m.get(), xm, zzhm);
         EXPECT_EQ(m->SaveCollectedNsrItem(p.get()), 0) << error();
         return p;
     }

@@ -12,6 +12,7 @@
 
 #include "kernel/getters.h"
 #include "platform/win/winmsg.h"
+#include "payees/tests/collected.h"
 #include "payees/views/payeeaccess.h"
 #include "payees/views/payeeedit.h"
 #include "payees/views/payeeview.h"
@@ -155,14 +156,7 @@ TEST_F(PayeeViewTest, ReportAndFeedbackBringTheStatesAndTheRefusalReasonIntoTheL
     auto m = GetTaxNsrManager();
     for (const auto& [xm, zzhm] : {std::pair<std::string, std::string>{"周八", NewIdNumber()},
                                    std::pair<std::string, std::string>{"李四", "11010119900307002X"}}) {
-        ComPtr<INsrItem> p;
-        m->NewNsrItem(p);
-        p->SetXM(xm);
-        p->SetZZLX("201");
-        p->SetZZHM(zzhm);
-        p->SetGJ("156");
-        p->SetRZSGLX(10);
-        p->SetRZSGRQ(encodeDate(2019, 1, 1));
+        auto p = payees::test::NewCollectedPayee(m.get(), xm, zzhm);
         ASSERT_EQ(m->SaveCollectedNsrItem(p.get()), 0);
     }
     ASSERT_TRUE(open());
