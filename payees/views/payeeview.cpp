@@ -1,5 +1,6 @@
 #include "payees/views/payeeview.h"
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +86,8 @@ TFrm_PayeeCollect::TFrm_PayeeCollect(ComPtr<ITaxNsrManager> manager, QWidget* pa
     lblTitle = new QLabel(QStringLiteral("人员信息采集"), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont big = lblTitle->font();
-    big.setPointSize(big.pointSize() + 4);
+    // The font may be sized in pixels (no point size): grown from what it shows.
+    big.setPointSizeF(QFontInfo(lblTitle->font()).pointSizeF() + 4);
     big.setBold(true);
     lblTitle->setFont(big);
 
@@ -343,7 +345,8 @@ std::intptr_t ShowPayeeCollectView() {
             GetUIService()->ShowError("创建纳税人管理接口失败！");
             return -1;
         }
-        if (!manager->IsInitialized() && manager->Init("", 0) != 0) {
+        // Loads the register once, and again when the company changed since.
+        if (manager->Init("", 0) != 0) {
             GetUIService()->ShowError(errorText(manager.get()));
             return -1;
         }
