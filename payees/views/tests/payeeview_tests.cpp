@@ -1,6 +1,7 @@
 // The staff collection screen: opened by its function code, its payee list (the grid's model under
 // QAbstractItemModelTester) and search, the editor's add and refusal, the refused deletion, the
-// template download, and report and feedback reaching the list's states against the stand-in.
+// template download, the import of a filled template, and report and feedback reaching the
+// list's states against the stand-in.
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include "kernel/getters.h"
 #include "platform/win/winmsg.h"
 #include "payees/tests/collected.h"
+#include "platform/hostsvc/excel/workbook.h"
 #include "payees/views/payeeaccess.h"
 #include "payees/views/payeeedit.h"
 #include "payees/views/payeeview.h"
@@ -25,6 +27,7 @@ namespace {
 
 using wagetax::views::test::ViewsTest;
 using wagetax::views::test::WhenModal;
+using wagetax::views::test::WtEnv;
 using wagetax::views::test::WtNet;
 
 class PayeeViewTest : public ViewsTest {
@@ -196,6 +199,32 @@ TEST_F(PayeeViewTest, TheTemplateIsSavedPrivatelyIntoTheChosenFolder) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(said("模板下载成功"));
     fs::remove_all(folder);
+}
+
+TEST_F(PayeeViewTest, AFilledTemplateImportsItsGoodRowsAndListsTheRefusedOnes) {
+    QWT_REQUIRE_VIEWSENV();
+    ASSERT_TRUE(open());
+    namespace fs = std::filesystem;
+    const std::string shipped =
+        WtEnv::get().programFolder() + "AppModules/RAZERO/Misc/Template/人员信息采集导入模板.xlsx";
+    auto wb = excel::Workbook::open(shipped, excel::Limits{});
+    auto sheet = wb->sheet(0);
+    const std::string good = NewIdNumber();
+    const std::vector<std::vector<std::string>> rows = {{"", "吴九", "居民身份证", good, "156"},
+                                                        {"", "郑十", "居民身份证", "123", "156"}};
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            wb->setText(*sheet, static_cast<int>(c), static_cast<int>(r) + 1, rows[r][c]);
+    const fs::path file = fs::temp_directory_path() / ("payeeimp" + NewNsrid() + ".xlsx");
+    wb->saveAs(file.string());
+
+    ui().answerFile(file.string());
+    view_->btnImport->click();
+    fs::remove(file);
+    EXPECT_TRUE(said("导入完成：成功1人，失败1人。")) << (ui().messages().empty() ? "" : ui().messages().back());
+    EXPECT_TRUE(said("第3行：居民身份证号码不正确"));
+    EXPECT_EQ(cell("吴九", "SBZT"), "待报送");
+    EXPECT_EQ(cell("郑十", "SBZT"), "<none>");
 }
 
 }  // namespace
