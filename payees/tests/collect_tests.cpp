@@ -39,13 +39,7 @@ protected:
     ComPtr<INsrItem> collected(const std::string& xm, const std::string& zzhm) {
         return NewCollectedPayee(m.get(), xm, zzhm);
     }
-    ComPtr<INsrItem> held(INsrItem* p) {
-        std::string id;
-        p->GetNSRID(id);
-        ComPtr<INsrItem> out;
-        m->GetNsrItemByNsrid(id, out);
-        return out;
-    }
+    ComPtr<INsrItem> held(INsrItem* p) { return HeldPayee(m.get(), p); }
 
     ComPtr<IDBMechanism> db;
     ComPtr<CollectManager> m;

@@ -22,4 +22,13 @@ inline ComPtr<INsrItem> NewCollectedPayee(ITaxNsrManager* m, const std::string& 
     return p;
 }
 
+// The register's record of a payee saved before (by its NSRID); none when it holds none.
+inline ComPtr<INsrItem> HeldPayee(ITaxNsrManager* m, INsrItem* saved) {
+    std::string id;
+    saved->GetNSRID(id);
+    ComPtr<INsrItem> out;
+    m->GetNsrItemByNsrid(id, out);
+    return out;
+}
+
 }  // namespace qwt::payees::test

@@ -48,13 +48,7 @@ protected:
         return p;
     }
 
-    ComPtr<INsrItem> held(INsrItem* p) {
-        std::string id;
-        p->GetNSRID(id);
-        ComPtr<INsrItem> out;
-        m->GetNsrItemByNsrid(id, out);
-        return out;
-    }
+    ComPtr<INsrItem> held(INsrItem* p) { return HeldPayee(m.get(), p); }
     std::int32_t state(INsrItem* p) {
         auto h = held(p);
         return h ? h->GetSBZT() : -1;
