@@ -409,6 +409,10 @@ std::string hideSqlStatements(std::string_view text) {
     std::string out;
     std::size_t copied = 0;
     std::size_t i = 0;
+    // Each keyword that turns out to be a word of a message costs a scan to its extent's end: a
+    // long text full of such words (a data dump) stops being examined after a budget, so that
+    // writing a line never takes quadratic time.
+    std::size_t budget = 64 * text.size() + (1u << 20);
     while (i < text.size()) {
         std::string_view keyword;
         for (std::string_view k : kKeywords)
@@ -422,6 +426,9 @@ std::string hideSqlStatements(std::string_view text) {
         }
         const std::size_t end = sqlStatementEnd(text, i);
         if (end <= i + keyword.size() || !sqlLooksLikeStatement(keyword, text.substr(i + keyword.size(), end - i - keyword.size()))) {
+            const std::size_t cost = 2 * (end - i) + 1;
+            if (cost >= budget) break;
+            budget -= cost;
             i += keyword.size();
             continue;
         }

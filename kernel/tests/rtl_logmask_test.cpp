@@ -135,3 +135,11 @@ TEST(RtlLogMask, SqlStatementsAreLeftOut) {
     };
     for (const MaskCase& c : cases) EXPECT_EQ(hideSqlStatements(c.in), c.out) << c.in;
 }
+
+// A long text full of keywords that are no statement (a data dump) is written as it is.
+TEST(RtlLogMask, LongTextsOfKeywordsStayAsTheyAre) {
+    std::string dump;
+    while (dump.size() < 400000) dump += "update select drop create ";
+    EXPECT_EQ(hideSqlStatements(dump), dump);
+    EXPECT_EQ(hideSqlStatements("执行SQL【SELECT A FROM T】" + dump), "执行SQL【<SQL>】" + dump);
+}
