@@ -194,9 +194,11 @@ void Tfrm_DlgBase::setVisible(bool visible) {
     if (visible && isWindow() && !isVisible()) {
         const QWidget* parent = parentWidget();
         QWidget* owner = parent && parent->window()->isVisible() ? parent->window() : DialogOwnerWindow(this);
-        if (owner || !parent) {
+        if (owner) {
             winId();  // the native window the owner is set on
-            if (QWindow* w = windowHandle()) w->setTransientParent(owner ? owner->windowHandle() : nullptr);
+            if (QWindow* w = windowHandle()) w->setTransientParent(owner->windowHandle());
+        } else if (QWindow* w = windowHandle(); w && !parent) {
+            w->setTransientParent(nullptr);  // the owner of an earlier showing may be gone or hidden
         }
     }
     QDialog::setVisible(visible);

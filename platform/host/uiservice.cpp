@@ -173,7 +173,8 @@ protected:
         GetText(t);
         GetCaption(c);
         dialog_->setWindowTitle(c.empty() ? QStringLiteral("进度") : q(c));
-        dialog_->setLabelText(q(t));
+        // A window with neither text nor button looks hung: it always says what it waits for.
+        dialog_->setLabelText(trim(t).empty() ? QStringLiteral("正在处理，请稍候...") : q(t));
         dialog_->setCancelButtonText(cancelEnabled() ? QStringLiteral("取消") : QString());
         dialog_->setValue(GetPercent());
         if (!dialog_->isVisible()) dialog_->show();

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -201,6 +202,15 @@ TEST(QtUIService, ProgressWindowFollowsTheState) {
     EXPECT_TRUE(pv->ProcessMessages());
     pv->Finish();
     EXPECT_FALSE(pv->IsVisible());
+
+    // Started without a text, the window still says what it waits for.
+    pv->Start("", 100, "");
+    QProgressDialog* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) shown = d;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->labelText().trimmed().isEmpty());
+    pv->Finish();
 
     ComPtr<IBusyHint> hint;
     ui->GetBusyHint(hint);
