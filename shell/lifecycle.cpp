@@ -30,6 +30,10 @@ namespace qwt::shell {
 namespace {
 
 constexpr const char* kServiceLibFailed = "初始化基础服务组件异常，请联系主管税务机关。";
+// The company manager's text for a login the user left on purpose (and confirmed leaving).
+constexpr const char* kUserLeft = "用户取消操作。";
+// Said when the login failed and the company manager gave no reason.
+constexpr const char* kLoginFailedNoReason = "登录失败，请重新启动客户端后再试。";
 
 QString qtext(const std::string& s) { return QString::fromStdString(s); }
 
@@ -198,6 +202,15 @@ void ExecuteQXFuWuZhongXin() {
     }
 }
 
+std::string LoginOutcomeText(bool loggedIn, const std::string& errorText) {
+    if (loggedIn) return errorText;
+    // The user already said yes to leaving: a box about it would only stand in the way out.
+    if (errorText == kUserLeft) return {};
+    if (!trim(errorText).empty()) return errorText;
+    LogError("[ExtraInit]系统登录失败，公司管理未给出原因。");
+    return kLoginFailedNoReason;
+}
+
 void RunExtraInit(std::string& params) {
     SplashStatus("正在初始化，请稍后...");
     bool ok = false;
@@ -212,7 +225,8 @@ void RunExtraInit(std::string& params) {
         ComPtr<IProgressView> progress;
         ui->GetProgressView(progress);
         const bool logged = cm->SystemLogin(progress.get());
-        ui->ShowInfo(CompanyErrorText(cm.get()), 0);
+        const std::string reason = LoginOutcomeText(logged, CompanyErrorText(cm.get()));
+        if (!reason.empty()) ui->ShowInfo(reason, 0);
         // A login the portal made itself is accepted when the client is configured for it.
         if (!logged) {
             auto config = GetGlobalSysConfig();

@@ -51,6 +51,11 @@ void ExecuteQXFuWuZhongXin();
 // The program InitSubApp starts for an area code, empty when none ("440000" is always sent).
 std::string ServiceCentreProgramFor(const std::string& subAppFolder, const std::string& areaCode);
 
+// What ExtraInit tells the user after the login, empty for nothing: the company manager's text,
+// nothing after a successful login without one or after the user chose to leave, and a reason of
+// its own for a failure the manager gave none for.
+std::string LoginOutcomeText(bool loggedIn, const std::string& errorText);
+
 // ExtraInit: the login through the company manager; the parameter text gets "ExecuteRet" (and
 // "returncode" "1" after a failed login).
 void RunExtraInit(std::string& params);

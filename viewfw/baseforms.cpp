@@ -12,6 +12,7 @@
 
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "platform/host/ownerwindow.h"
 #include "viewfw/controls/imeautoset.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/vornpanel.h"
@@ -37,6 +38,8 @@ QWidget* ApplicationMainForm() {
         if (qobject_cast<QMainWindow*>(w)) return w;
     return nullptr;
 }
+
+QWidget* DialogOwnerWindow(const QWidget* dialog) { return host::OwnerWindowFor(dialog, ApplicationMainForm()); }
 
 std::string FormClassName(const QObject* form) {
     std::string n = form->metaObject()->className();
@@ -184,6 +187,23 @@ void Tfrm_DlgBase::FormShow() {
 
 void Tfrm_DlgBase::FormClose() { ExitCurrentModule(); }
 
+void Tfrm_DlgBase::setVisible(bool visible) {
+    // Qt makes a dialog without a shown parent window transient for an invisible window of its
+    // own, and a window manager may then open it under the main window, which waits on it and
+    // looks frozen. The owner is set before the window maps, so the dialog is stacked above it.
+    if (visible && isWindow() && !isVisible()) {
+        const QWidget* parent = parentWidget();
+        QWidget* owner = parent && parent->window()->isVisible() ? parent->window() : DialogOwnerWindow(this);
+        if (owner) {
+            winId();  // the native window the owner is set on
+            if (QWindow* w = windowHandle()) w->setTransientParent(owner->windowHandle());
+        } else if (QWindow* w = windowHandle(); w && !parent) {
+            w->setTransientParent(nullptr);  // the owner of an earlier showing may be gone or hidden
+        }
+    }
+    QDialog::setVisible(visible);
+}
+
 void Tfrm_DlgBase::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!created_) {
@@ -234,7 +254,7 @@ Tfrm_CustomedDlg::Tfrm_CustomedDlg(QWidget* parent) : Tfrm_DlgBase(parent) {
     Shadow->SetForm(this);
 }
 
-Tfrm_CustomedDlg::~Tfrm_CustomedDlg() { delete Shadow; }
+Tfrm_CustomedDlg::~Tfrm_CustomedDlg() = default;
 
 int Tfrm_CustomedDlg::ShowModal() {
     ShownModally = true;
@@ -244,9 +264,6 @@ int Tfrm_CustomedDlg::ShowModal() {
 void Tfrm_CustomedDlg::FormShow() {
     Tfrm_DlgBase::FormShow();
     Shadow->SetActive(true);
-    if (ShownModally) {
-        if (QWidget* main = ApplicationMainForm(); main && main != this) Shadow->SetOwnerWindow(main);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -46,6 +46,8 @@ public:
     // Runs the modal loop between the two tracker notifications.
     virtual int ShowModal();
     int exec() override { return ShowModal(); }
+    // A dialog without a parent window opens over the main window (see DialogOwnerWindow).
+    void setVisible(bool visible) override;
 
     void pnl_TitileDblClick();
     void pnl_TitileMouseDown();
@@ -90,7 +92,7 @@ public:
     int ShowModal() override;
 
     bool ShownModally = false;
-    TFormShadow* Shadow = nullptr;  // a separate top-level window, freed with the dialog
+    TFormShadow* Shadow = nullptr;  // a child of the dialog, owned by it
 
 protected:
     void FormShow() override;
@@ -100,6 +102,11 @@ class Tfrm_CustomedViewer;
 
 // The application's main form (the host's main frame); none when there is none.
 QWidget* ApplicationMainForm();
+
+// The window a dialog without a parent window stands over: the main form while it shows, else
+// the modal window in front of the user (the login window before the main form shows); none
+// when neither is there.
+QWidget* DialogOwnerWindow(const QWidget* dialog);
 
 // The class name of a form without its namespace, as traces and lookups use it.
 std::string FormClassName(const QObject* form);

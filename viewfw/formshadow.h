@@ -1,66 +1,47 @@
 #pragma once
-// A soft 16-pixel shadow around a borderless dialog: a frameless, translucent tool window that
-// never takes the focus or the mouse, sits behind the dialog and is 32 pixels wider and higher.
-// It follows the dialog through an event filter (the dialog's window procedure hook), rebuilds
-// its picture when the size changes and hides itself when the dialog goes away.
+// The soft shadow of a borderless dialog, drawn along the inside of the dialog's own edge. It is a
+// child of the dialog that covers only that edge band, stays above the dialog's other children
+// and lets every click through to them. It is never a window of its own: a separate shadow window
+// needs a compositor to be translucent (without one it paints black), and a window manager stacks
+// it and hands it clicks of its own.
 #include <QImage>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
+#include <cstdint>
 
 namespace qwt::viewfw {
 
 class TFormShadow : public QWidget {
     Q_OBJECT
 public:
+    // Width of the band, in pixels, from the dialog's edge inwards.
+    static constexpr int kBand = 4;
+
     explicit TFormShadow(QWidget* ownerDialog);
     ~TFormShadow() override;
 
     void SetActive(bool active);
+    // The dialog the shadow edges; the shadow becomes its child.
     void SetForm(QWidget* form);
-    void SetOffset(int offset);
     void SetShadowColor(std::uint32_t color);  // 0x00BBGGRR
-    void SetBlurPasses(int passes) { blurPasses_ = passes; }
-    void SetOwnerWindow(QWidget* owner);
-
-    // The timer jobs, callable directly (the timers only schedule them).
-    void ActivateTick();
-    void RefreshTick();
-    void Watchdog();
 
     bool Shown() const { return shown_; }
-    bool Tracking() const { return tracking_; }
     QWidget* AttachedForm() const { return form_; }
+    // The picture for the form's size: the band along the edges, transparent inside it.
     const QImage& ShadowBitmap() const { return shadow_; }
-
-    // The picture for a form of W x H: corners and bands taken from the blurred template.
     void BuildRectShadow(int w, int h);
-    static void Blur(QImage& image, int passes);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showBehindForm(bool show);
-    void place();
-    void startRefreshTimer();
-    void composeFormImage();
-    void buildTemplate();
+    void follow();
 
-    QPointer<QWidget> form_;  // not owned: the dialog owns the shadow
+    QPointer<QWidget> form_;  // not owned: the form owns the shadow as its child
     bool shown_ = false;
-    bool requested_ = false;
-    bool tracking_ = false;
-    bool dirty_ = true;
-    int offset_ = 0;
     std::uint32_t shadowColor_ = 0;
-    int blurPasses_ = 2;
-    int builtWidth_ = 0, builtHeight_ = 0;
-    QImage template_;  // 135 x 135, built on first use
-    QImage shadow_;    // (W + 32) x (H + 32), premultiplied alpha
-    QTimer timer_;
-    enum class Job { Activate, Refresh, Watchdog } job_ = Job::Activate;
+    QImage shadow_;  // form's size, premultiplied alpha, opaque nowhere
 };
 
 }  // namespace qwt::viewfw

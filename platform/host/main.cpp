@@ -12,6 +12,7 @@
 #include "platform/host/displaycheck.h"
 #include "platform/host/hostapp.h"
 #include "platform/host/mainframe.h"
+#include "platform/qtl10n/qtl10n.h"
 
 int main(int argc, char** argv) {
     // Before QApplication: without a display Qt aborts with an English message of its own.
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TessaryQWT"));
     qwt::host::ApplyChineseFont();
+    if (!qwt::installChineseQtTexts(app)) qwt::LogError("[TessaryQWT]未找到Qt的中文翻译，按钮文字已设为中文");
 
     qwt::host::HostApp host(qwt::host::ProgramFolder());
     host.createFrame();
@@ -26,7 +28,9 @@ int main(int argc, char** argv) {
 
     std::string error;
     if (!host.startServices(error)) {
-        QMessageBox::critical(nullptr, QStringLiteral("错误"), QString::fromStdString(error));
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), QString::fromStdString(error));
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.exec();
         return 1;
     }
     if (!host.loadServiceConfig(error)) {

@@ -1,4 +1,5 @@
 #include "platform/host/mainframe.h"
+#include "platform/host/ownerwindow.h"
 #include "platform/host/qtext.h"
 
 #include <QApplication>
@@ -234,7 +235,14 @@ void MainFrame::infoMsgBox(const std::string& text) {
         messageSink_(text);
         return;
     }
-    QMessageBox::information(this, QStringLiteral("提示"), q(text));
+    if (trim(text).empty()) {
+        LogError("[MainFrame.infoMsgBox]提示文字为空，未显示。");
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), q(text), QMessageBox::NoButton,
+                    OwnerWindowFor(nullptr, this));
+    box.setDefaultButton(box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole));
+    box.exec();
 }
 
 void MainFrame::splashStatus(const std::string& text) {

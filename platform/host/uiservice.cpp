@@ -17,8 +17,10 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "platform/host/ownerwindow.h"
 #include "platform/host/progressstate.h"
 
 namespace qwt::host {
@@ -27,6 +29,22 @@ namespace {
 
 
 const QString kTitle = QStringLiteral("提示");
+
+// A box of one "确定" button: Qt's own would read "OK" where its translation is missing.
+void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, owner);
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+// A box without a text tells the user nothing; the caller that asked for one is logged instead.
+bool emptyText(const std::string& text, const char* where) {
+    if (!trim(text).empty()) return false;
+    LogError(std::string("[TUIService.") + where + "]提示文字为空，未显示。");
+    return true;
+}
 
 // Buttons of a text window; "保存" saves the text and keeps the window open.
 class TextWindow : public QDialog {
@@ -66,7 +84,7 @@ private:
         const QByteArray bytes = edit_->toPlainText().toUtf8();
         if (!SavePrivateFile(dlg.selectedFiles().first().toStdString(),
                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
-            QMessageBox::warning(this, kTitle, QStringLiteral("保存文件失败！"));
+            showBox(this, QMessageBox::Warning, kTitle, QStringLiteral("保存文件失败！"));
     }
 
     QPlainTextEdit* edit_;
@@ -83,35 +101,38 @@ std::int32_t runTextWindow(QWidget* owner, const QString& title, const QString& 
 
 class TQtTextViewer : public ComObject<ITextFileViewer> {
 public:
-    explicit TQtTextViewer(QWidget* owner) : owner_(owner) {}
+    explicit TQtTextViewer(QWidget* mainWindow) : owner_(mainWindow) {}
     std::int32_t ShowFile(const std::string& fileName, const std::string& buttons, const std::string& title) override {
         QString text;
         if (!ReadDisplayText(fileName, text)) return -1;
-        return runTextWindow(owner_, q(title), text, buttons);
+        return runTextWindow(OwnerWindowFor(nullptr, owner_), q(title), text, buttons);
     }
     std::int32_t ShowText(const std::string& text, const std::string& buttons, const std::string& title) override {
-        return runTextWindow(owner_, q(title), q(text), buttons);
+        return runTextWindow(OwnerWindowFor(nullptr, owner_), q(title), q(text), buttons);
     }
 
 private:
-    QPointer<QWidget> owner_;
+    QPointer<QWidget> owner_;  // not owned: the main window
 };
 
 class TQtBusyHint : public ComObject<IBusyHint> {
 public:
-    explicit TQtBusyHint(QWidget* owner) : owner_(owner) {}
+    explicit TQtBusyHint(QWidget* mainWindow) : owner_(mainWindow) {}
     ~TQtBusyHint() override { delete label_.data(); }
     void ShowHint(const std::string& text) override {
+        QWidget* over = OwnerWindowFor(nullptr, owner_);
+        if (label_ && !label_->isVisible() && label_->parentWidget() != over)
+            label_->setParent(over, label_->windowFlags());  // the main window may have shown since
         if (!label_) {
-            label_ = new QLabel(owner_, Qt::Tool | Qt::FramelessWindowHint);
+            label_ = new QLabel(over, Qt::Tool | Qt::FramelessWindowHint);
             label_->setAttribute(Qt::WA_ShowWithoutActivating);
             label_->setMargin(16);
             label_->setStyleSheet(QStringLiteral("background:#fffbe6;border:1px solid #d9b64c;"));
         }
         label_->setText(q(text));
         label_->adjustSize();
-        if (owner_) {
-            QPoint c = owner_->mapToGlobal(owner_->rect().center());
+        if (QWidget* parent = label_->parentWidget(); parent && parent->isVisible()) {
+            QPoint c = parent->mapToGlobal(parent->rect().center());
             label_->move(c - QPoint(label_->width() / 2, label_->height() / 2));
         }
         label_->show();
@@ -123,13 +144,13 @@ public:
     bool IsShowing() override { return label_ && label_->isVisible(); }
 
 private:
-    QPointer<QWidget> owner_;
+    QPointer<QWidget> owner_;  // not owned: the main window
     QPointer<QLabel> label_;  // owned (deleted with the hint)
 };
 
 class TQtProgressView : public TProgressState {
 public:
-    explicit TQtProgressView(QWidget* owner) : owner_(owner) {}
+    explicit TQtProgressView(QWidget* mainWindow) : owner_(mainWindow) {}
     ~TQtProgressView() override { delete dialog_.data(); }
 
 protected:
@@ -138,8 +159,11 @@ protected:
             if (dialog_) dialog_->hide();
             return;
         }
+        QWidget* over = OwnerWindowFor(nullptr, owner_);
+        if (dialog_ && !dialog_->isVisible() && dialog_->parentWidget() != over)
+            dialog_->setParent(over, dialog_->windowFlags());  // the main window may have shown since
         if (!dialog_) {
-            dialog_ = new QProgressDialog(owner_);
+            dialog_ = new QProgressDialog(over);
             dialog_->setWindowModality(Qt::ApplicationModal);
             dialog_->setAutoClose(false);
             dialog_->setAutoReset(false);
@@ -151,7 +175,8 @@ protected:
         GetText(t);
         GetCaption(c);
         dialog_->setWindowTitle(c.empty() ? QStringLiteral("进度") : q(c));
-        dialog_->setLabelText(q(t));
+        // A window with neither text nor button looks hung: it always says what it waits for.
+        dialog_->setLabelText(trim(t).empty() ? QStringLiteral("正在处理，请稍候...") : q(t));
         dialog_->setCancelButtonText(cancelEnabled() ? QStringLiteral("取消") : QString());
         dialog_->setValue(GetPercent());
         if (!dialog_->isVisible()) dialog_->show();
@@ -159,7 +184,7 @@ protected:
     void Pump() override { QApplication::processEvents(); }
 
 private:
-    QPointer<QWidget> owner_;
+    QPointer<QWidget> owner_;  // not owned: the main window
     QPointer<QProgressDialog> dialog_;  // owned (deleted with the view)
 };
 
@@ -202,25 +227,30 @@ bool ReadDisplayText(const std::string& fileName, QString& out) {
     return true;
 }
 
+QWidget* TUIService::dialogOwner() const { return OwnerWindowFor(nullptr, owner_.data()); }
+
 // What the user is told, warned of or refused is in the log for whoever supports them (many
 // refusals come as a plain notice).
 void TUIService::ShowInfo(const std::string& text, std::int32_t) {
+    if (emptyText(text, "ShowInfo")) return;
     LogWarning("[提示用户]" + text);
-    QMessageBox::information(owner_, kTitle, q(text));
+    showBox(dialogOwner(), QMessageBox::Information, kTitle, q(text));
 }
 void TUIService::ShowWarning(const std::string& text) {
+    if (emptyText(text, "ShowWarning")) return;
     LogWarning("[提示用户]" + text);
-    QMessageBox::warning(owner_, QStringLiteral("警告"), q(text));
+    showBox(dialogOwner(), QMessageBox::Warning, QStringLiteral("警告"), q(text));
 }
 void TUIService::ShowError(const std::string& text, std::int32_t) {
+    if (emptyText(text, "ShowError")) return;
     LogWarning("[提示用户]" + text);
-    QMessageBox::critical(owner_, QStringLiteral("错误"), q(text));
+    showBox(dialogOwner(), QMessageBox::Critical, QStringLiteral("错误"), q(text));
 }
 
 bool TUIService::Confirm(const std::string& text, std::int32_t) { return AskYesNo(text) == 1; }
 
 std::int32_t TUIService::AskYesNo(const std::string& text) {
-    QMessageBox box(QMessageBox::Question, kTitle, q(text), QMessageBox::NoButton, owner_);
+    QMessageBox box(QMessageBox::Question, kTitle, q(text), QMessageBox::NoButton, dialogOwner());
     QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
@@ -232,7 +262,7 @@ std::int32_t TUIService::AskYesNo(const std::string& text) {
 std::int32_t TUIService::MessageDlg(const std::string& title, const std::string& text, const std::string& buttons) {
     const QList<ButtonSpec> shown = ParseButtons(buttons);
     if (shown.isEmpty()) return -1;
-    QMessageBox box(QMessageBox::Question, title.empty() ? kTitle : q(title), q(text), QMessageBox::NoButton, owner_);
+    QMessageBox box(QMessageBox::Question, title.empty() ? kTitle : q(title), q(text), QMessageBox::NoButton, dialogOwner());
     QList<QPushButton*> list;
     for (const auto& button : shown) list << box.addButton(button.caption, QMessageBox::ActionRole);
     box.setDefaultButton(list.first());
@@ -245,7 +275,7 @@ std::int32_t TUIService::MessageDlg(const std::string& title, const std::string&
 
 bool TUIService::ConfirmWithCheck(const std::string& text, const std::string& checkCaption,
                                   const std::string& checkWarning, bool& checked) {
-    QMessageBox box(QMessageBox::Question, kTitle, q(text), QMessageBox::NoButton, owner_);
+    QMessageBox box(QMessageBox::Question, kTitle, q(text), QMessageBox::NoButton, dialogOwner());
     QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     box.setEscapeButton(no);
@@ -259,7 +289,7 @@ bool TUIService::ConfirmWithCheck(const std::string& text, const std::string& ch
 }
 
 bool TUIService::ShowNoticeOnce(const std::string& text, const std::string& checkCaption) {
-    QMessageBox box(QMessageBox::Information, kTitle, q(text), QMessageBox::NoButton, owner_);
+    QMessageBox box(QMessageBox::Information, kTitle, q(text), QMessageBox::NoButton, dialogOwner());
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     auto* check = new QCheckBox(q(checkCaption));
     box.setCheckBox(check);
@@ -268,17 +298,17 @@ bool TUIService::ShowNoticeOnce(const std::string& text, const std::string& chec
 }
 
 void TUIService::ShowLongNotice(const std::string& title, const std::string& text, const std::string& buttonCaption) {
-    runTextWindow(owner_, q(title), q(text), buttonCaption.empty() ? std::string("确定") : buttonCaption);
+    runTextWindow(dialogOwner(), q(title), q(text), buttonCaption.empty() ? std::string("确定") : buttonCaption);
 }
 
 std::int32_t TUIService::ShowResultText(const std::string& text, const std::string& buttons,
                                         const std::string& title) {
-    return runTextWindow(owner_, q(title), q(text), buttons);
+    return runTextWindow(dialogOwner(), q(title), q(text), buttons);
 }
 
 bool TUIService::OpenFileDialog(std::string& fileName, const std::string& title, const std::string& initialDir,
                                 const std::string& filter) {
-    QFileDialog dlg(owner_, q(title), q(initialDir), QtFileFilter(filter));
+    QFileDialog dlg(dialogOwner(), q(title), q(initialDir), QtFileFilter(filter));
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     if (!fileName.empty()) dlg.selectFile(q(fileName));
@@ -289,7 +319,7 @@ bool TUIService::OpenFileDialog(std::string& fileName, const std::string& title,
 
 bool TUIService::SaveFileDialog(std::string& fileName, const std::string& title, const std::string& defaultExt,
                                 const std::string& filter) {
-    QFileDialog dlg(owner_, q(title), QString(), QtFileFilter(filter));
+    QFileDialog dlg(dialogOwner(), q(title), QString(), QtFileFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     QString ext = q(defaultExt);
@@ -302,7 +332,7 @@ bool TUIService::SaveFileDialog(std::string& fileName, const std::string& title,
 }
 
 bool TUIService::SelectDirectory(std::string& folder, const std::string& caption) {
-    QFileDialog dlg(owner_, q(caption), q(folder));
+    QFileDialog dlg(dialogOwner(), q(caption), q(folder));
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     dlg.setOption(QFileDialog::DontUseNativeDialog);

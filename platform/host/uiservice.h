@@ -1,6 +1,7 @@
 #pragma once
 // IUIService over Qt: message boxes, questions with buttons, file dialogs, the text viewer, the
-// busy hint and the progress window. Boxes open over the owner window (the main frame) when set.
+// busy hint and the progress window. Boxes open over the main frame while it shows, else over the
+// modal window in front (the login window); every button caption is Chinese.
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,9 @@ class TUIService : public ComObject<IUIService> {
 public:
     void setOwner(QWidget* owner) { owner_ = owner; }
     QWidget* owner() const { return owner_.data(); }
+    // The window a box opens over now: the main frame while it shows, else the modal window in
+    // front, else none.
+    QWidget* dialogOwner() const;
 
     void ShowInfo(const std::string& text, std::int32_t flags) override;
     void ShowWarning(const std::string& text) override;

@@ -1,7 +1,10 @@
 #include "shell/home/securitytips.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
@@ -9,6 +12,7 @@
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/controls/vornpanel.h"
 
 namespace qwt::shell::home {
 
@@ -16,11 +20,13 @@ namespace securitytips_impl {
 
 constexpr const char* kSection = "Tips";
 constexpr const char* kKey = "SecurityTips";
+constexpr int kWidth = 640;
+constexpr int kMinHeight = 241;
 
-QLabel* TipLine(QWidget* parent, const char* name, const char* text, int left, int top) {
+QLabel* TipLabel(QWidget* parent, const char* name, const char* text) {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setObjectName(name);
-    l->move(left, top);
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 
@@ -30,26 +36,44 @@ using namespace securitytips_impl;
 
 Tfrm_SecurityTips::Tfrm_SecurityTips(QWidget* parent) : viewfw::Tfrm_CustomedDlg(parent) {
     setObjectName("frm_SecurityTips");
-    resize(640, 241);
-    if (lblSysTitle) lblSysTitle->setText(QString::fromUtf8("安  全  提  示"));
+    if (lblSysTitle) {
+        lblSysTitle->setText(QString::fromUtf8("安  全  提  示"));
+        lblSysTitle->adjustSize();
+    }
     if (btn_Close) btn_Close->hide();
     QWidget* client = ClientArea();
-    lb1 = TipLine(client, "lb1", "尊敬的扣缴义务人：", 20, 20);
-    Label1 = TipLine(client, "Label1",
-                     "       为保障青禾平台(扣缴端)的安全稳定运行，保障您计算中的用户数据安全，建议", 32, 49);
-    Label2 = TipLine(client, "Label2",
-                     "您做好本地计算机运行环境的安全防护措施，提高使用人员的网络安全意识，并承担本地运行", 32, 77);
-    Label3 = TipLine(client, "Label3", "环境安全责任。", 32, 105);
-    chkZx = new kit::TQWTCheckBox(QString::fromUtf8("我已知晓"), client);
+    lb1 = TipLabel(client, "lb1", "尊敬的扣缴义务人：");
+    Label1 = TipLabel(client, "Label1",
+                      "       为保障青禾平台(扣缴端)的安全稳定运行，保障您计算中的用户数据安全，建议"
+                      "您做好本地计算机运行环境的安全防护措施，提高使用人员的网络安全意识，并承担本地运行"
+                      "环境安全责任。");
+    Label1->setWordWrap(true);
+    auto* text = new QVBoxLayout(client);
+    text->setContentsMargins(20, 12, 20, 4);
+    text->setSpacing(8);
+    text->addWidget(lb1);
+    text->addWidget(Label1);
+    text->addStretch(1);
+
+    // The tick and the button sit in the bottom bar, where every dialog has its buttons.
+    chkZx = new kit::TQWTCheckBox(QString::fromUtf8("我已知晓"), pnl_Bottom);
     chkZx->setObjectName("chkZx");
-    chkZx->move(424, 144);
-    btnOk = new kit::TQWTSpeedButton(client);
+    btnOk = new kit::TQWTSpeedButton(pnl_Bottom);
     btnOk->setObjectName("btnOk");
     btnOk->SetCaption(QString::fromUtf8("确定"));
     btnOk->SetButtonKind(kit::TModalButtonKind::mbkOK);
-    btnOk->setGeometry(522, 136, 60, 32);
+    btnOk->setFixedSize(60, 32);
+    auto* buttons = new QHBoxLayout(pnl_Bottom);
+    buttons->setContentsMargins(20, 8, 20, 12);
+    buttons->setSpacing(16);
+    buttons->addStretch(1);
+    buttons->addWidget(chkZx, 0, Qt::AlignVCenter);
+    buttons->addWidget(btnOk, 0, Qt::AlignVCenter);
     connect(chkZx, &QCheckBox::toggled, this, [this] { chkZxClick(); });
     connect(btnOk, &kit::TQWTSpeedButton::clicked, this, [this] { btnOkClick(); });
+
+    // As high as the wrapped text needs at the notice's width, whatever the font.
+    resize(kWidth, std::max(kMinHeight, layout()->totalHeightForWidth(kWidth)));
 }
 
 void Tfrm_SecurityTips::FormShow() {

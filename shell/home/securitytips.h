@@ -21,9 +21,7 @@ public:
     void btnOkClick();
 
     QLabel* lb1 = nullptr;  // children of the dialog, owned by it
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* Label1 = nullptr;  // the notice, wrapped to the dialog's width
     kit::TQWTCheckBox* chkZx = nullptr;
     kit::TQWTSpeedButton* btnOk = nullptr;
 

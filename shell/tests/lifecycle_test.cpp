@@ -215,9 +215,33 @@ TEST_P(ExtraInitTest, WritesTheOutcomeIntoTheHostsParameterText) {
     EXPECT_EQ(params, c.paramsOut);
     EXPECT_EQ(env().company->systemLogins, 1);
     EXPECT_EQ(env().company->onLogined, &shell::OnLoginedEvent);
-    // The company manager's text is shown whatever the outcome, empty or not.
-    EXPECT_EQ(env().ui->ops(), std::vector<std::string>{"ShowInfo"});
-    EXPECT_EQ(env().ui->messages(), std::vector<std::string>{""});
+}
+
+// After the login the user sees the company manager's text only when it says something: never an
+// empty box after a login that went well, no box about leaving after they said yes to leaving, and
+// a reason of ExtraInit's own when the login failed without one.
+TEST_F(ShellTest, AfterTheLoginABoxOnlyWhenThereIsSomethingToSay) {
+    struct Case {
+        bool loginOk;
+        const char* errorText;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {true, "", {}},
+        {false, "用户取消操作。", {}},
+        {false, "账号或密码错误。", {"账号或密码错误。"}},
+        {false, "", {"登录失败，请重新启动客户端后再试。"}},
+        {false, "  ", {"登录失败，请重新启动客户端后再试。"}},
+    };
+    for (const auto& c : cases) {
+        env().reset();
+        env().company->loginOk = c.loginOk;
+        env().company->errorText = c.errorText;
+        std::string params;
+        ExtraInit(0, 0, &params);
+        EXPECT_EQ(env().ui->messages(), c.shown) << c.errorText;
+        EXPECT_EQ(env().ui->ops().size(), c.shown.size()) << c.errorText;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPalette>
+#include <QRegion>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -144,6 +146,14 @@ void DrawCheckGlyph(QPainter& p, const QRect& box, Qt::CheckState state, int ima
         p.drawPolyline(QVector<QPointF>{at(3.5, 8.5), at(7, 12), at(12.5, 4.5)});
     }
     p.restore();
+}
+
+
+void ShapeWindow(QWidget& window, const QPainterPath& path) {
+    QPainterPathStroker outline;
+    outline.setWidth(2);
+    const QPainterPath shape = path.united(outline.createStroke(path));
+    window.setMask(QRegion(shape.toFillPolygon().toPolygon(), Qt::WindingFill));
 }
 
 }  // namespace qwt::kit

@@ -2,11 +2,14 @@
 // Drawing helpers shared by the kit's controls: the rounded two-colour frame, the arrow chevron,
 // the default font and a bounds rectangle. Lines leave out their end point, as the kit draws them.
 #include <QColor>
+#include <QPainterPath>
 #include <QRect>
 #include <Qt>
 #include <utility>
 
 #include "viewfw/controls/kittypes.h"
+
+class QWidget;
 
 class QFont;
 class QPainter;
@@ -35,5 +38,8 @@ TRect MakeBoundsRect(int left, int top, int width, int height);
 // sides scale): an empty box, a ticked or, partly checked, a dashed face. image picks the look
 // of a state as the check box's strips order them: normal, focused, hot, pressed, disabled.
 void DrawCheckGlyph(QPainter& p, const QRect& box, Qt::CheckState state, int image);
+// Shapes a window to the path and its one-pixel outline: what lies outside is not the window's.
+// A translucent window would need a compositor for that and paints it black without one.
+void ShapeWindow(QWidget& window, const QPainterPath& path);
 
 }  // namespace qwt::kit

@@ -116,8 +116,22 @@ HintTextLayout LayoutHintText(const QString& text, const QFont& font) {
 
 TCustomHint::TCustomHint(QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+QPainterPath TCustomHint::ShapePath() const {
+    const int W = width(), H = height();
+    const QRectF body = tailTop_ ? QRectF(2, 11, W - 6, H - 13) : QRectF(2, 2, W - 6, H - 15);
+    QPainterPath path;
+    path.addRoundedRect(body, 1, 1);
+    const double cx = body.center().x();
+    QPolygonF tail;
+    if (tailTop_)
+        tail << QPointF(cx - 8, body.top() + 0.5) << QPointF(cx, body.top() - 9) << QPointF(cx + 8, body.top() + 0.5);
+    else
+        tail << QPointF(cx - 8, body.bottom() - 0.5) << QPointF(cx, body.bottom() + 9) << QPointF(cx + 8, body.bottom() - 0.5);
+    path.addPolygon(tail);
+    return path.simplified();
 }
 
 void TCustomHint::ActivateHint(const QRect& rect, const QString& text, bool alternateColors) {
@@ -145,6 +159,7 @@ void TCustomHint::ActivateHint(const QRect& rect, const QString& text, bool alte
         text_ = 0x333333;
     }
     setGeometry(left, top, w, h);
+    ShapeWindow(*this, ShapePath());
     show();
     raise();
     update();
@@ -153,18 +168,8 @@ void TCustomHint::ActivateHint(const QRect& rect, const QString& text, bool alte
 void TCustomHint::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const int W = width(), H = height();
-    const QRectF body = tailTop_ ? QRectF(2, 11, W - 6, H - 13) : QRectF(2, 2, W - 6, H - 15);
-    QPainterPath path;
-    path.addRoundedRect(body, 1, 1);
-    const double cx = body.center().x();
-    QPolygonF tail;
-    if (tailTop_)
-        tail << QPointF(cx - 8, body.top() + 0.5) << QPointF(cx, body.top() - 9) << QPointF(cx + 8, body.top() + 0.5);
-    else
-        tail << QPointF(cx - 8, body.bottom() - 0.5) << QPointF(cx, body.bottom() + 9) << QPointF(cx + 8, body.bottom() - 0.5);
-    path.addPolygon(tail);
-    path = path.simplified();
+    const int W = width();
+    const QPainterPath path = ShapePath();
     p.fillPath(path, ToQColor(fill_));
     p.setPen(QPen(ToQColor(border_), 1));
     p.drawPath(path);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QPainterPath>
 #include <QWidget>
 #include <functional>
 
@@ -53,6 +54,9 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // The bubble and its tail: what is painted and what the window is shaped to.
+    QPainterPath ShapePath() const;
+
     HintTextLayout layout_;
     bool tailTop_ = true;
     int textTop_ = 24;

@@ -72,7 +72,6 @@ QStringList BreakHintLines(const QString& text, const QFontMetricsF& fm, double 
 
 TControlMsgHint::TControlMsgHint(QWidget* owner)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("ControlMsgHint"));
@@ -156,14 +155,11 @@ void TControlMsgHint::render() {
         }
     }
     setFixedSize(balloonWidth_, arrowHeight_ + bodyHeight_);
+    ShapeWindow(*this, ShapePath());
     update();
 }
 
-void TControlMsgHint::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QColor fill = ToQColor(bkColor_);
+QPainterPath TControlMsgHint::ShapePath() const {
     const int top = above_ ? 0 : arrowHeight_;
     QPainterPath body;
     body.addRoundedRect(QRectF(0, top, width(), bodyHeight_), 3, 3);
@@ -175,7 +171,15 @@ void TControlMsgHint::paintEvent(QPaintEvent*) {
         arrow << QPointF(kArrowLeft + kArrowWidth / 2.0, 0) << QPointF(kArrowLeft, arrowHeight_)
               << QPointF(kArrowLeft + kArrowWidth, arrowHeight_);
     body.addPolygon(arrow);
-    p.fillPath(body.simplified(), fill);
+    return body.simplified();
+}
+
+void TControlMsgHint::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int top = above_ ? 0 : arrowHeight_;
+    p.fillPath(ShapePath(), ToQColor(bkColor_));
 
     QFont f(QStringLiteral("微软雅黑"));
     f.setPixelSize(static_cast<int>(foneSize_));

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QTimer>
+#include <QPainterPath>
 #include <QWidget>
 #include <cstdint>
 
@@ -83,6 +84,8 @@ protected:
 
 private:
     void render();
+    // The balloon and its arrow: what is painted and what the window is shaped to.
+    QPainterPath ShapePath() const;
     QPoint placeFor(const QRect& anchor) const;
     void checkTarget();
 

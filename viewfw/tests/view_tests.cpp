@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <QWindow>
+#include <QMainWindow>
+#include <QLabel>
+#include <QTest>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -355,44 +360,124 @@ TEST(BaseDialog, TitleDoubleClickTogglesMaximised) {
     EXPECT_TRUE(dlg.btn_Restore->isHidden());
 }
 
-TEST(Shadow, FollowsDialogSize) {
-    tracker();
-    QDialog dlg;
-    dlg.setWindowFlags(Qt::FramelessWindowHint);
-    dlg.resize(300, 200);
-    dlg.show();
-    TFormShadow shadow(&dlg);
-    shadow.SetForm(&dlg);
-    shadow.SetActive(true);
-    shadow.ActivateTick();
-    EXPECT_TRUE(shadow.Shown());
-    EXPECT_EQ(shadow.ShadowBitmap().size(), QSize(332, 232));
-    EXPECT_GT(qAlpha(shadow.ShadowBitmap().pixel(166, 14)), qAlpha(shadow.ShadowBitmap().pixel(166, 1)));
-    dlg.resize(20, 10);  // narrower than 32: corners only
-    QApplication::processEvents();
-    EXPECT_EQ(shadow.ShadowBitmap().size(), QSize(52, 42));
-    dlg.hide();
-    EXPECT_FALSE(shadow.isVisible());
+namespace {
+// The visible top-level windows other than those given.
+std::vector<QWidget*> OtherVisibleWindows(std::initializer_list<const QWidget*> known) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && std::find(known.begin(), known.end(), w) == known.end()) out.push_back(w);
+    return out;
 }
 
-TEST(Shadow, ColourEntersThePictureOnce) {
+// The last child widget of w: the one drawn above the others.
+QWidget* TopmostChild(QWidget* w) {
+    QWidget* top = nullptr;
+    for (QObject* o : w->children())
+        if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow()) top = c;
+    return top;
+}
+}  // namespace
+
+// The shadow is drawn inside its dialog: no window of its own that could cover the dialog, paint
+// black without a compositor or take the clicks meant for the dialog's controls.
+TEST(Shadow, LivesInsideItsDialogAndLetsEveryClickThrough) {
+    tracker();
+    Tfrm_CustomedDlg dlg;
+    dlg.resize(400, 300);
+    dlg.show();
+    TFormShadow* shadow = dlg.Shadow;
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->Shown());
+    EXPECT_FALSE(shadow->isWindow());
+    EXPECT_EQ(shadow->parentWidget(), &dlg);
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_TRUE(OtherVisibleWindows({&dlg}).empty()) << "the dialog shows no window beside itself";
+    EXPECT_EQ(shadow->geometry(), dlg.rect());
+    EXPECT_TRUE(shadow->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(TopmostChild(&dlg), shadow);
+
+    // A press on the band reaches the control under it; a click on the close button closes.
+    int titlePresses = 0;
+    QObject::connect(dlg.pnl_Titile, &kit::TVornCustomPanel::mousePressed, &dlg, [&titlePresses] { ++titlePresses; });
+    QTest::mousePress(dlg.windowHandle(), Qt::LeftButton, {}, QPoint(200, 1));
+    QTest::mouseRelease(dlg.windowHandle(), Qt::LeftButton, {}, QPoint(200, 1));
+    EXPECT_EQ(titlePresses, 1);
+    EXPECT_NE(dlg.childAt(200, 1), shadow);
+
+    // A control added later does not cover the band.
+    auto* late = new QLabel(QStringLiteral("后加"), &dlg);
+    late->setGeometry(0, 0, 60, 20);
+    late->show();
+    EXPECT_EQ(TopmostChild(&dlg), shadow);
+
+    // It follows the size and leaves a maximised dialog alone.
+    dlg.resize(500, 320);
+    EXPECT_EQ(shadow->geometry(), dlg.rect());
+    EXPECT_EQ(shadow->ShadowBitmap().size(), QSize(500, 320));
+    dlg.pnl_TitileDblClick();
+    EXPECT_FALSE(shadow->isVisible());
+    dlg.pnl_TitileDblClick();
+    EXPECT_TRUE(shadow->isVisible());
+
+    const QPoint close = dlg.btn_Close->mapTo(&dlg, dlg.btn_Close->rect().center());
+    QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, close);
+    QTRY_VERIFY(!dlg.isVisible());
+}
+
+TEST(Shadow, TheBandFadesInwardsInTheShadowColour) {
     tracker();
     QDialog dlg;
     dlg.setWindowFlags(Qt::FramelessWindowHint);
     dlg.resize(200, 120);
-    dlg.show();
     TFormShadow shadow(&dlg);
-    shadow.SetShadowColor(0x0000FF);  // red, before the template is built
+    shadow.SetShadowColor(0x0000FF);  // red
     shadow.SetForm(&dlg);
     shadow.SetActive(true);
-    shadow.ActivateTick();
-    // A band pixel shows the shadow colour itself at the band's opacity, not a darker red.
-    const QColor band = shadow.ShadowBitmap().pixelColor(116, 15);
+    dlg.show();
+    const QImage& pic = shadow.ShadowBitmap();
+    ASSERT_EQ(pic.size(), QSize(200, 120));
+    EXPECT_GT(qAlpha(pic.pixel(100, 0)), qAlpha(pic.pixel(100, 2)));
+    EXPECT_GT(qAlpha(pic.pixel(0, 60)), qAlpha(pic.pixel(2, 60)));
+    EXPECT_GT(qAlpha(pic.pixel(199, 60)), 0);
+    EXPECT_GT(qAlpha(pic.pixel(100, 119)), 0);
+    EXPECT_EQ(qAlpha(pic.pixel(100, TFormShadow::kBand)), 0);
+    EXPECT_EQ(qAlpha(pic.pixel(100, 60)), 0);
+    const QColor band = pic.pixelColor(100, 1);
     ASSERT_GT(band.alpha(), 0);
-    ASSERT_LT(band.alpha(), 255);
     EXPECT_GE(band.red(), 250);
     EXPECT_EQ(band.green(), 0);
     EXPECT_EQ(band.blue(), 0);
+    EXPECT_FALSE(shadow.isWindow());
+}
+
+// A dialog a view opens, with or without the view as its parent, stands over the main window, so
+// that a window manager stacks it above the window that waits on it; before the main window
+// shows, a dialog stands over the modal window in front (the login window).
+TEST(BaseDialog, OpensOverTheMainWindowOrTheModalWindowInFront) {
+    tracker();
+    QMainWindow frame;
+    auto* view = new QWidget;
+    frame.setCentralWidget(view);
+    frame.resize(800, 600);
+    frame.show();
+    ASSERT_EQ(ApplicationMainForm(), &frame);
+    for (QWidget* parent : {static_cast<QWidget*>(nullptr), view}) {
+        Tfrm_CustomedDlg dlg(parent);
+        dlg.show();
+        ASSERT_NE(dlg.windowHandle(), nullptr);
+        EXPECT_EQ(dlg.windowHandle()->transientParent(), frame.windowHandle()) << (parent ? "view" : "none");
+        EXPECT_EQ(DialogOwnerWindow(&dlg), &frame);
+    }
+    frame.hide();
+    QDialog login;
+    login.setWindowModality(Qt::ApplicationModal);
+    login.show();
+    Tfrm_CustomedDlg notice;
+    notice.show();
+    EXPECT_EQ(notice.windowHandle()->transientParent(), login.windowHandle());
+    notice.hide();
+    login.hide();
+    EXPECT_EQ(DialogOwnerWindow(&notice), nullptr);
 }
 
 TEST(KitDrawing, ArrowGlyphRowsAndPanelGrab) {

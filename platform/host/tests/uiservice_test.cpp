@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +97,64 @@ TEST(QtUIService, QuestionsAndCheckBoxes) {
     EXPECT_TRUE(ui->ShowNoticeOnce("请注意", "我已知晓，无需再次提醒"));
 }
 
+// Information, warning and error boxes: a Chinese button, over the main window while it shows,
+// else over the modal window in front (the login window), and no box at all without a text.
+TEST(QtUIService, BoxesSpeakChineseAndOpenOverTheWindowTheUserSees) {
+    auto ui = makeCom<TUIService>();
+    QMainWindow frame;
+    frame.resize(640, 480);
+    ui->setOwner(&frame);
+    QDialog login;
+    login.setWindowModality(Qt::ApplicationModal);
+    struct Seen {
+        QWidget* parent = nullptr;
+        QStringList buttons;
+        QString text;
+    };
+    auto showAndRead = [&](const std::function<void()>& show) {
+        Seen seen;
+        whenModal([&seen](QWidget* w) {
+            seen.parent = w->parentWidget();
+            for (auto* b : w->findChildren<QPushButton*>()) seen.buttons << b->text();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) seen.text = box->text();
+            clickButton(w, QStringLiteral("确定"));
+        });
+        show();
+        return seen;
+    };
+    const std::function<void(const std::string&)> kinds[] = {
+        [&](const std::string& t) { ui->ShowInfo(t, 0); },
+        [&](const std::string& t) { ui->ShowWarning(t); },
+        [&](const std::string& t) { ui->ShowError(t, 0); },
+    };
+    for (const auto& show : kinds) {
+        Seen seen = showAndRead([&] { show("保存成功！"); });
+        EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("确定")});
+        EXPECT_EQ(seen.text, QStringLiteral("保存成功！"));
+        EXPECT_EQ(seen.parent, nullptr) << "no window shows yet";
+
+        login.show();
+        EXPECT_EQ(showAndRead([&] { show("账号或密码错误。"); }).parent, &login);
+        login.hide();
+
+        frame.show();
+        EXPECT_EQ(showAndRead([&] { show("已完成。"); }).parent, &frame);
+        frame.hide();
+
+        int boxes = 0;
+        QTimer::singleShot(0, [&boxes] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ++boxes;
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        });
+        show("");
+        show("  ");
+        QApplication::processEvents();
+        EXPECT_EQ(boxes, 0) << "an empty box tells nothing";
+    }
+}
+
 TEST(QtUIService, TextViewerShowsFilesAndAnswersButtons) {
     auto ui = makeCom<TUIService>();
     ComPtr<ITextFileViewer> viewer;
@@ -141,6 +202,15 @@ TEST(QtUIService, ProgressWindowFollowsTheState) {
     EXPECT_TRUE(pv->ProcessMessages());
     pv->Finish();
     EXPECT_FALSE(pv->IsVisible());
+
+    // Started without a text, the window still says what it waits for.
+    pv->Start("", 100, "");
+    QProgressDialog* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) shown = d;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->labelText().trimmed().isEmpty());
+    pv->Finish();
 
     ComPtr<IBusyHint> hint;
     ui->GetBusyHint(hint);

@@ -63,5 +63,35 @@ TEST_F(SecurityTips, ConfirmingNeedsTheTickAndIsRemembered) {
     EXPECT_EQ(shown, 1);
 }
 
+// Everything of the notice lies inside it and readable, on the smallest screen the program runs on.
+TEST_F(SecurityTips, TextTickAndButtonLieInsideTheNotice) {
+    Tfrm_SecurityTips notice;
+    notice.show();
+    const QRect inside = notice.rect();
+    EXPECT_LE(notice.width(), 1280);
+    EXPECT_LE(notice.height(), 800);
+    auto rectIn = [&notice](QWidget* w) { return QRect(w->mapTo(&notice, QPoint(0, 0)), w->size()); };
+    // The part of w its parents leave uncut.
+    auto uncut = [&](QWidget* w) {
+        QRect r = rectIn(w);
+        for (QWidget* p = w->parentWidget(); p && p != &notice; p = p->parentWidget()) r &= rectIn(p);
+        return r;
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{notice.lb1, notice.Label1, notice.chkZx, notice.btnOk}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->size().isEmpty());
+        EXPECT_TRUE(inside.contains(rectIn(w))) << "outside the notice";
+        EXPECT_EQ(uncut(w), rectIn(w)) << "cut off by the area it lies in";
+    }
+    // The whole wrapped text shows, and the tick and the button leave it uncovered.
+    EXPECT_GE(notice.Label1->height(), notice.Label1->heightForWidth(notice.Label1->width()));
+    EXPECT_FALSE(rectIn(notice.Label1).intersects(rectIn(notice.chkZx)));
+    EXPECT_FALSE(rectIn(notice.Label1).intersects(rectIn(notice.btnOk)));
+    EXPECT_FALSE(rectIn(notice.chkZx).intersects(rectIn(notice.btnOk)));
+    EXPECT_GE(notice.chkZx->width(), notice.chkZx->sizeHint().width());
+    notice.reject();
+}
+
 }  // namespace
 }  // namespace qwt::shell::home::test

@@ -95,6 +95,22 @@ TEST(Balloon, FollowsItsWindowOnlyWithAFixedDirection) {
     EXPECT_EQ(fixed.focusPolicy(), Qt::NoFocus);
 }
 
+// The balloons are shaped windows, never translucent ones: without a compositor the see-through
+// corners of a translucent window paint black.
+TEST(Balloon, BothBalloonsAreShapedNotTranslucent) {
+    TControlMsgHint balloon;
+    balloon.ShowAt(QRect(100, 100, 100, 32), QStringLiteral("金额不能为空"), TArrowDirection::adDefault, 0);
+    TCustomHint bubble;
+    bubble.ActivateHint(QRect(300, 100, 1, 1), QStringLiteral("说明"), false);
+    for (QWidget* w : std::initializer_list<QWidget*>{&balloon, &bubble}) {
+        EXPECT_FALSE(w->testAttribute(Qt::WA_TranslucentBackground));
+        const QRegion shape = w->mask();
+        ASSERT_FALSE(shape.isEmpty());
+        EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "a corner outside the rounded body";
+        EXPECT_TRUE(shape.contains(QPoint(w->width() / 2, w->height() / 2)));
+    }
+}
+
 TEST(LabelHintKeys, FromNameCaptionOrInitials) {
     struct Case {
         const char16_t* name;

@@ -47,6 +47,8 @@ TEST_F(SreDetailTest, TotalsFollowTheEditsAndConfirmCopiesBack) {
     ASSERT_TRUE(equity);
     WhenModal<TfrmYKYJSREDetailsEdit>([](TfrmYKYJSREDetailsEdit& d) {
         d.activateWindow();
+        // Focus moves between the edits (and leaving one derives the totals) only in the active window.
+        EXPECT_TRUE(WaitFor([&] { return d.isActiveWindow(); }, 30000));
         EXPECT_EQ(d.lblXM->text(), QStringLiteral("吴六"));
         EXPECT_EQ(d.lblGH->text(), QStringLiteral("G01"));
         type(d.edtJNTS, "20");
