@@ -50,6 +50,21 @@ QFont HintFont() {
     return f;
 }
 
+// The bubble with its tail, in the hint's coordinates.
+QPainterPath LabelHintPath(int W, int H, bool tailTop) {
+    const QRectF body = tailTop ? QRectF(2, 11, W - 6, H - 13) : QRectF(2, 2, W - 6, H - 15);
+    QPainterPath path;
+    path.addRoundedRect(body, 1, 1);
+    const double cx = body.center().x();
+    QPolygonF tail;
+    if (tailTop)
+        tail << QPointF(cx - 8, body.top() + 0.5) << QPointF(cx, body.top() - 9) << QPointF(cx + 8, body.top() + 0.5);
+    else
+        tail << QPointF(cx - 8, body.bottom() - 0.5) << QPointF(cx, body.bottom() + 9) << QPointF(cx + 8, body.bottom() - 0.5);
+    path.addPolygon(tail);
+    return path.simplified();
+}
+
 }  // namespace
 
 QString HintKeyOf(const QString& name, const QString& caption, const QString& prefix) {
@@ -116,7 +131,7 @@ HintTextLayout LayoutHintText(const QString& text, const QFont& font) {
 
 TCustomHint::TCustomHint(QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Opaque, cut to its shape by a mask: a see-through window shows black without a compositor.
     setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
@@ -145,6 +160,11 @@ void TCustomHint::ActivateHint(const QRect& rect, const QString& text, bool alte
         text_ = 0x333333;
     }
     setGeometry(left, top, w, h);
+    // The mask reaches half a pixel past the path, so that the border line stays whole.
+    QPainterPathStroker edge;
+    edge.setWidth(2);
+    const QPainterPath path = LabelHintPath(w, h, tailTop_);
+    setMask(QRegion(path.united(edge.createStroke(path)).toFillPolygon().toPolygon()));
     show();
     raise();
     update();
@@ -154,18 +174,8 @@ void TCustomHint::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int W = width(), H = height();
-    const QRectF body = tailTop_ ? QRectF(2, 11, W - 6, H - 13) : QRectF(2, 2, W - 6, H - 15);
-    QPainterPath path;
-    path.addRoundedRect(body, 1, 1);
-    const double cx = body.center().x();
-    QPolygonF tail;
-    if (tailTop_)
-        tail << QPointF(cx - 8, body.top() + 0.5) << QPointF(cx, body.top() - 9) << QPointF(cx + 8, body.top() + 0.5);
-    else
-        tail << QPointF(cx - 8, body.bottom() - 0.5) << QPointF(cx, body.bottom() + 9) << QPointF(cx + 8, body.bottom() - 0.5);
-    path.addPolygon(tail);
-    path = path.simplified();
-    p.fillPath(path, ToQColor(fill_));
+    const QPainterPath path = LabelHintPath(W, H, tailTop_);
+    p.fillRect(rect(), ToQColor(fill_));  // opaque all over; the mask gives the shape
     p.setPen(QPen(ToQColor(border_), 1));
     p.drawPath(path);
     p.setFont(HintFont());

@@ -70,9 +70,16 @@ QStringList BreakHintLines(const QString& text, const QFontMetricsF& fm, double 
     return lines;
 }
 
+void AttachPopupToWindowOf(QWidget* popup, QWidget* box) {
+    if (!popup || !box || !popup->isWindow()) return;
+    QWidget* owner = box->window();
+    if (owner == popup || popup->parentWidget() == owner) return;
+    popup->setParent(owner, popup->windowFlags());  // keeps it a window of its own
+}
+
 TControlMsgHint::TControlMsgHint(QWidget* owner)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Opaque, cut to its shape by a mask: a see-through window shows black without a compositor.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("ControlMsgHint"));
@@ -156,14 +163,11 @@ void TControlMsgHint::render() {
         }
     }
     setFixedSize(balloonWidth_, arrowHeight_ + bodyHeight_);
+    setMask(QRegion(shape().toFillPolygon().toPolygon()));
     update();
 }
 
-void TControlMsgHint::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QColor fill = ToQColor(bkColor_);
+QPainterPath TControlMsgHint::shape() const {
     const int top = above_ ? 0 : arrowHeight_;
     QPainterPath body;
     body.addRoundedRect(QRectF(0, top, width(), bodyHeight_), 3, 3);
@@ -175,7 +179,15 @@ void TControlMsgHint::paintEvent(QPaintEvent*) {
         arrow << QPointF(kArrowLeft + kArrowWidth / 2.0, 0) << QPointF(kArrowLeft, arrowHeight_)
               << QPointF(kArrowLeft + kArrowWidth, arrowHeight_);
     body.addPolygon(arrow);
-    p.fillPath(body.simplified(), fill);
+    return body.simplified();
+}
+
+void TControlMsgHint::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int top = above_ ? 0 : arrowHeight_;
+    p.fillRect(rect(), ToQColor(bkColor_));  // opaque all over; the mask gives the shape
 
     QFont f(QStringLiteral("微软雅黑"));
     f.setPixelSize(static_cast<int>(foneSize_));
