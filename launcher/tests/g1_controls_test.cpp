@@ -18,7 +18,14 @@ using qwt::test::PixelOf;
 
 namespace g1_controls {
 
-struct G1Form : testing::Test, qwt::test::KitForm {};
+struct G1Form : testing::Test, qwt::test::KitForm {
+    // The focus cases need the form active. The shared helper gives up after its own few seconds
+    // and carries on, which a loaded machine can outlast: wait on the condition itself.
+    void Show() {
+        KitForm::Show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form.isActiveWindow(); }, 30000));
+    }
+};
 
 // Records the skins it was asked to apply.
 class SkinProbe : public TQvGraphicControl {

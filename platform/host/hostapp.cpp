@@ -22,6 +22,9 @@
 
 #if __has_include("platform/hostsvc/base/register.h") && defined(QWT_HAVE_HOSTSVC_BASE)
 #include "platform/hostsvc/base/register.h"
+#include "platform/hostsvc/base/tplatformmanager.h"
+#include "platform/host/netconfigdlg.h"
+#include "kernel/getters.h"
 #define QWT_HOST_BASE 1
 #endif
 #if __has_include("platform/hostsvc/http/register.h") && defined(QWT_HAVE_HOSTSVC_HTTP)
@@ -54,6 +57,7 @@ namespace qwt::host {
 namespace {
 using InitProc = bool (*)(char*);
 using FinalProc = void (*)();
+using SwitchLoginMethodFn = void (*)(std::intptr_t, std::intptr_t, std::intptr_t);
 
 
 // The start event stays set while the host runs; the launcher waits for it.
@@ -153,11 +157,12 @@ bool HostApp::startServices(std::string& error) {
 #ifdef QWT_HOST_BASE
     // The platform manager opens functions through the main frame once it exists; a refusal
     // tells the caller why ("ExecuteMsg"), which the views show.
-    RegisterBaseServices(f.get(), folder_, [this](int, const std::string& code, std::string& params) {
+    auto* platform = RegisterBaseServices(f.get(), folder_, [this](int, const std::string& code, std::string& params) {
         if (frame_ && frame_->openFunction(code, params) > 0) return true;
         params = shell::SetParamValue(params, "ExecuteMsg", "功能[" + code + "]无法打开。");
         return false;
     });
+    installPlatformHooks(platform);
 #endif
 #ifdef QWT_HOST_HTTP
     // The shared client "Default"; the network managers create private ones by the GUID text.
@@ -293,9 +298,38 @@ HostApp::MainView HostApp::runMainView() {
             return MainView::Refused;
         }
     }
+    // The frame's login status button runs the library's switch to an online login.
+    if (auto switchLogin = reinterpret_cast<SwitchLoginMethodFn>(dlsym(mainViewLib_, "SwitchLoginMethod")))
+        frame_->setLoginSwitch([switchLogin] { switchLogin(0, 0, 0); });
     std::string showParams;
     return showFrmView(0, win::HandleOf(frame_.get()), &showParams) ? MainView::Shown : MainView::Absent;
 }
+
+#ifdef QWT_HOST_BASE
+void HostApp::installPlatformHooks(hostsvc::TPlatformManager* platform) {
+    if (!platform) return;
+    InstallNetConfigDialog(platform);
+    // The home page publishes the login status; the frame's button shows its icon.
+    platform->SetNavigationStateHandler([this](const std::string& name, const std::string& params) {
+        if (name != "TQ-ZXZT" || !frame_) return;
+        MainFrame* frame = frame_.get();
+        QMetaObject::invokeMethod(frame, [frame, params] { frame->setLoginStatus(params); });
+    });
+    // Switching an offline login to online: the main view library logs in again, then the
+    // home page reloads what the new login may show.
+    platform->SetOnlineLoginHandler([this] {
+        if (!mainViewLib_) return;
+        auto extraInit = reinterpret_cast<ExtraInitFn>(dlsym(mainViewLib_, "ExtraInit"));
+        if (!extraInit) return;
+        std::string params;
+        extraInit(0, 0, &params);
+        LogInfoFmt("[HostApp]重新登录结果：%s", shell::GetParamValue(params, "ExecuteRet"));
+        if (auto sub = GetGlobalSubAppInfo())
+            if (const auto home = static_cast<win::WinHandle>(sub->GetMainViewHandle()); home != 0)
+                win::PostWinMessage(home, win::msg::Msg35225, 0, 0);
+    });
+}
+#endif
 
 void HostApp::showFrame() {
     frame_->splashStatus("就绪");

@@ -12,6 +12,10 @@
 
 class QSplashScreen;
 
+namespace qwt::hostsvc {
+class TPlatformManager;
+}
+
 namespace qwt::host {
 
 class MainFrame;
@@ -53,6 +57,8 @@ public:
 
 private:
     void* openLibrary(const std::string& relPath);
+    // The platform manager's hooks into the host: network settings, login status, online login.
+    void installPlatformHooks(hostsvc::TPlatformManager* platform);
 
     std::string folder_;
     std::unique_ptr<MainFrame> frame_;

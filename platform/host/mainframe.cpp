@@ -3,17 +3,21 @@
 #include "platform/host/qtext.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <algorithm>
 #include <QLabel>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/shellparams.h"
+#include "kernel/rtl/keyvalues.h"
 
 namespace qwt::host {
 
@@ -80,6 +84,18 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     bar->setObjectName(QStringLiteral("ModuleToolBar"));
     bar->setMovable(false);
     bar->addAction(QStringLiteral("首页"));
+    // The login status sits at the right end: a stretching spacer pushes it there.
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    loginButton_ = new QToolButton(bar);
+    loginButton_->setObjectName(QStringLiteral("TQ-ZXZT"));
+    loginButton_->setText(QStringLiteral("登录状态"));
+    loginButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addWidget(loginButton_);
+    connect(loginButton_, &QToolButton::clicked, this, [this] {
+        if (loginSwitch_) loginSwitch_();
+    });
     stack_ = new QStackedWidget(this);
     stack_->setObjectName(QStringLiteral("ViewStack"));
     setCentralWidget(stack_);
@@ -87,6 +103,14 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addWidget(status_);
     resize(1024, 700);
     applyFrameSkin();
+}
+
+void MainFrame::setLoginStatus(const std::string& params) {
+    std::string image = KeyValueOf(params, "NormalIcoImg");
+    std::replace(image.begin(), image.end(), '\\', '/');
+    // Only images below the program folder: the text comes from a module library.
+    if (image.empty() || image.front() == '/' || image.find("..") != std::string::npos) return;
+    loginButton_->setIcon(QIcon(q(appPath_ + image)));
 }
 
 MainFrame::~MainFrame() {

@@ -16,6 +16,7 @@
 
 class QStackedWidget;
 class QLabel;
+class QToolButton;
 
 namespace qwt::host {
 
@@ -75,6 +76,11 @@ public:
     // Message boxes of InfoMsgBox; default: a Qt information box.
     void setMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
     std::string currentCompany() const { return company_; }
+    // The login status button at the tool bar's right end ("TQ-ZXZT"): what a click runs, and
+    // the navigation state text the home page publishes for it (its "NormalIcoImg").
+    void setLoginSwitch(std::function<void()> onClick) { loginSwitch_ = std::move(onClick); }
+    void setLoginStatus(const std::string& params);
+    QToolButton* loginButton() const { return loginButton_; }
 
     // Seen messages (numbers) and WM_COPYDATA (number, text), in order.
     const std::vector<unsigned>& receivedMessages() const { return received_; }
@@ -125,6 +131,8 @@ private:
 
     QStackedWidget* stack_;  // owned by Qt (central widget)
     QLabel* status_;         // owned by Qt
+    QToolButton* loginButton_ = nullptr;  // owned by Qt (tool bar)
+    std::function<void()> loginSwitch_;
     QPointer<QSplashScreen> splash_;
     Skin skin_;
     std::deque<SubAppRecord> subApps_;  // deque: records handed out stay where they are

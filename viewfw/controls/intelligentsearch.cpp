@@ -183,6 +183,7 @@ void TFrmIntelligentSearchPop::resizeEvent(QResizeEvent* e) {
 
 void TFrmIntelligentSearchPop::Open() {
     showAllOnce_ = true;
+    AttachPopupToWindowOf(this, box_);
     Place();
     edit_->setFont(box_->font());
     list_->setFont(box_->font());

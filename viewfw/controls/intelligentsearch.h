@@ -158,7 +158,9 @@ private:
     int showMaxCount_ = 1000;
     int marginLeft_ = 4, marginRight_ = 4;
     bool handLeft_ = false, handRight_ = false;
-    TFrmIntelligentSearchPop* pop_;  // owned; a top-level window of its own
+    // Owned; a window of its own that belongs to the box's window once opened (which may delete
+    // it first when it closes).
+    QPointer<TFrmIntelligentSearchPop> pop_;
 };
 
 }  // namespace qwt::kit

@@ -70,6 +70,13 @@ QStringList BreakHintLines(const QString& text, const QFontMetricsF& fm, double 
     return lines;
 }
 
+void AttachPopupToWindowOf(QWidget* popup, QWidget* box) {
+    if (!popup || !box || !popup->isWindow()) return;
+    QWidget* owner = box->window();
+    if (owner == popup || popup->parentWidget() == owner) return;
+    popup->setParent(owner, popup->windowFlags());  // keeps it a window of its own
+}
+
 TControlMsgHint::TControlMsgHint(QWidget* owner)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -3,6 +3,7 @@
 // while the view has marked their input as wrong. A frameless, translucent tool window that never
 // takes the focus; it sits below the control (arrow on top) or above it (arrow at the bottom) and
 // can follow a widget that moves.
+#include <QPainterPath>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
@@ -44,6 +45,10 @@ class TControlMsgHint;
 TControlMsgHint* RenewBalloon(QPointer<TControlMsgHint>& balloon, ErrorHintState& hint, QWidget* owner);
 // Hides and releases a control's balloon.
 void ReleaseBalloon(QPointer<TControlMsgHint>& balloon);
+
+// A pop-up window of a box (search list, level list) belongs to the box's window, so that a
+// modal dialog holding the box does not block it; one a host made a child widget stays one.
+void AttachPopupToWindowOf(QWidget* popup, QWidget* box);
 
 class TControlMsgHint : public QWidget {
     Q_OBJECT

@@ -420,6 +420,7 @@ void TVertListControl::ClickAt(const QPoint& pt) {
     onBlank_(this, list);
     if (SortedChoices(list).isEmpty()) return;
     const bool complete = IsSelectionComplete();
+    AttachPopupToWindowOf(pop_, this);
     PlacePopup();
     if (complete) pop_->ReopenPath(list);
     else pop_->LoadLevel(0, list);

@@ -172,7 +172,9 @@ private:
     ListClick2 on2_;
     ListClick3 on3_;
     ListClick4 on4_;
-    TFrmVertListControl* pop_;  // owned; a window of its own
+    // Owned; a window of its own that belongs to the box's window once dropped down (which may
+    // delete it first when it closes).
+    QPointer<TFrmVertListControl> pop_;
 };
 
 }  // namespace qwt::kit

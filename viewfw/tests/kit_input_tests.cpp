@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -791,6 +792,69 @@ TEST_F(EditLinks, MonthCellsAreWrittenAsTheirFirstOrLastDay) {
     Start(bad, 1);
     EXPECT_THROW(bad.EndEdit(), std::invalid_argument);
     EXPECT_EQ(grid.cells[1], QStringLiteral("20x4-02"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pop-ups under a modal dialog
+
+// A click the window system delivers (so modality applies) at the centre of a widget of a window.
+void ClickThroughWindow(QWidget* w) {
+    QWidget* top = w->window();
+    ASSERT_TRUE(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
+}
+
+struct ModalDialog : AppFirst {
+    ModalDialog() {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.resize(400, 300);
+        new QVBoxLayout(&dialog);
+    }
+    QDialog dialog;
+};
+
+TEST(PopupUnderModalDialog, TheSearchListTakesAClick) {
+    ModalDialog m;
+    auto* box = new TIntelligentSearch(&m.dialog);
+    box->setFixedHeight(32);
+    m.dialog.layout()->addWidget(box);
+    box->AddItem(QStringLiteral("张三"), 10);
+    box->AddItem(QStringLiteral("李四"), 20);
+    m.dialog.show();
+    QSignalSpy chosen(box, &TIntelligentSearch::completeSelect);
+    box->DropDown();
+    TFrmIntelligentSearchPop* pop = box->Popup();
+    ASSERT_TRUE(pop->isVisible());
+    EXPECT_TRUE(pop->isWindow());
+    EXPECT_EQ(pop->parentWidget(), &m.dialog);
+    QListWidget* list = pop->List();
+    ASSERT_GE(list->count(), 2);
+    const QRect item = list->visualItemRect(list->item(1));
+    QTest::mouseClick(pop->windowHandle(), Qt::LeftButton, {},
+                      list->viewport()->mapTo(pop, item.center()));
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(box->Text(), QStringLiteral("李四"));
+}
+
+TEST(PopupUnderModalDialog, TheLevelListTakesAClickAndGoesWithTheDialog) {
+    auto m = std::make_unique<ModalDialog>();
+    auto* box = new TVertListControl(&m->dialog);
+    m->dialog.layout()->addWidget(box);
+    box->SetOnBlankClick([](QObject*, QString& list) { list = QStringLiteral("北京\n广东"); });
+    m->dialog.show();
+    QSignalSpy changed(box, &TVertListControl::pathChanged);
+    box->ClickAt(QPoint(5, 5));
+    TFrmVertListControl* pop = box->Popup();
+    ASSERT_TRUE(pop->isVisible());
+    EXPECT_EQ(pop->parentWidget(), &m->dialog);
+    ASSERT_FALSE(pop->Rows(0).empty());
+    ClickThroughWindow(pop->Rows(0)[0]);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(box->ShownText(), QStringLiteral("北京"));
+    box->ClickAt(QPoint(5, 5));
+    QPointer<TFrmVertListControl> watch(box->Popup());
+    m.reset();  // the dialog deletes both; no double delete
+    EXPECT_TRUE(watch.isNull());
 }
 
 }  // namespace kit_input_tests

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QStackedWidget>
 #include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QImage>
+#include <QTemporaryDir>
 #include <future>
 
 #include "platform/host/anchorage.h"
@@ -221,6 +225,40 @@ TEST_F(Frame, ModuleLibraryAnswersFromTheHost) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(GetMainFrameHandle(), 0);
     EXPECT_FALSE(ModuleFormShowProc(0, home, "", 0, 0, 0, 1));
+}
+
+TEST_F(Frame, LoginStatusButtonSitsAtTheRightEndSwitchesAndShowsTheHomePagesIcon) {
+    auto* bar = frame.findChild<QToolBar*>(QStringLiteral("ModuleToolBar"));
+    ASSERT_TRUE(bar);
+    auto* button = bar->findChild<QToolButton*>(QStringLiteral("TQ-ZXZT"));
+    ASSERT_EQ(button, frame.loginButton());
+    EXPECT_EQ(button->text(), QStringLiteral("登录状态"));
+    EXPECT_TRUE(button->isVisibleTo(&frame));
+    // Right end: the last item of the bar, after a spacer that takes the free room.
+    ASSERT_GE(bar->actions().size(), 2);
+    EXPECT_EQ(bar->widgetForAction(bar->actions().last()), button);
+    EXPECT_EQ(bar->widgetForAction(bar->actions().at(bar->actions().size() - 2))->sizePolicy().horizontalPolicy(),
+              QSizePolicy::Expanding);
+
+    int switches = 0;
+    button->click();  // no switch yet: nothing happens
+    frame.setLoginSwitch([&] { ++switches; });
+    button->click();
+    EXPECT_EQ(switches, 1);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Images/Navbar")));
+    QImage on(16, 16, QImage::Format_RGB32);
+    on.fill(Qt::green);
+    ASSERT_TRUE(on.save(dir.filePath(QStringLiteral("Images/Navbar/login_on.png"))));
+    frame.setAppPath(dir.path().toStdString() + "/");
+    frame.setLoginStatus("AppCode=M9;NormalIcoImg=Images\\Navbar\\login_on.png");
+    EXPECT_FALSE(button->icon().isNull());
+    // A path that leaves the program folder is not followed.
+    button->setIcon(QIcon());
+    frame.setLoginStatus("NormalIcoImg=..\\..\\etc\\x.png");
+    EXPECT_TRUE(button->icon().isNull());
 }
 
 int main(int argc, char** argv) {

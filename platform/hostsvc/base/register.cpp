@@ -7,8 +7,9 @@
 
 namespace qwt {
 
-void RegisterBaseServices(IServiceFactory* factory, const std::string& programFolder, FunctionOpener openFunction) {
-    if (!factory) return;
+hostsvc::TPlatformManager* RegisterBaseServices(IServiceFactory* factory, const std::string& programFolder,
+                                                FunctionOpener openFunction) {
+    if (!factory) return nullptr;
     auto manager = makeCom<hostsvc::TPlatformManager>(programFolder);
     if (openFunction) manager->SetFunctionHandler(std::move(openFunction));
     auto funcs = makeCom<hostsvc::TBaseFuncs>(manager->ProgramFolder());
@@ -20,6 +21,7 @@ void RegisterBaseServices(IServiceFactory* factory, const std::string& programFo
     if (tryParseInt(limit, bytes) && bytes > 0) funcs->SetUnzipLimit(static_cast<std::uint64_t>(bytes));
     factory->RegisterNamedService(IBaseFuncs::IID, "Default", static_cast<IBaseFuncs*>(funcs.get()));
     factory->RegisterNamedService(IPlatformManager::IID, "Default", static_cast<IPlatformManager*>(manager.get()));
+    return manager.get();
 }
 
 }  // namespace qwt

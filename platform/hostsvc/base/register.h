@@ -10,11 +10,17 @@
 
 namespace qwt {
 
+namespace hostsvc {
+class TPlatformManager;
+}
+
 // The host's opener of functions by code, for the platform manager's OpenFunction; it may write
 // its reason for a refusal into params ("ExecuteMsg").
 using FunctionOpener = std::function<bool(int kind, const std::string& functionCode, std::string& params)>;
 
-void RegisterBaseServices(qwt::IServiceFactory* factory, const std::string& programFolder,
-                          FunctionOpener openFunction = {});
+// Answers the registered platform manager (held by the factory) for the host's own hooks, or
+// nullptr without a factory.
+hostsvc::TPlatformManager* RegisterBaseServices(qwt::IServiceFactory* factory, const std::string& programFolder,
+                                                FunctionOpener openFunction = {});
 
 }  // namespace qwt

@@ -101,6 +101,7 @@ TPlatformManager::TPlatformManager(std::string programFolder)
     : programFolder_(platformFolder(programFolder.empty() ? runningProgramFolder() : std::move(programFolder))) {
     std::string file = ConfigFileName(programFolder_);
     if (!config_.load(file)) LogErrorFmt("读取门户配置文件[%s]失败", file);
+    proxyConfig_.load(file);
 }
 
 std::string TPlatformManager::ConfigFileName(const std::string& programFolder) {
@@ -440,19 +441,65 @@ bool TPlatformManager::GetServerInfo(std::string& host, std::string& path, int& 
 
 bool TPlatformManager::GetProxySetting(const std::string& name, int kind, ComPtr<IProxySetting>& out) {
     out = nullptr;
-    if (!config_.sectionExists("Proxy")) return false;
     auto p = makeCom<TProxySetting>();
-    p->enabled = trim(value("Proxy", "Enabled", "0")) == "1";
-    p->kind = toInt(trim(value("Proxy", "Kind")), 0);
-    p->host = trim(value("Proxy", "Host"));
-    p->port = toInt(trim(value("Proxy", "Port")), 0);
-    p->user = trim(value("Proxy", "User"));
-    std::string stored = trim(value("Proxy", "Password"));
+    std::string stored;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!proxyConfig_.sectionExists("Proxy")) return false;
+        auto get = [this](const char* key, const char* def = "") {
+            return trim(proxyConfig_.readString("Proxy", key, def));
+        };
+        p->enabled = get("Enabled", "0") == "1";
+        p->kind = toInt(get("Kind"), 0);
+        p->host = get("Host");
+        p->port = toInt(get("Port"), 0);
+        p->user = get("User");
+        stored = get("Password");
+    }
     if (!stored.empty() && !DecodeSecret(stored, SecretKeyText(), p->password)) {
         LogError("代理服务器口令无法解开");
         p->password.clear();
     }
     out = ComPtr<IProxySetting>(static_cast<IProxySetting*>(p.get()));
+    return true;
+}
+
+bool TPlatformManager::SaveProxySetting(const ProxyConfig& proxy, std::string& error) {
+    error.clear();
+    constexpr std::size_t kMaxHost = 253, kMaxUser = 128, kMaxPassword = 128;
+    const std::string host = trim(proxy.host);
+    if (proxy.kind != 0 && proxy.kind != 1) error = "代理类型只能是HTTP或SOCKS5。";
+    else if (host.size() > kMaxHost) error = "代理服务器地址不能超过253个字符。";
+    else if (host.find_first_of(" \t\r\n[]=;") != std::string::npos) error = "代理服务器地址含有不允许的字符。";
+    else if (proxy.enabled && host.empty()) error = "请填写代理服务器地址。";
+    else if (proxy.port < 0 || proxy.port > 65535 || (proxy.enabled && proxy.port == 0))
+        error = "代理服务器端口必须在1到65535之间。";
+    else if (proxy.user.size() > kMaxUser) error = "代理服务器用户名不能超过128个字符。";
+    else if (proxy.user.find_first_of("\r\n") != std::string::npos) error = "代理服务器用户名含有不允许的字符。";
+    else if (proxy.password.size() > kMaxPassword) error = "代理服务器口令不能超过128个字符。";
+    if (!error.empty()) return false;
+    std::string secret;
+    if (!proxy.password.empty() && !EncodeSecret(proxy.password, SecretKeyText(), secret)) {
+        error = "代理服务器口令无法加密保存。";
+        return false;
+    }
+    const std::string file = ConfigFileName(programFolder_);
+    std::lock_guard<std::mutex> guard(mutex_);
+    // The other sections of the file stay as they are on disk.
+    win::IniFile ini;
+    ini.load(file);
+    bool ok = ini.write("Proxy", "Enabled", proxy.enabled ? "1" : "0") &&
+              ini.write("Proxy", "Kind", std::to_string(proxy.kind)) && ini.write("Proxy", "Host", host) &&
+              ini.write("Proxy", "Port", std::to_string(proxy.port)) && ini.write("Proxy", "User", proxy.user) &&
+              ini.write("Proxy", "Password", secret);
+    ok = ok && MakePrivateFolder(platformFolder(programFolder_) + "Common/") && ini.save(file) && MakeFilePrivate(file);
+    if (!ok) {
+        LogErrorFmt("[TPlatformManager.SaveProxySetting]保存代理设置失败：%s", file);
+        error = "保存网络设置失败，请检查程序目录是否可写。";
+        return false;
+    }
+    proxyConfig_.load(file);
+    LogInfo("代理设置已保存");
     return true;
 }
 
@@ -502,8 +549,19 @@ std::int32_t TPlatformManager::MessageCount(const std::string& name) const {
 }
 
 void TPlatformManager::SetNavigationState(const std::string& name, const std::string& params) {
+    std::function<void(const std::string&, const std::string&)> handler;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        navigationStates_[name] = params;
+        handler = navStateHandler_;
+    }
+    if (handler) handler(name, params);
+}
+
+void TPlatformManager::SetNavigationStateHandler(
+    std::function<void(const std::string& name, const std::string& params)> handler) {
     std::lock_guard<std::mutex> guard(mutex_);
-    navigationStates_[name] = params;
+    navStateHandler_ = std::move(handler);
 }
 
 std::string TPlatformManager::NavigationState(const std::string& name) const {

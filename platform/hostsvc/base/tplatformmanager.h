@@ -53,6 +53,20 @@ public:
     void SetOnlineLoginHandler(std::function<void()> handler);
     // What ShowNetConfig opens; the host gives its dialog, tests a recorder.
     void SetNetConfigHandler(std::function<void()> handler);
+    // Told of every navigation state the home page publishes (the host's login status button).
+    void SetNavigationStateHandler(std::function<void(const std::string& name, const std::string& params)> handler);
+    // The proxy of the configuration's [Proxy] as the network settings dialog edits it.
+    struct ProxyConfig {
+        bool enabled = false;
+        int kind = 0;  // 0 HTTP, 1 SOCKS5
+        std::string host;
+        int port = 0;
+        std::string user;
+        std::string password;  // in clear here only; the file keeps it enciphered
+    };
+    // Checks and stores the proxy into "Common/Platform.ini" (file 0600); false with the
+    // reason in Chinese in error. GetProxySetting answers the saved values at once.
+    bool SaveProxySetting(const ProxyConfig& proxy, std::string& error);
     // Runs host functions for OpenFunction; without one OpenFunction answers false.
     // The handler may write its reason for a refusal into params ("ExecuteMsg").
     void SetFunctionHandler(std::function<bool(int kind, const std::string& code, std::string& params)> handler);
@@ -145,11 +159,13 @@ private:
 
     std::string programFolder_;   // ends with "/"
     win::IniFile config_;         // read-only after construction
+    win::IniFile proxyConfig_;    // [Proxy] as last loaded or saved; under mutex_
     mutable std::mutex mutex_;    // guards what follows
     std::function<void(bool, const std::string&)> waitHandler_;
     std::function<void()> loginHandler_;
     std::function<bool(int, const std::string&, std::string&)> functionHandler_;
     std::function<void()> netConfigHandler_;
+    std::function<void(const std::string&, const std::string&)> navStateHandler_;
     bool waitShown_ = false;
     std::string waitText_;
     int loginRequests_ = 0;

@@ -161,6 +161,30 @@ TEST(LabelHintMgr, BindsLabelsThroughTheLookupAndSkipsTaggedOnes) {
     EXPECT_FALSE(asked.contains(QStringLiteral("NSGLRY:NSGLRY_SRE")));
 }
 
+// Without a compositor a see-through window shows black: the balloons paint opaque and take
+// their shape from a mask instead.
+TEST(Balloon, BothBalloonsAreOpaqueAndCutToTheirShape) {
+    qwt::test::WidgetTestApp();
+    TControlMsgHint balloon;
+    balloon.ShowAt(QRect(100, 100, 100, 32), QStringLiteral("金额不能为空"), TArrowDirection::adDefault, 0);
+    TCustomHint bubble;
+    bubble.ActivateHint(QRect(300, 100, 1, 1), QStringLiteral("说明"), false);
+    for (QWidget* w : {static_cast<QWidget*>(&balloon), static_cast<QWidget*>(&bubble)}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        EXPECT_FALSE(w->testAttribute(Qt::WA_TranslucentBackground));
+        const QRegion mask = w->mask();
+        ASSERT_FALSE(mask.isEmpty());
+        EXPECT_FALSE(mask.contains(QPoint(0, 0)));                // the corner beside the arrow
+        EXPECT_TRUE(mask.contains(QPoint(w->width() / 2, w->height() / 2)));  // the body
+    }
+    // Turned over, the balloon's mask follows its arrow.
+    const int bottom = ScreenHeight() - 10;
+    balloon.ShowAt(QRect(100, bottom - 32, 100, 32), QStringLiteral("x"), TArrowDirection::adDefault, 0);
+    ASSERT_TRUE(balloon.PlacedAbove());
+    EXPECT_TRUE(balloon.mask().contains(QPoint(balloon.width() / 2, 1)));
+    EXPECT_FALSE(balloon.mask().contains(QPoint(balloon.width() / 2, balloon.height() - 1)));
+}
+
 TEST(LabelHintBubble, LayoutAndSide) {
     qwt::test::WidgetTestApp();
     QFont f(QStringLiteral("微软雅黑"));

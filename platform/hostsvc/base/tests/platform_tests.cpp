@@ -176,6 +176,74 @@ TEST_F(PlatformTest, ServerAndProxySettings) {
     EXPECT_EQ(s, "代理口令");
 }
 
+TEST_F(PlatformTest, SavedProxyIsReadBackAndKeepsThePasswordEnciphered) {
+    writeConfig();
+    auto pm = makeCom<TPlatformManager>(dir());
+    TPlatformManager::ProxyConfig in;
+    in.enabled = true;
+    in.kind = 0;
+    in.host = " gateway.example ";
+    in.port = 8080;
+    in.user = "张三";
+    in.password = "新的代理口令";
+    std::string error;
+    ASSERT_TRUE(pm->SaveProxySetting(in, error)) << error;
+
+    // Read back at once, and by a manager made afresh from the file.
+    for (auto reader : {pm, makeCom<TPlatformManager>(dir())}) {
+        ComPtr<IProxySetting> proxy;
+        ASSERT_TRUE(reader->GetProxySetting("", 0, proxy));
+        EXPECT_TRUE(proxy->GetEnabled());
+        EXPECT_EQ(proxy->GetKind(), 0);
+        EXPECT_EQ(proxy->GetPort(), 8080);
+        std::string s;
+        proxy->GetHost(s);
+        EXPECT_EQ(s, "gateway.example");
+        proxy->GetUser(s);
+        EXPECT_EQ(s, "张三");
+        proxy->GetPassword(s);
+        EXPECT_EQ(s, "新的代理口令");
+    }
+    const std::string file = path("Common/Platform.ini");
+    const std::string text = readFile(file);
+    EXPECT_EQ(text.find("新的代理口令"), std::string::npos);
+    EXPECT_EQ(fromGbk(text).find("新的代理口令"), std::string::npos);
+    EXPECT_NE(text.find("SecretKeyText=test secret key"), std::string::npos);  // other sections kept
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(PlatformTest, ProxyOutsideItsRangesIsRefusedWithAReason) {
+    writeConfig();
+    auto pm = makeCom<TPlatformManager>(dir());
+    struct Case {
+        const char* what;
+        TPlatformManager::ProxyConfig proxy;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"port zero", {true, 0, "h", 0, "", ""}, "代理服务器端口必须在1到65535之间。"},
+        {"port too big", {true, 1, "h", 65536, "", ""}, "代理服务器端口必须在1到65535之间。"},
+        {"negative port", {false, 0, "", -1, "", ""}, "代理服务器端口必须在1到65535之间。"},
+        {"no host", {true, 0, "", 80, "", ""}, "请填写代理服务器地址。"},
+        {"unknown kind", {true, 2, "h", 80, "", ""}, "代理类型只能是HTTP或SOCKS5。"},
+        {"line break in host", {true, 0, "h\n[Security]", 80, "", ""}, "代理服务器地址含有不允许的字符。"},
+        {"long password", {true, 0, "h", 80, "u", std::string(129, 'x')}, "代理服务器口令不能超过128个字符。"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(pm->SaveProxySetting(c.proxy, error)) << c.what;
+        EXPECT_EQ(error, c.message) << c.what;
+    }
+    // Nothing was written: the shipped proxy stays.
+    ComPtr<IProxySetting> proxy;
+    ASSERT_TRUE(pm->GetProxySetting("", 0, proxy));
+    EXPECT_EQ(proxy->GetPort(), 3128);
+    // Off with no host nor port is a valid choice.
+    std::string error;
+    EXPECT_TRUE(pm->SaveProxySetting({false, 0, "", 0, "", ""}, error)) << error;
+}
+
 TEST_F(PlatformTest, MissingConfigurationGivesEmptyAnswers) {
     auto pm = makeCom<TPlatformManager>(dir());
     auto codes = makeCom<Codes>();

@@ -1,0 +1,120 @@
+#include "platform/host/netconfigdlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "kernel/getters.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/intf/uiservice.h"
+#include "platform/hostsvc/base/tplatformmanager.h"
+
+namespace qwt::host {
+
+namespace {
+QString netText(const std::string& s) { return QString::fromStdString(s); }
+std::string netStd(const QString& s) { return s.toStdString(); }
+}  // namespace
+
+NetConfigDialog::NetConfigDialog(hostsvc::TPlatformManager* manager, QWidget* parent)
+    : QDialog(parent), manager_(manager) {
+    setObjectName(QStringLiteral("NetConfigDialog"));
+    setWindowTitle(QStringLiteral("网络设置"));
+    setWindowModality(Qt::ApplicationModal);
+    enabled = new QCheckBox(QStringLiteral("使用代理服务器"), this);
+    kind = new QComboBox(this);
+    kind->addItems({QStringLiteral("HTTP"), QStringLiteral("SOCKS5")});
+    host = new QLineEdit(this);
+    host->setMaxLength(253);
+    port = new QSpinBox(this);
+    port->setRange(0, 65535);
+    user = new QLineEdit(this);
+    user->setMaxLength(128);
+    password = new QLineEdit(this);
+    password->setMaxLength(128);
+    password->setEchoMode(QLineEdit::Password);
+    message = new QLabel(this);
+    message->setObjectName(QStringLiteral("NetConfigMessage"));
+    message->setStyleSheet(QStringLiteral("color:#c00000;"));
+    message->setWordWrap(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(enabled);
+    form->addRow(QStringLiteral("代理类型："), kind);
+    form->addRow(QStringLiteral("服务器地址："), host);
+    form->addRow(QStringLiteral("端口："), port);
+    form->addRow(QStringLiteral("用户名："), user);
+    form->addRow(QStringLiteral("口令："), password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("保存"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(message);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (save()) {
+            accept();
+            return;
+        }
+        try {
+            if (auto ui = GetUIService()) ui->ShowError(netStd(message->text()));
+        } catch (const std::exception&) {
+            // No UI service (tests): the reason stays shown in the dialog.
+        }
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(enabled, &QCheckBox::toggled, this, [this] { updateEnabled(); });
+
+    ComPtr<IProxySetting> proxy;
+    if (manager_ && manager_->GetProxySetting("", 0, proxy) && proxy) {
+        std::string s;
+        enabled->setChecked(proxy->GetEnabled());
+        kind->setCurrentIndex(proxy->GetKind() == 1 ? 1 : 0);
+        proxy->GetHost(s);
+        host->setText(netText(s));
+        port->setValue(proxy->GetPort());
+        proxy->GetUser(s);
+        user->setText(netText(s));
+        proxy->GetPassword(s);
+        password->setText(netText(s));
+    }
+    updateEnabled();
+}
+
+void NetConfigDialog::updateEnabled() {
+    for (QWidget* w : std::initializer_list<QWidget*>{kind, host, port, user, password})
+        w->setEnabled(enabled->isChecked());
+}
+
+bool NetConfigDialog::save() {
+    if (!manager_) return false;
+    hostsvc::TPlatformManager::ProxyConfig p;
+    p.enabled = enabled->isChecked();
+    p.kind = kind->currentIndex();
+    p.host = netStd(host->text());
+    p.port = port->value();
+    p.user = netStd(user->text());
+    p.password = netStd(password->text());
+    std::string error;
+    if (manager_->SaveProxySetting(p, error)) return true;
+    message->setText(netText(error));
+    return false;
+}
+
+void InstallNetConfigDialog(hostsvc::TPlatformManager* manager) {
+    if (!manager) return;
+    manager->SetNetConfigHandler([manager] {
+        NetConfigDialog dlg(manager, QApplication::activeWindow());
+        dlg.exec();
+    });
+}
+
+}  // namespace qwt::host

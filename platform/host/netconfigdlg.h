@@ -1,0 +1,42 @@
+#pragma once
+// The host's network settings dialog: the proxy of "Common/Platform.ini" [Proxy], saved through
+// the platform manager (which checks it and keeps the password enciphered).
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QLabel;
+
+namespace qwt::hostsvc {
+class TPlatformManager;
+}
+
+namespace qwt::host {
+
+class NetConfigDialog : public QDialog {
+    Q_OBJECT
+public:
+    NetConfigDialog(hostsvc::TPlatformManager* manager, QWidget* parent);
+
+    // Saves the fields; false leaves the dialog open with the reason shown.
+    bool save();
+
+    QCheckBox* enabled = nullptr;
+    QComboBox* kind = nullptr;
+    QLineEdit* host = nullptr;
+    QSpinBox* port = nullptr;
+    QLineEdit* user = nullptr;
+    QLineEdit* password = nullptr;
+    QLabel* message = nullptr;
+
+private:
+    void updateEnabled();
+    hostsvc::TPlatformManager* manager_;
+};
+
+// Makes the manager's ShowNetConfig open the dialog over the active window.
+void InstallNetConfigDialog(hostsvc::TPlatformManager* manager);
+
+}  // namespace qwt::host

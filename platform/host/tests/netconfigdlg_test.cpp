@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "kernel/intf/platformmanager.h"
+#include "platform/host/netconfigdlg.h"
+#include "platform/hostsvc/base/tplatformmanager.h"
+
+using namespace qwt;
+
+// The dialog shows the stored proxy, saves what the user changed, and keeps a refused one open
+// with the manager's reason.
+TEST(NetConfigDialog, ShowsSavesAndRefusesThroughThePlatformManager) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Common")));
+    QFile ini(dir.filePath(QStringLiteral("Common/Platform.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Proxy]\r\nEnabled=0\r\nKind=1\r\nHost=old.proxy\r\nPort=1080\r\n");
+    ini.close();
+    auto pm = makeCom<hostsvc::TPlatformManager>(dir.path().toStdString() + "/");
+
+    host::NetConfigDialog dlg(pm.get(), nullptr);
+    EXPECT_FALSE(dlg.enabled->isChecked());
+    EXPECT_EQ(dlg.kind->currentIndex(), 1);
+    EXPECT_EQ(dlg.host->text(), QStringLiteral("old.proxy"));
+    EXPECT_EQ(dlg.port->value(), 1080);
+    EXPECT_FALSE(dlg.host->isEnabled());
+    EXPECT_EQ(dlg.password->echoMode(), QLineEdit::Password);
+
+    dlg.enabled->setChecked(true);
+    EXPECT_TRUE(dlg.host->isEnabled());
+    dlg.port->setValue(0);
+    EXPECT_FALSE(dlg.save());
+    EXPECT_EQ(dlg.message->text(), QStringLiteral("代理服务器端口必须在1到65535之间。"));
+
+    dlg.kind->setCurrentIndex(0);
+    dlg.port->setValue(3128);
+    dlg.user->setText(QStringLiteral("u"));
+    dlg.password->setText(QStringLiteral("口令1"));
+    ASSERT_TRUE(dlg.save()) << dlg.message->text().toStdString();
+    ComPtr<IProxySetting> proxy;
+    ASSERT_TRUE(pm->GetProxySetting("", 0, proxy));
+    EXPECT_TRUE(proxy->GetEnabled());
+    EXPECT_EQ(proxy->GetKind(), 0);
+    EXPECT_EQ(proxy->GetPort(), 3128);
+    std::string s;
+    proxy->GetPassword(s);
+    EXPECT_EQ(s, "口令1");
+}
