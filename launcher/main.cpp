@@ -11,6 +11,7 @@
 #include "launcher/core/startseq.h"
 #include "launcher/msgdlg.h"
 #include "platform/host/displaycheck.h"
+#include "platform/uiprobe/uiprobe.h"
 
 int main(int argc, char** argv) {
     using namespace qwt::launcher;
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     // Without a display Qt would abort with an English message of its own.
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
+    qwt::uiprobe::installUiProbe();
     const std::string folder = GetProgramFolder();
     LaunchEnv env = LaunchEnv::Platform(folder);
     env.pump = [] { QCoreApplication::processEvents(); };

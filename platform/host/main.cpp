@@ -12,11 +12,13 @@
 #include "platform/host/displaycheck.h"
 #include "platform/host/hostapp.h"
 #include "platform/host/mainframe.h"
+#include "platform/uiprobe/uiprobe.h"
 
 int main(int argc, char** argv) {
     // Before QApplication: without a display Qt aborts with an English message of its own.
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
+    qwt::uiprobe::installUiProbe();
     QApplication::setApplicationName(QStringLiteral("TessaryQWT"));
     qwt::host::ApplyChineseFont();
 

@@ -1,0 +1,22 @@
+#pragma once
+// A read-only look at the program's windows for the newcomer run, which drives the program only
+// through the X server and needs to know where the controls are. When the environment variable
+// QWT_UI_PROBE names a path, the program listens on the local socket "<path>.<pid>" (owner-only)
+// and answers the request line "dump" with one line of JSON: every visible top-level window (native
+// window id, class, object name, title, frame and client rectangles on the screen, active, modal)
+// with its visible widgets (class, object name, texts, rectangle on the screen, enabled, checked)
+// and the visible cells and header sections of item views. It reads; it never changes a widget.
+// Without the variable it does nothing.
+
+class QString;
+class QWidget;
+
+namespace qwt::uiprobe {
+
+// Call once, after the QApplication is made.
+void installUiProbe();
+
+// The JSON text of the visible top-level windows, as a "dump" answers it.
+QString DumpWindows();
+
+}  // namespace qwt::uiprobe
