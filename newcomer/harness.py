@@ -21,6 +21,9 @@ import time
 GUARD = 60.0
 POLL = 0.15
 SCREEN = (1600, 1000)
+# Captions of Qt's own buttons when its Chinese translations are not loaded.
+QT_ENGLISH = {"OK", "Cancel", "Yes", "No", "Save", "Open", "Close", "Apply", "Discard", "Abort", "Retry", "Ignore",
+              "Yes to All", "No to All", "Save All", "Help", "Reset", "Restore Defaults"}
 
 
 class StepFailed(Exception):
@@ -288,7 +291,7 @@ class Stage:
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                    XDG_RUNTIME_DIR=os.path.join(self.root, "run"),
                    QWT_LOCK_DIR=os.path.join(self.root, "locks"),
-                   QWT_UI_PROBE=self.probe.base, QWT_TAXSIM_PORT=str(self.port),
+                   QWT_UI_PROBE=self.probe.base, QWT_TAXSIM_PORT=str(self.port), QWT_LOG_ENABLED="1",
                    LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("SESSION_MANAGER", None)
@@ -442,11 +445,18 @@ class Stage:
                 problems.append("%r is one flat colour on the screen (%s)" % (w, out))
             elif black > 0.95:
                 problems.append("%r is black on the screen (%.0f %% black, %s)" % (w, black * 100, out))
+        for w in windows:
+            english = [x.get("text") for x in w.widgets if x.get("class") in ("QPushButton", "QToolButton")
+                       and (x.get("text") or "").replace("&", "") in QT_ENGLISH]
+            if english:
+                problems.append("%r shows Qt's own English texts %s, not the Chinese ones" % (w, english))
         for w in self.dialogs_to_check(windows):
             under = self.window_under(*centre(w.rect))
             if under != self.top_of(w.wid):
                 problems.append("the window under the centre of %r is %#x, not the dialog (frame %#x); see %s"
                                 % (w, under, self.top_of(w.wid), screen))
+        # The pointer leaves the last checked centre, so that no hover tip lingers over the next step.
+        self.xdo("mousemove", "--sync", SCREEN[0] - 2, SCREEN[1] - 2)
         if problems:
             raise StepFailed("; ".join(problems))
         return files

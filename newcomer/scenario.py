@@ -20,9 +20,10 @@ HANDLER_MOBILE = "13912345678"
 
 # The payees: two added by hand, one imported from a workbook; the wages of January.
 PAYEES = [
-    {"name": "张三", "id": "110101199003074514", "mobile": "13800000001", "wage": "12000.00"},
-    {"name": "李四", "id": "110101198805126079", "mobile": "13800000002", "wage": "8000.00"},
-    {"name": "王五", "id": "11010119920815201X", "mobile": "13800000003", "wage": "15000.00"},
+    # January: the wage less the basic deduction of 5,000.00 at 3 %.
+    {"name": "张三", "id": "110101199003074514", "mobile": "13800000001", "wage": "12000.00", "tax": "210.00"},
+    {"name": "李四", "id": "110101198805126078", "mobile": "13800000002", "wage": "8000.00", "tax": "90.00"},
+    {"name": "王五", "id": "110101199208152010", "mobile": "13800000003", "wage": "15000.00", "tax": "300.00"},
 ]
 IMPORTED = PAYEES[2]
 
@@ -260,6 +261,39 @@ def home(run):
 
 
 # ------------------------------------------------------------------------------------------------
+# The home page and its month
+
+def front_main(run):
+    """The main frame (the window that holds the home page or a view), in front."""
+    def look():
+        windows = run.stage.windows()
+        for w in windows:
+            if w.cls == "QMessageBox" and w.active:
+                raise StepFailed("the program said: %s" % message_text(w))
+        return next((w for w in windows if w.active and w.cls.endswith("MainFrame")), None)
+    return run.stage.wait_until("the main frame in front", look)
+
+
+def choose_january(run):
+    """The income month on the home page set to January of this year, through its month picker."""
+    main = home(run)
+    arrow = main.one(name="imgSDYF")
+    if not arrow:
+        raise StepFailed("the home page has no month picker")
+    run.click(main, arrow)
+    _, jan = run.widget("January in the month picker", dict(cls="MainFrame"),
+                        pred=lambda w: _plain(w.get("text")) in ("1月", "01月", "一月"))
+    main = front_main(run)
+    run.click(main, jan)
+    run.widget("the home page's month to read January", dict(cls="MainFrame"), name="dtSDYF",
+               pred=lambda w: re.search(r"(^|\D)0?1(\D|$)", (w.get("text") or "")[4:]) is not None)
+
+
+def _plain(text):
+    return re.sub(r"<[^>]*>", "", text or "").strip()
+
+
+# ------------------------------------------------------------------------------------------------
 # The staff register
 
 STAFF_TILE = "TNaturalPersonCell"
@@ -275,50 +309,98 @@ def open_tile(run, tile_class, view_check, what):
 
 
 def staff_view(run):
-    """(main window, whether the staff screen shows)."""
+    """The main frame while it shows the staff collection screen."""
     for w in run.stage.windows():
-        if w.active and any(_plain_has(x, "人员信息采集") for x in w.widgets) and w.one(text="添加"):
+        if w.cls == "QMessageBox" and w.active:
+            raise StepFailed("the program said: %s" % message_text(w))
+        if w.active and w.cls.endswith("MainFrame") and any(
+                "人员信息采集" in _plain(x.get("text")) for x in w.widgets) and _button(w, "添加"):
             return w
     return None
 
 
-def _plain_has(widget, text):
-    return text in (widget.get("text") or "")
+def _button(window, caption):
+    """A visible, enabled control showing the caption (its text, or its object name's caption)."""
+    for w in window.widgets:
+        if _plain(w.get("text")) == caption and w.get("enabled"):
+            return w
+    return None
+
+
+def click_button(run, window_check, caption, what=None):
+    win = run.stage.wait_until("the button \"%s\"" % caption, lambda: (lambda w: w and _button(w, caption) and w)(
+        window_check()))
+    run.click(win, _button(win, caption))
+    return win
 
 
 def open_staff(run):
     open_tile(run, STAFF_TILE, lambda: staff_view(run), "the staff collection screen")
 
 
+def editor_window(run, exclude):
+    """The dialog in front that is not one of the windows in exclude."""
+    def look():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and w.active:
+                raise StepFailed("the program said: %s" % message_text(w))
+            if w.active and w.wid not in exclude:
+                return w
+        return None
+    return run.stage.wait_until("a dialog in front", look)
+
+
+def fill_field(run, window, captions, text):
+    edit = _edit_beside(window, captions)
+    if not edit:
+        raise StepFailed("%r has no field %s" % (window, "/".join(captions)))
+    run.click(window, edit)
+    run.stage.key("ctrl+a", "BackSpace")
+    run.stage.type(text)
+
+
 def add_payee(run, payee):
-    view = staff_view(run) or run.stage.wait_until("the staff screen", lambda: staff_view(run))
-    run.click(view, view.one(text="添加"))
-    editor = run.stage.wait_until("the payee editor", lambda: next(
-        (w for w in run.stage.windows() if w.active and w.one(text="保存") and w.wid != view.wid), None))
-    kw = dict(name=editor.name) if editor.name else dict(cls=editor.cls)
-    fields = [("name", ("姓名",)), ("id", ("证件号码", "身份证件号码")), ("mobile", ("手机号码",))]
-    for key, captions in fields:
-        edit = _edit_beside(editor, captions)
-        if not edit:
-            raise StepFailed("the payee editor has no edit for %s" % "/".join(captions))
-        run.click(editor, edit)
+    view = run.stage.wait_until("the staff screen", lambda: staff_view(run))
+    click_button(run, lambda: staff_view(run), "添加")
+    editor = editor_window(run, {view.wid})
+    fill_field(run, editor, ("姓名",), payee["name"])
+    fill_field(run, editor, ("证件号码", "身份证件号码"), payee["id"])
+    fill_field(run, editor, ("手机号码",), payee["mobile"])
+    employed = _edit_beside(editor, ("任职受雇从业日期",))
+    if employed and not employed.get("text"):
+        run.click(editor, employed)
         run.stage.key("ctrl+a", "BackSpace")
-        run.stage.type(payee[key])
-    run.click_named("the editor's save button", kw, text="保存")
-    run.stage.wait_gone("the payee editor to close", lambda w: w.wid == editor.wid)
-    run.no_message()
+        run.stage.type("2026-01-01")
+    click_button(run, lambda: next((w for w in run.stage.windows() if w.wid == editor.wid), None), "保存")
+    run.stage.wait_until("the payee %s saved" % payee["name"], lambda: _saved(run, editor, payee))
+
+
+def _saved(run, editor, payee):
+    windows = run.stage.windows()
+    for w in windows:
+        if w.cls == "QMessageBox":
+            text = message_text(w)
+            if "成功" in text:
+                run.click(w, w.one(cls="QPushButton") or w.widgets[-1])
+                return None
+            raise StepFailed("saving %s, the program said: %s" % (payee["name"], text))
+    if any(w.wid == editor.wid for w in windows):
+        return None
+    view = staff_view(run)
+    return view and any(c["text"] == payee["name"] for _, c in view.cells())
 
 
 def _edit_beside(window, captions):
     """The edit right of a label with one of the captions (a person reads the caption first)."""
     for label in window.widgets:
-        text = (label.get("text") or "").replace("*", "").replace("：", "").replace(":", "").strip()
+        text = _plain(label.get("text")).replace("*", "").replace("：", "").replace(":", "").strip()
         if text not in captions:
             continue
         lx, ly, lw, lh = label["rect"]
         best = None
         for w in window.widgets:
-            if "Edit" not in w.get("class", "") and "Combo" not in w.get("class", ""):
+            cls = w.get("class", "")
+            if not any(k in cls for k in ("Edit", "Combo", "Search")):
                 continue
             x, y, ww, hh = w["rect"]
             if x >= lx + lw - 4 and abs((y + hh / 2) - (ly + lh / 2)) < max(hh, lh) and (
@@ -334,35 +416,259 @@ def add_two_payees(run):
         add_payee(run, p)
 
 
+def payee_workbook(run):
+    """The workbook the person fills in beside the program: one payee, the register's columns."""
+    import openpyxl
+    folder = os.path.join(run.stage.home, "Documents")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "新员工.xlsx")
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(["工号", "姓名", "证件类型", "证件号码", "国籍(地区)", "性别", "出生日期", "人员状态",
+               "任职受雇从业类型", "任职受雇从业日期", "离职日期", "手机号码", "是否残疾", "是否孤老", "是否烈属",
+               "是否扣除减除费用"])
+    p = IMPORTED
+    ws.append(["003", p["name"], "居民身份证", p["id"], "中国", "男", "1992-08-15", "正常", "雇员", "2026-01-01",
+               "", p["mobile"], "否", "否", "否", "是"])
+    wb.save(path)
+    return path
+
+
+def choose_file(run, path):
+    """Types the path into the file dialog in front and accepts it."""
+    dlg = run.stage.wait_until("the file dialog", lambda: next(
+        (w for w in run.stage.windows() if w.active and w.cls == "QFileDialog"), None))
+    edit = dlg.one(name="fileNameEdit")
+    if not edit:
+        raise StepFailed("the file dialog has no file name edit")
+    run.click(dlg, edit)
+    run.stage.key("ctrl+a", "BackSpace")
+    run.stage.type(path)
+    run.stage.key("Return")
+    run.stage.wait_gone("the file dialog to close", lambda w: w.wid == dlg.wid)
+
+
 def import_payee(run):
-    raise StepFailed("the staff screen's import is not reached yet")
+    path = payee_workbook(run)
+    view = run.stage.wait_until("the staff screen", lambda: staff_view(run))
+    click_button(run, lambda: staff_view(run), "导入")
+    # The import offers its entries in a drop-down; the person takes the one that imports a file.
+    entry = run.stage.wait_until("the import entries", lambda: next(
+        ((w, x) for w in run.stage.windows() for x in w.widgets + [c for _, c in w.cells()]
+         if _plain(x.get("text")) in ("导入文件", "导入数据", "从Excel导入")), None))
+    run.stage.click_in(entry[0], *centre(entry[1]["rect"]), what=entry[1].get("text"))
+    choose_file(run, path)
+    run.stage.wait_until("%s in the register" % IMPORTED["name"], lambda: _imported(run, view))
+
+
+def _imported(run, view):
+    for w in run.stage.windows():
+        if w.cls == "QMessageBox":
+            text = message_text(w)
+            if "成功" in text:
+                run.click(w, w.one(cls="QPushButton") or w.widgets[-1])
+                return None
+            raise StepFailed("importing, the program said: %s" % text)
+    v = staff_view(run)
+    return v and any(c["text"] == IMPORTED["name"] for _, c in v.cells())
 
 
 def report_payees(run):
-    raise StepFailed("the staff screen's report is not reached yet")
+    click_button(run, lambda: staff_view(run), "报送")
+    _confirm_messages(run, "报送")
+    click_button(run, lambda: staff_view(run), "获取反馈")
+    _confirm_messages(run, "获取反馈")
+
+    def verified():
+        v = staff_view(run)
+        texts = [c["text"] for _, c in v.cells()] if v else []
+        return v and texts.count("报送成功") >= len(PAYEES) and v
+    run.stage.wait_until("the three payees reported (报送成功)", verified)
+
+
+def _confirm_messages(run, action):
+    """Answers the questions an action asks (是/确定) and reads its result; a failure ends the step."""
+    def look():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and w.active:
+                return w
+        v = staff_view(run)
+        return None if not v else "done"
+    while True:
+        got = run.stage.wait_until("%s to finish" % action, look)
+        if got == "done":
+            return
+        text = message_text(got)
+        if any(k in text for k in ("失败", "错误", "异常", "不能", "无法")):
+            raise StepFailed("%s: the program said: %s" % (action, text))
+        button = got.one(text="是") or got.one(text="确定") or got.one(cls="QPushButton")
+        run.click(got, button)
+        run.stage.wait_gone("the message to close", lambda w: w.wid == got.wid)
 
 
 # ------------------------------------------------------------------------------------------------
 # Comprehensive income
 
+def income_view(run):
+    for w in run.stage.windows():
+        if w.cls == "QMessageBox" and w.active:
+            raise StepFailed("the program said: %s" % message_text(w))
+        if w.active and w.one(name="btnTXBB"):
+            return w
+    return None
+
+
 def open_income(run):
-    raise StepFailed("comprehensive income is not reached yet")
+    home(run)
+    choose_january(run)
+    open_tile(run, "TIntegratedDeclareCell", lambda: income_view(run), "comprehensive income")
 
 
 def fill_wages(run):
-    raise StepFailed("the fill view is not reached yet")
+    view = run.stage.wait_until("comprehensive income", lambda: income_view(run))
+    cell = next((c for _, c in view.cells() if c["text"].strip() == "正常工资薪金"), None)
+    if not cell:
+        raise StepFailed("the income items list no 正常工资薪金")
+    run.stage.click_in(view, *centre(cell["rect"]), what="正常工资薪金")
+    fill = run.stage.wait_until("the wage fill view", lambda: next(
+        (w for w in run.stage.windows() if w.active and w.one(name="btn_Add")), None))
+    for p in PAYEES:
+        add_wage(run, p)
+
+
+def add_wage(run, payee):
+    fill = run.stage.wait_until("the wage fill view", lambda: next(
+        (w for w in run.stage.windows() if w.active and w.one(name="btn_Add", enabled=True)), None))
+    run.click(fill, fill.one(name="btn_Add"))
+    editor = run.stage.wait_until("the wage editor", lambda: next(
+        (w for w in run.stage.windows() if w.active and w.name == "TFrm_YJYKReportEdit"), None))
+    zzhm = editor.one(name="edtZZHM")
+    run.click(editor, zzhm)
+    run.stage.type(payee["id"])
+    pop, cell = run.stage.wait_until("%s offered for the number" % payee["name"], lambda: next(
+        ((w, c) for w in run.stage.windows() if w.cls.endswith(SEARCH_POP) for _, c in w.cells()
+         if payee["id"] in c["text"]), None))
+    run.stage.click_in(pop, *centre(cell["rect"]), what=payee["name"])
+    editor = run.front("the wage editor", name="TFrm_YJYKReportEdit")
+    sre = editor.one(name="edtSRE_GZXJ") or editor.one(name="edtSRE")
+    run.click(editor, sre)
+    run.stage.key("ctrl+a", "BackSpace")
+    run.stage.type(payee["wage"])
+    run.click(editor, editor.one(name="btnSave"))
+
+    def saved():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and w.active:
+                raise StepFailed("saving the wage of %s, the program said: %s" % (payee["name"], message_text(w)))
+        if any(w.name == "TFrm_YJYKReportEdit" for w in run.stage.windows()):
+            return None
+        fill = next((w for w in run.stage.windows() if w.active and w.one(name="btn_Add")), None)
+        return fill and any(c["text"] == payee["name"] for _, c in fill.cells())
+    run.stage.wait_until("the wage of %s saved" % payee["name"], saved)
 
 
 def calculate(run):
-    raise StepFailed("the calculation is not reached yet")
+    view = run.stage.wait_until("comprehensive income", lambda: income_view(run))
+    run.click(view, view.one(name="btnTaxCalc"))
+
+    def calculated():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and w.active:
+                raise StepFailed("calculating, the program said: %s" % message_text(w))
+            if w.active and w.one(name="btnReCalc"):
+                names = {c["text"] for _, c in w.cells()}
+                if all(p["name"] in names for p in PAYEES):
+                    return w
+        return None
+    run.found["calc"] = run.stage.wait_until("the calculation listing the three payees", calculated)
+
+
+def check_calculation(run):
+    """Each payee's row of the calculation shows the wage and the tax a person works out by hand."""
+    calc = run.found.get("calc") or run.stage.wait_until("the calculation view", lambda: next(
+        (w for w in run.stage.windows() if w.active and w.one(name="btnReCalc")), None))
+    rows = {}
+    for grid, c in calc.cells():
+        rows.setdefault((id(grid), c["row"]), []).append(c["text"].strip())
+    for p in PAYEES:
+        row = next((texts for texts in rows.values() if p["name"] in texts), None)
+        if row is None:
+            raise StepFailed("the calculation has no row of %s" % p["name"])
+        for value in (p["wage"], p["tax"]):
+            if value not in row and value.replace(".00", "") not in row:
+                raise StepFailed("the calculation's row of %s lacks %s: %s" % (p["name"], value, row))
 
 
 def declare(run):
-    raise StepFailed("the declaration is not reached yet")
+    view = run.stage.wait_until("comprehensive income", lambda: income_view(run))
+    run.click(view, view.one(name="btnSBBBS"))
+    declare_view = run.stage.wait_until("the declaration view", lambda: next(
+        (w for w in run.stage.windows() if w.active and w.one(name="SJDC")), None))
+    click_button(run, lambda: next((w for w in run.stage.windows() if w.active and w.one(name="SJDC")), None),
+                 "发送申报")
+    _answer_declare_questions(run)
+
+    def succeeded():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and w.active:
+                text = message_text(w)
+                if "成功" in text:
+                    run.click(w, w.one(cls="QPushButton"))
+                    return None
+                raise StepFailed("declaring, the program said: %s" % text)
+            if w.active and (any("申报成功" in _plain(x.get("text")) for x in w.widgets)
+                             or any("申报成功" in c["text"] for _, c in w.cells())):
+                return w
+        return None
+    run.stage.wait_until("\"申报成功\"", succeeded, guard=180)
+
+
+def _answer_declare_questions(run):
+    """The questions before a send (是/确定), and the declaration password when asked."""
+    def look():
+        for w in run.stage.windows():
+            if w.active and w.cls == "QMessageBox":
+                return w
+            if w.active and any(x.get("password") for x in w.widgets):
+                return w
+            if w.active and w.one(name="SJDC"):
+                return "view"
+        return None
+    for _ in range(6):
+        got = run.stage.wait_until("the send to go out", look)
+        if got == "view":
+            return
+        if got.cls == "QMessageBox":
+            text = message_text(got)
+            if any(k in text for k in ("失败", "错误", "异常", "不能", "无法")):
+                raise StepFailed("sending, the program said: %s" % text)
+            button = got.one(text="是") or got.one(text="确定") or got.one(cls="QPushButton")
+            run.click(got, button)
+        else:
+            pwd = next(x for x in got.widgets if x.get("password"))
+            run.click(got, pwd)
+            run.stage.type(DECLARE_PASSWORD)
+            run.stage.key("Return")
+        run.stage.wait_gone("the question to close", lambda w: w.wid == got.wid)
 
 
 def export_details(run):
-    raise StepFailed("the export is not reached yet")
+    view = run.stage.wait_until("comprehensive income", lambda: income_view(run))
+    run.click(view, view.one(name="btnTaxCalc"))
+    calc = run.stage.wait_until("the calculation view", lambda: next(
+        (w for w in run.stage.windows() if w.active and w.one(name="btnExport", enabled=True)), None))
+    run.click(calc, calc.one(name="btnExport"))
+    folder = os.path.join(run.stage.home, "Documents")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "一月计算明细.xlsx")
+    choose_file(run, path)
+    run.stage.wait_until("the exported workbook", lambda: os.path.exists(path) and os.path.getsize(path) > 0)
+    import openpyxl
+    wb = openpyxl.load_workbook(path, read_only=True)
+    texts = {str(c) for ws in wb.worksheets for row in ws.iter_rows(values_only=True) for c in row if c is not None}
+    missing = [p["name"] for p in PAYEES if p["name"] not in texts]
+    if missing:
+        raise StepFailed("the exported calculation details lack %s (%s)" % (missing, path))
 
 
 STEPS = [
@@ -381,6 +687,7 @@ STEPS = [
     ("income-open", open_income),
     ("income-fill", fill_wages),
     ("income-calc", calculate),
+    ("income-check", check_calculation),
     ("income-declare", declare),
     ("income-export", export_details),
 ]

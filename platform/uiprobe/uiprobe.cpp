@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -133,6 +134,8 @@ QJsonObject widgetJson(const QWidget* w) {
         o.insert("readOnly", e->isReadOnly());
     } else if (auto* c = qobject_cast<const QComboBox*>(w)) {
         text = c->currentText();
+    } else if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) {
+        text = spin->text();
     } else if (auto* g = qobject_cast<const QGroupBox*>(w)) {
         text = g->title();
         if (g->isCheckable()) o.insert("checked", g->isChecked());
