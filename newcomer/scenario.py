@@ -210,33 +210,28 @@ def wizard_next(run, page):
     return run.stage.wait_until("the wizard to leave the page %s" % page, moved)
 
 
-def wizard_company(run):
-    if wizard_page(run) != "TFrameBaseInfo_STD":
-        raise StepFailed("the wizard does not open at the company page")
-    run.type_into("the taxpayer number", WIZARD, TAXPAYER_NUMBER, name="edtNSRSBH")
-    run.type_into("the taxpayer number again", WIZARD, TAXPAYER_NUMBER, name="edtQRNSRSBH")
-    wizard_next(run, "TFrameBaseInfo_STD")
+def wizard_step(page, what, fields, closes=False):
+    """A step through one wizard page: the page must be on show, its edits get their texts, and
+    the next button leads on (after the last page, the wizard closes)."""
+    def step(run):
+        if wizard_page(run) != page:
+            raise StepFailed("the wizard does not show %s" % what)
+        for name, text, label in fields:
+            run.type_into(label, WIZARD, text, name=name)
+        left = wizard_next(run, page)
+        if closes and left != "closed":
+            raise StepFailed("the wizard stayed open after %s" % what)
+    return step
 
 
-def wizard_tax_info(run):
-    if wizard_page(run) != "TframeTaxInfo":
-        raise StepFailed("the wizard's second page is not the tax information")
-    wizard_next(run, "TframeTaxInfo")
-
-
-def wizard_handler(run):
-    if wizard_page(run) != "TframeTaxorCollect":
-        raise StepFailed("the wizard's third page is not the tax handler")
-    run.type_into("the handler's name", WIZARD, HANDLER_NAME, name="edt_XM")
-    run.type_into("the handler's mobile", WIZARD, HANDLER_MOBILE, name="edt_SJ")
-    wizard_next(run, "TframeTaxorCollect")
-
-
-def wizard_backup(run):
-    if wizard_page(run) != "TframeDBBackup":
-        raise StepFailed("the wizard's last page is not the backup")
-    if wizard_next(run, "TframeDBBackup") != "closed":
-        raise StepFailed("the wizard stayed open after its last page")
+wizard_company = wizard_step("TFrameBaseInfo_STD", "the company page", [
+    ("edtNSRSBH", TAXPAYER_NUMBER, "the taxpayer number"),
+    ("edtQRNSRSBH", TAXPAYER_NUMBER, "the taxpayer number again")])
+wizard_tax_info = wizard_step("TframeTaxInfo", "the tax information", [])
+wizard_handler = wizard_step("TframeTaxorCollect", "the tax handler page", [
+    ("edt_XM", HANDLER_NAME, "the handler's name"),
+    ("edt_SJ", HANDLER_MOBILE, "the handler's mobile")])
+wizard_backup = wizard_step("TframeDBBackup", "the backup page", [], closes=True)
 
 
 # ------------------------------------------------------------------------------------------------
