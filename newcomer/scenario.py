@@ -599,23 +599,73 @@ def declare(run):
     run.click(view, view.one(name="btnSBBBS"))
     declare_view = run.stage.wait_until("the declaration view", lambda: next(
         (w for w in run.stage.windows() if w.active and w.one(name="SJDC")), None))
-    click_button(run, lambda: next((w for w in run.stage.windows() if w.active and w.one(name="SJDC")), None),
-                 "发送申报")
+    button = _declare_button(declare_view, "发送申报")
+    if not button:
+        raise StepFailed("the declaration view offers no \"发送申报\"")
+    run.click(declare_view, button)
     _answer_declare_questions(run)
 
-    def succeeded():
-        for w in run.stage.windows():
-            if w.cls == "QMessageBox" and w.active:
-                text = message_text(w)
-                if "成功" in text:
-                    run.click(w, w.one(cls="QPushButton"))
-                    return None
+    # The send's answer, then the feedback, which the person asks for again while the servers are
+    # still processing.
+    for _ in range(6):
+        state = run.stage.wait_until("the declaration's answer", lambda: _declare_state(run), guard=120)
+        if state[0] == "success":
+            return
+        if state[0] == "message":
+            box = state[1]
+            run.click(box, box.one(cls="QPushButton") or box.widgets[-1])
+            run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+            continue
+        view = state[1]
+        feedback = _declare_button(view, "获取反馈")
+        if not feedback:
+            raise StepFailed("the declaration is still processing and no \"获取反馈\" is offered")
+        run.click(view, feedback)
+        run.stage.wait_until("the feedback's answer", lambda: _declare_state(run, busy_is_answer=False), guard=120)
+    raise StepFailed("no \"申报成功\" after asking for the feedback five times")
+
+
+def _declare_state(run, busy_is_answer=True):
+    """("success", view) once the view says 申报成功; ("message", box) for a message that is no
+    failure; ("busy", view) while the servers process; None while waiting. A failure ends the step."""
+    for w in run.stage.windows():
+        if w.cls == "QMessageBox" and w.active:
+            text = message_text(w)
+            if any(k in text for k in ("失败", "错误", "异常", "不能", "无法", "不允许", "未通过")):
                 raise StepFailed("declaring, the program said: %s" % text)
-            if w.active and (any("申报成功" in _plain(x.get("text")) for x in w.widgets)
-                             or any("申报成功" in c["text"] for _, c in w.cells())):
-                return w
+            return "message", w
+    view = next((w for w in run.stage.windows() if w.active and w.one(name="SJDC")), None)
+    if not view:
         return None
-    run.stage.wait_until("\"申报成功\"", succeeded, guard=180)
+    texts = [_plain(x.get("text")) for x in view.widgets] + [c["text"] for _, c in view.cells()]
+    if any("申报成功" in t for t in texts):
+        return "success", view
+    if any("申报失败" in t for t in texts):
+        raise StepFailed("the declaration failed: %s" % [t for t in texts if "申报失败" in t])
+    if busy_is_answer and any("处理中" in t for t in texts):
+        return "busy", view
+    return None
+
+
+def _declare_button(view, caption):
+    """The declaration view's action button of that caption. The kit's speed buttons paint their
+    captions; while they do not declare them, the row tells them apart: right of the export
+    drop-down come "获取反馈" (when offered) and then "发送申报"."""
+    found = _button(view, caption)
+    if found:
+        return found
+    export = view.one(name="SJDC")
+    if not export:
+        return None
+    ey = export["rect"][1] + export["rect"][3] // 2
+    row = sorted((w for w in view.widgets if w.get("class", "").endswith("TQWTSpeedButton") and w.get("enabled")
+                  and abs(w["rect"][1] + w["rect"][3] // 2 - ey) <= 4 and w["rect"][0] > export["rect"][0]),
+                 key=lambda w: w["rect"][0])
+    if caption == "获取反馈":
+        return row[0] if len(row) >= 2 else None
+    if caption == "发送申报":
+        return row[1] if len(row) >= 2 else (row[0] if row else None)
+    return None
 
 
 def _answer_declare_questions(run):
