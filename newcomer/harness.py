@@ -184,6 +184,7 @@ class Stage:
         self.port = None
         self.probe = Probe(os.path.join(self.root, "probe"))
         self.shot_no = 0
+        self.last_screen = None
         self.env = None
 
     # -- setting up ------------------------------------------------------------------------
@@ -425,6 +426,7 @@ class Stage:
         stem = "%02d-%s" % (self.shot_no, step)
         screen = os.path.join(self.shots, stem + "-screen.png")
         _run(["import", "-display", self.display, "-window", "root", screen], env=self.xenv, timeout=60)
+        self.last_screen = screen
         windows = self.windows()
         files = []
         problems = []

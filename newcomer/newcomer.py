@@ -60,11 +60,12 @@ def main():
                 print("newcomer:   ok (%d window grab(s))" % len(files), flush=True)
             except Exception as e:  # noqa: BLE001 - every failure names its step
                 failed = name
+                print("newcomer: step %s FAILED: %s" % (name, e), flush=True)
                 try:
                     stage.grab(name + "-FAILED")
                 except Exception as g:  # noqa: BLE001 - the failing grab itself may say why
                     print("newcomer: and the grab at the failure: %s" % g, flush=True)
-                print("newcomer: step %s FAILED: %s" % (name, e), flush=True)
+                print("newcomer: the screen at the failure: %s" % stage.last_screen, flush=True)
                 if not isinstance(e, harness.StepFailed):
                     traceback.print_exc()
                 print("newcomer: windows at the failure:", flush=True)
