@@ -304,25 +304,24 @@ def open_tile(run, tile_class, view_check, what):
 
 
 def staff_view(run):
-    """The main frame while it shows the staff collection screen."""
+    """The window in front while it shows the staff collection screen."""
     for w in run.stage.windows():
         if w.cls == "QMessageBox" and w.active:
             raise StepFailed("the program said: %s" % message_text(w))
-        if w.active and w.cls.endswith("MainFrame") and any(
-                "人员信息采集" in _plain(x.get("text")) for x in w.widgets) and _button(w, "添加"):
+        if w.active and w.one(name="Tfrm_PayeeCollect") and w.one(name="btnAdd", enabled=True):
             return w
     return None
 
 
 def _button(window, caption):
-    """A visible, enabled control showing the caption (its text, or its object name's caption)."""
+    """A visible, enabled control showing the caption."""
     for w in window.widgets:
         if _plain(w.get("text")) == caption and w.get("enabled"):
             return w
     return None
 
 
-def click_button(run, window_check, caption, what=None):
+def click_button(run, window_check, caption):
     win = run.stage.wait_until("the button \"%s\"" % caption, lambda: (lambda w: w and _button(w, caption) and w)(
         window_check()))
     run.click(win, _button(win, caption))
@@ -333,77 +332,55 @@ def open_staff(run):
     open_tile(run, STAFF_TILE, lambda: staff_view(run), "the staff collection screen")
 
 
-def editor_window(run, exclude):
-    """The dialog in front that is not one of the windows in exclude."""
+def staff_action(run, name, what):
+    """Clicks one of the staff screen's buttons (by its object name)."""
+    view = run.stage.wait_until("the staff screen", lambda: staff_view(run))
+    run.click(view, view.one(name=name))
+    return view
+
+
+def expect_message(run, what, must_contain):
+    """The message an action ends with: it must say must_contain; the person closes it."""
     def look():
         for w in run.stage.windows():
             if w.cls == "QMessageBox" and w.active:
-                raise StepFailed("the program said: %s" % message_text(w))
-            if w.active and w.wid not in exclude:
                 return w
         return None
-    return run.stage.wait_until("a dialog in front", look)
-
-
-def fill_field(run, window, captions, text):
-    edit = _edit_beside(window, captions)
-    if not edit:
-        raise StepFailed("%r has no field %s" % (window, "/".join(captions)))
-    run.click(window, edit)
-    run.stage.key("ctrl+a", "BackSpace")
-    run.stage.type(text)
+    box = run.stage.wait_until("the message after %s" % what, look)
+    text = message_text(box)
+    if must_contain not in text:
+        raise StepFailed("after %s the program said: %s" % (what, text))
+    run.click(box, box.one(text="确定") or box.one(cls="QPushButton"))
+    run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+    return text
 
 
 def add_payee(run, payee):
-    view = run.stage.wait_until("the staff screen", lambda: staff_view(run))
-    click_button(run, lambda: staff_view(run), "添加")
-    editor = editor_window(run, {view.wid})
-    fill_field(run, editor, ("姓名",), payee["name"])
-    fill_field(run, editor, ("证件号码", "身份证件号码"), payee["id"])
-    fill_field(run, editor, ("手机号码",), payee["mobile"])
-    employed = _edit_beside(editor, ("任职受雇从业日期",))
-    if employed and not employed.get("text"):
-        run.click(editor, employed)
-        run.stage.key("ctrl+a", "BackSpace")
+    view = staff_action(run, "btnAdd", "添加")
+    editor = run.front("the payee editor", name="Tfrm_PayeeEdit")
+    kw = dict(name="Tfrm_PayeeEdit")
+    run.type_into("the name", kw, payee["name"], name="edtXM")
+    run.type_into("the identity number", kw, payee["id"], name="edtZZHM")
+    run.type_into("the mobile number", kw, payee["mobile"], name="edtLXDH")
+    hired = editor.one(name="dtRZSGRQ")
+    if hired and not (hired.get("text") or "").strip():
+        run.click(editor, hired)
+        run.stage.key("ctrl+a")
         run.stage.type("2026-01-01")
-    click_button(run, lambda: next((w for w in run.stage.windows() if w.wid == editor.wid), None), "保存")
-    run.stage.wait_until("the payee %s saved" % payee["name"], lambda: _saved(run, editor, payee))
+        run.widget("the hiring date to read 2026-01-01", kw, name="dtRZSGRQ",
+                   pred=lambda w: w.get("text") == "2026-01-01")
+    run.click_named("the editor's save button", kw, name="btnSave")
 
-
-def _saved(run, editor, payee):
-    windows = run.stage.windows()
-    for w in windows:
-        if w.cls == "QMessageBox":
-            text = message_text(w)
-            if "成功" in text:
-                run.click(w, w.one(cls="QPushButton") or w.widgets[-1])
-                return None
-            raise StepFailed("saving %s, the program said: %s" % (payee["name"], text))
-    if any(w.wid == editor.wid for w in windows):
-        return None
-    view = staff_view(run)
-    return view and any(c["text"] == payee["name"] for _, c in view.cells())
-
-
-def _edit_beside(window, captions):
-    """The edit right of a label with one of the captions (a person reads the caption first)."""
-    for label in window.widgets:
-        text = _plain(label.get("text")).replace("*", "").replace("：", "").replace(":", "").strip()
-        if text not in captions:
-            continue
-        lx, ly, lw, lh = label["rect"]
-        best = None
-        for w in window.widgets:
-            cls = w.get("class", "")
-            if not any(k in cls for k in ("Edit", "Combo", "Search")):
-                continue
-            x, y, ww, hh = w["rect"]
-            if x >= lx + lw - 4 and abs((y + hh / 2) - (ly + lh / 2)) < max(hh, lh) and (
-                    best is None or x < best["rect"][0]):
-                best = w
-        if best:
-            return best
-    return None
+    def saved():
+        windows = run.stage.windows()
+        for w in windows:
+            if w.cls == "QMessageBox" and w.active:
+                raise StepFailed("saving %s, the program said: %s" % (payee["name"], message_text(w)))
+        if any(w.name == "Tfrm_PayeeEdit" for w in windows):
+            return None
+        v = staff_view(run)
+        return v and any(c["text"] == payee["name"] for _, c in v.cells())
+    run.stage.wait_until("%s in the register" % payee["name"], saved)
 
 
 def add_two_payees(run):
@@ -445,60 +422,18 @@ def choose_file(run, path):
 
 def import_payee(run):
     path = payee_workbook(run)
-    view = run.stage.wait_until("the staff screen", lambda: staff_view(run))
-    click_button(run, lambda: staff_view(run), "导入")
-    # The import offers its entries in a drop-down; the person takes the one that imports a file.
-    entry = run.stage.wait_until("the import entries", lambda: next(
-        ((w, x) for w in run.stage.windows() for x in w.widgets + [c for _, c in w.cells()]
-         if _plain(x.get("text")) in ("导入文件", "导入数据", "从Excel导入")), None))
-    run.stage.click_in(entry[0], *centre(entry[1]["rect"]), what=entry[1].get("text"))
+    staff_action(run, "btnImport", "导入")
     choose_file(run, path)
-    run.stage.wait_until("%s in the register" % IMPORTED["name"], lambda: _imported(run, view))
-
-
-def _imported(run, view):
-    for w in run.stage.windows():
-        if w.cls == "QMessageBox":
-            text = message_text(w)
-            if "成功" in text:
-                run.click(w, w.one(cls="QPushButton") or w.widgets[-1])
-                return None
-            raise StepFailed("importing, the program said: %s" % text)
-    v = staff_view(run)
-    return v and any(c["text"] == IMPORTED["name"] for _, c in v.cells())
+    expect_message(run, "the import", "成功1人，失败0人")
+    run.stage.wait_until("%s in the register" % IMPORTED["name"], lambda: (lambda v: v and any(
+        c["text"] == IMPORTED["name"] for _, c in v.cells()))(staff_view(run)))
 
 
 def report_payees(run):
-    click_button(run, lambda: staff_view(run), "报送")
-    _confirm_messages(run, "报送")
-    click_button(run, lambda: staff_view(run), "获取反馈")
-    _confirm_messages(run, "获取反馈")
-
-    def verified():
-        v = staff_view(run)
-        texts = [c["text"] for _, c in v.cells()] if v else []
-        return v and texts.count("报送成功") >= len(PAYEES) and v
-    run.stage.wait_until("the three payees reported (报送成功)", verified)
-
-
-def _confirm_messages(run, action):
-    """Answers the questions an action asks (是/确定) and reads its result; a failure ends the step."""
-    def look():
-        for w in run.stage.windows():
-            if w.cls == "QMessageBox" and w.active:
-                return w
-        v = staff_view(run)
-        return None if not v else "done"
-    while True:
-        got = run.stage.wait_until("%s to finish" % action, look)
-        if got == "done":
-            return
-        text = message_text(got)
-        if any(k in text for k in ("失败", "错误", "异常", "不能", "无法")):
-            raise StepFailed("%s: the program said: %s" % (action, text))
-        button = got.one(text="是") or got.one(text="确定") or got.one(cls="QPushButton")
-        run.click(got, button)
-        run.stage.wait_gone("the message to close", lambda w: w.wid == got.wid)
+    staff_action(run, "btnReport", "报送")
+    expect_message(run, "the report", "已报送%d人" % len(PAYEES))
+    staff_action(run, "btnFeedback", "获取反馈")
+    expect_message(run, "the feedback", "报送成功%d人，报送失败0人" % len(PAYEES))
 
 
 # ------------------------------------------------------------------------------------------------
