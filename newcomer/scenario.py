@@ -524,9 +524,20 @@ def check_calculation(run):
         row = next((texts for texts in rows.values() if p["name"] in texts), None)
         if row is None:
             raise StepFailed("the calculation has no row of %s" % p["name"])
-        for value in (p["wage"], p["tax"]):
-            if value not in row and value.replace(".00", "") not in row:
-                raise StepFailed("the calculation's row of %s lacks %s: %s" % (p["name"], value, row))
+        # The income shows in the first columns; the tax, further right, is checked in the export.
+        if not _has_amount(row, p["wage"]):
+            raise StepFailed("the calculation's row of %s lacks the wage %s: %s" % (p["name"], p["wage"], row))
+
+
+def _has_amount(texts, amount):
+    wanted = float(amount)
+    for t in texts:
+        try:
+            if abs(float(str(t).replace(",", "")) - wanted) < 0.005:
+                return True
+        except ValueError:
+            pass
+    return False
 
 
 def declare(run):
@@ -645,10 +656,14 @@ def export_details(run):
     run.stage.wait_until("the exported workbook", lambda: os.path.exists(path) and os.path.getsize(path) > 0)
     import openpyxl
     wb = openpyxl.load_workbook(path, read_only=True)
-    texts = {str(c) for ws in wb.worksheets for row in ws.iter_rows(values_only=True) for c in row if c is not None}
-    missing = [p["name"] for p in PAYEES if p["name"] not in texts]
-    if missing:
-        raise StepFailed("the exported calculation details lack %s (%s)" % (missing, path))
+    rows = [[c for c in row if c is not None] for ws in wb.worksheets for row in ws.iter_rows(values_only=True)]
+    for p in PAYEES:
+        row = next((r for r in rows if p["name"] in [str(c) for c in r]), None)
+        if row is None:
+            raise StepFailed("the exported calculation details have no row of %s (%s)" % (p["name"], path))
+        for what, amount in (("wage", p["wage"]), ("tax", p["tax"])):
+            if not _has_amount(row, amount):
+                raise StepFailed("the exported row of %s lacks the %s %s: %s (%s)" % (p["name"], what, amount, row, path))
 
 
 STEPS = [
