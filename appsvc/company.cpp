@@ -492,7 +492,10 @@ std::int32_t TDKDJCompanyManager::post(const char* code, const ojson& body, ojso
         std::string msg;
         if (e) e->GetErrorMsg(msg);
         if (msg.empty()) info->GetErrorMessage(msg);
-        setError(1, msg.empty() ? std::string("网络请求失败，请稍后再试！") : msg);
+        if (msg.empty()) msg = "网络请求失败，请稍后再试！";
+        // Refusals (an offline login among them) end here before the caller shows them.
+        LogInfoFmt("TDKDJCompanyManager %s 未成功：%s", code, msg);
+        setError(1, msg);
         return -1;
     }
     std::string response;
@@ -506,7 +509,9 @@ std::int32_t TDKDJCompanyManager::post(const char* code, const ojson& body, ojso
     }
     if (!sameText(memberText(answer, "type"), "SUCCESS")) {
         std::string msg = memberText(answer, "errorMessage");
-        setError(1, msg.empty() ? std::string("局端返回信息有误。") : msg);
+        if (msg.empty()) msg = "局端返回信息有误。";
+        LogInfoFmt("TDKDJCompanyManager %s 局端拒绝：%s", code, msg);
+        setError(1, msg);
         return -1;
     }
     auto it = answer.find("data");
@@ -1059,12 +1064,19 @@ bool TDKDJCompanyManager::SystemLogin(IProgressView* progress) {
         if (!valid) return false;
         ComPtr<IKjywrInfo> preselected;
         if (valid->GetCount() == 0) {
+            // The wizard registers the first company with the servers before anyone logs in; an
+            // offline login has no company to enter yet, so the registration runs online.
+            if (method_ == TIdentifyMethod::imOffline) {
+                LogInfo("TDKDJCompanyManager.SystemLogin 本机尚未注册单位，注册向导以在线方式连接税务局。");
+                SetIdentifyMethod(TIdentifyMethod::imAccount);
+            }
             ComPtr<IRegisteInfo> reg;
             NewRegisteInfo(reg);
             ComPtr<IKjywrInfo> registered;
             const std::int32_t r = registeView_->ShowRegiste(reg.get(), registered);
             if (r != 0) {
                 if (r == 3) setError(1, kUserCancelled);
+                LogInfoFmt("TDKDJCompanyManager.SystemLogin 注册向导未完成（%d），不进入登录。", r);
                 return false;
             }
             preselected = registered;

@@ -126,8 +126,10 @@ private:
     bool loginLoop(IProgressView* progress, ComPtr<IKjywrInfo> preselected);
 
     ComPtr<IErrorInfo> error_;
-    // Read by the network managers from any thread while the login dialogs change it.
-    std::atomic<TIdentifyMethod> method_{TIdentifyMethod::imOffline};
+    // Read by the network managers from any thread while the login dialogs change it. Online until
+    // someone chooses the offline login: the first start registers its company with the servers
+    // before any login window has been shown.
+    std::atomic<TIdentifyMethod> method_{TIdentifyMethod::imAccount};
     std::string serverTime_;
     ComPtr<IDKDJLoginView> loginView_;
     ComPtr<IDKDJRegisteView> registeView_;

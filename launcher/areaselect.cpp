@@ -2,11 +2,14 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <stdexcept>
 
 #include "launcher/controls/mosselimage.h"
@@ -14,6 +17,7 @@
 #include "launcher/msgdlg.h"
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/kitdraw.h"
+#include "viewfw/controls/wideedit.h"
 #include "viewfw/imagebuttons/imagebuttons.h"
 
 namespace qwt::launcher {
@@ -24,6 +28,7 @@ constexpr TColor kSearchBorder = 0xD7A471;
 constexpr TColor kOptionColor = 0x333333;
 constexpr TColor kOptionHotColor = 0xFA8542;
 constexpr TColor kHighlight = 0x0066CC;
+constexpr TColor kHallFrame = 0x8E8E8E;
 const char* const kWithholdingName = "扣缴单位版";
 const char* const kHallName = "办税大厅版";
 
@@ -100,7 +105,22 @@ void TfrmDTMCView::Confirm() {
     accept();
 }
 
-int TfrmDTMCView::ShowMessage(int kind, const QString& text) { return ShowMsgDlg(kind, text); }
+int TfrmDTMCView::ShowMessage(int kind, const QString& text) { return ShowMsgDlg(kind, text, {}, this); }
+
+// A grey line keeps the white box apart from the white region dialog beneath it.
+void TfrmDTMCView::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    QPainter p(this);
+    p.setPen(kit::ToQColor(kHallFrame));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TfrmDTMCView::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    raise();
+    activateWindow();
+    edtName_->setFocus();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Tfrm_AreaSelect
@@ -117,6 +137,7 @@ Tfrm_AreaSelect::Tfrm_AreaSelect(const std::string& programFolder, QWidget* pare
     imgBackground_->SetPicture(art("area_background"));
     connect(imgBackground_, &TXPCustomImage::MouseDown, this, [this](Qt::MouseButton b, QPoint pos) {
         HideEditionPanel();
+        search_->Popup()->hide();
         // The top 70 pixels move the window as its caption would.
         if (b == Qt::LeftButton && pos.y() < 70) drag_.Begin(QCursor::pos());
     });
@@ -184,7 +205,8 @@ Tfrm_AreaSelect::Tfrm_AreaSelect(const std::string& programFolder, QWidget* pare
     const auto& regions = RegionTable();
     if (regions.empty()) throw std::runtime_error("行政区划未初始化。");
     for (int i = 0; i < static_cast<int>(regions.size()); ++i)
-        search_->AddItem(QString::fromStdString(regions[static_cast<std::size_t>(i)].name), i);
+        search_->AddItemWithKey(QString::fromStdString(regions[static_cast<std::size_t>(i)].name),
+                                QString::fromStdString(regions[static_cast<std::size_t>(i)].initials), i);
     connect(search_, &kit::TIntelligentSearch::completeSelect, this,
             [this](kit::TIntelligentSearch*, const QVariant& data) {
                 bool ok = false;
@@ -199,6 +221,16 @@ Tfrm_AreaSelect::Tfrm_AreaSelect(const std::string& programFolder, QWidget* pare
                 lblArea_->setText(QString::fromStdString(table[static_cast<std::size_t>(i)].name).trimmed());
             });
     search_->installEventFilter(this);
+    // The region list drops down inside this dialog, not as a window of its own: a parentless
+    // window is blocked by the running dialog (no click or key reaches it), a window manager may
+    // stack it behind the dialog or place it before it knows where the dialog is, and a display
+    // without a compositor shows a second borderless window black. The search box, which owns
+    // and deletes the pop-up, gets it back before the dialog's children go.
+    kit::TFrmIntelligentSearchPop* pop = search_->Popup();
+    pop->setParent(this, Qt::Widget);
+    pop->hide();
+    pop->Edit()->installEventFilter(this);
+    pop->installEventFilter(this);
 
     connect(imgAreaArrow_, &TXPCustomImage::Click, this, &Tfrm_AreaSelect::OpenAreaSearch);
     connect(imgEditionArrow_, &TXPCustomImage::Click, this, &Tfrm_AreaSelect::OpenEditionPanel);
@@ -207,6 +239,13 @@ Tfrm_AreaSelect::Tfrm_AreaSelect(const std::string& programFolder, QWidget* pare
     btnEnter_->raise();
     btnClose_->raise();
     centreOnScreen(this);
+}
+
+Tfrm_AreaSelect::~Tfrm_AreaSelect() {
+    kit::TFrmIntelligentSearchPop* pop = search_->Popup();
+    pop->removeEventFilter(this);
+    pop->Edit()->removeEventFilter(this);
+    pop->setParent(search_, Qt::Widget);
 }
 
 QLabel* Tfrm_AreaSelect::makeLabel(const QString& text, int x, int y, int w, int h) {
@@ -293,15 +332,70 @@ void Tfrm_AreaSelect::Enter() {
 
 int Tfrm_AreaSelect::AskHallName() {
     TfrmDTMCView dlg(this);
-    return dlg.exec();
+    const int result = dlg.exec();
+    activateWindow();
+    return result;
 }
 
-int Tfrm_AreaSelect::ShowMessage(int kind, const QString& text) { return ShowMsgDlg(kind, text); }
+int Tfrm_AreaSelect::ShowMessage(int kind, const QString& text) { return ShowMsgDlg(kind, text, {}, this); }
+
+// On top and holding the keyboard (without a window manager the keys would go to whatever window
+// is under the mouse); an open region has its search box ready for typing. The box takes the
+// focus once showing is done: the dialog hands its focus widget a Tab focus while it shows, and a
+// Tab into the box would drop the list over the enter button.
+void Tfrm_AreaSelect::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    raise();
+    activateWindow();
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && lblArea_->isEnabled() && areaCode_.empty()) OpenAreaSearch();
+    });
+}
+
+// Enter goes on as the enter button does; Escape closes as the close button does.
+void Tfrm_AreaSelect::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+        Enter();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool Tfrm_AreaSelect::searchBoxKey(QKeyEvent* e) {
+    const QString typed = e->text();
+    const bool printable = !typed.isEmpty() && typed.at(0).isPrint();
+    if (!printable && e->key() != Qt::Key_Down && e->key() != Qt::Key_F4) return false;
+    kit::TFrmIntelligentSearchPop* pop = search_->Popup();
+    const bool wasOpen = pop->isVisible();
+    if (!wasOpen) search_->DropDown();
+    if (printable && pop->isVisible()) {
+        if (wasOpen) pop->Edit()->insert(typed);
+        else pop->Edit()->setText(typed);  // what was typed replaces the last choice
+    }
+    return true;
+}
 
 bool Tfrm_AreaSelect::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type t = e->type();
     if (watched == search_) {
         if (t == QEvent::MouseButtonPress) HideEditionPanel();
+        if (t == QEvent::KeyPress) return searchBoxKey(static_cast<QKeyEvent*>(e));
+        return false;
+    }
+    if (watched == search_->Popup()) {
+        // The pop-up places itself in screen coordinates; inside the dialog it covers the box.
+        if (t == QEvent::Show) search_->Popup()->move(search_->pos());
+        // The keyboard comes back to the box from the closed pop-up.
+        if (t == QEvent::Hide && isVisible()) search_->setFocus();
+        return false;
+    }
+    if (watched == search_->Popup()->Edit()) {
+        // Enter after typing takes the first match when none is marked.
+        if (t == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            kit::TFrmIntelligentSearchPop* pop = search_->Popup();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && pop->SelectedIndex() < 0) pop->SetSelectedIndex(0);
+        }
         return false;
     }
     if (watched == lblOption1_ || watched == lblOption2_) {
@@ -312,6 +406,7 @@ bool Tfrm_AreaSelect::eventFilter(QObject* watched, QEvent* e) {
         return false;
     }
     if (t != QEvent::MouseButtonPress) return false;
+    search_->Popup()->hide();  // a click beside the open list closes it
     if (watched == lblArea_) OpenAreaSearch();
     else if (watched == lblEdition_) OpenEditionPanel();
     else HideEditionPanel();  // the title, the captions and the tips

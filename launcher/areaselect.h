@@ -35,6 +35,8 @@ public:
 protected:
     // The launcher's message box.
     virtual int ShowMessage(int kind, const QString& text);
+    void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     QLineEdit* edtName_;
@@ -45,6 +47,7 @@ class Tfrm_AreaSelect : public QDialog {
     Q_OBJECT
 public:
     explicit Tfrm_AreaSelect(const std::string& programFolder, QWidget* parent = nullptr);
+    ~Tfrm_AreaSelect() override;
 
     // What is decided already ("" / "0" when not); an undecided edition starts as "1".
     void SetChoice(const std::string& areaCode, const std::string& editionCode);
@@ -73,8 +76,12 @@ protected:
     virtual int AskHallName();
     virtual int ShowMessage(int kind, const QString& text);
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Keys typed into the closed search box open its pop-up with them.
+    bool searchBoxKey(QKeyEvent* e);
     QLabel* makeLabel(const QString& text, int x, int y, int w, int h);
     QLabel* makeOption(const QString& text, int y);
     std::string programFolder_;

@@ -72,8 +72,8 @@ QPixmap MsgStripFrame(const QString& path, int index) {
 
 }  // namespace
 
-Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details)
-    : QDialog(nullptr, Qt::Tool | Qt::FramelessWindowHint), kind_(kind < 0 || kind > 5 ? 0 : kind) {
+Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details, QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), kind_(kind < 0 || kind > 5 ? 0 : kind) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setModal(true);
     MsgPaintBackground(this, kMsgFrameColor);
@@ -252,9 +252,22 @@ bool Tfrm_MsgDlg::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
-int ShowMsgDlg(int kind, const QString& text, const QString& details) {
-    Tfrm_MsgDlg box(kind, text, details);
+// A window manager stacks a new window where it likes, and without one the keyboard goes to the
+// window under the mouse: the box puts itself on top and takes the keyboard.
+void Tfrm_MsgDlg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    raise();
+    activateWindow();
+}
+
+int ShowMsgDlg(int kind, const QString& text, const QString& details, QWidget* owner) {
+    // A parentless box would be one more top-level window that the running modal dialog blocks.
+    if (!owner) owner = QApplication::activeModalWidget();
+    QPointer<QWidget> window = owner ? owner->window() : nullptr;
+    Tfrm_MsgDlg box(kind, text, details, window);
     box.exec();
+    // The keyboard goes back to the dialog (without a window manager it would go to the desktop).
+    if (window && window->isVisible()) window->activateWindow();
     return box.Answer();
 }
 
@@ -267,7 +280,6 @@ QPointer<TfrmMsgHint> gMsgWaitHint;
 TfrmMsgHint::TfrmMsgHint()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
                            Qt::WindowDoesNotAcceptFocus) {
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -292,6 +304,7 @@ QRect TfrmMsgHint::TextRect() const {
 
 void TfrmMsgHint::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.fillRect(rect(), Qt::black);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(kit::ToQColor(0x4D4D4D));
     p.setBrush(Qt::black);

@@ -19,8 +19,10 @@ namespace qwt::launcher {
 
 class TModalSpeedButton;
 
-// Kind 0 information, 1 error, 2 warning, 3..5 confirmations; answers 1, 2 or 3.
-int ShowMsgDlg(int kind, const QString& text, const QString& details = QString());
+// Kind 0 information, 1 error, 2 warning, 3..5 confirmations; answers 1, 2 or 3. The box sits
+// on the dialog it answers for (owner, else the dialog that is modal now), so that it opens above
+// it and takes the input while that dialog runs modally.
+int ShowMsgDlg(int kind, const QString& text, const QString& details = QString(), QWidget* owner = nullptr);
 // The one wait hint of the process: made on first use, its text set, shown.
 void ShowWaitHint(const QString& text);
 void CloseWaitHint();
@@ -31,7 +33,7 @@ void CloseWaitHint();
 class Tfrm_MsgDlg : public QDialog {
     Q_OBJECT
 public:
-    Tfrm_MsgDlg(int kind, const QString& text, const QString& details);
+    Tfrm_MsgDlg(int kind, const QString& text, const QString& details, QWidget* owner = nullptr);
 
     int Kind() const { return kind_; }
     bool HasDetails() const { return hasDetails_; }
@@ -51,6 +53,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void layoutMessage();
@@ -79,7 +82,9 @@ private:
     kit::TWindowDrag drag_{this};
 };
 
-// The translucent, click-through caption that asks the user to wait. It never takes the focus.
+// The click-through caption that asks the user to wait. It never takes the focus. The window is
+// opaque (its rounded look drawn on its own dark background): a see-through top-level window
+// shows black where no compositor runs; a compositor may still dim it by the window opacity.
 class TfrmMsgHint : public QWidget {
     Q_OBJECT
 public:

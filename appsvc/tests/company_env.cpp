@@ -53,7 +53,6 @@ void CompanyEnvTest::SetUp() {
         added = true;
     }
     if (added) std::ofstream(actions, std::ios::binary | std::ios::trunc) << ini;
-    ASSERT_TRUE(env().setIdentifyMethod(TIdentifyMethod::imAccount));
     mgr = makeCom<TestCompanyManager>();
     mgr->db = FreshCompanyDatabase(folder);
     ASSERT_TRUE(mgr->db) << "the database component has not been built";

@@ -502,11 +502,18 @@ TEST_F(CompanySystemLogin, MissingViewsAreReported) {
 
 TEST_F(CompanySystemLogin, FirstRunRegistersThenLogsInByDeclarationPassword) {
     wire();
+    // Offline was chosen while no company existed: the wizard still has to reach the servers.
+    mgr->SetIdentifyMethod(TIdentifyMethod::imOffline);
+    TIdentifyMethod inWizard = TIdentifyMethod::imOffline;
     ComPtr<IKjywrInfo> registered;
-    wizard->company = [&] { return registered = registe("91110000TEST00001X"); };
+    wizard->company = [&] {
+        inWizard = mgr->GetIdentifyMethod();
+        return registered = registe("91110000TEST00001X");
+    };
     login->steps = {{0, TIdentifyMethod::imDeclare, [&] { return registered; }}};
     ASSERT_TRUE(mgr->SystemLogin(nullptr)) << errorText();
     EXPECT_EQ(wizard->calls, 1);
+    EXPECT_NE(inWizard, TIdentifyMethod::imOffline) << "the wizard registers online";
     ASSERT_EQ(login->params.size(), 1u);
     EXPECT_EQ(login->params[0], "KJYWRBM=91110000TEST00001X;");
     EXPECT_TRUE(selector->methods.empty()) << "a declaration-password login needs no selection";

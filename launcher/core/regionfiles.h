@@ -53,6 +53,7 @@ bool InstallHallTool(const std::string& programFolder);
 struct TItem {
     std::string name;
     std::string code;
+    std::string initials;  // pinyin initials of the name, for the search box
 };
 const std::vector<TItem>& RegionTable();
 // The region's name without its indent; empty for an unknown code.

@@ -227,6 +227,8 @@ TEST_F(G1MsgDlg, WaitHintIsOneClickThroughWindow) {
     EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(f.testFlag(Qt::FramelessWindowHint));
     EXPECT_NEAR(hint->windowOpacity(), 150 / 255.0, 0.01);
+    // Opaque: a see-through window shows black where no compositor runs.
+    EXPECT_FALSE(hint->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(hint->font().pixelSize(), 12);
 
     const QFontMetrics fm(hint->font());

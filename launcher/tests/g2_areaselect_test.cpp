@@ -1,21 +1,31 @@
 // The region dialog and the hall-name dialog: the choice made in them and the marker-file work
-// of the enter button.
+// of the enter button. While the region dialog runs modally, the region list and the message box
+// must take a person's clicks and keys (a window the modal dialog does not own is blocked) and
+// sit on that dialog, and no window may ask for a see-through background, which shows black
+// where no compositor runs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "launcher/areaselect.h"
 #include "launcher/controls/mosselimage.h"
 #include "launcher/core/regionfiles.h"
+#include "launcher/msgdlg.h"
 #include "viewfw/controls/intelligentsearch.h"
+#include "viewfw/controls/wideedit.h"
 #include "viewfw/imagebuttons/imagebuttons.h"
 #include "viewfw/tests/testapp.h"
 
@@ -67,6 +77,33 @@ protected:
     void put(const std::string& rel, const std::string& bytes) { std::ofstream(root_ + rel) << bytes; }
     bool has(const std::string& rel) const { return fs::exists(root_ + rel); }
 
+    // Runs steps once the dialog runs modally; the dialog is closed afterwards in any case so
+    // that a failed step cannot leave the test hanging. The dialog's result.
+    static int runModal(QDialog& dlg, const std::function<void()>& steps) {
+        QTimer::singleShot(0, &dlg, [&] {
+            steps();
+            if (dlg.isVisible()) dlg.reject();
+        });
+        return dlg.exec();
+    }
+
+    // Characters typed as an input method hands them over (QTest types ASCII only).
+    static void typeText(QWidget* w, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &release);
+        }
+    }
+
+    static void expectOpaqueWindows() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            EXPECT_FALSE(w->testAttribute(Qt::WA_TranslucentBackground)) << w->metaObject()->className();
+        }
+    }
+
     std::string root_;
 };
 
@@ -79,8 +116,10 @@ TEST_F(G2AreaSelect, SearchChoiceSetsTheCodeWithCitiesIndentedInTheListOnly) {
     EXPECT_EQ(dlg.EditionLabel()->text(), "扣缴单位版");
     dlg.show();
 
+    // An open region has its search box shown and holding the keyboard from the start.
     auto* search = dlg.SearchBox();
-    EXPECT_FALSE(search->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search->isVisible() && dlg.focusWidget() == search; }, 30000));
+    EXPECT_FALSE(search->Popup()->isVisible());
     EXPECT_EQ(search->BorderColor(), 0xD7A471);
     QTest::mouseClick(dlg.AreaArrow(), Qt::LeftButton);
     EXPECT_TRUE(search->isVisible());
@@ -98,6 +137,13 @@ TEST_F(G2AreaSelect, SearchChoiceSetsTheCodeWithCitiesIndentedInTheListOnly) {
     search->Popup()->Open();
     search->Popup()->SelectFromOutside(0, QStringLiteral("广东省"));
     EXPECT_EQ(dlg.AreaCode(), "44");
+    // Pinyin initials find a region without a Chinese input method.
+    search->Popup()->Open();
+    search->Popup()->Edit()->setText(QStringLiteral("hn"));
+    EXPECT_EQ(search->Popup()->ListedTexts(),
+              (QStringList{QStringLiteral("河南省"), QStringLiteral("湖南省"), QStringLiteral("海南省")}));
+    search->Popup()->Edit()->setText(QStringLiteral("sz"));
+    EXPECT_EQ(search->Popup()->ListedTexts(), QStringList{QStringLiteral("            深圳市")});
 }
 
 TEST_F(G2AreaSelect, GivenRegionAndEditionAreFixed) {
@@ -299,6 +345,73 @@ TEST_F(G2AreaSelect, HallNameMustNotBeBlank) {
     other.show();
     QTest::mouseClick(other.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
     EXPECT_EQ(other.result(), QDialog::Rejected);
+}
+
+TEST_F(G2AreaSelect, RegionListTakesClicksAndKeysWhileTheDialogRunsModally) {
+    Tfrm_AreaSelect dlg(root_);
+    dlg.SetChoice("", "0");
+    const int result = runModal(dlg, [&] {
+        auto* search = dlg.SearchBox();
+        dlg.OpenAreaSearch();
+        ASSERT_TRUE(search->isVisible());
+        QTest::mouseClick(search, Qt::LeftButton);
+        qwt::kit::TFrmIntelligentSearchPop* pop = search->Popup();
+        ASSERT_TRUE(pop->isVisible());
+        EXPECT_EQ(pop->window(), &dlg) << "the list is part of the dialog, not a window the dialog blocks";
+        EXPECT_EQ(pop->geometry().topLeft(), search->geometry().topLeft());
+        typeText(pop->Edit(), QStringLiteral("广"));
+        EXPECT_EQ(pop->ListedTexts(), (QStringList{QStringLiteral("广东省"), QStringLiteral("广西壮族自治区")}));
+        expectOpaqueWindows();
+
+        // A click on an entry, delivered the way the window system delivers it, picks it.
+        QListWidget* list = pop->List();
+        const QRect second = list->visualItemRect(list->item(1));
+        QTest::mouseMove(list->viewport(), second.center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        EXPECT_FALSE(pop->isVisible());
+        EXPECT_EQ(dlg.AreaCode(), "45");
+        EXPECT_EQ(dlg.focusWidget(), search);
+
+        // Typing into the closed box opens the list with what was typed; Enter takes the first
+        // match, and Enter once more goes on.
+        typeText(search, QStringLiteral("北"));
+        ASSERT_TRUE(pop->isVisible());
+        EXPECT_EQ(pop->Edit()->text(), QStringLiteral("北"));
+        typeText(pop->Edit(), QStringLiteral("京"));
+        EXPECT_EQ(pop->ListedTexts(), QStringList{QStringLiteral("北京市")});
+        QTest::keyClick(pop->Edit(), Qt::Key_Return);
+        EXPECT_FALSE(pop->isVisible());
+        EXPECT_EQ(dlg.AreaCode(), "11");
+        QTest::keyClick(search, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dlg.AreaCode(), "11");
+}
+
+TEST_F(G2AreaSelect, MessageBoxSitsOnTheDialogThatAsks) {
+    Tfrm_AreaSelect dlg(root_);
+    dlg.SetChoice("", "0");
+    bool seen = false;
+    runModal(dlg, [&] {
+        // The enter button without a region asks for one in the message box.
+        QTimer::singleShot(0, &dlg, [&] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<Tfrm_MsgDlg*>(QApplication::activeModalWidget()); },
+                                        30000));
+            auto* box = qobject_cast<Tfrm_MsgDlg*>(QApplication::activeModalWidget());
+            seen = true;
+            EXPECT_EQ(box->MessageLabel()->text().trimmed(),
+                      QStringLiteral("温馨提示：尊敬的纳税人，请您先选择地区后再进入系统。"));
+            EXPECT_EQ(box->parentWidget(), &dlg);
+            ASSERT_NE(box->windowHandle(), nullptr);
+            EXPECT_EQ(box->windowHandle()->transientParent(), dlg.windowHandle());
+            expectOpaqueWindows();
+            QTest::mouseClick(box->AnswerButton(3), Qt::LeftButton);
+            if (box->isVisible()) box->reject();
+        });
+        dlg.Enter();
+        EXPECT_TRUE(dlg.isVisible());
+    });
+    EXPECT_TRUE(seen);
 }
 
 }  // namespace

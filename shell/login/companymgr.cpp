@@ -29,6 +29,7 @@
 #include "shell/base/hostroutines.h"
 #include "shell/base/shellservices.h"
 #include "shell/login/loginparts.h"
+#include "shell/login/regframes_checks.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/qwtedit.h"
@@ -866,11 +867,10 @@ void TFrmCompanyMgrView::SaveRemarks(grid::TVSTNode* node, const QString& text) 
 void TFrmCompanyMgrView::btnAddClick() {
     TraceScope trace("TFrmCompanyMgrView.btnAddClick");
     try {
-        auto ui = GetUIService();
         auto cm = GetDOZACompanyManager();
         if (!cm) return;
         if (cm->GetIdentifyMethod() == TIdentifyMethod::imOffline) {
-            ui->ShowInfo("当前为离线登录模式，请先在系统右上角点击【登录状态】切换到在线登录模式后再来执行此操作。", 0);
+            ShowRegMessage("当前为离线登录模式，请先在系统右上角点击【登录状态】切换到在线登录模式后再来执行此操作。");
             return;
         }
         ComPtr<IKjywrInfos> valid;
@@ -880,7 +880,7 @@ void TFrmCompanyMgrView::btnAddClick() {
                                                             valid ? valid->GetCount() : 0)
                                          : std::string();
         if (!limit.empty()) {
-            ui->ShowInfo(limit, 0);
+            ShowRegMessage(limit);
             return;
         }
         DoAddCompany();
@@ -908,7 +908,7 @@ void TFrmCompanyMgrView::btnDeleteClick() {
         auto ui = GetUIService();
         const auto marked = CheckedCompanies();
         if (marked.empty()) {
-            ui->ShowInfo("请选择需要删除的企业。", 0);
+            ShowRegMessage("请选择需要删除的企业。");
             return;
         }
         bool withData = false;
@@ -919,11 +919,11 @@ void TFrmCompanyMgrView::btnDeleteClick() {
         if (!cm) return;
         for (const auto& company : marked) {
             if (IsCurrentAgent(company.get())) {
-                ui->ShowInfo("不能删除当前登录的企业。", 0);
+                ShowRegMessage("不能删除当前登录的企业。");
                 continue;
             }
             // A removal that failed is told, not passed over as done.
-            if (cm->UnRegisteCompany(company.get(), withData, nullptr) != 0) ui->ShowInfo(CompanyManagerErrorText(cm.get()), 0);
+            if (cm->UnRegisteCompany(company.get(), withData, nullptr) != 0) ShowRegMessage(CompanyManagerErrorText(cm.get()));
         }
         RefreshKjywrInfos();
         orderChanged_ = true;
@@ -934,7 +934,7 @@ void TFrmCompanyMgrView::btnDeleteClick() {
                 czy->GetLastError(err);
                 std::string text;
                 if (err) err->GetErrorText(text);
-                ui->ShowInfo(text, 0);
+                ShowRegMessage(text);
             }
         }
         ReadDeclareInfos();

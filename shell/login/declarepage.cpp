@@ -17,6 +17,7 @@
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/speedbutton.h"
 #include "shell/login/loginedits.h"
+#include "shell/login/regframes_checks.h"
 
 namespace qwt::shell::login {
 
@@ -84,25 +85,22 @@ void ShowSecretPlain(QLineEdit* edit, const QString& placeholder, bool plain) {
 
 bool ReadDeclareEntry(IKjywrInfo* company, QLineEdit* sbmm, TEditFrame* sbmmFrame, QLineEdit* yzm, TEditFrame* yzmFrame,
                       const std::function<bool()>& captchaObtained, TDeclareEntry& entry) {
-    auto info = [](const char* text) {
-        if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
-    };
     const QString placeholder = QString::fromUtf8(kSBMMPlaceholder);
     entry.password = sbmm->text().trimmed();
     if (entry.password.isEmpty() || entry.password == placeholder) {
-        info("请输入申报密码。");
+        ShowRegMessage("请输入申报密码。");
         sbmmFrame->SetImageIndex(2);
         return false;
     }
     if (!DeclareCaptchaNeeded(company)) return true;
     const QString typed = yzm->text().trimmed();
     if (typed.isEmpty() || typed == QString::fromUtf8(kYZMPlaceholder)) {
-        info("请输入验证码。");
+        ShowRegMessage("请输入验证码。");
         yzmFrame->SetImageIndex(2);
         return false;
     }
     if (captchaObtained && !captchaObtained()) {
-        info("请获取验证码。");
+        ShowRegMessage("请获取验证码。");
         return false;
     }
     entry.capText = typed.toStdString();
@@ -365,13 +363,10 @@ void TDeclarePage::imgVirKeyBoardClick() {
 
 void TDeclarePage::btnSBMMClick() {
     auto ui = GetUIService();
-    auto info = [&ui](const char* text) {
-        if (ui) ui->ShowInfo(text, 0);
-    };
     try {
         IKjywrInfo* company = chosen_.get();
         if (!company) {
-            info("请选择待登录单位。");
+            ShowRegMessage("请选择待登录单位。");
             return;
         }
         TDeclareEntry entry;
@@ -423,7 +418,7 @@ void TDeclarePage::btnSBMMClick() {
         PostLoadCaptcha();
         edtYZM->clear();
         PlaceholderOnExit(edtYZM, kDeclareYZM, false, false);
-        if (ui) ui->ShowInfo(message, 0);
+        ShowRegMessage(message);
     } catch (const std::exception& e) {
         LogError(std::string("[TDeclarePage.btnSBMMClick]") + e.what());
     }

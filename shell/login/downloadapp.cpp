@@ -18,6 +18,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "shell/login/loginparts.h"
+#include "shell/login/regframes_checks.h"
 
 namespace qwt::shell::login {
 
@@ -28,10 +29,6 @@ constexpr std::uint32_t kBlack = 0;
 
 ComPtr<IQHAPPDownLoadUrlCodeDict> AddressDict() {
     return GetCodeDict<IQHAPPDownLoadUrlCodeDict>(&ICodeDictService::GetQHAPPDownLoadUrlCodeDict);
-}
-
-void ShowInfo(const std::string& text) {
-    if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
 }
 
 }  // namespace downloadapp_detail
@@ -72,7 +69,7 @@ void OpenAppWebPage(const std::string& path, const std::string& emptyMessage) {
     }
     address = trim(address);
     if (address.empty()) {
-        if (!emptyMessage.empty()) ShowInfo(emptyMessage);
+        if (!emptyMessage.empty()) ShowRegMessage(emptyMessage);
         return;
     }
     // The address comes from a downloaded setting: only a web page is handed to the browser,
@@ -129,7 +126,7 @@ void ShowDownloadAppView(QWidget* loginWindow) {
         std::string fileName;
         std::error_code ec;
         if (!GenerateQRCode(fileName) || !std::filesystem::exists(fileName, ec)) {
-            downloadapp_detail::ShowInfo("加载APP二维码失败，请联系主管税务机关。");
+            ShowRegMessage("加载APP二维码失败，请联系主管税务机关。");
             return;
         }
         std::unique_ptr<Tfrm_DownloadApp> dialog(new Tfrm_DownloadApp(loginWindow));

@@ -15,6 +15,7 @@
 #include "shell/login/declarepage.h"
 #include "shell/login/loginedits.h"
 #include "shell/login/loginparts.h"
+#include "shell/login/regframes_checks.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
 
@@ -233,9 +234,6 @@ void TfrmLoginAuth::btnConfirmClick() {
         ~Enable() { b->setEnabled(true); }
     } enableAgain{btnConfirm};
     auto ui = GetUIService();
-    auto info = [&ui](const std::string& text) {
-        if (ui) ui->ShowInfo(text, 0);
-    };
     try {
         auto cm = GetDOZACompanyManager();
         if (!cm) return;
@@ -280,7 +278,7 @@ void TfrmLoginAuth::btnConfirmClick() {
         SetCaptchaRowVisible(true);
         SetDeclareCaptchaNeeded(company, true);
         if (onDeclarePage) PostLoadCaptcha();
-        info(message);
+        ShowRegMessage(message);
     } catch (const std::exception& e) {
         LogError(std::string("[TfrmLoginAuth.btnConfirmClick]") + e.what());
     }
@@ -290,7 +288,7 @@ bool LoginAuth(QWidget* owner, IKjywrInfo* company, std::string& authText) {
     WipeText(authText);
     try {
         if (!company) {
-            if (auto ui = GetUIService()) ui->ShowInfo("参数异常，单位信息未指定。", 0);
+            ShowRegMessage("参数异常，单位信息未指定。");
             return false;
         }
         auto dlg = std::make_unique<TfrmLoginAuth>(owner);

@@ -21,6 +21,7 @@
 #include "platform/host/anchorage.h"
 #include "shell/base/hostroutines.h"
 #include "shell/base/shellstate.h"
+#include "shell/login/regframes_checks.h"
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/qwtradio.h"
@@ -34,9 +35,7 @@ const QString kLvAccountHint = QStringLiteral("身份证件号码/手机号码")
 const QString kLvPasswordHint = QStringLiteral("密码");
 const QString kLvCaptchaHint = QStringLiteral("验证码");
 
-void LvShowInfoText(const std::string& text) {
-    if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
-}
+void LvShowInfoText(const std::string& text) { ShowRegMessage(text); }
 
 std::string LvServiceErrorText(IIdentityManager* identity) {
     std::string text;

@@ -15,6 +15,7 @@
 #include "shell/login/declarepage.h"
 #include "shell/login/loginedits.h"
 #include "shell/login/loginparts.h"
+#include "shell/login/regframes_checks.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
 
@@ -121,8 +122,8 @@ void Tfrm_ModifySBMM::ClearPasswords() {
 
 void Tfrm_ModifySBMM::btnOKClick() {
     auto ui = GetUIService();
-    auto fail = [&ui](const std::string& text, QLineEdit* edit) {
-        if (ui) ui->ShowInfo(text, 0);
+    auto fail = [](const std::string& text, QLineEdit* edit) {
+        ShowRegMessage(text);
         if (edit) edit->setFocus();
     };
     const std::string newRule = kModifyNewPlaceholder.toStdString();
@@ -157,11 +158,11 @@ void Tfrm_ModifySBMM::btnOKClick() {
     WipeText(oldPassword);
     ClearPasswords();
     if (result == 0) {
-        if (ui) ui->ShowInfo("申报密码修改成功。", 0);
+        ShowRegMessage("申报密码修改成功。");
         accept();
         return;
     }
-    if (ui) ui->ShowInfo(message, 0);
+    ShowRegMessage(message);
 }
 
 bool ModifyDeclareCode(IKjywrInfo* company, QWidget* owner) {

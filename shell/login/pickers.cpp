@@ -28,6 +28,7 @@
 #include "shell/base/shellservices.h"
 #include "shell/login/companymgr.h"
 #include "shell/login/loginparts.h"
+#include "shell/login/regframes_checks.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
@@ -362,7 +363,7 @@ void TfrmSelectQYXX::DoSearch() {
             ui->GetProgressView(progress);
             std::string response;
             if (cm->DownLoadBYHDJXX(request.dump(), response, progress.get()) == -1) {
-                ui->ShowInfo(CompanyManagerErrorText(cm.get()), 0);
+                ShowRegMessage(CompanyManagerErrorText(cm.get()));
                 return;
             }
             const pkd::pjson data = pkd::DataArray(ParseBoundedJson<pkd::pjson>(response));
@@ -398,7 +399,7 @@ void TfrmSelectQYXX::btnSaveClick() {
     auto ui = GetUIService();
     ticked_ = ShownAt(radioRow_);
     if (!ticked_) {
-        ui->ShowInfo("请选择一家企业！", 0);
+        ShowRegMessage("请选择一家企业！");
         return;
     }
     result_ = ticked_;
@@ -569,21 +570,20 @@ void Tfrm_CZYDataCollect::FormShow() {
 }
 
 bool Tfrm_CZYDataCollect::CheckInput() {
-    auto ui = GetUIService();
     if (edt_XM->text().trimmed().isEmpty()) {
-        ui->ShowInfo("请输入姓名。", 0);
+        ShowRegMessage("请输入姓名。");
         edt_XM->setFocus();
         return false;
     }
     const QString sj = edt_SJ->text().trimmed();
     if (sj.isEmpty()) {
-        ui->ShowInfo("请输入手机号码。", 0);
+        ShowRegMessage("请输入手机号码。");
         edt_SJ->setFocus();
         return false;
     }
     static const QRegularExpression mobile(QStringLiteral("^[0-9]{11}$"));
     if (!mobile.match(sj).hasMatch()) {
-        ui->ShowInfo("请填写办税人员正确的11位手机号码（只能填写数字）。", 0);
+        ShowRegMessage("请填写办税人员正确的11位手机号码（只能填写数字）。");
         edt_SJ->setFocus();
         return false;
     }
@@ -600,7 +600,6 @@ void Tfrm_CZYDataCollect::btnSave1Click() {
     try {
         auto czy = shell::GetCZYManager();
         if (!czy) throw std::runtime_error("创建操作员信息管理单元出错。");
-        auto ui = GetUIService();
         czy->SetXM(edt_XM->text().trimmed().toStdString());
         czy->SetSJ(edt_SJ->text().trimmed().toStdString());
         czy->SetGDDH(edt_GDDH->text().trimmed().toStdString());
@@ -617,11 +616,11 @@ void Tfrm_CZYDataCollect::btnSave1Click() {
         std::string field;
         if (czy->VerifyUserInfo(field) != 0) {
             FocusField(field);
-            ui->ShowInfo(errorText(), 0);
+            ShowRegMessage(errorText());
             return;
         }
         if (czy->SaveUserInfo() == -1) {
-            ui->ShowInfo(errorText(), 0);
+            ShowRegMessage(errorText());
             return;
         }
         accept();

@@ -1,4 +1,5 @@
 #include "shell/login/qrcodepage.h"
+#include "shell/login/regframes_checks.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -214,9 +215,6 @@ std::string TQRCodePage::IdentityErrorText() {
 void TQRCodePage::ShowRefreshPicture() { imgQRCode->SetStateIndex(2); }
 
 void TQRCodePage::QRCodeEvent(int code, std::intptr_t lparam) {
-    auto showInfo = [](const std::string& text) {
-        if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
-    };
     const std::string retry = "获取二维码失败，请点击刷新进行重试。";
     switch (code) {
         case qrmsg::PictureArrived: QRCodeAcquireSucc(reinterpret_cast<const std::string*>(lparam)); break;
@@ -224,7 +222,7 @@ void TQRCodePage::QRCodeEvent(int code, std::intptr_t lparam) {
             ShowRefreshPicture();
             if (!QRMethodActive()) break;
             const std::string error = IdentityErrorText();
-            showInfo(error.find("正在升级维护") != std::string::npos ? error : retry);
+            ShowRegMessage(error.find("正在升级维护") != std::string::npos ? error : retry);
             break;
         }
         case qrmsg::LifetimeOver:
@@ -241,7 +239,7 @@ void TQRCodePage::QRCodeEvent(int code, std::intptr_t lparam) {
             const std::string error = IdentityErrorText();
             const bool own = error.find("正在升级维护") != std::string::npos ||
                              error.find("当前电脑时间与服务器时间") != std::string::npos;
-            showInfo(own ? error : retry);
+            ShowRegMessage(own ? error : retry);
             break;
         }
         case qrmsg::PollerError:
@@ -250,7 +248,7 @@ void TQRCodePage::QRCodeEvent(int code, std::intptr_t lparam) {
             break;
         case qrmsg::CancelledOnPhone:
             ShowRefreshPicture();
-            if (QRMethodActive()) showInfo("用户已取消扫码登录。");
+            if (QRMethodActive()) ShowRegMessage("用户已取消扫码登录。");
             break;
         default: break;
     }

@@ -8,6 +8,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
 
 namespace qwt::shell::login {
 
@@ -119,6 +120,8 @@ bool RefuseInput(QLineEdit* edit, const char* message) {
 
 void ShowRegMessage(const std::string& text) {
     if (text.empty()) return;
+    // What the user was told is found again in the log; callers pass no secret or statement text.
+    LogInfo("[登录与单位设置]提示：" + text);
     if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
 }
 

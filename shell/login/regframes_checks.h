@@ -58,7 +58,9 @@ ComPtr<IRegisteInfo> NewRegistration(IDKDJCompanyManager* companies, const std::
 // The last error text of the company manager or of the operator register, shown as it comes.
 void ShowCompanyError(IDKDJCompanyManager* companies);
 void ShowOperatorError(ICZYManager* operators);
-// Shows text through the UI service (nothing for an empty text).
+// Shows text through the UI service (nothing for an empty text) and writes it to the log at info
+// level. Every message of the login and company windows goes through here, except those that
+// hold a person's identity number.
 void ShowRegMessage(const std::string& text);
 // A refused input: the message, the focus on the edit (when given), and false.
 bool RefuseInput(QLineEdit* edit, const char* message);

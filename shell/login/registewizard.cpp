@@ -213,10 +213,14 @@ public:
         TraceScope trace("TFrmRegisteCompany.ShowRegiste");
         company = nullptr;
         try {
-            if (!form_) form_ = new TFrmRegisteCompany();  // lives (hidden) for the whole run
+            if (!form_) form_ = new TFrmRegisteCompany();  // lives (hidden) while it is not done
             const int result = form_->ShowModal();
             if (result == QDialog::Accepted) {
                 company = form_->RegisteredCompany();
+                // A finished wizard has no way back to its first page: a later first start (all
+                // companies removed meanwhile) gets a new one instead of the last page and the
+                // company of this run.
+                delete form_.data();
                 return 0;
             }
             return result == QDialog::Rejected ? 3 : -1;

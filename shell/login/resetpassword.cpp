@@ -280,7 +280,10 @@ bool TfrmResetPassword::VerifyPerson(const std::string& name, int zzlx, const st
     }
     std::string typeName;
     if (auto dict = RstTypeDict()) dict->GetNameByCode(std::to_string(zzlx), typeName);
-    LvShowInfoText("姓名：" + name + " 证件类型：" + typeName + " 证件号码：" + number + "\n\r" + "在系统中不存在，请重新输入！");
+    // The typed identity number stays out of the log: shown only.
+    LogInfo("[TfrmResetPassword.VerifyPerson]输入的人员在系统中不存在。");
+    if (auto ui = GetUIService())
+        ui->ShowInfo("姓名：" + name + " 证件类型：" + typeName + " 证件号码：" + number + "\n\r" + "在系统中不存在，请重新输入！", 0);
     return false;
 }
 

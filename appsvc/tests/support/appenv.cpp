@@ -102,6 +102,8 @@ void AppEnv::startServices() {
         standInCompany_->method = TIdentifyMethod::imAccount;
         factory->RegisterService(IDKDJCompanyManager::IID, static_cast<IDKDJCompanyManager*>(standInCompany_.get()));
     }
+    // The login method a manager nobody has told anything starts with: each test starts from it.
+    if (auto company = GetDOZACompanyManager()) startMethod_ = company->GetIdentifyMethod();
     globalVars_ = GetGlobalVars();
     if (!globalVars_) throw std::runtime_error("无法取得全局变量服务");
     if (globalVars_->Init("") != 0) {
@@ -179,6 +181,7 @@ void AppEnv::removeGlobalValue(const std::string& name) const {
 void AppEnv::resetDefaults() const {
     if (!globalVars_) return;
     globalVars_->SetKjywrInfo(agent_.get());
+    restoreIdentifyMethod();
     removeGlobalValue("login_token_timeout");
     standIn_.post("/_sim/reset", "{}");
 }

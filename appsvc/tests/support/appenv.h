@@ -52,6 +52,8 @@ public:
     // The login method of the company manager of appcore; false when the manager cannot be
     // had or cannot be told.
     bool setIdentifyMethod(TIdentifyMethod method) const;
+    // Puts back the login method the company manager had when the environment started.
+    bool restoreIdentifyMethod() const { return setIdentifyMethod(startMethod_); }
 
     // Host global values (the factory's list).
     void setGlobalValue(const std::string& name, const std::string& value) const;
@@ -59,8 +61,9 @@ public:
     bool hasGlobalValue(const std::string& name) const;
     void removeGlobalValue(const std::string& name) const;
 
-    // Back to the state every test starts from: the environment's agent current, no
-    // "login_token_timeout", the stand-in's scripted states cleared.
+    // Back to the state every test starts from: the environment's agent current, the company
+    // manager's login method as it was at start, no "login_token_timeout", the stand-in's scripted
+    // states cleared.
     void resetDefaults() const;
 
 private:
@@ -76,6 +79,7 @@ private:
     ComPtr<IGlobalVars> globalVars_;
     ComPtr<IKjywrInfo> agent_;
     ComPtr<FakeCompanyManager> standInCompany_;  // only while appcore has no company manager
+    TIdentifyMethod startMethod_ = TIdentifyMethod::imOffline;
 };
 
 // Fails the current test when the environment could not start (with the reason), and resets the

@@ -27,18 +27,8 @@ protected:
         cm_ = companies();
         ASSERT_TRUE(cm_);
         // One registered company, so that the login preselects it.
-        ComPtr<IKjywrInfo> none;
-        app().globalVars()->NewKjywrInfo(none);
-        app().globalVars()->SetKjywrInfo(none.get());
-        ComPtr<IKjywrInfos> valid;
-        cm_->GetValidCompanies(valid);
-        for (int i = 0; valid && i < valid->GetCount(); ++i) {
-            ComPtr<IKjywrInfo> c;
-            valid->GetItem(i, c);
-            ASSERT_EQ(cm_->UnRegisteCompany(c.get(), false, nullptr), 0);
-        }
+        ASSERT_TRUE(removeAllCompanies());
         app().resetDefaults();
-        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
         ASSERT_TRUE(registeCompany(kSystemLoginNsrsbh));
         SetUserValue("SysConfig", "ShowStaticDynamic", "0");
         RegisterLoginViews(cm_.get());
@@ -62,9 +52,7 @@ TEST_F(L0SystemLogin, AnAccountLoginEntersTheRegisteredCompany) {
         auto* w = qobject_cast<Tfrm_LoginViewer*>(VisibleTopLevel("Tfrm_LoginViewer"));
         if (!w || typed) return;
         typed = true;
-        w->edtAccount->setText("test001");
-        w->edtPassword->setText("Test@1234");
-        QTimer::singleShot(0, w, [w] { w->btnStaticClick(); });
+        L1SubmitTestAccount(w);
     });
     driver.start();
     const bool loggedIn = cm_->SystemLogin(nullptr);

@@ -24,11 +24,6 @@ constexpr std::int32_t kOtherDepartmentId = 90001;
 
 class L4Dialogs : public LoginTest {
 protected:
-    void SetUp() override {
-        LoginTest::SetUp();
-        // Registration talks to the servers: an online login method.
-        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
-    }
     std::string lastMessage() const {
         const auto m = ui().messages();
         return m.empty() ? std::string() : m.back();

@@ -13,10 +13,13 @@
 #include "kernel/rtl/files.h"
 #include "platform/host/anchoragehost.h"
 #include "platform/win/ini.h"
+#include "shell/login/companymgr.h"
 #include "shell/login/loginparts.h"
+#include "shell/login/loginviewer.h"
 #include "shell/login/procedureflow.h"
 #include "shell/login/registewizard.h"
 #include "shell/login/regframes.h"
+#include "shell/login/tests/l1_support.h"
 #include "shell/login/tests/loginfixture.h"
 
 namespace qwt::shell::login::test {
@@ -68,8 +71,6 @@ class L4Wizard : public LoginTest {
 protected:
     void SetUp() override {
         LoginTest::SetUp();
-        // Registration talks to the servers: an online login method.
-        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
         previousHost_ = AnchorageGetHost();
         AnchorageSetHost(&host_);
     }
@@ -257,6 +258,70 @@ TEST_F(L4Wizard, RegistersTheCompanyAndWalksThroughAllPages) {
     EXPECT_EQ(UserValue("SysConfig", "DBBackupTip"), "1");
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->result(), QDialog::Accepted);
+}
+
+// A first start: no company registered and nobody has chosen a login method. The company manager
+// shows the wizard, which registers the stand-in's company with the servers, and then the login
+// window, where the test account goes in. A manager told to go offline before any company exists
+// (nothing to enter offline) registers online all the same.
+TEST_F(L4Wizard, AFreshStartRegistersThroughTheWizardAndReachesTheLogin) {
+    auto cm = companies();
+    ASSERT_TRUE(cm);
+    struct Case {
+        const char* name;
+        bool offlineFirst;
+    };
+    for (const Case& c : {Case{"the start method", false}, Case{"offline chosen before", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(removeAllCompanies()) << CompanyManagerErrorText(cm.get());
+        app().restoreIdentifyMethod();
+        if (c.offlineFirst) cm->SetIdentifyMethod(TIdentifyMethod::imOffline);
+        SetUserValue("SysConfig", "ShowStaticDynamic", "0");
+        RegisterLoginViews(cm.get());
+        const int registrations = app().postCount("NL001");
+
+        // Works each window as a person would, once per page.
+        int pageDone = -1;
+        bool loginShown = false;
+        std::string preselected;
+        QTimer driver;
+        driver.setInterval(30);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (auto* w = qobject_cast<TFrmRegisteCompany*>(VisibleTopLevel("TFrmRegisteCompany"))) {
+                if (w->PageIndex() <= pageDone) return;
+                pageDone = w->PageIndex();
+                if (pageDone == 0) {
+                    auto* p1 = dynamic_cast<TFrameBaseInfo_STD*>(w->Page(0));
+                    p1->edtNSRSBH->setText(kOneCompany);
+                    p1->edtQRNSRSBH->setText(kOneCompany);
+                } else if (pageDone == 2) {
+                    auto* p3 = dynamic_cast<TframeTaxorCollect*>(w->Page(2));
+                    p3->edt_XM->setText("王五");
+                    p3->edt_SJ->setText("13800000009");
+                }
+                QTimer::singleShot(0, w, [w] { w->btnNextClick(); });
+                return;
+            }
+            auto* login = qobject_cast<Tfrm_LoginViewer*>(VisibleTopLevel("Tfrm_LoginViewer"));
+            if (!login || loginShown) return;
+            loginShown = true;
+            preselected = KjywrText(login->PreselectedCompany(), &IKjywrInfo::GetKJYWRBM);
+            L1SubmitTestAccount(login);
+        });
+        driver.start();
+        const bool loggedIn = cm->SystemLogin(nullptr);
+        driver.stop();
+        const std::string error = CompanyManagerErrorText(cm.get());
+        for (const auto& m : ui().messages()) EXPECT_EQ(m.find("离线登录模式"), std::string::npos) << m;
+        EXPECT_EQ(app().postCount("NL001"), registrations + 1) << "the number reached the servers once";
+        EXPECT_EQ(pageDone, 3) << "every page of the wizard was passed";
+        EXPECT_TRUE(loginShown) << "the login follows the wizard";
+        EXPECT_EQ(preselected, kOneCompany) << "and offers the company just registered";
+        ASSERT_TRUE(loggedIn) << error;
+        EXPECT_EQ(cm->GetIdentifyMethod(), TIdentifyMethod::imAccount);
+        EXPECT_EQ(KjywrText(GetGlobalKjywrInfo().get(), &IKjywrInfo::GetKJYWRBM), kOneCompany);
+        ui().clear();
+    }
 }
 
 TEST_F(L4Wizard, BackupPageAsksBeforeGoingOnWithoutBackup) {

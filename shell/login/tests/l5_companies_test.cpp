@@ -68,19 +68,8 @@ protected:
         // Every test starts from the same three companies, the environment's agent current. No
         // agent is current while the others go: the environment's agent shares its id with
         // whichever company was registered first.
-        ComPtr<IKjywrInfo> none;
-        app().globalVars()->NewKjywrInfo(none);
-        app().globalVars()->SetKjywrInfo(none.get());
-        ComPtr<IKjywrInfos> valid;
-        cm->GetValidCompanies(valid);
-        for (int i = 0; valid && i < valid->GetCount(); ++i) {
-            ComPtr<IKjywrInfo> c;
-            valid->GetItem(i, c);
-            ASSERT_EQ(cm->UnRegisteCompany(c.get(), false, nullptr), 0) << CompanyManagerErrorText(cm.get());
-        }
+        ASSERT_TRUE(removeAllCompanies()) << CompanyManagerErrorText(cm.get());
         app().resetDefaults();
-        // Registering asks the servers: only online.
-        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
         for (const char* nsrsbh : {kFirst, kSecond, kThird}) {
             auto c = registeCompany(nsrsbh);
             ASSERT_TRUE(c) << nsrsbh << " " << CompanyManagerErrorText(cm.get());

@@ -92,11 +92,6 @@ void WhenShown(std::function<void(W*)> action) {
 
 class L5Pickers : public LoginTest {
 protected:
-    void SetUp() override {
-        LoginTest::SetUp();
-        // The servers are asked only online.
-        ASSERT_TRUE(app().setIdentifyMethod(TIdentifyMethod::imAccount));
-    }
     static ComPtr<IDKDJCompanyPicker> Picker() {
         static ComPtr<IDKDJCompanyPicker> picker = CreateCompanyPicker();
         return picker;

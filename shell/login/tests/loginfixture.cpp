@@ -76,6 +76,8 @@ void LoginTest::SetUp() {
 
 void LoginTest::TearDown() {
     watchdog_.reset();
+    // The next test starts with the login method a fresh start has.
+    app().restoreIdentifyMethod();
     // Windows a test left open are closed before the next one.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) w->hide();
@@ -132,6 +134,23 @@ ComPtr<IKjywrInfo> LoginTest::registeCompany(const std::string& nsrsbh) {
     reg->SetSBMS(1);
     cm->RegisteCompany(reg.get(), nullptr, company);
     return company;
+}
+
+bool LoginTest::removeAllCompanies() {
+    auto cm = companies();
+    if (!cm) return false;
+    ComPtr<IKjywrInfo> none;
+    app().globalVars()->NewKjywrInfo(none);
+    app().globalVars()->SetKjywrInfo(none.get());
+    ComPtr<IKjywrInfos> valid;
+    cm->GetValidCompanies(valid);
+    bool removed = valid != nullptr;
+    for (int i = 0; valid && i < valid->GetCount(); ++i) {
+        ComPtr<IKjywrInfo> c;
+        valid->GetItem(i, c);
+        if (cm->UnRegisteCompany(c.get(), false, nullptr) != 0) removed = false;
+    }
+    return removed;
 }
 
 }  // namespace qwt::shell::login::test

@@ -61,6 +61,9 @@ protected:
     static QWidget* VisibleTopLevel(const char* className);
     // Registers a company of a taxpayer number the stand-in knows with one company; none on failure.
     ComPtr<IKjywrInfo> registeCompany(const std::string& nsrsbh);
+    // No company registered and no agent current (the environment's agent shares its id with
+    // whichever company was registered first, which could not go then); false when one stays.
+    bool removeAllCompanies();
 
     std::string tempFolder_;  // the sub-application's temporary folder for this test
 
