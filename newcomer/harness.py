@@ -20,6 +20,8 @@ import time
 # Every wait is on a condition with this guard; the interval only paces the polling.
 GUARD = 60.0
 POLL = 0.15
+# How long a window just shown may stay unpainted.
+PAINT_GUARD = 20.0
 SCREEN = (1600, 1000)
 # Captions of Qt's own buttons when its Chinese translations are not loaded.
 QT_ENGLISH = {"OK", "Cancel", "Yes", "No", "Save", "Open", "Close", "Apply", "Discard", "Abort", "Retry", "Ignore",
@@ -74,6 +76,7 @@ class Window:
         self.popup = data.get("popup", False)
         self.tool = data.get("tool", False)
         self.widgets = data.get("widgets", [])
+        self.offset = (0, 0)  # where the screen shows the window, less where the program believes
 
     def __repr__(self):
         return "<%s %r %r wid=%#x>" % (self.cls, self.name, self.title, self.wid)
@@ -111,6 +114,21 @@ class Window:
                 yield w, c
 
 
+def _shift(window, dx, dy):
+    """Moves every rectangle of a window's description by (dx, dy)."""
+    def move(r):
+        if r and len(r) == 4:
+            r[0] += dx
+            r[1] += dy
+    move(window.rect)
+    move(window.frame)
+    for w in window.widgets:
+        move(w.get("rect"))
+        for key in ("cells", "sections", "tabs"):
+            for item in w.get(key, []):
+                move(item.get("rect"))
+
+
 def _plain(text):
     """A label's text without its markup."""
     text = re.sub(r"<[^>]*>", "", text or "")
@@ -146,6 +164,26 @@ class Probe:
         finally:
             s.close()
         return json.loads(data.decode("utf-8"))
+
+    def widget_at(self, pid, x, y):
+        """The widget of that program a click at (x, y), in the program's own coordinates, reaches."""
+        for p, path in self.sockets():
+            if p == pid:
+                s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                s.settimeout(GUARD)
+                try:
+                    s.connect(path)
+                    s.sendall(b"at %d %d\n" % (x, y))
+                    data = b""
+                    while not data.endswith(b"\n"):
+                        chunk = s.recv(1 << 16)
+                        if not chunk:
+                            break
+                        data += chunk
+                finally:
+                    s.close()
+                return json.loads(data.decode("utf-8"))
+        return {}
 
     def windows(self):
         """Every visible top-level window of every program that answers."""
@@ -185,6 +223,7 @@ class Stage:
         self.probe = Probe(os.path.join(self.root, "probe"))
         self.shot_no = 0
         self.last_screen = None
+        self.misplaced = set()
         self.env = None
 
     # -- setting up ------------------------------------------------------------------------
@@ -283,6 +322,17 @@ class Stage:
             raise StepFailed("no [Server.57] Port in %s" % ini)
         with open(ini, "wb") as f:
             f.write(data)
+        # The cloud channel and the service platform have connection files of their own.
+        for dirpath, _, names in os.walk(os.path.join(self.app, "AppModules")):
+            for name in names:
+                if name.endswith(".ncc"):
+                    path = os.path.join(dirpath, name)
+                    with open(path, "rb") as f:
+                        data = f.read()
+                    data, n = re.subn(rb"<PORT>\d+</PORT>", b"<PORT>%d</PORT>" % self.port, data)
+                    if n:
+                        with open(path, "wb") as f:
+                            f.write(data)
 
     def _program_env(self):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "QWT_"))}
@@ -352,7 +402,32 @@ class Stage:
     # -- looking -----------------------------------------------------------------------------
 
     def windows(self):
-        return self.probe.windows()
+        """The program's windows with every rectangle where the X server shows it: a program's own
+        idea of where its window is can be wrong (a window manager placed it elsewhere and the
+        program never heard), and clicks go where the screen shows things."""
+        out = self.probe.windows()
+        for w in out:
+            origin = self._x_origin(w.wid)
+            if origin is None:
+                continue
+            dx, dy = origin[0] - w.rect[0], origin[1] - w.rect[1]
+            if dx or dy:
+                key = (w.wid, tuple(w.rect[:2]), origin)
+                if key not in self.misplaced:
+                    self.misplaced.add(key)
+                    print("newcomer: finding: %r believes it is at (%d, %d) but shows at (%d, %d)"
+                          % (w, w.rect[0], w.rect[1], origin[0], origin[1]), flush=True)
+                _shift(w, dx, dy)
+                w.offset = (dx, dy)
+        return out
+
+    def _x_origin(self, wid):
+        if not wid:
+            return None
+        out = _run(["xwininfo", "-id", hex(wid)], env=self.xenv, check=False)
+        ax = re.search(r"Absolute upper-left X:\s+(-?\d+)", out)
+        ay = re.search(r"Absolute upper-left Y:\s+(-?\d+)", out)
+        return (int(ax.group(1)), int(ay.group(1))) if ax and ay else None
 
     def wait_until(self, what, predicate, guard=GUARD):
         return _wait_until(what, predicate, guard)
@@ -387,10 +462,25 @@ class Stage:
         self.xdo(*(args + [button]))
 
     def click_widget(self, window, widget):
-        """Clicks the centre of a widget of the window, once the window shows there on the screen:
-        a click that another window would take is a finding, not a click."""
+        """Clicks the centre of a widget of the window, once the window shows there on the screen
+        and the widget is what a click there reaches: a click that another window or another widget
+        would take is a finding, not a click."""
         x, y = centre(widget["rect"])
-        self.click_in(window, x, y, widget.get("text") or widget.get("name") or widget.get("class"))
+        what = widget.get("text") or widget.get("name") or widget.get("class")
+        self.expect_on_top(window, x, y, what)
+        got = self.probe.widget_at(window.pid, x - window.offset[0], y - window.offset[1])
+        if got:
+            gx, gy, gw, gh = got.get("rect", [0, 0, 0, 0])
+            gx, gy = gx + window.offset[0], gy + window.offset[1]
+            r = widget["rect"]
+            same = got.get("class") == widget.get("class") and got.get("name") == widget.get("name") and [
+                gx, gy, gw, gh] == list(r)
+            inside = r[0] <= gx and r[1] <= gy and gx + gw <= r[0] + r[2] and gy + gh <= r[1] + r[3]
+            if not same and not inside:
+                raise StepFailed("%s at (%d, %d) of %r is covered by %s %r (%s) of the same window"
+                                 % (what, x, y, window, got.get("class"), got.get("name"),
+                                    got.get("text") or "no text"))
+        self.click(x, y)
 
     def click_in(self, window, x, y, what=""):
         self.expect_on_top(window, x, y, what)
@@ -414,6 +504,23 @@ class Stage:
     def type(self, text):
         self.xdo("type", "--delay", "40", "--", text)
 
+    def type_checked(self, text, read_back, what="the edit"):
+        """Types text where the keyboard is and waits until read_back() gives it. A character that
+        is not on the keyboard map is typed through a key xdotool maps for it on the fly, and the
+        program can read that key before the new map: a lost character is typed again, as a person
+        corrects a typo (select all, retype)."""
+        for attempt in range(3):
+            if attempt:
+                self.key("ctrl+a", "BackSpace")
+            self.type(text)
+            try:
+                _wait_until("%s to read \"%s\"" % (what, text), lambda: read_back() == text, guard=10)
+                return
+            except StepFailed:
+                continue
+        raise StepFailed("%s does not read \"%s\" after typing it three times (it reads \"%s\")"
+                         % (what, text, read_back()))
+
     def key(self, *names):
         self.xdo("key", "--delay", "60", *names)
 
@@ -421,10 +528,35 @@ class Stage:
 
     def grab(self, step):
         """Grabs the screen and crops every visible top-level window out of it; checks each and the
-        window under the centre of the dialogs. Returns the files written."""
+        window under the centre of the dialogs. Returns the files written. A window just shown may
+        not be painted yet: the grab is taken again until every window shows more than one colour,
+        within the guard, as a person would look again a moment later."""
         self.shot_no += 1
         stem = "%02d-%s" % (self.shot_no, step)
         screen = os.path.join(self.shots, stem + "-screen.png")
+        end = time.monotonic() + PAINT_GUARD
+        while True:
+            windows, files, problems = self._grab_once(stem, screen)
+            if not problems or time.monotonic() > end:
+                break
+            time.sleep(POLL)
+        for w in windows:
+            english = [x.get("text") for x in w.widgets if x.get("class") in ("QPushButton", "QToolButton")
+                       and (x.get("text") or "").replace("&", "") in QT_ENGLISH]
+            if english:
+                problems.append("%r shows Qt's own English texts %s, not the Chinese ones" % (w, english))
+        for w in self.dialogs_to_check(windows):
+            under = self.window_under(*centre(w.rect))
+            if under != self.top_of(w.wid):
+                problems.append("the window under the centre of %r is %#x, not the dialog (frame %#x); see %s"
+                                % (w, under, self.top_of(w.wid), screen))
+        # The pointer leaves the last checked centre, so that no hover tip lingers over the next step.
+        self.xdo("mousemove", "--sync", SCREEN[0] - 2, SCREEN[1] - 2)
+        if problems:
+            raise StepFailed("; ".join(problems))
+        return files
+
+    def _grab_once(self, stem, screen):
         _run(["import", "-display", self.display, "-window", "root", screen], env=self.xenv, timeout=60)
         self.last_screen = screen
         windows = self.windows()
@@ -447,21 +579,7 @@ class Stage:
                 problems.append("%r is one flat colour on the screen (%s)" % (w, out))
             elif black > 0.95:
                 problems.append("%r is black on the screen (%.0f %% black, %s)" % (w, black * 100, out))
-        for w in windows:
-            english = [x.get("text") for x in w.widgets if x.get("class") in ("QPushButton", "QToolButton")
-                       and (x.get("text") or "").replace("&", "") in QT_ENGLISH]
-            if english:
-                problems.append("%r shows Qt's own English texts %s, not the Chinese ones" % (w, english))
-        for w in self.dialogs_to_check(windows):
-            under = self.window_under(*centre(w.rect))
-            if under != self.top_of(w.wid):
-                problems.append("the window under the centre of %r is %#x, not the dialog (frame %#x); see %s"
-                                % (w, under, self.top_of(w.wid), screen))
-        # The pointer leaves the last checked centre, so that no hover tip lingers over the next step.
-        self.xdo("mousemove", "--sync", SCREEN[0] - 2, SCREEN[1] - 2)
-        if problems:
-            raise StepFailed("; ".join(problems))
-        return files
+        return windows, files, problems
 
     @staticmethod
     def dialogs_to_check(windows):

@@ -84,12 +84,19 @@ class Run:
         win, edit = self.widget(what, window_kw, **kw)
         self.click(win, edit)
         self.stage.key("ctrl+a", "BackSpace")
-        self.stage.type(text)
-        if edit.get("password"):
-            return
         name = edit.get("name")
-        if name:
-            self.widget("%s to read \"%s\"" % (what, text), window_kw, name=name, pred=lambda w: w.get("text") == text)
+        if edit.get("password") or not name:
+            self.stage.type(text)
+            return
+
+        def read_back():
+            for w in self.stage.windows():
+                if _matches(w, **window_kw):
+                    found = w.one(name=name)
+                    if found:
+                        return found.get("text")
+            return None
+        self.stage.type_checked(text, read_back, what)
 
     def answer(self, text_part, button):
         """Answers the message box that says text_part with the button of that caption."""
@@ -136,6 +143,28 @@ def start_program(run):
     run.front("the region dialog", **AREA)
 
 
+def _inside(rect, outer):
+    x, y = centre(rect)
+    return outer[0] <= x < outer[0] + outer[2] and outer[1] <= y < outer[1] + outer[3]
+
+
+def search_pop(run):
+    """(window, edit, cells) of a search box's pop-up on show: a window of its own, or a child
+    dropped down inside a dialog."""
+    for w in run.stage.windows():
+        if w.cls.endswith(SEARCH_POP):
+            area = w.rect
+        else:
+            pop = w.one(pred=lambda x: x.get("class", "").endswith(SEARCH_POP))
+            if not pop:
+                continue
+            area = pop["rect"]
+        edit = next((x for x in w.widgets if "Edit" in x.get("class", "") and _inside(x["rect"], area)), None)
+        cells = [c for _, c in w.cells() if _inside(c["rect"], area)]
+        return w, edit, cells
+    return None
+
+
 def choose_region(run):
     dlg = run.front("the region dialog", **AREA)
     area = dlg.one(text="请选择地区")
@@ -145,35 +174,33 @@ def choose_region(run):
     # The search box drops below the label; a click on it opens the pop-up with its edit.
     dlg, box = run.widget("the region search box", AREA, cls="qwt::kit::TIntelligentSearch")
     run.click(dlg, box)
-    pop = run.stage.wait_window("the region search pop-up", lambda w: w.cls.endswith(SEARCH_POP))
-    edit = next((x for x in pop.widgets if "Edit" in x.get("class", "")), None)
+    win, edit, _ = run.stage.wait_until("the region search pop-up", lambda: search_pop(run))
     if edit is None:
-        raise StepFailed("the search pop-up has no edit: %s" % [x.get("class") for x in pop.widgets])
-    # The pop-up must show on the screen over the dialog before anyone can type into it.
-    run.stage.expect_on_top(pop, *centre(edit["rect"]), what="the pop-up's edit")
-    run.stage.wait_until("the pop-up's edit to take the keys", lambda: any(
-        w.cls.endswith(SEARCH_POP) and any(x.get("focus") and "Edit" in x.get("class", "") for x in w.widgets)
-        for w in run.stage.windows()))
-    run.stage.type(REGION_TYPED)
+        raise StepFailed("the search pop-up has no edit")
+    # The pop-up must show on the screen before anyone can type into it.
+    run.stage.expect_on_top(win, *centre(edit["rect"]), what="the pop-up's edit")
+    run.stage.wait_until("the pop-up's edit to take the keys", lambda: (lambda p: p and p[1] and p[1].get("focus"))(
+        search_pop(run)))
+    run.stage.type_checked(REGION_TYPED, lambda: (lambda p: p and p[1] and p[1].get("text"))(search_pop(run)),
+                           "the region search")
 
     def listed():
-        for w in run.stage.windows():
-            if w.cls.endswith(SEARCH_POP):
-                typed = next((x.get("text") for x in w.widgets if "Edit" in x.get("class", "")), None)
-                cells = [c for _, c in w.cells()]
-                if typed == REGION_TYPED and cells and cells[0]["text"].strip() == REGION_NAME:
-                    return w, cells[0]
+        p = search_pop(run)
+        if p and p[1] and p[1].get("text") == REGION_TYPED and p[2] and p[2][0]["text"].strip() == REGION_NAME:
+            return p[0], p[2][0]
         return None
-    pop, cell = run.stage.wait_until("\"%s\" first in the pop-up after typing \"%s\"" % (REGION_NAME, REGION_TYPED),
+    win, cell = run.stage.wait_until("\"%s\" first in the pop-up after typing \"%s\"" % (REGION_NAME, REGION_TYPED),
                                      listed)
-    run.stage.click_in(pop, *centre(cell["rect"]), what="\"%s\"" % REGION_NAME)
-    run.stage.wait_gone("the search pop-up to close", lambda w: w.cls.endswith(SEARCH_POP))
+    run.stage.click_in(win, *centre(cell["rect"]), what="\"%s\"" % REGION_NAME)
+    run.stage.wait_until("the search pop-up to close", lambda: not search_pop(run))
     run.widget("the chosen region on the dialog", AREA, text=REGION_NAME)
 
 
 def enter_system(run):
     run.click_named("the enter button", AREA, cls="qwt::launcher::TMosselImageButton")
     run.stage.wait_gone("the region dialog to close", lambda w: w.title == AREA["title"])
+    # The host starts; on a new installation it opens at the registration wizard.
+    run.front("the registration wizard", **WIZARD)
 
 
 # ------------------------------------------------------------------------------------------------
@@ -240,7 +267,24 @@ wizard_backup = wizard_step("TframeDBBackup", "the backup page", [], closes=True
 LOGIN = dict(cls="Tfrm_LoginViewer")
 
 
+def acknowledge_notices(run):
+    """The notices a person reads and acknowledges when they come up: the security notice (tick
+    "我已知晓", then 确定)."""
+    tips = next((w for w in run.stage.windows() if w.name == "frm_SecurityTips"), None)
+    if not tips:
+        return False
+    kw = dict(name="frm_SecurityTips")
+    run.click_named("the notice's \"我已知晓\"", kw, name="chkZx")
+    run.widget("\"我已知晓\" ticked", kw, name="chkZx", pred=lambda w: w.get("checked"))
+    run.click_named("the notice's 确定", kw, name="btnOk")
+    run.stage.wait_gone("the security notice to close", lambda w: w.name == "frm_SecurityTips")
+    return True
+
+
 def log_in(run):
+    run.stage.wait_until("the login window or a notice over it", lambda: any(
+        w.cls.endswith(LOGIN["cls"]) or w.name == "frm_SecurityTips" for w in run.stage.windows()))
+    acknowledge_notices(run)
     run.front("the login window", **LOGIN)
     run.type_into("the account", LOGIN, ACCOUNT, name="edtAccount")
     run.type_into("the password", LOGIN, PASSWORD, name="edtPassword")

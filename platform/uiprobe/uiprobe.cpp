@@ -220,8 +220,17 @@ private:
         }
         const QByteArray line = s->readLine(kMaxRequest + 1).trimmed();
         QByteArray reply;
-        if (line == "dump") reply = DumpWindows().toUtf8();
-        else reply = R"({"error":"unknown request"})";
+        if (line == "dump") {
+            reply = DumpWindows().toUtf8();
+        } else if (line.startsWith("at ")) {
+            const QList<QByteArray> parts = line.split(' ');
+            bool okX = false, okY = false;
+            const int x = parts.size() == 3 ? parts[1].toInt(&okX) : 0;
+            const int y = parts.size() == 3 ? parts[2].toInt(&okY) : 0;
+            reply = okX && okY ? WidgetAt(x, y).toUtf8() : QByteArray(R"({"error":"at X Y"})");
+        } else {
+            reply = R"({"error":"unknown request"})";
+        }
         s->write(reply + '\n');
         s->flush();
         s->disconnectFromServer();
@@ -240,6 +249,16 @@ QString DumpWindows() {
                      {"windows", windows},
                      {"focusWindow", focus ? static_cast<qint64>(focus->window()->internalWinId()) : 0}};
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+QString WidgetAt(int x, int y) {
+    const QWidget* w = QApplication::widgetAt(QPoint(x, y));
+    QJsonObject o;
+    if (w) {
+        o = widgetJson(w);
+        o.insert("window", static_cast<qint64>(w->window()->internalWinId()));
+    }
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 void installUiProbe() {

@@ -5,7 +5,8 @@
 // and answers the request line "dump" with one line of JSON: every visible top-level window (native
 // window id, class, object name, title, frame and client rectangles on the screen, active, modal)
 // with its visible widgets (class, object name, texts, rectangle on the screen, enabled, checked)
-// and the visible cells and header sections of item views. It reads; it never changes a widget.
+// and the visible cells and header sections of item views; "at X Y" names the widget a click at
+// that point would reach. It reads; it never changes a widget.
 // Without the variable it does nothing.
 
 class QString;
@@ -18,5 +19,8 @@ void installUiProbe();
 
 // The JSON text of the visible top-level windows, as a "dump" answers it.
 QString DumpWindows();
+// The JSON text of the widget a click at that point of the screen (Qt's coordinates) would reach,
+// as "at X Y" answers it; an empty object where no widget of the program is.
+QString WidgetAt(int x, int y);
 
 }  // namespace qwt::uiprobe
