@@ -145,7 +145,7 @@ void TCodeDict::logUpdate() const { LogInfoFmt("更新编码字典[%s] 类型ID[
 
 const nlohmann::json* TCodeDict::rulesArray(const nlohmann::json& root, const std::string& arrayName) {
     if (!root.is_object()) {
-        LogError("字典未下发！");
+        LogWarning("字典未下发！");
         return nullptr;
     }
     auto it = root.find(arrayName);

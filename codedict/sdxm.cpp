@@ -253,10 +253,12 @@ std::int32_t TSDXMCodeDict::loadBuiltIn() {
     try {
         Clear();
         logUpdate();
-        // The rows are the program's own, but a company whose income-item rules were never
-        // delivered gets none.
+        // The rows are the program's own, but they need the income-item rules: those the tax
+        // servers delivered for the company, else the file the program folder ships
+        // (Configs/sdxxGz.dat) until they do. Without either there are none.
         const std::string rules = trim(GetConfigJOSN(typeId_, CurrentAgentId()));
-        if (!nlohmann::json::accept(rules)) throw std::runtime_error("编码字典[" + typeId_ + "]的规则未下发或不是有效的JSON");
+        if (!nlohmann::json::accept(rules) && GetConfigJSonEx(typeId_, CurrentAgentId()).is_null())
+            throw std::runtime_error("编码字典[" + typeId_ + "]的规则未下发或不是有效的JSON");
 
         std::vector<const IncomeItem*> staged;
         for (const auto& item : kItems)

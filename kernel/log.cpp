@@ -35,6 +35,10 @@ void TraceExit(const std::string& name, const std::string& data) {
     if (auto d = debuggerOrNone(); d && d->IsEnabled()) d->LeaveTrace(name, data);
 }
 
+void LogWarning(const std::string& msg, const std::string& data, int level) {
+    if (auto d = debuggerOrNone()) d->WriteWarning(msg, data, level);
+}
+
 void LogError(const std::string& msg, const std::string& data, int level) {
     auto d = debuggerOrNone();
     if (!d) return;

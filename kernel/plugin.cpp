@@ -52,7 +52,7 @@ struct LibraryLoad {
             PluginServiceUnits(&addUnit);
             static const char marker = 0;
             std::uintptr_t base = win::GetModuleBase(&marker);
-            LogErrorFmt("加载模块：%s 基址：%.2x", win::GetModuleFileName(&marker), static_cast<long long>(base));
+            LogInfoFmt("加载模块：%s 基址：%.2x", win::GetModuleFileName(&marker), static_cast<long long>(base));
         } catch (...) {
             // Nothing may escape a library's load.
         }

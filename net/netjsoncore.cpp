@@ -163,8 +163,10 @@ std::int32_t TJsonExchange::GuardedPost(const char* op, INetInfo* info, Post&& p
     std::int32_t result = -1;
     try {
         if (!info) throw std::runtime_error("请求对象为空");
-        if (TNetManager::IsOfflineLogin())
+        if (TNetManager::IsOfflineLogin()) {
             SetError(1, kOfflineText);
+            LogWarning("[" + names_.cls + "." + op + "]" + kOfflineText);
+        }
         else
             result = post();
     } catch (const std::exception& e) {
@@ -202,11 +204,11 @@ std::int32_t TJsonExchange::ExchangeHttpPost(INetInfo* info) {
             }
             SetError(1, message);
             if (code != "10042") {
-                LogError("[" + names_.inner + ".HttpPost]异步请求反馈错误：" + message);
+                LogWarning("[" + names_.inner + ".HttpPost]异步请求反馈错误：" + message);
                 result = -1;
                 break;
             }
-            LogError("[" + names_.inner + ".HttpPost]异步请求反馈正在处理中：" + message);
+            LogInfo("[" + names_.inner + ".HttpPost]异步请求反馈正在处理中：" + message);
             if (--remain < 1) result = -1;  // polls used up while still processing
         }
         return result;
@@ -267,11 +269,11 @@ std::int32_t TJsonExchange::BuildHttpRequest(INetInfo* info, JsonMode mode) {
         auto agent = CurrentAgent();
         std::string kjywrbm;
         if (agent) agent->GetKJYWRBM(kjywrbm);
-        LogError("请求ID：" + headText(head.get(), &IHttpHead::GetACTION_CODE));
-        LogError("JSon请求URL：" + headText(head.get(), mode == JsonMode::Feedback ? &IHttpHead::GetJSONUrlFK
-                                                                                 : &IHttpHead::GetJSONUrl));
-        LogError("加密方式：" + headText(head.get(), &IHttpHead::GetSJJMFS));
-        LogError("扣缴义务人编码：" + kjywrbm);
+        LogInfo("请求ID：" + headText(head.get(), &IHttpHead::GetACTION_CODE));
+        LogInfo("JSon请求URL：" + headText(head.get(), mode == JsonMode::Feedback ? &IHttpHead::GetJSONUrlFK
+                                                                                : &IHttpHead::GetJSONUrl));
+        LogInfo("加密方式：" + headText(head.get(), &IHttpHead::GetSJJMFS));
+        LogInfo("扣缴义务人编码：" + kjywrbm);
         return 0;
     } catch (const std::exception& e) {
         const std::string text = "[" + name + "]" + e.what();
@@ -395,7 +397,7 @@ void TJsonExchange::WriteCloudValues(const std::string& action, IKjywrInfo* agen
     bool haveMac = false;
     try {
         haveMac = pm && pm->GetMacAddress(mac);
-        if (!haveMac) LogError("TNetManagerCloud.ConfigBaseParams 通过门户获取mac失败:没有可用的网卡");
+        if (!haveMac) LogWarning("TNetManagerCloud.ConfigBaseParams 通过门户获取mac失败:没有可用的网卡");
     } catch (const std::exception& e) {
         LogError(std::string("TNetManagerCloud.ConfigBaseParams 通过门户获取mac失败:") + e.what());
     }
@@ -418,6 +420,8 @@ std::int32_t TJsonExchange::ParseResponse(INetInfo* info, const std::string& res
     info->SetErrorCode(answer.errorCode);
     info->SetErrorMessage(answer.errorMessage);
     info->SetReason(answer.reason);
+    // The servers' refusal is what the user is told: the supporter finds it in the log.
+    LogWarning("[" + names_.inner + ".HttpPost]局端拒绝（" + answer.errorCode + "）：" + answer.errorMessage);
     // A token error says so even without a message, also where no token check follows.
     SetError(1, isTokenInvalidCode(answer.errorCode) ? tokenInvalidText(answer.errorCode, answer.errorMessage)
                                                       : answer.errorMessage);
@@ -545,7 +549,7 @@ std::int32_t TJsonExchange::ExchangeFetchData(std::int32_t tag, ComPtr<INetInfo>
                 return ExchangeFetchData(tag, out, wait);
             }
             SetError(1, message);
-            LogError(names_.fetchPending + message);
+            LogWarning(names_.fetchPending + message);
             return -1;
         }
         if (isTokenInvalidCode(code)) {
@@ -568,7 +572,7 @@ std::int32_t TJsonExchange::ExchangeFetchData(std::int32_t tag, ComPtr<INetInfo>
             return -1;
         }
         SetError(1, message);
-        LogError("[" + names_.inner + ".HttpPost]异步请求反馈错误：" + message);
+        LogWarning("[" + names_.inner + ".HttpPost]异步请求反馈错误：" + message);
         return -1;
     } catch (const std::exception& e) {
         const std::string text = "[" + names_.cls + ".FetchData]" + e.what();

@@ -371,25 +371,26 @@ std::int32_t TNetManager::HttpPost(INetInfo* info) {
     try {
         if (IsOfflineLogin()) {
             setError(1, kOfflineText);
+            LogWarning(std::string("[TNetManager.HttpPost]") + kOfflineText);
             return -1;
         }
         if (!info) throw std::runtime_error("请求对象不存在！");
         ComPtr<IHttpHead> head;
         info->GetRequestHead(head);
         if (!head) throw std::runtime_error("请求头不存在！");
-        LogError("开始连税局网站...");
+        LogInfo("开始连税局网站...");
         if (TestConnect() != 0) {
             setError(1, "连接税务局受理服务器失败！");
             return -1;
         }
-        LogError("连税局网站成功...");
+        LogInfo("连税局网站成功...");
         std::string ybfk = headText(head.get(), &IHttpHead::GetYBFK);
         if (ybfk == "1") {
             std::int32_t r = postOnce(info, kFirstAsyn);
             result = r;
             if (r == -1) return -1;
             if (r == 8001 || r == 9001 || r == 9002 || r == 9999) {
-                LogError("[TNetManager.HttpPost]第一次请求反馈错误：" + std::to_string(r));
+                LogWarning("[TNetManager.HttpPost]第一次请求反馈错误：" + std::to_string(r));
                 return r;
             }
             for (std::int32_t n = head->GetYBQQCS() - 1; n > 0; --n) {
@@ -416,8 +417,8 @@ std::int32_t TNetManager::postOnce(INetInfo* info, int requestType) {
     if (buildHttpRequest(info, requestType) != 0) return -1;
     ComPtr<IHttpHead> head;
     info->GetRequestHead(head);
-    LogErrorFmt("请求/响应码（ACTION_CODE）：%s", headText(head.get(), &IHttpHead::GetACTION_CODE));
-    LogErrorFmt("扣缴义务人编码（SENDER ACTION_CODE）：%s", headText(head.get(), &IHttpHead::GetSENDER));
+    LogInfoFmt("请求/响应码（ACTION_CODE）：%s", headText(head.get(), &IHttpHead::GetACTION_CODE));
+    LogInfoFmt("扣缴义务人编码（SENDER ACTION_CODE）：%s", headText(head.get(), &IHttpHead::GetSENDER));
     responseForm_->Clear();
     // Files of an earlier answer of the same record (a "still processing" feedback) must not
     // be taken for this answer's.
@@ -428,7 +429,7 @@ std::int32_t TNetManager::postOnce(INetInfo* info, int requestType) {
     auto client = httpClient();
     bool posted = client->PostForm(requestForm_.get(), responseForm_.get(), 0);
     if (!posted) return client->GetConnectState();
-    LogError("POST数据成功");
+    LogInfo("POST数据成功");
     if (phraseHttpRespose(info) != 0) return -1;
     return phraseSBHeadFile(info);
 }
@@ -683,8 +684,12 @@ std::int32_t TNetManager::phraseSBHeadFile(INetInfo* info) {
             return -1;
         }
         const std::string code = trim(dm.text().as_string());
-        if (!code.empty())
+        if (!code.empty()) {
             setError(1, std::string("局端服务器处理结果如下：\r\n[") + dm.text().as_string() + "]" + xx.text().as_string());
+            // The servers' refusal is what the user is told: the supporter finds it in the log.
+            if (code != "0")
+                LogWarning(std::string("[TNetManager.PhraseSBHeadFile]局端拒绝（") + code + "）：" + xx.text().as_string());
+        }
         files->Remove(headItem.get());
         if (code.empty()) return 0;
         long long value = 0;

@@ -121,9 +121,9 @@ std::int32_t TNetManagerSxfw::buildHttpRequest(INetInfo* info) {
         else requestBody_ = data;
         ComPtr<IHttpHead> head;
         info->GetRequestHead(head);
-        LogError("请求ID：" + headText(head.get(), &IHttpHead::GetACTION_CODE));
-        LogError("JSon请求URL：" + headText(head.get(), &IHttpHead::GetJSONUrl));
-        LogError("扣缴义务人编码：" + agentText(CurrentAgent().get(), &IKjywrInfo::GetKJYWRBM));
+        LogInfo("请求ID：" + headText(head.get(), &IHttpHead::GetACTION_CODE));
+        LogInfo("JSon请求URL：" + headText(head.get(), &IHttpHead::GetJSONUrl));
+        LogInfo("扣缴义务人编码：" + agentText(CurrentAgent().get(), &IKjywrInfo::GetKJYWRBM));
         return 0;
     } catch (const std::exception& e) {
         reportException("TNetManagerSxfw.BuildHttpRequest", e.what());
@@ -154,7 +154,7 @@ std::int32_t TNetManagerSxfw::HttpPost(INetInfo* info) {
             setError(1, "连接税险服务器失败！");
             return -1;
         }
-        LogError("连接税险服务器成功...");
+        LogInfo("连接税险服务器成功...");
         if (buildHttpRequest(info) != 0) return -1;
 
         auto client = httpClient();

@@ -7,6 +7,8 @@
 #include "kernel/info/progress.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "payees/nsrcollect.h"
+#include "payees/nsrcolumns.h"
 #include "payees/nsritem.h"
 #include "payees/nsritems.h"
 #include "payees/nsrmanager.h"
@@ -16,34 +18,7 @@ namespace qwt::payees {
 
 namespace {
 
-struct ExcelColumn {
-    const char* caption;
-    const char* field;
-    bool required;
-};
-
-// The workbook's columns, in export order.
-constexpr ExcelColumn kColumns[] = {
-    {"工号", "GH", false},
-    {"姓名", "XM", true},
-    {"证件类型", "ZZLX", true},
-    {"证件号码", "ZZHM", true},
-    {"国籍(地区)", "GJ", false},
-    {"性别", "XB", false},
-    {"出生日期", "CSNY", false},
-    {"人员状态", "NSRZT", false},
-    {"任职受雇从业类型", "RZSGLX", false},
-    {"任职受雇从业日期", "RZSGRQ", false},
-    {"离职日期", "LZRQ", false},
-    {"手机号码", "LXDH", false},
-    {"是否残疾", "SFCJ", false},
-    {"是否孤老", "SFGL", false},
-    {"是否烈属", "SFLS", false},
-    {"是否扣除减除费用", "SFKCJCFY", false},
-    {"纳税人识别号", "NSRSBH", false},
-    {"中文名", "WJR_XM", false},
-    {"备注", "BZ", false},
-};
+constexpr const auto& kColumns = kPayeeWorkbookColumns;
 
 const NsrField* fieldNamed(std::string_view name) {
     for (const NsrField& f : NsrFields())
@@ -246,6 +221,9 @@ std::int32_t TTaxNsrManager::ImportFromExcel(const std::string& fileName, bool s
                         if (f) assignCell(*merged, *f, texts[static_cast<std::size_t>(c)], docTypes, problem);
                     }
                     merged->SetExcelContent(item->text(T_ExcelContent));
+                    // What the servers hold changed: the payee is to be reported again.
+                    if (ComPtr<TNsrItem> old = implOf(known); old && ReportedFieldsDiffer(*old, *merged))
+                        MarkToReport(*merged);
                     item = merged;
                 }
             }

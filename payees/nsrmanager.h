@@ -2,12 +2,16 @@
 // TTaxNsrManager: the staff register service of the current withholding agent.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excel.h"
+#include "kernel/intf/net.h"
 #include "kernel/intf/payees.h"
 #include "kernel/rtl/datetime.h"
 
@@ -71,6 +75,12 @@ public:
                                    std::int32_t& totalCount) override;
     std::int32_t LoadObjects(INsrItems* items, bool clear, IProgressView* progress,
                              INsrQueryCondition* condition) override;
+    std::int32_t SearchNsrItems(const std::string& text, INsrItems* out) override;
+    std::int32_t SaveCollectedNsrItem(INsrItem* item) override;
+    std::int32_t DeleteCollectedNsrItems(INsrItems* items, IProgressView* progress) override;
+    std::int32_t ReportNsrItems(IProgressView* progress, std::int32_t& count) override;
+    std::int32_t FetchReportFeedback(IProgressView* progress, std::int32_t& succeeded, std::int32_t& failed) override;
+    std::int32_t SaveImportTemplate(const std::string& folder, std::string& path) override;
 
 protected:
     // The database, agent and month of the global-variables service; raises with the reason.
@@ -81,6 +91,12 @@ protected:
     // not there (the built-in names then serve).
     virtual ComPtr<IZZLXCodeDict> zzlxDict();
     virtual TDateTime today();
+    // The channel the payee services go through (the cloud channel's manager).
+    virtual ComPtr<INetManager> netManager();
+    // The registration number (DJXH) of the current agent; empty when unknown.
+    virtual std::string agentDjxh();
+    // The program's template folder (ends with "/").
+    virtual std::string templatesFolder();
 
 private:
     void requireInit();  // raises the "call Init first" text
@@ -102,6 +118,8 @@ private:
     void loadInto(INsrItems* items, bool clear, IProgressView* progress, INsrQueryCondition* condition,
                   std::int64_t limit, std::int64_t offset);
     void applySaved(TNsrItem* saved);
+    nlohmann::ordered_json postPayeeService(const std::string& code, nlohmann::ordered_json body);
+    void storeStates(const std::vector<ComPtr<TNsrItem>>& changed);
 
     ComPtr<IErrorInfo> error_;
     NsrContext ctx_;

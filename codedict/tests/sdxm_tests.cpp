@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "codedict/factories.h"
 #include "codedict/tests/dict_env.h"
@@ -296,6 +297,32 @@ TEST_F(Sdxm, WithoutRulesTheLoadFailsEmptyAndKeepsTheFixedFields) {
 
     DictEnv::get().addRule("sdxxGz", 7, "not json", "2024-01-01");
     EXPECT_EQ(dict->UpdateDict(0), -1);
+}
+
+// A fresh installation, before the tax servers delivered any rules: the program folder's Configs
+// files are enough for the item names every list and return shows.
+TEST_F(Sdxm, TheProgramFolderGivesTheWageItemItsName) {
+    namespace fs = std::filesystem;
+    DictEnv::get().clearRules();
+    const std::string configs = DictEnv::get().freshConfigs();
+    const fs::path shipped = fs::path(QWT_APP_DIR) / "AppModules/RAZERO/Configs";
+    ASSERT_TRUE(fs::is_directory(shipped)) << shipped;
+    fs::copy(shipped, configs, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto fresh = NewSDXMCodeDict();
+    ASSERT_EQ(fresh->UpdateDict(0), 0);
+    std::string out;
+    fresh->Get0101MC(out);
+    EXPECT_EQ(out, "正常工资薪金");
+    fresh->Get0101DM(out);
+    EXPECT_EQ(out, "0101");
+    EXPECT_EQ(call(&IBaseCodeDict::GetNameByCode, "0400"), "劳务报酬");
+
+    // The servers' rules, once delivered, stand in for the file; a broken file alone is no rules.
+    DictEnv::get().freshConfigs();
+    test::writeFile(DictEnv::get().configsPath() + "sdxxGz.dat", "{ broken");
+    EXPECT_EQ(fresh->UpdateDict(0), -1);
+    DictEnv::get().addRule("sdxxGz", 7, "{}", "2024-01-01");
+    EXPECT_EQ(fresh->UpdateDict(0), 0);
 }
 
 }  // namespace

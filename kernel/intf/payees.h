@@ -4,8 +4,9 @@
 //
 // Conventions every caller can rely on:
 // - NSRID (the payee id) is text; pseudo payees carry ids such as "50_XX<agent code>".
-// - NSRZT: 0 normal, 1 not normal. SBZT: 0 to be submitted, 2 submitted successfully. RZZT: 3
-//   identity verification failed.
+// - NSRZT: 0 normal, 1 not normal. SBZT: 0 to be submitted, 1 submitted and waiting for the
+//   servers' feedback, 2 submitted successfully, 3 refused by the servers (the reason in FKXX).
+//   RZZT: 3 identity verification failed.
 // - A date that is not set (departure, hire, birth) is MinDateTime (-657434.0): test "> 0".
 // - The flags SFCJ, SFGL, SFLS and SFKCJCFY are integers, 1 = yes.
 // Operations never throw; the register's failures are in its error information.
@@ -223,6 +224,27 @@ struct ITaxNsrManager : virtual IInterface {
     // Every matching payee of the agent.
     virtual std::int32_t LoadObjects(INsrItems* items, bool clear, IProgressView* progress,
                                      INsrQueryCondition* condition) = 0;
+
+    // The staff collection screen's operations.
+    // The loaded payees whose name, the name's pinyin initials or document number contain the text
+    // (letter case ignored), in the loaded order; every payee for a blank text. Out is cleared.
+    virtual std::int32_t SearchNsrItems(const std::string& text, INsrItems* out) = 0;
+    // One payee the user added or changed: the collection checks; the document of a payee reported
+    // successfully cannot change; a change of what the servers hold makes it to be reported again
+    // (SBZT 0). The saved record's values (a new NSRID among them) are written back into item.
+    virtual std::int32_t SaveCollectedNsrItem(INsrItem* item) = 0;
+    // Deletes the payees the user chose; nothing is deleted when one of them was ever reported
+    // successfully (it holds a natural-person file number).
+    virtual std::int32_t DeleteCollectedNsrItems(INsrItems* items, IProgressView* progress) = 0;
+    // Reports every payee to be reported (SBZT 0 or 3) to the tax servers; Count the payees sent,
+    // which then wait for the feedback (SBZT 1). 0 also when there was nothing to send.
+    virtual std::int32_t ReportNsrItems(IProgressView* progress, std::int32_t& count) = 0;
+    // Asks the servers for the state of the payees waiting for feedback (SBZT 1) and stores it:
+    // Succeeded reached SBZT 2, Failed were refused (SBZT 3, the reason in FKXX).
+    virtual std::int32_t FetchReportFeedback(IProgressView* progress, std::int32_t& succeeded,
+                                             std::int32_t& failed) = 0;
+    // Copies the shipped import workbook template into the folder (0600); Path the file written.
+    virtual std::int32_t SaveImportTemplate(const std::string& folder, std::string& path) = 0;
 
 protected:
     ~ITaxNsrManager() = default;

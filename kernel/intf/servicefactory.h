@@ -80,6 +80,8 @@ struct IDebugger : virtual IInterface {
     virtual void WriteInfo(const std::string& msg, const std::string& data, int level) = 0;
     virtual void WriteError(const std::string& msg, const std::string& data, int level) = 0;
     virtual void WriteErrorW(const std::string& msg, const std::string& data, int level) = 0;
+    // Something the user was refused or warned of: written whether or not information is on.
+    virtual void WriteWarning(const std::string& msg, const std::string& data, int level) = 0;
     virtual void SetEnabled(bool enabled) = 0;
     virtual void GetLogFolder(std::string& out) = 0;
 

@@ -343,7 +343,103 @@ std::string maskNumbers(std::string_view s) {
     return out;
 }
 
+// ---- SQL statements ------------------------------------------------------------------------------
+
+bool isSqlWordChar(char c) { return isAlnum(c) || c == '_'; }
+
+char sqlLower(char c) { return isUpper(c) ? static_cast<char>(c + 32) : c; }
+
+// True when text at pos holds the word (ASCII case ignored) with no word character on either side.
+bool sqlWordAt(std::string_view text, std::size_t pos, std::string_view word) {
+    if (pos + word.size() > text.size()) return false;
+    if (pos > 0 && isSqlWordChar(text[pos - 1])) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (sqlLower(text[pos + i]) != word[i]) return false;
+    const std::size_t end = pos + word.size();
+    return end == text.size() || !isSqlWordChar(text[end]);
+}
+
+bool sqlHasWord(std::string_view text, std::string_view word) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (sqlWordAt(text, i, word)) return true;
+    return false;
+}
+
+// The end of a statement starting at start: ASCII outside quotes, quoted literals whole, up to a
+// closing bracket it did not open; trailing blanks are not part of it.
+std::size_t sqlStatementEnd(std::string_view text, std::size_t start) {
+    int depth = 0;
+    std::size_t i = start;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            const std::size_t close = text.find(c, i + 1);
+            if (close == std::string_view::npos) return text.size();  // an unclosed literal runs to the end
+            i = close + 1;
+            continue;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\n' || c == '\r') break;
+        if (c == '(' || c == '[') ++depth;
+        if (c == ')' || c == ']') {
+            if (depth == 0) break;
+            --depth;
+        }
+        ++i;
+    }
+    while (i > start && isSpace(text[i - 1])) --i;
+    return i;
+}
+
+// The words that make a keyword a statement rather than an English word of a message.
+bool sqlLooksLikeStatement(std::string_view keyword, std::string_view body) {
+    if (keyword == "select") return sqlHasWord(body, "from");
+    if (keyword == "insert" || keyword == "replace") return sqlHasWord(body, "into");
+    if (keyword == "update") return sqlHasWord(body, "set");
+    if (keyword == "delete") return sqlHasWord(body, "from");
+    if (keyword == "create" || keyword == "drop" || keyword == "alter")
+        return sqlHasWord(body, "table") || sqlHasWord(body, "index") || sqlHasWord(body, "view") || sqlHasWord(body, "trigger");
+    return keyword == "pragma";
+}
+
 }  // namespace
+
+std::string hideSqlStatements(std::string_view text) {
+    static constexpr std::string_view kKeywords[] = {"select", "insert", "replace", "update", "delete",
+                                                     "create", "alter",  "drop",    "pragma"};
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t i = 0;
+    // Each keyword that turns out to be a word of a message costs a scan to its extent's end: a
+    // long text full of such words (a data dump) stops being examined after a budget, so that
+    // writing a line never takes quadratic time.
+    std::size_t budget = 64 * text.size() + (1u << 20);
+    while (i < text.size()) {
+        std::string_view keyword;
+        for (std::string_view k : kKeywords)
+            if (sqlWordAt(text, i, k)) {
+                keyword = k;
+                break;
+            }
+        if (keyword.empty()) {
+            ++i;
+            continue;
+        }
+        const std::size_t end = sqlStatementEnd(text, i);
+        if (end <= i + keyword.size() || !sqlLooksLikeStatement(keyword, text.substr(i + keyword.size(), end - i - keyword.size()))) {
+            const std::size_t cost = 2 * (end - i) + 1;
+            if (cost >= budget) break;
+            budget -= cost;
+            i += keyword.size();
+            continue;
+        }
+        out.append(text.substr(copied, i - copied));
+        out += kHiddenSql;
+        copied = i = end;
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text.substr(copied));
+    return out;
+}
 
 bool isSecretName(std::string_view name) {
     for (std::string_view label : kPasswordLabels)

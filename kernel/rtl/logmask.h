@@ -29,4 +29,14 @@ bool isSecretName(std::string_view name);
 // stay readable.
 std::string maskSecrets(std::string_view text);
 
+// The text with every SQL statement replaced by kHiddenSql, for a log: a statement holds the
+// tables and, when not bound, the values of a person's records, and a supporter needs the
+// operation and the database's error, not the statement. A statement starts at a keyword (SELECT
+// ... FROM, INSERT or REPLACE ... INTO, UPDATE ... SET, DELETE FROM, CREATE, ALTER or DROP of a
+// table, index, view or trigger, PRAGMA), in any case, and runs over ASCII text and quoted
+// literals (which may hold any text) until a character outside ASCII, a closing bracket it did
+// not open or the end; "执行SQL【...】异常，原因：no such table: T" keeps its operation and reason.
+inline constexpr std::string_view kHiddenSql = "<SQL>";
+std::string hideSqlStatements(std::string_view text);
+
 }  // namespace qwt

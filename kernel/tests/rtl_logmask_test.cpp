@@ -120,3 +120,26 @@ TEST(RtlLogMask, SecretNames) {
                              "nsrsbh", "zjhm", "skssq", "yyyymm", "密码错误"})
         EXPECT_FALSE(isSecretName(name)) << name;
 }
+
+// Statements are left out of a log line; the operation and the reason around them stay.
+TEST(RtlLogMask, SqlStatementsAreLeftOut) {
+    const MaskCase cases[] = {
+        {"执行SQL[select a from t where b = ']'] failed", "执行SQL[<SQL>] failed"},
+        {"(UPDATE T SET A = 1 WHERE B IN (1, 2))，原因：locked", "(<SQL>)，原因：locked"},
+        {"Pragma table_info(QWT_X)", "<SQL>"},
+        {"CREATE INDEX I ON T(A);\nnext line", "<SQL>\nnext line"},
+        {"insert into T values ('unclosed", "<SQL>"},
+        {"Enter TSDXMCodeDict.DoUpdateDict", "Enter TSDXMCodeDict.DoUpdateDict"},
+        {"select 1", "select 1"},
+        {"drop everything", "drop everything"},
+    };
+    for (const MaskCase& c : cases) EXPECT_EQ(hideSqlStatements(c.in), c.out) << c.in;
+}
+
+// A long text full of keywords that are no statement (a data dump) is written as it is.
+TEST(RtlLogMask, LongTextsOfKeywordsStayAsTheyAre) {
+    std::string dump;
+    while (dump.size() < 400000) dump += "update select drop create ";
+    EXPECT_EQ(hideSqlStatements(dump), dump);
+    EXPECT_EQ(hideSqlStatements("执行SQL【SELECT A FROM T】" + dump), "执行SQL【<SQL>】" + dump);
+}

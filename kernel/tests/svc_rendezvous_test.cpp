@@ -98,6 +98,7 @@ struct CountingFactory : ComObject<IServiceFactory, IDebugger> {
     void WriteInfo(const std::string& m, const std::string&, int) override { lines.push_back("INFO " + m); }
     void WriteError(const std::string& m, const std::string&, int) override { lines.push_back("ERROR " + m); }
     void WriteErrorW(const std::string& m, const std::string&, int) override { lines.push_back("ERRORW " + m); }
+    void WriteWarning(const std::string& m, const std::string&, int) override { lines.push_back("WARN " + m); }
     void SetEnabled(bool on) override { enabled = on; }
     void GetLogFolder(std::string& out) override { out.clear(); }
 };

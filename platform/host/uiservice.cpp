@@ -1,4 +1,6 @@
 #include "platform/host/uiservice.h"
+
+#include "kernel/log.h"
 #include "platform/host/qtext.h"
 
 #include <QApplication>
@@ -200,11 +202,20 @@ bool ReadDisplayText(const std::string& fileName, QString& out) {
     return true;
 }
 
+// What the user is told, warned of or refused is in the log for whoever supports them (many
+// refusals come as a plain notice).
 void TUIService::ShowInfo(const std::string& text, std::int32_t) {
+    LogWarning("[提示用户]" + text);
     QMessageBox::information(owner_, kTitle, q(text));
 }
-void TUIService::ShowWarning(const std::string& text) { QMessageBox::warning(owner_, QStringLiteral("警告"), q(text)); }
-void TUIService::ShowError(const std::string& text, std::int32_t) { QMessageBox::critical(owner_, QStringLiteral("错误"), q(text)); }
+void TUIService::ShowWarning(const std::string& text) {
+    LogWarning("[提示用户]" + text);
+    QMessageBox::warning(owner_, QStringLiteral("警告"), q(text));
+}
+void TUIService::ShowError(const std::string& text, std::int32_t) {
+    LogWarning("[提示用户]" + text);
+    QMessageBox::critical(owner_, QStringLiteral("错误"), q(text));
+}
 
 bool TUIService::Confirm(const std::string& text, std::int32_t) { return AskYesNo(text) == 1; }
 

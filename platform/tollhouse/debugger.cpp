@@ -87,16 +87,22 @@ void TDebugger::WriteErrorW(const std::string& msg, const std::string& data, int
     write("ERROR", msg, data);
 }
 
+void TDebugger::WriteWarning(const std::string& msg, const std::string& data, int /*level*/) {
+    write("WARN", msg, data);
+}
+
 void TDebugger::write(std::string_view level, std::string_view msg, std::string_view data) {
     const TDateTime at = now();
     std::string line = formatDateTime("yyyy-mm-dd hh:nn:ss.zzz", at);
+    // Several programs (the start program, the host, a second host) write the same day's file.
+    line += " " + std::to_string(::getpid());
     line += " [";
     line += level;
     line += "] ";
-    line += maskSecrets(msg);
+    line += maskSecrets(hideSqlStatements(msg));
     if (!data.empty()) {
         line += " | ";
-        line += maskSecrets(data);
+        line += maskSecrets(hideSqlStatements(data));
     }
     line += '\n';
     const std::string date = line.substr(0, 10);

@@ -1,6 +1,8 @@
 #pragma once
 // The logger every library writes through: one dated file per day under the program's log folder,
-// secrets masked by the kernel's one list (kernel/rtl/logmask.h).
+// secrets masked by the kernel's one list and SQL statements left out (kernel/rtl/logmask.h).
+// A line: "yyyy-mm-dd hh:nn:ss.zzz <process id> [LEVEL] message | data"; the levels are TRACE and
+// INFO (only when enabled), WARN (what the user was refused) and ERROR (real failures).
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -24,6 +26,7 @@ public:
     void WriteInfo(const std::string& msg, const std::string& data, int level) override;
     void WriteError(const std::string& msg, const std::string& data, int level) override;
     void WriteErrorW(const std::string& msg, const std::string& data, int level) override;
+    void WriteWarning(const std::string& msg, const std::string& data, int level) override;
     void SetEnabled(bool enabled) override;
     void GetLogFolder(std::string& out) override;
 

@@ -79,6 +79,9 @@ using namespace datarepairs_detail;
 bool RunTBZxfjkcPoXX(const RepairContext& ctx) {
     return RunRepair("TBZxfjkcPoXX", ctx, [](const RepairContext& c) {
         if (FlagDone(c, kSpouseFlag)) return true;
+        if (NothingToRepair(c, kSpouseFlag, {"QWT_ZXFJKC_ZNJYZB", "QWT_ZXFJKC_ZFDKZCZB", "QWT_ZXFJKC_ZFZJZCZB",
+                                             "QWT_ZXFJKC_JTCYB"}))
+            return true;
         const std::string select = kSpousePart;
         const std::string unions = FormatSQL(select + " UNION " + select + " UNION " + select, "QWT_ZXFJKC_ZNJYZB",
                                              "QWT_ZXFJKC_ZFDKZCZB", "QWT_ZXFJKC_ZFZJZCZB");
@@ -86,7 +89,7 @@ bool RunTBZxfjkcPoXX(const RepairContext& ctx) {
                                 ") GROUP BY KJYWRID, NSRID HAVING GXSJ = max(GXSJ)";
         auto query = NewRepairQuery(c);
         if (!query->OpenSQL(sql)) {
-            LogError("[TBZxfjkcPoXX] 同步专项附加扣除配偶信息 " + sql);
+            LogError("[TBZxfjkcPoXX] 同步专项附加扣除配偶信息 " + DbError(query.get()));
             return false;
         }
         const std::string spouse = c.spouseCode();
@@ -122,6 +125,7 @@ bool RunTBZxfjkcPoXX(const RepairContext& ctx) {
 bool RunRepairZxfjkcZnjyGX(const RepairContext& ctx) {
     return RunRepair("RepairZxfjkcZnjyGX", ctx, [](const RepairContext& c) {
         if (FlagDone(c, kChildFlag)) return true;
+        if (NothingToRepair(c, kChildFlag, {"QWT_ZXFJKC_ZNJYMXB"})) return true;
         const std::string card = c.cardCode();
         const std::string sql = FormatSQL(
             "UPDATE QWT_ZXFJKC_ZNJYMXB  SET GX = CASE WHEN (substr(ZNZZHM, 17, 1) & 1) != 0 THEN 2 ELSE 3 END  "
@@ -135,6 +139,7 @@ bool RunRepairZxfjkcZnjyGX(const RepairContext& ctx) {
 bool RunUpdateNsrKHYH(const RepairContext& ctx) {
     return RunRepair("UpdateNsrKHYH", ctx, [](const RepairContext& c) {
         if (FlagDone(c, kBankFlag)) return true;
+        if (NothingToRepair(c, kBankFlag, {"QWT_NSRJCXXZB"})) return true;
         return RunOneBatch(c, kBankFlag,
                            "UPDATE QWT_NSRJCXXZB SET KHYH = '' WHERE KHYH IN ('313', '314', '323', '402');"
                            "UPDATE QWT_NSRJCXXZB SET KHYH = (KHYH || '000000001') WHERE NOT (KHYH IN ('313', '314', "
@@ -186,7 +191,7 @@ bool RunHintAndRepairJKZB(const RepairContext& ctx) {
             if (!query->OpenSQL(select)) {
                 std::string error;
                 query->GetLastError(error);
-                LogError(Format("HintAndRepairJKZB 执行SQL【%s】异常，原因：%s。", select, error));
+                LogError(Format("HintAndRepairJKZB 查询申报表异常，原因：%s。", error));
                 return false;
             }
             if (!query->Eof()) {
@@ -206,7 +211,7 @@ bool RunHintAndRepairJKZB(const RepairContext& ctx) {
             if (!command->ExecSQL(batch)) {
                 std::string error;
                 command->GetLastError(error);
-                LogError(Format("HintAndRepairJKZB 执行SQL【%s】异常，原因：%s。", batch, error));
+                LogError(Format("HintAndRepairJKZB 修复缴款状态异常，原因：%s。", error));
                 return false;
             }
         }
@@ -218,6 +223,7 @@ bool RunHintAndRepairJKZB(const RepairContext& ctx) {
 bool RunUpdateTzggIsRead(const RepairContext& ctx) {
     return RunRepair("UpdateTzggIsRead", ctx, [](const RepairContext& c) {
         if (FlagDone(c, kNoticeFlag)) return true;
+        if (NothingToRepair(c, kNoticeFlag, {"MSG_TZGGXXB"})) return true;
         const std::string present = dateTimeToStr(now());
         const std::string sql = FormatSQL(
             "UPDATE MSG_TZGGXXB SET ISREAD = '1' WHERE YXQQ <> '' AND YXQZ <> ''  AND NOT(YXQQ <= %q and YXQZ >= %q)",
@@ -235,7 +241,7 @@ bool Repair6WBZTable(const RepairContext& ctx, const std::string& table, const s
     if (ctx.db->TableExists("QWT_YKYJ_SBZB")) sql += UndeclaredMonthFilter("T");
     if (!query->OpenSQL(sql)) return false;
     if (query->Eof()) {
-        LogError("表中没有需要修复的数据");
+        LogInfo("表中没有需要修复的数据");
         return true;
     }
     TransactionGuard transaction(ctx.db.get());
@@ -259,7 +265,7 @@ bool RunRepair6WBZ(const RepairContext& ctx) {
     return RunRepair("Repair6WBZ", ctx, [](const RepairContext& c) {
         if (FlagDone(c, kRemarkFlag)) return true;
         if (c.currentAgent <= 0) {
-            LogError("[Repair6WBZ]没有登录的扣缴义务人，备注修复留待下次启动。");
+            LogInfo("[Repair6WBZ]没有登录的扣缴义务人，备注修复留待下次启动。");
             return false;
         }
         if (!Repair6WBZTable(c, "QWT_YKYJ_GZXJB", "正常工资薪金表")) return false;

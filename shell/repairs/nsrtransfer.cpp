@@ -94,7 +94,7 @@ AgentOutcome TransferRun::agent(std::int32_t kjywrid, double agentShare) {
     long long count = 0;
     tryParseInt(countText, count);
     if (!payees->OpenSQL(" SELECT * FROM NSRJCXXZB WHERE KJYWRID = " + agentText)) return AgentOutcome::Stop;
-    LogError("DoNsrDataTransfer 企业" + agentText + "查询人员信息耗时: " + intToStr(ElapsedMs(clock)));
+    LogInfo("DoNsrDataTransfer 企业" + agentText + "查询人员信息耗时: " + intToStr(ElapsedMs(clock)));
     clock = std::chrono::steady_clock::now();
     if (payees->Eof() || count <= 0) return AgentOutcome::Next;
     const double step = agentShare / static_cast<double>(count);
@@ -104,7 +104,7 @@ AgentOutcome TransferRun::agent(std::int32_t kjywrid, double agentShare) {
         progress.pump();
     }
     payees->Close();
-    LogError("DoNsrDataTransfer 企业" + agentText + "迁移人员信息耗时: " + intToStr(ElapsedMs(clock)) + " 记录数：" +
+    LogInfo("DoNsrDataTransfer 企业" + agentText + "迁移人员信息耗时: " + intToStr(ElapsedMs(clock)) + " 记录数：" +
              intToStr(count));
     return AgentOutcome::Next;
 }
@@ -115,11 +115,11 @@ AgentOutcome TransferRun::payee() {
     const std::string zzhm = row.text("ZZHM");
     const std::string probe = "," + zzlx + ",";
     if (("," + card + ",").find(probe) == std::string::npos && supported.find(probe) == std::string::npos) {
-        LogError("只迁移目前支持的证件类型 sZZLX = " + zzlx + " sZZHM = " + zzhm);
+        LogInfo("只迁移目前支持的证件类型 sZZLX = " + zzlx + " sZZHM = " + zzhm);
         return AgentOutcome::Next;
     }
     if (u8Length(zzhm) == 15 && zzlx == card) {
-        LogError("15位身份证不迁移 sZZHM = " + zzhm);
+        LogInfo("15位身份证不迁移 sZZHM = " + zzhm);
         return AgentOutcome::Next;
     }
     const std::int32_t kjywrid = row.integer("KJYWRID");
@@ -127,7 +127,7 @@ AgentOutcome TransferRun::payee() {
     std::string sql = FormatSQL(
         " SELECT SFGY, NSRZT FROM NSRJCXXBDB WHERE KJYWRID = %d AND NSRID = %q  AND BDYF = '999999' ", kjywrid, nsrid);
     if (!lookups->OpenSQL(sql)) {
-        LogError("[DoNsrDataTransfer] 查询人员变动表失败 " + sql);
+        LogError("[DoNsrDataTransfer] 查询人员变动表失败 " + DbError(lookups));
         return AgentOutcome::Stop;
     }
     // A payee without its present-state row keeps the register's defaults (0) for both.
@@ -141,13 +141,13 @@ AgentOutcome TransferRun::payee() {
     sql = kMainInsert + Literals(MainValues(row, sfgy, nsrzt));
     success = command->ExecSQL(sql);
     if (!success) {
-        LogError("[DoNsrDataTransfer] 迁移纳税人主表数据失败 " + sql);
+        LogError("[DoNsrDataTransfer] 迁移纳税人主表数据失败 " + DbError(command));
         return AgentOutcome::Stop;
     }
     if (zzlx == card) return AgentOutcome::Next;
     sql = FormatSQL(" SELECT * FROM NSRJCXXFB WHERE KJYWRID = %d AND NSRID = %q ", kjywrid, nsrid);
     if (!lookups->OpenSQL(sql)) {
-        LogError("[DoNsrDataTransfer] 查询纳税人附表数据失败 " + sql);
+        LogError("[DoNsrDataTransfer] 查询纳税人附表数据失败 " + DbError(lookups));
         return AgentOutcome::Stop;
     }
     if (lookups->Eof()) {
@@ -170,7 +170,7 @@ AgentOutcome TransferRun::payee() {
     sql = kSupplementInsert + Literals(values);
     success = command->ExecSQL(sql);
     if (!success) {
-        LogError("[DoNsrDataTransfer] 迁移纳税人附表数据失败 " + sql);
+        LogError("[DoNsrDataTransfer] 迁移纳税人附表数据失败 " + DbError(command));
         return AgentOutcome::Stop;
     }
     return AgentOutcome::Next;
@@ -208,7 +208,7 @@ bool RunDoNsrDataTransfer(const RepairContext& ctx) {
         }
         agents->Close();
         if (ids.empty()) {
-            LogError("纳税人基础信息表中没有数据，迁移结束");
+            LogInfo("纳税人基础信息表中没有数据，迁移结束");
             SetFlagDone(c, kTransferFlag);
             SetFlagDone(c, kDatesFlag);
             return true;
@@ -241,7 +241,7 @@ bool RunRepairRQGSForNSR(const RepairContext& ctx) {
         tryParseInt(countText, count);
         if (!query->OpenSQL(" SELECT KJYWRID, NSRID, CSNY, RZSGRQ, LZRQ FROM NSRJCXXZB  ")) return false;
         if (query->Eof()) {
-            LogError("纳税人基础信息表中没有数据，无需修复");
+            LogInfo("纳税人基础信息表中没有数据，无需修复");
             SetFlagDone(c, kDatesFlag);
             return true;
         }

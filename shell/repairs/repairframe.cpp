@@ -171,6 +171,28 @@ ComPtr<IDBCommand> NewRepairCommand(const RepairContext& ctx) {
     return command;
 }
 
+std::string DbError(IDBQuery* query) {
+    std::string text;
+    if (query) query->GetLastError(text);
+    return text;
+}
+
+std::string DbError(IDBCommand* command) {
+    std::string text;
+    if (command) command->GetLastError(text);
+    return text;
+}
+
+bool NothingToRepair(const RepairContext& ctx, const RepairFlag& flag, std::initializer_list<const char*> tables) {
+    for (const char* table : tables)
+        if (!ctx.db->TableExists(table)) {
+            LogInfoFmt("[%s]数据表%s不存在，无需修复", flag.name, table);
+            SetFlagDone(ctx, flag);
+            return true;
+        }
+    return false;
+}
+
 void LogCommandError(IDBCommand* command) {
     std::string error;
     command->GetLastError(error);

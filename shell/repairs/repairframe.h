@@ -4,6 +4,7 @@
 // the progress view they show, and the reading of a query's current row.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,5 +98,14 @@ ComPtr<IDBQuery> NewRepairQuery(const RepairContext& ctx);
 ComPtr<IDBCommand> NewRepairCommand(const RepairContext& ctx);
 // The command's last error as the repairs write it to the log (an information entry).
 void LogCommandError(IDBCommand* command);
+// The database's reason of the last failure, for a log line that names the operation and not
+// the statement.
+std::string DbError(IDBQuery* query);
+std::string DbError(IDBCommand* command);
+
+// True when a table the repair mends is missing: a database that never had it holds none of the
+// old data, so the repair is done (its flag set, an information line written) rather than failed;
+// a table made later is made in the present form.
+bool NothingToRepair(const RepairContext& ctx, const RepairFlag& flag, std::initializer_list<const char*> tables);
 
 }  // namespace qwt::shell::repairs

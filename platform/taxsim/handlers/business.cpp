@@ -11,6 +11,7 @@ void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterInsuranceHandlers(registry);
     RegisterDueListHandlers(registry);
     RegisterCodeHandlers(registry);
+    RegisterPayeeReportHandlers(registry);
 }
 
 }  // namespace qwt::taxsim

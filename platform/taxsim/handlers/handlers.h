@@ -25,6 +25,8 @@ void RegisterInsuranceHandlers(HandlerRegistry& registry);
 void RegisterDueListHandlers(HandlerRegistry& registry);
 // The names of tax-authority codes (NC002).
 void RegisterCodeHandlers(HandlerRegistry& registry);
+// The staff register's payees: their report (NP001) and the fetch of their state (NP002).
+void RegisterPayeeReportHandlers(HandlerRegistry& registry);
 
 // A password as the stand-in keeps it: {"salt", "digest"} text, digest = SHA-256 of the salt
 // followed by the password; never the password itself.

@@ -19,6 +19,12 @@ namespace {
 
 std::string today() { return formatDateTime("yyyy-mm-dd", now()); }
 
+// A line without its time stamp and process id: "[LEVEL] message | data".
+std::string levelAndText(const std::string& line) {
+    const std::string pid = " " + std::to_string(::getpid()) + " ";
+    return line.size() > 23 && line.compare(23, pid.size(), pid) == 0 ? line.substr(23 + pid.size()) : line;
+}
+
 // Other test processes write to the same daily file, so every entry carries its own marker.
 std::string marker(const char* what) {
     return std::string("mk-") + what + "-" + std::to_string(::getpid()) + "-" +
@@ -75,15 +81,18 @@ TEST_F(DebuggerTest, WritesDatedLinesUnderTheProgramLogFolder) {
     debugger->LeaveTrace(m + "-trace", "");
     debugger->WriteErrorW("[TClass.Method]" + m + "-err", "", 0);
 
-    const std::regex stamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} )");
+    debugger->WriteWarning(m + "-warn", "", 0);
+
+    const std::regex stamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \d+ \[)");
     const auto lines = linesWith(m);
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
     for (const auto& line : lines) EXPECT_TRUE(std::regex_search(line, stamp)) << line;
-    EXPECT_EQ(lines[0].substr(24), "[INFO] " + m);
-    EXPECT_EQ(lines[1].substr(24), "[INFO] " + m + "-data | payload");
-    EXPECT_EQ(lines[2].substr(24), "[TRACE] Enter " + m + "-trace");
-    EXPECT_EQ(lines[3].substr(24), "[TRACE] Leave " + m + "-trace");
-    EXPECT_EQ(lines[4].substr(24), "[ERROR] [TClass.Method]" + m + "-err");
+    EXPECT_EQ(levelAndText(lines[0]), "[INFO] " + m);
+    EXPECT_EQ(levelAndText(lines[1]), "[INFO] " + m + "-data | payload");
+    EXPECT_EQ(levelAndText(lines[2]), "[TRACE] Enter " + m + "-trace");
+    EXPECT_EQ(levelAndText(lines[3]), "[TRACE] Leave " + m + "-trace");
+    EXPECT_EQ(levelAndText(lines[4]), "[ERROR] [TClass.Method]" + m + "-err");
+    EXPECT_EQ(levelAndText(lines[5]), "[WARN] " + m + "-warn");
 }
 
 TEST_F(DebuggerTest, WhenDisabledOnlyErrorsAreWritten) {
@@ -94,9 +103,11 @@ TEST_F(DebuggerTest, WhenDisabledOnlyErrorsAreWritten) {
     debugger->EnterTrace(m + "-trace", "");
     debugger->LeaveTrace(m + "-trace", "");
     debugger->WriteError(m + "-error", "", 0);
+    debugger->WriteWarning(m + "-refused", "", 0);
     const auto lines = linesWith(m);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("[ERROR] " + m + "-error"), std::string::npos);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(levelAndText(lines[0]), "[ERROR] " + m + "-error");
+    EXPECT_EQ(levelAndText(lines[1]), "[WARN] " + m + "-refused");
 }
 
 TEST_F(DebuggerTest, SecretsNeverReachTheFile) {
@@ -112,6 +123,40 @@ TEST_F(DebuggerTest, SecretsNeverReachTheFile) {
     EXPECT_EQ(lines[0].find("hunter2"), std::string::npos);
     EXPECT_NE(lines[1].find("证件号码110101********1234"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find(m + " {\"token\":***} | Authorization: ***"), std::string::npos) << lines[2];
+}
+
+// What a supporter reads of a failed statement: the operation and the database's reason, in the
+// shapes the libraries write them; never the statement, its values or an identity number in it.
+TEST_F(DebuggerTest, FailedStatementsAreLoggedWithoutTheirSql) {
+    const std::string m = marker("sql");
+    struct Case {
+        std::string msg, data, expected;
+    };
+    const Case cases[] = {
+        {m + " TYKYJTaxCalcManager.SaveCalcTax 执行SQL【DELETE FROM QWT_YKYJ_JSB WHERE KJYWRID=3 AND "
+             "ZZHM='110101199003071234'】异常，原因：database is locked。",
+         "", "[ERROR] " + m + " TYKYJTaxCalcManager.SaveCalcTax 执行SQL【<SQL>】异常，原因：database is locked。"},
+        {m + " [TBZxfjkcPoXX] 同步专项附加扣除配偶信息  SELECT KJYWRID, NSRID FROM (SELECT * FROM A UNION "
+             "SELECT * FROM B WHERE XM = '张三') GROUP BY KJYWRID",
+         "", "[ERROR] " + m + " [TBZxfjkcPoXX] 同步专项附加扣除配偶信息  <SQL>"},
+        {m + " [DeleteMonthInBlocks]no such table: QWT_YKYJ_GZXJB",
+         "delete from QWT_YKYJ_GZXJB where SDYF = '202401' and rowid in (select rowid from QWT_YKYJ_GZXJB limit 500)",
+         "[ERROR] " + m + " [DeleteMonthInBlocks]no such table: QWT_YKYJ_GZXJB | <SQL>"},
+        {m + " TUserDBConfig.SetConfigParam SQL EXECUTE ERROR: INSERT OR REPLACE INTO XTCS(CSMC, CSZ) VALUES "
+             "('a', 'b（全角）')",
+         "", "[ERROR] " + m + " TUserDBConfig.SetConfigParam SQL EXECUTE ERROR: <SQL>"},
+        // Words of a message are no statement.
+        {m + " [TSDXMCodeDict.DoUpdateDict] select the item; update later", "",
+         "[ERROR] " + m + " [TSDXMCodeDict.DoUpdateDict] select the item; update later"},
+    };
+    for (const Case& c : cases) debugger->WriteError(c.msg, c.data, 0);
+    const auto lines = linesWith(m);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(levelAndText(lines[i]), cases[i].expected);
+        for (const char* word : {"KJYWRID=", "FROM Q", "1990", "张三", "VALUES"})
+            EXPECT_EQ(lines[i].find(word), std::string::npos) << lines[i];
+    }
 }
 
 TEST(TollhouseLogSwitch, EnvironmentThenSettingsFile) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "kernel/rtl/datetime.h"
+#include "kernel/tests/support/log_tail.h"
 #include "shell/repairs/repairsteps.h"
 #include "shell/repairs/tests/repairs_env.h"
 
@@ -42,6 +43,56 @@ TEST_F(DataRepairsTest, EachRepairRecordsItsFlagOnce) {
         EXPECT_TRUE(c.run(ctx));
         EXPECT_EQ(scalar(std::string("SELECT count(*) FROM USERPZB WHERE PZMC = '") + c.name + "'"), "1");
     }
+}
+
+// A database that never had a repair's tables holds none of the old data: the repair is done, not
+// failed, and a table made later (in the present form) is left alone.
+TEST_F(DataRepairsTest, MissingTablesLeaveNothingToRepair) {
+    const struct {
+        bool (*run)(const RepairContext&);
+        const char* name;
+        const char* table;
+    } cases[] = {
+        {RunTBZxfjkcPoXX, "TBZxfjkcPoXX", "QWT_ZXFJKC_ZFDKZCZB"},
+        {RunRepairZxfjkcZnjyGX, "RepairZxfjkcZnjyGX", "QWT_ZXFJKC_ZNJYMXB"},
+        {RunUpdateNsrKHYH, "UpdateNsrKHYH", "QWT_NSRJCXXZB"},
+        {RunUpdateTzggIsRead, "UpdateTzggIsRead", "MSG_TZGGXXB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(std::string("DROP TABLE ") + c.table);
+        EXPECT_TRUE(c.run(ctx));
+        EXPECT_EQ(flag(c.name), "1");
+    }
+    exec("CREATE TABLE QWT_NSRJCXXZB (KJYWRID INTEGER, NSRID TEXT, ZZLX TEXT, ZZHM TEXT, KHYH TEXT)");
+    exec("INSERT INTO QWT_NSRJCXXZB VALUES (1, 'A', '201', 'N1', '105000000001')");
+    EXPECT_TRUE(RunUpdateNsrKHYH(ctx));
+    EXPECT_EQ(scalar("SELECT KHYH FROM QWT_NSRJCXXZB"), "105000000001");
+}
+
+// A statement that fails is logged as the repair and the database's reason, never as its text; an
+// empty database's repairs write no error at all.
+TEST_F(DataRepairsTest, FailuresAreLoggedWithoutTheirStatement) {
+    {
+        qwt::test::LogTail log;
+        ASSERT_TRUE(log.ok());
+        exec("DROP TABLE QWT_ZXFJKC_ZFDKZCZB");
+        exec("CREATE TABLE QWT_ZXFJKC_ZFDKZCZB (KJYWRID INTEGER, NSRID TEXT, GXSJ TEXT, BSND TEXT)");
+        EXPECT_FALSE(RunTBZxfjkcPoXX(ctx));
+        const auto errors = log.linesWith("[ERROR]");
+        ASSERT_EQ(errors.size(), 1u) << log.text();
+        EXPECT_NE(errors[0].find("[TBZxfjkcPoXX] 同步专项附加扣除配偶信息 "), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("no such column"), std::string::npos) << errors[0];
+        for (const char* sql : {"SELECT", "FROM", "QWT_ZXFJKC_ZNJYZB", "POZZHM"})
+            EXPECT_EQ(errors[0].find(sql), std::string::npos) << errors[0];
+    }
+    qwt::test::LogTail log;
+    for (const char* table : {"QWT_ZXFJKC_ZFDKZCZB", "QWT_ZXFJKC_ZNJYMXB", "MSG_TZGGXXB"}) exec(std::string("DROP TABLE ") + table);
+    EXPECT_TRUE(RunTBZxfjkcPoXX(ctx));
+    EXPECT_TRUE(RunRepairZxfjkcZnjyGX(ctx));
+    EXPECT_TRUE(RunUpdateTzggIsRead(ctx));
+    EXPECT_TRUE(log.linesWith("[ERROR]").empty()) << log.text();
+    EXPECT_EQ(log.linesWith("不存在，无需修复").size(), 3u) << log.text();
 }
 
 // Only the value "1" counts as done: "0", empty text or another value run the repair again.
