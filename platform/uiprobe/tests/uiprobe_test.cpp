@@ -120,7 +120,7 @@ TEST_F(UiProbe, DumpShowsWindowWidgetsAndVisibleCellsButNoPassword) {
     EXPECT_TRUE(header);
 }
 
-TEST_F(UiProbe, SocketAnswersDumpAndRefusesOtherRequests) {
+TEST_F(UiProbe, SocketAnswersDumpAndAtAndRefusesOtherRequests) {
     QTemporaryDir dir;
     const QString base = dir.path() + "/p";
     qputenv("QWT_UI_PROBE", base.toLocal8Bit());
@@ -144,6 +144,12 @@ TEST_F(UiProbe, SocketAnswersDumpAndRefusesOtherRequests) {
     };
     const QJsonObject dump = QJsonDocument::fromJson(ask("dump\n")).object();
     EXPECT_FALSE(findWindow(dump, QStringLiteral("登记")).isEmpty());
+    // "at X Y" names what a click there reaches: the button, not the dialog under it.
+    const QPoint centre = holder->findChild<QPushButton*>("btnNext")->rect().center();
+    const QPoint global = holder->findChild<QPushButton*>("btnNext")->mapToGlobal(centre);
+    const QJsonObject at =
+        QJsonDocument::fromJson(ask(QStringLiteral("at %1 %2\n").arg(global.x()).arg(global.y()).toUtf8())).object();
+    EXPECT_EQ(at.value("name").toString(), "btnNext");
     EXPECT_TRUE(ask("click 10 10\n").contains("unknown request"));
     qunsetenv("QWT_UI_PROBE");
 }
