@@ -12,6 +12,7 @@
 #include "launcher/msgdlg.h"
 #include "platform/host/displaycheck.h"
 #include "platform/qtl10n/qtl10n.h"
+#include "platform/uiprobe/uiprobe.h"
 
 int main(int argc, char** argv) {
     using namespace qwt::launcher;
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
     qwt::installChineseQtTexts(app);
+    qwt::uiprobe::installUiProbe();
     const std::string folder = GetProgramFolder();
     LaunchEnv env = LaunchEnv::Platform(folder);
     env.pump = [] { QCoreApplication::processEvents(); };

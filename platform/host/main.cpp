@@ -13,11 +13,13 @@
 #include "platform/host/hostapp.h"
 #include "platform/host/mainframe.h"
 #include "platform/qtl10n/qtl10n.h"
+#include "platform/uiprobe/uiprobe.h"
 
 int main(int argc, char** argv) {
     // Before QApplication: without a display Qt aborts with an English message of its own.
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
+    qwt::uiprobe::installUiProbe();
     QApplication::setApplicationName(QStringLiteral("TessaryQWT"));
     qwt::host::ApplyChineseFont();
     if (!qwt::installChineseQtTexts(app)) qwt::LogError("[TessaryQWT]未找到Qt的中文翻译，按钮文字已设为中文");

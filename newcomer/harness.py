@@ -1,0 +1,649 @@
+"""The stage of the newcomer run: its own X server with a window manager, the tax-server stand-in,
+a fresh program folder and empty user folders, the UI probe's client, the input through xdotool,
+the grabs from the screen and the checks made after every step.
+
+Nothing here writes a setting or a database of the program: the program folder is copied as an
+installation would lay it down (only the stand-in's port is filled in, as an installer pointing the
+program at its server would), and everything else happens through the X server.
+"""
+import json
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+# Every wait is on a condition with this guard; the interval only paces the polling.
+GUARD = 60.0
+POLL = 0.15
+# How long a window just shown may stay unpainted.
+PAINT_GUARD = 20.0
+SCREEN = (1600, 1000)
+# Captions of Qt's own buttons when its Chinese translations are not loaded.
+QT_ENGLISH = {"OK", "Cancel", "Yes", "No", "Save", "Open", "Close", "Apply", "Discard", "Abort", "Retry", "Ignore",
+              "Yes to All", "No to All", "Save All", "Help", "Reset", "Restore Defaults"}
+
+
+class StepFailed(Exception):
+    pass
+
+
+def _run(argv, env=None, timeout=30, check=True):
+    r = subprocess.run(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    if check and r.returncode != 0:
+        raise StepFailed("%s failed (%d): %s" % (" ".join(argv), r.returncode, r.stderr.decode(errors="replace")))
+    return r.stdout.decode(errors="replace")
+
+
+def _wait_until(what, predicate, guard=GUARD):
+    """Polls predicate until it returns something true; that value, or StepFailed after the guard."""
+    end = time.monotonic() + guard
+    last_error = None
+    while True:
+        try:
+            value = predicate()
+            if value:
+                return value
+        except (OSError, ValueError) as e:  # a probe that went away between two polls
+            last_error = e
+        if time.monotonic() > end:
+            raise StepFailed("waited %.0f s for %s%s" % (guard, what, " (%s)" % last_error if last_error else ""))
+        time.sleep(POLL)
+
+
+# --------------------------------------------------------------------------------------------
+# The probe's client
+
+
+class Window:
+    """One top-level window as the probe describes it."""
+
+    def __init__(self, data, pid):
+        self.data = data
+        self.pid = pid
+        self.wid = data.get("wid", 0)
+        self.cls = data.get("class", "")
+        self.name = data.get("name", "")
+        self.title = data.get("title", "")
+        self.frame = data.get("frame", [0, 0, 0, 0])
+        self.rect = data.get("rect", [0, 0, 0, 0])
+        self.active = data.get("active", False)
+        self.modal = data.get("modal", False)
+        self.popup = data.get("popup", False)
+        self.tool = data.get("tool", False)
+        self.widgets = data.get("widgets", [])
+        self.offset = (0, 0)  # where the screen shows the window, less where the program believes
+
+    def __repr__(self):
+        return "<%s %r %r wid=%#x>" % (self.cls, self.name, self.title, self.wid)
+
+    def find(self, cls=None, name=None, text=None, contains=None, enabled=None, pred=None):
+        """Visible widgets of the window that match every criterion given."""
+        out = []
+        for w in self.widgets:
+            if cls is not None and w.get("class") != cls and not (isinstance(cls, tuple) and w.get("class") in cls):
+                continue
+            if name is not None and w.get("name") != name:
+                continue
+            t = _plain(w.get("text", ""))
+            if text is not None and t != text:
+                continue
+            if contains is not None and contains not in t:
+                continue
+            if enabled is not None and bool(w.get("enabled")) != enabled:
+                continue
+            if pred is not None and not pred(w):
+                continue
+            out.append(w)
+        return out
+
+    def one(self, **kw):
+        found = self.find(**kw)
+        return found[0] if found else None
+
+    def texts(self):
+        return [_plain(w.get("text", "")) for w in self.widgets if w.get("text")]
+
+    def cells(self):
+        for w in self.widgets:
+            for c in w.get("cells", []):
+                yield w, c
+
+
+def _shift(window, dx, dy):
+    """Moves every rectangle of a window's description by (dx, dy)."""
+    def move(r):
+        if r and len(r) == 4:
+            r[0] += dx
+            r[1] += dy
+    move(window.rect)
+    move(window.frame)
+    for w in window.widgets:
+        move(w.get("rect"))
+        for key in ("cells", "sections", "tabs"):
+            for item in w.get(key, []):
+                move(item.get("rect"))
+
+
+def _plain(text):
+    """A label's text without its markup."""
+    text = re.sub(r"<[^>]*>", "", text or "")
+    return text.replace("&nbsp;", " ").replace("&amp;", "&").strip()
+
+
+def centre(rect):
+    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
+
+
+class Probe:
+    def __init__(self, base):
+        self.base = base
+
+    def sockets(self):
+        folder, prefix = os.path.dirname(self.base), os.path.basename(self.base) + "."
+        for name in os.listdir(folder):
+            if name.startswith(prefix) and name[len(prefix):].isdigit():
+                yield int(name[len(prefix):]), os.path.join(folder, name)
+
+    def _ask(self, path):
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        s.settimeout(GUARD)
+        try:
+            s.connect(path)
+            s.sendall(b"dump\n")
+            data = b""
+            while not data.endswith(b"\n"):
+                chunk = s.recv(1 << 16)
+                if not chunk:
+                    break
+                data += chunk
+        finally:
+            s.close()
+        return json.loads(data.decode("utf-8"))
+
+    def widget_at(self, pid, x, y):
+        """The widget of that program a click at (x, y), in the program's own coordinates, reaches."""
+        for p, path in self.sockets():
+            if p == pid:
+                s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                s.settimeout(GUARD)
+                try:
+                    s.connect(path)
+                    s.sendall(b"at %d %d\n" % (x, y))
+                    data = b""
+                    while not data.endswith(b"\n"):
+                        chunk = s.recv(1 << 16)
+                        if not chunk:
+                            break
+                        data += chunk
+                finally:
+                    s.close()
+                return json.loads(data.decode("utf-8"))
+        return {}
+
+    def windows(self):
+        """Every visible top-level window of every program that answers."""
+        out = []
+        for pid, path in sorted(self.sockets()):
+            if not os.path.exists("/proc/%d" % pid):
+                continue
+            try:
+                dump = self._ask(path)
+            except (ConnectionRefusedError, FileNotFoundError):
+                continue
+            except socket.timeout:
+                # A program busy past the guard on its own thread is itself a finding.
+                raise StepFailed("the program %d did not answer the probe within %.0f s" % (pid, GUARD))
+            for w in dump.get("windows", []):
+                out.append(Window(w, pid))
+        return out
+
+
+# --------------------------------------------------------------------------------------------
+# The stage
+
+
+class Stage:
+    def __init__(self, app_dir, shots_dir, keep=False, display=None):
+        self.app_src = os.path.abspath(app_dir)
+        self.shots = os.path.abspath(shots_dir)
+        self.keep = keep
+        self.root = tempfile.mkdtemp(prefix="nc")
+        os.chmod(self.root, 0o700)
+        self.app = os.path.join(self.root, "app")
+        self.home = os.path.join(self.root, "home")
+        self.logs = os.path.join(self.root, "logs")
+        self.procs = []
+        self.display = display
+        self.port = None
+        self.probe = Probe(os.path.join(self.root, "probe"))
+        self.shot_no = 0
+        self.last_screen = None
+        self.misplaced = set()
+        self.env = None
+
+    # -- setting up ------------------------------------------------------------------------
+
+    def start(self):
+        if os.path.isdir(self.shots):
+            shutil.rmtree(self.shots)
+        os.makedirs(self.shots)
+        for d in (self.home, self.logs, os.path.join(self.root, "run"), os.path.join(self.root, "locks")):
+            os.makedirs(d, mode=0o700)
+        self._copy_program_folder()
+        self._start_x()
+        self._start_taxsim()
+        self.env = self._program_env()
+
+    def _copy_program_folder(self):
+        # What a run leaves in the build's program folder is not part of the installation.
+        state = {"UserData", "KvbLog", "TaxSim", "RunEnvironment.ini", "Logs", "Tovrelkst"}
+        shutil.copytree(self.app_src, self.app, symlinks=True, ignore=lambda d, names: [
+            n for n in names if d == self.app_src and n in state or n.endswith(".got")])
+        os.makedirs(os.path.join(self.app, "Logs"), exist_ok=True)
+        cfg = os.path.join(self.app, "AppComs/Main/TQStatic.cfg")
+        if os.path.exists(cfg):
+            with open(cfg, "rb") as f:
+                if re.search(rb"(?mi)^areacode=[ \t]*[^\s]", f.read()):
+                    raise StepFailed("the build's program folder has a region chosen already (%s): not a new "
+                                     "installation; rebuild it" % cfg)
+
+    def _start_x(self):
+        if self.display is None:
+            # Numbers from NEWCOMER_FIRST_DISPLAY (default 17) up, so that displays other people
+            # start by hand at low numbers stay free; a taken number is passed over.
+            first = int(os.environ.get("NEWCOMER_FIRST_DISPLAY", "17"))
+            for number in range(first, first + 200):
+                if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+                    continue
+                if self._try_xvfb(number):
+                    self.display = ":%d" % number
+                    break
+            else:
+                raise StepFailed("no X display number was free for Xvfb (see %s/xvfb.log)" % self.logs)
+        self.xenv = dict(os.environ, DISPLAY=self.display, HOME=self.home)
+        ob = subprocess.Popen(["openbox", "--sm-disable"], env=self.xenv,
+                              stdout=open(os.path.join(self.logs, "openbox.log"), "wb"), stderr=subprocess.STDOUT,
+                              start_new_session=True)
+        self.procs.append(("openbox", ob))
+        _wait_until("the window manager", lambda: "window id" in _run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.xenv, check=False))
+
+    def _try_xvfb(self, number):
+        """Starts Xvfb on that display; true once it reports itself ready."""
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", "%dx%dx24" % SCREEN,
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
+                                stdout=open(os.path.join(self.logs, "xvfb.log"), "ab"), stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        os.close(w)
+        # Xvfb writes the number and the line end apart: read the whole line before closing.
+        text = b""
+        end = time.monotonic() + GUARD
+        while not text.endswith(b"\n") and time.monotonic() < end:
+            ready, _, _ = select.select([r], [], [], max(0.0, end - time.monotonic()))
+            chunk = os.read(r, 64) if ready else b""
+            if not chunk:
+                break
+            text += chunk
+        os.close(r)
+        if text.strip() == str(number).encode() and xvfb.poll() is None:
+            self.procs.append(("Xvfb", xvfb))
+            return True
+        if xvfb.poll() is None:
+            xvfb.kill()
+        xvfb.wait()
+        return False
+
+    def _start_taxsim(self):
+        out = open(os.path.join(self.logs, "taxsim.out"), "wb")
+        p = subprocess.Popen([os.path.join(self.app, "qwt-taxsim"), "--port", "0", "--state",
+                              os.path.join(self.root, "taxsim")], stdout=out, stderr=subprocess.STDOUT,
+                             cwd=self.root, start_new_session=True)
+        self.procs.append(("qwt-taxsim", p))
+
+        def port():
+            if p.poll() is not None:
+                raise StepFailed("the stand-in ended at once (see %s/taxsim.out)" % self.logs)
+            with open(os.path.join(self.logs, "taxsim.out")) as f:
+                m = re.search(r"^PORT (\d+)", f.read(), re.M)
+            return m and int(m.group(1))
+        self.port = _wait_until("the stand-in's port", port)
+        # The installation points the program at its server.
+        ini = os.path.join(self.app, "Common/Platform.ini")
+        with open(ini, "rb") as f:
+            data = f.read()
+        data, n = re.subn(rb"(\[Server\.57\][^\[]*?\nPort=)\d+", rb"\g<1>" + str(self.port).encode(), data)
+        if n != 1:
+            raise StepFailed("no [Server.57] Port in %s" % ini)
+        with open(ini, "wb") as f:
+            f.write(data)
+        # The cloud channel and the service platform have connection files of their own.
+        for dirpath, _, names in os.walk(os.path.join(self.app, "AppModules")):
+            for name in names:
+                if name.endswith(".ncc"):
+                    path = os.path.join(dirpath, name)
+                    with open(path, "rb") as f:
+                        data = f.read()
+                    data, n = re.subn(rb"<PORT>\d+</PORT>", b"<PORT>%d</PORT>" % self.port, data)
+                    if n:
+                        with open(path, "wb") as f:
+                            f.write(data)
+
+    def _program_env(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "QWT_"))}
+        env.update(DISPLAY=self.display, HOME=self.home, QT_QPA_PLATFORM="xcb",
+                   XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   XDG_DATA_HOME=os.path.join(self.home, ".local/share"),
+                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
+                   XDG_RUNTIME_DIR=os.path.join(self.root, "run"),
+                   QWT_LOCK_DIR=os.path.join(self.root, "locks"),
+                   QWT_UI_PROBE=self.probe.base, QWT_TAXSIM_PORT=str(self.port), QWT_LOG_ENABLED="1",
+                   LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("SESSION_MANAGER", None)
+        return env
+
+    def launch(self, program, *args):
+        out = open(os.path.join(self.logs, program + ".log"), "ab")
+        p = subprocess.Popen([os.path.join(self.app, program)] + list(args), cwd=self.app, env=self.env,
+                             stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        self.procs.append((program, p))
+        return p
+
+    # -- ending ----------------------------------------------------------------------------
+
+    def program_pids(self):
+        """Processes running a program of the copied folder (the host the start program left)."""
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                exe = os.readlink("/proc/%s/exe" % entry)
+            except OSError:
+                continue
+            if exe.startswith(self.app + "/"):
+                pids.append(int(entry))
+        return pids
+
+    def stop(self):
+        for pid in self.program_pids():
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except OSError:
+                pass
+        _wait_quietly(lambda: not self.program_pids(), 10)
+        for pid in self.program_pids():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        for name, p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait(10)
+        # The program's own logs go beside the grabs for the person who looks at them.
+        dest = os.path.join(self.shots, "logs")
+        for src in (self.logs, os.path.join(self.app, "Logs"), os.path.join(self.app, "KvbLog")):
+            if os.path.isdir(src):
+                shutil.copytree(src, os.path.join(dest, os.path.basename(src)), dirs_exist_ok=True)
+        if not self.keep:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    # -- looking -----------------------------------------------------------------------------
+
+    def windows(self):
+        """The program's windows with every rectangle where the X server shows it: a program's own
+        idea of where its window is can be wrong (a window manager placed it elsewhere and the
+        program never heard), and clicks go where the screen shows things."""
+        out = self.probe.windows()
+        for w in out:
+            origin = self._x_origin(w.wid)
+            if origin is None:
+                continue
+            dx, dy = origin[0] - w.rect[0], origin[1] - w.rect[1]
+            if dx or dy:
+                key = (w.wid, tuple(w.rect[:2]), origin)
+                if key not in self.misplaced:
+                    self.misplaced.add(key)
+                    print("newcomer: finding: %r believes it is at (%d, %d) but shows at (%d, %d)"
+                          % (w, w.rect[0], w.rect[1], origin[0], origin[1]), flush=True)
+                _shift(w, dx, dy)
+                w.offset = (dx, dy)
+        return out
+
+    def _x_origin(self, wid):
+        if not wid:
+            return None
+        out = _run(["xwininfo", "-id", hex(wid)], env=self.xenv, check=False)
+        ax = re.search(r"Absolute upper-left X:\s+(-?\d+)", out)
+        ay = re.search(r"Absolute upper-left Y:\s+(-?\d+)", out)
+        return (int(ax.group(1)), int(ay.group(1))) if ax and ay else None
+
+    def wait_until(self, what, predicate, guard=GUARD):
+        return _wait_until(what, predicate, guard)
+
+    def wait_window(self, what, match, guard=GUARD):
+        """The first visible top-level window match(window) accepts."""
+        return _wait_until(what, lambda: next((w for w in self.windows() if match(w)), None), guard)
+
+    def wait_gone(self, what, match, guard=GUARD):
+        _wait_until(what, lambda: not any(match(w) for w in self.windows()), guard)
+
+    def wait_widget(self, what, match_window, guard=GUARD, **kw):
+        """(window, widget) of the first widget matching kw in a window match_window accepts."""
+        def look():
+            for w in self.windows():
+                if match_window(w):
+                    found = w.one(**kw)
+                    if found:
+                        return w, found
+            return None
+        return _wait_until(what, look, guard)
+
+    # -- doing -------------------------------------------------------------------------------
+
+    def xdo(self, *args):
+        return _run(["xdotool"] + [str(a) for a in args], env=self.xenv)
+
+    def click(self, x, y, button=1, double=False):
+        args = ["mousemove", "--sync", x, y, "click"]
+        if double:
+            args += ["--repeat", "2", "--delay", "80"]
+        self.xdo(*(args + [button]))
+
+    def click_widget(self, window, widget):
+        """Clicks the centre of a widget of the window, once the window shows there on the screen
+        and the widget is what a click there reaches: a click that another window or another widget
+        would take is a finding, not a click."""
+        x, y = centre(widget["rect"])
+        what = widget.get("text") or widget.get("name") or widget.get("class")
+        self.expect_on_top(window, x, y, what)
+        got = self.probe.widget_at(window.pid, x - window.offset[0], y - window.offset[1])
+        if got:
+            gx, gy, gw, gh = got.get("rect", [0, 0, 0, 0])
+            gx, gy = gx + window.offset[0], gy + window.offset[1]
+            r = widget["rect"]
+            same = got.get("class") == widget.get("class") and got.get("name") == widget.get("name") and [
+                gx, gy, gw, gh] == list(r)
+            inside = r[0] <= gx and r[1] <= gy and gx + gw <= r[0] + r[2] and gy + gh <= r[1] + r[3]
+            if not same and not inside:
+                raise StepFailed("%s at (%d, %d) of %r is covered by %s %r (%s) of the same window"
+                                 % (what, x, y, window, got.get("class"), got.get("name"),
+                                    got.get("text") or "no text"))
+        self.click(x, y)
+
+    def click_in(self, window, x, y, what=""):
+        self.expect_on_top(window, x, y, what)
+        self.click(x, y)
+
+    def expect_on_top(self, window, x, y, what=""):
+        under = self.window_under(x, y)
+        top = self.top_of(window.wid)
+        if under != top:
+            raise StepFailed("%s of %r at (%d, %d) is covered on the screen by the window %#x (%s)"
+                             % (what or "the point", window, x, y, under, self.describe_x_window(under)))
+
+    def describe_x_window(self, wid):
+        for w in self.windows():
+            if self.top_of(w.wid) == wid:
+                return repr(w)
+        out = _run(["xwininfo", "-id", hex(wid), "-tree"], env=self.xenv, check=False)
+        names = re.findall(r'0x[0-9a-f]+ "([^"]*)"', out)
+        return "not a window of the program" + (": " + ", ".join(names[:3]) if names else "")
+
+    def type(self, text):
+        self.xdo("type", "--delay", "40", "--", text)
+
+    def type_checked(self, text, read_back, what="the edit"):
+        """Types text where the keyboard is and waits until read_back() gives it. A character that
+        is not on the keyboard map is typed through a key xdotool maps for it on the fly, and the
+        program can read that key before the new map: a lost character is typed again, as a person
+        corrects a typo (select all, retype)."""
+        for attempt in range(3):
+            if attempt:
+                self.key("ctrl+a", "BackSpace")
+            self.type(text)
+            try:
+                _wait_until("%s to read \"%s\"" % (what, text), lambda: read_back() == text, guard=10)
+                return
+            except StepFailed:
+                continue
+        raise StepFailed("%s does not read \"%s\" after typing it three times (it reads \"%s\")"
+                         % (what, text, read_back()))
+
+    def key(self, *names):
+        self.xdo("key", "--delay", "60", *names)
+
+    # -- grabbing and checking ---------------------------------------------------------------
+
+    def grab(self, step):
+        """Grabs the screen and crops every visible top-level window out of it; checks each and the
+        window under the centre of the dialogs. Returns the files written. A window just shown may
+        not be painted yet: the grab is taken again until every window shows more than one colour,
+        within the guard, as a person would look again a moment later."""
+        self.shot_no += 1
+        stem = "%02d-%s" % (self.shot_no, step)
+        screen = os.path.join(self.shots, stem + "-screen.png")
+        end = time.monotonic() + PAINT_GUARD
+        while True:
+            windows, files, problems = self._grab_once(stem, screen)
+            if not problems or time.monotonic() > end:
+                break
+            time.sleep(POLL)
+        for w in windows:
+            english = [x.get("text") for x in w.widgets if x.get("class") in ("QPushButton", "QToolButton")
+                       and (x.get("text") or "").replace("&", "") in QT_ENGLISH]
+            if english:
+                problems.append("%r shows Qt's own English texts %s, not the Chinese ones" % (w, english))
+        for w in self.dialogs_to_check(windows):
+            under = self.window_under(*centre(w.rect))
+            if under != self.top_of(w.wid):
+                problems.append("the window under the centre of %r is %#x, not the dialog (frame %#x); see %s"
+                                % (w, under, self.top_of(w.wid), screen))
+        # The pointer leaves the last checked centre, so that no hover tip lingers over the next step.
+        self.xdo("mousemove", "--sync", SCREEN[0] - 2, SCREEN[1] - 2)
+        if problems:
+            raise StepFailed("; ".join(problems))
+        return files
+
+    def _grab_once(self, stem, screen):
+        _run(["import", "-display", self.display, "-window", "root", screen], env=self.xenv, timeout=60)
+        self.last_screen = screen
+        windows = self.windows()
+        files = []
+        problems = []
+        for i, w in enumerate(windows):
+            x, y, ww, hh = w.frame if w.frame[2] > 0 else w.rect
+            x0, y0 = max(0, x), max(0, y)
+            x1, y1 = min(SCREEN[0], x + ww), min(SCREEN[1], y + hh)
+            if x1 - x0 < 2 or y1 - y0 < 2:
+                continue
+            name = re.sub(r"[^A-Za-z0-9_]+", "_", w.name or w.cls)[:40]
+            out = os.path.join(self.shots, "%s-w%d-%s.png" % (stem, i, name))
+            _run(["convert", screen, "-crop", "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0), "+repage", out])
+            files.append(out)
+            colours = int(_run(["convert", out, "-format", "%k", "info:"]).strip() or "0")
+            black = float(_run(["convert", out, "-fill", "white", "+opaque", "black", "-format",
+                                "%[fx:1-mean]", "info:"]).strip() or "0")
+            if colours <= 1:
+                problems.append("%r is one flat colour on the screen (%s)" % (w, out))
+            elif black > 0.95:
+                problems.append("%r is black on the screen (%.0f %% black, %s)" % (w, black * 100, out))
+        return windows, files, problems
+
+    @staticmethod
+    def dialogs_to_check(windows):
+        """The dialog the user is meant to see: the modal window in front, or every dialog when none."""
+        shown = [w for w in windows if not w.tool and w.rect[2] > 0]
+        modal = [w for w in shown if w.data.get("activeModal")]
+        if modal:
+            return modal
+        return [w for w in shown if w.data.get("dialog") or w.popup]
+
+    def window_under(self, x, y):
+        """The top-level (window-manager frame or override-redirect window) under the point."""
+        self.xdo("mousemove", "--sync", x, y)
+        out = _run(["xwininfo", "-root", "-children"], env=self.xenv)
+        # xwininfo lists the root's children from the top of the stack down.
+        for line in out.splitlines():
+            m = re.match(r"\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+)\s*$", line)
+            if not m:
+                continue
+            wid = int(m.group(1), 16)
+            w, h = int(m.group(2)), int(m.group(3))
+            ax, ay = int(m.group(6)), int(m.group(7))
+            if ax <= x < ax + w and ay <= y < ay + h and self._viewable(wid):
+                return wid
+        return 0
+
+    def _viewable(self, wid):
+        out = _run(["xwininfo", "-id", hex(wid)], env=self.xenv, check=False)
+        return "IsViewable" in out
+
+    def top_of(self, wid):
+        """The child of the root that holds the window: its window-manager frame, or itself."""
+        current = wid
+        for _ in range(16):
+            out = _run(["xwininfo", "-id", hex(current), "-tree"], env=self.xenv, check=False)
+            root = re.search(r"Root window id: (0x[0-9a-f]+)", out)
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", out)
+            if not root or not parent:
+                return current
+            if parent.group(1) == root.group(1):
+                return current
+            current = int(parent.group(1), 16)
+        return current
+
+    def error_lines(self):
+        """The [ERROR] lines of the program's logs."""
+        found = []
+        for folder in (os.path.join(self.app, "Logs"), os.path.join(self.app, "KvbLog"), self.logs):
+            for dirpath, _, names in os.walk(folder):
+                for n in names:
+                    path = os.path.join(dirpath, n)
+                    try:
+                        with open(path, "rb") as f:
+                            for line in f:
+                                if b"[ERROR]" in line:
+                                    found.append("%s: %s" % (os.path.relpath(path, self.root),
+                                                             line.decode("utf-8", "replace").rstrip()))
+                    except OSError:
+                        pass
+        return found
+
+
+def _wait_quietly(predicate, guard):
+    try:
+        _wait_until("", predicate, guard)
+    except StepFailed:
+        pass
