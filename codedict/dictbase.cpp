@@ -135,9 +135,12 @@ std::string TCodeDict::tag(std::string_view operation) const {
     return std::string("[") + ClassName() + "." + std::string(operation) + "]";
 }
 
-void TCodeDict::recordException(std::string_view tagText, std::string_view message) {
+void TCodeDict::recordException(std::string_view tagText, std::string_view message, bool routine) {
     std::string text = std::string(tagText) + std::string(message);
-    LogError(text);
+    if (routine)
+        LogWarning(text);
+    else
+        LogError(text);
     errorInfo_->SetError(kDictExceptionCode, text);
 }
 

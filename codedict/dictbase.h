@@ -98,7 +98,8 @@ protected:
     virtual std::int32_t DoUpdateDict(std::int32_t force) = 0;
 
     // Logs TagText ("[Class.Operation]") + message as an error and records it with code 1000001.
-    void recordException(std::string_view tagText, std::string_view message);
+    // routine: the data is simply not there yet (rules the servers have not sent): a warning, not an error.
+    void recordException(std::string_view tagText, std::string_view message, bool routine = false);
     // "[" + class name + "." + operation + "]".
     std::string tag(std::string_view operation) const;
     void logUpdate() const;  // "更新编码字典[%s] 类型ID[%s]"

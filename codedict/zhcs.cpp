@@ -73,8 +73,17 @@ void TZHCSCodeDict::Clear() {
     deadline_ = true;
 }
 
+namespace {
+// Before the first login the servers have sent no rules: the load still fails, but nothing broke.
+struct ZhcsRuleNotDelivered : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+bool isRoutineAbsence(const std::exception& e) { return dynamic_cast<const ZhcsRuleNotDelivered*>(&e) != nullptr; }
+}  // namespace
+
 nlohmann::json TZHCSCodeDict::ruleObject(const std::string& typeId) const {
     const std::string text = trim(neighbours_.ruleText(typeId));
+    if (text.empty()) throw ZhcsRuleNotDelivered(Format("[%s]规则未下发", typeId));
     auto rule = nlohmann::json::parse(text, nullptr, false);
     if (!rule.is_object()) throw std::runtime_error(Format("[%s]规则不存在或不是有效的JSON", typeId));
     return rule;
@@ -129,7 +138,7 @@ bool TZHCSCodeDict::loadPjgzxx(const std::string& month) {
         logValue("当地职工年度平均工资", yearWage_);
         return true;
     } catch (const std::exception& e) {
-        recordException("[TZHCSCodeDict.DoUpdateDict_Pjgzxx]", e.what());
+        recordException("[TZHCSCodeDict.DoUpdateDict_Pjgzxx]", e.what(), isRoutineAbsence(e));
         return false;
     }
 }
@@ -141,7 +150,7 @@ bool TZHCSCodeDict::loadGjjxx(const std::string& month) {
         logValue("当地职工公积金上限", fundCap_);
         return true;
     } catch (const std::exception& e) {
-        recordException("[TZHCSCodeDict.DoUpdateDict_Gjjxx]", e.what());
+        recordException("[TZHCSCodeDict.DoUpdateDict_Gjjxx]", e.what(), isRoutineAbsence(e));
         return false;
     }
 }
@@ -170,7 +179,7 @@ bool TZHCSCodeDict::loadNjxx(const std::string& month) {
         logValue("年金扣除上限", annuityCap_);
         return true;
     } catch (const std::exception& e) {
-        recordException("[TZHCSCodeDict.DoUpdateDict_Njxx]", e.what());
+        recordException("[TZHCSCodeDict.DoUpdateDict_Njxx]", e.what(), isRoutineAbsence(e));
         return false;
     }
 }

@@ -103,12 +103,14 @@ ComPtr<I> getSingleton(const char* failureText, IInterface*& slot) {
     if (!typed) throw ServiceError(failureText);
     return typed;
 }
+// The guarded form is for callers that go on without the service (a family whose library is not
+// installed): its absence is worth a warning, not an error.
 template <ComInterface I>
 ComPtr<I> getGuardedSingleton(const char* failureText, const char* logTag, IInterface*& slot) {
     try {
         return getSingleton<I>(failureText, slot);
     } catch (const std::exception& e) {
-        LogError(std::string(logTag) + e.what());
+        LogWarning(std::string(logTag) + e.what());
         return {};
     }
 }

@@ -732,4 +732,4 @@ STEPS = [
 ]
 
 # The last step that passes with the code of today; NEWCOMER_FULL=1 runs on from there.
-DEFAULT_LAST = "enter"
+DEFAULT_LAST = "wizard-backup"

@@ -159,7 +159,7 @@ TEST(Rendezvous, WithoutTheClassEverythingFailsQuietlyThenTheNextCallFindsIt) {
     factory->refuseCreate = true;
     EXPECT_FALSE(GetSBMMManager());
     ASSERT_FALSE(factory->lines.empty());
-    EXPECT_EQ(factory->lines.back(), "ERRORW [SBMMManager]创建申报密码管理接口失败！");
+    EXPECT_EQ(factory->lines.back(), "WARN [SBMMManager]创建申报密码管理接口失败！");
 
     // Logging: information only when enabled, errors always, "[" chooses the wide writer.
     factory->lines.clear();
@@ -209,7 +209,7 @@ TEST(Rendezvous, TryGetterLogsAndAccessorsFollowTheGlobalVariables) {
     }
     factory->lines.clear();
     EXPECT_FALSE(TryGetTaxNsrManager());
-    EXPECT_EQ(factory->lines, (std::vector<std::string>{"ERRORW [TaxNsrManager]创建纳税人管理接口失败！"}));
+    EXPECT_EQ(factory->lines, (std::vector<std::string>{"WARN [TaxNsrManager]创建纳税人管理接口失败！"}));
 
     // The stub's service hands out no agent and no configuration: none, nothing raised.
     EXPECT_FALSE(GetGlobalKjywrInfo());

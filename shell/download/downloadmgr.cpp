@@ -91,8 +91,8 @@ bool InternetConnected(const std::string& url) {
 }
 
 TDownLoadAppMgr::TDownLoadAppMgr() {
-    LogError("begin TDownLoadFileMgr.create ");
-    LogError("end TDownLoadFileMgr.create");
+    LogInfo("begin TDownLoadFileMgr.create ");
+    LogInfo("end TDownLoadFileMgr.create");
 }
 
 void TDownLoadAppMgr::SetDownLoadAppUrls(const JsonNode& set) {

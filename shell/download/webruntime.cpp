@@ -111,6 +111,11 @@ bool TDownloadWebRuntime::CheckWebRuntimeExist() {
 bool TDownloadWebRuntime::DownLoadWebRuntime() {
     TraceScope trace("TDownloadWebRuntime.DownLoadWebRuntime");
     try {
+        // A program folder that ships no download list has nothing to fetch: routine, not a fault.
+        if (!IsFile(places_.listFile)) {
+            LogInfoFmt("[TDownloadWebRuntime.DownLoadWebRuntime]没有下载配置文件[%s]，不下载运行库", places_.listFile);
+            return false;
+        }
         bool tooDeep = false;
         Json list = ParseBoundedJson<Json>(ReadListFile(places_.listFile), &tooDeep);
         if (list.is_discarded() || !list.is_object())
