@@ -127,9 +127,10 @@ function(qwt_pch_apply)
     _qwt_pch_owner(${family})
     target_precompile_headers(${t} REUSE_FROM qwt_pch_${family})
     # g++ 12 loses the system-header mark of standard library code inlined from a precompiled
-    # header and then reports std::string's known false bounds warning inside our concatenations.
+    # header and then reports std::string's known false bounds and overflow warnings inside our
+    # concatenations.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${t} PRIVATE -Wno-array-bounds)
+      target_compile_options(${t} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
     endif()
   endforeach()
 endfunction()
