@@ -1,8 +1,8 @@
 # Precompiled headers, one per family of targets that compile with the same flags:
 #   core_lib   libraries and plug-ins            the standard library, the kernel's interfaces
-#   qt_lib     libraries that use Qt Widgets     the above and the common Qt Widgets classes
+#   qt_lib     Qt Widgets libraries (AUTOMOC)    the above and the common Qt Widgets classes
 #   test       test programs                     core_lib's headers and GoogleTest
-#   qttest     test programs that use Qt Widgets qt_lib's headers and GoogleTest
+#   qttest     Qt Widgets test programs (AUTOMOC) qt_lib's headers and GoogleTest
 # Each family's header (cmake/pch/) is compiled once by a small owner target and read by every
 # batch of the family's targets. Libraries (-fPIC) and programs (-fPIE) cannot share one: the
 # compiler refuses a header compiled for the other. The optimisation level does not matter, so
@@ -109,6 +109,12 @@ function(qwt_pch_apply)
         set(gtest ON)
       endif()
     endforeach()
+    # Only Qt's own code (AUTOMOC) reads Qt's headers first: elsewhere its keyword macros
+    # ("slots", "signals", "emit") would rewrite plain names of code that never included Qt.
+    get_target_property(automoc ${t} AUTOMOC)
+    if(qt AND NOT automoc)
+      set(qt OFF)
+    endif()
     if(qt AND NOT TARGET Qt6::Widgets)
       continue()
     endif()
