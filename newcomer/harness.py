@@ -149,12 +149,12 @@ class Probe:
             if name.startswith(prefix) and name[len(prefix):].isdigit():
                 yield int(name[len(prefix):]), os.path.join(folder, name)
 
-    def _ask(self, path):
+    def _ask(self, path, request=b"dump\n"):
         s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         s.settimeout(GUARD)
         try:
             s.connect(path)
-            s.sendall(b"dump\n")
+            s.sendall(request)
             data = b""
             while not data.endswith(b"\n"):
                 chunk = s.recv(1 << 16)
@@ -169,20 +169,7 @@ class Probe:
         """The widget of that program a click at (x, y), in the program's own coordinates, reaches."""
         for p, path in self.sockets():
             if p == pid:
-                s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                s.settimeout(GUARD)
-                try:
-                    s.connect(path)
-                    s.sendall(b"at %d %d\n" % (x, y))
-                    data = b""
-                    while not data.endswith(b"\n"):
-                        chunk = s.recv(1 << 16)
-                        if not chunk:
-                            break
-                        data += chunk
-                finally:
-                    s.close()
-                return json.loads(data.decode("utf-8"))
+                return self._ask(path, b"at %d %d\n" % (x, y))
         return {}
 
     def windows(self):
