@@ -1,1 +1,0 @@
-// The owner of a family's precompiled header compiles nothing of its own.
