@@ -239,6 +239,22 @@ class Stage:
                     raise StepFailed("the build's program folder has a region chosen already (%s): not a new "
                                      "installation; rebuild it" % cfg)
 
+    def map_keys(self, text):
+        """Puts every character of text that a plain keyboard lacks on a free key of its own, as a
+        person with a Chinese keyboard layout has them. Without it xdotool remaps a key for each
+        such character while typing, and the program can read the key before the new map."""
+        chars = sorted({c for c in text if ord(c) > 127})
+        if not chars:
+            return
+        free = [int(m.group(1)) for m in re.finditer(r"(?m)^keycode\s+(\d+)\s*=\s*$",
+                                                       _run(["xmodmap", "-pke"], env=self.xenv))]
+        if len(free) < len(chars):
+            raise StepFailed("the keyboard has %d free keys for %d characters" % (len(free), len(chars)))
+        args = ["xmodmap"]
+        for code, c in zip(free, chars):
+            args += ["-e", "keycode %d = U%04X U%04X" % (code, ord(c), ord(c))]
+        _run(args, env=self.xenv)
+
     def _start_x(self):
         if self.display is None:
             # Numbers from NEWCOMER_FIRST_DISPLAY (default 17) up, so that displays other people
@@ -443,7 +459,7 @@ class Stage:
         return _run(["xdotool"] + [str(a) for a in args], env=self.xenv)
 
     def click(self, x, y, button=1, double=False):
-        args = ["mousemove", "--sync", x, y, "click"]
+        args = ["mousemove", x, y, "click"]
         if double:
             args += ["--repeat", "2", "--delay", "80"]
         self.xdo(*(args + [button]))
@@ -538,7 +554,7 @@ class Stage:
                 problems.append("the window under the centre of %r is %#x, not the dialog (frame %#x); see %s"
                                 % (w, under, self.top_of(w.wid), screen))
         # The pointer leaves the last checked centre, so that no hover tip lingers over the next step.
-        self.xdo("mousemove", "--sync", SCREEN[0] - 2, SCREEN[1] - 2)
+        self.xdo("mousemove", SCREEN[0] - 2, SCREEN[1] - 2)
         if problems:
             raise StepFailed("; ".join(problems))
         return files
@@ -579,7 +595,7 @@ class Stage:
 
     def window_under(self, x, y):
         """The top-level (window-manager frame or override-redirect window) under the point."""
-        self.xdo("mousemove", "--sync", x, y)
+        self.xdo("mousemove", x, y)
         out = _run(["xwininfo", "-root", "-children"], env=self.xenv)
         # xwininfo lists the root's children from the top of the stack down.
         for line in out.splitlines():

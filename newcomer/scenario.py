@@ -26,6 +26,8 @@ PAYEES = [
     {"name": "王五", "id": "110101199208152010", "mobile": "13800000003", "wage": "15000.00", "tax": "300.00"},
 ]
 IMPORTED = PAYEES[2]
+# Every text the steps type, for the keyboard map.
+TYPED = REGION_TYPED + HANDLER_NAME + "".join(p["name"] for p in PAYEES)
 
 
 class Run:
@@ -85,6 +87,9 @@ class Run:
         self.click(win, edit)
         self.stage.key("ctrl+a", "BackSpace")
         name = edit.get("name")
+        if name and not edit.get("password"):
+            # Some edits show their hint as text and only turn into password edits on focus.
+            _, edit = self.widget(what, window_kw, name=name)
         if edit.get("password") or not name:
             self.stage.type(text)
             return

@@ -92,13 +92,17 @@ void TFrm_ZXFJKCDownload::btnEnterClick() {
 }
 
 void ShowHomePageHintWith(const SettingsServices& services) {
+    // A host without the deduction download has nothing to check: that is how it is installed.
+    if (!services.deductions) {
+        LogInfo("[ShowHomePageHint]本机未提供专项附加扣除下载服务，不检测更新");
+        return;
+    }
     ComPtr<IBusyHint> hint;
     if (services.ui) services.ui->GetBusyHint(hint);
     if (hint) hint->ShowHint("正在检测专项附加扣除信息");
     // A check that fails or cannot run tells nothing about new data: it is logged only.
     std::int32_t answer = -1;
     try {
-        if (!services.deductions) throw std::runtime_error("创建专项附加扣除综合管理接口失败！");
         answer = services.deductions->CheckForUpdates("", 0);
     } catch (const std::exception& e) {
         if (hint) hint->CloseHint();
