@@ -165,11 +165,12 @@ class Probe:
             s.close()
         return json.loads(data.decode("utf-8"))
 
-    def widget_at(self, pid, x, y):
-        """The widget of that program a click at (x, y), in the program's own coordinates, reaches."""
+    def widget_at(self, pid, x, y, wid=0):
+        """The widget of that program a click at (x, y), in the program's own coordinates, reaches
+        (within the window wid, when given)."""
         for p, path in self.sockets():
             if p == pid:
-                return self._ask(path, b"at %d %d\n" % (x, y))
+                return self._ask(path, b"at %d %d %d\n" % (x, y, wid) if wid else b"at %d %d\n" % (x, y))
         return {}
 
     def windows(self):
@@ -471,7 +472,7 @@ class Stage:
         x, y = centre(widget["rect"])
         what = widget.get("text") or widget.get("name") or widget.get("class")
         self.expect_on_top(window, x, y, what)
-        got = self.probe.widget_at(window.pid, x - window.offset[0], y - window.offset[1])
+        got = self.probe.widget_at(window.pid, x - window.offset[0], y - window.offset[1], window.wid)
         if got:
             gx, gy, gw, gh = got.get("rect", [0, 0, 0, 0])
             gx, gy = gx + window.offset[0], gy + window.offset[1]

@@ -224,10 +224,12 @@ private:
             reply = DumpWindows().toUtf8();
         } else if (line.startsWith("at ")) {
             const QList<QByteArray> parts = line.split(' ');
-            bool okX = false, okY = false;
-            const int x = parts.size() == 3 ? parts[1].toInt(&okX) : 0;
-            const int y = parts.size() == 3 ? parts[2].toInt(&okY) : 0;
-            reply = okX && okY ? WidgetAt(x, y).toUtf8() : QByteArray(R"({"error":"at X Y"})");
+            bool okX = false, okY = false, okW = true;
+            const bool sized = parts.size() == 3 || parts.size() == 4;
+            const int x = sized ? parts[1].toInt(&okX) : 0;
+            const int y = sized ? parts[2].toInt(&okY) : 0;
+            const qint64 window = parts.size() == 4 ? parts[3].toLongLong(&okW) : 0;
+            reply = okX && okY && okW ? WidgetAt(x, y, window).toUtf8() : QByteArray(R"({"error":"at X Y [WID]"})");
         } else {
             reply = R"({"error":"unknown request"})";
         }
@@ -251,8 +253,23 @@ QString DumpWindows() {
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
-QString WidgetAt(int x, int y) {
-    const QWidget* w = QApplication::widgetAt(QPoint(x, y));
+QString WidgetAt(int x, int y, long long window) {
+    const QWidget* w = nullptr;
+    if (window == 0) {
+        w = QApplication::widgetAt(QPoint(x, y));
+    } else {
+        // Within one window: two windows that both believe they sit at the same place (a window
+        // manager moved them and Qt never heard) would otherwise hide each other.
+        for (const QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || static_cast<qint64>(top->internalWinId()) != window) continue;
+            const QPoint local = top->mapFromGlobal(QPoint(x, y));
+            if (top->rect().contains(local)) {
+                w = top->childAt(local);
+                if (!w) w = top;
+            }
+            break;
+        }
+    }
     QJsonObject o;
     if (w) {
         o = widgetJson(w);

@@ -6,7 +6,7 @@
 // window id, class, object name, title, frame and client rectangles on the screen, active, modal)
 // with its visible widgets (class, object name, texts, rectangle on the screen, enabled, checked)
 // and the visible cells and header sections of item views; "at X Y" names the widget a click at
-// that point would reach. It reads; it never changes a widget.
+// that point would reach, "at X Y WID" the widget at that point of that window. It reads; it never changes a widget.
 // Without the variable it does nothing.
 
 class QString;
@@ -20,7 +20,8 @@ void installUiProbe();
 // The JSON text of the visible top-level windows, as a "dump" answers it.
 QString DumpWindows();
 // The JSON text of the widget a click at that point of the screen (Qt's coordinates) would reach,
-// as "at X Y" answers it; an empty object where no widget of the program is.
-QString WidgetAt(int x, int y);
+// as "at X Y" answers it; an empty object where no widget of the program is. With a native window
+// id, the widget at that point of that window only.
+QString WidgetAt(int x, int y, long long window = 0);
 
 }  // namespace qwt::uiprobe

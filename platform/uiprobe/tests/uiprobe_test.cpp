@@ -150,6 +150,19 @@ TEST_F(UiProbe, SocketAnswersDumpAndAtAndRefusesOtherRequests) {
     const QJsonObject at =
         QJsonDocument::fromJson(ask(QStringLiteral("at %1 %2\n").arg(global.x()).arg(global.y()).toUtf8())).object();
     EXPECT_EQ(at.value("name").toString(), "btnNext");
+    // With a window named, the answer comes from that window even where another one lies over it.
+    QDialog cover;
+    cover.setWindowTitle(QStringLiteral("遮挡"));
+    cover.setGeometry(holder->geometry());
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    const QJsonObject within = QJsonDocument::fromJson(ask(QStringLiteral("at %1 %2 %3\n")
+                                                               .arg(global.x())
+                                                               .arg(global.y())
+                                                               .arg(holder->internalWinId())
+                                                               .toUtf8()))
+                                   .object();
+    EXPECT_EQ(within.value("name").toString(), "btnNext");
     EXPECT_TRUE(ask("click 10 10\n").contains("unknown request"));
     qunsetenv("QWT_UI_PROBE");
 }
