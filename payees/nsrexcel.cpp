@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/info/progress.h"
+#include "kernel/intf/payeecodes.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 #include "payees/nsrcollect.h"
@@ -61,6 +62,17 @@ private:
     ComPtr<IZZLXCodeDict> dict_;
 };
 
+// The fields a person fills with a name from a list (男, 中国, 雇员, 正常) where the register
+// keeps its code; a cell may hold either.
+const payeecodes::CodeList* namedCodes(const NsrField& f) {
+    const std::string_view name = f.name;
+    if (name == "XB") return &payeecodes::Sexes();
+    if (name == "GJ") return &payeecodes::Countries();
+    if (name == "RZSGLX") return &payeecodes::EmploymentTypes();
+    if (name == "NSRZT") return &payeecodes::PayeeStates();
+    return nullptr;
+}
+
 bool allDigits(const std::string& s) {
     if (s.empty()) return false;
     for (char c : s)
@@ -71,7 +83,8 @@ bool allDigits(const std::string& s) {
 // Writes one cell text into the record's field; a finding when it cannot be read.
 bool assignCell(TNsrItem& item, const NsrField& f, const std::string& raw, const DocTypeNames& docTypes,
                 std::string& problem) {
-    const std::string text = trim(raw);
+    const payeecodes::CodeList* codes = namedCodes(f);
+    const std::string text = codes ? payeecodes::CodeOf(*codes, trim(raw)) : trim(raw);
     switch (f.kind) {
         case FieldKind::Text:
             item.setText(f.slot, f.slot == T_ZZLX ? docTypes.codeOf(text) : text);
@@ -119,6 +132,9 @@ bool assignCell(TNsrItem& item, const NsrField& f, const std::string& raw, const
 }
 
 std::string cellText(const TNsrItem& item, const NsrField& f, const DocTypeNames& docTypes) {
+    if (const payeecodes::CodeList* codes = namedCodes(f))
+        return payeecodes::NameOf(*codes, f.kind == FieldKind::Int ? std::to_string(item.integer(f.slot))
+                                                                    : item.text(f.slot));
     switch (f.kind) {
         case FieldKind::Text: return f.slot == T_ZZLX ? docTypes.nameOf(item.text(f.slot)) : item.text(f.slot);
         case FieldKind::Int: return std::to_string(item.integer(f.slot));

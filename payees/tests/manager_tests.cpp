@@ -448,6 +448,11 @@ TEST_F(ManagerTest, SpreadsheetExportAndImport) {
     cells->SetText(1, 4, "新员工");
     cells->SetText(2, 4, "居民身份证");
     cells->SetText(3, 4, newId);
+    // The names a person reads on the screen stand for the codes the register keeps.
+    cells->SetText(4, 4, "中国");
+    cells->SetText(5, 4, "男");
+    cells->SetText(7, 4, "正常");
+    cells->SetText(8, 4, "雇员");
     cells->SetText(1, 5, "坏人");
     cells->SetText(2, 5, "201");
     cells->SetText(3, 5, "12345");
@@ -480,6 +485,27 @@ TEST_F(ManagerTest, SpreadsheetExportAndImport) {
     m->GetNsrItemByDocument("201", newId, item);
     EXPECT_EQ(nameOf(item.get()), "新员工");
     EXPECT_EQ(item->GetSFKCJCFY(), 1);  // the flag's cell was left empty
+    std::string gj, xb;
+    item->GetGJ(gj);
+    item->GetXB(xb);
+    EXPECT_EQ(gj, "156");
+    EXPECT_EQ(xb, "1");
+    EXPECT_EQ(item->GetRZSGLX(), 10);
+    EXPECT_EQ(item->GetNSRZT(), 0);
+    // The export writes the names back, so that its workbook imports again unchanged.
+    ComPtr<INsrItems> one = NewItems(m.get());
+    one->Add(item.get());
+    const std::string again = FreshFolder() + "again.xlsx";
+    ASSERT_EQ(m->ExportToExcel(one.get(), again, nullptr), 0) << error(m.get());
+    auto reread = NewExcelService();
+    ASSERT_TRUE(reread->Open(again));
+    ComPtr<IExcelSheet> againSheet;
+    reread->GetActiveSheet(againSheet);
+    ComPtr<IExcelCells> againCells;
+    againSheet->GetCells(againCells);
+    std::vector<std::string> named(4);
+    for (int c = 0; c < 4; ++c) againCells->GetText(c + (c < 2 ? 4 : 5), 1, named[static_cast<std::size_t>(c)]);
+    EXPECT_EQ(named, (std::vector<std::string>{"中国", "男", "正常", "雇员"}));
     EXPECT_EQ(m->GetNsrCount(), 4);
     EXPECT_EQ(QueryText(db.get(), "SELECT COUNT(*) FROM QWT_NSRJCXXZB WHERE KJYWRID=1"), "4");
 

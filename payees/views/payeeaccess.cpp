@@ -2,9 +2,11 @@
 
 #include "kernel/intf/payees.h"
 #include "kernel/rtl/datetime.h"
-#include "payees/views/payeetexts.h"
+#include "kernel/intf/payeecodes.h"
 
 namespace qwt::payees::views {
+
+using namespace payeecodes;
 
 const PayeeColumn kPayeeColumns[] = {
     {"GH", "工号", 70},          {"XM", "姓名", 90},           {"ZZLX", "证件类型", 120},

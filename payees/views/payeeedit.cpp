@@ -14,9 +14,11 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
-#include "payees/views/payeetexts.h"
+#include "kernel/intf/payeecodes.h"
 
 namespace qwt::payees::views {
+
+using namespace payeecodes;
 
 namespace edit_detail {  // named: the library's files compile in batches
 
