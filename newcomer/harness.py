@@ -200,6 +200,7 @@ class Stage:
         self.app_src = os.path.abspath(app_dir)
         self.shots = os.path.abspath(shots_dir)
         self.keep = keep
+        self.mapped = set()  # the characters given keys of their own
         self.root = tempfile.mkdtemp(prefix="nc")
         os.chmod(self.root, 0o700)
         self.app = os.path.join(self.root, "app")
@@ -244,7 +245,7 @@ class Stage:
         """Puts every character of text that a plain keyboard lacks on a free key of its own, as a
         person with a Chinese keyboard layout has them. Without it xdotool remaps a key for each
         such character while typing, and the program can read the key before the new map."""
-        chars = sorted({c for c in text if ord(c) > 127})
+        chars = sorted({c for c in text if ord(c) > 127} - self.mapped)
         if not chars:
             return
         free = [int(m.group(1)) for m in re.finditer(r"(?m)^keycode\s+(\d+)\s*=\s*$",
@@ -255,6 +256,7 @@ class Stage:
         for code, c in zip(free, chars):
             args += ["-e", "keycode %d = U%04X U%04X" % (code, ord(c), ord(c))]
         _run(args, env=self.xenv)
+        self.mapped.update(chars)
 
     def _start_x(self):
         if self.display is None:
@@ -506,6 +508,7 @@ class Stage:
         return "not a window of the program" + (": " + ", ".join(names[:3]) if names else "")
 
     def type(self, text):
+        self.map_keys(text)
         self.xdo("type", "--delay", "40", "--", text)
 
     def type_checked(self, text, read_back, what="the edit"):

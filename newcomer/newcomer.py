@@ -47,7 +47,6 @@ def main():
     failed = None
     try:
         stage.start()
-        stage.map_keys(scenario.TYPED)
         print("newcomer: display %s, stand-in port %d, folder %s" % (stage.display, stage.port, stage.root),
               flush=True)
         for name, step in steps:
