@@ -305,6 +305,9 @@ def home(run):
 # ------------------------------------------------------------------------------------------------
 # The home page and its month
 
+MAIN = dict(name="Tfrm_MainFrame")
+
+
 def front_main(run):
     """The main frame (the window that holds the home page or a view), in front."""
     def look():
@@ -312,7 +315,7 @@ def front_main(run):
         for w in windows:
             if w.cls == "QMessageBox" and w.active:
                 raise StepFailed("the program said: %s" % message_text(w))
-        return next((w for w in windows if w.active and w.cls.endswith("MainFrame")), None)
+        return next((w for w in windows if w.active and w.name == MAIN["name"]), None)
     return run.stage.wait_until("the main frame in front", look)
 
 
@@ -323,11 +326,11 @@ def choose_january(run):
     if not arrow:
         raise StepFailed("the home page has no month picker")
     run.click(main, arrow)
-    _, jan = run.widget("January in the month picker", dict(cls="MainFrame"),
-                        pred=lambda w: _plain(w.get("text")) in ("1月", "01月", "一月"))
+    _, jan = run.widget("January in the month picker", MAIN,
+                        pred=lambda w: _plain(w.get("text")) in ("1", "1月", "01月", "一月"))
     main = front_main(run)
     run.click(main, jan)
-    run.widget("the home page's month to read January", dict(cls="MainFrame"), name="dtSDYF",
+    run.widget("the home page's month to read January", MAIN, name="dtSDYF",
                pred=lambda w: re.search(r"(^|\D)0?1(\D|$)", (w.get("text") or "")[4:]) is not None)
 
 
@@ -495,8 +498,20 @@ def income_view(run):
     return None
 
 
-def open_income(run):
+def go_home(run):
+    """Back to the home page through the frame's "首页"."""
+    main = front_main(run)
+    if main.one(name="frm_QWTHomePage"):
+        return
+    button = main.one(cls="QToolButton", text="首页")
+    if not button:
+        raise StepFailed("the main frame has no \"首页\": %s" % main.texts()[:10])
+    run.click(main, button)
     home(run)
+
+
+def open_income(run):
+    go_home(run)
     choose_january(run)
     open_tile(run, "TIntegratedDeclareCell", lambda: income_view(run), "comprehensive income")
 

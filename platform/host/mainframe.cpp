@@ -83,7 +83,9 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     auto* bar = addToolBar(QStringLiteral("模块"));
     bar->setObjectName(QStringLiteral("ModuleToolBar"));
     bar->setMovable(false);
-    bar->addAction(QStringLiteral("首页"));
+    QAction* home = bar->addAction(QStringLiteral("首页"));
+    home->setObjectName(QStringLiteral("actHome"));
+    connect(home, &QAction::triggered, this, &MainFrame::showHome);
     // The login status sits at the right end: a stretching spacer pushes it there.
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -166,6 +168,7 @@ bool MainFrame::embedView(win::WinHandle handle, const std::string& funcCode) {
     }
     auto* page = new ViewPage(this, funcCode);
     page->setView(view);
+    if (!home_) home_ = page;
     stack_->addWidget(page);
     stack_->setCurrentWidget(page);
     page->resize(stack_->size());
@@ -179,6 +182,13 @@ bool MainFrame::embedView(win::WinHandle handle, const std::string& funcCode) {
     view->show();
     status_->setText(q(funcCode));
     return true;
+}
+
+void MainFrame::showHome() {
+    if (!home_ || stack_->indexOf(home_) < 0) return;
+    stack_->setCurrentWidget(home_);
+    curFuncCode_ = home_->funcCode();
+    status_->setText(q(curFuncCode_));
 }
 
 QWidget* MainFrame::currentView() const {

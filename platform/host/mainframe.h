@@ -60,6 +60,9 @@ public:
     // Embeds a view made elsewhere; false for a stale handle.
     bool embedView(win::WinHandle view, const std::string& funcCode);
 
+    // "首页": the first page embedded (the sub-application's home page) comes forward again.
+    void showHome();
+
     QWidget* currentView() const;
     int viewCount() const;
     QStackedWidget* stack() const { return stack_; }
@@ -131,6 +134,7 @@ private:
 
     QStackedWidget* stack_;  // owned by Qt (central widget)
     QLabel* status_;         // owned by Qt
+    QPointer<ViewPage> home_;  // the first page embedded; owned by the stack
     QToolButton* loginButton_ = nullptr;  // owned by Qt (tool bar)
     std::function<void()> loginSwitch_;
     QPointer<QSplashScreen> splash_;

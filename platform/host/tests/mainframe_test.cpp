@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QStackedWidget>
 #include <QThread>
@@ -106,6 +107,23 @@ TEST_F(Frame, EmbedsAViewByFunctionCodeResizesAndClosesIt) {
     EXPECT_TRUE(guard.isNull());
     GetCurFuncCode(code);
     EXPECT_EQ(code, "");
+}
+
+TEST_F(Frame, HomeBringsTheFirstPageForward) {
+    frame.showHome();  // nothing embedded yet: nothing happens
+    frame.openFunction("06-01-00-00", "");
+    FakeView* first = g_lastView;
+    frame.openFunction("06-02-01-00", "");
+    EXPECT_NE(frame.currentView(), first);
+    QAction* home = frame.findChild<QAction*>("actHome");
+    ASSERT_NE(home, nullptr);
+    home->trigger();
+    EXPECT_EQ(frame.currentView(), first);
+    std::string code;
+    GetCurFuncCode(code);
+    EXPECT_EQ(code, "06-01-00-00");
+    CloseALLOtherForm(0);
+    EXPECT_EQ(frame.viewCount(), 1);
 }
 
 TEST_F(Frame, RefusedCloseKeepsTheViewAndOtherFormsClose) {
