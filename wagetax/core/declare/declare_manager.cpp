@@ -180,7 +180,10 @@ void TYKYJDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareI
         query->Close();
         if (rows != 1) {
             error_->SetError(1, kDeclareNoMonthRecord);
-            LogError(Format("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", rows));
+            // No record is a month not declared yet, as every month starts; two are a fault.
+            const std::string line = Format("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", rows);
+            if (rows == 0) LogInfo(line);
+            else LogError(line);
             return;
         }
         out = found;
