@@ -103,8 +103,10 @@ class Run:
 
     def answer(self, text_part, button):
         """Answers the message box that says text_part with the button of that caption."""
-        box = self.stage.wait_window("a message saying \"%s\"" % text_part,
-                                     lambda w: w.cls == "QMessageBox" and text_part in message_text(w))
+        # In front first, as a person sees it before answering: a box answered while the window
+        # manager still maps it leaves the focus nowhere.
+        box = self.stage.wait_window("a message saying \"%s\" (in front)" % text_part,
+                                     lambda w: w.cls == "QMessageBox" and w.active and text_part in message_text(w))
         b = box.one(text=button)
         if not b:
             raise StepFailed("the message \"%s\" has no button \"%s\": %s" % (message_text(box), button, box.texts()))
@@ -516,47 +518,95 @@ def open_income(run):
     open_tile(run, "TIntegratedDeclareCell", lambda: income_view(run), "comprehensive income")
 
 
+def _modal_over(run):
+    """A modal window on show: the main frame behind it takes no clicks. After a modal box closes
+    the window manager may leave the main frame without the focus; a person's click gives it."""
+    return any(w.modal for w in run.stage.windows())
+
+
+def acknowledge_deduction_hint(run):
+    """The hint to download the special deductions first, which a person reads, ticks "本月不再提示"
+    on and closes; it comes when the fill view opens."""
+    def look():
+        for w in run.stage.windows():
+            if w.cls.endswith("Tfrm_ZxfjkcHint"):
+                return w
+            if w.active and w.one(name="btn_Add"):
+                return "no hint"
+        return None
+    hint = run.stage.wait_until("the fill view or the deduction hint", look)
+    if hint == "no hint":
+        return
+    kw = dict(cls="Tfrm_ZxfjkcHint")
+    run.click_named("\"本月不再提示\"", kw, name="chk1")
+    run.widget("\"本月不再提示\" ticked", kw, name="chk1", pred=lambda w: w.get("checked"))
+    run.click_named("the hint's 确定", kw, name="btnSave", text="确定")
+    run.stage.wait_gone("the deduction hint to close", lambda w: w.cls.endswith("Tfrm_ZxfjkcHint"))
+
+
 def fill_wages(run):
     view = run.stage.wait_until("comprehensive income", lambda: income_view(run))
-    cell = next((c for _, c in view.cells() if c["text"].strip() == "正常工资薪金"), None)
+    cell = next((c for _, c in view.cells() if c["text"].strip() in ("正常工资薪金", "正常工资薪金所得")), None)
     if not cell:
         raise StepFailed("the income items list no 正常工资薪金")
     run.stage.click_in(view, *centre(cell["rect"]), what="正常工资薪金")
-    fill = run.stage.wait_until("the wage fill view", lambda: next(
-        (w for w in run.stage.windows() if w.active and w.one(name="btn_Add")), None))
+    acknowledge_deduction_hint(run)
+
+    def fill_or_question():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and "导入正常工资薪金数据向导" in message_text(w):
+                return "question"
+            if w.one(name="btn_Add") and not _modal_over(run):
+                return "fill"
+        return None
+    if run.stage.wait_until("the wage fill view", fill_or_question) == "question":
+        # The wages are entered by hand here, not through the import wizard.
+        run.answer("导入正常工资薪金数据向导", "否")
+    open_wage_editor(run)
     for p in PAYEES:
         add_wage(run, p)
+    close_wage_editor(run)
+
+
+EDITOR = dict(name="TFrm_YJYKReportEdit")
+
+
+def open_wage_editor(run):
+    fill = run.stage.wait_until("the wage fill view", lambda: not _modal_over(run) and next(
+        (w for w in run.stage.windows() if w.one(name="btn_Add", enabled=True)), None))
+    run.click(fill, fill.one(name="btn_Add"))
+    run.front("the wage editor", **EDITOR)
 
 
 def add_wage(run, payee):
-    fill = run.stage.wait_until("the wage fill view", lambda: next(
-        (w for w in run.stage.windows() if w.active and w.one(name="btn_Add", enabled=True)), None))
-    run.click(fill, fill.one(name="btn_Add"))
-    editor = run.stage.wait_until("the wage editor", lambda: next(
-        (w for w in run.stage.windows() if w.active and w.name == "TFrm_YJYKReportEdit"), None))
-    zzhm = editor.one(name="edtZZHM")
-    run.click(editor, zzhm)
+    """One payee's wage in the editor, which stays open, empty, for the next payee once saved."""
+    editor = run.front("the wage editor", **EDITOR)
+    run.click(editor, editor.one(name="edtZZHM"))
     run.stage.type(payee["id"])
     pop, cell = run.stage.wait_until("%s offered for the number" % payee["name"], lambda: next(
         ((w, c) for w in run.stage.windows() if w.cls.endswith(SEARCH_POP) for _, c in w.cells()
          if payee["id"] in c["text"]), None))
     run.stage.click_in(pop, *centre(cell["rect"]), what=payee["name"])
-    editor = run.front("the wage editor", name="TFrm_YJYKReportEdit")
+    editor = run.front("the wage editor", **EDITOR)
     sre = editor.one(name="edtSRE_GZXJ") or editor.one(name="edtSRE")
     run.click(editor, sre)
     run.stage.key("ctrl+a", "BackSpace")
     run.stage.type(payee["wage"])
     run.click(editor, editor.one(name="btnSave"))
+    run.answer("新增成功", "确定")
+    run.widget("the wage editor emptied for the next payee", EDITOR, name="edtZZHM",
+               pred=lambda w: not w.get("text"))
 
-    def saved():
-        for w in run.stage.windows():
-            if w.cls == "QMessageBox" and w.active:
-                raise StepFailed("saving the wage of %s, the program said: %s" % (payee["name"], message_text(w)))
-        if any(w.name == "TFrm_YJYKReportEdit" for w in run.stage.windows()):
-            return None
-        fill = next((w for w in run.stage.windows() if w.active and w.one(name="btn_Add")), None)
-        return fill and any(c["text"] == payee["name"] for _, c in fill.cells())
-    run.stage.wait_until("the wage of %s saved" % payee["name"], saved)
+
+def close_wage_editor(run):
+    run.click_named("the editor's 取消", EDITOR, name="btnCancel")
+    run.stage.wait_gone("the wage editor to close", lambda w: w.name == EDITOR["name"])
+
+    def listed():
+        fill = next((w for w in run.stage.windows() if w.one(name="btn_Add")), None)
+        names = {c["text"] for _, c in fill.cells()} if fill else set()
+        return all(p["name"] in names for p in PAYEES)
+    run.stage.wait_until("the fill view listing the three payees", listed)
 
 
 def calculate(run):

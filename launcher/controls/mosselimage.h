@@ -86,6 +86,8 @@ private:
 
 class TXPCustomImage : public TQvGraphicControl {
     Q_OBJECT
+    // Read by the UI probe, which sees painted controls only through their properties.
+    Q_PROPERTY(QString Caption READ Caption)
 public:
     explicit TXPCustomImage(QWidget* parent = nullptr);
     ~TXPCustomImage() override;

@@ -117,6 +117,8 @@ const TGuideStyleData& GuideStyle(int index);  // 0..2
 
 class TGuideButton : public QWidget {
     Q_OBJECT
+    // Read by the UI probe, which sees painted controls only through their properties.
+    Q_PROPERTY(QString Text READ Text)
 public:
     explicit TGuideButton(QWidget* parent = nullptr);
 

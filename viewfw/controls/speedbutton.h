@@ -36,6 +36,8 @@ int SpeedButtonImageIndex(int numGlyphs, bool enabled, bool hot, bool down);
 
 class TQWTSpeedButton : public QWidget {
     Q_OBJECT
+    // Read by the UI probe, which sees painted controls only through their properties.
+    Q_PROPERTY(QString Caption READ Caption)
 public:
     explicit TQWTSpeedButton(QWidget* parent = nullptr);
 
@@ -168,6 +170,8 @@ private:
 // a parent are active one at a time. A click does not activate it: the form decides.
 class TQWTTabControl : public QWidget {
     Q_OBJECT
+    // Read by the UI probe, which sees painted controls only through their properties.
+    Q_PROPERTY(QString Caption READ Caption)
 public:
     explicit TQWTTabControl(QWidget* parent = nullptr);
 
