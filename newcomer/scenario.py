@@ -301,7 +301,7 @@ def log_in(run):
 def home(run):
     """The main frame with the home page, in front."""
     return run.stage.wait_until("the home page in front", lambda: next(
-        (w for w in run.stage.windows() if w.active and w.one(name="frm_QWTHomePage")), None))
+        (w for w in run.stage.windows() if _ready(run, w) and w.one(name="frm_QWTHomePage")), None))
 
 
 # ------------------------------------------------------------------------------------------------
@@ -317,7 +317,7 @@ def front_main(run):
         for w in windows:
             if w.cls == "QMessageBox" and w.active:
                 raise StepFailed("the program said: %s" % message_text(w))
-        return next((w for w in windows if w.active and w.name == MAIN["name"]), None)
+        return next((w for w in windows if _ready(run, w)), None)
     return run.stage.wait_until("the main frame in front", look)
 
 
@@ -360,7 +360,7 @@ def staff_view(run):
     for w in run.stage.windows():
         if w.cls == "QMessageBox" and w.active:
             raise StepFailed("the program said: %s" % message_text(w))
-        if w.active and w.one(name="Tfrm_PayeeCollect") and w.one(name="btnAdd", enabled=True):
+        if _ready(run, w) and w.one(name="Tfrm_PayeeCollect") and w.one(name="btnAdd", enabled=True):
             return w
     return None
 
@@ -414,8 +414,9 @@ def add_payee(run, payee):
     run.type_into("the name", kw, payee["name"], name="edtXM")
     run.type_into("the identity number", kw, payee["id"], name="edtZZHM")
     run.type_into("the mobile number", kw, payee["mobile"], name="edtLXDH")
+    # The editor offers today as the hiring date; these payees were hired in January.
     hired = editor.one(name="dtRZSGRQ")
-    if hired and not (hired.get("text") or "").strip():
+    if hired and (hired.get("text") or "").strip() != "2026-01-01":
         run.click(editor, hired)
         run.stage.key("ctrl+a")
         run.stage.type("2026-01-01")
@@ -495,9 +496,17 @@ def income_view(run):
     for w in run.stage.windows():
         if w.cls == "QMessageBox" and w.active:
             raise StepFailed("the program said: %s" % message_text(w))
-        if w.active and w.one(name="btnTXBB"):
+        if w.one(name="btnTXBB") and not w.one(name="btnBack") and not _modal_over(run):
             return w
     return None
+
+
+def back_to_income(run):
+    """From the fill view back to the steps of comprehensive income, through "返回"."""
+    fill = next((w for w in run.stage.windows() if w.one(name="btnBack", enabled=True)), None)
+    if fill:
+        run.click(fill, fill.one(name="btnBack"))
+    return run.stage.wait_until("comprehensive income", lambda: income_view(run))
 
 
 def go_home(run):
@@ -518,6 +527,12 @@ def open_income(run):
     open_tile(run, "TIntegratedDeclareCell", lambda: income_view(run), "comprehensive income")
 
 
+def _ready(run, w):
+    """The main frame with nothing modal over it: what a person's click reaches. The window manager
+    may leave it without the focus after a box closes; the click gives it back."""
+    return w.name == MAIN["name"] and not _modal_over(run)
+
+
 def _modal_over(run):
     """A modal window on show: the main frame behind it takes no clicks. After a modal box closes
     the window manager may leave the main frame without the focus; a person's click gives it."""
@@ -531,7 +546,7 @@ def acknowledge_deduction_hint(run):
         for w in run.stage.windows():
             if w.cls.endswith("Tfrm_ZxfjkcHint"):
                 return w
-            if w.active and w.one(name="btn_Add"):
+            if _ready(run, w) and w.one(name="btn_Add"):
                 return "no hint"
         return None
     hint = run.stage.wait_until("the fill view or the deduction hint", look)
@@ -610,14 +625,14 @@ def close_wage_editor(run):
 
 
 def calculate(run):
-    view = run.stage.wait_until("comprehensive income", lambda: income_view(run))
+    view = back_to_income(run)
     run.click(view, view.one(name="btnTaxCalc"))
 
     def calculated():
         for w in run.stage.windows():
             if w.cls == "QMessageBox" and w.active:
                 raise StepFailed("calculating, the program said: %s" % message_text(w))
-            if w.active and w.one(name="btnReCalc"):
+            if _ready(run, w) and w.one(name="btnReCalc"):
                 names = {c["text"] for _, c in w.cells()}
                 if all(p["name"] in names for p in PAYEES):
                     return w
@@ -628,7 +643,7 @@ def calculate(run):
 def check_calculation(run):
     """Each payee's row of the calculation shows the wage and the tax a person works out by hand."""
     calc = run.found.get("calc") or run.stage.wait_until("the calculation view", lambda: next(
-        (w for w in run.stage.windows() if w.active and w.one(name="btnReCalc")), None))
+        (w for w in run.stage.windows() if _ready(run, w) and w.one(name="btnReCalc")), None))
     rows = {}
     for grid, c in calc.cells():
         rows.setdefault((id(grid), c["row"]), []).append(c["text"].strip())
@@ -656,7 +671,7 @@ def declare(run):
     view = run.stage.wait_until("comprehensive income", lambda: income_view(run))
     run.click(view, view.one(name="btnSBBBS"))
     declare_view = run.stage.wait_until("the declaration view", lambda: next(
-        (w for w in run.stage.windows() if w.active and w.one(name="SJDC")), None))
+        (w for w in run.stage.windows() if _ready(run, w) and w.one(name="SJDC")), None))
     button = _declare_button(declare_view, "发送申报")
     if not button:
         raise StepFailed("the declaration view offers no \"发送申报\"")
@@ -692,7 +707,7 @@ def _declare_state(run, busy_is_answer=True):
             if any(k in text for k in ("失败", "错误", "异常", "不能", "无法", "不允许", "未通过")):
                 raise StepFailed("declaring, the program said: %s" % text)
             return "message", w
-    view = next((w for w in run.stage.windows() if w.active and w.one(name="SJDC")), None)
+    view = next((w for w in run.stage.windows() if _ready(run, w) and w.one(name="SJDC")), None)
     if not view:
         return None
     texts = [_plain(x.get("text")) for x in view.widgets] + [c["text"] for _, c in view.cells()]
@@ -734,7 +749,7 @@ def _answer_declare_questions(run):
                 return w
             if w.active and any(x.get("password") for x in w.widgets):
                 return w
-            if w.active and w.one(name="SJDC"):
+            if _ready(run, w) and w.one(name="SJDC"):
                 return "view"
         return None
     for _ in range(6):
@@ -759,7 +774,7 @@ def export_details(run):
     view = run.stage.wait_until("comprehensive income", lambda: income_view(run))
     run.click(view, view.one(name="btnTaxCalc"))
     calc = run.stage.wait_until("the calculation view", lambda: next(
-        (w for w in run.stage.windows() if w.active and w.one(name="btnExport", enabled=True)), None))
+        (w for w in run.stage.windows() if _ready(run, w) and w.one(name="btnExport", enabled=True)), None))
     run.click(calc, calc.one(name="btnExport"))
     folder = os.path.join(run.stage.home, "Documents")
     os.makedirs(folder, exist_ok=True)

@@ -7,12 +7,14 @@
 
 namespace qwt::host {
 
-// The main window while it shows, else the modal window in front of the user (the login window
-// before the main window shows), else none.
+// The modal window in front of the user (a dialog over the main window, the login window before
+// the main window shows), else the main window while it shows, else none. A box owned by the
+// main window behind a modal dialog would hand the focus back to that blocked main window when it
+// closes, and the dialog would be left without it.
 inline QWidget* OwnerWindowFor(const QWidget* window, QWidget* mainWindow) {
     auto usable = [window](QWidget* w) { return w && w != window && w->isVisible() && !w->isMinimized(); };
-    if (usable(mainWindow)) return mainWindow;
     if (QWidget* modal = QApplication::activeModalWidget(); usable(modal)) return modal->window();
+    if (usable(mainWindow)) return mainWindow;
     return nullptr;
 }
 

@@ -452,7 +452,7 @@ TEST(Shadow, TheBandFadesInwardsInTheShadowColour) {
 
 // A dialog a view opens, with or without the view as its parent, stands over the main window, so
 // that a window manager stacks it above the window that waits on it; before the main window
-// shows, a dialog stands over the modal window in front (the login window).
+// shows, or when a modal dialog is in front, a dialog stands over that modal window.
 TEST(BaseDialog, OpensOverTheMainWindowOrTheModalWindowInFront) {
     tracker();
     QMainWindow frame;
@@ -467,6 +467,15 @@ TEST(BaseDialog, OpensOverTheMainWindowOrTheModalWindowInFront) {
         ASSERT_NE(dlg.windowHandle(), nullptr);
         EXPECT_EQ(dlg.windowHandle()->transientParent(), frame.windowHandle()) << (parent ? "view" : "none");
         EXPECT_EQ(DialogOwnerWindow(&dlg), &frame);
+    }
+    {
+        // A dialog opened from a modal dialog over the main window stands over that dialog.
+        QDialog editor(&frame);
+        editor.setWindowModality(Qt::ApplicationModal);
+        editor.show();
+        Tfrm_CustomedDlg inner;
+        inner.show();
+        EXPECT_EQ(inner.windowHandle()->transientParent(), editor.windowHandle());
     }
     frame.hide();
     QDialog login;

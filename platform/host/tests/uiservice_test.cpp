@@ -97,8 +97,9 @@ TEST(QtUIService, QuestionsAndCheckBoxes) {
     EXPECT_TRUE(ui->ShowNoticeOnce("请注意", "我已知晓，无需再次提醒"));
 }
 
-// Information, warning and error boxes: a Chinese button, over the main window while it shows,
-// else over the modal window in front (the login window), and no box at all without a text.
+// Information, warning and error boxes: a Chinese button, over the modal window in front (the
+// login window, a dialog over the main window), else over the main window while it shows, and no
+// box at all without a text.
 TEST(QtUIService, BoxesSpeakChineseAndOpenOverTheWindowTheUserSees) {
     auto ui = makeCom<TUIService>();
     QMainWindow frame;
@@ -139,6 +140,12 @@ TEST(QtUIService, BoxesSpeakChineseAndOpenOverTheWindowTheUserSees) {
 
         frame.show();
         EXPECT_EQ(showAndRead([&] { show("已完成。"); }).parent, &frame);
+        // A dialog over the main window owns the box, so that the focus goes back to it after.
+        QDialog editor(&frame);
+        editor.setWindowModality(Qt::ApplicationModal);
+        editor.show();
+        EXPECT_EQ(showAndRead([&] { show("新增成功！"); }).parent, &editor);
+        editor.hide();
         frame.hide();
 
         int boxes = 0;
