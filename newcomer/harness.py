@@ -597,6 +597,11 @@ class Stage:
             return modal
         return [w for w in shown if w.data.get("dialog") or w.popup]
 
+    def x_focus(self):
+        """The window that has the keyboard, as the X server says."""
+        out = _run(["xdotool", "getwindowfocus"], env=self.xenv, check=False).strip()
+        return int(out) if out.isdigit() else 0
+
     def window_under(self, x, y):
         """The top-level (window-manager frame or override-redirect window) under the point."""
         self.xdo("mousemove", x, y)

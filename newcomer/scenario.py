@@ -52,7 +52,10 @@ class Run:
             boxes = [w for w in windows if w.cls == "QMessageBox" and w.active]
             if boxes and not _matches(boxes[0], **kw):
                 raise StepFailed("waiting for %s, the program said: %s" % (what, message_text(boxes[0])))
-            return next((w for w in windows if _matches(w, **kw) and w.active), None)
+            # The keyboard's window is the X server's to say: Qt may not count a window active
+            # that the window manager focused while a box of it was closing, yet keys reach it.
+            focused = self.stage.x_focus()
+            return next((w for w in windows if _matches(w, **kw) and (w.active or w.wid == focused)), None)
         return self.stage.wait_until(what + " (in front)", look)
 
     def widget(self, what, window_kw, **kw):
@@ -632,7 +635,7 @@ def calculate(run):
         for w in run.stage.windows():
             if w.cls == "QMessageBox" and w.active:
                 raise StepFailed("calculating, the program said: %s" % message_text(w))
-            if _ready(run, w) and w.one(name="btnReCalc"):
+            if _ready(run, w) and (w.one(name="pcntrl_ReCalc") or w.one(name="btnReCalc")):
                 names = {c["text"] for _, c in w.cells()}
                 if all(p["name"] in names for p in PAYEES):
                     return w
@@ -643,7 +646,7 @@ def calculate(run):
 def check_calculation(run):
     """Each payee's row of the calculation shows the wage and the tax a person works out by hand."""
     calc = run.found.get("calc") or run.stage.wait_until("the calculation view", lambda: next(
-        (w for w in run.stage.windows() if _ready(run, w) and w.one(name="btnReCalc")), None))
+        (w for w in run.stage.windows() if _ready(run, w) and (w.one(name="pcntrl_ReCalc") or w.one(name="btnReCalc"))), None))
     rows = {}
     for grid, c in calc.cells():
         rows.setdefault((id(grid), c["row"]), []).append(c["text"].strip())

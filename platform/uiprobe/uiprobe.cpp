@@ -250,6 +250,12 @@ QString DumpWindows() {
                      {"app", QCoreApplication::applicationName()},
                      {"windows", windows},
                      {"focusWindow", focus ? static_cast<qint64>(focus->window()->internalWinId()) : 0}};
+    // An open pop-up holds the keyboard and the activation; one left open by mistake starves both.
+    if (const QWidget* popup = QApplication::activePopupWidget())
+        root.insert("activePopup", QString::fromLatin1(popup->metaObject()->className()) + QLatin1Char(' ') +
+                                       popup->objectName() + (popup->isVisible() ? QString() : QStringLiteral(" (hidden)")));
+    if (const QWidget* active = QApplication::activeWindow())
+        root.insert("activeWindow", static_cast<qint64>(active->internalWinId()));
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 

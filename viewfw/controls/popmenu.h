@@ -60,6 +60,8 @@ private:
 
 class TPopControl : public QWidget {
     Q_OBJECT
+    // Read by the UI probe, which sees painted controls only through their properties.
+    Q_PROPERTY(QString Text READ Text)
 public:
     explicit TPopControl(QWidget* parent = nullptr);
     ~TPopControl() override;
