@@ -49,11 +49,13 @@ std::string LookupActionAlias(const std::vector<std::string>& aliases, std::stri
 
 bool SendHotTrackThrough(INetManager* manager, const std::string& actionCode, const std::string& text,
                          const std::string& className) {
+    // A usage statistic that cannot go (no address configured, the server away) costs the user
+    // nothing and is never retried: a supporter reads it as a warning, not as an error.
     const std::string tag = "[" + className + ".SendHotTrackData]";
     TraceScope trace(className + ".SendHotTrackData");
     try {
         if (!manager) {
-            LogError(tag + "网络管理器不可用");
+            LogWarning(tag + "网络管理器不可用");
             return false;
         }
         auto logManagerError = [&] {
@@ -61,7 +63,7 @@ bool SendHotTrackThrough(INetManager* manager, const std::string& actionCode, co
             manager->GetErrorInfo(err);
             std::string msg;
             if (err) err->GetErrorMsg(msg);
-            LogError(tag + msg);
+            LogWarning(tag + msg);
             return false;
         };
         ComPtr<INetInfo> info;
@@ -77,9 +79,9 @@ bool SendHotTrackThrough(INetManager* manager, const std::string& actionCode, co
         JsonAnswer answer;
         if (!ParseJsonAnswer(response, answer)) throw std::runtime_error("局端返回信息有误。");
         if (sameText(answer.type, "SUCCESS")) return true;
-        LogError(tag + answer.errorMessage);
+        LogWarning(tag + answer.errorMessage);
     } catch (const std::exception& e) {
-        LogError(tag + e.what());
+        LogWarning(tag + e.what());
     }
     return false;
 }

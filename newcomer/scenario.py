@@ -776,6 +776,17 @@ def _answer_declare_questions(run):
 def export_details(run):
     view = run.stage.wait_until("comprehensive income", lambda: income_view(run))
     run.click(view, view.one(name="btnTaxCalc"))
+
+    def calc_or_note():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and "已申报" in message_text(w):
+                return "note"
+            if _ready(run, w) and w.one(name="btnExport", enabled=True):
+                return w
+        return None
+    # A declared month opens for viewing only, and says so first.
+    if run.stage.wait_until("the calculation view", calc_or_note) == "note":
+        run.answer("已申报", "确定")
     calc = run.stage.wait_until("the calculation view", lambda: next(
         (w for w in run.stage.windows() if _ready(run, w) and w.one(name="btnExport", enabled=True)), None))
     run.click(calc, calc.one(name="btnExport"))
