@@ -30,7 +30,7 @@ def open_notices(run):
 
     main = home(run)
     # The notices arrive a moment after the login: the home page shows "更多>>>" once they are listed.
-    main, more = run.widget("\"更多>>>\" on the home page", dict(cls="MainFrame"),
+    main, more = run.widget("\"更多>>>\" on the home page", dict(name=main.name),
                             name="labMore", pred=lambda w: "更多" in (w.get("text") or ""))
     run.click(main, more)
 

@@ -13,11 +13,11 @@ namespace qwt::notice::views {
 namespace detail_impl {  // named: the library's files compile in batches
 
 // Texts from the servers are shown as plain text: no markup of theirs is interpreted.
-QLabel* plainLabel(QWidget* parent, const char* name, const std::string& text) {
+QLabel* plainLabel(QWidget* parent, const char* name, const std::string& text, bool wrapped) {
     auto* l = new QLabel(QString::fromStdString(text), parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
+    l->setWordWrap(wrapped);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
@@ -33,13 +33,13 @@ TFrm_NoticeDetail::TFrm_NoticeDetail(const NoticeDetail& notice, QWidget* parent
     lblSysTitle->setText(QStringLiteral("消息详情"));
     resize(640, 420);
 
-    lblTitle = plainLabel(ClientArea(), "lblTitle", notice.title);
+    lblTitle = plainLabel(ClientArea(), "lblTitle", notice.title, true);
     QFont bold = lblTitle->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() + 2);
     lblTitle->setFont(bold);
-    lblType = plainLabel(ClientArea(), "lblType", NoticeTypeName(notice.type));
-    lblTime = plainLabel(ClientArea(), "lblTime", notice.time);
+    lblType = plainLabel(ClientArea(), "lblType", NoticeTypeName(notice.type), false);
+    lblTime = plainLabel(ClientArea(), "lblTime", notice.time, false);
     memContent = new QPlainTextEdit(ClientArea());
     memContent->setObjectName(QStringLiteral("memContent"));
     memContent->setReadOnly(true);
