@@ -9,8 +9,6 @@ server (xdotool: pointer moves, clicks, typed keys); where to click comes from t
 probe (QWT_UI_PROBE). After every step each visible window is grabbed from the screen into the
 shots folder and must show more than one colour, and the window under the centre of the dialog in
 front must be that dialog. The program's logs must hold no [ERROR] line.
-
-By default the steps that pass today run; NEWCOMER_FULL=1 runs them all.
 """
 import argparse
 import os
@@ -33,8 +31,7 @@ def main():
     args = ap.parse_args()
 
     steps = scenario.STEPS
-    full = os.environ.get("NEWCOMER_FULL") == "1"
-    last = args.until or (None if full else scenario.DEFAULT_LAST)
+    last = args.until
     if last:
         names = [name for name, _ in steps]
         if last not in names:
@@ -79,11 +76,7 @@ def main():
     finally:
         stage.stop()
     print("newcomer: grabs and logs in %s" % stage.shots, flush=True)
-    if failed:
-        return 1
-    if last and not full and not args.until:
-        print("newcomer: ran the steps up to %s (NEWCOMER_FULL=1 runs the rest)" % last, flush=True)
-    return 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

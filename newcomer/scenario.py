@@ -5,6 +5,7 @@ A message box nobody expected ends the step with its text.
 import os
 import re
 
+import notices
 from harness import StepFailed, centre
 
 # The stand-in's test company and account.
@@ -37,7 +38,7 @@ class Run:
 
     def expected_error(self, line):
         """An [ERROR] line the user caused on purpose; this run causes none."""
-        return "12-01-01-00" in line  # LOCAL
+        return False
 
     # -- finding ---------------------------------------------------------------------------------
 
@@ -816,6 +817,7 @@ STEPS = [
     ("wizard-handler", wizard_handler),
     ("wizard-backup", wizard_backup),
     ("login", log_in),
+    ("notices", notices.open_notices),
     ("staff-open", open_staff),
     ("staff-add", add_two_payees),
     ("staff-import", import_payee),
@@ -827,6 +829,3 @@ STEPS = [
     ("income-declare", declare),
     ("income-export", export_details),
 ]
-
-# The last step that passes with the code of today; NEWCOMER_FULL=1 runs on from there.
-DEFAULT_LAST = "wizard-backup"

@@ -14,6 +14,7 @@
 #include "kernel/intf/net.h"
 #include "kernel/log.h"
 #include "kernel/rtl/files.h"
+#include "kernel/info/netfailure.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "payees/nsrcolumns.h"
@@ -323,15 +324,7 @@ ojson TTaxNsrManager::postPayeeService(const std::string& code, ojson body) {
     net->NewNetInfo(code, info);
     if (!info) throw CollectError("创建网络请求失败！");
     info->SetRequestData(body.dump(-1, ' ', false, ojson::error_handler_t::replace));
-    if (net->HttpPost(info.get()) != 0) {
-        std::string message;
-        ComPtr<IErrorInfo> error;
-        net->GetErrorInfo(error);
-        if (error) error->GetErrorText(message);
-        if (message.empty()) info->GetErrorMessage(message);
-        if (message.empty()) message = "与税务局端通信失败，请稍后重试。";
-        throw CollectError(message);
-    }
+    if (net->HttpPost(info.get()) != 0) throw CollectError(NetFailureText(net.get(), info.get()));
     std::string response;
     info->GetResponseData(response);
     bool tooDeep = false;

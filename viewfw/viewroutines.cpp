@@ -1,6 +1,9 @@
 #include "viewfw/viewroutines.h"
 
 #include <QAbstractItemView>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QItemSelectionModel>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -103,5 +106,22 @@ bool gotoSibling(QAbstractItemView* tree, int step) {
 
 bool VSTGotoNextNode(QAbstractItemView* tree) { return gotoSibling(tree, 1); }
 bool VSTGotoPriorNode(QAbstractItemView* tree) { return gotoSibling(tree, -1); }
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QLabel* ViewTitleLabel(QWidget* parent, const char* text) {
+    auto* title = new QLabel(QString::fromUtf8(text), parent);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = title->font();
+    // The font may be sized in pixels (no point size): grown from what it shows.
+    big.setPointSizeF(QFontInfo(title->font()).pointSizeF() + 4);
+    big.setBold(true);
+    title->setFont(big);
+    return title;
+}
 
 }  // namespace qwt::viewfw

@@ -1,11 +1,15 @@
 #pragma once
 // Plain routines many views share: fill-state captions, the please-choose prompt, showing result
-// objects and JSON result lists, and moving a grid's selection row by row.
+// objects and JSON result lists, moving a grid's selection row by row, and the named buttons and
+// the title line of an embedded view.
 #include <string>
 
 #include "kernel/intf/businessobject.h"
 
 class QAbstractItemView;
+class QLabel;
+class QPushButton;
+class QWidget;
 
 namespace qwt::viewfw {
 
@@ -21,5 +25,10 @@ int ShowJSONResultMessage(const std::string& name, const std::string& json);
 bool VSTHasFirstNode(QAbstractItemView* tree);
 bool VSTGotoNextNode(QAbstractItemView* tree);
 bool VSTGotoPriorNode(QAbstractItemView* tree);
+
+// A push button with its object name (which the tests and the UI probe find it by).
+QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption);
+// The bold title line "lblTitle" of an embedded view, four points above the view's font.
+QLabel* ViewTitleLabel(QWidget* parent, const char* text);
 
 }  // namespace qwt::viewfw

@@ -1,6 +1,5 @@
 #include "payees/views/payeeview.h"
 
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 #include "payees/views/payeeaccess.h"
 #include "payees/views/payeeedit.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::payees::views {
 
@@ -25,12 +25,6 @@ QPointer<TFrm_PayeeCollect> g_living;
 
 // Longest failure list of an import shown at once: the rest is counted.
 constexpr int kShownImportFailures = 200;
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 std::string errorText(ITaxNsrManager* m) {
     std::string text;
@@ -83,26 +77,20 @@ TFrm_PayeeCollect::TFrm_PayeeCollect(ComPtr<ITaxNsrManager> manager, QWidget* pa
     setWindowTitle(QStringLiteral("人员信息采集"));
     ModuleCode = "02-01-00-00";
 
-    lblTitle = new QLabel(QStringLiteral("人员信息采集"), this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont big = lblTitle->font();
-    // The font may be sized in pixels (no point size): grown from what it shows.
-    big.setPointSizeF(QFontInfo(lblTitle->font()).pointSizeF() + 4);
-    big.setBold(true);
-    lblTitle->setFont(big);
+    lblTitle = viewfw::ViewTitleLabel(this, "人员信息采集");
 
-    btnAdd = button(this, "btnAdd", "添加");
-    btnEdit = button(this, "btnEdit", "修改");
-    btnDelete = button(this, "btnDelete", "删除");
-    btnImport = button(this, "btnImport", "导入");
-    btnTemplate = button(this, "btnTemplate", "下载模板");
-    btnReport = button(this, "btnReport", "报送");
-    btnFeedback = button(this, "btnFeedback", "获取反馈");
+    btnAdd = viewfw::NamedButton(this, "btnAdd", "添加");
+    btnEdit = viewfw::NamedButton(this, "btnEdit", "修改");
+    btnDelete = viewfw::NamedButton(this, "btnDelete", "删除");
+    btnImport = viewfw::NamedButton(this, "btnImport", "导入");
+    btnTemplate = viewfw::NamedButton(this, "btnTemplate", "下载模板");
+    btnReport = viewfw::NamedButton(this, "btnReport", "报送");
+    btnFeedback = viewfw::NamedButton(this, "btnFeedback", "获取反馈");
     edtSearch = new QLineEdit(this);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     edtSearch->setPlaceholderText(QStringLiteral("姓名/证件号码"));
     edtSearch->setMaxLength(60);
-    btnSearch = button(this, "btnSearch", "查询");
+    btnSearch = viewfw::NamedButton(this, "btnSearch", "查询");
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
 

@@ -32,7 +32,8 @@ using Color = std::uint32_t;
 using HostThreadProc = std::intptr_t (*)(std::intptr_t argument);
 
 // Exports the host calls in a view library (found with dlsym).
-// The view of a function code: its window handle, -1 for an unknown code (0 for some libraries).
+// The view of a function code: its window handle, -1 for an unknown code or a view that cannot
+// open, 0 for a function the library handled without a page to embed (a dialog, or nothing to show).
 using InternalViewCenterFn = std::intptr_t (*)(std::intptr_t hostApp, const char* funcCode, const char* params);
 inline constexpr const char* kInternalViewCenter = "InternalViewCenter";
 

@@ -156,9 +156,10 @@ bool HostApp::startServices(std::string& error) {
     f->SetAppCode("RAZERO");
 #ifdef QWT_HOST_BASE
     // The platform manager opens functions through the main frame once it exists; a refusal
-    // tells the caller why ("ExecuteMsg"), which the views show.
+    // tells the caller why ("ExecuteMsg"), which the views show. A function its library handled
+    // without a page to embed (0: a dialog, or nothing to show) was opened all the same.
     auto* platform = RegisterBaseServices(f.get(), folder_, [this](int, const std::string& code, std::string& params) {
-        if (frame_ && frame_->openFunction(code, params) > 0) return true;
+        if (frame_ && frame_->openFunction(code, params) >= 0) return true;
         params = shell::SetParamValue(params, "ExecuteMsg", "功能[" + code + "]无法打开。");
         return false;
     });

@@ -146,6 +146,7 @@ std::intptr_t MainFrame::openFunction(const std::string& funcCode, const std::st
     std::intptr_t h = fn(appHandle(), code.c_str(), p.c_str());
     if (h == -1 || h == 0) {
         curFuncCode_ = previous;
+        if (h == 0) LogInfoFmt("[MainFrame.openFunction]功能%s由界面库处理，无界面可嵌入", code);
         return h;
     }
     if (!embedView(h, code)) {

@@ -55,7 +55,8 @@ public:
     // View libraries by function-code prefix ("06-"); the empty prefix serves every code.
     void registerViewCenter(const std::string& prefix, InternalViewCenterFn fn);
     // Opens the view of a function code ("06-01-00-00", also "M9300-06-01-00-00"): asks the
-    // view library, then embeds the view. The library's answer (-1 unknown, 0 none) or the handle.
+    // view library, then embeds the view. The library's answer (-1 unknown or refused, 0 handled
+    // without a page, e.g. a dialog) or the handle.
     std::intptr_t openFunction(const std::string& funcCode, const std::string& params);
     // Embeds a view made elsewhere; false for a stale handle.
     bool embedView(win::WinHandle view, const std::string& funcCode);

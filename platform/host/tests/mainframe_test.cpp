@@ -126,6 +126,20 @@ TEST_F(Frame, HomeBringsTheFirstPageForward) {
     EXPECT_EQ(frame.viewCount(), 1);
 }
 
+std::intptr_t PagelessViewCenter(std::intptr_t, const char*, const char*) { return 0; }
+
+TEST_F(Frame, AFunctionHandledWithoutAPageEmbedsNothingAndKeepsTheCurrentFunction) {
+    frame.registerViewCenter("12-", &PagelessViewCenter);
+    ASSERT_NE(frame.openFunction("06-01-00-00", ""), -1);
+    EXPECT_EQ(frame.openFunction("M9300-12-01-04-00", "bt=x;"), 0);
+    EXPECT_EQ(frame.viewCount(), 1);
+    std::string code;
+    GetCurFuncCode(code);
+    EXPECT_EQ(code, "06-01-00-00");
+    g_lastView->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(Frame, RefusedCloseKeepsTheViewAndOtherFormsClose) {
     frame.openFunction("06-01-00-00", "");
     FakeView* first = g_lastView;

@@ -1,22 +1,55 @@
 #include "platform/hostsvc/notice/register.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "kernel/bo/businessobject.h"
+#include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
+#include "kernel/info/netfailure.h"
+#include "kernel/intf/company.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/net.h"
 #include "kernel/log.h"
+#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt {
 
 namespace notice_service {
 
+constexpr const char* kNoticeServiceCode = "NX001";
 constexpr const char* kNoInvitationService = "税务服务器未提供确认邀请服务，暂不能发起确认邀请。";
+
+using notice_json = nlohmann::ordered_json;
+
+// What one fetch takes from the servers; past a cap the whole answer is refused and the messages
+// kept before stay as they were.
+constexpr std::size_t kMaxAnswerBytes = 4u << 20;
+constexpr std::size_t kMaxNotices = 500;
+constexpr std::size_t kMaxTitleChars = 200;
+constexpr std::size_t kMaxContentChars = 20000;
+constexpr std::size_t kMaxExtensionBytes = 16u << 10;
+constexpr std::size_t kMaxTypeChars = 32;
+constexpr std::size_t kMaxTimeChars = 32;
+
+// A fetch that failed: the message the error information carries.
+class FetchRefused : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string memberText(const notice_json& obj, const char* member) {
+    auto it = obj.find(member);
+    if (it == obj.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
 
 // A person of an invitation: the texts the dialogs read by name.
 class TNoticeInfo : public TBusinessObject {
@@ -82,6 +115,31 @@ public:
     std::string title, content, time, type, extension;
 };
 
+// One notice of the servers' list; raises with the reason past a cap.
+ComPtr<TNoticeItem> noticeOf(const notice_json& entry, std::size_t position) {
+    const std::string where = "税务局端返回的第" + std::to_string(position) + "条消息";
+    if (!entry.is_object()) throw FetchRefused(where + "格式不正确，未予接收。");
+    auto item = makeCom<TNoticeItem>();
+    long long number = 0;
+    if (!tryParseInt(memberText(entry, "id"), number) || number < 0 || number > std::numeric_limits<std::int32_t>::max())
+        throw FetchRefused(where + "的编号无效，未予接收。");
+    item->number = static_cast<std::int32_t>(number);
+    item->type = trim(memberText(entry, "xxlx"));
+    item->title = memberText(entry, "bt");
+    item->content = memberText(entry, "nr");
+    item->time = memberText(entry, "sj");
+    item->extension = memberText(entry, "ywkzzd");
+    if (item->type.empty() || u8Length(item->type) > kMaxTypeChars) throw FetchRefused(where + "的类型无效，未予接收。");
+    if (u8Length(item->title) > kMaxTitleChars)
+        throw FetchRefused(where + "的标题超过" + std::to_string(kMaxTitleChars) + "个字，未予接收。");
+    if (u8Length(item->content) > kMaxContentChars)
+        throw FetchRefused(where + "的内容超过" + std::to_string(kMaxContentChars) + "个字，未予接收。");
+    if (u8Length(item->time) > kMaxTimeChars) throw FetchRefused(where + "的时间无效，未予接收。");
+    if (item->extension.size() > kMaxExtensionBytes)
+        throw FetchRefused(where + "的业务扩展信息超过16KB，未予接收。");
+    return item;
+}
+
 class TNoticeItems : public ComObject<INoticeItems> {
 public:
     std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
@@ -120,21 +178,21 @@ public:
     bool SendConfirmInvitation(const std::string&, const std::string&, INoticeInfos*, TDateTime,
                                IProgressView*) override {
         TraceScope trace("TNoticeManager.SendConfirmInvitation");
-        error_->SetError(1, kNoInvitationService);
+        setError(1, kNoInvitationService);
         return false;
     }
 
     std::int32_t QueryPendingConfirmations(const std::string& sdyf, const std::string&, IProgressView*, TDateTime,
                                            INoticeInfos* list) override {
         TraceScope trace("TNoticeManager.QueryPendingConfirmations");
-        error_->Reset();
+        setError(0, "");
         long long month = 0;
         if (sdyf.size() != 6 || !tryParseInt(sdyf, month)) {
-            error_->SetError(1, "所得月份【" + sdyf + "】无效。");
+            setError(1, "所得月份【" + sdyf + "】无效。");
             return -1;
         }
         if (!list) {
-            error_->SetError(1, "未提供待确认人员列表。");
+            setError(1, "未提供待确认人员列表。");
             return -1;
         }
         // Without an invitation service nobody can be awaiting a confirmation.
@@ -148,9 +206,8 @@ public:
     // The messages kept of the types the condition names (all when it names none).
     std::int32_t LoadNotices(INoticeCondition* condition, INoticeItems* list) override {
         TraceScope trace("TNoticeManager.LoadNotices");
-        error_->Reset();
         if (!list) {
-            error_->SetError(1, "未提供消息列表。");
+            setError(1, "未提供消息列表。");
             return -1;
         }
         std::string types;
@@ -158,13 +215,38 @@ public:
         const std::string wrapped = ";" + types + ";";
         list->Clear();
         std::lock_guard<std::mutex> guard(mutex_);
+        error_->Reset();
         for (const auto& item : kept_)
             if (types.empty() || wrapped.find(";" + item->type + ";") != std::string::npos) list->Add(item.get());
         return 0;
     }
 
-    // The tax servers this installation talks to offer no message service: nothing new arrives.
-    void FetchNotices(std::int32_t) override { TraceScope trace("TNoticeManager.FetchNotices"); }
+    // Asks the servers for the agent's pending messages (NX001) and keeps what they answer in
+    // place of what was kept. Runs on a worker thread: nothing of the manager is touched outside
+    // the mutex, and the network is used only through the cloud channel's manager. Without a
+    // network login there is nobody to ask: nothing is fetched.
+    void FetchNotices(std::int32_t) override {
+        TraceScope trace("TNoticeManager.FetchNotices");
+        try {
+            auto company = GetDOZACompanyManager();
+            if (!company || company->GetIdentifyMethod() == TIdentifyMethod::imOffline) {
+                LogInfo("[TNoticeManager.FetchNotices]离线登录，不从税务局端获取消息");
+                setError(0, "");
+                return;
+            }
+            std::vector<ComPtr<TNoticeItem>> fetched = fetch();
+            std::lock_guard<std::mutex> guard(mutex_);
+            kept_ = std::move(fetched);
+            error_->Reset();
+            LogInfoFmt("[TNoticeManager.FetchNotices]获取消息%d条", static_cast<int>(kept_.size()));
+        } catch (const FetchRefused& e) {
+            LogWarning(std::string("[TNoticeManager.FetchNotices]") + e.what());
+            setError(1, e.what());
+        } catch (const std::exception& e) {
+            LogError(std::string("[TNoticeManager.FetchNotices]") + e.what());
+            setError(-1, e.what());
+        }
+    }
 
     std::int32_t GetMessageCount() override {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -172,8 +254,49 @@ public:
     }
 
 private:
-    ComPtr<TErrorInfo> error_;
-    std::mutex mutex_;  // guards kept_: the fetch runs on a worker thread
+    void setError(std::int32_t code, const std::string& text) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (code == 0) error_->Reset();
+        else error_->SetError(code, text);
+    }
+
+    // The servers' list of the current agent; raises with the reason.
+    std::vector<ComPtr<TNoticeItem>> fetch() {
+        ComPtr<INetManager> net = GetGlobalNetManagerCloud();
+        if (!net) throw FetchRefused("创建网络通信接口失败！");
+        ComPtr<INetInfo> info;
+        net->NewNetInfo(kNoticeServiceCode, info);
+        if (!info) throw FetchRefused("创建网络请求失败！");
+        std::string djxh;
+        if (auto agent = GetGlobalKjywrInfo()) agent->GetDJXH(djxh);
+        info->SetRequestData(notice_json{{"djxh", djxh}}.dump());
+        if (net->HttpPost(info.get()) != 0)
+            throw FetchRefused("获取消息失败：" + NetFailureText(net.get(), info.get()));
+        std::string response;
+        info->GetResponseData(response);
+        if (response.size() > kMaxAnswerBytes) throw FetchRefused("税务局端返回的消息数据超过4MB，未予接收。");
+        bool tooDeep = false;
+        const auto answer = ParseBoundedJson<notice_json>(response, &tooDeep);
+        if (answer.is_discarded() || !answer.is_object())
+            throw std::runtime_error(JsonRefusedText("税务局端返回的消息数据格式不正确。", tooDeep));
+        notice_json data = answer.contains("data") ? answer["data"] : notice_json::object();
+        if (data.is_string()) data = ParseBoundedJson<notice_json>(data.get<std::string>(), &tooDeep);
+        if (data.is_null()) data = notice_json::object();
+        if (!data.is_object()) throw std::runtime_error(JsonRefusedText("税务局端返回的消息数据格式不正确。", tooDeep));
+        auto list = data.find("xxList");
+        std::vector<ComPtr<TNoticeItem>> out;
+        if (list == data.end() || list->is_null()) return out;
+        if (!list->is_array()) throw std::runtime_error("税务局端返回的消息列表格式不正确。");
+        if (list->size() > kMaxNotices)
+            throw FetchRefused("税务局端返回的消息超过" + std::to_string(kMaxNotices) + "条，未予接收。");
+        for (const auto& entry : *list) out.push_back(noticeOf(entry, out.size() + 1));
+        // Newest first, as the home page lists them.
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->time > b->time; });
+        return out;
+    }
+
+    ComPtr<TErrorInfo> error_;  // written only under mutex_: the fetch runs on a worker thread
+    std::mutex mutex_;  // guards kept_ and error_
     std::vector<ComPtr<TNoticeItem>> kept_;
 };
 

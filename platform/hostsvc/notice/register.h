@@ -1,8 +1,10 @@
 #pragma once
-// The host's message centre (INoticeManager): the payees' confirmation invitations. The tax
-// servers this installation talks to offer no invitation service, so nobody is ever awaiting a
-// confirmation and an invitation is refused with its reason; the lists are real, so the views'
-// dialogs work on them as they are.
+// The host's message centre (INoticeManager): the payees' confirmation invitations and the
+// agent's pending notices. The tax servers this installation talks to offer no invitation service,
+// so nobody is ever awaiting a confirmation and an invitation is refused with its reason; the
+// lists are real, so the views' dialogs work on them as they are. The notices come from the
+// servers' notice service (NX001) through the cloud channel when FetchNotices runs (on a worker
+// thread); an offline login fetches nothing.
 #include "kernel/com/com.h"
 #include "kernel/intf/notice.h"
 #include "kernel/intf/servicefactory.h"

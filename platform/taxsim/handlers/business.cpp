@@ -12,6 +12,7 @@ void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterDueListHandlers(registry);
     RegisterCodeHandlers(registry);
     RegisterPayeeReportHandlers(registry);
+    RegisterNoticeHandlers(registry);
 }
 
 }  // namespace qwt::taxsim
