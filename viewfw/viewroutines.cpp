@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QItemSelectionModel>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -122,6 +123,17 @@ QLabel* ViewTitleLabel(QWidget* parent, const char* text) {
     big.setBold(true);
     title->setFont(big);
     return title;
+}
+
+QWidget* LayOutListPage(QWidget* page, QLabel* title, QLayout* commands, QLabel* count) {
+    auto* gridPanel = new QWidget(page);
+    gridPanel->setObjectName(QStringLiteral("pnlGrid"));
+    auto* body = new QVBoxLayout(page);
+    body->addWidget(title);
+    body->addLayout(commands);
+    body->addWidget(gridPanel, 1);
+    body->addWidget(count);
+    return gridPanel;
 }
 
 }  // namespace qwt::viewfw

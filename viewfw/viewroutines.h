@@ -4,6 +4,8 @@
 // the title line of an embedded view.
 #include <string>
 
+class QLayout;
+
 #include "kernel/intf/businessobject.h"
 
 class QAbstractItemView;
@@ -30,5 +32,8 @@ bool VSTGotoPriorNode(QAbstractItemView* tree);
 QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption);
 // The bold title line "lblTitle" of an embedded view, four points above the view's font.
 QLabel* ViewTitleLabel(QWidget* parent, const char* text);
+// The layout of an embedded list page, top to bottom: its title, its row of commands, the panel
+// "pnlGrid" that holds the grid and takes the height, its count line. Returns the panel.
+QWidget* LayOutListPage(QWidget* page, QLabel* title, QLayout* commands, QLabel* count);
 
 }  // namespace qwt::viewfw

@@ -51,13 +51,7 @@ TFrm_NoticeList::TFrm_NoticeList(ComPtr<INoticeManager> manager, std::vector<std
     commands->addWidget(btnRefresh);
     commands->addStretch();
     commands->addWidget(btnClose);
-    auto* gridPanel = new QWidget(this);
-    gridPanel->setObjectName(QStringLiteral("pnlGrid"));
-    auto* body = new QVBoxLayout(this);
-    body->addWidget(lblTitle);
-    body->addLayout(commands);
-    body->addWidget(gridPanel, 1);
-    body->addWidget(lblCount);
+    QWidget* gridPanel = viewfw::LayOutListPage(this, lblTitle, commands, lblCount);
 
     grid_ = std::make_unique<grid::TVSTGridViewer>(gridPanel);
     grid::TVstUtils::InitVst(grid_.get(), false, false);

@@ -427,11 +427,8 @@ TEST_F(ManagerTest, SpreadsheetExportAndImport) {
 
     // Edit the workbook: change a name, add a good row, a bad row and a duplicate row.
     auto excel = NewExcelService();
-    ASSERT_TRUE(excel->Open(file));
-    ComPtr<IExcelSheet> sheet;
-    excel->GetActiveSheet(sheet);
-    ComPtr<IExcelCells> cells;
-    sheet->GetCells(cells);
+    ComPtr<IExcelCells> cells = qwt::test::OpenWorkbookCells(excel.get(), file);
+    ASSERT_NE(cells, nullptr);
     ASSERT_EQ(cells->RowCount(), 4);
     std::string caption;
     cells->GetText(1, 0, caption);
@@ -498,11 +495,8 @@ TEST_F(ManagerTest, SpreadsheetExportAndImport) {
     const std::string again = FreshFolder() + "again.xlsx";
     ASSERT_EQ(m->ExportToExcel(one.get(), again, nullptr), 0) << error(m.get());
     auto reread = NewExcelService();
-    ASSERT_TRUE(reread->Open(again));
-    ComPtr<IExcelSheet> againSheet;
-    reread->GetActiveSheet(againSheet);
-    ComPtr<IExcelCells> againCells;
-    againSheet->GetCells(againCells);
+    ComPtr<IExcelCells> againCells = qwt::test::OpenWorkbookCells(reread.get(), again);
+    ASSERT_NE(againCells, nullptr);
     std::vector<std::string> named(4);
     for (int c = 0; c < 4; ++c) againCells->GetText(c + (c < 2 ? 4 : 5), 1, named[static_cast<std::size_t>(c)]);
     EXPECT_EQ(named, (std::vector<std::string>{"中国", "男", "正常", "雇员"}));

@@ -101,13 +101,7 @@ TFrm_PayeeCollect::TFrm_PayeeCollect(ComPtr<ITaxNsrManager> manager, QWidget* pa
     commands->addWidget(edtSearch);
     commands->addWidget(btnSearch);
 
-    auto* gridPanel = new QWidget(this);
-    gridPanel->setObjectName(QStringLiteral("pnlGrid"));
-    auto* body = new QVBoxLayout(this);
-    body->addWidget(lblTitle);
-    body->addLayout(commands);
-    body->addWidget(gridPanel, 1);
-    body->addWidget(lblCount);
+    QWidget* gridPanel = viewfw::LayOutListPage(this, lblTitle, commands, lblCount);
 
     grid_ = std::make_unique<grid::TVSTGridViewer>(gridPanel);
     grid::TVstUtils::InitVst(grid_.get(), false, false);

@@ -7,6 +7,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
+#include "kernel/intf/excel.h"
 #include "kernel/intf/servicefactory.h"
 
 namespace qwt::test {
@@ -36,6 +37,15 @@ void RegisterByIid(IServiceFactory* factory, const ComPtr<T>& obj, std::vector<C
     IInterface* identity = static_cast<IInterface*>(static_cast<I*>(obj.get()));
     factory->RegisterService(I::IID, identity);
     keep.emplace_back(identity);
+}
+
+// The cells of a workbook's active sheet, opened through the excel service; none when it cannot be read.
+inline ComPtr<IExcelCells> OpenWorkbookCells(IExcelService* excel, const std::string& file) {
+    ComPtr<IExcelSheet> sheet;
+    ComPtr<IExcelCells> cells;
+    if (excel && excel->Open(file)) excel->GetActiveSheet(sheet);
+    if (sheet) sheet->GetCells(cells);
+    return cells;
 }
 
 }  // namespace qwt::test

@@ -52,15 +52,7 @@ protected:
 
     TFrm_NoticeList* open(const std::string& types) {
         const std::string params = "xxlx=" + shell::EncodeParamValue(types) + ";HomePageCall=1;";
-        const std::intptr_t h = InternalViewCenter(1, "12-01-02-00", params.c_str());
-        EXPECT_NE(h, -1);
-        view_ = qobject_cast<TFrm_NoticeList*>(win::WidgetOfHandle(h));
-        EXPECT_TRUE(view_);
-        if (view_) {
-            view_->setParent(container());
-            view_->resize(1000, 700);
-            view_->show();
-        }
+        view_ = openEmbedded<TFrm_NoticeList>(&InternalViewCenter, "12-01-02-00", params);
         return view_;
     }
     int rows() const { return view_->Grid()->MainTree()->RootNodeCount(); }

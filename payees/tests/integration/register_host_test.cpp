@@ -141,11 +141,8 @@ TEST_F(HostedRegister, ExportNamesDocumentTypesByTheDictionaryAndImportReadsThem
     m->GetNsrItems(all);
     ASSERT_EQ(m->ExportToExcel(all.get(), file, nullptr), 0) << error(m.get());
     auto excel = NewExcelService();
-    ASSERT_TRUE(excel->Open(file));
-    ComPtr<IExcelSheet> sheet;
-    excel->GetActiveSheet(sheet);
-    ComPtr<IExcelCells> cells;
-    sheet->GetCells(cells);
+    ComPtr<IExcelCells> cells = qwt::test::OpenWorkbookCells(excel.get(), file);
+    ASSERT_NE(cells, nullptr);
     std::string caption, shown;
     cells->GetText(2, 0, caption);
     cells->GetText(2, 1, shown);

@@ -38,15 +38,7 @@ protected:
     }
 
     TFrm_PayeeCollect* open() {
-        const std::intptr_t h = InternalViewCenter(1, "02-01-00-00", "");
-        EXPECT_NE(h, -1);
-        view_ = qobject_cast<TFrm_PayeeCollect*>(win::WidgetOfHandle(h));
-        EXPECT_TRUE(view_);
-        if (view_) {
-            view_->setParent(container());
-            view_->resize(1000, 700);
-            view_->show();
-        }
+        view_ = openEmbedded<TFrm_PayeeCollect>(&InternalViewCenter, "02-01-00-00", "");
         return view_;
     }
 

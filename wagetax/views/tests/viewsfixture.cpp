@@ -1,5 +1,7 @@
 #include "wagetax/views/tests/viewsfixture.h"
 
+#include "platform/win/winmsg.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -240,5 +242,7 @@ bool ViewsTest::WaitFor(const std::function<bool()>& pred, int ms) {
     }
     return true;
 }
+
+QWidget* ViewsTest::embeddedWidget(std::intptr_t handle) { return win::WidgetOfHandle(handle); }
 
 }  // namespace qwt::wagetax::views::test

@@ -77,6 +77,23 @@ protected:
     HostFunctionRecorder& hostFunctions() const { return ViewsEnv::get().hostFunctions(); }
     // A container standing where the host embeds views (shown, 1000 x 700), deleted after the test.
     QWidget* container();
+    // Asks a view library's entry for the view of a function code and embeds it in container()
+    // at the host's size; none (the test failed) when the library gives no view of that class.
+    template <class View>
+    View* openEmbedded(std::intptr_t (*center)(std::intptr_t, const char*, const char*), const char* code,
+                       const std::string& params) {
+        const std::intptr_t h = center(1, code, params.c_str());
+        EXPECT_NE(h, -1) << code;
+        auto* view = qobject_cast<View*>(embeddedWidget(h));
+        EXPECT_TRUE(view) << code;
+        if (view) {
+            view->setParent(container());
+            view->resize(1000, 700);
+            view->show();
+        }
+        return view;
+    }
+    static QWidget* embeddedWidget(std::intptr_t handle);
 
     // A payee saved in the staff register (identity card, employed, reported and verified) and a
     // wage record of the current month for it saved through the wage manager; the payee's NSRID.
