@@ -418,14 +418,22 @@ class Stage:
                 continue
             dx, dy = origin[0] - w.rect[0], origin[1] - w.rect[1]
             if dx or dy:
-                key = (w.wid, tuple(w.rect[:2]), origin)
-                if key not in self.misplaced:
-                    self.misplaced.add(key)
-                    print("newcomer: finding: %r believes it is at (%d, %d) but shows at (%d, %d)"
-                          % (w, w.rect[0], w.rect[1], origin[0], origin[1]), flush=True)
+                w.believed = tuple(w.rect[:2])
                 _shift(w, dx, dy)
                 w.offset = (dx, dy)
         return out
+
+    def report_misplaced(self, windows):
+        """A window just shown learns where the window manager put it a moment later; one that
+        still believes another place after the step is a finding (its pop-ups would open there)."""
+        for w in windows:
+            if w.offset == (0, 0):
+                continue
+            key = (w.wid, w.believed, tuple(w.rect[:2]))
+            if key not in self.misplaced:
+                self.misplaced.add(key)
+                print("newcomer: finding: %r believes it is at (%d, %d) but shows at (%d, %d)"
+                      % (w, w.believed[0], w.believed[1], w.rect[0], w.rect[1]), flush=True)
 
     def _x_origin(self, wid):
         if not wid:
@@ -547,6 +555,7 @@ class Stage:
             if not problems or time.monotonic() > end:
                 break
             time.sleep(POLL)
+        self.report_misplaced(windows)
         for w in windows:
             english = [x.get("text") for x in w.widgets if x.get("class") in ("QPushButton", "QToolButton")
                        and (x.get("text") or "").replace("&", "") in QT_ENGLISH]
