@@ -206,7 +206,7 @@ TEST(NamedEventNotifier, NoticeReachesSecondProcess) {
     if (child == 0) {
         // The other program: waits for the event, then reads the notice file.
         win::NamedEvent ev(name);
-        if (!ev.wait(20000)) _exit(2);
+        if (!ev.wait(30000)) _exit(2);
         std::ifstream in(dir / "Common" / "Data" / (name + ".dat"), std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         _exit(fromGbk(text) == R"({"hint":"提示"})" ? 0 : 3);

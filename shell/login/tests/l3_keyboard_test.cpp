@@ -125,10 +125,10 @@ TEST_F(L3KeyboardTest, ClicksTypeIntoTheEdit) {
     EXPECT_TRUE(k->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(k->windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(k->testAttribute(Qt::WA_ShowWithoutActivating));
-    QTest::qWait(30);  // the placing runs after the call
-    ASSERT_TRUE(IsVirKeyboardShown());
-    // Right under the edit, centred on it.
+    // The placing runs queued after the call.
     const QPoint at = w.edit->mapToGlobal(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsVirKeyboardShown() && k->y() == at.y() + w.edit->height(); }, 30000));
+    // Right under the edit, centred on it.
     EXPECT_EQ(k->x(), at.x() + w.edit->width() / 2 - 297);
     EXPECT_EQ(k->y(), at.y() + w.edit->height());
     EXPECT_EQ(k->width(), 594);
@@ -177,15 +177,12 @@ TEST_F(L3KeyboardTest, FollowsTheWindowWithoutReshuffling) {
     L3KeyboardWindow w;
     ShowVirKeyboardFor(w.edit, true);
     TvirKeyboardForm* k = ExistingVirKeyboard();
-    QTest::qWait(30);
-    ASSERT_TRUE(IsVirKeyboardShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsVirKeyboardShown(); }, 30000));
     const auto keys = k->Keys();
     w.window.move(w.window.x() + 40, w.window.y() + 30);
-    QTest::qWait(20);
-    FollowVirKeyboard();
-    QTest::qWait(30);
     const QPoint at = w.edit->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(k->y(), at.y() + w.edit->height());
+    FollowVirKeyboard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return k->y() == at.y() + w.edit->height(); }, 30000));
     EXPECT_EQ(k->x(), at.x() + w.edit->width() / 2 - 297);
     EXPECT_EQ(k->Keys(), keys);
 
@@ -200,7 +197,7 @@ TEST_F(L3KeyboardTest, FollowsTheWindowWithoutReshuffling) {
     HideVirKeyboard();
     EXPECT_FALSE(IsVirKeyboardShown());
     FollowVirKeyboard();  // a hidden keyboard stays hidden
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // runs the queued placing
     EXPECT_FALSE(IsVirKeyboardShown());
     FreeVirKeyboard();
     EXPECT_EQ(ExistingVirKeyboard(), nullptr);

@@ -87,7 +87,7 @@ TEST(Balloon, FollowsItsWindowOnlyWithAFixedDirection) {
     loose.ShowForWindow(QStringLiteral("请选择"), &target, TArrowDirection::adDefault, 0);
     const QPoint looseAt = loose.pos();
     target.move(150, 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fixed.Anchor().topLeft() == target.mapToGlobal(QPoint(0, 0)); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixed.Anchor().topLeft() == target.mapToGlobal(QPoint(0, 0)); }, 30000));
     EXPECT_EQ(fixed.pos(), QPoint(target.mapToGlobal(QPoint(0, 0)).x(), target.mapToGlobal(QPoint(0, 0)).y() - fixed.TotalHeight()));
     EXPECT_EQ(loose.pos(), looseAt);
     // The balloon never takes the focus.

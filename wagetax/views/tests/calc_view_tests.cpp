@@ -275,7 +275,7 @@ TEST_F(PastPeriodCalcView, WagesOfferTheChoiceAndTheAnswerBecomesTheBasicDeducti
     recorder.refreshes = 0;
     WhenModal<Tfrm_ReCalcJcfy>([](Tfrm_ReCalcJcfy* dlg) { Click(dlg->btnCancel); });
     choose(view, "M_WHOLE");
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // what the choice queued has run
     EXPECT_EQ(recorder.refreshes, 0);
 }
 

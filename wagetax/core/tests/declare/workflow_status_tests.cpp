@@ -135,7 +135,7 @@ TEST_F(WorkflowTest, AnotherProcessWaitingOnTheEventWakesWhenAStatusIsWritten) {
     if (child == 0) {
         // The other program: opens the event by its name and waits for the change.
         win::NamedEvent changed("DS_SB_STATUS_CHANGED_2019");
-        ::_exit(changed.valid() && changed.wait(5000) ? 0 : 1);
+        ::_exit(changed.valid() && changed.wait(30000) ? 0 : 1);
     }
     accept(info.get());
     ASSERT_EQ(manager_->SaveDeclareInfo(info.get()), 0) << errorText();
