@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/bo/baseglobalvar.h"
+#include "kernel/globalvars/baseglobalvar.h"
 #include "kernel/bo/items.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"

@@ -3,7 +3,7 @@
 // current month DQYF, income year SDNF) and the switch of the income month.
 #include <string>
 
-#include "kernel/bo/baseglobalvar.h"
+#include "kernel/globalvars/baseglobalvar.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/rtl/datetime.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "kernel/bo/baseglobalvar.h"
+#include "kernel/globalvars/baseglobalvar.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kernel/bo/baseglobalvar.h"
+#include "kernel/globalvars/baseglobalvar.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
 

@@ -22,7 +22,7 @@
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/fastjson.h"
-#include "wagetax/core/calc/pretax.h"
+#include "wagetax/core/calc/pretaxitem.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"

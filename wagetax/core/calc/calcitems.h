@@ -5,27 +5,10 @@
 #include <string>
 
 #include "kernel/intf/dictbase.h"
+#include "wagetax/core/calc/calckind.h"
 #include "wagetax/core/calc/calcrecord.h"
 
 namespace qwt::wagetax {
-
-// The items the engine calculates, in the order of the manager's valid codes.
-enum class CalcItemKind {
-    Wage,        // wage group "0100"
-    Labor,       // labour remuneration (every sub-item)
-    Royalty,     // author's remuneration
-    Franchise,   // royalties
-    QNJ,         // annual one-off bonus "0103"
-    NJLQ,        // annuity receipts "0110"
-    JCLDHTYCXBC, // contract-termination compensation "0108"
-    TQTX,        // early-retirement one-off payment "0111"
-    GQJL,        // equity incentive "0109"
-    YQFZRSR,     // deferred pay of central-enterprise heads "0112"
-    DWDJXZGSF,   // low-price housing sold to staff "0113"
-    NTBC,        // internal-retirement compensation "0107"
-    SSDYXSYYLJ,  // tax-deferred commercial pension "0114"
-};
-inline constexpr int kCalcItemKindCount = 13;
 
 // A new row of the item's class, its SDXM set from the income-item dictionary; with a seed, its
 // agent, error information and SDXM taken from the seed.

@@ -11,7 +11,7 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/calc/calcitems.h"
+#include "wagetax/core/calc/calckind.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"

@@ -13,7 +13,7 @@
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/rtl/currency.h"
-#include "wagetax/core/calc/calcitems.h"
+#include "wagetax/core/calc/calckind.h"
 
 namespace qwt::wagetax {
 

@@ -371,8 +371,6 @@ std::string TReportFileGenerator::ElementText(std::string_view text) {
     return ascii ? escaped : fromGbk(toGbk(escaped));
 }
 
-std::string TReportFileGenerator::RateText(Currency sl) { return sl.divInt(100, RoundMode::HalfEven).toPlainString(); }
-
 std::string TReportFileGenerator::GetNamePlaceholder(const std::string& name) {
     if (toGbk(name).find('?') == std::string::npos) return XmlEscape(trim(name));
     const std::size_t index = static_cast<std::size_t>(FHeldNameCount);

@@ -91,9 +91,6 @@ public:
 
     // An element text as the documents write it: escaped for XML and passed through GBK.
     static std::string ElementText(std::string_view text);
-    // SL (a percentage) as the rate text: SL/100 to four places, halves to even, shortest form
-    // ("0" for a zero rate, which the lists refuse).
-    static std::string RateText(Currency sl);
 
 private:
     // The schedule documents that follow the return (reportgen_schedules.cpp): each is listed only

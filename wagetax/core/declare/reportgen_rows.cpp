@@ -90,11 +90,4 @@ void TReportFileGenerator::addPageRow(ReportFile& file, std::vector<std::string>
     page.clear();
 }
 
-ComPtr<INsrItems> ReportPayees() {
-    ComPtr<INsrItems> items;
-    if (ComPtr<ITaxNsrManager> manager = GetTaxNsrManager()) manager->GetNsrItems(items);
-    if (!items) throw ServiceError("创建纳税人管理接口失败！");
-    return items;
-}
-
 }  // namespace qwt::wagetax

@@ -42,9 +42,6 @@ private:
     Cache documentNew_, documentName_, countryName_, itemNew_, itemName_;
 };
 
-// The staff register's loaded list; raises ServiceError when the register cannot give one.
-ComPtr<INsrItems> ReportPayees();
-
 // "<tag>value</tag>" appended, the tags given whole.
 inline void AppendElement(std::string& row, std::string_view open, std::string_view value, std::string_view close) {
     row.append(open).append(value).append(close);

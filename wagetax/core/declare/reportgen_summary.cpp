@@ -12,6 +12,8 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/declare/reportgen_rows.h"
+#include "wagetax/core/records/columntext.h"
+#include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/mgrsupport.h"
 
 namespace qwt::wagetax {

@@ -17,9 +17,9 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
-#include "wagetax/core/declare/reportgen.h"
-#include "wagetax/core/declare/reportgen_rows.h"
 #include "wagetax/core/export/genreport.h"
+#include "wagetax/core/records/columntext.h"
+#include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/mgrsupport.h"
 
 namespace qwt::wagetax {
@@ -399,7 +399,7 @@ std::int32_t TQWT_YKYJ_GenerateReport::exportSection(const SectionDef& def, IExc
             }
             std::string xm, zzlx, zzhm, nsrsbh;
             payee->GetZZLX(zzlx);
-            const std::string rate = TReportFileGenerator::RateText(reader.amount(frame.sl));
+            const std::string rate = RateText(reader.amount(frame.sl));
             if (rate == "0") {
                 fail(def.rateRefused);
                 // The payee is named by the masked id and the document type: names and document
@@ -500,7 +500,7 @@ std::int32_t TQWT_YKYJ_GenerateReport::DoExportHZXM(IExcelSheet* sheet, int& row
         RowReader reader(query.get());
         RowFrame frame(reader, kSummary);
         for (; !query->Eof(); query->Next()) {
-            const std::string rate = TReportFileGenerator::RateText(reader.amount(frame.sl));
+            const std::string rate = RateText(reader.amount(frame.sl));
             if (rate == "0") {
                 fail(kRateRefused);
                 LogErrorFmt("汇总申报数据中存在税率为：%s的异常数据。", rate);

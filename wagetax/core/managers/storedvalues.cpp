@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "kernel/bo/businessobject.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
 

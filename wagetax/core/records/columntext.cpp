@@ -84,4 +84,6 @@ std::string StandInText(IQWT_YKYJ_TaxItem* item, const std::string& propName, st
     }
 }
 
+std::string RateText(Currency sl) { return sl.divInt(100, RoundMode::HalfEven).toPlainString(); }
+
 }  // namespace qwt::wagetax

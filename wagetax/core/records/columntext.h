@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/intf/ykyjrecords.h"
+#include "kernel/rtl/currency.h"
 
 namespace qwt::wagetax {
 
@@ -15,6 +16,10 @@ inline constexpr std::int32_t kColumnNumber = 3;
 inline constexpr std::int32_t kColumnDate = 6;
 inline constexpr std::int32_t kColumnPercent = 10;
 inline constexpr std::int32_t kColumnYesNo = 11;
+
+// SL (a percentage) as the rate text of the return and the declaration form: SL/100 to four
+// places, halves to even, shortest form ("0" for a zero rate, which the lists refuse).
+std::string RateText(Currency sl);
 
 // "yyyyMM" as "yyyy年MM月"; any other text as it is. Characters are counted, not bytes, so that a
 // Chinese text of six bytes is never cut inside a character.

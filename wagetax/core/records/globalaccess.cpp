@@ -1,6 +1,7 @@
 #include "wagetax/core/records/globalaccess.h"
 
 #include "kernel/intf/ykyj.h"
+#include "kernel/rendezvous.h"
 
 namespace qwt::wagetax {
 
@@ -78,6 +79,13 @@ void ReleaseServiceCaches() {
     ReleaseSingletonSlot(g_jcfy6wManager);
     ReleaseSingletonSlot(g_czyManager);
     ReleaseSingletonSlot(g_scheduleManager);
+}
+
+ComPtr<INsrItems> ReportPayees() {
+    ComPtr<INsrItems> items;
+    if (ComPtr<ITaxNsrManager> manager = GetTaxNsrManager()) manager->GetNsrItems(items);
+    if (!items) throw ServiceError("创建纳税人管理接口失败！");
+    return items;
 }
 
 }  // namespace qwt::wagetax

@@ -50,6 +50,10 @@ void NewColumnInfos(ComPtr<IColumnInfos>& out);
 void NewPageInfo(ComPtr<IPageInfo>& out);
 void NewExportInfo(ComPtr<IExportInfo>& out);
 
+// The staff register's loaded list, as the return and the declaration form read it; raises
+// ServiceError when the register cannot give one.
+ComPtr<INsrItems> ReportPayees();
+
 // Forgets the cached services at unload, so the factory no longer writes into the caches.
 void ReleaseServiceCaches();
 

@@ -27,6 +27,7 @@
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
@@ -149,7 +150,7 @@ TEST(ReportGenText, RatesAndElementTexts) {
     for (const Case& c : {Case{"3", "0.03"}, Case{"10", "0.1"}, Case{"45", "0.45"}, Case{"2.5", "0.025"},
                           Case{"0", "0"}, Case{"0.005", "0"}, Case{"-0.005", "0"}, Case{"0.015", "0.0002"},
                           Case{"0.025", "0.0002"}, Case{"0.0151", "0.0002"}})
-        EXPECT_EQ(TReportFileGenerator::RateText(*Currency::parse(c.sl)), c.rate) << c.sl;
+        EXPECT_EQ(RateText(*Currency::parse(c.sl)), c.rate) << c.sl;
     EXPECT_EQ(TReportFileGenerator::ElementText("a<b>&'\""), "a&lt;b&gt;&amp;&apos;&quot;");
     // What GBK cannot hold becomes "?" outside the names.
     EXPECT_EQ(TReportFileGenerator::ElementText("备注\xF0\xA0\xAE\xB7"), "备注?");

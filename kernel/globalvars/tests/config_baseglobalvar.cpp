@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "kernel/bo/baseglobalvar.h"
+#include "kernel/globalvars/baseglobalvar.h"
 #include "kernel/tests/support/test_host.h"
 
 namespace qwt::test {

@@ -1,4 +1,4 @@
-#include "kernel/bo/baseglobalvar.h"
+#include "kernel/globalvars/baseglobalvar.h"
 
 #include <exception>
 

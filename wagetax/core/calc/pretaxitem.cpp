@@ -1,0 +1,135 @@
+// The previous-period record and its keyed list.
+#include "wagetax/core/calc/pretaxitem.h"
+
+#include <exception>
+
+#include "kernel/log.h"
+#include "kernel/rtl/text.h"
+#include "wagetax/core/records/itemchecks.h"
+
+namespace qwt::wagetax {
+
+namespace {
+
+std::string keyOf(IYKYJPreviousTaxItem* item) {
+    std::string nsrid, sdxm;
+    item->GetNSRID(nsrid);
+    item->GetSDXM(sdxm);
+    return nsrid + sdxm;
+}
+
+}  // namespace
+
+// ---- the record -------------------------------------------------------------------------------
+
+bool TYKYJPreviousTaxItem::Equals(IYKYJPreviousTaxItem* other) {
+    try {
+        if (!other) return false;
+        if (static_cast<IYKYJPreviousTaxItem*>(this) == other) return true;
+        const int count = GetPropCount();
+        std::string mine, theirs;
+        for (int i = 0; i < count; ++i) {
+            GetPropValue(i, mine);
+            other->GetPropValue(i, theirs);
+            if (!sameText(mine, theirs)) return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TYKYJPreviousTaxItem.Equals]") + e.what());
+        return false;
+    }
+}
+
+// ---- the list ---------------------------------------------------------------------------------
+
+int TYKYJPreviousTaxItems::Add(IInterface* item) {
+    const int position = TItems::Add(item);
+    // While the index waits for a rebuild the rebuild enters the key; a large load pays once.
+    if (!dirty_)
+        if (auto record = queryAs<IYKYJPreviousTaxItem>(item)) index_.emplace(keyOf(record.get()), position);
+    return position;
+}
+
+void TYKYJPreviousTaxItems::SetItem(int index, IInterface* item) {
+    dirty_ = true;
+    TItems::SetItem(index, item);
+}
+
+void TYKYJPreviousTaxItems::Clear() {
+    dirty_ = true;
+    index_.clear();
+    TItems::Clear();
+}
+
+void TYKYJPreviousTaxItems::Delete(int index) {
+    dirty_ = true;
+    TItems::Delete(index);
+}
+
+void TYKYJPreviousTaxItems::Exchange(int a, int b) {
+    dirty_ = true;
+    TItems::Exchange(a, b);
+}
+
+void TYKYJPreviousTaxItems::GetPreTaxItem(int index, ComPtr<IYKYJPreviousTaxItem>& out) {
+    out = queryAs<IYKYJPreviousTaxItem>(item(index));
+}
+
+void TYKYJPreviousTaxItems::SetPreTaxItem(int index, IYKYJPreviousTaxItem* item) {
+    dirty_ = true;
+    TItems::SetItem(index, item);
+}
+
+void TYKYJPreviousTaxItems::GetItemsOfNsr(const std::string& nsrid, ComPtr<IYKYJPreviousTaxItems>& out) {
+    auto found = makeCom<TYKYJPreviousTaxItems>();
+    std::string id;
+    for (int i = 0; i < count(); ++i) {
+        auto record = queryAs<IYKYJPreviousTaxItem>(item(i));
+        if (!record) continue;
+        record->GetNSRID(id);
+        if (sameText(id, nsrid)) found->Add(record.get());
+    }
+    out = found;
+}
+
+void TYKYJPreviousTaxItems::GetComprehensiveItemsOfNsr(const std::string& nsrid,
+                                                       ComPtr<IYKYJPreviousTaxItems>& out) {
+    auto found = makeCom<TYKYJPreviousTaxItems>();
+    out = found;
+    try {
+        auto dict = IncomeItemDict();
+        std::string id, sdxm;
+        for (int i = 0; i < count(); ++i) {
+            auto record = queryAs<IYKYJPreviousTaxItem>(item(i));
+            if (!record) continue;
+            record->GetNSRID(id);
+            if (!sameText(id, nsrid)) continue;
+            record->GetSDXM(sdxm);
+            if (!dict->IsFGZSDXM(sdxm)) found->Add(record.get());
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TYKYJPreviousTaxItems.GetComprehensiveItemsOfNsr]") + e.what());
+    }
+}
+
+void TYKYJPreviousTaxItems::FindItem(const std::string& nsrid, const std::string& sdxm,
+                                     ComPtr<IYKYJPreviousTaxItem>& out) {
+    GetPreTaxItem(IndexOfItem(nsrid, sdxm), out);
+}
+
+int TYKYJPreviousTaxItems::IndexOfItem(const std::string& nsrid, const std::string& sdxm) {
+    if (dirty_) rebuildIndex();
+    auto it = index_.find(nsrid + sdxm);
+    if (it == index_.end() || it->second >= count()) return -1;
+    return it->second;
+}
+
+void TYKYJPreviousTaxItems::rebuildIndex() {
+    index_.clear();
+    index_.reserve(static_cast<std::size_t>(count()));
+    for (int i = 0; i < count(); ++i)
+        if (auto record = queryAs<IYKYJPreviousTaxItem>(item(i))) index_.emplace(keyOf(record.get()), i);
+    dirty_ = false;
+}
+
+}  // namespace qwt::wagetax
