@@ -38,6 +38,8 @@ function(qwt_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # QWT_TEST: the test programs share a precompiled header (cmake/pch.cmake).
+  set_target_properties(${name} PROPERTIES QWT_TEST ON)
   qwt_test_code(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QWT_APP_DIR="${QWT_APP_DIR}"
