@@ -2,12 +2,71 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "kernel/getters.h"
 #include "kernel/log.h"
 
 namespace qwt::shell::login {
+
+namespace {
+std::atomic<bool> qrClockFrozen{false};
+std::atomic<QRClock::duration::rep> qrClockAt{0};      // the stopped clock's reading
+std::atomic<QRClock::duration::rep> qrClockAhead{0};  // how far a test moved the clock past the steady one
+std::mutex qrClockLock;                                 // guards qrClockWakes and moving the stopped clock
+std::multiset<QRClock::duration::rep> qrClockWakes;     // when the pollers asleep on the stopped clock wake
+}  // namespace
+
+QRClock::time_point QRClock::now() {
+    if (qrClockFrozen) return time_point(duration(qrClockAt.load()));
+    return std::chrono::steady_clock::now() + duration(qrClockAhead.load());
+}
+
+void QRClock::Freeze() {
+    std::lock_guard<std::mutex> g(qrClockLock);
+    qrClockAt = now().time_since_epoch().count();
+    qrClockFrozen = true;
+}
+
+// Never past the moment a sleeping poller wakes: it sees that moment before the clock moves on.
+void QRClock::Advance(std::chrono::milliseconds by) {
+    std::lock_guard<std::mutex> g(qrClockLock);
+    auto to = qrClockAt.load() + std::chrono::duration_cast<duration>(by).count();
+    if (!qrClockWakes.empty()) to = std::min(to, std::max(qrClockAt.load(), *qrClockWakes.begin()));
+    qrClockAt = to;
+}
+
+// The clock runs on from the stopped reading, never back behind it.
+void QRClock::Thaw() {
+    std::lock_guard<std::mutex> g(qrClockLock);
+    if (!qrClockFrozen) return;
+    const auto steady = std::chrono::steady_clock::now().time_since_epoch().count();
+    qrClockAhead = std::max<duration::rep>(0, qrClockAt.load() - steady);
+    qrClockFrozen = false;
+}
+
+bool QRClock::Frozen() { return qrClockFrozen; }
+
+// Sleeps until `until` on the clock (waking early when `stop` says so), lock held by the caller;
+// on the stopped clock it is woken by the test moving the clock on, looked at every millisecond.
+void QRClock::SleepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, time_point until,
+                         const std::function<bool()>& stop) {
+    if (!Frozen()) {
+        wake.wait_until(lock, until - duration(qrClockAhead.load()), stop);
+        return;
+    }
+    const auto at = until.time_since_epoch().count();
+    std::multiset<duration::rep>::iterator mine;
+    {
+        std::lock_guard<std::mutex> g(qrClockLock);
+        mine = qrClockWakes.insert(at);
+    }
+    while (!stop() && Frozen() && now() < until) wake.wait_for(lock, std::chrono::milliseconds(1), stop);
+    std::lock_guard<std::mutex> g(qrClockLock);
+    qrClockWakes.erase(mine);
+}
 
 // One message on its way to the window: the worker waits until the user-interface thread has
 // handled it or the worker is told to end; the bytes live here as long as either side needs them.
@@ -66,7 +125,7 @@ void TQRCodeQueryThread::WaitFor() {
 
 void TQRCodeQueryThread::Sleep(int ms) {
     std::unique_lock<std::mutex> l(lock_);
-    wake_.wait_for(l, std::chrono::milliseconds(ms), [this] { return terminated_.load(); });
+    Clock::SleepUntil(l, wake_, Clock::now() + std::chrono::milliseconds(ms), [this] { return terminated_.load(); });
 }
 
 int TQRCodeQueryThread::WholeSecondsSinceStart() const {

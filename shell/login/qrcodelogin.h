@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -47,9 +48,24 @@ protected:
     ~IQRCodeLogin() = default;
 };
 
+// The poller's clock: the steady clock, unless a test has stopped it (Freeze); then it moves only
+// when the test moves it on (Advance), so that the quiet seconds, the pauses between queries and
+// the code's lifetime pass without real waiting.
+struct QRClock {
+    using duration = std::chrono::steady_clock::duration;
+    using time_point = std::chrono::steady_clock::time_point;
+    static time_point now();
+    static void Freeze();
+    static void Advance(std::chrono::milliseconds by);
+    static void Thaw();
+    static bool Frozen();
+    static void SleepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, time_point until,
+                           const std::function<bool()>& stop);
+};
+
 class TQRCodeQueryThread {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = QRClock;
 
     TQRCodeQueryThread(ComPtr<IIdentityParam> param, int lifetimeSeconds, Clock::time_point startTime,
                        win::WinHandle window, int quietSeconds = kQRCodeQuietSeconds);

@@ -132,26 +132,35 @@ TEST_F(HomeMessages, TheNewsThreadHandsOverThroughTheFlagFile) {
 
 TEST_F(HomeMessages, AFlagReadingZeroOrAFailedFetchKeepsTheWatchRunning) {
     auto& p = page();
-    ASSERT_TRUE(WaitFor([&] { return !p.TimerDisMess->isActive(); }, 5000));
+    // The watch's ticks are given by hand, one per look, rather than waited for.
+    const auto watchEnds = [&] {
+        p.TimerDisMessTimer();
+        return !p.TimerDisMess->isActive();
+    };
+    ASSERT_TRUE(WaitFor(watchEnds, 30000));
     const std::string flag = p.FlagFileName();
 
     GetGlobalBaseFuncs()->WriteIniString(flag, "info", "falg", "0");
     functions().clear();
     p.TimerDisMess->start();
-    Pump(1300);
+    p.TimerDisMessTimer();
     EXPECT_TRUE(p.TimerDisMess->isActive());
     EXPECT_TRUE(functions().empty());
 
     // A fetch that raises never sets the flag; a later thread's flag ends the watch.
     env().notices().failFetch = true;
+    const int failed = env().notices().failedFetches;
     p.StartNewsThread();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(flag)));  // deleted before every new thread
-    Pump(1300);
+    ASSERT_TRUE(WaitFor([&] { return env().notices().failedFetches > failed; }, 30000));
+    p.TimerDisMessTimer();
     EXPECT_TRUE(p.TimerDisMess->isActive());
     EXPECT_EQ(FlagValue(flag), "");
     env().notices().failFetch = false;
     win::SendWinMessage(win::HandleOf(&p), win::msg::Shell1043, 0, 0);  // one second later: a new thread
-    ASSERT_TRUE(WaitFor([&] { return !p.TimerDisMess->isActive(); }, 5000));
+    EXPECT_TRUE(p.MsgTimer->isActive());
+    p.MsgTimerTimer();
+    ASSERT_TRUE(WaitFor(watchEnds, 30000));
     EXPECT_FALSE(p.MsgTimer->isActive());
     EXPECT_EQ(functions().size(), 1u);
 }

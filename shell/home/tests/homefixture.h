@@ -57,7 +57,10 @@ public:
     void NewNoticeItems(ComPtr<INoticeItems>& out) override;
     std::int32_t LoadNotices(INoticeCondition* condition, INoticeItems* list) override;
     void FetchNotices(std::int32_t) override {
-        if (failFetch) throw std::runtime_error("fetch failed");
+        if (failFetch) {
+            ++failedFetches;
+            throw std::runtime_error("fetch failed");
+        }
         ++fetches;
     }
     std::int32_t GetMessageCount() override { return messageCount; }
@@ -67,6 +70,7 @@ public:
     std::int32_t messageCount = 0;
     std::atomic<int> fetches{0};
     std::atomic<bool> failFetch{false};
+    std::atomic<int> failedFetches{0};
 };
 
 struct HostFunction {

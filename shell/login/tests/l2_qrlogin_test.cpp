@@ -1,9 +1,12 @@
 // QR login end to end against the tax-server stand-in: the page in a small window host, the
-// poller on its own thread, the code read back from the picture as a phone would.
+// poller on its own thread, the code read back from the picture as a phone would. The poller's
+// clock is stopped and moved on by the cases, so its seconds pass without waiting.
 #include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "kernel/getters.h"
@@ -55,6 +58,7 @@ protected:
 class L2QRLogin : public LoginTest {
 protected:
     void SetUp() override {
+        QRClock::Freeze();
         LoginTest::SetUp();
         // Entering the QR page makes QR the way in; the services refuse requests while offline.
         if (auto cm = companies()) cm->SetIdentifyMethod(TIdentifyMethod::imQRCode);
@@ -66,6 +70,21 @@ protected:
     void TearDown() override {
         host_.reset();  // the page and its poller go with the window
         LoginTest::TearDown();
+        QRClock::Thaw();
+    }
+    // Waits for pred while the poller's clock runs on a tenth of a second per look.
+    bool WaitRunning(const std::function<bool()>& pred) {
+        return WaitFor(
+            [&] {
+                QRClock::Advance(std::chrono::milliseconds(100));
+                return pred();
+            },
+            30000);
+    }
+    // Runs the poller's clock on by ms while the events are handled.
+    void RunClock(int ms) {
+        const auto until = QRClock::now() + std::chrono::milliseconds(ms);
+        WaitRunning([&] { return QRClock::now() >= until; });
     }
     kit::TPNGImageState* picture() const { return page_->imgQRCode; }
     // Waits for a shown code and reads it back from the picture.
@@ -99,18 +118,16 @@ TEST_F(L2QRLogin, ScannedAndConfirmedCodeLogsInAfterTheQuietSeconds) {
     EXPECT_EQ(L2DecodeQRFile(tempFolder_ + "login.bmp"), code);
     EXPECT_EQ(app().postCount("NL003"), fetches + 1);
     EXPECT_EQ(picture()->size(), QSize(160, 160));
-    QElapsedTimer shownFor;
-    shownFor.start();
     // The controls are usable again once the fetch is over.
     EXPECT_TRUE(page_->lblDownloadApp->isEnabled());
     EXPECT_TRUE(picture()->isEnabled());
 
     // No state query while the code is fresh.
-    while (shownFor.elapsed() < 2800) Pump(50);
+    RunClock(2800);
     EXPECT_EQ(app().postCount("NL004"), queries);
 
     ASSERT_TRUE(simulate("confirmQR", code));
-    ASSERT_TRUE(WaitFor([&] { return host_->accepted == 1; }, 10000));
+    ASSERT_TRUE(WaitRunning([&] { return host_->accepted == 1; }));
     EXPECT_GT(app().postCount("NL004"), queries);
     EXPECT_EQ(companies()->GetIdentifyMethod(), TIdentifyMethod::imQRCode);
     EXPECT_TRUE(ui().messages().empty());
@@ -123,7 +140,7 @@ TEST_F(L2QRLogin, CancelOnThePhoneIsToldOnlyWhileTheQRPageIsTheWayIn) {
     std::string code = waitForCode();
     ASSERT_FALSE(code.empty());
     ASSERT_TRUE(simulate("cancelQR", code));
-    ASSERT_TRUE(WaitFor([&] { return picture()->StateIndex() == 2; }, 10000));
+    ASSERT_TRUE(WaitRunning([&] { return picture()->StateIndex() == 2; }));
     EXPECT_TRUE(shown("用户已取消扫码登录。"));
 
     // The refresh picture fetches a new code; a click on a shown code does nothing.
@@ -139,7 +156,7 @@ TEST_F(L2QRLogin, CancelOnThePhoneIsToldOnlyWhileTheQRPageIsTheWayIn) {
 
     host_->method = TIdentifyMethod::imAccount;  // the user went on to another page meanwhile
     ASSERT_TRUE(simulate("cancelQR", second));
-    ASSERT_TRUE(WaitFor([&] { return picture()->StateIndex() == 2; }, 10000));
+    ASSERT_TRUE(WaitRunning([&] { return picture()->StateIndex() == 2; }));
     Pump(100);
     EXPECT_FALSE(shown("用户已取消扫码登录。"));
     EXPECT_EQ(host_->accepted, 0);
@@ -153,17 +170,15 @@ TEST_F(L2QRLogin, LeavingAndComingBackResumesTheSameCode) {
     const int fetches = app().postCount("NL003");
     const int queries = app().postCount("NL004");
     LeaveQRCodeLogin(page_);
-    QElapsedTimer paused;
-    paused.start();
-    while (paused.elapsed() < 4500) Pump(50);
+    RunClock(4500);
     EXPECT_EQ(app().postCount("NL004"), queries) << "a paused poller sends no query";
 
     EnterQRCodeLogin(page_);
-    ASSERT_TRUE(WaitFor([&] { return app().postCount("NL004") > queries; }, 5000));
+    ASSERT_TRUE(WaitRunning([&] { return app().postCount("NL004") > queries; }));
     EXPECT_EQ(app().postCount("NL003"), fetches) << "coming back fetched a second code";
     EXPECT_EQ(picture()->StateIndex(), 1);
     ASSERT_TRUE(simulate("confirmQR", code));
-    EXPECT_TRUE(WaitFor([&] { return host_->accepted == 1; }, 10000));
+    EXPECT_TRUE(WaitRunning([&] { return host_->accepted == 1; }));
 }
 
 TEST_F(L2QRLogin, ExpiredCodeShowsTheRefreshPictureWithoutAMessage) {
@@ -172,7 +187,7 @@ TEST_F(L2QRLogin, ExpiredCodeShowsTheRefreshPictureWithoutAMessage) {
     const std::string code = waitForCode();
     ASSERT_FALSE(code.empty());
     ASSERT_TRUE(simulate("expireQR", code));
-    ASSERT_TRUE(WaitFor([&] { return picture()->StateIndex() == 2; }, 10000));
+    ASSERT_TRUE(WaitRunning([&] { return picture()->StateIndex() == 2; }));
     Pump(100);
     EXPECT_TRUE(ui().messages().empty());
     EXPECT_EQ(host_->accepted, 0);
@@ -235,7 +250,7 @@ TEST_F(L2QRLogin, PollerReportsTheEndOfTheLifetime) {
     {
         TQRCodeQueryThread poller(param, 1, TQRCodeQueryThread::Clock::now(), win::HandleOf(&receiver), 0);
         poller.Start();
-        ASSERT_TRUE(WaitFor([&] { return poller.Terminated(); }, 10000));
+        ASSERT_TRUE(WaitRunning([&] { return poller.Terminated(); }));
         poller.WaitFor();
     }
     Pump(50);

@@ -1,0 +1,1 @@
+// The owner of a family's precompiled header compiles nothing of its own.
