@@ -2,7 +2,8 @@
 // The four base forms of every window a view library shows: the borderless modal dialogs with
 // their own title bar (Tfrm_DlgBase, Tfrm_CustomedDlg with a drop shadow) and the borderless views
 // that the host embeds in its main frame (Tfrm_ViewBase, Tfrm_CustomedViewer). Both families
-// report the current module to the host's module tracker.
+// report the current module to the host's module tracker. A form whose FormCreate or FormShow
+// raises tells the user "打开功能失败：<reason>" and closes, so no half-filled form stays.
 #include <QDialog>
 #include <QLabel>
 #include <QToolButton>
