@@ -34,16 +34,16 @@ ComPtr<IShareDataInf> trackerOrNone() {
     }
 }
 
-// A form whose opening step raised: the user is told it could not open, and the form closes
-// once the event loop runs again (closing inside the show would leave a modal loop that
-// nobody ends), so no half-filled form stays.
+}  // namespace
+
+// Closing waits for the event loop: closing inside the show would leave a modal loop that
+// nobody ends.
 void FailOpening(QWidget* form, void (*closeForm)(QWidget*)) {
     ReportActionFailure(kOpenAction, FormClassName(form) + ".FormShow");
     QPointer<QWidget> guard(form);
     QMetaObject::invokeMethod(
         form, [guard, closeForm] { if (guard) closeForm(guard); }, Qt::QueuedConnection);
 }
-}  // namespace
 
 QWidget* ApplicationMainForm() {
     // The host's main frame is the application's one main window.

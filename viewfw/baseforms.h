@@ -101,6 +101,11 @@ protected:
 
 class Tfrm_CustomedViewer;
 
+// For a form whose opening step raised, inside the catch: tells the user "打开功能失败：<reason>"
+// through the host's UI service and closes the form with closeForm once the event loop runs again.
+// The base forms below do this themselves; a form of its own kind calls it from its show.
+void FailOpening(QWidget* form, void (*closeForm)(QWidget*));
+
 // The application's main form (the host's main frame); none when there is none.
 QWidget* ApplicationMainForm();
 

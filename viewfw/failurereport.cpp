@@ -22,19 +22,22 @@ std::string ActionFailureText(const std::string& action, const std::string& reas
     return failed + "：" + reason;
 }
 
-void ReportActionFailure(const std::string& action, const std::string& where, const std::string& reason) {
+void ReportActionFailure(const std::string& action, const std::string& where, const std::string& reason,
+                         IUIService* ui) {
     try {
         // Callers pass their log tag with or without its brackets.
         const bool bracketed = !where.empty() && where.front() == '[';
         LogError((bracketed ? where : "[" + where + "]") + reason);
-        if (auto ui = GetUIService()) ui->ShowError(ActionFailureText(action, reason));
+        if (ui) ui->ShowError(ActionFailureText(action, reason));
+        else if (auto host = GetUIService()) host->ShowError(ActionFailureText(action, reason));
     } catch (...) {
         // Called from catch blocks: a failing message box must not raise out of one.
     }
 }
 
-void ReportActionFailure(const std::string& action, const std::string& where, const std::exception& e) {
-    ReportActionFailure(action, where, std::string(e.what()));
+void ReportActionFailure(const std::string& action, const std::string& where, const std::exception& e,
+                         IUIService* ui) {
+    ReportActionFailure(action, where, std::string(e.what()), ui);
 }
 
 void ReportActionFailure(const std::string& action, const std::string& where) {

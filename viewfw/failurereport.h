@@ -5,14 +5,21 @@
 #include <exception>
 #include <string>
 
+namespace qwt {
+struct IUIService;
+}
+
 namespace qwt::viewfw {
 
 // Logs "[where]reason" (where may come with its brackets) and shows "<action>失败：<reason>" in an error box of the host's UI
 // service. A reason that already begins with "<action>失败" is shown as it is; one without any
 // Chinese (a library's own English text, an empty one) is not shown to the user, who reads
 // "<action>失败：程序内部错误，详情请查看日志。" instead. Never raises: it runs inside catch blocks.
-void ReportActionFailure(const std::string& action, const std::string& where, const std::string& reason);
-void ReportActionFailure(const std::string& action, const std::string& where, const std::exception& e);
+// The box comes from ui when given (a page handed its services), else from the host's "Default".
+void ReportActionFailure(const std::string& action, const std::string& where, const std::string& reason,
+                         IUIService* ui = nullptr);
+void ReportActionFailure(const std::string& action, const std::string& where, const std::exception& e,
+                         IUIService* ui = nullptr);
 // For catch (...): the current exception's message when it is a std::exception.
 void ReportActionFailure(const std::string& action, const std::string& where);
 
