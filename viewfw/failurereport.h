@@ -11,8 +11,8 @@ struct IUIService;
 
 namespace qwt::viewfw {
 
-// Logs "[where]reason" (where may come with its brackets) and shows "<action>失败：<reason>" in an error box of the host's UI
-// service. A reason that already begins with "<action>失败" is shown as it is; one without any
+// Logs "[where]reason" (where may come with its brackets) and shows "<action>失败：<reason>" in
+// an error box of the host's UI service. A reason that already begins with "<action>失败" is shown as it is; one without any
 // Chinese (a library's own English text, an empty one) is not shown to the user, who reads
 // "<action>失败：程序内部错误，详情请查看日志。" instead. Never raises: it runs inside catch blocks.
 // The box comes from ui when given (a page handed its services), else from the host's "Default".

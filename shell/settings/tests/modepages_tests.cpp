@@ -79,10 +79,10 @@ TEST_F(DeclareModeTest, ASaveWhoseServiceRaisesTellsTheUserWhy) {
         QWidget* form;
         QToolButton* save;
     } cases[] = {{"申报模式", &mode, mode.btnSave}, {"单位信息", &company, company.btnSave}};
+    for (const auto& c : cases) c.form->show();
+    mode.rbMedium->setChecked(true);  // a change of mode that will fail
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
-        c.form->show();
-        mode.rbMedium->setChecked(true);
         ui->clear();
         c.save->click();
         EXPECT_EQ(boxes(), std::vector<std::string>{"保存失败：公司信息服务不可用"});
