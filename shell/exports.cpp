@@ -15,6 +15,7 @@
 #include "shell/lifecycle.h"
 #include "shell/login/loginparts.h"
 #include "viewfw/runstat.h"
+#include "viewfw/failurereport.h"
 
 using namespace qwt;
 using namespace qwt::shell;
@@ -49,7 +50,7 @@ QWT_SHELL_EXPORT bool InitSubApp(std::intptr_t, std::intptr_t) {
         RecordHostStart(hostProgramFolder(), hostProgramFile());
         result = StartSubApp(FolderOf(ModulePath()), &RunStartupRepairs);
     } catch (const std::exception& e) {
-        LogError(std::string("[InitSubApp]") + e.what());
+        viewfw::ReportActionFailure("系统初始化", "InitSubApp", e);
     }
     TraceExit("InitSubApp");
     home::SetCurrentState(0);
@@ -64,7 +65,7 @@ QWT_SHELL_EXPORT void ExtraInit(std::intptr_t, std::intptr_t, std::string* param
         // The host hands a string of its own, so the grown text never overruns a buffer.
         if (params) *params = text;
     } catch (const std::exception& e) {
-        LogError(std::string("[ExtraInit]") + e.what());
+        viewfw::ReportActionFailure("登录", "ExtraInit", e);
     }
     TraceExit("ExtraInit");
 }
@@ -79,7 +80,7 @@ QWT_SHELL_EXPORT bool ShowFrmView(std::intptr_t, std::intptr_t hostValue, std::s
         ModuleFormShowProc(hostValue, st.homePage.data(), text.c_str(), 0, 0, 0, 1);
         result = true;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowFrmView]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowFrmView", e);
     }
     TraceExit("ShowFrmView");
     return result;
@@ -103,6 +104,7 @@ QWT_SHELL_EXPORT bool FreeDLLProc(std::intptr_t, std::intptr_t) {
     try {
         result = LeaveSubApp(hostProgramFolder());
     } catch (const std::exception& e) {
+        // Unloading at the exit: nobody is left to tell.
         LogError(std::string("[FreeDLLProc]") + e.what());
     }
     LogInfo("退出系统!");

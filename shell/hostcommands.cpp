@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <filesystem>
+#include <stdexcept>
 
 #include "kernel/getters.h"
 #include "kernel/log.h"
@@ -12,20 +13,24 @@
 #include "shell/base/hostroutines.h"
 #include "shell/base/shellstate.h"
 #include "shell/lifecycle.h"
+#include "viewfw/failurereport.h"
 
 using namespace qwt;
 using namespace qwt::shell;
 
 namespace {
 
-// Runs a command under its trace name; an exception is logged and ends it.
+// Runs a command under its trace name; an exception ends it. A command the user gave (action
+// names it) tells the user why; a question the host asks on its own (no action) is only logged,
+// the host reading its answer from the parameters.
 template <class F>
-void hostCommand(const char* name, F&& body) {
+void hostCommand(const char* name, const char* action, F&& body) {
     TraceEnter(name);
     try {
         body();
     } catch (const std::exception& e) {
-        LogError(std::string("[") + name + "]" + e.what());
+        if (action) viewfw::ReportActionFailure(action, name, e);
+        else LogError(std::string("[") + name + "]" + e.what());
     }
     TraceExit(name);
 }
@@ -70,7 +75,7 @@ std::string UserManualAddress(const std::string& serverHost, int port) {
 }  // namespace qwt::shell
 
 QWT_SHELL_EXPORT void ShowSCJY_CL(std::intptr_t, std::intptr_t, std::string* params) {
-    hostCommand("ShowSCYJ_CL", [&] {
+    hostCommand("ShowSCYJ_CL", viewfw::kOpenAction, [&] {
         auto agent = GetGlobalKjywrInfo();
         if (!agent) {
             LogError("[ShowSCYJ_CL]没有当前扣缴义务人");
@@ -81,7 +86,7 @@ QWT_SHELL_EXPORT void ShowSCJY_CL(std::intptr_t, std::intptr_t, std::string* par
 }
 
 QWT_SHELL_EXPORT void CanSwitchVersionVisible(std::intptr_t, std::intptr_t, std::string* params) {
-    hostCommand("CanSwitchVersionVisible", [&] {
+    hostCommand("CanSwitchVersionVisible", nullptr, [&] {
         std::string portal;
         GetPlatformManager()->GetPortalPath(portal);
         std::error_code ec;
@@ -90,7 +95,7 @@ QWT_SHELL_EXPORT void CanSwitchVersionVisible(std::intptr_t, std::intptr_t, std:
 }
 
 QWT_SHELL_EXPORT void IsShowMutiCompany(std::intptr_t, std::intptr_t, std::string* params) {
-    hostCommand("IsShowMutiCompany", [&] {
+    hostCommand("IsShowMutiCompany", nullptr, [&] {
         std::string type;
         qxAppVerTypeCode(type);
         setChannelVisible(params, type != "10");
@@ -98,7 +103,7 @@ QWT_SHELL_EXPORT void IsShowMutiCompany(std::intptr_t, std::intptr_t, std::strin
 }
 
 QWT_SHELL_EXPORT void CheckAuth(std::intptr_t, std::intptr_t, std::string* params) {
-    hostCommand("CheckAuth", [&] {
+    hostCommand("CheckAuth", nullptr, [&] {
         std::string text = params ? *params : std::string();
         const std::string code = GetParamValue(text, "KJYWRBM");
         ComPtr<IKjywrInfo> company;
@@ -132,7 +137,7 @@ QWT_SHELL_EXPORT void CheckAuth(std::intptr_t, std::intptr_t, std::string* param
 }
 
 QWT_SHELL_EXPORT void ShowMutilCompanyViewer(std::intptr_t, std::intptr_t, std::intptr_t) {
-    hostCommand("ShowMutilCompanyViewer", [&] {
+    hostCommand("ShowMutilCompanyViewer", viewfw::kOpenAction, [&] {
         if (AskMainFrame(win::msg::MultiCompanyQuery, 0, 0) == win::msg::MultiCompanyRefused) return;
         SendTextToMainFrame(win::msg::CopyBeforeSettings, "");
         auto cm = GetDOZACompanyManager();
@@ -162,7 +167,7 @@ QWT_SHELL_EXPORT void ShowMutilCompanyViewer(std::intptr_t, std::intptr_t, std::
 }
 
 QWT_SHELL_EXPORT void SwitchVersion(std::intptr_t, std::intptr_t, std::intptr_t) {
-    hostCommand("SwitchVersion", [&] {
+    hostCommand("SwitchVersion", "切换版本", [&] {
         if (!GetUIService()->Confirm(
                 "系统已不支持往年业务的在线办理，只能进行本地查看和操作，如有需要，请前往办税服务厅处理", 0))
             return;
@@ -173,7 +178,7 @@ QWT_SHELL_EXPORT void SwitchVersion(std::intptr_t, std::intptr_t, std::intptr_t)
 }
 
 QWT_SHELL_EXPORT void SwitchLoginMethod(std::intptr_t, std::intptr_t, std::intptr_t) {
-    hostCommand("SwitchLoginMethod", [&] {
+    hostCommand("SwitchLoginMethod", "切换登录方式", [&] {
         auto cm = GetDOZACompanyManager();
         if (!cm || cm->GetIdentifyMethod() != TIdentifyMethod::imOffline) return;
         if (GetUIService()->Confirm("当前为离线登录状态，是否确定要退出并切换到在线登录方式？", 0))
@@ -182,19 +187,18 @@ QWT_SHELL_EXPORT void SwitchLoginMethod(std::intptr_t, std::intptr_t, std::intpt
 }
 
 QWT_SHELL_EXPORT void OperationClick(std::intptr_t, std::intptr_t, std::intptr_t) {
-    hostCommand("OperationClick", [&] {
+    hostCommand("OperationClick", "打开用户手册", [&] {
         std::string host, path;
         int port = 0, timeout = 0;
         if (!GetPlatformManager()->GetServerInfo(host, path, port, timeout, CurrentSubAppCode()) || host.empty()) {
-            LogError("[OperationClick]没有配置下载服务器");
-            return;
+            throw std::runtime_error("没有配置下载服务器");
         }
         QDesktopServices::openUrl(QUrl(QString::fromStdString(UserManualAddress(host, port))));
     });
 }
 
 QWT_SHELL_EXPORT void ShowSystemSetting(std::intptr_t, std::intptr_t, std::intptr_t) {
-    hostCommand("ShowSystemSetting", [&] {
+    hostCommand("ShowSystemSetting", viewfw::kOpenAction, [&] {
         SendTextToMainFrame(win::msg::CopyBeforeSettings, "");
         auto platform = GetPlatformManager();
         std::string subApp;

@@ -24,6 +24,7 @@
 #include "shell/companion.h"
 #include "shell/repairs/repairs.h"
 #include "shell/uninskvb.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell {
 
@@ -168,7 +169,7 @@ bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& 
             splashShown = false;
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[InitSubApp]") + e.what());
+        viewfw::ReportActionFailure("系统初始化", "InitSubApp", e);
         if (splashShown) CloseSplash();
     }
     return result;
@@ -198,6 +199,7 @@ void ExecuteQXFuWuZhongXin() {
         if (!program.empty())
             QProcess::startDetached(qtext(program), {QStringLiteral("ChannelId=doza;AreaCode=440000;Mode=start")});
     } catch (const std::exception& e) {
+        // The service centre starts on its own after the start; the client works without it.
         LogError(std::string("[ExecuteQXFuWuZhongXin]") + e.what());
     }
 }
@@ -236,7 +238,7 @@ void RunExtraInit(std::string& params) {
         ok = ok || logged;
         if (ok) LogInfo("进入系统!");
     } catch (const std::exception& e) {
-        LogError(std::string("[ExtraInit]") + e.what());
+        viewfw::ReportActionFailure("登录", "ExtraInit", e);
     }
     params = SetParamValue(params, "ExecuteRet", ok ? "True" : "False");
     if (!ok) params = SetParamValue(params, "returncode", "1");
@@ -254,6 +256,7 @@ std::int32_t OnLoginedEvent(std::intptr_t) {
         win::PostWinMessage(window, win::msg::Shell1043, reinterpret_cast<std::intptr_t>(kSwitchText), 0);
         return 0;
     } catch (const std::exception& e) {
+        // Notices posted after a login that has told its own result.
         LogError(std::string("[OnLoginedEvent]") + e.what());
         return -1;
     }

@@ -95,6 +95,7 @@ void TUninsKVBTrd::Execute() {
             win::WriteIniString(ini, kUninsSection, "unInsOk", std::to_string(ok + 1));
         }
     } catch (const std::exception& e) {
+        // A clean-up thread nobody asked for.
         LogError(std::string("[TUninsKVBTrd.Execute]") + e.what());
     }
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -16,6 +17,7 @@
 #include "viewfw/controls/imeautoset.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/vornpanel.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/formshadow.h"
 #include "viewfw/viewservices.h"
 
@@ -26,11 +28,22 @@ ComPtr<IShareDataInf> trackerOrNone() {
     try {
         return GetModuleTracker();
     } catch (const std::exception& e) {
+        // The module tracker is the host's bookkeeping: without it the form still works.
         LogError(std::string("[GetModuleTracker]") + e.what());
         return {};
     }
 }
+
 }  // namespace
+
+// Closing waits for the event loop: closing inside the show would leave a modal loop that
+// nobody ends.
+void FailOpening(QWidget* form, void (*closeForm)(QWidget*)) {
+    ReportActionFailure(kOpenAction, FormClassName(form) + ".FormShow");
+    QPointer<QWidget> guard(form);
+    QMetaObject::invokeMethod(
+        form, [guard, closeForm] { if (guard) closeForm(guard); }, Qt::QueuedConnection);
+}
 
 QWidget* ApplicationMainForm() {
     // The host's main frame is the application's one main window.
@@ -206,11 +219,16 @@ void Tfrm_DlgBase::setVisible(bool visible) {
 
 void Tfrm_DlgBase::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!created_) {
-        created_ = true;
-        FormCreate();
+    try {
+        if (!created_) {
+            created_ = true;
+            FormCreate();
+        }
+        if (!e->spontaneous()) FormShow();
+    } catch (...) {
+        // reject() ends a modal loop as well as a plain showing.
+        FailOpening(this, [](QWidget* w) { static_cast<Tfrm_DlgBase*>(w)->reject(); });
     }
-    if (!e->spontaneous()) FormShow();
 }
 
 namespace {
@@ -342,7 +360,11 @@ void Tfrm_ViewBase::FormClose(win::CloseAction& action) {
 
 void Tfrm_ViewBase::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (!e->spontaneous()) FormShow();
+    try {
+        if (!e->spontaneous()) FormShow();
+    } catch (...) {
+        FailOpening(this, [](QWidget* w) { w->close(); });
+    }
 }
 
 void Tfrm_ViewBase::resizeEvent(QResizeEvent* e) {

@@ -2,7 +2,8 @@
 // The four base forms of every window a view library shows: the borderless modal dialogs with
 // their own title bar (Tfrm_DlgBase, Tfrm_CustomedDlg with a drop shadow) and the borderless views
 // that the host embeds in its main frame (Tfrm_ViewBase, Tfrm_CustomedViewer). Both families
-// report the current module to the host's module tracker.
+// report the current module to the host's module tracker. A form whose FormCreate or FormShow
+// raises tells the user "打开功能失败：<reason>" and closes, so no half-filled form stays.
 #include <QDialog>
 #include <QLabel>
 #include <QToolButton>
@@ -99,6 +100,11 @@ protected:
 };
 
 class Tfrm_CustomedViewer;
+
+// For a form whose opening step raised, inside the catch: tells the user "打开功能失败：<reason>"
+// through the host's UI service and closes the form with closeForm once the event loop runs again.
+// The base forms below do this themselves; a form of its own kind calls it from its show.
+void FailOpening(QWidget* form, void (*closeForm)(QWidget*));
 
 // The application's main form (the host's main frame); none when there is none.
 QWidget* ApplicationMainForm();

@@ -85,6 +85,7 @@ bool VSTHasFirstNode(QAbstractItemView* tree) {
         selectRow(tree, tree->model()->index(0, 0));
         return true;
     } catch (const std::exception& e) {
+        // A question about the grid's rows, answered no when the grid cannot tell.
         LogError(std::string("[VSTHasFirstNode]") + e.what());
         return false;
     }

@@ -15,6 +15,7 @@
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::notice::views {
 
@@ -106,7 +107,7 @@ void TFrm_NoticeList::RefreshList() {
         lblCount->setText(QString::fromStdString(Format("共%d条消息", n)));
         btnOpen->setEnabled(n > 0);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_NoticeList.RefreshList]") + e.what());
+        viewfw::ReportActionFailure("显示数据", "TFrm_NoticeList.RefreshList", e);
     }
 }
 
@@ -140,7 +141,7 @@ std::intptr_t ShowNoticeList(const std::string& params) {
         g_livingList = view;
         return win::HandleOf(view);
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowNoticeList]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowNoticeList", e);
         return -1;
     }
 }

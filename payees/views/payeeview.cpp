@@ -16,6 +16,7 @@
 #include "payees/views/payeeedit.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::payees::views {
 
@@ -169,7 +170,7 @@ void TFrm_PayeeCollect::RefreshList() {
         lblCount->setText(QString::fromStdString(
             Format("共%d人，待报送%d人，报送中%d人，报送失败%d人", n, manager_->GetUnSubmitCount(), waiting, refused)));
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_PayeeCollect.RefreshList]") + e.what());
+        viewfw::ReportActionFailure("显示数据", "TFrm_PayeeCollect.RefreshList", e);
     }
 }
 
@@ -243,7 +244,7 @@ void TFrm_PayeeCollect::DeletePayees() {
         }
         RefreshList();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_PayeeCollect.DeletePayees]") + e.what());
+        viewfw::ReportActionFailure("删除", "TFrm_PayeeCollect.DeletePayees", e);
     }
 }
 
@@ -336,7 +337,7 @@ std::intptr_t ShowPayeeCollectView() {
         g_living = view;
         return win::HandleOf(view);
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowPayeeCollectView]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowPayeeCollectView", e);
         return -1;
     }
 }

@@ -12,6 +12,7 @@
 #include "kernel/intf/platformmanager.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::shell::home {
@@ -280,9 +281,25 @@ void Undecorated(IFlowCell* cell) {
 
 TClickEvent Opener(const char* funcCode) {
     return [funcCode](QObject*) {
-        std::string params;
-        OpenHostFunction(funcCode, params);
+        try {
+            std::string params;
+            if (!OpenHostFunction(funcCode, params))
+                viewfw::ReportRefusedOpen(params, std::string("Opener ") + funcCode);
+        } catch (...) {
+            viewfw::ReportActionFailure(viewfw::kOpenAction, std::string("Opener ") + funcCode);
+        }
     };
+}
+
+// Opens a host function by its full code for a click; a refusal or a failure is told.
+void OpenClickedFunction(const std::string& fullCode, const char* where) {
+    try {
+        std::string params;
+        auto platform = GetGlobalPlatformManager();
+        if (!platform || !platform->OpenFunction(0, fullCode, params)) viewfw::ReportRefusedOpen(params, where);
+    } catch (...) {
+        viewfw::ReportActionFailure(viewfw::kOpenAction, where);
+    }
 }
 
 }  // namespace gridcell_impl
@@ -331,14 +348,14 @@ void TNaturalPersonCell::GetCounterText(std::int32_t index, const std::string& f
 }
 
 void TNaturalPersonCell::OnClerkCellClick(QObject*) {
+    std::string code;
     try {
-        std::string code;
         if (auto menus = viewfw::GetMenuManager()) menus->GetRYCJFuncCode(code);
-        std::string params;
-        if (auto platform = GetGlobalPlatformManager()) platform->OpenFunction(0, code, params);
-    } catch (const std::exception& e) {
-        LogError(std::string("[TNaturalPersonCell.OnClerkCellClick]") + e.what());
+    } catch (...) {
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TNaturalPersonCell.OnClerkCellClick");
+        return;
     }
+    OpenClickedFunction(code, "TNaturalPersonCell.OnClerkCellClick");
 }
 
 TDeductionCollectionCell::TDeductionCollectionCell(QWidget* owner) : TFlowGridCell(owner) {
@@ -373,13 +390,17 @@ TPayTaxCell::TPayTaxCell(QWidget* owner) : TFlowGridCell(owner) {
 
 void TPayTaxCell::OnPayTaxClick(QObject*) {
     std::string code = "M9300-20-00-00-00";
-    auto config = GetGlobalSysConfig();
-    if (!config || config->GetPayType() != 1) {
-        code.clear();
-        if (auto menus = viewfw::GetMenuManager()) menus->GetJKFuncCode(code);
+    try {
+        auto config = GetGlobalSysConfig();
+        if (!config || config->GetPayType() != 1) {
+            code.clear();
+            if (auto menus = viewfw::GetMenuManager()) menus->GetJKFuncCode(code);
+        }
+    } catch (...) {
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TPayTaxCell.OnPayTaxClick");
+        return;
     }
-    std::string params;
-    if (auto platform = GetGlobalPlatformManager()) platform->OpenFunction(0, code, params);
+    OpenClickedFunction(code, "TPayTaxCell.OnPayTaxClick");
 }
 
 }  // namespace qwt::shell::home

@@ -15,6 +15,7 @@
 #include "shell/home/homepage.h"
 #include "shell/home/homeparams.h"
 #include "viewfw/dialogs/invitedlg.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::home {
 
@@ -111,6 +112,7 @@ void Tfrm_QWTHomePage::GetMessages(bool load) {
             shownItems_.push_back(item);
         }
     } catch (const std::exception& e) {
+        // The list's polling, and its reload after an open that has already told its result.
         LogError(std::string("[Tfrm_QWTHomePage.GetMessages]") + e.what());
     }
 }
@@ -186,7 +188,7 @@ void Tfrm_QWTHomePage::OpenMessage(INoticeItem* item) {
     params = PutParamValue(params, "xxlx", type);
     params = PutParamValue(params, "xxnr", content);
     params += ";";
-    if (!OpenHostFunction("300-12-01-04-00", params)) LogError("执行代扣代缴功能点失败：M9300-12-01-04-00");
+    if (!OpenHostFunction("300-12-01-04-00", params)) viewfw::ReportRefusedOpen(params, "Tfrm_QWTHomePage.OpenMessage");
     GetMessages(true);
     HandOverMessageCount();
 }
@@ -196,7 +198,7 @@ void Tfrm_QWTHomePage::OpenMessageList() {
     params = PutParamValue(params, "HomePageCall", "1");
     params += ";";
     if (!OpenHostFunction("300-12-01-02-00", params))
-        LogError("执行代扣代缴功能点失败：" + CurrentSubAppCode() + "300-12-01-02-00");
+        viewfw::ReportRefusedOpen(params, "Tfrm_QWTHomePage.OpenMessageList");
     GetMessages(true);
 }
 

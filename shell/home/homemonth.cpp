@@ -11,6 +11,7 @@
 #include "kernel/rtl/text.h"
 #include "shell/home/homepage.h"
 #include "shell/home/monthpicker.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::home {
 
@@ -121,7 +122,7 @@ void Tfrm_QWTHomePage::dtSDYFCloseUp() {
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_QWTHomePage.dtSDYFCloseUp]") + e.what());
+        viewfw::ReportActionFailure("切换所属月份", "Tfrm_QWTHomePage.dtSDYFCloseUp", e);
     }
     updateBaseInfo();
     ShowUndeclareTips();

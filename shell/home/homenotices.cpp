@@ -115,6 +115,7 @@ void Tfrm_QWTHomePage::ShowUndeclareTips() {
         lblTop->setText(QString::fromUtf8(text));
         user->WriteString(section, sdyf, today);
     } catch (const std::exception& e) {
+        // A notice the page shows on its own: nothing was asked for.
         LogError(std::string("[Tfrm_QWTHomePage.ShowUndeclareTips]") + e.what());
     }
 }
@@ -136,6 +137,7 @@ void Tfrm_QWTHomePage::ShowNotWhiteListEnterpriseTips() {
         if (auto ui = GetGlobalUIService()) ui->ShowInfo(flag == "0" ? kNotWhiteList : kBlackList, 0);
         user->WriteString(code, key, "1");
     } catch (const std::exception& e) {
+        // A notice the page shows on its own: nothing was asked for.
         LogError(std::string("[Tfrm_QWTHomePage.ShowNotWhiteListEnterpriseTips]") + e.what());
     }
 }

@@ -21,6 +21,7 @@
 #include "shell/home/homeopeners.h"
 #include "shell/home/monthpicker.h"
 #include "shell/settings/settingsexports.h"
+#include "viewfw/baseforms.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::shell::home {
@@ -215,7 +216,11 @@ void Tfrm_QWTHomePage::PostToSelf(unsigned message) { win::PostWinMessage(win::H
 
 void Tfrm_QWTHomePage::showEvent(QShowEvent* e) {
     Tfrm_CustomEx::showEvent(e);
-    if (!e->spontaneous()) FormShow();
+    try {
+        if (!e->spontaneous()) FormShow();
+    } catch (...) {
+        viewfw::FailOpening(this, [](QWidget* w) { w->close(); });
+    }
 }
 
 bool Tfrm_QWTHomePage::event(QEvent* e) {
@@ -225,16 +230,12 @@ bool Tfrm_QWTHomePage::event(QEvent* e) {
 
 void Tfrm_QWTHomePage::FormShow() {
     TraceScope trace("Tfrm_QWTHomePage.FormShow");
-    try {
-        InitMonthField();
-        InitMenus();
-        BuildCells();
-        GetMessages(false);
-        PostToSelf(win::msg::Shell1042);
-        StartNewsThread();
-    } catch (const std::exception& ex) {
-        LogError(std::string("[Tfrm_QWTHomePage.FormShow]") + ex.what());
-    }
+    InitMonthField();
+    InitMenus();
+    BuildCells();
+    GetMessages(false);
+    PostToSelf(win::msg::Shell1042);
+    StartNewsThread();
     dtSDYF->show();
     UpdateHomePageBtn();
     updateBaseInfo();
@@ -344,6 +345,7 @@ void Tfrm_QWTHomePage::FormActivate() {
             ShowUndeclareTips();
         }
     } catch (const std::exception& e) {
+        // Window activation: nothing was asked for.
         LogError(std::string("[Tfrm_QWTHomePage.FormActivate]") + e.what());
     }
 }
@@ -404,6 +406,7 @@ void Tfrm_QWTHomePage::WMRefreshCells() {
             company->RefreshCustomedFrameInfo(agent.get(), "");
         }
     } catch (const std::exception& e) {
+        // The tiles' refresh on the host's message, after an action that has told its own result.
         LogError(std::string("[Tfrm_QWTHomePage.WMRefreshCells]") + e.what());
     }
     State().companySwitching = false;
@@ -474,6 +477,8 @@ void Tfrm_QWTHomePage::OnFinalEvent() {
         ShowNotWhiteListEnterpriseTips();
         LogInfo("Leave OnFinalEvent");
     } catch (const std::exception& e) {
+        // Courtesy steps after the start (department prompt, hints, notices) nobody asked for;
+        // the page works without them.
         LogError(std::string("[Tfrm_QWTHomePage.OnFinalEvent]") + e.what());
     }
 }

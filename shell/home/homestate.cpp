@@ -66,6 +66,7 @@ void Tfrm_QWTHomePage::WritePID() {
         funcs->WriteIniString(file, "info", "pid", std::to_string(::getpid()));
         funcs->WriteIniString(file, "info", "ver", "2019");
     } catch (const std::exception& e) {
+        // Bookkeeping for the companion program: nothing was asked for.
         LogError(std::string("[Tfrm_QWTHomePage.WritePID]") + e.what());
     }
 }
@@ -108,6 +109,7 @@ void Tfrm_QWTHomePage::updateBaseInfo() {
         if (!tracker->Publish(0)) tracker->WriteTrace("RunState.SaveToShareMem 失败");
         tracker->WriteTrace("Tfrm_QWTHomePage.updateBaseInfo Out");
     } catch (const std::exception& e) {
+        // The header's refresh after an action that has told its own result.
         LogError(std::string("[Tfrm_QWTHomePage.updateBaseInfo]") + e.what());
     }
 }
@@ -133,6 +135,7 @@ void Tfrm_QWTHomePage::UpdateHomePageBtn() {
         if (!tracker->Publish(0)) tracker->WriteTrace(kPublishFailed);
         tracker->WriteTrace("UpdateHomePageBtn Out");
     } catch (const std::exception& e) {
+        // The host's buttons follow the state on their own: nothing was asked for.
         LogError(std::string("[Tfrm_QWTHomePage.UpdateHomePageBtn]") + e.what());
     }
 }
@@ -151,6 +154,7 @@ void SetCurrentState(std::int32_t state) {
         if (!tracker->Publish(1)) LogError(kPublishFailed);
         tracker->WriteTrace("SetCurrentState Out");
     } catch (const std::exception& e) {
+        // State bookkeeping for the host: nothing was asked for.
         LogError(std::string("[SetCurrentState]") + e.what());
     }
 }
@@ -184,6 +188,7 @@ void Tfrm_QWTHomePage::UpdateCurrentModule() {
         if (!tracker->Publish(0)) tracker->WriteTrace(" Tfrm_QWTHomePage.UpdateCurrentModule 失败");
         tracker->WriteTrace(" Tfrm_QWTHomePage.UpdateCurrentModule Out");
     } catch (const std::exception& e) {
+        // Module bookkeeping for the host: nothing was asked for.
         LogError(std::string("[Tfrm_QWTHomePage.UpdateCurrentModule]") + e.what());
     }
 }

@@ -13,6 +13,7 @@
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::home {
 
@@ -107,7 +108,7 @@ void ShowSecurityTips() {
         Tfrm_SecurityTips dialog;
         dialog.ShowModal();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowSecurityTips]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowSecurityTips", e);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"
 #include "shell/settings/settingspages.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::settings {
 
@@ -206,7 +207,7 @@ void Tfrm_CompanyInfo::btnSaveClick() {
             return showInfo(CompanyError(services_.companies.get()));
         showInfo("保存成功。");
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_CompanyInfo.btnSaveClick]") + e.what());
+        viewfw::ReportActionFailure("保存", "Tfrm_CompanyInfo.btnSaveClick", e, services_.ui.get());
     }
 }
 

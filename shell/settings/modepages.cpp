@@ -5,6 +5,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "shell/settings/settingspages.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::settings {
 
@@ -70,14 +71,17 @@ void Tfrm_DeclareModeSet::FormShow() {
 
 void Tfrm_DeclareModeSet::DoSave() {
     btnSave->setEnabled(false);
+    ComPtr<IKjywrInfo> copy;
+    bool copied = false;
     try {
         auto& agent = services_.agent;
-        auto copy = services_.newAgent ? services_.newAgent() : ComPtr<IKjywrInfo>();
+        copy = services_.newAgent ? services_.newAgent() : ComPtr<IKjywrInfo>();
         if (agent && copy && services_.companies) {
             const std::int32_t before = agent->GetSBMS();
             const bool network = rbNetwork->isChecked();
             const bool changes = (network && before == 0) || (!network && before == 1);
             copy->CopyFrom(agent.get());
+            copied = true;
             if (changes) agent->SetSBMS(network ? 1 : 0);
             agent->SetGXSJ(TDateTime{});
             ComPtr<IProgressView> progress;
@@ -93,7 +97,12 @@ void Tfrm_DeclareModeSet::DoSave() {
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_DeclareModeSet.DoSave]") + e.what());
+        // A save that raised leaves the record and the choice as they were, as a refused one does.
+        if (copied) {
+            services_.agent->CopyFrom(copy.get());
+            (services_.agent->GetSBMS() != 0 ? rbNetwork : rbMedium)->setChecked(true);
+        }
+        viewfw::ReportActionFailure("保存", "Tfrm_DeclareModeSet.DoSave", e, services_.ui.get());
     }
     btnSave->setEnabled(true);
 }

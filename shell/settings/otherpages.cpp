@@ -9,6 +9,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/keyvalues.h"
 #include "shell/settings/settingspages.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::settings {
 
@@ -86,7 +87,7 @@ void TFrm_ZXFJKCDownload::btnEnterClick() {
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_ZXFJKCDownload.btnEnterClick]") + e.what());
+        viewfw::ReportActionFailure("下载", "TFrm_ZXFJKCDownload.btnEnterClick", e, services_.ui.get());
     }
     btnEnter->setEnabled(true);
 }
@@ -106,6 +107,7 @@ void ShowHomePageHintWith(const SettingsServices& services) {
         answer = services.deductions->CheckForUpdates("", 0);
     } catch (const std::exception& e) {
         if (hint) hint->CloseHint();
+        // Checked on its own after the start: nothing was asked for.
         LogError(std::string("[ShowHomePageHint]") + e.what());
         return;
     }

@@ -9,6 +9,7 @@
 #include "kernel/log.h"
 #include "shell/settings/settingsexports.h"
 #include "shell/settings/settingspages.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::settings {
 
@@ -30,7 +31,7 @@ void EmbedPage(const char* name, std::intptr_t owner, std::intptr_t parent) {
         page->showMaximized();
         page->show();
     } catch (const std::exception& e) {
-        LogError(std::string("[") + name + "]" + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, name, e);
     }
 }
 
@@ -40,6 +41,7 @@ void ShowHomePageHint() {
     try {
         ShowHomePageHintWith(CurrentSettingsServices());
     } catch (const std::exception& e) {
+        // Checked on its own after the start: nothing was asked for.
         LogError(std::string("[ShowHomePageHint]") + e.what());
     }
 }
@@ -79,7 +81,7 @@ void ShowUpdateInfo(std::intptr_t, std::intptr_t, std::intptr_t) {
         TfrmUpdateInfo dialog(CurrentSettingsServices(), QApplication::activeWindow());
         dialog.exec();
     } catch (const std::exception& e) {
-        qwt::LogError(std::string("[ShowUpdateInfo]") + e.what());
+        qwt::viewfw::ReportActionFailure(qwt::viewfw::kOpenAction, "ShowUpdateInfo", e);
     }
 }
 

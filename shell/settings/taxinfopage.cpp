@@ -9,6 +9,7 @@
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"
 #include "shell/settings/settingspages.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::settings {
 
@@ -62,7 +63,7 @@ void Tfrm_TaxInfoMgr::SelectRevenueFile() {
         edtPZBFileName->setText(QString::fromStdString(file));
         importPath = file;
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_TaxInfoMgr.SelectRevenueFile]") + e.what());
+        viewfw::ReportActionFailure("选择文件", "Tfrm_TaxInfoMgr.SelectRevenueFile", e, services_.ui.get());
     }
 }
 
@@ -116,7 +117,7 @@ void Tfrm_TaxInfoMgr::DoSave(SaveMode mode) {
             progress = nullptr;
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_TaxInfoMgr.DoSave]") + e.what());
+        viewfw::ReportActionFailure("保存", "Tfrm_TaxInfoMgr.DoSave", e, services_.ui.get());
         if (progress) progress->HideProgress();
     }
 }
@@ -148,7 +149,7 @@ void Tfrm_TaxInfoMgr::fillGrid(TDateTime before, TDateTime after) {
             model->item(row, 3)->setText(latest);
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ConfigInfoMgr.InitForm]") + e.what());
+        viewfw::ReportActionFailure("显示数据", "Tfrm_ConfigInfoMgr.InitForm", e, services_.ui.get());
     }
 }
 

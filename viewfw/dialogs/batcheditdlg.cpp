@@ -22,6 +22,7 @@
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::viewfw {
 
@@ -200,7 +201,7 @@ void TFrm_EditCol::fillValueChoices(const std::string& propName) {
         choiceValues_ << amount;
         cbxEditValue->setCurrentIndex(0);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_EditCol.FillValueChoices]") + e.what());
+        viewfw::ReportActionFailure("批量修改", "TFrm_EditCol.FillValueChoices", e);
     }
 }
 
@@ -278,6 +279,7 @@ bool IsPastPeriodCorrection() {
         declare->GetDeclareInfo(info);
         return info && info->GetSBLX() == 1 && declare->IsDeclaredNextSDYF(info.get()) == 1;
     } catch (const std::exception& e) {
+        // A question about the declaration, answered no when the record cannot tell.
         LogError(std::string("[TFrm_EditCol.IsPastPeriodCorrection]") + e.what());
         return false;
     }
@@ -293,7 +295,7 @@ bool RunEditColDialog(const TEditColGrid& grid, const std::string& caption, TEdi
     try {
         if (auto cfg = GetGlobalSysConfig()) context.SyylbxAllowed = cfg->GetCanSyylbxUse();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowEditColDialog]") + e.what());
+        viewfw::ReportActionFailure("批量修改", "ShowEditColDialog", e);
     }
     TFrm_EditCol dlg(grid, context, provider, ApplicationMainForm());
     if (!caption.empty()) {
@@ -325,7 +327,7 @@ bool ShowEditColDialog(grid::TVSTGridViewer* viewer, const std::string& caption,
         return RunEditColDialog(viewer ? EditColGridOf(*viewer) : TEditColGrid{}, caption, result, jcfyAllowed,
                                 provider);
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowEditColDialog]") + e.what());
+        viewfw::ReportActionFailure("批量修改", "ShowEditColDialog", e);
         return false;
     }
 }

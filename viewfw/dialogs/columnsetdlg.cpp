@@ -17,6 +17,7 @@
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/variants/nonresaccess.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::viewfw {
 
@@ -32,7 +33,7 @@ void Guarded(const char* op, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ColumnSet.") + op + "]" + e.what());
+        viewfw::ReportActionFailure("设置显示列", std::string("[Tfrm_ColumnSet.") + op + "]", e);
     }
 }
 
@@ -184,7 +185,7 @@ bool Tfrm_ColumnSet::Execute(IColumnInfos* columnInfos, const std::string& gridN
         rules_.SetModified(false);
         return ShowModal() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ColumnSet.Execute]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "Tfrm_ColumnSet.Execute", e);
         return false;
     }
 }

@@ -109,6 +109,7 @@ bool TExcelDataEncode::loadMatchDict(const std::string& dictSource) {
         dict_->SetSection(keyPart + agentId_);
         return true;
     } catch (const std::exception& e) {
+        // The load that asked fails, and its caller tells the user the file could not be matched.
         LogInfo(std::string("[TExcelDataEncode.LoadMatchDict]") + e.what());
         return false;
     }
@@ -358,6 +359,7 @@ int TExcelDataEncode::LoadExcel(const std::string& fileName, const std::string& 
         matchColumns();
         return 0;
     } catch (const std::exception& e) {
+        // The caller tells the user: the limit passed (GetLastError) or that the file could not be matched.
         LogInfo(std::string("[TExcelDataEncode.LoadExcel]") + e.what());
         return -1;
     }
@@ -406,6 +408,7 @@ int TExcelDataEncode::LoadText(const std::string& fileName, const std::string& d
         }
         return 0;
     } catch (const std::exception& e) {
+        // The caller tells the user: the limit passed (GetLastError) or that the file could not be matched.
         LogError(std::string("[TExcelDataEncode.LoadText]") + e.what());
         return -1;
     }

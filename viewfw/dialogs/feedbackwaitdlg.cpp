@@ -16,6 +16,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dlgbutton.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::viewfw {
 
@@ -170,7 +171,7 @@ int ShowFeedbackWaiting(const std::string& declKey, const std::string& buttonNam
     try {
         return RunFeedbackWaiting(ReadFeedbackWaitSettings(), declKey, buttonName);
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowFeedbackWaiting]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowFeedbackWaiting", e);
         return FeedbackWaitElapsed;
     }
 }

@@ -14,6 +14,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::viewfw {
 
@@ -178,7 +179,7 @@ void TfrmFormulaWizard::computeFormula() {
         }
         edtEdtSYGS->setText(QString::fromStdString(formula));
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmFormulaWizard.ComputeFormula]") + e.what());
+        viewfw::ReportActionFailure("计算", "TfrmFormulaWizard.ComputeFormula", e);
     }
 }
 
@@ -196,7 +197,7 @@ void ShowFormulaWizard(int kind, std::string& formula) {
         dialog->ShowModal();
         formula = dialog->Result();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowFormulaWizard]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowFormulaWizard", e);
     }
 }
 

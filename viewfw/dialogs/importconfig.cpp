@@ -9,6 +9,7 @@
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::viewfw {
 
@@ -96,7 +97,7 @@ void TFrm_ImportConfig::InitImportForm(const std::string& month) {
         ChooseMode(imTemplate);
         month_ = month;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_ImportConfig.InitImportForm]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_ImportConfig.InitImportForm", e);
     }
 }
 
@@ -149,7 +150,7 @@ bool ShowPromtImp(std::string& month, int& mode, IQWT_YKYJ_TaxItemManager* manag
         mode = dialog->Mode();
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowPromtImp]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowPromtImp", e);
         return false;
     }
 }

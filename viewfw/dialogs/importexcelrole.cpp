@@ -20,6 +20,7 @@
 #include "viewfw/controls/widestrings.h"
 #include "viewfw/dialogs/exceldataencode.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::viewfw {
 
@@ -118,7 +119,7 @@ bool TImportRoleModel::setData(const QModelIndex& index, const QVariant& value, 
     try {
         if (!setter_(index.row(), index.column(), value.toString().toStdString())) return false;
     } catch (const std::exception& e) {
-        LogError(std::string("[TImportRoleModel.setData]") + e.what());
+        viewfw::ReportActionFailure("编辑", "TImportRoleModel.setData", e);
         return false;
     }
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), colCount - 1));
@@ -400,7 +401,7 @@ bool TfrmImportExcelRole::matchAutomatically() {
         replaceList(TImportSheet::FromEncoder(columnInfos_, encoder_.get()));
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmImportExcelRole.MatchAutomatically]") + e.what());
+        viewfw::ReportActionFailure("导入", "TfrmImportExcelRole.MatchAutomatically", e);
         return false;
     }
 }
@@ -462,7 +463,7 @@ bool GetExcelRoleText(TImportRoleServices services, const std::string& fileName,
         if (dialog->IsTemplate()) return true;
         return dialog->ShowModal() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        LogError(std::string("[GetExcelRoleText]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "GetExcelRoleText", e);
         return false;
     }
 }
@@ -474,7 +475,7 @@ bool GetExcelRoleText(const std::string& fileName, const std::string& key, IColu
         return GetExcelRoleText(TImportRoleServices::FromHost(), fileName, key, columnInfos, mappingList, errorText,
                                 progress, templateFile);
     } catch (const std::exception& e) {
-        LogError(std::string("[GetExcelRoleText]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "GetExcelRoleText", e);
         return false;
     }
 }

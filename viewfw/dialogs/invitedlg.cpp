@@ -18,6 +18,7 @@
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::viewfw {
 
@@ -63,6 +64,7 @@ TInvitationCodeNames DictionaryCodeNames() {
     try {
         GetCodeDict(&ICodeDictService::GetYQQRZTCodeDict)->GetPendingCode(names.PendingCode);
     } catch (const std::exception& e) {
+        // Names for display only: without the dictionary the codes stand.
         LogError(std::string("[TfrmInvitationConfirmation.PendingCode]") + e.what());
     }
     return names;
@@ -138,6 +140,7 @@ void TfrmInvitationConfirmation::AutoCreateVST() {
                 ComPtr<IBusinessObject> entry = ComPtr<IInterface>(row).as<IBusinessObject>();
                 text = entry && column ? CellText(entry.get(), column->PropName) : std::string();
             } catch (const std::exception& e) {
+                // Asked for while painting: a box per cell would flood the user; the cell stays empty.
                 logCaught("VSTGetTextEvent", e);
             }
         });
@@ -149,7 +152,7 @@ void TfrmInvitationConfirmation::AutoCreateVST() {
         grid::TVstUtils::InitVstStyle(vst_->MainTree());
         InitVSTColumns();
     } catch (const std::exception& e) {
-        logCaught("AutoCreateVST", e);
+        ReportActionFailure(kOpenAction, "TfrmInvitationConfirmation.AutoCreateVST", e);
     }
 }
 
@@ -176,7 +179,7 @@ void TfrmInvitationConfirmation::InitVSTColumns() {
         }
         vst_->BuildGrid();
     } catch (const std::exception& e) {
-        logCaught("InitVSTColumns", e);
+        ReportActionFailure(kOpenAction, "TfrmInvitationConfirmation.InitVSTColumns", e);
     }
 }
 
@@ -197,7 +200,7 @@ void TfrmInvitationConfirmation::ShowGridData() {
         }
         vst_->RefreshData();
     } catch (const std::exception& e) {
-        logCaught("ShowGridData", e);
+        ReportActionFailure("显示数据", "TfrmInvitationConfirmation.ShowGridData", e);
     }
     vst_->EndUpdate();
 }
@@ -240,7 +243,7 @@ void TfrmInvitationConfirmation::btnSendClick() {
         if (outcome) ShowResultMessage("提示", outcome.get(), "关闭");
         ShowGridData();
     } catch (const std::exception& e) {
-        logCaught("btnSendClick", e);
+        ReportActionFailure("发送", "TfrmInvitationConfirmation.btnSendClick", e);
     }
 }
 
@@ -253,7 +256,7 @@ void ShowInvitationConfirmation(const std::string& code, INoticeInfos* persons, 
                                        DictionaryCodeNames());
         dlg.ShowModal();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowInvitationConfirmation]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowInvitationConfirmation", e);
     }
 }
 

@@ -138,6 +138,7 @@ bool TBaseVSTMgr::IsErrorItem(IInterface* record, const std::string& propName, s
     try {
         return FindImportError(errors, kind_.keys, propName, message);
     } catch (const std::exception& e) {
+        // Asked for while painting: a box per cell would flood the user; the cell shows no error mark.
         LogError(std::string("[") + kind_.className + ".IsErrorItem]" + e.what());
         message.clear();
         return false;
@@ -161,6 +162,7 @@ std::string TBaseVSTMgr::VSTGetText(IInterface* record, std::int32_t row, std::i
         if (IsErrorCell(record, column, message)) text = "  " + text;
         return text;
     } catch (const std::exception& e) {
+        // Asked for while painting: a box per cell would flood the user; the cell stays empty.
         LogError(std::string("[") + kind_.className + ".VSTGetText]" + e.what());
         return {};
     }

@@ -55,6 +55,7 @@ void TVstUtils::InitVstHeader(TVSTGridViewer* grid, const std::string& gridName,
     try {
         if (auto sub = GetGlobalSubAppInfo()) sub->GetColumnInfoPath(folder);
     } catch (const std::exception& e) {
+        // The grid layer has no user of its own; the view that asked shows the columns it has.
         LogError("[TVstUtils.InitVstHeader]" + std::string(e.what()));
         return;
     }
@@ -92,6 +93,7 @@ void TVstUtils::InitVstHeader(TVSTGridViewer* grid, IColumnInfos* infos, const H
             if (callback) callback(data, info.get(), column, columns.Count() - 1);
         }
     } catch (const std::exception& e) {
+        // The grid layer has no user of its own; the view that asked shows the columns it has.
         LogError("[TVstUtils.InitVstHeader]" + std::string(e.what()));
     }
     TraceExit("TVstUtils.InitVstHeader");

@@ -250,6 +250,7 @@ GridValue TVSTDataSummary::DoSum(const std::vector<RowObject>& rows, const std::
             anyCurrency = anyCurrency || std::holds_alternative<Currency>(v) || std::holds_alternative<std::string>(v);
             exact += c;
         } catch (const std::exception& e) {
+            // A footer computed while painting: a box per repaint would flood the user; the footer stays empty.
             LogError("[TVSTDataSummary.DoSum]字段[" + fieldName + "]" + e.what());
         }
     }
@@ -316,6 +317,7 @@ std::vector<std::string> TVSTDataSummary::ComputeSummaries(const std::vector<Row
             }
             footer.FormatValue(value, text);
         } catch (const std::exception& e) {
+            // Footers computed while painting: a box per repaint would flood the user; they stay empty.
             LogError("[TVSTDataSummary.ComputeSummaries]" + std::string(e.what()));
         }
     }

@@ -21,6 +21,7 @@
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -168,7 +169,7 @@ void Tfrm_ImportForBatchDel::InitColumns() {
         columns[0]->Alignment = 2;
         grid_->BuildGrid();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ImportForBatchDel.InitColumns]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "Tfrm_ImportForBatchDel.InitColumns", e);
     }
 }
 
@@ -205,7 +206,7 @@ void Tfrm_ImportForBatchDel::DoDownLoadTemplate() {
         if (!ec) std::filesystem::permissions(file, std::filesystem::perms(0600), ec);
         GetUIService()->ShowInfo(ec ? "模板下载失败：文件保存到目标路径失败。" : "模板下载成功", 0);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ImportForBatchDel.DoDownLoadTemplate]") + e.what());
+        viewfw::ReportActionFailure("模板下载", "Tfrm_ImportForBatchDel.DoDownLoadTemplate", e);
     }
 }
 
@@ -218,7 +219,7 @@ void Tfrm_ImportForBatchDel::DoImportFile() {
         DoReadExcelFile(file);
         ShowGridData();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ImportForBatchDel.DoImportFile]") + e.what());
+        viewfw::ReportActionFailure("导入", "Tfrm_ImportForBatchDel.DoImportFile", e);
     }
 }
 
@@ -321,7 +322,7 @@ void Tfrm_ImportForBatchDel::DoReadExcelFile(const std::string& file) {
         else
             GetUIService()->ShowInfo("已根据当前税款所属期、当前申报表和所得项目为您筛选出需要导入的数据。", 0);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ImportForBatchDel.DoReadExcelFile]") + e.what());
+        viewfw::ReportActionFailure("导入", "Tfrm_ImportForBatchDel.DoReadExcelFile", e);
     }
 }
 
@@ -343,7 +344,7 @@ void Tfrm_ImportForBatchDel::ShowGridData() {
         }
         grid_->RefreshData();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ImportForBatchDel.ShowGridData]") + e.what());
+        viewfw::ReportActionFailure("显示数据", "Tfrm_ImportForBatchDel.ShowGridData", e);
     }
     if (progress) progress->Finish();
 }
@@ -377,7 +378,7 @@ void Tfrm_ImportForBatchDel::btnDeleteClick() {
         }
         DeleteTaxItems(records.get(), notFound.get(), selected_->GetCount());
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ImportForBatchDel.btnDeleteClick]") + e.what());
+        viewfw::ReportActionFailure("删除", "Tfrm_ImportForBatchDel.btnDeleteClick", e);
     }
 }
 
@@ -450,7 +451,7 @@ bool ShowImportForBatchDeleteFrm(const std::string& month, ComPtr<IQWT_YKYJ_TaxI
         dlg.ShowModal();
         return dlg.Deleted();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowImportForBatchDeleteFrm]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowImportForBatchDeleteFrm", e);
     }
     return false;
 }

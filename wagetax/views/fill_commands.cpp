@@ -26,6 +26,7 @@
 #include "wagetax/views/fill_batchdel.h"
 #include "wagetax/views/fill_view.h"
 #include "wagetax/views/fillopeners.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -79,6 +80,7 @@ void CombineErrorInfo(ComPtr<IErrorInfo>& combined, IErrorInfo* info) {
         SavePrivateFile(file, text);
         combined->SetError(2, file);
     } catch (const std::exception& e) {
+        // Merging error lists is best effort: the caller shows the errors it holds.
         LogError(std::string("[CombineErrorInfo]") + e.what());
     }
 }
@@ -177,7 +179,7 @@ void TFrm_YKYJView_ReportFill::pc_ImportPopSelect(const kit::TPopRec& entry) {
             if (manager_->DownLoadTemplet() != 0) ShowManagerResult("模板下载");
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.pc_ImportPopSelect]") + e.what());
+        viewfw::ReportActionFailure("导入", "TFrm_YKYJView_ReportFill.pc_ImportPopSelect", e);
     }
 }
 
@@ -256,8 +258,8 @@ void TFrm_YKYJView_ReportFill::OpenRecordEditor(bool summary) {
             ShowTSLHZInfo(true);
         }
     } catch (const std::exception& e) {
-        LogError(std::string(summary ? "[TFrm_YKYJView_ReportFill.DoAddDataHZ]" : "[TFrm_YKYJView_ReportFill.DoAddData]") +
-                 e.what());
+        viewfw::ReportActionFailure(
+            "添加", summary ? "TFrm_YKYJView_ReportFill.DoAddDataHZ" : "TFrm_YKYJView_ReportFill.DoAddData", e);
     }
 }
 
@@ -304,7 +306,7 @@ void TFrm_YKYJView_ReportFill::DoModify() {
             grid_->RestoreBookmark();
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoModify]") + e.what());
+        viewfw::ReportActionFailure("修改", "TFrm_YKYJView_ReportFill.DoModify", e);
     }
 }
 
@@ -385,7 +387,7 @@ void TFrm_YKYJView_ReportFill::DoDelete() {
             ShowTSLHZInfo(true);
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoDelete]") + e.what());
+        viewfw::ReportActionFailure("删除", "TFrm_YKYJView_ReportFill.DoDelete", e);
     }
 }
 
@@ -424,7 +426,7 @@ void TFrm_YKYJView_ReportFill::DoMonthDelete() {
         }
         ShowTSLHZInfo(true);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoMonthDelete]") + e.what());
+        viewfw::ReportActionFailure("删除", "TFrm_YKYJView_ReportFill.DoMonthDelete", e);
     }
 }
 
@@ -460,7 +462,7 @@ void TFrm_YKYJView_ReportFill::DoEditColumn() {
         grid_->MainTree()->horizontalScrollBar()->setValue(0);
         grid_->MainTree()->verticalScrollBar()->setValue(0);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoEditColumn]") + e.what());
+        viewfw::ReportActionFailure("批量修改", "TFrm_YKYJView_ReportFill.DoEditColumn", e);
     }
 }
 
@@ -473,7 +475,7 @@ void TFrm_YKYJView_ReportFill::DoBatchDelete() {
             ShowTSLHZInfo(true);
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoBatchDelete]") + e.what());
+        viewfw::ReportActionFailure("批量删除", "TFrm_YKYJView_ReportFill.DoBatchDelete", e);
     }
 }
 
@@ -493,7 +495,7 @@ void TFrm_YKYJView_ReportFill::ShowColumnSetDialog() {
         RebuildGridColumns(false);
         grid_->RefreshView(true);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.ShowColumnSetDialog]") + e.what());
+        viewfw::ReportActionFailure("设置显示列", "TFrm_YKYJView_ReportFill.ShowColumnSetDialog", e);
     }
 }
 
@@ -531,7 +533,7 @@ void TFrm_YKYJView_ReportFill::DoExport(const kit::TPopRec& entry) {
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoExport]") + e.what());
+        viewfw::ReportActionFailure("导出", "TFrm_YKYJView_ReportFill.DoExport", e);
     }
     if (tracker) tracker->SetBusyState(5);
 }
@@ -587,7 +589,7 @@ void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("TFrm_YKYJView_ReportFill.btnZXFJKCYTClick") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, std::string("TFrm_YKYJView_ReportFill.btnZXFJKCYTClick"), e);
     }
     if (progress) progress->Finish();
     TraceExit("TFrm_YKYJView_ReportFill 自动预填 结束");

@@ -14,6 +14,7 @@
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 #include "wagetax/views/viewaccess.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -102,7 +103,7 @@ void Tfrm_ErrorTaxItemList::InitColumns() {
         }
         grid_->BuildGrid();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ErrorTaxItemList.InitColumns]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "Tfrm_ErrorTaxItemList.InitColumns", e);
     }
 }
 
@@ -118,7 +119,7 @@ void Tfrm_ErrorTaxItemList::btnClearClick() {
         viewfw::ShowResultMessage("删除结果", e.get(), "关闭");
         if (result == 0) accept();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ErrorTaxItemList.btnClearClick]") + e.what());
+        viewfw::ReportActionFailure("清除", "Tfrm_ErrorTaxItemList.btnClearClick", e);
     }
 }
 
@@ -145,7 +146,7 @@ void Tfrm_ErrorTaxItemList::btnBtnSaveClick() {
         if (!SavePrivateFile(file, toGbk(text))) throw std::runtime_error("写文件失败：" + file);
         GetUIService()->ShowInfo("保存完成！", 0);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ErrorTaxItemList.btnBtnSaveClick]") + e.what());
+        viewfw::ReportActionFailure("保存", "Tfrm_ErrorTaxItemList.btnBtnSaveClick", e);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "wagetax/views/fill_view.h"
 #include "wagetax/views/fillopeners.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -66,7 +67,7 @@ bool TFrm_YKYJView_ReportFill::DoImport() {
             result = DoImportFromExcel();
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoImport]") + e.what());
+        viewfw::ReportActionFailure("导入", "TFrm_YKYJView_ReportFill.DoImport", e);
     }
     return result;
 }
@@ -149,7 +150,7 @@ bool TFrm_YKYJView_ReportFill::DoImportFromExcel() {
         }
     } catch (const std::exception& e) {
         if (progress) progress->Finish();
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoImportFromExcel]") + e.what());
+        viewfw::ReportActionFailure("导入", "TFrm_YKYJView_ReportFill.DoImportFromExcel", e);
     }
     if (tracker) tracker->SetBusyState(5);
     return result;
@@ -187,7 +188,7 @@ void TFrm_YKYJView_ReportFill::DoSaveSuccData(IItems* rows, bool& failed) {
         ShowManagerResult("保存结果");
     } catch (const std::exception& e) {
         if (progress) progress->Finish();
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoSaveSuccData]") + e.what());
+        viewfw::ReportActionFailure("导入", "TFrm_YKYJView_ReportFill.DoSaveSuccData", e);
     }
 }
 
@@ -243,7 +244,7 @@ void TFrm_YKYJView_ReportFill::DoExportErrorData(IItems* rows, bool& result) {
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoExportErrorData]") + e.what());
+        viewfw::ReportActionFailure("导出", "TFrm_YKYJView_ReportFill.DoExportErrorData", e);
     }
     if (tracker) tracker->SetBusyState(5);
 }
@@ -275,7 +276,7 @@ bool TFrm_YKYJView_ReportFill::DoImportFromPreMonth(const std::string& month) {
         return true;
     } catch (const std::exception& e) {
         if (progress) progress->Finish();
-        LogError(std::string("[TFrm_YKYJView_ReportFill.DoImportFromPreMonth]") + e.what());
+        viewfw::ReportActionFailure("导入", "TFrm_YKYJView_ReportFill.DoImportFromPreMonth", e);
     }
     return false;
 }
@@ -344,7 +345,7 @@ bool TFrm_YKYJView_ReportFill::GenerateZeroIncome(const char* tag, const std::st
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.") + tag + "]" + e.what());
+        viewfw::ReportActionFailure("生成", std::string("[TFrm_YKYJView_ReportFill.") + tag + "]", e);
     }
     if (progress) progress->Finish();
     return result;
@@ -382,6 +383,7 @@ std::int32_t TFrm_YKYJView_ReportFill::LoadDataAfterProcess() {
         }
         ShowGridData(true, false);
     } catch (const std::exception& e) {
+        // The refresh after an import or generation that has already told its result.
         LogError(std::string("[TFrm_YKYJView_ReportFill.LoadDataAfterProcess]") + e.what());
     }
     return result;
@@ -397,7 +399,7 @@ void TFrm_YKYJView_ReportFill::PromptCreateZeroIncome() {
                                   static_cast<std::int32_t>(TNsrLoadKind::NoRecord), "");
         if (progress) progress->Finish();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.PromptCreateZeroIncome]") + e.what());
+        viewfw::ReportActionFailure("生成", "TFrm_YKYJView_ReportFill.PromptCreateZeroIncome", e);
     }
 }
 

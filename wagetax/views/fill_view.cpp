@@ -37,6 +37,7 @@
 #include "wagetax/views/viewaccess.h"
 #include "wagetax/views/viewopeners.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -117,6 +118,7 @@ public:
             }
             inner_->GetValue(row, field, out);
         } catch (const std::exception& e) {
+            // Asked for while painting: a box per cell would flood the user; the cell stays empty.
             LogError(std::string("[TFrm_YKYJView_ReportFill.OnVSTGetText]") + e.what());
         }
     }
@@ -346,7 +348,7 @@ void TFrm_YKYJView_ReportFill::BuildLayout() {
         try {
             DoSetNewPageSize();
         } catch (const std::exception& e) {
-            LogError(std::string("[TFrm_YKYJView_ReportFill.edtPageNumExit]") + e.what());
+            viewfw::ReportActionFailure("翻页", "TFrm_YKYJView_ReportFill.edtPageNumExit", e);
         }
     });
 }
@@ -357,18 +359,14 @@ void TFrm_YKYJView_ReportFill::SizeOperater() {
 }
 
 void TFrm_YKYJView_ReportFill::FormCreate() {
-    try {
-        ModuleCode = "frmZCGZXJSD";
-        if (auto category = GetYKYJCategoryManager()) category->GetDeclareManager(declareManager_);
-        if (declareManager_) {
-            declareManager_->GetSDYF(sdyf_);
-            declareManager_->GetDeclareInfo(declareInfo_);
-        }
-        columnInfos_ = NewFactoryObject<IColumnInfos>();
-        SizeOperater();
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.FormCreate]") + e.what());
+    ModuleCode = "frmZCGZXJSD";
+    if (auto category = GetYKYJCategoryManager()) category->GetDeclareManager(declareManager_);
+    if (declareManager_) {
+        declareManager_->GetSDYF(sdyf_);
+        declareManager_->GetDeclareInfo(declareInfo_);
     }
+    columnInfos_ = NewFactoryObject<IColumnInfos>();
+    SizeOperater();
 }
 
 void TFrm_YKYJView_ReportFill::SetManagers(ComPtr<IQWT_YKYJ_TaxItemManager> manager,
@@ -407,54 +405,50 @@ void TFrm_YKYJView_ReportFill::FormShow() {
     if (shown_) return;
     shown_ = true;
     TraceScope trace("TFrm_YKYJView_ReportFill.FormShow");
-    try {
-        if (auto* select = LivingSelectSDXMView(); select && select->isVisible())
-            SetOwnerView(static_cast<viewfw::Tfrm_CustomedViewer*>(select));
-        const std::string caption = Caption();
-        setWindowTitle(QString::fromStdString(caption));
-        SendBizHint(caption, true);
-        lblBBInfo->setText(QString::fromStdString(caption));
-        lbl_NY->setText(QString::fromStdString(MonthText()));
-        pager_ = NewFactoryObject<IPageInfo>();
-        if (manager_) {
-            manager_->NewTaxItems(allRows_);
-            manager_->NewTaxItems(pageRows_);
-        }
-        grid_ = std::make_unique<grid::TVSTGridViewer>(pnlClientPanel);
-        grid::TVstUtils::InitVst(grid_.get(), true, true);
-        grid_->Options().SetCheckSupport(true);
-        grid_->Options().SetShowSelectAll(true);
-        grid_->Options().SetSortable(true);
-        grid_->SetEditable(true);
-        grid_->SetValueAccessor(makeCom<FillRowCells>(manager_));
-        auto funcs = GetBaseFuncs();
-        grid_->Events().OnCompare = [funcs](const grid::GridValue& a, const grid::GridValue& b, int& result,
-                                            const std::string& prop) {
-            grid::TVstCompareKind kind = grid::TVstCompareKind::Text;
-            if (prop == "GH")
-                kind = grid::TVstCompareKind::JobNumber;
-            else if (prop == "SL")
-                kind = grid::TVstCompareKind::Rate;
-            else {
-                result = 0;
-                return;
-            }
-            result = grid::TVstUtils::CompareValues(kind, a, b, funcs.get());
-        };
-        grid_->Events().SetOnDblClick([this](grid::RowObject, int) { OnGridDblClick(); });
-        grid_->Events().OnSortChanged = [this](grid::TVSTColumn* column, bool ascending) {
-            VSTSortEvent(column, ascending);
-        };
-        grid_->Events().SetOnCreateEditor(
-            [this](grid::RowObject, grid::TVSTColumn*, std::shared_ptr<kit::IVTEditLink>& link) {
-                link = std::make_shared<TPropertyEditLink_TaxBase>(
-                    manager_, [this](kit::EditNode) { OnGridDblClick(); },
-                    [this](bool) { OnEditorChanged(1); });
-            });
-        tmrInitSystem->start();
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.FormShow]") + e.what());
+    if (auto* select = LivingSelectSDXMView(); select && select->isVisible())
+        SetOwnerView(static_cast<viewfw::Tfrm_CustomedViewer*>(select));
+    const std::string caption = Caption();
+    setWindowTitle(QString::fromStdString(caption));
+    SendBizHint(caption, true);
+    lblBBInfo->setText(QString::fromStdString(caption));
+    lbl_NY->setText(QString::fromStdString(MonthText()));
+    pager_ = NewFactoryObject<IPageInfo>();
+    if (manager_) {
+        manager_->NewTaxItems(allRows_);
+        manager_->NewTaxItems(pageRows_);
     }
+    grid_ = std::make_unique<grid::TVSTGridViewer>(pnlClientPanel);
+    grid::TVstUtils::InitVst(grid_.get(), true, true);
+    grid_->Options().SetCheckSupport(true);
+    grid_->Options().SetShowSelectAll(true);
+    grid_->Options().SetSortable(true);
+    grid_->SetEditable(true);
+    grid_->SetValueAccessor(makeCom<FillRowCells>(manager_));
+    auto funcs = GetBaseFuncs();
+    grid_->Events().OnCompare = [funcs](const grid::GridValue& a, const grid::GridValue& b, int& result,
+                                        const std::string& prop) {
+        grid::TVstCompareKind kind = grid::TVstCompareKind::Text;
+        if (prop == "GH")
+            kind = grid::TVstCompareKind::JobNumber;
+        else if (prop == "SL")
+            kind = grid::TVstCompareKind::Rate;
+        else {
+            result = 0;
+            return;
+        }
+        result = grid::TVstUtils::CompareValues(kind, a, b, funcs.get());
+    };
+    grid_->Events().SetOnDblClick([this](grid::RowObject, int) { OnGridDblClick(); });
+    grid_->Events().OnSortChanged = [this](grid::TVSTColumn* column, bool ascending) {
+        VSTSortEvent(column, ascending);
+    };
+    grid_->Events().SetOnCreateEditor(
+        [this](grid::RowObject, grid::TVSTColumn*, std::shared_ptr<kit::IVTEditLink>& link) {
+            link = std::make_shared<TPropertyEditLink_TaxBase>(
+                manager_, [this](kit::EditNode) { OnGridDblClick(); },
+                [this](bool) { OnEditorChanged(1); });
+        });
+    tmrInitSystem->start();
 }
 
 void TFrm_YKYJView_ReportFill::tmrInitSystemTimer() {
@@ -523,7 +517,7 @@ void TFrm_YKYJView_ReportFill::LoadDataOnTimer() {
         manager_->QueryNsrInfos("", payees);
         if (!declared_) ShowErrorTaxItemList(Caption(), manager_, fresh);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.LoadDataOnTimer]") + e.what());
+        viewfw::ReportActionFailure("加载数据", "TFrm_YKYJView_ReportFill.LoadDataOnTimer", e);
     }
     setEnabled(true);
 }
@@ -597,6 +591,7 @@ void TFrm_YKYJView_ReportFill::ShowTSLHZInfo(bool notify) {
         ms->setText(QString::fromStdString(MoneyText(taxFree)));
         if (equity) lblLJSRZE_GQJL->setText(QString::fromStdString(MoneyText(accumulated)));
     } catch (const std::exception& e) {
+        // The count line's refresh after an action that has already told its result.
         LogError(std::string("[TFrm_YKYJView_ReportFill.ShowTSLHZInfo]") + e.what());
     }
     UpdateCurrentModule();
@@ -648,7 +643,7 @@ void TFrm_YKYJView_ReportFill::InitColumns() {
         }
         RebuildGridColumns(true);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.InitColumns]") + e.what());
+        viewfw::ReportActionFailure("加载数据", "TFrm_YKYJView_ReportFill.InitColumns", e);
     }
 }
 
@@ -687,7 +682,7 @@ void TFrm_YKYJView_ReportFill::InitControlsValue() {
             cbxSFJCLSGL_search->addItem(QString::fromStdString(line));
         if (cbxSFJCLSGL_search->count() > 0) cbxSFJCLSGL_search->setCurrentIndex(0);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.InitControlsValue]") + e.what());
+        viewfw::ReportActionFailure("加载数据", "TFrm_YKYJView_ReportFill.InitControlsValue", e);
     }
 }
 
@@ -734,7 +729,7 @@ void TFrm_YKYJView_ReportFill::LoadData(ComPtr<IQWT_YKYJ_TaxItems> fresh, IProgr
         }
         ShowGridData(true, false);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.LoadData]") + e.what());
+        viewfw::ReportActionFailure("加载数据", "TFrm_YKYJView_ReportFill.LoadData", e);
     }
 }
 
@@ -799,7 +794,7 @@ void TFrm_YKYJView_ReportFill::ShowGridData(bool reset, bool sort) {
         if (progress) progress->SetPosition(80);
         grid_->RefreshData();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.ShowGridData]") + e.what());
+        viewfw::ReportActionFailure("显示数据", "TFrm_YKYJView_ReportFill.ShowGridData", e);
     }
     if (inUpdate) grid_->EndUpdate();
     UpdateMenuState();
@@ -834,7 +829,7 @@ void TFrm_YKYJView_ReportFill::VSTSortEvent(grid::TVSTColumn* column, bool ascen
             setManager->SaveColumnSetItems(Caption(), columnSet_.get());
         ShowGridData(false, true);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.VSTSortEvent]") + e.what());
+        viewfw::ReportActionFailure("排序", "TFrm_YKYJView_ReportFill.VSTSortEvent", e);
     }
 }
 
@@ -877,7 +872,7 @@ void TFrm_YKYJView_ReportFill::btnPagePreClick() {
         pager_->PriorPage();
         ShowGridData(false, false);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.btnPagePrevClick]") + e.what());
+        viewfw::ReportActionFailure("翻页", "TFrm_YKYJView_ReportFill.btnPagePrevClick", e);
     }
 }
 
@@ -887,7 +882,7 @@ void TFrm_YKYJView_ReportFill::btnPageNextClick() {
         pager_->NextPage();
         ShowGridData(false, false);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJView_ReportFill.btnPageNextClick]") + e.what());
+        viewfw::ReportActionFailure("翻页", "TFrm_YKYJView_ReportFill.btnPageNextClick", e);
     }
 }
 
@@ -913,6 +908,7 @@ void TFrm_YKYJView_ReportFill::SendBizHint(const std::string& caption, bool show
         hint["entType"] = jjlx;
         events_->AddEvent(hint.dump(), showing ? "SY_SHOW_BIZ_HINT" : "SY_HIDE_BIZ_HINT");
     } catch (const std::exception& e) {
+        // The host's business hint is a courtesy the user never asked for.
         LogError(std::string("[TFrm_YKYJView_ReportFill.SendBizHint]") + e.what());
     }
 }
@@ -965,7 +961,7 @@ win::WinHandle ShowReportFillView(const std::string& params) {
         }
         view->SetManagers(manager, summary);
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowReportFillExt]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowReportFillExt", e);
     }
     return result;
 }

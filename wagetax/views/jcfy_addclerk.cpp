@@ -16,6 +16,7 @@
 #include "wagetax/views/jcfy_support.h"
 #include "wagetax/views/sredetailsedit.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -120,7 +121,7 @@ void Tfrm_JcfyAddClerk::LoadPayees() {
                 QString::fromStdString(Format("%s[%s]", jad::TextOf(payee.get(), &INsrItem::GetZZHM), xm)), key, place);
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_JcfyAddClerk.LoadPayees]") + e.what());
+        viewfw::ReportActionFailure("加载数据", "Tfrm_JcfyAddClerk.LoadPayees", e);
     }
     igsName->SetDefaultText(QStringLiteral("请输入姓名"));
     igsZJHM->SetDefaultText(QStringLiteral("请输入证件号码"));
@@ -209,7 +210,7 @@ void Tfrm_JcfyAddClerk::btnConfirmClick() {
         ClearSelection();
         support::ShowInfo("添加成功。");
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_JcfyAddClerk.btnConfirmClick]") + e.what());
+        viewfw::ReportActionFailure("确认", "Tfrm_JcfyAddClerk.btnConfirmClick", e);
     }
 }
 
@@ -220,7 +221,7 @@ bool ShowJcfyAddClerk(QWidget* owner, Jcfy6wSavedFn onItemSaved) {
         dlg.ShowModal();
         return dlg.AddedFlag;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowJcfyAddClerk]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowJcfyAddClerk", e);
         return false;
     }
 }

@@ -23,6 +23,7 @@
 #include "wagetax/views/jcfy_support.h"
 #include "wagetax/views/sredetailsedit.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -347,6 +348,7 @@ std::string Tfrm_Jcfy6wkcqr::CellText(grid::RowObject row, int column) const {
             default: return {};
         }
     } catch (const std::exception& e) {
+        // Asked for while painting: a box per cell would flood the user; the cell stays empty.
         LogError(std::string("[Tfrm_Jcfy6wkcqr.vstGetText]") + e.what());
         return {};
     }
@@ -399,7 +401,7 @@ void Tfrm_Jcfy6wkcqr::LoadData(bool reload) {
             support::ShowInfo("统计结束，未找到符合条件的纳税人，请对名单进行确认。");
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_Jcfy6wkcqr.LoadData]") + e.what());
+        viewfw::ReportActionFailure("加载数据", "Tfrm_Jcfy6wkcqr.LoadData", e);
     }
 }
 
@@ -521,7 +523,7 @@ void Tfrm_Jcfy6wkcqr::btnConfirmClick() {
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_Jcfy6wkcqr.btnConfirmClick]") + e.what());
+        viewfw::ReportActionFailure("确认", "Tfrm_Jcfy6wkcqr.btnConfirmClick", e);
     }
 }
 
@@ -548,7 +550,7 @@ void Tfrm_Jcfy6wkcqr::btnUpdateClick() {
             support::ShowInfo("获取成功，但没有符合条件的纳税人名单。");
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_Jcfy6wkcqr.btnUpdateClick]") + e.what());
+        viewfw::ReportActionFailure("更新", "Tfrm_Jcfy6wkcqr.btnUpdateClick", e);
     }
 }
 
@@ -602,7 +604,7 @@ void Tfrm_Jcfy6wkcqr::DoImport() {
         }
         RefreshGrid();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_Jcfy6wkcqr.DoImport]") + e.what());
+        viewfw::ReportActionFailure("导入", "Tfrm_Jcfy6wkcqr.DoImport", e);
     }
 }
 
@@ -623,7 +625,7 @@ void Tfrm_Jcfy6wkcqr::DoModuleDownload() {
         if (!support::ErrorText(error.get()).empty()) viewfw::ShowResultMessage("模板下载结果", error.get(), "关闭");
         else support::ShowInfo("减除费用扣除确认导入模板下载失败。");
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_Jcfy6wkcqr.DoModuleDownload]") + e.what());
+        viewfw::ReportActionFailure("模板下载", "Tfrm_Jcfy6wkcqr.DoModuleDownload", e);
     }
 }
 
@@ -648,7 +650,7 @@ void Tfrm_Jcfy6wkcqr::btnExportClick() {
         if (manager_->ExportFile(items.get(), file, view.get()) == 0) support::ShowInfo("导出成功。");
         else support::ShowInfo(Format("导出失败，%s。", jcfy::ErrorOf(manager_.get())));
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_Jcfy6wkcqr.btnExportClick]") + e.what());
+        viewfw::ReportActionFailure("导出", "Tfrm_Jcfy6wkcqr.btnExportClick", e);
     }
 }
 
@@ -663,7 +665,7 @@ void Tfrm_Jcfy6wkcqr::reject() {
             !GetUIService()->Confirm("当前存在已修改但未保存的记录，是否确认取消？", 0))
             return;
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_Jcfy6wkcqr.FormCloseQuery]") + e.what());
+        viewfw::ReportActionFailure("关闭", "Tfrm_Jcfy6wkcqr.FormCloseQuery", e);
     }
     NotifyMainView();
     viewfw::Tfrm_CustomedDlg::reject();
@@ -675,7 +677,7 @@ void ShowJcfy6wkcqr(win::WinHandle notifyWindow, QWidget* owner, std::int32_t fl
         Tfrm_Jcfy6wkcqr dlg(owner, notifyWindow, flag != 0);
         dlg.ShowModal();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowJcfy6wkcqr]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowJcfy6wkcqr", e);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "wagetax/views/jcfy_support.h"
 #include "wagetax/views/sredetailsedit.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -114,7 +115,7 @@ void ShowNotice(const char* name, Args... args) {
         Notice notice(args...);
         notice.ShowModal();
     } catch (const std::exception& e) {
-        LogError(std::string("[") + name + "]" + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, name, e);
     }
 }
 
@@ -212,7 +213,7 @@ void Tfrm_Jcfy6wTip2Diff::btnConfirmClick() {
                     "累计减除费用，如需调整，可通过【更多操作】-【减除费用扣除确认】功能修改。");
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_Jcfy6wTip2Diff.btnConfirmClick]") + e.what());
+        viewfw::ReportActionFailure("确认", "Tfrm_Jcfy6wTip2Diff.btnConfirmClick", e);
     }
     done(QDialog::Accepted);
 }
@@ -262,7 +263,7 @@ void PromptJcfy6wConfirm(win::WinHandle notifyWindow, const std::string& sdyf, Q
             else ShowJcfy6wTip1Empty(notifyWindow, fillView);
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[PromptJcfy6wConfirm]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "PromptJcfy6wConfirm", e);
     }
 }
 

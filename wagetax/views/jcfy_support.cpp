@@ -52,6 +52,7 @@ std::string DocTypeName(const std::string& code) {
     try {
         if (auto dict = viewfw::GetZZLXCodeDict()) dict->GetNameByCode(code, name);
     } catch (const std::exception& e) {
+        // A name looked up for display: it stays empty, as for an unknown code.
         LogError(std::string("[DocTypeName]") + e.what());
     }
     return name;
@@ -62,6 +63,7 @@ std::string CountryName(const std::string& code) {
     try {
         if (auto dict = viewfw::GetGJDQCodeDict()) dict->GetNameByCode(code, name);
     } catch (const std::exception& e) {
+        // A name looked up for display: it stays empty, as for an unknown code.
         LogError(std::string("[CountryName]") + e.what());
     }
     return name;

@@ -10,6 +10,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "wagetax/views/fillopeners.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -69,7 +70,7 @@ void TFrm_AccuLaborImportConfig::InitImportForm(const std::string& month, IQWT_Y
         RBtnImportClick();
         MonthText = month;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_AccuLaborImportConfig.InitImportForm]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_AccuLaborImportConfig.InitImportForm", e);
     }
 }
 
@@ -131,7 +132,7 @@ bool ShowLaborPromtImp(std::string& month, std::int32_t& mode, const ComPtr<IQWT
         mode = dlg.ImportMode;
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowLaborPromtImp]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowLaborPromtImp", e);
         mode = 0;
         return false;
     }

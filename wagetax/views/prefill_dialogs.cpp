@@ -13,6 +13,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "wagetax/views/fillopeners.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -135,7 +136,7 @@ std::int32_t ShowYKYJSelect(std::int32_t& scope, bool& confirmed, std::string& m
         confirmed = true;
         return 1;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowYKYJSelect]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowYKYJSelect", e);
         return 2;
     }
 }
@@ -217,7 +218,7 @@ bool ShowYKYJCheckRes(const std::vector<std::string>& lines) {
         dlg.ShowModal();
         return !dlg.rbQX->isChecked();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowYKYJCheckRes]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowYKYJCheckRes", e);
         return false;
     }
 }

@@ -15,6 +15,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -99,7 +100,7 @@ void Tfrm_ReCalcJcfy::btnConfirmClick() {
         }
         GetUIService()->ShowInfo("请选择是否更新累计扣除的减除费用。", 0);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ReCalcJcfy.btnConfirmClick]") + e.what());
+        viewfw::ReportActionFailure("确认", "Tfrm_ReCalcJcfy.btnConfirmClick", e);
     }
 }
 
@@ -162,17 +163,13 @@ TFrm_YKYJJSSM_NTBC::TFrm_YKYJJSSM_NTBC(QWidget* parent) : viewfw::Tfrm_CustomedD
 
 void TFrm_YKYJJSSM_NTBC::FormShow() {
     viewfw::Tfrm_CustomedDlg::FormShow();
-    try {
-        std::string month;
-        if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
-        auto dict = viewfw::GetZHCSCodeDict();
-        const Currency standard = dict ? dict->GetYZSFYKCSBySDYF(month) : Currency();
-        lblRateText->setText(QString::fromStdString(
-            Format("为本期工资收入与一次性补偿金月分摊收入合并后减除当月费\r\n用扣除标准%s后的余额为基数确定的月度税率和速算扣除数。",
-                   FormatCurrency("0", standard))));
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJJSSM_NTBC.FormShow]") + e.what());
-    }
+    std::string month;
+    if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
+    auto dict = viewfw::GetZHCSCodeDict();
+    const Currency standard = dict ? dict->GetYZSFYKCSBySDYF(month) : Currency();
+    lblRateText->setText(QString::fromStdString(
+        Format("为本期工资收入与一次性补偿金月分摊收入合并后减除当月费\r\n用扣除标准%s后的余额为基数确定的月度税率和速算扣除数。",
+               FormatCurrency("0", standard))));
 }
 
 void ShowJSSMNTBC() {
@@ -181,7 +178,7 @@ void ShowJSSMNTBC() {
         TFrm_YKYJJSSM_NTBC dlg;
         dlg.ShowModal();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowJSSMNTBC]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowJSSMNTBC", e);
     }
     TraceExit("ShowJSSMNTBC");
 }

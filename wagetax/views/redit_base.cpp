@@ -26,6 +26,7 @@
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -60,6 +61,7 @@ std::int32_t EffectiveEditMode(std::int32_t mode) {
     try {
         if (auto info = support::DeclareInfo(); info && info->GetSBBZ() == 2) return remView;
     } catch (const std::exception& e) {
+        // Without the declaration record the mode asked for stands.
         LogError(std::string("[EffectiveEditMode]") + e.what());
     }
     return mode;
@@ -261,6 +263,7 @@ void TReportEditBase::edtControlChange(QWidget* sender) {
         CalcRecord();
         SetDataToView(sender);
     } catch (const std::exception& e) {
+        // Recalculated as the user types: a box per keystroke would not help; the save's checks tell.
         LogError(LogTag("edtControlChange") + e.what());
     }
     attached_ = kept;
@@ -302,6 +305,7 @@ void TReportEditBase::CopyBindingsToRecord() {
         try {
             SetRecordText(b.prop, text);
         } catch (const std::exception& e) {
+            // A text the property refuses stays out of the record; the save's checks then name the field.
             LogError(LogTag("SetViewToData") + b.prop + ":" + e.what());
         }
     }
@@ -352,7 +356,7 @@ void TReportEditBase::Navigate(bool forward) {
         if (!next.record) return;
         StepTo(next, forward);
     } catch (const std::exception& e) {
-        LogError(LogTag(forward ? "btnBtnNextClick" : "btnBtnPrevClick") + e.what());
+        viewfw::ReportActionFailure("切换记录", LogTag(forward ? "btnBtnNextClick" : "btnBtnPrevClick"), e);
     }
 }
 
@@ -386,7 +390,7 @@ bool TReportEditBase::DoSave() {
         if (!CheckData()) return false;
         return StoreRecord();
     } catch (const std::exception& e) {
-        LogError(LogTag("DoSave") + e.what());
+        viewfw::ReportActionFailure("保存", LogTag("DoSave"), e);
         return false;
     }
 }
@@ -403,7 +407,7 @@ void TReportEditBase::btnSaveClick() {
     try {
         DoSave();
     } catch (const std::exception& e) {
-        LogError(LogTag("DoSave") + e.what());
+        viewfw::ReportActionFailure("保存", LogTag("DoSave"), e);
     }
 }
 
@@ -490,7 +494,7 @@ bool TReportEditBase::QueryClose() {
                 return true;
         }
     } catch (const std::exception& ex) {
-        LogError(LogTag("FormCloseQuery") + ex.what());
+        viewfw::ReportActionFailure("关闭", LogTag("FormCloseQuery"), ex);
         return true;
     }
 }
@@ -591,7 +595,7 @@ bool TReportEditBase::DoSetVerifyInfos(IQWT_YKYJ_TaxItem* record, bool confirmHi
         }
         return passed;
     } catch (const std::exception& e) {
-        LogError(LogTag("DoSetVerifyInfos") + e.what());
+        viewfw::ReportActionFailure("校验", LogTag("DoSetVerifyInfos"), e);
         return false;
     }
 }

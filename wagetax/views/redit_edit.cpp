@@ -22,6 +22,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -108,7 +109,7 @@ bool TFrm_YJYKReportEdit::CreateEditTaxItem(const std::string& code) {
         AdoptNewRecord(made);
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.CreateEditTaxItem]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_YJYKReportEdit.CreateEditTaxItem", e);
         return false;
     }
 }
@@ -130,7 +131,7 @@ bool TFrm_YJYKReportEdit::InitObj() {
         ShowRegionalTips();
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.InitObj]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_YJYKReportEdit.InitObj", e);
         return false;
     }
 }
@@ -191,7 +192,7 @@ bool TFrm_YJYKReportEdit::InitForm() {
         TakeSnapshot();
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.InitForm]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_YJYKReportEdit.InitForm", e);
         return false;
     }
 }
@@ -251,6 +252,7 @@ void TFrm_YJYKReportEdit::SetDataToView(QWidget* sender) {
             }
         }
     } catch (const std::exception& e) {
+        // Copied on every keystroke as well as on opening and saving: a box per keystroke would not help.
         LogError(std::string("[TFrm_YJYKReportEdit.SetDataToView]") + e.what());
     }
 }
@@ -289,6 +291,7 @@ void TFrm_YJYKReportEdit::SetViewToData() {
         edit_->SetSDXM(code);
         CopyBindingsToRecord();
     } catch (const std::exception& e) {
+        // Copied on every keystroke as well as on saving: the save's checks tell the user.
         LogError(std::string("[TFrm_YJYKReportEdit.SetViewToData]") + e.what());
     }
 }
@@ -307,7 +310,7 @@ void TFrm_YJYKReportEdit::OnNsrCompleteSelect(const QVariant& data) {
         red::AssignPayee(edit_.get(), payee_.get());
         LoadHistory();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.OnNsrCompleteSelect]") + e.what());
+        viewfw::ReportActionFailure("选择纳税人", "TFrm_YJYKReportEdit.OnNsrCompleteSelect", e);
     }
 }
 
@@ -348,7 +351,7 @@ void TFrm_YJYKReportEdit::LoadHistory() {
         SetViewChangeEvent(true);
     } catch (const std::exception& e) {
         SetViewChangeEvent(true);
-        LogError(std::string("[TFrm_YJYKReportEdit.GetHistoryTaxItemData]") + e.what());
+        viewfw::ReportActionFailure("读取历史数据", "TFrm_YJYKReportEdit.GetHistoryTaxItemData", e);
     }
 }
 
@@ -364,7 +367,7 @@ void TFrm_YJYKReportEdit::cbxSDXMChange() {
         red::AssignPayee(edit_.get(), payee_.get());
         LoadHistory();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.cbxSDXMChange]") + e.what());
+        viewfw::ReportActionFailure("切换所得项目", "TFrm_YJYKReportEdit.cbxSDXMChange", e);
     }
 }
 
@@ -426,7 +429,7 @@ bool TFrm_YJYKReportEdit::CheckData() {
         if (manager_->VerifyObject(edit_.get(), options) == 0) return true;
         return DoSetVerifyInfos(edit_.get(), true);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.CheckData]") + e.what());
+        viewfw::ReportActionFailure("校验", "TFrm_YJYKReportEdit.CheckData", e);
         return false;
     }
 }
@@ -473,7 +476,7 @@ bool CheckBaseData(IQWT_YKYJ_TaxItemManager* manager, IQWT_YKYJ_TaxItem* record,
         record->GetSDXM(code);
         return !code.empty() && !ReportItemName(code).empty();
     } catch (const std::exception& e) {
-        LogError(std::string("[CheckBaseData]") + e.what());
+        viewfw::ReportActionFailure("校验", "CheckBaseData", e);
         return false;
     }
 }
@@ -495,7 +498,7 @@ std::int32_t ShowYKYJReportEdit(const ComPtr<IQWT_YKYJ_TaxItemManager>& manager,
                   mode == remAdd ? EditorNavigateFn() : std::move(onNavigate));
         return dlg.RunEditor();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowYKYJReportEdit]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowYKYJReportEdit", e);
         return -1;
     }
 }

@@ -17,6 +17,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -119,7 +120,7 @@ bool TFrm_YJYKReportHzEdit::CreateEditTaxItem(const std::string& code) {
         recordOk_ = true;
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.CreateEditTaxItem]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_YJYKReportEdit.CreateEditTaxItem", e);
         recordOk_ = false;
         return false;
     }
@@ -143,7 +144,7 @@ bool TFrm_YJYKReportHzEdit::InitObj() {
         for (const char* n : rhd::kZxfjkcEdits) Ctl<QWidget>(n)->setEnabled(wage);
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.InitObj]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_YJYKReportEdit.InitObj", e);
         return false;
     }
 }
@@ -176,7 +177,7 @@ void TFrm_YJYKReportHzEdit::InitSDXMMC() {
         cbxSDXM->setCurrentIndex(at);
         cbxSDXM->setEnabled(true);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportHzEdit.InitSDXMMC]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_YJYKReportHzEdit.InitSDXMMC", e);
     }
 }
 
@@ -201,7 +202,7 @@ void TFrm_YJYKReportHzEdit::InitDataControl() {
         Ctl<QWidget>("edtLJFY")->setEnabled(labourFee);
         Ctl<QWidget>("edtLJJCFY")->setEnabled(wage || IsCode({"0402", "0403", "0111", "0489"}));
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportHzEdit.InitDataControl]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_YJYKReportHzEdit.InitDataControl", e);
     }
 }
 
@@ -297,7 +298,7 @@ bool TFrm_YJYKReportHzEdit::InitForm() {
         TakeSnapshot();
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.InitForm]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_YJYKReportEdit.InitForm", e);
         return false;
     }
 }
@@ -312,6 +313,7 @@ void TFrm_YJYKReportHzEdit::SetDataToView(QWidget* sender) {
         edtZZRQ->SetDate(edit_->GetZZRQ());
         CopyBindingsToView(sender);
     } catch (const std::exception& e) {
+        // Copied on every keystroke as well as on opening and saving: a box per keystroke would not help.
         LogError(std::string("[TFrm_YJYKReportEdit.SetDataToView]") + e.what());
     }
 }
@@ -331,6 +333,7 @@ void TFrm_YJYKReportHzEdit::SetViewToData() {
         edit_->SetSDXM(code);
         CopyBindingsToRecord();
     } catch (const std::exception& e) {
+        // Copied on every keystroke as well as on saving: the save's checks tell the user.
         LogError(std::string("[TFrm_YJYKReportEdit.SetViewToData]") + e.what());
     }
 }
@@ -395,7 +398,7 @@ bool TFrm_YJYKReportHzEdit::CheckData() {
         if (!exists) return true;
         return ui->Confirm("已经存在该税率的本月汇总申报数据，是否覆盖？", 0);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.CheckData]") + e.what());
+        viewfw::ReportActionFailure("校验", "TFrm_YJYKReportEdit.CheckData", e);
         return false;
     }
 }
@@ -476,7 +479,7 @@ std::int32_t ShowYKYJReportHzEdit(const ComPtr<IBusinessObject>& manager, const 
                   mode == remAdd ? EditorNavigateFn() : std::move(onNavigate));
         return dlg.RunEditor();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowYKYJReportHzEdit]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowYKYJReportHzEdit", e);
         return -1;
     }
 }

@@ -23,6 +23,7 @@
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -104,7 +105,7 @@ TInsuranceLineEditor::TInsuranceLineEditor(const TInsuranceEditorTexts& texts, Q
             if (node && !ApplyEdit(node->Index(), column, text))
                 LogError("[" + LogName("OnVSTEndEdit") + "]" + text.toStdString() + " 转换失败");
         } catch (const std::exception& e) {
-            LogError("[" + LogName("OnVSTEndEdit") + "]" + e.what());
+            viewfw::ReportActionFailure("编辑", "[" + LogName("OnVSTEndEdit") + "]", e);
         }
     };
     VSTEdit->OnScroll = [this](int, int) { VSTEdit->EndEdit(); };
@@ -198,7 +199,7 @@ void TInsuranceLineEditor::SafeAddLine() {
         AddLine();
         Rebuild();
     } catch (const std::exception& e) {
-        LogError("[" + LogName("DoAddItem") + "]" + e.what());
+        viewfw::ReportActionFailure("添加", "[" + LogName("DoAddItem") + "]", e);
     }
 }
 
@@ -225,7 +226,9 @@ void TInsuranceLineEditor::GridClick() {
         else if (grid::TVSTNode* node = VSTEdit->FocusedNode(); node && VSTEdit->FocusedColumn() >= 0)
             VSTEdit->EditNode(node, VSTEdit->FocusedColumn());
     } catch (const std::exception& e) {
-        if (std::string(e.what()) != "Edit link must not be nil.") LogError("[" + LogName("VSTEditClick") + "]" + e.what());
+        // A cell without an editor is no failure: nothing opens.
+        if (std::string(e.what()) != "Edit link must not be nil.")
+            viewfw::ReportActionFailure("编辑", LogName("VSTEditClick"), e);
     }
 }
 
@@ -249,7 +252,7 @@ int TInsuranceLineEditor::CheckSave() {
         }
         return -1;
     } catch (const std::exception& e) {
-        LogError(name + e.what());
+        viewfw::ReportActionFailure("保存", name, e);
         return -1;
     }
 }
@@ -267,7 +270,7 @@ bool TInsuranceLineEditor::DoSave() {
         support::ShowInfo("保存成功。");
         return true;
     } catch (const std::exception& e) {
-        LogError(name + e.what());
+        viewfw::ReportActionFailure("保存", name, e);
         return false;
     }
 }
@@ -304,7 +307,7 @@ void TInsuranceLineEditor::MoveToRecord(bool forward) {
         ShowHeader();
         Rebuild();
     } catch (const std::exception& e) {
-        LogError("[" + LogName("MoveToRecord") + "]" + e.what());
+        viewfw::ReportActionFailure("切换记录", "[" + LogName("MoveToRecord") + "]", e);
     }
 }
 
@@ -617,7 +620,7 @@ void openEditor(const char* name, IInterface* row, grid::TVSTTree* grid, sched::
         if (!dialog) dialog = new Dialog(nullptr);
         dialog->Open(row, grid, std::move(refresh), std::move(navigate));
     } catch (const std::exception& e) {
-        LogError(std::string("[") + name + "]" + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, name, e);
     }
 }
 }  // namespace sched_bxedit_detail

@@ -24,6 +24,7 @@
 #include "wagetax/views/sched_bxedit.h"
 #include "wagetax/views/sched_exportopt.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -153,7 +154,7 @@ void TInsuranceScheduleView::LoadData() {
         }
         rows_ = kind_->Rows();
     } catch (const std::exception& e) {
-        LogError("[" + name + "]" + e.what());
+        viewfw::ReportActionFailure("加载数据", "[" + name + "]", e);
     }
 }
 
@@ -199,7 +200,7 @@ void TInsuranceScheduleView::btnEditClick() {
         }
         if (node->Data() && kind_->IsRow(node->Data())) OpenRow(node->Data());
     } catch (const std::exception& e) {
-        LogError("[" + LogName("btnEditClick") + "]" + e.what());
+        viewfw::ReportActionFailure("修改", "[" + LogName("btnEditClick") + "]", e);
     }
 }
 
@@ -255,7 +256,7 @@ void TInsuranceScheduleView::DoDownloadTemplate() {
         // Replaces a file already there; written private to the user like every file we write.
         if (SavePrivateFile(target, LoadFileToString(source))) support::ShowInfo("模板下载成功！");
     } catch (const std::exception& e) {
-        LogError("[" + name + "]" + e.what());
+        viewfw::ReportActionFailure("模板下载", "[" + name + "]", e);
     }
 }
 
@@ -277,7 +278,7 @@ void TInsuranceScheduleView::btnExportClick() {
         }
         support::ShowInfo("导出成功。");
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJFuBFill.btnExportClick]") + e.what());
+        viewfw::ReportActionFailure("导出", "Tfrm_YKYJFuBFill.btnExportClick", e);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "kernel/rtl/currency.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/grid/vsttree.h"
+#include "viewfw/failurereport.h"
 
 class QGridLayout;
 class QHBoxLayout;
@@ -181,7 +182,7 @@ win::WinHandle OpenScheduleViewAs(const char* name, win::WinHandle mainView) {
         view->show();
         return win::HandleOf(view);
     } catch (const std::exception& e) {
-        LogError(std::string("[") + name + "]" + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, std::string("[") + name + "]", e);
         return -1;
     }
 }

@@ -15,6 +15,7 @@
 #include "viewfw/dialogs/dlgbutton.h"
 #include "wagetax/views/sched_common.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -78,7 +79,7 @@ void Tfrm_ExportFBInfo::btnOkClick() {
         info_->SetExportMode(RBtnListExport->isChecked() ? 0 : 1);
         done(1);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_ExportFBInfo.btnOkClick]") + e.what());
+        viewfw::ReportActionFailure("导出", "Tfrm_ExportFBInfo.btnOkClick", e);
     }
 }
 
@@ -92,7 +93,7 @@ int ShowExportFBOption(const std::string& title, ComPtr<IExportInfo>& info, cons
         info = filled;
         return 0;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowExportFBOption]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowExportFBOption", e);
         return -1;
     }
 }

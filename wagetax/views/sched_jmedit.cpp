@@ -24,6 +24,7 @@
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -123,6 +124,7 @@ Tfrm_YKYJJMSEEdit::Tfrm_YKYJJMSEEdit(QWidget* parent) : viewfw::Tfrm_CustomedDlg
             overDelete_ = hit == 2;
             VSTEdit->viewport()->setCursor(overAdd_ || overDelete_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
         } catch (const std::exception& ex) {
+            // Pointer movement over the grid: nothing was asked for.
             LogError(sje::tagged("VSTEditMouseMove") + ex.what());
         }
     };
@@ -226,7 +228,7 @@ void Tfrm_YKYJJMSEEdit::InitTitleText() {
                                    sched::GridColumn(QStringLiteral("操作"), 100)},
                                   0);
     } catch (const std::exception& e) {
-        LogError(sje::tagged("InitTitleText") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, sje::tagged("InitTitleText"), e);
     }
 }
 
@@ -283,7 +285,7 @@ void Tfrm_YKYJJMSEEdit::DoAddItem() {
         lines->Add(line.get());
         RefreshRows();
     } catch (const std::exception& e) {
-        LogError(sje::tagged("DoAddItem") + e.what());
+        viewfw::ReportActionFailure("添加", sje::tagged("DoAddItem"), e);
     }
 }
 
@@ -309,7 +311,7 @@ void Tfrm_YKYJJMSEEdit::ClickDelete() {
         dirty_ = true;
         RefreshRows();
     } catch (const std::exception& e) {
-        LogError(sje::tagged("DoDeleteItem") + e.what());
+        viewfw::ReportActionFailure("删除", sje::tagged("DoDeleteItem"), e);
     }
 }
 
@@ -321,8 +323,9 @@ void Tfrm_YKYJJMSEEdit::VSTEditClick() {
         else if (overDelete_) ClickDelete();
         else VSTEdit->EditNode(node, VSTEdit->FocusedColumn());
     } catch (const std::exception& e) {
+        // A cell without an editor is no failure: nothing opens.
         if (std::string(e.what()) != "Edit link must not be nil.")
-            LogError(std::string("[Tfrm_DetailEdit.VSTDetailInfoClick]") + e.what());
+            viewfw::ReportActionFailure("编辑", "Tfrm_DetailEdit.VSTDetailInfoClick", e);
     }
 }
 
@@ -371,7 +374,7 @@ QStringList Tfrm_YKYJJMSEEdit::ComboItems(int index, int column, int& selected) 
         selected = at < 0 ? 0 : at;
         return items;
     } catch (const std::exception& e) {
-        LogError(sje::tagged("DoInitComboBox") + e.what());
+        viewfw::ReportActionFailure("编辑", sje::tagged("DoInitComboBox"), e);
         return {};
     }
 }
@@ -417,7 +420,7 @@ void Tfrm_YKYJJMSEEdit::EndCellEdit(int index, int column, const QString& text) 
         dirty_ = true;
         VSTEdit->viewport()->update();
     } catch (const std::exception& e) {
-        LogError(sje::tagged("OnVSTEndEdit") + e.what());
+        viewfw::ReportActionFailure("编辑", sje::tagged("OnVSTEndEdit"), e);
     }
 }
 
@@ -443,7 +446,7 @@ int Tfrm_YKYJJMSEEdit::CheckSave() {
         }
         return 0;
     } catch (const std::exception& e) {
-        LogError(sje::tagged("CheckSave") + e.what());
+        viewfw::ReportActionFailure("保存", sje::tagged("CheckSave"), e);
         return -1;
     }
 }
@@ -464,7 +467,7 @@ bool Tfrm_YKYJJMSEEdit::DoSave() {
         if (changed_) changed_();
         return true;
     } catch (const std::exception& e) {
-        LogError(sje::tagged("DoSave") + e.what());
+        viewfw::ReportActionFailure("保存", sje::tagged("DoSave"), e);
         return false;
     }
 }
@@ -505,7 +508,7 @@ bool ShowJMSEEdit(IQWT_YKYJ_JMSummary* row, grid::TVSTTree* grid, bool editable,
         if (!dialog) dialog = new Tfrm_YKYJJMSEEdit(nullptr);
         dialog->Open(row, grid, editable, std::move(changed), atEnd, atStart, std::move(navigate));
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowJMSEEdit]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowJMSEEdit", e);
     }
     return false;
 }

@@ -23,6 +23,7 @@
 #include "wagetax/views/sched_exportopt.h"
 #include "wagetax/views/sched_jmedit.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -274,7 +275,7 @@ void Tfrm_YKYJFuBFill_JMSE::LoadData() {
         auto js = ManagerRows(false), ms = ManagerRows(true);
         if ((!js || js->GetCount() == 0) && ms && ms->GetCount() > 0) ActivateTab(true);
     } catch (const std::exception& e) {
-        LogError("[" + name + "]" + e.what());
+        viewfw::ReportActionFailure("加载数据", "[" + name + "]", e);
     }
 }
 
@@ -310,6 +311,7 @@ void Tfrm_YKYJFuBFill_JMSE::RefreshTotals() {
         pnlJSTotal->setVisible(!exemptTab_);
         pnlMSTotal->setVisible(exemptTab_);
     } catch (const std::exception& e) {
+        // The totals' refresh after an action that has already told its result.
         LogError(std::string("[Tfrm_YKYJFuBFill_JMSE.RefreshTSL]") + e.what());
     }
 }
@@ -398,7 +400,7 @@ void Tfrm_YKYJFuBFill_JMSE::btnEditClick() {
         ShowJMSEEdit(row.get(), tree, month_.Editable, [this] { RefreshAfterSave(); }, !hasNext, !hasPrevious,
                      sched::NavigateScheduleGrid);
     } catch (const std::exception& e) {
-        LogError("[" + name + "]" + e.what());
+        viewfw::ReportActionFailure("修改", "[" + name + "]", e);
     }
 }
 
@@ -446,7 +448,7 @@ void Tfrm_YKYJFuBFill_JMSE::DoImport() {
         RefreshTotals();
         RefreshGrids();
     } catch (const std::exception& e) {
-        LogError("[" + name + "]" + e.what());
+        viewfw::ReportActionFailure("导入", "[" + name + "]", e);
     }
 }
 
@@ -466,7 +468,7 @@ void Tfrm_YKYJFuBFill_JMSE::DoDownloadTemplate() {
         }
         support::ShowInfo("导出成功。");
     } catch (const std::exception& e) {
-        LogError("[" + name + "]" + e.what());
+        viewfw::ReportActionFailure("模板下载", "[" + name + "]", e);
     }
 }
 
@@ -493,7 +495,7 @@ void Tfrm_YKYJFuBFill_JMSE::btnExportClick() {
         }
         support::ShowInfo("导出成功。");
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJFuBFill.btnExportClick]") + e.what());
+        viewfw::ReportActionFailure("导出", "Tfrm_YKYJFuBFill.btnExportClick", e);
     }
 }
 

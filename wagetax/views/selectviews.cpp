@@ -28,6 +28,7 @@
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewopeners.h"
 #include "wagetax/views/viewsupport.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -141,7 +142,7 @@ TChoiceView::TChoiceView(QWidget* parent, const char* title) : viewfw::Tfrm_Cust
         GetBaseFuncs()->FormatDateText(SDYF, "yyyy年MM月", month);
         lbl_NY->setText(QString::fromStdString(month));
     } catch (const std::exception& e) {
-        LogError("[" + ClassName() + ".Create]" + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "[" + ClassName() + ".Create]", e);
     }
 
     VSTMain->OnGetText = [this](grid::TVSTNode* node, int column, QString& text) {
@@ -184,7 +185,7 @@ void TChoiceView::RefreshUI() {
         VSTMain->Clear();
         VSTMain->SetRootNodeCount(RowCount());
     } catch (const std::exception& e) {
-        LogError("[" + ClassName() + ".RefreshUI]" + e.what());
+        viewfw::ReportActionFailure("显示数据", "[" + ClassName() + ".RefreshUI]", e);
     }
 }
 
@@ -237,7 +238,7 @@ void Tfrm_SelectSDXM::InitNodeItems() {
         try {
             dict = viewfw::GetSDXMCodeDict();
         } catch (const std::exception& e) {
-            LogError(std::string("[Tfrm_SelectSDXM.InitNodeItems]") + e.what());
+            viewfw::ReportActionFailure("加载数据", "Tfrm_SelectSDXM.InitNodeItems", e);
         }
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const svd::ItemRow& row = rows[i];
@@ -269,7 +270,7 @@ void Tfrm_SelectSDXM::InitNodeItems() {
             items_.push_back(std::move(item));
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_SelectSDXM.InitNodeItems]") + e.what());
+        viewfw::ReportActionFailure("加载数据", "Tfrm_SelectSDXM.InitNodeItems", e);
     }
 }
 
@@ -311,6 +312,7 @@ std::string Tfrm_SelectSDXM::GetClickCzText(int row, int x) const {
         if (x > left && x < boundary) return leftWord.trimmed().toStdString();
         if (x >= boundary && x <= left + width) return rightWord.trimmed().toStdString();
     } catch (const std::exception& e) {
+        // Asked for while the pointer moves over a cell: a box per cell would flood the user.
         LogError(std::string("[Tfrm_SelectSDXM.GetClickCzText]") + e.what());
     }
     return {};
@@ -336,7 +338,7 @@ void Tfrm_SelectSDXM::OpenSDXMItem(const TSDXMShowItem& item) {
         params = sup::SetParam(params, "PrevFuncCode", sup::kPrevFuncCode);
         ExecuteYKYJFunction(Owner, parentWidget(), params);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_SelectSDXM.OpenSDXMItem]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "Tfrm_SelectSDXM.OpenSDXMItem", e);
     }
 }
 
@@ -371,7 +373,7 @@ void Tfrm_SelectSDXM::ClearData(const TSDXMShowItem& source) {
         RefreshUI();
         win::PostWinMessage(MainViewHandle(), win::msg::Msg35225, 0, 0);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_SelectSDXM.ClearData]") + e.what());
+        viewfw::ReportActionFailure("清除数据", "Tfrm_SelectSDXM.ClearData", e);
     }
 }
 
@@ -494,7 +496,7 @@ void Tfrm_SelectFuB::InitNodeItems() {
         }
         items_.push_back(donation);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_SelectFuB.InitNodeItems]") + e.what());
+        viewfw::ReportActionFailure("加载数据", "Tfrm_SelectFuB.InitNodeItems", e);
     }
 }
 
@@ -529,7 +531,7 @@ void Tfrm_SelectFuB::MouseUp(int row, int column, const QPoint&) {
         params = sup::SetParam(params, "PrevFuncCode", sup::kPrevFuncCode);
         ExecuteYKYJFunction(Owner, parentWidget(), params);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_SelectFuB.MouseUp]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "Tfrm_SelectFuB.MouseUp", e);
     }
 }
 
@@ -551,7 +553,7 @@ win::WinHandle ShowChoiceView(const char* name, std::int32_t hostArgument, QWidg
         view->raise();
         return win::HandleOf(view);
     } catch (const std::exception& e) {
-        LogError(std::string("[") + name + "]" + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, name, e);
         return -1;
     }
 }

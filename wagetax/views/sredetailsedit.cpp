@@ -16,6 +16,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -51,6 +52,7 @@ Details DetailsOf(IQWT_YKYJ_TaxItem* record) {
         dict->Get0101DM(wageCode);
         dict->Get0109DM(equityCode);
     } catch (const std::exception& e) {
+        // Without the dictionary the items' usual codes stand.
         LogError(std::string("[TfrmYKYJSREDetailsEdit]") + e.what());
     }
     ComPtr<IQWT_YKYJ_TaxItem> held(record);
@@ -183,7 +185,7 @@ bool TfrmYKYJSREDetailsEdit::Init() {
         copy_ = copy;
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmYKYJSREDetailsEdit.Init]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TfrmYKYJSREDetailsEdit.Init", e);
         return false;
     }
 }
@@ -198,7 +200,7 @@ void TfrmYKYJSREDetailsEdit::LoadFields() {
     try {
         viewfw::GetZZLXCodeDict()->GetNameByCode(zzlx, typeName);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmYKYJSREDetailsEdit.LoadFields]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TfrmYKYJSREDetailsEdit.LoadFields", e);
     }
     lblGH->setText(QString::fromStdString(gh));
     lblXM->setText(QString::fromStdString(xm));
@@ -232,7 +234,7 @@ void TfrmYKYJSREDetailsEdit::edtJNTSExit() {
         copy_->Calc("");
         LoadFields();
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmYKYJSREDetailsEdit.edtJNTSExit]") + e.what());
+        viewfw::ReportActionFailure("计算", "TfrmYKYJSREDetailsEdit.edtJNTSExit", e);
     }
 }
 
@@ -262,7 +264,7 @@ bool TfrmYKYJSREDetailsEdit::DoSetVerifyInfos() {
         }
         return passed;
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmYKYJSREDetailsEdit.DoSetVerifyInfos]") + e.what());
+        viewfw::ReportActionFailure("校验", "TfrmYKYJSREDetailsEdit.DoSetVerifyInfos", e);
         return false;
     }
 }
@@ -279,7 +281,7 @@ void TfrmYKYJSREDetailsEdit::btnSaveClick() {
         GetUIService()->ShowInfo("修改成功！", 0);
         close();
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmYKYJSREDetailsEdit.btnSaveClick]") + e.what());
+        viewfw::ReportActionFailure("保存", "TfrmYKYJSREDetailsEdit.btnSaveClick", e);
     }
 }
 
@@ -289,7 +291,7 @@ void ShowYKYJSREDetailsEdit(IQWT_YKYJ_TaxItemManager* manager, IQWT_YKYJ_TaxItem
         TfrmYKYJSREDetailsEdit dlg(manager, record);
         dlg.ShowModal();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowYKYJSREDetailsEdit]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowYKYJSREDetailsEdit", e);
     }
 }
 

@@ -53,6 +53,7 @@ void TTaxItemValueObject::GetValue(grid::RowObject row, const std::string& field
         manager_->GetTextByPropName(record.get(), fieldName, text);
         out = std::move(text);
     } catch (const std::exception& e) {
+        // Asked for while painting: a box per cell would flood the user; the cell stays empty.
         LogError(std::string("[TTaxItemValueObject.GetValue]") + e.what());
     }
 }
@@ -74,6 +75,7 @@ std::string TTaxItemBaseErrorValueObject::FormatErrorMsg(IQWT_YKYJ_TaxItem* reco
             text += text.empty() ? line : "\r\n" + line;
         }
     } catch (const std::exception& e) {
+        // Asked for while painting: a box per cell would flood the user; the cell stays empty.
         LogError(std::string("[TTaxItemBaseErrorValueObject.FormatErrorMsg]") + e.what());
     }
     return text;
@@ -142,6 +144,7 @@ void TTaxCalcItemValueObject::GetValue(grid::RowObject row, const std::string& f
         }
         out = std::move(text);
     } catch (const std::exception& e) {
+        // Asked for while painting: a box per cell would flood the user; the cell stays empty.
         LogError(std::string("[TTaxCalcItemValueObject.GetValue]") + e.what());
     }
 }

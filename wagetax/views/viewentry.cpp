@@ -16,6 +16,7 @@
 #include "wagetax/views/sched_jmview.h"
 #include "wagetax/views/fill_view.h"
 #include "wagetax/views/viewopeners.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -56,7 +57,7 @@ win::WinHandle OpenScheduleView(const char* opener, ScheduleViewMaker make, cons
         }
         result = make(static_cast<win::WinHandle>(mainView));
     } catch (const std::exception& e) {
-        LogError(std::string("[") + opener + "]" + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, opener, e);
         result = -1;
     }
     return result;
@@ -98,10 +99,13 @@ void CallFunc(const std::string& code, const std::string& params) {
         menus->GetFullFuncCode("300-" + code, fullCode);
         // The host may write its reason for a refusal into its copy.
         std::string copy = params;
-        if (!GetPlatformManager()->OpenFunction(0, fullCode, copy))
-            GetUIService()->ShowInfo(entry_detail::ParamOf(copy, "ExecuteMsg"), 0);
+        if (!GetPlatformManager()->OpenFunction(0, fullCode, copy)) {
+            const std::string reason = entry_detail::ParamOf(copy, "ExecuteMsg");
+            if (reason.empty()) viewfw::ReportRefusedOpen(copy, "ExecuteYKYJFunction.CallFunc");
+            else GetUIService()->ShowInfo(reason, 0);
+        }
     } catch (const std::exception& e) {
-        LogError(std::string("[ExecuteYKYJFunction.CallFunc]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ExecuteYKYJFunction.CallFunc", e);
     }
 }
 

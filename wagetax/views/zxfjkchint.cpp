@@ -18,6 +18,7 @@
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewopeners.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
@@ -55,6 +56,7 @@ std::string PayeeLines(INsrItems* list) {
     try {
         types = viewfw::GetZZLXCodeDict();
     } catch (const std::exception& e) {
+        // Without the dictionary the lines leave out the document types' names.
         LogError(std::string("[ShowYkyjZxfjkcTS]") + e.what());
     }
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -137,7 +139,7 @@ void ShowFrmZxfjkcHintInZCGZXJ() {
         Tfrm_ZxfjkcHint dlg;
         dlg.ShowModal();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowFrmZxfjkcHintInZCGZXJ]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowFrmZxfjkcHintInZCGZXJ", e);
     }
 }
 
@@ -147,7 +149,7 @@ void ShowZxfjkcHintInZCGZXJ() {
         if (zhd::ReadSetting(kHintSetting) == "1") return;
         ShowFrmZxfjkcHintInZCGZXJ();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowZxfjkcHintInZCGZXJ]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowZxfjkcHintInZCGZXJ", e);
     }
 }
 
@@ -224,7 +226,7 @@ void TFrm_YKYJZxfjkcTS::btnSaveClick() {
         if (!SavePrivateFile(fileName, mmInfo->toPlainText().replace('\n', QStringLiteral("\r\n")).toStdString()))
             LogError("[TFrm_YKYJZxfjkcTS.btnSaveClick]保存文件失败");
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YKYJZxfjkcTS.btnSaveClick]") + e.what());
+        viewfw::ReportActionFailure("保存", "TFrm_YKYJZxfjkcTS.btnSaveClick", e);
     }
 }
 
@@ -254,7 +256,7 @@ std::int32_t ShowYkyjZxfjkcTS() {
         if (departedLines.empty() || uncollectedLines.empty()) dlg->pnlTOP->setFixedHeight(75);
         return dlg->ShowModal();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowYkyjZxfjkcTS]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowYkyjZxfjkcTS", e);
         return 1;
     }
 }

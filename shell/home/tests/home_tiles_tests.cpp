@@ -85,6 +85,38 @@ TEST_F(HomeTiles, ClickingATileOpensItsHostFunction) {
     EXPECT_TRUE(functions().empty());
 }
 
+TEST_F(HomeTiles, RefusedTileTellsTheUserWhy) {
+    // A family the installation does not hold: the host refuses and the user reads why.
+    struct Case {
+        std::size_t tile;
+        const char* reason;  // what the host leaves, "" for nothing
+        const char* shown;
+    };
+    const Case cases[] = {
+        {7, "功能[M9300-09-01-00-00]无法打开。", "打开功能失败：功能[M9300-09-01-00-00]无法打开。"},
+        {6, "", "打开功能失败：该功能暂时无法打开。"},
+        {3, "功能[M9300-02-01-00-00]无法打开。", "打开功能失败：功能[M9300-02-01-00-00]无法打开。"},
+        {8, "", "打开功能失败：该功能暂时无法打开。"},
+    };
+    auto tiles = page().Tiles();
+    env().functionAnswer() = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        env().refusalReason() = c.reason;
+        ui().clear();
+        functions().clear();
+        Click(tiles[c.tile]);
+        ASSERT_EQ(functions().size(), 1u);
+        EXPECT_EQ(ui().ops(), std::vector<std::string>{"ShowError"});
+        EXPECT_EQ(ui().messages(), std::vector<std::string>{c.shown});
+    }
+    // An open the host accepts tells nothing.
+    env().functionAnswer() = true;
+    ui().clear();
+    Click(tiles[7]);
+    EXPECT_TRUE(ui().messages().empty());
+}
+
 TEST_F(HomeTiles, MenusFollowThePaymentType) {
     struct Case {
         std::int32_t payType;

@@ -7,6 +7,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
+#include "kernel/rtl/shellparams.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/tests/support/wtnet.h"
 
@@ -92,6 +93,8 @@ void HomeEnv::start() {
     if (!platform_ || !baseFuncs_) throw std::runtime_error("无法取得门户代理平台组件");
     platform_->SetFunctionHandler([this](int, const std::string& code, std::string& params) {
         functions_.push_back({code, params});
+        if (!functionAnswer_ && !refusalReason_.empty())
+            params = shell::SetParamValue(params, "ExecuteMsg", refusalReason_);
         return functionAnswer_;
     });
     tempRoot_ = wt.programFolder() + "hometests/";
@@ -113,6 +116,7 @@ void HomeTest::SetUp() {
     ui().clearAnswers();
     functions().clear();
     env().functionAnswer() = true;
+    env().refusalReason().clear();
     env().notices().items.clear();
     env().notices().messageCount = 0;
     env().notices().fetches = 0;

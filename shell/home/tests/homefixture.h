@@ -91,6 +91,8 @@ public:
     hostsvc::TBaseFuncs& baseFuncs() const { return *baseFuncs_; }
     std::vector<HostFunction>& functions() { return functions_; }
     bool& functionAnswer() { return functionAnswer_; }
+    // The reason the host leaves ("ExecuteMsg") when it refuses; none when empty.
+    std::string& refusalReason() { return refusalReason_; }
     // A fresh temporary folder of the test process, ending with "/".
     std::string newFolder(const std::string& name) const;
 
@@ -107,6 +109,7 @@ private:
     ComPtr<hostsvc::TBaseFuncs> baseFuncs_;
     std::vector<HostFunction> functions_;
     bool functionAnswer_ = true;
+    std::string refusalReason_;
 };
 
 class HomeTest : public ::testing::Test {

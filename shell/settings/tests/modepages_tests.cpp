@@ -69,6 +69,31 @@ TEST_F(DeclareModeTest, FailedChangeRestoresRecordAndChoice) {
     EXPECT_TRUE(page.btnSave->isEnabled());
 }
 
+// A save whose company service raises: the page tells the user why, whichever page it is.
+TEST_F(DeclareModeTest, ASaveWhoseServiceRaisesTellsTheUserWhy) {
+    companies->raise = "公司信息服务不可用";
+    Tfrm_DeclareModeSet mode(services(), nullptr);
+    Tfrm_CompanyInfo company(services(), nullptr);
+    const struct {
+        const char* page;
+        QWidget* form;
+        QToolButton* save;
+    } cases[] = {{"申报模式", &mode, mode.btnSave}, {"单位信息", &company, company.btnSave}};
+    for (const auto& c : cases) c.form->show();
+    mode.rbMedium->setChecked(true);  // a change of mode that will fail
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        ui->clear();
+        c.save->click();
+        EXPECT_EQ(boxes(), std::vector<std::string>{"保存失败：公司信息服务不可用"});
+        EXPECT_TRUE(c.save->isEnabled());
+    }
+    // The failed mode change left the record and the choice as they were.
+    EXPECT_EQ(agent->GetSBMS(), 1);
+    EXPECT_EQ(agent->GetGXSJ().value, 44000.25);
+    EXPECT_TRUE(mode.rbNetwork->isChecked());
+}
+
 class PreviousTaxDouble : public ComObject<IYKYJPreviousTaxManager> {
 public:
     TTaxBaseSource source = TTaxBaseSource::tbsLocal;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,9 +115,11 @@ public:
     TDateTime newGXSJ{45000.5};
     std::int32_t newFBMSBBABZ = -1;  // -1: unchanged
     std::string error = "更新失败";
+    std::string raise;  // when set, updates and saves raise it
 
     std::int32_t UpdateCompanyInfo(IKjywrInfo* agent, const std::string& params, IProgressView*) override {
         updateParams.push_back(params);
+        if (!raise.empty()) throw std::runtime_error(raise);
         if (updateAnswer != 0) return updateAnswer;
         agent->SetGXSJ(newGXSJ);
         if (newFBMSBBABZ >= 0) agent->SetFBMSBBABZ(newFBMSBBABZ);
@@ -124,6 +127,7 @@ public:
     }
     std::int32_t SaveCompany(IKjywrInfo*, const std::string& params) override {
         saveParams.push_back(params);
+        if (!raise.empty()) throw std::runtime_error(raise);
         return saveAnswer;
     }
     std::int32_t DownLoadXzqhGz(IProgressView*) override { return xzqhAnswer; }

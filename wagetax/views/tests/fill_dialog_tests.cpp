@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
@@ -247,6 +248,40 @@ TEST_F(FillErrorList, OnlyAListWithRecordsOpensAndClearingDeletesThem) {
     EXPECT_EQ(errorCell, "证件号码不正确。\r\n姓名不能为空。");
     EXPECT_EQ(countWages(), 0);
     EXPECT_TRUE(shown("确定清除校验结果数据吗"));
+}
+
+TEST_F(FillErrorList, SavingTheListWhereNoFileCanBeWrittenTellsTheUserWhy) {
+    AddWage(NewNsrid(), "吴二", NewIdNumber(), "100.00");
+    auto* view = open("0101");
+    ASSERT_TRUE(view);
+    ComPtr<IQWT_YKYJ_TaxItems> loaded, failed;
+    view->Manager()->GetAllTaxItems(loaded);
+    view->Manager()->NewTaxItems(failed);
+    ComPtr<IQWT_YKYJ_TaxItem> record;
+    loaded->GetTaxItem(0, record);
+    ASSERT_TRUE(record);
+    record->AddError("ZZHM", "证件号码不正确。", "", false, false);
+    failed->Add(record.get());
+    // A "folder" that is a file: the text cannot be written there, whoever runs the test.
+    const auto notAFolder = std::filesystem::temp_directory_path() / ("qwt_errorlist_" + std::to_string(::getpid()));
+    std::ofstream(notAFolder) << "x";
+    const std::string target = (notAFolder / "校验结果.txt").string();
+    std::vector<std::string> errors;
+    WhenModal<Tfrm_ErrorTaxItemList>([&](Tfrm_ErrorTaxItemList& d) {
+        ui().clear();
+        ui().answerFile(target);
+        auto* save = d.findChild<QWidget*>(QStringLiteral("btnBtnSave"));
+        ASSERT_TRUE(save);
+        QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+        for (const auto& call : ui().calls())
+            if (call.op == "ShowError") errors.push_back(call.args.at(0));
+        EXPECT_TRUE(d.isVisible()) << "a failed save keeps the list";
+        d.reject();
+    });
+    ShowErrorTaxItemList("正常工资", ComPtr<IQWT_YKYJ_TaxItemManager>(view->Manager()), failed);
+    EXPECT_EQ(errors, std::vector<std::string>{"保存失败：写文件失败：" + target});
+    EXPECT_FALSE(shown("保存完成！"));
+    std::filesystem::remove(notAFolder);
 }
 
 }  // namespace filldialogtests

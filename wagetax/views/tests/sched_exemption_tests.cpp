@@ -147,6 +147,34 @@ TEST_F(ExemptionSchedule, TheEditorSavesCheckedLinesAndTheTotalsFollowTheListedR
     EXPECT_TRUE(WaitFor([this] { return probe().refreshes >= 1; }));
 }
 
+TEST_F(ExemptionSchedule, AnAmountThatIsNoneTellsTheUserWhyAndKeepsTheLine) {
+    AddPayeeWith("钱甲", "JMSE", "40.00");
+    auto* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(SelectRow(view->VSTJS, QStringLiteral("钱甲")));
+    std::vector<std::string> told;
+    bool dirty = true;
+    WhenModal<Tfrm_YKYJJMSEEdit>([&](Tfrm_YKYJJMSEEdit& d) {
+        ASSERT_EQ(d.LineCount(), 1);
+        EXPECT_TRUE(EditCell(d.VSTEdit, 0, 1, QString::fromStdString(itemName_)));
+        EXPECT_TRUE(EditCell(d.VSTEdit, 0, 2, QString::fromStdString(natureName_)));
+        for (const char* typed : {"三十元", "12.3.4"}) {
+            ui().clear();
+            EditCell(d.VSTEdit, 0, 3, QString::fromUtf8(typed));
+            for (const auto& call : ui().calls())
+                if (call.op == "ShowError") told.push_back(call.args.at(0));
+        }
+        ui().clear();
+        dirty = !d.DoSave();  // still no amount: refused, as for an empty one
+        EXPECT_TRUE(Shown("请先填写完整信息。"));
+        d.reject();
+    });
+    view->btnEditClick();
+    EXPECT_EQ(told, (std::vector<std::string>{"编辑失败：\"三十元\"不是有效的金额",
+                                              "编辑失败：\"12.3.4\"不是有效的金额"}));
+    EXPECT_TRUE(dirty);
+}
+
 TEST_F(ExemptionSchedule, ADeclaredMonthOpensRowsOnlyForViewing) {
     AddPayeeWith("周己", "JMSE", "60.00");
     DeclareMonth();
