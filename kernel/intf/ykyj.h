@@ -31,6 +31,11 @@ struct IQWT_YKYJ_ZBXZDDKManager;
 struct IQWT_YKYJ_ZBXSYJKBXManager;
 // The insurance platform's pension manager (kernel/intf/schedzbxyl.h).
 struct IQWT_YKYJ_ZBXSYYLBXManager;
+// The findings of the checks before a send, the per-item totals of a return and the calculation
+// step's question (end of this header).
+struct IQWT_DeclareFindings;
+struct IQWT_DeclareItemTotals;
+struct IYKYJCalcQuestions;
 
 // ---- declaration record ------------------------------------------------------------------------
 
@@ -328,6 +333,10 @@ protected:
 struct IQWT_YKYJ_TaxItemManagerLWBC : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{FFAC7EC8-0175-4D96-B771-918A00B6D537}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+    // Prepaid labour, author's and royalty income may not deduct donations: sets the donation
+    // deduction of the month's rows of the shared table to 0 and marks them changed, in one
+    // transaction. cleared: the rows changed. 0, or -1 with the reason (nothing changed).
+    virtual std::int32_t ClearDonationDeductions(const std::string& sdyf, std::int32_t& cleared) = 0;
 
 protected:
     ~IQWT_YKYJ_TaxItemManagerLWBC() = default;
@@ -349,6 +358,10 @@ protected:
 struct IQWT_YKYJ_TaxItemManagerQNJ : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{9DE73FDA-C700-4477-B051-33B4DB03C785}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+    // Annuity and the two insurances may not be deducted before the bonus is taxed: takes them out
+    // of the agent's undeclared bonus rows (both deduction totals lose them, the row is marked
+    // changed), in one transaction. cleared: the rows changed. 0, or -1 with the reason.
+    virtual std::int32_t ClearPreBonusDeductions(std::int32_t& cleared) = 0;
 
 protected:
     ~IQWT_YKYJ_TaxItemManagerQNJ() = default;
@@ -356,6 +369,8 @@ protected:
 struct IQWT_YKYJ_TaxItemManagerNJLQ : virtual IQWT_YKYJ_TaxItemManager {
     static constexpr Guid IID = Guid::parse("{555AB13A-AB46-4C37-B734-14D855FC7F8B}");
     using Parent = IQWT_YKYJ_TaxItemManager;
+    // How many annuity records the current agent has in any month; -1 when they cannot be counted.
+    virtual std::int32_t CountAgentRecords() = 0;
 
 protected:
     ~IQWT_YKYJ_TaxItemManagerNJLQ() = default;
@@ -395,6 +410,11 @@ struct IQWT_YKYJ_TaxItemManagerLWBCAccumulate : virtual IQWT_YKYJ_TaxItemManager
     // Not offered for this item: always -1 with the reason.
     virtual std::int32_t ImportFromPreMonth(const std::string& sdyf, std::int32_t unused, IProgressView* progress,
                                             IQWT_YKYJ_TaxItems* items) = 0;
+    // The stored amounts of one payee's row of an item and month, as "NAME=amount;" pairs (SRE,
+    // MSSD, FY, NJ, SYJKBX, SYYLBX, ZYCB, YXKCDSF, QT, BQQTKCHJ, JCFY, ZYKCDJZE, JMSE). 1 with the
+    // amounts when exactly one row is stored, 0 when none or several, -1 with the reason.
+    virtual std::int32_t GetMonthAmounts(const std::string& sdyf, const std::string& sdxm, const std::string& nsrid,
+                                         std::string& amounts) = 0;
 
 protected:
     ~IQWT_YKYJ_TaxItemManagerLWBCAccumulate() = default;
@@ -546,6 +566,15 @@ struct IYKYJDeclareManager : virtual IInterface {
     // 0 for December or when the next month is not declared, 1 when it is, -1 on an error.
     virtual std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo* info) = 0;
     virtual void GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) = 0;
+    // The eleven checks before the current month's return is sent, in their order. totalPersons:
+    // the payees the return shows; dataChecked: the view's data checks all passed. The run stops
+    // at the first finding that blocks; the findings that ask the user come before it, in order.
+    // 0 with the findings (none: the return may be sent), -1 when the checks could not run.
+    virtual std::int32_t CheckBeforeSend(std::int32_t totalPersons, bool dataChecked, IProgressView* progress,
+                                         ComPtr<IQWT_DeclareFindings>& out) = 0;
+    // The return's totals of each income item of the current month, one entry per item of the
+    // return in its fixed order, also for the items without payees; 0, or -1 with the reason.
+    virtual std::int32_t GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) = 0;
 
 protected:
     ~IYKYJDeclareManager() = default;
@@ -705,6 +734,16 @@ struct IYKYJTaxCalcManager : virtual IInterface {
     // With payee ids: those payees of the wage group or labour only; without: the whole month.
     virtual std::int32_t CalcTax(IStringList* nsrids, const std::string& sdxm, IProgressView* progress,
                                  const std::string& params) = 0;
+    // The calculation step's run, one operation: fetches the earlier months' amounts when the
+    // month needs them (never for January), then for mode 0 (the step opens) Init and the whole
+    // month, asking `questions` whether a past-period correction updates the accumulated basic
+    // deduction; for mode 1 (recalculation) the payees given (all when none) of item sdxm with
+    // params; then the month's summary. notice: the earlier months' message to show, or empty.
+    // done: bit 1 calculated, bit 2 summarised. 0, or -1 with the failed step's error information.
+    virtual std::int32_t RunCalcWorkflow(std::int32_t mode, IStringList* nsrids, const std::string& sdxm,
+                                         const std::string& params, bool pastPeriodCorrection,
+                                         IYKYJCalcQuestions* questions, IProgressView* progress,
+                                         std::string& notice, std::int32_t& done) = 0;
 
 protected:
     ~IYKYJTaxCalcManager() = default;
@@ -748,6 +787,69 @@ struct IQWT_YKYJ_CategoryManager : virtual IBusinessObject {
 
 protected:
     ~IQWT_YKYJ_CategoryManager() = default;
+};
+
+// ---- checks before a send, per-item totals, calculation questions ---------------------------------
+
+// One finding of the checks before a send. Code names the check ("DeclarePeriod", "NoReturnData",
+// "AfterAmend", "PayeeList", "DeductionReport", "PayeeReport", "PayeeIdentity", "DataCheck",
+// "Uncalculated", "WholeClerk", "PreviousPeriodCheck", "PreviousPeriod"). A finding that does not
+// block asks the user whether to go on. Message: the text shown; for "PayeeIdentity" and
+// "WholeClerk" the text and the name of the findings file the viewer shows. The error
+// information is the reporting service's, when it gave one.
+struct IQWT_DeclareFinding : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{314630B0-3BCA-4D49-B0B3-31C9BC31D88D}");
+    virtual void GetCode(std::string& out) = 0;
+    virtual bool GetBlocks() = 0;
+    virtual void GetMessage(std::string& out) = 0;
+    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;  // none when the check gave none
+
+protected:
+    ~IQWT_DeclareFinding() = default;
+};
+
+struct IQWT_DeclareFindings : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{475D80E1-102D-4574-B0E8-A320F17D974D}");
+    virtual std::int32_t GetCount() = 0;
+    virtual void GetFinding(std::int32_t index, ComPtr<IQWT_DeclareFinding>& out) = 0;
+
+protected:
+    ~IQWT_DeclareFindings() = default;
+};
+
+// The return's totals of one income item: the item's records (from the declaration sub-table and
+// the item's results) and its summary declarations added.
+struct IQWT_DeclareItemTotal : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{41B0EB30-4EFD-41F0-9094-BBD059C02899}");
+    virtual void GetSDXM(std::string& out) = 0;  // the item manager's code ("0101", "0402", ...)
+    virtual std::int32_t GetPersonCount() = 0;
+    virtual Currency GetCurrentIncome() = 0;
+    virtual Currency GetAccumulatedIncome() = 0;  // 0 for the items that show none
+    virtual Currency GetTaxPayable() = 0;
+    virtual Currency GetTaxPaid() = 0;
+    virtual Currency GetTaxDue() = 0;
+
+protected:
+    ~IQWT_DeclareItemTotal() = default;
+};
+
+struct IQWT_DeclareItemTotals : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{2EEE9493-15C3-44C3-89E9-38A315DC979A}");
+    virtual std::int32_t GetCount() = 0;
+    virtual void GetTotal(std::int32_t index, ComPtr<IQWT_DeclareItemTotal>& out) = 0;
+
+protected:
+    ~IQWT_DeclareItemTotals() = default;
+};
+
+// What the calculation step's run asks the user halfway (the calculation view answers).
+struct IYKYJCalcQuestions : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{BBEB51B3-9C9F-4A1B-ACF6-F9CCC939C589}");
+    // Whether the payees flagged for recalculation get their accumulated basic deduction anew.
+    virtual bool AskUpdateJcfy() = 0;
+
+protected:
+    ~IYKYJCalcQuestions() = default;
 };
 
 }  // namespace qwt

@@ -6,13 +6,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/intf/db.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
 #include "wagetax/views/calcdetaildlgs.h"
@@ -75,16 +75,6 @@ QVBoxLayout* ScrollingBody(QVBoxLayout* outer, QWidget* owner, QWidget*& scroll)
     return body;
 }
 
-// A column value of the current row as an amount (stored as text or number).
-Currency FieldAmount(IDBRecord* record, const std::string& field) {
-    ComPtr<IDBValue> value;
-    if (!record || !record->GetValueByName(field, value) || !value || value->IsNull()) return {};
-    std::string text;
-    value->AsText(text);
-    if (auto parsed = Currency::parse(text)) return *parsed;
-    return Currency::fromDouble(value->AsFloat(), RoundMode::HalfUp);
-}
-
 }  // namespace calcgrids
 
 using namespace calcgrids;
@@ -133,7 +123,7 @@ void Tfrm_CalcItem_GZXJMX::DoLoadData() {
             rows_.push_back(s);
         }
     } catch (const std::exception& e) {
-        Log("DoLoadData", e);
+        ReportFailure("DoLoadData", e);
     }
 }
 
@@ -218,50 +208,32 @@ void Tfrm_CalcItem_AccumulateLWBC::DoLoadData() {
     monthRow_.clear();
     loaded_ = false;
     if (!item_) return;
-    std::string sql;
     try {
-        std::string table;
-        if (auto category = GetYKYJCategoryManager()) {
-            ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate> labour;
-            category->GetAccumulateLWBCManager(labour);
-            if (labour) labour->GetTableName(table);
-        }
-        std::string sdyf, sdzm, nsrid;
+        ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate> labour;
+        if (auto category = GetYKYJCategoryManager()) category->GetAccumulateLWBCManager(labour);
+        if (!labour) throw std::runtime_error("创建劳务报酬管理接口失败！");
+        std::string sdyf, sdzm, nsrid, amounts;
         item_->GetSDYF(sdyf);
         item_->GetSDZM(sdzm);
         item_->GetNSRID(nsrid);
-        sql = "SELECT SRE, MSSD, FY, NJ, SYJKBX, SYYLBX, ZYCB, YXKCDSF, QT, BQQTKCHJ, JCFY, ZYKCDJZE, JMSE FROM " +
-              table + " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ? AND NSRID = ?";
-        auto db = GetGlobalDBMechanism();
-        ComPtr<IDBQuery> query;
-        if (db) db->NewQuery(0, query);
-        std::string error;
-        if (!OpenQuery(query.get(), sql,
-                       {static_cast<std::int64_t>(item_->GetKJYWRID()), sdyf, sdzm, nsrid}, error)) {
-            GetUIService()->ShowInfo("查询数据失败，请联系主管税务机关。", 0);
-            // The statement's text stays out of the log: it names no personal data, but the rule holds.
-            LogError(Format("Tfrm_CalcItem_AccumulateLWBC.DoLoadData 执行SQL【%s】异常，原因：%s。", table, error));
+        const std::int32_t found = labour->GetMonthAmounts(sdyf, sdzm, nsrid, amounts);
+        if (found < 0) {
+            ComPtr<IErrorInfo> error;
+            labour->GetErrorInfo(error);
+            std::string text;
+            if (error) error->GetErrorMsg(text);
+            GetUIService()->ShowInfo(text.empty() ? "查询数据失败，请联系主管税务机关。" : text, 0);
             return;
         }
-        int count = 0;
-        std::vector<std::pair<std::string, Currency>> row;
-        while (!query->Eof()) {
-            ++count;
-            ComPtr<IDBRecord> record;
-            query->GetRecord(record);
-            row.clear();
-            for (const char* field : {"SRE", "MSSD", "FY", "NJ", "SYJKBX", "SYYLBX", "ZYCB", "YXKCDSF", "QT",
-                                      "BQQTKCHJ", "JCFY", "ZYKCDJZE", "JMSE"})
-                row.emplace_back(field, FieldAmount(record.get(), field));
-            query->Next();
+        if (found != 1) return;
+        for (const auto& pair : split(amounts, ";", true)) {
+            const auto eq = pair.find('=');
+            if (eq == std::string::npos) continue;
+            monthRow_.emplace_back(pair.substr(0, eq), Currency::parse(pair.substr(eq + 1)).value_or(Currency()));
         }
-        query->Close();
-        if (count == 1) {
-            monthRow_ = std::move(row);
-            loaded_ = true;
-        }
+        loaded_ = true;
     } catch (const std::exception& e) {
-        Log("DoLoadData", e);
+        ReportFailure("DoLoadData", e);
     }
 }
 

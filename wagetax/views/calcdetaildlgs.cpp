@@ -69,12 +69,13 @@ TCalcItemDetailDlg::TCalcItemDetailDlg(const char* className, const char* title,
     try {
         if (auto category = GetYKYJCategoryManager()) category->GetQueryManager(query_);
     } catch (const std::exception& e) {
-        Log("FormCreate", e);
+        ReportFailure("FormCreate", e);
     }
 }
 
-void TCalcItemDetailDlg::Log(const char* operation, const std::exception& e) const {
+void TCalcItemDetailDlg::ReportFailure(const char* operation, const std::exception& e) const {
     LogError("[" + className_ + "." + operation + "]" + e.what());
+    if (auto ui = GetUIService()) ui->ShowInfo(std::string("查看明细失败：") + e.what(), 0);
 }
 
 QGridLayout* TCalcItemDetailDlg::AddSection(const char* title) {
@@ -158,7 +159,7 @@ void TCalcItemDetailDlg::DoLoadData() {
         auto parsed = nlohmann::json::parse(json, nullptr, false);
         if (parsed.is_array()) records_ = std::move(parsed);
     } catch (const std::exception& e) {
-        Log("DoLoadData", e);
+        ReportFailure("DoLoadData", e);
     }
 }
 
@@ -167,7 +168,7 @@ void TCalcItemDetailDlg::FormShow() {
     try {
         InitUIData();
     } catch (const std::exception& e) {
-        Log("InitUIData", e);
+        ReportFailure("InitUIData", e);
     }
 }
 
@@ -473,6 +474,7 @@ int OpenCalcItemDetail(IYKYJCalcItem* item, const std::string& code, const std::
         return 0;
     } catch (const std::exception& e) {
         LogError("[" + opener + "]" + e.what());
+        GetUIService()->ShowInfo(std::string("查看明细失败：") + e.what(), 0);
     }
     return -1;
 }

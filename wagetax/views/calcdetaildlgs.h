@@ -54,7 +54,8 @@ protected:
     kit::TQWTEdit* AddRow(QGridLayout* section, const char* caption, const char* unit = nullptr);
     void SetValue(const char* caption, const std::string& text);
     void SetAmount(const char* caption, Currency value);
-    void Log(const char* operation, const std::exception& e) const;
+    // Logs the failure and tells the user: the dialog was opened by a double click.
+    void ReportFailure(const char* operation, const std::exception& e) const;
 
     Currency ItemValue(const std::string& key) const;
     // The last detail record's amount (0 without one); the whole number of an integer key.

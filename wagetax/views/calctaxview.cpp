@@ -164,6 +164,7 @@ public:
             }
             out = text;
         } catch (const std::exception& e) {
+            // Background: a cell painted on demand shows empty; a box per cell would flood the user.
             LogError(std::string("[TTaxCalcItemValueObject.GetValue]") + e.what());
         }
     }
@@ -382,6 +383,7 @@ void Tfrm_YKYJCalcTax::FormCreate() {
                                    50);
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.FormCreate]") + e.what());
+        GetUIService()->ShowInfo(std::string("打开税款计算失败：") + e.what(), 0);
     }
 }
 
@@ -432,6 +434,7 @@ void Tfrm_YKYJCalcTax::FormShow() {
         lbl_JJFS->setText(online ? QStringLiteral("在线算税") : QStringLiteral("离线算税"));
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.FormShow]") + e.what());
+        GetUIService()->ShowInfo(std::string("打开税款计算失败：") + e.what(), 0);
     }
 }
 
@@ -465,79 +468,50 @@ void Tfrm_YKYJCalcTax::DoInitPageBtn() {
     fillingChooser_ = false;
 }
 
-bool Tfrm_YKYJCalcTax::FetchPreviousData() {
-    auto previous = viewfw::GuardedService<IYKYJPreviousTaxManager>(viewfw::svctext::PreviousTaxManager);
-    if (!previous) return false;
+// The recalculation choice of a past-period correction, asked halfway through the manager's run.
+class CalcJcfyQuestion : public ComObject<IYKYJCalcQuestions> {
+public:
+    explicit CalcJcfyQuestion(QWidget* owner) : owner_(owner) {}
+    bool AskUpdateJcfy() override {
+        bool update = false;
+        AskReCalcJcfy(owner_, update);  // closing with "取消" does not stop the calculation
+        return update;
+    }
+
+private:
+    QWidget* owner_;  // the calculation view, alive for the run
+};
+
+bool Tfrm_YKYJCalcTax::RunCalculation(std::int32_t mode, IStringList* nsrids, const std::string& params) {
     ComPtr<IProgressView> progress;
     GetUIService()->GetProgressView(progress);
-    ComPtr<IYKYJPreviousTaxItems> list;
-    const std::int32_t result = previous->Download("", list, progress.get());
+    auto questions = makeCom<CalcJcfyQuestion>(this);
+    std::string notice;
+    std::int32_t done = 0;
+    const std::int32_t result = calcManager_->RunCalcWorkflow(mode, nsrids, curSDXM_, params, pastPeriodCorrection_,
+                                                              questions.get(), progress.get(), notice, done);
     if (progress) progress->Finish();
-    if (result != 0 || !list || list->GetCount() == 0) {
+    if (!notice.empty()) GetUIService()->ShowInfo(notice, 0);
+    if (mode == 0 && (done & 1) && ManualOpen)
+        GetUIService()->ShowInfo("自动在线算税成功，确认后即可进行申报表报送。", 0);
+    if (result != 0) {
         ComPtr<IErrorInfo> error;
-        previous->GetErrorInfo(error);
-        std::string text;
-        if (error) error->GetErrorMsg(text);
-        if (!text.empty()) GetUIService()->ShowInfo(text, 0);
+        calcManager_->GetErrorInfo(error);
+        ShowManagerError(error.get());
     }
-    return result != -1;
+    return (done & 2) != 0;
 }
 
 void Tfrm_YKYJCalcTax::DoInitFormData() {
     TraceScope trace("Tfrm_YKYJCalcTax.DoInitFormData");
     try {
-        if (!declared_ && calcManager_) {
-            calcAllowed_ = true;
-            auto previous = viewfw::GuardedService<IYKYJPreviousTaxManager>(viewfw::svctext::PreviousTaxManager);
-            bool hasAccumulating = false;
-            for (auto getter : {Wages, ContinuousLabour})
-                if (auto m = getter(category_.get()); m && m->GetSBCBSBRC() > 0) hasAccumulating = true;
-            std::string month;
-            if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
-            const bool january = month.size() >= 6 && month.substr(4, 2) == "01";
-            if (hasAccumulating && previous && !previous->HasCurrentDataDownloaded() && !january)
-                calcAllowed_ = FetchPreviousData();
-
-            ComPtr<IProgressView> progress;
-            GetUIService()->GetProgressView(progress);
-            bool ok = calcManager_->Init(progress.get());
-            if (!ok) {
-                ComPtr<IErrorInfo> error;
-                calcManager_->GetErrorInfo(error);
-                ShowManagerError(error.get());
-            }
-            if (ok && calcAllowed_) {
-                // A month that corrects no past period always updates the accumulated basic
-                // deduction: the calculation refuses anything else there.
-                bool update = !pastPeriodCorrection_;
-                if (pastPeriodCorrection_) {
-                    ComPtr<INsrItems> pending;
-                    calcManager_->UnCalcClerkList(pending);
-                    if (pending && pending->GetCount() > 0) AskReCalcJcfy(this, update);
-                }
-                if (calcManager_->CalcTax(nullptr, "", progress.get(), BuildJcfyParam(update)) != 0) {
-                    ok = false;
-                    ComPtr<IErrorInfo> error;
-                    calcManager_->GetErrorInfo(error);
-                    ShowManagerError(error.get());
-                } else if (ManualOpen) {
-                    GetUIService()->ShowInfo("自动在线算税成功，确认后即可进行申报表报送。", 0);
-                }
-            }
-            if (ok && calcAllowed_) {
-                if (calcManager_->Summarize(progress.get())) {
-                    PostRefresh();
-                    ShowTSLHZInfo();
-                } else {
-                    ComPtr<IErrorInfo> error;
-                    calcManager_->GetErrorInfo(error);
-                    ShowManagerError(error.get());
-                }
-            }
-            if (progress) progress->Finish();
+        if (!declared_ && calcManager_ && RunCalculation(0, nullptr, {})) {
+            PostRefresh();
+            ShowTSLHZInfo();
         }
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.DoInitFormData]") + e.what());
+        GetUIService()->ShowInfo(std::string("税款计算失败：") + e.what(), 0);
     }
     cbxSDXMChange();
 }
@@ -561,6 +535,7 @@ void Tfrm_YKYJCalcTax::cbxSDXMChange() {
         DoSetReCalcMode(items[static_cast<std::size_t>(index)].recalcCode);
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.cbxSDXMChange]") + e.what());
+        GetUIService()->ShowInfo(std::string("切换所得项目失败：") + e.what(), 0);
     }
 }
 
@@ -668,6 +643,7 @@ void Tfrm_YKYJCalcTax::LoadData(const std::string& params) {
         }
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.LoadData]") + e.what());
+        GetUIService()->ShowInfo(std::string("加载数据失败：") + e.what(), 0);
     }
     if (progress) progress->Finish();
 }
@@ -763,6 +739,7 @@ void Tfrm_YKYJCalcTax::ShowGridData(bool resetPage, bool sort) {
         }
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.ShowGridData]") + e.what());
+        GetUIService()->ShowInfo(std::string("显示数据失败：") + e.what(), 0);
     }
     grid_->EndUpdate();
     grid_->RefreshData();
@@ -786,6 +763,7 @@ void Tfrm_YKYJCalcTax::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
         ShowGridData(false, true);
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.VSTSortEvent]") + e.what());
+        GetUIService()->ShowInfo(std::string("排序失败：") + e.what(), 0);
     }
 }
 
@@ -797,6 +775,7 @@ void Tfrm_YKYJCalcTax::VSTDblClickEvent(grid::RowObject row) {
         OpenCalcItemDetail(item.get(), curSDXM_, labourKind_);
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.VSTDblClickEvent]") + e.what());
+        GetUIService()->ShowInfo(std::string("查看明细失败：") + e.what(), 0);
     }
 }
 
@@ -822,6 +801,7 @@ void Tfrm_YKYJCalcTax::btnReCalcClick() {
         DoReCalcTax(nullptr, BuildJcfyParam(!pastPeriodCorrection_));
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.btnReCalcClick]") + e.what());
+        GetUIService()->ShowInfo(std::string("重新计算失败：") + e.what(), 0);
     }
 }
 
@@ -833,6 +813,7 @@ void Tfrm_YKYJCalcTax::pcntrl_ReCalcPopSelect(const kit::TPopRec& entry) {
             DoReCalcPersons(false);
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.pcntrl_ReCalcPopSelect]") + e.what());
+        GetUIService()->ShowInfo(std::string("重新计算失败：") + e.what(), 0);
     }
 }
 
@@ -861,35 +842,10 @@ void Tfrm_YKYJCalcTax::DoReCalcPersons(bool selectedOnly) {
 void Tfrm_YKYJCalcTax::DoReCalcTax(IStringList* nsrids, const std::string& params) {
     TraceScope trace("Tfrm_YKYJCalcTax.DoReCalcTax");
     if (!calcManager_) return;
-    std::string month;
-    if (declareManager_) declareManager_->GetSDYF(month);
-    calcAllowed_ = true;
-    if (month.size() == 6 && month.substr(4, 2) != "01") {
-        auto previous = viewfw::GuardedService<IYKYJPreviousTaxManager>(viewfw::svctext::PreviousTaxManager);
-        const bool listed = nsrids && nsrids->GetCount() > 0;
-        if (!(pastPeriodCorrection_ && listed && previous && previous->HasCurrentDataDownloaded()))
-            calcAllowed_ = FetchPreviousData();
-    }
-    if (!calcAllowed_) return;
-    ComPtr<IProgressView> progress;
-    GetUIService()->GetProgressView(progress);
-    if (calcManager_->CalcTax(nsrids, curSDXM_, progress.get(), params) != 0) {
-        if (progress) progress->Finish();
-        ComPtr<IErrorInfo> error;
-        calcManager_->GetErrorInfo(error);
-        ShowManagerError(error.get());
-        return;
-    }
-    const bool summarized = calcManager_->Summarize(progress.get());
-    if (progress) progress->Finish();
-    if (summarized) {
+    if (RunCalculation(1, nsrids, params)) {
         ReloadCurrent();
         PostRefresh();
         ShowTSLHZInfo();
-    } else {
-        ComPtr<IErrorInfo> error;
-        calcManager_->GetErrorInfo(error);
-        ShowManagerError(error.get());
     }
 }
 
@@ -940,6 +896,7 @@ void Tfrm_YKYJCalcTax::btnExportClick() {
         }
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.btnExportClick]") + e.what());
+        GetUIService()->ShowInfo(std::string("导出失败：") + e.what(), 0);
     }
     if (tracker) tracker->SetBusyState(5);
 }
@@ -990,6 +947,7 @@ void Tfrm_YKYJCalcTax::edtPageNumExit() {
         DoSetNewPageSize();
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJCalcTax.edtPageNumExit]") + e.what());
+        GetUIService()->ShowInfo(std::string("设置每页显示条数失败：") + e.what(), 0);
     }
 }
 
@@ -1047,6 +1005,7 @@ win::WinHandle ShowCalcTaxInfo(std::int32_t, QWidget* container, const std::stri
         return win::HandleOf(view);
     } catch (const std::exception& e) {
         LogError(std::string("[ShowCalcTaxInfo]") + e.what());
+        GetUIService()->ShowInfo(std::string("打开税款计算失败：") + e.what(), 0);
     }
     return -1;
 }

@@ -121,7 +121,9 @@ private:
     void BuildLayout();
     void DoInitPageBtn();
     void DoInitFormData();
-    bool FetchPreviousData();
+    // The manager's run of the calculation step (mode 0 on opening, 1 recalculation): shows its
+    // notices and failure; true when the month was summarised.
+    bool RunCalculation(std::int32_t mode, IStringList* nsrids, const std::string& params);
     void SelectItem(const CalcTaxItemDef& def);
     void DoInitColumns(const CalcTaxItemDef& def);
     void DoInitVSTColumns();
@@ -161,7 +163,6 @@ private:
     std::unique_ptr<grid::TVSTGridViewer> grid_;
     bool declared_ = false;
     bool pastPeriodCorrection_ = false;
-    bool calcAllowed_ = true;
     bool shown_ = false;
     bool fillingChooser_ = false;
     std::string sortProp_;       // the property the rows are sorted by

@@ -105,6 +105,7 @@ std::string ReadAppVersion(const std::string& fileName) {
         if (open == std::string::npos || close == std::string::npos || open > close) return {};
         return plain.substr(open + 9, close - open - 9);
     } catch (...) {
+        // Background: the run statistics' version field, sent after a send nobody waits on.
         return {};
     }
 }
@@ -122,18 +123,6 @@ bool copyNew(const std::string& from, const std::string& to, std::string& reason
     }
     MakeFilePrivate(to);
     return true;
-}
-
-// The host's check that the payees holding special deductions were reported; its findings are
-// shown and stop the send. Without the service the send stops as well: nothing was checked.
-bool DeductionReportStatusPasses(IProgressView* progress) {
-    auto deductions = viewfw::GetZXFJKCCategoryManager();
-    if (!deductions) throw std::runtime_error("创建专项附加扣除综合管理接口失败！");
-    if (deductions->CheckReportStatus("", progress) == 0) return true;
-    ComPtr<IErrorInfo> result;
-    deductions->GetErrorInfo(result);
-    viewfw::ShowResultMessage("专项附加扣除报送状态检查", result.get(), "保存;关闭");
-    return false;
 }
 
 }  // namespace declareactions_detail
@@ -164,80 +153,26 @@ void Tfrm_YKYJReportDeclare::DoAction(const std::string& action, std::string& re
         }
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJReportDeclare.DoAction]") + e.what());
+        info(std::string("申报操作失败：") + e.what());
     }
 }
 
-// Each check that stops returns before the refresh at the end.
+// The checks are the declaration manager's; the view asks what they ask and shows what they
+// found. Each finding that stops returns before the refresh at the end.
 void Tfrm_YKYJReportDeclare::DoDeclare() {
     AddTextToMemo("", true);
     auto manager = DeclareManager();
     auto view = HostProgress();
-    if (!GetGlobalSystemBusinessInfo()->IsInDeclareTime()) {
-        info("当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
-        return;
-    }
-    if (TotalPersons <= 0) {
-        info("还未填写报表，请填写后再申报。");
-        return;
-    }
-    if (manager->CanDeclareEx(view.get(), "Check=AfterAmend;") != 0) {
-        AddErrorInfoToMemo("", errorOf(manager.get()).get(), false, true);
-        AddResultHeader(0, true);
-        AdjustBottomPanel();
-        return;
-    }
-    std::string month;
-    GetGlobalSystemBusinessInfo()->GetSDYF(month);
-    ComPtr<IStringList> ids;
-    if (manager->LoadAllNsridListBySDYF(month, ids, view.get()) != 0) {
+    const bool dataChecked = AllChecksPassed && JMXXChecked && SYJKBXChecked && SYYLBXChecked && JZKCChecked;
+    ComPtr<IQWT_DeclareFindings> findings;
+    if (manager->CheckBeforeSend(TotalPersons, dataChecked, view.get(), findings) != 0 || !findings) {
         info(ErrorText(errorOf(manager.get()).get()));
         return;
     }
-    if (!DeductionReportStatusPasses(view.get())) return;
-    auto payees = GetTaxNsrManager();
-    if (payees->HasDeclareFailData(ids.get(), view.get())) {
-        info("您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，"
-             "再提交申报。");
-        return;
-    }
-    if (!CheckPayeeIdentity(ids.get())) return;
-    if (!(AllChecksPassed && JMXXChecked && SYJKBXChecked && SYYLBXChecked && JZKCChecked)) {
-        info("请先检查申报数据。");
-        return;
-    }
-    if (auto calc = viewfw::GetTaxCalcManager()) {
-        ComPtr<INsrItems> uncalculated;
-        calc->UnCalcClerkList(uncalculated);
-        if (uncalculated && uncalculated->GetCount() > 0) {
-            info("存在人员的税款未进行计算，不能申报，请重新进入[税款计算]进行计算。");
-            return;
-        }
-    }
-    const std::int32_t whole = manager->CanDeclareEx(view.get(), "Check=WholeClerk;");
-    if (whole == -1 || whole == 1) {
-        const std::string findings = ErrorText(errorOf(manager.get()).get());
-        ComPtr<ITextFileViewer> viewer;
-        GetUIService()->GetTextFileViewer(viewer);
-        const bool warnings = whole == 1;
-        const std::int32_t pressed =
-            viewer ? viewer->ShowFile(findings, warnings ? "取消;继续申报;导出" : "确定;导出", "结果") : -1;
-        const std::int32_t exportButton = warnings ? 3 : 2;
-        if (pressed == exportButton) ExportFindings(findings);
-        if (!(warnings && pressed == 2)) return;
-    }
-    if (auto previous = viewfw::GetPreviousTaxManager()) {
-        bool changed = false;
-        if (previous->HasTaxBaseChanged("tbsOnline", changed, view.get()) != 0) {
-            ComPtr<IErrorInfo> error;
-            previous->GetErrorInfo(error);
-            info(ErrorText(error.get()));
-            return;
-        }
-        if (changed) {
-            info("本月申报表税款计算后，上一属期的申报表发生变化，请进入【税款计算】自动采用【在线算税】方式自动算税后再申报。");
-            if (MainViewWindow) win::PostWinMessage(MainViewWindow, win::msg::Msg35208, 2, 0);
-            return;
-        }
+    for (std::int32_t i = 0; i < findings->GetCount(); ++i) {
+        ComPtr<IQWT_DeclareFinding> finding;
+        findings->GetFinding(i, finding);
+        if (finding && !ShowSendFinding(finding.get())) return;
     }
     if (manager->Declare(DeclareInfo.get(), view.get()) != 0) {
         viewfw::ShowResultMessage("申报失败", errorOf(manager.get()).get(), "关闭");
@@ -247,6 +182,39 @@ void Tfrm_YKYJReportDeclare::DoDeclare() {
     }
     RefreshUI();
     AdjustBottomPanel();
+}
+
+bool Tfrm_YKYJReportDeclare::ShowSendFinding(IQWT_DeclareFinding* finding) {
+    std::string code, message;
+    finding->GetCode(code);
+    finding->GetMessage(message);
+    ComPtr<IErrorInfo> error;
+    finding->GetErrorInfo(error);
+    if (code == "AfterAmend") {
+        AddErrorInfoToMemo("", error.get(), false, true);
+        AddResultHeader(0, true);
+        AdjustBottomPanel();
+        return false;
+    }
+    if (code == "DeductionReport" && error) {
+        viewfw::ShowResultMessage("专项附加扣除报送状态检查", error.get(), "保存;关闭");
+        return false;
+    }
+    if (code == "PayeeIdentity") return ConfirmPayeeIdentity(message);
+    if (code == "WholeClerk") {
+        // The message names the file with the whole-staff check's findings.
+        ComPtr<ITextFileViewer> viewer;
+        GetUIService()->GetTextFileViewer(viewer);
+        const bool warnings = !finding->GetBlocks();
+        const std::int32_t pressed =
+            viewer ? viewer->ShowFile(message, warnings ? "取消;继续申报;导出" : "确定;导出", "结果") : -1;
+        const std::int32_t exportButton = warnings ? 3 : 2;
+        if (pressed == exportButton) ExportFindings(message);
+        return warnings && pressed == 2;
+    }
+    info(message);
+    if (code == "PreviousPeriod" && MainViewWindow) win::PostWinMessage(MainViewWindow, win::msg::Msg35208, 2, 0);
+    return !finding->GetBlocks();
 }
 
 void Tfrm_YKYJReportDeclare::ExportFindings(const std::string& findingsFile) {
@@ -318,48 +286,13 @@ void Tfrm_YKYJReportDeclare::DoInvalidDeclare() {
     AdjustBottomPanel();
 }
 
-bool Tfrm_YKYJReportDeclare::CheckPayeeIdentity(IStringList* nsrids) {
-    auto payees = GetTaxNsrManager();
-    ComPtr<IStringList> failed;
-    GetListFactory()->NewStringList(failed);
-    payees->HasVerifiedFailData(nsrids, failed.get(), HostProgress().get());
-    std::int32_t mobileCount = 0;
-    std::string mobileText;
-    payees->CheckMobilePhoneBeforDeclare(nsrids, mobileCount, mobileText);
-    const int failures = failed ? failed->GetCount() : 0;
-    std::string body;
-    if (failures > 0) {
-        body += "      " + std::to_string(failures) +
-                "位纳税人身份信息【验证不通过】（即【人员信息采集】中报送的人员信息未通过公安身份验证），请核实是否采集正确。"
-                "填写错误的，请及时修改并重新报送；填写无误的，请您尽快联系纳税人前往办税服务厅进行身份验证后，通过【人员信息"
-                "采集】-【更多操作】进行【状态更新】；故意编造虚假信息的，将依法承担相应法律责任。\r\n";
-    }
-    if (!mobileText.empty()) {
-        body += "      " + std::to_string(mobileCount) +
-                "位纳税人【手机号码】相同，请您尽快联系纳税人确认手机号码并在【人员信息采集】菜单中修改报送。\r\n";
-    }
-    if (failures > 0) {
-        body += "============身份验证不通过人员名单=============\r\n";
-        int listed = 0;
-        for (int i = 0; i < failures; ++i) {
-            if (listed == 500) {
-                body += "......\r\n";
-                break;
-            }
-            std::string id;
-            failed->GetString(i, id);
-            ComPtr<INsrItem> payee;
-            payees->GetNsrItemByNsrid(id, payee);
-            if (!payee) continue;
-            body += PropText(payee.get(), "XM") + " [" + PropText(payee.get(), "ZZHM") + "]\r\n";
-            ++listed;
-        }
-    }
-    if (!mobileText.empty()) body += "=============手机号码相同人员名单==============\r\n" + mobileText;
-    if (body.empty()) return true;
+bool Tfrm_YKYJReportDeclare::ConfirmPayeeIdentity(const std::string& text) {
     std::string temp;
     GetBaseFuncs()->GetTempFileName(".~tmp", temp);
-    SavePrivateFile(temp, body);
+    if (!SavePrivateFile(temp, text)) {
+        info("保存文件出错：" + std::error_code(errno, std::generic_category()).message());
+        return false;
+    }
     ComPtr<ITextFileViewer> viewer;
     GetUIService()->GetTextFileViewer(viewer);
     const std::int32_t pressed = viewer ? viewer->ShowFile(temp, "保存;继续申报;取消", "提示") : -1;
@@ -412,6 +345,7 @@ void Tfrm_YKYJReportDeclare::lblUpdateClick() {
             RefreshUI();
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJReportDeclare.lblUpdateClick]") + e.what());
+        info(std::string("更新缴款状态失败：") + e.what());
     }
 }
 
@@ -454,6 +388,7 @@ bool Tfrm_YKYJReportDeclare::startHotTrackZNJYMXB() {
         if (auto cloud = GetGlobalNetManagerCloud()) cloud->SendHotTrackData(data.dump());
         ResetRunErrorCount();
     } catch (const std::exception& e) {
+        // Background: the run statistics never block or change the declaration.
         LogError(std::string("[TQWT_FLSD_DeclareManager.startHotTrackZNJYMXB]") + e.what());
     }
     TraceExit("TQWT_FLSD_DeclareManager.startHotTrackZNJYMXB sAreaCode = " + areaCode);
@@ -513,7 +448,9 @@ bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
         }
     } catch (const std::exception& e) {
         LogError(std::string("[VerifyBeforeGenerateReport]") + e.what());
-        ok = false;
+        if (hint) hint->CloseHint();
+        info(std::string("申报校验失败：") + e.what());
+        return false;
     }
     if (!ok) {
         if (hint) hint->CloseHint();
@@ -552,6 +489,7 @@ int Tfrm_YKYJReportDeclare::DoGenerateReport() {
         return 1;
     } catch (const std::exception& e) {
         LogError(std::string("[DoGenerateReport]") + e.what());
+        info(std::string("导出申报表失败：") + e.what());
         return 0;
     }
 }
@@ -581,6 +519,7 @@ int Tfrm_YKYJReportDeclare::DoGenerateHallReport() {
         return 1;
     } catch (const std::exception& e) {
         LogError(std::string("[DoGenerateHallReport]") + e.what());
+        info(std::string("导出申报表失败：") + e.what());
         return 0;
     }
 }

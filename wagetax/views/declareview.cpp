@@ -45,49 +45,29 @@ namespace qwt::wagetax::views {
 
 namespace declareview_detail {
 
-using ItemManagerGetter = ComPtr<IQWT_YKYJ_TaxItemManager> (*)(IQWT_YKYJ_CategoryManager*);
-
-template <class I, void (IQWT_YKYJ_CategoryManager::*Getter)(ComPtr<I>&)>
-ComPtr<IQWT_YKYJ_TaxItemManager> itemManager(IQWT_YKYJ_CategoryManager* category) {
-    ComPtr<I> m;
-    (category->*Getter)(m);
-    return m ? m.template as<IQWT_YKYJ_TaxItemManager>() : ComPtr<IQWT_YKYJ_TaxItemManager>();
-}
-
-// The income items under the root: caption, summary-declaration codes, manager, check keys and
-// whether the accumulated income is shown.
+// The income items under the root, in the order of the declaration manager's per-item totals:
+// caption and check keys.
 struct TItemRowDef {
     const char* Caption;
-    std::vector<const char*> SummaryCodes;
-    ItemManagerGetter Manager;
     std::vector<const char*> CheckKeys;
-    bool ShowsAccumulated;
 };
 
-using C = IQWT_YKYJ_CategoryManager;
 const std::array<TItemRowDef, kDeclareItemCount>& ItemRows() {
     static const std::array<TItemRowDef, kDeclareItemCount> rows{{
-        {"正常工资薪金所得", {"0101"}, &itemManager<IQWT_YKYJ_TaxItemManagerGZXJ, &C::GetGZXJManager>, {"wage"}, true},
-        {"全年一次性奖金收入", {"0103"}, &itemManager<IQWT_YKYJ_TaxItemManagerQNJ, &C::GetQNJManager>, {"qnj"}, false},
-        {"内退一次性补偿金", {"0107"}, &itemManager<IQWT_YKYJ_TaxItemManagerNTBC, &C::GetNTBCManager>, {"NTBC"}, false},
-        {"年金领取", {"0110"}, &itemManager<IQWT_YKYJ_TaxItemManagerNJLQ, &C::GetNJLQManager>, {"njlq"}, false},
-        {"解除劳动合同一次性补偿金", {"0108"},
-         &itemManager<IQWT_YKYJ_TaxItemManagerJCLDHTYCXBC, &C::GetJCLDHTYCXBCManager>, {"jcht", "JCHT"}, false},
-        {"央企负责人绩效薪金延期兑现收入和任期奖励", {"0112"},
-         &itemManager<IQWT_YKYJ_TaxItemManagerYQFZRSR, &C::GetYQFZRSRManager>, {"yqfzrsr"}, false},
-        {"单位低价向职工售房", {"0113"}, &itemManager<IQWT_YKYJ_TaxItemManagerDWDJXZGSF, &C::GetDWDJXZGSFManager>,
-         {"dwdjxzgsf"}, false},
-        {"提前退休一次性补贴", {"0111"}, &itemManager<IQWT_YKYJ_TaxItemManagerTQTX, &C::GetTQTXManager>, {"TQTX"}, false},
-        {"稿酬所得", {"0501"}, &itemManager<IQWT_YKYJ_TaxItemManagerGCSD, &C::GetGCSDManager>, {"Royalty"}, false},
-        {"劳务报酬(一般劳务、其他非连续劳务)", {"0401", "0499"},
-         &itemManager<IQWT_YKYJ_TaxItemManagerLWBC, &C::GetLWBCManager>, {"labor"}, false},
-        {"劳务报酬(保险营销员、证券经纪人、其他连续劳务)", {"0402", "0403", "0489"},
-         &itemManager<IQWT_YKYJ_TaxItemManagerLWBCAccumulate, &C::GetAccumulateLWBCManager>, {"laboraccu"}, true},
-        {"特许权使用费", {"0601"}, &itemManager<IQWT_YKYJ_TaxItemManagerTXQSYFSD, &C::GetTXQSYFSDManager>,
-         {"Franchise"}, false},
-        {"个人股权激励收入", {"0109"}, &itemManager<IQWT_YKYJ_TaxItemManagerGQJL, &C::GetGQJLManager>, {"GRGQJL"}, true},
-        {"税收递延型商业养老金", {"0114"},
-         &itemManager<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ, &C::GetSSDYXSYYLJManager>, {"SSDYXSYYLJ"}, false},
+        {"正常工资薪金所得", {"wage"}},
+        {"全年一次性奖金收入", {"qnj"}},
+        {"内退一次性补偿金", {"NTBC"}},
+        {"年金领取", {"njlq"}},
+        {"解除劳动合同一次性补偿金", {"jcht", "JCHT"}},
+        {"央企负责人绩效薪金延期兑现收入和任期奖励", {"yqfzrsr"}},
+        {"单位低价向职工售房", {"dwdjxzgsf"}},
+        {"提前退休一次性补贴", {"TQTX"}},
+        {"稿酬所得", {"Royalty"}},
+        {"劳务报酬(一般劳务、其他非连续劳务)", {"labor"}},
+        {"劳务报酬(保险营销员、证券经纪人、其他连续劳务)", {"laboraccu"}},
+        {"特许权使用费", {"Franchise"}},
+        {"个人股权激励收入", {"GRGQJL"}},
+        {"税收递延型商业养老金", {"SSDYXSYYLJ"}},
     }};
     return rows;
 }
@@ -346,6 +326,7 @@ void Tfrm_YKYJReportDeclare::FormCreate() {
         lbl_NY->setText(q(monthText));
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJReportDeclare.FormCreate]") + e.what());
+        GetUIService()->ShowInfo(std::string("打开申报表报送失败：") + e.what(), 0);
     }
     TotalPersons = 0;
 }
@@ -409,6 +390,7 @@ void Tfrm_YKYJReportDeclare::RefreshUI() {
         LastStatusText = status;
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJReportDeclare.RefreshUI]") + e.what());
+        GetUIService()->ShowInfo(std::string("刷新申报表失败：") + e.what(), 0);
     }
 }
 
@@ -541,6 +523,7 @@ void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
         }
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJReportDeclare.LoadPendingInvitations]") + e.what());
+        GetUIService()->ShowInfo(std::string("查询确认邀请失败：") + e.what(), 0);
     }
 }
 
@@ -573,6 +556,7 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
             }
         } catch (const std::exception& e) {
             LogError(std::string("[QueryJMSXItem]") + e.what());
+            GetUIService()->ShowInfo(std::string("查询减免事项附表失败：") + e.what(), 0);
         }
         if (progress) progress->StepIt();
         step(30);
@@ -587,6 +571,7 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
             }
         } catch (const std::exception& e) {
             LogError(std::string("[QuerySYJKItem]") + e.what());
+            GetUIService()->ShowInfo(std::string("查询商业健康保险附表失败：") + e.what(), 0);
         }
         if (progress) progress->StepIt();
         step(50);
@@ -601,6 +586,7 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
             }
         } catch (const std::exception& e) {
             LogError(std::string("[QuerySYYLItem]") + e.what());
+            GetUIService()->ShowInfo(std::string("查询税延养老保险附表失败：") + e.what(), 0);
         }
         if (progress) progress->StepIt();
         step(50);
@@ -613,10 +599,12 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
                 JZKCCount = DonationSummary ? DonationSummary->GetPersonCount() : 0;
         } catch (const std::exception& e) {
             LogError(std::string("[QueryJZKCItem]") + e.what());
+            GetUIService()->ShowInfo(std::string("查询捐赠扣除附表失败：") + e.what(), 0);
         }
         if (progress) progress->StepIt();
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJReportDeclare.DoLoadData]") + e.what());
+        GetUIService()->ShowInfo(std::string("查询附表数据失败：") + e.what(), 0);
     }
 }
 
@@ -719,6 +707,7 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
         AdjustBottomPanel();
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJReportDeclare.DoVerifyDeclare]") + e.what());
+        GetUIService()->ShowInfo(std::string("检查申报数据失败：") + e.what(), 0);
     }
 }
 
@@ -728,49 +717,35 @@ void Tfrm_YKYJReportDeclare::InitNodeItems() {
     root.Name = kRootCaption;
     TotalPersons = 0;
     try {
-        auto category = GetYKYJCategoryManager();
-        ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> hz;
-        if (category) category->GetHZXMManager(hz);
+        auto manager = DeclareManager();
+        ComPtr<IQWT_DeclareItemTotals> totals;
+        if (manager->GetItemTotals(totals) != 0 || !totals) {
+            ComPtr<IErrorInfo> error;
+            manager->GetErrorInfo(error);
+            throw std::runtime_error(ErrorText(error.get()));
+        }
         const auto& rows = ItemRows();
-        for (std::size_t i = 0; category && i < rows.size(); ++i) {
-            const auto& def = rows[i];
-            auto manager = def.Manager(category.get());
-            if (!manager) continue;
-            std::int32_t count = 0;
-            Currency sre, ljsre, ynse, ykjse, ybtse;
-            for (const char* code : def.SummaryCodes) {
-                if (!hz) break;
-                count += hz->GetCount(code);
-                sre += hz->GetSRE(code);
-                ljsre += hz->GetLJSRE(code);
-                ynse += hz->GetYNSE(code);
-                ykjse += hz->GetYKJSE(code);
-                ybtse += hz->GetYBTSE(code);
-            }
-            const std::int32_t persons = manager->GetSBCBSBRS();
-            if (persons + count <= 0) continue;
+        for (std::size_t i = 0; i < rows.size() && static_cast<std::int32_t>(i) < totals->GetCount(); ++i) {
+            ComPtr<IQWT_DeclareItemTotal> total;
+            totals->GetTotal(static_cast<std::int32_t>(i), total);
+            if (!total || total->GetPersonCount() <= 0) continue;
             TReportItem item;
-            item.Name = def.Caption;
-            manager->GetSDXM(item.ItemCode);
-            item.PersonCount = persons + count;
-            item.CurrentIncome = manager->GetSBCBSRE() + sre;
-            item.TaxPayable = manager->GetTotalYNSE() + ynse;
-            item.TaxPaid = manager->GetTotalYKJSE() + ykjse;
-            item.TaxDue = manager->GetTotalYBTSE() + ybtse;
+            item.Name = rows[i].Caption;
+            total->GetSDXM(item.ItemCode);
+            item.PersonCount = total->GetPersonCount();
+            item.CurrentIncome = total->GetCurrentIncome();
+            item.AccumulatedIncome = total->GetAccumulatedIncome();
+            item.TaxPayable = total->GetTaxPayable();
+            item.TaxPaid = total->GetTaxPaid();
+            item.TaxDue = total->GetTaxDue();
             item.Level = 1;
             item.Declarable = ItemChecked[i];
-            if (def.ShowsAccumulated && sameText(def.SummaryCodes[0], "0109")) {
-                auto equity = manager.as<IQWT_YKYJ_TaxItemManagerGQJL>();
-                item.CurrentIncome = (equity ? equity->GetBQSRE() : Currency()) + sre;
-                item.AccumulatedIncome = manager->GetSBCBSRE() + ljsre;
-            } else if (def.ShowsAccumulated) {
-                item.AccumulatedIncome = manager->GetTotalLJSRE() + ljsre;
-            }
             TotalPersons += item.PersonCount;
             root.Children.push_back(std::move(item));
         }
     } catch (const std::exception& e) {
         LogError(std::string("[Tfrm_YKYJReportDeclare.InitNodeItems]") + e.what());
+        GetUIService()->ShowInfo(std::string("统计申报数据失败：") + e.what(), 0);
     }
     AllChecksPassed = AllChecksPassed && TotalPersons > 0;
     root.Declarable = AllChecksPassed;
@@ -959,6 +934,7 @@ void Tfrm_YKYJReportDeclare::tmrFKTimer() {
             DoAction("FeedBack", result);
         }
     } catch (const std::exception& e) {
+        // Background: the automatic fetch after opening; a failed action inside it tells its own.
         LogError(std::string("[Tfrm_YKYJReportDeclare.tmrFKTimer]") + e.what());
     }
 }
@@ -983,6 +959,7 @@ win::WinHandle ShowReportDeclare(std::int32_t hostArgument, QWidget* container) 
         return win::HandleOf(view);
     } catch (const std::exception& e) {
         LogError(std::string("[ShowReportDeclare]") + e.what());
+        GetUIService()->ShowInfo(std::string("打开申报表报送失败：") + e.what(), 0);
         return -1;
     }
 }

@@ -170,7 +170,10 @@ private:
     void DoStartAmend();
     void DoRevokeAmend();
     void DoInvalidDeclare();
-    bool CheckPayeeIdentity(IStringList* nsrids);
+    // Shows one finding of the checks before a send; true when the send may go on.
+    bool ShowSendFinding(IQWT_DeclareFinding* finding);
+    // Shows the identity findings' text; true for "继续申报".
+    bool ConfirmPayeeIdentity(const std::string& text);
     void AfterDeclare();
     bool OfferPayment();
     bool VerifyBeforeGenerateReport();

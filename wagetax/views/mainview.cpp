@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedjm.h"
@@ -24,7 +22,6 @@
 #include "kernel/intf/schedule.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/zxfjkc.h"
-#include "kernel/info/declared.h"
 #include "kernel/log.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
@@ -41,8 +38,6 @@ namespace mainview_detail {
 constexpr const char* kClass = "Tfrm_YKYJView_Main";
 constexpr const char* kDbFailure = "执行数据库操作失败，请联系主管税务机关。";
 
-constexpr const char* kBonusDirty = " WHERE KJYWRID = ? AND (NJ > 0 OR SYJKBX > 0 OR SYYLBX > 0)";
-
 // Step captions and the codes the module tracker knows the steps by.
 struct StepInfo {
     const char* caption;
@@ -52,12 +47,6 @@ constexpr StepInfo kSteps[4] = {{"1 收入及减除填写", "TXBB"},
                                 {"2 税款计算", "SKJS"},
                                 {"3 附表填写", "TXFB"},
                                 {"4 申报表报送", "SBBBS"}};
-
-std::int32_t AgentId() {
-    auto agent = GetGlobalKjywrInfo();
-    if (!agent) throw std::runtime_error("当前扣缴义务人不可用");
-    return agent->GetKJYWRID();
-}
 
 // The arrow between two steps.
 QWidget* NewSeparator(QWidget* parent) {
@@ -154,6 +143,7 @@ void Tfrm_YKYJView_Main::FormCreate() {
         sup::DeclareManager()->GetSDYF(SDYF);
     } catch (const std::exception& e) {
         LogError(std::string("[") + mvd::kClass + ".FormCreate]" + e.what());
+        sup::ShowInfo(std::string("打开综合所得申报失败：") + e.what());
     }
     UserClick = true;
     InitYKYJData();
@@ -168,6 +158,7 @@ void Tfrm_YKYJView_Main::FormShow() {
     try {
         if (auto platform = GetGlobalPlatformManager()) hideDeclare = platform->QuerySwitch("22");
     } catch (const std::exception& e) {
+        // Background: the portal's switch only hides the declaration step; the view opens anyway.
         LogError(std::string("[") + mvd::kClass + ".FormShow]" + e.what());
     }
     btnSBBBS->setVisible(!hideDeclare);
@@ -281,105 +272,46 @@ void Tfrm_YKYJView_Main::InitYKYJData() {
         NeedFeedback = (sbfkbz == 5 || (sbfkbz == 0 && sbbz == 2)) ? 1 : 0;
     } catch (const std::exception& e) {
         LogError(std::string("[") + mvd::kClass + ".InitYKYJData]" + e.what());
+        sup::ShowInfo(std::string("加载申报数据失败：") + e.what());
     }
 }
 
+// The repairs are the owning managers'; the view shows their notices and failures.
 void Tfrm_YKYJView_Main::ClearDirtyData() {
     TraceScope trace(std::string(mvd::kClass) + ".ClearDirtyData");
     try {
-        auto db = GetGlobalDBMechanism();
-        if (!db) throw std::runtime_error("数据库不可用");
-        const std::int64_t agent = mvd::AgentId();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        ComPtr<IDBCommand> command;
-        db->NewCommand(0, command);
-        std::string reason;
-
-        // Annual one-off bonus: annuity and the two insurances may not be deducted before it. A
-        // table the core has not made yet holds nothing to repair; declared months stay as sent.
-        const std::string scope =
-            std::string(mvd::kBonusDirty) +
-            (db->TableExists("QWT_YKYJ_SBZB") ? UndeclaredMonthFilter("QWT_YKYJ_QNJMXB") : "");
-        const bool bonusTable = db->TableExists("QWT_YKYJ_QNJMXB");
-        if (bonusTable && !OpenQuery(query.get(), "SELECT COUNT(1) FROM QWT_YKYJ_QNJMXB" + scope, {agent}, reason)) {
-            LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]", reason);
-            sup::ShowInfo(mvd::kDbFailure);
+        auto category = GetYKYJCategoryManager();
+        if (!category) throw std::runtime_error("所得项目管理接口不可用");
+        ComPtr<IQWT_YKYJ_TaxItemManagerQNJ> bonus;
+        category->GetQNJManager(bonus);
+        std::int32_t cleared = 0;
+        if (bonus && bonus->ClearPreBonusDeductions(cleared) != 0) {
+            sup::ShowInfo(sup::ErrorOf(bonus.get()));
             return;
         }
-        std::string count;
-        if (bonusTable) query->GetFirstText(count);
-        query->Close();
-        if (!count.empty() && count != "0") {
+        if (cleared > 0)
             sup::ShowInfo(
                 "根据相关政策规定，全年一次性奖金收入选择单独计算的应纳税额＝全年一次性奖金收入×适用税率－速算扣除数。"
                 "根据上述规定，“企业（职业）年金”、“商业健康保险”和“税延养老保险”均不允许在计算全年一次性奖金前扣除，"
                 "对您已填写的上述扣除项目，系统做了自动清理，并重新计税，您可以重新进入税款计算界面进行确认");
-            TransactionGuard tx(db.get(), false);
-            const bool done =
-                tx.opened() &&
-                ExecCommand(command.get(),
-                            "UPDATE QWT_YKYJ_QNJMXB SET BQQTKCHJ = BQQTKCHJ - NJ - SYJKBX - SYYLBX, "
-                            "KCJJCHJ = KCJJCHJ - NJ - SYJKBX - SYYLBX, GXBZ = 1, NJ = 0, SYJKBX = 0, SYYLBX = 0" +
-                                scope,
-                            {agent}, reason) &&
-                tx.commit();
-            if (!done) {
-                LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]", reason);
-                sup::ShowInfo(mvd::kDbFailure);
-                return;
-            }
-        }
 
-        if (sup::DeclareManager()->IsDeclared() || !db->TableExists("QWT_YKYJ_FGZXJB")) return;
-
-        // Labour, author's and royalty income: no donation may be deducted when tax is prepaid.
-        if (!OpenQuery(query.get(),
-                       "SELECT SDXM, NSRID FROM QWT_YKYJ_FGZXJB WHERE KJYWRID = ? AND SDYF = ? "
-                       "AND SDXM IN (?, ?, ?, ?, ?, ?) AND ZYKCDJZE > 0",
-                       {agent, SDYF, std::string("0501"), std::string("0601"), std::string("0401"),
-                        std::string("0403"), std::string("0402"), std::string("0499")},
-                       reason)) {
-            LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]", reason);
-            sup::ShowInfo(mvd::kDbFailure);
+        ComPtr<IQWT_YKYJ_TaxItemManagerLWBC> labour;
+        category->GetLWBCManager(labour);
+        if (!labour) return;
+        if (labour->ClearDonationDeductions(SDYF, cleared) != 0) {
+            sup::ShowInfo(sup::ErrorOf(labour.get()));
             return;
         }
-        std::vector<std::pair<std::string, std::string>> rows;
-        while (!query->Eof()) {
-            ComPtr<IDBRecord> record;
-            query->GetRecord(record);
-            if (!record) break;
-            ComPtr<IDBValue> sdxm, nsrid;
-            std::pair<std::string, std::string> row;
-            if (record->GetValueByIndex(0, sdxm) && sdxm) sdxm->AsText(row.first);
-            if (record->GetValueByIndex(1, nsrid) && nsrid) nsrid->AsText(row.second);
-            rows.push_back(std::move(row));
-            query->Next();
-        }
-        query->Close();
-        if (rows.empty()) return;
-        if (auto ui = GetUIService())
-            ui->ShowLongNotice("提示",
-                               "根据相关政策规定，劳务报酬、稿酬、特许权使用费均不允许在预缴时扣除捐赠金额，"
-                               "对您已填写的上述扣除项目，系统做了自动清理，并重新计税，"
-                               "您可以重新进入税款计算界面进行确认。",
-                               "知道了");
-        TransactionGuard tx(db.get(), false);
-        bool ok = tx.opened();
-        for (const auto& row : rows) {
-            if (!ok) break;
-            ok = ExecCommand(command.get(),
-                             "UPDATE QWT_YKYJ_FGZXJB SET ZYKCDJZE = 0, GXBZ = 1 WHERE KJYWRID = ? AND SDYF = ? "
-                             "AND SDXM = ? AND NSRID = ?",
-                             {agent, SDYF, row.first, row.second}, reason);
-        }
-        if (ok) ok = tx.commit();
-        if (!ok) {
-            LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]", reason);
-            sup::ShowInfo(mvd::kDbFailure);
-        }
+        if (cleared > 0)
+            if (auto ui = GetUIService())
+                ui->ShowLongNotice("提示",
+                                   "根据相关政策规定，劳务报酬、稿酬、特许权使用费均不允许在预缴时扣除捐赠金额，"
+                                   "对您已填写的上述扣除项目，系统做了自动清理，并重新计税，"
+                                   "您可以重新进入税款计算界面进行确认。",
+                                   "知道了");
     } catch (const std::exception& e) {
         LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]" + e.what());
+        sup::ShowInfo(mvd::kDbFailure);
     }
 }
 
@@ -412,6 +344,7 @@ void Tfrm_YKYJView_Main::btnTXBBClick() {
         OpenStep(sup::SetParam({}, "Code", "06-02-00-00"));
     } catch (const std::exception& e) {
         LogError(std::string("[") + mvd::kClass + ".btnTXBBClick]" + e.what());
+        sup::ShowInfo(std::string("打开收入及减除填写失败：") + e.what());
     }
 }
 
@@ -444,6 +377,7 @@ void Tfrm_YKYJView_Main::btnTaxCalcClick() {
                             return;
                         } catch (const std::exception& e) {
                             LogError(std::string("[") + mvd::kClass + ".btnTaxCalcClick]" + e.what());
+                            sup::ShowInfo(std::string("打开税款计算失败：") + e.what());
                         }
                     }
                 }
@@ -459,6 +393,7 @@ void Tfrm_YKYJView_Main::btnTaxCalcClick() {
         OpenStep(params);
     } catch (const std::exception& e) {
         LogError(std::string("[") + mvd::kClass + ".btnTaxCalcClick]" + e.what());
+        sup::ShowInfo(std::string("打开税款计算失败：") + e.what());
     }
 }
 
@@ -486,6 +421,7 @@ void Tfrm_YKYJView_Main::AutoCreateJMItemsForGCSD() {
         ui->ShowInfo("自动生成成功。", 0);
     } catch (const std::exception& e) {
         LogError(std::string("[") + mvd::kClass + ".AutoCreateJMItemsForGCSD]" + e.what());
+        sup::ShowInfo(std::string("自动生成附表失败：") + e.what());
     }
 }
 
@@ -499,6 +435,7 @@ void Tfrm_YKYJView_Main::btnTXFBClick() {
         OpenStep(sup::SetParam(sup::SetParam({}, "Code", "06-03-00-00"), "MainTableStatus", status));
     } catch (const std::exception& e) {
         LogError(std::string("[") + mvd::kClass + ".btnTXFBClick]" + e.what());
+        sup::ShowInfo(std::string("打开附表填写失败：") + e.what());
     }
 }
 
@@ -551,6 +488,7 @@ void Tfrm_YKYJView_Main::btnSBBBSClick() {
         OpenStep(sup::SetParam({}, "Code", "06-05-00-00"));
     } catch (const std::exception& e) {
         LogError(std::string("[") + mvd::kClass + ".btnSBBBSClick]" + e.what());
+        sup::ShowInfo(std::string("打开申报表报送失败：") + e.what());
     }
 }
 
@@ -565,6 +503,7 @@ void Tfrm_YKYJView_Main::tmr1Timer() {
             sup::ShowInfo("由于后期已申报，本期申报表更正时，不允许新增人员和修改累计专项附加扣除额，"
                      "如确有需要的，请前往办税服务厅进行更正。");
     } catch (const std::exception& e) {
+        // Background: a notice shown once after opening, nobody asked for it.
         LogError(std::string("[") + mvd::kClass + ".tmr1Timer]" + e.what());
     }
 }
@@ -579,20 +518,15 @@ void Tfrm_YKYJView_Main::ShowNJLQFilledTips() {
         agent->GetDJXH(djxh);
         config->ReadString("ShowNJLQFilledTips", djxh, "0", shown);
         if (shown == "1") return;
-        auto db = GetGlobalDBMechanism();
-        if (!db || !db->TableExists("QWT_YKYJ_NJLQMXB")) return;
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string reason, count;
-        if (!OpenQuery(query.get(), "SELECT COUNT(1) AS NJLQCOUNT FROM QWT_YKYJ_NJLQMXB WHERE KJYWRID = ?",
-                       {std::int64_t{agent->GetKJYWRID()}}, reason))
-            return;
-        query->GetFirstText(count);
-        query->Close();
-        if (count.empty() || count == "0") return;
+        auto category = GetYKYJCategoryManager();
+        ComPtr<IQWT_YKYJ_TaxItemManagerNJLQ> annuity;
+        if (category) category->GetNJLQManager(annuity);
+        // A count that fails stops silently: the notice is a courtesy nobody asked for.
+        if (!annuity || annuity->CountAgentRecords() <= 0) return;
         sup::ShowInfo("根据相关政策，年金领取申报信息已发生调整，如您需要申报或更正，请先通过编辑界面补全信息后再申报。");
         config->WriteString("ShowNJLQFilledTips", djxh, "1");
     } catch (const std::exception& e) {
+        // Background: a courtesy notice nobody asked for.
         LogError(std::string("[") + mvd::kClass + ".ShowNJLQFilledTips]" + e.what());
     }
 }
@@ -614,7 +548,7 @@ void Tfrm_YKYJView_Main::GotoTaxStep() {
         btnTaxCalcClick();
     } catch (...) {
         UserClick = true;
-        throw;
+        throw;  // only restores the flag: the click handler reports its own failures
     }
     UserClick = true;
 }
@@ -676,6 +610,7 @@ win::WinHandle ShowFillYKYJReport(std::int32_t hostArgument) {
         return win::HandleOf(view);
     } catch (const std::exception& e) {
         LogError(std::string("[ShowFillYKYJReport]:") + e.what());
+        sup::ShowInfo(std::string("打开综合所得申报失败：") + e.what());
         return -1;
     }
 }

@@ -54,6 +54,10 @@ public:
     bool CleanDirtyData(const std::string& sdyf, IProgressView* progress) override;
     std::int32_t CalcTax(IStringList* nsrids, const std::string& sdxm, IProgressView* progress,
                          const std::string& params) override;
+    // The calculation step's run (calcworkflow.cpp).
+    std::int32_t RunCalcWorkflow(std::int32_t mode, IStringList* nsrids, const std::string& sdxm,
+                                 const std::string& params, bool pastPeriodCorrection, IYKYJCalcQuestions* questions,
+                                 IProgressView* progress, std::string& notice, std::int32_t& done) override;
 
     // ---- the run (calcmgr_run.cpp) ----
     // Empty params: none given. Every accumulation in one transaction; 0, 1 (failure file) or -1.

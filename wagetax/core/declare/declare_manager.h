@@ -49,6 +49,11 @@ public:
                                         IProgressView* progress) override;
     std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo* info) override;
     void GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) override;
+    // The checks before a send (declare_sendgate.cpp) and the return's per-item totals
+    // (declare_totals.cpp).
+    std::int32_t CheckBeforeSend(std::int32_t totalPersons, bool dataChecked, IProgressView* progress,
+                                 ComPtr<IQWT_DeclareFindings>& out) override;
+    std::int32_t GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) override;
 
 private:
     // Writes the record with INSERT OR REPLACE; mark: the row of a record just made for the month.

@@ -9,6 +9,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/log.h"
@@ -305,6 +306,50 @@ std::int32_t TQWT_YKYJ_TaxItemManagerAccumulateLWBC::ImportFromPreMonth(const st
                                                                         IProgressView*, IQWT_YKYJ_TaxItems*) {
     ErrorInfo->SetError(1, "暂不支持该功能。");
     return -1;
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerAccumulateLWBC::GetMonthAmounts(const std::string& sdyf, const std::string& sdxm,
+                                                                   const std::string& nsrid, std::string& amounts) {
+    TraceScope trace(TraceName("GetMonthAmounts"));
+    amounts.clear();
+    static constexpr const char* kFields[] = {"SRE", "MSSD", "FY",       "NJ",   "SYJKBX",   "SYYLBX", "ZYCB",
+                                              "YXKCDSF", "QT", "BQQTKCHJ", "JCFY", "ZYKCDJZE", "JMSE"};
+    try {
+        std::string table, columns, reason;
+        GetTableName(table);
+        for (const char* field : kFields) columns += std::string(columns.empty() ? "" : ", ") + field;
+        ComPtr<IDBQuery> query;
+        WagetaxDatabase()->NewQuery(0, query);
+        if (!OpenQuery(query.get(),
+                       "SELECT " + columns + " FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ? AND NSRID = ?",
+                       {std::int64_t{RequiredAgentId()}, sdyf, sdxm, nsrid}, reason)) {
+            LogError("[" + TraceName("GetMonthAmounts") + "]" + reason);
+            if (ErrorInfo) ErrorInfo->SetError(1, "查询数据失败，请联系主管税务机关。");
+            return -1;
+        }
+        int rows = 0;
+        std::string text;
+        while (!query->Eof()) {
+            ++rows;
+            ComPtr<IDBRecord> record;
+            query->GetRecord(record);
+            text.clear();
+            for (int i = 0; record && i < static_cast<int>(std::size(kFields)); ++i) {
+                ComPtr<IDBValue> value;
+                record->GetValueByIndex(i, value);
+                text += std::string(kFields[i]) + "=" + StoredAmount(value.get()).toString(4) + ";";
+            }
+            query->Next();
+        }
+        query->Close();
+        // Several rows of one payee, item and month are not one month's figures.
+        if (rows != 1) return 0;
+        amounts = std::move(text);
+        return 1;
+    } catch (const std::exception& e) {
+        Fail("GetMonthAmounts", e.what());
+        return -1;
+    }
 }
 
 }  // namespace qwt::wagetax

@@ -34,6 +34,9 @@ public:
     std::int32_t ImportFromPreMonth(const std::string& sdyf, std::int32_t unused, IProgressView* progress,
                                     IQWT_YKYJ_TaxItems* items) override;
 
+    std::int32_t GetMonthAmounts(const std::string& sdyf, const std::string& sdxm, const std::string& nsrid,
+                                 std::string& amounts) override;
+
     std::int32_t DoGenerateZeroSRObjects(INsrItems* payees, IQWT_YKYJ_TaxItems* target, IProgressView* progress,
                                          const std::string& options);
 };

@@ -2,6 +2,7 @@
 // table, with the constants of each item in its traits.
 #include "wagetax/core/managers/lwbc_manager.h"
 #include "wagetax/core/managers/storedvalues.h"
+#include "wagetax/core/managers/repairrows.h"
 
 #include <algorithm>
 #include <exception>
@@ -10,6 +11,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
+#include "kernel/info/declared.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
@@ -452,6 +454,27 @@ void TQWT_YKYJ_TaxItemManagerLWBC::DoAfterModifyColumn(IQWT_YKYJ_TaxItem* item, 
     ComPtr<IQWT_YKYJ_BQQTKC> other;
     record->GetBQQTKC(other);
     if (other) other->SetZYCB(RoundedPercent(item->GetSRE() - fy, 25));
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerLWBC::ClearDonationDeductions(const std::string& sdyf, std::int32_t& cleared) {
+    TraceScope trace(TraceName("ClearDonationDeductions"));
+    cleared = 0;
+    try {
+        std::string table;
+        GetTableName(table);
+        // Author's remuneration, royalties, general and other one-off labour and both commissions;
+        // a declared month stays as it was sent.
+        const std::string where = " WHERE KJYWRID = ? AND SDYF = ? AND SDXM IN (?, ?, ?, ?, ?, ?) AND ZYKCDJZE > 0" +
+                                  (WagetaxDatabase()->TableExists("QWT_YKYJ_SBZB") ? UndeclaredMonthFilter(table)
+                                                                                   : std::string());
+        return RepairRows(table, "ZYKCDJZE = 0, GXBZ = 1", where,
+                          {std::int64_t{RequiredAgentId()}, sdyf, std::string("0501"), std::string("0601"),
+                           std::string("0401"), std::string("0403"), std::string("0402"), std::string("0499")},
+                          TraceName("ClearDonationDeductions"), ErrorInfo.get(), cleared);
+    } catch (const std::exception& e) {
+        Fail("ClearDonationDeductions", e.what());
+        return -1;
+    }
 }
 
 }  // namespace qwt::wagetax

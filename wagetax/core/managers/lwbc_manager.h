@@ -70,6 +70,8 @@ public:
     // A bulk edit of SRE sets the standard expense anew and, for the two commission items, the
     // business-development cost: a quarter of the income less the expense.
     void DoAfterModifyColumn(IQWT_YKYJ_TaxItem* item, const std::string& column) override;
+    // Covers every item of the shared table (author's remuneration and royalties too).
+    std::int32_t ClearDonationDeductions(const std::string& sdyf, std::int32_t& cleared) override;
 
 protected:
     std::vector<std::int32_t> RefusedEmploymentTypes() override;

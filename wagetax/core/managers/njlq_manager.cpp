@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "kernel/getters.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -237,6 +238,25 @@ bool TQWT_YKYJ_TaxItemManagerNJLQ::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IC
         return true;
     }
     return TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(item, column, text);
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerNJLQ::CountAgentRecords() {
+    TraceScope trace(TraceName("CountAgentRecords"));
+    try {
+        std::string table, reason, count;
+        GetTableName(table);
+        ComPtr<IDBQuery> query;
+        WagetaxDatabase()->NewQuery(0, query);
+        if (!OpenQuery(query.get(), "SELECT COUNT(1) FROM " + table + " WHERE KJYWRID = ?",
+                       {std::int64_t{RequiredAgentId()}}, reason))
+            throw std::runtime_error(reason);
+        query->GetFirstText(count);
+        query->Close();
+        return count.empty() ? 0 : std::stoi(count);
+    } catch (const std::exception& e) {
+        Fail("CountAgentRecords", e.what());
+        return -1;
+    }
 }
 
 }  // namespace qwt::wagetax

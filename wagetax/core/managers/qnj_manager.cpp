@@ -2,9 +2,12 @@
 
 #include <exception>
 
+#include "kernel/info/declared.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
+#include "wagetax/core/managers/repairrows.h"
 #include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/records/taxitem_qnj.h"
 
 namespace qwt::wagetax {
@@ -132,6 +135,25 @@ std::int32_t TQWT_YKYJ_TaxItemManagerQNJ::SaveObject(IQWT_YKYJ_TaxItem* item, co
         return SaveThroughList(item, options);
     } catch (const std::exception& e) {
         Fail("SaveObject", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManagerQNJ::ClearPreBonusDeductions(std::int32_t& cleared) {
+    TraceScope trace(TraceName("ClearPreBonusDeductions"));
+    cleared = 0;
+    try {
+        // Declared months stay as they were sent.
+        const std::string where = " WHERE KJYWRID = ? AND (NJ > 0 OR SYJKBX > 0 OR SYYLBX > 0)" +
+                                  (WagetaxDatabase()->TableExists("QWT_YKYJ_SBZB") ? UndeclaredMonthFilter(kQnjTableName)
+                                                                                   : std::string());
+        return RepairRows(kQnjTableName,
+                          "BQQTKCHJ = BQQTKCHJ - NJ - SYJKBX - SYYLBX, KCJJCHJ = KCJJCHJ - NJ - SYJKBX - SYYLBX, "
+                          "GXBZ = 1, NJ = 0, SYJKBX = 0, SYYLBX = 0",
+                          where, {std::int64_t{RequiredAgentId()}}, TraceName("ClearPreBonusDeductions"), ErrorInfo.get(),
+                          cleared);
+    } catch (const std::exception& e) {
+        Fail("ClearPreBonusDeductions", e.what());
         return -1;
     }
 }

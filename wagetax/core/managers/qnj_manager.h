@@ -18,6 +18,7 @@ public:
 
     void DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) override;
     std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) override;
+    std::int32_t ClearPreBonusDeductions(std::int32_t& cleared) override;
 
     void GetInsertSQL(IQWT_YKYJ_TaxItem* item, SaveStatement& out) override;
     void GetDeleteSQL(IQWT_YKYJ_TaxItem* item, SaveStatement& out) override;

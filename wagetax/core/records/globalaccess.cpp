@@ -13,6 +13,8 @@ IInterface* g_sbcbManager = nullptr;
 IInterface* g_jcfy6wManager = nullptr;
 IInterface* g_czyManager = nullptr;
 IInterface* g_scheduleManager = nullptr;
+IInterface* g_zxfjkcManager = nullptr;
+IInterface* g_taxCalcManager = nullptr;
 
 void guardedService(const Guid& iid, const char* failureText, const char* logTag, IInterface*& slot,
                     ComPtr<IInterface>& out) {
@@ -56,6 +58,16 @@ void GetScheduleManager(ComPtr<IQWT_ScheduleManager>& out) {
     out = inst.as<IQWT_ScheduleManager>();
 }
 
+void GetZXFJKCCategoryManager(ComPtr<IQWT_ZXFJKC_CategoryManager>& out) {
+    out = getGuardedSingleton<IQWT_ZXFJKC_CategoryManager>("创建专项附加扣除综合管理接口失败！",
+                                                           "[QWT_ZXFJKC_CategoryManager]", g_zxfjkcManager);
+}
+
+void GetTaxCalcManager(ComPtr<IYKYJTaxCalcManager>& out) {
+    out = getGuardedSingleton<IYKYJTaxCalcManager>("创建预扣预缴累计不平均计税管理接口失败！", "[YKYJTaxCalcManager]",
+                                                   g_taxCalcManager);
+}
+
 void GetBusyIndicator(ComPtr<IShareDataInf>& out) {
     out = nullptr;
     if (auto bf = GetGlobalBaseFuncs()) bf->GetShareDataInf(out);
@@ -79,6 +91,8 @@ void ReleaseServiceCaches() {
     ReleaseSingletonSlot(g_jcfy6wManager);
     ReleaseSingletonSlot(g_czyManager);
     ReleaseSingletonSlot(g_scheduleManager);
+    ReleaseSingletonSlot(g_zxfjkcManager);
+    ReleaseSingletonSlot(g_taxCalcManager);
 }
 
 ComPtr<INsrItems> ReportPayees() {

@@ -21,6 +21,8 @@
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedule.h"
 #include "kernel/intf/sharedata.h"
+#include "kernel/intf/ykyj.h"
+#include "kernel/intf/zxfjkc.h"
 
 namespace qwt::wagetax {
 
@@ -36,6 +38,10 @@ void GetJcfy6wManager(ComPtr<IInterface>& out);
 void GetCZYManager(ComPtr<ICZYManager>& out);
 // The host's schedule manager (the month's donation schedule); none, logged, when the host has none.
 void GetScheduleManager(ComPtr<IQWT_ScheduleManager>& out);
+// The host's special-deduction service and this library's calculation manager, as the checks
+// before a send ask them; none, logged, when they cannot be had.
+void GetZXFJKCCategoryManager(ComPtr<IQWT_ZXFJKC_CategoryManager>& out);
+void GetTaxCalcManager(ComPtr<IYKYJTaxCalcManager>& out);
 template <ComInterface I>
 void As(const ComPtr<IInterface>& instance, ComPtr<I>& out) {
     out = instance.template as<I>();

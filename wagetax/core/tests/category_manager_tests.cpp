@@ -77,6 +77,9 @@ public:
     std::int32_t ImportFromPreMonth(const std::string&, std::int32_t, IProgressView*, IQWT_YKYJ_TaxItems*) override {
         return -1;
     }
+    std::int32_t GetMonthAmounts(const std::string&, const std::string&, const std::string&, std::string&) override {
+        return -1;
+    }
 };
 
 template <class I, class Double = FakeItemManager<I>>

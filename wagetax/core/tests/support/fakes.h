@@ -60,6 +60,14 @@ public:
     }
     std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return nextDeclared; }
     void GetNormalDeclareByAmend(IQWT_DeclareInfo*, ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
+    std::int32_t CheckBeforeSend(std::int32_t, bool, IProgressView*, ComPtr<IQWT_DeclareFindings>& out) override {
+        out = nullptr;
+        return 0;
+    }
+    std::int32_t GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) override {
+        out = nullptr;
+        return 0;
+    }
 };
 
 class FakeSyylbxManager : public BusinessObject<IQWT_YKYJ_SYYLBXManager> {
@@ -125,6 +133,28 @@ public:
     bool CanImportFromPreMonth(const std::string&) override { return false; }
     std::int32_t CheckZxfjkcYTJE(std::int32_t, ComPtr<INsrItems>&, ComPtr<INsrItems>&) override { return -1; }
     std::int32_t CheckZxfjkcChanged(std::int32_t, IQWT_YKYJ_TaxItem*, IQWT_YKYJ_TaxItem*) override { return -1; }
+};
+
+template <>
+class NullOwnOperations<IQWT_YKYJ_TaxItemManagerQNJ> : public BusinessObject<IQWT_YKYJ_TaxItemManagerQNJ> {
+public:
+    std::int32_t ClearPreBonusDeductions(std::int32_t& cleared) override {
+        cleared = 0;
+        return 0;
+    }
+};
+template <>
+class NullOwnOperations<IQWT_YKYJ_TaxItemManagerNJLQ> : public BusinessObject<IQWT_YKYJ_TaxItemManagerNJLQ> {
+public:
+    std::int32_t CountAgentRecords() override { return 0; }
+};
+template <>
+class NullOwnOperations<IQWT_YKYJ_TaxItemManagerLWBC> : public BusinessObject<IQWT_YKYJ_TaxItemManagerLWBC> {
+public:
+    std::int32_t ClearDonationDeductions(const std::string&, std::int32_t& cleared) override {
+        cleared = 0;
+        return 0;
+    }
 };
 
 // An item manager whose every operation answers "nothing": none for objects, empty texts, 0 for

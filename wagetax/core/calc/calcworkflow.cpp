@@ -1,0 +1,123 @@
+#include "wagetax/core/calc/calcworkflow.h"
+
+#include <exception>
+
+#include "kernel/getters.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/records/category_manager.h"
+
+namespace qwt::wagetax {
+
+std::string JcfyParam(bool update) { return std::string("JCFY=") + (update ? "1" : "0") + ";"; }
+
+CalcWorkflowResult RunCalcWorkflow(const CalcWorkflowSources& s, const CalcWorkflowRequest& r) {
+    CalcWorkflowResult out;
+    const std::string month = s.month();
+    const bool january = month.size() >= 6 && month.substr(4, 2) == "01";
+    bool calcAllowed = true;
+    if (!january && s.previousAvailable()) {
+        bool fetch;
+        if (r.mode == CalcWorkflowMode::Open) {
+            fetch = s.hasAccumulatingRecords() && !s.previousDownloaded();
+        } else {
+            // Correcting listed payees of a past period keeps the amounts already fetched.
+            const bool listed = r.nsrids && r.nsrids->GetCount() > 0;
+            fetch = !(r.pastPeriodCorrection && listed && s.previousDownloaded());
+        }
+        if (fetch) calcAllowed = s.downloadPrevious(out.notice) != -1;
+    }
+    if (r.mode == CalcWorkflowMode::Recalc && !calcAllowed) return out;
+    if (r.mode == CalcWorkflowMode::Open && !s.init()) {
+        out.result = -1;
+        return out;
+    }
+    if (!calcAllowed) return out;
+    std::string params = r.params;
+    if (r.mode == CalcWorkflowMode::Open) {
+        // A month that corrects no past period always updates the accumulated basic deduction:
+        // the calculation refuses anything else there.
+        bool update = !r.pastPeriodCorrection;
+        if (r.pastPeriodCorrection && s.flaggedPayees() > 0 && r.askUpdateJcfy) update = r.askUpdateJcfy();
+        params = JcfyParam(update);
+    }
+    if (s.calcTax(r.nsrids, r.mode == CalcWorkflowMode::Open ? std::string() : r.sdxm, params) != 0) {
+        out.result = -1;
+        return out;
+    }
+    out.done |= kCalcDoneCalculated;
+    if (!s.summarize()) {
+        out.result = -1;
+        return out;
+    }
+    out.done |= kCalcDoneSummarised;
+    return out;
+}
+
+std::int32_t TYKYJTaxCalcManager::RunCalcWorkflow(std::int32_t mode, IStringList* nsrids, const std::string& sdxm,
+                                                  const std::string& params, bool pastPeriodCorrection,
+                                                  IYKYJCalcQuestions* questions, IProgressView* progress,
+                                                  std::string& notice, std::int32_t& done) {
+    TraceScope trace("TYKYJTaxCalcManager.RunCalcWorkflow");
+    notice.clear();
+    done = 0;
+    try {
+        CalcWorkflowSources s;
+        s.month = [] {
+            std::string month;
+            if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
+            return month;
+        };
+        auto category = GetYKYJCategoryManager();
+        s.hasAccumulatingRecords = [&category] {
+            if (!category) return false;
+            ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
+            category->GetGZXJManager(wages);
+            ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate> labour;
+            category->GetAccumulateLWBCManager(labour);
+            return (wages && wages->GetSBCBSBRC() > 0) || (labour && labour->GetSBCBSBRC() > 0);
+        };
+        auto previous = GetPreviousTaxManager();
+        s.previousAvailable = [&previous] { return previous != nullptr; };
+        s.previousDownloaded = [&previous] { return previous->HasCurrentDataDownloaded(); };
+        s.downloadPrevious = [&previous, progress](std::string& text) {
+            ComPtr<IYKYJPreviousTaxItems> list;
+            const std::int32_t result = previous->Download("", list, progress);
+            if (result != 0 || !list || list->GetCount() == 0) {
+                ComPtr<IErrorInfo> error;
+                previous->GetErrorInfo(error);
+                if (error) error->GetErrorMsg(text);
+            }
+            return result;
+        };
+        s.init = [this, progress] { return Init(progress); };
+        s.flaggedPayees = [this] {
+            ComPtr<INsrItems> pending;
+            UnCalcClerkList(pending);
+            return pending ? pending->GetCount() : 0;
+        };
+        s.calcTax = [this, progress](IStringList* ids, const std::string& code, const std::string& text) {
+            return CalcTax(ids, code, progress, text);
+        };
+        s.summarize = [this, progress] { return Summarize(progress); };
+        CalcWorkflowRequest r;
+        r.mode = mode == 1 ? CalcWorkflowMode::Recalc : CalcWorkflowMode::Open;
+        r.nsrids = nsrids;
+        r.sdxm = sdxm;
+        r.params = params;
+        r.pastPeriodCorrection = pastPeriodCorrection;
+        if (questions) r.askUpdateJcfy = [questions] { return questions->AskUpdateJcfy(); };
+        auto result = qwt::wagetax::RunCalcWorkflow(s, r);
+        notice = std::move(result.notice);
+        done = result.done;
+        return result.result;
+    } catch (const std::exception& e) {
+        const std::string text = std::string("[TYKYJTaxCalcManager.RunCalcWorkflow]") + e.what();
+        LogError(text);
+        if (errorInfo_) errorInfo_->SetError(1000001, text);
+        return -1;
+    }
+}
+
+}  // namespace qwt::wagetax

@@ -1,0 +1,86 @@
+// The return's per-item totals the declaration view shows: every item of the return in its
+// order, the payees and income read from the declaration sub-table's row of the item.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "kernel/getters.h"
+#include "wagetax/core/declare/declare_schema.h"
+#include "wagetax/core/declare/sbcb.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace qwt::wagetax::test {
+namespace itemtotals_cases {  // named: batched compilation puts other files beside this one
+
+TEST(ReturnItemTotals, PayeesAndIncomeAreTheSubTablesRowsInTheReturnsOrder) {
+    QWT_REQUIRE_WTENV();
+    ASSERT_TRUE(WtEnv::get().loadWagetaxCore());
+    EnsureDeclareSchema(WtEnv::get().db().get());
+    exec("DELETE FROM QWT_YKYJ_SBCB");
+    ComPtr<IInterface> instance;
+    GetYKYJSBCBManager(instance);
+    ComPtr<IQWT_YKYJ_SBCBManager> sbcb;
+    As(instance, sbcb);
+    ASSERT_TRUE(sbcb);
+    // Rows of the month for wages, the bonus and general labour; another month's row beside them.
+    const std::map<std::string, std::pair<std::int32_t, const char*>> stored{
+        {"0101", {3, "9000.50"}}, {"0103", {1, "500"}}, {"0400", {2, "800.25"}}};
+    auto put = [&](const std::string& sdyf, const std::string& sdxm, std::int32_t sbrs, const char* sre) {
+        auto r = makeCom<TQWT_YKYJ_SBCBItem>();
+        r->SetKJYWRID(WtEnv::AgentId);
+        r->SetSDYF(sdyf);
+        r->SetKJYF(sdyf);
+        r->SetSDXM(sdxm);
+        r->SetSBRS(sbrs);
+        r->SetSBRC(sbrs);
+        r->SetSRE(money(sre));
+        r->SetGXBZ(0);
+        ASSERT_EQ(sbcb->SaveObject(r.get(), "SAVETYPE=INSERT;", nullptr), 0);
+    };
+    for (const auto& [sdxm, figures] : stored) put(WtEnv::Month, sdxm, figures.first, figures.second);
+    put("201812", "0101", 40, "1.00");
+
+    auto category = GetYKYJCategoryManager();
+    ASSERT_TRUE(category);
+    ASSERT_EQ(category->ReSet(), 0);  // the managers read the rows anew
+    ComPtr<IYKYJDeclareManager> declare;
+    category->GetDeclareManager(declare);
+    ASSERT_TRUE(declare);
+    ComPtr<IQWT_DeclareItemTotals> totals;
+    ASSERT_EQ(declare->GetItemTotals(totals), 0);
+    ASSERT_TRUE(totals);
+    ASSERT_EQ(totals->GetCount(), 14);
+
+    const char* order[] = {"0101", "0103", "0107", "0110", "0108", "0112", "0113",
+                           "0111", "0500", "0400", "0402", "0600", "0109", "0114"};
+    for (std::int32_t i = 0; i < totals->GetCount(); ++i) {
+        ComPtr<IQWT_DeclareItemTotal> total;
+        totals->GetTotal(i, total);
+        ASSERT_TRUE(total);
+        std::string sdxm;
+        total->GetSDXM(sdxm);
+        SCOPED_TRACE(sdxm);
+        EXPECT_EQ(sdxm, order[i]);
+        // The sub-table's row of the item (a default row of zeros when none is stored).
+        ComPtr<IQWT_YKYJ_SBCBItem> row;
+        ASSERT_EQ(sbcb->GetSBCBItem(row, WtEnv::Month, sdxm), 0);
+        EXPECT_EQ(total->GetPersonCount(), row->GetSBRS());
+        if (sdxm != "0109") EXPECT_EQ(total->GetCurrentIncome(), row->GetSRE());
+    }
+    ComPtr<IQWT_DeclareItemTotal> wages;
+    totals->GetTotal(0, wages);
+    EXPECT_EQ(wages->GetPersonCount(), 3);
+    EXPECT_EQ(wages->GetCurrentIncome(), money("9000.50"));
+    ComPtr<IQWT_DeclareItemTotal> labour;
+    totals->GetTotal(9, labour);
+    EXPECT_EQ(labour->GetPersonCount(), 2);
+    EXPECT_EQ(labour->GetCurrentIncome(), money("800.25"));
+    exec("DELETE FROM QWT_YKYJ_SBCB");
+    category->ReSet();
+}
+
+}  // namespace itemtotals_cases
+}  // namespace qwt::wagetax::test

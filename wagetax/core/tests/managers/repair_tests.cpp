@@ -1,0 +1,169 @@
+// The start-up repairs the item managers own and the figures they read for the views: the bonus
+// rows' disallowed deductions, the donations of prepaid labour, author's and royalty income, the
+// agent's annuity count and one continuous-labour row's amounts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/rtl/format.h"
+#include "wagetax/core/declare/declare_schema.h"
+#include "wagetax/core/managers/lwbc_accumulate.h"
+#include "wagetax/core/managers/lwbc_manager.h"
+#include "wagetax/core/managers/njlq_manager.h"
+#include "wagetax/core/managers/qnj_manager.h"
+#include "wagetax/core/records/schema.h"
+#include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/fakes.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace qwt::wagetax::test {
+namespace repair_cases {  // named: batched compilation puts other files beside this one
+
+constexpr const char* kRepairTables[] = {"QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_NJLQMXB", "QWT_YKYJ_SBZB"};
+
+class RepairTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QWT_REQUIRE_WTENV();
+        db_ = WtEnv::get().db();
+        ASSERT_TRUE(db_);
+        EnsureWagetaxSchema(db_.get());
+        EnsureDeclareSchema(db_.get());
+        clean();
+        doubles_ = std::make_unique<ManagerDoubles>();
+    }
+    void TearDown() override {
+        if (db_) clean();
+    }
+    void clean() {
+        for (const char* table : kRepairTables) exec(std::string("DELETE FROM ") + table);
+    }
+    void seed(const std::string& table, std::int32_t agent, const std::string& sdyf, const std::string& nsrid,
+              const std::string& sdxm, const std::map<std::string, std::string>& columns) {
+        std::string names = "KJYWRID, SDYF, NSRID, SDXM", values = Format("%d, '%s', '%s', '%s'", agent, sdyf, nsrid, sdxm);
+        for (const auto& [name, value] : columns) {
+            names += ", " + name;
+            values += ", " + value;
+        }
+        exec(Format("INSERT INTO %s (%s) VALUES (%s)", table, names, values));
+    }
+    void declared(const std::string& sdyf) {
+        exec(Format("INSERT INTO QWT_YKYJ_SBZB (KJYWRID, SDYF, SBCS, SBBZ) VALUES (%d, '%s', 1, 2)", WtEnv::AgentId,
+                    sdyf));
+    }
+    TextRow row(const std::string& table, const std::string& nsrid, const std::string& sdyf = "201901") {
+        auto found = QueryRows(db_.get(), Format("SELECT * FROM %s WHERE NSRID='%s' AND SDYF='%s'", table, nsrid, sdyf));
+        EXPECT_EQ(found.size(), 1u) << table << " " << nsrid;
+        return found.empty() ? TextRow{} : found[0];
+    }
+
+    ComPtr<IDBMechanism> db_;
+    std::unique_ptr<ManagerDoubles> doubles_;
+};
+
+// Amounts as stored ("100" and "100.0" alike).
+Currency stored(const TextRow& r, const char* column) {
+    auto it = r.find(column);
+    return it == r.end() ? Currency() : Currency::parse(it->second).value_or(Currency());
+}
+
+TEST_F(RepairTest, BonusRowsLoseAnnuityAndInsurancesOnceAndDeclaredMonthsStay) {
+    const std::map<std::string, std::string> dirty{{"NJ", "100"},       {"SYJKBX", "20"},    {"SYYLBX", "30"},
+                                                   {"BQQTKCHJ", "200"}, {"KCJJCHJ", "250"}, {"GXBZ", "0"}};
+    seed("QWT_YKYJ_QNJMXB", WtEnv::AgentId, "201901", "P1", "0103", dirty);
+    seed("QWT_YKYJ_QNJMXB", WtEnv::AgentId, "201901", "P2", "0103", {{"NJ", "0"}, {"BQQTKCHJ", "50"}, {"GXBZ", "0"}});
+    seed("QWT_YKYJ_QNJMXB", WtEnv::AgentId, "201812", "P3", "0103", dirty);  // a declared month
+    seed("QWT_YKYJ_QNJMXB", WtEnv::AgentId + 1, "201901", "P4", "0103", dirty);  // another agent's
+    declared("201812");
+    auto bonus = makeCom<TQWT_YKYJ_TaxItemManagerQNJ>();
+    std::int32_t cleared = -1;
+    ASSERT_EQ(bonus->ClearPreBonusDeductions(cleared), 0);
+    EXPECT_EQ(cleared, 1);
+    const auto p1 = row("QWT_YKYJ_QNJMXB", "P1");
+    EXPECT_EQ(stored(p1, "BQQTKCHJ"), money("50"));
+    EXPECT_EQ(stored(p1, "KCJJCHJ"), money("100"));
+    EXPECT_EQ(stored(p1, "NJ"), Currency());
+    EXPECT_EQ(stored(p1, "SYJKBX"), Currency());
+    EXPECT_EQ(stored(p1, "SYYLBX"), Currency());
+    EXPECT_EQ(p1.at("GXBZ"), "1");
+    EXPECT_EQ(row("QWT_YKYJ_QNJMXB", "P2").at("GXBZ"), "0");
+    EXPECT_EQ(stored(row("QWT_YKYJ_QNJMXB", "P3", "201812"), "NJ"), money("100"));
+    EXPECT_EQ(stored(row("QWT_YKYJ_QNJMXB", "P4"), "NJ"), money("100"));
+    // Run again: nothing left to repair, so no notice is due.
+    ASSERT_EQ(bonus->ClearPreBonusDeductions(cleared), 0);
+    EXPECT_EQ(cleared, 0);
+}
+
+TEST_F(RepairTest, PrepaidItemsLoseDonationsOfTheMonthOnly) {
+    for (const char* code : {"0401", "0402", "0403", "0499", "0501", "0601"})
+        seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", std::string("P") + code, code,
+             {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
+    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", "PX", "0489", {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
+    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201812", "P0401", "0401", {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
+    auto labour = makeCom<TQWT_YKYJ_TaxItemManagerLWBC>();
+    std::int32_t cleared = -1;
+    ASSERT_EQ(labour->ClearDonationDeductions("201901", cleared), 0);
+    EXPECT_EQ(cleared, 6);
+    for (const char* code : {"0401", "0402", "0403", "0499", "0501", "0601"}) {
+        const auto r = row("QWT_YKYJ_FGZXJB", std::string("P") + code);
+        EXPECT_EQ(stored(r, "ZYKCDJZE"), Currency()) << code;
+        EXPECT_EQ(r.at("GXBZ"), "1") << code;
+    }
+    EXPECT_EQ(stored(row("QWT_YKYJ_FGZXJB", "PX"), "ZYKCDJZE"), money("10"));  // not one of the six items
+    EXPECT_EQ(stored(row("QWT_YKYJ_FGZXJB", "P0401", "201812"), "ZYKCDJZE"), money("10"));
+    // A declared month stays as it was sent.
+    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201812", "P0501", "0501", {{"ZYKCDJZE", "10"}});
+    declared("201812");
+    ASSERT_EQ(labour->ClearDonationDeductions("201812", cleared), 0);
+    EXPECT_EQ(cleared, 0);
+}
+
+TEST_F(RepairTest, AFailedRepairChangesNothingAndSaysWhy) {
+    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", "P1", "0401", {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
+    exec("CREATE TRIGGER repair_refuse BEFORE UPDATE ON QWT_YKYJ_FGZXJB BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto labour = makeCom<TQWT_YKYJ_TaxItemManagerLWBC>();
+    std::int32_t cleared = 0;
+    const std::int32_t result = labour->ClearDonationDeductions("201901", cleared);
+    exec("DROP TRIGGER IF EXISTS repair_refuse");
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(cleared, 0);
+    ComPtr<IErrorInfo> error;
+    labour->GetErrorInfo(error);
+    std::string msg;
+    error->GetErrorMsg(msg);
+    EXPECT_EQ(msg, "执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_EQ(stored(row("QWT_YKYJ_FGZXJB", "P1"), "ZYKCDJZE"), money("10"));
+}
+
+TEST_F(RepairTest, AnnuityRecordsAreCountedForTheAgentInEveryMonth) {
+    auto annuity = makeCom<TQWT_YKYJ_TaxItemManagerNJLQ>();
+    EXPECT_EQ(annuity->CountAgentRecords(), 0);
+    seed("QWT_YKYJ_NJLQMXB", WtEnv::AgentId, "201901", "P1", "0110", {});
+    seed("QWT_YKYJ_NJLQMXB", WtEnv::AgentId, "201811", "P2", "0110", {});
+    seed("QWT_YKYJ_NJLQMXB", WtEnv::AgentId + 1, "201901", "P3", "0110", {});
+    EXPECT_EQ(annuity->CountAgentRecords(), 2);
+}
+
+TEST_F(RepairTest, ContinuousLabourAmountsOfExactlyOneRow) {
+    auto labour = makeCom<TQWT_YKYJ_TaxItemManagerAccumulateLWBC>();
+    std::string amounts = "x";
+    EXPECT_EQ(labour->GetMonthAmounts("201901", "0402", "P1", amounts), 0);
+    EXPECT_EQ(amounts, "");
+    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", "P1", "0402",
+         {{"SRE", "1000.5"}, {"FY", "200.1"}, {"ZYCB", "200.1"}, {"JMSE", "3"}});
+    ASSERT_EQ(labour->GetMonthAmounts("201901", "0402", "P1", amounts), 1);
+    EXPECT_NE(amounts.find("SRE=1000.5000;"), std::string::npos) << amounts;
+    EXPECT_NE(amounts.find("FY=200.1000;"), std::string::npos) << amounts;
+    EXPECT_NE(amounts.find("ZYCB=200.1000;"), std::string::npos) << amounts;
+    EXPECT_NE(amounts.find("JMSE=3.0000;"), std::string::npos) << amounts;
+    EXPECT_NE(amounts.find("JCFY=0.0000;"), std::string::npos) << amounts;
+    // Two rows of the payee's item and month are not one month's figures.
+    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", "P1", "0402", {{"SRE", "1"}});
+    EXPECT_EQ(labour->GetMonthAmounts("201901", "0402", "P1", amounts), 0);
+}
+
+}  // namespace repair_cases
+}  // namespace qwt::wagetax::test
