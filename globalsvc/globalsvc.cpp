@@ -1,5 +1,6 @@
 // globalsvc: the global services plug-in. Its service units register, in this order, the
-// information classes, the global-variables service and the code-dictionary service.
+// information classes, the network managers' factories, the global-variables service and the
+// code-dictionary service.
 #include "codedict/unit.h"
 #include "kernel/bo/querycondition.h"
 #include "kernel/globalvars/unit.h"
@@ -7,11 +8,13 @@
 #include "kernel/info/descriptors.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/plugin.h"
+#include "net/netregister.h"
 
 namespace qwt {
 
 void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     add({&RegisterCommonInfoClasses, &UnregisterCommonInfoClasses});
+    add({&RegisterNetManagers, &UnregisterNetManagers});
     add({&RegisterGlobalVarsClass, &UnregisterGlobalVarsClass});
     add({&RegisterCodeDictClass, &UnregisterCodeDictClass});
 }

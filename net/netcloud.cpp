@@ -13,7 +13,7 @@
 #include "kernel/intf/platformmanager.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "kernel/globalvars/netmanagers.h"
+#include "net/netregister.h"
 #include "net/netalias.h"
 #include "net/netinfo.h"
 #include "net/netmanager.h"
@@ -205,6 +205,6 @@ bool TNetManagerCloud::SendHotTrackData(const std::string& data) {
     return SendHotTrackThrough(this, "NO006", data, "TNetManagerCloud");
 }
 
-ComPtr<INetManager> NewCloudNetManager() { return makeCom<TNetManagerCloud>(); }
+ComPtr<INetManager> CreateCloudNetManager() { return makeCom<TNetManagerCloud>(); }
 
 }  // namespace qwt

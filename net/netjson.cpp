@@ -4,7 +4,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/platformmanager.h"
-#include "kernel/globalvars/netmanagers.h"
+#include "net/netregister.h"
 #include "kernel/log.h"
 #include "net/netalias.h"
 #include "net/netinfo.h"
@@ -120,6 +120,6 @@ bool TNetManagerJson::SendHotTrackData(const std::string& data) {
     return SendHotTrackThrough(this, "J161", data, "TNetManagerJson");
 }
 
-ComPtr<INetManager> NewJsonNetManager() { return makeCom<TNetManagerJson>(); }
+ComPtr<INetManager> CreateJsonNetManager() { return makeCom<TNetManagerJson>(); }
 
 }  // namespace qwt

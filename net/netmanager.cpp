@@ -21,7 +21,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/globalvars/netmanagers.h"
+#include "net/netregister.h"
 #include "net/netinfo.h"
 #include "net/netsettings.h"
 
@@ -734,6 +734,6 @@ void TNetManager::ClearNetworkLogs() {
     }
 }
 
-ComPtr<INetManager> NewXmlNetManager() { return makeCom<TNetManager>(); }
+ComPtr<INetManager> CreateXmlNetManager() { return makeCom<TNetManager>(); }
 
 }  // namespace qwt

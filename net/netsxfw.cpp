@@ -10,7 +10,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
-#include "kernel/globalvars/netmanagers.h"
+#include "net/netregister.h"
 #include "net/netinfo.h"
 #include "net/netsettings.h"
 
@@ -210,6 +210,6 @@ std::int32_t TNetManagerSxfw::readAnswer(INetInfo* info, const std::string& answ
     return -1;
 }
 
-ComPtr<INetManager> NewSxfwNetManager() { return makeCom<TNetManagerSxfw>(); }
+ComPtr<INetManager> CreateSxfwNetManager() { return makeCom<TNetManagerSxfw>(); }
 
 }  // namespace qwt

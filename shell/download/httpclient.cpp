@@ -1,6 +1,5 @@
 #include "shell/download/httpclient.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +14,11 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <mutex>
+#include <optional>
 #include <thread>
 
+#include "kernel/intf/httptransfer.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
@@ -33,11 +34,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTooLargeText = "超过下载文件大小限制！";
 constexpr const char* kContentType = "Content-type:application/octet-stream";
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -92,73 +88,6 @@ bool FileCurrent(const std::string& file, std::int64_t size, std::int64_t date) 
 
 void RemoveFile(const std::string& file) { ::unlink(file.c_str()); }
 
-struct CurlEasy {
-    CURL* h = nullptr;
-    curl_slist* headers = nullptr;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    CurlEasy() {
-        GlobalInit();
-        h = curl_easy_init();
-    }
-    ~CurlEasy() {
-        if (headers) curl_slist_free_all(headers);
-        if (h) curl_easy_cleanup(h);
-    }
-    CurlEasy(const CurlEasy&) = delete;
-    CurlEasy& operator=(const CurlEasy&) = delete;
-    // Replaces the header list; false when a header was refused.
-    bool setHeaders(const std::vector<std::string>& lines) {
-        if (headers) curl_slist_free_all(headers);
-        headers = nullptr;
-        for (const std::string& line : lines) {
-            curl_slist* next = curl_slist_append(headers, line.c_str());
-            if (!next) return false;
-            headers = next;
-        }
-        return curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers) == CURLE_OK;
-    }
-    std::string failureText(CURLcode rc) const {
-        return errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc));
-    }
-};
-
-// What the response of one transfer said.
-struct ResponseHead {
-    std::string raw;         // header lines of the last response, CR LF separated
-    std::string statusText;  // reason phrase of the last status line
-};
-
-size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
-    auto* head = static_cast<ResponseHead*>(user);
-    std::string line(data, size * count);
-    if (startsText(line, "HTTP/")) {  // a new response (after a redirect or 100): start over
-        head->raw.clear();
-        std::string status = trim(line);
-        auto first = status.find(' ');
-        auto second = first == std::string::npos ? std::string::npos : status.find(' ', first + 1);
-        head->statusText = second == std::string::npos ? std::string() : status.substr(second + 1);
-    }
-    head->raw += line;
-    return size * count;
-}
-
-struct BodySink {
-    std::string* out = nullptr;
-    std::int64_t cap = 0;
-    bool tooLarge = false;
-};
-
-size_t BodyCallback(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<BodySink*>(user);
-    size_t n = size * count;
-    if (static_cast<std::int64_t>(sink->out->size() + n) > sink->cap) {
-        sink->tooLarge = true;
-        return 0;
-    }
-    sink->out->append(data, n);
-    return n;
-}
-
 // Settings of a client (the connection is not one of them).
 struct Settings {
     std::string agentName = LibraryFileName();
@@ -174,15 +103,6 @@ struct Settings {
     bool resumeCheck = false;
     BeforeRequestHandler onBeforeRequest;
 };
-
-// "HTTP=host:port", "SOCKS=host:port" or a plain "host:port" as a proxy address for libcurl.
-std::string CurlProxyOf(const std::string& proxyServer) {
-    std::string value = trim(proxyServer);
-    if (startsText(value, "SOCKS=")) return "socks5h://" + value.substr(6);
-    if (startsText(value, "HTTP=")) return "http://" + value.substr(5);
-    if (startsText(value, "HTTPS=")) return "http://" + value.substr(6);
-    return value.find("://") == std::string::npos ? "http://" + value : value;
-}
 
 // Measures speed and remaining time in windows of about a second.
 struct ProgressMeter {
@@ -253,6 +173,113 @@ std::string EncodeUrl(const std::string& url) {
     }
     return out;
 }
+
+ComPtr<IHttpTransfer> HostHttpTransfer() {
+    ComPtr<IServiceFactory> factory = GetServiceFactory();
+    if (!factory) return {};
+    ComPtr<IInterface> object;
+    if (!factory->CreateService(IHttpTransfer::IID.toString(), IHttpTransfer::IID, object) || !object) return {};
+    return object.as<IHttpTransfer>();
+}
+
+namespace httpclient_detail {
+
+constexpr const char* kNoTransferText = "网络通信组件不可用";
+
+// A request ready to go: the host's transfer set up for it, and where it goes.
+struct Connection {
+    ComPtr<IHttpTransfer> transfer;
+    std::string base;  // scheme, host and port
+    std::string path;  // request path with the extra information
+};
+
+// One download, from the first check to the file under its name.
+struct DownloadJob {
+    std::string target, tmp, sdc;
+    bool resume = false;
+    std::int64_t start = 0;
+    std::int64_t size = 0;
+    std::int64_t date = 0;
+    std::int64_t maxSize = 0;
+    std::int64_t bufferSize = kDefaultBufferSize;
+    bool resumeCheck = false;
+    bool opened = false;     // the file is open for the answer's bytes
+    bool current = false;    // the local file matched the GET answer: nothing to transfer
+    bool cancelled = false;
+    std::string failure;     // set when the sink or the file stopped the transfer
+    std::string networkError;
+    std::int64_t present = 0;
+    std::int64_t sinceState = 0;
+    ProgressMeter meter;
+    std::function<bool(std::uint8_t)> report;  // true = cancel
+    THttpDownloadInfo* info = nullptr;
+};
+
+// Hears the GET answer of a download: decides whether it is taken, and keeps the state file and
+// the progress reports up with the bytes on disk.
+class DownloadSink final : public ComObject<IHttpTransferSink> {
+public:
+    explicit DownloadSink(DownloadJob& job) : job_(job) {}
+
+    bool OnResponse(int status, const std::string& statusText, std::int64_t length, std::int64_t date) override {
+        if (status != 200 && status != 206) {
+            job_.failure = "[" + intToStr(status) + "]" + statusText;
+            return false;
+        }
+        if (job_.resume) return true;
+        job_.size = length > 0 ? length : 0;
+        job_.date = date > 0 ? date : 0;
+        if (job_.size > job_.maxSize) {
+            job_.failure = kTooLargeText;
+            return false;
+        }
+        if (job_.size != 0 && FileCurrent(job_.target, job_.size, job_.date)) {
+            job_.current = true;
+            return false;
+        }
+        if (FileSize(job_.target) >= 0 && ::unlink(job_.target.c_str()) != 0) {
+            job_.failure = Format("存在同名文件[%s]，删除该文件失败：%s", job_.target, SystemMessage());
+            return false;
+        }
+        return true;
+    }
+
+    bool OnData(const char*, std::size_t size, std::int64_t present) override {
+        if (!job_.opened) {
+            job_.opened = true;
+            job_.present = present;
+            job_.info->total = job_.size;
+            job_.info->done = present;
+            return keepGoing(job_.report(kDownloadProgress));
+        }
+        job_.present = present;
+        job_.sinceState += static_cast<std::int64_t>(size);
+        // The state never runs ahead of the file: the transfer reports bytes once they are written.
+        if (job_.resumeCheck && job_.sinceState >= job_.bufferSize) {
+            win::WriteIniString(job_.sdc, "download", "downloadedSize", intToStr(present));
+            job_.sinceState = 0;
+        }
+        job_.info->done = present;
+        return keepGoing(job_.meter.pieceRead(static_cast<std::int64_t>(size), present, job_.size, *job_.info) &&
+                         job_.report(kDownloadProgress));
+    }
+
+private:
+    bool keepGoing(bool cancel) {
+        if (cancel) job_.cancelled = true;
+        return !cancel;
+    }
+
+    DownloadJob& job_;
+};
+
+void SetFileDate(const std::string& file, std::int64_t date) {
+    if (date <= 0) return;
+    struct timespec times[2] = {{date, 0}, {date, 0}};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+}  // namespace httpclient_detail
 
 class THttpClient : public ComObject<IHttpClient> {
 public:
@@ -340,19 +367,22 @@ public:
     }
 
 private:
-    struct Connection {
-        CurlEasy curl;
-        std::string base;  // scheme, host and port
-        std::string path;  // request path with the extra information
-    };
     struct Reporter;
 
     bool connect(const std::string& encodedUrl, Connection& conn, std::string& error);
-    std::vector<std::string> requestHeaders(std::int64_t rangeStart, const HttpHeaders* headers) const;
+    std::string requestHeaders(const HttpHeaders* headers) const;
     bool httpRequest(const std::string& verb, const std::string& url, const HttpHeaders* headers,
                      const std::string* body, std::string& response, HttpResponseInfo* info);
     std::int32_t downloadOnce(const std::string& url, const std::string& target, const DownloadHandler& handler,
                               std::int32_t tag, const HttpHeaders* headers, bool& repeatDue);
+    // The steps of one download; a step that settles the download returns its result.
+    bool askServerForSize(Connection& conn, const std::string& path, DownloadJob& job, Reporter& rep);
+    std::optional<std::int32_t> settleFromLocalFiles(DownloadJob& job, Reporter& rep, std::string& path,
+                                                     const HttpHeaders* headers, std::int32_t tag);
+    std::optional<std::int32_t> moveCompletePart(DownloadJob& job, Reporter& rep);
+    void fetchBody(Connection& conn, const std::string& path, DownloadJob& job, const HttpHeaders* headers);
+    std::int32_t concludeTransfer(DownloadJob& job, Reporter& rep, bool& repeatDue);
+    std::int32_t placeFinishedFile(DownloadJob& job, Reporter& rep);
 
     Settings s_;
     std::string lastError_;
@@ -360,45 +390,28 @@ private:
 
 bool THttpClient::CrackUrl(const std::string& url, TURLParts& parts) {
     parts = TURLParts();
-    GlobalInit();
-    CURLU* u = curl_url();
-    if (!u) return false;
-    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
-    auto part = [&](CURLUPart which, std::string& out, unsigned flags = 0) {
-        char* v = nullptr;
-        if (curl_url_get(u, which, &v, flags) == CURLUE_OK && v) {
-            out = v;
-            curl_free(v);
-        }
-    };
-    if (ok) {
-        std::string port, query, fragment;
-        part(CURLUPART_SCHEME, parts.schemeName);
-        part(CURLUPART_HOST, parts.host);
-        part(CURLUPART_PORT, port, CURLU_DEFAULT_PORT);
-        part(CURLUPART_USER, parts.user);
-        part(CURLUPART_PASSWORD, parts.password);
-        part(CURLUPART_PATH, parts.path);
-        part(CURLUPART_QUERY, query);
-        part(CURLUPART_FRAGMENT, fragment);
-        long long p = 0;
-        parts.port = tryParseInt(port, p) ? static_cast<std::int32_t>(p) : 0;
-        if (!query.empty()) parts.extra += "?" + query;
-        if (!fragment.empty()) parts.extra += "#" + fragment;
-        parts.scheme = sameText(parts.schemeName, "http") ? kSchemeHttp : sameText(parts.schemeName, "https") ? kSchemeHttps : 0;
-        ok = !parts.host.empty() && parts.schemeName.size() <= 32 && parts.host.size() <= 256 &&
-             parts.user.size() <= 128 && parts.password.size() <= 128 && parts.path.size() <= 2055 &&
-             parts.extra.size() <= 2048;
+    ComPtr<IHttpTransfer> transfer = HostHttpTransfer();
+    if (!transfer) return false;
+    int port = 0;
+    if (!transfer->CrackUrl(url, parts.schemeName, parts.host, port, parts.user, parts.password, parts.path,
+                            parts.extra)) {
+        parts = TURLParts();
+        return false;
     }
-    curl_url_cleanup(u);
-    if (!ok) parts = TURLParts();
-    return ok;
+    parts.port = port;
+    parts.scheme = sameText(parts.schemeName, "http") ? kSchemeHttp : sameText(parts.schemeName, "https") ? kSchemeHttps : 0;
+    return true;
 }
 
 bool THttpClient::connect(const std::string& encodedUrl, Connection& conn, std::string& error) {
     try {
         if (encodedUrl.empty()) {
             error = "URL地址为空！";
+            return false;
+        }
+        conn.transfer = HostHttpTransfer();
+        if (!conn.transfer) {
+            error = std::string("打开一个Internet连接失败:") + kNoTransferText;
             return false;
         }
         TURLParts parts;
@@ -410,53 +423,26 @@ bool THttpClient::connect(const std::string& encodedUrl, Connection& conn, std::
             error = "URL类型不是HTTP/HTTPS！";
             return false;
         }
-        CURL* h = conn.curl.h;
-        if (!h) {
-            error = "打开一个Internet连接失败:" + std::string("无法创建连接");
-            return false;
-        }
+        IHttpTransfer* t = conn.transfer.get();
         std::string user = parts.user, password = parts.password;
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, conn.curl.errorBuffer);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_USERAGENT, s_.agentName.c_str());
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-        // The certificate chain and the host name are checked; nothing here turns that off.
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(h, CURLOPT_FILETIME, 1L);
-        long buffer = std::clamp<long>(s_.bufferSize, 1024L, 512L * 1024L);
-        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, buffer);
+        t->SetUserAgent(s_.agentName);
+        t->SetBufferSize(s_.bufferSize);
+        t->SetTimeOut(s_.timeOut);
+        t->SetMaxAnswerSize(s_.maxDownloadSize);
         if (s_.accessType == kAccessProxy) {
-            curl_easy_setopt(h, CURLOPT_PROXY, CurlProxyOf(s_.proxyServer).c_str());
-            if (!s_.proxyUser.empty()) {
-                curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, s_.proxyUser.c_str());
-                if (user.empty()) user = s_.proxyUser;
-            }
-            if (!s_.proxyPassword.empty()) {
-                curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, s_.proxyPassword.c_str());
-                if (password.empty()) password = s_.proxyPassword;
-            }
+            t->SetProxy(s_.proxyServer, s_.proxyUser, s_.proxyPassword);
+            if (user.empty()) user = s_.proxyUser;
+            if (password.empty()) password = s_.proxyPassword;
         } else if (s_.accessType == kAccessSystem) {
             std::string server, port, bypass;
             bool automatic = false;
             DetectProxy(encodedUrl, server, port, automatic, bypass);
-            curl_easy_setopt(h, CURLOPT_PROXY, server.empty() ? "" : ("http://" + server + ":" + port).c_str());
+            t->SetProxy(server.empty() ? std::string() : "http://" + server + ":" + port, {}, {});
         } else {
-            curl_easy_setopt(h, CURLOPT_PROXY, "");
+            t->SetProxy({}, {}, {});
         }
-        if (!user.empty()) curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
-        if (!password.empty()) curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
-        if (s_.timeOut != 0) {
-            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s_.timeOut));
-            // No byte for the time-out's length fails the transfer, as a receive time-out would.
-            curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max<long>(1, s_.timeOut / 1000));
-        }
-        std::string host = parts.host;
-        conn.base = parts.schemeName + "://" + host + ":" + intToStr(parts.port);
+        t->SetLogin(user, password);
+        conn.base = parts.schemeName + "://" + parts.host + ":" + intToStr(parts.port);
         conn.path = parts.path.empty() ? "/" + parts.extra : parts.path + parts.extra;
         if (conn.path.empty() || conn.path[0] != '/') conn.path = "/" + conn.path;
         return true;
@@ -466,15 +452,11 @@ bool THttpClient::connect(const std::string& encodedUrl, Connection& conn, std::
     }
 }
 
-std::vector<std::string> THttpClient::requestHeaders(std::int64_t rangeStart, const HttpHeaders* headers) const {
-    std::vector<std::string> lines{"User-Agent:" + s_.agentName, kContentType};
-    if (rangeStart > 0) {
-        lines.emplace_back("Accept-Ranges:bytes");
-        lines.push_back("Range:bytes=" + intToStr(rangeStart) + "-");
-    }
+std::string THttpClient::requestHeaders(const HttpHeaders* headers) const {
+    std::string lines = "User-Agent:" + s_.agentName + "\r\n" + kContentType;
     if (headers)
         for (const auto& [name, value] : *headers)
-            if (!trim(name).empty()) lines.push_back(trim(name) + ":" + value);
+            if (!trim(name).empty()) lines += "\r\n" + trim(name) + ":" + value;
     return lines;
 }
 
@@ -488,62 +470,39 @@ bool THttpClient::httpRequest(const std::string& verb, const std::string& url, c
             lastError_ = error;
             return false;
         }
-        CURL* h = conn.curl.h;
-        if (!conn.curl.setHeaders(requestHeaders(0, headers))) {
-            lastError_ = "组织请求头失败！";
-            return false;
-        }
-        std::string full = conn.base + conn.path;
-        curl_easy_setopt(h, CURLOPT_URL, full.c_str());
-        bool head = sameText(verb, "HEAD");
-        if (head) curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-        else if (sameText(verb, "POST")) curl_easy_setopt(h, CURLOPT_POST, 1L);
-        if (!head && !sameText(verb, "GET") && !sameText(verb, "POST"))
-            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, verb.c_str());
-        // A POST always sends its (possibly empty) text, never whatever standard input holds.
-        static const std::string noBody;
-        if (body || sameText(verb, "POST")) {
-            const std::string& text = body ? *body : noBody;
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, text.data());
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size()));
-        }
-        ResponseHead rh;
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, HeaderCallback);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &rh);
-        BodySink sink{&response, s_.maxDownloadSize};
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, BodyCallback);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-
+        IHttpTransfer* t = conn.transfer.get();
+        const std::string full = conn.base + conn.path;
+        const std::string lines = requestHeaders(headers);
         bool ok = false;
         for (std::int32_t attempt = 0; attempt < std::max(1, s_.retryCount) && !ok; ++attempt) {
-            response.clear();
-            sink.tooLarge = false;
-            CURLcode rc = curl_easy_perform(h);
-            if (sink.tooLarge) {
-                lastError_ = kTooLargeText;
-                response.clear();
-                return false;
-            }
-            if (rc != CURLE_OK) {
-                lastError_ = "发送请求失败:" + Format("[%d]%s", static_cast<int>(rc), conn.curl.failureText(rc));
+            if (!t->Request(verb, full, lines, body, response, nullptr)) {
+                t->GetLastError(error);
+                if (t->GetFailure() == HTTP_TRANSFER_TOO_LARGE) {
+                    lastError_ = kTooLargeText;
+                    response.clear();
+                    return false;
+                }
+                lastError_ = "发送请求失败:" + error;
                 continue;
             }
-            long status = 0;
-            curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-            if (status == 200 || status == 206) ok = true;
-            else lastError_ = "发送请求失败:[" + intToStr(status) + "]" + rh.statusText;
+            int status = t->GetStatus();
+            if (status == 200 || status == 206) {
+                ok = true;
+            } else {
+                std::string statusText;
+                t->GetStatusText(statusText);
+                lastError_ = "发送请求失败:[" + intToStr(status) + "]" + statusText;
+            }
         }
         if (!ok) {
             response.clear();
             return false;
         }
         if (info) {
-            info->headers = rh.raw;
-            info->date = 0;
-            curl_off_t date = -1;
-            if (curl_easy_getinfo(h, CURLINFO_FILETIME_T, &date) == CURLE_OK && date > 0) info->date = date;
+            t->GetResponseHeaders(info->headers);
+            info->date = t->GetFileDate();
         }
-        if (head) response.clear();
+        if (sameText(verb, "HEAD")) response.clear();
         return true;
     } catch (const std::exception& e) {
         lastError_ = std::string("[THttpClient._HttpRequest]") + e.what();
@@ -568,126 +527,21 @@ struct THttpClient::Reporter {
         info.message = message;
         report(kind);
     }
-};
-
-namespace httpclient_detail {
-
-// One GET of a download: the state the body callback works on.
-struct DownloadTransfer {
-    CURL* curl = nullptr;
-    ResponseHead head;
-    std::string target, tmp, sdc;
-    bool resume = false;
-    std::int64_t start = 0;
-    std::int64_t size = 0;
-    std::int64_t date = 0;
-    std::int64_t maxSize = 0;
-    std::int64_t bufferSize = kDefaultBufferSize;
-    bool resumeCheck = false;
-    int fd = -1;
-    bool opened = false;
-    bool current = false;    // the local file matched the GET answer: nothing to transfer
-    bool cancelled = false;
-    std::string failure;     // set when the callback stopped the transfer
-    std::int64_t present = 0;
-    std::int64_t sinceState = 0;
-    ProgressMeter meter;
-    std::function<bool(std::uint8_t)> report;  // true = cancel
-    THttpDownloadInfo* info = nullptr;
-
-    // Opens the file once the answer's status, size and date are known.
-    bool open() {
-        if (resume) {
-            fd = OpenPrivateFile(tmp, 0);
-            if (fd < 0 || ::lseek(fd, static_cast<off_t>(start), SEEK_SET) < 0) {
-                failure = "创建下载文件失败:" + SystemMessage();
-                return false;
-            }
-        } else {
-            curl_off_t length = -1, filetime = -1;
-            curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            curl_easy_getinfo(curl, CURLINFO_FILETIME_T, &filetime);
-            size = length > 0 ? length : 0;
-            date = filetime > 0 ? filetime : 0;
-            if (size > maxSize) {
-                failure = kTooLargeText;
-                return false;
-            }
-            if (size != 0 && FileCurrent(target, size, date)) {
-                current = true;
-                return false;
-            }
-            if (FileSize(target) >= 0 && ::unlink(target.c_str()) != 0) {
-                failure = Format("存在同名文件[%s]，删除该文件失败：%s", target, SystemMessage());
-                return false;
-            }
-            fd = OpenPrivateFile(tmp, O_TRUNC);
-            if (fd < 0) {
-                failure = "创建下载文件失败:" + SystemMessage();
-                return false;
-            }
-        }
-        opened = true;
-        present = start;
-        info->total = size;
-        info->done = present;
-        if (report(kDownloadProgress)) {
-            cancelled = true;
-            return false;
-        }
-        return true;
+    // The download ends with the file already as the server has it.
+    std::int32_t alreadyCurrent(std::int64_t size) {
+        info.alreadyCurrent = 1;
+        info.done = size;
+        info.resultSoFar = kDownloadOk;
+        report(kDownloadEnd);
+        return kDownloadOk;
     }
-
-    bool piece(const char* data, std::size_t n) {
-        if (present + static_cast<std::int64_t>(n) > maxSize) {
-            failure = kTooLargeText;
-            return false;
-        }
-        std::size_t written = 0;
-        while (written < n) {
-            ssize_t w = ::write(fd, data + written, n - written);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                failure = "写文件失败:" + SystemMessage();
-                return false;
-            }
-            if (w == 0) {
-                failure = "期待写入[" + intToStr(static_cast<long long>(n)) + "]与实际写入[" +
-                          intToStr(static_cast<long long>(written)) + "]大小不一致！";
-                return false;
-            }
-            written += static_cast<std::size_t>(w);
-        }
-        present += static_cast<std::int64_t>(n);
-        sinceState += static_cast<std::int64_t>(n);
-        // The state never runs ahead of the file: it is written after the bytes are.
-        if (resumeCheck && sinceState >= bufferSize) {
-            win::WriteIniString(sdc, "download", "downloadedSize", intToStr(present));
-            sinceState = 0;
-        }
-        info->done = present;
-        if (meter.pieceRead(static_cast<std::int64_t>(n), present, size, *info) && report(kDownloadProgress)) {
-            cancelled = true;
-            return false;
-        }
-        return true;
+    std::int32_t end(std::int32_t result, std::int64_t done) {
+        info.resultSoFar = result;
+        info.done = done;
+        report(kDownloadEnd);
+        return result;
     }
 };
-
-size_t DownloadBodyCallback(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<DownloadTransfer*>(user);
-    if (!t->opened) {
-        long status = 0;
-        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
-        if (status != 200 && status != 206) {
-            t->failure = "[" + intToStr(status) + "]" + t->head.statusText;
-            return 0;
-        }
-        if (!t->open()) return 0;
-    }
-    return t->piece(data, size * count) ? size * count : 0;
-}
-}  // namespace httpclient_detail
 
 std::int32_t THttpClient::Download(const std::string& url, const std::string& target, const DownloadHandler& handler,
                                    std::int32_t tag, const HttpHeaders* headers) {
@@ -704,230 +558,184 @@ std::int32_t THttpClient::downloadOnce(const std::string& url, const std::string
                                        bool& repeatDue) {
     Reporter rep{this, handler, {}};
     rep.info.tag = tag;
-    DownloadTransfer t;
+    DownloadJob job;
     try {
         if (target.empty()) {
             rep.fail("下载保存路径为空！");
             return kDownloadFailed;
         }
-        t.target = target;
-        t.tmp = TempFileName(target);
-        t.sdc = StateFileName(target);
-        t.maxSize = s_.maxDownloadSize;
-        t.bufferSize = s_.bufferSize;
-        t.resumeCheck = s_.resumeCheck;
-        MakePrivateFolder(fs::path(t.tmp).parent_path().string());
+        job.target = target;
+        job.tmp = TempFileName(target);
+        job.sdc = StateFileName(target);
+        job.maxSize = s_.maxDownloadSize;
+        job.bufferSize = s_.bufferSize;
+        job.resumeCheck = s_.resumeCheck;
+        job.info = &rep.info;
+        job.report = [&rep](std::uint8_t kind) { return rep.report(kind); };
+        MakePrivateFolder(fs::path(job.tmp).parent_path().string());
         if (rep.report(kDownloadStart)) return kDownloadFailed;
 
-        std::string encoded = EncodeUrl(url);
         Connection conn;
         std::string error;
-        if (!connect(encoded, conn, error)) {
+        if (!connect(EncodeUrl(url), conn, error)) {
             rep.fail(error);
             return kDownloadFailed;
         }
-        CURL* h = conn.curl.h;
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, HeaderCallback);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &t.head);
         std::string path = conn.path;
-
         if (s_.resumeCheck) {
-            // What the server has: a HEAD request without added headers.
-            curl_easy_setopt(h, CURLOPT_URL, (conn.base + path).c_str());
-            curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-            bool ok = false;
-            std::string headError;
-            for (std::int32_t attempt = 0; attempt < std::max(1, s_.retryCount) && !ok; ++attempt) {
-                CURLcode rc = curl_easy_perform(h);
-                long status = 0;
-                curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-                if (rc != CURLE_OK) headError = conn.curl.failureText(rc);
-                else if (status == 200 || status == 206) ok = true;
-                else headError = "[" + intToStr(status) + "]" + t.head.statusText;
-            }
-            if (!ok) {
-                rep.fail(headError.empty() ? std::string("获取下载包信息失败!") : "获取下载包信息失败:" + headError);
-                return kDownloadFailed;
-            }
-            curl_off_t length = -1, filetime = -1;
-            curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            curl_easy_getinfo(h, CURLINFO_FILETIME_T, &filetime);
-            t.size = length > 0 ? length : 0;
-            t.date = filetime > 0 ? filetime : 0;
-            rep.info.total = t.size;
-            if (s_.maxDownloadSize < t.size) {
-                rep.fail(kTooLargeText);
-                return kDownloadFailed;
-            }
-            if (FileCurrent(target, t.size, t.date)) {
-                rep.info.alreadyCurrent = 1;
-                rep.info.done = t.size;
-                rep.info.resultSoFar = kDownloadOk;
-                rep.report(kDownloadEnd);
-                return kDownloadOk;
-            }
-            bool handled = false;
-            if (s_.onBeforeRequest)
-                s_.onBeforeRequest(this, path, handled, true, t.size, t.start, headers, "GET", tag, target);
-            std::string dateText = ServerDateText(t.date);
-            if (!handled && t.size != 0 && FileSize(t.tmp) >= 0) {
-                win::IniFile state;
-                if (state.load(t.sdc) && state.readString("server", "ContentLen", "") == intToStr(t.size) &&
-                    (t.date == 0 || state.readString("server", "LastModified", "") == dateText)) {
-                    long long saved = 0;
-                    tryParseInt(state.readString("download", "downloadedSize", "0"), saved);
-                    std::int64_t start = std::min<std::int64_t>(FileSize(t.tmp), saved);
-                    if (start == t.size) {
-                        // Complete already: only the move to the name T was missing.
-                        if (t.date > 0) {
-                            struct timespec times[2] = {{t.date, 0}, {t.date, 0}};
-                            ::utimensat(AT_FDCWD, t.tmp.c_str(), times, 0);
-                        }
-                        if ((FileSize(target) >= 0 && ::unlink(target.c_str()) != 0) ||
-                            ::rename(t.tmp.c_str(), target.c_str()) != 0) {
-                            rep.fail("删除[" + target + "]文件失败:" + SystemMessage());
-                            return kDownloadFailed;
-                        }
-                        RemoveFile(t.sdc);
-                        rep.info.alreadyCurrent = 1;
-                        rep.info.done = t.size;
-                        rep.info.resultSoFar = kDownloadOk;
-                        rep.report(kDownloadEnd);
-                        return kDownloadOk;
-                    }
-                    t.resume = true;
-                    // The last piece may not have reached the disk whole: fetch it again.
-                    t.start = start > s_.bufferSize ? start - s_.bufferSize : 0;
-                }
-            }
-            win::WriteIniString(t.sdc, "server", "ContentLen", intToStr(t.size));
-            win::WriteIniString(t.sdc, "server", "LastModified", dateText);
-            if (!t.resume) RemoveFile(t.tmp);
-            curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
-            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+            if (!askServerForSize(conn, path, job, rep)) return kDownloadFailed;
+            if (auto settled = settleFromLocalFiles(job, rep, path, headers, tag)) return *settled;
         } else {
-            RemoveFile(t.sdc);
+            RemoveFile(job.sdc);
         }
-
-        if (!conn.curl.setHeaders(requestHeaders(t.resume ? t.start : 0, headers))) {
-            rep.fail("组织请求头失败！");
-            return kDownloadFailed;
-        }
-        curl_easy_setopt(h, CURLOPT_URL, (conn.base + path).c_str());
-        t.curl = h;
-        t.info = &rep.info;
-        t.report = [&rep](std::uint8_t kind) { return rep.report(kind); };
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, DownloadBodyCallback);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-
-        CURLcode rc = CURLE_OK;
-        for (std::int32_t attempt = 0; attempt < std::max(1, s_.retryCount); ++attempt) {
-            t.failure.clear();
-            rc = curl_easy_perform(h);
-            if (rc == CURLE_OK || t.opened || t.current || t.cancelled || !t.failure.empty()) break;
-        }
-
-        auto closeFile = [&t] {
-            if (t.fd >= 0) ::close(t.fd);
-            t.fd = -1;
-        };
-        auto endReport = [&](std::int32_t result) {
-            rep.info.resultSoFar = result;
-            rep.info.done = t.present;
-            rep.report(kDownloadEnd);
-            return result;
-        };
-        if (t.current) {
-            rep.info.alreadyCurrent = 1;
-            rep.info.done = t.size;
-            rep.info.total = t.size;
-            rep.info.resultSoFar = kDownloadOk;
-            rep.report(kDownloadEnd);
-            return kDownloadOk;
-        }
-        if (t.cancelled) {
-            closeFile();
-            return endReport(kDownloadCancelled);
-        }
-        if (!t.failure.empty()) {
-            closeFile();
-            rep.fail(t.opened || t.failure == kTooLargeText ? t.failure : "发送下载请求失败:" + t.failure);
-            return t.opened ? endReport(kDownloadFailed) : kDownloadFailed;
-        }
-        if (rc != CURLE_OK) {
-            closeFile();
-            if (!t.opened) {
-                rep.fail("发送下载请求失败:" + conn.curl.failureText(rc));
-                return kDownloadFailed;
-            }
-            rep.fail("从网络读取文件失败:" + conn.curl.failureText(rc));
-            return endReport(kDownloadFailed);
-        }
-        if (!t.opened) {
-            // An answer without a body: the status and the file are settled here.
-            long status = 0;
-            curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-            if (status != 200 && status != 206) {
-                rep.fail("发送下载请求失败:[" + intToStr(status) + "]" + t.head.statusText);
-                return kDownloadFailed;
-            }
-            if (!t.open()) {
-                closeFile();
-                if (t.current) {
-                    rep.info.alreadyCurrent = 1;
-                    rep.info.resultSoFar = kDownloadOk;
-                    rep.report(kDownloadEnd);
-                    return kDownloadOk;
-                }
-                if (t.cancelled) return endReport(kDownloadCancelled);
-                rep.fail(t.failure);
-                return kDownloadFailed;
-            }
-        }
-        if (t.resumeCheck && t.sinceState > 0) win::WriteIniString(t.sdc, "download", "downloadedSize", intToStr(t.present));
-        if (rep.report(kDownloadProgress)) {
-            closeFile();
-            return endReport(kDownloadCancelled);
-        }
-
-        std::int64_t tmpSize = FileSize(t.tmp);
-        if (t.size != 0 && tmpSize < t.size) {
-            closeFile();
-            if (s_.shortRetryDone == 0) {
-                s_.shortRetryDone = 1;
-                repeatDue = true;
-                return kDownloadFailed;
-            }
-            s_.shortRetryDone = 0;
-            rep.fail("下载文件小于服务器上记录的大小，请重试!");
-            return endReport(kDownloadFailed);
-        }
-        if (t.size != 0 && tmpSize > t.size) {
-            closeFile();
-            rep.fail("下载文件大于服务器上记录的大小，请重试!");
-            DeleteDownloadFiles(target);
-            return endReport(kDownloadFailed);
-        }
-        RemoveFile(t.sdc);
-        if (t.date > 0) {
-            struct timespec times[2] = {{t.date, 0}, {t.date, 0}};
-            ::futimens(t.fd, times);
-        }
-        closeFile();
-        if (FileSize(target) >= 0 && ::unlink(target.c_str()) != 0) {
-            rep.fail("删除[" + target + "]文件失败:" + SystemMessage());
-            return endReport(kDownloadFailed);
-        }
-        if (::rename(t.tmp.c_str(), target.c_str()) != 0) {
-            rep.fail("删除[" + target + "]文件失败:" + SystemMessage());
-            return endReport(kDownloadFailed);
-        }
-        return endReport(kDownloadOk);
+        fetchBody(conn, path, job, headers);
+        return concludeTransfer(job, rep, repeatDue);
     } catch (const std::exception& e) {
-        if (t.fd >= 0) ::close(t.fd);
         rep.fail(e.what(), kDownloadException);
         return kDownloadFailed;
     }
+}
+
+// What the server has: a HEAD request without added headers.
+bool THttpClient::askServerForSize(Connection& conn, const std::string& path, DownloadJob& job, Reporter& rep) {
+    IHttpTransfer* t = conn.transfer.get();
+    bool ok = false;
+    std::string headError, answer;
+    for (std::int32_t attempt = 0; attempt < std::max(1, s_.retryCount) && !ok; ++attempt) {
+        if (!t->Request("HEAD", conn.base + path, {}, nullptr, answer, nullptr)) {
+            t->GetLastError(headError);
+        } else if (int status = t->GetStatus(); status == 200 || status == 206) {
+            ok = true;
+        } else {
+            std::string statusText;
+            t->GetStatusText(statusText);
+            headError = "[" + intToStr(status) + "]" + statusText;
+        }
+    }
+    if (!ok) {
+        rep.fail(headError.empty() ? std::string("获取下载包信息失败!") : "获取下载包信息失败:" + headError);
+        return false;
+    }
+    job.size = std::max<std::int64_t>(0, t->GetContentLength());
+    job.date = std::max<std::int64_t>(0, t->GetFileDate());
+    rep.info.total = job.size;
+    if (s_.maxDownloadSize < job.size) {
+        rep.fail(kTooLargeText);
+        return false;
+    }
+    return true;
+}
+
+// Decides from the target, the partial file and its state file whether anything is to be fetched,
+// and from where.
+std::optional<std::int32_t> THttpClient::settleFromLocalFiles(DownloadJob& job, Reporter& rep, std::string& path,
+                                                              const HttpHeaders* headers, std::int32_t tag) {
+    if (FileCurrent(job.target, job.size, job.date)) return rep.alreadyCurrent(job.size);
+    bool handled = false;
+    if (s_.onBeforeRequest)
+        s_.onBeforeRequest(this, path, handled, true, job.size, job.start, headers, "GET", tag, job.target);
+    const std::string dateText = ServerDateText(job.date);
+    if (!handled && job.size != 0 && FileSize(job.tmp) >= 0) {
+        win::IniFile state;
+        if (state.load(job.sdc) && state.readString("server", "ContentLen", "") == intToStr(job.size) &&
+            (job.date == 0 || state.readString("server", "LastModified", "") == dateText)) {
+            long long saved = 0;
+            tryParseInt(state.readString("download", "downloadedSize", "0"), saved);
+            std::int64_t start = std::min<std::int64_t>(FileSize(job.tmp), saved);
+            if (start == job.size) return moveCompletePart(job, rep);
+            job.resume = true;
+            // The last piece may not have reached the disk whole: fetch it again.
+            job.start = start > s_.bufferSize ? start - s_.bufferSize : 0;
+        }
+    }
+    win::WriteIniString(job.sdc, "server", "ContentLen", intToStr(job.size));
+    win::WriteIniString(job.sdc, "server", "LastModified", dateText);
+    if (!job.resume) RemoveFile(job.tmp);
+    return std::nullopt;
+}
+
+// The partial file is complete already: only the move to the target's name was missing.
+std::optional<std::int32_t> THttpClient::moveCompletePart(DownloadJob& job, Reporter& rep) {
+    SetFileDate(job.tmp, job.date);
+    if ((FileSize(job.target) >= 0 && ::unlink(job.target.c_str()) != 0) ||
+        ::rename(job.tmp.c_str(), job.target.c_str()) != 0) {
+        rep.fail("删除[" + job.target + "]文件失败:" + SystemMessage());
+        return kDownloadFailed;
+    }
+    RemoveFile(job.sdc);
+    return rep.alreadyCurrent(job.size);
+}
+
+// The GET itself, tried again while no answer arrived.
+void THttpClient::fetchBody(Connection& conn, const std::string& path, DownloadJob& job, const HttpHeaders* headers) {
+    IHttpTransfer* t = conn.transfer.get();
+    auto sink = makeCom<DownloadSink>(job);
+    const std::string lines = requestHeaders(headers);
+    for (std::int32_t attempt = 0; attempt < std::max(1, s_.retryCount); ++attempt) {
+        job.failure.clear();
+        job.networkError.clear();
+        if (t->Download(conn.base + path, lines, job.tmp, job.resume ? job.start : 0, sink.get())) break;
+        std::string error;
+        t->GetLastError(error);
+        int failure = t->GetFailure();
+        if (failure == HTTP_TRANSFER_TOO_LARGE || failure == HTTP_TRANSFER_FILE) job.failure = error;
+        else if (failure == HTTP_TRANSFER_NETWORK) job.networkError = error;
+        if (job.opened || job.current || job.cancelled || !job.failure.empty()) break;
+    }
+}
+
+// Turns what the GET brought into the download's result.
+std::int32_t THttpClient::concludeTransfer(DownloadJob& job, Reporter& rep, bool& repeatDue) {
+    if (job.current) {
+        rep.info.total = job.size;
+        return rep.alreadyCurrent(job.size);
+    }
+    if (job.cancelled) return rep.end(kDownloadCancelled, job.present);
+    if (!job.failure.empty()) {
+        rep.fail(job.opened || job.failure == kTooLargeText ? job.failure : "发送下载请求失败:" + job.failure);
+        return job.opened ? rep.end(kDownloadFailed, job.present) : kDownloadFailed;
+    }
+    if (!job.networkError.empty()) {
+        if (!job.opened) {
+            rep.fail("发送下载请求失败:" + job.networkError);
+            return kDownloadFailed;
+        }
+        rep.fail("从网络读取文件失败:" + job.networkError);
+        return rep.end(kDownloadFailed, job.present);
+    }
+    if (job.resumeCheck && job.sinceState > 0)
+        win::WriteIniString(job.sdc, "download", "downloadedSize", intToStr(job.present));
+    if (rep.report(kDownloadProgress)) return rep.end(kDownloadCancelled, job.present);
+
+    std::int64_t tmpSize = FileSize(job.tmp);
+    if (job.size != 0 && tmpSize < job.size) {
+        if (s_.shortRetryDone == 0) {
+            s_.shortRetryDone = 1;
+            repeatDue = true;
+            return kDownloadFailed;
+        }
+        s_.shortRetryDone = 0;
+        rep.fail("下载文件小于服务器上记录的大小，请重试!");
+        return rep.end(kDownloadFailed, job.present);
+    }
+    if (job.size != 0 && tmpSize > job.size) {
+        rep.fail("下载文件大于服务器上记录的大小，请重试!");
+        DeleteDownloadFiles(job.target);
+        return rep.end(kDownloadFailed, job.present);
+    }
+    return placeFinishedFile(job, rep);
+}
+
+// The finished file takes the server's date and the target's name.
+std::int32_t THttpClient::placeFinishedFile(DownloadJob& job, Reporter& rep) {
+    RemoveFile(job.sdc);
+    SetFileDate(job.tmp, job.date);
+    if ((FileSize(job.target) >= 0 && ::unlink(job.target.c_str()) != 0) ||
+        ::rename(job.tmp.c_str(), job.target.c_str()) != 0) {
+        rep.fail("删除[" + job.target + "]文件失败:" + SystemMessage());
+        return rep.end(kDownloadFailed, job.present);
+    }
+    return rep.end(kDownloadOk, job.present);
 }
 
 ComPtr<IHttpClient> NewHttpClient() { return ComPtr<IHttpClient>(makeCom<THttpClient>()); }

@@ -1,8 +1,9 @@
 #pragma once
-// The download framework's own HTTP client over libcurl: downloads a file with resumption,
-// checks it against the server's size and date, reports progress to a handler, and offers plain
-// GET, POST and HEAD requests. A different interface from the host's transport client.
-// TLS certificates and host names are always verified.
+// The download framework's HTTP client: downloads a file with resumption, checks it against the
+// server's size and date, reports progress to a handler, and offers plain GET, POST and HEAD
+// requests. The bytes travel through the host's plain transfer (kernel/intf/httptransfer.h),
+// reached through the service factory; this client keeps the download's policy: the state file,
+// when to resume, the progress reports. TLS certificates and host names are always verified.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/httptransfer.h"
 
 namespace qwt::shell::download {
 
@@ -144,6 +146,9 @@ protected:
 ComPtr<IHttpClient> NewHttpClient();
 // The library's default client; callers take a Clone and configure the clone.
 ComPtr<IHttpClient> DefaultHttpClient();
+
+// A new plain transfer from the host's factory; null when the host offers none.
+ComPtr<IHttpTransfer> HostHttpTransfer();
 
 // "1024.00B", "1.00KB", ..., "--" for a negative size.
 std::string FormatSizeText(std::int64_t bytes);

@@ -1,6 +1,5 @@
 #include "shell/download/webruntime.h"
 
-#include <openssl/evp.h>
 
 #include <exception>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "shell/download/archive.h"
+#include "shell/download/httpclient.h"
 
 namespace qwt::shell::download {
 
@@ -34,14 +34,6 @@ bool IsFolder(const std::string& path) {
 bool IsFile(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
-}
-
-const EVP_MD* DigestOf(const std::string& type) {
-    std::string t = lowerCase(trim(type));
-    if (t.empty() || t == "md5") return EVP_md5();
-    if (t == "sha1") return EVP_sha1();
-    if (t == "sha256") return EVP_sha256();
-    return nullptr;
 }
 
 // The list file read whole, with a bound on its size.
@@ -79,22 +71,10 @@ WebRuntimePlaces DefaultWebRuntimePlaces() {
 }
 
 std::string FileDigestHex(const std::string& file, const std::string& type) {
-    const EVP_MD* md = DigestOf(type);
-    if (!md) return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) return {};
-    char buf[65536];
-    while (in) {
-        in.read(buf, sizeof buf);
-        if (in.gcount() > 0 && EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(in.gcount())) != 1) return {};
-    }
-    if (in.bad()) return {};
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), out, &len) != 1) return {};
-    return lowerCase(HexUpper(std::string(reinterpret_cast<char*>(out), len)));
+    ComPtr<IHttpTransfer> transfer = HostHttpTransfer();
+    std::string actual;
+    if (transfer) transfer->CheckFileDigest(file, type, {}, actual);
+    return actual;
 }
 
 bool TDownloadWebRuntime::CheckWebRuntimeExist() {
@@ -138,9 +118,9 @@ bool TDownloadWebRuntime::DownLoadWebRuntime() {
             return false;
         }
         // Downloaded code is unpacked only when it is the package the list describes.
-        std::string expected = lowerCase(trim(app->Md5));
-        std::string actual = FileDigestHex(file, app->DigestType);
-        if (expected.empty() || actual.empty() || expected != actual) {
+        ComPtr<IHttpTransfer> transfer = HostHttpTransfer();
+        std::string actual;
+        if (!transfer || trim(app->Md5).empty() || !transfer->CheckFileDigest(file, app->DigestType, app->Md5, actual)) {
             LogError(Format("[TDownloadWebRuntime.DownLoadWebRuntime]下载包摘要校验失败，已拒绝解压[%s]", file));
             std::error_code ec;
             std::filesystem::remove(file, ec);  // never taken as current by the next run

@@ -31,8 +31,9 @@ struct WebRuntimePlaces {
 // had.
 WebRuntimePlaces DefaultWebRuntimePlaces();
 
-// The digest of a file as lower-case hexadecimal; type "md5" (also when empty), "sha1" or
-// "sha256" in any case. Empty when the file cannot be read or the type is unknown.
+// The digest of a file as lower-case hexadecimal, computed by the host's transfer; type "md5"
+// (also when empty), "sha1" or "sha256" in any case. Empty when the file cannot be read, the
+// type is unknown or the host offers no transfer.
 std::string FileDigestHex(const std::string& file, const std::string& type);
 
 class TDownloadWebRuntime {

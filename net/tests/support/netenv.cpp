@@ -9,6 +9,7 @@
 #include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/test_host.h"
+#include "net/netregister.h"
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/http/register.h"
 #include "platform/win/ini.h"
@@ -115,6 +116,7 @@ void NetEnv::startServices() {
                                       static_cast<IPlatformManager*>(platform_.get()));
     }
     RegisterHttpClient(factory.get(), programFolder_);
+    RegisterNetManagers();
 
     auto gv = makeCom<TGlobalVars>(LoadSecuritySettings(programFolder_));
     factory->RegisterService(IGlobalVars::IID, static_cast<IGlobalVars*>(gv.get()));

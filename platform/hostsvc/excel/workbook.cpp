@@ -1481,6 +1481,9 @@ void Workbook::removeCalcChain() {
     }
 }
 
+// Kept as one body on purpose: split into a row/cell/formula/value writer class, the write
+// benchmark (bench_xlsx) ran 14-24% more instructions in this function, even with the steps
+// forced inline.
 std::string Workbook::writeSheet(Sheet& s, std::unordered_map<std::string_view, std::uint32_t>& newIndex,
                                  std::vector<std::uint32_t>& poolToFinal) {
     pugi::xml_node root = s.skeleton.document_element();

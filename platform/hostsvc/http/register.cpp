@@ -8,6 +8,7 @@
 
 #include "kernel/log.h"
 #include "platform/hostsvc/http/httpclient.h"
+#include "platform/hostsvc/http/transfer.h"
 #include "platform/tollhouse/tollhouse.h"
 
 namespace qwt {
@@ -45,13 +46,13 @@ std::string loadedServiceLibrary() {
     return found;
 }
 
-bool offerClass(const ServiceClass* cls) {
+bool offerClass(const std::string& name, const ServiceClass* cls) {
     const std::string path = loadedServiceLibrary();
     if (path.empty()) return false;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
     if (!handle) return false;
     auto offer = reinterpret_cast<RegisterHostServiceClassProc>(dlsym(handle, tollhouse::RegisterHostServiceClassName));
-    bool ok = offer && offer(IHttpClient::IID.toString().c_str(), cls);
+    bool ok = offer && offer(name.c_str(), cls);
     dlclose(handle);  // only drops the reference the look-up took
     return ok;
 }
@@ -82,7 +83,9 @@ void RegisterHttpClient(IServiceFactory* factory, const std::string& programFold
     }
     ComPtr<IHttpClient> client = http::NewHttpClient(programFolder);
     factory->RegisterNamedService(IHttpClient::IID, "Default", client.get());
-    if (!offerClass(HttpClientClass())) LogError("[RegisterHttpClient] 未能登记网络通信组件类");
+    if (!offerClass(IHttpClient::IID.toString(), HttpClientClass()) ||
+        !offerClass(IHttpTransfer::IID.toString(), http::HttpTransferClass()))
+        LogError("[RegisterHttpClient] 未能登记网络通信组件类");
 }
 
 }  // namespace qwt

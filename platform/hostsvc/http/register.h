@@ -4,11 +4,13 @@
 #include <string>
 
 #include "kernel/intf/httpclient.h"
+#include "kernel/intf/httptransfer.h"
 #include "kernel/intf/servicefactory.h"
 
 namespace qwt {
 
-// Registers the shared client and offers the class to the factory of the loaded service
+// Registers the shared client and offers its class and the plain transfer's class (see
+// kernel/intf/httptransfer.h) to the factory of the loaded service
 // library. programFolder holds "Common/Platform.ini" (the trusted certificates).
 void RegisterHttpClient(IServiceFactory* factory, const std::string& programFolder);
 

@@ -187,6 +187,7 @@ private:
         return SameAsciiFolded(ColumnName(column), bytes.c_str()) ? column : -1;
     }
 
+    class Scanner;
     std::size_t Run(char* buf, std::size_t len, std::size_t start, const std::shared_ptr<std::string>& holder, int depth);
     [[noreturn]] void RaiseParseError(std::size_t pos) const {
         std::string names;
@@ -260,237 +261,275 @@ bool TJsonRowData::IsNested(int column) { return owner_->Child(row, column) != n
 // Walks the text once from start; values and names are written back over the bytes they were
 // read from and terminated there. A later record's name is hashed to find its column and then
 // compared with the column's own name, so a name the first record lacks is skipped, never stored
-// in a column whose slot it merely shares. Answers where it stopped: the closing bracket of a
-// child, else the end of the text.
-std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
-                                  const std::shared_ptr<std::string>& holder, int depth) {
-    if (depth > kMaxDepth) RaiseParseError(start);
-    enum class Tok { Between, Quoted, Unquoted };
-    Tok tok = Tok::Between;
-    bool isName = true;       // the next token (or the current one) is a field name
-    bool atFirst = true;      // nothing but white space seen yet
-    bool inRecord = false;
-    bool nameReady = false;   // a name was closed and waits for its colon
-    std::size_t tokStart = 0, w = 0;
-    bool nonAscii = false, afterLead = false, cut = false;
-    std::uint16_t hash = seed_;
-    int curName = -1;
-    std::size_t lastName = 0;
-    const char* valueName = nullptr;  // the name of the value being read, in a later record
+// in a column whose slot it merely shares. One step per kind of byte; the steps are small and
+// inline, so the loop runs as fast as one body would.
+class TFastParseJsonEx::Scanner {
+public:
+    Scanner(TFastParseJsonEx& owner, char* buf, std::size_t len, const std::shared_ptr<std::string>& holder, int depth)
+        : o_(owner), buf_(buf), len_(len), holder_(holder), depth_(depth), utf8_(owner.utf8_), mode_(owner.mode_),
+          hash_(owner.seed_) {}
 
-    auto beginToken = [&](std::size_t pos) {
-        tokStart = w = pos;
-        nonAscii = afterLead = cut = false;
-    };
-    // One byte of the current token, after escapes.
-    auto put = [&](unsigned char c) {
-        if (cut) return;
-        if (c >= 0x80) nonAscii = true;
-        if (!utf8_) {
-            if (afterLead)
-                afterLead = false;
-            else if (c > 0x80)
-                afterLead = true;
-        }
-        if (isName && columnsKnown_) CrcUpdateByte(hash, c, true);
-        buf[w++] = static_cast<char>(c);
-    };
-    auto ordinary = [&](unsigned char c) {
-        if (tok == Tok::Between) return;
-        if (tok == Tok::Unquoted && c <= ' ') return;
-        put(c);
-    };
-    // Stores a finished value (text or child) in the open record.
-    auto store = [&](Cell cell, bool nested, bool valueNonAscii) {
-        if (inRecord) {
-            if (columnsKnown_) {
-                const int column = slots_[hash % kSlotCount] - 1;
-                if (column >= 0 && SameAsciiFolded(ColumnName(column), valueName ? valueName : ""))
-                    PutCell(rowCount_, column, cell, nested, valueNonAscii);
-            } else if (curName >= 0) {
-                pending_.push_back(Pending{curName, cell, nested, valueNonAscii});
+    // Answers where it stopped: the closing bracket of a child, else the end of the text.
+    std::size_t Run(std::size_t start) {
+        std::size_t i = start;
+        // A byte-order mark before the list would otherwise hide the list's bracket.
+        if (mode_ == Mode::TopLevel && len_ - start >= 3 && std::memcmp(buf_ + start, "\xEF\xBB\xBF", 3) == 0)
+            i += 3;
+        for (; i < len_; ++i) {
+            const auto c = static_cast<unsigned char>(buf_[i]);
+            switch (kClasses[c]) {
+            case kOrdinary:
+                if (c > ' ') atFirst_ = false;
+                ordinary(c);
+                break;
+            case kQuote: onQuote(i, c); break;
+            case kColon: onColon(i, c); break;
+            case kComma: onComma(c); break;
+            case kBackslash: i = onBackslash(i, c); break;
+            case kOpenBrace: i = onOpenBrace(i, c); break;
+            case kCloseBrace:
+                if (onCloseBrace(i, c)) return i;
+                break;
+            case kOpenBracket: i = onOpenBracket(i, c); break;
+            case kCloseBracket:
+                if (onCloseBracket(c)) return i;
+                break;
             }
         }
-        curName = -1;
-        valueName = nullptr;
-        hash = seed_;
-        tok = Tok::Between;
-        isName = true;
-    };
-    auto finishText = [&]() {
-        buf[w] = '\0';
-        char* text = buf + tokStart;
-        if (w - tokStart == 4 && std::memcmp(text, "null", 4) == 0) text = nullptr;
-        store(Cell{text}, false, nonAscii && text);
-    };
-    auto runChild = [&](std::size_t from, Mode mode) -> std::size_t {
-        auto child = makeCom<TFastParseJsonEx>(utf8_, mode, holder);
-        const std::size_t stop = child->Run(buf, len, from, holder, depth + 1);
-        if (tok == Tok::Unquoted) {
+        // A record left open means the text was cut short: say so rather than lose it quietly.
+        if (inRecord_ && mode_ == Mode::TopLevel) {
+            o_.DiscardOpenRow();
+            o_.RaiseParseError(len_);
+        }
+        return i < len_ ? i : len_;
+    }
+
+private:
+    enum class Tok { Between, Quoted, Unquoted };
+
+    void beginToken(std::size_t pos) {
+        tokStart_ = w_ = pos;
+        nonAscii_ = afterLead_ = cut_ = false;
+    }
+    // One byte of the current token, after escapes.
+    void put(unsigned char c) {
+        if (cut_) return;
+        if (c >= 0x80) nonAscii_ = true;
+        if (!utf8_) {
+            if (afterLead_)
+                afterLead_ = false;
+            else if (c > 0x80)
+                afterLead_ = true;
+        }
+        if (isName_ && o_.columnsKnown_) CrcUpdateByte(hash_, c, true);
+        buf_[w_++] = static_cast<char>(c);
+    }
+    void ordinary(unsigned char c) {
+        if (tok_ == Tok::Between) return;
+        if (tok_ == Tok::Unquoted && c <= ' ') return;
+        put(c);
+    }
+    // Stores a finished value (text or child) in the open record.
+    void store(Cell cell, bool nested, bool valueNonAscii) {
+        if (inRecord_) {
+            if (o_.columnsKnown_) {
+                const int column = o_.slots_[hash_ % kSlotCount] - 1;
+                if (column >= 0 && SameAsciiFolded(o_.ColumnName(column), valueName_ ? valueName_ : ""))
+                    o_.PutCell(o_.rowCount_, column, cell, nested, valueNonAscii);
+            } else if (curName_ >= 0) {
+                o_.pending_.push_back(Pending{curName_, cell, nested, valueNonAscii});
+            }
+        }
+        curName_ = -1;
+        valueName_ = nullptr;
+        hash_ = o_.seed_;
+        tok_ = Tok::Between;
+        isName_ = true;
+    }
+    void finishText() {
+        buf_[w_] = '\0';
+        char* text = buf_ + tokStart_;
+        if (w_ - tokStart_ == 4 && std::memcmp(text, "null", 4) == 0) text = nullptr;
+        store(Cell{text}, false, nonAscii_ && text);
+    }
+    std::size_t runChild(std::size_t from, Mode mode) {
+        auto child = makeCom<TFastParseJsonEx>(utf8_, mode, holder_);
+        const std::size_t stop = child->Run(buf_, len_, from, holder_, depth_ + 1);
+        if (tok_ == Tok::Unquoted) {
             if (child->rowCount_ > 0) {
                 Cell cell;
                 cell.child = child.get();
-                children_.push_back(child);
+                o_.children_.push_back(child);
                 store(cell, true, false);
             } else {
                 store(Cell{nullptr}, false, false);
             }
         }
         return stop;
-    };
-    auto endRecord = [&](std::size_t pos) {
-        if (!inRecord) return;
-        inRecord = false;
-        isName = true;
-        if (columnsKnown_) {
-            ++rowCount_;
-        } else {
-            DetermineColumns(pos);
-        }
-        hash = seed_;
-    };
+    }
+    void endRecord(std::size_t pos) {
+        if (!inRecord_) return;
+        inRecord_ = false;
+        isName_ = true;
+        if (o_.columnsKnown_)
+            ++o_.rowCount_;
+        else
+            o_.DetermineColumns(pos);
+        hash_ = o_.seed_;
+    }
 
-    std::size_t i = start;
-    // A byte-order mark before the list would otherwise hide the list's bracket.
-    if (mode_ == Mode::TopLevel && len - start >= 3 && std::memcmp(buf + start, "\xEF\xBB\xBF", 3) == 0) i += 3;
-    for (; i < len; ++i) {
-        const auto c = static_cast<unsigned char>(buf[i]);
-        switch (kClasses[c]) {
-        case kOrdinary:
-            if (c > ' ') atFirst = false;
-            ordinary(c);
-            break;
-        case kQuote:
-            atFirst = false;
-            if (tok == Tok::Between || (tok == Tok::Unquoted && w == tokStart && !cut)) {
-                if (tok == Tok::Between && isName) hash = seed_;
-                tok = Tok::Quoted;
-                beginToken(i + 1);
-            } else if (tok == Tok::Quoted && !(!utf8_ && afterLead)) {
-                if (isName) {
-                    tok = Tok::Between;
-                    buf[w] = '\0';
-                    lastName = tokStart;
-                    nameReady = true;
-                } else {
-                    finishText();
-                }
+    void onQuote(std::size_t i, unsigned char c) {
+        atFirst_ = false;
+        if (tok_ == Tok::Between || (tok_ == Tok::Unquoted && w_ == tokStart_ && !cut_)) {
+            if (tok_ == Tok::Between && isName_) hash_ = o_.seed_;
+            tok_ = Tok::Quoted;
+            beginToken(i + 1);
+        } else if (tok_ == Tok::Quoted && !(!utf8_ && afterLead_)) {
+            if (isName_) {
+                tok_ = Tok::Between;
+                buf_[w_] = '\0';
+                lastName_ = tokStart_;
+                nameReady_ = true;
             } else {
-                ordinary(c);
-            }
-            break;
-        case kColon:
-            atFirst = false;
-            if (tok == Tok::Between) {
-                if (isName && nameReady && !columnsKnown_ && inRecord) {
-                    if (names_.size() >= kMaxFields) RaiseParseError(i);
-                    curName = static_cast<int>(names_.size());
-                    names_.push_back(buf + lastName);
-                }
-                if (isName && nameReady && columnsKnown_) valueName = buf + lastName;
-                nameReady = false;
-                isName = false;
-                tok = Tok::Unquoted;
-                beginToken(i + 1);
-            } else {
-                ordinary(c);
-            }
-            break;
-        case kComma:
-            atFirst = false;
-            if (tok == Tok::Unquoted)
                 finishText();
-            else
-                ordinary(c);
-            break;
-        case kBackslash:
-            atFirst = false;
-            if (tok == Tok::Between) break;
-            if ((!utf8_ && afterLead) || i + 1 >= len) {
-                ordinary(c);
-                break;
             }
-            {
-                const auto e = static_cast<unsigned char>(buf[++i]);
-                switch (e) {
-                case 'b': put('\b'); break;
-                case 'f': put('\f'); break;
-                case 'n': put('\n'); break;
-                case 'r': put('\r'); break;
-                case 't': put('\t'); break;
-                case 'u':
-                    if (i + 4 < len && std::memcmp(buf + i + 1, "0000", 4) == 0) {
-                        i += 4;
-                        cut = true;  // a zero character ends the text
-                    } else {
-                        put('\\');  // kept as written; the 'u' and digits follow as they are
-                        put('u');
-                    }
-                    break;
-                default: put(e); break;  // \" \/ \\ and any other character give themselves
-                }
-            }
-            break;
-        case kOpenBrace:
-            if (tok == Tok::Quoted) {
-                ordinary(c);
-            } else if (tok == Tok::Unquoted) {
-                i = runChild(i, Mode::Object);
-            } else {
-                // A record begins.
-                if (inRecord && columnsKnown_) DiscardOpenRow();
-                if (!columnsKnown_) {
-                    names_.clear();
-                    pending_.clear();
-                } else {
-                    OpenRow();
-                }
-                inRecord = true;
-                isName = true;
-                nameReady = false;
-                curName = -1;
-                valueName = nullptr;
-                hash = seed_;
-            }
-            atFirst = false;
-            break;
-        case kCloseBrace:
-            atFirst = false;
-            if (tok == Tok::Quoted) {
-                ordinary(c);
-                break;
-            }
-            if (tok == Tok::Unquoted) finishText();
-            endRecord(i);
-            if (mode_ == Mode::Object) return i;
-            break;
-        case kOpenBracket:
-            if (tok == Tok::Quoted) {
-                ordinary(c);
-            } else if (atFirst && mode_ == Mode::TopLevel) {
-                // the list around the records
-            } else {
-                i = runChild(i + 1, Mode::Array);
-            }
-            atFirst = false;
-            break;
-        case kCloseBracket:
-            atFirst = false;
-            if (tok == Tok::Quoted) {
-                ordinary(c);
-                break;
-            }
-            if (tok == Tok::Unquoted) finishText();
-            if (mode_ == Mode::Array) return i;
-            break;
+        } else {
+            ordinary(c);
         }
     }
-    // A record left open means the text was cut short: say so rather than lose it quietly.
-    if (inRecord && mode_ == Mode::TopLevel) {
-        DiscardOpenRow();
-        RaiseParseError(len);
+    void onColon(std::size_t i, unsigned char c) {
+        atFirst_ = false;
+        if (tok_ != Tok::Between) {
+            ordinary(c);
+            return;
+        }
+        if (isName_ && nameReady_ && !o_.columnsKnown_ && inRecord_) {
+            if (o_.names_.size() >= kMaxFields) o_.RaiseParseError(i);
+            curName_ = static_cast<int>(o_.names_.size());
+            o_.names_.push_back(buf_ + lastName_);
+        }
+        if (isName_ && nameReady_ && o_.columnsKnown_) valueName_ = buf_ + lastName_;
+        nameReady_ = false;
+        isName_ = false;
+        tok_ = Tok::Unquoted;
+        beginToken(i + 1);
     }
-    return i < len ? i : len;
+    void onComma(unsigned char c) {
+        atFirst_ = false;
+        if (tok_ == Tok::Unquoted)
+            finishText();
+        else
+            ordinary(c);
+    }
+    // Answers the position of the escape's last byte.
+    std::size_t onBackslash(std::size_t i, unsigned char c) {
+        atFirst_ = false;
+        if (tok_ == Tok::Between) return i;
+        if ((!utf8_ && afterLead_) || i + 1 >= len_) {
+            ordinary(c);
+            return i;
+        }
+        const auto e = static_cast<unsigned char>(buf_[++i]);
+        switch (e) {
+        case 'b': put('\b'); break;
+        case 'f': put('\f'); break;
+        case 'n': put('\n'); break;
+        case 'r': put('\r'); break;
+        case 't': put('\t'); break;
+        case 'u':
+            if (i + 4 < len_ && std::memcmp(buf_ + i + 1, "0000", 4) == 0) {
+                i += 4;
+                cut_ = true;  // a zero character ends the text
+            } else {
+                put('\\');  // kept as written; the 'u' and digits follow as they are
+                put('u');
+            }
+            break;
+        default: put(e); break;  // \" \/ \\ and any other character give themselves
+        }
+        return i;
+    }
+    std::size_t onOpenBrace(std::size_t i, unsigned char c) {
+        if (tok_ == Tok::Quoted) {
+            ordinary(c);
+        } else if (tok_ == Tok::Unquoted) {
+            i = runChild(i, Mode::Object);
+        } else {
+            beginRecord();
+        }
+        atFirst_ = false;
+        return i;
+    }
+    void beginRecord() {
+        if (inRecord_ && o_.columnsKnown_) o_.DiscardOpenRow();
+        if (!o_.columnsKnown_) {
+            o_.names_.clear();
+            o_.pending_.clear();
+        } else {
+            o_.OpenRow();
+        }
+        inRecord_ = true;
+        isName_ = true;
+        nameReady_ = false;
+        curName_ = -1;
+        valueName_ = nullptr;
+        hash_ = o_.seed_;
+    }
+    // True when the brace closes the object this scanner reads.
+    bool onCloseBrace(std::size_t i, unsigned char c) {
+        atFirst_ = false;
+        if (tok_ == Tok::Quoted) {
+            ordinary(c);
+            return false;
+        }
+        if (tok_ == Tok::Unquoted) finishText();
+        endRecord(i);
+        return mode_ == Mode::Object;
+    }
+    std::size_t onOpenBracket(std::size_t i, unsigned char c) {
+        if (tok_ == Tok::Quoted) {
+            ordinary(c);
+        } else if (!(atFirst_ && mode_ == Mode::TopLevel)) {  // else the list around the records
+            i = runChild(i + 1, Mode::Array);
+        }
+        atFirst_ = false;
+        return i;
+    }
+    // True when the bracket closes the list this scanner reads.
+    bool onCloseBracket(unsigned char c) {
+        atFirst_ = false;
+        if (tok_ == Tok::Quoted) {
+            ordinary(c);
+            return false;
+        }
+        if (tok_ == Tok::Unquoted) finishText();
+        return mode_ == Mode::Array;
+    }
+
+    TFastParseJsonEx& o_;
+    char* const buf_;
+    const std::size_t len_;
+    const std::shared_ptr<std::string>& holder_;
+    const int depth_;
+    const bool utf8_;   // the owner's, fixed for the whole walk
+    const Mode mode_;
+    Tok tok_ = Tok::Between;
+    bool isName_ = true;     // the next token (or the current one) is a field name
+    bool atFirst_ = true;    // nothing but white space seen yet
+    bool inRecord_ = false;
+    bool nameReady_ = false;  // a name was closed and waits for its colon
+    std::size_t tokStart_ = 0, w_ = 0;
+    bool nonAscii_ = false, afterLead_ = false, cut_ = false;
+    std::uint16_t hash_;
+    int curName_ = -1;
+    std::size_t lastName_ = 0;
+    const char* valueName_ = nullptr;  // the name of the value being read, in a later record
+};
+
+std::size_t TFastParseJsonEx::Run(char* buf, std::size_t len, std::size_t start,
+                                  const std::shared_ptr<std::string>& holder, int depth) {
+    if (depth > kMaxDepth) RaiseParseError(start);
+    return Scanner(*this, buf, len, holder, depth).Run(start);
 }
 
 void TFastParseJsonEx::DetermineColumns(std::size_t pos) {

@@ -202,6 +202,7 @@ public:
     std::int32_t DoExportErrorObjects(IExportInfo* info, IProgressView* progress);
 
     // ---- the worker of the spreadsheet import (itemmanager_import.cpp) -------------------------
+    class ExcelImport;  // its steps
     std::int32_t DoImportExcelObjects(const std::string& fileName, IQWT_YKYJ_TaxItems* items,
                                       IQWT_YKYJ_TaxItems* failedItems, const TExcelColumnInfoRec* columnMap,
                                       std::int32_t columnCount, std::string& rowKeys, IProgressView* progress);

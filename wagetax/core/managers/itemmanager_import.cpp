@@ -149,21 +149,6 @@ bool storedAmountText(const std::string& text, int places, std::string& out) {
     return true;
 }
 
-// One entry of the column map as the import uses it.
-struct MapEntry {
-    const TExcelColumnInfoRec* rec = nullptr;
-    std::string contentKey;  // the entry's "ColId" and the "Value" key in its ExcelContent object
-    int column = -1;  // the manager's column of the caption; -1 none
-    std::string prop;
-    std::int32_t type = 0;
-    bool sharePrice = false;
-};
-
-struct KeyColumn {
-    int index = -1;
-    std::string caption;
-};
-
 }  // namespace
 
 std::int32_t TQWT_YKYJ_TaxItemManager::ImportExcelObjects(const std::string& fileName, IQWT_YKYJ_TaxItems* items,
@@ -182,6 +167,545 @@ std::int32_t TQWT_YKYJ_TaxItemManager::ImportExcelObjects(const std::string& fil
     }
 }
 
+// One spreadsheet import, step by step: open the sheet and check it is the template, find the
+// key columns and the rows to read, then make, fill and check a record per row, and put the
+// accepted and rejected records in sheet order.
+class TQWT_YKYJ_TaxItemManager::ExcelImport {
+public:
+    ExcelImport(TQWT_YKYJ_TaxItemManager& manager, IQWT_YKYJ_TaxItems* items, IQWT_YKYJ_TaxItems* failedItems,
+                const TExcelColumnInfoRec* columnMap, std::int32_t columnCount, IProgressView* progress)
+        : m_(manager), items_(items), failedItems_(failedItems), columnMap_(columnMap), columnCount_(columnCount),
+          progress_(progress) {}
+    ~ExcelImport() {
+        // The workbook stays with the service only while this import reads it.
+        if (excel_) excel_->CloseWorkBook();
+    }
+    ExcelImport(const ExcelImport&) = delete;
+    ExcelImport& operator=(const ExcelImport&) = delete;
+
+    std::int32_t Run(const std::string& fileName, std::string& rowKeys) {
+        if (!openSheet(fileName) || !checkTemplate() || !findKeyColumns()) return -1;
+        chooseRows(rowKeys);
+        progress_->SetMax(static_cast<std::int32_t>(rows_.size()));
+        progress_->SetPosition(0);
+        prepareRows();
+        NewItemDefaults defaults(m_);
+        for (std::size_t i = 0; i < rows_.size() && !stopped_; ++i) {
+            progress_->SetPosition(static_cast<std::int32_t>(i + 1));
+            progress_->ProcessMessages();
+            importRow(rows_[i]);
+        }
+        if (m_.NoWYID)
+            restoreSheetOrderByPayee();
+        else
+            restoreSheetOrderByRow();
+        rowKeys = joinLines(keys_);
+        progress_->SetPosition(progress_->GetMax());
+        return 0;
+    }
+
+private:
+    // One entry of the column map as the import uses it.
+    struct MapEntry {
+        const TExcelColumnInfoRec* rec = nullptr;
+        std::string contentKey;  // the entry's "ColId" and the "Value" key in its ExcelContent object
+        int column = -1;  // the manager's column of the caption; -1 none
+        std::string prop;
+        std::int32_t type = 0;
+        bool sharePrice = false;
+    };
+
+    struct KeyColumn {
+        int index = -1;
+        std::string caption;
+    };
+
+    // What a row brought before its record is checked.
+    struct RowRecord {
+        int r = 0;
+        std::string rowText;
+        std::string code;
+        std::string itemError;
+        ComPtr<IQWT_YKYJ_TaxItem> item;
+        bool emptyLJSRE = false, emptyYKJSE = false;
+    };
+
+    bool refuse(std::int32_t code, const std::string& text) {
+        m_.ErrorInfo->SetError(code, text);
+        return false;
+    }
+
+    bool openSheet(const std::string& fileName) {
+        ComPtr<IExcelService> excel = GetExcelService();
+        excel->CloseWorkBook();
+        if (!excel->LoadFromFile(fileName)) {
+            std::string reason;
+            excel->GetLastErrorText(reason);
+            return refuse(1, reason.empty() ? "读取文件出错。" : reason);
+        }
+        excel_ = excel;
+        ComPtr<IExcelWorkBook> book;
+        excel->GetWorkBook(book);
+        if (book) book->GetCells(cells_);
+        if (!cells_) throw std::runtime_error("读取Excel工作表失败！");
+        sheetRows_ = cells_->GetRowCount();
+        sheetCols_ = cells_->GetColCount();
+        if (sheetRows_ > kImportMaxRows) return refuse(1, ImportTooManyRowsText());
+        if (sheetCols_ > kImportMaxColumns)
+            return refuse(1, Format("导入文件超过%d列，请检查文件内容。", kImportMaxColumns));
+        return true;
+    }
+
+    // Every required column that may be imported is mapped.
+    bool checkTemplate() {
+        for (int i = 0, n = m_.ColumnInfos->GetCount(); i < n; ++i) {
+            ComPtr<IColumnInfo> column;
+            m_.ColumnInfos->GetColumn(i, column);
+            if (!column || !column->GetIsMust() || !column->GetIsImport()) continue;
+            std::string prop;
+            column->GetPropName(prop);
+            const bool mapped = std::any_of(columnMap_, columnMap_ + columnCount_,
+                                            [&](const TExcelColumnInfoRec& e) { return e.PropName == prop; });
+            if (!mapped) return refuse(1, kNotTemplate);
+        }
+        return true;
+    }
+
+    bool findKeyColumns() {
+        for (int i = 0; i < columnCount_; ++i) {
+            const std::string caption = withoutStars(columnMap_[i].Caption);
+            KeyColumn* key = nullptr;
+            if (caption == "证件类型" || caption == "证照类型") key = &typeColumn_;
+            else if (caption == "证件号码" || caption == "证照号码") key = &numberColumn_;
+            else if (caption == "所得项目" || caption == "年金类型") key = &itemColumn_;
+            if (!key) continue;
+            key->index = columnMap_[i].ExcelIndex;
+            key->caption = columnMap_[i].ExcelCaption;
+        }
+        if (typeColumn_.index < 0) return refuse(kItemMgrMustImport, Format(kMustImport, "证件类型"));
+        if (numberColumn_.index < 0) return refuse(kItemMgrMustImport, Format(kMustImport, "证件号码"));
+        return true;
+    }
+
+    std::string cellText(int col, int row) {
+        std::string text;
+        if (col >= 0 && col < sheetCols_) cells_->GetCellText(col, row, text);
+        return text;
+    }
+
+    // The rows of an earlier import's rejects when rowKeys carries its keys, else every row below
+    // the header.
+    void chooseRows(const std::string& rowKeys) {
+        if (!rowKeys.empty())
+            chooseRejectedRows(rowKeys);
+        else
+            chooseRowsBelowHeader();
+    }
+
+    void chooseRejectedRows(const std::string& rowKeys) {
+        keys_ = splitLines(rowKeys);
+        if (items_->GetCount() == 0) std::fill(keys_.begin(), keys_.end(), std::string());
+        const int failed = failedItems_->GetCount();
+        progress_->SetMax(failed);
+        for (int i = 0; i < failed; ++i) {
+            progress_->SetPosition(i + 1);
+            ComPtr<IQWT_YKYJ_TaxItem> item;
+            failedItems_->GetTaxItem(i, item);
+            if (!item) continue;
+            std::string errors;
+            item->GetErrorMsg(errors);
+            const int rowId = firstRowId(errors, 0);
+            // A row the sheet no longer has holds nothing to read.
+            if (rowId >= 1 && rowId <= sheetRows_) rows_.push_back(rowId - 1);
+        }
+        failedItems_->Clear();
+    }
+
+    void chooseRowsBelowHeader() {
+        progress_->SetMax(sheetRows_);
+        std::vector<std::string> captions;
+        for (const KeyColumn* key : {&typeColumn_, &numberColumn_, &itemColumn_}) {
+            const std::string caption = trim(key->caption);
+            if (key->index >= 0 && !caption.empty()) captions.push_back(caption);
+        }
+        bool headerFound = false;
+        keys_.reserve(sheetRows_);
+        std::string text;
+        for (int r = 0; r < sheetRows_; ++r) {
+            keys_.emplace_back();
+            progress_->SetPosition(r + 1);
+            if (cells_->IsEmptyRow(r)) continue;
+            bool blank = true, header = false;
+            for (int c = 0; c < sheetCols_ && (blank || !headerFound); ++c) {
+                cells_->GetCellText(c, r, text);
+                const std::string trimmed = trim(text);
+                if (trimmed.empty()) continue;
+                blank = false;
+                if (!headerFound)
+                    for (const auto& caption : captions)
+                        if (trimmed.find(caption) != std::string::npos) header = true;
+            }
+            if (blank) continue;
+            if (headerFound) rows_.push_back(r);
+            else if (header) headerFound = true;
+        }
+    }
+
+    std::string& keyLine(int r) {
+        if (r >= static_cast<int>(keys_.size())) keys_.resize(r + 1);
+        return keys_[r];
+    }
+
+    // What every row shares: the codes, the map entries with their columns, the freeze.
+    void prepareRows() {
+        wageGroup_ = ItemCode(&ISDXMCodeDict::Get0100DM);
+        normalWage_ = ItemCode(&ISDXMCodeDict::Get0101DM);
+        labour_ = ItemCode(&ISDXMCodeDict::Get0400DM);
+        generalLabour_ = ItemCode(&ISDXMCodeDict::Get0401DM);
+        continuousLabour_ = ItemCode(&ISDXMCodeDict::Get0402DM);
+        compensation_ = ItemCode(&ISDXMCodeDict::Get0108DM);
+        equity_ = ItemCode(&ISDXMCodeDict::Get0109DM);
+        handlesEquity_ = m_.IsMySDXM(equity_);
+        handlesAnnuity_ = m_.IsMySDXM(ItemCode(&ISDXMCodeDict::Get0110DM));
+        frozen_ = WageDeductionsFrozen(m_.SDXM);
+        incomeItems_ = IncomeItemDict();
+        documentTypes_ = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+
+        entries_.assign(columnCount_, MapEntry());
+        for (int i = 0; i < columnCount_; ++i) {
+            MapEntry& e = entries_[i];
+            e.rec = &columnMap_[i];
+            e.contentKey = ",\"ColId\":" + std::to_string(i) + ",\"Value\":";
+            if (e.rec->ExcelIndex < 0) continue;
+            e.column = m_.ColumnInfos->IndexOfCaption(withoutStars(e.rec->Caption));
+            if (e.column < 0) continue;
+            ComPtr<IColumnInfo> column;
+            m_.ColumnInfos->GetColumn(e.column, column);
+            if (!column) {
+                e.column = -1;
+                continue;
+            }
+            column->GetPropName(e.prop);
+            e.type = column->GetColumnType();
+            e.sharePrice = handlesEquity_ && std::find(std::begin(kSharePrices), std::end(kSharePrices), e.prop) !=
+                                                 std::end(kSharePrices);
+        }
+        raw_.assign(entries_.size(), std::string());
+        payeeKeys_.reserve(rows_.size());
+    }
+
+    // Every record starts with the same tag and most rows set the same columns: the tags are
+    // worked out once per starting tag and column list rather than once per row.
+    template <class Make>
+    std::string cachedTag(const std::string& key, Make&& make) {
+        const auto it = tags_.find(key);
+        if (it != tags_.end()) return it->second;
+        std::string tag = make();
+        if (tags_.size() < 256) tags_.emplace(key, tag);
+        return tag;
+    }
+    std::string newRecordTag(const std::string& tag) {
+        return cachedTag("\x01" + tag, [&] {
+            std::string t = tag;
+            SetParam(t, "EDITSTATE", "3");
+            SetParam(t, "SAVETYPE", "INSERT");
+            return t;
+        });
+    }
+    std::string importedTag(const std::string& tag, const std::string& changed) {
+        return cachedTag(tag + "\x02" + changed, [&] {
+            std::string t = tag;
+            if (frozen_ && !HasParam(t, "FIELDFILTER")) SetParam(t, "FIELDFILTER", "LJZXFJKC");
+            SetParam(t, "COL_USERCHANGE", changed);
+            return t;
+        });
+    }
+
+    void importRow(int r) {
+        RowRecord row;
+        row.r = r;
+        row.rowText = std::to_string(r + 1);
+        if (!makeRecord(row)) return;
+
+        std::string documentType;
+        documentTypes_->GetCodeByNameEx(trim(cellText(typeColumn_.index, r)), documentType);
+        const std::string number = trim(cellText(numberColumn_.index, r));
+        if (number.empty()) return;  // no payee to match: the row is left out
+        const std::string payeeKey = documentType + "_" + number;
+
+        readContent(row);
+        if (!fillRecord(row)) {
+            failedItems_->AddTaxItem(row.item.get());
+            return;
+        }
+        row.item->SetErrorMsg("[]");
+        if (m_.UpdateNsrInfo(payeeKey, row.item.get(), r + 1, 0, 0) != 0) {
+            failedItems_->AddTaxItem(row.item.get());
+            return;
+        }
+        checkAndPlace(row);
+    }
+
+    // The row's income item, and the refusal of a row whose item the manager cannot take.
+    std::string itemCodeOfRow(int r, std::string& fallback, std::string& itemError) {
+        auto codeOfCell = [&]() {
+            std::string found;
+            const std::string name = trim(cellText(itemColumn_.index, r));
+            if (itemColumn_.index >= 0 && !name.empty()) incomeItems_->GetCodeByNameEx(name, found);
+            return found;
+        };
+        const std::string& sdxm = m_.SDXM;
+        fallback = sdxm;
+        std::string code;
+        if (sdxm == wageGroup_) {
+            fallback = normalWage_;
+            code = codeOfCell();
+            if (code.empty()) code = normalWage_;
+        } else if (sdxm == normalWage_) {
+            code = normalWage_;
+        } else if (sdxm == labour_ || sdxm == continuousLabour_) {
+            fallback = sdxm == labour_ ? generalLabour_ : continuousLabour_;
+            code = codeOfCell();
+            if (code.empty()) itemError = "所得项目不能为空。";
+            else if (!m_.IsMySDXM(code)) itemError = "所得项目选择错误，请检查。";
+            if (!itemError.empty()) code = fallback;
+        } else {
+            code = sdxm;
+        }
+        return code;
+    }
+
+    // A new record of the row's item; false stops the import when not even the fallback item
+    // can be made.
+    bool makeRecord(RowRecord& row) {
+        std::string fallback;
+        row.code = itemCodeOfRow(row.r, fallback, row.itemError);
+        if (m_.NewTaxItem(row.item, row.code) != 0 || !row.item) {
+            // A row naming an item this manager does not keep is refused on its own; the rows
+            // after it are still read.
+            std::string reason;
+            m_.ErrorInfo->GetErrorMsg(reason);
+            if (row.code == fallback || m_.NewTaxItem(row.item, fallback) != 0 || !row.item) {
+                stopped_ = true;
+                return false;
+            }
+            row.itemError = reason.empty() ? Format("不支持的所得项目类型[%s]！", row.code) : reason;
+        }
+        std::string tag;
+        row.item->GetTag(tag);
+        row.item->SetTag(newRecordTag(tag));
+        return true;
+    }
+
+    // The row's cells as read, kept with the record as its ExcelContent.
+    void readContent(const RowRecord& row) {
+        for (auto& text : raw_) text.clear();
+        content_.assign(1, '[');
+        const std::string rowId = "{\"RowId\":" + std::to_string(row.r);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const int col = entries_[i].rec->ExcelIndex;
+            if (col >= 0 && col < sheetCols_) cells_->GetCellText(col, row.r, raw_[i]);
+            if (i > 0) content_ += ',';
+            content_ += rowId;
+            content_ += entries_[i].contentKey;
+            appendJsonText(content_, raw_[i]);
+            content_ += '}';
+        }
+        content_ += ']';
+        row.item->SetExcelContent(content_);
+    }
+
+    // Sets the record's columns from the cells; false when a cell was refused.
+    bool fillRecord(RowRecord& row) {
+        IQWT_YKYJ_TaxItem* item = row.item.get();
+        const int rowNo = row.r + 1;
+        bool failed = false;
+        if (!row.itemError.empty()) {
+            addImportError(item, "SDXM", row.itemError, rowNo);
+            failed = true;
+        }
+        bool walkBroken = false;
+        std::string changed = "|";
+        for (std::size_t i = 0; i < entries_.size() && !walkBroken; ++i) {
+            const MapEntry& e = entries_[i];
+            if (e.column < 0) continue;
+            std::string text = trim(raw_[i]);
+            if (u8Length(text) > kImportMaxCellChars) {
+                addImportError(item, e.rec->PropName, ImportCellTooLongText(), rowNo);
+                failed = true;
+                continue;
+            }
+            if (text.empty() && !(row.code == compensation_ && e.prop == "MSSD")) {
+                if (row.code == equity_ && e.prop == "LJSRE") row.emptyLJSRE = true;
+                if (row.code == equity_ && e.prop == "YKJSE") row.emptyYKJSE = true;
+                continue;
+            }
+            if (e.type == kColumnAmount || e.type == kColumnNumber) {
+                std::string stored;
+                if (!storedAmountText(text.empty() ? "0" : text, e.sharePrice ? 4 : 2, stored)) {
+                    addImportError(item, e.rec->PropName, kBadNumber, rowNo);
+                    failed = true;
+                    continue;
+                }
+                text = std::move(stored);
+            } else if (handlesAnnuity_ && (e.prop == "LQFS" || e.prop == "LQYY")) {
+                item->SetTagValue(e.prop, text);
+            }
+            try {
+                m_.SetTextByColumn(item, e.column, text);
+            } catch (const std::exception& ex) {
+                addImportError(item, "XM", ex.what(), rowNo);
+                failed = true;
+                walkBroken = true;
+                break;
+            }
+            changed += e.prop + "|";
+        }
+        if (!walkBroken) {
+            std::string tag;
+            item->GetTag(tag);
+            item->SetTag(importedTag(tag, changed));
+        }
+        return !failed;
+    }
+
+    // Calculates and checks the record, and puts it in the accepted or the rejected list.
+    void checkAndPlace(RowRecord& row) {
+        IQWT_YKYJ_TaxItem* item = row.item.get();
+        if (m_.SDXM == equity_ && row.emptyLJSRE && row.emptyYKJSE) {
+            if (auto shares = row.item.as<IQWT_YKYJ_TaxItemGQJL>()) {
+                shares->LoadPreMonthLJSRE();
+                shares->LoadPreMonthYKJSE();
+            }
+        }
+        m_.DoAfterImportRow(item);
+        item->Calc("SAVETYPE=IMPORT_EXCEL;");
+        const bool checkFailed = item->Verify(row.rowText) == -1;
+
+        std::string nsrid;
+        item->GetNSRID(nsrid);
+        const bool duplicate = m_.NoWYID && markDuplicatePayee(row, nsrid);
+        if (checkFailed || duplicate) {
+            std::string errors;
+            item->GetErrorMsg(errors);
+            LogError("[" + m_.TraceName("DoImportExcelObjects") + "]" + errors);
+            errors = withoutHints(errors);
+            item->SetErrorMsg(errors);
+            if (errors != "[]") {
+                failedItems_->AddTaxItem(item);
+                return;
+            }
+        }
+        keyLine(row.r) = nsrid;
+        items_->AddTaxItem(item);
+    }
+
+    // A payee met on an earlier row: both rows are refused. True when this row is a duplicate.
+    bool markDuplicatePayee(RowRecord& row, const std::string& nsrid) {
+        IQWT_YKYJ_TaxItem* item = row.item.get();
+        std::string zzlx, zzhm;
+        item->GetZZLX(zzlx);
+        item->GetZZHM(zzhm);
+        const std::string recordKey = zzlx + "_" + zzhm;
+        bool duplicate = false;
+        if (payeeKeys_.count(recordKey) > 0) {
+            const int inFailed = failedItems_->IndexOfNSRID(nsrid);
+            if (inFailed >= 0) {
+                ComPtr<IQWT_YKYJ_TaxItem> earlier;
+                failedItems_->GetTaxItem(inFailed, earlier);
+                earlier->AddError("", kDuplicatePayee, std::to_string(contentRow(earlier.get()) + 1), false, false);
+                item->AddError("", kDuplicatePayee, row.rowText, false, false);
+                duplicate = true;
+            }
+            const int inItems = items_->IndexOfNSRID(nsrid);
+            if (inItems >= 0) {
+                ComPtr<IQWT_YKYJ_TaxItem> earlier;
+                items_->GetTaxItem(inItems, earlier);
+                const int earlierRow = contentRow(earlier.get());
+                earlier->AddError("", kDuplicatePayee, std::to_string(earlierRow + 1), false, false);
+                items_->Remove(earlier.get());
+                failedItems_->AddTaxItem(earlier.get());
+                if (earlierRow >= 0) keyLine(earlierRow).clear();
+                keyLine(row.r).clear();
+                item->AddError("", kDuplicatePayee, row.rowText, false, false);
+                duplicate = true;
+            }
+        }
+        payeeKeys_.insert(recordKey);
+        return duplicate;
+    }
+
+    // Records of payees keyed by row go back in the sheet's order, the others after them.
+    void restoreSheetOrderByPayee() {
+        std::vector<ComPtr<IQWT_YKYJ_TaxItem>> ordered;
+        std::unordered_set<IQWT_YKYJ_TaxItem*> placed;
+        bool moved = false;
+        for (std::size_t r = 0; r < keys_.size(); ++r) {
+            if (r % 100 == 0) progress_->ProcessMessages();
+            if (keys_[r].empty()) continue;
+            const int at = items_->IndexOfNSRID(keys_[r]);
+            if (at < 0) continue;
+            ComPtr<IQWT_YKYJ_TaxItem> item;
+            items_->GetTaxItem(at, item);
+            if (!item || !placed.insert(item.get()).second) continue;
+            if (at != static_cast<int>(ordered.size())) moved = true;
+            ordered.push_back(item);
+        }
+        if (!moved) return;
+        std::vector<ComPtr<IQWT_YKYJ_TaxItem>> rest;
+        for (int i = 0, n = items_->GetCount(); i < n; ++i) {
+            ComPtr<IQWT_YKYJ_TaxItem> item;
+            items_->GetTaxItem(i, item);
+            if (item && placed.count(item.get()) == 0) rest.push_back(item);
+        }
+        items_->Clear();
+        for (auto& item : ordered) items_->AddTaxItem(item.get());
+        for (auto& item : rest) items_->AddTaxItem(item.get());
+    }
+
+    // Both lists sorted by the row each record came from.
+    void restoreSheetOrderByRow() {
+        for (IQWT_YKYJ_TaxItems* list : {items_, failedItems_}) {
+            std::vector<std::pair<int, ComPtr<IQWT_YKYJ_TaxItem>>> sorted;
+            for (int i = 0, n = list->GetCount(); i < n; ++i) {
+                ComPtr<IQWT_YKYJ_TaxItem> item;
+                list->GetTaxItem(i, item);
+                if (item) sorted.emplace_back(contentRow(item.get()), item);
+            }
+            auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
+            if (std::is_sorted(sorted.begin(), sorted.end(), byRow)) continue;
+            std::stable_sort(sorted.begin(), sorted.end(), byRow);
+            list->Clear();
+            for (auto& entry : sorted) list->AddTaxItem(entry.second.get());
+        }
+    }
+
+    TQWT_YKYJ_TaxItemManager& m_;
+    IQWT_YKYJ_TaxItems* const items_;
+    IQWT_YKYJ_TaxItems* const failedItems_;
+    const TExcelColumnInfoRec* const columnMap_;
+    const std::int32_t columnCount_;
+    IProgressView* const progress_;
+
+    ComPtr<IExcelService> excel_;  // set once a workbook is loaded: closed at the end
+    ComPtr<IExcelCells> cells_;
+    int sheetRows_ = 0, sheetCols_ = 0;
+    KeyColumn typeColumn_, numberColumn_, itemColumn_;
+    std::vector<std::string> keys_;  // per sheet row, the payee it gave (rowKeys)
+    std::vector<int> rows_;          // the sheet rows to read
+
+    std::string wageGroup_, normalWage_, labour_, generalLabour_, continuousLabour_, compensation_, equity_;
+    bool handlesEquity_ = false, handlesAnnuity_ = false, frozen_ = false;
+    ComPtr<ISDXMCodeDict> incomeItems_;
+    ComPtr<IZZLXCodeDict> documentTypes_;
+    std::vector<MapEntry> entries_;
+    std::unordered_map<std::string, std::string> tags_;
+    std::string content_;            // the row's ExcelContent, its buffer kept from row to row
+    std::vector<std::string> raw_;   // the row's cell texts, in map order
+    std::unordered_set<std::string> payeeKeys_;
+    bool stopped_ = false;
+};
+
 std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& fileName, IQWT_YKYJ_TaxItems* items,
                                                             IQWT_YKYJ_TaxItems* failedItems,
                                                             const TExcelColumnInfoRec* columnMap,
@@ -193,433 +717,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
         if (!items || !failedItems) throw std::invalid_argument("导入结果列表不能为空。");
         if (!columnMap || columnCount < 0) columnCount = 0;
         run.start("正在导入数据，请稍候...", 100, "进度");
-
-        ComPtr<IExcelService> excel = GetExcelService();
-        excel->CloseWorkBook();
-        if (!excel->LoadFromFile(fileName)) {
-            std::string reason;
-            excel->GetLastErrorText(reason);
-            ErrorInfo->SetError(1, reason.empty() ? "读取文件出错。" : reason);
-            return -1;
-        }
-        // The workbook stays with the service only while this import reads it.
-        struct Closer {
-            IExcelService* excel;
-            ~Closer() { excel->CloseWorkBook(); }
-        } closer{excel.get()};
-        ComPtr<IExcelWorkBook> book;
-        excel->GetWorkBook(book);
-        ComPtr<IExcelCells> cells;
-        if (book) book->GetCells(cells);
-        if (!cells) throw std::runtime_error("读取Excel工作表失败！");
-        const int sheetRows = cells->GetRowCount();
-        const int sheetCols = cells->GetColCount();
-        if (sheetRows > kImportMaxRows) {
-            ErrorInfo->SetError(1, ImportTooManyRowsText());
-            return -1;
-        }
-        if (sheetCols > kImportMaxColumns) {
-            ErrorInfo->SetError(1, Format("导入文件超过%d列，请检查文件内容。", kImportMaxColumns));
-            return -1;
-        }
-
-        // The template check: every required column that may be imported is mapped.
-        for (int i = 0, n = ColumnInfos->GetCount(); i < n; ++i) {
-            ComPtr<IColumnInfo> column;
-            ColumnInfos->GetColumn(i, column);
-            if (!column || !column->GetIsMust() || !column->GetIsImport()) continue;
-            std::string prop;
-            column->GetPropName(prop);
-            const bool mapped = std::any_of(columnMap, columnMap + columnCount,
-                                            [&](const TExcelColumnInfoRec& e) { return e.PropName == prop; });
-            if (!mapped) {
-                ErrorInfo->SetError(1, kNotTemplate);
-                return -1;
-            }
-        }
-
-        KeyColumn typeColumn, numberColumn, itemColumn;
-        for (int i = 0; i < columnCount; ++i) {
-            const std::string caption = withoutStars(columnMap[i].Caption);
-            KeyColumn* key = nullptr;
-            if (caption == "证件类型" || caption == "证照类型") key = &typeColumn;
-            else if (caption == "证件号码" || caption == "证照号码") key = &numberColumn;
-            else if (caption == "所得项目" || caption == "年金类型") key = &itemColumn;
-            if (!key) continue;
-            key->index = columnMap[i].ExcelIndex;
-            key->caption = columnMap[i].ExcelCaption;
-        }
-        if (typeColumn.index < 0) {
-            ErrorInfo->SetError(kItemMgrMustImport, Format(kMustImport, "证件类型"));
-            return -1;
-        }
-        if (numberColumn.index < 0) {
-            ErrorInfo->SetError(kItemMgrMustImport, Format(kMustImport, "证件号码"));
-            return -1;
-        }
-
-        auto cellText = [&](int col, int row) {
-            std::string text;
-            if (col >= 0 && col < sheetCols) cells->GetCellText(col, row, text);
-            return text;
-        };
-
-        // The rows to import.
-        std::vector<std::string> keys;
-        std::vector<int> rows;
-        if (!rowKeys.empty()) {
-            keys = splitLines(rowKeys);
-            if (items->GetCount() == 0) std::fill(keys.begin(), keys.end(), std::string());
-            const int failed = failedItems->GetCount();
-            progress->SetMax(failed);
-            for (int i = 0; i < failed; ++i) {
-                progress->SetPosition(i + 1);
-                ComPtr<IQWT_YKYJ_TaxItem> item;
-                failedItems->GetTaxItem(i, item);
-                if (!item) continue;
-                std::string errors;
-                item->GetErrorMsg(errors);
-                const int rowId = firstRowId(errors, 0);
-                // A row the sheet no longer has holds nothing to read.
-                if (rowId >= 1 && rowId <= sheetRows) rows.push_back(rowId - 1);
-            }
-            failedItems->Clear();
-        } else {
-            progress->SetMax(sheetRows);
-            std::vector<std::string> captions;
-            for (const KeyColumn* key : {&typeColumn, &numberColumn, &itemColumn}) {
-                const std::string caption = trim(key->caption);
-                if (key->index >= 0 && !caption.empty()) captions.push_back(caption);
-            }
-            bool headerFound = false;
-            keys.reserve(sheetRows);
-            std::string text;
-            for (int r = 0; r < sheetRows; ++r) {
-                keys.emplace_back();
-                progress->SetPosition(r + 1);
-                if (cells->IsEmptyRow(r)) continue;
-                bool blank = true, header = false;
-                for (int c = 0; c < sheetCols && (blank || !headerFound); ++c) {
-                    cells->GetCellText(c, r, text);
-                    const std::string trimmed = trim(text);
-                    if (trimmed.empty()) continue;
-                    blank = false;
-                    if (!headerFound)
-                        for (const auto& caption : captions)
-                            if (trimmed.find(caption) != std::string::npos) header = true;
-                }
-                if (blank) continue;
-                if (headerFound) rows.push_back(r);
-                else if (header) headerFound = true;
-            }
-        }
-        progress->SetMax(static_cast<std::int32_t>(rows.size()));
-        progress->SetPosition(0);
-        auto keyLine = [&](int r) -> std::string& {
-            if (r >= static_cast<int>(keys.size())) keys.resize(r + 1);
-            return keys[r];
-        };
-
-        // What every row shares: the codes, the map entries with their columns, the freeze.
-        const std::string wageGroup = ItemCode(&ISDXMCodeDict::Get0100DM);
-        const std::string normalWage = ItemCode(&ISDXMCodeDict::Get0101DM);
-        const std::string labour = ItemCode(&ISDXMCodeDict::Get0400DM);
-        const std::string generalLabour = ItemCode(&ISDXMCodeDict::Get0401DM);
-        const std::string continuousLabour = ItemCode(&ISDXMCodeDict::Get0402DM);
-        const std::string compensation = ItemCode(&ISDXMCodeDict::Get0108DM);
-        const std::string equity = ItemCode(&ISDXMCodeDict::Get0109DM);
-        const bool handlesEquity = IsMySDXM(equity);
-        const bool handlesAnnuity = IsMySDXM(ItemCode(&ISDXMCodeDict::Get0110DM));
-        const bool frozen = WageDeductionsFrozen(SDXM);
-        auto incomeItems = IncomeItemDict();
-        auto documentTypes = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-
-        std::vector<MapEntry> entries(columnCount);
-        for (int i = 0; i < columnCount; ++i) {
-            MapEntry& e = entries[i];
-            e.rec = &columnMap[i];
-            e.contentKey = ",\"ColId\":" + std::to_string(i) + ",\"Value\":";
-            if (e.rec->ExcelIndex < 0) continue;
-            e.column = ColumnInfos->IndexOfCaption(withoutStars(e.rec->Caption));
-            if (e.column < 0) continue;
-            ComPtr<IColumnInfo> column;
-            ColumnInfos->GetColumn(e.column, column);
-            if (!column) {
-                e.column = -1;
-                continue;
-            }
-            column->GetPropName(e.prop);
-            e.type = column->GetColumnType();
-            e.sharePrice = handlesEquity && std::find(std::begin(kSharePrices), std::end(kSharePrices), e.prop) !=
-                                                std::end(kSharePrices);
-        }
-
-        // Every record starts with the same tag and most rows set the same columns: the tags are
-        // worked out once per starting tag and column list rather than once per row.
-        std::unordered_map<std::string, std::string> tags;
-        auto cachedTag = [&](const std::string& key, auto&& make) {
-            const auto it = tags.find(key);
-            if (it != tags.end()) return it->second;
-            std::string tag = make();
-            if (tags.size() < 256) tags.emplace(key, tag);
-            return tag;
-        };
-        auto newRecordTag = [&](const std::string& tag) {
-            return cachedTag("\x01" + tag, [&] {
-                std::string t = tag;
-                SetParam(t, "EDITSTATE", "3");
-                SetParam(t, "SAVETYPE", "INSERT");
-                return t;
-            });
-        };
-        auto importedTag = [&](const std::string& tag, const std::string& changed) {
-            return cachedTag(tag + "\x02" + changed, [&] {
-                std::string t = tag;
-                if (frozen && !HasParam(t, "FIELDFILTER")) SetParam(t, "FIELDFILTER", "LJZXFJKC");
-                SetParam(t, "COL_USERCHANGE", changed);
-                return t;
-            });
-        };
-
-        std::string content;  // the row's ExcelContent, its buffer kept from row to row
-        std::vector<std::string> raw(entries.size());  // the row's cell texts, in map order
-        std::unordered_set<std::string> payeeKeys;
-        payeeKeys.reserve(rows.size());
-        NewItemDefaults defaults(*this);
-        bool stopped = false;
-
-        auto processRow = [&](int r) {
-            const std::string rowText = std::to_string(r + 1);
-            // The row's income item, and the refusal of a row whose item the manager cannot take.
-            std::string code, itemError;
-            auto codeOfCell = [&]() {
-                std::string found;
-                const std::string name = trim(cellText(itemColumn.index, r));
-                if (itemColumn.index >= 0 && !name.empty()) incomeItems->GetCodeByNameEx(name, found);
-                return found;
-            };
-            std::string fallback = SDXM;
-            if (SDXM == wageGroup) {
-                fallback = normalWage;
-                code = codeOfCell();
-                if (code.empty()) code = normalWage;
-            } else if (SDXM == normalWage) {
-                code = normalWage;
-            } else if (SDXM == labour || SDXM == continuousLabour) {
-                fallback = SDXM == labour ? generalLabour : continuousLabour;
-                code = codeOfCell();
-                if (code.empty()) itemError = "所得项目不能为空。";
-                else if (!IsMySDXM(code)) itemError = "所得项目选择错误，请检查。";
-                if (!itemError.empty()) code = fallback;
-            } else {
-                code = SDXM;
-            }
-            ComPtr<IQWT_YKYJ_TaxItem> item;
-            if (NewTaxItem(item, code) != 0 || !item) {
-                // A row naming an item this manager does not keep is refused on its own; the
-                // rows after it are still read.
-                std::string reason;
-                ErrorInfo->GetErrorMsg(reason);
-                if (code == fallback || NewTaxItem(item, fallback) != 0 || !item) {
-                    stopped = true;
-                    return;
-                }
-                itemError = reason.empty() ? Format("不支持的所得项目类型[%s]！", code) : reason;
-            }
-            std::string tag;
-            item->GetTag(tag);
-            item->SetTag(newRecordTag(tag));
-
-            std::string documentType;
-            documentTypes->GetCodeByNameEx(trim(cellText(typeColumn.index, r)), documentType);
-            const std::string number = trim(cellText(numberColumn.index, r));
-            if (number.empty()) return;  // no payee to match: the row is left out
-            const std::string payeeKey = documentType + "_" + number;
-
-            for (auto& text : raw) text.clear();
-            content.assign(1, '[');
-            const std::string rowId = "{\"RowId\":" + std::to_string(r);
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                const int col = entries[i].rec->ExcelIndex;
-                if (col >= 0 && col < sheetCols) cells->GetCellText(col, r, raw[i]);
-                if (i > 0) content += ',';
-                content += rowId;
-                content += entries[i].contentKey;
-                appendJsonText(content, raw[i]);
-                content += '}';
-            }
-            content += ']';
-            item->SetExcelContent(content);
-
-            bool failed = false;
-            if (!itemError.empty()) {
-                addImportError(item.get(), "SDXM", itemError, r + 1);
-                failed = true;
-            }
-            bool emptyLJSRE = false, emptyYKJSE = false, walkBroken = false;
-            std::string changed = "|";
-            for (std::size_t i = 0; i < entries.size() && !walkBroken; ++i) {
-                const MapEntry& e = entries[i];
-                if (e.column < 0) continue;
-                std::string text = trim(raw[i]);
-                if (u8Length(text) > kImportMaxCellChars) {
-                    addImportError(item.get(), e.rec->PropName, ImportCellTooLongText(), r + 1);
-                    failed = true;
-                    continue;
-                }
-                if (text.empty() && !(code == compensation && e.prop == "MSSD")) {
-                    if (code == equity && e.prop == "LJSRE") emptyLJSRE = true;
-                    if (code == equity && e.prop == "YKJSE") emptyYKJSE = true;
-                    continue;
-                }
-                if (e.type == kColumnAmount || e.type == kColumnNumber) {
-                    std::string stored;
-                    if (!storedAmountText(text.empty() ? "0" : text, e.sharePrice ? 4 : 2, stored)) {
-                        addImportError(item.get(), e.rec->PropName, kBadNumber, r + 1);
-                        failed = true;
-                        continue;
-                    }
-                    text = std::move(stored);
-                } else if (handlesAnnuity && (e.prop == "LQFS" || e.prop == "LQYY")) {
-                    item->SetTagValue(e.prop, text);
-                }
-                try {
-                    SetTextByColumn(item.get(), e.column, text);
-                } catch (const std::exception& ex) {
-                    addImportError(item.get(), "XM", ex.what(), r + 1);
-                    failed = true;
-                    walkBroken = true;
-                    break;
-                }
-                changed += e.prop + "|";
-            }
-            if (!walkBroken) {
-                item->GetTag(tag);
-                item->SetTag(importedTag(tag, changed));
-            }
-            if (failed) {
-                failedItems->AddTaxItem(item.get());
-                return;
-            }
-
-            item->SetErrorMsg("[]");
-            if (UpdateNsrInfo(payeeKey, item.get(), r + 1, 0, 0) != 0) {
-                failedItems->AddTaxItem(item.get());
-                return;
-            }
-            if (SDXM == equity && emptyLJSRE && emptyYKJSE) {
-                if (auto shares = item.as<IQWT_YKYJ_TaxItemGQJL>()) {
-                    shares->LoadPreMonthLJSRE();
-                    shares->LoadPreMonthYKJSE();
-                }
-            }
-            DoAfterImportRow(item.get());
-            item->Calc("SAVETYPE=IMPORT_EXCEL;");
-            const bool checkFailed = item->Verify(rowText) == -1;
-
-            bool duplicate = false;
-            std::string nsrid;
-            item->GetNSRID(nsrid);
-            if (NoWYID) {
-                std::string zzlx, zzhm;
-                item->GetZZLX(zzlx);
-                item->GetZZHM(zzhm);
-                const std::string recordKey = zzlx + "_" + zzhm;
-                if (payeeKeys.count(recordKey) > 0) {
-                    const int inFailed = failedItems->IndexOfNSRID(nsrid);
-                    if (inFailed >= 0) {
-                        ComPtr<IQWT_YKYJ_TaxItem> earlier;
-                        failedItems->GetTaxItem(inFailed, earlier);
-                        earlier->AddError("", kDuplicatePayee, std::to_string(contentRow(earlier.get()) + 1), false,
-                                          false);
-                        item->AddError("", kDuplicatePayee, rowText, false, false);
-                        duplicate = true;
-                    }
-                    const int inItems = items->IndexOfNSRID(nsrid);
-                    if (inItems >= 0) {
-                        ComPtr<IQWT_YKYJ_TaxItem> earlier;
-                        items->GetTaxItem(inItems, earlier);
-                        const int earlierRow = contentRow(earlier.get());
-                        earlier->AddError("", kDuplicatePayee, std::to_string(earlierRow + 1), false, false);
-                        items->Remove(earlier.get());
-                        failedItems->AddTaxItem(earlier.get());
-                        if (earlierRow >= 0) keyLine(earlierRow).clear();
-                        keyLine(r).clear();
-                        item->AddError("", kDuplicatePayee, rowText, false, false);
-                        duplicate = true;
-                    }
-                }
-                payeeKeys.insert(recordKey);
-            }
-            if (checkFailed || duplicate) {
-                std::string errors;
-                item->GetErrorMsg(errors);
-                LogError("[" + TraceName("DoImportExcelObjects") + "]" + errors);
-                errors = withoutHints(errors);
-                item->SetErrorMsg(errors);
-                if (errors != "[]") {
-                    failedItems->AddTaxItem(item.get());
-                    return;
-                }
-            }
-            keyLine(r) = nsrid;
-            items->AddTaxItem(item.get());
-        };
-
-        for (std::size_t i = 0; i < rows.size() && !stopped; ++i) {
-            progress->SetPosition(static_cast<std::int32_t>(i + 1));
-            progress->ProcessMessages();
-            processRow(rows[i]);
-        }
-
-        // Sheet order.
-        if (NoWYID) {
-            std::vector<ComPtr<IQWT_YKYJ_TaxItem>> ordered;
-            std::unordered_set<IQWT_YKYJ_TaxItem*> placed;
-            bool moved = false;
-            for (std::size_t r = 0; r < keys.size(); ++r) {
-                if (r % 100 == 0) progress->ProcessMessages();
-                if (keys[r].empty()) continue;
-                const int at = items->IndexOfNSRID(keys[r]);
-                if (at < 0) continue;
-                ComPtr<IQWT_YKYJ_TaxItem> item;
-                items->GetTaxItem(at, item);
-                if (!item || !placed.insert(item.get()).second) continue;
-                if (at != static_cast<int>(ordered.size())) moved = true;
-                ordered.push_back(item);
-            }
-            if (moved) {
-                std::vector<ComPtr<IQWT_YKYJ_TaxItem>> rest;
-                for (int i = 0, n = items->GetCount(); i < n; ++i) {
-                    ComPtr<IQWT_YKYJ_TaxItem> item;
-                    items->GetTaxItem(i, item);
-                    if (item && placed.count(item.get()) == 0) rest.push_back(item);
-                }
-                items->Clear();
-                for (auto& item : ordered) items->AddTaxItem(item.get());
-                for (auto& item : rest) items->AddTaxItem(item.get());
-            }
-        } else {
-            for (IQWT_YKYJ_TaxItems* list : {items, failedItems}) {
-                std::vector<std::pair<int, ComPtr<IQWT_YKYJ_TaxItem>>> sorted;
-                for (int i = 0, n = list->GetCount(); i < n; ++i) {
-                    ComPtr<IQWT_YKYJ_TaxItem> item;
-                    list->GetTaxItem(i, item);
-                    if (item) sorted.emplace_back(contentRow(item.get()), item);
-                }
-                if (std::is_sorted(sorted.begin(), sorted.end(),
-                                   [](const auto& a, const auto& b) { return a.first < b.first; }))
-                    continue;
-                std::stable_sort(sorted.begin(), sorted.end(),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
-                list->Clear();
-                for (auto& entry : sorted) list->AddTaxItem(entry.second.get());
-            }
-        }
-
-        rowKeys = joinLines(keys);
-        progress->SetPosition(progress->GetMax());
-        return 0;
+        ExcelImport import(*this, items, failedItems, columnMap, columnCount, progress);
+        return import.Run(fileName, rowKeys);
     } catch (const std::exception& e) {
         Fail("DoImportExcelObjects", e.what());
         return -1;
