@@ -88,7 +88,10 @@ function(_qwt_pch_owner family header kind qt gtest opts)
   if(opts)
     target_compile_options(${owner} PRIVATE ${opts})
   endif()
-  set_target_properties(${owner} PROPERTIES UNITY_BUILD OFF)
+  # Never through the compiler cache: a compiled header holds the absolute paths of the headers
+  # it read, and the cache (whose base_dir makes paths relative) would hand one tree's header to
+  # another checkout, where every header then counts as a second copy ("redefinition").
+  set_target_properties(${owner} PROPERTIES UNITY_BUILD OFF CXX_COMPILER_LAUNCHER "")
   target_precompile_headers(${owner} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${header}.h)
 endfunction()
 

@@ -21,9 +21,40 @@ function(qwt_add_plugin name)
 endfunction()
 
 # qwt_test_code(<target>): the tests' own code (cases, doubles, fixtures) is compiled lightly
-# optimised in every configuration; what they test keeps the configuration's optimisation.
+# optimised in every configuration (-Og compiles faster than both -O0 and -O1 here); what they test
+# keeps the configuration's optimisation. Under the sanitizers the tests' own code is not
+# instrumented: the sanitizers watch the code under test (the program links their run-time, which
+# also takes over the heap for the tests' allocations), and instrumenting the cases too cost a
+# third of that tree's build.
 function(qwt_test_code target)
   target_compile_options(${target} PRIVATE -Og)
+  if(QWT_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
+endfunction()
+
+# qwt_view_code(<target>): Qt Widgets code (views, windows, dialogs) is compiled at -O1 in the
+# release configuration: it waits on the user and the database, and -O2 doubles its compile time.
+# Called for every library whose code is Qt's (AUTOMOC) once every folder is read.
+function(qwt_view_code target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
+function(qwt_view_code_apply)
+  _qwt_pch_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(automoc ${t} AUTOMOC)
+    get_target_property(test ${t} QWT_TEST)
+    if(automoc AND NOT test)
+      qwt_view_code(${t})
+    endif()
+  endforeach()
 endfunction()
 
 # qwt_add_test(<name> SOURCES ... LIBS ... [LABELS ...]): one GoogleTest executable per folder.
