@@ -546,6 +546,12 @@ struct IYKYJDeclareManager : virtual IInterface {
     // 0 for December or when the next month is not declared, 1 when it is, -1 on an error.
     virtual std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo* info) = 0;
     virtual void GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) = 0;
+    // The start-up repair of a return whose deduction feedback went wrong: the return of the agent
+    // with this declaration serial and sequence number loses its deduction-feedback mark and text,
+    // and its payment row its deduction answer code. 1 reset, 0 no such return, -1 failed (the
+    // reason in the error information). Runs inside the caller's transaction when there is one.
+    virtual std::int32_t ResetDeductionFeedback(std::int32_t kjywrid, const std::string& sblsh,
+                                                const std::string& sbxh) = 0;
 
 protected:
     ~IYKYJDeclareManager() = default;

@@ -347,7 +347,7 @@ void TDeclarePage::RefreshCaptcha() {
         if (auto id = GetIdentityManager()) id->ClearCaptcha();
         LoadCaptcha();
     } catch (const std::exception& e) {
-        LogError(std::string("[TDeclarePage.RefreshCaptcha]") + e.what());
+        ShowActionFailure("[TDeclarePage.RefreshCaptcha]", "获取验证码失败。", e);
     }
     imgDeclareYZB->setEnabled(true);
 }
@@ -420,7 +420,7 @@ void TDeclarePage::btnSBMMClick() {
         PlaceholderOnExit(edtYZM, kDeclareYZM, false, false);
         ShowRegMessage(message);
     } catch (const std::exception& e) {
-        LogError(std::string("[TDeclarePage.btnSBMMClick]") + e.what());
+        ShowActionFailure("[TDeclarePage.btnSBMMClick]", "申报密码登录失败。", e);
     }
 }
 

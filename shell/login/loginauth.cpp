@@ -214,7 +214,7 @@ void TfrmLoginAuth::RefreshCaptcha() {
         // A failed fetch leaves no half-made captcha behind.
         if (!LoadDeclareCaptcha(imgDeclareYZB, lblYzm) && id) id->ClearCaptcha();
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmLoginAuth.RefreshCaptcha]") + e.what());
+        ShowActionFailure("[TfrmLoginAuth.RefreshCaptcha]", "获取验证码失败。", e);
     }
     imgDeclareYZB->setEnabled(true);
 }
@@ -280,7 +280,7 @@ void TfrmLoginAuth::btnConfirmClick() {
         if (onDeclarePage) PostLoadCaptcha();
         ShowRegMessage(message);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmLoginAuth.btnConfirmClick]") + e.what());
+        ShowActionFailure("[TfrmLoginAuth.btnConfirmClick]", "申报密码验证失败。", e);
     }
 }
 
@@ -298,7 +298,7 @@ bool LoginAuth(QWidget* owner, IKjywrInfo* company, std::string& authText) {
         authText = dlg->AuthText();
         return ok;
     } catch (const std::exception& e) {
-        LogError(std::string("[LoginAuth]") + e.what());
+        ShowActionFailure("[LoginAuth]", "申报密码验证失败。", e);
         return false;
     }
 }

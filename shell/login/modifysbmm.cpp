@@ -185,7 +185,7 @@ bool ModifyDeclareCode(IKjywrInfo* company, QWidget* owner) {
                 try {
                     current->CopyFrom(backup);
                 } catch (const std::exception& e) {
-                    LogError(std::string("[ModifyDeclareCode]") + e.what());
+                    ShowActionFailure("[ModifyDeclareCode]", "修改申报密码失败。", e);
                 }
             }
         } putBack{current.get(), backup.get()};
@@ -193,7 +193,7 @@ bool ModifyDeclareCode(IKjywrInfo* company, QWidget* owner) {
         CentreWindow(dlg.get(), owner);
         return dlg->ShowModal() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        LogError(std::string("[ModifyDeclareCode]") + e.what());
+        ShowActionFailure("[ModifyDeclareCode]", "修改申报密码失败。", e);
         return false;
     }
 }

@@ -227,6 +227,7 @@ void TQRCodeQueryThread::Execute() {
     try {
         success = Body();
     } catch (const std::exception& e) {
+        // The poller's own thread shows nothing: the page is told (PollerError) and shows it.
         LogError("[TQRCodeQueryThread.Execute]", e.what());
         SendToWindow(qrmsg::WM_QRCODE_EVENT, qrmsg::PollerError);
     } catch (...) {
@@ -259,7 +260,9 @@ void TQRCodeLogin::Login(IIdentityParam* param) {
         }
         poller_->SetPaused(false);
     } catch (const std::exception& e) {
+        // Told to the user by the page that asked (EnterQRCodeLogin).
         LogError("[TQRCodeLogin.Login]", e.what());
+        throw;
     }
 }
 
@@ -270,6 +273,7 @@ void TQRCodeLogin::Abort() {
             std::chrono::duration_cast<std::chrono::seconds>(TQRCodeQueryThread::Clock::now() - start_).count();
         if (seconds <= lifetime_ && !poller_->Terminated()) poller_->SetPaused(true);
     } catch (const std::exception& e) {
+        // Pausing the poller when the page is left: nobody waits for it.
         LogError("[TQRCodeLogin.Abort]", e.what());
     }
 }

@@ -49,6 +49,9 @@ public:
                                         IProgressView* progress) override;
     std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo* info) override;
     void GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) override;
+    // repairops.cpp
+    std::int32_t ResetDeductionFeedback(std::int32_t kjywrid, const std::string& sblsh,
+                                        const std::string& sbxh) override;
 
 private:
     // Writes the record with INSERT OR REPLACE; mark: the row of a record just made for the month.

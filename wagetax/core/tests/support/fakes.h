@@ -60,6 +60,7 @@ public:
     }
     std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return nextDeclared; }
     void GetNormalDeclareByAmend(IQWT_DeclareInfo*, ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
+    std::int32_t ResetDeductionFeedback(std::int32_t, const std::string&, const std::string&) override { return 0; }
 };
 
 class FakeSyylbxManager : public BusinessObject<IQWT_YKYJ_SYYLBXManager> {
