@@ -401,6 +401,15 @@ constexpr std::size_t kMaxResetPersons = 100000;
 constexpr const char* kResetPersonsSql = "SELECT XM, ZZHM, ZZLX FROM QWT_NSRJCXXZB";
 constexpr const char* kValidCompanySql = "SELECT KJYWRID, KJYWRBM FROM KJYWRXXB WHERE YXBZ = ? LIMIT 1";
 
+// The statement opened on the database with its values bound; raises with the database's reason.
+ComPtr<IDBQuery> OpenBound(IDBMechanism* db, const char* sql, const BoundValues& values) {
+    ComPtr<IDBQuery> q;
+    if (db) db->NewQuery(0, q);
+    std::string e;
+    if (!OpenQuery(q.get(), sql, values, e)) throw std::runtime_error(e);
+    return q;
+}
+
 }  // namespace
 
 LockStore& TCZYManager::lockStore() {
@@ -440,11 +449,7 @@ std::int32_t TCZYManager::LoadResetPersons() {
     std::lock_guard<std::mutex> guard(mutex_);
     resetPersons_.clear();
     try {
-        ComPtr<IDBMechanism> db = openDatabase();
-        ComPtr<IDBQuery> q;
-        if (db) db->NewQuery(0, q);
-        std::string e;
-        if (!OpenQuery(q.get(), kResetPersonsSql, {}, e)) throw std::runtime_error(e);
+        ComPtr<IDBQuery> q = OpenBound(openDatabase().get(), kResetPersonsSql, {});
         while (!q->Eof() && resetPersons_.size() < kMaxResetPersons) {
             ComPtr<IDBRecord> rec;
             q->GetRecord(rec);
@@ -485,11 +490,7 @@ std::int32_t TCZYManager::GetValidCompany(std::int32_t& kjywrid, std::string& kj
     kjywrid = 0;
     kjywrbm.clear();
     try {
-        ComPtr<IDBMechanism> db = openDatabase();
-        ComPtr<IDBQuery> q;
-        if (db) db->NewQuery(0, q);
-        std::string e;
-        if (!OpenQuery(q.get(), kValidCompanySql, {std::int64_t{1}}, e)) throw std::runtime_error(e);
+        ComPtr<IDBQuery> q = OpenBound(openDatabase().get(), kValidCompanySql, {std::int64_t{1}});
         const bool found = !q->Eof();
         if (found) {
             ComPtr<IDBRecord> rec;

@@ -231,6 +231,7 @@ void TQRCodeQueryThread::Execute() {
         LogError("[TQRCodeQueryThread.Execute]", e.what());
         SendToWindow(qrmsg::WM_QRCODE_EVENT, qrmsg::PollerError);
     } catch (...) {
+        // As above: the page hears of it through PollerError.
         LogError("[TQRCodeQueryThread.Execute]");
         SendToWindow(qrmsg::WM_QRCODE_EVENT, qrmsg::PollerError);
     }

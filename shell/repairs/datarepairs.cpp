@@ -176,6 +176,7 @@ bool RunUpdateNsrKHYH(const RepairContext& ctx) {
         try {
             c.convertBankCodes();
         } catch (const std::exception& e) {
+            // A start-up repair nobody asked for: logged, and tried again at the next start.
             LogError(std::string("[UpdateNsrKHYH] 更新人员开户银行失败：") + e.what());
             return false;
         }
@@ -224,6 +225,7 @@ bool RunHintAndRepairJKZB(const RepairContext& ctx) {
             try {
                 if (c.resetDeductionFeedback(agent.kjywrid, sblsh, sbxh)) found = true;
             } catch (const std::exception& e) {
+                // As every start-up repair: logged, and tried again at the next start.
                 LogError(Format("HintAndRepairJKZB 修复缴款状态异常，原因：%s。", e.what()));
                 return false;
             }

@@ -37,6 +37,8 @@ RepairContext CurrentContext() {
     try {
         ctx.ui = GetGlobalUIService();
     } catch (const std::exception& e) {
+        // The start-up repairs run for nobody in particular: without a UI service they run
+        // without boxes and the log keeps why.
         LogError(std::string("[CurrentContext]") + e.what());
     }
     if (auto subApp = GetGlobalSubAppInfo()) subApp->GetMiscPath(ctx.miscPath);
@@ -102,6 +104,7 @@ bool RunRepair(const std::string& name, const RepairContext& ctx,
     try {
         return work(ctx);
     } catch (const std::exception& e) {
+        // Start-up work nobody asked for: the log keeps it and the repair runs again next start.
         LogError("[" + name + "]" + e.what());
         return false;
     }
@@ -112,6 +115,7 @@ bool RunWithCurrentContext(const std::string& name, bool (*run)(const RepairCont
     try {
         ctx = CurrentContext();
     } catch (const std::exception& e) {
+        // As above: start-up work, logged and tried again next start.
         TraceScope trace(name);
         LogError("[" + name + "]" + e.what());
         return false;

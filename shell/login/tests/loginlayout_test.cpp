@@ -41,8 +41,9 @@ QString LayoutName(QWidget* w) {
     return QString::fromLatin1(w->metaObject()->className()) + (name.isEmpty() ? QString() : "#" + name);
 }
 
-// Every fault under root as a line of text: cut off by the parent, partly over a sibling, or
-// visible with no size. A control wholly inside a sibling (an edit in its frame) is by design.
+// Every fault under root as a line of text: cut off by the parent, partly over a sibling, visible
+// with no size, or a control that a click on its middle does not reach. A control wholly inside a
+// sibling (an edit in its frame) is by design.
 // overlays: controls the design lays over others on purpose (a corner picture whose clear part
 // covers its neighbours).
 void LayoutFaults(QWidget* root, const std::vector<const char*>& overlays, std::vector<std::string>& faults) {
@@ -51,6 +52,11 @@ void LayoutFaults(QWidget* root, const std::vector<const char*>& overlays, std::
         auto* w = qobject_cast<QWidget*>(o);
         if (w && !w->isWindow() && w->isVisible()) shown.push_back(w);
     }
+    const auto overlayed = [&](QWidget* x) {
+        for (const char* name : overlays)
+            if (x->objectName() == QLatin1String(name)) return true;
+        return false;
+    };
     for (std::size_t i = 0; i < shown.size(); ++i) {
         QWidget* w = shown[i];
         const QRect at = w->geometry();
@@ -60,14 +66,18 @@ void LayoutFaults(QWidget* root, const std::vector<const char*>& overlays, std::
             faults.push_back((LayoutName(w) + " is cut off by " + LayoutName(root)).toStdString());
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
             const QRect other = shown[j]->geometry();
-            const auto overlay = [&](QWidget* x) {
-                for (const char* name : overlays)
-                    if (x->objectName() == QLatin1String(name)) return true;
-                return false;
-            };
-            if (overlay(w) || overlay(shown[j])) continue;
+            if (overlayed(w) || overlayed(shown[j])) continue;
             if (at.intersects(other) && !at.contains(other) && !other.contains(at))
                 faults.push_back((LayoutName(w) + " overlaps " + LayoutName(shown[j])).toStdString());
+        }
+        // A control is only there for the user when a click on its middle reaches it.
+        if (!LayoutLooksInto(w) && !w->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            QWidget* top = w->window();
+            QWidget* hit = top->childAt(w->mapTo(top, w->rect().center()));
+            if (hit != w && !w->isAncestorOf(hit) && !overlayed(w))
+                faults.push_back((LayoutName(w) + " cannot be clicked: " + (hit ? LayoutName(hit) : QString("nothing")) +
+                                  " takes the click")
+                                     .toStdString());
         }
         if (LayoutLooksInto(w)) LayoutFaults(w, overlays, faults);
     }
@@ -116,7 +126,8 @@ TEST_F(LoginLayoutTest, NoControlIsHiddenOverlappedOrCutOff) {
          {"imgQRCode", "imgAccountTip", "lblQRCodeOffline", "lblRegister", "lblDownloadApp"},
          {"imgQRCodeSwitch"}},
         {"login: declaration password", LayoutMake<Tfrm_LoginViewer>(),
-         [](QWidget* w) { LayoutLoginPage(w, "online", "spDeclare"); }, {}},
+         [](QWidget* w) { LayoutLoginPage(w, "online", "spDeclare"); },
+         {"qwtSBMMKJYWR", "edtSBMM", "imgVirKeyBoard", "btnSBMM", "lblOffLine", "Label1"}},
         {"login: offline set-up", LayoutMake<Tfrm_LoginViewer>(),
          [](QWidget* w) { LayoutLoginPage(w, "offline", "spOfflineSettings"); },
          {"rbUse", "rbAbandon", "edtpwPri", "edtpwAgn", "btnOffineNext", "Label2"}},
@@ -132,8 +143,9 @@ TEST_F(LoginLayoutTest, NoControlIsHiddenOverlappedOrCutOff) {
         {"department of a company", LayoutMake<TFrmAddCompanyBMXX>(), nullptr,
          {"chkSFQYFBM", "edtBMBH", "edtBMMC", "btnSave", "btnCancel"}},
         {"department number", LayoutMake<TfrmSetBMBH>(), nullptr, {"edtBMBH", "btnSave"}},
-        {"declaration-password check", LayoutMake<TfrmLoginAuth>(), nullptr, {}},
-        {"declaration-password change", LayoutMake<Tfrm_ModifySBMM>(), nullptr, {}},
+        {"declaration-password check", LayoutMake<TfrmLoginAuth>(), nullptr, {"edtSBMM", "btnConfirm", "btnCancel"}},
+        {"declaration-password change", LayoutMake<Tfrm_ModifySBMM>(), nullptr,
+         {"edtYSBMM", "edtXSBMM", "edtConfirm", "chkShow", "lblAppDownLoad", "btnOK", "btnCancle"}},
         {"company picker", LayoutMake<TfrmSelectQYXX>(), nullptr, {}},
         {"department picker", LayoutMake<Tfrm_SelectBM>(), nullptr, {}},
         {"operator details", LayoutMake<Tfrm_CZYDataCollect>(), nullptr, {}},
