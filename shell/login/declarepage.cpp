@@ -181,6 +181,7 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
         auto* row = new QHBoxLayout(frame);
         row->setContentsMargins(10, 5, right, 5);
         row->setSpacing(4);
+        edit->setFixedHeight(30);
         row->addWidget(edit);
         return row;
     };

@@ -34,6 +34,7 @@ QHBoxLayout* AuthFramed(TEditFrame* frame, QLineEdit* edit, int right) {
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 5, right, 5);
     row->setSpacing(4);
+    edit->setFixedHeight(30);
     row->addWidget(edit);
     return row;
 }
@@ -66,7 +67,7 @@ TfrmLoginAuth::TfrmLoginAuth(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
                                           "建议您可以先请税务登记的单位法定代表人或财务经理，通过青禾手机端、\n"
                                           "青禾平台WEB渠道或者前往办税大厅进行授权。"),
                            pnlAuthTitle);
-    tip->setFixedHeight(60);
+    tip->setFixedSize(422, 60);
     auto* tipRow = new QVBoxLayout(pnlAuthTitle);
     tipRow->setContentsMargins(10, 4, 10, 0);
     tipRow->addWidget(tip);

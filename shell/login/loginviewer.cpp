@@ -142,6 +142,7 @@ void LvFrameEdit(TEditFrame* frame, QLineEdit* edit, QWidget* icon) {
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(4);
+    edit->setFixedHeight(30);
     row->addWidget(edit);
     if (!icon) return;
     icon->setFixedSize(28, 20);
@@ -353,6 +354,7 @@ void Tfrm_LoginViewer::buildAccountPage() {
     captchaEdit->setContentsMargins(4, 5, 14, 5);
     captchaEdit->setSpacing(2);
     captchaEdit->addWidget(imgAccountYZMIcon, 0, Qt::AlignVCenter);
+    edtAccountYZM->setFixedHeight(30);
     captchaEdit->addWidget(edtAccountYZM);
     imgAccountEditYZM->setFixedSize(240, 40);
     imgAccountYZM = LvNewIcon(p, "imgAccountYZM");

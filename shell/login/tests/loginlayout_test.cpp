@@ -135,7 +135,7 @@ TEST_F(LoginLayoutTest, NoControlIsHiddenOverlappedOrCutOff) {
          [](QWidget* w) { LayoutLoginPage(w, "offline", "spOfflineLogin"); },
          {"edtConventionPassword", "chkJZMM", "btnConvention", "lblIdentity", "lbl_ResetConventionPassword"}},
         {"reset password: persons", LayoutMake<TfrmResetPassword>(), [](QWidget* w) { LayoutResetStep(w, 0); },
-         {"edtXM1", "cboZZLX1", "edtZZHM1", "btnNext", "btnCancle"}},
+         {"edtXM1", "edtZZHM1", "btnNext", "btnCancle"}},  // no type list without stored persons
         {"reset password: new password", LayoutMake<TfrmResetPassword>(), [](QWidget* w) { LayoutResetStep(w, 1); },
          {"edtXMM", "edtQRMM", "btnNext", "btnCancle"}},
         {"reset password: done", LayoutMake<TfrmResetPassword>(), [](QWidget* w) { LayoutResetStep(w, 2); }, {}},
