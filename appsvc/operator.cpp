@@ -2,8 +2,11 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
+#include "appsvc/offlinelock.h"
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/sqlbind.h"
@@ -80,6 +83,8 @@ ComPtr<IDBMechanism> TCZYManager::openDatabase() {
 }
 
 ComPtr<IBaseFuncs> TCZYManager::secrets() { return GetBaseFuncs(); }
+
+TDateTime TCZYManager::clockNow() { return now(); }
 
 ComPtr<IDBMechanism> TCZYManager::database() {
     ComPtr<IDBMechanism> db = openDatabase();
@@ -240,6 +245,10 @@ void TCZYManager::GetMM(std::string& out) {
 
 std::int32_t TCZYManager::CheckPassword(const std::string& password) {
     std::lock_guard<std::mutex> lock(mutex_);
+    return checkPasswordLocked(password) ? 0 : -1;
+}
+
+bool TCZYManager::checkPasswordLocked(const std::string& password) {
     error_->Reset();
     try {
         ensureLoaded();
@@ -249,13 +258,14 @@ std::int32_t TCZYManager::CheckPassword(const std::string& password) {
         auto funcs = secrets();
         const bool ok = !record_.mm.empty() && funcs && funcs->DecodeSecretText(record_.mm, plain) &&
                         sameSecret(plain, password);
-        if (ok) return 0;
+        std::fill(plain.begin(), plain.end(), '\0');
+        if (ok) return true;
         fail(kWrongPasswordText);
     } catch (const std::exception& e) {
         LogError(std::string("[TCZYManager.CheckPassword]") + e.what());
         fail(kWrongPasswordText);
     }
-    return -1;
+    return false;
 }
 
 std::int32_t TCZYManager::VerifyLoginPassword(const std::string& password) { return CheckPassword(password); }
@@ -359,5 +369,141 @@ std::int32_t TCZYManager::VerifyUserInfo(std::string& field) {
 std::int32_t TCZYManager::CheckOperatorFields(std::string& field) { return VerifyUserInfo(field); }
 
 void TCZYManager::GetLastError(ComPtr<IErrorInfo>& out) { out = error_; }
+
+namespace {
+
+// The lock's values in the current user's settings; without them (no user yet) in memory, so
+// the lock still holds for this run.
+class UserLockStore : public LockStore {
+public:
+    std::string Read(const std::string& key, const std::string& def) override {
+        if (auto settings = GetGlobalUserConfig()) {
+            std::string out = def;
+            settings->ReadString(kLockSection, key, def, out);
+            return out;
+        }
+        const auto it = kept_.find(key);
+        return it == kept_.end() ? def : it->second;
+    }
+    void Write(const std::string& key, const std::string& value) override {
+        if (auto settings = GetGlobalUserConfig())
+            settings->WriteString(kLockSection, key, value);
+        else
+            kept_[key] = value;
+    }
+
+private:
+    std::map<std::string, std::string> kept_;
+};
+
+// At most this many persons are read for the reset check; it asks about three.
+constexpr std::size_t kMaxResetPersons = 100000;
+constexpr const char* kResetPersonsSql = "SELECT XM, ZZHM, ZZLX FROM QWT_NSRJCXXZB";
+constexpr const char* kValidCompanySql = "SELECT KJYWRID, KJYWRBM FROM KJYWRXXB WHERE YXBZ = ? LIMIT 1";
+
+// The statement opened on the database with its values bound; raises with the database's reason.
+ComPtr<IDBQuery> OpenBound(IDBMechanism* db, const char* sql, const BoundValues& values) {
+    ComPtr<IDBQuery> q;
+    if (db) db->NewQuery(0, q);
+    std::string e;
+    if (!OpenQuery(q.get(), sql, values, e)) throw std::runtime_error(e);
+    return q;
+}
+
+}  // namespace
+
+LockStore& TCZYManager::lockStore() {
+    if (!userLockStore_) userLockStore_ = std::make_unique<UserLockStore>();
+    return *userLockStore_;
+}
+
+std::int32_t TCZYManager::withLock(const std::function<std::int32_t(TOfflineLock&)>& step) {
+    TOfflineLock lock(lockStore(), [this] { return clockNow(); });
+    return step(lock);
+}
+
+std::int32_t TCZYManager::GetLockSeconds() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return withLock([](TOfflineLock& lock) { return lock.SecondsLeft(); });
+}
+
+std::int32_t TCZYManager::GetTriesLeft() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return withLock([](TOfflineLock& lock) { return lock.TriesLeft(); });
+}
+
+std::int32_t TCZYManager::TryPassword(const std::string& password) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return withLock([&](TOfflineLock& lock) -> std::int32_t {
+        if (lock.SecondsLeft() > 0) return -2;
+        if (checkPasswordLocked(password)) {
+            lock.RecordMatch();
+            return 0;
+        }
+        lock.RecordWrong();
+        return -1;
+    });
+}
+
+std::int32_t TCZYManager::LoadResetPersons() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    resetPersons_.clear();
+    try {
+        ComPtr<IDBQuery> q = OpenBound(openDatabase().get(), kResetPersonsSql, {});
+        while (!q->Eof() && resetPersons_.size() < kMaxResetPersons) {
+            ComPtr<IDBRecord> rec;
+            q->GetRecord(rec);
+            ResetPerson p;
+            p.xm = column(rec.get(), "XM");
+            p.zzhm = column(rec.get(), "ZZHM");
+            p.zzlx = static_cast<std::int32_t>(columnInt(rec.get(), "ZZLX"));
+            resetPersons_.push_back(std::move(p));
+            if (!q->Next()) break;
+        }
+        q->Close();
+        return static_cast<std::int32_t>(resetPersons_.size());
+    } catch (const std::exception& e) {
+        LogError(std::string("[TCZYManager.LoadResetPersons]") + e.what());
+        resetPersons_.clear();
+        return -1;
+    }
+}
+
+void TCZYManager::ClearResetMatches() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (auto& p : resetPersons_) p.named = false;
+}
+
+std::int32_t TCZYManager::MatchResetPerson(std::int32_t zzlx, const std::string& name, const std::string& number) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    // A person named once is skipped, so the rows must name different persons.
+    for (auto& p : resetPersons_) {
+        if (!p.named && p.zzlx == zzlx && p.xm == name && p.zzhm == number) {
+            p.named = true;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+std::int32_t TCZYManager::GetValidCompany(std::int32_t& kjywrid, std::string& kjywrbm) {
+    kjywrid = 0;
+    kjywrbm.clear();
+    try {
+        ComPtr<IDBQuery> q = OpenBound(openDatabase().get(), kValidCompanySql, {std::int64_t{1}});
+        const bool found = !q->Eof();
+        if (found) {
+            ComPtr<IDBRecord> rec;
+            q->GetRecord(rec);
+            kjywrid = static_cast<std::int32_t>(columnInt(rec.get(), "KJYWRID"));
+            kjywrbm = column(rec.get(), "KJYWRBM");
+        }
+        q->Close();
+        return found ? 0 : 1;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TCZYManager.GetValidCompany]") + e.what());
+        return -1;
+    }
+}
 
 }  // namespace qwt::appsvc

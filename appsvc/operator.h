@@ -1,12 +1,17 @@
 #pragma once
 // The operator record of the installation (table CZYXXB, one row) and its login password.
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "appsvc/offlinelock.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/operator.h"
+#include "kernel/rtl/datetime.h"
 
 namespace qwt::appsvc {
 
@@ -17,7 +22,7 @@ inline constexpr const char* kWrongPasswordText = "密码错误！";
 // symbols, at least two of those three kinds.
 bool PasswordKeepsRule(const std::string& password);
 
-class TCZYManager : public ComObject<ICZYManager> {
+class TCZYManager : public ComObject<ICZYManager, IOfflineLogin> {
 public:
     TCZYManager();
 
@@ -47,10 +52,22 @@ public:
     std::int32_t CheckOperatorFields(std::string& field) override;
     void GetLastError(ComPtr<IErrorInfo>& out) override;
 
+    // IOfflineLogin
+    std::int32_t GetLockSeconds() override;
+    std::int32_t GetTriesLeft() override;
+    std::int32_t TryPassword(const std::string& password) override;
+    std::int32_t LoadResetPersons() override;
+    void ClearResetMatches() override;
+    std::int32_t MatchResetPerson(std::int32_t zzlx, const std::string& name, const std::string& number) override;
+    std::int32_t GetValidCompany(std::int32_t& kjywrid, std::string& kjywrbm) override;
+
 protected:
-    // Where the record lives and what enciphers the password; tests give their own.
+    // Where the record lives, what enciphers the password, where the lock is kept and what time
+    // it is; tests give their own.
     virtual ComPtr<IDBMechanism> openDatabase();
     virtual ComPtr<IBaseFuncs> secrets();
+    virtual LockStore& lockStore();
+    virtual TDateTime clockNow();
 
 private:
     struct Record {
@@ -66,7 +83,19 @@ private:
     ComPtr<IDBMechanism> database();
     void fail(const std::string& text);
 
+    // A person of the payee table the reset asks about.
+    struct ResetPerson {
+        std::int32_t zzlx = 0;
+        std::string xm, zzhm;
+        bool named = false;
+    };
+    // The lock's store and clock over the hooks above.
+    std::int32_t withLock(const std::function<std::int32_t(TOfflineLock&)>& step);
+    bool checkPasswordLocked(const std::string& password);
+
     std::mutex mutex_;
+    std::unique_ptr<LockStore> userLockStore_;  // owned; made on first use
+    std::vector<ResetPerson> resetPersons_;
     bool loaded_ = false;
     Record record_;
     ComPtr<IErrorInfo> error_;

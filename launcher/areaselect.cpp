@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "launcher/controls/mosselimage.h"
@@ -67,7 +69,7 @@ TfrmDTMCView::TfrmDTMCView(QWidget* parent) : QDialog(parent) {
     tf.setBold(true);
     tf.setPixelSize(16);
     title->setFont(tf);
-    title->setGeometry(24, 18, 484, 24);
+    title->setFixedHeight(24);
 
     const QString hl = QStringLiteral("<span style=\"color:%1\">%2</span>");
     auto* notice = new QLabel(this);
@@ -77,21 +79,42 @@ TfrmDTMCView::TfrmDTMCView(QWidget* parent) : QDialog(parent) {
                     QStringLiteral("，该版本仅限在办税大厅安装，该版本每次使用退出后，会") +
                     hl.arg(colorCss(kHighlight), QStringLiteral("自动清除")) +
                     QStringLiteral("系统中的数据。如确认版本选择正确，请输入大厅名称后，点击【确定】，否则请点击【取消】。"));
-    notice->setGeometry(24, 56, 484, 100);
+    notice->setFixedHeight(100);
 
     auto* caption = new QLabel(QStringLiteral("办税大厅名称："), this);
-    caption->setGeometry(24, 176, 110, 28);
+    caption->setFixedSize(110, 28);
     edtName_ = new QLineEdit(this);
     edtName_->setMaxLength(100);
-    edtName_->setGeometry(134, 176, 374, 28);
+    edtName_->setFixedHeight(28);
 
     auto* ok = new QPushButton(QStringLiteral("确认"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setGeometry(330, 240, 80, 30);
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setGeometry(428, 240, 80, 30);
+    for (QPushButton* b : {ok, cancel}) b->setFixedSize(80, 30);
+
+    // One column 24 in from the sides, with the design's gaps between its rows.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 18, 24, 0);
+    column->setSpacing(0);
+    column->addWidget(title);
+    column->addSpacing(14);
+    column->addWidget(notice);
+    column->addSpacing(20);
+    auto* name = new QHBoxLayout;
+    name->setSpacing(0);
+    name->addWidget(caption);
+    name->addWidget(edtName_);
+    column->addLayout(name);
+    column->addSpacing(36);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(18);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    column->addLayout(buttons);
+    column->addStretch();
     connect(ok, &QPushButton::clicked, this, &TfrmDTMCView::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     centreOnScreen(this);

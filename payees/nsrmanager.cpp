@@ -1,4 +1,5 @@
 #include "payees/nsrmanager.h"
+#include "payees/nsrrepairs.h"
 
 #include <filesystem>
 #include <map>
@@ -72,6 +73,34 @@ NsrContext TTaxNsrManager::resolveContext() {
 }
 
 ComPtr<IExcelService> TTaxNsrManager::excelService() { return GetExcelService(); }
+
+ComPtr<IDBMechanism> TTaxNsrManager::repairDatabase() {
+    ComPtr<IDBMechanism> db;
+    if (ComPtr<IGlobalVars> gv = GetGlobalVars()) gv->GetGlobalDBMechanism(db);
+    if (!db) throw RegisterError("数据库连接不可用，无法修复纳税人信息。");
+    return db;
+}
+
+std::int32_t TTaxNsrManager::ConvertLegacyBankCodes() {
+    error_->Reset();
+    try {
+        payees::ConvertLegacyBankCodes(repairDatabase().get());
+        return 0;
+    } catch (const std::exception& e) {
+        return fail("ConvertLegacyBankCodes", e);
+    }
+}
+
+std::int32_t TTaxNsrManager::SetRegisterDates(std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
+                                              const std::string& rzsgrq, const std::string& lzrq) {
+    error_->Reset();
+    try {
+        payees::SetRegisterDates(repairDatabase().get(), kjywrid, nsrid, csny, rzsgrq, lzrq);
+        return 0;
+    } catch (const std::exception& e) {
+        return fail("SetRegisterDates", e);
+    }
+}
 
 ComPtr<IZZLXCodeDict> TTaxNsrManager::zzlxDict() {
     ComPtr<IZZLXCodeDict> dict;

@@ -81,10 +81,15 @@ public:
     std::int32_t ReportNsrItems(IProgressView* progress, std::int32_t& count) override;
     std::int32_t FetchReportFeedback(IProgressView* progress, std::int32_t& succeeded, std::int32_t& failed) override;
     std::int32_t SaveImportTemplate(const std::string& folder, std::string& path) override;
+    std::int32_t ConvertLegacyBankCodes() override;
+    std::int32_t SetRegisterDates(std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
+                                  const std::string& rzsgrq, const std::string& lzrq) override;
 
 protected:
     // The database, agent and month of the global-variables service; raises with the reason.
     virtual NsrContext resolveContext();
+    // The database of the global-variables service, with or without a current agent; raises.
+    virtual ComPtr<IDBMechanism> repairDatabase();
     // The host's spreadsheet service; raises when there is none.
     virtual ComPtr<IExcelService> excelService();
     // The document-type dictionary of the code-dictionary service; none when the service is

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "appsvc/columnset.h"
 #include "appsvc/menu.h"
@@ -49,13 +50,29 @@ ComPtr<IDBMechanism> FreshDatabase() {
     return db;
 }
 
+// The offline lock's values in memory.
+class MapLockStore : public LockStore {
+public:
+    std::string Read(const std::string& key, const std::string& def) override {
+        const auto it = values.find(key);
+        return it == values.end() ? def : it->second;
+    }
+    void Write(const std::string& key, const std::string& value) override { values[key] = value; }
+    std::map<std::string, std::string> values;
+};
+
 class TestCZYManager : public TCZYManager {
 public:
     TestCZYManager(ComPtr<IDBMechanism> db, ComPtr<IBaseFuncs> funcs) : db_(std::move(db)), funcs_(std::move(funcs)) {}
+    MapLockStore lockValues;
+    TDateTime clock = encodeDateTime(2026, 5, 1, 12, 0, 0);
+    void Advance(double seconds) { clock = TDateTime(clock.value + seconds / 86400.0); }
 
 protected:
     ComPtr<IDBMechanism> openDatabase() override { return db_; }
     ComPtr<IBaseFuncs> secrets() override { return funcs_; }
+    LockStore& lockStore() override { return lockValues; }
+    TDateTime clockNow() override { return clock; }
 
 private:
     ComPtr<IDBMechanism> db_;
@@ -370,6 +387,126 @@ TEST(ColumnSets, SavedSetIsAppliedInOrderWithVisibilityAndSort) {
     fresh->store["OTHER"] = "{broken";
     fresh->ApplyColumnSet("OTHER", other.get());
     EXPECT_EQ(Order(other.get()), (std::vector<std::string>{"GH+-1", "XM+-1"}));
+}
+
+// The wrong-try lock on a clock the test sets: each case is a sequence of steps from a fresh
+// store ("w" a wrong try, "+N" N seconds pass, "-N" the clock turned back N seconds, "r" the
+// right password, "x" the saved time made unreadable) and what the lock says after it.
+TEST(OfflineLock, TriesLockTimeAndClockTurnedBack) {
+    const struct {
+        const char* name;
+        std::vector<std::string> steps;
+        int seconds;
+        int tries;
+    } cases[] = {
+        {"fresh", {}, 0, 5},
+        {"one wrong", {"w"}, 0, 4},
+        {"four wrong", {"w", "w", "w", "w"}, 0, 1},
+        {"fifth locks whole", {"w", "w", "w", "w", "w"}, 300, 0},
+        {"a second later", {"w", "w", "w", "w", "w", "+1"}, 299, 0},
+        {"a minute later", {"w", "w", "w", "w", "w", "+60"}, 240, 0},
+        {"just before the end", {"w", "w", "w", "w", "w", "+299"}, 1, 0},
+        {"ran out: fresh tries", {"w", "w", "w", "w", "w", "+300"}, 0, 5},
+        {"long after", {"w", "w", "w", "w", "w", "+86400"}, 0, 5},
+        {"clock back an hour keeps it whole", {"w", "w", "w", "w", "w", "+60", "-3600"}, 240, 0},
+        {"clock back then on: counts from the new time", {"w", "w", "w", "w", "w", "-3600", "+100"}, 200, 0},
+        {"clock back does not lengthen it", {"w", "w", "w", "w", "w", "+200", "-3600", "+100"}, 0, 5},
+        {"unreadable time keeps it", {"w", "w", "w", "w", "w", "+60", "x"}, 240, 0},
+        {"right password resets tries", {"w", "w", "w", "r"}, 0, 5},
+        {"wrong after a reset counts from five", {"w", "w", "w", "r", "w"}, 0, 4},
+        {"after a lock the tries start again", {"w", "w", "w", "w", "w", "+300", "w"}, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapLockStore store;
+        TDateTime clock = encodeDateTime(2026, 5, 1, 12, 0, 0);
+        TOfflineLock lock(store, [&] { return clock; });
+        for (const std::string& step : c.steps) {
+            if (step == "w") {
+                lock.RecordWrong();
+            } else if (step == "r") {
+                lock.RecordMatch();
+            } else if (step == "x") {
+                store.values[kLockTimeKey] = "not a time";
+                lock.SecondsLeft();
+            } else {
+                clock = TDateTime(clock.value + std::stoi(step) / 86400.0);
+                lock.SecondsLeft();  // the window looks at the lock as time goes by
+            }
+        }
+        EXPECT_EQ(lock.SecondsLeft(), c.seconds);
+        EXPECT_EQ(lock.TriesLeft(), c.tries);
+    }
+}
+
+// A stored lock of more than its whole time (not one the lock wrote) lasts no longer than that.
+TEST(OfflineLock, StoredSecondsAreCappedAtTheWholeLock) {
+    MapLockStore store;
+    const TDateTime at = encodeDateTime(2026, 5, 1, 12, 0, 0);
+    store.values[kLockSecondsKey] = "999999";
+    store.values[kLockTimeKey] = dateTimeToStr(at);
+    TOfflineLock lock(store, [&] { return at; });
+    EXPECT_EQ(lock.SecondsLeft(), kOfflineLockSeconds);
+}
+
+// Through the service: the right password is refused unchecked while locked, and works again
+// when the lock has run out.
+TEST(OfflineLock, ServiceRefusesWhileLockedAndResetsOnSuccess) {
+    auto db = FreshDatabase();
+    ASSERT_TRUE(db);
+    auto m = makeCom<TestCZYManager>(db, Secrets());
+    ASSERT_EQ(m->SavePassword("Secret#2024"), 0);
+    ComPtr<IOfflineLogin> login = ComPtr<ICZYManager>(m).as<IOfflineLogin>();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->TryPassword("wrong#2024"), -1);
+    EXPECT_EQ(login->TryPassword("Secret#2024"), 0);
+    EXPECT_EQ(login->GetTriesLeft(), 5);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(login->TryPassword("wrong#2024"), -1);
+    EXPECT_EQ(login->GetTriesLeft(), 1);
+    EXPECT_EQ(login->TryPassword("wrong#2024"), -1);
+    EXPECT_EQ(login->GetLockSeconds(), 300);
+    EXPECT_EQ(login->TryPassword("Secret#2024"), -2);
+    m->Advance(299);
+    EXPECT_EQ(login->TryPassword("Secret#2024"), -2);
+    m->Advance(1);
+    EXPECT_EQ(login->GetLockSeconds(), 0);
+    EXPECT_EQ(login->TryPassword("Secret#2024"), 0);
+    EXPECT_EQ(m->lockValues.values[kLockSecondsKey], "0");
+}
+
+// The reset check's persons and company come from the database with the values bound; a person
+// named once is not matched again, a missing table is a failure.
+TEST(OfflineLogin, ResetPersonsAndValidCompany) {
+    auto db = FreshDatabase();
+    ASSERT_TRUE(db);
+    auto m = makeCom<TestCZYManager>(db, Secrets());
+    ComPtr<IOfflineLogin> login = ComPtr<ICZYManager>(m).as<IOfflineLogin>();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->LoadResetPersons(), -1);
+    std::int32_t id = 7;
+    std::string code = "x";
+    EXPECT_EQ(login->GetValidCompany(id, code), -1);
+
+    ASSERT_TRUE(qwt::test::Exec(db.get(), "CREATE TABLE QWT_NSRJCXXZB (XM TEXT, ZZHM TEXT, ZZLX INTEGER)"));
+    ASSERT_TRUE(qwt::test::Exec(db.get(), "INSERT INTO QWT_NSRJCXXZB VALUES ('张三', '110101199001011234', 201), "
+                                          "('张三', '110101199001011234', 201), ('O''Brien', 'X1', 227)"));
+    ASSERT_TRUE(qwt::test::Exec(db.get(), "CREATE TABLE KJYWRXXB (KJYWRID INTEGER, KJYWRBM TEXT, YXBZ INTEGER)"));
+    EXPECT_EQ(login->GetValidCompany(id, code), 1);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(code, "");
+    ASSERT_TRUE(qwt::test::Exec(db.get(), "INSERT INTO KJYWRXXB VALUES (3, 'A3', 0), (5, 'B5', 1), (6, 'C6', 1)"));
+    EXPECT_EQ(login->GetValidCompany(id, code), 0);
+    EXPECT_EQ(id, 5);
+    EXPECT_EQ(code, "B5");
+
+    ASSERT_EQ(login->LoadResetPersons(), 3);
+    EXPECT_EQ(login->MatchResetPerson(201, "张三", "110101199001011234"), 0);
+    EXPECT_EQ(login->MatchResetPerson(201, "张三", "110101199001011234"), 0);  // the second row of the same
+    EXPECT_EQ(login->MatchResetPerson(201, "张三", "110101199001011234"), -1);
+    EXPECT_EQ(login->MatchResetPerson(227, "O'Brien", "X1"), 0);
+    EXPECT_EQ(login->MatchResetPerson(227, "o'brien", "X1"), -1);  // exact comparison
+    login->ClearResetMatches();
+    EXPECT_EQ(login->MatchResetPerson(227, "O'Brien", "X1"), 0);
 }
 
 }  // namespace

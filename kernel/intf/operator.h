@@ -50,6 +50,34 @@ protected:
     ~ICZYManager() = default;
 };
 
+// The offline login around the operator's password: the wrong-try lock (five tries, then five
+// minutes, kept in the user settings so that a new window or a restart resumes it) and the reads
+// the reset of a forgotten password checks its user against. The operator service gives it
+// through QueryInterface.
+struct IOfflineLogin : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{0D2EFE65-A2D6-4948-88A5-10F619A4FEA9}");
+    // Seconds the lock still runs, 0 when none; a lock that ran out gives a fresh set of tries.
+    virtual std::int32_t GetLockSeconds() = 0;
+    // Tries left before the lock starts; 0 while it runs.
+    virtual std::int32_t GetTriesLeft() = 0;
+    // 0: the stored password (the tries start again); -1: wrong, one try used, the last one
+    // starts the lock; -2: refused unchecked while the lock runs.
+    virtual std::int32_t TryPassword(const std::string& password) = 0;
+    // Reads the persons of the payee table the reset asks about: their number, -1 when the
+    // table cannot be read.
+    virtual std::int32_t LoadResetPersons() = 0;
+    // Every person read counts as not named yet.
+    virtual void ClearResetMatches() = 0;
+    // 0 when a person not named yet has exactly this ID type code, name and ID number (that person
+    // counts as named from now); -1 when none has.
+    virtual std::int32_t MatchResetPerson(std::int32_t zzlx, const std::string& name, const std::string& number) = 0;
+    // The first valid company's id and code: 0 found, 1 none, -1 the table cannot be read.
+    virtual std::int32_t GetValidCompany(std::int32_t& kjywrid, std::string& kjywrbm) = 0;
+
+protected:
+    ~IOfflineLogin() = default;
+};
+
 // The host menus: function codes, visibility, and the menu lists the settings pages pass.
 struct IMenuManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{A2FFA8D3-1399-48B4-BE4B-E17E584261FB}");

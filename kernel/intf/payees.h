@@ -245,6 +245,12 @@ struct ITaxNsrManager : virtual IInterface {
                                              std::int32_t& failed) = 0;
     // Copies the shipped import workbook template into the folder (0600); Path the file written.
     virtual std::int32_t SaveImportTemplate(const std::string& folder, std::string& path) = 0;
+    // The start-up repairs' part of the register, over every agent's rows (no Init needed): the
+    // bank codes of older releases converted, and one payee's three dates rewritten ("yyyy-mm-dd"
+    // or empty). 0, or -1 with the reason in the error information.
+    virtual std::int32_t ConvertLegacyBankCodes() = 0;
+    virtual std::int32_t SetRegisterDates(std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
+                                          const std::string& rzsgrq, const std::string& lzrq) = 0;
 
 protected:
     ~ITaxNsrManager() = default;

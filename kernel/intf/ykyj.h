@@ -575,6 +575,12 @@ struct IYKYJDeclareManager : virtual IInterface {
     // The return's totals of each income item of the current month, one entry per item of the
     // return in its fixed order, also for the items without payees; 0, or -1 with the reason.
     virtual std::int32_t GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) = 0;
+    // The start-up repair of a return whose deduction feedback went wrong: the return of the agent
+    // with this declaration serial and sequence number loses its deduction-feedback mark and text,
+    // and its payment row its deduction answer code. 1 reset, 0 no such return, -1 failed (the
+    // reason in the error information). Runs inside the caller's transaction when there is one.
+    virtual std::int32_t ResetDeductionFeedback(std::int32_t kjywrid, const std::string& sblsh,
+                                                const std::string& sbxh) = 0;
 
 protected:
     ~IYKYJDeclareManager() = default;

@@ -157,11 +157,13 @@ bool CheckKvbService(const LaunchEnv& env) {
             }
         }
     } catch (...) {
+        // The service check at start-up is background work: a failure counts as not running.
         result = false;
     }
     try {
         kvbUpdateStat(env, [&](win::IniFile& ini) { ini.write(kKvbSection, "KvbStarted", result ? "1" : "0"); });
     } catch (...) {
+        // Statistics nobody asked for: a failed write changes nothing.
     }
     kvbLog(env, GetProgramFile() + "  检查结束，result = " + kvbBoolText(result));
     return result;

@@ -24,7 +24,7 @@ bool copyFilePrivately(const std::string& source, const std::string& target, boo
     try {
         if (!SavePrivateFile(target, LoadFileToString(source))) return false;
     } catch (const std::exception&) {
-        return false;
+        return false;  // the caller reports the copy that failed
     }
     return !program || ::chmod(target.c_str(), 0700) == 0;
 }

@@ -71,7 +71,7 @@ int RunAndWait(const LaunchEnv& env, const std::string& programPath, std::string
             }
         }
     } catch (const std::exception& e) {
-        errorText = e.what();
+        errorText = e.what();  // the caller shows it
         return -2;
     }
 }
@@ -91,6 +91,7 @@ TExecUpdate::TExecUpdate(std::function<void()> call) : state_(std::make_shared<s
         try {
             call();
         } catch (...) {
+            // The online update runs beside the start for nobody in particular.
         }
         state->store(false);
     }).detach();

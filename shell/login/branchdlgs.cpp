@@ -1,8 +1,12 @@
 #include "shell/login/branchdlgs.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <initializer_list>
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -68,11 +72,43 @@ bool branchSave(IKjywrInfo* company, const std::string& params) {
     return true;
 }
 
-QLabel* branchLabel(const QString& text, QWidget* parent, int x, int y, int w, int h = 24) {
+QLabel* branchLabel(const QString& text, QWidget* parent, int w, int h = 24) {
     auto* label = new QLabel(text, parent);
-    label->setGeometry(x, y, w, h);
+    label->setFixedSize(w, h);
     label->setWordWrap(true);
     return label;
+}
+
+// The dialogs' rows: each at its left inset after the gap above it.
+void branchRow(QVBoxLayout* column, int gap, int inset, std::initializer_list<QWidget*> widgets) {
+    column->addSpacing(gap);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(inset, 0, 0, 0);
+    row->setSpacing(0);
+    for (QWidget* w : widgets) row->addWidget(w);
+    row->addStretch();
+    column->addLayout(row);
+}
+
+// The buttons centred on their row.
+void branchButtons(QVBoxLayout* column, int gap, std::initializer_list<QPushButton*> buttons) {
+    column->addSpacing(gap);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(30);
+    row->addStretch();
+    for (QPushButton* b : buttons) {
+        b->setFixedSize(90, 32);
+        row->addWidget(b);
+    }
+    row->addStretch();
+    column->addLayout(row);
+}
+
+QVBoxLayout* branchColumn(QWidget* client) {
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    return column;
 }
 
 }  // namespace
@@ -87,28 +123,30 @@ TFrmAddCompanyBMXX::TFrmAddCompanyBMXX(QWidget* owner) : Tfrm_CustomDlgNew(owner
     lblSysTitle->setText(QStringLiteral("分部门申报设置"));
     resize(560, 400);
     QWidget* c = ClientArea();
-    branchLabel(QStringLiteral("本企业已进行「分部门申报功能」备案，请根据需要进行启用："), c, 30, 20, 500);
+    QVBoxLayout* column = branchColumn(c);
+    branchRow(column, 20, 30, {branchLabel(QStringLiteral("本企业已进行「分部门申报功能」备案，请根据需要进行启用："), c, 500)});
     chkSFQYFBM = new QCheckBox(QStringLiteral("启用分部门申报"), c);
     chkSFQYFBM->setObjectName("chkSFQYFBM");
-    chkSFQYFBM->setGeometry(30, 55, 200, 24);
+    chkSFQYFBM->setFixedSize(200, 24);
     chkSFQYFBM->setToolTip(QStringLiteral("适用于每月需分批次进行多次扣缴申报的单位，同一自然人（人员）请勿在同税号的不同部门中重复添加或申报。"));
-    branchLabel(QStringLiteral("部门编号："), c, 50, 95, 90);
+    branchRow(column, 11, 30, {chkSFQYFBM});
     edtBMBH = new kit::TQWTEdit(c);
     edtBMBH->setObjectName("edtBMBH");
-    edtBMBH->setGeometry(140, 93, 300, 28);
-    branchLabel(QStringLiteral("部门名称："), c, 50, 135, 90);
     edtBMMC = new kit::TQWTEdit(c);
     edtBMMC->setObjectName("edtBMMC");
-    edtBMMC->setGeometry(140, 133, 300, 28);
-    branchLabel(QStringLiteral("1、适用于每月需分部门（批次）进行多次申报的单位。"), c, 30, 180, 500);
-    branchLabel(QStringLiteral("2、启用分部门申报功能进行申报后，【部门编号】将禁止修改。"), c, 30, 205, 500);
-    branchLabel(QStringLiteral("3、同一自然人（人员）请勿在同税号的不同部门中进行重复添加或申报。"), c, 30, 230, 500, 40);
+    for (QWidget* edit : {static_cast<QWidget*>(edtBMBH), static_cast<QWidget*>(edtBMMC)}) edit->setFixedSize(300, 28);
+    branchRow(column, 14, 50, {branchLabel(QStringLiteral("部门编号："), c, 90, 28), edtBMBH});
+    branchRow(column, 12, 50, {branchLabel(QStringLiteral("部门名称："), c, 90, 28), edtBMMC});
+    branchRow(column, 19, 30, {branchLabel(QStringLiteral("1、适用于每月需分部门（批次）进行多次申报的单位。"), c, 500)});
+    branchRow(column, 1, 30, {branchLabel(QStringLiteral("2、启用分部门申报功能进行申报后，【部门编号】将禁止修改。"), c, 500)});
+    branchRow(column, 1, 30,
+              {branchLabel(QStringLiteral("3、同一自然人（人员）请勿在同税号的不同部门中进行重复添加或申报。"), c, 500, 40)});
     btnSave = new QPushButton(QStringLiteral("保存"), c);
     btnSave->setObjectName("btnSave");
-    btnSave->setGeometry(170, 285, 90, 32);
     btnCancel = new QPushButton(QStringLiteral("关闭"), c);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(290, 285, 90, 32);
+    branchButtons(column, 15, {btnSave, btnCancel});
+    column->addStretch();
     tmrShow = new QTimer(this);
     tmrShow->setObjectName("tmrShow");
     tmrShow->setInterval(1000);
@@ -134,7 +172,7 @@ bool TFrmAddCompanyBMXX::BranchSet(IKjywrInfo* company) {
         return result == QDialog::Accepted;
     } catch (const std::exception& e) {
         branchSet_ = false;
-        LogError(std::string("[TFrmAddCompanyBMXX.BranchSet]") + e.what());
+        ShowActionFailure("[TFrmAddCompanyBMXX.BranchSet]", "设置分部门信息失败。", e);
         return false;
     }
 }
@@ -236,7 +274,7 @@ void TFrmAddCompanyBMXX::btnSaveClick() {
         tmrShow->stop();
         accept();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmAddCompanyBMXX.btnSaveClick]") + e.what());
+        ShowActionFailure("[TFrmAddCompanyBMXX.btnSaveClick]", "保存部门信息失败。", e);
     }
 }
 
@@ -257,22 +295,28 @@ TfrmSetBMBH::TfrmSetBMBH(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     if (btn_Close) btn_Close->hide();
     resize(560, 330);
     QWidget* c = ClientArea();
-    branchLabel(QStringLiteral("温馨提示"), c, 30, 15, 500);
-    branchLabel(QStringLiteral("1. 您已开通【多部门申报】功能，请输入当前部门的编号。"), c, 30, 40, 500);
-    branchLabel(QStringLiteral("2. 部门编号不可重复，可从【系统设置】菜单的【单位管理】中维护。"), c, 30, 65, 500);
-    branchLabel(QStringLiteral("3. 一个纳税人在一个税款所属期内，只能由一个部门进行综合所得申报，否则将会造成收入重复累计，"
-                               "产生多算税款情况。"),
-                c, 30, 90, 500, 44);
-    branchLabel(QStringLiteral("部门编号"), c, 60, 160, 80);
+    QVBoxLayout* column = branchColumn(c);
+    branchRow(column, 15, 30, {branchLabel(QStringLiteral("温馨提示"), c, 500)});
+    branchRow(column, 1, 30, {branchLabel(QStringLiteral("1. 您已开通【多部门申报】功能，请输入当前部门的编号。"), c, 500)});
+    branchRow(column, 1, 30, {branchLabel(QStringLiteral("2. 部门编号不可重复，可从【系统设置】菜单的【单位管理】中维护。"), c, 500)});
+    branchRow(column, 1, 30,
+              {branchLabel(QStringLiteral("3. 一个纳税人在一个税款所属期内，只能由一个部门进行综合所得申报，否则将会造成收入重复累计，"
+                                          "产生多算税款情况。"),
+                           c, 500, 44)});
     edtBMBH = new kit::TQWTEdit(c);
     edtBMBH->setObjectName("edtBMBH");
-    edtBMBH->setGeometry(150, 158, 260, 28);
+    edtBMBH->setFixedSize(260, 28);
+    QLabel* numberCaption = branchLabel(QStringLiteral("部门编号"), c, 80, 28);
+    auto* gap = new QWidget(c);
+    gap->setFixedSize(10, 28);
+    branchRow(column, 24, 60, {numberCaption, gap, edtBMBH});
     LimitInput(edtBMBH, 3, QStringLiteral("0123456789"));
     branchShowValue(edtBMBH, {}, kPlaceholder);
     edtBMBH->installEventFilter(this);
     btnSave = new QPushButton(QStringLiteral("确定"), c);
     btnSave->setObjectName("btnSave");
-    btnSave->setGeometry(230, 220, 90, 32);
+    branchButtons(column, 34, {btnSave});
+    column->addStretch();
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
 }
 
@@ -312,7 +356,7 @@ void TfrmSetBMBH::btnSaveClick() {
         closeAllowed_ = true;
         accept();
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmSetBMBH.btnSaveClick]") + e.what());
+        ShowActionFailure("[TfrmSetBMBH.btnSaveClick]", "保存部门编号失败。", e);
     }
 }
 
@@ -325,7 +369,7 @@ void ShowSetBMBH() {
         dlg->ShowModal();
         delete dlg.data();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowSetBMBH]") + e.what());
+        ShowActionFailure("[ShowSetBMBH]", "打开部门编号设置失败。", e);
     }
 }
 

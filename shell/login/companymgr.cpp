@@ -101,7 +101,9 @@ ComPtr<IBizDeclareStateService> BizDeclareStates() {
     try {
         return getSingleton<IBizDeclareStateService>("创建经营所得申报状态接口失败！", slot);
     } catch (const std::exception&) {
-        return {};  // the library that keeps these states is not installed
+        // Background read for the list's columns: the library that keeps these states is not
+        // installed, and the list shows without them.
+        return {};
     }
 }
 
@@ -235,7 +237,7 @@ bool CheckCompanyAuth(QWidget* owner, TIdentifyMethod method, IKjywrInfo* compan
         WipeText(authText);
         return passed;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmCompanyMgrView.CheckAuth]") + e.what());
+        ShowActionFailure("[TFrmCompanyMgrView.CheckAuth]", "扣缴义务人授权验证失败。", e);
         return false;
     }
 }
@@ -472,7 +474,9 @@ void TFrmCompanyMgrView::FormShow() {
         BringToForeground();
         CloseSplash();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmCompanyMgrView.FormShow]") + e.what());
+        ShowActionFailure("[TFrmCompanyMgrView.FormShow]", "打开扣缴义务人管理失败。", e);
+        // No half-filled list stays on screen: the window closes once it is shown.
+        QTimer::singleShot(0, this, [this] { reject(); });
     }
 }
 
@@ -529,7 +533,7 @@ void TFrmCompanyMgrView::Select(ComPtr<IKjywrInfo>& company) {
         ShowModal();
         company = chosen_;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmCompanyMgrView.Select]") + e.what());
+        ShowActionFailure("[TFrmCompanyMgrView.Select]", "选择扣缴义务人失败。", e);
     }
 }
 
@@ -548,7 +552,7 @@ void TFrmCompanyMgrView::Select(TIdentifyMethod& method, IKjywrInfo* company, Co
             chosen = company;
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmCompanyMgrView.Select]") + e.what());
+        ShowActionFailure("[TFrmCompanyMgrView.Select]", "选择扣缴义务人失败。", e);
     }
 }
 
@@ -619,7 +623,7 @@ void TFrmCompanyMgrView::RefreshKjywrInfos() {
         btnAdd->setVisible(showDelete || method_ != TIdentifyMethod::imOffline);
         UpdateCheckAll();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmCompanyMgrView.RefreshKjywrInfos]") + e.what());
+        ShowActionFailure("[TFrmCompanyMgrView.RefreshKjywrInfos]", "刷新扣缴义务人列表失败。", e);
     }
 }
 
@@ -719,6 +723,7 @@ void TFrmCompanyMgrView::UpdateKjywrInfoTip() {
         lbl_SCJYSL->setVisible(biz > 0);
         lbl_SCJYCaption->setVisible(biz > 0);
     } catch (const std::exception& e) {
+        // The hint line under the list refreshes on its own; the list itself is what was asked for.
         LogError(std::string("[TFrmCompanyMgrView.UpdateKjywrInfoTip]") + e.what());
     }
 }
@@ -808,7 +813,7 @@ void TFrmCompanyMgrView::btnSaveIndexClick() {
         }
         orderChanged_ = false;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmCompanyMgrView.btnSaveIndexClick]") + e.what());
+        ShowActionFailure("[TFrmCompanyMgrView.btnSaveIndexClick]", "保存扣缴义务人排序失败。", e);
     }
 }
 
@@ -885,7 +890,7 @@ void TFrmCompanyMgrView::btnAddClick() {
         }
         DoAddCompany();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmCompanyMgrView.btnAddClick]") + e.what());
+        ShowActionFailure("[TFrmCompanyMgrView.btnAddClick]", "新增扣缴义务人失败。", e);
     }
 }
 
@@ -898,7 +903,7 @@ void TFrmCompanyMgrView::DoAddCompany() {
         RefreshKjywrInfos();
         UpdateKjywrInfoTip();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmCompanyMgrView.DoAddCompany]") + e.what());
+        ShowActionFailure("[TFrmCompanyMgrView.DoAddCompany]", "新增扣缴义务人失败。", e);
     }
 }
 
@@ -941,7 +946,7 @@ void TFrmCompanyMgrView::btnDeleteClick() {
         LoadBizStates();
         UpdateKjywrInfoTip();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmCompanyMgrView.btnDeleteClick]") + e.what());
+        ShowActionFailure("[TFrmCompanyMgrView.btnDeleteClick]", "删除扣缴义务人失败。", e);
     }
 }
 
@@ -984,7 +989,7 @@ void TFrmCompanyMgrView::EnterKjywrInfo(grid::TVSTNode* node, bool doubleClick) 
         chosen_ = company;
         CloseWith(true);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmCompanyMgrView.EnterKjywrInfo]") + e.what());
+        ShowActionFailure("[TFrmCompanyMgrView.EnterKjywrInfo]", "进入扣缴义务人失败。", e);
         setWindowOpacity(1.0);
     }
 }

@@ -2,8 +2,11 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -169,77 +172,120 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
     setObjectName("spDeclareContent");
     setFixedSize(442, 320);
 
+    // One column of rows with the design's gaps; an edit sits in its frame, the captcha row and
+    // its failure line keep their room when hidden, so the button never moves.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(41, 10, 41, 0);
+    column->setSpacing(0);
+    const auto inFrame = [](TEditFrame* frame, QWidget* edit, int right) {
+        auto* row = new QHBoxLayout(frame);
+        row->setContentsMargins(10, 5, right, 5);
+        row->setSpacing(4);
+        edit->setFixedHeight(30);
+        row->addWidget(edit);
+        return row;
+    };
+    const auto row = [column](int gap, QWidget* w, int height) {
+        column->addSpacing(gap);
+        w->setFixedHeight(height);
+        column->addWidget(w);
+    };
+
     frmKJYWRBM = new TEditFrame(this);
     frmKJYWRBM->setObjectName("imgDeclareEditKJYWRBM");
-    frmKJYWRBM->setGeometry(41, 10, 360, 40);
     frmKJYWRBM->SetImageIndex(3);
-    edtSBMMKJYWRBM = new QLineEdit(QString::fromUtf8(kKJYWRBMPlaceholder), this);
+    edtSBMMKJYWRBM = new QLineEdit(QString::fromUtf8(kKJYWRBMPlaceholder), frmKJYWRBM);
     edtSBMMKJYWRBM->setObjectName("edtSBMMKJYWRBM");
-    edtSBMMKJYWRBM->setGeometry(51, 15, 340, 30);
     edtSBMMKJYWRBM->setReadOnly(true);
     edtSBMMKJYWRBM->setEnabled(false);
     edtSBMMKJYWRBM->setFrame(false);
+    inFrame(frmKJYWRBM, edtSBMMKJYWRBM, 10);
+    row(0, frmKJYWRBM, 40);
 
     qwtSBMMKJYWR = new kit::TIntelligentSearch(this);
     qwtSBMMKJYWR->setObjectName("qwtSBMMKJYWR");
-    qwtSBMMKJYWR->setGeometry(41, 60, 360, 40);
     qwtSBMMKJYWR->SetDefaultText(QStringLiteral("请选择一家单位"));
     connect(qwtSBMMKJYWR, &kit::TIntelligentSearch::completeSelect, this,
             [this](kit::TIntelligentSearch*, const QVariant& data) {
                 const int i = data.isValid() ? data.toInt() : -1;
                 qwtSBMMKJYWRCompleteSelect(i >= 0 && i < static_cast<int>(listed_.size()) ? listed_[i].get() : nullptr);
             });
+    row(10, qwtSBMMKJYWR, 40);
 
     frmSBMM = new TEditFrame(this);
     frmSBMM->setObjectName("imgDeclareEditSBMM");
-    frmSBMM->setGeometry(41, 110, 360, 40);
-    edtSBMM = new QLineEdit(kDeclareSBMM, this);
+    edtSBMM = new QLineEdit(kDeclareSBMM, frmSBMM);
     edtSBMM->setObjectName("edtSBMM");
-    edtSBMM->setGeometry(51, 115, 280, 30);
     edtSBMM->setMaxLength(20);
     edtSBMM->setFrame(false);
     edtSBMM->installEventFilter(this);
     // Checked: index 1, the password shown.
-    imgDeclareEditSBMMTail =
-        EditIconButton(this, "imgDeclareEditSBMMTail", QStringLiteral("👁"), QRect(335, 118, 28, 24), true);
+    imgDeclareEditSBMMTail = EditIconButton(frmSBMM, "imgDeclareEditSBMMTail", QStringLiteral("👁"), QRect(), true);
     connect(imgDeclareEditSBMMTail, &QToolButton::clicked, this, &TDeclarePage::imgDeclareEditSBMMTailClick);
-    imgVirKeyBoard = EditIconButton(this, "imgVirKeyBoard", QStringLiteral("⌨"), QRect(367, 118, 28, 24), false);
+    imgVirKeyBoard = EditIconButton(frmSBMM, "imgVirKeyBoard", QStringLiteral("⌨"), QRect(), false);
     connect(imgVirKeyBoard, &QToolButton::clicked, this, &TDeclarePage::imgVirKeyBoardClick);
+    QHBoxLayout* passwordRow = inFrame(frmSBMM, edtSBMM, 6);
+    for (QToolButton* icon : {imgDeclareEditSBMMTail, imgVirKeyBoard}) {
+        icon->setFixedSize(28, 24);
+        passwordRow->addWidget(icon, 0, Qt::AlignVCenter);
+    }
+    row(10, frmSBMM, 40);
 
     frmYZM = new TEditFrame(this);
     frmYZM->setObjectName("imgDeclareEditYZM");
-    frmYZM->setGeometry(41, 160, 240, 40);
-    edtYZM = new QLineEdit(kDeclareYZM, this);
+    frmYZM->setFixedSize(240, 40);
+    edtYZM = new QLineEdit(kDeclareYZM, frmYZM);
     edtYZM->setObjectName("edtYZM");
-    edtYZM->setGeometry(51, 165, 220, 30);
     edtYZM->setMaxLength(15);
     edtYZM->setFrame(false);
     edtYZM->installEventFilter(this);
+    inFrame(frmYZM, edtYZM, 10);
     imgDeclareYZB = new QLabel(this);
     imgDeclareYZB->setObjectName("imgDeclareYZB");
-    imgDeclareYZB->setGeometry(291, 160, 110, 39);
+    imgDeclareYZB->setFixedSize(110, 39);
     imgDeclareYZB->setCursor(Qt::PointingHandCursor);
     OnWidgetClick(imgDeclareYZB, [this] { RefreshCaptcha(); });
+    auto* captcha = new QHBoxLayout;
+    captcha->setSpacing(0);
+    captcha->addWidget(frmYZM);
+    captcha->addStretch();
+    captcha->addWidget(imgDeclareYZB, 0, Qt::AlignTop);
+    column->addSpacing(10);
+    column->addLayout(captcha);
     lblYzmErrDeclare = new QLabel(QString::fromUtf8(kCaptchaFailedText), this);
     lblYzmErrDeclare->setObjectName("lblYzmErrDeclare");
-    lblYzmErrDeclare->setGeometry(41, 202, 360, 18);
     lblYzmErrDeclare->setStyleSheet("color:#f24b4b;");
+    row(2, lblYzmErrDeclare, 18);
+    for (QWidget* w : {static_cast<QWidget*>(frmYZM), static_cast<QWidget*>(imgDeclareYZB),
+                       static_cast<QWidget*>(lblYzmErrDeclare)}) {
+        QSizePolicy keep = w->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keep);
+    }
     lblYzmErrDeclare->hide();
 
     btnSBMM = new kit::TQWTSpeedButton(this);
     btnSBMM->setObjectName("btnSBMM");
     btnSBMM->SetCaption(QStringLiteral("登 录"));
-    btnSBMM->setGeometry(41, 228, 360, 40);
     connect(btnSBMM, &kit::TQWTSpeedButton::clicked, this, &TDeclarePage::btnSBMMClick);
+    row(8, btnSBMM, 40);
 
     lblOffLine = DeclareLink("lblOffLine", "离线登录", this);
-    lblOffLine->setGeometry(41, 280, 80, 20);
+    lblOffLine->setFixedSize(80, 20);
     OnWidgetClick(lblOffLine, [this] {
         if (host_) host_->SwitchToOffline();
     });
     Label1 = DeclareLink("Label1", "忘记申报密码？", this);
-    Label1->setGeometry(301, 280, 100, 20);
+    Label1->setFixedSize(100, 20);
     OnWidgetClick(Label1, [this] { ShowSBMMResetChoice(host_ ? host_->Window() : window()); });
+    auto* links = new QHBoxLayout;
+    links->setSpacing(0);
+    links->addWidget(lblOffLine);
+    links->addStretch();
+    links->addWidget(Label1);
+    column->addSpacing(12);
+    column->addLayout(links);
+    column->addStretch();
 }
 
 bool TDeclarePage::PasswordMasked() const { return !imgDeclareEditSBMMTail->isChecked(); }
@@ -347,7 +393,7 @@ void TDeclarePage::RefreshCaptcha() {
         if (auto id = GetIdentityManager()) id->ClearCaptcha();
         LoadCaptcha();
     } catch (const std::exception& e) {
-        LogError(std::string("[TDeclarePage.RefreshCaptcha]") + e.what());
+        ShowActionFailure("[TDeclarePage.RefreshCaptcha]", "获取验证码失败。", e);
     }
     imgDeclareYZB->setEnabled(true);
 }
@@ -420,7 +466,7 @@ void TDeclarePage::btnSBMMClick() {
         PlaceholderOnExit(edtYZM, kDeclareYZM, false, false);
         ShowRegMessage(message);
     } catch (const std::exception& e) {
-        LogError(std::string("[TDeclarePage.btnSBMMClick]") + e.what());
+        ShowActionFailure("[TDeclarePage.btnSBMMClick]", "申报密码登录失败。", e);
     }
 }
 

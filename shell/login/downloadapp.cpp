@@ -65,6 +65,7 @@ void OpenAppWebPage(const std::string& path, const std::string& emptyMessage) {
     try {
         AddressDict()->GetWebUrl("", address);
     } catch (const std::exception& e) {
+        // The user is told below: an empty address shows its own message.
         LogError("[OpenAppWebPage]", e.what());
     }
     address = trim(address);
@@ -114,6 +115,7 @@ bool GenerateQRCode(std::string& fileName) {
     try {
         return WriteAppDownloadCode(5, fileName);
     } catch (const SilentAbort&) {
+        // Both failures reach the user through the caller's "加载APP二维码失败" message.
         LogError("[GenerateQRCode]", "生成二维码异常。");
     } catch (const std::exception& e) {
         LogError("[GenerateQRCode]" + std::string(e.what()), "生成二维码异常。");
@@ -134,7 +136,7 @@ void ShowDownloadAppView(QWidget* loginWindow) {
         CentreDialogOn(dialog.get(), loginWindow);
         dialog->ShowModal();
     } catch (const std::exception& e) {
-        LogError("[ShowDownloadAppView]", e.what());
+        ShowActionFailure("[ShowDownloadAppView]", "加载APP二维码失败，请联系主管税务机关。", e);
     }
 }
 

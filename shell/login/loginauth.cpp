@@ -1,7 +1,9 @@
 #include "shell/login/loginauth.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QMoveEvent>
+#include <QVBoxLayout>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -26,18 +28,28 @@ namespace {
 const QString kAuthSBMM = QString::fromUtf8(kSBMMPlaceholder);
 const QString kAuthYZM = QString::fromUtf8(kYZMPlaceholder);
 
-QLineEdit* AuthEdit(const char* name, const QString& text, QWidget* parent, const QRect& r) {
-    auto* e = new QLineEdit(text, parent);
+// An edit inside its frame (5 above and below, 10 at the left, right at the right); the frame's
+// row layout is handed back for the icons that follow the edit.
+QHBoxLayout* AuthFramed(TEditFrame* frame, QLineEdit* edit, int right) {
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 5, right, 5);
+    row->setSpacing(4);
+    edit->setFixedHeight(30);
+    row->addWidget(edit);
+    return row;
+}
+
+QLineEdit* AuthEdit(const char* name, const QString& text, TEditFrame* frame, int right = 10) {
+    auto* e = new QLineEdit(text, frame);
     e->setObjectName(name);
-    e->setGeometry(r);
     e->setFrame(false);
+    AuthFramed(frame, e, right);
     return e;
 }
 
-TEditFrame* AuthFrame(const char* name, QWidget* parent, const QRect& r) {
+TEditFrame* AuthFrame(const char* name, QWidget* parent) {
     auto* f = new TEditFrame(parent);
     f->setObjectName(name);
-    f->setGeometry(r);
     return f;
 }
 
@@ -51,74 +63,134 @@ TfrmLoginAuth::TfrmLoginAuth(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
 
     pnlAuthTitle = new QWidget(client);
     pnlAuthTitle->setObjectName("pnlAuthTitle");
-    pnlAuthTitle->setGeometry(0, 0, 442, 0);
     auto* tip = new QLabel(QStringLiteral("温馨提示：您还未取得该单位的办税授权，需要进行申报密码或CA的验证。\n"
                                           "建议您可以先请税务登记的单位法定代表人或财务经理，通过青禾手机端、\n"
                                           "青禾平台WEB渠道或者前往办税大厅进行授权。"),
                            pnlAuthTitle);
-    tip->setGeometry(10, 4, 422, 60);
+    tip->setFixedSize(422, 60);
+    auto* tipRow = new QVBoxLayout(pnlAuthTitle);
+    tipRow->setContentsMargins(10, 4, 10, 0);
+    tipRow->addWidget(tip);
 
     pnlActions = new QWidget(client);
     pnlActions->setObjectName("pnlActions");
-    pnlActions->setGeometry(0, 0, 442, 40);
     tcSBMM = new QToolButton(pnlActions);
     tcSBMM->setObjectName("tcSBMM");
     tcSBMM->setText(QStringLiteral("申报密码"));
     tcSBMM->setCheckable(true);
     tcSBMM->setFocusPolicy(Qt::NoFocus);
+    tcSBMM->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* tab = new QHBoxLayout(pnlActions);
+    tab->setContentsMargins(0, 4, 0, 0);
+    tab->addWidget(tcSBMM);
     connect(tcSBMM, &QToolButton::clicked, this, &TfrmLoginAuth::tcSBMMClick);
 
     spDeclare = new QWidget(client);
     spDeclare->setObjectName("spDeclare");
-    spDeclare->setGeometry(0, 44, 442, 230);
     spDeclare->hide();
-    frmKJYWRMC = AuthFrame("imgEditKJYWRMC", spDeclare, QRect(41, 6, 360, 40));
-    edtsbmmKJYWRMC = AuthEdit("edtsbmmKJYWRMC", QString(), spDeclare, QRect(51, 11, 340, 30));
+    // The client: the tip (shown only when asked for), the tab line, the page; the page keeps its
+    // room while hidden.
+    auto* clientColumn = new QVBoxLayout(client);
+    clientColumn->setContentsMargins(0, 0, 0, 0);
+    clientColumn->setSpacing(0);
+    clientColumn->addWidget(pnlAuthTitle);
+    pnlActions->setFixedHeight(40);
+    clientColumn->addWidget(pnlActions);
+    clientColumn->addSpacing(4);
+    spDeclare->setFixedHeight(230);
+    QSizePolicy keepRoom = spDeclare->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    spDeclare->setSizePolicy(keepRoom);
+    clientColumn->addWidget(spDeclare);
+    clientColumn->addStretch();
+
+    auto* column = new QVBoxLayout(spDeclare);
+    column->setContentsMargins(41, 6, 41, 0);
+    column->setSpacing(0);
+    const auto row = [column](int gap, QWidget* w, int height) {
+        column->addSpacing(gap);
+        w->setFixedHeight(height);
+        column->addWidget(w);
+    };
+    frmKJYWRMC = AuthFrame("imgEditKJYWRMC", spDeclare);
+    edtsbmmKJYWRMC = AuthEdit("edtsbmmKJYWRMC", QString(), frmKJYWRMC);
     edtsbmmKJYWRMC->setEnabled(false);
-    frmKJYWRBM = AuthFrame("imgEditKJYWRBM", spDeclare, QRect(41, 54, 360, 40));
-    edtSBMMKJYWRBM = AuthEdit("edtSBMMKJYWRBM", QString(), spDeclare, QRect(51, 59, 340, 30));
+    row(0, frmKJYWRMC, 40);
+    frmKJYWRBM = AuthFrame("imgEditKJYWRBM", spDeclare);
+    edtSBMMKJYWRBM = AuthEdit("edtSBMMKJYWRBM", QString(), frmKJYWRBM);
     edtSBMMKJYWRBM->setEnabled(false);
-    frmSBMM = AuthFrame("imgEditSBMM", spDeclare, QRect(41, 102, 360, 40));
-    edtSBMM = AuthEdit("edtSBMM", kAuthSBMM, spDeclare, QRect(51, 107, 280, 30));
+    row(8, frmKJYWRBM, 40);
+    frmSBMM = AuthFrame("imgEditSBMM", spDeclare);
+    edtSBMM = AuthEdit("edtSBMM", kAuthSBMM, frmSBMM, 6);
     edtSBMM->setMaxLength(20);
     edtSBMM->installEventFilter(this);
     // Checked: index 1, the password shown.
-    imgSBMMMMTail = EditIconButton(spDeclare, "imgSBMMMMTail", QStringLiteral("👁"), QRect(335, 110, 28, 24), true);
+    imgSBMMMMTail = EditIconButton(frmSBMM, "imgSBMMMMTail", QStringLiteral("👁"), QRect(), true);
     connect(imgSBMMMMTail, &QToolButton::clicked, this, &TfrmLoginAuth::imgSBMMMMTailClick);
-    imgVirKeyBoard = EditIconButton(spDeclare, "imgVirKeyBoard", QStringLiteral("⌨"), QRect(367, 110, 28, 24), false);
+    imgVirKeyBoard = EditIconButton(frmSBMM, "imgVirKeyBoard", QStringLiteral("⌨"), QRect(), false);
     connect(imgVirKeyBoard, &QToolButton::clicked, this, &TfrmLoginAuth::imgVirKeyBoardClick);
-    frmYZM = AuthFrame("imgEditYZM", spDeclare, QRect(41, 150, 240, 40));
-    edtYZM = AuthEdit("edtYZM", kAuthYZM, spDeclare, QRect(51, 155, 220, 30));
+    for (QToolButton* icon : {imgSBMMMMTail, imgVirKeyBoard}) {
+        icon->setFixedSize(28, 24);
+        static_cast<QBoxLayout*>(frmSBMM->layout())->addWidget(icon, 0, Qt::AlignVCenter);
+    }
+    row(8, frmSBMM, 40);
+    frmYZM = AuthFrame("imgEditYZM", spDeclare);
+    frmYZM->setFixedSize(240, 40);
+    edtYZM = AuthEdit("edtYZM", kAuthYZM, frmYZM);
     edtYZM->setMaxLength(15);
     edtYZM->installEventFilter(this);
     imgDeclareYZB = new QLabel(spDeclare);
     imgDeclareYZB->setObjectName("imgDeclareYZB");
-    imgDeclareYZB->setGeometry(291, 150, 110, 39);
+    imgDeclareYZB->setFixedSize(110, 39);
     imgDeclareYZB->setCursor(Qt::PointingHandCursor);
     OnWidgetClick(imgDeclareYZB, [this] { RefreshCaptcha(); });
+    auto* captcha = new QHBoxLayout;
+    captcha->setSpacing(0);
+    captcha->addWidget(frmYZM);
+    captcha->addStretch();
+    captcha->addWidget(imgDeclareYZB, 0, Qt::AlignTop);
+    column->addSpacing(8);
+    column->addLayout(captcha);
     lblYzm = new QLabel(QString::fromUtf8(kCaptchaFailedText), spDeclare);
     lblYzm->setObjectName("lblYzm");
-    lblYzm->setGeometry(41, 194, 360, 18);
     lblYzm->setStyleSheet("color:#f24b4b;");
+    row(4, lblYzm, 18);
+    for (QWidget* w : {static_cast<QWidget*>(frmYZM), static_cast<QWidget*>(imgDeclareYZB), static_cast<QWidget*>(lblYzm)}) {
+        QSizePolicy keep = w->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keep);
+    }
     lblYzm->hide();
+    column->addStretch();
 
     lblFindSBMM = new QLabel(QStringLiteral("忘记申报密码？"), pnl_Bottom);
     lblFindSBMM->setObjectName("lblFindSBMM");
     lblFindSBMM->setStyleSheet("color:#4285f4;");
     lblFindSBMM->setCursor(Qt::PointingHandCursor);
-    lblFindSBMM->setGeometry(20, 14, 100, 20);
+    lblFindSBMM->setFixedSize(100, 20);
+    QSizePolicy keepLink = lblFindSBMM->sizePolicy();
+    keepLink.setRetainSizeWhenHidden(true);
+    lblFindSBMM->setSizePolicy(keepLink);
     lblFindSBMM->hide();
     OnWidgetClick(lblFindSBMM, [this] { ShowSBMMResetChoice(this); });
     btnConfirm = new kit::TQWTSpeedButton(pnl_Bottom);
     btnConfirm->setObjectName("btnConfirm");
     btnConfirm->SetCaption(QStringLiteral("确定"));
-    btnConfirm->setGeometry(236, 8, 90, 32);
     connect(btnConfirm, &kit::TQWTSpeedButton::clicked, this, &TfrmLoginAuth::btnConfirmClick);
     btnCancel = new kit::TQWTSpeedButton(pnl_Bottom);
     btnCancel->setObjectName("btnCancel");
     btnCancel->SetCaption(QStringLiteral("取消"));
-    btnCancel->setGeometry(336, 8, 90, 32);
     connect(btnCancel, &kit::TQWTSpeedButton::clicked, this, &TfrmLoginAuth::btnCancelClick);
+    // The bottom line: the link at the left, the two buttons at the right.
+    auto* bottom = new QHBoxLayout(pnl_Bottom);
+    bottom->setContentsMargins(20, 8, 16, 16);
+    bottom->setSpacing(10);
+    bottom->addWidget(lblFindSBMM, 0, Qt::AlignVCenter);
+    bottom->addStretch();
+    for (kit::TQWTSpeedButton* b : {btnConfirm, btnCancel}) {
+        b->setFixedSize(90, 32);
+        bottom->addWidget(b);
+    }
 }
 
 TfrmLoginAuth::~TfrmLoginAuth() {
@@ -134,10 +206,8 @@ void TfrmLoginAuth::FormShow() {
     frmKJYWRBM->SetImageIndex(3);
     frmSBMM->SetImageIndex(0);
     frmYZM->SetImageIndex(0);
-    pnlAuthTitle->setFixedHeight(0);
     pnlAuthTitle->hide();
     resize(width(), 438);
-    tcSBMM->setGeometry(0, 4, pnlActions->width(), pnlActions->height() - 4);
     tcSBMMClick();
 }
 
@@ -214,7 +284,7 @@ void TfrmLoginAuth::RefreshCaptcha() {
         // A failed fetch leaves no half-made captcha behind.
         if (!LoadDeclareCaptcha(imgDeclareYZB, lblYzm) && id) id->ClearCaptcha();
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmLoginAuth.RefreshCaptcha]") + e.what());
+        ShowActionFailure("[TfrmLoginAuth.RefreshCaptcha]", "获取验证码失败。", e);
     }
     imgDeclareYZB->setEnabled(true);
 }
@@ -280,7 +350,7 @@ void TfrmLoginAuth::btnConfirmClick() {
         if (onDeclarePage) PostLoadCaptcha();
         ShowRegMessage(message);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmLoginAuth.btnConfirmClick]") + e.what());
+        ShowActionFailure("[TfrmLoginAuth.btnConfirmClick]", "申报密码验证失败。", e);
     }
 }
 
@@ -298,7 +368,7 @@ bool LoginAuth(QWidget* owner, IKjywrInfo* company, std::string& authText) {
         authText = dlg->AuthText();
         return ok;
     } catch (const std::exception& e) {
-        LogError(std::string("[LoginAuth]") + e.what());
+        ShowActionFailure("[LoginAuth]", "申报密码验证失败。", e);
         return false;
     }
 }

@@ -72,7 +72,9 @@ QString TypedText(const QLineEdit* edit, const QString& placeholder) {
     return t == placeholder ? QString() : t;
 }
 
-TEditFrame::TEditFrame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+// The frame holds its edit and icons, so it takes the mouse like any panel: a frame transparent for
+// the mouse would hide its children from every click.
+TEditFrame::TEditFrame(QWidget* parent) : QWidget(parent) {}
 
 void TEditFrame::SetImageIndex(int index) {
     if (index == index_) return;
@@ -121,7 +123,7 @@ QToolButton* EditIconButton(QWidget* parent, const char* objectName, const QStri
     button->setObjectName(objectName);
     button->setCheckable(checkable);
     button->setText(glyph);
-    button->setGeometry(geometry);
+    if (geometry.isValid()) button->setGeometry(geometry);  // else a layout places it
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }

@@ -61,14 +61,14 @@ TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& te
     l->setText(text);
     l->setStyleSheet(QStringLiteral("color:#4285F4;"));
     l->setCursor(Qt::PointingHandCursor);
-    l->setGeometry(at);
+    if (at.isValid()) l->setGeometry(at);
     return l;
 }
 
 TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name, const QRect& at) {
     auto* l = new TLoginClickLabel(parent);
     l->setObjectName(name);
-    l->setGeometry(at);
+    if (at.isValid()) l->setGeometry(at);
     l->setCursor(Qt::PointingHandCursor);
     return l;
 }
@@ -93,14 +93,14 @@ kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const
     e->setObjectName(name);
     e->setMaxLength(maxLength);
     e->setFrame(false);
-    e->setGeometry(at);
+    if (at.isValid()) e->setGeometry(at);
     return e;
 }
 
 TEditFrame* LvNewFrame(QWidget* parent, const char* name, const QRect& at) {
     auto* f = new TEditFrame(parent);
     f->setObjectName(name);
-    f->setGeometry(at);
+    if (at.isValid()) f->setGeometry(at);
     f->lower();
     return f;
 }
@@ -109,15 +109,58 @@ kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QStri
     auto* b = new kit::TQWTSpeedButton(parent);
     b->setObjectName(name);
     b->SetCaption(caption);
-    b->setGeometry(at);
+    if (at.isValid()) b->setGeometry(at);
     return b;
 }
 
 QLabel* LvNewText(QWidget* parent, const QString& text, const QRect& at, bool wrap) {
     auto* l = new QLabel(text, parent);
-    l->setGeometry(at);
+    if (at.isValid()) l->setGeometry(at);
     l->setWordWrap(wrap);
     return l;
+}
+
+void LvAddRow(QVBoxLayout* column, int gap, QWidget* row, int height) {
+    column->addSpacing(gap);
+    row->setFixedHeight(height);
+    column->addWidget(row);
+}
+
+void LvAddRow(QVBoxLayout* column, int gap, QLayout* row) {
+    column->addSpacing(gap);
+    column->addLayout(row);
+}
+
+QVBoxLayout* LvColumn(QWidget* page, int left, int top, int right) {
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(left, top, right, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+void LvFrameEdit(TEditFrame* frame, QLineEdit* edit, QWidget* icon) {
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 5, 10, 5);
+    row->setSpacing(4);
+    edit->setFixedHeight(30);
+    row->addWidget(edit);
+    if (!icon) return;
+    icon->setFixedSize(28, 20);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+}
+
+QHBoxLayout* LvLinkRow(std::initializer_list<std::pair<QWidget*, int>> items) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    bool first = true;
+    for (const auto& [w, width] : items) {
+        if (!first) row->addStretch();
+        first = false;
+        w->setFixedWidth(width);
+        row->addWidget(w);
+    }
+    if (items.size() == 1) row->addStretch();
+    return row;
 }
 
 // Puts a page made by another file into its sheet (the page parents itself to the sheet).
@@ -167,7 +210,10 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(o
 
     pgLogin = new QStackedWidget(client);
     pgLogin->setObjectName(QStringLiteral("pgLogin"));
-    pgLogin->setGeometry(0, 86, 442, 405);
+    // The title band on top, the sheets below it.
+    QVBoxLayout* window = LvColumn(client, 0, 0, 0);
+    LvAddRow(window, 0, pnlTitle, 86);
+    window->addWidget(pgLogin, 1);
     spQWTOnline = new QWidget;
     spQWTOnline->setObjectName(QStringLiteral("spQWTOnline"));
     spQWTOffLine = new QWidget;
@@ -177,7 +223,6 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(o
 
     pnlDes = new QWidget(spQWTOnline);
     pnlDes->setObjectName(QStringLiteral("pnlDes"));
-    pnlDes->setGeometry(0, 0, 442, 40);
     btnSMDL = new kit::TQWTTabControl(pnlDes);
     btnSMDL->setObjectName(QStringLiteral("btnSMDL"));
     btnSMDL->SetCaption(QStringLiteral("实名登录"));
@@ -197,7 +242,10 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(o
 
     pgCtl_login = new QStackedWidget(spQWTOnline);
     pgCtl_login->setObjectName(QStringLiteral("pgCtl_login"));
-    pgCtl_login->setGeometry(0, 40, 442, 365);
+    // The tab line over the online pages.
+    QVBoxLayout* online = LvColumn(spQWTOnline, 0, 0, 0);
+    LvAddRow(online, 0, pnlDes, 40);
+    online->addWidget(pgCtl_login, 1);
     spAccount = new QWidget;
     spAccount->setObjectName(QStringLiteral("spAccount"));
     spQRCode = new QWidget;
@@ -276,40 +324,82 @@ void Tfrm_LoginViewer::buildAccountPage() {
     imgQRCodeTip->setStyleSheet(QStringLiteral("color:#4285F4;"));
     connect(imgQRCodeTip, &TLoginClickLabel::clicked, this, [this] { SwitchToQRCode(); });
 
-    imgAccountEditYHM = LvNewFrame(p, "imgAccountEditYHM", QRect(40, 50, 362, 40));
-    edtAccount = LvNewEdit(p, "edtAccount", 60, QRect(50, 55, 342, 30));
-    imgAccountEditMM = LvNewFrame(p, "imgAccountEditMM", QRect(40, 105, 362, 40));
-    edtPassword = LvNewEdit(p, "edtPassword", 15, QRect(50, 110, 282, 30));
-    imgAccountEditMMTail = LvNewIcon(p, "imgAccountEditMMTail", QRect(336, 115, 28, 20));
+    // The rows below the heading line (the heading, the tip and the corner keep their places on
+    // top); hidden rows keep their room, so the button never moves.
+    QVBoxLayout* column = LvColumn(p, 40, 50, 40);
+    imgAccountEditYHM = LvNewFrame(p, "imgAccountEditYHM");
+    edtAccount = LvNewEdit(imgAccountEditYHM, "edtAccount", 60);
+    LvFrameEdit(imgAccountEditYHM, edtAccount, nullptr);
+    LvAddRow(column, 0, imgAccountEditYHM, 40);
+    imgAccountEditMM = LvNewFrame(p, "imgAccountEditMM");
+    edtPassword = LvNewEdit(imgAccountEditMM, "edtPassword", 15);
+    imgAccountEditMMTail = LvNewIcon(imgAccountEditMM, "imgAccountEditMMTail");
     imgAccountEditMMTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
     connect(imgAccountEditMMTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccountEditMMTailClick);
-    imgAccVir = LvNewIcon(p, "imgAccVir", QRect(368, 115, 28, 20));
+    imgAccVir = LvNewIcon(imgAccountEditMM, "imgAccVir");
     imgAccVir->setText(QStringLiteral("键盘"));
     connect(imgAccVir, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccVirClick);
+    LvFrameEdit(imgAccountEditMM, edtPassword, imgAccountEditMMTail);
+    imgAccVir->setFixedSize(28, 20);
+    static_cast<QBoxLayout*>(imgAccountEditMM->layout())->addWidget(imgAccVir, 0, Qt::AlignVCenter);
+    imgAccountEditMM->layout()->setContentsMargins(10, 5, 6, 5);
+    LvAddRow(column, 15, imgAccountEditMM, 40);
 
-    imgAccountEditYZM = LvNewFrame(p, "imgAccountEditYZM", QRect(40, 160, 240, 40));
-    imgAccountYZMIcon = new QLabel(p);
+    imgAccountEditYZM = LvNewFrame(p, "imgAccountEditYZM");
+    imgAccountYZMIcon = new QLabel(imgAccountEditYZM);
     imgAccountYZMIcon->setObjectName(QStringLiteral("imgAccountYZMIcon"));
-    imgAccountYZMIcon->setGeometry(44, 170, 20, 20);
-    edtAccountYZM = LvNewEdit(p, "edtAccountYZM", 15, QRect(66, 165, 200, 30));
-    imgAccountYZM = LvNewIcon(p, "imgAccountYZM", QRect(292, 160, 110, 39));
+    imgAccountYZMIcon->setFixedSize(20, 20);
+    edtAccountYZM = LvNewEdit(imgAccountEditYZM, "edtAccountYZM", 15);
+    auto* captchaEdit = new QHBoxLayout(imgAccountEditYZM);
+    captchaEdit->setContentsMargins(4, 5, 14, 5);
+    captchaEdit->setSpacing(2);
+    captchaEdit->addWidget(imgAccountYZMIcon, 0, Qt::AlignVCenter);
+    edtAccountYZM->setFixedHeight(30);
+    captchaEdit->addWidget(edtAccountYZM);
+    imgAccountEditYZM->setFixedSize(240, 40);
+    imgAccountYZM = LvNewIcon(p, "imgAccountYZM");
+    imgAccountYZM->setFixedSize(110, 39);
     connect(imgAccountYZM, &TLoginClickLabel::clicked, this, [this] { RefreshCaptcha(1); });
-    lblYzmErrAccount = LvNewText(p, QStringLiteral("动态验证码获取失败，请确认网络是否正常。"), QRect(40, 202, 362, 18));
+    auto* captcha = new QHBoxLayout;
+    captcha->setSpacing(0);
+    captcha->addWidget(imgAccountEditYZM);
+    captcha->addStretch();
+    captcha->addWidget(imgAccountYZM, 0, Qt::AlignTop);
+    LvAddRow(column, 15, captcha);
+    lblYzmErrAccount = LvNewText(p, QStringLiteral("动态验证码获取失败，请确认网络是否正常。"), QRect());
     lblYzmErrAccount->setObjectName(QStringLiteral("lblYzmErrAccount"));
     lblYzmErrAccount->setStyleSheet(QStringLiteral("color:#E64340;"));
+    LvAddRow(column, 2, lblYzmErrAccount, 18);
+    for (QWidget* w : {static_cast<QWidget*>(imgAccountEditYZM), static_cast<QWidget*>(imgAccountYZM),
+                       static_cast<QWidget*>(lblYzmErrAccount)}) {
+        QSizePolicy keep = w->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keep);
+    }
     lblYzmErrAccount->hide();
 
-    btnStatic = LvNewButton(p, "btnStatic", QStringLiteral("登 录"), QRect(40, 228, 362, 40));
+    btnStatic = LvNewButton(p, "btnStatic", QStringLiteral("登 录"));
+    LvAddRow(column, 8, btnStatic, 40);
     connect(btnStatic, &kit::TQWTSpeedButton::clicked, this, &Tfrm_LoginViewer::btnStaticClick);
 
-    lblConvention = LvNewLink(p, "lblConvention", QStringLiteral("离线登录"), QRect(40, 285, 70, 20));
+    lblConvention = LvNewLink(p, "lblConvention", QStringLiteral("离线登录"));
     lblConvention->setToolTip(
         QStringLiteral("离线登录模式，只允许查看和维护本地数据，不能进行报送、下载等与税务局端有交互的操作。"));
     connect(lblConvention, &TLoginClickLabel::clicked, this, [this] { lblConventionClick(); });
-    lblRegiste = LvNewLink(p, "lblRegiste", QStringLiteral("立即注册"), QRect(250, 285, 70, 20));
+    lblRegiste = LvNewLink(p, "lblRegiste", QStringLiteral("立即注册"));
     connect(lblRegiste, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblRegisteClick);
-    lblResetIdentityPassword = LvNewLink(p, "lblResetIdentityPassword", QStringLiteral("忘记密码"), QRect(332, 285, 70, 20));
+    lblResetIdentityPassword = LvNewLink(p, "lblResetIdentityPassword", QStringLiteral("忘记密码"));
     connect(lblResetIdentityPassword, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblResetIdentityPasswordClick);
+    auto* links = new QHBoxLayout;
+    links->setSpacing(0);
+    for (TLoginClickLabel* link : {lblConvention, lblRegiste, lblResetIdentityPassword}) link->setFixedSize(70, 20);
+    links->addWidget(lblConvention);
+    links->addStretch();
+    links->addWidget(lblRegiste);
+    links->addSpacing(12);
+    links->addWidget(lblResetIdentityPassword);
+    LvAddRow(column, 17, links);
+    column->addStretch();
 
     for (QLineEdit* e : {static_cast<QLineEdit*>(edtAccount), static_cast<QLineEdit*>(edtPassword),
                          static_cast<QLineEdit*>(edtAccountYZM)})
@@ -327,7 +417,7 @@ bool Tfrm_LoginViewer::ShowLongin(const std::string& params) {
         params_ = params;
         return ShowModal() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_LoginViewer.ShowLongin]") + e.what());
+        ShowActionFailure("[Tfrm_LoginViewer.ShowLongin]", "打开登录窗口失败。", e);
     }
     return false;
 }
@@ -361,7 +451,7 @@ std::int32_t Tfrm_LoginViewer::ShowLogin(ComPtr<IKjywrInfo>& company, std::strin
             return 0;
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_LoginViewer.ShowLongin]") + e.what());
+        ShowActionFailure("[Tfrm_LoginViewer.ShowLongin]", "打开登录窗口失败。", e);
     }
     return -1;
 }
@@ -420,10 +510,8 @@ void Tfrm_LoginViewer::FormShow() {
 void Tfrm_LoginViewer::FormClose() {
     FreeVirKeyboard();
     if (!acceptedLogin_) CloseCustomDBConnection();
-    if (tmrLogin->isActive()) {
-        tmrLogin->stop();
-        saveLock();
-    }
+    // The operator service keeps a running lock; the countdown only shows it.
+    tmrLogin->stop();
     clearPasswordEdits();
     Tfrm_CustomDlgNew::FormClose();
 }
@@ -598,7 +686,7 @@ void Tfrm_LoginViewer::RefreshCaptcha(int page) {
         if (auto identity = GetIdentityManager()) identity->ClearCaptcha();
         LoadCaptcha(page);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_LoginViewer.RefreshCaptcha]") + e.what());
+        ShowActionFailure("[Tfrm_LoginViewer.RefreshCaptcha]", "获取验证码失败。", e);
     }
     if (picture) picture->setEnabled(true);
 }
@@ -683,7 +771,7 @@ bool Tfrm_LoginViewer::StaticLogin() {
         PlaceholderOnExit(edtAccountYZM, kLvCaptchaHint, false, false);
         LvShowInfoText(LvServiceErrorText(identity.get()));
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_LoginViewer.StaticLogin]") + e.what());
+        ShowActionFailure("[Tfrm_LoginViewer.StaticLogin]", "登录失败。", e);
         ok = false;
     }
     imgAccountSwitch->setEnabled(true);
@@ -783,6 +871,7 @@ void MoveDataTool(const std::string& base) {
         for (const char* name : {"quayside.exe", "qwtm9.pm", "libeay32.dll", "ssleay32.dll"})
             MoveFileInto(common + "/" + name, common + "/quayside/" + name);
     } catch (const std::exception& e) {
+        // Run once when the library loads, for nobody in particular: the log keeps it.
         LogError(std::string("[MoveDataTool]") + e.what());
     }
 }

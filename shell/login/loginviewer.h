@@ -3,12 +3,15 @@
 // declaration-password page (made by their own files), and the two offline pages with the local
 // login password and its wrong-try lock. The company manager shows it at every login; it hides on
 // close and keeps its state for the next showing.
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTimer>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/company.h"
@@ -56,10 +59,6 @@ private:
     int index_ = 0;
     QStringList captions_;
 };
-
-// Seconds of the offline lock and the tries before it.
-inline constexpr int kOfflineLockSeconds = 300;
-inline constexpr int kOfflineTries = 5;
 
 class Tfrm_LoginViewer : public viewfw::Tfrm_CustomDlgNew, public ILoginWindowHost {
     Q_OBJECT
@@ -193,9 +192,7 @@ private:
     void editExit(QLineEdit* edit);
     void showAccountCaptchaRow(bool visible);
     void setOfflineEditsEnabled(bool enabled);
-    void startLock();
-    void saveLock();
-    void saveTriesLeft();
+    void followLock();
     void clearPasswordEdits();
     void leaveQRIfActive();
     void enterPage(TIdentifyMethod method);
@@ -210,8 +207,9 @@ private:
     std::string params_;
     ComPtr<IKjywrInfo> preselected_;
     ComPtr<IKjywrInfo> chosen_;
-    int lockSeconds_ = kOfflineLockSeconds;
-    int triesLeft_ = kOfflineTries;
+    // What the operator service's lock said last: seconds still locked (0 none) and tries left.
+    int lockSeconds_ = 0;
+    int triesLeft_ = 0;
     bool captchaObtained_ = false;
     bool acceptedLogin_ = false;
     QList<kit::TQWTTabControl*> tabButtons_;
@@ -231,17 +229,6 @@ private:
     QPointer<Tfrm_LoginViewer> window_;
 };
 
-// The offline lock's user settings.
-inline constexpr const char* kLockSection = "PassWordWait";
-inline constexpr const char* kLockSecondsKey = "LoginWaitSecond";
-inline constexpr const char* kLockTimeKey = "LastWrongTime";
-inline constexpr const char* kLockTriesKey = "LoginTriesLeft";
-
-// Seconds of a saved lock still to wait at `now`: saved seconds less the time since it was saved;
-// a saved time that lies ahead of `now` (the clock was moved back) or cannot be read keeps the
-// whole saved time. Never below 0.
-int RemainingLockSeconds(int savedSeconds, const std::string& savedTime, TDateTime now);
-
 // Pieces the login window's files and the reset dialog share.
 namespace loginviewer_detail {
 void LvShowInfoText(const std::string& text);
@@ -252,12 +239,22 @@ void LvSetUserSetting(const std::string& section, const std::string& key, const 
 std::string LvOperatorError(ICZYManager* czy);
 // The whole text as a decimal integer; def when it is not one.
 int LvTextToInt(const std::string& text, int def);
-TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& text, const QRect& at);
-TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name, const QRect& at);
-kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const QRect& at);
-TEditFrame* LvNewFrame(QWidget* parent, const char* name, const QRect& at);
-kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QString& caption, const QRect& at);
+TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& text, const QRect& at = QRect());
+TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name, const QRect& at = QRect());
+kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const QRect& at = QRect());
+TEditFrame* LvNewFrame(QWidget* parent, const char* name, const QRect& at = QRect());
+kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QString& caption, const QRect& at = QRect());
+// An empty `at` leaves the place to a layout.
 QLabel* LvNewText(QWidget* parent, const QString& text, const QRect& at, bool wrap = false);
+// A page's column of rows with the design's exact gaps: margins left, top and right, no spacing
+// of its own; each row comes after gap pixels, a widget at a fixed height.
+QVBoxLayout* LvColumn(QWidget* page, int left, int top, int right);
+void LvAddRow(QVBoxLayout* column, int gap, QWidget* row, int height);
+void LvAddRow(QVBoxLayout* column, int gap, QLayout* row);
+// An edit inside its frame (5 above and below, 10 at the sides), the eye icon at its right end.
+void LvFrameEdit(TEditFrame* frame, QLineEdit* edit, QWidget* icon);
+// Widgets of the given widths spread over a row: the first at the left, the last at the right.
+QHBoxLayout* LvLinkRow(std::initializer_list<std::pair<QWidget*, int>> items);
 }  // namespace loginviewer_detail
 
 // The steps of MoveDataTool. RetireFile: a file deleted, or moved aside to a "<GUID>.Del" name

@@ -1,8 +1,11 @@
 #include "shell/login/modifysbmm.h"
 
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 #include <memory>
 #include <stdexcept>
 
@@ -26,13 +29,17 @@ namespace {
 const QString kModifyOldPlaceholder = QStringLiteral("请输入原申报密码");
 const QString kModifyNewPlaceholder = QStringLiteral("8至20位，数字与字母的组合，且字母必须包含有大、小写");
 
-QLineEdit* ModifyEdit(const char* name, const char* caption, const QString& placeholder, QWidget* parent, int top) {
+// A caption (right-aligned, 130 wide) and its edit (380 x 32) on one row of the grid, 5 apart.
+QLineEdit* ModifyEdit(const char* name, const char* caption, const QString& placeholder, QWidget* parent,
+                      QGridLayout* grid, int row) {
     auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setGeometry(20, top + 5, 130, 22);
+    l->setFixedSize(130, 22);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* e = new QLineEdit(placeholder, parent);
     e->setObjectName(name);
-    e->setGeometry(155, top, 380, 32);
+    e->setFixedSize(380, 32);
+    grid->addWidget(l, row, 0, Qt::AlignVCenter);
+    grid->addWidget(e, row, 1);
     // A length cap that leaves the longer placeholder text alone (a maximum length would cut it).
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^.{0,20}$")), e));
     return e;
@@ -45,39 +52,69 @@ Tfrm_ModifySBMM::Tfrm_ModifySBMM(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     lblSysTitle->setText(QStringLiteral("申报密码修改"));
     resize(580, 340);
     QWidget* client = ClientArea();
-    edtYSBMM = ModifyEdit("edtYSBMM", "原申报密码：", kModifyOldPlaceholder, client, 16);
-    edtXSBMM = ModifyEdit("edtXSBMM", "新申报密码：", kModifyNewPlaceholder, client, 60);
-    edtConfirm = ModifyEdit("edtConfirm", "确认新申报密码：", kModifyNewPlaceholder, client, 104);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(20, 16, 20, 0);
+    column->setSpacing(0);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(5);
+    grid->setVerticalSpacing(12);
+    grid->setColumnStretch(2, 1);
+    column->addLayout(grid);
+    edtYSBMM = ModifyEdit("edtYSBMM", "原申报密码：", kModifyOldPlaceholder, client, grid, 0);
+    edtXSBMM = ModifyEdit("edtXSBMM", "新申报密码：", kModifyNewPlaceholder, client, grid, 1);
+    edtConfirm = ModifyEdit("edtConfirm", "确认新申报密码：", kModifyNewPlaceholder, client, grid, 2);
     for (QLineEdit* e : {edtYSBMM, edtXSBMM, edtConfirm}) {
         e->installEventFilter(this);
         ApplyPlaceholder(e, PlaceholderOf(e), true, PlaceholderOf(e), true, QString(), kDialogPlaceholderColor);
     }
     chkShow = new QCheckBox(QStringLiteral("显示密码"), client);
     chkShow->setObjectName("chkShow");
-    chkShow->setGeometry(155, 142, 120, 22);
+    chkShow->setFixedSize(120, 22);
+    column->addSpacing(6);
+    auto* show = new QHBoxLayout;
+    show->setContentsMargins(135, 0, 0, 0);
+    show->addWidget(chkShow);
+    show->addStretch();
+    column->addLayout(show);
     connect(chkShow, &QCheckBox::clicked, this, &Tfrm_ModifySBMM::chkShowClick);
 
     auto* tip = new QLabel(QStringLiteral("温馨提示：如申报密码遗失，可由税务登记的单位法定代表人或财务负责人进行"), client);
-    tip->setGeometry(20, 176, 520, 20);
+    tip->setFixedHeight(20);
+    column->addSpacing(12);
+    column->addWidget(tip);
     lblAppDownLoad = new QLabel(QStringLiteral("远程修改"), client);
     lblAppDownLoad->setObjectName("lblAppDownLoad");
     lblAppDownLoad->setStyleSheet("color:#4285f4;");
     lblAppDownLoad->setCursor(Qt::PointingHandCursor);
-    lblAppDownLoad->setGeometry(20, 198, 60, 20);
+    lblAppDownLoad->setFixedSize(60, 20);
     OnWidgetClick(lblAppDownLoad, [this] { ShowSBMMResetChoice(this); });
     auto* tail = new QLabel(QStringLiteral("，也可以前往办税大厅进行重置。"), client);
-    tail->setGeometry(80, 198, 440, 20);
+    tail->setFixedHeight(20);
+    column->addSpacing(2);
+    auto* remote = new QHBoxLayout;
+    remote->setSpacing(0);
+    remote->addWidget(lblAppDownLoad);
+    remote->addWidget(tail, 1);
+    column->addLayout(remote);
+    column->addStretch();
 
     btnOK = new kit::TQWTSpeedButton(pnl_Bottom);
     btnOK->setObjectName("btnOK");
     btnOK->SetCaption(QStringLiteral("确认"));
-    btnOK->setGeometry(370, 8, 90, 32);
+    btnOK->setFixedSize(90, 32);
     connect(btnOK, &kit::TQWTSpeedButton::clicked, this, &Tfrm_ModifySBMM::btnOKClick);
     btnCancle = new kit::TQWTSpeedButton(pnl_Bottom);
     btnCancle->setObjectName("btnCancle");
     btnCancle->SetCaption(QStringLiteral("取消"));
-    btnCancle->setGeometry(470, 8, 90, 32);
+    btnCancle->setFixedSize(90, 32);
     connect(btnCancle, &kit::TQWTSpeedButton::clicked, this, &Tfrm_ModifySBMM::btnCancleClick);
+    // The two buttons at the right end of the bottom line.
+    auto* bottom = new QHBoxLayout(pnl_Bottom);
+    bottom->setContentsMargins(0, 8, 20, 16);
+    bottom->setSpacing(10);
+    bottom->addStretch();
+    bottom->addWidget(btnOK);
+    bottom->addWidget(btnCancle);
 }
 
 Tfrm_ModifySBMM::~Tfrm_ModifySBMM() { ClearPasswords(); }
@@ -185,7 +222,7 @@ bool ModifyDeclareCode(IKjywrInfo* company, QWidget* owner) {
                 try {
                     current->CopyFrom(backup);
                 } catch (const std::exception& e) {
-                    LogError(std::string("[ModifyDeclareCode]") + e.what());
+                    ShowActionFailure("[ModifyDeclareCode]", "修改申报密码失败。", e);
                 }
             }
         } putBack{current.get(), backup.get()};
@@ -193,7 +230,7 @@ bool ModifyDeclareCode(IKjywrInfo* company, QWidget* owner) {
         CentreWindow(dlg.get(), owner);
         return dlg->ShowModal() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        LogError(std::string("[ModifyDeclareCode]") + e.what());
+        ShowActionFailure("[ModifyDeclareCode]", "修改申报密码失败。", e);
         return false;
     }
 }

@@ -1,7 +1,10 @@
 #include "shell/login/newcompany.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include "kernel/getters.h"
 #include "kernel/intf/company.h"
@@ -20,25 +23,45 @@ Tfrm_NewCompany_STD::Tfrm_NewCompany_STD(QWidget* owner) : Tfrm_CustomDlgNew(own
     resize(480, 240);
     QWidget* client = ClientArea();
     auto* lbl = new QLabel(QStringLiteral("纳税人识别号："), client);
-    lbl->setGeometry(30, 30, 130, 24);
     edtNSRSBH = new kit::TQWTEdit(client);
     edtNSRSBH->setObjectName("edtNSRSBH");
-    edtNSRSBH->setGeometry(170, 28, 260, 28);
     LimitInput(edtNSRSBH, kMaxNSRSBHLength);
     auto* lblQR = new QLabel(QStringLiteral("确认纳税人识别号："), client);
-    lblQR->setGeometry(30, 75, 130, 24);
     edtQRNSRSBH = new kit::TQWTEdit(client);
     edtQRNSRSBH->setObjectName("edtQRNSRSBH");
-    edtQRNSRSBH->setGeometry(170, 73, 260, 28);
     LimitInput(edtQRNSRSBH, kMaxNSRSBHLength);
     TClipboardClearer::Install(edtQRNSRSBH);
 
     btnSave = new QPushButton(QStringLiteral("保存"), client);
     btnSave->setObjectName("btnSave");
-    btnSave->setGeometry(140, 130, 90, 32);
     btnCancel = new QPushButton(QStringLiteral("关闭"), client);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(250, 130, 90, 32);
+
+    // Label and edit per line, the buttons centred below; the window grows to show them whole.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(17);
+    for (QLabel* label : {lbl, lblQR}) label->setFixedSize(130, 24);
+    for (QWidget* edit : {static_cast<QWidget*>(edtNSRSBH), static_cast<QWidget*>(edtQRNSRSBH)}) edit->setFixedSize(260, 28);
+    grid->addWidget(lbl, 0, 0);
+    grid->addWidget(edtNSRSBH, 0, 1);
+    grid->addWidget(lblQR, 1, 0);
+    grid->addWidget(edtQRNSRSBH, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(20);
+    buttons->addStretch();
+    for (QPushButton* b : {btnSave, btnCancel}) {
+        b->setFixedSize(90, 32);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(30, 28, 30, 16);
+    column->setSpacing(0);
+    column->addLayout(grid);
+    column->addSpacing(29);
+    column->addLayout(buttons);
+    column->addStretch();
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -75,7 +98,7 @@ void Tfrm_NewCompany_STD::save() {
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_NewCompany_STD.btnSaveClick]") + e.what());
+        ShowActionFailure("[Tfrm_NewCompany_STD.btnSaveClick]", "保存扣缴义务人信息失败。", e);
     }
 }
 
@@ -87,7 +110,7 @@ bool ShowNewCompany(QWidget* owner) {
         delete dlg.data();
         return result == QDialog::Accepted;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowNewCompany]") + e.what());
+        ShowActionFailure("[ShowNewCompany]", "打开新增扣缴义务人失败。", e);
         return false;
     }
 }

@@ -1,7 +1,8 @@
 // The login window's two offline pages: the one-time set-up of the local login password and the
 // offline login with its remembered password and the lock after five wrong tries.
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
@@ -27,6 +28,11 @@ constexpr const char* kOffOfflineQuestion =
     "离线登录只能查看和维护本地数据，不能进行报送和下载等业务操作。点击【确定】后可直接进入系统。";
 constexpr const char* kOffOnlineHint = "在线登录模式，允许操作系统所有功能，包括报送、下载等与税务局端交互的功能。";
 
+ComPtr<IOfflineLogin> OffLock() {
+    auto czy = shell::GetCZYManager();
+    return czy ? czy.as<IOfflineLogin>() : ComPtr<IOfflineLogin>();
+}
+
 bool OffAsk(const std::string& text) {
     auto ui = GetUIService();
     return ui && ui->Confirm(text, 0);
@@ -37,26 +43,10 @@ bool OffAsk(const std::string& text) {
 using namespace offline_detail;
 using namespace loginviewer_detail;
 
-int RemainingLockSeconds(int savedSeconds, const std::string& savedTime, TDateTime now) {
-    if (savedSeconds <= 0) return 0;
-    TDateTime saved;
-    try {
-        saved = StrToDateTimeEx(savedTime);
-    } catch (const std::exception& e) {
-        // An unreadable time keeps the lock rather than ending it.
-        LogError(std::string("[Tfrm_LoginViewer.ShowOfflineLogin]") + e.what());
-        return savedSeconds;
-    }
-    const double elapsed = std::round((now.value - saved.value) * 86400.0);
-    // A saved time ahead of the clock means the clock was moved back: the lock stays whole.
-    if (elapsed < 0) return savedSeconds;
-    return static_cast<int>(std::max(0.0, savedSeconds - elapsed));
-}
-
 void Tfrm_LoginViewer::buildOfflinePages() {
     pgOffline = new QStackedWidget(spQWTOffLine);
     pgOffline->setObjectName(QStringLiteral("pgOffline"));
-    pgOffline->setGeometry(0, 0, 442, 405);
+    LvColumn(spQWTOffLine, 0, 0, 0)->addWidget(pgOffline);
     spOfflineSettings = new QWidget;
     spOfflineSettings->setObjectName(QStringLiteral("spOfflineSettings"));
     spOfflineLogin = new QWidget;
@@ -65,50 +55,78 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     pgOffline->addWidget(spOfflineLogin);
 
     QWidget* s = spOfflineSettings;
-    LvNewText(s, QStringLiteral("离线登录"), QRect(40, 12, 200, 24), true)->setObjectName(QStringLiteral("lbl_JCXX"));
-    LvNewText(s,
-              QStringLiteral("您还未设置离线登录密码，为了保证系统的安全，建议您启用登录密"
-                             "码。登录成功之后您可以在【系统设置-登录密码设置】中修改。"),
-              QRect(40, 40, 362, 44), true);
+    QVBoxLayout* column = LvColumn(s, 40, 12, 40);
+    QLabel* heading = LvNewText(s, QStringLiteral("离线登录"), QRect(), true);
+    heading->setObjectName(QStringLiteral("lbl_JCXX"));
+    LvAddRow(column, 0, heading, 24);
+    LvAddRow(column, 4,
+             LvNewText(s,
+                       QStringLiteral("您还未设置离线登录密码，为了保证系统的安全，建议您启用登录密"
+                                      "码。登录成功之后您可以在【系统设置-登录密码设置】中修改。"),
+                       QRect(), true),
+             44);
     rbUse = new kit::TQWTRadioButton(QStringLiteral("启用登录密码"), s);
     rbUse->setObjectName(QStringLiteral("rbUse"));
-    rbUse->setGeometry(40, 92, 150, 22);
     rbAbandon = new kit::TQWTRadioButton(QStringLiteral("暂不启用"), s);
     rbAbandon->setObjectName(QStringLiteral("rbAbandon"));
-    rbAbandon->setGeometry(220, 92, 150, 22);
+    for (QWidget* radio : {static_cast<QWidget*>(rbUse), static_cast<QWidget*>(rbAbandon)}) radio->setFixedSize(150, 22);
+    auto* choice = new QHBoxLayout;
+    choice->setSpacing(30);
+    choice->addWidget(rbUse);
+    choice->addWidget(rbAbandon);
+    choice->addStretch();
+    LvAddRow(column, 8, choice);
     connect(rbUse, &QRadioButton::clicked, this, &Tfrm_LoginViewer::rbUseClick);
     connect(rbAbandon, &QRadioButton::clicked, this, &Tfrm_LoginViewer::rbAbandonClick);
-    imgOfflineEditPri = LvNewFrame(s, "imgOfflineEditPri", QRect(40, 124, 362, 40));
-    edtpwPri = LvNewEdit(s, "edtpwPri", 20, QRect(50, 129, 310, 30));
-    imgOfflineEditPriTail = LvNewIcon(s, "imgOfflineEditPriTail", QRect(364, 134, 28, 20));
+    imgOfflineEditPri = LvNewFrame(s, "imgOfflineEditPri");
+    edtpwPri = LvNewEdit(imgOfflineEditPri, "edtpwPri", 20);
+    imgOfflineEditPriTail = LvNewIcon(imgOfflineEditPri, "imgOfflineEditPriTail");
     imgOfflineEditPriTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
+    LvFrameEdit(imgOfflineEditPri, edtpwPri, imgOfflineEditPriTail);
+    LvAddRow(column, 10, imgOfflineEditPri, 40);
     connect(imgOfflineEditPriTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgOfflineEditPriTailClick);
-    imgOfflineEditAgn = LvNewFrame(s, "imgOfflineEditAgn", QRect(40, 176, 362, 40));
-    edtpwAgn = LvNewEdit(s, "edtpwAgn", 20, QRect(50, 181, 342, 30));
-    LvNewText(s, QStringLiteral("密码8-20位，由字母、数字和符号中的至少两种组成"), QRect(40, 220, 362, 20), true);
-    btnOffineNext = LvNewButton(s, "btnOffineNext", QStringLiteral("确定"), QRect(40, 250, 362, 40));
+    imgOfflineEditAgn = LvNewFrame(s, "imgOfflineEditAgn");
+    edtpwAgn = LvNewEdit(imgOfflineEditAgn, "edtpwAgn", 20);
+    LvFrameEdit(imgOfflineEditAgn, edtpwAgn, nullptr);
+    LvAddRow(column, 12, imgOfflineEditAgn, 40);
+    LvAddRow(column, 4, LvNewText(s, QStringLiteral("密码8-20位，由字母、数字和符号中的至少两种组成"), QRect(), true), 20);
+    btnOffineNext = LvNewButton(s, "btnOffineNext", QStringLiteral("确定"));
+    LvAddRow(column, 10, btnOffineNext, 40);
     connect(btnOffineNext, &kit::TQWTSpeedButton::clicked, this, &Tfrm_LoginViewer::btnOffineNextClick);
-    Label2 = LvNewLink(s, "Label2", QStringLiteral("在线登录"), QRect(40, 305, 70, 20));
+    Label2 = LvNewLink(s, "Label2", QStringLiteral("在线登录"));
     Label2->setToolTip(QString::fromUtf8(kOffOnlineHint));
+    LvAddRow(column, 15, LvLinkRow({{Label2, 70}}));
+    Label2->setFixedHeight(20);
+    column->addStretch();
     connect(Label2, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblIdentityClick);
 
     QWidget* l = spOfflineLogin;
-    LvNewText(l, QStringLiteral("离线登录"), QRect(40, 12, 200, 24), true)->setObjectName(QStringLiteral("Label4"));
-    imgOfflineEditMM = LvNewFrame(l, "imgOfflineEditMM", QRect(40, 60, 362, 40));
-    edtConventionPassword = LvNewEdit(l, "edtConventionPassword", 20, QRect(50, 65, 310, 30));
-    imgOfflineEditMMTail = LvNewIcon(l, "imgOfflineEditMMTail", QRect(364, 70, 28, 20));
+    column = LvColumn(l, 40, 12, 40);
+    heading = LvNewText(l, QStringLiteral("离线登录"), QRect(), true);
+    heading->setObjectName(QStringLiteral("Label4"));
+    LvAddRow(column, 0, heading, 24);
+    imgOfflineEditMM = LvNewFrame(l, "imgOfflineEditMM");
+    edtConventionPassword = LvNewEdit(imgOfflineEditMM, "edtConventionPassword", 20);
+    imgOfflineEditMMTail = LvNewIcon(imgOfflineEditMM, "imgOfflineEditMMTail");
     imgOfflineEditMMTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
+    LvFrameEdit(imgOfflineEditMM, edtConventionPassword, imgOfflineEditMMTail);
+    LvAddRow(column, 24, imgOfflineEditMM, 40);
     connect(imgOfflineEditMMTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgOfflineEditMMTailClick);
     chkJZMM = new kit::TQWTCheckBox(QStringLiteral("记住密码"), l);
     chkJZMM->setObjectName(QStringLiteral("chkJZMM"));
-    chkJZMM->setGeometry(40, 112, 120, 22);
-    btnConvention = LvNewButton(l, "btnConvention", QStringLiteral("登 录"), QRect(40, 146, 362, 40));
+    chkJZMM->setFixedWidth(120);
+    LvAddRow(column, 12, chkJZMM, 22);
+    btnConvention = LvNewButton(l, "btnConvention", QStringLiteral("登 录"));
+    LvAddRow(column, 12, btnConvention, 40);
     connect(btnConvention, &kit::TQWTSpeedButton::clicked, this, &Tfrm_LoginViewer::btnConventionClick);
-    lblIdentity = LvNewLink(l, "lblIdentity", QStringLiteral("在线登录"), QRect(40, 200, 70, 20));
+    lblIdentity = LvNewLink(l, "lblIdentity", QStringLiteral("在线登录"));
     lblIdentity->setToolTip(QString::fromUtf8(kOffOnlineHint));
+    lbl_ResetConventionPassword = LvNewLink(l, "lbl_ResetConventionPassword", QStringLiteral("忘记登录密码？"));
+    for (QWidget* link : {static_cast<QWidget*>(lblIdentity), static_cast<QWidget*>(lbl_ResetConventionPassword)})
+        link->setFixedHeight(20);
+    LvAddRow(column, 14, LvLinkRow({{lblIdentity, 70}, {lbl_ResetConventionPassword, 92}}));
+    column->addStretch();
     connect(lblIdentity, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblIdentityClick);
-    lbl_ResetConventionPassword = LvNewLink(l, "lbl_ResetConventionPassword", QStringLiteral("忘记登录密码？"),
-                                            QRect(310, 200, 92, 20));
     connect(lbl_ResetConventionPassword, &TLoginClickLabel::clicked, this,
             &Tfrm_LoginViewer::lbl_ResetConventionPasswordClick);
 
@@ -246,50 +264,46 @@ void Tfrm_LoginViewer::ShowOfflineLogin() {
         spOfflineLogin->setFocus();
     }
 
-    const int saved = LvTextToInt(LvUserSetting(kLockSection, kLockSecondsKey, "0"), 0);
-    const std::string savedTime = LvUserSetting(kLockSection, kLockTimeKey, dateTimeToStr(now()));
-    const int remaining = RemainingLockSeconds(saved, savedTime, now());
-    if (remaining < 1) {
-        lockSeconds_ = kOfflineLockSeconds;
-        if (saved > 0) {
-            // A lock that ran out while the window was closed: a fresh set of tries.
-            triesLeft_ = kOfflineTries;
-            LvSetUserSetting(kLockSection, kLockSecondsKey, "0");
-            saveTriesLeft();
-        } else {
-            const int stored = LvTextToInt(LvUserSetting(kLockSection, kLockTriesKey, "5"), kOfflineTries);
-            triesLeft_ = std::clamp(stored, 1, kOfflineTries);
-        }
-        if (!tmrLogin->isActive()) {
-            btnConvention->setEnabled(true);
-            btnConvention->SetCaption(QStringLiteral("登 录"));
-        }
-    } else {
-        lockSeconds_ = remaining;
-        triesLeft_ = 0;
+    if (!tmrLogin->isActive()) {
+        btnConvention->setEnabled(true);
+        btnConvention->SetCaption(QStringLiteral("登 录"));
+    }
+    followLock();
+}
+
+// The lock lives in the operator service; the page shows what it says.
+void Tfrm_LoginViewer::followLock() {
+    auto lock = OffLock();
+    lockSeconds_ = lock ? lock->GetLockSeconds() : 0;
+    triesLeft_ = lock ? lock->GetTriesLeft() : 0;
+    if (lockSeconds_ > 0) {
         btnConvention->setEnabled(false);
-        tmrLogin->start();
+        if (!tmrLogin->isActive()) tmrLogin->start();
     }
 }
 
 void Tfrm_LoginViewer::btnConventionClick() {
     auto czy = shell::GetCZYManager();
-    if (!czy || tmrLogin->isActive()) return;
+    auto lock = czy.as<IOfflineLogin>();
+    if (!czy || !lock || tmrLogin->isActive()) return;
     czy->SetSFJZMM(chkJZMM->isChecked());
     const QString typed = edtConventionPassword->text().trimmed();
-    const bool match = typed != kOffLoginHint && czy->CheckPassword(typed.toStdString()) == 0;
-    if (!match) {
-        triesLeft_ = std::max(0, triesLeft_ - 1);
+    const int tried = lock->TryPassword(typed == kOffLoginHint ? std::string() : typed.toStdString());
+    if (tried == -2) {
+        followLock();
+        return;
+    }
+    if (tried != 0) {
+        triesLeft_ = lock->GetTriesLeft();
         imgOfflineEditMM->SetImageIndex(2);
         WipePasswordEdit(edtConventionPassword);
         if (!edtConventionPassword->hasFocus())
             PlaceholderOnExit(edtConventionPassword, kOffLoginHint, imgOfflineEditMMTail->ImageIndex() == 0, true);
         if (triesLeft_ != 0) {
-            saveTriesLeft();
             LvShowInfoText("密码错误！您还有" + std::to_string(triesLeft_) + "次机会。");
         } else {
             LvShowInfoText("抱歉，您的登录密码已输错5次，系统登录将锁定，请5分钟后重试");
-            startLock();
+            followLock();
         }
         return;
     }
@@ -298,8 +312,7 @@ void Tfrm_LoginViewer::btnConventionClick() {
     } else if (!askOfflineEntry()) {
         return;
     }
-    triesLeft_ = kOfflineTries;
-    saveTriesLeft();
+    triesLeft_ = lock->GetTriesLeft();
     WipePasswordEdit(edtConventionPassword);
     if (auto identity = GetIdentityManager()) identity->SetLoginKind(0);
     if (auto cm = GetDOZACompanyManager()) cm->SetIdentifyMethod(TIdentifyMethod::imOffline);
@@ -310,35 +323,15 @@ void Tfrm_LoginViewer::imgOfflineEditMMTailClick() {
     toggleMask(imgOfflineEditMMTail, edtConventionPassword, kOffLoginHint);
 }
 
-// The lock is written when it starts, so that neither a crash nor a detour through the online
-// pages ends it early; closing the window writes what is left.
-void Tfrm_LoginViewer::startLock() {
-    lockSeconds_ = kOfflineLockSeconds;
-    triesLeft_ = 0;
-    saveTriesLeft();
-    btnConvention->setEnabled(false);
-    saveLock();
-    tmrLogin->start();
-}
-
-void Tfrm_LoginViewer::saveLock() {
-    LvSetUserSetting(kLockSection, kLockSecondsKey, std::to_string(lockSeconds_));
-    LvSetUserSetting(kLockSection, kLockTimeKey, dateTimeToStr(now()));
-}
-
-void Tfrm_LoginViewer::saveTriesLeft() { LvSetUserSetting(kLockSection, kLockTriesKey, std::to_string(triesLeft_)); }
-
 void Tfrm_LoginViewer::tmrLoginTimer() {
-    --lockSeconds_;
+    auto lock = OffLock();
+    lockSeconds_ = lock ? lock->GetLockSeconds() : 0;
     btnConvention->SetCaption(QStringLiteral("%1分%2秒后重新登录").arg(lockSeconds_ / 60).arg(lockSeconds_ % 60));
     if (lockSeconds_ <= 0) {
         tmrLogin->stop();
         btnConvention->SetCaption(QStringLiteral("登录"));
         btnConvention->setEnabled(true);
-        LvSetUserSetting(kLockSection, kLockSecondsKey, "0");
-        lockSeconds_ = kOfflineLockSeconds;
-        triesLeft_ = kOfflineTries;
-        saveTriesLeft();
+        triesLeft_ = lock ? lock->GetTriesLeft() : 0;
     }
 }
 

@@ -326,7 +326,7 @@ void TfrmSelectQYXX::Pick(IKjywrInfos* candidates, ComPtr<IKjywrInfo>& company) 
         ShowModal();
         company = result_;
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmSelectQYXX.Pick]") + e.what());
+        ShowActionFailure("[TfrmSelectQYXX.Pick]", "选择企业失败。", e);
         company = nullptr;
     }
 }
@@ -385,7 +385,7 @@ void TfrmSelectQYXX::DoSearch() {
         vstQYXX->SetRootNodeCount(shown_->GetCount());
         vstQYXX->setColumnHidden(5, true);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmSelectQYXX.DoSearch]") + e.what());
+        ShowActionFailure("[TfrmSelectQYXX.DoSearch]", "查询企业失败。", e);
     }
 }
 
@@ -478,7 +478,7 @@ void Tfrm_SelectBM::Select(IKjywrInfos* departments, ComPtr<IKjywrInfo>& departm
         ShowModal();
         department = result_;
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_SelectBM.Select]") + e.what());
+        ShowActionFailure("[Tfrm_SelectBM.Select]", "选择部门失败。", e);
         department = nullptr;
     }
 }
@@ -559,7 +559,7 @@ bool Tfrm_CZYDataCollect::Collect() {
         ShowModal();
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_CZYDataCollect.Collect]") + e.what());
+        ShowActionFailure("[Tfrm_CZYDataCollect.Collect]", "采集操作员信息失败。", e);
         return false;
     }
 }
@@ -625,7 +625,7 @@ void Tfrm_CZYDataCollect::btnSave1Click() {
         }
         accept();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_CZYDataCollect.btnSave1Click]") + e.what());
+        ShowActionFailure("[Tfrm_CZYDataCollect.btnSave1Click]", "保存操作员信息失败。", e);
     }
 }
 

@@ -59,6 +59,7 @@ void TProcedureFlow::LocateFlow(QPainter* painter, int step, const QSize& size) 
         }
         painter->restore();
     } catch (const std::exception& e) {
+        // Painting: a box here would only trigger another paint; the log keeps it.
         LogError(std::string("[TProcedureFlow.LocateFlow]") + e.what());
     }
 }

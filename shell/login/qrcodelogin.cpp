@@ -227,9 +227,11 @@ void TQRCodeQueryThread::Execute() {
     try {
         success = Body();
     } catch (const std::exception& e) {
+        // The poller's own thread shows nothing: the page is told (PollerError) and shows it.
         LogError("[TQRCodeQueryThread.Execute]", e.what());
         SendToWindow(qrmsg::WM_QRCODE_EVENT, qrmsg::PollerError);
     } catch (...) {
+        // As above: the page hears of it through PollerError.
         LogError("[TQRCodeQueryThread.Execute]");
         SendToWindow(qrmsg::WM_QRCODE_EVENT, qrmsg::PollerError);
     }
@@ -259,7 +261,9 @@ void TQRCodeLogin::Login(IIdentityParam* param) {
         }
         poller_->SetPaused(false);
     } catch (const std::exception& e) {
+        // Told to the user by the page that asked (EnterQRCodeLogin).
         LogError("[TQRCodeLogin.Login]", e.what());
+        throw;
     }
 }
 
@@ -270,6 +274,7 @@ void TQRCodeLogin::Abort() {
             std::chrono::duration_cast<std::chrono::seconds>(TQRCodeQueryThread::Clock::now() - start_).count();
         if (seconds <= lifetime_ && !poller_->Terminated()) poller_->SetPaused(true);
     } catch (const std::exception& e) {
+        // Pausing the poller when the page is left: nobody waits for it.
         LogError("[TQRCodeLogin.Abort]", e.what());
     }
 }

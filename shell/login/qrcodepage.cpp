@@ -2,10 +2,12 @@
 #include "shell/login/regframes_checks.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "kernel/getters.h"
 #include "kernel/intf/businessobject.h"
@@ -94,7 +96,6 @@ TQRCodePage::TQRCodePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pare
 
     Label3 = new QLabel(QStringLiteral("扫码登录"), this);
     Label3->setObjectName("Label3");
-    Label3->setGeometry(40, 24, 200, 28);
     QFont heading = Label3->font();
     heading.setPixelSize(20);
     Label3->setFont(heading);
@@ -102,11 +103,10 @@ TQRCodePage::TQRCodePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pare
     imgQRTtile = new QLabel(QStringLiteral("请使用青禾手机端扫码登录"), this);
     imgQRTtile->setObjectName("imgQRTtile");
     imgQRTtile->setAlignment(Qt::AlignCenter);
-    imgQRTtile->setGeometry(40, 70, 362, 24);
 
     imgQRCode = new kit::TPNGImageState(this);
     imgQRCode->setObjectName("imgQRCode");
-    imgQRCode->setGeometry((442 - kQRPictureSide) / 2, 104, kQRPictureSide, kQRPictureSide);
+    imgQRCode->setFixedSize(kQRPictureSide, kQRPictureSide);
     imgQRCode->SetAutoSize(false);  // the code is drawn to the 160 pixels whatever its own size
     imgQRCode->SetStretch(true);
     imgQRCode->SetPngState2(RefreshPicture());
@@ -118,18 +118,43 @@ TQRCodePage::TQRCodePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pare
     imgQRCodeSwitch->onClick = [this] { imgQRCodeSwitchClick(); };
 
     imgAccountTip = LinkButton(QStringLiteral("账号密码登录"), "imgAccountTip", this);
-    imgAccountTip->setGeometry(142, 276, 158, 24);
+    imgAccountTip->setFixedSize(158, 24);
     connect(imgAccountTip, &QPushButton::clicked, this, [this] { imgQRCodeSwitchClick(); });
 
     lblQRCodeOffline = LinkButton(QStringLiteral("离线登录"), "lblQRCodeOffline", this);
-    lblQRCodeOffline->setGeometry(40, 360, 80, 24);
+    lblQRCodeOffline->setFixedSize(80, 24);
     connect(lblQRCodeOffline, &QPushButton::clicked, this, [this] { lblQRCodeOfflineClick(); });
     lblRegister = LinkButton(QStringLiteral("立即注册"), "lblRegister", this);
-    lblRegister->setGeometry(181, 360, 80, 24);
+    lblRegister->setFixedSize(80, 24);
     connect(lblRegister, &QPushButton::clicked, this, [this] { lblRegisterClick(); });
     lblDownloadApp = LinkButton(QStringLiteral("手机端下载"), "lblDownloadApp", this);
-    lblDownloadApp->setGeometry(312, 360, 90, 24);
+    lblDownloadApp->setFixedSize(90, 24);
     connect(lblDownloadApp, &QPushButton::clicked, this, [this] { lblDownloadAppClick(); });
+
+    // One column under the corner (which lies over it): the heading, the hint, the code and the
+    // way back, and the three links on the page's bottom line, where they stay whole whatever
+    // height the sheet gives the page.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(40, 24, 40, 20);
+    column->setSpacing(0);
+    Label3->setFixedHeight(28);
+    column->addWidget(Label3);
+    column->addSpacing(18);
+    imgQRTtile->setFixedHeight(24);
+    column->addWidget(imgQRTtile);
+    column->addSpacing(10);
+    column->addWidget(imgQRCode, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(imgAccountTip, 0, Qt::AlignHCenter);
+    column->addStretch();
+    auto* links = new QHBoxLayout;
+    links->setSpacing(0);
+    links->addWidget(lblQRCodeOffline);
+    links->addStretch();
+    links->addWidget(lblRegister);
+    links->addStretch();
+    links->addWidget(lblDownloadApp);
+    column->addLayout(links);
 
     // The login object reports to this page, which lives as long as the window.
     qrLogin_ = makeCom<TQRCodeLogin>(win::HandleOf(this));
@@ -148,7 +173,7 @@ void TQRCodePage::EnterQRCodeLogin() {
         }
         qrLogin_->Login(qrParam_.get());
     } catch (const std::exception& e) {
-        LogError("[Tfrm_LoginViewer.EnterQRCodeLogin]", e.what());
+        ShowActionFailure("[Tfrm_LoginViewer.EnterQRCodeLogin]", "获取登录二维码失败。", e);
     }
 }
 
@@ -156,6 +181,7 @@ void TQRCodePage::LeaveQRCodeLogin() {
     try {
         qrLogin_->Abort();
     } catch (const std::exception& e) {
+        // Leaving the page pauses the poller; nobody waits for that to succeed.
         LogError("[Tfrm_LoginViewer.LeaveQRCodeLogin]", e.what());
     }
 }
@@ -172,7 +198,7 @@ void TQRCodePage::lblDownloadAppClick() {
     try {
         ShowDownloadAppView(host_->Window());
     } catch (const std::exception& e) {
-        LogError("[Tfrm_LoginViewer.lblDownloadAppClick]", e.what());
+        ShowActionFailure("[Tfrm_LoginViewer.lblDownloadAppClick]", "打开APP下载失败。", e);
     }
     EnterQRCodeLogin();
 }

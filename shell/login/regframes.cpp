@@ -162,7 +162,7 @@ bool TFrameBaseInfo_STD::SaveInfo() {
         ShowCompanyError(cm.get());
         return false;
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrameBaseInfo_STD.SaveInfo]") + e.what());
+        ShowActionFailure("[TFrameBaseInfo_STD.SaveInfo]", "保存基础信息失败。", e);
         return false;
     }
 }
@@ -227,7 +227,7 @@ void TframeTaxInfo::InitFrame() {
         lblYXQQ->setText(q(regFramesDate(bf.get(), from)));
         lblYXQZ->setText(q(regFramesDate(bf.get(), to)));
     } catch (const std::exception& e) {
-        LogError(std::string("[TframeTaxInfo.InitFrame]") + e.what());
+        ShowActionFailure("[TframeTaxInfo.InitFrame]", "加载税务信息失败。", e);
     }
 }
 
@@ -290,7 +290,7 @@ bool TframeTaxorCollect::SaveInfo() {
         registerTaxHandler(s(xm), s(sj), lxdz, failed);
         return !failed;
     } catch (const std::exception& e) {
-        LogError(std::string("[TframeTaxorCollect.SaveInfo]") + e.what());
+        ShowActionFailure("[TframeTaxorCollect.SaveInfo]", "保存办税员信息失败。", e);
         return false;
     }
 }
@@ -313,7 +313,7 @@ void TframeTaxorCollect::registerTaxHandler(const std::string& xm, const std::st
             failed = true;
         }
     } catch (const std::exception& e) {
-        LogError(std::string("单企业新增办税员信息失败。") + e.what());
+        ShowActionFailure("[TframeTaxorCollect.SaveTaxHandler]", "单企业新增办税员信息失败。", e);
     }
 }
 
@@ -426,7 +426,7 @@ bool TframeDBBackup::SaveInfo() {
         if (auto user = GetGlobalUserConfig()) user->WriteString("SysConfig", "DBBackupTip", "1");
         return true;
     } catch (const std::exception& e) {
-        LogError(std::string("[TframeDBBackup.SaveInfo]") + e.what());
+        ShowActionFailure("[TframeDBBackup.SaveInfo]", "保存数据备份设置失败。", e);
         return false;
     }
 }

@@ -9,6 +9,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "shell/login/loginparts.h"
 
 namespace qwt::shell::login {
 
@@ -123,6 +124,16 @@ void ShowRegMessage(const std::string& text) {
     // What the user was told is found again in the log; callers pass no secret or statement text.
     LogInfo("[登录与单位设置]提示：" + text);
     if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
+}
+
+void ShowActionFailure(const std::string& tag, const std::string& headline, const std::exception& e) {
+    LogError(tag + e.what());
+    try {
+        if (auto ui = GetUIService()) ui->ShowError(headline + "原因：" + e.what(), 0);
+    } catch (const std::exception& shown) {
+        // Without a UI service there is nobody to tell: the log keeps both reasons.
+        LogError(tag + shown.what());
+    }
 }
 
 void TClipboardClearer::Install(QLineEdit* edit) { edit->installEventFilter(new TClipboardClearer(edit)); }

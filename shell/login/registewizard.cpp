@@ -96,7 +96,7 @@ void TFrmRegisteCompany::InitProcedureView() {
         putPage(pages_[0]);
         flow_ = makeCom<TProcedureFlow>(static_cast<int>(pages_.size()), PageTitles());
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrmRegisteCompany.InitProcedureView]") + e.what());
+        ShowActionFailure("[TFrmRegisteCompany.InitProcedureView]", "加载注册步骤失败。", e);
     }
 }
 
@@ -225,7 +225,7 @@ public:
             }
             return result == QDialog::Rejected ? 3 : -1;
         } catch (const std::exception& e) {
-            LogError(std::string("[TFrmRegisteCompany.ShowRegiste]") + e.what());
+            ShowActionFailure("[TFrmRegisteCompany.ShowRegiste]", "打开注册向导失败。", e);
             return -1;
         }
     }

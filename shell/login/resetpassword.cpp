@@ -1,12 +1,14 @@
 #include "shell/login/resetpassword.h"
 
+#include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 #include <QStringList>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
 #include "kernel/intf/codedict.h"
-#include "kernel/intf/db.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/operator.h"
 #include "kernel/intf/uiservice.h"
@@ -25,32 +27,21 @@ namespace qwt::shell::login {
 
 namespace reset_detail {
 
-constexpr const char* kRstPersonsSql = "select xm,zzhm,zzlx from QWT_NSRJCXXZB ";
-constexpr const char* kRstCompanySql = " select KJYWRID,KJYWRBM from KJYWRXXB where YXBZ = 1 limit 0,1 ";
 constexpr const char* kRstChooseText = "－请选择－";
-// The reset dialog reads at most this many persons; three rows are asked for.
-constexpr int kRstMaxPersons = 100000;
 
 ComPtr<IBaseCodeDict> RstTypeDict() {
     try {
         return GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmResetPassword]") + e.what());
+        ShowActionFailure("[TfrmResetPassword]", "加载证件类型失败。", e);
     }
     return {};
 }
 
-ComPtr<IDBQuery> RstNewQuery() {
-    ComPtr<IDBQuery> q;
-    if (auto db = GetGlobalDBMechanism()) db->NewQuery(0, q);
-    return q;
-}
-
-std::string RstFieldText(IDBRecord* rec, int index) {
-    std::string out;
-    ComPtr<IDBValue> v;
-    if (rec && rec->GetValueByIndex(index, v) && v) v->AsText(out);
-    return out;
+// The operator service's part that reads the persons and the company.
+ComPtr<IOfflineLogin> RstLogin() {
+    auto czy = shell::GetCZYManager();
+    return czy ? czy.as<IOfflineLogin>() : ComPtr<IOfflineLogin>();
 }
 
 }  // namespace reset_detail
@@ -65,7 +56,7 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
     client->setFixedSize(560, 300);
     pgcStep = new QStackedWidget(client);
     pgcStep->setObjectName(QStringLiteral("pgcStep"));
-    pgcStep->setGeometry(0, 0, 560, 240);
+    pgcStep->setFixedHeight(240);
     tsStep1 = new QWidget;
     tsStep1->setObjectName(QStringLiteral("tsStep1"));
     tsStep2 = new QWidget;
@@ -76,54 +67,107 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
     pgcStep->addWidget(tsStep2);
     pgcStep->addWidget(tsStep3);
 
+    // Step 1: the heads line up with the three columns of the person rows; hiding the type
+    // column (operator mode) moves the number column into its place.
+    QVBoxLayout* column = LvColumn(tsStep1, 0, 10, 0);
     lblStep1 = new QLabel(QStringLiteral("请先输入当前系统中已存在的人员信息，以完成身份验证："), tsStep1);
-    lblStep1->setGeometry(20, 10, 520, 22);
-    (new QLabel(QStringLiteral("姓名"), tsStep1))->setGeometry(20, 40, 140, 20);
+    lblStep1->setContentsMargins(20, 0, 0, 0);
+    LvAddRow(column, 0, lblStep1, 22);
+    auto* heads = new QHBoxLayout;
+    heads->setContentsMargins(20, 0, 20, 0);
+    heads->setSpacing(10);
+    auto* lblXMHead = new QLabel(QStringLiteral("姓名"), tsStep1);
     lblZZLXHead = new QLabel(QStringLiteral("证件类型"), tsStep1);
-    lblZZLXHead->setGeometry(170, 40, 170, 20);
     lblZZHMHead = new QLabel(QStringLiteral("证件号码"), tsStep1);
-    lblZZHMHead->setGeometry(350, 40, 190, 20);
+    const int widths[] = {140, 170, 190};
+    QLabel* headLabels[] = {lblXMHead, lblZZLXHead, lblZZHMHead};
+    for (int i = 0; i < 3; ++i) {
+        headLabels[i]->setFixedSize(widths[i], 20);
+        heads->addWidget(headLabels[i]);
+    }
+    heads->addStretch();
+    LvAddRow(column, 8, heads);
     for (int i = 0; i < 3; ++i) {
         const QString n = QString::number(i + 1);
         pnlNsr[i] = new QWidget(tsStep1);
         pnlNsr[i]->setObjectName(QStringLiteral("pnlNsr") + n);
-        pnlNsr[i]->setGeometry(10, 66 + i * 44, 540, 40);
+        pnlNsr[i]->setFixedWidth(540);
+        auto* row = new QHBoxLayout(pnlNsr[i]);
+        row->setContentsMargins(10, 5, 10, 5);
+        row->setSpacing(10);
         edtXM[i] = new kit::TQWTEdit(pnlNsr[i]);
         edtXM[i]->setObjectName(QStringLiteral("edtXM") + n);
-        edtXM[i]->setGeometry(10, 5, 140, 30);
         cboZZLX[i] = new kit::TQWTComboBox(pnlNsr[i]);
         cboZZLX[i]->setObjectName(QStringLiteral("cboZZLX") + n);
-        cboZZLX[i]->setGeometry(160, 5, 170, 30);
         edtZZHM[i] = new kit::TQWTEdit(pnlNsr[i]);
         edtZZHM[i]->setObjectName(QStringLiteral("edtZZHM") + n);
-        edtZZHM[i]->setGeometry(340, 5, 190, 30);
+        QWidget* cells[] = {edtXM[i], cboZZLX[i], edtZZHM[i]};
+        for (int k = 0; k < 3; ++k) {
+            cells[k]->setFixedSize(widths[k], 30);
+            row->addWidget(cells[k]);
+        }
+        row->addStretch();
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(10, 0, 0, 0);
+        inset->addWidget(pnlNsr[i]);
+        inset->addStretch();
+        pnlNsr[i]->setFixedHeight(40);
+        LvAddRow(column, i == 0 ? 6 : 4, inset);
     }
+    column->addStretch();
 
+    // Step 2: each edit with its rule note below it.
+    column = LvColumn(tsStep2, 20, 30, 20);
     lblXMM = new QLabel(QStringLiteral("请输入登录密码："), tsStep2);
-    lblXMM->setGeometry(20, 30, 140, 30);
     edtXMM = new kit::TQWTEdit(tsStep2);
     edtXMM->setObjectName(QStringLiteral("edtXMM"));
-    edtXMM->setGeometry(160, 30, 200, 30);
     lblQRMM = new QLabel(QStringLiteral("请确认登录密码："), tsStep2);
-    lblQRMM->setGeometry(20, 90, 140, 30);
     edtQRMM = new kit::TQWTEdit(tsStep2);
     edtQRMM->setObjectName(QStringLiteral("edtQRMM"));
-    edtQRMM->setGeometry(160, 90, 200, 30);
-    for (kit::TQWTEdit* e : {edtXMM, edtQRMM}) {
-        e->setMaxLength(20);
-        e->setEchoMode(QLineEdit::Password);
+    const std::pair<QLabel*, kit::TQWTEdit*> entries[] = {{lblXMM, edtXMM}, {lblQRMM, edtQRMM}};
+    for (const auto& [label, edit] : entries) {
+        edit->setMaxLength(20);
+        edit->setEchoMode(QLineEdit::Password);
+        label->setFixedSize(140, 30);
+        edit->setFixedSize(200, 30);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(0);
+        line->addWidget(label);
+        line->addWidget(edit);
+        line->addStretch();
+        LvAddRow(column, label == lblXMM ? 0 : 8, line);
+        auto* note = new QLabel(QStringLiteral("（密码8-20位，由字母、数字和符号中的至少两种组成。）"), tsStep2);
+        note->setFixedSize(380, 22);
+        auto* noteLine = new QHBoxLayout;
+        noteLine->setContentsMargins(140, 0, 0, 0);
+        noteLine->addWidget(note);
+        noteLine->addStretch();
+        LvAddRow(column, 0, noteLine);
     }
-    for (int y : {60, 120})
-        (new QLabel(QStringLiteral("（密码8-20位，由字母、数字和符号中的至少两种组成。）"), tsStep2))
-            ->setGeometry(160, y, 380, 22);
+    column->addStretch();
 
-    (new QLabel(QStringLiteral("新密码设置成功！"), tsStep3))->setGeometry(20, 60, 520, 30);
-    (new QLabel(QStringLiteral("现在您可使用新密码重新登录系统"), tsStep3))->setGeometry(20, 100, 520, 30);
+    column = LvColumn(tsStep3, 20, 60, 20);
+    LvAddRow(column, 0, new QLabel(QStringLiteral("新密码设置成功！"), tsStep3), 30);
+    LvAddRow(column, 10, new QLabel(QStringLiteral("现在您可使用新密码重新登录系统"), tsStep3), 30);
+    column->addStretch();
 
-    btnNext = LvNewButton(client, "btnNext", QStringLiteral("下一步"), QRect(330, 250, 100, 34));
-    btnCancle = LvNewButton(client, "btnCancle", QStringLiteral("取消"), QRect(440, 250, 100, 34));
-    btnOk = LvNewButton(client, "btnOk", QStringLiteral("确定"), QRect(440, 200, 100, 34));
+    // The buttons at the bottom right; "确定" takes the place of the other two when they go.
+    btnNext = LvNewButton(client, "btnNext", QStringLiteral("下一步"));
+    btnCancle = LvNewButton(client, "btnCancle", QStringLiteral("取消"));
+    btnOk = LvNewButton(client, "btnOk", QStringLiteral("确定"));
     btnOk->hide();
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 20, 0);
+    buttons->setSpacing(10);
+    buttons->addStretch();
+    for (QWidget* b : {static_cast<QWidget*>(btnNext), static_cast<QWidget*>(btnCancle), static_cast<QWidget*>(btnOk)}) {
+        b->setFixedSize(100, 34);
+        buttons->addWidget(b);
+    }
+    column = LvColumn(client, 0, 0, 0);
+    column->addWidget(pgcStep);
+    LvAddRow(column, 10, buttons);
+    column->addStretch();
     connect(btnNext, &kit::TQWTSpeedButton::clicked, this, &TfrmResetPassword::btnNextClick);
     connect(btnCancle, &kit::TQWTSpeedButton::clicked, this, &TfrmResetPassword::btnCancleClick);
     connect(btnOk, &kit::TQWTSpeedButton::clicked, this, &TfrmResetPassword::btnOkClick);
@@ -165,36 +209,21 @@ int TfrmResetPassword::VisibleRows() const {
 void TfrmResetPassword::LoadPersons() {
     tmrLoadData->stop();
     SplashStatus("正在加载数据");
-    try {
-        persons_.clear();
-        auto q = RstNewQuery();
-        std::string error;
-        if (!q || !OpenQuery(q.get(), kRstPersonsSql, {}, error)) {
-            LvShowInfoText("查询纳税人信息失败。");
-            LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + kRstPersonsSql);
-            StopSplashStatus();
-            return;
-        }
-        while (!q->Eof() && static_cast<int>(persons_.size()) < kRstMaxPersons) {
-            ComPtr<IDBRecord> rec;
-            q->GetRecord(rec);
-            RNsrInfo info;
-            info.XM = RstFieldText(rec.get(), 0);
-            info.ZZHM = RstFieldText(rec.get(), 1);
-            info.ZZLX = LvTextToInt(RstFieldText(rec.get(), 2), 0);
-            persons_.push_back(std::move(info));
-            if (!q->Next()) break;
-        }
-        q->Close();
-        const int rows = static_cast<int>(std::min<std::size_t>(persons_.size(), 3));
-        if (rows == 0) {
-            enterOperatorMode();
-        } else {
-            for (int i = rows; i < 3; ++i) pnlNsr[i]->hide();
-            if (LoadValidCompany()) fillTypeLists(rows);
-        }
-    } catch (const std::exception& e) {
-        LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + e.what());
+    auto login = RstLogin();
+    persons_ = login ? login->LoadResetPersons() : -1;
+    if (persons_ < 0) {
+        persons_ = 0;
+        LvShowInfoText("查询纳税人信息失败。");
+        LogError("[TfrmResetPassword.tmrLoadDataTimer]查询纳税人信息失败。");
+        StopSplashStatus();
+        return;
+    }
+    const int rows = std::min(persons_, 3);
+    if (rows == 0) {
+        enterOperatorMode();
+    } else {
+        for (int i = rows; i < 3; ++i) pnlNsr[i]->hide();
+        if (LoadValidCompany()) fillTypeLists(rows);
     }
     StopSplashStatus();
 }
@@ -208,8 +237,6 @@ void TfrmResetPassword::enterOperatorMode() {
     cboZZLX[0]->hide();
     lblZZLXHead->hide();
     lblZZHMHead->setText(QStringLiteral("手机号码"));
-    lblZZHMHead->setGeometry(170, 40, 190, 20);
-    edtZZHM[0]->setGeometry(160, 5, 190, 30);
     lblStep1->setText(QStringLiteral("请输入本机操作员登记的姓名和手机号码，以完成身份验证："));
     std::string xm, sj;
     if (auto czy = shell::GetCZYManager()) {
@@ -224,31 +251,21 @@ void TfrmResetPassword::enterOperatorMode() {
 }
 
 bool TfrmResetPassword::LoadValidCompany() {
-    try {
-        auto q = RstNewQuery();
-        std::string error;
-        if (!q || !OpenQuery(q.get(), kRstCompanySql, {}, error)) {
-            LvShowInfoText("查询扣缴义务人信息失败。");
-            LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + kRstCompanySql);
-            return false;
-        }
-        // No valid company: nothing to switch to; the type lists are still filled.
-        if (!q->Eof()) {
-            ComPtr<IDBRecord> rec;
-            q->GetRecord(rec);
-            const int id = LvTextToInt(RstFieldText(rec.get(), 0), 0);
-            const std::string code = RstFieldText(rec.get(), 1);
-            q->Close();
-            SwitchCompanyContext(code.c_str(), "UseCache=0");
-            if (auto agent = GetGlobalKjywrInfo()) agent->SetKJYWRID(id);
-        } else {
-            q->Close();
-        }
-        return true;
-    } catch (const std::exception& e) {
-        LogError(std::string("[TfrmResetPassword.tmrLoadDataTimer]") + e.what());
+    auto login = RstLogin();
+    std::int32_t id = 0;
+    std::string code;
+    const std::int32_t found = login ? login->GetValidCompany(id, code) : -1;
+    if (found < 0) {
+        LvShowInfoText("查询扣缴义务人信息失败。");
+        LogError("[TfrmResetPassword.tmrLoadDataTimer]查询扣缴义务人信息失败。");
+        return false;
     }
-    return false;
+    // No valid company: nothing to switch to; the type lists are still filled.
+    if (found == 0) {
+        SwitchCompanyContext(code.c_str(), "UseCache=0");
+        if (auto agent = GetGlobalKjywrInfo()) agent->SetKJYWRID(id);
+    }
+    return true;
 }
 
 void TfrmResetPassword::fillTypeLists(int rows) {
@@ -272,12 +289,8 @@ bool TfrmResetPassword::VerifyPerson(const std::string& name, int zzlx, const st
         LvShowInfoText("姓名、证件类型、证件号码不能为空！");
         return false;
     }
-    for (auto& p : persons_) {
-        if (!p.matched && p.ZZLX == zzlx && p.XM == name && p.ZZHM == number) {
-            p.matched = true;
-            return true;
-        }
-    }
+    auto login = RstLogin();
+    if (login && login->MatchResetPerson(zzlx, name, number) == 0) return true;
     std::string typeName;
     if (auto dict = RstTypeDict()) dict->GetNameByCode(std::to_string(zzlx), typeName);
     // The typed identity number stays out of the log: shown only.
@@ -316,7 +329,7 @@ void TfrmResetPassword::btnNextClick() {
             pgcStep->setCurrentWidget(tsStep2);
             return;
         }
-        for (auto& p : persons_) p.matched = false;
+        if (auto login = RstLogin()) login->ClearResetMatches();
         auto dict = RstTypeDict();
         for (int i = 0; i < 3; ++i) {
             if (pnlNsr[i]->isHidden()) continue;
@@ -362,7 +375,6 @@ bool TfrmResetPassword::SaveNewPassword() {
     wipePasswords();
     btnNext->hide();
     btnCancle->hide();
-    btnOk->move(btnOk->x(), btnNext->y());
     btnOk->show();
     pgcStep->setCurrentWidget(tsStep3);
     return true;
@@ -376,7 +388,7 @@ void ShowResetPassword(QWidget* loginWindow) {
     try {
         dialog->ShowModal();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowResetPassword]") + e.what());
+        ShowActionFailure("[ShowResetPassword]", "打开重置登录密码失败。", e);
     }
     if (agent) agent->SetKJYWRID(keptId);
     delete dialog;

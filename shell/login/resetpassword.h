@@ -18,21 +18,13 @@ class TQWTComboBox;
 
 namespace qwt::shell::login {
 
-// One person of the payee table.
-struct RNsrInfo {
-    int ZZLX = 0;
-    std::string XM;
-    std::string ZZHM;
-    bool matched = false;
-};
-
 class TfrmResetPassword : public viewfw::Tfrm_CustomDlgNew {
     Q_OBJECT
 public:
     explicit TfrmResetPassword(QWidget* owner = nullptr);
     ~TfrmResetPassword() override;
 
-    // Reads the persons (first timer tick after showing).
+    // Has the persons read (first timer tick after showing).
     void LoadPersons();
     bool LoadValidCompany();
     void btnNextClick();
@@ -45,7 +37,8 @@ public:
     // The rows the identity check asks for (0 to 3); in operator mode 1.
     int VisibleRows() const;
     bool OperatorMode() const { return operatorMode_; }
-    const std::vector<RNsrInfo>& Persons() const { return persons_; }
+    // The persons the operator service read for the check.
+    int PersonCount() const { return persons_; }
 
     QStackedWidget* pgcStep = nullptr;
     QWidget* tsStep1 = nullptr;
@@ -75,7 +68,7 @@ private:
     void fillTypeLists(int rows);
     void enterOperatorMode();
     void wipePasswords();
-    std::vector<RNsrInfo> persons_;
+    int persons_ = 0;
     bool operatorMode_ = false;
     bool refused_ = false;
 };

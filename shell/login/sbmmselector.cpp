@@ -69,9 +69,10 @@ void Tfrm_SBMMModSelector::GenerateQRCode() {
         QPixmap picture;
         if (picture.load(QString::fromStdString(fileName), "BMP")) imgQRCode->setPixmap(picture);
     } catch (const SilentAbort&) {
-        LogError("[Tfrm_SBMMModSelector.GenerateQRCode]", "生成二维码异常。");
+        ShowActionFailure("[Tfrm_SBMMModSelector.GenerateQRCode]", "生成二维码失败。",
+                          std::runtime_error("二维码内容无法编码。"));
     } catch (const std::exception& e) {
-        LogError("[Tfrm_SBMMModSelector.GenerateQRCode]", e.what());
+        ShowActionFailure("[Tfrm_SBMMModSelector.GenerateQRCode]", "生成二维码失败。", e);
     }
 }
 
@@ -83,7 +84,7 @@ void ShowSBMMResetChoice(QWidget* owner) {
         CentreDialogOn(dialog.get(), owner);
         dialog->ShowModal();
     } catch (const std::exception& e) {
-        LogError("[ShowSBMMResetChoice]", e.what());
+        ShowActionFailure("[ShowSBMMResetChoice]", "打开申报密码重置失败。", e);
     }
 }
 

@@ -82,6 +82,8 @@ void TfrmDozaWelcome::FormShow() {
             if (QFile::exists(file) && picture.load(file)) Image1->setPixmap(picture);
         }
     } catch (const std::exception& e) {
+        // Placing and decorating the welcome window: it works without either, so only the log
+        // hears of it.
         LogError(std::string("[TfrmDozaWelcome.FormShow]") + e.what());
     }
     counter_ = 0;

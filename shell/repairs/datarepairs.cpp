@@ -2,13 +2,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/info/declared.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "kernel/rtl/sqltext.h"
 #include "kernel/rtl/text.h"
 #include "shell/repairs/repairframe.h"
 #include "shell/repairs/repairs.h"
@@ -25,12 +26,45 @@ constexpr RepairFlag kPaymentFlag{"HintAndRepairJKZB", "Hinted", "修复问题39
 constexpr RepairFlag kNoticeFlag{"UpdateTzggIsRead", "Updated", "更新上云前通知公告已读标志", "0"};
 constexpr RepairFlag kRemarkFlag{"Repair6WBZ", "Repaired", "6万备注修复", "0"};
 
-constexpr const char* kSpousePart =
-    "SELECT KJYWRID, NSRID, GXSJ, POXM, POZZLX, POZZHM,  CASE WHEN POZZLX =201 THEN 156 ELSE '' END AS GJDQ  FROM %s "
-    "WHERE (BSND = '2019') AND (instr(POZZHM, '*') <=0) AND  (HASPO = 1) AND (POZZLX <>0) AND (POZZHM <> '') ";
+// The latest 2019 spouse of each payee across the three deduction tables that name one.
+constexpr const char* kSpouseSelect =
+    " SELECT KJYWRID, NSRID, POXM, POZZLX, POZZHM, GJDQ FROM ("
+    "SELECT KJYWRID, NSRID, GXSJ, POXM, POZZLX, POZZHM, CASE WHEN POZZLX = 201 THEN 156 ELSE '' END AS GJDQ "
+    "FROM QWT_ZXFJKC_ZNJYZB WHERE (BSND = '2019') AND (instr(POZZHM, '*') <= 0) AND (HASPO = 1) AND (POZZLX <> 0) "
+    "AND (POZZHM <> '') UNION "
+    "SELECT KJYWRID, NSRID, GXSJ, POXM, POZZLX, POZZHM, CASE WHEN POZZLX = 201 THEN 156 ELSE '' END AS GJDQ "
+    "FROM QWT_ZXFJKC_ZFDKZCZB WHERE (BSND = '2019') AND (instr(POZZHM, '*') <= 0) AND (HASPO = 1) AND (POZZLX <> 0) "
+    "AND (POZZHM <> '') UNION "
+    "SELECT KJYWRID, NSRID, GXSJ, POXM, POZZLX, POZZHM, CASE WHEN POZZLX = 201 THEN 156 ELSE '' END AS GJDQ "
+    "FROM QWT_ZXFJKC_ZFZJZCZB WHERE (BSND = '2019') AND (instr(POZZHM, '*') <= 0) AND (HASPO = 1) AND (POZZLX <> 0) "
+    "AND (POZZHM <> '')) GROUP BY KJYWRID, NSRID HAVING GXSJ = max(GXSJ)";
 constexpr const char* kSpouseInsert =
     "INSERT INTO QWT_ZXFJKC_JTCYB(KJYWRID, NSRID, BSND, CYID, CYGX, XM, ZZLX, ZZHM, GJDQ, CSNY, RZZT, CYXH)  "
     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ";
+// A child's relationship from the card number's sex digit; without a readable card number: 2.
+constexpr const char* kChildBySexDigit =
+    "UPDATE QWT_ZXFJKC_ZNJYMXB SET GX = CASE WHEN (substr(ZNZZHM, 17, 1) & 1) != 0 THEN 2 ELSE 3 END "
+    "WHERE ZNZZLX = ? AND length(ZNZZHM) = 18 AND instr(ZNZZHM, '*') <= 0";
+constexpr const char* kChildOtherwise =
+    "UPDATE QWT_ZXFJKC_ZNJYMXB SET GX = 2 WHERE ZNZZLX <> ? OR length(ZNZZHM) <> 18 AND instr(ZNZZHM, '*') > 0";
+constexpr const char* kNoticesOutOfDate =
+    "UPDATE MSG_TZGGXXB SET ISREAD = '1' WHERE YXQQ <> '' AND YXQZ <> '' AND NOT (YXQQ <= ? AND YXQZ >= ?)";
+
+// The remark repair's statements per monthly table (the rows' month filter is appended to the
+// select when the declaration table is there).
+struct RemarkTable {
+    const char* table;
+    const char* select;
+    const char* update;
+};
+constexpr RemarkTable kRemarkTables[] = {
+    {"QWT_YKYJ_GZXJB",
+     " SELECT * FROM QWT_YKYJ_GZXJB T WHERE SDYF > '202012' AND BZ LIKE ? ESCAPE '\\' AND T.KJYWRID = ?",
+     "UPDATE QWT_YKYJ_GZXJB SET BZ = ? WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SDXM = ? AND WYID = ?"},
+    {"QWT_YKYJ_FGZXJB",
+     " SELECT * FROM QWT_YKYJ_FGZXJB T WHERE SDYF > '202012' AND BZ LIKE ? ESCAPE '\\' AND T.KJYWRID = ?",
+     "UPDATE QWT_YKYJ_FGZXJB SET BZ = ? WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SDXM = ? AND WYID = ?"},
+};
 
 // The family member's date of birth is not known: the smallest date-time value.
 constexpr const char* kNoBirthDate = "0001-01-01 00:00:00";
@@ -45,15 +79,20 @@ constexpr const char* kNewRemark = "上年各月均有申报且全年收入不�
 // Only the agent logged in is repaired, and of it only the months whose latest return is not
 // declared.
 
-// A repair whose work is one statement text: run it in a transaction that also takes the flag.
-bool RunOneBatch(const RepairContext& ctx, const RepairFlag& flag, const std::string& sql,
-                 const std::string& failureLog, bool logCommandError) {
+// A repair whose work is a few bound statements: run them in a transaction that also takes the
+// flag.
+bool RunStatements(const RepairContext& ctx, const RepairFlag& flag,
+                   std::initializer_list<std::pair<const char*, BoundValues>> statements,
+                   const std::string& failureLog, bool logCommandError) {
     auto command = NewRepairCommand(ctx);
     TransactionGuard transaction(ctx.db.get());
-    if (!command->ExecSQL(sql)) {
-        if (logCommandError) LogCommandError(command.get());
-        LogError(failureLog);
-        return false;
+    for (const auto& [sql, values] : statements) {
+        std::string error;
+        if (!ExecCommand(command.get(), sql, values, error)) {
+            if (logCommandError) LogCommandError(command.get());
+            LogError(failureLog);
+            return false;
+        }
     }
     SetFlagDone(ctx, flag);
     return transaction.commit();
@@ -82,14 +121,10 @@ bool RunTBZxfjkcPoXX(const RepairContext& ctx) {
         if (NothingToRepair(c, kSpouseFlag, {"QWT_ZXFJKC_ZNJYZB", "QWT_ZXFJKC_ZFDKZCZB", "QWT_ZXFJKC_ZFZJZCZB",
                                              "QWT_ZXFJKC_JTCYB"}))
             return true;
-        const std::string select = kSpousePart;
-        const std::string unions = FormatSQL(select + " UNION " + select + " UNION " + select, "QWT_ZXFJKC_ZNJYZB",
-                                             "QWT_ZXFJKC_ZFDKZCZB", "QWT_ZXFJKC_ZFZJZCZB");
-        const std::string sql = " SELECT KJYWRID, NSRID, POXM, POZZLX, POZZHM, GJDQ FROM (" + unions +
-                                ") GROUP BY KJYWRID, NSRID HAVING GXSJ = max(GXSJ)";
         auto query = NewRepairQuery(c);
-        if (!query->OpenSQL(sql)) {
-            LogError("[TBZxfjkcPoXX] 同步专项附加扣除配偶信息 " + DbError(query.get()));
+        std::string reason;
+        if (!OpenQuery(query.get(), kSpouseSelect, {}, reason)) {
+            LogError("[TBZxfjkcPoXX] 同步专项附加扣除配偶信息 " + reason);
             return false;
         }
         const std::string spouse = c.spouseCode();
@@ -127,12 +162,8 @@ bool RunRepairZxfjkcZnjyGX(const RepairContext& ctx) {
         if (FlagDone(c, kChildFlag)) return true;
         if (NothingToRepair(c, kChildFlag, {"QWT_ZXFJKC_ZNJYMXB"})) return true;
         const std::string card = c.cardCode();
-        const std::string sql = FormatSQL(
-            "UPDATE QWT_ZXFJKC_ZNJYMXB  SET GX = CASE WHEN (substr(ZNZZHM, 17, 1) & 1) != 0 THEN 2 ELSE 3 END  "
-            "WHERE ZNZZLX =%q AND length(ZNZZHM) =18 AND instr(ZNZZHM, '*')<=0; "
-            "UPDATE QWT_ZXFJKC_ZNJYMXB  SET GX = 2  WHERE ZNZZLX <>%q OR length(ZNZZHM) <>18 AND instr(ZNZZHM, '*')>0; ",
-            card, card);
-        return RunOneBatch(c, kChildFlag, sql, "[RepairZxfjkcZnjyGX] 修改专扣子女教育中的关系字段失败", true);
+        return RunStatements(c, kChildFlag, {{kChildBySexDigit, {card}}, {kChildOtherwise, {card}}},
+                             "[RepairZxfjkcZnjyGX] 修改专扣子女教育中的关系字段失败", true);
     });
 }
 
@@ -140,11 +171,17 @@ bool RunUpdateNsrKHYH(const RepairContext& ctx) {
     return RunRepair("UpdateNsrKHYH", ctx, [](const RepairContext& c) {
         if (FlagDone(c, kBankFlag)) return true;
         if (NothingToRepair(c, kBankFlag, {"QWT_NSRJCXXZB"})) return true;
-        return RunOneBatch(c, kBankFlag,
-                           "UPDATE QWT_NSRJCXXZB SET KHYH = '' WHERE KHYH IN ('313', '314', '323', '402');"
-                           "UPDATE QWT_NSRJCXXZB SET KHYH = (KHYH || '000000001') WHERE NOT (KHYH IN ('313', '314', "
-                           "'323', '402', ''));",
-                           "[UpdateNsrKHYH] 更新人员开户银行失败", false);
+        // The register's owner converts the codes; the flag joins its work in one transaction.
+        TransactionGuard transaction(c.db.get());
+        try {
+            c.convertBankCodes();
+        } catch (const std::exception& e) {
+            // A start-up repair nobody asked for: logged, and tried again at the next start.
+            LogError(std::string("[UpdateNsrKHYH] 更新人员开户银行失败：") + e.what());
+            return false;
+        }
+        SetFlagDone(c, kBankFlag);
+        return transaction.commit();
     });
 }
 
@@ -169,8 +206,7 @@ bool RunHintAndRepairJKZB(const RepairContext& ctx) {
             LogError("[HintAndRepairJKZB]没有取得有效的扣缴义务人列表。");
             return false;
         }
-        auto query = NewRepairQuery(c);
-        std::string batch;
+        TransactionGuard transaction(c.db.get());
         bool found = false;
         for (const auto& agent : *agents) {
             const std::string* match = nullptr;
@@ -186,37 +222,18 @@ bool RunHintAndRepairJKZB(const RepairContext& ctx) {
             const auto eq = value.find('=');
             const std::string sblsh = value.substr(0, eq);
             const std::string sbxh = eq == std::string::npos ? std::string() : value.substr(eq + 1);
-            const std::string select = FormatSQL(
-                "SELECT WYSBH FROM QWT_YKYJ_SBZB WHERE KJYWRID =%d AND SBLSH=%q AND SBXH=%q", agent.kjywrid, sblsh, sbxh);
-            if (!query->OpenSQL(select)) {
-                std::string error;
-                query->GetLastError(error);
-                LogError(Format("HintAndRepairJKZB 查询申报表异常，原因：%s。", error));
-                return false;
-            }
-            if (!query->Eof()) {
-                const std::string wysbh = RowReader(query.get()).text("WYSBH");
-                batch += FormatSQL(
-                    "UPDATE QWT_YKYJ_SBZB SET KKFKBZ =0, KKFKXX ='' WHERE KJYWRID =%d AND SBLSH=%q AND SBXH=%q ;"
-                    "UPDATE JKZB SET KKFHDM ='' WHERE KJYWRID =%d AND WYSBH=%q; ",
-                    agent.kjywrid, sblsh, sbxh, agent.kjywrid, wysbh);
-                found = true;
-            }
-            query->Close();
-        }
-        TransactionGuard transaction(c.db.get());
-        if (found) {
-            if (c.ui) c.ui->ShowInfo(kPaymentHint, 0);
-            auto command = NewRepairCommand(c);
-            if (!command->ExecSQL(batch)) {
-                std::string error;
-                command->GetLastError(error);
-                LogError(Format("HintAndRepairJKZB 修复缴款状态异常，原因：%s。", error));
+            try {
+                if (c.resetDeductionFeedback(agent.kjywrid, sblsh, sbxh)) found = true;
+            } catch (const std::exception& e) {
+                // As every start-up repair: logged, and tried again at the next start.
+                LogError(Format("HintAndRepairJKZB 修复缴款状态异常，原因：%s。", e.what()));
                 return false;
             }
         }
         SetFlagDone(c, kPaymentFlag);
-        return transaction.commit();
+        if (!transaction.commit()) return false;
+        if (found && c.ui) c.ui->ShowInfo(kPaymentHint, 0);
+        return true;
     });
 }
 
@@ -225,21 +242,24 @@ bool RunUpdateTzggIsRead(const RepairContext& ctx) {
         if (FlagDone(c, kNoticeFlag)) return true;
         if (NothingToRepair(c, kNoticeFlag, {"MSG_TZGGXXB"})) return true;
         const std::string present = dateTimeToStr(now());
-        const std::string sql = FormatSQL(
-            "UPDATE MSG_TZGGXXB SET ISREAD = '1' WHERE YXQQ <> '' AND YXQZ <> ''  AND NOT(YXQQ <= %q and YXQZ >= %q)",
-            present, present);
-        return RunOneBatch(c, kNoticeFlag, sql, "[UpdateTzggIsRead] 更新上云前通知公告已读标志。", false);
+        return RunStatements(c, kNoticeFlag, {{kNoticesOutOfDate, {present, present}}},
+                             "[UpdateTzggIsRead] 更新上云前通知公告已读标志。", false);
     });
 }
 
 bool Repair6WBZTable(const RepairContext& ctx, const std::string& table, const std::string& caption) {
+    const RemarkTable* statements = nullptr;
+    for (const auto& t : kRemarkTables)
+        if (table == t.table) statements = &t;
+    if (!statements) throw std::runtime_error("备注修复不支持的表：" + table);
     RepairProgress progress(ctx, Format("正在进行【%s】备注内容修复", caption));
     auto query = NewRepairQuery(ctx);
     auto command = NewRepairCommand(ctx);
-    std::string sql = " SELECT * FROM '" + table + "' T WHERE SDYF>'202012' AND BZ LIKE '%" + kOldRemark + "%'" +
-                      " AND T.KJYWRID = " + intToStr(ctx.currentAgent);
-    if (ctx.db->TableExists("QWT_YKYJ_SBZB")) sql += UndeclaredMonthFilter("T");
-    if (!query->OpenSQL(sql)) return false;
+    std::string select = statements->select;
+    if (ctx.db->TableExists("QWT_YKYJ_SBZB")) select += UndeclaredMonthFilter("T");
+    std::string reason;
+    if (!OpenQuery(query.get(), select, {LikeContainsPattern(kOldRemark), std::int64_t{ctx.currentAgent}}, reason))
+        return false;
     if (query->Eof()) {
         LogInfo("表中没有需要修复的数据");
         return true;
@@ -251,9 +271,10 @@ bool Repair6WBZTable(const RepairContext& ctx, const std::string& table, const s
         progress.pump();
         const RowReader row(query.get());
         const std::string remark = replaceAll(row.text("BZ"), kOldRemark, kNewRemark);
-        success = command->ExecSQL(FormatSQL(
-            " UPDATE %s SET BZ=%q WHERE KJYWRID=%d AND NSRID=%q AND SDYF=%q AND SDXM=%q AND WYID=%q;", table, remark,
-            row.integer("KJYWRID"), row.text("NSRID"), row.text("SDYF"), row.text("SDXM"), row.text("WYID")));
+        success = ExecCommand(command.get(), statements->update,
+                              {remark, std::int64_t{row.integer("KJYWRID")}, row.text("NSRID"), row.text("SDYF"),
+                               row.text("SDXM"), row.text("WYID")},
+                              reason);
         if (!success) break;
     }
     query->Close();

@@ -6,7 +6,7 @@
 #include "kernel/info/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "kernel/rtl/sqltext.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/rtl/text.h"
 #include "shell/repairs/repairframe.h"
 #include "shell/repairs/repairs.h"
@@ -23,20 +23,23 @@ constexpr const char* kMainInsert =
     " INSERT INTO QWT_NSRJCXXZB(KJYWRID, NSRID, ZZLX, ZZHM, NSRSBH, GH,  XM, GJ, XB, CSNY, JCJZD_SHENG, JCJZD_SHI, "
     "JCJZD_QX, JCJZD_JD, JCJZD_XXDZ,  HJSZD_SHENG, HJSZD_SHI, HJSZD_QX, HJSZD_JD, HJSZD_XXDZ, LXDZ_SHENG, LXDZ_SHI, "
     "LXDZ_QX, LXDZ_JD, LXDZ_XXDZ, LXDH,  DZYX, ZW, XL, SJLY, GRTZE, GRTZBL, GXSJ, KHYH, YHZH, SFBMD, RZSGLX, RZSGRQ, "
-    "LZRQ, ZRRDJXH, ZRRDZDAH, SBZT, RZZT, NSRZT, FKXX,  BDDAH, SFCJ, SFGL, SFLS, CJZH, LSZH, BZ)  VALUES (";
+    "LZRQ, ZRRDJXH, ZRRDZDAH, SBZT, RZZT, NSRZT, FKXX,  BDDAH, SFCJ, SFGL, SFLS, CJZH, LSZH, BZ)  VALUES ("
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* kSupplementInsert =
     " INSERT INTO QWT_NSRJCXXFB(KJYWRID, NSRID, WJR_XM, WJR_QTZZLX,  WJR_QTZZHM, WJR_CSGJ, WJR_SCRJSJ, WJR_YJLJSJ, "
-    "WJR_SSSY)  VALUES (";
+    "WJR_SSSY)  VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kOldAgents = " SELECT DISTINCT KJYWRID FROM NSRJCXXZB";
+constexpr const char* kOldCountOfAgent = " SELECT COUNT(*) FROM NSRJCXXZB WHERE KJYWRID = ?";
+constexpr const char* kOldPayeesOfAgent = " SELECT * FROM NSRJCXXZB WHERE KJYWRID = ?";
+constexpr const char* kOldPresentState =
+    " SELECT SFGY, NSRZT FROM NSRJCXXBDB WHERE KJYWRID = ? AND NSRID = ? AND BDYF = '999999'";
+constexpr const char* kOldSupplement = " SELECT * FROM NSRJCXXFB WHERE KJYWRID = ? AND NSRID = ?";
+constexpr const char* kOldCount = " SELECT COUNT(*) FROM NSRJCXXZB";
+constexpr const char* kOldDates = " SELECT KJYWRID, NSRID, CSNY, RZSGRQ, LZRQ FROM NSRJCXXZB";
 
-// Every value goes into the statement as a text literal with its quotes doubled.
-std::string Literals(const std::vector<std::string>& values) {
-    std::string out;
-    for (const auto& v : values) {
-        if (!out.empty()) out += ", ";
-        out += QuotedSQL(v);
-    }
-    return out + ")";
-}
+// Texts bound as they are, as the register stores them.
+BoundValues Texts(const std::vector<std::string>& values) { return BoundValues(values.begin(), values.end()); }
 
 // The 52 values of the new main row, in the order of kMainInsert.
 std::vector<std::string> MainValues(const RowReader& old, const std::string& sfgy, const std::string& nsrzt) {
@@ -87,13 +90,14 @@ struct TransferRun {
 AgentOutcome TransferRun::agent(std::int32_t kjywrid, double agentShare) {
     auto clock = std::chrono::steady_clock::now();
     const std::string agentText = intToStr(kjywrid);
-    if (!lookups->OpenSQL(" SELECT COUNT(*) FROM NSRJCXXZB WHERE KJYWRID = " + agentText)) return AgentOutcome::Stop;
+    std::string reason;
+    if (!OpenQuery(lookups, kOldCountOfAgent, {std::int64_t{kjywrid}}, reason)) return AgentOutcome::Stop;
     std::string countText;
     lookups->GetFirstText(countText);
     lookups->Close();
     long long count = 0;
     tryParseInt(countText, count);
-    if (!payees->OpenSQL(" SELECT * FROM NSRJCXXZB WHERE KJYWRID = " + agentText)) return AgentOutcome::Stop;
+    if (!OpenQuery(payees, kOldPayeesOfAgent, {std::int64_t{kjywrid}}, reason)) return AgentOutcome::Stop;
     LogInfo("DoNsrDataTransfer 企业" + agentText + "查询人员信息耗时: " + intToStr(ElapsedMs(clock)));
     clock = std::chrono::steady_clock::now();
     if (payees->Eof() || count <= 0) return AgentOutcome::Next;
@@ -124,9 +128,8 @@ AgentOutcome TransferRun::payee() {
     }
     const std::int32_t kjywrid = row.integer("KJYWRID");
     const std::string nsrid = row.text("NSRID");
-    std::string sql = FormatSQL(
-        " SELECT SFGY, NSRZT FROM NSRJCXXBDB WHERE KJYWRID = %d AND NSRID = %q  AND BDYF = '999999' ", kjywrid, nsrid);
-    if (!lookups->OpenSQL(sql)) {
+    std::string reason;
+    if (!OpenQuery(lookups, kOldPresentState, {std::int64_t{kjywrid}, nsrid}, reason)) {
         LogError("[DoNsrDataTransfer] 查询人员变动表失败 " + DbError(lookups));
         return AgentOutcome::Stop;
     }
@@ -138,15 +141,13 @@ AgentOutcome TransferRun::payee() {
         nsrzt = intToStr(change.integer("NSRZT"));
     }
     lookups->Close();
-    sql = kMainInsert + Literals(MainValues(row, sfgy, nsrzt));
-    success = command->ExecSQL(sql);
+    success = ExecCommand(command, kMainInsert, Texts(MainValues(row, sfgy, nsrzt)), reason);
     if (!success) {
         LogError("[DoNsrDataTransfer] 迁移纳税人主表数据失败 " + DbError(command));
         return AgentOutcome::Stop;
     }
     if (zzlx == card) return AgentOutcome::Next;
-    sql = FormatSQL(" SELECT * FROM NSRJCXXFB WHERE KJYWRID = %d AND NSRID = %q ", kjywrid, nsrid);
-    if (!lookups->OpenSQL(sql)) {
+    if (!OpenQuery(lookups, kOldSupplement, {std::int64_t{kjywrid}, nsrid}, reason)) {
         LogError("[DoNsrDataTransfer] 查询纳税人附表数据失败 " + DbError(lookups));
         return AgentOutcome::Stop;
     }
@@ -167,8 +168,7 @@ AgentOutcome TransferRun::payee() {
                                           DateTextInRange(extra.dateTime("YJLJSJ")),
                                           extra.text("SSSY")};
     lookups->Close();
-    sql = kSupplementInsert + Literals(values);
-    success = command->ExecSQL(sql);
+    success = ExecCommand(command, kSupplementInsert, Texts(values), reason);
     if (!success) {
         LogError("[DoNsrDataTransfer] 迁移纳税人附表数据失败 " + DbError(command));
         return AgentOutcome::Stop;
@@ -198,7 +198,8 @@ bool RunDoNsrDataTransfer(const RepairContext& ctx) {
         auto lookups = NewRepairQuery(c);
         auto command = NewRepairCommand(c);
         RepairProgress progress(c, "正在进行人员信息迁移");
-        if (!agents->OpenSQL(" SELECT DISTINCT KJYWRID FROM NSRJCXXZB  ")) return false;
+        std::string reason;
+        if (!OpenQuery(agents.get(), kOldAgents, {}, reason)) return false;
         std::vector<std::int32_t> ids;
         for (; !agents->Eof(); agents->Next()) {
             ComPtr<IDBRecord> rec;
@@ -233,32 +234,29 @@ bool RunRepairRQGSForNSR(const RepairContext& ctx) {
         auto query = NewRepairQuery(c);
         auto command = NewRepairCommand(c);
         RepairProgress progress(c, "正在进行人员日期格式修复");
-        if (!query->OpenSQL(" SELECT COUNT(*) FROM NSRJCXXZB  ")) return false;
+        std::string reason;
+        if (!OpenQuery(query.get(), kOldCount, {}, reason)) return false;
         std::string countText;
         query->GetFirstText(countText);
         query->Close();
         long long count = 0;
         tryParseInt(countText, count);
-        if (!query->OpenSQL(" SELECT KJYWRID, NSRID, CSNY, RZSGRQ, LZRQ FROM NSRJCXXZB  ")) return false;
+        if (!OpenQuery(query.get(), kOldDates, {}, reason)) return false;
         if (query->Eof()) {
             LogInfo("纳税人基础信息表中没有数据，无需修复");
             SetFlagDone(c, kDatesFlag);
             return true;
         }
+        // The register's owner writes the dates; the flag joins its work in one transaction.
         TransactionGuard transaction(c.db.get());
         const double step = 100.0 / static_cast<double>(count > 0 ? count : 1);
-        bool success = false;
         for (; !query->Eof(); query->Next()) {
             progress.advance(step);
             const RowReader row(query.get());
-            success = command->ExecSQL(FormatSQL(
-                " UPDATE QWT_NSRJCXXZB SET CSNY=%q, RZSGRQ=%q, LZRQ=%q WHERE KJYWRID = %d AND NSRID = %q ",
-                DateTextInRange(row.dateTime("CSNY")), DateTextInRange(row.dateTime("RZSGRQ")),
-                DateTextInRange(row.dateTime("LZRQ")), row.integer("KJYWRID"), row.text("NSRID")));
-            if (!success) break;
+            c.setRegisterDates(row.integer("KJYWRID"), row.text("NSRID"), DateTextInRange(row.dateTime("CSNY")),
+                               DateTextInRange(row.dateTime("RZSGRQ")), DateTextInRange(row.dateTime("LZRQ")));
         }
         query->Close();
-        if (!success) return false;
         SetFlagDone(c, kDatesFlag);
         return transaction.commit();
     });

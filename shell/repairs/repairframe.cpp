@@ -7,10 +7,26 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_deduct.h"
+#include "kernel/intf/payees.h"
+#include "kernel/intf/ykyj.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt::shell::repairs {
+
+namespace {
+
+// The reason an owner filed with its error information.
+template <class Owner>
+std::string OwnerError(Owner* owner) {
+    ComPtr<IErrorInfo> info;
+    owner->GetErrorInfo(info);
+    std::string text;
+    if (info) info->GetErrorMsg(text);
+    return text.empty() ? std::string("未知错误。") : text;
+}
+
+}  // namespace
 
 RepairContext CurrentContext() {
     RepairContext ctx;
@@ -21,6 +37,8 @@ RepairContext CurrentContext() {
     try {
         ctx.ui = GetGlobalUIService();
     } catch (const std::exception& e) {
+        // The start-up repairs run for nobody in particular: without a UI service they run
+        // without boxes and the log keeps why.
         LogError(std::string("[CurrentContext]") + e.what());
     }
     if (auto subApp = GetGlobalSubAppInfo()) subApp->GetMiscPath(ctx.miscPath);
@@ -59,6 +77,24 @@ RepairContext CurrentContext() {
         }
         return agents;
     };
+    ctx.convertBankCodes = [] {
+        auto payees = GetTaxNsrManager();
+        if (payees->ConvertLegacyBankCodes() != 0) throw std::runtime_error(OwnerError(payees.get()));
+    };
+    ctx.setRegisterDates = [](std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
+                              const std::string& rzsgrq, const std::string& lzrq) {
+        auto payees = GetTaxNsrManager();
+        if (payees->SetRegisterDates(kjywrid, nsrid, csny, rzsgrq, lzrq) != 0)
+            throw std::runtime_error(OwnerError(payees.get()));
+    };
+    ctx.resetDeductionFeedback = [](std::int32_t kjywrid, const std::string& sblsh, const std::string& sbxh) {
+        ComPtr<IYKYJDeclareManager> declare;
+        if (auto category = GetYKYJCategoryManager()) category->GetDeclareManager(declare);
+        if (!declare) throw std::runtime_error("获取申报管理接口失败！");
+        const std::int32_t reset = declare->ResetDeductionFeedback(kjywrid, sblsh, sbxh);
+        if (reset < 0) throw std::runtime_error(OwnerError(declare.get()));
+        return reset == 1;
+    };
     return ctx;
 }
 
@@ -68,6 +104,7 @@ bool RunRepair(const std::string& name, const RepairContext& ctx,
     try {
         return work(ctx);
     } catch (const std::exception& e) {
+        // Start-up work nobody asked for: the log keeps it and the repair runs again next start.
         LogError("[" + name + "]" + e.what());
         return false;
     }
@@ -78,6 +115,7 @@ bool RunWithCurrentContext(const std::string& name, bool (*run)(const RepairCont
     try {
         ctx = CurrentContext();
     } catch (const std::exception& e) {
+        // As above: start-up work, logged and tried again next start.
         TraceScope trace(name);
         LogError("[" + name + "]" + e.what());
         return false;

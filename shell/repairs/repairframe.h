@@ -36,6 +36,15 @@ struct RepairContext {
     std::function<std::string()> spouseCode;    // the relationship code of a spouse
     // The installation's valid agents; nothing when the company manager has no list to give.
     std::function<std::optional<std::vector<AgentKey>>()> validCompanies;
+    // What the repairs write through the tables' owners; each raises with the reason. The staff
+    // register's: the old bank codes converted, one payee's three dates rewritten.
+    std::function<void()> convertBankCodes;
+    std::function<void(std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
+                       const std::string& rzsgrq, const std::string& lzrq)>
+        setRegisterDates;
+    // The declaration's: the named return's deduction feedback reset; true when there was one.
+    std::function<bool(std::int32_t kjywrid, const std::string& sblsh, const std::string& sbxh)>
+        resetDeductionFeedback;
 };
 
 // The services of the running program; raises when the database or the settings cannot be had.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 
+#include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
 #include "kernel/intf/db.h"
 #include "kernel/rtl/datetime.h"
@@ -23,6 +24,12 @@ namespace {
 constexpr const char* kL1GoodPassword = "Abc12345";
 constexpr const char* kL1OfflineQuestion =
     "离线登录只能查看和维护本地数据，不能进行报送和下载等业务操作。点击【确定】后可直接进入系统。";
+
+// The offline lock's user settings (kept by the operator service).
+constexpr const char* kLockSection = "PassWordWait";
+constexpr const char* kLockSecondsKey = "LoginWaitSecond";
+constexpr const char* kLockTimeKey = "LastWrongTime";
+constexpr const char* kLockTriesKey = "LoginTriesLeft";
 
 bool L1Contains(const std::vector<std::string>& list, const std::string& text) {
     return std::find(list.begin(), list.end(), text) != list.end();
@@ -52,6 +59,11 @@ protected:
         czy->SetSFQY(sfqy);
         czy->SetSFJZMM(sfjzmm);
         ASSERT_EQ(czy->SaveUserInfo(), 0);
+    }
+    // Seconds pass for the lock: its saved time moves back (the service reads the real clock).
+    void PassSeconds(int seconds) {
+        const TDateTime at = StrToDateTimeEx(UserValue(kLockSection, kLockTimeKey));
+        SetUserValue(kLockSection, kLockTimeKey, dateTimeToStr(TDateTime(at.value - seconds / 86400.0)));
     }
     static void TryPassword(Tfrm_LoginViewer& w, const char* password) {
         w.edtConventionPassword->setText(password);
@@ -159,15 +171,19 @@ TEST_F(L1OfflineTest, FiveWrongPasswordsLockTheLoginAcrossWindows) {
         EXPECT_FALSE(w.btnConvention->isEnabled());
         EXPECT_TRUE(w.tmrLogin->isActive());
         EXPECT_EQ(UserValue(kLockSection, kLockSecondsKey), "300");
+        PassSeconds(1);
         w.tmrLoginTimer();
-        EXPECT_EQ(w.btnConvention->Caption(), "4分59秒后重新登录");
+        // The saved time has whole seconds: the part-second of the real clock may make it 4:58.
+        const QString caption = w.btnConvention->Caption();
+        EXPECT_TRUE(caption == "4分59秒后重新登录" || caption == "4分58秒后重新登录") << caption.toStdString();
         // Even the right password is refused while locked.
         TryPassword(w, kL1GoodPassword);
         EXPECT_NE(w.result(), QDialog::Accepted);
         w.sbtn_CloseClick();
         L1ReconnectDatabase();
         EXPECT_FALSE(w.tmrLogin->isActive());
-        EXPECT_EQ(UserValue(kLockSection, kLockSecondsKey), "299");
+        const std::string left = UserValue(kLockSection, kLockSecondsKey);
+        EXPECT_TRUE(left == "299" || left == "298") << left;
     }
     auto reopen = [&](double secondsAgo) {
         SetUserValue(kLockSection, kLockTimeKey, dateTimeToStr(TDateTime(now().value - secondsAgo / 86400.0)));
@@ -197,14 +213,15 @@ TEST_F(L1OfflineTest, FiveWrongPasswordsLockTheLoginAcrossWindows) {
         w->hide();
     }
     {
-        auto w = reopen(-3600);  // the clock was moved back by an hour
-        EXPECT_EQ(w->LockSeconds(), 299);
+        auto w = reopen(-3600);  // the clock was moved back by an hour: what was left stays
+        EXPECT_GE(w->LockSeconds(), 236);
+        EXPECT_LE(w->LockSeconds(), 239);
         EXPECT_FALSE(w->btnConvention->isEnabled());
         w->hide();
     }
     {
         auto w = reopen(400);
-        EXPECT_EQ(w->LockSeconds(), 300);
+        EXPECT_EQ(w->LockSeconds(), 0);
         EXPECT_EQ(w->TriesLeft(), 5);
         EXPECT_TRUE(w->btnConvention->isEnabled());
         EXPECT_FALSE(w->tmrLogin->isActive());
@@ -236,24 +253,13 @@ TEST_F(L1OfflineTest, TriesSurviveANewWindowAndTheCountdownEnds) {
     EXPECT_EQ(w.TriesLeft(), 3);
     for (int i = 0; i < 3; ++i) TryPassword(w, "Wrong@123");
     ASSERT_TRUE(w.tmrLogin->isActive());
-    for (int i = 0; i < 300; ++i) w.tmrLoginTimer();
+    PassSeconds(300);
+    w.tmrLoginTimer();
     EXPECT_FALSE(w.tmrLogin->isActive());
     EXPECT_EQ(w.btnConvention->Caption(), "登录");
     EXPECT_TRUE(w.btnConvention->isEnabled());
     EXPECT_EQ(w.TriesLeft(), 5);
     EXPECT_EQ(UserValue(kLockSection, kLockSecondsKey), "0");
-}
-
-TEST(L1LockTime, RemainingSecondsOfASavedLock) {
-    const TDateTime at = encodeDateTime(2026, 5, 1, 12, 0, 0);
-    const auto later = [&](int seconds) { return TDateTime(at.value + seconds / 86400.0); };
-    const std::string saved = dateTimeToStr(at);
-    EXPECT_EQ(RemainingLockSeconds(300, saved, later(0)), 300);
-    EXPECT_EQ(RemainingLockSeconds(300, saved, later(60)), 240);
-    EXPECT_EQ(RemainingLockSeconds(300, saved, later(301)), 0);
-    EXPECT_EQ(RemainingLockSeconds(300, saved, later(-120)), 300);
-    EXPECT_EQ(RemainingLockSeconds(0, saved, later(5)), 0);
-    EXPECT_EQ(RemainingLockSeconds(120, "no time", later(5)), 120);
 }
 
 // A remembered password is filled in again (masked) and the edits are emptied after a login.

@@ -71,7 +71,7 @@ TEST_F(L1ResetPasswordTest, PersonsMustBeStoredAndDifferent) {
     AddPerson("P4", "李四", "110101199004041234");
     TfrmResetPassword d;
     d.show();
-    ASSERT_TRUE(WaitFor([&] { return d.Persons().size() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return d.PersonCount() == 4; }));
     Pump(20);
     EXPECT_EQ(d.VisibleRows(), 3);
     EXPECT_FALSE(d.OperatorMode());
@@ -134,7 +134,7 @@ TEST_F(L1ResetPasswordTest, OnePersonAsksForOneRow) {
     AddPerson("P1", "赵一", "110101199001011234");
     TfrmResetPassword d;
     d.show();
-    ASSERT_TRUE(WaitFor([&] { return d.Persons().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return d.PersonCount() == 1; }));
     Pump(20);
     EXPECT_EQ(d.VisibleRows(), 1);
     Row(d, 0, "赵一", QString::fromStdString(typeName_), "110101199001019999");
@@ -202,7 +202,7 @@ TEST_F(L1ResetPasswordTest, ShowResetPasswordGivesTheAgentIdBack) {
         auto* d = owner.findChild<TfrmResetPassword*>();
         if (!d) return;
         seen = d->isVisible();
-        WaitFor([d] { return d->Persons().size() == 1; });
+        WaitFor([d] { return d->PersonCount() == 1; });
         d->btnCancleClick();
     });
     ShowResetPassword(&owner);

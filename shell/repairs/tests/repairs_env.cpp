@@ -1,6 +1,7 @@
 #include "shell/repairs/tests/repairs_env.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "kernel/globalvars/schema.h"
 #include "kernel/globalvars/userconfig.h"
@@ -8,6 +9,7 @@
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 #include "payees/nsrdao.h"
+#include "payees/nsrrepairs.h"
 
 namespace qwt::shell::repairs::test {
 
@@ -64,6 +66,40 @@ void RepairsTest::SetUp() {
         if (noAgentList) return std::nullopt;
         return agents;
     };
+    // The staff register's owner on the test's database.
+    ctx.convertBankCodes = [this] { payees::ConvertLegacyBankCodes(owner->db.get()); };
+    ctx.setRegisterDates = [this](std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
+                                  const std::string& rzsgrq, const std::string& lzrq) {
+        payees::SetRegisterDates(owner->db.get(), kjywrid, nsrid, csny, rzsgrq, lzrq);
+    };
+    // The declaration manager lives in another plug-in: a stand-in that keeps its contract (the
+    // named return of the agent and its payment row lose their deduction feedback).
+    ctx.resetDeductionFeedback = [this](std::int32_t kjywrid, const std::string& sblsh, const std::string& sbxh) {
+        const std::string wysbh = boundScalar("SELECT WYSBH FROM QWT_YKYJ_SBZB WHERE KJYWRID=? AND SBLSH=? AND SBXH=?",
+                                              {std::int64_t{kjywrid}, sblsh, sbxh});
+        if (wysbh.empty()) return false;
+        boundExec("UPDATE QWT_YKYJ_SBZB SET KKFKBZ=0, KKFKXX='' WHERE KJYWRID=? AND SBLSH=? AND SBXH=?",
+                  {std::int64_t{kjywrid}, sblsh, sbxh});
+        boundExec("UPDATE JKZB SET KKFHDM='' WHERE KJYWRID=? AND WYSBH=?", {std::int64_t{kjywrid}, wysbh});
+        return true;
+    };
+}
+
+std::string RepairsTest::boundScalar(const std::string& sql, const BoundValues& values) {
+    ComPtr<IDBQuery> q;
+    owner->db->NewQuery(0, q);
+    std::string error, out;
+    if (!OpenQuery(q.get(), sql, values, error)) throw std::runtime_error(error);
+    if (!q->Eof()) q->GetFirstText(out);
+    q->Close();
+    return out;
+}
+
+void RepairsTest::boundExec(const std::string& sql, const BoundValues& values) {
+    ComPtr<IDBCommand> c;
+    owner->db->NewCommand(0, c);
+    std::string error;
+    if (!ExecCommand(c.get(), sql, values, error)) throw std::runtime_error(error);
 }
 
 void RepairsTest::TearDown() {

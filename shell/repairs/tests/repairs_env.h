@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/tests/support/globalvars_stub.h"
 #include "platform/host/scripteduiservice.h"
 #include "shell/repairs/repairframe.h"
@@ -31,6 +32,9 @@ protected:
     std::vector<std::string> rows(const std::string& sql);
     // The stored value of a done flag of KJYWRID -1 ("<none>" without a row).
     std::string flag(const std::string& name);
+    // A statement with bound values on the test's database; raises with the reason.
+    std::string boundScalar(const std::string& sql, const BoundValues& values);
+    void boundExec(const std::string& sql, const BoundValues& values);
     // Every row of the listed tables, to show that a run changed nothing.
     std::string snapshot(const std::vector<std::string>& tables);
 

@@ -54,6 +54,9 @@ public:
     std::int32_t CheckBeforeSend(std::int32_t totalPersons, bool dataChecked, IProgressView* progress,
                                  ComPtr<IQWT_DeclareFindings>& out) override;
     std::int32_t GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) override;
+    // repairops.cpp
+    std::int32_t ResetDeductionFeedback(std::int32_t kjywrid, const std::string& sblsh,
+                                        const std::string& sbxh) override;
 
 private:
     // Writes the record with INSERT OR REPLACE; mark: the row of a record just made for the month.

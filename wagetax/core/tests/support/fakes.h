@@ -68,6 +68,7 @@ public:
         out = nullptr;
         return 0;
     }
+    std::int32_t ResetDeductionFeedback(std::int32_t, const std::string&, const std::string&) override { return 0; }
 };
 
 class FakeSyylbxManager : public BusinessObject<IQWT_YKYJ_SYYLBXManager> {
