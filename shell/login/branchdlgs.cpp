@@ -21,6 +21,7 @@
 #include "viewfw/baseforms.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/vornpanel.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -172,7 +173,7 @@ bool TFrmAddCompanyBMXX::BranchSet(IKjywrInfo* company) {
         return result == QDialog::Accepted;
     } catch (const std::exception& e) {
         branchSet_ = false;
-        ShowActionFailure("[TFrmAddCompanyBMXX.BranchSet]", "设置分部门信息失败。", e);
+        viewfw::ReportActionFailure("设置分部门信息", "[TFrmAddCompanyBMXX.BranchSet]", e);
         return false;
     }
 }
@@ -274,7 +275,7 @@ void TFrmAddCompanyBMXX::btnSaveClick() {
         tmrShow->stop();
         accept();
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmAddCompanyBMXX.btnSaveClick]", "保存部门信息失败。", e);
+        viewfw::ReportActionFailure("保存部门信息", "[TFrmAddCompanyBMXX.btnSaveClick]", e);
     }
 }
 
@@ -356,7 +357,7 @@ void TfrmSetBMBH::btnSaveClick() {
         closeAllowed_ = true;
         accept();
     } catch (const std::exception& e) {
-        ShowActionFailure("[TfrmSetBMBH.btnSaveClick]", "保存部门编号失败。", e);
+        viewfw::ReportActionFailure("保存部门编号", "[TfrmSetBMBH.btnSaveClick]", e);
     }
 }
 
@@ -369,7 +370,7 @@ void ShowSetBMBH() {
         dlg->ShowModal();
         delete dlg.data();
     } catch (const std::exception& e) {
-        ShowActionFailure("[ShowSetBMBH]", "打开部门编号设置失败。", e);
+        viewfw::ReportActionFailure("打开部门编号设置", "[ShowSetBMBH]", e);
     }
 }
 

@@ -36,6 +36,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -237,7 +238,7 @@ bool CheckCompanyAuth(QWidget* owner, TIdentifyMethod method, IKjywrInfo* compan
         WipeText(authText);
         return passed;
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmCompanyMgrView.CheckAuth]", "扣缴义务人授权验证失败。", e);
+        viewfw::ReportActionFailure("扣缴义务人授权验证", "[TFrmCompanyMgrView.CheckAuth]", e);
         return false;
     }
 }
@@ -474,7 +475,7 @@ void TFrmCompanyMgrView::FormShow() {
         BringToForeground();
         CloseSplash();
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmCompanyMgrView.FormShow]", "打开扣缴义务人管理失败。", e);
+        viewfw::ReportActionFailure("打开扣缴义务人管理", "[TFrmCompanyMgrView.FormShow]", e);
         // No half-filled list stays on screen: the window closes once it is shown.
         QTimer::singleShot(0, this, [this] { reject(); });
     }
@@ -533,7 +534,7 @@ void TFrmCompanyMgrView::Select(ComPtr<IKjywrInfo>& company) {
         ShowModal();
         company = chosen_;
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmCompanyMgrView.Select]", "选择扣缴义务人失败。", e);
+        viewfw::ReportActionFailure("选择扣缴义务人", "[TFrmCompanyMgrView.Select]", e);
     }
 }
 
@@ -552,7 +553,7 @@ void TFrmCompanyMgrView::Select(TIdentifyMethod& method, IKjywrInfo* company, Co
             chosen = company;
         }
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmCompanyMgrView.Select]", "选择扣缴义务人失败。", e);
+        viewfw::ReportActionFailure("选择扣缴义务人", "[TFrmCompanyMgrView.Select]", e);
     }
 }
 
@@ -623,7 +624,7 @@ void TFrmCompanyMgrView::RefreshKjywrInfos() {
         btnAdd->setVisible(showDelete || method_ != TIdentifyMethod::imOffline);
         UpdateCheckAll();
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmCompanyMgrView.RefreshKjywrInfos]", "刷新扣缴义务人列表失败。", e);
+        viewfw::ReportActionFailure("刷新扣缴义务人列表", "[TFrmCompanyMgrView.RefreshKjywrInfos]", e);
     }
 }
 
@@ -813,7 +814,7 @@ void TFrmCompanyMgrView::btnSaveIndexClick() {
         }
         orderChanged_ = false;
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmCompanyMgrView.btnSaveIndexClick]", "保存扣缴义务人排序失败。", e);
+        viewfw::ReportActionFailure("保存扣缴义务人排序", "[TFrmCompanyMgrView.btnSaveIndexClick]", e);
     }
 }
 
@@ -890,7 +891,7 @@ void TFrmCompanyMgrView::btnAddClick() {
         }
         DoAddCompany();
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmCompanyMgrView.btnAddClick]", "新增扣缴义务人失败。", e);
+        viewfw::ReportActionFailure("新增扣缴义务人", "[TFrmCompanyMgrView.btnAddClick]", e);
     }
 }
 
@@ -903,7 +904,7 @@ void TFrmCompanyMgrView::DoAddCompany() {
         RefreshKjywrInfos();
         UpdateKjywrInfoTip();
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmCompanyMgrView.DoAddCompany]", "新增扣缴义务人失败。", e);
+        viewfw::ReportActionFailure("新增扣缴义务人", "[TFrmCompanyMgrView.DoAddCompany]", e);
     }
 }
 
@@ -946,7 +947,7 @@ void TFrmCompanyMgrView::btnDeleteClick() {
         LoadBizStates();
         UpdateKjywrInfoTip();
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmCompanyMgrView.btnDeleteClick]", "删除扣缴义务人失败。", e);
+        viewfw::ReportActionFailure("删除扣缴义务人", "[TFrmCompanyMgrView.btnDeleteClick]", e);
     }
 }
 
@@ -989,7 +990,7 @@ void TFrmCompanyMgrView::EnterKjywrInfo(grid::TVSTNode* node, bool doubleClick) 
         chosen_ = company;
         CloseWith(true);
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmCompanyMgrView.EnterKjywrInfo]", "进入扣缴义务人失败。", e);
+        viewfw::ReportActionFailure("进入扣缴义务人", "[TFrmCompanyMgrView.EnterKjywrInfo]", e);
         setWindowOpacity(1.0);
     }
 }

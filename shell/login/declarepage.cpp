@@ -21,6 +21,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "shell/login/loginedits.h"
 #include "shell/login/regframes_checks.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -393,7 +394,7 @@ void TDeclarePage::RefreshCaptcha() {
         if (auto id = GetIdentityManager()) id->ClearCaptcha();
         LoadCaptcha();
     } catch (const std::exception& e) {
-        ShowActionFailure("[TDeclarePage.RefreshCaptcha]", "获取验证码失败。", e);
+        viewfw::ReportActionFailure("获取验证码", "[TDeclarePage.RefreshCaptcha]", e);
     }
     imgDeclareYZB->setEnabled(true);
 }
@@ -466,7 +467,7 @@ void TDeclarePage::btnSBMMClick() {
         PlaceholderOnExit(edtYZM, kDeclareYZM, false, false);
         ShowRegMessage(message);
     } catch (const std::exception& e) {
-        ShowActionFailure("[TDeclarePage.btnSBMMClick]", "申报密码登录失败。", e);
+        viewfw::ReportActionFailure("申报密码登录", "[TDeclarePage.btnSBMMClick]", e);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "kernel/rtl/text.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/regframes_checks.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -136,7 +137,8 @@ void ShowDownloadAppView(QWidget* loginWindow) {
         CentreDialogOn(dialog.get(), loginWindow);
         dialog->ShowModal();
     } catch (const std::exception& e) {
-        ShowActionFailure("[ShowDownloadAppView]", "加载APP二维码失败，请联系主管税务机关。", e);
+        LogError("[ShowDownloadAppView]", e.what());
+        viewfw::ReportActionFailure("加载APP二维码", "[ShowDownloadAppView]", std::string("请联系主管税务机关。"));
     }
 }
 

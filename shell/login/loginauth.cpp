@@ -20,6 +20,7 @@
 #include "shell/login/regframes_checks.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -284,7 +285,7 @@ void TfrmLoginAuth::RefreshCaptcha() {
         // A failed fetch leaves no half-made captcha behind.
         if (!LoadDeclareCaptcha(imgDeclareYZB, lblYzm) && id) id->ClearCaptcha();
     } catch (const std::exception& e) {
-        ShowActionFailure("[TfrmLoginAuth.RefreshCaptcha]", "获取验证码失败。", e);
+        viewfw::ReportActionFailure("获取验证码", "[TfrmLoginAuth.RefreshCaptcha]", e);
     }
     imgDeclareYZB->setEnabled(true);
 }
@@ -350,7 +351,7 @@ void TfrmLoginAuth::btnConfirmClick() {
         if (onDeclarePage) PostLoadCaptcha();
         ShowRegMessage(message);
     } catch (const std::exception& e) {
-        ShowActionFailure("[TfrmLoginAuth.btnConfirmClick]", "申报密码验证失败。", e);
+        viewfw::ReportActionFailure("申报密码验证", "[TfrmLoginAuth.btnConfirmClick]", e);
     }
 }
 
@@ -368,7 +369,7 @@ bool LoginAuth(QWidget* owner, IKjywrInfo* company, std::string& authText) {
         authText = dlg->AuthText();
         return ok;
     } catch (const std::exception& e) {
-        ShowActionFailure("[LoginAuth]", "申报密码验证失败。", e);
+        viewfw::ReportActionFailure("申报密码验证", "[LoginAuth]", e);
         return false;
     }
 }

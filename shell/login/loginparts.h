@@ -37,10 +37,6 @@ protected:
     ~ILoginWindowHost() = default;
 };
 
-// A failed action the user started: the reason is logged under tag and shown in an error box,
-// after the Chinese headline of what failed (regframes_checks.cpp).
-void ShowActionFailure(const std::string& tag, const std::string& headline, const std::exception& e);
-
 // Makes the windows once and hands them to the company manager (loginwiring.cpp); ExtraInit runs it.
 void RegisterLoginViews(IDKDJCompanyManager* cm);
 

@@ -26,6 +26,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -417,7 +418,7 @@ bool Tfrm_LoginViewer::ShowLongin(const std::string& params) {
         params_ = params;
         return ShowModal() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_LoginViewer.ShowLongin]", "打开登录窗口失败。", e);
+        viewfw::ReportActionFailure("打开登录窗口", "[Tfrm_LoginViewer.ShowLongin]", e);
     }
     return false;
 }
@@ -451,7 +452,7 @@ std::int32_t Tfrm_LoginViewer::ShowLogin(ComPtr<IKjywrInfo>& company, std::strin
             return 0;
         }
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_LoginViewer.ShowLongin]", "打开登录窗口失败。", e);
+        viewfw::ReportActionFailure("打开登录窗口", "[Tfrm_LoginViewer.ShowLongin]", e);
     }
     return -1;
 }
@@ -686,7 +687,7 @@ void Tfrm_LoginViewer::RefreshCaptcha(int page) {
         if (auto identity = GetIdentityManager()) identity->ClearCaptcha();
         LoadCaptcha(page);
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_LoginViewer.RefreshCaptcha]", "获取验证码失败。", e);
+        viewfw::ReportActionFailure("获取验证码", "[Tfrm_LoginViewer.RefreshCaptcha]", e);
     }
     if (picture) picture->setEnabled(true);
 }
@@ -771,7 +772,7 @@ bool Tfrm_LoginViewer::StaticLogin() {
         PlaceholderOnExit(edtAccountYZM, kLvCaptchaHint, false, false);
         LvShowInfoText(LvServiceErrorText(identity.get()));
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_LoginViewer.StaticLogin]", "登录失败。", e);
+        viewfw::ReportActionFailure("登录", "[Tfrm_LoginViewer.StaticLogin]", e);
         ok = false;
     }
     imgAccountSwitch->setEnabled(true);

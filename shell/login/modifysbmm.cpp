@@ -21,6 +21,7 @@
 #include "shell/login/regframes_checks.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -222,7 +223,7 @@ bool ModifyDeclareCode(IKjywrInfo* company, QWidget* owner) {
                 try {
                     current->CopyFrom(backup);
                 } catch (const std::exception& e) {
-                    ShowActionFailure("[ModifyDeclareCode]", "修改申报密码失败。", e);
+                    viewfw::ReportActionFailure("修改申报密码", "[ModifyDeclareCode]", e);
                 }
             }
         } putBack{current.get(), backup.get()};
@@ -230,7 +231,7 @@ bool ModifyDeclareCode(IKjywrInfo* company, QWidget* owner) {
         CentreWindow(dlg.get(), owner);
         return dlg->ShowModal() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        ShowActionFailure("[ModifyDeclareCode]", "修改申报密码失败。", e);
+        viewfw::ReportActionFailure("修改申报密码", "[ModifyDeclareCode]", e);
         return false;
     }
 }

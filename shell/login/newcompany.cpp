@@ -14,6 +14,7 @@
 #include "shell/login/loginparts.h"
 #include "shell/login/regframes_checks.h"
 #include "viewfw/controls/qwtedit.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -98,7 +99,7 @@ void Tfrm_NewCompany_STD::save() {
             }
         }
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_NewCompany_STD.btnSaveClick]", "保存扣缴义务人信息失败。", e);
+        viewfw::ReportActionFailure("保存扣缴义务人信息", "[Tfrm_NewCompany_STD.btnSaveClick]", e);
     }
 }
 
@@ -110,7 +111,7 @@ bool ShowNewCompany(QWidget* owner) {
         delete dlg.data();
         return result == QDialog::Accepted;
     } catch (const std::exception& e) {
-        ShowActionFailure("[ShowNewCompany]", "打开新增扣缴义务人失败。", e);
+        viewfw::ReportActionFailure("打开新增扣缴义务人", "[ShowNewCompany]", e);
         return false;
     }
 }

@@ -34,6 +34,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -326,7 +327,7 @@ void TfrmSelectQYXX::Pick(IKjywrInfos* candidates, ComPtr<IKjywrInfo>& company) 
         ShowModal();
         company = result_;
     } catch (const std::exception& e) {
-        ShowActionFailure("[TfrmSelectQYXX.Pick]", "选择企业失败。", e);
+        viewfw::ReportActionFailure("选择企业", "[TfrmSelectQYXX.Pick]", e);
         company = nullptr;
     }
 }
@@ -385,7 +386,7 @@ void TfrmSelectQYXX::DoSearch() {
         vstQYXX->SetRootNodeCount(shown_->GetCount());
         vstQYXX->setColumnHidden(5, true);
     } catch (const std::exception& e) {
-        ShowActionFailure("[TfrmSelectQYXX.DoSearch]", "查询企业失败。", e);
+        viewfw::ReportActionFailure("查询企业", "[TfrmSelectQYXX.DoSearch]", e);
     }
 }
 
@@ -478,7 +479,7 @@ void Tfrm_SelectBM::Select(IKjywrInfos* departments, ComPtr<IKjywrInfo>& departm
         ShowModal();
         department = result_;
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_SelectBM.Select]", "选择部门失败。", e);
+        viewfw::ReportActionFailure("选择部门", "[Tfrm_SelectBM.Select]", e);
         department = nullptr;
     }
 }
@@ -559,7 +560,7 @@ bool Tfrm_CZYDataCollect::Collect() {
         ShowModal();
         return true;
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_CZYDataCollect.Collect]", "采集操作员信息失败。", e);
+        viewfw::ReportActionFailure("采集操作员信息", "[Tfrm_CZYDataCollect.Collect]", e);
         return false;
     }
 }
@@ -625,7 +626,7 @@ void Tfrm_CZYDataCollect::btnSave1Click() {
         }
         accept();
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_CZYDataCollect.btnSave1Click]", "保存操作员信息失败。", e);
+        viewfw::ReportActionFailure("保存操作员信息", "[Tfrm_CZYDataCollect.btnSave1Click]", e);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "viewfw/imagebuttons/imagebuttons.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -173,7 +174,7 @@ void TQRCodePage::EnterQRCodeLogin() {
         }
         qrLogin_->Login(qrParam_.get());
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_LoginViewer.EnterQRCodeLogin]", "获取登录二维码失败。", e);
+        viewfw::ReportActionFailure("获取登录二维码", "[Tfrm_LoginViewer.EnterQRCodeLogin]", e);
     }
 }
 
@@ -198,7 +199,7 @@ void TQRCodePage::lblDownloadAppClick() {
     try {
         ShowDownloadAppView(host_->Window());
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_LoginViewer.lblDownloadAppClick]", "打开APP下载失败。", e);
+        viewfw::ReportActionFailure("打开APP下载", "[Tfrm_LoginViewer.lblDownloadAppClick]", e);
     }
     EnterQRCodeLogin();
 }

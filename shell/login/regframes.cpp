@@ -21,6 +21,7 @@
 #include "shell/login/loginedits.h"
 #include "shell/login/regframes_checks.h"
 #include "viewfw/controls/qwtedit.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -162,7 +163,7 @@ bool TFrameBaseInfo_STD::SaveInfo() {
         ShowCompanyError(cm.get());
         return false;
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrameBaseInfo_STD.SaveInfo]", "保存基础信息失败。", e);
+        viewfw::ReportActionFailure("保存基础信息", "[TFrameBaseInfo_STD.SaveInfo]", e);
         return false;
     }
 }
@@ -227,7 +228,7 @@ void TframeTaxInfo::InitFrame() {
         lblYXQQ->setText(q(regFramesDate(bf.get(), from)));
         lblYXQZ->setText(q(regFramesDate(bf.get(), to)));
     } catch (const std::exception& e) {
-        ShowActionFailure("[TframeTaxInfo.InitFrame]", "加载税务信息失败。", e);
+        viewfw::ReportActionFailure("加载税务信息", "[TframeTaxInfo.InitFrame]", e);
     }
 }
 
@@ -290,7 +291,7 @@ bool TframeTaxorCollect::SaveInfo() {
         registerTaxHandler(s(xm), s(sj), lxdz, failed);
         return !failed;
     } catch (const std::exception& e) {
-        ShowActionFailure("[TframeTaxorCollect.SaveInfo]", "保存办税员信息失败。", e);
+        viewfw::ReportActionFailure("保存办税员信息", "[TframeTaxorCollect.SaveInfo]", e);
         return false;
     }
 }
@@ -313,7 +314,7 @@ void TframeTaxorCollect::registerTaxHandler(const std::string& xm, const std::st
             failed = true;
         }
     } catch (const std::exception& e) {
-        ShowActionFailure("[TframeTaxorCollect.SaveTaxHandler]", "单企业新增办税员信息失败。", e);
+        viewfw::ReportActionFailure("单企业新增办税员信息", "[TframeTaxorCollect.SaveTaxHandler]", e);
     }
 }
 
@@ -426,7 +427,7 @@ bool TframeDBBackup::SaveInfo() {
         if (auto user = GetGlobalUserConfig()) user->WriteString("SysConfig", "DBBackupTip", "1");
         return true;
     } catch (const std::exception& e) {
-        ShowActionFailure("[TframeDBBackup.SaveInfo]", "保存数据备份设置失败。", e);
+        viewfw::ReportActionFailure("保存数据备份设置", "[TframeDBBackup.SaveInfo]", e);
         return false;
     }
 }

@@ -126,16 +126,6 @@ void ShowRegMessage(const std::string& text) {
     if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
 }
 
-void ShowActionFailure(const std::string& tag, const std::string& headline, const std::exception& e) {
-    LogError(tag + e.what());
-    try {
-        if (auto ui = GetUIService()) ui->ShowError(headline + "原因：" + e.what(), 0);
-    } catch (const std::exception& shown) {
-        // Without a UI service there is nobody to tell: the log keeps both reasons.
-        LogError(tag + shown.what());
-    }
-}
-
 void TClipboardClearer::Install(QLineEdit* edit) { edit->installEventFilter(new TClipboardClearer(edit)); }
 
 bool TClipboardClearer::eventFilter(QObject* watched, QEvent* event) {

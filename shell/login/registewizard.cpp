@@ -16,6 +16,7 @@
 #include "platform/host/qtext.h"
 #include "shell/login/loginparts.h"
 #include "viewfw/controls/vornpanel.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -96,7 +97,7 @@ void TFrmRegisteCompany::InitProcedureView() {
         putPage(pages_[0]);
         flow_ = makeCom<TProcedureFlow>(static_cast<int>(pages_.size()), PageTitles());
     } catch (const std::exception& e) {
-        ShowActionFailure("[TFrmRegisteCompany.InitProcedureView]", "加载注册步骤失败。", e);
+        viewfw::ReportActionFailure("加载注册步骤", "[TFrmRegisteCompany.InitProcedureView]", e);
     }
 }
 
@@ -225,7 +226,7 @@ public:
             }
             return result == QDialog::Rejected ? 3 : -1;
         } catch (const std::exception& e) {
-            ShowActionFailure("[TFrmRegisteCompany.ShowRegiste]", "打开注册向导失败。", e);
+            viewfw::ReportActionFailure("打开注册向导", "[TFrmRegisteCompany.ShowRegiste]", e);
             return -1;
         }
     }

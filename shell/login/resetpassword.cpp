@@ -22,6 +22,7 @@
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -33,7 +34,7 @@ ComPtr<IBaseCodeDict> RstTypeDict() {
     try {
         return GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
     } catch (const std::exception& e) {
-        ShowActionFailure("[TfrmResetPassword]", "加载证件类型失败。", e);
+        viewfw::ReportActionFailure("加载证件类型", "[TfrmResetPassword]", e);
     }
     return {};
 }
@@ -388,7 +389,7 @@ void ShowResetPassword(QWidget* loginWindow) {
     try {
         dialog->ShowModal();
     } catch (const std::exception& e) {
-        ShowActionFailure("[ShowResetPassword]", "打开重置登录密码失败。", e);
+        viewfw::ReportActionFailure("打开重置登录密码", "[ShowResetPassword]", e);
     }
     if (agent) agent->SetKJYWRID(keptId);
     delete dialog;

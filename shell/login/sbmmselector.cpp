@@ -8,6 +8,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "shell/login/downloadapp.h"
 #include "shell/login/loginparts.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::shell::login {
 
@@ -69,10 +70,10 @@ void Tfrm_SBMMModSelector::GenerateQRCode() {
         QPixmap picture;
         if (picture.load(QString::fromStdString(fileName), "BMP")) imgQRCode->setPixmap(picture);
     } catch (const SilentAbort&) {
-        ShowActionFailure("[Tfrm_SBMMModSelector.GenerateQRCode]", "生成二维码失败。",
+        viewfw::ReportActionFailure("生成二维码", "[Tfrm_SBMMModSelector.GenerateQRCode]",
                           std::runtime_error("二维码内容无法编码。"));
     } catch (const std::exception& e) {
-        ShowActionFailure("[Tfrm_SBMMModSelector.GenerateQRCode]", "生成二维码失败。", e);
+        viewfw::ReportActionFailure("生成二维码", "[Tfrm_SBMMModSelector.GenerateQRCode]", e);
     }
 }
 
@@ -84,7 +85,7 @@ void ShowSBMMResetChoice(QWidget* owner) {
         CentreDialogOn(dialog.get(), owner);
         dialog->ShowModal();
     } catch (const std::exception& e) {
-        ShowActionFailure("[ShowSBMMResetChoice]", "打开申报密码重置失败。", e);
+        viewfw::ReportActionFailure("打开申报密码重置", "[ShowSBMMResetChoice]", e);
     }
 }
 

@@ -264,18 +264,17 @@ TEST_F(L4Wizard, RegistersTheCompanyAndWalksThroughAllPages) {
 // shows the wizard, which registers the stand-in's company with the servers, and then the login
 // window, where the test account goes in. A manager told to go offline before any company exists
 // (nothing to enter offline) registers online all the same.
-TEST_F(L4Wizard, AFreshStartRegistersThroughTheWizardAndReachesTheLogin) {
+// Each start is its own case: one whole registration and login takes seconds.
+class L4FreshStart : public L4Wizard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(L4FreshStart, RegistersThroughTheWizardAndReachesTheLogin) {
     auto cm = companies();
     ASSERT_TRUE(cm);
-    struct Case {
-        const char* name;
-        bool offlineFirst;
-    };
-    for (const Case& c : {Case{"the start method", false}, Case{"offline chosen before", true}}) {
-        SCOPED_TRACE(c.name);
+    const bool offlineFirst = GetParam();
+    {
         ASSERT_TRUE(removeAllCompanies()) << CompanyManagerErrorText(cm.get());
         app().restoreIdentifyMethod();
-        if (c.offlineFirst) cm->SetIdentifyMethod(TIdentifyMethod::imOffline);
+        if (offlineFirst) cm->SetIdentifyMethod(TIdentifyMethod::imOffline);
         SetUserValue("SysConfig", "ShowStaticDynamic", "0");
         RegisterLoginViews(cm.get());
         const int registrations = app().postCount("NL001");
@@ -323,6 +322,11 @@ TEST_F(L4Wizard, AFreshStartRegistersThroughTheWizardAndReachesTheLogin) {
         ui().clear();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, L4FreshStart, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OfflineChosenBefore" : "TheStartMethod";
+                         });
 
 TEST_F(L4Wizard, BackupPageAsksBeforeGoingOnWithoutBackup) {
     auto* p4 = new TframeDBBackup();
