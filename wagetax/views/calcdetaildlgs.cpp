@@ -19,6 +19,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dlgbutton.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/recalcdlg.h"
 
@@ -74,8 +75,7 @@ TCalcItemDetailDlg::TCalcItemDetailDlg(const char* className, const char* title,
 }
 
 void TCalcItemDetailDlg::ReportFailure(const char* operation, const std::exception& e) const {
-    LogError("[" + className_ + "." + operation + "]" + e.what());
-    if (auto ui = GetUIService()) ui->ShowInfo(std::string("查看明细失败：") + e.what(), 0);
+    viewfw::ReportActionFailure("查看明细", "[" + className_ + "." + operation + "]", e);
 }
 
 QGridLayout* TCalcItemDetailDlg::AddSection(const char* title) {
@@ -473,8 +473,7 @@ int OpenCalcItemDetail(IYKYJCalcItem* item, const std::string& code, const std::
         TraceExit(opener);
         return 0;
     } catch (const std::exception& e) {
-        LogError("[" + opener + "]" + e.what());
-        GetUIService()->ShowInfo(std::string("查看明细失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("查看明细", "[" + opener + "]", e);
     }
     return -1;
 }

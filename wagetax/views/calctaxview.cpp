@@ -27,6 +27,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/dlgbutton.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/variants/nonresaccess.h"
 #include "viewfw/viewroutines.h"
@@ -382,8 +383,7 @@ void Tfrm_YKYJCalcTax::FormCreate() {
         pnlOperate->setFixedHeight((pnlSearchPanel->isVisibleTo(pnlOperate) ? pnlSearchPanel->height() : 0) + 48 +
                                    50);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.FormCreate]") + e.what());
-        GetUIService()->ShowInfo(std::string("打开税款计算失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("打开税款计算", "[Tfrm_YKYJCalcTax.FormCreate]", e);
     }
 }
 
@@ -433,8 +433,7 @@ void Tfrm_YKYJCalcTax::FormShow() {
         const bool online = previous && previous->GetTaxBaseSource() == TTaxBaseSource::tbsOnline;
         lbl_JJFS->setText(online ? QStringLiteral("在线算税") : QStringLiteral("离线算税"));
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.FormShow]") + e.what());
-        GetUIService()->ShowInfo(std::string("打开税款计算失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("打开税款计算", "[Tfrm_YKYJCalcTax.FormShow]", e);
     }
 }
 
@@ -510,8 +509,7 @@ void Tfrm_YKYJCalcTax::DoInitFormData() {
             ShowTSLHZInfo();
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.DoInitFormData]") + e.what());
-        GetUIService()->ShowInfo(std::string("税款计算失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("税款计算", "[Tfrm_YKYJCalcTax.DoInitFormData]", e);
     }
     cbxSDXMChange();
 }
@@ -534,8 +532,7 @@ void Tfrm_YKYJCalcTax::cbxSDXMChange() {
         SelectItem(items[static_cast<std::size_t>(index)]);
         DoSetReCalcMode(items[static_cast<std::size_t>(index)].recalcCode);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.cbxSDXMChange]") + e.what());
-        GetUIService()->ShowInfo(std::string("切换所得项目失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("切换所得项目", "[Tfrm_YKYJCalcTax.cbxSDXMChange]", e);
     }
 }
 
@@ -642,8 +639,7 @@ void Tfrm_YKYJCalcTax::LoadData(const std::string& params) {
             DoFilter();
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.LoadData]") + e.what());
-        GetUIService()->ShowInfo(std::string("加载数据失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("加载数据", "[Tfrm_YKYJCalcTax.LoadData]", e);
     }
     if (progress) progress->Finish();
 }
@@ -738,8 +734,7 @@ void Tfrm_YKYJCalcTax::ShowGridData(bool resetPage, bool sort) {
             if (auto item = row.as<IYKYJCalcItem>()) grid_->DataList().push_back(item.get());
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.ShowGridData]") + e.what());
-        GetUIService()->ShowInfo(std::string("显示数据失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("显示数据", "[Tfrm_YKYJCalcTax.ShowGridData]", e);
     }
     grid_->EndUpdate();
     grid_->RefreshData();
@@ -762,8 +757,7 @@ void Tfrm_YKYJCalcTax::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
         }
         ShowGridData(false, true);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.VSTSortEvent]") + e.what());
-        GetUIService()->ShowInfo(std::string("排序失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("排序", "[Tfrm_YKYJCalcTax.VSTSortEvent]", e);
     }
 }
 
@@ -774,8 +768,7 @@ void Tfrm_YKYJCalcTax::VSTDblClickEvent(grid::RowObject row) {
         if (!item) throw std::runtime_error("表格数据的关联对象为NIL！");
         OpenCalcItemDetail(item.get(), curSDXM_, labourKind_);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.VSTDblClickEvent]") + e.what());
-        GetUIService()->ShowInfo(std::string("查看明细失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("查看明细", "[Tfrm_YKYJCalcTax.VSTDblClickEvent]", e);
     }
 }
 
@@ -800,8 +793,7 @@ void Tfrm_YKYJCalcTax::btnReCalcClick() {
     try {
         DoReCalcTax(nullptr, BuildJcfyParam(!pastPeriodCorrection_));
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.btnReCalcClick]") + e.what());
-        GetUIService()->ShowInfo(std::string("重新计算失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("重新计算", "[Tfrm_YKYJCalcTax.btnReCalcClick]", e);
     }
 }
 
@@ -812,8 +804,7 @@ void Tfrm_YKYJCalcTax::pcntrl_ReCalcPopSelect(const kit::TPopRec& entry) {
         else if (entry.Name == QStringLiteral("M_WHOLE"))
             DoReCalcPersons(false);
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.pcntrl_ReCalcPopSelect]") + e.what());
-        GetUIService()->ShowInfo(std::string("重新计算失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("重新计算", "[Tfrm_YKYJCalcTax.pcntrl_ReCalcPopSelect]", e);
     }
 }
 
@@ -895,8 +886,7 @@ void Tfrm_YKYJCalcTax::btnExportClick() {
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.btnExportClick]") + e.what());
-        GetUIService()->ShowInfo(std::string("导出失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("导出", "[Tfrm_YKYJCalcTax.btnExportClick]", e);
     }
     if (tracker) tracker->SetBusyState(5);
 }
@@ -946,8 +936,7 @@ void Tfrm_YKYJCalcTax::edtPageNumExit() {
     try {
         DoSetNewPageSize();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJCalcTax.edtPageNumExit]") + e.what());
-        GetUIService()->ShowInfo(std::string("设置每页显示条数失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("设置每页显示条数", "[Tfrm_YKYJCalcTax.edtPageNumExit]", e);
     }
 }
 
@@ -1004,8 +993,7 @@ win::WinHandle ShowCalcTaxInfo(std::int32_t, QWidget* container, const std::stri
         view->raise();
         return win::HandleOf(view);
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowCalcTaxInfo]") + e.what());
-        GetUIService()->ShowInfo(std::string("打开税款计算失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("打开税款计算", "[ShowCalcTaxInfo]", e);
     }
     return -1;
 }

@@ -27,6 +27,7 @@
 #include "platform/win/winmsg.h"
 #include "viewfw/descrypt.h"
 #include "viewfw/dialogs/feedbackwaitdlg.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/runstat.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
@@ -152,8 +153,7 @@ void Tfrm_YKYJReportDeclare::DoAction(const std::string& action, std::string& re
             AdjustBottomPanel();
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJReportDeclare.DoAction]") + e.what());
-        info(std::string("申报操作失败：") + e.what());
+        viewfw::ReportActionFailure("申报操作", "[Tfrm_YKYJReportDeclare.DoAction]", e);
     }
 }
 
@@ -344,8 +344,7 @@ void Tfrm_YKYJReportDeclare::lblUpdateClick() {
         else
             RefreshUI();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJReportDeclare.lblUpdateClick]") + e.what());
-        info(std::string("更新缴款状态失败：") + e.what());
+        viewfw::ReportActionFailure("更新缴款状态", "[Tfrm_YKYJReportDeclare.lblUpdateClick]", e);
     }
 }
 
@@ -447,9 +446,8 @@ bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
             }
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[VerifyBeforeGenerateReport]") + e.what());
         if (hint) hint->CloseHint();
-        info(std::string("申报校验失败：") + e.what());
+        viewfw::ReportActionFailure("申报校验", "[VerifyBeforeGenerateReport]", e);
         return false;
     }
     if (!ok) {
@@ -488,8 +486,7 @@ int Tfrm_YKYJReportDeclare::DoGenerateReport() {
         info("导出申报表成功！");
         return 1;
     } catch (const std::exception& e) {
-        LogError(std::string("[DoGenerateReport]") + e.what());
-        info(std::string("导出申报表失败：") + e.what());
+        viewfw::ReportActionFailure("导出申报表", "[DoGenerateReport]", e);
         return 0;
     }
 }
@@ -518,8 +515,7 @@ int Tfrm_YKYJReportDeclare::DoGenerateHallReport() {
              "报送。");
         return 1;
     } catch (const std::exception& e) {
-        LogError(std::string("[DoGenerateHallReport]") + e.what());
-        info(std::string("导出申报表失败：") + e.what());
+        viewfw::ReportActionFailure("导出申报表", "[DoGenerateHallReport]", e);
         return 0;
     }
 }

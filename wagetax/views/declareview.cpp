@@ -36,6 +36,7 @@
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/invitedlg.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewservices.h"
@@ -325,8 +326,7 @@ void Tfrm_YKYJReportDeclare::FormCreate() {
         if (auto funcs = GetBaseFuncs()) funcs->FormatDateText(SDYF, "yyyy年MM月", monthText);
         lbl_NY->setText(q(monthText));
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJReportDeclare.FormCreate]") + e.what());
-        GetUIService()->ShowInfo(std::string("打开申报表报送失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("打开申报表报送", "[Tfrm_YKYJReportDeclare.FormCreate]", e);
     }
     TotalPersons = 0;
 }
@@ -389,8 +389,7 @@ void Tfrm_YKYJReportDeclare::RefreshUI() {
         if (!LastStatusText.empty() && LastStatusText != status) SignalStatusChange();
         LastStatusText = status;
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJReportDeclare.RefreshUI]") + e.what());
-        GetUIService()->ShowInfo(std::string("刷新申报表失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("刷新申报表", "[Tfrm_YKYJReportDeclare.RefreshUI]", e);
     }
 }
 
@@ -522,8 +521,7 @@ void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
             if (entry && PropText(entry.get(), "QRZT") == "3") PendingInvitations->Delete(i);
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJReportDeclare.LoadPendingInvitations]") + e.what());
-        GetUIService()->ShowInfo(std::string("查询确认邀请失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("查询确认邀请", "[Tfrm_YKYJReportDeclare.LoadPendingInvitations]", e);
     }
 }
 
@@ -555,8 +553,7 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
                 JMSXCount = (a ? a->GetCount() : 0) + (b ? b->GetCount() : 0);
             }
         } catch (const std::exception& e) {
-            LogError(std::string("[QueryJMSXItem]") + e.what());
-            GetUIService()->ShowInfo(std::string("查询减免事项附表失败：") + e.what(), 0);
+            viewfw::ReportActionFailure("查询减免事项附表", "[QueryJMSXItem]", e);
         }
         if (progress) progress->StepIt();
         step(30);
@@ -570,8 +567,7 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
                 SYJKCount = s ? s->GetCount() : 0;
             }
         } catch (const std::exception& e) {
-            LogError(std::string("[QuerySYJKItem]") + e.what());
-            GetUIService()->ShowInfo(std::string("查询商业健康保险附表失败：") + e.what(), 0);
+            viewfw::ReportActionFailure("查询商业健康保险附表", "[QuerySYJKItem]", e);
         }
         if (progress) progress->StepIt();
         step(50);
@@ -585,8 +581,7 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
                 SYYLCount = s ? s->GetCount() : 0;
             }
         } catch (const std::exception& e) {
-            LogError(std::string("[QuerySYYLItem]") + e.what());
-            GetUIService()->ShowInfo(std::string("查询税延养老保险附表失败：") + e.what(), 0);
+            viewfw::ReportActionFailure("查询税延养老保险附表", "[QuerySYYLItem]", e);
         }
         if (progress) progress->StepIt();
         step(50);
@@ -598,13 +593,11 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
             if (schedules && schedules->LoadSchedules(DonationSummary, DonationInvalid, nullptr, 1, SDYF, 1) == 0)
                 JZKCCount = DonationSummary ? DonationSummary->GetPersonCount() : 0;
         } catch (const std::exception& e) {
-            LogError(std::string("[QueryJZKCItem]") + e.what());
-            GetUIService()->ShowInfo(std::string("查询捐赠扣除附表失败：") + e.what(), 0);
+            viewfw::ReportActionFailure("查询捐赠扣除附表", "[QueryJZKCItem]", e);
         }
         if (progress) progress->StepIt();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJReportDeclare.DoLoadData]") + e.what());
-        GetUIService()->ShowInfo(std::string("查询附表数据失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("查询附表数据", "[Tfrm_YKYJReportDeclare.DoLoadData]", e);
     }
 }
 
@@ -706,8 +699,7 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
         }
         AdjustBottomPanel();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJReportDeclare.DoVerifyDeclare]") + e.what());
-        GetUIService()->ShowInfo(std::string("检查申报数据失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("检查申报数据", "[Tfrm_YKYJReportDeclare.DoVerifyDeclare]", e);
     }
 }
 
@@ -744,8 +736,7 @@ void Tfrm_YKYJReportDeclare::InitNodeItems() {
             root.Children.push_back(std::move(item));
         }
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_YKYJReportDeclare.InitNodeItems]") + e.what());
-        GetUIService()->ShowInfo(std::string("统计申报数据失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("统计申报数据", "[Tfrm_YKYJReportDeclare.InitNodeItems]", e);
     }
     AllChecksPassed = AllChecksPassed && TotalPersons > 0;
     root.Declarable = AllChecksPassed;
@@ -958,8 +949,7 @@ win::WinHandle ShowReportDeclare(std::int32_t hostArgument, QWidget* container) 
         view->show();
         return win::HandleOf(view);
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowReportDeclare]") + e.what());
-        GetUIService()->ShowInfo(std::string("打开申报表报送失败：") + e.what(), 0);
+        viewfw::ReportActionFailure("打开申报表报送", "[ShowReportDeclare]", e);
         return -1;
     }
 }

@@ -25,6 +25,7 @@
 #include "kernel/log.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/selectviews.h"
 #include "wagetax/views/viewopeners.h"
@@ -142,8 +143,7 @@ void Tfrm_YKYJView_Main::FormCreate() {
     try {
         sup::DeclareManager()->GetSDYF(SDYF);
     } catch (const std::exception& e) {
-        LogError(std::string("[") + mvd::kClass + ".FormCreate]" + e.what());
-        sup::ShowInfo(std::string("打开综合所得申报失败：") + e.what());
+        viewfw::ReportActionFailure("打开综合所得申报", std::string("[") + mvd::kClass + ".FormCreate]", e);
     }
     UserClick = true;
     InitYKYJData();
@@ -271,8 +271,7 @@ void Tfrm_YKYJView_Main::InitYKYJData() {
         }
         NeedFeedback = (sbfkbz == 5 || (sbfkbz == 0 && sbbz == 2)) ? 1 : 0;
     } catch (const std::exception& e) {
-        LogError(std::string("[") + mvd::kClass + ".InitYKYJData]" + e.what());
-        sup::ShowInfo(std::string("加载申报数据失败：") + e.what());
+        viewfw::ReportActionFailure("加载申报数据", std::string("[") + mvd::kClass + ".InitYKYJData]", e);
     }
 }
 
@@ -343,8 +342,7 @@ void Tfrm_YKYJView_Main::btnTXBBClick() {
         SelectStep(1);
         OpenStep(sup::SetParam({}, "Code", "06-02-00-00"));
     } catch (const std::exception& e) {
-        LogError(std::string("[") + mvd::kClass + ".btnTXBBClick]" + e.what());
-        sup::ShowInfo(std::string("打开收入及减除填写失败：") + e.what());
+        viewfw::ReportActionFailure("打开收入及减除填写", std::string("[") + mvd::kClass + ".btnTXBBClick]", e);
     }
 }
 
@@ -376,8 +374,7 @@ void Tfrm_YKYJView_Main::btnTaxCalcClick() {
                             OpenWageFill();
                             return;
                         } catch (const std::exception& e) {
-                            LogError(std::string("[") + mvd::kClass + ".btnTaxCalcClick]" + e.what());
-                            sup::ShowInfo(std::string("打开税款计算失败：") + e.what());
+                            viewfw::ReportActionFailure("打开税款计算", std::string("[") + mvd::kClass + ".btnTaxCalcClick]", e);
                         }
                     }
                 }
@@ -392,8 +389,7 @@ void Tfrm_YKYJView_Main::btnTaxCalcClick() {
         if (!UserClick) params = sup::SetParam(params, "Manual", "1");
         OpenStep(params);
     } catch (const std::exception& e) {
-        LogError(std::string("[") + mvd::kClass + ".btnTaxCalcClick]" + e.what());
-        sup::ShowInfo(std::string("打开税款计算失败：") + e.what());
+        viewfw::ReportActionFailure("打开税款计算", std::string("[") + mvd::kClass + ".btnTaxCalcClick]", e);
     }
 }
 
@@ -420,8 +416,7 @@ void Tfrm_YKYJView_Main::AutoCreateJMItemsForGCSD() {
         UpdateStepHints();
         ui->ShowInfo("自动生成成功。", 0);
     } catch (const std::exception& e) {
-        LogError(std::string("[") + mvd::kClass + ".AutoCreateJMItemsForGCSD]" + e.what());
-        sup::ShowInfo(std::string("自动生成附表失败：") + e.what());
+        viewfw::ReportActionFailure("自动生成附表", std::string("[") + mvd::kClass + ".AutoCreateJMItemsForGCSD]", e);
     }
 }
 
@@ -434,8 +429,7 @@ void Tfrm_YKYJView_Main::btnTXFBClick() {
         GetBaseFuncs()->BoolToText(!btnTaxCalc->TextEx().isEmpty(), status);
         OpenStep(sup::SetParam(sup::SetParam({}, "Code", "06-03-00-00"), "MainTableStatus", status));
     } catch (const std::exception& e) {
-        LogError(std::string("[") + mvd::kClass + ".btnTXFBClick]" + e.what());
-        sup::ShowInfo(std::string("打开附表填写失败：") + e.what());
+        viewfw::ReportActionFailure("打开附表填写", std::string("[") + mvd::kClass + ".btnTXFBClick]", e);
     }
 }
 
@@ -487,8 +481,7 @@ void Tfrm_YKYJView_Main::btnSBBBSClick() {
         SelectStep(4);
         OpenStep(sup::SetParam({}, "Code", "06-05-00-00"));
     } catch (const std::exception& e) {
-        LogError(std::string("[") + mvd::kClass + ".btnSBBBSClick]" + e.what());
-        sup::ShowInfo(std::string("打开申报表报送失败：") + e.what());
+        viewfw::ReportActionFailure("打开申报表报送", std::string("[") + mvd::kClass + ".btnSBBBSClick]", e);
     }
 }
 
@@ -609,8 +602,7 @@ win::WinHandle ShowFillYKYJReport(std::int32_t hostArgument) {
         view->HostArgument = hostArgument;
         return win::HandleOf(view);
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowFillYKYJReport]:") + e.what());
-        sup::ShowInfo(std::string("打开综合所得申报失败：") + e.what());
+        viewfw::ReportActionFailure("打开综合所得申报", "[ShowFillYKYJReport]]", e);
         return -1;
     }
 }

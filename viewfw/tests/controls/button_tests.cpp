@@ -9,7 +9,7 @@
 #include "viewfw/controls/borderpanel.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
-#include "viewfw/tests/kit1/kitform.h"
+#include "viewfw/tests/controls/kitform.h"
 
 using namespace qwt::kit;
 using qwt::test::PixelOf;

@@ -17,7 +17,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/importresultview.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/tests/dialogs/g4_env.h"
+#include "viewfw/tests/dialogs/dialog_env.h"
 
 using namespace qwt;
 using namespace qwt::viewfw;

@@ -8,7 +8,7 @@
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "viewfw/dialogs/exceldataencode.h"
 #include "viewfw/dialogs/importmapping.h"
-#include "viewfw/tests/dialogs/g2_support.h"
+#include "viewfw/tests/dialogs/mapping_support.h"
 
 namespace g2mapping {
 

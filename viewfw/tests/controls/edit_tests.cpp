@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "viewfw/controls/qwtedit.h"
-#include "viewfw/tests/kit1/kitform.h"
+#include "viewfw/tests/controls/kitform.h"
 
 using namespace qwt::kit;
 

@@ -11,7 +11,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/tests/dialogs/g4_env.h"
+#include "viewfw/tests/dialogs/dialog_env.h"
 
 using namespace qwt;
 using namespace qwt::viewfw;

@@ -6,7 +6,7 @@
 
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/feedbackwaitdlg.h"
-#include "viewfw/tests/dialogs/g4_env.h"
+#include "viewfw/tests/dialogs/dialog_env.h"
 
 using namespace qwt;
 using namespace qwt::viewfw;

@@ -11,7 +11,7 @@
 
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtradio.h"
-#include "viewfw/tests/kit1/kitform.h"
+#include "viewfw/tests/controls/kitform.h"
 
 using namespace qwt::kit;
 

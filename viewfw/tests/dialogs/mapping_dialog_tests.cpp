@@ -17,7 +17,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/exceldataencode.h"
 #include "viewfw/dialogs/importexcelrole.h"
-#include "viewfw/tests/dialogs/g2_support.h"
+#include "viewfw/tests/dialogs/mapping_support.h"
 #include "viewfw/tests/testapp.h"
 
 #ifdef QWT_VIEWFW_SCRIPTED_UI

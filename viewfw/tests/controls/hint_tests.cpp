@@ -10,7 +10,7 @@
 #include "viewfw/controls/labelhint.h"
 #include "viewfw/controls/msghint.h"
 #include "viewfw/controls/richlabel.h"
-#include "viewfw/tests/kit1/kitform.h"
+#include "viewfw/tests/controls/kitform.h"
 
 using namespace qwt::kit;
 

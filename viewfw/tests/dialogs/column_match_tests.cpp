@@ -8,7 +8,7 @@
 
 #include "kernel/rtl/files.h"
 #include "viewfw/dialogs/exceldataencode.h"
-#include "viewfw/tests/dialogs/g2_support.h"
+#include "viewfw/tests/dialogs/mapping_support.h"
 
 namespace g2encode {
 
