@@ -212,6 +212,22 @@ void TFrm_YKYJView_ReportFill::BuildLayout() {
     operate->setContentsMargins(12, 0, 12, 0);
     operate->setSpacing(0);
 
+    BuildCommandRow(operate);
+    BuildUnitInfo(operate);
+    BuildSearchPanel(operate);
+    outer->addWidget(pnl_Operater);
+
+    pnlClientPanel = new QWidget(this);
+    pnlClientPanel->setObjectName(QStringLiteral("pnlClientPanel"));
+    outer->addWidget(pnlClientPanel, 1);
+
+    outer->addWidget(support::NewPagerBar(this, btnPagePre, lblPageRecCount, btnPageNext, lblPageInfo, edtPageNum));
+
+    ConnectLayout();
+}
+
+// The row of commands at the top of the operation panel.
+void TFrm_YKYJView_ReportFill::BuildCommandRow(QVBoxLayout* operate) {
     auto* commands = new QHBoxLayout;
     btnBack = NewButton(pnl_Operater, "返回", 64, "btnBack");
     commands->addWidget(btnBack);
@@ -239,7 +255,10 @@ void TFrm_YKYJView_ReportFill::BuildLayout() {
     commandRow->setFixedHeight(50);
     commandRow->setLayout(commands);
     operate->addWidget(commandRow);
+}
 
+// The month, the form's name and the totals (the equity incentive's own, hidden until chosen).
+void TFrm_YKYJView_ReportFill::BuildUnitInfo(QVBoxLayout* operate) {
     pnlUintInfo = new QWidget(pnl_Operater);
     pnlUintInfo->setObjectName(QStringLiteral("pnlUintInfo"));
     pnlUintInfo->setFixedHeight(40);
@@ -290,7 +309,10 @@ void TFrm_YKYJView_ReportFill::BuildLayout() {
     pnlRight_GQJL->hide();
     unit->addWidget(pnlRight_GQJL);
     operate->addWidget(pnlUintInfo);
+}
 
+// The search conditions, hidden until asked for.
+void TFrm_YKYJView_ReportFill::BuildSearchPanel(QVBoxLayout* operate) {
     pnlSearchPanel = new QWidget(pnl_Operater);
     pnlSearchPanel->setObjectName(QStringLiteral("pnlSearchPanel"));
     pnlSearchPanel->setFixedHeight(80);
@@ -316,14 +338,10 @@ void TFrm_YKYJView_ReportFill::BuildLayout() {
     search->addStretch();
     pnlSearchPanel->hide();
     operate->addWidget(pnlSearchPanel);
-    outer->addWidget(pnl_Operater);
+}
 
-    pnlClientPanel = new QWidget(this);
-    pnlClientPanel->setObjectName(QStringLiteral("pnlClientPanel"));
-    outer->addWidget(pnlClientPanel, 1);
-
-    outer->addWidget(support::NewPagerBar(this, btnPagePre, lblPageRecCount, btnPageNext, lblPageInfo, edtPageNum));
-
+// The start-up timer and the controls' signals.
+void TFrm_YKYJView_ReportFill::ConnectLayout() {
     tmrInitSystem = new QTimer(this);
     tmrInitSystem->setSingleShot(true);
     tmrInitSystem->setInterval(10);

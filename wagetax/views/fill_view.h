@@ -21,6 +21,8 @@
 #include "viewfw/dialogs/importmapping.h"
 #include "wagetax/views/fillopeners.h"
 
+class QVBoxLayout;
+
 namespace qwt {
 struct IColumnSetItems;
 }
@@ -185,6 +187,10 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildCommandRow(QVBoxLayout* operate);
+    void BuildUnitInfo(QVBoxLayout* operate);
+    void BuildSearchPanel(QVBoxLayout* operate);
+    void ConnectLayout();
     void SendBizHint(const std::string& caption, bool showing);
     void FormCreate();
     void tmrInitSystemTimer();

@@ -105,6 +105,15 @@ private:
     }
     void BuildForm();
     void BuildItemSections();
+    // BuildItemSections' steps, one income item's panels each, then their wiring.
+    void BuildWageSection(QWidget* client);
+    void BuildLabourSection(QWidget* client);
+    void BuildRoyaltySection(QWidget* client);
+    void BuildAnnuitySection(QWidget* client);
+    void BuildEarlyRetirementSection(QWidget* client);
+    void BuildEquitySection(QWidget* client);
+    void BuildInternalRetirementSection(QWidget* client);
+    void WireItemSections();
     std::string NewRecordCode() const;
     void FillPayeeBoxes();
     void LayoutForItem();

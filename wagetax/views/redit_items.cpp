@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 #include "kernel/getters.h"
 #include "kernel/intf/dictformula.h"
@@ -38,6 +39,141 @@ constexpr const char* kPrompt = "－请选择－";
 constexpr const char* kInternItemMonth = "202007";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The fields each income item binds, as (property, control) in binding order.
+using ReditBinding = std::pair<const char*, const char*>;
+const ReditBinding kReditBaseBindings[] = {
+    {"SRE", "edtSRE"},
+    {"MSSD", "edtMSSD"},
+    {"BQZXKC.JBYLAOBXF", "edtJBYLAOBXF"},
+    {"BQZXKC.JBYLBXF", "edtJBYLBXF"},
+    {"BQZXKC.SYBXF", "edtSYBXF"},
+    {"BQZXKC.ZFGJJ", "edtZFGJJ"},
+    {"BQZXKC.BQZXKCHJ", "edtBQZXKCHJ"},
+};
+
+const ReditBinding kReditOneOffBindings[] = {
+    {"BQQTKC.QT", "edtQT1"},
+    {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ1"},
+    {"JMSE", "edtJMSE1"},
+    {"YKJSE", "edtYKJSE1"},
+    {"BZ", "edtBZ1"},
+    {"ZYKCDJZE", "edtZYKCDJZE3"},
+};
+
+const ReditBinding kReditWageBindings[] = {
+    {"SRE", "edtSRE_GZXJ"},
+    {"MSSD", "edtMSSD_GZXJ"},
+    {"BQZXKC.JBYLAOBXF", "edtJBYLAOBXF"},
+    {"BQZXKC.JBYLBXF", "edtJBYLBXF"},
+    {"BQZXKC.SYBXF", "edtSYBXF"},
+    {"BQZXKC.ZFGJJ", "edtZFGJJ"},
+    {"BQZXKC.BQZXKCHJ", "edtBQZXKCHJ"},
+    {"BQQTKC.NJ", "edtNJ"},
+    {"BQQTKC.SYJKBX", "edtSYJKBX"},
+    {"BQQTKC.SYYLBX", "edtSYYLBX"},
+    {"BQQTKC.QT", "edtQT"},
+    {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ"},
+    {"BQQTKC.JCFY", "cbxJCFY"},
+    {"JMSE", "edtJMSE"},
+    {"YKJSE", "edtYKJSE"},
+    {"BZ", "edtBZ"},
+    {"SYGS", "cbxSYGS_GZXJ"},
+    {"LJZXFJKC.ZNJYZC", "edtZNJYZCLJ"},
+    {"LJZXFJKC.ZFDKLXZC", "edtZFDKLXZCLJ"},
+    {"LJZXFJKC.ZFZJZC", "edtZFZJZCLJ"},
+    {"LJZXFJKC.JXJYZC", "edtJXJYZCLJ"},
+    {"LJZXFJKC.SYLRZC", "edtSYLRZCLJ"},
+    {"LJZXFJKC.BQZXFJKCHJ", "edtZXFJKCHJLJ"},
+    {"ZYKCDJZE", "edtZYKCDJZE"},
+};
+
+const ReditBinding kReditLabourBindings[] = {
+    {"BQQTKC.SYJKBX", "edtSYJKBX3"},
+    {"BQQTKC.SYYLBX", "edtSYYLBX3"},
+    {"BQQTKC.QT", "edtQT3"},
+    {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ3"},
+    {"BQQTKC.YXKCDSF", "edtYXKCDSF"},
+};
+
+const ReditBinding kReditLabourTailBindings[] = {
+    {"JMSE", "edtJMSE3"},
+    {"YKJSE", "edtYKJSE3"},
+    {"BZ", "edtBZ3"},
+    {"ZYKCDJZE", "edtZYKCDJZE2"},
+    {"FY", "edtFY"},
+};
+
+const ReditBinding kReditAnnualBonusBindings[] = {
+    {"BQQTKC.NJ", "edtNJ"},
+    {"BQQTKC.SYJKBX", "edtSYJKBX"},
+    {"BQQTKC.SYYLBX", "edtSYYLBX"},
+    {"BQQTKC.QT", "edtQT"},
+    {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ"},
+    {"JMSE", "edtJMSE"},
+    {"YKJSE", "edtYKJSE"},
+    {"BZ", "edtBZ"},
+    {"ZYKCDJZE", "edtZYKCDJZE"},
+    {"YGZXJSDYJCFYECE", "edtYGZXJYJCFYBZCE"},
+};
+
+const ReditBinding kReditAnnuityBindings[] = {
+    {"SRE", "edtNJLQ_SRE"},
+    {"YWSJFE", "edtYWSJFE"},
+    {"QBJFE", "edtQBJFE"},
+    {"SFYCXLQ", "cbxSFYCXLQ"},
+    {"MSSD", "edtNJLQ_MSSD"},
+    {"BQQTKC.SYJKBX", "edtNJLQ_SYJKBX"},
+    {"BQQTKC.SYYLBX", "edtNJLQ_SYYLBX"},
+    {"BQQTKC.QT", "edtNJLQ_QT"},
+    {"BQQTKC.BQQTKCHJ", "edtNJLQ_BQQTKCHJ"},
+    {"ZYKCDJZE", "edtNJLQ_ZYKCDJZE"},
+    {"JMSE", "edtNJLQ_JMSE"},
+    {"YKJSE", "edtNJLQ_YJSE"},
+    {"BZ", "edtNJLQ_BZ"},
+    {"LQFS", "cbxLQFS"},
+    {"LQYY", "cbb_LQYY"},
+};
+
+const ReditBinding kReditEarlyRetireBindings[] = {
+    {"SRE", "edtSRE"},
+    {"MSSD", "edtMSSD"},
+    {"YEARNUM", "edtTQTX_YearNum"},
+    {"NJJCFY", "edtTQTX_NJJCFY"},
+    {"JCFY", "edtTQTX_JCFY"},
+    {"BQQTKC.QT", "edtTQTX_QT"},
+    {"BQQTKC.BQQTKCHJ", "edtTQTX_BQQTKCHJ"},
+    {"ZYKCDJZE", "edtTQTX_ZYKCDJZE"},
+    {"JMSE", "edtTQTX_JMSE"},
+    {"YKJSE", "edtTQTX_YJSE"},
+    {"BZ", "edtTQTX_BZ"},
+};
+
+const ReditBinding kReditEquityBindings[] = {
+    {"SRE", "edtSRE_GQJL"},
+    {"LJSRE", "edtLJSRE_GQJL"},
+    {"MSSD", "edtMSSD_GQJL"},
+    {"QT", "edtQT_GQJL"},
+    {"ZYKCDJZE", "edtZYKCDJZE_GQJL"},
+    {"JMSE", "edtJMSE_GQJL"},
+    {"YKJSE", "edtYKJSE_GQJL"},
+    {"BZ", "edtBZ_GQJL"},
+    {"SYGS", "cbxSYGS_GQJL"},
+};
+
+const ReditBinding kReditInternalRetireBindings[] = {
+    {"SRE", "edtNTBC_SRE"},
+    {"FTYFS", "edtNTBC_FTYFS"},
+    {"FTYSRE", "edtNTBC_YFTSRE"},
+    {"MSSD", "edtNTBC_MSSD"},
+    {"BQQTKC.QT", "edtNTBC_QT"},
+    {"BQQTKC.BQQTKCHJ", "edtNTBC_QTHJ"},
+    {"ZYKCDJZE", "edtNTBC_ZYKCJZE"},
+    {"JMSE", "edtNTBC_JMSE"},
+    {"YKJSE", "edtNTBC_YKJSE"},
+    {"BQQTKC.JCFY", "edtNTBC_JCFY"},
+    {"BZ", "edtNTBC_BZ"},
+};
 
 }  // namespace redit_items_detail
 
@@ -151,6 +287,17 @@ void TFrm_YJYKReportEdit::BuildItemSections() {
     ShowWithCaption(AddMoney(srms, "edtYGZXJYJCFYBZCE", "当月工资薪金所得低于减除费用差额：", "YGZXJSDYJCFYECE", true),
                     false);
 
+    BuildWageSection(client);
+    BuildLabourSection(client);
+    BuildRoyaltySection(client);
+    BuildAnnuitySection(client);
+    BuildEarlyRetirementSection(client);
+    BuildEquitySection(client);
+    BuildInternalRetirementSection(client);
+    WireItemSections();
+}
+
+void TFrm_YJYKReportEdit::BuildWageSection(QWidget* client) {
     // Wages (also the annual bonus, without its first part).
     TEditSection gz = NewSection(client, "pnlQT_GZXJ", nullptr);
     TEditSection gzsr = NewSection(gz.panel, "pnlSRMS_GZXJ", "本期收入及免税收入");
@@ -182,7 +329,9 @@ void TFrm_YJYKReportEdit::BuildItemSections() {
     lblTips = new QLabel(tips.panel);
     lblTips->setObjectName(QStringLiteral("lblTips"));
     tips.grid->addWidget(lblTips, 0, 0);
+}
 
+void TFrm_YJYKReportEdit::BuildLabourSection(QWidget* client) {
     // Labour remuneration.
     TEditSection lw = NewSection(client, "pnlQT_LWBC", nullptr);
     TEditSection qtkc3 = NewSection(lw.panel, "pnlQTKC3", "本期其他扣除");
@@ -198,7 +347,9 @@ void TFrm_YJYKReportEdit::BuildItemSections() {
     AddMoney(qt3, "edtYKJSE3", "已缴税额：", "YKJSE", true);
     AddText(qt3, "edtBZ3", "备注：", "BZ");
     ShowWithCaption(AddMoney(qt3, "edtZYKCDJZE2", "准予扣除的捐赠额：", "ZYKCDJZE"), false);
+}
 
+void TFrm_YJYKReportEdit::BuildRoyaltySection(QWidget* client) {
     // Author's remuneration, royalties and the one-off items that share their layout.
     TEditSection gs = NewSection(client, "pnlQT_GSSD_TXQSYF", nullptr);
     TEditSection qtkc2 = NewSection(gs.panel, "pnlQTKC2", "本期其他扣除");
@@ -211,7 +362,9 @@ void TFrm_YJYKReportEdit::BuildItemSections() {
     AddMoney(qt2, "edtZYKCDJZE3", "准予扣除的捐赠额：", "ZYKCDJZE");
     lblTipsJCHT = new QLabel(QStringLiteral("温馨提示"), qt2.panel);
     AddField(qt2, lblTipsJCHT, "lblTipsJCHT", "");
+}
 
+void TFrm_YJYKReportEdit::BuildAnnuitySection(QWidget* client) {
     // Annuity receipts.
     TEditSection nj = NewSection(client, "pnlQT_NJLQ", nullptr);
     TEditSection njsr = NewSection(nj.panel, "pnlNJLQ_SRE", "本期收入及免税收入");
@@ -232,7 +385,9 @@ void TFrm_YJYKReportEdit::BuildItemSections() {
     AddMoney(njqt, "edtNJLQ_YJSE", "已缴税额：", "YKJSE", true);
     AddText(njqt, "edtNJLQ_BZ", "备注：", "BZ");
     AddMoney(njqt, "edtNJLQ_ZYKCDJZE", "准予扣除的捐赠额：", "ZYKCDJZE");
+}
 
+void TFrm_YJYKReportEdit::BuildEarlyRetirementSection(QWidget* client) {
     // Early-retirement subsidy.
     TEditSection tq = NewSection(client, "pnlTQTX", nullptr);
     TEditSection tqkc = NewSection(tq.panel, "pnlTQTX_KC", "扣除及减除");
@@ -247,7 +402,9 @@ void TFrm_YJYKReportEdit::BuildItemSections() {
     AddMoney(tqqt, "edtTQTX_YJSE", "已缴税额：", "YKJSE", true);
     AddText(tqqt, "edtTQTX_BZ", "备注：", "BZ");
     AddMoney(tqqt, "edtTQTX_ZYKCDJZE", "准予扣除的捐赠额：", "ZYKCDJZE");
+}
 
+void TFrm_YJYKReportEdit::BuildEquitySection(QWidget* client) {
     // Equity incentive.
     TEditSection gq = NewSection(client, "pnlGQJL", nullptr);
     TEditSection gqsr = NewSection(gq.panel, "pnlSRMS_GQJL", "本期收入及免税收入");
@@ -265,7 +422,9 @@ void TFrm_YJYKReportEdit::BuildItemSections() {
     AddMoney(gqqt, "edtJMSE_GQJL", "本年累计减免税额：", "JMSE");
     AddMoney(gqqt, "edtYKJSE_GQJL", "本年累计已缴税额：", "YKJSE");
     AddText(gqqt, "edtBZ_GQJL", "备注：", "BZ");
+}
 
+void TFrm_YJYKReportEdit::BuildInternalRetirementSection(QWidget* client) {
     // Internal-retirement compensation.
     TEditSection nt = NewSection(client, "pnlNTBC", nullptr);
     TEditSection ntsr = NewSection(nt.panel, "pnlNTBC_SR", "本期收入及免税收入");
@@ -284,7 +443,9 @@ void TFrm_YJYKReportEdit::BuildItemSections() {
     AddMoney(ntbz, "edtNTBC_YKJSE", "已缴税额：", "YKJSE", true);
     AddText(ntbz, "edtNTBC_BZ", "备注：", "BZ");
     AddMoney(ntbz, "edtNTBC_ZYKCJZE", "准予扣除的捐赠额：", "ZYKCDJZE");
+}
 
+void TFrm_YJYKReportEdit::WireItemSections() {
     // Tax-deferred pension insurance only where the region allows it.
     bool pension = true;
     try {
@@ -490,67 +651,24 @@ void TFrm_YJYKReportEdit::BuildBindings() {
     auto bind = [this, &list](const char* prop, const char* control) {
         if (QWidget* w = Ctl<QWidget>(control)) list.push_back({prop, w});
     };
-    auto base = [&] {
-        bind("SRE", "edtSRE");
-        bind("MSSD", "edtMSSD");
-        bind("BQZXKC.JBYLAOBXF", "edtJBYLAOBXF");
-        bind("BQZXKC.JBYLBXF", "edtJBYLBXF");
-        bind("BQZXKC.SYBXF", "edtSYBXF");
-        bind("BQZXKC.ZFGJJ", "edtZFGJJ");
-        bind("BQZXKC.BQZXKCHJ", "edtBQZXKCHJ");
+    auto bindAll = [&bind](const auto& rows) {
+        for (const auto& [prop, control] : rows) bind(prop, control);
     };
-    auto oneOff = [&] {
-        bind("BQQTKC.QT", "edtQT1");
-        bind("BQQTKC.BQQTKCHJ", "edtBQQTKCHJ1");
-        bind("JMSE", "edtJMSE1");
-        bind("YKJSE", "edtYKJSE1");
-        bind("BZ", "edtBZ1");
-        bind("ZYKCDJZE", "edtZYKCDJZE3");
-    };
+    auto base = [&] { bindAll(rid::kReditBaseBindings); };
+    auto oneOff = [&] { bindAll(rid::kReditOneOffBindings); };
     switch (kind_) {
         case TReportItemKind::Wage:
-            bind("SRE", "edtSRE_GZXJ");
-            bind("MSSD", "edtMSSD_GZXJ");
-            bind("BQZXKC.JBYLAOBXF", "edtJBYLAOBXF");
-            bind("BQZXKC.JBYLBXF", "edtJBYLBXF");
-            bind("BQZXKC.SYBXF", "edtSYBXF");
-            bind("BQZXKC.ZFGJJ", "edtZFGJJ");
-            bind("BQZXKC.BQZXKCHJ", "edtBQZXKCHJ");
-            bind("BQQTKC.NJ", "edtNJ");
-            bind("BQQTKC.SYJKBX", "edtSYJKBX");
-            bind("BQQTKC.SYYLBX", "edtSYYLBX");
-            bind("BQQTKC.QT", "edtQT");
-            bind("BQQTKC.BQQTKCHJ", "edtBQQTKCHJ");
-            bind("BQQTKC.JCFY", "cbxJCFY");
-            bind("JMSE", "edtJMSE");
-            bind("YKJSE", "edtYKJSE");
-            bind("BZ", "edtBZ");
-            bind("SYGS", "cbxSYGS_GZXJ");
-            bind("LJZXFJKC.ZNJYZC", "edtZNJYZCLJ");
-            bind("LJZXFJKC.ZFDKLXZC", "edtZFDKLXZCLJ");
-            bind("LJZXFJKC.ZFZJZC", "edtZFZJZCLJ");
-            bind("LJZXFJKC.JXJYZC", "edtJXJYZCLJ");
-            bind("LJZXFJKC.SYLRZC", "edtSYLRZCLJ");
-            bind("LJZXFJKC.BQZXFJKCHJ", "edtZXFJKCHJLJ");
-            bind("ZYKCDJZE", "edtZYKCDJZE");
+            bindAll(rid::kReditWageBindings);
             break;
         case TReportItemKind::LaborGeneral:
         case TReportItemKind::LaborAccumulate:
             base();
-            bind("BQQTKC.SYJKBX", "edtSYJKBX3");
-            bind("BQQTKC.SYYLBX", "edtSYYLBX3");
-            bind("BQQTKC.QT", "edtQT3");
-            bind("BQQTKC.BQQTKCHJ", "edtBQQTKCHJ3");
-            bind("BQQTKC.YXKCDSF", "edtYXKCDSF");
+            bindAll(rid::kReditLabourBindings);
             if (kind_ == TReportItemKind::LaborAccumulate) {
                 bind("BQQTKC.ZYCB", "edtZYCB");
                 bind("JCFY", "cbxJCFY1");
             }
-            bind("JMSE", "edtJMSE3");
-            bind("YKJSE", "edtYKJSE3");
-            bind("BZ", "edtBZ3");
-            bind("ZYKCDJZE", "edtZYKCDJZE2");
-            bind("FY", "edtFY");
+            bindAll(rid::kReditLabourTailBindings);
             break;
         case TReportItemKind::Author:
         case TReportItemKind::Royalty:
@@ -560,16 +678,7 @@ void TFrm_YJYKReportEdit::BuildBindings() {
             break;
         case TReportItemKind::AnnualBonus:
             base();
-            bind("BQQTKC.NJ", "edtNJ");
-            bind("BQQTKC.SYJKBX", "edtSYJKBX");
-            bind("BQQTKC.SYYLBX", "edtSYYLBX");
-            bind("BQQTKC.QT", "edtQT");
-            bind("BQQTKC.BQQTKCHJ", "edtBQQTKCHJ");
-            bind("JMSE", "edtJMSE");
-            bind("YKJSE", "edtYKJSE");
-            bind("BZ", "edtBZ");
-            bind("ZYKCDJZE", "edtZYKCDJZE");
-            bind("YGZXJSDYJCFYECE", "edtYGZXJYJCFYBZCE");
+            bindAll(rid::kReditAnnualBonusBindings);
             break;
         case TReportItemKind::Termination:
         case TReportItemKind::DeferredPay:
@@ -579,58 +688,16 @@ void TFrm_YJYKReportEdit::BuildBindings() {
             oneOff();
             break;
         case TReportItemKind::Annuity:
-            bind("SRE", "edtNJLQ_SRE");
-            bind("YWSJFE", "edtYWSJFE");
-            bind("QBJFE", "edtQBJFE");
-            bind("SFYCXLQ", "cbxSFYCXLQ");
-            bind("MSSD", "edtNJLQ_MSSD");
-            bind("BQQTKC.SYJKBX", "edtNJLQ_SYJKBX");
-            bind("BQQTKC.SYYLBX", "edtNJLQ_SYYLBX");
-            bind("BQQTKC.QT", "edtNJLQ_QT");
-            bind("BQQTKC.BQQTKCHJ", "edtNJLQ_BQQTKCHJ");
-            bind("ZYKCDJZE", "edtNJLQ_ZYKCDJZE");
-            bind("JMSE", "edtNJLQ_JMSE");
-            bind("YKJSE", "edtNJLQ_YJSE");
-            bind("BZ", "edtNJLQ_BZ");
-            bind("LQFS", "cbxLQFS");
-            bind("LQYY", "cbb_LQYY");
+            bindAll(rid::kReditAnnuityBindings);
             break;
         case TReportItemKind::EarlyRetire:
-            bind("SRE", "edtSRE");
-            bind("MSSD", "edtMSSD");
-            bind("YEARNUM", "edtTQTX_YearNum");
-            bind("NJJCFY", "edtTQTX_NJJCFY");
-            bind("JCFY", "edtTQTX_JCFY");
-            bind("BQQTKC.QT", "edtTQTX_QT");
-            bind("BQQTKC.BQQTKCHJ", "edtTQTX_BQQTKCHJ");
-            bind("ZYKCDJZE", "edtTQTX_ZYKCDJZE");
-            bind("JMSE", "edtTQTX_JMSE");
-            bind("YKJSE", "edtTQTX_YJSE");
-            bind("BZ", "edtTQTX_BZ");
+            bindAll(rid::kReditEarlyRetireBindings);
             break;
         case TReportItemKind::Equity:
-            bind("SRE", "edtSRE_GQJL");
-            bind("LJSRE", "edtLJSRE_GQJL");
-            bind("MSSD", "edtMSSD_GQJL");
-            bind("QT", "edtQT_GQJL");
-            bind("ZYKCDJZE", "edtZYKCDJZE_GQJL");
-            bind("JMSE", "edtJMSE_GQJL");
-            bind("YKJSE", "edtYKJSE_GQJL");
-            bind("BZ", "edtBZ_GQJL");
-            bind("SYGS", "cbxSYGS_GQJL");
+            bindAll(rid::kReditEquityBindings);
             break;
         case TReportItemKind::InternalRetire:
-            bind("SRE", "edtNTBC_SRE");
-            bind("FTYFS", "edtNTBC_FTYFS");
-            bind("FTYSRE", "edtNTBC_YFTSRE");
-            bind("MSSD", "edtNTBC_MSSD");
-            bind("BQQTKC.QT", "edtNTBC_QT");
-            bind("BQQTKC.BQQTKCHJ", "edtNTBC_QTHJ");
-            bind("ZYKCDJZE", "edtNTBC_ZYKCJZE");
-            bind("JMSE", "edtNTBC_JMSE");
-            bind("YKJSE", "edtNTBC_YKJSE");
-            bind("BQQTKC.JCFY", "edtNTBC_JCFY");
-            bind("BZ", "edtNTBC_BZ");
+            bindAll(rid::kReditInternalRetireBindings);
             break;
         case TReportItemKind::Unknown:
             base();

@@ -804,66 +804,8 @@ void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
                 else if (kn == "f") fNode = k;
                 else if (kn == "is") isNode = k;
             }
-            if (t[0] == 0 || (t[0] == 'n' && t[1] == 0)) {
-                if (v && *v) {
-                    size_t n = std::strlen(v);
-                    double d = 0;
-                    auto pr = std::from_chars(v, v + n, d);
-                    if (pr.ec == std::errc() && pr.ptr == v + n) {
-                        cell.type = CellType::Number;
-                        cell.num = d;
-                    } else {
-                        cell.type = CellType::String;
-                        cell.str = addString(loadedText(v));
-                    }
-                }
-            } else if (t[0] == 's' && t[1] == 0) {
-                std::uint32_t idx = 0;
-                if (v && *v) {
-                    if (!readUint(v, idx) || idx >= originalStrings_)
-                        throw ExcelError(std::string(kBadFormat) + "（共享字符串索引越界）");
-                    cell.type = CellType::String;
-                    cell.str = idx;
-                }
-            } else if (std::strcmp(t, "inlineStr") == 0) {
-                std::string text;
-                for (pugi::xml_node k = isNode.first_child(); k; k = k.next_sibling()) {
-                    std::string_view kn = localName(k.name());
-                    if (kn == "t") text += k.child_value();
-                    else if (kn == "r")
-                        if (pugi::xml_node tt = childByLocal(k, "t")) text += tt.child_value();
-                }
-                cell.type = CellType::String;
-                cell.str = addString(loadedText(decodeOoxmlEscapes(text)));
-            } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
-                cell.type = CellType::String;
-                cell.str = addString(loadedText(decodeOoxmlEscapes(v ? v : "")));
-            } else if (t[0] == 'b' && t[1] == 0) {
-                cell.type = CellType::Bool;
-                cell.num = (v && (v[0] == '1' || v[0] == 't')) ? 1 : 0;
-            } else if (t[0] == 'e' && t[1] == 0) {
-                cell.type = CellType::Error;
-                cell.str = addString(loadedText(v ? v : "#N/A"));
-            }
-            if (fNode) {
-                Formula f;
-                f.text = fNode.child_value();
-                for (pugi::xml_attribute a = fNode.first_attribute(); a; a = a.next_attribute()) {
-                    if (std::strcmp(a.name(), "ref") == 0) {
-                        f.ref = a.value();
-                    } else {
-                        f.attrs += ' ';
-                        f.attrs += a.name();
-                        f.attrs += "=\"";
-                        appendEscaped(f.attrs, a.value(), true);
-                        f.attrs += '"';
-                    }
-                }
-                hold(sizeof(Formula) + stringBytes(f.text.size()) + stringBytes(f.ref.size()) +
-                     stringBytes(f.attrs.size()));
-                s.formulas.push_back(std::move(f));
-                cell.formula = static_cast<std::uint32_t>(s.formulas.size());
-            }
+            loadCellValue(cell, t, v, isNode);
+            if (fNode) cell.formula = loadFormula(s, fNode);
             if (cell.type == CellType::Blank && cell.style == 0 && cell.formula == 0) continue;
             Row& rw = ensureRow();
             if (!rw.cells.empty() && rw.cells.back().col >= cell.col) sorted = false;
@@ -882,6 +824,70 @@ void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
             row->cells.swap(dedup);
         }
     }
+}
+
+void Workbook::loadCellValue(Cell& cell, const char* t, const char* v, pugi::xml_node isNode) {
+    if (t[0] == 0 || (t[0] == 'n' && t[1] == 0)) {
+        if (v && *v) {
+            size_t n = std::strlen(v);
+            double d = 0;
+            auto pr = std::from_chars(v, v + n, d);
+            if (pr.ec == std::errc() && pr.ptr == v + n) {
+                cell.type = CellType::Number;
+                cell.num = d;
+            } else {
+                cell.type = CellType::String;
+                cell.str = addString(loadedText(v));
+            }
+        }
+    } else if (t[0] == 's' && t[1] == 0) {
+        std::uint32_t idx = 0;
+        if (v && *v) {
+            if (!readUint(v, idx) || idx >= originalStrings_)
+                throw ExcelError(std::string(kBadFormat) + "（共享字符串索引越界）");
+            cell.type = CellType::String;
+            cell.str = idx;
+        }
+    } else if (std::strcmp(t, "inlineStr") == 0) {
+        std::string text;
+        for (pugi::xml_node k = isNode.first_child(); k; k = k.next_sibling()) {
+            std::string_view kn = localName(k.name());
+            if (kn == "t") text += k.child_value();
+            else if (kn == "r")
+                if (pugi::xml_node tt = childByLocal(k, "t")) text += tt.child_value();
+        }
+        cell.type = CellType::String;
+        cell.str = addString(loadedText(decodeOoxmlEscapes(text)));
+    } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
+        cell.type = CellType::String;
+        cell.str = addString(loadedText(decodeOoxmlEscapes(v ? v : "")));
+    } else if (t[0] == 'b' && t[1] == 0) {
+        cell.type = CellType::Bool;
+        cell.num = (v && (v[0] == '1' || v[0] == 't')) ? 1 : 0;
+    } else if (t[0] == 'e' && t[1] == 0) {
+        cell.type = CellType::Error;
+        cell.str = addString(loadedText(v ? v : "#N/A"));
+    }
+}
+
+std::uint32_t Workbook::loadFormula(Sheet& s, pugi::xml_node fNode) {
+    Formula f;
+    f.text = fNode.child_value();
+    for (pugi::xml_attribute a = fNode.first_attribute(); a; a = a.next_attribute()) {
+        if (std::strcmp(a.name(), "ref") == 0) {
+            f.ref = a.value();
+        } else {
+            f.attrs += ' ';
+            f.attrs += a.name();
+            f.attrs += "=\"";
+            appendEscaped(f.attrs, a.value(), true);
+            f.attrs += '"';
+        }
+    }
+    hold(sizeof(Formula) + stringBytes(f.text.size()) + stringBytes(f.ref.size()) +
+         stringBytes(f.attrs.size()));
+    s.formulas.push_back(std::move(f));
+    return static_cast<std::uint32_t>(s.formulas.size());
 }
 
 std::shared_ptr<Sheet> Workbook::sheet(int index) const {

@@ -118,6 +118,10 @@ private:
     void loadXlsx(std::string bytes, const Limits& limits);
     void loadSheet(Sheet& s, std::string xml);
     void loadRows(RowReader& rd, pugi::xml_node parent);
+    // The cell's value from its type attribute `t`, its <v> text and its <is> node.
+    void loadCellValue(Cell& cell, const char* t, const char* v, pugi::xml_node isNode);
+    // The cell's <f> kept on the sheet; answers its number (1-based) for the cell.
+    std::uint32_t loadFormula(Sheet& s, pugi::xml_node fNode);
     void loadStyles(const std::string& xml);
     void loadStrings(std::string xml);
     std::string loadedText(std::string text) const;

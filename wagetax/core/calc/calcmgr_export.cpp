@@ -215,6 +215,148 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(std::filesystem::u8path(path), ec);
 }
 
+// ---- the steps of the export ---------------------------------------------------------------------
+
+// One item with rows this month, with how many.
+struct ExportEntry {
+    const ExportItem* item;
+    std::int64_t count;
+};
+
+// How many rows each item has this month, in one statement; the items with rows, in the order of
+// the parts, and their total.
+bool countExportRows(IDBQuery* query, const std::vector<ExportItem>& items, std::int64_t agent,
+                     const std::string& month, IErrorInfo* errors, std::vector<ExportEntry>& entries,
+                     std::int64_t& total) {
+    std::string countSql;
+    SqlValues countValues;
+    for (const auto& item : items) {
+        if (!countSql.empty()) countSql += " UNION ALL ";
+        countSql += "SELECT COUNT(KJYWRID) AS COUNT, ? AS SDXM FROM " + item.table +
+                    " WHERE KJYWRID = ? AND SDYF = ? " + item.condition;
+        countValues.emplace_back(item.code);
+        countValues.emplace_back(agent);
+        countValues.emplace_back(month);
+        countValues.insert(countValues.end(), item.codes.begin(), item.codes.end());
+    }
+    std::string error;
+    if (!OpenBound(query, countSql, countValues, error)) {
+        errors->SetError(1, kDbFailed);
+        LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 执行SQL：%s异常，原因：%s。", countSql, error));
+        return false;
+    }
+    total = 0;
+    ComPtr<IDBRecord> record;
+    query->GetRecord(record);
+    for (std::size_t i = 0; !query->Eof() && i < items.size(); query->Next(), ++i) {
+        const std::int64_t count = IntegerAt(record.get(), 0);
+        if (count == 0) continue;
+        entries.push_back({&items[i], count});
+        total += count;
+    }
+    query->Close();
+    return true;
+}
+
+// Opens the template and reaches its active sheet's cells; false with the error set when it cannot.
+bool openExportTemplate(IExcelService* excel, const std::string& path, IErrorInfo* errors,
+                        ComPtr<IExcelSheet>& sheet, ComPtr<IExcelCells>& cells) {
+    excel->Close();
+    if (excel->Open(path)) {
+        excel->GetActiveSheet(sheet);
+        if (sheet) sheet->GetCells(cells);
+        if (cells) return true;
+    }
+    const std::string message = Format(kBadTemplate, path);
+    errors->SetError(1, message);
+    LogError("TYKYJTaxCalcManager.DoExportAllEx " + message);
+    return false;
+}
+
+// What writing the rows into the sheet needs, and how far it got.
+struct ExportSheetWriter {
+    IExcelCells* cells;
+    INsrItems* payees;
+    IProgressView* view;
+    IErrorInfo* errors;
+    std::string periodStart;
+    std::string periodEnd;
+    NameCache itemName;
+    NameCache documentName;
+    std::int64_t total = 0;
+    std::int64_t written = 0;
+    int row = 0;
+
+    // One statement row as one sheet row: the payee's particulars, the period, the item, the amounts.
+    bool writeRow(IDBRecord* record) {
+        const std::string nsrid = TextAt(record, 0);
+        ComPtr<INsrItem> payee;
+        if (payees) payees->GetNsrItemByNSRID(nsrid, payee);
+        if (!payee) {
+            errors->SetError(1, kNoPayee);
+            LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 纳税人ID【%s】无对应的人员信息。",
+                            MaskedPayeeId(nsrid)));
+            return false;
+        }
+        ++row;
+        std::string text;
+        payee->GetGH(text);
+        cells->SetText(0, row, text);
+        payee->GetXM(text);
+        cells->SetText(1, row, text);
+        payee->GetZZLX(text);
+        cells->SetText(2, row, documentName(text));
+        payee->GetZZHM(text);
+        cells->SetText(3, row, text);
+        cells->SetText(4, row, periodStart);
+        cells->SetText(5, row, periodEnd);
+        cells->SetText(6, row, itemName(TextAt(record, 1)));
+        for (int column = kFirstValueColumn; column < kRemarkColumn; ++column) {
+            double value = AmountAt(record, column).toDouble();
+            if (column == kRateColumn) value /= 100;  // the rate as a fraction
+            cells->SetNumber(column + kSheetOffset, row, value);
+        }
+        cells->SetText(kRemarkColumn + kSheetOffset, row, TextAt(record, kRemarkColumn));
+        return true;
+    }
+
+    void advance() {
+        ++written;
+        const auto percent = static_cast<std::int32_t>(written * 100 / (total + 1));
+        if (percent != view->GetPosition()) {
+            view->SetPosition(percent);
+            view->ProcessMessages();
+        }
+    }
+
+    // All rows of one item, a page of statement rows at a time.
+    bool writeEntry(IDBQuery* query, const ExportItem& item, std::int64_t agent, const std::string& month) {
+        const std::string sql = item.select + " LIMIT ? OFFSET ? ";
+        for (std::int64_t offset = 0;;) {
+            SqlValues values{agent, month};
+            values.insert(values.end(), item.codes.begin(), item.codes.end());
+            values.emplace_back(std::int64_t{kPageSize});
+            values.emplace_back(offset);
+            std::string error;
+            if (!OpenBound(query, sql, values, error)) {
+                errors->SetError(1, kDbFailed);
+                LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 执行SQL【%s】异常，原因：%s。", sql, error));
+                return false;
+            }
+            ComPtr<IDBRecord> record;
+            query->GetRecord(record);
+            int pageRows = 0;
+            for (; !query->Eof(); query->Next()) {
+                ++pageRows;
+                if (!writeRow(record.get())) return false;
+                advance();
+            }
+            if (pageRows < kPageSize) return true;
+            offset += pageRows;
+        }
+    }
+};
+
 }  // namespace
 
 void TYKYJTaxCalcManager::GetExportTemplateName(std::string& out) const { out = kTemplateName; }
@@ -269,48 +411,15 @@ bool TYKYJTaxCalcManager::DoExportAllEx(const std::string& fileName, IProgressVi
         const std::string month = CalcMonth();
         const std::vector<ExportItem> items = exportItems();
 
-        // How many rows each item has this month, in one statement.
-        std::string countSql;
-        SqlValues countValues;
-        for (const auto& item : items) {
-            if (!countSql.empty()) countSql += " UNION ALL ";
-            countSql += "SELECT COUNT(KJYWRID) AS COUNT, ? AS SDXM FROM " + item.table +
-                        " WHERE KJYWRID = ? AND SDYF = ? " + item.condition;
-            countValues.emplace_back(item.code);
-            countValues.emplace_back(agent);
-            countValues.emplace_back(month);
-            countValues.insert(countValues.end(), item.codes.begin(), item.codes.end());
-        }
-        std::string error;
-        if (!OpenBound(query.get(), countSql, countValues, error)) {
-            errorInfo_->SetError(1, kDbFailed);
-            LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 执行SQL：%s异常，原因：%s。", countSql, error));
-            return false;
-        }
-        // One row per item, in the order of the parts.
-        struct Entry {
-            const ExportItem* item;
-            std::int64_t count;
-        };
-        std::vector<Entry> entries;
+        std::vector<ExportEntry> entries;
         std::int64_t total = 0;
-        {
-            ComPtr<IDBRecord> record;
-            query->GetRecord(record);
-            for (std::size_t i = 0; !query->Eof() && i < items.size(); query->Next(), ++i) {
-                const std::int64_t count = IntegerAt(record.get(), 0);
-                if (count == 0) continue;
-                entries.push_back({&items[i], count});
-                total += count;
-            }
-            query->Close();
-        }
+        if (!countExportRows(query.get(), items, agent, month, errorInfo_.get(), entries, total)) return false;
         if (total == 0) {
             errorInfo_->SetError(1, kNoMonthData);
             return false;
         }
         if (!filter.empty()) {
-            const Entry* chosen = nullptr;
+            const ExportEntry* chosen = nullptr;
             for (const auto& entry : entries)
                 if (sameText(entry.item->code, filter)) chosen = chosen ? chosen : &entry;
             if (!chosen) {
@@ -325,89 +434,19 @@ bool TYKYJTaxCalcManager::DoExportAllEx(const std::string& fileName, IProgressVi
         const std::string path = templatePath(name);
         excel = GetGlobalExcelService();
         if (!excel) throw ServiceError("创建Excel服务接口失败！");
-        excel->Close();
-        if (!excel->Open(path)) {
-            const std::string message = Format(kBadTemplate, path);
-            errorInfo_->SetError(1, message);
-            LogError("TYKYJTaxCalcManager.DoExportAllEx " + message);
-            return false;
-        }
         ComPtr<IExcelSheet> sheet;
-        excel->GetActiveSheet(sheet);
         ComPtr<IExcelCells> cells;
-        if (sheet) sheet->GetCells(cells);
-        if (!cells) {
-            const std::string message = Format(kBadTemplate, path);
-            errorInfo_->SetError(1, message);
-            LogError("TYKYJTaxCalcManager.DoExportAllEx " + message);
-            return false;
-        }
+        if (!openExportTemplate(excel.get(), path, errorInfo_.get(), sheet, cells)) return false;
 
-        std::string periodStart, periodEnd;
-        MonthBounds(month, periodStart, periodEnd);
         ComPtr<INsrItems> payees = LoadedPayees();
-        NameCache itemName(ComPtr<IBaseCodeDict>(IncomeItemDict().get()));
-        NameCache documentName(documentTypeDict());
-
-        int row = 0;
-        std::int64_t written = 0;
+        ExportSheetWriter writer{cells.get(), payees.get(), view.get(), errorInfo_.get(), {}, {},
+                                 NameCache(ComPtr<IBaseCodeDict>(IncomeItemDict().get())),
+                                 NameCache(documentTypeDict())};
+        writer.total = total;
+        MonthBounds(month, writer.periodStart, writer.periodEnd);
         for (const auto& entry : entries) {
             if (!filter.empty() && !sameText(entry.item->code, filter)) continue;
-            const std::string sql = entry.item->select + " LIMIT ? OFFSET ? ";
-            for (std::int64_t offset = 0;;) {
-                SqlValues values{agent, month};
-                values.insert(values.end(), entry.item->codes.begin(), entry.item->codes.end());
-                values.emplace_back(std::int64_t{kPageSize});
-                values.emplace_back(offset);
-                if (!OpenBound(query.get(), sql, values, error)) {
-                    errorInfo_->SetError(1, kDbFailed);
-                    LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 执行SQL【%s】异常，原因：%s。", sql, error));
-                    return false;
-                }
-                ComPtr<IDBRecord> record;
-                query->GetRecord(record);
-                int pageRows = 0;
-                for (; !query->Eof(); query->Next()) {
-                    ++pageRows;
-                    const std::string nsrid = TextAt(record.get(), 0);
-                    ComPtr<INsrItem> payee;
-                    if (payees) payees->GetNsrItemByNSRID(nsrid, payee);
-                    if (!payee) {
-                        errorInfo_->SetError(1, kNoPayee);
-                        LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 纳税人ID【%s】无对应的人员信息。",
-                                        MaskedPayeeId(nsrid)));
-                        return false;
-                    }
-                    ++row;
-                    std::string text;
-                    payee->GetGH(text);
-                    cells->SetText(0, row, text);
-                    payee->GetXM(text);
-                    cells->SetText(1, row, text);
-                    payee->GetZZLX(text);
-                    cells->SetText(2, row, documentName(text));
-                    payee->GetZZHM(text);
-                    cells->SetText(3, row, text);
-                    cells->SetText(4, row, periodStart);
-                    cells->SetText(5, row, periodEnd);
-                    cells->SetText(6, row, itemName(TextAt(record.get(), 1)));
-                    for (int column = kFirstValueColumn; column < kRemarkColumn; ++column) {
-                        double value = AmountAt(record.get(), column).toDouble();
-                        if (column == kRateColumn) value /= 100;  // the rate as a fraction
-                        cells->SetNumber(column + kSheetOffset, row, value);
-                    }
-                    cells->SetText(kRemarkColumn + kSheetOffset, row, TextAt(record.get(), kRemarkColumn));
-
-                    ++written;
-                    const auto percent = static_cast<std::int32_t>(written * 100 / (total + 1));
-                    if (percent != view->GetPosition()) {
-                        view->SetPosition(percent);
-                        view->ProcessMessages();
-                    }
-                }
-                if (pageRows < kPageSize) break;
-                offset += pageRows;
-            }
+            if (!writer.writeEntry(query.get(), *entry.item, agent, month)) return false;
         }
         query->Close();
 

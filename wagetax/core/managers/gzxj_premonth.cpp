@@ -39,6 +39,97 @@ std::string preMonthOf(const std::string& month) {
     return out;
 }
 
+// What the copy of one record checks and sets, the same for every record.
+struct PreMonthCopyFrame {
+    std::string month;    // the month asked for
+    std::string current;  // the month the records are copied into
+    std::string kjyf;
+    TDateTime first, last;
+    bool checkState = false;
+    std::int32_t employee = 0;
+    bool newStandard = false;
+    Currency standard;
+    ComPtr<IQWT_YKYJ_TaxItems> present;
+    std::unordered_set<std::string> stored;
+};
+
+// Why the payee's record is not copied; empty when it may be.
+std::string preMonthRefusal(const PreMonthCopyFrame& frame, INsrItem* payee, const std::string& nsrid,
+                            const std::string& who) {
+    if ((frame.present && frame.present->IndexOfNSRID(nsrid) >= 0) || frame.stored.count(upperCase(nsrid)))
+        return who + "，该人员数据已存在，不能覆盖。";
+    if (frame.checkState) {
+        if (payee->GetRZSGLX() != frame.employee) return who + "，人员类型为[非雇员]。";
+        if (payee->GetNSRZT() != 0) return who + "，人员状态为[非正常]。";
+    }
+    if (gzxj::MonthOf(payee->GetRZSGRQ()) > frame.month) return who + "，人员[任职受雇日期]大于当前月份。";
+    return {};
+}
+
+// The record moved into the current month, recalculated and checked; whether a check refused it,
+// the refusals added to the failures and the other findings to the hints.
+bool renewPreMonthRecord(const PreMonthCopyFrame& frame, IQWT_YKYJ_TaxItem* record, IQWT_YKYJ_TaxItemGZXJ* wage,
+                         INsrItem* payee, const std::string& who, std::string& failures, std::string& hints) {
+    record->SetNsrItem(payee);
+    record->SetSDYF(frame.current);
+    record->SetQSRQ(frame.first);
+    record->SetZZRQ(frame.last);
+    record->SetKJYF(frame.kjyf);
+    ComPtr<IQWT_YKYJ_BQQTKC> other;
+    wage->GetBQQTKC(other);
+    if (frame.newStandard && other) other->SetJCFY(frame.standard.round2(RoundMode::HalfUp));
+    ComPtr<IQWT_YKYJ_BQZXFJKC> accumulated;
+    wage->GetLJZXFJKC(accumulated);
+    if (accumulated) accumulated->Clear();
+    record->SetGXBZ(1);
+    record->Calc("");
+    record->SetErrorMsg("[]");
+    record->Verify("");
+    std::string list;
+    record->GetErrorMsg(list);
+    const auto entries = CheckEntries(list);
+    bool refused = false;
+    for (const auto& entry : entries) refused = refused || entry.error;
+    for (const auto& entry : entries) {
+        if (entry.error == refused) (refused ? failures : hints) += who + "，" + entry.message + kCrLf;
+    }
+    return refused;
+}
+
+// The report of the copy: how many records were copied, how many not, and why.
+std::string preMonthCopyReport(const std::string& caption, int loaded, int kept, const std::string& failures,
+                               const std::string& hints) {
+    std::string report = caption + " 复制上月当期数据" + kCrLf + kPreMonthRule + kCrLf +
+                         "提醒：复制成功的数据如需填写专项附加扣除的还需您手动补充，您也可以通过" + kCrLf +
+                         "【预填专项附加扣除】功能自动生成。" + kCrLf + kPreMonthRule + kCrLf;
+    if (kept == 0) {
+        report += Format("成功复制【%d】条，失败【%d】条，失败原因：", 0, loaded) + kCrLf + failures;
+    } else if (kept < loaded && !failures.empty()) {
+        if (!hints.empty())
+            report += Format("成功复制【%d】条，提醒：", kept) + kCrLf + hints +
+                      Format("失败【%d】条，失败原因：", loaded - kept) + kCrLf + failures;
+        else
+            report += Format("成功复制【%d】条，失败【%d】条，失败原因：", kept, loaded - kept) + kCrLf + failures;
+    } else {
+        report += Format("成功复制【%d】条，失败【%d】条。", kept, loaded - kept);
+        if (!hints.empty()) report += std::string("提醒；") + kCrLf + hints;
+    }
+    return report;
+}
+
+// How many of the first `kept` records the save did not store.
+int unsavedPreMonthRecords(IQWT_YKYJ_TaxItems* records, int kept) {
+    int unsaved = 0;
+    std::string result;
+    for (int i = 0; i < kept; ++i) {
+        ComPtr<IQWT_YKYJ_TaxItem> record;
+        records->GetTaxItem(i, record);
+        record->GetTagValue("SAVERESULT", result);
+        if (result != "1") ++unsaved;
+    }
+    return unsaved;
+}
+
 }  // namespace
 
 ComPtr<IQWT_YKYJ_TaxQueryCondition> TQWT_YKYJ_TaxItemManagerGZXJ::MonthCondition(const std::string& month) {
@@ -132,27 +223,27 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoImportFromPreMonth(const std::strin
         }
         run.start("", loaded, kPreMonthCaption);
 
-        TDateTime first, last;
-        MonthPeriod(current, first, last);
-        std::string sdyf, kjyf;
-        SystemMonths(sdyf, kjyf);
-        const bool checkState = sdyf >= kjyf;
-        const std::int32_t employee = EmploymentTypeCode(&IRZSGCYLXCodeDict::GetEmployeeCode);
+        PreMonthCopyFrame frame;
+        frame.month = month;
+        frame.current = current;
+        MonthPeriod(current, frame.first, frame.last);
+        std::string sdyf;
+        SystemMonths(sdyf, frame.kjyf);
+        frame.checkState = sdyf >= frame.kjyf;
+        frame.employee = EmploymentTypeCode(&IRZSGCYLXCodeDict::GetEmployeeCode);
         auto payees = gzxj::RegisterPayees();
         auto parameters = GetCodeDict(&ICodeDictService::GetZHCSCodeDict);
         if (!parameters) throw std::runtime_error("创建综合参数字典失败！");
-        const Currency standard = parameters->GetYZSFYKCS();
-        const bool newStandard = standard != parameters->GetYZSFYKCSBySDYF(previous);
+        frame.standard = parameters->GetYZSFYKCS();
+        frame.newStandard = frame.standard != parameters->GetYZSFYKCSBySDYF(previous);
         // The payees who have a record of the month: those loaded, and those stored, whose rows a
         // copy would otherwise overwrite.
-        ComPtr<IQWT_YKYJ_TaxItems> present;
-        GetAllTaxItems(present);
+        GetAllTaxItems(frame.present);
         std::string table;
         GetTableName(table);
-        std::unordered_set<std::string> stored;
         if (!ReadMonthPayeeIds("DoImportFromPreMonth", table, current,
                                "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? AND SDXM=?",
-                               {std::int64_t{RequiredAgentId()}, current, WageCode}, stored))
+                               {std::int64_t{RequiredAgentId()}, current, WageCode}, frame.stored))
             return -1;
 
         std::string failures, hints, nsrid;
@@ -168,81 +259,29 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoImportFromPreMonth(const std::strin
                 return -1;
             }
             record->GetNSRID(nsrid);
-            auto refuse = [&](const std::string& line) {
-                records->Delete(i);
-                failures += line + kCrLf;
-            };
             const int at = payees->IndexOfNSRID(nsrid);
             if (at < 0) {
                 LogError(Format("TQWT_YKYJ_TaxItemManagerGZXJ.DoImportFromPreMonth NSRID【%s】无对应人员信息。", nsrid));
-                refuse("存在无对应人员的无效数据。");
+                records->Delete(i);
+                failures += std::string("存在无对应人员的无效数据。") + kCrLf;
                 continue;
             }
             ComPtr<INsrItem> payee;
             payees->GetNsrItem(at, payee);
             const std::string who = gzxj::PayeeLine(payee.get());
-            if ((present && present->IndexOfNSRID(nsrid) >= 0) || stored.count(upperCase(nsrid))) {
-                refuse(who + "，该人员数据已存在，不能覆盖。");
+            if (const std::string refusal = preMonthRefusal(frame, payee.get(), nsrid, who); !refusal.empty()) {
+                records->Delete(i);
+                failures += refusal + kCrLf;
                 continue;
             }
-            if (checkState) {
-                if (payee->GetRZSGLX() != employee) {
-                    refuse(who + "，人员类型为[非雇员]。");
-                    continue;
-                }
-                if (payee->GetNSRZT() != 0) {
-                    refuse(who + "，人员状态为[非正常]。");
-                    continue;
-                }
-            }
-            if (gzxj::MonthOf(payee->GetRZSGRQ()) > month) {
-                refuse(who + "，人员[任职受雇日期]大于当前月份。");
-                continue;
-            }
-            record->SetNsrItem(payee.get());
-            record->SetSDYF(current);
-            record->SetQSRQ(first);
-            record->SetZZRQ(last);
-            record->SetKJYF(kjyf);
-            ComPtr<IQWT_YKYJ_BQQTKC> other;
-            wage->GetBQQTKC(other);
-            if (newStandard && other) other->SetJCFY(standard.round2(RoundMode::HalfUp));
-            ComPtr<IQWT_YKYJ_BQZXFJKC> accumulated;
-            wage->GetLJZXFJKC(accumulated);
-            if (accumulated) accumulated->Clear();
-            record->SetGXBZ(1);
-            record->Calc("");
-            record->SetErrorMsg("[]");
-            record->Verify("");
-            std::string list;
-            record->GetErrorMsg(list);
-            const auto entries = CheckEntries(list);
-            bool refused = false;
-            for (const auto& entry : entries) refused = refused || entry.error;
-            for (const auto& entry : entries) {
-                if (entry.error == refused) (refused ? failures : hints) += who + "，" + entry.message + kCrLf;
-            }
-            if (refused) records->Delete(i);
+            if (renewPreMonthRecord(frame, record.get(), wage.get(), payee.get(), who, failures, hints))
+                records->Delete(i);
         }
 
         const int kept = records->GetCount();
         std::string caption;
         GetSDXMMC(caption);
-        std::string report = caption + " 复制上月当期数据" + kCrLf + kPreMonthRule + kCrLf +
-                             "提醒：复制成功的数据如需填写专项附加扣除的还需您手动补充，您也可以通过" + kCrLf +
-                             "【预填专项附加扣除】功能自动生成。" + kCrLf + kPreMonthRule + kCrLf;
-        if (kept == 0) {
-            report += Format("成功复制【%d】条，失败【%d】条，失败原因：", 0, loaded) + kCrLf + failures;
-        } else if (kept < loaded && !failures.empty()) {
-            if (!hints.empty())
-                report += Format("成功复制【%d】条，提醒：", kept) + kCrLf + hints +
-                          Format("失败【%d】条，失败原因：", loaded - kept) + kCrLf + failures;
-            else
-                report += Format("成功复制【%d】条，失败【%d】条，失败原因：", kept, loaded - kept) + kCrLf + failures;
-        } else {
-            report += Format("成功复制【%d】条，失败【%d】条。", kept, loaded - kept);
-            if (!hints.empty()) report += std::string("提醒；") + kCrLf + hints;
-        }
+        const std::string report = preMonthCopyReport(caption, loaded, kept, failures, hints);
         run.finish();
         if (kept == 0) {
             ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(report));
@@ -260,14 +299,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoImportFromPreMonth(const std::strin
         }
         // A row the database refused would leave the month half copied: the copy fails as a whole
         // and the save's report, which names each refused row and why, goes to the user.
-        int unsaved = 0;
-        std::string result;
-        for (int i = 0; i < kept; ++i) {
-            ComPtr<IQWT_YKYJ_TaxItem> record;
-            records->GetTaxItem(i, record);
-            record->GetTagValue("SAVERESULT", result);
-            if (result != "1") ++unsaved;
-        }
+        const int unsaved = unsavedPreMonthRecords(records.get(), kept);
         if (unsaved > 0) {
             std::string saveReport;
             ErrorInfo->GetErrorMsg(saveReport);
@@ -281,6 +313,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoImportFromPreMonth(const std::strin
             return -1;
         }
         ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(report));
+        std::string result;
         for (int i = 0; target && i < kept; ++i) {
             ComPtr<IQWT_YKYJ_TaxItem> record;
             records->GetTaxItem(i, record);

@@ -201,6 +201,33 @@ std::string noticeBlock(IQWT_YKYJ_TaxItem* record, IZZLXCodeDict* documentTypes,
     return block;
 }
 
+// The text the column gets: the value itself, or the operation on what the record holds.
+std::string columnNewText(IQWT_YKYJ_TaxItem* record, const std::string& prop, const std::string& oldText,
+                          const std::string& value, Operator op, Arithmetic kind, std::int64_t wholeValue,
+                          Currency amountValue) {
+    if (op == Operator::Set) return value;
+    const PropValue stored = storedValue(record, prop);
+    return kind == Arithmetic::Whole ? std::to_string(wholeResult(wholeOf(stored, oldText), wholeValue, op))
+                                     : amountResult(amountOf(stored, oldText), amountValue, op).toPlainString();
+}
+
+// Nothing was stored: the records in memory go back to what they were. After a save, a record
+// whose own statement failed keeps its stored value too.
+void restoreUnsaved(std::vector<Before>& touched, const std::vector<std::size_t>& keptAt, const std::string& prop,
+                    bool saved) {
+    if (!saved) {
+        restoreAll(touched, prop);
+        return;
+    }
+    std::vector<Before> unsaved;
+    std::string result;
+    for (std::size_t at : keptAt) {
+        touched[at].record->GetTagValue("SAVERESULT", result);
+        if (result != "1") unsaved.push_back(std::move(touched[at]));
+    }
+    restoreAll(unsaved, prop);
+}
+
 }  // namespace column_edit
 
 std::int32_t TQWT_YKYJ_TaxItemManager::ModifyEntireColumn(IQWT_YKYJ_TaxItems* items, const std::string& op,
@@ -302,14 +329,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoModifyEntireColumn(IQWT_YKYJ_TaxItems* 
                 DoBeforeModifyColumn(record.get(), prop);
                 GetTextByColumn(record.get(), index, oldText);
 
-                std::string newText = value;
-                if (op != Operator::Set) {
-                    const PropValue stored = storedValue(record.get(), prop);
-                    newText = kind == Arithmetic::Whole
-                                  ? std::to_string(wholeResult(wholeOf(stored, oldText), wholeValue, op))
-                                  : amountResult(amountOf(stored, oldText), amountValue, op).toPlainString();
-                }
-                SetTextByColumn(record.get(), index, newText);
+                SetTextByColumn(record.get(), index,
+                                columnNewText(record.get(), prop, oldText, value, op, kind, wholeValue, amountValue));
 
                 DoAfterModifyColumn(record.get(), prop);
                 record->SetTagValue("COL_USERCHANGE", prop);
@@ -350,19 +371,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoModifyEntireColumn(IQWT_YKYJ_TaxItems* 
         return -1;
     }
 
-    // Nothing was stored: the records in memory go back to what they were. After a save, a record
-    // whose own statement failed keeps its stored value too.
-    if (saved != 0) {
-        restoreAll(touched, prop);
-    } else {
-        std::vector<Before> unsaved;
-        std::string result;
-        for (std::size_t at : keptAt) {
-            touched[at].record->GetTagValue("SAVERESULT", result);
-            if (result != "1") unsaved.push_back(std::move(touched[at]));
-        }
-        restoreAll(unsaved, prop);
-    }
+    restoreUnsaved(touched, keptAt, prop, saved == 0);
 
     try {
         std::string saveText;

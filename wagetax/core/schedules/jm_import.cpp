@@ -241,6 +241,38 @@ std::int32_t JMIoSteps::ImportJMFromFile(const std::string& fileName, ComPtr<IQW
     }
 }
 
+ComPtr<INsrItem> JMIoSteps::ImportRowPayee(const ImportContext& ctx, const std::string* cell, std::string& refusal) {
+    const std::string& name = cell[0];
+    const std::string& typeName = cell[1];
+    const std::string& number = cell[2];
+    if (typeName.empty()) {
+        refusal = Format(kEmpty, "证件类型");
+        return {};
+    }
+    std::string typeCode;
+    ctx.types->GetCodeByName(typeName, typeCode);
+    if (typeCode.empty()) {
+        refusal = Format(kInvalid, "证件类型", typeName);
+        return {};
+    }
+    if (number.empty()) {
+        refusal = Format(kEmpty, "证件号码");
+        return {};
+    }
+    ComPtr<INsrItem> payee;
+    const int at = ctx.payees->IndexOfDocument(typeCode, number);
+    if (at >= 0) ctx.payees->GetItem(at, payee);
+    if (!payee) {
+        refusal = Format("【%s：%s】在系统中不存在，无法导入", name, number);
+        return {};
+    }
+    if (!(ctx.sdyf < ctx.kjyf) && payee->GetNSRZT() != 0) {
+        refusal = Format("【%s：%s】为【非正常】状态，无法导入", name, number);
+        return {};
+    }
+    return payee;
+}
+
 void JMIoSteps::GetJMItemsFromExcel(IExcelCells* cells, IQWT_YKYJ_JMItems* details, IProgressView* view,
                                     std::string& errors, int& count) {
     ImportContext ctx;
@@ -275,32 +307,10 @@ void JMIoSteps::GetJMItemsFromExcel(IExcelCells* cells, IQWT_YKYJ_JMItems* detai
                 refuse("【" + replaceAll(jm::kImportHeaders[tooLong], "*", "") + "】" + ImportCellTooLongText());
                 continue;
             }
-            const std::string& name = cell[0];
-            const std::string& typeName = cell[1];
-            const std::string& number = cell[2];
-            if (typeName.empty()) {
-                refuse(Format(kEmpty, "证件类型"));
-                continue;
-            }
-            std::string typeCode;
-            ctx.types->GetCodeByName(typeName, typeCode);
-            if (typeCode.empty()) {
-                refuse(Format(kInvalid, "证件类型", typeName));
-                continue;
-            }
-            if (number.empty()) {
-                refuse(Format(kEmpty, "证件号码"));
-                continue;
-            }
-            ComPtr<INsrItem> payee;
-            const int at = ctx.payees->IndexOfDocument(typeCode, number);
-            if (at >= 0) ctx.payees->GetItem(at, payee);
+            std::string refusal;
+            ComPtr<INsrItem> payee = ImportRowPayee(ctx, cell, refusal);
             if (!payee) {
-                refuse(Format("【%s：%s】在系统中不存在，无法导入", name, number));
-                continue;
-            }
-            if (!(ctx.sdyf < ctx.kjyf) && payee->GetNSRZT() != 0) {
-                refuse(Format("【%s：%s】为【非正常】状态，无法导入", name, number));
+                refuse(refusal);
                 continue;
             }
             const std::string& itemText = cell[3];

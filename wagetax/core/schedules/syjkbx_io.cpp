@@ -76,6 +76,30 @@ TDateTime syjkbxCellDate(const std::string& cellText) {
 
 std::string syjkbxDateText(TDateTime dt) { return formatDateTime("yyyy年mm月dd日", dt); }
 
+// The import row's payee, found by document type and number; null with the reason in `refusal`
+// when the row names none.
+ComPtr<INsrItem> syjkbxImportPayee(IZZLXCodeDict* types, INsrItems* payees, const std::string& typeName,
+                                   const std::string& number, std::string& refusal) {
+    if (typeName.empty() || number.empty()) {
+        refusal = "证件类型[或证件号码]为空，请检查。";
+        return {};
+    }
+    if (types->IndexOfName(typeName) < 0) {
+        refusal = "证件类型不符合校验规则，请检查。";
+        return {};
+    }
+    std::string typeCode;
+    types->GetCodeByName(typeName, typeCode);
+    const int at = payees->IndexOfDocument(typeCode, number);
+    if (at < 0) {
+        refusal = Format("不存在当前纳税人[%s]，请检查。", number);
+        return {};
+    }
+    ComPtr<INsrItem> payee;
+    payees->GetItem(at, payee);
+    return payee;
+}
+
 }  // namespace
 
 // ---- import ------------------------------------------------------------------------------------
@@ -127,23 +151,12 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
             }
             const std::string typeName = trim(SchedCellText(cells.get(), 1, i));
             const std::string number = trim(SchedCellText(cells.get(), 2, i));
-            if (typeName.empty() || number.empty()) {
-                rowMessage("证件类型[或证件号码]为空，请检查。");
+            std::string refusal;
+            ComPtr<INsrItem> payee = syjkbxImportPayee(types.get(), payees.get(), typeName, number, refusal);
+            if (!payee) {
+                rowMessage(refusal);
                 continue;
             }
-            if (types->IndexOfName(typeName) < 0) {
-                rowMessage("证件类型不符合校验规则，请检查。");
-                continue;
-            }
-            std::string typeCode;
-            types->GetCodeByName(typeName, typeCode);
-            const int at = payees->IndexOfDocument(typeCode, number);
-            if (at < 0) {
-                rowMessage(Format("不存在当前纳税人[%s]，请检查。", number));
-                continue;
-            }
-            ComPtr<INsrItem> payee;
-            payees->GetItem(at, payee);
             std::string nsrid;
             payee->GetNSRID(nsrid);
 
@@ -185,23 +198,12 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
 
             const auto owner = codeOwner.find(code);
             if (owner == codeOwner.end()) {
-                ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> summary;
-                items->FindByNSRID(nsrid, summary);
+                ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> summary = importSummaryFor(items.get(), nsrid);
                 if (!summary) {
-                    ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> premium;
-                    premium_->FindByNSRID(nsrid, premium);
-                    if (!premium) {
-                        log += "\r\n" + syjkbxWho("", SyjkbxDescribe(payee.get())) +
-                               "对应的纳税人未填写商业健康保险费，无需填写商业健康保险附表，请检查。";
-                        refused.insert(nsrid);
-                        continue;
-                    }
-                    NewSummaryItem(summary);
-                    summary->Assign(premium.get());
-                    ComPtr<IQWT_YKYJ_SYJKBXItems> cleared;
-                    summary->GetItems(cleared);
-                    cleared->Clear();
-                    items->Add(summary.get());
+                    log += "\r\n" + syjkbxWho("", SyjkbxDescribe(payee.get())) +
+                           "对应的纳税人未填写商业健康保险费，无需填写商业健康保险附表，请检查。";
+                    refused.insert(nsrid);
+                    continue;
                 }
                 ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
                 summary->GetItems(lines);
@@ -229,22 +231,7 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
             }
         }
 
-        for (int s = items->GetCount() - 1; s >= 0; --s) {
-            ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> summary;
-            items->GetItem(s, summary);
-            std::string field;
-            if (VerifyObject(summary.get(), field, true) != -1) continue;
-            ComPtr<INsrItem> payee;
-            summary->GetNsrItem(payee);
-            std::string message;
-            error_->GetErrorMsg(message);
-            log += "\r\n" + syjkbxWho("", SyjkbxDescribe(payee.get())) + message;
-            // Every row of the payee that was counted as importable leaves with the summary.
-            std::string nsrid;
-            if (payee) payee->GetNSRID(nsrid);
-            correct -= acceptedOf[nsrid];
-            items->Delete(s);
-        }
+        dropRefusedImportSummaries(items.get(), acceptedOf, correct, log);
 
         SchedSetImportReport(error_.get(), SchedImportReport(n - 1, correct, log));
         return 0;
@@ -252,6 +239,44 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
         LogError(ioTag("ImportObjectsFromFile") + e.what());
         error_->SetError(1000001, e.what());
         return -1;
+    }
+}
+
+ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> TQWT_YKYJ_SYJKBXManager::importSummaryFor(IQWT_YKYJ_SYJKBXSummaryItems* items,
+                                                                           const std::string& nsrid) {
+    ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> summary;
+    items->FindByNSRID(nsrid, summary);
+    if (summary) return summary;
+    ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> premium;
+    premium_->FindByNSRID(nsrid, premium);
+    if (!premium) return {};
+    NewSummaryItem(summary);
+    summary->Assign(premium.get());
+    ComPtr<IQWT_YKYJ_SYJKBXItems> cleared;
+    summary->GetItems(cleared);
+    cleared->Clear();
+    items->Add(summary.get());
+    return summary;
+}
+
+void TQWT_YKYJ_SYJKBXManager::dropRefusedImportSummaries(IQWT_YKYJ_SYJKBXSummaryItems* items,
+                                                         std::map<std::string, int>& acceptedOf, int& correct,
+                                                         std::string& log) {
+    for (int s = items->GetCount() - 1; s >= 0; --s) {
+        ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> summary;
+        items->GetItem(s, summary);
+        std::string field;
+        if (VerifyObject(summary.get(), field, true) != -1) continue;
+        ComPtr<INsrItem> payee;
+        summary->GetNsrItem(payee);
+        std::string message;
+        error_->GetErrorMsg(message);
+        log += "\r\n" + syjkbxWho("", SyjkbxDescribe(payee.get())) + message;
+        // Every row of the payee that was counted as importable leaves with the summary.
+        std::string nsrid;
+        if (payee) payee->GetNSRID(nsrid);
+        correct -= acceptedOf[nsrid];
+        items->Delete(s);
     }
 }
 

@@ -3,6 +3,7 @@
 // records, their policies in QWT_YKYJ_SYJKBXMXB, the checks, the carry-forward from an earlier
 // month, and the import and export workbooks (syjkbx_io.cpp).
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "kernel/bo/businessobject.h"
@@ -77,6 +78,14 @@ private:
     // Puts a saved summary into the premium list: onto the same payee's summary, else appended.
     void takeIntoPremiumList(IQWT_YKYJ_SYJKBXSummaryItem* summary);
     std::int32_t caught(const char* operation, const char* what);
+    // The imported list's summary of the payee; a fresh one, without rows, copied from the month's
+    // premium when the list has none yet. Null when the payee has no premium this month.
+    ComPtr<IQWT_YKYJ_SYJKBXSummaryItem> importSummaryFor(IQWT_YKYJ_SYJKBXSummaryItems* items,
+                                                         const std::string& nsrid);
+    // The import's last check: each summary verified whole; a refused one leaves the list with the
+    // rows counted for its payee, its finding in the log.
+    void dropRefusedImportSummaries(IQWT_YKYJ_SYJKBXSummaryItems* items, std::map<std::string, int>& acceptedOf,
+                                    int& correct, std::string& log);
 
     ComPtr<IErrorInfo> error_;                        // owned, for the manager's life
     ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> premium_;    // owned: payees with a premium this month

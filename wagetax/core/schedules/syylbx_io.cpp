@@ -69,6 +69,85 @@ std::string syylbxPeriodText(const std::string& sdyf) {
     return y + "年" + m + "月01日至" + y + "年" + m + "月" + Format("%d", daysInMonth(year, month)) + "日";
 }
 
+// The import row's payee, found by document type and number among the agent's payees; null with
+// the reason in `refusal` when the row names none that may be imported.
+ComPtr<INsrItem> syylbxImportPayee(IBaseCodeDict* types, INsrItems* payees, std::int32_t agent, bool checkPayeeState,
+                                   const std::string& typeName, const std::string& number, const std::string& key,
+                                   std::string& refusal) {
+    if (number.empty()) {
+        refusal = "【证件号码】为空，无法导入。";
+        return {};
+    }
+    if (typeName.empty()) {
+        refusal = key + "【证件类型】为空，无法导入。";
+        return {};
+    }
+    if (types->IndexOfName(typeName) == -1) {
+        refusal = key + "证件类型不符合校验规则，请检查。";
+        return {};
+    }
+    std::string typeCode;
+    types->GetCodeByName(typeName, typeCode);
+    ComPtr<INsrItem> payee;
+    const int at = payees->IndexOfZZLXZZHM(typeCode, number);
+    if (at >= 0) payees->GetItem(at, payee);
+    if (!payee || payee->GetKJYWRID() != agent) {
+        refusal = key + "在系统中不存在，无法导入";
+        return {};
+    }
+    if (checkPayeeState && payee->GetNSRZT() != 0) {
+        refusal = key + "为【非正常】状态，无法导入";
+        return {};
+    }
+    return payee;
+}
+
+// The policy's account, month and check code from the row's cells 3 to 5 into the detail; the
+// reason the row is refused, empty when they are sound.
+std::string syylbxFillPolicy(IQWT_YKYJ_SYYLBXItem* detail, const std::vector<std::string>& cell,
+                             const std::string& key) {
+    if (cell[3].empty()) return key + "【税延养老账号编号】为空，无法导入。";
+    detail->SetSYYLZHBH(cell[3]);
+    if (cell[4].empty()) return key + "【申报扣除月份】为空，无法导入。";
+    detail->SetSBKCYF_Q(cell[4]);
+    detail->SetSBKCYF_Z(cell[4]);
+    long long code = 0;
+    if (cell[5].empty()) return key + "【报税校验码】为空，无法导入。";
+    if (!tryParseInt(cell[5], code)) return key + "【报税校验码】必须都为数字，无法导入。";
+    detail->SetBSJYM(cell[5]);
+    return {};
+}
+
+// Rows of the same account and check code are one policy: the later row wins. Rows without a key
+// are dropped; a new policy is added while the payee has fewer than the most allowed. False when
+// the detail found no place.
+bool syylbxMergePolicy(IQWT_YKYJ_SYYLBXItems* rows, IQWT_YKYJ_SYYLBXItem* detail) {
+    const std::string detailKey = syylbxRowText(detail, &IQWT_YKYJ_SYYLBXItem::GetSYYLZHBH) +
+                                  syylbxRowText(detail, &IQWT_YKYJ_SYYLBXItem::GetBSJYM);
+    for (int i = 0; i < rows->GetCount();) {
+        ComPtr<IQWT_YKYJ_SYYLBXItem> present;
+        rows->GetItem(i, present);
+        const std::string presentKey =
+            present ? syylbxRowText(present.get(), &IQWT_YKYJ_SYYLBXItem::GetSYYLZHBH) +
+                          syylbxRowText(present.get(), &IQWT_YKYJ_SYYLBXItem::GetBSJYM)
+                    : std::string();
+        if (presentKey.empty()) {
+            rows->Delete(i);
+            continue;
+        }
+        if (presentKey == detailKey) {
+            present->Assign(detail);
+            return true;
+        }
+        ++i;
+    }
+    if (rows->GetCount() < kSyylbxMaxPolicies) {
+        rows->Add(detail);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string TQWT_YKYJ_SYYLBXManager::DeclarationFormTemplatePath() {
@@ -136,29 +215,11 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
             const std::string& typeName = cell[1];
             const std::string& number = cell[2];
             const std::string key = "【" + name + ":" + number + "】";
-            if (number.empty()) {
-                rowMessage("【证件号码】为空，无法导入。");
-                continue;
-            }
-            if (typeName.empty()) {
-                rowMessage(key + "【证件类型】为空，无法导入。");
-                continue;
-            }
-            if (types->IndexOfName(typeName) == -1) {
-                rowMessage(key + "证件类型不符合校验规则，请检查。");
-                continue;
-            }
-            std::string typeCode;
-            types->GetCodeByName(typeName, typeCode);
-            ComPtr<INsrItem> payee;
-            const int at = payees->IndexOfZZLXZZHM(typeCode, number);
-            if (at >= 0) payees->GetItem(at, payee);
-            if (!payee || payee->GetKJYWRID() != agent) {
-                rowMessage(key + "在系统中不存在，无法导入");
-                continue;
-            }
-            if (checkPayeeState && payee->GetNSRZT() != 0) {
-                rowMessage(key + "为【非正常】状态，无法导入");
+            std::string refusal;
+            ComPtr<INsrItem> payee = syylbxImportPayee(types.get(), payees.get(), agent, checkPayeeState, typeName,
+                                                       number, key, refusal);
+            if (!payee) {
+                rowMessage(refusal);
                 continue;
             }
             std::string nsrid, payeeName, payeeNumber;
@@ -171,27 +232,10 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
             detail->SetNsrItem(payee.get());
             if (refused.count(nsrid)) continue;
 
-            if (cell[3].empty()) {
-                rowMessage(key + "【税延养老账号编号】为空，无法导入。");
+            if (const std::string notPolicy = syylbxFillPolicy(detail.get(), cell, key); !notPolicy.empty()) {
+                rowMessage(notPolicy);
                 continue;
             }
-            detail->SetSYYLZHBH(cell[3]);
-            if (cell[4].empty()) {
-                rowMessage(key + "【申报扣除月份】为空，无法导入。");
-                continue;
-            }
-            detail->SetSBKCYF_Q(cell[4]);
-            detail->SetSBKCYF_Z(cell[4]);
-            long long code = 0;
-            if (cell[5].empty()) {
-                rowMessage(key + "【报税校验码】为空，无法导入。");
-                continue;
-            }
-            if (!tryParseInt(cell[5], code)) {
-                rowMessage(key + "【报税校验码】必须都为数字，无法导入。");
-                continue;
-            }
-            detail->SetBSJYM(cell[5]);
             SchedPremiums amounts;
             const std::string notAmount = SchedReadPremiums(cells.get(), r, 6, amounts);
             if (!notAmount.empty()) {
@@ -226,34 +270,9 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
                 summary = fresh;
                 list->Add(static_cast<IQWT_YKYJ_SYYLBXSummaryItem*>(fresh.get()));
             }
-            // Rows of the same account and check code are one policy: the later row wins.
             ComPtr<IQWT_YKYJ_SYYLBXItems> rows;
             summary->GetItems(rows);
-            const std::string detailKey =
-                syylbxRowText(detail.get(), &IQWT_YKYJ_SYYLBXItem::GetSYYLZHBH) + syylbxRowText(detail.get(), &IQWT_YKYJ_SYYLBXItem::GetBSJYM);
-            bool merged = false;
-            for (int i = 0; i < rows->GetCount();) {
-                ComPtr<IQWT_YKYJ_SYYLBXItem> present;
-                rows->GetItem(i, present);
-                const std::string presentKey =
-                    present ? syylbxRowText(present.get(), &IQWT_YKYJ_SYYLBXItem::GetSYYLZHBH) +
-                                  syylbxRowText(present.get(), &IQWT_YKYJ_SYYLBXItem::GetBSJYM)
-                            : std::string();
-                if (presentKey.empty()) {
-                    rows->Delete(i);
-                    continue;
-                }
-                if (presentKey == detailKey) {
-                    present->Assign(detail.get());
-                    merged = true;
-                    break;
-                }
-                ++i;
-            }
-            if (!merged && rows->GetCount() < kSyylbxMaxPolicies) {
-                rows->Add(detail.get());
-                merged = true;
-            }
+            const bool merged = syylbxMergePolicy(rows.get(), detail.get());
             if (merged) {
                 ++validRows;
                 ++mergedRows[nsrid];
@@ -265,32 +284,38 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
         }
 
         progress->SetText("正在校验数据，请稍候...");
-        for (int i = list->GetCount() - 1; i >= 0; --i) {
-            ComPtr<IQWT_YKYJ_SYYLBXSummaryItem> summary;
-            list->GetItem(i, summary);
-            if (!summary) continue;
-            std::string field;
-            const std::int32_t result = VerifyObject(summary.get(), field, "False");
-            if (result == 0) continue;
-            ComPtr<INsrItem> payee;
-            summary->GetNsrItem(payee);
-            const std::string payeeNumber = PayeeText(payee.get(), &INsrItem::GetZZHM);
-            std::string message;
-            error_->GetErrorMsg(message);
-            log += "\r\n";
-            if (message.find(payeeNumber) == std::string::npos)
-                log += Format("【%s:%s】", PayeeText(payee.get(), &INsrItem::GetXM), payeeNumber);
-            log += message + "\r\n";
-            if (result == -1) {
-                validRows -= mergedRows[PayeeText(payee.get(), &INsrItem::GetNSRID)];
-                list->Delete(i);
-            }
-        }
+        dropRefusedImportSummaries(list.get(), mergedRows, validRows, log);
 
         SchedSetImportReport(error_.get(), SchedImportReport(rowCount - 1, validRows, log));
         return 0;
     } catch (const std::exception& e) {
         return caught("ImportObjectsFromFile", e.what());
+    }
+}
+
+void TQWT_YKYJ_SYYLBXManager::dropRefusedImportSummaries(IQWT_YKYJ_SYYLBXSummaryItems* list,
+                                                         std::map<std::string, int>& mergedRows, int& validRows,
+                                                         std::string& log) {
+    for (int i = list->GetCount() - 1; i >= 0; --i) {
+        ComPtr<IQWT_YKYJ_SYYLBXSummaryItem> summary;
+        list->GetItem(i, summary);
+        if (!summary) continue;
+        std::string field;
+        const std::int32_t result = VerifyObject(summary.get(), field, "False");
+        if (result == 0) continue;
+        ComPtr<INsrItem> payee;
+        summary->GetNsrItem(payee);
+        const std::string payeeNumber = PayeeText(payee.get(), &INsrItem::GetZZHM);
+        std::string message;
+        error_->GetErrorMsg(message);
+        log += "\r\n";
+        if (message.find(payeeNumber) == std::string::npos)
+            log += Format("【%s:%s】", PayeeText(payee.get(), &INsrItem::GetXM), payeeNumber);
+        log += message + "\r\n";
+        if (result == -1) {
+            validRows -= mergedRows[PayeeText(payee.get(), &INsrItem::GetNSRID)];
+            list->Delete(i);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // schedule, their stored policy rows, carrying rows forward, the checks and the monthly cap,
 // saving, and the spreadsheet import and exports (syylbx_io.cpp).
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "kernel/bo/businessobject.h"
@@ -61,6 +62,10 @@ private:
     void mergeIntoList(IQWT_YKYJ_SYYLBXSummaryItem* item);
     std::int32_t exportWithList(IExportInfo* info, IProgressView* progress);
     std::int32_t caught(const char* operation, const std::string& what);
+    // The import's last check: each summary verified whole; a refused one leaves the list with the
+    // rows counted for its payee, and every finding goes to the log.
+    void dropRefusedImportSummaries(IQWT_YKYJ_SYYLBXSummaryItems* list, std::map<std::string, int>& mergedRows,
+                                    int& validRows, std::string& log);
 
     ComPtr<IErrorInfo> error_;                          // owned, for the manager's life
     ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> summaries_;    // list A, owned
