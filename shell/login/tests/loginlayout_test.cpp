@@ -22,7 +22,7 @@
 #include "shell/login/pickers.h"
 #include "shell/login/registewizard.h"
 #include "shell/login/resetpassword.h"
-#include "shell/login/tests/l1_support.h"
+#include "shell/login/tests/login_support.h"
 #include "shell/login/tests/loginfixture.h"
 #include "viewfw/controls/speedbutton.h"
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/rtl/logmask.h"
 #include "kernel/intf/net.h"
 #include "wagetax/core/tests/support/wtnet.h"
 
@@ -65,7 +66,9 @@ TEST_F(InsurancePlatformNetTest, CredentialOverTheCloudThenPoliciesOverTheServic
     EXPECT_EQ(WtNet::get().postCount("NO009"), 1);
     const json last = WtNet::get().lastRequest();
     EXPECT_EQ(last.value("channel", ""), "risk");
-    EXPECT_EQ(last["headers"].value("sfpz", ""), sfpz);
+    // The stand-in remembers a request as a log shows it: a random credential that happens to hold
+    // a run of digits like a mobile number is remembered with that run masked.
+    EXPECT_EQ(last["headers"].value("sfpz", ""), maskSecrets(sfpz));
     EXPECT_EQ(json::parse(policies.answer, nullptr, false)["data"].size(), 3u) << "the stand-in's defaults";
 
     // An upload is kept by the stand-in for the test to read back.

@@ -6,7 +6,7 @@
 
 #include "kernel/rtl/companionlog.h"
 #include "launcher/core/kvbcheck.h"
-#include "launcher/core/tests/g3_support.h"
+#include "launcher/core/tests/tempfolder.h"
 #include "platform/win/ini.h"
 
 using namespace qwt;

@@ -16,7 +16,7 @@
 #include "shell/login/downloadapp.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/sbmmselector.h"
-#include "shell/login/tests/l2_qrdecode.h"
+#include "shell/login/tests/qrdecode.h"
 #include "shell/login/tests/loginfixture.h"
 
 namespace qwt::shell::login::test {

@@ -13,7 +13,7 @@
 #include "shell/login/loginparts.h"
 #include "shell/login/qrcodelogin.h"
 #include "shell/login/qrcodepage.h"
-#include "shell/login/tests/l2_qrdecode.h"
+#include "shell/login/tests/qrdecode.h"
 #include "shell/login/tests/loginfixture.h"
 #include "viewfw/imagebuttons/imagebuttons.h"
 

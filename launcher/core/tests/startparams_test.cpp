@@ -5,7 +5,7 @@
 #include <memory>
 #include <regex>
 
-#include "g4_fixture.h"
+#include "startseq_fixture.h"
 #include "kernel/rtl/text.h"
 #include "launcher/core/startparams.h"
 #include "platform/win/ini.h"

@@ -8,7 +8,7 @@
 
 #include "kernel/rtl/companionlog.h"
 #include "launcher/core/launchlog.h"
-#include "launcher/core/tests/g3_support.h"
+#include "launcher/core/tests/tempfolder.h"
 
 using namespace qwt;
 using g3test::ReadAll;

@@ -19,7 +19,7 @@
 #include "shell/login/procedureflow.h"
 #include "shell/login/registewizard.h"
 #include "shell/login/regframes.h"
-#include "shell/login/tests/l1_support.h"
+#include "shell/login/tests/login_support.h"
 #include "shell/login/tests/loginfixture.h"
 
 namespace qwt::shell::login::test {

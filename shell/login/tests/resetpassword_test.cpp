@@ -11,7 +11,7 @@
 #include "kernel/intf/dicts.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/resetpassword.h"
-#include "shell/login/tests/l1_support.h"
+#include "shell/login/tests/login_support.h"
 #include "shell/login/tests/loginfixture.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"

@@ -8,7 +8,7 @@
 #include "kernel/rtl/files.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/qrwriter.h"
-#include "shell/login/tests/l2_qrdecode.h"
+#include "shell/login/tests/qrdecode.h"
 #include "shell/login/tests/loginfixture.h"
 
 namespace qwt::shell::login::test {

@@ -10,7 +10,7 @@
 
 #include "launcher/controls/moseledit.h"
 #include "launcher/controls/qvcontrols.h"
-#include "viewfw/tests/kit1/kitform.h"
+#include "viewfw/tests/controls/kitform.h"
 
 using namespace qwt::launcher;
 using qwt::kit::clNone;

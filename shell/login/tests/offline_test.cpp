@@ -10,7 +10,7 @@
 #include "kernel/intf/db.h"
 #include "kernel/rtl/datetime.h"
 #include "shell/login/loginviewer.h"
-#include "shell/login/tests/l1_support.h"
+#include "shell/login/tests/login_support.h"
 #include "shell/login/tests/loginfixture.h"
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/qwtedit.h"

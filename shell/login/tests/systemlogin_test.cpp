@@ -7,7 +7,7 @@
 #include "kernel/getters.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/loginviewer.h"
-#include "shell/login/tests/l1_support.h"
+#include "shell/login/tests/login_support.h"
 #include "shell/login/tests/loginfixture.h"
 #include "viewfw/controls/qwtedit.h"
 

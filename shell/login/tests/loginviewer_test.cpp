@@ -16,7 +16,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "shell/base/shellstate.h"
 #include "shell/login/loginviewer.h"
-#include "shell/login/tests/l1_support.h"
+#include "shell/login/tests/login_support.h"
 #include "shell/login/tests/loginfixture.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
@@ -326,4 +326,4 @@ TEST_F(L1LoginViewerTest, ShowingRunsTheSecurityNoticeAndTheRuntimeCheck) {
 
 }  // namespace qwt::shell::login::test
 
-#include "l1_loginviewer_test.moc"
+#include "loginviewer_test.moc"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/core/tests/g3_support.h"
+#include "launcher/core/tests/tempfolder.h"
 #include "platform/win/processes.h"
 
 using namespace qwt;

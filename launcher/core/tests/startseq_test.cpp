@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "g4_fixture.h"
+#include "startseq_fixture.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "launcher/core/launchlog.h"
