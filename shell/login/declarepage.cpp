@@ -178,14 +178,6 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(41, 10, 41, 0);
     column->setSpacing(0);
-    const auto inFrame = [](TEditFrame* frame, QWidget* edit, int right) {
-        auto* row = new QHBoxLayout(frame);
-        row->setContentsMargins(10, 5, right, 5);
-        row->setSpacing(4);
-        edit->setFixedHeight(30);
-        row->addWidget(edit);
-        return row;
-    };
     const auto row = [column](int gap, QWidget* w, int height) {
         column->addSpacing(gap);
         w->setFixedHeight(height);
@@ -200,7 +192,7 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
     edtSBMMKJYWRBM->setReadOnly(true);
     edtSBMMKJYWRBM->setEnabled(false);
     edtSBMMKJYWRBM->setFrame(false);
-    inFrame(frmKJYWRBM, edtSBMMKJYWRBM, 10);
+    FrameEditRow(frmKJYWRBM, edtSBMMKJYWRBM, 10);
     row(0, frmKJYWRBM, 40);
 
     qwtSBMMKJYWR = new kit::TIntelligentSearch(this);
@@ -225,7 +217,7 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
     connect(imgDeclareEditSBMMTail, &QToolButton::clicked, this, &TDeclarePage::imgDeclareEditSBMMTailClick);
     imgVirKeyBoard = EditIconButton(frmSBMM, "imgVirKeyBoard", QStringLiteral("⌨"), QRect(), false);
     connect(imgVirKeyBoard, &QToolButton::clicked, this, &TDeclarePage::imgVirKeyBoardClick);
-    QHBoxLayout* passwordRow = inFrame(frmSBMM, edtSBMM, 6);
+    QHBoxLayout* passwordRow = FrameEditRow(frmSBMM, edtSBMM, 6);
     for (QToolButton* icon : {imgDeclareEditSBMMTail, imgVirKeyBoard}) {
         icon->setFixedSize(28, 24);
         passwordRow->addWidget(icon, 0, Qt::AlignVCenter);
@@ -240,7 +232,7 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
     edtYZM->setMaxLength(15);
     edtYZM->setFrame(false);
     edtYZM->installEventFilter(this);
-    inFrame(frmYZM, edtYZM, 10);
+    FrameEditRow(frmYZM, edtYZM, 10);
     imgDeclareYZB = new QLabel(this);
     imgDeclareYZB->setObjectName("imgDeclareYZB");
     imgDeclareYZB->setFixedSize(110, 39);

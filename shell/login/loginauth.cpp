@@ -29,22 +29,12 @@ namespace {
 const QString kAuthSBMM = QString::fromUtf8(kSBMMPlaceholder);
 const QString kAuthYZM = QString::fromUtf8(kYZMPlaceholder);
 
-// An edit inside its frame (5 above and below, 10 at the left, right at the right); the frame's
-// row layout is handed back for the icons that follow the edit.
-QHBoxLayout* AuthFramed(TEditFrame* frame, QLineEdit* edit, int right) {
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(10, 5, right, 5);
-    row->setSpacing(4);
-    edit->setFixedHeight(30);
-    row->addWidget(edit);
-    return row;
-}
 
 QLineEdit* AuthEdit(const char* name, const QString& text, TEditFrame* frame, int right = 10) {
     auto* e = new QLineEdit(text, frame);
     e->setObjectName(name);
     e->setFrame(false);
-    AuthFramed(frame, e, right);
+    FrameEditRow(frame, e, right);
     return e;
 }
 

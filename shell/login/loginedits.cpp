@@ -117,6 +117,15 @@ bool IsClickRelease(const QWidget* widget, const QMouseEvent* e) {
     return widget && widget->isEnabled() && e->button() == Qt::LeftButton && widget->rect().contains(e->position().toPoint());
 }
 
+QHBoxLayout* FrameEditRow(TEditFrame* frame, QWidget* edit, int right) {
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 5, right, 5);
+    row->setSpacing(4);
+    edit->setFixedHeight(30);
+    row->addWidget(edit);
+    return row;
+}
+
 QToolButton* EditIconButton(QWidget* parent, const char* objectName, const QString& glyph, const QRect& geometry,
                             bool checkable) {
     auto* button = new QToolButton(parent);

@@ -2,6 +2,7 @@
 // What every login and company set-up window shares: the placeholder and masking rule of their
 // edits, the frame picture under each edit (normal, focused, error, disabled) and the captcha
 // picture loader.
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
@@ -61,6 +62,10 @@ protected:
 private:
     int index_ = 0;
 };
+
+// Lays an edit into its frame (5 above and below, 10 at the left, right at the right, 30 high) and
+// hands back the frame's row for the icons that follow the edit.
+QHBoxLayout* FrameEditRow(TEditFrame* frame, QWidget* edit, int right = 10);
 
 // Loads the captcha picture file into the label. True when the file exists and loaded; otherwise
 // the label shows the error picture (a grey 110 x 39 box with "获取失败") and false.

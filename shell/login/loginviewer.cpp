@@ -140,11 +140,7 @@ QVBoxLayout* LvColumn(QWidget* page, int left, int top, int right) {
 }
 
 void LvFrameEdit(TEditFrame* frame, QLineEdit* edit, QWidget* icon) {
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(10, 5, 10, 5);
-    row->setSpacing(4);
-    edit->setFixedHeight(30);
-    row->addWidget(edit);
+    QHBoxLayout* row = FrameEditRow(frame, edit);
     if (!icon) return;
     icon->setFixedSize(28, 20);
     row->addWidget(icon, 0, Qt::AlignVCenter);
