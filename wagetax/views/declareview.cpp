@@ -167,6 +167,23 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     main->setContentsMargins(16, 16, 16, 0);
     main->setSpacing(0);
 
+    BuildHead();
+    main->addWidget(pnlHead);
+
+    BuildReportTree();
+    main->addWidget(splBottom, 1);
+
+    tmrFK = new QTimer(this);
+    tmrFK->setInterval(1000);
+    tmrFK->setSingleShot(true);
+    connect(tmrFK, &QTimer::timeout, this, [this] { tmrFKTimer(); });
+
+    g_livingDeclare = this;
+    FormCreate();
+}
+
+// The head: the month and title, the return type and its state with the update link.
+void Tfrm_YKYJReportDeclare::BuildHead() {
     pnlHead = new QWidget(pnlMain);
     pnlHead->setFixedHeight(94);
     auto* head = new QVBoxLayout(pnlHead);
@@ -231,8 +248,10 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     pnlOperaterRight->setFixedWidth(501);
     opRow->addWidget(pnlOperaterRight);
     head->addWidget(operater);
-    main->addWidget(pnlHead);
+}
 
+// The returns of the month in a tree above the result text and its export link.
+void Tfrm_YKYJReportDeclare::BuildReportTree() {
     splBottom = new QSplitter(Qt::Vertical, pnlMain);
     splBottom->setHandleWidth(12);
     splBottom->setChildrenCollapsible(false);
@@ -290,6 +309,8 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     mmoInfo->installEventFilter(this);
     bottom->addWidget(mmoInfo);
     pnlStreamInfo = new QLabel("导出结果", pnlBottom);
+    QFont link = pnlStreamInfo->font();
+    link.setUnderline(true);
     pnlStreamInfo->setFont(link);
     setLabelColor(pnlStreamInfo, QColor(66, 133, 244));
     pnlStreamInfo->setCursor(Qt::PointingHandCursor);
@@ -297,15 +318,6 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     pnlStreamInfo->raise();
     splBottom->addWidget(pnlBottom);
     splBottom->setStretchFactor(0, 1);
-    main->addWidget(splBottom, 1);
-
-    tmrFK = new QTimer(this);
-    tmrFK->setInterval(1000);
-    tmrFK->setSingleShot(true);
-    connect(tmrFK, &QTimer::timeout, this, [this] { tmrFKTimer(); });
-
-    g_livingDeclare = this;
-    FormCreate();
 }
 
 Tfrm_YKYJReportDeclare::~Tfrm_YKYJReportDeclare() {

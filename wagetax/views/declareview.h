@@ -149,6 +149,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Steps of the constructor.
+    void BuildHead();
+    void BuildReportTree();
     void FormCreate();
     void ShowDeclareState();
     void BuildActionButtons();
