@@ -21,7 +21,6 @@
 #include "kernel/tests/support/fake_company.h"
 #include "kernel/tests/support/fake_identity.h"
 #include "kernel/tests/support/test_host.h"
-#include "net/netregister.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "platform/hostsvc/http/register.h"
 
@@ -176,8 +175,7 @@ GvEnv& GvEnv::get() {
 
 GvEnv::GvEnv() {
     TestHost::start();
-    // As globalsvc does when it loads: the service finds the network managers registered.
-    RegisterNetManagers();
+    // The network managers were registered when the program loaded, as globalsvc registers them.
     auto factory = GetServiceFactory();
     if (!factory) throw std::runtime_error("no service factory");
     tempBase_ = MakeTempFolder("gvtest");
