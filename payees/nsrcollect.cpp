@@ -115,6 +115,24 @@ ComPtr<IProgressView> progressOr(IProgressView* progress) {
     return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
 }
 
+// The payees [from, to) of each batch the servers take at once, under one progress.
+template <class SendBatch>
+void inBatches(std::size_t total, IProgressView& view, const char* title, SendBatch&& sendBatch) {
+    view.Start(title, static_cast<std::int32_t>(total), "进度");
+    for (std::size_t from = 0; from < total; from += kReportBatch) {
+        const std::size_t to = std::min(total, from + kReportBatch);
+        sendBatch(from, to);
+        view.SetPosition(static_cast<std::int32_t>(to));
+    }
+}
+
+// A copy to change and store: the loaded payee changes only once the store succeeded.
+ComPtr<TNsrItem> copyOf(TNsrItem& payee) {
+    ComPtr<INsrItem> c;
+    payee.Clone(c);
+    return implOf(c.get());
+}
+
 }  // namespace collect_detail
 
 using namespace collect_detail;
@@ -361,9 +379,7 @@ std::int32_t TTaxNsrManager::ReportNsrItems(IProgressView* progress, std::int32_
             return 0;
         }
         const std::string djxh = requireDjxh(agentDjxh(), "报送");
-        view->Start("正在报送人员信息。。", static_cast<std::int32_t>(due.size()), "进度");
-        for (std::size_t from = 0; from < due.size(); from += kReportBatch) {
-            const std::size_t to = std::min(due.size(), from + kReportBatch);
+        inBatches(due.size(), *view, "正在报送人员信息。。", [&](std::size_t from, std::size_t to) {
             ojson body = ojson::object();
             body["djxh"] = djxh;
             ojson list = ojson::array();
@@ -373,17 +389,14 @@ std::int32_t TTaxNsrManager::ReportNsrItems(IProgressView* progress, std::int32_
             // The servers hold this batch: it waits for the feedback whatever the later batches do.
             std::vector<ComPtr<TNsrItem>> sent;
             for (std::size_t i = from; i < to; ++i) {
-                ComPtr<INsrItem> c;
-                due[i]->Clone(c);
-                ComPtr<TNsrItem> copy = implOf(c.get());
+                ComPtr<TNsrItem> copy = copyOf(*due[i]);
                 copy->intRef(I_SBZT) = kReportWaiting;
                 copy->textRef(T_FKXX).clear();
                 sent.push_back(copy);
             }
             storeStates(sent);
             count += static_cast<std::int32_t>(to - from);
-            view->SetPosition(count);
-        }
+        });
         rebuildStatistics();
         view->Finish();
         error_->Reset();
@@ -408,9 +421,7 @@ std::int32_t TTaxNsrManager::FetchReportFeedback(IProgressView* progress, std::i
             return 0;
         }
         const std::string djxh = requireDjxh(agentDjxh(), "获取反馈");
-        view->Start("正在获取人员报送反馈。。", static_cast<std::int32_t>(waiting.size()), "进度");
-        for (std::size_t from = 0; from < waiting.size(); from += kReportBatch) {
-            const std::size_t to = std::min(waiting.size(), from + kReportBatch);
+        inBatches(waiting.size(), *view, "正在获取人员报送反馈。。", [&](std::size_t from, std::size_t to) {
             std::map<std::string, ComPtr<TNsrItem>> asked;
             ojson body = ojson::object();
             body["djxh"] = djxh;
@@ -431,9 +442,7 @@ std::int32_t TTaxNsrManager::FetchReportFeedback(IProgressView* progress, std::i
                 if (it == asked.end()) continue;  // not one of ours: ignored
                 const std::string state = feedbackText(a, "sbzt");
                 if (state != "2" && state != "3") continue;  // still being processed
-                ComPtr<INsrItem> c;
-                it->second->Clone(c);
-                ComPtr<TNsrItem> copy = implOf(c.get());
+                ComPtr<TNsrItem> copy = copyOf(*it->second);
                 copy->textRef(T_FKXX) = feedbackText(a, "fkxx");
                 if (state == "2") {
                     copy->intRef(I_SBZT) = kReportSucceeded;
@@ -453,8 +462,7 @@ std::int32_t TTaxNsrManager::FetchReportFeedback(IProgressView* progress, std::i
                 asked.erase(it);
             }
             storeStates(changed);
-            view->SetPosition(static_cast<std::int32_t>(to));
-        }
+        });
         rebuildStatistics();
         view->Finish();
         error_->Reset();
