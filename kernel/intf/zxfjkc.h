@@ -7,6 +7,7 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/payees.h"
 
 namespace qwt {
 
@@ -42,6 +43,32 @@ struct IZXFJKCUpdates : virtual IInterface {
 
 protected:
     ~IZXFJKCUpdates() = default;
+};
+
+}  // namespace qwt
+
+namespace qwt {
+
+// The service's steps before the automatic fill of the payees' special additional deductions,
+// asked of the same object through QueryInterface.
+struct IZXFJKCPrefill : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{17E55B12-1A64-48BA-B05A-8A48FB5AD31C}");
+    // Looks in the agent's deduction data of the year ("yyyy") of the listed payees (none or an
+    // empty list: every payee the agent holds data of) for a month collected twice: housing rent,
+    // a housing loan or elderly support held twice, or housing rent beside a housing loan. The
+    // answer, also in result: 0 nothing found; 1 found, one line per payee and finding as the text
+    // of the error information (code 1); -1 failure with the reason there.
+    virtual std::int32_t CheckZXFJKC(std::int32_t kjywrid, const std::string& year, INsrItems* payees,
+                                     std::int32_t& result, IProgressView* progress) = 0;
+    // Recomputes the amounts the fill takes from the listed payees' deduction data of the income
+    // month's year (none or empty: all of them): every record must give an amount, so a record
+    // with a negative amount, a day of validity that is no day, a first day after its last, or
+    // a monthly flag other than 0 or 1 is refused. 0 when every record gives its amount; 1 with
+    // one line per refused record as the text of the error information; -1 failure.
+    virtual std::int32_t RecalcDeductions(INsrItems* payees, IProgressView* progress) = 0;
+
+protected:
+    ~IZXFJKCPrefill() = default;
 };
 
 }  // namespace qwt

@@ -62,7 +62,7 @@ TDetailGrid AddGrid(QVBoxLayout* body, QWidget* owner, const char* title, const 
 }
 
 // A scrolling body for the sections: the dialog's sections go into it from here on.
-QVBoxLayout* ScrollingBody(QVBoxLayout* outer, QWidget* owner, QWidget*& scroll) {
+QVBoxLayout* ScrollingBody(QVBoxLayout* outer, QWidget* owner, QScrollArea*& scroll) {
     auto* area = new QScrollArea(owner);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);

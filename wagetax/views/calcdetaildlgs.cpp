@@ -3,6 +3,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 #include <exception>
 #include <map>
@@ -170,6 +173,25 @@ void TCalcItemDetailDlg::FormShow() {
     } catch (const std::exception& e) {
         ReportFailure("InitUIData", e);
     }
+    // Every control made by now, the grids among them, hands its wheel turns to the dialog.
+    if (scroll_) {
+        installEventFilter(this);
+        for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+}
+
+void TCalcItemDetailDlg::FormMouseWheel(int wheelDelta) {
+    if (!scroll_) return;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    bar->setValue(bar->value() - wheelDelta / 10);
+}
+
+bool TCalcItemDetailDlg::eventFilter(QObject* watched, QEvent* e) {
+    if (scroll_ && e->type() == QEvent::Wheel) {
+        FormMouseWheel(static_cast<QWheelEvent*>(e)->angleDelta().y());
+        return true;
+    }
+    return viewfw::Tfrm_CustomedDlg::eventFilter(watched, e);
 }
 
 void TCalcItemDetailDlg::AddIdentitySection() {

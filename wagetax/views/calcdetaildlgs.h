@@ -16,6 +16,7 @@
 #include "viewfw/baseforms.h"
 
 class QGridLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace qwt::grid {
@@ -41,9 +42,14 @@ public:
     QString ValueOf(const QString& caption) const;
     bool RowShown(const QString& caption) const;
     const std::string& DialogClass() const { return className_; }
+    // The scrolling dialogs' wheel rule: a turn anywhere over the dialog moves the sections by the
+    // wheel delta divided by 10 (12 pixels a notch), over the grids too. Nothing without scrolling.
+    void FormMouseWheel(int wheelDelta);
+    QScrollArea* ScrollPanel() const { return scroll_; }
 
 protected:
     void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     virtual void InitUIData();
     // Fills the identity rows; false when neither the item nor the register gives a payee.
     bool InitPayee();
@@ -71,6 +77,7 @@ protected:
     QVBoxLayout* body_ = nullptr;
     QGridLayout* taxSection_ = nullptr;
     int sectionColumns_ = 3;  // captioned fields per line
+    QScrollArea* scroll_ = nullptr;  // the scrolling panel of the sections, when there is one; a child
 };
 
 // The dialogs whose sections are captioned fields only.
@@ -189,7 +196,6 @@ protected:
 
 private:
     std::vector<TShowRecord> rows_;
-    QWidget* scroll_ = nullptr;
 };
 
 class Tfrm_CalcItem_AccumulateLWBC : public TCalcItemDetailDlg {
@@ -208,7 +214,6 @@ private:
     // The month's row of the labour detail table; empty when there is not exactly one.
     std::vector<std::pair<std::string, Currency>> monthRow_;
     Currency MonthValue(const std::string& key) const;
-    QWidget* scroll_ = nullptr;
     bool loaded_ = false;
 };
 

@@ -22,6 +22,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "platform/win/winmsg.h"
+#include "viewfw/controls/labelhint.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
@@ -382,6 +383,7 @@ void Tfrm_YKYJCalcTax::FormCreate() {
 
         pnlOperate->setFixedHeight((pnlSearchPanel->isVisibleTo(pnlOperate) ? pnlSearchPanel->height() : 0) + 48 +
                                    50);
+        hints_ = support::NewFollowHelpHints(this);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("打开税款计算", "[Tfrm_YKYJCalcTax.FormCreate]", e);
     }
@@ -432,6 +434,7 @@ void Tfrm_YKYJCalcTax::FormShow() {
         auto previous = viewfw::GuardedService<IYKYJPreviousTaxManager>(viewfw::svctext::PreviousTaxManager);
         const bool online = previous && previous->GetTaxBaseSource() == TTaxBaseSource::tbsOnline;
         lbl_JJFS->setText(online ? QStringLiteral("在线算税") : QStringLiteral("离线算税"));
+        if (hints_) hints_->AttachToForm(QString(), this);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("打开税款计算", "[Tfrm_YKYJCalcTax.FormShow]", e);
     }

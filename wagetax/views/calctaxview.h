@@ -32,6 +32,7 @@ struct TPopRec;
 class TQWTComboBox;
 class TQWTEdit;
 class TQWTSpeedButton;
+class TQXDKDJHintMgr;
 }  // namespace qwt::kit
 
 namespace qwt::wagetax::views {
@@ -56,6 +57,7 @@ public:
 
     bool UpdateCurrentModule() override;
     virtual void VSTSortEvent(grid::TVSTColumn* column, bool ascending);
+    kit::TQXDKDJHintMgr* HintManager() const { return hints_; }
 
     // Handlers of the view's controls.
     void cbxSDXMChange();
@@ -164,6 +166,7 @@ private:
     bool declared_ = false;
     bool pastPeriodCorrection_ = false;
     bool shown_ = false;
+    kit::TQXDKDJHintMgr* hints_ = nullptr;  // the labels' help hints; a child of the view
     bool fillingChooser_ = false;
     std::string sortProp_;       // the property the rows are sorted by
     std::int32_t sortOrder_ = 0;  // 0 none, 1 ascending, 2 descending

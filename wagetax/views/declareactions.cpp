@@ -32,6 +32,7 @@
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/declareview.h"
+#include "wagetax/views/viewsupport.h"
 
 namespace qwt::wagetax::views {
 
@@ -221,8 +222,12 @@ void Tfrm_YKYJReportDeclare::ExportFindings(const std::string& findingsFile) {
     std::string target;
     if (!GetUIService()->SaveFileDialog(target, "导出", ".txt", "文本文件(*.txt)|*.txt")) return;
     std::string reason;
-    if (copyNew(findingsFile, target, reason)) info("文件保存成功。");
-    else info(Format("保存文件出错：%s", reason));
+    if (copyNew(findingsFile, target, reason)) {
+        support::OpenContainingFolder(target);
+        info("文件保存成功。");
+    } else {
+        info(Format("保存文件出错：%s", reason));
+    }
 }
 
 void Tfrm_YKYJReportDeclare::DoFeedBack(std::string& result) {
@@ -432,6 +437,9 @@ bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
             category->GetSYYLBXManager(yl);
             ok = (!jm || jm->GetCanDeclare()) && (!jk || jk->GetCanDeclare()) && (!yl || yl->GetCanDeclare());
         }
+        if (ok && DonationSummary) {
+            if (auto schedules = viewfw::GetScheduleManager()) ok = schedules->ValidateSchedules(DonationSummary.get());
+        }
         if (ok) {
             if (auto calc = viewfw::GetTaxCalcManager()) {
                 ComPtr<INsrItems> uncalculated;
@@ -529,8 +537,12 @@ void Tfrm_YKYJReportDeclare::pnlStreamInfoClick() {
     for (const auto& line : lines) body += line + "\r\n";
     const bool saved = SavePrivateFile(target, body);
     const int lastError = errno;
-    if (saved && fs::exists(target)) info("文件保存成功。");
-    else info(Format("保存文件出错：%s", std::error_code(lastError, std::generic_category()).message()));
+    if (saved && fs::exists(target)) {
+        support::OpenContainingFolder(target);
+        info("文件保存成功。");
+    } else {
+        info(Format("保存文件出错：%s", std::error_code(lastError, std::generic_category()).message()));
+    }
 }
 
 }  // namespace qwt::wagetax::views

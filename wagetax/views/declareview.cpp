@@ -701,7 +701,13 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
                 AddErrorInfoToMemo("税延养老保险信息", e.get(), false, false);
             }
         }
-        // The donation schedule service offers no check of its own; what it loaded stands.
+        if (auto schedules = viewfw::GetScheduleManager(); schedules && DonationSummary) {
+            if (!(JZKCChecked = schedules->ValidateSchedules(DonationSummary.get()))) {
+                ComPtr<IErrorInfo> e;
+                schedules->GetErrorInfo(e);
+                AddErrorInfoToMemo("捐赠扣除附表信息", e.get(), false, false);
+            }
+        }
         const std::size_t after = MemoLines().size();
         if (after > 0 && after != before) AddResultHeader(0, true);
         const std::string feedback = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX);

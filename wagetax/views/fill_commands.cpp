@@ -11,6 +11,7 @@
 #include "kernel/intf/payees.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/intf/ykyjitems.h"
+#include "kernel/intf/zxfjkc.h"
 #include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
@@ -540,10 +541,67 @@ void TFrm_YKYJView_ReportFill::DoExport(const kit::TPopRec& entry) {
 
 // ---- special-deduction prefill ------------------------------------------------------------------
 
+namespace prefill_steps {
+
+// The findings of the deduction service's check, one per line: kind 2 names a file of them, which
+// is removed once read.
+std::vector<std::string> FindingLines(IErrorInfo* info) {
+    std::string text;
+    if (info) info->GetErrorMsg(text);
+    if (info && info->GetErrorCode() == 2) {
+        const std::string file = text;
+        text.clear();
+        std::error_code ec;
+        if (!file.empty() && std::filesystem::exists(file, ec)) {
+            text = LoadFileToString(file);
+            std::filesystem::remove(file, ec);
+        }
+    }
+    std::vector<std::string> lines;
+    for (const auto& line : split(replaceAll(text, "\r", ""), "\n", true)) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace prefill_steps
+
+bool TFrm_YKYJView_ReportFill::CheckAndRecalcDeductions(INsrItems* payees, IProgressView* progress) {
+    auto service = viewfw::GetZXFJKCCategoryManager();
+    auto prefill = service ? service.as<IZXFJKCPrefill>() : ComPtr<IZXFJKCPrefill>();
+    if (!prefill) {
+        GetUIService()->ShowInfo("创建专项附加扣除综合管理接口失败！", 0);
+        return false;
+    }
+    auto serviceError = [&service] {
+        ComPtr<IErrorInfo> e;
+        service->GetErrorInfo(e);
+        return e;
+    };
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    std::int32_t result = 0;
+    const std::int32_t checked =
+        prefill->CheckZXFJKC(agent ? agent->GetKJYWRID() : 0, sdyf_.substr(0, 4), payees, result, progress);
+    if (checked == -1) {
+        ShowResult("检查信息", serviceError().get());
+        return false;
+    }
+    if (checked == 1 && !ShowYKYJCheckRes(prefill_steps::FindingLines(serviceError().get()))) return false;
+    ComPtr<INsrItems> everyone;  // an empty list: the service recomputes all payees
+    if (auto staff = GetTaxNsrManager()) staff->NewNsrItems(everyone);
+    if (prefill->RecalcDeductions(everyone.get(), progress) != 0) {
+        ShowResult("重计人员的扣除金额结果", serviceError().get());
+        return false;
+    }
+    return true;
+}
+
 void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
     TraceEnter("TFrm_YKYJView_ReportFill.btnZXFJKCYTClick");
     ComPtr<IProgressView> progress;
     GetUIService()->GetProgressView(progress);
+    auto finish = [&progress] {
+        if (progress) progress->Finish();
+        TraceExit("TFrm_YKYJView_ReportFill 自动预填 结束");
+    };
     try {
         auto wages = manager_ ? manager_.as<IQWT_YKYJ_TaxItemManagerGZXJ>() : ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ>();
         if (wages && grid_) {
@@ -573,6 +631,7 @@ void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
                     } else {
                         ForEachManagerRecord(manager_.get(), addPayee);
                     }
+                    if (!CheckAndRecalcDeductions(payees.get(), progress.get())) return finish();
                     std::string options;
                     GetBaseFuncs()->SetParamByKey(options, "FW", std::to_string(scope));
                     GetBaseFuncs()->SetParamByKey(options, "FG", confirmed ? "1" : "0");
@@ -591,8 +650,7 @@ void TFrm_YKYJView_ReportFill::btnZXFJKCYTClick() {
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure(viewfw::kOpenAction, std::string("TFrm_YKYJView_ReportFill.btnZXFJKCYTClick"), e);
     }
-    if (progress) progress->Finish();
-    TraceExit("TFrm_YKYJView_ReportFill 自动预填 结束");
+    finish();
 }
 
 }  // namespace qwt::wagetax::views

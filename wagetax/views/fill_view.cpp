@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "kernel/bo/querycondition.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
@@ -694,8 +695,9 @@ void TFrm_YKYJView_ReportFill::CreateGridColumn(IColumnInfo* info) {
 void TFrm_YKYJView_ReportFill::InitControlsValue() {
     try {
         cbxSFJCLSGL_search->clear();
+        // The prompt first, then the yes and no captions: the prompt filters nothing.
         std::string captions;
-        if (auto dict = viewfw::GetSIFUCodeDict()) dict->GetSFCaption(captions);
+        if (auto dict = viewfw::GetSIFUCodeDict()) dict->GetAllSFMCText(captions);
         for (const auto& line : split(replaceAll(captions, "\r", ""), "\n", true))
             cbxSFJCLSGL_search->addItem(QString::fromStdString(line));
         if (cbxSFJCLSGL_search->count() > 0) cbxSFJCLSGL_search->setCurrentIndex(0);
@@ -714,6 +716,16 @@ void TFrm_YKYJView_ReportFill::BuildQueryCondition() {
     condition->SetGH(EditText(edtEdtGH));
     condition->SetXM(EditText(edtEdtXM));
     condition->SetZZHM(EditText(edtEdtZZHM));
+    // Yes: a payee with one of the disabled, lone-elderly or martyr's-family marks; no: none.
+    std::uint8_t marks = TQueryCondition::AnyTriState;
+    const std::string chosen = trim(cbxSFJCLSGL_search->currentText().toStdString());
+    if (auto dict = viewfw::GetSIFUCodeDict()) {
+        std::string prompt;
+        dict->GetQXZMC(prompt);
+        const std::int8_t code = chosen == prompt ? -1 : dict->StrToSF(chosen);
+        if (code == 0 || code == 1) marks = static_cast<std::uint8_t>(code);
+    }
+    condition->SetTriFilter1(marks);
 }
 
 void TFrm_YKYJView_ReportFill::LoadData(ComPtr<IQWT_YKYJ_TaxItems> fresh, IProgressView* progress) {

@@ -104,6 +104,9 @@ public:
     void pc_AdvancePopSelect(const kit::TPopRec& entry);
     void pc_ZDKCPopSelect();
     void btnZXFJKCYTClick();
+    // The deduction service's check of the payees' data collected twice (its findings shown for the
+    // user's choice) and its recomputation of all payees' amounts; false when the fill stops.
+    bool CheckAndRecalcDeductions(INsrItems* payees, IProgressView* progress);
     void UpdateMenuState();
     void SetMenuItemEnabled(const std::string& key, bool enabled);
 

@@ -450,14 +450,7 @@ TSaveOutcome TReportEditBase::FinishSave(std::int32_t rc, const std::function<Co
 }
 
 kit::TQXDKDJHintMgr* TReportEditBase::NewHintMgr() {
-    auto help = viewfw::GetFollowHelpCodeDict();
-    hints_ = new kit::TQXDKDJHintMgr(
-        [help](const QString& key, const QString& sect) {
-            std::string text;
-            if (help) help->HintByPropName(key.toStdString(), sect.toStdString(), text);
-            return QString::fromStdString(text);
-        },
-        {}, this);
+    hints_ = support::NewFollowHelpHints(this);
     return hints_;
 }
 

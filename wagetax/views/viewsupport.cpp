@@ -1,8 +1,11 @@
 #include "wagetax/views/viewsupport.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QUrl>
 #include <QWidget>
+#include <filesystem>
 #include <stdexcept>
 
 #include "kernel/getters.h"
@@ -10,10 +13,13 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/intf/dicts_match.h"
+#include "viewfw/controls/labelhint.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/grid/vstcolumns.h"
+#include "viewfw/viewservices.h"
 
 namespace qwt::wagetax::views::support {
 
@@ -28,6 +34,24 @@ ComPtr<IQWT_DeclareInfo> DeclareInfo() {
     ComPtr<IQWT_DeclareInfo> info;
     DeclareManager()->GetDeclareInfo(info);
     return info;
+}
+
+kit::TQXDKDJHintMgr* NewFollowHelpHints(QObject* owner) {
+    auto help = viewfw::GetFollowHelpCodeDict();
+    return new kit::TQXDKDJHintMgr(
+        [help](const QString& key, const QString& section) {
+            std::string text;
+            if (help) help->HintByPropName(key.toStdString(), section.toStdString(), text);
+            return QString::fromStdString(text);
+        },
+        {}, owner);
+}
+
+bool OpenContainingFolder(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(file), ec);
+    folder = (ec ? std::filesystem::path(file) : folder).parent_path();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
 }
 
 void ShowInfo(const std::string& text) {

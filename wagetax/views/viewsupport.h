@@ -21,7 +21,9 @@ class TVSTColumns;
 namespace qwt::kit {
 class TQWTEdit;
 class TQWTSpeedButton;
+class TQXDKDJHintMgr;
 }  // namespace qwt::kit
+class QObject;
 
 class QWidget;
 namespace qwt::kit {
@@ -39,6 +41,11 @@ ComPtr<IYKYJDeclareManager> DeclareManager();
 ComPtr<IQWT_DeclareInfo> DeclareInfo();
 // An information box of the host's UI service.
 void ShowInfo(const std::string& text);
+// A label help-hint manager owned by owner whose texts come from the follow-help dictionary.
+kit::TQXDKDJHintMgr* NewFollowHelpHints(QObject* owner);
+// Opens the folder that holds file in the desktop's file manager through the desktop's opener:
+// a file address, never a command line. False when the desktop could not open it.
+bool OpenContainingFolder(const std::string& file);
 // The parameter text with key set to value, by the host's base functions.
 std::string SetParam(std::string params, const std::string& key, const std::string& value);
 

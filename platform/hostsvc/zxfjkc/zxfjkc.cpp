@@ -10,6 +10,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "platform/hostsvc/zxfjkc/prefill.h"
 
 namespace qwt {
 
@@ -57,7 +58,7 @@ std::vector<std::string> PayeesWithDeductions(const std::string& year, bool firs
     return out;
 }
 
-class TZXFJKCCategoryManager : public ComObject<IQWT_ZXFJKC_CategoryManager> {
+class TZXFJKCCategoryManager : public ComObject<IQWT_ZXFJKC_CategoryManager, IZXFJKCPrefill> {
 public:
     TZXFJKCCategoryManager() : error_(makeCom<TErrorInfo>()) {}
 
@@ -121,6 +122,15 @@ public:
         } catch (const std::exception& e) {
             return caught("CheckReportStatus", e.what());
         }
+    }
+
+    std::int32_t CheckZXFJKC(std::int32_t kjywrid, const std::string& year, INsrItems* payees, std::int32_t& result,
+                             IProgressView* progress) override {
+        return CheckCollectedTwice(error_.get(), kjywrid, year, payees, result, progress);
+    }
+
+    std::int32_t RecalcDeductions(INsrItems* payees, IProgressView* progress) override {
+        return RecalcPayeeDeductions(error_.get(), payees, progress);
     }
 
 private:

@@ -2,6 +2,9 @@
 // and the detail dialogs' rows that divide (shown as "--" when the divisor is 0).
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -9,6 +12,7 @@
 #include "kernel/getters.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/grid/vsttree.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/calcdetaildlgs.h"
 #include "wagetax/views/recalcdlg.h"
@@ -146,6 +150,42 @@ TEST_F(CalcDialogs, APayeeMissingFromTheItemIsFoundInTheRegister) {
     ASSERT_TRUE(item);
     item->SetNsrItem(nullptr);
     EXPECT_EQ(readDetail(item.get(), "0103", QStringLiteral("姓名：")), QStringLiteral("陈四"));
+}
+
+// Turns the wheel over a widget by notches of 120 (negative: towards the user).
+void TurnWheel(QWidget* w, int delta) {
+    const QPointF at = QPointF(w->rect().center());
+    QWheelEvent turn(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &turn);
+}
+
+TEST_F(CalcDialogs, TheWheelMovesTheWageDialogsSectionsATenthOfItsDeltaOverTheGridsToo) {
+    const std::string nsrid = AddWage("CD05", "陈五", NewIdNumber(), "3000.00");
+    auto item = newItem("0100", nsrid);
+    ASSERT_TRUE(item);
+    bool checked = false;
+    WhenModal<Tfrm_CalcItem_GZXJMX>([&](Tfrm_CalcItem_GZXJMX* dlg) {
+        QScrollArea* panel = dlg->ScrollPanel();
+        ASSERT_TRUE(panel);
+        QScrollBar* bar = panel->verticalScrollBar();
+        QApplication::processEvents();  // the layouts settle before the bar has its range
+        dlg->close();  // the answer below does not need the modal loop
+        ASSERT_GT(bar->maximum(), 36) << "the sections need scrolling in a dialog of this size";
+        ASSERT_FALSE(dlg->Grids.empty());
+        QWidget* grid = dlg->Grids.front().tree->viewport();
+        TurnWheel(grid, -120);
+        EXPECT_EQ(bar->value(), 12);
+        TurnWheel(panel->viewport(), -240);
+        EXPECT_EQ(bar->value(), 36);
+        TurnWheel(grid, 120);
+        EXPECT_EQ(bar->value(), 24);
+        dlg->FormMouseWheel(1000);
+        EXPECT_EQ(bar->value(), 0) << "kept within the panel";
+        checked = true;
+    });
+    EXPECT_EQ(OpenCalcItemDetail(item.get(), "0100", ""), 0);
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace calcdialogtests

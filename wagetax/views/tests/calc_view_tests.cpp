@@ -26,6 +26,7 @@
 #include "wagetax/views/recalcdlg.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/views/tests/viewsfixture.h"
+#include "viewfw/controls/labelhint.h"
 #include "wagetax/views/viewopeners.h"
 
 namespace qwt::wagetax::views::test {
@@ -163,6 +164,11 @@ TEST_F(CalcView, CalculatesTheMonthWhenShownAndListsTheWageRowsWithTheirFooters)
     EXPECT_EQ(footer(view, "SL"), "--");
     EXPECT_EQ(footer(view, "SSKCS"), "--");
     EXPECT_EQ(footer(view, "SRE"), "18,000.50");
+
+    // Shown, the labels carry their help hints: the hand cursor over them, the hint on resting.
+    ASSERT_NE(view->HintManager(), nullptr);
+    EXPECT_TRUE(view->HintManager()->Section().isEmpty());
+    EXPECT_EQ(view->lblRS->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(CalcView, AMonthThatNeedsEarlierAmountsFetchesThemFirstAndStopsWhenItCannot) {

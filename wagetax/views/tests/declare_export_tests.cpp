@@ -101,6 +101,14 @@ TEST_F(DeclareExportTest, TheMessageAreaIsSavedAsText) {
     EXPECT_EQ(LoadFileToString(target.string()), "【综合所得预扣预缴表】校验结果：\r\n当前月份申报数据未填写！\r\n");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ui().messages().back(), "文件保存成功。");
+    // The folder opens in the desktop's file manager, its path as one address.
+    EXPECT_EQ(desktopOpens(), (std::vector<std::string>{dir_.string()}));
+
+    // A folder that is not there: the reason is told and nothing is opened.
+    ui().answerFile((dir_ / "无此目录" / "结果.txt").string());
+    QTest::mouseClick(view->pnlStreamInfo, Qt::LeftButton);
+    EXPECT_EQ(ui().messages().back().rfind("保存文件出错：", 0), 0u) << ui().messages().back();
+    EXPECT_EQ(desktopOpens().size(), 1u);
 }
 
 }  // namespace declare_export_cases

@@ -8,10 +8,14 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "kernel/getters.h"
+#include "kernel/intf/schedule.h"
+#include "viewfw/viewservices.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "kernel/win/sync.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/popmenu.h"
@@ -107,6 +111,42 @@ TEST_F(DeclareViewTest, TheTreeShowsTheMonthsWages) {
     EXPECT_EQ(view->VSTMain->NodeText(wages, 2).toStdString(), "120000.00");
     EXPECT_EQ(view->VSTMain->NodeText(root, 2).toStdString(), "120000.00");
     EXPECT_EQ(view->VSTMain->NodeText(root, 1).toStdString(), "--");
+}
+
+TEST_F(DeclareViewTest, ADonationThatCannotStandIsReportedAndKeepsTheMonthFromBeingSent) {
+    fillMonth();
+    auto schedules = viewfw::GetScheduleManager();
+    ASSERT_TRUE(schedules);
+    ComPtr<IQWT_JZKCItem> donation;
+    schedules->NewDonation(donation);
+    donation->SetJZPZH("PZ001");
+    donation->SetSZDWMC("红十字会");
+    donation->SetSZDWNSRSBH("91110000000000001X");
+    donation->SetJZRQ("2019/10/8");
+    donation->SetJZJE(*Currency::parse("100.00"));
+    donation->SetKCBL(2);
+    donation->SetSDXM("0101");
+    donation->SetKCJE(*Currency::parse("100.00"));
+    IQWT_JZKCItem* items[] = {donation.get()};
+    ASSERT_EQ(schedules->SaveDonations("D0001", kMonth, 1, items, 1), 0);
+    struct Cleanup {
+        ~Cleanup() { qwt::wagetax::test::exec("DELETE FROM QWT_JZKCFB"); }
+    } cleanup;
+
+    auto* view = openView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->JZKCChecked) << "a donation stored as it stands passes";
+    EXPECT_TRUE(view->ActionButton("Declare")->isEnabled());
+
+    // A ratio no longer valid, as an older store could leave it.
+    qwt::wagetax::test::exec("UPDATE QWT_JZKCFB SET KCBL = 7");
+    view = openView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->JZKCChecked);
+    const auto lines = view->MemoLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "【员工D0001】第1条捐赠的扣除比例无效。"), lines.end())
+        << "lines: " << ::testing::PrintToString(lines);
+    EXPECT_FALSE(view->ActionButton("Declare")->isEnabled());
 }
 
 TEST_F(DeclareViewTest, AChangedStatusSignalsTheEventOnce) {

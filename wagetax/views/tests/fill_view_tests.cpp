@@ -14,6 +14,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/ykyjitems.h"
+#include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/grid/vsttree.h"
@@ -317,6 +318,41 @@ TEST_F(FillView, SearchNarrowsTheRowsAndResetBringsThemBack) {
     Click(view->btnFind);
     EXPECT_FALSE(view->pnlSearchPanel->isVisible());
     EXPECT_EQ(view->btnFind->Caption().toStdString(), "展开查询条件");
+}
+
+TEST_F(FillView, TheMarksFilterKeepsPayeesWithOrWithoutADisabledLoneOrMartyrMark) {
+    const std::string marked = NewNsrid();
+    ComPtr<INsrItem> payee = AddPayee(marked, "孤老甲", NewIdNumber());
+    ASSERT_TRUE(payee);
+    payee->SetSFGL(1);
+    ASSERT_EQ(WtEnv::get().payees()->SaveNsrItem(payee.get()), 0);
+    AddWageOf(payee.get(), marked, "100.00");
+    AddWage(NewNsrid(), "常人乙", NewIdNumber(), "200.00");
+    auto* view = open("0101");
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->cbxSFJCLSGL_search->currentText(), QStringLiteral("－请选择－"));
+    auto namesShown = [&] {
+        std::vector<std::string> names;
+        for (auto row : view->Grid()->DataList()) {
+            std::string name;
+            queryAs<IQWT_YKYJ_TaxItem>(row)->GetXM(name);
+            names.push_back(name);
+        }
+        return names;
+    };
+    const struct {
+        const char* choice;
+        std::vector<std::string> names;
+    } cases[] = {{"是", {"孤老甲"}}, {"否", {"常人乙"}}, {"－请选择－", {"孤老甲", "常人乙"}}};
+    for (const auto& c : cases) {
+        view->cbxSFJCLSGL_search->setCurrentText(QString::fromUtf8(c.choice));
+        Click(view->btnSearch);
+        EXPECT_EQ(namesShown(), c.names) << c.choice;
+    }
+    view->cbxSFJCLSGL_search->setCurrentText(QStringLiteral("是"));
+    Click(view->btnClear);
+    Click(view->btnSearch);
+    EXPECT_EQ(namesShown().size(), 2u) << "reset brings the prompt back, which filters nothing";
 }
 
 TEST_F(FillView, TheClosedAutomaticDeductionOnlyExplainsItself) {

@@ -103,6 +103,36 @@ TEST_F(ExemptionSchedule, TotalsCountFilledRowsOncePerPayeeAndAddTheirAmounts) {
     EXPECT_FALSE(view->pnlMSTotal->isVisibleTo(view));
 }
 
+TEST_F(ExemptionSchedule, PayeeIdsThatDifferOnlyInCaseCountAsOnePayee) {
+    auto* view = open();
+    ASSERT_NE(view, nullptr);
+    // Summaries as an import can hand them over: one payee's id written in two cases, another's
+    // once, each row filled with one detail line of its amount.
+    auto summary = [&](const char* nsrid, const char* sdxm, const char* amount) {
+        ComPtr<IQWT_YKYJ_JMSummary> row;
+        manager_->NewJMSummary(row);
+        row->SetNSRID(nsrid);
+        row->SetSDXM(sdxm);
+        row->SetJMJE(*Currency::parse(amount));
+        ComPtr<IQWT_YKYJ_JMItem> line;
+        manager_->NewJMItem(line);
+        line->SetJMJE(*Currency::parse(amount));
+        ComPtr<IQWT_YKYJ_JMItems> lines;
+        row->GetJMItems(lines);
+        lines->Add(line.get());
+        return row;
+    };
+    IQWT_YKYJ_JMSummarys* listed = view->ListedRows(false);
+    listed->Clear();
+    for (auto row : {summary("nsr0a1", "0101", "10.00"), summary("NSR0A1", "0400", "20.00"),
+                     summary("nsr0b2", "0101", "5.00")})
+        listed->Add(row.get());
+    view->RefreshAfterSave();
+    EXPECT_EQ(view->PayeeCount(false), 2);
+    EXPECT_EQ(view->AmountTotal(false), *Currency::parse("35.00"));
+    EXPECT_EQ(view->lbJSRS->text(), QStringLiteral("2"));
+}
+
 TEST_F(ExemptionSchedule, TheEditorSavesCheckedLinesAndTheTotalsFollowTheListedRows) {
     AddPayeeWith("赵丁", "JMSE", "80.00");
     const std::string nsrid = AddPayeeWith("孙戊", "JMSE", "30.00");

@@ -3,6 +3,7 @@
 #include "platform/win/winmsg.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
@@ -39,6 +40,7 @@ void ViewsEnv::start() {
     static char arg0[] = "wagetax_views_tests";
     static char* argv[] = {arg0, nullptr};
     if (!qApp) new QApplication(argc, argv);  // lives for the process
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktopOpens_, "open");
 
     auto& env = WtEnv::get();
     if (!env.ok()) throw std::runtime_error(env.error());
@@ -81,6 +83,7 @@ void ViewsTest::SetUp() {
     ui().clear();
     ui().clearAnswers();
     hostFunctions().clear();
+    ViewsEnv::get().desktopOpens().opened.clear();
     ComPtr<IDBCommand> cmd;
     WtEnv::get().db()->NewCommand(0, cmd);
     ASSERT_TRUE(cmd);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
@@ -49,6 +50,16 @@ public:
     }
 };
 
+// What the views hand to the desktop's opener: every file address lands here, so no test starts
+// the desktop's file manager.
+class DesktopOpenRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<std::string> opened;  // the local paths, in order
+public slots:
+    void open(const QUrl& url) { opened.push_back(url.toLocalFile().toStdString()); }
+};
+
 class ViewsEnv {
 public:
     // Starts everything on first use; a failure to start is reported by ok() and error().
@@ -58,6 +69,7 @@ public:
 
     host::TScriptedUIService& ui() const { return *ui_; }
     HostFunctionRecorder& hostFunctions() { return recorder_; }
+    DesktopOpenRecorder& desktopOpens() { return desktopOpens_; }
 
 private:
     ViewsEnv();
@@ -66,6 +78,7 @@ private:
     std::string error_;
     ComPtr<host::TScriptedUIService> ui_;
     HostFunctionRecorder recorder_;
+    DesktopOpenRecorder desktopOpens_;
 };
 
 class ViewsTest : public ::testing::Test {
@@ -75,6 +88,8 @@ protected:
 
     host::TScriptedUIService& ui() const { return ViewsEnv::get().ui(); }
     HostFunctionRecorder& hostFunctions() const { return ViewsEnv::get().hostFunctions(); }
+    // The local paths handed to the desktop's opener since the test began.
+    const std::vector<std::string>& desktopOpens() const { return ViewsEnv::get().desktopOpens().opened; }
     // A container standing where the host embeds views (shown, 1000 x 700), deleted after the test.
     QWidget* container();
     // Asks a view library's entry for the view of a function code and embeds it in container()
