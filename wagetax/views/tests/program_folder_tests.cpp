@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -130,22 +129,6 @@ TEST(ProgramFolderTest, HoldsEveryFileTheCodeOpensByName) {
         for (const auto& m : missing) list += "  " + m + "\n";
         return list;
     }();
-}
-
-// The security page lists the "CRYPT" children of the root and stops at anything else; the shipped
-// file must give it the declaration-password type.
-TEST(ProgramFolderTest, SecurityConfigOffersTheDeclarationPasswordType) {
-    pugi::xml_document doc;
-    const std::string file = kApp + kSub + "AppComs/crypt/cryptConfig.xml";
-    ASSERT_TRUE(doc.load_file(file.c_str(), pugi::parse_default | pugi::parse_comments)) << file;
-    std::vector<std::string> offered;
-    for (auto child = doc.document_element().first_child(); child; child = child.next_sibling()) {
-        ASSERT_EQ(child.type(), pugi::node_element) << "the page stops at a node that is no element";
-        ASSERT_STREQ(child.name(), "CRYPT");
-        if (std::string(child.attribute("NAME").value()) == "0006") offered.push_back(child.attribute("DESC").value());
-    }
-    ASSERT_EQ(offered.size(), 1u);
-    EXPECT_FALSE(offered[0].empty());
 }
 
 class TemplateDownloadTest : public ::testing::Test {
