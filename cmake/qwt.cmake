@@ -70,7 +70,7 @@ function(qwt_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   # QWT_TEST: the test programs share a precompiled header (cmake/pch.cmake).
-  set_target_properties(${name} PROPERTIES QWT_TEST ON)
+  set_target_properties(${name} PROPERTIES QWT_TEST ON QWT_READS_APP ON)
   qwt_test_code(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QWT_APP_DIR="${QWT_APP_DIR}"
@@ -118,14 +118,34 @@ function(qwt_add_bench name)
   add_executable(bench_${name} ${B_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   target_compile_definitions(bench_${name} PRIVATE QWT_APP_DIR="${QWT_APP_DIR}")
-  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench QWT_READS_APP ON)
+endfunction()
+
+set_property(GLOBAL PROPERTY QWT_PROGRAM_DATA "")
+
+# qwt_program_data(<target> ...): targets that write data files into the program folder (templates,
+# enciphered data). Every test and benchmark program (property QWT_READS_APP) depends on all of them
+# (qwt_program_data_apply): they read the program folder as installed, and a fresh build of some
+# tests alone must still make it.
+function(qwt_program_data)
+  set_property(GLOBAL APPEND PROPERTY QWT_PROGRAM_DATA ${ARGN})
+endfunction()
+
+function(qwt_program_data_apply)
+  get_property(data GLOBAL PROPERTY QWT_PROGRAM_DATA)
+  _qwt_pch_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(reads ${t} QWT_READS_APP)
+    if(reads)
+      add_dependencies(${t} ${data})
+    endif()
+  endforeach()
 endfunction()
 
 # qwt_encrypt_data(<path in the program folder> SOURCE <readable file> [KEY <key text>])
 # Enciphers installation data the program reads enciphered with the file cipher; the key
 # defaults to the installation's file key (the FileKey setting's shipped value).
 set(QWT_DEFAULT_FILE_KEY "mork7319" CACHE STRING "File key the shipped enciphered data uses")
-set_property(GLOBAL PROPERTY QWT_ENCRYPTED_DATA "")
 function(qwt_encrypt_data target_path)
   cmake_parse_arguments(E "" "SOURCE;KEY" "" ${ARGN})
   if(NOT E_KEY)
@@ -140,5 +160,5 @@ function(qwt_encrypt_data target_path)
                      DEPENDS "${src}" filecipher VERBATIM)
   string(MAKE_C_IDENTIFIER "enc_${target_path}" tgt)
   add_custom_target(${tgt} ALL DEPENDS "${out}")
-  set_property(GLOBAL APPEND PROPERTY QWT_ENCRYPTED_DATA ${tgt})
+  qwt_program_data(${tgt})
 endfunction()

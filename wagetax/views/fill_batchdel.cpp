@@ -21,13 +21,14 @@
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
+#include "wagetax/views/templatefiles.h"
 #include "viewfw/failurereport.h"
 
 namespace qwt::wagetax::views {
 
 namespace batchdel {
 
-constexpr const char* kTemplateName = "人员批量删除清册.xlsx";
+constexpr const char* kTemplateName = "人员批量删除清册.xlsx";  // the proposed name of the copy
 // Past this many sheet rows the list is refused: a payee list of one month is far smaller.
 constexpr int kMaxRows = 100000;
 
@@ -184,7 +185,7 @@ void Tfrm_ImportForBatchDel::DoDownLoadTemplate() {
     try {
         std::string help;
         if (auto sub = GetGlobalSubAppInfo()) sub->GetHelpPath(help);
-        const std::filesystem::path templ = std::filesystem::path(help) / "zy" / kTemplateName;
+        const std::string templ = help + kBatchDeleteTemplate;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(templ, ec)) {
             GetUIService()->ShowInfo("模板文件不存在！", 0);
@@ -192,7 +193,7 @@ void Tfrm_ImportForBatchDel::DoDownLoadTemplate() {
         }
         std::string file = kTemplateName;
         if (!GetUIService()->SaveFileDialog(file, "保存", "xlsx", "所有文件(*.xlsx)|*.xlsx")) return;
-        if (lowerCase(std::filesystem::path(file).extension().string()) != ".xlsx") file += ".xlsx";
+        file = TemplateTargetName(file);
         auto funcs = GetBaseFuncs();
         if (!funcs->RenameExistingFile(file)) {
             GetUIService()->ShowInfo("重命名已存在文件出错。", 0);
@@ -202,9 +203,7 @@ void Tfrm_ImportForBatchDel::DoDownLoadTemplate() {
             GetUIService()->ShowInfo("\"" + file + "\"文件正在被使用，请先关闭该文件，再进行本操作。", 0);
             return;
         }
-        std::filesystem::copy_file(templ, file, std::filesystem::copy_options::overwrite_existing, ec);
-        if (!ec) std::filesystem::permissions(file, std::filesystem::perms(0600), ec);
-        GetUIService()->ShowInfo(ec ? "模板下载失败：文件保存到目标路径失败。" : "模板下载成功", 0);
+        GetUIService()->ShowInfo(CopyTemplateOut(templ, file) ? "模板下载成功" : "模板下载失败：文件保存到目标路径失败。", 0);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("模板下载", "Tfrm_ImportForBatchDel.DoDownLoadTemplate", e);
     }

@@ -12,7 +12,6 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
-#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/popmenu.h"
@@ -23,6 +22,7 @@
 #include "wagetax/views/declareview.h"
 #include "wagetax/views/sched_bxedit.h"
 #include "wagetax/views/sched_exportopt.h"
+#include "wagetax/views/templatefiles.h"
 #include "wagetax/views/viewsupport.h"
 #include "viewfw/failurereport.h"
 
@@ -35,11 +35,11 @@ namespace fs = std::filesystem;
 constexpr TInsuranceViewTexts kHealthTexts{
     "Tfrm_YKYJFuBFill_SYJKBX", "06-03-02-00", "商业健康保险税前扣除情况明细表", "总商业健康保险费：",
     "商业健康保险费", 277, "请选择需要修改的商业健康保险。", "您%s无商业健康保险记录。",
-    "zy/商业健康保险税前扣除情况明细表导入模板.xls", "商业健康保险税前扣除情况明细表导入模板"};
+    kHealthImportTemplate, "商业健康保险税前扣除情况明细表导入模板"};
 constexpr TInsuranceViewTexts kPensionTexts{
     "Tfrm_YKYJFuBFill_SYYLBX", "06-03-03-00", "税延型商业养老保险税前扣除明细表", "总税延养老保险费：",
     "税延养老保险费", 249, "请选择需要修改的税延养老保险。", "您%s无税延养老保险记录。",
-    "zy/税延型商业养老保险税前扣除明细表导入模板.xls", "税延型商业养老保险税前扣除明细表导入模板"};
+    kPensionImportTemplate, "税延型商业养老保险税前扣除明细表导入模板"};
 
 // Whether a file may be written under the name: its folder exists and it is no folder itself.
 bool targetFolderReady(const std::string& target) {
@@ -246,15 +246,14 @@ void TInsuranceScheduleView::DoDownloadTemplate() {
             return;
         }
         std::string chosen = texts_.TemplateName;
-        if (!GetUIService()->SaveFileDialog(chosen, "保存", "xls", "导出EXCEL文件（*.xls）|*.xls")) return;
-        const std::string target = sched::WithXlsExtension(trim(chosen));
+        if (!GetUIService()->SaveFileDialog(chosen, "保存", "xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx")) return;
+        const std::string target = TemplateTargetName(chosen);
         if (!sbv::targetFolderReady(target)) return;
         if (GetBaseFuncs()->IsFileInUse(target)) {
             support::ShowInfo(sched::FileInUseText(target));
             return;
         }
-        // Replaces a file already there; written private to the user like every file we write.
-        if (SavePrivateFile(target, LoadFileToString(source))) support::ShowInfo("模板下载成功！");
+        if (CopyTemplateOut(source, target)) support::ShowInfo("模板下载成功！");
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("模板下载", "[" + name + "]", e);
     }

@@ -157,6 +157,19 @@ TEST_F(SecurityPageTest, TypesComeFromTheConfiguration) {
     EXPECT_EQ(logs, std::vector<std::string>{"用户设置申报安全类型为[0006]"});
 }
 
+// The file the program folder ships gives the page the declaration password, without a message.
+TEST_F(SecurityPageTest, ShippedConfigurationOffersTheDeclarationPassword) {
+    SettingsServices shipped = services();
+    shipped.subAppPath = std::string(QWT_APP_DIR) + "/AppModules/RAZERO/";
+    Tfrm_DeclareSecuritySet page(shipped, nullptr);
+    page.show();
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    ASSERT_EQ(page.cbbCertType->count(), 1);
+    EXPECT_EQ(page.cbbCertType->currentData().toString(), "0006");
+    EXPECT_FALSE(page.cbbCertType->currentText().isEmpty());
+    EXPECT_FALSE(page.btnModify->isHidden());
+}
+
 TEST_F(SecurityPageTest, BadConfigurations) {
     {
         Tfrm_DeclareSecuritySet page(services(), nullptr);

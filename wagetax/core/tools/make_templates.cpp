@@ -1,7 +1,7 @@
 // Writes the spreadsheet templates of the withholding core into the program folder (argument:
 // the program folder): the calculation-detail export, and the yearly basic-deduction list's
-// import and export templates, and the attached schedules' templates. Each holds its header rows;
-// the program writes the data rows.
+// import and export templates, the batch deletion's payee list, and the attached schedules'
+// templates. Each holds its header rows; the program writes the data rows.
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
               {"姓名", "证件类型", "证件号码", "国籍(地区)", "是否确认享受扣除6万元减除费用"});
         WriteCaptionTemplate(app + "Help/zy/减除费用扣除确认导入模板.xls",
               {"姓名", "*证件类型", "*证件号码", "*是否确认享受扣除6万元减除费用"});
+        // The batch deletion's payee list: the seven columns its import looks for; "*" marks the
+        // required ones (the import drops it when it compares headers).
+        WriteCaptionTemplate(app + "Help/zy/人员批量删除清册.xlsx",
+              {"*姓名", "*证件类型", "*证件号码", "自然人档案号", "*税款所属月份", "*申报表类型", "*所得项目"});
         WriteJMTemplates(app);
         WriteSYJKBXTemplates(app);
         WriteSYYLBXTemplates(app);
