@@ -106,6 +106,15 @@ void TVornCustomControl::SetBounds(int left, int top, int w, int h) {
         pending_ = QRect(left, top, w, h);
         return;
     }
+    int minW = minimumWidth(), minH = minimumHeight();
+    int maxW = maximumWidth() >= QWIDGETSIZE_MAX ? 0 : maximumWidth();
+    int maxH = maximumHeight() >= QWIDGETSIZE_MAX ? 0 : maximumHeight();
+    ConstrainedResize(minW, minH, maxW, maxH);
+    // The minimum wins over a maximum below it: a child is better whole than clipped.
+    if (maxW > 0 && w > maxW) w = maxW;
+    if (minW > 0 && w < minW) w = minW;
+    if (maxH > 0 && h > maxH) h = maxH;
+    if (minH > 0 && h < minH) h = minH;
     if (QRect(left, top, w, h) == geometry()) return;
     setGeometry(left, top, w, h);
     if (!marginAligning_) UpdateAnchorRules();
@@ -156,7 +165,7 @@ void TVornCustomControl::AlignControlsIn(const QRect& area) {
     ++aligning_;
     QRect client = withMargins ? AdjustClientRect(area) : area;
     QSize parentSize = client.size();
-    for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alNone}) {
+    for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone}) {
         std::vector<QWidget*> list;
         for (QWidget* w : kids) {
             if (ControlAlign(w) != a) continue;
@@ -168,6 +177,7 @@ void TVornCustomControl::AlignControlsIn(const QRect& area) {
                     case alBottom: return c.top() + c.height() >= o.top() + o.height();
                     case alLeft: return c.left() < o.left();
                     case alRight: return c.left() + c.width() >= o.left() + o.width();
+                    case alCustom: return CustomAlignInsertBefore(w, e);
                     default: return false;
                 }
             };
@@ -212,10 +222,23 @@ void TVornCustomControl::arrange(QWidget* child, QSize parentSize, QRect& rect, 
     int L = rect.left(), T = rect.top(), R = rect.left() + rect.width(), B = rect.top() + rect.height();
     const QRect outer = outerBounds(child, withMargins);
     int w = R - L, h = B - T;
-    if (w < 0 || a == alLeft || a == alRight) w = outer.width();
-    if (h < 0 || a == alTop || a == alBottom) h = outer.height();
+    if (w < 0 || a == alLeft || a == alRight || a == alCustom) w = outer.width();
+    if (h < 0 || a == alTop || a == alBottom || a == alCustom) h = outer.height();
     int x = L, y = T;
     switch (a) {
+        case alCustom: {
+            QRect bounds = outer, remaining(L, T, R - L, B - T);
+            CustomAlignPosition(child, bounds, remaining);
+            x = bounds.left();
+            y = bounds.top();
+            w = bounds.width();
+            h = bounds.height();
+            L = remaining.left();
+            T = remaining.top();
+            R = remaining.left() + remaining.width();
+            B = remaining.top() + remaining.height();
+            break;
+        }
         case alTop: T += h; break;
         case alBottom:
             B -= h;
@@ -243,6 +266,108 @@ void TVornCustomControl::arrange(QWidget* child, QSize parentSize, QRect& rect, 
         default: break;
     }
     rect = QRect(L, T, R - L, B - T);
+}
+
+namespace {
+
+// One axis of a container's limits, in client units. A spanning child takes the whole axis, a
+// filling one what the stacked children leave; the stacked ones keep their own extent.
+struct AxisLimits {
+    int min = 0, max = 0;
+    int largestMin = 0;   // the largest minimum of a spanning or filling child
+    int appliedMax = 0;   // the smallest maximum of a spanning or filling child (0: none)
+    int stacked = 0;      // the extent of the stacked children
+    void span(int childMin, int childMax) {
+        if (childMin > 0) largestMin = std::max(largestMin, childMin);
+        if (childMax > 0 && (appliedMax == 0 || childMax < appliedMax)) appliedMax = childMax;
+    }
+    void finish() {
+        if (largestMin > 0) min = std::max(min, largestMin + stacked);
+        if (appliedMax > 0) max = max == 0 ? appliedMax + stacked : std::min(max, appliedMax + stacked);
+    }
+};
+
+enum class AxisRole { Ignored, Spanning, Filling, Stacked };
+
+AxisRole RoleOf(TAlign a, bool horizontal) {
+    switch (a) {
+        case alTop:
+        case alBottom: return horizontal ? AxisRole::Spanning : AxisRole::Stacked;
+        case alLeft:
+        case alRight: return horizontal ? AxisRole::Stacked : AxisRole::Spanning;
+        case alClient: return AxisRole::Filling;
+        case alCustom: return AxisRole::Stacked;
+        default: return AxisRole::Ignored;
+    }
+}
+
+int LimitOrZero(int v) { return v >= QWIDGETSIZE_MAX ? 0 : v; }
+
+}  // namespace
+
+void TVornCustomControl::CalcConstraints(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) const {
+    const QRect client = AdjustClientRect(ChildArea());
+    if (client.isEmpty()) return;
+    std::vector<QWidget*> kids;
+    for (QObject* o : children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !w->isHidden()) kids.push_back(w);
+    if (kids.empty()) return;
+    const int dX = width() - client.width(), dY = height() - client.height();
+    AxisLimits horz{minWidth > 0 ? minWidth - dX : minWidth, maxWidth > 0 ? maxWidth - dX : maxWidth};
+    AxisLimits vert{minHeight > 0 ? minHeight - dY : minHeight, maxHeight > 0 ? maxHeight - dY : maxHeight};
+    for (QWidget* c : kids) {
+        int cMinW = c->minimumWidth(), cMinH = c->minimumHeight();
+        int cMaxW = LimitOrZero(c->maximumWidth()), cMaxH = LimitOrZero(c->maximumHeight());
+        const QRect outer = outerBounds(c, true);
+        if (auto* v = qobject_cast<const TVornCustomControl*>(c)) {
+            // The child's limits as its outer bounds: its margins come with it either way.
+            const int mh = v->Margins().Left() + v->Margins().Right(), mv = v->Margins().Top() + v->Margins().Bottom();
+            if (cMinW > 0) cMinW += mh;
+            if (cMinH > 0) cMinH += mv;
+            if (cMaxW > 0) cMaxW += mh;
+            if (cMaxH > 0) cMaxH += mv;
+            if (v->OnConstrainedResize) v->OnConstrainedResize(cMinW, cMinH, cMaxW, cMaxH);
+        }
+        const TAlign a = ControlAlign(c);
+        const TAnchors anchors = ControlAnchors(c);
+        auto axis = [&](AxisLimits& limits, bool horizontal, int childMin, int childMax) {
+            AxisRole role = RoleOf(a, horizontal);
+            const int nearSide = horizontal ? akLeft : akTop, farSide = horizontal ? akRight : akBottom;
+            if (a == alNone && (anchors & nearSide) && (anchors & farSide)) {
+                // Stretched with the container: it reaches its limit when the container's gaps
+                // around it are all that is left beside it.
+                const int gaps = (horizontal ? client.width() - outer.width() : client.height() - outer.height());
+                if (childMin > 0) childMin += gaps;
+                if (childMax > 0) childMax += gaps;
+                role = AxisRole::Spanning;
+            }
+            if (role == AxisRole::Spanning || role == AxisRole::Filling)
+                limits.span(childMin, childMax);
+            else if (role == AxisRole::Stacked)
+                limits.stacked += horizontal ? outer.width() : outer.height();
+        };
+        axis(horz, true, cMinW, cMaxW);
+        axis(vert, false, cMinH, cMaxH);
+    }
+    horz.finish();
+    vert.finish();
+    minWidth = horz.min > 0 ? horz.min + dX : horz.min;
+    maxWidth = horz.max > 0 ? horz.max + dX : horz.max;
+    minHeight = vert.min > 0 ? vert.min + dY : vert.min;
+    maxHeight = vert.max > 0 ? vert.max + dY : vert.max;
+}
+
+void TVornCustomControl::ConstrainedResize(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) const {
+    CalcConstraints(minWidth, minHeight, maxWidth, maxHeight);
+    if (OnConstrainedResize) OnConstrainedResize(minWidth, minHeight, maxWidth, maxHeight);
+}
+
+QSize TVornCustomControl::minimumSizeHint() const {
+    const QSize base = QWidget::minimumSizeHint();
+    int minW = minimumWidth(), minH = minimumHeight(), maxW = 0, maxH = 0;
+    ConstrainedResize(minW, minH, maxW, maxH);
+    if (minW <= 0 && minH <= 0) return base;
+    return QSize(std::max(minW, base.isValid() ? base.width() : 0), std::max(minH, base.isValid() ? base.height() : 0));
 }
 
 QRect TVornCustomControl::GetControlExtents() const {

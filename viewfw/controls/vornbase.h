@@ -104,7 +104,35 @@ public:
     void OffsetControls(int dx, int dy);
     void UpdateAnchorRules() { anchorSnapshot_ = Anchors(); }
 
+    // Size limits in pixels, 0 for none. The container's own limits (its minimum and maximum
+    // size) narrowed so that resizing it squeezes no child below its minimum nor stretches one
+    // past its maximum: client-aligned and spanning children bound it, the widths (heights) of
+    // the children stacked beside them add to it.
+    virtual void CalcConstraints(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) const;
+    // CalcConstraints, then OnConstrainedResize; SetBounds keeps the size inside the result.
+    void ConstrainedResize(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) const;
+    // A child's or the container's last word on its limits.
+    std::function<void(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)> OnConstrainedResize;
+    // A layout that holds the container gives it at least what its children need.
+    QSize minimumSizeHint() const override;
+
+    // The custom alignment of alCustom children: whether `child` goes before `entry` in the
+    // order of placement, and where it goes (it starts at its own outer top-left and size; the
+    // hook may change them and the rectangle left to the other children).
+    std::function<bool(QWidget* child, QWidget* entry)> OnAlignInsertBefore;
+    std::function<void(QWidget* child, QRect& bounds, QRect& remaining)> OnAlignPosition;
+
 protected:
+    virtual bool CustomAlignInsertBefore(QWidget* child, QWidget* entry) {
+        return OnAlignInsertBefore ? OnAlignInsertBefore(child, entry) : false;
+    }
+    virtual void CustomAlignPosition(QWidget* child, QRect& bounds, QRect& remaining) {
+        if (OnAlignPosition) OnAlignPosition(child, bounds, remaining);
+    }
+    // The area the children live in before the padding comes off (the whole control here;
+    // framed panels leave out their frame).
+    virtual QRect ChildArea() const { return rect(); }
+
     // The base's alignment inside the given rectangle (the padding comes off it when aligning
     // with margins).
     void AlignControlsIn(const QRect& area);

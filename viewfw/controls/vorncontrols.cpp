@@ -22,7 +22,7 @@ TAlign ControlAlign(const QWidget* control) {
     }
     const QVariant v = control->property("Align");
     const int a = v.isValid() ? v.toInt() : alNone;
-    return a >= alNone && a <= alClient ? static_cast<TAlign>(a) : alNone;
+    return a >= alNone && a <= alCustom ? static_cast<TAlign>(a) : alNone;
 }
 
 TAnchors ControlAnchors(const QWidget* control) {

@@ -16,7 +16,8 @@ enum TScrollBarStyle : std::uint8_t { ssRegular, ssFlat, ssHotTrack };
 
 // Alignment and anchors of a child control. Kit panels answer their own Align; other widgets
 // carry them as the dynamic properties "Align" (a TAlign) and "Anchors" (a set of TAnchorKind).
-enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// alCustom children are ordered and placed by their container's custom-alignment hooks.
+enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind : std::uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = std::uint8_t;
 TAlign ControlAlign(const QWidget* control);

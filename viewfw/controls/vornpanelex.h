@@ -128,6 +128,8 @@ signals:
     void painted();
 
 protected:
+    // The children live inside the frame and the border width.
+    QRect ChildArea() const override { return ClientRect(); }
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;

@@ -1,8 +1,11 @@
 #include "viewfw/grid/vstframe.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <cmath>
+
+#include "viewfw/controls/kitdraw.h"
 
 namespace qwt::grid {
 
@@ -148,6 +151,35 @@ void TVSTFrame::Measure() {
 void TVSTFrame::LayoutHorizontal() {
     const int room = width() - (vbarPanel_->isHidden() ? 0 : kVBarPanelWidth);
     hbar_->setVisible(room < totalWidth_);
+    ApplyTreeEdges();
+}
+
+void TVSTFrame::ApplyTreeEdges() {
+    using namespace kit;
+    const bool vbar = !vbarPanel_->isHidden(), hbar = !hbar_->isHidden();
+    const TSides mainEdges = vbar ? TSides(sdLeft | sdTop | sdBottom) : AllSides;
+    TSides footerEdges = sdLeft;
+    if (!vbar) footerEdges |= sdRight;
+    if (!hbar) footerEdges |= sdBottom;
+    if (mainEdges == mainEdges_ && footerEdges == footerEdges_) return;
+    mainEdges_ = mainEdges;
+    footerEdges_ = footerEdges;
+    update();
+}
+
+void TVSTFrame::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    QPainter p(this);
+    p.setPen(kit::ToQColor(kLineColor));
+    auto lines = [&p](const QRect& r, kit::TSides sides) {
+        if (r.isEmpty()) return;
+        if (sides & kit::sdLeft) p.drawLine(r.topLeft(), r.bottomLeft());
+        if (sides & kit::sdTop) p.drawLine(r.topLeft(), r.topRight());
+        if (sides & kit::sdRight) p.drawLine(r.topRight(), r.bottomRight());
+        if (sides & kit::sdBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+    };
+    lines(mainBox_, mainEdges_);
+    if (footerVisible_) lines(footerBox_, footerEdges_);
 }
 
 void TVSTFrame::LayoutVertical() {
@@ -158,10 +190,17 @@ void TVSTFrame::LayoutVertical() {
     const int gapH = footerVisible_ ? kGap : 0;
     const int treeW = std::max(w - vbarW, 0);
     const int mainH = std::max(h - hbarH - footH - gapH, 0);
-    main_->setGeometry(0, 0, treeW, mainH);
+    ApplyTreeEdges();
+    auto inside = [](const QRect& r, kit::TSides sides) {
+        auto px = [sides](kit::TSide side) { return (sides & side) ? 1 : 0; };
+        return r.adjusted(px(kit::sdLeft), px(kit::sdTop), -px(kit::sdRight), -px(kit::sdBottom));
+    };
+    mainBox_ = QRect(0, 0, treeW, mainH);
+    footerBox_ = QRect(0, mainH + gapH, treeW, footH);
+    main_->setGeometry(inside(mainBox_, mainEdges_));
     gap_->setGeometry(0, mainH, treeW, gapH);
     gap_->setVisible(footerVisible_);
-    footer_->setGeometry(0, mainH + gapH, treeW, footH);
+    footer_->setGeometry(inside(footerBox_, footerEdges_));
     footer_->setVisible(footerVisible_);
     hbar_->setGeometry(0, h - hbarH, treeW, hbarH);
     // The bar strip: its frame takes a pixel at the top, right and bottom; the part beside the
@@ -177,6 +216,7 @@ void TVSTFrame::LayoutVertical() {
     vbarBottom_->setGeometry(in.left(), in.bottom() + 1 - bottomH, in.width(), bottomH);
     vbarBottom_->setVisible(bottomH > 0);
     vbar_->setGeometry(in.left(), in.top() + topH, kBarThickness, std::max(in.height() - topH - bottomH, 0));
+    update();
 }
 
 void TVSTFrame::Relayout() {

@@ -55,6 +55,10 @@ public:
     void SetFooterVisible(bool visible, int height);
     bool FooterVisible() const;
 
+    // The one-pixel frame lines the frame draws round each tree (the trees sit inside them).
+    kit::TSides MainEdges() const { return mainEdges_; }
+    kit::TSides FooterEdges() const { return footerEdges_; }
+
     int TotalWidth() const { return totalWidth_; }
     int ContentHeight() const { return contentHeight_; }
 
@@ -63,12 +67,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void RangeBar1Change(int value);
     void RangeBar2Change(int value);
     void SyncBars();
     void ShowVBar(bool shown);
+    // The trees' frame lines by the bars beside them: the vertical bar's strip draws the line on
+    // the right, the horizontal bar ends the footer at the bottom.
+    void ApplyTreeEdges();
 
     TVSTTree* main_;     // owned (child)
     TVSTTree* footer_;   // owned (child)
@@ -82,6 +90,9 @@ private:
     bool inWheel_ = false;
     int totalWidth_ = 0;
     int contentHeight_ = 0;
+    kit::TSides mainEdges_ = kit::AllSides;
+    kit::TSides footerEdges_ = kit::AllSides;
+    QRect mainBox_, footerBox_;  // the trees' places with their lines
     int footerHeight_ = 36;
     bool footerVisible_ = true;
 };

@@ -27,7 +27,8 @@ void RegisterDueListHandlers(HandlerRegistry& registry);
 void RegisterCodeHandlers(HandlerRegistry& registry);
 // The staff register's payees: their report (NP001) and the fetch of their state (NP002).
 void RegisterPayeeReportHandlers(HandlerRegistry& registry);
-// The message centre's pending notices of an agent (NX001).
+// The message centre: the pending notices of an agent (NX001), the payees still to confirm the
+// agent's invitation (NX002) and the sending of those invitations (NX003).
 void RegisterNoticeHandlers(HandlerRegistry& registry);
 
 // A password as the stand-in keeps it: {"salt", "digest"} text, digest = SHA-256 of the salt

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QVBoxLayout>
 
 #include "viewfw/controls/vornbase.h"
 #include "viewfw/tests/testapp.h"
@@ -12,7 +13,8 @@ using namespace qwt::kit;
 namespace kit1_vornbase {
 
 struct Container : testing::Test {
-    Container() { qwt::test::WidgetTestApp(); }
+    // The application before the first widget, whichever case runs first.
+    bool appReady = (qwt::test::WidgetTestApp(), true);
     TVornCustomControl box;
     TVornCustomControl* Child(TAlign a, int height) {
         auto* c = new TVornCustomControl(&box);
@@ -110,4 +112,144 @@ TEST(VornMargins, WithoutOwnerReportNothingAndPlaceNothing) {
     m.SetMargin(2, 4);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(m.GetControlBound(7), 0);
+}
+
+namespace kit1_vornbase {
+
+// A container aligning with margins: padding 10, children with margins 5.
+struct Limits : Container {
+    Limits() {
+        box.setGeometry(0, 0, 400, 300);
+        box.Padding().SetAll(10);
+        box.SetAlignWithMargins(true);
+    }
+    TVornCustomControl* Kid(TAlign a, QSize size) {
+        TVornCustomControl* c = Child(a, size.height());
+        c->resize(size);
+        return c;
+    }
+};
+
+}  // namespace kit1_vornbase
+
+TEST_F(Limits, ShrinkingStopsWhereAClientChildWouldBeClipped) {
+    Kid(alLeft, {50, 10});     // stacked beside the client child: outer width 60
+    Kid(alTop, {10, 30});      // stacked above it: outer height 40
+    TVornCustomControl* client = Kid(alClient, {10, 10});
+    client->setMinimumSize(200, 100);
+    box.AlignControls();
+
+    int minW = 0, minH = 0, maxW = 0, maxH = 0;
+    box.ConstrainedResize(minW, minH, maxW, maxH);
+    EXPECT_EQ(minW, 200 + 10 + 60 + 20);  // child + its margins + stacked + padding
+    EXPECT_EQ(minH, 100 + 10 + 40 + 20);
+    EXPECT_EQ(maxW, 0);
+    EXPECT_EQ(maxH, 0);
+
+    box.SetBounds(0, 0, 100, 80);
+    box.AlignControls();  // hidden: no resize event realigns it
+    EXPECT_EQ(box.size(), QSize(290, 170));
+    EXPECT_EQ(client->size(), QSize(200, 100));  // whole, not clipped
+    EXPECT_EQ(client->geometry().right(), 290 - 10 - 5 - 1);
+
+    // A layout holding the container leaves it that room too.
+    QWidget holder;
+    auto* layout = new QVBoxLayout(&holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    box.setParent(&holder);
+    layout->addWidget(&box);
+    holder.resize(50, 50);
+    holder.show();
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), 290);
+    EXPECT_GE(box.height(), 170);
+    layout->removeWidget(&box);
+    box.setParent(nullptr);
+}
+
+TEST_F(Limits, GrowingStopsAtAFillingChildsMaximumWithItsMargins) {
+    Kid(alRight, {40, 10});  // outer 50
+    TVornCustomControl* client = Kid(alClient, {10, 10});
+    client->setMaximumWidth(300);
+    box.AlignControls();
+    box.SetBounds(0, 0, 1000, 300);
+    box.AlignControls();
+    EXPECT_EQ(box.width(), 300 + 10 + 50 + 20);
+    EXPECT_EQ(client->width(), 300);  // exactly filling: no gap beside it
+    EXPECT_EQ(box.height(), 300);     // no limit on the other axis
+
+    // The container's own, smaller limit stays.
+    box.setMaximumWidth(350);
+    box.SetBounds(0, 0, 1000, 300);
+    EXPECT_EQ(box.width(), 350);
+}
+
+TEST_F(Limits, WhichChildrenBoundTheContainer) {
+    struct Case {
+        const char* what;
+        TAlign align;
+        TAnchors anchors;
+        bool hidden;
+        int expectedMinWidth;  // of a box 400 wide, padding 10, holding one child 200 wide at x 30
+    };
+    const Case cases[] = {
+        {"top child spans the width", alTop, akLeft | akTop, false, 150 + 10 + 20},
+        {"left child only stacks", alLeft, akLeft | akTop, false, 0},
+        {"unaligned child stretched with the box keeps its gaps", alNone, akLeft | akTop | akRight, false,
+         150 + 10 + (380 - 210) + 20},
+        {"unaligned child left where it is does not count", alNone, akLeft | akTop, false, 0},
+        {"hidden child does not count", alTop, akLeft | akTop, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TVornCustomControl holder;
+        holder.setGeometry(0, 0, 400, 300);
+        holder.Padding().SetAll(10);
+        auto* kid = new TVornCustomControl(&holder);
+        kid->Margins().SetAll(5);
+        kid->setMinimumWidth(150);
+        kid->setGeometry(30, 30, 200, 20);
+        kid->SetAnchors(c.anchors);
+        kid->SetAlign(c.align);
+        kid->setHidden(c.hidden);
+        int minW = 0, minH = 0, maxW = 0, maxH = 0;
+        holder.ConstrainedResize(minW, minH, maxW, maxH);
+        EXPECT_EQ(minW, c.expectedMinWidth);
+    }
+}
+
+TEST_F(Limits, TheLastWordOnTheLimitsIsTheHandlers) {
+    TVornCustomControl* client = Kid(alClient, {10, 10});
+    client->setMinimumWidth(100);
+    client->OnConstrainedResize = [](int& minW, int&, int&, int&) { minW += 40; };
+    box.OnConstrainedResize = [](int&, int& minH, int&, int&) { minH = 120; };
+    int minW = 0, minH = 0, maxW = 0, maxH = 0;
+    box.ConstrainedResize(minW, minH, maxW, maxH);
+    EXPECT_EQ(minW, 100 + 10 + 40 + 20);
+    EXPECT_EQ(minH, 120);
+}
+
+TEST_F(Limits, CustomChildrenArePlacedAndOrderedByTheContainersHooks) {
+    // The hooks lay the custom children out in a row from the left of what is left, in the order
+    // of their names, each inside its margins.
+    box.OnAlignInsertBefore = [](QWidget* child, QWidget* entry) { return child->objectName() < entry->objectName(); };
+    box.OnAlignPosition = [](QWidget*, QRect& bounds, QRect& remaining) {
+        bounds.moveTopLeft(remaining.topLeft());
+        remaining.setLeft(remaining.left() + bounds.width());
+    };
+    TVornCustomControl* b = Kid(alCustom, {40, 20});
+    b->setObjectName("b");
+    TVornCustomControl* a = Kid(alCustom, {30, 20});
+    a->setObjectName("a");
+    TVornCustomControl* top = Kid(alTop, {10, 30});
+    box.AlignControls();
+    EXPECT_EQ(top->geometry(), QRect(15, 15, 400 - 30, 30));
+    EXPECT_EQ(a->geometry(), QRect(15, 10 + 40 + 5, 30, 20));       // first, below the top child
+    EXPECT_EQ(b->geometry(), QRect(10 + 40 + 5, 10 + 40 + 5, 40, 20));  // after a's outer width
+    EXPECT_EQ(ControlAlign(a), alCustom);
+
+    // Without hooks a custom child keeps its own place and size.
+    box.OnAlignPosition = nullptr;
+    a->Margins().SetAll(0);
+    EXPECT_EQ(a->geometry(), QRect(15, 55, 30, 20));
 }

@@ -160,6 +160,46 @@ TEST_F(LookFixture, StyleThreeMarksTheFirstSelectedRowOnly) {
     EXPECT_EQ(colourOf(3), selected);
 }
 
+// ---- the trees' frame lines -------------------------------------------------------------------
+
+TEST_F(LookFixture, TreeFrameLinesGiveWayToTheBarsBesideThem) {
+    TVstUtils::InitVst(grid.get(), false, true);
+    using namespace kit;
+    struct Case {
+        const char* name;
+        int columnWidth;  // two columns of it
+        int rows;
+        bool vbar, hbar;
+        TSides main, footer;
+    } cases[] = {
+        {"everything fits", 100, 4, false, false, AllSides, sdLeft | sdRight | sdBottom},
+        {"rows overflow: the strip draws the right line", 100, 30, true, false, sdLeft | sdTop | sdBottom,
+         sdLeft | sdBottom},
+        {"columns overflow: the bar ends the footer", 400, 4, false, true, AllSides, sdLeft | sdRight},
+        {"both overflow", 400, 30, true, true, sdLeft | sdTop | sdBottom, sdLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Columns().Clear();
+        AddColumn("C1", c.columnWidth);
+        AddColumn("C2", c.columnWidth);
+        Show(c.rows);
+        TVSTFrame* f = grid->Frame();
+        ASSERT_EQ(f->VBarPanel()->isHidden(), !c.vbar);
+        ASSERT_EQ(f->RangeBar2()->isHidden(), !c.hbar);
+        EXPECT_EQ(f->MainEdges(), c.main);
+        EXPECT_EQ(f->FooterEdges(), c.footer);
+        // The trees sit inside their lines, never under them; the strip's own line ends the
+        // main tree on the right.
+        const QRect mainTree = f->vstMain()->geometry();
+        EXPECT_EQ(mainTree.topLeft(), QPoint(1, 1));
+        EXPECT_EQ(mainTree.right(), c.vbar ? f->VBarPanel()->x() - 1 : f->width() - 2);
+        const QRect footer = f->vstFooter()->geometry();
+        EXPECT_EQ(footer.left(), 1);
+        EXPECT_EQ(footer.bottom(), c.hbar ? f->RangeBar2()->y() - 1 : f->height() - 2);
+    }
+}
+
 // ---- the vertical bar's strip ----------------------------------------------------------------
 
 TEST_F(LookFixture, BarStripHasTheFixedSizesFrameAndCornerSquare) {

@@ -821,12 +821,12 @@ TEST_F(GridFixture, TheVerticalBarShowsOnlyWhenTheRowsDoNotFit) {
     Fill(set);
     QApplication::processEvents();
     EXPECT_TRUE(f->RangeBar1()->isHidden());
-    EXPECT_EQ(t->width(), f->width());
+    EXPECT_EQ(t->width(), f->width() - 2);  // inside its frame lines
     set.Add(table, Pay("1", "x", "1", "", {}, 99));
     Fill(set);
     QApplication::processEvents();
     EXPECT_FALSE(f->RangeBar1()->isHidden());
-    EXPECT_EQ(t->width(), f->width() - 12);
+    EXPECT_EQ(t->width(), f->width() - 12 - 1);  // the strip's own line ends it on the right
     EXPECT_TRUE(f->RangeBar2()->isHidden());  // one narrow column fits
 }
 

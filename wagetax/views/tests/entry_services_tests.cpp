@@ -53,7 +53,7 @@ TEST_F(ServicesTest, EveryGetterOfTheViewsAnswers) {
     EXPECT_EQ(GetUIService().get(), static_cast<IUIService*>(&ui()));
 }
 
-TEST_F(ServicesTest, TheMessageCentreHasNobodyPendingAndRefusesInvitationsWithItsReason) {
+TEST_F(ServicesTest, TheMessageCentreHasNobodyPendingAndRefusesAnEmptyInvitationWithItsReason) {
     auto centre = viewfw::GetNoticeManager();
     ASSERT_TRUE(centre);
     ComPtr<INoticeInfos> list;
@@ -71,7 +71,7 @@ TEST_F(ServicesTest, TheMessageCentreHasNobodyPendingAndRefusesInvitationsWithIt
     EXPECT_FALSE(centre->SendConfirmInvitation("A061005019", WtEnv::Month, list.get(), TDateTime{}, nullptr));
     centre->GetErrorInfo(e);
     EXPECT_EQ(e->GetErrorCode(), 1);
-    EXPECT_EQ(errorText(e.get()), "税务服务器未提供确认邀请服务，暂不能发起确认邀请。");
+    EXPECT_EQ(errorText(e.get()), "所选纳税人均在等待确认，无需再次发起确认邀请。");
 
     // The list sorts by two fields, stable for equal ones.
     auto entry = [](std::int32_t code, const char* msg) {
