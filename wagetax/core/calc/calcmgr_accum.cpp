@@ -486,12 +486,174 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
     return result;
 }
 
+namespace {
+
+// One payee's wage in parts, one split per income sub-item: the payee's result is shared over
+// them by their income.
+struct PayeeWageSplits {
+    ComPtr<TYKYJSplitItems> list = makeCom<TYKYJSplitItems>();
+    std::vector<ComPtr<IYKYJSplitItem>> items;  // in the order added; the last takes the rest
+    Currency totalIncome;
+    std::string remark;  // the last row's
+};
+
+// The amounts a part of the payee's wage (a row's split, the earlier months) adds to a whole.
+template <class Whole, class Part>
+void addWagePart(Whole* whole, Part* part) {
+    whole->SetSRE(whole->GetSRE() + part->GetSRE());
+    whole->SetMSSR(whole->GetMSSR() + part->GetMSSR());
+    whole->SetZXKC(whole->GetZXKC() + part->GetZXKC());
+    whole->SetQTKC(whole->GetQTKC() + part->GetQTKC());
+    whole->SetJMSE(whole->GetJMSE() + part->GetJMSE());
+    whole->SetYKJSE(whole->GetYKJSE() + part->GetYKJSE());
+    whole->SetZYKCDJZE(whole->GetZYKCDJZE() + part->GetZYKCDJZE());
+}
+
+// The payee's flagged wage rows: the month's, read once for the run, or read here. Null with the
+// error information set when the query fails.
+const std::vector<DetailRow>* payeeWageRows(TYKYJTaxCalcManager& manager, CalcRun& run, const std::string& nsrid,
+                                            std::vector<DetailRow>& own) {
+    if (const MonthRows* month = run.monthRows(CalcItemKind::Wage)) return &month->of(nsrid);
+    ComPtr<IDBQuery> query;
+    if (!manager.DoExecuteQuery(run, detailRowsSql(run.table(CalcItemKind::Wage), wageColumns(), true, ""),
+                                {run.agent(), run.month(), nsrid}, query))
+        return nullptr;
+    own = ReadDetailRows(query.get(), wageColumns());
+    query->Close();
+    return &own;
+}
+
+// A split per row, each row's amounts added to the payee's wage.
+void splitWageRows(CalcRun& run, INsrItem* payee, const std::vector<DetailRow>& rows, IYKYJCalcItem* wage,
+                   PayeeWageSplits& splits) {
+    for (const DetailRow& r : rows) {
+        ComPtr<IYKYJSplitItem> split = makeCom<TYKYJSplitItem>();
+        split->SetKJYWRID(static_cast<std::int32_t>(run.agent()));
+        split->SetNsrItem(payee);
+        split->SetSDYF(run.month());
+        split->SetSDXM(r.text("SDXM"));
+        split->SetSRE(r.amount("SRE"));
+        split->SetMSSR(r.amount("MSSD"));
+        split->SetZXKC(r.amount("BQZXKCHJ"));
+        split->SetQTKC(r.amount("BQQTKCHJ"));
+        split->SetJMSE(r.amount("JMSE"));
+        split->SetYKJSE(r.amount("YKJSE"));
+        split->SetZYKCDJZE(r.amount("ZYKCDJZE"));
+        split->SetZXFJKC(r.amount("ZXFJKCHJLJ"));
+        splits.remark = r.text("BZ");
+        splits.list->Add(split.get());
+        splits.items.push_back(split);
+        splits.totalIncome += split->GetSRE();
+        addWagePart(wage, split.get());
+        wage->SetZXFJKC(wage->GetZXFJKC() + split->GetZXFJKC());
+    }
+}
+
+// The earlier months join the payee's wage and the split of their sub-item, which is made when
+// this month has no row of it.
+void addEarlierWage(CalcRun& run, INsrItem* payee, IYKYJPreviousTaxItem* previous, IYKYJCalcItem* wage,
+                    PayeeWageSplits& splits) {
+    addWagePart(wage, previous);
+    wage->SetJCFY(previous->GetJCFY());
+
+    std::string previousCode;
+    previous->GetSDXM(previousCode);
+    ComPtr<IYKYJSplitItem> target;
+    splits.list->FindBySDXM(previousCode, target);
+    if (!target) {
+        ComPtr<INsrItem> previousPayee;
+        previous->GetNsrItem(previousPayee);
+        target = makeCom<TYKYJSplitItem>();
+        target->SetKJYWRID(previous->GetKJYWRID());
+        target->SetSDXM(previousCode);
+        target->SetNsrItem(previousPayee ? previousPayee.get() : payee);
+        target->SetSDYF(run.month());
+        target->SetStatus(1);
+        splits.list->Add(target.get());
+        splits.items.push_back(target);
+    }
+    splits.totalIncome += previous->GetSRE();
+    addWagePart(target.get(), previous);
+}
+
+// The shares of the taxable income and the taxes; the last split takes the rest, so that the
+// splits add up to the payee's amounts to the cent. The split of the smallest sub-item carries
+// the deduction and the quick deduction.
+void shareWageResult(IYKYJCalcItem* wage, const std::string& smallest, PayeeWageSplits& splits) {
+    Currency sumYnssde, sumYnse, sumYingkjse, sumYbtse;
+    const std::size_t n = splits.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        IYKYJSplitItem* split = splits.items[i].get();
+        std::string code;
+        split->GetSDXM(code);
+        if (sameText(code, smallest)) {
+            split->SetJCFY(wage->GetJCFY());
+            split->SetSSKCS(wage->GetSSKCS());
+        }
+        split->SetSL(wage->GetSL());
+        if (i == n - 1 && i > 0) {
+            split->SetYNSSDE(wage->GetYNSSDE() - sumYnssde);
+            split->SetYNSE(wage->GetYNSE() - sumYnse);
+            split->SetYINGKJSE(wage->GetYINGKJSE() - sumYingkjse);
+            split->SetYBTSE(wage->GetYBTSE() - sumYbtse);
+        } else {
+            const Currency part = split->GetSRE();
+            split->SetYNSSDE(ShareOf(wage->GetYNSSDE(), part, splits.totalIncome));
+            split->SetYNSE(ShareOf(wage->GetYNSE(), part, splits.totalIncome));
+            split->SetYINGKJSE(ShareOf(wage->GetYINGKJSE(), part, splits.totalIncome));
+            split->SetYBTSE(ShareOf(wage->GetYBTSE(), part, splits.totalIncome));
+            sumYnssde += split->GetYNSSDE();
+            sumYnse += split->GetYNSE();
+            sumYingkjse += split->GetYINGKJSE();
+            sumYbtse += split->GetYBTSE();
+        }
+    }
+}
+
+// Only the payee's flags of the item cleared, in a nested transaction: his flagged rows are gone
+// and no result is stored. 0, or -1 with the error information set.
+std::int32_t clearPayeeFlags(TYKYJTaxCalcManager& manager, CalcRun& run, const std::string& nsrid,
+                             const std::string& code) {
+    PayeeTransaction trans(run);
+    if (!trans.begin()) {
+        manager.errorInfo()->SetError(1, kDbFailed);
+        return -1;
+    }
+    std::int32_t result =
+        manager.DoRelativeAction(run, nsrid, code, std::string(), std::string(), false, std::string());
+    if (result == 0 && !trans.commit()) {
+        manager.errorInfo()->SetError(1, kDbFailed);
+        result = -1;
+    }
+    return result;
+}
+
+// The payee's wage result and splits saved and his flags cleared, in a transaction of their own,
+// nested in the run's while one is open. 0, or -1 with the error information set.
+std::int32_t savePayeeWage(TYKYJTaxCalcManager& manager, CalcRun& run, const std::string& nsrid,
+                           IYKYJCalcItem* wage, const PayeeWageSplits& splits, IQWT_YKYJ_Jcfy6wItem* entry) {
+    PayeeTransaction trans(run);
+    if (!trans.begin()) {
+        manager.errorInfo()->SetError(1, kDbFailed);
+        return -1;
+    }
+    const bool fullDeduction = entry && entry->GetSFKC() == 1;
+    if (manager.SaveCalcTax(run, wage) != 0 || manager.SaveSplitTax(run, splits.list.get()) != 0 ||
+        manager.DoRelativeAction(run, nsrid, run.code(CalcItemKind::Wage), std::string(), std::string(),
+                                 fullDeduction, splits.remark) != 0)
+        return -1;
+    if (trans.commit()) return 0;
+    manager.errorInfo()->SetError(1, kDbFailed);
+    return -1;
+}
+
+}  // namespace
+
 std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(CalcRun& run, const std::string& nsrid,
                                                          IYKYJPreviousTaxItem* previous, IQWT_YKYJ_Jcfy6wItem* entry,
                                                          const std::string& params) {
     static constexpr const char* kTag = "TYKYJTaxCalcManager.DoCalcSingleNsrForWage";
     TraceScope trace(kTag);
-    std::int32_t result = -1;
     try {
         auto payee = run.findPayee(nsrid);
         if (!payee) {
@@ -502,104 +664,17 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(CalcRun& run, const std
         }
         const std::string wageCode = run.code(CalcItemKind::Wage);
         std::vector<DetailRow> own;
-        const std::vector<DetailRow>* rows = nullptr;
-        if (const MonthRows* month = run.monthRows(CalcItemKind::Wage)) {
-            rows = &month->of(nsrid);
-        } else {
-            ComPtr<IDBQuery> query;
-            if (!DoExecuteQuery(run, detailRowsSql(run.table(CalcItemKind::Wage), wageColumns(), true, ""),
-                                {run.agent(), run.month(), nsrid}, query))
-                return -1;
-            own = ReadDetailRows(query.get(), wageColumns());
-            query->Close();
-            rows = &own;
-        }
+        const std::vector<DetailRow>* rows = payeeWageRows(*this, run, nsrid, own);
+        if (!rows) return -1;
 
         ComPtr<IYKYJCalcItem> wage = run.newItem(wageCode);
         if (!wage) throw std::runtime_error(Format("所得项目代码%s无对应计算类。", wageCode));
         wage->SetNsrItem(payee.get());
-        auto splitList = makeCom<TYKYJSplitItems>();
-        std::vector<ComPtr<IYKYJSplitItem>> splits;
-        Currency totalIncome;
-        std::string remark;
-        for (const DetailRow& r : *rows) {
-            ComPtr<IYKYJSplitItem> split = makeCom<TYKYJSplitItem>();
-            split->SetKJYWRID(static_cast<std::int32_t>(run.agent()));
-            split->SetNsrItem(payee.get());
-            split->SetSDYF(run.month());
-            split->SetSDXM(r.text("SDXM"));
-            split->SetSRE(r.amount("SRE"));
-            split->SetMSSR(r.amount("MSSD"));
-            split->SetZXKC(r.amount("BQZXKCHJ"));
-            split->SetQTKC(r.amount("BQQTKCHJ"));
-            split->SetJMSE(r.amount("JMSE"));
-            split->SetYKJSE(r.amount("YKJSE"));
-            split->SetZYKCDJZE(r.amount("ZYKCDJZE"));
-            split->SetZXFJKC(r.amount("ZXFJKCHJLJ"));
-            remark = r.text("BZ");
-            splitList->Add(split.get());
-            splits.push_back(split);
-            totalIncome += split->GetSRE();
-            wage->SetSRE(wage->GetSRE() + split->GetSRE());
-            wage->SetMSSR(wage->GetMSSR() + split->GetMSSR());
-            wage->SetZXKC(wage->GetZXKC() + split->GetZXKC());
-            wage->SetZXFJKC(wage->GetZXFJKC() + split->GetZXFJKC());
-            wage->SetQTKC(wage->GetQTKC() + split->GetQTKC());
-            wage->SetJMSE(wage->GetJMSE() + split->GetJMSE());
-            wage->SetYKJSE(wage->GetYKJSE() + split->GetYKJSE());
-            wage->SetZYKCDJZE(wage->GetZYKCDJZE() + split->GetZYKCDJZE());
-        }
-
-        PayeeTransaction trans(run);
-        if (splits.empty()) {
-            // The flagged rows are gone: the flags are cleared and no result is stored.
-            if (!trans.begin()) {
-                errorInfo_->SetError(1, kDbFailed);
-                return -1;
-            }
-            result = DoRelativeAction(run, nsrid, wageCode, std::string(), std::string(), false, std::string());
-            if (result == 0 && !trans.commit()) {
-                errorInfo_->SetError(1, kDbFailed);
-                result = -1;
-            }
-            return result;
-        }
-
-        if (previous) {
-            wage->SetSRE(wage->GetSRE() + previous->GetSRE());
-            wage->SetMSSR(wage->GetMSSR() + previous->GetMSSR());
-            wage->SetZXKC(wage->GetZXKC() + previous->GetZXKC());
-            wage->SetQTKC(wage->GetQTKC() + previous->GetQTKC());
-            wage->SetJMSE(wage->GetJMSE() + previous->GetJMSE());
-            wage->SetYKJSE(wage->GetYKJSE() + previous->GetYKJSE());
-            wage->SetZYKCDJZE(wage->GetZYKCDJZE() + previous->GetZYKCDJZE());
-            wage->SetJCFY(previous->GetJCFY());
-
-            std::string previousCode;
-            previous->GetSDXM(previousCode);
-            ComPtr<IYKYJSplitItem> target;
-            splitList->FindBySDXM(previousCode, target);
-            if (!target) {
-                ComPtr<INsrItem> previousPayee;
-                previous->GetNsrItem(previousPayee);
-                target = makeCom<TYKYJSplitItem>();
-                target->SetKJYWRID(previous->GetKJYWRID());
-                target->SetSDXM(previousCode);
-                target->SetNsrItem(previousPayee ? previousPayee.get() : payee.get());
-                target->SetSDYF(run.month());
-                target->SetStatus(1);
-                splitList->Add(target.get());
-                splits.push_back(target);
-            }
-            totalIncome += previous->GetSRE();
-            target->SetSRE(target->GetSRE() + previous->GetSRE());
-            target->SetMSSR(target->GetMSSR() + previous->GetMSSR());
-            target->SetZXKC(target->GetZXKC() + previous->GetZXKC());
-            target->SetQTKC(target->GetQTKC() + previous->GetQTKC());
-            target->SetJMSE(target->GetJMSE() + previous->GetJMSE());
-            target->SetYKJSE(target->GetYKJSE() + previous->GetYKJSE());
-            target->SetZYKCDJZE(target->GetZYKCDJZE() + previous->GetZYKCDJZE());
-        }
+        PayeeWageSplits splits;
+        splitWageRows(run, payee.get(), *rows, wage.get(), splits);
+        // The flagged rows are gone: the flags are cleared and no result is stored.
+        if (splits.items.empty()) return clearPayeeFlags(*this, run, nsrid, wageCode);
+        if (previous) addEarlierWage(run, payee.get(), previous, wage.get(), splits);
 
         // This payee's own copy: the options set for him (SFKC6W, JCFY) reach no one else.
         std::string payeeParams = params;
@@ -612,59 +687,15 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(CalcRun& run, const std
         }
 
         std::string smallest;
-        FilteMinSDXM(splitList.get(), smallest);
+        FilteMinSDXM(splits.list.get(), smallest);
         if (smallest.empty()) return -1;
-        // The shares of the taxable income and the taxes; the last split takes the rest, so that
-        // the splits add up to the payee's amounts to the cent.
-        Currency sumYnssde, sumYnse, sumYingkjse, sumYbtse;
-        const std::size_t n = splits.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            IYKYJSplitItem* split = splits[i].get();
-            std::string code;
-            split->GetSDXM(code);
-            if (sameText(code, smallest)) {
-                split->SetJCFY(wage->GetJCFY());
-                split->SetSL(wage->GetSL());
-                split->SetSSKCS(wage->GetSSKCS());
-            }
-            split->SetSL(wage->GetSL());
-            if (i == n - 1 && i > 0) {
-                split->SetYNSSDE(wage->GetYNSSDE() - sumYnssde);
-                split->SetYNSE(wage->GetYNSE() - sumYnse);
-                split->SetYINGKJSE(wage->GetYINGKJSE() - sumYingkjse);
-                split->SetYBTSE(wage->GetYBTSE() - sumYbtse);
-            } else {
-                const Currency part = split->GetSRE();
-                split->SetYNSSDE(ShareOf(wage->GetYNSSDE(), part, totalIncome));
-                split->SetYNSE(ShareOf(wage->GetYNSE(), part, totalIncome));
-                split->SetYINGKJSE(ShareOf(wage->GetYINGKJSE(), part, totalIncome));
-                split->SetYBTSE(ShareOf(wage->GetYBTSE(), part, totalIncome));
-                sumYnssde += split->GetYNSSDE();
-                sumYnse += split->GetYNSE();
-                sumYingkjse += split->GetYINGKJSE();
-                sumYbtse += split->GetYBTSE();
-            }
-        }
-
-        // The payee's saving is a transaction of its own, nested in the run's while one is open.
-        if (!trans.begin()) {
-            errorInfo_->SetError(1, kDbFailed);
-            return -1;
-        }
-        const bool fullDeduction = entry && entry->GetSFKC() == 1;
-        if (SaveCalcTax(run, wage.get()) == 0 && SaveSplitTax(run, splitList.get()) == 0 &&
-            DoRelativeAction(run, nsrid, wageCode, std::string(), std::string(), fullDeduction, remark) == 0) {
-            if (trans.commit())
-                result = 0;
-            else
-                errorInfo_->SetError(1, kDbFailed);
-        }
+        shareWageResult(wage.get(), smallest, splits);
+        return savePayeeWage(*this, run, nsrid, wage.get(), splits, entry);
     } catch (const std::exception& e) {
-        result = ReportCaught(errorInfo_.get(), kTag, e.what());
+        return ReportCaught(errorInfo_.get(), kTag, e.what());
     } catch (...) {
-        result = ReportCaught(errorInfo_.get(), kTag, kUnknownException);
+        return ReportCaught(errorInfo_.get(), kTag, kUnknownException);
     }
-    return result;
 }
 
 // ---- labour remuneration -------------------------------------------------------------------------
@@ -821,20 +852,8 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
                 selected.emplace_back(item, std::move(itemParams));
         }
 
+        if (!anyRow || selected.empty()) return clearPayeeFlags(*this, run, nsrid, run.code(CalcItemKind::Labor));
         PayeeTransaction trans(run);
-        if (!anyRow || selected.empty()) {
-            if (!trans.begin()) {
-                errorInfo_->SetError(1, kDbFailed);
-                return -1;
-            }
-            result = DoRelativeAction(run, nsrid, run.code(CalcItemKind::Labor), std::string(), std::string(), false,
-                                      std::string());
-            if (result == 0 && !trans.commit()) {
-                errorInfo_->SetError(1, kDbFailed);
-                result = -1;
-            }
-            return result;
-        }
 
         failures = 0;
         total = static_cast<std::int32_t>(selected.size());

@@ -249,6 +249,49 @@ TEST(CalcItemsTest, WageTaxIsCumulativeOnTheAnnualTable) {
                {{"JCFY", "60000"}, {"YNSSDE", "140000"}, {"SL", "10"}, {"SSKCS", "2520"}, {"YNSE", "11480"}});
 }
 
+// Every rate of both tables, each at an exact half cent that rounds up. The amounts are ones whose
+// product taken in binary floating point lands just below the half and loses the cent: taxable
+// income x (rate / 100), or the quick deduction taken off before rounding. A quarter is exact in
+// binary, so at 25 % only the quick deduction (annual) or a hundredth taken before the rate
+// (monthly) goes wrong. The 20 % amounts need a third decimal: with whole cents a fifth never
+// ends in half a cent.
+TEST(CalcItemsTest, EveryRateOfBothTablesRoundsTheExactHalfCentUp) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    auto payee = AddPayee("P001");
+    const struct {
+        CalcItemKind kind;  // wages: the annual table; annual bonus: the monthly one, on a twelfth
+        const char* income;
+        const char* rate;
+        const char* quick;
+        const char* tax;
+    } cases[] = {
+        {CalcItemKind::Wage, "5148.50", "3", "0", "154.46"},
+        {CalcItemKind::Wage, "65537.65", "10", "2520", "4033.77"},
+        {CalcItemKind::Wage, "166286.425", "20", "16920", "16337.29"},
+        {CalcItemKind::Wage, "317143.10", "25", "31920", "47365.78"},
+        {CalcItemKind::Wage, "454287.75", "30", "52920", "83366.33"},
+        {CalcItemKind::Wage, "702857.70", "35", "85920", "160080.20"},
+        {CalcItemKind::Wage, "1108575.90", "45", "181920", "316939.16"},
+        {CalcItemKind::QNJ, "5148.50", "3", "0", "154.46"},
+        {CalcItemKind::QNJ, "65537.65", "10", "210", "6343.77"},
+        {CalcItemKind::QNJ, "166286.425", "20", "1410", "31847.29"},
+        {CalcItemKind::QNJ, "409600.42", "25", "2660", "99740.11"},
+        {CalcItemKind::QNJ, "454287.75", "30", "4410", "131876.33"},
+        {CalcItemKind::QNJ, "702857.70", "35", "7160", "238840.20"},
+        {CalcItemKind::QNJ, "1165717.90", "45", "15160", "509413.06"},
+    };
+    for (const auto& c : cases) {
+        auto row = NewRow(c.kind, {}, payee.get());
+        SCOPED_TRACE(std::string(row->ClassName()) + " at " + c.rate + " %");
+        row->SetSRE(Money(c.income));
+        // The wage's basic deduction stays 0, as loaded: the income is the taxable income.
+        ExpectCalc(row.get(), c.kind == CalcItemKind::Wage ? "JCFY=0;" : "", 0,
+                   {{"SL", c.rate}, {"SSKCS", c.quick}, {"YNSE", c.tax}, {"YINGKJSE", c.tax}});
+        EXPECT_EQ(row->GetYNSSDE(), Money(c.income));
+    }
+}
+
 TEST(CalcItemsTest, LabourSubItemsDecideDeductionRateAndReliefCheck) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
