@@ -215,12 +215,15 @@ bool TFrameBaseInfo_STD::SaveInfo() {
 
 TframeTaxInfo::TframeTaxInfo(QWidget* parent) : TFrameRegBase(parent) {
     auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(40, 10, 40, 10);
-    page->setSpacing(6);
+    page->setContentsMargins(40, 10, 100, 10);
+    page->setSpacing(8);
     page->addWidget(AddLabel(QStringLiteral("系统已经自动从税局同步了办税基础数据，需关注的信息如下：")));
     pnlBM = new QWidget(this);
     pnlBM->setObjectName("pnlBM");
     pnlBM->setFixedHeight(30);
+    QSizePolicy keepPlace = pnlBM->sizePolicy();  // hidden, it still keeps the tabs where they were
+    keepPlace.setRetainSizeWhenHidden(true);
+    pnlBM->setSizePolicy(keepPlace);
     page->addWidget(pnlBM);
     pgcInfo = new QTabWidget(this);
     pgcInfo->setObjectName("pgcInfo");
@@ -301,6 +304,7 @@ TframeTaxorCollect::TframeTaxorCollect(QWidget* parent) : TFrameRegBase(parent) 
                                    "办税人员信息将向主管税务机关备案。"));
     lbl9->setObjectName("lbl9");
     lbl9->setWordWrap(true);
+    lbl9->setMinimumHeight(44);  // two lines' room, as the rows below expect
     auto* form = regFramesForm(120, 300, 45);
     form->setContentsMargins(20, 0, 0, 0);
     const auto row = [&](const QString& caption, const char* name) {
@@ -317,8 +321,8 @@ TframeTaxorCollect::TframeTaxorCollect(QWidget* parent) : TFrameRegBase(parent) 
     edt_LXDZ = row(QStringLiteral("联系地址："), "edt_LXDZ");
     LimitInput(edt_LXDZ, 200);
     auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(40, 10, 40, 10);
-    page->setSpacing(14);
+    page->setContentsMargins(40, 10, 100, 10);
+    page->setSpacing(16);
     page->addWidget(lbl9);
     page->addLayout(form);
     page->addStretch(1);
@@ -389,6 +393,7 @@ TframeDBBackup::TframeDBBackup(QWidget* parent) : TFrameRegBase(parent) {
     auto* intro = AddLabel(QStringLiteral("为了您的数据安全，建议您先进行数据自动备份设置，初始化完成后，"
                                           "您可在[系统设置-系统管理-备份恢复]中修改："));
     intro->setWordWrap(true);
+    intro->setMinimumHeight(44);
     chkAutoBackup = new QCheckBox(QStringLiteral("启动自动备份"), this);
     chkAutoBackup->setObjectName("chkAutoBackup");
     chkAutoBackup->setChecked(true);
@@ -430,7 +435,7 @@ TframeDBBackup::TframeDBBackup(QWidget* parent) : TFrameRegBase(parent) {
     settings->addLayout(count);
     settings->addLayout(path);
     auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(40, 10, 40, 10);
+    page->setContentsMargins(40, 10, 100, 10);
     page->setSpacing(16);
     page->addWidget(intro);
     page->addLayout(settings);
