@@ -122,27 +122,29 @@ TEST_F(LoginLayoutTest, NoControlIsHiddenOverlappedOrCutOff) {
         {"welcome", LayoutMake<TfrmDozaWelcome>(),
          [](QWidget* w) { static_cast<TfrmDozaWelcome*>(w)->tmShow->stop(); }, {"Image1"}, {}, true},
     };
-    for (const double scale : {1.0, 1.25})
-    for (const auto& c : cases) {
-        if (scale > 1 && !c.largerFont) continue;
-        SCOPED_TRACE(std::string(c.name) + (scale > 1 ? " (larger font)" : ""));
-        ui().clear();
-        ui().answer(false);  // any question on the way is declined
-        std::unique_ptr<QWidget> window = c.open();
-        window->show();
-        Pump(10);
-        if (c.page) c.page(window.get());
-        if (scale > 1) qwt::test::ScaleLayoutFonts(window.get(), scale);
-        Pump(10);
-        // The title strip is the base dialog's, which answers for it.
-        EXPECT_EQ(qwt::test::WindowLayoutFaults(window.get(), c.mustShow, c.overlays, {"pnl_Titile"}),
-                  std::vector<std::string>{});
-        // For looking at the windows by eye (before and after a change of their layouts).
-        if (const QByteArray folder = qgetenv("QWT_LAYOUT_SHOTS"); !folder.isEmpty())
-            window->grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromUtf8(c.name).replace(' ', '_') +
-                                (scale > 1 ? "-large" : "") + ".png");
-        window->hide();
-        L1ReconnectDatabase();
+    for (const double scale : {1.0, 1.25}) {
+        for (const auto& c : cases) {
+            if (scale > 1 && !c.largerFont) continue;
+            SCOPED_TRACE(std::string(c.name) + (scale > 1 ? " (larger font)" : ""));
+            ui().clear();
+            ui().answer(false);  // any question on the way is declined
+            std::unique_ptr<QWidget> window = c.open();
+            window->show();
+            Pump(10);
+            if (c.page) c.page(window.get());
+            if (scale > 1) qwt::test::ScaleLayoutFonts(window.get(), scale);
+            Pump(10);
+            // The title strip is the base dialog's, which answers for it.
+            EXPECT_EQ(qwt::test::WindowLayoutFaults(window.get(), c.mustShow, c.overlays, {"pnl_Titile"}),
+                      std::vector<std::string>{});
+            // For looking at the windows by eye (before and after a change of their layouts).
+            if (const QByteArray folder = qgetenv("QWT_LAYOUT_SHOTS"); !folder.isEmpty()) {
+                const QString name = QString::fromUtf8(c.name).replace(' ', '_') + (scale > 1 ? "-large" : "");
+                window->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+            }
+            window->hide();
+            L1ReconnectDatabase();
+        }
     }
 }
 
