@@ -1,6 +1,7 @@
 #include "launcher/areaselect.h"
 
 #include <QCursor>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -65,25 +66,29 @@ TfrmDTMCView::TfrmDTMCView(QWidget* parent) : QDialog(parent) {
     kit::SetDefaultFont(this);
 
     auto* title = new QLabel(QStringLiteral("特别提示"), this);
+    title->setObjectName(QStringLiteral("lblHallTitle"));
     QFont tf = title->font();
     tf.setBold(true);
     tf.setPixelSize(16);
     title->setFont(tf);
-    title->setFixedHeight(24);
+    title->setMinimumHeight(24);
 
     const QString hl = QStringLiteral("<span style=\"color:%1\">%2</span>");
     auto* notice = new QLabel(this);
+    notice->setObjectName(QStringLiteral("lblHallNotice"));
     notice->setTextFormat(Qt::RichText);
     notice->setWordWrap(true);
     notice->setText(QStringLiteral("您当前选择安装的是") + hl.arg(colorCss(kHighlight), QStringLiteral("【办税大厅版】")) +
                     QStringLiteral("，该版本仅限在办税大厅安装，该版本每次使用退出后，会") +
                     hl.arg(colorCss(kHighlight), QStringLiteral("自动清除")) +
                     QStringLiteral("系统中的数据。如确认版本选择正确，请输入大厅名称后，点击【确定】，否则请点击【取消】。"));
-    notice->setFixedHeight(100);
+    notice->setMinimumHeight(100);
 
     auto* caption = new QLabel(QStringLiteral("办税大厅名称："), this);
-    caption->setFixedSize(110, 28);
+    caption->setObjectName(QStringLiteral("lblHallName"));
+    caption->setMinimumSize(110, 28);
     edtName_ = new QLineEdit(this);
+    edtName_->setObjectName(QStringLiteral("edtName"));
     edtName_->setMaxLength(100);
     edtName_->setFixedHeight(28);
 
@@ -92,7 +97,7 @@ TfrmDTMCView::TfrmDTMCView(QWidget* parent) : QDialog(parent) {
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {ok, cancel}) b->setFixedSize(80, 30);
+    for (QPushButton* b : {ok, cancel}) b->setMinimumSize(80, 30);
 
     // One column 24 in from the sides, with the design's gaps between its rows.
     auto* column = new QVBoxLayout(this);
@@ -156,7 +161,7 @@ Tfrm_AreaSelect::Tfrm_AreaSelect(const std::string& programFolder, QWidget* pare
     kit::SetDefaultFont(this);
 
     imgBackground_ = new TMosselImage(this);
-    imgBackground_->setGeometry(0, 0, 598, 453);
+    imgBackground_->setObjectName(QStringLiteral("imgBackground"));
     imgBackground_->SetPicture(art("area_background"));
     connect(imgBackground_, &TXPCustomImage::MouseDown, this, [this](Qt::MouseButton b, QPoint pos) {
         HideEditionPanel();
@@ -167,63 +172,69 @@ Tfrm_AreaSelect::Tfrm_AreaSelect(const std::string& programFolder, QWidget* pare
     connect(imgBackground_, &TXPCustomImage::MouseMove, this, [this](QPoint) { drag_.Follow(QCursor::pos()); });
     connect(imgBackground_, &TXPCustomImage::MouseUp, this, [this](Qt::MouseButton, QPoint) { drag_.End(); });
 
-    lblTitle_ = makeLabel(QStringLiteral("请选择地区和版本"), 30, 22, 400, 26);
+    lblTitle_ = makeLabel("lblTitle", QStringLiteral("请选择地区和版本"));
+    lblTitle_->setMinimumHeight(26);
     QFont tf = lblTitle_->font();
     tf.setPixelSize(18);
     lblTitle_->setFont(tf);
     setTextColor(lblTitle_, kit::clWhite);
 
-    lblEditionCaption_ = makeLabel(QStringLiteral("版本："), 150, 140, 50, 24);
-    lblEdition_ = makeLabel(QString::fromUtf8(kWithholdingName), 200, 140, 220, 24);
-    imgEditionArrow_ = new TMosselImage(this);
-    imgEditionArrow_->SetPicture(art("area_arrow"));
-    imgEditionArrow_->SetCenter(true);
-    imgEditionArrow_->setGeometry(420, 140, 16, 24);
+    // A caption 50 wide, its value 220 wide and the drop arrow (16 x 24) at the value's right.
+    const auto arrow = [this](const char* name) {
+        auto* image = new TMosselImage(this);
+        image->setObjectName(QString::fromLatin1(name));
+        image->SetPicture(art("area_arrow"));
+        image->SetCenter(true);
+        image->setFixedSize(16, 24);
+        return image;
+    };
+    lblEditionCaption_ = makeLabel("lblEditionCaption", QStringLiteral("版本："));
+    lblEdition_ = makeLabel("lblEdition", QString::fromUtf8(kWithholdingName));
+    imgEditionArrow_ = arrow("imgEditionArrow");
+    lblAreaCaption_ = makeLabel("lblAreaCaption", QStringLiteral("地区："));
+    lblArea_ = makeLabel("lblArea", QStringLiteral("请选择地区"));
+    imgAreaArrow_ = arrow("imgAreaArrow");
+    for (QLabel* caption : {lblEditionCaption_, lblAreaCaption_}) caption->setMinimumWidth(50);
+    for (QLabel* value : {lblEdition_, lblArea_}) value->setMinimumWidth(220);
 
-    lblAreaCaption_ = makeLabel(QStringLiteral("地区："), 150, 190, 50, 24);
-    lblArea_ = makeLabel(QStringLiteral("请选择地区"), 200, 190, 220, 24);
-    imgAreaArrow_ = new TMosselImage(this);
-    imgAreaArrow_->SetPicture(art("area_arrow"));
-    imgAreaArrow_->SetCenter(true);
-    imgAreaArrow_->setGeometry(420, 190, 16, 24);
-
-    lblTip1_ = makeLabel(QStringLiteral("提示：请选择本单位主管税务机关所在的地区。"), 150, 225, 400, 22);
-    lblTip2_ = makeLabel(QStringLiteral("办税大厅版仅限办税大厅安装，每次退出后清除数据。"), 150, 251, 400, 22);
+    lblTip1_ = makeLabel("lblTip1", QStringLiteral("提示：请选择本单位主管税务机关所在的地区。"));
+    lblTip2_ = makeLabel("lblTip2", QStringLiteral("办税大厅版仅限办税大厅安装，每次退出后清除数据。"));
     for (QLabel* l : {lblTip1_, lblTip2_}) setTextColor(l, 0x999999);
 
     btnEnter_ = new TMosselImageButton(this);
+    btnEnter_->setObjectName(QStringLiteral("btnEnter"));
     btnEnter_->SetPicNormal(art("area_enter"));
     btnEnter_->PicMouseOver()->SetPicture(art("area_enter_over"));
     btnEnter_->PicMouseDown()->SetPicture(art("area_enter_down"));
     btnEnter_->SetCaption(QStringLiteral("进入系统"));
     btnEnter_->SetFontColor(kit::clWhite);
-    btnEnter_->move(199, 350);
     btnEnter_->setCursor(Qt::PointingHandCursor);
     connect(btnEnter_, &TXPCustomImage::Click, this, &Tfrm_AreaSelect::Enter);
 
     btnClose_ = new kit::TPNGImageButtonEx(this);
+    btnClose_->setObjectName(QStringLiteral("btnClose"));
     btnClose_->SetPngImg(art("area_close"));
     btnClose_->SetPngOver(art("area_close_over"));
-    btnClose_->move(598 - 20 - 10, 10);
     connect(btnClose_, &kit::TVornGraphicControl::Click, this, &QDialog::reject);
 
     // The edition options drop below the edition label.
     pnlEdition_ = new QWidget(this);
-    pnlEdition_->setGeometry(150, 166, 400, 64);
     pnlEdition_->setAutoFillBackground(true);
     pnlEdition_->setStyleSheet(QStringLiteral("QWidget#pnlEdition { background: white; border: 1px solid %1; }")
                                    .arg(colorCss(kSearchBorder)));
     pnlEdition_->setObjectName(QStringLiteral("pnlEdition"));
-    lblOption1_ = makeOption(QStringLiteral("扣缴单位版(供扣缴义务人在自己的设备上安装)"), 4);
-    lblOption2_ = makeOption(QStringLiteral("办税大厅版(仅限办税大厅安装，带数据清除功能)"), 32);
+    auto* options = new QVBoxLayout(pnlEdition_);
+    options->setContentsMargins(8, 4, 8, 4);
+    options->setSpacing(0);
+    lblOption1_ = makeOption("lblOption1", QStringLiteral("扣缴单位版(供扣缴义务人在自己的设备上安装)"));
+    lblOption2_ = makeOption("lblOption2", QStringLiteral("办税大厅版(仅限办税大厅安装，带数据清除功能)"));
+    options->addWidget(lblOption1_);
+    options->addWidget(lblOption2_);
     pnlEdition_->hide();
 
-    // The search box below "地区：", as wide as the row with its arrow.
     search_ = new kit::TIntelligentSearch(this);
+    search_->setObjectName(QStringLiteral("searchArea"));
     search_->SetBorderColor(kSearchBorder);
-    search_->setGeometry(lblAreaCaption_->x(), lblAreaCaption_->y() + lblAreaCaption_->height() + 2,
-                         lblAreaCaption_->width() + lblArea_->width() + imgAreaArrow_->width() + 8,
-                         search_->sizeHint().height());
     search_->hide();
     const auto& regions = RegionTable();
     if (regions.empty()) throw std::runtime_error("行政区划未初始化。");
@@ -259,9 +270,69 @@ Tfrm_AreaSelect::Tfrm_AreaSelect(const std::string& programFolder, QWidget* pare
     connect(imgEditionArrow_, &TXPCustomImage::Click, this, &Tfrm_AreaSelect::OpenEditionPanel);
     for (QLabel* l : {lblTitle_, lblAreaCaption_, lblEditionCaption_, lblTip1_, lblTip2_, lblArea_, lblEdition_})
         l->installEventFilter(this);
+    layOut();
     btnEnter_->raise();
     btnClose_->raise();
     centreOnScreen(this);
+}
+
+// Everything lies on the background picture: one cell holds the picture and, over it, the title
+// band, the rows of the choice and the enter button.
+void Tfrm_AreaSelect::layOut() {
+    auto* title = new QVBoxLayout;
+    title->addSpacing(12);
+    title->addWidget(lblTitle_);
+    auto* band = new QHBoxLayout;
+    band->setContentsMargins(30, 10, 10, 0);
+    band->addLayout(title);
+    band->addStretch(1);
+    band->addWidget(btnClose_, 0, Qt::AlignTop);
+
+    // Columns: caption, value, arrow, the search box's overhang past the arrow, the rest of the
+    // edition list's width, room for longer tips. The
+    // search box opens below the region row and pushes the tips down; the edition list drops
+    // over the rows below the edition row.
+    auto* rows = new QGridLayout;
+    rows->setContentsMargins(150, 0, 10, 0);
+    rows->setSpacing(0);
+    rows->setColumnMinimumWidth(3, 8);
+    rows->setColumnMinimumWidth(4, 400 - 294);
+    rows->setColumnStretch(5, 1);
+    rows->addWidget(lblEditionCaption_, 0, 0);
+    rows->addWidget(lblEdition_, 0, 1);
+    rows->addWidget(imgEditionArrow_, 0, 2);
+    rows->setRowMinimumHeight(1, 26);
+    rows->addWidget(lblAreaCaption_, 2, 0);
+    rows->addWidget(lblArea_, 2, 1);
+    rows->addWidget(imgAreaArrow_, 2, 2);
+    rows->addWidget(search_, 3, 0, 1, 4);
+    rows->setRowMinimumHeight(4, 11);
+    rows->addWidget(lblTip1_, 5, 0, 1, 6);
+    rows->setRowMinimumHeight(6, 4);
+    rows->addWidget(lblTip2_, 7, 0, 1, 6);
+    rows->addWidget(pnlEdition_, 1, 0, 5, 5, Qt::AlignTop);
+
+    // The picture buttons keep their pictures' sizes.
+    for (QWidget* button : {static_cast<QWidget*>(btnEnter_), static_cast<QWidget*>(btnClose_)})
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* enter = new QHBoxLayout;
+    enter->addStretch(1);
+    enter->addWidget(btnEnter_);
+    enter->addStretch(1);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 63);
+    column->setSpacing(0);
+    column->addLayout(band);
+    column->addSpacing(92);
+    column->addLayout(rows);
+    column->addStretch(1);
+    column->addLayout(enter);
+
+    auto* cell = new QGridLayout(this);
+    cell->setContentsMargins(0, 0, 0, 0);
+    cell->addWidget(imgBackground_, 0, 0);
+    cell->addLayout(column, 0, 0);
 }
 
 Tfrm_AreaSelect::~Tfrm_AreaSelect() {
@@ -271,16 +342,18 @@ Tfrm_AreaSelect::~Tfrm_AreaSelect() {
     pop->setParent(search_, Qt::Widget);
 }
 
-QLabel* Tfrm_AreaSelect::makeLabel(const QString& text, int x, int y, int w, int h) {
+QLabel* Tfrm_AreaSelect::makeLabel(const char* name, const QString& text) {
     auto* l = new QLabel(text, this);
-    l->setGeometry(x, y, w, h);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumHeight(22);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
 }
 
-QLabel* Tfrm_AreaSelect::makeOption(const QString& text, int y) {
+QLabel* Tfrm_AreaSelect::makeOption(const char* name, const QString& text) {
     auto* l = new QLabel(text, pnlEdition_);
-    l->setGeometry(8, y, 384, 28);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumHeight(28);
     l->setCursor(Qt::PointingHandCursor);
     setTextColor(l, kOptionColor);
     l->installEventFilter(this);
@@ -309,8 +382,6 @@ void Tfrm_AreaSelect::OpenAreaSearch() {
     if (!lblArea_->isEnabled()) return;
     if (pnlEdition_->isVisible()) pnlEdition_->hide();
     if (search_->isVisible()) return;
-    lblTip1_->move(lblTip1_->x(), 265);
-    lblTip2_->move(lblTip2_->x(), 291);
     search_->show();
     search_->raise();
     search_->setFocus();

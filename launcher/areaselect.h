@@ -82,8 +82,9 @@ protected:
 private:
     // Keys typed into the closed search box open its pop-up with them.
     bool searchBoxKey(QKeyEvent* e);
-    QLabel* makeLabel(const QString& text, int x, int y, int w, int h);
-    QLabel* makeOption(const QString& text, int y);
+    QLabel* makeLabel(const char* name, const QString& text);
+    QLabel* makeOption(const char* name, const QString& text);
+    void layOut();
     std::string programFolder_;
     std::string editionCode_ = "0";
     std::string areaCode_;

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "launcher/areaselect.h"
 #include "launcher/controls/mosselimage.h"
@@ -27,6 +29,7 @@
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/wideedit.h"
 #include "viewfw/imagebuttons/imagebuttons.h"
+#include "viewfw/tests/layoutfaults.h"
 #include "viewfw/tests/testapp.h"
 
 namespace fs = std::filesystem;
@@ -123,8 +126,9 @@ TEST_F(G2AreaSelect, SearchChoiceSetsTheCodeWithCitiesIndentedInTheListOnly) {
     EXPECT_EQ(search->BorderColor(), 0xD7A471);
     QTest::mouseClick(dlg.AreaArrow(), Qt::LeftButton);
     EXPECT_TRUE(search->isVisible());
-    EXPECT_EQ(dlg.Tip(0)->y(), 265);
-    EXPECT_EQ(dlg.Tip(1)->y(), 291);
+    // The open box pushes the tips down below it.
+    EXPECT_GE(dlg.Tip(0)->y(), search->geometry().bottom());
+    EXPECT_GT(dlg.Tip(1)->y(), dlg.Tip(0)->geometry().bottom());
 
     search->Popup()->Open();
     const QStringList listed = search->Popup()->ListedTexts();
@@ -415,3 +419,51 @@ TEST_F(G2AreaSelect, MessageBoxSitsOnTheDialogThatAsks) {
 }
 
 }  // namespace
+
+// What a user would see go wrong in the region dialog and the hall-name dialog, at their own font
+// and at a larger one: a control hidden, cut off, lying partly over another, or too small for
+// its text. The background picture and the dropped-down edition list lie over others by design.
+TEST_F(G2AreaSelect, NoControlIsHiddenOverlappedOrCutOff) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> open;
+        std::vector<const char*> mustShow;
+    };
+    const std::vector<const char*> kOverlays = {"imgBackground", "pnlEdition"};
+    const auto region = [this](const char* area, const char* edition, bool editions) {
+        return [this, area, edition, editions] {
+            auto dlg = std::make_unique<G2AreaSelectProbe>(root_);
+            dlg->SetChoice(area, edition);
+            dlg->show();
+            QTest::qWaitFor([&] { return !dlg->AreaLabel()->isEnabled() || dlg->SearchBox()->isVisible(); }, 30000);
+            if (editions) dlg->OpenEditionPanel();
+            return std::unique_ptr<QDialog>(std::move(dlg));
+        };
+    };
+    const Case cases[] = {
+        {"region open", region("", "0", false),
+         {"lblTitle", "lblEditionCaption", "lblEdition", "imgEditionArrow", "lblAreaCaption", "lblArea",
+          "imgAreaArrow", "searchArea", "lblTip1", "lblTip2", "btnEnter", "btnClose"}},
+        {"edition list dropped", region("", "0", true), {"pnlEdition", "lblOption1", "lblOption2", "btnEnter"}},
+        {"both decided", region("11", "1", false), {"lblEdition", "lblArea", "lblTip1", "lblTip2", "btnEnter"}},
+        {"hall name",
+         [] {
+             auto dlg = std::make_unique<G2HallNameProbe>();
+             dlg->show();
+             return std::unique_ptr<QDialog>(std::move(dlg));
+         },
+         {"lblHallTitle", "lblHallNotice", "lblHallName", "edtName", "btnOK", "btnCancel"}},
+    };
+    for (const double scale : {1.0, 1.25})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scale > 1 ? " (larger font)" : ""));
+            std::unique_ptr<QDialog> dlg = c.open();
+            if (scale > 1) qwt::test::ScaleLayoutFonts(dlg.get(), scale);
+            QApplication::processEvents();
+            EXPECT_EQ(qwt::test::WindowLayoutFaults(dlg.get(), c.mustShow, kOverlays), std::vector<std::string>{});
+            if (const QByteArray folder = qgetenv("QWT_LAYOUT_SHOTS"); !folder.isEmpty())
+                dlg->grab().save(QString::fromLocal8Bit(folder) + "/launcher-" +
+                                 QString::fromUtf8(c.name).replace(' ', '_') + (scale > 1 ? "-large" : "") + ".png");
+            dlg->reject();
+        }
+}

@@ -186,11 +186,38 @@ grid::TVSTHeaderColumn GridColumn(const char* caption, int width, bool centred) 
     return c;
 }
 
+namespace companymgr_detail {
+
+// Keeps a dialog button as wide as the design says, and wider where its caption needs it at the
+// button's font (a larger font must not cut the caption off).
+class CaptionFit : public QObject {
+public:
+    CaptionFit(kit::TQWTSpeedButton* button, int width) : QObject(button), button_(button), width_(width) {
+        fit();
+        button->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FontChange) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        button_->setMinimumWidth(std::max(width_, button_->fontMetrics().horizontalAdvance(button_->Caption()) + 16));
+    }
+    kit::TQWTSpeedButton* button_;
+    int width_;
+};
+
+}  // namespace companymgr_detail
+
 kit::TQWTSpeedButton* NewDialogButton(QWidget* parent, const char* name, const char* caption, int width) {
     auto* b = new kit::TQWTSpeedButton(parent);
     b->setObjectName(QString::fromUtf8(name));
     b->SetCaption(QString::fromUtf8(caption));
-    b->setFixedSize(width, 28);
+    b->setFixedHeight(28);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    new cmd::CaptionFit(b, width);  // owned by the button
     return b;
 }
 

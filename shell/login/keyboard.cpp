@@ -140,6 +140,12 @@ QString TvirKeyboardForm::KeyText(int keyIndex) const {
     return QString::fromUtf8(kKeyboardFunctionKeys[-keyIndex - 1].label);
 }
 
+QFont TvirKeyboardForm::KeyFont(int keyIndex) {
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSize(keyIndex < 0 ? 12 : 16);
+    return f;
+}
+
 int TvirKeyboardForm::KeyChar(int keyIndex) const {
     if (keyIndex >= 0) {
         const QString t = KeyText(keyIndex);
@@ -198,9 +204,7 @@ void TvirKeyboardForm::paintEvent(QPaintEvent*) {
             int index = 0;
             const QRect r = KeyCell(column, row, index);
             if (row == hoverRow_ && column == hoverColumn_) p.fillRect(r, QColor(ColorName(kKeyboardHoverColor)));
-            QFont f(QStringLiteral("宋体"));
-            f.setPointSize(index < 0 ? 12 : 16);
-            p.setFont(f);
+            p.setFont(KeyFont(index));
             p.setPen(Qt::black);
             p.drawText(r, Qt::AlignCenter, KeyText(index));
         }

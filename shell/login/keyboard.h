@@ -2,6 +2,7 @@
 // The on-screen keyboard for password edits: a frameless tool window under the edit that never
 // takes the focus from it. Its keys are shuffled every time it is attached to an edit, so that
 // where a click lands tells nothing about the character typed.
+#include <QFont>
 #include <QLineEdit>
 #include <QPoint>
 #include <QPointer>
@@ -43,6 +44,8 @@ public:
     // 0..67 the shuffled keys, -1..-4 backspace, space, case switch and close.
     static QRect KeyCell(int column, int row, int& keyIndex);
     QString KeyText(int keyIndex) const;
+    // The font a key's text is drawn in (the function keys' smaller).
+    static QFont KeyFont(int keyIndex);
     int KeyChar(int keyIndex) const;
     // What a click on a key with that character does.
     void PressChar(int ch);

@@ -153,7 +153,7 @@ QHBoxLayout* LvLinkRow(std::initializer_list<std::pair<QWidget*, int>> items) {
     for (const auto& [w, width] : items) {
         if (!first) row->addStretch();
         first = false;
-        w->setFixedWidth(width);
+        w->setMinimumWidth(width);  // and wider where its text needs it
         row->addWidget(w);
     }
     if (items.size() == 1) row->addStretch();

@@ -59,12 +59,14 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     QLabel* heading = LvNewText(s, QStringLiteral("离线登录"), QRect(), true);
     heading->setObjectName(QStringLiteral("lbl_JCXX"));
     LvAddRow(column, 0, heading, 24);
-    LvAddRow(column, 4,
-             LvNewText(s,
-                       QStringLiteral("您还未设置离线登录密码，为了保证系统的安全，建议您启用登录密"
-                                      "码。登录成功之后您可以在【系统设置-登录密码设置】中修改。"),
-                       QRect(), true),
-             44);
+    // As many lines as the text takes at the window's width, two at the least.
+    QLabel* advice = LvNewText(s,
+                               QStringLiteral("您还未设置离线登录密码，为了保证系统的安全，建议您启用登录密"
+                                              "码。登录成功之后您可以在【系统设置-登录密码设置】中修改。"),
+                               QRect(), true);
+    advice->setMinimumHeight(44);
+    column->addSpacing(4);
+    column->addWidget(advice);
     rbUse = new kit::TQWTRadioButton(QStringLiteral("启用登录密码"), s);
     rbUse->setObjectName(QStringLiteral("rbUse"));
     rbAbandon = new kit::TQWTRadioButton(QStringLiteral("暂不启用"), s);

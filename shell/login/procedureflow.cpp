@@ -1,5 +1,6 @@
 #include "shell/login/procedureflow.h"
 
+#include <QFontMetrics>
 #include <algorithm>
 
 #include "kernel/log.h"
@@ -52,8 +53,11 @@ void TProcedureFlow::LocateFlow(QPainter* painter, int step, const QSize& size) 
             if (i < titles_.size()) {
                 painter->setFont(title);
                 painter->setPen(i + 1 == step ? c.current : QColor(Qt::black));
-                const QRect box(centre.x() - std::max(pitch, m.stepWidth) / 2, marker.bottom() + m.titleGap / 3,
-                                std::max(pitch, m.stepWidth), m.titleGap);
+                // Centred under its marker; a title under the first or last marker moves in rather
+                // than run off the picture.
+                const int textWidth = QFontMetrics(title).horizontalAdvance(titles_[i]) + 2;
+                QRect box(centre.x() - textWidth / 2, marker.bottom() + m.titleGap / 3, textWidth, m.titleGap);
+                box.moveLeft(std::max(0, std::min(box.left(), size.width() - box.width())));
                 painter->drawText(box, TextFlags(), titles_[i]);
             }
         }

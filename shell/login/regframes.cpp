@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
@@ -52,60 +55,102 @@ std::string regFramesDate(IBaseFuncs* bf, const std::string& date) {
 
 // --- TFrameRegBase -------------------------------------------------------------------------------
 
-TFrameRegBase::TFrameRegBase(QWidget* parent) : QWidget(parent) { resize(700, 330); }
+TFrameRegBase::TFrameRegBase(QWidget* parent) : QWidget(parent) {}
 
 void TFrameRegBase::InitFrame() { SetSkinSchemeCtrls(this); }
 
-QLabel* TFrameRegBase::AddLabel(const QString& text, int x, int y, int w, int h, QWidget* parent) {
+QLabel* TFrameRegBase::AddLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent ? parent : this);
-    label->setGeometry(x, y, w, h);
+    label->setMinimumHeight(24);
     return label;
 }
 
-QLineEdit* TFrameRegBase::AddEdit(const char* name, int x, int y, int w, QWidget* parent) {
+QLineEdit* TFrameRegBase::AddEdit(const char* name, QWidget* parent) {
     auto* edit = new kit::TQWTEdit(parent ? parent : this);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(x, y, w, 28);
+    edit->setFixedHeight(28);
     return edit;
 }
+
+namespace {
+
+// The captions and edits of a page as a form: captions at least `captionWidth` wide, edits at
+// least `editWidth`, `pitch` from one row's top to the next.
+QGridLayout* regFramesForm(int captionWidth, int editWidth, int pitch) {
+    auto* form = new QGridLayout;
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(pitch - 28);
+    form->setColumnMinimumWidth(0, captionWidth);
+    form->setColumnMinimumWidth(1, editWidth);
+    form->setColumnStretch(2, 1);
+    return form;
+}
+
+void regFramesRow(QGridLayout* form, QLabel* caption, QWidget* edit) {
+    const int row = form->rowCount();
+    form->addWidget(caption, row, 0);
+    form->addWidget(edit, row, 1);
+}
+
+}  // namespace
 
 // --- Page 1 -------------------------------------------------------------------------------------
 
 TFrameBaseInfo_STD::TFrameBaseInfo_STD(QWidget* parent) : TFrameRegBase(parent) {
-    lblIntro = AddLabel(QStringLiteral("请录入单位信息"), 60, 10, 400);
+    lblIntro = AddLabel(QStringLiteral("请录入单位信息"));
     lblIntro->setObjectName("lblIntro");
-    pnlNet = new QWidget(this);
-    pnlNet->setObjectName("pnlNet");
-    pnlNet->setGeometry(60, 40, 580, 60);
-    pnlMedia = new QWidget(this);
-    pnlMedia->setObjectName("pnlMedia");
-    pnlMedia->setGeometry(60, 110, 580, 60);
-    rbNet = new QRadioButton(QStringLiteral("网络申报模式"), pnlNet);
+    // A mode panel: its radio button over a line that tells what the mode is for.
+    const auto modePanel = [this](const char* name, const QString& mode, const QString& note, QRadioButton*& button) {
+        auto* panel = new QWidget(this);
+        panel->setObjectName(QString::fromLatin1(name));
+        auto* lines = new QVBoxLayout(panel);
+        lines->setContentsMargins(10, 5, 10, 5);
+        lines->setSpacing(1);
+        button = new QRadioButton(mode, panel);
+        lines->addWidget(button);
+        auto* noteLabel = AddLabel(note, panel);
+        noteLabel->setContentsMargins(20, 0, 0, 0);
+        lines->addWidget(noteLabel);
+        return panel;
+    };
+    pnlNet = modePanel("pnlNet", QStringLiteral("网络申报模式"),
+                       QStringLiteral("通过网络进行在线申报，请确保本地网络可以正常连接互联网。"), rbNet);
     rbNet->setObjectName("rbNet");
-    rbNet->setGeometry(10, 5, 200, 24);
-    AddLabel(QStringLiteral("通过网络进行在线申报，请确保本地网络可以正常连接互联网。"), 30, 30, 540, 24, pnlNet);
-    rbMedia = new QRadioButton(QStringLiteral("介质申报模式"), pnlMedia);
+    pnlMedia = modePanel("pnlMedia", QStringLiteral("介质申报模式"),
+                         QStringLiteral("本地网络无法正常连接互联网时，请采用本模式。"), rbMedia);
     rbMedia->setObjectName("rbMedia");
-    rbMedia->setGeometry(10, 5, 200, 24);
-    AddLabel(QStringLiteral("本地网络无法正常连接互联网时，请采用本模式。"), 30, 30, 540, 24, pnlMedia);
 
     pnlDetail = new QWidget(this);
     pnlDetail->setObjectName("pnlDetail");
-    pnlDetail->setGeometry(60, 180, 580, 130);
-    AddLabel(QStringLiteral("纳税人识别号："), 0, 4, 140, 24, pnlDetail);
-    edtNSRSBH = AddEdit("edtNSRSBH", 150, 2, 300, pnlDetail);
+    auto* form = regFramesForm(140, 300, 40);
+    pnlDetail->setLayout(form);
+    edtNSRSBH = AddEdit("edtNSRSBH", pnlDetail);
+    regFramesRow(form, AddLabel(QStringLiteral("纳税人识别号："), pnlDetail), edtNSRSBH);
     edtNSRSBH->setToolTip(QStringLiteral(
         "纳税人识别号可在税务登记证件或主管税务机关的通知中查到；已领取统一社会信用代码的单位，请录入统一社会信用代码。"));
     LimitInput(edtNSRSBH, kMaxNSRSBHLength);
-    AddLabel(QStringLiteral("确认纳税人识别号："), 0, 44, 140, 24, pnlDetail);
-    edtQRNSRSBH = AddEdit("edtQRNSRSBH", 150, 42, 300, pnlDetail);
+    edtQRNSRSBH = AddEdit("edtQRNSRSBH", pnlDetail);
+    regFramesRow(form, AddLabel(QStringLiteral("确认纳税人识别号："), pnlDetail), edtQRNSRSBH);
     edtQRNSRSBH->setToolTip(QStringLiteral("请再次输入纳税人识别号。"));
     LimitInput(edtQRNSRSBH, kMaxNSRSBHLength);
     TClipboardClearer::Install(edtQRNSRSBH);
-    lblKJYWRMC = AddLabel(QStringLiteral("纳税人名称："), 0, 84, 140, 24, pnlDetail);
-    edtKJYWRMC = AddEdit("edtKJYWRMC", 150, 82, 300, pnlDetail);
+    lblKJYWRMC = AddLabel(QStringLiteral("纳税人名称："), pnlDetail);
+    edtKJYWRMC = AddEdit("edtKJYWRMC", pnlDetail);
+    regFramesRow(form, lblKJYWRMC, edtKJYWRMC);
     edtKJYWRMC->setToolTip(QStringLiteral("请输入企业全称。"));
     LimitInput(edtKJYWRMC, kMaxKJYWRMC);
+
+    // The mode panels are hidden while only the network mode is offered: the number rows follow
+    // the introduction then.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(60, 50, 60, 10);
+    page->setSpacing(6);
+    page->addWidget(lblIntro);
+    page->addWidget(pnlNet);
+    page->addWidget(pnlMedia);
+    page->addWidget(pnlDetail);
+    page->addStretch(1);
 
     // The two buttons sit on different panels: a group keeps them exclusive.
     auto* modes = new QButtonGroup(this);
@@ -129,9 +174,7 @@ void TFrameBaseInfo_STD::InitFrame() {
     modeChanged();
     pnlNet->hide();
     pnlMedia->hide();
-    pnlDetail->move(pnlDetail->x(), pnlNet->y() + 40);
     lblIntro->setText(QStringLiteral("请录入单位信息"));
-    lblIntro->move(lblIntro->x(), pnlNet->y() + 10);
 }
 
 bool TFrameBaseInfo_STD::SaveInfo() {
@@ -171,28 +214,45 @@ bool TFrameBaseInfo_STD::SaveInfo() {
 // --- Page 2 -------------------------------------------------------------------------------------
 
 TframeTaxInfo::TframeTaxInfo(QWidget* parent) : TFrameRegBase(parent) {
-    AddLabel(QStringLiteral("系统已经自动从税局同步了办税基础数据，需关注的信息如下："), 40, 10, 600);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(40, 10, 100, 10);
+    page->setSpacing(8);
+    page->addWidget(AddLabel(QStringLiteral("系统已经自动从税局同步了办税基础数据，需关注的信息如下：")));
     pnlBM = new QWidget(this);
     pnlBM->setObjectName("pnlBM");
-    pnlBM->setGeometry(40, 40, 600, 30);
+    pnlBM->setFixedHeight(30);
+    QSizePolicy keepPlace = pnlBM->sizePolicy();  // hidden, it still keeps the tabs where they were
+    keepPlace.setRetainSizeWhenHidden(true);
+    pnlBM->setSizePolicy(keepPlace);
+    page->addWidget(pnlBM);
     pgcInfo = new QTabWidget(this);
     pgcInfo->setObjectName("pgcInfo");
-    pgcInfo->setGeometry(40, 80, 620, 220);
+    page->addWidget(pgcInfo, 1);
     auto* sheet = new QWidget;
     pgcInfo->addTab(sheet, QStringLiteral("公积金减除上限"));
-    auto row = [&](const QString& caption, const char* name, int x, int y, QLabel** captionOut = nullptr) {
-        QLabel* c = AddLabel(caption, x, y, 130, 24, sheet);
+    // Two caption-value pairs a row, 40 from one row to the next.
+    auto* grid = new QGridLayout(sheet);
+    grid->setContentsMargins(10, 15, 10, 10);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(16);
+    for (int column = 0; column < 4; ++column) grid->setColumnMinimumWidth(column, column % 2 ? 160 : 130);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(4, 1);
+    auto row = [&](const QString& caption, const char* name, int gridRow, int pair, QLabel** captionOut = nullptr) {
+        QLabel* c = AddLabel(caption, sheet);
         if (captionOut) *captionOut = c;
-        QLabel* v = AddLabel({}, x + 130, y, 160, 24, sheet);
+        QLabel* v = AddLabel({}, sheet);
         v->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(c, gridRow, pair * 2);
+        grid->addWidget(v, gridRow, pair * 2 + 1);
         return v;
     };
-    lblSZD = row(QStringLiteral("所在地："), "lblSZD", 10, 15);
-    lblYXQQ = row(QStringLiteral("有效期起："), "lblYXQQ", 10, 55);
-    lblYXQZ = row(QStringLiteral("有效期止："), "lblYXQZ", 310, 55);
-    lblNPJGZ = row(QStringLiteral("年平均工资："), "lblNPJGZ", 10, 95);
-    lblYPJGZ = row(QStringLiteral("月平均工资："), "lblYPJGZ", 310, 95);
-    lblGJJSX = row(QStringLiteral("月公积金减除上限："), "lblGJJSX", 10, 135, &lblGJJSXCaption);
+    lblSZD = row(QStringLiteral("所在地："), "lblSZD", 0, 0);
+    lblYXQQ = row(QStringLiteral("有效期起："), "lblYXQQ", 1, 0);
+    lblYXQZ = row(QStringLiteral("有效期止："), "lblYXQZ", 1, 1);
+    lblNPJGZ = row(QStringLiteral("年平均工资："), "lblNPJGZ", 2, 0);
+    lblYPJGZ = row(QStringLiteral("月平均工资："), "lblYPJGZ", 2, 1);
+    lblGJJSX = row(QStringLiteral("月公积金减除上限："), "lblGJJSX", 3, 0, &lblGJJSXCaption);
 }
 
 void TframeTaxInfo::InitFrame() {
@@ -241,22 +301,31 @@ bool TframeTaxInfo::SaveInfo() {
 
 TframeTaxorCollect::TframeTaxorCollect(QWidget* parent) : TFrameRegBase(parent) {
     lbl9 = AddLabel(QStringLiteral("根据实名办税的要求，请如实填写使用本客户端的办税人员信息，"
-                                   "办税人员信息将向主管税务机关备案。"),
-                    40, 10, 620, 44);
+                                   "办税人员信息将向主管税务机关备案。"));
     lbl9->setObjectName("lbl9");
     lbl9->setWordWrap(true);
-    AddLabel(QStringLiteral("姓名："), 60, 70);
-    edt_XM = AddEdit("edt_XM", 190, 68, 300);
+    lbl9->setMinimumHeight(44);  // two lines' room, as the rows below expect
+    auto* form = regFramesForm(120, 300, 45);
+    form->setContentsMargins(20, 0, 0, 0);
+    const auto row = [&](const QString& caption, const char* name) {
+        QLineEdit* edit = AddEdit(name);
+        regFramesRow(form, AddLabel(caption), edit);
+        return edit;
+    };
+    edt_XM = row(QStringLiteral("姓名："), "edt_XM");
     LimitInput(edt_XM, 20);
-    AddLabel(QStringLiteral("手机："), 60, 115);
-    edt_SJ = AddEdit("edt_SJ", 190, 113, 300);
+    edt_SJ = row(QStringLiteral("手机："), "edt_SJ");
     LimitInput(edt_SJ, 11, QStringLiteral("0123456789"));
-    AddLabel(QStringLiteral("固定电话："), 60, 160);
-    edt_GDDH = AddEdit("edt_GDDH", 190, 158, 300);
+    edt_GDDH = row(QStringLiteral("固定电话："), "edt_GDDH");
     LimitInput(edt_GDDH, 30, QStringLiteral("0123456789-"));
-    AddLabel(QStringLiteral("联系地址："), 60, 205);
-    edt_LXDZ = AddEdit("edt_LXDZ", 190, 203, 300);
+    edt_LXDZ = row(QStringLiteral("联系地址："), "edt_LXDZ");
     LimitInput(edt_LXDZ, 200);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(40, 10, 100, 10);
+    page->setSpacing(16);
+    page->addWidget(lbl9);
+    page->addLayout(form);
+    page->addStretch(1);
 }
 
 bool TframeTaxorCollect::SaveInfo() {
@@ -322,31 +391,55 @@ void TframeTaxorCollect::registerTaxHandler(const std::string& xm, const std::st
 
 TframeDBBackup::TframeDBBackup(QWidget* parent) : TFrameRegBase(parent) {
     auto* intro = AddLabel(QStringLiteral("为了您的数据安全，建议您先进行数据自动备份设置，初始化完成后，"
-                                          "您可在[系统设置-系统管理-备份恢复]中修改："),
-                           40, 10, 620, 44);
+                                          "您可在[系统设置-系统管理-备份恢复]中修改："));
     intro->setWordWrap(true);
+    intro->setMinimumHeight(44);
     chkAutoBackup = new QCheckBox(QStringLiteral("启动自动备份"), this);
     chkAutoBackup->setObjectName("chkAutoBackup");
-    chkAutoBackup->setGeometry(60, 70, 200, 24);
     chkAutoBackup->setChecked(true);
     chkBackupTip = new QCheckBox(QStringLiteral("自动备份前提醒"), this);
     chkBackupTip->setObjectName("chkBackupTip");
-    chkBackupTip->setGeometry(60, 110, 200, 24);
     chkAutoDel = new QCheckBox(QStringLiteral("自动备份只保留最后"), this);
     chkAutoDel->setObjectName("chkAutoDel");
-    chkAutoDel->setGeometry(60, 150, 160, 24);
     chkAutoDel->setChecked(true);
-    edtNum = AddEdit("edtNum", 222, 148, 50);
+    edtNum = AddEdit("edtNum");
+    edtNum->setFixedWidth(50);  // three digits
     edtNum->setText(QStringLiteral("10"));
     LimitInput(edtNum, 3, QStringLiteral("0123456789"));
     edtNum->installEventFilter(this);
-    AddLabel(QStringLiteral("份数据"), 278, 150, 80);
-    edt_Path = AddEdit("edt_Path", 60, 195, 460);
+    edt_Path = AddEdit("edt_Path");
+    edt_Path->setMinimumWidth(460);
     edt_Path->setReadOnly(true);
     edt_Path->setText(DefaultBackupPath());
     btnLeft = new QPushButton(QStringLiteral("选择"), this);
     btnLeft->setObjectName("btnLeft");
-    btnLeft->setGeometry(530, 195, 70, 28);
+    btnLeft->setMinimumWidth(70);
+    btnLeft->setFixedHeight(28);
+
+    auto* count = new QHBoxLayout;
+    count->setSpacing(4);
+    count->addWidget(chkAutoDel);
+    count->addWidget(edtNum);
+    count->addWidget(AddLabel(QStringLiteral("份数据")));
+    count->addStretch(1);
+    auto* path = new QHBoxLayout;
+    path->setSpacing(10);
+    path->addWidget(edt_Path);
+    path->addWidget(btnLeft);
+    path->addStretch(1);
+    auto* settings = new QVBoxLayout;
+    settings->setContentsMargins(20, 0, 0, 0);
+    settings->setSpacing(16);
+    settings->addWidget(chkAutoBackup);
+    settings->addWidget(chkBackupTip);
+    settings->addLayout(count);
+    settings->addLayout(path);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(40, 10, 100, 10);
+    page->setSpacing(16);
+    page->addWidget(intro);
+    page->addLayout(settings);
+    page->addStretch(1);
     connect(btnLeft, &QPushButton::clicked, this, [this] { btnLeftClick(); });
     connect(chkAutoBackup, &QCheckBox::toggled, this, [this] { autoBackupChanged(); });
 }

@@ -30,8 +30,9 @@ public:
     std::function<ComPtr<IKjywrInfo>()> RegisteredCompany;
 
 protected:
-    QLabel* AddLabel(const QString& text, int x, int y, int w = 120, int h = 24, QWidget* parent = nullptr);
-    QLineEdit* AddEdit(const char* name, int x, int y, int w, QWidget* parent = nullptr);
+    // A caption or an edit (28 high) of the page, or of one of its panels; layouts place them.
+    QLabel* AddLabel(const QString& text, QWidget* parent = nullptr);
+    QLineEdit* AddEdit(const char* name, QWidget* parent = nullptr);
 };
 
 // Page 1: the taxpayer number, typed twice, and the declaration mode.

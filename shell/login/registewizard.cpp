@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "kernel/getters.h"
@@ -38,15 +39,21 @@ TFrmRegisteCompany::TFrmRegisteCompany(QWidget* owner) : Tfrm_CustomDlgNew(owner
     pnlHeader->installEventFilter(this);
     lbl1 = new QLabel(QStringLiteral("欢迎进入青禾平台（扣缴端），初次使用请按本向导操作"), pnlHeader);
     lbl1->setObjectName("lbl1");
-    lbl1->setGeometry(15, 8, 520, 24);
     lbl_NetConfig = new QLabel(QStringLiteral("<a href=\"net\">网络设置</a>"), pnlHeader);
     lbl_NetConfig->setObjectName("lbl_NetConfig");
-    lbl_NetConfig->setGeometry(620, 8, 80, 24);
     connect(lbl_NetConfig, &QLabel::linkActivated, this, [this] { lbl_NetConfigClick(); });
     img_Close = new QPushButton(QStringLiteral("×"), pnlHeader);
     img_Close->setObjectName("img_Close");
     img_Close->setFlat(true);
-    img_Close->setGeometry(720, 6, 28, 28);
+    img_Close->setFixedSize(28, 28);  // the close picture's size
+    // The welcome at the left, the network link and the close picture at the right.
+    auto* header = new QHBoxLayout(pnlHeader);
+    header->setContentsMargins(15, 6, 12, 6);
+    header->setSpacing(20);
+    header->addWidget(lbl1);
+    header->addStretch(1);
+    header->addWidget(lbl_NetConfig);
+    header->addWidget(img_Close);
     connect(img_Close, &QPushButton::clicked, this, [this] { img_CloseClick(); });
     layout->addWidget(pnlHeader);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -47,16 +48,21 @@ TfrmDozaWelcome::TfrmDozaWelcome(QWidget* parent) : QDialog(parent) {
     setFixedSize(799, 492);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(rect());
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(DefaultWelcomePicture());
     pnlPosition = new QWidget(this);
+    pnlPosition->setObjectName(QStringLiteral("pnlPosition"));
     auto* row = new QHBoxLayout(pnlPosition);
     lblPosition = new QLabel(pnlPosition);
     lblPosition->setObjectName(QStringLiteral("lblPosition"));
     row->addWidget(lblPosition);
     row->addWidget(new QLabel(QStringLiteral("%"), pnlPosition));
     pnlPosition->hide();
+    // The picture fills the window (which has its size); the loading figure lies on its foot.
+    auto* cell = new QGridLayout(this);
+    cell->setContentsMargins(0, 0, 0, 0);
+    cell->addWidget(Image1, 0, 0);
+    cell->addWidget(pnlPosition, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     tmShow = new QTimer(this);
     tmShow->setObjectName(QStringLiteral("tmShow"));
     tmShow->setInterval(welcome_detail::kTickMs);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -117,6 +118,23 @@ TEST_F(L3KeyboardTest, CellsAndKeyIndexes) {
 
 // Clicks type into the edit; the case key turns letters (only) upper case; backspace at the start
 // does nothing; the close key hides the keyboard.
+// Every key's text, in either case, fits its cell at the font it is drawn in.
+TEST_F(L3KeyboardTest, EveryKeyTextFitsItsCell) {
+    TvirKeyboardForm k;
+    for (const bool upper : {false, true}) {
+        if (k.UpperCase() != upper) k.PressChar(TvirKeyboardForm::kSwitchCase);
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 15; ++column) {
+                int index = 0;
+                const QRect cell = TvirKeyboardForm::KeyCell(column, row, index);
+                const QString text = k.KeyText(index);
+                const QFontMetrics fm(TvirKeyboardForm::KeyFont(index));
+                EXPECT_LE(fm.horizontalAdvance(text), cell.width()) << text.toStdString();
+                EXPECT_LE(fm.height(), cell.height()) << text.toStdString();
+            }
+    }
+}
+
 TEST_F(L3KeyboardTest, ClicksTypeIntoTheEdit) {
     L3KeyboardWindow w;
     ShowVirKeyboardFor(w.edit, true);

@@ -1,12 +1,8 @@
-// What a user would see go wrong in the login and company set-up windows, page by page: a control
-// that should be there and is hidden or has no size, controls lying partly over each other, and a
-// control cut off by the panel or window that holds it.
-#include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QComboBox>
-#include <QPixmap>
-#include <QLabel>
-#include <QLineEdit>
+// What a user would see go wrong in the login and company set-up windows, page by page, at the
+// default font and at a larger one: a control that should be there and is hidden or has no size,
+// controls lying partly over each other, a control cut off by the panel or window that holds it,
+// and a text its control cannot hold.
+#include <QLayout>
 #include <QStackedWidget>
 #include <functional>
 #include <memory>
@@ -21,67 +17,15 @@
 #include "shell/login/newcompany.h"
 #include "shell/login/pickers.h"
 #include "shell/login/registewizard.h"
+#include "shell/login/welcome.h"
+#include "shell/login/regframes.h"
 #include "shell/login/resetpassword.h"
 #include "shell/login/tests/login_support.h"
 #include "shell/login/tests/loginfixture.h"
-#include "viewfw/controls/speedbutton.h"
+#include "viewfw/tests/layoutfaults.h"
 
 namespace qwt::shell::login::test {
 namespace {
-
-// A control's own parts are its business; panels, pages and frames are looked into.
-bool LayoutLooksInto(QWidget* w) {
-    return !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-             qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QLabel*>(w) ||
-             qobject_cast<kit::TQWTSpeedButton*>(w));
-}
-
-QString LayoutName(QWidget* w) {
-    const QString name = w->objectName();
-    return QString::fromLatin1(w->metaObject()->className()) + (name.isEmpty() ? QString() : "#" + name);
-}
-
-// Every fault under root as a line of text: cut off by the parent, partly over a sibling, visible
-// with no size, or a control that a click on its middle does not reach. A control wholly inside a
-// sibling (an edit in its frame) is by design.
-// overlays: controls the design lays over others on purpose (a corner picture whose clear part
-// covers its neighbours).
-void LayoutFaults(QWidget* root, const std::vector<const char*>& overlays, std::vector<std::string>& faults) {
-    std::vector<QWidget*> shown;
-    for (QObject* o : root->children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && w->isVisible()) shown.push_back(w);
-    }
-    const auto overlayed = [&](QWidget* x) {
-        for (const char* name : overlays)
-            if (x->objectName() == QLatin1String(name)) return true;
-        return false;
-    };
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        QWidget* w = shown[i];
-        const QRect at = w->geometry();
-        if (at.width() <= 0 || at.height() <= 0)
-            faults.push_back((LayoutName(w) + " has no size").toStdString());
-        else if (!root->rect().contains(at))
-            faults.push_back((LayoutName(w) + " is cut off by " + LayoutName(root)).toStdString());
-        for (std::size_t j = i + 1; j < shown.size(); ++j) {
-            const QRect other = shown[j]->geometry();
-            if (overlayed(w) || overlayed(shown[j])) continue;
-            if (at.intersects(other) && !at.contains(other) && !other.contains(at))
-                faults.push_back((LayoutName(w) + " overlaps " + LayoutName(shown[j])).toStdString());
-        }
-        // A control is only there for the user when a click on its middle reaches it.
-        if (!LayoutLooksInto(w) && !w->testAttribute(Qt::WA_TransparentForMouseEvents)) {
-            QWidget* top = w->window();
-            QWidget* hit = top->childAt(w->mapTo(top, w->rect().center()));
-            if (hit != w && !w->isAncestorOf(hit) && !overlayed(w))
-                faults.push_back((LayoutName(w) + " cannot be clicked: " + (hit ? LayoutName(hit) : QString("nothing")) +
-                                  " takes the click")
-                                     .toStdString());
-        }
-        if (LayoutLooksInto(w)) LayoutFaults(w, overlays, faults);
-    }
-}
 
 struct LayoutCase {
     const char* name;
@@ -90,6 +34,7 @@ struct LayoutCase {
     std::function<void(QWidget*)> page;
     std::vector<const char*> mustShow;  // object names a user needs on that page
     std::vector<const char*> overlays = {};
+    bool largerFont = false;  // also checked with every text larger
 };
 
 template <class W>
@@ -112,6 +57,20 @@ void LayoutResetStep(QWidget* w, int step) {
     auto* reset = static_cast<TfrmResetPassword*>(w);
     reset->tmrLoadData->stop();
     reset->pgcStep->setCurrentIndex(step);
+}
+
+// The wizard's page as the "next" button would bring it (without registering anything).
+void LayoutWizardPage(QWidget* w, int index) {
+    auto* wizard = static_cast<TFrmRegisteCompany*>(w);
+    TFrameRegBase* page = wizard->Page(index);
+    TFrameRegBase* shown = wizard->CurrentPage();
+    if (!page || page == shown) return;
+    QLayout* pages = wizard->pnlStep1->layout();
+    pages->removeWidget(shown);
+    shown->hide();
+    page->InitFrame();
+    pages->addWidget(page);
+    page->show();
 }
 
 class LoginLayoutTest : public LoginTest {};
@@ -146,34 +105,46 @@ TEST_F(LoginLayoutTest, NoControlIsHiddenOverlappedOrCutOff) {
         {"declaration-password check", LayoutMake<TfrmLoginAuth>(), nullptr, {"edtSBMM", "btnConfirm", "btnCancel"}},
         {"declaration-password change", LayoutMake<Tfrm_ModifySBMM>(), nullptr,
          {"edtYSBMM", "edtXSBMM", "edtConfirm", "chkShow", "lblAppDownLoad", "btnOK", "btnCancle"}},
-        {"company picker", LayoutMake<TfrmSelectQYXX>(), nullptr, {}},
-        {"department picker", LayoutMake<Tfrm_SelectBM>(), nullptr, {}},
-        {"operator details", LayoutMake<Tfrm_CZYDataCollect>(), nullptr, {}},
-        {"registration wizard", LayoutMake<TFrmRegisteCompany>(), nullptr, {"btnNext"}},
-        {"company manager", LayoutMake<TFrmCompanyMgrView>(), nullptr, {}},
+        {"company picker", LayoutMake<TfrmSelectQYXX>(), nullptr, {}, {}, true},
+        {"department picker", LayoutMake<Tfrm_SelectBM>(), nullptr, {}, {}, true},
+        {"operator details", LayoutMake<Tfrm_CZYDataCollect>(), nullptr, {}, {}, true},
+        {"registration wizard: company", LayoutMake<TFrmRegisteCompany>(), nullptr,
+         {"lbl1", "lbl_NetConfig", "img_Close", "lblIntro", "edtNSRSBH", "edtQRNSRSBH", "btnNext"}, {}, true},
+        {"registration wizard: tax data", LayoutMake<TFrmRegisteCompany>(), [](QWidget* w) { LayoutWizardPage(w, 1); },
+         {"pgcInfo", "lblSZD", "lblYXQQ", "lblYXQZ", "lblNPJGZ", "lblYPJGZ", "btnNext"}, {}, true},
+        {"registration wizard: tax handler", LayoutMake<TFrmRegisteCompany>(),
+         [](QWidget* w) { LayoutWizardPage(w, 2); }, {"lbl9", "edt_XM", "edt_SJ", "edt_GDDH", "edt_LXDZ", "btnNext"}, {},
+         true},
+        {"registration wizard: backup", LayoutMake<TFrmRegisteCompany>(), [](QWidget* w) { LayoutWizardPage(w, 3); },
+         {"chkAutoBackup", "chkBackupTip", "chkAutoDel", "edtNum", "edt_Path", "btnLeft", "btnNext"}, {}, true},
+        {"company manager", LayoutMake<TFrmCompanyMgrView>(), nullptr,
+         {"edtNSRSBH", "edtNSRMC", "btnSearch", "chbAll", "lblSort", "btnUp", "btnDown", "btnSaveIndex"}, {}, true},
+        {"welcome", LayoutMake<TfrmDozaWelcome>(),
+         [](QWidget* w) { static_cast<TfrmDozaWelcome*>(w)->tmShow->stop(); }, {"Image1"}, {}, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ui().clear();
-        ui().answer(false);  // any question on the way is declined
-        std::unique_ptr<QWidget> window = c.open();
-        window->show();
-        Pump(10);
-        if (c.page) c.page(window.get());
-        Pump(10);
-        std::vector<std::string> faults;
-        LayoutFaults(window.get(), c.overlays, faults);
-        for (const char* name : c.mustShow) {
-            auto* control = window->findChild<QWidget*>(QString::fromLatin1(name));
-            if (!control || !control->isVisible()) faults.push_back(std::string(name) + " is not shown");
+    for (const double scale : {1.0, 1.25}) {
+        for (const auto& c : cases) {
+            if (scale > 1 && !c.largerFont) continue;
+            SCOPED_TRACE(std::string(c.name) + (scale > 1 ? " (larger font)" : ""));
+            ui().clear();
+            ui().answer(false);  // any question on the way is declined
+            std::unique_ptr<QWidget> window = c.open();
+            window->show();
+            Pump(10);
+            if (c.page) c.page(window.get());
+            if (scale > 1) qwt::test::ScaleLayoutFonts(window.get(), scale);
+            Pump(10);
+            // The title strip is the base dialog's, which answers for it.
+            EXPECT_EQ(qwt::test::WindowLayoutFaults(window.get(), c.mustShow, c.overlays, {"pnl_Titile"}),
+                      std::vector<std::string>{});
+            // For looking at the windows by eye (before and after a change of their layouts).
+            if (const QByteArray folder = qgetenv("QWT_LAYOUT_SHOTS"); !folder.isEmpty()) {
+                const QString name = QString::fromUtf8(c.name).replace(' ', '_') + (scale > 1 ? "-large" : "");
+                window->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+            }
+            window->hide();
+            L1ReconnectDatabase();
         }
-        EXPECT_EQ(faults, std::vector<std::string>{});
-        // For looking at the windows by eye (before and after a change of their layouts).
-        if (const QByteArray folder = qgetenv("QWT_LAYOUT_SHOTS"); !folder.isEmpty())
-            window->grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromUtf8(c.name).replace(' ', '_') +
-                                ".png");
-        window->hide();
-        L1ReconnectDatabase();
     }
 }
 

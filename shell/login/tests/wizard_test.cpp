@@ -375,6 +375,25 @@ TEST(L4ProcedureFlow, MarksStepsDoneCurrentAndToCome) {
     EXPECT_EQ(at(4), c.todo);
 }
 
+// The first and the last title, centred under markers near the sides, must not run off the
+// picture: no title ink in the picture's outermost columns.
+TEST(L4ProcedureFlow, TitlesStayInsideThePicture) {
+    LoginEnv::get();
+    auto flow = makeCom<TProcedureFlow>(4, TFrmRegisteCompany::PageTitles());
+    for (const int width : {760, 560}) {
+        SCOPED_TRACE(width);
+        QImage picture(width, 100, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            flow->LocateFlow(&painter, 1, picture.size());
+        }
+        for (int y = 0; y < picture.height(); ++y)
+            for (const int x : {0, 1, width - 2, width - 1})
+                ASSERT_EQ(QColor(picture.pixel(x, y)), QColor(Qt::white)) << "at " << x << "," << y;
+    }
+}
+
 TEST_F(L4Wizard, CompanyManagerCallbackAnswersThreeWhenTheAgentLeaves) {
     auto view = CreateRegisteView();
     ASSERT_TRUE(view);
