@@ -366,8 +366,10 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrZeroData(ComPtr<INsrItems>& list, 
         PhaseRun ofPayees(progress, 50, 100);
         progress->SetMax(count);
         for (int i = 0; i < count; ++i) {
-            progress->SetPosition(i + 1);
-            if (i % 100 == 0) progress->ProcessMessages();
+            if (i % 100 == 0) {  // the whole register: a step per hundred payees
+                progress->SetPosition(i + 1);
+                progress->ProcessMessages();
+            }
             ComPtr<INsrItem> payee;
             loaded->GetNsrItem(i, payee);
             if (!payee) continue;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "kernel/rtl/datetime.h"
@@ -28,39 +29,29 @@ protected:
         p->SetNSRZT(nsrzt);
         return enrol(p);
     }
+    // The payee ids of a list of payees or of records, in the list's order.
+    template <class List>
+    std::vector<std::string> inOrder(List* list) {
+        std::vector<std::string> out;
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            std::string id;
+            if constexpr (std::is_same_v<List, INsrItems>) {
+                ComPtr<INsrItem> p;
+                list->GetNsrItem(i, p);
+                p->GetNSRID(id);
+            } else {
+                ComPtr<IQWT_YKYJ_TaxItem> r;
+                list->GetTaxItem(i, r);
+                r->GetNSRID(id);
+            }
+            out.push_back(id);
+        }
+        return out;
+    }
+    // The same ids sorted.
     std::vector<std::string> ids(INsrItems* list) {
-        std::vector<std::string> out;
-        for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<INsrItem> p;
-            list->GetNsrItem(i, p);
-            std::string id;
-            p->GetNSRID(id);
-            out.push_back(id);
-        }
+        auto out = inOrder(list);
         std::sort(out.begin(), out.end());
-        return out;
-    }
-    // The ids of a payee list in its own order.
-    std::vector<std::string> inOrder(INsrItems* list) {
-        std::vector<std::string> out;
-        for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<INsrItem> p;
-            list->GetNsrItem(i, p);
-            std::string id;
-            p->GetNSRID(id);
-            out.push_back(id);
-        }
-        return out;
-    }
-    std::vector<std::string> inOrder(IQWT_YKYJ_TaxItems* list) {
-        std::vector<std::string> out;
-        for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_TaxItem> r;
-            list->GetTaxItem(i, r);
-            std::string id;
-            r->GetNSRID(id);
-            out.push_back(id);
-        }
         return out;
     }
 };
