@@ -269,7 +269,9 @@ struct IQWT_YKYJ_TaxItemManager : virtual IBusinessObject {
     // 0 done (a list save leaves code 2 and the report's path), 6 nothing to save, -1 failed.
     virtual std::int32_t SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options,
                                      IProgressView* progress) = 0;
-    virtual std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) = 0;
+    // One record; options as for SaveObjects, in and out: the annual-bonus and equity-incentive
+    // managers save through the list save and leave "SingleSave=1" in the caller's text.
+    virtual std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) = 0;
     virtual std::int32_t ExportObjects(IExportInfo* info, IProgressView* progress) = 0;
     virtual std::int32_t ExportObjects(IExportInfo* info, IColumnInfos* columns, IProgressView* progress) = 0;
     virtual std::int32_t ExportErrorObjects(IExportInfo* info, IProgressView* progress) = 0;

@@ -436,7 +436,7 @@ bool TFrm_YJYKReportEdit::CheckData() {
 
 bool TFrm_YJYKReportEdit::StoreRecord() {
     const bool update = mode_ == remModify || recordExists_;
-    const std::string options = update ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
+    std::string options = update ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
     auto ui = GetUIService();
     if (auto wages = manager_.as<IQWT_YKYJ_TaxItemManagerGZXJ>())
         if (wages->CheckZxfjkcChanged(0, edit_.get(), source_.get()) == 1 && !ui->Confirm(ErrorText(), 0))

@@ -148,7 +148,7 @@ void TQWT_YKYJ_TaxItemManagerGQJL::GetUpdateSQL(IQWT_YKYJ_TaxItem* item, SaveSta
     out.values = std::move(values);
 }
 
-std::int32_t TQWT_YKYJ_TaxItemManagerGQJL::SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
+std::int32_t TQWT_YKYJ_TaxItemManagerGQJL::SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) {
     TraceScope trace(TraceName("SaveObject"));
     try {
         return SaveThroughList(item, options);

@@ -20,7 +20,7 @@ public:
     Currency GetTotalYKJSE() override;
     Currency GetBQSRE() override;
     void DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) override;
-    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) override;
+    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) override;
     void DoBeforeModifyColumn(IQWT_YKYJ_TaxItem* item, const std::string& column) override;
     std::int32_t UpdateSBCB() override;
 

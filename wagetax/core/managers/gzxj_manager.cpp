@@ -215,7 +215,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
     return 0;
 }
 
-std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) {
     TraceScope trace(TraceName("SaveObject"));
     try {
         ComPtr<IQWT_YKYJ_TaxItems> list;

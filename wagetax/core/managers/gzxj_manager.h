@@ -30,7 +30,7 @@ public:
     void GetTableName(std::string& out) override { out = "QWT_YKYJ_GZXJB"; }
     void GetBGTableName(std::string& out) override { out = "QWT_YKYJ_GZXJBBG"; }
     void GetSDXMMC(std::string& out) override { out = TempletName; }
-    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) override;
+    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) override;
     bool IsMySDXM(const std::string& sdxm) override;
     Currency GetTotalLJSRE() override;
     Currency GetTotalYingKJSE() override;

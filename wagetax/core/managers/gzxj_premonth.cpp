@@ -50,13 +50,13 @@ struct PreMonthCopyFrame {
     bool newStandard = false;
     Currency standard;
     ComPtr<IQWT_YKYJ_TaxItems> present;
-    std::unordered_set<std::string> stored;
+    PayeeIdList stored;
 };
 
 // Why the payee's record is not copied; empty when it may be.
 std::string preMonthRefusal(const PreMonthCopyFrame& frame, INsrItem* payee, const std::string& nsrid,
                             const std::string& who) {
-    if ((frame.present && frame.present->IndexOfNSRID(nsrid) >= 0) || frame.stored.count(upperCase(nsrid)))
+    if ((frame.present && frame.present->IndexOfNSRID(nsrid) >= 0) || frame.stored.contains(nsrid))
         return who + "，该人员数据已存在，不能覆盖。";
     if (frame.checkState) {
         if (payee->GetRZSGLX() != frame.employee) return who + "，人员类型为[非雇员]。";

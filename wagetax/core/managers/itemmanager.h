@@ -10,7 +10,6 @@
 // itemmanager_export.cpp (spreadsheet export), itemmanager_import.cpp (spreadsheet import and the
 // import templates).
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -37,6 +36,21 @@ inline constexpr std::int32_t kItemMgrPayeeAbnormal = 2002023;
 inline constexpr std::int32_t kItemMgrMonthListFailed = 2002025;
 inline constexpr std::int32_t kItemMgrExistFailed = 2002035;
 inline constexpr std::int32_t kItemMgrBadDocument = 2002046;
+
+// Payee ids in the order first met, each once (case ignored), with a hashed lookup: a month's
+// payee list follows the order of the rows or records the ids came from.
+class PayeeIdList {
+public:
+    // False when the id is already there.
+    bool add(const std::string& id);
+    bool contains(const std::string& id) const;
+    const std::vector<std::string>& ids() const { return order_; }
+    std::size_t size() const { return order_.size(); }
+
+private:
+    std::vector<std::string> order_;
+    std::unordered_set<std::string> index_;  // upper-cased
+};
 
 // The result "nothing to save" of the save operations.
 inline constexpr std::int32_t kItemMgrNothingDone = 6;
@@ -109,7 +123,7 @@ public:
     std::int32_t QueryObjects(ComPtr<IQWT_YKYJ_TaxItems>& result, IQWT_YKYJ_TaxItems* source, IProgressView* progress,
                               IQWT_YKYJ_TaxQueryCondition* condition, bool option1, bool option2) override;
     std::int32_t SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView* progress) override;
-    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) override;
+    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) override;
     std::int32_t ExportObjects(IExportInfo* info, IProgressView* progress) override;
     std::int32_t ExportObjects(IExportInfo* info, IColumnInfos* columns, IProgressView* progress) override;
     std::int32_t ExportErrorObjects(IExportInfo* info, IProgressView* progress) override;
@@ -181,12 +195,13 @@ public:
     // The first column of the first row of a statement as an amount; 0, logged under the
     // operation's name, when it cannot be read.
     Currency FirstAmount(const char* operation, const std::string& sql, const BoundValues& values);
-    // The ids (upper-cased) of the payees in the first column of a statement on a month of the
-    // table; false, with error 2002025 and a log line under the operation, when it cannot be read.
-    // each, when given, is told the index of every row read.
+    // The ids of the payees in the first column of a statement on a month of the table, in row
+    // order; false, with error 2002025 and a log line under the operation, when it cannot be read.
+    // A progress view, when given, gets the row count as its maximum and one step with the text
+    // "正在校验[month]所得月份的明细数据[i/n]，请稍等" per row.
     bool ReadMonthPayeeIds(const char* operation, const std::string& table, const std::string& month,
-                           const std::string& sql, const BoundValues& values, std::unordered_set<std::string>& ids,
-                           const std::function<void(int)>& each = nullptr);
+                           const std::string& sql, const BoundValues& values, PayeeIdList& ids,
+                           IProgressView* progress = nullptr);
     // A zero-income record of the payee for the item code, calculated and marked for insertion;
     // none when the manager cannot make a record of that code (the reason in the error information).
     ComPtr<IQWT_YKYJ_TaxItem> NewZeroIncomeRecord(INsrItem* payee, const std::string& code);

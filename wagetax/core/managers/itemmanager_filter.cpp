@@ -2,7 +2,6 @@
 // the match of a record to its payee, the payee query of the views, and the payee lists of a
 // month (without records, with zero income, with income, failing the checks).
 #include <exception>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -40,6 +39,22 @@ ComPtr<ITaxNsrManager> registerWithList(ComPtr<INsrItems>& list, bool clear) {
     if (clear) list->Clear();
     return register_;
 }
+
+// A sub-range of a progress view's bar, left again at the end or on the way out.
+class PhaseRun {
+public:
+    PhaseRun(IProgressView* view, std::int32_t from, std::int32_t to) : view_(view) { view_->BeginPhase(from, to); }
+    ~PhaseRun() { end(); }
+    PhaseRun(const PhaseRun&) = delete;
+    PhaseRun& operator=(const PhaseRun&) = delete;
+    void end() {
+        if (view_) view_->EndPhase();
+        view_ = nullptr;
+    }
+
+private:
+    IProgressView* view_;  // not owned
+};
 
 bool agentIsSpecial() {
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
@@ -234,13 +249,14 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrByOption(ComPtr<INsrItems>& list, 
                                                            : "纳税人非正常数据";
         ProgressRun run(view.get());
         run.start("查询[" + caption + "]" + what, 100, "进度");
-        std::unordered_set<std::string> ids;
+        PayeeIdList ids;
+        PhaseRun ofIds(view.get(), 0, 50);
         if (records) {
             std::string id;
             for (int i = 0; i < records->GetCount(); ++i) {
                 ComPtr<IQWT_YKYJ_TaxItem> r;
                 records->GetTaxItem(i, r);
-                if (r) r->GetNSRID(id), ids.insert(upperCase(id));
+                if (r) r->GetNSRID(id), ids.add(id);
             }
         } else {
             const char* having = k == TNsrLoadKind::ZeroIncome   ? "GROUP BY NSRID HAVING SUM(SRE)=0"
@@ -269,22 +285,22 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrByOption(ComPtr<INsrItems>& list, 
             }
             const std::string sql =
                 "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? " + itemFilter + " " + having;
-            if (!ReadMonthPayeeIds("GetNsrListFromDB", table, CurrentMonth(), sql, values, ids,
-                                   [&](int i) {
-                    view->SetPosition(i);
-                    view->ProcessMessages();
-                }))
+            if (!ReadMonthPayeeIds("GetNsrListFromDB", table, CurrentMonth(), sql, values, ids, view.get()))
                 return -1;
         }
-        view->SetPosition(50);
+        ofIds.end();
+        // The payees in the order of their ids: the rows' order, or the records' order.
+        PhaseRun ofPayees(view.get(), 50, 100);
+        view->SetMax(static_cast<std::int32_t>(ids.size()));
         std::string field;
-        for (const auto& id : ids) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            view->SetPosition(static_cast<std::int32_t>(i + 1));
+            view->ProcessMessages();
             ComPtr<INsrItem> payee;
-            register_->GetNsrItemByNsrid(id, payee);
+            register_->GetNsrItemByNsrid(ids.ids()[i], payee);
             if (!payee) continue;  // ids the register does not know are left out
             if (k == TNsrLoadKind::Abnormal && DoFilterNsr(payee.get(), field, nullptr) == 0) continue;
             list->Add(payee.get());
-            view->ProcessMessages();
         }
         if (k == TNsrLoadKind::Abnormal) ErrorInfo->Reset();
         return 0;
@@ -310,7 +326,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrZeroData(ComPtr<INsrItems>& list, 
         GetSDXMMC(caption);
         ProgressRun run(progress);
         run.start("查询[" + caption + "]纳税人无记录数据", 100, "进度");
-        std::unordered_set<std::string> ids;
+        PayeeIdList ids;
+        PhaseRun ofIds(progress, 0, 50);
         std::string id;
         if (records) {
             for (int i = 0; i < records->GetCount(); ++i) {
@@ -323,7 +340,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrZeroData(ComPtr<INsrItems>& list, 
                     if (sdxm != code) continue;
                 }
                 r->GetNSRID(id);
-                ids.insert(upperCase(id));
+                ids.add(id);
             }
         } else {
             std::string table, itemFilter;
@@ -337,24 +354,29 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadNsrZeroData(ComPtr<INsrItems>& list, 
                 values.emplace_back(code);
             }
             const std::string sql = "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? " + itemFilter;
-            if (!ReadMonthPayeeIds("GetNsrListFromDB", table, CurrentMonth(), sql, values,
-                                   ids, [](int) {}))
+            if (!ReadMonthPayeeIds("GetNsrListFromDB", table, CurrentMonth(), sql, values, ids, progress))
                 return -1;
         }
-        progress->SetPosition(50);
+        ofIds.end();
+        // The register's payees, in its order, that have no id in the list.
         ComPtr<INsrItems> loaded;
         register_->GetNsrItems(loaded);
         std::string field;
         const int count = loaded ? loaded->GetCount() : 0;
+        PhaseRun ofPayees(progress, 50, 100);
+        progress->SetMax(count);
         for (int i = 0; i < count; ++i) {
+            if (i % 100 == 0) {  // the whole register: a step per hundred payees
+                progress->SetPosition(i + 1);
+                progress->ProcessMessages();
+            }
             ComPtr<INsrItem> payee;
             loaded->GetNsrItem(i, payee);
             if (!payee) continue;
             payee->GetNSRID(id);
-            if (ids.count(upperCase(id))) continue;
+            if (ids.contains(id)) continue;
             if (DoFilterNsr(payee.get(), field, nullptr) != 0) continue;
             list->Add(payee.get());
-            if (i % 100 == 0) progress->ProcessMessages();
         }
         ErrorInfo->Reset();
         return 0;
@@ -395,30 +417,54 @@ std::int32_t TQWT_YKYJ_TaxItemManager::StoreZeroIncomeRecords(IQWT_YKYJ_TaxItems
 
 bool TQWT_YKYJ_TaxItemManager::ReadMonthPayeeIds(const char* operation, const std::string& table,
                                                  const std::string& month, const std::string& sql,
-                                                 const BoundValues& values, std::unordered_set<std::string>& ids,
-                                                 const std::function<void(int)>& each) {
+                                                 const BoundValues& values, PayeeIdList& ids,
+                                                 IProgressView* progress) {
     auto db = WagetaxDatabase();
     ComPtr<IDBQuery> query;
     db->NewQuery(0, query);
     std::string reason;
-    if (!OpenQuery(query.get(), sql, values, reason)) {
+    auto refuse = [&]() {
         LogError("[" + TraceName(operation) + "]" + reason, sql);
         ErrorInfo->SetError(kItemMgrMonthListFailed, Format("查询[%s]表[%s]所得月份的明细数据出错。", table, month));
         return false;
+    };
+    // The row count first, for the progress view's maximum and its "[i/n]".
+    std::int64_t total = 0;
+    if (progress) {
+        if (!query || !OpenQuery(query.get(), "SELECT count(*) FROM (" + sql + ")", values, reason)) return refuse();
+        ComPtr<IDBRecord> countRow;
+        query->GetRecord(countRow);
+        ComPtr<IDBValue> v;
+        if (countRow && !query->Eof() && countRow->GetValueByIndex(0, v) && v) total = v->AsInt64();
+        query->Close();
+        progress->SetMax(static_cast<std::int32_t>(total));
     }
+    if (!query || !OpenQuery(query.get(), sql, values, reason)) return refuse();
     ComPtr<IDBRecord> row;
     query->GetRecord(row);
     ComPtr<IDBValue> v;
     std::string id;
-    for (int i = 0; !query->Eof(); query->Next(), ++i) {
-        if (each) each(i);
+    for (std::int64_t i = 0; !query->Eof(); query->Next(), ++i) {
+        if (progress) {
+            progress->SetPosition(static_cast<std::int32_t>(i + 1));
+            progress->SetText(Format("正在校验[%s]所得月份的明细数据[%d/%d]，请稍等", month, i + 1, total));
+            progress->ProcessMessages();
+        }
         if (row->GetValueByIndex(0, v) && v) {
             v->AsText(id);
-            ids.insert(upperCase(id));
+            ids.add(id);
         }
     }
     query->Close();
     return true;
 }
+
+bool PayeeIdList::add(const std::string& id) {
+    if (!index_.insert(upperCase(id)).second) return false;
+    order_.push_back(id);
+    return true;
+}
+
+bool PayeeIdList::contains(const std::string& id) const { return index_.count(upperCase(id)) > 0; }
 
 }  // namespace qwt::wagetax

@@ -272,7 +272,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoGetSaveSQL(SaveStatement& out, IQWT_YKY
     return 0;
 }
 
-std::int32_t TQWT_YKYJ_TaxItemManager::SaveObject(IQWT_YKYJ_TaxItem*, const std::string&) { return 0; }
+std::int32_t TQWT_YKYJ_TaxItemManager::SaveObject(IQWT_YKYJ_TaxItem*, std::string&) { return 0; }
 
 std::int32_t TQWT_YKYJ_TaxItemManager::VerifyObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
     TraceScope trace(TraceName("VerifyObject"));

@@ -287,7 +287,7 @@ std::int32_t TQWT_YKYJ_FeeItemManager<Record>::DoGetSaveSQL(SaveStatement& out, 
 }
 
 template <class Record>
-std::int32_t TQWT_YKYJ_FeeItemManager<Record>::SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
+std::int32_t TQWT_YKYJ_FeeItemManager<Record>::SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) {
     TraceScope trace(TraceName("SaveObject"));
     try {
         if (!queryAs<Record>(item)) {

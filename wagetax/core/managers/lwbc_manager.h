@@ -34,7 +34,7 @@ public:
     std::int32_t DoFilterNsr(INsrItem* payee, std::string& field, IQWT_YKYJ_TaxItem* item) override;
     std::int32_t DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item) override;
     void DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) override;
-    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) override;
+    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) override;
     Currency GetTotalLJSRE() override;
     Currency GetTotalYingKJSE() override;
     Currency GetTotalYKJSE() override { return {}; }

@@ -168,7 +168,7 @@ void TQWT_YKYJ_TaxItemManagerNJLQ::GetUpdateSQL(IQWT_YKYJ_TaxItem* item, SaveSta
     out.values = std::move(values);
 }
 
-std::int32_t TQWT_YKYJ_TaxItemManagerNJLQ::SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
+std::int32_t TQWT_YKYJ_TaxItemManagerNJLQ::SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) {
     TraceScope trace(TraceName("SaveObject"));
     try {
         ErrorInfo->Reset();

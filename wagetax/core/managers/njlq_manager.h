@@ -18,7 +18,7 @@ public:
     TQWT_YKYJ_TaxItemManagerNJLQ();
 
     void DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) override;
-    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) override;
+    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) override;
     std::int32_t CountAgentRecords() override;
     void DoGetTextByColumn(const std::string& value, IColumnInfo* column, std::string& out) override;
     bool DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& text) override;

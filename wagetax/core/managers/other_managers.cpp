@@ -480,7 +480,7 @@ void TQWT_YKYJ_OtherItemManager::DoReadField(const std::string& field, IDBValue*
     other_items::readField(facts_, field, value, item);
 }
 
-std::int32_t TQWT_YKYJ_OtherItemManager::SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
+std::int32_t TQWT_YKYJ_OtherItemManager::SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) {
     std::optional<TraceScope> trace;
     if (facts_.traceStatements) trace.emplace(TraceName("SaveObject"));
     try {

@@ -74,7 +74,7 @@ public:
     void DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) override;
     // Writes one record as the option's "SAVETYPE" says and refreshes the item's sub-table row,
     // in one transaction (a savepoint inside the caller's).
-    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) override;
+    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) override;
 
     // The month's sums of the current agent: the income of the records that have a result, and
     // the results' tax to withhold, tax to pay or refund, and tax due. Nothing was withheld before.

@@ -205,14 +205,14 @@ std::int32_t TQWT_YKYJ_OwnTableItemManager::DoGetSaveSQL(SaveStatement& out, IQW
     }
 }
 
-std::int32_t TQWT_YKYJ_OwnTableItemManager::SaveThroughList(IQWT_YKYJ_TaxItem* item, const std::string& options) {
+std::int32_t TQWT_YKYJ_OwnTableItemManager::SaveThroughList(IQWT_YKYJ_TaxItem* item, std::string& options) {
     ComPtr<IQWT_YKYJ_TaxItems> items;
     NewTaxItems(items);
     if (!items) throw std::runtime_error("创建数据列表失败！");
     items->AddTaxItem(item);
-    std::string params = options;
-    SetParam(params, "SingleSave", "1");
-    return SaveObjects(items.get(), params, DefaultProgressView().get());
+    // The caller's own text: it learns that the record went through the list save.
+    SetParam(options, "SingleSave", "1");
+    return SaveObjects(items.get(), options, DefaultProgressView().get());
 }
 
 }  // namespace qwt::wagetax

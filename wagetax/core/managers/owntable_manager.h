@@ -67,9 +67,9 @@ protected:
     std::int32_t RefuseIntern(INsrItem* payee, std::string& field, const std::string& refusal);
 
     bool SupportsRecord(IQWT_YKYJ_TaxItem* item);
-    // One record saved through the list save with "SingleSave=1" added to the options and a
-    // do-nothing progress view.
-    std::int32_t SaveThroughList(IQWT_YKYJ_TaxItem* item, const std::string& options);
+    // One record saved through the list save with "SingleSave=1" set in the caller's options and
+    // a do-nothing progress view.
+    std::int32_t SaveThroughList(IQWT_YKYJ_TaxItem* item, std::string& options);
     // The record table's key values: agent, payee, period, month and item.
     static BoundValues PeriodKey(IQWT_YKYJ_TaxItem* item);
     // Reads a column every such record keeps (agent, period, months, data source, change flag,

@@ -129,7 +129,7 @@ void TQWT_YKYJ_TaxItemManagerQNJ::GetUpdateSQL(IQWT_YKYJ_TaxItem* item, SaveStat
     out.values = std::move(values);
 }
 
-std::int32_t TQWT_YKYJ_TaxItemManagerQNJ::SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
+std::int32_t TQWT_YKYJ_TaxItemManagerQNJ::SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) {
     TraceScope trace(TraceName("SaveObject"));
     try {
         return SaveThroughList(item, options);

@@ -17,7 +17,7 @@ public:
     TQWT_YKYJ_TaxItemManagerQNJ();
 
     void DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) override;
-    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, const std::string& options) override;
+    std::int32_t SaveObject(IQWT_YKYJ_TaxItem* item, std::string& options) override;
     std::int32_t ClearPreBonusDeductions(std::int32_t& cleared) override;
 
     void GetInsertSQL(IQWT_YKYJ_TaxItem* item, SaveStatement& out) override;

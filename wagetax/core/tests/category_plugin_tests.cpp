@@ -35,5 +35,37 @@ TEST(WagetaxCorePluginTest, TheFactoryHandsOutTheCategoryManagerByItsGuid) {
     ReleaseSingletonSlot(slot);
 }
 
+// The wage manager and the three fee managers are service classes under their interfaces' GUIDs:
+// the factory makes each by the GUID's text alone, and what it makes is the item's own manager.
+TEST(WagetaxCorePluginTest, TheFactoryMakesTheWageAndFeeManagersByTheirGuids) {
+    auto& host = qwt::test::TestHost::start();
+    ASSERT_TRUE(host.loadModule("wagetaxcore.so"));
+    struct Case {
+        Guid iid;
+        const char* guidText;
+        const char* table;
+        const char* sdxm;
+    };
+    const Case cases[] = {
+        {IQWT_YKYJ_TaxItemManagerGZXJ::IID, "{CB589ECE-584C-4595-A43C-6B3F87337841}", "QWT_YKYJ_GZXJB", "0101"},
+        {IQWT_YKYJ_TaxItemManagerLWBC::IID, "{FFAC7EC8-0175-4D96-B771-918A00B6D537}", "QWT_YKYJ_FGZXJB", "0400"},
+        {IQWT_YKYJ_TaxItemManagerGCSD::IID, "{777A3559-01BF-462D-971B-CBF0DF624EF1}", "QWT_YKYJ_FGZXJB", "0500"},
+        {IQWT_YKYJ_TaxItemManagerTXQSYFSD::IID, "{EB4AF757-5ECF-446F-B6F3-2552FBE067EB}", "QWT_YKYJ_FGZXJB", "0600"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.iid.toString(), c.guidText);
+        ComPtr<IInterface> made;
+        ASSERT_TRUE(host.factory()->CreateService(c.guidText, c.iid, made)) << c.guidText;
+        ASSERT_TRUE(made) << c.guidText;
+        auto manager = made.as<IQWT_YKYJ_TaxItemManager>();
+        ASSERT_TRUE(manager) << c.guidText;
+        std::string text;
+        manager->GetTableName(text);
+        EXPECT_EQ(text, c.table) << c.guidText;
+        manager->GetSDXM(text);
+        EXPECT_EQ(text, c.sdxm) << c.guidText;
+    }
+}
+
 }  // namespace
 }  // namespace qwt::wagetax::test

@@ -18,6 +18,7 @@
 #include "wagetax/core/managers/njlq_manager.h"
 #include "wagetax/core/managers/qnj_manager.h"
 #include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/units.h"
@@ -494,7 +495,7 @@ TEST_F(BonusManagerTest, ABonusSavedAloneGoesThroughTheListSave) {
     seed("QWT_YKYJ_QNJMXB", "P1", "0103", {{"SRE", "1"}, {"QSRQ", "'2019-01-01'"}, {"ZZRQ", "'2019-01-31'"}});
     auto r = record(manager.get(), "P1", "300");
     // An insert of a payee's stored bonus becomes its update, as in a list save.
-    ASSERT_EQ(manager->SaveObject(r.get(), "SAVETYPE=INSERT;"), 0) << error(manager.get()).second;
+    ASSERT_EQ(SaveAlone(*manager, r.get(), "SAVETYPE=INSERT;"), 0) << error(manager.get()).second;
     EXPECT_EQ(error(manager.get()).first, kItemMgrReportFile);
     std::string savedAs;
     r->GetTagValue("SAVETYPE", savedAs);
@@ -506,10 +507,25 @@ TEST_F(BonusManagerTest, ABonusSavedAloneGoesThroughTheListSave) {
     EXPECT_EQ(sub->sbrc, 1);
 }
 
+// Through the interface, as the views call it: the bonus and equity managers tell the caller that
+// the record went through the list save; the annuity manager, with its own statement, does not.
+TEST_F(BonusManagerTest, SavedAloneTheBonusAndEquityManagersLeaveSingleSaveInTheCallersText) {
+    const std::pair<Kind, const char*> cases[] = {{Kind::QNJ, "1"}, {Kind::GQJL, "1"}, {Kind::NJLQ, ""}};
+    for (const auto& [kind, singleSave] : cases) {
+        auto manager = makeManager(kind);
+        ComPtr<IQWT_YKYJ_TaxItemManager> asCalled = manager.as<IQWT_YKYJ_TaxItemManager>();
+        auto r = record(manager.get(), "P1", "300");
+        std::string options = "SAVETYPE=INSERT;";
+        ASSERT_EQ(asCalled->SaveObject(r.get(), options), 0) << error(manager.get()).second;
+        EXPECT_EQ(ParamOf(options, "SingleSave"), singleSave) << options;
+        EXPECT_EQ(ParamOf(options, "SAVETYPE"), "INSERT") << options;
+    }
+}
+
 TEST_F(BonusManagerTest, AnAnnuitySavedAloneRunsItsOwnStatementInATransaction) {
     auto manager = makeManager(Kind::NJLQ);
     auto r = record(manager.get(), "P1", "800");
-    ASSERT_EQ(manager->SaveObject(r.get(), "SAVETYPE=INSERT;"), 0) << error(manager.get()).second;
+    ASSERT_EQ(SaveAlone(*manager, r.get(), "SAVETYPE=INSERT;"), 0) << error(manager.get()).second;
     EXPECT_EQ(stored("QWT_YKYJ_NJLQMXB", "P1")["SRE"], "800");
     auto* sub = sbcb_->row("201901", "0110");
     ASSERT_TRUE(sub);
@@ -521,7 +537,7 @@ TEST_F(BonusManagerTest, AnAnnuitySavedAloneRunsItsOwnStatementInATransaction) {
          "BEGIN SELECT RAISE(ABORT, '拒绝写入'); END");
     const int saves = sbcb_->saves;
     r->SetSRE(money("900"));
-    EXPECT_EQ(manager->SaveObject(r.get(), "SAVETYPE=UPDATE;"), -1);
+    EXPECT_EQ(SaveAlone(*manager, r.get(), "SAVETYPE=UPDATE;"), -1);
     EXPECT_EQ(error(manager.get()), std::make_pair(1, std::string("数据保存出错。")));
     EXPECT_EQ(sbcb_->saves, saves);
     EXPECT_EQ(stored("QWT_YKYJ_NJLQMXB", "P1")["SRE"], "800");
@@ -530,15 +546,15 @@ TEST_F(BonusManagerTest, AnAnnuitySavedAloneRunsItsOwnStatementInATransaction) {
     // A failing sub-table refresh takes the written row back.
     sbcb_->saveResult = -1;
     auto second = record(manager.get(), "P2", "5");
-    EXPECT_EQ(manager->SaveObject(second.get(), "SAVETYPE=INSERT;"), -1);
+    EXPECT_EQ(SaveAlone(*manager, second.get(), "SAVETYPE=INSERT;"), -1);
     EXPECT_TRUE(rows("SELECT * FROM QWT_YKYJ_NJLQMXB WHERE NSRID='P2'").empty());
     sbcb_->saveResult = 0;
 
     // A save type without a statement writes nothing.
-    EXPECT_EQ(manager->SaveObject(r.get(), "SAVETYPE=MERGE;"), -1);
+    EXPECT_EQ(SaveAlone(*manager, r.get(), "SAVETYPE=MERGE;"), -1);
     EXPECT_EQ(error(manager.get()).first, kItemMgrBadSaveType);
     auto foreign = NewRecord(nullptr, "0110", money("1"));
-    EXPECT_EQ(manager->SaveObject(foreign.get(), "SAVETYPE=INSERT;"), -1);
+    EXPECT_EQ(SaveAlone(*manager, foreign.get(), "SAVETYPE=INSERT;"), -1);
     EXPECT_EQ(error(manager.get()), std::make_pair(1, std::string("传入的税收对象不支持年金领取接口。")));
 }
 
@@ -550,12 +566,12 @@ TEST_F(BonusManagerTest, AnnuityUpdatesAndDeletesMatchTheMonthWhateverThePeriod)
     seed("QWT_YKYJ_NJLQMXB", "P1", "0110", {{"SRE", "1"}, {"QSRQ", "'2019-01-10'"}, {"ZZRQ", "'2019-01-20'"}});
     seed("QWT_YKYJ_NJLQMXB", "P1", "0110", {{"SRE", "7"}}, "201812");
     auto r = record(manager.get(), "P1", "55");
-    ASSERT_EQ(manager->SaveObject(r.get(), "SAVETYPE=UPDATE;"), 0) << error(manager.get()).second;
+    ASSERT_EQ(SaveAlone(*manager, r.get(), "SAVETYPE=UPDATE;"), 0) << error(manager.get()).second;
     auto month = rows("SELECT SRE, QSRQ FROM QWT_YKYJ_NJLQMXB WHERE SDYF='201901'");
     ASSERT_EQ(month.size(), 1u);
     EXPECT_EQ(month[0]["SRE"], "55");
     EXPECT_EQ(month[0]["QSRQ"], "2019-01-10");  // the period is not part of what an update writes
-    ASSERT_EQ(manager->SaveObject(r.get(), "SAVETYPE=DELETE;"), 0);
+    ASSERT_EQ(SaveAlone(*manager, r.get(), "SAVETYPE=DELETE;"), 0);
     EXPECT_TRUE(rows("SELECT * FROM QWT_YKYJ_NJLQMXB WHERE SDYF='201901'").empty());
     EXPECT_EQ(rows("SELECT * FROM QWT_YKYJ_NJLQMXB").size(), 1u);
 
@@ -610,8 +626,8 @@ TEST_F(BonusManagerTest, EquitySubTableAndTotalsCountIncomeCarriedFromEarlierMon
     auto second = record(manager.get(), "P2", "200");
     second.as<IQWT_YKYJ_TaxItemGQJL>()->SetQT(money("0.25"));
     // Saved alone, the record goes through the list save and its sub-table refresh.
-    ASSERT_EQ(manager->SaveObject(first.get(), "SAVETYPE=INSERT;"), 0) << error(manager.get()).second;
-    ASSERT_EQ(manager->SaveObject(second.get(), "SAVETYPE=INSERT;"), 0) << error(manager.get()).second;
+    ASSERT_EQ(SaveAlone(*manager, first.get(), "SAVETYPE=INSERT;"), 0) << error(manager.get()).second;
+    ASSERT_EQ(SaveAlone(*manager, second.get(), "SAVETYPE=INSERT;"), 0) << error(manager.get()).second;
     auto* sub = sbcb_->row("201901", "0109");
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->sre, money("1600.40"));

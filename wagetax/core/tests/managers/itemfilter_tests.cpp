@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
 #include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/progress.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
@@ -25,19 +29,31 @@ protected:
         p->SetNSRZT(nsrzt);
         return enrol(p);
     }
-    std::vector<std::string> ids(INsrItems* list) {
+    // The payee ids of a list of payees or of records, in the list's order.
+    template <class List>
+    std::vector<std::string> inOrder(List* list) {
         std::vector<std::string> out;
         for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<INsrItem> p;
-            list->GetNsrItem(i, p);
             std::string id;
-            p->GetNSRID(id);
+            if constexpr (std::is_same_v<List, INsrItems>) {
+                ComPtr<INsrItem> p;
+                list->GetNsrItem(i, p);
+                p->GetNSRID(id);
+            } else {
+                ComPtr<IQWT_YKYJ_TaxItem> r;
+                list->GetTaxItem(i, r);
+                r->GetNSRID(id);
+            }
             out.push_back(id);
         }
+        return out;
+    }
+    // The same ids sorted.
+    std::vector<std::string> ids(INsrItems* list) {
+        auto out = inOrder(list);
         std::sort(out.begin(), out.end());
         return out;
     }
-
 };
 
 TEST_F(PayeeTest, InternsAreRefusedForPastMonthsFrom202007AndAbnormalPayeesForCurrentOnes) {
@@ -140,6 +156,134 @@ TEST_F(PayeeTest, ThePayeeQueryTakesItsOptionsAndDropsPayeesThatFailTheChecks) {
     EXPECT_EQ(ids(found.get()), (std::vector<std::string>{"Q1"}));
     exec("DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=? AND NSRID LIKE 'Q%'",
          [](IDBCommand* c) { c->BindInt64(1, WtEnv::AgentId); });
+}
+
+TEST_F(PayeeTest, MonthListsFollowTheOrderOfTheRowsOrRecordsAndCountTheRowsRead) {
+    WtEnv::get().setMonths("201901", "201901");
+    // Twenty payees stored out of order: an order of the ids' hashes would not be the rows' order.
+    const char* stored[] = {"K17", "K03", "K11", "K20", "K01", "K08", "K14", "K05", "K19", "K02",
+                            "K12", "K09", "K16", "K06", "K18", "K04", "K13", "K10", "K15", "K07"};
+    for (const char* id : stored) {
+        payee(id);
+        seed(id, std::string(id) < "K05" ? "0" : "10");
+    }
+    seed("K06", "5");  // a payee's second row of the month
+    auto expected = [&](const char* having) {
+        std::vector<std::string> out;
+        for (const auto& row : rows(std::string("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID=") +
+                                    std::to_string(WtEnv::AgentId) +
+                                    " AND SDYF='201901' AND SDXM='0101' GROUP BY NSRID " + having))
+            out.push_back(row.at("NSRID"));
+        return out;
+    };
+    struct Case {
+        std::int32_t kind;
+        const char* having;
+        const char* title;
+        int rows;
+    };
+    const Case cases[] = {
+        {1, "HAVING SUM(SRE)=0", "查询[正常工资薪金]纳税人无收入数据", 4},
+        {2, "HAVING SUM(SRE)<>0", "查询[正常工资薪金]纳税人有收入数据", 16},
+    };
+    for (const auto& c : cases) {
+        auto progress = makeCom<RecordingProgressView>();
+        ComPtr<INsrItems> payees;
+        ASSERT_EQ(manager_->LoadNsrByOption(payees, true, nullptr, progress.get(), c.kind, ""), 0) << error().second;
+        const auto want = expected(c.having);
+        ASSERT_EQ(want.size(), static_cast<std::size_t>(c.rows));
+        EXPECT_EQ(inOrder(payees.get()), want) << c.kind;
+        ASSERT_FALSE(progress->starts.empty());
+        EXPECT_EQ(progress->starts[0].text, c.title);
+        // One text per row read, numbered against the row count that is the bar's maximum.
+        std::vector<std::string> perRow;
+        for (int i = 1; i <= c.rows; ++i)
+            perRow.push_back(Format("正在校验[201901]所得月份的明细数据[%d/%d]，请稍等", i, c.rows));
+        EXPECT_EQ(progress->texts, perRow) << c.kind;
+        EXPECT_NE(std::find(progress->maxima.begin(), progress->maxima.end(), c.rows), progress->maxima.end());
+        EXPECT_TRUE(progress->balanced());
+    }
+
+    // Records given: their order, each payee once, unknown ids left out.
+    ComPtr<INsrItems> payees;
+    auto records = list({record("K20", "1").get(), record("K01", "1").get(), record("GONE", "1").get(),
+                         record("K11", "1").get(), record("k01", "1").get()});
+    ASSERT_EQ(manager_->LoadNsrByOption(payees, true, records.get(), nullptr, 2, ""), 0);
+    EXPECT_EQ(inOrder(payees.get()), (std::vector<std::string>{"K20", "K01", "K11"}));
+}
+
+// The in-memory query over records of real payees of the register: every payee filter and the
+// bounds of the amount, each way round and at its edges.
+TEST_F(PayeeTest, QueryFiltersRecordsByTheirPayeesEachWayRoundAndAtTheEdges) {
+    const TDateTime fortyToday = incMonth(today(), -12 * 40);
+    // R1: employee, normal, disabled, male, forty today, resident identity card.
+    auto r1 = payee("R1", 10, 0);
+    r1->SetSFCJ(1);
+    r1->SetXB("1");
+    r1->SetCSNY(fortyToday);
+    // R2: intern, abnormal, none of the three flags, female, forty tomorrow, a foreign passport.
+    auto r2 = payee("R2", 23, 1);
+    r2->SetXB("2");
+    r2->SetCSNY(TDateTime(fortyToday.value + 1));
+    r2->SetZZLX("208");
+    // R3: employee, normal, lone elderly, female, sixty, the special document type of a citizen.
+    auto r3 = payee("R3", 10, 0);
+    r3->SetSFLS(1);
+    r3->SetXB("2");
+    r3->SetCSNY(incMonth(today(), -12 * 60));
+    r3->SetZZLX("50");
+    r3->SetGJ("156");
+    auto a = record("R1", "100");
+    auto b = record("R2", "200");
+    auto c = record("R3", "300");
+    auto source = list({a.get(), b.get(), c.get()});
+
+    using Set = std::function<void(IQWT_YKYJ_TaxQueryCondition*)>;
+    using Ids = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        Set set;
+        Ids want;
+    };
+    const Case cases[] = {
+        {"no filter", [](auto*) {}, {"R1", "R2", "R3"}},
+        {"state normal", [](auto* q) { q->SetNSRZT(0); }, {"R1", "R3"}},
+        {"state abnormal", [](auto* q) { q->SetNSRZT(1); }, {"R2"}},
+        {"one of the three flags", [](auto* q) { q->SetTriFilter1(1); }, {"R1", "R3"}},
+        {"none of the three flags", [](auto* q) { q->SetTriFilter1(0); }, {"R2"}},
+        {"employees", [](auto* q) { q->SetSFGY(10); }, {"R1", "R3"}},
+        {"interns", [](auto* q) { q->SetSFGY(23); }, {"R2"}},
+        {"foreign", [](auto* q) { q->SetTriFilter4(1); }, {"R2"}},
+        {"not foreign", [](auto* q) { q->SetTriFilter4(0); }, {"R1", "R3"}},
+        {"male", [](auto* q) { q->SetXB(1); }, {"R1"}},
+        {"female", [](auto* q) { q->SetXB(2); }, {"R2", "R3"}},
+        {"from forty", [](auto* q) { q->SetAGE_Q(40); }, {"R1", "R3"}},
+        {"from forty-one", [](auto* q) { q->SetAGE_Q(41); }, {"R3"}},
+        {"up to thirty-nine", [](auto* q) { q->SetAGE_Z(39); }, {"R2"}},
+        {"up to forty", [](auto* q) { q->SetAGE_Z(40); }, {"R1", "R2"}},
+        {"exactly sixty",
+         [](auto* q) {
+             q->SetAGE_Q(60);
+             q->SetAGE_Z(60);
+         },
+         {"R3"}},
+        {"female employees",
+         [](auto* q) {
+             q->SetSFGY(10);
+             q->SetXB(2);
+         },
+         {"R3"}},
+        {"income from 200", [](auto* q) { q->SetSRE_Q(money("200")); }, {"R2", "R3"}},
+        {"income up to 200", [](auto* q) { q->SetSRE_Z(money("200")); }, {"R1", "R2"}},
+    };
+    for (const auto& k : cases) {
+        ComPtr<IQWT_YKYJ_TaxQueryCondition> condition;
+        manager_->NewQueryCondition(condition);
+        k.set(condition.get());
+        ComPtr<IQWT_YKYJ_TaxItems> found;
+        ASSERT_EQ(manager_->QueryObjects(found, source.get(), nullptr, condition.get(), false, false), 0) << k.what;
+        EXPECT_EQ(inOrder(found.get()), k.want) << k.what;
+    }
 }
 
 }  // namespace itemfilter_cases

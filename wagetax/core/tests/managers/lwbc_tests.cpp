@@ -189,7 +189,7 @@ TEST_F(FeeManagerTest, AnInsertWritesEveryColumnAndLabourAddsItsOwnDeductionsAnd
 
     for (auto [m, r] : {std::pair<TQWT_YKYJ_TaxItemManager*, IQWT_YKYJ_TaxItem*>{labour.get(), l.get()},
                         {author.get(), g.get()}, {royalty.get(), t.get()}})
-        ASSERT_EQ(m->SaveObject(r, "SAVETYPE=INSERT;"), 0) << errorOf(*m).second;
+        ASSERT_EQ(SaveAlone(*m, r, "SAVETYPE=INSERT;"), 0) << errorOf(*m).second;
 
     std::string lw, gw, tw;
     l->GetWYID(lw);
@@ -261,11 +261,11 @@ TEST_F(FeeManagerTest, TwoRecordsOfOnePayeeAreKeptApartByTheirIds) {
     EXPECT_EQ(sreOf(w3), "300");
 
     first->SetSRE(money("111.11"));
-    ASSERT_EQ(labour->SaveObject(first.get(), "SAVETYPE=UPDATE;"), 0);
+    ASSERT_EQ(SaveAlone(*labour, first.get(), "SAVETYPE=UPDATE;"), 0);
     EXPECT_EQ(sreOf(w1), "111.11");
     EXPECT_EQ(sreOf(w2), "250");
 
-    ASSERT_EQ(labour->SaveObject(second.get(), "SAVETYPE=DELETE;"), 0);
+    ASSERT_EQ(SaveAlone(*labour, second.get(), "SAVETYPE=DELETE;"), 0);
     EXPECT_EQ(sreOf(w2), "rows: 0");
     EXPECT_EQ(sreOf(w1), "111.11");
     EXPECT_EQ(sreOf(w3), "300");
@@ -277,7 +277,7 @@ TEST_F(FeeManagerTest, TwoRecordsOfOnePayeeAreKeptApartByTheirIds) {
     auto a1 = fee(*author, "0500", "P1", "10");
     auto a2 = fee(*author, "0500", "P1", "20");
     ASSERT_EQ(author->SaveObjects(feeList({a1.get(), a2.get()}).get(), "SAVETYPE=INSERT;", nullptr), 0);
-    ASSERT_EQ(author->SaveObject(a2.get(), "SAVETYPE=DELETE;"), 0);
+    ASSERT_EQ(SaveAlone(*author, a2.get(), "SAVETYPE=DELETE;"), 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_FGZXJB WHERE SDXM='0500'"), 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_FGZXJB"), 3);
 }
@@ -286,19 +286,19 @@ TEST_F(FeeManagerTest, SavingRefusesRecordsOfAnotherItemAndSaveTypesItDoesNotKno
     auto labour = makeCom<TQWT_YKYJ_TaxItemManagerLWBC>();
     auto royalty = makeCom<TQWT_YKYJ_TaxItemManagerTXQSYFSD>();
     auto r = fee(*royalty, "0600", "P1", "1");
-    EXPECT_EQ(labour->SaveObject(r.get(), "SAVETYPE=INSERT;"), -1);
+    EXPECT_EQ(SaveAlone(*labour, r.get(), "SAVETYPE=INSERT;"), -1);
     EXPECT_EQ(errorOf(*labour), std::make_pair(1, std::string("传入的税收对象不支持劳务报酬接口。")));
     SaveStatement s;
     EXPECT_EQ(labour->DoGetSaveSQL(s, r.get()), -1);
     EXPECT_TRUE(s.empty());
-    EXPECT_EQ(royalty->SaveObject(r.get(), "SAVETYPE=MERGE;"), -1);
+    EXPECT_EQ(SaveAlone(*royalty, r.get(), "SAVETYPE=MERGE;"), -1);
     EXPECT_EQ(errorOf(*royalty).first, kItemMgrBadSaveType);
     EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_FGZXJB"), 0);
     EXPECT_EQ(sbcb_->saves, 0);
 
     // A failing statement leaves the table and the sub-table as they were.
     exec("CREATE TRIGGER fee_refuse BEFORE INSERT ON QWT_YKYJ_FGZXJB BEGIN SELECT RAISE(ABORT, 'no'); END");
-    EXPECT_EQ(royalty->SaveObject(r.get(), "SAVETYPE=INSERT;"), -1);
+    EXPECT_EQ(SaveAlone(*royalty, r.get(), "SAVETYPE=INSERT;"), -1);
     exec("DROP TRIGGER fee_refuse");
     EXPECT_EQ(errorOf(*royalty), std::make_pair(1, std::string("数据保存出错。")));
     EXPECT_EQ(sbcb_->saves, 0);
@@ -316,7 +316,7 @@ TEST_F(FeeManagerTest, ALoadedRecordCarriesTheStoredColumns) {
     o->SetYXKCDSF(money("3.5"));
     lr->SetFY(money("864.3"));
     r->SetBZ("b");
-    ASSERT_EQ(labour->SaveObject(r.get(), "SAVETYPE=INSERT;"), 0);
+    ASSERT_EQ(SaveAlone(*labour, r.get(), "SAVETYPE=INSERT;"), 0);
 
     ComPtr<IQWT_YKYJ_TaxItems> items;
     ASSERT_EQ(labour->LoadObjects(items, true, nullptr, nullptr, nullptr, false), 0);
@@ -362,7 +362,7 @@ TEST_F(FeeManagerTest, TotalsSumTheMonthsResultsOfTheManagersOwnCodes) {
     auto c = fee(*labour, "0401", "P2", "70");  // no result of its own
     auto g = fee(*author, "0500", "P1", "300");
     ASSERT_EQ(labour->SaveObjects(feeList({a.get(), b.get(), c.get()}).get(), "SAVETYPE=INSERT;", nullptr), 0);
-    ASSERT_EQ(author->SaveObject(g.get(), "SAVETYPE=INSERT;"), 0);
+    ASSERT_EQ(SaveAlone(*author, g.get(), "SAVETYPE=INSERT;"), 0);
     EXPECT_EQ(labour->GetTotalLJSRE(), Currency());
     EXPECT_EQ(cumulative->GetTotalYNSE(), Currency());
 
@@ -482,7 +482,7 @@ TEST_F(FeeManagerTest, ContinuousRecordsHaveNoIdOfTheirOwnAndKeepTheirDeductions
     lr->SetFY(money("2000"));
     o->SetZYCB(money("2000"));
     o->SetYXKCDSF(money("66.6"));
-    ASSERT_EQ(m->SaveObject(r.get(), "SAVETYPE=INSERT;"), 0) << errorOf(*m).second;
+    ASSERT_EQ(SaveAlone(*m, r.get(), "SAVETYPE=INSERT;"), 0) << errorOf(*m).second;
     auto row = stored();
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0]["WYID"], "");
@@ -505,7 +505,7 @@ TEST_F(FeeManagerTest, ContinuousRecordsHaveNoIdOfTheirOwnAndKeepTheirDeductions
     // Its delete names the payee, period, month and item, with the empty id.
     exec("INSERT INTO QWT_YKYJ_FGZXJB (KJYWRID, NSRID, SDYF, SDXM, QSRQ, ZZRQ, WYID) "
          "VALUES (12, 'C1', '201901', '0403', '2019-01-01', '2019-01-31', '')");
-    ASSERT_EQ(m->SaveObject(back.get(), "SAVETYPE=DELETE;"), 0);
+    ASSERT_EQ(SaveAlone(*m, back.get(), "SAVETYPE=DELETE;"), 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_FGZXJB WHERE SDXM='0402'"), 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_FGZXJB WHERE SDXM='0403'"), 1);
 

@@ -148,7 +148,7 @@ protected:
     }
 
     std::int32_t save(IQWT_YKYJ_TaxItem* r, const char* saveType) {
-        return other_->SaveObject(r, std::string("SAVETYPE=") + saveType + ";");
+        return SaveAlone(*other_, r, std::string("SAVETYPE=") + saveType + ";");
     }
 
     std::vector<Row> stored() {

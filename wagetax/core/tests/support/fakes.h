@@ -222,7 +222,7 @@ public:
         return -1;
     }
     std::int32_t SaveObjects(IQWT_YKYJ_TaxItems*, const std::string&, IProgressView*) override { return -1; }
-    std::int32_t SaveObject(IQWT_YKYJ_TaxItem*, const std::string&) override { return -1; }
+    std::int32_t SaveObject(IQWT_YKYJ_TaxItem*, std::string&) override { return -1; }
     std::int32_t ExportObjects(IExportInfo*, IProgressView*) override { return -1; }
     std::int32_t ExportObjects(IExportInfo*, IColumnInfos*, IProgressView*) override { return -1; }
     std::int32_t ExportErrorObjects(IExportInfo*, IProgressView*) override { return -1; }

@@ -104,4 +104,10 @@ private:
 // on first use (the test program keeps it for good); emptied by each call.
 FakeSBCBManager& SBCBDouble();
 
+// One record saved alone with options given as a value: the operation may write into its text.
+template <class Manager>
+std::int32_t SaveAlone(Manager& manager, IQWT_YKYJ_TaxItem* item, std::string options) {
+    return manager.SaveObject(item, options);
+}
+
 }  // namespace qwt::wagetax::test
