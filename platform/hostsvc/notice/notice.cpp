@@ -20,6 +20,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
+#include "platform/hostsvc/notice/noticerepairs.h"
 
 namespace qwt {
 
@@ -168,7 +169,7 @@ public:
     bool ownOnly = false;
 };
 
-class TNoticeManager : public ComObject<INoticeManager> {
+class TNoticeManager : public ComObject<INoticeManager, INoticeRepairs> {
 public:
     TNoticeManager() : error_(makeCom<TErrorInfo>()) {}
 
@@ -198,6 +199,19 @@ public:
         // Without an invitation service nobody can be awaiting a confirmation.
         list->Clear();
         return 0;
+    }
+
+    std::int32_t MarkExpiredNoticesRead(const std::string& now) override {
+        TraceScope trace("TNoticeManager.MarkExpiredNoticesRead");
+        setError(0, "");
+        try {
+            notices::MarkExpiredNoticesRead(GetGlobalDBMechanism().get(), now);
+            return 0;
+        } catch (const std::exception& e) {
+            LogError(std::string("[TNoticeManager.MarkExpiredNoticesRead]") + e.what());
+            setError(1, e.what());
+            return -1;
+        }
     }
 
     void NewCondition(ComPtr<INoticeCondition>& out) override { out = makeCom<TNoticeCondition>(); }
