@@ -9,6 +9,7 @@
 
 #include "kernel/info/progress.h"
 #include "kernel/info/transaction.h"
+#include "kernel/tests/support/query_lines.h"
 #include "payees/legacytransfer.h"
 #include "payees/nsrdao.h"
 #include "payees/nsrrepairs.h"
@@ -49,28 +50,7 @@ protected:
     }
     void exec(const std::string& sql) { ASSERT_TRUE(Exec(db.get(), sql)) << sql; }
     std::string scalar(const std::string& sql) { return QueryText(db.get(), sql); }
-    std::vector<std::string> rows(const std::string& sql) {
-        std::vector<std::string> out;
-        ComPtr<IDBQuery> q;
-        db->NewQuery(0, q);
-        if (!q->OpenSQL(sql)) {
-            ADD_FAILURE() << sql;
-            return out;
-        }
-        for (; !q->Eof(); q->Next()) {
-            ComPtr<IDBRecord> rec;
-            q->GetRecord(rec);
-            std::string line;
-            for (int i = 0; i < rec->GetFieldCount(); ++i) {
-                ComPtr<IDBValue> v;
-                std::string text = "NULL";
-                if (rec->GetValueByIndex(i, v) && v && !v->IsNull()) v->AsText(text);
-                line += (i ? "|" : "") + text;
-            }
-            out.push_back(line);
-        }
-        return out;
-    }
+    std::vector<std::string> rows(const std::string& sql) { return qwt::test::QueryLines(db.get(), sql); }
     // An old payee: every text column holds its own name, the given ones override.
     void payee(int agent, const std::string& nsrid, const std::string& zzlx, const std::string& zzhm,
                const std::vector<std::pair<std::string, std::string>>& values = {}) {

@@ -7,6 +7,7 @@
 #include "kernel/globalvars/userconfig.h"
 #include "kernel/info/dbloader.h"
 #include "kernel/tests/support/env_helpers.h"
+#include "kernel/tests/support/query_lines.h"
 #include "kernel/tests/support/test_host.h"
 
 namespace qwt::shell::repairs::test {
@@ -103,28 +104,7 @@ std::string RepairsTest::scalar(const std::string& sql) {
 }
 
 std::vector<std::string> RepairsTest::rows(const std::string& sql) {
-    ComPtr<IDBQuery> q;
-    owner->db->NewQuery(0, q);
-    std::vector<std::string> out;
-    if (!q || !q->OpenSQL(sql)) {
-        ADD_FAILURE() << sql;
-        return out;
-    }
-    for (; !q->Eof(); q->Next()) {
-        ComPtr<IDBRecord> rec;
-        q->GetRecord(rec);
-        std::string line;
-        for (int i = 0; rec && i < rec->GetFieldCount(); ++i) {
-            ComPtr<IDBValue> v;
-            std::string text = "NULL";
-            if (rec->GetValueByIndex(i, v) && v && !v->IsNull()) v->AsText(text);
-            if (i) line += "|";
-            line += text;
-        }
-        out.push_back(line);
-    }
-    q->Close();
-    return out;
+    return qwt::test::QueryLines(owner->db.get(), sql);
 }
 
 std::string RepairsTest::flag(const std::string& name) {

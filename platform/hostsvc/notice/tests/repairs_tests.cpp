@@ -2,37 +2,19 @@
 // copy of the program folder, asked of the centre through QueryInterface.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "kernel/tests/support/env_helpers.h"
-#include "kernel/tests/support/test_host.h"
-#include "platform/hostsvc/base/testing/hosted_program.h"
+#include "platform/hostsvc/base/testing/hosted_database.h"
 #include "platform/hostsvc/notice/register.h"
 
 namespace qwt::test {
 namespace notice_repair_cases {
 
-class NoticeRepairsTest : public ::testing::Test {
+class NoticeRepairsTest : public HostedDatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_NO_THROW(folder_ = MakeTempFolder("hostnotice"));
-        try {
-            gv_ = StartHostedProgram(folder_);
-        } catch (const std::exception& e) {
-            FAIL() << e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        gv_ = nullptr;
-        TestHost::stop();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
     void SetUp() override {
-        ASSERT_TRUE(gv_);
-        gv_->GetGlobalDBMechanism(db_);
-        ASSERT_TRUE(db_);
+        HostedDatabaseTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(Exec(db_.get(), "DROP TABLE IF EXISTS MSG_TZGGXXB"));
         ASSERT_TRUE(Exec(db_.get(), "CREATE TABLE MSG_TZGGXXB (ID INTEGER, ISREAD TEXT, YXQQ TEXT, YXQZ TEXT)"));
         centre_ = NewNoticeManager();
@@ -40,9 +22,6 @@ protected:
         ASSERT_TRUE(repairs_);
     }
 
-    static inline std::string folder_;
-    static inline ComPtr<IGlobalVars> gv_;
-    ComPtr<IDBMechanism> db_;
     ComPtr<INoticeManager> centre_;
     ComPtr<INoticeRepairs> repairs_;
 };

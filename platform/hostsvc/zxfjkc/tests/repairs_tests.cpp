@@ -2,14 +2,12 @@
 // a started copy of the program folder, asked of the service through QueryInterface.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kernel/info/transaction.h"
-#include "kernel/tests/support/env_helpers.h"
-#include "kernel/tests/support/test_host.h"
-#include "platform/hostsvc/base/testing/hosted_program.h"
+#include "kernel/tests/support/query_lines.h"
+#include "platform/hostsvc/base/testing/hosted_database.h"
 #include "platform/hostsvc/zxfjkc/register.h"
 
 namespace qwt::test {
@@ -28,26 +26,11 @@ constexpr const char* kTables[] = {
     "CREATE TABLE QWT_ZXFJKC_ZNJYMXB (ID INTEGER, ZNZZLX TEXT, ZNZZHM TEXT, GX INTEGER)",
 };
 
-class DeductionRepairsTest : public ::testing::Test {
+class DeductionRepairsTest : public HostedDatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_NO_THROW(folder_ = MakeTempFolder("hostzxfjkc"));
-        try {
-            gv_ = StartHostedProgram(folder_);
-        } catch (const std::exception& e) {
-            FAIL() << e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        gv_ = nullptr;
-        TestHost::stop();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
     void SetUp() override {
-        ASSERT_TRUE(gv_);
-        gv_->GetGlobalDBMechanism(db_);
-        ASSERT_TRUE(db_);
+        HostedDatabaseTest::SetUp();
+        if (HasFatalFailure()) return;
         for (const char* table : {"QWT_ZXFJKC_ZNJYZB", "QWT_ZXFJKC_ZFDKZCZB", "QWT_ZXFJKC_ZFZJZCZB", "QWT_ZXFJKC_JTCYB",
                                   "QWT_ZXFJKC_ZNJYMXB"})
             exec(std::string("DROP TABLE IF EXISTS ") + table);
@@ -58,28 +41,7 @@ protected:
     }
     void exec(const std::string& sql) { ASSERT_TRUE(Exec(db_.get(), sql)) << sql; }
     std::string scalar(const std::string& sql) { return QueryText(db_.get(), sql); }
-    std::vector<std::string> rows(const std::string& sql) {
-        std::vector<std::string> out;
-        ComPtr<IDBQuery> q;
-        db_->NewQuery(0, q);
-        if (!q->OpenSQL(sql)) {
-            ADD_FAILURE() << sql;
-            return out;
-        }
-        for (; !q->Eof(); q->Next()) {
-            ComPtr<IDBRecord> rec;
-            q->GetRecord(rec);
-            std::string line;
-            for (int i = 0; i < rec->GetFieldCount(); ++i) {
-                ComPtr<IDBValue> v;
-                std::string text = "NULL";
-                if (rec->GetValueByIndex(i, v) && v && !v->IsNull()) v->AsText(text);
-                line += (i ? "|" : "") + text;
-            }
-            out.push_back(line);
-        }
-        return out;
-    }
+    std::vector<std::string> rows(const std::string& sql) { return QueryLines(db_.get(), sql); }
     void spouse(const char* table, int agent, const char* nsrid, const char* gxsj, const char* bsnd, int haspo,
                 const char* name, int type, const char* number) {
         exec(std::string("INSERT INTO ") + table + " VALUES (" + std::to_string(agent) + ", '" + nsrid + "', '" + gxsj +
@@ -87,9 +49,6 @@ protected:
              number + "')");
     }
 
-    static inline std::string folder_;
-    static inline ComPtr<IGlobalVars> gv_;
-    ComPtr<IDBMechanism> db_;
     ComPtr<IQWT_ZXFJKC_CategoryManager> service_;
     ComPtr<IZXFJKCRepairs> repairs_;
 };
