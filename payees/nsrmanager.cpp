@@ -1,4 +1,5 @@
 #include "payees/nsrmanager.h"
+#include "payees/legacytransfer.h"
 #include "payees/nsrrepairs.h"
 
 #include <filesystem>
@@ -91,14 +92,22 @@ std::int32_t TTaxNsrManager::ConvertLegacyBankCodes() {
     }
 }
 
-std::int32_t TTaxNsrManager::SetRegisterDates(std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
-                                              const std::string& rzsgrq, const std::string& lzrq) {
+std::int32_t TTaxNsrManager::TransferLegacyRegister(const std::string& cardCode, const std::string& furtherCodes,
+                                                    IProgressView* progress) {
     error_->Reset();
     try {
-        payees::SetRegisterDates(repairDatabase().get(), kjywrid, nsrid, csny, rzsgrq, lzrq);
-        return 0;
+        return payees::TransferLegacyRegister(repairDatabase().get(), cardCode, furtherCodes, progress);
     } catch (const std::exception& e) {
-        return fail("SetRegisterDates", e);
+        return fail("TransferLegacyRegister", e);
+    }
+}
+
+std::int32_t TTaxNsrManager::RepairDatesFromLegacy(IProgressView* progress) {
+    error_->Reset();
+    try {
+        return payees::RepairDatesFromLegacy(repairDatabase().get(), progress);
+    } catch (const std::exception& e) {
+        return fail("RepairDatesFromLegacy", e);
     }
 }
 

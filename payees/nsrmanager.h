@@ -82,8 +82,9 @@ public:
     std::int32_t FetchReportFeedback(IProgressView* progress, std::int32_t& succeeded, std::int32_t& failed) override;
     std::int32_t SaveImportTemplate(const std::string& folder, std::string& path) override;
     std::int32_t ConvertLegacyBankCodes() override;
-    std::int32_t SetRegisterDates(std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
-                                  const std::string& rzsgrq, const std::string& lzrq) override;
+    std::int32_t TransferLegacyRegister(const std::string& cardCode, const std::string& furtherCodes,
+                                        IProgressView* progress) override;
+    std::int32_t RepairDatesFromLegacy(IProgressView* progress) override;
 
 protected:
     // The database, agent and month of the global-variables service; raises with the reason.

@@ -12,8 +12,6 @@ namespace {
 constexpr const char* kBankCodesEmptied = "UPDATE QWT_NSRJCXXZB SET KHYH = '' WHERE KHYH IN (?, ?, ?, ?)";
 constexpr const char* kBankCodesExtended =
     "UPDATE QWT_NSRJCXXZB SET KHYH = (KHYH || ?) WHERE NOT (KHYH IN (?, ?, ?, ?, ''))";
-constexpr const char* kRegisterDates =
-    "UPDATE QWT_NSRJCXXZB SET CSNY = ?, RZSGRQ = ?, LZRQ = ? WHERE KJYWRID = ? AND NSRID = ?";
 
 ComPtr<IDBCommand> RepairCommand(IDBMechanism* db) {
     if (!db) throw std::runtime_error("数据库连接不可用。");
@@ -36,14 +34,6 @@ void ConvertLegacyBankCodes(IDBMechanism* db) {
         !ExecCommand(command.get(), kBankCodesExtended, extended, error))
         throw std::runtime_error("更新人员开户银行失败：" + error);
     transaction.commit();
-}
-
-void SetRegisterDates(IDBMechanism* db, std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
-                      const std::string& rzsgrq, const std::string& lzrq) {
-    auto command = RepairCommand(db);
-    std::string error;
-    if (!ExecCommand(command.get(), kRegisterDates, {csny, rzsgrq, lzrq, std::int64_t{kjywrid}, nsrid}, error))
-        throw std::runtime_error("修复人员日期失败：" + error);
 }
 
 }  // namespace qwt::payees

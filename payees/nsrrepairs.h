@@ -11,8 +11,5 @@ namespace qwt::payees {
 // The bank codes of older releases: 313, 314, 323 and 402 are emptied, every other code that is
 // not empty gets "000000001" appended. One transaction; raises with the database's reason.
 void ConvertLegacyBankCodes(IDBMechanism* db);
-// One payee's birth, hire and leaving dates rewritten ("yyyy-mm-dd" or empty). Raises.
-void SetRegisterDates(IDBMechanism* db, std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
-                      const std::string& rzsgrq, const std::string& lzrq);
 
 }  // namespace qwt::payees

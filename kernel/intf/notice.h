@@ -93,4 +93,17 @@ protected:
     ~INoticeManager() = default;
 };
 
+// The start-up repair of the message centre's notice table, asked of the centre through
+// QueryInterface.
+struct INoticeRepairs : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{2BAA98D6-5F6B-47CF-886F-5A926AA38142}");
+    // Every notice with both validity bounds whose period, compared as text, does not contain
+    // now ("yyyy-MM-dd hh:mm:ss") is marked read. Runs inside the caller's transaction when there
+    // is one. 0, or -1 with the reason in the centre's error information and nothing changed.
+    virtual std::int32_t MarkExpiredNoticesRead(const std::string& now) = 0;
+
+protected:
+    ~INoticeRepairs() = default;
+};
+
 }  // namespace qwt

@@ -245,12 +245,18 @@ struct ITaxNsrManager : virtual IInterface {
                                              std::int32_t& failed) = 0;
     // Copies the shipped import workbook template into the folder (0600); Path the file written.
     virtual std::int32_t SaveImportTemplate(const std::string& folder, std::string& path) = 0;
-    // The start-up repairs' part of the register, over every agent's rows (no Init needed): the
-    // bank codes of older releases converted, and one payee's three dates rewritten ("yyyy-mm-dd"
-    // or empty). 0, or -1 with the reason in the error information.
+    // The start-up repairs' part of the register, over every agent's rows (no Init needed), each
+    // inside the caller's transaction when there is one. The bank codes of older releases
+    // converted: 0, or -1 with the reason in the error information.
     virtual std::int32_t ConvertLegacyBankCodes() = 0;
-    virtual std::int32_t SetRegisterDates(std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
-                                          const std::string& rzsgrq, const std::string& lzrq) = 0;
+    // The move from the tables of older releases (payees of the identity card cardCode and of the
+    // further supported types furtherCodes, ","-joined), and the rewrite of every payee's three
+    // dates from the old main table. -1 failed (nothing kept; the reason in the error
+    // information), 0 the old main table is empty, 1 done, 2 nothing written (every payee passed
+    // over), 3 the old tables cannot be read. progress (may be none) advances in whole percents.
+    virtual std::int32_t TransferLegacyRegister(const std::string& cardCode, const std::string& furtherCodes,
+                                                IProgressView* progress) = 0;
+    virtual std::int32_t RepairDatesFromLegacy(IProgressView* progress) = 0;
 
 protected:
     ~ITaxNsrManager() = default;

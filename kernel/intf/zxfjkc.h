@@ -71,4 +71,24 @@ protected:
     ~IZXFJKCPrefill() = default;
 };
 
+// The start-up repairs of the local deduction data, asked of the special-deduction service
+// through QueryInterface. Each runs inside the caller's transaction when there is one, so the
+// caller's done flag joins its work; on failure nothing is kept and the reason is in the error
+// information.
+struct IZXFJKCRepairs : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{E9B1DA0D-49E6-4D9F-8A16-50FBADFDFB10}");
+    // The latest 2019 spouse of each payee that the children-education, housing-loan or
+    // housing-rent declarations record with a document type and an unmasked number becomes one
+    // family member (relationship spouseCode, a new member id, no birth date). 0 (copied: the
+    // members added), or -1.
+    virtual std::int32_t CopySpousesOf2019(const std::string& spouseCode, std::int32_t& copied) = 0;
+    // The relationship of the children in the education details: from the sex digit of an
+    // unmasked 18-character number of the identity card (cardCode), else 2 for another document
+    // or a masked number of another length. 0, or -1.
+    virtual std::int32_t RepairChildRelationships(const std::string& cardCode) = 0;
+
+protected:
+    ~IZXFJKCRepairs() = default;
+};
+
 }  // namespace qwt

@@ -1,6 +1,5 @@
 #include "shell/repairs/repairframe.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "kernel/getters.h"
@@ -8,9 +7,13 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_deduct.h"
 #include "kernel/intf/payees.h"
+#include "kernel/intf/itemrepairs.h"
+#include "kernel/intf/notice.h"
 #include "kernel/intf/ykyj.h"
+#include "kernel/intf/zxfjkc.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "viewfw/viewservices.h"
 
 namespace qwt::shell::repairs {
 
@@ -25,6 +28,15 @@ std::string OwnerError(Owner* owner) {
     if (info) info->GetErrorMsg(text);
     return text.empty() ? std::string("未知错误。") : text;
 }
+
+// The special-deduction service, whose repairs are asked of it through QueryInterface.
+ComPtr<IQWT_ZXFJKC_CategoryManager> DeductionService() {
+    auto service = viewfw::GetZXFJKCCategoryManager();
+    if (!service || !service.as<IZXFJKCRepairs>()) throw std::runtime_error(viewfw::svctext::ZXFJKCCategoryManager.failure);
+    return service;
+}
+
+constexpr viewfw::GuardedServiceText kNoticeManagerText{"创建消息中心管理接口失败！", "[NoticeManager]"};
 
 }  // namespace
 
@@ -81,11 +93,28 @@ RepairContext CurrentContext() {
         auto payees = GetTaxNsrManager();
         if (payees->ConvertLegacyBankCodes() != 0) throw std::runtime_error(OwnerError(payees.get()));
     };
-    ctx.setRegisterDates = [](std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
-                              const std::string& rzsgrq, const std::string& lzrq) {
+    ctx.transferRegister = [](const std::string& cardCode, const std::string& furtherCodes, IProgressView* progress) {
         auto payees = GetTaxNsrManager();
-        if (payees->SetRegisterDates(kjywrid, nsrid, csny, rzsgrq, lzrq) != 0)
-            throw std::runtime_error(OwnerError(payees.get()));
+        const std::int32_t outcome = payees->TransferLegacyRegister(cardCode, furtherCodes, progress);
+        if (outcome < 0) throw std::runtime_error(OwnerError(payees.get()));
+        return outcome;
+    };
+    ctx.repairRegisterDates = [](IProgressView* progress) {
+        auto payees = GetTaxNsrManager();
+        const std::int32_t outcome = payees->RepairDatesFromLegacy(progress);
+        if (outcome < 0) throw std::runtime_error(OwnerError(payees.get()));
+        return outcome;
+    };
+    ctx.copySpouses = [](const std::string& spouseCode) {
+        auto deductions = DeductionService();
+        std::int32_t copied = 0;
+        if (deductions.as<IZXFJKCRepairs>()->CopySpousesOf2019(spouseCode, copied) != 0)
+            throw std::runtime_error(OwnerError(deductions.get()));
+    };
+    ctx.repairChildRelations = [](const std::string& cardCode) {
+        auto deductions = DeductionService();
+        if (deductions.as<IZXFJKCRepairs>()->RepairChildRelationships(cardCode) != 0)
+            throw std::runtime_error(OwnerError(deductions.get()));
     };
     ctx.resetDeductionFeedback = [](std::int32_t kjywrid, const std::string& sblsh, const std::string& sbxh) {
         ComPtr<IYKYJDeclareManager> declare;
@@ -94,6 +123,31 @@ RepairContext CurrentContext() {
         const std::int32_t reset = declare->ResetDeductionFeedback(kjywrid, sblsh, sbxh);
         if (reset < 0) throw std::runtime_error(OwnerError(declare.get()));
         return reset == 1;
+    };
+    ctx.markNoticesRead = [](const std::string& now) {
+        auto centre = viewfw::GuardedService<INoticeManager>(kNoticeManagerText);
+        auto repairs = centre.as<INoticeRepairs>();
+        if (!repairs) throw std::runtime_error(kNoticeManagerText.failure);
+        if (repairs->MarkExpiredNoticesRead(now) != 0) throw std::runtime_error(OwnerError(centre.get()));
+    };
+    ctx.rewriteRemark = [](const std::string& table, const std::string& oldText, const std::string& newText,
+                           IProgressView* progress) {
+        auto category = GetYKYJCategoryManager();
+        ComPtr<IQWT_YKYJ_TaxItemManager> manager;
+        if (table == "QWT_YKYJ_GZXJB") {
+            ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
+            category->GetGZXJManager(wages);
+            manager = wages;
+        } else if (table == "QWT_YKYJ_FGZXJB") {
+            ComPtr<IQWT_YKYJ_TaxItemManagerLWBC> labour;
+            category->GetLWBCManager(labour);
+            manager = labour;
+        }
+        auto repair = manager.as<IYKYJRemarkRepair>();
+        if (!repair) throw std::runtime_error("获取" + table + "的管理接口失败！");
+        std::int32_t changed = 0;
+        if (repair->RewriteRemark(oldText, newText, progress, changed) != 0)
+            throw std::runtime_error(OwnerError(manager.get()));
     };
     return ctx;
 }
@@ -142,85 +196,6 @@ RepairProgress::~RepairProgress() {
     if (view_) view_->HideProgress();
 }
 
-void RepairProgress::setMax(std::int32_t max) {
-    if (view_) view_->SetMax(max);
-}
-
-void RepairProgress::setPosition(std::int32_t position) {
-    if (view_) view_->SetPosition(position);
-}
-
-void RepairProgress::advance(double step) {
-    pending_ += step;
-    if (pending_ <= 1) return;
-    if (view_) {
-        view_->SetPosition(view_->GetPosition() + static_cast<std::int32_t>(std::trunc(pending_)));
-        view_->ProcessMessages();
-    }
-    pending_ = 0;
-}
-
-void RepairProgress::pump() {
-    if (view_) view_->ProcessMessages();
-}
-
-RowReader::RowReader(IDBQuery* query) {
-    query->GetRecord(record_);
-}
-
-ComPtr<IDBValue> RowReader::value(const std::string& field) const {
-    ComPtr<IDBValue> v;
-    if (!record_ || !record_->GetValueByName(field, v)) return {};
-    return v;
-}
-
-std::string RowReader::text(const std::string& field) const {
-    std::string out;
-    if (auto v = value(field); v && !v->IsNull()) v->AsText(out);
-    return out;
-}
-
-std::int32_t RowReader::integer(const std::string& field) const {
-    auto v = value(field);
-    return v && !v->IsNull() ? v->AsInteger() : 0;
-}
-
-TDateTime RowReader::dateTime(const std::string& field) const {
-    const std::string stored = trim(text(field));
-    if (stored.empty()) return TDateTime{};
-    double days = 0;
-    if (tryParseFloat(stored, days)) return TDateTime{days};
-    TDateTime parsed;
-    if (tryStrToDateTime(stored, moduleDateSettings(), parsed)) return parsed;
-    return TDateTime{};
-}
-
-ComPtr<IDBQuery> NewRepairQuery(const RepairContext& ctx) {
-    ComPtr<IDBQuery> query;
-    ctx.db->NewQuery(0, query);
-    if (!query) throw std::runtime_error("创建数据库查询失败！");
-    return query;
-}
-
-ComPtr<IDBCommand> NewRepairCommand(const RepairContext& ctx) {
-    ComPtr<IDBCommand> command;
-    ctx.db->NewCommand(0, command);
-    if (!command) throw std::runtime_error("创建数据库命令失败！");
-    return command;
-}
-
-std::string DbError(IDBQuery* query) {
-    std::string text;
-    if (query) query->GetLastError(text);
-    return text;
-}
-
-std::string DbError(IDBCommand* command) {
-    std::string text;
-    if (command) command->GetLastError(text);
-    return text;
-}
-
 bool NothingToRepair(const RepairContext& ctx, const RepairFlag& flag, std::initializer_list<const char*> tables) {
     for (const char* table : tables)
         if (!ctx.db->TableExists(table)) {
@@ -229,12 +204,6 @@ bool NothingToRepair(const RepairContext& ctx, const RepairFlag& flag, std::init
             return true;
         }
     return false;
-}
-
-void LogCommandError(IDBCommand* command) {
-    std::string error;
-    command->GetLastError(error);
-    LogInfo(Format("【%s】:%s", std::string(), error));
 }
 
 }  // namespace qwt::shell::repairs

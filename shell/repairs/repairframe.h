@@ -1,7 +1,8 @@
 #pragma once
 // What the start-up repairs share: the services they work with (gathered once per repair from the
-// getters, or given by whoever runs them on a database of its own), their done flags in USERPZB,
-// the progress view they show, and the reading of a query's current row.
+// getters, or given by whoever runs them on a database of its own), their done flags in USERPZB
+// and the progress view they show. The repairs decide whether and in which order work is done;
+// the tables' owners do it.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -14,9 +15,16 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/uiservice.h"
-#include "kernel/rtl/datetime.h"
 
 namespace qwt::shell::repairs {
+
+// What the staff register's move from the old tables (and its date repair) came to.
+enum class TransferOutcome : std::int32_t {
+    Empty = 0,        // the old main table holds no payee
+    Done = 1,         // rows were written
+    NothingDone = 2,  // every payee was passed over
+    Unreadable = 3,   // the old tables cannot be read
+};
 
 // A valid withholding agent as the file-driven repair matches it.
 struct AgentKey {
@@ -36,15 +44,28 @@ struct RepairContext {
     std::function<std::string()> spouseCode;    // the relationship code of a spouse
     // The installation's valid agents; nothing when the company manager has no list to give.
     std::function<std::optional<std::vector<AgentKey>>()> validCompanies;
-    // What the repairs write through the tables' owners; each raises with the reason. The staff
-    // register's: the old bank codes converted, one payee's three dates rewritten.
+    // What the repairs change through the tables' owners; each raises with the reason, and runs
+    // inside the repair's transaction, so the done flag joins its work.
+    // The staff register's: the old bank codes converted; the move from the old tables and the
+    // date repair from them, answering a TransferOutcome.
     std::function<void()> convertBankCodes;
-    std::function<void(std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
-                       const std::string& rzsgrq, const std::string& lzrq)>
-        setRegisterDates;
+    std::function<std::int32_t(const std::string& cardCode, const std::string& furtherCodes, IProgressView* progress)>
+        transferRegister;
+    std::function<std::int32_t(IProgressView* progress)> repairRegisterDates;
+    // The special-deduction service's: the 2019 spouses into the family members, the children's
+    // relationship from their card numbers.
+    std::function<void(const std::string& spouseCode)> copySpouses;
+    std::function<void(const std::string& cardCode)> repairChildRelations;
     // The declaration's: the named return's deduction feedback reset; true when there was one.
     std::function<bool(std::int32_t kjywrid, const std::string& sblsh, const std::string& sbxh)>
         resetDeductionFeedback;
+    // The message centre's: the notices outside their validity period at now marked read.
+    std::function<void(const std::string& now)> markNoticesRead;
+    // The item managers': oldText replaced by newText in the remarks of the monthly table
+    // ("QWT_YKYJ_GZXJB" or "QWT_YKYJ_FGZXJB") of the current agent's undeclared months.
+    std::function<void(const std::string& table, const std::string& oldText, const std::string& newText,
+                       IProgressView* progress)>
+        rewriteRemark;
 };
 
 // The services of the running program; raises when the database or the settings cannot be had.
@@ -76,41 +97,12 @@ public:
     RepairProgress(const RepairProgress&) = delete;
     RepairProgress& operator=(const RepairProgress&) = delete;
 
-    void setMax(std::int32_t max);
-    void setPosition(std::int32_t position);
-    // Adds a fraction of the bar; whole percent steps move it (the rest of the fraction is dropped).
-    void advance(double step);
-    // Lets the host's window messages run.
-    void pump();
+    // The view the owners move; none without a UI service.
+    IProgressView* view() const { return view_.get(); }
 
 private:
     ComPtr<IProgressView> view_;
-    double pending_ = 0;
 };
-
-// The current row of a query, field by name.
-class RowReader {
-public:
-    explicit RowReader(IDBQuery* query);
-    std::string text(const std::string& field) const;
-    std::int32_t integer(const std::string& field) const;
-    // A date-time column, stored as a number of days or as a date text; 0 when empty or unreadable.
-    TDateTime dateTime(const std::string& field) const;
-
-private:
-    ComPtr<IDBValue> value(const std::string& field) const;
-    ComPtr<IDBRecord> record_;
-};
-
-// A query and a command of the repair's database; raise when the database hands out none.
-ComPtr<IDBQuery> NewRepairQuery(const RepairContext& ctx);
-ComPtr<IDBCommand> NewRepairCommand(const RepairContext& ctx);
-// The command's last error as the repairs write it to the log (an information entry).
-void LogCommandError(IDBCommand* command);
-// The database's reason of the last failure, for a log line that names the operation and not
-// the statement.
-std::string DbError(IDBQuery* query);
-std::string DbError(IDBCommand* command);
 
 // True when a table the repair mends is missing: a database that never had it holds none of the
 // old data, so the repair is done (its flag set, an information line written) rather than failed;

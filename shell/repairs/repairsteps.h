@@ -2,7 +2,6 @@
 // The repairs on given services: the exports of repairs.h run them on the program's own.
 #include <string>
 
-#include "kernel/rtl/datetime.h"
 #include "shell/repairs/repairframe.h"
 
 namespace qwt::shell::repairs {
@@ -20,9 +19,5 @@ bool RunRepair6WBZ(const RepairContext& ctx);
 // The remark repair of one monthly table (the current agent's undeclared months): true when the
 // table needed nothing or every row was updated.
 bool Repair6WBZTable(const RepairContext& ctx, const std::string& table, const std::string& caption);
-
-// "yyyy-mm-dd" of the value, or empty text when that sorts before "1900-01-01" or after
-// "9999-12-31" (so the zero date-time, 1899-12-30, is empty).
-std::string DateTextInRange(TDateTime value);
 
 }  // namespace qwt::shell::repairs

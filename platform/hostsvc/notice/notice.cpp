@@ -21,6 +21,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
+#include "platform/hostsvc/notice/noticerepairs.h"
 
 namespace qwt {
 
@@ -202,7 +203,7 @@ public:
     bool ownOnly = false;
 };
 
-class TNoticeManager : public ComObject<INoticeManager> {
+class TNoticeManager : public ComObject<INoticeManager, INoticeRepairs> {
 public:
     TNoticeManager() : error_(makeCom<TErrorInfo>()) {}
 
@@ -317,6 +318,19 @@ public:
             setError(-1, e.what());
         }
         return -1;
+    }
+
+    std::int32_t MarkExpiredNoticesRead(const std::string& now) override {
+        TraceScope trace("TNoticeManager.MarkExpiredNoticesRead");
+        setError(0, "");
+        try {
+            notices::MarkExpiredNoticesRead(GetGlobalDBMechanism().get(), now);
+            return 0;
+        } catch (const std::exception& e) {
+            LogError(std::string("[TNoticeManager.MarkExpiredNoticesRead]") + e.what());
+            setError(1, e.what());
+            return -1;
+        }
     }
 
     void NewCondition(ComPtr<INoticeCondition>& out) override { out = makeCom<TNoticeCondition>(); }

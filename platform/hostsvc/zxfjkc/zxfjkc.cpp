@@ -11,6 +11,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/zxfjkc/prefill.h"
+#include "platform/hostsvc/zxfjkc/repairs.h"
 
 namespace qwt {
 
@@ -32,11 +33,16 @@ std::int32_t CurrentAgent() {
     return agent->GetKJYWRID();
 }
 
+ComPtr<IDBMechanism> Database() {
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
+    if (!db) throw std::runtime_error("数据库连接不可用。");
+    return db;
+}
+
 // The current agent's payees with deduction data of the year, in id order; none when the
 // deduction collection never made its table.
 std::vector<std::string> PayeesWithDeductions(const std::string& year, bool firstOnly) {
-    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
-    if (!db) throw std::runtime_error("数据库连接不可用。");
+    ComPtr<IDBMechanism> db = Database();
     std::vector<std::string> out;
     if (!db->TableExists(kTable)) return out;
     ComPtr<IDBQuery> query;
@@ -58,7 +64,7 @@ std::vector<std::string> PayeesWithDeductions(const std::string& year, bool firs
     return out;
 }
 
-class TZXFJKCCategoryManager : public ComObject<IQWT_ZXFJKC_CategoryManager, IZXFJKCPrefill> {
+class TZXFJKCCategoryManager : public ComObject<IQWT_ZXFJKC_CategoryManager, IZXFJKCPrefill, IZXFJKCRepairs> {
 public:
     TZXFJKCCategoryManager() : error_(makeCom<TErrorInfo>()) {}
 
@@ -131,6 +137,29 @@ public:
 
     std::int32_t RecalcDeductions(INsrItems* payees, IProgressView* progress) override {
         return RecalcPayeeDeductions(error_.get(), payees, progress);
+    }
+
+    std::int32_t CopySpousesOf2019(const std::string& spouseCode, std::int32_t& copied) override {
+        TraceScope trace("TZXFJKCCategoryManager.CopySpousesOf2019");
+        error_->Reset();
+        copied = 0;
+        try {
+            copied = zxfjkc::CopySpousesOf2019(Database().get(), spouseCode);
+            return 0;
+        } catch (const std::exception& e) {
+            return caught("CopySpousesOf2019", e.what());
+        }
+    }
+
+    std::int32_t RepairChildRelationships(const std::string& cardCode) override {
+        TraceScope trace("TZXFJKCCategoryManager.RepairChildRelationships");
+        error_->Reset();
+        try {
+            zxfjkc::RepairChildRelationships(Database().get(), cardCode);
+            return 0;
+        } catch (const std::exception& e) {
+            return caught("RepairChildRelationships", e.what());
+        }
     }
 
 private:

@@ -1,160 +1,73 @@
-// The staff register's move from the old tables: the 52 columns of the main row, the supplement,
-// the payees left behind, the flags and the date repair of an earlier move.
+// The staff register's move from the old tables: which outcomes of the register's owner record
+// the flags, and the date repair after a move an earlier release made.
+#include "kernel/tests/support/log_tail.h"
 #include "shell/repairs/repairsteps.h"
 #include "shell/repairs/tests/repairs_env.h"
 
 namespace qwt::shell::repairs::test {
 namespace {
 
-constexpr const char* kOldMainColumns[] = {
-    "KJYWRID", "NSRID", "ZZLX", "ZZHM", "NSRSBH", "GH", "XM", "GJ", "XB", "CSNY", "LXDZ_SHENG", "LXDZ_SHI", "LXDZ_QX",
-    "LXDZ_JD", "LXDZ", "HJSZD_SHENG", "HJSZD_SHI", "HJSZD_QX", "HJSZD_JD", "HJSZD_XXDZ", "NEWLXDZ_SHENG",
-    "NEWLXDZ_SHI", "NEWLXDZ_QX", "NEWLXDZ_JD", "NEWLXDZ_XXDZ", "LXDH", "DZYX", "ZW", "XL", "SJLY", "GRGBZE", "GRTZBL",
-    "GXSJ", "KHYH", "YHZH", "SFBMD", "RZSGRQ", "LZRQ", "ZZRDJXH", "ZZRDZDAH", "SBZT", "RZZT", "FKXX", "BDDAH", "SFCJ",
-    "SFGL", "SFLS", "CJZH", "LSZH", "NSRBZ", "QTZZLX", "QTZZHM"};
+using NsrTransferTest = RepairsTest;
 
-class NsrTransferTest : public RepairsTest {
-protected:
-    void SetUp() override {
-        RepairsTest::SetUp();
-        std::string cols;
-        for (const char* c : kOldMainColumns) cols += std::string(cols.empty() ? "" : ", ") + c;
-        exec("CREATE TABLE NSRJCXXZB (" + cols + ")");
-        exec("CREATE TABLE NSRJCXXBDB (KJYWRID INTEGER, NSRID TEXT, BDYF TEXT, SFGY INTEGER, NSRZT INTEGER)");
-        exec("CREATE TABLE NSRJCXXFB (KJYWRID INTEGER, NSRID TEXT, XMZW TEXT, CSD TEXT, SCRJSJ, YJLJSJ, SSSY TEXT)");
+// The move's outcome decides the flags: both kept with the move's work when it moved or there was
+// nothing to move, neither (and no work) when nothing was written.
+TEST_F(NsrTransferTest, OutcomeDecidesTheFlags) {
+    const struct {
+        TransferOutcome outcome;
+        bool done;
+        const char* logged;
+    } cases[] = {
+        {TransferOutcome::Done, true, nullptr},
+        {TransferOutcome::Empty, true, "纳税人基础信息表中没有数据，迁移结束"},
+        {TransferOutcome::NothingDone, false, nullptr},
+        {TransferOutcome::Unreadable, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.outcome));
+        exec("DELETE FROM USERPZB");
+        exec("DELETE FROM OWNERWORK");
+        transferOutcome = c.outcome;
+        qwt::test::LogTail log;
+        EXPECT_EQ(RunDoNsrDataTransfer(ctx), c.done);
+        EXPECT_TRUE(progressShownToOwner);
+        EXPECT_FALSE(ui->progress().IsVisible());
+        EXPECT_EQ(flag("NsrDataTransfer"), c.done ? "1" : "<none>");
+        EXPECT_EQ(flag("RepairRQGSForNSR"), c.done ? "1" : "<none>");
+        EXPECT_EQ(keptWork().size(), c.done ? 1u : 0u);
+        if (c.logged) EXPECT_EQ(log.linesWith(c.logged).size(), 1u) << log.text();
+        EXPECT_TRUE(log.linesWith("[ERROR]").empty()) << log.text();
     }
-    // An old payee: every text column holds its own name, the given ones override.
-    void payee(int agent, const std::string& nsrid, const std::string& zzlx, const std::string& zzhm,
-               const std::vector<std::pair<std::string, std::string>>& values = {}) {
-        std::string cols, vals;
-        for (const char* c : kOldMainColumns) {
-            std::string v = std::string("'") + c + "'";
-            const std::string name = c;
-            if (name == "KJYWRID") v = std::to_string(agent);
-            if (name == "NSRID") v = "'" + nsrid + "'";
-            if (name == "ZZLX") v = "'" + zzlx + "'";
-            if (name == "ZZHM") v = "'" + zzhm + "'";
-            if (name == "SBZT") v = "2";
-            for (const auto& [k, given] : values)
-                if (k == name) v = given;
-            cols += std::string(cols.empty() ? "" : ", ") + c;
-            vals += std::string(vals.empty() ? "" : ", ") + v;
-        }
-        exec("INSERT INTO NSRJCXXZB (" + cols + ") VALUES (" + vals + ")");
-    }
-};
-
-// Every column of the new main row takes the old column the mapping names.
-TEST_F(NsrTransferTest, MainRowTakesThe52Columns) {
-    payee(7, "P1", "201", "110101198005060011",
-          {{"CSNY", "'1980-05-06'"}, {"GXSJ", "43831.5"}, {"RZSGRQ", "43831"}, {"LZRQ", "0"}, {"SBZT", "1"},
-           {"XM", "'O''Brien'"}});
-    exec("INSERT INTO NSRJCXXBDB VALUES (7, 'P1', '202001', 0, 0), (7, 'P1', '999999', 1, 2)");
-    ASSERT_TRUE(RunDoNsrDataTransfer(ctx));
-    const auto migrated = rows(
-        "SELECT KJYWRID, NSRID, ZZLX, ZZHM, NSRSBH, GH,  XM, GJ, XB, CSNY, JCJZD_SHENG, JCJZD_SHI, JCJZD_QX, "
-        "JCJZD_JD, JCJZD_XXDZ,  HJSZD_SHENG, HJSZD_SHI, HJSZD_QX, HJSZD_JD, HJSZD_XXDZ, LXDZ_SHENG, LXDZ_SHI, LXDZ_QX, "
-        "LXDZ_JD, LXDZ_XXDZ, LXDH,  DZYX, ZW, XL, SJLY, GRTZE, GRTZBL, GXSJ, KHYH, YHZH, SFBMD, RZSGLX, RZSGRQ, LZRQ, "
-        "ZRRDJXH, ZRRDZDAH, SBZT, RZZT, NSRZT, FKXX,  BDDAH, SFCJ, SFGL, SFLS, CJZH, LSZH, BZ FROM QWT_NSRJCXXZB");
-    ASSERT_EQ(migrated.size(), 1u);
-    EXPECT_EQ(migrated[0],
-              "7|P1|201|110101198005060011|NSRSBH|GH|O'Brien|GJ|XB|1980-05-06|LXDZ_SHENG|LXDZ_SHI|LXDZ_QX|LXDZ_JD|LXDZ|"
-              "HJSZD_SHENG|HJSZD_SHI|HJSZD_QX|HJSZD_JD|HJSZD_XXDZ|NEWLXDZ_SHENG|NEWLXDZ_SHI|NEWLXDZ_QX|NEWLXDZ_JD|"
-              "NEWLXDZ_XXDZ|LXDH|DZYX|ZW|XL|SJLY|GRGBZE|GRTZBL|2020-01-01|KHYH|YHZH|SFBMD|1|2020-01-01||ZZRDJXH|"
-              "ZZRDZDAH|0|RZZT|2|FKXX|BDDAH|SFCJ|SFGL|SFLS|CJZH|LSZH|NSRBZ");
-    // An identity card gets no supplement row.
-    EXPECT_EQ(scalar("SELECT count(*) FROM QWT_NSRJCXXFB"), "0");
-    EXPECT_EQ(flag("NsrDataTransfer"), "1");
-    EXPECT_EQ(flag("RepairRQGSForNSR"), "1");
-    // The flags were kept with the transfer: a second start neither moves nor repairs anything.
-    exec("UPDATE NSRJCXXZB SET CSNY = '1970-01-01'");
-    ASSERT_TRUE(RunDoNsrDataTransfer(ctx));
-    EXPECT_EQ(scalar("SELECT count(*) || CSNY FROM QWT_NSRJCXXZB"), "11980-05-06");
 }
 
-TEST_F(NsrTransferTest, SupplementOnlyForOtherDocumentsWithAnOldSupplementRow) {
-    payee(1, "F1", "208", "H001", {{"QTZZLX", "'227'"}, {"QTZZHM", "'P999'"}});
-    payee(1, "F2", "208", "H002");
-    payee(1, "F3", "227", "E003", {{"QTZZLX", "'208'"}, {"QTZZHM", "''"}, {"SBZT", "2"}});
-    exec("INSERT INTO NSRJCXXFB VALUES (1, 'F1', 'Li Ming', '344', '2019-07-01', 0, 'S1'), "
-         "(1, 'F3', 'Kim', '410', '1899-12-29', '2030-01-01', 'S3')");
-    ASSERT_TRUE(RunDoNsrDataTransfer(ctx));
-    std::string caption;
-    ui->progress().GetCaption(caption);
-    EXPECT_EQ(caption, "进度");
-    EXPECT_FALSE(ui->progress().IsVisible());
-    EXPECT_EQ(rows("SELECT NSRID, SBZT, RZSGLX, NSRZT FROM QWT_NSRJCXXZB ORDER BY NSRID"),
-              (std::vector<std::string>{"F1|2|0|0", "F2|2|0|0", "F3|2|0|0"}));
-    EXPECT_EQ(rows("SELECT KJYWRID, NSRID, WJR_XM, WJR_QTZZLX, WJR_QTZZHM, WJR_CSGJ, WJR_SCRJSJ, WJR_YJLJSJ, WJR_SSSY "
-                   "FROM QWT_NSRJCXXFB ORDER BY NSRID"),
-              (std::vector<std::string>{"1|F1|Li Ming|227|P999|344|2019-07-01||S1", "1|F3|Kim|||410||2030-01-01|S3"}));
-}
-
-// Unsupported document types and 15-character identity cards stay behind; 1900-01-01 is the first
-// date kept.
-TEST_F(NsrTransferTest, PayeesLeftBehindAndDateBounds) {
-    payee(1, "A", "201", "110101800101001", {{"CSNY", "'1980-01-01'"}});
-    payee(1, "B", "999", "Z1");
-    payee(1, "C", "201", "110101190001010011", {{"CSNY", "'1900-01-01'"}, {"RZSGRQ", "'1899-12-31'"}});
-    payee(2, "D", "239", "WP1", {{"CSNY", "2"}});
-    ASSERT_TRUE(RunDoNsrDataTransfer(ctx));
-    EXPECT_EQ(rows("SELECT KJYWRID, NSRID, CSNY, RZSGRQ FROM QWT_NSRJCXXZB ORDER BY NSRID"),
-              (std::vector<std::string>{"1|C|1900-01-01|", "2|D|1900-01-01|"}));
-}
-
-TEST_F(NsrTransferTest, EmptyOldTableSetsBothFlags) {
-    ASSERT_TRUE(RunDoNsrDataTransfer(ctx));
-    EXPECT_EQ(flag("NsrDataTransfer"), "1");
-    EXPECT_EQ(flag("RepairRQGSForNSR"), "1");
-    EXPECT_EQ(scalar("SELECT count(*) FROM QWT_NSRJCXXZB"), "0");
-}
-
-// Without old tables, with every payee skipped or with an insert refused, nothing is kept and the
-// transfer is tried again at the next start.
-TEST_F(NsrTransferTest, NothingKeptWhenTheTransferDoesNotComplete) {
-    payee(1, "A", "999", "Z1");
-    EXPECT_FALSE(RunDoNsrDataTransfer(ctx));
-    EXPECT_EQ(flag("NsrDataTransfer"), "<none>");
-
-    payee(1, "B", "201", "110101198001010011");
-    payee(2, "C", "201", "110101198001010022");
-    exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM) VALUES (2, 'C', '201', 'taken')");
-    EXPECT_FALSE(RunDoNsrDataTransfer(ctx));
-    EXPECT_FALSE(ui->progress().IsVisible());
-    EXPECT_EQ(scalar("SELECT group_concat(NSRID) FROM QWT_NSRJCXXZB"), "C");
-    EXPECT_EQ(flag("NsrDataTransfer"), "<none>");
-    EXPECT_EQ(flag("RepairRQGSForNSR"), "<none>");
-
+// An installation that never had the old register asks nobody and tries again next start.
+TEST_F(NsrTransferTest, WithoutOldTablesNothingIsAsked) {
     exec("DROP TABLE NSRJCXXZB");
     EXPECT_FALSE(RunDoNsrDataTransfer(ctx));
+    EXPECT_TRUE(calls.empty());
     EXPECT_EQ(flag("NsrDataTransfer"), "<none>");
 }
 
-// An earlier release moved the register without the date flag: the dates are rewritten once.
+// An earlier release moved the register without the date flag: the dates are repaired once, and
+// an empty old table counts as repaired.
 TEST_F(NsrTransferTest, DateRepairAfterAnEarlierTransfer) {
     exec("INSERT INTO USERPZB (KJYWRID, PZMC, PZMS, PZLX, PZVALUE, YXBZ) VALUES "
          "(-1, 'NsrDataTransfer', '人员重构数据迁移', 'Transferred', '1', 1)");
-    payee(1, "A", "201", "110101198001010011", {{"CSNY", "29221"}, {"RZSGRQ", "'2020-03-04'"}, {"LZRQ", "0"}});
-    exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, ZZLX, ZZHM, CSNY, RZSGRQ, LZRQ) VALUES "
-         "(1, 'A', '201', '110101198001010011', '29221', '2020/3/4', '1899-12-30')");
-    ASSERT_TRUE(RunDoNsrDataTransfer(ctx));
-    EXPECT_EQ(rows("SELECT CSNY, RZSGRQ, LZRQ FROM QWT_NSRJCXXZB"),
-              (std::vector<std::string>{"1980-01-01|2020-03-04|"}));
-    EXPECT_EQ(flag("RepairRQGSForNSR"), "1");
-    exec("UPDATE QWT_NSRJCXXZB SET CSNY = 'kept'");
-    ASSERT_TRUE(RunDoNsrDataTransfer(ctx));
-    EXPECT_EQ(scalar("SELECT CSNY FROM QWT_NSRJCXXZB"), "kept");
-    EXPECT_EQ(scalar("SELECT count(*) FROM QWT_NSRJCXXZB"), "1");
-}
-
-TEST(DateTextInRangeTest, KeepsDatesFrom1900To9999) {
     const struct {
-        TDateTime value;
-        const char* text;
-    } cases[] = {{TDateTime{0}, ""},          {encodeDate(1899, 12, 31), ""}, {encodeDate(1900, 1, 1), "1900-01-01"},
-                 {encodeDate(2024, 2, 29), "2024-02-29"}, {encodeDateTime(2020, 1, 1, 23, 59), "2020-01-01"},
-                 {MinDateTime, ""}};
-    for (const auto& c : cases) EXPECT_EQ(DateTextInRange(c.value), c.text) << c.value.value;
+        TransferOutcome outcome;
+        bool done;
+    } cases[] = {{TransferOutcome::Unreadable, false}, {TransferOutcome::Empty, true}, {TransferOutcome::Done, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.outcome));
+        exec("DELETE FROM USERPZB WHERE PZMC = 'RepairRQGSForNSR'");
+        datesOutcome = c.outcome;
+        calls.clear();
+        EXPECT_EQ(RunDoNsrDataTransfer(ctx), c.done);
+        EXPECT_EQ(calls, std::vector<std::string>{"repairRegisterDates()"});
+        EXPECT_EQ(flag("RepairRQGSForNSR"), c.done ? "1" : "<none>");
+    }
+    calls.clear();
+    EXPECT_TRUE(RunDoNsrDataTransfer(ctx));
+    EXPECT_TRUE(calls.empty());
 }
 
 }  // namespace

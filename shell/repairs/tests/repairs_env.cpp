@@ -7,30 +7,20 @@
 #include "kernel/globalvars/userconfig.h"
 #include "kernel/info/dbloader.h"
 #include "kernel/tests/support/env_helpers.h"
+#include "kernel/tests/support/query_lines.h"
 #include "kernel/tests/support/test_host.h"
-#include "payees/nsrdao.h"
-#include "payees/nsrrepairs.h"
 
 namespace qwt::shell::repairs::test {
 
 namespace {
 
-// The tables the repairs read that other libraries own, with the columns the repairs use.
+// The tables whose presence the repairs test, and the owners' record of their work.
 constexpr const char* kFixtureTables[] = {
-    "CREATE TABLE QWT_ZXFJKC_ZNJYZB (KJYWRID INTEGER, NSRID TEXT, GXSJ TEXT, BSND TEXT, HASPO INTEGER, POXM TEXT, "
-    "POZZLX INTEGER, POZZHM TEXT)",
-    "CREATE TABLE QWT_ZXFJKC_ZFDKZCZB (KJYWRID INTEGER, NSRID TEXT, GXSJ TEXT, BSND TEXT, HASPO INTEGER, POXM TEXT, "
-    "POZZLX INTEGER, POZZHM TEXT)",
-    "CREATE TABLE QWT_ZXFJKC_ZFZJZCZB (KJYWRID INTEGER, NSRID TEXT, GXSJ TEXT, BSND TEXT, HASPO INTEGER, POXM TEXT, "
-    "POZZLX INTEGER, POZZHM TEXT)",
-    "CREATE TABLE QWT_ZXFJKC_JTCYB (KJYWRID INTEGER, NSRID TEXT, BSND TEXT, CYID TEXT PRIMARY KEY, CYGX TEXT, XM TEXT, "
-    "ZZLX INTEGER, ZZHM TEXT, GJDQ TEXT, CSNY TEXT, RZZT INTEGER, CYXH TEXT)",
-    "CREATE TABLE QWT_ZXFJKC_ZNJYMXB (ID INTEGER, ZNZZLX TEXT, ZNZZHM TEXT, GX INTEGER)",
-    "CREATE TABLE QWT_YKYJ_SBZB (KJYWRID INTEGER, SDYF TEXT, SBCS INTEGER DEFAULT 1, SBBZ INTEGER DEFAULT 0, "
-    "SBLSH TEXT, SBXH TEXT, WYSBH TEXT, KKFKBZ INTEGER, KKFKXX TEXT)",
-    "CREATE TABLE JKZB (KJYWRID INTEGER, WYSBH TEXT, KKFHDM TEXT)",
-    "CREATE TABLE MSG_TZGGXXB (ID INTEGER, ISREAD TEXT, YXQQ TEXT, YXQZ TEXT)",
-    "CREATE TABLE QWT_YKYJ_GZXJB (KJYWRID INTEGER, NSRID TEXT, SDYF TEXT, SDXM TEXT, WYID TEXT, BZ TEXT)",
+    "CREATE TABLE QWT_ZXFJKC_ZNJYZB (KJYWRID INTEGER)",   "CREATE TABLE QWT_ZXFJKC_ZFDKZCZB (KJYWRID INTEGER)",
+    "CREATE TABLE QWT_ZXFJKC_ZFZJZCZB (KJYWRID INTEGER)", "CREATE TABLE QWT_ZXFJKC_JTCYB (KJYWRID INTEGER)",
+    "CREATE TABLE QWT_ZXFJKC_ZNJYMXB (KJYWRID INTEGER)",  "CREATE TABLE QWT_NSRJCXXZB (KJYWRID INTEGER)",
+    "CREATE TABLE MSG_TZGGXXB (ID INTEGER)",              "CREATE TABLE NSRJCXXZB (KJYWRID INTEGER)",
+    "CREATE TABLE OWNERWORK (N INTEGER PRIMARY KEY, CALL TEXT)",
 };
 
 }  // namespace
@@ -51,7 +41,6 @@ void RepairsTest::SetUp() {
     owner = makeCom<RepairsOwner>();
     ASSERT_TRUE(service->GetConnection("RepairsTest", owner->db) && owner->db);
     EnsureSchema(owner->db.get());
-    payees::EnsurePayeeSchema(owner->db.get());
     for (const char* sql : kFixtureTables) exec(sql);
     ui = makeCom<host::TScriptedUIService>();
     ctx.db = owner->db;
@@ -60,46 +49,45 @@ void RepairsTest::SetUp() {
     ctx.miscPath = dir + "Misc/";
     ctx.currentAgent = 1;
     ctx.cardCode = [] { return std::string("201"); };
-    ctx.furtherCodes = [] { return std::string("227,210,213,237,238,208,233,239,240,241"); };
+    ctx.furtherCodes = [] { return std::string("227,208"); };
     ctx.spouseCode = [] { return std::string("1"); };
     ctx.validCompanies = [this]() -> std::optional<std::vector<AgentKey>> {
         if (noAgentList) return std::nullopt;
         return agents;
     };
-    // The staff register's owner on the test's database.
-    ctx.convertBankCodes = [this] { payees::ConvertLegacyBankCodes(owner->db.get()); };
-    ctx.setRegisterDates = [this](std::int32_t kjywrid, const std::string& nsrid, const std::string& csny,
-                                  const std::string& rzsgrq, const std::string& lzrq) {
-        payees::SetRegisterDates(owner->db.get(), kjywrid, nsrid, csny, rzsgrq, lzrq);
+    ctx.convertBankCodes = [this] { work("convertBankCodes", ""); };
+    ctx.transferRegister = [this](const std::string& card, const std::string& further, IProgressView* progress) {
+        progressShownToOwner = progress && progress->IsVisible();
+        work("transferRegister", card + "|" + further);
+        return static_cast<std::int32_t>(transferOutcome);
     };
-    // The declaration manager lives in another plug-in: a stand-in that keeps its contract (the
-    // named return of the agent and its payment row lose their deduction feedback).
+    ctx.repairRegisterDates = [this](IProgressView* progress) {
+        progressShownToOwner = progress && progress->IsVisible();
+        work("repairRegisterDates", "");
+        return static_cast<std::int32_t>(datesOutcome);
+    };
+    ctx.copySpouses = [this](const std::string& spouseCode) { work("copySpouses", spouseCode); };
+    ctx.repairChildRelations = [this](const std::string& cardCode) { work("repairChildRelations", cardCode); };
     ctx.resetDeductionFeedback = [this](std::int32_t kjywrid, const std::string& sblsh, const std::string& sbxh) {
-        const std::string wysbh = boundScalar("SELECT WYSBH FROM QWT_YKYJ_SBZB WHERE KJYWRID=? AND SBLSH=? AND SBXH=?",
-                                              {std::int64_t{kjywrid}, sblsh, sbxh});
-        if (wysbh.empty()) return false;
-        boundExec("UPDATE QWT_YKYJ_SBZB SET KKFKBZ=0, KKFKXX='' WHERE KJYWRID=? AND SBLSH=? AND SBXH=?",
-                  {std::int64_t{kjywrid}, sblsh, sbxh});
-        boundExec("UPDATE JKZB SET KKFHDM='' WHERE KJYWRID=? AND WYSBH=?", {std::int64_t{kjywrid}, wysbh});
-        return true;
+        const std::string key = std::to_string(kjywrid) + "|" + sblsh + "|" + sbxh;
+        work("resetDeductionFeedback", key);
+        return returns.count(key) > 0;
+    };
+    ctx.markNoticesRead = [this](const std::string& now) { work("markNoticesRead", now); };
+    ctx.rewriteRemark = [this](const std::string& table, const std::string& oldText, const std::string& newText,
+                               IProgressView* progress) {
+        progressShownToOwner = progress && progress->IsVisible();
+        work("rewriteRemark", table + "|" + oldText + "|" + newText);
     };
 }
 
-std::string RepairsTest::boundScalar(const std::string& sql, const BoundValues& values) {
-    ComPtr<IDBQuery> q;
-    owner->db->NewQuery(0, q);
-    std::string error, out;
-    if (!OpenQuery(q.get(), sql, values, error)) throw std::runtime_error(error);
-    if (!q->Eof()) q->GetFirstText(out);
-    q->Close();
-    return out;
-}
-
-void RepairsTest::boundExec(const std::string& sql, const BoundValues& values) {
-    ComPtr<IDBCommand> c;
-    owner->db->NewCommand(0, c);
-    std::string error;
-    if (!ExecCommand(c.get(), sql, values, error)) throw std::runtime_error(error);
+void RepairsTest::work(const std::string& name, const std::string& arguments) {
+    const std::string call = name + "(" + arguments + ")";
+    calls.push_back(call);
+    std::string quoted;
+    for (char c : call) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    exec("INSERT INTO OWNERWORK (CALL) VALUES ('" + quoted + "')");
+    if (refusing.count(name)) throw std::runtime_error("refused");
 }
 
 void RepairsTest::TearDown() {
@@ -116,28 +104,7 @@ std::string RepairsTest::scalar(const std::string& sql) {
 }
 
 std::vector<std::string> RepairsTest::rows(const std::string& sql) {
-    ComPtr<IDBQuery> q;
-    owner->db->NewQuery(0, q);
-    std::vector<std::string> out;
-    if (!q || !q->OpenSQL(sql)) {
-        ADD_FAILURE() << sql;
-        return out;
-    }
-    for (; !q->Eof(); q->Next()) {
-        ComPtr<IDBRecord> rec;
-        q->GetRecord(rec);
-        std::string line;
-        for (int i = 0; rec && i < rec->GetFieldCount(); ++i) {
-            ComPtr<IDBValue> v;
-            std::string text = "NULL";
-            if (rec->GetValueByIndex(i, v) && v && !v->IsNull()) v->AsText(text);
-            if (i) line += "|";
-            line += text;
-        }
-        out.push_back(line);
-    }
-    q->Close();
-    return out;
+    return qwt::test::QueryLines(owner->db.get(), sql);
 }
 
 std::string RepairsTest::flag(const std::string& name) {
@@ -145,12 +112,6 @@ std::string RepairsTest::flag(const std::string& name) {
     return found.empty() ? "<none>" : found.front();
 }
 
-std::string RepairsTest::snapshot(const std::vector<std::string>& tables) {
-    std::string all;
-    for (const auto& t : tables) {
-        for (const auto& r : rows("SELECT * FROM " + t + " ORDER BY 1, 2")) all += t + ":" + r + "\n";
-    }
-    return all;
-}
+std::vector<std::string> RepairsTest::keptWork() { return rows("SELECT CALL FROM OWNERWORK ORDER BY N"); }
 
 }  // namespace qwt::shell::repairs::test

@@ -16,6 +16,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/intf/itemrepairs.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjrecords.h"
@@ -70,7 +71,7 @@ struct SaveStatement {
 // Makes a new, empty record of the manager's item.
 using TaxItemMaker = ComPtr<IQWT_YKYJ_TaxItem> (*)();
 
-class TQWT_YKYJ_TaxItemManager : public BusinessObject<IQWT_YKYJ_TaxItemManager> {
+class TQWT_YKYJ_TaxItemManager : public BusinessObject<IQWT_YKYJ_TaxItemManager, IYKYJRemarkRepair> {
     QWT_CLASS_NAME(TQWT_YKYJ_TaxItemManager)
 public:
     TQWT_YKYJ_TaxItemManager();
@@ -238,6 +239,10 @@ public:
     // records were saved; once it got as far as saving, code 2 with the report's path.
     std::int32_t DoModifyEntireColumn(IQWT_YKYJ_TaxItems* items, const std::string& op, const std::string& caption,
                                       const std::string& value, IProgressView* progress);
+
+    // The start-up remark repair of the manager's table (remarkrepair.cpp).
+    std::int32_t RewriteRemark(const std::string& oldText, const std::string& newText, IProgressView* progress,
+                               std::int32_t& changed) override;
 
 protected:
     // Records a caught exception: logged under "[<class>.<operation>]" with its text, and error

@@ -1,6 +1,7 @@
 // The start-up repairs the item managers own and the figures they read for the views: the bonus
 // rows' disallowed deductions, the donations of prepaid labour, author's and royalty income, the
-// agent's annuity count and one continuous-labour row's amounts.
+// agent's annuity count and one continuous-labour row's amounts; the yearly basic-deduction
+// remark of the wage and labour rows.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +11,8 @@
 
 #include "kernel/rtl/format.h"
 #include "wagetax/core/declare/declare_schema.h"
+#include "kernel/intf/itemrepairs.h"
+#include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/managers/lwbc_accumulate.h"
 #include "wagetax/core/managers/lwbc_manager.h"
 #include "wagetax/core/managers/njlq_manager.h"
@@ -22,7 +25,8 @@
 namespace qwt::wagetax::test {
 namespace repair_cases {  // named: batched compilation puts other files beside this one
 
-constexpr const char* kRepairTables[] = {"QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_NJLQMXB", "QWT_YKYJ_SBZB"};
+constexpr const char* kRepairTables[] = {"QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_NJLQMXB", "QWT_YKYJ_SBZB",
+                                         "QWT_YKYJ_GZXJB"};
 
 class RepairTest : public ::testing::Test {
 protected:
@@ -163,6 +167,99 @@ TEST_F(RepairTest, ContinuousLabourAmountsOfExactlyOneRow) {
     // Two rows of the payee's item and month are not one month's figures.
     seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", "P1", "0402", {{"SRE", "1"}});
     EXPECT_EQ(labour->GetMonthAmounts("201901", "0402", "P1", amounts), 0);
+}
+
+constexpr const char* kOldRemark = "上年各月均有申报且收入不超过6万元";
+constexpr const char* kNewRemark = "上年各月均有申报且全年收入不超过6万元";
+
+ComPtr<IYKYJRemarkRepair> RemarkRepairOf(IInterface* manager) {
+    ComPtr<IYKYJRemarkRepair> repair;
+    manager->QueryInterface(IYKYJRemarkRepair::IID, repair.putVoid());
+    return repair;
+}
+
+// The remark of one row, keyed by its WYID, as "WYID|BZ" in WYID order over both tables.
+class RemarkRepairTest : public RepairTest {
+protected:
+    void remark(const char* table, std::int32_t agent, const char* month, const char* wyid, const std::string& text) {
+        seed(table, agent, month, "P1", "0101", {{"WYID", "'" + std::string(wyid) + "'"}, {"BZ", "'" + text + "'"}});
+    }
+    std::vector<std::string> remarks() {
+        std::vector<std::string> out;
+        for (const auto& r : QueryRows(db_.get(), "SELECT WYID, BZ FROM QWT_YKYJ_GZXJB UNION ALL "
+                                                  "SELECT WYID, BZ FROM QWT_YKYJ_FGZXJB ORDER BY 1"))
+            out.push_back(r.at("WYID") + "|" + r.at("BZ"));
+        return out;
+    }
+};
+
+// The agent's undeclared months after 2020 get the new phrase (every occurrence); earlier months,
+// declared months, other agents' rows and the other manager's table keep theirs.
+TEST_F(RemarkRepairTest, RewritesTheRemarkOfTheAgentsUndeclaredMonths) {
+    const std::int32_t agent = WtEnv::AgentId;
+    remark("QWT_YKYJ_GZXJB", agent, "202101", "W1", std::string(kOldRemark) + "；" + kOldRemark);
+    remark("QWT_YKYJ_GZXJB", agent, "202012", "W2", kOldRemark);
+    remark("QWT_YKYJ_GZXJB", agent, "202102", "W3", kOldRemark);      // declared
+    remark("QWT_YKYJ_GZXJB", agent + 1, "202102", "W4", kOldRemark);  // another agent
+    remark("QWT_YKYJ_GZXJB", agent, "202103", "W5", kOldRemark);      // an amendment is being prepared
+    remark("QWT_YKYJ_GZXJB", agent, "202101", "W6", "其他备注");
+    remark("QWT_YKYJ_FGZXJB", agent, "202101", "W7", kOldRemark);
+    declared("202102");
+    exec(Format("INSERT INTO QWT_YKYJ_SBZB (KJYWRID, SDYF, SBCS, SBBZ) VALUES (%d, '202103', 1, 2), "
+                "(%d, '202103', 2, 0)",
+                agent, agent));
+    auto wages = makeCom<TQWT_YKYJ_TaxItemManagerGZXJ>();
+    auto repair = RemarkRepairOf(static_cast<IQWT_YKYJ_TaxItemManagerGZXJ*>(wages.get()));
+    ASSERT_TRUE(repair);
+    std::int32_t changed = -1;
+    ASSERT_EQ(repair->RewriteRemark(kOldRemark, kNewRemark, nullptr, changed), 0);
+    EXPECT_EQ(changed, 2);
+    const std::string old = kOldRemark, fresh = kNewRemark;
+    EXPECT_EQ(remarks(), (std::vector<std::string>{"W1|" + fresh + "；" + fresh, "W2|" + old, "W3|" + old,
+                                                    "W4|" + old, "W5|" + fresh, "W6|其他备注", "W7|" + old}));
+    ASSERT_EQ(repair->RewriteRemark(kOldRemark, kNewRemark, nullptr, changed), 0);
+    EXPECT_EQ(changed, 0);
+
+    auto labour = makeCom<TQWT_YKYJ_TaxItemManagerLWBC>();
+    ASSERT_EQ(RemarkRepairOf(static_cast<IQWT_YKYJ_TaxItemManagerLWBC*>(labour.get()))
+                  ->RewriteRemark(kOldRemark, kNewRemark, nullptr, changed),
+              0);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(remarks().back(), "W7|" + fresh);
+}
+
+// "%" in the phrase is taken literally, not as a pattern.
+TEST_F(RemarkRepairTest, PhraseIsMatchedLiterally) {
+    remark("QWT_YKYJ_GZXJB", WtEnv::AgentId, "202101", "W1", "收入不超过6万元");
+    auto wages = makeCom<TQWT_YKYJ_TaxItemManagerGZXJ>();
+    std::int32_t changed = -1;
+    ASSERT_EQ(RemarkRepairOf(static_cast<IQWT_YKYJ_TaxItemManagerGZXJ*>(wages.get()))
+                  ->RewriteRemark("收入%6万元", "x", nullptr, changed),
+              0);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(remarks(), (std::vector<std::string>{"W1|收入不超过6万元"}));
+}
+
+// A refused update changes no row and says why.
+TEST_F(RemarkRepairTest, ARefusedRewriteChangesNothing) {
+    remark("QWT_YKYJ_GZXJB", WtEnv::AgentId, "202101", "W1", kOldRemark);
+    remark("QWT_YKYJ_GZXJB", WtEnv::AgentId, "202102", "W2", kOldRemark);
+    exec("CREATE TRIGGER remark_refuse BEFORE UPDATE ON QWT_YKYJ_GZXJB WHEN OLD.WYID = 'W2' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto wages = makeCom<TQWT_YKYJ_TaxItemManagerGZXJ>();
+    std::int32_t changed = -1;
+    const std::int32_t result = RemarkRepairOf(static_cast<IQWT_YKYJ_TaxItemManagerGZXJ*>(wages.get()))
+                                    ->RewriteRemark(kOldRemark, kNewRemark, nullptr, changed);
+    exec("DROP TRIGGER IF EXISTS remark_refuse");
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(changed, 0);
+    ComPtr<IErrorInfo> error;
+    wages->GetErrorInfo(error);
+    std::string msg;
+    error->GetErrorMsg(msg);
+    EXPECT_NE(msg.find("refused"), std::string::npos) << msg;
+    const std::string old = kOldRemark;
+    EXPECT_EQ(remarks(), (std::vector<std::string>{"W1|" + old, "W2|" + old}));
 }
 
 }  // namespace repair_cases
