@@ -20,8 +20,9 @@ import time
 # Every wait is on a condition with this guard; the interval only paces the polling.
 GUARD = 60.0
 POLL = 0.15
-# How long a window just shown may stay unpainted.
-PAINT_GUARD = 20.0
+# How long a window just shown may stay unpainted: as long as any other condition, since a program
+# starved by a loaded machine paints late (seen past 20 s while every test ran at once).
+PAINT_GUARD = GUARD
 SCREEN = (1600, 1000)
 # Captions of Qt's own buttons when its Chinese translations are not loaded.
 QT_ENGLISH = {"OK", "Cancel", "Yes", "No", "Save", "Open", "Close", "Apply", "Discard", "Abort", "Retry", "Ignore",
