@@ -92,7 +92,6 @@ Tfrm_DlgBase::Tfrm_DlgBase(QWidget* parent) : QDialog(parent) {
     btn_SysTitile->hide();
     lblSysTitle = new QLabel(QStringLiteral("标题"), pnl_Titile);
     lblSysTitle->setObjectName("lblSysTitle");
-    lblSysTitle->move(16, 12);
     QFont bold = font();
     bold.setBold(true);
     lblSysTitle->setFont(bold);
@@ -100,18 +99,28 @@ Tfrm_DlgBase::Tfrm_DlgBase(QWidget* parent) : QDialog(parent) {
     pnlSysTools->SetTransparent(true);
     pnlSysTools->setFixedWidth(100);
     btn_Restore = new QToolButton(pnlSysTools);
-    btn_Restore->setGeometry(42, 5, 26, 26);
+    btn_Restore->setMinimumSize(26, 26);
     btn_Restore->hide();
     btn_Max = new QToolButton(pnlSysTools);
-    btn_Max->setGeometry(42, 5, 26, 26);
+    btn_Max->setMinimumSize(26, 26);
     btn_Max->hide();
     btn_Close = new QToolButton(pnlSysTools);
     btn_Close->setObjectName("btn_Close");
-    btn_Close->setGeometry(74, 12, 17, 17);
+    btn_Close->setMinimumSize(17, 17);
     btn_Close->setCursor(Qt::PointingHandCursor);
     btn_Close->setText(QStringLiteral("×"));
+    // Restore and maximise share one place (one of them shows); the close box keeps to the right.
+    auto* toolsRow = new QHBoxLayout(pnlSysTools);
+    toolsRow->setContentsMargins(0, 0, 9, 0);
+    toolsRow->setSpacing(6);
+    toolsRow->addStretch(1);
+    toolsRow->addWidget(btn_Restore, 0, Qt::AlignVCenter);
+    toolsRow->addWidget(btn_Max, 0, Qt::AlignVCenter);
+    toolsRow->addWidget(btn_Close, 0, Qt::AlignVCenter);
+    // The title takes the width its text needs, whatever text a dialog sets later.
     auto* titleRow = new QHBoxLayout(pnl_Titile);
-    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setContentsMargins(16, 0, 0, 0);
+    titleRow->addWidget(lblSysTitle, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     titleRow->addWidget(pnlSysTools);
     client_ = new QWidget(this);
