@@ -169,6 +169,16 @@ std::string LoadFileToString(const std::string& fileName) {
     return data;
 }
 
+bool CopyToPrivateFile(const std::string& source, const std::string& target) {
+    std::string bytes;
+    try {
+        bytes = LoadFileToString(source);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return SavePrivateFile(target, bytes);
+}
+
 }  // namespace qwt
 
 namespace qwt {

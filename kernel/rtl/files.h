@@ -41,6 +41,11 @@ bool ClearFolder(const std::string& folder);
 // Whole content of a file as bytes; raises std::runtime_error when it cannot be read.
 std::string LoadFileToString(const std::string& fileName);
 
+// Copies a file the user asked for (a template, say) to target as SavePrivateFile writes it:
+// 0600 from the first byte, never a copy readable by others for a moment. False when the source
+// cannot be read or the target written.
+bool CopyToPrivateFile(const std::string& source, const std::string& target);
+
 // A text taken from data (a name) made fit to be one component of a path: path separators and
 // control characters become "_", a text of dots only (".", "..") or none becomes "_", and the text
 // is cut at a whole character to at most maxBytes bytes (0: not cut).

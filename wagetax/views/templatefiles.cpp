@@ -1,7 +1,5 @@
 #include "wagetax/views/templatefiles.h"
 
-#include <exception>
-
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 
@@ -15,13 +13,7 @@ std::string TemplateTargetName(const std::string& chosen) {
 }
 
 bool CopyTemplateOut(const std::string& templateFile, const std::string& target) {
-    std::string bytes;
-    try {
-        bytes = LoadFileToString(templateFile);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return SavePrivateFile(target, bytes);
+    return CopyToPrivateFile(templateFile, target);
 }
 
 }  // namespace qwt::wagetax::views

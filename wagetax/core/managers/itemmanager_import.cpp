@@ -21,6 +21,7 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/intf/ykyjitems.h"
 #include "kernel/log.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
@@ -760,9 +761,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DownLoadTemplet() {
         if (!funcs->RenameExistingFile(target)) return refuse("重命名已存在文件出错。");
         if (funcs->IsFileInUse(target))
             return refuse("\"" + target + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
-        fs::copy_file(templateFile, target, fs::copy_options::overwrite_existing, ec);
-        if (!ec) fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, ec);
-        if (ec) return refuse("模板下载失败：文件保存到目标路径失败。");
+        if (!CopyToPrivateFile(templateFile, target)) return refuse("模板下载失败：文件保存到目标路径失败。");
         ui->ShowInfo("模板下载成功", 0);
         return 0;
     } catch (const std::exception& e) {
