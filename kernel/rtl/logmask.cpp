@@ -23,6 +23,7 @@ bool isAlnum(char c) { return isDigit(c) || isUpper(c) || (c >= 'a' && c <= 'z')
 bool isKeyChar(char c) { return isAlnum(c) || c == '_' || c == '-'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isSpace(char c) { return isBlank(c) || c == '\r' || c == '\n'; }
+char asciiLower(char c) { return isUpper(c) ? static_cast<char>(c + 32) : c; }
 
 bool endsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -62,14 +63,29 @@ public:
 
     std::string run() {
         std::size_t i = 0;
+        std::size_t escapeEnd = std::string_view::npos;  // one past the last %XX escape copied
         while (i < n_) {
             if (const std::size_t label = passwordLabelAt(i)) {
                 out_.append(s_, i, label);
                 i = value(i + label, false, false);
                 continue;
             }
-            if (!isKeyChar(s_[i]) || (i > 0 && isKeyChar(s_[i - 1]))) {
+            if (percentEscapeAt(i)) {  // "%22uuid%22%3A..." of a URL-encoded body
+                out_.append(s_, i, 3);
+                escapeEnd = i += 3;
+                continue;
+            }
+            if (s_.compare(i, 3, "://") == 0) {
+                i = userInfo(i + 3);
+                continue;
+            }
+            if (!isKeyChar(s_[i]) || (i > 0 && isKeyChar(s_[i - 1]) && i != escapeEnd)) {
                 out_ += s_[i++];
+                continue;
+            }
+            if (const std::size_t end = webTokenEnd(i)) {  // a bare signed token "eyJ...x.y"
+                out_ += kMask;
+                i = end;
                 continue;
             }
             const std::size_t keyStart = i;
@@ -80,10 +96,12 @@ public:
                 i = credential(i);
                 continue;
             }
-            // A name right after "=" or ":" is a value ("hh:mm:ss"), not a key.
-            const char before = keyStart > 0 ? s_[keyStart - 1] : '\0';
-            if (before == '=' || before == ':' || !isSecretName(key)) continue;
-            i = value(i, before == '<', takesWholeLine(key));
+            const bool xmlElement = elementNameStartsAt(keyStart);
+            // A name right after "=" or ":" is a value ("hh:mm:ss"), not a key, unless it follows
+            // the prefix of an element's name ("<ns:sbmm>").
+            const char before = keyStart > 0 && keyStart != escapeEnd ? s_[keyStart - 1] : '\0';
+            if ((!xmlElement && (before == '=' || before == ':')) || !isSecretName(key)) continue;
+            i = value(i, xmlElement, takesWholeLine(key));
         }
         return std::move(out_);
     }
@@ -102,31 +120,109 @@ private:
     void skipBlanks(std::size_t& q) const {
         while (q < n_ && isBlank(s_[q])) ++q;
     }
+    bool percentEscapeAt(std::size_t i) const {
+        auto hex = [](char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+        return s_[i] == '%' && i + 2 < n_ && hex(s_[i + 1]) && hex(s_[i + 2]);
+    }
+    // The length of one of the escapes (upper or lower case hexadecimal) at i, else 0.
+    std::size_t escapeAt(std::size_t i, std::string_view escape) const {
+        if (i + escape.size() > n_) return 0;
+        for (std::size_t k = 0; k < escape.size(); ++k)
+            if (asciiLower(s_[i + k]) != asciiLower(escape[k])) return 0;
+        return escape.size();
+    }
+    // A quote at q, plain ("), escaped inside a JSON text (\") or URL-encoded (%22): its length.
+    std::size_t quoteAt(std::size_t q) const {
+        if (q >= n_) return 0;
+        if (s_[q] == '"' || s_[q] == '\'') return 1;
+        if (s_[q] == '\\' && q + 1 < n_ && s_[q + 1] == '"') return 2;
+        return escapeAt(q, "%22");
+    }
+
+    // True when the name at keyStart is that of an XML element: right after "<" or "</", or
+    // after a namespace prefix that follows them ("<ns:key").
+    bool elementNameStartsAt(std::size_t keyStart) const {
+        std::size_t k = keyStart;
+        if (k > 0 && s_[k - 1] == ':') {
+            std::size_t prefix = k - 1;
+            while (prefix > 0 && isKeyChar(s_[prefix - 1])) --prefix;
+            if (prefix == k - 1) return false;
+            k = prefix;
+        }
+        if (k > 0 && s_[k - 1] == '/') --k;
+        return k > 0 && s_[k - 1] == '<';
+    }
+
+    // After "://" at p: the password of "user:password@host" masked; answers where scanning goes on.
+    std::size_t userInfo(std::size_t p) {
+        out_.append("://");
+        std::size_t at = p;
+        while (at < n_ && std::strchr("/?#@ \t\r\n\"'<>", s_[at]) == nullptr) ++at;
+        if (at >= n_ || s_[at] != '@') return p;
+        const std::size_t colon = s_.find(':', p);
+        if (colon >= at || colon + 1 == at) return p;
+        out_.append(s_, p, colon + 1 - p);
+        out_ += kMask;
+        return at;
+    }
+
+    // One past a signed web token at i (three base64url parts joined by ".", the first opening
+    // a JSON header "eyJ"), else 0.
+    std::size_t webTokenEnd(std::size_t i) const {
+        if (s_.compare(i, 3, "eyJ") != 0) return 0;
+        auto part = [&](std::size_t q) {
+            while (q < n_ && (isKeyChar(s_[q]))) ++q;
+            return q;
+        };
+        std::size_t q = part(i);
+        for (int dot = 0; dot < 2; ++dot) {
+            if (q >= n_ || s_[q] != '.' || q + 1 >= n_ || !isKeyChar(s_[q + 1])) return 0;
+            q = part(q + 1);
+        }
+        return q;
+    }
 
     // After a secret name ending at p: masks its value and answers where scanning goes on; p
     // itself when no value follows.
     std::size_t value(std::size_t p, bool xmlElement, bool wholeLine) {
         std::size_t q = p;
-        if (xmlElement && q < n_ && s_[q] == '>') {  // <key>value</key>
-            const std::size_t vs = q + 1;
-            std::size_t ve = s_.find('<', vs);
+        if (xmlElement) {  // <key>value</key>, <key attr="a">value</key>, <key><![CDATA[value]]></key>
+            if (q < n_ && isSpace(s_[q])) {
+                const std::size_t close = s_.find_first_of("<>", q);
+                if (close == std::string_view::npos || s_[close] != '>' || s_[close - 1] == '/') return p;
+                q = close;
+            }
+            if (q >= n_ || s_[q] != '>') return p;
+            std::size_t vs = q + 1;
+            std::size_t ve;
+            if (s_.compare(vs, 9, "<![CDATA[") == 0) {
+                vs += 9;
+                ve = s_.find("]]>", vs);
+            } else {
+                ve = s_.find('<', vs);
+            }
             if (ve == std::string_view::npos) ve = n_;
             return ve > vs ? masked(p, vs, ve) : p;
         }
-        if (q < n_ && (s_[q] == '"' || s_[q] == '\'')) ++q;  // the closing quote of a quoted key
+        q += quoteAt(q);  // the closing quote of a quoted key
         skipBlanks(q);
         std::size_t separator = q < n_ && (s_[q] == '=' || s_[q] == ':') ? 1 : wideAt(q, kWideSeparators, 2);
+        if (separator == 0) separator = escapeAt(q, "%3D") + escapeAt(q, "%3A");
         if (separator == 0) return p;
         q += separator;
         skipBlanks(q);
         if (q >= n_) return p;
         if (s_[q] == '{' || s_[q] == '[') return masked(p, q, nestedEnd(q));
-        if (s_[q] == '"' || s_[q] == '\'') {
-            const char quote = s_[q];
-            std::size_t ve = q + 1;
-            while (ve < n_ && s_[ve] != quote) ve += (s_[ve] == '\\' && ve + 1 < n_) ? 2 : 1;
+        if (const std::size_t quote = quoteAt(q)) {
+            const std::string_view closing = s_.substr(q, quote);
+            std::size_t ve = q + quote;
+            if (quote == 1) {
+                while (ve < n_ && s_[ve] != closing[0]) ve += (s_[ve] == '\\' && ve + 1 < n_) ? 2 : 1;
+            } else {
+                while (ve < n_ && quoteAt(ve) != quote) ++ve;
+            }
             if (ve > n_) ve = n_;
-            return ve > q + 1 ? masked(p, q + 1, ve) : p;
+            return ve > q + quote ? masked(p, q + quote, ve) : p;
         }
         const std::size_t ve = wholeLine ? lineEnd(q) : bareEnd(q);
         return ve > q ? masked(p, q, ve) : p;
@@ -169,6 +265,7 @@ private:
         while (ve < n_) {
             const char c = s_[ve];
             if (isSpace(c) || wideAt(ve, kWideStops, 4) != 0) break;
+            if (c == '%' && (escapeAt(ve, "%26") != 0 || escapeAt(ve, "%22") != 0)) break;  // URL-encoded "&", '"'
             if (c == '&' || c == ',' || c == ';') {
                 if (pairStartsAt(ve + 1)) break;
             } else if (std::strchr("\"'}])>", c) != nullptr) {
@@ -271,9 +368,32 @@ std::string maskedNumber(std::string_view d) {
     return {};
 }
 
+// A run longer than an identity number that holds one (the number glued to other digits, as a
+// log writes fields without a separator): the run with that number masked, else empty. Periods,
+// date-time stamps and serial numbers hold no birth date where an identity number keeps it.
+std::string maskedGluedIdentity(std::string_view run) {
+    if (run.size() <= 18) return {};
+    for (std::size_t at = 0; at + 18 <= run.size(); ++at) {
+        const std::string_view window = run.substr(at, 18);
+        if (!isIdentity18(window)) continue;
+        return std::string(run.substr(0, at)) + maskedNumber(window) + std::string(run.substr(at + 18));
+    }
+    return {};
+}
+
 struct Group {
     std::size_t start, end;  // digits, and a trailing X when the group may end an identity number
 };
+
+// A fixed-line number "0dd-dddddddd" ("0" and two or three digits of area code, a hyphen and
+// seven or eight digits): the area code and the last four digits stay; used is set to 2.
+std::string maskedLandline(std::string_view s, const Group& area, const Group& number, std::size_t& used) {
+    const std::size_t a = area.end - area.start, b = number.end - number.start;
+    if (a < 3 || a > 4 || s[area.start] != '0' || s[area.end] != '-' || b < 7 || b > 8) return {};
+    if (!isDigit(s[number.end - 1])) return {};
+    used = 2;
+    return std::string(s.substr(area.start, a)) + "-" + std::string(b - 4, '*') + std::string(s.substr(number.end - 4, 4));
+}
 
 std::string maskNumbers(std::string_view s) {
     std::string out;
@@ -289,13 +409,16 @@ std::string maskNumbers(std::string_view s) {
         const bool afterPoint = i > 0 && s[i - 1] == '.';
         std::vector<Group> groups;
         std::size_t j = i;
+        char separator = '\0';  // groups are split by one kind: blanks or hyphens
         while (true) {
             const std::size_t start = j;
             while (j < n && isDigit(s[j])) ++j;
             std::size_t end = j;
             if (end < n && (s[end] == 'X' || s[end] == 'x') && (end + 1 >= n || !isAlnum(s[end + 1]))) ++end;
             groups.push_back({start, end});
-            if (groups.size() >= 6 || end != j || j + 1 >= n || s[j] != ' ' || !isDigit(s[j + 1])) break;
+            if (groups.size() >= 6 || end != j || j + 1 >= n || (s[j] != ' ' && s[j] != '-') || !isDigit(s[j + 1])) break;
+            if (separator != '\0' && s[j] != separator) break;
+            separator = s[j];
             ++j;
         }
         const bool beforePoint = groups.back().end < n - 1 && s[groups.back().end] == '.' && isDigit(s[groups.back().end + 1]);
@@ -330,6 +453,13 @@ std::string maskNumbers(std::string_view s) {
             const std::string_view run = s.substr(g.start, g.end - g.start);
             const bool amount = afterPoint || (groups.size() == 1 && beforePoint);
             masked = amount ? std::string() : maskedNumber(run);
+            if (masked.empty() && !amount) masked = maskedGluedIdentity(run);
+            if (masked.empty() && !amount && groups.size() >= 2) masked = maskedLandline(s, groups[0], groups[1], used);
+            if (used == 2) {
+                out += masked;
+                i = groups[1].end;
+                continue;
+            }
             if (masked.empty()) {
                 out.append(run);
                 i = g.end;
@@ -446,14 +576,22 @@ bool isSecretName(std::string_view name) {
         if (endsWith(name, label)) return true;
     const std::string n = normalised(name);
     if (n.empty()) return false;
-    static constexpr std::array<std::string_view, 6> kExact = {"mm", "dlmm", "yhmm", "xmm", "ymm", "key"};
-    static constexpr std::array<std::string_view, 8> kEndings = {"password", "passwd", "pwd",           "sbmm",
-                                                                 "token",    "secret", "authorization", "cookie"};
+    // The QR login's code ("uuid") and its picture ("ewm"), captcha and SMS answers, tickets,
+    // signatures and session ids open a login as a password does.
+    static constexpr std::array<std::string_view, 10> kExact = {"mm",  "dlmm", "yhmm",    "xmm",     "ymm",
+                                                                "qrmm", "key", "ewm", "captext", "captchatext"};
+    static constexpr std::array<std::string_view, 13> kEndings = {
+        "password", "passwd",    "pwd",     "sbmm",       "token",     "secret",    "authorization",
+        "cookie",   "sessionid", "yzm",     "smscode",    "verifycode", "credential"};
+    static constexpr std::array<std::string_view, 5> kLastWords = {"key", "uuid", "ticket", "sign", "signature"};
     for (std::string_view w : kExact)
         if (n == w) return true;
     for (std::string_view w : kEndings)
         if (endsWith(n, w)) return true;
-    return lastWord(name) == "key";
+    const std::string last = lastWord(name);
+    for (std::string_view w : kLastWords)
+        if (last == w) return true;
+    return false;
 }
 
 std::string maskSecrets(std::string_view text) { return maskNumbers(PairMasker(text).run()); }

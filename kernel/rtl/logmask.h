@@ -11,20 +11,28 @@ namespace qwt {
 // ending in "pwd" such as "userPwd" or "SBMMPWD", the pinyin "mm", "dlmm", "yhmm", "xmm", "ymm"
 // and any name ending in "sbmm" such as "ysbmm", "xsbmm", "newsbmm"), any name ending in "token"
 // ("accessToken") or "secret", "key" and names whose last word is "key" ("api_key", "aesKey"),
-// "Authorization" and "Cookie", and labels ending in "密码" or "口令".
+// "Authorization" and "Cookie", and labels ending in "密码" or "口令"; what opens a login as a
+// password does: the QR login's code "uuid" (also as a last word, "qrUuid") and its picture "ewm",
+// captcha and SMS answers ("capText", names ending in "yzm", "smsCode", "verifyCode"), names whose
+// last word is "ticket", "sign" or "signature", names ending in "sessionId" or "credential", and
+// the confirmation "qrmm".
 bool isSecretName(std::string_view name);
 
 // The text with every secret masked, for a log:
 // - the whole value of a secret name written as key=value, key: value, key：value, "key":"value",
-//   "key":{...} or [...] (the whole nested value), <key>value</key>, and after "密码"/"口令"; a
-//   bare value runs over ";", "," and "&" unless another key=value follows them ("pwd=ab;cd"
-//   is masked whole), and an Authorization or Cookie value runs to the end of its line;
-// - the credential after "Bearer";
-// - identity numbers (18 characters, or 15 digits, with a birth date in place), mobile numbers
-//   (11 digits from 13 to 19) and bank-card numbers (16 to 19 digits passing the card check
-//   digit or starting with 62), also with letters right before them or written in groups split
-//   by spaces: the birth date, the middle of a mobile number and all but the last four digits of
-//   a card become "*".
+//   the same quoted inside a JSON text (\"key\":\"value\") or URL-encoded (key%3Dvalue,
+//   %22key%22%3A%22value%22), "key":{...} or [...] (the whole nested value), <key>value</key>
+//   (also with a namespace prefix, attributes or CDATA), and after "密码"/"口令"; a bare value
+//   runs over ";", "," and "&" unless another key=value follows them ("pwd=ab;cd" is masked
+//   whole), and an Authorization or Cookie value runs to the end of its line;
+// - the credential after "Bearer", the password of "scheme://user:password@host" and a signed web
+//   token on its own ("eyJ..." in three parts joined by ".");
+// - identity numbers (18 characters, or 15 digits, with a birth date in place), also glued to
+//   other digits, mobile numbers (11 digits from 13 to 19), fixed lines ("010-62345678") and
+//   bank-card numbers (16 to 19 digits passing the card check digit or starting with 62), also
+//   with letters right before them or written in groups split by spaces or hyphens: the birth
+//   date, the middle of a mobile number and all but the last four digits of a card or a fixed
+//   line become "*".
 // Amounts (digits next to a decimal point), dates, date-time stamps and periods such as 202412
 // stay readable.
 std::string maskSecrets(std::string_view text);

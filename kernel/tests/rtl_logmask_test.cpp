@@ -90,9 +90,77 @@ TEST(RtlLogMask, IdentityMobileAndCardNumbers) {
         {"6222 0212 3456 7890 128", "***************0128"},
         {"yhzh=6212261202011584349", "yhzh=***************4349"},
         // shapes that are not these
-        {"1101011990030712345", "1101011990030712345"},  // 19 digits, no card check digit
+        {"1101011990131212345", "1101011990131212345"},  // 19 digits holding no birth date
         {"11010119900307123", "11010119900307123"},      // 17 digits
         {"110101199013071234", "110101199013071234"},    // month 13: no birth date
+    });
+}
+
+namespace {
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+// Every way a log line writes a name and its value, for the secrets of the logins (the QR code's
+// key and picture, captcha and SMS answers, tickets, signatures, session ids) and the older ones.
+TEST(RtlLogMask, EveryShapeOfASecretNameHidesItsValue) {
+    const char* const shapes[] = {
+        "K=V",
+        "K: V",
+        "K：V，下一步",
+        "K = V done",
+        "{\"K\":\"V\",\"n\":1}",
+        "{\"K\" : \"V\"}",
+        "{'K': 'V'}",
+        "log {\\\"K\\\":\\\"V\\\"}",  // a JSON body quoted inside a JSON text
+        "<K>V</K>",
+        "<ns:K>V</ns:K>",
+        "<K type=\"s\">V</K>",
+        "<K><![CDATA[V]]></K>",
+        "https://h/p?K=V&t=1",
+        "a=1&K=V&b=2",
+        "K=V;next=1",
+        "(K=V) next",
+        "<p K=\"V\"/>",
+        "K%3DV%26t%3D1",                 // a URL-encoded form
+        "%7B%22K%22%3A%22V%22%7D",       // a URL-encoded JSON body
+        "K: V\r\nHost: h",
+    };
+    for (const char* name : {"uuid", "qrUuid", "ewm", "capText", "dxyzm", "smsCode", "ticket", "sign", "signature",
+                             "sessionId", "JSESSIONID", "qrmm", "sbmm", "accessToken", "password"}) {
+        for (const char* shape : shapes) {
+            const std::string line = replaced(replaced(shape, "K", name), "V", "Q7w-e9R");
+            EXPECT_EQ(maskSecrets(line), replaced(replaced(shape, "K", name), "V", "***")) << line;
+        }
+    }
+}
+
+TEST(RtlLogMask, NumbersGluedOrSplitAndCredentialsWithoutAName) {
+    expectMasked({
+        // an identity number glued to other digits
+        {"1101011990030712345", "110101********12345"},
+        {"01101011990030712345", "0110101********12345"},
+        {"zjhm11010119900307123499", "zjhm110101********123499"},
+        // split by hyphens
+        {"110101-19900307-1234", "110101********1234"},
+        {"138-0013-8000", "138****8000"},
+        {"+86-138-0013-8000", "+86138****8000"},
+        // fixed lines
+        {"lxdh 010-62345678", "lxdh 010-****5678"},
+        {"0755-1234567;", "0755-***4567;"},
+        // a password in a URL, a signed token on its own
+        {"proxy http://user:Secr3t@proxy.local:8080/", "proxy http://user:***@proxy.local:8080/"},
+        {"t eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.abcDEF_123-x end", "t *** end"},
+        // and what stays
+        {"2024-02-29 0755-12 10-1234567 202401-202412", "2024-02-29 0755-12 10-1234567 202401-202412"},
+        {"https://h:8080/p?a=1 user@host", "https://h:8080/p?a=1 user@host"},
+        {"eyJ.only", "eyJ.only"},
+        {"SFXYDJUUID=abc design=1 nonce=2", "SFXYDJUUID=abc design=1 nonce=2"},
     });
 }
 
