@@ -52,7 +52,7 @@ struct IniFile::Impl {
     };
     std::vector<Line> lines;
     bool utf8 = false;  // the file carried a UTF-8 byte-order mark
-    bool crlf = true;   // line ends of new or changed lines
+    std::string eol = "\r\n";  // line ends of new or changed lines: the file's own
 
     // Index of the section header, or npos.
     std::size_t findSection(const std::string& section) const {
@@ -87,7 +87,7 @@ IniFile::~IniFile() = default;
 bool IniFile::load(const std::string& fileName) {
     d_->lines.clear();
     d_->utf8 = false;
-    d_->crlf = true;
+    d_->eol = "\r\n";
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec)) return !ec;
     std::ifstream in(fileName, std::ios::binary);
@@ -101,17 +101,22 @@ bool IniFile::load(const std::string& fileName) {
         d_->utf8 = true;
         body.remove_prefix(3);
     }
-    d_->crlf = body.find("\r\n") != std::string_view::npos || body.find('\n') == std::string_view::npos;
-    // Split on the bytes: neither GBK nor GB18030 uses CR or LF inside a character.
+    // The file's own line ends, as its first line ends: CR LF, LF or CR alone (old editors).
+    if (const std::size_t first = body.find_first_of("\r\n"); first != std::string_view::npos)
+        d_->eol = body[first] == '\n' ? "\n" : body.compare(first, 2, "\r\n") == 0 ? "\r\n" : "\r";
+    // Split on the bytes: neither GBK nor GB18030 uses CR or LF inside a character. Any of the
+    // three line ends ends a line, so a file of another system's ends still has its sections.
     std::size_t start = 0;
     while (start < body.size()) {
-        std::size_t nl = body.find('\n', start);
-        std::size_t end = nl == std::string_view::npos ? body.size() : nl + 1;
-        std::string_view raw = body.substr(start, end - start);
-        std::string_view content = raw;
-        if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
-        if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
-        d_->lines.push_back({d_->utf8 ? std::string(content) : fromGbk(content), std::string(raw)});
+        const std::size_t brk = body.find_first_of("\r\n", start);
+        std::size_t end = body.size();
+        std::size_t contentEnd = body.size();
+        if (brk != std::string_view::npos) {
+            contentEnd = brk;
+            end = brk + (body.compare(brk, 2, "\r\n") == 0 ? 2 : 1);
+        }
+        const std::string_view content = body.substr(start, contentEnd - start);
+        d_->lines.push_back({d_->utf8 ? std::string(content) : fromGbk(content), std::string(body.substr(start, end - start))});
         start = end;
     }
     return true;
@@ -121,34 +126,30 @@ void IniFile::setText(const std::string& text) {
     d_->lines.clear();
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t nl = text.find('\n', start);
-        std::size_t end = nl == std::string::npos ? text.size() : nl;
-        std::size_t len = end - start;
-        if (len > 0 && text[start + len - 1] == '\r') --len;
-        d_->lines.push_back({text.substr(start, len), std::nullopt});
-        if (nl == std::string::npos) break;
-        start = nl + 1;
+        const std::size_t brk = text.find_first_of("\r\n", start);
+        d_->lines.push_back({text.substr(start, (brk == std::string::npos ? text.size() : brk) - start), std::nullopt});
+        if (brk == std::string::npos) break;
+        start = brk + (text.compare(brk, 2, "\r\n") == 0 ? 2 : 1);
     }
 }
 
 std::string IniFile::text() const {
     std::string out;
-    const char* eol = d_->crlf ? "\r\n" : "\n";
     for (const auto& l : d_->lines) {
         out += l.text;
-        out += eol;
+        out += d_->eol;
     }
     return out;
 }
 
 bool IniFile::save(const std::string& fileName) const {
-    const char* eol = d_->crlf ? "\r\n" : "\n";
+    const std::string& eol = d_->eol;
     std::string bytes = d_->utf8 ? kUtf8Bom : "";
     for (const auto& l : d_->lines) {
         if (l.raw) {
             bytes += *l.raw;
             // A last line read without its line end gets one when lines follow it now.
-            if (l.raw->back() != '\n' && &l != &d_->lines.back()) bytes += eol;
+            if (l.raw->back() != '\n' && l.raw->back() != '\r' && &l != &d_->lines.back()) bytes += eol;
         } else {
             bytes += d_->utf8 ? l.text : toGbk(l.text);
             bytes += eol;

@@ -71,6 +71,29 @@ TEST_F(IniTest, UntouchedLinesKeepTheirBytes) {
     EXPECT_EQ(readFile(u), "\xEF\xBB\xBF[S]\n; \xC0\xAF\xFF\n\xD5\xC5=\xC8\xFD\nk=二\n");
 }
 
+// A file of one kind of line end (CR alone, as old editors write, LF or CR LF) keeps its one
+// section per name and its own line ends through writes.
+TEST_F(IniTest, EachKindOfLineEndKeepsOneSectionAndItsOwnEnds) {
+    for (const std::string eol : {"\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CR LF");
+        const std::string file = path("ends.ini");
+        writeFile(file, "[A]" + eol + "k=1" + eol + eol + "[B]" + eol + "x=0" + eol);
+        ASSERT_TRUE(win::WriteIniString(file, "A", "k", "2"));
+        ASSERT_TRUE(win::WriteIniString(file, "B", "y", "3"));
+        ASSERT_TRUE(win::WriteIniString(file, "A", "k", "4"));
+        ASSERT_TRUE(win::WriteIniString(file, "C", "z", "5"));
+        EXPECT_EQ(readFile(file), "[A]" + eol + "k=4" + eol + eol + "[B]" + eol + "x=0" + eol + "y=3" + eol + eol + "[C]" +
+                                      eol + "z=5" + eol);
+        EXPECT_EQ(win::ReadIniString(file, "B", "x", ""), "0");
+        EXPECT_EQ(win::ReadIniKeys(file, "A"), std::vector<std::string>{"k"});
+    }
+    // An in-memory document takes any of them too.
+    win::IniFile doc;
+    doc.setText("[S]\rk=1\r\n[T]\nm=2");
+    EXPECT_EQ(doc.sections(), (std::vector<std::string>{"S", "T"}));
+    EXPECT_EQ(doc.readString("T", "m", ""), "2");
+}
+
 TEST_F(IniTest, SectionsAndKeysIgnoreCaseAndMissingGiveTheDefault) {
     std::string file = path("a.ini");
     writeFile(file, "[SysConfig]\nNavBtnPosition=2\n");
