@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,21 +45,105 @@ void syncFolder(const std::string& file) {
     ::close(fd);
 }
 
-// A synced 0600 temporary file beside file holding bytes; empty (errno kept) on failure.
-std::string writeTemporary(const std::string& file, std::string_view bytes) {
-    std::string temp = file + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // made 0600
-    if (fd < 0) return {};
-    bool ok = ::fchmod(fd, kFileMode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int saved = errno;
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        errno = saved;
-        return {};
+// The temporary a save of file writes first: hidden, beside it, and one name per file, so that
+// the next save of the file takes over whatever a save killed halfway left there.
+std::string temporaryOf(const std::string& file) {
+    const std::filesystem::path path(file);
+    std::string name = "." + path.filename().string() + ".saving";
+    // A name near the system's limit gives a shorter one, still the same for the same file.
+    constexpr std::size_t kNameMax = 255;
+    if (name.size() > kNameMax) {
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx",
+                      static_cast<unsigned long long>(std::hash<std::string>{}(path.filename().string())));
+        name = "." + path.filename().string().substr(0, 200) + "." + hash + ".saving";
     }
-    return temp;
+    return (path.parent_path() / name).string();
 }
+
+// The temporary of one save, its lock held while it is open: a second save of the same file
+// waits for the first, and a temporary nobody holds is a leftover the next save reuses.
+class Temporary {
+public:
+    explicit Temporary(std::string name) : name_(std::move(name)) {}
+    ~Temporary() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Opens the name with its lock, emptied and 0600; false (errno set) on failure. A name that
+    // another save renamed into place or removed while this one waited is opened afresh: what
+    // the descriptor holds then is no longer the temporary, and must not be emptied.
+    bool open() {
+        // Each turn lost is a save of the file that finished: many saves at once still end.
+        for (int attempt = 0; attempt < 4096; ++attempt) {
+            const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+            if (fd < 0) return false;
+            int rc;
+            while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            struct stat held {}, named {};
+            if (rc == 0 && ::fstat(fd, &held) == 0 && ::lstat(name_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev) {
+                if (!S_ISREG(held.st_mode) || ::ftruncate(fd, 0) != 0 || ::fchmod(fd, kFileMode) != 0) {
+                    const int saved = S_ISREG(held.st_mode) ? errno : EINVAL;
+                    ::close(fd);
+                    errno = saved;
+                    return false;
+                }
+                fd_ = fd;
+                return true;
+            }
+            const int saved = errno;
+            ::close(fd);
+            if (rc != 0) {
+                errno = saved;
+                return false;
+            }
+        }
+        errno = EAGAIN;
+        return false;
+    }
+
+    // Writes and syncs bytes; on failure the temporary is gone (errno kept).
+    bool write(std::string_view bytes) {
+        if (writeAll(fd_, bytes) && ::fsync(fd_) == 0) return true;
+        discard();
+        return false;
+    }
+
+    // Removes the name while the lock is still held (errno kept).
+    void discard() {
+        const int saved = errno;
+        ::unlink(name_.c_str());
+        errno = saved;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+};
+
+}  // namespace
+
+bool DiscardStaleTemporary(const std::string& file) {
+    const std::string name = temporaryOf(file);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    bool gone = false;
+    struct stat held {}, named {};
+    // Only a temporary no save holds, and still the one at the name, is removed.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev && S_ISREG(held.st_mode))
+        gone = ::unlink(name.c_str()) == 0;
+    ::close(fd);
+    return gone;
+}
+
+namespace {
 
 }  // namespace
 
@@ -93,12 +178,11 @@ int OpenPrivateFile(const std::string& file, int flags) {
 
 bool SavePrivateFile(const std::string& file, std::string_view bytes) {
     if (file.empty()) return false;
-    const std::string temp = writeTemporary(file, bytes);
-    if (temp.empty()) return false;
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
+    Temporary temp(temporaryOf(file));
+    if (!temp.open() || !temp.write(bytes)) return false;
+    // Renamed while its lock is held: a save waiting for it finds the name gone.
+    if (::rename(temp.name().c_str(), file.c_str()) != 0) {
+        temp.discard();
         return false;
     }
     syncFolder(file);
@@ -106,15 +190,15 @@ bool SavePrivateFile(const std::string& file, std::string_view bytes) {
 }
 
 int PublishPrivateFile(const std::string& file, std::string_view bytes) {
-    const std::string temp = writeTemporary(file, bytes);
-    if (temp.empty()) return -1;
+    Temporary temp(temporaryOf(file));
+    if (!temp.open() || !temp.write(bytes)) return -1;
     // Neither call replaces a name: the first process to place it wins. Folders without hard
     // links still know the rename that refuses to replace.
-    int rc = ::link(temp.c_str(), file.c_str());
+    int rc = ::link(temp.name().c_str(), file.c_str());
     if (rc != 0 && errno != EEXIST)
-        rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
+        rc = ::renameat2(AT_FDCWD, temp.name().c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
     const int saved = errno;
-    ::unlink(temp.c_str());  // after a rename the name is gone already
+    ::unlink(temp.name().c_str());  // after a rename the name is gone already
     if (rc != 0) {
         if (saved == EEXIST) return 0;
         errno = saved;

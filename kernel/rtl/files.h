@@ -8,10 +8,16 @@
 namespace qwt {
 
 // Writes the bytes as the whole file, readable and writable by its owner only (0600): written
-// beside it under a new name, synced, then renamed over it and the folder synced, so a reader
-// sees the old content or the new, never a part, and a failure leaves the old file or none.
-// False when it cannot be written (the folder must exist).
+// beside it to a temporary (".<name>.saving"), synced, then renamed over it and the folder
+// synced, so a reader sees the old content or the new, never a part, and a failure leaves the
+// old file or none. Two saves of one file take turns; a temporary left by a save that was killed
+// is taken over by the next save, so none stays behind. False when it cannot be written (the
+// folder must exist).
 bool SavePrivateFile(const std::string& fileName, std::string_view bytes);
+
+// Removes the temporary a killed save of file left beside it (one a running save holds stays).
+// True when there is none afterwards.
+bool DiscardStaleTemporary(const std::string& file);
 
 // Makes file with bytes unless it exists, in the same safe steps (linked into place instead of
 // renamed): of two processes making it together, one wins and the other keeps its hands off.

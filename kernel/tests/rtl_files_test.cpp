@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "kernel/rtl/files.h"
 
@@ -29,6 +37,103 @@ TEST(RtlFiles, PrivateFileIsWholeOwnerOnlyAndReplacesTheOld) {
     EXPECT_FALSE(SavePrivateFile((dir / "none" / "x.dat").string(), bytes));
     EXPECT_FALSE(SavePrivateFile("", bytes));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+namespace {
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// A process that starts a save of file, holding its temporary as a save does, and is killed
+// halfway through writing it.
+void saveKilledHalfway(const fs::path& dir, const std::string& file) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string temp = (dir / ("." + fs::path(file).filename().string() + ".saving")).string();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(fd, "half", 4) != 4) ::_exit(1);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+}  // namespace
+
+// A save killed halfway leaves its temporary; the next save, or a look at the start, takes it
+// away, never one a running save holds.
+TEST(RtlFiles, TemporaryOfAKilledSaveGoesAtTheNextSaveOrStart) {
+    const fs::path dir = fs::temp_directory_path() / ("qwt_rtl_stale_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string file = (dir / "dkdjinfo.ini").string();
+    ASSERT_TRUE(SavePrivateFile(file, "[A]\r\nk=1\r\n"));
+
+    saveKilledHalfway(dir, file);
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{".dkdjinfo.ini.saving", "dkdjinfo.ini"}));
+    EXPECT_EQ(fileText(file), "[A]\r\nk=1\r\n") << "the file itself is whole";
+    ASSERT_TRUE(SavePrivateFile(file, "[A]\r\nk=2\r\n"));
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"dkdjinfo.ini"});
+    EXPECT_EQ(fileText(file), "[A]\r\nk=2\r\n");
+
+    saveKilledHalfway(dir, file);
+    EXPECT_TRUE(DiscardStaleTemporary(file));
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"dkdjinfo.ini"});
+    EXPECT_TRUE(DiscardStaleTemporary(file)) << "none is none";
+
+    // One a running save holds stays.
+    const std::string temp = (dir / ".dkdjinfo.ini.saving").string();
+    const int held = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_FALSE(DiscardStaleTemporary(file));
+    EXPECT_TRUE(fs::exists(temp));
+    ::close(held);
+    fs::remove_all(dir);
+}
+
+// Saves of one file from several threads take turns: a reader always finds one whole content,
+// and no temporary stays.
+TEST(RtlFiles, ConcurrentSavesOfOneFileNeverLeaveAPart) {
+    const fs::path dir = fs::temp_directory_path() / ("qwt_rtl_turns_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string file = (dir / "status.ini").string();
+    std::set<std::string> contents;
+    for (int t = 0; t < 6; ++t) contents.insert(std::string(1000 + 997 * t, static_cast<char>('a' + t)));
+    ASSERT_TRUE(SavePrivateFile(file, *contents.begin()));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0}, torn{0};
+    std::thread reader([&] {
+        while (!done) {
+            const std::string seen = fileText(file);
+            if (!contents.count(seen)) ++torn;
+        }
+    });
+    std::vector<std::thread> writers;
+    for (const std::string& content : contents)
+        writers.emplace_back([&, content] {
+            for (int i = 0; i < 40; ++i)
+                if (!SavePrivateFile(file, content)) ++failures;
+        });
+    for (auto& w : writers) w.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_TRUE(contents.count(fileText(file)));
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"status.ini"});
     fs::remove_all(dir);
 }
 
