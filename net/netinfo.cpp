@@ -7,12 +7,26 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/log.h"
 #include "kernel/rtl/base64.h"
+#include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt {
 
 namespace {
 constexpr const char* kRzxxHeader = "rzxxDynr";
+}
+
+std::string ServerRefusalText(const std::string& code, const std::string& message) {
+    if (!trim(message).empty()) return message;
+    const std::string c = trim(code);
+    if (c == "19008" || c == "19009") return Format("错误代码【%s】，令牌失效。", c);
+    if (c == "10042") return "您的请求已接收成功，正在处理中，请稍候获取反馈。";
+    constexpr const char* kNoReason = "税务局端未能处理该请求，也未说明原因，请稍后再试。";
+    // Only what can be a code is shown as one: a long or odd text would fill the user's box.
+    const bool codeLike = !c.empty() && c != "null" && c.size() <= 32 &&
+                          c.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_-") ==
+                              std::string::npos;
+    return codeLike ? Format("错误代码【%s】，", c) + kNoReason : std::string(kNoReason);
 }
 
 ComPtr<IKjywrInfo> CurrentAgent() {

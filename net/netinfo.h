@@ -15,6 +15,12 @@ namespace qwt {
 inline constexpr const char* kOfflineText =
     "当前为离线登录模式，请先在系统右上角点击【登录状态】切换到在线登录模式后再来执行此操作。";
 
+// What the user is told of the servers' refusal: their message, or, when they sent none (empty,
+// blank or null), the code's own text: the token codes "19008" and "19009" say the login token
+// failed, "10042" that the request is still being processed, and any other code is named with
+// the note that the servers gave no reason.
+std::string ServerRefusalText(const std::string& code, const std::string& message);
+
 // The current withholding agent of the global variables, or none.
 ComPtr<IKjywrInfo> CurrentAgent();
 

@@ -49,10 +49,6 @@ std::string infoText(INetInfo* info, void (INetInfo::*getter)(std::string&)) {
 
 bool isTokenInvalidCode(const std::string& code) { return code == "19008" || code == "19009"; }
 
-std::string tokenInvalidText(const std::string& code, const std::string& message) {
-    return message.empty() ? Format("错误代码【%s】，令牌失效。", code) : message;
-}
-
 // The host's base functions; a missing service is an error of the operation, not a crash.
 ComPtr<IBaseFuncs> baseFuncs() {
     auto bf = GetGlobalBaseFuncs();
@@ -202,7 +198,7 @@ std::int32_t TJsonExchange::ExchangeHttpPost(INetInfo* info) {
                 if (auto* e = ExchangeErrorInfo()) e->Reset();
                 break;  // result stays 0
             }
-            SetError(1, message);
+            SetError(1, ServerRefusalText(code, message));
             if (code != "10042") {
                 LogWarning("[" + names_.inner + ".HttpPost]异步请求反馈错误：" + message);
                 result = -1;
@@ -423,8 +419,7 @@ std::int32_t TJsonExchange::ParseResponse(INetInfo* info, const std::string& res
     // The servers' refusal is what the user is told: the supporter finds it in the log.
     LogWarning("[" + names_.inner + ".HttpPost]局端拒绝（" + answer.errorCode + "）：" + answer.errorMessage);
     // A token error says so even without a message, also where no token check follows.
-    SetError(1, isTokenInvalidCode(answer.errorCode) ? tokenInvalidText(answer.errorCode, answer.errorMessage)
-                                                      : answer.errorMessage);
+    SetError(1, ServerRefusalText(answer.errorCode, answer.errorMessage));
     return -1;
 }
 
@@ -432,7 +427,7 @@ void TJsonExchange::CheckTokenInvalid(INetInfo* info) {
     if (!info) return;
     const std::string code = infoText(info, &INetInfo::GetErrorCode);
     if (!isTokenInvalidCode(code)) return;
-    SetError(1, tokenInvalidText(code, infoText(info, &INetInfo::GetErrorMessage)));
+    SetError(1, ServerRefusalText(code, infoText(info, &INetInfo::GetErrorMessage)));
     if (getOption(info, "IgnoreToken") == "true") return;
     auto gv = GetGlobalVars();
     ComPtr<IUIService> ui;
@@ -548,12 +543,12 @@ std::int32_t TJsonExchange::ExchangeFetchData(std::int32_t tag, ComPtr<INetInfo>
                 entry->RequestId = next;
                 return ExchangeFetchData(tag, out, wait);
             }
-            SetError(1, message);
+            SetError(1, ServerRefusalText(code, message));
             LogWarning(names_.fetchPending + message);
             return -1;
         }
         if (isTokenInvalidCode(code)) {
-            SetError(1, tokenInvalidText(code, message));
+            SetError(1, ServerRefusalText(code, message));
             std::string sbmmToken;
             if (auto sbmm = GetSBMMManager()) {
                 sbmm->GetSBMMToken(sbmmToken);
@@ -571,7 +566,7 @@ std::int32_t TJsonExchange::ExchangeFetchData(std::int32_t tag, ComPtr<INetInfo>
             }
             return -1;
         }
-        SetError(1, message);
+        SetError(1, ServerRefusalText(code, message));
         LogWarning("[" + names_.inner + ".HttpPost]异步请求反馈错误：" + message);
         return -1;
     } catch (const std::exception& e) {

@@ -206,7 +206,7 @@ std::int32_t TNetManagerSxfw::readAnswer(INetInfo* info, const std::string& answ
     info->SetErrorCode(memberText(parsed, "code"));
     info->SetErrorMessage(content);
     info->SetReason(memberText(parsed, "cause"));
-    setError(1, content);
+    setError(1, ServerRefusalText(memberText(parsed, "code"), content));
     return -1;
 }
 

@@ -233,6 +233,39 @@ TEST_F(JsonExchangeRules, TokenInvalidWithoutMessageGetsTheFixedText) {
     EXPECT_EQ(errorText(mgr.get()), "错误代码【19008】，令牌失效。");
 }
 
+// A refusal without a message (empty, blank, null or missing) tells the user its code's own
+// text, on the first request and on a feedback poll alike; never an empty box.
+TEST_F(JsonExchangeRules, RefusalWithoutAMessageTellsTheCodesOwnText) {
+    const std::string noReason = "税务局端未能处理该请求，也未说明原因，请稍后再试。";
+    struct Case {
+        const char* answer;
+        std::string text;
+    };
+    const Case cases[] = {
+        {R"({"type":"FAIL","errorCode":"10016","errorMessage":""})", "错误代码【10016】，" + noReason},
+        {R"({"type":"FAIL","errorCode":"10016","errorMessage":"  "})", "错误代码【10016】，" + noReason},
+        {R"({"type":"FAIL","errorCode":10016,"errorMessage":null})", "错误代码【10016】，" + noReason},
+        {R"({"type":"FAIL","errorCode":"3001"})", "错误代码【3001】，" + noReason},
+        {R"({"type":"FAIL","errorCode":"10042","errorMessage":""})", "您的请求已接收成功，正在处理中，请稍候获取反馈。"},
+        {R"({"type":"FAIL","errorCode":"19008","errorMessage":""})", "错误代码【19008】，令牌失效。"},
+        {R"({"type":"FAIL","errorCode":"","errorMessage":""})", noReason},
+        {R"({"type":"FAIL","errorCode":"<b>坏代码</b>","errorMessage":""})", noReason},
+        {R"({"type":"FAIL","errorCode":"10016","errorMessage":"申报期已过"})", "申报期已过"},
+    };
+    for (const Case& c : cases) {
+        auto info = request("ECHO");
+        client().answer(c.answer);
+        EXPECT_EQ(mgr->HttpPost(info.get()), -1) << c.answer;
+        EXPECT_EQ(errorText(mgr.get()), c.text) << c.answer;
+    }
+    // A feedback poll answered so.
+    auto fb = request("FB");
+    client().answer(kOk);
+    client().answer(R"({"type":"SUCCESS","errorCode":"10016","errorMessage":""})");
+    EXPECT_EQ(mgr->HttpPost(fb.get()), -1);
+    EXPECT_EQ(errorText(mgr.get()), "错误代码【10016】，" + noReason);
+}
+
 TEST_F(JsonExchangeRules, CodesAndMessagesOfTheWrongTypeAreAMalformedAnswer) {
     for (const char* answer : {R"({"type":"FAIL","errorCode":"1001","errorMessage":{"text":"坏"}})",
                                R"({"type":"FAIL","errorCode":["19009"],"errorMessage":""})",

@@ -81,6 +81,13 @@ TEST_F(SxfwManager, ErrorAnswerContentBecomesTheErrorText) {
     EXPECT_FALSE(get(info.get(), &INetInfo::GetResponseData).empty());
 }
 
+TEST_F(SxfwManager, ErrorAnswerWithoutContentTellsTheCodesOwnText) {
+    auto info = newInfo("NOREASON", "{\"a\":1}");
+    EXPECT_EQ(manager->HttpPost(info.get()), -1);
+    EXPECT_EQ(message(), "错误代码【10016】，税务局端未能处理该请求，也未说明原因，请稍后再试。");
+    EXPECT_EQ(get(info.get(), &INetInfo::GetErrorCode), "10016");
+}
+
 TEST_F(SxfwManager, ServerListEdgeCases) {
     auto& env = NetEnv::get();
     env.removeSubAppFile("AppComs/Net/SxfwCommunication.ncc");

@@ -133,6 +133,8 @@ void RegisterTestHandlers(HandlerRegistry& registry) {
     registry.addEverywhere("FAIL", [](const SimRequest&, SimContext&) {
         return SimAnswer::fail("1001", "测试失败", "测试服务总是失败");
     });
+    // A refusal with its code only, as the servers send some.
+    registry.addEverywhere("NOREASON", [](const SimRequest&, SimContext&) { return SimAnswer::fail("10016", "", ""); });
     registry.addEverywhere("SLOW", [](const SimRequest& r, SimContext& c) { return slow(r, c); });
     registry.addEverywhere("TOKEN", [](const SimRequest& r, SimContext&) { return token(r); });
     registry.addEverywhere("EXPIRED", [](const SimRequest&, SimContext&) {

@@ -113,9 +113,9 @@ private:
     std::map<std::pair<Channel, std::string>, Handler> handlers_;
 };
 
-// The test codes: ECHO (the request back), FAIL ("1001" "测试失败"), SLOW (still processing until
-// the second feedback request), TOKEN ("19009" with an empty message unless the token is
-// "good-token"), EXPIRED ("19008") on every channel; NOHEAD (no "SB_HEAD.xml") and BLANK (blank
+// The test codes: ECHO (the request back), FAIL ("1001" "测试失败"), NOREASON ("10016" with no
+// message), SLOW (still processing until the second feedback request), TOKEN ("19009" with an
+// empty message unless the token is "good-token"), EXPIRED ("19008") on every channel; NOHEAD (no "SB_HEAD.xml") and BLANK (blank
 // GGCWDM) on the XML channel; NULLCODE (success with "errorCode": null, the request's body back)
 // on the JSON and cloud channels.
 void RegisterTestHandlers(HandlerRegistry& registry);

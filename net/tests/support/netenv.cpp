@@ -231,7 +231,7 @@ std::string NetEnv::defaultActionIni() const {
 
 std::string NetEnv::defaultActionsIni() const {
     std::string ini;
-    for (const char* code : {"ECHO", "FAIL", "SXFW01"}) {
+    for (const char* code : {"ECHO", "FAIL", "NOREASON", "SXFW01"}) {
         ini += std::string("[") + code + "]\nHasBody=1\nIsCompress=0\nIsCrypt=0\nYBFKSJ=0\n";
         ini += std::string("JSONUrl=/sxfw/") + code + "\n\n";
     }
