@@ -23,6 +23,7 @@ inline constexpr const char* kDatabaseKeyFile = "withholding-database-key-file";
 inline constexpr const char* kLocalFiles = "local-files";
 inline constexpr const char* kQueryFiles = "query-files";
 inline constexpr const char* kSecretTexts = "secret-texts";
+inline constexpr const char* kProxyPassword = "proxy-password";
 }  // namespace keypurpose
 
 // The secret kept in file, made first when there is none: 32 bytes from the system's random

@@ -456,12 +456,33 @@ bool TPlatformManager::GetProxySetting(const std::string& name, int kind, ComPtr
         p->user = get("User");
         stored = get("Password");
     }
-    if (!stored.empty() && !DecodeSecret(stored, SecretKeyText(), p->password)) {
-        LogError("代理服务器口令无法解开");
-        p->password.clear();
-    }
+    if (!stored.empty()) p->password = proxyPassword(stored);
     out = ComPtr<IProxySetting>(static_cast<IProxySetting*>(p.get()));
     return true;
+}
+
+std::string TPlatformManager::proxyPassword(const std::string& stored) {
+    std::string own, plain;
+    const bool haveOwn = GetInstallationKey(keypurpose::kProxyPassword, 32, own);
+    if (haveOwn && DecodeSecret(stored, own, plain)) return plain;
+    // The form before: under the key every installation shipped with. Read once, and stored
+    // again under this installation's key.
+    if (!DecodeSecret(stored, SecretKeyText(), plain)) {
+        LogError("代理服务器口令无法解开");
+        return {};
+    }
+    std::string sealed;
+    if (!haveOwn || !EncodeSecret(plain, own, sealed)) return plain;
+    const std::string file = ConfigFileName(programFolder_);
+    std::lock_guard<std::mutex> guard(mutex_);
+    win::IniFile ini;
+    // Only the text read is replaced: a password saved meanwhile stays.
+    if (ini.load(file) && trim(ini.readString("Proxy", "Password", "")) == stored && ini.write("Proxy", "Password", sealed) &&
+        ini.save(file) && MakeFilePrivate(file))
+        proxyConfig_.load(file);
+    else
+        LogError("[TPlatformManager.GetProxySetting]代理服务器口令未能改用本机密钥保存：" + file);
+    return plain;
 }
 
 bool TPlatformManager::SaveProxySetting(const ProxyConfig& proxy, std::string& error) {
@@ -478,8 +499,10 @@ bool TPlatformManager::SaveProxySetting(const ProxyConfig& proxy, std::string& e
     else if (proxy.user.find_first_of("\r\n") != std::string::npos) error = "代理服务器用户名含有不允许的字符。";
     else if (proxy.password.size() > kMaxPassword) error = "代理服务器口令不能超过128个字符。";
     if (!error.empty()) return false;
-    std::string secret;
-    if (!proxy.password.empty() && !EncodeSecret(proxy.password, SecretKeyText(), secret)) {
+    std::string secret, own;
+    // Under this installation's own key: never one that every installation knows.
+    if (!proxy.password.empty() && (!GetInstallationKey(keypurpose::kProxyPassword, 32, own) ||
+                                    !EncodeSecret(proxy.password, own, secret))) {
         error = "代理服务器口令无法加密保存。";
         return false;
     }

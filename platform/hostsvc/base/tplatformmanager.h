@@ -8,7 +8,9 @@
 //                     UserDataPath, ProductCode, Version, FrameLowVersion, DbcFile, SysConfigFile,
 //                     UserConfigFile
 //   [Server.<code>]   Address, Path, Port, Timeout
-//   [Proxy]           Enabled, Kind, Host, Port, User, Password (a stored secret text)
+//   [Proxy]           Enabled, Kind, Host, Port, User, Password (a secret text under the
+//                     installation's proxy-password key; one under SecretKeyText, as older
+//                     versions stored it, is read once and stored again under that key)
 //   [Database]        Name, File (below the portal's user-data folder), Password (a stored secret
 //                     text), Library (default "dbhub.so" in the program folder)
 //   [Security]        SecretKeyText (key of the stored secret texts)
@@ -156,6 +158,9 @@ private:
     bool hasSubApp(const std::string& code) const;
     ComPtr<IDBService> openPortalDatabase();  // raises
     void moveToInstallationKey(IDBMechanism* db, const std::string& dbFile, bool plain, const std::string& key);
+    // The proxy password of its stored text; one of the older form is stored again under the
+    // installation's key. Empty when it cannot be read. Takes mutex_.
+    std::string proxyPassword(const std::string& stored);
 
     std::string programFolder_;   // ends with "/"
     win::IniFile config_;         // read-only after construction

@@ -12,6 +12,7 @@
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
+#include "platform/win/ini.h"
 #include "kernel/win/sync.h"
 #include "support.h"
 
@@ -176,6 +177,55 @@ TEST_F(PlatformTest, ServerAndProxySettings) {
     EXPECT_EQ(s, "代理口令");
 }
 
+namespace {
+
+std::string storedProxyPassword(const std::string& file) {
+    win::IniFile ini;
+    return ini.load(file) ? ini.readString("Proxy", "Password", "") : std::string();
+}
+
+}  // namespace
+
+// The proxy password is kept under this installation's own key; one stored under the key every
+// installation shipped with is read once and stored again under it.
+TEST_F(PlatformTest, ProxyPasswordMovesToTheInstallationsKey) {
+    writeConfig();
+    const std::string file = path("Common/Platform.ini");
+    const std::string before = storedProxyPassword(file);
+    auto pm = makeCom<TPlatformManager>(dir());
+    ComPtr<IProxySetting> proxy;
+    ASSERT_TRUE(pm->GetProxySetting("", 0, proxy));
+    std::string s;
+    proxy->GetPassword(s);
+    EXPECT_EQ(s, "代理口令");
+
+    const std::string after = storedProxyPassword(file);
+    ASSERT_NE(after, before);
+    std::string own, plain;
+    ASSERT_TRUE(pm->GetInstallationKey(keypurpose::kProxyPassword, 32, own));
+    EXPECT_FALSE(DecodeSecret(after, "test secret key", plain)) << "no longer under the shipped key";
+    ASSERT_TRUE(DecodeSecret(after, own, plain));
+    EXPECT_EQ(plain, "代理口令");
+    EXPECT_NE(readFile(file).find("SecretKeyText=test secret key"), std::string::npos);  // the rest kept
+
+    // Read again, by this manager and one made afresh: the same password, the text stays.
+    for (auto reader : {pm, makeCom<TPlatformManager>(dir())}) {
+        ComPtr<IProxySetting> again;
+        ASSERT_TRUE(reader->GetProxySetting("", 0, again));
+        again->GetPassword(s);
+        EXPECT_EQ(s, "代理口令");
+    }
+    EXPECT_EQ(storedProxyPassword(file), after);
+
+    // Another installation (its own secret) cannot read it.
+    std::filesystem::remove(path("UserData/") + kInstallationSecretFile);
+    auto elsewhere = makeCom<TPlatformManager>(dir());
+    ComPtr<IProxySetting> foreign;
+    ASSERT_TRUE(elsewhere->GetProxySetting("", 0, foreign));
+    foreign->GetPassword(s);
+    EXPECT_EQ(s, "");
+}
+
 TEST_F(PlatformTest, SavedProxyIsReadBackAndKeepsThePasswordEnciphered) {
     writeConfig();
     auto pm = makeCom<TPlatformManager>(dir());
@@ -208,6 +258,8 @@ TEST_F(PlatformTest, SavedProxyIsReadBackAndKeepsThePasswordEnciphered) {
     const std::string text = readFile(file);
     EXPECT_EQ(text.find("新的代理口令"), std::string::npos);
     EXPECT_EQ(fromGbk(text).find("新的代理口令"), std::string::npos);
+    std::string plain;
+    EXPECT_FALSE(DecodeSecret(storedProxyPassword(file), "test secret key", plain)) << "not under the shipped key";
     EXPECT_NE(text.find("SecretKeyText=test secret key"), std::string::npos);  // other sections kept
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
