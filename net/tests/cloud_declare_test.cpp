@@ -76,7 +76,7 @@ protected:
 TEST_F(CloudDeclareOnStandIn, RefusalIsBusinessAndLostAnswerIsNot) {
     auto refused = request("ND002", sendRequest("YB-1", "100.00"));
     EXPECT_NE(mgr->HttpPost(refused.get()), 0);
-    EXPECT_EQ(errorText(mgr.get()), "申报表合计行【ljynse】与明细合计不一致：合计100.00，明细合计90.00。");
+    EXPECT_EQ(errorText(mgr.get()), "申报表合计行【hjLjynse】与明细合计不一致：合计100.00，明细合计90.00。");
     EXPECT_TRUE(businessError(refused.get(), "ND002"));
 
     state({{"nd002.netfail", "1"}});

@@ -1,9 +1,12 @@
 #include "platform/taxsim/dispatcher.h"
 
+#include <fcntl.h>
 #include <openssl/rand.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +16,7 @@
 
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/cipher.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/logmask.h"
 #include "kernel/rtl/text.h"
@@ -51,10 +55,18 @@ private:
     std::string path_;
 };
 
+// Unpacked request files hold the returns' people: 0600 like the rest of the state.
 bool writeFile(const std::string& file, const std::string& data) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(out.flush());
+    const int fd = OpenPrivateFile(file, O_TRUNC);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && done == data.size();
 }
 
 bool readFile(const std::string& file, std::string& data) {

@@ -37,7 +37,7 @@ void printHelp() {
         "  --key 文件           HTTPS 证书的私钥（PEM）\n"
         "  --max-body 字节数    请求报文的最大长度，超过时答 413（默认 %zu）\n"
         "  --backlog 个数       等待接受的连接队列长度（默认 %d）\n"
-        "  --timeout 秒         客户端在此时间内没有收发数据即断开连接（默认 %d）\n"
+        "  --timeout 秒         客户端连接后在此时间内未发完请求或不收应答即断开连接（默认 %d）\n"
         "  --help               显示本帮助并退出\n",
         defaults.maxBodyBytes, defaults.listenBacklog, defaults.ioTimeoutMs / 1000);
 }

@@ -15,6 +15,7 @@
 
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/securitysettings.h"
+#include "platform/taxsim/connections.h"
 #include "platform/taxsim/dispatcher.h"
 #include "platform/taxsim/handlers/handlers.h"
 #include "platform/taxsim/state.h"
@@ -85,14 +86,8 @@ void TaxSimServer::install(httplib::Server& server) {
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
     server.set_payload_max_length(options_.maxBodyBytes);
-    const int timeoutMs = std::max(1, options_.ioTimeoutMs);
-    server.set_read_timeout(timeoutMs / 1000, (timeoutMs % 1000) * 1000);
-    server.set_write_timeout(timeoutMs / 1000, (timeoutMs % 1000) * 1000);
-    // The wait for a new connection's first bytes counts whole seconds only.
-    server.set_keep_alive_timeout((timeoutMs + 999) / 1000);
-    // One request per connection: an idle keep-alive connection would hold stop() for the
-    // library's whole keep-alive time-out, and clients reconnect cheaply on loopback.
-    server.set_keep_alive_max_count(1);
+    // The connections' time-outs and threads are the paced servers' (connections.h): one request
+    // per connection, which also keeps an idle client from holding stop().
     server.Get("/health", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("ok", "text/plain; charset=utf-8");
     });
@@ -245,7 +240,9 @@ bool TaxSimServer::start() {
         dispatcher_ = std::make_unique<Dispatcher>(registry_, *state_, options_.fileKey, tempRoot_, limits);
     }
 
-    server_ = std::make_unique<httplib::Server>();
+    ConnectionTimes times;
+    times.read = times.write = std::chrono::milliseconds(std::max(1, options_.ioTimeoutMs));
+    server_ = std::make_unique<PacedServer>(times);
     install(*server_);
     if (options_.port == 0) {
         port_ = server_->bind_to_any_port("127.0.0.1");
@@ -269,8 +266,8 @@ bool TaxSimServer::start() {
         } else if (certFile.empty() || keyFile.empty()) {
             return fail("证书和私钥必须同时给出");
         }
-        auto tls = std::make_unique<httplib::SSLServer>(
-            [&](SSL_CTX& ctx) { return setupTls(ctx, certFile, keyFile); });
+        auto tls = std::make_unique<PacedSslServer>(
+            times, [&](SSL_CTX& ctx) { return setupTls(ctx, certFile, keyFile); });
         if (!tls->is_valid()) return fail("无法加载证书或私钥：" + certFile);
         certFile_ = certFile;
         tlsServer_ = std::move(tls);

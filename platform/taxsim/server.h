@@ -40,8 +40,9 @@ struct TaxSimOptions {
     std::size_t maxBodyBytes = 64u << 20;        // larger requests are refused (413)
     std::uint64_t maxUnzipBytes = 256ull << 20;  // unpacked XML request files
     int listenBacklog = 128;  // connections the system queues before they are accepted
-    // A client that sends or takes nothing for this long is dropped, so that slow clients do not
-    // hold the serving threads; an idle new connection may wait up to the next whole second.
+    // A client whose request has not come whole within this time of its connecting, or that
+    // takes nothing of an answer for this long, is dropped. Each connection is served on a
+    // thread of its own (up to kMostConnections), so slow clients never hold the others.
     int ioTimeoutMs = 5000;
 };
 

@@ -2,8 +2,12 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
+
+#include "kernel/rtl/files.h"
 
 namespace qwt::taxsim {
 
@@ -63,9 +67,20 @@ bool SimState::open(const std::string& folder, std::string* error) {
     if (db_) return true;
     std::string file = ":memory:";
     if (!folder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        // The state holds the accounts' passwords and the returns sent: its owner's alone. The
+        // database is made 0600 before the engine opens it, and its journal files take its mode.
         file = (std::filesystem::path(folder) / "taxsim.db").string();
+        const int fd = MakePrivateFolder(folder) ? OpenPrivateFile(file, 0) : -1;
+        if (fd < 0) {
+            if (error) *error = "无法建立状态数据库文件：" + file;
+            return false;
+        }
+        ::close(fd);
+        // Journal files an older version left open to others.
+        for (const char* journal : {"-wal", "-shm", "-journal"}) {
+            std::error_code ec;
+            if (std::filesystem::exists(file + journal, ec)) MakeFilePrivate(file + journal);
+        }
     }
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {

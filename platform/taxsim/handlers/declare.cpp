@@ -186,7 +186,8 @@ std::string checkReturn(const std::string& xml, const std::string& skssqq, const
     // In document order, so the first faulty total is named.
     for (const auto& t : sums) {
         if (!t.carried || t.sum == t.value) continue;
-        return "申报表合计行【" + rowElementOf(t.name) + "】与明细合计不一致：合计" + t.value.toString(2) + "，明细合计" +
+        // Named as the totals row spells it ("hjLjynse"), as the other refusals of that row are.
+        return "申报表合计行【" + t.name + "】与明细合计不一致：合计" + t.value.toString(2) + "，明细合计" +
                t.sum.toString(2) + "。";
     }
     return {};

@@ -15,6 +15,7 @@
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -373,6 +374,112 @@ TEST(TaxSim, ListensWithANormalBacklogAndDropsClientsThatStall) {
     }
     httplib::Client cli("127.0.0.1", server.port());
     EXPECT_TRUE(cli.Get("/health"));
+}
+
+namespace {
+
+// Whether the server has closed the connection; waits up to waitMs for it.
+bool closedWithin(int fd, int waitMs) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, waitMs) <= 0) return false;
+    char c;
+    return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+}
+
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+// Clients sending their requests a byte at a time neither hold the others (each connection has
+// its own thread) nor keep their own connection by each byte (the read time-out counts from the
+// connection's start).
+TEST(TaxSim, TricklingClientsHoldNeitherOthersNorTheirConnection) {
+    TaxSimOptions opt;
+    opt.ioTimeoutMs = 60000;
+    TaxSimServer server(opt);
+    ASSERT_TRUE(server.start(0)) << server.lastError();
+    std::vector<int> slow;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = connectTo(server.port());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, "POST /json/ECHO HTTP/1.1\r\nHost: 1", 33, MSG_NOSIGNAL), 33);
+        slow.push_back(fd);
+    }
+    httplib::Client cli("127.0.0.1", server.port());
+    cli.set_read_timeout(30, 0);
+    auto health = cli.Get("/health");
+    ASSERT_TRUE(health) << httplib::to_string(health.error());
+    EXPECT_EQ(health->body, "ok");
+    int open = 0;
+    for (int fd : slow) open += closedWithin(fd, 0) ? 0 : 1;
+    EXPECT_EQ(open, 64) << "answered while the slow ones were still connected";
+    for (int fd : slow) ::close(fd);
+
+    // A client that keeps sending a byte now and then is still dropped when its time is up.
+    TaxSimOptions brief;
+    brief.ioTimeoutMs = 300;
+    TaxSimServer strict(brief);
+    ASSERT_TRUE(strict.start(0)) << strict.lastError();
+    const int fd = connectTo(strict.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, "POST /json/ECHO HTTP/1.1\r\nX-Slow: ", 34, MSG_NOSIGNAL), 34);
+    bool dropped = false;
+    // Each round waits 50 ms for the server to close, far below the time-out, then sends a byte.
+    for (int round = 0; round < 600 && !dropped; ++round) {
+        dropped = closedWithin(fd, 50);
+        if (!dropped && ::send(fd, "a", 1, MSG_NOSIGNAL) != 1) dropped = true;
+    }
+    EXPECT_TRUE(dropped);
+    ::close(fd);
+    httplib::Client after("127.0.0.1", strict.port());
+    EXPECT_TRUE(after.Get("/health"));
+}
+
+// The state the stand-in saves (its database and journals, the folder) is its owner's alone,
+// also when an older run left them open to others.
+TEST(TaxSim, SavedStateIsTheOwnersAlone) {
+    TempFolder state;
+    const std::string folder = state.file("sim");
+    std::filesystem::create_directories(folder);
+    const std::string db = folder + "/taxsim.db";
+    {
+        TaxSimOptions opt;
+        opt.stateDir = folder;
+        TaxSimServer server(opt);
+        ASSERT_TRUE(server.start(0)) << server.lastError();
+        httplib::Client cli("127.0.0.1", server.port());
+        ASSERT_TRUE(cli.Post("/_sim/state", R"({"k":"v"})", "application/json"));
+        for (const std::string f : {db, db + "-wal", db + "-shm"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(f.c_str(), &st), 0) << f;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+        }
+    }
+    for (const std::string f : {db, db + "-wal", db + "-shm"})
+        if (std::filesystem::exists(f)) ::chmod(f.c_str(), 0644);
+    TaxSimOptions opt;
+    opt.stateDir = folder;
+    TaxSimServer again(opt);
+    ASSERT_TRUE(again.start(0)) << again.lastError();
+    for (const std::string f : {db, db + "-wal", db + "-shm"}) {
+        struct stat st {};
+        if (::stat(f.c_str(), &st) == 0) EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+    }
+    httplib::Client cli("127.0.0.1", again.port());
+    auto kept = cli.Get("/_sim/state?key=k");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(nlohmann::json::parse(kept->body)["k"], "v");
 }
 
 TEST(TaxSim, ProgramHelpListsEveryOptionAndBadArgumentsAreNamed) {
