@@ -139,8 +139,9 @@ private:
         return escapeAt(q, "%22");
     }
 
-    // True when the name at keyStart is that of an XML element: right after "<" or "</", or
-    // after a namespace prefix that follows them ("<ns:key").
+    // True when the name at keyStart opens an XML element: right after "<", or after a namespace
+    // prefix that follows it ("<ns:key"). A closing tag's name is none: what follows it is not
+    // the element's value.
     bool elementNameStartsAt(std::size_t keyStart) const {
         std::size_t k = keyStart;
         if (k > 0 && s_[k - 1] == ':') {
@@ -149,7 +150,6 @@ private:
             if (prefix == k - 1) return false;
             k = prefix;
         }
-        if (k > 0 && s_[k - 1] == '/') --k;
         return k > 0 && s_[k - 1] == '<';
     }
 

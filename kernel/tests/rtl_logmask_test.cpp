@@ -161,6 +161,7 @@ TEST(RtlLogMask, NumbersGluedOrSplitAndCredentialsWithoutAName) {
         {"https://h:8080/p?a=1 user@host", "https://h:8080/p?a=1 user@host"},
         {"eyJ.only", "eyJ.only"},
         {"SFXYDJUUID=abc design=1 nonce=2", "SFXYDJUUID=abc design=1 nonce=2"},
+        {"<uuid>k1</uuid> sent <ns:uuid>k2</ns:uuid> to <x/>", "<uuid>***</uuid> sent <ns:uuid>***</ns:uuid> to <x/>"},
     });
 }
 
