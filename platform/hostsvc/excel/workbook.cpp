@@ -805,7 +805,15 @@ void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
                 else if (kn == "is") isNode = k;
             }
             loadCellValue(cell, t, v, isNode);
-            if (fNode) cell.formula = loadFormula(s, fNode);
+            if (fNode) {
+                cell.formula = loadFormula(s, fNode);
+                // A formula stored without its result (files written by programs that do not
+                // calculate) reads as blank; lacksResult() tells such a cell from an empty one.
+                if (!isNode && (!v || (*v == 0 && cell.type != CellType::String))) {
+                    cell.type = CellType::Blank;
+                    cell.num = 0;
+                }
+            }
             if (cell.type == CellType::Blank && cell.style == 0 && cell.formula == 0) continue;
             Row& rw = ensureRow();
             if (!rw.cells.empty() && rw.cells.back().col >= cell.col) sorted = false;
@@ -949,6 +957,12 @@ double Workbook::number(const Sheet& s, int col, int row) const {
         if (r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(d)) return d;
     }
     return 0;
+}
+
+bool Workbook::lacksResult(const Sheet& s, int col, int row) const {
+    if (col < 0 || col >= kMaxCols || row < 0) return false;
+    const Cell* c = s.findCell(col, row);
+    return c && c->formula != 0 && c->type == CellType::Blank;
 }
 
 namespace {

@@ -92,6 +92,9 @@ public:
     int usedRows(const Sheet& s) const;
     int usedCols(const Sheet& s) const;
     bool isEmptyRow(const Sheet& s, int row) const;
+    // A formula cell whose file holds no calculated result: it reads as blank, though the
+    // spreadsheet would show a value there.
+    bool lacksResult(const Sheet& s, int col, int row) const;
 
     // Writing; positions are checked against the sheet limits (ExcelError).
     void setText(Sheet& s, int col, int row, std::string_view text);
