@@ -214,6 +214,29 @@ struct Workbook::Package {
     std::vector<Part> parts;
     std::unordered_map<std::string, size_t> byName;  // lower-case name to index
     Limits limits;
+    std::uint64_t unpacked = 0;  // bytes unpacked while the workbook was read
+
+    // The most a part may unpack to: its own cap, what the total leaves, and its packing ratio.
+    std::uint64_t capOf(std::int64_t srcIndex) const {
+        std::uint64_t cap = std::min(limits.maxPartBytes, limits.maxTotalBytes - std::min(limits.maxTotalBytes, unpacked));
+        std::uint64_t byRatio = src->packedSize(srcIndex) * limits.maxRatio;
+        return std::min(cap, std::max(byRatio, limits.ratioFloorBytes));
+    }
+    // The part's text read from the archive (the parts are read when they are needed, never all
+    // at once), or ExcelError past the caps.
+    std::string unpack(const Part& p) {
+        std::string data = src->read(p.srcIndex, capOf(p.srcIndex));
+        unpacked += data.size();
+        return data;
+    }
+    // The text of a small part, kept once read.
+    const std::string& text(Part& p) {
+        if (!p.held && p.srcIndex >= 0 && src) {
+            p.data = unpack(p);
+            p.held = true;
+        }
+        return p.data;
+    }
 
     Part* find(const std::string& name) {
         auto it = byName.find(lower(name));
@@ -251,7 +274,7 @@ std::uint32_t TextStore::add(std::string_view text) {
         chars_.reserve(static_cast<size_t>(grownCapacity(chars_.capacity(), chars_.size() + text.size())));
     if (ends_.size() == ends_.capacity())
         ends_.reserve(static_cast<size_t>(grownCapacity(ends_.capacity(), ends_.size() + 1)));
-    chars_.append(text);
+    chars_.insert(chars_.end(), text.begin(), text.end());
     ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
     return static_cast<std::uint32_t>(ends_.size() - 1);
 }
@@ -384,17 +407,16 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
             if (!name.empty() && name.back() == '/') continue;  // folder entries
             if (!isSafeEntryName(name)) throw ExcelError(std::string(kBadFormat) + "（压缩项名称非法）");
             if (pkg.src->encrypted(i)) throw ExcelError("文件已加密，请先取消密码保护后再导入");
+            // Judged by what the archive declares before anything is unpacked; unpacking checks
+            // the same caps again, as a declared size may lie.
             std::uint64_t sz = pkg.src->declaredSize(i);
-            if (sz > limits.maxPartBytes || total + sz > limits.maxTotalBytes)
+            total += sz;
+            if (sz > limits.maxPartBytes || total > limits.maxTotalBytes || sz > pkg.capOf(i))
                 throw ExcelError("文件过大或压缩比异常，拒绝打开（" + name + "）");
-            std::string data = pkg.src->read(i, std::min(limits.maxPartBytes, limits.maxTotalBytes - total));
-            total += data.size();
             if (pkg.byName.count(lower(name))) throw ExcelError(std::string(kBadFormat) + "（压缩项重复）");
             Part p;
             p.name = name;
             p.srcIndex = i;
-            p.data = std::move(data);
-            p.held = true;
             pkg.byName[lower(name)] = pkg.parts.size();
             pkg.parts.push_back(std::move(p));
         }
@@ -402,13 +424,13 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
 
     Part* types = pkg.find("[Content_Types].xml");
     if (!types) throw ExcelError(std::string(kBadFormat) + "（缺少 [Content_Types].xml）");
-    parseXml(contentTypes_, types->data, types->name);
+    parseXml(contentTypes_, pkg.text(*types), types->name);
 
     // The workbook part, from the package relationships.
     workbookPart_ = "xl/workbook.xml";
     if (Part* rootRels = pkg.find("_rels/.rels")) {
         pugi::xml_document rr;
-        parseXml(rr, rootRels->data, rootRels->name);
+        parseXml(rr, pkg.text(*rootRels), rootRels->name);
         for (pugi::xml_node r : rr.document_element().children()) {
             std::string type = r.attribute("Type").value();
             if (type.size() >= 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0) {
@@ -420,13 +442,13 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
     Part* wbPart = pkg.find(workbookPart_);
     if (!wbPart) throw ExcelError(std::string(kBadFormat) + "（缺少工作簿部件）");
     workbookPart_ = wbPart->name;
-    parseXml(workbookXml_, wbPart->data, wbPart->name);
+    parseXml(workbookXml_, pkg.text(*wbPart), wbPart->name);
     std::string wbDir = dirOf(workbookPart_);
     workbookRelsPart_ = wbDir + "_rels/" + workbookPart_.substr(wbDir.size()) + ".rels";
     Part* relsPart = pkg.find(workbookRelsPart_);
     if (!relsPart) throw ExcelError(std::string(kBadFormat) + "（缺少工作簿关系部件）");
     workbookRelsPart_ = relsPart->name;
-    parseXml(workbookRels_, relsPart->data, relsPart->name);
+    parseXml(workbookRels_, pkg.text(*relsPart), relsPart->name);
 
     std::unordered_map<std::string, std::pair<std::string, std::string>> rels;  // id -> type, part
     for (pugi::xml_node r : workbookRels_.document_element().children()) {
@@ -448,7 +470,7 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
     Part* stylesP = stylesPart_.empty() ? nullptr : pkg.find(stylesPart_);
     if (stylesP) {
         stylesPart_ = stylesP->name;
-        loadStyles(stylesP->data);
+        loadStyles(pkg.text(*stylesP));
     } else {
         stylesPart_.clear();
         loadStyles(std::string(kEmptyStyles));
@@ -487,7 +509,7 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
 std::string Workbook::takePartText(Part& p) {
     // Parsing works on the text in place; a part of the archive is read from there again when it
     // is written unchanged, so its text need not stay in memory twice.
-    std::string xml = std::move(p.data);
+    std::string xml = p.held ? std::move(p.data) : pkg_->unpack(p);
     p.data.clear();
     p.data.shrink_to_fit();
     p.held = false;

@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    std::string chars_;
+    std::vector<char> chars_;  // a vector: its reserve() takes what is asked, no more
     std::vector<std::uint32_t> ends_;
 };
 
