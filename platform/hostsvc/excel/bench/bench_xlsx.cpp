@@ -119,6 +119,13 @@ int main(int argc, char** argv) {
         }
         read = std::min(read, r);
     }
+    // What the reader counts as held for the same workbook, per cell: the figure its memory cap
+    // is checked against.
+    double heldPerCell = 0;
+    {
+        auto wb = qwt::excel::Workbook::open(path, {});
+        heldPerCell = static_cast<double>(wb->heldBytes()) / (static_cast<double>(kRows) * kCols);
+    }
     std::filesystem::remove(path);
     std::printf("cells read (check) %ld\n", check);
     std::printf("baseline unpack+parse %.3f s, read %.3f s (%.2fx baseline), write %.3f s\n", base, read, read / base,
@@ -127,5 +134,6 @@ int main(int argc, char** argv) {
     std::printf("RESULT xlsx_read_rows_per_s %.0f rows/s\n", kRows / read);
     std::printf("RESULT xlsx_write_rows_per_s %.0f rows/s\n", kRows / write);
     std::printf("RESULT xlsx_read_50k_s %.3f s\n", read);
+    std::printf("RESULT xlsx_held_bytes_per_cell %.1f B\n", heldPerCell);
     return 0;
 }
