@@ -49,6 +49,9 @@ struct IExcelCells : virtual IInterface {
     virtual void GetCellText(int col, int row, std::string& out) = 0;
     virtual void SetCellText(int col, int row, const std::string& text) = 0;
     virtual void SetCellFloat(int col, int row, double value) = 0;
+    // Why the cell's value cannot be read, naming the cell (a formula that the file holds
+    // without its calculated result reads as empty); empty when the value reads as shown.
+    virtual void GetCellProblem(int col, int row, std::string& out) = 0;
 
 protected:
     ~IExcelCells() = default;

@@ -95,6 +95,12 @@ public:
     void GetCellText(int col, int row, std::string& out) override { out = wb_->text(*s_, col, row); }
     void SetCellText(int col, int row, const std::string& text) override { SetText(col, row, text); }
     void SetCellFloat(int col, int row, double value) override { SetNumber(col, row, value); }
+    void GetCellProblem(int col, int row, std::string& out) override {
+        out.clear();
+        if (wb_->lacksResult(*s_, col, row))
+            out = "单元格" + excel::cellRef(col, row) +
+                  "是公式，文件中没有保存它的计算结果，无法读取；请用电子表格软件打开并保存该文件后再导入";
+    }
 
 private:
     std::shared_ptr<Workbook> wb_;

@@ -214,12 +214,70 @@ struct Workbook::Package {
     std::vector<Part> parts;
     std::unordered_map<std::string, size_t> byName;  // lower-case name to index
     Limits limits;
+    std::uint64_t unpacked = 0;  // bytes unpacked while the workbook was read
+
+    // The most a part may unpack to: its own cap, what the total leaves, and its packing ratio.
+    std::uint64_t capOf(std::int64_t srcIndex) const {
+        std::uint64_t cap = std::min(limits.maxPartBytes, limits.maxTotalBytes - std::min(limits.maxTotalBytes, unpacked));
+        std::uint64_t byRatio = src->packedSize(srcIndex) * limits.maxRatio;
+        return std::min(cap, std::max(byRatio, limits.ratioFloorBytes));
+    }
+    // The part's text read from the archive (the parts are read when they are needed, never all
+    // at once), or ExcelError past the caps.
+    std::string unpack(const Part& p) {
+        std::string data = src->read(p.srcIndex, capOf(p.srcIndex));
+        unpacked += data.size();
+        return data;
+    }
+    // The text of a small part, kept once read.
+    const std::string& text(Part& p) {
+        if (!p.held && p.srcIndex >= 0 && src) {
+            p.data = unpack(p);
+            p.held = true;
+        }
+        return p.data;
+    }
 
     Part* find(const std::string& name) {
         auto it = byName.find(lower(name));
         return it == byName.end() ? nullptr : &parts[it->second];
     }
 };
+
+// ---------------------------------------------------------------------------------------------
+// Texts
+
+namespace {
+// The capacity a buffer of `cap` grows to when it must hold `need`: by half, so that a large
+// store does not double past what it needs.
+std::uint64_t grownCapacity(std::uint64_t cap, std::uint64_t need) {
+    return need <= cap ? cap : std::max({need, cap + cap / 2, std::uint64_t{64}});
+}
+}  // namespace
+
+std::uint64_t TextStore::growth(std::uint64_t count, std::uint64_t chars) const {
+    std::uint64_t charsCap = chars_.capacity(), endsCap = ends_.capacity();
+    return (grownCapacity(charsCap, chars_.size() + chars) - charsCap) +
+           (grownCapacity(endsCap, ends_.size() + count) - endsCap) * sizeof(std::uint32_t);
+}
+
+void TextStore::reserve(std::uint64_t count, std::uint64_t chars) {
+    if (chars_.size() + chars > UINT32_MAX) throw ExcelError("工作簿过大：文字超过 4 GB，无法处理，请拆分成较小的文件");
+    chars_.reserve(static_cast<size_t>(chars_.size() + chars));
+    ends_.reserve(static_cast<size_t>(ends_.size() + count));
+}
+
+std::uint32_t TextStore::add(std::string_view text) {
+    if (chars_.size() + text.size() > UINT32_MAX)
+        throw ExcelError("工作簿过大：文字超过 4 GB，无法处理，请拆分成较小的文件");
+    if (chars_.size() + text.size() > chars_.capacity())
+        chars_.reserve(static_cast<size_t>(grownCapacity(chars_.capacity(), chars_.size() + text.size())));
+    if (ends_.size() == ends_.capacity())
+        ends_.reserve(static_cast<size_t>(grownCapacity(ends_.capacity(), ends_.size() + 1)));
+    chars_.insert(chars_.end(), text.begin(), text.end());
+    ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
+    return static_cast<std::uint32_t>(ends_.size() - 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sheet
@@ -349,17 +407,16 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
             if (!name.empty() && name.back() == '/') continue;  // folder entries
             if (!isSafeEntryName(name)) throw ExcelError(std::string(kBadFormat) + "（压缩项名称非法）");
             if (pkg.src->encrypted(i)) throw ExcelError("文件已加密，请先取消密码保护后再导入");
+            // Judged by what the archive declares before anything is unpacked; unpacking checks
+            // the same caps again, as a declared size may lie.
             std::uint64_t sz = pkg.src->declaredSize(i);
-            if (sz > limits.maxPartBytes || total + sz > limits.maxTotalBytes)
+            total += sz;
+            if (sz > limits.maxPartBytes || total > limits.maxTotalBytes || sz > pkg.capOf(i))
                 throw ExcelError("文件过大或压缩比异常，拒绝打开（" + name + "）");
-            std::string data = pkg.src->read(i, std::min(limits.maxPartBytes, limits.maxTotalBytes - total));
-            total += data.size();
             if (pkg.byName.count(lower(name))) throw ExcelError(std::string(kBadFormat) + "（压缩项重复）");
             Part p;
             p.name = name;
             p.srcIndex = i;
-            p.data = std::move(data);
-            p.held = true;
             pkg.byName[lower(name)] = pkg.parts.size();
             pkg.parts.push_back(std::move(p));
         }
@@ -367,13 +424,13 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
 
     Part* types = pkg.find("[Content_Types].xml");
     if (!types) throw ExcelError(std::string(kBadFormat) + "（缺少 [Content_Types].xml）");
-    parseXml(contentTypes_, types->data, types->name);
+    parseXml(contentTypes_, pkg.text(*types), types->name);
 
     // The workbook part, from the package relationships.
     workbookPart_ = "xl/workbook.xml";
     if (Part* rootRels = pkg.find("_rels/.rels")) {
         pugi::xml_document rr;
-        parseXml(rr, rootRels->data, rootRels->name);
+        parseXml(rr, pkg.text(*rootRels), rootRels->name);
         for (pugi::xml_node r : rr.document_element().children()) {
             std::string type = r.attribute("Type").value();
             if (type.size() >= 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0) {
@@ -385,13 +442,13 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
     Part* wbPart = pkg.find(workbookPart_);
     if (!wbPart) throw ExcelError(std::string(kBadFormat) + "（缺少工作簿部件）");
     workbookPart_ = wbPart->name;
-    parseXml(workbookXml_, wbPart->data, wbPart->name);
+    parseXml(workbookXml_, pkg.text(*wbPart), wbPart->name);
     std::string wbDir = dirOf(workbookPart_);
     workbookRelsPart_ = wbDir + "_rels/" + workbookPart_.substr(wbDir.size()) + ".rels";
     Part* relsPart = pkg.find(workbookRelsPart_);
     if (!relsPart) throw ExcelError(std::string(kBadFormat) + "（缺少工作簿关系部件）");
     workbookRelsPart_ = relsPart->name;
-    parseXml(workbookRels_, relsPart->data, relsPart->name);
+    parseXml(workbookRels_, pkg.text(*relsPart), relsPart->name);
 
     std::unordered_map<std::string, std::pair<std::string, std::string>> rels;  // id -> type, part
     for (pugi::xml_node r : workbookRels_.document_element().children()) {
@@ -413,7 +470,7 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
     Part* stylesP = stylesPart_.empty() ? nullptr : pkg.find(stylesPart_);
     if (stylesP) {
         stylesPart_ = stylesP->name;
-        loadStyles(stylesP->data);
+        loadStyles(pkg.text(*stylesP));
     } else {
         stylesPart_.clear();
         loadStyles(std::string(kEmptyStyles));
@@ -452,7 +509,7 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
 std::string Workbook::takePartText(Part& p) {
     // Parsing works on the text in place; a part of the archive is read from there again when it
     // is written unchanged, so its text need not stay in memory twice.
-    std::string xml = std::move(p.data);
+    std::string xml = p.held ? std::move(p.data) : pkg_->unpack(p);
     p.data.clear();
     p.data.shrink_to_fit();
     p.held = false;
@@ -626,10 +683,8 @@ void Workbook::loadStrings(std::string xml) {
                     rich = true;  // phonetic runs and properties: kept as written
                 }
             }
-            auto idx = static_cast<std::uint32_t>(pool_.size());
             text = loadedText(decodeOoxmlEscapes(text));
-            hold(stringBytes(text.size()));
-            pool_.push_back(std::move(text));
+            std::uint32_t idx = addString(text);
             if (rich) {
                 std::ostringstream os;
                 si.print(os, "", pugi::format_raw, pugi::encoding_utf8);
@@ -642,9 +697,13 @@ void Workbook::loadStrings(std::string xml) {
     ElementSpan span;
     if (findElement(xml, "sst", span)) {
         // Counted before anything is built: a small file of many tiny strings is refused at once.
+        // The part's text stays in memory while the strings are taken from it.
         std::string open = "<" + span.prefix + "si";
-        room(countStartTags(xml, open, span.contentBegin, span.contentEnd) * stringBytes(0) +
-             (span.contentEnd - span.contentBegin));
+        std::uint64_t count = countStartTags(xml, open, span.contentBegin, span.contentEnd);
+        room(count * sizeof(std::uint32_t) + (span.contentEnd - span.contentBegin));
+        // The ends of all strings in one go, rather than grown as they come.
+        hold(pool_.growth(count, 0));
+        pool_.reserve(count, 0);
         parseInSlices(xml, span.contentBegin, span.contentEnd, span.prefix + "si", "共享字符串", room, take);
     } else {
         room(parseTreeBytes(xml));
@@ -657,9 +716,8 @@ void Workbook::loadStrings(std::string xml) {
 }
 
 std::uint32_t Workbook::addString(std::string_view text) {
-    hold(stringBytes(text.size()));
-    pool_.emplace_back(text);
-    return static_cast<std::uint32_t>(pool_.size() - 1);
+    hold(pool_.growth(1, text.size()));
+    return pool_.add(text);
 }
 
 // What the rows of one sheet share while they are read, slice after slice.
@@ -668,6 +726,7 @@ struct Workbook::RowReader {
     Sheet& s;
     int nextRow = 0;
     std::unordered_map<std::string, std::uint32_t> attrIndex;
+    std::vector<Cell> cells;  // the cells of the row being read
 };
 
 void Workbook::loadSheet(Sheet& s, std::string xml) {
@@ -677,8 +736,9 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
     bool sliced = findElement(xml, "sheetData", span) && span.contentEnd > span.contentBegin;
     std::string rest;
     if (sliced) {
-        // Counted before anything is built.
-        checkRoom(countStartTags(xml, "<" + span.prefix + "c", span.contentBegin, span.contentEnd) * sizeof(Cell));
+        // Counted before anything is built; the part's text stays in memory while its cells are read.
+        checkRoom(countStartTags(xml, "<" + span.prefix + "c", span.contentBegin, span.contentEnd) * sizeof(Cell) +
+                  xml.size());
         rest.reserve(xml.size() - (span.contentEnd - span.contentBegin));
         rest.append(xml, 0, span.contentBegin);
         rest.append(xml, span.contentEnd, std::string::npos);
@@ -720,7 +780,7 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
         sk.append_child(child.name());
         if (sliced) {
             parseInSlices(xml, span.contentBegin, span.contentEnd, span.prefix + "row", "工作表 " + s.name,
-                          [this](std::uint64_t bytes) { checkRoom(bytes); },
+                          [this, &xml](std::uint64_t bytes) { checkRoom(bytes + xml.size()); },
                           [&](pugi::xml_node parent) { loadRows(rows, parent); });
             sliced = false;  // a second sheetData would repeat nothing
         } else {
@@ -772,6 +832,7 @@ void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
         }
         int nextCol = 0;
         bool sorted = true;
+        std::vector<Cell>& cells = rd.cells;
         for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element || localName(c.name()) != "c") continue;
             int col = nextCol;
@@ -805,12 +866,35 @@ void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
                 else if (kn == "is") isNode = k;
             }
             loadCellValue(cell, t, v, isNode);
-            if (fNode) cell.formula = loadFormula(s, fNode);
+            if (fNode) {
+                cell.formula = loadFormula(s, fNode);
+                // A formula stored without its result (files written by programs that do not
+                // calculate) reads as blank; lacksResult() tells such a cell from an empty one.
+                if (!isNode && (!v || (*v == 0 && cell.type != CellType::String))) {
+                    cell.type = CellType::Blank;
+                    cell.num = 0;
+                }
+            }
             if (cell.type == CellType::Blank && cell.style == 0 && cell.formula == 0) continue;
+            if (!cells.empty() && cells.back().col >= cell.col) sorted = false;
+            cells.push_back(cell);
+        }
+        if (!cells.empty()) {
+            // The row takes its cells at their exact size, in one allocation.
             Row& rw = ensureRow();
-            if (!rw.cells.empty() && rw.cells.back().col >= cell.col) sorted = false;
-            hold(sizeof(Cell));
-            rw.cells.push_back(cell);
+            if (!rw.cells.empty() && rw.cells.back().col >= cells.front().col) sorted = false;
+            hold((rw.cells.empty() ? cells.size() : rw.cells.size() + cells.size()) * sizeof(Cell));
+            if (rw.cells.empty()) {
+                rw.cells.assign(cells.begin(), cells.end());
+            } else {
+                std::vector<Cell> joined;
+                joined.reserve(rw.cells.size() + cells.size());
+                joined.insert(joined.end(), rw.cells.begin(), rw.cells.end());
+                joined.insert(joined.end(), cells.begin(), cells.end());
+                held_ -= std::min<std::uint64_t>(held_, rw.cells.capacity() * sizeof(Cell));
+                rw.cells.swap(joined);
+            }
+            cells.clear();
         }
         if (!sorted && row) {
             std::stable_sort(row->cells.begin(), row->cells.end(),
@@ -871,22 +955,31 @@ void Workbook::loadCellValue(Cell& cell, const char* t, const char* v, pugi::xml
 }
 
 std::uint32_t Workbook::loadFormula(Sheet& s, pugi::xml_node fNode) {
-    Formula f;
-    f.text = fNode.child_value();
+    std::string_view text = fNode.child_value(), ref;
+    std::string& attrs = formulaAttrs_;
+    attrs.clear();
     for (pugi::xml_attribute a = fNode.first_attribute(); a; a = a.next_attribute()) {
         if (std::strcmp(a.name(), "ref") == 0) {
-            f.ref = a.value();
+            ref = a.value();
         } else {
-            f.attrs += ' ';
-            f.attrs += a.name();
-            f.attrs += "=\"";
-            appendEscaped(f.attrs, a.value(), true);
-            f.attrs += '"';
+            attrs += ' ';
+            attrs += a.name();
+            attrs += "=\"";
+            appendEscaped(attrs, a.value(), true);
+            attrs += '"';
         }
     }
-    hold(sizeof(Formula) + stringBytes(f.text.size()) + stringBytes(f.ref.size()) +
-         stringBytes(f.attrs.size()));
-    s.formulas.push_back(std::move(f));
+    std::uint64_t vectorGrowth =
+        s.formulas.size() == s.formulas.capacity()
+            ? (grownCapacity(s.formulas.capacity(), s.formulas.size() + 1) - s.formulas.capacity()) * sizeof(Formula)
+            : 0;
+    hold(vectorGrowth + s.formulaTexts.growth(3, text.size() + ref.size() + attrs.size()));
+    if (vectorGrowth) s.formulas.reserve(grownCapacity(s.formulas.capacity(), s.formulas.size() + 1));
+    Formula f;
+    f.text = s.formulaTexts.add(text);
+    f.ref = s.formulaTexts.add(ref);
+    f.attrs = s.formulaTexts.add(attrs);
+    s.formulas.push_back(f);
     return static_cast<std::uint32_t>(s.formulas.size());
 }
 
@@ -916,7 +1009,7 @@ std::string Workbook::text(const Sheet& s, int col, int row) const {
         return {};
     case CellType::String:
     case CellType::Error:
-        return c->str < pool_.size() ? pool_[c->str] : std::string();
+        return c->str < pool_.size() ? std::string(pool_[c->str]) : std::string();
     case CellType::Bool:
         return c->num != 0 ? "TRUE" : "FALSE";
     case CellType::Number: {
@@ -951,8 +1044,14 @@ double Workbook::number(const Sheet& s, int col, int row) const {
     return 0;
 }
 
+bool Workbook::lacksResult(const Sheet& s, int col, int row) const {
+    if (col < 0 || col >= kMaxCols || row < 0) return false;
+    const Cell* c = s.findCell(col, row);
+    return c && c->formula != 0 && c->type == CellType::Blank;
+}
+
 namespace {
-bool holdsValue(const Cell& c, const std::vector<std::string>& pool) {
+bool holdsValue(const Cell& c, const TextStore& pool) {
     if (c.type == CellType::Blank) return false;
     if (c.type == CellType::String) return c.str < pool.size() && !pool[c.str].empty();
     return true;
@@ -1181,9 +1280,19 @@ void Workbook::insertRows(Sheet& s, int at, int count) {
         if (m.r1 >= at) m.r1 += count;
         if (m.r2 >= at) m.r2 += count;
     }
-    for (Formula& f : s.formulas) {
-        if (!f.text.empty()) f.text = shiftRowRefs(f.text, at, count, s.name, true);
-        if (!f.ref.empty()) f.ref = shiftRowRefs(f.ref, at, count, s.name, true);
+    if (!s.formulas.empty()) {
+        // The texts are written anew into a store of their own, which then takes the old one's place.
+        TextStore shifted;
+        for (Formula& f : s.formulas) {
+            std::string_view text = s.formulaTexts[f.text], ref = s.formulaTexts[f.ref];
+            f.text = shifted.add(text.empty() ? std::string() : shiftRowRefs(text, at, count, s.name, true));
+            f.ref = shifted.add(ref.empty() ? std::string() : shiftRowRefs(ref, at, count, s.name, true));
+            f.attrs = shifted.add(s.formulaTexts[f.attrs]);
+        }
+        std::uint64_t before = s.formulaTexts.capacityBytes(), after = shifted.capacityBytes();
+        s.formulaTexts.swap(shifted);
+        if (after > before) held_ += after - before;
+        else held_ -= std::min(held_, before - after);
     }
     // References held by the rest of the sheet: conditional formats, validations, links, breaks.
     std::vector<pugi::xml_node> stack{s.skeleton.document_element()};
@@ -1531,17 +1640,18 @@ std::string Workbook::writeSheet(Sheet& s, std::unordered_map<std::string_view, 
 
     // A shared formula whose master cell was overwritten would leave its followers pointing at
     // nothing (a damaged file): such followers keep their last value without the formula.
-    auto sharedIndex = [](const Formula& f) -> std::string {
-        if (f.attrs.find("t=\"shared\"") == std::string::npos) return {};
-        size_t p = f.attrs.find(" si=\"");
-        if (p == std::string::npos) return {};
-        size_t e = f.attrs.find('"', p + 5);
-        return f.attrs.substr(p + 5, e - p - 5);
+    auto sharedIndex = [&s](const Formula& f) -> std::string {
+        std::string_view attrs = s.formulaTexts[f.attrs];
+        if (attrs.find("t=\"shared\"") == std::string_view::npos) return {};
+        size_t p = attrs.find(" si=\"");
+        if (p == std::string_view::npos) return {};
+        size_t e = attrs.find('"', p + 5);
+        return std::string(attrs.substr(p + 5, e - p - 5));
     };
     std::unordered_map<std::string, bool> liveMasters;
     for (const Row& r : s.rows)
         for (const Cell& c : r.cells)
-            if (c.formula && !s.formulas[c.formula - 1].text.empty()) {
+            if (c.formula && !s.formulaTexts[s.formulas[c.formula - 1].text].empty()) {
                 std::string si = sharedIndex(s.formulas[c.formula - 1]);
                 if (!si.empty()) liveMasters[si] = true;
             }
@@ -1597,7 +1707,7 @@ std::string Workbook::writeSheet(Sheet& s, std::unordered_map<std::string_view, 
                 out += '"';
             }
             const Formula* f = c.formula ? &s.formulas[c.formula - 1] : nullptr;
-            if (f && f->text.empty()) {
+            if (f && s.formulaTexts[f->text].empty()) {
                 std::string si = sharedIndex(*f);
                 if (!si.empty() && !liveMasters.count(si)) f = nullptr;
             }
@@ -1616,17 +1726,17 @@ std::string Workbook::writeSheet(Sheet& s, std::unordered_map<std::string_view, 
                 out += '<';
                 out += p;
                 out += 'f';
-                out += f->attrs;
-                if (!f->ref.empty()) {
+                out += s.formulaTexts[f->attrs];
+                if (std::string_view ref = s.formulaTexts[f->ref]; !ref.empty()) {
                     out += " ref=\"";
-                    appendEscaped(out, f->ref, true);
+                    appendEscaped(out, ref, true);
                     out += '"';
                 }
-                if (f->text.empty()) {
+                if (std::string_view text = s.formulaTexts[f->text]; text.empty()) {
                     out += "/>";
                 } else {
                     out += '>';
-                    appendEscaped(out, f->text);
+                    appendEscaped(out, text);
                     out += "</";
                     out += p;
                     out += "f>";
@@ -1687,7 +1797,7 @@ std::string Workbook::writeStrings(const std::vector<std::uint32_t>& order) cons
     out += "\" uniqueCount=\"";
     out += std::to_string(originalStrings_ + order.size());
     out += "\">";
-    auto plain = [&](const std::string& t) {
+    auto plain = [&](std::string_view t) {
         bool keepSpace = !t.empty() && (t.front() == ' ' || t.back() == ' ' || t.front() == '\n' || t.back() == '\n');
         out += keepSpace ? "<si><t xml:space=\"preserve\">" : "<si><t>";
         appendEscaped(out, t);

@@ -16,6 +16,33 @@
 
 namespace qwt::excel {
 
+// Texts kept back to back in one buffer, each found by the offset where it ends: four bytes per
+// text on top of its characters and no allocation of its own. The buffers grow by half at a time
+// and only through add(), so what they take is known before it is taken (growth()).
+class TextStore {
+public:
+    std::uint32_t size() const { return static_cast<std::uint32_t>(ends_.size()); }
+    std::string_view operator[](std::uint32_t i) const {
+        std::uint32_t begin = i ? ends_[i - 1] : 0;
+        return std::string_view(chars_.data() + begin, ends_[i] - begin);
+    }
+    // Bytes the buffers grow by when `count` more texts of `chars` characters in all are added.
+    std::uint64_t growth(std::uint64_t count, std::uint64_t chars) const;
+    // Raises ExcelError past 4 GiB of characters.
+    std::uint32_t add(std::string_view text);
+    // Room for `count` more texts and `chars` more characters, taken at once.
+    void reserve(std::uint64_t count, std::uint64_t chars);
+    std::uint64_t capacityBytes() const { return chars_.capacity() + ends_.capacity() * sizeof(std::uint32_t); }
+    void swap(TextStore& other) noexcept {
+        chars_.swap(other.chars_);
+        ends_.swap(other.ends_);
+    }
+
+private:
+    std::vector<char> chars_;  // a vector: its reserve() takes what is asked, no more
+    std::vector<std::uint32_t> ends_;
+};
+
 enum class CellType : std::uint8_t { Blank, Number, String, Bool, Error };
 
 struct Cell {
@@ -36,10 +63,11 @@ struct Row {
     std::vector<Cell> cells;  // sorted by column
 };
 
+// Indices into the sheet's formula texts.
 struct Formula {
-    std::string text;
-    std::string ref;    // the "ref" attribute of shared and array formulas
-    std::string attrs;  // further attributes, serialised (t="shared" si="0" ...)
+    std::uint32_t text = 0;
+    std::uint32_t ref = 0;    // the "ref" attribute of shared and array formulas
+    std::uint32_t attrs = 0;  // further attributes, serialised (t="shared" si="0" ...)
 };
 
 struct Range {
@@ -58,6 +86,7 @@ public:
     std::vector<Row> rows;        // sorted by r
     std::vector<Range> merges;
     std::vector<Formula> formulas;
+    TextStore formulaTexts;
     std::vector<std::string> rowAttrs{std::string()};
 
     const Row* findRow(int r) const;
@@ -74,6 +103,8 @@ public:
 
     // A new workbook with one empty sheet named "Sheet1", from the built-in template.
     static std::unique_ptr<Workbook> createEmpty(const Limits& limits = {});
+    // What the cells, strings and formulas held take, as counted against Limits::maxHeldBytes.
+    std::uint64_t heldBytes() const { return held_; }
     // Reads .xlsx (zip) or legacy .xls / .et; raises ExcelError.
     static std::unique_ptr<Workbook> open(const std::string& path, const Limits& limits);
     // Writes the workbook as .xlsx through a temporary file and a rename; raises ExcelError.
@@ -92,6 +123,9 @@ public:
     int usedRows(const Sheet& s) const;
     int usedCols(const Sheet& s) const;
     bool isEmptyRow(const Sheet& s, int row) const;
+    // A formula cell whose file holds no calculated result: it reads as blank, though the
+    // spreadsheet would show a value there.
+    bool lacksResult(const Sheet& s, int col, int row) const;
 
     // Writing; positions are checked against the sheet limits (ExcelError).
     void setText(Sheet& s, int col, int row, std::string_view text);
@@ -147,7 +181,8 @@ private:
 
     // Strings: the original shared strings first (their indices stay valid for untouched
     // sheets), then every string written since.
-    std::vector<std::string> pool_;
+    TextStore pool_;
+    std::string formulaAttrs_;  // scratch of loadFormula
     std::unordered_map<std::uint32_t, std::string> richXml_;  // original items with formatting runs
     std::uint32_t originalStrings_ = 0;
     bool stringsDirty_ = false;

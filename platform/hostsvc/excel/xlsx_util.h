@@ -19,6 +19,11 @@ struct Limits {
     std::uint64_t maxPartBytes = 256ull << 20;    // one unpacked part
     std::uint64_t maxTotalBytes = 1024ull << 20;  // all unpacked parts together
     std::uint32_t maxEntries = 20000;
+    // A part that unpacks to more than maxRatio times its packed size is refused, declared or as
+    // it unpacks, once it is past ratioFloorBytes (workbooks pack about ten to one; a bomb of
+    // tiny strings or cells packs hundreds to one).
+    std::uint32_t maxRatio = 100;
+    std::uint64_t ratioFloorBytes = 32ull << 20;
     // The cells, strings and formulas one workbook holds, by estimated memory (about 120 MB for
     // 100,000 rows of 30 columns), with the parse tree of the part being read. Counted as a file
     // is read and as cells are written, so that a small file that unpacks into millions of tiny

@@ -46,6 +46,14 @@ std::uint64_t ZipSource::declaredSize(std::int64_t index) const {
     return st.size;
 }
 
+std::uint64_t ZipSource::packedSize(std::int64_t index) const {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
+        return 0;
+    return st.comp_size;
+}
+
 bool ZipSource::encrypted(std::int64_t index) const {
     zip_stat_t st;
     zip_stat_init(&st);

@@ -20,6 +20,7 @@ public:
     std::int64_t count() const;
     std::string name(std::int64_t index) const;
     std::uint64_t declaredSize(std::int64_t index) const;
+    std::uint64_t packedSize(std::int64_t index) const;
     bool encrypted(std::int64_t index) const;
     // The unpacked entry; raises ExcelError when it is damaged or grows beyond cap bytes.
     std::string read(std::int64_t index, std::uint64_t cap) const;

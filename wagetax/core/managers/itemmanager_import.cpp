@@ -530,6 +530,13 @@ private:
         for (std::size_t i = 0; i < entries_.size() && !walkBroken; ++i) {
             const MapEntry& e = entries_[i];
             if (e.column < 0) continue;
+            std::string problem;
+            cells_->GetCellProblem(e.rec->ExcelIndex, row.r, problem);
+            if (!problem.empty()) {
+                addImportError(item, e.rec->PropName, problem, rowNo);
+                failed = true;
+                continue;
+            }
             std::string text = trim(raw_[i]);
             if (u8Length(text) > kImportMaxCellChars) {
                 addImportError(item, e.rec->PropName, ImportCellTooLongText(), rowNo);

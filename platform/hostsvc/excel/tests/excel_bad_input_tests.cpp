@@ -274,3 +274,72 @@ TEST(ExcelBadInput, ManyTinyStringsOrCellsMeetTheMemoryCap) {
     EXPECT_LT(c->RowCount(), 100000);
     EXPECT_GT(c->RowCount(), 1000);
 }
+
+TEST(ExcelBadInput, APartPackedFarTighterThanWorkbooksIsRefusedBeforeItIsUnpacked) {
+    // A 600 KiB file of fifteen million tiny strings once took 769 MiB to open. The packing
+    // ratio gives such a part away from the archive's directory; ordinary parts pack about ten
+    // to one and open under the same caps.
+    excel::Limits limits;
+    limits.ratioFloorBytes = 1u << 20;
+    std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (int i = 0; i < 200000; ++i) sst += "<si><t>1</t></si>";
+    sst += "</sst>";
+    const std::string oneCell = sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+    fs::path bomb = scratch("tight_strings.xlsx");
+    writePackage(bomb, {{"xl/worksheets/sheet1.xml", oneCell}, {"xl/sharedStrings.xml", sst}, relsWithStrings()});
+    expectRejected(bomb, "压缩比异常", limits);
+
+    std::string rows;
+    for (int r = 1; r <= 20000; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                std::to_string(r * 7919 % 100003) + "." + std::to_string(r % 97) + "</v></c><c r=\"B" +
+                std::to_string(r) + "\" t=\"inlineStr\"><is><t>员工" + std::to_string(r * 31) + "</t></is></c></row>";
+    fs::path plain = scratch("plain_rows.xlsx");
+    writePackage(plain, {{"xl/worksheets/sheet1.xml", sheetXml(rows)}});
+    ASSERT_GT(rows.size(), limits.ratioFloorBytes);
+    Svc s(limits);
+    ASSERT_TRUE(s.svc->Open(plain.string())) << s.error();
+    std::string t;
+    s.cells()->GetText(1, 19999, t);
+    EXPECT_EQ(t, "员工620000");
+}
+
+TEST(ExcelBadInput, StringsCellsAndFormulasAreCountedAtTheirCompactSize) {
+    // Held strings take their characters and a four-byte offset, not an object each; formulas
+    // likewise; rows hold their cells at exact size. The count is the reader's own, and it is
+    // what the cap is checked against.
+    constexpr int kRows = 20000, kCols = 10;
+    std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    std::uint64_t chars = 0;
+    for (int i = 0; i < kRows * kCols; ++i) {
+        std::string text = "s" + std::to_string(i);
+        chars += text.size();
+        sst += "<si><t>" + text + "</t></si>";
+    }
+    sst += "</sst>";
+    std::string rows;
+    std::uint64_t formulaChars = 0;
+    for (int r = 0; r < kRows; ++r) {
+        std::string no = std::to_string(r + 1);
+        rows += "<row r=\"" + no + "\">";
+        for (int c = 0; c < kCols; ++c)
+            rows += "<c r=\"" + excel::cellRef(c, r) + "\" t=\"s\"><v>" + std::to_string(r * kCols + c) + "</v></c>";
+        std::string f = "A" + no + "*2";
+        formulaChars += f.size();
+        rows += "<c r=\"" + excel::cellRef(kCols, r) + "\"><f>" + f + "</f><v>1</v></c></row>";
+    }
+    fs::path f = scratch("counted.xlsx");
+    writePackage(f, {{"xl/worksheets/sheet1.xml", sheetXml(rows)}, {"xl/sharedStrings.xml", sst}, relsWithStrings()});
+    auto wb = excel::Workbook::open(f.string(), {});
+    ASSERT_EQ(wb->usedRows(*wb->sheet(0)), kRows);
+    EXPECT_EQ(wb->text(*wb->sheet(0), kCols - 1, kRows - 1), "s" + std::to_string(kRows * kCols - 1));
+
+    const std::uint64_t strings = kRows * kCols, cells = kRows * (kCols + 1);
+    const std::uint64_t payload = strings * 4 + chars + cells * sizeof(excel::Cell) + kRows * sizeof(excel::Row) +
+                                  kRows * (sizeof(excel::Formula) + 3 * 4) + formulaChars;
+    EXPECT_GE(wb->heldBytes(), payload);
+    // Growth by half leaves at most that much unused; an object per string alone would be
+    // strings * 32 bytes more.
+    EXPECT_LE(wb->heldBytes(), payload + (strings * 4 + chars + kRows * 28 + formulaChars) / 2 + 4096)
+        << "held " << wb->heldBytes() << " payload " << payload;
+}

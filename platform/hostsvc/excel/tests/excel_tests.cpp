@@ -483,3 +483,52 @@ TEST(ExcelText, EscapesOfStoredStrings) {
     };
     for (const auto& k : cases) EXPECT_EQ(excel::decodeOoxmlEscapes(k.stored), k.text) << k.stored;
 }
+
+TEST(ExcelService, FormulasWithoutAStoredResultAreNamedNotReadAsZero) {
+    // Programs that do not calculate write formulas without results; a result that is there,
+    // even an empty text, reads as stored.
+    fs::path f = scratch("uncalculated.xlsx");
+    writePackage(f, {{"xl/worksheets/sheet1.xml",
+                      sheetXml("<row r=\"7\"><c r=\"A7\"><v>5</v></c><c r=\"B7\"><f>A7*2</f><v>10</v></c>"
+                               "<c r=\"C7\"><f>A7*3</f></c><c r=\"D7\" t=\"str\"><f>\"a\"&amp;A7</f></c>"
+                               "<c r=\"E7\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"F7\" t=\"b\"><f>A7&gt;1</f></c>"
+                               "<c r=\"G7\"><f>A7*4</f><v></v></c></row>")}});
+    Svc s;
+    ASSERT_TRUE(s.svc->Open(f.string())) << s.error();
+    auto c = s.cells();
+    struct Case {
+        int col;
+        const char* text;
+        bool lacks;
+    } cases[] = {{0, "5", false}, {1, "10", false}, {2, "", true}, {3, "", true},
+                 {4, "", false},  {5, "", true},    {6, "", true}, {7, "", false}};
+    auto check = [&](const char* when) {
+        for (const auto& k : cases) {
+            std::string t, problem;
+            c->GetText(k.col, 6, t);
+            EXPECT_EQ(t, k.text) << when << " col " << k.col;
+            EXPECT_EQ(c->GetNumber(k.col, 6), k.lacks ? 0 : std::atof(k.text)) << when << " col " << k.col;
+            c->GetCellProblem(k.col, 6, problem);
+            if (!k.lacks) {
+                EXPECT_EQ(problem, "") << when << " col " << k.col;
+                continue;
+            }
+            std::string ref = excel::cellRef(k.col, 6);
+            EXPECT_NE(problem.find("单元格" + ref + "是公式"), std::string::npos) << when << ": " << problem;
+        }
+    };
+    check("as read");
+    std::string problem;
+    c->GetCellProblem(-1, 6, problem);
+    EXPECT_EQ(problem, "");
+
+    // Written anew and read again the formulas are still there, still without results.
+    c->SetText(0, 0, "改过");
+    fs::path out = scratch("uncalculated_out.xlsx");
+    ASSERT_TRUE(s.svc->SaveAs(out.string())) << s.error();
+    std::string xml = entry(out, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(xml.find("<c r=\"C7\"><f>A7*3</f></c>"), std::string::npos) << xml;
+    ASSERT_TRUE(s.svc->Open(out.string())) << s.error();
+    c = s.cells();
+    check("saved");
+}

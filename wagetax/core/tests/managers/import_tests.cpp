@@ -21,6 +21,7 @@
 #include "kernel/tests/support/test_host.h"
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/excel/workbook.h"
+#include "platform/hostsvc/excel/zipio.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/taxitems.h"
@@ -381,6 +382,40 @@ TEST_F(ImportTest, ARowOfAnItemTheManagerDoesNotKeepIsRejectedAndLaterRowsAreRea
     EXPECT_EQ(b[0]["PropName"], "SDXM");
     EXPECT_EQ(b[0]["ErrorMsg"], "不支持的所得项目类型[0103]！");
     EXPECT_EQ(b[0]["RowId"], 3);
+}
+
+TEST_F(ImportTest, AnAmountThatIsAFormulaWithoutAStoredResultRejectsItsRowNamingTheCell) {
+    // Programs that do not calculate store formulas without results: such an amount is not read
+    // as nothing (0.00) but refused, and the other rows import.
+    const fs::path plain = xlsx({kHeader, row("A", "100"), row("B", "200", "20"), row("C", "300")});
+    std::vector<std::pair<std::string, std::string>> parts;
+    {
+        excel::ZipSource zip(qwt::test::readFile(plain));
+        for (std::int64_t i = 0; i < zip.count(); ++i) parts.emplace_back(zip.name(i), zip.read(i, 1u << 24));
+    }
+    bool patched = false;
+    for (auto& [name, data] : parts) {
+        if (name != "xl/worksheets/sheet1.xml") continue;
+        const std::string cell = "<c r=\"F3\"><v>200</v></c>";
+        const auto at = data.find(cell);
+        ASSERT_NE(at, std::string::npos) << data;
+        data.replace(at, cell.size(), "<c r=\"F3\"><f>SUM(F2,100)</f></c>");
+        patched = true;
+    }
+    ASSERT_TRUE(patched);
+    std::vector<std::pair<std::string, const std::string*>> entries;
+    for (auto& [name, data] : parts) entries.emplace_back(name, &data);
+    const fs::path file = dir_ / "uncalculated.xlsx";
+    excel::writeZip(file.string(), entries, 6);
+
+    ASSERT_EQ(import(file, map(kHeader)), 0) << lastError().second;
+    EXPECT_EQ(ids(items_.get()), (std::vector<std::string>{"IMP_A", "IMP_C"}));
+    ASSERT_EQ(failed_->GetCount(), 1);
+    const auto b = messages(at(failed_.get(), 0).get());
+    ASSERT_EQ(b.size(), 1u) << b.dump();
+    EXPECT_EQ(b[0]["PropName"], "SRE");
+    EXPECT_EQ(b[0]["RowId"], 3);
+    EXPECT_NE(b[0]["ErrorMsg"].get<std::string>().find("单元格F3是公式"), std::string::npos) << b.dump();
 }
 
 TEST_F(ImportTest, AMapWithoutTheRequiredOrKeyColumnsIsRefusedBeforeAnyRow) {

@@ -6,6 +6,9 @@
 #   formulas FILE        the source of formulas.xls and formulas.xlsx, which hold the cached
 #                        results of its formulas: LibreOffice Calc saved it as .xls
 #                        (soffice --headless --convert-to xls) and that .xls as .xlsx
+#   payroll FILE         a payroll of 40,000 rows by 24 columns (about 600 KiB stored): names and
+#                        ID numbers as shared strings, amounts, and a tax column of formulas that
+#                        openpyxl stores without results
 import datetime
 import json
 import sys
@@ -135,5 +138,23 @@ def formulas(path):
     wb.save(path)
 
 
+def payroll(path):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "工资表"
+    ws.append(["序号", "姓名", "证件类型", "证件号码", "所得项目"] + ["金额%d" % i for i in range(1, 19)] + ["税额"])
+    given = "伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂华"
+    for r in range(2, 40002):
+        k = r * 7919
+        name = "张王李赵刘陈杨黄"[k % 8] + given[k % 23] + given[(k // 23) % 23]
+        ident = "1101%02d19%02d%02d%02d%04d" % (k % 97, 60 + k % 40, 1 + k % 12, 1 + k % 28, r)
+        row = [r - 1, name, "居民身份证", ident, "正常工资薪金"]
+        row += [round((k % 100000) / 7.0, 2) if i % 3 == 0 else (k % 5) * 100 for i in range(18)]
+        row.append("=F%d*0.03" % r)
+        ws.append(row)
+    wb.save(path)
+
+
 if __name__ == "__main__":
-    {"dump": dump, "template": template, "xls": xls, "formulas": formulas}[sys.argv[1]](sys.argv[2])
+    {"dump": dump, "template": template, "xls": xls, "formulas": formulas, "payroll": payroll}[sys.argv[1]](sys.argv[2])
