@@ -171,7 +171,7 @@ void ClearSecretEdit(QLineEdit* edit) {
 
 TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName("spDeclareContent");
-    setMinimumSize(442, 320);  // the design's room; a larger font may take more height
+    setFixedSize(442, 320);  // its sheet centres it; its rows are of fixed heights and fit a larger font
 
     // One column of rows with the design's gaps; an edit sits in its frame, the captcha row and
     // its failure line keep their room when hidden, so the button never moves.

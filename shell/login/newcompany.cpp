@@ -44,6 +44,7 @@ Tfrm_NewCompany_STD::Tfrm_NewCompany_STD(QWidget* owner) : Tfrm_CustomDlgNew(own
     grid->setVerticalSpacing(17);
     // The design's sizes at the least; a larger font widens the captions and heightens the edits.
     grid->setColumnMinimumWidth(0, 130);
+    grid->setColumnStretch(2, 1);  // the rows start at the left margin
     for (QLabel* label : {lbl, lblQR}) label->setMinimumHeight(24);
     for (QWidget* edit : {static_cast<QWidget*>(edtNSRSBH), static_cast<QWidget*>(edtQRNSRSBH)}) {
         edit->setFixedWidth(260);
