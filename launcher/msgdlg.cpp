@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -48,9 +50,9 @@ void MsgPaintBackground(QWidget* w, kit::TColor c) {
     w->setAutoFillBackground(true);
 }
 
-TModalSpeedButton* MakeMsgButton(QWidget* parent, int width) {
+TModalSpeedButton* MakeMsgButton(QWidget* parent) {
     auto* b = new TModalSpeedButton(parent);
-    b->resize(width, kMsgButtonHeight);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     b->SetStyle(kit::TQWTSpeedButtonStyle::bsNormal);
     b->SetColor(kMsgButtonColor);
     b->SetHotTrackColor(kMsgButtonHotColor);
@@ -62,6 +64,31 @@ TModalSpeedButton* MakeMsgButton(QWidget* parent, int width) {
     b->hide();
     return b;
 }
+
+// The design's width, or wider where the caption needs it in the button's font (its "&" marks
+// the accelerator and is not drawn).
+void FitMsgButton(TModalSpeedButton* b, int width) {
+    QString shown = b->Caption();
+    if (const int amp = shown.indexOf(QLatin1Char('&')); amp >= 0) shown.remove(amp, 1);
+    const int needed = QFontMetrics(b->font()).horizontalAdvance(shown) + 12;
+    b->setMinimumSize(std::max(width, needed), kMsgButtonHeight);
+    b->setMaximumSize(b->minimumSize());
+}
+
+// The title bar: its picture stretched over it, the title and the close image on it.
+class TMsgTitleBar : public QWidget {
+public:
+    explicit TMsgTitleBar(QWidget* parent) : QWidget(parent), picture_(QStringLiteral(":/launcher/msg_title.png")) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawPixmap(rect(), picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
 
 // One frame of a strip of square pictures (each as high as the strip).
 QPixmap MsgStripFrame(const QString& path, int index) {
@@ -83,48 +110,114 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details, 
     MsgPaintBackground(body_, kit::clWhite);
     kit::SetDefaultFont(body_);
 
-    titlePicture_ = new QLabel(body_);
-    titlePicture_->setPixmap(QPixmap(QStringLiteral(":/launcher/msg_title.png")));
-    titlePicture_->setScaledContents(true);
-    title_ = new QLabel(body_);
+    titlePicture_ = new TMsgTitleBar(body_);
+    titlePicture_->setObjectName(QStringLiteral("titleBar"));
+    titlePicture_->setFixedHeight(kTitleHeight);
+    title_ = new QLabel(titlePicture_);
+    title_->setObjectName(QStringLiteral("title"));
     QPalette white = title_->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     title_->setPalette(white);
-    close_ = new kit::TPNGImageButton(body_);
+    close_ = new kit::TPNGImageButton(titlePicture_);
+    close_->setObjectName(QStringLiteral("closeImage"));
     close_->SetPngImg(MsgStripFrame(QStringLiteral(":/launcher/msg_close.png"), 0).toImage());
     close_->SetPngOver(MsgStripFrame(QStringLiteral(":/launcher/msg_close.png"), 1).toImage());
+    close_->setFixedSize(16, 16);  // the close picture's size
     close_->setCursor(Qt::PointingHandCursor);
     connect(close_, &kit::TPNGImageButton::Click, this, &QDialog::reject);
     titlePicture_->installEventFilter(this);
     title_->installEventFilter(this);
 
     row_ = new QWidget(body_);
+    row_->setObjectName(QStringLiteral("messageRow"));
     icon_ = new QLabel(row_);
-    icon_->setGeometry(10, 16, 48, 48);
+    icon_->setObjectName(QStringLiteral("icon"));
     icon_->setPixmap(MsgStripFrame(QStringLiteral(":/launcher/msg_icons.png"), kind_ <= 2 ? kind_ : 3));
+    icon_->setFixedSize(48, 48);  // the icon picture's size
     message_ = new QLabel(row_);
+    message_->setObjectName(QStringLiteral("message"));
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(false);
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message_->installEventFilter(this);
+    // The icon 10 from the left and 16 from the top; the message at kMessageLeft, its top set by
+    // layoutMessage so that a short message sits in the middle of the row.
+    auto* rowLine = new QHBoxLayout(row_);
+    rowLine->setContentsMargins(10, 0, 0, 0);
+    rowLine->setSpacing(0);
+    auto* iconColumn = new QVBoxLayout;
+    iconColumn->setContentsMargins(0, 16, 0, 0);
+    iconColumn->addWidget(icon_);
+    iconColumn->addStretch();
+    rowLine->addLayout(iconColumn);
+    rowLine->addSpacing(kMessageLeft - 10 - 48);
+    messageColumn_ = new QVBoxLayout;
+    messageColumn_->setContentsMargins(0, 0, 0, 0);
+    messageColumn_->addWidget(message_);
+    messageColumn_->addStretch();
+    rowLine->addLayout(messageColumn_);
+    rowLine->addStretch();
 
     detailsPane_ = new QWidget(body_);
+    detailsPane_->setObjectName(QStringLiteral("detailsPane"));
     auto* caption = new QLabel(QStringLiteral(" 详细信息"), detailsPane_);
-    caption->setGeometry(0, 0, 10, 22);
     caption->setObjectName(QStringLiteral("detailsCaption"));
+    caption->setMinimumHeight(22);
     detailsText_ = new QTextEdit(detailsPane_);
+    detailsText_->setObjectName(QStringLiteral("detailsText"));
     detailsText_->setReadOnly(true);
+    auto* detailsColumn = new QVBoxLayout(detailsPane_);
+    detailsColumn->setContentsMargins(10, 0, 10, 6);
+    detailsColumn->setSpacing(2);
+    detailsColumn->addWidget(caption);
+    detailsColumn->addWidget(detailsText_, 1);
+    detailsPane_->setFixedHeight(kDetailsHeight);
     detailsPane_->hide();
 
     buttonRow_ = new QWidget(body_);
+    buttonRow_->setObjectName(QStringLiteral("buttonRow"));
     MsgPaintBackground(buttonRow_, kMsgButtonRowColor);
-    for (std::size_t i = 0; i < buttons_.size(); ++i) {
-        buttons_[i] = MakeMsgButton(buttonRow_, kMsgButtonWidth);
-        const int number = static_cast<int>(i) + 1;
-        connect(buttons_[i], &kit::TQWTSpeedButton::clicked, this, [this, number] { press(number); });
-    }
-    detailsButton_ = MakeMsgButton(buttonRow_, kMsgDetailsWidth);
+    buttonRow_->setFixedHeight(kButtonRowHeight);
+    // From the right: the rightmost visible button 16 pixels from the box's edge (the row lies
+    // inside the 1-pixel frame), 8 between buttons, the details switch 8 before the leftmost one
+    // (a hidden button takes no room).
+    auto* buttonLine = new QHBoxLayout(buttonRow_);
+    buttonLine->setContentsMargins(0, 0, 16 - 2, 0);
+    buttonLine->setSpacing(8);
+    buttonLine->addStretch();
+    detailsButton_ = MakeMsgButton(buttonRow_);
+    detailsButton_->setObjectName(QStringLiteral("detailsButton"));
     detailsButton_->SetCaption(kMsgShowDetails);
     connect(detailsButton_, &kit::TQWTSpeedButton::clicked, this, &Tfrm_MsgDlg::toggleDetails);
+    buttonLine->addWidget(detailsButton_, 0, Qt::AlignVCenter);
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        buttons_[i] = MakeMsgButton(buttonRow_);
+        buttons_[i]->setObjectName(QStringLiteral("answer%1").arg(i + 1));
+        const int number = static_cast<int>(i) + 1;
+        connect(buttons_[i], &kit::TQWTSpeedButton::clicked, this, [this, number] { press(number); });
+        buttonLine->addWidget(buttons_[i], 0, Qt::AlignVCenter);
+    }
+    for (TModalSpeedButton* b : {buttons_[0], buttons_[1], buttons_[2], detailsButton_}) b->installEventFilter(this);
+
+    // The title bar with its text and close image, then the rows; the box sets its own size.
+    auto* titleLine = new QHBoxLayout(titlePicture_);
+    titleLine->setContentsMargins(10, 0, 10, 0);
+    titleLine->setSpacing(0);
+    titleLine->addWidget(title_, 1);
+    titleLine->addSpacing(24);
+    titleLine->addWidget(close_, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(titlePicture_);
+    column->addWidget(row_);
+    column->addWidget(detailsPane_);
+    column->addWidget(buttonRow_);
+    column->addStretch();
+    auto* frame = new QVBoxLayout(this);
+    frame->setSizeConstraint(QLayout::SetNoConstraint);
+    frame->setContentsMargins(1, 1, 1, 1);
+    frame->addWidget(body_);
 
     QString shown = text + QStringLiteral("  ");
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -133,7 +226,6 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details, 
         detailsText_->setPlainText(details);
         hasDetails_ = true;
     }
-    layoutMessage();
     const MsgKindRow& k = kMsgKinds[kind_];
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const QString c = QString::fromUtf8(k.captions[i]);
@@ -143,6 +235,8 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details, 
     title_->setText(QString::fromUtf8(k.title));
     setWindowTitle(title_->text());
     detailsButton_->setVisible(hasDetails_);
+    fitButtons();
+    layoutMessage();
     arrange();
     for (TModalSpeedButton* b : buttons_)
         if (!b->isHidden()) {
@@ -152,8 +246,14 @@ Tfrm_MsgDlg::Tfrm_MsgDlg(int kind, const QString& text, const QString& details, 
     if (const QScreen* scr = QGuiApplication::primaryScreen()) move(scr->availableGeometry().center() - rect().center());
 }
 
+void Tfrm_MsgDlg::fitButtons() {
+    for (TModalSpeedButton* b : buttons_) FitMsgButton(b, kMsgButtonWidth);
+    FitMsgButton(detailsButton_, kMsgDetailsWidth);
+}
+
 // The width of the box follows the message up to 500 pixels; beyond that the message wraps and
-// its row grows. A message of several lines is as wide as its widest line.
+// its row grows. A message of several lines is as wide as its widest line. The box is never
+// narrower than its title and buttons need.
 void Tfrm_MsgDlg::layoutMessage() {
     const QFontMetrics fm(message_->font());
     const int L = kMessageLeft;
@@ -166,56 +266,52 @@ void Tfrm_MsgDlg::layoutMessage() {
         wrappedLines += std::max(1, static_cast<int>(std::ceil(static_cast<double>(w) / wrapWidth)));
     }
     const int lineHeight = fm.height();
-    const int top = (kRowHeight - lineHeight) / 2;
+    const int top = std::max(0, (kRowHeight - lineHeight) / 2);
     int formWidth = kMsgFormWidth;
+    QSize messageSize;
     if (W > wrapWidth) {
         formWidth = 500;
         message_->setWordWrap(true);
-        message_->setGeometry(L, top, wrapWidth, wrappedLines * lineHeight);
+        // Lines break between characters, not at the exact width: never lower than the wrapped
+        // text needs.
+        messageSize = QSize(wrapWidth, std::max(wrappedLines * lineHeight, message_->heightForWidth(wrapWidth)));
     } else {
         if (W > 280 - L) formWidth = W + L + 20;
-        message_->setGeometry(L, top, W, static_cast<int>(lines.size()) * lineHeight);
+        message_->setWordWrap(false);
+        messageSize = QSize(W, static_cast<int>(lines.size()) * lineHeight);
     }
-    const int bottom = message_->geometry().bottom() + 1;
+    message_->setMinimumSize(messageSize);
+    message_->setMaximumSize(messageSize);
+    messageColumn_->setContentsMargins(0, top, 0, 0);
+    const int bottom = top + messageSize.height();
     rowHeight_ = bottom + 10 > kRowHeight ? bottom + 10 : kRowHeight;
+    row_->setFixedHeight(rowHeight_);
+    int buttonsWidth = 16;
+    for (TModalSpeedButton* b : {buttons_[0], buttons_[1], buttons_[2], detailsButton_})
+        if (!b->isHidden()) buttonsWidth += b->minimumWidth() + 8;
+    const int titleWidth = 10 + QFontMetrics(title_->font()).horizontalAdvance(title_->text()) + 24 + 16 + 10;
+    formWidth = std::max({formWidth, buttonsWidth + 2, titleWidth + 2});
     resize(formWidth, height());
 }
 
-// From the right: the rightmost visible button 16 pixels from the edge, each other one 8 pixels
-// before its neighbour, the details switch 8 pixels before the leftmost.
-void Tfrm_MsgDlg::placeButtons() {
-    const int y = (kButtonRowHeight - kMsgButtonHeight) / 2;
-    int right = width() - 16;
-    for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
-        if ((*it)->isHidden()) continue;
-        (*it)->move(right - (*it)->width(), y);
-        right = (*it)->x() - 8;
-    }
-    detailsButton_->move(right - detailsButton_->width(), y);
-}
-
 void Tfrm_MsgDlg::arrange() {
-    const int inner = width() - 2;
     const int details = detailsShown_ ? kDetailsHeight : 0;
-    resize(width(), kTitleHeight + rowHeight_ + details + kButtonRowHeight + 2);
-    body_->setGeometry(1, 1, inner, height() - 2);
-    titlePicture_->setGeometry(0, 0, inner, kTitleHeight);
-    title_->setGeometry(10, 0, inner - 50, kTitleHeight);
-    close_->setGeometry(inner - 16 - 10, (kTitleHeight - 16) / 2, 16, 16);
-    row_->setGeometry(0, kTitleHeight, inner, rowHeight_);
-    detailsPane_->setGeometry(10, kTitleHeight + rowHeight_, inner - 20, kDetailsHeight);
-    if (auto* caption = detailsPane_->findChild<QLabel*>(QStringLiteral("detailsCaption")))
-        caption->setGeometry(0, 0, inner - 20, 22);
-    detailsText_->setGeometry(0, 24, inner - 20, kDetailsHeight - 30);
     detailsPane_->setVisible(detailsShown_);
-    buttonRow_->setGeometry(0, kTitleHeight + rowHeight_ + details, inner, kButtonRowHeight);
-    placeButtons();
+    resize(width(), kTitleHeight + rowHeight_ + details + kButtonRowHeight + 2);
+    // A box that is not shown yet still answers for where its parts are: its layouts are laid
+    // out now, the outer ones first, rather than when it shows.
+    for (QWidget* w : {static_cast<QWidget*>(this), body_, titlePicture_, row_, detailsPane_, buttonRow_}) {
+        w->layout()->activate();
+        w->layout()->setGeometry(w->rect());
+    }
 }
 
 void Tfrm_MsgDlg::toggleDetails() {
     detailsShown_ = !detailsShown_;
     detailsButton_->SetCaption(detailsShown_ ? kMsgHideDetails : kMsgShowDetails);
+    fitButtons();
     const QPoint centre = geometry().center();
+    layoutMessage();
     arrange();
     move(centre - rect().center());
 }
@@ -233,6 +329,13 @@ int Tfrm_MsgDlg::Answer() const {
 QString Tfrm_MsgDlg::TitleText() const { return title_->text(); }
 
 bool Tfrm_MsgDlg::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FontChange && watched != titlePicture_ && watched != title_) {
+        // A larger font takes more room: the box measures its message and buttons again.
+        fitButtons();
+        layoutMessage();
+        arrange();
+        return QDialog::eventFilter(watched, e);
+    }
     if (watched != titlePicture_ && watched != title_) return QDialog::eventFilter(watched, e);
     switch (e->type()) {
         case QEvent::MouseButtonPress: {

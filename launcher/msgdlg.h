@@ -10,6 +10,7 @@
 
 class QLabel;
 class QTextEdit;
+class QVBoxLayout;
 
 namespace qwt::kit {
 class TPNGImageButton;
@@ -56,8 +57,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void fitButtons();
     void layoutMessage();
-    void placeButtons();
     void toggleDetails();
     void arrange();
     void press(int number);
@@ -68,12 +69,13 @@ private:
     int pressed_ = 0;
     int rowHeight_ = kRowHeight;
     QWidget* body_ = nullptr;
-    QLabel* titlePicture_ = nullptr;
+    QWidget* titlePicture_ = nullptr;  // the title bar, its picture drawn over it
     QLabel* title_ = nullptr;
     kit::TPNGImageButton* close_ = nullptr;
     QWidget* row_ = nullptr;
     QLabel* icon_ = nullptr;
     QLabel* message_ = nullptr;
+    QVBoxLayout* messageColumn_ = nullptr;  // in row_'s layout
     QWidget* detailsPane_ = nullptr;
     QTextEdit* detailsText_ = nullptr;
     QWidget* buttonRow_ = nullptr;

@@ -14,6 +14,7 @@
 #include "launcher/controls/qvcontrols.h"
 #include "launcher/msgdlg.h"
 #include "viewfw/imagebuttons/imagebuttons.h"
+#include "viewfw/tests/layoutfaults.h"
 #include "viewfw/tests/testapp.h"
 
 using namespace qwt::launcher;
@@ -139,7 +140,10 @@ TEST_F(G1MsgDlg, WidthFollowsTheMessageAndLongOnesWrap) {
         EXPECT_EQ(box.width(), 500);
         EXPECT_TRUE(box.MessageLabel()->wordWrap());
         EXPECT_EQ(box.MessageLabel()->width(), 480 - L);
-        EXPECT_EQ(box.MessageLabel()->height(), lines * fm.height());
+        // As many lines as the rule counts, and never lower than the wrapped text needs.
+        EXPECT_GE(box.MessageLabel()->height(), lines * fm.height());
+        EXPECT_GE(box.MessageLabel()->height(), box.MessageLabel()->heightForWidth(480 - L));
+        EXPECT_LT(box.MessageLabel()->height(), (lines + 1) * fm.height());
         EXPECT_EQ(box.MessageRowHeight(), box.MessageLabel()->geometry().bottom() + 1 + 10);
         EXPECT_GT(box.MessageRowHeight(), 80);
         EXPECT_EQ(box.height(), 35 + box.MessageRowHeight() + 46 + 2);
@@ -170,9 +174,13 @@ TEST_F(G1MsgDlg, ButtonsLineUpFromTheRight) {
     EXPECT_EQ(cancel->x(), w - 67 - 16);
     EXPECT_EQ(no->x(), cancel->x() - 8 - 67);
     EXPECT_EQ(yes->x(), no->x() - 8 - 67);
-    ASSERT_FALSE(box.DetailsButton()->isHidden());
-    EXPECT_EQ(box.DetailsButton()->width(), 80);
-    EXPECT_EQ(box.DetailsButton()->x() + 80, yes->x() - 8);
+    // The switch is 80 wide or as its caption needs, and the box wide enough for all four.
+    auto* details = box.DetailsButton();
+    ASSERT_FALSE(details->isHidden());
+    EXPECT_GE(details->width(), 80);
+    EXPECT_GT(details->width(), QFontMetrics(details->font()).horizontalAdvance(details->Caption()));
+    EXPECT_EQ(details->x() + details->width(), yes->x() - 8);
+    EXPECT_GE(details->x(), 0);
     // The box's colours on its buttons.
     EXPECT_EQ(cancel->Color(), 0xCA8B42);
     EXPECT_EQ(cancel->HotTrackColor(), 0xB9610E);
@@ -206,6 +214,43 @@ TEST_F(G1MsgDlg, DetailsSwitchShowsAndHidesThePane) {
     EXPECT_EQ(sw->Caption(), "显示详细信息");
     EXPECT_EQ(box.height(), closed);
     box.reject();
+}
+
+// What a user would see go wrong in the box, at the default font and at a larger one: a part
+// hidden, lying over another, cut off by the box, or a text its control cannot hold.
+TEST_F(G1MsgDlg, NoPartIsHiddenOverlappedOrCutOff) {
+    struct Case {
+        const char* name;
+        int kind;
+        QString text, details;
+        bool openDetails;
+        std::vector<const char*> mustShow;
+    };
+    const Case cases[] = {
+        {"short", 0, "已完成", QString(), false, {"title", "closeImage", "icon", "message", "answer3"}},
+        {"three answers and details", 4, "是否继续？", "第一行\n第二行", false,
+         {"message", "answer1", "answer2", "answer3", "detailsButton"}},
+        {"details open", 1, "失败", "错误码 42", true, {"message", "answer3", "detailsButton", "detailsText"}},
+        {"two lines", 0, "当前服务器时间为2026年12月15日，\r\n本机时间为2026年12月14日，请修改本机时间。", QString(),
+         false, {"message", "answer3"}},
+        {"wrapped", 2, QString(90, QChar(0x4E2D)), QString(), false, {"message", "answer3"}},
+    };
+    for (const double scale : {1.0, 1.25}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scale > 1 ? " (larger font)" : ""));
+            Tfrm_MsgDlg box(c.kind, c.text, c.details);
+            box.show();
+            if (c.openDetails) QTest::mouseClick(box.DetailsButton(), Qt::LeftButton);
+            if (scale > 1) qwt::test::ScaleLayoutFonts(&box, scale);
+            QApplication::processEvents();
+            EXPECT_EQ(qwt::test::WindowLayoutFaults(&box, c.mustShow), std::vector<std::string>{});
+            // For looking at the box by eye.
+            if (const QByteArray folder = qgetenv("QWT_LAYOUT_SHOTS"); !folder.isEmpty())
+                box.grab().save(QString::fromLocal8Bit(folder) + "/msgdlg-" + QString::fromUtf8(c.name).replace(' ', '_') +
+                                (scale > 1 ? "-large" : "") + ".png");
+            box.reject();
+        }
+    }
 }
 
 TEST_F(G1MsgDlg, TheBoxIsAToolWindowWithoutFrame) {

@@ -73,20 +73,33 @@ bool branchSave(IKjywrInfo* company, const std::string& params) {
     return true;
 }
 
+// A text wrapped at the design's width, as high as its lines need and h at the least.
 QLabel* branchLabel(const QString& text, QWidget* parent, int w, int h = 24) {
     auto* label = new QLabel(text, parent);
-    label->setFixedSize(w, h);
+    label->setFixedWidth(w);
+    label->setMinimumHeight(h);
     label->setWordWrap(true);
     return label;
 }
 
-// The dialogs' rows: each at its left inset after the gap above it.
+// An edit at the design's width, higher where the font needs it.
+void branchEditSize(QWidget* edit, int w) {
+    edit->setFixedWidth(w);
+    edit->setMinimumHeight(28);
+}
+
+// The dialogs' rows: each at its left inset after the gap above it; a null widget is a gap of 10.
 void branchRow(QVBoxLayout* column, int gap, int inset, std::initializer_list<QWidget*> widgets) {
     column->addSpacing(gap);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(inset, 0, 0, 0);
     row->setSpacing(0);
-    for (QWidget* w : widgets) row->addWidget(w);
+    for (QWidget* w : widgets) {
+        if (w)
+            row->addWidget(w);
+        else
+            row->addSpacing(10);
+    }
     row->addStretch();
     column->addLayout(row);
 }
@@ -123,19 +136,20 @@ TFrmAddCompanyBMXX::TFrmAddCompanyBMXX(QWidget* owner) : Tfrm_CustomDlgNew(owner
     setObjectName("TFrmAddCompanyBMXX");
     lblSysTitle->setText(QStringLiteral("分部门申报设置"));
     resize(560, 400);
+    GrowWithContent(this);
     QWidget* c = ClientArea();
     QVBoxLayout* column = branchColumn(c);
     branchRow(column, 20, 30, {branchLabel(QStringLiteral("本企业已进行「分部门申报功能」备案，请根据需要进行启用："), c, 500)});
     chkSFQYFBM = new QCheckBox(QStringLiteral("启用分部门申报"), c);
     chkSFQYFBM->setObjectName("chkSFQYFBM");
-    chkSFQYFBM->setFixedSize(200, 24);
+    chkSFQYFBM->setMinimumSize(200, 24);
     chkSFQYFBM->setToolTip(QStringLiteral("适用于每月需分批次进行多次扣缴申报的单位，同一自然人（人员）请勿在同税号的不同部门中重复添加或申报。"));
     branchRow(column, 11, 30, {chkSFQYFBM});
     edtBMBH = new kit::TQWTEdit(c);
     edtBMBH->setObjectName("edtBMBH");
     edtBMMC = new kit::TQWTEdit(c);
     edtBMMC->setObjectName("edtBMMC");
-    for (QWidget* edit : {static_cast<QWidget*>(edtBMBH), static_cast<QWidget*>(edtBMMC)}) edit->setFixedSize(300, 28);
+    for (QWidget* edit : {static_cast<QWidget*>(edtBMBH), static_cast<QWidget*>(edtBMMC)}) branchEditSize(edit, 300);
     branchRow(column, 14, 50, {branchLabel(QStringLiteral("部门编号："), c, 90, 28), edtBMBH});
     branchRow(column, 12, 50, {branchLabel(QStringLiteral("部门名称："), c, 90, 28), edtBMMC});
     branchRow(column, 19, 30, {branchLabel(QStringLiteral("1、适用于每月需分部门（批次）进行多次申报的单位。"), c, 500)});
@@ -295,6 +309,7 @@ TfrmSetBMBH::TfrmSetBMBH(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     lblSysTitle->setText(QStringLiteral("多部门编号管理"));
     if (btn_Close) btn_Close->hide();
     resize(560, 330);
+    GrowWithContent(this);
     QWidget* c = ClientArea();
     QVBoxLayout* column = branchColumn(c);
     branchRow(column, 15, 30, {branchLabel(QStringLiteral("温馨提示"), c, 500)});
@@ -306,11 +321,9 @@ TfrmSetBMBH::TfrmSetBMBH(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
                            c, 500, 44)});
     edtBMBH = new kit::TQWTEdit(c);
     edtBMBH->setObjectName("edtBMBH");
-    edtBMBH->setFixedSize(260, 28);
+    branchEditSize(edtBMBH, 260);
     QLabel* numberCaption = branchLabel(QStringLiteral("部门编号"), c, 80, 28);
-    auto* gap = new QWidget(c);
-    gap->setFixedSize(10, 28);
-    branchRow(column, 24, 60, {numberCaption, gap, edtBMBH});
+    branchRow(column, 24, 60, {numberCaption, nullptr, edtBMBH});
     LimitInput(edtBMBH, 3, QStringLiteral("0123456789"));
     branchShowValue(edtBMBH, {}, kPlaceholder);
     edtBMBH->installEventFilter(this);

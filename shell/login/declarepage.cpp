@@ -171,7 +171,7 @@ void ClearSecretEdit(QLineEdit* edit) {
 
 TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName("spDeclareContent");
-    setFixedSize(442, 320);
+    setFixedSize(442, 320);  // its sheet centres it; its rows are of fixed heights and fit a larger font
 
     // One column of rows with the design's gaps; an edit sits in its frame, the captcha row and
     // its failure line keep their room when hidden, so the button never moves.
@@ -213,9 +213,9 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
     edtSBMM->setFrame(false);
     edtSBMM->installEventFilter(this);
     // Checked: index 1, the password shown.
-    imgDeclareEditSBMMTail = EditIconButton(frmSBMM, "imgDeclareEditSBMMTail", QStringLiteral("👁"), QRect(), true);
+    imgDeclareEditSBMMTail = EditIconButton(frmSBMM, "imgDeclareEditSBMMTail", QStringLiteral("👁"), true);
     connect(imgDeclareEditSBMMTail, &QToolButton::clicked, this, &TDeclarePage::imgDeclareEditSBMMTailClick);
-    imgVirKeyBoard = EditIconButton(frmSBMM, "imgVirKeyBoard", QStringLiteral("⌨"), QRect(), false);
+    imgVirKeyBoard = EditIconButton(frmSBMM, "imgVirKeyBoard", QStringLiteral("⌨"), false);
     connect(imgVirKeyBoard, &QToolButton::clicked, this, &TDeclarePage::imgVirKeyBoardClick);
     QHBoxLayout* passwordRow = FrameEditRow(frmSBMM, edtSBMM, 6);
     for (QToolButton* icon : {imgDeclareEditSBMMTail, imgVirKeyBoard}) {
@@ -248,7 +248,9 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
     lblYzmErrDeclare = new QLabel(QString::fromUtf8(kCaptchaFailedText), this);
     lblYzmErrDeclare->setObjectName("lblYzmErrDeclare");
     lblYzmErrDeclare->setStyleSheet("color:#f24b4b;");
-    row(2, lblYzmErrDeclare, 18);
+    column->addSpacing(2);
+    lblYzmErrDeclare->setMinimumHeight(18);
+    column->addWidget(lblYzmErrDeclare);
     for (QWidget* w : {static_cast<QWidget*>(frmYZM), static_cast<QWidget*>(imgDeclareYZB),
                        static_cast<QWidget*>(lblYzmErrDeclare)}) {
         QSizePolicy keep = w->sizePolicy();
@@ -264,12 +266,12 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
     row(8, btnSBMM, 40);
 
     lblOffLine = DeclareLink("lblOffLine", "离线登录", this);
-    lblOffLine->setFixedSize(80, 20);
+    lblOffLine->setMinimumSize(80, 20);  // and wider where the font needs it
     OnWidgetClick(lblOffLine, [this] {
         if (host_) host_->SwitchToOffline();
     });
     Label1 = DeclareLink("Label1", "忘记申报密码？", this);
-    Label1->setFixedSize(100, 20);
+    Label1->setMinimumSize(100, 20);
     OnWidgetClick(Label1, [this] { ShowSBMMResetChoice(host_ ? host_->Window() : window()); });
     auto* links = new QHBoxLayout;
     links->setSpacing(0);

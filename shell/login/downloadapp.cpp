@@ -17,6 +17,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "shell/login/loginedits.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/regframes_checks.h"
 #include "viewfw/failurereport.h"
@@ -90,8 +91,7 @@ void OpenAppWebPage(const std::string& path, const std::string& emptyMessage) {
 Tfrm_DownloadApp::Tfrm_DownloadApp(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(owner) {
     lblSysTitle->hide();
     pnl_Bottom->hide();
-    ClientArea()->setFixedSize(360, 321);
-    auto* layout = new QVBoxLayout(ClientArea());
+    QVBoxLayout* layout = RoomyColumn(ClientArea(), QSize(360, 321));  // a larger font may take more
     layout->setContentsMargins(20, 10, 20, 20);
     lblTitle = new QLabel(QStringLiteral("请使用手机扫描二维码，下载青禾手机端"), ClientArea());
     lblTitle->setObjectName("lblTitle");

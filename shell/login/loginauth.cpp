@@ -58,7 +58,7 @@ TfrmLoginAuth::TfrmLoginAuth(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
                                           "建议您可以先请税务登记的单位法定代表人或财务经理，通过青禾手机端、\n"
                                           "青禾平台WEB渠道或者前往办税大厅进行授权。"),
                            pnlAuthTitle);
-    tip->setFixedSize(422, 60);
+    tip->setMinimumSize(422, 60);  // three lines; more room where the font needs it
     auto* tipRow = new QVBoxLayout(pnlAuthTitle);
     tipRow->setContentsMargins(10, 4, 10, 0);
     tipRow->addWidget(tip);
@@ -116,9 +116,9 @@ TfrmLoginAuth::TfrmLoginAuth(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     edtSBMM->setMaxLength(20);
     edtSBMM->installEventFilter(this);
     // Checked: index 1, the password shown.
-    imgSBMMMMTail = EditIconButton(frmSBMM, "imgSBMMMMTail", QStringLiteral("👁"), QRect(), true);
+    imgSBMMMMTail = EditIconButton(frmSBMM, "imgSBMMMMTail", QStringLiteral("👁"), true);
     connect(imgSBMMMMTail, &QToolButton::clicked, this, &TfrmLoginAuth::imgSBMMMMTailClick);
-    imgVirKeyBoard = EditIconButton(frmSBMM, "imgVirKeyBoard", QStringLiteral("⌨"), QRect(), false);
+    imgVirKeyBoard = EditIconButton(frmSBMM, "imgVirKeyBoard", QStringLiteral("⌨"), false);
     connect(imgVirKeyBoard, &QToolButton::clicked, this, &TfrmLoginAuth::imgVirKeyBoardClick);
     for (QToolButton* icon : {imgSBMMMMTail, imgVirKeyBoard}) {
         icon->setFixedSize(28, 24);
@@ -145,7 +145,9 @@ TfrmLoginAuth::TfrmLoginAuth(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     lblYzm = new QLabel(QString::fromUtf8(kCaptchaFailedText), spDeclare);
     lblYzm->setObjectName("lblYzm");
     lblYzm->setStyleSheet("color:#f24b4b;");
-    row(4, lblYzm, 18);
+    column->addSpacing(4);
+    lblYzm->setMinimumHeight(18);
+    column->addWidget(lblYzm);
     for (QWidget* w : {static_cast<QWidget*>(frmYZM), static_cast<QWidget*>(imgDeclareYZB), static_cast<QWidget*>(lblYzm)}) {
         QSizePolicy keep = w->sizePolicy();
         keep.setRetainSizeWhenHidden(true);
@@ -158,7 +160,7 @@ TfrmLoginAuth::TfrmLoginAuth(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     lblFindSBMM->setObjectName("lblFindSBMM");
     lblFindSBMM->setStyleSheet("color:#4285f4;");
     lblFindSBMM->setCursor(Qt::PointingHandCursor);
-    lblFindSBMM->setFixedSize(100, 20);
+    lblFindSBMM->setMinimumSize(100, 20);
     QSizePolicy keepLink = lblFindSBMM->sizePolicy();
     keepLink.setRetainSizeWhenHidden(true);
     lblFindSBMM->setSizePolicy(keepLink);

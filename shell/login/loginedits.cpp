@@ -2,11 +2,14 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace qwt::shell::login {
 
@@ -126,13 +129,47 @@ QHBoxLayout* FrameEditRow(TEditFrame* frame, QWidget* edit, int right) {
     return row;
 }
 
-QToolButton* EditIconButton(QWidget* parent, const char* objectName, const QString& glyph, const QRect& geometry,
-                            bool checkable) {
+namespace {
+class TGrowWithContent : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (e->type() != QEvent::LayoutRequest || !window || !window->layout()) return false;
+        QLayout* layout = window->layout();
+        layout->activate();  // the new hints of the content, before the window is laid out
+        QSize need = layout->totalMinimumSize().expandedTo(window->size());
+        if (layout->hasHeightForWidth()) need.setHeight(std::max(need.height(), layout->totalHeightForWidth(need.width())));
+        if (need != window->size()) window->resize(need);
+        return false;
+    }
+};
+}  // namespace
+
+void GrowWithContent(QWidget* window) {
+    if (window) window->installEventFilter(new TGrowWithContent(window));
+}
+
+QVBoxLayout* RoomyColumn(QWidget* area, QSize room) {
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnMinimumWidth(0, room.width());
+    grid->setRowMinimumHeight(0, room.height());
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    grid->addLayout(column, 0, 0);
+    return column;
+}
+
+QToolButton* EditIconButton(QWidget* parent, const char* objectName, const QString& glyph, bool checkable) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setCheckable(checkable);
     button->setText(glyph);
-    if (geometry.isValid()) button->setGeometry(geometry);  // else a layout places it
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }

@@ -3,6 +3,7 @@
 // edits, the frame picture under each edit (normal, focused, error, disabled) and the captcha
 // picture loader.
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
@@ -44,9 +45,9 @@ QString ColorName(unsigned bgr);
 bool IsClickRelease(const QWidget* widget, const QMouseEvent* e);
 
 // The small icon button at the right end of a password edit (the eye, which is checkable and
-// checked while the password shows, and the keyboard): no focus, the glyph as its text.
-QToolButton* EditIconButton(QWidget* parent, const char* objectName, const QString& glyph, const QRect& geometry,
-                            bool checkable);
+// checked while the password shows, and the keyboard): no focus, the glyph as its text; the
+// frame's layout places it.
+QToolButton* EditIconButton(QWidget* parent, const char* objectName, const QString& glyph, bool checkable);
 
 // The frame under an edit; index 0 normal, 1 focused, 2 error, 3 disabled.
 class TEditFrame : public QWidget {
@@ -66,6 +67,14 @@ private:
 // Lays an edit into its frame (5 above and below, 10 at the left, right at the right, 30 high) and
 // hands back the frame's row for the icons that follow the edit.
 QHBoxLayout* FrameEditRow(TEditFrame* frame, QWidget* edit, int right = 10);
+
+// The window grows whenever its content needs more room than it has: a larger font, or a text
+// wrapped at its design width into more lines (a window's minimum size does not count wrapped
+// lines). It never shrinks the window.
+void GrowWithContent(QWidget* window);
+// A column of rows in `area` that takes the design's room at the least and more where its
+// content needs it (a minimum size set on the area itself would hide what the content needs).
+QVBoxLayout* RoomyColumn(QWidget* area, QSize room);
 
 // Loads the captcha picture file into the label. True when the file exists and loaded; otherwise
 // the label shows the error picture (a grey 110 x 39 box with "获取失败") and false.

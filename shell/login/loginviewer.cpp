@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -56,20 +58,18 @@ void LvSetUserSetting(const std::string& section, const std::string& key, const 
     if (auto user = GetGlobalUserConfig()) user->WriteString(section, key, value);
 }
 
-TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& text, const QRect& at) {
+TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& text) {
     auto* l = new TLoginClickLabel(parent);
     l->setObjectName(name);
     l->setText(text);
     l->setStyleSheet(QStringLiteral("color:#4285F4;"));
     l->setCursor(Qt::PointingHandCursor);
-    if (at.isValid()) l->setGeometry(at);
     return l;
 }
 
-TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name, const QRect& at) {
+TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name) {
     auto* l = new TLoginClickLabel(parent);
     l->setObjectName(name);
-    if (at.isValid()) l->setGeometry(at);
     l->setCursor(Qt::PointingHandCursor);
     return l;
 }
@@ -89,47 +89,57 @@ int LvTextToInt(const std::string& text, int def) {
     return static_cast<int>(v);
 }
 
-kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const QRect& at) {
+kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength) {
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(name);
     e->setMaxLength(maxLength);
     e->setFrame(false);
-    if (at.isValid()) e->setGeometry(at);
     return e;
 }
 
-TEditFrame* LvNewFrame(QWidget* parent, const char* name, const QRect& at) {
+TEditFrame* LvNewFrame(QWidget* parent, const char* name) {
     auto* f = new TEditFrame(parent);
     f->setObjectName(name);
-    if (at.isValid()) f->setGeometry(at);
     f->lower();
     return f;
 }
 
-kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QString& caption, const QRect& at) {
+kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new kit::TQWTSpeedButton(parent);
     b->setObjectName(name);
     b->SetCaption(caption);
-    if (at.isValid()) b->setGeometry(at);
     return b;
 }
 
-QLabel* LvNewText(QWidget* parent, const QString& text, const QRect& at, bool wrap) {
+QLabel* LvNewText(QWidget* parent, const QString& text, bool wrap) {
     auto* l = new QLabel(text, parent);
-    if (at.isValid()) l->setGeometry(at);
     l->setWordWrap(wrap);
     return l;
 }
 
 void LvAddRow(QVBoxLayout* column, int gap, QWidget* row, int height) {
     column->addSpacing(gap);
-    row->setFixedHeight(height);
+    row->setMinimumHeight(height);
     column->addWidget(row);
 }
 
 void LvAddRow(QVBoxLayout* column, int gap, QLayout* row) {
     column->addSpacing(gap);
     column->addLayout(row);
+}
+
+void LvLinkSize(QWidget* link, int width) { link->setMinimumSize(width, 20); }
+
+QVBoxLayout* LvCornerPage(QWidget* page, QWidget* corner, int left, int top, int right) {
+    auto* over = new QGridLayout(page);
+    over->setContentsMargins(0, 0, 0, 0);
+    over->setSpacing(0);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(left, top, right, 0);
+    column->setSpacing(0);
+    over->addLayout(column, 0, 0);
+    over->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    return column;
 }
 
 QVBoxLayout* LvColumn(QWidget* page, int left, int top, int right) {
@@ -142,7 +152,7 @@ QVBoxLayout* LvColumn(QWidget* page, int left, int top, int right) {
 void LvFrameEdit(TEditFrame* frame, QLineEdit* edit, QWidget* icon) {
     QHBoxLayout* row = FrameEditRow(frame, edit);
     if (!icon) return;
-    icon->setFixedSize(28, 20);
+    icon->setMinimumSize(28, 20);  // and larger where its text needs it
     row->addWidget(icon, 0, Qt::AlignVCenter);
 }
 
@@ -153,7 +163,7 @@ QHBoxLayout* LvLinkRow(std::initializer_list<std::pair<QWidget*, int>> items) {
     for (const auto& [w, width] : items) {
         if (!first) row->addStretch();
         first = false;
-        w->setMinimumWidth(width);  // and wider where its text needs it
+        LvLinkSize(w, width);
         row->addWidget(w);
     }
     if (items.size() == 1) row->addStretch();
@@ -226,9 +236,15 @@ Tfrm_LoginViewer::Tfrm_LoginViewer(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(o
     btnDeclare = new kit::TQWTTabControl(pnlDes);
     btnDeclare->setObjectName(QStringLiteral("btnDeclare"));
     btnDeclare->SetCaption(QStringLiteral("申报密码登录"));
+    // The tabs share the line equally, 4 below its top and 2 above its bottom.
+    auto* tabs = new QHBoxLayout(pnlDes);
+    tabs->setContentsMargins(0, 4, 0, 2);
+    tabs->setSpacing(0);
     for (auto* b : {btnSMDL, btnDeclare}) {
         b->SetGroup(1);
         b->SetActiveColor(16024898);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        tabs->addWidget(b, 1);
     }
     connect(btnSMDL, &kit::TQWTTabControl::clicked, this, [this] {
         if (!btnSMDL->Active()) SwitchToAccount();
@@ -273,25 +289,36 @@ Tfrm_LoginViewer::~Tfrm_LoginViewer() { clearPasswordEdits(); }
 void Tfrm_LoginViewer::buildTitle(QWidget* client) {
     pnlTitle = new QWidget(client);
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
-    pnlTitle->setGeometry(0, 0, 442, 86);
     imgTitle = new QLabel(pnlTitle);
     imgTitle->setObjectName(QStringLiteral("imgTitle"));
-    imgTitle->setGeometry(20, 18, 300, 50);
-    lbl_NetConfig = LvNewLink(pnlTitle, "lbl_NetConfig", QStringLiteral("网络设置"), QRect(360, 10, 70, 20));
+    imgTitle->setFixedSize(300, 50);  // the title picture's size
+    lbl_NetConfig = LvNewLink(pnlTitle, "lbl_NetConfig", QStringLiteral("网络设置"));
     connect(lbl_NetConfig, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lbl_NetConfigClick);
-    imgError = new QLabel(pnlTitle);
+    imgError = new QLabel(pnlTitle);  // never shown: it holds the picture of a failed captcha
     imgError->setObjectName(QStringLiteral("imgError"));
-    imgError->setGeometry(0, 0, 110, 39);
     imgError->setPixmap(CaptchaErrorPicture());
     imgError->hide();
+    // The title picture 20 from the left and 18 from the top, the link in the top right corner.
+    auto* band = new QHBoxLayout(pnlTitle);
+    band->setContentsMargins(20, 10, 12, 0);
+    band->setSpacing(0);
+    auto* picture = new QVBoxLayout;
+    picture->setContentsMargins(0, 8, 0, 0);
+    picture->addWidget(imgTitle);
+    picture->addStretch();
+    band->addLayout(picture);
+    band->addStretch();
+    LvLinkSize(lbl_NetConfig, 70);
+    band->addWidget(lbl_NetConfig, 0, Qt::AlignTop);
 }
 
 void Tfrm_LoginViewer::buildAccountPage() {
     QWidget* p = spAccount;
-    LvNewText(p, QStringLiteral("账号密码登录"), QRect(40, 12, 200, 24));
+    QLabel* heading = LvNewText(p, QStringLiteral("账号密码登录"));
+    heading->setObjectName(QStringLiteral("lblAccountHeading"));
     imgAccountSwitch = new TLoginClickLabel(p);
     imgAccountSwitch->setObjectName(QStringLiteral("imgAccountSwitch"));
-    imgAccountSwitch->setGeometry(442 - 90, 0, 90, 86);
+    imgAccountSwitch->setFixedSize(90, 86);  // the corner picture's size
     imgAccountSwitch->setMouseTracking(true);
     {
         // The corner: its upper-right triangle leads to the QR page.
@@ -317,13 +344,22 @@ void Tfrm_LoginViewer::buildAccountPage() {
     imgQRCodeTip = new TLoginClickLabel(p);
     imgQRCodeTip->setObjectName(QStringLiteral("imgQRCodeTip"));
     imgQRCodeTip->setText(QStringLiteral("扫码登录更便捷"));
-    imgQRCodeTip->setGeometry(248, 14, 100, 20);
     imgQRCodeTip->setStyleSheet(QStringLiteral("color:#4285F4;"));
     connect(imgQRCodeTip, &TLoginClickLabel::clicked, this, [this] { SwitchToQRCode(); });
 
-    // The rows below the heading line (the heading, the tip and the corner keep their places on
-    // top); hidden rows keep their room, so the button never moves.
-    QVBoxLayout* column = LvColumn(p, 40, 50, 40);
+    // The corner in the page's top right, over the rows; the heading line with the tip ending
+    // just left of the corner; hidden rows keep their room, so the button never moves.
+    QVBoxLayout* column = LvCornerPage(p, imgAccountSwitch, 40, 12, 40);
+    auto* headLine = new QHBoxLayout;
+    headLine->setSpacing(0);
+    heading->setMinimumHeight(24);
+    headLine->addWidget(heading);
+    headLine->addStretch();
+    imgQRCodeTip->setMinimumSize(100, 20);
+    headLine->addWidget(imgQRCodeTip, 0, Qt::AlignVCenter);
+    headLine->addSpacing(54);
+    LvAddRow(column, 0, headLine);
+    column->addSpacing(14);
     imgAccountEditYHM = LvNewFrame(p, "imgAccountEditYHM");
     edtAccount = LvNewEdit(imgAccountEditYHM, "edtAccount", 60);
     LvFrameEdit(imgAccountEditYHM, edtAccount, nullptr);
@@ -337,7 +373,7 @@ void Tfrm_LoginViewer::buildAccountPage() {
     imgAccVir->setText(QStringLiteral("键盘"));
     connect(imgAccVir, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccVirClick);
     LvFrameEdit(imgAccountEditMM, edtPassword, imgAccountEditMMTail);
-    imgAccVir->setFixedSize(28, 20);
+    imgAccVir->setMinimumSize(28, 20);
     static_cast<QBoxLayout*>(imgAccountEditMM->layout())->addWidget(imgAccVir, 0, Qt::AlignVCenter);
     imgAccountEditMM->layout()->setContentsMargins(10, 5, 6, 5);
     LvAddRow(column, 15, imgAccountEditMM, 40);
@@ -363,7 +399,7 @@ void Tfrm_LoginViewer::buildAccountPage() {
     captcha->addStretch();
     captcha->addWidget(imgAccountYZM, 0, Qt::AlignTop);
     LvAddRow(column, 15, captcha);
-    lblYzmErrAccount = LvNewText(p, QStringLiteral("动态验证码获取失败，请确认网络是否正常。"), QRect());
+    lblYzmErrAccount = LvNewText(p, QStringLiteral("动态验证码获取失败，请确认网络是否正常。"));
     lblYzmErrAccount->setObjectName(QStringLiteral("lblYzmErrAccount"));
     lblYzmErrAccount->setStyleSheet(QStringLiteral("color:#E64340;"));
     LvAddRow(column, 2, lblYzmErrAccount, 18);
@@ -389,7 +425,7 @@ void Tfrm_LoginViewer::buildAccountPage() {
     connect(lblResetIdentityPassword, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblResetIdentityPasswordClick);
     auto* links = new QHBoxLayout;
     links->setSpacing(0);
-    for (TLoginClickLabel* link : {lblConvention, lblRegiste, lblResetIdentityPassword}) link->setFixedSize(70, 20);
+    for (TLoginClickLabel* link : {lblConvention, lblRegiste, lblResetIdentityPassword}) LvLinkSize(link, 70);
     links->addWidget(lblConvention);
     links->addStretch();
     links->addWidget(lblRegiste);
@@ -583,10 +619,7 @@ void Tfrm_LoginViewer::LayoutTabs() {
         tabButtons_.append(b);
     }
     const int width = pnlDes->width() / static_cast<int>(tabButtons_.size());
-    for (int i = 0; i < tabButtons_.size(); ++i) {
-        tabButtons_[i]->setGeometry(width * i, 4, width, pnlDes->height() - 6);
-        tabButtons_[i]->SetLineOffsetHorz(width);
-    }
+    for (kit::TQWTTabControl* tab : tabButtons_) tab->SetLineOffsetHorz(width);
 }
 
 void Tfrm_LoginViewer::SelectStartTab() {

@@ -239,21 +239,27 @@ void LvSetUserSetting(const std::string& section, const std::string& key, const 
 std::string LvOperatorError(ICZYManager* czy);
 // The whole text as a decimal integer; def when it is not one.
 int LvTextToInt(const std::string& text, int def);
-TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& text, const QRect& at = QRect());
-TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name, const QRect& at = QRect());
-kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const QRect& at = QRect());
-TEditFrame* LvNewFrame(QWidget* parent, const char* name, const QRect& at = QRect());
-kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QString& caption, const QRect& at = QRect());
-// An empty `at` leaves the place to a layout.
-QLabel* LvNewText(QWidget* parent, const QString& text, const QRect& at, bool wrap = false);
+// The page's controls; a layout places them.
+TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& text);
+TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name);
+kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength);
+TEditFrame* LvNewFrame(QWidget* parent, const char* name);
+kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QString& caption);
+QLabel* LvNewText(QWidget* parent, const QString& text, bool wrap = false);
+// A link at the design's width and 20 high at the least, larger where its text needs it.
+void LvLinkSize(QWidget* link, int width);
+// A page whose corner picture lies over its top right; the page's column of rows (as LvColumn)
+// lies under it.
+QVBoxLayout* LvCornerPage(QWidget* page, QWidget* corner, int left, int top, int right);
 // A page's column of rows with the design's exact gaps: margins left, top and right, no spacing
-// of its own; each row comes after gap pixels, a widget at a fixed height.
+// of its own; each row comes after gap pixels, a widget at the design's height or higher where
+// its font needs it.
 QVBoxLayout* LvColumn(QWidget* page, int left, int top, int right);
 void LvAddRow(QVBoxLayout* column, int gap, QWidget* row, int height);
 void LvAddRow(QVBoxLayout* column, int gap, QLayout* row);
 // An edit inside its frame (5 above and below, 10 at the sides), the eye icon at its right end.
 void LvFrameEdit(TEditFrame* frame, QLineEdit* edit, QWidget* icon);
-// Widgets of the given widths spread over a row: the first at the left, the last at the right.
+// Links of the given least widths spread over a row: the first at the left, the last at the right.
 QHBoxLayout* LvLinkRow(std::initializer_list<std::pair<QWidget*, int>> items);
 }  // namespace loginviewer_detail
 

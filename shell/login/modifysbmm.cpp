@@ -30,15 +30,17 @@ namespace {
 const QString kModifyOldPlaceholder = QStringLiteral("请输入原申报密码");
 const QString kModifyNewPlaceholder = QStringLiteral("8至20位，数字与字母的组合，且字母必须包含有大、小写");
 
-// A caption (right-aligned, 130 wide) and its edit (380 x 32) on one row of the grid, 5 apart.
+// A caption (right-aligned, 130 wide or as its text needs) and its edit (380 wide, 32 high or as
+// its font needs) on one row of the grid, 5 apart.
 QLineEdit* ModifyEdit(const char* name, const char* caption, const QString& placeholder, QWidget* parent,
                       QGridLayout* grid, int row) {
     auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setFixedSize(130, 22);
+    l->setMinimumHeight(22);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* e = new QLineEdit(placeholder, parent);
     e->setObjectName(name);
-    e->setFixedSize(380, 32);
+    e->setFixedWidth(380);
+    e->setMinimumHeight(32);
     grid->addWidget(l, row, 0, Qt::AlignVCenter);
     grid->addWidget(e, row, 1);
     // A length cap that leaves the longer placeholder text alone (a maximum length would cut it).
@@ -60,6 +62,7 @@ Tfrm_ModifySBMM::Tfrm_ModifySBMM(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(12);
     grid->setColumnStretch(2, 1);
+    grid->setColumnMinimumWidth(0, 130);
     column->addLayout(grid);
     edtYSBMM = ModifyEdit("edtYSBMM", "原申报密码：", kModifyOldPlaceholder, client, grid, 0);
     edtXSBMM = ModifyEdit("edtXSBMM", "新申报密码：", kModifyNewPlaceholder, client, grid, 1);
@@ -70,7 +73,7 @@ Tfrm_ModifySBMM::Tfrm_ModifySBMM(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     }
     chkShow = new QCheckBox(QStringLiteral("显示密码"), client);
     chkShow->setObjectName("chkShow");
-    chkShow->setFixedSize(120, 22);
+    chkShow->setMinimumSize(120, 22);
     column->addSpacing(6);
     auto* show = new QHBoxLayout;
     show->setContentsMargins(135, 0, 0, 0);
@@ -80,17 +83,17 @@ Tfrm_ModifySBMM::Tfrm_ModifySBMM(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     connect(chkShow, &QCheckBox::clicked, this, &Tfrm_ModifySBMM::chkShowClick);
 
     auto* tip = new QLabel(QStringLiteral("温馨提示：如申报密码遗失，可由税务登记的单位法定代表人或财务负责人进行"), client);
-    tip->setFixedHeight(20);
+    tip->setMinimumHeight(20);
     column->addSpacing(12);
     column->addWidget(tip);
     lblAppDownLoad = new QLabel(QStringLiteral("远程修改"), client);
     lblAppDownLoad->setObjectName("lblAppDownLoad");
     lblAppDownLoad->setStyleSheet("color:#4285f4;");
     lblAppDownLoad->setCursor(Qt::PointingHandCursor);
-    lblAppDownLoad->setFixedSize(60, 20);
+    lblAppDownLoad->setMinimumSize(60, 20);
     OnWidgetClick(lblAppDownLoad, [this] { ShowSBMMResetChoice(this); });
     auto* tail = new QLabel(QStringLiteral("，也可以前往办税大厅进行重置。"), client);
-    tail->setFixedHeight(20);
+    tail->setMinimumHeight(20);
     column->addSpacing(2);
     auto* remote = new QHBoxLayout;
     remote->setSpacing(0);

@@ -42,8 +42,14 @@ Tfrm_NewCompany_STD::Tfrm_NewCompany_STD(QWidget* owner) : Tfrm_CustomDlgNew(own
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(17);
-    for (QLabel* label : {lbl, lblQR}) label->setFixedSize(130, 24);
-    for (QWidget* edit : {static_cast<QWidget*>(edtNSRSBH), static_cast<QWidget*>(edtQRNSRSBH)}) edit->setFixedSize(260, 28);
+    // The design's sizes at the least; a larger font widens the captions and heightens the edits.
+    grid->setColumnMinimumWidth(0, 130);
+    grid->setColumnStretch(2, 1);  // the rows start at the left margin
+    for (QLabel* label : {lbl, lblQR}) label->setMinimumHeight(24);
+    for (QWidget* edit : {static_cast<QWidget*>(edtNSRSBH), static_cast<QWidget*>(edtQRNSRSBH)}) {
+        edit->setFixedWidth(260);
+        edit->setMinimumHeight(28);
+    }
     grid->addWidget(lbl, 0, 0);
     grid->addWidget(edtNSRSBH, 0, 1);
     grid->addWidget(lblQR, 1, 0);

@@ -56,14 +56,14 @@ void Tfrm_LoginViewer::buildOfflinePages() {
 
     QWidget* s = spOfflineSettings;
     QVBoxLayout* column = LvColumn(s, 40, 12, 40);
-    QLabel* heading = LvNewText(s, QStringLiteral("离线登录"), QRect(), true);
+    QLabel* heading = LvNewText(s, QStringLiteral("离线登录"), true);
     heading->setObjectName(QStringLiteral("lbl_JCXX"));
     LvAddRow(column, 0, heading, 24);
     // As many lines as the text takes at the window's width, two at the least.
     QLabel* advice = LvNewText(s,
                                QStringLiteral("您还未设置离线登录密码，为了保证系统的安全，建议您启用登录密"
                                               "码。登录成功之后您可以在【系统设置-登录密码设置】中修改。"),
-                               QRect(), true);
+                               true);
     advice->setMinimumHeight(44);
     column->addSpacing(4);
     column->addWidget(advice);
@@ -91,20 +91,19 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     edtpwAgn = LvNewEdit(imgOfflineEditAgn, "edtpwAgn", 20);
     LvFrameEdit(imgOfflineEditAgn, edtpwAgn, nullptr);
     LvAddRow(column, 12, imgOfflineEditAgn, 40);
-    LvAddRow(column, 4, LvNewText(s, QStringLiteral("密码8-20位，由字母、数字和符号中的至少两种组成"), QRect(), true), 20);
+    LvAddRow(column, 4, LvNewText(s, QStringLiteral("密码8-20位，由字母、数字和符号中的至少两种组成"), true), 20);
     btnOffineNext = LvNewButton(s, "btnOffineNext", QStringLiteral("确定"));
     LvAddRow(column, 10, btnOffineNext, 40);
     connect(btnOffineNext, &kit::TQWTSpeedButton::clicked, this, &Tfrm_LoginViewer::btnOffineNextClick);
     Label2 = LvNewLink(s, "Label2", QStringLiteral("在线登录"));
     Label2->setToolTip(QString::fromUtf8(kOffOnlineHint));
     LvAddRow(column, 15, LvLinkRow({{Label2, 70}}));
-    Label2->setFixedHeight(20);
     column->addStretch();
     connect(Label2, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblIdentityClick);
 
     QWidget* l = spOfflineLogin;
     column = LvColumn(l, 40, 12, 40);
-    heading = LvNewText(l, QStringLiteral("离线登录"), QRect(), true);
+    heading = LvNewText(l, QStringLiteral("离线登录"), true);
     heading->setObjectName(QStringLiteral("Label4"));
     LvAddRow(column, 0, heading, 24);
     imgOfflineEditMM = LvNewFrame(l, "imgOfflineEditMM");
@@ -124,8 +123,6 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     lblIdentity = LvNewLink(l, "lblIdentity", QStringLiteral("在线登录"));
     lblIdentity->setToolTip(QString::fromUtf8(kOffOnlineHint));
     lbl_ResetConventionPassword = LvNewLink(l, "lbl_ResetConventionPassword", QStringLiteral("忘记登录密码？"));
-    for (QWidget* link : {static_cast<QWidget*>(lblIdentity), static_cast<QWidget*>(lbl_ResetConventionPassword)})
-        link->setFixedHeight(20);
     LvAddRow(column, 14, LvLinkRow({{lblIdentity, 70}, {lbl_ResetConventionPassword, 92}}));
     column->addStretch();
     connect(lblIdentity, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::lblIdentityClick);

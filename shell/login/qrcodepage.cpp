@@ -1,5 +1,6 @@
 #include "shell/login/qrcodepage.h"
 #include "shell/login/regframes_checks.h"
+#include "shell/login/loginviewer.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -93,7 +94,6 @@ void TCornerSwitch::mouseReleaseEvent(QMouseEvent* e) {
 TQRCodePage::TQRCodePage(ILoginWindowHost* host, QWidget* parent) : QWidget(parent), host_(host) {
     using namespace qrpage_detail;
     setObjectName("spQRCode");
-    resize(442, 405);
 
     Label3 = new QLabel(QStringLiteral("扫码登录"), this);
     Label3->setObjectName("Label3");
@@ -115,33 +115,31 @@ TQRCodePage::TQRCodePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pare
 
     imgQRCodeSwitch = new TCornerSwitch(this);
     imgQRCodeSwitch->setObjectName("imgQRCodeSwitch");
-    imgQRCodeSwitch->move(442 - 90, 0);
     imgQRCodeSwitch->onClick = [this] { imgQRCodeSwitchClick(); };
 
     imgAccountTip = LinkButton(QStringLiteral("账号密码登录"), "imgAccountTip", this);
-    imgAccountTip->setFixedSize(158, 24);
+    imgAccountTip->setMinimumSize(158, 24);
     connect(imgAccountTip, &QPushButton::clicked, this, [this] { imgQRCodeSwitchClick(); });
 
     lblQRCodeOffline = LinkButton(QStringLiteral("离线登录"), "lblQRCodeOffline", this);
-    lblQRCodeOffline->setFixedSize(80, 24);
+    lblQRCodeOffline->setMinimumSize(80, 24);
     connect(lblQRCodeOffline, &QPushButton::clicked, this, [this] { lblQRCodeOfflineClick(); });
     lblRegister = LinkButton(QStringLiteral("立即注册"), "lblRegister", this);
-    lblRegister->setFixedSize(80, 24);
+    lblRegister->setMinimumSize(80, 24);
     connect(lblRegister, &QPushButton::clicked, this, [this] { lblRegisterClick(); });
     lblDownloadApp = LinkButton(QStringLiteral("手机端下载"), "lblDownloadApp", this);
-    lblDownloadApp->setFixedSize(90, 24);
+    lblDownloadApp->setMinimumSize(90, 24);
     connect(lblDownloadApp, &QPushButton::clicked, this, [this] { lblDownloadAppClick(); });
 
-    // One column under the corner (which lies over it): the heading, the hint, the code and the
-    // way back, and the three links on the page's bottom line, where they stay whole whatever
-    // height the sheet gives the page.
-    auto* column = new QVBoxLayout(this);
+    // One column under the corner (which lies over it in the top right): the heading, the hint,
+    // the code and the way back, and the three links on the page's bottom line, where they stay
+    // whole whatever height the sheet gives the page. Texts take at least the design's room.
+    QVBoxLayout* column = loginviewer_detail::LvCornerPage(this, imgQRCodeSwitch, 40, 24, 40);
     column->setContentsMargins(40, 24, 40, 20);
-    column->setSpacing(0);
-    Label3->setFixedHeight(28);
+    Label3->setMinimumHeight(28);
     column->addWidget(Label3);
     column->addSpacing(18);
-    imgQRTtile->setFixedHeight(24);
+    imgQRTtile->setMinimumHeight(24);
     column->addWidget(imgQRTtile);
     column->addSpacing(10);
     column->addWidget(imgQRCode, 0, Qt::AlignHCenter);

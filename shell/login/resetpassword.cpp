@@ -54,10 +54,9 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
     setObjectName(QStringLiteral("frmResetPassword"));
     lblSysTitle->setText(QStringLiteral("重置登录密码"));
     QWidget* client = ClientArea();
-    client->setFixedSize(560, 300);
     pgcStep = new QStackedWidget(client);
     pgcStep->setObjectName(QStringLiteral("pgcStep"));
-    pgcStep->setFixedHeight(240);
+    pgcStep->setMinimumHeight(240);
     tsStep1 = new QWidget;
     tsStep1->setObjectName(QStringLiteral("tsStep1"));
     tsStep2 = new QWidget;
@@ -83,7 +82,8 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
     const int widths[] = {140, 170, 190};
     QLabel* headLabels[] = {lblXMHead, lblZZLXHead, lblZZHMHead};
     for (int i = 0; i < 3; ++i) {
-        headLabels[i]->setFixedSize(widths[i], 20);
+        headLabels[i]->setFixedWidth(widths[i]);
+        headLabels[i]->setMinimumHeight(20);
         heads->addWidget(headLabels[i]);
     }
     heads->addStretch();
@@ -93,6 +93,7 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
         pnlNsr[i] = new QWidget(tsStep1);
         pnlNsr[i]->setObjectName(QStringLiteral("pnlNsr") + n);
         pnlNsr[i]->setFixedWidth(540);
+        pnlNsr[i]->setMinimumHeight(40);
         auto* row = new QHBoxLayout(pnlNsr[i]);
         row->setContentsMargins(10, 5, 10, 5);
         row->setSpacing(10);
@@ -104,7 +105,8 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
         edtZZHM[i]->setObjectName(QStringLiteral("edtZZHM") + n);
         QWidget* cells[] = {edtXM[i], cboZZLX[i], edtZZHM[i]};
         for (int k = 0; k < 3; ++k) {
-            cells[k]->setFixedSize(widths[k], 30);
+            cells[k]->setFixedWidth(widths[k]);
+            cells[k]->setMinimumHeight(30);
             row->addWidget(cells[k]);
         }
         row->addStretch();
@@ -112,7 +114,6 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
         inset->setContentsMargins(10, 0, 0, 0);
         inset->addWidget(pnlNsr[i]);
         inset->addStretch();
-        pnlNsr[i]->setFixedHeight(40);
         LvAddRow(column, i == 0 ? 6 : 4, inset);
     }
     column->addStretch();
@@ -129,8 +130,9 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
     for (const auto& [label, edit] : entries) {
         edit->setMaxLength(20);
         edit->setEchoMode(QLineEdit::Password);
-        label->setFixedSize(140, 30);
-        edit->setFixedSize(200, 30);
+        label->setMinimumWidth(140);
+        edit->setFixedWidth(200);
+        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(edit)}) w->setMinimumHeight(30);
         auto* line = new QHBoxLayout;
         line->setSpacing(0);
         line->addWidget(label);
@@ -138,7 +140,9 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
         line->addStretch();
         LvAddRow(column, label == lblXMM ? 0 : 8, line);
         auto* note = new QLabel(QStringLiteral("（密码8-20位，由字母、数字和符号中的至少两种组成。）"), tsStep2);
-        note->setFixedSize(380, 22);
+        note->setFixedWidth(380);  // wrapped there when a larger font needs two lines
+        note->setMinimumHeight(22);
+        note->setWordWrap(true);
         auto* noteLine = new QHBoxLayout;
         noteLine->setContentsMargins(140, 0, 0, 0);
         noteLine->addWidget(note);
@@ -165,7 +169,7 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
         b->setFixedSize(100, 34);
         buttons->addWidget(b);
     }
-    column = LvColumn(client, 0, 0, 0);
+    column = RoomyColumn(client, QSize(560, 300));  // a larger font may take more
     column->addWidget(pgcStep);
     LvAddRow(column, 10, buttons);
     column->addStretch();

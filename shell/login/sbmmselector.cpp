@@ -7,6 +7,7 @@
 #include "kernel/log.h"
 #include "viewfw/controls/vornpanel.h"
 #include "shell/login/downloadapp.h"
+#include "shell/login/loginedits.h"
 #include "shell/login/loginparts.h"
 #include "viewfw/failurereport.h"
 
@@ -16,8 +17,8 @@ Tfrm_SBMMModSelector::Tfrm_SBMMModSelector(QWidget* owner) : viewfw::Tfrm_Custom
     lblSysTitle->setText(QStringLiteral("申报密码重置渠道选择"));
     lblSysTitle->adjustSize();
     pnl_Bottom->hide();
-    ClientArea()->setFixedSize(480, 300);
-    auto* grid = new QGridLayout(ClientArea());
+    auto* grid = new QGridLayout;
+    RoomyColumn(ClientArea(), QSize(480, 300))->addLayout(grid);  // a larger font may take more
     grid->setContentsMargins(24, 12, 24, 20);
 
     lblTip = new QLabel(QStringLiteral("温馨提示：申报密码遗失，可由税务登记的企业法定代表人或财务负责人通"

@@ -49,6 +49,16 @@ inline int LayoutTextWidth(const QWidget* w, const QString& text, bool rich) {
     return widest;
 }
 
+// A button's caption as drawn: a single "&" marks the accelerator and is not shown, "&&" is one "&".
+inline QString LayoutShownCaption(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 // The text of a shown control that its control cannot hold (too narrow or too low for the font).
 inline void LayoutTextFaults(QWidget* w, std::vector<std::string>& faults) {
     const QFontMetrics fm(w->font());
@@ -79,7 +89,7 @@ inline void LayoutTextFaults(QWidget* w, std::vector<std::string>& faults) {
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         const QString text = button->text();
         if (text.isEmpty()) return;
-        if (fm.horizontalAdvance(text) > w->width()) fault(text, "too narrow");
+        if (fm.horizontalAdvance(LayoutShownCaption(text)) > w->width()) fault(text, "too narrow");
         if (fm.height() > w->height()) fault(text, "too low");
         return;
     }
@@ -90,7 +100,8 @@ inline void LayoutTextFaults(QWidget* w, std::vector<std::string>& faults) {
     }
     const QVariant caption = w->property("Caption");
     if (caption.isValid() && !caption.toString().isEmpty()) {
-        if (fm.horizontalAdvance(caption.toString()) > w->width()) fault(caption.toString(), "too narrow");
+        if (fm.horizontalAdvance(LayoutShownCaption(caption.toString())) > w->width())
+            fault(caption.toString(), "too narrow");
         if (fm.height() > w->height()) fault(caption.toString(), "too low");
     }
 }

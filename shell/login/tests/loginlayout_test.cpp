@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "shell/login/branchdlgs.h"
 #include "shell/login/companymgr.h"
+#include "shell/login/downloadapp.h"
 #include "shell/login/loginauth.h"
 #include "shell/login/loginviewer.h"
 #include "shell/login/modifysbmm.h"
@@ -20,6 +22,7 @@
 #include "shell/login/welcome.h"
 #include "shell/login/regframes.h"
 #include "shell/login/resetpassword.h"
+#include "shell/login/sbmmselector.h"
 #include "shell/login/tests/login_support.h"
 #include "shell/login/tests/loginfixture.h"
 #include "viewfw/tests/layoutfaults.h"
@@ -34,12 +37,16 @@ struct LayoutCase {
     std::function<void(QWidget*)> page;
     std::vector<const char*> mustShow;  // object names a user needs on that page
     std::vector<const char*> overlays = {};
-    bool largerFont = false;  // also checked with every text larger
 };
 
 template <class W>
 std::function<std::unique_ptr<QWidget>()> LayoutMake() {
-    return [] { return std::unique_ptr<QWidget>(new W()); };
+    return [] {
+        if constexpr (std::is_default_constructible_v<W>)
+            return std::unique_ptr<QWidget>(new W());
+        else
+            return std::unique_ptr<QWidget>(new W(nullptr));  // no owner window
+    };
 }
 
 void LayoutLoginPage(QWidget* w, const char* sheet, const char* page) {
@@ -105,26 +112,27 @@ TEST_F(LoginLayoutTest, NoControlIsHiddenOverlappedOrCutOff) {
         {"declaration-password check", LayoutMake<TfrmLoginAuth>(), nullptr, {"edtSBMM", "btnConfirm", "btnCancel"}},
         {"declaration-password change", LayoutMake<Tfrm_ModifySBMM>(), nullptr,
          {"edtYSBMM", "edtXSBMM", "edtConfirm", "chkShow", "lblAppDownLoad", "btnOK", "btnCancle"}},
-        {"company picker", LayoutMake<TfrmSelectQYXX>(), nullptr, {}, {}, true},
-        {"department picker", LayoutMake<Tfrm_SelectBM>(), nullptr, {}, {}, true},
-        {"operator details", LayoutMake<Tfrm_CZYDataCollect>(), nullptr, {}, {}, true},
+        {"declaration-password reset choice", LayoutMake<Tfrm_SBMMModSelector>(), nullptr,
+         {"lblTip", "imgQRCode", "imgWeb", "Label2"}},
+        {"app download", LayoutMake<Tfrm_DownloadApp>(), nullptr, {"lblTitle", "imgAPP"}},
+        {"company picker", LayoutMake<TfrmSelectQYXX>(), nullptr},
+        {"department picker", LayoutMake<Tfrm_SelectBM>(), nullptr},
+        {"operator details", LayoutMake<Tfrm_CZYDataCollect>(), nullptr},
         {"registration wizard: company", LayoutMake<TFrmRegisteCompany>(), nullptr,
-         {"lbl1", "lbl_NetConfig", "img_Close", "lblIntro", "edtNSRSBH", "edtQRNSRSBH", "btnNext"}, {}, true},
+         {"lbl1", "lbl_NetConfig", "img_Close", "lblIntro", "edtNSRSBH", "edtQRNSRSBH", "btnNext"}},
         {"registration wizard: tax data", LayoutMake<TFrmRegisteCompany>(), [](QWidget* w) { LayoutWizardPage(w, 1); },
-         {"pgcInfo", "lblSZD", "lblYXQQ", "lblYXQZ", "lblNPJGZ", "lblYPJGZ", "btnNext"}, {}, true},
+         {"pgcInfo", "lblSZD", "lblYXQQ", "lblYXQZ", "lblNPJGZ", "lblYPJGZ", "btnNext"}},
         {"registration wizard: tax handler", LayoutMake<TFrmRegisteCompany>(),
-         [](QWidget* w) { LayoutWizardPage(w, 2); }, {"lbl9", "edt_XM", "edt_SJ", "edt_GDDH", "edt_LXDZ", "btnNext"}, {},
-         true},
+         [](QWidget* w) { LayoutWizardPage(w, 2); }, {"lbl9", "edt_XM", "edt_SJ", "edt_GDDH", "edt_LXDZ", "btnNext"}},
         {"registration wizard: backup", LayoutMake<TFrmRegisteCompany>(), [](QWidget* w) { LayoutWizardPage(w, 3); },
-         {"chkAutoBackup", "chkBackupTip", "chkAutoDel", "edtNum", "edt_Path", "btnLeft", "btnNext"}, {}, true},
+         {"chkAutoBackup", "chkBackupTip", "chkAutoDel", "edtNum", "edt_Path", "btnLeft", "btnNext"}},
         {"company manager", LayoutMake<TFrmCompanyMgrView>(), nullptr,
-         {"edtNSRSBH", "edtNSRMC", "btnSearch", "chbAll", "lblSort", "btnUp", "btnDown", "btnSaveIndex"}, {}, true},
+         {"edtNSRSBH", "edtNSRMC", "btnSearch", "chbAll", "lblSort", "btnUp", "btnDown", "btnSaveIndex"}},
         {"welcome", LayoutMake<TfrmDozaWelcome>(),
-         [](QWidget* w) { static_cast<TfrmDozaWelcome*>(w)->tmShow->stop(); }, {"Image1"}, {}, true},
+         [](QWidget* w) { static_cast<TfrmDozaWelcome*>(w)->tmShow->stop(); }, {"Image1"}},
     };
     for (const double scale : {1.0, 1.25}) {
         for (const auto& c : cases) {
-            if (scale > 1 && !c.largerFont) continue;
             SCOPED_TRACE(std::string(c.name) + (scale > 1 ? " (larger font)" : ""));
             ui().clear();
             ui().answer(false);  // any question on the way is declined
