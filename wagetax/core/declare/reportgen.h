@@ -9,7 +9,6 @@
 // "?"), except the payee names, which reach the file whole through the held-name placeholders.
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "kernel/intf/servicefactory.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/rtl/currency.h"
+#include "kernel/rtl/text.h"
 
 namespace qwt::wagetax {
 
@@ -44,11 +44,7 @@ inline constexpr std::int32_t kReportBackupMaxRows = 50000;
 inline constexpr int kReportTotalCount = 42;
 
 // A value a document cannot hold as it is (a control character, NUL, bytes that are no UTF-8;
-// isXmlText): the generation stops with it rather than write a document no parser reads.
-class UnwritableText : public std::invalid_argument {
-public:
-    using std::invalid_argument::invalid_argument;
-};
+// isXmlText) stops the generation with UnwritableText and these texts.
 inline constexpr const char* kUnwritableText =
     "申报数据中有含控制字符或无效编码的文字，申报文件未生成，请修改后重新申报。";
 inline constexpr const char* kDetailListCaption = "扣缴申报表明细";
