@@ -1,7 +1,9 @@
 #include "payees/nsrrules.h"
 
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "payees/nsrcolumns.h"
 #include "payees/nsritem.h"
 
 namespace qwt::payees {
@@ -70,6 +72,15 @@ std::vector<Finding> CheckNsrItem(const TNsrItem& item) {
         out.push_back({"ZZHM", "证件号码不能为空。"});
     else if (zzlx == kResidentIdCard && !IsValidIdCardNumber(zzhm))
         out.push_back({"ZZHM", "居民身份证号码不正确，应为18位且校验位正确。"});
+    // Every text the register keeps of a payee may reach a return: one that no XML document can
+    // hold is refused here, where the user can still mend it.
+    for (const auto& column : kPayeeWorkbookColumns) {
+        const PropInfo* info = item.propTable().find(column.field);
+        if (!info || !info->readable()) continue;
+        const PropValue value = info->get(item);
+        const auto* text = std::get_if<std::string>(&value);
+        if (text && !isXmlText(*text)) out.push_back({column.field, Format(kNotXmlTextMsg, column.caption)});
+    }
     return out;
 }
 

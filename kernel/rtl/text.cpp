@@ -198,6 +198,32 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
+bool isXmlText(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // Eight bytes at a time while all are printable ASCII: writers check whole pages of a
+        // document. A byte below 0x20 borrows into its high bit, a byte from 0x80 has it set.
+        while (i + 8 <= s.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            if (((w - 0x2020202020202020ull) | w) & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= s.size()) break;
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        const char32_t cp = decodeAt(s, i, len);
+        if (len == 1 || cp == 0xFFFE || cp == 0xFFFF) return false;
+        i += len;
+    }
+    return true;
+}
+
 std::size_t u8Length(std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size(); ++n) {

@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers the whole system shares. Text is UTF-8 std::string in memory; GBK appears only at
 // byte boundaries (files, digests, byte lengths), converted here.
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,20 @@ std::size_t gbkLength(std::string_view utf8);
 
 // Whether the text is well-formed UTF-8 (no stray, overlong, surrogate or truncated sequences).
 bool isValidUtf8(std::string_view s);
+// Whether the text may stand in an XML 1.0 document as it is: well-formed UTF-8 holding only
+// characters XML allows, so no NUL, no C0 control but tab, line feed and carriage return, no
+// U+FFFE or U+FFFF (surrogates are no well-formed UTF-8). The one rule of what text is valid: a
+// record's save and a workbook's import refuse other text, and every document writer checks it
+// again rather than write a document no parser reads.
+bool isXmlText(std::string_view s);
+// What a document writer raises on a text isXmlText refuses: it stops rather than write a
+// document no parser reads.
+class UnwritableText : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+// The refusal of such a text where a record is saved, "%s" filled with the field's caption.
+inline constexpr const char* kNotXmlTextMsg = "[%s]含有控制字符或无效编码的文字，请修改后再保存。";
 
 // Code-point length and substring (positions and counts in code points, 0-based).
 std::size_t u8Length(std::string_view s);

@@ -3,6 +3,7 @@
 #include "kernel/com/guid.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/hostile_text.h"
 
 using namespace qwt;
 
@@ -77,6 +78,24 @@ TEST(RtlText, Utf8Validity) {
         {"\xF4\x90\x80\x80", false},                      // past U+10FFFF
     };
     for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.text;
+}
+
+TEST(RtlText, XmlTextRefusesWhatNoParserReads) {
+    for (const auto& c : qwt::test::HostileTexts()) EXPECT_EQ(isXmlText(c.text), c.xml) << c.what;
+    EXPECT_TRUE(isXmlText(""));
+    EXPECT_TRUE(isXmlText("\r\n"));
+    // A bad byte at every place of a long text, so that the word-wise scan misses none of them.
+    const std::string page(40, 'a');
+    for (const char* bad : {"\x01", "\x1F", "\xEF\xBF\xBE", "\x80"}) {
+        for (std::size_t at = 0; at <= page.size(); ++at) {
+            std::string text = page;
+            text.insert(at, bad);
+            EXPECT_FALSE(isXmlText(text)) << at;
+        }
+    }
+    std::string printable;
+    for (int c = 0x20; c < 0x7F; ++c) printable += static_cast<char>(c);
+    EXPECT_TRUE(isXmlText(printable + "中文" + printable));
 }
 
 TEST(RtlText, CaseInsensitiveAsciiOnly) {

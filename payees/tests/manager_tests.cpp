@@ -11,7 +11,10 @@
 
 #include "kernel/info/progress.h"
 #include "kernel/rendezvous.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
 #include "kernel/tests/support/company_tables.h"
+#include "kernel/tests/support/hostile_text.h"
 #include "payees/nsrdao.h"
 #include "payees/tests/payees_env.h"
 #include "platform/hostsvc/excel/register.h"
@@ -273,6 +276,19 @@ TEST_F(ManagerTest, SaveChecksEverythingFirstAndWritesAllOrNothing) {
         auto p = NewPayee(m.get(), "", c.xm, c.zzhm, c.zzlx);
         EXPECT_EQ(m->VerifyNsrItem(p.get()), -1) << c.xm;
         EXPECT_NE(error(m.get()).find(c.finding), std::string::npos) << c.xm << error(m.get());
+    }
+
+    // A name or remark no return could hold is refused where it can still be mended, naming
+    // its field; what a document can hold passes this check.
+    for (const auto& c : qwt::test::HostileTexts()) {
+        auto named = NewPayee(m.get(), "", c.text, IdCard("11010120000101007"));
+        auto remarked = NewPayee(m.get(), "", "戊", IdCard("11010120000101008"));
+        remarked->SetBZ(c.text);
+        for (auto [payee, field] : {std::pair{named.get(), "姓名"}, std::pair{remarked.get(), "备注"}}) {
+            m->VerifyNsrItem(payee);
+            EXPECT_EQ(error(m.get()).find(Format(kNotXmlTextMsg, field)) == std::string::npos, c.xml)
+                << c.what << " " << field << " " << error(m.get());
+        }
     }
 
     // Another payee of the agent already holds this document: the whole batch fails.

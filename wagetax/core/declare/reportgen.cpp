@@ -80,6 +80,7 @@ void ReportFile::open(const std::string& path) {
 
 void ReportFile::write(std::string_view bytes) {
     if (fd_ < 0) throw std::runtime_error("文件未打开。");
+    if (!isXmlText(bytes)) throw UnwritableText(kUnwritableText);
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
@@ -101,11 +102,19 @@ TReportFileGenerator::TReportFileGenerator() : FErrorInfo(CreateErrorInfo()) {
 
 void TReportFileGenerator::setError(std::int32_t code, const std::string& text) { FErrorInfo->SetError(code, text); }
 
-bool TReportFileGenerator::caught(const char* operation, const std::string& what) {
-    const std::string text = std::string("[TReportFileGenerator.") + operation + "]" + what;
+bool TReportFileGenerator::caught(const char* operation, const std::exception& e) {
+    std::string text = std::string("[TReportFileGenerator.") + operation + "]" + e.what();
+    // A text the document cannot hold is named by its row, so that the user can find and mend it.
+    if (dynamic_cast<const UnwritableText*>(&e) && FRowList)
+        text = Format(kUnwritableRowText, FRowList, static_cast<long long>(FRowNumber));
     LogError(text);
     setError(kReportCaught, text);
     return false;
+}
+
+void TReportFileGenerator::startRow(const char* list, std::int32_t number) {
+    FRowList = list;
+    FRowNumber = number;
 }
 
 std::string TReportFileGenerator::tempPath() const {
@@ -139,7 +148,7 @@ bool TReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* declareInfo, ISt
         reportProgress(view.get(), 90);
         return true;
     } catch (const std::exception& e) {
-        return caught("GenerateReportFile", e.what());
+        return caught("GenerateReportFile", e);
     }
 }
 
@@ -159,7 +168,7 @@ bool TReportFileGenerator::GenerateBusinessReportFile(IProgressView* progress) {
         reportProgress(progress, 80);
         return true;
     } catch (const std::exception& e) {
-        return caught("GenerateBusinessReportFile", e.what());
+        return caught("GenerateBusinessReportFile", e);
     }
 }
 
@@ -189,7 +198,7 @@ bool TReportFileGenerator::DoGenerateYKYJ() {
             LogError("[TReportFileGenerator.DoGenerateYKYJ]" + message);
         return true;
     } catch (const std::exception& e) {
-        return caught("DoGenerateYKYJ", e.what());
+        return caught("DoGenerateYKYJ", e);
     }
 }
 
@@ -260,7 +269,7 @@ bool TReportFileGenerator::DoGenerateYKYJHead(ReportFile& file) {
         file.write(headText());
         return true;
     } catch (const std::exception& e) {
-        return caught("DoGenerateYKYJHead", e.what());
+        return caught("DoGenerateYKYJHead", e);
     }
 }
 
@@ -274,7 +283,7 @@ bool TReportFileGenerator::DoGenerateBody(ReportFile& file) {
         file.write("</body>");
         return true;
     } catch (const std::exception& e) {
-        return caught("DoGenerateBody", e.what());
+        return caught("DoGenerateBody", e);
     }
 }
 
@@ -284,7 +293,7 @@ bool TReportFileGenerator::DoGenerateAffix(ReportFile& file) {
         file.write("<bodyAffix>text</bodyAffix>");
         return true;
     } catch (const std::exception& e) {
-        return caught("DoGenerateAffix", e.what());
+        return caught("DoGenerateAffix", e);
     }
 }
 
@@ -339,7 +348,7 @@ bool TReportFileGenerator::GenerateQueryFile(IQWT_DeclareInfo* declareInfo, std:
             }
         }
     } catch (const std::exception& e) {
-        result = caught("GenerateQueryFile", e.what());
+        result = caught("GenerateQueryFile", e);
     }
     // The plain return and its zip never stay behind; the base functions then clear what earlier
     // runs left in the folder.
@@ -364,14 +373,18 @@ std::string TReportFileGenerator::ElementText(std::string_view text) {
     bool ascii = true;
     for (unsigned char c : text) {
         if (c >= 0x80) ascii = false;
-        else if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') plain = false;
+        else if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c < 0x20) plain = false;
     }
     if (plain && ascii) return std::string(text);
+    // Refused here rather than turned into "?" by the way through GBK: a changed value would
+    // reach the tax servers unnoticed.
+    if (!isXmlText(text)) throw UnwritableText(kUnwritableText);
     std::string escaped = XmlEscape(text);
     return ascii ? escaped : fromGbk(toGbk(escaped));
 }
 
 std::string TReportFileGenerator::GetNamePlaceholder(const std::string& name) {
+    if (!isXmlText(name)) throw UnwritableText(kUnwritableText);
     if (toGbk(name).find('?') == std::string::npos) return XmlEscape(trim(name));
     const std::size_t index = static_cast<std::size_t>(FHeldNameCount);
     if (index < FHeldNames.size()) FHeldNames[index] = XmlEscape(name);

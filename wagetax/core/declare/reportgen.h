@@ -20,6 +20,7 @@
 #include "kernel/intf/servicefactory.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/rtl/currency.h"
+#include "kernel/rtl/text.h"
 
 namespace qwt::wagetax {
 
@@ -42,6 +43,15 @@ inline constexpr std::int32_t kReportBackupMaxRows = 50000;
 // The detail totals, one per element of "zhsdykyjbgbLjMxHj".
 inline constexpr int kReportTotalCount = 42;
 
+// A value a document cannot hold as it is (a control character, NUL, bytes that are no UTF-8;
+// isXmlText) stops the generation with UnwritableText and these texts.
+inline constexpr const char* kUnwritableText =
+    "申报数据中有含控制字符或无效编码的文字，申报文件未生成，请修改后重新申报。";
+inline constexpr const char* kDetailListCaption = "扣缴申报表明细";
+inline constexpr const char* kSummaryListCaption = "扣缴申报表汇总明细";
+inline constexpr const char* kUnwritableRowText =
+    "%s第%d行含有控制字符或无效编码的文字，申报文件未生成，请修改该行人员信息或所得数据后重新申报。";
+
 // The return's text file: written piece by piece, 0600, each piece in one write.
 class ReportFile {
 public:
@@ -52,7 +62,8 @@ public:
 
     // Creates or truncates the file; raises std::runtime_error when it cannot.
     void open(const std::string& path);
-    // Raises std::runtime_error when the bytes cannot all be written.
+    // Raises std::runtime_error when the bytes cannot all be written, UnwritableText (nothing
+    // written) when they are no XML text: the last guard of every document.
     void write(std::string_view bytes);
     void close();
     bool isOpen() const { return fd_ >= 0; }
@@ -79,7 +90,7 @@ public:
     // ---- text output shared by the documents ----------------------------------------------------
     // The text for a row's name element: the escaped, trimmed name when GBK holds it, else a
     // placeholder "[xm<n>]" that EncodeLine puts the whole name back for. The table of held
-    // names grows as needed.
+    // names grows as needed. Raises UnwritableText for a name that is no XML text.
     std::string GetNamePlaceholder(const std::string& name);
     // The row with the held names put back: each placeholder's first occurrence, left to right,
     // in one pass (text put back is never scanned again, so a remark cannot pull a name in).
@@ -90,6 +101,7 @@ public:
     static std::string GetReportTag() { return "YKYJ"; }
 
     // An element text as the documents write it: escaped for XML and passed through GBK.
+    // Raises UnwritableText for a text that is no XML text.
     static std::string ElementText(std::string_view text);
 
 private:
@@ -103,6 +115,7 @@ private:
         const char* list;
         const char* row;
         const char* number;  // the row number's element
+        const char* caption;  // its name in messages
     };
     static const ScheduleKind kJMSXKind, kSYJKBXKind, kSYYLBXKind, kJZKCFBKind;
     class ScheduleDocument;
@@ -147,7 +160,9 @@ private:
     std::string headText();
     std::string tempPath() const;
     void setError(std::int32_t code, const std::string& text);
-    bool caught(const char* operation, const std::string& what);
+    bool caught(const char* operation, const std::exception& e);
+    // The row being made, for the message of a text it cannot hold: its list and number.
+    void startRow(const char* list, std::int32_t number);
     bool rateRefused(INsrItem* payee, const std::string& nsrid, const std::string& rate);
     bool payeeMissing(const char* operation, const std::string& nsrid);
     bool queryFailed(const char* operation, const std::string& table, IDBQuery* query);
@@ -159,6 +174,8 @@ private:
     std::vector<std::string> FHeldNames;    // escaped names GBK cannot hold; grows as needed
     std::int32_t FHeldNameCount = 0;
     std::int32_t FDetailRowCount = 0;
+    const char* FRowList = nullptr;         // the list of the row being made; none outside rows
+    std::int32_t FRowNumber = 0;
 };
 
 }  // namespace qwt::wagetax

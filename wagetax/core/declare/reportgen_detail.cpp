@@ -476,7 +476,7 @@ bool TReportFileGenerator::DoGenerateYKYJSDXMDetail(ReportFile& file) {
         return true;
     } catch (const std::exception& e) {
         if (current && current->query) current->query->Close();
-        return caught("DoGenerateYKYJSDXMDetail", e.what());
+        return caught("DoGenerateYKYJSDXMDetail", e);
     }
 }
 
@@ -503,6 +503,7 @@ bool TReportFileGenerator::detailItemBlock(ReportFile& file, DetailRun& run, int
         ComPtr<INsrItem> payee = PayeeIn(run.payees.get(), nsrid);
         if (!payee) return payeeMissing("DoGenerateYKYJSDXMDetail", nsrid);
         ++run.rows;
+        startRow(kDetailListCaption, run.rows);
         const std::string rate = RateText(reader.amount(slSlot));
         if (rate == "0") return rateRefused(payee.get(), nsrid, rate);
 
@@ -523,6 +524,7 @@ bool TReportFileGenerator::detailItemBlock(ReportFile& file, DetailRun& run, int
         row += "</zhsdykyjbgbLjMx>";
         addPageRow(file, run.page, row);
     }
+    startRow(nullptr, 0);
     file.write(JoinLines(run.page));
     return true;
 }
@@ -559,6 +561,7 @@ bool TReportFileGenerator::detailSummaryBlock(ReportFile& file, DetailRun& run) 
         const std::string rate = RateText(reader.amount(slSlot));
         if (rate == "0") return rateRefused(nullptr, "", rate);
         ++run.rows;
+        startRow(kDetailListCaption, run.rows);
         const std::string sdxm = reader.text(sdxmSlot);
         row.clear();
         row += "<zhsdykyjbgbLjMx>";
@@ -571,6 +574,7 @@ bool TReportFileGenerator::detailSummaryBlock(ReportFile& file, DetailRun& run) 
         row += "</zhsdykyjbgbLjMx>";
         addPageRow(file, run.page, row);
     }
+    startRow(nullptr, 0);
     file.write(JoinLines(run.page));
     return true;
 }
@@ -590,7 +594,7 @@ bool TReportFileGenerator::DoGenerateSummary(ReportFile& file) {
         file.write(text);
         return true;
     } catch (const std::exception& e) {
-        return caught("DoGenerateSummary", e.what());
+        return caught("DoGenerateSummary", e);
     }
 }
 

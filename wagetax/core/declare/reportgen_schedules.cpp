@@ -93,6 +93,7 @@ public:
     // A new row: its start tag and number; the caller appends the rest and passes it to add.
     std::string begin() {
         generator_.FHeldNameCount = 0;
+        generator_.startRow(kind_.caption, rows_ + 1);
         std::string row;
         row.reserve(1024);
         row.append("<").append(kind_.row).append(">");
@@ -108,6 +109,7 @@ public:
     }
     // The rest of the rows and the closing tags; the path of the finished document.
     std::string finish() {
+        generator_.startRow(nullptr, 0);
         block_.push_back(std::string("</") + kind_.list + "></taxML>");
         file_.write(TReportFileGenerator::JoinLines(block_));
         block_.clear();
@@ -126,14 +128,14 @@ private:
 };
 
 const TReportFileGenerator::ScheduleKind TReportFileGenerator::kJMSXKind = {
-    "TaxMLBd_A061001054.xml", "jmssxbgbYwbw", "TaxMLBd_A061001054_v1.1.xsd", "jmsxxlb", "jmssxMx", "xh"};
+    "TaxMLBd_A061001054.xml", "jmssxbgbYwbw", "TaxMLBd_A061001054_v1.1.xsd", "jmsxxlb", "jmssxMx", "xh", "减免事项附表"};
 const TReportFileGenerator::ScheduleKind TReportFileGenerator::kSYJKBXKind = {
-    "TaxMLBd_BDA0610855.xml", "syjkbxYwbw", "TaxMLBd_BDA0610855_v1.1.xsd", "syjkbxmxlb", "syjkbxmx", "mxxh"};
+    "TaxMLBd_BDA0610855.xml", "syjkbxYwbw", "TaxMLBd_BDA0610855_v1.1.xsd", "syjkbxmxlb", "syjkbxmx", "mxxh", "商业健康保险附表"};
 const TReportFileGenerator::ScheduleKind TReportFileGenerator::kSYYLBXKind = {
-    "TaxMLBd_A061001051.xml", "syylbxYwbw", "TaxMLBd_A061001051_v1.1.xsd", "syylbxmxlb", "syylbxmx", "mxxh"};
+    "TaxMLBd_A061001051.xml", "syylbxYwbw", "TaxMLBd_A061001051_v1.1.xsd", "syylbxmxlb", "syylbxmx", "mxxh", "税延养老保险附表"};
 // The servers' schema location of the donation schedule carries no ".xsd".
 const TReportFileGenerator::ScheduleKind TReportFileGenerator::kJZKCFBKind = {
-    "TaxMLBd_A061001059.xml", "gyjzkcYwbw", "TaxMLBd_A061001059_v1.1", "gyjzkcmxlb", "gyjzkcmx", "mxxh"};
+    "TaxMLBd_A061001059.xml", "gyjzkcYwbw", "TaxMLBd_A061001059_v1.1", "gyjzkcmxlb", "gyjzkcmx", "mxxh", "捐赠扣除附表"};
 
 // Copies a schedule manager's error into the generator's; false, so that the declaration stops.
 template <class Manager>
@@ -224,7 +226,7 @@ bool TReportFileGenerator::DoGenerateJMSX() {
         listIfRows(doc);
         return true;
     } catch (const std::exception& e) {
-        return caught("DoGenerateJMSX", e.what());
+        return caught("DoGenerateJMSX", e);
     }
 }
 
@@ -292,7 +294,7 @@ bool TReportFileGenerator::DoGenerateSYJKBX() {
         listIfRows(doc);
         return true;
     } catch (const std::exception& e) {
-        return caught("DoGenerateSYJKBX", e.what());
+        return caught("DoGenerateSYJKBX", e);
     }
 }
 
@@ -328,7 +330,7 @@ bool TReportFileGenerator::DoGenerateSYYLBX() {
         listIfRows(doc);
         return true;
     } catch (const std::exception& e) {
-        return caught("DoGenerateSYYLBX", e.what());
+        return caught("DoGenerateSYYLBX", e);
     }
 }
 
@@ -390,7 +392,7 @@ bool TReportFileGenerator::DoGenerateJZKCFB() {
         listIfRows(doc);
         return true;
     } catch (const std::exception& e) {
-        return caught("DoGenerateJZKCFB", e.what());
+        return caught("DoGenerateJZKCFB", e);
     }
 }
 

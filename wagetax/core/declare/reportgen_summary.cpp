@@ -142,7 +142,7 @@ bool TReportFileGenerator::DoGenerateYKYJSDXMSummary(ReportFile& file) {
         return true;
     } catch (const std::exception& e) {
         if (query) query->Close();
-        return caught("DoGenerateYKYJSDXMSummary", e.what());
+        return caught("DoGenerateYKYJSDXMSummary", e);
     }
 }
 
@@ -187,6 +187,7 @@ bool TReportFileGenerator::summaryBlock(ReportFile& file, SummaryRun& run, int b
         ComPtr<INsrItem> payee = PayeeIn(run.payees.get(), nsrid);
         if (!payee) return payeeMissing("DoGenerateYKYJSDXMSummary", nsrid);
         ++run.rows;
+        startRow(kSummaryListCaption, run.rows);
         const std::string rate = RateText(AmountAt(record.get(), b.order[kSl]));
         if (rate == "0") return rateRefused(payee.get(), nsrid, rate);
 
@@ -213,6 +214,7 @@ bool TReportFileGenerator::summaryBlock(ReportFile& file, SummaryRun& run, int b
         row += "</zhsdykyjbgbLjHzMx>";
         addPageRow(file, run.page, row);
     }
+    startRow(nullptr, 0);
     file.write(JoinLines(run.page));
     return true;
 }

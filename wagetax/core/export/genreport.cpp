@@ -14,6 +14,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/export/documentcells.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/mgrsupport.h"
 
@@ -187,6 +188,7 @@ std::int32_t TQWT_YKYJ_GenerateReport::DoExportMisc(IExcelSheet* sheet) {
     try {
         ComPtr<IExcelCells> cells;
         sheet->GetCells(cells);
+        cells = DocumentCells(cells);
         if (!cells) throw ServiceError("取工作表单元格失败！");
         std::string sdyf, first, last;
         declareInfo_->GetSDYF(sdyf);
@@ -236,6 +238,7 @@ std::int32_t TQWT_YKYJ_GenerateReport::DoExportHJXM(IExcelSheet* sheet, int& row
     try {
         ComPtr<IExcelCells> cells;
         sheet->GetCells(cells);
+        cells = DocumentCells(cells);
         if (!cells) throw ServiceError("取工作表单元格失败！");
         progressStep(progress, false);
         if (row < kTotalsRow) row = kTotalsRow;

@@ -17,6 +17,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/export/documentcells.h"
 #include "wagetax/core/export/genreport.h"
 #include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -329,7 +330,7 @@ ComPtr<IExcelCells> cellsOf(IExcelSheet* sheet) {
     ComPtr<IExcelCells> cells;
     sheet->GetCells(cells);
     if (!cells) throw ServiceError("取工作表单元格失败！");
-    return cells;
+    return DocumentCells(cells);
 }
 
 // Closes the section's query on every way out.

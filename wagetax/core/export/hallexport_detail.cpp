@@ -23,6 +23,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/export/documentcells.h"
 #include "wagetax/core/export/hallexport.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/mgrsupport.h"
@@ -144,7 +145,7 @@ ComPtr<IExcelCells> TQWT_YKYJ_ExportHallExcelDetail::sheetCells(const std::strin
     if (sheets) sheets->GetSheet(sheets->IndexOf(sheetName), sheet);
     ComPtr<IExcelCells> cells;
     if (sheet) sheet->GetCells(cells);
-    return cells;
+    return DocumentCells(cells);
 }
 
 bool TQWT_YKYJ_ExportHallExcelDetail::saveOpen() {

@@ -11,6 +11,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/export/documentcells.h"
 #include "wagetax/core/export/genreport.h"
 #include "wagetax/core/export/hallexport.h"
 #include "wagetax/core/records/excelsession.h"
@@ -98,6 +99,7 @@ std::int32_t TQWT_YKYJ_ExportHallExcelSummary::DoExportExcel(IProgressView* prog
         if (sheets) sheets->GetSheet(sheets->IndexOf(kSumSheet), sheet);
         ComPtr<IExcelCells> cells;
         if (sheet) sheet->GetCells(cells);
+        cells = DocumentCells(cells);
         if (!cells) {
             error_->SetError(1, "Excel模板文件读取出错。");
             return -1;

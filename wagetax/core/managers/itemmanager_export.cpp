@@ -12,6 +12,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
+#include "wagetax/core/export/documentcells.h"
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/mgrsupport.h"
@@ -116,6 +117,7 @@ std::int32_t exportRecords(TQWT_YKYJ_TaxItemManager& m, IErrorInfo* error, IExpo
     excel->GetWorkBook(book);
     ComPtr<IExcelCells> cells;
     if (book) book->GetCells(cells);
+    cells = DocumentCells(cells);
     if (!cells) throw std::runtime_error("创建Excel工作簿失败！");
 
     const int first = errorColumn ? 1 : 0;

@@ -2,6 +2,7 @@
 // matched to their payees and checked, in an accepted and a rejected list; nothing is saved here.
 // Also the item's import template and its download.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,7 @@
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
+#include "wagetax/core/records/taxitem.h"
 
 namespace qwt::wagetax {
 
@@ -47,6 +49,8 @@ constexpr const char* kNotTemplate = "您选择的文件非系统模板，请下
 constexpr const char* kMustImport = "[%s]为必导入列，请重新选择。";
 constexpr const char* kDuplicatePayee = "模板中该人员存在多条数据，请检查后重新导入。";
 constexpr const char* kBadNumber = "数据格式不正确";
+// A cell text no document could hold (isXmlText): the sheet row and the column's caption.
+constexpr const char* kBadCellText = "第%d行[%s]含有控制字符或无效编码的文字，请修改后重新导入。";
 
 // Share prices of equity incentives keep four decimals; every other amount two.
 constexpr const char* kSharePrices[] = {"GPQQXQGPMGJG", "GPQQZFMGSQJG", "GPZZXQRGPJG",
@@ -135,19 +139,27 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+enum class AmountCell { Stored, NotNumber, OutOfRange };
+
 // An amount cell's text as the stored decimal text: rounded half away from zero to `places`,
-// shortest form. None when the text is no number.
-bool storedAmountText(const std::string& text, int places, std::string& out) {
+// shortest form. An amount whose stored value lies beyond the records' bound either way is out
+// of range: refused with its row, as the record's check would, never overflowing the import.
+AmountCell storedAmountText(const std::string& text, int places, std::string& out) {
     // Digits past the fourth place only matter for a rounding to four: for two places the third
     // digit decides alone, so the parse may cut the rest.
     auto value = Currency::parse(text, places >= 4 ? RoundMode::HalfUp : RoundMode::Down);
     if (!value) {
         double number = 0;
-        if (!tryParseFloat(text, number)) return false;  // "1E3" and the like
+        if (!tryParseFloat(text, number) || std::isnan(number)) return AmountCell::NotNumber;  // "1E3" and the like
+        // Also a text too long for the fixed point ("1E15", twenty digits): no conversion
+        // is tried past the bound.
+        if (!(std::fabs(number) <= MaxRecordAmount.toDouble())) return AmountCell::OutOfRange;
         value = Currency::fromDouble(number, RoundMode::HalfUp);
     }
-    out = value->round(places, RoundMode::HalfUp).toPlainString();
-    return true;
+    const Currency stored = value->round(places, RoundMode::HalfUp);
+    if (stored > MaxRecordAmount || stored < -MaxRecordAmount) return AmountCell::OutOfRange;
+    out = stored.toPlainString();
+    return AmountCell::Stored;
 }
 
 }  // namespace
@@ -550,12 +562,20 @@ private:
             }
             if (e.type == kColumnAmount || e.type == kColumnNumber) {
                 std::string stored;
-                if (!storedAmountText(text.empty() ? "0" : text, e.sharePrice ? 4 : 2, stored)) {
-                    addImportError(item, e.rec->PropName, kBadNumber, rowNo);
+                const AmountCell read = storedAmountText(text.empty() ? "0" : text, e.sharePrice ? 4 : 2, stored);
+                if (read != AmountCell::Stored) {
+                    addImportError(item, e.rec->PropName,
+                                   read == AmountCell::NotNumber ? std::string(kBadNumber)
+                                                                 : Format(kTooLargeMsg, withoutStars(e.rec->Caption)),
+                                   rowNo);
                     failed = true;
                     continue;
                 }
                 text = std::move(stored);
+            } else if (!isXmlText(text)) {
+                addImportError(item, e.rec->PropName, Format(kBadCellText, rowNo, withoutStars(e.rec->Caption)), rowNo);
+                failed = true;
+                continue;
             } else if (handlesAnnuity_ && (e.prop == "LQFS" || e.prop == "LQYY")) {
                 item->SetTagValue(e.prop, text);
             }

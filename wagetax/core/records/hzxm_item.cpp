@@ -10,6 +10,7 @@
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
 #include "wagetax/core/records/hzxm_manager.h"
 #include "wagetax/core/records/itemchecks.h"
 
@@ -234,6 +235,8 @@ void TQWT_YKYJ_TaxItemHZXM::checks(const std::string& rowId, std::int32_t& resul
     if (sl_.toString(2) == "0.00") c.error("SL", "税率/预扣率不能为空。");
     if (ynse_ > ynssde_) c.error("YNSE", "应纳税额不能大于应纳税所得额。");
     if (ykjse > ynse_) c.error("YKJSE", "已缴税额不能大于应纳税额。");
+    // The remark reaches the return: one no XML document can hold stops the save here.
+    if (!isXmlText(bz)) c.error("BZ", Format(kNotXmlTextMsg, "备注"));
 }
 
 }  // namespace qwt::wagetax

@@ -200,6 +200,13 @@ std::int32_t TQWT_YKYJ_TaxItem::verifyCommon(const std::string& rowIdIn) {
         if (jmse_ < Currency()) fail("JMSE", itemText("减免税额", Negative));
         if (ykjse_ > MaxRecordAmount) fail("YKJSE", itemText("已缴税额", TooLarge));
         if (ykjse_ < Currency()) fail("YKJSE", itemText("已缴税额", Negative));
+        // The texts the documents carry: one that no XML document can hold stops the save here,
+        // not the declaration later. The payee's own fields are read through the payee.
+        const std::pair<const char*, std::string> texts[] = {
+            {"XM", xmText()}, {"GH", ghText()}, {"ZZHM", zzhmText()}, {"BZ", bz_}};
+        const char* const captions[] = {"姓名", "工号", "证件号码", "备注"};
+        for (std::size_t i = 0; i < std::size(texts); ++i)
+            if (!isXmlText(texts[i].second)) fail(texts[i].first, itemText(captions[i], kNotXmlTextMsg));
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_YKYJ_TaxItem.Verify]") + e.what());
     }

@@ -208,6 +208,12 @@ TEST_F(HzxmItemTest, EveryCheckRecordsItsPropertyAndText) {
              r->SetBZ("工会会费");
          },
          {}},
+        {"remark with a control character",
+         [](auto* r) {
+             other(r)->SetQT(money("100"));
+             r->SetBZ("工会\x01会费");
+         },
+         {error("BZ", "[备注]含有控制字符或无效编码的文字，请修改后再保存。")}},
         {"expenses above income in total", [](auto* r) { r->SetFY(money("10000.01")); }, {feeTotal, feePeriod}},
         {"expenses above the period's income only",
          [](auto* r) {

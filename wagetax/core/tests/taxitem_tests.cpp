@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/tests/support/hostile_text.h"
 #include "wagetax/core/records/taxitem.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
@@ -87,6 +90,20 @@ TEST_F(TaxItemTest, EveryFailingCheckIsListedInOrderWithItsText) {
     r->GetErrorMsg(text);
     EXPECT_EQ(text.find(' '), std::string::npos);
     EXPECT_NE(text.find("纳税人信息不全"), std::string::npos);
+}
+
+TEST_F(TaxItemTest, ATextNoDocumentCanHoldRefusesTheSaveNamingItsField) {
+    for (const auto& c : qwt::test::HostileTexts()) {
+        SCOPED_TRACE(c.what);
+        auto named = NewRecord(NewPayee("A0002", c.text, "008").get(), "0101", money("8000"));
+        auto remarked = NewRecord(payee_.get(), "0101", money("8000"));
+        remarked->SetBZ(c.text);
+        for (auto [record, entry] : {std::pair{named.get(), error("XM", Format(kNotXmlTextMsg, "姓名"))},
+                                     std::pair{remarked.get(), error("BZ", Format(kNotXmlTextMsg, "备注"))}}) {
+            EXPECT_EQ(record->Verify(""), c.xml ? 0 : -1);
+            EXPECT_EQ(entries(record), c.xml ? std::vector<Entry>{} : std::vector<Entry>{entry});
+        }
+    }
 }
 
 TEST_F(TaxItemTest, IncomeAndTaxFreeChecksDependOnTheItem) {

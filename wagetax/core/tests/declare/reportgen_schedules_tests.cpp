@@ -2,6 +2,7 @@
 // listed in the archive only with rows, rows in blocks of 1,000, names GBK cannot hold in every
 // row, and a schedule that cannot be loaded stopping the declaration with its manager's error.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
+#include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/hostile_text.h"
 #include "platform/hostsvc/schedule/testing/donations.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/records/category_manager.h"
@@ -442,6 +445,66 @@ TEST_F(ScheduleDocsTest, AScheduleThatCannotBeLoadedStopsTheDeclarationWithItsMa
         for (const auto& entry : fs::directory_iterator(subAppFolder(&ISubAppInfo::GetTempPath)))
             EXPECT_NE(entry.path().extension(), ".zip") << entry.path();
     }
+}
+
+// The texts of every element of that name, as a second XML parser reads the document; a note of
+// the parser's complaint when it cannot read it.
+std::vector<std::string> parsedValues(const std::string& path, const char* tag) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_file(path.c_str(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) return {std::string("unreadable: ") + parsed.description()};
+    std::vector<std::string> out;
+    for (const pugi::xpath_node& node : doc.select_nodes((std::string("//") + tag).c_str()))
+        out.push_back(node.node().text().get());
+    return out;
+}
+
+// Every hostile name through the return and the four schedules: a name a document can hold is
+// written whole into each (read back by a second parser), any other stops the declaration with
+// the row named and leaves no archive and no byte of it in a document.
+TEST_F(ScheduleDocsTest, AHostileNameIsWrittenWholeOrStopsTheDeclarationNamingItsRow) {
+    const std::string temp = subAppFolder(&ISubAppInfo::GetTempPath);
+    for (const auto& c : qwt::test::HostileTexts()) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ComPtr<INsrItem> p1 = payee("P001", c.text, "110101199001010011");
+        insert("QWT_YKYJ_GZXJFCB", {{"NSRID", "P001"}, {"SDXM", "0101"}, {"SRE", 100.0}, {"SL", 3.0}});
+        exemptions(*jmxx_, p1.get(), 0, {{"0101", "SXA031900783", "0005013001", "1"}});
+        policies(*syjkbx_, p1.get(), {{"201811011002", "2400", "200", "200", encodeDate(2019, 1, 5)}});
+        pensions(*syylbx_, p1.get(), {{"ZH001", "2019-01", "2019-12", "AB12", "12000", "1000", "1000"}});
+        ASSERT_NO_FATAL_FAILURE(donate("P001", {{"JZ001", "2019-02-03", "1000", "300", 1, "年度捐赠"}}));
+        std::string failure;
+        std::int32_t code = 0;
+        const std::string doc = generate(0, &failure, &code);
+        if (c.xml) {
+            ASSERT_FALSE(doc.empty()) << failure;
+            EXPECT_EQ(parsedValues(returnPath_, "nsrxm"), std::vector<std::string>{c.text});
+            for (const char* name : {kExemptions, kHealth, kPension, kDonations}) {
+                ASSERT_FALSE(document(name).empty()) << name;
+                EXPECT_EQ(parsedValues(temp + name, "xm"), std::vector<std::string>{c.text}) << name;
+            }
+            continue;
+        }
+        EXPECT_EQ(doc, "");
+        EXPECT_EQ(code, 1000001);
+        EXPECT_EQ(failure, Format(kUnwritableRowText, kDetailListCaption, 1));
+        for (const auto& entry : fs::directory_iterator(temp)) {
+            EXPECT_NE(entry.path().extension(), ".zip") << entry.path();
+            EXPECT_TRUE(isXmlText(qwt::test::readFile(entry.path()))) << entry.path();
+        }
+    }
+}
+
+// A schedule's own rows are guarded too: a bad name met first in a schedule names that schedule.
+TEST_F(ScheduleDocsTest, AHostileNameInAScheduleNamesTheScheduleAndItsRow) {
+    ComPtr<INsrItem> good = payee("P001", "张三", "110101199001010011");
+    ComPtr<INsrItem> bad = payee("P002", "李\x01四", "110101199001010022");
+    exemptions(*jmxx_, good.get(), 0, {{"0101", "SXA031900783", "0005013001", "1"}});
+    exemptions(*jmxx_, bad.get(), 0, {{"0101", "SXA031900783", "0005013001", "2"}});
+    std::string failure;
+    EXPECT_EQ(generate(0, &failure), "");
+    EXPECT_EQ(failure, Format(kUnwritableRowText, "减免事项附表", 2));
 }
 
 }  // namespace reportgen_schedules_cases

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <regex>
 
+#include <pugixml.hpp>
+
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -23,7 +25,9 @@
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/fake_company.h"
 #include "kernel/tests/support/fake_identity.h"
+#include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/hostile_text.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/records/category_manager.h"
@@ -155,6 +159,32 @@ TEST(ReportGenText, RatesAndElementTexts) {
     // What GBK cannot hold becomes "?" outside the names.
     EXPECT_EQ(TReportFileGenerator::ElementText("备注\xF0\xA0\xAE\xB7"), "备注?");
     EXPECT_EQ(TReportFileGenerator::JoinLines({"<a/>", "", "<b/>"}), "<a/><b/>");
+    // Refused rather than turned into "?": bytes that are no UTF-8 and controls no parser reads.
+    for (const char* bad : {"备注\x01", "\x0B", "备注\x80", "\xEF\xBF\xBF"})
+        EXPECT_THROW(TReportFileGenerator::ElementText(bad), UnwritableText) << bad;
+    EXPECT_EQ(TReportFileGenerator::ElementText("a\tb\nc"), "a\tb\nc");
+}
+
+TEST_F(ReportGenTest, AHostileRemarkIsWrittenOrStopsTheReturnNamingItsRow) {
+    for (const auto& c : qwt::test::HostileTexts()) {
+        SCOPED_TRACE(c.what);
+        clearTables();
+        payee("P001", "张三", "110101199001010011");
+        insert("QWT_YKYJ_GZXJFCB", {{"NSRID", "P001"}, {"SDXM", "0101"}, {"SRE", 100.0}, {"SL", 3.0}});
+        insert("QWT_YKYJ_GZXJB", {{"NSRID", "P001"}, {"SDXM", "0101"}, {"SRE", 100.0}, {"BZ", c.text}});
+        std::string failure;
+        const std::string doc = generate(0, &failure);
+        if (c.xml) {
+            ASSERT_FALSE(doc.empty()) << failure;
+            pugi::xml_document parsed;
+            EXPECT_TRUE(parsed.load_string(doc.c_str())) << doc;
+            // What GBK cannot hold becomes "?" outside the names.
+            EXPECT_EQ(elementValues(doc, "bz"), std::vector<std::string>{XmlEscape(fromGbk(toGbk(c.text)))});
+        } else {
+            EXPECT_EQ(doc, "");
+            EXPECT_EQ(failure, Format(kUnwritableRowText, kDetailListCaption, 1));
+        }
+    }
 }
 
 TEST_F(ReportGenTest, AmountsKeepTheDatabaseTextAndTotalsRoundHalvesAwayFromZero) {

@@ -15,8 +15,11 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/transaction.h"
+#include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/hostile_text.h"
 #include "platform/hostsvc/excel/workbook.h"
+#include "wagetax/core/export/documentcells.h"
 #include "wagetax/core/tests/export/form_fixture.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
@@ -546,6 +549,37 @@ TEST_F(FormTest, FailuresLeaveTheTargetAsItWasAndFinishTheProgress) {
         EXPECT_TRUE(view.balanced());
     }
     removeRule("hzsbktxx");
+}
+
+// Every hostile name through the form: one a document can hold is written whole (openpyxl
+// reads it back), any other stops the export naming its cell and leaves no file.
+TEST_F(FormTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
+    const auto& names = qwt::test::HostileTexts();
+    std::vector<std::string> written;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& c = names[i];
+        SCOPED_TRACE(c.what);
+        clearTables();
+        payee("P001", c.text, "110101199001010011");
+        insert("QWT_YKYJ_GZXJFCB", {{"NSRID", "P001"}, {"SDXM", "0101"}, {"SL", 3.0}});
+        insert("QWT_YKYJ_GZXJB", {{"NSRID", "P001"}, {"SDXM", "0101"}, {"SRE", 100.0}});
+        const std::string target = file("hostile" + std::to_string(i) + ".xlsx");
+        const Outcome out = exportForm(target);
+        if (c.xml) {
+            ASSERT_EQ(out.result, 0) << out.message;
+            written.push_back(target);
+            expected.push_back(c.text);
+        } else {
+            EXPECT_EQ(out.result, -1);
+            EXPECT_NE(out.message.find(Format(kUnwritableCellText, 9, 2)), std::string::npos) << out.message;
+            EXPECT_FALSE(fs::exists(target));
+        }
+    }
+    const json forms = ReadForms(written);
+    if (forms.is_discarded()) GTEST_SKIP() << "python3 with openpyxl is not at hand";
+    ASSERT_EQ(forms.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(CellOf(forms[i], 8, 1), expected[i]) << written[i];
 }
 
 TEST_F(FormTest, SavingIntoAMissingFolderFailsWithTheReason) {

@@ -13,6 +13,9 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_match.h"
 #include "wagetax/core/declare/amend_schema.h"
+#include "kernel/rtl/format.h"
+#include "kernel/tests/support/hostile_text.h"
+#include "wagetax/core/export/documentcells.h"
 #include "wagetax/core/export/hallexport.h"
 #include "wagetax/core/tests/export/hall_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
@@ -339,6 +342,38 @@ TEST_F(HallTest, AnAmendmentMarksRowsWhoseBasicDeductionWasDeclaredAlready) {
         const Readout book = read(out_ + detailPackage(), "9,10,11,12");
         for (int i = 0; i < 4; ++i) EXPECT_EQ(book.at(kFirstBook, kMainSheet, 9 + i, 40), c.marks[i]) << "row " << 9 + i;
     }
+}
+
+// Every hostile name through the hall package: one a document can hold is written and the
+// package opens in a second reader, any other stops the package naming its cell.
+TEST_F(HallTest, AHostileNameIsWrittenOrStopsThePackageNamingItsCell) {
+    const auto& names = qwt::test::HostileTexts();
+    std::vector<std::string> archives;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& c = names[i];
+        SCOPED_TRACE(c.what);
+        clearTables();
+        const std::string folder = out_ + std::to_string(i) + "/";
+        fs::create_directories(folder);
+        person("P001", c.text, 1);
+        wage("P001", 1000.0);
+        std::string message;
+        const std::int32_t result = run(declaration(1).get(), &message, folder);
+        if (c.xml) {
+            ASSERT_EQ(result, 0) << message;
+            ASSERT_EQ(written(folder), std::vector<std::string>{detailPackage()});
+            archives.push_back(folder + detailPackage());
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_NE(message.find(Format(kUnwritableCellText, 10, 2)), std::string::npos) << message;
+            EXPECT_EQ(written(folder), std::vector<std::string>{});
+        }
+    }
+    // The archives' books share their entry's name: each one read, the last one's name seen.
+    const Readout books = read(archives, "9");
+    EXPECT_EQ(books.failure, "");
+    EXPECT_EQ(books.entries.size(), archives.size());
+    EXPECT_NE(books.at(kFirstBook, kMainSheet, 9, 1), "None");
 }
 
 TEST_F(HallTest, FailuresStopThePackageWithTheirMessage) {

@@ -285,6 +285,99 @@ TEST_F(ImportTest, RowErrorsRejectTheRowAndTheImportGoesOn) {
     EXPECT_EQ(lastError().first, kItemMgrPayeeUnknown);  // the last refusal stays in the error information
 }
 
+// Amounts past the records' bound refuse their own row with the range text; amounts too large
+// for the fixed point ("Floating point overflow" once failed the whole import) are no exception.
+TEST_F(ImportTest, AnAmountPastTheBoundRefusesItsRowAndTheOthersImport) {
+    struct Case {
+        const char* id;
+        const char* sre;
+        const char* mssd;
+        const char* refused;  // the property refused; none: the row is imported
+    } cases[] = {
+        {"A", "9999999999999.99", "", nullptr},  // the largest two-place amount in range
+        {"B", "10000000000000", "", "SRE"},
+        {"C", "1000000000000000", "", "SRE"},  // 10^15
+        {"D", "1E15", "", "SRE"},
+        {"E", "123456789012345678901234567890", "", "SRE"},
+        {"F", "9999999999999.995", "", "SRE"},  // in range only until rounded to cents
+        {"G", "100", "-1E20", "MSSD"},
+        {"H", "100", "", nullptr},
+    };
+    Sheet sheet = {kHeader};
+    for (const auto& c : cases) {
+        payee(c.id);
+        sheet.push_back(row(c.id, c.sre, c.mssd));
+    }
+    ASSERT_EQ(import(sheet), 0) << lastError().second;
+    EXPECT_EQ(ids(items_.get()), (std::vector<std::string>{"IMP_A", "IMP_H"}));
+    EXPECT_EQ(at(items_.get(), 0)->GetSRE(), money("9999999999999.99"));
+    std::vector<std::string> refused;
+    for (int i = 0; i < failed_->GetCount(); ++i) {
+        const auto list = messages(at(failed_.get(), i).get());
+        ASSERT_EQ(list.size(), 1u) << list.dump();
+        const std::string caption = list[0]["PropName"] == "SRE" ? "本期收入" : "本期免税收入";
+        EXPECT_EQ(list[0]["ErrorMsg"], "项目[" + caption + "]数据超过了最大范围，请检查！") << list.dump();
+        refused.push_back(list[0]["PropName"].get<std::string>() + "@" + std::to_string(list[0]["RowId"].get<int>()));
+    }
+    EXPECT_EQ(refused, (std::vector<std::string>{"SRE@3", "SRE@4", "SRE@5", "SRE@6", "SRE@7", "MSSD@8"}));
+}
+
+// A workbook of good rows among bad ones: the good rows are saved, each bad row is refused with
+// its reason and row, and nothing else in the month changes. Each row is written by its own
+// writer, so that a row the engine writes another way (a formula, say) can join the table.
+TEST_F(ImportTest, AMixedWorkbookSavesTheGoodRowsAndRefusesEachBadRowWithItsReason) {
+    seed("IMP_KEEP", "777");
+    payee("E");
+    struct MixedRow {
+        std::vector<std::string> cells;
+        const char* refused;  // the property refused; none: the row is saved
+        std::string reason;
+    };
+    auto remarked = [](const std::string& id, const std::string& remark) {
+        auto cells = row(id, "300");
+        cells[7] = remark;
+        return cells;
+    };
+    const std::vector<MixedRow> rows = {
+        {row("A", "5000"), nullptr, ""},
+        {row("B", "1000000000000000"), "SRE", "项目[本期收入]数据超过了最大范围，请检查！"},
+        {remarked("C", "加班\x01费"), "BZ", "第4行[备注]含有控制字符或无效编码的文字，请修改后重新导入。"},
+        {remarked("D", "补贴\xEF\xBF\xBE"), "BZ", "第5行[备注]含有控制字符或无效编码的文字，请修改后重新导入。"},
+        {remarked("E", "\t奖金\n"), nullptr, ""},  // blanks around a remark are trimmed, not refused
+    };
+    auto wb = excel::Workbook::createEmpty();
+    auto s = wb->sheet(0);
+    auto write = [&](int r, const std::vector<std::string>& cells) {
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            if (!cells[c].empty()) wb->setText(*s, static_cast<int>(c), r, cells[c]);
+    };
+    write(0, kHeader);
+    for (std::size_t r = 0; r < rows.size(); ++r) write(static_cast<int>(r) + 1, rows[r].cells);
+    const fs::path file = dir_ / "mixed.xlsx";
+    wb->saveAs(file.string());
+
+    ASSERT_EQ(import(file, map(kHeader)), 0) << lastError().second;
+    std::vector<std::string> refused;
+    for (int i = 0; i < failed_->GetCount(); ++i) {
+        const auto list = messages(at(failed_.get(), i).get());
+        ASSERT_EQ(list.size(), 1u) << list.dump();
+        refused.push_back(list[0]["PropName"].get<std::string>() + "@" + std::to_string(list[0]["RowId"].get<int>()) +
+                          ":" + list[0]["ErrorMsg"].get<std::string>());
+    }
+    std::vector<std::string> expected;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].refused)
+            expected.push_back(std::string(rows[r].refused) + "@" + std::to_string(r + 2) + ":" + rows[r].reason);
+    EXPECT_EQ(refused, expected);
+
+    ASSERT_EQ(im_->SaveObjects(items_.get(), "SAVETYPE=INSERT;", nullptr), 0) << lastError().second;
+    const auto saved = this->rows(Format("SELECT NSRID, SRE, BZ FROM QWT_YKYJ_GZXJB WHERE KJYWRID=%d ORDER BY NSRID, SRE",
+                                         WtEnv::AgentId));
+    std::vector<std::string> lines;
+    for (const auto& r : saved) lines.push_back(r.at("NSRID") + " " + money(r.at("SRE").c_str()).toString(2) + " " + r.at("BZ"));
+    EXPECT_EQ(lines, (std::vector<std::string>{"IMP_A 5000.00 ", "IMP_E 300.00 奖金", "IMP_KEEP 777.00 "}));
+}
+
 TEST_F(ImportTest, AReImportReadsOnlyTheRejectedRowsAgain) {
     ASSERT_EQ(import({kHeader, row("A", "100"), row("B", "bad"), row("C", "300")}), 0) << lastError().second;
     ASSERT_EQ(ids(items_.get()), (std::vector<std::string>{"IMP_A", "IMP_C"}));
