@@ -17,11 +17,10 @@ namespace {
 constexpr std::size_t kCacheLimit = 64;
 // How long a statement waits for another connection's lock before it fails.
 constexpr int kBusyTimeoutMs = 5000;
-// The page cache in KiB (negative: a size, not a page count), taken as pages are read. The
-// engine's default of 2 MB holds a small part of a month of tens of thousands of payees (about
-// 100 MB of detail, result and index pages for 100,000), and on the encrypted database every page
-// read again is decrypted again and every dirty page spilled is encrypted twice.
-constexpr const char* kCacheSizePragma = "PRAGMA cache_size = -262144;";
+// The page cache stays the engine's own (2 MB): a larger one spares a month's run some pages
+// decrypted again (about a tenth of its time) but makes every write of many rows dearer, each new
+// page a fresh allocation of fresh memory where the small cache reuses its own; a bulk insert
+// took 1.4 to 1.6 times the engine's own time with 256 MB, 1.1 without.
 
 // COMMIT attempts while another connection keeps its read lock: the engine has waited the busy
 // timeout before each failure, and leaves the transaction open for another attempt.
@@ -168,7 +167,6 @@ bool Connection::open() {
     if (!params.password.empty())
         rc = sqlite3_key(db, params.password.data(), static_cast<int>(params.password.size()));
     if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCacheSizePragma, nullptr, nullptr, nullptr);
     // The key is only checked when a page is read: prove it now rather than at the first statement.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
