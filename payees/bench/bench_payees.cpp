@@ -12,6 +12,8 @@
 // Usage: bench_payees [--saves N]   (default 60 saves of each kind and size)
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -101,6 +103,14 @@ bool saveList(BenchManager& m, int first, int count) {
     m.NewNsrItems(list);
     for (int i = first; i < first + count; ++i) list->AddNsr(newPayee(m, i).get());
     return m.SaveObjects(list.get(), nullptr) == 0;
+}
+
+// The processor time of this thread: a save's own work, without the wait for the disk that its
+// commit makes (which a busy machine stretches by tens of milliseconds).
+double cpuMsNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
 double msSince(Clock::time_point start) {
@@ -325,37 +335,49 @@ int main(int argc, char** argv) {
     ComPtr<IDBCommand> one;
     db->NewCommand(0, one);
     one->AddSQL(insertSql("BENCH_FLOOR_ONE", stored));
-    std::vector<double> addSmall, addLarge, editSmall, editLarge, floorOne;
-    auto timeAdd = [&](BenchManager& reg, int i, std::vector<double>& out) {
-        ComPtr<INsrItem> p = newPayee(reg, i);
-        auto start = Clock::now();
-        if (reg.SaveNsrItem(p.get()) != 0) fail("single save");
-        out.push_back(msSince(start));
+    struct Times {
+        std::vector<double> wall, cpu;
     };
-    auto timeEdit = [&](BenchManager& reg, int k, std::vector<double>& out) {
+    Times addSmall, addLarge, editSmall, editLarge, floorOne;
+    auto timed = [](Times& out, auto&& step) {
+        const double cpu = cpuMsNow();
+        auto start = Clock::now();
+        step();
+        out.wall.push_back(msSince(start));
+        out.cpu.push_back(cpuMsNow() - cpu);
+    };
+    auto timeAdd = [&](BenchManager& reg, int i, Times& out) {
+        ComPtr<INsrItem> p = newPayee(reg, i);
+        timed(out, [&] {
+            if (reg.SaveNsrItem(p.get()) != 0) fail("single save");
+        });
+    };
+    auto timeEdit = [&](BenchManager& reg, int k, Times& out) {
         ComPtr<INsrItems> list;
         reg.GetNsrItems(list);
         ComPtr<INsrItem> known, copy;
         list->GetItem((k * 7919) % kSmall, known);  // spread over the register
         known->Clone(copy);
         copy->SetLXDH(k % 2 ? "13900000000" : "13700000000");
-        auto start = Clock::now();
-        if (reg.SaveNsrItem(copy.get()) != 0) fail("single edit");
-        out.push_back(msSince(start));
+        timed(out, [&] {
+            if (reg.SaveNsrItem(copy.get()) != 0) fail("single edit");
+        });
     };
     for (int k = 0; k < saves; ++k) {
         timeAdd(*small, kLarge + k, addSmall);
         timeAdd(*large, kLarge + k, addLarge);
         timeEdit(*small, k, editSmall);
         timeEdit(*large, k, editLarge);
-        auto start = Clock::now();
-        if (!db->BeginTrans()) fail("begin", db.get());
-        bindRow(one.get(), stored, static_cast<std::size_t>(k), 5, "F" + std::to_string(k), "Z" + std::to_string(k));
-        if (!one->Execute() || !db->CommitTrans()) fail("one-row floor", db.get());
-        floorOne.push_back(msSince(start));
+        timed(floorOne, [&] {
+            if (!db->BeginTrans()) fail("begin", db.get());
+            bindRow(one.get(), stored, static_cast<std::size_t>(k), 5, "F" + std::to_string(k), "Z" + std::to_string(k));
+            if (!one->Execute() || !db->CommitTrans()) fail("one-row floor", db.get());
+        });
     }
-    const double addS = median(addSmall), addL = median(addLarge), editS = median(editSmall),
-                 editL = median(editLarge), floor1 = median(floorOne);
+    const double addS = median(addSmall.wall), addL = median(addLarge.wall), editS = median(editSmall.wall),
+                 editL = median(editLarge.wall), floor1 = median(floorOne.wall);
+    const double addSc = median(addSmall.cpu), addLc = median(addLarge.cpu), editSc = median(editSmall.cpu),
+                 editLc = median(editLarge.cpu), floor1c = median(floorOne.cpu);
 
     std::error_code ec;
     std::filesystem::remove_all(pattern, ec);
@@ -365,6 +387,9 @@ int main(int argc, char** argv) {
     std::printf("single save, median of %d: new payee %.2f ms at %d, %.2f ms at %d; edit %.2f ms at %d, "
                 "%.2f ms at %d; one row written and committed alone %.2f ms\n",
                 saves, addS, kSmall, addL, kLarge, editS, kSmall, editL, kLarge, floor1);
+    std::printf("  processor time of the same: new payee %.3f ms at %d, %.3f ms at %d; edit %.3f ms at %d, %.3f ms "
+                "at %d; one row alone %.3f ms\n",
+                addSc, kSmall, addLc, kLarge, editSc, kSmall, editLc, kLarge, floor1c);
     std::printf("RESULT payees_save_20000_ms %.1f ms\n", saveMs);
     std::printf("RESULT payees_raw_read_ms %.1f ms\n", rawMs);
     std::printf("RESULT payees_load_20000_ms %.1f ms\n", loadMs);
@@ -381,5 +406,8 @@ int main(int argc, char** argv) {
     std::printf("RESULT payees_single_add_growth_10000_vs_1000 %.2f x\n", addL / addS);
     std::printf("RESULT payees_single_edit_growth_10000_vs_1000 %.2f x\n", editL / editS);
     std::printf("RESULT payees_single_save_ratio_10000 %.2f x\n", std::max(addL, editL) / floor1);
+    std::printf("RESULT payees_single_add_cpu_growth_10000_vs_1000 %.2f x\n", addLc / addSc);
+    std::printf("RESULT payees_single_edit_cpu_growth_10000_vs_1000 %.2f x\n", editLc / editSc);
+    std::printf("RESULT payees_single_save_cpu_ratio_10000 %.2f x\n", std::max(addLc, editLc) / floor1c);
     return loaded == kCount && listTransactions == 1 ? 0 : 1;
 }
