@@ -367,7 +367,7 @@ void TTaxNsrManager::storeStates(const std::vector<ComPtr<TNsrItem>>& changed) {
     for (const auto& c : changed) raw.push_back(c.get());
     TNsrDAO(ctx_.db.get(), ctx_.kjywrid).save(raw);
     const int month = statisticsMonth();
-    for (auto* r : raw) applySaved(r, month);
+    for (auto* r : raw) applySaved(r, month, false);
 }
 
 std::int32_t TTaxNsrManager::ReportNsrItems(IProgressView* progress, std::int32_t& count) {

@@ -28,6 +28,8 @@ constexpr const char* kProgressCaption = "进度";
 constexpr std::int32_t kEmployeeType = 10;
 constexpr std::int32_t kVerifyFailed = 3;
 constexpr std::int32_t kSubmitted = 2;
+// Up to this many payees a save takes them into the statistics one by one.
+constexpr std::size_t kPayeesKeptUpOneByOne = 100;
 
 // Raised inside the register for a failure whose text goes to the error information as it is.
 class RegisterError : public std::runtime_error {
@@ -481,9 +483,13 @@ std::int32_t TTaxNsrManager::LoadObjects(INsrItems* items, bool clear, IProgress
     }
 }
 
-bool TTaxNsrManager::applySaved(TNsrItem* saved, int month) {
+bool TTaxNsrManager::applySaved(TNsrItem* saved, int month, bool keepStatistics) {
     int at = items_->IndexOfNSRID(saved->text(T_NSRID));
     if (ComPtr<TNsrItem> existing = implOf(items_->nsr(at))) {
+        if (!keepStatistics) {
+            if (existing.get() != saved) existing->copyValuesFrom(*saved);
+            return false;
+        }
         // A record of the register changed in place: what it stood for before is not known.
         if (existing.get() == saved) return false;
         const Standing before = standingOf(*existing, month);
@@ -497,6 +503,7 @@ bool TTaxNsrManager::applySaved(TNsrItem* saved, int month) {
     ComPtr<INsrItem> copy;
     saved->Clone(copy);
     items_->Add(copy.get());
+    if (!keepStatistics) return false;
     // Appended to the register, so appended to its lists too: their order stays the register's.
     const Standing s = standingOf(*saved, month);
     count(s, 1);
@@ -547,11 +554,13 @@ std::int32_t TTaxNsrManager::SaveObjects(INsrItems* items, IProgressView* progre
         std::vector<TNsrItem*> raw;
         for (auto& r : records) raw.push_back(r.get());
         TNsrDAO(ctx_.db.get(), ctx_.kjywrid).save(raw);
-        // The statistics follow the saved records alone, so that a save costs the same whatever
-        // the size of the register; only a change the lists cannot take in order rebuilds them.
+        // A save of a few payees keeps the statistics up payee by payee, so that it costs the same
+        // whatever the size of the register (a change the lists cannot take in order rebuilds
+        // them); a long list rebuilds them once, which costs less than taking each payee in.
         const int month = statisticsMonth();
-        bool listsHold = true;
-        for (auto* r : raw) listsHold = applySaved(r, month) && listsHold;
+        const bool keep = raw.size() <= kPayeesKeptUpOneByOne;
+        bool listsHold = keep;
+        for (auto* r : raw) listsHold = applySaved(r, month, keep) && listsHold;
         if (!listsHold) rebuildStatistics();
         view->Finish();
         error_->Reset();

@@ -131,9 +131,9 @@ private:
     void rebuildStatistics();
     void loadInto(INsrItems* items, bool clear, IProgressView* progress, INsrQueryCondition* condition,
                   std::int64_t limit, std::int64_t offset);
-    // Takes a saved record into the register and its statistics; false when the lists of normal
-    // and of the month's payees must be rebuilt for it.
-    bool applySaved(TNsrItem* saved, int month);
+    // Takes a saved record into the register and, with keepStatistics, its statistics; false
+    // when the statistics must be rebuilt for it (always without keepStatistics).
+    bool applySaved(TNsrItem* saved, int month, bool keepStatistics);
     nlohmann::ordered_json postPayeeService(const std::string& code, nlohmann::ordered_json body);
     void storeStates(const std::vector<ComPtr<TNsrItem>>& changed);
 
