@@ -359,13 +359,15 @@ ojson TTaxNsrManager::postPayeeService(const std::string& code, ojson body) {
     return *data;
 }
 
-// Stores the changed copies in one transaction and takes them into the loaded list.
+// Stores the changed copies in one transaction and takes them into the loaded list (the callers
+// rebuild the statistics once at the end).
 void TTaxNsrManager::storeStates(const std::vector<ComPtr<TNsrItem>>& changed) {
     if (changed.empty()) return;
     std::vector<TNsrItem*> raw;
     for (const auto& c : changed) raw.push_back(c.get());
     TNsrDAO(ctx_.db.get(), ctx_.kjywrid).save(raw);
-    for (auto* r : raw) applySaved(r);
+    const int month = statisticsMonth();
+    for (auto* r : raw) applySaved(r, month, false);
 }
 
 std::int32_t TTaxNsrManager::ReportNsrItems(IProgressView* progress, std::int32_t& count) {

@@ -28,6 +28,8 @@ constexpr const char* kProgressCaption = "进度";
 constexpr std::int32_t kEmployeeType = 10;
 constexpr std::int32_t kVerifyFailed = 3;
 constexpr std::int32_t kSubmitted = 2;
+// Up to this many payees a save takes them into the statistics one by one.
+constexpr std::size_t kPayeesKeptUpOneByOne = 100;
 
 // Raised inside the register for a failure whose text goes to the error information as it is.
 class RegisterError : public std::runtime_error {
@@ -38,8 +40,6 @@ public:
 ComPtr<IProgressView> viewOrDefault(IProgressView* progress) {
     return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
 }
-
-std::string monthOf(TDateTime d) { return formatDateTime("yyyyMM", d); }
 
 std::string newNsrid() {
     std::string g = Guid::create().toString();  // "{...}"
@@ -220,31 +220,53 @@ std::int32_t TTaxNsrManager::RefreshCurrSdyfStatisticsInfo() {
     }
 }
 
+// The month the statistics count for, as yyyymm.
+int TTaxNsrManager::statisticsMonth() {
+    long long month = 0;
+    if (ctx_.sdyf.size() == 6 && tryParseInt(ctx_.sdyf, month)) return static_cast<int>(month);
+    const DateParts d = decodeDateTime(today());
+    return d.year * 100 + d.month;
+}
+
+TTaxNsrManager::Standing TTaxNsrManager::standingOf(const TNsrItem& p, int month) {
+    auto monthOfDate = [](TDateTime day) {
+        const DateParts d = decodeDateTime(day);
+        return d.year * 100 + d.month;
+    };
+    Standing s;
+    const std::int32_t state = p.integer(I_NSRZT);
+    s.verifyFailed = p.integer(I_RZZT) == kVerifyFailed;
+    s.unsubmitted = p.integer(I_SBZT) == 0 && (state != 1 || !p.text(T_ZRRDZDAH).empty());
+    s.normal = state == 0;
+    if (s.normal) {
+        const TDateTime hired = p.date(D_RZSGRQ), left = p.date(D_LZRQ);
+        s.month = (!hasDate(hired) || monthOfDate(hired) <= month) && (!hasDate(left) || monthOfDate(left) >= month);
+        s.employee = s.month && p.integer(I_RZSGLX) == kEmployeeType;
+    }
+    return s;
+}
+
+void TTaxNsrManager::count(const Standing& s, int sign) {
+    normalEmployees_ += s.employee ? sign : 0;
+    verifyFailed_ += s.verifyFailed ? sign : 0;
+    unsubmitted_ += s.unsubmitted ? sign : 0;
+}
+
 void TTaxNsrManager::rebuildStatistics() {
     auto normal = NewNsrItemList();
     auto month = NewNsrItemList();
-    const std::string sdyf = ctx_.sdyf.size() == 6 ? ctx_.sdyf : monthOf(today());
-    std::int32_t employees = 0, verifyFailed = 0, unsubmitted = 0;
+    const int sdyf = statisticsMonth();
+    normalEmployees_ = verifyFailed_ = unsubmitted_ = 0;
     for (int i = 0; i < items_->count(); ++i) {
         ComPtr<TNsrItem> p = implOf(items_->nsr(i));
         if (!p) continue;
-        const std::int32_t state = p->integer(I_NSRZT);
-        if (p->integer(I_RZZT) == kVerifyFailed) ++verifyFailed;
-        if (p->integer(I_SBZT) == 0 && (state != 1 || !p->text(T_ZRRDZDAH).empty())) ++unsubmitted;
-        if (state == 0) {
-            normal->Add(static_cast<INsrItem*>(p.get()));
-            const TDateTime hired = p->date(D_RZSGRQ), left = p->date(D_LZRQ);
-            if ((!hasDate(hired) || monthOf(hired) <= sdyf) && (!hasDate(left) || monthOf(left) >= sdyf)) {
-                month->Add(static_cast<INsrItem*>(p.get()));
-                if (p->integer(I_RZSGLX) == kEmployeeType) ++employees;
-            }
-        }
+        const Standing s = standingOf(*p, sdyf);
+        count(s, 1);
+        if (s.normal) normal->Add(static_cast<INsrItem*>(p.get()));
+        if (s.month) month->Add(static_cast<INsrItem*>(p.get()));
     }
     normal_ = normal;
     currSdyf_ = month;
-    normalEmployees_ = employees;
-    verifyFailed_ = verifyFailed;
-    unsubmitted_ = unsubmitted;
 }
 
 bool TTaxNsrManager::HasDeclareFailData(IStringList* nsrids, IProgressView* progress) {
@@ -461,15 +483,33 @@ std::int32_t TTaxNsrManager::LoadObjects(INsrItems* items, bool clear, IProgress
     }
 }
 
-void TTaxNsrManager::applySaved(TNsrItem* saved) {
+bool TTaxNsrManager::applySaved(TNsrItem* saved, int month, bool keepStatistics) {
     int at = items_->IndexOfNSRID(saved->text(T_NSRID));
     if (ComPtr<TNsrItem> existing = implOf(items_->nsr(at))) {
-        if (existing.get() != saved) existing->copyValuesFrom(*saved);
-        return;
+        if (!keepStatistics) {
+            if (existing.get() != saved) existing->copyValuesFrom(*saved);
+            return false;
+        }
+        // A record of the register changed in place: what it stood for before is not known.
+        if (existing.get() == saved) return false;
+        const Standing before = standingOf(*existing, month);
+        existing->copyValuesFrom(*saved);
+        const Standing after = standingOf(*existing, month);
+        count(before, -1);
+        count(after, 1);
+        // Joining or leaving a list keeps the register's order only when the lists are rebuilt.
+        return before.normal == after.normal && before.month == after.month;
     }
     ComPtr<INsrItem> copy;
     saved->Clone(copy);
     items_->Add(copy.get());
+    if (!keepStatistics) return false;
+    // Appended to the register, so appended to its lists too: their order stays the register's.
+    const Standing s = standingOf(*saved, month);
+    count(s, 1);
+    if (s.normal) normal_->Add(copy.get());
+    if (s.month) currSdyf_->Add(copy.get());
+    return true;
 }
 
 std::int32_t TTaxNsrManager::SaveObjects(INsrItems* items, IProgressView* progress) {
@@ -514,8 +554,14 @@ std::int32_t TTaxNsrManager::SaveObjects(INsrItems* items, IProgressView* progre
         std::vector<TNsrItem*> raw;
         for (auto& r : records) raw.push_back(r.get());
         TNsrDAO(ctx_.db.get(), ctx_.kjywrid).save(raw);
-        for (auto* r : raw) applySaved(r);
-        rebuildStatistics();
+        // A save of a few payees keeps the statistics up payee by payee, so that it costs the same
+        // whatever the size of the register (a change the lists cannot take in order rebuilds
+        // them); a long list rebuilds them once, which costs less than taking each payee in.
+        const int month = statisticsMonth();
+        const bool keep = raw.size() <= kPayeesKeptUpOneByOne;
+        bool listsHold = keep;
+        for (auto* r : raw) listsHold = applySaved(r, month, keep) && listsHold;
+        if (!listsHold) rebuildStatistics();
         view->Finish();
         error_->Reset();
         return 0;

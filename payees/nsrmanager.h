@@ -120,10 +120,20 @@ private:
         }
     }
     void reload(IProgressView* progress);
+    // Where a payee counts in the statistics of month `month` (yyyymm).
+    struct Standing {
+        bool normal = false, month = false, employee = false, verifyFailed = false, unsubmitted = false;
+    };
+    static Standing standingOf(const TNsrItem& p, int month);
+    int statisticsMonth();
+    // Adds (sign 1) or takes away (-1) a payee's standing from the counts.
+    void count(const Standing& s, int sign);
     void rebuildStatistics();
     void loadInto(INsrItems* items, bool clear, IProgressView* progress, INsrQueryCondition* condition,
                   std::int64_t limit, std::int64_t offset);
-    void applySaved(TNsrItem* saved);
+    // Takes a saved record into the register and, with keepStatistics, its statistics; false
+    // when the statistics must be rebuilt for it (always without keepStatistics).
+    bool applySaved(TNsrItem* saved, int month, bool keepStatistics);
     nlohmann::ordered_json postPayeeService(const std::string& code, nlohmann::ordered_json body);
     void storeStates(const std::vector<ComPtr<TNsrItem>>& changed);
 

@@ -43,6 +43,11 @@ public:
     }
     // The database's reason when the begin or the commit failed; empty otherwise.
     const std::string& failure() const { return failure_; }
+    // What the user is told of that failure: `text`, then the database's reason when there is one
+    // (a busy database, a full disk or temporary folder...), which is what lets the user act.
+    std::string failureMessage(const std::string& text) const {
+        return failure_.empty() ? text : text + "原因：" + failure_;
+    }
 
 private:
     std::string reason() const {

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -249,6 +251,88 @@ TEST_F(ManagerTest, StatisticsOfTheMonth) {
     EXPECT_EQ(month->IndexOfNSRID("n2"), 0);
     EXPECT_EQ(m->GetNormalEmployeeCount(), 1);
     EXPECT_EQ(m->GetUnSubmitCount(), 0);  // n3: SBZT 0 but not normal and never filed
+}
+
+// The statistics a save keeps up by itself (without looking at the whole register) are those a
+// fresh load of the register counts, lists in the same order included.
+TEST_F(ManagerTest, StatisticsKeptUpBySavesMatchAFreshLoad) {
+    auto idsOf = [](ITaxNsrManager* mgr, bool month) {
+        ComPtr<INsrItems> list;
+        month ? mgr->GetCurrSdyfNsrItems(list) : mgr->GetNormalNsrItems(list);
+        std::vector<std::string> ids;
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            ComPtr<INsrItem> p;
+            list->GetItem(i, p);
+            std::string id;
+            p->GetNSRID(id);
+            ids.push_back(id);
+        }
+        return ids;
+    };
+    // A change made on a copy of a registered payee, or a new payee, saved alone.
+    auto edited = [&](const char* nsrid, const std::function<void(INsrItem*)>& change) {
+        ComPtr<INsrItem> held, copy;
+        m->GetNsrItemByNsrid(nsrid, held);
+        held->Clone(copy);
+        change(copy.get());
+        return copy;
+    };
+    struct Step {
+        const char* what;
+        std::function<ComPtr<INsrItem>()> record;
+    } steps[] = {
+        {"a new employee", [&] { return NewPayee(m.get(), "", "新人", IdCard("11010120000101003")); }},
+        {"a new payee hired after the month",
+         [&] {
+             auto p = NewPayee(m.get(), "", "后来", IdCard("11010120000101004"));
+             p->SetRZSGRQ(encodeDate(2024, 7, 1));
+             return p;
+         }},
+        {"a new payee no longer normal",
+         [&] {
+             auto p = NewPayee(m.get(), "", "离开", IdCard("11010120000101005"));
+             p->SetNSRZT(1);
+             return p;
+         }},
+        {"a phone number", [&] { return edited("n1", [](INsrItem* p) { p->SetLXDH("13900000000"); }); }},
+        {"a failed verification", [&] { return edited("N2", [](INsrItem* p) { p->SetRZZT(3); }); }},
+        {"a payee leaving", [&] { return edited("n1", [](INsrItem* p) { p->SetNSRZT(1); }); }},
+        {"a payee back", [&] { return edited("n1", [](INsrItem* p) { p->SetNSRZT(0); }); }},
+        {"a payee left before the month", [&] { return edited("n3", [](INsrItem* p) { p->SetLZRQ(encodeDate(2024, 3, 31)); }); }},
+        {"no longer an employee", [&] { return edited("N2", [](INsrItem* p) { p->SetRZSGLX(20); }); }},
+        {"reported", [&] { return edited("N2", [](INsrItem* p) { p->SetSBZT(2); }); }},
+    };
+    for (const auto& step : steps) {
+        ComPtr<INsrItem> record = step.record();
+        ASSERT_EQ(m->SaveNsrItem(record.get()), 0) << step.what << ": " << error(m.get());
+        auto fresh = NewTestManager(db.get(), 1);
+        ASSERT_EQ(fresh->Init("", 0), 0);
+        EXPECT_EQ(m->GetNsrCount(), fresh->GetNsrCount()) << step.what;
+        EXPECT_EQ(m->GetNormalEmployeeCount(), fresh->GetNormalEmployeeCount()) << step.what;
+        EXPECT_EQ(m->GetVerifyFailCount(), fresh->GetVerifyFailCount()) << step.what;
+        EXPECT_EQ(m->GetUnSubmitCount(), fresh->GetUnSubmitCount()) << step.what;
+        // The register keeps its loaded order with new payees last; so do its lists.
+        auto order = [&](ITaxNsrManager* mgr, bool month) {
+            std::vector<std::string> ids = idsOf(mgr, month);
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        EXPECT_EQ(order(m.get(), false), order(fresh.get(), false)) << step.what;
+        EXPECT_EQ(order(m.get(), true), order(fresh.get(), true)) << step.what;
+        ComPtr<INsrItems> all, normal;
+        m->GetNsrItems(all);
+        m->GetNormalNsrItems(normal);
+        int last = -1;
+        for (int i = 0; i < normal->GetCount(); ++i) {
+            ComPtr<INsrItem> p;
+            normal->GetItem(i, p);
+            std::string id;
+            p->GetNSRID(id);
+            const int at = all->IndexOfNSRID(id);
+            EXPECT_GT(at, last) << step.what << ": the normal list out of the register's order at " << id;
+            last = at;
+        }
+    }
 }
 
 TEST_F(ManagerTest, SaveChecksEverythingFirstAndWritesAllOrNothing) {

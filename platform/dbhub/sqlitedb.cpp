@@ -17,11 +17,34 @@ namespace {
 constexpr std::size_t kCacheLimit = 64;
 // How long a statement waits for another connection's lock before it fails.
 constexpr int kBusyTimeoutMs = 5000;
-// The page cache in KiB (negative: a size, not a page count), taken as pages are read. The
-// engine's default of 2 MB holds a small part of a month of tens of thousands of payees (about
-// 100 MB of detail, result and index pages for 100,000), and on the encrypted database every page
-// read again is decrypted again and every dirty page spilled is encrypted twice.
-constexpr const char* kCacheSizePragma = "PRAGMA cache_size = -262144;";
+// The page cache stays the engine's own (2 MB): a larger one spares a month's run some pages
+// decrypted again (about a tenth of its time) but makes every write of many rows dearer, each new
+// page a fresh allocation of fresh memory where the small cache reuses its own; a bulk insert
+// took 1.4 to 1.6 times the engine's own time with 256 MB, 1.1 without.
+
+// COMMIT attempts while another connection keeps its read lock: the engine has waited the busy
+// timeout before each failure, and leaves the transaction open for another attempt.
+constexpr int kCommitAttempts = 3;
+
+// What the user is told of an engine failure of the whole database (not of one statement): the
+// likely cause in Chinese, then the engine's own words.
+std::string explainEngineFailure(int rc, const std::string& engineText) {
+    const char* cause = nullptr;
+    switch (rc & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: cause = "数据库正被其他程序或连接占用，等待后仍未释放"; break;
+        case SQLITE_FULL: cause = "磁盘或临时目录的空间已满"; break;
+        case SQLITE_IOERR: cause = "读写数据库文件或临时文件出错"; break;
+        case SQLITE_NOMEM: cause = "内存不足"; break;
+        case SQLITE_READONLY: cause = "数据库文件只读，无法写入"; break;
+        case SQLITE_CANTOPEN: cause = "无法打开数据库的日志文件或临时文件"; break;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: cause = "数据库文件已损坏"; break;
+        default: break;
+    }
+    if (!cause) return engineText;
+    return std::string(cause) + "（" + engineText + "）";
+}
 
 std::string quoteIdentifier(const std::string& name) {
     return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
@@ -144,7 +167,6 @@ bool Connection::open() {
     if (!params.password.empty())
         rc = sqlite3_key(db, params.password.data(), static_cast<int>(params.password.size()));
     if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCacheSizePragma, nullptr, nullptr, nullptr);
     // The key is only checked when a page is read: prove it now rather than at the first statement.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -237,6 +259,7 @@ bool Connection::exec(const char* sql) {
     if (!open()) return false;
     char* msg = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
+    lastExecCode_ = rc;
     if (rc != SQLITE_OK) {
         lastError_ = msg ? msg : sqlite3_errstr(rc);
         sqlite3_free(msg);
@@ -258,7 +281,10 @@ bool Connection::beginTrans() {
     // IMMEDIATE takes the write lock at once, so two writers wait for each other through the busy
     // timeout instead of failing when a read lock would have to be upgraded.
     std::string sql = depth == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT qwt_sp" + intToStr(depth);
-    if (!exec(sql.c_str())) return false;
+    if (!exec(sql.c_str())) {
+        lastError_ = explainEngineFailure(lastExecCode_, lastError_);
+        return false;
+    }
     ++depth_;
     return true;
 }
@@ -269,13 +295,29 @@ bool Connection::commitTrans() {
         lastError_ = "没有可提交的事务";
         return false;
     }
-    std::string sql = depth == 1 ? std::string("COMMIT") : "RELEASE qwt_sp" + intToStr(depth - 1);
-    if (!exec(sql.c_str())) {
-        transDepth();  // a failed COMMIT may have ended the transaction
-        return false;
+    if (depth > 1) {
+        if (!exec(("RELEASE qwt_sp" + intToStr(depth - 1)).c_str())) {
+            transDepth();  // a failed RELEASE may have ended the transaction
+            return false;
+        }
+        --depth_;
+        return true;
     }
-    --depth_;
-    return true;
+    int rc = SQLITE_OK;
+    for (int attempt = 1; attempt <= kCommitAttempts; ++attempt) {
+        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            depth_ = 0;
+            return true;
+        }
+        // Only a busy database leaves the transaction open for another try; any other failure
+        // (a full disk or temporary folder, an I/O error) has ended it or will not pass again.
+        const int primary = rc & 0xFF;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || sqlite3_get_autocommit(db_)) break;
+    }
+    lastError_ = explainEngineFailure(rc, engineError());
+    transDepth();  // the engine may have rolled the transaction back
+    return false;
 }
 
 bool Connection::rollbackTrans() {

@@ -92,6 +92,9 @@ public:
     // Runs Sql (may hold several statements) once, without the cache.
     bool exec(const char* sql);
 
+    // A failure of BEGIN or COMMIT gives its likely cause in Chinese before the engine's words. A
+    // COMMIT that finds the database busy (another connection still reading) is tried again, the
+    // engine having waited the busy timeout before each failure.
     bool beginTrans();
     bool commitTrans();
     bool rollbackTrans();
@@ -126,6 +129,7 @@ private:
     std::unordered_set<sqlite3_stmt*> leased_;  // statements out with a taker; finalized by close()
     std::uint64_t useClock_ = 0;
     std::string lastError_;
+    int lastExecCode_ = 0;  // the engine's answer to the last exec()
     mutable std::recursive_mutex mutex_;
 };
 

@@ -19,17 +19,20 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/tests/support/calcenv.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
@@ -544,6 +547,17 @@ Sample runSample(int n, bool detailed) {
     return out;
 }
 
+// A failed run keeps its lines of the log, where the database's own reason for a failure stands,
+// in a file of its own: the shared log files of the program folder are cut by every other run.
+void keepLog() {
+    const std::string file = "/tmp/bench_calc-" + std::to_string(::getpid()) + ".log";
+    if (!SavePrivateFile(file, logText())) {
+        std::fprintf(stderr, "the run's log could not be kept in %s\n", file.c_str());
+        return;
+    }
+    std::fprintf(stderr, "the run's log is kept in %s\n", file.c_str());
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -622,6 +636,7 @@ int main(int argc, char** argv) {
         for (int n : sizes) results.push_back(runSize(n, samples));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_calc FAILED: %s\n", e.what());
+        keepLog();
         return 1;
     }
 

@@ -1,6 +1,8 @@
 // Reading the servers' JSON lists: 100,000 records of 20 fields (the size of a large agent's
-// previous-period answer), parsed and every cell read with the row parser, against the general
-// JSON library parsing and reading the same text in the same run.
+// previous-period answer), parsed and every cell read with the row parser, against two floors in
+// the same run: the general JSON library, and simdjson's parser (the fastest one at hand), both
+// decoding escapes as the row parser does. Each cell of the text carries an escape, so that none
+// of the three can hand out its bytes as they stand.
 //
 // Usage: bench_fastjson [record counts...]   (default 10000 100000)
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "wagetax/core/calc/fastjson.h"
 
@@ -28,7 +31,7 @@ std::string answerText(int records) {
     for (int i = 0; i < records; ++i) {
         if (i) text += ',';
         text += R"({"zrrdah":"ZRR)" + std::to_string(100000000 + i) + R"(","sdxmDm":"0101","xm":"张三)" +
-                std::to_string(i) + R"(","ljsre":"123456.78","ljfy":"0.00","ljmssr":"0.00","ljzxkchj":"2345.60",)"
+                std::to_string(i) + R"(\t","ljsre":"123456.78","ljfy":"0.00","ljmssr":"0.00","ljzxkchj":"2345.60",)"
                 R"("ljqtkchj":"0.00","ljzykcdjze":"0.00","ljjmse":"0.00","ljyyjse":"3456.12","ybtse":"12.34",)"
                 R"("ljjbjcfy":"60000.00","a1":"x","a2":"y","a3":"z","a4":"1","a5":"2","a6":"3","a7":null})";
     }
@@ -71,6 +74,25 @@ Run library(const std::string& text) {
     return r;
 }
 
+// simdjson reads the document once into its own tape, decoding every string it is asked for.
+Run simd(const std::string& text) {
+    Run r;
+    simdjson::padded_string padded(text);
+    const auto start = Clock::now();
+    static simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (parser.parse(padded).get(doc)) return r;
+    simdjson::dom::array parts;
+    if (doc["wqsbljslbDTOList"].at(0)["sbwqsjDTOList"].get(parts)) return r;
+    for (simdjson::dom::object part : parts)
+        for (auto field : part) {
+            std::string_view value;
+            if (!field.value.get(value)) r.bytes += value.size();
+        }
+    r.ms = msSince(start);
+    return r;
+}
+
 template <class F>
 Run best(F f, const std::string& text) {
     Run b;
@@ -88,22 +110,32 @@ int main(int argc, char** argv) {
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {10000, 100000};
-    std::printf("%10s %10s %12s %12s %10s %8s\n", "records", "MB", "row parser", "library", "MB/s", "ratio");
-    double lastMbps = 0, lastRatio = 0;
+    std::printf("%10s %10s %12s %12s %12s %10s %8s %8s\n", "records", "MB", "row parser", "library", "simdjson",
+                "MB/s", "library", "simdjson");
+    double lastMbps = 0, lastRatio = 0, lastSimd = 0;
     for (int n : counts) {
         const std::string text = answerText(n);
         const Run fast = best(rowParser, text);
         const Run lib = best(library, text);
-        if (fast.bytes == 0 || lib.bytes == 0) {
+        const Run sim = best(simd, text);
+        if (fast.bytes == 0 || lib.bytes == 0 || sim.bytes == 0) {
             std::fprintf(stderr, "nothing read\n");
             return 1;
         }
         const double mb = text.size() / 1e6;
         lastMbps = mb / (fast.ms / 1000.0);
         lastRatio = lib.ms / fast.ms;
-        std::printf("%10d %10.1f %9.1f ms %9.1f ms %10.0f %7.1fx\n", n, mb, fast.ms, lib.ms, lastMbps, lastRatio);
+        lastSimd = fast.ms / sim.ms;
+        if (fast.bytes != sim.bytes || lib.bytes != sim.bytes) {
+            std::fprintf(stderr, "the parsers read different texts: %zu, %zu, %zu bytes\n", fast.bytes, lib.bytes,
+                         sim.bytes);
+            return 1;
+        }
+        std::printf("%10d %10.1f %9.1f ms %9.1f ms %9.1f ms %10.0f %7.1fx %7.2fx\n", n, mb, fast.ms, lib.ms, sim.ms,
+                    lastMbps, lastRatio, lastSimd);
     }
     std::printf("RESULT fastjson_mb_per_s %.0f MB/s\n", lastMbps);
     std::printf("RESULT fastjson_vs_library %.1f x\n", lastRatio);
+    std::printf("RESULT fastjson_vs_simdjson_ratio %.2f x\n", lastSimd);
     return 0;
 }

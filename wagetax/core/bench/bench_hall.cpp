@@ -1,8 +1,9 @@
 // The hall filing package of a month of 50,000 wage rows declared in detail (ten detail
-// workbooks of 5,000 rows in one archive), against the taxML return of the same month. Aim: the
+// workbooks of 5,000 rows in one archive), against its floor: writing the same bytes once, one
+// fwrite per file of the package. The taxML return of the same month is timed beside it. Aim: the
 // package within 20 s, or within 10x the return.
 //
-// Each sample runs the package and the return interleaved, and the medians are compared.
+// Each sample runs the package, its floor and the return interleaved, and the medians are compared.
 //
 // Usage: bench_hall [--samples N] [rows]   (default 3 samples of 50000)
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -38,6 +40,14 @@ using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
 using namespace qwt::bench;
 
+// The files of the package folder with their bytes.
+std::vector<std::pair<std::string, std::string>> packageFiles(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files.emplace_back(entry.path().filename().string(), LoadFileToString(entry.path().string()));
+    return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,8 +72,12 @@ int main(int argc, char** argv) {
         auto info = declaration();
         std::filesystem::create_directories(out);
 
-        std::vector<double> package, ret, packageCpu, retCpu;
+        const std::string copies = out + "floor/";
+        std::vector<double> package, ret, packageCpu, retCpu, floor;
+        std::size_t bytes = 0;
         for (int s = 0; s < samples; ++s) {
+            std::filesystem::remove_all(out);
+            std::filesystem::create_directories(out);
             const Timing packing = timed([&] {
                 TQWT_YKYJ_ExportHallExcel exporter;
                 if (exporter.ExportExcel(info.get(), out, nullptr, "bench") != 0) {
@@ -74,6 +88,22 @@ int main(int argc, char** argv) {
             });
             package.push_back(packing.wall);
             packageCpu.push_back(packing.cpu);
+            // The floor: the same bytes written once.
+            const auto files = packageFiles(out);
+            if (files.empty()) fail("the package wrote no file");
+            std::filesystem::create_directories(copies);
+            bytes = 0;
+            const Timing writing = timed([&] {
+                for (const auto& [name, content] : files) {
+                    const std::string path = copies + name;
+                    FILE* f = std::fopen(path.c_str(), "wb");
+                    if (!f) fail("cannot write " + path);
+                    const bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+                    if (std::fclose(f) != 0 || !ok) fail("cannot write " + path);
+                    bytes += content.size();
+                }
+            });
+            floor.push_back(writing.wall);
             std::string archive;
             const Timing returning = timed([&] {
                 TReportFileGenerator generator;
@@ -89,18 +119,21 @@ int main(int argc, char** argv) {
             ret.push_back(returning.wall);
             retCpu.push_back(returning.cpu);
             std::filesystem::remove(archive);
-            std::printf("sample %d: package %.1f ms, return %.1f ms\n", s + 1, package.back(), ret.back());
+            std::printf("sample %d: package %.1f ms, the same %zu bytes written once %.1f ms, return %.1f ms\n", s + 1,
+                        package.back(), bytes, floor.back(), ret.back());
         }
         clearMonth(db.get());
         std::filesystem::remove_all(out);
         const double ratio = median(package) / median(ret);
         std::printf("RESULT hall_package_ms %.1f ms\n", median(package));
+        std::printf("RESULT hall_write_ms %.1f ms\n", median(floor));
         std::printf("RESULT hall_return_ms %.1f ms\n", median(ret));
         std::printf("RESULT hall_cpu_ratio %.2f x\n", median(packageCpu) / std::max(median(retCpu), 0.001));
         std::printf("RESULT hall_rows_per_s %.0f rows/s\n", rows / (median(package) / 1000.0));
         std::printf("%d rows: the package %s (aim: under 20 s or within 10 x the return)\n", rows,
                     median(package) < 20000.0 || ratio <= 10.0 ? "within the aim" : "ABOVE the aim");
-        std::printf("RESULT hall_ratio %.2f x\n", ratio);
+        std::printf("RESULT hall_return_ratio %.2f x\n", ratio);
+        std::printf("RESULT hall_ratio %.2f x\n", median(package) / median(floor));
     } catch (const std::exception& e) {
         std::error_code ec;
         std::filesystem::remove_all(out, ec);

@@ -77,7 +77,7 @@ bool beginTrans(std::optional<TransactionGuard>& trans, IDBMechanism* db, IError
     trans.emplace(db, false);
     if (trans->opened()) return true;
     LogError(Format("%s 开启事务失败，原因：%s。", CalcTag(operation), trans->failure()));
-    error->SetError(1, kDbFailed);
+    error->SetError(1, trans->failureMessage(kDbFailed));
     return false;
 }
 
@@ -93,7 +93,7 @@ std::int32_t endTrans(std::optional<TransactionGuard>& trans, std::int32_t resul
         }
         if (trans->commit()) return result;
         LogError(Format("%s 提交事务失败，原因：%s。", CalcTag(operation), trans->failure()));
-        error->SetError(1, kDbFailed);
+        error->SetError(1, trans->failureMessage(kDbFailed));
     } catch (const std::exception& e) {
         ReportCaught(error, CalcTag(operation), e.what());
     }
@@ -484,7 +484,7 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& 
         trans.emplace(db.get(), false);
         if (!trans->opened()) {
             LogError(Format("TYKYJTaxCalcManager.DoDeleteInvalidItem 开启事务失败，原因：%s。", trans->failure()));
-            message = kDbFailed;
+            message = trans->failureMessage(kDbFailed);
             return false;
         }
         ComPtr<IDBCommand> command;
@@ -498,7 +498,7 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& 
             }
         }
         if (endTrans(trans, 0, errorInfo_.get(), "DoDeleteInvalidItem") != 0) {
-            message = kDbFailed;
+            message = MessageOf(errorInfo_.get());
             return false;
         }
         return true;

@@ -1,0 +1,15 @@
+// The floor of the start-up benchmark: a bare Qt Widgets window with a line of text, nothing else.
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("bare window")));
+    window.resize(400, 300);
+    window.show();
+    return app.exec();
+}
