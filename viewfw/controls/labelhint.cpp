@@ -50,21 +50,6 @@ QFont HintFont() {
     return f;
 }
 
-// The bubble with its tail, in the hint's coordinates.
-QPainterPath LabelHintPath(int W, int H, bool tailTop) {
-    const QRectF body = tailTop ? QRectF(2, 11, W - 6, H - 13) : QRectF(2, 2, W - 6, H - 15);
-    QPainterPath path;
-    path.addRoundedRect(body, 1, 1);
-    const double cx = body.center().x();
-    QPolygonF tail;
-    if (tailTop)
-        tail << QPointF(cx - 8, body.top() + 0.5) << QPointF(cx, body.top() - 9) << QPointF(cx + 8, body.top() + 0.5);
-    else
-        tail << QPointF(cx - 8, body.bottom() - 0.5) << QPointF(cx, body.bottom() + 9) << QPointF(cx + 8, body.bottom() - 0.5);
-    path.addPolygon(tail);
-    return path.simplified();
-}
-
 }  // namespace
 
 QString HintKeyOf(const QString& name, const QString& caption, const QString& prefix) {

@@ -624,9 +624,9 @@ bool THttpClient::postBytes(const std::string& url, ICustomerReqHeader* header, 
             // A custom header replaces the identity header of the same name.
             auto& lines = ex->headerLines;
             lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [&](const std::string& l) {
-                                           return l.size() > name.size() && l[name.size()] == ':' &&
-                                                  sameText(std::string_view(l).substr(0, name.size()), name);
+                                       [&headerName = name](const std::string& l) {
+                                           return l.size() > headerName.size() && l[headerName.size()] == ':' &&
+                                                  sameText(std::string_view(l).substr(0, headerName.size()), headerName);
                                        }),
                         lines.end());
             lines.push_back(name + ": " + EncodeHeaderValue(value));

@@ -113,8 +113,14 @@ int listenBacklog(int port) {
         for (bool done = false; !done;) {
             ssize_t got = ::recv(fd, buf, sizeof buf, 0);
             if (got <= 0) break;
+            // NLMSG_OK's own test, without its comparison of the unsigned message length with the
+            // signed remainder.
+            auto fits = [](const nlmsghdr* h, long left) {
+                return left >= static_cast<long>(sizeof(nlmsghdr)) && h->nlmsg_len >= sizeof(nlmsghdr) &&
+                       static_cast<long>(h->nlmsg_len) <= left;
+            };
             int len = static_cast<int>(got);
-            for (auto* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, len); h = NLMSG_NEXT(h, len)) {
+            for (auto* h = reinterpret_cast<nlmsghdr*>(buf); fits(h, len); h = NLMSG_NEXT(h, len)) {
                 if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
                     done = true;
                     break;

@@ -100,7 +100,7 @@ void deleteStatement(const ResultStatement& s, std::string& sql, SqlValues& valu
 ResultStatement resultStatement(CalcRun& run, IYKYJCalcItem* item) {
     const auto [sdxm, sdzm, sdyf, nsrid, wyid] = KeyOf(item);
     const std::int64_t agent = item->GetKJYWRID();
-    const std::string table = [&]() -> std::string {
+    const std::string table = [&run, &sdxm = sdxm, &sdzm = sdzm]() -> std::string {
         static constexpr CalcItemKind order[] = {
             CalcItemKind::Wage, CalcItemKind::QNJ, CalcItemKind::NJLQ, CalcItemKind::JCLDHTYCXBC,
             CalcItemKind::YQFZRSR, CalcItemKind::TQTX, CalcItemKind::GQJL, CalcItemKind::DWDJXZGSF,

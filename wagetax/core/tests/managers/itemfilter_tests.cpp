@@ -141,7 +141,7 @@ TEST_F(PayeeTest, ThePayeeQueryTakesItsOptionsAndDropsPayeesThatFailTheChecks) {
     for (const auto& [id, name, state] : {std::tuple{"Q1", "王小明", 0}, std::tuple{"Q2", "王大明", 1},
                                           std::tuple{"Q3", "李明", 0}})
         exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM, NSRZT, RZSGLX) VALUES (?, ?, ?, '201', ?, ?, 10)",
-             [&](IDBCommand* c) {
+             [&id = id, &name = name, &state = state](IDBCommand* c) {
                  c->BindInt64(1, WtEnv::AgentId);
                  c->BindText(2, id);
                  c->BindText(3, name);

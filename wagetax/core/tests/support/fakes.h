@@ -158,6 +158,12 @@ public:
     }
 };
 
+template <>
+class NullOwnOperations<IQWT_YKYJ_TaxItemManagerGQJL> : public BusinessObject<IQWT_YKYJ_TaxItemManagerGQJL> {
+public:
+    Currency GetBQSRE() override { return {}; }
+};
+
 // An item manager whose every operation answers "nothing": none for objects, empty texts, 0 for
 // counts and amounts, -1 for actions. Doubles derive from it and answer what their test needs.
 template <class I>
@@ -242,8 +248,6 @@ public:
     Currency GetTotalYKJSE() override { return {}; }
     Currency GetTotalYBTSE() override { return {}; }
     Currency GetTotalYNSE() override { return {}; }
-    // The equity-incentive interface's own operation (a plain member for the other items).
-    Currency GetBQSRE() { return {}; }
 };
 
 // An item manager that hands out real record lists and conditions and loads the records given
