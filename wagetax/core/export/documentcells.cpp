@@ -31,6 +31,7 @@ public:
     int GetRowCount() override { return cells_->GetRowCount(); }
     void GetCellText(int col, int row, std::string& out) override { cells_->GetCellText(col, row, out); }
     void SetCellFloat(int col, int row, double value) override { cells_->SetCellFloat(col, row, value); }
+    void GetCellProblem(int col, int row, std::string& out) override { cells_->GetCellProblem(col, row, out); }
 
 private:
     static const std::string& checked(int col, int row, const std::string& text) {
