@@ -8,7 +8,12 @@
 namespace qwt::excel {
 
 namespace {
+// The entry's statistics with the field `valid` must carry, or none.
+bool statOf(zip_t* za, std::int64_t index, zip_uint64_t valid, zip_stat_t& st) {
+    zip_stat_init(&st);
+    return zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & valid);
 }
+}  // namespace
 
 ZipSource::ZipSource(std::string bytes) : bytes_(std::move(bytes)) {
     zip_error_t err;
@@ -40,25 +45,17 @@ std::string ZipSource::name(std::int64_t index) const {
 
 std::uint64_t ZipSource::declaredSize(std::int64_t index) const {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        return 0;
-    return st.size;
+    return statOf(za_, index, ZIP_STAT_SIZE, st) ? st.size : 0;
 }
 
 std::uint64_t ZipSource::packedSize(std::int64_t index) const {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
-        return 0;
-    return st.comp_size;
+    return statOf(za_, index, ZIP_STAT_COMP_SIZE, st) ? st.comp_size : 0;
 }
 
 bool ZipSource::encrypted(std::int64_t index) const {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0) return false;
-    return (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    return statOf(za_, index, ZIP_STAT_ENCRYPTION_METHOD, st) && st.encryption_method != ZIP_EM_NONE;
 }
 
 std::string ZipSource::read(std::int64_t index, std::uint64_t cap) const {
