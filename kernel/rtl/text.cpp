@@ -175,54 +175,42 @@ std::size_t gbkLength(std::string_view utf8) {
     return toGbk(utf8).size();
 }
 
-bool isValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        // ASCII runs eight bytes at a time: large texts (whole workbook parts) are mostly ASCII.
-        while (i + 8 <= s.size()) {
-            std::uint64_t w;
-            std::memcpy(&w, s.data() + i, 8);
-            if (w & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i >= s.size()) break;
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        decodeAt(s, i, len);
-        if (len == 1) return false;
-        i += len;
-    }
-    return true;
-}
+namespace {
 
-bool isXmlText(std::string_view s) {
+// One walk over the text for both rules: well-formed UTF-8, and with `xml` also only what XML 1.0
+// allows. Runs of eight bytes that need no look (ASCII, and with `xml` none below 0x20) are
+// skipped a word at a time: large texts (whole workbook parts, pages of a return) are mostly
+// ASCII. A byte below the bound borrows into its high bit; a byte from 0x80 has it set.
+bool wellFormedText(std::string_view s, bool xml) {
+    const std::uint64_t bound = xml ? 0x2020202020202020ull : 0;
     std::size_t i = 0;
     while (i < s.size()) {
-        // Eight bytes at a time while all are printable ASCII: writers check whole pages of a
-        // document. A byte below 0x20 borrows into its high bit, a byte from 0x80 has it set.
         while (i + 8 <= s.size()) {
             std::uint64_t w;
             std::memcpy(&w, s.data() + i, 8);
-            if (((w - 0x2020202020202020ull) | w) & 0x8080808080808080ull) break;
+            if (((w - bound) | w) & 0x8080808080808080ull) break;
             i += 8;
         }
         if (i >= s.size()) break;
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
-            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+            if (xml && b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
             ++i;
             continue;
         }
         std::size_t len;
         const char32_t cp = decodeAt(s, i, len);
-        if (len == 1 || cp == 0xFFFE || cp == 0xFFFF) return false;
+        if (len == 1 || (xml && (cp == 0xFFFE || cp == 0xFFFF))) return false;
         i += len;
     }
     return true;
 }
+
+}  // namespace
+
+bool isValidUtf8(std::string_view s) { return wellFormedText(s, false); }
+
+bool isXmlText(std::string_view s) { return wellFormedText(s, true); }
 
 std::size_t u8Length(std::string_view s) {
     std::size_t n = 0;

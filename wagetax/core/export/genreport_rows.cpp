@@ -17,9 +17,9 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
-#include "wagetax/core/export/documentcells.h"
 #include "wagetax/core/export/genreport.h"
 #include "wagetax/core/records/columntext.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/mgrsupport.h"
 

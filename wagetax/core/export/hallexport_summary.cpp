@@ -11,9 +11,9 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/calc/calcsql.h"
-#include "wagetax/core/export/documentcells.h"
 #include "wagetax/core/export/genreport.h"
 #include "wagetax/core/export/hallexport.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/mgrsupport.h"
 

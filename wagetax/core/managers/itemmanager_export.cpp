@@ -12,9 +12,9 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/export/documentcells.h"
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/records/columntext.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/mgrsupport.h"
 
 namespace qwt::wagetax {

@@ -1,4 +1,4 @@
-#include "wagetax/core/export/documentcells.h"
+#include "wagetax/core/records/documentcells.h"
 
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
