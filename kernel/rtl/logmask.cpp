@@ -576,13 +576,13 @@ bool isSecretName(std::string_view name) {
         if (endsWith(name, label)) return true;
     const std::string n = normalised(name);
     if (n.empty()) return false;
-    // The QR login's code ("uuid") and its picture ("ewm"), captcha and SMS answers, tickets,
-    // signatures and session ids open a login as a password does.
-    static constexpr std::array<std::string_view, 10> kExact = {"mm",  "dlmm", "yhmm",    "xmm",     "ymm",
-                                                                "qrmm", "key", "ewm", "captext", "captchatext"};
-    static constexpr std::array<std::string_view, 13> kEndings = {
-        "password", "passwd",    "pwd",     "sbmm",       "token",     "secret",    "authorization",
-        "cookie",   "sessionid", "yzm",     "smscode",    "verifycode", "credential"};
+    // The QR login's code ("uuid") and its picture ("ewm"), SMS codes, tickets, signatures and
+    // session ids open a login as a password does. A captcha's answer does not: the servers take
+    // one try per captcha, so it is spent before any line shows it.
+    static constexpr std::array<std::string_view, 8> kExact = {"mm", "dlmm", "yhmm", "xmm", "ymm", "qrmm", "key", "ewm"};
+    static constexpr std::array<std::string_view, 11> kEndings = {
+        "password", "passwd",  "pwd",        "sbmm",      "token",     "secret",
+        "authorization", "cookie", "sessionid", "smscode", "verifycode"};
     static constexpr std::array<std::string_view, 5> kLastWords = {"key", "uuid", "ticket", "sign", "signature"};
     for (std::string_view w : kExact)
         if (n == w) return true;

@@ -13,9 +13,9 @@ namespace qwt {
 // ("accessToken") or "secret", "key" and names whose last word is "key" ("api_key", "aesKey"),
 // "Authorization" and "Cookie", and labels ending in "密码" or "口令"; what opens a login as a
 // password does: the QR login's code "uuid" (also as a last word, "qrUuid") and its picture "ewm",
-// captcha and SMS answers ("capText", names ending in "yzm", "smsCode", "verifyCode"), names whose
-// last word is "ticket", "sign" or "signature", names ending in "sessionId" or "credential", and
-// the confirmation "qrmm".
+// SMS codes (names ending in "smsCode" or "verifyCode"), names whose last word is "ticket", "sign"
+// or "signature", names ending in "sessionId", and the confirmation "qrmm". A captcha's answer
+// ("capText", "yzm") is none: the servers take one try per captcha.
 bool isSecretName(std::string_view name);
 
 // The text with every secret masked, for a log:

@@ -107,7 +107,7 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 }  // namespace
 
 // Every way a log line writes a name and its value, for the secrets of the logins (the QR code's
-// key and picture, captcha and SMS answers, tickets, signatures, session ids) and the older ones.
+// key and picture, SMS codes, tickets, signatures, session ids) and the older ones.
 TEST(RtlLogMask, EveryShapeOfASecretNameHidesItsValue) {
     const char* const shapes[] = {
         "K=V",
@@ -131,7 +131,7 @@ TEST(RtlLogMask, EveryShapeOfASecretNameHidesItsValue) {
         "%7B%22K%22%3A%22V%22%7D",       // a URL-encoded JSON body
         "K: V\r\nHost: h",
     };
-    for (const char* name : {"uuid", "qrUuid", "ewm", "capText", "dxyzm", "smsCode", "ticket", "sign", "signature",
+    for (const char* name : {"uuid", "qrUuid", "ewm", "smsCode", "verify_code", "ticket", "sign", "signature",
                              "sessionId", "JSESSIONID", "qrmm", "sbmm", "accessToken", "password"}) {
         for (const char* shape : shapes) {
             const std::string line = replaced(replaced(shape, "K", name), "V", "Q7w-e9R");
@@ -160,7 +160,7 @@ TEST(RtlLogMask, NumbersGluedOrSplitAndCredentialsWithoutAName) {
         {"2024-02-29 0755-12 10-1234567 202401-202412", "2024-02-29 0755-12 10-1234567 202401-202412"},
         {"https://h:8080/p?a=1 user@host", "https://h:8080/p?a=1 user@host"},
         {"eyJ.only", "eyJ.only"},
-        {"SFXYDJUUID=abc design=1 nonce=2", "SFXYDJUUID=abc design=1 nonce=2"},
+        {"SFXYDJUUID=abc design=1 nonce=2 capText=ab12", "SFXYDJUUID=abc design=1 nonce=2 capText=ab12"},
         {"<uuid>k1</uuid> sent <ns:uuid>k2</ns:uuid> to <x/>", "<uuid>***</uuid> sent <ns:uuid>***</ns:uuid> to <x/>"},
     });
 }
