@@ -9,6 +9,7 @@
 
 #include "kernel/tests/support/files.h"
 #include "platform/dbhub/tests/dbhub_env.h"
+#include "platform/dbhub/tests/dbhub_vfs.h"
 
 namespace qwt::test {
 namespace {
@@ -127,76 +128,16 @@ TEST(DBCipher, RekeyDatabaseMovesToTheNewKeyOrLeavesTheOldOneWhole) {
     EXPECT_EQ(scalar(plain.get(), "SELECT NAME FROM T"), "甲");
 }
 
-// A file system under the engine on which the process ends, as if killed, at a given write to a
-// database file: what was written before stays, nothing after it happens.
+// The process ends, as if killed, at a given write to a database file: what was written before
+// stays, nothing after it happens.
 namespace crash {
 
 constexpr int kExitCode = 42;
-sqlite3_vfs* g_real = nullptr;
 int g_writesLeft = -1;
 
-struct File {
-    sqlite3_file base;
-    sqlite3_file* real;  // the real file's state, placed right after this one
-    bool database;
-};
-sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
-int close(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
-int read(sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); }
-int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
-    if (reinterpret_cast<File*>(f)->database && g_writesLeft >= 0 && g_writesLeft-- == 0) _exit(kExitCode);
-    return real(f)->pMethods->xWrite(real(f), b, n, at);
-}
-int truncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
-int sync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
-int fileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
-int lock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
-int unlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
-int reserved(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
-int control(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
-int sectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-int characteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
-// Version 1: no shared memory and no mapping, so every page goes through write.
-const sqlite3_io_methods kMethods = {.iVersion = 1,
-                                     .xClose = close,
-                                     .xRead = read,
-                                     .xWrite = write,
-                                     .xTruncate = truncate,
-                                     .xSync = sync,
-                                     .xFileSize = fileSize,
-                                     .xLock = lock,
-                                     .xUnlock = unlock,
-                                     .xCheckReservedLock = reserved,
-                                     .xFileControl = control,
-                                     .xSectorSize = sectorSize,
-                                     .xDeviceCharacteristics = characteristics,
-                                     .xShmMap = nullptr,
-                                     .xShmLock = nullptr,
-                                     .xShmBarrier = nullptr,
-                                     .xShmUnmap = nullptr,
-                                     .xFetch = nullptr,
-                                     .xUnfetch = nullptr};
-
-int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
-    auto* file = reinterpret_cast<File*>(f);
-    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-    file->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
-    const int rc = g_real->xOpen(g_real, name, file->real, flags, outFlags);
-    file->base.pMethods = rc == SQLITE_OK ? &kMethods : nullptr;
-    return rc;
-}
-
-// The default file system from now on, ending the process at write number writes + 1.
-void install(int writes) {
-    static sqlite3_vfs vfs;
-    g_real = sqlite3_vfs_find(nullptr);
-    vfs = *g_real;
-    vfs.zName = "crash-at-write";
-    vfs.szOsFile = static_cast<int>(sizeof(File)) + g_real->szOsFile;
-    vfs.xOpen = open;
-    g_writesLeft = writes;
-    sqlite3_vfs_register(&vfs, 1);
+int endAtWrite(bool database) {
+    if (database && g_writesLeft >= 0 && g_writesLeft-- == 0) _exit(kExitCode);
+    return SQLITE_OK;
 }
 
 }  // namespace crash
@@ -215,7 +156,8 @@ TEST(DBCipher, ReKeyCutShortByTheProcessEndingLeavesTheOldKeyOpeningAllOfIt) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        crash::install(10);
+        crash::g_writesLeft = 10;
+        static shimvfs::Installed vfs(crash::endAtWrite, nullptr);  // the child ends at the write
         ComPtr<IDBMechanism> db = openDb(path, "older");
         std::string error;
         RekeyDatabase(db.get(), "newer", error);

@@ -5,92 +5,34 @@
 
 #include "kernel/info/transaction.h"
 #include "platform/dbhub/tests/dbhub_env.h"
+#include "platform/dbhub/tests/dbhub_vfs.h"
 
 namespace qwt::test {
 namespace {
 
-// A file system under the engine that, while armed, answers writes to the database and its
-// journal with "disk full", or the exclusive lock a commit needs with "busy" a number of times.
+// While armed, writes to the database and its journal answer "disk full", and the exclusive lock a
+// commit needs answers "busy" a number of times.
 namespace faulty {
 
-sqlite3_vfs* g_real = nullptr;
 bool g_diskFull = false;
 int g_busyLocks = 0;
 
-struct File {
-    sqlite3_file base;
-    sqlite3_file* real;  // the real file's state, placed right after this one
-};
-sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
-int closeFile(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
-int readFile(sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); }
-int writeFile(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
-    if (g_diskFull) return SQLITE_FULL;
-    return real(f)->pMethods->xWrite(real(f), b, n, at);
-}
-int truncateFile(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
-int syncFile(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
-int sizeOf(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
-int lockFile(sqlite3_file* f, int level) {
-    if (level == SQLITE_LOCK_EXCLUSIVE && g_busyLocks > 0) {
-        --g_busyLocks;
-        return SQLITE_BUSY;
-    }
-    return real(f)->pMethods->xLock(real(f), level);
-}
-int unlockFile(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
-int reservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
-int controlFile(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
-int sectorSizeOf(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-int characteristicsOf(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
-const sqlite3_io_methods kFaultyMethods = {.iVersion = 1,
-                                           .xClose = closeFile,
-                                           .xRead = readFile,
-                                           .xWrite = writeFile,
-                                           .xTruncate = truncateFile,
-                                           .xSync = syncFile,
-                                           .xFileSize = sizeOf,
-                                           .xLock = lockFile,
-                                           .xUnlock = unlockFile,
-                                           .xCheckReservedLock = reservedLock,
-                                           .xFileControl = controlFile,
-                                           .xSectorSize = sectorSizeOf,
-                                           .xDeviceCharacteristics = characteristicsOf,
-                                           .xShmMap = nullptr,
-                                           .xShmLock = nullptr,
-                                           .xShmBarrier = nullptr,
-                                           .xShmUnmap = nullptr,
-                                           .xFetch = nullptr,
-                                           .xUnfetch = nullptr};
-
-int openFile(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
-    auto* file = reinterpret_cast<File*>(f);
-    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-    const int rc = g_real->xOpen(g_real, name, file->real, flags, outFlags);
-    file->base.pMethods = rc == SQLITE_OK ? &kFaultyMethods : nullptr;
-    return rc;
+int fullDisk(bool) { return g_diskFull ? SQLITE_FULL : SQLITE_OK; }
+int busyLock(int level) {
+    if (level != SQLITE_LOCK_EXCLUSIVE || g_busyLocks <= 0) return SQLITE_OK;
+    --g_busyLocks;
+    return SQLITE_BUSY;
 }
 
-// The default file system while it lives (connections opened meanwhile keep it), disarmed.
 class Installed {
 public:
     Installed() {
-        static sqlite3_vfs vfs;
-        g_real = sqlite3_vfs_find(nullptr);
-        vfs = *g_real;
-        vfs.zName = "faulty-commit";
-        vfs.szOsFile = static_cast<int>(sizeof(File)) + g_real->szOsFile;
-        vfs.xOpen = openFile;
         g_diskFull = false;
         g_busyLocks = 0;
-        sqlite3_vfs_register(&vfs, 1);
     }
-    ~Installed() {
-        g_diskFull = false;
-        g_busyLocks = 0;
-        sqlite3_vfs_register(g_real, 1);
-    }
+
+private:
+    shimvfs::Installed shim_{fullDisk, busyLock};
 };
 
 }  // namespace faulty

@@ -1,0 +1,98 @@
+#pragma once
+// A file system under the engine for the component tests: every call goes to the real one, except
+// that a write or a lock may first be answered by a hook of the test (a full disk, a busy file, the
+// process ending half-way). Installed as the default, it serves the connections opened meanwhile.
+#include <sqlcipher/sqlite3.h>
+
+namespace qwt::test::shimvfs {
+
+// Called before each write with whether the file is a main database file; SQLITE_OK goes on.
+inline int (*g_writeHook)(bool database) = nullptr;
+// Called before each lock request with its level; SQLITE_OK goes on.
+inline int (*g_lockHook)(int level) = nullptr;
+
+inline sqlite3_vfs* g_real = nullptr;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;  // the real file's state, placed right after this one
+    bool database;
+};
+inline sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+inline int closeFile(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+inline int readFile(sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+    return real(f)->pMethods->xRead(real(f), b, n, at);
+}
+inline int writeFile(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+    if (g_writeHook)
+        if (const int rc = g_writeHook(reinterpret_cast<File*>(f)->database); rc != SQLITE_OK) return rc;
+    return real(f)->pMethods->xWrite(real(f), b, n, at);
+}
+inline int truncateFile(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
+inline int syncFile(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+inline int sizeOf(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+inline int lockFile(sqlite3_file* f, int level) {
+    if (g_lockHook)
+        if (const int rc = g_lockHook(level); rc != SQLITE_OK) return rc;
+    return real(f)->pMethods->xLock(real(f), level);
+}
+inline int unlockFile(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
+inline int reservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+inline int controlFile(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+inline int sectorSizeOf(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+inline int characteristicsOf(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+// Version 1: no shared memory and no mapping, so every page goes through write.
+inline const sqlite3_io_methods kMethods = {.iVersion = 1,
+                                            .xClose = closeFile,
+                                            .xRead = readFile,
+                                            .xWrite = writeFile,
+                                            .xTruncate = truncateFile,
+                                            .xSync = syncFile,
+                                            .xFileSize = sizeOf,
+                                            .xLock = lockFile,
+                                            .xUnlock = unlockFile,
+                                            .xCheckReservedLock = reservedLock,
+                                            .xFileControl = controlFile,
+                                            .xSectorSize = sectorSizeOf,
+                                            .xDeviceCharacteristics = characteristicsOf,
+                                            .xShmMap = nullptr,
+                                            .xShmLock = nullptr,
+                                            .xShmBarrier = nullptr,
+                                            .xShmUnmap = nullptr,
+                                            .xFetch = nullptr,
+                                            .xUnfetch = nullptr};
+
+inline int openFile(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* file = reinterpret_cast<File*>(f);
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int rc = g_real->xOpen(g_real, name, file->real, flags, outFlags);
+    file->base.pMethods = rc == SQLITE_OK ? &kMethods : nullptr;
+    return rc;
+}
+
+// The default file system while it lives, with the hooks given; the real one again afterwards.
+class Installed {
+public:
+    Installed(int (*writeHook)(bool), int (*lockHook)(int)) {
+        static sqlite3_vfs vfs;
+        g_real = sqlite3_vfs_find(nullptr);
+        vfs = *g_real;
+        vfs.zName = "qwt-test-shim";
+        vfs.szOsFile = static_cast<int>(sizeof(File)) + g_real->szOsFile;
+        vfs.xOpen = openFile;
+        g_writeHook = writeHook;
+        g_lockHook = lockHook;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~Installed() {
+        g_writeHook = nullptr;
+        g_lockHook = nullptr;
+        sqlite3_vfs_register(g_real, 1);
+    }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+};
+
+}  // namespace qwt::test::shimvfs
