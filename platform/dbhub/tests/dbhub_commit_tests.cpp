@@ -91,7 +91,9 @@ TEST(DBCommit, ABeginRefusedByABusyDatabaseSaysSoInChinese) {
     ComPtr<IDBMechanism> writer = tableOfOne(dir);
     ComPtr<IDBMechanism> other = openDb(path, "pw");
     ASSERT_TRUE(other->BeginTrans());  // holds the write lock
-    // The engine waits its busy timeout for the other writer, then gives up.
+    // The engine waits its busy timeout for the other writer, then gives up: a short one here,
+    // so the case does not sit out the component's five seconds.
+    ASSERT_TRUE(exec(writer.get(), "PRAGMA busy_timeout = 100"));
     TransactionGuard tx(writer.get(), false);
     EXPECT_FALSE(tx.opened());
     EXPECT_NE(tx.failure().find("数据库正被其他程序或连接占用"), std::string::npos) << tx.failure();
