@@ -435,7 +435,7 @@ TEST_F(G2AreaSelect, NoControlIsHiddenOverlappedOrCutOff) {
             auto dlg = std::make_unique<G2AreaSelectProbe>(root_);
             dlg->SetChoice(area, edition);
             dlg->show();
-            QTest::qWaitFor([&] { return !dlg->AreaLabel()->isEnabled() || dlg->SearchBox()->isVisible(); }, 30000);
+            (void)QTest::qWaitFor([&] { return !dlg->AreaLabel()->isEnabled() || dlg->SearchBox()->isVisible(); }, 30000);
             if (editions) dlg->OpenEditionPanel();
             return std::unique_ptr<QDialog>(std::move(dlg));
         };

@@ -32,7 +32,7 @@ protected:
 enum TExcelRoleEditorKind : int { erkText = 0, erkDate = 1, erkSearch = 2 };
 enum TExcelRoleInputMode : int { erimText = 0, erimDecimal = 1, erimInteger = 2, erimList = 3 };
 
-class TExcelRoleVstEditLink : public kit::IVTEditLink {
+class TExcelRoleVstEditLink final : public kit::IVTEditLink {
 public:
     // InputMode: for the text edit 1 numbers with Decimals, 2 whole numbers, else text; for the
     // search box 3 the lines of ListText are its choices. MaxLength caps what the text edit takes.

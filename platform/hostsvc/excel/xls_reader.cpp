@@ -400,18 +400,32 @@ void readSheet(std::string_view stream, size_t at, size_t& walked, const Globals
 
 }  // namespace
 
-void readBiffCells(Workbook& wb, std::string_view file) {
-    std::string stream = readOleStream(file, {"Workbook", "Book"});
-    size_t walked = 0;
-    Globals g = readGlobals(stream, walked);
+namespace {
+
+void readCells(Workbook& wb, std::string_view stream, size_t& walked, const Globals& g) {
     CellWriter out(wb, g);
     for (size_t i = 0; i < g.sheetOffsets.size() && i < static_cast<size_t>(wb.sheetCount()); ++i)
         readSheet(stream, g.sheetOffsets[i], walked, g, out, *wb.sheet(static_cast<int>(i)));
 }
 
+}  // namespace
+
+void readBiffCells(Workbook& wb, std::string_view file) {
+    std::string stream = readOleStream(file, {"Workbook", "Book"});
+    size_t walked = 0;
+    const Globals g = readGlobals(stream, walked);
+    readCells(wb, stream, walked, g);
+}
+
 void loadLegacyWorkbook(Workbook& wb, const std::string& path, std::string_view file) {
+    // FreeXL reads past its own buffers on some damaged files (a broken sector chain made it read
+    // 64 KiB off the stack): our reader of the compound file and the stream's globals, which
+    // refuses them, goes first.
+    std::string stream = readOleStream(file, {"Workbook", "Book"});
+    size_t walked = 0;
+    const Globals g = readGlobals(stream, walked);
     loadSheetsAndTexts(wb, path);
-    readBiffCells(wb, file);
+    readCells(wb, stream, walked, g);
 }
 
 }  // namespace qwt::excel

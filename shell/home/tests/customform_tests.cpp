@@ -28,7 +28,7 @@ protected:
     }
 };
 
-class TestHost : public host::AnchorageHost {
+class TestHost final : public host::AnchorageHost {
 public:
     explicit TestHost(Frame* frame) : frame_(frame) {}
     bool moduleFormShow(std::intptr_t, void*, const std::string&) override { return true; }

@@ -21,7 +21,7 @@ namespace qwt::shell::login::test {
 namespace {
 
 // The login window as the QR page sees it.
-class L2Host : public ILoginWindowHost {
+class L2Host final : public ILoginWindowHost {
 public:
     QWidget* Window() override { return &window; }
     TIdentifyMethod IdentifyMethod() override { return method; }

@@ -65,7 +65,7 @@ TEST_F(L2QRWriter, VersionOneWithMarginTwoAndModuleThreeIsA75PixelBitmap) {
 }
 
 TEST_F(L2QRWriter, WrittenCodesDecodeBack) {
-    for (const std::string text : {std::string("https://app.example.invalid/download"),
+    for (const std::string& text : {std::string("https://app.example.invalid/download"),
                                    std::string("扫码下载青禾手机端 https://例子.example/应用?a=1&b=2"),
                                    std::string(300, 'x')}) {
         SCOPED_TRACE(text);
@@ -89,7 +89,7 @@ TEST_F(L2QRWriter, StructuredSeriesIsNumberedFromOne) {
 }
 
 TEST_F(L2QRWriter, TextThatCannotBeEncodedAbortsSilentlyWithoutAFile) {
-    for (const std::string text : {std::string(), std::string(8000, 'z')}) {
+    for (const std::string& text : {std::string(), std::string(8000, 'z')}) {
         const std::string name = file("none.bmp");
         EXPECT_THROW(WriteQRBitmap(text, name, 2, 16777215, 0, false, 0, false, false, 3), SilentAbort);
         EXPECT_FALSE(std::filesystem::exists(name));

@@ -739,7 +739,7 @@ TEST(G1NonResAccess, PlainPointersKeepTheCountAndMissingServicesGiveNone) {
 namespace g1grid {
 
 // An edit link that records what the tree asks of it.
-class RecordingLink : public kit::IVTEditLink {
+class RecordingLink final : public kit::IVTEditLink {
 public:
     bool PrepareEdit(kit::IEditLinkHost* host, kit::EditNode node, int column) override {
         calls.push_back("prepare");

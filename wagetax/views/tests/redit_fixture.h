@@ -91,7 +91,7 @@ protected:
     // The shown editor becomes the active window, so that focus moves as the agent moves it.
     static void Activate(QWidget& d) {
         d.activateWindow();
-        QTest::qWaitForWindowActive(&d, 1000);
+        (void)QTest::qWaitForWindowActive(&d, 1000);
     }
     static void Type(kit::TQWTEdit* edit, const char* text) {
         edit->setFocus();

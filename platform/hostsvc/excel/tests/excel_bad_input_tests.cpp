@@ -63,6 +63,11 @@ TEST(ExcelBadInput, DamagedOrForeignFiles) {
     fs::path legacyJunk = scratch("junk.xls");
     writeFile(legacyJunk, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'));
     expectRejected(legacyJunk, "文件格式不正确");
+
+    // A compound file with a broken sector chain and the stream's opening record overwritten
+    // (found by the fuzz target): refused by our reader before FreeXL, which read 64 KiB past a
+    // stack buffer on it, ever sees the file.
+    expectRejected(EXCEL_TEST_DATA "/broken_chain.xls", "文件格式不正确（复合文档扇区链异常）");
 }
 
 TEST(ExcelBadInput, EncryptedWorkbook) {

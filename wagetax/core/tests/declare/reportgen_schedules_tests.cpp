@@ -422,10 +422,13 @@ TEST_F(ScheduleDocsTest, AScheduleThatCannotBeLoadedStopsTheDeclarationWithItsMa
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"exemptions", [](ScheduleDocsTest& t) { t.jmxx_->load = {1, "减免事项附表数据有误。"}; }, 1, "减免事项附表数据有误。"},
-        {"health insurance", [](ScheduleDocsTest& t) { t.syjkbx_->load = {1000001, "[TQWT_YKYJ_SYJKBXManager.Init]x"}; },
+        {"exemptions", [](ScheduleDocsTest& t) { t.jmxx_->load = {.code = 1, .message = "减免事项附表数据有误。"}; },
+         1, "减免事项附表数据有误。"},
+        {"health insurance",
+         [](ScheduleDocsTest& t) { t.syjkbx_->load = {.code = 1000001, .message = "[TQWT_YKYJ_SYJKBXManager.Init]x"}; },
          1000001, "[TQWT_YKYJ_SYJKBXManager.Init]x"},
-        {"pension insurance", [](ScheduleDocsTest& t) { t.syylbx_->load = {1, "税延养老保险附表数据有误。"}; }, 1,
+        {"pension insurance",
+         [](ScheduleDocsTest& t) { t.syylbx_->load = {.code = 1, .message = "税延养老保险附表数据有误。"}; }, 1,
          "税延养老保险附表数据有误。"},
         {"donations", [](ScheduleDocsTest&) { exec("ALTER TABLE QWT_JZKCFB RENAME TO QWT_JZKCFB_OFF"); }, 1,
          "读取捐赠扣除附表失败：no such table: QWT_JZKCFB"},
