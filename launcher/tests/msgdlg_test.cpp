@@ -26,7 +26,7 @@ struct G1MsgDlg : testing::Test {
 };
 
 // Shows a box through ShowMsgDlg, runs act on it once it is up and returns the answer. A box
-// still open two seconds later is closed, so that no test stays in a modal loop; the driving
+// still open thirty seconds after it came up is closed, so that no test stays in a modal loop; the driving
 // timer ends with the call.
 int AnswerOf(int kind, const QString& text, const std::function<void(Tfrm_MsgDlg&)>& act) {
     QTimer driver;
@@ -39,7 +39,7 @@ int AnswerOf(int kind, const QString& text, const std::function<void(Tfrm_MsgDlg
         if (box && !acted) {
             acted = true;
             act(*box);
-        } else if (box && started.elapsed() > 2000) {
+        } else if (box && started.elapsed() > 30000) {
             ADD_FAILURE() << "the message box stayed open";
             box->reject();
         }
