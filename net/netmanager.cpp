@@ -24,6 +24,7 @@
 #include "net/netregister.h"
 #include "net/netinfo.h"
 #include "net/netsettings.h"
+#include "net/sbhead.h"
 
 namespace qwt {
 
@@ -31,6 +32,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A head document is a few hundred bytes; one past this is no head document of ours.
+constexpr std::uintmax_t kMaxHeadFileBytes = 1u << 20;
+
+bool readHeadFile(const std::string& path, std::string& bytes) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxHeadFileBytes) return false;
+    try {
+        bytes = LoadFileToString(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return bytes.size() <= kMaxHeadFileBytes;
+}
 
 // Request types of one post.
 enum RequestType { kPlain = 0, kFirstAsyn = 1, kFeedback = 2 };
@@ -668,27 +683,24 @@ std::int32_t TNetManager::phraseSBHeadFile(INetInfo* info) {
         }
         std::string path;
         headItem->GetFilePath(path);
-        pugi::xml_document doc;
-        if (!doc.load_file(path.c_str()) || !doc.document_element()) {
+        std::string bytes;
+        SBHeadAnswer head;
+        const SBHeadRead read = readHeadFile(path, bytes) ? ReadSBHead(bytes, head) : SBHeadRead::NotXml;
+        if (read == SBHeadRead::NotXml) {
             setError(1, "局端反馈的头文件不合法，不是合法的XML文件！");
             return -1;
         }
-        auto root = doc.document_element();
-        auto ggcw = root.child("GGCW");
-        if (!ggcw) ggcw = root.find_node([](pugi::xml_node n) { return std::string_view(n.name()) == "GGCW"; });
-        if (!ggcw) return 0;
-        auto dm = ggcw.child("GGCWDM");
-        auto xx = ggcw.child("GGCWXX");
-        if (!dm || !xx) {
+        if (read == SBHeadRead::NoMessage) {
             setError(1, "局端反馈的头文件不合法， 没有错误提示信息！");
             return -1;
         }
-        const std::string code = trim(dm.text().as_string());
+        if (!head.hasError) return 0;
+        const std::string& code = head.code;
         if (!code.empty()) {
-            setError(1, std::string("局端服务器处理结果如下：\r\n[") + dm.text().as_string() + "]" + xx.text().as_string());
+            setError(1, std::string("局端服务器处理结果如下：\r\n[") + head.shownCode + "]" + head.message);
             // The servers' refusal is what the user is told: the supporter finds it in the log.
             if (code != "0")
-                LogWarning(std::string("[TNetManager.PhraseSBHeadFile]局端拒绝（") + code + "）：" + xx.text().as_string());
+                LogWarning(std::string("[TNetManager.PhraseSBHeadFile]局端拒绝（") + code + "）：" + head.message);
         }
         files->Remove(headItem.get());
         if (code.empty()) return 0;

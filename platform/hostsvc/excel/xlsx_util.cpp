@@ -168,6 +168,13 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
                 out += hex[ch >> 4];
                 out += hex[ch & 15];
                 out += '_';
+            } else if (ch == 0xEF && text.size() - i >= 3 && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                       (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
+                        static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+                // U+FFFE and U+FFFF are valid UTF-8 but no XML character: written raw they make
+                // the whole part unreadable, so they go as escapes like the controls.
+                out += static_cast<unsigned char>(text[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_";
+                i += 2;
             } else {
                 out += static_cast<char>(ch);
             }

@@ -94,6 +94,16 @@ TEST_F(IniTest, EachKindOfLineEndKeepsOneSectionAndItsOwnEnds) {
     EXPECT_EQ(doc.readString("T", "m", ""), "2");
 }
 
+TEST_F(IniTest, AFileFarLargerThanSettingsIsNeitherReadNorRewritten) {
+    std::string file = path("big.ini");
+    std::string bytes = "[S]\nk=1\n";
+    bytes.append(5u << 20, ';');
+    writeFile(file, bytes);
+    EXPECT_EQ(win::ReadIniString(file, "S", "k", "default"), "default");
+    EXPECT_FALSE(win::WriteIniString(file, "S", "k", "2"));
+    EXPECT_EQ(readFile(file), bytes);
+}
+
 TEST_F(IniTest, SectionsAndKeysIgnoreCaseAndMissingGiveTheDefault) {
     std::string file = path("a.ini");
     writeFile(file, "[SysConfig]\nNavBtnPosition=2\n");

@@ -455,6 +455,9 @@ TEST(ExcelService, TextThatIsNotUtf8IsRefusedAndTheSavedFileStaysReadable) {
     c->GetCell(0, 0, cell);
     cell->SetValue(toGbk("王五"));
     c->SetText(2, 0, "后面的文字");
+    // Valid UTF-8 that is no XML character is kept, escaped, and the file stays readable.
+    const std::string nonCharacters = "甲\xEF\xBF\xBE乙\xEF\xBF\xBF丙";
+    c->SetText(3, 0, nonCharacters);
     std::string t;
     c->GetText(0, 0, t);
     EXPECT_EQ(t, "张三");
@@ -467,6 +470,11 @@ TEST(ExcelService, TextThatIsNotUtf8IsRefusedAndTheSavedFileStaysReadable) {
     EXPECT_EQ(cells["A1"]["v"], "张三");
     EXPECT_EQ(cells["C1"]["v"], "后面的文字");
     EXPECT_FALSE(cells.contains("B1"));
+    EXPECT_TRUE(cells.contains("D1"));
+    Svc again;
+    ASSERT_TRUE(again.svc->Open(out.string())) << again.error();
+    again.cells()->GetText(3, 0, t);
+    EXPECT_EQ(t, nonCharacters);
 }
 
 TEST(ExcelText, EscapesOfStoredStrings) {
