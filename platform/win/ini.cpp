@@ -5,7 +5,6 @@
 #include <optional>
 #include <sstream>
 
-#include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/win/sync.h"
@@ -93,11 +92,9 @@ bool IniFile::load(const std::string& fileName) {
     d_->eol = "\r\n";
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec)) return !ec;
-    // Settings files are a few kilobytes: one past the cap is not read (and so never rewritten).
-    if (const std::uintmax_t size = std::filesystem::file_size(fileName, ec); ec || size > kMaxIniBytes) {
-        LogError("配置文件[" + fileName + "]过大（超过" + std::to_string(kMaxIniBytes >> 20) + "MB）或无法读取，未读取。");
-        return false;
-    }
+    // Settings files are a few kilobytes: one past the cap is not read (and so never rewritten);
+    // its readers get their defaults, as for a file that cannot be read.
+    if (const std::uintmax_t size = std::filesystem::file_size(fileName, ec); ec || size > kMaxIniBytes) return false;
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return false;
     std::ostringstream buf;
