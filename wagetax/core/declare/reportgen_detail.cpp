@@ -452,13 +452,15 @@ void appendAmounts(std::string& row, std::array<Currency, kReportTotalCount>& to
 
 bool TReportFileGenerator::DoGenerateYKYJSDXMDetail(ReportFile& file) {
     TraceScope trace("TReportFileGenerator.DoGenerateYKYJSDXMDetail");
-    DetailRun* current = nullptr;
+    // Held here, not only in the run: the run is gone by the time a throw reaches the handler,
+    // and the query must still be closed there.
+    ComPtr<IDBQuery> openQuery;
     try {
         file.write("<zhsdykyjbgbLjMxLb>");
         DetailRun run;
-        current = &run;
         run.query = GetGlobalDBQuery();
         if (!run.query) throw ServiceError("创建数据库查询对象失败！");
+        openQuery = run.query;
         run.payees = ReportPayees();
         run.agent = RequiredAgentId();
         FDeclareInfo->GetSDYF(run.sdyf);
@@ -469,13 +471,13 @@ bool TReportFileGenerator::DoGenerateYKYJSDXMDetail(ReportFile& file) {
             ok = detailItemBlock(file, run, block);
         if (ok) ok = detailSummaryBlock(file, run);
         run.query->Close();
-        current = nullptr;
+        openQuery = nullptr;
         if (!ok) return false;
         FDetailRowCount = run.rows;
         file.write("</zhsdykyjbgbLjMxLb>");
         return true;
     } catch (const std::exception& e) {
-        if (current && current->query) current->query->Close();
+        if (openQuery) openQuery->Close();
         return caught("DoGenerateYKYJSDXMDetail", e);
     }
 }
