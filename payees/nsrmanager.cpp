@@ -2,6 +2,8 @@
 #include "payees/legacytransfer.h"
 #include "payees/nsrrepairs.h"
 
+#include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -593,10 +595,17 @@ std::int32_t TTaxNsrManager::DeleteObjects(INsrItems* items, IProgressView* prog
         }
         view->Start("正在删除纳税人信息。。", static_cast<std::int32_t>(ids.size()), kProgressCaption);
         TNsrDAO(ctx_.db.get(), ctx_.kjywrid).remove(ids);
+        // Positions first, then removed from the highest down: the look-ups all read one index,
+        // and no removal moves a record still to be removed, so a large selection stays linear.
+        std::vector<int> positions;
+        positions.reserve(ids.size());
         for (const auto& id : ids) {
-            int at = items_->IndexOfNSRID(id);
-            if (at >= 0) items_->Delete(at);
+            const int at = items_->IndexOfNSRID(id);
+            if (at >= 0) positions.push_back(at);
         }
+        std::sort(positions.begin(), positions.end(), std::greater<int>());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        for (int at : positions) items_->Delete(at);
         rebuildStatistics();
         view->Finish();
         error_->Reset();

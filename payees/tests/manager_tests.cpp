@@ -412,6 +412,26 @@ TEST_F(ManagerTest, DeleteRemovesOnlyTheAgentsRows) {
     EXPECT_EQ(nameOf(item.get()), "赵六");
 }
 
+TEST_F(ManagerTest, DeletingASelectionOutOfOrderKeepsTheOthersFound) {
+    // The first and the last payee, the last named twice: the one between stays found by id and
+    // by document, with nothing else removed.
+    auto list = NewItems(m.get());
+    list->AddNsr(NewPayee(m.get(), "n3", "王五", "E1234567", "208").get());
+    list->AddNsr(NewPayee(m.get(), "n1", "张三", id1).get());
+    list->AddNsr(NewPayee(m.get(), "n3", "王五", "E1234567", "208").get());
+    ASSERT_EQ(m->DeleteObjects(list.get(), nullptr), 0) << error(m.get());
+    EXPECT_EQ(m->GetNsrCount(), 1);
+    ComPtr<INsrItem> item;
+    for (const char* gone : {"n1", "n3"}) {
+        m->GetNsrItemByNsrid(gone, item);
+        EXPECT_FALSE(item) << gone;
+    }
+    m->GetNsrItemByNsrid("N2", item);
+    EXPECT_EQ(nameOf(item.get()), "李四");
+    m->GetNsrItemByDocument("201", id2, item);
+    EXPECT_EQ(nameOf(item.get()), "李四");
+}
+
 TEST_F(ManagerTest, QuotesInConditionsAreData) {
     ComPtr<INsrItem> item;
     m->GetNsrItemByNsrid("n3", item);

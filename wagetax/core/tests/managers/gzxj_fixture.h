@@ -35,7 +35,9 @@ protected:
         for (const char* t : {"QWT_YKYJ_GZXJJSB", "QWT_YKYJ_GZXJFCB", "QWT_ZXFJKC_KCJEB"}) exec(std::string("DELETE FROM ") + t);
     }
     void TearDown() override {
-        for (const auto& id : added_) {
+        // Last added first: removing the list's last record keeps its look-up indexes valid.
+        for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
+            const std::string& id = *it;
             const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
             if (at >= 0) loaded_->Delete(at);
             exec("DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=? AND NSRID=?", [&](IDBCommand* c) {

@@ -93,7 +93,9 @@ protected:
         failed_ = makeCom<TQWT_YKYJ_TaxItems>();
     }
     void TearDown() override {
-        for (const auto& id : added_) {
+        // Last added first: removing the list's last record keeps its look-up indexes valid.
+        for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
+            const std::string& id = *it;
             const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
             if (at >= 0) loaded_->Delete(at);
         }

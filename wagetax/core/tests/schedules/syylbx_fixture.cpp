@@ -48,7 +48,9 @@ void SyylbxTest::SetUp() {
 }
 
 void SyylbxTest::TearDown() {
-    for (const auto& id : enrolled_) {
+    // Last added first: removing the list's last record keeps its look-up indexes valid.
+    for (auto it = enrolled_.rbegin(); it != enrolled_.rend(); ++it) {
+        const std::string& id = *it;
         const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
         if (at >= 0) loaded_->Delete(at);
     }
