@@ -19,6 +19,7 @@
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/mgrsupport.h"
 
 namespace qwt::wagetax {
 
@@ -185,6 +186,14 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ImportExcelObjects(ComPtr<IQWT_YKYJ_Jcfy6w
                 const std::string type = cellText(cells.get(), 1, r);
                 const std::string number = cellText(cells.get(), 2, r);
                 const std::string choice = cellText(cells.get(), 3, r);
+                std::string cellRefusal;
+                const std::string* texts[] = {&name, &type, &number, &choice};
+                for (int col = 0; col < 4 && cellRefusal.empty(); ++col)
+                    cellRefusal = ImportCellRefusal(cells.get(), col, r, *texts[col], kImportHeader[col]);
+                if (!cellRefusal.empty()) {
+                    append(row + cellRefusal);
+                    continue;
+                }
                 if (type.empty()) {
                     append(row + Format(kEmpty, "证件类型"));
                     continue;
