@@ -17,6 +17,7 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/records/excelsession.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/mgrsupport.h"
@@ -281,6 +282,8 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportFile(IQWT_YKYJ_Jcfy6wItems* items, c
         auto sheet = workbook.firstSheet();
         ComPtr<IExcelCells> cells;
         if (sheet) sheet->GetCells(cells);
+        // A text no document can hold stops the export naming its cell.
+        cells = DocumentCells(cells);
         if (!sheet || !cells) {
             errorInfo_->SetError(1, "导出文件丢失，请联系主管税务机关");
             return -1;

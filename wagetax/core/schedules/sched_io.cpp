@@ -8,6 +8,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
@@ -174,6 +175,8 @@ bool SchedWorkbookExport::open(const std::string& templatePath) {
     excel_->Close();
     if (excel_->Open(templatePath)) excel_->GetActiveSheet(sheet_);
     if (sheet_) sheet_->GetCells(cells_);
+    // A text no document can hold stops the export naming its cell.
+    cells_ = DocumentCells(cells_);
     if (!cells_) {
         error_->SetError(1, Format("读取模板文件[%s]出错！", templatePath));
         return false;

@@ -15,9 +15,11 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/tests/support/calcenv.h"
 #include "wagetax/core/tests/support/workbooks.h"
 
@@ -198,7 +200,7 @@ TEST(Jcfy6wExcelTest, ExportWritesOneRowPerItemWithAPayee) {
     CalcEnv env;
     env.setMonth("202101");
     Folder folder;
-    AddPayee("A", "张三", "110101199001010011");
+    auto a = AddPayee("A", "张三", "110101199001010011");
     AddPayee("B", "李四", "110101199001010022");
     auto items = makeCom<TQWT_YKYJ_Jcfy6wItems>();
     for (auto [id, sfkc] : std::vector<std::pair<std::string, int>>{{"B", 0}, {"GONE", 1}, {"A", 1}}) {
@@ -225,6 +227,14 @@ TEST(Jcfy6wExcelTest, ExportWritesOneRowPerItemWithAPayee) {
     auto empty = makeCom<TQWT_YKYJ_Jcfy6wItems>();
     EXPECT_EQ(manager->ExportFile(empty.get(), file, nullptr), -1);
     EXPECT_EQ(ErrorText(manager.get()), "参数异常，待导出数据列表为空");
+
+    // A name no document can hold (stray bytes here) stops the export, naming its cell.
+    a->SetXM("张\xFF\xFE三");
+    const std::string refused = folder.file("refused.xlsx");
+    EXPECT_EQ(manager->ExportFile(items.get(), refused, nullptr), -1);
+    EXPECT_NE(ErrorText(manager.get()).find(Format(kUnwritableCellText, 3, 1)), std::string::npos)
+        << ErrorText(manager.get());
+    EXPECT_FALSE(fs::exists(refused));
 }
 
 TEST(Jcfy6wExcelTest, TheImportTemplateIsCopiedOverTheTarget) {

@@ -13,8 +13,11 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/hostile_text.h"
 #include "platform/hostsvc/excel/workbook.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/schedules/sched_testsupport.h"
 #include "wagetax/core/tests/schedules/syjkbx_fixture.h"
@@ -313,6 +316,42 @@ TEST_F(SyjkbxIoTest, ExportedWorkbooksOpenInASecondReader) {
     ASSERT_EQ(l.size(), 4u) << l.dump();
     for (std::size_t r = 0; r < expected.size(); ++r)
         for (std::size_t c = 0; c < 8; ++c) EXPECT_EQ(cell(l, r + 1, c), expected[r][c]) << r << "," << c;
+}
+
+// Every hostile name through the schedules' export: those a document can hold are written whole
+// (openpyxl reads them back), any other stops the export naming its cell and leaves no file.
+TEST_F(SyjkbxIoTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
+    ASSERT_EQ(schedule_->Init("201901", false), 0);
+    auto a = payee("S00001", "甲");
+    ComPtr<IQWT_YKYJ_SYJKBXItems> one;
+    schedule_->NewItems(one);
+    one->Add(line(a.get(), SyjkbxCode(1), "8.00").get());
+    std::vector<std::string> whole;
+    for (const auto& c : qwt::test::HostileTexts()) {
+        if (c.xml) {
+            whole.push_back(c.text);
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        a->SetXM(c.text);
+        const fs::path form = dir_ / "refused.xlsx";
+        EXPECT_EQ(schedule_->ExportObjects(exportInfo(form, 1).get(), one.get(), nullptr), -1);
+        EXPECT_NE(managerError().second.find(Format(kUnwritableCellText, 7, 2)), std::string::npos)
+            << managerError().second;
+        EXPECT_FALSE(fs::exists(form));
+    }
+
+    ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
+    schedule_->NewItems(lines);
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        auto p = payee(Format("S%05d", static_cast<int>(i + 10)), whole[i]);
+        lines->Add(line(p.get(), SyjkbxCode(static_cast<int>(i + 1)), "8.00").get());
+    }
+    const fs::path form = dir_ / "whole.xlsx";
+    ASSERT_EQ(schedule_->ExportObjects(exportInfo(form, 1).get(), lines.get(), nullptr), 0) << managerError().second;
+    const auto books = ReadFirstSheets({form});
+    if (books.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
+    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(cell(books[0], 6 + i, 1), whole[i]) << i;
 }
 
 TEST_F(SyjkbxIoTest, ExportsRefuseWithoutWhatTheyNeed) {
