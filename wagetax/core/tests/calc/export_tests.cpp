@@ -347,12 +347,8 @@ TEST(ExportTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
     OutFolder out;
     auto first = AddPayee("P001", "张三", "110101199003070001");
     InsertWage("P001");
-    std::vector<std::string> whole;
     for (const auto& c : qwt::test::HostileTexts()) {
-        if (c.xml) {
-            whole.push_back(c.text);
-            continue;
-        }
+        if (c.xml) continue;
         SCOPED_TRACE(c.what);
         first->SetXM(c.text);
         const auto result = Export(out.chosen());
@@ -361,6 +357,7 @@ TEST(ExportTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
         EXPECT_FALSE(fs::exists(out.saved()));
     }
 
+    std::vector<std::string> whole = qwt::test::WritableHostileTexts();
     first->SetXM(whole[0]);
     for (std::size_t i = 1; i < whole.size(); ++i) {
         const std::string id = Format("P%03d", static_cast<int>(i + 1));

@@ -158,9 +158,6 @@ TEST_F(ItemExportTest, TheExportWritesTheCaptionsAndTheCellTextsASecondReaderSee
 // Every hostile name through the grid export: those a document can hold are written whole (openpyxl
 // reads them back), any other stops the export naming its cell and leaves no file.
 TEST_F(ItemExportTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
-    std::vector<std::string> whole;
-    for (const auto& c : qwt::test::HostileTexts())
-        if (c.xml) whole.push_back(c.text);
     for (const auto& c : qwt::test::HostileTexts()) {
         if (c.xml) continue;
         SCOPED_TRACE(c.what);
@@ -174,6 +171,7 @@ TEST_F(ItemExportTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) 
         EXPECT_FALSE(fs::exists(file));
     }
 
+    const std::vector<std::string> whole = qwt::test::WritableHostileTexts();
     records_->Clear();
     for (const auto& name : whole) addRecord(name, "100", "");
     const fs::path file = target("whole.xlsx");

@@ -326,12 +326,8 @@ TEST_F(SyjkbxIoTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
     ComPtr<IQWT_YKYJ_SYJKBXItems> one;
     schedule_->NewItems(one);
     one->Add(line(a.get(), SyjkbxCode(1), "8.00").get());
-    std::vector<std::string> whole;
     for (const auto& c : qwt::test::HostileTexts()) {
-        if (c.xml) {
-            whole.push_back(c.text);
-            continue;
-        }
+        if (c.xml) continue;
         SCOPED_TRACE(c.what);
         a->SetXM(c.text);
         const fs::path form = dir_ / "refused.xlsx";
@@ -341,6 +337,7 @@ TEST_F(SyjkbxIoTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
         EXPECT_FALSE(fs::exists(form));
     }
 
+    const std::vector<std::string> whole = qwt::test::WritableHostileTexts();
     ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
     schedule_->NewItems(lines);
     for (std::size_t i = 0; i < whole.size(); ++i) {
