@@ -17,6 +17,7 @@ SecuritySettings makeDefaults() {
     s.fileKey = "mork7319";
     s.dbPasswordOlder = "FC637489C64115254C4C35F5F8A8B7794FB99493325F32CF";
     s.dbPasswordNewer = "7655A4C10A611095B2F72EC4E311C3D77D34ED04664EE020";
+    s.proxyFileKey = "Qz7#rLm2!vK9@pXe";
     return s;
 }
 
@@ -49,6 +50,7 @@ void applyKey(SecuritySettings& s, const std::string& key, const std::string& va
     else if (sameText(key, "FileKey")) s.fileKey = value;
     else if (sameText(key, "DBPasswordOlder")) s.dbPasswordOlder = value;
     else if (sameText(key, "DBPasswordNewer")) s.dbPasswordNewer = value;
+    else if (sameText(key, "ProxyKey")) s.proxyFileKey = value;
 }
 
 }  // namespace

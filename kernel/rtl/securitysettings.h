@@ -6,7 +6,8 @@
 // (installation data enciphered at build time, the exchange with the tax servers), the
 // connection-file key the shipped connection files, and the database passwords only open a
 // database made under them before, which is then re-keyed to the installation's own key
-// (kernel/rtl/installsecret.h). The tax-server stand-in reads the file key from here too, so both
+// (kernel/rtl/installsecret.h), and the proxy file key only reads a password stored under it
+// before, which is then stored again under the installation's key. The tax-server stand-in reads the file key from here too, so both
 // sides of the exchange agree without it linking the service.
 #include <string>
 
@@ -20,6 +21,9 @@ struct SecuritySettings {
     // DecodeSecretText; the newer one is tried first.
     std::string dbPasswordOlder;
     std::string dbPasswordNewer;
+    // The key the portal's proxy file ("Common/proxy.ini") had its password stored under; never
+    // used to store one.
+    std::string proxyFileKey;
 };
 
 // Relative to the program folder.
@@ -27,7 +31,7 @@ inline constexpr const char* kSecuritySettingsFile = "Common/Security.ini";
 inline constexpr const char* kSecuritySection = "Security";
 
 const SecuritySettings& DefaultSecuritySettings();
-// Reads section "Security" (keys DBConfigKey, FileKey, DBPasswordOlder, DBPasswordNewer) of
+// Reads section "Security" (keys DBConfigKey, FileKey, DBPasswordOlder, DBPasswordNewer, ProxyKey) of
 // programFolder + "Common/Security.ini".
 SecuritySettings LoadSecuritySettings(const std::string& programFolder);
 

@@ -13,7 +13,9 @@
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/keyvalues.h"
+#include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/shellparams.h"
 #include "kernel/rtl/text.h"
 #include "platform/win/ini.h"
@@ -25,14 +27,18 @@ namespace downloadmgr_detail {
 
 // The address whose proxy the system is asked for when none is configured.
 constexpr const char* kProxyProbeUrl = "https://update.quorvex.com/";
-constexpr const char* kSecurityFile = "Common/Security.ini";
 constexpr std::int32_t kNoTaskCount = -999;
 constexpr std::int32_t kLongestWait = 2147483647;
 
-std::string AesKey(const std::string& keyText) {
-    std::string key = keyText.substr(0, 16);
+// A password as the portal framework stored it: hexadecimal of AES-128-ECB under the key text's
+// first 16 bytes (zero-filled), the plain text padded in the PKCS #7 manner. False for any text
+// not of that form, including one whose padding does not come out (another key's).
+bool FormerProxyPassword(const std::string& stored, const std::string& keyText, std::string& plain) {
+    std::string bytes, key = keyText.substr(0, 16);
     key.resize(16, '\0');
-    return key;
+    plain.clear();
+    return HexDecode(stored, bytes) && !bytes.empty() && bytes.size() % 16 == 0 && AesEcb(bytes, key, false, plain) &&
+           Pkcs7Unpad(plain);
 }
 
 std::string ParamsWith(const std::string& params, const char* key, const std::string& value) {
@@ -54,28 +60,6 @@ void TDownloadApps::SortByIndex() {
             if (items_[j].Index < items_[smallest].Index) smallest = j;
         if (smallest != i) std::swap(items_[i], items_[smallest]);
     }
-}
-
-std::string EncryptProxyPassword(const std::string& plain, const std::string& keyText) {
-    std::string padded = plain;
-    Pkcs7Pad(padded);
-    std::string out;
-    if (!AesEcb(padded, AesKey(keyText), true, out)) return {};
-    return HexUpper(out);
-}
-
-std::string DecryptProxyPassword(const std::string& stored, const std::string& keyText) {
-    std::string bytes, plain;
-    if (stored.empty() || !HexDecode(stored, bytes) || bytes.empty() || bytes.size() % 16 != 0) return {};
-    if (!AesEcb(bytes, AesKey(keyText), false, plain)) return {};
-    Pkcs7Unpad(plain);  // a text without padding is kept as it is
-    return plain;
-}
-
-std::string ProxyKeyOf(const std::string& programFolder) {
-    if (programFolder.empty()) return kDefaultProxyKey;
-    std::string folder = programFolder.back() == '/' ? programFolder : programFolder + "/";
-    return win::ReadIniString(folder + kSecurityFile, "Security", kProxyKeyName, kDefaultProxyKey);
 }
 
 bool InternetConnected(const std::string& url) {
@@ -114,7 +98,7 @@ void TDownLoadAppMgr::SetOnDownloadNotify(DownloadHandler handler) { OnDownloadN
 void TDownLoadAppMgr::SetOnDownloadQuery(DownloadQueryHandler handler) { OnDownloadQuery = std::move(handler); }
 void TDownLoadAppMgr::SetMessagePump(MessagePump pump) { pump_ = std::move(pump); }
 void TDownLoadAppMgr::SetProxyFile(const std::string& file) { proxyFile_ = file; }
-void TDownLoadAppMgr::SetProxyKey(const std::string& keyText) { proxyKey_ = keyText; }
+void TDownLoadAppMgr::SetInstallationKeys(ComPtr<IInstallationKeys> keys) { installationKeys_ = std::move(keys); }
 
 std::string TDownLoadAppMgr::CurrentFile() const {
     std::lock_guard<std::mutex> guard(currentLock_);
@@ -127,7 +111,7 @@ std::string TDownLoadAppMgr::BuildProxyParams() {
     try {
         if (auto platform = GetPlatformManager()) platform->GetPortalPath(programFolder);
     } catch (const std::exception&) {
-        programFolder.clear();  // no portal: no proxy file, and the key setting's default
+        programFolder.clear();  // no portal: no proxy file
     }
     if (!programFolder.empty() && programFolder.back() != '/') programFolder += '/';
     std::string proxyFile = proxyFile_;
@@ -140,8 +124,8 @@ std::string TDownLoadAppMgr::BuildProxyParams() {
         port = win::ReadIniString(proxyFile, kProxySection, "ProxyPort", "0");
         user = win::ReadIniString(proxyFile, kProxySection, "ProxyUser", "");
         mode = win::ReadIniString(proxyFile, kProxySection, "ProxyMode", "0");
-        const std::string key = proxyKey_.empty() ? ProxyKeyOf(programFolder) : proxyKey_;
-        password = DecryptProxyPassword(win::ReadIniString(proxyFile, kProxySection, "ProxyPassword", ""), key);
+        const std::string stored = trim(win::ReadIniString(proxyFile, kProxySection, "ProxyPassword", ""));
+        if (!stored.empty()) password = proxyPassword(proxyFile, stored, programFolder);
     }
     if (!haveFile || enable == "0") {
         std::string detectedServer, detectedPort, bypass;
@@ -164,6 +148,35 @@ std::string TDownLoadAppMgr::BuildProxyParams() {
     params = ParamsWith(params, "ProxyPassword", password);
     params = ParamsWith(params, "ProxyMode", mode);
     return params;
+}
+
+std::string TDownLoadAppMgr::proxyPassword(const std::string& proxyFile, const std::string& stored,
+                                           const std::string& programFolder) {
+    std::string own, plain;
+    try {
+        ComPtr<IInstallationKeys> keys = installationKeys_;
+        if (!keys) keys = queryAs<IInstallationKeys>(GetPlatformManager().get());
+        if (!keys || !keys->GetInstallationKey(keypurpose::kProxyPassword, 32, own)) own.clear();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TDownLoadFileMgr.BuildProxyParams]") + e.what());
+        own.clear();
+    }
+    if (!own.empty() && DecodeSecret(stored, own, plain)) return plain;
+    // The form before: read once, and stored again under this installation's key.
+    const SecuritySettings shipped =
+        programFolder.empty() ? DefaultSecuritySettings() : LoadSecuritySettings(programFolder);
+    if (!FormerProxyPassword(stored, shipped.proxyFileKey, plain)) {
+        LogError("[TDownLoadFileMgr.BuildProxyParams]代理服务器口令无法解开：" + proxyFile);
+        return {};
+    }
+    std::string sealed;
+    win::IniFile ini;
+    // Only the text read is replaced: a password stored meanwhile stays.
+    if (own.empty() || !EncodeSecret(plain, own, sealed) || !ini.load(proxyFile) ||
+        trim(ini.readString(kProxySection, "ProxyPassword", "")) != stored ||
+        !ini.write(kProxySection, "ProxyPassword", sealed) || !ini.save(proxyFile))
+        LogError("[TDownLoadFileMgr.BuildProxyParams]代理服务器口令未能改用本机密钥保存：" + proxyFile);
+    return plain;
 }
 
 ComPtr<IHttpClient> TDownLoadAppMgr::CreateDownloadClient() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/intf/installkeys.h"
 #include "shell/download/httpclient.h"
 #include "shell/download/jsonbind.h"
 #include "shell/download/synctask.h"
@@ -62,22 +63,13 @@ struct TAppInfo {
 using DownloadQueryHandler = std::function<void(TAppInfo& info, bool& needDownload)>;
 
 // The portal's proxy file of the download framework, section "PortalNetWork": "Common/proxy.ini"
-// of the program folder unless the manager is given another.
+// of the program folder unless the manager is given another. Its "ProxyPassword" is kept as a
+// secret text (kernel/rtl/cipher.h) under this installation's proxy-password key. One stored as
+// the portal framework wrote it before (hexadecimal of AES-128-ECB with PKCS #7 pad bytes under
+// the security settings' proxy file key) is read once and stored again under the installation's
+// key; a text that is neither (another installation's) gives no password.
 inline constexpr const char* kDefaultProxyFile = "Common/proxy.ini";
 inline constexpr const char* kProxySection = "PortalNetWork";
-// The key the proxy password is enciphered with is a setting: key "ProxyKey" of section
-// "Security" in the program folder's "Common/Security.ini", with this default.
-inline constexpr const char* kDefaultProxyKey = "Qz7#rLm2!vK9@pXe";
-inline constexpr const char* kProxyKeyName = "ProxyKey";
-
-// The stored form of a proxy password: upper-case hexadecimal of AES-128-ECB with PKCS #7 pad
-// bytes, the key text's first 16 bytes (zero-filled) as the key.
-std::string EncryptProxyPassword(const std::string& plain, const std::string& keyText);
-// Pad bytes are removed when the last byte n (1 to 16) is repeated n times. Empty when the text
-// is no hexadecimal of whole blocks.
-std::string DecryptProxyPassword(const std::string& stored, const std::string& keyText);
-// The key setting of the program folder (the default when there is no setting).
-std::string ProxyKeyOf(const std::string& programFolder);
 
 // Whether the address can be reached: a loopback host always, others when a network interface
 // other than loopback is up.
@@ -97,7 +89,8 @@ public:
     // The caller's message processing while a download runs; may be empty.
     void SetMessagePump(MessagePump pump);
     void SetProxyFile(const std::string& file);
-    void SetProxyKey(const std::string& keyText);
+    // The keys the proxy password is kept under; by default the platform manager's.
+    void SetInstallationKeys(ComPtr<IInstallationKeys> keys);
 
     std::int32_t GetRealNeedDownloadCount();
     // 0 when every needed package was downloaded, -1 otherwise.
@@ -120,6 +113,7 @@ private:
     void fillEntry(TDownloadApp& app, IJsonAppUrlsType* pkg, std::int32_t index, const std::string& file);
     bool doDownloadQuery(TAppInfo& info);
     std::string FindPreDownloadFile(const std::string& preFilename);
+    std::string proxyPassword(const std::string& proxyFile, const std::string& stored, const std::string& programFolder);
 
     ComPtr<IJsonPredownloadUrlsType> FDownloadTask;
     std::vector<std::string> needed_;
@@ -137,7 +131,7 @@ private:
     std::string lastError_;
     MessagePump pump_;
     std::string proxyFile_;  // empty: kDefaultProxyFile of the program folder
-    std::string proxyKey_;
+    ComPtr<IInstallationKeys> installationKeys_;
 };
 
 // The library's manager, made on first use.

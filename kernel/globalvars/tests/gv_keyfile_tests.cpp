@@ -141,10 +141,11 @@ TEST(KeyFile, OneThatCannotBeDeletedIsRenamedAndANewOneWritten) {
 TEST(SecuritySettings, FileReplacesOnlyTheKeysItNames) {
     TempFolder dir;
     fs::create_directories(dir.path() + "Common");
-    std::ofstream(dir.path() + "Common/Security.ini") << "[Other]\nFileKey=nope\n[Security]\nFileKey = abc123\nDBConfigKey=\n";
+    std::ofstream(dir.path() + "Common/Security.ini") << "[Other]\nFileKey=nope\n[Security]\nFileKey = abc123\nDBConfigKey=\nProxyKey=site key\n";
     SecuritySettings s = LoadSecuritySettings(dir.path());
     EXPECT_EQ(s.fileKey, "abc123");
     EXPECT_EQ(s.dbConfigKey, "TroxKV47BRAZEN");
+    EXPECT_EQ(s.proxyFileKey, "site key");
     SecuritySettings none = LoadSecuritySettings(dir.path() + "missing/");
     EXPECT_EQ(none.fileKey, "mork7319");
 }

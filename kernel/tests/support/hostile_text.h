@@ -42,4 +42,12 @@ inline const std::vector<HostileText>& HostileTexts() {
     return table;
 }
 
+// The texts of the table that a document may hold, in its order.
+inline std::vector<std::string> WritableHostileTexts() {
+    std::vector<std::string> out;
+    for (const auto& c : HostileTexts())
+        if (c.xml) out.push_back(c.text);
+    return out;
+}
+
 }  // namespace qwt::test

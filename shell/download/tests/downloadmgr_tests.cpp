@@ -2,7 +2,13 @@
 
 #include <atomic>
 
+#include "kernel/rtl/cipher.h"
+#include "kernel/rtl/installsecret.h"
+#include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/shellparams.h"
+#include "kernel/rtl/text.h"
+#include "kernel/tests/support/files.h"
+#include "platform/win/ini.h"
 #include "shell/download/downloadmgr.h"
 #include "shell/download/tests/fileserver.h"
 #include "shell/download/tests/testfolder.h"
@@ -15,36 +21,106 @@ using test::FileServer;
 using test::ReadAll;
 using test::TempFolder;
 
-// A manager that never reads the machine's own proxy file.
+// The keys of an installation whose secret is given.
+class InstallationOf : public ComObject<IInstallationKeys> {
+public:
+    explicit InstallationOf(std::string secret) : secret_(std::move(secret)) {}
+    bool GetInstallationKey(const std::string& purpose, std::int32_t bytes, std::string& out) override {
+        out = DeriveInstallationKey(secret_, purpose, static_cast<std::size_t>(bytes));
+        return true;
+    }
+    std::string proxyKey() {
+        std::string key;
+        GetInstallationKey(keypurpose::kProxyPassword, 32, key);
+        return key;
+    }
+
+private:
+    std::string secret_;
+};
+
+// A manager that never reads the machine's own proxy file, with an installation of its own.
 struct ManagerFixture : ::testing::Test {
     TempFolder dir;
     FileServer server;
     TDownLoadAppMgr mgr;
+    ComPtr<InstallationOf> here = makeCom<InstallationOf>(std::string(32, 'h'));
     ManagerFixture() {
         mgr.SetProxyFile(dir / "none/proxy.ini");
         mgr.SetDownloadPath(dir / "downloads");
+        mgr.SetInstallationKeys(ComPtr<IInstallationKeys>(static_cast<IInstallationKeys*>(here.get())));
     }
     JsonNode setOf(const std::string& json) { return JsonNode::Make(Json::parse(json)); }
+    std::string sealedHere(const std::string& plain) {
+        std::string sealed;
+        EXPECT_TRUE(EncodeSecret(plain, here->proxyKey(), sealed));
+        return sealed;
+    }
+    // The password the download client is given for a proxy file.
+    std::string passwordOf(const std::string& file) {
+        mgr.SetProxyFile(file);
+        return mgr.CreateDownloadClient()->GetProxyPassword();
+    }
 };
 
-TEST(ProxyPasswordTest, EnciphersAndDeciphersWithTheKeySetting) {
-    for (const std::string& plain : {std::string("s3cret"), std::string(""), std::string(16, 'x'), std::string("口令")}) {
-        std::string stored = EncryptProxyPassword(plain, kDefaultProxyKey);
-        EXPECT_EQ(stored.size() % 32, 0u);
-        EXPECT_EQ(stored.find(plain.empty() ? "#" : plain), std::string::npos);
-        EXPECT_EQ(DecryptProxyPassword(stored, kDefaultProxyKey), plain);
-        EXPECT_NE(DecryptProxyPassword(stored, "another key"), plain.empty() ? "x" : plain);
-    }
-    EXPECT_EQ(DecryptProxyPassword("not hex", kDefaultProxyKey), "");
-    EXPECT_EQ(DecryptProxyPassword("ABCD", kDefaultProxyKey), "");  // no whole block
-    // A key shorter than 16 characters is filled with zero bytes.
-    EXPECT_EQ(DecryptProxyPassword(EncryptProxyPassword("pw", "short"), std::string("short") + std::string(11, '\0')),
-              "pw");
+// A password as the portal framework stored it before: hexadecimal of AES-128-ECB with PKCS #7
+// pad bytes under the shipped proxy file key.
+std::string formerForm(const std::string& plain) {
+    std::string padded = plain, key = DefaultSecuritySettings().proxyFileKey, out;
+    Pkcs7Pad(padded);
+    key.resize(16, '\0');
+    EXPECT_TRUE(AesEcb(padded, key, true, out));
+    return HexUpper(out);
+}
 
-    TempFolder dir;
-    EXPECT_EQ(ProxyKeyOf(dir.str()), kDefaultProxyKey);
-    test::WriteAll(dir / "Common/Security.ini", "[Security]\nProxyKey=site key\n");
-    EXPECT_EQ(ProxyKeyOf(dir.str()), "site key");
+std::string proxyFileWith(const std::string& password) {
+    return "; kept as it is\r\n[PortalNetWork]\r\nProxyEnable=1\r\nProxyServer=proxy.lan\r\nProxyPort=8080\r\n"
+           "ProxyUser=me\r\nProxyPassword=" +
+           password + "\r\n[Other]\r\nKey=value\r\n";
+}
+
+TEST_F(ManagerFixture, AProxyPasswordOfTheFormerFormIsStoredAgainUnderTheInstallationsKey) {
+    const std::string file = dir / "proxy.ini";
+    for (const std::string& plain : {std::string("pa;ss=word"), std::string(16, 'x'), std::string("代理口令")}) {
+        SCOPED_TRACE(plain);
+        const std::string former = formerForm(plain);
+        test::WriteAll(file, proxyFileWith(former));
+        EXPECT_EQ(passwordOf(file), plain);
+
+        // Stored again under this installation's key, the rest of the file as it was.
+        const std::string stored = win::ReadIniString(file, kProxySection, "ProxyPassword", "");
+        ASSERT_NE(stored, former);
+        std::string opened;
+        ASSERT_TRUE(DecodeSecret(stored, here->proxyKey(), opened));
+        EXPECT_EQ(opened, plain);
+        EXPECT_EQ(ReadAll(file), proxyFileWith(stored));
+        EXPECT_EQ(qwt::test::fileMode(file), 0600);
+
+        // Read again: the same password, the file untouched.
+        EXPECT_EQ(passwordOf(file), plain);
+        EXPECT_EQ(ReadAll(file), proxyFileWith(stored));
+    }
+}
+
+TEST_F(ManagerFixture, AProxyPasswordNotOfThisInstallationGivesNoneAndStaysAsItIs) {
+    std::string elsewhere;
+    ASSERT_TRUE(EncodeSecret("代理口令", makeCom<InstallationOf>(std::string(32, 'e'))->proxyKey(), elsewhere));
+    std::string wrongKeyFormer;
+    {
+        std::string padded = "代理口令", out;
+        Pkcs7Pad(padded);
+        ASSERT_TRUE(AesEcb(padded, std::string(16, 'k'), true, out));
+        wrongKeyFormer = HexUpper(out);
+    }
+    struct Case { const char* what; std::string stored; };
+    for (const Case& c : {Case{"another installation's", elsewhere}, Case{"the former form under another key", wrongKeyFormer},
+                          Case{"no hexadecimal", "not hex"}, Case{"no whole block", "ABCD"}}) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir / "proxy.ini";
+        test::WriteAll(file, proxyFileWith(c.stored));
+        EXPECT_EQ(passwordOf(file), "");
+        EXPECT_EQ(ReadAll(file), proxyFileWith(c.stored));
+    }
 }
 
 TEST_F(ManagerFixture, WithoutProxySettingsTheClientKeepsTheSystemSettings) {
@@ -63,7 +139,7 @@ TEST_F(ManagerFixture, ProxyFileSettingsReachTheClient) {
         const std::string file = dir / "proxy.ini";
         test::WriteAll(file, std::string("[PortalNetWork]\nProxyEnable=1\nProxyServer=proxy.lan\nProxyPort=") + c.port +
                                  "\nProxyUser=me\nProxyMode=" + c.mode +
-                                 "\nProxyPassword=" + EncryptProxyPassword("pa;ss=word", kDefaultProxyKey) + "\n");
+                                 "\nProxyPassword=" + sealedHere("pa;ss=word") + "\n");
         mgr.SetProxyFile(file);
         auto client = mgr.CreateDownloadClient();
         EXPECT_EQ(client->GetAccessType(), kAccessProxy) << c.mode;

@@ -17,6 +17,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
@@ -265,6 +266,8 @@ bool openExportTemplate(IExcelService* excel, const std::string& path, IErrorInf
     if (excel->Open(path)) {
         excel->GetActiveSheet(sheet);
         if (sheet) sheet->GetCells(cells);
+        // A text no document can hold stops the export naming its cell.
+        cells = DocumentCells(cells);
         if (cells) return true;
     }
     const std::string message = Format(kBadTemplate, path);

@@ -17,8 +17,10 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/records/excelsession.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/mgrsupport.h"
 
 namespace qwt::wagetax {
 
@@ -185,6 +187,14 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ImportExcelObjects(ComPtr<IQWT_YKYJ_Jcfy6w
                 const std::string type = cellText(cells.get(), 1, r);
                 const std::string number = cellText(cells.get(), 2, r);
                 const std::string choice = cellText(cells.get(), 3, r);
+                std::string cellRefusal;
+                const std::string* texts[] = {&name, &type, &number, &choice};
+                for (int col = 0; col < 4 && cellRefusal.empty(); ++col)
+                    cellRefusal = ImportCellRefusal(cells.get(), col, r, *texts[col], kImportHeader[col]);
+                if (!cellRefusal.empty()) {
+                    append(row + cellRefusal);
+                    continue;
+                }
                 if (type.empty()) {
                     append(row + Format(kEmpty, "证件类型"));
                     continue;
@@ -272,6 +282,8 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportFile(IQWT_YKYJ_Jcfy6wItems* items, c
         auto sheet = workbook.firstSheet();
         ComPtr<IExcelCells> cells;
         if (sheet) sheet->GetCells(cells);
+        // A text no document can hold stops the export naming its cell.
+        cells = DocumentCells(cells);
         if (!sheet || !cells) {
             errorInfo_->SetError(1, "导出文件丢失，请联系主管税务机关");
             return -1;

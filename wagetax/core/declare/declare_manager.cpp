@@ -17,6 +17,7 @@
 #include "kernel/intf/dicts.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/declare/declare_schema.h"
+#include "wagetax/core/declare/declare_status.h"
 #include "wagetax/core/declare/declare_support.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/export/genreport.h"
@@ -56,6 +57,9 @@ std::int32_t TYKYJDeclareManager::Init() {
         ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
         if (!periods) throw ServiceError("创建全局访问接口失败！");
         periods->GetSDYF(sdyf_);
+        // A status write killed midway leaves its temporary copy; the next write would take it
+        // over, but until then it lies beside the file other programs read.
+        DiscardStaleDeclareStatusTemporary();
         initialized_ = true;
         return 0;
     } catch (const std::exception& e) {

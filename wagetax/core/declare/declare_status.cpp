@@ -10,6 +10,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/win/sync.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -40,6 +41,16 @@ std::string DeclareStatusFileName() {
     platform->GetPlatformRoot(root);
     if (!root.empty() && root.back() != '/') root += '/';
     return root + kDeclareStatusFile;
+}
+
+void DiscardStaleDeclareStatusTemporary() {
+    constexpr const char* kTag = "[TYKYJDeclareManager.Init]";
+    try {
+        const std::string file = DeclareStatusFileName();
+        if (!DiscardStaleTemporary(file)) LogInfo(std::string(kTag) + "申报状态文件的临时文件正在使用：" + file);
+    } catch (const std::exception& e) {
+        LogError(std::string(kTag) + e.what());
+    }
 }
 
 std::string DeclareStatusText(IQWT_DeclareInfo* info) {

@@ -26,6 +26,9 @@ std::string DeclareStatusText(IQWT_DeclareInfo* info);
 bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info);
 // The status file of this installation.
 std::string DeclareStatusFileName();
+// Removes the temporary copy that a write of the status file killed midway left beside it (one a
+// running write holds stays); a failure is logged, never raised.
+void DiscardStaleDeclareStatusTemporary();
 
 // The host's busy state around a request to the tax servers: 4 from construction, 5 at the end.
 class DeclareBusyState {

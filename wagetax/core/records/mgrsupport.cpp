@@ -12,6 +12,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/schema.h"
+#include "wagetax/core/records/taxitem.h"
 
 namespace qwt::wagetax {
 
@@ -19,6 +20,32 @@ std::string ImportTooManyRowsText() { return Format("导入文件超过%d行，�
 
 std::string ImportCellTooLongText() {
     return Format("单元格内容超过%d个字符，请检查。", static_cast<int>(kImportMaxCellChars));
+}
+
+std::string ImportCellRefusal(IExcelCells* cells, int col, int row, std::string_view text, const std::string& caption) {
+    std::string problem;
+    cells->GetCellProblem(col, row, problem);
+    if (!problem.empty()) return problem;
+    if (isXmlText(text)) return {};
+    return Format("第%d行[%s]含有控制字符或无效编码的文字，请修改后重新导入。", row + 1, trim(replaceAll(caption, "*", "")));
+}
+
+ImportAmount ReadImportAmount(std::string_view text, int places, Currency& value) {
+    value = Currency();
+    // For two places the third digit decides alone, so the parse may cut the rest.
+    auto parsed = Currency::parse(text, places >= 4 ? RoundMode::HalfUp : RoundMode::Down);
+    if (!parsed) {
+        double number = 0;
+        if (!tryParseFloat(text, number) || std::isnan(number)) return ImportAmount::NotNumber;  // "1E3" and the like
+        // Also a text too long for the fixed point ("1E15", twenty digits): no conversion is
+        // tried past the bound.
+        if (!(std::fabs(number) <= MaxRecordAmount.toDouble())) return ImportAmount::OutOfRange;
+        parsed = Currency::fromDouble(number, RoundMode::HalfUp);
+    }
+    const Currency rounded = parsed->round(places, RoundMode::HalfUp);
+    if (rounded > MaxRecordAmount || rounded < -MaxRecordAmount) return ImportAmount::OutOfRange;
+    value = rounded;
+    return ImportAmount::Read;
 }
 
 std::int32_t StrictInt(const std::string& text) {

@@ -5,12 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/intf/excel.h"
+#include "kernel/rtl/currency.h"
 
 namespace qwt::wagetax {
 
@@ -46,6 +49,19 @@ inline constexpr std::size_t kImportMaxCellChars = 4000;
 // The messages past the two caps.
 std::string ImportTooManyRowsText();
 std::string ImportCellTooLongText();
+
+// Why an imported cell cannot be taken, for every import of this library: the reader's reason,
+// naming the cell, when it is a formula the file holds without its result (it would read as
+// nothing); for a text no document can hold (isXmlText), the sheet row (from 1) and the column's
+// caption (its stars dropped). Empty when the cell may be taken.
+std::string ImportCellRefusal(IExcelCells* cells, int col, int row, std::string_view text, const std::string& caption);
+
+// An imported amount's text as a value, rounded half away from zero to places (2 or 4), for every
+// import of this library. NotNumber when the text is no number ("1E3" is one); OutOfRange when
+// the value lies past the records' bound either way, however many digits it has: the row is
+// refused with kTooLargeMsg (itemchecks.h), never the import overflowed.
+enum class ImportAmount { Read, NotNumber, OutOfRange };
+ImportAmount ReadImportAmount(std::string_view text, int places, Currency& value);
 
 // A whole text (blanks around allowed) as an integer; raises std::invalid_argument otherwise.
 std::int32_t StrictInt(const std::string& text);

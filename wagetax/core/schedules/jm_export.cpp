@@ -15,6 +15,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/schedules/jm_import.h"
@@ -87,6 +88,8 @@ std::int32_t JMIoSteps::ExportReportForm(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ
         excel->GetActiveSheet(sheet);
         ComPtr<IExcelCells> cells;
         if (sheet) sheet->GetCells(cells);
+        // A text no document can hold stops the export naming its cell.
+        cells = DocumentCells(cells);
         if (!cells) {
             error_->SetError(1, kNoTemplate);
             return -1;
@@ -250,6 +253,7 @@ std::int32_t JMIoSteps::ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList, IQWT
             ComPtr<IExcelSheet> sheet = workbook.firstSheet();
             ComPtr<IExcelCells> cells;
             if (sheet) sheet->GetCells(cells);
+            cells = DocumentCells(cells);
             if (!cells) {
                 error_->SetError(1, kNoTemplate);
                 return -1;

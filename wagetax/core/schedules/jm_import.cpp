@@ -307,6 +307,13 @@ void JMIoSteps::GetJMItemsFromExcel(IExcelCells* cells, IQWT_YKYJ_JMItems* detai
                 refuse("【" + replaceAll(jm::kImportHeaders[tooLong], "*", "") + "】" + ImportCellTooLongText());
                 continue;
             }
+            std::string cellRefusal;
+            for (int col = 0; col < jm::kImportColumns && cellRefusal.empty(); ++col)
+                cellRefusal = ImportCellRefusal(cells, col, r, cell[col], jm::kImportHeaders[col]);
+            if (!cellRefusal.empty()) {
+                refuse(cellRefusal);
+                continue;
+            }
             std::string refusal;
             ComPtr<INsrItem> payee = ImportRowPayee(ctx, cell, refusal);
             if (!payee) {
@@ -371,6 +378,11 @@ void JMIoSteps::GetJMItemsFromExcel(IExcelCells* cells, IQWT_YKYJ_JMItems* detai
             const std::string& amountText = cell[7];
             if (amountText.empty()) {
                 refuse(Format(kEmpty, "减免税额"));
+                continue;
+            }
+            Currency bounded;
+            if (ReadImportAmount(amountText, 2, bounded) == ImportAmount::OutOfRange) {
+                refuse(Format(kTooLargeMsg, "减免税额"));
                 continue;
             }
             const auto amount = jm::ParseAmountText(amountText);

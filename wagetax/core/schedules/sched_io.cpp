@@ -8,6 +8,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
@@ -26,18 +27,23 @@ std::string schedExcelError(IExcelService* excel) {
     return text;
 }
 
-enum class SchedAmount { Ok, NotNumber, Negative };
+enum class SchedAmount { Ok, NotNumber, Negative, OutOfRange };
 
-// Empty gives 0; otherwise digits and points only (line breaks in the cell dropped), as a decimal.
+// Empty gives 0; otherwise digits and points only (line breaks in the cell dropped), as a decimal
+// within the records' bound.
 SchedAmount schedAmount(const std::string& cellText, Currency& out) {
     out = Currency();
     const std::string text = trim(replaceAll(replaceAll(cellText, "\r", ""), "\n", ""));
     if (text.empty()) return SchedAmount::Ok;
     if (text.find_first_not_of("0123456789.") != std::string::npos) return SchedAmount::NotNumber;
-    const auto value = Currency::parse(text);  // "1.2.3" passes the character test but is no number
-    if (!value) return SchedAmount::NotNumber;
-    if (*value < Currency()) return SchedAmount::Negative;
-    out = value->round2(RoundMode::HalfUp);
+    Currency value;
+    switch (ReadImportAmount(text, 2, value)) {  // "1.2.3" passes the character test but is no number
+    case ImportAmount::NotNumber: return SchedAmount::NotNumber;
+    case ImportAmount::OutOfRange: return SchedAmount::OutOfRange;
+    case ImportAmount::Read: break;
+    }
+    if (value < Currency()) return SchedAmount::Negative;
+    out = value;
     return SchedAmount::Ok;
 }
 
@@ -100,17 +106,22 @@ std::string SchedReadPremiums(IExcelCells* cells, int row, int yearlyColumn, Sch
     struct Column {
         int offset;
         Currency SchedPremiums::*amount;
+        const char* caption;
         const char* notNumber;
         const char* negative;
     };
     static const Column kColumns[] = {
-        {2, &SchedPremiums::bqkcje, "本期扣除金额必须是数字。", "本期扣除金额不能小于零。"},
-        {0, &SchedPremiums::ndbf, "年度保费必须是数字。", "年度保费不能小于零。"},
-        {1, &SchedPremiums::ydbf, "月度保费必须是数字。", "月度保费不能小于零。"},
+        {2, &SchedPremiums::bqkcje, "本期扣除金额", "本期扣除金额必须是数字。", "本期扣除金额不能小于零。"},
+        {0, &SchedPremiums::ndbf, "年度保费", "年度保费必须是数字。", "年度保费不能小于零。"},
+        {1, &SchedPremiums::ydbf, "月度保费", "月度保费必须是数字。", "月度保费不能小于零。"},
     };
     for (const Column& c : kColumns) {
-        const SchedAmount read = schedAmount(SchedCellText(cells, yearlyColumn + c.offset, row), out.*c.amount);
-        if (read != SchedAmount::Ok) return read == SchedAmount::NotNumber ? c.notNumber : c.negative;
+        switch (schedAmount(SchedCellText(cells, yearlyColumn + c.offset, row), out.*c.amount)) {
+        case SchedAmount::Ok: break;
+        case SchedAmount::NotNumber: return c.notNumber;
+        case SchedAmount::Negative: return c.negative;
+        case SchedAmount::OutOfRange: return Format(kTooLargeMsg, c.caption);
+        }
     }
     return {};
 }
@@ -164,6 +175,8 @@ bool SchedWorkbookExport::open(const std::string& templatePath) {
     excel_->Close();
     if (excel_->Open(templatePath)) excel_->GetActiveSheet(sheet_);
     if (sheet_) sheet_->GetCells(cells_);
+    // A text no document can hold stops the export naming its cell.
+    cells_ = DocumentCells(cells_);
     if (!cells_) {
         error_->SetError(1, Format("读取模板文件[%s]出错！", templatePath));
         return false;

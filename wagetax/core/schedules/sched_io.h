@@ -31,8 +31,8 @@ ComPtr<IExcelCells> SchedOpenImport(IExcelService* excel, const std::string& fil
 
 // The three amounts of an import row: yearly premium, monthly premium and this period's
 // deduction, in three columns from yearlyColumn. A cell is empty (0) or digits and points only,
-// taken to the cent; answers the message of the first cell that is no amount (the deduction
-// checked first), empty when all three are.
+// taken to the cent, within the records' bound; answers the message of the first cell that is no
+// such amount (the deduction checked first), empty when all three are.
 struct SchedPremiums {
     Currency ndbf, ydbf, bqkcje;
 };

@@ -149,6 +149,14 @@ std::int32_t TQWT_YKYJ_SYJKBXManager::ImportObjectsFromFile(const std::string& f
                 rowMessage(Format("第[%d]行", i + 1) + ImportCellTooLongText());
                 continue;
             }
+            std::string cellRefusal;
+            for (int c = 0; c < 8 && cellRefusal.empty(); ++c)
+                cellRefusal =
+                    ImportCellRefusal(cells.get(), c, i, trim(SchedCellText(cells.get(), c, i)), kSyjkbxImportHeader[c]);
+            if (!cellRefusal.empty()) {
+                rowMessage(cellRefusal);
+                continue;
+            }
             const std::string typeName = trim(SchedCellText(cells.get(), 1, i));
             const std::string number = trim(SchedCellText(cells.get(), 2, i));
             std::string refusal;

@@ -211,6 +211,13 @@ std::int32_t TQWT_YKYJ_SYYLBXManager::ImportObjectsFromFile(const std::string& f
                 rowMessage(ImportCellTooLongText());
                 continue;
             }
+            std::string cellRefusal;
+            for (int col = 0; col < kSyylbxImportColumns && cellRefusal.empty(); ++col)
+                cellRefusal = ImportCellRefusal(cells.get(), col, r, cell[col], kSyylbxImportHeader[col]);
+            if (!cellRefusal.empty()) {
+                rowMessage(cellRefusal);
+                continue;
+            }
             const std::string& name = cell[0];
             const std::string& typeName = cell[1];
             const std::string& number = cell[2];

@@ -4,18 +4,25 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "kernel/intf/excel.h"
 #include "kernel/intf/gvconfig.h"
+#include "kernel/rtl/format.h"
+#include "kernel/tests/support/hostile_text.h"
 #include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/tests/support/calcenv.h"
 #include "wagetax/core/tests/support/progress.h"
+#include "wagetax/core/tests/support/python.h"
 
 namespace qwt::wagetax {
 // The export's record of the rows each page brought (calcmgr_export.cpp).
@@ -330,6 +337,45 @@ TEST(ExportTest, TheViewFollowsTheRowsAndIsEndedEveryTime) {
     EXPECT_FALSE(Export(out.chosen(), "SDXM=0500;", stopped.get()).ok);
     EXPECT_EQ(stopped->starts.size(), 1u);
     EXPECT_TRUE(stopped->balanced());
+}
+
+// Every hostile name through the export: those a document can hold are written whole (openpyxl
+// reads them back), any other stops the export naming its cell and leaves no file.
+TEST(ExportTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    OutFolder out;
+    auto first = AddPayee("P001", "张三", "110101199003070001");
+    InsertWage("P001");
+    for (const auto& c : qwt::test::HostileTexts()) {
+        if (c.xml) continue;
+        SCOPED_TRACE(c.what);
+        first->SetXM(c.text);
+        const auto result = Export(out.chosen());
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(Format(kUnwritableCellText, 2, 2)), std::string::npos) << result.error;
+        EXPECT_FALSE(fs::exists(out.saved()));
+    }
+
+    std::vector<std::string> whole = qwt::test::WritableHostileTexts();
+    first->SetXM(whole[0]);
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+        const std::string id = Format("P%03d", static_cast<int>(i + 1));
+        AddPayee(id, whole[i], Format("110101199003070%03d", static_cast<int>(i + 1)));
+        InsertWage(id);
+    }
+    const auto result = Export(out.chosen());
+    ASSERT_TRUE(result.ok) << result.error;
+    const std::string py = PythonWith("openpyxl");
+    if (py.empty()) GTEST_SKIP() << "python3 with openpyxl is not at hand";
+    const auto names = nlohmann::json::parse(RunPythonScript(py, fs::path(out.saved()).parent_path(), R"PY(
+import json, sys
+import openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+json.dump(sorted(row[1].value or "" for row in ws.iter_rows(min_row=2)), sys.stdout, ensure_ascii=False)
+)PY", "'" + out.saved() + "'"), nullptr, false);
+    std::sort(whole.begin(), whole.end());
+    EXPECT_EQ(names, nlohmann::json(whole));
 }
 
 TEST(ExportTest, StopsWithoutAFile) {

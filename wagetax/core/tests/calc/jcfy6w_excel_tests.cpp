@@ -15,10 +15,13 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/tests/support/calcenv.h"
+#include "wagetax/core/tests/support/workbooks.h"
 
 namespace qwt::wagetax::test {
 namespace jcfy6w_excel_cases {  // named: batched compilation puts other files beside this one
@@ -126,7 +129,11 @@ TEST(Jcfy6wExcelTest, ImportStoresTheGoodRowsAndListsEveryRefusedOneByRow) {
                       {"王五", id, "110101199001010033", "是"},
                       {"赵六", id, "110101199001010044", "否"},
                       {"钱七", id, "110101199001010055", "是"},
-                      {"孙八", id, "110101199001010066", "是"}});
+                      {"孙八", id, "110101199001010066", "是"},
+                      {"张\x03三", id, "110101199001010011", "是"},
+                      {"李四", id, "110101199001010022", "是"}});
+    // The last choice a formula stored without its result: refused, not read as nothing.
+    ASSERT_TRUE(StoreFormulaWithoutResult(file, "D15", "IF(1,\"是\",\"否\")"));
 
     auto manager = makeCom<TQWT_YKYJ_Jcfy6wManager>();
     ComPtr<IQWT_YKYJ_Jcfy6wItems> items;
@@ -144,7 +151,9 @@ TEST(Jcfy6wExcelTest, ImportStoresTheGoodRowsAndListsEveryRefusedOneByRow) {
               "\r\n行:10 王五[110101199001010033] 人员信息采集中“任职受雇从业日期”晚于2021年1月的纳税人不允许添加。"
               "\r\n行:11 赵六[110101199001010044] 人员信息采集中“离职日期”小于2021年1月的纳税人不允许添加。"
               "\r\n行:12 钱七[110101199001010055] 人员信息采集中“任职受雇从业类型”为“其他”的纳税人不允许添加。"
-              "\r\n行:13 孙八[110101199001010066] 人员信息采集中“是否扣除减除费用”为“否”的纳税人不允许添加。");
+              "\r\n行:13 孙八[110101199001010066] 人员信息采集中“是否扣除减除费用”为“否”的纳税人不允许添加。"
+              "\r\n行:14 第14行[姓名]含有控制字符或无效编码的文字，请修改后重新导入。"
+              "\r\n行:15 单元格D15是公式，文件中没有保存它的计算结果，无法读取；请用电子表格软件打开并保存该文件后再导入");
 
     // A file of good rows only answers 0.
     const std::string good = folder.file("good.xlsx");
@@ -191,7 +200,7 @@ TEST(Jcfy6wExcelTest, ExportWritesOneRowPerItemWithAPayee) {
     CalcEnv env;
     env.setMonth("202101");
     Folder folder;
-    AddPayee("A", "张三", "110101199001010011");
+    auto a = AddPayee("A", "张三", "110101199001010011");
     AddPayee("B", "李四", "110101199001010022");
     auto items = makeCom<TQWT_YKYJ_Jcfy6wItems>();
     for (auto [id, sfkc] : std::vector<std::pair<std::string, int>>{{"B", 0}, {"GONE", 1}, {"A", 1}}) {
@@ -218,6 +227,14 @@ TEST(Jcfy6wExcelTest, ExportWritesOneRowPerItemWithAPayee) {
     auto empty = makeCom<TQWT_YKYJ_Jcfy6wItems>();
     EXPECT_EQ(manager->ExportFile(empty.get(), file, nullptr), -1);
     EXPECT_EQ(ErrorText(manager.get()), "参数异常，待导出数据列表为空");
+
+    // A name no document can hold (stray bytes here) stops the export, naming its cell.
+    a->SetXM("张\xFF\xFE三");
+    const std::string refused = folder.file("refused.xlsx");
+    EXPECT_EQ(manager->ExportFile(items.get(), refused, nullptr), -1);
+    EXPECT_NE(ErrorText(manager.get()).find(Format(kUnwritableCellText, 3, 1)), std::string::npos)
+        << ErrorText(manager.get());
+    EXPECT_FALSE(fs::exists(refused));
 }
 
 TEST(Jcfy6wExcelTest, TheImportTemplateIsCopiedOverTheTarget) {

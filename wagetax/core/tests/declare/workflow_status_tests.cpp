@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,21 @@ TEST_F(WorkflowTest, AnotherProcessWaitingOnTheEventWakesWhenAStatusIsWritten) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the waiting process did not wake";
+    EXPECT_EQ(statusCount(), 1u);
+}
+
+// A status write killed midway leaves its temporary copy beside the file: the manager's start
+// removes it, and the status file stays as it was.
+TEST_F(WorkflowTest, TheManagersStartDiscardsATemporaryAKilledStatusWriteLeft) {
+    const std::filesystem::path file = statusFile();
+    const std::filesystem::path temporary = file.parent_path() / ("." + file.filename().string() + ".saving");
+    const std::string kept = std::string("[") + WtEnv::AgentCode + "]\r\nfirst=e30=\r\n";
+    qwt::test::writeFile(file, kept);
+    qwt::test::writeFile(temporary, kept + "second=e3");
+    std::string month;
+    manager_->GetSDYF(month);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(qwt::test::readFile(file), kept);
     EXPECT_EQ(statusCount(), 1u);
 }
 

@@ -12,7 +12,10 @@
 
 #include "kernel/info/columns.h"
 #include "kernel/info/descriptors.h"
+#include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/hostile_text.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/column_manager.h"
 #include "wagetax/core/tests/support/progress.h"
@@ -150,6 +153,33 @@ TEST_F(ItemExportTest, TheExportWritesTheCaptionsAndTheCellTextsASecondReaderSee
     EXPECT_EQ(progress_->texts, (std::vector<std::string>{"正在导出[1/2]，请稍等", "正在导出[2/2]，请稍等"}));
     EXPECT_EQ(progress_->messageCalls, 2 * 37);
     EXPECT_TRUE(progress_->balanced());
+}
+
+// Every hostile name through the grid export: those a document can hold are written whole (openpyxl
+// reads them back), any other stops the export naming its cell and leaves no file.
+TEST_F(ItemExportTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
+    for (const auto& c : qwt::test::HostileTexts()) {
+        if (c.xml) continue;
+        SCOPED_TRACE(c.what);
+        records_->Clear();
+        addRecord("张三", "100", "");
+        addRecord(c.text, "100", "");
+        const fs::path file = target("refused.xlsx");
+        EXPECT_EQ(manager_->ExportObjects(info_.get(), progress_.get()), -1);
+        EXPECT_NE(error().second.find(Format(kUnwritableCellText, 3, ownIndex("XM") + 1)), std::string::npos)
+            << error().second;
+        EXPECT_FALSE(fs::exists(file));
+    }
+
+    const std::vector<std::string> whole = qwt::test::WritableHostileTexts();
+    records_->Clear();
+    for (const auto& name : whole) addRecord(name, "100", "");
+    const fs::path file = target("whole.xlsx");
+    ASSERT_EQ(manager_->ExportObjects(info_.get(), progress_.get()), 0) << error().second;
+    const auto rows = readSheet(file);
+    if (rows.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        EXPECT_EQ(cell(rows, i + 1, static_cast<std::size_t>(ownIndex("XM"))), whole[i]) << i;
 }
 
 TEST_F(ItemExportTest, AChosenColumnListExportsItsVisibleColumnsThroughTheManagersColumns) {

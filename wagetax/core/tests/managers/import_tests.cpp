@@ -21,7 +21,6 @@
 #include "kernel/tests/support/test_host.h"
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/excel/workbook.h"
-#include "platform/hostsvc/excel/zipio.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/taxitems.h"
@@ -30,6 +29,7 @@
 #include "wagetax/core/tests/support/importmap.h"
 #include "wagetax/core/tests/support/progress.h"
 #include "wagetax/core/tests/support/python.h"
+#include "wagetax/core/tests/support/workbooks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/tools/import_templates.h"
 
@@ -330,6 +330,7 @@ TEST_F(ImportTest, AnAmountPastTheBoundRefusesItsRowAndTheOthersImport) {
 TEST_F(ImportTest, AMixedWorkbookSavesTheGoodRowsAndRefusesEachBadRowWithItsReason) {
     seed("IMP_KEEP", "777");
     payee("E");
+    payee("F");
     struct MixedRow {
         std::vector<std::string> cells;
         const char* refused;  // the property refused; none: the row is saved
@@ -346,6 +347,8 @@ TEST_F(ImportTest, AMixedWorkbookSavesTheGoodRowsAndRefusesEachBadRowWithItsReas
         {remarked("C", "加班\x01费"), "BZ", "第4行[备注]含有控制字符或无效编码的文字，请修改后重新导入。"},
         {remarked("D", "补贴\xEF\xBF\xBE"), "BZ", "第5行[备注]含有控制字符或无效编码的文字，请修改后重新导入。"},
         {remarked("E", "\t奖金\n"), nullptr, ""},  // blanks around a remark are trimmed, not refused
+        {row("F", "300"), "SRE",  // its amount made a formula without a stored result below
+         "单元格F7是公式，文件中没有保存它的计算结果，无法读取；请用电子表格软件打开并保存该文件后再导入"},
     };
     auto wb = excel::Workbook::createEmpty();
     auto s = wb->sheet(0);
@@ -357,6 +360,7 @@ TEST_F(ImportTest, AMixedWorkbookSavesTheGoodRowsAndRefusesEachBadRowWithItsReas
     for (std::size_t r = 0; r < rows.size(); ++r) write(static_cast<int>(r) + 1, rows[r].cells);
     const fs::path file = dir_ / "mixed.xlsx";
     wb->saveAs(file.string());
+    ASSERT_TRUE(StoreFormulaWithoutResult(file, "F7"));
 
     ASSERT_EQ(import(file, map(kHeader)), 0) << lastError().second;
     std::vector<std::string> refused;
@@ -482,26 +486,8 @@ TEST_F(ImportTest, ARowOfAnItemTheManagerDoesNotKeepIsRejectedAndLaterRowsAreRea
 TEST_F(ImportTest, AnAmountThatIsAFormulaWithoutAStoredResultRejectsItsRowNamingTheCell) {
     // Programs that do not calculate store formulas without results: such an amount is not read
     // as nothing (0.00) but refused, and the other rows import.
-    const fs::path plain = xlsx({kHeader, row("A", "100"), row("B", "200", "20"), row("C", "300")});
-    std::vector<std::pair<std::string, std::string>> parts;
-    {
-        excel::ZipSource zip(qwt::test::readFile(plain));
-        for (std::int64_t i = 0; i < zip.count(); ++i) parts.emplace_back(zip.name(i), zip.read(i, 1u << 24));
-    }
-    bool patched = false;
-    for (auto& [name, data] : parts) {
-        if (name != "xl/worksheets/sheet1.xml") continue;
-        const std::string cell = "<c r=\"F3\"><v>200</v></c>";
-        const auto at = data.find(cell);
-        ASSERT_NE(at, std::string::npos) << data;
-        data.replace(at, cell.size(), "<c r=\"F3\"><f>SUM(F2,100)</f></c>");
-        patched = true;
-    }
-    ASSERT_TRUE(patched);
-    std::vector<std::pair<std::string, const std::string*>> entries;
-    for (auto& [name, data] : parts) entries.emplace_back(name, &data);
-    const fs::path file = dir_ / "uncalculated.xlsx";
-    excel::writeZip(file.string(), entries, 6);
+    const fs::path file = xlsx({kHeader, row("A", "100"), row("B", "200", "20"), row("C", "300")});
+    ASSERT_TRUE(StoreFormulaWithoutResult(file, "F3", "SUM(F2,100)"));
 
     ASSERT_EQ(import(file, map(kHeader)), 0) << lastError().second;
     EXPECT_EQ(ids(items_.get()), (std::vector<std::string>{"IMP_A", "IMP_C"}));

@@ -14,11 +14,14 @@
 #include "kernel/info/descriptors.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/gvconfig.h"
+#include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/schedules/jm_records.h"
 #include "wagetax/core/tests/schedules/jm_io_fixture.h"
+#include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
@@ -197,6 +200,21 @@ TEST_F(JMExportTest, AReportFormOfTaxFreeLinesAloneTakesItsMonthAndShowsAZeroRed
     EXPECT_EQ(rowOf(book, 0, 13, 0, 1), json({1, "丁四"}));
     EXPECT_EQ(CellOf(book, 0, 18, 8), 30);
     EXPECT_EQ(CellOf(book, 0, 28, 8), 30);
+}
+
+// A name no document can hold (stray bytes here) stops the report form naming its cell; what the
+// form saves of a failed export still opens, the name's cell left empty.
+TEST_F(JMExportTest, AHostileNameStopsTheReportFormNamingItsCell) {
+    auto p4 = enrol("JME_P4", "丁\xFF四", "110101199001010044");
+    auto summary = hold(p4.get(), "0101", 1, "30", {{"SXA031999998", "0005129999", "30"}});
+    summary->SetSDYF("202003");
+    const fs::path file = dir_ / "免税报告表.xlsx";
+    EXPECT_EQ(jm_->ExportObjects(held(0).get(), held(1).get(), file.string()), -1);
+    EXPECT_NE(ioError().second.find(Format(kUnwritableCellText, 14, 2)), std::string::npos) << ioError().second;
+    if (PythonWith("openpyxl").empty()) GTEST_SKIP() << "python3 with openpyxl not found";
+    const json book = ReadWorkbook(file);
+    ASSERT_FALSE(book.is_discarded()) << "the saved form does not open";
+    EXPECT_EQ(CellOf(book, 0, 13, 1), nullptr);
 }
 
 TEST_F(JMExportTest, ExportsRefuseWithoutInformationRecordsOrTemplate) {

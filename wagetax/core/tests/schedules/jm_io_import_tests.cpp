@@ -11,6 +11,7 @@
 #include "kernel/tests/support/files.h"
 #include "wagetax/core/tests/schedules/jm_io_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/workbooks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
@@ -231,6 +232,39 @@ TEST_F(JMImportTest, TheMonthDecidesOnTaxFreeRowsAndOnPayeesNotInNormalState) {
         EXPECT_EQ(report(), expectedReport(2, c.accepted, c.rowLines, {}));
         EXPECT_EQ(list->GetCount(), c.accepted);
     }
+}
+
+// A workbook mixing a good row with an amount past the bound, text no document can hold and an
+// amount stored as a formula without its result: each bad row is refused with its reason.
+TEST_F(JMImportTest, AMixedWorkbookKeepsTheGoodRowAndRefusesEachBadRowWithItsReason) {
+    const std::string t = TypeName("201"), item = ItemName("0101");
+    auto p1 = enrol("JMI_P1", "甲一", "110101199001010011");
+    enrol("JMI_P2", "乙二", "110101199001010022");
+    hold(p1.get(), "0101", 0, "100");
+    auto row = [&](const std::string& name, const std::string& number, const std::string& jmje) {
+        return std::vector<std::string>{name, t, number, item, "减免税额", "其他", "其他减免一", jmje};
+    };
+    const Rows rows = {
+        row("甲一", "110101199001010011", "100"),                // 2
+        row("乙二", "110101199001010022", "10000000000000000"),  // 3
+        row("乙\x1F二", "110101199001010022", "1"),              // 4
+        row("乙二", "110101199001010022", "1"),                  // 5: its amount made a formula below
+    };
+    const auto file = importBook("混合.xlsx", rows);
+    ASSERT_TRUE(StoreFormulaWithoutResult(file, "H5"));
+
+    ComPtr<IQWT_YKYJ_JMSummarys> list;
+    ASSERT_EQ(jm_->ImportJMFromFile(file.string(), list, nullptr), 0) << ioError().second;
+    const std::vector<std::string> rowLines = {
+        "行:3 项目[减免税额]数据超过了最大范围，请检查！",
+        "行:4 第4行[姓名]含有控制字符或无效编码的文字，请修改后重新导入。",
+        "行:5 单元格H5是公式，文件中没有保存它的计算结果，无法读取；请用电子表格软件打开并保存该文件后再导入",
+    };
+    EXPECT_EQ(report(), expectedReport(4, 1, rowLines, {}));
+    ASSERT_EQ(list->GetCount(), 1);
+    auto s1 = find(list.get(), p1.get(), 0);
+    ASSERT_TRUE(s1);
+    EXPECT_EQ(lines(s1.get()), (std::vector<std::string>{"SXA031900783/0005013001/100.00/RowId=2;"}));
 }
 
 TEST_F(JMImportTest, AWorkbookThatCannotBeReadFailsTheWholeImport) {

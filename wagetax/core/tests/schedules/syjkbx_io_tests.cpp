@@ -13,12 +13,16 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/hostile_text.h"
 #include "platform/hostsvc/excel/workbook.h"
+#include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/schedules/sched_testsupport.h"
 #include "wagetax/core/tests/schedules/syjkbx_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/workbooks.h"
 
 namespace qwt::wagetax::test {
 namespace syjkbx_io {
@@ -185,6 +189,48 @@ TEST_F(SyjkbxIoTest, AmountsMustBePlainDecimals) {
     EXPECT_EQ(result->GetMXBQKCJE(), money("200.00"));  // rounded to two places, half up
 }
 
+// A workbook mixing good rows with an amount past the bound, text no document can hold and an
+// amount stored as a formula without its result: each bad row is refused with its reason, the
+// good rows are saved and nothing else.
+TEST_F(SyjkbxIoTest, AMixedWorkbookSavesTheGoodRowsAndRefusesEachBadRowWithItsReason) {
+    for (const char* id : {"S00001", "S00002", "S00003", "S00004", "S00005", "S00006"}) {
+        payee(id, "某");
+        premium(id, "100.00");
+    }
+    const auto c = [](int n) { return SyjkbxCode(n); };
+    auto named = [](std::vector<std::string> cells, const std::string& name) {
+        cells[0] = name;
+        return cells;
+    };
+    struct MixedRow {
+        std::vector<std::string> cells;
+        std::string reason;  // empty: the row is saved
+    };
+    const std::vector<MixedRow> rows = {
+        {row("S00001", c(1), "100"), ""},
+        {row("S00002", c(2), "10000000000000000"), "项目[本期扣除金额]数据超过了最大范围，请检查！"},
+        {row("S00003", c(3).insert(9, "\x01"), "100"), "第4行[税优识别码]含有控制字符或无效编码的文字，请修改后重新导入。"},
+        {row("S00004", c(4), "100"),  // its deduction made a formula without a stored result below
+         "单元格H5是公式，文件中没有保存它的计算结果，无法读取；请用电子表格软件打开并保存该文件后再导入"},
+        {named(row("S00005", c(5), "100"), "某\xEF\xBF\xBE"), "第6行[姓名]含有控制字符或无效编码的文字，请修改后重新导入。"},
+        {row("S00006", c(6), "100"), ""},
+    };
+    Sheet sheet = {kHeader};
+    for (const auto& r : rows) sheet.push_back(r.cells);
+    const fs::path file = workbook(sheet);
+    ASSERT_TRUE(StoreFormulaWithoutResult(file, "H5"));
+
+    ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> result;
+    ASSERT_EQ(schedule_->ImportObjectsFromFile(file.string(), result, nullptr), 0) << managerError().second;
+    const std::string log = importLog();
+    EXPECT_NE(log.find("共读取[6]条信息，其中[2]条信息正确，可以导入。"), std::string::npos) << log;
+    for (const auto& r : rows)
+        if (!r.reason.empty()) EXPECT_NE(log.find("\r\n\r\n" + r.reason + "\r\n\r\n"), std::string::npos) << r.reason << log;
+
+    ASSERT_EQ(schedule_->SaveObjects(result.get(), "", nullptr), 0) << managerError().second;
+    EXPECT_EQ(storedLines(), (std::vector<std::string>{"S00001 201901 " + c(1) + " 100.00", "S00006 201901 " + c(6) + " 100.00"}));
+}
+
 TEST_F(SyjkbxIoTest, ImportRefusesWhatIsNotTheTemplate) {
     ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> result;
     EXPECT_EQ(schedule_->ImportObjectsFromFile((dir_ / "none.xlsx").string(), result, nullptr), -1);
@@ -270,6 +316,39 @@ TEST_F(SyjkbxIoTest, ExportedWorkbooksOpenInASecondReader) {
     ASSERT_EQ(l.size(), 4u) << l.dump();
     for (std::size_t r = 0; r < expected.size(); ++r)
         for (std::size_t c = 0; c < 8; ++c) EXPECT_EQ(cell(l, r + 1, c), expected[r][c]) << r << "," << c;
+}
+
+// Every hostile name through the schedules' export: those a document can hold are written whole
+// (openpyxl reads them back), any other stops the export naming its cell and leaves no file.
+TEST_F(SyjkbxIoTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
+    ASSERT_EQ(schedule_->Init("201901", false), 0);
+    auto a = payee("S00001", "甲");
+    ComPtr<IQWT_YKYJ_SYJKBXItems> one;
+    schedule_->NewItems(one);
+    one->Add(line(a.get(), SyjkbxCode(1), "8.00").get());
+    for (const auto& c : qwt::test::HostileTexts()) {
+        if (c.xml) continue;
+        SCOPED_TRACE(c.what);
+        a->SetXM(c.text);
+        const fs::path form = dir_ / "refused.xlsx";
+        EXPECT_EQ(schedule_->ExportObjects(exportInfo(form, 1).get(), one.get(), nullptr), -1);
+        EXPECT_NE(managerError().second.find(Format(kUnwritableCellText, 7, 2)), std::string::npos)
+            << managerError().second;
+        EXPECT_FALSE(fs::exists(form));
+    }
+
+    const std::vector<std::string> whole = qwt::test::WritableHostileTexts();
+    ComPtr<IQWT_YKYJ_SYJKBXItems> lines;
+    schedule_->NewItems(lines);
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        auto p = payee(Format("S%05d", static_cast<int>(i + 10)), whole[i]);
+        lines->Add(line(p.get(), SyjkbxCode(static_cast<int>(i + 1)), "8.00").get());
+    }
+    const fs::path form = dir_ / "whole.xlsx";
+    ASSERT_EQ(schedule_->ExportObjects(exportInfo(form, 1).get(), lines.get(), nullptr), 0) << managerError().second;
+    const auto books = ReadFirstSheets({form});
+    if (books.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
+    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(cell(books[0], 6 + i, 1), whole[i]) << i;
 }
 
 TEST_F(SyjkbxIoTest, ExportsRefuseWithoutWhatTheyNeed) {

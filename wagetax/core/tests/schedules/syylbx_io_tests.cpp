@@ -16,6 +16,7 @@
 #include "wagetax/core/tests/schedules/sched_testsupport.h"
 #include "wagetax/core/tests/schedules/syylbx_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/workbooks.h"
 
 namespace qwt::wagetax::test {
 namespace syylbx_io {
@@ -139,6 +140,48 @@ TEST_F(SyylbxIo, ImportReportsEveryRefusalAndCountsTheRowsThatStay) {
     EXPECT_EQ(rowsOf(second.get())->GetCount(), 5);
     // The import saves nothing itself.
     EXPECT_EQ(count("1 = 1"), 0);
+}
+
+// A workbook mixing good rows with an amount past the bound, text no document can hold and an
+// amount stored as a formula without its result: each bad row is refused with its reason, the
+// good rows are saved and nothing else.
+TEST_F(SyylbxIo, AMixedWorkbookSavesTheGoodRowsAndRefusesEachBadRowWithItsReason) {
+    const std::string card = idCardName();
+    const std::vector<std::string> ids{"SY90", "SY91", "SY92", "SY93", "SY94"};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        payee(ids[i], "某", "11010119900101090" + std::to_string(i));
+        income("QWT_YKYJ_GZXJB", ids[i], "100", "10000");
+    }
+    auto row = [&](std::size_t i, const std::string& account, const std::string& bq) {
+        return std::vector<std::string>{"某", card, "11010119900101090" + std::to_string(i), account, "2019-01", "1234",
+                                        "6000", "500", bq};
+    };
+    const std::string key = "【某:110101199001010901】";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> rows{
+        {row(0, "G1", "100"), ""},
+        {row(1, "B1", "10000000000000000"), key + "项目[本期扣除金额]数据超过了最大范围，请检查！"},
+        {row(2, "B\x02" "C", "100"), "第4行[税延养老账号编号]含有控制字符或无效编码的文字，请修改后重新导入。"},
+        {row(3, "B3", "100"),  // its deduction made a formula without a stored result below
+         "单元格I5是公式，文件中没有保存它的计算结果，无法读取；请用电子表格软件打开并保存该文件后再导入"},
+        {row(4, "G2", "100"), ""},
+    };
+    std::vector<std::vector<std::string>> cells;
+    for (const auto& r : rows) cells.push_back(r.first);
+    const fs::path file = importFile(dir_, cells);
+    ASSERT_TRUE(StoreFormulaWithoutResult(file, "I5"));
+
+    ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> list;
+    ASSERT_EQ(manager_->ImportObjectsFromFile(file.string(), list, nullptr), 0) << error().second;
+    const std::string text = report();
+    EXPECT_NE(text.find("共读取[5]条信息，其中[2]条信息正确，可以导入。"), std::string::npos) << text;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (!rows[r].second.empty())
+            EXPECT_NE(text.find("\r\n行:" + std::to_string(r + 2) + " \r\n" + rows[r].second + "\r\n"), std::string::npos)
+                << rows[r].second << "\n" << text;
+
+    ASSERT_EQ(manager_->SaveObjects(list.get(), "", nullptr), 0) << error().second;
+    EXPECT_EQ(count("SYYLZHBH IN ('G1', 'G2')"), 2);
+    EXPECT_EQ(count("1 = 1"), 2);
 }
 
 TEST_F(SyylbxIo, ImportRefusesFilesThatAreNoTemplateAndReadsAHeaderAlone) {
