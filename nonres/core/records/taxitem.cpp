@@ -43,7 +43,7 @@ void TQWT_FJM_TaxItem::CopyFrom(IBusinessObject* source) {
     if (!other) return;
     ComPtr<INsrItem> payee;
     other->GetNsr(payee);
-    payee_.set(payee.get());
+    payee_.hold(payee.get());
 }
 
 void TQWT_FJM_TaxItem::GetUniqueKey(std::string& out) {
@@ -123,7 +123,7 @@ std::int32_t TQWT_FJM_TaxItem::Verify(const std::string& rowIdIn) {
     const std::string rowId = messageRowId(rowIdIn);
     std::int32_t result = CheckJCFYBZ(rowId);
     try {
-        result = verifyRules(rowId, result);
+        verifyRules(rowId, result);
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_FJM_TaxItem.Verify]") + e.what());
     }
@@ -132,7 +132,7 @@ std::int32_t TQWT_FJM_TaxItem::Verify(const std::string& rowIdIn) {
 
 // The rules after the standard check; a failing rule never stops the others. `result` is kept
 // current as the rules run, so that an exception leaves what was found so far.
-std::int32_t TQWT_FJM_TaxItem::verifyRules(const std::string& rowId, std::int32_t result) {
+void TQWT_FJM_TaxItem::verifyRules(const std::string& rowId, std::int32_t& result) {
     std::string income;
     GetSRECaption(income);
     const bool ytd = itemIs({&ISDXMCodeDict::Get0109DM});  // year-to-date totals: wording and exemptions
@@ -183,7 +183,6 @@ std::int32_t TQWT_FJM_TaxItem::verifyRules(const std::string& rowId, std::int32_
     if (kcjjcxmhj_ > MaxRecordAmount) tooLarge("KCJJCXMHJ", "扣除及减除项目合计");
     if (ykjse_ > MaxRecordAmount) tooLarge("YKJSE", named("已缴税额"));
     if (ykjse_ < zero) negative("YKJSE", named("已缴税额"));
-    return result;
 }
 
 std::int32_t TQWT_FJM_TaxItem::CheckJCFYBZ(const std::string& rowId) {

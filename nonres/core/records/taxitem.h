@@ -190,7 +190,7 @@ private:
     void setNsridProp(const std::string& v) { nsrid_ = v; }
     std::string sdxmValue() const { return sdxm_; }
     void setSdxmProp(const std::string& v) { SetSDXM(v); }  // the income type may override it
-    std::int32_t verifyRules(const std::string& rowId, std::int32_t result);
+    void verifyRules(const std::string& rowId, std::int32_t& result);
 
     PayeeLink payee_;
 
