@@ -116,6 +116,13 @@ TEST_F(FJMTaxItemTest, OneMessagePerPropertyAndAnErrorOverAHintBlocks) {
     r->SetErrorMsg("");
     r->GetFirstError(first);
     EXPECT_EQ(first, "");
+    // A text that is no list is kept as the first message, not thrown across the interface.
+    r->SetErrorMsg("旧的说明");
+    r->GetFirstError(first);
+    EXPECT_EQ(first, "旧的说明");
+    r->AddError("SRE", "新", "1", false);
+    EXPECT_EQ(messageLines(r.get()), (std::vector<std::string>{"|Error|旧的说明", "SRE|Error|新"}));
+    EXPECT_EQ(TQWT_FJM_TaxItem::IndexOfErrorProp(R"([{"PropName":"QT"},{"PropName":"SRE"}])", "SRE"), 1);
 }
 
 TEST_F(FJMTaxItemTest, TagValuesAndUserChangedProperties) {
