@@ -2,7 +2,9 @@
 // month-count texts, the query condition, the payee look-up and the library's accessors.
 #include <gtest/gtest.h>
 
+#include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
+#include "kernel/rendezvous.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/gvconfig.h"
@@ -198,6 +200,27 @@ TEST_F(FJMListTest, PayeeLookupKnowsTheCollectivePayees) {
     // An id the register does not hold.
     LoadFJMNsrItem("NOT-REGISTERED", p);
     EXPECT_FALSE(p);
+}
+
+// A manager that the factory already holds is handed out by the accessor, and the accessor keeps
+// it: a later registration under the same GUID does not reach a caller of the accessor.
+TEST_F(FJMListTest, ManagerAccessorTakesTheFactorysInstanceOnce) {
+    auto factory = GetServiceFactory();
+    ASSERT_TRUE(factory);
+    const Guid iid = ManagerServiceOf(ManagerKind::ORSD).iid;
+    auto first = makeCom<TBusinessObject>();
+    factory->RegisterService(iid, static_cast<IInterface*>(static_cast<IBusinessObject*>(first.get())));
+    ComPtr<IBusinessObject> out;
+    GetFJMTaxItemManagerByIID(iid, out);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetObject(), first.get());
+    EXPECT_EQ(GetFJMTaxItemManager(ManagerKind::ORSD).get(),
+              static_cast<IInterface*>(static_cast<IBusinessObject*>(first.get())));
+}
+
+TEST_F(FJMListTest, AManagerThatCannotBeHadIsNoneWithItsTagInTheLog) {
+    EXPECT_FALSE(GetFJMTaxItemManager(ManagerKind::LWBC));
+    EXPECT_NE(wagetax::test::logText().find("[QWT_FJM_TaxItemManagerLWBC]创建劳务报酬管理接口失败！"), std::string::npos);
 }
 
 TEST_F(FJMListTest, ResolversKnowTheirOwnGuidsOnly) {
