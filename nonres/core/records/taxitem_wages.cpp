@@ -66,7 +66,7 @@ std::int32_t TQWT_FJM_TaxItemWJRZCGZXJ::Verify(const std::string& rowIdIn) {
     std::int32_t result = TQWT_FJM_TaxItem::Verify(rowIdIn);
     const std::string rowId = messageRowId(rowIdIn);
     try {
-        if (ApportionChecked(sygs_)) checkDays(rowId, result);
+        checkDays(rowId, result);
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_FJM_TaxItemWJRZCGZXJ.Verify]") + e.what());
     }

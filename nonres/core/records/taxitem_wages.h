@@ -6,57 +6,40 @@
 // one-sixth rule. The equity-incentive record (taxitem_once.h) shares the apportionment.
 #include <string>
 
+#include "kernel/info/apportioned.h"
 #include "kernel/info/itemrules.h"
+#include "kernel/log.h"
 #include "kernel/intf/nonresitems.h"
 #include "nonres/core/records/taxitem.h"
 
 namespace qwt::nonres {
 
-// The formula code, the days and payments, and the apportionment of a record of interface I.
+// The apportioned wage (kernel/info/apportioned.h) on the non-resident record base, with the
+// calculation of SRE and the rules of the days and payments.
 template <class I>
-class TFJMApportionedItem : public BusinessObjectOn<TQWT_FJM_TaxItem, I> {
-public:
-    void GetSYGS(std::string& out) override { out = sygs_; }
-    void SetSYGS(const std::string& v) override { sygs_ = v; }
-    Currency GetJNTS() override { return jnts_; }
-    void SetJNTS(Currency v) override { jnts_ = v; }
-    Currency GetJWTS() override { return jwts_; }
-    void SetJWTS(Currency v) override { jwts_ = v; }
-    Currency GetJNZF() override { return jnzf_; }
-    void SetJNZF(Currency v) override { jnzf_ = v; }
-    Currency GetJWZF() override { return jwzf_; }
-    void SetJWZF(Currency v) override { jwzf_ = v; }
-    Currency GetGZTS() override { return gzts(); }
-    Currency GetSRZE() override { return srze(); }
-
+class TFJMApportionedItem : public TApportionedPay<TQWT_FJM_TaxItem, I> {
 protected:
-    Currency gzts() const { return jnts_ + jwts_; }
-    Currency srze() const { return jnzf_ + jwzf_; }
     // SRE by the formula of SYGS; formula (5), an empty or unknown code keep the typed income. A
     // failure is logged under the class's name and leaves SRE as it was.
     void calcTaxSRE(const char* className) {
         TraceScope trace(std::string(className) + ".CalcTax_SRE");
         try {
-            this->sre_ = ApportionedIncome(ApportionRuleOf(sygs_), jnts_, jwts_, jnzf_, jwzf_, this->sre_);
+            this->sre_ = this->apportionedIncome(this->sre_);
         } catch (const std::exception& e) {
             LogError("[" + std::string(className) + ".CalcTax_SRE]" + e.what());
         }
     }
     // The day rules, when the formula needs days (a code other than empty, "7" and "8").
     void checkDays(const std::string& rowId, std::int32_t& result) {
-        CheckApportionmentDays(
-            [&](const char* prop, const char* message) { this->fail(prop, message, rowId, result); }, jnts_, jwts_,
-            jnzf_, jwzf_);
+        this->checkApportionedDays(
+            [&](const char* prop, const char* message) { this->fail(prop, message, rowId, result); });
     }
     // Total wage 0 or below, named on both payments.
     void checkTotalWage(const std::string& rowId, std::int32_t& result) {
-        if (srze() > Currency()) return;
+        if (this->srze() > Currency()) return;
         this->fail("JNZF", "项目[收入总额]不能小于等于零，请检查。", rowId, result);
         this->fail("JWZF", "项目[收入总额]不能小于等于零，请检查。", rowId, result);
     }
-
-    std::string sygs_;
-    Currency jnts_, jwts_, jnzf_, jwzf_;
 };
 
 class TQWT_FJM_TaxItemWJRZCGZXJ : public TFJMApportionedItem<IQWT_FJM_TaxItemWJRZCGZXJ> {
