@@ -5,4 +5,5 @@
   <Module Path="payeecore.so"/>
   <Module Path="appcore.so"/>
   <Module Path="wagetaxcore.so"/>
+  <Module Path="nonrescore.so"/>
 </ServiceConfig>

@@ -19,8 +19,8 @@
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "wagetax/core/records/hostfuncs.h"
 #include "wagetax/core/records/mgrsupport.h"
+#include "kernel/info/hostfuncs.h"
 
 namespace qwt::wagetax {
 

@@ -5,6 +5,7 @@
 // from which Calc derives the month's income. KCJJCHJ and QTJE stay those of the base (0).
 #include <string>
 
+#include "kernel/info/apportioned.h"
 #include "kernel/intf/ykyjitems.h"
 #include "wagetax/core/records/taxitem.h"
 
@@ -17,7 +18,7 @@ inline constexpr const char* kGqjlDetailTable = "QWT_YKYJ_GRGQJLSRMXB";
 // The equity-incentive results of the calculation engine.
 inline constexpr const char* kGqjlResultTable = "QWT_YKYJ_GRGQJLSRJSB";
 
-class TQWT_YKYJ_TaxItemGQJL : public BusinessObjectOn<TQWT_YKYJ_TaxItem, IQWT_YKYJ_TaxItemGQJL> {
+class TQWT_YKYJ_TaxItemGQJL : public TApportionedPay<TQWT_YKYJ_TaxItem, IQWT_YKYJ_TaxItemGQJL> {
 public:
     // SRE from the apportionment data by the rule of SYGS; left as entered when no rule applies.
     void Calc(const std::string& params) override;
@@ -32,32 +33,16 @@ public:
     // LJSRE := LJSRE + SRE of the payee's latest earlier record of the year; unchanged when there
     // is none or the query fails.
     void LoadPreMonthLJSRE() override;
-    void GetSYGS(std::string& out) override { out = sygs_; }
-    void SetSYGS(const std::string& v) override { sygs_ = v; }
-    Currency GetJNTS() override { return jnts_; }
-    void SetJNTS(Currency v) override { jnts_ = v; }
-    Currency GetJWTS() override { return jwts_; }
-    void SetJWTS(Currency v) override { jwts_ = v; }
-    Currency GetJNZF() override { return jnzf_; }
-    void SetJNZF(Currency v) override { jnzf_ = v; }
-    Currency GetJWZF() override { return jwzf_; }
-    void SetJWZF(Currency v) override { jwzf_ = v; }
-    Currency GetGZTS() override { return gzts(); }
-    Currency GetSRZE() override { return srze(); }
     // YKJSE := YBTSE + YKJSE of the payee's latest earlier result of the year; unchanged when
     // there is none or the query fails.
     void LoadPreMonthYKJSE() override;
 
 private:
-    Currency gzts() const { return jnts_ + jwts_; }
-    Currency srze() const { return jnzf_ + jwzf_; }
     void verifyOwn(RecordChecks& checks);
     void loadLjsre();
     void loadYkjse();
 
     Currency ljsre_, qt_;
-    std::string sygs_;
-    Currency jnts_, jwts_, jnzf_, jwzf_;
 
     QWT_PROPERTIES(TQWT_YKYJ_TaxItemGQJL, TQWT_YKYJ_TaxItem, prop("LJSRE", &TQWT_YKYJ_TaxItemGQJL::ljsre_),
                    prop("QT", &TQWT_YKYJ_TaxItemGQJL::qt_), prop("SYGS", &TQWT_YKYJ_TaxItemGQJL::sygs_),

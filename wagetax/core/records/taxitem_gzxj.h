@@ -4,6 +4,7 @@
 // data of an individual without domicile from which Calc derives the month's income.
 #include <string>
 
+#include "kernel/info/apportioned.h"
 #include "kernel/intf/ykyjitems.h"
 #include "wagetax/core/records/taxitem.h"
 
@@ -11,7 +12,7 @@ namespace qwt::wagetax {
 
 class RecordChecks;
 
-class TQWT_YKYJ_TaxItemGZXJ : public BusinessObjectOn<TQWT_YKYJ_TaxItem, IQWT_YKYJ_TaxItemGZXJ> {
+class TQWT_YKYJ_TaxItemGZXJ : public TApportionedPay<TQWT_YKYJ_TaxItem, IQWT_YKYJ_TaxItemGZXJ> {
 public:
     // Makes the four deduction objects; BQQTKC leaves the basic deduction out of its total and
     // holds the monthly basic deduction of the comprehensive parameters for the declaration month.
@@ -37,18 +38,6 @@ public:
     void GetBQZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = bqzxfjkc_; }
     void GetLJZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = ljzxfjkc_; }
     void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) override { out = bqqtkc_; }
-    void GetSYGS(std::string& out) override { out = sygs_; }
-    void SetSYGS(const std::string& v) override { sygs_ = v; }
-    Currency GetJNTS() override { return jnts_; }
-    void SetJNTS(Currency v) override { jnts_ = v; }
-    Currency GetJWTS() override { return jwts_; }
-    void SetJWTS(Currency v) override { jwts_ = v; }
-    Currency GetJNZF() override { return jnzf_; }
-    void SetJNZF(Currency v) override { jnzf_ = v; }
-    Currency GetJWZF() override { return jwzf_; }
-    void SetJWZF(Currency v) override { jwzf_ = v; }
-    Currency GetGZTS() override { return gzts(); }
-    Currency GetSRZE() override { return srze(); }
 
     // The caps of the accumulated rent, loan-interest and elderly-support deductions up to the
     // record's month (month number of SDYF times the monthly amount).
@@ -58,8 +47,6 @@ public:
     AccumulatedCaps CalcLJZXFJKCCaps() const;
 
 private:
-    Currency gzts() const { return jnts_ + jwts_; }
-    Currency srze() const { return jnzf_ + jwzf_; }
     std::string sdyf() const;
     void verifyOwn(RecordChecks& checks);
     void checkSpecialDeductions(RecordChecks& checks);
@@ -71,9 +58,6 @@ private:
     ComPtr<TQWT_YKYJ_BQZXFJKC> bqzxfjkc_;
     ComPtr<TQWT_YKYJ_BQZXFJKC> ljzxfjkc_;
     ComPtr<TQWT_YKYJ_BQQTKC> bqqtkc_;
-    std::string sygs_;
-    Currency jnts_, jwts_, jnzf_, jwzf_;
-
     QWT_PROPERTIES(TQWT_YKYJ_TaxItemGZXJ, TQWT_YKYJ_TaxItem, readonlyProp("BQZXKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxkc_),
                    readonlyProp("BQZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxfjkc_),
                    readonlyProp("LJZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::ljzxfjkc_),
