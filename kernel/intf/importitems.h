@@ -1,33 +1,15 @@
 #pragma once
-// The import lists of non-resident income and of classified income, as far as the views read
-// them: each record carries the two texts of its spreadsheet row in the capitalised JSON form of
-// the comprehensive-income records ("RowId", "PropName", "ErrorMsg"; "RowId", "ColId", "Value").
+// The import lists of classified income, as far as the views read them (non-resident income's
+// are in nonres.h): each record carries the two texts of its spreadsheet row in the capitalised
+// JSON form of the comprehensive-income records ("RowId", "PropName", "ErrorMsg"; "RowId", "ColId", "Value").
 // Operations never throw.
 #include <string>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/nonres.h"
 
 namespace qwt {
-
-struct IQWT_FJM_TaxItem : virtual IBusinessObject {
-    static constexpr Guid IID = Guid::parse("{6F0B2C44-1D8E-4A53-9C27-3E5A81D4B6F0}");
-    using Parent = IBusinessObject;
-    virtual void GetErrorMsg(std::string& out) = 0;
-    virtual void GetExcelContent(std::string& out) = 0;
-
-protected:
-    ~IQWT_FJM_TaxItem() = default;
-};
-
-struct IQWT_FJM_TaxItems : virtual IItems {
-    static constexpr Guid IID = Guid::parse("{03A853D0-2860-4653-9841-2CBBC4784275}");
-    using Parent = IItems;
-    virtual void GetTaxItem(int index, ComPtr<IQWT_FJM_TaxItem>& out) = 0;  // none outside 0..count-1
-
-protected:
-    ~IQWT_FJM_TaxItems() = default;
-};
 
 struct IQWT_FLSD_TaxItem : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{2A7D5E19-84C3-4F6B-B0E2-95C1D7A3F468}");

@@ -262,4 +262,8 @@ protected:
     ~ITaxNsrManager() = default;
 };
 
+// Finds the staff-register record of a payee id; none when the register has none. Set by the
+// item managers on the records they make.
+using NsrLookupFunc = void (*)(const std::string& nsrid, ComPtr<INsrItem>& out);
+
 }  // namespace qwt

@@ -15,10 +15,6 @@
 
 namespace qwt {
 
-// Finds the staff-register record of a payee id; none when the register has none. Set by the
-// item managers on the records they make.
-using NsrLookupFunc = void (*)(const std::string& nsrid, ComPtr<INsrItem>& out);
-
 // Special deductions of the period. The business object's Clear sets all four to 0.
 struct IQWT_YKYJ_BQZXKC : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{3BC36A65-C5CB-46E1-B9FA-5F4B8D71FD04}");

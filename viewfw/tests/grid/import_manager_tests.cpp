@@ -13,6 +13,8 @@
 #include "viewfw/grid/gridmanagers.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/testapp.h"
+#include "nonres/core/records/taxitem.h"
+#include "nonres/core/records/taxitems.h"
 #include "wagetax/core/records/hzxm_item.h"
 #include "wagetax/core/records/taxitems.h"
 
@@ -21,7 +23,7 @@ using namespace qwt::viewfw;
 
 namespace g3_managers {
 
-// A record of the two kinds that have no library here yet: the import texts only.
+// A classified-income record, whose library is not here yet: the import texts only.
 template <class I>
 class ImportRecord : public BusinessObject<I> {
     QWT_PROPERTIES(ImportRecord, TBusinessObject, qwt::prop("ErrorMsg", &ImportRecord::errors_),
@@ -43,9 +45,7 @@ public:
     void GetTaxItem(int index, ComPtr<ItemI>& out) override { out = itemAs<ItemI>(this, index); }
 };
 
-using FjmRecord = ImportRecord<IQWT_FJM_TaxItem>;
 using FlsdRecord = ImportRecord<IQWT_FLSD_TaxItem>;
-using FjmList = ImportList<IQWT_FJM_TaxItems, IQWT_FJM_TaxItem>;
 using FlsdList = ImportList<IQWT_FLSD_TaxItems, IQWT_FLSD_TaxItem>;
 
 ComPtr<IColumnInfos> Columns(std::initializer_list<const char*> props) {
@@ -79,8 +79,11 @@ ComPtr<IItems> ListOfKind(int kind, const std::string& errors, const std::string
             return l;
         }
         case 2: {
-            auto l = makeCom<FjmList>();
-            l->Add(static_cast<IQWT_FJM_TaxItem*>(makeCom<FjmRecord>(errors, cells).get()));
+            auto l = makeCom<qwt::nonres::TQWT_FJM_TaxItems>();
+            auto r = makeCom<qwt::nonres::TQWT_FJM_TaxItem>();
+            r->SetErrorMsg(errors);
+            r->SetExcelContent(cells);
+            l->Add(static_cast<IQWT_FJM_TaxItem*>(r.get()));
             return l;
         }
         default: {
@@ -174,7 +177,7 @@ TEST_F(ManagerFixture, ImportPageThreeOf2500RowsHoldsRows1To500OfThatPage) {
 }
 
 TEST_F(ManagerFixture, EmptyListHasNoRows) {
-    auto mgr = ManagerOf(makeCom<FjmList>().get(), Columns({"XM"}).get());
+    auto mgr = ManagerOf(makeCom<qwt::nonres::TQWT_FJM_TaxItems>().get(), Columns({"XM"}).get());
     mgr->RefreshPage();
     EXPECT_EQ(Impl(mgr).RowCount(), 0);
     EXPECT_FALSE(Impl(mgr).RecordOfRow(0));

@@ -19,7 +19,7 @@
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {

@@ -20,7 +20,7 @@
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"
-#include "wagetax/core/records/sortcompare.h"
+#include "kernel/bo/sortcompare.h"
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax {

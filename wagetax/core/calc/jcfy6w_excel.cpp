@@ -18,7 +18,7 @@
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 
 namespace qwt::wagetax {
 

@@ -22,7 +22,7 @@
 #include "wagetax/core/declare/precheck.h"
 #include "wagetax/core/managers/gzxj_support.h"
 #include "wagetax/core/records/category_manager.h"
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 

@@ -23,7 +23,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/gzxj_support.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/records/taxitem_gzxj.h"

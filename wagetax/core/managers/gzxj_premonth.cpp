@@ -21,7 +21,7 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/managers/gzxj_support.h"
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 

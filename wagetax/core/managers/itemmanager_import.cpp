@@ -29,7 +29,7 @@
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/records/taxitem.h"

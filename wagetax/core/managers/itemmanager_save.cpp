@@ -16,7 +16,7 @@
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 

@@ -23,7 +23,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/hzxm_manager.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"

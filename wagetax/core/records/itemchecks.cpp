@@ -15,7 +15,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/taxitem.h"
 
 namespace qwt::wagetax {
@@ -65,15 +65,6 @@ void CopyNestedAmounts(IBusinessObject* source, IBusinessObject* target, std::in
     }
 }
 
-Currency RoundedPercent(Currency amount, int percent) {
-    // One division of an exact integer: where a percentage divides the scale evenly (20 %, 25 %)
-    // it is the amount over the quotient, which no product can overflow.
-    constexpr std::int64_t whole = 100 * Currency::Scale;
-    if (percent > 0 && whole % percent == 0)
-        return RoundAmount(static_cast<double>(amount.raw()) / static_cast<double>(whole / percent), 2);
-    const long double product = static_cast<long double>(amount.raw()) * percent;
-    return RoundAmount(static_cast<double>(product / whole), 2);
-}
 
 CalcTrace::CalcTrace(const char* className) : name_(className) { TraceEnter(name_ + ".Calc Enter"); }
 
@@ -145,112 +136,12 @@ void CheckSyylbxCap(RecordChecks& checks, Currency syylbx) {
 
 // ---- income-item codes -------------------------------------------------------------------------
 
-ComPtr<ISDXMCodeDict> IncomeItemDict() { return GetCodeDict(&ICodeDictService::GetSDXMCodeDict); }
-
-std::string ItemCode(void (ISDXMCodeDict::*reader)(std::string&)) {
-    auto dict = IncomeItemDict();
-    std::string out;
-    (dict.get()->*reader)(out);
-    return out;
-}
-
-bool IsItemCode(const std::string& sdxm, std::initializer_list<void (ISDXMCodeDict::*)(std::string&)> readers) {
-    auto dict = IncomeItemDict();
-    for (auto reader : readers) {
-        std::string code;
-        (dict.get()->*reader)(code);
-        if (sameText(sdxm, code)) return true;
-    }
-    return false;
-}
 
 // ---- apportionment -----------------------------------------------------------------------------
 
-namespace {
-
-ComPtr<ISYGSCodeDict> formulaDict() {
-    ComPtr<ISYGSCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetSYGSCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
-
-std::string formulaCode(ISYGSCodeDict* dict, void (ISYGSCodeDict::*reader)(std::string&)) {
-    std::string out;
-    (dict->*reader)(out);
-    return out;
-}
-
-long double units(Currency c) { return static_cast<long double>(c.raw()) / Currency::Scale; }
-
-// Whether a day count is a whole or a half number of days.
-bool isWholeOrHalfDay(Currency days) {
-    const std::int64_t fraction = days.raw() % Currency::Scale;
-    return fraction == 0 || fraction == Currency::Scale / 2;
-}
-
-}  // namespace
-
-ApportionRule ApportionRuleOf(const std::string& sygs) {
-    auto dict = formulaDict();
-    // The order of the tests is that of the formula table: 0, 4, 2, 6, 3, 5, 1.
-    const struct {
-        void (ISYGSCodeDict::*reader)(std::string&);
-        ApportionRule rule;
-    } table[] = {
-        {&ISYGSCodeDict::GetSYGS0DM, ApportionRule::A}, {&ISYGSCodeDict::GetSYGS4DM, ApportionRule::A},
-        {&ISYGSCodeDict::GetSYGS2DM, ApportionRule::B}, {&ISYGSCodeDict::GetSYGS6DM, ApportionRule::B},
-        {&ISYGSCodeDict::GetSYGS3DM, ApportionRule::C}, {&ISYGSCodeDict::GetSYGS5DM, ApportionRule::C},
-        {&ISYGSCodeDict::GetSYGS1DM, ApportionRule::D},
-    };
-    if (sygs.empty()) return ApportionRule::None;
-    for (const auto& row : table)
-        if (sygs == formulaCode(dict.get(), row.reader)) return row.rule;
-    return ApportionRule::None;
-}
-
-bool ApportionChecked(const std::string& sygs) {
-    if (sygs.empty()) return false;
-    auto dict = formulaDict();
-    return sygs != formulaCode(dict.get(), &ISYGSCodeDict::GetSYGS7DM) &&
-           sygs != formulaCode(dict.get(), &ISYGSCodeDict::GetSYGS8DM);
-}
-
-Currency ApportionedIncome(ApportionRule rule, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf,
-                           Currency current) {
-    const Currency gzts = jnts + jwts;
-    const Currency srze = jnzf + jwzf;
-    switch (rule) {
-    case ApportionRule::A:
-        if (gzts <= Currency()) return Currency();
-        return RoundAmount(static_cast<double>(units(jnts) * units(jnzf) / units(gzts)), 2);
-    case ApportionRule::B:
-        if (gzts <= Currency()) return Currency();
-        return RoundAmount(static_cast<double>(units(jnts) * units(srze) / units(gzts)), 2);
-    case ApportionRule::C:
-        if (gzts <= Currency() || srze <= Currency()) return Currency();
-        return RoundAmount(
-            static_cast<double>((1.0L - units(jwts) / units(gzts) * units(jwzf) / units(srze)) * units(srze)), 2);
-    case ApportionRule::D:
-        return jnzf;
-    case ApportionRule::None:
-        break;
-    }
-    return current;
-}
-
 void CheckApportionment(RecordChecks& checks, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf) {
-    if (jnts < Currency()) checks.error("JNTS", "项目[境内天数]必须大于等于0");
-    if (jwts < Currency()) checks.error("JWTS", "项目[境外天数]必须大于等于0");
-    if (jnzf < Currency()) checks.error("JNZF", "项目[境内支付]必须大于等于0");
-    if (jwzf < Currency()) checks.error("JWZF", "项目[境外支付]必须大于等于0");
-    if (jnts + jwts <= Currency()) {
-        checks.error("JNTS", "项目[收入所属工作期间公历天数]必须大于0");
-        checks.error("JWTS", "项目[收入所属工作期间公历天数]必须大于0");
-        checks.error("SRE", "录入的明细中项目[收入所属工作期间公历天数]必须大于0");
-    }
-    if (jnts > Currency() && !isWholeOrHalfDay(jnts)) checks.error("JNTS", "项目[境内工作天数]只能为0.5的倍数，请检查！");
-    if (jwts > Currency() && !isWholeOrHalfDay(jwts)) checks.error("JWTS", "项目[境外工作天数]只能为0.5的倍数，请检查！");
+    CheckApportionmentDays([&](const char* prop, const char* message) { checks.error(prop, message); }, jnts, jwts,
+                           jnzf, jwzf);
 }
 
 // ---- neighbours --------------------------------------------------------------------------------
@@ -289,15 +180,6 @@ Currency SyylbxMonthlyCap() {
     return Currency::fromInt(1000);
 }
 
-std::string GetRowIdField(const std::string& tableName) {
-    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
-    if (!db) throw ServiceError("数据库连接不可用。");
-    std::string type;
-    db->GetDBType(type);
-    if (sameText(type, "SQLITE")) return "ROWID";
-    if (db->FieldExists(tableName, "ID")) return "ID";
-    return {};
-}
 
 std::string WriteTempReport(const std::string& text, ReportEncoding encoding) {
     ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();

@@ -9,15 +9,11 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjrecords.h"
+#include "kernel/info/itemrules.h"
 #include "kernel/rtl/currency.h"
 
 namespace qwt::wagetax {
 
-// Message patterns of the checks, "%s" filled with the item's Chinese caption.
-inline constexpr const char* kTooLargeMsg = "项目[%s]数据超过了最大范围，请检查！";
-inline constexpr const char* kNegativeMsg = "项目[%s]不能小于零！";
-inline constexpr const char* kNotAllowedMsg = "数据项[%s]不可填写。";
-inline constexpr const char* kRemarkMsg = "根据政策要求，填写【其他】项，需在备注中写明具体扣除项目名称。";
 
 // Collects one Verify's entries into the record's ErrorMsg and keeps its result: 0 nothing
 // found, 1 hints only, -1 an error.
@@ -52,9 +48,6 @@ void CopyNestedAmounts(IBusinessObject* source, IBusinessObject* target, std::in
 // The text of a source value as an amount; raises std::invalid_argument when it is none.
 Currency AmountFromText(const std::string& text);
 
-// round2(amount x percent %) through the host's rounding, from the exact product so that the
-// host rounds the true value.
-Currency RoundedPercent(Currency amount, int percent);
 
 // The routine traces "<class>.Calc Enter" and "<class>.Calc Leave" of a record's Calc, the second
 // on every way out.
@@ -95,28 +88,9 @@ void CheckHealthInsuranceCap(RecordChecks& checks, Currency syjkbx);
 // hint that counts as an error).
 void CheckSyylbxCap(RecordChecks& checks, Currency syylbx);
 
-// ---- income-item codes ---------------------------------------------------------------------
 
-// The income-item dictionary; raises ServiceError when the dictionary service is gone.
-ComPtr<ISDXMCodeDict> IncomeItemDict();
-// One code (or name) of the dictionary, e.g. ItemCode(&ISDXMCodeDict::Get0402DM).
-std::string ItemCode(void (ISDXMCodeDict::*reader)(std::string&));
-// Whether `sdxm` equals one of the dictionary's codes (letters compared without case).
-bool IsItemCode(const std::string& sdxm, std::initializer_list<void (ISDXMCodeDict::*)(std::string&)> readers);
-
-// ---- apportionment of a payee without domicile ------------------------------------------------
-
-// The rule of a formula code of the formula dictionary: A ("0", "4"), B ("2", "6"), C ("3",
-// "5"), D ("1"), or none ("7", "8", empty or unknown). Codes are compared with the dictionary's.
-enum class ApportionRule { None, A, B, C, D };
-ApportionRule ApportionRuleOf(const std::string& sygs);
-// Whether the apportionment checks apply: a code that is not empty and neither "7" nor "8".
-bool ApportionChecked(const std::string& sygs);
-// SRE by the rule from the days and payments; `current` when the rule is none.
-Currency ApportionedIncome(ApportionRule rule, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf,
-                           Currency current);
 // The checks of the days and payments shared by the wage and equity-incentive records, after
-// their own: negative days and payments, no working days, days that are no half-day multiple.
+// their own (kernel/info/itemrules.h).
 void CheckApportionment(RecordChecks& checks, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf);
 
 // ---- neighbours ----------------------------------------------------------------------------
@@ -128,9 +102,6 @@ std::string DeclarationMonth();
 // its fixed cap; 1,000.00 when there is no schedule manager.
 Currency SyylbxMonthlyCap();
 
-// The column that identifies a row of the table: "ROWID" on SQLite, else "ID" when the table has
-// one, else empty. Raises ServiceError when the database cannot be reached.
-std::string GetRowIdField(const std::string& tableName);
 
 // Writes the text to a new temporary file of the host and answers its full name: reports
 // and failure lists go there, so that the caller shows the name, never names or document numbers.

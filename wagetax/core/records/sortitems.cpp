@@ -5,7 +5,7 @@
 
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/records/sortcompare.h"
+#include "kernel/bo/sortcompare.h"
 
 namespace qwt::wagetax {
 

@@ -5,12 +5,10 @@
 #include <string>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/info/itemrules.h"
 #include "kernel/intf/ykyjrecords.h"
 
 namespace qwt::wagetax {
-
-// Upper bound of every amount a record check accepts: 9,999,999,999,999.9999.
-inline constexpr Currency MaxRecordAmount = Currency::fromRaw(99999999999999999LL);
 
 class TQWT_YKYJ_BQZXKC : public BusinessObject<IQWT_YKYJ_BQZXKC> {
 public:

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 
 namespace qwt::wagetax {
 

@@ -83,29 +83,6 @@ bool answers(IQWT_YKYJ_TaxItem* r) {
     return static_cast<bool>(queryAs<I>(r));
 }
 
-// Local annual average wage of the test agent for 2019, put into the agent's rules and loaded by
-// the comprehensive-parameter dictionary; taken out again at the end of the test.
-class AnnualAverageWage {
-public:
-    explicit AnnualAverageWage(const char* yearly) {
-        const std::string wages = std::string(R"({"ypjgzLb":[{"yxqq":"2019-01-01","yxqz":"2019-12-31","pjgz":"6000"}],)") +
-                                  R"("npjgzLb":[{"yxqq":"2019-01-01","yxqz":"2019-12-31","pjgz":")" + yearly + R"("}]})";
-        writeRule("pjgzxxGz", wages);
-        writeRule("gjjxxGz", R"({"gjjsxLb":[{"yxqq":"20190101","yxqz":"20191231","gjjsx":"3000"}]})");
-        writeRule("njxxGz", R"({"njsxLb":[{"yxqq":"20190101","yxqz":"20191231","njsx":"1000"}]})");
-        reloadParameters();
-    }
-    ~AnnualAverageWage() {
-        for (const char* type : kParameterRuleTypes) removeRule(type);
-        reloadParameters();
-    }
-    static ComPtr<IZHCSCodeDict> dict() {
-        ComPtr<IZHCSCodeDict> d;
-        GetCodeDictService()->GetZHCSCodeDict(d);
-        return d;
-    }
-};
-
 class OthersTest : public ::testing::Test {
 protected:
     void SetUp() override { QWT_REQUIRE_WTENV(); }

@@ -127,4 +127,24 @@ void EnsureParameterRules() {
     ASSERT_EQ(dict->GetYZSFYKCS(), Currency::fromInt(5000));
 }
 
+AnnualAverageWage::AnnualAverageWage(const char* yearly) {
+    const std::string wages = std::string(R"({"ypjgzLb":[{"yxqq":"2019-01-01","yxqz":"2019-12-31","pjgz":"6000"}],)") +
+                              R"("npjgzLb":[{"yxqq":"2019-01-01","yxqz":"2019-12-31","pjgz":")" + yearly + R"("}]})";
+    writeRule("pjgzxxGz", wages);
+    writeRule("gjjxxGz", R"({"gjjsxLb":[{"yxqq":"20190101","yxqz":"20191231","gjjsx":"3000"}]})");
+    writeRule("njxxGz", R"({"njsxLb":[{"yxqq":"20190101","yxqz":"20191231","njsx":"1000"}]})");
+    reloadParameters();
+}
+
+AnnualAverageWage::~AnnualAverageWage() {
+    for (const char* type : kParameterRuleTypes) removeRule(type);
+    reloadParameters();
+}
+
+ComPtr<IZHCSCodeDict> AnnualAverageWage::dict() {
+    ComPtr<IZHCSCodeDict> d;
+    GetCodeDictService()->GetZHCSCodeDict(d);
+    return d;
+}
+
 }  // namespace qwt::wagetax::test

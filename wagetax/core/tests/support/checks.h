@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/intf/db.h"
+#include "kernel/intf/dictformula.h"
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/rtl/currency.h"
 
@@ -75,5 +76,16 @@ void reloadParameters();
 // the first download; without them the monthly deduction reads 0. Written for every test that
 // needs them: other suites remove the same rules when they end.
 void EnsureParameterRules();
+
+// Local annual average wage of the test agent for 2019, put into the agent's rules and loaded by
+// the comprehensive-parameter dictionary; taken out again at the end of the test.
+class AnnualAverageWage {
+public:
+    explicit AnnualAverageWage(const char* yearly);
+    ~AnnualAverageWage();
+    AnnualAverageWage(const AnnualAverageWage&) = delete;
+    AnnualAverageWage& operator=(const AnnualAverageWage&) = delete;
+    static ComPtr<IZHCSCodeDict> dict();
+};
 
 }  // namespace qwt::wagetax::test

@@ -10,7 +10,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/rtl/currency.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 inline constexpr int NoOrder = -2;
 
@@ -81,4 +81,4 @@ private:
     std::vector<Value> values_;
 };
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

@@ -1,5 +1,5 @@
 #pragma once
-// The host's base functions as the withholding core calls them: rounding of amounts, the text of
+// The host's base functions as the income-item records call them: rounding of amounts, the text of
 // a Boolean, key-value texts and the staff-number comparison. All go through the global
 // variables' base functions and raise ServiceError when those cannot be reached.
 #include <string>
@@ -8,7 +8,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/rtl/currency.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 // The global base functions; ServiceError when they cannot be reached.
 ComPtr<IBaseFuncs> RequireBaseFuncs();
@@ -33,4 +33,4 @@ void DeleteParam(std::string& params, const std::string& key);
 // Staff numbers in the host's order: below, at or above 0.
 int CompareStaffNumbers(const std::string& a, const std::string& b);
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

@@ -1,12 +1,11 @@
-#include "wagetax/core/records/hostfuncs.h"
+#include "kernel/info/hostfuncs.h"
 
 #include <algorithm>
 
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
-#include "wagetax/core/records/globalaccess.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 ComPtr<IBaseFuncs> RequireBaseFuncs() {
     ComPtr<IBaseFuncs> bf = GetGlobalBaseFuncs();
@@ -47,4 +46,4 @@ void DeleteParam(std::string& params, const std::string& key) { RequireBaseFuncs
 
 int CompareStaffNumbers(const std::string& a, const std::string& b) { return RequireBaseFuncs()->CompareJobNumbers(a, b); }
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

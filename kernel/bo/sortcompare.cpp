@@ -1,13 +1,13 @@
-#include "wagetax/core/records/sortcompare.h"
+#include "kernel/bo/sortcompare.h"
 
 #include <stdexcept>
 #include <utility>
 
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/records/globalaccess.h"
+#include "kernel/getters.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 namespace {
 
@@ -100,4 +100,4 @@ void SortKeys::quickSort(bool ascending, const std::function<void(int, int)>& ex
         });
 }
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

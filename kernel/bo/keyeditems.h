@@ -1,0 +1,214 @@
+#pragma once
+// The list income-item records travel in, for every income family: the ordered entries with the
+// key each had when it was added, and two look-ups (record key, payee id, letters compared
+// without case) that every addition updates and every other change marks for a rebuild before
+// the next look-up. A family's list derives from it with its list and record interfaces and the
+// record operation that gives the key.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "kernel/bo/items.h"
+#include "kernel/bo/sortcompare.h"
+#include "kernel/log.h"
+#include "kernel/rtl/text.h"
+
+namespace qwt {
+
+template <class ListI, class ItemI, void (ItemI::*KeyOf)(std::string&)>
+class TKeyedItems : public ComImplements<TItems, ListI> {
+public:
+    TKeyedItems() = default;
+    ~TKeyedItems() override { clearEntries(); }
+
+    // IItems. Items that are no records of the family are refused (Add answers -1).
+    void SetItem(int index, IInterface* item) override {
+        auto rec = queryAs<ItemI>(item);
+        if (!rec) return;  // the list never holds anything but the family's records
+        SetTaxItem(index, rec.get());
+    }
+    void Clear() override { clearEntries(); }
+    void Delete(int index) override {
+        if (index < 0 || index >= static_cast<int>(entries_.size())) return;
+        entries_.erase(entries_.begin() + index);
+        dirty_ = true;
+        TItems::Delete(index);
+    }
+    void Exchange(int index1, int index2) override {
+        const int n = static_cast<int>(entries_.size());
+        if (index1 < 0 || index1 >= n || index2 < 0 || index2 >= n) return;
+        std::swap(entries_[static_cast<std::size_t>(index1)], entries_[static_cast<std::size_t>(index2)]);
+        dirty_ = true;
+        TItems::Exchange(index1, index2);
+    }
+    int Add(IInterface* item) override {
+        auto rec = queryAs<ItemI>(item);
+        if (!rec) return -1;
+        return AddTaxItem(rec.get());
+    }
+
+    void GetTaxItem(int index, ComPtr<ItemI>& out) override { out = taxItem(index); }
+    void GetTableName(std::string& out) override { out = tableName_; }
+    void SetTableName(const std::string& v) override { tableName_ = v; }
+    void SetTaxItem(int index, ItemI* item) override {
+        if (!item || index < 0 || index >= static_cast<int>(entries_.size())) return;
+        // The entry keeps its key and the look-ups stay as they are.
+        entries_[static_cast<std::size_t>(index)].item = item;
+        TItems::SetItem(index, identity(item));
+    }
+    int IndexOf(ItemI* item) override {
+        if (!item) return -1;
+        TBusinessObject* wanted = item->GetObject();
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].item->GetObject() == wanted) return static_cast<int>(i);
+        return -1;
+    }
+    int IndexOfKey(const std::string& key) override {
+        if (!useHash_) return -1;
+        rebuildIfDirty();
+        auto it = byKey_.find(upperCase(key));
+        return it == byKey_.end() ? -1 : it->second;
+    }
+    int IndexOfNSRID(const std::string& nsrid) override {
+        rebuildIfDirty();
+        auto it = byNsrid_.find(upperCase(nsrid));
+        return it == byNsrid_.end() ? -1 : it->second;
+    }
+    int IndexOfSDXM(const std::string& sdxm, int n) override {
+        std::string code;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            entries_[i].item->GetSDXM(code);
+            if (sameText(code, sdxm) && n-- == 0) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    int IndexOfNsrSDXM(const std::string& nsrid, const std::string& sdxm, int n) override {
+        std::string code;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            ItemI* rec = entries_[i].item.get();
+            rec->GetSDXM(code);
+            if (sameText(code, sdxm) && sameText(nsridOf(rec), nsrid) && n-- == 0) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    int AddTaxItem(ItemI* item) override {
+        if (!item) return -1;
+        std::string key = keyOf(item);
+        const int position = static_cast<int>(entries_.size());
+        entries_.push_back({key, item});
+        if (useHash_ && !dirty_) index(key, item, position);
+        TItems::Add(identity(item));
+        return position;
+    }
+    void InsertTaxItem(int index, ItemI* item) override {
+        if (item && index >= 0 && index <= static_cast<int>(entries_.size())) {
+            // Without the look-ups a record cannot be told present: it goes in, keyless.
+            std::string key = useHash_ ? keyOf(item) : std::string();
+            if (!useHash_ || IndexOfKey(key) == -1) {
+                entries_.insert(entries_.begin() + index, Entry{key, item});
+                this->list().insert(this->list().begin() + index, ComPtr<IInterface>(identity(item)));
+                this->notify(identity(item), ListNotification::Added);
+            }
+        }
+        dirty_ = true;
+    }
+    int Remove(ItemI* item) override {
+        const int at = IndexOf(item);
+        if (at >= 0) Delete(at);
+        return at;
+    }
+
+    // Uncounted access for code of the same library; null outside the list.
+    ItemI* taxItem(int index) const {
+        if (index < 0 || index >= static_cast<int>(entries_.size())) return nullptr;
+        return entries_[static_cast<std::size_t>(index)].item.get();
+    }
+
+protected:
+    // Orders the list by the first property; the second must exist on the first record but does
+    // not take part. Every value is read and converted before anything moves, so a failure
+    // (logged under `operation`) leaves the order. 0 or -1.
+    std::int32_t sortByProperty(const std::string& propName, const std::string& propName2, bool ascending,
+                                const char* operation) {
+        TraceScope trace(operation);
+        dirty_ = true;
+        try {
+            const std::string first = trim(propName);
+            const std::string second = trim(propName2);
+            if (first.empty() || entries_.empty()) return -1;
+            ItemI* head = entries_.front().item.get();
+            if (!head->HasProperty(first)) return -1;
+            if (!second.empty() && !head->HasProperty(second)) return -1;
+
+            const int kind = head->GetPropDataTypeByName(first);
+            SortKeys keys(first, kind);
+            keys.reserve(entries_.size());
+            std::string text;
+            for (const Entry& e : entries_) {
+                e.item->GetPropValueByName(first, text);
+                keys.add(text);
+            }
+            keys.quickSort(ascending, [this](int a, int b) { Exchange(a, b); });
+            return 0;
+        } catch (const std::exception& e) {
+            LogError(std::string("[") + operation + "]" + e.what());
+            return -1;
+        }
+    }
+    bool useHash() const { return useHash_; }
+    void setUseHash(bool on) {
+        if (on && !useHash_) dirty_ = true;  // nothing was kept meanwhile
+        useHash_ = on;
+    }
+
+private:
+    struct Entry {
+        std::string key;  // the record's key when the entry was made
+        ComPtr<ItemI> item;
+    };
+    static std::string keyOf(ItemI* item) {
+        std::string key;
+        (item->*KeyOf)(key);
+        return key;
+    }
+    static std::string nsridOf(ItemI* item) {
+        std::string id;
+        item->GetNSRID(id);
+        return id;
+    }
+    static IInterface* identity(ItemI* item) { return static_cast<IInterface*>(item); }
+
+    void clearEntries() {
+        entries_.clear();
+        byKey_.clear();
+        byNsrid_.clear();
+        dirty_ = true;
+        TItems::Clear();
+    }
+    void index(const std::string& key, ItemI* item, int position) {
+        // A later entry of the same text shadows the earlier ones.
+        byKey_[upperCase(key)] = position;
+        byNsrid_[upperCase(nsridOf(item))] = position;
+    }
+    void rebuildIfDirty() {
+        if (!dirty_ || !useHash_) return;
+        byKey_.clear();
+        byNsrid_.clear();
+        byKey_.reserve(entries_.size());
+        byNsrid_.reserve(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            index(entries_[i].key, entries_[i].item.get(), static_cast<int>(i));
+        dirty_ = false;
+    }
+
+    std::vector<Entry> entries_;  // parallel to the item list of the base
+    std::unordered_map<std::string, int> byKey_;    // upper-cased key -> position
+    std::unordered_map<std::string, int> byNsrid_;  // upper-cased payee id -> position
+    bool dirty_ = false;
+    bool useHash_ = true;
+    std::string tableName_;
+};
+
+}  // namespace qwt

@@ -1,0 +1,47 @@
+#pragma once
+// A record's link to its payee in the staff register: the held payee record, or the loader the
+// item managers set, asked once for the record's payee id until the link is emptied. The
+// payee's own fields (name, documents, ...) are read through the link when it holds a payee.
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/payees.h"
+
+namespace qwt {
+
+class PayeeLink {
+public:
+    // The held payee; without one, the loader's answer for nsrid, asked once.
+    ComPtr<INsrItem> get(const std::string& nsrid) const {
+        if (!payee_ && loader_ && !loaded_) {
+            ComPtr<INsrItem> found;
+            loader_(nsrid, found);
+            payee_ = found;
+            loaded_ = true;
+        }
+        return payee_;
+    }
+    // None empties the link, so that the loader may be asked again.
+    void set(INsrItem* payee) {
+        payee_ = payee;
+        if (!payee) loaded_ = false;
+    }
+    // The reference as held, the loader not asked.
+    INsrItem* held() const { return payee_.get(); }
+    NsrLookupFunc loader() const { return loader_; }
+    void setLoader(NsrLookupFunc loader) { loader_ = loader; }
+    // The payee's value of a field when there is a payee, else own.
+    std::string through(const std::string& nsrid, const std::string& own,
+                        void (INsrItem::*reader)(std::string&)) const {
+        std::string out = own;
+        if (auto p = get(nsrid)) (p.get()->*reader)(out);
+        return out;
+    }
+
+private:
+    mutable ComPtr<INsrItem> payee_;
+    NsrLookupFunc loader_ = nullptr;
+    mutable bool loaded_ = false;
+};
+
+}  // namespace qwt

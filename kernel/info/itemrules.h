@@ -1,0 +1,58 @@
+#pragma once
+// What the income-item records of every family share: the bound and message patterns of their
+// checks, the rounding of a percentage, the income-item codes of the dictionary, the row-id
+// column of a table and the apportionment of the wages of a payee without domicile.
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/rtl/currency.h"
+
+namespace qwt {
+
+// Upper bound of every amount a record check accepts: 9,999,999,999,999.9999.
+inline constexpr Currency MaxRecordAmount = Currency::fromRaw(99999999999999999LL);
+
+// Message patterns of the checks, "%s" filled with the item's Chinese caption.
+inline constexpr const char* kTooLargeMsg = "项目[%s]数据超过了最大范围，请检查！";
+inline constexpr const char* kNegativeMsg = "项目[%s]不能小于零！";
+inline constexpr const char* kNotAllowedMsg = "数据项[%s]不可填写。";
+inline constexpr const char* kRemarkMsg = "根据政策要求，填写【其他】项，需在备注中写明具体扣除项目名称。";
+
+// round2(amount x percent %) through the host's rounding, from the exact product so that the
+// host rounds the true value.
+Currency RoundedPercent(Currency amount, int percent);
+
+// ---- income-item codes ---------------------------------------------------------------------
+
+// The income-item dictionary; raises ServiceError when the dictionary service is gone.
+ComPtr<ISDXMCodeDict> IncomeItemDict();
+// One code (or name) of the dictionary, e.g. ItemCode(&ISDXMCodeDict::Get0402DM).
+std::string ItemCode(void (ISDXMCodeDict::*reader)(std::string&));
+// Whether `sdxm` equals one of the dictionary's codes (letters compared without case).
+bool IsItemCode(const std::string& sdxm, std::initializer_list<void (ISDXMCodeDict::*)(std::string&)> readers);
+
+// The column that identifies a row of the table: "ROWID" on SQLite, else "ID" when the table has
+// one, else empty. Raises ServiceError when the database cannot be reached.
+std::string GetRowIdField(const std::string& tableName);
+
+// ---- apportionment of a payee without domicile ------------------------------------------------
+
+// The rule of a formula code of the formula dictionary: A ("0", "4"), B ("2", "6"), C ("3",
+// "5"), D ("1"), or none ("7", "8", empty or unknown). Codes are compared with the dictionary's.
+enum class ApportionRule { None, A, B, C, D };
+ApportionRule ApportionRuleOf(const std::string& sygs);
+// Whether the apportionment checks apply: a code that is not empty and neither "7" nor "8".
+bool ApportionChecked(const std::string& sygs);
+// SRE by the rule from the days and payments; `current` when the rule is none.
+Currency ApportionedIncome(ApportionRule rule, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf,
+                           Currency current);
+// The checks of the days and payments shared by the wage and equity-incentive records, after
+// their own: negative days and payments, no working days, days that are no half-day multiple.
+// Each failure is reported as a property and its message, in that order.
+void CheckApportionmentDays(const std::function<void(const char* prop, const char* message)>& error, Currency jnts,
+                            Currency jwts, Currency jnzf, Currency jwzf);
+
+}  // namespace qwt

@@ -1,0 +1,8 @@
+// nonrescore: the non-resident income plug-in.
+#include "nonres/core/units.h"
+
+namespace qwt {
+
+void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) { nonres::AddAccessUnits(add); }
+
+}  // namespace qwt

@@ -1,0 +1,20 @@
+#pragma once
+// The tables of non-resident income that this library owns: created when missing, with their
+// version kept in SCHEMA_VERSION under "nonrescore".
+#include "kernel/intf/db.h"
+
+namespace qwt::nonres {
+
+inline constexpr const char* kNonresSchemaName = "nonrescore";
+inline constexpr int kNonresSchemaVersion = 1;  // 1: the labour-type detail table and its backup
+
+// The labour-type detail table (wages, bonuses, compensation, equity, labour, author's
+// remuneration, royalties, annual bonus, pension) and its amendment backup.
+inline constexpr const char* kLabourTable = "QWT_FJM_LDSDB";
+inline constexpr const char* kLabourBackupTable = "QWT_FJM_LDSDBBG";
+
+// Creates the missing tables in one transaction; raises std::runtime_error with the database's
+// text when that fails. Cheap after the first success on a connection.
+void EnsureNonresSchema(IDBMechanism* db);
+
+}  // namespace qwt::nonres

@@ -1,0 +1,11 @@
+#pragma once
+// The service units of nonrescore, one adder per family of services; nonrescore.cpp lists them.
+#include "kernel/plugin.h"
+
+namespace qwt::nonres {
+
+using AddUnit = void (*)(const ServiceUnit& unit);
+
+void AddAccessUnits(AddUnit add);  // the library's service caches, emptied at unload
+
+}  // namespace qwt::nonres
