@@ -119,7 +119,7 @@ std::int32_t TQWT_FJM_TaxItemQNJ::CheckGzxjExist(std::string& msg) {
     try {
         ComPtr<IQWT_FJM_TaxItems> wages;
         std::string error;
-        if (loadWages(true, wages, error) != 0) {
+        if (loadWages(true, wages, error) == -1) {
             msg = error;
             return -1;
         }

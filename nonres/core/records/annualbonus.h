@@ -19,7 +19,7 @@ namespace qwt::nonres {
 class WageQuery {
 public:
     virtual ~WageQuery() = default;
-    // 0 with the records; any other answer with the manager's error message.
+    // 0 with the records; -1 (or another failure code of the manager) with its error message.
     virtual std::int32_t LoadPayeeWages(const std::string& nsrid, bool withItemCode, ComPtr<IQWT_FJM_TaxItems>& items,
                                         std::string& error) = 0;
 };

@@ -304,6 +304,7 @@ TEST_F(IncomeTypeChecksTest, AnnualBonusIsRefusedWithoutAWageRecordOfTheMonth) {
     EXPECT_EQ(r->CheckGzxjExist(msg), 0);
     EXPECT_EQ(r->Verify(""), -1);
     EXPECT_EQ(messageLines(r.get()), TypeLines{"SRE|Error|收入不能小于等于零，请检查。"});
+    SetWageQuery(nullptr);
 }
 
 }  // namespace
