@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "kernel/getters.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr const char* labourExemptOverNetMsg = "免税收入不能大于（收入-费用），请检查。";
 constexpr const char* labourReliefSumMsg = "协定减免和减免税额的合计不能大于应纳税额。";
 
-
 // The monthly table's tax of the taxable amount: SL and SSKCS of the bracket, and
 // round2(taxable x SL %) less the quick deduction.
 Currency labourMonthlyTax(const std::string& sdyf, Currency taxable, Currency& sl, Currency& sskcs) {
@@ -39,6 +39,20 @@ Currency labourMonthlyTaxRoundedLast(const std::string& sdyf, Currency taxable, 
 
 // "XDSL" asks a royalty record for its treaty rates.
 bool labourAsksTreatyRates(const std::string& list) { return sameText(list, "XDSL"); }
+
+// A rate list of a labour or royalty record, with its class's trace and failure log.
+std::int32_t labourRateList(const char* className, std::string& list, std::int32_t& code,
+                            const std::function<std::string()>& make) {
+    TraceScope trace(std::string(className) + ".GetSLList");
+    try {
+        list = make();
+        code = 0;
+        return 0;
+    } catch (const std::exception& e) {
+        LogTypeFailure(className, "GetSLList", e);
+        return -1;
+    }
+}
 
 }  // namespace
 
@@ -67,15 +81,7 @@ void TQWT_FJM_TaxItemLWBC::GetUniqueKey(std::string& out) {
 }
 
 std::int32_t TQWT_FJM_TaxItemLWBC::GetSLList(std::string& list, std::int32_t& code) {
-    TraceScope trace("TQWT_FJM_TaxItemLWBC.GetSLList");
-    try {
-        list = WageRateList(sdyf_);
-        code = 0;
-        return 0;
-    } catch (const std::exception& e) {
-        LogTypeFailure(kLwbcClass, "GetSLList", e);
-        return -1;
-    }
+    return labourRateList(kLwbcClass, list, code, [&] { return WageRateList(sdyf_); });
 }
 
 std::int32_t TQWT_FJM_TaxItemLWBC::CalcTax_HS(const std::string&) {
@@ -159,15 +165,7 @@ constexpr const char* kGcsdClass = "TQWT_FJM_TaxItemGCSD";
 }  // namespace
 
 std::int32_t TQWT_FJM_TaxItemGCSD::GetSLList(std::string& list, std::int32_t& code) {
-    TraceScope trace("TQWT_FJM_TaxItemGCSD.GetSLList");
-    try {
-        list = WageRateList(sdyf_);
-        code = 0;
-        return 0;
-    } catch (const std::exception& e) {
-        LogTypeFailure(kGcsdClass, "GetSLList", e);
-        return -1;
-    }
+    return labourRateList(kGcsdClass, list, code, [&] { return WageRateList(sdyf_); });
 }
 
 std::int32_t TQWT_FJM_TaxItemGCSD::CalcTax_HS(const std::string& text) {
@@ -219,15 +217,9 @@ constexpr const char* kTxqClass = "TQWT_FJM_TaxItemTXQSYFSD";
 TQWT_FJM_TaxItemTXQSYFSD::TQWT_FJM_TaxItemTXQSYFSD() : xdsl_(kNoTreatyRate) { sl_ = Currency::fromInt(20); }
 
 std::int32_t TQWT_FJM_TaxItemTXQSYFSD::GetSLList(std::string& list, std::int32_t& code) {
-    TraceScope trace("TQWT_FJM_TaxItemTXQSYFSD.GetSLList");
-    try {
-        list = labourAsksTreatyRates(list) ? TreatyRateChoices(sdxm_, sdyf_) : WageRateList(sdyf_);
-        code = 0;
-        return 0;
-    } catch (const std::exception& e) {
-        LogTypeFailure(kTxqClass, "GetSLList", e);
-        return -1;
-    }
+    return labourRateList(kTxqClass, list, code, [&] {
+        return labourAsksTreatyRates(list) ? TreatyRateChoices(sdxm_, sdyf_) : WageRateList(sdyf_);
+    });
 }
 
 std::int32_t TQWT_FJM_TaxItemTXQSYFSD::CalcTax_HS(const std::string&) {

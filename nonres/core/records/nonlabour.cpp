@@ -24,7 +24,6 @@ const Currency nonlabourRate10 = Currency::fromInt(10);
 const Currency nonlabourRate20 = Currency::fromInt(20);
 const Currency nonlabourFullShare = Currency::fromInt(100);
 
-
 }  // namespace
 
 // ---- interest, dividends and bonuses ----------------------------------------------------------
@@ -161,9 +160,7 @@ std::int32_t TQWT_FJM_TaxItemCCZL::CalcTax_HS(const std::string&) {
         msxmhj_ = mssd_ + zykcdjze_ + jcfy_ + yxkcsf_;
         ynssde_ = Max0(srehs_ - msxmhj_);
         ynse_ = Round2(PercentOf(ynssde_, sl_));
-        ybtse_ = ynse_ - jmse_ - ykjse_;
-        yingkjse_ = Max0(ynse_ - jmse_);
-        kcjjcxmhj_ = msxmhj_ - mssd_;
+        settleTax();
         return 0;
     } catch (const std::exception& e) {
         LogTypeFailure(kCczlClass, "CalcTax_HS", e);
@@ -229,18 +226,9 @@ std::int32_t TQWT_FJM_TaxItemCCZRSD::CalcTax_HS(const std::string&) {
         sqkcxmhj_ = ccyz_ + yxkcsf_ + qt_;
         msxmhj_ = sqkcxmhj_ + zykcdjze_ + mssd_;
         ynssde_ = Max0(srehs_ - msxmhj_);
-        if (itemIs({&ISDXMCodeDict::Get0904DM})) {
-            ynse_ = Round2(PercentOf(ynssde_, sl_));
-        } else {
-            Currency quick;
-            if (FormulaTax(sdxm_, sdyf_, ynssde_, ynse_, sl_, quick) == 0) {
-                sl_ = sl_.mulInt(100);
-                ynse_ = Round2(ynse_);
-            }
-        }
-        ybtse_ = ynse_ - jmse_ - ykjse_;
-        yingkjse_ = Max0(ynse_ - jmse_);
-        kcjjcxmhj_ = msxmhj_ - mssd_;
+        if (itemIs({&ISDXMCodeDict::Get0904DM})) ynse_ = Round2(PercentOf(ynssde_, sl_));
+        else taxByFormula(sdxm_);
+        settleTax();
         return 0;
     } catch (const std::exception& e) {
         LogTypeFailure(kCczrsdClass, "CalcTax_HS", e);
@@ -297,14 +285,9 @@ std::int32_t TQWT_FJM_TaxItemORSD::CalcTax_HS(const std::string&) {
         srehs_ = sre_;
         msxmhj_ = zykcdjze_ + mssd_;
         ynssde_ = Max0(srehs_ - msxmhj_);
-        Currency quick;
-        if (FormulaTax(ItemCode(&ISDXMCodeDict::Get1001DM), sdyf_, ynssde_, ynse_, sl_, quick) == 0) {
-            sl_ = sl_.mulInt(100);
-            ynse_ = Round2(ynse_);
-        }
-        ybtse_ = ynse_ - jmse_ - ykjse_;
-        yingkjse_ = Max0(ynse_ - jmse_);
-        kcjjcxmhj_ = msxmhj_ - mssd_;
+        // Every incidental item is taxed with the flat formula of 1001.
+        taxByFormula(ItemCode(&ISDXMCodeDict::Get1001DM));
+        settleTax();
         return 0;
     } catch (const std::exception& e) {
         LogTypeFailure(kOrsdClass, "CalcTax_HS", e);

@@ -9,6 +9,7 @@
 
 #include "kernel/intf/nonresincome.h"
 #include "nonres/core/records/taxitem.h"
+#include "nonres/core/records/typecalc.h"
 
 namespace qwt::nonres {
 
@@ -18,6 +19,24 @@ class TQWT_FJM_TaxItemFLDSDOf : public BusinessObjectOn<TQWT_FJM_TaxItem, Iface>
 public:
     bool IsLDSD() override { return false; }
     void GetUniqueKey(std::string& out) override { this->GetWYID(out); }
+
+protected:
+    // The tax-formula dictionary's tax of YNSSDE under the item's formula: on success SL in per
+    // cent and YNSE to two places; else SL and YNSE as the dictionary left them.
+    void taxByFormula(const std::string& itemCode) {
+        Currency quick;
+        if (FormulaTax(itemCode, this->sdyf_, this->ynssde_, this->ynse_, this->sl_, quick) == 0) {
+            this->sl_ = this->sl_.mulInt(100);
+            this->ynse_ = Round2(this->ynse_);
+        }
+    }
+    // The end of the lease, transfer and incidental calculations: the tax to pay (may be
+    // negative), the tax to withhold (not below zero), the deductions besides exempt income.
+    void settleTax() {
+        this->ybtse_ = this->ynse_ - this->jmse_ - this->ykjse_;
+        this->yingkjse_ = Max0(this->ynse_ - this->jmse_);
+        this->kcjjcxmhj_ = this->msxmhj_ - this->mssd_;
+    }
 };
 
 class TQWT_FJM_TaxItemFLDSD : public TQWT_FJM_TaxItemFLDSDOf<IQWT_FJM_TaxItemFLDSD> {
