@@ -70,10 +70,23 @@ constexpr const char* kLwbcClass = "TQWT_FJM_TaxItemLWBC";
 
 bool TQWT_FJM_TaxItemLWBC::isOneOff() const { return itemIs({&ISDXMCodeDict::Get0401DM, &ISDXMCodeDict::Get0499DM}); }
 
-Currency TQWT_FJM_TaxItemLWBC::fyOfIncome() const { return RoundedPercent(sre_, 20); }
+Currency TQWT_FJM_TaxItemLWBC::fyOfIncome() const {
+    try {
+        return RoundedPercent(sre_, 20);
+    } catch (const std::exception& e) {
+        LogTypeFailure(kLwbcClass, "GetFY", e);
+        return fy_;  // what the last calculation stored
+    }
+}
 
 void TQWT_FJM_TaxItemLWBC::GetUniqueKey(std::string& out) {
-    if (isOneOff()) {
+    bool oneOff = true;  // when the kind cannot be told, a key of its own merges no two payments
+    try {
+        oneOff = isOneOff();
+    } catch (const std::exception& e) {
+        LogTypeFailure(kLwbcClass, "GetUniqueKey", e);
+    }
+    if (oneOff) {
         GetWYID(out);
         return;
     }

@@ -43,13 +43,18 @@ bool TQWT_FJM_TaxItemLGH::ncxysValue() const {
     if (ncxys_) return true;
     INsrItem* payee = heldPayee();
     if (!payee) return false;
-    auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-    std::string groupType, groupNumber, zzlx, zzhm;
-    types->GetTSZJDM(groupType);
-    types->GetNCXYSZJHM(groupNumber);
-    payee->GetZZLX(zzlx);
-    payee->GetZZHM(zzhm);
-    return zzlx == groupType && zzhm == groupNumber;
+    try {
+        auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+        std::string groupType, groupNumber, zzlx, zzhm;
+        types->GetTSZJDM(groupType);
+        types->GetNCXYSZJHM(groupNumber);
+        payee->GetZZLX(zzlx);
+        payee->GetZZHM(zzhm);
+        return zzlx == groupType && zzhm == groupNumber;
+    } catch (const std::exception& e) {
+        LogTypeFailure(kLghClass, "GetNCXYS", e);
+        return false;
+    }
 }
 
 // Dividends of listed companies, the third board and depositary receipts may be taxed on a share.
@@ -269,9 +274,15 @@ std::int32_t TQWT_FJM_TaxItemCCZRSD::Verify(const std::string& rowId) {
 }
 
 std::int32_t TQWT_FJM_TaxItemCCZRSD::GetSLList(std::string& list, std::int32_t& index) {
-    list = itemIs({&ISDXMCodeDict::Get0904DM}) ? "3.00\r\n2.00\r\n20.00" : "20.00";
-    index = 0;
-    return 0;
+    // The views ask from another library: a missing dictionary is an answer, not an exception.
+    try {
+        list = itemIs({&ISDXMCodeDict::Get0904DM}) ? "3.00\r\n2.00\r\n20.00" : "20.00";
+        index = 0;
+        return 0;
+    } catch (const std::exception& e) {
+        LogTypeFailure(kCczrsdClass, "GetSLList", e);
+        return -1;
+    }
 }
 
 // ---- incidental income ------------------------------------------------------------------------

@@ -15,7 +15,14 @@ constexpr const char* kPensionClass = "TQWT_FJM_TaxItemSSDYXSYYLJ";
 const Currency pensionRate = Currency::fromInt(10);
 }  // namespace
 
-Currency TQWT_FJM_TaxItemSSDYXSYYLJ::CalcMSSD() { return RoundedPercent(sre_, 25); }
+Currency TQWT_FJM_TaxItemSSDYXSYYLJ::CalcMSSD() {
+    try {
+        return exemptQuarter();
+    } catch (const std::exception& e) {
+        LogTypeFailure(kPensionClass, "CalcMSSD", e);
+        return Currency();
+    }
+}
 
 std::int32_t TQWT_FJM_TaxItemSSDYXSYYLJ::CalcTax_HS(const std::string&) {
     try {
@@ -23,7 +30,7 @@ std::int32_t TQWT_FJM_TaxItemSSDYXSYYLJ::CalcTax_HS(const std::string&) {
         GetNsr(payee);
         if (!payee) return -1;
         srehs_ = sre_;
-        mssd_ = std::max(mssd_, CalcMSSD());
+        mssd_ = std::max(mssd_, exemptQuarter());
         sqkcxmhj_ = qt_;
         msxmhj_ = sqkcxmhj_ + mssd_ + zykcdjze_;
         kcjjcxmhj_ = msxmhj_ - mssd_;

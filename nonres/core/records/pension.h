@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/info/itemrules.h"
 #include "kernel/intf/nonresincome.h"
 #include "nonres/core/records/taxitem.h"
 
@@ -18,6 +19,8 @@ public:
     Currency CalcMSSD() override;
 
 protected:
+    // SRE x 25 % to two places; raises what the host's rounding raises.
+    Currency exemptQuarter() const { return RoundedPercent(sre_, 25); }
     // -1 at once, nothing computed, when the record has no payee.
     std::int32_t CalcTax_HS(const std::string& text) override;
 };
