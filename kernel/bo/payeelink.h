@@ -26,6 +26,9 @@ public:
         payee_ = payee;
         if (!payee) loaded_ = false;
     }
+    // Holds the reference as given, whether the loader was asked left as it is (a copy of
+    // another record's payee).
+    void hold(INsrItem* payee) { payee_ = payee; }
     // The reference as held, the loader not asked.
     INsrItem* held() const { return payee_.get(); }
     NsrLookupFunc loader() const { return loader_; }

@@ -43,7 +43,7 @@ void TQWT_FJM_TaxItem::CopyFrom(IBusinessObject* source) {
     if (!other) return;
     ComPtr<INsrItem> payee;
     other->GetNsr(payee);
-    payee_.set(payee.get());
+    payee_.hold(payee.get());
 }
 
 void TQWT_FJM_TaxItem::GetUniqueKey(std::string& out) {
@@ -71,20 +71,35 @@ bool TQWT_FJM_TaxItem::UserChangeProp(const std::string& tagText, const std::str
 
 // ---- messages --------------------------------------------------------------------------------
 
-int TQWT_FJM_TaxItem::IndexOfErrorProp(const std::string& listJson, const std::string& propName) {
-    if (listJson.empty()) return -1;
-    const auto list = nlohmann::json::parse(listJson);
+namespace {
+
+// The message list of a record; a text that is no list of ours (written through the plain
+// setter) is not lost: it stays as the first message, an error.
+nlohmann::ordered_json fjmMessageList(const std::string& text, const std::string& rowId) {
+    if (text.empty()) return nlohmann::ordered_json::array();
+    auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (parsed.is_array()) return parsed;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    list.push_back({{"PropName", ""}, {"RowId", rowId}, {"ErrorMsg", text}, {"Type", "Error"}});
+    return list;
+}
+
+int fjmIndexOfProp(const nlohmann::ordered_json& list, const std::string& propName) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].is_object() && list[i].value("PropName", std::string()) == propName) return static_cast<int>(i);
     return -1;
 }
 
+}  // namespace
+
+int TQWT_FJM_TaxItem::IndexOfErrorProp(const std::string& listJson, const std::string& propName) {
+    return fjmIndexOfProp(fjmMessageList(listJson, "-1"), propName);
+}
+
 void TQWT_FJM_TaxItem::AddError(const std::string& propName, const std::string& message, const std::string& rowId,
                                 bool hint) {
-    nlohmann::ordered_json list =
-        errorMsg_.empty() ? nlohmann::ordered_json::array() : nlohmann::ordered_json::parse(errorMsg_);
-    if (!list.is_array()) throw std::invalid_argument("ErrorMsg不是消息列表。");
-    const int at = IndexOfErrorProp(errorMsg_, propName);
+    nlohmann::ordered_json list = fjmMessageList(errorMsg_, rowId);
+    const int at = fjmIndexOfProp(list, propName);
     if (at >= 0) {
         if (hint) return;  // a hint never replaces a message
         // An error over a hint makes it an error: only an error blocks the save.
@@ -92,21 +107,16 @@ void TQWT_FJM_TaxItem::AddError(const std::string& propName, const std::string& 
         entry["ErrorMsg"] = message;
         entry["Type"] = "Error";
     } else {
-        nlohmann::ordered_json entry;
-        entry["PropName"] = propName;
-        entry["RowId"] = rowId;
-        entry["ErrorMsg"] = message;
-        entry["Type"] = hint ? "Hint" : "Error";
-        list.push_back(std::move(entry));
+        list.push_back(
+            {{"PropName", propName}, {"RowId", rowId}, {"ErrorMsg", message}, {"Type", hint ? "Hint" : "Error"}});
     }
     errorMsg_ = list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void TQWT_FJM_TaxItem::GetFirstError(std::string& out) {
     out.clear();
-    if (errorMsg_.empty()) return;
-    const auto list = nlohmann::json::parse(errorMsg_);
-    if (list.is_array() && !list.empty() && list[0].is_object()) out = list[0].value("ErrorMsg", std::string());
+    const auto list = fjmMessageList(errorMsg_, "-1");
+    if (!list.empty() && list[0].is_object()) out = list[0].value("ErrorMsg", std::string());
 }
 
 void TQWT_FJM_TaxItem::fail(const char* prop, const std::string& message, const std::string& rowId,
@@ -123,7 +133,7 @@ std::int32_t TQWT_FJM_TaxItem::Verify(const std::string& rowIdIn) {
     const std::string rowId = messageRowId(rowIdIn);
     std::int32_t result = CheckJCFYBZ(rowId);
     try {
-        result = verifyRules(rowId, result);
+        verifyRules(rowId, result);
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_FJM_TaxItem.Verify]") + e.what());
     }
@@ -132,7 +142,7 @@ std::int32_t TQWT_FJM_TaxItem::Verify(const std::string& rowIdIn) {
 
 // The rules after the standard check; a failing rule never stops the others. `result` is kept
 // current as the rules run, so that an exception leaves what was found so far.
-std::int32_t TQWT_FJM_TaxItem::verifyRules(const std::string& rowId, std::int32_t result) {
+void TQWT_FJM_TaxItem::verifyRules(const std::string& rowId, std::int32_t& result) {
     std::string income;
     GetSRECaption(income);
     const bool ytd = itemIs({&ISDXMCodeDict::Get0109DM});  // year-to-date totals: wording and exemptions
@@ -183,7 +193,6 @@ std::int32_t TQWT_FJM_TaxItem::verifyRules(const std::string& rowId, std::int32_
     if (kcjjcxmhj_ > MaxRecordAmount) tooLarge("KCJJCXMHJ", "扣除及减除项目合计");
     if (ykjse_ > MaxRecordAmount) tooLarge("YKJSE", named("已缴税额"));
     if (ykjse_ < zero) negative("YKJSE", named("已缴税额"));
-    return result;
 }
 
 std::int32_t TQWT_FJM_TaxItem::CheckJCFYBZ(const std::string& rowId) {

@@ -132,7 +132,7 @@ public:
     bool UserChangeProp(const std::string& tagText, const std::string& propName);
     // Each line of a rate list as "0.00"; a line that is no number raises std::invalid_argument.
     static void FormatSLList(std::string& list);
-    // Index of the first message of the property in a parsed message list; -1.
+    // Index of the first message of the property in a message list's text; -1.
     static int IndexOfErrorProp(const std::string& listJson, const std::string& propName);
 
 protected:
@@ -190,7 +190,7 @@ private:
     void setNsridProp(const std::string& v) { nsrid_ = v; }
     std::string sdxmValue() const { return sdxm_; }
     void setSdxmProp(const std::string& v) { SetSDXM(v); }  // the income type may override it
-    std::int32_t verifyRules(const std::string& rowId, std::int32_t result);
+    void verifyRules(const std::string& rowId, std::int32_t& result);
 
     PayeeLink payee_;
 

@@ -109,6 +109,23 @@ TEST_F(FJMCalcTest, MonthlyTableBracketEdgesAndACentEitherSide) {
     }
 }
 
+TEST_F(FJMCalcTest, AFailedTaxLookupFallsBackToTheItemsRateAndNoTax) {
+    // An item the tax-formula dictionary has no formula for, in a month before the monthly table
+    // of 201710 applies to every item: its rate is 1 (100 %), the tax 0.
+    for (const char* kind : {"0102", "0104", "0109"}) {
+        SCOPED_TRACE(kind);
+        auto r = recordOf(kind);
+        fillRecord(*r, payee_.get(), "ZZZZ", money("60000"), "201701");
+        r->SetSSKCS(money("7"));
+        r->SetYNSE(money("8"));
+        ASSERT_EQ(r->CalcTax(""), 0);
+        EXPECT_EQ(r->GetSL(), money("100"));
+        EXPECT_EQ(r->GetSSKCS(), Currency());
+        EXPECT_EQ(r->GetYNSE(), Currency());
+        EXPECT_EQ(r->GetYBTSE(), Currency());
+    }
+}
+
 TEST_F(FJMCalcTest, NewWageStartsWithTheMonthlyDeduction) {
     const Currency standard = GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(WtEnv::Month);
     EXPECT_EQ(makeCom<TQWT_FJM_TaxItemWJRZCGZXJ>()->GetJCFY(), standard);

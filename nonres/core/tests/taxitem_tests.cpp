@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "nonres/core/records/taxitem.h"
+#include "nonres/core/records/taxitem_once.h"
+#include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/tests/support/nrenv.h"
 
 namespace qwt::nonres::test {
@@ -34,6 +36,33 @@ TEST_F(FJMTaxItemTest, KeyJoinsAgentPayeeMonthAndItem) {
     makeCom<TQWT_FJM_TaxItem>()->GetWYID(b);
     EXPECT_FALSE(a.empty());
     EXPECT_NE(a, b);
+}
+
+TEST_F(FJMTaxItemTest, PublishedPropertiesInTheirOrder) {
+    auto names = [](IBusinessObject* o) {
+        std::string all, name;
+        for (int i = 0; i < o->GetPropCount(); ++i) {
+            o->GetPropName(i, name);
+            all += (i ? "," : "") + name;
+        }
+        return all;
+    };
+    const std::string base =
+        "KJYWRID,Nsr,GH,XM,ZZLX,ZZHM,GJ,NSRID,SDXM,QSRQ,ZZRQ,SDYF,KJYF,SRE,MSSD,SREHS,SJJZE,JZLX,ZYKCDJZE,"
+        "ZYKCJZE_SX,KCJJCXMHJ,YNSSDE,JCFY,QT,SQKCXMHJ,MSXMHJ,SL,SSKCS,YNSE,JMSE,YINGKJSE,YKJSE,YBTSE,BZ,SJLY,Tag,"
+        "ExcelContent,ErrorMsg,WYID,XDJM";
+    EXPECT_EQ(names(makeCom<TQWT_FJM_TaxItem>().get()), base);
+    EXPECT_EQ(names(makeCom<TQWT_FJM_TaxItemWJRYSYJJ>().get()), base + ",YXKCSF,SYGS,JNTS,JWTS,JNZF,JWZF,GZTS,SRZE");
+    EXPECT_EQ(names(makeCom<TQWT_FJM_TaxItemGPQQXQSR>().get()),
+              base + ",LJXQSR,GDYFS,BCYNSSDE,SYGS,JNTS,JWTS,JNZF,JWZF,GZTS,SRZE");
+    // GJ is read only; SDXM is written through the record's (virtual) setter.
+    auto r = makeCom<TQWT_FJM_TaxItem>();
+    EXPECT_EQ(r->GetPropDataTypeByName("SRE"), 3);
+    EXPECT_EQ(r->GetPropDataTypeByName("QSRQ"), 4);
+    r->SetPropValueByName("SDXM", "0102");
+    std::string sdxm;
+    r->GetSDXM(sdxm);
+    EXPECT_EQ(sdxm, "0102");
 }
 
 TEST_F(FJMTaxItemTest, LinkedPayeeWinsOverTheStoredCopyAndTheLoaderIsAskedOnce) {
@@ -87,6 +116,13 @@ TEST_F(FJMTaxItemTest, OneMessagePerPropertyAndAnErrorOverAHintBlocks) {
     r->SetErrorMsg("");
     r->GetFirstError(first);
     EXPECT_EQ(first, "");
+    // A text that is no list is kept as the first message, not thrown across the interface.
+    r->SetErrorMsg("旧的说明");
+    r->GetFirstError(first);
+    EXPECT_EQ(first, "旧的说明");
+    r->AddError("SRE", "新", "1", false);
+    EXPECT_EQ(messageLines(r.get()), (std::vector<std::string>{"|Error|旧的说明", "SRE|Error|新"}));
+    EXPECT_EQ(TQWT_FJM_TaxItem::IndexOfErrorProp(R"([{"PropName":"QT"},{"PropName":"SRE"}])", "SRE"), 1);
 }
 
 TEST_F(FJMTaxItemTest, TagValuesAndUserChangedProperties) {
@@ -112,16 +148,16 @@ TEST_F(FJMTaxItemTest, CopyKeepsOwnNationalityUnlessTheSourceHasAPayee) {
     auto source = record(nullptr, "0102", "1000");
     source->SetQT(money("10"));
     auto target = makeCom<TQWT_FJM_TaxItem>();
-    // GJ has no write accessor: the stored nationality is only loaded by name-less paths.
-    target->SetPropValueByName("GJ", "840");
     target->CopyFrom(source.get());
     EXPECT_EQ(target->GetQT(), money("10"));
     EXPECT_EQ(target->GetSRE(), money("1000"));
+    std::string gj = "-";
+    target->GetGJ(gj);
+    EXPECT_EQ(gj, "");  // GJ has no write accessor: never copied
 
     auto payee = NewPayee("P-COPY", "王五");
     auto withPayee = record(payee.get(), "0102", "1000");
     target->CopyFrom(withPayee.get());
-    std::string gj;
     target->GetGJ(gj);
     EXPECT_EQ(gj, "156");
 }

@@ -48,39 +48,17 @@ void TQWT_YKYJ_TaxItem::CopyFrom(IBusinessObject* source) {
     if (!other) return;
     ComPtr<INsrItem> item;
     other->GetNsrItem(item);
-    nsrItem_ = item;
+    payee_.hold(item.get());
 }
 
-ComPtr<INsrItem> TQWT_YKYJ_TaxItem::payee() const {
-    if (!nsrItem_ && lookup_ && !lookupTried_) {
-        ComPtr<INsrItem> found;
-        lookup_(nsrid_, found);
-        nsrItem_ = found;
-        lookupTried_ = true;
-    }
-    return nsrItem_;
-}
-
-std::string TQWT_YKYJ_TaxItem::throughPayee(const std::string& own, void (INsrItem::*reader)(std::string&)) const {
-    std::string out = own;
-    if (auto p = payee()) (p.get()->*reader)(out);
-    return out;
-}
-
-void TQWT_YKYJ_TaxItem::SetNsrItem(INsrItem* item) {
-    nsrItem_ = item;
-    if (!item) lookupTried_ = false;
-}
+void TQWT_YKYJ_TaxItem::SetNsrItem(INsrItem* item) { payee_.set(item); }
 
 void TQWT_YKYJ_TaxItem::SetNSRID(const std::string& v) {
     if (v != nsrid_) nsrid_ = v;
-    if (nsrItem_) {
+    if (INsrItem* item = payee_.held()) {
         std::string held;
-        nsrItem_->GetNSRID(held);
-        if (!sameText(held, v)) {
-            nsrItem_ = nullptr;
-            lookupTried_ = false;
-        }
+        item->GetNSRID(held);
+        if (!sameText(held, v)) payee_.set(nullptr);
     }
 }
 
@@ -96,7 +74,7 @@ void TQWT_YKYJ_TaxItem::Reset() {
     errorMsg_.clear();
     sdxm_.clear();
     sre_ = mssd_ = jmse_ = ykjse_ = Currency();
-    lookup_ = nullptr;
+    payee_.setLoader(nullptr);
 }
 
 namespace {
@@ -179,7 +157,7 @@ std::int32_t TQWT_YKYJ_TaxItem::verifyCommon(const std::string& rowIdIn) {
         result = -1;
     };
     try {
-        if (!nsrItem_) fail("XM", "纳税人信息不全，系统不能保存，请检查。");
+        if (!payee_.held()) fail("XM", "纳税人信息不全，系统不能保存，请检查。");
         if (zzrq_.value < qsrq_.value) fail("QSRQ", "所得起始日期不能大于所得终止日期。");
         if (sre_ > MaxRecordAmount) fail("SRE", itemText("收入", TooLarge));
 

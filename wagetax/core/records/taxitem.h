@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/payeelink.h"
 #include "kernel/info/itemrules.h"
 #include "kernel/intf/ykyjrecords.h"
 
@@ -127,7 +128,7 @@ public:
     Currency GetKCJJCHJ() override { return Currency(); }
     Currency GetQTJE() override { return Currency(); }
 
-    NsrLookupFunc GetNsrLookup() override { return lookup_; }
+    NsrLookupFunc GetNsrLookup() override { return payee_.loader(); }
     Currency GetYKJSE() override { return ykjse_; }
     void GetKey(std::string& out) override;
     void GetTag(std::string& out) override { out = tag_; }
@@ -158,7 +159,7 @@ public:
     void SetBZ(const std::string& v) override { bz_ = v; }
     void SetJMSE(Currency v) override { jmse_ = v; }
     void SetYKJSE(Currency v) override { ykjse_ = v; }
-    void SetNsrLookup(NsrLookupFunc f) override { lookup_ = f; }
+    void SetNsrLookup(NsrLookupFunc f) override { payee_.setLoader(f); }
     void SetTag(const std::string& v) override { tag_ = v; }
     void SetWYID(const std::string& v) override { wyid_ = v; }
 
@@ -182,10 +183,12 @@ protected:
 
 private:
     // The held payee record, looked up once through the lookup function.
-    ComPtr<INsrItem> payee() const;
+    ComPtr<INsrItem> payee() const { return payee_.get(nsrid_); }
     Currency defaultFY();  // raises ServiceError when the dictionary or base functions are gone
     // The payee record's value when one is held or found, else the record's own.
-    std::string throughPayee(const std::string& own, void (INsrItem::*reader)(std::string&)) const;
+    std::string throughPayee(const std::string& own, void (INsrItem::*reader)(std::string&)) const {
+        return payee_.through(nsrid_, own, reader);
+    }
     std::string nsridText() const { return throughPayee(nsrid_, &INsrItem::GetNSRID); }
     std::string ghText() const { return throughPayee(gh_, &INsrItem::GetGH); }
     std::string xmText() const { return throughPayee(xm_, &INsrItem::GetXM); }
@@ -205,7 +208,7 @@ private:
     std::int32_t kjywrid_ = 0;
     std::int32_t gxbz_ = 0;
     std::string nsrid_;
-    mutable ComPtr<INsrItem> nsrItem_;  // the payee's record of the staff register, or none
+    PayeeLink payee_;  // the payee's record of the staff register, or none
     std::string gh_, xm_, zzlx_, zzhm_, gj_;
     TDateTime qsrq_{0.0}, zzrq_{0.0};
     std::string sdxm_, sdyf_, kjyf_;
@@ -213,8 +216,6 @@ private:
     Currency sre_, mssd_, jmse_, ykjse_;
     std::string bz_;
     std::string tag_;
-    NsrLookupFunc lookup_ = nullptr;
-    mutable bool lookupTried_ = false;
     std::string excelContent_;
     Currency zykcdjze_;
     std::string wyid_;
