@@ -45,20 +45,7 @@ std::string fileTextAsUtf8(std::string bytes) {
     return fromGbk(bytes);
 }
 
-std::vector<std::string> textLines(std::string_view bytes) {
-    const std::string text = fileTextAsUtf8(std::string(bytes));
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
+std::vector<std::string> textLines(std::string_view bytes) { return splitLines(fileTextAsUtf8(std::string(bytes))); }
 
 nlohmann::json parseJson(const std::string& text) {
     return nlohmann::json::parse(stripUtf8Bom(text), nullptr, false);

@@ -334,6 +334,19 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    const std::size_t n = text.size();
+    std::size_t start = 0;
+    while (start < n) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = n;
+        lines.emplace_back(text.substr(start, end - start));
+        start = (end + 1 < n && text[end] == '\r' && text[end + 1] == '\n') ? end + 2 : end + 1;
+    }
+    return lines;
+}
+
 std::vector<std::string> split(std::string_view s, std::string_view sep, bool skipEmpty) {
     std::vector<std::string> parts;
     auto add = [&](std::string_view piece) {

@@ -58,6 +58,9 @@ std::string trimRight(std::string_view s);
 // Splits at every occurrence of sep; an empty text gives one empty piece unless skipEmpty.
 std::vector<std::string> split(std::string_view s, std::string_view sep, bool skipEmpty = false);
 std::string join(const std::vector<std::string>& parts, std::string_view sep);
+// The lines of a text as a string list reads them: CR LF, LF or CR ends a line, and a final
+// line break makes no empty last line.
+std::vector<std::string> splitLines(std::string_view text);
 
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
 std::string replaceAllText(std::string_view s, std::string_view from, std::string_view to);  // case ignored

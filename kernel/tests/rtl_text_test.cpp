@@ -130,6 +130,15 @@ TEST(RtlText, TrimSplitJoinReplace) {
     EXPECT_EQ(replaceAllText("Sum sUM sum", "SUM", "x"), "x x x");
 }
 
+TEST(RtlText, SplitLinesReadsTextAsAStringListDoes) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(splitLines("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(splitLines("a\r\n"), Lines{"a"});  // no empty line after the last break
+    EXPECT_EQ(splitLines("a\r\n\r\nb"), (Lines{"a", "", "b"}));
+    EXPECT_EQ(splitLines("\n"), Lines{""});
+    EXPECT_TRUE(splitLines("").empty());
+}
+
 TEST(RtlText, StrictNumberParsing) {
     struct IntCase { const char* text; bool ok; long long value; };
     for (const IntCase& c : std::initializer_list<IntCase>{

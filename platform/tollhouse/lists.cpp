@@ -150,22 +150,6 @@ int TNamedStringList::GetValueCount(int index) {
 
 // ---- TStringList -----------------------------------------------------------------------------
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    const std::size_t n = text.size();
-    std::size_t start = 0;
-    while (start < n) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = n;
-        lines.emplace_back(text, start, end - start);
-        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')
-            start = end + 2;
-        else
-            start = end + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> splitDelimited(const std::string& text, char delimiter) {
     std::vector<std::string> items;
     const std::size_t n = text.size();

@@ -88,8 +88,6 @@ public:
     void NewStringList(ComPtr<IStringList>& out) override;
 };
 
-// Pieces of text split at CR LF, LF or CR; a final line break does not start another line.
-std::vector<std::string> splitLines(const std::string& text);
 // Pieces of text split at the delimiter only; a piece that begins with a double quote runs to the
 // closing quote, with a doubled quote standing for one.
 std::vector<std::string> splitDelimited(const std::string& text, char delimiter);

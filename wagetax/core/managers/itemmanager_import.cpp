@@ -118,20 +118,6 @@ void appendJsonText(std::string& out, const std::string& text) {
     }
 }
 
-// Row keys: one line per sheet row, as the caller hands them back.
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        from = end + 1;
-    }
-    return lines;
-}
 
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string out;
