@@ -356,7 +356,7 @@ bool TYKYJTaxCalcManager::CleanDirtyData(const std::string& sdyf, IProgressView*
         db->NewCommand(0, command);
         if (!beginTrans(trans, db.get(), errorInfo_.get(), "CleanDirtyData")) return false;
         const std::int64_t agent = CurrentAgentId();
-        auto failed = [&](const std::string& sql, const std::string& error, const char* message) {
+        auto failed = [&](const std::string& sql, const std::string& error, const std::string& message) {
             errorInfo_->SetError(1, message);
             LogError(Format("TYKYJTaxCalcManager.CleanDirtyData 执行SQL【%s】异常，原因：%s。", sql, error));
             return false;
@@ -391,7 +391,8 @@ bool TYKYJTaxCalcManager::CleanDirtyData(const std::string& sdyf, IProgressView*
                                 DetailTableOf(CalcItemKind::Labor) +
                                 " WHERE KJYWRID = ? AND SDYF = ?)";
         std::string error;
-        if (!ExecBound(command.get(), sql, {agent, sdyf, agent, sdyf}, error)) return failed(sql, error, kDbFailed);
+        if (!ExecBound(command.get(), sql, {agent, sdyf, agent, sdyf}, error))
+            return failed(sql, error, DbFailureMessage(kDbFailed, error));
         return endTrans(trans, 0, errorInfo_.get(), "CleanDirtyData") == 0;
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("CleanDirtyData"), e.what());
@@ -492,7 +493,7 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& 
         for (const auto& s : script) {
             std::string error;
             if (!ExecBound(command.get(), s.sql, s.values, error)) {
-                message = kDbFailed;
+                message = DbFailureMessage(kDbFailed, error);
                 LogError(Format("TYKYJTaxCalcManager.DoDeleteInvalidItem 执行SQL【%s】异常，原因：%s。", s.sql, error));
                 return false;
             }
