@@ -269,5 +269,31 @@ TEST(CalcMonthTest, ACommitTheDatabaseRefusesTellsItsReasonAndKeepsNothing) {
     EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + kGzxjJsb), "1");
 }
 
+// Reads the connection's page cache each time the run reports a step of its own.
+class CacheWatch : public RecordingProgressView {
+public:
+    std::vector<std::string> sizes;
+    void SetText(const std::string& text) override {
+        RecordingProgressView::SetText(text);
+        sizes.push_back(QueryText("PRAGMA cache_size"));
+    }
+};
+
+TEST(CalcMonthTest, TheRunWorksWithALargePageCacheAndGivesTheConnectionsOwnBack) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    env.setMonth(kMonth);
+    AddPayee("A01", "张伟", "110101199003070011");
+    Detail("QWT_YKYJ_GZXJB", "A01", "0101", {{"SRE", amount("20000")}});
+    const std::string own = QueryText("PRAGMA cache_size");
+    auto m = makeCom<TYKYJTaxCalcManager>();
+    auto view = makeCom<CacheWatch>();
+    ASSERT_EQ(m->CalcTax(view.get()), 0) << ErrorText(*m);
+    ASSERT_FALSE(view->sizes.empty());
+    for (const auto& size : view->sizes) EXPECT_EQ(size, "-65536");
+    EXPECT_EQ(QueryText("PRAGMA cache_size"), own);
+    EXPECT_NE(own, "-65536");
+}
+
 }  // namespace
 }  // namespace qwt::wagetax::test
