@@ -103,7 +103,7 @@ public:
     RunPageCache& operator=(const RunPageCache&) = delete;
 
 private:
-    static constexpr int kRunCacheKiB = -65536;  // negative: a size in KiB, 64 MB at most
+    static constexpr int kRunCacheKiB = -262144;  // negative: a size in KiB, 256 MB at most
     IDBMechanism* db_;
     long long previous_ = 0;
     bool set_ = false;

@@ -290,9 +290,9 @@ TEST(CalcMonthTest, TheRunWorksWithALargePageCacheAndGivesTheConnectionsOwnBack)
     auto view = makeCom<CacheWatch>();
     ASSERT_EQ(m->CalcTax(view.get()), 0) << ErrorText(*m);
     ASSERT_FALSE(view->sizes.empty());
-    for (const auto& size : view->sizes) EXPECT_EQ(size, "-65536");
+    for (const auto& size : view->sizes) EXPECT_EQ(size, "-262144");
     EXPECT_EQ(QueryText("PRAGMA cache_size"), own);
-    EXPECT_NE(own, "-65536");
+    EXPECT_NE(own, "-262144");
 }
 
 }  // namespace
