@@ -220,6 +220,13 @@ TEST(CalcMonthTest, TheWholeMonthIsCalculatedStoredAndFlaggedOnce) {
     EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_GZXJB WHERE BZ = ?", {text(kFullDeduction)}), "1");
 }
 
+// The month of one payee with one wage row to calculate.
+void OneWage(const CalcEnv& env) {
+    env.setMonth(kMonth);
+    AddPayee("A01", "张伟", "110101199003070011");
+    Detail("QWT_YKYJ_GZXJB", "A01", "0101", {{"SRE", amount("20000")}});
+}
+
 // Makes the database refuse the commit that ends a transaction in which a wage result was written,
 // as a full disk would at the last moment: the result's insert leaves an orphan of a deferred
 // foreign key, which the engine checks at the commit alone.
@@ -250,9 +257,7 @@ private:
 TEST(CalcMonthTest, ACommitTheDatabaseRefusesTellsItsReasonAndKeepsNothing) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
-    env.setMonth(kMonth);
-    AddPayee("A01", "张伟", "110101199003070011");
-    Detail("QWT_YKYJ_GZXJB", "A01", "0101", {{"SRE", amount("20000")}});
+    OneWage(env);
     {
         CommitRefused refused;
         ASSERT_TRUE(refused.ok());
@@ -282,9 +287,7 @@ public:
 TEST(CalcMonthTest, TheRunWorksWithALargePageCacheAndGivesTheConnectionsOwnBack) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
-    env.setMonth(kMonth);
-    AddPayee("A01", "张伟", "110101199003070011");
-    Detail("QWT_YKYJ_GZXJB", "A01", "0101", {{"SRE", amount("20000")}});
+    OneWage(env);
     const std::string own = QueryText("PRAGMA cache_size");
     auto m = makeCom<TYKYJTaxCalcManager>();
     auto view = makeCom<CacheWatch>();
