@@ -9,6 +9,12 @@
 
 namespace qwt {
 
+// What the user is told of a failed database operation: `text`, then the database's reason when
+// there is one (a busy database, a full disk or temporary folder...), which is what lets the user act.
+inline std::string DbFailureMessage(const std::string& text, const std::string& reason) {
+    return reason.empty() ? text : text + "原因：" + reason;
+}
+
 class TransactionGuard {
 public:
     // raise: a failed begin raises "开始事务失败：<the database's reason>".
@@ -43,11 +49,8 @@ public:
     }
     // The database's reason when the begin or the commit failed; empty otherwise.
     const std::string& failure() const { return failure_; }
-    // What the user is told of that failure: `text`, then the database's reason when there is one
-    // (a busy database, a full disk or temporary folder...), which is what lets the user act.
-    std::string failureMessage(const std::string& text) const {
-        return failure_.empty() ? text : text + "原因：" + failure_;
-    }
+    // What the user is told of that failure (DbFailureMessage).
+    std::string failureMessage(const std::string& text) const { return DbFailureMessage(text, failure_); }
 
 private:
     std::string reason() const {

@@ -1,10 +1,11 @@
 // One income month computed and saved for 1,000, 10,000 and 100,000 payees (normal wages, one
 // one-off labour row and an annual bonus each) on the program folder's encrypted database,
 // against a plain insert of the very same result rows through the same connection in the same
-// run. The whole-month run must stay within 4x that insert at 100,000 payees and grow linearly.
+// run. The whole-month run must stay within 3x that insert at 100,000 payees and grow linearly.
 //
 // Every size is sampled several times (engine and baseline alternating, on fresh data each time)
-// and the medians are compared, since a single sample on these machines varies by a third.
+// and the medians are compared, since a single sample on these machines varies by a third. The
+// phases are printed for the last sample: the first runs on a database file that still grows.
 //
 // Usage: bench_calc [--samples N] [payee counts...]   (default 3 samples of 1000 10000 100000)
 #include <algorithm>
@@ -573,7 +574,7 @@ SizeResult runSize(int n, int samples) {
     std::vector<double> setup, calc, plain, nested;
     std::uint64_t digest = 0;
     for (int k = 0; k < samples; ++k) {
-        const Sample s = runSample(n, k == 0);
+        const Sample s = runSample(n, k == samples - 1);
         if (k == 0) digest = s.digest;
         if (s.digest != digest) fail("各次计算结果不一致");
         std::printf("  sample %d: setup %.1f ms (not timed), engine %.1f ms, plain insert %.1f ms, nested %.1f ms, "
@@ -659,7 +660,7 @@ int main(int argc, char** argv) {
     }
     if (at100k) {
         const double ratio = at100k->calcMs / at100k->plainMs;
-        std::printf("100,000 payees: %s (limit 4 x the plain insert)\n", ratio <= 4.0 ? "within target" : "ABOVE target");
+        std::printf("100,000 payees: %s (limit 3 x the plain insert)\n", ratio <= 3.0 ? "within target" : "ABOVE target");
         std::printf("RESULT calc_ratio_100k %.2f x\n", ratio);
     }
     return 0;

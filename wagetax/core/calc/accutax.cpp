@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/getters.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/net.h"
 #include "kernel/log.h"
@@ -315,7 +316,7 @@ bool TLocalDownloader::LoadPreAccuData(const std::string& prevSdyf, IYKYJPreviou
         const std::string wageCode = ItemCode(&ISDXMCodeDict::Get0101DM);
         std::string reason;
         if (!OpenBound(query.get(), kPreAccuSql, {agent, wageCode, prevSdyf, agent, prevSdyf}, reason)) {
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
             LogError(Format("%s 执行SQL【%s】异常，原因：%s。", tag, kPreAccuSql, reason));
             return false;
         }

@@ -8,6 +8,7 @@
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -193,7 +194,7 @@ std::int32_t TAutoCalcZXFJKC::caught(const char* operation, const std::string& w
 bool TAutoCalcZXFJKC::beginTrans(const char* operation) {
     trans_.emplace(db_.get(), false);
     if (trans_->opened()) return true;
-    error_->SetError(1, kDbFailed);
+    error_->SetError(1, trans_->failureMessage(kDbFailed));
     LogError(tagOf(operation) + " 开始事务失败，原因：" + trans_->failure());
     trans_.reset();
     return false;
@@ -203,7 +204,7 @@ bool TAutoCalcZXFJKC::commitTrans(const char* operation) {
     if (!trans_) return false;
     const bool committed = trans_->commit();
     if (!committed) {
-        error_->SetError(1, kDbFailed);
+        error_->SetError(1, trans_->failureMessage(kDbFailed));
         LogError(tagOf(operation) + " 提交事务失败，原因：" + trans_->failure());
     }
     trans_.reset();
@@ -247,7 +248,7 @@ std::int32_t TAutoCalcZXFJKC::QueryKCJEB() {
         db_->NewQuery(0, query);
         std::string reason;
         if (!OpenBound(query.get(), sql, {std::int64_t{agent_}, wageCode_, sdyf_, year_}, reason)) {
-            error_->SetError(1, kDbFailed);
+            error_->SetError(1, DbFailureMessage(kDbFailed, reason));
             LogError(Format(kStatementFailed, "TAutoCalcZXFJKC.QueryKCJEB", sql, reason));
             return -1;
         }
@@ -398,7 +399,7 @@ bool TAutoCalcZXFJKC::GetCurYKYJData() {
         db_->NewQuery(0, query);
         std::string reason;
         if (!OpenBound(query.get(), sql, {std::int64_t{agent_}, wageCode_, sdyf_}, reason)) {
-            error_->SetError(1, kDbFailed);
+            error_->SetError(1, DbFailureMessage(kDbFailed, reason));
             LogError(Format(kStatementFailed, "TAutoCalcZXFJKC.GetCurYKYJData", sql, reason));
             return false;
         }

@@ -83,6 +83,8 @@ public:
         open_ = false;
         return virtual_ || trans_->commit();
     }
+    // What the user is told when the begin or the commit failed: the database's reason with it.
+    std::string failureMessage() const { return trans_ ? trans_->failureMessage(kDbFailed) : kDbFailed; }
     void rollback() {
         if (!open_) return;
         open_ = false;
@@ -124,7 +126,7 @@ std::int32_t payeeResult(IErrorInfo* error, PayeeTransaction& trans, std::int32_
     if (failures >= total) {
         trans.rollback();
     } else if (!trans.commit()) {
-        error->SetError(1, kDbFailed);
+        error->SetError(1, trans.failureMessage());
         return -1;
     }
     if (failures == 0) return 0;
@@ -139,11 +141,11 @@ bool saveRecord(TYKYJTaxCalcManager& manager, CalcRun& run, IYKYJCalcItem* recor
                 const std::string& remark) {
     PayeeTransaction trans(run);
     bool saved = trans.begin();
-    if (!saved) manager.errorInfo()->SetError(1, kDbFailed);
+    if (!saved) manager.errorInfo()->SetError(1, trans.failureMessage());
     saved = saved && manager.SaveCalcTax(run, record) == 0 &&
             manager.DoRelativeAction(run, nsrid, code, subCode, wyid, fullDeduction, remark) == 0;
     if (saved && !trans.commit()) {
-        manager.errorInfo()->SetError(1, kDbFailed);
+        manager.errorInfo()->SetError(1, trans.failureMessage());
         saved = false;
     }
     if (!saved) trans.rollback();
@@ -351,7 +353,7 @@ std::int32_t accumulateRows(TYKYJTaxCalcManager& manager, CalcRun& run, CalcItem
         ComPtr<IDBQuery> query = run.newQuery();
         std::string dbError;
         if (!OpenBound(query.get(), sql, values, dbError)) {
-            error->SetError(1, kDbFailed);
+            error->SetError(1, DbFailureMessage(kDbFailed, dbError));
             LogError(Format(std::string(item.accumulateTag) + kSqlFailedLog, sql, dbError));
             return -1;
         }
@@ -616,13 +618,13 @@ std::int32_t clearPayeeFlags(TYKYJTaxCalcManager& manager, CalcRun& run, const s
                              const std::string& code) {
     PayeeTransaction trans(run);
     if (!trans.begin()) {
-        manager.errorInfo()->SetError(1, kDbFailed);
+        manager.errorInfo()->SetError(1, trans.failureMessage());
         return -1;
     }
     std::int32_t result =
         manager.DoRelativeAction(run, nsrid, code, std::string(), std::string(), false, std::string());
     if (result == 0 && !trans.commit()) {
-        manager.errorInfo()->SetError(1, kDbFailed);
+        manager.errorInfo()->SetError(1, trans.failureMessage());
         result = -1;
     }
     return result;
@@ -634,7 +636,7 @@ std::int32_t savePayeeWage(TYKYJTaxCalcManager& manager, CalcRun& run, const std
                            IYKYJCalcItem* wage, const PayeeWageSplits& splits, IQWT_YKYJ_Jcfy6wItem* entry) {
     PayeeTransaction trans(run);
     if (!trans.begin()) {
-        manager.errorInfo()->SetError(1, kDbFailed);
+        manager.errorInfo()->SetError(1, trans.failureMessage());
         return -1;
     }
     const bool fullDeduction = entry && entry->GetSFKC() == 1;
@@ -643,7 +645,7 @@ std::int32_t savePayeeWage(TYKYJTaxCalcManager& manager, CalcRun& run, const std
                                  fullDeduction, splits.remark) != 0)
         return -1;
     if (trans.commit()) return 0;
-    manager.errorInfo()->SetError(1, kDbFailed);
+    manager.errorInfo()->SetError(1, trans.failureMessage());
     return -1;
 }
 
@@ -795,7 +797,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
             ComPtr<IDBQuery> query = run.newQuery();
             std::string dbError;
             if (!OpenBound(query.get(), sql, values, dbError)) {
-                errorInfo_->SetError(1, kDbFailed);
+                errorInfo_->SetError(1, DbFailureMessage(kDbFailed, dbError));
                 LogError(Format(std::string(kTag) + kSqlFailedLog, sql, dbError));
                 return -1;
             }
@@ -859,7 +861,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
         total = static_cast<std::int32_t>(selected.size());
         std::string collected;
         if (!trans.begin()) {
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, trans.failureMessage());
             return -1;
         }
         const bool fullDeduction = entry && entry->GetSFKC() == 1;
@@ -957,7 +959,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(CalcRun& run, const std:
             ComPtr<IDBQuery> query = run.newQuery();
             std::string dbError;
             if (!OpenBound(query.get(), sql, values, dbError)) {
-                errorInfo_->SetError(1, kDbFailed);
+                errorInfo_->SetError(1, DbFailureMessage(kDbFailed, dbError));
                 LogError(std::string(kTag) + Format(kSqlFailedLog, sql, dbError));
                 return -1;
             }
@@ -988,7 +990,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(CalcRun& run, const std:
         std::string collected;
         PayeeTransaction trans(run);
         if (!trans.begin()) {
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, trans.failureMessage());
             return -1;
         }
         for (auto& item : items) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/excel.h"
@@ -242,7 +243,7 @@ bool countExportRows(IDBQuery* query, const std::vector<ExportItem>& items, std:
     }
     std::string error;
     if (!OpenBound(query, countSql, countValues, error)) {
-        errors->SetError(1, kDbFailed);
+        errors->SetError(1, DbFailureMessage(kDbFailed, error));
         LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 执行SQL：%s异常，原因：%s。", countSql, error));
         return false;
     }
@@ -342,7 +343,7 @@ struct ExportSheetWriter {
             values.emplace_back(offset);
             std::string error;
             if (!OpenBound(query, sql, values, error)) {
-                errors->SetError(1, kDbFailed);
+                errors->SetError(1, DbFailureMessage(kDbFailed, error));
                 LogError(Format("TYKYJTaxCalcManager.DoExportAllEx 执行SQL【%s】异常，原因：%s。", sql, error));
                 return false;
             }

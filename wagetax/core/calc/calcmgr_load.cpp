@@ -11,6 +11,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
@@ -277,7 +278,7 @@ std::int32_t TYKYJTaxCalcManager::DoLoadData(const std::string& sdxm, IYKYJCalcI
             db->NewQuery(0, query);
             std::string error;
             if (!OpenBound(query.get(), statement.sql, statement.values, error)) {
-                errorInfo_->SetError(1, kDbFailed);
+                errorInfo_->SetError(1, DbFailureMessage(kDbFailed, error));
                 LogError(Format("TYKYJTaxCalcManager.DoLoadData 执行SQL【%s】失败，原因：%s。", statement.sql, error));
                 return -1;
             }
@@ -382,7 +383,7 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
     ComPtr<IDBQuery> query = run.newQuery();
     std::string error;
     if (!OpenBound(query.get(), sql, values, error)) {
-        errorInfo_->SetError(1, kDbFailed);
+        errorInfo_->SetError(1, DbFailureMessage(kDbFailed, error));
         LogError(Format("TYKYJTaxCalcManager.UnCalcClerkList 执行SQL异常【%s】，原因：%s。", sql, error));
         return false;
     }

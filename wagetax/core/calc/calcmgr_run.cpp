@@ -72,6 +72,43 @@ std::string detailTableFor(const std::vector<std::pair<std::string, std::string>
     return {};
 }
 
+// The connection's page cache while a month is computed. The run reads and rewrites the month's
+// detail and result pages over and over: with the engine's small cache each of them is decrypted
+// and encrypted again every time it is needed. The cache the connection had is given back at the
+// end, since a large one makes bulk inserts dearer.
+class RunPageCache {
+public:
+    explicit RunPageCache(IDBMechanism* db) : db_(db) {
+        ComPtr<IDBQuery> query;
+        db_->NewQuery(0, query);
+        std::string error;
+        if (!query || !OpenBound(query.get(), "PRAGMA cache_size", {}, error) || query->Eof()) return;
+        std::string text;
+        query->GetFirstText(text);
+        query->Close();
+        if (!tryParseInt(text, previous_)) return;
+        ComPtr<IDBCommand> command;
+        db_->NewCommand(0, command);
+        set_ = command && ExecBound(command.get(), Format("PRAGMA cache_size = %d", kRunCacheKiB), {}, error);
+    }
+    ~RunPageCache() {
+        if (!set_) return;
+        ComPtr<IDBCommand> command;
+        db_->NewCommand(0, command);
+        std::string error;
+        if (!command || !ExecBound(command.get(), Format("PRAGMA cache_size = %d", previous_), {}, error))
+            LogError(Format("TYKYJTaxCalcManager 恢复数据库页缓存失败，原因：%s。", error));
+    }
+    RunPageCache(const RunPageCache&) = delete;
+    RunPageCache& operator=(const RunPageCache&) = delete;
+
+private:
+    static constexpr int kRunCacheKiB = -262144;  // negative: a size in KiB, 256 MB at most
+    IDBMechanism* db_;
+    long long previous_ = 0;
+    bool set_ = false;
+};
+
 // Begins the operation's transaction; false with the database failure recorded.
 bool beginTrans(std::optional<TransactionGuard>& trans, IDBMechanism* db, IErrorInfo* error, const char* operation) {
     trans.emplace(db, false);
@@ -321,11 +358,13 @@ std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgress
     std::int32_t result = -1;
     ComPtr<IProgressView> view;
     std::optional<CalcRun> run;
+    std::optional<RunPageCache> cache;  // after the run: given back once the run's database is done
     std::optional<TransactionGuard> trans;  // after the run: ends before the run's database goes
     try {
         view = ViewOr(progress);
         view->Start(kCalcText, 100, kProgressCaption);
         run.emplace();
+        cache.emplace(run->db());
         run->setAmend(amendFlag_);
         if (beginTrans(trans, run->db(), errorInfo_.get(), "DoCalcTax")) {
             run->setFreshTables(tablesWithoutMonth(*run));
@@ -356,7 +395,7 @@ bool TYKYJTaxCalcManager::CleanDirtyData(const std::string& sdyf, IProgressView*
         db->NewCommand(0, command);
         if (!beginTrans(trans, db.get(), errorInfo_.get(), "CleanDirtyData")) return false;
         const std::int64_t agent = CurrentAgentId();
-        auto failed = [&](const std::string& sql, const std::string& error, const char* message) {
+        auto failed = [&](const std::string& sql, const std::string& error, const std::string& message) {
             errorInfo_->SetError(1, message);
             LogError(Format("TYKYJTaxCalcManager.CleanDirtyData 执行SQL【%s】异常，原因：%s。", sql, error));
             return false;
@@ -391,7 +430,8 @@ bool TYKYJTaxCalcManager::CleanDirtyData(const std::string& sdyf, IProgressView*
                                 DetailTableOf(CalcItemKind::Labor) +
                                 " WHERE KJYWRID = ? AND SDYF = ?)";
         std::string error;
-        if (!ExecBound(command.get(), sql, {agent, sdyf, agent, sdyf}, error)) return failed(sql, error, kDbFailed);
+        if (!ExecBound(command.get(), sql, {agent, sdyf, agent, sdyf}, error))
+            return failed(sql, error, DbFailureMessage(kDbFailed, error));
         return endTrans(trans, 0, errorInfo_.get(), "CleanDirtyData") == 0;
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("CleanDirtyData"), e.what());
@@ -492,7 +532,7 @@ bool TYKYJTaxCalcManager::DoDeleteInvalidItem(IYKYJCalcItem* item, std::string& 
         for (const auto& s : script) {
             std::string error;
             if (!ExecBound(command.get(), s.sql, s.values, error)) {
-                message = kDbFailed;
+                message = DbFailureMessage(kDbFailed, error);
                 LogError(Format("TYKYJTaxCalcManager.DoDeleteInvalidItem 执行SQL【%s】异常，原因：%s。", s.sql, error));
                 return false;
             }

@@ -11,6 +11,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
@@ -207,7 +208,7 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(CalcRun& run, IYKYJCalcItem* item)
         deleteStatement(s, deleteSql, deleteValues);
         const bool deleted = run.exec(deleteSql, deleteValues, error);
         if (deleted && run.exec(s.sql, s.values, error)) return 0;
-        setError(errorInfo_, 1, kDbFailed);
+        setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));
         LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? s.sql : deleteSql,
                         error));
     } catch (const std::exception& e) {
@@ -259,7 +260,7 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(CalcRun& run, IYKYJSplitItems* sp
                             error);
         }
         if (done) return 0;
-        setError(errorInfo_, 1, kDbFailed);
+        setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));
         LogError(Format("TYKYJTaxCalcManager.SaveSplitTax 执行SQL【%s】异常，原因：%s。", sql, error));
     } catch (const std::exception& e) {
         ReportCaught(errorOf(errorInfo_), CalcTag("SaveSplitTax"), e.what());
@@ -322,7 +323,7 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
             done = run.exec(sql, values, error);
         }
         if (done) return 0;
-        setError(errorInfo_, 1, kDbFailed);
+        setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));
         LogError(Format("TYKYJTaxCalcManager.DoRelativeAction 执行SQL【%s】失败，原因：%s。", sql, error));
     } catch (const std::exception& e) {
         ReportCaught(errorOf(errorInfo_), CalcTag("DoRelativeAction"), e.what());
@@ -386,7 +387,7 @@ bool TYKYJTaxCalcManager::LoadAmendJcfy(CalcRun& run, const std::string& sdxm) {
         ComPtr<IDBQuery> query = run.newQuery();
         std::string error;
         if (!OpenBound(query.get(), sql, values, error)) {
-            setError(errorInfo_, 1, kDbFailed);
+            setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));
             LogError(Format("TYKYJTaxCalcManager.LoadAmendJcfy 执行SQL[%s]异常,原因：%s", sql, error));
             return false;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/info/progress.h"
+#include "kernel/info/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/calc/calcmgr.h"
@@ -60,7 +61,7 @@ void addFivePart(Statement& s, const std::string& detail, const std::string& res
 bool openSummary(IDBQuery* query, const Statement& s, IErrorInfo* error) {
     std::string reason;
     if (OpenBound(query, s.sql, s.values, reason)) return true;
-    if (error) error->SetError(1, kDbFailed);
+    if (error) error->SetError(1, DbFailureMessage(kDbFailed, reason));
     LogError(Format("TYKYJTaxCalcManager.DoSummarize 执行SQL【%s】异常，原因：%s。", s.sql, reason));
     return false;
 }

@@ -7,6 +7,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/log.h"
@@ -316,7 +317,7 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::LoadData(ComPtr<IQWT_YKYJ_Jcfy6wItems>& it
         std::string reason;
         if (!OpenBound(query.get(), kSelectList, {std::int64_t{CurrentAgentId()}, IncomeYear()}, reason)) {
             LogError(Format("TQWT_YKYJ_Jcfy6wManager.LoadData 执行SQL：%s 异常，原因：%s。", kSelectList, reason));
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
             return -1;
         }
         ComPtr<IDBRecord> record;
@@ -466,7 +467,7 @@ bool TQWT_YKYJ_Jcfy6wManager::DoArchiveWages(const std::string& from, const std:
         std::string reason;
         if (!readYearRows(query.get(), sql, values, year, true, reason)) {
             LogError(Format("TQWT_YKYJ_Jcfy6wManager.DoArchiveWages执行SQL【%s】失败，原因：%s。", sql, reason));
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
             return false;
         }
         query.get()->Close();
@@ -484,7 +485,7 @@ bool TQWT_YKYJ_Jcfy6wManager::DoArchiveLabors(const std::string& from, const std
     if (!readYearRows(query.get(), sql, {std::int64_t{CurrentAgentId()}, codes[0], codes[1], codes[2], from, to},
                       year, false, reason)) {
         LogError(Format("TQWT_YKYJ_Jcfy6wManager.DoArchiveLabors执行SQL【%s】失败，原因：%s。", sql, reason));
-        errorInfo_->SetError(1, kDbFailed);
+        errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
         return false;
     }
     return true;

@@ -108,12 +108,6 @@ const ojson* errorListOf(const ojson& envelope, const ojson& data) {
     return nullptr;
 }
 
-std::string dbError(IDBMechanism* db) {
-    std::string text;
-    db->GetLastError(text);
-    return text;
-}
-
 }  // namespace
 
 void TQWT_YKYJ_Jcfy6wManager::TakeNetError(INetInfo* info, INetManager* net) {
@@ -270,8 +264,8 @@ bool TQWT_YKYJ_Jcfy6wManager::DeleteItems(IQWT_YKYJ_Jcfy6wItems* items, IProgres
     auto db = CalcDB();
     TransactionGuard transaction(db.get(), false);
     if (!transaction.opened()) {
-        LogError(Format("TQWT_YKYJ_Jcfy6wManager.DeleteItems 执行SQL【%s】异常，原因：%s。", "BEGIN", dbError(db.get())));
-        errorInfo_->SetError(1, kDbFailed);
+        LogError(Format("TQWT_YKYJ_Jcfy6wManager.DeleteItems 执行SQL【%s】异常，原因：%s。", "BEGIN", transaction.failure()));
+        errorInfo_->SetError(1, transaction.failureMessage(kDbFailed));
         return false;
     }
     auto command = NewCalcCommand();
@@ -286,15 +280,15 @@ bool TQWT_YKYJ_Jcfy6wManager::DeleteItems(IQWT_YKYJ_Jcfy6wItems* items, IProgres
             item->GetNSRID(nsrid);
             if (!ExecBound(command.get(), kDeleteOne, {agent, year, nsrid}, reason)) {
                 LogError(Format("TQWT_YKYJ_Jcfy6wManager.DeleteItems 执行SQL【%s】异常，原因：%s。", kDeleteOne, reason));
-                errorInfo_->SetError(1, kDbFailed);
+                errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
                 return false;
             }
         }
         Advance(view, i + 1, count);
     }
     if (!transaction.commit()) {
-        LogError(Format("TQWT_YKYJ_Jcfy6wManager.DeleteItems 执行SQL【%s】异常，原因：%s。", "COMMIT", dbError(db.get())));
-        errorInfo_->SetError(1, kDbFailed);
+        LogError(Format("TQWT_YKYJ_Jcfy6wManager.DeleteItems 执行SQL【%s】异常，原因：%s。", "COMMIT", transaction.failure()));
+        errorInfo_->SetError(1, transaction.failureMessage(kDbFailed));
         return false;
     }
     return true;
@@ -470,11 +464,11 @@ bool TQWT_YKYJ_Jcfy6wManager::DoSaveData2DB(IQWT_YKYJ_Jcfy6wItems* items, bool d
     auto db = CalcDB();
     auto failure = [&](const std::string& sql, const std::string& reason) {
         LogError(Format("TQWT_YKYJ_Jcfy6wManager.DoSaveData2DB执行SQL【%s】异常，原因：%s。", sql, reason));
-        errorInfo_->SetError(1, kDbFailed);
+        errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
         return false;
     };
     TransactionGuard transaction(db.get(), false);
-    if (!transaction.opened()) return failure("BEGIN", dbError(db.get()));
+    if (!transaction.opened()) return failure("BEGIN", transaction.failure());
     auto command = NewCalcCommand();
     const std::int64_t agent = CurrentAgentId();
     const std::string year = IncomeYear();
@@ -518,7 +512,7 @@ bool TQWT_YKYJ_Jcfy6wManager::DoSaveData2DB(IQWT_YKYJ_Jcfy6wItems* items, bool d
             return failure(markLabour, reason);
         }
     }
-    if (!transaction.commit()) return failure("COMMIT", dbError(db.get()));
+    if (!transaction.commit()) return failure("COMMIT", transaction.failure());
     return true;
 }
 

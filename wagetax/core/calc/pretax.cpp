@@ -155,7 +155,7 @@ std::int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems* items, I
         if (!query) {
             std::string reason;
             db->GetLastError(reason);
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
             LogError(Format("TYKYJPreviousTaxManager.DoLoadData 创建查询接口失败，原因：%s。", reason));
             return -1;
         }
@@ -301,13 +301,13 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
         db->NewCommand(0, command);
         TransactionGuard trans(db.get(), false);
         if (!trans.opened()) {
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, trans.failureMessage(kDbFailed));
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 开始事务失败，原因：%s。", trans.failure()));
             return -1;
         }
         std::string reason;
         if (deleteFirst && !ExecBound(command.get(), kDeleteRows, agentAndMonth(), reason)) {
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 执行SQL【%s】失败，原因：%s。", kDeleteRows, reason));
             return -1;
         }
@@ -319,7 +319,7 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
             advance(view.get(), i + 1, count);
         }
         if (!trans.commit()) {
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, trans.failureMessage(kDbFailed));
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 提交事务失败，原因：%s。", trans.failure()));
             return -1;
         }
@@ -367,7 +367,7 @@ std::int32_t TYKYJPreviousTaxManager::SaveObject(IYKYJPreviousTaxItem* item) {
                                item->GetJCFY()};
         std::string reason;
         if (!ExecBound(command.get(), kInsertRow, values, reason)) {
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
             LogError(Format("TYKYJPreviousTaxManager.SaveObject 执行SQL【%s】异常，原因：%s。", kInsertRow, reason));
             return -1;
         }
@@ -386,7 +386,7 @@ bool TYKYJPreviousTaxManager::HasCurrentDataDownloaded() {
         db->NewQuery(0, query);
         std::string reason;
         if (!OpenBound(query.get(), kAnyRow, agentAndMonth(), reason)) {
-            errorInfo_->SetError(1, kDbFailed);
+            errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
             LogError(Format("TYKYJPreviousTaxManager.HasCurrentDataDownloaded 执行SQL【%s】异常，原因：%s。", kAnyRow,
                             reason));
             return false;
@@ -406,7 +406,7 @@ bool TYKYJPreviousTaxManager::buildSummary() {
     db->NewQuery(0, query);
     std::string reason;
     if (!OpenBound(query.get(), kSummaryRows, agentAndMonth(), reason)) {
-        errorInfo_->SetError(1, kDbFailed);
+        errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
         LogError(Format("TYKYJPreviousTaxManager.Summary 执行SQL【%s】异常，原因：%s。", kSummaryRows, reason));
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/info/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
@@ -167,7 +168,7 @@ bool TQWT_YKYJ_QueryManager::DoQueryMXInfo(IYKYJCalcItem* item) {
         std::string error;
         if (!OpenBound(query_.get(), sql, values, error)) {
             LogError(Format("TQWT_YKYJ_QueryManager.DoQueryMXInfo 执行SQL【%s】失败，原因：%s。", sql, error));
-            lastError_->SetError(kQueryFailed, kDbFailed);
+            lastError_->SetError(kQueryFailed, DbFailureMessage(kDbFailed, error));
             return false;
         }
         return true;

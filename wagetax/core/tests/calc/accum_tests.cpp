@@ -206,7 +206,7 @@ TEST(AccumulateWageTest, FailedSavingRollsBackThatPayeeOnlyInsideTheRun) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(failures, 1);
-    EXPECT_EQ(ErrorText(*manager), std::string(kDbFailed) + kCrLfText);
+    EXPECT_EQ(ErrorText(*manager), DbRefused() + kCrLfText);
     EXPECT_EQ(rowsOf(kGzxjJsb, "P001").size(), 1u);
     EXPECT_EQ(rowsOf(kGzxjFcb, "P001").size(), 1u);
     EXPECT_TRUE(rowsOf(kGzxjJsb, "P002").empty());
@@ -249,7 +249,7 @@ TEST(AccumulateNonWageTest, EveryPayeeFailingAnswersMinusOneWithEveryMessageAndK
 
     auto manager = makeCom<TYKYJTaxCalcManager>();
     CalcRun run;
-    const std::string payeeText = std::string("【收入】不能小于0。") + kCrLfText + kDbFailed;
+    const std::string payeeText = std::string("【收入】不能小于0。") + kCrLfText + DbRefused();
 
     std::int32_t failures = -1, total = -1;
     ComPtr<IYKYJPreviousTaxItems> previous = makeCom<TYKYJPreviousTaxItems>();

@@ -250,7 +250,7 @@ TEST(CalcLoadTest, AFailingStatementAnswersTheDatabaseMessage) {
     EXPECT_EQ(manager->errorInfo()->GetErrorCode(), 1);
     std::string message;
     manager->errorInfo()->GetErrorMsg(message);
-    EXPECT_EQ(message, kDbFailed);
+    EXPECT_EQ(message, DbRefused("no such table: QWT_YKYJ_NO_SUCH_TABLE"));
 }
 
 TEST(CalcLoadTest, NewCalcItemMakesTheItemsClassForTheDeclarationMonth) {

@@ -220,5 +220,83 @@ TEST(CalcMonthTest, TheWholeMonthIsCalculatedStoredAndFlaggedOnce) {
     EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_GZXJB WHERE BZ = ?", {text(kFullDeduction)}), "1");
 }
 
+// The month of one payee with one wage row to calculate.
+void OneWage(const CalcEnv& env) {
+    env.setMonth(kMonth);
+    AddPayee("A01", "张伟", "110101199003070011");
+    Detail("QWT_YKYJ_GZXJB", "A01", "0101", {{"SRE", amount("20000")}});
+}
+
+// Makes the database refuse the commit that ends a transaction in which a wage result was written,
+// as a full disk would at the last moment: the result's insert leaves an orphan of a deferred
+// foreign key, which the engine checks at the commit alone.
+class CommitRefused {
+public:
+    CommitRefused() {
+        ok_ = Execute("CREATE TEMP TABLE refused_parent (ID INTEGER PRIMARY KEY)") &&
+              Execute("CREATE TEMP TABLE refused_child (PID INTEGER REFERENCES refused_parent (ID) "
+                      "DEFERRABLE INITIALLY DEFERRED)") &&
+              Execute(std::string("CREATE TEMP TRIGGER refused_commit AFTER INSERT ON main.") + kGzxjJsb +
+                      " BEGIN INSERT INTO refused_child VALUES (1); END") &&
+              Execute("PRAGMA foreign_keys = ON");
+    }
+    ~CommitRefused() {
+        Execute("PRAGMA foreign_keys = OFF");
+        Execute("DROP TRIGGER IF EXISTS temp.refused_commit");
+        Execute("DROP TABLE IF EXISTS temp.refused_child");
+        Execute("DROP TABLE IF EXISTS temp.refused_parent");
+    }
+    CommitRefused(const CommitRefused&) = delete;
+    CommitRefused& operator=(const CommitRefused&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
+TEST(CalcMonthTest, ACommitTheDatabaseRefusesTellsItsReasonAndKeepsNothing) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    OneWage(env);
+    {
+        CommitRefused refused;
+        ASSERT_TRUE(refused.ok());
+        auto m = makeCom<TYKYJTaxCalcManager>();
+        EXPECT_EQ(m->CalcTax(nullptr), -1);
+        EXPECT_EQ(m->errorInfo()->GetErrorCode(), 1);
+        EXPECT_EQ(ErrorText(*m), DbRefused("FOREIGN KEY constraint failed"));
+    }
+    EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + kGzxjJsb), "0");
+    EXPECT_EQ(QueryText("SELECT GXBZ FROM QWT_YKYJ_GZXJB WHERE NSRID = 'A01'"), "1");
+    // The connection works on: the same month goes through once the database takes it.
+    auto again = makeCom<TYKYJTaxCalcManager>();
+    EXPECT_EQ(again->CalcTax(nullptr), 0) << ErrorText(*again);
+    EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + kGzxjJsb), "1");
+}
+
+// Reads the connection's page cache each time the run reports a step of its own.
+class CacheWatch : public RecordingProgressView {
+public:
+    std::vector<std::string> sizes;
+    void SetText(const std::string& text) override {
+        RecordingProgressView::SetText(text);
+        sizes.push_back(QueryText("PRAGMA cache_size"));
+    }
+};
+
+TEST(CalcMonthTest, TheRunWorksWithALargePageCacheAndGivesTheConnectionsOwnBack) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    OneWage(env);
+    const std::string own = QueryText("PRAGMA cache_size");
+    auto m = makeCom<TYKYJTaxCalcManager>();
+    auto view = makeCom<CacheWatch>();
+    ASSERT_EQ(m->CalcTax(view.get()), 0) << ErrorText(*m);
+    ASSERT_FALSE(view->sizes.empty());
+    for (const auto& size : view->sizes) EXPECT_EQ(size, "-262144");
+    EXPECT_EQ(QueryText("PRAGMA cache_size"), own);
+    EXPECT_NE(own, "-262144");
+}
+
 }  // namespace
 }  // namespace qwt::wagetax::test

@@ -153,9 +153,10 @@ TEST(CalcRunTest, CleanDirtyDataFailureRollsBackEveryDeletion) {
     struct Case {
         const char* name;
         bool brokenAtConstruction;  // a condition's statement fails, else the one-off labour one
-        const char* message;
+        std::string message;
     };
-    for (const Case& c : {Case{"condition", true, kInitFailed}, Case{"one-off labour", false, kDbFailed}}) {
+    for (const Case& c : {Case{"condition", true, kInitFailed},
+                          Case{"one-off labour", false, DbRefused("no such table: QWT_YKYJ_NO_SUCH_TABLE")}}) {
         SCOPED_TRACE(c.name);
         CalcEnv env;
         InsertKeys(kGzxjJsb, "P2", "");  // an orphan the first statement deletes

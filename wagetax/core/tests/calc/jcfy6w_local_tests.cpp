@@ -128,7 +128,7 @@ TEST(Jcfy6wLocalTest, ABrokenTableFailsTheCandidatesWithTheDatabaseMessage) {
     auto manager = makeCom<TQWT_YKYJ_Jcfy6wManager>();
     ComPtr<IQWT_YKYJ_Jcfy6wItems> items;
     EXPECT_EQ(manager->LocalDownLoad(items, nullptr), -1);
-    EXPECT_EQ(ErrorText(manager.get()), "执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_EQ(ErrorText(manager.get()), DbRefused("no such table: QWT_YKYJ_NOSUCHTABLE"));
     EXPECT_EQ(items->GetCount(), 0);
 }
 

@@ -341,7 +341,7 @@ TEST_F(Jcfy6wNetTest, AFailedWriteRollsTheStoreBack) {
         RefusedWrites refused(kKc6w, "B");
         ComPtr<IQWT_YKYJ_Jcfy6wItems> items;
         EXPECT_EQ(manager_->NetDownLoad(items, nullptr), -1);
-        EXPECT_EQ(ErrorText(manager_.get()), "执行数据库操作失败，请联系主管税务机关。");
+        EXPECT_EQ(ErrorText(manager_.get()), DbRefused());
     }
     EXPECT_EQ(Stored(), (std::map<std::string, std::string>{{"KEPT", "1"}}));
 }

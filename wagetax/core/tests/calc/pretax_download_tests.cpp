@@ -313,7 +313,7 @@ TEST(PreTaxManagerDownloadTest, AFailedStoreKeepsTheStoredMonth) {
         RefusedWrites refused(kWyljb, "P1");
         EXPECT_EQ(manager->Download("tbsLocal", items, nullptr), -1);
     }
-    EXPECT_EQ(ErrorText(manager.get()), "往期申报数据获取失败：执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_EQ(ErrorText(manager.get()), "往期申报数据获取失败：" + DbRefused());
     const auto rows = StoredRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(amountOf(rows[0], "SRE"), money("5.00"));

@@ -367,7 +367,7 @@ TEST(UpdateFullDeductionRemarkTest, MarkerFollowsTheFlagTheEmploymentAndTheItem)
 
 // ---- failures ----------------------------------------------------------------------------------
 
-void expectDbFailure(TYKYJTaxCalcManager& manager, const char* text = kDbFailed) {
+void expectDbFailure(TYKYJTaxCalcManager& manager, const std::string& text = DbRefused()) {
     ComPtr<IErrorInfo> error;
     manager.GetErrorInfo(error);
     ASSERT_TRUE(error);

@@ -141,7 +141,10 @@ TEST(SummaryTest, AnyFailureLeavesTheDeclarationRecordAsItWas) {
         auto manager = makeCom<TYKYJTaxCalcManager>();
         EXPECT_FALSE(manager->Summarize(nullptr));
         EXPECT_EQ(manager->errorInfo()->GetErrorCode(), 1);
-        EXPECT_EQ(ErrorText(*manager), kDbFailed);
+        // The database's own reason follows the text.
+        const std::string told = std::string(kDbFailed) + "原因：";
+        EXPECT_EQ(ErrorText(*manager).rfind(told, 0), 0u) << ErrorText(*manager);
+        EXPECT_GT(ErrorText(*manager).size(), told.size()) << ErrorText(*manager);
         EXPECT_EQ(env.declare->saves, 0);
         ExpectPreset(env.declare->info.get());
     }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/info/transaction.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjcalc.h"
@@ -126,6 +127,12 @@ public:
 private:
     std::vector<std::string> triggers_;
 };
+
+// What the engine tells the user of a statement the database refused: its own text with the
+// database's reason (the triggers of RefusedWrites give "refused by test").
+inline std::string DbRefused(const std::string& reason = "refused by test") {
+    return DbFailureMessage(kDbFailed, reason);
+}
 
 // Sets the previous-months source for one test; local again at its end.
 class TaxBaseSourceScope {
