@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -30,6 +31,7 @@
 #include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hostfuncs.h"
+#include "wagetax/core/records/importedcells.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/records/taxitem.h"
@@ -71,7 +73,11 @@ int firstRowId(const std::string& list, int fallback) {
     return fallback;
 }
 
+// The sheet row a record was read from: kept with a record of this library, else the first entry
+// of its ExcelContent.
 int contentRow(IQWT_YKYJ_TaxItem* item) {
+    if (const auto* own = dynamic_cast<const TQWT_YKYJ_TaxItem*>(item); own && own->ImportedSheetRow() >= 0)
+        return own->ImportedSheetRow();
     std::string content;
     item->GetExcelContent(content);
     return firstRowId(content, 0);
@@ -103,19 +109,6 @@ std::string withoutHints(const std::string& errors) {
     for (auto& entry : list)
         if (!entry.is_object() || entry.value("Type", std::string()) != "Hint") kept.push_back(std::move(entry));
     return kept.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-// A cell's text as a JSON string. Most cells need no escape and are copied as they are.
-void appendJsonText(std::string& out, const std::string& text) {
-    auto escaped = [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; };
-    const bool plain = std::none_of(text.begin(), text.end(), escaped) && isValidUtf8(text);
-    if (plain) {
-        out += '"';
-        out += text;
-        out += '"';
-    } else {
-        out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    }
 }
 
 // Row keys: one line per sheet row, as the caller hands them back.
@@ -221,7 +214,6 @@ private:
     // One entry of the column map as the import uses it.
     struct MapEntry {
         const TExcelColumnInfoRec* rec = nullptr;
-        std::string contentKey;  // the entry's "ColId" and the "Value" key in its ExcelContent object
         int column = -1;  // the manager's column of the caption; -1 none
         std::string prop;
         std::int32_t type = 0;
@@ -388,7 +380,6 @@ private:
         for (int i = 0; i < columnCount_; ++i) {
             MapEntry& e = entries_[i];
             e.rec = &columnMap_[i];
-            e.contentKey = ",\"ColId\":" + std::to_string(i) + ",\"Value\":";
             if (e.rec->ExcelIndex < 0) continue;
             e.column = m_.ColumnInfos->IndexOfCaption(withoutStars(e.rec->Caption));
             if (e.column < 0) continue;
@@ -404,6 +395,7 @@ private:
                                                  std::end(kSharePrices);
         }
         raw_.assign(entries_.size(), std::string());
+        batch_ = std::make_shared<ImportedCells>(entries_.size());
         payeeKeys_.reserve(rows_.size());
     }
 
@@ -510,22 +502,23 @@ private:
         return true;
     }
 
-    // The row's cells as read, kept with the record as its ExcelContent.
+    // The row's cells as read, kept in the import's batch; the record makes its ExcelContent
+    // from there when asked for.
     void readContent(const RowRecord& row) {
         for (auto& text : raw_) text.clear();
-        content_.assign(1, '[');
-        const std::string rowId = "{\"RowId\":" + std::to_string(row.r);
+        const std::size_t at = batch_->beginRow(row.r);
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const int col = entries_[i].rec->ExcelIndex;
             if (col >= 0 && col < sheetCols_) cells_->GetCellText(col, row.r, raw_[i]);
-            if (i > 0) content_ += ',';
-            content_ += rowId;
-            content_ += entries_[i].contentKey;
-            appendJsonText(content_, raw_[i]);
-            content_ += '}';
+            batch_->addCell(raw_[i]);
         }
-        content_ += ']';
-        row.item->SetExcelContent(content_);
+        if (auto* own = dynamic_cast<TQWT_YKYJ_TaxItem*>(row.item.get())) {
+            own->SetImportedRow(batch_, at);
+        } else {
+            std::string content;
+            batch_->contentOf(at, content);
+            row.item->SetExcelContent(content);
+        }
     }
 
     // Sets the record's columns from the cells; false when a cell was refused.
@@ -728,7 +721,7 @@ private:
     ComPtr<IZZLXCodeDict> documentTypes_;
     std::vector<MapEntry> entries_;
     std::unordered_map<std::string, std::string> tags_;
-    std::string content_;            // the row's ExcelContent, its buffer kept from row to row
+    std::shared_ptr<ImportedCells> batch_;  // every read row's cells, for the records' ExcelContent
     std::vector<std::string> raw_;   // the row's cell texts, in map order
     std::unordered_set<std::string> payeeKeys_;
     bool stopped_ = false;

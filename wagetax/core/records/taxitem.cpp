@@ -67,6 +67,24 @@ std::string TQWT_YKYJ_TaxItem::throughPayee(const std::string& own, void (INsrIt
     return out;
 }
 
+std::string TQWT_YKYJ_TaxItem::excelContentText() const {
+    if (!importedCells_) return excelContent_;
+    std::string out;
+    importedCells_->contentOf(importedRow_, out);
+    return out;
+}
+
+void TQWT_YKYJ_TaxItem::setExcelContentProp(const std::string& v) {
+    importedCells_.reset();
+    excelContent_ = v;
+}
+
+void TQWT_YKYJ_TaxItem::SetImportedRow(std::shared_ptr<const ImportedCells> batch, std::size_t row) {
+    excelContent_.clear();
+    importedCells_ = std::move(batch);
+    importedRow_ = row;
+}
+
 void TQWT_YKYJ_TaxItem::SetNsrItem(INsrItem* item) {
     nsrItem_ = item;
     if (!item) lookupTried_ = false;
