@@ -28,6 +28,16 @@ std::string nsridOf(IQWT_YKYJ_TaxItem* item) {
 
 IInterface* identity(IQWT_YKYJ_TaxItem* item) { return static_cast<IInterface*>(item); }
 
+// FNV-1a of the text with ASCII letters folded to upper case, as the look-ups compare texts.
+std::uint64_t foldedNumber(std::string_view text) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (char c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return h;
+}
+
 }  // namespace
 
 TQWT_YKYJ_TaxItems::~TQWT_YKYJ_TaxItems() { Clear(); }
@@ -89,10 +99,23 @@ int TQWT_YKYJ_TaxItems::IndexOf(IQWT_YKYJ_TaxItem* item) {
     return -1;
 }
 
-void TQWT_YKYJ_TaxItems::index(const std::string& key, IQWT_YKYJ_TaxItem* item, int position) {
+void TQWT_YKYJ_TaxItems::index(int position) {
     // A later entry of the same text shadows the earlier ones.
-    byKey_[upperCase(key)] = position;
-    byNsrid_[upperCase(nsridOf(item))] = position;
+    Entry& e = entries_[static_cast<std::size_t>(position)];
+    e.nsrid = nsridOf(e.item.get());
+    byKey_[foldedNumber(e.key)] = position;
+    byNsrid_[foldedNumber(e.nsrid)] = position;
+}
+
+template <class TextOf>
+int TQWT_YKYJ_TaxItems::confirmed(const std::unordered_map<std::uint64_t, int>& lookup, std::string_view wanted,
+                                  TextOf&& textOf) const {
+    const auto it = lookup.find(foldedNumber(wanted));
+    if (it == lookup.end()) return -1;
+    if (sameText(textOf(entries_[static_cast<std::size_t>(it->second)]), wanted)) return it->second;
+    for (std::size_t i = entries_.size(); i-- > 0;)
+        if (sameText(textOf(entries_[i]), wanted)) return static_cast<int>(i);
+    return -1;
 }
 
 void TQWT_YKYJ_TaxItems::rebuildIfDirty() {
@@ -102,20 +125,18 @@ void TQWT_YKYJ_TaxItems::rebuildIfDirty() {
     byKey_.reserve(entries_.size());
     byNsrid_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        index(entries_[i].key, entries_[i].item.get(), static_cast<int>(i));
+        index(static_cast<int>(i));
     dirty_ = false;
 }
 
 int TQWT_YKYJ_TaxItems::IndexOfKey(const std::string& key) {
     rebuildIfDirty();
-    auto it = byKey_.find(upperCase(key));
-    return it == byKey_.end() ? -1 : it->second;
+    return confirmed(byKey_, key, [](const Entry& e) -> const std::string& { return e.key; });
 }
 
 int TQWT_YKYJ_TaxItems::IndexOfNSRID(const std::string& nsrid) {
     rebuildIfDirty();
-    auto it = byNsrid_.find(upperCase(nsrid));
-    return it == byNsrid_.end() ? -1 : it->second;
+    return confirmed(byNsrid_, nsrid, [](const Entry& e) -> const std::string& { return e.nsrid; });
 }
 
 int TQWT_YKYJ_TaxItems::IndexOfSDXM(const std::string& sdxm, int n) {
@@ -139,10 +160,9 @@ int TQWT_YKYJ_TaxItems::IndexOfNsrSDXM(const std::string& nsrid, const std::stri
 
 int TQWT_YKYJ_TaxItems::AddTaxItem(IQWT_YKYJ_TaxItem* item) {
     if (!item) return -1;
-    std::string key = keyOf(item);
     const int position = static_cast<int>(entries_.size());
-    entries_.push_back({key, item});
-    if (!dirty_) index(key, item, position);
+    entries_.push_back({keyOf(item), std::string(), item});
+    if (!dirty_) index(position);
     TItems::Add(identity(item));
     return position;
 }
@@ -151,7 +171,7 @@ void TQWT_YKYJ_TaxItems::InsertTaxItem(int index, IQWT_YKYJ_TaxItem* item) {
     if (item && index >= 0 && index <= static_cast<int>(entries_.size())) {
         std::string key = keyOf(item);
         if (IndexOfKey(key) == -1) {
-            entries_.insert(entries_.begin() + index, Entry{key, item});
+            entries_.insert(entries_.begin() + index, Entry{key, std::string(), item});
             list().insert(list().begin() + index, ComPtr<IInterface>(identity(item)));
             notify(identity(item), ListNotification::Added);
         }

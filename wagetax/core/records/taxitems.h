@@ -1,8 +1,11 @@
 #pragma once
 // The list income-item records travel in: the ordered entries with the key each had when it was
 // added, and two look-ups (record key, payee id) that every addition updates and every other
-// change marks for a rebuild before the next look-up.
+// change marks for a rebuild before the next look-up. The look-ups are keyed by a number made
+// from the case-folded text, so that no entry copies its texts into them.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,15 +47,20 @@ public:
 
 private:
     struct Entry {
-        std::string key;  // the record's key when the entry was made
+        std::string key;    // the record's key when the entry was made
+        std::string nsrid;  // the record's payee id when the entry was last indexed
         ComPtr<IQWT_YKYJ_TaxItem> item;
     };
-    void index(const std::string& key, IQWT_YKYJ_TaxItem* item, int position);
+    void index(int position);
     void rebuildIfDirty();
+    // The position a look-up found, when the entry's text is the one wanted; else the last entry
+    // whose text is (two texts of one number), or -1.
+    template <class TextOf>
+    int confirmed(const std::unordered_map<std::uint64_t, int>& lookup, std::string_view wanted, TextOf&& textOf) const;
 
     std::vector<Entry> entries_;  // parallel to the item list of the base
-    std::unordered_map<std::string, int> byKey_;    // upper-cased key -> position
-    std::unordered_map<std::string, int> byNsrid_;  // upper-cased payee id -> position
+    std::unordered_map<std::uint64_t, int> byKey_;    // number of the case-folded key -> position
+    std::unordered_map<std::uint64_t, int> byNsrid_;  // number of the case-folded payee id -> position
     bool dirty_ = false;
     std::string tableName_;
 };
