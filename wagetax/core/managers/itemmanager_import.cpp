@@ -401,16 +401,8 @@ private:
 
     // Every record starts with the same tag and most rows set the same columns: the tags are
     // worked out once per starting tag and column list rather than once per row.
-    template <class Make>
-    std::string cachedTag(const std::string& key, Make&& make) {
-        const auto it = tags_.find(key);
-        if (it != tags_.end()) return it->second;
-        std::string tag = make();
-        if (tags_.size() < 256) tags_.emplace(key, tag);
-        return tag;
-    }
     std::string newRecordTag(const std::string& tag) {
-        return cachedTag("\x01" + tag, [&] {
+        return tags_.get("\x01" + tag, [&] {
             std::string t = tag;
             SetParam(t, "EDITSTATE", "3");
             SetParam(t, "SAVETYPE", "INSERT");
@@ -418,7 +410,7 @@ private:
         });
     }
     std::string importedTag(const std::string& tag, const std::string& changed) {
-        return cachedTag(tag + "\x02" + changed, [&] {
+        return tags_.get(tag + "\x02" + changed, [&] {
             std::string t = tag;
             if (frozen_ && !HasParam(t, "FIELDFILTER")) SetParam(t, "FIELDFILTER", "LJZXFJKC");
             SetParam(t, "COL_USERCHANGE", changed);
@@ -720,7 +712,7 @@ private:
     ComPtr<ISDXMCodeDict> incomeItems_;
     ComPtr<IZZLXCodeDict> documentTypes_;
     std::vector<MapEntry> entries_;
-    std::unordered_map<std::string, std::string> tags_;
+    TagRewrites<> tags_;
     std::shared_ptr<ImportedCells> batch_;  // every read row's cells, for the records' ExcelContent
     std::vector<std::string> raw_;   // the row's cell texts, in map order
     std::unordered_set<std::string> payeeKeys_;

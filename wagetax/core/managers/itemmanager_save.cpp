@@ -95,18 +95,25 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoBeforeSaveObjects(const std::string& sa
         std::unordered_set<std::string> stored;
         if (saveType == "INSERT" && CreateSaveFilter(stored, progress) != 0) return -1;
         const int count = items ? items->GetCount() : 0;
-        std::string key;
+        std::string key, tag;
+        // The records mostly share their tag: each distinct tag and save type is rewritten once.
+        TagRewrites<> rewrites;
         for (int i = 0; i < count; ++i) {
             ComPtr<IQWT_YKYJ_TaxItem> record;
             items->GetTaxItem(i, record);
             if (record) {
+                std::string type = saveType;
                 if (saveType == "INSERT") {
                     record->GetKey(key);
-                    record->SetTagValue("SAVETYPE", stored.count(key) ? "UPDATE" : "INSERT");
-                } else {
-                    record->SetTagValue("SAVETYPE", saveType);
+                    if (stored.count(key)) type = "UPDATE";
                 }
-                record->SetTagValue("SAVERESULT", "");
+                record->GetTag(tag);
+                record->SetTag(rewrites.get(type + '\x01' + tag, [&] {
+                    std::string t = tag;
+                    SetParam(t, "SAVETYPE", type);
+                    SetParam(t, "SAVERESULT", "");
+                    return t;
+                }));
             }
             if (i % 100 == 0) progress->ProcessMessages();
         }
@@ -210,7 +217,12 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoSaveObjectsByList(IQWT_YKYJ_TaxItems* i
         if (!cmd) throw std::runtime_error("创建数据库命令接口失败");
 
         SaveStatement statement;
-        std::string reason, savedAs, xm;
+        std::string reason, xm, tag;
+        // A saved record's tag: its save type read and its state marked saved, once per distinct tag.
+        struct Saved {
+            std::string tag, savedAs;
+        };
+        TagRewrites<Saved> rewrites;
         for (int i = 0; i < count; ++i) {
             run->SetPosition(i);
             run->SetText(Format("正在保存[%d/%d]，请稍等", i + 1, count));
@@ -238,11 +250,17 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoSaveObjectsByList(IQWT_YKYJ_TaxItems* i
                 report += "\r\n" + Format("纳税人[%s]：", xm) + failure;
                 continue;
             }
-            record->GetTagValue("SAVETYPE", savedAs);
-            record->SetTagValue("STATE", "0");
-            record->SetTagValue("SAVERESULT", "1");
-            record->SetTagValue("EDITSTATE", "0");
-            record->DeleteTagValue("FIELDFILTER");
+            record->GetTag(tag);
+            const Saved& saved = rewrites.get(tag, [&] {
+                Saved s{tag, ParamOf(tag, "SAVETYPE")};
+                SetParam(s.tag, "STATE", "0");
+                SetParam(s.tag, "SAVERESULT", "1");
+                SetParam(s.tag, "EDITSTATE", "0");
+                DeleteParam(s.tag, "FIELDFILTER");
+                return s;
+            });
+            record->SetTag(saved.tag);
+            const std::string& savedAs = saved.savedAs;
             if (savedAs == "INSERT")
                 ++inserted;
             else if (savedAs == "UPDATE")
