@@ -395,7 +395,7 @@ private:
                                                  std::end(kSharePrices);
         }
         raw_.assign(entries_.size(), std::string());
-        batch_ = std::make_shared<ImportedCells>(entries_.size());
+        batch_ = std::make_shared<ImportedCells>(entries_.size(), rows_.size());
         payeeKeys_.reserve(rows_.size());
     }
 

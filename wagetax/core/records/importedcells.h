@@ -1,8 +1,10 @@
 #pragma once
-// The cell texts of one spreadsheet import, for the whole sheet in one buffer: a record made
-// from a row keeps the batch and its row's place, and writes its ExcelContent text only when it
-// is asked for. Rows are appended one after another; a row once ended never changes.
+// The cell texts of one spreadsheet import, for the whole sheet in a few large blocks: a record
+// made from a row keeps the batch and its row's place, and writes its ExcelContent text only when
+// it is asked for. Rows are appended one after another; a row once ended never changes or moves.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +13,9 @@ namespace qwt::wagetax {
 
 class ImportedCells {
 public:
-    // Every row has one cell per column of the import's map, in map order.
-    explicit ImportedCells(std::size_t columns) : columns_(columns) {}
+    // Every row has one cell per column of the import's map, in map order; room is kept for
+    // expectedRows rows from the start.
+    explicit ImportedCells(std::size_t columns, std::size_t expectedRows = 0);
 
     // Starts the next row, read from the sheet row sheetRow (counted from 0); its cells follow
     // through addCell, exactly one per column. Answers the row's place in the batch.
@@ -24,10 +27,16 @@ public:
     void contentOf(std::size_t row, std::string& out) const;
 
 private:
+    // A block with room for the current row's texts so far and `more` bytes: the row moves there.
+    void moveRow(std::size_t more);
+
     std::size_t columns_;
-    std::string texts_;             // every cell's text, one after another
-    std::vector<std::size_t> ends_;  // the end of each cell in texts_
-    std::vector<int> sheetRows_;     // per row of the batch, its sheet row
+    std::vector<std::unique_ptr<char[]>> blocks_;  // the texts, each row whole in one block
+    char* block_ = nullptr;                        // the block being filled
+    std::size_t used_ = 0, room_ = 0;              // its bytes used and its size
+    std::vector<const char*> rowStarts_;           // per row, where its texts start
+    std::vector<std::uint32_t> ends_;              // per cell, its end from its row's start
+    std::vector<int> sheetRows_;                   // per row, its sheet row
 };
 
 // A text as a JSON string; most texts need no escape and are copied as they are.

@@ -4,6 +4,7 @@
 // change marks for a rebuild before the next look-up. The look-ups are keyed by a number made
 // from the case-folded text, so that no entry copies its texts into them.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,7 +59,8 @@ private:
     template <class TextOf>
     int confirmed(const std::unordered_map<std::uint64_t, int>& lookup, std::string_view wanted, TextOf&& textOf) const;
 
-    std::vector<Entry> entries_;  // parallel to the item list of the base
+    std::deque<Entry> entries_;  // parallel to the item list of the base; grows without moving
+
     std::unordered_map<std::uint64_t, int> byKey_;    // number of the case-folded key -> position
     std::unordered_map<std::uint64_t, int> byNsrid_;  // number of the case-folded payee id -> position
     bool dirty_ = false;

@@ -274,6 +274,22 @@ TEST_F(TaxItemTest, ImportedRowGivesItsCellsAsExcelContentUntilATextIsSet) {
     first->GetExcelContent(content);
     EXPECT_EQ(content, R"([{"RowId":4,"ColId":0,"Value":"a"},{"RowId":4,"ColId":1,"Value":""},)"
                        R"({"RowId":4,"ColId":2,"Value":"b"}])");
+
+    // A row outgrowing its block moves whole to a larger one; the rows before it stay readable.
+    const std::string big(3 << 20, 'x');
+    const std::size_t third = batch->beginRow(9);
+    for (const std::string& text : {std::string("c"), big, std::string("d")}) batch->addCell(text);
+    auto large = NewRecord(payee_.get(), "0101", money("1"));
+    large->SetImportedRow(batch, third);
+    large->GetExcelContent(content);
+    const auto cells = nlohmann::json::parse(content);
+    EXPECT_EQ(cells[0]["Value"], "c");
+    EXPECT_EQ(cells[1]["Value"], big);
+    EXPECT_EQ(cells[2]["Value"], "d");
+    r->SetImportedRow(batch, second);
+    r->GetExcelContent(content);
+    EXPECT_EQ(nlohmann::json::parse(content)[1]["Value"], "x\ny");
+    EXPECT_THROW(batch->addCell("one too many"), std::logic_error);
 }
 
 TEST_F(TaxItemTest, TagKeepsKeyValuesAndResetClearsTheAmounts) {
