@@ -523,18 +523,20 @@ private:
             failed = true;
         }
         bool walkBroken = false;
-        std::string changed = "|";
+        std::string& changed = changed_;
+        changed.assign(1, '|');
+        std::string& text = text_;
         for (std::size_t i = 0; i < entries_.size() && !walkBroken; ++i) {
             const MapEntry& e = entries_[i];
             if (e.column < 0) continue;
-            std::string problem;
-            cells_->GetCellProblem(e.rec->ExcelIndex, row.r, problem);
-            if (!problem.empty()) {
-                addImportError(item, e.rec->PropName, problem, rowNo);
+            cells_->GetCellProblem(e.rec->ExcelIndex, row.r, problem_);
+            if (!problem_.empty()) {
+                addImportError(item, e.rec->PropName, problem_, rowNo);
                 failed = true;
                 continue;
             }
-            std::string text = trim(raw_[i]);
+            const std::string_view trimmed = trimmedView(raw_[i]);
+            text.assign(trimmed.data(), trimmed.size());
             if (u8Length(text) > kImportMaxCellChars) {
                 addImportError(item, e.rec->PropName, ImportCellTooLongText(), rowNo);
                 failed = true;
@@ -556,7 +558,7 @@ private:
                     failed = true;
                     continue;
                 }
-                text = std::move(stored);
+                text.swap(stored);
             } else if (!isXmlText(text)) {
                 addImportError(item, e.rec->PropName, Format(kBadCellText, rowNo, withoutStars(e.rec->Caption)), rowNo);
                 failed = true;
@@ -572,7 +574,8 @@ private:
                 walkBroken = true;
                 break;
             }
-            changed += e.prop + "|";
+            changed += e.prop;
+            changed += '|';
         }
         if (!walkBroken) {
             std::string tag;
@@ -714,6 +717,7 @@ private:
     std::vector<MapEntry> entries_;
     TagRewrites<> tags_;
     std::shared_ptr<ImportedCells> batch_;  // every read row's cells, for the records' ExcelContent
+    std::string changed_, text_, problem_;  // a row's buffers, kept from row to row
     std::vector<std::string> raw_;   // the row's cell texts, in map order
     std::unordered_set<std::string> payeeKeys_;
     bool stopped_ = false;

@@ -225,8 +225,11 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoSaveObjectsByList(IQWT_YKYJ_TaxItems* i
         TagRewrites<Saved> rewrites;
         for (int i = 0; i < count; ++i) {
             run->SetPosition(i);
-            run->SetText(Format("正在保存[%d/%d]，请稍等", i + 1, count));
-            if (i % 100 == 0) run->ProcessMessages();
+            // The view is drawn when it processes its messages: its text is made only for then.
+            if (i % 100 == 0 || i == count - 1) {
+                run->SetText(Format("正在保存[%d/%d]，请稍等", i + 1, count));
+                run->ProcessMessages();
+            }
             ComPtr<IQWT_YKYJ_TaxItem> record;
             items->GetTaxItem(i, record);
             if (!record) continue;
