@@ -215,6 +215,7 @@ private:
     struct MapEntry {
         const TExcelColumnInfoRec* rec = nullptr;
         int column = -1;  // the manager's column of the caption; -1 none
+        ComPtr<IColumnInfo> info;  // that column
         std::string prop;
         std::int32_t type = 0;
         bool sharePrice = false;
@@ -391,6 +392,7 @@ private:
             }
             column->GetPropName(e.prop);
             e.type = column->GetColumnType();
+            e.info = column;
             e.sharePrice = handlesEquity_ && std::find(std::begin(kSharePrices), std::end(kSharePrices), e.prop) !=
                                                  std::end(kSharePrices);
         }
@@ -567,7 +569,7 @@ private:
                 item->SetTagValue(e.prop, text);
             }
             try {
-                m_.SetTextByColumn(item, e.column, text);
+                m_.SetTextOfColumn(item, e.info.get(), e.prop, text);
             } catch (const std::exception& ex) {
                 addImportError(item, "XM", ex.what(), rowNo);
                 failed = true;
