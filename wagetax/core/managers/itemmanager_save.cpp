@@ -385,14 +385,14 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
         std::string reason;
-        const std::string sumSql =
-            "select " + sums + " from " + table + " WHERE KJYWRID = ? and SDYF = ? " + itemFilter;
-        auto queryFailed = [&](const std::string& sql) {
-            LogError("TQWT_YKYJ_TaxItemManager.UpdateSBCB报错：" + sql, reason);
+        // The payees are counted in the same pass over the month's rows as the sums.
+        const std::string sumSql = "select " + sums + ", count(distinct NSRID) SBRS from " + table +
+                                   " WHERE KJYWRID = ? and SDYF = ? " + itemFilter;
+        if (!OpenQuery(query.get(), sumSql, values, reason)) {
+            LogError("TQWT_YKYJ_TaxItemManager.UpdateSBCB报错：" + sumSql, reason);
             ErrorInfo->SetError(1, "数据查询出错。");
             return -1;
-        };
-        if (!OpenQuery(query.get(), sumSql, values, reason)) return queryFailed(sumSql);
+        }
         Currency sre, kcjjchj, mssd;
         std::int32_t sbrc = 0, sbrs = 0;
         ComPtr<IDBRecord> row;
@@ -408,17 +408,10 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
             mssd = StoredAmount(v.get());
             row->GetValueByName("SBRC", v);
             sbrc = v ? v->AsInteger() : 0;
+            row->GetValueByName("SBRS", v);
+            sbrs = v ? v->AsInteger() : 0;
         }
         query->Close();
-        if (any) {
-            const std::string payeesSql =
-                "select count(distinct NSRID) from " + table + " WHERE KJYWRID = ? and SDYF = ? " + itemFilter;
-            if (!OpenQuery(query.get(), payeesSql, values, reason)) return queryFailed(payeesSql);
-            query->GetRecord(row);
-            ComPtr<IDBValue> v;
-            if (row && !query->Eof() && row->GetValueByIndex(0, v) && v) sbrs = v->AsInteger();
-            query->Close();
-        }
 
         ComPtr<IInterface> instance;
         GetYKYJSBCBManager(instance);
