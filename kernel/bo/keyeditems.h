@@ -2,10 +2,13 @@
 // The list income-item records travel in, for every income family: the ordered entries with the
 // key each had when it was added, and two look-ups (record key, payee id, letters compared
 // without case) that every addition updates and every other change marks for a rebuild before
-// the next look-up. A family's list derives from it with its list and record interfaces and the
-// record operation that gives the key.
+// the next look-up. The look-ups are keyed by a number made from the case-folded text, so that no
+// entry copies its texts into them. A family's list derives from it with its list and record
+// interfaces and the record operation that gives the key.
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -68,13 +71,11 @@ public:
     int IndexOfKey(const std::string& key) override {
         if (!useHash_) return -1;
         rebuildIfDirty();
-        auto it = byKey_.find(upperCase(key));
-        return it == byKey_.end() ? -1 : it->second;
+        return confirmed(byKey_, key, [](const Entry& e) -> const std::string& { return e.key; });
     }
     int IndexOfNSRID(const std::string& nsrid) override {
         rebuildIfDirty();
-        auto it = byNsrid_.find(upperCase(nsrid));
-        return it == byNsrid_.end() ? -1 : it->second;
+        return confirmed(byNsrid_, nsrid, [](const Entry& e) -> const std::string& { return e.nsrid; });
     }
     int IndexOfSDXM(const std::string& sdxm, int n) override {
         std::string code;
@@ -97,8 +98,8 @@ public:
         if (!item) return -1;
         std::string key = keyOf(item);
         const int position = static_cast<int>(entries_.size());
-        entries_.push_back({key, item});
-        if (useHash_ && !dirty_) index(key, item, position);
+        entries_.push_back({std::move(key), std::string(), item});
+        if (useHash_ && !dirty_) index(position);
         TItems::Add(identity(item));
         return position;
     }
@@ -107,7 +108,7 @@ public:
             // Without the look-ups a record cannot be told present: it goes in, keyless.
             std::string key = useHash_ ? keyOf(item) : std::string();
             if (!useHash_ || IndexOfKey(key) == -1) {
-                entries_.insert(entries_.begin() + index, Entry{key, item});
+                entries_.insert(entries_.begin() + index, Entry{key, std::string(), item});
                 this->list().insert(this->list().begin() + index, ComPtr<IInterface>(identity(item)));
                 this->notify(identity(item), ListNotification::Added);
             }
@@ -165,9 +166,31 @@ protected:
 
 private:
     struct Entry {
-        std::string key;  // the record's key when the entry was made
+        std::string key;    // the record's key when the entry was made
+        std::string nsrid;  // the record's payee id when the entry was last indexed
         ComPtr<ItemI> item;
     };
+    // FNV-1a of the text with ASCII letters folded to upper case, as the look-ups compare texts.
+    static std::uint64_t foldedNumber(std::string_view text) {
+        std::uint64_t h = 14695981039346656037ULL;
+        for (char c : text) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        }
+        return h;
+    }
+    // The position a look-up found, when the entry's text is the one wanted; else the last entry
+    // whose text is (two texts of one number), or -1.
+    template <class TextOf>
+    int confirmed(const std::unordered_map<std::uint64_t, int>& lookup, std::string_view wanted,
+                  TextOf&& textOf) const {
+        const auto it = lookup.find(foldedNumber(wanted));
+        if (it == lookup.end()) return -1;
+        if (sameText(textOf(entries_[static_cast<std::size_t>(it->second)]), wanted)) return it->second;
+        for (std::size_t i = entries_.size(); i-- > 0;)
+            if (sameText(textOf(entries_[i]), wanted)) return static_cast<int>(i);
+        return -1;
+    }
     static std::string keyOf(ItemI* item) {
         std::string key;
         (item->*KeyOf)(key);
@@ -187,10 +210,12 @@ private:
         dirty_ = true;
         TItems::Clear();
     }
-    void index(const std::string& key, ItemI* item, int position) {
+    void index(int position) {
         // A later entry of the same text shadows the earlier ones.
-        byKey_[upperCase(key)] = position;
-        byNsrid_[upperCase(nsridOf(item))] = position;
+        Entry& e = entries_[static_cast<std::size_t>(position)];
+        e.nsrid = nsridOf(e.item.get());
+        byKey_[foldedNumber(e.key)] = position;
+        byNsrid_[foldedNumber(e.nsrid)] = position;
     }
     void rebuildIfDirty() {
         if (!dirty_ || !useHash_) return;
@@ -199,13 +224,13 @@ private:
         byKey_.reserve(entries_.size());
         byNsrid_.reserve(entries_.size());
         for (std::size_t i = 0; i < entries_.size(); ++i)
-            index(entries_[i].key, entries_[i].item.get(), static_cast<int>(i));
+            index(static_cast<int>(i));
         dirty_ = false;
     }
 
-    std::vector<Entry> entries_;  // parallel to the item list of the base
-    std::unordered_map<std::string, int> byKey_;    // upper-cased key -> position
-    std::unordered_map<std::string, int> byNsrid_;  // upper-cased payee id -> position
+    std::deque<Entry> entries_;  // parallel to the item list of the base; grows without moving
+    std::unordered_map<std::uint64_t, int> byKey_;    // number of the case-folded key -> position
+    std::unordered_map<std::uint64_t, int> byNsrid_;  // number of the case-folded payee id -> position
     bool dirty_ = false;
     bool useHash_ = true;
     std::string tableName_;

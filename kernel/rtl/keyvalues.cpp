@@ -39,13 +39,6 @@ const KeyValuePiece* FindKeyValue(const std::vector<KeyValuePiece>& pieces, std:
 
 namespace {
 
-std::string_view trimmedView(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
 // The pairs of the text in order, read in place: the look-ups and edits below run on every
 // record's tag, so they neither copy keys nor build the list of pieces. visit(piece, offset, key,
 // valueOffset, value) answers true to stop. Bare keys are passed over: nothing matches them.

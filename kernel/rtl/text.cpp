@@ -327,11 +327,11 @@ std::string trimRight(std::string_view s) {
     return std::string(s.substr(0, e));
 }
 
-std::string trim(std::string_view s) {
+std::string_view trimmedView(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -346,6 +346,8 @@ std::vector<std::string> splitLines(std::string_view text) {
     }
     return lines;
 }
+
+std::string trim(std::string_view s) { return std::string(trimmedView(s)); }
 
 std::vector<std::string> split(std::string_view s, std::string_view sep, bool skipEmpty) {
     std::vector<std::string> parts;

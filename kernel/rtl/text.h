@@ -52,6 +52,8 @@ bool endsText(std::string_view s, std::string_view suffix);
 
 // Removes characters <= ' ' at either end, as the platform's Trim does.
 std::string trim(std::string_view s);
+// The part of s that trim keeps, without a copy.
+std::string_view trimmedView(std::string_view s);
 std::string trimLeft(std::string_view s);
 std::string trimRight(std::string_view s);
 

@@ -1,9 +1,12 @@
 #include "platform/hostsvc/base/tbasefuncs.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -674,7 +677,7 @@ bool TBaseFuncs::CheckOutputFile(const std::string& fileName) {
 
 namespace {
 
-constexpr std::size_t kCheckedIdBody = 32;  // hex digits drawn from key and unique name
+constexpr std::size_t kCheckedIdBody = 32;  // hex digits drawn from key and a unique value
 constexpr std::size_t kCheckedIdSeal = 16;  // hex digits of the seal under the check text
 
 // The digest and the keyed HMAC of the checked ids, prepared once per thread and check text: a
@@ -733,7 +736,38 @@ public:
         return ok;
     }
 
+    // Sixteen random bytes drawn once per thread and process, followed by a count: unique in
+    // this process and unforeseeable outside it, without asking the kernel for each id.
+    bool unique(unsigned char (&out)[24]) {
+        if (!seeded_ || seededIn_ != forkGeneration()) {
+            if (::getrandom(seed_, sizeof seed_, 0) != static_cast<ssize_t>(sizeof seed_)) return false;
+            seededIn_ = forkGeneration();
+            seeded_ = true;
+            count_ = 0;
+        }
+        std::memcpy(out, seed_, sizeof seed_);
+        ++count_;
+        for (int i = 0; i < 8; ++i) out[16 + i] = static_cast<unsigned char>(count_ >> (8 * i));
+        return true;
+    }
+
 private:
+    // Bumped in every child a fork makes, so that a child draws its own seed rather than repeat
+    // its parent's ids.
+    static unsigned forkGeneration() {
+        static std::atomic<unsigned> generation{0};
+        static const bool hooked = [] {
+            ::pthread_atfork(nullptr, nullptr, [] { generation.fetch_add(1, std::memory_order_relaxed); });
+            return true;
+        }();
+        (void)hooked;
+        return generation.load(std::memory_order_relaxed);
+    }
+
+    unsigned char seed_[16] = {};
+    std::uint64_t count_ = 0;
+    unsigned seededIn_ = 0;
+    bool seeded_ = false;
     EVP_MD* sha256_ = nullptr;
     EVP_MD_CTX* digest_ = nullptr;
     EVP_MAC_CTX* mac_ = nullptr;
@@ -752,11 +786,14 @@ std::string checkedIdSeal(const std::string& checkText, std::string_view body) {
 void TBaseFuncs::MakeCheckedId(const std::string& checkText, const std::string& key, std::string& out) {
     out.clear();
     if (checkText.empty()) return;
-    std::string unique;
-    NewUniqueName(unique);
-    const std::string material = key + "\n" + unique;
+    auto& hashes = CheckedIdHashes::local();
+    unsigned char unique[24];
+    if (!hashes.unique(unique)) return;
+    std::string material = key;
+    material += '\n';
+    material.append(reinterpret_cast<const char*>(unique), sizeof unique);
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    if (!CheckedIdHashes::local().sha256(material, digest)) return;
+    if (!hashes.sha256(material, digest)) return;
     const std::string body = HexUpper(std::string_view(reinterpret_cast<const char*>(digest), kCheckedIdBody / 2));
     const std::string seal = checkedIdSeal(checkText, body);
     if (!seal.empty()) out = body + seal;

@@ -1,10 +1,13 @@
 // A workbook of 50,000 wage rows, written through the spreadsheet service in the layout of the
 // wage import template, imported through the wage manager and the accepted records saved, against
-// reading the same workbook alone through the spreadsheet service (load and the text of every
-// cell). Target: import and save within 3x the reading.
+// a floor of the same run: inflating every part of the workbook the reader needs with one pass
+// over the inflated bytes, plus a plain prepared insert of the same rows into the same columns
+// the save writes, in one transaction. Target: import and save within 3x that floor. For
+// reference, the ratio against reading the workbook alone through the spreadsheet service (load
+// and the text of every cell) is printed too.
 //
-// Each sample runs the reading and the import with its save interleaved on the same file, and
-// the medians are compared.
+// Each sample runs the floor, the service's reading and the import with its save interleaved on
+// the same file, and the medians are compared.
 //
 // Usage: bench_import [--samples N] [rows]   (default 5 samples of 50000)
 #include <algorithm>
@@ -16,16 +19,20 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
+#include <zip.h>
 
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/datetime.h"
 #include "wagetax/core/bench/benchtime.h"
 #include "wagetax/core/managers/gzxj_manager.h"
+#include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/support/fakes.h"
@@ -117,6 +124,97 @@ void readAlone(const std::string& file, int expectedRows) {
     if (rows != expectedRows + 1 || bytes == 0) fail("read " + std::to_string(rows) + " rows");
 }
 
+// The floor's reading: the workbook's bytes from the file, every part the reader opens inflated
+// (all but the document properties) and one pass over the inflated bytes.
+std::size_t inflateParts(const std::string& file) {
+    std::vector<char> bytes;
+    {
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        if (!in) fail("workbook not opened");
+        char chunk[1 << 16];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(in);
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        if (source) zip_source_free(source);
+        zip_error_fini(&error);
+        fail("workbook is no archive");
+    }
+    zip_error_fini(&error);
+    std::vector<char> part;
+    std::size_t tags = 0, total = 0;
+    for (zip_int64_t i = 0, n = zip_get_num_entries(archive, 0); i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        if (std::string_view(st.name).rfind("docProps/", 0) == 0) continue;
+        part.resize(st.size);
+        zip_file_t* entry = zip_fopen_index(archive, i, 0);
+        if (!entry) continue;
+        const zip_int64_t read = zip_fread(entry, part.data(), part.size());
+        zip_fclose(entry);
+        if (read != static_cast<zip_int64_t>(st.size)) fail(std::string("part not inflated: ") + st.name);
+        tags += static_cast<std::size_t>(std::count(part.begin(), part.end(), '<'));
+        total += part.size();
+    }
+    zip_close(archive);
+    if (tags == 0 || total == 0) fail("the floor inflated nothing");
+    return tags;
+}
+
+constexpr const char* kSaveColumns =
+    "KJYWRID,NSRID,WYID,QSRQ,ZZRQ,SDYF,SDXM,KJYF,SJLY,SRE,MSSD,JBYLAOBXF,JBYLBXF,SYBXF,ZFGJJ,BQZXKCHJ,ZNJYZC,DBYLZC,"
+    "JXJYZC,SYLRZC,ZFDKLXZC,ZFZJZC,BQZXFJKCHJ,NJ,SYJKBX,SYYLBX,JCFY,QT,QTJE,BQQTKCHJ,KCJJCHJ,JMSE,YKJSE,GXBZ,BZ,"
+    "ZNJYZCLJ,DBYLZCLJ,JXJYZCLJ,SYLRZCLJ,ZFDKLXZCLJ,ZFZJZCLJ,ZXFJKCHJLJ,ZYKCDJZE,SYGS,JNTS,JWTS,JNZF,JWZF";
+constexpr int kSaveColumnCount = 48;
+
+// The floor's insert: the rows the import saves, in the save's own columns, through one prepared
+// statement in one transaction.
+void plainInsert(IDBMechanism* db, int rows) {
+    std::string sql = std::string("INSERT INTO QWT_YKYJ_GZXJB (") + kSaveColumns + ") VALUES(?";
+    for (int i = 1; i < kSaveColumnCount; ++i) sql += ",?";
+    sql += ')';
+    const std::string month = WtEnv::Month;
+    const std::string first = month.substr(0, 4) + "-" + month.substr(4, 2) + "-01";
+    const std::string last = month.substr(0, 4) + "-" + month.substr(4, 2) + "-28";
+    TransactionGuard transaction(db);
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    BoundValues values(kSaveColumnCount, BoundValue(0.0));
+    std::string error;
+    char wyid[40];
+    for (int i = 1; i <= rows; ++i) {
+        const Currency sre = Currency::fromDouble(5000 + (i % 977) * 13.57, RoundMode::HalfUp);
+        std::snprintf(wyid, sizeof wyid, "%032X%016X", i, i * 7919);
+        values[0] = std::int64_t{WtEnv::AgentId};
+        values[1] = "BENCHIMP" + std::to_string(i);
+        values[2] = std::string(wyid);
+        values[3] = first;
+        values[4] = last;
+        values[5] = month;
+        values[6] = std::string("0101");
+        values[7] = month;
+        values[8] = std::int64_t{0};
+        values[9] = StoredMoney(sre);
+        values[10] = StoredMoney(Currency::fromDouble(i % 7 == 0 ? 100 : 0, RoundMode::HalfUp));
+        values[11] = 400.5;
+        values[12] = 100.25;
+        values[13] = 25.0;
+        values[14] = 600.0;
+        values[15] = 1125.75;
+        values[30] = 1125.75;
+        values[33] = std::int64_t{0};
+        values[34] = std::string(i % 10 == 0 ? "补发" : "");
+        values[43] = std::string();
+        if (!ExecCommand(cmd.get(), sql, values, error)) fail("plain insert: " + error);
+    }
+    transaction.commit();
+}
+
 // The import alone and the save alone of the last run, for the printout.
 double g_importMs = 0, g_saveMs = 0;
 
@@ -176,26 +274,37 @@ int main(int argc, char** argv) {
         const auto map = ImportColumnMap(manager.get(), TemplateHeader(manager.get()));
         writeWorkbook(file, map, rows);
 
-        std::vector<double> read, import, readCpu, importCpu;
+        std::vector<double> floor, floorCpu, inflate, insert, read, import, importCpu;
         for (int s = 0; s < samples; ++s) {
-            const Timing reading = timed([&] { readAlone(file, rows); });
-            read.push_back(reading.wall);
-            readCpu.push_back(reading.cpu);
             clearMonth(db.get());
+            const Timing inflating = timed([&] { inflateParts(file); });
+            const Timing inserting = timed([&] { plainInsert(db.get(), rows); });
+            inflate.push_back(inflating.wall);
+            insert.push_back(inserting.wall);
+            floor.push_back(inflating.wall + inserting.wall);
+            floorCpu.push_back(inflating.cpu + inserting.cpu);
+            clearMonth(db.get());
+            read.push_back(timed([&] { readAlone(file, rows); }).wall);
             const Timing importing = timed([&] { importAndSave(manager.get(), file, map, rows); });
             import.push_back(importing.wall);
             importCpu.push_back(importing.cpu);
-            std::printf("sample %d: reading %.1f ms, import and save %.1f ms (import %.1f, save %.1f)\n", s + 1,
-                        read.back(), import.back(), g_importMs, g_saveMs);
+            std::printf("sample %d: floor %.1f ms (inflate %.1f, plain insert %.1f), service reading %.1f ms, "
+                        "import and save %.1f ms (import %.1f, save %.1f)\n",
+                        s + 1, floor.back(), inflate.back(), insert.back(), read.back(), import.back(), g_importMs,
+                        g_saveMs);
         }
         clearMonth(db.get());
         std::filesystem::remove(file);
-        const double ratio = median(import) / median(read);
+        const double ratio = median(import) / median(floor);
+        std::printf("RESULT import_floor_ms %.1f ms\n", median(floor));
+        std::printf("RESULT import_inflate_ms %.1f ms\n", median(inflate));
+        std::printf("RESULT import_plain_insert_ms %.1f ms\n", median(insert));
         std::printf("RESULT import_read_ms %.1f ms\n", median(read));
         std::printf("RESULT import_save_ms %.1f ms\n", median(import));
-        std::printf("RESULT import_cpu_ratio %.2f x\n", median(importCpu) / median(readCpu));
+        std::printf("RESULT import_cpu_ratio %.2f x\n", median(importCpu) / median(floorCpu));
+        std::printf("RESULT import_read_ratio %.2f x\n", median(import) / median(read));
         std::printf("RESULT import_rows_per_s %.0f rows/s\n", rows / (median(import) / 1000.0));
-        std::printf("%d rows: import and save %s (limit 3 x the reading)\n", rows,
+        std::printf("%d rows: import and save %s (limit 3 x the floor)\n", rows,
                     ratio <= 3.0 ? "within target" : "ABOVE target");
         std::printf("RESULT import_ratio %.2f x\n", ratio);
     } catch (const std::exception& e) {

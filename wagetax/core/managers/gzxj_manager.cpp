@@ -5,6 +5,7 @@
 #include "wagetax/core/managers/storedvalues.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <stdexcept>
 #include <unordered_map>
@@ -54,7 +55,7 @@ struct WageItemParts {
 };
 
 // The six amounts of a special additional deduction object, in the table's column order.
-std::vector<Currency> wageSixDeductions(IQWT_YKYJ_BQZXFJKC& d) {
+std::array<Currency, 6> wageSixDeductions(IQWT_YKYJ_BQZXFJKC& d) {
     return {d.GetZNJYZC(), d.GetDBYLZC(), d.GetJXJYZC(), d.GetSYLRZC(), d.GetZFDKLXZC(), d.GetZFZJZC()};
 }
 
@@ -133,7 +134,9 @@ void TQWT_YKYJ_TaxItemManagerGZXJ::GetSDXMCondition(std::string& sql, BoundValue
 
 std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item) {
     TraceScope trace(TraceName("DoGetSQL"));
-    out = {};
+    // The statement's buffers serve the next record of a list save again.
+    out.sql.clear();
+    out.values.clear();
     const WageItemParts parts(item);
     if (!parts) {
         ErrorInfo->SetError(1, "传入的税收对象不支持工资薪金接口。");
@@ -160,16 +163,21 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
     if (saveType == "INSERT") {
         std::string recordKey;
         item->GetKey(recordKey);
-        out.sql = "INSERT INTO " + table +
-                  " (KJYWRID,NSRID,WYID,QSRQ,ZZRQ,SDYF,SDXM,KJYF,SJLY,SRE,MSSD,JBYLAOBXF,JBYLBXF,SYBXF,ZFGJJ,"
-                  "BQZXKCHJ,ZNJYZC,DBYLZC,JXJYZC,SYLRZC,ZFDKLXZC,ZFZJZC,BQZXFJKCHJ,NJ,SYJKBX,SYYLBX,JCFY,QT,QTJE,"
-                  "BQQTKCHJ,KCJJCHJ,JMSE,YKJSE,GXBZ,BZ,ZNJYZCLJ,DBYLZCLJ,JXJYZCLJ,SYLRZCLJ,ZFDKLXZCLJ,ZFZJZCLJ,"
-                  "ZXFJKCHJLJ,ZYKCDJZE,SYGS,JNTS,JWTS,JNZF,JWZF) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                  "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-        out.values = {agent, nsrid, NewWageWYID(recordKey), qsrq, zzrq, sdyf, sdxm, kjyf,
+        // The text is made once per table: a list save runs the one prepared statement again.
+        if (insertSqlTable_ != table || insertSql_.empty()) {
+            insertSql_ = "INSERT INTO " + table +
+                         " (KJYWRID,NSRID,WYID,QSRQ,ZZRQ,SDYF,SDXM,KJYF,SJLY,SRE,MSSD,JBYLAOBXF,JBYLBXF,SYBXF,ZFGJJ,"
+                         "BQZXKCHJ,ZNJYZC,DBYLZC,JXJYZC,SYLRZC,ZFDKLXZC,ZFZJZC,BQZXFJKCHJ,NJ,SYJKBX,SYYLBX,JCFY,QT,QTJE,"
+                         "BQQTKCHJ,KCJJCHJ,JMSE,YKJSE,GXBZ,BZ,ZNJYZCLJ,DBYLZCLJ,JXJYZCLJ,SYLRZCLJ,ZFDKLXZCLJ,ZFZJZCLJ,"
+                         "ZXFJKCHJLJ,ZYKCDJZE,SYGS,JNTS,JWTS,JNZF,JWZF) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                         "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+            insertSqlTable_ = table;
+        }
+        out.sql = insertSql_;
+        out.values.assign({agent, nsrid, NewWageWYID(recordKey), qsrq, zzrq, sdyf, sdxm, kjyf,
                       std::int64_t{item->GetSJLY()}, StoredMoney(item->GetSRE()), StoredMoney(item->GetMSSD()),
                       StoredMoney(zx.GetJBYLAOBXF()), StoredMoney(zx.GetJBYLBXF()), StoredMoney(zx.GetSYBXF()),
-                      StoredMoney(zx.GetZFGJJ()), StoredMoney(zx.GetBQZXKCHJ())};
+                      StoredMoney(zx.GetZFGJJ()), StoredMoney(zx.GetBQZXKCHJ())});
         for (const Currency& c : month) out.values.push_back(StoredMoney(c));
         out.values.insert(out.values.end(),
                           {StoredMoney(parts.bqzxfjkc->GetBQZXFJKCHJ()), StoredMoney(qt.GetNJ()), StoredMoney(qt.GetSYJKBX()),

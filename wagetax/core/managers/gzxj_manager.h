@@ -85,6 +85,7 @@ private:
 
     std::vector<std::string> SDXMList;  // the income-item codes the manager covers
     std::string WageCode;               // the dictionary's wage code
+    std::string insertSqlTable_, insertSql_;  // the insert statement's text and the table it is of
 };
 
 }  // namespace qwt::wagetax

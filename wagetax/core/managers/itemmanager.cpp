@@ -168,8 +168,13 @@ void TQWT_YKYJ_TaxItemManager::SetTextByColumn(IQWT_YKYJ_TaxItem* item, int inde
     if (!column) return;
     std::string prop;
     column->GetPropName(prop);
+    SetTextOfColumn(item, column.get(), prop, text);
+}
+
+void TQWT_YKYJ_TaxItemManager::SetTextOfColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& prop,
+                                               const std::string& text) {
     if (!item->HasProperty(prop)) return;
-    if (!DoSetTextByColumn(item, column.get(), text)) item->SetPropValueByName(prop, text);
+    if (!DoSetTextByColumn(item, column, text)) item->SetPropValueByName(prop, text);
 }
 
 void TQWT_YKYJ_TaxItemManager::AddColumnInfo(IColumnInfo* column) {

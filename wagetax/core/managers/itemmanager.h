@@ -147,6 +147,9 @@ public:
     // need more than the plain property setter (true when the value was set here).
     virtual void DoGetTextByColumn(const std::string& value, IColumnInfo* column, std::string& out);
     virtual bool DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& text);
+    // SetTextByColumn with the column and its property name already looked up (an import's
+    // columns are looked up once, not once per cell).
+    void SetTextOfColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& prop, const std::string& text);
     virtual void GetColumnInfoName(std::string& out) { out.clear(); }  // the column file, without ".dat"
     virtual std::int32_t DoInitColumnInfos();
     virtual std::int32_t DoInitColumnInfos_HZXM();

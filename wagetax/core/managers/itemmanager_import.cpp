@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -30,6 +31,7 @@
 #include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "kernel/info/hostfuncs.h"
+#include "wagetax/core/records/importedcells.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/records/taxitem.h"
@@ -71,7 +73,11 @@ int firstRowId(const std::string& list, int fallback) {
     return fallback;
 }
 
+// The sheet row a record was read from: kept with a record of this library, else the first entry
+// of its ExcelContent.
 int contentRow(IQWT_YKYJ_TaxItem* item) {
+    if (const auto* own = dynamic_cast<const TQWT_YKYJ_TaxItem*>(item); own && own->ImportedSheetRow() >= 0)
+        return own->ImportedSheetRow();
     std::string content;
     item->GetExcelContent(content);
     return firstRowId(content, 0);
@@ -103,19 +109,6 @@ std::string withoutHints(const std::string& errors) {
     for (auto& entry : list)
         if (!entry.is_object() || entry.value("Type", std::string()) != "Hint") kept.push_back(std::move(entry));
     return kept.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-// A cell's text as a JSON string. Most cells need no escape and are copied as they are.
-void appendJsonText(std::string& out, const std::string& text) {
-    auto escaped = [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; };
-    const bool plain = std::none_of(text.begin(), text.end(), escaped) && isValidUtf8(text);
-    if (plain) {
-        out += '"';
-        out += text;
-        out += '"';
-    } else {
-        out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    }
 }
 
 
@@ -207,8 +200,8 @@ private:
     // One entry of the column map as the import uses it.
     struct MapEntry {
         const TExcelColumnInfoRec* rec = nullptr;
-        std::string contentKey;  // the entry's "ColId" and the "Value" key in its ExcelContent object
         int column = -1;  // the manager's column of the caption; -1 none
+        ComPtr<IColumnInfo> info;  // that column
         std::string prop;
         std::int32_t type = 0;
         bool sharePrice = false;
@@ -374,7 +367,6 @@ private:
         for (int i = 0; i < columnCount_; ++i) {
             MapEntry& e = entries_[i];
             e.rec = &columnMap_[i];
-            e.contentKey = ",\"ColId\":" + std::to_string(i) + ",\"Value\":";
             if (e.rec->ExcelIndex < 0) continue;
             e.column = m_.ColumnInfos->IndexOfCaption(withoutStars(e.rec->Caption));
             if (e.column < 0) continue;
@@ -386,25 +378,19 @@ private:
             }
             column->GetPropName(e.prop);
             e.type = column->GetColumnType();
+            e.info = column;
             e.sharePrice = handlesEquity_ && std::find(std::begin(kSharePrices), std::end(kSharePrices), e.prop) !=
                                                  std::end(kSharePrices);
         }
         raw_.assign(entries_.size(), std::string());
+        batch_ = std::make_shared<ImportedCells>(entries_.size(), rows_.size());
         payeeKeys_.reserve(rows_.size());
     }
 
     // Every record starts with the same tag and most rows set the same columns: the tags are
     // worked out once per starting tag and column list rather than once per row.
-    template <class Make>
-    std::string cachedTag(const std::string& key, Make&& make) {
-        const auto it = tags_.find(key);
-        if (it != tags_.end()) return it->second;
-        std::string tag = make();
-        if (tags_.size() < 256) tags_.emplace(key, tag);
-        return tag;
-    }
     std::string newRecordTag(const std::string& tag) {
-        return cachedTag("\x01" + tag, [&] {
+        return tags_.get("\x01" + tag, [&] {
             std::string t = tag;
             SetParam(t, "EDITSTATE", "3");
             SetParam(t, "SAVETYPE", "INSERT");
@@ -412,7 +398,7 @@ private:
         });
     }
     std::string importedTag(const std::string& tag, const std::string& changed) {
-        return cachedTag(tag + "\x02" + changed, [&] {
+        return tags_.get(tag + "\x02" + changed, [&] {
             std::string t = tag;
             if (frozen_ && !HasParam(t, "FIELDFILTER")) SetParam(t, "FIELDFILTER", "LJZXFJKC");
             SetParam(t, "COL_USERCHANGE", changed);
@@ -496,22 +482,23 @@ private:
         return true;
     }
 
-    // The row's cells as read, kept with the record as its ExcelContent.
+    // The row's cells as read, kept in the import's batch; the record makes its ExcelContent
+    // from there when asked for.
     void readContent(const RowRecord& row) {
         for (auto& text : raw_) text.clear();
-        content_.assign(1, '[');
-        const std::string rowId = "{\"RowId\":" + std::to_string(row.r);
+        const std::size_t at = batch_->beginRow(row.r);
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const int col = entries_[i].rec->ExcelIndex;
             if (col >= 0 && col < sheetCols_) cells_->GetCellText(col, row.r, raw_[i]);
-            if (i > 0) content_ += ',';
-            content_ += rowId;
-            content_ += entries_[i].contentKey;
-            appendJsonText(content_, raw_[i]);
-            content_ += '}';
+            batch_->addCell(raw_[i]);
         }
-        content_ += ']';
-        row.item->SetExcelContent(content_);
+        if (auto* own = dynamic_cast<TQWT_YKYJ_TaxItem*>(row.item.get())) {
+            own->SetImportedRow(batch_, at);
+        } else {
+            std::string content;
+            batch_->contentOf(at, content);
+            row.item->SetExcelContent(content);
+        }
     }
 
     // Sets the record's columns from the cells; false when a cell was refused.
@@ -524,18 +511,20 @@ private:
             failed = true;
         }
         bool walkBroken = false;
-        std::string changed = "|";
+        std::string& changed = changed_;
+        changed.assign(1, '|');
+        std::string& text = text_;
         for (std::size_t i = 0; i < entries_.size() && !walkBroken; ++i) {
             const MapEntry& e = entries_[i];
             if (e.column < 0) continue;
-            std::string problem;
-            cells_->GetCellProblem(e.rec->ExcelIndex, row.r, problem);
-            if (!problem.empty()) {
-                addImportError(item, e.rec->PropName, problem, rowNo);
+            cells_->GetCellProblem(e.rec->ExcelIndex, row.r, problem_);
+            if (!problem_.empty()) {
+                addImportError(item, e.rec->PropName, problem_, rowNo);
                 failed = true;
                 continue;
             }
-            std::string text = trim(raw_[i]);
+            const std::string_view trimmed = trimmedView(raw_[i]);
+            text.assign(trimmed.data(), trimmed.size());
             if (u8Length(text) > kImportMaxCellChars) {
                 addImportError(item, e.rec->PropName, ImportCellTooLongText(), rowNo);
                 failed = true;
@@ -557,7 +546,7 @@ private:
                     failed = true;
                     continue;
                 }
-                text = std::move(stored);
+                text.swap(stored);
             } else if (!isXmlText(text)) {
                 addImportError(item, e.rec->PropName, Format(kBadCellText, rowNo, withoutStars(e.rec->Caption)), rowNo);
                 failed = true;
@@ -566,14 +555,15 @@ private:
                 item->SetTagValue(e.prop, text);
             }
             try {
-                m_.SetTextByColumn(item, e.column, text);
+                m_.SetTextOfColumn(item, e.info.get(), e.prop, text);
             } catch (const std::exception& ex) {
                 addImportError(item, "XM", ex.what(), rowNo);
                 failed = true;
                 walkBroken = true;
                 break;
             }
-            changed += e.prop + "|";
+            changed += e.prop;
+            changed += '|';
         }
         if (!walkBroken) {
             std::string tag;
@@ -713,8 +703,9 @@ private:
     ComPtr<ISDXMCodeDict> incomeItems_;
     ComPtr<IZZLXCodeDict> documentTypes_;
     std::vector<MapEntry> entries_;
-    std::unordered_map<std::string, std::string> tags_;
-    std::string content_;            // the row's ExcelContent, its buffer kept from row to row
+    TagRewrites<> tags_;
+    std::shared_ptr<ImportedCells> batch_;  // every read row's cells, for the records' ExcelContent
+    std::string changed_, text_, problem_;  // a row's buffers, kept from row to row
     std::vector<std::string> raw_;   // the row's cell texts, in map order
     std::unordered_set<std::string> payeeKeys_;
     bool stopped_ = false;

@@ -95,18 +95,25 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoBeforeSaveObjects(const std::string& sa
         std::unordered_set<std::string> stored;
         if (saveType == "INSERT" && CreateSaveFilter(stored, progress) != 0) return -1;
         const int count = items ? items->GetCount() : 0;
-        std::string key;
+        std::string key, tag;
+        // The records mostly share their tag: each distinct tag and save type is rewritten once.
+        TagRewrites<> rewrites;
         for (int i = 0; i < count; ++i) {
             ComPtr<IQWT_YKYJ_TaxItem> record;
             items->GetTaxItem(i, record);
             if (record) {
+                std::string type = saveType;
                 if (saveType == "INSERT") {
                     record->GetKey(key);
-                    record->SetTagValue("SAVETYPE", stored.count(key) ? "UPDATE" : "INSERT");
-                } else {
-                    record->SetTagValue("SAVETYPE", saveType);
+                    if (stored.count(key)) type = "UPDATE";
                 }
-                record->SetTagValue("SAVERESULT", "");
+                record->GetTag(tag);
+                record->SetTag(rewrites.get(type + '\x01' + tag, [&] {
+                    std::string t = tag;
+                    SetParam(t, "SAVETYPE", type);
+                    SetParam(t, "SAVERESULT", "");
+                    return t;
+                }));
             }
             if (i % 100 == 0) progress->ProcessMessages();
         }
@@ -210,11 +217,19 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoSaveObjectsByList(IQWT_YKYJ_TaxItems* i
         if (!cmd) throw std::runtime_error("创建数据库命令接口失败");
 
         SaveStatement statement;
-        std::string reason, savedAs, xm;
+        std::string reason, xm, tag;
+        // A saved record's tag: its save type read and its state marked saved, once per distinct tag.
+        struct Saved {
+            std::string tag, savedAs;
+        };
+        TagRewrites<Saved> rewrites;
         for (int i = 0; i < count; ++i) {
             run->SetPosition(i);
-            run->SetText(Format("正在保存[%d/%d]，请稍等", i + 1, count));
-            if (i % 100 == 0) run->ProcessMessages();
+            // The view is drawn when it processes its messages: its text is made only for then.
+            if (i % 100 == 0 || i == count - 1) {
+                run->SetText(Format("正在保存[%d/%d]，请稍等", i + 1, count));
+                run->ProcessMessages();
+            }
             ComPtr<IQWT_YKYJ_TaxItem> record;
             items->GetTaxItem(i, record);
             if (!record) continue;
@@ -238,11 +253,17 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoSaveObjectsByList(IQWT_YKYJ_TaxItems* i
                 report += "\r\n" + Format("纳税人[%s]：", xm) + failure;
                 continue;
             }
-            record->GetTagValue("SAVETYPE", savedAs);
-            record->SetTagValue("STATE", "0");
-            record->SetTagValue("SAVERESULT", "1");
-            record->SetTagValue("EDITSTATE", "0");
-            record->DeleteTagValue("FIELDFILTER");
+            record->GetTag(tag);
+            const Saved& saved = rewrites.get(tag, [&] {
+                Saved s{tag, ParamOf(tag, "SAVETYPE")};
+                SetParam(s.tag, "STATE", "0");
+                SetParam(s.tag, "SAVERESULT", "1");
+                SetParam(s.tag, "EDITSTATE", "0");
+                DeleteParam(s.tag, "FIELDFILTER");
+                return s;
+            });
+            record->SetTag(saved.tag);
+            const std::string& savedAs = saved.savedAs;
             if (savedAs == "INSERT")
                 ++inserted;
             else if (savedAs == "UPDATE")
@@ -364,14 +385,14 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
         std::string reason;
-        const std::string sumSql =
-            "select " + sums + " from " + table + " WHERE KJYWRID = ? and SDYF = ? " + itemFilter;
-        auto queryFailed = [&](const std::string& sql) {
-            LogError("TQWT_YKYJ_TaxItemManager.UpdateSBCB报错：" + sql, reason);
+        // The payees are counted in the same pass over the month's rows as the sums.
+        const std::string sumSql = "select " + sums + ", count(distinct NSRID) SBRS from " + table +
+                                   " WHERE KJYWRID = ? and SDYF = ? " + itemFilter;
+        if (!OpenQuery(query.get(), sumSql, values, reason)) {
+            LogError("TQWT_YKYJ_TaxItemManager.UpdateSBCB报错：" + sumSql, reason);
             ErrorInfo->SetError(1, "数据查询出错。");
             return -1;
-        };
-        if (!OpenQuery(query.get(), sumSql, values, reason)) return queryFailed(sumSql);
+        }
         Currency sre, kcjjchj, mssd;
         std::int32_t sbrc = 0, sbrs = 0;
         ComPtr<IDBRecord> row;
@@ -387,17 +408,10 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
             mssd = StoredAmount(v.get());
             row->GetValueByName("SBRC", v);
             sbrc = v ? v->AsInteger() : 0;
+            row->GetValueByName("SBRS", v);
+            sbrs = v ? v->AsInteger() : 0;
         }
         query->Close();
-        if (any) {
-            const std::string payeesSql =
-                "select count(distinct NSRID) from " + table + " WHERE KJYWRID = ? and SDYF = ? " + itemFilter;
-            if (!OpenQuery(query.get(), payeesSql, values, reason)) return queryFailed(payeesSql);
-            query->GetRecord(row);
-            ComPtr<IDBValue> v;
-            if (row && !query->Eof() && row->GetValueByIndex(0, v) && v) sbrs = v->AsInteger();
-            query->Close();
-        }
 
         ComPtr<IInterface> instance;
         GetYKYJSBCBManager(instance);

@@ -66,9 +66,16 @@ void CopyNestedAmounts(IBusinessObject* source, IBusinessObject* target, std::in
 }
 
 
-CalcTrace::CalcTrace(const char* className) : name_(className) { TraceEnter(name_ + ".Calc Enter"); }
+// The names are made only while the log takes traces: every record of an import is calculated.
+CalcTrace::CalcTrace(const char* className) {
+    if (!IsLogEnabled()) return;
+    name_ = className;
+    TraceEnter(name_ + ".Calc Enter");
+}
 
-CalcTrace::~CalcTrace() { TraceExit(name_ + ".Calc Leave"); }
+CalcTrace::~CalcTrace() {
+    if (!name_.empty()) TraceExit(name_ + ".Calc Leave");
+}
 
 // ---- the other deductions (BQQTKC) -------------------------------------------------------------
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
@@ -40,6 +42,26 @@ public:
 private:
     IProgressView* view_;  // not owned
     bool started_ = false;
+};
+
+// Rewrites of records' tag texts remembered by the text (and choice) they start from: the records
+// of one list mostly share their tag, so a rewrite is worked out once per distinct tag rather
+// than once per record. At most 256 are kept; past them each is worked out anew.
+template <class Result = std::string>
+class TagRewrites {
+public:
+    template <class Make>
+    const Result& get(const std::string& key, Make&& make) {
+        const auto it = done_.find(key);
+        if (it != done_.end()) return it->second;
+        last_ = make();
+        if (done_.size() < 256) return done_.emplace(key, last_).first->second;
+        return last_;
+    }
+
+private:
+    std::unordered_map<std::string, Result> done_;
+    Result last_;
 };
 
 // What one workbook import reads at most, for every import of this library: a file of more data

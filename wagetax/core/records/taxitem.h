@@ -2,12 +2,15 @@
 // The income-item record base of comprehensive-income withholding and its three deduction
 // sub-objects. Each income item derives its record from TQWT_YKYJ_TaxItem and adds its fields,
 // checks (run after the common ones, into the same ErrorMsg) and derivations (Calc).
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/payeelink.h"
 #include "kernel/info/itemrules.h"
 #include "kernel/intf/ykyjrecords.h"
+#include "wagetax/core/records/importedcells.h"
 
 namespace qwt::wagetax {
 
@@ -132,13 +135,13 @@ public:
     Currency GetYKJSE() override { return ykjse_; }
     void GetKey(std::string& out) override;
     void GetTag(std::string& out) override { out = tag_; }
-    void GetExcelContent(std::string& out) override { out = excelContent_; }
+    void GetExcelContent(std::string& out) override { out = excelContentText(); }
     Currency GetZYKCDJZE() override { return zykcdjze_; }
     void GetWYID(std::string& out) override { out = wyid_; }
 
     void SetZYKCDJZE(Currency v) override { zykcdjze_ = v; }
     void SetErrorMsg(const std::string& v) override { errorMsg_ = v; }
-    void SetExcelContent(const std::string& v) override { excelContent_ = v; }
+    void SetExcelContent(const std::string& v) override { setExcelContentProp(v); }
     void SetMSSD(Currency v) override { mssd_ = v; }
     void SetSRE(Currency v) override { sre_ = v; }
     void SetSJLY(std::int32_t v) override { sjly_ = v; }
@@ -175,6 +178,12 @@ public:
     bool HasError() override;
     Currency GetDefaultFY() override;
 
+    // The record was made from row `row` of an import's batch: its ExcelContent is that row's
+    // cells, written when asked for.
+    void SetImportedRow(std::shared_ptr<const ImportedCells> batch, std::size_t row);
+    // The sheet row (from 0) of the import row the record was made from; -1 for none.
+    int ImportedSheetRow() const { return importedCells_ ? importedCells_->sheetRow(importedRow_) : -1; }
+
 protected:
     // The row id messages carry: the given one, "-1" when empty.
     static std::string messageRowId(const std::string& rowId) { return rowId.empty() ? "-1" : rowId; }
@@ -203,6 +212,8 @@ private:
     void setZzlxProp(const std::string& v) { zzlx_ = v; }
     void setZzhmProp(const std::string& v) { zzhm_ = v; }
     void setNsridProp(const std::string& v) { SetNSRID(v); }
+    std::string excelContentText() const;
+    void setExcelContentProp(const std::string& v);
 
     std::string errorMsg_;
     std::int32_t kjywrid_ = 0;
@@ -216,7 +227,9 @@ private:
     Currency sre_, mssd_, jmse_, ykjse_;
     std::string bz_;
     std::string tag_;
-    std::string excelContent_;
+    std::string excelContent_;  // when no import batch holds the row's cells
+    std::shared_ptr<const ImportedCells> importedCells_;
+    std::size_t importedRow_ = 0;
     Currency zykcdjze_;
     std::string wyid_;
 
@@ -238,7 +251,7 @@ private:
                    prop("ZYKCDJZE", &TQWT_YKYJ_TaxItem::zykcdjze_), prop("YKJSE", &TQWT_YKYJ_TaxItem::ykjse_),
                    prop("BZ", &TQWT_YKYJ_TaxItem::bz_), prop("Tag", &TQWT_YKYJ_TaxItem::tag_),
                    prop("ErrorMsg", &TQWT_YKYJ_TaxItem::errorMsg_),
-                   prop("ExcelContent", &TQWT_YKYJ_TaxItem::excelContent_), prop("WYID", &TQWT_YKYJ_TaxItem::wyid_))
+                   prop("ExcelContent", &TQWT_YKYJ_TaxItem::excelContentText, &TQWT_YKYJ_TaxItem::setExcelContentProp), prop("WYID", &TQWT_YKYJ_TaxItem::wyid_))
 };
 
 }  // namespace qwt::wagetax

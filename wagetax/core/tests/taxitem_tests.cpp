@@ -2,11 +2,14 @@
 // binding, the state text and the deduction sub-objects.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/hostile_text.h"
+#include "wagetax/core/records/importedcells.h"
 #include "wagetax/core/records/taxitem.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
@@ -232,6 +235,61 @@ TEST_F(TaxItemTest, PropertiesByNameReadThroughThePayeeAndCopyTakesItsRecord) {
     copy->GetKey(key);
     r->GetKey(theirs);
     EXPECT_EQ(key, theirs);
+}
+
+// A record read from an import keeps its row's place in the import's batch and writes the cells'
+// JSON only when asked, escaping what needs it; a text set later, or a copy, holds its own text.
+TEST_F(TaxItemTest, ImportedRowGivesItsCellsAsExcelContentUntilATextIsSet) {
+    auto batch = std::make_shared<ImportedCells>(3);
+    batch->beginRow(4);
+    for (const char* text : {"a", "", "b"}) batch->addCell(text);
+    const std::size_t second = batch->beginRow(7);
+    for (const char* text : {"say \"hi\"", "x\ny", "中文"}) batch->addCell(text);
+
+    auto r = NewRecord(payee_.get(), "0101", money("1"));
+    r->SetImportedRow(batch, second);
+    EXPECT_EQ(r->ImportedSheetRow(), 7);
+    std::string content;
+    r->GetExcelContent(content);
+    EXPECT_EQ(content, R"([{"RowId":7,"ColId":0,"Value":"say \"hi\""},{"RowId":7,"ColId":1,"Value":"x\ny"},)"
+                       R"({"RowId":7,"ColId":2,"Value":"中文"}])");
+    EXPECT_EQ(nlohmann::json::parse(content)[2]["Value"], "中文");
+    std::string byName;
+    r->GetPropValueByName("ExcelContent", byName);
+    EXPECT_EQ(byName, content);
+
+    auto copy = makeCom<TTestTaxItem>();
+    copy->CopyFrom(static_cast<IQWT_YKYJ_TaxItem*>(r.get()));
+    copy->GetExcelContent(byName);
+    EXPECT_EQ(byName, content);
+    EXPECT_EQ(copy->ImportedSheetRow(), -1);
+
+    r->SetExcelContent("[]");
+    r->GetExcelContent(content);
+    EXPECT_EQ(content, "[]");
+    EXPECT_EQ(r->ImportedSheetRow(), -1);
+    // A row of the batch is read as it was ended, whatever rows follow it.
+    auto first = NewRecord(payee_.get(), "0101", money("1"));
+    first->SetImportedRow(batch, 0);
+    first->GetExcelContent(content);
+    EXPECT_EQ(content, R"([{"RowId":4,"ColId":0,"Value":"a"},{"RowId":4,"ColId":1,"Value":""},)"
+                       R"({"RowId":4,"ColId":2,"Value":"b"}])");
+
+    // A row outgrowing its block moves whole to a larger one; the rows before it stay readable.
+    const std::string big(3 << 20, 'x');
+    const std::size_t third = batch->beginRow(9);
+    for (const std::string& text : {std::string("c"), big, std::string("d")}) batch->addCell(text);
+    auto large = NewRecord(payee_.get(), "0101", money("1"));
+    large->SetImportedRow(batch, third);
+    large->GetExcelContent(content);
+    const auto cells = nlohmann::json::parse(content);
+    EXPECT_EQ(cells[0]["Value"], "c");
+    EXPECT_EQ(cells[1]["Value"], big);
+    EXPECT_EQ(cells[2]["Value"], "d");
+    r->SetImportedRow(batch, second);
+    r->GetExcelContent(content);
+    EXPECT_EQ(nlohmann::json::parse(content)[1]["Value"], "x\ny");
+    EXPECT_THROW(batch->addCell("one too many"), std::logic_error);
 }
 
 TEST_F(TaxItemTest, TagKeepsKeyValuesAndResetClearsTheAmounts) {

@@ -1,6 +1,9 @@
 // Record identifiers sealed with a check text: what one check text makes, only it accepts.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 
@@ -59,6 +62,37 @@ TEST_F(CheckedIdTest, SealsMatchAnIndependentHmacAcrossCheckTexts) {
     funcs->MakeCheckedId("ZYXWV", "key", id);
     EXPECT_TRUE(funcs->VerifyCheckedId("ZYXWV", id));
     EXPECT_FALSE(funcs->VerifyCheckedId("ABCDEFGHIJK", id));
+}
+
+// A child of a fork draws its own unique values: its next id differs from its parent's next one.
+TEST_F(CheckedIdTest, AForkedChildMakesOtherIdsThanItsParent) {
+    std::string id;
+    funcs->MakeCheckedId("ABCDEFGHIJK", "key", id);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string theirs;
+        funcs->MakeCheckedId("ABCDEFGHIJK", "key", theirs);
+        const bool written = ::write(pipeEnds[1], theirs.data(), theirs.size()) == static_cast<ssize_t>(theirs.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string mine, theirs(48, '\0');
+    funcs->MakeCheckedId("ABCDEFGHIJK", "key", mine);
+    std::size_t got = 0;
+    while (got < theirs.size()) {
+        const ssize_t n = ::read(pipeEnds[0], theirs.data() + got, theirs.size() - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(got, theirs.size());
+    EXPECT_TRUE(funcs->VerifyCheckedId("ABCDEFGHIJK", theirs));
+    EXPECT_NE(mine, theirs);
 }
 
 }  // namespace checkedid_cases
