@@ -2,6 +2,10 @@
 // kept intact, legacy workbooks.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <string>
+#include <vector>
+
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/register.h"
@@ -21,6 +25,39 @@ TEST(ExcelText, NumbersReadAsAPlainDecimal) {
         {1.5e-7, "0.00000015"}, {110101199001011234.0, "110101199001011000"}, {123456789012345.6, "123456789012346"},
     };
     for (const auto& c : cases) EXPECT_EQ(excel::plainNumberText(c.v), c.text) << c.v;
+}
+
+// Money, rates and counts as they are typed: the shortest decimal that reads back as the same
+// number, the fixed form the standard library prints, whenever that has at most 15 digits (and
+// is not a tiny number written out to dozens of places).
+TEST(ExcelText, NumbersReadAsTheShortestDecimalThatReadsBack) {
+    std::vector<double> values;
+    for (int i = -2000; i <= 2000; ++i) {
+        values.push_back(i * 0.01);
+        values.push_back(i * 1.25 + 0.1);
+        values.push_back(i / 7.0);
+        values.push_back(i * 1e-6);
+        values.push_back(i * 123456789.123);
+    }
+    for (double v : {0.1, 0.7, 1e-9, 5e-324, 999999999999999.0, 1e15, 4503599627370497.0, 0.3 - 1e-17, 2.675})
+        values.push_back(v);
+    int compared = 0;
+    for (double v : values) {
+        if (v == 0) continue;
+        char buf[400];
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        ASSERT_EQ(r.ec, std::errc());
+        std::string expected(buf, r.ptr);
+        size_t sig = 0;
+        bool leading = true;
+        for (char ch : expected)
+            if (ch >= '1' && ch <= '9') leading = false, ++sig;
+            else if (ch == '0' && !leading) ++sig;
+        if (sig > 15 || expected.size() >= 40) continue;
+        ++compared;
+        EXPECT_EQ(excel::plainNumberText(v), expected) << v;
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 TEST(ExcelText, OnlyPlainNumberTextsBecomeNumbers) {
