@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
@@ -247,8 +249,16 @@ void HostApp::loadHostConfig() {
     if (const auto* r = frame_->subAppByCode(current); r && !r->modulePath.empty()) mainViewPath_ = r->modulePath;
 
     ini.beginGroup(QStringLiteral("ViewLibraries"));
-    for (const auto& prefix : ini.childKeys()) {
-        const std::string lib = s(ini.value(prefix).toString());
+    for (const auto& prefix : ini.childKeys())
+        pendingViewLibs_.emplace_back(prefix == QStringLiteral("*") ? std::string() : s(prefix),
+                                      s(ini.value(prefix).toString()));
+    ini.endGroup();
+    // Loading them (a few hundred thousand relocations) would hold up the login window.
+    frame_->setViewCenterLoader([this] { loadViewLibraries(); });
+}
+
+void HostApp::loadViewLibraries() {
+    for (const auto& [prefix, lib] : std::exchange(pendingViewLibs_, {})) {
         void* h = openLibrary(lib);
         if (!h) continue;
         auto fn = reinterpret_cast<InternalViewCenterFn>(dlsym(h, kInternalViewCenter));
@@ -258,9 +268,8 @@ void HostApp::loadHostConfig() {
             continue;
         }
         viewLibs_.push_back(h);
-        frame_->registerViewCenter(prefix == QStringLiteral("*") ? std::string() : s(prefix), fn);
+        frame_->registerViewCenter(prefix, fn);
     }
-    ini.endGroup();
 }
 
 HostApp::MainView HostApp::runMainView() {
@@ -302,6 +311,8 @@ HostApp::MainView HostApp::runMainView() {
     // The frame's login status button runs the library's switch to an online login.
     if (auto switchLogin = reinterpret_cast<SwitchLoginMethodFn>(dlsym(mainViewLib_, "SwitchLoginMethod")))
         frame_->setLoginSwitch([switchLogin] { switchLogin(0, 0, 0); });
+    // The home page opens functions: the view libraries are there before it.
+    loadViewLibraries();
     std::string showParams;
     return showFrmView(0, win::HandleOf(frame_.get()), &showParams) ? MainView::Shown : MainView::Absent;
 }
@@ -333,6 +344,7 @@ void HostApp::installPlatformHooks(hostsvc::TPlatformManager* platform) {
 #endif
 
 void HostApp::showFrame() {
+    loadViewLibraries();
     frame_->splashStatus("就绪");
     frame_->show();
     if (splash_) splash_->finish(frame_.get());
