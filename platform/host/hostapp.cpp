@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QSettings>
@@ -100,8 +101,6 @@ HostApp::HostApp(std::string programFolder) : folder_(std::move(programFolder)) 
 HostApp::~HostApp() { shutdown(); }
 
 void HostApp::createFrame() {
-    frame_ = std::make_unique<MainFrame>();
-    frame_->setAppPath(folder_);
     QPixmap pix(480, 270);
     pix.fill(QColor(0x2B, 0x7B, 0xD6));
     {
@@ -112,7 +111,14 @@ void HostApp::createFrame() {
         p.setFont(f);
         p.drawText(pix.rect(), Qt::AlignCenter, QStringLiteral("扣缴客户端"));
     }
+    // The splash is what the user sees while the frame, the services, the database and the
+    // login are set up; the main view library closes it before its first dialog, showFrame() at
+    // the latest. Shown first, so that the start is seen at once.
     splash_ = std::make_unique<QSplashScreen>(pix);
+    splash_->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    frame_ = std::make_unique<MainFrame>();
+    frame_->setAppPath(folder_);
     frame_->setSplash(splash_.get());
     ui_ = makeCom<TUIService>();
     ui_->setOwner(frame_.get());

@@ -30,7 +30,7 @@ public:
     HostApp(const HostApp&) = delete;
     HostApp& operator=(const HostApp&) = delete;
 
-    // Frame (hidden) and splash; the module library now answers from this host.
+    // Frame (hidden) and splash (shown); the module library now answers from this host.
     void createFrame();
     // Loads Common/tollhouse.so, starts the factory with "RAZERO" and registers the host services.
     bool startServices(std::string& error);
