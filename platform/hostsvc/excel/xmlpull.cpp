@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
 
+#include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/xlsx_util.h"
 
 namespace qwt::excel {
@@ -14,24 +16,6 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // Characters that end a name: space, the tag's punctuation and quotes.
 bool endsName(char c) {
     return isSpace(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'';
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // The character an entity or character reference at the start of `s` ("&...;") stands for,
@@ -52,7 +36,8 @@ size_t decodeReference(std::string_view s, std::string& out) {
         const char* to = body.data() + body.size();
         auto r = std::from_chars(from, to, cp, hex ? 16 : 10);
         if (from == to || r.ec != std::errc() || r.ptr != to || cp == 0 || cp > 0x10FFFF) return 0;
-        appendUtf8(out, cp);
+        const char32_t c = cp;
+        out += fromU32(std::u32string_view(&c, 1));
     } else {
         return 0;
     }
