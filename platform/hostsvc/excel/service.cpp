@@ -95,6 +95,10 @@ public:
     void GetCellText(int col, int row, std::string& out) override { wb_->textTo(*s_, col, row, out); }
     void SetCellText(int col, int row, const std::string& text) override { SetText(col, row, text); }
     void SetCellFloat(int col, int row, double value) override { SetNumber(col, row, value); }
+    void GetCellTextView(int col, int row, std::string_view& out) override {
+        out = wb_->textView(*s_, col, row, scratch_);
+    }
+    bool HasCellProblem(int col, int row) override { return wb_->lacksResult(*s_, col, row); }
     void GetCellProblem(int col, int row, std::string& out) override {
         out.clear();
         if (wb_->lacksResult(*s_, col, row))
@@ -106,6 +110,7 @@ private:
     std::shared_ptr<Workbook> wb_;
     std::shared_ptr<Sheet> s_;
     ErrorText err_;
+    std::string scratch_;  // the text of the last cell read by view that is not a stored text
 };
 
 class SheetObj final : public ComObject<IExcelSheet> {

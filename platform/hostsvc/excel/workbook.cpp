@@ -1189,6 +1189,14 @@ std::string Workbook::text(const Sheet& s, int col, int row) const {
     return out;
 }
 
+std::string_view Workbook::textView(const Sheet& s, int col, int row, std::string& scratch) const {
+    const Cell* c = s.findCell(col, row);
+    if (c && (c->type == CellType::String || c->type == CellType::Error))
+        return c->str < pool_.size() ? pool_[c->str] : std::string_view();
+    textTo(s, col, row, scratch);
+    return scratch;
+}
+
 void Workbook::textTo(const Sheet& s, int col, int row, std::string& out) const {
     const Cell* c = s.findCell(col, row);
     if (!c) {

@@ -121,6 +121,9 @@ public:
     std::string text(const Sheet& s, int col, int row) const;
     // The same into `out`, whose buffer a caller reading cell after cell keeps.
     void textTo(const Sheet& s, int col, int row, std::string& out) const;
+    // The same as a view: into the string pool for a text cell (valid until the workbook
+    // changes), else into `scratch`.
+    std::string_view textView(const Sheet& s, int col, int row, std::string& scratch) const;
     double number(const Sheet& s, int col, int row) const;
     int usedRows(const Sheet& s) const;
     int usedCols(const Sheet& s) const;

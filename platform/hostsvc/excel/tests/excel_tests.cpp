@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/rtl/datetime.h"
@@ -527,6 +528,32 @@ TEST(ExcelText, EscapesOfStoredStrings) {
         {"_xZZZZ_", "_xZZZZ_"},
     };
     for (const auto& k : cases) EXPECT_EQ(excel::decodeOoxmlEscapes(k.stored), k.text) << k.stored;
+}
+
+// The cheap readers of many cells say what GetCellText and GetCellProblem say, cell for cell.
+TEST(ExcelService, CellTextByViewAndTheProblemFlagAgreeWithTheirTextForms) {
+    fs::path f = scratch("views.xlsx");
+    writePackage(f, {{"xl/worksheets/sheet1.xml",
+                      sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>甲乙</t></is></c><c r=\"B1\"><v>12.5</v></c>"
+                               "<c r=\"C1\" t=\"b\"><v>1</v></c><c r=\"D1\" t=\"e\"><v>#DIV/0!</v></c>"
+                               "<c r=\"E1\" t=\"str\"><f>\"x\"</f><v>x</v></c><c r=\"F1\"><f>A1*2</f></c></row>")}});
+    Svc s;
+    ASSERT_TRUE(s.svc->Open(f.string())) << s.error();
+    auto c = s.cells();
+    c->SetDateTime(0, 1, encodeDateTime(2024, 2, 29, 13, 5, 9));
+    c->SetNumberDecimals(1, 1, 2.345, 2);
+    c->SetText(2, 1, "一段较长的文字，超过短字符串的长度");
+    for (int row = -1; row <= 3; ++row)
+        for (int col = -1; col <= 7; ++col) {
+            std::string text, problem;
+            std::string_view view;
+            c->GetCellText(col, row, text);
+            c->GetCellTextView(col, row, view);
+            EXPECT_EQ(view, text) << col << "," << row;
+            c->GetCellProblem(col, row, problem);
+            EXPECT_EQ(c->HasCellProblem(col, row), !problem.empty()) << col << "," << row;
+        }
+    EXPECT_TRUE(c->HasCellProblem(5, 0));
 }
 
 TEST(ExcelService, FormulasWithoutAStoredResultAreNamedNotReadAsZero) {
