@@ -8,6 +8,7 @@
 // GetCellText, ...); both are offered.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "kernel/com/com.h"
 #include "kernel/rtl/datetime.h"
@@ -52,6 +53,11 @@ struct IExcelCells : virtual IInterface {
     // Why the cell's value cannot be read, naming the cell (a formula that the file holds
     // without its calculated result reads as empty); empty when the value reads as shown.
     virtual void GetCellProblem(int col, int row, std::string& out) = 0;
+    // GetCellText's text without a copy, for readers of many cells: valid until the next call on
+    // these cells or the next change of the workbook.
+    virtual void GetCellTextView(int col, int row, std::string_view& out) = 0;
+    // Whether GetCellProblem has something to say about the cell, without making its text.
+    virtual bool HasCellProblem(int col, int row) = 0;
 
 protected:
     ~IExcelCells() = default;

@@ -106,11 +106,14 @@ int StartSequence::Run() {
     win::NamedMutex instance("__Muti_Lumora_SH__", true);
     if (instance.alreadyExists()) return 0;  // another launcher runs: end without a word
     try {
-        const bool serviceRunning = CheckKvbService(env_);
         const std::string folder = env_.programFolder;
         StartUpdateThread([folder] { CallOnlineUpdate(folder); });
+        // On a first start the region's window is the first the user sees: the service check
+        // and the statistics (processes started, files synced) come after it.
+        const bool regionChosen = CheckRegionEditionAndDate();
+        const bool serviceRunning = CheckKvbService(env_);
         RecordRunStat(env_, serviceRunning);
-        if (CheckRegionEditionAndDate()) StartHostChain(serviceRunning);
+        if (regionChosen) StartHostChain(serviceRunning);
     } catch (...) {
         // The clean-up below runs whatever went wrong.
     }

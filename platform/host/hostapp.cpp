@@ -4,7 +4,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QSettings>
@@ -98,8 +101,6 @@ HostApp::HostApp(std::string programFolder) : folder_(std::move(programFolder)) 
 HostApp::~HostApp() { shutdown(); }
 
 void HostApp::createFrame() {
-    frame_ = std::make_unique<MainFrame>();
-    frame_->setAppPath(folder_);
     QPixmap pix(480, 270);
     pix.fill(QColor(0x2B, 0x7B, 0xD6));
     {
@@ -110,7 +111,14 @@ void HostApp::createFrame() {
         p.setFont(f);
         p.drawText(pix.rect(), Qt::AlignCenter, QStringLiteral("扣缴客户端"));
     }
+    // The splash is what the user sees while the frame, the services, the database and the
+    // login are set up; the main view library closes it before its first dialog, showFrame() at
+    // the latest. Shown first, so that the start is seen at once.
     splash_ = std::make_unique<QSplashScreen>(pix);
+    splash_->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    frame_ = std::make_unique<MainFrame>();
+    frame_->setAppPath(folder_);
     frame_->setSplash(splash_.get());
     ui_ = makeCom<TUIService>();
     ui_->setOwner(frame_.get());
@@ -247,8 +255,16 @@ void HostApp::loadHostConfig() {
     if (const auto* r = frame_->subAppByCode(current); r && !r->modulePath.empty()) mainViewPath_ = r->modulePath;
 
     ini.beginGroup(QStringLiteral("ViewLibraries"));
-    for (const auto& prefix : ini.childKeys()) {
-        const std::string lib = s(ini.value(prefix).toString());
+    for (const auto& prefix : ini.childKeys())
+        pendingViewLibs_.emplace_back(prefix == QStringLiteral("*") ? std::string() : s(prefix),
+                                      s(ini.value(prefix).toString()));
+    ini.endGroup();
+    // Loading them (a few hundred thousand relocations) would hold up the login window.
+    frame_->setViewCenterLoader([this] { loadViewLibraries(); });
+}
+
+void HostApp::loadViewLibraries() {
+    for (const auto& [prefix, lib] : std::exchange(pendingViewLibs_, {})) {
         void* h = openLibrary(lib);
         if (!h) continue;
         auto fn = reinterpret_cast<InternalViewCenterFn>(dlsym(h, kInternalViewCenter));
@@ -258,9 +274,8 @@ void HostApp::loadHostConfig() {
             continue;
         }
         viewLibs_.push_back(h);
-        frame_->registerViewCenter(prefix == QStringLiteral("*") ? std::string() : s(prefix), fn);
+        frame_->registerViewCenter(prefix, fn);
     }
-    ini.endGroup();
 }
 
 HostApp::MainView HostApp::runMainView() {
@@ -302,6 +317,8 @@ HostApp::MainView HostApp::runMainView() {
     // The frame's login status button runs the library's switch to an online login.
     if (auto switchLogin = reinterpret_cast<SwitchLoginMethodFn>(dlsym(mainViewLib_, "SwitchLoginMethod")))
         frame_->setLoginSwitch([switchLogin] { switchLogin(0, 0, 0); });
+    // The home page opens functions: the view libraries are there before it.
+    loadViewLibraries();
     std::string showParams;
     return showFrmView(0, win::HandleOf(frame_.get()), &showParams) ? MainView::Shown : MainView::Absent;
 }
@@ -333,6 +350,7 @@ void HostApp::installPlatformHooks(hostsvc::TPlatformManager* platform) {
 #endif
 
 void HostApp::showFrame() {
+    loadViewLibraries();
     frame_->splashStatus("就绪");
     frame_->show();
     if (splash_) splash_->finish(frame_.get());

@@ -4,6 +4,7 @@
 // configuration, then the main view library's exports; the frame shows with a splash.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/com/com.h"
@@ -29,13 +30,15 @@ public:
     HostApp(const HostApp&) = delete;
     HostApp& operator=(const HostApp&) = delete;
 
-    // Frame (hidden) and splash; the module library now answers from this host.
+    // Frame (hidden) and splash (shown); the module library now answers from this host.
     void createFrame();
     // Loads Common/tollhouse.so, starts the factory with "RAZERO" and registers the host services.
     bool startServices(std::string& error);
     // Loads "ServiceConfig.app" into the factory; false with the factory's reason.
     bool loadServiceConfig(std::string& error);
-    // Reads "Common/Host.ini": sub-applications, view libraries, skin, main view library.
+    // Reads "Common/Host.ini": sub-applications, view libraries, skin, main view library. The
+    // view libraries are loaded after the first window (the login): once the login is done, or
+    // when a function is opened before.
     void loadHostConfig();
     // InitSubApp, ExtraInit, ShowFrmView of the configured main view library. Absent: none is
     // configured or it cannot be loaded (logged; the frame still shows, empty). Refused:
@@ -57,6 +60,8 @@ public:
 
 private:
     void* openLibrary(const std::string& relPath);
+    // The view libraries of Common/Host.ini not loaded yet, loaded and registered with the frame.
+    void loadViewLibraries();
     // The platform manager's hooks into the host: network settings, login status, online login.
     void installPlatformHooks(hostsvc::TPlatformManager* platform);
 
@@ -66,6 +71,7 @@ private:
     void* serviceLib_ = nullptr;  // Common/tollhouse.so, kept loaded for the process
     void* mainViewLib_ = nullptr;
     std::vector<void*> viewLibs_;  // view libraries, kept loaded while the frame lives
+    std::vector<std::pair<std::string, std::string>> pendingViewLibs_;  // prefix, library
     ComPtr<TUIService> ui_;
     ComPtr<TShareData> share_;
     bool servicesUp_ = false;

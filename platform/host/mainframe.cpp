@@ -1,4 +1,6 @@
 #include "platform/host/mainframe.h"
+
+#include <utility>
 #include "platform/host/ownerwindow.h"
 #include "platform/host/qtext.h"
 
@@ -126,6 +128,7 @@ void MainFrame::registerViewCenter(const std::string& prefix, InternalViewCenter
 }
 
 std::intptr_t MainFrame::openFunction(const std::string& funcCode, const std::string& params) {
+    if (viewCenterLoader_) std::exchange(viewCenterLoader_, nullptr)();
     const std::string code = viewCodeOf(funcCode);
     InternalViewCenterFn fn = nullptr;
     std::size_t best = 0;

@@ -54,6 +54,9 @@ public:
 
     // View libraries by function-code prefix ("06-"); the empty prefix serves every code.
     void registerViewCenter(const std::string& prefix, InternalViewCenterFn fn);
+    // Called once, before the first function is opened, to register the view centres that are
+    // loaded only when needed (the host loads its view libraries after the first window).
+    void setViewCenterLoader(std::function<void()> load) { viewCenterLoader_ = std::move(load); }
     // Opens the view of a function code ("06-01-00-00", also "M9300-06-01-00-00"): asks the
     // view library, then embeds the view. The library's answer (-1 unknown or refused, 0 handled
     // without a page, e.g. a dialog) or the handle.
@@ -138,6 +141,7 @@ private:
     QPointer<ViewPage> home_;  // the first page embedded; owned by the stack
     QToolButton* loginButton_ = nullptr;  // owned by Qt (tool bar)
     std::function<void()> loginSwitch_;
+    std::function<void()> viewCenterLoader_;
     QPointer<QSplashScreen> splash_;
     Skin skin_;
     std::deque<SubAppRecord> subApps_;  // deque: records handed out stay where they are

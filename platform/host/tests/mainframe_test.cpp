@@ -80,6 +80,22 @@ struct Frame : testing::Test {
 
 }  // namespace
 
+// The host loads its view libraries after the login window; a function opened before that
+// loads them first, once.
+TEST(FrameViewLoading, TheFirstOpenedFunctionLoadsTheViewCentresOnce) {
+    MainFrame frame;
+    frame.resize(800, 600);
+    frame.show();
+    int loads = 0;
+    frame.setViewCenterLoader([&] {
+        ++loads;
+        frame.registerViewCenter("06-", &FakeViewCenter);
+    });
+    ASSERT_NE(frame.openFunction("06-01-00-00", ""), -1);
+    EXPECT_EQ(frame.openFunction("09-01-00-00", ""), -1);
+    EXPECT_EQ(loads, 1);
+}
+
 TEST_F(Frame, EmbedsAViewByFunctionCodeResizesAndClosesIt) {
     EXPECT_EQ(frame.openFunction("09-01-00-00", ""), -1);  // no library for that code
     EXPECT_EQ(frame.openFunction("06-09-09-09", ""), -1);  // the library does not know it

@@ -38,7 +38,7 @@ class CellObj final : public ComObject<IExcelCell> {
 public:
     CellObj(std::shared_ptr<Workbook> wb, std::shared_ptr<Sheet> s, ErrorText err, int col, int row)
         : wb_(std::move(wb)), s_(std::move(s)), err_(std::move(err)), col_(col), row_(row) {}
-    void GetText(std::string& out) override { out = wb_->text(*s_, col_, row_); }
+    void GetText(std::string& out) override { wb_->textTo(*s_, col_, row_, out); }
     void SetText(const std::string& text) override {
         guarded(err_, 0, [&] { wb_->setText(*s_, col_, row_, text); return 0; });
     }
@@ -77,7 +77,7 @@ public:
     void SetInteger(int col, int row, std::int64_t value) override {
         guarded(err_, 0, [&] { wb_->setNumber(*s_, col, row, static_cast<double>(value)); return 0; });
     }
-    void GetText(int col, int row, std::string& out) override { out = wb_->text(*s_, col, row); }
+    void GetText(int col, int row, std::string& out) override { wb_->textTo(*s_, col, row, out); }
     double GetNumber(int col, int row) override { return wb_->number(*s_, col, row); }
     void GetCell(int col, int row, ComPtr<IExcelCell>& out) override {
         out = makeCom<CellObj>(wb_, s_, err_, col, row);
@@ -92,9 +92,13 @@ public:
     }
     int GetColCount() override { return wb_->usedCols(*s_); }
     int GetRowCount() override { return wb_->usedRows(*s_); }
-    void GetCellText(int col, int row, std::string& out) override { out = wb_->text(*s_, col, row); }
+    void GetCellText(int col, int row, std::string& out) override { wb_->textTo(*s_, col, row, out); }
     void SetCellText(int col, int row, const std::string& text) override { SetText(col, row, text); }
     void SetCellFloat(int col, int row, double value) override { SetNumber(col, row, value); }
+    void GetCellTextView(int col, int row, std::string_view& out) override {
+        out = wb_->textView(*s_, col, row, scratch_);
+    }
+    bool HasCellProblem(int col, int row) override { return wb_->lacksResult(*s_, col, row); }
     void GetCellProblem(int col, int row, std::string& out) override {
         out.clear();
         if (wb_->lacksResult(*s_, col, row))
@@ -106,6 +110,7 @@ private:
     std::shared_ptr<Workbook> wb_;
     std::shared_ptr<Sheet> s_;
     ErrorText err_;
+    std::string scratch_;  // the text of the last cell read by view that is not a stored text
 };
 
 class SheetObj final : public ComObject<IExcelSheet> {

@@ -15,6 +15,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/xls_reader.h"
+#include "platform/hostsvc/excel/xmlpull.h"
 #include "platform/hostsvc/excel/zipio.h"
 
 namespace qwt::excel {
@@ -562,13 +563,19 @@ std::uint64_t parseTreeBytes(std::string_view xml) {
 }
 
 // Position of the next start tag "<qname" (followed by a space, '>' or '/') in [from, end), or end.
+// Walks from one '<' to the next: the tags counted are most of a sheet's '<'.
 size_t findStartTag(std::string_view xml, std::string_view open, size_t from, size_t end) {
-    while (from < end) {
-        size_t p = xml.find(open, from);
-        if (p == std::string_view::npos || p + open.size() >= end) return end;
-        char after = xml[p + open.size()];
-        if (after == ' ' || after == '>' || after == '/' || after == '\t' || after == '\r' || after == '\n')
-            return p;
+    const char* base = xml.data();
+    const size_t n = open.size();
+    while (from + n < end) {
+        const void* hit = std::memchr(base + from, '<', end - n - from);
+        if (!hit) return end;
+        size_t p = static_cast<size_t>(static_cast<const char*>(hit) - base);
+        if (std::memcmp(base + p + 1, open.data() + 1, n - 1) == 0) {
+            char after = base[p + n];
+            if (after == ' ' || after == '>' || after == '/' || after == '\t' || after == '\r' || after == '\n')
+                return p;
+        }
         from = p + 1;
     }
     return end;
@@ -720,14 +727,58 @@ std::uint32_t Workbook::addString(std::string_view text) {
     return pool_.add(text);
 }
 
-// What the rows of one sheet share while they are read, slice after slice.
+// What the rows of one sheet share while they are read, and the row being read.
 struct Workbook::RowReader {
     explicit RowReader(Sheet& sheet) : s(sheet) {}
     Sheet& s;
     int nextRow = 0;
     std::unordered_map<std::string, std::uint32_t> attrIndex;
     std::vector<Cell> cells;  // the cells of the row being read
+    std::string attrs;        // the row's attributes, serialised
+    int r = 0;
+    Row* row = nullptr;
+    int nextCol = 0;
+    bool sorted = true;
 };
+
+// One cell's attributes and children as read, pointing into the text being read.
+struct Workbook::CellParts {
+    bool hasRef = false;
+    std::string_view ref, t;
+    std::uint32_t style = 0;
+    bool hasV = false;
+    std::string_view v;
+    bool hasF = false;
+    std::string_view fText, fRef;
+    std::string fAttrs;  // the formula's other attributes, serialised
+    bool hasIs = false;
+    std::string isText;  // the inline string's text
+
+    void clear() {
+        hasRef = hasV = hasF = hasIs = false;
+        ref = t = v = fText = fRef = {};
+        style = 0;
+        fAttrs.clear();
+        isText.clear();
+    }
+};
+
+namespace {
+
+bool readUint(std::string_view s, std::uint32_t& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendEscaped(out, value, true);
+    out += '"';
+}
+
+}  // namespace
 
 void Workbook::loadSheet(Sheet& s, std::string xml) {
     // The cells are read apart from the rest of the worksheet, in slices of rows; the rest is
@@ -779,9 +830,7 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
         }
         sk.append_child(child.name());
         if (sliced) {
-            parseInSlices(xml, span.contentBegin, span.contentEnd, span.prefix + "row", "工作表 " + s.name,
-                          [this, &xml](std::uint64_t bytes) { checkRoom(bytes + xml.size()); },
-                          [&](pugi::xml_node parent) { loadRows(rows, parent); });
+            scanRows(rows, std::string_view(xml).substr(span.contentBegin, span.contentEnd - span.contentBegin));
             sliced = false;  // a second sheetData would repeat nothing
         } else {
             loadRows(rows, child);
@@ -789,186 +838,319 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
     }
 }
 
-void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
+void Workbook::beginRow(RowReader& rd, const std::string_view* rValue) {
     Sheet& s = rd.s;
+    int r = rd.nextRow;
+    if (rValue) {
+        std::uint32_t v = 0;
+        if (!readUint(*rValue, v) || v < 1 || v > static_cast<std::uint32_t>(kMaxRows))
+            throw ExcelError(std::string(kBadFormat) + "（工作表 " + s.name + " 的行号超出范围）");
+        r = static_cast<int>(v - 1);
+    }
+    // A row without a number follows the one before it, and stays on the sheet like one with.
+    if (r >= kMaxRows) throw ExcelError(std::string(kBadFormat) + "（工作表 " + s.name + " 的行号超出范围）");
+    rd.nextRow = r + 1;
+    rd.r = r;
+    rd.row = nullptr;
+    rd.nextCol = 0;
+    rd.sorted = true;
+    if (!rd.attrs.empty()) {
+        auto [it, inserted] = rd.attrIndex.emplace(rd.attrs, static_cast<std::uint32_t>(s.rowAttrs.size()));
+        if (inserted) {
+            hold(2 * stringBytes(rd.attrs.size()));
+            s.rowAttrs.push_back(rd.attrs);
+        }
+        ensureRow(rd).attrs = it->second;
+    }
+}
+
+Row& Workbook::ensureRow(RowReader& rd) {
+    if (!rd.row) {
+        size_t before = rd.s.rows.size();
+        rd.row = &rd.s.rowFor(rd.r);
+        if (rd.s.rows.size() != before) hold(sizeof(Row));
+    }
+    return *rd.row;
+}
+
+void Workbook::addCell(RowReader& rd, const CellParts& cp) {
+    int col = rd.nextCol;
+    if (cp.hasRef) {
+        int rr = 0;
+        if (!parseCellRef(cp.ref, col, rr)) throw ExcelError(cellOutOfRange(cp.ref));
+    }
+    // A cell without a reference follows the one before it; past the last column it is
+    // refused like a reference there (the column would not fit the cell's 16 bits).
+    if (col >= kMaxCols) throw ExcelError(cellOutOfRange(cellRef(col, rd.r)));
+    rd.nextCol = col + 1;
+    Cell cell;
+    cell.col = static_cast<std::uint16_t>(col);
+    cell.style = cp.style;
+    loadCellValue(cell, cp);
+    if (cp.hasF) {
+        cell.formula = loadFormula(rd.s, cp.fText, cp.fRef, cp.fAttrs);
+        // A formula stored without its result (files written by programs that do not
+        // calculate) reads as blank; lacksResult() tells such a cell from an empty one.
+        if (!cp.hasIs && (!cp.hasV || (cp.v.empty() && cell.type != CellType::String))) {
+            cell.type = CellType::Blank;
+            cell.num = 0;
+        }
+    }
+    if (cell.type == CellType::Blank && cell.style == 0 && cell.formula == 0) return;
+    if (!rd.cells.empty() && rd.cells.back().col >= cell.col) rd.sorted = false;
+    rd.cells.push_back(cell);
+}
+
+void Workbook::endRow(RowReader& rd) {
+    std::vector<Cell>& cells = rd.cells;
+    if (!cells.empty()) {
+        // The row takes its cells at their exact size, in one allocation.
+        Row& rw = ensureRow(rd);
+        if (!rw.cells.empty() && rw.cells.back().col >= cells.front().col) rd.sorted = false;
+        hold((rw.cells.empty() ? cells.size() : rw.cells.size() + cells.size()) * sizeof(Cell));
+        if (rw.cells.empty()) {
+            rw.cells.assign(cells.begin(), cells.end());
+        } else {
+            std::vector<Cell> joined;
+            joined.reserve(rw.cells.size() + cells.size());
+            joined.insert(joined.end(), rw.cells.begin(), rw.cells.end());
+            joined.insert(joined.end(), cells.begin(), cells.end());
+            held_ -= std::min<std::uint64_t>(held_, rw.cells.capacity() * sizeof(Cell));
+            rw.cells.swap(joined);
+        }
+        cells.clear();
+    }
+    if (!rd.sorted && rd.row) {
+        std::stable_sort(rd.row->cells.begin(), rd.row->cells.end(),
+                         [](const Cell& a, const Cell& b) { return a.col < b.col; });
+        // Keep the last of duplicate columns.
+        std::vector<Cell> dedup;
+        for (const Cell& c : rd.row->cells) {
+            if (!dedup.empty() && dedup.back().col == c.col) dedup.back() = c;
+            else dedup.push_back(c);
+        }
+        rd.row->cells.swap(dedup);
+    }
+}
+
+void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
+    CellParts cp;
     for (pugi::xml_node rowNode = parent.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
         if (rowNode.type() != pugi::node_element || localName(rowNode.name()) != "row") continue;
-        int r = rd.nextRow;
-        std::string attrs;
+        std::string_view rValue;
+        bool hasR = false;
+        rd.attrs.clear();
         for (pugi::xml_attribute a = rowNode.first_attribute(); a; a = a.next_attribute()) {
             const char* an = a.name();
             if (an[0] == 'r' && an[1] == 0) {
-                std::uint32_t v = 0;
-                if (!readUint(a.value(), v) || v < 1 || v > static_cast<std::uint32_t>(kMaxRows))
-                    throw ExcelError(std::string(kBadFormat) + "（工作表 " + s.name + " 的行号超出范围）");
-                r = static_cast<int>(v - 1);
+                hasR = true;
+                rValue = a.value();
             } else if (std::strcmp(an, "spans") != 0) {
-                attrs += ' ';
-                attrs += an;
-                attrs += "=\"";
-                appendEscaped(attrs, a.value(), true);
-                attrs += '"';
+                appendAttribute(rd.attrs, an, a.value());
             }
         }
-        // A row without a number follows the one before it, and stays on the sheet like one with.
-        if (r >= kMaxRows) throw ExcelError(std::string(kBadFormat) + "（工作表 " + s.name + " 的行号超出范围）");
-        rd.nextRow = r + 1;
-        Row* row = nullptr;
-        auto ensureRow = [&]() -> Row& {
-            if (!row) {
-                size_t before = s.rows.size();
-                row = &s.rowFor(r);
-                if (s.rows.size() != before) hold(sizeof(Row));
-            }
-            return *row;
-        };
-        if (!attrs.empty()) {
-            auto [it, inserted] = rd.attrIndex.emplace(attrs, static_cast<std::uint32_t>(s.rowAttrs.size()));
-            if (inserted) {
-                hold(2 * stringBytes(attrs.size()));
-                s.rowAttrs.push_back(attrs);
-            }
-            ensureRow().attrs = it->second;
-        }
-        int nextCol = 0;
-        bool sorted = true;
-        std::vector<Cell>& cells = rd.cells;
+        beginRow(rd, hasR ? &rValue : nullptr);
         for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element || localName(c.name()) != "c") continue;
-            int col = nextCol;
-            const char* t = "";
-            std::uint32_t style = 0;
+            cp.clear();
             for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
                 const char* an = a.name();
                 if (an[1] != 0) continue;
                 if (an[0] == 'r') {
-                    int rr = 0;
-                    if (!parseCellRef(a.value(), col, rr)) throw ExcelError(cellOutOfRange(a.value()));
+                    cp.hasRef = true;
+                    cp.ref = a.value();
                 } else if (an[0] == 't') {
-                    t = a.value();
+                    cp.t = a.value();
                 } else if (an[0] == 's') {
-                    readUint(a.value(), style);
+                    readUint(std::string_view(a.value()), cp.style);
                 }
             }
-            // A cell without a reference follows the one before it; past the last column it is
-            // refused like a reference there (the column would not fit the cell's 16 bits).
-            if (col >= kMaxCols) throw ExcelError(cellOutOfRange(cellRef(col, r)));
-            nextCol = col + 1;
-            Cell cell;
-            cell.col = static_cast<std::uint16_t>(col);
-            cell.style = style;
-            const char* v = nullptr;
-            pugi::xml_node isNode, fNode;
             for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
                 std::string_view kn = localName(k.name());
-                if (kn == "v") v = k.child_value();
-                else if (kn == "f") fNode = k;
-                else if (kn == "is") isNode = k;
-            }
-            loadCellValue(cell, t, v, isNode);
-            if (fNode) {
-                cell.formula = loadFormula(s, fNode);
-                // A formula stored without its result (files written by programs that do not
-                // calculate) reads as blank; lacksResult() tells such a cell from an empty one.
-                if (!isNode && (!v || (*v == 0 && cell.type != CellType::String))) {
-                    cell.type = CellType::Blank;
-                    cell.num = 0;
+                if (kn == "v") {
+                    cp.hasV = true;
+                    cp.v = k.child_value();
+                } else if (kn == "f") {
+                    cp.hasF = true;
+                    cp.fText = k.child_value();
+                    cp.fAttrs.clear();
+                    cp.fRef = {};
+                    for (pugi::xml_attribute a = k.first_attribute(); a; a = a.next_attribute()) {
+                        if (std::strcmp(a.name(), "ref") == 0) cp.fRef = a.value();
+                        else appendAttribute(cp.fAttrs, a.name(), a.value());
+                    }
+                } else if (kn == "is") {
+                    cp.hasIs = true;
+                    cp.isText.clear();
+                    for (pugi::xml_node t = k.first_child(); t; t = t.next_sibling()) {
+                        std::string_view tn = localName(t.name());
+                        if (tn == "t") cp.isText += t.child_value();
+                        else if (tn == "r")
+                            if (pugi::xml_node tt = childByLocal(t, "t")) cp.isText += tt.child_value();
+                    }
                 }
             }
-            if (cell.type == CellType::Blank && cell.style == 0 && cell.formula == 0) continue;
-            if (!cells.empty() && cells.back().col >= cell.col) sorted = false;
-            cells.push_back(cell);
+            addCell(rd, cp);
         }
-        if (!cells.empty()) {
-            // The row takes its cells at their exact size, in one allocation.
-            Row& rw = ensureRow();
-            if (!rw.cells.empty() && rw.cells.back().col >= cells.front().col) sorted = false;
-            hold((rw.cells.empty() ? cells.size() : rw.cells.size() + cells.size()) * sizeof(Cell));
-            if (rw.cells.empty()) {
-                rw.cells.assign(cells.begin(), cells.end());
-            } else {
-                std::vector<Cell> joined;
-                joined.reserve(rw.cells.size() + cells.size());
-                joined.insert(joined.end(), rw.cells.begin(), rw.cells.end());
-                joined.insert(joined.end(), cells.begin(), cells.end());
-                held_ -= std::min<std::uint64_t>(held_, rw.cells.capacity() * sizeof(Cell));
-                rw.cells.swap(joined);
-            }
-            cells.clear();
-        }
-        if (!sorted && row) {
-            std::stable_sort(row->cells.begin(), row->cells.end(),
-                             [](const Cell& a, const Cell& b) { return a.col < b.col; });
-            // Keep the last of duplicate columns.
-            std::vector<Cell> dedup;
-            for (const Cell& c : row->cells) {
-                if (!dedup.empty() && dedup.back().col == c.col) dedup.back() = c;
-                else dedup.push_back(c);
-            }
-            row->cells.swap(dedup);
+        endRow(rd);
+    }
+}
+
+namespace {
+
+// The text of the element whose Start was just read, up to its End; elements inside are passed
+// over.
+void appendElementText(XmlPull& x, std::string& out) {
+    for (;;) {
+        switch (x.next()) {
+        case XmlPull::Event::Text:
+            out += x.text();
+            break;
+        case XmlPull::Event::Start:
+            x.skipElement();
+            break;
+        case XmlPull::Event::End:
+        case XmlPull::Event::Done:
+            return;
         }
     }
 }
 
-void Workbook::loadCellValue(Cell& cell, const char* t, const char* v, pugi::xml_node isNode) {
-    if (t[0] == 0 || (t[0] == 'n' && t[1] == 0)) {
-        if (v && *v) {
-            size_t n = std::strlen(v);
+// The text of the element whose Start was just read, in `out` (its buffer reused).
+std::string_view elementText(XmlPull& x, std::string& out) {
+    out.clear();
+    appendElementText(x, out);
+    return out;
+}
+
+}  // namespace
+
+void Workbook::scanRows(RowReader& rd, std::string_view xml) {
+    XmlPull x(xml, "工作表 " + rd.s.name);
+    CellParts cp;
+    std::string refText, tText, vText, fText, fRef;
+    for (XmlPull::Event e = x.next(); e != XmlPull::Event::Done; e = x.next()) {
+        if (e != XmlPull::Event::Start) continue;
+        if (x.localName() != "row") {
+            x.skipElement();
+            continue;
+        }
+        std::string_view rValue;
+        bool hasR = false;
+        rd.attrs.clear();
+        for (const XmlPull::Attribute& a : x.attributes()) {
+            if (a.name == "r") {
+                hasR = true;
+                rValue = a.value;
+            } else if (a.name != "spans") {
+                appendAttribute(rd.attrs, a.name, a.value);
+            }
+        }
+        beginRow(rd, hasR ? &rValue : nullptr);
+        for (XmlPull::Event re = x.next(); re != XmlPull::Event::End; re = x.next()) {
+            if (re != XmlPull::Event::Start) continue;
+            if (x.localName() != "c") {
+                x.skipElement();
+                continue;
+            }
+            cp.clear();
+            // Copied: a decoded value lives in the reader's buffers, which the children reuse.
+            refText.clear();
+            tText.clear();
+            for (const XmlPull::Attribute& a : x.attributes()) {
+                if (a.name.size() != 1) continue;
+                if (a.name[0] == 'r') {
+                    cp.hasRef = true;
+                    refText = a.value;
+                } else if (a.name[0] == 't') {
+                    tText = a.value;
+                } else if (a.name[0] == 's') {
+                    readUint(a.value, cp.style);
+                }
+            }
+            cp.ref = refText;
+            cp.t = tText;
+            for (XmlPull::Event ce = x.next(); ce != XmlPull::Event::End; ce = x.next()) {
+                if (ce != XmlPull::Event::Start) continue;
+                std::string_view kn = x.localName();
+                if (kn == "v") {
+                    cp.hasV = true;
+                    cp.v = elementText(x, vText);
+                } else if (kn == "f") {
+                    cp.hasF = true;
+                    cp.fAttrs.clear();
+                    fRef.clear();
+                    for (const XmlPull::Attribute& a : x.attributes()) {
+                        if (a.name == "ref") fRef = a.value;
+                        else appendAttribute(cp.fAttrs, a.name, a.value);
+                    }
+                    cp.fRef = fRef;
+                    cp.fText = elementText(x, fText);
+                } else if (kn == "is") {
+                    cp.hasIs = true;
+                    for (XmlPull::Event ie = x.next(); ie != XmlPull::Event::End; ie = x.next()) {
+                        if (ie != XmlPull::Event::Start) continue;
+                        std::string_view in = x.localName();
+                        if (in == "t") {
+                            appendElementText(x, cp.isText);
+                        } else if (in == "r") {
+                            for (XmlPull::Event te = x.next(); te != XmlPull::Event::End; te = x.next()) {
+                                if (te != XmlPull::Event::Start) continue;
+                                if (x.localName() == "t") appendElementText(x, cp.isText);
+                                else x.skipElement();
+                            }
+                        } else {
+                            x.skipElement();
+                        }
+                    }
+                } else {
+                    x.skipElement();
+                }
+            }
+            addCell(rd, cp);
+        }
+        endRow(rd);
+    }
+}
+
+void Workbook::loadCellValue(Cell& cell, const CellParts& cp) {
+    std::string_view t = cp.t, v = cp.hasV ? cp.v : std::string_view();
+    if (t.empty() || t == "n") {
+        if (!v.empty()) {
             double d = 0;
-            auto pr = std::from_chars(v, v + n, d);
-            if (pr.ec == std::errc() && pr.ptr == v + n) {
+            auto pr = std::from_chars(v.data(), v.data() + v.size(), d);
+            if (pr.ec == std::errc() && pr.ptr == v.data() + v.size()) {
                 cell.type = CellType::Number;
                 cell.num = d;
             } else {
                 cell.type = CellType::String;
-                cell.str = addString(loadedText(v));
+                cell.str = addString(loadedText(std::string(v)));
             }
         }
-    } else if (t[0] == 's' && t[1] == 0) {
+    } else if (t == "s") {
         std::uint32_t idx = 0;
-        if (v && *v) {
+        if (!v.empty()) {
             if (!readUint(v, idx) || idx >= originalStrings_)
                 throw ExcelError(std::string(kBadFormat) + "（共享字符串索引越界）");
             cell.type = CellType::String;
             cell.str = idx;
         }
-    } else if (std::strcmp(t, "inlineStr") == 0) {
-        std::string text;
-        for (pugi::xml_node k = isNode.first_child(); k; k = k.next_sibling()) {
-            std::string_view kn = localName(k.name());
-            if (kn == "t") text += k.child_value();
-            else if (kn == "r")
-                if (pugi::xml_node tt = childByLocal(k, "t")) text += tt.child_value();
-        }
+    } else if (t == "inlineStr") {
         cell.type = CellType::String;
-        cell.str = addString(loadedText(decodeOoxmlEscapes(text)));
-    } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
+        cell.str = addString(loadedText(decodeOoxmlEscapes(cp.isText)));
+    } else if (t == "str" || t == "d") {
         cell.type = CellType::String;
-        cell.str = addString(loadedText(decodeOoxmlEscapes(v ? v : "")));
-    } else if (t[0] == 'b' && t[1] == 0) {
+        cell.str = addString(loadedText(decodeOoxmlEscapes(v)));
+    } else if (t == "b") {
         cell.type = CellType::Bool;
-        cell.num = (v && (v[0] == '1' || v[0] == 't')) ? 1 : 0;
-    } else if (t[0] == 'e' && t[1] == 0) {
+        cell.num = (!v.empty() && (v[0] == '1' || v[0] == 't')) ? 1 : 0;
+    } else if (t == "e") {
         cell.type = CellType::Error;
-        cell.str = addString(loadedText(v ? v : "#N/A"));
+        cell.str = addString(loadedText(cp.hasV && !v.empty() ? std::string(v) : std::string(cp.hasV ? "" : "#N/A")));
     }
 }
 
-std::uint32_t Workbook::loadFormula(Sheet& s, pugi::xml_node fNode) {
-    std::string_view text = fNode.child_value(), ref;
-    std::string& attrs = formulaAttrs_;
-    attrs.clear();
-    for (pugi::xml_attribute a = fNode.first_attribute(); a; a = a.next_attribute()) {
-        if (std::strcmp(a.name(), "ref") == 0) {
-            ref = a.value();
-        } else {
-            attrs += ' ';
-            attrs += a.name();
-            attrs += "=\"";
-            appendEscaped(attrs, a.value(), true);
-            attrs += '"';
-        }
-    }
+std::uint32_t Workbook::loadFormula(Sheet& s, std::string_view text, std::string_view ref, std::string_view attrs) {
     std::uint64_t vectorGrowth =
         s.formulas.size() == s.formulas.capacity()
             ? (grownCapacity(s.formulas.capacity(), s.formulas.size() + 1) - s.formulas.capacity()) * sizeof(Formula)
@@ -1002,31 +1184,58 @@ int Workbook::styleDateKind(std::uint32_t style) const {
 }
 
 std::string Workbook::text(const Sheet& s, int col, int row) const {
+    std::string out;
+    textTo(s, col, row, out);
+    return out;
+}
+
+std::string_view Workbook::textView(const Sheet& s, int col, int row, std::string& scratch) const {
     const Cell* c = s.findCell(col, row);
-    if (!c) return {};
+    if (c && (c->type == CellType::String || c->type == CellType::Error))
+        return c->str < pool_.size() ? pool_[c->str] : std::string_view();
+    textTo(s, col, row, scratch);
+    return scratch;
+}
+
+void Workbook::textTo(const Sheet& s, int col, int row, std::string& out) const {
+    const Cell* c = s.findCell(col, row);
+    if (!c) {
+        out.clear();
+        return;
+    }
     switch (c->type) {
     case CellType::Blank:
-        return {};
+        out.clear();
+        return;
     case CellType::String:
     case CellType::Error:
-        return c->str < pool_.size() ? std::string(pool_[c->str]) : std::string();
+        if (c->str < pool_.size()) out.assign(pool_[c->str]);
+        else out.clear();
+        return;
     case CellType::Bool:
-        return c->num != 0 ? "TRUE" : "FALSE";
+        out.assign(c->num != 0 ? "TRUE" : "FALSE");
+        return;
     case CellType::Number: {
         int kind = styleDateKind(c->style);
         // A percentage reads as it is shown ("12.5%"), so that a typed rate keeps its size.
-        if (kind == 0 && c->style < xfPercent_.size() && xfPercent_[c->style])
-            return plainNumberText(c->num * 100) + "%";
-        if (kind == 0 || c->num < 0 || c->num > 2958465.99999) return plainNumberText(c->num);
+        if (kind == 0 && c->style < xfPercent_.size() && xfPercent_[c->style]) {
+            out = plainNumberText(c->num * 100) + "%";
+            return;
+        }
+        if (kind == 0 || c->num < 0 || c->num > 2958465.99999) {
+            out = plainNumberText(c->num);
+            return;
+        }
         // Rounded once to the second; every part shown comes from that one value, so 23:59:59.991
         // is the next day rather than the old date with a midnight time.
         const TDateTime at = roundToSecond(TDateTime(serialToDateTime(c->num, date1904_)));
-        if (kind == 3 && c->num < 1) return timeToStr(at);
-        if (kind == 1 || timeOf(at).value == 0) return dateToStr(at);
-        return dateTimeToStr(at);
+        if (kind == 3 && c->num < 1) out = timeToStr(at);
+        else if (kind == 1 || timeOf(at).value == 0) out = dateToStr(at);
+        else out = dateTimeToStr(at);
+        return;
     }
     }
-    return {};
+    out.clear();
 }
 
 double Workbook::number(const Sheet& s, int col, int row) const {

@@ -119,6 +119,11 @@ public:
 
     // Reading.
     std::string text(const Sheet& s, int col, int row) const;
+    // The same into `out`, whose buffer a caller reading cell after cell keeps.
+    void textTo(const Sheet& s, int col, int row, std::string& out) const;
+    // The same as a view: into the string pool for a text cell (valid until the workbook
+    // changes), else into `scratch`.
+    std::string_view textView(const Sheet& s, int col, int row, std::string& scratch) const;
     double number(const Sheet& s, int col, int row) const;
     int usedRows(const Sheet& s) const;
     int usedCols(const Sheet& s) const;
@@ -151,11 +156,20 @@ private:
 
     void loadXlsx(std::string bytes, const Limits& limits);
     void loadSheet(Sheet& s, std::string xml);
+    struct CellParts;
+    // The rows of a sheetData's content, read in one pass without a tree.
+    void scanRows(RowReader& rd, std::string_view xml);
+    // The same from a parse tree (a sheet part the pass cannot take, e.g. in UTF-16).
     void loadRows(RowReader& rd, pugi::xml_node parent);
-    // The cell's value from its type attribute `t`, its <v> text and its <is> node.
-    void loadCellValue(Cell& cell, const char* t, const char* v, pugi::xml_node isNode);
-    // The cell's <f> kept on the sheet; answers its number (1-based) for the cell.
-    std::uint32_t loadFormula(Sheet& s, pugi::xml_node fNode);
+    // A row begins (with its number `rValue` when it has one), takes its cells and ends.
+    void beginRow(RowReader& rd, const std::string_view* rValue);
+    Row& ensureRow(RowReader& rd);
+    void addCell(RowReader& rd, const CellParts& cp);
+    void endRow(RowReader& rd);
+    // The cell's value from its type attribute, its <v> text and its <is> text.
+    void loadCellValue(Cell& cell, const CellParts& cp);
+    // The cell's formula kept on the sheet; answers its number (1-based) for the cell.
+    std::uint32_t loadFormula(Sheet& s, std::string_view text, std::string_view ref, std::string_view attrs);
     void loadStyles(const std::string& xml);
     void loadStrings(std::string xml);
     std::string loadedText(std::string text) const;
@@ -182,7 +196,6 @@ private:
     // Strings: the original shared strings first (their indices stay valid for untouched
     // sheets), then every string written since.
     TextStore pool_;
-    std::string formulaAttrs_;  // scratch of loadFormula
     std::unordered_map<std::uint32_t, std::string> richXml_;  // original items with formatting runs
     std::uint32_t originalStrings_ = 0;
     bool stringsDirty_ = false;

@@ -55,7 +55,30 @@ std::string plainNumberText(double v) {
     if (!std::isfinite(v)) return "#NUM!";
     if (v == 0) return "0";
     char buf[64];
-    // Fast path: the shortest exact form when it is already plain and within 15 digits.
+    // Fastest path, for the common cell: the fewest decimals k whose integer m = v * 10^k comes
+    // back as v when divided by 10^k (the division is rounded as a parser rounds the text m/10^k).
+    // Below 10^15 only one such m fits v's rounding interval, so this is the shortest form too.
+    {
+        double p = 1;
+        for (int k = 0; k <= 15; ++k, p *= 10) {
+            double scaled = v * p;
+            if (!(std::fabs(scaled) < 1e15)) break;
+            double m = std::nearbyint(scaled);
+            if (m / p != v) continue;
+            char* end = buf + sizeof buf;
+            char* at = end;
+            auto digits = static_cast<std::uint64_t>(std::fabs(m));
+            for (int d = 0; d < k || digits || d == k; ++d) {
+                if (d == k && k > 0) *--at = '.';
+                *--at = static_cast<char>('0' + digits % 10);
+                digits /= 10;
+                if (d >= k && !digits) break;
+            }
+            if (v < 0) *--at = '-';
+            return std::string(at, end);
+        }
+    }
+    // The shortest exact form when it is already plain and within 15 digits.
     {
         auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
         if (r.ec == std::errc()) {

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 #include "kernel/rtl/files.h"
 #include "platform/hostsvc/excel/xlsx_util.h"
 
@@ -61,21 +63,27 @@ bool ZipSource::encrypted(std::int64_t index) const {
 std::string ZipSource::read(std::int64_t index, std::uint64_t cap) const {
     zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
     if (!f) throw ExcelError(std::string(kBadFormat) + "（无法读取压缩项 " + name(index) + "）");
-    std::string out;
-    std::uint64_t declared = declaredSize(index);
-    out.reserve(static_cast<size_t>(std::min<std::uint64_t>(declared, cap)));
+    auto fail = [&](std::string why) {
+        zip_fclose(f);
+        throw ExcelError(std::move(why));
+    };
+    // Inflated straight into the text, up to the declared size; what a lying entry holds beyond
+    // that comes through a small buffer, still against the cap.
+    std::string out(static_cast<size_t>(std::min(declaredSize(index), cap)), '\0');
+    size_t got = 0;
+    while (got < out.size()) {
+        zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
+        if (n < 0) fail(std::string(kBadFormat) + "（压缩项已损坏：" + name(index) + "）");
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
     char buf[65536];
     for (;;) {
         zip_int64_t n = zip_fread(f, buf, sizeof buf);
-        if (n < 0) {
-            zip_fclose(f);
-            throw ExcelError(std::string(kBadFormat) + "（压缩项已损坏：" + name(index) + "）");
-        }
+        if (n < 0) fail(std::string(kBadFormat) + "（压缩项已损坏：" + name(index) + "）");
         if (n == 0) break;
-        if (out.size() + static_cast<std::uint64_t>(n) > cap) {
-            zip_fclose(f);
-            throw ExcelError("文件过大或压缩比异常，拒绝打开（" + name(index) + "）");
-        }
+        if (out.size() + static_cast<std::uint64_t>(n) > cap) fail("文件过大或压缩比异常，拒绝打开（" + name(index) + "）");
         out.append(buf, static_cast<size_t>(n));
     }
     zip_fclose(f);

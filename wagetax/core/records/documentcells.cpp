@@ -32,6 +32,8 @@ public:
     void GetCellText(int col, int row, std::string& out) override { cells_->GetCellText(col, row, out); }
     void SetCellFloat(int col, int row, double value) override { cells_->SetCellFloat(col, row, value); }
     void GetCellProblem(int col, int row, std::string& out) override { cells_->GetCellProblem(col, row, out); }
+    void GetCellTextView(int col, int row, std::string_view& out) override { cells_->GetCellTextView(col, row, out); }
+    bool HasCellProblem(int col, int row) override { return cells_->HasCellProblem(col, row); }
 
 private:
     static const std::string& checked(int col, int row, const std::string& text) {

@@ -1,15 +1,16 @@
-// Reading and writing a 50,000-row by 30-column workbook, against a baseline measured in the
-// same run: unpacking the sheet part with libzip and parsing it with pugixml, no cells taken.
+// Reading and writing a 50,000-row by 30-column workbook. The read (opening the file and taking
+// every cell's text) is measured against a floor of the same run, in turns: inflating every part
+// the read needs with libzip and one pass over the inflated bytes.
 // "bench_xlsx --open FILE" only opens FILE and reads every cell of its sheets, for measuring
 // the peak memory of opening a given workbook from outside (/usr/bin/time -v).
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
-#include <pugixml.hpp>
+#include <vector>
 
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/excel/workbook.h"
@@ -54,21 +55,28 @@ double readOnce(const std::string& path, long& check) {
     return seconds(t0);
 }
 
-double baselineOnce(const std::string& path, long& check) {
+// The floor: what any reader of the file must do at least. Every part the read needs is
+// inflated whole into memory and its bytes are passed over once (counting '<').
+double floorOnce(const std::string& path, long& check) {
+    static const char* const kParts[] = {"[Content_Types].xml", "_rels/.rels",       "xl/workbook.xml",
+                                         "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/sharedStrings.xml",
+                                         "xl/worksheets/sheet1.xml"};
     auto t0 = std::chrono::steady_clock::now();
     int err = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
     if (!za) return -1;
-    zip_stat_t st;
-    zip_stat(za, "xl/worksheets/sheet1.xml", 0, &st);
-    std::string data(st.size, '\0');
-    zip_file_t* f = zip_fopen(za, "xl/worksheets/sheet1.xml", 0);
-    zip_fread(f, data.data(), st.size);
-    zip_fclose(f);
+    std::string data;
+    for (const char* part : kParts) {
+        zip_stat_t st;
+        if (zip_stat(za, part, 0, &st) != 0) continue;
+        data.resize(st.size);
+        zip_file_t* f = zip_fopen(za, part, 0);
+        if (!f) continue;
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        check += static_cast<long>(std::count(data.begin(), data.end(), '<'));
+    }
     zip_discard(za);
-    pugi::xml_document doc;
-    doc.load_buffer_inplace(data.data(), data.size(), pugi::parse_minimal);
-    check += doc.document_element() ? 1 : 0;
     return seconds(t0);
 }
 
@@ -104,21 +112,32 @@ int openOnly(const char* path) {
 
 }  // namespace
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--open") return openOnly(argv[2]);
     std::string path = (std::filesystem::temp_directory_path() / "qwt_bench_xlsx.xlsx").string();
-    double write = 1e9, read = 1e9, base = 1e9;
+    double write = 1e9;
+    std::vector<double> reads, floors, ratios;
     long check = 0;
-    for (int rep = 0; rep < 3; ++rep) {
-        write = std::min(write, writeOnce(path));
-        base = std::min(base, baselineOnce(path, check));
+    for (int rep = 0; rep < 3; ++rep) write = std::min(write, writeOnce(path));
+    // Floor and read in turns, so that a loaded machine weighs on both alike.
+    for (int rep = 0; rep < 7; ++rep) {
+        double f = floorOnce(path, check);
         double r = readOnce(path, check);
-        if (r < 0) {
+        if (r < 0 || f < 0) {
             std::printf("reading failed\n");
             return 1;
         }
-        read = std::min(read, r);
+        floors.push_back(f);
+        reads.push_back(r);
+        ratios.push_back(r / f);
     }
+    double read = median(reads), base = median(floors);
     // What the reader counts as held for the same workbook, per cell: the figure its memory cap
     // is checked against.
     double heldPerCell = 0;
@@ -128,9 +147,9 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove(path);
     std::printf("cells read (check) %ld\n", check);
-    std::printf("baseline unpack+parse %.3f s, read %.3f s (%.2fx baseline), write %.3f s\n", base, read, read / base,
-                write);
-    std::printf("RESULT xlsx_read_vs_baseline %.2f x\n", read / base);
+    std::printf("floor (inflate every part read + one pass) %.3f s, read %.3f s (median ratio %.2fx), write %.3f s\n",
+                base, read, median(ratios), write);
+    std::printf("RESULT xlsx_read_vs_floor %.2f x\n", median(ratios));
     std::printf("RESULT xlsx_read_rows_per_s %.0f rows/s\n", kRows / read);
     std::printf("RESULT xlsx_write_rows_per_s %.0f rows/s\n", kRows / write);
     std::printf("RESULT xlsx_read_50k_s %.3f s\n", read);

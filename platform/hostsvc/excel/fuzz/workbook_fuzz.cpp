@@ -1,6 +1,8 @@
 // The workbook engine on any file, as an import opens it: an .xlsx package (zip, XML parts,
 // shared strings, styles) or a legacy .xls told by its first bytes. Every sheet's used cells are
-// read as text, and a package read is written back and opened again.
+// read as text, and a package read is written back and opened again. Any other input is taken as
+// the XML of a sheet and packed into a workbook first: mutations of a packed file seldom get past
+// the archive's checksums to the XML reader of the rows.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 
 #include "kernel/fuzz/fuzzinput.h"
 #include "platform/hostsvc/excel/workbook.h"
+#include "platform/hostsvc/excel/zipio.h"
 
 namespace {
 
@@ -38,15 +41,45 @@ void readAll(const qwt::excel::Workbook& wb) {
     }
 }
 
+// The input as the one sheet of a workbook of the fewest parts.
+std::string packedAsSheet(const std::uint8_t* data, std::size_t size) {
+    static const std::string types =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+    static const std::string rootRels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    static const std::string workbook =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    static const std::string workbookRels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    const std::string sheet(reinterpret_cast<const char*>(data), size);
+    const std::string file = qwt::fuzz::ScratchFolder() + "/sheet.xlsx";
+    qwt::excel::writeZip(file,
+                         {{"[Content_Types].xml", &types},
+                          {"_rels/.rels", &rootRels},
+                          {"xl/workbook.xml", &workbook},
+                          {"xl/_rels/workbook.xml.rels", &workbookRels},
+                          {"xl/worksheets/sheet1.xml", &sheet}},
+                         1);
+    return file;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto limits = fuzzLimits();
     try {
-        const std::string file = qwt::fuzz::InputFile("xlsx", data, size);
+        const bool packed = size >= 2 && ((data[0] == 'P' && data[1] == 'K') || (data[0] == 0xD0 && data[1] == 0xCF));
+        const std::string file = packed ? qwt::fuzz::InputFile("xlsx", data, size) : packedAsSheet(data, size);
         auto wb = qwt::excel::Workbook::open(file, limits);
         readAll(*wb);
-        if (size >= 2 && data[0] == 'P' && data[1] == 'K') {
+        if (!packed || data[0] == 'P') {
             const std::string copy = qwt::fuzz::ScratchFolder() + "/copy.xlsx";
             wb->saveAs(copy);
             readAll(*qwt::excel::Workbook::open(copy, limits));

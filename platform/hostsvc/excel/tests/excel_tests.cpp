@@ -2,6 +2,11 @@
 // kept intact, legacy workbooks.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/register.h"
@@ -21,6 +26,39 @@ TEST(ExcelText, NumbersReadAsAPlainDecimal) {
         {1.5e-7, "0.00000015"}, {110101199001011234.0, "110101199001011000"}, {123456789012345.6, "123456789012346"},
     };
     for (const auto& c : cases) EXPECT_EQ(excel::plainNumberText(c.v), c.text) << c.v;
+}
+
+// Money, rates and counts as they are typed: the shortest decimal that reads back as the same
+// number, the fixed form the standard library prints, whenever that has at most 15 digits (and
+// is not a tiny number written out to dozens of places).
+TEST(ExcelText, NumbersReadAsTheShortestDecimalThatReadsBack) {
+    std::vector<double> values;
+    for (int i = -2000; i <= 2000; ++i) {
+        values.push_back(i * 0.01);
+        values.push_back(i * 1.25 + 0.1);
+        values.push_back(i / 7.0);
+        values.push_back(i * 1e-6);
+        values.push_back(i * 123456789.123);
+    }
+    for (double v : {0.1, 0.7, 1e-9, 5e-324, 999999999999999.0, 1e15, 4503599627370497.0, 0.3 - 1e-17, 2.675})
+        values.push_back(v);
+    int compared = 0;
+    for (double v : values) {
+        if (v == 0) continue;
+        char buf[400];
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        ASSERT_EQ(r.ec, std::errc());
+        std::string expected(buf, r.ptr);
+        size_t sig = 0;
+        bool leading = true;
+        for (char ch : expected)
+            if (ch >= '1' && ch <= '9') leading = false, ++sig;
+            else if (ch == '0' && !leading) ++sig;
+        if (sig > 15 || expected.size() >= 40) continue;
+        ++compared;
+        EXPECT_EQ(excel::plainNumberText(v), expected) << v;
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 TEST(ExcelText, OnlyPlainNumberTextsBecomeNumbers) {
@@ -490,6 +528,32 @@ TEST(ExcelText, EscapesOfStoredStrings) {
         {"_xZZZZ_", "_xZZZZ_"},
     };
     for (const auto& k : cases) EXPECT_EQ(excel::decodeOoxmlEscapes(k.stored), k.text) << k.stored;
+}
+
+// The cheap readers of many cells say what GetCellText and GetCellProblem say, cell for cell.
+TEST(ExcelService, CellTextByViewAndTheProblemFlagAgreeWithTheirTextForms) {
+    fs::path f = scratch("views.xlsx");
+    writePackage(f, {{"xl/worksheets/sheet1.xml",
+                      sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>甲乙</t></is></c><c r=\"B1\"><v>12.5</v></c>"
+                               "<c r=\"C1\" t=\"b\"><v>1</v></c><c r=\"D1\" t=\"e\"><v>#DIV/0!</v></c>"
+                               "<c r=\"E1\" t=\"str\"><f>\"x\"</f><v>x</v></c><c r=\"F1\"><f>A1*2</f></c></row>")}});
+    Svc s;
+    ASSERT_TRUE(s.svc->Open(f.string())) << s.error();
+    auto c = s.cells();
+    c->SetDateTime(0, 1, encodeDateTime(2024, 2, 29, 13, 5, 9));
+    c->SetNumberDecimals(1, 1, 2.345, 2);
+    c->SetText(2, 1, "一段较长的文字，超过短字符串的长度");
+    for (int row = -1; row <= 3; ++row)
+        for (int col = -1; col <= 7; ++col) {
+            std::string text, problem;
+            std::string_view view;
+            c->GetCellText(col, row, text);
+            c->GetCellTextView(col, row, view);
+            EXPECT_EQ(view, text) << col << "," << row;
+            c->GetCellProblem(col, row, problem);
+            EXPECT_EQ(c->HasCellProblem(col, row), !problem.empty()) << col << "," << row;
+        }
+    EXPECT_TRUE(c->HasCellProblem(5, 0));
 }
 
 TEST(ExcelService, FormulasWithoutAStoredResultAreNamedNotReadAsZero) {
