@@ -111,34 +111,10 @@ std::string withoutHints(const std::string& errors) {
     return kept.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& line : lines) out += line + "\r\n";
     return out;
-}
-
-enum class AmountCell { Stored, NotNumber, OutOfRange };
-
-// An amount cell's text as the stored decimal text: rounded half away from zero to `places`,
-// shortest form. An amount whose stored value lies beyond the records' bound either way is out
-// of range: refused with its row, as the record's check would, never overflowing the import.
-AmountCell storedAmountText(const std::string& text, int places, std::string& out) {
-    // Digits past the fourth place only matter for a rounding to four: for two places the third
-    // digit decides alone, so the parse may cut the rest.
-    auto value = Currency::parse(text, places >= 4 ? RoundMode::HalfUp : RoundMode::Down);
-    if (!value) {
-        double number = 0;
-        if (!tryParseFloat(text, number) || std::isnan(number)) return AmountCell::NotNumber;  // "1E3" and the like
-        // Also a text too long for the fixed point ("1E15", twenty digits): no conversion
-        // is tried past the bound.
-        if (!(std::fabs(number) <= MaxRecordAmount.toDouble())) return AmountCell::OutOfRange;
-        value = Currency::fromDouble(number, RoundMode::HalfUp);
-    }
-    const Currency stored = value->round(places, RoundMode::HalfUp);
-    if (stored > MaxRecordAmount || stored < -MaxRecordAmount) return AmountCell::OutOfRange;
-    out = stored.toPlainString();
-    return AmountCell::Stored;
 }
 
 }  // namespace
@@ -536,17 +512,17 @@ private:
                 continue;
             }
             if (e.type == kColumnAmount || e.type == kColumnNumber) {
-                std::string stored;
-                const AmountCell read = storedAmountText(text.empty() ? "0" : text, e.sharePrice ? 4 : 2, stored);
-                if (read != AmountCell::Stored) {
+                Currency value;
+                const ImportAmount read = ReadImportAmount(text.empty() ? "0" : text, e.sharePrice ? 4 : 2, value);
+                if (read != ImportAmount::Read) {
                     addImportError(item, e.rec->PropName,
-                                   read == AmountCell::NotNumber ? std::string(kBadNumber)
-                                                                 : Format(kTooLargeMsg, withoutStars(e.rec->Caption)),
+                                   read == ImportAmount::NotNumber ? std::string(kBadNumber)
+                                                                   : Format(kTooLargeMsg, withoutStars(e.rec->Caption)),
                                    rowNo);
                     failed = true;
                     continue;
                 }
-                text.swap(stored);
+                text = value.toPlainString();
             } else if (!isXmlText(text)) {
                 addImportError(item, e.rec->PropName, Format(kBadCellText, rowNo, withoutStars(e.rec->Caption)), rowNo);
                 failed = true;
