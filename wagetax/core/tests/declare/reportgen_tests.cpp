@@ -100,25 +100,28 @@ TEST_F(ReportGenTest, AnEmptyMonthHasEmptyListsAndZeroTotals) {
     EXPECT_EQ(std::count(doc.begin(), doc.end(), '\n'), 1);
 }
 
-TEST_F(ReportGenTest, ListsArePagedByAThousandRowsAndKeepEveryRowOnceInOrder) {
-    for (int count : {1000, 2500}) {
-        SCOPED_TRACE(count);
-        clearTables();
-        fillWages(*this, count);
-        const std::string doc = generate(0);
-        const auto numbers = elementValues(doc, "xh");
-        const auto ids = elementValues(doc, "djxh");
-        // The detail list, then the summary list (without result rows: empty).
-        ASSERT_EQ(numbers.size(), static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            char id[16];
-            std::snprintf(id, sizeof id, "DJN%05d", i + 1);
-            ASSERT_EQ(numbers[static_cast<std::size_t>(i)], std::to_string(i + 1));
-            ASSERT_EQ(ids[static_cast<std::size_t>(i)], id);
-        }
-        EXPECT_EQ(elementValues(doc, "hjBqsre"), std::vector<std::string>{"0.00"});
-        EXPECT_EQ(elementValues(doc, "hjLjsre"), std::vector<std::string>{std::to_string(count * 1000) + ".00"});
+// The rows of a list, paged by a thousand: every row once, in order, numbered from 1.
+static void expectEveryRowOnceInOrder(ReportGenTest& t, int count) {
+    fillWages(t, count);
+    const std::string doc = t.generate(0);
+    const auto numbers = elementValues(doc, "xh");
+    const auto ids = elementValues(doc, "djxh");
+    // The detail list, then the summary list (without result rows: empty).
+    ASSERT_EQ(numbers.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "DJN%05d", i + 1);
+        ASSERT_EQ(numbers[static_cast<std::size_t>(i)], std::to_string(i + 1));
+        ASSERT_EQ(ids[static_cast<std::size_t>(i)], id);
     }
+    EXPECT_EQ(elementValues(doc, "hjBqsre"), std::vector<std::string>{"0.00"});
+    EXPECT_EQ(elementValues(doc, "hjLjsre"), std::vector<std::string>{std::to_string(count * 1000) + ".00"});
+}
+
+TEST_F(ReportGenTest, AThousandRowsFillOnePageAndKeepEveryRowOnceInOrder) { expectEveryRowOnceInOrder(*this, 1000); }
+
+TEST_F(ReportGenTest, ListsPastAThousandRowsArePagedAndKeepEveryRowOnceInOrder) {
+    expectEveryRowOnceInOrder(*this, 2500);
 }
 
 TEST_F(ReportGenTest, NamesGbkCannotHoldReachTheFileWholeInEveryRow) {
