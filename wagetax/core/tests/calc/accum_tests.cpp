@@ -302,7 +302,7 @@ TEST(AccumulateQNJTest, FlaggedBonusRowsAreCalculatedAndAFailedPayeeIsCounted) {
 // the last one's remark, labour rows told apart by row id, bonus rows already done left alone.
 TEST(AccumulateMonthTest, ReadingTheMonthAtOnceGivesWhatEachPayeeReadingHisOwnGives) {
     QWT_REQUIRE_WTENV();
-    constexpr int kPayees = 60;  // enough for the whole month to be read at once
+    constexpr int kPayees = 52;  // past the 50 from which the whole month is read at once
     auto fill = [] {
         for (int i = 0; i < kPayees; ++i) {
             const std::string id = "M" + std::to_string(1000 + i);
