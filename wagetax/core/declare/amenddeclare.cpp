@@ -144,7 +144,7 @@ bool TYKYJAmendDeclare::copyMonth(Direction direction, IYKYJDeclareInfo* info, I
         TransactionGuard transaction(db.get(), false);
         std::string sql, reason;
         auto fail = [&] {
-            error_->SetError(1, kDeclareDbFailed);
+            error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
             LogError(Format("TYKYJAmendDeclare.%s 执行SQL【%s】异常，原因：%s。", operation, sql, reason));
             transaction.rollback();
             if (started) progress->Finish();

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/info/transaction.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
@@ -171,7 +172,7 @@ std::int32_t TYKYJDeclareManager::QueryWageData(PayeeIds& list, IProgressView* p
         std::string reason;
         if (!ReadDeclareRows("SELECT DISTINCT NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? ",
                              {std::int64_t{RequiredAgentId()}, sdyf}, 1, ids, reason)) {
-            error_->SetError(1, kCheckDbFailed);
+            error_->SetError(1, DbFailureMessage(kCheckDbFailed, reason));
             // The table, not the statement: the log holds no whole SQL text.
             LogError(Format("TYKYJDeclareManager.QueryWageData 查询【%s】异常，原因：%s。", table, reason));
             return -1;
@@ -202,7 +203,7 @@ std::int32_t TYKYJDeclareManager::DoQueryLaborData(LabourRows& rows, PayeeIds& l
                              {std::int64_t{RequiredAgentId()}, sdyf, ItemCode(&ISDXMCodeDict::Get0402DM),
                               ItemCode(&ISDXMCodeDict::Get0403DM), ItemCode(&ISDXMCodeDict::Get0489DM)},
                              2, found, reason)) {
-            error_->SetError(1, kCheckDbFailed);
+            error_->SetError(1, DbFailureMessage(kCheckDbFailed, reason));
             LogError(Format("TYKYJDeclareManager.DoQueryLaborData 查询【%s】异常，原因：%s。", table, reason));
             return -1;
         }

@@ -126,7 +126,7 @@ std::int32_t TYKYJDeclareManager::DoStartAmendDeclare(IQWT_DeclareInfo* info, IP
     ComPtr<IDBMechanism> db = declareDatabase();
     TransactionGuard transaction(db.get(), false);
     if (!transaction.opened()) {
-        error_->SetError(1, kDeclareDbFailed);
+        error_->SetError(1, DbFailureMessage(kDeclareDbFailed, transaction.failure()));
         LogError("TYKYJDeclareManager.DoStartAmendDeclare 开始事务失败，原因：" + transaction.failure() + "。");
         return -1;
     }
@@ -156,7 +156,7 @@ std::int32_t TYKYJDeclareManager::DoStartAmendDeclare(IQWT_DeclareInfo* info, IP
     ComPtr<IQWT_DeclareInfo> amended(static_cast<IQWT_DeclareInfo*>(made.get()));
     if (SaveDeclareInfo(amended.get()) != 0) return -1;
     if (!transaction.commit()) {
-        error_->SetError(1, kDeclareDbFailed);
+        error_->SetError(1, DbFailureMessage(kDeclareDbFailed, transaction.failure()));
         LogError("TYKYJDeclareManager.DoStartAmendDeclare 提交事务失败，原因：" + transaction.failure() + "。");
         return -1;
     }
@@ -196,7 +196,7 @@ std::int32_t TYKYJDeclareManager::DoRevokeAmend(IQWT_DeclareInfo* info, IProgres
     ComPtr<IDBMechanism> db = declareDatabase();
     TransactionGuard transaction(db.get(), false);
     if (!transaction.opened()) {
-        error_->SetError(1, kDeclareDbFailed);
+        error_->SetError(1, DbFailureMessage(kDeclareDbFailed, transaction.failure()));
         LogError("TYKYJDeclareManager.DoRevokeAmend 开始事务失败，原因：" + transaction.failure() + "。");
         return -1;
     }
@@ -213,7 +213,7 @@ std::int32_t TYKYJDeclareManager::DoRevokeAmend(IQWT_DeclareInfo* info, IProgres
     LoadData(sdyf, latest);
     if (!latest) return -1;  // the month has no other return: the load's message stays
     if (!transaction.commit()) {
-        error_->SetError(1, kDeclareDbFailed);
+        error_->SetError(1, DbFailureMessage(kDeclareDbFailed, transaction.failure()));
         LogError("TYKYJDeclareManager.DoRevokeAmend 提交事务失败，原因：" + transaction.failure() + "。");
         return -1;
     }
@@ -233,7 +233,7 @@ bool TYKYJDeclareManager::DeleteDeclareInfo(IQWT_DeclareInfo* info) {
     std::string reason;
     if (!ExecCommand(command.get(), kDeleteDeclare,
                      {std::int64_t{info->GetKJYWRID()}, sdyf, std::int64_t{info->GetSBCS()}}, reason)) {
-        error_->SetError(1, kDeclareDbFailed);
+        error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
         LogError(Format("TYKYJDeclareManager.DeleteDeclareInfo 执行SQL【%s】异常，原因：%s。", kDeleteDeclare, reason));
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/info/transaction.h"
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/log.h"
@@ -202,7 +203,7 @@ bool TYKYJDeclareManager::statusChangeDue(IQWT_DeclareInfo* info) {
                    {declareAgent(), recordText(info, &IQWT_DeclareInfo::GetSDYF), std::int64_t{info->GetSBLX()},
                     std::int64_t{info->GetSBCS()}},
                    reason)) {
-        error_->SetError(1, kDeclareDbFailed);
+        error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
         LogError(Format("[DoSaveDeclareInfoToFile]执行SQL【%s】异常，原因：%s。", kStatusQuery, reason));
         return false;
     }

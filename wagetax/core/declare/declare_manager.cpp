@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/info/transaction.h"
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/log.h"
@@ -155,7 +156,7 @@ std::int32_t TYKYJDeclareManager::doSaveDeclareInfo(IQWT_DeclareInfo* info, bool
     declareDatabase()->NewCommand(0, command);
     std::string reason;
     if (!ExecCommand(command.get(), sql, values, reason)) {
-        error_->SetError(1, kDeclareDbFailed);
+        error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
         LogError(Format("TYKYJDeclareManager.SaveDeclareInfo 执行SQL【%s】失败，原因：%s。", sql, reason));
         return -1;
     }
@@ -173,7 +174,7 @@ void TYKYJDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareI
         declareDatabase()->NewQuery(0, query);
         std::string reason;
         if (!OpenQuery(query.get(), kDeclareLoadMonth, {agent, sdyf, agent, sdyf}, reason)) {
-            error_->SetError(1, kDeclareDbFailed);
+            error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
             LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", kDeclareLoadMonth, reason));
             return;
         }
@@ -205,7 +206,7 @@ std::int32_t TYKYJDeclareManager::LoadDataList(std::int32_t, ComPtr<IQWT_Declare
         declareDatabase()->NewQuery(0, query);
         std::string reason;
         if (!OpenQuery(query.get(), kDeclareLoadList, {agent, agent}, reason)) {
-            error_->SetError(1, kDeclareDbFailed);
+            error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
             LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", kDeclareLoadList, reason));
             return -1;
         }
@@ -284,7 +285,7 @@ void TYKYJDeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPt
         std::string reason;
         if (!OpenQuery(query.get(), kDeclareLoadEarlier,
                        {std::int64_t{amend->GetKJYWRID()}, sdyf, std::int64_t{amend->GetSBCS()}}, reason)) {
-            error_->SetError(1, kDeclareDbFailed);
+            error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
             LogError(Format("TYKYJDeclareManager.GetNormalDeclareByAmend执行SQL[%s]异常：%s。", kDeclareLoadEarlier, reason));
             return;
         }
@@ -332,7 +333,7 @@ std::int32_t TYKYJDeclareManager::LoadAllNsridListBySDYF(const std::string& sdyf
         db->NewQuery(0, query);
         std::string reason;
         if (!OpenQuery(query.get(), sql, values, reason)) {
-            error_->SetError(1000002, kDeclareDbFailed);
+            error_->SetError(1000002, DbFailureMessage(kDeclareDbFailed, reason));
             LogError(Format("[TYKYJDeclareManager.LoadAllNsridListBySDYF]出错:%s，SQL:%s", reason, sql));
             return -1;
         }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/info/transaction.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
@@ -146,7 +147,7 @@ std::string TYKYJDeclareDataChecker::month() {
 }
 
 bool TYKYJDeclareDataChecker::dbFailed(const char* operation, const std::string& table, const std::string& reason) {
-    FErrorInfo->SetError(1, kCheckerDbFailed);
+    FErrorInfo->SetError(1, DbFailureMessage(kCheckerDbFailed, reason));
     // The table, not the statement: the log names no payee and holds no whole SQL text.
     LogError(Format("%s%s 查询【%s】异常，原因：%s。", kCheckerTag, operation, table, reason));
     return false;
@@ -570,7 +571,7 @@ bool TYKYJDeclareDataChecker::HasSDXMAddTaxItem(IQWT_DeclareInfo* info, const st
         std::vector<std::vector<std::string>> codes;
         std::string reason;
         auto failed = [&](const std::string& where) {
-            FErrorInfo->SetError(1, kCheckerDbFailed);
+            FErrorInfo->SetError(1, DbFailureMessage(kCheckerDbFailed, reason));
             LogError(Format("TYKYJDeclareDataChecker.HasSDXMAddTaxItem 执行【%s】失败，原因：%s。", where, reason));
             return false;
         };

@@ -511,7 +511,7 @@ bool TQWT_YKYJ_SYJKBXManager::CheckFoundSYSBH(const std::string& nsrid, const st
     std::string reason;
     if (!OpenQuery(query.get(), kSyjkbxCodeOwners, {code, sdyf, static_cast<std::int64_t>(RequiredAgentId())},
                    reason)) {
-        error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
+        error_->SetError(1000002, DbFailureMessage("执行数据库操作失败，请联系主管税务机关。", reason));
         SchedLogFailure(kSyjkbxTag, "CheckFoundSYSBH", "查询数据库失败：", reason);
         return false;
     }

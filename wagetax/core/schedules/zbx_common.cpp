@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/info/transaction.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -292,7 +293,7 @@ bool ZbxSyncPayeeIds(const std::string& table, IErrorInfo* error) {
     db->NewCommand(0, command);
     std::string reason;
     if (!command || !ExecCommand(command.get(), sql, {agent, agent}, reason)) {
-        error->SetError(1, kZbxDatabaseFailure);
+        error->SetError(1, DbFailureMessage(kZbxDatabaseFailure, reason));
         SchedLogFailure(kZbxCommonTag, "SyncInfoFormNSRJCXXB", kZbxDatabaseFailure, reason);
         return false;
     }

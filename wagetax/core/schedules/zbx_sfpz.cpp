@@ -157,7 +157,7 @@ std::int32_t TQWT_YKYJ_ZBXZDDKManager::SaveSFPZInfo(IQWT_YKYJ_ZBXSFPZInfo* info)
         if (!ExecCommand(command.get(), kSfpzDelete, {agent, sdyf, pzlx}, reason) ||
             !ExecCommand(command.get(), kSfpzInsert,
                          {agent, sdyf, stored, pzlx, static_cast<std::int64_t>(info->GetSFSC()), scsj}, reason)) {
-            error_->SetError(1000002, kZbxDatabaseFailure);
+            error_->SetError(1000002, DbFailureMessage(kZbxDatabaseFailure, reason));
             SchedLogFailure(kSfpzTag, "SaveSFPZInfo", "SQL ERROR:", reason);
             return -1;
         }
@@ -179,7 +179,7 @@ std::int32_t TQWT_YKYJ_ZBXZDDKManager::LoadCurSFPZInfo(std::int32_t pzlx, ComPtr
         db->NewQuery(0, query);
         std::string reason;
         if (!query || !OpenQuery(query.get(), kSfpzLoad, {agent, sdyf, static_cast<std::int64_t>(pzlx)}, reason)) {
-            error_->SetError(1000002, kZbxDatabaseFailure);
+            error_->SetError(1000002, DbFailureMessage(kZbxDatabaseFailure, reason));
             SchedLogFailure(kSfpzTag, "LoadCurSFPZInfo", "SQL Error:", reason);
             return -1;
         }

@@ -189,7 +189,7 @@ bool TQWT_YKYJ_ZBXSYJKBXManager::SaveObjects(IQWT_YKYJ_ZBXSYJKBXItems* items) {
                          reason);
     }
     if (ok) return true;
-    error_->SetError(1000002, kZbxDatabaseFailure);
+    error_->SetError(1000002, DbFailureMessage(kZbxDatabaseFailure, reason));
     SchedLogFailure(kZbxHealthTag, "SaveObjects", "SQL ERROR:", reason);
     return false;
 }
@@ -342,7 +342,7 @@ std::int32_t TQWT_YKYJ_ZBXSYJKBXManager::LoadObjects(ComPtr<IQWT_YKYJ_ZBXSYJKBXI
         ComPtr<IDBQuery> query = newQuery(db.get());
         std::string reason;
         if (!OpenQuery(query.get(), sql, values, reason)) {
-            error_->SetError(1, kZbxDatabaseFailure);
+            error_->SetError(1, DbFailureMessage(kZbxDatabaseFailure, reason));
             SchedLogFailure(kZbxHealthTag, "LoadObjects", "Execute SQL ERROR：", reason);
             return -1;
         }
@@ -401,7 +401,7 @@ std::int32_t TQWT_YKYJ_ZBXSYJKBXManager::GenerateData(IQWT_DeclareInfo* source, 
         ComPtr<IDBQuery> query = newQuery(db.get());
         std::string reason;
         if (!OpenQuery(query.get(), kZbxUploadRows, {static_cast<std::int64_t>(RequiredAgentId()), sdyf}, reason)) {
-            error_->SetError(1000002, kZbxDatabaseFailure);
+            error_->SetError(1000002, DbFailureMessage(kZbxDatabaseFailure, reason));
             SchedLogFailure(kZbxHealthTag, "UpLoadSYJKBXXX", "SQL ERROR:", reason);
             return -1;
         }
@@ -586,7 +586,7 @@ std::int32_t TQWT_YKYJ_ZBXSYJKBXManager::ImportToSYJKMXB(IQWT_YKYJ_ZBXSYJKBXItem
             ok = ExecCommand(command.get(), exists ? kZbxScheduleUpdate : kZbxScheduleInsert, values, reason);
         }
         if (!ok) {
-            error_->SetError(1000002, kZbxDatabaseFailure);
+            error_->SetError(1000002, DbFailureMessage(kZbxDatabaseFailure, reason));
             SchedLogFailure(kZbxHealthTag, "ImportToSYJKMXB", "SQL ERROR:", reason);
             return -1;
         }

@@ -2,6 +2,7 @@
 // whole (other months and agents untouched), the amended return made and dropped, a failure at
 // any table taking everything back, and the automatic export of the forms when the following
 // month is declared: its folder, its file name made from the agent's name, and its failure.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -442,7 +443,7 @@ TEST_F(AmendTest, AFailureAtAnyTableLeavesTheLiveAndBackupTablesAsTheyWere) {
         EXPECT_EQ(c.revoke ? manager_->RevokeAmend(record.get(), nullptr) : manager_->StartAmend(record.get(), nullptr),
                   -1);
         std::int32_t code = 0;
-        EXPECT_EQ(error(&code), "执行数据库操作失败，请联系主管税务机关。");
+        EXPECT_THAT(error(&code), ::testing::StartsWith("执行数据库操作失败，请联系主管税务机关。原因："));
         EXPECT_EQ(code, 1);
         EXPECT_EQ(snapshot(true, kAgent, kMonth), live);
         EXPECT_EQ(snapshot(false, kAgent, kMonth), backups);

@@ -1,6 +1,7 @@
 // The declaration manager: the month's record made and stored on first request, stored and
 // loaded field for field, the latest return per month, the month switch, the next-month test
 // and the refusals; the declaration record's payment text and amended returns.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -237,7 +238,7 @@ TEST_F(DeclareManagerTest, TheLatestReturnOfEachMonthIsLoaded) {
     exec("ALTER TABLE QWT_YKYJ_SBZB RENAME TO QWT_YKYJ_SBZB_AWAY");
     EXPECT_EQ(manager_->LoadDataList(0, list), -1);
     EXPECT_EQ(list->GetCount(), 3);
-    EXPECT_EQ(errorText(manager_.get()), "执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_THAT(errorText(manager_.get()), ::testing::StartsWith("执行数据库操作失败，请联系主管税务机关。原因："));
     ComPtr<IQWT_DeclareInfo> none;
     manager_->LoadData("201903", none);
     EXPECT_FALSE(none);
@@ -399,7 +400,7 @@ TEST_F(DeclareManagerTest, TheMonthsPayeesAreListedOnceWithoutTheReservedOnes) {
     exec("ALTER TABLE QWT_YKYJ_QNJMXB RENAME TO QWT_YKYJ_QNJMXB_AWAY");
     std::int32_t code = 0;
     EXPECT_EQ(manager_->LoadAllNsridListBySDYF("201905", list, nullptr), -1);
-    EXPECT_EQ(errorText(manager_.get(), &code), "执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_THAT(errorText(manager_.get(), &code), ::testing::StartsWith("执行数据库操作失败，请联系主管税务机关。原因："));
     EXPECT_EQ(code, 1000002);
     exec("ALTER TABLE QWT_YKYJ_QNJMXB_AWAY RENAME TO QWT_YKYJ_QNJMXB");
     for (const char* t : tables) exec(std::string("DELETE FROM ") + t);

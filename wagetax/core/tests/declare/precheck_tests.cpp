@@ -2,6 +2,7 @@
 // item checks (uncalculated records, unreported payees, abnormal payees, employment types that do
 // not fit labour), the wage identifiers, the payees never registered and the correction that may
 // add no payee.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -357,7 +358,7 @@ TEST_F(AfterAmendTest, AnUnreadableBackupRefusesTheCorrection) {
     const std::int32_t result = afterAmend();
     exec("ALTER TABLE QWT_YKYJ_NTBCMXBBG_AWAY RENAME TO QWT_YKYJ_NTBCMXBBG");
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(errorText(), "执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_THAT(errorText(), ::testing::StartsWith("执行数据库操作失败，请联系主管税务机关。原因："));
     EXPECT_EQ(logText().find(line("P01")), std::string::npos);
 }
 

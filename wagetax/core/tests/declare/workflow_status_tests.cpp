@@ -1,6 +1,7 @@
 // The declaration-status record that other programs of the agent follow: a value only when a
 // stored return enters or changes its accepted state, never for a store that failed, its thirteen
 // members as python3 reads them from the file, and the named event a second process waits on.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -119,7 +120,7 @@ TEST_F(WorkflowTest, AStoreThatFailsWritesNoStatusValue) {
     const std::int32_t saved = manager_->SaveDeclareInfo(info.get());
     reportgen_fixture::exec("DROP TRIGGER workflow_refuse");
     EXPECT_EQ(saved, -1);
-    EXPECT_EQ(errorText(), "执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_THAT(errorText(), ::testing::StartsWith("执行数据库操作失败，请联系主管税务机关。原因："));
     EXPECT_EQ(storedRow(info.get())["SBFKBZ"], "5");
     EXPECT_EQ(statusCount(), 0u);
 }

@@ -1,5 +1,6 @@
 // The insurance platform's identity credential: one row per agent, month and kind, replaced in
 // one transaction and kept enciphered.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,7 +84,7 @@ TEST_F(ZbxTest, AFailedReplacementKeepsTheOldCredential) {
     info->SetSDYF("201901");
     info->SetSFPZ("lost");
     EXPECT_EQ(credentials()->SaveSFPZInfo(info.get()), -1);
-    EXPECT_EQ(credentialError(), "执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_THAT(credentialError(), ::testing::StartsWith("执行数据库操作失败，请联系主管税务机关。原因："));
     exec("DROP TRIGGER zbx_refuse");
     std::string sfpz;
     loadCredential(0)->GetSFPZ(sfpz);

@@ -1,6 +1,7 @@
 // The insurance platform's health policies: a policy's check against the income records, the
 // automatic deduction into the income records and the schedule in one transaction, the loading
 // with its filters, and the exchanges with the stand-in (credential, download and upload).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -149,7 +150,7 @@ TEST_F(ZbxHealthTest, AFailedScheduleRowLeavesRecordsAndScheduleAsTheyWere) {
     auto pa = policy(kIdA, kCode1, "150");
     pa->SetNsrID("Z00001");
     EXPECT_EQ(health_->ImportToDOZA(policies({pa.get()}).get(), "0100", nullptr), -1);
-    EXPECT_EQ(managerMessage(), "执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_THAT(managerMessage(), ::testing::StartsWith("执行数据库操作失败，请联系主管税务机关。原因："));
     EXPECT_EQ(wages_->saveOptions.size(), 1u) << "the records were saved before the schedule failed";
     EXPECT_EQ(wageAmounts(), (Lines{"Z00001 0.00"}));
     EXPECT_EQ(scheduleRows(), Lines{});
