@@ -23,13 +23,13 @@
 #include <vector>
 
 #include <unistd.h>
-#include <zip.h>
 
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/datetime.h"
+#include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "wagetax/core/bench/benchtime.h"
 #include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/managers/storedvalues.h"
@@ -124,45 +124,10 @@ void readAlone(const std::string& file, int expectedRows) {
     if (rows != expectedRows + 1 || bytes == 0) fail("read " + std::to_string(rows) + " rows");
 }
 
-// The floor's reading: the workbook's bytes from the file, every part the reader opens inflated
-// (all but the document properties) and one pass over the inflated bytes.
+// The floor's reading: every part the reader opens inflated and passed over once.
 std::size_t inflateParts(const std::string& file) {
-    std::vector<char> bytes;
-    {
-        std::FILE* in = std::fopen(file.c_str(), "rb");
-        if (!in) fail("workbook not opened");
-        char chunk[1 << 16];
-        std::size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(in);
-    }
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (!archive) {
-        if (source) zip_source_free(source);
-        zip_error_fini(&error);
-        fail("workbook is no archive");
-    }
-    zip_error_fini(&error);
-    std::vector<char> part;
-    std::size_t tags = 0, total = 0;
-    for (zip_int64_t i = 0, n = zip_get_num_entries(archive, 0); i < n; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
-        if (std::string_view(st.name).rfind("docProps/", 0) == 0) continue;
-        part.resize(st.size);
-        zip_file_t* entry = zip_fopen_index(archive, i, 0);
-        if (!entry) continue;
-        const zip_int64_t read = zip_fread(entry, part.data(), part.size());
-        zip_fclose(entry);
-        if (read != static_cast<zip_int64_t>(st.size)) fail(std::string("part not inflated: ") + st.name);
-        tags += static_cast<std::size_t>(std::count(part.begin(), part.end(), '<'));
-        total += part.size();
-    }
-    zip_close(archive);
-    if (tags == 0 || total == 0) fail("the floor inflated nothing");
+    const std::size_t tags = InflateWorkbookParts(file);
+    if (tags == 0) fail("the floor inflated nothing");
     return tags;
 }
 

@@ -3,8 +3,6 @@
 // the read needs with libzip and one pass over the inflated bytes.
 // "bench_xlsx --open FILE" only opens FILE and reads every cell of its sheets, for measuring
 // the peak memory of opening a given workbook from outside (/usr/bin/time -v).
-#include <zip.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/excel/workbook.h"
 
@@ -55,28 +54,12 @@ double readOnce(const std::string& path, long& check) {
     return seconds(t0);
 }
 
-// The floor: what any reader of the file must do at least. Every part the read needs is
-// inflated whole into memory and its bytes are passed over once (counting '<').
+// The floor: every part a reader opens inflated and passed over once (inflatefloor.h).
 double floorOnce(const std::string& path, long& check) {
-    static const char* const kParts[] = {"[Content_Types].xml", "_rels/.rels",       "xl/workbook.xml",
-                                         "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/sharedStrings.xml",
-                                         "xl/worksheets/sheet1.xml"};
     auto t0 = std::chrono::steady_clock::now();
-    int err = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
-    if (!za) return -1;
-    std::string data;
-    for (const char* part : kParts) {
-        zip_stat_t st;
-        if (zip_stat(za, part, 0, &st) != 0) continue;
-        data.resize(st.size);
-        zip_file_t* f = zip_fopen(za, part, 0);
-        if (!f) continue;
-        zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-        check += static_cast<long>(std::count(data.begin(), data.end(), '<'));
-    }
-    zip_discard(za);
+    const std::size_t tags = qwt::bench::InflateWorkbookParts(path);
+    if (tags == 0) return -1;
+    check += static_cast<long>(tags);
     return seconds(t0);
 }
 
