@@ -1,0 +1,234 @@
+// The payment service's conventions (error information, traces, the shared helpers), its
+// registration, the families' declarations and the simple operations.
+#include "pay/core/k7/k7manager.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "kernel/getters.h"
+#include "kernel/info/errorinfo.h"
+#include "kernel/intf/net.h"
+#include "kernel/log.h"
+#include "kernel/plugin.h"
+#include "kernel/rtl/datetime.h"
+#include "pay/core/access.h"
+#include "pay/core/records/payrecords.h"
+#include "pay/core/schema.h"
+#include "pay/core/units.h"
+
+namespace qwt::pay {
+
+namespace {
+
+constexpr const char* kK7Class = "TTaxPayK7Manager";
+
+const ServiceClass TaxPayK7ManagerClass{kK7Class, &createInstanceOf<TTaxPayK7Manager>};
+void startK7() { RegisterServiceClass<ITaxPayK7Manager>(&TaxPayK7ManagerClass); }
+void endK7() { UnregisterServiceClass<ITaxPayK7Manager>(); }
+
+std::string traceName(const char* op) { return std::string(kK7Class) + "." + op; }
+
+}  // namespace
+
+void AddK7Units(AddUnit add) { add(ServiceUnit{&startK7, &endK7}); }
+
+ComPtr<IDBMechanism> PayDatabase() {
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
+    if (!db) throw ServiceError("创建数据库访问接口失败！");
+    EnsurePaySchema(db.get());
+    return db;
+}
+
+ComPtr<IKjywrInfo> PayAgent() {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    return agent;
+}
+
+std::string PayMonthText(const std::string& sdyf) {
+    if (sdyf.size() < 6) return sdyf;
+    return sdyf.substr(0, 4) + "年" + sdyf.substr(4, 2) + "月";
+}
+
+TDateTime PayDate(const std::string& text) {
+    if (text.empty()) return TDateTime();
+    TDateTime out;
+    if (tryStrToDateTime(text, processDateSettings(), out)) return out;
+    return TDateTime();
+}
+
+void PayLog(const std::string& text) {
+    try {
+        if (auto gv = GetGlobalVars()) gv->WriteDOZALog(text);
+    } catch (const std::exception& e) {
+        LogWarning(std::string("[TTaxPayK7Manager.WriteDOZALog]") + e.what());
+    }
+}
+
+TTaxPayK7Manager::TTaxPayK7Manager() {
+    IErrorInfo* raw = nullptr;
+    NewErrorInfoImpl(&raw);
+    error_ = ComPtr<IErrorInfo>(adoptRef, raw);
+}
+
+std::int32_t TTaxPayK7Manager::caught(const char* op, const std::string& message) {
+    const std::string text = "[" + traceName(op) + "]" + message;
+    LogError(text);
+    error_->SetError(1000001, text);
+    return -1;
+}
+
+std::int32_t TTaxPayK7Manager::failed(const PayFailure& f) {
+    error_->SetError(f.code, f.text);
+    return -1;
+}
+
+std::int32_t TTaxPayK7Manager::dbFailed(const std::string& sql, const std::string& reason) {
+    LogInfo("[TTaxPayK7Manager.UpdateJKZB]执行SQL失败", sql + " " + reason);
+    error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
+    return -1;
+}
+
+std::int32_t TTaxPayK7Manager::queryFailed(const std::string& sql, const std::string& reason) {
+    LogError("[TTaxPayK7Manager]查询失败：" + reason, sql);
+    error_->SetError(2002007, "查询数据库信息失败！");
+    return -1;
+}
+
+void TTaxPayK7Manager::copyNetError(INetManager* net) {
+    ComPtr<IErrorInfo> e;
+    if (net) net->GetErrorInfo(e);
+    if (e)
+        error_->Assign(e.get());
+    else
+        error_->SetError(1, "网络通信失败。");
+}
+
+bool TTaxPayK7Manager::postJson(INetManager* net, const std::string& code, const std::string& body,
+                                std::string& response) {
+    response.clear();
+    if (!net) throw ServiceError("创建网络通信接口失败！");
+    ComPtr<INetInfo> request;
+    net->NewNetInfo(code, request);
+    if (!request) throw ServiceError("创建网络请求失败！");
+    request->SetRequestData(body);
+    if (net->HttpPost(request.get()) != 0) {
+        copyNetError(net);
+        return false;
+    }
+    request->GetResponseData(response);
+    return true;
+}
+
+// --- families -----------------------------------------------------------------------------------
+
+std::int32_t TTaxPayK7Manager::LoadDeclareInfos(ITaxPayK7PCQueryCondition*, DeclareList& out) {
+    TraceScope trace(traceName("LoadDeclareInfos"));
+    out.clear();
+    for (const char* bblb : kReportCategories) {
+        ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
+        if (!family) continue;  // the family's library is not installed
+        ComPtr<IQWT_DeclareInfos> list;
+        if (family->LoadDataList(0, list) != 0) {
+            ComPtr<IErrorInfo> e;
+            family->GetErrorInfo(e);
+            if (e)
+                error_->Assign(e.get());
+            else
+                error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
+            return -1;
+        }
+        if (!list) continue;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            ComPtr<IQWT_DeclareInfo> info;
+            list->GetItem(i, info);
+            if (info) out.push_back(info);
+        }
+    }
+    return 0;
+}
+
+std::int32_t TTaxPayK7Manager::SaveDeclareInfo(IQWT_DeclareInfo* info) {
+    TraceScope trace(traceName("SaveDeclareInfo"));
+    if (!info) return 0;
+    std::string bblb;
+    info->GetBBLB(bblb);
+    ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
+    if (!family) return 0;
+    if (family->SaveDeclareInfo(info) == 0) return 0;
+    ComPtr<IErrorInfo> e;
+    family->GetErrorInfo(e);
+    if (e)
+        error_->Assign(e.get());
+    else
+        error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
+    return -1;
+}
+
+std::int32_t TTaxPayK7Manager::DoFeedBack(const DeclareList& infos) {
+    TraceScope trace(traceName("DoFeedBack"));
+    for (const auto& info : infos) {
+        if (!(info->GetAllowedActions() & declareActionBit(TDeclareAction::daFeedback))) continue;
+        std::string bblb;
+        info->GetBBLB(bblb);
+        ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
+        if (!family) continue;
+        if (family->FeedBack(info.get(), nullptr) == 0) continue;
+        ComPtr<IErrorInfo> e;
+        family->GetErrorInfo(e);
+        if (e) error_->Assign(e.get());
+        return -1;
+    }
+    return 0;
+}
+
+// --- simple operations --------------------------------------------------------------------------
+
+void TTaxPayK7Manager::CreatePCQueryCondition(ComPtr<ITaxPayK7PCQueryCondition>& out) {
+    out = makeCom<TTaxPayK7PCQueryCondition>();
+}
+void TTaxPayK7Manager::CreateXYItems(ComPtr<ITaxPayK7XYItems>& out) { out = makeCom<TTaxPayK7XYItems>(); }
+void TTaxPayK7Manager::CreatePCItems(ComPtr<ITaxPayK7PCItems>& out) { out = makeCom<TTaxPayK7PCItems>(); }
+void TTaxPayK7Manager::CreateYHDJKPZItems(ComPtr<ITaxPayYHDJKPZItems>& out) { out = makeCom<TTaxPayYHDJKPZItems>(); }
+
+void TTaxPayK7Manager::GetPayTaxModel(std::string& out) {
+    TraceScope trace(traceName("GetPayTaxModel"));
+    out = "SFXY";
+    try {
+        ComPtr<IUserConfig> config = GetGlobalUserConfig();
+        std::string section;
+        PayAgent()->GetKJYWRBM(section);
+        if (config) config->ReadString(section, "PayTaxModel", "SFXY", out);
+        if (out.empty()) out = "SFXY";
+    } catch (const std::exception& e) {
+        caught("GetPayTaxModel", e.what());
+    }
+}
+
+void TTaxPayK7Manager::SetPayTaxModel(const std::string& model) {
+    TraceScope trace(traceName("SetPayTaxModel"));
+    try {
+        ComPtr<IUserConfig> config = GetGlobalUserConfig();
+        if (!config) throw ServiceError("创建用户配置接口失败！");
+        std::string section;
+        PayAgent()->GetKJYWRBM(section);
+        config->WriteString(section, "PayTaxModel", model == "YHD" ? "YHD" : "SFXY");
+    } catch (const std::exception& e) {
+        caught("SetPayTaxModel", e.what());
+    }
+}
+
+bool TTaxPayK7Manager::CanFeedBack() {
+    TraceScope trace(traceName("CanFeedBack"));
+    try {
+        DeclareList infos;
+        if (LoadDeclareInfos(nullptr, infos) != 0) return false;
+        for (const auto& info : infos)
+            if (info->GetSBBZ() == 3 && info->GetKKFKBZ() == PayPending) return true;
+    } catch (const std::exception& e) {
+        LogError(std::string("[TTaxPayK7Manager.CanFeedBack]") + e.what());
+    }
+    return false;
+}
+
+}  // namespace qwt::pay
