@@ -8,7 +8,9 @@
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/net.h"
+#include "kernel/info/progress.h"
 #include "kernel/log.h"
+#include "kernel/rtl/text.h"
 #include "kernel/plugin.h"
 #include "kernel/rtl/datetime.h"
 #include "pay/core/access.h"
@@ -63,6 +65,58 @@ void PayLog(const std::string& text) {
     } catch (const std::exception& e) {
         LogWarning(std::string("[TTaxPayK7Manager.WriteDOZALog]") + e.what());
     }
+}
+
+std::string PayUniqueId() {
+    std::string id;
+    if (auto bf = GetGlobalBaseFuncs()) bf->NewUniqueName(id);
+    if (id.empty()) throw ServiceError("生成唯一标识失败！");
+    return id;
+}
+
+std::string PayJsonText(const nlohmann::json& obj, const char* member) {
+    if (!obj.is_object()) return {};
+    auto it = obj.find(member);
+    if (it == obj.end() || it->is_null()) return {};
+    return trim(it->is_string() ? it->get<std::string>() : it->dump());
+}
+
+Currency PayJsonMoney(const nlohmann::json& obj, const char* member) {
+    return Currency::parse(PayJsonText(obj, member)).value_or(Currency()).round2();
+}
+
+PayProgress::PayProgress(IProgressView* view, const std::string& text, std::int32_t position)
+    : view_(view ? ComPtr<IProgressView>(view) : DefaultProgressView()) {
+    view_->Start(text, 100, "进度");
+    at(position);
+}
+
+PayProgress::~PayProgress() { view_->Finish(); }
+
+void PayProgress::at(std::int32_t position) {
+    view_->SetPosition(position);
+    view_->ProcessMessages();
+}
+
+void PayProgress::say(const std::string& text, std::int32_t position) {
+    view_->SetText(text);
+    at(position);
+}
+
+BatchSnapshot::BatchSnapshot(ITaxPayK7PCItem* b) : batch(b) {
+    b->GetKKFHDM(code);
+    b->GetKKFHMC(name);
+    b->GetDZSPHM(dzsphm);
+    sjse = b->GetSJSE();
+    jkzt = b->GetJKZT();
+}
+
+void BatchSnapshot::restore() const {
+    batch->SetKKFHDM(code);
+    batch->SetKKFHMC(name);
+    batch->SetDZSPHM(dzsphm);
+    batch->SetSJSE(sjse);
+    batch->SetJKZT(jkzt);
 }
 
 TTaxPayK7Manager::TTaxPayK7Manager() {

@@ -137,11 +137,43 @@ private:
     ComPtr<IErrorInfo> error_;  // made once, handed out as is
 };
 
+// A flow's progress view (the do-nothing one when none is given), closed when the flow ends.
+class PayProgress {
+public:
+    PayProgress(IProgressView* view, const std::string& text, std::int32_t position = 0);
+    ~PayProgress();
+    PayProgress(const PayProgress&) = delete;
+    PayProgress& operator=(const PayProgress&) = delete;
+    void at(std::int32_t position);
+    void say(const std::string& text, std::int32_t position);
+    IProgressView* view() const { return view_.get(); }
+
+private:
+    ComPtr<IProgressView> view_;
+};
+
+// A batch's payment fields, put back when what was answered could not be stored: a batch never
+// shows a state that is not in the tables.
+struct BatchSnapshot {
+    ComPtr<ITaxPayK7PCItem> batch;
+    std::string code, name, dzsphm;
+    Currency sjse;
+    std::int32_t jkzt = 0;
+    explicit BatchSnapshot(ITaxPayK7PCItem* b);
+    void restore() const;
+};
+
 // Helpers the flows share.
 ComPtr<IDBMechanism> PayDatabase();      // the connection, the payment tables made
 ComPtr<IKjywrInfo> PayAgent();           // the current agent; raises when there is none
 std::string PayMonthText(const std::string& sdyf);  // "yyyy年MM月"
 TDateTime PayDate(const std::string& text);         // tolerant; the smallest date when unreadable
 void PayLog(const std::string& text);               // the operation log (RZB)
+std::string PayUniqueId();                           // a new unique serial
+// A member of a JSON object as trimmed text: strings as they are, numbers as their JSON text,
+// nothing for absent or null members and for non-objects.
+std::string PayJsonText(const nlohmann::json& obj, const char* member);
+// A member read as an amount (0 when unreadable), rounded to two places.
+Currency PayJsonMoney(const nlohmann::json& obj, const char* member);
 
 }  // namespace qwt::pay
