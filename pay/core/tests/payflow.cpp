@@ -12,6 +12,10 @@ void PayFlowTest::SetUp() {
     WtNet::get().reset();
     ResetPayment();
     ASSERT_TRUE(WtNet::get().cloud());
+    // The JSON channel's manager is started by the shell in the program; here by hand.
+    ComPtr<INetManager> json;
+    WtEnv::get().globalVars()->GetGlobalNetManagerJson(json);
+    ASSERT_TRUE(json && json->Init() == 0);
     const std::pair<const char*, const Guid*> kinds[] = {
         {"SB0701", &PayFamilySB0701}, {"SB0702", &PayFamilySB0702}, {"SB0703", &PayFamilySB0703},
         {"SB0636", &PayFamilySB0636}};
