@@ -178,62 +178,17 @@ bool TTaxPayK7Manager::postJson(INetManager* net, const std::string& code, const
 
 std::int32_t TTaxPayK7Manager::LoadDeclareInfos(ITaxPayK7PCQueryCondition*, DeclareList& out) {
     TraceScope trace(traceName("LoadDeclareInfos"));
-    out.clear();
-    for (const char* bblb : kReportCategories) {
-        ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
-        if (!family) continue;  // the family's library is not installed
-        ComPtr<IQWT_DeclareInfos> list;
-        if (family->LoadDataList(0, list) != 0) {
-            ComPtr<IErrorInfo> e;
-            family->GetErrorInfo(e);
-            if (e)
-                error_->Assign(e.get());
-            else
-                error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
-            return -1;
-        }
-        if (!list) continue;
-        for (int i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_DeclareInfo> info;
-            list->GetItem(i, info);
-            if (info) out.push_back(info);
-        }
-    }
-    return 0;
+    return LoadPayDeclarations(out, error_.get());
 }
 
 std::int32_t TTaxPayK7Manager::SaveDeclareInfo(IQWT_DeclareInfo* info) {
     TraceScope trace(traceName("SaveDeclareInfo"));
-    if (!info) return 0;
-    std::string bblb;
-    info->GetBBLB(bblb);
-    ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
-    if (!family) return 0;
-    if (family->SaveDeclareInfo(info) == 0) return 0;
-    ComPtr<IErrorInfo> e;
-    family->GetErrorInfo(e);
-    if (e)
-        error_->Assign(e.get());
-    else
-        error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
-    return -1;
+    return SavePayDeclaration(info, error_.get());
 }
 
 std::int32_t TTaxPayK7Manager::DoFeedBack(const DeclareList& infos) {
     TraceScope trace(traceName("DoFeedBack"));
-    for (const auto& info : infos) {
-        if (!(info->GetAllowedActions() & declareActionBit(TDeclareAction::daFeedback))) continue;
-        std::string bblb;
-        info->GetBBLB(bblb);
-        ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
-        if (!family) continue;
-        if (family->FeedBack(info.get(), nullptr) == 0) continue;
-        ComPtr<IErrorInfo> e;
-        family->GetErrorInfo(e);
-        if (e) error_->Assign(e.get());
-        return -1;
-    }
-    return 0;
+    return FeedBackPayDeclarations(infos, error_.get());
 }
 
 // --- simple operations --------------------------------------------------------------------------

@@ -16,10 +16,10 @@
 #include "kernel/intf/net.h"
 #include "kernel/intf/pay.h"
 #include "kernel/intf/ykyj.h"
+#include "pay/core/access.h"
 
 namespace qwt::pay {
 
-using DeclareList = std::vector<ComPtr<IQWT_DeclareInfo>>;
 
 // Raised inside an operation to end it with code and text (the operation gives -1).
 struct PayFailure {
