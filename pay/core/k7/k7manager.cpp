@@ -54,9 +54,11 @@ std::string PayMonthText(const std::string& sdyf) {
 
 TDateTime PayDate(const std::string& text) {
     if (text.empty()) return TDateTime();
-    TDateTime out;
-    if (tryStrToDateTime(text, processDateSettings(), out)) return out;
-    return TDateTime();
+    try {
+        return StrToDateTimeEx(text);
+    } catch (const std::exception&) {
+        return TDateTime();
+    }
 }
 
 void PayLog(const std::string& text) {

@@ -10,6 +10,7 @@
 //
 // State that tests and people trying the program set (POST /_sim/state):
 //   "nm003.data"        a JSON array: the agreements NM003 answers in place of the one built in;
+//   "nm003.answer", "nm001.answer"  a text: the whole body answered as it is;
 //   "nm005.data"        a JSON array: the registered accounts NM005 answers in place of the one built in;
 //   "nm001.refuse"      a text: NM001 is refused with it;
 //   "pay.arrears.<sbxh>" a JSON array: the arrears lines of that declaration in place of its one
@@ -66,8 +67,18 @@ ojson arrayState(SimContext& ctx, const std::string& key, ojson fallback) {
 
 // --- NM003, NM005 ---------------------------------------------------------------------------------
 
+// "<code>.answer": the whole body answered as it is.
+bool rawAnswer(SimContext& ctx, const char* key, SimAnswer& out) {
+    const std::string raw = ctx.get(key);
+    if (raw.empty()) return false;
+    out = SimAnswer();
+    out.rawBody = raw;
+    return true;
+}
+
 SimAnswer agreements(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return noToken();
+    if (SimAnswer raw; rawAnswer(ctx, "nm003.answer", raw)) return raw;
     ojson builtIn = ojson::array({ojson{{"sfxydjuuid", "XY20190001"},
                                         {"djxh", "10011234567890"},
                                         {"skssswjgDm", "11101000000"},
@@ -102,6 +113,7 @@ SimAnswer accounts(const SimRequest& req, SimContext& ctx) {
 SimAnswer arrears(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return noToken();
     if (const std::string r = ctx.get("nm001.refuse"); !r.empty()) return SimAnswer::fail(kRefused, r);
+    if (SimAnswer raw; rawAnswer(ctx, "nm001.answer", raw)) return raw;
     const auto& serials = req.body.contains("sbxhs") ? req.body["sbxhs"] : ojson();
     if (!serials.is_array()) return SimAnswer::fail(kCodeBadRequest, "sbxhs必须是数组。");
     const std::string nsrdah = trim(MemberText(req.body, "nsrdah"));
