@@ -3,7 +3,6 @@
 // the declarations' payment states up to date for a period and says whether anything is left.
 #include <cstdlib>
 #include <exception>
-#include <random>
 #include <string>
 
 #include "kernel/info/transaction.h"
@@ -15,11 +14,6 @@
 namespace qwt::pay {
 
 namespace {
-
-int randomBelow(int n) {
-    static std::minstd_rand engine{std::random_device{}()};
-    return static_cast<int>(engine() % static_cast<unsigned>(n));
-}
 
 constexpr const char* kUnclearAdvice =
     "缴款状态不明，请确认账户是否扣款成功或联系税局查询缴款情况。若缴款成功，可从申报表报送界面更新缴款结果（建议第二天更新）。"
@@ -33,7 +27,7 @@ std::int32_t TTaxPayK7Manager::PayTax_YB(ITaxPayK7XYItem* agreement, ComPtr<ITax
     error_->Reset();
     if (!list) return -1;
     try {
-        const int p = 30 - randomBelow(10);
+        const int p = 30 - PayRandomBelow(10);
         PayProgress view(progress, "正在发送缴款请求", p);
         bool plain = false, serial = false;
         {
@@ -84,10 +78,7 @@ std::int32_t TTaxPayK7Manager::AutoFeedBack(ITaxPayK7PCQueryCondition* condition
         DeclareList infos;
         if (LoadDeclareInfos(condition, infos) != 0) return -1;
         std::string q, z;
-        if (condition) {
-            condition->GetSDYF_Q(q);
-            condition->GetSDYF_Z(z);
-        }
+        PayPeriod(condition, q, z);
         DeclareList all, unfinished, awaiting, paid, nothing, pending, unclear, payable;
         for (const auto& info : infos) {
             std::string sdyf;

@@ -251,18 +251,10 @@ std::int32_t TTaxPayK7Manager::DoDownLoadMXQDSY(ComPtr<ITaxPayK7PCItems>& list, 
         ojson body{{"nsrlxDm", "1"}, {"nsrdah", djxh}, {"sbxhs", ojson::array()}};
         DeclareList infos;
         if (LoadDeclareInfos(condition, infos) != 0) return -1;
-        std::string q, z;
-        if (condition) {
-            condition->GetSDYF_Q(q);
-            condition->GetSDYF_Z(z);
-        }
         DeclareList asked;
-        for (const auto& info : infos) {
-            std::string sdyf, sbxh;
-            info->GetSDYF(sdyf);
+        for (const auto& info : PayToPayInPeriod(infos, condition)) {
+            std::string sbxh;
             info->GetSBXH(sbxh);
-            const std::int32_t flag = info->GetKKFKBZ();
-            if (info->GetSBFKBZ() != 3 || (flag != PayNone && flag != PayFailed) || sdyf < q || sdyf > z) continue;
             if (info->GetSYBZ() != 1 || sbxh.empty()) continue;
             // A serial of digits travels as a JSON number.
             ojson value = ojson::parse(sbxh, nullptr, false);

@@ -4,7 +4,6 @@
 #include <exception>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -60,17 +59,9 @@ bool answerFile(INetInfo* request, std::string& file) {
     return head && count > 1;
 }
 
-int drawBelow(int n) {
-    static std::minstd_rand engine{std::random_device{}()};
-    return static_cast<int>(engine() % static_cast<unsigned>(n));
-}
-
 std::string noArrearsText(ITaxPayK7PCQueryCondition* condition) {
     std::string q, z;
-    if (condition) {
-        condition->GetSDYF_Q(q);
-        condition->GetSDYF_Z(z);
-    }
+    PayPeriod(condition, q, z);
     if (q != z)
         return Format("【%s】至【%s】未查询到您的欠税信息，请稍后点击【查询】按钮尝试重新获取。", PayMonthText(q),
                       PayMonthText(z));
@@ -306,12 +297,12 @@ std::int32_t TTaxPayK7Manager::DownLoadMX(ComPtr<ITaxPayK7PCItems>& list, ITaxPa
         list->Clear();
         PayProgress view(progress, "正在获取欠税明细信息", 0);
         ComPtr<ITaxPayK7PCItems> fromXml, fromJson, fromSerial;
-        const int r1 = drawBelow(5), b = 33 + r1 + 1;
+        const int r1 = PayRandomBelow(5), b = 33 + r1 + 1;
         view.view()->BeginPhase(r1 + 1, b);
         const std::int32_t x = DoDownLoadMXXML(fromXml, condition, view.view());
         view.view()->EndPhase();
         if (x == -1) return -1;
-        const int r2 = drawBelow(5), d = r2 + b + 33;
+        const int r2 = PayRandomBelow(5), d = r2 + b + 33;
         view.view()->BeginPhase(d, 100);
         const std::int32_t j = DoDownLoadMXJSon(fromJson, condition, view.view());
         view.view()->EndPhase();
@@ -348,19 +339,10 @@ std::int32_t TTaxPayK7Manager::DoDownLoadMX(ITaxPayK7PCQueryCondition* condition
     responseFile.clear();
     DeclareList infos;
     if (LoadDeclareInfos(condition, infos) != 0) return -1;
-    std::string q, z;
-    if (condition) {
-        condition->GetSDYF_Q(q);
-        condition->GetSDYF_Z(z);
-    }
-    for (const auto& info : infos) {
-        std::string sdyf, wysbh;
-        info->GetSDYF(sdyf);
+    for (const auto& info : PayToPayInPeriod(infos, condition)) {
+        std::string wysbh;
         info->GetWYSBH(wysbh);
-        const std::int32_t flag = info->GetKKFKBZ();
-        if (info->GetSBFKBZ() == 3 && (flag == PayNone || flag == PayFailed) && sdyf >= q && sdyf <= z &&
-            info->GetSYBZ() == 0)
-            serials += (serials.empty() ? "" : ",") + wysbh;
+        if (info->GetSYBZ() == 0) serials += (serials.empty() ? "" : ",") + wysbh;
     }
     if (serials.empty()) return 1;
     ComPtr<INetManager> net = xmlNet();
@@ -520,10 +502,7 @@ std::int32_t TTaxPayK7Manager::FeedBack(ITaxPayK7PCQueryCondition* condition, IP
         DeclareList infos;
         if (LoadDeclareInfos(nullptr, infos) != 0) return -1;
         std::string q, z;
-        if (condition) {
-            condition->GetSDYF_Q(q);
-            condition->GetSDYF_Z(z);
-        }
+        PayPeriod(condition, q, z);
         DeclareList kept;
         for (const auto& info : infos) {
             std::string sdyf;

@@ -3,6 +3,7 @@
 #include "pay/core/k7/k7manager.h"
 
 #include <exception>
+#include <random>
 #include <stdexcept>
 
 #include "kernel/getters.h"
@@ -74,6 +75,33 @@ std::string PayUniqueId() {
     if (auto bf = GetGlobalBaseFuncs()) bf->NewUniqueName(id);
     if (id.empty()) throw ServiceError("生成唯一标识失败！");
     return id;
+}
+
+int PayRandomBelow(int n) {
+    static std::minstd_rand engine{std::random_device{}()};
+    return static_cast<int>(engine() % static_cast<unsigned>(n));
+}
+
+void PayPeriod(ITaxPayK7PCQueryCondition* condition, std::string& from, std::string& to) {
+    from.clear();
+    to.clear();
+    if (!condition) return;
+    condition->GetSDYF_Q(from);
+    condition->GetSDYF_Z(to);
+}
+
+DeclareList PayToPayInPeriod(const DeclareList& infos, ITaxPayK7PCQueryCondition* condition) {
+    std::string q, z;
+    PayPeriod(condition, q, z);
+    DeclareList out;
+    for (const auto& info : infos) {
+        std::string sdyf;
+        info->GetSDYF(sdyf);
+        const std::int32_t flag = info->GetKKFKBZ();
+        if (info->GetSBFKBZ() == 3 && (flag == PayNone || flag == PayFailed) && sdyf >= q && sdyf <= z)
+            out.push_back(info);
+    }
+    return out;
 }
 
 std::string PayJsonText(const nlohmann::json& obj, const char* member) {

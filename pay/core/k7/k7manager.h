@@ -170,6 +170,12 @@ std::string PayMonthText(const std::string& sdyf);  // "yyyy年MM月"
 TDateTime PayDate(const std::string& text);         // tolerant; the smallest date when unreadable
 void PayLog(const std::string& text);               // the operation log (RZB)
 std::string PayUniqueId();                           // a new unique serial
+int PayRandomBelow(int n);                           // 0..n-1, for the progress bar's steps
+// The condition's income months ("" when none); a record is in the period when its month lies
+// between them (text comparison, both ends included).
+void PayPeriod(ITaxPayK7PCQueryCondition* condition, std::string& from, std::string& to);
+// The records of the period declared successfully and still to pay (KKFKBZ 0 or 2).
+DeclareList PayToPayInPeriod(const DeclareList& infos, ITaxPayK7PCQueryCondition* condition);
 // A member of a JSON object as trimmed text: strings as they are, numbers as their JSON text,
 // nothing for absent or null members and for non-objects.
 std::string PayJsonText(const nlohmann::json& obj, const char* member);
