@@ -27,6 +27,10 @@ ComPtr<ITaxPayK7Manager> GetTaxPayK7Manager();
 // none of the four or the family is not installed.
 ComPtr<IPayDeclareFamily> GetPayFamily(const std::string& bblb);
 
+// The comprehensive-income family's declarations, over that family's declaration manager (the
+// instance paycore registers under PayFamilySB0701).
+ComPtr<IPayDeclareFamily> NewComprehensiveFamily();
+
 using DeclareList = std::vector<ComPtr<IQWT_DeclareInfo>>;
 
 // Every installed family's declaration records, in the order of kReportCategories; the first
