@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/info/transaction.h"
 #include "kernel/log.h"
@@ -30,6 +32,12 @@ std::int32_t TTaxPayK7Manager::PayTax_YB(ITaxPayK7XYItem* agreement, ComPtr<ITax
         const int p = 30 - PayRandomBelow(10);
         PayProgress view(progress, "正在发送缴款请求", p);
         bool plain = false, serial = false;
+        std::vector<BatchSnapshot> before;
+        std::vector<std::pair<ComPtr<ITaxPayK7PCItem>, std::string>> serialsBefore;
+        auto restore = [&] {
+            for (const auto& s : before) s.restore();
+            for (const auto& [b, yblsh] : serialsBefore) b->SetYBLSH(yblsh);
+        };
         {
             ComPtr<IDBMechanism> db = PayDatabase();
             TransactionGuard tx(db.get());
@@ -37,6 +45,10 @@ std::int32_t TTaxPayK7Manager::PayTax_YB(ITaxPayK7XYItem* agreement, ComPtr<ITax
                 ComPtr<ITaxPayK7PCItem> b;
                 list->GetItem(i, b);
                 if (!b) continue;
+                before.emplace_back(b.get());
+                std::string yblsh;
+                b->GetYBLSH(yblsh);
+                serialsBefore.emplace_back(b, yblsh);
                 b->SetKKFHDM("003");
                 b->SetYBLSH(PayUniqueId());
                 std::string sbxh;
@@ -45,8 +57,18 @@ std::int32_t TTaxPayK7Manager::PayTax_YB(ITaxPayK7XYItem* agreement, ComPtr<ITax
             }
             // Stored as in process before anything is sent: a payment the program does not live
             // to record is never taken for unpaid, and the result query settles it.
-            if (UpdateJKZB(list.get(), agreement) != 0 || UpadteJKZT(list.get()) != 0) return -1;
-            tx.commit();
+            // Nothing is sent, and nothing shows in process, unless it is stored so.
+            bool kept = false;
+            try {
+                kept = UpdateJKZB(list.get(), agreement) == 0 && UpadteJKZT(list.get()) == 0 && tx.commit();
+            } catch (...) {
+                restore();
+                throw;
+            }
+            if (!kept) {
+                restore();
+                return -1;
+            }
         }
         const int d = (100 - p) / 3 + p;
         std::int32_t first = 0, second = 0;

@@ -221,6 +221,21 @@ TEST_F(SerialTest, APaymentWhoseAnswerCouldNotBeStoredNeverShowsPaidAndTheFeedba
     EXPECT_EQ(record->GetKKFKBZ(), 1);
 }
 
+TEST_F(SerialTest, APaymentThatCannotBeStoredInProcessSendsNothing) {
+    auto record = declare("SB0701", "W1", "20019011", "10.00");
+    ComPtr<ITaxPayK7PCItems> list;
+    ASSERT_EQ(manager_->DownLoadMX(list, period().get(), nullptr), 0) << errorText();
+    exec("CREATE TEMP TRIGGER pay_full BEFORE INSERT ON JKZB BEGIN SELECT RAISE(ABORT, '磁盘已满'); END");
+    const int posts = WtNet::get().postCount("NM004");
+    EXPECT_EQ(manager_->PayTax_YB(anAgreement().get(), list, nullptr), -1);
+    exec("DROP TRIGGER pay_full");
+    EXPECT_EQ(errorCode(), 1000002);
+    EXPECT_EQ(WtNet::get().postCount("NM004"), posts);
+    EXPECT_EQ(code(batchOf(list.get(), "W1").get()), "");
+    EXPECT_EQ(record->GetKKFKBZ(), 0);
+    EXPECT_TRUE(stored().empty());
+}
+
 TEST_F(SerialTest, AnAnswerLostOnTheWayIsAskedBatchByBatchAndSummed) {
     auto record = declare("SB0701", "W1", "20019011", "10.00");
     ASSERT_TRUE(WtNet::get().putState("nm004.netfail", "1"));
