@@ -22,6 +22,17 @@ ComPtr<ITaxPayK7PCItem> newBatch(ITaxPayK7PCItems* list, const std::string& wysb
     return b;
 }
 
+ComPtr<ITaxPayK7ZSPMItem> addLine(ITaxPayK7PCItem* b, const char* ybtse, const char* znj, const char* sjse) {
+    ComPtr<ITaxPayK7ZSPMItems> lines;
+    b->GetZSPMItems(lines);
+    ComPtr<ITaxPayK7ZSPMItem> l;
+    lines->AddNew(l);
+    l->SetYBTSE(*Currency::parse(ybtse));
+    l->SetZNJ(*Currency::parse(znj));
+    l->SetSJSE(*Currency::parse(sjse));
+    return l;
+}
+
 TEST_F(StoreTest, EveryInstalledFamilysRecordsAreReadInCategoryOrderAndAMissingFamilyIsLeftOut) {
     declare("SB0636", "W4", "4", "10.00");
     declare("SB0701", "W1", "1", "10.00");
@@ -49,11 +60,7 @@ TEST_F(StoreTest, StoringABatchAgainKeepsItsAgreementAndVoucherSerial) {
     ComPtr<ITaxPayK7PCItems> list;
     manager_->CreatePCItems(list);
     auto b = newBatch(list.get(), "W1", "");
-    ComPtr<ITaxPayK7ZSPMItems> lines;
-    b->GetZSPMItems(lines);
-    ComPtr<ITaxPayK7ZSPMItem> l;
-    lines->AddNew(l);
-    l->SetYBTSE(Currency::fromInt(100));
+    addLine(b.get(), "100.00", "0", "0");
     auto first = makeCom<TTaxPayK7XYItem>();
     first->SetSFXYH("XY-1");
     ASSERT_EQ(manager_->UpdateJKZB(list.get(), first.get()), 0) << errorText();
@@ -119,15 +126,8 @@ TEST_F(StoreTest, LoadingReadsTheStatusFromTheCodeAndFiltersByAgentMonthsAndStat
     int n = 0;
     for (const char* c : {"000", "001", "003", "004", "005", "999", ""}) {
         auto b = newBatch(list.get(), "W" + std::to_string(n++), c);
-        ComPtr<ITaxPayK7ZSPMItems> lines;
-        b->GetZSPMItems(lines);
-        for (const auto& [ybtse, znj, sjse] : {std::tuple{"100.00", "1.50", "60.00"}, {"20.00", "0", "20.00"}}) {
-            ComPtr<ITaxPayK7ZSPMItem> l;
-            lines->AddNew(l);
-            l->SetYBTSE(*Currency::parse(ybtse));
-            l->SetZNJ(*Currency::parse(znj));
-            l->SetSJSE(*Currency::parse(sjse));
-        }
+        addLine(b.get(), "100.00", "1.50", "60.00");
+        addLine(b.get(), "20.00", "0", "20.00");
     }
     ASSERT_EQ(manager_->UpdateJKZB(list.get(), nullptr), 0) << errorText();
     // Another agent's row and a row of another month.
@@ -165,11 +165,7 @@ TEST_F(StoreTest, StoredBatchesOfDeclarationsToPayCountTheirAmountOnceAndOnlyThe
     ComPtr<ITaxPayK7PCItems> list;
     manager_->CreatePCItems(list);
     auto b = newBatch(list.get(), "W1", "");
-    ComPtr<ITaxPayK7ZSPMItems> lines;
-    b->GetZSPMItems(lines);
-    ComPtr<ITaxPayK7ZSPMItem> l;
-    lines->AddNew(l);
-    l->SetYBTSE(Currency::fromInt(100));
+    addLine(b.get(), "100.00", "0", "0");
     ASSERT_EQ(manager_->UpdateJKZB(list.get(), nullptr), 0);
     exec("INSERT INTO JKZB(KJYWRID, WYSBH, SDYF) VALUES(99, 'W2', '201901')");
     ComPtr<ITaxPayK7PCItems> found;
