@@ -123,6 +123,21 @@ TEST_F(AgreementTest, TheCheckBeforePayingTellsWhatIsLeftForThePeriod) {
     EXPECT_EQ(errorText(), "2019年01月 至 2019年03月申报未完成，暂无需缴款。");
 }
 
+TEST_F(AgreementTest, TheDeclarationFeedbackOfAPeriodAsksEachWaitingRecordsFamily) {
+    auto waiting = declare("SB0703", "W3", "3", "1.00");
+    declare("SB0701", "W1", "1", "1.00", "201905");  // outside the period
+    EXPECT_EQ(manager_->FeedBack(period().get(), nullptr), 0) << errorText();
+    EXPECT_EQ(family("SB0703").feedbacks, 1);
+    EXPECT_EQ(family("SB0701").feedbacks, 0);
+    // An empty last month keeps nothing: every month sorts after it.
+    EXPECT_EQ(manager_->FeedBack(period("201901", "").get(), nullptr), -1);
+    EXPECT_EQ(errorCode(), 2002007);
+    EXPECT_EQ(errorText(), "不存在需要获取反馈的记录！");
+    family("SB0703").failLoad = true;
+    EXPECT_EQ(manager_->FeedBack(period().get(), nullptr), -1);
+    EXPECT_EQ(errorText(), "读取申报记录失败。");
+}
+
 // --- the XML channel's files -------------------------------------------------------------------
 
 class XmlFileTest : public PayFlowTest {
