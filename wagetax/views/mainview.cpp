@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedjm.h"
@@ -310,7 +311,7 @@ void Tfrm_YKYJView_Main::ClearDirtyData() {
                                    "知道了");
     } catch (const std::exception& e) {
         LogError(std::string("[") + mvd::kClass + ".ClearDirtyData]" + e.what());
-        sup::ShowInfo(mvd::kDbFailure);
+        sup::ShowInfo(DbFailureMessage(mvd::kDbFailure, e.what()));
     }
 }
 

@@ -447,6 +447,17 @@ void helperCosts(IDBMechanism* db) {
     time("CalcDB() (connection and schema check)", [] { (void)CalcDB(); });
     time("ItemCodeOf(wages) (income-item dictionary)", [] { (void)ItemCodeOf(CalcItemKind::Wage); });
     time("FindRegisteredPayee (staff register)", [] { (void)FindRegisteredPayee(payeeId(7)); });
+    // A one-off labour record's tax: the formula dictionary reads its bracket and tax formulas
+    // from their text at every call.
+    ComPtr<IJSGSCodeDict> formulas;
+    GetCodeDictService()->GetJSGSCodeDict(formulas);
+    if (formulas) {
+        int k = 0;
+        time("GetSeSlSskcs(0401) (labour tax formulas)", [&] {
+            Currency tax, rate, quick;
+            (void)formulas->GetSeSlSskcs("0401", tax, labourOf(k++), rate, quick, WtEnv::Month, "1", "");
+        });
+    }
     db->RollbackTrans();
 }
 

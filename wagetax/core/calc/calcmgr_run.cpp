@@ -579,14 +579,14 @@ bool TYKYJTaxCalcManager::executeQuery(IDBMechanism* db, const std::string& sql,
     if (!query) {
         std::string text;
         db->GetLastError(text);
-        errorInfo_->SetError(1, "创建数据库查询接口失败，请联系主管税务机关。");
+        errorInfo_->SetError(1, DbFailureMessage("创建数据库查询接口失败，请联系主管税务机关。", text));
         LogError(Format("TYKYJTaxCalcManager.DoExecuteQuery DOZAMechanism.CreateQuery() = nil：%s，提示：%s。", text,
                         MessageOf(errorInfo_.get())));
         return false;
     }
     std::string error;
     if (!OpenBound(query.get(), sql, values, error)) {
-        errorInfo_->SetError(1, "数据库查询失败，请联系主管税务机关。");
+        errorInfo_->SetError(1, DbFailureMessage("数据库查询失败，请联系主管税务机关。", error));
         LogError(Format("TYKYJTaxCalcManager.DoExecuteQuery 执行SQL：%s失败，原因：%s，提示：%s。", sql, error,
                         MessageOf(errorInfo_.get())));
         return false;

@@ -108,7 +108,7 @@ std::int32_t TYKYJDeclareManager::UpdateJKZB(IQWT_DeclareInfo* info) {
     ComPtr<IDBMechanism> db = declareDatabase();
     auto failed = [&](const char* sql, const std::string& reason) {
         LogError(Format("[TYKYJDeclareManager.UpdateJKZB]执行SQL失败：%s，原因：%s", sql, reason));
-        error_->SetError(1000002, kDeclareDbFailed);
+        error_->SetError(1000002, DbFailureMessage(kDeclareDbFailed, reason));
         return -1;
     };
     ComPtr<IDBQuery> query;

@@ -191,7 +191,7 @@ void requireOpened(IDBMechanism* db, const TransactionGuard& transaction) {
     if (transaction.opened()) return;
     std::string err;
     db->GetLastError(err);
-    throw std::runtime_error(err.empty() ? std::string(kCommitFailed) : err);
+    throw std::runtime_error(DbFailureMessage(kCommitFailed, err));
 }
 
 
@@ -333,10 +333,8 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::SaveObject(IQWT_YKYJ_TaxItem* item, s
         db->NewCommand(0, cmd);
         if (cmd && execute(cmd.get(), statement)) {
             if (transaction.commit()) return 0;
-            std::string err;
-            db->GetLastError(err);
-            LogError(logTag("SaveObject") + err);
-            error_->SetError(1, kCommitFailed);
+            LogError(logTag("SaveObject") + transaction.failure());
+            error_->SetError(1, transaction.failureMessage(kCommitFailed));
             return -1;
         }
         error_->SetError(1, kSaveFailed);
@@ -367,10 +365,8 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::SaveObjects(IQWT_YKYJ_TaxItems* items
         const std::int32_t result = HzxmWriting::DoSaveObjects(*this, items, params, view.get());
         if (result != 0) return result;
         if (transaction.commit()) return 0;
-        std::string err;
-        db->GetLastError(err);
-        LogError(logTag("SaveObjects") + err);
-        error_->SetError(1, kCommitFailed);
+        LogError(logTag("SaveObjects") + transaction.failure());
+        error_->SetError(1, transaction.failureMessage(kCommitFailed));
         return -1;
     } catch (const std::exception& e) {
         HzxmWriting::fail(*this, "SaveObjects", e);

@@ -142,7 +142,7 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::importToSYYLMXB(IQWT_YKYJ_ZBXSYYLBXItem
     db->NewCommand(0, command);
     auto failed = [&](const std::string& reason) {
         LogError(ZbxSyylbxTag("ImportToSYYLMXB") + " SQL ERROR:" + reason);
-        error_->SetError(1000002, kZbxDatabaseFailure);
+        error_->SetError(1000002, DbFailureMessage(kZbxDatabaseFailure, reason));
         return -1;
     };
     for (int p = 0; p < passed->GetCount(); ++p) {

@@ -296,7 +296,7 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::GenerateData(IQWT_DeclareInfo* source, 
         std::string reason;
         if (!OpenQuery(query.get(), kZbxioScheduleRows, {std::int64_t{agent}, sdyf}, reason)) {
             LogError(ZbxSyylbxTag("UpLoadSYYLBXXX") + " SQL ERROR:" + reason);
-            error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
+            error_->SetError(1000002, DbFailureMessage(kZbxDatabaseFailure, reason));
             return -1;
         }
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();

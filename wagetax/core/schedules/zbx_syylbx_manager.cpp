@@ -137,7 +137,7 @@ bool TQWT_YKYJ_ZBXSYYLBXManager::saveObjects(IQWT_YKYJ_ZBXSYYLBXItems* items) {
     auto failed = [&](const std::string& reason) {
         // The statement's values are personal data: the log names the failure, not the row.
         LogError(ZbxSyylbxTag("SaveObjects") + " SQL ERROR:" + reason);
-        error_->SetError(kZbxylDbFailure, kZbxDatabaseFailure);
+        error_->SetError(kZbxylDbFailure, DbFailureMessage(kZbxDatabaseFailure, reason));
         return false;
     };
     std::string reason;
@@ -276,7 +276,7 @@ std::int32_t TQWT_YKYJ_ZBXSYYLBXManager::LoadObjects(ComPtr<IQWT_YKYJ_ZBXSYYLBXI
         std::string reason;
         if (!OpenQuery(query.get(), sql, values, reason)) {
             LogError(std::string(kZbxylClass) + ".LoadObjects Execute SQL ERROR：" + reason);
-            error_->SetError(1, kZbxDatabaseFailure);
+            error_->SetError(1, DbFailureMessage(kZbxDatabaseFailure, reason));
             return -1;
         }
         std::string wanted;

@@ -281,6 +281,34 @@ TEST_F(HzxmSaveTest, SaveObjectRefusals) {
     EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_HZSJMXB"), 0);
 }
 
+// A commit the database refuses (as a full disk would at the last moment: here an orphan of a
+// deferred foreign key, checked at the commit alone) tells the user the database's reason, for the
+// single and the list save, and keeps nothing.
+TEST_F(HzxmSaveTest, ARefusedCommitTellsTheDatabasesReason) {
+    exec("CREATE TEMP TABLE hzsave_parent (ID INTEGER PRIMARY KEY)");
+    exec("CREATE TEMP TABLE hzsave_child (PID INTEGER REFERENCES hzsave_parent (ID) DEFERRABLE INITIALLY DEFERRED)");
+    exec("CREATE TEMP TRIGGER hzsave_commit AFTER INSERT ON main.QWT_YKYJ_HZSJMXB "
+         "BEGIN INSERT INTO hzsave_child VALUES (1); END");
+    exec("PRAGMA foreign_keys = ON");
+    auto one = record("0101", "3", "100");
+    auto other = record("0101", "10", "200");
+    const std::int32_t single = saveOne(one.get(), "SAVETYPE=INSERT;");
+    const auto singleError = error();
+    const std::int32_t listed = saveList(list({other.get()}).get(), "SAVETYPE=INSERT;");
+    const auto listError = error();
+    exec("PRAGMA foreign_keys = OFF");
+    exec("DROP TRIGGER IF EXISTS temp.hzsave_commit");
+    exec("DROP TABLE IF EXISTS temp.hzsave_child");
+    exec("DROP TABLE IF EXISTS temp.hzsave_parent");
+
+    for (const auto& [result, told] : {std::make_pair(single, singleError), std::make_pair(listed, listError)}) {
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(told.first, 1);
+        EXPECT_EQ(told.second, "执行数据库操作失败，请联系主管税务机关。原因：FOREIGN KEY constraint failed");
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_HZSJMXB"), 0);
+}
+
 // ---- the list save --------------------------------------------------------------------------------
 
 TEST_F(HzxmSaveTest, InsertListUpdatesSavedRowsAndInsertsNewOnes) {

@@ -190,7 +190,7 @@ TEST(CalcRunTest, DoExecuteQueryBindsItsValuesAndReportsAFailedStatement) {
     EXPECT_FALSE(m->DoExecuteQuery("SELECT NO_SUCH_COLUMN FROM QWT_YKYJ_GZXJB", {}, query));
     EXPECT_FALSE(query);
     EXPECT_EQ(m->errorInfo()->GetErrorCode(), 1);
-    EXPECT_EQ(ErrorText(*m), "数据库查询失败，请联系主管税务机关。");
+    EXPECT_EQ(ErrorText(*m), "数据库查询失败，请联系主管税务机关。原因：no such column: NO_SUCH_COLUMN");
 }
 
 // An amount is the four-place decimal of the engine's text of the stored value, however it is

@@ -1,5 +1,6 @@
 // The payment state of an accepted return against the tax-server stand-in: its flag and text, the
 // payment table's return code, and both stored together or not at all.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,7 +126,8 @@ TEST_F(PaymentTest, TheRecordIsNotStoredWhenThePaymentTableCannotBe) {
     const std::string message = errorText(&code);
     reportgen_fixture::exec("DROP TRIGGER workflow_refuse_jkzb");
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(message, "执行数据库操作失败，请联系主管税务机关。");
+    EXPECT_THAT(message, ::testing::StartsWith("执行数据库操作失败，请联系主管税务机关。原因："));
+    EXPECT_THAT(message, ::testing::HasSubstr("refused")) << "the database's own reason";
     EXPECT_EQ(code, 1000002);
     EXPECT_EQ(info_->GetKKFKBZ(), 0);
     EXPECT_EQ(storedRow(info_.get())["KKFKBZ"], "0") << "rolled back with the payment table";

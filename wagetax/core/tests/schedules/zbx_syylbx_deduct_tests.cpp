@@ -1,6 +1,7 @@
 // The automatic deduction of platform pension records: income records and pension schedule rows
 // written together or not at all, the result text, and the payee ids taken from the agent's own
 // staff register.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
@@ -69,7 +70,10 @@ TEST_F(ZbxSyylbxDeductTest, AFailureOfEitherWriteLeavesBothAsTheyWere) {
     refuseAccount();
     auto refused = record(p.get(), "300", "REFUSE");
     EXPECT_EQ(zbx_->ImportToDOZA(records({refused.get()}).get(), "0100", nullptr), -1);
-    EXPECT_EQ(zbxError(), std::make_pair(1000002, std::string("执行数据库操作失败，请联系主管税务机关。")));
+    const auto [refusedCode, refusedText] = zbxError();
+    EXPECT_EQ(refusedCode, 1000002);
+    EXPECT_THAT(refusedText, ::testing::StartsWith("执行数据库操作失败，请联系主管税务机关。原因："));
+    EXPECT_THAT(refusedText, ::testing::HasSubstr("refused")) << "the database's own reason";
     EXPECT_EQ(wages_->saves, 1);
     EXPECT_EQ(wagePension("ZBX001"), "0.00");
     EXPECT_EQ(count("1=1"), 1);
