@@ -8,6 +8,7 @@
 
 #include "kernel/info/transaction.h"
 #include "kernel/getters.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -142,7 +143,7 @@ std::int32_t TYKYJDeclareManager::doSaveDeclareInfo(IQWT_DeclareInfo* info, bool
         info->GetPropName(i, name);
         columns += name + ",";
         marks += "?,";
-        values.push_back(declareStoredValue(info, i));
+        values.push_back(DeclareStoredValue(info, i));
     }
     columns += "MARK";
     marks += "?";
