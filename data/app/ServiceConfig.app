@@ -6,4 +6,5 @@
   <Module Path="appcore.so"/>
   <Module Path="wagetaxcore.so"/>
   <Module Path="nonrescore.so"/>
+  <Module Path="classinccore.so"/>
 </ServiceConfig>
