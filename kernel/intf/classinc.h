@@ -7,10 +7,13 @@
 // Amounts are Currency; SL is a rate in per cent (20.00 for 20 %); dates are date-time values
 // (date part only). Operations never throw across the interface unless said otherwise.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/db.h"
 #include "kernel/intf/importitems.h"
 #include "kernel/intf/payees.h"
 #include "kernel/rtl/currency.h"
@@ -228,6 +231,33 @@ struct IQWT_FLSD_TaxItems : virtual IQWT_FLSD_ImportRows {
 
 protected:
     ~IQWT_FLSD_TaxItems() = default;
+};
+
+// Makes the record of a query row: out record, the row's income item, error text, flag (1), the
+// row's payee id; 0 for success.
+using FLSDNewTaxItemFunc = std::function<std::int32_t(ComPtr<IQWT_FLSD_TaxItem>& out, const std::string& sdxm,
+                                                      std::string& error, std::int32_t flag,
+                                                      const std::string& nsrid)>;
+
+// The list filled page by page from an open query of `rowCount` rows (the database tells no count
+// of its own): fields map to properties by the column set's field names (SetQuery) or by the
+// names of a property list (SetQueryWithProps, whose totals then come from SetTotals). A row that
+// cannot become a record raises std::runtime_error from the operation that loads it; the rows
+// before it stay.
+struct IQWT_FLSD_QueryTaxItems : virtual IQWT_FLSD_TaxItems {
+    static constexpr Guid IID = Guid::parse("{368A35BA-5FA6-4E4C-BBB2-CFC67A9F3573}");
+    using Parent = IQWT_FLSD_TaxItems;
+    virtual int GetPageSize() = 0;
+    virtual void GetQuery(ComPtr<IDBQuery>& out) = 0;
+    virtual void GetOnNewTaxItem(FLSDNewTaxItemFunc& out) = 0;
+    virtual void SetPageSize(int v) = 0;
+    virtual void SetQuery(IDBQuery* query, int rowCount) = 0;
+    virtual void SetOnNewTaxItem(const FLSDNewTaxItemFunc& v) = 0;
+    virtual void SetQueryWithProps(IDBQuery* query, int rowCount, const std::vector<std::string>& propNames) = 0;
+    virtual void SetTotals(Currency totalSREHS, Currency totalYBTSE) = 0;
+
+protected:
+    ~IQWT_FLSD_QueryTaxItems() = default;
 };
 
 }  // namespace qwt

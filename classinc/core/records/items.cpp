@@ -43,18 +43,9 @@ std::int32_t TQWT_FLSD_TaxItemCCZL::CalcTax_HS() {
     }
 }
 
-void TQWT_FLSD_TaxItemCCZL::CalcZYKCJZE_SX() {
-    zykcjzeSx_ = isLimitedDonation(jzlx_) ? zykcjze_ : cappedDonation(itemBase());
-}
+void TQWT_FLSD_TaxItemCCZL::CalcZYKCJZE_SX() { ceilingByItemBase(itemBase()); }
 
-void TQWT_FLSD_TaxItemCCZL::CalcZYKCJZE() {
-    try {
-        applyDonationCeiling(isLimitedDonation(jzlx_) ? limitedDonation(sre_ - GetOtherDeductions())
-                                                      : cappedDonation(itemBase()));
-    } catch (const std::exception& e) {
-        LogError(std::string("[TQWT_FLSD_TaxItemCCZL.CalcZYKCJZE]异常：") + e.what());
-    }
-}
+void TQWT_FLSD_TaxItemCCZL::CalcZYKCJZE() { donationByItemBase(itemBase(), "TQWT_FLSD_TaxItemCCZL"); }
 
 std::int32_t TQWT_FLSD_TaxItemCCZL::Verify(std::string& prop, const std::string& params) {
     TraceScope trace("TQWT_FLSD_TaxItemCCZL.Verify");
@@ -125,18 +116,9 @@ std::int32_t TQWT_FLSD_TaxItemCCZRSD::ApplyProofRule() {
     return 0;
 }
 
-void TQWT_FLSD_TaxItemCCZRSD::CalcZYKCJZE_SX() {
-    zykcjzeSx_ = isLimitedDonation(jzlx_) ? zykcjze_ : cappedDonation(itemBase());
-}
+void TQWT_FLSD_TaxItemCCZRSD::CalcZYKCJZE_SX() { ceilingByItemBase(itemBase()); }
 
-void TQWT_FLSD_TaxItemCCZRSD::CalcZYKCJZE() {
-    try {
-        applyDonationCeiling(isLimitedDonation(jzlx_) ? limitedDonation(sre_ - GetOtherDeductions())
-                                                      : cappedDonation(itemBase()));
-    } catch (const std::exception& e) {
-        LogError(std::string("[TQWT_FLSD_TaxItemCCZRSD.CalcZYKCJZE]异常：") + e.what());
-    }
-}
+void TQWT_FLSD_TaxItemCCZRSD::CalcZYKCJZE() { donationByItemBase(itemBase(), "TQWT_FLSD_TaxItemCCZRSD"); }
 
 std::int32_t TQWT_FLSD_TaxItemCCZRSD::Verify(std::string& prop, const std::string& params) {
     TraceScope trace("TQWT_FLSD_TaxItemCCZRSD.Verify");
@@ -238,9 +220,7 @@ std::int32_t TQWT_FLSD_TaxItemLGH::CalcTax_HS() {
     }
 }
 
-void TQWT_FLSD_TaxItemLGH::CalcZYKCJZE_SX() {
-    zykcjzeSx_ = isLimitedDonation(jzlx_) ? zykcjze_ : cappedDonation(itemBase());
-}
+void TQWT_FLSD_TaxItemLGH::CalcZYKCJZE_SX() { ceilingByItemBase(itemBase()); }
 
 void TQWT_FLSD_TaxItemLGH::CalcZYKCJZE() {
     try {
@@ -347,18 +327,9 @@ std::int32_t TQWT_FLSD_TaxItemORSD::CalcTax_HS() {
     }
 }
 
-void TQWT_FLSD_TaxItemORSD::CalcZYKCJZE_SX() {
-    zykcjzeSx_ = isLimitedDonation(jzlx_) ? zykcjze_ : cappedDonation(itemBase());
-}
+void TQWT_FLSD_TaxItemORSD::CalcZYKCJZE_SX() { ceilingByItemBase(itemBase()); }
 
-void TQWT_FLSD_TaxItemORSD::CalcZYKCJZE() {
-    try {
-        applyDonationCeiling(isLimitedDonation(jzlx_) ? limitedDonation(sre_ - GetOtherDeductions())
-                                                      : cappedDonation(itemBase()));
-    } catch (const std::exception& e) {
-        LogError(std::string("[TQWT_FLSD_TaxItemORSD.CalcZYKCJZE]异常：") + e.what());
-    }
-}
+void TQWT_FLSD_TaxItemORSD::CalcZYKCJZE() { donationByItemBase(itemBase(), "TQWT_FLSD_TaxItemORSD"); }
 
 std::int32_t TQWT_FLSD_TaxItemORSD::Verify(std::string& prop, const std::string& params) {
     TraceScope trace("TQWT_FLSD_TaxItemORSD.Verify");

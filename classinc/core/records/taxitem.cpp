@@ -182,6 +182,15 @@ void TQWT_FLSD_TaxItem::applyDonationCeiling(Currency ceiling) {
         zykcjze_ = zykcjzeSx_;
 }
 
+void TQWT_FLSD_TaxItem::donationByItemBase(Currency itemBase, const char* className) {
+    try {
+        applyDonationCeiling(isLimitedDonation(jzlx_) ? limitedDonation(sre_ - GetOtherDeductions())
+                                                      : cappedDonation(itemBase));
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + className + ".CalcZYKCJZE]异常：" + e.what());
+    }
+}
+
 void TQWT_FLSD_TaxItem::CalcZYKCJZE() {
     try {
         if (isFullDonation(jzlx_)) {

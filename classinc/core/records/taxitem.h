@@ -160,6 +160,13 @@ protected:
     // The donation steps the items share: the ceiling, and the deductible amount unless the agent
     // typed it or the method is mixed.
     void applyDonationCeiling(Currency ceiling);
+    // The items whose limited method takes 30 % after the other deductions and whose other methods
+    // are capped by the item's base: the ceiling alone, and the ceiling with the deductible amount
+    // (a failure logged under the class name).
+    void ceilingByItemBase(Currency itemBase) {
+        zykcjzeSx_ = isLimitedDonation(jzlx_) ? zykcjze_ : cappedDonation(itemBase);
+    }
+    void donationByItemBase(Currency itemBase, const char* className);
     // YNSE by the tax-formula dictionary for the code: on success SL in per cent and YNSE to two
     // places; else both as the dictionary left them.
     void taxByFormula(const std::string& itemCode);

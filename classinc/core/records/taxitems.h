@@ -1,9 +1,10 @@
 #pragma once
-// The list classified-income records travel in: the kernel's keyed list (WYID, payee id) with the
-// totals of SREHS and YBTSE.
+// The lists classified-income records travel in: the kernel's keyed list (WYID, payee id) with
+// the totals of SREHS and YBTSE, and the list filled page by page from an open query.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "kernel/bo/keyeditems.h"
 #include "kernel/intf/classinc.h"
@@ -57,6 +58,50 @@ private:
 };
 
 class TQWT_FLSD_TaxItems : public TQWT_FLSD_TaxItemsOf<IQWT_FLSD_TaxItems> {};
+
+// Loads rows only when asked for a position beyond what it holds, a page at a time.
+class TQWT_FLSD_QueryTaxItems : public TQWT_FLSD_TaxItemsOf<IQWT_FLSD_QueryTaxItems> {
+public:
+    // columns: the column set whose field names map query fields to properties.
+    TQWT_FLSD_QueryTaxItems(IColumnInfos* columns, int pageSize);
+
+    int GetCount() override;
+    void GetItem(int index, ComPtr<IInterface>& out) override;
+    void GetTaxItem(int index, ComPtr<IQWT_FLSD_TaxItem>& out) override;
+    using TQWT_FLSD_TaxItemsOf::GetTaxItem;
+    void SetItem(int index, IInterface* item) override;
+    void SetTaxItem(int index, IQWT_FLSD_TaxItem* item) override;
+    void Clear() override;
+
+    int GetPageSize() override { return pageSize_; }
+    void GetQuery(ComPtr<IDBQuery>& out) override { out = query_; }
+    void GetOnNewTaxItem(FLSDNewTaxItemFunc& out) override { out = onNew_; }
+    void SetPageSize(int v) override { pageSize_ = v > 0 ? v : 1; }
+    void SetQuery(IDBQuery* query, int rowCount) override;
+    void SetOnNewTaxItem(const FLSDNewTaxItemFunc& v) override { onNew_ = v; }
+    void SetQueryWithProps(IDBQuery* query, int rowCount, const std::vector<std::string>& propNames) override;
+    void SetTotals(Currency totalSREHS, Currency totalYBTSE) override { setTotals(totalSREHS, totalYBTSE); }
+
+    // The records loaded so far.
+    int loadedCount() const { return this->count(); }
+
+private:
+    // Loads whole pages until the index is loaded or the query ends.
+    void loadUpTo(int index);
+    void addRow();
+    void mapFields(bool byColumns);
+    void closeQuery();
+
+    ComPtr<IColumnInfos> columns_;
+    int pageSize_;
+    ComPtr<IDBQuery> query_;  // held while rows remain
+    int rowCount_ = 0;
+    FLSDNewTaxItemFunc onNew_;
+    std::vector<std::string> propNames_;   // SetQueryWithProps: the names to map by
+    std::vector<std::string> fieldProps_;  // per query field: the property it fills, or empty
+    int sdxmField_ = -1;
+    int nsridField_ = -1;
+};
 
 // A new empty unique list for the table.
 ComPtr<IQWT_FLSD_TaxItems> NewFLSDTaxItems(const std::string& tableName);

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "classinc/core/access.h"
+#include "classinc/core/declare/declareinfo.h"
 #include "classinc/core/records/items.h"
 #include "classinc/core/records/taxitems.h"
 #include "classinc/core/tests/support/cienv.h"
+#include "kernel/info/sqlbind.h"
 
 namespace qwt::classinc::test {
 namespace {
@@ -89,6 +91,76 @@ TEST_F(ListsTest, SortingByAmountBooleanAndMissingProperty) {
     EXPECT_EQ(list->SortBy("NOSUCH", "", true, 0), -1);
     EXPECT_EQ(list->SortBy("SRE", "NOSUCH", true, 0), -1);
     EXPECT_EQ(column(*list, "NSRID"), before);
+}
+
+TEST_F(ListsTest, QueryListLoadsWholePagesOnDemandAndKeepsTotalsSetFromOutside) {
+    auto db = WtEnv::get().db();
+    EnsureClassincSchema(db.get());
+    ComPtr<IDBCommand> command;
+    db->NewCommand(0, command);
+    std::string reason;
+    ASSERT_TRUE(ExecCommand(command.get(), "DELETE FROM QWT_FLSD_MXB", {}, reason)) << reason;
+    ASSERT_TRUE(ExecCommand(command.get(),
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                            "INSERT INTO QWT_FLSD_MXB (KJYWRID, NSRID, SDXM, SDYF, SRE) "
+                            "SELECT 12, 'P' || i, '1001', '201901', i FROM n",
+                            {}, reason))
+        << reason;
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    ASSERT_TRUE(OpenQuery(query.get(), "SELECT NSRID, SDXM, SRE FROM QWT_FLSD_MXB WHERE KJYWRID = ? ORDER BY SRE",
+                          {std::int64_t{12}}, reason))
+        << reason;
+    auto list = makeCom<TQWT_FLSD_QueryTaxItems>(nullptr, 1000);
+    int made = 0;
+    list->SetOnNewTaxItem([&made](ComPtr<IQWT_FLSD_TaxItem>& out, const std::string& sdxm, std::string&,
+                                  std::int32_t, const std::string&) {
+        ++made;
+        auto r = makeCom<TQWT_FLSD_TaxItemORSD>();
+        r->SetSDXM(sdxm);
+        out = ComPtr<IQWT_FLSD_TaxItem>(static_cast<IQWT_FLSD_TaxItem*>(r.get()));
+        return 0;
+    });
+    list->SetQueryWithProps(query.get(), 3000, {"NSRID", "SRE"});
+    list->SetTotals(money("12345"), money("6"));
+    EXPECT_EQ(list->GetCount(), 3000);
+    EXPECT_EQ(list->loadedCount(), 0);
+    ComPtr<IQWT_FLSD_TaxItem> r;
+    list->GetTaxItem(2500, r);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(list->loadedCount(), 3000);  // three whole pages
+    EXPECT_EQ(made, 3000);
+    EXPECT_EQ(textOf(r.get(), "NSRID"), "P2501");
+    EXPECT_EQ(textOf(r.get(), "SRE"), "2501.00");
+    EXPECT_EQ(textOf(r.get(), "SDXM"), "1001");
+    list->GetTaxItem(3000, r);
+    EXPECT_FALSE(r);
+    // The totals set from outside hold after the list changed.
+    list->Exchange(0, 1);
+    EXPECT_EQ(list->IndexOfNSRID("P1"), 1);
+    EXPECT_EQ(list->GetTotalSREHS(), money("12345"));
+    EXPECT_EQ(list->GetTotalYBTSE(), money("6"));
+    // Cleared, the list sums what it holds again.
+    list->Clear();
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(list->GetTotalSREHS(), Currency());
+
+    // A row that cannot become a record stops the load with the row's item named.
+    ASSERT_TRUE(OpenQuery(query.get(), "SELECT NSRID, SDXM FROM QWT_FLSD_MXB WHERE NSRID IN ('P1', 'P2')", {}, reason));
+    list->SetOnNewTaxItem([](ComPtr<IQWT_FLSD_TaxItem>&, const std::string&, std::string& error, std::int32_t,
+                             const std::string&) {
+        error = "无此所得项目";
+        return -1;
+    });
+    list->SetQuery(query.get(), 2);
+    try {
+        list->GetTaxItem(0, r);
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "TQueryTaxItems从数据集获取[1001]数据出错：无此所得项目");
+    }
+    list->Clear();
+    ASSERT_TRUE(ExecCommand(command.get(), "DELETE FROM QWT_FLSD_MXB", {}, reason)) << reason;
 }
 
 TEST_F(ListsTest, CollectivePayeesAndTheirTag) {
