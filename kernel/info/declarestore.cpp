@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/getters.h"
+#include "kernel/info/transaction.h"
 #include "kernel/log.h"
+#include "kernel/rtl/format.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
@@ -72,6 +74,41 @@ void FillFromDeclareRow(IDBQuery* query, IBusinessObject* record) {
         value->AsText(text);
         record->SetPropValueByName(name, text);
     }
+}
+
+void GetNormalDeclaration(IDBMechanism* db, const std::string& table, IQWT_DeclareInfo* amend,
+                          const std::function<ComPtr<IQWT_DeclareInfo>()>& make, ComPtr<IQWT_DeclareInfo>& out,
+                          IErrorInfo* error, const std::string& logTag) {
+    out = nullptr;
+    if (!amend) {
+        error->SetError(1, "参数异常：申报记录为空。");
+        return;
+    }
+    if (amend->GetSBLX() != 1) {
+        error->SetError(1, "参数异常：申报记录非更正申报。");
+        return;
+    }
+    const std::string sql = "SELECT * FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND SBCS < ? ORDER BY SBCS DESC";
+    std::string sdyf;
+    amend->GetSDYF(sdyf);
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    std::string reason;
+    if (!OpenQuery(query.get(), sql, {std::int64_t{amend->GetKJYWRID()}, sdyf, std::int64_t{amend->GetSBCS()}},
+                   reason)) {
+        error->SetError(1, DbFailureMessage("执行数据库操作失败，请联系主管税务机关。", reason));
+        LogError(Format("%s执行SQL[%s]异常：%s。", logTag, sql, reason));
+        return;
+    }
+    for (; !query->Eof(); query->Next()) {
+        ComPtr<IQWT_DeclareInfo> record = make();
+        FillFromDeclareRow(query.get(), record.get());
+        if (record->GetSBLX() == 0) {
+            out = record;
+            break;
+        }
+    }
+    query->Close();
 }
 
 std::string DeclareStatusFileName() {

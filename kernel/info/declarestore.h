@@ -3,6 +3,7 @@
 // status record other programs of the agent follow: the value a record property is stored with,
 // a record filled from a table row, and the status value written to "<platform root>/Common/
 // dkdjinfo.ini" (then the named event) when a declaration's accepted state changes.
+#include <functional>
 #include <string>
 
 #include "kernel/bo/businessobject.h"
@@ -25,6 +26,14 @@ BoundValue DeclareStoredValue(IBusinessObject* record, int index);
 // Sets every property of the record that a column of the query's current row names (NULL
 // columns left as they are). Raises std::runtime_error when the row cannot be read.
 void FillFromDeclareRow(IDBQuery* query, IBusinessObject* record);
+
+// The normal declaration an amendment replaces: the latest row of kind 0 of the amendment's agent
+// and month with a lower count in the family's table, read into a record `make` gives; none when
+// there is none. The refusals (no record, a record that is no amendment) and a query that cannot
+// run leave code 1 and the reason in `error`, the failing statement logged under `logTag`.
+void GetNormalDeclaration(IDBMechanism* db, const std::string& table, IQWT_DeclareInfo* amend,
+                          const std::function<ComPtr<IQWT_DeclareInfo>()>& make, ComPtr<IQWT_DeclareInfo>& out,
+                          IErrorInfo* error, const std::string& logTag);
 
 // The status file of this installation; raises ServiceError without the platform manager.
 std::string DeclareStatusFileName();

@@ -41,8 +41,6 @@ constexpr const char* kSummaryTotals =
 constexpr const char* kStoredState =
     "SELECT * FROM QWT_FLSD_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBLX = ? AND SBCS = ?";
 constexpr const char* kMonthPayees = "SELECT NSRID FROM QWT_FLSD_MXB WHERE KJYWRID = ? AND SDYF = ?";
-constexpr const char* kEarlierCounts =
-    "SELECT * FROM QWT_FLSD_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS < ? ORDER BY SBCS DESC";
 
 ComPtr<IDBMechanism> declareDatabase() {
     ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
@@ -394,33 +392,10 @@ std::int32_t TQWT_FLSD_DeclareManager::LoadAllNsridListBySDYF(const std::string&
 void TQWT_FLSD_DeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) {
     TraceScope trace(std::string(kTag) + "GetNormalDeclareByAmend");
     try {
-        if (!amend) {
-            error_->SetError(1, "参数异常：申报记录为空。");
-            return;
-        }
-        if (amend->GetSBLX() != 1) {
-            error_->SetError(1, "参数异常：申报记录非更正申报。");
-            return;
-        }
-        auto query = newQuery();
-        std::string reason;
-        if (!OpenQuery(query.get(), kEarlierCounts,
-                       {std::int64_t{amend->GetKJYWRID()}, textOf(amend, &IQWT_DeclareInfo::GetSDYF),
-                        std::int64_t{amend->GetSBCS()}},
-                       reason)) {
-            error_->SetError(1, DbFailureMessage(kDbFailed, reason));
-            LogError(Format("%sGetNormalDeclareByAmend执行SQL[%s]异常：%s。", kTag, kEarlierCounts, reason));
-            return;
-        }
-        for (; !query->Eof(); query->Next()) {
-            auto row = recordOfRow(query.get());
-            if (row->GetSBLX() == 0) {
-                out = row;
-                break;
-            }
-        }
-        query->Close();
+        GetNormalDeclaration(declareDatabase().get(), kFLSDDeclareTable, amend, plainRecord, out, error_.get(),
+                             std::string(kTag) + "GetNormalDeclareByAmend");
     } catch (const std::exception& e) {
+        out = nullptr;
         caught("GetNormalDeclareByAmend", e);
     }
 }
