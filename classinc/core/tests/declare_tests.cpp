@@ -145,10 +145,21 @@ TEST_F(DeclareTest, GetDeclareInfoCreatesTheMonthsRowWithItsTotals) {
     manager_->GetSDYF(month);
     EXPECT_EQ(month, "201902");
 
+    // Another month loaded is saved as that month, not as the month the record was made for.
+    detail("P9", 50, 5, "201811");
+    ComPtr<IQWT_DeclareInfo> earlier;
+    manager_->LoadData("201811", earlier);
+    ASSERT_TRUE(earlier);
+    earlier->GetSDYF(month);
+    EXPECT_EQ(month, "201811");
+    EXPECT_EQ(rows("SDYF = '201811' AND SRE = 50 AND SBBZ = 1"), 1);
+    EXPECT_EQ(rows("SDYF = '201902' AND SRE = 50"), 0);
+
     // Every month's current declaration.
     ComPtr<IQWT_DeclareInfos> list;
     ASSERT_EQ(manager_->LoadDataList(0, list), 0);
-    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(manager_->LoadDataListOf("not json", list), -1);
     ASSERT_EQ(manager_->LoadDataListOf(R"({"SDYF":"201812"})", list), 0);
     ASSERT_EQ(list->GetCount(), 1);
     ComPtr<IQWT_DeclareInfo> other;
