@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "classinc/core/declare/declareinfo.h"
@@ -123,6 +124,10 @@ TEST_F(DeclareTest, GetDeclareInfoCreatesTheMonthsRowWithItsTotals) {
     EXPECT_EQ(info->GetYINGKJSE(), money("360"));
     EXPECT_EQ(info->GetYBTSE(), money("360"));
     EXPECT_EQ(statusText(info.get()), "待申报");
+    std::string wysbh;
+    info->GetWYSBH(wysbh);
+    EXPECT_TRUE(std::regex_match(wysbh, std::regex(std::string("SB0702_") + WtEnv::AgentCode + "_[0-9]{17}_0_01")))
+        << wysbh;
     EXPECT_TRUE(manager_->CanDeclare());
     EXPECT_FALSE(manager_->IsDeclared());
     EXPECT_EQ(rows(std::string("KJYWRID = 12 AND SDYF = '") + WtEnv::Month + "' AND SBBZ = 1 AND SRE = 1800"), 1);
