@@ -16,6 +16,7 @@ namespace qwt::classinc {
 namespace {
 constexpr std::int32_t kRecordFailureCode = 1000001;
 const Currency zeroAmount;
+const Currency kZeroIncomeTolerance = Currency::fromRaw(10);  // 0.001
 }  // namespace
 
 TQWT_FLSD_TaxItem::TQWT_FLSD_TaxItem() {
@@ -111,8 +112,8 @@ void TQWT_FLSD_TaxItem::verifyRules(const std::string& rowId, std::string& prop,
     };
     if (sre_ > MaxRecordAmount) tooLarge("SRE", "收入");
     if (!itemIs({&ISDXMCodeDict::Get0905DM})) {
-        // A zero income and a negative one carry the same message on SRE.
-        if (sre_ <= zeroAmount) fail("SRE", Format("项目[%s]不能小于等于0！", "收入"), rowId, prop, result);
+        // An income within 0.001 of zero counts as zero; zero and below carry one message on SRE.
+        if (sre_ <= kZeroIncomeTolerance) fail("SRE", Format("项目[%s]不能小于等于0！", "收入"), rowId, prop, result);
     } else if (sre_ < zeroAmount) {
         fail("SRE", "收入不能小于0，请检查！", rowId, prop, result);
     }

@@ -31,6 +31,7 @@ TEST_F(ChecksTest, CommonRulesOnIncomeRemarksAndBounds) {
     } cases[] = {
         {"zero income: one entry", "1001", "0", "0", "", {"SRE|Error|项目[收入]不能小于等于0！"}},
         {"negative income", "1001", "-1", "0", "", {"SRE|Error|项目[收入]不能小于等于0！", "MSSD|Error|免税收入不能大于收入，请修改。", "QT|Error|其他不能大于收入。"}},
+        {"an income within 0.001 of zero", "1001", "0.001", "0", "", {"SRE|Error|项目[收入]不能小于等于0！"}},
         {"equity transfer takes zero", "0905", "0", "0", "", {}},
         {"equity transfer refuses below zero", "0905", "-1", "0", "",
          {"SRE|Error|收入不能小于0，请检查！", "MSSD|Error|免税收入不能大于收入，请修改。", "QT|Error|其他不能大于收入。"}},
