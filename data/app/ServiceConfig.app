@@ -7,4 +7,5 @@
   <Module Path="wagetaxcore.so"/>
   <Module Path="nonrescore.so"/>
   <Module Path="classinccore.so"/>
+  <Module Path="paycore.so"/>
 </ServiceConfig>

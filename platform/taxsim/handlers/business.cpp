@@ -13,6 +13,8 @@ void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterCodeHandlers(registry);
     RegisterPayeeReportHandlers(registry);
     RegisterNoticeHandlers(registry);
+    // Payment: agreement deduction.
+    RegisterPayAgreementHandlers(registry);
 }
 
 }  // namespace qwt::taxsim

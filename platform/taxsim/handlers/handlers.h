@@ -57,6 +57,10 @@ Json StateJson(SimContext& ctx, const std::string& key) {
     return value.is_discarded() ? Json(nullptr) : value;
 }
 
+// Payment by agreement: the agreements and bank accounts (NM003, NM005), the arrears of
+// serial-numbered declarations (NM001), the deduction (NM004) and the JSON deduction request (J026).
+void RegisterPayAgreementHandlers(HandlerRegistry& registry);
+
 // Every family above, in one call.
 void RegisterBusinessHandlers(HandlerRegistry& registry);
 
