@@ -55,6 +55,17 @@ ComPtr<IInterface> GetNamedServiceInstance(const Guid& iid, const std::string& c
     return inst;
 }
 
+ComPtr<IInterface> TryGetSingletonInstance(const Guid& iid, const char* failureText, const char* logTag,
+                                           IInterface*& slot) {
+    try {
+        if (slot) return ComPtr<IInterface>(slot);
+        return GetSingletonInstance(iid, iid.toString(), failureText, slot);
+    } catch (const std::exception& e) {
+        LogError(std::string(logTag) + e.what());
+        return {};
+    }
+}
+
 ComPtr<IInterface> GetSingletonInstance(const Guid& iid, const std::string& className, const char* failureText,
                                         IInterface*& slot) {
     if (slot) return ComPtr<IInterface>(slot);

@@ -82,6 +82,10 @@ ComPtr<IInterface> GetNamedServiceInstance(const Guid& iid, const std::string& c
                                            IInterface*& slot);
 ComPtr<IInterface> GetSingletonInstance(const Guid& iid, const std::string& className, const char* failureText,
                                         IInterface*& slot);
+// The singleton registered under the GUID (its text the class name), or none with the tag and
+// the reason in the error log: for a library's own managers, which a caller tests for.
+ComPtr<IInterface> TryGetSingletonInstance(const Guid& iid, const char* failureText, const char* logTag,
+                                           IInterface*& slot);
 // Forgets a singleton slot at unload, so the factory no longer writes into it.
 void ReleaseSingletonSlot(IInterface*& slot);
 

@@ -6,5 +6,6 @@
   <Module Path="appcore.so"/>
   <Module Path="wagetaxcore.so"/>
   <Module Path="nonrescore.so"/>
+  <Module Path="classinccore.so"/>
   <Module Path="paycore.so"/>
 </ServiceConfig>

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "kernel/bo/businessobject.h"
 #include "kernel/bo/items.h"
 #include "kernel/bo/sortcompare.h"
 #include "kernel/log.h"
@@ -144,11 +146,19 @@ protected:
             if (!second.empty() && !head->HasProperty(second)) return -1;
 
             const int kind = head->GetPropDataTypeByName(first);
-            SortKeys keys(first, kind);
+            // Booleans, enumerations and 64-bit integers order by their integer values.
+            const bool ordinal = kind == static_cast<int>(PropKind::Enum) || kind == static_cast<int>(PropKind::Int64);
+            SortKeys keys(first, ordinal ? static_cast<int>(PropKind::Integer) : kind);
             keys.reserve(entries_.size());
             std::string text;
             for (const Entry& e : entries_) {
-                e.item->GetPropValueByName(first, text);
+                if (ordinal) {
+                    const PropValue v = e.item->GetObject()->getValue(first);
+                    const auto* n = std::get_if<std::int64_t>(&v);
+                    text = std::to_string(n ? *n : 0);
+                } else {
+                    e.item->GetPropValueByName(first, text);
+                }
                 keys.add(text);
             }
             keys.quickSort(ascending, [this](int a, int b) { Exchange(a, b); });

@@ -1,16 +1,100 @@
 #include "kernel/info/itemrules.h"
 
 #include <cstdint>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/db.h"
+#include "kernel/intf/dictformula.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt {
+
+namespace {
+__extension__ typedef __int128 WideProduct;
+}  // namespace
+
+void LogTypeFailure(const char* className, const char* method, const std::exception& e) {
+    LogError(std::string("[") + className + "." + method + "]" + e.what());
+}
+
+Currency PercentOf(Currency amount, Currency percent) {
+    // raw x raw carries eight decimals and the percent two more: one division back to four.
+    const WideProduct product = static_cast<WideProduct>(amount.raw()) * percent.raw();
+    const WideProduct den = static_cast<WideProduct>(100) * Currency::Scale;
+    WideProduct q = product / den;
+    const WideProduct r = product % den;
+    const WideProduct twice = (r < 0 ? -r : r) * 2;
+    if (twice > den || (twice == den && (q % 2 != 0))) q += product < 0 ? -1 : 1;
+    if (q > INT64_MAX || q < INT64_MIN) throw std::overflow_error("金额超出范围。");
+    return Currency::fromRaw(static_cast<std::int64_t>(q));
+}
+
+Currency Round2(Currency amount) { return RoundMoney(amount, 2); }
+
+std::int32_t FormulaTax(const std::string& itemCode, const std::string& month, Currency amount, Currency& tax,
+                        Currency& rate, Currency& quickDeduction) {
+    return GetCodeDict(&ICodeDictService::GetJSGSCodeDict)
+        ->GetSeSlSskcs(itemCode, tax, amount, rate, quickDeduction, month, "1", "");
+}
+
+std::string IncomeItemName(const std::string& sdxm) {
+    std::string out;
+    GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetNameByCode(sdxm, out);
+    return out;
+}
+
+namespace {
+
+nlohmann::ordered_json messageList(const std::string& text, const std::string& rowId) {
+    if (text.empty()) return nlohmann::ordered_json::array();
+    auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (parsed.is_array()) return parsed;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    list.push_back({{"PropName", ""}, {"RowId", rowId}, {"ErrorMsg", text}, {"Type", "Error"}});
+    return list;
+}
+
+int indexOfProp(const nlohmann::ordered_json& list, const std::string& propName) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].is_object() && list[i].value("PropName", std::string()) == propName) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+void AddRecordMessage(std::string& listText, const std::string& propName, const std::string& message,
+                      const std::string& rowId, bool hint) {
+    nlohmann::ordered_json list = messageList(listText, rowId);
+    const int at = indexOfProp(list, propName);
+    if (at >= 0) {
+        if (hint) return;  // a hint never replaces a message
+        auto& entry = list[static_cast<std::size_t>(at)];
+        entry["ErrorMsg"] = message;
+        entry["Type"] = "Error";
+    } else {
+        list.push_back(
+            {{"PropName", propName}, {"RowId", rowId}, {"ErrorMsg", message}, {"Type", hint ? "Hint" : "Error"}});
+    }
+    listText = list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string FirstRecordMessage(const std::string& listText) {
+    const auto list = messageList(listText, "-1");
+    if (!list.empty() && list[0].is_object()) return list[0].value("ErrorMsg", std::string());
+    return {};
+}
+
+int IndexOfRecordMessage(const std::string& listText, const std::string& propName) {
+    return indexOfProp(messageList(listText, "-1"), propName);
+}
 
 Currency RoundedPercent(Currency amount, int percent) {
     // One division of an exact integer: where a percentage divides the scale evenly (20 %, 25 %)
@@ -20,6 +104,20 @@ Currency RoundedPercent(Currency amount, int percent) {
         return RoundAmount(static_cast<double>(amount.raw()) / static_cast<double>(whole / percent), 2);
     const long double product = static_cast<long double>(amount.raw()) * percent;
     return RoundAmount(static_cast<double>(product / whole), 2);
+}
+
+std::int32_t MonthCountFromText(const std::string& text) {
+    const std::string source = text == "12个月以上" ? std::string("13") : text;
+    long long n = 0;
+    if (!tryParseInt(trim(replaceAll(source, "个月", "")), n)) n = 0;
+    if (n < 0) return 0;
+    return n > 13 ? 13 : static_cast<std::int32_t>(n);
+}
+
+std::string MonthCountToText(std::int32_t count) {
+    if (count <= 0) return {};
+    if (count > 12) return "12个月以上";
+    return std::to_string(count) + "个月";
 }
 
 ComPtr<ISDXMCodeDict> IncomeItemDict() { return GetCodeDict(&ICodeDictService::GetSDXMCodeDict); }

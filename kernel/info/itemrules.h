@@ -2,6 +2,8 @@
 // What the income-item records of every family share: the bound and message patterns of their
 // checks, the rounding of a percentage, the income-item codes of the dictionary, the row-id
 // column of a table and the apportionment of the wages of a payee without domicile.
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -20,6 +22,41 @@ inline constexpr const char* kTooLargeMsg = "项目[%s]数据超过了最大范�
 inline constexpr const char* kNegativeMsg = "项目[%s]不能小于零！";
 inline constexpr const char* kNotAllowedMsg = "数据项[%s]不可填写。";
 inline constexpr const char* kRemarkMsg = "根据政策要求，填写【其他】项，需在备注中写明具体扣除项目名称。";
+
+// Logs a record class's caught exception as "[class.method]" followed by its message.
+void LogTypeFailure(const char* className, const char* method, const std::exception& e);
+
+// amount x percent / 100 to the Currency unit, halves to the even neighbour (one exact product).
+Currency PercentOf(Currency amount, Currency percent);
+// The host's rounding to two places.
+Currency Round2(Currency amount);
+inline Currency Max0(Currency amount) { return amount < Currency() ? Currency() : amount; }
+
+// The tax-formula dictionary's tax of an amount of an item ("1" mode, no user parameters): 0 with
+// the tax, the rate as a fraction and the quick deduction, else the dictionary's non-zero answer.
+std::int32_t FormulaTax(const std::string& itemCode, const std::string& month, Currency amount, Currency& tax,
+                        Currency& rate, Currency& quickDeduction);
+// The name of an income-item code in the income-item dictionary.
+std::string IncomeItemName(const std::string& sdxm);
+
+// ---- the message list of a record --------------------------------------------------------------
+// A JSON array of {"PropName", "RowId", "ErrorMsg", "Type" ("Error" or "Hint")}, at most one entry
+// per property. A text that is no such list (written through a plain setter) is not lost: it
+// stays as the first message, an error.
+
+// Adds a message: an error replaces the property's message and makes the entry an error (only an
+// error blocks a save); a hint is added only when the property has no entry.
+void AddRecordMessage(std::string& listText, const std::string& propName, const std::string& message,
+                      const std::string& rowId, bool hint);
+// The first entry's message, or empty.
+std::string FirstRecordMessage(const std::string& listText);
+// The position of the property's entry, or -1.
+int IndexOfRecordMessage(const std::string& listText, const std::string& propName);
+
+// Month-count texts (shareholding months and the like): "3个月" <-> 3, "12个月以上" <-> 13; text
+// that is no number gives 0, and the count is held to 0..13. A count of 0 or below has no text.
+std::int32_t MonthCountFromText(const std::string& text);
+std::string MonthCountToText(std::int32_t count);
 
 // round2(amount x percent %) through the host's rounding, from the exact product so that the
 // host rounds the true value.

@@ -49,12 +49,7 @@ IInterface* jmxxSlot = nullptr;
 IInterface* gqzrfbSlot = nullptr;
 
 ComPtr<IInterface> guardedSingleton(const Guid& iid, const char* failureText, const char* logTag, IInterface*& slot) {
-    try {
-        return GetSingletonInstance(iid, iid.toString(), failureText, slot);
-    } catch (const std::exception& e) {
-        LogError(std::string(logTag) + e.what());
-        return {};
-    }
+    return TryGetSingletonInstance(iid, failureText, logTag, slot);
 }
 
 void releaseServiceSlots() {
@@ -102,20 +97,6 @@ void GetFJMScheduleManagerByIID(const Guid& iid, ComPtr<IBusinessObject>& out) {
 std::string FJMIncomeMonth() { return periodMonth(&ISystemBusinessInfo::GetSDYF); }
 
 std::string FJMWithholdingMonth() { return periodMonth(&ISystemBusinessInfo::GetKJYF); }
-
-std::int32_t MonthCountFromText(const std::string& text) {
-    const std::string source = text == "12个月以上" ? std::string("13") : text;
-    long long n = 0;
-    if (!tryParseInt(trim(replaceAll(source, "个月", "")), n)) n = 0;
-    if (n < 0) return 0;
-    return n > 13 ? 13 : static_cast<std::int32_t>(n);
-}
-
-std::string MonthCountToText(std::int32_t count) {
-    if (count <= 0) return {};
-    if (count > 12) return "12个月以上";
-    return std::to_string(count) + "个月";
-}
 
 void GetRowIdFieldName(const std::string& tableName, std::string& out) { out = GetRowIdField(tableName); }
 

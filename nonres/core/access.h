@@ -53,11 +53,6 @@ inline constexpr Guid FJMGQZRFBManagerIID = Guid::parse("{F8B20374-0CC2-450D-8B6
 std::string FJMIncomeMonth();
 std::string FJMWithholdingMonth();
 
-// Month-count texts: "3个月" <-> 3, "12个月以上" <-> 13; text that is no number gives 0, and the
-// count is held to 0..13. A count of 0 or below has no text.
-std::int32_t MonthCountFromText(const std::string& text);
-std::string MonthCountToText(std::int32_t count);
-
 // The column that addresses one row of the table in SQL ("ROWID" on the local database).
 void GetRowIdFieldName(const std::string& tableName, std::string& out);
 

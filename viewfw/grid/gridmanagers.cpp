@@ -399,7 +399,7 @@ void TBaseVSTMgrClass::CreateBaseVSTMgr(IInterface* items, IColumnInfos* columns
     } else if (auto l = queryAs<IQWT_FJM_TaxItems>(items)) {
         mgr = makeCom<TFJMTaxVSTMgr>();
         list = l;
-    } else if (auto l = queryAs<IQWT_FLSD_TaxItems>(items)) {
+    } else if (auto l = queryAs<IQWT_FLSD_ImportRows>(items)) {
         mgr = makeCom<TFLSDTaxVSTMgr>();
         list = l;
     } else {

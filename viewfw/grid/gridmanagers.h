@@ -176,7 +176,7 @@ public:
     TFJMTaxVSTMgr();
 };
 
-class TFLSDTaxVSTMgr : public TImportVSTMgr<IQWT_FLSD_TaxItems, IQWT_FLSD_TaxItem> {
+class TFLSDTaxVSTMgr : public TImportVSTMgr<IQWT_FLSD_ImportRows, IQWT_FLSD_ImportRow> {
 public:
     TFLSDTaxVSTMgr();
 };

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/intf/codedict.h"
@@ -71,53 +69,16 @@ bool TQWT_FJM_TaxItem::UserChangeProp(const std::string& tagText, const std::str
 
 // ---- messages --------------------------------------------------------------------------------
 
-namespace {
-
-// The message list of a record; a text that is no list of ours (written through the plain
-// setter) is not lost: it stays as the first message, an error.
-nlohmann::ordered_json fjmMessageList(const std::string& text, const std::string& rowId) {
-    if (text.empty()) return nlohmann::ordered_json::array();
-    auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (parsed.is_array()) return parsed;
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    list.push_back({{"PropName", ""}, {"RowId", rowId}, {"ErrorMsg", text}, {"Type", "Error"}});
-    return list;
-}
-
-int fjmIndexOfProp(const nlohmann::ordered_json& list, const std::string& propName) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].is_object() && list[i].value("PropName", std::string()) == propName) return static_cast<int>(i);
-    return -1;
-}
-
-}  // namespace
-
 int TQWT_FJM_TaxItem::IndexOfErrorProp(const std::string& listJson, const std::string& propName) {
-    return fjmIndexOfProp(fjmMessageList(listJson, "-1"), propName);
+    return IndexOfRecordMessage(listJson, propName);
 }
 
 void TQWT_FJM_TaxItem::AddError(const std::string& propName, const std::string& message, const std::string& rowId,
                                 bool hint) {
-    nlohmann::ordered_json list = fjmMessageList(errorMsg_, rowId);
-    const int at = fjmIndexOfProp(list, propName);
-    if (at >= 0) {
-        if (hint) return;  // a hint never replaces a message
-        // An error over a hint makes it an error: only an error blocks the save.
-        auto& entry = list[static_cast<std::size_t>(at)];
-        entry["ErrorMsg"] = message;
-        entry["Type"] = "Error";
-    } else {
-        list.push_back(
-            {{"PropName", propName}, {"RowId", rowId}, {"ErrorMsg", message}, {"Type", hint ? "Hint" : "Error"}});
-    }
-    errorMsg_ = list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    AddRecordMessage(errorMsg_, propName, message, rowId, hint);
 }
 
-void TQWT_FJM_TaxItem::GetFirstError(std::string& out) {
-    out.clear();
-    const auto list = fjmMessageList(errorMsg_, "-1");
-    if (!list.empty() && list[0].is_object()) out = list[0].value("ErrorMsg", std::string());
-}
+void TQWT_FJM_TaxItem::GetFirstError(std::string& out) { out = FirstRecordMessage(errorMsg_); }
 
 void TQWT_FJM_TaxItem::fail(const char* prop, const std::string& message, const std::string& rowId,
                             std::int32_t& result) {

@@ -14,37 +14,9 @@
 
 namespace qwt::nonres {
 
-namespace {
-__extension__ typedef __int128 TypecalcWide;
-}  // namespace
-
-void LogTypeFailure(const char* className, const char* method, const std::exception& e) {
-    LogError(std::string("[") + className + "." + method + "]" + e.what());
-}
-
-Currency PercentOf(Currency amount, Currency percent) {
-    // raw x raw carries eight decimals and the percent two more: one division back to four.
-    const TypecalcWide product = static_cast<TypecalcWide>(amount.raw()) * percent.raw();
-    const TypecalcWide den = static_cast<TypecalcWide>(100) * Currency::Scale;
-    TypecalcWide q = product / den;
-    const TypecalcWide r = product % den;
-    const TypecalcWide twice = (r < 0 ? -r : r) * 2;
-    if (twice > den || (twice == den && (q % 2 != 0))) q += product < 0 ? -1 : 1;
-    if (q > INT64_MAX || q < INT64_MIN) throw std::overflow_error("金额超出范围。");
-    return Currency::fromRaw(static_cast<std::int64_t>(q));
-}
-
-Currency Round2(Currency amount) { return RoundMoney(amount, 2); }
-
 void MonthlyTableRate(const std::string& month, Currency taxable, Currency& ratePercent, Currency& quickDeduction) {
     GetCodeDict(&ICodeDictService::GetJSGSCodeDict)
         ->GetMonthTaxRate(3, month, taxable.toDouble(), ratePercent, quickDeduction);
-}
-
-std::int32_t FormulaTax(const std::string& itemCode, const std::string& month, Currency amount, Currency& tax,
-                        Currency& rate, Currency& quickDeduction) {
-    return GetCodeDict(&ICodeDictService::GetJSGSCodeDict)
-        ->GetSeSlSskcs(itemCode, tax, amount, rate, quickDeduction, month, "1", "");
 }
 
 Currency FormulaItemRate(const std::string& itemCode, const std::string& month) {
@@ -54,12 +26,6 @@ Currency FormulaItemRate(const std::string& itemCode, const std::string& month) 
 std::string FormulaRateList(const std::string& itemCode, const std::string& month) {
     std::string out;
     GetCodeDict(&ICodeDictService::GetJSGSCodeDict)->GetTaxRateList(itemCode, month, out);
-    return out;
-}
-
-std::string IncomeItemName(const std::string& sdxm) {
-    std::string out;
-    GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetNameByCode(sdxm, out);
     return out;
 }
 

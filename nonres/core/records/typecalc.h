@@ -1,40 +1,26 @@
 #pragma once
-// The arithmetic and look-ups the non-resident income types share: percentages to the Currency
-// unit, the monthly rate table, the tax-formula dictionary's tax of an item, and the treaty rates
-// of an income item with their check.
+// The look-ups the non-resident income types share: the monthly rate table, the rates of the
+// tax-formula dictionary, and the treaty rates of an income item with their check. Percentages,
+// rounding and the formula tax are the kernel's (kernel/info/itemrules.h).
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "kernel/info/itemrules.h"
 #include "kernel/intf/nonres.h"
 #include "kernel/rtl/currency.h"
 
 namespace qwt::nonres {
 
-// Logs an income type's caught exception as "[class.method]" followed by its message.
-void LogTypeFailure(const char* className, const char* method, const std::exception& e);
-
-// amount x percent / 100 to the Currency unit, halves to the even neighbour (one exact product).
-Currency PercentOf(Currency amount, Currency percent);
-// The host's rounding to two places.
-Currency Round2(Currency amount);
-inline Currency Max0(Currency amount) { return amount < Currency() ? Currency() : amount; }
 
 // The monthly table's rate in per cent and quick deduction of a taxable amount in the month.
 void MonthlyTableRate(const std::string& month, Currency taxable, Currency& ratePercent, Currency& quickDeduction);
 
-// The tax-formula dictionary's tax of an amount of an item ("1" mode, no user parameters): 0 with
-// the tax, the rate as a fraction and the quick deduction, else the dictionary's non-zero answer.
-std::int32_t FormulaTax(const std::string& itemCode, const std::string& month, Currency amount, Currency& tax,
-                        Currency& rate, Currency& quickDeduction);
 // The item's rate as a fraction in the month.
 Currency FormulaItemRate(const std::string& itemCode, const std::string& month);
 // The item's rate list of the month as the dictionary gives it (not yet formatted).
 std::string FormulaRateList(const std::string& itemCode, const std::string& month);
-
-// The name of an income-item code in the income-item dictionary.
-std::string IncomeItemName(const std::string& sdxm);
 
 // The treaty-rate dictionary's rates of the item in the month, one a line, as it gives them.
 std::string TreatyRateLines(const std::string& sdxm, const std::string& sdyf);

@@ -18,7 +18,7 @@ std::int32_t TFakeFamily::LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& 
         failure_ = "读取申报记录失败。";
         return -1;
     }
-    if (!list) list = makeCom<wagetax::TQWT_DeclareInfos>();
+    if (!list) list = makeCom<TQWT_DeclareInfos>();
     for (const auto& r : records) list->Add(r.get());
     return 0;
 }

@@ -22,7 +22,7 @@ using wagetax::test::WtEnv;
 using wagetax::test::WtNet;
 
 // A declaration record of any family.
-class TFakeDeclareInfo : public wagetax::TQWT_DeclareInfo {
+class TFakeDeclareInfo : public TQWT_DeclareInfo {
 public:
     explicit TFakeDeclareInfo(const std::string& bblb) { setBBLB(bblb); }
 };

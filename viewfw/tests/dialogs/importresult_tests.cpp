@@ -238,7 +238,7 @@ TEST(ImportResultView, CancelClosesTheView) {
 }
 
 // Records of an import as the classified-income lists hold them: the sheet cells and findings.
-class Row : public BusinessObject<IQWT_FLSD_TaxItem> {
+class Row : public BusinessObject<IQWT_FLSD_ImportRow> {
     QWT_PROPERTIES(Row, TBusinessObject, qwt::prop("ErrorMsg", &Row::errors_),
                    qwt::prop("ExcelContent", &Row::cells_))
 
@@ -251,9 +251,9 @@ public:
 private:
     std::string errors_, cells_;
 };
-class Rows : public ComImplements<TItems, IQWT_FLSD_TaxItems> {
+class Rows : public ComImplements<TItems, IQWT_FLSD_ImportRows> {
 public:
-    void GetTaxItem(int index, ComPtr<IQWT_FLSD_TaxItem>& out) override { out = itemAs<IQWT_FLSD_TaxItem>(this, index); }
+    void GetTaxItem(int index, ComPtr<IQWT_FLSD_ImportRow>& out) override { out = itemAs<IQWT_FLSD_ImportRow>(this, index); }
 };
 
 ComPtr<IBaseVSTMgr> managerOver(int count, bool faulty) {
@@ -262,7 +262,7 @@ ComPtr<IBaseVSTMgr> managerOver(int count, bool faulty) {
         const std::string name = "人" + std::to_string(i + 1);
         const std::string errors = faulty ? R"([{"PropName":"SRE","ErrorMsg":"收入额有误","RowId":1}])" : "";
         const std::string cells = R"([{"ColId":0,"Value":")" + name + R"("},{"ColId":1,"Value":"12.50"}])";
-        list->Add(static_cast<IQWT_FLSD_TaxItem*>(makeCom<Row>(errors, cells).get()));
+        list->Add(static_cast<IQWT_FLSD_ImportRow*>(makeCom<Row>(errors, cells).get()));
     }
     auto columns = makeCom<TColumnInfos>();
     for (const char* p : {"XM", "SRE"}) {

@@ -45,8 +45,8 @@ public:
     void GetTaxItem(int index, ComPtr<ItemI>& out) override { out = itemAs<ItemI>(this, index); }
 };
 
-using FlsdRecord = ImportRecord<IQWT_FLSD_TaxItem>;
-using FlsdList = ImportList<IQWT_FLSD_TaxItems, IQWT_FLSD_TaxItem>;
+using FlsdRecord = ImportRecord<IQWT_FLSD_ImportRow>;
+using FlsdList = ImportList<IQWT_FLSD_ImportRows, IQWT_FLSD_ImportRow>;
 
 ComPtr<IColumnInfos> Columns(std::initializer_list<const char*> props) {
     auto list = makeCom<TColumnInfos>();
@@ -88,7 +88,7 @@ ComPtr<IItems> ListOfKind(int kind, const std::string& errors, const std::string
         }
         default: {
             auto l = makeCom<FlsdList>();
-            l->Add(static_cast<IQWT_FLSD_TaxItem*>(makeCom<FlsdRecord>(errors, cells).get()));
+            l->Add(static_cast<IQWT_FLSD_ImportRow*>(makeCom<FlsdRecord>(errors, cells).get()));
             return l;
         }
     }
@@ -151,7 +151,7 @@ TEST_F(ManagerFixture, ImportPageThreeOf2500RowsHoldsRows1To500OfThatPage) {
     for (int i = 0; i < 2500; ++i) {
         const std::string cells = R"([{"RowId":")" + std::to_string(i + 2) + R"(","ColId":0,"Value":"r)" +
                                   std::to_string(i) + R"("}])";
-        list->Add(static_cast<IQWT_FLSD_TaxItem*>(makeCom<FlsdRecord>("", cells).get()));
+        list->Add(static_cast<IQWT_FLSD_ImportRow*>(makeCom<FlsdRecord>("", cells).get()));
     }
     auto mgr = ManagerOf(list.get(), Columns({"XM"}).get());
     ComPtr<IPageInfo> page;
@@ -274,7 +274,7 @@ struct AttachedManager : ::testing::Test {
                                       std::to_string(i) + R"(.00"}])";
             // Every tenth record has an amount in error.
             const std::string errors = i % 10 == 0 ? R"([{"PropName":"SRE","ErrorMsg":"收入额不能为负"}])" : "";
-            list->Add(static_cast<IQWT_FLSD_TaxItem*>(makeCom<FlsdRecord>(errors, cells).get()));
+            list->Add(static_cast<IQWT_FLSD_ImportRow*>(makeCom<FlsdRecord>(errors, cells).get()));
         }
         mgr = ManagerOf(list.get(), Columns({"XM", "SRE"}).get());
         mgr->Attach(viewer.get());

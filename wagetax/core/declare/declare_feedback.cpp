@@ -218,7 +218,7 @@ bool TYKYJDeclareManager::statusChangeDue(IQWT_DeclareInfo* info) {
 }
 
 void TYKYJDeclareManager::DoSaveDeclareInfoToFile(IQWT_DeclareInfo* info) {
-    if (info) WriteDeclareStatusRecord(info);
+    if (info) WriteDeclareStatusRecord(info, kDeclareStatusFamily);
 }
 
 }  // namespace qwt::wagetax

@@ -8,6 +8,7 @@
 
 #include "kernel/info/transaction.h"
 #include "kernel/getters.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -36,8 +37,6 @@ constexpr const char* kDeclareLoadMonth =
 constexpr const char* kDeclareLoadList =
     "SELECT * FROM QWT_YKYJ_SBZB A WHERE KJYWRID = ? AND SBCS = "
     "(SELECT MAX(SBCS) FROM QWT_YKYJ_SBZB B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC";
-constexpr const char* kDeclareLoadEarlier =
-    "SELECT * FROM QWT_YKYJ_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS < ? ORDER BY SBCS DESC";
 
 }  // namespace
 
@@ -142,7 +141,7 @@ std::int32_t TYKYJDeclareManager::doSaveDeclareInfo(IQWT_DeclareInfo* info, bool
         info->GetPropName(i, name);
         columns += name + ",";
         marks += "?,";
-        values.push_back(declareStoredValue(info, i));
+        values.push_back(DeclareStoredValue(info, i));
     }
     columns += "MARK";
     marks += "?";
@@ -270,33 +269,10 @@ void TYKYJDeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPt
     TraceScope trace(std::string(kDeclareTag) + "GetNormalDeclareByAmend");
     out = nullptr;
     try {
-        if (!amend) {
-            error_->SetError(1, "参数异常：申报记录为空。");
-            return;
-        }
-        if (amend->GetSBLX() != 1) {
-            error_->SetError(1, "参数异常：申报记录非更正申报。");
-            return;
-        }
-        std::string sdyf;
-        amend->GetSDYF(sdyf);
-        ComPtr<IDBQuery> query;
-        declareDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kDeclareLoadEarlier,
-                       {std::int64_t{amend->GetKJYWRID()}, sdyf, std::int64_t{amend->GetSBCS()}}, reason)) {
-            error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-            LogError(Format("TYKYJDeclareManager.GetNormalDeclareByAmend执行SQL[%s]异常：%s。", kDeclareLoadEarlier, reason));
-            return;
-        }
-        for (; !query->Eof(); query->Next()) {
-            auto record = declareRecordOfRow(query.get());
-            if (record->GetSBLX() == 0) {
-                out = record;
-                break;
-            }
-        }
-        query->Close();
+        GetNormalDeclaration(
+            declareDatabase().get(), kDeclareTable, amend,
+            [] { return ComPtr<IQWT_DeclareInfo>(static_cast<IQWT_DeclareInfo*>(makeCom<TYKYJDeclareInfo>().get())); },
+            out, error_.get(), "TYKYJDeclareManager.GetNormalDeclareByAmend");
     } catch (const std::exception& e) {
         out = nullptr;
         caught("GetNormalDeclareByAmend", e.what());

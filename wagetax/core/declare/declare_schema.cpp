@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/info/dbschema.h"
+#include "kernel/info/declarestore.h"
 #include "wagetax/core/records/declare_info.h"
 
 namespace qwt::wagetax {
@@ -14,13 +15,7 @@ namespace {
 // The record's stored properties in its published order, then MARK: the columns of a write.
 // Whole numbers are INTEGER, money NUMERIC, texts and times TEXT (their text form).
 std::string declareTableDdl() {
-    std::string columns;
-    for (const PropInfo& p : TYKYJDeclareInfo::classPropTable()) {
-        const char* type = "TEXT";
-        if (p.kind == PropKind::Integer || p.kind == PropKind::Int64) type = "INTEGER DEFAULT 0";
-        else if (p.kind == PropKind::Currency) type = "NUMERIC DEFAULT 0";
-        columns += p.name + " " + type + ", ";
-    }
+    const std::string columns = DeclareTableColumns(TYKYJDeclareInfo::classPropTable());
     return std::string("CREATE TABLE IF NOT EXISTS ") + kDeclareTable + " (" + columns +
            "MARK INTEGER DEFAULT 0, PRIMARY KEY (KJYWRID, SDYF, SBCS))";
 }

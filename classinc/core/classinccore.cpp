@@ -1,0 +1,8 @@
+// classinccore: the classified-income plug-in.
+#include "classinc/core/units.h"
+
+namespace qwt {
+
+void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) { classinc::AddAccessUnits(add); }
+
+}  // namespace qwt

@@ -1,0 +1,74 @@
+#include "classinc/core/declare/declareinfo.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "kernel/info/dbschema.h"
+#include "kernel/info/declarestore.h"
+
+namespace qwt::classinc {
+
+std::int32_t FLSDDeclareStatusCode(std::int32_t sbbz, std::int32_t sbfkbz, std::int32_t kkfkbz) {
+    switch (sbbz) {
+        case 0: return 0;
+        case 1: return 3;
+        case 3: return 99;
+        case 2:
+            if (sbfkbz != 3) return 4;
+            switch (kkfkbz) {
+                case 0:
+                case 2: return 5;
+                case 1: return 7;
+                case 3: return 8;
+                case 4: return 9;
+                default: return -1;
+            }
+        default: return -1;
+    }
+}
+
+namespace {
+
+constexpr const char* kSchemaName = "classinccore";
+constexpr int kSchemaVersion = 1;  // 1: the declaration table and the detail rows
+
+// The detail rows as far as the declaration reads them, with the records' amounts; the item
+// managers' columns join them.
+constexpr const char* kDetailColumns =
+    "KJYWRID INTEGER NOT NULL, WYID TEXT, NSRID TEXT, SDXM TEXT, SDYF TEXT, KJYF TEXT, QSRQ TEXT, ZZRQ TEXT, "
+    "SJLY INTEGER DEFAULT 0, SRE NUMERIC DEFAULT 0, SREHS NUMERIC DEFAULT 0, MSSD NUMERIC DEFAULT 0, "
+    "SJJZE NUMERIC DEFAULT 0, JZLX INTEGER DEFAULT 0, ZYKCJZE NUMERIC DEFAULT 0, ZYKCJZE_SX NUMERIC DEFAULT 0, "
+    "KCJJCXMHJ NUMERIC DEFAULT 0, YNSSDE NUMERIC DEFAULT 0, SQKCXMHJ NUMERIC DEFAULT 0, MSXMHJ NUMERIC DEFAULT 0, "
+    "SL NUMERIC DEFAULT 0, YNSE NUMERIC DEFAULT 0, JMSE NUMERIC DEFAULT 0, YINGKJSE NUMERIC DEFAULT 0, "
+    "YKJSE NUMERIC DEFAULT 0, YBTSE NUMERIC DEFAULT 0, BZ TEXT, QT NUMERIC DEFAULT 0, QTHJ NUMERIC DEFAULT 0, "
+    "YXKCSF NUMERIC DEFAULT 0, JCFY NUMERIC DEFAULT 0, CCYZ NUMERIC DEFAULT 0, SFTGCCYZPZ INTEGER DEFAULT 0, "
+    "TZDK NUMERIC DEFAULT 0, CGYFS INTEGER DEFAULT 0, NCXYS INTEGER DEFAULT 0, JJBL NUMERIC DEFAULT 100";
+
+std::mutex g_schemaMutex;
+IDBMechanism* g_schemaReady = nullptr;  // the connection whose tables were made last
+
+}  // namespace
+
+void EnsureClassincSchema(IDBMechanism* db) {
+    if (!db) throw std::runtime_error("数据库连接不可用。");
+    std::lock_guard<std::mutex> lock(g_schemaMutex);
+    if (g_schemaReady == db && db->TableExists(kFLSDDeclareTable) && db->TableExists(kFLSDDetailTable)) return;
+    SchemaPlan plan;
+    plan.component = kSchemaName;
+    plan.version = kSchemaVersion;
+    plan.upgrade = [](SchemaWriter& writer, int) {
+        writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kFLSDDeclareTable + " (" +
+                    DeclareTableColumns(TQWT_FLSD_DeclareInfo::classPropTable()) +
+                    "PRIMARY KEY (KJYWRID, SDYF, SBCS))");
+        writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kFLSDDetailTable + " (" + kDetailColumns + ")");
+        // Every load, total and save of a month selects by agent and month.
+        writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + kFLSDDetailTable + "_MONTH ON " +
+                    kFLSDDetailTable + " (KJYWRID, SDYF, SDXM)");
+    };
+    plan.companyTables = {kFLSDDeclareTable, kFLSDDetailTable};
+    EnsureComponentSchema(db, plan);
+    g_schemaReady = db;
+}
+
+}  // namespace qwt::classinc

@@ -1,0 +1,11 @@
+#pragma once
+// The service units of classinccore, one adder per family of services; classinccore.cpp lists them.
+#include "kernel/plugin.h"
+
+namespace qwt::classinc {
+
+using AddUnit = void (*)(const ServiceUnit& unit);
+
+void AddAccessUnits(AddUnit add);  // the library's service caches, emptied at unload
+
+}  // namespace qwt::classinc

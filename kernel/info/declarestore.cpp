@@ -1,0 +1,185 @@
+#include "kernel/info/declarestore.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "kernel/getters.h"
+#include "kernel/info/transaction.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/base64.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/text.h"
+#include "kernel/win/sync.h"
+
+namespace qwt {
+
+namespace {
+
+constexpr const char* kStatusTag = "DoSaveDeclareInfoToFile";
+
+bool isIntegerPropKind(int type) {
+    return type == static_cast<int>(PropKind::Integer) || type == static_cast<int>(PropKind::Int64);
+}
+
+// Employees of the month in normal state, as the staff register counts them; 0 without one.
+int normalEmployeeCount() {
+    ComPtr<ITaxNsrManager> payees = TryGetTaxNsrManager();
+    return payees ? payees->GetNormalEmployeeCount() : 0;
+}
+
+}  // namespace
+
+std::string DeclareTableColumns(const PropTable& props) {
+    std::string columns;
+    for (const PropInfo& p : props) {
+        const char* type = "TEXT";
+        if (p.kind == PropKind::Integer || p.kind == PropKind::Int64) type = "INTEGER DEFAULT 0";
+        else if (p.kind == PropKind::Currency) type = "NUMERIC DEFAULT 0";
+        columns += p.name + " " + type + ", ";
+    }
+    return columns;
+}
+
+// The value a property is written with: whole numbers and money as numbers (money with two
+// decimals, its text form), everything else as its text form.
+BoundValue DeclareStoredValue(IBusinessObject* record, int index) {
+    std::string text;
+    record->GetPropValue(index, text);
+    const int type = record->GetPropDataType(index);
+    if (isIntegerPropKind(type)) return static_cast<std::int64_t>(std::stoll(text));
+    if (type == static_cast<int>(PropKind::Currency)) {
+        const auto money = Currency::parse(text);
+        if (!money) throw std::invalid_argument("金额【" + text + "】无效。");
+        return money->toDouble();
+    }
+    return text;
+}
+
+void FillFromDeclareRow(IDBQuery* query, IBusinessObject* record) {
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    if (!row) throw std::runtime_error("读取申报记录失败。");
+    const int fields = row->GetFieldCount();
+    for (int i = 0; i < fields; ++i) {
+        std::string name;
+        row->GetFieldName(i, name);
+        if (!record->HasProperty(name)) continue;
+        ComPtr<IDBValue> value;
+        if (!row->GetValueByIndex(i, value) || !value || value->IsNull()) continue;
+        std::string text;
+        value->AsText(text);
+        record->SetPropValueByName(name, text);
+    }
+}
+
+void GetNormalDeclaration(IDBMechanism* db, const std::string& table, IQWT_DeclareInfo* amend,
+                          const std::function<ComPtr<IQWT_DeclareInfo>()>& make, ComPtr<IQWT_DeclareInfo>& out,
+                          IErrorInfo* error, const std::string& logTag) {
+    out = nullptr;
+    if (!amend) {
+        error->SetError(1, "参数异常：申报记录为空。");
+        return;
+    }
+    if (amend->GetSBLX() != 1) {
+        error->SetError(1, "参数异常：申报记录非更正申报。");
+        return;
+    }
+    const std::string sql = "SELECT * FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND SBCS < ? ORDER BY SBCS DESC";
+    std::string sdyf;
+    amend->GetSDYF(sdyf);
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    std::string reason;
+    if (!OpenQuery(query.get(), sql, {std::int64_t{amend->GetKJYWRID()}, sdyf, std::int64_t{amend->GetSBCS()}},
+                   reason)) {
+        error->SetError(1, DbFailureMessage("执行数据库操作失败，请联系主管税务机关。", reason));
+        LogError(Format("%s执行SQL[%s]异常：%s。", logTag, sql, reason));
+        return;
+    }
+    for (; !query->Eof(); query->Next()) {
+        ComPtr<IQWT_DeclareInfo> record = make();
+        FillFromDeclareRow(query.get(), record.get());
+        if (record->GetSBLX() == 0) {
+            out = record;
+            break;
+        }
+    }
+    query->Close();
+}
+
+std::string DeclareStatusFileName() {
+    ComPtr<IPlatformManager> platform = GetGlobalPlatformManager();
+    if (!platform) throw ServiceError("创建平台管理接口失败！");
+    std::string root;
+    platform->GetPlatformRoot(root);
+    if (!root.empty() && root.back() != '/') root += '/';
+    return root + kDeclareStatusFile;
+}
+
+std::string DeclareStatusText(IQWT_DeclareInfo* info, const char* family) {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+    ComPtr<IPlatformManager> platform = GetGlobalPlatformManager();
+    std::string nsrsbh, sdyf, version, wysbh, status, env, mac;
+    agent->GetKJYWRBM(nsrsbh);
+    info->GetSDYF(sdyf);
+    info->GetWYSBH(wysbh);
+    info->GetStatusText(status);
+    if (subApp) {
+        subApp->GetVersion(version);
+        subApp->GetDOZAPath(env);
+    }
+    bool newEdition = false;
+    if (platform) {
+        newEdition = platform->GetRunStatFlag() || platform->GetRunStatFallbackFlag();
+        // The other programs of the agent tell the machine by it.
+        if (!platform->GetMacAddress(mac)) mac.clear();
+    }
+    nlohmann::ordered_json record = nlohmann::ordered_json::object();
+    record["nsrsbh"] = nsrsbh;
+    record["sdyf"] = sdyf;
+    record["kjdhdbh"] = version;
+    record["batchNumber"] = wysbh;
+    record["sbzt"] = status;
+    record["env"] = env;
+    record["sbsj"] = formatDateTime("yyyy-mm-dd hh:nn:ss", info->GetSBSJ());
+    record["isxsb"] = newEdition ? "1" : "0";
+    record["rysl"] = std::to_string(normalEmployeeCount());
+    record["mac"] = mac;
+    record["sblx"] = std::to_string(info->GetSBLX());
+    record["ykyj"] = "1";
+    record["bblb"] = family;
+    return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info, const char* family) {
+    TraceScope trace(kStatusTag);
+    try {
+        ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
+        if (!agent || !funcs) throw ServiceError("创建全局访问接口失败！");
+        std::string section;
+        agent->GetKJYWRBM(section);
+        // The value is what the other programs decode: Base64 of the record's JSON text.
+        const std::string value = Base64EncodeStr(DeclareStatusText(info, family));
+        const std::string file = DeclareStatusFileName();
+        if (funcs->WriteIniString(file, section, Guid::create().toString(), value) != 1) {
+            LogError(std::string("[") + kStatusTag + "]写申报状态文件失败：" + file);
+            return false;
+        }
+        // Waiting programs wake up and read the file.
+        win::NamedEvent changed(kDeclareStatusEvent);
+        if (!changed.valid() || !changed.set()) LogError(std::string("[") + kStatusTag + "]通知申报状态变化失败。");
+        return true;
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kStatusTag + "]" + e.what());
+        return false;
+    }
+}
+
+}  // namespace qwt
