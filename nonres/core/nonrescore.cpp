@@ -3,6 +3,9 @@
 
 namespace qwt {
 
-void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) { nonres::AddAccessUnits(add); }
+void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
+    nonres::AddManagerUnits(add);
+    nonres::AddAccessUnits(add);
+}
 
 }  // namespace qwt

@@ -6,6 +6,7 @@ namespace qwt::nonres {
 
 using AddUnit = void (*)(const ServiceUnit& unit);
 
-void AddAccessUnits(AddUnit add);  // the library's service caches, emptied at unload
+void AddAccessUnits(AddUnit add);   // the library's service caches, emptied at unload
+void AddManagerUnits(AddUnit add);  // the thirteen item managers as service classes
 
 }  // namespace qwt::nonres
