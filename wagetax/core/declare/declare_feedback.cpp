@@ -213,8 +213,7 @@ bool TYKYJDeclareManager::statusChangeDue(IQWT_DeclareInfo* info) {
     }
     ComPtr<IQWT_DeclareInfo> stored = declareRecordOfRow(query.get());
     query->Close();
-    return stored->GetSBBZ() != info->GetSBBZ() || stored->GetSBFKBZ() != info->GetSBFKBZ() ||
-           stored->GetKKFKBZ() != info->GetKKFKBZ();
+    return DeclareStatusDue(stored.get(), info);
 }
 
 void TYKYJDeclareManager::DoSaveDeclareInfoToFile(IQWT_DeclareInfo* info) {

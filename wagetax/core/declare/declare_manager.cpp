@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/info/transaction.h"
+#include "kernel/bo/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/log.h"
@@ -60,7 +61,7 @@ std::int32_t TYKYJDeclareManager::Init() {
         periods->GetSDYF(sdyf_);
         // A status write killed midway leaves its temporary copy; the next write would take it
         // over, but until then it lies beside the file other programs read.
-        DiscardStaleDeclareStatusTemporary();
+        DiscardStaleDeclareStatusTemporary("[TYKYJDeclareManager.Init]");
         initialized_ = true;
         return 0;
     } catch (const std::exception& e) {
@@ -134,21 +135,8 @@ std::int32_t TYKYJDeclareManager::SaveDeclareInfo(IQWT_DeclareInfo* info) {
 }
 
 std::int32_t TYKYJDeclareManager::doSaveDeclareInfo(IQWT_DeclareInfo* info, bool mark, bool* statusDue) {
-    std::string columns, marks;
     BoundValues values;
-    const int count = info->GetPropCount();
-    for (int i = 0; i < count; ++i) {
-        std::string name;
-        info->GetPropName(i, name);
-        columns += name + ",";
-        marks += "?,";
-        values.push_back(declareStoredValue(info, i));
-    }
-    columns += "MARK";
-    marks += "?";
-    values.emplace_back(std::int64_t{mark ? -1 : 0});
-    const std::string sql =
-        std::string("INSERT OR REPLACE INTO ") + kDeclareTable + "(" + columns + ") VALUES(" + marks + ")";
+    const std::string sql = DeclareStoreStatement(info, kDeclareTable, mark, values);
     // Compared with the row still stored; the status record follows only a store that succeeded,
     // so that other programs never read a state that was not kept.
     const bool due = statusChangeDue(info);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "kernel/bo/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
@@ -11,13 +12,6 @@
 
 namespace qwt::wagetax {
 
-namespace {
-
-bool isIntegerPropKind(int type) {
-    return type == static_cast<int>(PropKind::Integer) || type == static_cast<int>(PropKind::Int64);
-}
-
-}  // namespace
 
 ComPtr<IDBMechanism> declareDatabase() {
     ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
@@ -32,39 +26,9 @@ std::int64_t declareAgent() {
     return agent->GetKJYWRID();
 }
 
-// The value a property is written with: whole numbers and money as numbers (money with two
-// decimals, its text form), everything else as its text form.
-BoundValue declareStoredValue(IBusinessObject* record, int index) {
-    std::string text;
-    record->GetPropValue(index, text);
-    const int type = record->GetPropDataType(index);
-    if (isIntegerPropKind(type)) return static_cast<std::int64_t>(std::stoll(text));
-    if (type == static_cast<int>(PropKind::Currency)) {
-        const auto money = Currency::parse(text);
-        if (!money) throw std::invalid_argument("金额【" + text + "】无效。");
-        return money->toDouble();
-    }
-    return text;
-}
-
-// A new plain record filled from the row the query stands on: every column that names a
-// property of the record (MARK does not), NULL columns left as made.
 ComPtr<IQWT_DeclareInfo> declareRecordOfRow(IDBQuery* query) {
-    ComPtr<IDBRecord> row;
-    query->GetRecord(row);
-    if (!row) throw std::runtime_error("读取申报记录失败。");
     auto record = makeCom<TYKYJDeclareInfo>();
-    const int fields = row->GetFieldCount();
-    for (int i = 0; i < fields; ++i) {
-        std::string name;
-        row->GetFieldName(i, name);
-        if (!record->HasProperty(name)) continue;
-        ComPtr<IDBValue> value;
-        if (!row->GetValueByIndex(i, value) || !value || value->IsNull()) continue;
-        std::string text;
-        value->AsText(text);
-        record->SetPropValueByName(name, text);
-    }
+    FillDeclareRecord(query, record.get());
     return ComPtr<IQWT_DeclareInfo>(static_cast<IQWT_DeclareInfo*>(record.get()));
 }
 

@@ -24,8 +24,6 @@ inline constexpr const char* kDeclareReportCategory = "综合所得预扣预缴"
 ComPtr<IDBMechanism> declareDatabase();
 // The current agent's key; throws when there is no agent record.
 std::int64_t declareAgent();
-// The value a record property is stored with (numbers as numbers, money with two decimals).
-BoundValue declareStoredValue(IBusinessObject* record, int index);
 // A new plain record filled from the row the query stands on (NULL columns left as made).
 ComPtr<IQWT_DeclareInfo> declareRecordOfRow(IDBQuery* query);
 // A plain record holding the values of info: changes are made on it and copied back only when

@@ -1,0 +1,189 @@
+#include "kernel/bo/declarestore.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "kernel/bo/businessobject.h"
+#include "kernel/getters.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/base64.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+#include "kernel/win/sync.h"
+
+namespace qwt {
+
+namespace {
+
+constexpr const char* kStatusTag = "DoSaveDeclareInfoToFile";
+
+bool isWholeNumberKind(int type) {
+    return type == static_cast<int>(PropKind::Integer) || type == static_cast<int>(PropKind::Int64);
+}
+
+}  // namespace
+
+BoundValue DeclareStoredValue(IBusinessObject* record, int index) {
+    std::string text;
+    record->GetPropValue(index, text);
+    const int type = record->GetPropDataType(index);
+    if (isWholeNumberKind(type)) return static_cast<std::int64_t>(std::stoll(text));
+    if (type == static_cast<int>(PropKind::Currency)) {
+        const auto money = Currency::parse(text);
+        if (!money) throw std::invalid_argument("金额【" + text + "】无效。");
+        return money->toDouble();
+    }
+    return text;
+}
+
+std::string DeclareStoreStatement(IBusinessObject* record, const std::string& table, bool mark, BoundValues& values) {
+    std::string columns, marks;
+    values.clear();
+    const int count = record->GetPropCount();
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        record->GetPropName(i, name);
+        columns += name + ",";
+        marks += "?,";
+        values.push_back(DeclareStoredValue(record, i));
+    }
+    values.emplace_back(std::int64_t{mark ? -1 : 0});
+    return "INSERT OR REPLACE INTO " + table + "(" + columns + "MARK) VALUES(" + marks + "?)";
+}
+
+void FillDeclareRecord(IDBQuery* query, IBusinessObject* record) {
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    if (!row) throw std::runtime_error("读取申报记录失败。");
+    const int fields = row->GetFieldCount();
+    for (int i = 0; i < fields; ++i) {
+        std::string name;
+        row->GetFieldName(i, name);
+        if (!record->HasProperty(name)) continue;
+        ComPtr<IDBValue> value;
+        if (!row->GetValueByIndex(i, value) || !value || value->IsNull()) continue;
+        std::string text;
+        value->AsText(text);
+        record->SetPropValueByName(name, text);
+    }
+}
+
+const char* DeclareActionName(TDeclareAction action) {
+    static const char* const names[] = {"daDeclare",    "daFeedback",    "daCancel", "daPay",
+                                        "daStartAmend", "daRevokeAmend", "daNull"};
+    return names[static_cast<unsigned>(action)];
+}
+
+std::string RefusedDeclareActionText(IQWT_DeclareInfo* info, TDeclareAction action) {
+    std::string wysbh;
+    info->GetWYSBH(wysbh);
+    std::string allowed;
+    const TDeclareActions actions = info->GetAllowedActions();
+    for (unsigned a = 0; a <= static_cast<unsigned>(TDeclareAction::daNull); ++a) {
+        const auto each = static_cast<TDeclareAction>(a);
+        if ((actions & declareActionBit(each)) == 0) continue;
+        if (!allowed.empty()) allowed += ",";
+        allowed += DeclareActionName(each);
+    }
+    return Format("申报记录：唯一识别号【%s】、申报标志【%d】、申报反馈标志【%d】、扣款反馈标志【%d】、作废标志【%d】"
+                  "不可执行【%s】操作，当前可操作【%s】",
+                  wysbh, info->GetSBBZ(), info->GetSBFKBZ(), info->GetKKFKBZ(), info->GetZFBZ(),
+                  DeclareActionName(action), allowed);
+}
+
+bool DeclareStatusDue(IQWT_DeclareInfo* stored, IQWT_DeclareInfo* info) {
+    // Only accepted returns are followed by the other programs.
+    if (!stored || !info || info->GetSBBZ() != 2 || info->GetSBFKBZ() != 3) return false;
+    return stored->GetSBBZ() != info->GetSBBZ() || stored->GetSBFKBZ() != info->GetSBFKBZ() ||
+           stored->GetKKFKBZ() != info->GetKKFKBZ();
+}
+
+std::string DeclareStatusFileName() {
+    ComPtr<IPlatformManager> platform = GetGlobalPlatformManager();
+    if (!platform) throw ServiceError("创建平台管理接口失败！");
+    std::string root;
+    platform->GetPlatformRoot(root);
+    if (!root.empty() && root.back() != '/') root += '/';
+    return root + kDeclareStatusFile;
+}
+
+void DiscardStaleDeclareStatusTemporary(const std::string& tag) {
+    try {
+        const std::string file = DeclareStatusFileName();
+        if (!DiscardStaleTemporary(file)) LogInfo(tag + "申报状态文件的临时文件正在使用：" + file);
+    } catch (const std::exception& e) {
+        LogError(tag + e.what());
+    }
+}
+
+std::string DeclareStatusText(IQWT_DeclareInfo* info, const std::string& family) {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+    ComPtr<IPlatformManager> platform = GetGlobalPlatformManager();
+    std::string nsrsbh, sdyf, version, wysbh, status, env, mac;
+    agent->GetKJYWRBM(nsrsbh);
+    info->GetSDYF(sdyf);
+    info->GetWYSBH(wysbh);
+    info->GetStatusText(status);
+    if (subApp) {
+        subApp->GetVersion(version);
+        subApp->GetDOZAPath(env);
+    }
+    bool newEdition = false;
+    if (platform) {
+        newEdition = platform->GetRunStatFlag() || platform->GetRunStatFallbackFlag();
+        // The other programs of the agent tell the machine by it.
+        if (!platform->GetMacAddress(mac)) mac.clear();
+    }
+    // Employees of the month in normal state, as the staff register counts them; 0 without one.
+    ComPtr<ITaxNsrManager> payees = TryGetTaxNsrManager();
+    const int employees = payees ? payees->GetNormalEmployeeCount() : 0;
+    nlohmann::ordered_json record = nlohmann::ordered_json::object();
+    record["nsrsbh"] = nsrsbh;
+    record["sdyf"] = sdyf;
+    record["kjdhdbh"] = version;
+    record["batchNumber"] = wysbh;
+    record["sbzt"] = status;
+    record["env"] = env;
+    record["sbsj"] = formatDateTime("yyyy-mm-dd hh:nn:ss", info->GetSBSJ());
+    record["isxsb"] = newEdition ? "1" : "0";
+    record["rysl"] = std::to_string(employees);
+    record["mac"] = mac;
+    record["sblx"] = std::to_string(info->GetSBLX());
+    record["ykyj"] = "1";
+    record["bblb"] = family;
+    return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info, const std::string& family) {
+    TraceScope trace(kStatusTag);
+    try {
+        ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
+        if (!agent || !funcs) throw ServiceError("创建全局访问接口失败！");
+        std::string section;
+        agent->GetKJYWRBM(section);
+        // The value is what the other programs decode: Base64 of the record's JSON text.
+        const std::string value = Base64EncodeStr(DeclareStatusText(info, family));
+        const std::string file = DeclareStatusFileName();
+        if (funcs->WriteIniString(file, section, Guid::create().toString(), value) != 1) {
+            LogError(std::string("[") + kStatusTag + "]写申报状态文件失败：" + file);
+            return false;
+        }
+        // Waiting programs wake up and read the file.
+        win::NamedEvent changed(kDeclareStatusEvent);
+        if (!changed.valid() || !changed.set()) LogError(std::string("[") + kStatusTag + "]通知申报状态变化失败。");
+        return true;
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + kStatusTag + "]" + e.what());
+        return false;
+    }
+}
+
+}  // namespace qwt
