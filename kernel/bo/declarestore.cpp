@@ -73,6 +73,57 @@ void FillDeclareRecord(IDBQuery* query, IBusinessObject* record) {
     }
 }
 
+bool DeclareTable::read(IDBMechanism* db, const std::string& statement, const BoundValues& values, Records& out,
+                        std::string& sql, std::string& reason) const {
+    out.clear();
+    sql = statement;
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    if (!OpenQuery(query.get(), sql, values, reason)) return false;
+    for (; !query->Eof(); query->Next()) {
+        ComPtr<IQWT_DeclareInfo> record = make_();
+        FillDeclareRecord(query.get(), record.get());
+        out.push_back(record);
+    }
+    query->Close();
+    return true;
+}
+
+bool DeclareTable::NewestOfMonth(IDBMechanism* db, std::int64_t agent, const std::string& sdyf, Records& out,
+                                 std::string& sql, std::string& reason) const {
+    return read(db,
+                "SELECT * FROM " + table_ + " WHERE KJYWRID = ? AND SDYF = ? AND SBCS = (SELECT MAX(SBCS) FROM " +
+                    table_ + " WHERE KJYWRID = ? AND SDYF = ?)",
+                {agent, sdyf, agent, sdyf}, out, sql, reason);
+}
+
+bool DeclareTable::NewestPerMonth(IDBMechanism* db, std::int64_t agent, Records& out, std::string& sql,
+                                  std::string& reason) const {
+    return read(db,
+                "SELECT * FROM " + table_ + " A WHERE KJYWRID = ? AND SBCS = (SELECT MAX(SBCS) FROM " + table_ +
+                    " B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC",
+                {agent, agent}, out, sql, reason);
+}
+
+bool DeclareTable::EarlierOf(IDBMechanism* db, std::int64_t agent, const std::string& sdyf, std::int32_t sbcs,
+                             Records& out, std::string& sql, std::string& reason) const {
+    return read(db, "SELECT * FROM " + table_ + " WHERE KJYWRID = ? AND SDYF = ? AND SBCS < ? ORDER BY SBCS DESC",
+                {agent, sdyf, std::int64_t{sbcs}}, out, sql, reason);
+}
+
+bool DeclareTable::StoredRowOf(IDBMechanism* db, std::int64_t agent, IQWT_DeclareInfo* info,
+                               ComPtr<IQWT_DeclareInfo>& out, std::string& sql, std::string& reason) const {
+    std::string sdyf;
+    info->GetSDYF(sdyf);
+    Records rows;
+    out = nullptr;
+    if (!read(db, "SELECT * FROM " + table_ + " WHERE KJYWRID = ? AND SDYF = ? AND SBLX = ? AND SBCS = ?",
+              {agent, sdyf, std::int64_t{info->GetSBLX()}, std::int64_t{info->GetSBCS()}}, rows, sql, reason))
+        return false;
+    if (!rows.empty()) out = rows.front();
+    return true;
+}
+
 const char* DeclareActionName(TDeclareAction action) {
     static const char* const names[] = {"daDeclare",    "daFeedback",    "daCancel", "daPay",
                                         "daStartAmend", "daRevokeAmend", "daNull"};

@@ -4,6 +4,8 @@
 // statement that stores it, a record filled from a row, and the status entry written after an
 // accepted return's state changed.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/businessobject.h"
@@ -30,6 +32,36 @@ const char* DeclareActionName(TDeclareAction action);
 // The log line of an action the record's state refuses: its id and flags, the action and the
 // actions its state allows, in their declared order.
 std::string RefusedDeclareActionText(IQWT_DeclareInfo* info, TDeclareAction action);
+
+// A family's table of declaration records: rows told apart by agent, income month and declaration
+// count, the newest record of a month the one with the greatest count. Each read gives the rows as
+// new records of the family (made by make) filled by FillDeclareRecord; false, with the statement
+// in sql and the database's reason in reason, when the statement does not open.
+class DeclareTable {
+public:
+    using RecordMaker = ComPtr<IQWT_DeclareInfo> (*)();
+    using Records = std::vector<ComPtr<IQWT_DeclareInfo>>;
+    DeclareTable(std::string table, RecordMaker make) : table_(std::move(table)), make_(make) {}
+
+    // The newest record(s) of the month (more than one only when the table is damaged).
+    bool NewestOfMonth(IDBMechanism* db, std::int64_t agent, const std::string& sdyf, Records& out, std::string& sql,
+                       std::string& reason) const;
+    // The newest record of every month, newest month first.
+    bool NewestPerMonth(IDBMechanism* db, std::int64_t agent, Records& out, std::string& sql, std::string& reason) const;
+    // The records of the month with a smaller count than sbcs, greatest count first.
+    bool EarlierOf(IDBMechanism* db, std::int64_t agent, const std::string& sdyf, std::int32_t sbcs, Records& out,
+                   std::string& sql, std::string& reason) const;
+    // The stored row of the record's agent, month, kind and count (none when absent).
+    bool StoredRowOf(IDBMechanism* db, std::int64_t agent, IQWT_DeclareInfo* info, ComPtr<IQWT_DeclareInfo>& out,
+                     std::string& sql, std::string& reason) const;
+
+private:
+    bool read(IDBMechanism* db, const std::string& statement, const BoundValues& values, Records& out,
+              std::string& sql, std::string& reason) const;
+
+    std::string table_;
+    RecordMaker make_;
+};
 
 // Whether other programs must hear of the record against its stored row: an accepted return
 // (SBBZ 2, SBFKBZ 3) whose declaration, feedback or payment flag differs.

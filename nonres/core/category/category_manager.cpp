@@ -64,14 +64,6 @@ void fillCategoryRow(IQWT_FJM_ReportItem* row, const TXMLReportType& report, IBu
     row->EndUpdate();
 }
 
-template <class List, class Item>
-int categoryIndexOf(List* list, Item* wanted) {
-    if (!wanted) return -1;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i) == static_cast<IInterface*>(wanted)) return i;
-    return -1;
-}
-
 }  // namespace
 
 // ---- rows -------------------------------------------------------------------------------------
@@ -91,65 +83,6 @@ void TQWT_FJM_ReportItem::CopyFrom(IBusinessObject* source) {
     ComPtr<IBusinessObject> manager;
     row->GetManager(manager);
     manager_ = manager;
-}
-
-void TQWT_FJM_ReportItems::GetItem(int index, ComPtr<IQWT_FJM_ReportItem>& out) {
-    out = queryAs<IQWT_FJM_ReportItem>(item(index));
-}
-
-int TQWT_FJM_ReportItems::IndexOf(IQWT_FJM_ReportItem* wanted) { return categoryIndexOf(this, wanted); }
-
-int TQWT_FJM_ReportItems::IndexOfCode(const std::string& code) {
-    for (int i = 0; i < count(); ++i) {
-        std::string text;
-        if (auto row = queryAs<IQWT_FJM_ReportItem>(item(i))) row->GetCode(text);
-        if (text == code) return i;
-    }
-    return -1;
-}
-
-int TQWT_FJM_ReportItems::IndexOfName(const std::string& name) {
-    for (int i = 0; i < count(); ++i) {
-        std::string text;
-        if (auto row = queryAs<IQWT_FJM_ReportItem>(item(i))) row->GetName(text);
-        if (text == name) return i;
-    }
-    return -1;
-}
-
-void TQWT_FJM_ReportItems::Add(ComPtr<IQWT_FJM_ReportItem>& out) {
-    auto row = makeCom<TQWT_FJM_ReportItem>();
-    out = ComPtr<IQWT_FJM_ReportItem>(static_cast<IQWT_FJM_ReportItem*>(row.get()));
-    TItems::Add(out.get());
-}
-
-int TQWT_FJM_ReportItems::AddItem(IQWT_FJM_ReportItem* row) { return TItems::Add(row); }
-
-void TQWT_FJM_ReportItems::Insert(int index, IQWT_FJM_ReportItem* row) {
-    if (!row) return;
-    auto& items = list();
-    if (index < 0 || index > count()) index = count();
-    items.insert(items.begin() + index, ComPtr<IInterface>(static_cast<IInterface*>(row)));
-}
-
-int TQWT_FJM_ReportItems::Remove(IQWT_FJM_ReportItem* row) {
-    const int at = IndexOf(row);
-    if (at >= 0) Delete(at);
-    return at;
-}
-
-void TQWT_FJM_ReportItems::Assign(IQWT_FJM_ReportItems* source, bool clearFirst) {
-    if (clearFirst) Clear();
-    try {
-        for (int i = 0; source && i < source->GetCount(); ++i) {
-            ComPtr<IQWT_FJM_ReportItem> from, copy;
-            source->GetItem(i, from);
-            Add(copy);
-            copy->CopyFrom(from.get());
-        }
-    } catch (const std::exception& e) {
-        LogError(e.what());
-    }
 }
 
 // ---- categories -------------------------------------------------------------------------------
@@ -178,56 +111,12 @@ void TQWT_FJM_CategoryItem::CopyFrom(IBusinessObject* source) {
     rows_->Assign(rows.get(), false);
 }
 
-void TQWT_FJM_CategoryItems::GetItem(int index, ComPtr<IQWT_FJM_CategoryItem>& out) {
-    out = queryAs<IQWT_FJM_CategoryItem>(item(index));
-}
-
-int TQWT_FJM_CategoryItems::IndexOf(IQWT_FJM_CategoryItem* wanted) { return categoryIndexOf(this, wanted); }
-
-int TQWT_FJM_CategoryItems::IndexOfName(const std::string& name) {
-    for (int i = 0; i < count(); ++i) {
-        std::string text;
-        if (auto category = queryAs<IQWT_FJM_CategoryItem>(item(i))) category->GetName(text);
-        if (text == name) return i;
-    }
-    return -1;
-}
-
-int TQWT_FJM_CategoryItems::IndexOfCode(const std::string& code) {
-    for (int i = 0; i < count(); ++i) {
-        std::string text;
-        if (auto category = queryAs<IQWT_FJM_CategoryItem>(item(i))) category->GetCode(text);
-        if (sameText(text, code)) return i;
-    }
-    return -1;
-}
-
-void TQWT_FJM_CategoryItems::Add(ComPtr<IQWT_FJM_CategoryItem>& out) {
-    auto category = makeCom<TQWT_FJM_CategoryItem>();
-    out = ComPtr<IQWT_FJM_CategoryItem>(static_cast<IQWT_FJM_CategoryItem*>(category.get()));
-    TItems::Add(out.get());
-}
-
-int TQWT_FJM_CategoryItems::AddItem(IQWT_FJM_CategoryItem* category) { return TItems::Add(category); }
-
-void TQWT_FJM_CategoryItems::Insert(int index, IQWT_FJM_CategoryItem* category) {
-    if (!category) return;
-    auto& items = list();
-    if (index < 0 || index > count()) index = count();
-    items.insert(items.begin() + index, ComPtr<IInterface>(static_cast<IInterface*>(category)));
-}
-
-int TQWT_FJM_CategoryItems::Remove(IQWT_FJM_CategoryItem* category) {
-    const int at = IndexOf(category);
-    if (at >= 0) Delete(at);
-    return at;
-}
-
-void TQWT_FJM_CategoryItems::Assign(IQWT_FJM_CategoryItems* source, bool clearFirst) {
-    if (clearFirst) Clear();
+template <class ListI, class I, class Made>
+void TCategoryList<ListI, I, Made>::Assign(ListI* source, bool clearFirst) {
+    if (clearFirst) this->Clear();
     try {
         for (int i = 0; source && i < source->GetCount(); ++i) {
-            ComPtr<IQWT_FJM_CategoryItem> from, copy;
+            ComPtr<I> from, copy;
             source->GetItem(i, from);
             Add(copy);
             copy->CopyFrom(from.get());
@@ -236,6 +125,19 @@ void TQWT_FJM_CategoryItems::Assign(IQWT_FJM_CategoryItems* source, bool clearFi
         LogError(e.what());
     }
 }
+
+template <class ListI, class I, class Made>
+int TCategoryList<ListI, I, Made>::indexBy(void (I::*getter)(std::string&), const std::string& text, bool anyCase) {
+    for (int i = 0; i < this->count(); ++i) {
+        std::string value;
+        if (auto each = queryAs<I>(this->item(i))) (each.get()->*getter)(value);
+        if (anyCase ? sameText(value, text) : value == text) return i;
+    }
+    return -1;
+}
+
+template class TCategoryList<IQWT_FJM_ReportItems, IQWT_FJM_ReportItem, TQWT_FJM_ReportItem>;
+template class TCategoryList<IQWT_FJM_CategoryItems, IQWT_FJM_CategoryItem, TQWT_FJM_CategoryItem>;
 
 // ---- the manager ------------------------------------------------------------------------------
 

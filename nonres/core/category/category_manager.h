@@ -45,19 +45,49 @@ private:
     bool updating_ = false;
 };
 
-class TQWT_FJM_ReportItems : public ComImplements<TItems, IQWT_FJM_ReportItems> {
+// What the row list and the category list share: typed access, identity look-up, adding,
+// inserting, removing and copying, over items of the class Made.
+template <class ListI, class I, class Made>
+class TCategoryList : public ComImplements<TItems, ListI> {
 public:
     using TItems::Add;
     using TItems::GetItem;
-    void GetItem(int index, ComPtr<IQWT_FJM_ReportItem>& out) override;
-    int IndexOf(IQWT_FJM_ReportItem* item) override;
-    int IndexOfCode(const std::string& code) override;
-    int IndexOfName(const std::string& name) override;
-    void Add(ComPtr<IQWT_FJM_ReportItem>& out) override;
-    int AddItem(IQWT_FJM_ReportItem* item) override;
-    void Insert(int index, IQWT_FJM_ReportItem* item) override;
-    int Remove(IQWT_FJM_ReportItem* item) override;
-    void Assign(IQWT_FJM_ReportItems* source, bool clearFirst) override;
+    void GetItem(int index, ComPtr<I>& out) override { out = queryAs<I>(this->item(index)); }
+    int IndexOf(I* wanted) override {
+        if (!wanted) return -1;
+        for (int i = 0; i < this->count(); ++i)
+            if (this->item(i) == static_cast<IInterface*>(wanted)) return i;
+        return -1;
+    }
+    void Add(ComPtr<I>& out) override {
+        auto made = makeCom<Made>();
+        out = ComPtr<I>(static_cast<I*>(made.get()));
+        TItems::Add(out.get());
+    }
+    int AddItem(I* item) override { return TItems::Add(item); }
+    void Insert(int index, I* item) override {
+        if (!item) return;
+        auto& items = this->list();
+        if (index < 0 || index > this->count()) index = this->count();
+        items.insert(items.begin() + index, ComPtr<IInterface>(static_cast<IInterface*>(item)));
+    }
+    int Remove(I* item) override {
+        const int at = IndexOf(item);
+        if (at >= 0) this->Delete(at);
+        return at;
+    }
+    // An error stops the copying; it is logged, not raised.
+    void Assign(ListI* source, bool clearFirst) override;
+
+protected:
+    // The first item whose text (by getter) is text, exactly or without regard to letter case.
+    int indexBy(void (I::*getter)(std::string&), const std::string& text, bool anyCase);
+};
+
+class TQWT_FJM_ReportItems : public TCategoryList<IQWT_FJM_ReportItems, IQWT_FJM_ReportItem, TQWT_FJM_ReportItem> {
+public:
+    int IndexOfCode(const std::string& code) override { return indexBy(&IQWT_FJM_ReportItem::GetCode, code, false); }
+    int IndexOfName(const std::string& name) override { return indexBy(&IQWT_FJM_ReportItem::GetName, name, false); }
 };
 
 class TQWT_FJM_CategoryItem : public BusinessObject<IQWT_FJM_CategoryItem> {
@@ -85,19 +115,11 @@ private:
     ComPtr<IQWT_FJM_ReportItems> rows_;  // owned, made with the category
 };
 
-class TQWT_FJM_CategoryItems : public ComImplements<TItems, IQWT_FJM_CategoryItems> {
+class TQWT_FJM_CategoryItems
+    : public TCategoryList<IQWT_FJM_CategoryItems, IQWT_FJM_CategoryItem, TQWT_FJM_CategoryItem> {
 public:
-    using TItems::Add;
-    using TItems::GetItem;
-    void GetItem(int index, ComPtr<IQWT_FJM_CategoryItem>& out) override;
-    int IndexOf(IQWT_FJM_CategoryItem* item) override;
-    int IndexOfName(const std::string& name) override;
-    int IndexOfCode(const std::string& code) override;
-    void Add(ComPtr<IQWT_FJM_CategoryItem>& out) override;
-    int AddItem(IQWT_FJM_CategoryItem* item) override;
-    void Insert(int index, IQWT_FJM_CategoryItem* item) override;
-    int Remove(IQWT_FJM_CategoryItem* item) override;
-    void Assign(IQWT_FJM_CategoryItems* source, bool clearFirst) override;
+    int IndexOfName(const std::string& name) override { return indexBy(&IQWT_FJM_CategoryItem::GetName, name, false); }
+    int IndexOfCode(const std::string& code) override { return indexBy(&IQWT_FJM_CategoryItem::GetCode, code, true); }
 };
 
 class TQWT_FJM_CategoryManager : public BusinessObject<IQWT_FJM_CategoryManager> {

@@ -23,16 +23,6 @@ namespace qwt::nonres {
 namespace {
 
 constexpr const char* kFjmDeclareTag = "TFJMDeclareManager.";
-constexpr const char* kFjmLoadMonth =
-    "SELECT * FROM QWT_FJM_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS = "
-    "(SELECT MAX(SBCS) FROM QWT_FJM_SBZB WHERE KJYWRID = ? AND SDYF = ?)";
-constexpr const char* kFjmLoadList =
-    "SELECT * FROM QWT_FJM_SBZB A WHERE KJYWRID = ? AND SBCS = "
-    "(SELECT MAX(SBCS) FROM QWT_FJM_SBZB B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC";
-constexpr const char* kFjmLoadEarlier =
-    "SELECT * FROM QWT_FJM_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS < ? ORDER BY SBCS DESC";
-constexpr const char* kFjmStatusQuery =
-    "SELECT * FROM QWT_FJM_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBLX = ? AND SBCS = ?";
 constexpr const char* kFjmPayeesOfMonth =
     "SELECT NSRID FROM QWT_FJM_LDSDB WHERE KJYWRID = ? AND SDYF = ? UNION "
     "SELECT NSRID FROM QWT_FJM_FLDSDB WHERE KJYWRID = ? AND SDYF = ?";
@@ -68,10 +58,9 @@ const FjmWorkflowRule& fjmWorkflowRule(TFJMDeclareManager::WorkflowOp op) {
     return rules[static_cast<int>(op)];
 }
 
-ComPtr<IQWT_DeclareInfo> fjmRecordOfRow(IDBQuery* query) {
-    ComPtr<IQWT_DeclareInfo> record = NewFJMDeclareInfo();
-    FillDeclareRecord(query, record.get());
-    return record;
+const DeclareTable& fjmDeclareTable() {
+    static const DeclareTable table(kFJMDeclareTable, &NewFJMDeclareInfo);
+    return table;
 }
 
 }  // namespace
@@ -196,20 +185,13 @@ std::int32_t TFJMDeclareManager::SaveDeclareInfo(IQWT_DeclareInfo* info) {
 
 bool TFJMDeclareManager::statusEntryDue(IQWT_DeclareInfo* info) {
     if (info->GetSBBZ() != 2 || info->GetSBFKBZ() != 3) return false;
-    std::string sdyf;
-    info->GetSDYF(sdyf);
-    ComPtr<IDBQuery> query;
-    FJMDeclareDatabase()->NewQuery(0, query);
-    std::string reason;
-    if (!OpenQuery(query.get(), kFjmStatusQuery,
-                   {FJMCurrentAgent(), sdyf, std::int64_t{info->GetSBLX()}, std::int64_t{info->GetSBCS()}}, reason)) {
+    ComPtr<IQWT_DeclareInfo> stored;
+    std::string sql, reason;
+    if (!fjmDeclareTable().StoredRowOf(FJMDeclareDatabase().get(), FJMCurrentAgent(), info, stored, sql, reason)) {
         error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, reason));
-        LogError(Format("[DoSaveDeclareInfoToFile]执行SQL【%s】异常，原因：%s。", kFjmStatusQuery, reason));
+        LogError(Format("[DoSaveDeclareInfoToFile]执行SQL【%s】异常，原因：%s。", sql, reason));
         return false;
     }
-    ComPtr<IQWT_DeclareInfo> stored;
-    if (!query->Eof()) stored = fjmRecordOfRow(query.get());
-    query->Close();
     return DeclareStatusDue(stored.get(), info);
 }
 
@@ -235,29 +217,23 @@ void TFJMDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareIn
     TraceScope trace(std::string(kFjmDeclareTag) + "LoadData");
     out = nullptr;
     try {
-        const std::int64_t agent = FJMCurrentAgent();
-        ComPtr<IDBQuery> query;
-        FJMDeclareDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kFjmLoadMonth, {agent, sdyf, agent, sdyf}, reason)) {
+        DeclareTable::Records found;
+        std::string sql, reason;
+        if (!fjmDeclareTable().NewestOfMonth(FJMDeclareDatabase().get(), FJMCurrentAgent(), sdyf, found, sql, reason)) {
             error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, reason));
-            LogError(Format("TFJMDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", kFjmLoadMonth, reason));
+            LogError(Format("TFJMDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", sql, reason));
             return;
         }
-        ComPtr<IQWT_DeclareInfo> found;
-        int rows = 0;
-        for (; !query->Eof(); query->Next())
-            if (++rows == 1) found = fjmRecordOfRow(query.get());
-        query->Close();
-        if (rows != 1) {
+        if (found.size() != 1) {
             error_->SetError(1, kFJMNoMonthRecord);
             // No record is a month not declared yet, as every month starts; two are a fault.
-            const std::string line = Format("TFJMDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", rows);
-            if (rows == 0) LogInfo(line);
+            const std::string line =
+                Format("TFJMDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", static_cast<int>(found.size()));
+            if (found.empty()) LogInfo(line);
             else LogError(line);
             return;
         }
-        out = found;
+        out = found.front();
     } catch (const std::exception& e) {
         out = nullptr;
         caught("LoadData", e.what());
@@ -267,26 +243,17 @@ void TFJMDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareIn
 std::int32_t TFJMDeclareManager::LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& list) {
     TraceScope trace(std::string(kFjmDeclareTag) + "LoadDataList");
     try {
-        const std::int64_t agent = FJMCurrentAgent();
-        ComPtr<IDBQuery> query;
-        FJMDeclareDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kFjmLoadList, {agent, agent}, reason)) {
+        // Read whole before the list changes, so that a bad row leaves the caller's list as it was.
+        DeclareTable::Records loaded;
+        std::string sql, reason;
+        if (!fjmDeclareTable().NewestPerMonth(FJMDeclareDatabase().get(), FJMCurrentAgent(), loaded, sql, reason)) {
             error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, reason));
-            LogError(Format("TFJMDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", kFjmLoadList, reason));
+            LogError(Format("TFJMDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", sql, reason));
             return -1;
         }
-        // Read whole before the list changes, so that a bad row leaves the caller's list as it was.
-        auto loaded = makeCom<TQWT_DeclareInfos>();
-        for (; !query->Eof(); query->Next()) loaded->Add(fjmRecordOfRow(query.get()).get());
-        query->Close();
         if (!list) NewDeclareInfos(list);
         list->Clear();
-        for (int i = 0; i < loaded->GetCount(); ++i) {
-            ComPtr<IQWT_DeclareInfo> record;
-            loaded->GetItem(i, record);
-            list->Add(record.get());
-        }
+        for (const auto& record : loaded) list->Add(record.get());
         return 0;
     } catch (const std::exception& e) {
         return caught("LoadDataList", e.what());
@@ -459,25 +426,20 @@ void TFJMDeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr
             error_->SetError(1, "参数异常：申报记录非更正申报。");
             return;
         }
-        std::string sdyf;
+        std::string sdyf, sql, reason;
         amend->GetSDYF(sdyf);
-        ComPtr<IDBQuery> query;
-        FJMDeclareDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kFjmLoadEarlier,
-                       {std::int64_t{amend->GetKJYWRID()}, sdyf, std::int64_t{amend->GetSBCS()}}, reason)) {
+        DeclareTable::Records earlier;
+        if (!fjmDeclareTable().EarlierOf(FJMDeclareDatabase().get(), amend->GetKJYWRID(), sdyf, amend->GetSBCS(), earlier,
+                                         sql, reason)) {
             error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, reason));
-            LogError(Format("TFJMDeclareManager.GetNormalDeclareByAmend执行SQL[%s]异常：%s。", kFjmLoadEarlier, reason));
+            LogError(Format("TFJMDeclareManager.GetNormalDeclareByAmend执行SQL[%s]异常：%s。", sql, reason));
             return;
         }
-        for (; !query->Eof(); query->Next()) {
-            auto record = fjmRecordOfRow(query.get());
+        for (const auto& record : earlier)
             if (record->GetSBLX() == 0) {
                 out = record;
-                break;
+                return;
             }
-        }
-        query->Close();
     } catch (const std::exception& e) {
         out = nullptr;
         caught("GetNormalDeclareByAmend", e.what());

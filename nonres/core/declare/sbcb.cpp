@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/bo/declarestore.h"
+#include "kernel/bo/summaryrows.h"
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr const char* kFjmSbcbTag = "QWT_FJM_SBCBManager";
 constexpr const char* kFjmSbcbQueryFailed = "数据查询出错。";
-constexpr const char* kFjmSbcbSaveFailed = "数据保存出错。";
 constexpr const char* kFjmSbcbKeyWhere = " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
 
 IInterface* fjmSbcbSlot = nullptr;  // uncounted: the factory keeps the manager
@@ -29,20 +29,6 @@ std::string fjmSbcbText(IQWT_FJM_SBCBItem* item, void (IQWT_FJM_SBCBItem::*gette
     std::string out;
     (item->*getter)(out);
     return out;
-}
-
-bool fjmSbcbIsKey(const std::string& column) { return column == "KJYWRID" || column == "SDYF" || column == "SDXM"; }
-
-// A property's stored value; amounts go into the table with two decimals, as the totals are shown.
-BoundValue fjmSbcbValue(IQWT_FJM_SBCBItem* item, int index) {
-    if (item->GetPropDataType(index) == static_cast<int>(PropKind::Currency)) {
-        std::string text;
-        item->GetPropValue(index, text);
-        const auto money = Currency::parse(text);
-        if (!money) throw std::invalid_argument("金额【" + text + "】无效。");
-        return money->round2(RoundMode::HalfUp).toDouble();
-    }
-    return DeclareStoredValue(item, index);
 }
 
 ComPtr<IQWT_FJM_SBCBItem> fjmSbcbRow(IDBQuery* query) {
@@ -188,68 +174,8 @@ std::int32_t TQWT_FJM_SBCBManager::saveObject(IQWT_FJM_SBCBItem* item, const std
         error_->SetError(1, "申报从表记录为空，无法保存。");
         return -1;
     }
-    ComPtr<IDBMechanism> db = FJMDeclareDatabase();
-    const BoundValues key = {std::int64_t{item->GetKJYWRID()}, fjmSbcbText(item, &IQWT_FJM_SBCBItem::GetSDYF),
-                             fjmSbcbText(item, &IQWT_FJM_SBCBItem::GetSDXM)};
-    std::string saveType = upperCase(trim(KeyValueOf(params, "SAVETYPE")));
-    std::string reason;
-    if (saveType == "INSERT") {
-        // An insert of a key that has its row becomes the row's update.
-        const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + kFjmSbcbKeyWhere;
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        if (!OpenQuery(query.get(), sql, key, reason)) {
-            LogError(std::string(kFjmSbcbTag) + ".SaveObject报错：" + sql + "，原因：" + reason);
-            error_->SetError(1, kFjmSbcbQueryFailed);
-            return -1;
-        }
-        if (!query->Eof()) saveType = "UPDATE";
-        query->Close();
-    }
-    std::string sql;
-    BoundValues values;
-    const int count = item->GetPropCount();
-    if (saveType == "INSERT") {
-        std::string columns, marks;
-        for (int i = 0; i < count; ++i) {
-            std::string name;
-            item->GetPropName(i, name);
-            columns += (i ? "," : "") + name;
-            marks += i ? ",?" : "?";
-            values.push_back(fjmSbcbValue(item, i));
-        }
-        sql = std::string("INSERT INTO ") + kFJMSBCBTable + " (" + columns + ") VALUES(" + marks + ")";
-    } else if (saveType == "UPDATE") {
-        std::string sets;
-        for (int i = 0; i < count; ++i) {
-            std::string name;
-            item->GetPropName(i, name);
-            if (fjmSbcbIsKey(name)) continue;
-            sets += (sets.empty() ? "" : ", ") + name + " = ?";
-            values.push_back(fjmSbcbValue(item, i));
-        }
-        sql = std::string("UPDATE ") + kFJMSBCBTable + " SET " + sets + kFjmSbcbKeyWhere;
-        values.insert(values.end(), key.begin(), key.end());
-    } else if (saveType == "DELETE") {
-        sql = std::string("DELETE FROM ") + kFJMSBCBTable + kFjmSbcbKeyWhere;
-        values = key;
-    } else {
-        // No statement for it: nothing is saved, and the caller hears why instead of a success.
-        error_->SetError(1, "保存参数【" + params + "】的保存类型无效，应为INSERT、UPDATE或DELETE。");
-        LogError(std::string(kFjmSbcbTag) + ".SaveObject报错：保存类型【" + saveType + "】无效。");
-        return -1;
-    }
-    ComPtr<IDBCommand> own;
-    if (!command) {
-        db->NewCommand(0, own);
-        command = own.get();
-    }
-    if (!ExecCommand(command, sql, values, reason)) {
-        LogError(std::string(kFjmSbcbTag) + ".SaveObject报错：" + sql + "，原因：" + reason);
-        error_->SetError(1, kFjmSbcbSaveFailed);
-        return -1;
-    }
-    return 0;
+    static const SummaryRowTable table(kFJMSBCBTable);
+    return table.Save(FJMDeclareDatabase().get(), item, params, command, error_.get(), kFjmSbcbTag);
 }
 
 std::int32_t TQWT_FJM_SBCBManager::SaveObjects(IQWT_FJM_SBCBItems* items, const std::string& params) {

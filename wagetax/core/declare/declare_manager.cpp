@@ -31,16 +31,17 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kDeclareLoadMonth =
-    "SELECT * FROM QWT_YKYJ_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS = "
-    "(SELECT MAX(SBCS) FROM QWT_YKYJ_SBZB WHERE KJYWRID = ? AND SDYF = ?)";
-constexpr const char* kDeclareLoadList =
-    "SELECT * FROM QWT_YKYJ_SBZB A WHERE KJYWRID = ? AND SBCS = "
-    "(SELECT MAX(SBCS) FROM QWT_YKYJ_SBZB B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC";
-constexpr const char* kDeclareLoadEarlier =
-    "SELECT * FROM QWT_YKYJ_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS < ? ORDER BY SBCS DESC";
+ComPtr<IQWT_DeclareInfo> newYkyjDeclareInfo() {
+    auto made = makeCom<TYKYJDeclareInfo>();
+    return ComPtr<IQWT_DeclareInfo>(static_cast<IQWT_DeclareInfo*>(made.get()));
+}
 
 }  // namespace
+
+const DeclareTable& YkyjDeclareTable() {
+    static const DeclareTable table(kDeclareTable, &newYkyjDeclareInfo);
+    return table;
+}
 
 TYKYJDeclareManager::TYKYJDeclareManager() : error_(CreateErrorInfo()) {
     if (!error_) throw ServiceError("创建错误信息对象失败！");
@@ -157,29 +158,23 @@ void TYKYJDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareI
     TraceScope trace(std::string(kDeclareTag) + "LoadData");
     out = nullptr;
     try {
-        const std::int64_t agent = declareAgent();
-        ComPtr<IDBQuery> query;
-        declareDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kDeclareLoadMonth, {agent, sdyf, agent, sdyf}, reason)) {
+        DeclareTable::Records found;
+        std::string sql, reason;
+        if (!YkyjDeclareTable().NewestOfMonth(declareDatabase().get(), declareAgent(), sdyf, found, sql, reason)) {
             error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-            LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", kDeclareLoadMonth, reason));
+            LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", sql, reason));
             return;
         }
-        ComPtr<IQWT_DeclareInfo> found;
-        int rows = 0;
-        for (; !query->Eof(); query->Next())
-            if (++rows == 1) found = declareRecordOfRow(query.get());
-        query->Close();
-        if (rows != 1) {
+        if (found.size() != 1) {
             error_->SetError(1, kDeclareNoMonthRecord);
             // No record is a month not declared yet, as every month starts; two are a fault.
-            const std::string line = Format("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", rows);
-            if (rows == 0) LogInfo(line);
+            const std::string line =
+                Format("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", static_cast<int>(found.size()));
+            if (found.empty()) LogInfo(line);
             else LogError(line);
             return;
         }
-        out = found;
+        out = found.front();
     } catch (const std::exception& e) {
         out = nullptr;
         caught("LoadData", e.what());
@@ -189,26 +184,17 @@ void TYKYJDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareI
 std::int32_t TYKYJDeclareManager::LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& list) {
     TraceScope trace(std::string(kDeclareTag) + "LoadData");
     try {
-        const std::int64_t agent = declareAgent();
-        ComPtr<IDBQuery> query;
-        declareDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kDeclareLoadList, {agent, agent}, reason)) {
+        // Read whole before the list changes, so that a bad row leaves the caller's list as it was.
+        DeclareTable::Records loaded;
+        std::string sql, reason;
+        if (!YkyjDeclareTable().NewestPerMonth(declareDatabase().get(), declareAgent(), loaded, sql, reason)) {
             error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-            LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", kDeclareLoadList, reason));
+            LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", sql, reason));
             return -1;
         }
-        // Read whole before the list changes, so that a bad row leaves the caller's list as it was.
-        auto loaded = makeCom<TQWT_DeclareInfos>();
-        for (; !query->Eof(); query->Next()) loaded->Add(declareRecordOfRow(query.get()).get());
-        query->Close();
         if (!list) NewDeclareInfos(list);
         list->Clear();
-        for (int i = 0; i < loaded->GetCount(); ++i) {
-            ComPtr<IQWT_DeclareInfo> record;
-            loaded->GetItem(i, record);
-            list->Add(record.get());
-        }
+        for (const auto& record : loaded) list->Add(record.get());
         return 0;
     } catch (const std::exception& e) {
         return caught("LoadData", e.what());
@@ -266,25 +252,20 @@ void TYKYJDeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPt
             error_->SetError(1, "参数异常：申报记录非更正申报。");
             return;
         }
-        std::string sdyf;
+        std::string sdyf, sql, reason;
         amend->GetSDYF(sdyf);
-        ComPtr<IDBQuery> query;
-        declareDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kDeclareLoadEarlier,
-                       {std::int64_t{amend->GetKJYWRID()}, sdyf, std::int64_t{amend->GetSBCS()}}, reason)) {
+        DeclareTable::Records earlier;
+        if (!YkyjDeclareTable().EarlierOf(declareDatabase().get(), amend->GetKJYWRID(), sdyf, amend->GetSBCS(), earlier,
+                                          sql, reason)) {
             error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-            LogError(Format("TYKYJDeclareManager.GetNormalDeclareByAmend执行SQL[%s]异常：%s。", kDeclareLoadEarlier, reason));
+            LogError(Format("TYKYJDeclareManager.GetNormalDeclareByAmend执行SQL[%s]异常：%s。", sql, reason));
             return;
         }
-        for (; !query->Eof(); query->Next()) {
-            auto record = declareRecordOfRow(query.get());
+        for (const auto& record : earlier)
             if (record->GetSBLX() == 0) {
                 out = record;
-                break;
+                return;
             }
-        }
-        query->Close();
     } catch (const std::exception& e) {
         out = nullptr;
         caught("GetNormalDeclareByAmend", e.what());
