@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel/bo/declarestore.h"
-#include "kernel/bo/summaryrows.h"
+#include "kernel/info/declarestore.h"
+#include "kernel/info/summaryrows.h"
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"

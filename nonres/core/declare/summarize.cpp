@@ -11,7 +11,6 @@
 #include "kernel/intf/nonresmgr.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "nonres/core/category/category_manager.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
 #include "nonres/core/declare/declareinfo.h"
@@ -31,8 +30,7 @@ struct DbFailure {
 
 // The main tables of the enabled item managers of the enabled report categories, each once.
 void collectSummaryTables() {
-    ComPtr<IQWT_FJM_CategoryManager> category;
-    GetFJMCategoryManager(category);
+    ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager();
     if (!category) throw ServiceError("创建填写报表模式管理接口失败！");
     ComPtr<IQWT_FJM_CategoryItems> categories;
     category->GetCategoryItems(categories);
@@ -116,8 +114,7 @@ public:
     }
 
     bool Summarize(IProgressView*, std::string& reason) override {
-        ComPtr<IQWT_FJM_CategoryManager> category;
-        GetFJMCategoryManager(category);
+        ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager();
         ComPtr<IFJMDeclareManager> declare;
         if (category) category->GetDeclareManager(declare);
         if (!declare) {
@@ -240,8 +237,7 @@ bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error) {
         copy->SetYKJSE(ykjse);
         copy->SetYBTSE(ybtse);
 
-        ComPtr<IQWT_FJM_CategoryManager> category;
-        GetFJMCategoryManager(category);
+        ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager();
         ComPtr<IFJMDeclareManager> manager;
         if (category) category->GetDeclareManager(manager);
         if (!manager) throw ServiceError("创建非居民申报管理接口失败！");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/bo/declarestore.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
 #include "nonres/core/category/category_manager.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/info/transaction.h"
-#include "kernel/bo/declarestore.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/log.h"

@@ -4,7 +4,7 @@
 // the workflow's progress and busy state share.
 #include <string>
 
-#include "kernel/bo/declarestore.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/intf/ykyj.h"
 
 namespace qwt::wagetax {
@@ -17,7 +17,7 @@ int DeclareRandomStep();
 // The income family in the status record: comprehensive income.
 inline constexpr const char* kDeclareStatusFamily = "1";
 
-// Writes the return's status entry for other programs (kernel/bo/declarestore.h).
+// Writes the return's status entry for other programs (kernel/info/declarestore.h).
 bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info);
 
 // The host's busy state around a request to the tax servers: 4 from construction, 5 at the end.

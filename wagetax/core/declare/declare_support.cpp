@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel/bo/declarestore.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/bo/declarestore.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/ykyj.h"

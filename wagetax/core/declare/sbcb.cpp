@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "kernel/bo/summaryrows.h"
+#include "kernel/info/summaryrows.h"
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"

@@ -1,9 +1,9 @@
-#include "kernel/bo/summaryrows.h"
+#include "kernel/info/summaryrows.h"
 
 #include <stdexcept>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/bo/declarestore.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/log.h"
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"

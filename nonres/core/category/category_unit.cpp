@@ -1,4 +1,4 @@
-// The declaration unit: the category manager and the per-item summary manager are services of
+// The category unit: the category manager and the per-item summary manager are services of
 // their own, registered under the GUID texts of their interfaces; the summary store of the item
 // managers is set while the library is loaded.
 #include "kernel/plugin.h"

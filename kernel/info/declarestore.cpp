@@ -1,4 +1,4 @@
-#include "kernel/bo/declarestore.h"
+#include "kernel/info/declarestore.h"
 
 #include <exception>
 #include <stdexcept>
