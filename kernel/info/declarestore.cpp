@@ -6,12 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
 #include "kernel/info/transaction.h"
 #include "kernel/log.h"
-#include "kernel/rtl/format.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/win/sync.h"
 
@@ -21,14 +24,8 @@ namespace {
 
 constexpr const char* kStatusTag = "DoSaveDeclareInfoToFile";
 
-bool isIntegerPropKind(int type) {
+bool isWholeNumberKind(int type) {
     return type == static_cast<int>(PropKind::Integer) || type == static_cast<int>(PropKind::Int64);
-}
-
-// Employees of the month in normal state, as the staff register counts them; 0 without one.
-int normalEmployeeCount() {
-    ComPtr<ITaxNsrManager> payees = TryGetTaxNsrManager();
-    return payees ? payees->GetNormalEmployeeCount() : 0;
 }
 
 }  // namespace
@@ -44,13 +41,11 @@ std::string DeclareTableColumns(const PropTable& props) {
     return columns;
 }
 
-// The value a property is written with: whole numbers and money as numbers (money with two
-// decimals, its text form), everything else as its text form.
 BoundValue DeclareStoredValue(IBusinessObject* record, int index) {
     std::string text;
     record->GetPropValue(index, text);
     const int type = record->GetPropDataType(index);
-    if (isIntegerPropKind(type)) return static_cast<std::int64_t>(std::stoll(text));
+    if (isWholeNumberKind(type)) return static_cast<std::int64_t>(std::stoll(text));
     if (type == static_cast<int>(PropKind::Currency)) {
         const auto money = Currency::parse(text);
         if (!money) throw std::invalid_argument("金额【" + text + "】无效。");
@@ -59,7 +54,22 @@ BoundValue DeclareStoredValue(IBusinessObject* record, int index) {
     return text;
 }
 
-void FillFromDeclareRow(IDBQuery* query, IBusinessObject* record) {
+std::string DeclareStoreStatement(IBusinessObject* record, const std::string& table, bool mark, BoundValues& values) {
+    std::string columns, marks;
+    values.clear();
+    const int count = record->GetPropCount();
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        record->GetPropName(i, name);
+        columns += name + ",";
+        marks += "?,";
+        values.push_back(DeclareStoredValue(record, i));
+    }
+    values.emplace_back(std::int64_t{mark ? -1 : 0});
+    return "INSERT OR REPLACE INTO " + table + "(" + columns + "MARK) VALUES(" + marks + "?)";
+}
+
+void FillDeclareRecord(IDBQuery* query, IBusinessObject* record) {
     ComPtr<IDBRecord> row;
     query->GetRecord(row);
     if (!row) throw std::runtime_error("读取申报记录失败。");
@@ -102,13 +112,94 @@ void GetNormalDeclaration(IDBMechanism* db, const std::string& table, IQWT_Decla
     }
     for (; !query->Eof(); query->Next()) {
         ComPtr<IQWT_DeclareInfo> record = make();
-        FillFromDeclareRow(query.get(), record.get());
+        FillDeclareRecord(query.get(), record.get());
         if (record->GetSBLX() == 0) {
             out = record;
             break;
         }
     }
     query->Close();
+}
+
+bool DeclareTable::read(IDBMechanism* db, const std::string& statement, const BoundValues& values, Records& out,
+                        std::string& sql, std::string& reason) const {
+    out.clear();
+    sql = statement;
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    if (!OpenQuery(query.get(), sql, values, reason)) return false;
+    for (; !query->Eof(); query->Next()) {
+        ComPtr<IQWT_DeclareInfo> record = make_();
+        FillDeclareRecord(query.get(), record.get());
+        out.push_back(record);
+    }
+    query->Close();
+    return true;
+}
+
+bool DeclareTable::NewestOfMonth(IDBMechanism* db, std::int64_t agent, const std::string& sdyf, Records& out,
+                                 std::string& sql, std::string& reason) const {
+    return read(db,
+                "SELECT * FROM " + table_ + " WHERE KJYWRID = ? AND SDYF = ? AND SBCS = (SELECT MAX(SBCS) FROM " +
+                    table_ + " WHERE KJYWRID = ? AND SDYF = ?)",
+                {agent, sdyf, agent, sdyf}, out, sql, reason);
+}
+
+bool DeclareTable::NewestPerMonth(IDBMechanism* db, std::int64_t agent, Records& out, std::string& sql,
+                                  std::string& reason) const {
+    return read(db,
+                "SELECT * FROM " + table_ + " A WHERE KJYWRID = ? AND SBCS = (SELECT MAX(SBCS) FROM " + table_ +
+                    " B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC",
+                {agent, agent}, out, sql, reason);
+}
+
+bool DeclareTable::EarlierOf(IDBMechanism* db, std::int64_t agent, const std::string& sdyf, std::int32_t sbcs,
+                             Records& out, std::string& sql, std::string& reason) const {
+    return read(db, "SELECT * FROM " + table_ + " WHERE KJYWRID = ? AND SDYF = ? AND SBCS < ? ORDER BY SBCS DESC",
+                {agent, sdyf, std::int64_t{sbcs}}, out, sql, reason);
+}
+
+bool DeclareTable::StoredRowOf(IDBMechanism* db, std::int64_t agent, IQWT_DeclareInfo* info,
+                               ComPtr<IQWT_DeclareInfo>& out, std::string& sql, std::string& reason) const {
+    std::string sdyf;
+    info->GetSDYF(sdyf);
+    Records rows;
+    out = nullptr;
+    if (!read(db, "SELECT * FROM " + table_ + " WHERE KJYWRID = ? AND SDYF = ? AND SBLX = ? AND SBCS = ?",
+              {agent, sdyf, std::int64_t{info->GetSBLX()}, std::int64_t{info->GetSBCS()}}, rows, sql, reason))
+        return false;
+    if (!rows.empty()) out = rows.front();
+    return true;
+}
+
+const char* DeclareActionName(TDeclareAction action) {
+    static const char* const names[] = {"daDeclare",    "daFeedback",    "daCancel", "daPay",
+                                        "daStartAmend", "daRevokeAmend", "daNull"};
+    return names[static_cast<unsigned>(action)];
+}
+
+std::string RefusedDeclareActionText(IQWT_DeclareInfo* info, TDeclareAction action) {
+    std::string wysbh;
+    info->GetWYSBH(wysbh);
+    std::string allowed;
+    const TDeclareActions actions = info->GetAllowedActions();
+    for (unsigned a = 0; a <= static_cast<unsigned>(TDeclareAction::daNull); ++a) {
+        const auto each = static_cast<TDeclareAction>(a);
+        if ((actions & declareActionBit(each)) == 0) continue;
+        if (!allowed.empty()) allowed += ",";
+        allowed += DeclareActionName(each);
+    }
+    return Format("申报记录：唯一识别号【%s】、申报标志【%d】、申报反馈标志【%d】、扣款反馈标志【%d】、作废标志【%d】"
+                  "不可执行【%s】操作，当前可操作【%s】",
+                  wysbh, info->GetSBBZ(), info->GetSBFKBZ(), info->GetKKFKBZ(), info->GetZFBZ(),
+                  DeclareActionName(action), allowed);
+}
+
+bool DeclareStatusDue(IQWT_DeclareInfo* stored, IQWT_DeclareInfo* info) {
+    // Only accepted returns are followed by the other programs.
+    if (!stored || !info || info->GetSBBZ() != 2 || info->GetSBFKBZ() != 3) return false;
+    return stored->GetSBBZ() != info->GetSBBZ() || stored->GetSBFKBZ() != info->GetSBFKBZ() ||
+           stored->GetKKFKBZ() != info->GetKKFKBZ();
 }
 
 std::string DeclareStatusFileName() {
@@ -120,7 +211,16 @@ std::string DeclareStatusFileName() {
     return root + kDeclareStatusFile;
 }
 
-std::string DeclareStatusText(IQWT_DeclareInfo* info, const char* family) {
+void DiscardStaleDeclareStatusTemporary(const std::string& tag) {
+    try {
+        const std::string file = DeclareStatusFileName();
+        if (!DiscardStaleTemporary(file)) LogInfo(tag + "申报状态文件的临时文件正在使用：" + file);
+    } catch (const std::exception& e) {
+        LogError(tag + e.what());
+    }
+}
+
+std::string DeclareStatusText(IQWT_DeclareInfo* info, const std::string& family) {
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!agent) throw ServiceError("创建全局访问接口失败！");
     ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
@@ -140,6 +240,9 @@ std::string DeclareStatusText(IQWT_DeclareInfo* info, const char* family) {
         // The other programs of the agent tell the machine by it.
         if (!platform->GetMacAddress(mac)) mac.clear();
     }
+    // Employees of the month in normal state, as the staff register counts them; 0 without one.
+    ComPtr<ITaxNsrManager> payees = TryGetTaxNsrManager();
+    const int employees = payees ? payees->GetNormalEmployeeCount() : 0;
     nlohmann::ordered_json record = nlohmann::ordered_json::object();
     record["nsrsbh"] = nsrsbh;
     record["sdyf"] = sdyf;
@@ -149,7 +252,7 @@ std::string DeclareStatusText(IQWT_DeclareInfo* info, const char* family) {
     record["env"] = env;
     record["sbsj"] = formatDateTime("yyyy-mm-dd hh:nn:ss", info->GetSBSJ());
     record["isxsb"] = newEdition ? "1" : "0";
-    record["rysl"] = std::to_string(normalEmployeeCount());
+    record["rysl"] = std::to_string(employees);
     record["mac"] = mac;
     record["sblx"] = std::to_string(info->GetSBLX());
     record["ykyj"] = "1";
@@ -157,7 +260,7 @@ std::string DeclareStatusText(IQWT_DeclareInfo* info, const char* family) {
     return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info, const char* family) {
+bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info, const std::string& family) {
     TraceScope trace(kStatusTag);
     try {
         ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();

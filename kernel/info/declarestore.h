@@ -1,14 +1,17 @@
 #pragma once
-// What every income family's declaration manager does alike with its declaration table and the
-// status record other programs of the agent follow: the value a record property is stored with,
-// a record filled from a table row, and the status value written to "<platform root>/Common/
-// dkdjinfo.ini" (then the named event) when a declaration's accepted state changes.
+// What every family's declaration manager does alike with its table of declaration records and
+// with the status record other programs of the agent follow: a record's stored values and the
+// statement that stores it, a record filled from a row, and the status entry written after an
+// accepted return's state changed.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/db.h"
 #include "kernel/intf/declareinfo.h"
 
 namespace qwt {
@@ -20,12 +23,15 @@ inline constexpr const char* kDeclareStatusEvent = "DS_SB_STATUS_CHANGED_2019";
 // numbers INTEGER, money NUMERIC, texts and times TEXT (their text form); "NAME TYPE, " each.
 std::string DeclareTableColumns(const PropTable& props);
 
-// Whole numbers and money as numbers (money with two decimals, its text form), everything else as
-// its text form. Raises std::invalid_argument for an amount that is none.
+// The value a record property is stored with: whole numbers and money as numbers, everything else
+// as its text form. Raises std::invalid_argument for money text that does not parse.
 BoundValue DeclareStoredValue(IBusinessObject* record, int index);
-// Sets every property of the record that a column of the query's current row names (NULL
-// columns left as they are). Raises std::runtime_error when the row cannot be read.
-void FillFromDeclareRow(IDBQuery* query, IBusinessObject* record);
+// "INSERT OR REPLACE INTO <table>(<every published property>,MARK) VALUES(?,...)" with its values
+// in values; MARK -1 for the month's first record made on demand, else 0.
+std::string DeclareStoreStatement(IBusinessObject* record, const std::string& table, bool mark, BoundValues& values);
+// Fills the record from the row the query stands on: every column that names one of its
+// properties (MARK does not); NULL columns stay as made. Raises when the row cannot be read.
+void FillDeclareRecord(IDBQuery* query, IBusinessObject* record);
 
 // The normal declaration an amendment replaces: the latest row of kind 0 of the amendment's agent
 // and month with a lower count in the family's table, read into a record `make` gives; none when
@@ -35,14 +41,55 @@ void GetNormalDeclaration(IDBMechanism* db, const std::string& table, IQWT_Decla
                           const std::function<ComPtr<IQWT_DeclareInfo>()>& make, ComPtr<IQWT_DeclareInfo>& out,
                           IErrorInfo* error, const std::string& logTag);
 
-// The status file of this installation; raises ServiceError without the platform manager.
+// "daDeclare", "daFeedback", ... as the log lines name the actions.
+const char* DeclareActionName(TDeclareAction action);
+// The log line of an action the record's state refuses: its id and flags, the action and the
+// actions its state allows, in their declared order.
+std::string RefusedDeclareActionText(IQWT_DeclareInfo* info, TDeclareAction action);
+
+// A family's table of declaration records: rows told apart by agent, income month and declaration
+// count, the newest record of a month the one with the greatest count. Each read gives the rows as
+// new records of the family (made by make) filled by FillDeclareRecord; false, with the statement
+// in sql and the database's reason in reason, when the statement does not open.
+class DeclareTable {
+public:
+    using RecordMaker = ComPtr<IQWT_DeclareInfo> (*)();
+    using Records = std::vector<ComPtr<IQWT_DeclareInfo>>;
+    DeclareTable(std::string table, RecordMaker make) : table_(std::move(table)), make_(make) {}
+
+    // The newest record(s) of the month (more than one only when the table is damaged).
+    bool NewestOfMonth(IDBMechanism* db, std::int64_t agent, const std::string& sdyf, Records& out, std::string& sql,
+                       std::string& reason) const;
+    // The newest record of every month, newest month first.
+    bool NewestPerMonth(IDBMechanism* db, std::int64_t agent, Records& out, std::string& sql, std::string& reason) const;
+    // The records of the month with a smaller count than sbcs, greatest count first.
+    bool EarlierOf(IDBMechanism* db, std::int64_t agent, const std::string& sdyf, std::int32_t sbcs, Records& out,
+                   std::string& sql, std::string& reason) const;
+    // The stored row of the record's agent, month, kind and count (none when absent).
+    bool StoredRowOf(IDBMechanism* db, std::int64_t agent, IQWT_DeclareInfo* info, ComPtr<IQWT_DeclareInfo>& out,
+                     std::string& sql, std::string& reason) const;
+
+private:
+    bool read(IDBMechanism* db, const std::string& statement, const BoundValues& values, Records& out,
+              std::string& sql, std::string& reason) const;
+
+    std::string table_;
+    RecordMaker make_;
+};
+
+// Whether other programs must hear of the record against its stored row: an accepted return
+// (SBBZ 2, SBFKBZ 3) whose declaration, feedback or payment flag differs.
+bool DeclareStatusDue(IQWT_DeclareInfo* stored, IQWT_DeclareInfo* info);
+// The status file of this installation: <platform root>/Common/dkdjinfo.ini.
 std::string DeclareStatusFileName();
-// The status value before its encoding: the JSON text of the record's state, members in the
-// order other programs read them; `family` is the income family's number ("1" comprehensive,
-// "2" classified income).
-std::string DeclareStatusText(IQWT_DeclareInfo* info, const char* family);
-// Writes the status value under the agent's section with a new key and signals the named event;
-// false (the reason logged) when the file cannot be written.
-bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info, const char* family);
+// Removes the temporary copy that a status write killed midway left beside the file (one a
+// running write holds stays); a failure is logged under tag, never raised.
+void DiscardStaleDeclareStatusTemporary(const std::string& tag);
+// The status value before its encoding: the JSON text of the record's state, members in the order
+// other programs read them; family is the "bblb" member ("1" comprehensive, "2" classified, "3" non-resident income).
+std::string DeclareStatusText(IQWT_DeclareInfo* info, const std::string& family);
+// Writes the record's status value under the agent's section with a new key and signals the named
+// event; false (the reason logged) when the file cannot be written.
+bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info, const std::string& family);
 
 }  // namespace qwt

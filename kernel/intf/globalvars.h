@@ -10,6 +10,7 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/hostsvc.h"
+#include "kernel/intf/nonresdeclare.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/intf/ykyj.h"
 
@@ -101,20 +102,14 @@ protected:
 };
 
 // Root category managers: ReSet empties their item managers so that the next use loads the
-// data of the income month in force; 0 or -1. Comprehensive income's is in ykyj.h.
+// data of the income month in force; 0 or -1. Comprehensive income's is in ykyj.h, non-resident
+// income's in nonresdeclare.h.
 struct IQWT_FLSD_CategoryManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{C08742A4-FBF6-4C21-909F-2BF5A2AAF5A4}");
     virtual std::int32_t ReSet() = 0;
 
 protected:
     ~IQWT_FLSD_CategoryManager() = default;
-};
-struct IQWT_FJM_CategoryManager : virtual IInterface {
-    static constexpr Guid IID = Guid::parse("{9C4607D7-F45C-45F6-932D-9F5899968B93}");
-    virtual std::int32_t ReSet() = 0;
-
-protected:
-    ~IQWT_FJM_CategoryManager() = default;
 };
 
 }  // namespace qwt

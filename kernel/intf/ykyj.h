@@ -421,38 +421,11 @@ protected:
 
 // ---- declaration workflow ------------------------------------------------------------------------
 
-// The declaration manager of comprehensive income. Integer results: 0 done, -1 failed with the
-// reason in the error information, unless said otherwise. A null progress view is allowed.
-struct IYKYJDeclareManager : virtual IInterface {
+// The declaration manager of comprehensive income: the operations of every family's manager
+// (kernel/intf/declareinfo.h), then its own.
+struct IYKYJDeclareManager : virtual IQWT_DeclareManager {
     static constexpr Guid IID = Guid::parse("{05E9BDA7-7BC4-43E1-8EC2-7931D667FC55}");
-    virtual std::int32_t Init() = 0;
-    virtual void GetSDYF(std::string& out) = 0;  // the income month it works on, "yyyyMM"
-    virtual void GetErrorInfo(ComPtr<IErrorInfo>& out) = 0;
-    virtual void GetDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) = 0;  // the current month's record
-    virtual void SetSDYF(const std::string& sdyf) = 0;
-    virtual void NewDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) = 0;  // none on failure
-    virtual void NewDeclareInfos(ComPtr<IQWT_DeclareInfos>& out) = 0;
-    virtual std::int32_t SaveDeclareInfo(IQWT_DeclareInfo* info) = 0;
-    virtual void LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareInfo>& out) = 0;  // none when absent
-    virtual std::int32_t LoadDataList(std::int32_t unused, ComPtr<IQWT_DeclareInfos>& list) = 0;
-    virtual std::int32_t Declare(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
-    virtual std::int32_t FeedBack(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
-    virtual std::int32_t StartAmend(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
-    virtual std::int32_t RevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
-    virtual std::int32_t InvalidDeclare(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
-    virtual bool IsDeclared() = 0;
-    virtual bool CanDeclare() = 0;
-    virtual void ResetDeclareInfo() = 0;  // forgets the cached record; the next request loads it
-    virtual bool GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t unused) = 0;
-    virtual std::int32_t GenerateReport(IQWT_DeclareInfo* info, const std::string& fileName,
-                                        IProgressView* progress) = 0;
-    virtual std::int32_t CanDeclareEx(IProgressView* progress, const std::string& params) = 0;
-    virtual std::int32_t GetTaxPaymentResult(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
-    virtual std::int32_t LoadAllNsridListBySDYF(const std::string& sdyf, ComPtr<IStringList>& list,
-                                                IProgressView* progress) = 0;
-    // 0 for December or when the next month is not declared, 1 when it is, -1 on an error.
-    virtual std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo* info) = 0;
-    virtual void GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) = 0;
+    using Parent = IQWT_DeclareManager;
     // The eleven checks before the current month's return is sent, in their order. totalPersons:
     // the payees the return shows; dataChecked: the view's data checks all passed. The run stops
     // at the first finding that blocks; the findings that ask the user come before it, in order.

@@ -3,6 +3,10 @@
 
 namespace qwt {
 
-void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) { nonres::AddAccessUnits(add); }
+void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
+    nonres::AddManagerUnits(add);
+    nonres::AddDeclareUnits(add);
+    nonres::AddAccessUnits(add);
+}
 
 }  // namespace qwt

@@ -6,6 +6,8 @@ namespace qwt::nonres {
 
 using AddUnit = void (*)(const ServiceUnit& unit);
 
-void AddAccessUnits(AddUnit add);  // the library's service caches, emptied at unload
+void AddAccessUnits(AddUnit add);   // the library's service caches, emptied at unload
+void AddManagerUnits(AddUnit add);  // the thirteen item managers as service classes
+void AddDeclareUnits(AddUnit add);  // the category manager, the summary and the declaration
 
 }  // namespace qwt::nonres

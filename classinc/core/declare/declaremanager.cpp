@@ -74,7 +74,7 @@ ComPtr<IQWT_DeclareInfo> plainRecord() {
 
 ComPtr<IQWT_DeclareInfo> recordOfRow(IDBQuery* query) {
     auto record = plainRecord();
-    FillFromDeclareRow(query, record.get());
+    FillDeclareRecord(query, record.get());
     return record;
 }
 
@@ -182,7 +182,7 @@ bool TQWT_FLSD_DeclareManager::loadMonth(const std::string& sdyf, IQWT_DeclareIn
         info->SetSBRC(0);
         info->SetSBFKXX("");
         info->SetKKFKXX("");
-        FillFromDeclareRow(query.get(), info);
+        FillDeclareRecord(query.get(), info);
     }
     query->Close();
 

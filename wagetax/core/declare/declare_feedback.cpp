@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/info/transaction.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/log.h"
@@ -21,9 +22,6 @@
 namespace qwt::wagetax {
 
 namespace {
-
-constexpr const char* kStatusQuery =
-    "SELECT * FROM QWT_YKYJ_SBZB WHERE KJYWRID=? AND SDYF=? AND SBLX=? AND SBCS=?";
 
 std::string agentText(void (IKjywrInfo::*getter)(std::string&)) {
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
@@ -196,25 +194,14 @@ bool TYKYJDeclareManager::ParseInvalidData(IQWT_DeclareInfo* copy, const std::st
 bool TYKYJDeclareManager::statusChangeDue(IQWT_DeclareInfo* info) {
     // Only accepted returns are followed by the other programs.
     if (!info || info->GetSBBZ() != 2 || info->GetSBFKBZ() != 3) return false;
-    ComPtr<IDBQuery> query;
-    declareDatabase()->NewQuery(0, query);
-    std::string reason;
-    if (!OpenQuery(query.get(), kStatusQuery,
-                   {declareAgent(), recordText(info, &IQWT_DeclareInfo::GetSDYF), std::int64_t{info->GetSBLX()},
-                    std::int64_t{info->GetSBCS()}},
-                   reason)) {
+    ComPtr<IQWT_DeclareInfo> stored;
+    std::string sql, reason;
+    if (!YkyjDeclareTable().StoredRowOf(declareDatabase().get(), declareAgent(), info, stored, sql, reason)) {
         error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-        LogError(Format("[DoSaveDeclareInfoToFile]执行SQL【%s】异常，原因：%s。", kStatusQuery, reason));
+        LogError(Format("[DoSaveDeclareInfoToFile]执行SQL【%s】异常，原因：%s。", sql, reason));
         return false;
     }
-    if (query->Eof()) {
-        query->Close();
-        return false;
-    }
-    ComPtr<IQWT_DeclareInfo> stored = declareRecordOfRow(query.get());
-    query->Close();
-    return stored->GetSBBZ() != info->GetSBBZ() || stored->GetSBFKBZ() != info->GetSBFKBZ() ||
-           stored->GetKKFKBZ() != info->GetKKFKBZ();
+    return DeclareStatusDue(stored.get(), info);
 }
 
 void TYKYJDeclareManager::DoSaveDeclareInfoToFile(IQWT_DeclareInfo* info) {

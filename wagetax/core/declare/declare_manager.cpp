@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kernel/info/transaction.h"
-#include "kernel/getters.h"
 #include "kernel/info/declarestore.h"
+#include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -31,14 +31,17 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kDeclareLoadMonth =
-    "SELECT * FROM QWT_YKYJ_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS = "
-    "(SELECT MAX(SBCS) FROM QWT_YKYJ_SBZB WHERE KJYWRID = ? AND SDYF = ?)";
-constexpr const char* kDeclareLoadList =
-    "SELECT * FROM QWT_YKYJ_SBZB A WHERE KJYWRID = ? AND SBCS = "
-    "(SELECT MAX(SBCS) FROM QWT_YKYJ_SBZB B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC";
+ComPtr<IQWT_DeclareInfo> newYkyjDeclareInfo() {
+    auto made = makeCom<TYKYJDeclareInfo>();
+    return ComPtr<IQWT_DeclareInfo>(static_cast<IQWT_DeclareInfo*>(made.get()));
+}
 
 }  // namespace
+
+const DeclareTable& YkyjDeclareTable() {
+    static const DeclareTable table(kDeclareTable, &newYkyjDeclareInfo);
+    return table;
+}
 
 TYKYJDeclareManager::TYKYJDeclareManager() : error_(CreateErrorInfo()) {
     if (!error_) throw ServiceError("创建错误信息对象失败！");
@@ -59,7 +62,7 @@ std::int32_t TYKYJDeclareManager::Init() {
         periods->GetSDYF(sdyf_);
         // A status write killed midway leaves its temporary copy; the next write would take it
         // over, but until then it lies beside the file other programs read.
-        DiscardStaleDeclareStatusTemporary();
+        DiscardStaleDeclareStatusTemporary("[TYKYJDeclareManager.Init]");
         initialized_ = true;
         return 0;
     } catch (const std::exception& e) {
@@ -133,21 +136,8 @@ std::int32_t TYKYJDeclareManager::SaveDeclareInfo(IQWT_DeclareInfo* info) {
 }
 
 std::int32_t TYKYJDeclareManager::doSaveDeclareInfo(IQWT_DeclareInfo* info, bool mark, bool* statusDue) {
-    std::string columns, marks;
     BoundValues values;
-    const int count = info->GetPropCount();
-    for (int i = 0; i < count; ++i) {
-        std::string name;
-        info->GetPropName(i, name);
-        columns += name + ",";
-        marks += "?,";
-        values.push_back(DeclareStoredValue(info, i));
-    }
-    columns += "MARK";
-    marks += "?";
-    values.emplace_back(std::int64_t{mark ? -1 : 0});
-    const std::string sql =
-        std::string("INSERT OR REPLACE INTO ") + kDeclareTable + "(" + columns + ") VALUES(" + marks + ")";
+    const std::string sql = DeclareStoreStatement(info, kDeclareTable, mark, values);
     // Compared with the row still stored; the status record follows only a store that succeeded,
     // so that other programs never read a state that was not kept.
     const bool due = statusChangeDue(info);
@@ -168,29 +158,23 @@ void TYKYJDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareI
     TraceScope trace(std::string(kDeclareTag) + "LoadData");
     out = nullptr;
     try {
-        const std::int64_t agent = declareAgent();
-        ComPtr<IDBQuery> query;
-        declareDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kDeclareLoadMonth, {agent, sdyf, agent, sdyf}, reason)) {
+        DeclareTable::Records found;
+        std::string sql, reason;
+        if (!YkyjDeclareTable().NewestOfMonth(declareDatabase().get(), declareAgent(), sdyf, found, sql, reason)) {
             error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-            LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", kDeclareLoadMonth, reason));
+            LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", sql, reason));
             return;
         }
-        ComPtr<IQWT_DeclareInfo> found;
-        int rows = 0;
-        for (; !query->Eof(); query->Next())
-            if (++rows == 1) found = declareRecordOfRow(query.get());
-        query->Close();
-        if (rows != 1) {
+        if (found.size() != 1) {
             error_->SetError(1, kDeclareNoMonthRecord);
             // No record is a month not declared yet, as every month starts; two are a fault.
-            const std::string line = Format("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", rows);
-            if (rows == 0) LogInfo(line);
+            const std::string line =
+                Format("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", static_cast<int>(found.size()));
+            if (found.empty()) LogInfo(line);
             else LogError(line);
             return;
         }
-        out = found;
+        out = found.front();
     } catch (const std::exception& e) {
         out = nullptr;
         caught("LoadData", e.what());
@@ -200,26 +184,17 @@ void TYKYJDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareI
 std::int32_t TYKYJDeclareManager::LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& list) {
     TraceScope trace(std::string(kDeclareTag) + "LoadData");
     try {
-        const std::int64_t agent = declareAgent();
-        ComPtr<IDBQuery> query;
-        declareDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kDeclareLoadList, {agent, agent}, reason)) {
+        // Read whole before the list changes, so that a bad row leaves the caller's list as it was.
+        DeclareTable::Records loaded;
+        std::string sql, reason;
+        if (!YkyjDeclareTable().NewestPerMonth(declareDatabase().get(), declareAgent(), loaded, sql, reason)) {
             error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-            LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", kDeclareLoadList, reason));
+            LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", sql, reason));
             return -1;
         }
-        // Read whole before the list changes, so that a bad row leaves the caller's list as it was.
-        auto loaded = makeCom<TQWT_DeclareInfos>();
-        for (; !query->Eof(); query->Next()) loaded->Add(declareRecordOfRow(query.get()).get());
-        query->Close();
         if (!list) NewDeclareInfos(list);
         list->Clear();
-        for (int i = 0; i < loaded->GetCount(); ++i) {
-            ComPtr<IQWT_DeclareInfo> record;
-            loaded->GetItem(i, record);
-            list->Add(record.get());
-        }
+        for (const auto& record : loaded) list->Add(record.get());
         return 0;
     } catch (const std::exception& e) {
         return caught("LoadData", e.what());
@@ -269,10 +244,28 @@ void TYKYJDeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPt
     TraceScope trace(std::string(kDeclareTag) + "GetNormalDeclareByAmend");
     out = nullptr;
     try {
-        GetNormalDeclaration(
-            declareDatabase().get(), kDeclareTable, amend,
-            [] { return ComPtr<IQWT_DeclareInfo>(static_cast<IQWT_DeclareInfo*>(makeCom<TYKYJDeclareInfo>().get())); },
-            out, error_.get(), "TYKYJDeclareManager.GetNormalDeclareByAmend");
+        if (!amend) {
+            error_->SetError(1, "参数异常：申报记录为空。");
+            return;
+        }
+        if (amend->GetSBLX() != 1) {
+            error_->SetError(1, "参数异常：申报记录非更正申报。");
+            return;
+        }
+        std::string sdyf, sql, reason;
+        amend->GetSDYF(sdyf);
+        DeclareTable::Records earlier;
+        if (!YkyjDeclareTable().EarlierOf(declareDatabase().get(), amend->GetKJYWRID(), sdyf, amend->GetSBCS(), earlier,
+                                          sql, reason)) {
+            error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
+            LogError(Format("TYKYJDeclareManager.GetNormalDeclareByAmend执行SQL[%s]异常：%s。", sql, reason));
+            return;
+        }
+        for (const auto& record : earlier)
+            if (record->GetSBLX() == 0) {
+                out = record;
+                return;
+            }
     } catch (const std::exception& e) {
         out = nullptr;
         caught("GetNormalDeclareByAmend", e.what());

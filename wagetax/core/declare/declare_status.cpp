@@ -4,9 +4,7 @@
 #include <random>
 #include <string>
 
-#include "kernel/getters.h"
 #include "kernel/log.h"
-#include "kernel/rtl/files.h"
 #include "wagetax/core/records/globalaccess.h"
 
 namespace qwt::wagetax {
@@ -16,14 +14,8 @@ int DeclareRandomStep() {
     return static_cast<int>(engine() % 10);
 }
 
-void DiscardStaleDeclareStatusTemporary() {
-    constexpr const char* kTag = "[TYKYJDeclareManager.Init]";
-    try {
-        const std::string file = DeclareStatusFileName();
-        if (!DiscardStaleTemporary(file)) LogInfo(std::string(kTag) + "申报状态文件的临时文件正在使用：" + file);
-    } catch (const std::exception& e) {
-        LogError(std::string(kTag) + e.what());
-    }
+bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info) {
+    return qwt::WriteDeclareStatusRecord(info, kDeclareStatusFamily);
 }
 
 DeclareBusyState::DeclareBusyState() {

@@ -1,7 +1,7 @@
 #pragma once
-// The family of comprehensive income in the declaration-status record that other programs of the
-// agent follow (written by kernel/info/declarestore.h), and what the workflow's progress and busy
-// state share.
+// The declaration-status record that other programs of the agent follow (one value per
+// accepted-state change in "<platform root>/Common/dkdjinfo.ini", then the named event), and what
+// the workflow's progress and busy state share.
 #include <string>
 
 #include "kernel/info/declarestore.h"
@@ -17,9 +17,8 @@ int DeclareRandomStep();
 // The income family in the status record: comprehensive income.
 inline constexpr const char* kDeclareStatusFamily = "1";
 
-// Removes the temporary copy that a write of the status file killed midway left beside it (one a
-// running write holds stays); a failure is logged, never raised.
-void DiscardStaleDeclareStatusTemporary();
+// Writes the return's status entry for other programs (kernel/info/declarestore.h).
+bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info);
 
 // The host's busy state around a request to the tax servers: 4 from construction, 5 at the end.
 class DeclareBusyState {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel/getters.h"
 #include "kernel/info/declarestore.h"
+#include "kernel/getters.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/declare/declare_schema.h"
@@ -28,7 +28,7 @@ std::int64_t declareAgent() {
 
 ComPtr<IQWT_DeclareInfo> declareRecordOfRow(IDBQuery* query) {
     auto record = makeCom<TYKYJDeclareInfo>();
-    FillFromDeclareRow(query, record.get());
+    FillDeclareRecord(query, record.get());
     return ComPtr<IQWT_DeclareInfo>(static_cast<IQWT_DeclareInfo*>(record.get()));
 }
 

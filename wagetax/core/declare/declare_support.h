@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/info/declarestore.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/ykyj.h"
@@ -24,6 +25,8 @@ inline constexpr const char* kDeclareReportCategory = "综合所得预扣预缴"
 ComPtr<IDBMechanism> declareDatabase();
 // The current agent's key; throws when there is no agent record.
 std::int64_t declareAgent();
+// The comprehensive-income declaration table (QWT_YKYJ_SBZB).
+const DeclareTable& YkyjDeclareTable();
 // A new plain record filled from the row the query stands on (NULL columns left as made).
 ComPtr<IQWT_DeclareInfo> declareRecordOfRow(IDBQuery* query);
 // A plain record holding the values of info: changes are made on it and copied back only when

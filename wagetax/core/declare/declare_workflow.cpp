@@ -3,6 +3,7 @@
 // still handles.
 #include <string>
 
+#include "kernel/info/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/log.h"
@@ -43,12 +44,6 @@ const WorkflowRule& workflowRule(int op) {
     return rules[op];
 }
 
-const char* declareActionName(TDeclareAction action) {
-    static const char* const names[] = {"daDeclare",    "daFeedback",    "daCancel", "daPay",
-                                        "daStartAmend", "daRevokeAmend", "daNull"};
-    return names[static_cast<unsigned>(action)];
-}
-
 }  // namespace
 
 bool TYKYJDeclareManager::guardWorkflow(WorkflowOp op, IQWT_DeclareInfo* info, IProgressView* given,
@@ -87,20 +82,7 @@ bool TYKYJDeclareManager::guardWorkflow(WorkflowOp op, IQWT_DeclareInfo* info, I
 }
 
 void TYKYJDeclareManager::LogRefusedAction(IQWT_DeclareInfo* info, TDeclareAction action) {
-    std::string wysbh;
-    info->GetWYSBH(wysbh);
-    std::string allowed;
-    const TDeclareActions actions = info->GetAllowedActions();
-    for (unsigned a = 0; a <= static_cast<unsigned>(TDeclareAction::daNull); ++a) {
-        const auto each = static_cast<TDeclareAction>(a);
-        if ((actions & declareActionBit(each)) == 0) continue;
-        if (!allowed.empty()) allowed += ",";
-        allowed += declareActionName(each);
-    }
-    LogError(Format("申报记录：唯一识别号【%s】、申报标志【%d】、申报反馈标志【%d】、扣款反馈标志【%d】、作废标志【%d】"
-                    "不可执行【%s】操作，当前可操作【%s】",
-                    wysbh, info->GetSBBZ(), info->GetSBFKBZ(), info->GetKKFKBZ(), info->GetZFBZ(),
-                    declareActionName(action), allowed));
+    LogError(RefusedDeclareActionText(info, action));
 }
 
 void TYKYJDeclareManager::writeOperationLog(IQWT_DeclareInfo* info, const char* action) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "kernel/info/summaryrows.h"
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
@@ -19,17 +20,9 @@ namespace {
 constexpr const char* kSbcbTag = "QWT_YKYJ_SBCBManager";
 constexpr std::int32_t kSbcbCaught = 1000001;
 constexpr const char* kSbcbQueryFailed = "数据查询出错。";
-constexpr const char* kSbcbSaveFailed = "数据保存出错。";
 
 constexpr const char* kSbcbSelectMonth = "SELECT * FROM QWT_YKYJ_SBCB WHERE KJYWRID = ? AND SDYF = ?";
 constexpr const char* kSbcbSelectRow = "SELECT * FROM QWT_YKYJ_SBCB WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
-constexpr const char* kSbcbInsert =
-    "INSERT INTO QWT_YKYJ_SBCB (KJYWRID, SDYF, SDXM, KJYF, SBRS, SBRC, SRE, KCJJCHJ, MSSD, YBTSE, GXBZ) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-constexpr const char* kSbcbUpdate =
-    "UPDATE QWT_YKYJ_SBCB SET KJYF = ?, SBRS = ?, SBRC = ?, SRE = ?, KCJJCHJ = ?, MSSD = ?, YBTSE = ?, GXBZ = ? "
-    "WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
-constexpr const char* kSbcbDelete = "DELETE FROM QWT_YKYJ_SBCB WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
 
 ComPtr<IDBMechanism> sbcbDatabase() {
     ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
@@ -44,9 +37,6 @@ std::int64_t sbcbAgent() {
     if (!agent) throw ServiceError("创建全局访问接口失败！");
     return agent->GetKJYWRID();
 }
-
-// Amounts go into the table with two decimals, as the totals are shown.
-BoundValue sbcbAmount(Currency c) { return c.round2(RoundMode::HalfUp).toDouble(); }
 
 std::string sbcbText(IQWT_YKYJ_SBCBItem* item, void (IQWT_YKYJ_SBCBItem::*getter)(std::string&)) {
     std::string out;
@@ -213,57 +203,8 @@ std::int32_t TQWT_YKYJ_SBCBManager::saveObject(IQWT_YKYJ_SBCBItem* item, const s
         error_->SetError(1, "申报从表记录为空，无法保存。");
         return -1;
     }
-    ComPtr<IDBMechanism> db = sbcbDatabase();
-    const std::int64_t agent = item->GetKJYWRID();
-    const std::string sdyf = sbcbText(item, &IQWT_YKYJ_SBCBItem::GetSDYF);
-    const std::string sdxm = sbcbText(item, &IQWT_YKYJ_SBCBItem::GetSDXM);
-    std::string saveType = upperCase(trim(KeyValueOf(params, "SAVETYPE")));
-    std::string reason;
-    if (saveType == "INSERT") {
-        // An insert of a row that exists becomes its update.
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        if (!OpenQuery(query.get(), kSbcbSelectRow, {agent, sdyf, sdxm}, reason)) {
-            LogError(std::string(kSbcbTag) + ".SaveObject报错：" + kSbcbSelectRow + "，原因：" + reason);
-            error_->SetError(1, kSbcbQueryFailed);
-            return -1;
-        }
-        if (!query->Eof()) saveType = "UPDATE";
-        query->Close();
-    }
-    const std::string kjyf = sbcbText(item, &IQWT_YKYJ_SBCBItem::GetKJYF);
-    const char* sql = nullptr;
-    BoundValues values;
-    if (saveType == "INSERT") {
-        sql = kSbcbInsert;
-        values = {agent, sdyf, sdxm, kjyf, std::int64_t{item->GetSBRS()}, std::int64_t{item->GetSBRC()},
-                  sbcbAmount(item->GetSRE()), sbcbAmount(item->GetKCJJCHJ()), sbcbAmount(item->GetMSSD()),
-                  sbcbAmount(item->GetYBTSE()), std::int64_t{item->GetGXBZ()}};
-    } else if (saveType == "UPDATE") {
-        sql = kSbcbUpdate;
-        values = {kjyf, std::int64_t{item->GetSBRS()}, std::int64_t{item->GetSBRC()}, sbcbAmount(item->GetSRE()),
-                  sbcbAmount(item->GetKCJJCHJ()), sbcbAmount(item->GetMSSD()), sbcbAmount(item->GetYBTSE()),
-                  std::int64_t{item->GetGXBZ()}, agent, sdyf, sdxm};
-    } else if (saveType == "DELETE") {
-        sql = kSbcbDelete;
-        values = {agent, sdyf, sdxm};
-    } else {
-        // No statement for it: the row is not saved, and the caller hears why.
-        error_->SetError(1, "保存参数【" + params + "】的保存类型无效，应为INSERT、UPDATE或DELETE。");
-        LogError(std::string(kSbcbTag) + ".SaveObject报错：保存类型【" + saveType + "】无效。");
-        return -1;
-    }
-    ComPtr<IDBCommand> own;
-    if (!command) {
-        db->NewCommand(0, own);
-        command = own.get();
-    }
-    if (!ExecCommand(command, sql, values, reason)) {
-        LogError(std::string(kSbcbTag) + ".SaveObject报错：" + sql + "，原因：" + reason);
-        error_->SetError(1, kSbcbSaveFailed);
-        return -1;
-    }
-    return 0;
+    static const SummaryRowTable table(kSBCBTable);
+    return table.Save(sbcbDatabase().get(), item, params, command, error_.get(), kSbcbTag);
 }
 
 std::int32_t TQWT_YKYJ_SBCBManager::SaveObjects(IQWT_YKYJ_SBCBItems* items, const std::string& params) {

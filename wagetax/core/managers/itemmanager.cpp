@@ -309,7 +309,7 @@ void TQWT_YKYJ_TaxItemManager::NewTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) {
 }
 
 void TQWT_YKYJ_TaxItemManager::NewExportInfo(ComPtr<IExportInfo>& out) {
-    ::qwt::wagetax::NewExportInfo(out);
+    ::qwt::NewExportInfo(out);
     if (out) out->SetExportItems(makeCom<TQWT_YKYJ_TaxItems>().get());
 }
 
@@ -413,12 +413,7 @@ std::vector<CheckEntry> CheckEntries(const std::string& errorMsg) {
 }
 
 void TQWT_YKYJ_TaxItemManager::MonthPeriod(const std::string& month, TDateTime& first, TDateTime& last) {
-    long long year = 0, mon = 0;
-    if (month.size() != 6 || !tryParseInt(month.substr(0, 4), year) || !tryParseInt(month.substr(4, 2), mon) ||
-        !tryEncodeDate(static_cast<int>(year), static_cast<int>(mon), 1, first))
-        throw std::invalid_argument("所得月份[" + month + "]不正确。");
-    last = encodeDate(static_cast<int>(year), static_cast<int>(mon),
-                      daysInMonth(static_cast<int>(year), static_cast<int>(mon)));
+    ::qwt::MonthPeriod(month, first, last);
 }
 
 }  // namespace qwt::wagetax

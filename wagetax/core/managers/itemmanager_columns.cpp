@@ -26,30 +26,10 @@ namespace qwt::wagetax {
 namespace {
 
 constexpr const char* kSummaryColumnFile = "QWT_YKYJ_HZSBMXB.dat";
-constexpr const char* kNoColumnFile = "[%s]的列信息配置不存在，请检查系统环境是否完整。";
-constexpr const char* kBadColumnFile = "[%s]的列信息配置初始化出错。";
-
-std::string columnFolder() {
-    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-    if (!subApp) throw ServiceError("创建全局访问接口失败！");
-    std::string folder;
-    subApp->GetColumnInfoPath(folder);
-    return folder;
-}
-
-// Reads a column file into the list; false with error 1000003 naming the item when the file is
-// missing or cannot be read.
+// The column folder and file reader are the item managers' shared support.
+std::string columnFolder() { return ColumnFileFolder(); }
 bool loadColumnFile(IColumnInfos* columns, const std::string& file, const std::string& itemName, IErrorInfo* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error->SetError(kItemMgrNoColumns, Format(kNoColumnFile, itemName));
-        return false;
-    }
-    if (!columns->Init(file)) {
-        error->SetError(kItemMgrNoColumns, Format(kBadColumnFile, itemName));
-        return false;
-    }
-    return true;
+    return LoadColumnFile(columns, file, itemName, error);
 }
 
 std::string textOf(IColumnInfo* column, void (IColumnInfo::*getter)(std::string&)) {

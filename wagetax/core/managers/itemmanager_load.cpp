@@ -16,6 +16,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/bo/itemmgr/payeefilter.h"
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/itemchecks.h"
@@ -23,163 +24,18 @@
 
 namespace qwt::wagetax {
 
-namespace {
-
-constexpr std::uint8_t kNoTriFilter = 255;
-
-ComPtr<IZZLXCodeDict> zzlxDict() {
-    auto service = GetCodeDictService();
-    ComPtr<IZZLXCodeDict> dict;
-    if (service) service->GetZZLXCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
-
-std::string dictText(IZZLXCodeDict* dict, void (IZZLXCodeDict::*reader)(std::string&)) {
-    std::string out;
-    (dict->*reader)(out);
-    return out;
-}
-
-// A list the dictionary gives as one text, split at ","; blanks dropped.
-std::vector<std::string> splitCodes(const std::string& text) {
-    std::vector<std::string> out;
-    for (const auto& piece : split(text, ",", true))
-        if (!trim(piece).empty()) out.push_back(trim(piece));
-    return out;
-}
-
-// " (?,?,?)" for the values, which are appended to the bound list.
-std::string inList(const std::vector<std::string>& values, BoundValues& bound) {
-    std::string sql = "(";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        sql += i ? ",?" : "?";
-        bound.emplace_back(values[i]);
-    }
-    // An empty list must match nothing rather than fail the statement.
-    if (values.empty()) sql += "NULL";
-    return sql + ")";
-}
-
-// The text of a condition field through one of its getters.
-std::string textOf(IQWT_YKYJ_TaxQueryCondition* c, void (IQueryCondition::*getter)(std::string&)) {
-    std::string out;
-    (c->*getter)(out);
-    return out;
-}
-
-// The in-memory text match of the query: an empty wanted value matches, a precise one must equal
-// the value ignoring case, any other must occur in it (ignoring case).
-bool textMatches(const std::string& wanted, const std::string& have, bool precise) {
-    if (wanted.empty()) return true;
-    if (precise) return sameText(wanted, have);
-    return upperCase(have).find(upperCase(wanted)) != std::string::npos;
-}
-
-// The count of the rows a load statement gives.
-std::string countStatement(const std::string& sql) {
-    static const std::string head = "SELECT t.* FROM ";
-    static const std::string tail = " order by t.rowid asc";
-    if (sql.compare(0, head.size(), head) == 0 && sql.size() >= head.size() + tail.size() &&
-        sql.compare(sql.size() - tail.size(), tail.size(), tail) == 0)
-        return "SELECT count(*) FROM " + sql.substr(head.size(), sql.size() - head.size() - tail.size());
-    return "SELECT count(*) FROM (" + sql + ")";
-}
-
-int ageInYears(TDateTime birth, TDateTime at) {
-    const DateParts b = decodeDateTime(birth);
-    const DateParts n = decodeDateTime(at);
-    int age = n.year - b.year;
-    if (n.month < b.month || (n.month == b.month && n.day < b.day)) --age;
-    return age;
-}
-
-}  // namespace
-
 // ---- statements ---------------------------------------------------------------------------------
 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoGetFilterSQL(std::string& where, BoundValues& values, const std::string&,
                                                       IQWT_YKYJ_TaxQueryCondition* c, bool& joinPayees) {
     joinPayees = false;
     if (!c) return 0;
-    const bool precise = c->GetPreciseQuery();
     auto add = [&](const std::string& sql, std::initializer_list<BoundValue> bound, bool join) {
         where += sql;
         values.insert(values.end(), bound.begin(), bound.end());
         if (join) joinPayees = true;
     };
-    // "n.F=?" or "n.F LIKE ? ESCAPE '\'" with the value to bind.
-    auto match = [&](const char* column, const std::string& value) -> std::pair<std::string, BoundValue> {
-        if (precise) return {std::string(column) + "=?", value};
-        return {std::string(column) + " LIKE ? ESCAPE '\\'", LikeContainsPattern(value)};
-    };
-
-    const std::string gh = textOf(c, &IQueryCondition::GetGH);
-    const std::string xm = textOf(c, &IQueryCondition::GetXM);
-    const std::string zzlx = textOf(c, &IQueryCondition::GetZZLX);
-    const std::string zzhm = textOf(c, &IQueryCondition::GetZZHM);
-    const std::string gj = textOf(c, &IQueryCondition::GetGJ);
-    ComPtr<IZZLXCodeDict> dict;
-    if (!xm.empty() || !zzlx.empty() || !zzhm.empty() || c->GetTriFilter4() != kNoTriFilter) dict = zzlxDict();
-
-    if (!gh.empty()) {
-        auto [sql, v] = match("n.GH", gh);
-        add(" AND " + sql, {v}, true);
-    }
-    if (!xm.empty()) {
-        const std::string agentName = dictText(dict.get(), &IZZLXCodeDict::GetSSGSGDZMC);
-        const std::string noDocName = dictText(dict.get(), &IZZLXCodeDict::GetNCXYSMC);
-        auto [sql, v] = match("n.XM", xm);
-        if (agentName.find(xm) != std::string::npos)
-            add(" AND ((" + sql + ") OR (t.NSRID=?))", {v, dictText(dict.get(), &IZZLXCodeDict::GetSSGSGDZKey)}, true);
-        else if (noDocName.find(xm) != std::string::npos)
-            add(" AND ((" + sql + ") OR (t.NSRID=?))", {v, dictText(dict.get(), &IZZLXCodeDict::GetNCXYSKey)}, true);
-        else
-            add(" AND " + sql, {v}, true);
-    }
-    if (!zzlx.empty()) {
-        if (sameText(zzlx, dictText(dict.get(), &IZZLXCodeDict::GetTSZJDM)))
-            add(" AND ((n.ZZLX=?) OR (t.NSRID=?) OR (t.NSRID=?))",
-                {zzlx, dictText(dict.get(), &IZZLXCodeDict::GetNCXYSKey),
-                 dictText(dict.get(), &IZZLXCodeDict::GetSSGSGDZKey)},
-                true);
-        else
-            add(" AND n.ZZLX=?", {zzlx}, true);
-    }
-    if (!zzhm.empty()) {
-        auto [sql, v] = match("n.ZZHM", zzhm);
-        if (sameText(zzhm, dictText(dict.get(), &IZZLXCodeDict::GetNCXYSZJHM)))
-            add(" AND ((" + sql + ") OR (t.NSRID=?))", {v, dictText(dict.get(), &IZZLXCodeDict::GetNCXYSKey)}, true);
-        else if (sameText(zzhm, dictText(dict.get(), &IZZLXCodeDict::GetSSGSGDZZJHM)))
-            add(" AND ((" + sql + ") OR (t.NSRID=?))", {v, dictText(dict.get(), &IZZLXCodeDict::GetSSGSGDZKey)},
-                true);
-        else
-            add(" AND " + sql, {v}, true);
-    }
-    if (c->GetTriFilter1() != kNoTriFilter) {
-        if (c->GetTriFilter1() == 1)
-            add(" AND (n.SFCJ=1 OR n.SFGL=1 OR n.SFLS=1) ", {}, true);
-        else
-            add(" AND n.SFCJ=0 AND n.SFGL=0 AND n.SFLS=0 ", {}, true);
-    }
-    if (c->GetTriFilter4() != kNoTriFilter) {
-        std::string text;
-        BoundValues codes;
-        if (c->GetTriFilter4() == 1) {
-            dict->GetFSFZZZLXDMText(",", "", text);
-            const std::string list = inList(splitCodes(text), codes);
-            where += " AND n.ZZLX in " + list + " ";
-        } else {
-            dict->GetJMSFZDMText(",", "", text);
-            const std::string list = inList(splitCodes(text), codes);
-            where += " AND ((n.ZZLX in " + list + ") or (t.NSRID like ? ESCAPE '\\'))";
-            std::string prefix = LikeContainsPattern(dictText(dict.get(), &IZZLXCodeDict::GetTSZJDM) + "_");
-            codes.emplace_back(prefix.substr(1));  // "<code>\_%": starts with the code and "_"
-        }
-        values.insert(values.end(), codes.begin(), codes.end());
-        joinPayees = true;
-    }
-    if (!gj.empty()) add(" AND n.GJ=?", {gj}, true);
+    AppendPayeeFilter(c, where, values, joinPayees);
 
     std::string text;
     c->GetNSRID(text);
@@ -269,7 +125,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>&
         // The row count first, for the progress view's maximum: without the order and the columns,
         // so that the month's index answers it.
         std::int64_t total = 0;
-        if (query && OpenQuery(query.get(), countStatement(sql), values, reason)) {
+        if (query && OpenQuery(query.get(), LoadCountStatement(sql), values, reason)) {
             ComPtr<IDBRecord> countRow;
             query->GetRecord(countRow);
             ComPtr<IDBValue> v;
@@ -384,57 +240,32 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoQueryObjects(IQWT_YKYJ_TaxItems* result
                                                       IProgressView*, IQWT_YKYJ_TaxQueryCondition* c) {
     try {
         if (!source || !c) return 0;
-        const bool precise = c->GetPreciseQuery();
-        const std::string gh = textOf(c, &IQueryCondition::GetGH);
-        const std::string xm = textOf(c, &IQueryCondition::GetXM);
-        const std::string zzhm = textOf(c, &IQueryCondition::GetZZHM);
-        const std::string zzlx = textOf(c, &IQueryCondition::GetZZLX);
-        const std::string gj = textOf(c, &IQueryCondition::GetGJ);
+        const PayeeRecordFilter payeeFilter(c);
         std::string sdxm, sdyfQ, sdyfZ, nsrid;
         c->GetSDXM(sdxm);
         c->GetSDYF_Q(sdyfQ);
         c->GetSDYF_Z(sdyfZ);
         c->GetNSRID(nsrid);
         const Currency none = Currency::fromInt(-1);
-        const bool payeeTests = c->GetNSRZT() != -1 || c->GetTriFilter1() != kNoTriFilter || c->GetSFGY() != -1 ||
-                                c->GetTriFilter4() != kNoTriFilter || c->GetXB() != -1 || c->GetAGE_Q() > 0 ||
-                                c->GetAGE_Z() < 300;
-        const TDateTime now = today();
 
         const int count = source->GetCount();
+        std::string gh, xm, zzhm, zzlx, gj;
         for (int i = 0; i < count; ++i) {
             ComPtr<IQWT_YKYJ_TaxItem> r;
             source->GetTaxItem(i, r);
             if (!r) continue;
             std::string v;
-            r->GetGH(v);
-            if (!textMatches(gh, v, precise)) continue;
-            r->GetXM(v);
-            if (!textMatches(xm, v, precise)) continue;
-            r->GetZZHM(v);
-            if (!textMatches(zzhm, v, precise)) continue;
-            r->GetZZLX(v);
-            if (!zzlx.empty() && zzlx != v) continue;
-            r->GetGJ(v);
-            if (!gj.empty() && gj != v) continue;
-            if (payeeTests) {
+            r->GetGH(gh);
+            r->GetXM(xm);
+            r->GetZZHM(zzhm);
+            r->GetZZLX(zzlx);
+            r->GetGJ(gj);
+            if (!payeeFilter.textsPass(gh, xm, zzhm, zzlx, gj)) continue;
+            if (payeeFilter.needsPayee()) {
                 // A record without a payee cannot pass a payee test: it is left out, the query goes on.
                 ComPtr<INsrItem> payee;
                 r->GetNsrItem(payee);
-                if (!payee) continue;
-                if (c->GetNSRZT() != -1 && c->GetNSRZT() != payee->GetNSRZT()) continue;
-                if (c->GetTriFilter1() != kNoTriFilter) {
-                    const bool any = payee->GetSFCJ() == 1 || payee->GetSFGL() == 1 || payee->GetSFLS() == 1;
-                    if (any != (c->GetTriFilter1() == 1)) continue;
-                }
-                if (c->GetSFGY() != -1 && c->GetSFGY() != payee->GetRZSGLX()) continue;
-                if (c->GetTriFilter4() != kNoTriFilter && payee->IsJWRY() != (c->GetTriFilter4() == 1)) continue;
-                if (c->GetXB() != -1) {
-                    payee->GetXB(v);
-                    if (v != std::to_string(c->GetXB())) continue;
-                }
-                const int age = ageInYears(payee->GetCSNY(), now);
-                if (age < c->GetAGE_Q() || age > c->GetAGE_Z()) continue;
+                if (!payeeFilter.payeePasses(payee.get())) continue;
             }
             r->GetSDXM(v);
             if (!sdxm.empty() && sdxm != v) continue;

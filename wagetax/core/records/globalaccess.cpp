@@ -27,15 +27,6 @@ void guardedService(const Guid& iid, const char* failureText, const char* logTag
     }
 }
 
-// A fresh kernel object of the class registered under className, asked for as iid.
-ComPtr<IInterface> createFresh(const std::string& className, const Guid& iid) {
-    auto f = GetServiceFactory();
-    if (!f) return {};
-    ComPtr<IInterface> inst;
-    if (!f->CreateService(className, iid, inst)) return {};
-    return inst;
-}
-
 }  // namespace
 
 void GetYKYJSBCBManager(ComPtr<IInterface>& out) {
@@ -71,19 +62,6 @@ void GetTaxCalcManager(ComPtr<IYKYJTaxCalcManager>& out) {
 void GetBusyIndicator(ComPtr<IShareDataInf>& out) {
     out = nullptr;
     if (auto bf = GetGlobalBaseFuncs()) bf->GetShareDataInf(out);
-}
-
-void NewColumnInfos(ComPtr<IColumnInfos>& out) {
-    // The column list is registered under the text of the item-list GUID it shares.
-    out = createFresh(serviceIidOf<IColumnInfos>().toString(), IColumnInfos::IID).as<IColumnInfos>();
-}
-
-void NewPageInfo(ComPtr<IPageInfo>& out) {
-    out = createFresh(IPageInfo::IID.toString(), IPageInfo::IID).as<IPageInfo>();
-}
-
-void NewExportInfo(ComPtr<IExportInfo>& out) {
-    out = createFresh(IExportInfo::IID.toString(), IExportInfo::IID).as<IExportInfo>();
 }
 
 void ReleaseServiceCaches() {

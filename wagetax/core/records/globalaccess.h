@@ -11,6 +11,8 @@
 // NewColumnInfo serve this library unchanged.
 #include <string>
 
+#include "kernel/bo/itemmgr/support.h"
+
 #include "kernel/getters.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/globalvars.h"
@@ -51,10 +53,8 @@ void As(const ComPtr<IInterface>& instance, ComPtr<I>& out) {
 // set state 4 before a long operation and 5 after it. None when the host offers none.
 void GetBusyIndicator(ComPtr<IShareDataInf>& out);
 
-// ---- creators of fresh kernel objects (none when the factory cannot make one) -------------
-void NewColumnInfos(ComPtr<IColumnInfos>& out);
-void NewPageInfo(ComPtr<IPageInfo>& out);
-void NewExportInfo(ComPtr<IExportInfo>& out);
+// The creators of fresh column lists, page and export descriptors are the item managers' shared
+// support (kernel/bo/itemmgr/support.h).
 
 // The staff register's loaded list, as the return and the declaration form read it; raises
 // ServiceError when the register cannot give one.

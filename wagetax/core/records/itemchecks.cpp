@@ -188,13 +188,5 @@ Currency SyylbxMonthlyCap() {
 }
 
 
-std::string WriteTempReport(const std::string& text, ReportEncoding encoding) {
-    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
-    std::string file;
-    if (funcs) funcs->GetTempFileName(".~tmp", file);
-    if (file.empty()) throw std::runtime_error("无法创建临时文件。");
-    if (!SavePrivateFile(file, encoding == ReportEncoding::Gbk ? toGbk(text) : text)) throw std::runtime_error("写入文件失败：" + file);
-    return std::filesystem::absolute(file).string();
-}
 
 }  // namespace qwt::wagetax

@@ -103,11 +103,6 @@ std::string DeclarationMonth();
 Currency SyylbxMonthlyCap();
 
 
-// Writes the text to a new temporary file of the host and answers its full name: reports
-// and failure lists go there, so that the caller shows the name, never names or document numbers.
-// UTF-8 unless asked for GBK (the declaration view's message files). Raises std::runtime_error
-// when no file can be made or written.
-enum class ReportEncoding { Utf8, Gbk };
-std::string WriteTempReport(const std::string& text, ReportEncoding encoding = ReportEncoding::Utf8);
+// WriteTempReport: the item managers' shared support (kernel/bo/itemmgr/support.h).
 
 }  // namespace qwt::wagetax

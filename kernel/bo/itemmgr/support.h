@@ -1,0 +1,148 @@
+#pragma once
+// What the item managers of every income family share around their loops: the progress view
+// that is finished on every way out, tag rewrites remembered per distinct tag, the caps and
+// readers of an imported cell, the configured page and deletion block sizes, the current agent,
+// the operation log, and the whole-month deletion in key ranges.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "kernel/com/com.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/intf/businessobject.h"
+#include "kernel/intf/db.h"
+#include "kernel/intf/excel.h"
+#include "kernel/rtl/currency.h"
+#include "kernel/rtl/datetime.h"
+
+namespace qwt {
+
+// Finishes a started progress view on every way out of a loop.
+class ProgressRun {
+public:
+    explicit ProgressRun(IProgressView* view) : view_(view) {}
+    ~ProgressRun() { finish(); }
+    ProgressRun(const ProgressRun&) = delete;
+    ProgressRun& operator=(const ProgressRun&) = delete;
+
+    void start(const std::string& text, std::int32_t max, const std::string& caption) {
+        view_->Start(text, max, caption);
+        started_ = true;
+    }
+    void finish() {
+        if (started_) view_->Finish();
+        started_ = false;
+    }
+    // For a view the caller set up itself (Prepare, SetMax, Show): finish it on the way out too.
+    void finishOnExit() { started_ = true; }
+    IProgressView* operator->() const { return view_; }
+
+private:
+    IProgressView* view_;  // not owned
+    bool started_ = false;
+};
+
+// Rewrites of records' tag texts remembered by the text (and choice) they start from: the records
+// of one list mostly share their tag, so a rewrite is worked out once per distinct tag rather
+// than once per record. At most 256 are kept; past them each is worked out anew.
+template <class Result = std::string>
+class TagRewrites {
+public:
+    template <class Make>
+    const Result& get(const std::string& key, Make&& make) {
+        const auto it = done_.find(key);
+        if (it != done_.end()) return it->second;
+        last_ = make();
+        if (done_.size() < 256) return done_.emplace(key, last_).first->second;
+        return last_;
+    }
+
+private:
+    std::unordered_map<std::string, Result> done_;
+    Result last_;
+};
+
+// What one workbook import reads at most, for every item import: a file of more data
+// rows is refused before a row is read, a cell of more characters refuses its row.
+inline constexpr int kImportMaxRows = 300000;
+inline constexpr std::size_t kImportMaxCellChars = 4000;
+// The messages past the two caps.
+std::string ImportTooManyRowsText();
+std::string ImportCellTooLongText();
+
+// Why an imported cell cannot be taken, for every item import: the reader's reason,
+// naming the cell, when it is a formula the file holds without its result (it would read as
+// nothing); for a text no document can hold (isXmlText), the sheet row (from 1) and the column's
+// caption (its stars dropped). Empty when the cell may be taken.
+std::string ImportCellRefusal(IExcelCells* cells, int col, int row, std::string_view text, const std::string& caption);
+
+// An imported amount's text as a value, rounded half away from zero to places (2 or 4), for every
+// item import. NotNumber when the text is no number ("1E3" is one); OutOfRange when
+// the value lies past the records' bound either way, however many digits it has: the row is
+// refused with the family's too-large text, never the import overflowed.
+enum class ImportAmount { Read, NotNumber, OutOfRange };
+ImportAmount ReadImportAmount(std::string_view text, int places, Currency& value);
+
+// A whole text (blanks around allowed) as an integer; raises std::invalid_argument otherwise.
+std::int32_t StrictInt(const std::string& text);
+
+// The page size of the grids: the user's "SysConfig"/"PageSize" unless it is 0 or empty, else the
+// sub-application's (1000 when it is empty). Raises when the configuration cannot be read or holds
+// a text that is no number.
+std::int32_t ConfiguredPageSize();
+inline constexpr std::int32_t kDefaultPageSize = 1000;
+
+// The current withholding agent's id; raises when there is no agent.
+std::int32_t RequiredAgentId();
+
+// One line of the operation log (table RZB); nothing when the log cannot be reached.
+void WriteOperationLog(const std::string& text);
+
+// The system business information's income and withholding months; raises when it cannot be had.
+void SystemMonths(std::string& sdyf, std::string& kjyf);
+
+// The last error text of a command or query (empty for none).
+std::string CommandError(IDBCommand* command);
+std::string QueryError(IDBQuery* query);
+
+// Deletes the agent's rows of a month from a table, in ranges of the row key of blockSize keys
+// (2,000 when the size given cannot split a range), with filter (" AND ...", its values in
+// filterValues) appended to every statement. Reports on progress from 0 to 100. Answers the
+// number of rows the month held, or -1 with code 1 and the reason in error.
+std::int64_t DeleteMonthInBlocks(IDBMechanism* db, const std::string& table, std::int64_t agentId,
+                                 const std::string& month, const std::string& filter, const BoundValues& filterValues,
+                                 std::int64_t blockSize, IProgressView* progress, IErrorInfo* error);
+
+// The configured block size of month deletions.
+std::int64_t ConfiguredBlockSize();
+
+// The count of the rows a load statement ("SELECT t.* FROM ... order by t.rowid asc") gives,
+// without the order and the columns, so that the month's index answers it.
+std::string LoadCountStatement(const std::string& sql);
+
+// The first and last day of a "yyyyMM" month; raises std::invalid_argument for a text that is no
+// month.
+void MonthPeriod(const std::string& month, TDateTime& first, TDateTime& last);
+
+// The sub-application's folder of column files; raises when it cannot be had.
+std::string ColumnFileFolder();
+// Reads a column file into the list; false with error 1000003 naming the item (itemName) when the
+// file is missing or cannot be read.
+bool LoadColumnFile(IColumnInfos* columns, const std::string& file, const std::string& itemName, IErrorInfo* error);
+
+// Fresh kernel objects from the factory; none when it cannot make one.
+void NewColumnInfos(ComPtr<IColumnInfos>& out);
+void NewPageInfo(ComPtr<IPageInfo>& out);
+void NewExportInfo(ComPtr<IExportInfo>& out);
+
+// Writes the text to a new temporary file of the host and answers its full name: reports
+// and failure lists go there, so that the caller shows the name, never names or document numbers.
+// UTF-8 unless asked for GBK (the declaration view's message files). Raises std::runtime_error
+// when no file can be made or written.
+enum class ReportEncoding { Utf8, Gbk };
+std::string WriteTempReport(const std::string& text, ReportEncoding encoding = ReportEncoding::Utf8);
+
+}  // namespace qwt

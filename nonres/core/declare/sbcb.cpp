@@ -1,0 +1,217 @@
+#include "nonres/core/declare/sbcb.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "kernel/info/declarestore.h"
+#include "kernel/info/summaryrows.h"
+#include "kernel/getters.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/keyvalues.h"
+#include "kernel/rtl/text.h"
+#include "nonres/core/declare/declare_schema.h"
+
+namespace qwt::nonres {
+
+namespace {
+
+constexpr const char* kFjmSbcbTag = "QWT_FJM_SBCBManager";
+constexpr const char* kFjmSbcbQueryFailed = "数据查询出错。";
+constexpr const char* kFjmSbcbKeyWhere = " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
+
+IInterface* fjmSbcbSlot = nullptr;  // uncounted: the factory keeps the manager
+
+std::string fjmSbcbText(IQWT_FJM_SBCBItem* item, void (IQWT_FJM_SBCBItem::*getter)(std::string&)) {
+    std::string out;
+    (item->*getter)(out);
+    return out;
+}
+
+ComPtr<IQWT_FJM_SBCBItem> fjmSbcbRow(IDBQuery* query) {
+    auto row = makeCom<TQWT_FJM_SBCBItem>();
+    FillDeclareRecord(query, row.get());
+    return ComPtr<IQWT_FJM_SBCBItem>(static_cast<IQWT_FJM_SBCBItem*>(row.get()));
+}
+
+}  // namespace
+
+// ---- the record and its list ----------------------------------------------------------------
+
+TQWT_FJM_SBCBItem::TQWT_FJM_SBCBItem() : error_(CreateErrorInfo()) {}
+
+void TQWT_FJM_SBCBItem::Assign(IQWT_FJM_SBCBItem* source) {
+    if (!source) return;
+    kjywrid_ = source->GetKJYWRID();
+    source->GetSDYF(sdyf_);
+    source->GetKJYF(kjyf_);
+    source->GetSDXM(sdxm_);
+    sbrc_ = source->GetSBRC();
+    sbrs_ = source->GetSBRS();
+    sre_ = source->GetSRE();
+    mssd_ = source->GetMSSD();
+    ynse_ = source->GetYNSE();
+    yingkjse_ = source->GetYINGKJSE();
+    ykjse_ = source->GetYKJSE();
+    ybtse_ = source->GetYBTSE();
+}
+
+void TQWT_FJM_SBCBItems::GetItem(int index, ComPtr<IQWT_FJM_SBCBItem>& out) {
+    out = queryAs<IQWT_FJM_SBCBItem>(item(index));
+}
+
+void TQWT_FJM_SBCBItems::SetItem(int index, IQWT_FJM_SBCBItem* row) { TItems::SetItem(index, row); }
+
+int TQWT_FJM_SBCBItems::IndexOf(IQWT_FJM_SBCBItem* wanted) {
+    if (!wanted) return -1;
+    const std::string sdyf = fjmSbcbText(wanted, &IQWT_FJM_SBCBItem::GetSDYF);
+    const std::string sdxm = fjmSbcbText(wanted, &IQWT_FJM_SBCBItem::GetSDXM);
+    for (int i = 0; i < count(); ++i) {
+        auto row = queryAs<IQWT_FJM_SBCBItem>(item(i));
+        if (row && row->GetKJYWRID() == wanted->GetKJYWRID() &&
+            fjmSbcbText(row.get(), &IQWT_FJM_SBCBItem::GetSDYF) == sdyf &&
+            fjmSbcbText(row.get(), &IQWT_FJM_SBCBItem::GetSDXM) == sdxm)
+            return i;
+    }
+    return -1;
+}
+
+// ---- the manager ------------------------------------------------------------------------------
+
+TQWT_FJM_SBCBManager::TQWT_FJM_SBCBManager() : error_(CreateErrorInfo()) {
+    if (!error_) throw ServiceError("创建错误信息对象失败！");
+}
+
+std::int32_t TQWT_FJM_SBCBManager::caught(const char* operation, const char* what) {
+    const std::string text = std::string("[") + kFjmSbcbTag + "." + operation + "]" + what;
+    LogError(text);
+    error_->SetError(1000001, text);
+    return -1;
+}
+
+void TQWT_FJM_SBCBManager::NewSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out) { out = makeCom<TQWT_FJM_SBCBItem>(); }
+
+void TQWT_FJM_SBCBManager::NewSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out) { out = makeCom<TQWT_FJM_SBCBItems>(); }
+
+std::int32_t TQWT_FJM_SBCBManager::GetSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out, const std::string& sdyf,
+                                               const std::string& sdxm) {
+    TraceScope trace(std::string(kFjmSbcbTag) + ".GetSBCBItem");
+    out = nullptr;
+    try {
+        const std::int64_t agent = FJMCurrentAgent();
+        ComPtr<IDBQuery> query;
+        FJMDeclareDatabase()->NewQuery(0, query);
+        const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + kFjmSbcbKeyWhere;
+        std::string reason;
+        if (!OpenQuery(query.get(), sql, {agent, sdyf, sdxm}, reason)) {
+            LogError(sql + "，原因：" + reason);
+            error_->SetError(1, kFjmSbcbQueryFailed);
+            return -1;
+        }
+        ComPtr<IQWT_FJM_SBCBItem> row;
+        if (!query->Eof()) {
+            row = fjmSbcbRow(query.get());
+        } else {
+            // No row yet: a zero record of the key, nothing written.
+            NewSBCBItem(row);
+            row->SetKJYWRID(static_cast<std::int32_t>(agent));
+            row->SetSDYF(sdyf);
+            row->SetKJYF(sdyf);
+            row->SetSDXM(sdxm);
+        }
+        query->Close();
+        out = row;
+        return 0;
+    } catch (const std::exception& e) {
+        out = nullptr;
+        return caught("GetSBCBItem", e.what());
+    }
+}
+
+std::int32_t TQWT_FJM_SBCBManager::GetSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out, const std::string& sdyf) {
+    TraceScope trace(std::string(kFjmSbcbTag) + ".GetSBCBItems");
+    out = nullptr;
+    try {
+        ComPtr<IDBQuery> query;
+        FJMDeclareDatabase()->NewQuery(0, query);
+        const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + " WHERE KJYWRID = ? AND SDYF = ?";
+        std::string reason;
+        if (!OpenQuery(query.get(), sql, {FJMCurrentAgent(), sdyf}, reason)) {
+            LogError(std::string(kFjmSbcbTag) + ".GetSBCBItems报错：" + sql + "，原因：" + reason);
+            error_->SetError(1, kFjmSbcbQueryFailed);
+            return -1;
+        }
+        ComPtr<IQWT_FJM_SBCBItems> list;
+        for (; !query->Eof(); query->Next()) {
+            if (!list) NewSBCBItems(list);
+            list->Add(fjmSbcbRow(query.get()).get());
+        }
+        query->Close();
+        out = list;
+        return 0;
+    } catch (const std::exception& e) {
+        out = nullptr;
+        return caught("GetSBCBItems", e.what());
+    }
+}
+
+std::int32_t TQWT_FJM_SBCBManager::SaveObject(IQWT_FJM_SBCBItem* item, const std::string& params,
+                                              IDBCommand* command) {
+    TraceScope trace(std::string(kFjmSbcbTag) + ".SaveObject");
+    try {
+        return saveObject(item, params, command);
+    } catch (const std::exception& e) {
+        return caught("SaveObject", e.what());
+    }
+}
+
+std::int32_t TQWT_FJM_SBCBManager::saveObject(IQWT_FJM_SBCBItem* item, const std::string& params,
+                                              IDBCommand* command) {
+    if (!item) {
+        error_->SetError(1, "申报从表记录为空，无法保存。");
+        return -1;
+    }
+    static const SummaryRowTable table(kFJMSBCBTable);
+    return table.Save(FJMDeclareDatabase().get(), item, params, command, error_.get(), kFjmSbcbTag);
+}
+
+std::int32_t TQWT_FJM_SBCBManager::SaveObjects(IQWT_FJM_SBCBItems* items, const std::string& params) {
+    TraceScope trace(std::string(kFjmSbcbTag) + ".SaveObjects");
+    try {
+        ComPtr<IDBMechanism> db = FJMDeclareDatabase();
+        // Joins the caller's transaction; its own rolls back unless every row was written.
+        TransactionGuard transaction(db.get());
+        std::int32_t result = -1;
+        const int n = items ? items->GetCount() : 0;
+        for (int i = 0; i < n; ++i) {
+            ComPtr<IQWT_FJM_SBCBItem> row;
+            items->GetItem(i, row);
+            ComPtr<IDBCommand> command;
+            db->NewCommand(0, command);
+            result = saveObject(row.get(), params, command.get());
+            if (result != 0) break;
+        }
+        if (result == 0) transaction.commit();
+        return result;
+    } catch (const std::exception& e) {
+        return caught("SaveObjects", e.what());
+    }
+}
+
+void GetFJMSBCBManager(ComPtr<IQWT_FJM_SBCBManager>& out) {
+    out = nullptr;
+    try {
+        out = getSingleton<IQWT_FJM_SBCBManager>("创建申报从表管理接口失败！", fjmSbcbSlot);
+    } catch (const std::exception& e) {
+        LogError(std::string("[QWT_FJM_SBCBManager]") + e.what());
+    }
+}
+
+void ReleaseFJMSBCBSlot() {
+    if (fjmSbcbSlot) ReleaseSingletonSlot(fjmSbcbSlot);
+}
+
+}  // namespace qwt::nonres

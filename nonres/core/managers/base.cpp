@@ -1,0 +1,401 @@
+// The base item manager: its state, new records and lists, paging, the column text access and the
+// cached month totals.
+#include "nonres/core/managers/base.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "kernel/bo/itemmgr/support.h"
+#include "kernel/getters.h"
+#include "kernel/info/hostfuncs.h"
+#include "kernel/info/itemrules.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "nonres/core/access.h"
+#include "nonres/core/records/payeelookup.h"
+#include "nonres/core/records/querycondition.h"
+#include "nonres/core/records/taxitems.h"
+#include "nonres/core/schema.h"
+
+namespace qwt::nonres {
+
+namespace {
+
+FJMSummaryStore* g_summaryStore = nullptr;
+
+ComPtr<INsrItems> newPayeeList() {
+    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
+    ComPtr<INsrItems> list;
+    if (register_) register_->NewNsrItems(list);
+    return list;
+}
+
+// "yyyy年MM月" of a six-character month; the text unchanged otherwise.
+std::string monthText(const std::string& text) {
+    if (text.size() != 6) return text;
+    return text.substr(0, 4) + "年" + text.substr(4, 2) + "月";
+}
+
+bool yesText(const std::string& text) {
+    static const std::string kYes = "|1|TRUE|T|Y|是|对|正确|有|";
+    return kYes.find("|" + upperCase(text) + "|") != std::string::npos;
+}
+
+template <class Dict>
+std::string nameByCode(void (ICodeDictService::*getter)(ComPtr<Dict>&), const std::string& code, bool alias = false) {
+    auto dict = GetCodeDict(getter);
+    std::string out;
+    if (alias)
+        dict->GetAliasByCode(code, out);
+    else
+        dict->GetNameByCode(code, out);
+    return out;
+}
+
+}  // namespace
+
+void SetFJMSummaryStore(FJMSummaryStore* store) { g_summaryStore = store; }
+FJMSummaryStore* GetFJMSummaryStore() { return g_summaryStore; }
+
+ComPtr<IDBMechanism> NonresDatabase() {
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
+    if (!db) throw std::runtime_error("数据库连接不可用。");
+    EnsureNonresSchema(db.get());
+    return db;
+}
+
+TQWT_FJM_TaxItemManager::TQWT_FJM_TaxItemManager() {
+    NewColumnInfos(ColumnInfos);
+    NewPageInfo(PageInfo);
+    QueryCondition = makeCom<TQWT_FJM_TaxQueryCondition>();
+    // The type's code is not known while the base is built: Init and Reset keep the condition's.
+    PageItems = makeCom<TQWT_FJM_TaxItems>();
+    ErrorInfo = CreateErrorInfo();
+    NsrItems = newPayeeList();
+}
+
+TQWT_FJM_TaxItemManager::~TQWT_FJM_TaxItemManager() = default;
+
+std::string TQWT_FJM_TaxItemManager::TraceName(const char* operation) const {
+    return std::string(ClassName()) + "." + operation;
+}
+
+void TQWT_FJM_TaxItemManager::Fail(const char* operation, const char* what) {
+    const std::string text = "[" + TraceName(operation) + "]" + what;
+    LogError(text);
+    if (ErrorInfo) ErrorInfo->SetError(kMgrCaught, text);
+}
+
+void TQWT_FJM_TaxItemManager::GetAllTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) {
+    out = nullptr;
+    ComPtr<IItems> items;
+    if (PageInfo) PageInfo->GetSource(items);
+    out = items ? items.as<IQWT_FJM_TaxItems>() : AllItems;
+}
+
+void TQWT_FJM_TaxItemManager::GetPageTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) {
+    out = nullptr;
+    ComPtr<IItems> items;
+    if (PageInfo) PageInfo->GetPageItems(items);
+    out = items ? items.as<IQWT_FJM_TaxItems>() : PageItems;
+}
+
+void TQWT_FJM_TaxItemManager::GetTempletFileName(std::string& out) {
+    out.clear();
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+    std::string help;
+    if (subApp) subApp->GetHelpPath(help);
+    out = help + "zy/" + TempletName + ".xls";
+}
+
+// ---- lifecycle ------------------------------------------------------------------------------------
+
+std::int32_t TQWT_FJM_TaxItemManager::Init() {
+    TraceScope trace(TraceName("Init"));
+    try {
+        ErrorInfo->Reset();
+        Initialized = false;
+        if (DoInitColumnInfos() != 0) return -1;
+        if (!AllItems) NewTaxItems(AllItems);
+        if (PageInfo->Init(AllItems.get(), PageItems.get(), ConfiguredPageSize()) != 0) return -1;
+        TotalsStale = true;
+        if (NsrItems) NsrItems->Clear();
+        Initialized = true;
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("Init", e.what());
+        return -1;
+    }
+}
+
+void TQWT_FJM_TaxItemManager::Reset() {
+    TotalsStale = true;
+    if (!Initialized) return;
+    if (QueryCondition) QueryCondition->ClearConditions(false);
+    if (AllItems) AllItems->Clear();
+    if (PageItems) PageItems->Clear();
+    if (PageInfo) PageInfo->SetCurrentPage(1);
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::ClearMemItems() {
+    try {
+        if (PageItems && PageItems->GetCount() > 0) PageItems->Clear();
+        if (AllItems && AllItems->GetCount() > 0) AllItems->Clear();
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("ClearMemItems", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::DoInitColumnInfos() {
+    ColumnInfos->Clear();
+    std::string name, caption;
+    GetColumnConfigName(name);
+    GetSDXMMC(caption);
+    return LoadColumnFile(ColumnInfos.get(), ColumnFileFolder() + name + ".dat", caption, ErrorInfo.get()) ? 0 : -1;
+}
+
+// ---- records, lists, conditions -------------------------------------------------------------------
+
+void TQWT_FJM_TaxItemManager::NewTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) {
+    auto items = makeCom<TQWT_FJM_TaxItems>();
+    std::string table;
+    GetTableName(table);
+    items->SetTableName(table);
+    out = ComPtr<IQWT_FJM_TaxItems>(static_cast<IQWT_FJM_TaxItems*>(items.get()));
+}
+
+void TQWT_FJM_TaxItemManager::NewItemsExportInfo(ComPtr<IExportInfo>& out) {
+    NewExportInfo(out);
+    if (!out) return;
+    ComPtr<IQWT_FJM_TaxItems> items;
+    NewTaxItems(items);
+    out->SetExportItems(items.get());
+}
+
+void TQWT_FJM_TaxItemManager::NewQueryCondition(std::int32_t, ComPtr<IQWT_FJM_TaxQueryCondition>& out) {
+    auto condition = makeCom<TQWT_FJM_TaxQueryCondition>();
+    const std::string month = FJMIncomeMonth();
+    condition->SetSDYF_Q(month);
+    condition->SetSDYF_Z(month);
+    condition->SetQSRQ(TDateTime(IQWT_FJM_TaxQueryCondition::NoConditionDate));
+    condition->SetZZRQ(TDateTime(IQWT_FJM_TaxQueryCondition::NoConditionDate));
+    condition->SetSDXM(SDXM);
+    out = ComPtr<IQWT_FJM_TaxQueryCondition>(static_cast<IQWT_FJM_TaxQueryCondition*>(condition.get()));
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::NewTaxItem(ComPtr<IQWT_FJM_TaxItem>& out, const std::string& sdxm) {
+    out = nullptr;
+    try {
+        std::string code = sdxm.empty() ? SDXM : sdxm;
+        if (!CheckSDXM(code)) return -1;
+        return DoNewTaxItem(out, code);
+    } catch (const std::exception& e) {
+        Fail("NewTaxItem", e.what());
+        out = nullptr;
+        return -1;
+    }
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_FJM_TaxItem>& out, const std::string& code) {
+    out = nullptr;
+    ErrorInfo->Reset();
+    if (!IsSupportSDXM(code)) {
+        ErrorInfo->SetError(1, Format("不支持的所得项目类型[%s]！", code));
+        return -1;
+    }
+    if (!ItemClass) throw std::runtime_error("未设置数据对象类型。");
+    ComPtr<IQWT_FJM_TaxItem> item = ItemClass();
+    if (!item) throw std::runtime_error("未成功创建数据对象！");
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (agent) item->SetKJYWRID(agent->GetKJYWRID());
+    item->SetSDXM(code);
+    const std::string month = FJMIncomeMonth();
+    item->SetSDYF(month);
+    item->SetKJYF(FJMWithholdingMonth());
+    item->SetNsrLoader(&LoadFJMNsrItem);
+    if (!month.empty() && month != QSRQMonth) {
+        // The period of a month is worked out once and given to every record of it.
+        MonthPeriod(month, QSRQDefault, ZZRQDefault);
+        QSRQMonth = month;
+    }
+    item->SetQSRQ(QSRQDefault);
+    item->SetZZRQ(ZZRQDefault);
+    if (NewItemTag.empty()) {
+        SetParam(NewItemTag, "STATE", "1");
+        SetParam(NewItemTag, "EDITSTATE", "0");
+    }
+    item->SetTag(NewItemTag);
+    out = item;
+    return 0;
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::VerifyObject(IQWT_FJM_TaxItem* item, std::string& rowId) {
+    try {
+        if (!Initialized && Init() != 0) return -1;
+        if (!item) return -1;
+        return item->Verify(rowId);
+    } catch (const std::exception& e) {
+        Fail("VerifyObject", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::UpdateTaxItemBasicData(IQWT_FJM_TaxItem* item, IInterface* reserved, bool flag) {
+    return DoUpdateTaxItemBasicData(item, reserved, flag);
+}
+
+// ---- column text ------------------------------------------------------------------------------------
+
+void TQWT_FJM_TaxItemManager::GetTextByCaption(IQWT_FJM_TaxItem* item, const std::string& caption, std::string& out) {
+    out.clear();
+    if (!item || caption.empty() || !ColumnInfos) return;
+    const int index = ColumnInfos->IndexOfCaption(caption);
+    if (index >= 0) GetTextByColumn(item, index, out);
+}
+
+void TQWT_FJM_TaxItemManager::GetTextByPropName(IQWT_FJM_TaxItem* item, const std::string& propName,
+                                                std::string& out) {
+    out.clear();
+    if (!item || propName.empty() || !ColumnInfos) return;
+    const int index = ColumnInfos->IndexOfPropName(propName);
+    if (index >= 0) GetTextByColumn(item, index, out);
+}
+
+void TQWT_FJM_TaxItemManager::SetTextByCaption(IQWT_FJM_TaxItem* item, const std::string& caption,
+                                               const std::string& text) {
+    if (!item || caption.empty() || !ColumnInfos) return;
+    const int index = ColumnInfos->IndexOfCaption(caption);
+    if (index >= 0) SetTextByColumn(item, index, text);
+}
+
+void TQWT_FJM_TaxItemManager::SetTextByPropName(IQWT_FJM_TaxItem* item, const std::string& propName,
+                                                const std::string& text) {
+    if (!item || propName.empty() || !ColumnInfos) return;
+    const int index = ColumnInfos->IndexOfPropName(propName);
+    if (index >= 0) SetTextByColumn(item, index, text);
+}
+
+// A text the column refuses raises to the caller (the import turns it into a row error).
+void TQWT_FJM_TaxItemManager::SetTextByColumn(IQWT_FJM_TaxItem* item, int index, const std::string& text) {
+    if (!item || !ColumnInfos || index < 0 || index >= ColumnInfos->GetCount()) return;
+    ComPtr<IColumnInfo> column;
+    ColumnInfos->GetColumn(index, column);
+    if (!column) return;
+    std::string prop;
+    column->GetPropName(prop);
+    if (!item->HasProperty(prop)) return;
+    if (!DoSetTextByColumn(item, column.get(), text)) item->SetPropValueByName(prop, text);
+}
+
+bool TQWT_FJM_TaxItemManager::DoSetTextByColumn(IQWT_FJM_TaxItem*, IColumnInfo*, const std::string&) { return false; }
+
+void TQWT_FJM_TaxItemManager::AddColumnInfo(IColumnInfo* column) {
+    if (column && ColumnInfos) ColumnInfos->Add(column);
+}
+
+void TQWT_FJM_TaxItemManager::GetTextByColumn(IQWT_FJM_TaxItem* item, int index, std::string& out) {
+    out.clear();
+    if (!item || !ColumnInfos || index < 0 || index >= ColumnInfos->GetCount()) return;
+    ComPtr<IColumnInfo> column;
+    ColumnInfos->GetColumn(index, column);
+    if (!column) return;
+    std::string name;
+    column->GetPropName(name);
+    if (item->HasProperty(name)) {
+        std::string sdxm, zzlx;
+        item->GetSDXM(sdxm);
+        if ((sdxm == "1001" || sdxm == "9901") && sameText(name, "ZZLX")) {
+            // The collective payees' document type is not shown on incidental income.
+            item->GetZZLX(zzlx);
+            std::string special;
+            GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetTSZJDM(special);
+            if (zzlx == special) return;
+        }
+        std::string value;
+        item->GetPropValueByName(name, value);
+        DoGetTextByColumn(value, column.get(), out);
+        return;
+    }
+    if (sameText(name, "KJYWRID")) {
+        out = std::to_string(item->GetKJYWRID());
+    } else if (sameText(name, "SDYF")) {
+        std::string month;
+        item->GetSDYF(month);
+        out = monthText(month);
+    } else if (sameText(name, "KJYF")) {
+        out = monthText(FJMWithholdingMonth());
+    } else if (sameText(name, "GXBZ")) {
+        out = "1";
+    } else {
+        switch (column->GetColumnType()) {
+            case 1: out = "0"; break;
+            case 2:
+            case 3: out = "0.00"; break;
+            default: break;
+        }
+    }
+}
+
+void TQWT_FJM_TaxItemManager::DoGetTextByColumn(const std::string& value, IColumnInfo* column, std::string& out) {
+    out = value;
+    std::string prop;
+    column->GetPropName(prop);
+    const std::string name = upperCase(prop);
+    if (name == "ZZLX") {
+        out = nameByCode(&ICodeDictService::GetZZLXCodeDict, value);
+    } else if (name == "SDYF" || name == "KJYF") {
+        out = monthText(value);
+    } else if (name == "SDXM") {
+        out = nameByCode(&ICodeDictService::GetSDXMCodeDict, value);
+    } else if (name == "CGYFS" || name == "GDYFS") {
+        out = MonthCountToText(MonthCountFromText(value));
+    } else if (name == "SL" || name == "XDSL" || name == "JJBL") {
+        out = value + "%";
+    } else if (name == "GJ") {
+        out = nameByCode(&ICodeDictService::GetGJDQCodeDict, value, true);
+    } else if (name == "SYGS") {
+        out = nameByCode(&ICodeDictService::GetSYGSCodeDict, value);
+    } else if (name == "SFTGCCYZPZ") {
+        out = value == "1" ? "是" : value == "0" ? "否" : value;
+    } else if (column->GetColumnType() == 11) {
+        out = yesText(value) ? "是" : "否";
+    }
+}
+
+// ---- totals -------------------------------------------------------------------------------------------
+
+bool TQWT_FJM_TaxItemManager::CurrentSummary() {
+    if (HaveSummary && !TotalsStale) return true;
+    FJMSummaryStore* store = g_summaryStore;
+    std::string reason;
+    FJMItemSummary read;
+    if (!store || !store->Read(FJMIncomeMonth(), SDXM, read, reason)) {
+        // A failed read is not kept: the next total asks again.
+        if (ErrorInfo) ErrorInfo->SetError(1, reason.empty() ? "无法取得申报汇总信息。" : reason);
+        return HaveSummary;
+    }
+    Summary = read;
+    HaveSummary = true;
+    TotalsStale = false;
+    return true;
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::GetTotalRS() { return CurrentSummary() ? Summary.SBRS : 0; }
+std::int32_t TQWT_FJM_TaxItemManager::GetTotalRC() { return CurrentSummary() ? Summary.SBRC : 0; }
+Currency TQWT_FJM_TaxItemManager::GetTotalSRE() { return CurrentSummary() ? Summary.SRE : Currency(); }
+Currency TQWT_FJM_TaxItemManager::GetTotalMSSD() { return CurrentSummary() ? Summary.MSSD : Currency(); }
+Currency TQWT_FJM_TaxItemManager::GetTotalYNSE() { return CurrentSummary() ? Summary.YNSE : Currency(); }
+Currency TQWT_FJM_TaxItemManager::GetTotalYBTSE() { return CurrentSummary() ? Summary.YBTSE : Currency(); }
+Currency TQWT_FJM_TaxItemManager::GetTotalYKJSE() { return CurrentSummary() ? Summary.YKJSE : Currency(); }
+Currency TQWT_FJM_TaxItemManager::GetTotalYingKJSE() { return CurrentSummary() ? Summary.YINGKJSE : Currency(); }
+
+}  // namespace qwt::nonres

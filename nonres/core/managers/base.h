@@ -1,0 +1,280 @@
+#pragma once
+// The base of the thirteen non-resident item managers: the state every manager keeps (columns,
+// paging, the standing condition, the loaded records, the payees, the cached summary totals), the
+// interface's plain operations, and the virtual steps each income type fills in.
+//
+// A per-type manager derives through BusinessObjectOn<TQWT_FJM_TaxItemManager, its interface>,
+// sets ItemClass, SDXM, TempletName and CheckRepeatNsr in its constructor, and supplies the table
+// names, its Chinese name, the three write statements and the reading back of its own columns.
+//
+// The class is split over several sources by concern: base.cpp (state, records, text access,
+// totals), base_load.cpp (statements, loading, payees, the in-memory query), base_save.cpp (the
+// list save, its report, the month deletion, the summary refresh), base_excel.cpp (import,
+// template, export), base_modify.cpp (batch column edit, zero-income records, previous month).
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "kernel/bo/businessobject.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/intf/db.h"
+#include "kernel/intf/nonres.h"
+#include "kernel/intf/nonresmgr.h"
+#include "kernel/intf/payees.h"
+
+namespace qwt::nonres {
+
+// Error codes beside 1 (a message), 2 (a report's path) and 1000001 (a caught exception).
+inline constexpr std::int32_t kMgrReportFile = 2;
+inline constexpr std::int32_t kMgrCaught = 1000001;
+inline constexpr std::int32_t kMgrNoColumns = 1000003;
+inline constexpr std::int32_t kMgrQueryFailed = 2002007;
+inline constexpr std::int32_t kMgrNoRecord = 2002008;
+inline constexpr std::int32_t kMgrBadSaveType = 2002009;
+inline constexpr std::int32_t kMgrNothingToSave = 2002011;
+inline constexpr std::int32_t kMgrPayeeUnknown = 2002022;
+inline constexpr std::int32_t kMgrPayeeAbnormal = 2002023;
+inline constexpr std::int32_t kMgrMonthListFailed = 2002025;
+inline constexpr std::int32_t kMgrResidentPayee = 2002033;
+inline constexpr std::int32_t kMgrExistFailed = 2002035;
+// The result "nothing to do".
+inline constexpr std::int32_t kMgrNothingDone = 6;
+
+// A statement with its values bound to the "?" placeholders in order; empty when the record has
+// nothing to write.
+struct SaveStatement {
+    std::string sql;
+    BoundValues values;
+    bool empty() const { return sql.empty(); }
+};
+
+// Makes a new, empty record of the manager's income type.
+using FJMItemMaker = ComPtr<IQWT_FJM_TaxItem> (*)();
+
+// The month's totals of one income item, as the declaration summary keeps them.
+struct FJMItemSummary {
+    std::int32_t SBRS = 0;  // payees
+    std::int32_t SBRC = 0;  // records
+    Currency SRE, MSSD, YNSE, YBTSE, YKJSE, YINGKJSE;
+};
+
+// Where the managers read their totals and leave them after each save: the declaration summary
+// and the month's declaration record, kept by the declaration manager, which sets itself here when
+// the library starts. Without one the totals read 0 and a save refreshes nothing beyond its table.
+class FJMSummaryStore {
+public:
+    virtual ~FJMSummaryStore() = default;
+    // The summary of (month, item); false with the reason.
+    virtual bool Read(const std::string& month, const std::string& sdxm, FJMItemSummary& out, std::string& reason) = 0;
+    // Stores the summary of (month, item) inside the caller's transaction; false with the reason.
+    virtual bool Write(const std::string& month, const std::string& sdxm, const FJMItemSummary& summary,
+                       std::string& reason) = 0;
+    // Brings the month's declaration record up to its items after a save; false with the reason.
+    virtual bool Summarize(IProgressView* progress, std::string& reason) = 0;
+};
+void SetFJMSummaryStore(FJMSummaryStore* store);  // not owned; nullptr to clear
+FJMSummaryStore* GetFJMSummaryStore();
+
+// The database with this library's tables in place; raises when there is none.
+ComPtr<IDBMechanism> NonresDatabase();
+
+class TQWT_FJM_TaxItemManager : public BusinessObject<IQWT_FJM_TaxItemManager> {
+    QWT_CLASS_NAME(TQWT_FJM_TaxItemManager)
+public:
+    TQWT_FJM_TaxItemManager();
+    ~TQWT_FJM_TaxItemManager() override;
+
+    // ---- the interface, in its order --------------------------------------------------------
+    void GetColumnInfos(ComPtr<IColumnInfos>& out) override { out = ColumnInfos; }
+    void GetTableName(std::string& out) override = 0;
+    void GetBGTableName(std::string& out) override = 0;
+    void GetSDXM(std::string& out) override { out = SDXM; }
+    void GetSDXMMC(std::string& out) override { out.clear(); }
+    bool IsInitialized() override { return Initialized; }
+    void GetPageInfo(ComPtr<IPageInfo>& out) override { out = PageInfo; }
+    void GetQueryCondition(ComPtr<IQWT_FJM_TaxQueryCondition>& out) override { out = QueryCondition; }
+    void GetAllTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) override;
+    void GetPageTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) override;
+    bool GetCheckRepeatNsr() override { return CheckRepeatNsr; }
+    void GetTextByCaption(IQWT_FJM_TaxItem* item, const std::string& caption, std::string& out) override;
+    void GetTextByColumn(IQWT_FJM_TaxItem* item, int index, std::string& out) override;
+    void GetTextByPropName(IQWT_FJM_TaxItem* item, const std::string& propName, std::string& out) override;
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = ErrorInfo; }
+    std::int32_t GetTotalRS() override;
+    std::int32_t GetTotalRC() override;
+    Currency GetTotalSRE() override;
+    Currency GetTotalMSSD() override;
+    Currency GetTotalYNSE() override;
+    Currency GetTotalYBTSE() override;
+    Currency GetTotalYKJSE() override;
+    Currency GetTotalYingKJSE() override;
+    void GetNsrItems(ComPtr<INsrItems>& out) override;
+    void GetTempletFileName(std::string& out) override;
+    void SetCheckRepeatNsr(bool value) override { CheckRepeatNsr = value; }
+    void SetSDXM(const std::string& value) override { SDXM = value; }
+    void SetTextByCaption(IQWT_FJM_TaxItem* item, const std::string& caption, const std::string& text) override;
+    void SetTextByColumn(IQWT_FJM_TaxItem* item, int index, const std::string& text) override;
+    void SetTextByPropName(IQWT_FJM_TaxItem* item, const std::string& propName, const std::string& text) override;
+    void AddColumnInfo(IColumnInfo* column) override;
+    std::int32_t NewTaxItem(ComPtr<IQWT_FJM_TaxItem>& out, const std::string& sdxm) override;
+    void NewTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) override;
+    void NewItemsExportInfo(ComPtr<IExportInfo>& out) override;
+    void NewQueryCondition(std::int32_t kind, ComPtr<IQWT_FJM_TaxQueryCondition>& out) override;
+    std::int32_t UpdateTaxItemBasicData(IQWT_FJM_TaxItem* item, IInterface* reserved, bool flag) override;
+    std::int32_t UpdateNsrInfo(const std::string& key, IQWT_FJM_TaxItem* item, std::int32_t rowNo,
+                               std::int32_t reserved, bool byNsrId) override;
+    std::int32_t QueryNsrInfos(const std::string& options, ComPtr<INsrItems>& list) override;
+    std::int32_t Init() override;
+    void ResetData() override { Reset(); }
+    void Reset() override;
+    std::int32_t DownLoadTemplet() override;
+    std::int32_t VerifyObject(IQWT_FJM_TaxItem* item, std::string& rowId) override;
+    std::int32_t LoadExistData(IQWT_FJM_TaxItem* item, bool& found) override;
+    std::int32_t LoadNsrByOption(ComPtr<INsrItems>& list, bool clear, IQWT_FJM_TaxItems* records,
+                                 IProgressView* progress, std::int32_t option, const std::string& month) override;
+    std::int32_t LoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear, IQWT_FJM_TaxItems* unmatched,
+                             IProgressView* progress, IQWT_FJM_TaxQueryCondition* condition, bool updateNsr) override;
+    std::int32_t QueryObjects(ComPtr<IQWT_FJM_TaxItems>& found, IQWT_FJM_TaxItems* source, bool option1, bool option2,
+                              IQWT_FJM_TaxQueryCondition* condition, IProgressView* progress) override;
+    std::int32_t SaveObjects(IQWT_FJM_TaxItems* items, std::string& command, IProgressView* progress) override;
+    std::int32_t SaveObject(IQWT_FJM_TaxItem* item, std::string& command) override;
+    std::int32_t ExportObjects(IExportInfo* info, IProgressView* progress) override;
+    std::int32_t ExportObjects(IExportInfo* info, IColumnInfos* columns, IProgressView* progress) override;
+    std::int32_t ExportErrorObjects(IExportInfo* info, IExcelColumnInfoItems* headings,
+                                    IProgressView* progress) override;
+    std::int32_t ImportExcelObjects(const std::string& fileName, IQWT_FJM_TaxItems* items, IProgressView* progress,
+                                    std::string& report, IExcelColumnInfoItems* columns,
+                                    IQWT_FJM_TaxItems* failedItems) override;
+    std::int32_t ModifyEntireColumn(IQWT_FJM_TaxItems* items, IColumnInfo* column, IProgressView* progress,
+                                    const std::string& expression, const std::string& value) override;
+    std::int32_t GenerateZeroSRObjects(INsrItems* payees, IQWT_FJM_TaxItems* target, IProgressView* progress,
+                                       const std::string& options) override;
+    std::int32_t ClearMemItems() override;
+    bool IsSupportSDXM(const std::string& sdxm) override { return sdxm == SDXM; }
+
+    // Copies the previous month's records into the month sdyf (reached through the wage type's
+    // interface; a per-type class that declares it forwards here). 6 when nothing was copied.
+    virtual std::int32_t ImportFromPreMonth(const std::string& sdyf, std::string& report, IProgressView* progress,
+                                            IQWT_FJM_TaxItems* target);
+
+    // ---- the virtual steps of the income types ------------------------------------------------
+    // Stored value to display text, and display or imported text into the record (true when the
+    // value was set here; otherwise the plain property setter takes it).
+    virtual void DoGetTextByColumn(const std::string& value, IColumnInfo* column, std::string& out);
+    virtual bool DoSetTextByColumn(IQWT_FJM_TaxItem* item, IColumnInfo* column, const std::string& text);
+    virtual std::int32_t DoUpdateTaxItemBasicData(IQWT_FJM_TaxItem*, IInterface*, bool) { return 0; }
+    virtual std::int32_t DoInitColumnInfos();
+    // The column file's name without ".dat" (the table name unless the type names another).
+    virtual void GetColumnConfigName(std::string& out) { GetTableName(out); }
+    virtual std::int32_t DoNewTaxItem(ComPtr<IQWT_FJM_TaxItem>& out, const std::string& code);
+    // Matches a record to its payee (see UpdateNsrInfo); 0 matched, -1 not, the reason in the
+    // record's error list and the error information.
+    virtual std::int32_t DoUpdateNsrInfo(const std::string& key, IQWT_FJM_TaxItem* item, std::int32_t rowNo,
+                                         std::int32_t reserved, bool byNsrId);
+    // 0 when the payee may have records of this type; -1 with the failing property and the reason.
+    virtual std::int32_t DoFilterNsr(INsrItem* payee, std::string& propName, IQWT_FJM_TaxItem* item);
+    // Appends the condition's restrictions to where (" AND ..." with "?" placeholders, their values
+    // to values); joinPayees tells the caller to join the staff register as "n".
+    virtual std::int32_t DoGetQueryWhere(std::string& where, BoundValues& values, const std::string& options,
+                                         IQWT_FJM_TaxQueryCondition* condition, bool& joinPayees);
+    virtual std::int32_t DoGetLoadSQL(SaveStatement& out, const std::string& options,
+                                      IQWT_FJM_TaxQueryCondition* condition);
+    // The statement of one record by its tag's SAVETYPE; empty for any other value.
+    virtual std::int32_t DoGetSQL(SaveStatement& out, IQWT_FJM_TaxItem* item);
+    // The three write statements of one record (empty in the base). A record of another type
+    // leaves the statement empty with error 1000001 naming the builder.
+    virtual void GetInsertSQL(IQWT_FJM_TaxItem*, SaveStatement& out) { out = {}; }
+    virtual bool GetDeleteSQL(IQWT_FJM_TaxItem*, SaveStatement& out) {
+        out = {};
+        return false;
+    }
+    virtual void GetUpdateSQL(IQWT_FJM_TaxItem*, SaveStatement& out) { out = {}; }
+    // Copies one column of the loaded row into the record: the base the common columns, a type
+    // calls it first and then copies its own.
+    virtual void DoReadItemField(const std::string& field, IDBValue* value, IQWT_FJM_TaxItem* item);
+    virtual std::int32_t DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear, IQWT_FJM_TaxItems* unmatched,
+                                       IProgressView* progress, IQWT_FJM_TaxQueryCondition* condition,
+                                       bool updateNsr);
+    virtual std::int32_t DoSaveObjects(IQWT_FJM_TaxItems* items, std::string& command, IProgressView* progress);
+    // Marks each record's SAVETYPE (INSERT becomes UPDATE for a key stored or met before).
+    virtual std::int32_t DoBeforeSaveObjects(const std::string& saveType, IQWT_FJM_TaxItems* items,
+                                             std::string& command, IProgressView* progress);
+    virtual std::int32_t DoAfterSaveObjects(IQWT_FJM_TaxItems*, std::string&, IProgressView*) { return 0; }
+    virtual void DoAfterImportItem(IQWT_FJM_TaxItem*) {}
+    virtual void DoBeforeModifyColumn(IQWT_FJM_TaxItem*, const std::string&) {}
+    virtual void DoBeforeImportItem(IQWT_FJM_TaxItem*) {}
+    virtual void DoAfterModifyColumn(IQWT_FJM_TaxItem*, const std::string&) {}
+    // The copy of the previous month's records; -1 in the base.
+    virtual std::int32_t DoImportFromPreMonth(const std::string& sdyf, std::string& report, IProgressView* progress,
+                                              IQWT_FJM_TaxItems* target);
+    // The payees without a record (option 0), with zero income (1) or with income (2) in the month.
+    virtual std::int32_t DoLoadNsrZeroData(ComPtr<INsrItems>& list, bool clear, IQWT_FJM_TaxItems* records,
+                                           IProgressView* progress, const std::string& month, std::int32_t option);
+    // The month's payees that DoFilterNsr refuses.
+    virtual std::int32_t DoLoadNsrUnNormal(ComPtr<INsrItems>& list, bool clear, IQWT_FJM_TaxItems* records,
+                                           IProgressView* progress, const std::string& month);
+    // The item codes this manager covers: 1 with codes the one code, else the count with codes a
+    // comma-separated list (unquoted: every use binds them).
+    virtual std::int32_t GetSDXMList(std::string& codes) {
+        codes = SDXM;
+        return 1;
+    }
+    virtual bool CheckSDXM(std::string&) { return true; }
+    // Picks from the loaded records of a payee the one that is item's (LoadExistData); the base
+    // copies the first.
+    virtual std::int32_t DoFilterLoadedList(IQWT_FJM_TaxItem* item, IQWT_FJM_TaxItems* loaded, bool& found);
+    virtual bool CanImportFromPreMonth() { return false; }
+    // Refreshes the summary of the item for the current month (inside the save's transaction).
+    virtual std::int32_t UpdateSBCB();
+
+    // ---- helpers the types use ------------------------------------------------------------------
+    // " AND SDXM=?" or " AND SDXM IN (?,...)" with its values: the item filter of every statement
+    // that selects, totals or deletes the type's rows.
+    void GetSDXMCondition(std::string& sql, BoundValues& values);
+    // Records a caught exception: logged under "[<class>.<operation>]" with its text, and error
+    // 1000001 with the same text.
+    void Fail(const char* operation, const char* what);
+    // "<class>.<operation>", the trace name of an operation.
+    std::string TraceName(const char* operation) const;
+    // Runs one statement and the summary refresh in one transaction (inside a caller's); 0, or -1
+    // with the reason. An empty statement, or an UPDATE that touched no row, is refused
+    // rather than counted as saved.
+    std::int32_t SaveStatementOfRecord(const SaveStatement& statement, const std::string& saveType);
+    // The month deletion behind DELFFYF and DELETEBySJLY; range "from,to" of data sources or blank.
+    std::int32_t DoDeleteObjectsBySDYF(const std::string& month, const std::string& range, IProgressView* progress);
+    // The keys of the month's stored rows (see DoBeforeSaveObjects).
+    std::int32_t CreateSaveFilter(std::unordered_set<std::string>& keys, IProgressView* progress);
+    std::int32_t DoSaveObjectsByList(IQWT_FJM_TaxItems* items, std::string& command, IProgressView* progress);
+    // The payee ids of the month's rows (with an SQL tail such as a GROUP BY), in row order.
+    std::int32_t GetNsrListFromDB(std::vector<std::string>& ids, const std::string& month, IProgressView* progress,
+                                  const std::string& tail);
+
+protected:
+    // ---- state --------------------------------------------------------------------------------
+    bool TotalsStale = true;
+    bool HaveSummary = false;
+    FJMItemSummary Summary;
+    ComPtr<IColumnInfos> ColumnInfos;
+    ComPtr<IPageInfo> PageInfo;
+    ComPtr<IQWT_FJM_TaxQueryCondition> QueryCondition;
+    ComPtr<IQWT_FJM_TaxItems> AllItems;  // from the first Init on
+    ComPtr<IQWT_FJM_TaxItems> PageItems;
+    ComPtr<IErrorInfo> ErrorInfo;
+    bool Initialized = false;
+    TDateTime QSRQDefault, ZZRQDefault;
+    std::string QSRQMonth;                // the month the two defaults belong to
+    std::string NewItemTag;               // the tag every new record starts with
+    FJMItemMaker ItemClass = nullptr;     // set by the type's constructor
+    ComPtr<INsrItems> NsrItems;
+    std::string SDXM;                     // the type's code, set by the type's constructor
+    std::string TempletName;              // the import template's name, set by the type's constructor
+    bool CheckRepeatNsr = false;          // one record per payee and month
+
+private:
+    // Fetches the summary when it is stale; false when none can be had (0 totals).
+    bool CurrentSummary();
+    std::int32_t DoQueryNsrInfos(const std::string& options, ComPtr<INsrItems>& list);
+};
+
+}  // namespace qwt::nonres

@@ -1,0 +1,333 @@
+// The non-resident declaration: the month's record made and stored on demand, the status entry
+// other programs follow (only after the row is stored, once per accepted change), the actions and
+// status texts per state, the workflow guard's order, the per-item summary table and the month
+// summary over both income tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/info/declarestore.h"
+#include "kernel/getters.h"
+#include "kernel/rendezvous.h"
+#include "nonres/core/category/category_manager.h"
+#include "nonres/core/declare/declare_manager.h"
+#include "nonres/core/declare/declare_schema.h"
+#include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/declare/sbcb.h"
+#include "nonres/core/declare/summarize.h"
+#include "nonres/core/managers/base.h"
+#include "nonres/core/tests/support/nrcategory.h"
+#include "nonres/core/tests/support/nrenv.h"
+#include "platform/win/ini.h"
+#include "wagetax/core/records/declare_info.h"
+#include "wagetax/core/tests/support/checks.h"
+
+namespace qwt::nonres::test {
+namespace fjm_declare_cases {  // named: batched compilation puts other files beside this one
+
+using wagetax::test::exec;
+using wagetax::test::QueryRows;
+
+std::string fjmErrorText(IFJMDeclareManager* m, std::int32_t* code = nullptr) {
+    ComPtr<IErrorInfo> e;
+    m->GetErrorInfo(e);
+    std::string text;
+    if (e) e->GetErrorMsg(text);
+    if (code) *code = e ? e->GetErrorCode() : 0;
+    return text;
+}
+
+std::string fjmStatusFile() { return DeclareStatusFileName(); }
+std::size_t fjmStatusCount() { return win::ReadIniKeys(fjmStatusFile(), WtEnv::AgentCode).size(); }
+
+ComPtr<IQWT_DeclareInfo> fjmRecord(const std::string& sdyf, std::int32_t sbcs, std::int32_t sbbz, std::int32_t sbfkbz,
+                                   std::int32_t kkfkbz = 0, std::int32_t zfbz = -2, std::int32_t sblx = 0) {
+    ComPtr<IQWT_DeclareInfo> r = NewFJMDeclareInfo();
+    r->SetKJYWRID(WtEnv::AgentId);
+    r->SetSDYF(sdyf);
+    r->SetSBCS(sbcs);
+    r->SetSBBZ(sbbz);
+    r->SetSBFKBZ(sbfkbz);
+    r->SetKKFKBZ(kkfkbz);
+    r->SetZFBZ(zfbz);
+    r->SetSBLX(sblx);
+    r->SetWYSBH("SB0703_" + sdyf + "_" + std::to_string(sbcs));
+    return r;
+}
+
+class FJMDeclareTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QWT_REQUIRE_NRENV();
+        db_ = WtEnv::get().db();
+        EnsureFJMDeclareSchema(db_.get());
+        NonresDatabase();  // the income tables of the library
+        exec("CREATE TABLE IF NOT EXISTS QWT_FJM_FLDSDB (KJYWRID INTEGER NOT NULL, NSRID TEXT, SDYF TEXT, SDXM TEXT, "
+             "SRE NUMERIC, YNSE NUMERIC, YINGKJSE NUMERIC, YKJSE NUMERIC, YBTSE NUMERIC, WYID TEXT)");
+        clean();
+        impl_ = makeCom<TFJMDeclareManager>();
+        manager_ = ComPtr<IFJMDeclareManager>(static_cast<IFJMDeclareManager*>(impl_.get()));
+    }
+    void TearDown() override {
+        if (WtEnv::get().ok()) clean();
+    }
+    void clean() {
+        exec("DROP TRIGGER IF EXISTS fjm_refuse_store");
+        exec("DELETE FROM QWT_FJM_SBZB");
+        exec("DELETE FROM QWT_FJM_SBCB");
+        exec("DELETE FROM QWT_FJM_LDSDB");
+        exec("DELETE FROM QWT_FJM_FLDSDB");
+    }
+    std::vector<wagetax::test::TextRow> rows(const std::string& sql) { return QueryRows(db_.get(), sql); }
+
+    ComPtr<IDBMechanism> db_;
+    ComPtr<TFJMDeclareManager> impl_;
+    ComPtr<IFJMDeclareManager> manager_;
+};
+
+TEST_F(FJMDeclareTest, TheMonthsFirstRecordIsMadeAndStoredOnDemandThenCached) {
+    ComPtr<IQWT_DeclareInfo> first;
+    manager_->GetDeclareInfo(first);
+    ASSERT_TRUE(first) << fjmErrorText(manager_.get());
+    // The load found no record and says so, though the caller goes on with a new one.
+    EXPECT_EQ(fjmErrorText(manager_.get()), kFJMNoMonthRecord);
+    auto stored = rows("SELECT SDYF, SBCS, ZFBZ, MARK, WYSBH, SCSJ FROM QWT_FJM_SBZB");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["SDYF"], WtEnv::Month);
+    EXPECT_EQ(stored[0]["SBCS"], "1");
+    EXPECT_EQ(stored[0]["ZFBZ"], "-2");
+    EXPECT_EQ(stored[0]["MARK"], "-1");
+    EXPECT_EQ(stored[0]["WYSBH"].rfind(std::string("SB0703_") + WtEnv::AgentCode + "_", 0), 0u);
+    EXPECT_EQ(stored[0]["WYSBH"].substr(stored[0]["WYSBH"].size() - 5), "_0_01");
+    EXPECT_FALSE(stored[0]["SCSJ"].empty());
+
+    exec("DELETE FROM QWT_FJM_SBZB");
+    ComPtr<IQWT_DeclareInfo> again;
+    manager_->GetDeclareInfo(again);
+    EXPECT_EQ(again.get(), first.get());
+    EXPECT_TRUE(rows("SELECT * FROM QWT_FJM_SBZB").empty());
+
+    // A store of the record writes MARK 0; the newest count of the month is what a load gives.
+    ASSERT_EQ(manager_->SaveDeclareInfo(fjmRecord(WtEnv::Month, 2, 0, 0).get()), 0);
+    ASSERT_EQ(manager_->SaveDeclareInfo(fjmRecord(WtEnv::Month, 1, 2, 3).get()), 0);
+    EXPECT_EQ(rows("SELECT MARK FROM QWT_FJM_SBZB WHERE SBCS = 2")[0]["MARK"], "0");
+    ComPtr<IQWT_DeclareInfo> loaded;
+    manager_->LoadData(WtEnv::Month, loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetSBCS(), 2);
+    EXPECT_TRUE(queryAs<IFJMDeclareInfo>(loaded.get()));
+
+    // The same month in other letter case keeps the cached record.
+    manager_->SetSDYF(WtEnv::Month);
+    manager_->GetDeclareInfo(again);
+    EXPECT_EQ(again.get(), first.get());
+}
+
+TEST_F(FJMDeclareTest, ARecordOfAnotherFamilyIsRefused) {
+    auto other = makeCom<wagetax::TYKYJDeclareInfo>();
+    std::int32_t code = 0;
+    EXPECT_EQ(manager_->SaveDeclareInfo(other.get()), -1);
+    EXPECT_EQ(fjmErrorText(manager_.get(), &code), "参数异常，非非居民代扣代缴报表不可保存。");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(manager_->Declare(other.get(), nullptr), -1);
+    EXPECT_EQ(fjmErrorText(manager_.get()), "参数异常。");
+    EXPECT_TRUE(rows("SELECT * FROM QWT_FJM_SBZB").empty());
+}
+
+TEST_F(FJMDeclareTest, TheStatusEntryFollowsOnlyAStoredAcceptedChangeOnce) {
+    ASSERT_EQ(manager_->SaveDeclareInfo(fjmRecord("201906", 1, 2, 5).get()), 0);
+    const std::size_t before = fjmStatusCount();
+
+    // A store that fails leaves neither the row nor an entry.
+    exec("CREATE TRIGGER fjm_refuse_store BEFORE INSERT ON QWT_FJM_SBZB BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto accepted = fjmRecord("201906", 1, 2, 3, 0);
+    EXPECT_EQ(manager_->SaveDeclareInfo(accepted.get()), -1);
+    EXPECT_NE(fjmErrorText(manager_.get()).find(kFJMDeclareDbFailed), std::string::npos);
+    EXPECT_EQ(fjmStatusCount(), before);
+    EXPECT_EQ(rows("SELECT SBFKBZ FROM QWT_FJM_SBZB WHERE SDYF = '201906'")[0]["SBFKBZ"], "5");
+    exec("DROP TRIGGER fjm_refuse_store");
+
+    // From "being processed" to "declared": one entry; the same state stored again: none more.
+    ASSERT_EQ(manager_->SaveDeclareInfo(accepted.get()), 0);
+    EXPECT_EQ(fjmStatusCount(), before + 1);
+    ASSERT_EQ(manager_->SaveDeclareInfo(accepted.get()), 0);
+    EXPECT_EQ(fjmStatusCount(), before + 1);
+    const std::string text = DeclareStatusText(accepted.get(), kFJMStatusFamily);
+    EXPECT_NE(text.find("\"sbzt\":\"申报成功,待缴款\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"bblb\":\"3\""), std::string::npos) << text;
+}
+
+TEST(FJMDeclareInfo, ActionsAndStatusTextsFollowTheState) {
+    struct Case {
+        std::int32_t sblx, sbbz, sbfkbz, kkfkbz, zfbz;
+        std::vector<TDeclareAction> actions;
+        const char* text;
+    };
+    using A = TDeclareAction;
+    const Case cases[] = {
+        {0, 0, 0, 0, -2, {A::daDeclare}, "待申报"},
+        {1, 0, 0, 0, -2, {A::daDeclare, A::daRevokeAmend}, "待申报"},
+        {0, 2, 0, 0, -2, {A::daFeedback}, "申报待反馈"},
+        {0, 2, 5, 0, -2, {A::daFeedback}, "申报处理中"},
+        {0, 2, 4, 0, -2, {A::daFeedback}, "申报失败"},
+        {0, 2, 3, 0, -2, {A::daFeedback, A::daCancel, A::daPay, A::daStartAmend}, "申报成功,待缴款"},
+        {0, 2, 3, 1, -2, {A::daStartAmend}, "申报成功,缴款成功"},
+        {0, 2, 3, 3, -2, {A::daFeedback, A::daCancel, A::daStartAmend}, "申报成功,无需缴款"},
+        {0, 2, 3, 1, 2, {A::daFeedback}, "作废处理中"},
+        {0, 2, 3, 1, 0, {A::daStartAmend}, "申报成功,作废失败"},
+    };
+    for (const Case& c : cases) {
+        auto r = fjmRecord("201906", 1, c.sbbz, c.sbfkbz, c.kkfkbz, c.zfbz, c.sblx);
+        TDeclareActions expected = 0;
+        for (A a : c.actions) expected |= declareActionBit(a);
+        EXPECT_EQ(r->GetAllowedActions(), expected) << c.text;
+        std::string text;
+        r->GetStatusText(text);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+TEST_F(FJMDeclareTest, TheWorkflowGuardChecksTheMonthWhereEachOperationDoes) {
+    // A record sent and accepted: Declare is not allowed, FeedBack is.
+    auto early = fjmRecord("201908", 1, 2, 3);
+    EXPECT_EQ(manager_->Declare(early.get(), nullptr), -1);
+    EXPECT_EQ(fjmErrorText(manager_.get()), "系统当前不支持2019年8月及之前属期的申报表操作。");
+    EXPECT_EQ(manager_->FeedBack(early.get(), nullptr), -1);
+    EXPECT_EQ(fjmErrorText(manager_.get()), "系统当前不支持2019年8月及之前属期的申报表操作。");
+    auto unsent = fjmRecord("201908", 1, 0, 0);
+    EXPECT_EQ(manager_->FeedBack(unsent.get(), nullptr), -1);
+    EXPECT_EQ(fjmErrorText(manager_.get()), "当前申报记录不能执行获取反馈操作。");
+    auto sent = fjmRecord("201909", 1, 2, 3);
+    EXPECT_EQ(manager_->Declare(sent.get(), nullptr), -1);
+    EXPECT_EQ(fjmErrorText(manager_.get()), "当前申报记录不可执行申报操作。");
+    EXPECT_TRUE(impl_->GuardWorkflow(TFJMDeclareManager::WorkflowOp::FeedBack, sent.get()));
+    EXPECT_EQ(manager_->StartAmend(nullptr, nullptr), -1);
+    EXPECT_EQ(fjmErrorText(manager_.get()), "启动更正参数异常，请联系主管税务机关。");
+}
+
+TEST_F(FJMDeclareTest, TheSummaryRowIsAZeroRecordUntilWrittenAndAnInsertOfItsKeyUpdates) {
+    auto sbcb = makeCom<TQWT_FJM_SBCBManager>();
+    ComPtr<IQWT_FJM_SBCBItem> row;
+    ASSERT_EQ(sbcb->GetSBCBItem(row, "201906", "0101"), 0);
+    std::string kjyf;
+    row->GetKJYF(kjyf);
+    EXPECT_EQ(kjyf, "201906");
+    EXPECT_EQ(row->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(row->GetSBRC(), 0);
+    EXPECT_EQ(row->GetSRE(), Currency());
+    EXPECT_TRUE(rows("SELECT * FROM QWT_FJM_SBCB").empty());
+
+    row->SetSBRC(3);
+    row->SetSRE(*Currency::parse("100.126"));
+    row->SetYINGKJSE(*Currency::parse("20.5"));
+    ASSERT_EQ(sbcb->SaveObject(row.get(), "SAVETYPE=INSERT", nullptr), 0);
+    row->SetSBRC(4);
+    ASSERT_EQ(sbcb->SaveObject(row.get(), "SAVETYPE=INSERT;", nullptr), 0);
+    auto stored = rows("SELECT SBRC, SRE, YINGKJSE FROM QWT_FJM_SBCB");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["SBRC"], "4");
+    ComPtr<IQWT_FJM_SBCBItem> back;
+    ASSERT_EQ(sbcb->GetSBCBItem(back, "201906", "0101"), 0);
+    EXPECT_EQ(back->GetSRE(), *Currency::parse("100.13"));
+    EXPECT_EQ(back->GetYINGKJSE(), *Currency::parse("20.50"));
+    EXPECT_EQ(sbcb->SaveObject(row.get(), "SAVETYPE=MERGE", nullptr), -1);
+
+    // A list stops at its first failing row; its own transaction takes the rows before back.
+    ComPtr<IQWT_FJM_SBCBItems> list;
+    sbcb->NewSBCBItems(list);
+    ComPtr<IQWT_FJM_SBCBItem> good, bad;
+    sbcb->GetSBCBItem(good, "201907", "0101");
+    sbcb->GetSBCBItem(bad, "201907", "0FAIL");
+    list->Add(good.get());
+    list->Add(bad.get());
+    exec("CREATE TRIGGER fjm_refuse_store BEFORE INSERT ON QWT_FJM_SBCB WHEN NEW.SDXM = '0FAIL' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_EQ(sbcb->SaveObjects(list.get(), "SAVETYPE=INSERT"), -1);
+    EXPECT_TRUE(rows("SELECT * FROM QWT_FJM_SBCB WHERE SDYF = '201907'").empty());
+    ComPtr<IQWT_FJM_SBCBItems> none;
+    sbcb->NewSBCBItems(none);
+    EXPECT_EQ(sbcb->SaveObjects(none.get(), "SAVETYPE=INSERT"), -1);
+    ComPtr<IQWT_FJM_SBCBItems> month;
+    ASSERT_EQ(sbcb->GetSBCBItems(month, "201907"), 0);
+    EXPECT_FALSE(month);
+}
+
+// The category manager the summary finds through the factory: the wage and interest rows.
+void useSummaryCategories() {
+    static ComPtr<TQWT_FJM_CategoryManager> registered;
+    static CategoryConfigDocument doc;
+    if (registered) return;
+    doc = LoadRootText("<Root><RepType TYPE=\"1\"><RepCategory CODE=\"A\" CAPTION=\"甲\">"
+                       "<Report CLASS=\"{01B335A8-6DC7-4238-9743-8894A91ABC23}\" CAPTION=\"工资\" ENABLE=\"TRUE\"/>"
+                       "<Report CLASS=\"{5C41F2A3-5C1E-493F-B4D2-912026F678B5}\" CAPTION=\"利息\" ENABLE=\"TRUE\"/>"
+                       "<Report CLASS=\"{4496A602-2A59-426C-A743-289D97578C35}\" CAPTION=\"转让\" ENABLE=\"TRUE\"/>"
+                       "</RepCategory></RepType></Root>");
+    registered = makeCom<TQWT_FJM_CategoryManager>(doc.root);
+    GetServiceFactory()->RegisterService(IQWT_FJM_CategoryManager::IID,
+                                         static_cast<IQWT_FJM_CategoryManager*>(registered.get()));
+}
+
+TEST_F(FJMDeclareTest, TheMonthSummaryCountsEachPayeeOnceOverBothTablesAndAFailedTotalChangesNothing) {
+    ASSERT_TRUE(RegisterFakeItemManagers());
+    useSummaryCategories();
+    ResetSummaryTables();
+    exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, YNSE, YINGKJSE, YKJSE, YBTSE) VALUES "
+         "(12, 'P1', '201906', '0101', 1000.5, 100, 100, 40, 60), (12, 'P2', '201906', '0101', 500, 50, 50, 0, 50), "
+         "(12, 'P3', '201905', '0101', 9, 9, 9, 9, 9), (99, 'P4', '201906', '0101', 9, 9, 9, 9, 9)");
+    exec("INSERT INTO QWT_FJM_FLDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, YNSE, YINGKJSE, YKJSE, YBTSE) VALUES "
+         "(12, 'P1', '201906', '0701', 200.25, 40.05, 40.05, 0, 40.05)");
+    ComPtr<IQWT_DeclareInfo> declare = fjmRecord("201906", 1, 0, 0);
+    auto error = CreateErrorInfo();
+    ASSERT_TRUE(Summarize(declare.get(), error.get())) << [&] {
+        std::string t;
+        error->GetErrorMsg(t);
+        return t;
+    }();
+    EXPECT_EQ(declare->GetSBRS(), 2);
+    EXPECT_EQ(declare->GetSBRC(), 3);
+    EXPECT_EQ(declare->GetSRE(), *Currency::parse("1700.75"));
+    EXPECT_EQ(declare->GetYNSE(), *Currency::parse("190.05"));
+    EXPECT_EQ(declare->GetYKJSE(), *Currency::parse("40"));
+    EXPECT_EQ(declare->GetYBTSE(), *Currency::parse("150.05"));
+    auto stored = rows("SELECT SBRS, SBRC FROM QWT_FJM_SBZB WHERE SDYF = '201906'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["SBRS"], "2");
+
+    // A month without rows gives zeros and is stored all the same.
+    ComPtr<IQWT_DeclareInfo> empty = fjmRecord("201812", 1, 0, 0);
+    empty->SetSBRS(7);
+    ASSERT_TRUE(Summarize(empty.get(), error.get()));
+    EXPECT_EQ(empty->GetSBRS(), 0);
+    EXPECT_EQ(empty->GetSRE(), Currency());
+
+    // A totals query that cannot run fails the summary and leaves the record as it was.
+    exec("ALTER TABLE QWT_FJM_FLDSDB RENAME TO QWT_FJM_FLDSDB_AWAY");
+    ComPtr<IQWT_DeclareInfo> failing = fjmRecord("201906", 1, 0, 0);
+    failing->SetSBRC(42);
+    EXPECT_FALSE(Summarize(failing.get(), error.get()));
+    exec("ALTER TABLE QWT_FJM_FLDSDB_AWAY RENAME TO QWT_FJM_FLDSDB");
+    EXPECT_EQ(failing->GetSBRC(), 42);
+    EXPECT_EQ(error->GetErrorCode(), 1);
+    std::string text;
+    error->GetErrorMsg(text);
+    EXPECT_NE(text.find(kFJMDeclareDbFailed), std::string::npos);
+    EXPECT_FALSE(Summarize(nullptr, error.get()));
+    error->GetErrorMsg(text);
+    EXPECT_EQ(text, "未指定申报信息。");
+}
+
+TEST_F(FJMDeclareTest, PayeesOfTheMonthAreListedOnceAcrossBothTables) {
+    exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM) VALUES (12, 'P1', '201906', '0101'), "
+         "(12, 'P2', '201906', '0101')");
+    exec("INSERT INTO QWT_FJM_FLDSDB (KJYWRID, NSRID, SDYF, SDXM) VALUES (12, 'P1', '201906', '0701')");
+    ComPtr<IStringList> list;
+    ASSERT_EQ(manager_->LoadAllNsridListBySDYF("201906", list, nullptr), 0);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_GE(list->IndexOf("P1"), 0);
+    EXPECT_GE(list->IndexOf("P2"), 0);
+}
+
+}  // namespace fjm_declare_cases
+}  // namespace qwt::nonres::test
