@@ -5,6 +5,7 @@ namespace qwt {
 
 void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     nonres::AddManagerUnits(add);
+    nonres::AddWageQueryUnits(add);
     nonres::AddAccessUnits(add);
 }
 

@@ -8,5 +8,6 @@ using AddUnit = void (*)(const ServiceUnit& unit);
 
 void AddAccessUnits(AddUnit add);   // the library's service caches, emptied at unload
 void AddManagerUnits(AddUnit add);  // the thirteen item managers as service classes
+void AddWageQueryUnits(AddUnit add);  // the wage query the annual-bonus records read through
 
 }  // namespace qwt::nonres
