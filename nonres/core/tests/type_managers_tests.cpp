@@ -224,3 +224,72 @@ TEST_F(TypeManagersTest, WagesOfAPayeeWithAnAnnualBonusAreNotDeleted) {
 
 }  // namespace
 }  // namespace qwt::nonres::test
+
+namespace qwt::nonres::test {
+namespace {
+
+TEST_F(TypeManagersTest, SavingWagesRecalculatesThePayeesAnnualBonus) {
+    auto payee = NewPayee("P-QNJ", "奖金甲");
+    RegisterLookupPayee(payee.get());
+    // A bonus whose stored tax no calculation gives: the save after the wage must rewrite it.
+    exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SRE, YNSE, WYID) "
+         "VALUES (?, 'P-QNJ', '2019-01-01', '2019-01-31', ?, '0103', '201902', 36000, 999, 'W-QNJ')",
+         {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+    auto m = makeCom<TQWT_FJM_TaxItemManagerWJRZCGZXJ>();
+    ASSERT_EQ(m->Init(), 0);
+    ComPtr<IQWT_FJM_TaxItems> items;
+    m->NewTaxItems(items);
+    ComPtr<IQWT_FJM_TaxItem> wage;
+    m->NewTaxItem(wage, "");
+    wage->SetNSRID("P-QNJ");
+    wage->SetNsr(payee.get());
+    wage->SetSRE(money("8000"));
+    ASSERT_EQ(wage->CalcTax(""), 0);
+    items->AddTaxItem(wage.get());
+    std::string command = "SAVETYPE=INSERT;";
+    ASSERT_EQ(m->SaveObjects(items.get(), command, nullptr), 0);
+    const auto rows = QueryRows(db_.get(), "SELECT SDXM, YNSE FROM QWT_FJM_LDSDB WHERE NSRID = 'P-QNJ' ORDER BY SDXM");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("SDXM"), "0102");
+    EXPECT_EQ(rows[1].at("SDXM"), "0103");
+    EXPECT_NE(Currency::parse(rows[1].at("YNSE")), money("999"));
+}
+
+TEST_F(TypeManagersTest, EquityIncentiveTakesTheLatestEarlierExerciseOfTheYear) {
+    WtEnv::get().setMonths("201903", "201903");
+    auto insert = [&](const char* month, const char* sre, const char* ljxqsr, const char* ybtse, const char* ykjse) {
+        exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, LJXQSR, YBTSE, YKJSE) "
+             "VALUES (?, 'P-GQ', ?, '0109', ?, ?, ?, ?)",
+             {std::int64_t{WtEnv::AgentId}, std::string(month), std::stod(sre), std::stod(ljxqsr), std::stod(ybtse),
+              std::stod(ykjse)});
+    };
+    auto m = makeCom<TQWT_FJM_TaxItemManagerGPQQXQSR>();
+    auto fresh = [&] {
+        ComPtr<IQWT_FJM_TaxItem> r;
+        m->NewTaxItem(r, "");
+        r->SetNSRID("P-GQ");
+        return r;
+    };
+    // No earlier exercise this year (December is another year): both start at 0.
+    insert("201812", "500", "0", "50", "0");
+    auto first = fresh();
+    ASSERT_EQ(m->DoUpdateTaxItemBasicData(first.get(), nullptr, false), 0);
+    EXPECT_EQ(queryAs<IQWT_FJM_TaxItemGPQQXQSR>(first.get())->GetLJXQSR(), Currency());
+    EXPECT_EQ(first->GetYKJSE(), Currency());
+
+    insert("201901", "1000", "0", "100", "0");
+    insert("201902", "2000", "1000", "200", "100");
+    auto march = fresh();
+    ASSERT_EQ(m->DoUpdateTaxItemBasicData(march.get(), nullptr, false), 0);
+    EXPECT_EQ(queryAs<IQWT_FJM_TaxItemGPQQXQSR>(march.get())->GetLJXQSR(), money("3000"));
+    EXPECT_EQ(march->GetYKJSE(), money("300"));
+
+    // A record that already carries tax withheld is left as it is.
+    auto kept = fresh();
+    kept->SetYKJSE(money("5"));
+    ASSERT_EQ(m->DoUpdateTaxItemBasicData(kept.get(), nullptr, false), 0);
+    EXPECT_EQ(queryAs<IQWT_FJM_TaxItemGPQQXQSR>(kept.get())->GetLJXQSR(), Currency());
+}
+
+}  // namespace
+}  // namespace qwt::nonres::test
