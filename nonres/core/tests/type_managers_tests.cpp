@@ -23,7 +23,7 @@ namespace qwt::nonres::test {
 namespace {
 
 class TypeManagersTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         QWT_REQUIRE_NRENV();
         db_ = WtEnv::get().db();
@@ -57,6 +57,13 @@ protected:
     ComPtr<IDBMechanism> db_;
     ComPtr<IDBCommand> command_;
 };
+
+// A property's value read as an amount.
+Currency amountOfProp(IQWT_FJM_TaxItem* r, const char* prop) {
+    std::string text;
+    r->GetPropValueByName(prop, text);
+    return Currency::parse(text).value_or(Currency::fromRaw(-12345));
+}
 
 TEST_F(TypeManagersTest, TransferTotalsComeFromTheTableOncePerMonthUntilASave) {
     auto m = makeCom<TQWT_FJM_TaxItemManagerCCZRSD>();
@@ -102,7 +109,7 @@ TEST_F(TypeManagersTest, AFailedTransferTotalIsNotKept) {
     EXPECT_EQ(m->GetTotalSRE(), money("80"));
 }
 
-TEST_F(TypeManagersTest, CodeListsAndTheTreatyRateText) {
+TEST_F(TypeManagersTest, CodeLists) {
     auto lgh = makeCom<TQWT_FJM_TaxItemManagerLGH>();
     std::string codes;
     EXPECT_EQ(lgh->GetSDXMList(codes), 10);
@@ -121,6 +128,27 @@ TEST_F(TypeManagersTest, CodeListsAndTheTreatyRateText) {
         EXPECT_TRUE(lwbc->CheckSDXM(code));
         EXPECT_EQ(code, expected) << given;
     }
+}
+
+TEST_F(TypeManagersTest, ATreatyNotClaimedReadsNotClaimed) {
+    // Through the column file the manager loads: the grid's and the spreadsheet's text.
+    auto m = makeCom<TQWT_FJM_TaxItemManagerTXQSYFSD>();
+    ASSERT_EQ(m->Init(), 0);
+    ComPtr<IColumnInfos> columns;
+    m->GetColumnInfos(columns);
+    const int xdsl = columns->IndexOfPropName("XDSL");
+    ASSERT_GE(xdsl, 0);
+    ComPtr<IQWT_FJM_TaxItem> r;
+    m->NewTaxItem(r, "");
+    m->SetTextByColumn(r.get(), xdsl, "不享受");
+    EXPECT_EQ(amountOfProp(r.get(), "XDSL"), money("-1"));
+    std::string text;
+    m->GetTextByColumn(r.get(), xdsl, text);
+    EXPECT_EQ(text, "不享受");
+    m->SetTextByColumn(r.get(), xdsl, "10");
+    m->GetTextByColumn(r.get(), xdsl, text);
+    EXPECT_NE(text, "不享受");
+    EXPECT_NE(text.find("10"), std::string::npos) << text;
 }
 
 TEST_F(TypeManagersTest, PickingALoadedRecordByCode) {
@@ -195,24 +223,15 @@ TEST_F(TypeManagersTest, CopyingThePreviousMonthsWages) {
     EXPECT_TRUE(rows.empty());
 }
 
+// A payee with an annual bonus of the month whose stored tax (999) no calculation gives, and the
+// wage manager's save of one 8,000.00 wage of that payee with the save type; the manager is kept
+// for its error information.
+std::int32_t saveWageBesideBonus(TypeManagersTest& t, const char* saveType,
+                                 ComPtr<TQWT_FJM_TaxItemManagerWJRZCGZXJ>& m);
+
 TEST_F(TypeManagersTest, WagesOfAPayeeWithAnAnnualBonusAreNotDeleted) {
-    auto payee = NewPayee("P-QNJ", "奖金甲");
-    RegisterLookupPayee(payee.get());
-    exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SRE, YNSE, WYID) "
-         "VALUES (?, 'P-QNJ', '2019-01-01', '2019-01-31', ?, '0103', '201902', 36000, 999, 'W-QNJ')",
-         {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
-    auto m = makeCom<TQWT_FJM_TaxItemManagerWJRZCGZXJ>();
-    ASSERT_EQ(m->Init(), 0);
-    ComPtr<IQWT_FJM_TaxItems> items;
-    m->NewTaxItems(items);
-    ComPtr<IQWT_FJM_TaxItem> wage;
-    m->NewTaxItem(wage, "");
-    wage->SetNSRID("P-QNJ");
-    wage->SetNsr(payee.get());
-    wage->SetSRE(money("8000"));
-    items->AddTaxItem(wage.get());
-    std::string command = "SAVETYPE=DELETE;";
-    EXPECT_EQ(m->SaveObjects(items.get(), command, nullptr), -1);
+    ComPtr<TQWT_FJM_TaxItemManagerWJRZCGZXJ> m;
+    EXPECT_EQ(saveWageBesideBonus(*this, "DELETE", m), -1);
     ComPtr<IErrorInfo> error;
     m->GetErrorInfo(error);
     std::string text;
@@ -222,21 +241,25 @@ TEST_F(TypeManagersTest, WagesOfAPayeeWithAnAnnualBonusAreNotDeleted) {
     EXPECT_EQ(QueryRows(db_.get(), "SELECT 1 FROM QWT_FJM_LDSDB WHERE NSRID = 'P-QNJ'").size(), 1u);
 }
 
-}  // namespace
-}  // namespace qwt::nonres::test
-
-namespace qwt::nonres::test {
-namespace {
-
 TEST_F(TypeManagersTest, SavingWagesRecalculatesThePayeesAnnualBonus) {
+    ComPtr<TQWT_FJM_TaxItemManagerWJRZCGZXJ> m;
+    ASSERT_EQ(saveWageBesideBonus(*this, "INSERT", m), 0);
+    const auto rows = QueryRows(db_.get(), "SELECT SDXM, YNSE FROM QWT_FJM_LDSDB WHERE NSRID = 'P-QNJ' ORDER BY SDXM");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("SDXM"), "0102");
+    EXPECT_EQ(rows[1].at("SDXM"), "0103");
+    EXPECT_NE(Currency::parse(rows[1].at("YNSE")), money("999"));
+}
+
+std::int32_t saveWageBesideBonus(TypeManagersTest& t, const char* saveType,
+                                 ComPtr<TQWT_FJM_TaxItemManagerWJRZCGZXJ>& m) {
     auto payee = NewPayee("P-QNJ", "奖金甲");
     RegisterLookupPayee(payee.get());
-    // A bonus whose stored tax no calculation gives: the save after the wage must rewrite it.
-    exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SRE, YNSE, WYID) "
-         "VALUES (?, 'P-QNJ', '2019-01-01', '2019-01-31', ?, '0103', '201902', 36000, 999, 'W-QNJ')",
-         {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
-    auto m = makeCom<TQWT_FJM_TaxItemManagerWJRZCGZXJ>();
-    ASSERT_EQ(m->Init(), 0);
+    t.exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SRE, YNSE, WYID) "
+           "VALUES (?, 'P-QNJ', '2019-01-01', '2019-01-31', ?, '0103', '201902', 36000, 999, 'W-QNJ')",
+           {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+    m = makeCom<TQWT_FJM_TaxItemManagerWJRZCGZXJ>();
+    EXPECT_EQ(m->Init(), 0);
     ComPtr<IQWT_FJM_TaxItems> items;
     m->NewTaxItems(items);
     ComPtr<IQWT_FJM_TaxItem> wage;
@@ -244,16 +267,17 @@ TEST_F(TypeManagersTest, SavingWagesRecalculatesThePayeesAnnualBonus) {
     wage->SetNSRID("P-QNJ");
     wage->SetNsr(payee.get());
     wage->SetSRE(money("8000"));
-    ASSERT_EQ(wage->CalcTax(""), 0);
+    EXPECT_EQ(wage->CalcTax(""), 0);
     items->AddTaxItem(wage.get());
-    std::string command = "SAVETYPE=INSERT;";
-    ASSERT_EQ(m->SaveObjects(items.get(), command, nullptr), 0);
-    const auto rows = QueryRows(db_.get(), "SELECT SDXM, YNSE FROM QWT_FJM_LDSDB WHERE NSRID = 'P-QNJ' ORDER BY SDXM");
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].at("SDXM"), "0102");
-    EXPECT_EQ(rows[1].at("SDXM"), "0103");
-    EXPECT_NE(Currency::parse(rows[1].at("YNSE")), money("999"));
+    std::string command = std::string("SAVETYPE=") + saveType + ";";
+    return m->SaveObjects(items.get(), command, nullptr);
 }
+
+}  // namespace
+}  // namespace qwt::nonres::test
+
+namespace qwt::nonres::test {
+namespace {
 
 TEST_F(TypeManagersTest, EquityIncentiveTakesTheLatestEarlierExerciseOfTheYear) {
     WtEnv::get().setMonths("201903", "201903");
