@@ -11,6 +11,7 @@
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rendezvous.h"
+#include "kernel/intf/nonresitems.h"
 #include "kernel/intf/nonresmgr.h"
 #include "nonres/core/access.h"
 #include "nonres/core/managers/employee_managers.h"
@@ -313,6 +314,78 @@ TEST_F(TypeManagersTest, EquityIncentiveTakesTheLatestEarlierExerciseOfTheYear) 
     kept->SetYKJSE(money("5"));
     ASSERT_EQ(m->DoUpdateTaxItemBasicData(kept.get(), nullptr, false), 0);
     EXPECT_EQ(queryAs<IQWT_FJM_TaxItemGPQQXQSR>(kept.get())->GetLJXQSR(), Currency());
+}
+
+TEST_F(TypeManagersTest, WhichPayeesATypeTakes) {
+    // From the withholding month on the rules apply; before it every payee is taken.
+    WtEnv::get().setMonths("201901", "201901");
+    auto wage = makeCom<TQWT_FJM_TaxItemManagerWJRZCGZXJ>();
+    auto bonus = makeCom<TQWT_FJM_TaxItemManagerQNJ>();
+    auto labour = makeCom<TQWT_FJM_TaxItemManagerLWBC>();
+    auto author = makeCom<TQWT_FJM_TaxItemManagerGCSD>();
+    struct Case {
+        TFJMTypedManager* manager;
+        const char* sdxm;
+        std::int32_t type;  // employment type: 10 employee, 21 insurance salesperson, 22 broker, 23 intern
+        const char* refusedOn;  // the property named on refusal; none when taken
+    } cases[] = {
+        {wage.get(), "0102", 10, nullptr},   {wage.get(), "0102", 23, nullptr},  {wage.get(), "0102", 21, "SFGY"},
+        {bonus.get(), "0103", 29, "SFGY"},   {labour.get(), "0401", 10, "SFGY"}, {labour.get(), "0402", 22, "SDXM"},
+        {labour.get(), "0403", 22, nullptr}, {labour.get(), "0403", 21, "SDXM"}, {labour.get(), "0401", 22, nullptr},
+        {author.get(), "0500", 10, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto payee = NewPayee("P-RULE", "规则甲", "", "208", "E12345678");
+        payee->SetRZSGLX(c.type);
+        ComPtr<IQWT_FJM_TaxItem> r;
+        c.manager->NewTaxItem(r, c.sdxm);
+        r->SetSDXM(c.sdxm);
+        std::string field;
+        const std::int32_t result = c.manager->DoFilterNsr(payee.get(), field, r.get());
+        EXPECT_EQ(result, c.refusedOn ? -1 : 0) << c.sdxm << " " << c.type;
+        EXPECT_EQ(field, c.refusedOn ? c.refusedOn : "") << c.sdxm << " " << c.type;
+    }
+    WtEnv::get().setMonths("201902", "201901");
+    auto payee = NewPayee("P-RULE", "规则甲", "", "208", "E12345678");
+    payee->SetRZSGLX(21);
+    std::string field;
+    EXPECT_EQ(wage->DoFilterNsr(payee.get(), field, nullptr), 0);
+}
+
+TEST_F(TypeManagersTest, SmallRulesOfSingleTypes) {
+    // A new auction record starts at 3 % without a voucher; a share transfer keeps the defaults.
+    auto transfer = makeCom<TQWT_FJM_TaxItemManagerCCZRSD>();
+    ComPtr<IQWT_FJM_TaxItem> auction, shares;
+    ASSERT_EQ(transfer->NewTaxItem(auction, "0904"), 0);
+    EXPECT_EQ(auction->GetSL(), money("3"));
+    ASSERT_EQ(transfer->NewTaxItem(shares, "0905"), 0);
+    EXPECT_NE(shares->GetSL(), money("3"));
+
+    // The pension's exempt income follows a batch edit of the income and never falls below a quarter.
+    auto pension = makeCom<TQWT_FJM_TaxItemManagerSSDYXSYYLJ>();
+    ComPtr<IQWT_FJM_TaxItem> r;
+    pension->NewTaxItem(r, "");
+    r->SetSRE(money("1000"));
+    pension->DoAfterModifyColumn(r.get(), "SRE");
+    EXPECT_EQ(r->GetMSSD(), money("250"));
+    for (auto [given, kept] : {std::pair{"100", "250"}, {"300", "300"}}) {
+        r->SetMSSD(money(given));
+        pension->DoAfterModifyColumn(r.get(), "MSSD");
+        EXPECT_EQ(r->GetMSSD(), money(kept)) << given;
+    }
+
+    // The withdrawn pension item (0708) of the current month blocks a declaration.
+    auto lgh = makeCom<TQWT_FJM_TaxItemManagerLGH>();
+    transferRow("P1", "0708", "10", "201812");
+    transferRow("P1", "0708", "10", WtEnv::Month, 99);
+    EXPECT_EQ(lgh->CheckExistSSDYXSYYLJ(), 0);
+    transferRow("P1", "0708", "10");
+    EXPECT_EQ(lgh->CheckExistSSDYXSYYLJ(), 5);
+    ComPtr<IErrorInfo> error;
+    lgh->GetErrorInfo(error);
+    std::string text;
+    error->GetErrorMsg(text);
+    EXPECT_EQ(text, "申报数据中存在所得项目【税收递延型商业养老金（已失效）】，不能申报。");
 }
 
 }  // namespace
