@@ -111,7 +111,7 @@ void TQWT_FJM_TaxItemManager::GetTempletFileName(std::string& out) {
     ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     std::string help;
     if (subApp) subApp->GetHelpPath(help);
-    out = help + "zy/" + TempletName + ".xls";
+    out = help + "zy/" + TempletName + "." + TempletExtension;
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------------
