@@ -256,6 +256,21 @@ public:
     std::int32_t GetNsrListFromDB(std::vector<std::string>& ids, const std::string& month, IProgressView* progress,
                                   const std::string& tail);
 
+    // The current agent and months, read once for a pass over many rows while a PeriodHold lives.
+    class PeriodHold {
+    public:
+        explicit PeriodHold(TQWT_FJM_TaxItemManager& m);
+        ~PeriodHold();
+        PeriodHold(const PeriodHold&) = delete;
+        PeriodHold& operator=(const PeriodHold&) = delete;
+
+    private:
+        TQWT_FJM_TaxItemManager& m_;
+        bool outer_;
+    };
+    std::string IncomeMonth();
+    std::string WithholdingMonth();
+
 protected:
     // ---- state --------------------------------------------------------------------------------
     bool TotalsStale = true;
@@ -279,6 +294,13 @@ protected:
     bool CheckRepeatNsr = false;          // one record per payee and month
 
 private:
+    struct HeldPeriod {
+        bool held = false;
+        std::int32_t agent = 0;
+        std::string sdyf, kjyf;
+    };
+    HeldPeriod Held;
+    std::int32_t AgentOfNewRecords();
     class FJMSheetImport;  // the spreadsheet import's steps (base_excel.cpp)
     // Fetches the summary when it is stale; false when none can be had (0 totals).
     bool CurrentSummary();

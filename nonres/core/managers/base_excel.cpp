@@ -3,7 +3,7 @@
 // (kernel/bo/itemmgr); the import reads the sheet through the shared sheet reader.
 #include <algorithm>
 #include <exception>
-#include <map>
+#include <unordered_map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,7 +83,7 @@ public:
         }
         incomeItems_ = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
         documentTypes_ = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-        lateMonth_ = FJMIncomeMonth() >= FJMWithholdingMonth();
+        lateMonth_ = m_.IncomeMonth() >= m_.WithholdingMonth();
         if (rowText.empty()) {
             std::vector<std::string> captions;
             for (int at : {typeAt_, numberAt_})
@@ -94,6 +94,7 @@ public:
             chooseRefusedRows(rowText);
         }
         progress_->SetMax(static_cast<std::int32_t>(rows_.size()));
+        TQWT_FJM_TaxItemManager::PeriodHold period(m_);
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             progress_->SetPosition(static_cast<std::int32_t>(i + 1));
             progress_->ProcessMessages();
@@ -241,13 +242,20 @@ private:
                                       documentType);
         const std::string number = trim(sheet_.cellText(entries_[static_cast<std::size_t>(numberAt_)].sheetColumn, r));
         const std::string payeeKey = documentType + "_" + number;
-        nlohmann::ordered_json content = nlohmann::ordered_json::array();
+        // The raw cells as the record keeps them: [{"RowId":r,"ColId":i,"Value":text},...].
+        std::string& content = content_;
+        content.assign(1, '[');
         raw_.assign(entries_.size(), std::string());
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             raw_[i] = sheet_.cellText(entries_[i].sheetColumn, r);
-            content.push_back({{"RowId", r}, {"ColId", static_cast<int>(i)}, {"Value", raw_[i]}});
+            if (i) content += ',';
+            content += "{\"RowId\":" + std::to_string(r) + ",\"ColId\":" + std::to_string(i) + ",\"Value\":";
+            content += nlohmann::json(raw_[i]).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            content += '}';
         }
-        record->SetExcelContent(content.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+        content += ']';
+        record->SetExcelContent(content);
+        rowOf_[record] = r;
 
         if (!tested) {
             refuse(record, "SDXM", "所得项目不能为空", r);
@@ -392,7 +400,8 @@ private:
         ComPtr<IQWT_FJM_TaxItem> earlier = it->second;
         std::string content;
         earlier->GetExcelContent(content);
-        const int earlierRow = FirstRowId(content, -1);
+        const auto at = rowOf_.find(earlier.get());
+        const int earlierRow = at != rowOf_.end() ? at->second : FirstRowId(content, -1);
         earlier->AddError("", kDuplicate, std::to_string(earlierRow + 1), false);
         if (items_->IndexOf(earlier.get()) >= 0) {
             items_->Remove(earlier.get());
@@ -404,16 +413,16 @@ private:
         return true;
     }
 
-    // Both lists in the order of the sheet rows their records came from.
+    // Both lists in the order of the sheet rows their records came from (a refused record of an
+    // earlier import, without a row of this one, first).
     void sortBySheetRow(IQWT_FJM_TaxItems* list) {
         std::vector<std::pair<int, ComPtr<IQWT_FJM_TaxItem>>> sorted;
-        std::string content;
         for (int i = 0, n = list->GetCount(); i < n; ++i) {
             ComPtr<IQWT_FJM_TaxItem> r;
             list->GetTaxItem(i, r);
             if (!r) continue;
-            r->GetExcelContent(content);
-            sorted.emplace_back(FirstRowId(content, 0), r);
+            const auto it = rowOf_.find(r.get());
+            sorted.emplace_back(it == rowOf_.end() ? -1 : it->second, r);
         }
         auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
         if (std::is_sorted(sorted.begin(), sorted.end(), byRow)) return;
@@ -442,7 +451,9 @@ private:
     std::vector<int> rows_;
     std::vector<std::string> lines_;  // per sheet row, the NSRID of the record accepted from it
     std::vector<std::string> raw_;
-    std::map<std::string, ComPtr<IQWT_FJM_TaxItem>> seen_;
+    std::string content_;
+    std::unordered_map<std::string, ComPtr<IQWT_FJM_TaxItem>> seen_;
+    std::unordered_map<IQWT_FJM_TaxItem*, int> rowOf_;  // the sheet row of each record made
     ComPtr<ISDXMCodeDict> incomeItems_;
     ComPtr<IZZLXCodeDict> documentTypes_;
     ComPtr<INsrItems> register_;

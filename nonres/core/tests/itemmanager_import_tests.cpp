@@ -20,6 +20,7 @@
 #include "nonres/core/managers/base.h"
 #include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/schema.h"
+#include "nonres/core/tests/support/fjmmapping.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "wagetax/core/tests/support/python.h"
@@ -69,45 +70,6 @@ public:
         }
         return 0;
     }
-};
-
-// The import mapping as the views' mapping dialog hands it over: one entry per sheet column.
-class MappedColumn : public BusinessObject<IExcelColumnInfoItem> {
-    QWT_CLASS_NAME(MappedColumn)
-public:
-    std::string caption, letter, zdm, xtsbx, jsgs;
-    std::int32_t index = -1;
-    TColumnState state = TColumnState::csMatch;
-    void GetCaption(std::string& out) override { out = caption; }
-    std::int32_t GetColumnIndex() override { return index; }
-    TColumnState GetColumnState() override { return state; }
-    void GetExcelCaption(std::string& out) override { out = letter; }
-    void GetJSGS(std::string& out) override { out = jsgs; }
-    void GetXTSBX(std::string& out) override { out = xtsbx; }
-    void GetZDM(std::string& out) override { out = zdm; }
-    void SetCaption(const std::string& v) override { caption = v; }
-    void SetColumnIndex(std::int32_t v) override { index = v; }
-    void SetColumnState(TColumnState v) override { state = v; }
-    void SetExcelCaption(const std::string& v) override { letter = v; }
-    void SetJSGS(const std::string& v) override { jsgs = v; }
-    void SetXTSBX(const std::string& v) override { xtsbx = v; }
-    void SetZDM(const std::string& v) override { zdm = v; }
-    TImageState GetImageState() override { return TImageState::isNone; }
-    void SetImageState(TImageState) override {}
-    TColumnStyle GetColumnStyle() override { return TColumnStyle::csText; }
-    void SetColumnStyle(TColumnStyle) override {}
-    TFieldDataType GetColumnValueType() override { return TFieldDataType::fdtString; }
-    void SetColumnValueType(TFieldDataType) override {}
-};
-
-class Mapping : public ComImplements<TItems, IExcelColumnInfoItems> {
-public:
-    using TItems::GetItem;
-    using TItems::SetItem;
-    void GetItem(int index, ComPtr<IExcelColumnInfoItem>& out) override { out = itemAs<IExcelColumnInfoItem>(this, index); }
-    void SetItem(int, IExcelColumnInfoItem*) override {}
-    void Reserved() override {}
-    void NewItem(ComPtr<IExcelColumnInfoItem>& out) override { out = makeCom<MappedColumn>(); }
 };
 
 using Sheet = std::vector<std::vector<std::string>>;
@@ -179,19 +141,11 @@ protected:
         return file;
     }
     ComPtr<IExcelColumnInfoItems> mapping() {
-        auto list = makeCom<Mapping>();
-        const std::vector<std::pair<std::string, std::string>> columns = {
-            {"XM", "姓名"}, {"ZZLX", "证件类型"}, {"ZZHM", "证件号码"}, {"SRE", "收入额"}, {"BZ", "备注"}};
-        const std::vector<std::string> headers = {"*姓名", "*证件类型", "*证件号码", "*收入额", "备注"};
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            auto e = makeCom<MappedColumn>();
-            e->zdm = columns[i].first;
-            e->xtsbx = columns[i].second;
-            e->caption = headers[i];
-            e->index = static_cast<int>(i);
-            list->Add(static_cast<IExcelColumnInfoItem*>(e.get()));
-        }
-        return ComPtr<IExcelColumnInfoItems>(static_cast<IExcelColumnInfoItems*>(list.get()));
+        return NewMapping({{"XM", "姓名", "*姓名"},
+                           {"ZZLX", "证件类型", "*证件类型"},
+                           {"ZZHM", "证件号码", "*证件号码"},
+                           {"SRE", "收入额", "*收入额"},
+                           {"BZ", "备注", "备注"}});
     }
     static std::vector<std::string> payeesOf(IQWT_FJM_TaxItems* list) {
         std::vector<std::string> out;
