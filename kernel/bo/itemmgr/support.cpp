@@ -12,6 +12,8 @@
 #include "kernel/rendezvous.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/servicefactory.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/info/hostfuncs.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
@@ -235,6 +237,30 @@ bool LoadColumnFile(IColumnInfos* columns, const std::string& file, const std::s
         return false;
     }
     return true;
+}
+
+std::int32_t DownloadItemTemplate(const std::string& templateFile, const std::string& defaultName,
+                                  const std::string& extension, IErrorInfo* error) {
+    namespace fs = std::filesystem;
+    ComPtr<IUIService> ui = GetUIService();
+    auto refuse = [&](const std::string& text) {
+        error->SetError(1, text);
+        ui->ShowInfo(text, 0);
+        return -1;
+    };
+    std::error_code ec;
+    if (templateFile.empty() || !fs::is_regular_file(templateFile, ec)) return refuse("模板文件不存在！");
+    std::string target = defaultName + "." + extension;
+    if (!ui->SaveFileDialog(target, "保存", extension,
+                            "导出EXCEL文件（*." + extension + "）|*." + extension))
+        return 0;
+    if (lowerCase(fs::path(target).extension().string()) != "." + extension) target += "." + extension;
+    auto funcs = RequireBaseFuncs();
+    if (!funcs->RenameExistingFile(target)) return refuse("重命名已存在文件出错。");
+    if (funcs->IsFileInUse(target)) return refuse("\"" + target + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
+    if (!CopyToPrivateFile(templateFile, target)) return refuse("模板下载失败：文件保存到目标路径失败。");
+    ui->ShowInfo("模板下载成功", 0);
+    return 0;
 }
 
 void NewColumnInfos(ComPtr<IColumnInfos>& out) {

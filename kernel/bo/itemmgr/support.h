@@ -133,6 +133,12 @@ std::string ColumnFileFolder();
 // file is missing or cannot be read.
 bool LoadColumnFile(IColumnInfos* columns, const std::string& file, const std::string& itemName, IErrorInfo* error);
 
+// Copies an item's import template to a file the user chooses (save dialog with defaultName,
+// the extension added when missing), telling the outcome through the UI service; 0 (also when the
+// user cancels) or -1 with code 1 and the message in error.
+std::int32_t DownloadItemTemplate(const std::string& templateFile, const std::string& defaultName,
+                                  const std::string& extension, IErrorInfo* error);
+
 // Fresh kernel objects from the factory; none when it cannot make one.
 void NewColumnInfos(ComPtr<IColumnInfos>& out);
 void NewPageInfo(ComPtr<IPageInfo>& out);

@@ -111,7 +111,7 @@ void TQWT_FJM_TaxItemManager::GetTempletFileName(std::string& out) {
     ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     std::string help;
     if (subApp) subApp->GetHelpPath(help);
-    out = help + "zy/" + TempletName + ".xls";
+    out = help + "zy/" + TempletName + "." + TempletExtension;
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------------
@@ -214,12 +214,11 @@ std::int32_t TQWT_FJM_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_FJM_TaxItem>& out
     if (!ItemClass) throw std::runtime_error("未设置数据对象类型。");
     ComPtr<IQWT_FJM_TaxItem> item = ItemClass();
     if (!item) throw std::runtime_error("未成功创建数据对象！");
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (agent) item->SetKJYWRID(agent->GetKJYWRID());
+    item->SetKJYWRID(AgentOfNewRecords());
     item->SetSDXM(code);
-    const std::string month = FJMIncomeMonth();
+    const std::string month = IncomeMonth();
     item->SetSDYF(month);
-    item->SetKJYF(FJMWithholdingMonth());
+    item->SetKJYF(WithholdingMonth());
     item->SetNsrLoader(&LoadFJMNsrItem);
     if (!month.empty() && month != QSRQMonth) {
         // The period of a month is worked out once and given to every record of it.
@@ -250,6 +249,30 @@ std::int32_t TQWT_FJM_TaxItemManager::VerifyObject(IQWT_FJM_TaxItem* item, std::
 
 std::int32_t TQWT_FJM_TaxItemManager::UpdateTaxItemBasicData(IQWT_FJM_TaxItem* item, IInterface* reserved, bool flag) {
     return DoUpdateTaxItemBasicData(item, reserved, flag);
+}
+
+// ---- the period of a pass ----------------------------------------------------------------------------
+
+TQWT_FJM_TaxItemManager::PeriodHold::PeriodHold(TQWT_FJM_TaxItemManager& m) : m_(m), outer_(!m.Held.held) {
+    if (!outer_) return;
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    m_.Held.agent = agent ? agent->GetKJYWRID() : 0;
+    m_.Held.sdyf = FJMIncomeMonth();
+    m_.Held.kjyf = FJMWithholdingMonth();
+    m_.Held.held = true;
+}
+
+TQWT_FJM_TaxItemManager::PeriodHold::~PeriodHold() {
+    if (outer_) m_.Held = HeldPeriod();
+}
+
+std::string TQWT_FJM_TaxItemManager::IncomeMonth() { return Held.held ? Held.sdyf : FJMIncomeMonth(); }
+std::string TQWT_FJM_TaxItemManager::WithholdingMonth() { return Held.held ? Held.kjyf : FJMWithholdingMonth(); }
+
+std::int32_t TQWT_FJM_TaxItemManager::AgentOfNewRecords() {
+    if (Held.held) return Held.agent;
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    return agent ? agent->GetKJYWRID() : 0;
 }
 
 // ---- column text ------------------------------------------------------------------------------------

@@ -192,6 +192,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& i
         ErrorInfo->SetError(kMgrQueryFailed, reason.empty() ? "查询数据库信息失败！" : reason);
         return -1;
     }
+    PeriodHold period(*this);
     ComPtr<IDBRecord> row;
     query->GetRecord(row);
     const int fields = row ? row->GetFieldCount() : 0;
@@ -395,7 +396,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoFilterLoadedList(IQWT_FJM_TaxItem* item,
 
 std::int32_t TQWT_FJM_TaxItemManager::DoFilterNsr(INsrItem* payee, std::string& propName, IQWT_FJM_TaxItem*) {
     if (!payee) return -1;
-    if (FJMIncomeMonth() >= FJMWithholdingMonth() && payee->GetNSRZT() != 0) {
+    if (IncomeMonth() >= WithholdingMonth() && payee->GetNSRZT() != 0) {
         propName = "NSRZT";
         ErrorInfo->SetError(kMgrPayeeAbnormal, "状态不能为[非正常]。");
         return -1;
