@@ -62,13 +62,7 @@ std::int32_t TQWT_FJM_TaxItemManagerLWBC::DoFilterLoadedList(IQWT_FJM_TaxItem* i
 }
 
 std::int32_t TQWT_FJM_TaxItemManagerLWBC::DoFilterNsr(INsrItem* payee, std::string& propName, IQWT_FJM_TaxItem* item) {
-    TraceScope trace(TraceName("DoFilterNsr"));
-    try {
-        if (TQWT_FJM_TaxItemManager::DoFilterNsr(payee, propName, item) != 0) return -1;
-        std::string sdyf, kjyf;
-        SystemMonths(sdyf, kjyf);
-        if (sdyf < kjyf) return 0;
-        const std::int32_t type = payee ? payee->GetRZSGLX() : 0;
+    return PayeeRuleFromWithholdingMonth(payee, propName, item, [&](std::int32_t type) {
         if (payee && type == EmploymentTypeCode(&IRZSGCYLXCodeDict::GetEmployeeCode)) {
             propName = "SFGY";
             ErrorInfo->SetError(kMgrPayeeRefused, "雇员不允许填写劳务报酬所得");
@@ -90,10 +84,7 @@ std::int32_t TQWT_FJM_TaxItemManagerLWBC::DoFilterNsr(INsrItem* payee, std::stri
         ErrorInfo->SetError(kMgrPayeeRefused,
                             Format("【人员信息采集】中人员的任职受雇从业类型为[%s]不允许填写该所得项目", typeName));
         return -1;
-    } catch (const std::exception& e) {
-        Fail("DoFilterNsr", e.what());
-        return -1;
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_TaxItemManagerLWBC::DoLoadNsrUnNormal(ComPtr<INsrItems>& list, bool clear,

@@ -75,7 +75,9 @@ bool TFJMTypedManager::IsSupportSDXM(const std::string& sdxm) {
     return false;
 }
 
-std::int32_t TFJMTypedManager::EmployeeRule(INsrItem* payee, std::string& propName, IQWT_FJM_TaxItem* item) {
+std::int32_t TFJMTypedManager::PayeeRuleFromWithholdingMonth(INsrItem* payee, std::string& propName,
+                                                              IQWT_FJM_TaxItem* item,
+                                                              const std::function<std::int32_t(std::int32_t)>& rule) {
     TraceScope trace(TraceName("DoFilterNsr"));
     try {
         if (TQWT_FJM_TaxItemManager::DoFilterNsr(payee, propName, item) != 0) return -1;
@@ -83,17 +85,22 @@ std::int32_t TFJMTypedManager::EmployeeRule(INsrItem* payee, std::string& propNa
         SystemMonths(sdyf, kjyf);
         // A month declared late keeps whoever had income in it.
         if (sdyf < kjyf) return 0;
-        const std::int32_t type = payee ? payee->GetRZSGLX() : 0;
+        return rule(payee ? payee->GetRZSGLX() : 0);
+    } catch (const std::exception& e) {
+        Fail("DoFilterNsr", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TFJMTypedManager::EmployeeRule(INsrItem* payee, std::string& propName, IQWT_FJM_TaxItem* item) {
+    return PayeeRuleFromWithholdingMonth(payee, propName, item, [&](std::int32_t type) {
         if (type == EmploymentTypeCode(&IRZSGCYLXCodeDict::GetEmployeeCode) ||
             type == EmploymentTypeCode(&IRZSGCYLXCodeDict::GetInternCode))
             return 0;
         propName = "SFGY";
         ErrorInfo->SetError(kMgrPayeeRefused, "纳税人需为[雇员]。");
         return -1;
-    } catch (const std::exception& e) {
-        Fail("DoFilterNsr", e.what());
-        return -1;
-    }
+    });
 }
 
 void TFJMTypedManager::ClearFormulaOnIncomeEdit(IQWT_FJM_TaxItem* item, const std::string& field) {

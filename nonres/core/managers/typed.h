@@ -5,6 +5,7 @@
 // save through the list save). Each type's class names itself, answers its own interface and
 // overrides what only it does.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ protected:
     // The group's codes, read from the dictionary at each use; a type of one code leaves it empty.
     std::vector<ItemCodeReader> CodeReaders;
 
+    // The base's payee rule, then from the withholding month on rule(the payee's employment type),
+    // which answers 0 or -1 with the property and the reason set; an exception is caught, logged
+    // and answered -1.
+    std::int32_t PayeeRuleFromWithholdingMonth(INsrItem* payee, std::string& propName, IQWT_FJM_TaxItem* item,
+                                               const std::function<std::int32_t(std::int32_t)>& rule);
     // From the withholding month on, only employees and full-time intern students may have
     // records of the type ("SFGY", code 2002027); the base's rule first.
     std::int32_t EmployeeRule(INsrItem* payee, std::string& propName, IQWT_FJM_TaxItem* item);
