@@ -197,7 +197,7 @@ const StoredColumn& storedColumnOf(const NonresItemLayout& layout, std::string_v
 }
 
 void addKeyColumns(SaveStatement& s, const NonresItemLayout& layout, IQWT_FJM_TaxItem* item,
-            std::initializer_list<const char*> names) {
+                   const std::vector<const char*>& names) {
     for (const char* name : names) {
         s.sql += s.sql.find(" WHERE ") == std::string::npos ? " WHERE " : " AND ";
         s.sql += std::string(name) + "=?";
@@ -226,8 +226,29 @@ bool labourByPeriod(IQWT_FJM_TaxItem* item) {
     return IsItemCode(sdxm, {&ISDXMCodeDict::Get0402DM, &ISDXMCodeDict::Get0403DM});
 }
 
-constexpr std::initializer_list<const char*> kPeriodKey = {"KJYWRID", "NSRID", "QSRQ", "ZZRQ", "SDYF", "SDXM"};
-constexpr std::initializer_list<const char*> kWyidKey = {"KJYWRID", "NSRID", "SDYF", "SDXM", "WYID"};
+const std::vector<const char*> kPeriodKey = {"KJYWRID", "NSRID", "QSRQ", "ZZRQ", "SDYF", "SDXM"};
+const std::vector<const char*> kWyidKey = {"KJYWRID", "NSRID", "SDYF", "SDXM", "WYID"};
+
+// The columns that find the record's row; the non-labour UPDATE checks the payee's id before them.
+std::vector<const char*> rowKeyColumns(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item, bool update) {
+    switch (layout.identity) {
+        case RowIdentity::Period:
+            return kPeriodKey;
+        case RowIdentity::Wyid:
+            return kWyidKey;
+        case RowIdentity::LabourMix:
+            if (!update) return labourByPeriod(item) ? kPeriodKey : kWyidKey;
+            if (labourByWyid(item)) {
+                auto key = kPeriodKey;
+                key.push_back("WYID");
+                return key;
+            }
+            return kPeriodKey;
+        case RowIdentity::NonLabour:
+            return update ? std::vector<const char*>{"SDYF", "SDXM", "KJYWRID", "WYID"} : std::vector<const char*>{"WYID"};
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -254,50 +275,24 @@ SaveStatement UpdateStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* 
         s.values.push_back(layoutBound(item, c));
     }
     s.sql = "UPDATE " + std::string(layout.table) + " SET " + sets;
-    switch (layout.identity) {
-        case RowIdentity::Period:
-            addKeyColumns(s, layout, item, kPeriodKey);
-            break;
-        case RowIdentity::Wyid:
-            addKeyColumns(s, layout, item, kWyidKey);
-            break;
-        case RowIdentity::LabourMix:
-            addKeyColumns(s, layout, item, kPeriodKey);
-            if (labourByWyid(item)) addKeyColumns(s, layout, item, {"WYID"});
-            break;
-        case RowIdentity::NonLabour: {
-            // The row of the payee the record stands for: the payee record's id, not the stored copy.
-            ComPtr<INsrItem> payee;
-            item->GetNsr(payee);
-            if (!payee) throw std::runtime_error("记录没有对应的纳税人信息。");
-            std::string nsrid;
-            payee->GetNSRID(nsrid);
-            s.sql += " WHERE NSRID=?";
-            s.values.emplace_back(nsrid);
-            addKeyColumns(s, layout, item, {"SDYF", "SDXM", "KJYWRID", "WYID"});
-            break;
-        }
+    if (layout.identity == RowIdentity::NonLabour) {
+        // The row of the payee the record stands for: the payee record's id, not the stored copy.
+        ComPtr<INsrItem> payee;
+        item->GetNsr(payee);
+        if (!payee) throw std::runtime_error("记录没有对应的纳税人信息。");
+        std::string nsrid;
+        payee->GetNSRID(nsrid);
+        s.sql += " WHERE NSRID=?";
+        s.values.emplace_back(nsrid);
     }
+    addKeyColumns(s, layout, item, rowKeyColumns(layout, item, true));
     return s;
 }
 
 SaveStatement DeleteStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item) {
     SaveStatement s;
     s.sql = "DELETE FROM " + std::string(layout.table);
-    switch (layout.identity) {
-        case RowIdentity::Period:
-            addKeyColumns(s, layout, item, kPeriodKey);
-            break;
-        case RowIdentity::Wyid:
-            addKeyColumns(s, layout, item, kWyidKey);
-            break;
-        case RowIdentity::LabourMix:
-            addKeyColumns(s, layout, item, labourByPeriod(item) ? kPeriodKey : kWyidKey);
-            break;
-        case RowIdentity::NonLabour:
-            addKeyColumns(s, layout, item, {"WYID"});
-            break;
-    }
+    addKeyColumns(s, layout, item, rowKeyColumns(layout, item, false));
     return s;
 }
 
