@@ -4,6 +4,8 @@
 // readers of an imported cell, the configured page and deletion block sizes, the current agent,
 // the operation log, and the whole-month deletion in key ranges.
 #include <cstddef>
+#include <functional>
+#include <vector>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +21,14 @@
 #include "kernel/rtl/datetime.h"
 
 namespace qwt {
+
+// A statement with its values bound to the "?" placeholders in order. Empty when the record has
+// nothing to write.
+struct SaveStatement {
+    std::string sql;
+    BoundValues values;
+    bool empty() const { return sql.empty(); }
+};
 
 // Finishes a started progress view on every way out of a loop.
 class ProgressRun {
@@ -115,6 +125,35 @@ std::string QueryError(IDBQuery* query);
 std::int64_t DeleteMonthInBlocks(IDBMechanism* db, const std::string& table, std::int64_t agentId,
                                  const std::string& month, const std::string& filter, const BoundValues& filterValues,
                                  std::int64_t blockSize, IProgressView* progress, IErrorInfo* error);
+
+// The whole-month deletion of an item manager: the agent's rows of the month whose item codes
+// itemFilter selects (" AND SDXM ...", its values in itemValues), limited to the data sources of
+// range ("from,to") unless it is blank, in key ranges, and the operation-log line naming the
+// month and caption when rows went. 0, or -1 with code 1 and the reason in error.
+std::int32_t DeleteItemMonth(IDBMechanism* db, const std::string& table, const std::string& sdxm,
+                             const std::string& month, const std::string& range, const std::string& itemFilter,
+                             const BoundValues& itemValues, const std::string& caption, IProgressView* progress,
+                             IErrorInfo* error);
+
+// How a family's records take part in the list save: the statement of a record by its tag's
+// SAVETYPE (false with the reason left in the error information), its tag and payee name.
+struct RecordListSave {
+    std::function<bool(IInterface* record, SaveStatement& out)> statement;
+    std::function<void(IInterface* record, std::string& out)> tag;
+    std::function<void(IInterface* record, const std::string& tag)> setTag;
+    std::function<void(IInterface* record, std::string& out)> xm;
+    std::vector<std::string> dropTagKeys;  // tag keys a saved record loses
+    bool updateMustTouchRow = false;       // an UPDATE that touched no row is a failed record
+};
+
+// The list save of an item manager: each record's statement run, its failure a line of the report
+// ("纳税人[<name>]：<reason>") and the others saved and counted by their SAVETYPE; the report
+// framed with the caption and the counts, the operation-log line for the month, and code 2 with
+// the report file's path in error. 0, 6 for an empty list (code 1), -1 for another save type
+// (code 2002009).
+std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& saveType, const std::string& caption,
+                            const std::string& month, IProgressView* progress, IErrorInfo* error,
+                            const RecordListSave& how);
 
 // The configured block size of month deletions.
 std::int64_t ConfiguredBlockSize();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/nonres.h"
@@ -41,13 +42,8 @@ inline constexpr std::int32_t kMgrExistFailed = 2002035;
 // The result "nothing to do".
 inline constexpr std::int32_t kMgrNothingDone = 6;
 
-// A statement with its values bound to the "?" placeholders in order; empty when the record has
-// nothing to write.
-struct SaveStatement {
-    std::string sql;
-    BoundValues values;
-    bool empty() const { return sql.empty(); }
-};
+// SaveStatement (a statement with its values bound to its "?" placeholders) is the one of
+// kernel/bo/itemmgr/support.h.
 
 // Makes a new, empty record of the manager's income type.
 using FJMItemMaker = ComPtr<IQWT_FJM_TaxItem> (*)();

@@ -379,5 +379,39 @@ TEST_F(NonresItemManagerTest, TextAccessByCaptionAndPropertyAndNewRecordsOfTheMo
     EXPECT_FALSE(manager_->IsSupportSDXM("0102 "));
 }
 
+// The batch edit: a zero divisor refuses the whole edit before a record is touched, an ASCII "+"
+// is no operator, "＋" adds exactly, and a declared month refuses every edit.
+TEST_F(NonresItemManagerTest, ABatchEditRefusesAZeroDivisorAndADeclaredMonth) {
+    auto a = record("P1", "100");
+    auto b = record("P2", "50.5");
+    std::string cmd = "SAVETYPE=INSERT;";
+    ASSERT_EQ(manager_->SaveObjects(list({a.get(), b.get()}).get(), cmd, nullptr), 0);
+    ComPtr<IColumnInfos> columns;
+    manager_->GetColumnInfos(columns);
+    ComPtr<IColumnInfo> sre;
+    columns->GetColumn(columns->IndexOfPropName("SRE"), sre);
+    auto both = list({a.get(), b.get()});
+
+    EXPECT_EQ(manager_->ModifyEntireColumn(both.get(), sre.get(), nullptr, "\xC3\xB7", "0"), -1);
+    EXPECT_EQ(error(), std::make_pair(2002040, std::string("除数不能为0。")));
+    EXPECT_EQ(a->GetSRE(), money("100"));
+
+    ASSERT_EQ(manager_->ModifyEntireColumn(both.get(), sre.get(), nullptr, "+", "1"), 0);
+    EXPECT_EQ(a->GetSRE(), money("100"));
+    EXPECT_NE(report().find("不支持的操作[+]。"), std::string::npos);
+
+    ASSERT_EQ(manager_->ModifyEntireColumn(both.get(), sre.get(), nullptr, "\xEF\xBC\x8B", "0.25"), 0);
+    EXPECT_EQ(a->GetSRE(), money("100.25"));
+    EXPECT_EQ(b->GetSRE(), money("50.75"));
+    const auto rows = QueryRows(db_.get(), "SELECT SRE FROM QWT_FJM_LDSDB ORDER BY NSRID");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("SRE"), "100.25");
+
+    store_.declared = true;
+    EXPECT_EQ(manager_->ModifyEntireColumn(both.get(), sre.get(), nullptr, "=", "1"), -1);
+    EXPECT_EQ(error().first, 2002004);
+    EXPECT_EQ(a->GetSRE(), money("100.25"));
+}
+
 }  // namespace
 }  // namespace qwt::nonres::test
