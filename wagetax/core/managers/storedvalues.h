@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/rtl/currency.h"
@@ -10,15 +11,9 @@
 
 namespace qwt::wagetax {
 
-// A stored column as the records keep it; NULL reads as 0 or the empty text. An amount is the
-// exact decimal of the stored value.
+// A stored amount as the records keep it: the exact decimal of the stored value, NULL as 0. The
+// other stored readers and StoredMoney are the item managers' shared ones
+// (kernel/bo/itemmgr/support.h).
 Currency StoredAmount(IDBValue* value);
-std::int32_t StoredInteger(IDBValue* value);
-std::string StoredText(IDBValue* value);
-// A stored "yyyy-MM-dd"; false, leaving out unchanged, for NULL, the empty text or no date.
-bool StoredDate(IDBValue* value, TDateTime& out);
-
-// An amount as the item tables store it: two decimals, halves away from zero.
-BoundValue StoredMoney(Currency value);
 
 }  // namespace qwt::wagetax
