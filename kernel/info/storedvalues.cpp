@@ -1,10 +1,6 @@
 #include "kernel/info/storedvalues.h"
 
 #include <cmath>
-#include <exception>
-
-#include "kernel/bo/businessobject.h"
-#include "kernel/rtl/text.h"
 
 namespace qwt {
 
@@ -28,26 +24,5 @@ Currency StoredAmount(IDBValue* value) {
     if (auto parsed = Currency::parse(text)) return *parsed;
     return Currency::fromDouble(real);  // a real the engine writes with an exponent
 }
-
-std::int32_t StoredInteger(IDBValue* value) { return !value || value->IsNull() ? 0 : value->AsInteger(); }
-
-std::string StoredText(IDBValue* value) {
-    std::string text;
-    if (value && !value->IsNull()) value->AsText(text);
-    return text;
-}
-
-bool StoredDate(IDBValue* value, TDateTime& out) {
-    const std::string text = trim(StoredText(value));
-    if (text.empty()) return false;
-    try {
-        out = StrToDateTimeEx(text);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-BoundValue StoredMoney(Currency value) { return value.round2(RoundMode::HalfUp).toDouble(); }
 
 }  // namespace qwt

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
 #include "kernel/info/itemrules.h"
 #include "kernel/intf/globalvars.h"
@@ -343,6 +344,41 @@ std::string LoadCountStatement(const std::string& sql) {
         sql.compare(sql.size() - tail.size(), tail.size(), tail) == 0)
         return "SELECT count(*) FROM " + sql.substr(head.size(), sql.size() - head.size() - tail.size());
     return "SELECT count(*) FROM (" + sql + ")";
+}
+
+std::int32_t StoredInteger(IDBValue* value) { return !value || value->IsNull() ? 0 : value->AsInteger(); }
+
+std::string StoredText(IDBValue* value) {
+    std::string text;
+    if (value && !value->IsNull()) value->AsText(text);
+    return text;
+}
+
+bool StoredDate(IDBValue* value, TDateTime& out) {
+    const std::string text = trim(StoredText(value));
+    if (text.empty()) return false;
+    try {
+        out = StrToDateTimeEx(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+BoundValue StoredMoney(Currency value) { return value.round2(RoundMode::HalfUp).toDouble(); }
+
+int ColumnIndexOf(IColumnInfos* columns, const std::string& key, bool byCaption) {
+    if (!columns || key.empty()) return -1;
+    return byCaption ? columns->IndexOfCaption(key) : columns->IndexOfPropName(key);
+}
+
+ComPtr<IColumnInfo> ColumnAt(IColumnInfos* columns, int index, std::string& prop) {
+    prop.clear();
+    ComPtr<IColumnInfo> column;
+    if (!columns || index < 0 || index >= columns->GetCount()) return column;
+    columns->GetColumn(index, column);
+    if (column) column->GetPropName(prop);
+    return column;
 }
 
 void MonthPeriod(const std::string& month, TDateTime& first, TDateTime& last) {

@@ -162,6 +162,20 @@ std::int64_t ConfiguredBlockSize();
 // without the order and the columns, so that the month's index answers it.
 std::string LoadCountStatement(const std::string& sql);
 
+// A stored column as the records keep it; NULL reads as 0 or the empty text.
+std::int32_t StoredInteger(IDBValue* value);
+std::string StoredText(IDBValue* value);
+// A stored "yyyy-MM-dd"; false, leaving out unchanged, for NULL, the empty text or no date.
+bool StoredDate(IDBValue* value, TDateTime& out);
+// An amount as the item tables store it: two decimals, halves away from zero.
+BoundValue StoredMoney(Currency value);
+
+// The index of the column whose caption (byCaption) or property name is key; -1 for none, an
+// empty key or no list.
+int ColumnIndexOf(IColumnInfos* columns, const std::string& key, bool byCaption);
+// The column at index and its property name; none outside the list.
+ComPtr<IColumnInfo> ColumnAt(IColumnInfos* columns, int index, std::string& prop);
+
 // The first and last day of a "yyyyMM" month; raises std::invalid_argument for a text that is no
 // month.
 void MonthPeriod(const std::string& month, TDateTime& first, TDateTime& last);

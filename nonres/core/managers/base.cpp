@@ -277,44 +277,37 @@ std::int32_t TQWT_FJM_TaxItemManager::AgentOfNewRecords() {
 
 // ---- column text ------------------------------------------------------------------------------------
 
+// By caption and by property name: the column of that key, then as by its index; an unknown key,
+// an empty one or no record does nothing.
 void TQWT_FJM_TaxItemManager::GetTextByCaption(IQWT_FJM_TaxItem* item, const std::string& caption, std::string& out) {
     out.clear();
-    if (!item || caption.empty() || !ColumnInfos) return;
-    const int index = ColumnInfos->IndexOfCaption(caption);
-    if (index >= 0) GetTextByColumn(item, index, out);
+    if (const int at = item ? ColumnIndexOf(ColumnInfos.get(), caption, true) : -1; at >= 0) GetTextByColumn(item, at, out);
 }
 
 void TQWT_FJM_TaxItemManager::GetTextByPropName(IQWT_FJM_TaxItem* item, const std::string& propName,
                                                 std::string& out) {
     out.clear();
-    if (!item || propName.empty() || !ColumnInfos) return;
-    const int index = ColumnInfos->IndexOfPropName(propName);
-    if (index >= 0) GetTextByColumn(item, index, out);
+    if (const int at = item ? ColumnIndexOf(ColumnInfos.get(), propName, false) : -1; at >= 0)
+        GetTextByColumn(item, at, out);
 }
 
 void TQWT_FJM_TaxItemManager::SetTextByCaption(IQWT_FJM_TaxItem* item, const std::string& caption,
                                                const std::string& text) {
-    if (!item || caption.empty() || !ColumnInfos) return;
-    const int index = ColumnInfos->IndexOfCaption(caption);
-    if (index >= 0) SetTextByColumn(item, index, text);
+    if (const int at = item ? ColumnIndexOf(ColumnInfos.get(), caption, true) : -1; at >= 0)
+        SetTextByColumn(item, at, text);
 }
 
 void TQWT_FJM_TaxItemManager::SetTextByPropName(IQWT_FJM_TaxItem* item, const std::string& propName,
                                                 const std::string& text) {
-    if (!item || propName.empty() || !ColumnInfos) return;
-    const int index = ColumnInfos->IndexOfPropName(propName);
-    if (index >= 0) SetTextByColumn(item, index, text);
+    if (const int at = item ? ColumnIndexOf(ColumnInfos.get(), propName, false) : -1; at >= 0)
+        SetTextByColumn(item, at, text);
 }
 
 // A text the column refuses raises to the caller (the import turns it into a row error).
 void TQWT_FJM_TaxItemManager::SetTextByColumn(IQWT_FJM_TaxItem* item, int index, const std::string& text) {
-    if (!item || !ColumnInfos || index < 0 || index >= ColumnInfos->GetCount()) return;
-    ComPtr<IColumnInfo> column;
-    ColumnInfos->GetColumn(index, column);
-    if (!column) return;
     std::string prop;
-    column->GetPropName(prop);
-    if (!item->HasProperty(prop)) return;
+    ComPtr<IColumnInfo> column = item ? ColumnAt(ColumnInfos.get(), index, prop) : nullptr;
+    if (!column || !item->HasProperty(prop)) return;
     if (!DoSetTextByColumn(item, column.get(), text)) item->SetPropValueByName(prop, text);
 }
 
@@ -326,12 +319,9 @@ void TQWT_FJM_TaxItemManager::AddColumnInfo(IColumnInfo* column) {
 
 void TQWT_FJM_TaxItemManager::GetTextByColumn(IQWT_FJM_TaxItem* item, int index, std::string& out) {
     out.clear();
-    if (!item || !ColumnInfos || index < 0 || index >= ColumnInfos->GetCount()) return;
-    ComPtr<IColumnInfo> column;
-    ColumnInfos->GetColumn(index, column);
-    if (!column) return;
     std::string name;
-    column->GetPropName(name);
+    ComPtr<IColumnInfo> column = item ? ColumnAt(ColumnInfos.get(), index, name) : nullptr;
+    if (!column) return;
     if (item->HasProperty(name)) {
         std::string sdxm, zzlx;
         item->GetSDXM(sdxm);

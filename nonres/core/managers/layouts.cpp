@@ -6,6 +6,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/info/itemrules.h"
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/storedvalues.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/rtl/datetime.h"

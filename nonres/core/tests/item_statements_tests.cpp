@@ -11,6 +11,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/storedvalues.h"
 #include "kernel/rtl/datetime.h"
 #include "nonres/core/managers/layouts.h"

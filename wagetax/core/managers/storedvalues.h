@@ -1,6 +1,7 @@
 #pragma once
 // How the item managers read a column of an item table into a record and write an amount back:
-// the kernel's stored-value helpers, under the names this library has always used.
+// the kernel's readers, under the names this library has always used.
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/storedvalues.h"
 
 namespace qwt::wagetax {
