@@ -139,6 +139,15 @@ bool IsItemCode(const std::string& sdxm, std::initializer_list<void (ISDXMCodeDi
     return false;
 }
 
+std::int32_t EmploymentTypeCode(void (IRZSGCYLXCodeDict::*code)(std::string&)) {
+    ComPtr<IRZSGCYLXCodeDict> dict;
+    if (auto service = GetCodeDictService()) service->GetRZSGCYLXCodeDict(dict);
+    std::string text;
+    if (dict) (dict.get()->*code)(text);
+    long long value = 0;
+    return tryParseInt(trim(text), value) ? static_cast<std::int32_t>(value) : 10;
+}
+
 std::string GetRowIdField(const std::string& tableName) {
     ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     if (!db) throw ServiceError("数据库连接不可用。");

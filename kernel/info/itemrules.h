@@ -71,6 +71,11 @@ std::string ItemCode(void (ISDXMCodeDict::*reader)(std::string&));
 // Whether `sdxm` equals one of the dictionary's codes (letters compared without case).
 bool IsItemCode(const std::string& sdxm, std::initializer_list<void (ISDXMCodeDict::*)(std::string&)> readers);
 
+// An employment-type code of the dictionary as a number, e.g.
+// EmploymentTypeCode(&IRZSGCYLXCodeDict::GetInternCode); 10 when the dictionary gives none that
+// is a number.
+std::int32_t EmploymentTypeCode(void (IRZSGCYLXCodeDict::*code)(std::string&));
+
 // The column that identifies a row of the table: "ROWID" on SQLite, else "ID" when the table has
 // one, else empty. Raises ServiceError when the database cannot be reached.
 std::string GetRowIdField(const std::string& tableName);

@@ -6,6 +6,7 @@ namespace qwt {
 void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     nonres::AddManagerUnits(add);
     nonres::AddDeclareUnits(add);
+    nonres::AddWageQueryUnits(add);
     nonres::AddAccessUnits(add);
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "kernel/info/dbschema.h"
 
@@ -24,6 +25,18 @@ constexpr const char* kLabourColumns =
     "JWTS NUMERIC DEFAULT 0, JNZF NUMERIC DEFAULT 0, JWZF NUMERIC DEFAULT 0, DYGZ NUMERIC DEFAULT 0, "
     "DYGZJCFY NUMERIC DEFAULT 0, YGZXJSDYJCFYECE NUMERIC DEFAULT 0";
 
+// Every column of a non-labour row (interest and dividends, lease, transfer, incidental income);
+// rows are told apart by WYID alone.
+constexpr const char* kNonLabourColumns =
+    "WYID TEXT, KJYWRID INTEGER NOT NULL, NSRID TEXT, QSRQ TEXT, ZZRQ TEXT, SDYF TEXT, SDXM TEXT, KJYF TEXT, "
+    "SJLY INTEGER DEFAULT 0, SRE NUMERIC DEFAULT 0, MSSD NUMERIC DEFAULT 0, JCFY NUMERIC DEFAULT 0, "
+    "XDSL NUMERIC DEFAULT 0, YXKCSF NUMERIC DEFAULT 0, CCYZ NUMERIC DEFAULT 0, TZDK NUMERIC DEFAULT 0, "
+    "SQKCXMHJ NUMERIC DEFAULT 0, SREHS NUMERIC DEFAULT 0, SJJZE NUMERIC DEFAULT 0, JZLX INTEGER DEFAULT 0, "
+    "ZYKCDJZE NUMERIC DEFAULT 0, MSXMHJ NUMERIC DEFAULT 0, KCJJCXMHJ NUMERIC DEFAULT 0, YNSSDE NUMERIC DEFAULT 0, "
+    "SL NUMERIC DEFAULT 0, YNSE NUMERIC DEFAULT 0, JMSE NUMERIC DEFAULT 0, YINGKJSE NUMERIC DEFAULT 0, "
+    "YKJSE NUMERIC DEFAULT 0, YBTSE NUMERIC DEFAULT 0, BZ TEXT, JJBL NUMERIC DEFAULT 0, XDJM NUMERIC DEFAULT 0, "
+    "QT NUMERIC DEFAULT 0, QTHJ NUMERIC DEFAULT 0, SFTGCCYZPZ INTEGER DEFAULT 0";
+
 std::mutex g_nonresSchemaMutex;
 IDBMechanism* g_nonresSchemaReady = nullptr;  // the connection the tables were last made on
 
@@ -32,19 +45,26 @@ IDBMechanism* g_nonresSchemaReady = nullptr;  // the connection the tables were 
 void EnsureNonresSchema(IDBMechanism* db) {
     if (!db) throw std::runtime_error("数据库连接不可用。");
     std::lock_guard<std::mutex> lock(g_nonresSchemaMutex);
-    if (g_nonresSchemaReady == db && db->TableExists(kLabourTable)) return;
+    if (g_nonresSchemaReady == db && db->TableExists(kLabourTable) && db->TableExists(kNonLabourTable)) return;
     SchemaPlan plan;
     plan.component = kNonresSchemaName;
     plan.version = kNonresSchemaVersion;
     plan.upgrade = [](SchemaWriter& writer, int) {
-        for (const char* table : {kLabourTable, kLabourBackupTable}) {
-            writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + table + " (" + kLabourColumns + ")");
+        const std::pair<const char*, const char*> tables[] = {{kLabourTable, kLabourColumns},
+                                                              {kLabourBackupTable, kLabourColumns},
+                                                              {kNonLabourTable, kNonLabourColumns},
+                                                              {kNonLabourBackupTable, kNonLabourColumns}};
+        for (const auto& [table, columns] : tables) {
+            writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + table + " (" + columns + ")");
             // A month's rows of one item are what every load and save selects.
             writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + table + "_MONTH ON " + table +
                         " (KJYWRID, SDYF, SDXM)");
         }
+        // A non-labour row is written and deleted by its WYID alone.
+        for (const char* table : {kNonLabourTable, kNonLabourBackupTable})
+            writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + table + "_WYID ON " + table + " (WYID)");
     };
-    plan.companyTables = {kLabourTable, kLabourBackupTable};
+    plan.companyTables = {kLabourTable, kLabourBackupTable, kNonLabourTable, kNonLabourBackupTable};
     EnsureComponentSchema(db, plan);
     g_nonresSchemaReady = db;
 }

@@ -6,12 +6,17 @@
 namespace qwt::nonres {
 
 inline constexpr const char* kNonresSchemaName = "nonrescore";
-inline constexpr int kNonresSchemaVersion = 1;  // 1: the labour-type detail table and its backup
+inline constexpr int kNonresSchemaVersion = 2;  // 1: the labour-type detail table and its backup;
+                                                // 2: the non-labour detail table and its backup
 
 // The labour-type detail table (wages, bonuses, compensation, equity, labour, author's
 // remuneration, royalties, annual bonus, pension) and its amendment backup.
 inline constexpr const char* kLabourTable = "QWT_FJM_LDSDB";
 inline constexpr const char* kLabourBackupTable = "QWT_FJM_LDSDBBG";
+// The non-labour detail table (interest and dividends, property lease and transfer, incidental
+// income) and its amendment backup.
+inline constexpr const char* kNonLabourTable = "QWT_FJM_FLDSDB";
+inline constexpr const char* kNonLabourBackupTable = "QWT_FJM_FLDSDBBG";
 
 // Creates the missing tables in one transaction; raises std::runtime_error with the database's
 // text when that fails. Cheap after the first success on a connection.

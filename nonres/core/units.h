@@ -9,5 +9,6 @@ using AddUnit = void (*)(const ServiceUnit& unit);
 void AddAccessUnits(AddUnit add);   // the library's service caches, emptied at unload
 void AddManagerUnits(AddUnit add);  // the thirteen item managers as service classes
 void AddDeclareUnits(AddUnit add);  // the category manager, the summary and the declaration
+void AddWageQueryUnits(AddUnit add);  // the wage query the annual-bonus records read through
 
 }  // namespace qwt::nonres

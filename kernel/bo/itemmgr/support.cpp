@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
 #include "kernel/info/itemrules.h"
 #include "kernel/intf/globalvars.h"
@@ -12,6 +13,8 @@
 #include "kernel/rendezvous.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/servicefactory.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/info/hostfuncs.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
@@ -102,6 +105,143 @@ std::string QueryError(IDBQuery* query) {
     std::string text;
     if (query) query->GetLastError(text);
     return text;
+}
+
+std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& saveType, const std::string& caption,
+                            const std::string& month, IProgressView* progress, IErrorInfo* error,
+                            const RecordListSave& how) {
+    constexpr const char* kRule = "===================================================\r\n";  // 51 "="
+    ProgressRun run(progress);
+    std::string verb;
+    if (saveType == "INSERT")
+        verb = "新增";
+    else if (saveType == "UPDATE")
+        verb = "更新";
+    else if (saveType == "DELETE")
+        verb = "删除";
+    else {
+        error->SetError(2002009, Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
+        return -1;
+    }
+    const int count = items ? items->GetCount() : 0;
+    if (count == 0) {
+        error->SetError(1, "没有可处理的数据！");
+        return 6;
+    }
+    std::string report = std::string(kRule) + caption + " 保存信息\r\n" + kRule;
+    int inserted = 0, updated = 0, deleted = 0;
+    run.start("", count - 1, "进度");
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    if (!cmd) throw std::runtime_error("创建数据库命令接口失败");
+
+    SaveStatement statement;
+    std::string reason, xm, tag;
+    // A saved record's tag: its save type read and its state marked saved, once per distinct tag.
+    struct Saved {
+        std::string tag, savedAs;
+    };
+    TagRewrites<Saved> rewrites;
+    for (int i = 0; i < count; ++i) {
+        run->SetPosition(i);
+        // The view is drawn when it processes its messages: its text is made only for then.
+        if (i % 100 == 0 || i == count - 1) {
+            run->SetText(Format("正在保存[%d/%d]，请稍等", i + 1, count));
+            run->ProcessMessages();
+        }
+        ComPtr<IInterface> record;
+        items->GetItem(i, record);
+        if (!record) continue;
+
+        // Each record's line tells its own reason: nothing an earlier record left may stand in.
+        error->Reset();
+        statement.sql.clear();
+        statement.values.clear();
+        how.tag(record.get(), tag);
+        std::string failure;
+        if (!how.statement(record.get(), statement)) {
+            error->GetErrorMsg(failure);
+            if (failure.empty()) failure = verb + "出错:无法生成保存语句。";
+        } else if (statement.empty()) {
+            // A record with nothing to run was not saved, whatever the builder answered.
+            failure = verb + "出错:无法生成保存语句。";
+        } else if (!ExecCommand(cmd.get(), statement.sql, statement.values, reason)) {
+            failure = verb + "出错:" + reason;
+        } else if (how.updateMustTouchRow && ParamOf(tag, "SAVETYPE") == "UPDATE" && cmd->GetRowsAffected() == 0) {
+            // The record's key is not stored: nothing was updated, so nothing is counted as saved.
+            failure = verb + "出错:数据库中没有可更新的记录。";
+        }
+        if (!failure.empty()) {
+            how.xm(record.get(), xm);
+            report += "\r\n" + Format("纳税人[%s]：", xm) + failure;
+            continue;
+        }
+        how.tag(record.get(), tag);  // as the statement's builder left it
+        const Saved& saved = rewrites.get(tag, [&] {
+            Saved s{tag, ParamOf(tag, "SAVETYPE")};
+            SetParam(s.tag, "STATE", "0");
+            SetParam(s.tag, "SAVERESULT", "1");
+            SetParam(s.tag, "EDITSTATE", "0");
+            for (const auto& key : how.dropTagKeys) DeleteParam(s.tag, key);
+            return s;
+        });
+        how.setTag(record.get(), saved.tag);
+        if (saved.savedAs == "INSERT")
+            ++inserted;
+        else if (saved.savedAs == "UPDATE")
+            ++updated;
+        else if (saved.savedAs == "DELETE")
+            ++deleted;
+    }
+    error->Reset();
+    run.finish();
+    cmd->Close(0);
+
+    report += "\r\n" + std::string(kRule) +
+              Format("共处理[%d]条信息，其中新增[%d]条，修改[%d]条，删除[%d]条。", count, inserted, updated, deleted) +
+              "\r\n" + kRule;
+    WriteOperationLog(Format("所得月份[%s]所得项目[%s]：共导入[%d]条]信息，其中新增[%d]条，修改[%d]条，删除[%d]条。",
+                             month, caption, count, inserted, updated, deleted));
+    error->SetError(2, WriteTempReport(report));
+    return 0;
+}
+
+std::int32_t DeleteItemMonth(IDBMechanism* db, const std::string& table, const std::string& sdxm,
+                             const std::string& month, const std::string& range, const std::string& itemFilter,
+                             const BoundValues& itemValues, const std::string& caption, IProgressView* progress,
+                             IErrorInfo* error) {
+    error->Reset();
+    if (month.empty()) {
+        error->SetError(1, "清除整月数据的所得月份不能为空！");
+        return -1;
+    }
+    if (table.empty()) {
+        error->SetError(1, "清除整月数据的表名不能为空！");
+        return -1;
+    }
+    if (sdxm.empty()) {
+        error->SetError(1, "管理接口所得项目为空，保存失败。");
+        return -1;
+    }
+    std::string filter = " " + itemFilter;
+    BoundValues values = itemValues;
+    if (!trim(range).empty()) {
+        const auto comma = range.find(',');
+        long long from = 0, to = 0;
+        if (comma == std::string::npos || !tryParseInt(trim(range.substr(0, comma)), from) ||
+            !tryParseInt(trim(range.substr(comma + 1)), to)) {
+            error->SetError(1, "数据来源不是整数！");
+            return -1;
+        }
+        filter += " and SJLY>=? AND SJLY<=?";
+        values.emplace_back(std::int64_t{from});
+        values.emplace_back(std::int64_t{to});
+    }
+    const std::int64_t rows = DeleteMonthInBlocks(db, table, RequiredAgentId(), month, filter, values,
+                                                  ConfiguredBlockSize(), progress, error);
+    if (rows < 0) return -1;
+    if (rows > 0) WriteOperationLog(Format("所得月份[%s]所得项目[%s]：删除整月数据。", month, caption));
+    return 0;
 }
 
 std::int64_t ConfiguredBlockSize() {
@@ -206,6 +346,41 @@ std::string LoadCountStatement(const std::string& sql) {
     return "SELECT count(*) FROM (" + sql + ")";
 }
 
+std::int32_t StoredInteger(IDBValue* value) { return !value || value->IsNull() ? 0 : value->AsInteger(); }
+
+std::string StoredText(IDBValue* value) {
+    std::string text;
+    if (value && !value->IsNull()) value->AsText(text);
+    return text;
+}
+
+bool StoredDate(IDBValue* value, TDateTime& out) {
+    const std::string text = trim(StoredText(value));
+    if (text.empty()) return false;
+    try {
+        out = StrToDateTimeEx(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+BoundValue StoredMoney(Currency value) { return value.round2(RoundMode::HalfUp).toDouble(); }
+
+int ColumnIndexOf(IColumnInfos* columns, const std::string& key, bool byCaption) {
+    if (!columns || key.empty()) return -1;
+    return byCaption ? columns->IndexOfCaption(key) : columns->IndexOfPropName(key);
+}
+
+ComPtr<IColumnInfo> ColumnAt(IColumnInfos* columns, int index, std::string& prop) {
+    prop.clear();
+    ComPtr<IColumnInfo> column;
+    if (!columns || index < 0 || index >= columns->GetCount()) return column;
+    columns->GetColumn(index, column);
+    if (column) column->GetPropName(prop);
+    return column;
+}
+
 void MonthPeriod(const std::string& month, TDateTime& first, TDateTime& last) {
     long long year = 0, mon = 0;
     if (month.size() != 6 || !tryParseInt(month.substr(0, 4), year) || !tryParseInt(month.substr(4, 2), mon) ||
@@ -235,6 +410,30 @@ bool LoadColumnFile(IColumnInfos* columns, const std::string& file, const std::s
         return false;
     }
     return true;
+}
+
+std::int32_t DownloadItemTemplate(const std::string& templateFile, const std::string& defaultName,
+                                  const std::string& extension, IErrorInfo* error) {
+    namespace fs = std::filesystem;
+    ComPtr<IUIService> ui = GetUIService();
+    auto refuse = [&](const std::string& text) {
+        error->SetError(1, text);
+        ui->ShowInfo(text, 0);
+        return -1;
+    };
+    std::error_code ec;
+    if (templateFile.empty() || !fs::is_regular_file(templateFile, ec)) return refuse("模板文件不存在！");
+    std::string target = defaultName + "." + extension;
+    if (!ui->SaveFileDialog(target, "保存", extension,
+                            "导出EXCEL文件（*." + extension + "）|*." + extension))
+        return 0;
+    if (lowerCase(fs::path(target).extension().string()) != "." + extension) target += "." + extension;
+    auto funcs = RequireBaseFuncs();
+    if (!funcs->RenameExistingFile(target)) return refuse("重命名已存在文件出错。");
+    if (funcs->IsFileInUse(target)) return refuse("\"" + target + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
+    if (!CopyToPrivateFile(templateFile, target)) return refuse("模板下载失败：文件保存到目标路径失败。");
+    ui->ShowInfo("模板下载成功", 0);
+    return 0;
 }
 
 void NewColumnInfos(ComPtr<IColumnInfos>& out) {

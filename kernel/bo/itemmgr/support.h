@@ -4,6 +4,8 @@
 // readers of an imported cell, the configured page and deletion block sizes, the current agent,
 // the operation log, and the whole-month deletion in key ranges.
 #include <cstddef>
+#include <functional>
+#include <vector>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +21,14 @@
 #include "kernel/rtl/datetime.h"
 
 namespace qwt {
+
+// A statement with its values bound to the "?" placeholders in order. Empty when the record has
+// nothing to write.
+struct SaveStatement {
+    std::string sql;
+    BoundValues values;
+    bool empty() const { return sql.empty(); }
+};
 
 // Finishes a started progress view on every way out of a loop.
 class ProgressRun {
@@ -116,12 +126,55 @@ std::int64_t DeleteMonthInBlocks(IDBMechanism* db, const std::string& table, std
                                  const std::string& month, const std::string& filter, const BoundValues& filterValues,
                                  std::int64_t blockSize, IProgressView* progress, IErrorInfo* error);
 
+// The whole-month deletion of an item manager: the agent's rows of the month whose item codes
+// itemFilter selects (" AND SDXM ...", its values in itemValues), limited to the data sources of
+// range ("from,to") unless it is blank, in key ranges, and the operation-log line naming the
+// month and caption when rows went. 0, or -1 with code 1 and the reason in error.
+std::int32_t DeleteItemMonth(IDBMechanism* db, const std::string& table, const std::string& sdxm,
+                             const std::string& month, const std::string& range, const std::string& itemFilter,
+                             const BoundValues& itemValues, const std::string& caption, IProgressView* progress,
+                             IErrorInfo* error);
+
+// How a family's records take part in the list save: the statement of a record by its tag's
+// SAVETYPE (false with the reason left in the error information), its tag and payee name.
+struct RecordListSave {
+    std::function<bool(IInterface* record, SaveStatement& out)> statement;
+    std::function<void(IInterface* record, std::string& out)> tag;
+    std::function<void(IInterface* record, const std::string& tag)> setTag;
+    std::function<void(IInterface* record, std::string& out)> xm;
+    std::vector<std::string> dropTagKeys;  // tag keys a saved record loses
+    bool updateMustTouchRow = false;       // an UPDATE that touched no row is a failed record
+};
+
+// The list save of an item manager: each record's statement run, its failure a line of the report
+// ("纳税人[<name>]：<reason>") and the others saved and counted by their SAVETYPE; the report
+// framed with the caption and the counts, the operation-log line for the month, and code 2 with
+// the report file's path in error. 0, 6 for an empty list (code 1), -1 for another save type
+// (code 2002009).
+std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& saveType, const std::string& caption,
+                            const std::string& month, IProgressView* progress, IErrorInfo* error,
+                            const RecordListSave& how);
+
 // The configured block size of month deletions.
 std::int64_t ConfiguredBlockSize();
 
 // The count of the rows a load statement ("SELECT t.* FROM ... order by t.rowid asc") gives,
 // without the order and the columns, so that the month's index answers it.
 std::string LoadCountStatement(const std::string& sql);
+
+// A stored column as the records keep it; NULL reads as 0 or the empty text.
+std::int32_t StoredInteger(IDBValue* value);
+std::string StoredText(IDBValue* value);
+// A stored "yyyy-MM-dd"; false, leaving out unchanged, for NULL, the empty text or no date.
+bool StoredDate(IDBValue* value, TDateTime& out);
+// An amount as the item tables store it: two decimals, halves away from zero.
+BoundValue StoredMoney(Currency value);
+
+// The index of the column whose caption (byCaption) or property name is key; -1 for none, an
+// empty key or no list.
+int ColumnIndexOf(IColumnInfos* columns, const std::string& key, bool byCaption);
+// The column at index and its property name; none outside the list.
+ComPtr<IColumnInfo> ColumnAt(IColumnInfos* columns, int index, std::string& prop);
 
 // The first and last day of a "yyyyMM" month; raises std::invalid_argument for a text that is no
 // month.
@@ -132,6 +185,12 @@ std::string ColumnFileFolder();
 // Reads a column file into the list; false with error 1000003 naming the item (itemName) when the
 // file is missing or cannot be read.
 bool LoadColumnFile(IColumnInfos* columns, const std::string& file, const std::string& itemName, IErrorInfo* error);
+
+// Copies an item's import template to a file the user chooses (save dialog with defaultName,
+// the extension added when missing), telling the outcome through the UI service; 0 (also when the
+// user cancels) or -1 with code 1 and the message in error.
+std::int32_t DownloadItemTemplate(const std::string& templateFile, const std::string& defaultName,
+                                  const std::string& extension, IErrorInfo* error);
 
 // Fresh kernel objects from the factory; none when it cannot make one.
 void NewColumnInfos(ComPtr<IColumnInfos>& out);

@@ -112,7 +112,7 @@ void TQWT_FJM_TaxItemManager::GetTempletFileName(std::string& out) {
     ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     std::string help;
     if (subApp) subApp->GetHelpPath(help);
-    out = help + "zy/" + TempletName + ".xls";
+    out = help + "zy/" + TempletName + "." + TempletExtension;
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------------
@@ -215,12 +215,11 @@ std::int32_t TQWT_FJM_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_FJM_TaxItem>& out
     if (!ItemClass) throw std::runtime_error("未设置数据对象类型。");
     ComPtr<IQWT_FJM_TaxItem> item = ItemClass();
     if (!item) throw std::runtime_error("未成功创建数据对象！");
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (agent) item->SetKJYWRID(agent->GetKJYWRID());
+    item->SetKJYWRID(AgentOfNewRecords());
     item->SetSDXM(code);
-    const std::string month = FJMIncomeMonth();
+    const std::string month = IncomeMonth();
     item->SetSDYF(month);
-    item->SetKJYF(FJMWithholdingMonth());
+    item->SetKJYF(WithholdingMonth());
     item->SetNsrLoader(&LoadFJMNsrItem);
     if (!month.empty() && month != QSRQMonth) {
         // The period of a month is worked out once and given to every record of it.
@@ -253,46 +252,63 @@ std::int32_t TQWT_FJM_TaxItemManager::UpdateTaxItemBasicData(IQWT_FJM_TaxItem* i
     return DoUpdateTaxItemBasicData(item, reserved, flag);
 }
 
+// ---- the period of a pass ----------------------------------------------------------------------------
+
+TQWT_FJM_TaxItemManager::PeriodHold::PeriodHold(TQWT_FJM_TaxItemManager& m) : m_(m), outer_(!m.Held.held) {
+    if (!outer_) return;
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    m_.Held.agent = agent ? agent->GetKJYWRID() : 0;
+    m_.Held.sdyf = FJMIncomeMonth();
+    m_.Held.kjyf = FJMWithholdingMonth();
+    m_.Held.held = true;
+}
+
+TQWT_FJM_TaxItemManager::PeriodHold::~PeriodHold() {
+    if (outer_) m_.Held = HeldPeriod();
+}
+
+std::string TQWT_FJM_TaxItemManager::IncomeMonth() { return Held.held ? Held.sdyf : FJMIncomeMonth(); }
+std::string TQWT_FJM_TaxItemManager::WithholdingMonth() { return Held.held ? Held.kjyf : FJMWithholdingMonth(); }
+
+std::int32_t TQWT_FJM_TaxItemManager::AgentOfNewRecords() {
+    if (Held.held) return Held.agent;
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    return agent ? agent->GetKJYWRID() : 0;
+}
+
 // ---- column text ------------------------------------------------------------------------------------
 
+// By caption and by property name: the column of that key, then as by its index; an unknown key,
+// an empty one or no record does nothing.
 void TQWT_FJM_TaxItemManager::GetTextByCaption(IQWT_FJM_TaxItem* item, const std::string& caption, std::string& out) {
     out.clear();
-    if (!item || caption.empty() || !ColumnInfos) return;
-    const int index = ColumnInfos->IndexOfCaption(caption);
-    if (index >= 0) GetTextByColumn(item, index, out);
+    if (const int at = item ? ColumnIndexOf(ColumnInfos.get(), caption, true) : -1; at >= 0) GetTextByColumn(item, at, out);
 }
 
 void TQWT_FJM_TaxItemManager::GetTextByPropName(IQWT_FJM_TaxItem* item, const std::string& propName,
                                                 std::string& out) {
     out.clear();
-    if (!item || propName.empty() || !ColumnInfos) return;
-    const int index = ColumnInfos->IndexOfPropName(propName);
-    if (index >= 0) GetTextByColumn(item, index, out);
+    if (const int at = item ? ColumnIndexOf(ColumnInfos.get(), propName, false) : -1; at >= 0)
+        GetTextByColumn(item, at, out);
 }
 
 void TQWT_FJM_TaxItemManager::SetTextByCaption(IQWT_FJM_TaxItem* item, const std::string& caption,
                                                const std::string& text) {
-    if (!item || caption.empty() || !ColumnInfos) return;
-    const int index = ColumnInfos->IndexOfCaption(caption);
-    if (index >= 0) SetTextByColumn(item, index, text);
+    if (const int at = item ? ColumnIndexOf(ColumnInfos.get(), caption, true) : -1; at >= 0)
+        SetTextByColumn(item, at, text);
 }
 
 void TQWT_FJM_TaxItemManager::SetTextByPropName(IQWT_FJM_TaxItem* item, const std::string& propName,
                                                 const std::string& text) {
-    if (!item || propName.empty() || !ColumnInfos) return;
-    const int index = ColumnInfos->IndexOfPropName(propName);
-    if (index >= 0) SetTextByColumn(item, index, text);
+    if (const int at = item ? ColumnIndexOf(ColumnInfos.get(), propName, false) : -1; at >= 0)
+        SetTextByColumn(item, at, text);
 }
 
 // A text the column refuses raises to the caller (the import turns it into a row error).
 void TQWT_FJM_TaxItemManager::SetTextByColumn(IQWT_FJM_TaxItem* item, int index, const std::string& text) {
-    if (!item || !ColumnInfos || index < 0 || index >= ColumnInfos->GetCount()) return;
-    ComPtr<IColumnInfo> column;
-    ColumnInfos->GetColumn(index, column);
-    if (!column) return;
     std::string prop;
-    column->GetPropName(prop);
-    if (!item->HasProperty(prop)) return;
+    ComPtr<IColumnInfo> column = item ? ColumnAt(ColumnInfos.get(), index, prop) : nullptr;
+    if (!column || !item->HasProperty(prop)) return;
     if (!DoSetTextByColumn(item, column.get(), text)) item->SetPropValueByName(prop, text);
 }
 
@@ -304,12 +320,9 @@ void TQWT_FJM_TaxItemManager::AddColumnInfo(IColumnInfo* column) {
 
 void TQWT_FJM_TaxItemManager::GetTextByColumn(IQWT_FJM_TaxItem* item, int index, std::string& out) {
     out.clear();
-    if (!item || !ColumnInfos || index < 0 || index >= ColumnInfos->GetCount()) return;
-    ComPtr<IColumnInfo> column;
-    ColumnInfos->GetColumn(index, column);
-    if (!column) return;
     std::string name;
-    column->GetPropName(name);
+    ComPtr<IColumnInfo> column = item ? ColumnAt(ColumnInfos.get(), index, name) : nullptr;
+    if (!column) return;
     if (item->HasProperty(name)) {
         std::string sdxm, zzlx;
         item->GetSDXM(sdxm);

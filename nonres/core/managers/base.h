@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/nonres.h"
@@ -41,13 +42,8 @@ inline constexpr std::int32_t kMgrExistFailed = 2002035;
 // The result "nothing to do".
 inline constexpr std::int32_t kMgrNothingDone = 6;
 
-// A statement with its values bound to the "?" placeholders in order; empty when the record has
-// nothing to write.
-struct SaveStatement {
-    std::string sql;
-    BoundValues values;
-    bool empty() const { return sql.empty(); }
-};
+// SaveStatement (a statement with its values bound to its "?" placeholders) is the one of
+// kernel/bo/itemmgr/support.h.
 
 // Makes a new, empty record of the manager's income type.
 using FJMItemMaker = ComPtr<IQWT_FJM_TaxItem> (*)();
@@ -72,6 +68,9 @@ public:
                        std::string& reason) = 0;
     // Brings the month's declaration record up to its items after a save; false with the reason.
     virtual bool Summarize(IProgressView* progress, std::string& reason) = 0;
+    // Whether the month's declaration has been filed normally (no batch edit, zero-income records
+    // or copy of the previous month then).
+    virtual bool IsDeclared(const std::string& month) = 0;
 };
 void SetFJMSummaryStore(FJMSummaryStore* store);  // not owned; nullptr to clear
 FJMSummaryStore* GetFJMSummaryStore();
@@ -227,6 +226,9 @@ public:
     virtual bool CanImportFromPreMonth() { return false; }
     // Refreshes the summary of the item for the current month (inside the save's transaction).
     virtual std::int32_t UpdateSBCB();
+    // The guard of the batch edit, the zero-income records and the copy: Init when needed, and
+    // error 2002004 when the month is declared. 0 or -1.
+    std::int32_t RefuseDeclaredMonth(const std::string& month);
 
     // ---- helpers the types use ------------------------------------------------------------------
     // " AND SDXM=?" or " AND SDXM IN (?,...)" with its values: the item filter of every statement
@@ -250,6 +252,21 @@ public:
     std::int32_t GetNsrListFromDB(std::vector<std::string>& ids, const std::string& month, IProgressView* progress,
                                   const std::string& tail);
 
+    // The current agent and months, read once for a pass over many rows while a PeriodHold lives.
+    class PeriodHold {
+    public:
+        explicit PeriodHold(TQWT_FJM_TaxItemManager& m);
+        ~PeriodHold();
+        PeriodHold(const PeriodHold&) = delete;
+        PeriodHold& operator=(const PeriodHold&) = delete;
+
+    private:
+        TQWT_FJM_TaxItemManager& m_;
+        bool outer_;
+    };
+    std::string IncomeMonth();
+    std::string WithholdingMonth();
+
 protected:
     // ---- state --------------------------------------------------------------------------------
     bool TotalsStale = true;
@@ -269,9 +286,18 @@ protected:
     ComPtr<INsrItems> NsrItems;
     std::string SDXM;                     // the type's code, set by the type's constructor
     std::string TempletName;              // the import template's name, set by the type's constructor
+    std::string TempletExtension = "xlsx";  // the templates are workbooks of the shared template tool
     bool CheckRepeatNsr = false;          // one record per payee and month
 
 private:
+    struct HeldPeriod {
+        bool held = false;
+        std::int32_t agent = 0;
+        std::string sdyf, kjyf;
+    };
+    HeldPeriod Held;
+    std::int32_t AgentOfNewRecords();
+    class FJMSheetImport;  // the spreadsheet import's steps (base_excel.cpp)
     // Fetches the summary when it is stale; false when none can be had (0 totals).
     bool CurrentSummary();
     std::int32_t DoQueryNsrInfos(const std::string& options, ComPtr<INsrItems>& list);

@@ -1,25 +1,559 @@
-// Spreadsheet import, the import template and the export of a non-resident item manager.
+// Spreadsheet import, the import template and the export of a non-resident item manager. The
+// export and the template download are the ones every income family shares
+// (kernel/bo/itemmgr); the import reads the sheet through the shared sheet reader.
+#include <algorithm>
 #include <exception>
+#include <unordered_map>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "kernel/bo/itemmgr/export.h"
+#include "kernel/bo/itemmgr/sheetimport.h"
+#include "kernel/bo/itemmgr/support.h"
+#include "kernel/getters.h"
+#include "kernel/info/itemrules.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "nonres/core/access.h"
+#include "kernel/info/progress.h"
 #include "kernel/log.h"
+#include "kernel/rtl/json.h"
 #include "nonres/core/managers/base.h"
 
 namespace qwt::nonres {
 
-std::int32_t TQWT_FJM_TaxItemManager::DownLoadTemplet() { return -1; }
+namespace {
 
-std::int32_t TQWT_FJM_TaxItemManager::ExportObjects(IExportInfo*, IProgressView*) { return -1; }
+ComPtr<IQWT_FJM_TaxItem> fjmRecordOf(IInterface* entry) { return ComPtr<IInterface>(entry).as<IQWT_FJM_TaxItem>(); }
 
-std::int32_t TQWT_FJM_TaxItemManager::ExportObjects(IExportInfo*, IColumnInfos*, IProgressView*) { return -1; }
-
-std::int32_t TQWT_FJM_TaxItemManager::ExportErrorObjects(IExportInfo*, IExcelColumnInfoItems*, IProgressView*) {
-    return -1;
+// The cells of an export of the manager's records: the display text of each served column.
+ExportSheet fjmRecordSheet(TQWT_FJM_TaxItemManager& m, std::vector<ExportColumn> columns) {
+    ExportSheet sheet;
+    sheet.columns = std::move(columns);
+    sheet.cell = [&m](IInterface* entry, const ExportColumn& column, std::string& text) {
+        if (auto item = fjmRecordOf(entry)) m.GetTextByColumn(item.get(), column.source, text);
+    };
+    return sheet;
 }
 
-std::int32_t TQWT_FJM_TaxItemManager::ImportExcelObjects(const std::string&, IQWT_FJM_TaxItems*, IProgressView*,
-                                                         std::string&, IExcelColumnInfoItems*, IQWT_FJM_TaxItems*) {
-    return -1;
+// The raw cells an import kept of a record (its ExcelContent), in their stored order.
+std::vector<std::string> fjmImportedCells(IQWT_FJM_TaxItem* item) {
+    std::string content;
+    item->GetExcelContent(content);
+    std::vector<std::string> out;
+    const auto list = ParseBoundedJson<nlohmann::json>(content);
+    if (!list.is_array()) return out;
+    for (const auto& entry : list) {
+        std::string value;
+        if (entry.is_object()) {
+            const auto it = entry.find("Value");
+            if (it != entry.end() && it->is_string()) value = it->get<std::string>();
+        }
+        out.push_back(std::move(value));
+    }
+    return out;
+}
+
+}  // namespace
+
+// One spreadsheet import of non-resident records: the sheet opened and checked through the shared
+// reader, then a record per row made, matched to its payee, checked for the income item the payee
+// may have, filled, calculated and verified, into the accepted or the refused list.
+class TQWT_FJM_TaxItemManager::FJMSheetImport {
+public:
+    FJMSheetImport(TQWT_FJM_TaxItemManager& m, IQWT_FJM_TaxItems* items, IQWT_FJM_TaxItems* failed,
+                   IProgressView* progress)
+        : m_(m), items_(items), failed_(failed), progress_(progress) {}
+
+    std::int32_t run(const std::string& fileName, IExcelColumnInfoItems* columns, std::string& rowText) {
+        if (!sheet_.open(fileName, m_.ErrorInfo.get())) return -1;
+        readMapping(columns);
+        std::vector<std::string> mapped;
+        for (const auto& e : entries_) mapped.push_back(e.prop);
+        if (!SheetImport::isTemplate(m_.ColumnInfos.get(), mapped, m_.ErrorInfo.get())) return -1;
+        if (typeAt_ < 0 || numberAt_ < 0) {
+            m_.ErrorInfo->SetError(kMustImportColumn,
+                                   Format("[%s]为必导入列，请重新选择。", typeAt_ < 0 ? "证件类型" : "证件号码"));
+            return -1;
+        }
+        incomeItems_ = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
+        documentTypes_ = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+        lateMonth_ = m_.IncomeMonth() >= m_.WithholdingMonth();
+        if (rowText.empty()) {
+            std::vector<std::string> captions;
+            for (int at : {typeAt_, numberAt_})
+                if (!trim(entries_[static_cast<std::size_t>(at)].header).empty())
+                    captions.push_back(trim(entries_[static_cast<std::size_t>(at)].header));
+            sheet_.rowsBelowHeader(captions, progress_, rows_, lines_);
+        } else {
+            chooseRefusedRows(rowText);
+        }
+        progress_->SetMax(static_cast<std::int32_t>(rows_.size()));
+        TQWT_FJM_TaxItemManager::PeriodHold period(m_);
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            progress_->SetPosition(static_cast<std::int32_t>(i + 1));
+            progress_->ProcessMessages();
+            const std::int32_t result = importRow(rows_[i]);
+            if (result < 0) return -1;  // an income item this manager does not handle
+            if (result > 0) break;      // no record could be made: what was read stands
+        }
+        sortBySheetRow(items_);
+        sortBySheetRow(failed_);
+        rowText.clear();
+        for (const auto& line : lines_) rowText += line + "\r\n";
+        return 0;
+    }
+
+private:
+    static constexpr std::int32_t kMustImportColumn = 2002021;
+
+    struct Entry {
+        std::string prop, header, caption;
+        int sheetColumn = -1;
+        int column = -1;  // the manager's column of the caption; -1 none
+        ComPtr<IColumnInfo> info;
+        std::int32_t type = 0;
+    };
+
+    void readMapping(IExcelColumnInfoItems* columns) {
+        for (int i = 0, n = columns ? columns->GetCount() : 0; i < n; ++i) {
+            ComPtr<IExcelColumnInfoItem> item;
+            columns->GetItem(i, item);
+            Entry e;
+            if (item) {
+                item->GetZDM(e.prop);
+                item->GetCaption(e.header);
+                item->GetXTSBX(e.caption);
+                e.sheetColumn = item->GetColumnState() == TColumnState::csNotImport ? -1 : item->GetColumnIndex();
+            }
+            const std::string key = WithoutStars(e.caption);
+            const int at = static_cast<int>(entries_.size());
+            if (key == "证件类型") typeAt_ = e.sheetColumn >= 0 ? at : typeAt_;
+            else if (key == "证件号码") numberAt_ = e.sheetColumn >= 0 ? at : numberAt_;
+            else if (key == "所得项目") itemAt_ = e.sheetColumn >= 0 ? at : itemAt_;
+            e.column = key.empty() ? -1 : m_.ColumnInfos->IndexOfCaption(key);
+            if (e.column >= 0) {
+                m_.ColumnInfos->GetColumn(e.column, e.info);
+                if (e.info) {
+                    e.info->GetPropName(e.prop);
+                    e.type = e.info->GetColumnType();
+                } else {
+                    e.column = -1;
+                }
+            }
+            entries_.push_back(std::move(e));
+        }
+    }
+
+    // A re-import reads the rows the refused records came from, and starts the refused list anew.
+    void chooseRefusedRows(const std::string& rowText) {
+        lines_ = splitLines(rowText);
+        if (items_->GetCount() == 0) std::fill(lines_.begin(), lines_.end(), std::string());
+        std::string key;
+        for (int i = 0, n = items_->GetCount(); i < n && m_.CheckRepeatNsr; ++i) {
+            ComPtr<IQWT_FJM_TaxItem> r;
+            items_->GetTaxItem(i, r);
+            if (!r) continue;
+            r->GetUniqueKey(key);
+            seen_[key] = r;
+        }
+        std::string errors;
+        for (int i = 0, n = failed_->GetCount(); i < n; ++i) {
+            ComPtr<IQWT_FJM_TaxItem> r;
+            failed_->GetTaxItem(i, r);
+            if (!r) continue;
+            r->GetErrorMsg(errors);
+            const int rowId = FirstRowId(errors, 0);
+            if (rowId >= 1 && rowId <= sheet_.rows()) rows_.push_back(rowId - 1);
+        }
+        failed_->Clear();
+    }
+
+    std::string& line(int r) {
+        if (r >= static_cast<int>(lines_.size())) lines_.resize(static_cast<std::size_t>(r) + 1);
+        return lines_[static_cast<std::size_t>(r)];
+    }
+
+    std::string itemName(const std::string& code) {
+        std::string name;
+        incomeItems_->GetNameByCode(code, name);
+        return name.empty() ? code : name;
+    }
+
+    void refuse(IQWT_FJM_TaxItem* r, const std::string& prop, const std::string& text, int row) {
+        std::string errors;
+        r->GetErrorMsg(errors);
+        AddImportError(errors, prop, text, row + 1);
+        r->SetErrorMsg(errors);
+        failed_->AddTaxItem(r);
+    }
+
+    // Why the payee may not have a record of the code; empty when it may.
+    std::string payeeRefusal(INsrItem* payee, const std::string& code, std::string& prop) {
+        if (payee->GetSBFS() == 2) {
+            prop = "XM";
+            return "申报方式为\"汇总申报\"的人员不允许填写非居民所得";
+        }
+        if (lateMonth_ && (code == "0401" || code == "0402" || code == "0403" || code == "0499")) {
+            const std::int32_t kind = payee->GetRZSGLX();
+            const bool refused = (kind == 21 && code == "0403") || (kind == 22 && code == "0402") ||
+                                 (kind == 29 && (code == "0402" || code == "0403"));
+            if (refused) {
+                prop = "SDXM";
+                return Format("不支持的所得项目类型[%s]！", itemName(code));
+            }
+        }
+        return {};
+    }
+
+    // 0 the row was taken (accepted or refused), -1 the import ends, 1 no further rows.
+    std::int32_t importRow(int r) {
+        std::string code = m_.SDXM;
+        bool tested = true;
+        if (itemAt_ >= 0) {
+            const std::string name = trim(sheet_.cellText(entries_[static_cast<std::size_t>(itemAt_)].sheetColumn, r));
+            std::string found;
+            if (!name.empty()) incomeItems_->GetCodeByName(name, found);
+            if (found.empty())
+                tested = false;
+            else
+                code = found;
+        }
+        if (!m_.IsSupportSDXM(code)) {
+            m_.ErrorInfo->SetError(1, Format("不支持的所得项目[%s]！", itemName(code)));
+            return -1;
+        }
+        ComPtr<IQWT_FJM_TaxItem> r0;
+        if (m_.NewTaxItem(r0, code) != 0 || !r0) return 1;
+        IQWT_FJM_TaxItem* record = r0.get();
+        record->SetTagValue("EDITSTATE", "3");
+        record->SetTagValue("SAVETYPE", "INSERT");
+        std::string own;
+        record->GetSDXM(own);
+        if (own != code) record->SetSDXM(code);
+
+        std::string documentType;
+        documentTypes_->GetCodeByName(trim(sheet_.cellText(entries_[static_cast<std::size_t>(typeAt_)].sheetColumn, r)),
+                                      documentType);
+        const std::string number = trim(sheet_.cellText(entries_[static_cast<std::size_t>(numberAt_)].sheetColumn, r));
+        const std::string payeeKey = documentType + "_" + number;
+        // The raw cells as the record keeps them: [{"RowId":r,"ColId":i,"Value":text},...].
+        std::string& content = content_;
+        content.assign(1, '[');
+        raw_.assign(entries_.size(), std::string());
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            raw_[i] = sheet_.cellText(entries_[i].sheetColumn, r);
+            if (i) content += ',';
+            content += "{\"RowId\":" + std::to_string(r) + ",\"ColId\":" + std::to_string(i) + ",\"Value\":";
+            content += nlohmann::json(raw_[i]).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            content += '}';
+        }
+        content += ']';
+        record->SetExcelContent(content);
+        rowOf_[record] = r;
+
+        if (!tested) {
+            refuse(record, "SDXM", "所得项目不能为空", r);
+            return 0;
+        }
+        if (m_.SDXM == "0701" && code == "0708") {
+            refuse(record, "SDXM", Format("不支持的所得项目[%s]！", itemName(code)), r);
+            return 0;
+        }
+        ComPtr<INsrItems> payees = loadedRegister();
+        const int at = payees ? payees->IndexOfZZLXZZHM(documentType, number) : -1;
+        ComPtr<INsrItem> payee;
+        if (at >= 0) payees->GetNsrItem(at, payee);
+        if (!payee) {
+            refuse(record, "ZZHM", Format("当前企业没有证件号码为[%s]的人员信息，请检查。", number), r);
+            return 0;
+        }
+        std::string prop;
+        const std::string refusal = payeeRefusal(payee.get(), code, prop);
+        if (!refusal.empty()) {
+            refuse(record, prop, refusal, r);
+            return 0;
+        }
+
+        m_.DoBeforeImportItem(record);
+        if (!fill(record, code, r)) {
+            failed_->AddTaxItem(record);
+            return 0;
+        }
+        if (m_.UpdateNsrInfo(payeeKey, record, r + 1, 0, false) != 0) {
+            failed_->AddTaxItem(record);
+            return 0;
+        }
+        if (emptyLJXQSR_ && emptyYKJSE_ && m_.DoUpdateTaxItemBasicData(record, nullptr, false) != 0) {
+            std::string text;
+            m_.ErrorInfo->GetErrorMsg(text);
+            refuse(record, "", text, r);
+            return 0;
+        }
+        if (record->CalcTax(calcTag_) != 0) {
+            refuse(record, "", "算税出错", r);
+            return 0;
+        }
+        m_.DoAfterImportItem(record);
+        bool refused = record->Verify(std::to_string(r + 1)) == -1;
+        if (m_.CheckRepeatNsr && markDuplicate(r0, r)) refused = true;
+        if (refused) {
+            failed_->AddTaxItem(record);
+            return 0;
+        }
+        std::string nsrid;
+        record->GetNSRID(nsrid);
+        line(r) = nsrid;
+        items_->AddTaxItem(record);
+        return 0;
+    }
+
+    // Stores the row's cells into the record; false when a cell was refused.
+    bool fill(IQWT_FJM_TaxItem* record, const std::string& code, int r) {
+        emptyLJXQSR_ = emptyYKJSE_ = false;
+        std::string changed = "|";
+        bool failed = false;
+        std::string problem;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            const int at = static_cast<int>(i);
+            if (e.column < 0 || e.sheetColumn < 0 || at == typeAt_ || at == numberAt_ || at == itemAt_) continue;
+            std::string caption;
+            e.info->GetCaption(caption);
+            sheet_.cells()->GetCellProblem(e.sheetColumn, r, problem);
+            if (!problem.empty()) {
+                failed = markCell(record, e.prop, problem, r);
+                continue;
+            }
+            std::string text = trim(raw_[i]);
+            if (code == "0109" && text.empty() && e.prop == "LJXQSR") emptyLJXQSR_ = true;
+            if (code == "0109" && text.empty() && e.prop == "YKJSE") emptyYKJSE_ = true;
+            if (text.empty() && !(code == "0108" && e.prop == "MSSD")) continue;
+            if (u8Length(text) > kImportMaxCellChars) {
+                failed = markCell(record, e.prop, ImportCellTooLongText(), r);
+                continue;
+            }
+            if (e.type == 2 || e.type == 3) {
+                Currency value;
+                const bool sharePrice = m_.IsSupportSDXM("0109") && isSharePrice(e.prop);
+                const ImportAmount read = ReadImportAmount(text.empty() ? "0" : text, sharePrice ? 4 : 2, value);
+                if (read != ImportAmount::Read) {
+                    failed = markCell(record, e.prop,
+                                      read == ImportAmount::NotNumber ? std::string("数据格式不正确")
+                                                                      : Format(kTooLargeMsg, WithoutStars(caption)),
+                                      r);
+                    continue;
+                }
+                text = value.toPlainString();
+            } else if (e.type == 10 && e.prop == "JJBL" && code != "0701" && code != "0702" && code != "0709") {
+                text = "0.0";
+            } else if (!isXmlText(text)) {
+                failed = markCell(record, e.prop,
+                                  Format("第%d行[%s]含有控制字符或无效编码的文字，请修改后重新导入。", r + 1,
+                                         WithoutStars(caption)),
+                                  r);
+                continue;
+            }
+            try {
+                m_.SetTextByCaption(record, caption, text);
+            } catch (const std::exception& ex) {
+                markCell(record, "XM", ex.what(), r);
+                return false;
+            }
+            changed += e.prop + "|";
+        }
+        if (failed) return false;
+        record->SetTagValue("COL_USERCHANGE", changed);
+        return true;
+    }
+
+    static bool isSharePrice(const std::string& prop) {
+        for (const char* p : {"GPQQXQGPMGJG", "GPQQZFMGSQJG", "GPZZXQRGPJG", "GPZZSQRGPJG", "XZXGPDJRJG", "XZXGPJJZJG"})
+            if (prop == p) return true;
+        return false;
+    }
+
+    static bool markCell(IQWT_FJM_TaxItem* r, const std::string& prop, const std::string& text, int row) {
+        std::string errors;
+        r->GetErrorMsg(errors);
+        AddImportError(errors, prop, text, row + 1);
+        r->SetErrorMsg(errors);
+        return true;
+    }
+
+    // A record whose own key (payee, month and item, or its row id for the types keyed by it)
+    // an earlier row already had: both are refused, naming their rows. True for a duplicate.
+    bool markDuplicate(const ComPtr<IQWT_FJM_TaxItem>& record, int r) {
+        static const char* const kDuplicate = "模板中该人员存在多条数据，请检查后重新导入。";
+        std::string key;
+        record->GetUniqueKey(key);
+        const auto it = seen_.find(key);
+        if (it == seen_.end()) {
+            seen_.emplace(key, record);
+            return false;
+        }
+        ComPtr<IQWT_FJM_TaxItem> earlier = it->second;
+        std::string content;
+        earlier->GetExcelContent(content);
+        const auto at = rowOf_.find(earlier.get());
+        const int earlierRow = at != rowOf_.end() ? at->second : FirstRowId(content, -1);
+        earlier->AddError("", kDuplicate, std::to_string(earlierRow + 1), false);
+        if (items_->IndexOf(earlier.get()) >= 0) {
+            items_->Remove(earlier.get());
+            failed_->AddTaxItem(earlier.get());
+            if (earlierRow >= 0) line(earlierRow).clear();
+        }
+        record->AddError("", kDuplicate, std::to_string(r + 1), false);
+        line(r).clear();
+        return true;
+    }
+
+    // Both lists in the order of the sheet rows their records came from (a refused record of an
+    // earlier import, without a row of this one, first).
+    void sortBySheetRow(IQWT_FJM_TaxItems* list) {
+        std::vector<std::pair<int, ComPtr<IQWT_FJM_TaxItem>>> sorted;
+        for (int i = 0, n = list->GetCount(); i < n; ++i) {
+            ComPtr<IQWT_FJM_TaxItem> r;
+            list->GetTaxItem(i, r);
+            if (!r) continue;
+            const auto it = rowOf_.find(r.get());
+            sorted.emplace_back(it == rowOf_.end() ? -1 : it->second, r);
+        }
+        auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (std::is_sorted(sorted.begin(), sorted.end(), byRow)) return;
+        std::stable_sort(sorted.begin(), sorted.end(), byRow);
+        list->Clear();
+        for (auto& entry : sorted) list->AddTaxItem(entry.second.get());
+    }
+
+    ComPtr<INsrItems> loadedRegister() {
+        if (!register_) {
+            ComPtr<ITaxNsrManager> staff = TryGetTaxNsrManager();
+            if (!staff) throw ServiceError("创建人员信息管理接口失败！");
+            if (!staff->IsInitialized()) staff->Init("", 0);
+            staff->GetNsrItems(register_);
+        }
+        return register_;
+    }
+
+    TQWT_FJM_TaxItemManager& m_;
+    IQWT_FJM_TaxItems* const items_;
+    IQWT_FJM_TaxItems* const failed_;
+    IProgressView* const progress_;
+    SheetImport sheet_;
+    std::vector<Entry> entries_;
+    int typeAt_ = -1, numberAt_ = -1, itemAt_ = -1;
+    std::vector<int> rows_;
+    std::vector<std::string> lines_;  // per sheet row, the NSRID of the record accepted from it
+    std::vector<std::string> raw_;
+    std::string content_;
+    std::unordered_map<std::string, ComPtr<IQWT_FJM_TaxItem>> seen_;
+    std::unordered_map<IQWT_FJM_TaxItem*, int> rowOf_;  // the sheet row of each record made
+    ComPtr<ISDXMCodeDict> incomeItems_;
+    ComPtr<IZZLXCodeDict> documentTypes_;
+    ComPtr<INsrItems> register_;
+    std::string calcTag_ = "SAVETYPE=IMPORT_EXCEL;";
+    bool lateMonth_ = false;
+    bool emptyLJXQSR_ = false, emptyYKJSE_ = false;
+};
+
+std::int32_t TQWT_FJM_TaxItemManager::DownLoadTemplet() {
+    TraceScope trace(TraceName("DownLoadTemplet"));
+    try {
+        ErrorInfo->Reset();
+        std::string templateFile;
+        GetTempletFileName(templateFile);
+        return DownloadItemTemplate(templateFile, TempletName, TempletExtension, ErrorInfo.get());
+    } catch (const std::exception& e) {
+        Fail("DownLoadTemplet", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::ExportObjects(IExportInfo* info, IProgressView* progress) {
+    TraceScope trace(TraceName("ExportObjects"));
+    try {
+        if (!Initialized && Init() != 0) return -1;
+        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+        const ExportSheet sheet = fjmRecordSheet(*this, ExportableColumns(ColumnInfos.get()));
+        return ExportItemRecords(ErrorInfo.get(), info, sheet, view.get()) == 0 ? 0 : -1;
+    } catch (const std::exception& e) {
+        Fail("ExportObjects", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::ExportObjects(IExportInfo* info, IColumnInfos* columns, IProgressView* progress) {
+    TraceScope trace(TraceName("ExportObjects"));
+    try {
+        if (!Initialized && Init() != 0) return -1;
+        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+        auto chosen = columns ? ChosenExportColumns(columns, ColumnInfos.get()) : std::vector<ExportColumn>{};
+        const ExportSheet sheet = fjmRecordSheet(*this, std::move(chosen));
+        return ExportItemRecords(ErrorInfo.get(), info, sheet, view.get()) == 0 ? 0 : -1;
+    } catch (const std::exception& e) {
+        Fail("ExportObjects", e.what());
+        return -1;
+    }
+}
+
+// The refused rows under the imported sheet's own headings: the numbered messages first, then
+// the cells as the import read them.
+std::int32_t TQWT_FJM_TaxItemManager::ExportErrorObjects(IExportInfo* info, IExcelColumnInfoItems* headings,
+                                                         IProgressView* progress) {
+    TraceScope trace(TraceName("ExportErrorObjects"));
+    try {
+        if (!Initialized && Init() != 0) return -1;
+        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+        ExportSheet sheet;
+        for (int i = 0, n = headings ? headings->GetCount() : 0; i < n; ++i) {
+            ComPtr<IExcelColumnInfoItem> entry;
+            headings->GetItem(i, entry);
+            ExportColumn column;
+            if (entry) entry->GetCaption(column.caption);
+            column.source = i;  // the i-th raw cell; written as text
+            sheet.columns.push_back(std::move(column));
+        }
+        sheet.errorColumn = [](IInterface* entry) {
+            std::string text;
+            if (auto item = fjmRecordOf(entry)) item->GetErrorMsg(text);
+            return NumberedErrors(text);
+        };
+        sheet.cell = [](IInterface* entry, const ExportColumn& column, std::string& text) {
+            auto item = fjmRecordOf(entry);
+            if (!item) return;
+            const auto cells = fjmImportedCells(item.get());
+            if (column.source < static_cast<int>(cells.size())) text = cells[static_cast<std::size_t>(column.source)];
+        };
+        return ExportItemRecords(ErrorInfo.get(), info, sheet, view.get()) == 0 ? 0 : -1;
+    } catch (const std::exception& e) {
+        Fail("ExportErrorObjects", e.what());
+        return -1;
+    }
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::ImportExcelObjects(const std::string& fileName, IQWT_FJM_TaxItems* items,
+                                                         IProgressView* progress, std::string& report,
+                                                         IExcelColumnInfoItems* columns,
+                                                         IQWT_FJM_TaxItems* failedItems) {
+    TraceScope trace(TraceName("ImportExcelObjects"));
+    try {
+        ErrorInfo->Reset();
+        if (!items || !failedItems) throw std::invalid_argument("导入结果列表不能为空。");
+        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+        ProgressRun run(view.get());
+        run.start("正在导入数据，请稍候...", 100, "进度");
+        FJMSheetImport import(*this, items, failedItems, view.get());
+        return import.run(fileName, columns, report);
+    } catch (const std::exception& e) {
+        Fail("DoImportExcelObjects", e.what());
+        return -1;
+    }
 }
 
 }  // namespace qwt::nonres

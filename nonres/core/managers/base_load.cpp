@@ -27,26 +27,10 @@ namespace qwt::nonres {
 
 namespace {
 
-// A stored column as the records keep it; NULL reads as 0 or the empty text.
+// A stored amount: four places of the stored value, NULL as 0.
 Currency storedAmount(IDBValue* v) {
     if (!v || v->IsNull()) return Currency();
     return Currency::fromDouble(v->AsFloat(), RoundMode::HalfUp);
-}
-std::int32_t storedInteger(IDBValue* v) { return !v || v->IsNull() ? 0 : v->AsInteger(); }
-std::string storedText(IDBValue* v) {
-    std::string text;
-    if (v && !v->IsNull()) v->AsText(text);
-    return text;
-}
-bool storedDate(IDBValue* v, TDateTime& out) {
-    const std::string text = trim(storedText(v));
-    if (text.empty()) return false;
-    try {
-        out = StrToDateTimeEx(text);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 ComPtr<ITaxNsrManager> staffRegister() {
@@ -192,6 +176,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& i
         ErrorInfo->SetError(kMgrQueryFailed, reason.empty() ? "查询数据库信息失败！" : reason);
         return -1;
     }
+    PeriodHold period(*this);
     ComPtr<IDBRecord> row;
     query->GetRecord(row);
     const int fields = row ? row->GetFieldCount() : 0;
@@ -211,7 +196,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& i
         }
         ComPtr<IDBValue> value;
         std::string sdxm;
-        if (sdxmAt >= 0 && row->GetValueByIndex(sdxmAt, value)) sdxm = storedText(value.get());
+        if (sdxmAt >= 0 && row->GetValueByIndex(sdxmAt, value)) sdxm = StoredText(value.get());
         if (sdxm.empty()) {
             LogWarning("[" + TraceName("DoLoadObjects") + "]所得项目为空的数据已跳过。");
             continue;
@@ -235,7 +220,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& i
                 DoReadItemField(name, value.get(), record.get());
                 continue;
             }
-            const std::string nsrid = storedText(value.get());
+            const std::string nsrid = StoredText(value.get());
             if (updateNsr) {
                 if (DoUpdateNsrInfo(nsrid, record.get(), -1, 0, true) != 0) refused = true;
             } else {
@@ -258,15 +243,15 @@ std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& i
 void TQWT_FJM_TaxItemManager::DoReadItemField(const std::string& field, IDBValue* v, IQWT_FJM_TaxItem* item) {
     const std::string name = upperCase(field);
     TDateTime date;
-    if (name == "KJYWRID") item->SetKJYWRID(storedInteger(v));
-    else if (name == "SJLY") item->SetSJLY(storedInteger(v));
-    else if (name == "JZLX") item->SetJZLX(storedInteger(v));
-    else if (name == "QSRQ") { if (storedDate(v, date)) item->SetQSRQ(date); }
-    else if (name == "ZZRQ") { if (storedDate(v, date)) item->SetZZRQ(date); }
-    else if (name == "SDYF") item->SetSDYF(storedText(v));
-    else if (name == "KJYF") item->SetKJYF(storedText(v));
-    else if (name == "BZ") item->SetBZ(storedText(v));
-    else if (name == "WYID") item->SetWYID(storedText(v));
+    if (name == "KJYWRID") item->SetKJYWRID(StoredInteger(v));
+    else if (name == "SJLY") item->SetSJLY(StoredInteger(v));
+    else if (name == "JZLX") item->SetJZLX(StoredInteger(v));
+    else if (name == "QSRQ") { if (StoredDate(v, date)) item->SetQSRQ(date); }
+    else if (name == "ZZRQ") { if (StoredDate(v, date)) item->SetZZRQ(date); }
+    else if (name == "SDYF") item->SetSDYF(StoredText(v));
+    else if (name == "KJYF") item->SetKJYF(StoredText(v));
+    else if (name == "BZ") item->SetBZ(StoredText(v));
+    else if (name == "WYID") item->SetWYID(StoredText(v));
     else if (name == "SRE") item->SetSRE(storedAmount(v));
     else if (name == "MSSD") item->SetMSSD(storedAmount(v));
     else if (name == "JCFY") item->SetJCFY(storedAmount(v));
@@ -395,7 +380,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoFilterLoadedList(IQWT_FJM_TaxItem* item,
 
 std::int32_t TQWT_FJM_TaxItemManager::DoFilterNsr(INsrItem* payee, std::string& propName, IQWT_FJM_TaxItem*) {
     if (!payee) return -1;
-    if (FJMIncomeMonth() >= FJMWithholdingMonth() && payee->GetNSRZT() != 0) {
+    if (IncomeMonth() >= WithholdingMonth() && payee->GetNSRZT() != 0) {
         propName = "NSRZT";
         ErrorInfo->SetError(kMgrPayeeAbnormal, "状态不能为[非正常]。");
         return -1;
@@ -564,7 +549,7 @@ std::int32_t TQWT_FJM_TaxItemManager::GetNsrListFromDB(std::vector<std::string>&
     ComPtr<IDBValue> v;
     for (; !query->Eof(); query->Next()) {
         row->GetValueByIndex(0, v);
-        ids.push_back(storedText(v.get()));
+        ids.push_back(StoredText(v.get()));
         if (progress && ids.size() % 100 == 1) {
             progress->SetText(Format("正在校验[%s]所得月份的明细数据[%d/%d]，请稍等", sdyf,
                                      static_cast<int>(ids.size()), static_cast<int>(ids.size())));

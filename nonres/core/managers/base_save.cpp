@@ -23,7 +23,6 @@ namespace qwt::nonres {
 
 namespace {
 
-constexpr const char* kSaveReportRule = "===================================================\r\n";  // 51 "="
 constexpr const char* kBadSaveTypeMsg = "设置保存数据集出错，不支持的保存类型参数[%s]！";
 constexpr const char* kNothingMsg = "没有可处理的数据！";
 constexpr const char* kNoRowMsg = "数据库中没有可更新的记录。";
@@ -212,90 +211,21 @@ std::int32_t TQWT_FJM_TaxItemManager::DoGetSQL(SaveStatement& out, IQWT_FJM_TaxI
 
 std::int32_t TQWT_FJM_TaxItemManager::DoSaveObjectsByList(IQWT_FJM_TaxItems* items, std::string& command,
                                                           IProgressView* progress) {
-    ProgressRun run(progress);
-    const std::string saveType = ParamOf(command, "SAVETYPE");
-    std::string verb;
-    if (saveType == "INSERT")
-        verb = "新增";
-    else if (saveType == "UPDATE")
-        verb = "更新";
-    else if (saveType == "DELETE")
-        verb = "删除";
-    else {
-        ErrorInfo->SetError(kMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
-        return -1;
-    }
-    const int count = items ? items->GetCount() : 0;
-    if (count == 0) {
-        ErrorInfo->SetError(1, kNothingMsg);
-        return kMgrNothingDone;
-    }
+    auto recordOf = [](IInterface* entry) { return ComPtr<IInterface>(entry).as<IQWT_FJM_TaxItem>(); };
+    RecordListSave how;
+    how.statement = [&](IInterface* entry, SaveStatement& out) {
+        auto record = recordOf(entry);
+        return record && DoGetSQL(out, record.get()) == 0;
+    };
+    how.tag = [&](IInterface* entry, std::string& out) { recordOf(entry)->GetTag(out); };
+    how.setTag = [&](IInterface* entry, const std::string& tag) { recordOf(entry)->SetTag(tag); };
+    how.xm = [&](IInterface* entry, std::string& out) { recordOf(entry)->GetXM(out); };
+    how.updateMustTouchRow = true;
     std::string caption;
     GetSDXMMC(caption);
-    std::string report = std::string(kSaveReportRule) + caption + " 保存信息\r\n" + kSaveReportRule;
-    int inserted = 0, updated = 0, deleted = 0;
-    run.start("", count - 1, "进度");
     auto db = NonresDatabase();
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    if (!cmd) throw std::runtime_error("创建数据库命令接口失败");
-
-    SaveStatement statement;
-    std::string reason, xm, tag;
-    struct Saved {
-        std::string tag, savedAs;
-    };
-    TagRewrites<Saved> rewrites;
-    for (int i = 0; i < count; ++i) {
-        run->SetPosition(i);
-        if (i % 100 == 0 || i == count - 1) {
-            run->SetText(Format("正在保存[%d/%d]，请稍等", i + 1, count));
-            run->ProcessMessages();
-        }
-        ComPtr<IQWT_FJM_TaxItem> record;
-        items->GetTaxItem(i, record);
-        if (!record) continue;
-        // Each record's line tells its own reason: nothing an earlier record left may stand in.
-        ErrorInfo->Reset();
-        record->GetTag(tag);
-        const std::string recordType = ParamOf(tag, "SAVETYPE");
-        std::string failure;
-        if (DoGetSQL(statement, record.get()) != 0 || statement.empty()) {
-            ErrorInfo->GetErrorMsg(failure);
-            if (failure.empty()) failure = verb + "出错:无法生成保存语句。";
-        } else if (!runRecordStatement(cmd.get(), statement, recordType, reason)) {
-            failure = verb + "出错:" + reason;
-        }
-        if (!failure.empty()) {
-            record->GetXM(xm);
-            report += "\r\n" + Format("纳税人[%s]：", xm) + failure;
-            continue;
-        }
-        const Saved& saved = rewrites.get(tag, [&] {
-            Saved s{tag, recordType};
-            SetParam(s.tag, "STATE", "0");
-            SetParam(s.tag, "SAVERESULT", "1");
-            SetParam(s.tag, "EDITSTATE", "0");
-            return s;
-        });
-        record->SetTag(saved.tag);
-        if (saved.savedAs == "INSERT")
-            ++inserted;
-        else if (saved.savedAs == "UPDATE")
-            ++updated;
-        else if (saved.savedAs == "DELETE")
-            ++deleted;
-    }
-    ErrorInfo->Reset();
-    run.finish();
-    cmd->Close(0);
-    report += "\r\n" + std::string(kSaveReportRule) +
-              Format("共处理[%d]条信息，其中新增[%d]条，修改[%d]条，删除[%d]条。", count, inserted, updated, deleted) +
-              "\r\n" + kSaveReportRule;
-    WriteOperationLog(Format("所得月份[%s]所得项目[%s]：共导入[%d]条]信息，其中新增[%d]条，修改[%d]条，删除[%d]条。",
-                             FJMIncomeMonth(), caption, count, inserted, updated, deleted));
-    ErrorInfo->SetError(kMgrReportFile, WriteTempReport(report));
-    return 0;
+    return SaveRecordList(db.get(), items, ParamOf(command, "SAVETYPE"), caption, FJMIncomeMonth(), progress,
+                          ErrorInfo.get(), how);
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::SaveObject(IQWT_FJM_TaxItem* item, std::string& command) {
@@ -347,46 +277,14 @@ std::int32_t TQWT_FJM_TaxItemManager::SaveStatementOfRecord(const SaveStatement&
 
 std::int32_t TQWT_FJM_TaxItemManager::DoDeleteObjectsBySDYF(const std::string& month, const std::string& range,
                                                             IProgressView* progress) {
-    ErrorInfo->Reset();
-    std::string table;
+    std::string table, caption, itemFilter;
     GetTableName(table);
-    if (month.empty()) {
-        ErrorInfo->SetError(1, "清除整月数据的所得月份不能为空！");
-        return -1;
-    }
-    if (table.empty()) {
-        ErrorInfo->SetError(1, "清除整月数据的表名不能为空！");
-        return -1;
-    }
-    if (SDXM.empty()) {
-        ErrorInfo->SetError(1, "管理接口所得项目为空，保存失败。");
-        return -1;
-    }
-    std::string filter;
-    BoundValues values;
-    GetSDXMCondition(filter, values);
-    if (!trim(range).empty()) {
-        const auto comma = range.find(',');
-        long long from = 0, to = 0;
-        if (comma == std::string::npos || !tryParseInt(trim(range.substr(0, comma)), from) ||
-            !tryParseInt(trim(range.substr(comma + 1)), to)) {
-            ErrorInfo->SetError(1, "数据来源不是整数！");
-            return -1;
-        }
-        filter += " and SJLY>=? AND SJLY<=?";
-        values.emplace_back(std::int64_t{from});
-        values.emplace_back(std::int64_t{to});
-    }
+    GetSDXMMC(caption);
+    BoundValues itemValues;
+    if (!table.empty() && !SDXM.empty()) GetSDXMCondition(itemFilter, itemValues);
     auto db = NonresDatabase();
-    const std::int64_t rows = DeleteMonthInBlocks(db.get(), table, RequiredAgentId(), month, filter, values,
-                                                  ConfiguredBlockSize(), progress, ErrorInfo.get());
-    if (rows < 0) return -1;
-    if (rows > 0) {
-        std::string caption;
-        GetSDXMMC(caption);
-        WriteOperationLog(Format("所得月份[%s]所得项目[%s]：删除整月数据。", month, caption));
-    }
-    return 0;
+    return DeleteItemMonth(db.get(), table, SDXM, month, range, itemFilter, itemValues, caption, progress,
+                           ErrorInfo.get());
 }
 
 // ---- the summary ----------------------------------------------------------------------------------

@@ -18,7 +18,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/records/category_manager.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"

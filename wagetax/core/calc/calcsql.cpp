@@ -9,6 +9,8 @@
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/bo/itemmgr/support.h"
+#include "kernel/info/storedvalues.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/ykyjcalc.h"
 #include "kernel/log.h"
@@ -39,7 +41,7 @@ BoundValues boundOf(const SqlValues& values) {
         if (const auto* i = std::get_if<std::int64_t>(&v))
             out.emplace_back(*i);
         else if (const auto* c = std::get_if<Currency>(&v))
-            out.emplace_back(c->round2(RoundMode::HalfUp).toDouble());
+            out.push_back(StoredMoney(*c));
         else
             out.emplace_back(std::get<std::string>(v));
     }
@@ -58,26 +60,7 @@ ComPtr<IDBValue> valueOf(IDBRecord* record, const std::string& column) {
     return value;
 }
 
-Currency amountFrom(IDBValue* value) {
-    if (!value) return Currency();
-    // An amount is the decimal of the engine's text of the value (15 significant digits). Below
-    // 10^10 that text lies within a twentieth of a ten-thousandth of the stored real, so unless the
-    // real lies near half a ten-thousandth, the nearest four-place decimal of the real is the
-    // text's: the text, costly to make, is only asked for then. NULL reads as the real 0.
-    const double real = value->AsFloat();
-    if (std::fabs(real) < 1e10) {
-        const double scaled = real * 10000.0;
-        const double below = std::floor(scaled);
-        const double above = scaled - below;
-        if (std::fabs(above - 0.5) > 0.25)
-            return Currency::fromRaw(static_cast<std::int64_t>(above < 0.5 ? below : below + 1.0));
-    }
-    if (value->IsNull()) return Currency();
-    std::string text;
-    value->AsText(text);
-    if (auto parsed = Currency::parse(text)) return *parsed;
-    return Currency::fromDouble(real);  // a real the engine writes with an exponent
-}
+Currency amountFrom(IDBValue* value) { return StoredAmount(value); }
 
 std::string textFrom(IDBValue* value) {
     std::string text;

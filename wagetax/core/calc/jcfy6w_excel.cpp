@@ -17,7 +17,7 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/records/excelsession.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "kernel/info/hostfuncs.h"

@@ -14,7 +14,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/calc/calcsql.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/mgrsupport.h"
 

@@ -19,7 +19,7 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/export/genreport.h"
 #include "wagetax/core/records/columntext.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/mgrsupport.h"
 

@@ -24,7 +24,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/export/hallexport.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/schedules/jm_schema.h"

@@ -13,7 +13,7 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/export/genreport.h"
 #include "wagetax/core/export/hallexport.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/mgrsupport.h"
 

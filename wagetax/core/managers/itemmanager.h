@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/itemrepairs.h"
 #include "kernel/intf/payees.h"
@@ -59,14 +60,6 @@ inline constexpr std::int32_t kItemMgrNothingDone = 6;
 // Month deletion works in key ranges of the configured block size; this one when the
 // configuration holds none that can split a range.
 inline constexpr std::int64_t kDefaultDeleteBlockSize = 2000;
-
-// A statement with its values bound to the "?" placeholders in order. Empty when the record has
-// nothing to write.
-struct SaveStatement {
-    std::string sql;
-    BoundValues values;
-    bool empty() const { return sql.empty(); }
-};
 
 // Makes a new, empty record of the manager's item.
 using TaxItemMaker = ComPtr<IQWT_YKYJ_TaxItem> (*)();

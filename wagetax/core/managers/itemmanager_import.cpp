@@ -3,27 +3,24 @@
 // Also the item's import template and its download.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/globalvars.h"
-#include "kernel/intf/uiservice.h"
 #include "kernel/intf/ykyjitems.h"
 #include "kernel/log.h"
-#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
@@ -40,14 +37,7 @@ namespace qwt::wagetax {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Columns one import reads of a sheet at most (rows and cell text: mgrsupport.h); a file past
-// it is refused before a row is read.
-constexpr int kImportMaxColumns = 1000;
-
 constexpr std::int32_t kItemMgrMustImport = 2002021;
-constexpr const char* kNotTemplate = "您选择的文件非系统模板，请下载系统导入模板进行信息填写。";
 constexpr const char* kMustImport = "[%s]为必导入列，请重新选择。";
 constexpr const char* kDuplicatePayee = "模板中该人员存在多条数据，请检查后重新导入。";
 constexpr const char* kBadNumber = "数据格式不正确";
@@ -58,21 +48,6 @@ constexpr const char* kBadCellText = "第%d行[%s]含有控制字符或无效编
 constexpr const char* kSharePrices[] = {"GPQQXQGPMGJG", "GPQQZFMGSQJG", "GPZZXQRGPJG",
                                         "GPZZSQRGPJG",  "XZXGPDJRJG",   "XZXGPJJZJG"};
 
-std::string withoutStars(const std::string& caption) { return trim(replaceAll(caption, "*", "")); }
-
-// The "RowId" of the first entry of a record's JSON list (ExcelContent or ErrorMsg), as a number
-// or as the text of one; `fallback` when the list has none.
-int firstRowId(const std::string& list, int fallback) {
-    const auto parsed = ParseBoundedJson<nlohmann::json>(list);
-    if (!parsed.is_array() || parsed.empty() || !parsed[0].is_object()) return fallback;
-    const auto it = parsed[0].find("RowId");
-    if (it == parsed[0].end()) return fallback;
-    if (it->is_number_integer()) return it->get<int>();
-    long long value = 0;
-    if (it->is_string() && tryParseInt(trim(it->get<std::string>()), value)) return static_cast<int>(value);
-    return fallback;
-}
-
 // The sheet row a record was read from: kept with a record of this library, else the first entry
 // of its ExcelContent.
 int contentRow(IQWT_YKYJ_TaxItem* item) {
@@ -80,35 +55,15 @@ int contentRow(IQWT_YKYJ_TaxItem* item) {
         return own->ImportedSheetRow();
     std::string content;
     item->GetExcelContent(content);
-    return firstRowId(content, 0);
+    return FirstRowId(content, 0);
 }
 
-// An error of the import itself: the sheet row counted from 1 as a number, at most one entry per
-// property.
+// An error of the import itself on the record (see AddImportError).
 void addImportError(IQWT_YKYJ_TaxItem* item, const std::string& prop, const std::string& text, int rowNo) {
     std::string current;
     item->GetErrorMsg(current);
-    auto list = ParseBoundedJson<nlohmann::ordered_json>(current);
-    if (!list.is_array()) list = nlohmann::ordered_json::array();
-    for (const auto& entry : list)
-        if (entry.is_object() && entry.value("PropName", std::string()) == prop) return;
-    nlohmann::ordered_json entry;
-    entry["PropName"] = prop;
-    entry["RowId"] = rowNo;
-    entry["ErrorMsg"] = text;
-    entry["Type"] = "Error";
-    list.push_back(std::move(entry));
-    item->SetErrorMsg(list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
-
-// The error list without its hints.
-std::string withoutHints(const std::string& errors) {
-    auto list = ParseBoundedJson<nlohmann::ordered_json>(errors);
-    if (!list.is_array()) return errors;
-    nlohmann::ordered_json kept = nlohmann::ordered_json::array();
-    for (auto& entry : list)
-        if (!entry.is_object() || entry.value("Type", std::string()) != "Hint") kept.push_back(std::move(entry));
-    return kept.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    AddImportError(current, prop, text, rowNo);
+    item->SetErrorMsg(current);
 }
 
 std::string joinLines(const std::vector<std::string>& lines) {
@@ -144,10 +99,6 @@ public:
                 const TExcelColumnInfoRec* columnMap, std::int32_t columnCount, IProgressView* progress)
         : m_(manager), items_(items), failedItems_(failedItems), columnMap_(columnMap), columnCount_(columnCount),
           progress_(progress) {}
-    ~ExcelImport() {
-        // The workbook stays with the service only while this import reads it.
-        if (excel_) excel_->CloseWorkBook();
-    }
     ExcelImport(const ExcelImport&) = delete;
     ExcelImport& operator=(const ExcelImport&) = delete;
 
@@ -204,44 +155,23 @@ private:
     }
 
     bool openSheet(const std::string& fileName) {
-        ComPtr<IExcelService> excel = GetExcelService();
-        excel->CloseWorkBook();
-        if (!excel->LoadFromFile(fileName)) {
-            std::string reason;
-            excel->GetLastErrorText(reason);
-            return refuse(1, reason.empty() ? "读取文件出错。" : reason);
-        }
-        excel_ = excel;
-        ComPtr<IExcelWorkBook> book;
-        excel->GetWorkBook(book);
-        if (book) book->GetCells(cells_);
-        if (!cells_) throw std::runtime_error("读取Excel工作表失败！");
-        sheetRows_ = cells_->GetRowCount();
-        sheetCols_ = cells_->GetColCount();
-        if (sheetRows_ > kImportMaxRows) return refuse(1, ImportTooManyRowsText());
-        if (sheetCols_ > kImportMaxColumns)
-            return refuse(1, Format("导入文件超过%d列，请检查文件内容。", kImportMaxColumns));
+        if (!sheet_.open(fileName, m_.ErrorInfo.get())) return false;
+        cells_ = sheet_.cells();
+        sheetRows_ = sheet_.rows();
+        sheetCols_ = sheet_.cols();
         return true;
     }
 
     // Every required column that may be imported is mapped.
     bool checkTemplate() {
-        for (int i = 0, n = m_.ColumnInfos->GetCount(); i < n; ++i) {
-            ComPtr<IColumnInfo> column;
-            m_.ColumnInfos->GetColumn(i, column);
-            if (!column || !column->GetIsMust() || !column->GetIsImport()) continue;
-            std::string prop;
-            column->GetPropName(prop);
-            const bool mapped = std::any_of(columnMap_, columnMap_ + columnCount_,
-                                            [&](const TExcelColumnInfoRec& e) { return e.PropName == prop; });
-            if (!mapped) return refuse(1, kNotTemplate);
-        }
-        return true;
+        std::vector<std::string> mapped;
+        for (int i = 0; i < columnCount_; ++i) mapped.push_back(columnMap_[i].PropName);
+        return SheetImport::isTemplate(m_.ColumnInfos.get(), mapped, m_.ErrorInfo.get());
     }
 
     bool findKeyColumns() {
         for (int i = 0; i < columnCount_; ++i) {
-            const std::string caption = withoutStars(columnMap_[i].Caption);
+            const std::string caption = WithoutStars(columnMap_[i].Caption);
             KeyColumn* key = nullptr;
             if (caption == "证件类型" || caption == "证照类型") key = &typeColumn_;
             else if (caption == "证件号码" || caption == "证照号码") key = &numberColumn_;
@@ -282,7 +212,7 @@ private:
             if (!item) continue;
             std::string errors;
             item->GetErrorMsg(errors);
-            const int rowId = firstRowId(errors, 0);
+            const int rowId = FirstRowId(errors, 0);
             // A row the sheet no longer has holds nothing to read.
             if (rowId >= 1 && rowId <= sheetRows_) rows_.push_back(rowId - 1);
         }
@@ -290,33 +220,12 @@ private:
     }
 
     void chooseRowsBelowHeader() {
-        progress_->SetMax(sheetRows_);
         std::vector<std::string> captions;
         for (const KeyColumn* key : {&typeColumn_, &numberColumn_, &itemColumn_}) {
             const std::string caption = trim(key->caption);
             if (key->index >= 0 && !caption.empty()) captions.push_back(caption);
         }
-        bool headerFound = false;
-        keys_.reserve(sheetRows_);
-        std::string text;
-        for (int r = 0; r < sheetRows_; ++r) {
-            keys_.emplace_back();
-            progress_->SetPosition(r + 1);
-            if (cells_->IsEmptyRow(r)) continue;
-            bool blank = true, header = false;
-            for (int c = 0; c < sheetCols_ && (blank || !headerFound); ++c) {
-                cells_->GetCellText(c, r, text);
-                const std::string trimmed = trim(text);
-                if (trimmed.empty()) continue;
-                blank = false;
-                if (!headerFound)
-                    for (const auto& caption : captions)
-                        if (trimmed.find(caption) != std::string::npos) header = true;
-            }
-            if (blank) continue;
-            if (headerFound) rows_.push_back(r);
-            else if (header) headerFound = true;
-        }
+        sheet_.rowsBelowHeader(captions, progress_, rows_, keys_);
     }
 
     std::string& keyLine(int r) {
@@ -344,7 +253,7 @@ private:
             MapEntry& e = entries_[i];
             e.rec = &columnMap_[i];
             if (e.rec->ExcelIndex < 0) continue;
-            e.column = m_.ColumnInfos->IndexOfCaption(withoutStars(e.rec->Caption));
+            e.column = m_.ColumnInfos->IndexOfCaption(WithoutStars(e.rec->Caption));
             if (e.column < 0) continue;
             ComPtr<IColumnInfo> column;
             m_.ColumnInfos->GetColumn(e.column, column);
@@ -517,14 +426,14 @@ private:
                 if (read != ImportAmount::Read) {
                     addImportError(item, e.rec->PropName,
                                    read == ImportAmount::NotNumber ? std::string(kBadNumber)
-                                                                   : Format(kTooLargeMsg, withoutStars(e.rec->Caption)),
+                                                                   : Format(kTooLargeMsg, WithoutStars(e.rec->Caption)),
                                    rowNo);
                     failed = true;
                     continue;
                 }
                 text = value.toPlainString();
             } else if (!isXmlText(text)) {
-                addImportError(item, e.rec->PropName, Format(kBadCellText, rowNo, withoutStars(e.rec->Caption)), rowNo);
+                addImportError(item, e.rec->PropName, Format(kBadCellText, rowNo, WithoutStars(e.rec->Caption)), rowNo);
                 failed = true;
                 continue;
             } else if (handlesAnnuity_ && (e.prop == "LQFS" || e.prop == "LQYY")) {
@@ -569,7 +478,7 @@ private:
             std::string errors;
             item->GetErrorMsg(errors);
             LogError("[" + m_.TraceName("DoImportExcelObjects") + "]" + errors);
-            errors = withoutHints(errors);
+            errors = WithoutHints(errors);
             item->SetErrorMsg(errors);
             if (errors != "[]") {
                 failedItems_->AddTaxItem(item);
@@ -667,8 +576,8 @@ private:
     const std::int32_t columnCount_;
     IProgressView* const progress_;
 
-    ComPtr<IExcelService> excel_;  // set once a workbook is loaded: closed at the end
-    ComPtr<IExcelCells> cells_;
+    SheetImport sheet_;     // the workbook, closed at the end
+    IExcelCells* cells_ = nullptr;
     int sheetRows_ = 0, sheetCols_ = 0;
     KeyColumn typeColumn_, numberColumn_, itemColumn_;
     std::vector<std::string> keys_;  // per sheet row, the payee it gave (rowKeys)
@@ -724,26 +633,9 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DownLoadTemplet() {
     TraceScope trace(TraceName("DownLoadTemplet"));
     try {
         ErrorInfo->Reset();
-        ComPtr<IUIService> ui = GetUIService();
-        auto refuse = [&](const std::string& text) {
-            ErrorInfo->SetError(1, text);
-            ui->ShowInfo(text, 0);
-            return -1;
-        };
         std::string templateFile;
         GetTempletFileName(templateFile);
-        std::error_code ec;
-        if (templateFile.empty() || !fs::is_regular_file(templateFile, ec)) return refuse("模板文件不存在！");
-        std::string target = TempletName + ".xlsx";
-        if (!ui->SaveFileDialog(target, "保存", "xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx")) return 0;
-        if (lowerCase(fs::path(target).extension().string()) != ".xlsx") target += ".xlsx";
-        auto funcs = RequireBaseFuncs();
-        if (!funcs->RenameExistingFile(target)) return refuse("重命名已存在文件出错。");
-        if (funcs->IsFileInUse(target))
-            return refuse("\"" + target + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
-        if (!CopyToPrivateFile(templateFile, target)) return refuse("模板下载失败：文件保存到目标路径失败。");
-        ui->ShowInfo("模板下载成功", 0);
-        return 0;
+        return DownloadItemTemplate(templateFile, TempletName, "xlsx", ErrorInfo.get());
     } catch (const std::exception& e) {
         Fail("DownLoadTemplet", e.what());
         return -1;

@@ -22,6 +22,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/bo/itemmgr/columnedit.h"
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -33,101 +34,17 @@ namespace qwt::wagetax {
 // Named: the library is compiled in batches that put other files' helpers beside these.
 namespace column_edit {
 
+using Operator = ColumnOperator;
+using Arithmetic = ColumnArithmetic;
+
 constexpr std::int32_t kMonthDeclared = 2002004;
 constexpr std::int32_t kOperationRefused = 2002040;
 constexpr std::int32_t kNoSuchColumn = 2002041;
 
 constexpr const char* kReportRule = "===================================================";  // 51 "="
 constexpr const char* kNothingMsg = "没有可处理的数据！";
-constexpr const char* kZeroDivisorMsg = "除数不能为0。";
-constexpr const char* kOverflowMsg = "计算结果超出数值范围。";
 // The basic deduction follows the item's rules; only an edit of that column itself leaves it open.
 constexpr const char* kBasicDeduction = "BQQTKC.JCFY";
-
-enum class Operator { Set, Add, Subtract, Multiply, Divide, Unknown };
-
-Operator operatorOf(const std::string& text) {
-    if (text == "=") return Operator::Set;
-    if (text == "\xEF\xBC\x8B") return Operator::Add;       // U+FF0B "＋"
-    if (text == "\xEF\xBC\x8D") return Operator::Subtract;  // U+FF0D "－"
-    if (text == "\xC3\x97") return Operator::Multiply;      // U+00D7 "×"
-    if (text == "\xC3\xB7") return Operator::Divide;        // U+00F7 "÷"
-    return Operator::Unknown;
-}
-
-enum class Arithmetic { None, Whole, Amount };
-
-Arithmetic arithmeticOf(std::int32_t columnType) {
-    if (columnType == 1) return Arithmetic::Whole;
-    if (columnType == kColumnAmount || columnType == kColumnNumber) return Arithmetic::Amount;
-    return Arithmetic::None;
-}
-
-// The operand typed by the user. A text that is no number counts as 0, except as a divisor,
-// where it divides by 1.
-std::int64_t wholeOperand(const std::string& value, Operator op) {
-    long long n = 0;
-    if (tryParseInt(trim(value), n)) return n;
-    return op == Operator::Divide ? 1 : 0;
-}
-
-Currency amountOperand(const std::string& value, Operator op) {
-    if (auto c = Currency::parse(value)) return *c;
-    return op == Operator::Divide ? Currency::fromInt(1) : Currency();
-}
-
-// The record's current number, from the stored value where the record holds the property (the
-// column text shows amounts to two places only), else from the column's text.
-std::int64_t wholeOf(const PropValue& stored, const std::string& text) {
-    if (auto i = std::get_if<std::int64_t>(&stored)) return *i;
-    if (auto c = std::get_if<Currency>(&stored); c && c->raw() % Currency::Scale == 0) return c->raw() / Currency::Scale;
-    long long n = 0;
-    return tryParseInt(trim(text), n) ? n : 0;
-}
-
-Currency amountOf(const PropValue& stored, const std::string& text) {
-    if (auto c = std::get_if<Currency>(&stored)) return *c;
-    if (auto i = std::get_if<std::int64_t>(&stored)) return Currency::fromInt(*i);
-    if (auto d = std::get_if<double>(&stored)) return Currency::fromDouble(*d);
-    auto c = Currency::parse(text);
-    return c ? *c : Currency();
-}
-
-std::int64_t wholeResult(std::int64_t old, std::int64_t operand, Operator op) {
-    std::int64_t out = 0;
-    bool overflow = false;
-    switch (op) {
-        case Operator::Add: overflow = __builtin_add_overflow(old, operand, &out); break;
-        case Operator::Subtract: overflow = __builtin_sub_overflow(old, operand, &out); break;
-        case Operator::Multiply: overflow = __builtin_mul_overflow(old, operand, &out); break;
-        case Operator::Divide:
-            overflow = operand == -1 && old == INT64_MIN;
-            if (!overflow) out = old / operand;  // the remainder is dropped
-            break;
-        default: break;
-    }
-    if (overflow) throw std::overflow_error(kOverflowMsg);
-    return out;
-}
-
-Currency amountResult(Currency old, Currency operand, Operator op) {
-    std::int64_t raw = 0;
-    try {
-        switch (op) {
-            case Operator::Add:
-                if (__builtin_add_overflow(old.raw(), operand.raw(), &raw)) throw std::overflow_error(kOverflowMsg);
-                return Currency::fromRaw(raw);
-            case Operator::Subtract:
-                if (__builtin_sub_overflow(old.raw(), operand.raw(), &raw)) throw std::overflow_error(kOverflowMsg);
-                return Currency::fromRaw(raw);
-            case Operator::Multiply: return old.mul(operand);
-            case Operator::Divide: return old.div(operand);
-            default: return old;
-        }
-    } catch (const std::overflow_error&) {
-        throw std::overflow_error(kOverflowMsg);
-    }
-}
 
 // The stored value of a record's property as a text that reads back exactly: amounts with every
 // place they hold, other kinds as the property gives them.
@@ -207,8 +124,8 @@ std::string columnNewText(IQWT_YKYJ_TaxItem* record, const std::string& prop, co
                           Currency amountValue) {
     if (op == Operator::Set) return value;
     const PropValue stored = storedValue(record, prop);
-    return kind == Arithmetic::Whole ? std::to_string(wholeResult(wholeOf(stored, oldText), wholeValue, op))
-                                     : amountResult(amountOf(stored, oldText), amountValue, op).toPlainString();
+    return kind == Arithmetic::Whole ? std::to_string(ColumnEditWholeResult(ColumnEditWholeOf(stored, oldText), wholeValue, op))
+                                     : ColumnEditAmountResult(ColumnEditAmountOf(stored, oldText), amountValue, op).toPlainString();
 }
 
 // Nothing was stored: the records in memory go back to what they were. After a save, a record
@@ -280,17 +197,17 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoModifyEntireColumn(IQWT_YKYJ_TaxItems* 
         ColumnInfos->GetColumn(index, column);
         if (!column) throw std::runtime_error(Format("列[%s]不存在，请检查。", caption));
         column->GetPropName(prop);
-        const Operator op = operatorOf(opText);
-        const Arithmetic kind = arithmeticOf(column->GetColumnType());
+        const Operator op = ColumnEditOperator(opText);
+        const Arithmetic kind = ColumnEditArithmetic(column->GetColumnType());
         const bool applies = op == Operator::Set || (op != Operator::Unknown && kind != Arithmetic::None);
         // The divisor is the same for every record: a zero one is refused before any is touched.
         if (applies && op == Operator::Divide &&
-            (kind == Arithmetic::Whole ? wholeOperand(value, op) == 0 : amountOperand(value, op).isZero())) {
-            ErrorInfo->SetError(kOperationRefused, kZeroDivisorMsg);
+            (kind == Arithmetic::Whole ? ColumnEditWholeOperand(value, op) == 0 : ColumnEditAmountOperand(value, op).isZero())) {
+            ErrorInfo->SetError(kOperationRefused, kColumnEditZeroDivisor);
             return -1;
         }
-        const std::int64_t wholeValue = kind == Arithmetic::Whole ? wholeOperand(value, op) : 0;
-        const Currency amountValue = kind == Arithmetic::Amount ? amountOperand(value, op) : Currency();
+        const std::int64_t wholeValue = kind == Arithmetic::Whole ? ColumnEditWholeOperand(value, op) : 0;
+        const Currency amountValue = kind == Arithmetic::Amount ? ColumnEditAmountOperand(value, op) : Currency();
 
         NewTaxItems(kept);
         const std::string ownCalc[] = {ItemCode(&ISDXMCodeDict::Get0400DM), ItemCode(&ISDXMCodeDict::Get0500DM),

@@ -24,7 +24,6 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kSaveReportRule = "===================================================\r\n";  // 51 "="
 constexpr const char* kBadSaveTypeMsg = "设置保存数据集出错，不支持的保存类型参数[%s]！";
 constexpr const char* kNothingMsg = "没有可处理的数据！";
 
@@ -186,102 +185,22 @@ std::int32_t TQWT_YKYJ_TaxItemManager::CreateSaveFilter(std::unordered_set<std::
 std::int32_t TQWT_YKYJ_TaxItemManager::DoSaveObjectsByList(IQWT_YKYJ_TaxItems* items, const std::string& options,
                                                            IProgressView* progress) {
     TraceScope trace(TraceName("DoSaveObjectsByList"));
-    ProgressRun run(progress);
     try {
-        const std::string saveType = ParamOf(options, "SAVETYPE");
-        std::string verb;
-        if (saveType == "INSERT")
-            verb = "新增";
-        else if (saveType == "UPDATE")
-            verb = "更新";
-        else if (saveType == "DELETE")
-            verb = "删除";
-        else {
-            ErrorInfo->SetError(kItemMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
-            return -1;
-        }
-        const int count = items ? items->GetCount() : 0;
-        if (count == 0) {
-            ErrorInfo->SetError(1, kNothingMsg);
-            return kItemMgrNothingDone;
-        }
-
+        auto recordOf = [](IInterface* entry) { return ComPtr<IInterface>(entry).as<IQWT_YKYJ_TaxItem>(); };
+        RecordListSave how;
+        how.statement = [&](IInterface* entry, SaveStatement& out) {
+            auto record = recordOf(entry);
+            return record && DoGetSaveSQL(out, record.get()) == 0;
+        };
+        how.tag = [&](IInterface* entry, std::string& out) { recordOf(entry)->GetTag(out); };
+        how.setTag = [&](IInterface* entry, const std::string& tag) { recordOf(entry)->SetTag(tag); };
+        how.xm = [&](IInterface* entry, std::string& out) { recordOf(entry)->GetXM(out); };
+        how.dropTagKeys = {"FIELDFILTER"};
         std::string caption;
         GetSDXMMC(caption);
-        std::string report = std::string(kSaveReportRule) + caption + " 保存信息\r\n" + kSaveReportRule;
-        int inserted = 0, updated = 0, deleted = 0;
-        run.start("", count - 1, "进度");
         auto db = WagetaxDatabase();
-        ComPtr<IDBCommand> cmd;
-        db->NewCommand(0, cmd);
-        if (!cmd) throw std::runtime_error("创建数据库命令接口失败");
-
-        SaveStatement statement;
-        std::string reason, xm, tag;
-        // A saved record's tag: its save type read and its state marked saved, once per distinct tag.
-        struct Saved {
-            std::string tag, savedAs;
-        };
-        TagRewrites<Saved> rewrites;
-        for (int i = 0; i < count; ++i) {
-            run->SetPosition(i);
-            // The view is drawn when it processes its messages: its text is made only for then.
-            if (i % 100 == 0 || i == count - 1) {
-                run->SetText(Format("正在保存[%d/%d]，请稍等", i + 1, count));
-                run->ProcessMessages();
-            }
-            ComPtr<IQWT_YKYJ_TaxItem> record;
-            items->GetTaxItem(i, record);
-            if (!record) continue;
-
-            // Each record's line tells its own reason: nothing an earlier record left may stand in.
-            ErrorInfo->Reset();
-            statement.sql.clear();
-            statement.values.clear();
-            std::string failure;
-            if (DoGetSaveSQL(statement, record.get()) != 0) {
-                ErrorInfo->GetErrorMsg(failure);
-                if (failure.empty()) failure = verb + "出错:无法生成保存语句。";
-            } else if (statement.empty()) {
-                // A record with nothing to run was not saved, whatever the builder answered.
-                failure = verb + "出错:无法生成保存语句。";
-            } else if (!ExecCommand(cmd.get(), statement.sql, statement.values, reason)) {
-                failure = verb + "出错:" + reason;
-            }
-            if (!failure.empty()) {
-                record->GetXM(xm);
-                report += "\r\n" + Format("纳税人[%s]：", xm) + failure;
-                continue;
-            }
-            record->GetTag(tag);
-            const Saved& saved = rewrites.get(tag, [&] {
-                Saved s{tag, ParamOf(tag, "SAVETYPE")};
-                SetParam(s.tag, "STATE", "0");
-                SetParam(s.tag, "SAVERESULT", "1");
-                SetParam(s.tag, "EDITSTATE", "0");
-                DeleteParam(s.tag, "FIELDFILTER");
-                return s;
-            });
-            record->SetTag(saved.tag);
-            const std::string& savedAs = saved.savedAs;
-            if (savedAs == "INSERT")
-                ++inserted;
-            else if (savedAs == "UPDATE")
-                ++updated;
-            else if (savedAs == "DELETE")
-                ++deleted;
-        }
-        ErrorInfo->Reset();
-        run.finish();
-        cmd->Close(0);
-
-        report += "\r\n" + std::string(kSaveReportRule) +
-                  Format("共处理[%d]条信息，其中新增[%d]条，修改[%d]条，删除[%d]条。", count, inserted, updated, deleted) +
-                  "\r\n" + kSaveReportRule;
-        WriteOperationLog(Format("所得月份[%s]所得项目[%s]：共导入[%d]条]信息，其中新增[%d]条，修改[%d]条，删除[%d]条。",
-                                 CurrentMonth(), caption, count, inserted, updated, deleted));
-        ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(report));
-        return 0;
+        return SaveRecordList(db.get(), items, ParamOf(options, "SAVETYPE"), caption, CurrentMonth(), progress,
+                              ErrorInfo.get(), how);
     } catch (const std::exception& e) {
         Fail("DoSaveObjectsByList", e.what());
         return -1;
@@ -313,50 +232,14 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoDeleteObjectsBySDYF(const std::string& 
                                                              IProgressView* progress, const std::string&) {
     TraceScope trace(TraceName("DoDeleteObjectsBySDYF"));
     try {
-        ErrorInfo->Reset();
-        std::string table;
+        std::string table, caption, itemFilter;
         GetTableName(table);
-        if (month.empty()) {
-            ErrorInfo->SetError(1, "清除整月数据的所得月份不能为空！");
-            return -1;
-        }
-        if (table.empty()) {
-            ErrorInfo->SetError(1, "清除整月数据的表名不能为空！");
-            return -1;
-        }
-        if (SDXM.empty()) {
-            ErrorInfo->SetError(1, "管理接口所得项目为空，保存失败。");
-            return -1;
-        }
-        std::string filter;
-        BoundValues filterValues;
-        if (!trim(range).empty()) {
-            const auto comma = range.find(',');
-            long long from = 0, to = 0;
-            if (comma == std::string::npos || !tryParseInt(trim(range.substr(0, comma)), from) ||
-                !tryParseInt(trim(range.substr(comma + 1)), to)) {
-                ErrorInfo->SetError(1, "数据来源不是整数！");
-                return -1;
-            }
-            filter = " and SJLY>=? AND SJLY<=?";
-            filterValues = {std::int64_t{from}, std::int64_t{to}};
-        }
-        std::string itemFilter;
+        GetSDXMMC(caption);
         BoundValues itemValues;
-        GetSDXMCondition(itemFilter, itemValues);
-        filter = " " + itemFilter + filter;
-        itemValues.insert(itemValues.end(), filterValues.begin(), filterValues.end());
-
+        if (!table.empty() && !SDXM.empty()) GetSDXMCondition(itemFilter, itemValues);
         auto db = WagetaxDatabase();
-        const std::int64_t rows = DeleteMonthInBlocks(db.get(), table, RequiredAgentId(), month, filter, itemValues,
-                                                      ConfiguredBlockSize(), progress, ErrorInfo.get());
-        if (rows < 0) return -1;
-        if (rows > 0) {
-            std::string caption;
-            GetSDXMMC(caption);
-            WriteOperationLog(Format("所得月份[%s]所得项目[%s]：删除整月数据。", month, caption));
-        }
-        return 0;
+        return DeleteItemMonth(db.get(), table, SDXM, month, range, itemFilter, itemValues, caption, progress,
+                               ErrorInfo.get());
     } catch (const std::exception& e) {
         Fail("DoDeleteObjectsBySDYF", e.what());
         return -1;

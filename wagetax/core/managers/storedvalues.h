@@ -1,24 +1,15 @@
 #pragma once
-// How the item managers read a column of an item table into a record and write an amount back.
-#include <cstdint>
-#include <string>
-
-#include "kernel/info/sqlbind.h"
-#include "kernel/intf/db.h"
-#include "kernel/rtl/currency.h"
-#include "kernel/rtl/datetime.h"
+// How the item managers read a column of an item table into a record and write an amount back:
+// the kernel's readers, under the names this library has always used.
+#include "kernel/bo/itemmgr/support.h"
+#include "kernel/info/storedvalues.h"
 
 namespace qwt::wagetax {
 
-// A stored column as the records keep it; NULL reads as 0 or the empty text. An amount is the
-// exact decimal of the stored value.
-Currency StoredAmount(IDBValue* value);
-std::int32_t StoredInteger(IDBValue* value);
-std::string StoredText(IDBValue* value);
-// A stored "yyyy-MM-dd"; false, leaving out unchanged, for NULL, the empty text or no date.
-bool StoredDate(IDBValue* value, TDateTime& out);
-
-// An amount as the item tables store it: two decimals, halves away from zero.
-BoundValue StoredMoney(Currency value);
+using qwt::StoredAmount;
+using qwt::StoredDate;
+using qwt::StoredInteger;
+using qwt::StoredMoney;
+using qwt::StoredText;
 
 }  // namespace qwt::wagetax

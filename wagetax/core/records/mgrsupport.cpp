@@ -9,15 +9,6 @@
 
 namespace qwt::wagetax {
 
-std::int32_t EmploymentTypeCode(void (IRZSGCYLXCodeDict::*code)(std::string&)) {
-    ComPtr<IRZSGCYLXCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetRZSGCYLXCodeDict(dict);
-    std::string text;
-    if (dict) (dict.get()->*code)(text);
-    long long value = 0;
-    return tryParseInt(trim(text), value) ? static_cast<std::int32_t>(value) : 10;
-}
-
 ComPtr<IDBMechanism> WagetaxDatabase() {
     ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     if (!db) throw std::runtime_error("数据库连接不可用。");

@@ -15,7 +15,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/schedules/jm_import.h"

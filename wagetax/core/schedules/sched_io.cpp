@@ -8,7 +8,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"

@@ -18,6 +18,7 @@ using wagetax::test::LookupCalls;
 using wagetax::test::LookupPayee;
 using wagetax::test::money;
 using wagetax::test::NewPayee;
+using wagetax::test::QueryRows;
 using wagetax::test::RegisterLookupPayee;
 using wagetax::test::WtEnv;
 

@@ -17,7 +17,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/hostile_text.h"
 #include "wagetax/core/calc/calcmgr.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/tests/support/calcenv.h"

@@ -19,7 +19,7 @@
 #include "kernel/tests/support/files.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/tests/support/calcenv.h"
 #include "wagetax/core/tests/support/workbooks.h"
 

@@ -19,7 +19,7 @@
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/hostile_text.h"
 #include "platform/hostsvc/excel/workbook.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/tests/export/form_fixture.h"
 #include "wagetax/core/tests/support/wtenv.h"
 

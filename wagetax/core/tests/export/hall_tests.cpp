@@ -16,7 +16,7 @@
 #include "kernel/tests/support/hostile_text.h"
 #include "wagetax/core/declare/amend_schema.h"
 #include "wagetax/core/export/hallexport.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/tests/export/hall_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"

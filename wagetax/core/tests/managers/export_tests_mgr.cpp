@@ -15,7 +15,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/hostile_text.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/column_manager.h"
 #include "wagetax/core/tests/support/progress.h"

@@ -17,7 +17,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/schedules/jm_records.h"
 #include "wagetax/core/tests/schedules/jm_io_fixture.h"

@@ -17,7 +17,7 @@
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/hostile_text.h"
 #include "platform/hostsvc/excel/workbook.h"
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/schedules/sched_testsupport.h"
 #include "wagetax/core/tests/schedules/syjkbx_fixture.h"

@@ -1,11 +1,11 @@
 #pragma once
-// The cells of a sheet our exports write: every text passes the one rule of what a document may
+// The cells of a sheet the exports write: every text passes the one rule of what a document may
 // hold (isXmlText) before it reaches the workbook, so that an export stops, naming the cell,
 // rather than hand over a workbook that no reader opens or that carries what a return refuses.
 #include "kernel/com/com.h"
 #include "kernel/intf/excel.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 // "%d" the sheet row and "%d" the column, both counted from 1.
 inline constexpr const char* kUnwritableCellText =
@@ -15,4 +15,4 @@ inline constexpr const char* kUnwritableCellText =
 // leaves the cell as it was.
 ComPtr<IExcelCells> DocumentCells(ComPtr<IExcelCells> cells);
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

@@ -1,9 +1,9 @@
-#include "wagetax/core/records/documentcells.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 namespace {
 
@@ -51,4 +51,4 @@ ComPtr<IExcelCells> DocumentCells(ComPtr<IExcelCells> cells) {
     return ComPtr<IExcelCells>(makeCom<TDocumentCells>(std::move(cells)).get());
 }
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

@@ -1,0 +1,246 @@
+// A workbook of 100,000 non-resident wage rows imported through the shared base item manager and
+// the accepted records saved, against a floor of the same run: inflating every part of the
+// workbook the reader needs with one pass over the inflated bytes, plus a plain prepared insert of
+// the same rows into the same columns the save writes, in one transaction. Target: import and save
+// within 3x that floor.
+//
+// The wage type here is a minimal one over the base (the statements of the labour-type table's
+// common columns), so that the base's own cost is what is measured.
+//
+// Usage: bench_nonres [--samples N] [rows]   (default 3 samples of 100000)
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "kernel/getters.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/excel.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/datetime.h"
+#include "nonres/core/managers/base.h"
+#include "nonres/core/records/taxitem_wages.h"
+#include "nonres/core/schema.h"
+#include "nonres/core/tests/support/fjmmapping.h"
+#include "platform/hostsvc/excel/bench/inflatefloor.h"
+#include "wagetax/core/bench/benchtime.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace {
+
+using namespace qwt;
+using namespace qwt::nonres;
+using namespace qwt::nonres::test;
+using namespace qwt::bench;
+using qwt::wagetax::test::NewPayee;
+using qwt::wagetax::test::WtEnv;
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+constexpr const char* kColumns = "KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SJLY, SRE, MSSD, YBTSE, BZ, WYID";
+
+BoundValue money2(Currency v) { return v.round2(RoundMode::HalfUp).toDouble(); }
+
+std::string textOf(IQWT_FJM_TaxItem* r, void (IQWT_FJM_TaxItem::*get)(std::string&)) {
+    std::string out;
+    (r->*get)(out);
+    return out;
+}
+
+ComPtr<IQWT_FJM_TaxItem> newWage() {
+    auto r = makeCom<TQWT_FJM_TaxItemWJRZCGZXJ>();
+    return ComPtr<IQWT_FJM_TaxItem>(static_cast<IQWT_FJM_TaxItem*>(r.get()));
+}
+
+class BenchWageManager : public TQWT_FJM_TaxItemManager {
+    QWT_CLASS_NAME(BenchWageManager)
+public:
+    BenchWageManager() {
+        ItemClass = &newWage;
+        SDXM = "0102";
+        TempletName = "外籍人正常工资薪金";
+        CheckRepeatNsr = true;
+    }
+    void GetTableName(std::string& out) override { out = kLabourTable; }
+    void GetBGTableName(std::string& out) override { out = kLabourBackupTable; }
+    void GetSDXMMC(std::string& out) override { out = "外籍人正常工资薪金"; }
+    std::int32_t DoInitColumnInfos() override {
+        ColumnInfos->Clear();
+        for (auto [caption, prop, type] : {std::tuple{"姓名", "XM", 0}, std::tuple{"证件类型", "ZZLX", 0},
+                                           std::tuple{"证件号码", "ZZHM", 0}, std::tuple{"收入额", "SRE", 2},
+                                           std::tuple{"免税所得", "MSSD", 2}, std::tuple{"备注", "BZ", 0}}) {
+            ComPtr<IColumnInfo> column, self;
+            NewColumnInfo(column);
+            column->Setup(caption, true, false, false, true, true, type, prop, prop, 0, "", 0, false, 90, true, "", self);
+            ColumnInfos->Add(column.get());
+        }
+        return 0;
+    }
+    void GetInsertSQL(IQWT_FJM_TaxItem* r, SaveStatement& out) override {
+        out.sql = std::string("INSERT INTO ") + kLabourTable + " (" + kColumns + ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        out.values = {std::int64_t{r->GetKJYWRID()}, textOf(r, &IQWT_FJM_TaxItem::GetNSRID), dateToStr(r->GetQSRQ()),
+                      dateToStr(r->GetZZRQ()), textOf(r, &IQWT_FJM_TaxItem::GetSDYF), textOf(r, &IQWT_FJM_TaxItem::GetSDXM),
+                      textOf(r, &IQWT_FJM_TaxItem::GetKJYF), std::int64_t{r->GetSJLY()}, money2(r->GetSRE()),
+                      money2(r->GetMSSD()), money2(r->GetYBTSE()), textOf(r, &IQWT_FJM_TaxItem::GetBZ),
+                      textOf(r, &IQWT_FJM_TaxItem::GetWYID)};
+    }
+};
+
+std::string number(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "P%09d", i);
+    return text;
+}
+
+void clearMonth(IDBMechanism* db) {
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    std::string error;
+    if (!ExecCommand(cmd.get(), "DELETE FROM QWT_FJM_LDSDB WHERE KJYWRID=? AND SDYF=?",
+                     {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)}, error))
+        fail(error);
+}
+
+void writeWorkbook(const std::string& file, const std::string& passport, int rows) {
+    ComPtr<IExcelService> excel = GetExcelService();
+    excel->CloseWorkBook();
+    ComPtr<IExcelWorkBook> book;
+    excel->GetWorkBook(book);
+    ComPtr<IExcelCells> cells;
+    book->GetCells(cells);
+    const char* header[] = {"*姓名", "*证件类型", "*证件号码", "*收入额", "免税所得", "备注"};
+    for (int c = 0; c < 6; ++c) cells->SetCellText(c, 0, header[c]);
+    for (int i = 1; i <= rows; ++i) {
+        cells->SetCellText(0, i, "外籍" + std::to_string(i));
+        cells->SetCellText(1, i, passport);
+        cells->SetCellText(2, i, number(i));
+        cells->SetCellFloat(3, i, 20000 + (i % 977) * 13.57);
+        cells->SetCellFloat(4, i, i % 7 == 0 ? 100 : 0);
+        if (i % 10 == 0) cells->SetCellText(5, i, "补发");
+    }
+    if (!excel->SaveToFile(file)) fail("workbook not written");
+    excel->CloseWorkBook();
+}
+
+// The floor's insert: the same rows into the same columns, one prepared statement, one transaction.
+void plainInsert(IDBMechanism* db, int rows) {
+    const std::string sql = std::string("INSERT INTO QWT_FJM_LDSDB (") + kColumns + ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    const std::string month = WtEnv::Month;
+    TransactionGuard transaction(db);
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    std::string error;
+    char wyid[40];
+    for (int i = 1; i <= rows; ++i) {
+        std::snprintf(wyid, sizeof wyid, "%032X", i);
+        const BoundValues values{std::int64_t{WtEnv::AgentId}, "BENCHFJM" + std::to_string(i), std::string("2019-01-01"),
+                                 std::string("2019-01-31"), month, std::string("0102"), month, std::int64_t{0},
+                                 money2(Currency::fromDouble(20000 + (i % 977) * 13.57, RoundMode::HalfUp)),
+                                 money2(Currency::fromDouble(i % 7 == 0 ? 100 : 0, RoundMode::HalfUp)), 0.0,
+                                 std::string(i % 10 == 0 ? "补发" : ""), std::string(wyid)};
+        if (!ExecCommand(cmd.get(), sql, values, error)) fail("plain insert: " + error);
+    }
+    transaction.commit();
+}
+
+double g_importMs = 0, g_saveMs = 0;
+
+void importAndSave(BenchWageManager* manager, const std::string& file, IExcelColumnInfoItems* mapping, int expected) {
+    const auto start = Clock::now();
+    ComPtr<IQWT_FJM_TaxItems> items, failed;
+    manager->NewTaxItems(items);
+    manager->NewTaxItems(failed);
+    std::string rows;
+    if (manager->ImportExcelObjects(file, items.get(), nullptr, rows, mapping, failed.get()) != 0) fail("import failed");
+    if (items->GetCount() != expected || failed->GetCount() != 0)
+        fail("imported " + std::to_string(items->GetCount()) + ", refused " + std::to_string(failed->GetCount()));
+    g_importMs = msSince(start);
+    const auto saving = Clock::now();
+    std::string command = "SAVETYPE=INSERT;";
+    if (manager->SaveObjects(items.get(), command, nullptr) != 0) fail("save failed");
+    g_saveMs = msSince(saving);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int samples = 3;
+    int rows = 100000;
+    if (!ParseBenchArgs(argc, argv, samples, rows)) return 2;
+    auto& env = WtEnv::get();
+    if (!env.ok()) {
+        std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
+        return 1;
+    }
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("qwt_bench_nonres_" + std::to_string(::getpid()) + ".xlsx")).string();
+    try {
+        env.resetDefaults();
+        auto payees = env.payees();
+        if (!payees || payees->Init("", 0) != 0) fail("staff register not loaded");
+        ComPtr<INsrItems> loaded;
+        payees->GetNsrItems(loaded);
+        std::string passport;
+        GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode("208", passport);
+        for (int i = 1; i <= rows; ++i) {
+            auto p = NewPayee("BENCHFJM" + std::to_string(i), "外籍" + std::to_string(i), "", "208", number(i));
+            p->SetRZSGLX(10);
+            p->SetNSRZT(0);
+            p->SetGJ("840");
+            loaded->AddNsr(p.get());
+        }
+        auto db = env.db();
+        EnsureNonresSchema(db.get());
+        clearMonth(db.get());
+        auto manager = makeCom<BenchWageManager>();
+        if (manager->Init() != 0) fail("manager init failed");
+        const auto mapping = NewMapping({{"XM", "姓名", "*姓名"},
+                                         {"ZZLX", "证件类型", "*证件类型"},
+                                         {"ZZHM", "证件号码", "*证件号码"},
+                                         {"SRE", "收入额", "*收入额"},
+                                         {"MSSD", "免税所得", "免税所得"},
+                                         {"BZ", "备注", "备注"}});
+        writeWorkbook(file, passport, rows);
+
+        std::vector<double> floor, inflate, insert, import, floorCpu, importCpu;
+        for (int s = 0; s < samples; ++s) {
+            clearMonth(db.get());
+            const Timing inflating = timed([&] {
+                if (InflateWorkbookParts(file) == 0) fail("the floor inflated nothing");
+            });
+            const Timing inserting = timed([&] { plainInsert(db.get(), rows); });
+            inflate.push_back(inflating.wall);
+            insert.push_back(inserting.wall);
+            floor.push_back(inflating.wall + inserting.wall);
+            floorCpu.push_back(inflating.cpu + inserting.cpu);
+            clearMonth(db.get());
+            const Timing importing = timed([&] { importAndSave(manager.get(), file, mapping.get(), rows); });
+            import.push_back(importing.wall);
+            importCpu.push_back(importing.cpu);
+            std::printf("sample %d: floor %.1f ms (inflate %.1f, plain insert %.1f), import and save %.1f ms "
+                        "(import %.1f, save %.1f)\n",
+                        s + 1, floor.back(), inflate.back(), insert.back(), import.back(), g_importMs, g_saveMs);
+        }
+        clearMonth(db.get());
+        std::filesystem::remove(file);
+        const double ratio = median(import) / median(floor);
+        std::printf("RESULT nonres_floor_ms %.1f ms\n", median(floor));
+        std::printf("RESULT nonres_import_save_ms %.1f ms\n", median(import));
+        std::printf("RESULT nonres_import_cpu_ratio %.2f x\n", median(importCpu) / median(floorCpu));
+        std::printf("%d rows: import and save %s (limit 3 x the floor)\n", rows,
+                    ratio <= 3.0 ? "within target" : "ABOVE target");
+        std::printf("RESULT nonres_import_ratio %.2f x\n", ratio);
+    } catch (const std::exception& e) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        std::fprintf(stderr, "bench_nonres FAILED: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
