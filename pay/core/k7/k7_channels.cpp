@@ -226,7 +226,6 @@ std::int32_t TTaxPayK7Manager::ExprotObjects(IExportInfo* info, IProgressView* p
 
 // ---- bank-side vouchers: the list and the table ------------------------------------------------
 
-void TTaxPayK7Manager::CreateYHDJKPZItems(ComPtr<ITaxPayYHDJKPZItems>& out) { out = makeCom<TTaxPayYHDJKPZItems>(); }
 
 std::int32_t TTaxPayK7Manager::LoadTaxPayYHDJKPZObject(IInterface*, ComPtr<ITaxPayYHDJKPZItems>& list, IProgressView*) {
     TraceScope trace("TTaxPayK7Manager.LoadTaxPayYHDJKPZObject");
