@@ -20,16 +20,6 @@ constexpr std::pair<const char*, const char*> kFormKinds[] = {
     {"BDA0010003", "加收滞纳金通知书"},
 };
 
-// On every way out the view reaches its end, the interface catches up, and the view closes.
-struct ProgressEnd {
-    IProgressView* view;
-    ~ProgressEnd() {
-        view->SetPosition(view->GetMax());
-        view->ProcessMessages();
-        view->Finish();
-    }
-};
-
 }  // namespace
 
 std::string CertificateFormName(const std::string& code) {
@@ -62,9 +52,10 @@ std::int32_t DownLoadJSPZItems(ComPtr<ITaxPayJSPZItems>& list, const Certificate
                                IProgressView* progress, IErrorInfo* error) {
     if (!list) list = makeCom<TTaxPayJSPZItems>();
     list->Clear();
-    ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
     view->Start("正在查询，请稍等", 100, "进度");
-    ProgressEnd end{view.get()};
+    // On every way out the view reaches its end, the interface catches up, and the view closes.
+    ProgressCloser end(view.get(), true);
     std::string djxh;
     if (auto agent = GetGlobalKjywrInfo()) agent->GetDJXH(djxh);
     const cjson request{{"nsrlxDm", "1"},        {"nsrdah", djxh},         {"dzsphm", ""}, {"kjrqq", ""},

@@ -1,6 +1,8 @@
 #include "pay/core/channels/cloudcall.h"
 
 #include "kernel/getters.h"
+#include "kernel/info/progress.h"
+#include "kernel/intf/globalvars.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt::pay {
@@ -70,6 +72,24 @@ Currency JsonMoney(const cjson& obj, const char* member) {
         return parsed ? *parsed : Currency();
     }
     return {};
+}
+
+ComPtr<IProgressView> ViewOrDefault(IProgressView* progress) {
+    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+}
+
+ProgressCloser::~ProgressCloser() {
+    if (toEnd_) {
+        view_->SetPosition(view_->GetMax());
+        view_->ProcessMessages();
+    }
+    view_->Finish();
+}
+
+std::string CurrentIncomeMonth() {
+    std::string sdyf;
+    if (auto info = GetGlobalSystemBusinessInfo()) info->GetSDYF(sdyf);
+    return sdyf;
 }
 
 }  // namespace qwt::pay

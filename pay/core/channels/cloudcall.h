@@ -39,4 +39,22 @@ bool IsEmptyOrNull(const std::string& text);
 // A member as money: a number or a decimal text (blanks trimmed); 0 when it is neither.
 Currency JsonMoney(const cjson& obj, const char* member);
 
+// The view given, or the do-nothing view.
+ComPtr<IProgressView> ViewOrDefault(IProgressView* progress);
+// Finishes a progress view on every way out; toEnd first sets it to its maximum and lets the user
+// interface catch up.
+class ProgressCloser {
+public:
+    explicit ProgressCloser(IProgressView* view, bool toEnd = false) : view_(view), toEnd_(toEnd) {}
+    ~ProgressCloser();
+    ProgressCloser(const ProgressCloser&) = delete;
+    ProgressCloser& operator=(const ProgressCloser&) = delete;
+
+private:
+    IProgressView* view_;  // not owned; the caller holds it for the closer's life
+    bool toEnd_;
+};
+// The income month of the system's business information ("yyyyMM").
+std::string CurrentIncomeMonth();
+
 }  // namespace qwt::pay

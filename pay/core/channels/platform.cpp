@@ -13,20 +13,6 @@ namespace qwt::pay {
 
 namespace {
 
-ComPtr<IProgressView> orDefault(IProgressView* progress) {
-    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-}
-
-// However an operation ends, the view reaches its end and closes.
-struct ProgressEnd {
-    IProgressView* view;
-    ~ProgressEnd() {
-        view->SetPosition(100);
-        view->ProcessMessages();
-        view->Finish();
-    }
-};
-
 // The family that owns a levy voucher kind.
 std::string familyOfLevyKind(const std::string& code) {
     static const std::pair<const char*, const char*> kinds[] = {
@@ -73,12 +59,12 @@ std::int32_t TTaxPayThirdManager::DownloadQsxxThird(ComPtr<ITaxPayThirdQsxxItems
     error_->Reset();
     if (!list) CreateQsxxItems(list);
     list->Clear();
-    ComPtr<IProgressView> view = orDefault(progress);
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
     try {
         view->Start("正在获取欠税明细信息", 100, "进度");
         view->SetPosition(40);
         view->ProcessMessages();
-        ProgressEnd end{view.get()};
+        ProgressCloser end(view.get(), true);
         const CloudAnswer answer = PostCloud("NM016", cjson{{"sbxhs", cjson::array()}}.dump());
         if (answer.result != 0) {
             const std::string message = trim(answer.errorMessage);
@@ -145,10 +131,10 @@ std::int32_t TTaxPayThirdManager::GetPayTaxThirdUrl(ITaxPayThirdQsxxItems* chose
     error_->Reset();
     if (!chosen || chosen->GetCount() == 0) return -1;
     if (!page) page = makeCom<TTaxPayThirdUrlItem>();
-    ComPtr<IProgressView> view = orDefault(progress);
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
     try {
         view->Start("正在处理中", 100, "进度");
-        ProgressEnd end{view.get()};
+        ProgressCloser end(view.get(), true);
         view->SetPosition(30);
         view->ProcessMessages();
         const std::string request = PlatformPageRequest(chosen);

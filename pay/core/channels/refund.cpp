@@ -15,6 +15,7 @@
 #include "kernel/rtl/text.h"
 #include "pay/core/channels/cloudcall.h"
 #include "pay/core/channels/workbook.h"
+#include "pay/core/k7/k7manager.h"
 
 namespace qwt::pay {
 
@@ -47,19 +48,9 @@ Currency sumOf(const rjson& rows, const char* member) {
     return sum;
 }
 
-ComPtr<IProgressView> orDefault(IProgressView* progress) {
-    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-}
-
-ComPtr<IKjywrInfo> agent() {
-    ComPtr<IKjywrInfo> info = GetGlobalKjywrInfo();
-    if (!info) throw ServiceError("获取扣缴义务人信息失败！");
-    return info;
-}
-
 std::string agentDjxh() {
     std::string djxh;
-    agent()->GetDJXH(djxh);
+    PayAgent()->GetDJXH(djxh);
     return djxh;
 }
 
@@ -220,11 +211,8 @@ std::int32_t THdTfSxfManager::GetItemCount(std::int32_t) {
 std::int32_t THdTfSxfManager::DownLoad(const std::string&, IProgressView* progress) {
     TraceScope trace("THdTfSxfManager.DownLoad");
     Reset();
-    ComPtr<IProgressView> view = orDefault(progress);
-    struct Close {
-        IProgressView* view;
-        ~Close() { view->Finish(); }
-    } close{view.get()};
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
+    ProgressCloser close(view.get());
     try {
         view->Start("正在查询退付手续费信息，请稍候...", 100, "进度");
         const rjson request{{"nsrlxDm", "1"}, {"nsrdah", agentDjxh()}, {"nd", ""}};
@@ -397,7 +385,7 @@ std::int32_t THdTfSxfManager::GetJBDResult(IProgressView* progress) {
         error_->SetError(1, "选择的单户清册信息为空！");
         return -1;
     }
-    ComPtr<IProgressView> view = orDefault(progress);
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
     try {
         view->Start("正在生成结报单数据..", static_cast<std::int32_t>(selected_.size()), "进度");
         SettlementResult r = BuildSettlement(selected_, collectionYear());
@@ -497,7 +485,7 @@ std::string THdTfSxfManager::cancelForm(const rjson& form) {
 std::int32_t THdTfSxfManager::runForms(bool confirm, IProgressView* progress) {
     const char* tag = confirm ? "[THdTfSxfManager.Confirm]" : "[THdTfSxfManager.Cancel]";
     error_->Reset();
-    ComPtr<IProgressView> view = orDefault(progress);
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
     try {
         if (!data_.is_object() || !data_.contains("jbdbhList") || !data_["jbdbhList"].is_array())
             throw std::runtime_error("没有下载退付手续费信息。");
@@ -573,8 +561,8 @@ std::int32_t THdTfSxfManager::exportApplication(const std::string& fileName) {
         ComPtr<IExcelSheet> sheet = book.sheet(0);
         SheetWriter w(sheet);
         std::string name, number;
-        agent()->GetKJYWRMC(name);
-        agent()->GetKJYWRBM(number);
+        PayAgent()->GetKJYWRMC(name);
+        PayAgent()->GetKJYWRBM(number);
         w.text(2, 2, name);
         w.text(5, 2, number);
         const int inserted = n > 9 ? n - 9 : 0;
@@ -617,8 +605,8 @@ std::int32_t THdTfSxfManager::exportSettlement(const std::string& fileName) {
         w.text(10, 2, Format(" %.0f 份（枚）", pzsl_));
         w.text(10, 3, Format(" %.2f元", sjtje_.toDouble()));
         std::string name, number;
-        agent()->GetKJYWRMC(name);
-        agent()->GetKJYWRBM(number);
+        PayAgent()->GetKJYWRMC(name);
+        PayAgent()->GetKJYWRBM(number);
         w.text(1, 4, name);
         w.text(7, 4, number);
         if (n > 9) form->InsertRows(7, n - 9);

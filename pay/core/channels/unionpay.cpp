@@ -14,30 +14,19 @@
 #include "pay/core/channels/cloudcall.h"
 #include "pay/core/access.h"
 #include "pay/core/channels/families.h"
+#include "pay/core/k7/k7manager.h"
 
 namespace qwt::pay {
 
 namespace {
 
-constexpr const char* kDbFailure = "执行数据库操作失败，请联系主管税务机关。";
-constexpr std::int32_t kDbFailureCode = 1000002;
-
-ComPtr<IKjywrInfo> agent() {
-    ComPtr<IKjywrInfo> info = GetGlobalKjywrInfo();
-    if (!info) throw ServiceError("获取扣缴义务人信息失败！");
-    return info;
-}
+constexpr const char* kYlDbFailure = "执行数据库操作失败，请联系主管税务机关。";
+constexpr std::int32_t kYlDbFailureCode = 1000002;
 
 std::string agentText(void (IKjywrInfo::*getter)(std::string&)) {
     std::string out;
-    (agent().get()->*getter)(out);
+    (PayAgent().get()->*getter)(out);
     return out;
-}
-
-std::string currentMonth() {
-    std::string sdyf;
-    if (auto info = GetGlobalSystemBusinessInfo()) info->GetSDYF(sdyf);
-    return sdyf;
 }
 
 ComPtr<IDBMechanism> database() {
@@ -47,29 +36,20 @@ ComPtr<IDBMechanism> database() {
     return db;
 }
 
-ComPtr<IProgressView> orDefault(IProgressView* progress) {
-    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-}
-
-struct ProgressClose {
-    IProgressView* view;
-    ~ProgressClose() { view->Finish(); }
-};
-
-std::string textOf(IDBRecord* record, const char* field) {
+std::string rowTextOf(IDBRecord* record, const char* field) {
     ComPtr<IDBValue> value;
     std::string out;
     if (record->GetValueByName(field, value) && value && !value->IsNull()) value->AsText(out);
     return out;
 }
 
-std::int32_t intOf(IDBRecord* record, const char* field) {
+std::int32_t rowIntOf(IDBRecord* record, const char* field) {
     ComPtr<IDBValue> value;
     return record->GetValueByName(field, value) && value && !value->IsNull() ? value->AsInteger() : 0;
 }
 
-Currency moneyOf(IDBRecord* record, const char* field) {
-    auto parsed = Currency::parse(trim(textOf(record, field)));
+Currency rowMoneyOf(IDBRecord* record, const char* field) {
+    auto parsed = Currency::parse(trim(rowTextOf(record, field)));
     return parsed ? parsed->round2() : Currency();
 }
 
@@ -203,8 +183,8 @@ std::int32_t TTaxPayYLManager::DownLoadQsxx(ComPtr<ITaxPayYLJkxxItems>& list, IP
     TraceScope trace("TTaxPayYLManager.DownLoadQsxx");
     if (!list) CreateJkxxItems(list);
     list->Clear();
-    ComPtr<IProgressView> view = orDefault(progress);
-    ProgressClose close{view.get()};
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
+    ProgressCloser close(view.get());
     try {
         view->Start("正在获取欠税信息", 100, "进度");
         view->SetPosition(20);
@@ -222,7 +202,7 @@ std::int32_t TTaxPayYLManager::doDownLoad(ComPtr<ITaxPayYLJkxxItems>& list, IPro
     if (LoadDeclareInfos(working) == -1) return -1;
     ComPtr<ITaxPayYLJkxxItems> stored;
     if (LoadJkxx(stored, nullptr) == -1) return -1;
-    const std::string month = currentMonth();
+    const std::string month = CurrentIncomeMonth();
     for (int i = working->GetCount() - 1; i >= 0; --i) {
         ComPtr<IQWT_DeclareInfo> d;
         working->GetItem(i, d);
@@ -255,7 +235,7 @@ std::int32_t TTaxPayYLManager::doDownLoad(ComPtr<ITaxPayYLJkxxItems>& list, IPro
         error_->SetError(1, "未下载到欠税信息。");
         return -1;
     }
-    const std::int32_t kjywrid = agent()->GetKJYWRID();
+    const std::int32_t kjywrid = PayAgent()->GetKJYWRID();
     for (const auto& entry : body["data"]) {
         const std::string kind = JsonText(entry, "skzlDm");
         if (kind.empty()) continue;
@@ -305,8 +285,8 @@ std::int32_t TTaxPayYLManager::PayTax(ITaxPayYLJkxxItem* item, std::string& page
     TraceScope trace("TTaxPayYLManager.PayTax");
     error_->Reset();
     page.clear();
-    ComPtr<IProgressView> view = orDefault(progress);
-    ProgressClose close{view.get()};
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
+    ProgressCloser close(view.get());
     std::int32_t result = -1;
     try {
         if (!item) return -1;
@@ -412,8 +392,8 @@ std::int32_t TTaxPayYLManager::SaveJkxx(ITaxPayYLJkxxItem* item, IProgressView*)
                               {std::int64_t(item->GetKJYWRID()), wysbh, sdyf, bblb, std::int64_t(item->GetSBLX()),
                                sbxh, std::int64_t(item->GetJKZT()), jksj, jkfkxx},
                               error);
-        const std::int64_t kjywrid = agent()->GetKJYWRID();
-        const std::string month = currentMonth();
+        const std::int64_t kjywrid = PayAgent()->GetKJYWRID();
+        const std::string month = CurrentIncomeMonth();
         ComPtr<ITaxPayYLQsxxItems> lines;
         item->GetQsxxItems(lines);
         for (int i = 0; ok && lines && i < lines->GetCount(); ++i) {
@@ -438,7 +418,7 @@ std::int32_t TTaxPayYLManager::SaveJkxx(ITaxPayYLJkxxItem* item, IProgressView*)
         }
         if (!ok || !transaction.commit()) {
             LogError("[TTaxPayYLManager.SaveJkxx]" + error);
-            error_->SetError(kDbFailureCode, kDbFailure);
+            error_->SetError(kYlDbFailureCode, kYlDbFailure);
             return -1;
         }
         return 0;
@@ -460,28 +440,28 @@ std::int32_t TTaxPayYLManager::LoadJkxx(ComPtr<ITaxPayYLJkxxItems>& list, IProgr
         std::string error;
         if (!records || !lines ||
             !OpenQuery(records.get(), "SELECT * FROM QWT_YLJK_JKZB WHERE KJYWRID = ? AND SDYF = ?",
-                       {std::int64_t(agent()->GetKJYWRID()), currentMonth()}, error)) {
+                       {std::int64_t(PayAgent()->GetKJYWRID()), CurrentIncomeMonth()}, error)) {
             LogError("[TTaxPayYLManager.LoadJkxx]" + error);
-            error_->SetError(kDbFailureCode, kDbFailure);
+            error_->SetError(kYlDbFailureCode, kYlDbFailure);
             return -1;
         }
         for (; !records->Eof(); records->Next()) {
             ComPtr<IDBRecord> row;
             records->GetRecord(row);
-            auto record = makeCom<TTaxPayYLJkxxItem>(intOf(row.get(), "KJYWRID"));
-            record->SetWYSBH(textOf(row.get(), "WYSBH"));
-            record->SetSDYF(textOf(row.get(), "SDYF"));
-            record->SetBBLB(textOf(row.get(), "BBLB"));
-            record->SetSBLX(intOf(row.get(), "SBLX"));
-            record->SetSBXH(textOf(row.get(), "SBXH"));
-            record->SetJKZT(intOf(row.get(), "JKZT"));
-            record->SetJKSJ(textOf(row.get(), "JKSJ"));
-            record->SetJKFKXX(textOf(row.get(), "JKFKXX"));
+            auto record = makeCom<TTaxPayYLJkxxItem>(rowIntOf(row.get(), "KJYWRID"));
+            record->SetWYSBH(rowTextOf(row.get(), "WYSBH"));
+            record->SetSDYF(rowTextOf(row.get(), "SDYF"));
+            record->SetBBLB(rowTextOf(row.get(), "BBLB"));
+            record->SetSBLX(rowIntOf(row.get(), "SBLX"));
+            record->SetSBXH(rowTextOf(row.get(), "SBXH"));
+            record->SetJKZT(rowIntOf(row.get(), "JKZT"));
+            record->SetJKSJ(rowTextOf(row.get(), "JKSJ"));
+            record->SetJKFKXX(rowTextOf(row.get(), "JKFKXX"));
             std::string wysbh;
             record->GetWYSBH(wysbh);
             if (!OpenQuery(lines.get(), "SELECT * FROM QWT_YLJK_QSXX WHERE WYSBH = ?", {wysbh}, error)) {
                 LogError("[TTaxPayYLManager.LoadJkxx]" + error);
-                error_->SetError(kDbFailureCode, kDbFailure);
+                error_->SetError(kYlDbFailureCode, kYlDbFailure);
                 return -1;
             }
             ComPtr<ITaxPayYLQsxxItems> owned;
@@ -490,16 +470,16 @@ std::int32_t TTaxPayYLManager::LoadJkxx(ComPtr<ITaxPayYLJkxxItems>& list, IProgr
                 ComPtr<IDBRecord> l;
                 lines->GetRecord(l);
                 auto line = makeCom<TTaxPayYLQsxxItem>();
-                line->SetWYSBH(textOf(l.get(), "WYSBH"));
-                line->SetSBXH(textOf(l.get(), "SBXH"));
-                line->SetYBTSKXH(textOf(l.get(), "YBTSKXH"));
-                line->SetYBTYE(moneyOf(l.get(), "YBTYE"));
-                line->SetZNJ(moneyOf(l.get(), "ZNJ"));
-                line->SetJKQX(textOf(l.get(), "JKQX"));
-                line->SetSKSSSWJGDM(textOf(l.get(), "SKSSSWJGDM"));
-                line->SetVERSION(textOf(l.get(), "VERSION"));
-                line->SetSKZLDM(textOf(l.get(), "SKZLDM"));
-                line->SetZSSBXH(textOf(l.get(), "ZSSBXH"));
+                line->SetWYSBH(rowTextOf(l.get(), "WYSBH"));
+                line->SetSBXH(rowTextOf(l.get(), "SBXH"));
+                line->SetYBTSKXH(rowTextOf(l.get(), "YBTSKXH"));
+                line->SetYBTYE(rowMoneyOf(l.get(), "YBTYE"));
+                line->SetZNJ(rowMoneyOf(l.get(), "ZNJ"));
+                line->SetJKQX(rowTextOf(l.get(), "JKQX"));
+                line->SetSKSSSWJGDM(rowTextOf(l.get(), "SKSSSWJGDM"));
+                line->SetVERSION(rowTextOf(l.get(), "VERSION"));
+                line->SetSKZLDM(rowTextOf(l.get(), "SKZLDM"));
+                line->SetZSSBXH(rowTextOf(l.get(), "ZSSBXH"));
                 owned->Add(line.get());
             }
             lines->Close();
@@ -516,8 +496,8 @@ std::int32_t TTaxPayYLManager::LoadJkxx(ComPtr<ITaxPayYLJkxxItems>& list, IProgr
 std::int32_t TTaxPayYLManager::FeedBack(ITaxPayYLJkxxItem* item, IProgressView* progress) {
     TraceScope trace("TTaxPayYLManager.FeedBack");
     error_->Reset();
-    ComPtr<IProgressView> view = orDefault(progress);
-    ProgressClose close{view.get()};
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
+    ProgressCloser close(view.get());
     try {
         if (!item) return -1;
         view->Start("正在更新缴税状态", 100, "进度");

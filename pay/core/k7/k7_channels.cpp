@@ -30,18 +30,9 @@ namespace {
 constexpr const char* kNoVoucher =
     "下载【银行端查询缴款凭证】失败，可能已通过其他渠道进行了申报作废、银行端缴税凭证打印或缴款操作，请确认。";
 constexpr const char* kVoucherUnreadable = "获取银行端缴款凭证信息失败。";
-constexpr const char* kDbFailure = "执行数据库操作失败，请联系主管税务机关。";
+constexpr const char* kVoucherDbFailure = "执行数据库操作失败，请联系主管税务机关。";
 
-ComPtr<IProgressView> orDefault(IProgressView* progress) {
-    return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-}
-
-struct ProgressClose {
-    IProgressView* view;
-    ~ProgressClose() { view->Finish(); }
-};
-
-std::string dayText(TDateTime day) {
+std::string exportDay(TDateTime day) {
     return day <= MinDateTime || day.value == 0 ? std::string() : formatDateTime("yyyy-mm-dd", day);
 }
 
@@ -53,8 +44,8 @@ std::string textOf(Object* object, void (Object::*getter)(std::string&)) {
 }
 
 ExportLine lineOf(ITaxPayK7ZSPMItem* l) {
-    return {textOf(l, &ITaxPayK7ZSPMItem::GetZSPMMC), l->GetSL(), dayText(l->GetSKSSQ_Q()), dayText(l->GetSKSSQ_Z()),
-            l->GetYBTSE(), l->GetSJSE(), dayText(l->GetJKQX())};
+    return {textOf(l, &ITaxPayK7ZSPMItem::GetZSPMMC), l->GetSL(), exportDay(l->GetSKSSQ_Q()), exportDay(l->GetSKSSQ_Z()),
+            l->GetYBTSE(), l->GetSJSE(), exportDay(l->GetJKQX())};
 }
 
 ExportBatch batchOf(ITaxPayK7PCItem* b) {
@@ -64,8 +55,8 @@ ExportBatch batchOf(ITaxPayK7PCItem* b) {
     out.ybtse = b->GetYBTSE();
     out.sjse = b->GetSJSE();
     out.kkfhdm = textOf(b, &ITaxPayK7PCItem::GetKKFHDM);
-    out.jkqx = dayText(b->GetJKQX());
-    out.jkrq = dayText(b->GetJKRQ());
+    out.jkqx = exportDay(b->GetJKQX());
+    out.jkrq = exportDay(b->GetJKRQ());
     b->GetJKZTMC(b->GetJKZT(), out.jkztText);
     ComPtr<ITaxPayK7ZSPMItems> lines;
     b->GetZSPMItems(lines);
@@ -94,7 +85,7 @@ ComPtr<IQWT_DeclareInfo> declarationOf(ITaxPayYHDJKPZItem* record) {
 }
 
 // The stored form of a record, to move it on to its next issue.
-VoucherIssue issueOf(ITaxPayYHDJKPZItem* record, std::int64_t kjywrid) {
+VoucherIssue recordIssue(ITaxPayYHDJKPZItem* record, std::int64_t kjywrid) {
     VoucherIssue issue;
     issue.kjywrid = kjywrid;
     issue.wysbh = textOf(record, &ITaxPayYHDJKPZItem::GetWYSBH);
@@ -143,12 +134,6 @@ void cloudLines(const cjson& lines, const char* category, const char* item, Vouc
     sheet.total = total;
     sheet.capitalTotal = CapitalAmount(total);
     sheet.keepSheetsWithoutLines = true;
-}
-
-std::string currentMonth() {
-    std::string sdyf;
-    if (auto info = GetGlobalSystemBusinessInfo()) info->GetSDYF(sdyf);
-    return sdyf;
 }
 
 }  // namespace
@@ -237,7 +222,7 @@ std::int32_t TTaxPayK7Manager::LoadTaxPayYHDJKPZObject(IInterface*, ComPtr<ITaxP
         ComPtr<IDBMechanism> db = PayDatabase();
         EnsureVoucherTable(db.get());
         const std::int64_t kjywrid = PayAgent()->GetKJYWRID();
-        const std::string month = currentMonth();
+        const std::string month = CurrentIncomeMonth();
         for (const auto& d : declarations) {
             const std::int32_t paid = d->GetKKFKBZ();
             if (textOf(d.get(), &IQWT_DeclareInfo::GetSDYF) != month || d->GetSBFKBZ() != 3 || (paid != 0 && paid != 2))
@@ -287,7 +272,7 @@ static std::int32_t deleteVoucher(ITaxPayYHDJKPZItem* record, IErrorInfo* error)
     std::string reason;
     if (!DeleteVoucherIssues(db.get(), textOf(record, &ITaxPayYHDJKPZItem::GetYHDZSPHM), reason)) {
         LogError("[TTaxPayK7Manager.DoDeleteYHJKPZ]" + reason);
-        error->SetError(1000002, kDbFailure);
+        error->SetError(1000002, kVoucherDbFailure);
         return -1;
     }
     ComPtr<IQWT_DeclareInfo> d = declarationOf(record);
@@ -295,7 +280,7 @@ static std::int32_t deleteVoucher(ITaxPayYHDJKPZItem* record, IErrorInfo* error)
         d->SetYHDZSPHM("");
         if (SavePayDeclaration(d.get(), error) != 0) {
             LogError("[TTaxPayK7Manager.DoDeleteYHJKPZ] 清空SBZB中的电子税票号出错");
-            error->SetError(1000002, kDbFailure);
+            error->SetError(1000002, kVoucherDbFailure);
             return -1;
         }
     }
@@ -308,8 +293,8 @@ std::int32_t TTaxPayK7Manager::CancelYHJKPZ(ITaxPayYHDJKPZItems* items, IProgres
     TraceScope trace("TTaxPayK7Manager.CancelYHJKPZ");
     error_->Reset();
     if (!items || items->GetCount() == 0) return -1;
-    ComPtr<IProgressView> view = orDefault(progress);
-    ProgressClose close{view.get()};
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
+    ProgressCloser close(view.get());
     try {
         view->Start("正在作废银行端缴税凭证", 100, "进度");
         view->SetPosition(50);
@@ -526,14 +511,14 @@ static std::int32_t saveXmlVoucher(const std::vector<VoucherNode>& nodes, ITaxPa
     ComPtr<IQWT_DeclareInfo> d = declarationOf(record);
     if (d) record->SetWYSBH(textOf(d.get(), &IQWT_DeclareInfo::GetWYSBH));
     record->SetSJJE(total);
-    VoucherIssue issue = issueOf(record, PayAgent()->GetKJYWRID());
+    VoucherIssue issue = recordIssue(record, PayAgent()->GetKJYWRID());
     ComPtr<IDBMechanism> db = PayDatabase();
     EnsureVoucherTable(db.get());
     std::string reason;
     const std::int32_t stored = StoreVoucherAnswer(db.get(), issue, numbers, total, reason);
     if (stored == -1) {
         LogError("[TTaxPayK7Manager.DoSaveYHDZSPHM]" + reason);
-        error->SetError(1000002, kDbFailure);
+        error->SetError(1000002, kVoucherDbFailure);
         return -1;
     }
     if (stored == 0) return 0;
@@ -550,8 +535,8 @@ static std::int32_t saveXmlVoucher(const std::vector<VoucherNode>& nodes, ITaxPa
 // The shared loop of printing and exporting over the XML channel.
 static std::int32_t xmlVoucherLoop(ITaxPayYHDJKPZItems* items, const std::string* fileName, IProgressView* progress,
                                    IErrorInfo* error) {
-    ComPtr<IProgressView> view = orDefault(progress);
-    ProgressClose close{view.get()};
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
+    ProgressCloser close(view.get());
     view->Start("正在获取银行端缴税凭证", 100, "进度");
     view->SetPosition(0);
     const int step = 100 / items->GetCount();
@@ -702,7 +687,7 @@ static std::int32_t saveCloudVoucher(const cjson& response, ITaxPayYHDJKPZItem* 
     const std::string number = JsonText(data, "dzsphm");
     ComPtr<IQWT_DeclareInfo> d = declarationOf(record);
     if (d) record->SetWYSBH(textOf(d.get(), &IQWT_DeclareInfo::GetWYSBH));
-    VoucherIssue issue = issueOf(record, PayAgent()->GetKJYWRID());
+    VoucherIssue issue = recordIssue(record, PayAgent()->GetKJYWRID());
     issue.jkpzxx = response.dump();
     ComPtr<IDBMechanism> db = PayDatabase();
     EnsureVoucherTable(db.get());
@@ -710,7 +695,7 @@ static std::int32_t saveCloudVoucher(const cjson& response, ITaxPayYHDJKPZItem* 
     const std::int32_t stored = StoreVoucherAnswer(db.get(), issue, number, JsonMoney(data, "sjzje"), reason);
     if (stored == -1) {
         LogError("[TTaxPayK7Manager.DoSaveYHDJKPZXX_Cloud]" + reason);
-        error->SetError(1000002, kDbFailure);
+        error->SetError(1000002, kVoucherDbFailure);
         return -1;
     }
     record->SetSJJE(JsonMoney(data, "sjzje"));
@@ -731,8 +716,8 @@ static std::int32_t saveCloudVoucher(const cjson& response, ITaxPayYHDJKPZItem* 
 template <class Step>
 static std::int32_t cloudVoucherLoop(ITaxPayYHDJKPZItems* items, ITaxPayK7PCItems* batches, bool exporting,
                                      IProgressView* progress, IErrorInfo* error, Step&& step) {
-    ComPtr<IProgressView> view = orDefault(progress);
-    ProgressClose close{view.get()};
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
+    ProgressCloser close(view.get());
     view->Start("正在获取银行端缴税凭证", 100, "进度");
     view->SetPosition(0);
     const int stride = 100 / items->GetCount();
@@ -811,8 +796,8 @@ std::int32_t TTaxPayK7Manager::CancelYHJKPZ_Cloud(ITaxPayJSPZItem* certificate, 
     TraceScope trace("TTaxPayK7Manager.CancelYHJKPZ_Cloud");
     error_->Reset();
     if (!certificate) return -1;
-    ComPtr<IProgressView> view = orDefault(progress);
-    ProgressClose close{view.get()};
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
+    ProgressCloser close(view.get());
     try {
         view->Start("正在进行作废", 100, "进度");
         view->SetPosition(50);
@@ -857,18 +842,10 @@ std::int32_t TTaxPayK7Manager::CancelYHJKPZ_Cloud(ITaxPayJSPZItem* certificate, 
 std::int32_t TTaxPayK7Manager::GetTaxPaymentResult(ITaxPayYHDJKPZItem* voucher, IProgressView* progress) {
     TraceScope trace("TTaxPayK7Manager.GetTaxPaymentResult");
     error_->Reset();
-    ComPtr<IProgressView> view = orDefault(progress);
-    struct End {
-        IProgressView* view;
-        ~End() {
-            view->SetPosition(100);
-            view->ProcessMessages();
-            view->Finish();
-        }
-    };
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
     try {
         view->Start("正在获取税款明细状态", 100, "进度");
-        End end{view.get()};
+        ProgressCloser end(view.get(), true);
         view->SetPosition(20);
         ComPtr<IQWT_DeclareInfo> d = declarationOf(voucher);
         if (!d) return -1;
@@ -907,8 +884,8 @@ std::int32_t TTaxPayK7Manager::ReExportYHDJKPZ(ITaxPayJSPZItem* certificate, ITa
     TraceScope trace("TTaxPayK7Manager.ReExportYHDJKPZ");
     error_->Reset();
     if (!certificate) return -1;
-    ComPtr<IProgressView> view = orDefault(progress);
-    ProgressClose close{view.get()};
+    ComPtr<IProgressView> view = ViewOrDefault(progress);
+    ProgressCloser close(view.get());
     try {
         view->Start("正在获取银行端缴税凭证", 100, "进度");
         view->SetPosition(20);

@@ -7,13 +7,12 @@
 #include "pay/core/channels/certificates.h"
 #include "pay/core/channels/platform.h"
 #include "pay/core/channels/unionpay.h"
+#include "pay/core/tests/channels_support.h"
 #include "pay/core/tests/payenv.h"
 
 namespace qwt::pay::test {
 
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(text); }
 
 ComPtr<ITaxPayYLQsxxItem> line(const char* sbxh, const char* kind, const char* ybtye, const char* znj,
                                const char* zssbxh = "") {
@@ -21,8 +20,8 @@ ComPtr<ITaxPayYLQsxxItem> line(const char* sbxh, const char* kind, const char* y
     l->SetSBXH(sbxh);
     l->SetWYSBH(std::string("W_") + sbxh);
     l->SetSKZLDM(kind);
-    l->SetYBTYE(money(ybtye));
-    l->SetZNJ(money(znj));
+    l->SetYBTYE(Money(ybtye));
+    l->SetZNJ(Money(znj));
     l->SetZSSBXH(zssbxh);
     return l;
 }
@@ -77,7 +76,7 @@ TEST(UnionPayRecord, PaymentStatusFollowsTheBalanceAndTheTickets) {
         {"5", false, {}, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(UnionPayStatus(money(c.balance), c.listed, c.codes), c.status) << c.balance << " " << c.codes.size();
+        EXPECT_EQ(UnionPayStatus(Money(c.balance), c.listed, c.codes), c.status) << c.balance << " " << c.codes.size();
 }
 
 TEST(UnionPayRecord, PaidProcessingAndUnclearRecordsCannotBePaid) {

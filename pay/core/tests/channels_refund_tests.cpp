@@ -20,8 +20,6 @@ rjson row(const char* type, const char* number, const char* amount, const char* 
             {"skssswjgDm", authority}, {"skssqz", period}};
 }
 
-Currency money(const char* text) { return *Currency::parse(text); }
-
 std::string rowsOf(const rjson& rows) { return rows.dump(); }
 
 }  // namespace
@@ -29,7 +27,7 @@ std::string rowsOf(const rjson& rows) { return rows.dump(); }
 TEST(RefundSettlement, FeeIsTwoPercentOfTheTotalToTheCentAndNeverNegative) {
     const std::pair<const char*, const char*> cases[] = {
         {"100.50", "2.01"}, {"-3.00", "0.00"}, {"0.24", "0.00"}, {"0.25", "0.01"}, {"12345.67", "246.91"}};
-    for (const auto& [total, fee] : cases) EXPECT_EQ(RefundFee(money(total)).toString(2), fee) << total;
+    for (const auto& [total, fee] : cases) EXPECT_EQ(RefundFee(Money(total)).toString(2), fee) << total;
 }
 
 TEST(RefundSettlement, RowsOfOneTypeCountDistinctVoucherNumbersAndAddTheirAmounts) {

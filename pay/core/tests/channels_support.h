@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/rtl/currency.h"
+
 namespace qwt::pay::test {
 
 // python3 with openpyxl, or empty.
@@ -19,6 +21,8 @@ nlohmann::json ReadWorkbook(const std::string& file);
 // The text of a cell, (column, row) counted from 0 as the spreadsheet service counts; empty when
 // the cell is empty or outside.
 std::string CellText(const nlohmann::json& book, int sheet, int col, int row);
+// An amount from its decimal text.
+inline Currency Money(const char* text) { return *Currency::parse(text); }
 // A fresh folder for a test's output.
 std::string OutputFolder(const std::string& name);
 

@@ -20,8 +20,6 @@ namespace qwt::pay::test {
 
 namespace {
 
-Currency money(const char* text) { return *Currency::parse(text); }
-
 std::string errorText(ITaxPayK7Manager* manager) {
     ComPtr<IErrorInfo> error;
     manager->GetErrorInfo(error);
@@ -68,9 +66,9 @@ TEST(VoucherDocuments, TheQueryDocumentEscapesWhatItCarries) {
 }
 
 TEST(VoucherDocuments, LinesOfOneCategoryAndItemAddUpInTheOrderTheyFirstCame) {
-    const auto sums = SumVoucherLines({{"个人所得税", "工资薪金所得", money("1.005")},
-                                       {"个人所得税", "劳务报酬", money("2.00")},
-                                       {"个人所得税", "工资薪金所得", money("1.009")}});
+    const auto sums = SumVoucherLines({{"个人所得税", "工资薪金所得", Money("1.005")},
+                                       {"个人所得税", "劳务报酬", Money("2.00")},
+                                       {"个人所得税", "工资薪金所得", Money("1.009")}});
     ASSERT_EQ(sums.size(), 2u);
     EXPECT_EQ(sums[0].item, "工资薪金所得");
     EXPECT_EQ(sums[0].amount.toString(2), "2.00");  // each running sum cut to whole cents
@@ -82,7 +80,7 @@ TEST(VoucherDocuments, AmountsInCapitalNumerals) {
         {"0", "零元整"},           {"100.00", "壹佰元整"},       {"1005.50", "壹仟零伍元伍角整"},
         {"0.05", "伍分"},           {"100001.01", "壹拾万零壹元零壹分"}, {"120000000", "壹亿贰仟万元整"},
     };
-    for (const auto& [amount, text] : cases) EXPECT_EQ(CapitalAmount(money(amount)), text) << amount;
+    for (const auto& [amount, text] : cases) EXPECT_EQ(CapitalAmount(Money(amount)), text) << amount;
 }
 
 TEST(VoucherDocuments, LaterRecordsOfOneExportWriteFilesOfTheirOwn) {
@@ -100,7 +98,7 @@ TEST(VoucherDocuments, CloudPaymentFlags) {
         {"0", {"A2", "A2"}, 1}, {"0", {"A2", "A1"}, 0}, {"0", {"A2", "X"}, 6}, {"0", {}, 3},
         {"-5", {"A1"}, 3},      {"5", {"X"}, 6},        {"5", {"A1", "X"}, 0}, {"5", {}, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(CloudPaymentFlag(money(c.balance), c.codes), c.flag) << c.balance;
+    for (const auto& c : cases) EXPECT_EQ(CloudPaymentFlag(Money(c.balance), c.codes), c.flag) << c.balance;
 }
 
 TEST(VoucherStore, ARowIsAddedOnlyWhenTheServersNumbersChange) {
@@ -113,11 +111,11 @@ TEST(VoucherStore, ARowIsAddedOnlyWhenTheServersNumbersChange) {
     record.wysbh = "W1";
     record.dysj = encodeDateTime(2026, 12, 15, 10, 0, 0);
     std::string error;
-    ASSERT_EQ(StoreVoucherAnswer(db.get(), record, "N1,N2", money("300.00"), error), 1) << error;
+    ASSERT_EQ(StoreVoucherAnswer(db.get(), record, "N1,N2", Money("300.00"), error), 1) << error;
     EXPECT_EQ(record.dycs, 1);
-    EXPECT_EQ(StoreVoucherAnswer(db.get(), record, "N1,N2", money("300.00"), error), 0);
+    EXPECT_EQ(StoreVoucherAnswer(db.get(), record, "N1,N2", Money("300.00"), error), 0);
     EXPECT_EQ(record.dycs, 1);
-    ASSERT_EQ(StoreVoucherAnswer(db.get(), record, "N3", money("301.00"), error), 1) << error;
+    ASSERT_EQ(StoreVoucherAnswer(db.get(), record, "N3", Money("301.00"), error), 1) << error;
     EXPECT_EQ(wagetax::test::QueryRows(db.get(), "SELECT * FROM YHDJKPZXXB").size(), 2u);
     auto latest = LatestVoucherIssue(db.get(), "W1", WtEnv::AgentId);
     ASSERT_TRUE(latest);
@@ -139,9 +137,9 @@ TEST(VoucherWorkbook, EachVoucherKeepsOneSheetAndMoreThanTenAreRefused) {
     VoucherSheet sheet;
     sheet.dzsphm = "N1";
     sheet.kjywrmc = "测试扣缴单位";
-    sheet.total = money("1234.5");
+    sheet.total = Money("1234.5");
     sheet.printCount = 2;
-    sheet.lines = {{"个人所得税", "工资薪金所得", money("1000.00")}, {"个人所得税", "劳务报酬", money("234.50")}};
+    sheet.lines = {{"个人所得税", "工资薪金所得", Money("1000.00")}, {"个人所得税", "劳务报酬", Money("234.50")}};
     const std::string out = OutputFolder("voucher");
     std::string error;
     ASSERT_EQ(ExportVoucherWorkbook(out + "v.xlsx", {sheet}, error), 0) << error;
@@ -163,10 +161,10 @@ TEST(PaymentExports, DetailsPutEachBatchAboveItsLinesAndTheMonthsInTheHead) {
     QWT_REQUIRE_PAYENV();
     if (OpenpyxlPython().empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
     ASSERT_TRUE(MakeTemplate("缴款明细打印.xls", {"缴款明细"}));
-    ExportLine line{"工资薪金所得", money("3"), "2026-11-01", "2026-11-30", money("88.00"), money("0"), "2026-12-15"};
+    ExportLine line{"工资薪金所得", Money("3"), "2026-11-01", "2026-11-30", Money("88.00"), Money("0"), "2026-12-15"};
     std::vector<ExportBatch> batches{
-        {"202611", "SB0701", money("88.00"), money("0"), "", "2026-12-15", "", "", {line, line}},
-        {"202609", "SB0636", money("12.30"), money("0"), "", "2026-10-15", "", "", {}},
+        {"202611", "SB0701", Money("88.00"), Money("0"), "", "2026-12-15", "", "", {line, line}},
+        {"202609", "SB0636", Money("12.30"), Money("0"), "", "2026-10-15", "", "", {}},
     };
     const std::string out = OutputFolder("jkmx");
     ASSERT_EQ(ExportPaymentDetails(out + "明细.xlsx", batches, nullptr), 0);
@@ -195,9 +193,9 @@ TEST(PaymentExports, DetailsPutEachBatchAboveItsLinesAndTheMonthsInTheHead) {
 }
 
 TEST(PaymentExports, PaidShowsThePayableWhenTheDeductionAnsweredWithoutAnAmount) {
-    EXPECT_EQ(PaidAmount("000", money("0"), money("123.45")).toString(2), "123.45");
-    EXPECT_EQ(PaidAmount("003", money("0"), money("123.45")).toString(2), "0.00");
-    EXPECT_EQ(PaidAmount("000", money("5"), money("123.45")).toString(2), "5.00");
+    EXPECT_EQ(PaidAmount("000", Money("0"), Money("123.45")).toString(2), "123.45");
+    EXPECT_EQ(PaidAmount("003", Money("0"), Money("123.45")).toString(2), "0.00");
+    EXPECT_EQ(PaidAmount("000", Money("5"), Money("123.45")).toString(2), "5.00");
 }
 
 class CloudVoucherFlow : public ::testing::Test {
@@ -228,8 +226,8 @@ TEST_F(CloudVoucherFlow, ExportingTwiceStoresOneIssueAndTwoRecordsWriteTwoFiles)
     ComPtr<ITaxPayK7ZSPMItem> l;
     lines->AddNew(l);
     l->SetSBXH("SBXH1");
-    l->SetYBTSE(money("100.00"));
-    l->SetZNJ(money("1.50"));
+    l->SetYBTSE(Money("100.00"));
+    l->SetZNJ(Money("1.50"));
     auto vouchers = makeCom<TTaxPayYHDJKPZItems>();
     ComPtr<ITaxPayYHDJKPZItem> record;
     vouchers->AddNew(record);
