@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include "kernel/bo/businessobject.h"
 #include "kernel/info/dbschema.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
@@ -33,8 +34,12 @@ VoucherIssue issueOf(IDBRecord* r) {
     issue.wysbh = field(r, "WYSBH");
     issue.yhdzsphm = field(r, "YHDZSPHM");
     if (tryParseInt(field(r, "DYCS"), number)) issue.dycs = static_cast<std::int32_t>(number);
-    TDateTime when;
-    issue.dysj = tryStrToDateTime(field(r, "DYSJ"), processDateSettings(), when) ? when : MinDateTime;
+    try {
+        const std::string when = field(r, "DYSJ");
+        issue.dysj = when.empty() ? MinDateTime : StrToDateTimeEx(when);
+    } catch (const std::exception&) {
+        issue.dysj = MinDateTime;  // a stored time no reader takes: no date
+    }
     auto amount = Currency::parse(trim(field(r, "SJJE")));
     issue.sjje = amount ? *amount : Currency();
     ComPtr<IDBValue> raw;

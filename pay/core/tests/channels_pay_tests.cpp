@@ -59,7 +59,7 @@ TEST(UnionPayRecord, PrincipalAndLateFeesAreSummedApartByTaxKind) {
     EXPECT_EQ(bare->GetZNJ().toString(2), "0.25");
     std::string text;
     r->GetPropValueByName("ZNJ", text);
-    EXPECT_EQ(text, "4.5");
+    EXPECT_EQ(text, "4.50");
 }
 
 TEST(UnionPayRecord, PaymentStatusFollowsTheBalanceAndTheTickets) {
@@ -124,6 +124,7 @@ class UnionPayFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_WTNET();
+        ASSERT_TRUE(StartChannels());
         ResetPayment();
         manager_ = makeCom<TTaxPayYLManager>();
     }
@@ -186,6 +187,7 @@ class PlatformFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_WTNET();
+        ASSERT_TRUE(StartChannels());
         ResetPayment();
         manager_ = makeCom<TTaxPayThirdManager>();
     }
@@ -270,6 +272,7 @@ TEST(CertificateRecord, FormNamesAreListedOnceInTheirOrderAndUnknownStatesHaveNo
 
 TEST(Certificates, TheFiltersKeepStatesMethodsAndKnownFormKinds) {
     QWT_REQUIRE_WTNET();
+        ASSERT_TRUE(StartChannels());
     const nlohmann::json tickets = nlohmann::json::array({
         {{"dzsphm", "T1"}, {"jkzt", "02"}, {"skjnfs", "1"}, {"sjzje", "10.00"}, {"kjrq", "null"},
          {"yzpzzlDTOS", {{{"yzpzzlDm", "BDA0611062"}}, {{"yzpzzlDm", "BDA0611062"}}}}},

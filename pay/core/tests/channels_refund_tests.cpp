@@ -82,6 +82,7 @@ class RefundWorkflow : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_WTNET();
+        ASSERT_TRUE(StartChannels());
         manager_ = makeCom<THdTfSxfManager>();
     }
     std::string message() {

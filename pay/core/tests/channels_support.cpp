@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include "kernel/getters.h"
+#include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
+#include "kernel/intf/net.h"
 #include "wagetax/core/tests/support/python.h"
 
 namespace qwt::pay::test {
@@ -73,6 +75,18 @@ std::string CellText(const nlohmann::json& book, int sheet, int col, int row) {
     const auto& cells = rows[static_cast<std::size_t>(row)];
     if (col >= static_cast<int>(cells.size())) return {};
     return cells[static_cast<std::size_t>(col)].get<std::string>();
+}
+
+bool StartChannels() {
+    ComPtr<IGlobalVars> vars = GetGlobalVars();
+    if (!vars) return false;
+    ComPtr<INetManager> cloud, json, xml;
+    vars->GetGlobalNetManagerCloud(cloud);
+    vars->GetGlobalNetManagerJson(json);
+    vars->GetNetManager(xml);
+    for (INetManager* m : {cloud.get(), json.get(), xml.get()})
+        if (!m || m->Init() != 0) return false;
+    return true;
 }
 
 std::string OutputFolder(const std::string& name) {

@@ -21,6 +21,9 @@ nlohmann::json ReadWorkbook(const std::string& file);
 // The text of a cell, (column, row) counted from 0 as the spreadsheet service counts; empty when
 // the cell is empty or outside.
 std::string CellText(const nlohmann::json& book, int sheet, int col, int row);
+// The cloud, JSON and XML network managers started on the stand-in's addresses; false when one
+// cannot start.
+bool StartChannels();
 // An amount from its decimal text.
 inline Currency Money(const char* text) { return *Currency::parse(text); }
 // A fresh folder for a test's output.

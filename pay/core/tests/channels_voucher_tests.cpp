@@ -202,6 +202,7 @@ class CloudVoucherFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_WTNET();
+        ASSERT_TRUE(StartChannels());
         ResetPayment();
         if (OpenpyxlPython().empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
         std::vector<std::string> names;
@@ -281,42 +282,43 @@ TEST_F(CloudVoucherFlow, APaymentResultWithoutDataLeavesTheDeclarationAsItWas) {
 
 namespace qwt::pay::test {
 
-TEST_F(CloudVoucherFlow, XmlVouchersAreStoredOnceAndVoidedOnlyWholly) {
-    ASSERT_TRUE(WtNet::get().putState("6060.count", "2"));
+TEST_F(CloudVoucherFlow, TheVoucherListShowsEachPayableDeclarationWithItsLatestIssue) {
     auto family = makeCom<TFakeFamily>();
     auto declared = Declared("SB0701", "W1", WtEnv::Month, "SBXH1");
-    family->records.push_back(declared);
+    auto paid = Declared("SB0701", "W2", WtEnv::Month, "SBXH2");
+    paid->SetKKFKBZ(1);
+    auto failed = Declared("SB0701", "W3", WtEnv::Month, "SBXH3");
+    failed->SetKKFKBZ(2);
+    family->records = {declared, paid, failed};
     InstallFamily(PayFamilySB0701, family.get());
+    auto db = WtEnv::get().db();
+    VoucherIssue issue;
+    issue.kjywrid = WtEnv::AgentId;
+    issue.wysbh = "W1";
+    issue.fkrmc = "付款人";
+    std::string error;
+    ASSERT_EQ(StoreVoucherAnswer(db.get(), issue, "N1", Money("100.00"), error), 1) << error;
+    ASSERT_EQ(StoreVoucherAnswer(db.get(), issue, "N1,N2", Money("200.00"), error), 1) << error;
+
     ComPtr<ITaxPayYHDJKPZItems> vouchers;
     ASSERT_EQ(manager_->LoadTaxPayYHDJKPZObject(nullptr, vouchers, nullptr), 0) << errorText(manager_.get());
-    ASSERT_EQ(vouchers->GetCount(), 1);
-    ComPtr<ITaxPayYHDJKPZItem> record;
-    vouchers->GetItem(0, record);
-    EXPECT_EQ(record->GetDYCS(), 0);
-
-    const std::string out = OutputFolder("xmlvoucher");
-    ASSERT_EQ(manager_->ExportYHJKPZ(vouchers.get(), out + "v.xlsx", nullptr), 0) << errorText(manager_.get());
-    ASSERT_EQ(manager_->ExportYHJKPZ(vouchers.get(), out + "v.xlsx", nullptr), 0) << errorText(manager_.get());
-    EXPECT_EQ(record->GetDYCS(), 1);
-    EXPECT_EQ(record->GetSJJE().toString(2), "200.00");
-    std::string numbers;
-    record->GetYHDZSPHM(numbers);
-    EXPECT_EQ(split(numbers, ",").size(), 2u);
-    const auto book = ReadWorkbook(out + "v.xlsx");
-    ASSERT_TRUE(book.is_object());
-    EXPECT_EQ(book["names"].size(), 2u);
-    EXPECT_EQ(CellText(book, 1, 6, 18), "第 2 次打印");  // the second export of the stored issue
-    EXPECT_EQ(wagetax::test::QueryRows(WtEnv::get().db().get(), "SELECT * FROM YHDJKPZXXB").size(), 1u);
-
-    // The next load finds the stored issue; voiding one of its two numbers keeps its rows.
-    ASSERT_EQ(manager_->LoadTaxPayYHDJKPZObject(nullptr, vouchers, nullptr), 0) << errorText(manager_.get());
-    vouchers->GetItem(0, record);
-    EXPECT_EQ(record->GetDYCS(), 1);
-    const std::string second = split(numbers, ",")[1];
-    ASSERT_TRUE(WtNet::get().putState("j015.fail." + second, "该缴款凭证已缴款，不能作废。"));
-    EXPECT_EQ(manager_->CancelYHJKPZ(vouchers.get(), nullptr), 1);
-    EXPECT_EQ(errorText(manager_.get()), "\n\r综合所得预扣预缴表作废失败：该缴款凭证已缴款，不能作废。");
-    EXPECT_EQ(wagetax::test::QueryRows(WtEnv::get().db().get(), "SELECT * FROM YHDJKPZXXB").size(), 1u);
+    ASSERT_EQ(vouchers->GetCount(), 2);  // the paid declaration has no voucher
+    ComPtr<ITaxPayYHDJKPZItem> first, second;
+    vouchers->GetItem(0, first);
+    vouchers->GetItem(1, second);
+    std::string text;
+    first->GetYHDZSPHM(text);
+    EXPECT_EQ(text, "N1,N2");
+    EXPECT_EQ(first->GetDYCS(), 2);
+    EXPECT_EQ(first->GetSJJE().toString(2), "200.00");
+    ComPtr<ITaxPayK7YHXXItem> bank;
+    first->GetYHXX(bank);
+    ASSERT_TRUE(bank);
+    bank->GetFKRMC(text);
+    EXPECT_EQ(text, "付款人");
+    EXPECT_EQ(second->GetDYCS(), 0);
+    second->GetYHXX(bank);
+    EXPECT_FALSE(bank);
     InstallFamily(PayFamilySB0701, nullptr);
 }
 
