@@ -55,6 +55,59 @@ ComPtr<IPayDeclareFamily> GetPayFamily(const std::string& bblb) {
     return instance.as<IPayDeclareFamily>();
 }
 
+namespace {
+
+std::int32_t familyFailed(IPayDeclareFamily* family, IErrorInfo* error) {
+    ComPtr<IErrorInfo> e;
+    family->GetErrorInfo(e);
+    if (error) {
+        if (e)
+            error->Assign(e.get());
+        else
+            error->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::int32_t LoadPayDeclarations(DeclareList& out, IErrorInfo* error) {
+    out.clear();
+    for (const char* bblb : kReportCategories) {
+        ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
+        if (!family) continue;  // the family's library is not installed
+        ComPtr<IQWT_DeclareInfos> list;
+        if (family->LoadDataList(0, list) != 0) return familyFailed(family.get(), error);
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            ComPtr<IQWT_DeclareInfo> info;
+            list->GetItem(i, info);
+            if (info) out.push_back(info);
+        }
+    }
+    return 0;
+}
+
+std::int32_t SavePayDeclaration(IQWT_DeclareInfo* info, IErrorInfo* error) {
+    if (!info) return 0;
+    std::string bblb;
+    info->GetBBLB(bblb);
+    ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
+    if (!family || family->SaveDeclareInfo(info) == 0) return 0;
+    return familyFailed(family.get(), error);
+}
+
+std::int32_t FeedBackPayDeclarations(const DeclareList& infos, IErrorInfo* error) {
+    for (const auto& info : infos) {
+        if (!(info->GetAllowedActions() & declareActionBit(TDeclareAction::daFeedback))) continue;
+        std::string bblb;
+        info->GetBBLB(bblb);
+        ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
+        if (!family || family->FeedBack(info.get(), nullptr) == 0) continue;
+        return familyFailed(family.get(), error);
+    }
+    return 0;
+}
+
 void AddAccessUnits(AddUnit add) { add(ServiceUnit{nullptr, &releaseAccessSlots}); }
 
 }  // namespace qwt::pay

@@ -2,7 +2,9 @@
 // How paycore reaches the other services: the payment service itself (for the batch's agreement),
 // each income family's declarations by report category, and the report categories' names.
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/pay.h"
@@ -24,5 +26,20 @@ ComPtr<ITaxPayK7Manager> GetTaxPayK7Manager();
 // family's library may come and go with the program's configuration); none when the category is
 // none of the four or the family is not installed.
 ComPtr<IPayDeclareFamily> GetPayFamily(const std::string& bblb);
+
+// The comprehensive-income family's declarations, over that family's declaration manager (the
+// instance paycore registers under PayFamilySB0701).
+ComPtr<IPayDeclareFamily> NewComprehensiveFamily();
+
+using DeclareList = std::vector<ComPtr<IQWT_DeclareInfo>>;
+
+// Every installed family's declaration records, in the order of kReportCategories; the first
+// family that fails ends the read with its error copied into error (the records before it stay).
+std::int32_t LoadPayDeclarations(DeclareList& out, IErrorInfo* error);
+// Writes a record back through its family: 0 written, or no installed family owns its category;
+// -1 with the family's error.
+std::int32_t SavePayDeclaration(IQWT_DeclareInfo* info, IErrorInfo* error);
+// The declaration feedback of every record that allows it; -1 at the first family that fails.
+std::int32_t FeedBackPayDeclarations(const DeclareList& infos, IErrorInfo* error);
 
 }  // namespace qwt::pay

@@ -5,6 +5,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/paydeclare.h"
 #include "kernel/plugin.h"
+#include "pay/core/access.h"
 #include "pay/core/units.h"
 
 namespace qwt::pay {
@@ -45,6 +46,8 @@ void startFamilyYKYJ() { RegisterServiceClassByName(PayFamilySB0701.toString(), 
 void endFamilyYKYJ() { UnregisterServiceClassByName(PayFamilySB0701.toString()); }
 
 }  // namespace
+
+ComPtr<IPayDeclareFamily> NewComprehensiveFamily() { return makeCom<TPayFamilyYKYJ>(); }
 
 void AddFamilyUnits(AddUnit add) { add(ServiceUnit{&startFamilyYKYJ, &endFamilyYKYJ}); }
 

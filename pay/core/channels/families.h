@@ -1,8 +1,6 @@
 #pragma once
-// The income families' declarations for the payment channels, through the families' payment
-// services (access.h): every declaration of the installed families in family order, and a
-// declaration handed back to the family that owns it. A failing family's error information is
-// copied into the caller's; a family without error information gives the database failure text.
+// The income families' declarations as an interface list, for the services whose operations hand
+// one over (the families are read by access.h's LoadPayDeclarations).
 #include <cstdint>
 
 #include "kernel/com/com.h"
@@ -15,8 +13,6 @@ namespace qwt::pay {
 ComPtr<IQWT_DeclareInfos> NewDeclareList();
 // Into list (made when none, emptied first): 0, or -1 with the failing family's error (the
 // earlier families' records stay).
-std::int32_t LoadPayDeclarations(ComPtr<IQWT_DeclareInfos>& list, IErrorInfo* error);
-// 0 (also for a report category no family owns, or a family not installed), or -1.
-std::int32_t SavePayDeclaration(IQWT_DeclareInfo* info, IErrorInfo* error);
+std::int32_t LoadPayDeclarationList(ComPtr<IQWT_DeclareInfos>& list, IErrorInfo* error);
 
 }  // namespace qwt::pay

@@ -85,7 +85,7 @@ Currency TTaxPayYLJkxxItem::principal() const {
         qsxx_->GetItem(i, line);
         std::string kind;
         if (line) line->GetSKZLDM(kind);
-        if (line && (kind.empty() || sameText(kind, kPrincipalTax))) sum += line->GetYBTYE();
+        if (line && (kind.empty() || sameText(kind, kTaxKindPrincipal))) sum += line->GetYBTYE();
     }
     return sum;
 }
@@ -98,7 +98,7 @@ Currency TTaxPayYLJkxxItem::lateFee() const {
         if (!line) continue;
         std::string kind;
         line->GetSKZLDM(kind);
-        sum += sameText(kind, kLateFee) ? line->GetYBTYE() : line->GetZNJ();
+        sum += sameText(kind, kTaxKindLateFee) ? line->GetYBTYE() : line->GetZNJ();
     }
     return sum;
 }
@@ -172,7 +172,7 @@ void TTaxPayYLManager::CreateJkxxItems(ComPtr<ITaxPayYLJkxxItems>& out) { out = 
 std::int32_t TTaxPayYLManager::LoadDeclareInfos(ComPtr<IQWT_DeclareInfos>& list) {
     TraceScope trace("TTaxPayYLManager.LoadDeclareInfos");
     try {
-        return LoadPayDeclarations(list, error_.get());
+        return LoadPayDeclarationList(list, error_.get());
     } catch (const std::exception& e) {
         fail("LoadDeclareInfos", e);
         return -1;
@@ -239,7 +239,7 @@ std::int32_t TTaxPayYLManager::doDownLoad(ComPtr<ITaxPayYLJkxxItems>& list, IPro
     for (const auto& entry : body["data"]) {
         const std::string kind = JsonText(entry, "skzlDm");
         if (kind.empty()) continue;
-        const std::string key = sameText(kind, kPrincipalTax) ? trim(JsonText(entry, "sbxh")) : JsonText(entry, "zsSbxh");
+        const std::string key = sameText(kind, kTaxKindPrincipal) ? trim(JsonText(entry, "sbxh")) : JsonText(entry, "zsSbxh");
         if (key.empty()) continue;
         ComPtr<IQWT_DeclareInfo> owner;
         for (int i = 0; i < working->GetCount() && !owner; ++i) {

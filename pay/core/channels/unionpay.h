@@ -15,8 +15,8 @@
 namespace qwt::pay {
 
 // The tax-kind codes of the tax-kind dictionary: principal tax and late fee.
-inline constexpr const char* kPrincipalTax = "10";
-inline constexpr const char* kLateFee = "20";
+inline constexpr const char* kTaxKindPrincipal = "10";
+inline constexpr const char* kTaxKindLateFee = "20";
 
 class TTaxPayYLQsxxItem : public BusinessObject<ITaxPayYLQsxxItem> {
     QWT_CLASS_NAME(TTaxPayYLQsxxItem)

@@ -370,18 +370,10 @@ std::int32_t TTaxPayK7Manager::LoadPCItemsByWYSBH(ITaxPayK7PCQueryCondition* con
     } else {
         DeclareList infos;
         if (LoadDeclareInfos(condition, infos) != 0) return -1;
-        std::string q, z;
-        if (condition) {
-            condition->GetSDYF_Q(q);
-            condition->GetSDYF_Z(z);
-        }
-        for (const auto& info : infos) {
-            std::string sdyf, id;
-            info->GetSDYF(sdyf);
+        for (const auto& info : PayToPayInPeriod(infos, condition)) {
+            std::string id;
             info->GetWYSBH(id);
-            const std::int32_t flag = info->GetKKFKBZ();
-            if (info->GetSBFKBZ() == 3 && (flag == PayNone || flag == PayFailed) && sdyf >= q && sdyf <= z)
-                ids.push_back(id);
+            ids.push_back(id);
         }
     }
     if (ids.empty()) return 0;

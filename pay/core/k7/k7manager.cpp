@@ -3,12 +3,15 @@
 #include "pay/core/k7/k7manager.h"
 
 #include <exception>
+#include <random>
 #include <stdexcept>
 
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/net.h"
+#include "kernel/info/progress.h"
 #include "kernel/log.h"
+#include "kernel/rtl/text.h"
 #include "kernel/plugin.h"
 #include "kernel/rtl/datetime.h"
 #include "pay/core/access.h"
@@ -52,9 +55,11 @@ std::string PayMonthText(const std::string& sdyf) {
 
 TDateTime PayDate(const std::string& text) {
     if (text.empty()) return TDateTime();
-    TDateTime out;
-    if (tryStrToDateTime(text, processDateSettings(), out)) return out;
-    return TDateTime();
+    try {
+        return StrToDateTimeEx(text);
+    } catch (const std::exception&) {
+        return TDateTime();
+    }
 }
 
 void PayLog(const std::string& text) {
@@ -63,6 +68,85 @@ void PayLog(const std::string& text) {
     } catch (const std::exception& e) {
         LogWarning(std::string("[TTaxPayK7Manager.WriteDOZALog]") + e.what());
     }
+}
+
+std::string PayUniqueId() {
+    std::string id;
+    if (auto bf = GetGlobalBaseFuncs()) bf->NewUniqueName(id);
+    if (id.empty()) throw ServiceError("生成唯一标识失败！");
+    return id;
+}
+
+int PayRandomBelow(int n) {
+    static std::minstd_rand engine{std::random_device{}()};
+    return static_cast<int>(engine() % static_cast<unsigned>(n));
+}
+
+void PayPeriod(ITaxPayK7PCQueryCondition* condition, std::string& from, std::string& to) {
+    from.clear();
+    to.clear();
+    if (!condition) return;
+    condition->GetSDYF_Q(from);
+    condition->GetSDYF_Z(to);
+}
+
+DeclareList PayToPayInPeriod(const DeclareList& infos, ITaxPayK7PCQueryCondition* condition) {
+    std::string q, z;
+    PayPeriod(condition, q, z);
+    DeclareList out;
+    for (const auto& info : infos) {
+        std::string sdyf;
+        info->GetSDYF(sdyf);
+        const std::int32_t flag = info->GetKKFKBZ();
+        if (info->GetSBFKBZ() == 3 && (flag == PayNone || flag == PayFailed) && sdyf >= q && sdyf <= z)
+            out.push_back(info);
+    }
+    return out;
+}
+
+std::string PayJsonText(const nlohmann::json& obj, const char* member) {
+    if (!obj.is_object()) return {};
+    auto it = obj.find(member);
+    if (it == obj.end() || it->is_null()) return {};
+    return trim(it->is_string() ? it->get<std::string>() : it->dump());
+}
+
+Currency PayJsonMoney(const nlohmann::json& obj, const char* member) {
+    return Currency::parse(PayJsonText(obj, member)).value_or(Currency()).round2();
+}
+
+PayProgress::PayProgress(IProgressView* view, const std::string& text, std::int32_t position)
+    : view_(view ? ComPtr<IProgressView>(view) : DefaultProgressView()) {
+    view_->Start(text, 100, "进度");
+    at(position);
+}
+
+PayProgress::~PayProgress() { view_->Finish(); }
+
+void PayProgress::at(std::int32_t position) {
+    view_->SetPosition(position);
+    view_->ProcessMessages();
+}
+
+void PayProgress::say(const std::string& text, std::int32_t position) {
+    view_->SetText(text);
+    at(position);
+}
+
+BatchSnapshot::BatchSnapshot(ITaxPayK7PCItem* b) : batch(b) {
+    b->GetKKFHDM(code);
+    b->GetKKFHMC(name);
+    b->GetDZSPHM(dzsphm);
+    sjse = b->GetSJSE();
+    jkzt = b->GetJKZT();
+}
+
+void BatchSnapshot::restore() const {
+    batch->SetKKFHDM(code);
+    batch->SetKKFHMC(name);
+    batch->SetDZSPHM(dzsphm);
+    batch->SetSJSE(sjse);
+    batch->SetJKZT(jkzt);
 }
 
 TTaxPayK7Manager::TTaxPayK7Manager() {
@@ -124,62 +208,17 @@ bool TTaxPayK7Manager::postJson(INetManager* net, const std::string& code, const
 
 std::int32_t TTaxPayK7Manager::LoadDeclareInfos(ITaxPayK7PCQueryCondition*, DeclareList& out) {
     TraceScope trace(traceName("LoadDeclareInfos"));
-    out.clear();
-    for (const char* bblb : kReportCategories) {
-        ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
-        if (!family) continue;  // the family's library is not installed
-        ComPtr<IQWT_DeclareInfos> list;
-        if (family->LoadDataList(0, list) != 0) {
-            ComPtr<IErrorInfo> e;
-            family->GetErrorInfo(e);
-            if (e)
-                error_->Assign(e.get());
-            else
-                error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
-            return -1;
-        }
-        if (!list) continue;
-        for (int i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_DeclareInfo> info;
-            list->GetItem(i, info);
-            if (info) out.push_back(info);
-        }
-    }
-    return 0;
+    return LoadPayDeclarations(out, error_.get());
 }
 
 std::int32_t TTaxPayK7Manager::SaveDeclareInfo(IQWT_DeclareInfo* info) {
     TraceScope trace(traceName("SaveDeclareInfo"));
-    if (!info) return 0;
-    std::string bblb;
-    info->GetBBLB(bblb);
-    ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
-    if (!family) return 0;
-    if (family->SaveDeclareInfo(info) == 0) return 0;
-    ComPtr<IErrorInfo> e;
-    family->GetErrorInfo(e);
-    if (e)
-        error_->Assign(e.get());
-    else
-        error_->SetError(1000002, "执行数据库操作失败，请联系主管税务机关。");
-    return -1;
+    return SavePayDeclaration(info, error_.get());
 }
 
 std::int32_t TTaxPayK7Manager::DoFeedBack(const DeclareList& infos) {
     TraceScope trace(traceName("DoFeedBack"));
-    for (const auto& info : infos) {
-        if (!(info->GetAllowedActions() & declareActionBit(TDeclareAction::daFeedback))) continue;
-        std::string bblb;
-        info->GetBBLB(bblb);
-        ComPtr<IPayDeclareFamily> family = GetPayFamily(bblb);
-        if (!family) continue;
-        if (family->FeedBack(info.get(), nullptr) == 0) continue;
-        ComPtr<IErrorInfo> e;
-        family->GetErrorInfo(e);
-        if (e) error_->Assign(e.get());
-        return -1;
-    }
-    return 0;
+    return FeedBackPayDeclarations(infos, error_.get());
 }
 
 // --- simple operations --------------------------------------------------------------------------

@@ -16,10 +16,10 @@
 #include "kernel/intf/net.h"
 #include "kernel/intf/pay.h"
 #include "kernel/intf/ykyj.h"
+#include "pay/core/access.h"
 
 namespace qwt::pay {
 
-using DeclareList = std::vector<ComPtr<IQWT_DeclareInfo>>;
 
 // Raised inside an operation to end it with code and text (the operation gives -1).
 struct PayFailure {
@@ -137,11 +137,49 @@ private:
     ComPtr<IErrorInfo> error_;  // made once, handed out as is
 };
 
+// A flow's progress view (the do-nothing one when none is given), closed when the flow ends.
+class PayProgress {
+public:
+    PayProgress(IProgressView* view, const std::string& text, std::int32_t position = 0);
+    ~PayProgress();
+    PayProgress(const PayProgress&) = delete;
+    PayProgress& operator=(const PayProgress&) = delete;
+    void at(std::int32_t position);
+    void say(const std::string& text, std::int32_t position);
+    IProgressView* view() const { return view_.get(); }
+
+private:
+    ComPtr<IProgressView> view_;
+};
+
+// A batch's payment fields, put back when what was answered could not be stored: a batch never
+// shows a state that is not in the tables.
+struct BatchSnapshot {
+    ComPtr<ITaxPayK7PCItem> batch;
+    std::string code, name, dzsphm;
+    Currency sjse;
+    std::int32_t jkzt = 0;
+    explicit BatchSnapshot(ITaxPayK7PCItem* b);
+    void restore() const;
+};
+
 // Helpers the flows share.
 ComPtr<IDBMechanism> PayDatabase();      // the connection, the payment tables made
 ComPtr<IKjywrInfo> PayAgent();           // the current agent; raises when there is none
 std::string PayMonthText(const std::string& sdyf);  // "yyyy年MM月"
 TDateTime PayDate(const std::string& text);         // tolerant; the smallest date when unreadable
 void PayLog(const std::string& text);               // the operation log (RZB)
+std::string PayUniqueId();                           // a new unique serial
+int PayRandomBelow(int n);                           // 0..n-1, for the progress bar's steps
+// The condition's income months ("" when none); a record is in the period when its month lies
+// between them (text comparison, both ends included).
+void PayPeriod(ITaxPayK7PCQueryCondition* condition, std::string& from, std::string& to);
+// The records of the period declared successfully and still to pay (KKFKBZ 0 or 2).
+DeclareList PayToPayInPeriod(const DeclareList& infos, ITaxPayK7PCQueryCondition* condition);
+// A member of a JSON object as trimmed text: strings as they are, numbers as their JSON text,
+// nothing for absent or null members and for non-objects.
+std::string PayJsonText(const nlohmann::json& obj, const char* member);
+// A member read as an amount (0 when unreadable), rounded to two places.
+Currency PayJsonMoney(const nlohmann::json& obj, const char* member);
 
 }  // namespace qwt::pay

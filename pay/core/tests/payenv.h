@@ -27,14 +27,14 @@ public:
     explicit TFakeDeclareInfo(const std::string& bblb) { setBBLB(bblb); }
 };
 
-// A declared record waiting for payment: SBBZ 3, SBFKBZ 3, KKFKBZ 0, SBRS 1.
+// A record declared successfully and left to pay: SBBZ 2, SBFKBZ 3, KKFKBZ 0, SBRS 1.
 inline ComPtr<IQWT_DeclareInfo> Declared(const std::string& bblb, const std::string& wysbh, const std::string& sdyf,
                                          const std::string& sbxh = {}, std::int32_t sybz = 1) {
     auto r = makeCom<TFakeDeclareInfo>(bblb);
     r->SetKJYWRID(WtEnv::AgentId);
     r->SetWYSBH(wysbh);
     r->SetSDYF(sdyf);
-    r->SetSBBZ(3);
+    r->SetSBBZ(2);
     r->SetSBFKBZ(3);
     r->SetKKFKBZ(0);
     r->SetSBRS(1);

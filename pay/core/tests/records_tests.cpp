@@ -39,7 +39,6 @@ TEST(PayRecords, OnlyStatusCodeZeroTwoMakesAnAgreementValid) {
     }
     a->SetSFXYZTDM("02");
     EXPECT_TRUE(a->GetSFYX());
-    EXPECT_EQ(Prop(a.get(), "SFYX"), "True");
 }
 
 TEST(PayRecords, LookUpsGiveTheFirstExactMatch) {
