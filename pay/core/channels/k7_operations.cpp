@@ -12,6 +12,7 @@
 #include "kernel/intf/paycert.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/log.h"
+#include "kernel/rtl/base64.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "pay/core/access.h"
@@ -532,6 +533,20 @@ static std::int32_t saveXmlVoucher(const std::vector<VoucherNode>& nodes, ITaxPa
     return 0;
 }
 
+// The voucher's QR picture as a bitmap file of the temporary folder named after the declaration
+// (a name the servers' text cannot turn into another path); the folder itself when the answer
+// has none.
+static std::string qrPicture(const VoucherNode& node, const std::string& folder, const std::string& wysbh) {
+    const std::string code = node.qrCode.value_or("");
+    if (code.empty()) {
+        LogError("[TTaxPayK7Manager.InitYHJKPZPrintQRCode]没有返回二维码字符串");
+        return folder;
+    }
+    const std::string bytes = code.size() % 4 == 0 ? Base64DecodeStr(code) : std::string();
+    const std::string file = folder + SafePathComponent(wysbh.empty() ? std::string("qrcode") : wysbh) + ".bmp";
+    return !bytes.empty() && SavePrivateFile(file, bytes) ? file : folder;
+}
+
 // The shared loop of printing and exporting over the XML channel.
 static std::int32_t xmlVoucherLoop(ITaxPayYHDJKPZItems* items, const std::string* fileName, IProgressView* progress,
                                    IErrorInfo* error) {
@@ -573,7 +588,7 @@ static std::int32_t xmlVoucherLoop(ITaxPayYHDJKPZItems* items, const std::string
             for (std::size_t n = 0; n < nodes.size(); ++n) {
                 PrintInput in{sheets[n], nodes[n].dzsphm.value_or(""), nodes[n].jkqx.value_or(""),
                               "第 " + std::to_string(record->GetDYCS() + 1) + " 次打印", "rpt_DKDJYHDJKPZ.rav",
-                              tempFolder};
+                              qrPicture(nodes[n], tempFolder, textOf(declarationOf(record.get()).get(), &IQWT_DeclareInfo::GetWYSBH))};
                 if (printVoucher(in, error) != 0) return -1;
             }
         }
