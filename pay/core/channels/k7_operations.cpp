@@ -585,10 +585,11 @@ static std::int32_t xmlVoucherLoop(ITaxPayYHDJKPZItems* items, const std::string
         } else {
             std::string tempFolder;
             if (auto subApp = GetGlobalSubAppInfo()) subApp->GetTempPath(tempFolder);
+            const std::string wysbh = textOf(declarationOf(record.get()).get(), &IQWT_DeclareInfo::GetWYSBH);
             for (std::size_t n = 0; n < nodes.size(); ++n) {
                 PrintInput in{sheets[n], nodes[n].dzsphm.value_or(""), nodes[n].jkqx.value_or(""),
                               "第 " + std::to_string(record->GetDYCS() + 1) + " 次打印", "rpt_DKDJYHDJKPZ.rav",
-                              qrPicture(nodes[n], tempFolder, textOf(declarationOf(record.get()).get(), &IQWT_DeclareInfo::GetWYSBH))};
+                              qrPicture(nodes[n], tempFolder, wysbh)};
                 if (printVoucher(in, error) != 0) return -1;
             }
         }
