@@ -22,6 +22,9 @@ struct IPayDeclareFamily : virtual IInterface {
     virtual std::int32_t SaveDeclareInfo(IQWT_DeclareInfo* info) = 0;
     // Asks the servers for the record's declaration feedback and stores it; -1 with the reason.
     virtual std::int32_t FeedBack(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
+    // Asks the servers for the record's payment result and stores its payment flag; -1 with the
+    // reason.
+    virtual std::int32_t GetTaxPaymentResult(IQWT_DeclareInfo* info, IProgressView* progress) = 0;
 
 protected:
     ~IPayDeclareFamily() = default;

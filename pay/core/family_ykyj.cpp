@@ -25,6 +25,9 @@ public:
     std::int32_t FeedBack(IQWT_DeclareInfo* info, IProgressView* progress) override {
         return manager(true)->FeedBack(info, progress);
     }
+    std::int32_t GetTaxPaymentResult(IQWT_DeclareInfo* info, IProgressView* progress) override {
+        return manager(true)->GetTaxPaymentResult(info, progress);
+    }
 
 private:
     // Asked anew each time: the root manager keeps its declaration manager, and a reset of the

@@ -6,6 +6,7 @@ namespace qwt {
 void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     pay::AddFamilyUnits(add);
     pay::AddK7Units(add);
+    pay::AddChannelUnits(add);
     pay::AddAccessUnits(add);
 }
 

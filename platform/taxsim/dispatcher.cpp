@@ -395,7 +395,9 @@ HttpOut Dispatcher::postJson(const HttpIn& in) {
     // Nesting past the bound is refused here: the handlers copy and dump what they are given.
     bool tooDeep = false;
     auto body = ParseBoundedJson<nlohmann::ordered_json>(in.body, &tooDeep);
-    if (body.is_discarded() || !body.is_object()) {
+    // An object; the payment page's request (NM018) is the one the servers take as an array.
+    const bool arrayCode = in.path.size() >= 6 && sameText(in.path.substr(in.path.size() - 6), "/NM018");
+    if (body.is_discarded() || !(body.is_object() || (arrayCode && body.is_array()))) {
         remember(req);
         return renderJson(req, SimAnswer::fail(kCodeBadRequest, JsonRefusedText("请求报文不是合法的JSON对象。", tooDeep)));
     }

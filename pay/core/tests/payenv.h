@@ -56,6 +56,12 @@ public:
     std::int32_t LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& list) override;
     std::int32_t SaveDeclareInfo(IQWT_DeclareInfo*) override;
     std::int32_t FeedBack(IQWT_DeclareInfo* info, IProgressView*) override;
+    // Counts the asks; the payment flag stays as the test set it.
+    std::int32_t GetTaxPaymentResult(IQWT_DeclareInfo*, IProgressView*) override {
+        ++paymentResultCalls;
+        return 0;
+    }
+    int paymentResultCalls = 0;
 
 private:
     std::string failure_;

@@ -15,6 +15,8 @@ void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterNoticeHandlers(registry);
     // Payment: agreement deduction.
     RegisterPayAgreementHandlers(registry);
+    // Payment: certificates, vouchers, the online platform, the fee refund, UnionPay.
+    RegisterPayChannelHandlers(registry);
 }
 
 }  // namespace qwt::taxsim

@@ -31,6 +31,11 @@ void RegisterPayeeReportHandlers(HandlerRegistry& registry);
 // agent's invitation (NX002) and the sending of those invitations (NX003).
 void RegisterNoticeHandlers(HandlerRegistry& registry);
 
+// Paying outside agreement deduction: tax payment certificates (NA012), bank-side vouchers
+// (NM006, NM007, NA013, J015), the online payment platform (NM016, NM018), the handling-fee refund
+// (NM011, NM012, NM013) and UnionPay's payment page (NR010).
+void RegisterPayChannelHandlers(HandlerRegistry& registry);
+
 // A password as the stand-in keeps it: {"salt", "digest"} text, digest = SHA-256 of the salt
 // followed by the password; never the password itself.
 std::string PasswordRecord(const std::string& password);
