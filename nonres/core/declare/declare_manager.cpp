@@ -65,6 +65,18 @@ const DeclareTable& fjmDeclareTable() {
 
 }  // namespace
 
+bool FJMMonthDeclared(const std::string& month) {
+    DeclareTable::Records found;
+    std::string sql, reason;
+    if (!fjmDeclareTable().NewestOfMonth(FJMDeclareDatabase().get(), FJMCurrentAgent(), month, found, sql, reason)) {
+        LogError(Format("FJMMonthDeclared 执行SQL【%s】异常，原因：%s。", sql, reason));
+        return false;
+    }
+    for (const auto& record : found)
+        if (record->GetSBBZ() == 2) return true;
+    return false;
+}
+
 ComPtr<IQWT_DeclareInfo> NewFJMDeclareInfo() {
     auto made = makeCom<TFJMDeclareInfo>();
     return ComPtr<IQWT_DeclareInfo>(static_cast<IQWT_DeclareInfo*>(made.get()));

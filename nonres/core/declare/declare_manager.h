@@ -19,6 +19,10 @@ inline constexpr const char* kFJMReportCategory = "综合所得非居民代扣�
 inline constexpr const char* kFJMEarliestMonth = "201909";
 inline constexpr const char* kFJMStatusFamily = "3";
 
+// Whether the newest declaration of the month was filed (declared state); false, logged, when it
+// cannot be read.
+bool FJMMonthDeclared(const std::string& month);
+
 // The checks of a month's data before it is declared; made for one check run.
 class TFJMDeclareDataChecker {
 public:

@@ -132,6 +132,8 @@ public:
         return false;
     }
 
+    bool IsDeclared(const std::string& month) override { return FJMMonthDeclared(month); }
+
 private:
     static std::string errorText(IQWT_FJM_SBCBManager* manager) {
         ComPtr<IErrorInfo> error;
