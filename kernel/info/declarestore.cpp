@@ -86,41 +86,6 @@ void FillDeclareRecord(IDBQuery* query, IBusinessObject* record) {
     }
 }
 
-void GetNormalDeclaration(IDBMechanism* db, const std::string& table, IQWT_DeclareInfo* amend,
-                          const std::function<ComPtr<IQWT_DeclareInfo>()>& make, ComPtr<IQWT_DeclareInfo>& out,
-                          IErrorInfo* error, const std::string& logTag) {
-    out = nullptr;
-    if (!amend) {
-        error->SetError(1, "参数异常：申报记录为空。");
-        return;
-    }
-    if (amend->GetSBLX() != 1) {
-        error->SetError(1, "参数异常：申报记录非更正申报。");
-        return;
-    }
-    const std::string sql = "SELECT * FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND SBCS < ? ORDER BY SBCS DESC";
-    std::string sdyf;
-    amend->GetSDYF(sdyf);
-    ComPtr<IDBQuery> query;
-    db->NewQuery(0, query);
-    std::string reason;
-    if (!OpenQuery(query.get(), sql, {std::int64_t{amend->GetKJYWRID()}, sdyf, std::int64_t{amend->GetSBCS()}},
-                   reason)) {
-        error->SetError(1, DbFailureMessage("执行数据库操作失败，请联系主管税务机关。", reason));
-        LogError(Format("%s执行SQL[%s]异常：%s。", logTag, sql, reason));
-        return;
-    }
-    for (; !query->Eof(); query->Next()) {
-        ComPtr<IQWT_DeclareInfo> record = make();
-        FillDeclareRecord(query.get(), record.get());
-        if (record->GetSBLX() == 0) {
-            out = record;
-            break;
-        }
-    }
-    query->Close();
-}
-
 bool DeclareTable::read(IDBMechanism* db, const std::string& statement, const BoundValues& values, Records& out,
                         std::string& sql, std::string& reason) const {
     out.clear();
@@ -170,6 +135,73 @@ bool DeclareTable::StoredRowOf(IDBMechanism* db, std::int64_t agent, IQWT_Declar
         return false;
     if (!rows.empty()) out = rows.front();
     return true;
+}
+
+namespace {
+constexpr const char* kDeclareReadFailed = "执行数据库操作失败，请联系主管税务机关。";
+constexpr const char* kNoMonthRecord = "加载当前所得月份申报记录异常，请联系主管税务机关。";
+}  // namespace
+
+void DeclareTable::LoadMonth(IDBMechanism* db, std::int64_t agent, const std::string& sdyf,
+                             ComPtr<IQWT_DeclareInfo>& out, IErrorInfo* error, const std::string& logClass) const {
+    out = nullptr;
+    Records found;
+    std::string sql, reason;
+    if (!NewestOfMonth(db, agent, sdyf, found, sql, reason)) {
+        error->SetError(1, DbFailureMessage(kDeclareReadFailed, reason));
+        LogError(Format("%s.LoadData 执行SQL【%s】异常，原因：%s。", logClass, sql, reason));
+        return;
+    }
+    if (found.size() != 1) {
+        error->SetError(1, kNoMonthRecord);
+        // No record is a month not declared yet, as every month starts; two are a fault.
+        const std::string line =
+            Format("%s.LoadData 记载申报信息异常，当前结果集：%d。", logClass, static_cast<int>(found.size()));
+        if (found.empty()) LogInfo(line);
+        else LogError(line);
+        return;
+    }
+    out = found.front();
+}
+
+bool DeclareTable::LoadNewestList(IDBMechanism* db, std::int64_t agent, IQWT_DeclareInfos* list, IErrorInfo* error,
+                                  const std::string& logClass) const {
+    Records loaded;
+    std::string sql, reason;
+    if (!NewestPerMonth(db, agent, loaded, sql, reason)) {
+        error->SetError(1, DbFailureMessage(kDeclareReadFailed, reason));
+        LogError(Format("%s.LoadDataList 执行SQL【%s】异常，原因：%s。", logClass, sql, reason));
+        return false;
+    }
+    list->Clear();
+    for (const auto& record : loaded) list->Add(record.get());
+    return true;
+}
+
+void DeclareTable::NormalOf(IDBMechanism* db, IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out,
+                            IErrorInfo* error, const std::string& logClass) const {
+    out = nullptr;
+    if (!amend) {
+        error->SetError(1, "参数异常：申报记录为空。");
+        return;
+    }
+    if (amend->GetSBLX() != 1) {
+        error->SetError(1, "参数异常：申报记录非更正申报。");
+        return;
+    }
+    std::string sdyf, sql, reason;
+    amend->GetSDYF(sdyf);
+    Records earlier;
+    if (!EarlierOf(db, amend->GetKJYWRID(), sdyf, amend->GetSBCS(), earlier, sql, reason)) {
+        error->SetError(1, DbFailureMessage(kDeclareReadFailed, reason));
+        LogError(Format("%s.GetNormalDeclareByAmend执行SQL[%s]异常：%s。", logClass, sql, reason));
+        return;
+    }
+    for (const auto& record : earlier)
+        if (record->GetSBLX() == 0) {
+            out = record;
+            return;
+        }
 }
 
 const char* DeclareActionName(TDeclareAction action) {

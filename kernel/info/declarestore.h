@@ -3,7 +3,6 @@
 // with the status record other programs of the agent follow: a record's stored values and the
 // statement that stores it, a record filled from a row, and the status entry written after an
 // accepted return's state changed.
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,14 +32,6 @@ std::string DeclareStoreStatement(IBusinessObject* record, const std::string& ta
 // properties (MARK does not); NULL columns stay as made. Raises when the row cannot be read.
 void FillDeclareRecord(IDBQuery* query, IBusinessObject* record);
 
-// The normal declaration an amendment replaces: the latest row of kind 0 of the amendment's agent
-// and month with a lower count in the family's table, read into a record `make` gives; none when
-// there is none. The refusals (no record, a record that is no amendment) and a query that cannot
-// run leave code 1 and the reason in `error`, the failing statement logged under `logTag`.
-void GetNormalDeclaration(IDBMechanism* db, const std::string& table, IQWT_DeclareInfo* amend,
-                          const std::function<ComPtr<IQWT_DeclareInfo>()>& make, ComPtr<IQWT_DeclareInfo>& out,
-                          IErrorInfo* error, const std::string& logTag);
-
 // "daDeclare", "daFeedback", ... as the log lines name the actions.
 const char* DeclareActionName(TDeclareAction action);
 // The log line of an action the record's state refuses: its id and flags, the action and the
@@ -68,6 +59,23 @@ public:
     // The stored row of the record's agent, month, kind and count (none when absent).
     bool StoredRowOf(IDBMechanism* db, std::int64_t agent, IQWT_DeclareInfo* info, ComPtr<IQWT_DeclareInfo>& out,
                      std::string& sql, std::string& reason) const;
+
+    // What the families' declaration managers do with these reads alike: the failure told through
+    // error in the common words with the database's reason, the statement logged under logClass
+    // ("TYKYJDeclareManager" and the like).
+    // The month's one newest record into out; none, with the common text, when the month has none
+    // (a month not declared yet, logged as information) or several (a fault, logged as an error).
+    void LoadMonth(IDBMechanism* db, std::int64_t agent, const std::string& sdyf, ComPtr<IQWT_DeclareInfo>& out,
+                   IErrorInfo* error, const std::string& logClass) const;
+    // The newest record of every month into list, read whole first so that a bad row leaves the
+    // list as it was; false on failure.
+    bool LoadNewestList(IDBMechanism* db, std::int64_t agent, IQWT_DeclareInfos* list, IErrorInfo* error,
+                        const std::string& logClass) const;
+    // The normal declaration an amendment replaces: the latest record of kind 0 of the amendment's
+    // agent and month with a smaller count; none when there is none. No record, a record that is no
+    // amendment and a failed read leave code 1 and the reason in error.
+    void NormalOf(IDBMechanism* db, IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out, IErrorInfo* error,
+                  const std::string& logClass) const;
 
 private:
     bool read(IDBMechanism* db, const std::string& statement, const BoundValues& values, Records& out,

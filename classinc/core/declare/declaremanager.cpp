@@ -392,8 +392,8 @@ std::int32_t TQWT_FLSD_DeclareManager::LoadAllNsridListBySDYF(const std::string&
 void TQWT_FLSD_DeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) {
     TraceScope trace(std::string(kTag) + "GetNormalDeclareByAmend");
     try {
-        GetNormalDeclaration(declareDatabase().get(), kFLSDDeclareTable, amend, plainRecord, out, error_.get(),
-                             std::string(kTag) + "GetNormalDeclareByAmend");
+        static const DeclareTable table(kFLSDDeclareTable, &plainRecord);
+        table.NormalOf(declareDatabase().get(), amend, out, error_.get(), "TQWT_FLSD_DeclareManager");
     } catch (const std::exception& e) {
         out = nullptr;
         caught("GetNormalDeclareByAmend", e);

@@ -229,23 +229,8 @@ void TFJMDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareIn
     TraceScope trace(std::string(kFjmDeclareTag) + "LoadData");
     out = nullptr;
     try {
-        DeclareTable::Records found;
-        std::string sql, reason;
-        if (!fjmDeclareTable().NewestOfMonth(FJMDeclareDatabase().get(), FJMCurrentAgent(), sdyf, found, sql, reason)) {
-            error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, reason));
-            LogError(Format("TFJMDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", sql, reason));
-            return;
-        }
-        if (found.size() != 1) {
-            error_->SetError(1, kFJMNoMonthRecord);
-            // No record is a month not declared yet, as every month starts; two are a fault.
-            const std::string line =
-                Format("TFJMDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", static_cast<int>(found.size()));
-            if (found.empty()) LogInfo(line);
-            else LogError(line);
-            return;
-        }
-        out = found.front();
+        fjmDeclareTable().LoadMonth(FJMDeclareDatabase().get(), FJMCurrentAgent(), sdyf, out, error_.get(),
+                                    "TFJMDeclareManager");
     } catch (const std::exception& e) {
         out = nullptr;
         caught("LoadData", e.what());
@@ -255,18 +240,11 @@ void TFJMDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareIn
 std::int32_t TFJMDeclareManager::LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& list) {
     TraceScope trace(std::string(kFjmDeclareTag) + "LoadDataList");
     try {
-        // Read whole before the list changes, so that a bad row leaves the caller's list as it was.
-        DeclareTable::Records loaded;
-        std::string sql, reason;
-        if (!fjmDeclareTable().NewestPerMonth(FJMDeclareDatabase().get(), FJMCurrentAgent(), loaded, sql, reason)) {
-            error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, reason));
-            LogError(Format("TFJMDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", sql, reason));
-            return -1;
-        }
         if (!list) NewDeclareInfos(list);
-        list->Clear();
-        for (const auto& record : loaded) list->Add(record.get());
-        return 0;
+        return fjmDeclareTable().LoadNewestList(FJMDeclareDatabase().get(), FJMCurrentAgent(), list.get(),
+                                                error_.get(), "TFJMDeclareManager")
+                   ? 0
+                   : -1;
     } catch (const std::exception& e) {
         return caught("LoadDataList", e.what());
     }
@@ -430,28 +408,7 @@ void TFJMDeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr
     TraceScope trace(std::string(kFjmDeclareTag) + "GetNormalDeclareByAmend");
     out = nullptr;
     try {
-        if (!amend) {
-            error_->SetError(1, "参数异常：申报记录为空。");
-            return;
-        }
-        if (amend->GetSBLX() != 1) {
-            error_->SetError(1, "参数异常：申报记录非更正申报。");
-            return;
-        }
-        std::string sdyf, sql, reason;
-        amend->GetSDYF(sdyf);
-        DeclareTable::Records earlier;
-        if (!fjmDeclareTable().EarlierOf(FJMDeclareDatabase().get(), amend->GetKJYWRID(), sdyf, amend->GetSBCS(), earlier,
-                                         sql, reason)) {
-            error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, reason));
-            LogError(Format("TFJMDeclareManager.GetNormalDeclareByAmend执行SQL[%s]异常：%s。", sql, reason));
-            return;
-        }
-        for (const auto& record : earlier)
-            if (record->GetSBLX() == 0) {
-                out = record;
-                return;
-            }
+        fjmDeclareTable().NormalOf(FJMDeclareDatabase().get(), amend, out, error_.get(), "TFJMDeclareManager");
     } catch (const std::exception& e) {
         out = nullptr;
         caught("GetNormalDeclareByAmend", e.what());

@@ -158,23 +158,8 @@ void TYKYJDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareI
     TraceScope trace(std::string(kDeclareTag) + "LoadData");
     out = nullptr;
     try {
-        DeclareTable::Records found;
-        std::string sql, reason;
-        if (!YkyjDeclareTable().NewestOfMonth(declareDatabase().get(), declareAgent(), sdyf, found, sql, reason)) {
-            error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-            LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", sql, reason));
-            return;
-        }
-        if (found.size() != 1) {
-            error_->SetError(1, kDeclareNoMonthRecord);
-            // No record is a month not declared yet, as every month starts; two are a fault.
-            const std::string line =
-                Format("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", static_cast<int>(found.size()));
-            if (found.empty()) LogInfo(line);
-            else LogError(line);
-            return;
-        }
-        out = found.front();
+        YkyjDeclareTable().LoadMonth(declareDatabase().get(), declareAgent(), sdyf, out, error_.get(),
+                                     "TYKYJDeclareManager");
     } catch (const std::exception& e) {
         out = nullptr;
         caught("LoadData", e.what());
@@ -182,22 +167,15 @@ void TYKYJDeclareManager::LoadData(const std::string& sdyf, ComPtr<IQWT_DeclareI
 }
 
 std::int32_t TYKYJDeclareManager::LoadDataList(std::int32_t, ComPtr<IQWT_DeclareInfos>& list) {
-    TraceScope trace(std::string(kDeclareTag) + "LoadData");
+    TraceScope trace(std::string(kDeclareTag) + "LoadDataList");
     try {
-        // Read whole before the list changes, so that a bad row leaves the caller's list as it was.
-        DeclareTable::Records loaded;
-        std::string sql, reason;
-        if (!YkyjDeclareTable().NewestPerMonth(declareDatabase().get(), declareAgent(), loaded, sql, reason)) {
-            error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-            LogError(Format("TYKYJDeclareManager.LoadData 执行SQL【%s】异常，原因：%s。", sql, reason));
-            return -1;
-        }
         if (!list) NewDeclareInfos(list);
-        list->Clear();
-        for (const auto& record : loaded) list->Add(record.get());
-        return 0;
+        return YkyjDeclareTable().LoadNewestList(declareDatabase().get(), declareAgent(), list.get(), error_.get(),
+                                                 "TYKYJDeclareManager")
+                   ? 0
+                   : -1;
     } catch (const std::exception& e) {
-        return caught("LoadData", e.what());
+        return caught("LoadDataList", e.what());
     }
 }
 
@@ -244,28 +222,7 @@ void TYKYJDeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPt
     TraceScope trace(std::string(kDeclareTag) + "GetNormalDeclareByAmend");
     out = nullptr;
     try {
-        if (!amend) {
-            error_->SetError(1, "参数异常：申报记录为空。");
-            return;
-        }
-        if (amend->GetSBLX() != 1) {
-            error_->SetError(1, "参数异常：申报记录非更正申报。");
-            return;
-        }
-        std::string sdyf, sql, reason;
-        amend->GetSDYF(sdyf);
-        DeclareTable::Records earlier;
-        if (!YkyjDeclareTable().EarlierOf(declareDatabase().get(), amend->GetKJYWRID(), sdyf, amend->GetSBCS(), earlier,
-                                          sql, reason)) {
-            error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-            LogError(Format("TYKYJDeclareManager.GetNormalDeclareByAmend执行SQL[%s]异常：%s。", sql, reason));
-            return;
-        }
-        for (const auto& record : earlier)
-            if (record->GetSBLX() == 0) {
-                out = record;
-                return;
-            }
+        YkyjDeclareTable().NormalOf(declareDatabase().get(), amend, out, error_.get(), "TYKYJDeclareManager");
     } catch (const std::exception& e) {
         out = nullptr;
         caught("GetNormalDeclareByAmend", e.what());
