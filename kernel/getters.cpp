@@ -66,6 +66,16 @@ ComPtr<IInterface> TryGetSingletonInstance(const Guid& iid, const char* failureT
     }
 }
 
+ComPtr<IInterface> FindOptionalSingleton(const Guid& iid, const char* logTag, IInterface*& slot) {
+    try {
+        if (slot) return ComPtr<IInterface>(slot);
+        return GetSingletonInstance(iid, iid.toString(), "not installed", slot);
+    } catch (const std::exception&) {
+        LogInfo(std::string(logTag) + "未安装：" + iid.toString());
+        return {};
+    }
+}
+
 ComPtr<IInterface> GetSingletonInstance(const Guid& iid, const std::string& className, const char* failureText,
                                         IInterface*& slot) {
     if (slot) return ComPtr<IInterface>(slot);

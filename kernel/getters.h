@@ -86,6 +86,9 @@ ComPtr<IInterface> GetSingletonInstance(const Guid& iid, const std::string& clas
 // the reason in the error log: for a library's own managers, which a caller tests for.
 ComPtr<IInterface> TryGetSingletonInstance(const Guid& iid, const char* failureText, const char* logTag,
                                            IInterface*& slot);
+// The same for a service that may not be installed (an optional part of the program): none, with
+// an information line only, when the factory cannot make it.
+ComPtr<IInterface> FindOptionalSingleton(const Guid& iid, const char* logTag, IInterface*& slot);
 // Forgets a singleton slot at unload, so the factory no longer writes into it.
 void ReleaseSingletonSlot(IInterface*& slot);
 

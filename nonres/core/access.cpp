@@ -86,12 +86,11 @@ void GetFJMTaxItemManagerByIID(const Guid& iid, ComPtr<IBusinessObject>& out) {
 
 void GetFJMScheduleManagerByIID(const Guid& iid, ComPtr<IBusinessObject>& out) {
     out = nullptr;
+    // The schedule managers are optional: a category row whose manager is not installed is left out.
     if (iid == FJMJMXXManagerIID)
-        out = guardedSingleton(iid, "创建减免信息管理接口失败！", "[QWT_FJM_JMXXManager]", jmxxSlot)
-                  .as<IBusinessObject>();
+        out = FindOptionalSingleton(iid, "[QWT_FJM_JMXXManager]", jmxxSlot).as<IBusinessObject>();
     else if (iid == FJMGQZRFBManagerIID)
-        out = guardedSingleton(iid, "创建股权转让附表管理接口失败！", "[FJM_GQZRFB_Manager]", gqzrfbSlot)
-                  .as<IBusinessObject>();
+        out = FindOptionalSingleton(iid, "[FJM_GQZRFB_Manager]", gqzrfbSlot).as<IBusinessObject>();
 }
 
 std::string FJMIncomeMonth() { return periodMonth(&ISystemBusinessInfo::GetSDYF); }

@@ -223,6 +223,19 @@ TEST_F(FJMListTest, AManagerThatCannotBeHadIsNoneWithItsTagInTheLog) {
     EXPECT_NE(wagetax::test::logText().find("[QWT_FJM_TaxItemManagerLWBC]创建劳务报酬管理接口失败！"), std::string::npos);
 }
 
+// The schedule managers are optional: one not installed is left out without an error line, so a
+// clerk's log shows no failure for a part the program does not have.
+TEST_F(FJMListTest, AScheduleManagerNotInstalledIsNoneWithoutAnErrorLine) {
+    ComPtr<IBusinessObject> out;
+    GetFJMScheduleManagerByIID(FJMJMXXManagerIID, out);
+    EXPECT_FALSE(out);
+    GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, out);
+    EXPECT_FALSE(out);
+    const std::string log = wagetax::test::logText();
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("接口失败"), std::string::npos) << log;
+}
+
 TEST_F(FJMListTest, ResolversKnowTheirOwnGuidsOnly) {
     ComPtr<IBusinessObject> out;
     GetFJMTaxItemManagerByIID(FJMJMXXManagerIID, out);
