@@ -2,9 +2,12 @@
 // A table of per-item summary rows (one per agent, income month and income item) whose columns
 // are the published properties of its row record: the statements that read and write a row, every
 // value bound, amounts with two decimals as the totals are shown.
+#include <cstdint>
 #include <string>
 
+#include "kernel/com/com.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 
@@ -32,5 +35,31 @@ public:
 private:
     std::string table_;
 };
+
+// What a summary-row manager does with an exception it caught: "[<tag>.<operation>]<what>"
+// logged and set (when there is an error record) with code 1000001; -1.
+std::int32_t SummaryRowsCaught(IErrorInfo* error, const std::string& tag, const char* operation, const char* what);
+
+// sql, bound with values, opened on a new query of db; none when it cannot be, with
+// "<logPrefix><sql>，原因：<reason>" logged and code 1 "数据查询出错。" set.
+ComPtr<IDBQuery> OpenSummaryRows(IDBMechanism* db, const std::string& sql, const BoundValues& values,
+                                 const std::string& logPrefix, IErrorInfo* error);
+
+// Writes count rows, saveRow(index, command) each on a new command of db, in one transaction
+// (joining the caller's): it stops at the first row not written and commits only when the last
+// row written gave 0, so an empty list gives -1 and writes nothing.
+template <class SaveRow>
+std::int32_t SaveSummaryRows(IDBMechanism* db, int count, SaveRow&& saveRow) {
+    TransactionGuard transaction(db);
+    std::int32_t result = -1;
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        result = saveRow(i, command.get());
+        if (result != 0) break;
+    }
+    if (result == 0) transaction.commit();
+    return result;
+}
 
 }  // namespace qwt

@@ -20,7 +20,6 @@ namespace qwt::nonres {
 namespace {
 
 constexpr const char* kFjmSbcbTag = "QWT_FJM_SBCBManager";
-constexpr const char* kFjmSbcbQueryFailed = "数据查询出错。";
 constexpr const char* kFjmSbcbKeyWhere = " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
 
 IInterface* fjmSbcbSlot = nullptr;  // uncounted: the factory keeps the manager
@@ -86,10 +85,7 @@ TQWT_FJM_SBCBManager::TQWT_FJM_SBCBManager() : error_(CreateErrorInfo()) {
 }
 
 std::int32_t TQWT_FJM_SBCBManager::caught(const char* operation, const char* what) {
-    const std::string text = std::string("[") + kFjmSbcbTag + "." + operation + "]" + what;
-    LogError(text);
-    error_->SetError(1000001, text);
-    return -1;
+    return SummaryRowsCaught(error_.get(), kFjmSbcbTag, operation, what);
 }
 
 void TQWT_FJM_SBCBManager::NewSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out) { out = makeCom<TQWT_FJM_SBCBItem>(); }
@@ -102,15 +98,10 @@ std::int32_t TQWT_FJM_SBCBManager::GetSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out, c
     out = nullptr;
     try {
         const std::int64_t agent = FJMCurrentAgent();
-        ComPtr<IDBQuery> query;
-        FJMDeclareDatabase()->NewQuery(0, query);
+        ComPtr<IDBMechanism> db = FJMDeclareDatabase();
         const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + kFjmSbcbKeyWhere;
-        std::string reason;
-        if (!OpenQuery(query.get(), sql, {agent, sdyf, sdxm}, reason)) {
-            LogError(sql + "，原因：" + reason);
-            error_->SetError(1, kFjmSbcbQueryFailed);
-            return -1;
-        }
+        ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), sql, {agent, sdyf, sdxm}, "", error_.get());
+        if (!query) return -1;
         ComPtr<IQWT_FJM_SBCBItem> row;
         if (!query->Eof()) {
             row = fjmSbcbRow(query.get());
@@ -135,15 +126,11 @@ std::int32_t TQWT_FJM_SBCBManager::GetSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out,
     TraceScope trace(std::string(kFjmSbcbTag) + ".GetSBCBItems");
     out = nullptr;
     try {
-        ComPtr<IDBQuery> query;
-        FJMDeclareDatabase()->NewQuery(0, query);
+        ComPtr<IDBMechanism> db = FJMDeclareDatabase();
         const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + " WHERE KJYWRID = ? AND SDYF = ?";
-        std::string reason;
-        if (!OpenQuery(query.get(), sql, {FJMCurrentAgent(), sdyf}, reason)) {
-            LogError(std::string(kFjmSbcbTag) + ".GetSBCBItems报错：" + sql + "，原因：" + reason);
-            error_->SetError(1, kFjmSbcbQueryFailed);
-            return -1;
-        }
+        ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), sql, {FJMCurrentAgent(), sdyf},
+                                                 std::string(kFjmSbcbTag) + ".GetSBCBItems报错：", error_.get());
+        if (!query) return -1;
         ComPtr<IQWT_FJM_SBCBItems> list;
         for (; !query->Eof(); query->Next()) {
             if (!list) NewSBCBItems(list);
@@ -182,20 +169,11 @@ std::int32_t TQWT_FJM_SBCBManager::SaveObjects(IQWT_FJM_SBCBItems* items, const 
     TraceScope trace(std::string(kFjmSbcbTag) + ".SaveObjects");
     try {
         ComPtr<IDBMechanism> db = FJMDeclareDatabase();
-        // Joins the caller's transaction; its own rolls back unless every row was written.
-        TransactionGuard transaction(db.get());
-        std::int32_t result = -1;
-        const int n = items ? items->GetCount() : 0;
-        for (int i = 0; i < n; ++i) {
+        return SaveSummaryRows(db.get(), items ? items->GetCount() : 0, [&](int i, IDBCommand* command) {
             ComPtr<IQWT_FJM_SBCBItem> row;
             items->GetItem(i, row);
-            ComPtr<IDBCommand> command;
-            db->NewCommand(0, command);
-            result = saveObject(row.get(), params, command.get());
-            if (result != 0) break;
-        }
-        if (result == 0) transaction.commit();
-        return result;
+            return saveObject(row.get(), params, command);
+        });
     } catch (const std::exception& e) {
         return caught("SaveObjects", e.what());
     }

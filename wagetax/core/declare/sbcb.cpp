@@ -18,8 +18,6 @@ namespace qwt::wagetax {
 namespace {
 
 constexpr const char* kSbcbTag = "QWT_YKYJ_SBCBManager";
-constexpr std::int32_t kSbcbCaught = 1000001;
-constexpr const char* kSbcbQueryFailed = "数据查询出错。";
 
 constexpr const char* kSbcbSelectMonth = "SELECT * FROM QWT_YKYJ_SBCB WHERE KJYWRID = ? AND SDYF = ?";
 constexpr const char* kSbcbSelectRow = "SELECT * FROM QWT_YKYJ_SBCB WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
@@ -116,10 +114,7 @@ int TQWT_YKYJ_SBCBItems::IndexOf(IQWT_YKYJ_SBCBItem* wanted) {
 TQWT_YKYJ_SBCBManager::TQWT_YKYJ_SBCBManager() : error_(CreateErrorInfo()) {}
 
 std::int32_t TQWT_YKYJ_SBCBManager::caught(const char* operation, const char* what) {
-    const std::string text = std::string("[") + kSbcbTag + "." + operation + "]" + what;
-    LogError(text);
-    if (error_) error_->SetError(kSbcbCaught, text);
-    return -1;
+    return SummaryRowsCaught(error_.get(), kSbcbTag, operation, what);
 }
 
 void TQWT_YKYJ_SBCBManager::NewSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out) { out = makeCom<TQWT_YKYJ_SBCBItem>(); }
@@ -132,14 +127,10 @@ std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out,
     out = nullptr;
     try {
         const std::int64_t agent = sbcbAgent();
-        ComPtr<IDBQuery> query;
-        sbcbDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kSbcbSelectRow, {agent, sdyf, sdxm}, reason)) {
-            LogError(std::string(kSbcbTag) + ".GetSBCBItems报错：" + kSbcbSelectRow + "，原因：" + reason);
-            error_->SetError(1, kSbcbQueryFailed);
-            return -1;
-        }
+        ComPtr<IDBMechanism> db = sbcbDatabase();
+        ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), kSbcbSelectRow, {agent, sdyf, sdxm},
+                                                 std::string(kSbcbTag) + ".GetSBCBItems报错：", error_.get());
+        if (!query) return -1;
         auto row = makeCom<TQWT_YKYJ_SBCBItem>();
         if (!query->Eof()) {
             fillSbcbRow(query.get(), row.get());
@@ -163,14 +154,10 @@ std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& ou
     TraceScope trace(std::string(kSbcbTag) + ".GetSBCBItems");
     out = nullptr;
     try {
-        ComPtr<IDBQuery> query;
-        sbcbDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kSbcbSelectMonth, {sbcbAgent(), sdyf}, reason)) {
-            LogError(std::string(kSbcbTag) + ".GetSBCBItems报错：" + kSbcbSelectMonth + "，原因：" + reason);
-            error_->SetError(1, kSbcbQueryFailed);
-            return -1;
-        }
+        ComPtr<IDBMechanism> db = sbcbDatabase();
+        ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), kSbcbSelectMonth, {sbcbAgent(), sdyf},
+                                                 std::string(kSbcbTag) + ".GetSBCBItems报错：", error_.get());
+        if (!query) return -1;
         ComPtr<IQWT_YKYJ_SBCBItems> list;
         for (; !query->Eof(); query->Next()) {
             if (!list) list = makeCom<TQWT_YKYJ_SBCBItems>();
@@ -211,21 +198,14 @@ std::int32_t TQWT_YKYJ_SBCBManager::SaveObjects(IQWT_YKYJ_SBCBItems* items, cons
     TraceScope trace(std::string(kSbcbTag) + ".SaveObjects");
     try {
         ComPtr<IDBMechanism> db = sbcbDatabase();
-        // Inside a caller's transaction this is a savepoint: a failure takes back only these rows.
-        TransactionGuard transaction(db.get());
-        std::int32_t result = -1;
         const int count = items ? items->GetCount() : 0;
         if (count == 0) error_->SetError(1, "没有需要保存的申报从表记录。");
-        for (int i = 0; i < count; ++i) {
+        // Inside a caller's transaction this is a savepoint: a failure takes back only these rows.
+        return SaveSummaryRows(db.get(), count, [&](int i, IDBCommand* command) {
             ComPtr<IQWT_YKYJ_SBCBItem> row;
             items->GetSBCBItemAt(i, row);
-            ComPtr<IDBCommand> command;
-            db->NewCommand(0, command);
-            result = saveObject(row.get(), params, command.get());
-            if (result != 0) break;
-        }
-        if (result == 0) transaction.commit();
-        return result;
+            return saveObject(row.get(), params, command);
+        });
     } catch (const std::exception& e) {
         return caught("SaveObjects", e.what());
     }
