@@ -24,7 +24,6 @@ namespace qwt::nonres {
 namespace {
 
 constexpr const char* kBadSaveTypeMsg = "设置保存数据集出错，不支持的保存类型参数[%s]！";
-constexpr const char* kNothingMsg = "没有可处理的数据！";
 constexpr const char* kNoRowMsg = "数据库中没有可更新的记录。";
 
 // Runs a statement; an UPDATE that touched no row (the record's key is not stored) is a failure
@@ -77,31 +76,18 @@ std::int32_t TQWT_FJM_TaxItemManager::SaveObjects(IQWT_FJM_TaxItems* items, std:
 
 std::int32_t TQWT_FJM_TaxItemManager::DoSaveObjects(IQWT_FJM_TaxItems* items, std::string& command,
                                                     IProgressView* progress) {
-    const std::string saveType = ParamOf(command, "SAVETYPE");
-    const bool listSave = saveType == "INSERT" || saveType == "UPDATE" || saveType == "DELETE";
-    if (!listSave && saveType != "DELFFYF" && saveType != "DELETEBySJLY") {
-        ErrorInfo->SetError(kMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
-        return -1;
-    }
-    if (listSave && (!items || items->GetCount() == 0)) {
-        ErrorInfo->SetError(kMgrNothingToSave, kNothingMsg);
-        return kMgrNothingDone;
-    }
-    if (!listSave) {
-        std::string month = ParamOf(command, "DELSDYF");
-        if (month.empty()) month = FJMIncomeMonth();
-        const std::string range = saveType == "DELETEBySJLY" ? ParamOf(command, "DELSJLY") : std::string();
-        if (DoDeleteObjectsBySDYF(month, range, progress) != 0) return -1;
-    } else {
+    ItemSaveSteps steps;
+    steps.month = [] { return FJMIncomeMonth(); };
+    steps.deleteMonth = [&](const std::string& month, const std::string& source) {
+        return DoDeleteObjectsBySDYF(month, source, progress);
+    };
+    steps.saveList = [&](const std::string& saveType) -> std::int32_t {
         if (DoBeforeSaveObjects(saveType, items, command, progress) != 0) return -1;
         if (DoSaveObjectsByList(items, command, progress) != 0) return -1;
-        if (DoAfterSaveObjects(items, command, progress) != 0) return -1;
-    }
-    ComPtr<IErrorInfo> report = CreateErrorInfo();
-    report->Assign(ErrorInfo.get());
-    if (UpdateSBCB() != 0) return -1;
-    ErrorInfo->Assign(report.get());
-    return 0;
+        return DoAfterSaveObjects(items, command, progress) != 0 ? -1 : 0;
+    };
+    steps.summarize = [&] { return UpdateSBCB(); };
+    return RunItemSave(ErrorInfo.get(), items ? items->GetCount() : 0, command, steps);
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::DoBeforeSaveObjects(const std::string& saveType, IQWT_FJM_TaxItems* items,
@@ -152,7 +138,7 @@ std::int32_t TQWT_FJM_TaxItemManager::CreateSaveFilter(std::unordered_set<std::s
     std::string reason;
     if (!query || !OpenQuery(query.get(), sql, {std::int64_t{RequiredAgentId()}, FJMIncomeMonth()}, reason)) {
         LogError("[" + TraceName("CreateSaveFilter") + "]" + reason, sql);
-        ErrorInfo->SetError(kMgrQueryFailed, "查询数据库信息失败！");
+        ErrorInfo->SetError(kItemMgrQueryFailed, "查询数据库信息失败！");
         return -1;
     }
     run.start("正在加载保存过滤器", 0, "进度");
@@ -252,7 +238,7 @@ std::int32_t TQWT_FJM_TaxItemManager::SaveStatementOfRecord(const SaveStatement&
     if (statement.empty()) {
         std::string known;
         ErrorInfo->GetErrorMsg(known);
-        if (known.empty()) ErrorInfo->SetError(kMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
+        if (known.empty()) ErrorInfo->SetError(kItemMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
         return -1;
     }
     auto db = NonresDatabase();
