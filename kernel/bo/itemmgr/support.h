@@ -4,6 +4,7 @@
 // readers of an imported cell, the configured page and deletion block sizes, the current agent,
 // the operation log, and the whole-month deletion in key ranges.
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "kernel/com/com.h"
+#include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
@@ -172,6 +174,23 @@ struct RecordListSave {
 std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& saveType, const std::string& caption,
                             const std::string& month, IProgressView* progress, IErrorInfo* error,
                             const RecordListSave& how);
+
+// The frame of an item manager's public operation: the manager set up by init() when it is not
+// yet (a failure gives -1), body run with the progress view given or, without one, the default
+// view; an exception body raises is reported by fail(operation, what) and gives -1.
+template <class Init, class Fail, class Body>
+std::int32_t RunItemOperation(bool initialized, Init&& init, IProgressView* progress, Fail&& fail,
+                              const char* operation, Body&& body) {
+    try {
+        if (!initialized && init() != 0) return -1;
+        ComPtr<IProgressView> view(progress);
+        if (!view) view = DefaultProgressView();
+        return body(view.get());
+    } catch (const std::exception& e) {
+        fail(operation, e.what());
+        return -1;
+    }
+}
 
 // The steps of an item manager's save that differ by family.
 struct ItemSaveSteps {

@@ -133,17 +133,13 @@ std::int32_t TQWT_FJM_TaxItemManager::LoadObjects(ComPtr<IQWT_FJM_TaxItems>& ite
                                                   IQWT_FJM_TaxItems* unmatched, IProgressView* progress,
                                                   IQWT_FJM_TaxQueryCondition* condition, bool updateNsr) {
     TraceScope trace(TraceName("LoadObjects"));
-    try {
-        ErrorInfo->Reset();
-        if (!Initialized && Init() != 0) return -1;
-        ComPtr<IProgressView> view(progress);
-        if (!view) view = DefaultProgressView();
-        if (!items) NewTaxItems(items);
-        return DoLoadObjects(items, clear, unmatched, view.get(), condition, updateNsr) == 0 ? 0 : -1;
-    } catch (const std::exception& e) {
-        Fail("LoadObjects", e.what());
-        return -1;
-    }
+    ErrorInfo->Reset();
+    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
+                            [&](const char* op, const char* what) { Fail(op, what); }, "LoadObjects",
+                            [&](IProgressView* view) -> std::int32_t {
+                                if (!items) NewTaxItems(items);
+                                return DoLoadObjects(items, clear, unmatched, view, condition, updateNsr) == 0 ? 0 : -1;
+                            });
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear,

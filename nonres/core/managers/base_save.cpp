@@ -52,26 +52,22 @@ bool summarizeDeclaration(IProgressView* progress, IErrorInfo* error) {
 std::int32_t TQWT_FJM_TaxItemManager::SaveObjects(IQWT_FJM_TaxItems* items, std::string& command,
                                                   IProgressView* progress) {
     TraceScope trace(TraceName("SaveObjects"));
-    try {
-        if (!Initialized && Init() != 0) return -1;
-        ComPtr<IProgressView> view(progress);
-        if (!view) view = DefaultProgressView();
+    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
+                            [&](const char* op, const char* what) { Fail(op, what); }, "SaveObjects",
+                            [&](IProgressView* view) -> std::int32_t {
         auto db = NonresDatabase();
         TransactionGuard transaction(db.get());
-        const std::int32_t result = DoSaveObjects(items, command, view.get());
+        const std::int32_t result = DoSaveObjects(items, command, view);
         if (result != 0) return result;  // the guard takes the work back
         // The report's path stays the caller's to read after the declaration record is brought up.
         ComPtr<IErrorInfo> report = CreateErrorInfo();
         report->Assign(ErrorInfo.get());
-        if (!summarizeDeclaration(view.get(), ErrorInfo.get())) return -1;
+        if (!summarizeDeclaration(view, ErrorInfo.get())) return -1;
         transaction.commit();
         ErrorInfo->Assign(report.get());
         TotalsStale = true;
         return 0;
-    } catch (const std::exception& e) {
-        Fail("SaveObjects", e.what());
-        return -1;
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::DoSaveObjects(IQWT_FJM_TaxItems* items, std::string& command,

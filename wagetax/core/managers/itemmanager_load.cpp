@@ -88,17 +88,13 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& i
                                                    IQWT_YKYJ_TaxItems* rejected, IProgressView* progress,
                                                    IQWT_YKYJ_TaxQueryCondition* condition, bool checkPayees) {
     TraceScope trace(TraceName("LoadObjects"));
-    try {
-        ErrorInfo->Reset();
-        if (!Initialized && Init() != 0) return -1;
-        ComPtr<IProgressView> view(progress);
-        if (!view) view = DefaultProgressView();
-        if (!items) NewTaxItems(items);
-        return DoLoadObjects(items, clear, rejected, view.get(), condition, checkPayees) == 0 ? 0 : -1;
-    } catch (const std::exception& e) {
-        Fail("LoadObjects", e.what());
-        return -1;
-    }
+    ErrorInfo->Reset();
+    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
+                            [&](const char* op, const char* what) { Fail(op, what); }, "LoadObjects",
+                            [&](IProgressView* view) -> std::int32_t {
+                                if (!items) NewTaxItems(items);
+                                return DoLoadObjects(items, clear, rejected, view, condition, checkPayees) == 0 ? 0 : -1;
+                            });
 }
 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear,

@@ -31,20 +31,16 @@ constexpr const char* kBadSaveTypeMsg = "设置保存数据集出错，不支持
 std::int32_t TQWT_YKYJ_TaxItemManager::SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options,
                                                    IProgressView* progress) {
     TraceScope trace(TraceName("SaveObjects"));
-    try {
-        if (!Initialized && Init() != 0) return -1;
-        ComPtr<IProgressView> view(progress);
-        if (!view) view = DefaultProgressView();
+    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
+                            [&](const char* op, const char* what) { Fail(op, what); }, "SaveObjects",
+                            [&](IProgressView* view) -> std::int32_t {
         auto db = WagetaxDatabase();
         TransactionGuard transaction(db.get());
-        const std::int32_t result = DoSaveObjects(items, options, view.get());
+        const std::int32_t result = DoSaveObjects(items, options, view);
         if (result != 0) return result;  // the guard takes the work back
         transaction.commit();
         return 0;
-    } catch (const std::exception& e) {
-        Fail("SaveObjects", e.what());
-        return -1;
-    }
+    });
 }
 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoSaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options,
