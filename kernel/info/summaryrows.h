@@ -45,6 +45,19 @@ std::int32_t SummaryRowsCaught(IErrorInfo* error, const std::string& tag, const 
 ComPtr<IDBQuery> OpenSummaryRows(IDBMechanism* db, const std::string& sql, const BoundValues& values,
                                  const std::string& logPrefix, IErrorInfo* error);
 
+// The rows of an opened query, each made by readRow(query), in a new List (its interface IList)
+// made at the first row; none when there are none. The query is closed after the last.
+template <class List, class IList, class ReadRow>
+ComPtr<IList> ReadSummaryList(IDBQuery* query, ReadRow&& readRow) {
+    ComPtr<IList> list;
+    for (; !query->Eof(); query->Next()) {
+        if (!list) list = makeCom<List>();
+        list->Add(readRow(query).get());
+    }
+    query->Close();
+    return list;
+}
+
 // Writes count rows, saveRow(index, command) each on a new command of db, in one transaction
 // (joining the caller's): it stops at the first row not written and commits only when the last
 // row written gave 0, so an empty list gives -1 and writes nothing.

@@ -131,13 +131,7 @@ std::int32_t TQWT_FJM_SBCBManager::GetSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out,
         ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), sql, {FJMCurrentAgent(), sdyf},
                                                  std::string(kFjmSbcbTag) + ".GetSBCBItems报错：", error_.get());
         if (!query) return -1;
-        ComPtr<IQWT_FJM_SBCBItems> list;
-        for (; !query->Eof(); query->Next()) {
-            if (!list) NewSBCBItems(list);
-            list->Add(fjmSbcbRow(query.get()).get());
-        }
-        query->Close();
-        out = list;
+        out = ReadSummaryList<TQWT_FJM_SBCBItems, IQWT_FJM_SBCBItems>(query.get(), fjmSbcbRow);
         return 0;
     } catch (const std::exception& e) {
         out = nullptr;

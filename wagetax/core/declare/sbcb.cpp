@@ -158,15 +158,11 @@ std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& ou
         ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), kSbcbSelectMonth, {sbcbAgent(), sdyf},
                                                  std::string(kSbcbTag) + ".GetSBCBItems报错：", error_.get());
         if (!query) return -1;
-        ComPtr<IQWT_YKYJ_SBCBItems> list;
-        for (; !query->Eof(); query->Next()) {
-            if (!list) list = makeCom<TQWT_YKYJ_SBCBItems>();
+        out = ReadSummaryList<TQWT_YKYJ_SBCBItems, IQWT_YKYJ_SBCBItems>(query.get(), [](IDBQuery* q) {
             auto row = makeCom<TQWT_YKYJ_SBCBItem>();
-            fillSbcbRow(query.get(), row.get());
-            list->Add(static_cast<IQWT_YKYJ_SBCBItem*>(row.get()));
-        }
-        query->Close();
-        out = list;
+            fillSbcbRow(q, row.get());
+            return ComPtr<IQWT_YKYJ_SBCBItem>(static_cast<IQWT_YKYJ_SBCBItem*>(row.get()));
+        });
         return 0;
     } catch (const std::exception& e) {
         out = nullptr;
