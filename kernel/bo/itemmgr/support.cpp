@@ -363,6 +363,15 @@ std::int32_t RunItemSave(IErrorInfo* error, int count, const std::string& option
     return 0;
 }
 
+const std::string& SaveTypeTag(TagRewrites<>& rewrites, const std::string& type, const std::string& tag) {
+    return rewrites.get(type + '\x01' + tag, [&] {
+        std::string t = tag;
+        SetParam(t, "SAVETYPE", type);
+        SetParam(t, "SAVERESULT", "");
+        return t;
+    });
+}
+
 std::string LoadCountStatement(const std::string& sql) {
     static const std::string head = "SELECT t.* FROM ";
     static const std::string tail = " order by t.rowid asc";

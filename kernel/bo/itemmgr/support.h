@@ -95,6 +95,10 @@ private:
     Result last_;
 };
 
+// A record's tag marked for a save of type: its SAVETYPE set to type and its SAVERESULT emptied,
+// worked out once per distinct tag and type.
+const std::string& SaveTypeTag(TagRewrites<>& rewrites, const std::string& type, const std::string& tag);
+
 // What one workbook import reads at most, for every item import: a file of more data
 // rows is refused before a row is read, a cell of more characters refuses its row.
 inline constexpr int kImportMaxRows = 300000;

@@ -107,12 +107,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoBeforeSaveObjects(const std::string& sav
                 if (stored.count(key) || !batch.insert(key).second) type = "UPDATE";
             }
             record->GetTag(tag);
-            record->SetTag(rewrites.get(type + '\x01' + tag, [&] {
-                std::string t = tag;
-                SetParam(t, "SAVETYPE", type);
-                SetParam(t, "SAVERESULT", "");
-                return t;
-            }));
+            record->SetTag(SaveTypeTag(rewrites, type, tag));
         }
         if (i % 100 == 0) progress->ProcessMessages();
     }

@@ -91,12 +91,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoBeforeSaveObjects(const std::string& sa
                     if (stored.count(key)) type = "UPDATE";
                 }
                 record->GetTag(tag);
-                record->SetTag(rewrites.get(type + '\x01' + tag, [&] {
-                    std::string t = tag;
-                    SetParam(t, "SAVETYPE", type);
-                    SetParam(t, "SAVERESULT", "");
-                    return t;
-                }));
+                record->SetTag(SaveTypeTag(rewrites, type, tag));
             }
             if (i % 100 == 0) progress->ProcessMessages();
         }
