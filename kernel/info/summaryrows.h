@@ -3,6 +3,7 @@
 // are the published properties of its row record: the statements that read and write a row, every
 // value bound, amounts with two decimals as the totals are shown.
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "kernel/com/com.h"
@@ -10,6 +11,7 @@
 #include "kernel/info/transaction.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
+#include "kernel/log.h"
 
 namespace qwt {
 
@@ -39,6 +41,18 @@ private:
 // What a summary-row manager does with an exception it caught: "[<tag>.<operation>]<what>"
 // logged and set (when there is an error record) with code 1000001; -1.
 std::int32_t SummaryRowsCaught(IErrorInfo* error, const std::string& tag, const char* operation, const char* what);
+
+// The frame of a summary-row manager's operation: traced as "<tag>.<operation>", an exception body
+// raises reported by SummaryRowsCaught.
+template <class Body>
+std::int32_t RunSummaryOperation(IErrorInfo* error, const std::string& tag, const char* operation, Body&& body) {
+    TraceScope trace(tag + "." + operation);
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        return SummaryRowsCaught(error, tag, operation, e.what());
+    }
+}
 
 // sql, bound with values, opened on a new query of db; none when it cannot be, with
 // "<logPrefix><sql>，原因：<reason>" logged and code 1 "数据查询出错。" set.

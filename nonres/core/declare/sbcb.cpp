@@ -84,19 +84,14 @@ TQWT_FJM_SBCBManager::TQWT_FJM_SBCBManager() : error_(CreateErrorInfo()) {
     if (!error_) throw ServiceError("创建错误信息对象失败！");
 }
 
-std::int32_t TQWT_FJM_SBCBManager::caught(const char* operation, const char* what) {
-    return SummaryRowsCaught(error_.get(), kFjmSbcbTag, operation, what);
-}
-
 void TQWT_FJM_SBCBManager::NewSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out) { out = makeCom<TQWT_FJM_SBCBItem>(); }
 
 void TQWT_FJM_SBCBManager::NewSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out) { out = makeCom<TQWT_FJM_SBCBItems>(); }
 
 std::int32_t TQWT_FJM_SBCBManager::GetSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out, const std::string& sdyf,
                                                const std::string& sdxm) {
-    TraceScope trace(std::string(kFjmSbcbTag) + ".GetSBCBItem");
     out = nullptr;
-    try {
+    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "GetSBCBItem", [&]() -> std::int32_t {
         const std::int64_t agent = FJMCurrentAgent();
         ComPtr<IDBMechanism> db = FJMDeclareDatabase();
         const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + kFjmSbcbKeyWhere;
@@ -116,16 +111,12 @@ std::int32_t TQWT_FJM_SBCBManager::GetSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out, c
         query->Close();
         out = row;
         return 0;
-    } catch (const std::exception& e) {
-        out = nullptr;
-        return caught("GetSBCBItem", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_SBCBManager::GetSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out, const std::string& sdyf) {
-    TraceScope trace(std::string(kFjmSbcbTag) + ".GetSBCBItems");
     out = nullptr;
-    try {
+    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "GetSBCBItems", [&]() -> std::int32_t {
         ComPtr<IDBMechanism> db = FJMDeclareDatabase();
         const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + " WHERE KJYWRID = ? AND SDYF = ?";
         ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), sql, {FJMCurrentAgent(), sdyf},
@@ -133,20 +124,14 @@ std::int32_t TQWT_FJM_SBCBManager::GetSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out,
         if (!query) return -1;
         out = ReadSummaryList<TQWT_FJM_SBCBItems, IQWT_FJM_SBCBItems>(query.get(), fjmSbcbRow);
         return 0;
-    } catch (const std::exception& e) {
-        out = nullptr;
-        return caught("GetSBCBItems", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_SBCBManager::SaveObject(IQWT_FJM_SBCBItem* item, const std::string& params,
                                               IDBCommand* command) {
-    TraceScope trace(std::string(kFjmSbcbTag) + ".SaveObject");
-    try {
+    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "SaveObject", [&]() -> std::int32_t {
         return saveObject(item, params, command);
-    } catch (const std::exception& e) {
-        return caught("SaveObject", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_SBCBManager::saveObject(IQWT_FJM_SBCBItem* item, const std::string& params,
@@ -160,17 +145,14 @@ std::int32_t TQWT_FJM_SBCBManager::saveObject(IQWT_FJM_SBCBItem* item, const std
 }
 
 std::int32_t TQWT_FJM_SBCBManager::SaveObjects(IQWT_FJM_SBCBItems* items, const std::string& params) {
-    TraceScope trace(std::string(kFjmSbcbTag) + ".SaveObjects");
-    try {
+    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "SaveObjects", [&]() -> std::int32_t {
         ComPtr<IDBMechanism> db = FJMDeclareDatabase();
         return SaveSummaryRows(db.get(), items ? items->GetCount() : 0, [&](int i, IDBCommand* command) {
             ComPtr<IQWT_FJM_SBCBItem> row;
             items->GetItem(i, row);
             return saveObject(row.get(), params, command);
         });
-    } catch (const std::exception& e) {
-        return caught("SaveObjects", e.what());
-    }
+    });
 }
 
 void GetFJMSBCBManager(ComPtr<IQWT_FJM_SBCBManager>& out) {

@@ -113,19 +113,14 @@ int TQWT_YKYJ_SBCBItems::IndexOf(IQWT_YKYJ_SBCBItem* wanted) {
 
 TQWT_YKYJ_SBCBManager::TQWT_YKYJ_SBCBManager() : error_(CreateErrorInfo()) {}
 
-std::int32_t TQWT_YKYJ_SBCBManager::caught(const char* operation, const char* what) {
-    return SummaryRowsCaught(error_.get(), kSbcbTag, operation, what);
-}
-
 void TQWT_YKYJ_SBCBManager::NewSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out) { out = makeCom<TQWT_YKYJ_SBCBItem>(); }
 
 void TQWT_YKYJ_SBCBManager::NewSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out) { out = makeCom<TQWT_YKYJ_SBCBItems>(); }
 
 std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out, const std::string& sdyf,
                                                 const std::string& sdxm) {
-    TraceScope trace(std::string(kSbcbTag) + ".GetSBCBItem");
     out = nullptr;
-    try {
+    return RunSummaryOperation(error_.get(), kSbcbTag, "GetSBCBItem", [&]() -> std::int32_t {
         const std::int64_t agent = sbcbAgent();
         ComPtr<IDBMechanism> db = sbcbDatabase();
         ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), kSbcbSelectRow, {agent, sdyf, sdxm},
@@ -144,16 +139,12 @@ std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out,
         query->Close();
         out = row;
         return 0;
-    } catch (const std::exception& e) {
-        out = nullptr;
-        return caught("GetSBCBItem", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out, const std::string& sdyf) {
-    TraceScope trace(std::string(kSbcbTag) + ".GetSBCBItems");
     out = nullptr;
-    try {
+    return RunSummaryOperation(error_.get(), kSbcbTag, "GetSBCBItems", [&]() -> std::int32_t {
         ComPtr<IDBMechanism> db = sbcbDatabase();
         ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), kSbcbSelectMonth, {sbcbAgent(), sdyf},
                                                  std::string(kSbcbTag) + ".GetSBCBItems报错：", error_.get());
@@ -164,20 +155,14 @@ std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& ou
             return ComPtr<IQWT_YKYJ_SBCBItem>(static_cast<IQWT_YKYJ_SBCBItem*>(row.get()));
         });
         return 0;
-    } catch (const std::exception& e) {
-        out = nullptr;
-        return caught("GetSBCBItems", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_YKYJ_SBCBManager::SaveObject(IQWT_YKYJ_SBCBItem* item, const std::string& params,
                                                IDBCommand* command) {
-    TraceScope trace(std::string(kSbcbTag) + ".SaveObject");
-    try {
+    return RunSummaryOperation(error_.get(), kSbcbTag, "SaveObject", [&]() -> std::int32_t {
         return saveObject(item, params, command);
-    } catch (const std::exception& e) {
-        return caught("SaveObject", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_YKYJ_SBCBManager::saveObject(IQWT_YKYJ_SBCBItem* item, const std::string& params,
@@ -191,8 +176,7 @@ std::int32_t TQWT_YKYJ_SBCBManager::saveObject(IQWT_YKYJ_SBCBItem* item, const s
 }
 
 std::int32_t TQWT_YKYJ_SBCBManager::SaveObjects(IQWT_YKYJ_SBCBItems* items, const std::string& params) {
-    TraceScope trace(std::string(kSbcbTag) + ".SaveObjects");
-    try {
+    return RunSummaryOperation(error_.get(), kSbcbTag, "SaveObjects", [&]() -> std::int32_t {
         ComPtr<IDBMechanism> db = sbcbDatabase();
         const int count = items ? items->GetCount() : 0;
         if (count == 0) error_->SetError(1, "没有需要保存的申报从表记录。");
@@ -202,9 +186,7 @@ std::int32_t TQWT_YKYJ_SBCBManager::SaveObjects(IQWT_YKYJ_SBCBItems* items, cons
             items->GetSBCBItemAt(i, row);
             return saveObject(row.get(), params, command);
         });
-    } catch (const std::exception& e) {
-        return caught("SaveObjects", e.what());
-    }
+    });
 }
 
 }  // namespace qwt::wagetax
