@@ -38,6 +38,27 @@ private:
     std::string table_;
 };
 
+// The index of the row of a summary list whose key (agent, month, item) is wanted's; -1 for none.
+// rowAt(i) gives the list's i-th row as Row (none for another kind of record).
+template <class Row, class RowAt>
+int SummaryRowIndex(Row* wanted, int count, RowAt&& rowAt) {
+    if (!wanted) return -1;
+    auto text = [](Row* row, void (Row::*getter)(std::string&)) {
+        std::string out;
+        (row->*getter)(out);
+        return out;
+    };
+    const std::string sdyf = text(wanted, &Row::GetSDYF);
+    const std::string sdxm = text(wanted, &Row::GetSDXM);
+    for (int i = 0; i < count; ++i) {
+        auto row = rowAt(i);
+        if (row && row->GetKJYWRID() == wanted->GetKJYWRID() && text(row.get(), &Row::GetSDYF) == sdyf &&
+            text(row.get(), &Row::GetSDXM) == sdxm)
+            return i;
+    }
+    return -1;
+}
+
 // What a summary-row manager does with an exception it caught: "[<tag>.<operation>]<what>"
 // logged and set (when there is an error record) with code 1000001; -1.
 std::int32_t SummaryRowsCaught(IErrorInfo* error, const std::string& tag, const char* operation, const char* what);

@@ -24,12 +24,6 @@ constexpr const char* kFjmSbcbKeyWhere = " WHERE KJYWRID = ? AND SDYF = ? AND SD
 
 IInterface* fjmSbcbSlot = nullptr;  // uncounted: the factory keeps the manager
 
-std::string fjmSbcbText(IQWT_FJM_SBCBItem* item, void (IQWT_FJM_SBCBItem::*getter)(std::string&)) {
-    std::string out;
-    (item->*getter)(out);
-    return out;
-}
-
 ComPtr<IQWT_FJM_SBCBItem> fjmSbcbRow(IDBQuery* query) {
     auto row = makeCom<TQWT_FJM_SBCBItem>();
     FillDeclareRecord(query, row.get());
@@ -65,17 +59,7 @@ void TQWT_FJM_SBCBItems::GetItem(int index, ComPtr<IQWT_FJM_SBCBItem>& out) {
 void TQWT_FJM_SBCBItems::SetItem(int index, IQWT_FJM_SBCBItem* row) { TItems::SetItem(index, row); }
 
 int TQWT_FJM_SBCBItems::IndexOf(IQWT_FJM_SBCBItem* wanted) {
-    if (!wanted) return -1;
-    const std::string sdyf = fjmSbcbText(wanted, &IQWT_FJM_SBCBItem::GetSDYF);
-    const std::string sdxm = fjmSbcbText(wanted, &IQWT_FJM_SBCBItem::GetSDXM);
-    for (int i = 0; i < count(); ++i) {
-        auto row = queryAs<IQWT_FJM_SBCBItem>(item(i));
-        if (row && row->GetKJYWRID() == wanted->GetKJYWRID() &&
-            fjmSbcbText(row.get(), &IQWT_FJM_SBCBItem::GetSDYF) == sdyf &&
-            fjmSbcbText(row.get(), &IQWT_FJM_SBCBItem::GetSDXM) == sdxm)
-            return i;
-    }
-    return -1;
+    return SummaryRowIndex(wanted, count(), [&](int i) { return queryAs<IQWT_FJM_SBCBItem>(item(i)); });
 }
 
 // ---- the manager ------------------------------------------------------------------------------

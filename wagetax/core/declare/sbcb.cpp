@@ -36,12 +36,6 @@ std::int64_t sbcbAgent() {
     return agent->GetKJYWRID();
 }
 
-std::string sbcbText(IQWT_YKYJ_SBCBItem* item, void (IQWT_YKYJ_SBCBItem::*getter)(std::string&)) {
-    std::string out;
-    (item->*getter)(out);
-    return out;
-}
-
 // The row the query stands on; amounts read as floating numbers, to the nearest ten-thousandth.
 void fillSbcbRow(IDBQuery* query, IQWT_YKYJ_SBCBItem* item) {
     ComPtr<IDBRecord> row;
@@ -97,16 +91,7 @@ void TQWT_YKYJ_SBCBItems::GetSBCBItemAt(int index, ComPtr<IQWT_YKYJ_SBCBItem>& o
 void TQWT_YKYJ_SBCBItems::SetSBCBItemAt(int index, IQWT_YKYJ_SBCBItem* row) { SetItem(index, row); }
 
 int TQWT_YKYJ_SBCBItems::IndexOf(IQWT_YKYJ_SBCBItem* wanted) {
-    if (!wanted) return -1;
-    const std::string sdyf = sbcbText(wanted, &IQWT_YKYJ_SBCBItem::GetSDYF);
-    const std::string sdxm = sbcbText(wanted, &IQWT_YKYJ_SBCBItem::GetSDXM);
-    for (int i = 0; i < count(); ++i) {
-        auto row = queryAs<IQWT_YKYJ_SBCBItem>(item(i));
-        if (row && row->GetKJYWRID() == wanted->GetKJYWRID() && sbcbText(row.get(), &IQWT_YKYJ_SBCBItem::GetSDYF) == sdyf &&
-            sbcbText(row.get(), &IQWT_YKYJ_SBCBItem::GetSDXM) == sdxm)
-            return i;
-    }
-    return -1;
+    return SummaryRowIndex(wanted, count(), [&](int i) { return queryAs<IQWT_YKYJ_SBCBItem>(item(i)); });
 }
 
 // ---- the manager ------------------------------------------------------------------------------
