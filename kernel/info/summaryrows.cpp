@@ -116,4 +116,22 @@ std::int32_t SummaryRowTable::Save(IDBMechanism* db, IBusinessObject* row, const
     return 0;
 }
 
+std::int32_t SummaryRowsCaught(IErrorInfo* error, const std::string& tag, const char* operation, const char* what) {
+    const std::string text = "[" + tag + "." + operation + "]" + what;
+    LogError(text);
+    if (error) error->SetError(1000001, text);
+    return -1;
+}
+
+ComPtr<IDBQuery> OpenSummaryRows(IDBMechanism* db, const std::string& sql, const BoundValues& values,
+                                 const std::string& logPrefix, IErrorInfo* error) {
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    std::string reason;
+    if (OpenQuery(query.get(), sql, values, reason)) return query;
+    LogError(logPrefix + sql + "，原因：" + reason);
+    error->SetError(1, "数据查询出错。");
+    return nullptr;
+}
+
 }  // namespace qwt

@@ -2,11 +2,16 @@
 // A table of per-item summary rows (one per agent, income month and income item) whose columns
 // are the published properties of its row record: the statements that read and write a row, every
 // value bound, amounts with two decimals as the totals are shown.
+#include <cstdint>
+#include <exception>
 #include <string>
 
+#include "kernel/com/com.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
+#include "kernel/log.h"
 
 namespace qwt {
 
@@ -32,5 +37,77 @@ public:
 private:
     std::string table_;
 };
+
+// The index of the row of a summary list whose key (agent, month, item) is wanted's; -1 for none.
+// rowAt(i) gives the list's i-th row as Row (none for another kind of record).
+template <class Row, class RowAt>
+int SummaryRowIndex(Row* wanted, int count, RowAt&& rowAt) {
+    if (!wanted) return -1;
+    auto text = [](Row* row, void (Row::*getter)(std::string&)) {
+        std::string out;
+        (row->*getter)(out);
+        return out;
+    };
+    const std::string sdyf = text(wanted, &Row::GetSDYF);
+    const std::string sdxm = text(wanted, &Row::GetSDXM);
+    for (int i = 0; i < count; ++i) {
+        auto row = rowAt(i);
+        if (row && row->GetKJYWRID() == wanted->GetKJYWRID() && text(row.get(), &Row::GetSDYF) == sdyf &&
+            text(row.get(), &Row::GetSDXM) == sdxm)
+            return i;
+    }
+    return -1;
+}
+
+// What a summary-row manager does with an exception it caught: "[<tag>.<operation>]<what>"
+// logged and set (when there is an error record) with code 1000001; -1.
+std::int32_t SummaryRowsCaught(IErrorInfo* error, const std::string& tag, const char* operation, const char* what);
+
+// The frame of a summary-row manager's operation: traced as "<tag>.<operation>", an exception body
+// raises reported by SummaryRowsCaught.
+template <class Body>
+std::int32_t RunSummaryOperation(IErrorInfo* error, const std::string& tag, const char* operation, Body&& body) {
+    TraceScope trace(tag + "." + operation);
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        return SummaryRowsCaught(error, tag, operation, e.what());
+    }
+}
+
+// sql, bound with values, opened on a new query of db; none when it cannot be, with
+// "<logPrefix><sql>，原因：<reason>" logged and code 1 "数据查询出错。" set.
+ComPtr<IDBQuery> OpenSummaryRows(IDBMechanism* db, const std::string& sql, const BoundValues& values,
+                                 const std::string& logPrefix, IErrorInfo* error);
+
+// The rows of an opened query, each made by readRow(query), in a new List (its interface IList)
+// made at the first row; none when there are none. The query is closed after the last.
+template <class List, class IList, class ReadRow>
+ComPtr<IList> ReadSummaryList(IDBQuery* query, ReadRow&& readRow) {
+    ComPtr<IList> list;
+    for (; !query->Eof(); query->Next()) {
+        if (!list) list = makeCom<List>();
+        list->Add(readRow(query).get());
+    }
+    query->Close();
+    return list;
+}
+
+// Writes count rows, saveRow(index, command) each on a new command of db, in one transaction
+// (joining the caller's): it stops at the first row not written and commits only when the last
+// row written gave 0, so an empty list gives -1 and writes nothing.
+template <class SaveRow>
+std::int32_t SaveSummaryRows(IDBMechanism* db, int count, SaveRow&& saveRow) {
+    TransactionGuard transaction(db);
+    std::int32_t result = -1;
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        result = saveRow(i, command.get());
+        if (result != 0) break;
+    }
+    if (result == 0) transaction.commit();
+    return result;
+}
 
 }  // namespace qwt

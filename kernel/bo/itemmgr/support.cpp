@@ -337,6 +337,41 @@ ComPtr<IInterface> createFresh(const std::string& className, const Guid& iid) {
 
 }  // namespace
 
+std::int32_t RunItemSave(IErrorInfo* error, int count, const std::string& options, const ItemSaveSteps& steps) {
+    const std::string saveType = ParamOf(options, "SAVETYPE");
+    const bool listSave = saveType == "INSERT" || saveType == "UPDATE" || saveType == "DELETE";
+    if (!listSave && saveType != "DELFFYF" && saveType != "DELETEBySJLY") {
+        error->SetError(kItemMgrBadSaveType, Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
+        return -1;
+    }
+    if (listSave && count == 0) {
+        error->SetError(kItemMgrNothingToSave, "没有可处理的数据！");
+        return kItemMgrNothingDone;
+    }
+    if (!listSave) {
+        std::string month = ParamOf(options, "DELSDYF");
+        if (month.empty()) month = steps.month();
+        const std::string source = saveType == "DELETEBySJLY" ? ParamOf(options, "DELSJLY") : std::string();
+        if (steps.deleteMonth(month, source) != 0) return -1;
+    } else if (steps.saveList(saveType) != 0) {
+        return -1;
+    }
+    ComPtr<IErrorInfo> report = CreateErrorInfo();
+    report->Assign(error);
+    if (steps.summarize() != 0) return -1;
+    error->Assign(report.get());
+    return 0;
+}
+
+const std::string& SaveTypeTag(TagRewrites<>& rewrites, const std::string& type, const std::string& tag) {
+    return rewrites.get(type + '\x01' + tag, [&] {
+        std::string t = tag;
+        SetParam(t, "SAVETYPE", type);
+        SetParam(t, "SAVERESULT", "");
+        return t;
+    });
+}
+
 std::string LoadCountStatement(const std::string& sql) {
     static const std::string head = "SELECT t.* FROM ";
     static const std::string tail = " order by t.rowid asc";
@@ -344,6 +379,35 @@ std::string LoadCountStatement(const std::string& sql) {
         sql.compare(sql.size() - tail.size(), tail.size(), tail) == 0)
         return "SELECT count(*) FROM " + sql.substr(head.size(), sql.size() - head.size() - tail.size());
     return "SELECT count(*) FROM (" + sql + ")";
+}
+
+ComPtr<IDBQuery> OpenLoadQuery(IDBMechanism* db, const std::string& sql, const BoundValues& values,
+                               std::int64_t& total, std::string& reason) {
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    total = 0;
+    if (query && OpenQuery(query.get(), LoadCountStatement(sql), values, reason)) {
+        ComPtr<IDBRecord> countRow;
+        query->GetRecord(countRow);
+        ComPtr<IDBValue> v;
+        if (countRow && !query->Eof() && countRow->GetValueByIndex(0, v) && v) total = v->AsInt64();
+        query->Close();
+    }
+    if (!query || !OpenQuery(query.get(), sql, values, reason)) return nullptr;
+    return query;
+}
+
+std::vector<std::string> LoadFieldNames(IDBRecord* row, std::initializer_list<std::pair<const char*, int*>> at) {
+    for (const auto& [name, index] : at) *index = -1;
+    const int fields = row ? row->GetFieldCount() : 0;
+    std::vector<std::string> names(static_cast<std::size_t>(fields));
+    for (int f = 0; f < fields; ++f) {
+        std::string& name = names[static_cast<std::size_t>(f)];
+        row->GetFieldName(f, name);
+        for (const auto& [wanted, index] : at)
+            if (sameText(name, wanted)) *index = f;
+    }
+    return names;
 }
 
 std::int32_t StoredInteger(IDBValue* value) { return !value || value->IsNull() ? 0 : value->AsInteger(); }

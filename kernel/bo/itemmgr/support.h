@@ -4,7 +4,9 @@
 // readers of an imported cell, the configured page and deletion block sizes, the current agent,
 // the operation log, and the whole-month deletion in key ranges.
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 #include <cstdint>
 #include <string>
@@ -13,6 +15,7 @@
 #include <utility>
 
 #include "kernel/com/com.h"
+#include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
@@ -21,6 +24,23 @@
 #include "kernel/rtl/datetime.h"
 
 namespace qwt {
+
+// Error codes every family's item managers write beside 1 (a message), 2 (a report's path) and
+// 1000001 (a caught exception).
+inline constexpr std::int32_t kItemMgrReportFile = 2;
+inline constexpr std::int32_t kItemMgrCaught = 1000001;
+inline constexpr std::int32_t kItemMgrNoColumns = 1000003;
+inline constexpr std::int32_t kItemMgrQueryFailed = 2002007;
+inline constexpr std::int32_t kItemMgrNoRecord = 2002008;
+inline constexpr std::int32_t kItemMgrBadSaveType = 2002009;
+inline constexpr std::int32_t kItemMgrNothingToSave = 2002011;
+inline constexpr std::int32_t kItemMgrPayeeUnknown = 2002022;
+inline constexpr std::int32_t kItemMgrPayeeAbnormal = 2002023;
+inline constexpr std::int32_t kItemMgrMonthListFailed = 2002025;
+inline constexpr std::int32_t kItemMgrPayeeRefused = 2002027;  // by the item's payee rule
+inline constexpr std::int32_t kItemMgrExistFailed = 2002035;
+// The result "nothing to save" of the save operations.
+inline constexpr std::int32_t kItemMgrNothingDone = 6;
 
 // A statement with its values bound to the "?" placeholders in order. Empty when the record has
 // nothing to write.
@@ -74,6 +94,10 @@ private:
     std::unordered_map<std::string, Result> done_;
     Result last_;
 };
+
+// A record's tag marked for a save of type: its SAVETYPE set to type and its SAVERESULT emptied,
+// worked out once per distinct tag and type.
+const std::string& SaveTypeTag(TagRewrites<>& rewrites, const std::string& type, const std::string& tag);
 
 // What one workbook import reads at most, for every item import: a file of more data
 // rows is refused before a row is read, a cell of more characters refuses its row.
@@ -155,12 +179,55 @@ std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& 
                             const std::string& month, IProgressView* progress, IErrorInfo* error,
                             const RecordListSave& how);
 
+// The frame of an item manager's public operation: the manager set up by init() when it is not
+// yet (a failure gives -1), body run with the progress view given or, without one, the default
+// view; an exception body raises is reported by fail(operation, what) and gives -1.
+template <class Init, class Fail, class Body>
+std::int32_t RunItemOperation(bool initialized, Init&& init, IProgressView* progress, Fail&& fail,
+                              const char* operation, Body&& body) {
+    try {
+        if (!initialized && init() != 0) return -1;
+        ComPtr<IProgressView> view(progress);
+        if (!view) view = DefaultProgressView();
+        return body(view.get());
+    } catch (const std::exception& e) {
+        fail(operation, e.what());
+        return -1;
+    }
+}
+
+// The steps of an item manager's save that differ by family.
+struct ItemSaveSteps {
+    std::function<std::string()> month;  // the month a deletion without DELSDYF takes
+    // Deletes the month's records, only those of one data source when it is given.
+    std::function<std::int32_t(const std::string& month, const std::string& source)> deleteMonth;
+    // Writes the records given (marking, the record loop, what follows it) by the save type.
+    std::function<std::int32_t(const std::string& saveType)> saveList;
+    std::function<std::int32_t()> summarize;  // refreshes the item's summary row
+};
+
+// A save by the SAVETYPE of options: INSERT, UPDATE and DELETE write the count records given
+// (none is code 2002011 "没有可处理的数据！" and the result 6), DELFFYF deletes the month of
+// DELSDYF, DELETEBySJLY only its rows of the data source DELSJLY; any other type is code 2002009
+// naming it. Then the summary is refreshed, the save's report (a path, say) kept through it.
+std::int32_t RunItemSave(IErrorInfo* error, int count, const std::string& options, const ItemSaveSteps& steps);
+
 // The configured block size of month deletions.
 std::int64_t ConfiguredBlockSize();
 
 // The count of the rows a load statement ("SELECT t.* FROM ... order by t.rowid asc") gives,
 // without the order and the columns, so that the month's index answers it.
 std::string LoadCountStatement(const std::string& sql);
+
+// A load statement opened on a new query of db, its row count (a progress view's maximum, 0 when
+// it cannot be had) read first in total by LoadCountStatement; none, with the database's reason,
+// when the statement cannot be opened.
+ComPtr<IDBQuery> OpenLoadQuery(IDBMechanism* db, const std::string& sql, const BoundValues& values,
+                               std::int64_t& total, std::string& reason);
+
+// The field names of a loaded row in order, with the index of each wanted name (case ignored;
+// -1 for a name the row lacks) in at.
+std::vector<std::string> LoadFieldNames(IDBRecord* row, std::initializer_list<std::pair<const char*, int*>> at);
 
 // A stored column as the records keep it; NULL reads as 0 or the empty text.
 std::int32_t StoredInteger(IDBValue* value);

@@ -20,16 +20,9 @@ namespace qwt::nonres {
 namespace {
 
 constexpr const char* kFjmSbcbTag = "QWT_FJM_SBCBManager";
-constexpr const char* kFjmSbcbQueryFailed = "数据查询出错。";
 constexpr const char* kFjmSbcbKeyWhere = " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
 
 IInterface* fjmSbcbSlot = nullptr;  // uncounted: the factory keeps the manager
-
-std::string fjmSbcbText(IQWT_FJM_SBCBItem* item, void (IQWT_FJM_SBCBItem::*getter)(std::string&)) {
-    std::string out;
-    (item->*getter)(out);
-    return out;
-}
 
 ComPtr<IQWT_FJM_SBCBItem> fjmSbcbRow(IDBQuery* query) {
     auto row = makeCom<TQWT_FJM_SBCBItem>();
@@ -66,17 +59,7 @@ void TQWT_FJM_SBCBItems::GetItem(int index, ComPtr<IQWT_FJM_SBCBItem>& out) {
 void TQWT_FJM_SBCBItems::SetItem(int index, IQWT_FJM_SBCBItem* row) { TItems::SetItem(index, row); }
 
 int TQWT_FJM_SBCBItems::IndexOf(IQWT_FJM_SBCBItem* wanted) {
-    if (!wanted) return -1;
-    const std::string sdyf = fjmSbcbText(wanted, &IQWT_FJM_SBCBItem::GetSDYF);
-    const std::string sdxm = fjmSbcbText(wanted, &IQWT_FJM_SBCBItem::GetSDXM);
-    for (int i = 0; i < count(); ++i) {
-        auto row = queryAs<IQWT_FJM_SBCBItem>(item(i));
-        if (row && row->GetKJYWRID() == wanted->GetKJYWRID() &&
-            fjmSbcbText(row.get(), &IQWT_FJM_SBCBItem::GetSDYF) == sdyf &&
-            fjmSbcbText(row.get(), &IQWT_FJM_SBCBItem::GetSDXM) == sdxm)
-            return i;
-    }
-    return -1;
+    return SummaryRowIndex(wanted, count(), [&](int i) { return queryAs<IQWT_FJM_SBCBItem>(item(i)); });
 }
 
 // ---- the manager ------------------------------------------------------------------------------
@@ -85,32 +68,19 @@ TQWT_FJM_SBCBManager::TQWT_FJM_SBCBManager() : error_(CreateErrorInfo()) {
     if (!error_) throw ServiceError("创建错误信息对象失败！");
 }
 
-std::int32_t TQWT_FJM_SBCBManager::caught(const char* operation, const char* what) {
-    const std::string text = std::string("[") + kFjmSbcbTag + "." + operation + "]" + what;
-    LogError(text);
-    error_->SetError(1000001, text);
-    return -1;
-}
-
 void TQWT_FJM_SBCBManager::NewSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out) { out = makeCom<TQWT_FJM_SBCBItem>(); }
 
 void TQWT_FJM_SBCBManager::NewSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out) { out = makeCom<TQWT_FJM_SBCBItems>(); }
 
 std::int32_t TQWT_FJM_SBCBManager::GetSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out, const std::string& sdyf,
                                                const std::string& sdxm) {
-    TraceScope trace(std::string(kFjmSbcbTag) + ".GetSBCBItem");
     out = nullptr;
-    try {
+    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "GetSBCBItem", [&]() -> std::int32_t {
         const std::int64_t agent = FJMCurrentAgent();
-        ComPtr<IDBQuery> query;
-        FJMDeclareDatabase()->NewQuery(0, query);
+        ComPtr<IDBMechanism> db = FJMDeclareDatabase();
         const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + kFjmSbcbKeyWhere;
-        std::string reason;
-        if (!OpenQuery(query.get(), sql, {agent, sdyf, sdxm}, reason)) {
-            LogError(sql + "，原因：" + reason);
-            error_->SetError(1, kFjmSbcbQueryFailed);
-            return -1;
-        }
+        ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), sql, {agent, sdyf, sdxm}, "", error_.get());
+        if (!query) return -1;
         ComPtr<IQWT_FJM_SBCBItem> row;
         if (!query->Eof()) {
             row = fjmSbcbRow(query.get());
@@ -125,47 +95,27 @@ std::int32_t TQWT_FJM_SBCBManager::GetSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out, c
         query->Close();
         out = row;
         return 0;
-    } catch (const std::exception& e) {
-        out = nullptr;
-        return caught("GetSBCBItem", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_SBCBManager::GetSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out, const std::string& sdyf) {
-    TraceScope trace(std::string(kFjmSbcbTag) + ".GetSBCBItems");
     out = nullptr;
-    try {
-        ComPtr<IDBQuery> query;
-        FJMDeclareDatabase()->NewQuery(0, query);
+    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "GetSBCBItems", [&]() -> std::int32_t {
+        ComPtr<IDBMechanism> db = FJMDeclareDatabase();
         const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + " WHERE KJYWRID = ? AND SDYF = ?";
-        std::string reason;
-        if (!OpenQuery(query.get(), sql, {FJMCurrentAgent(), sdyf}, reason)) {
-            LogError(std::string(kFjmSbcbTag) + ".GetSBCBItems报错：" + sql + "，原因：" + reason);
-            error_->SetError(1, kFjmSbcbQueryFailed);
-            return -1;
-        }
-        ComPtr<IQWT_FJM_SBCBItems> list;
-        for (; !query->Eof(); query->Next()) {
-            if (!list) NewSBCBItems(list);
-            list->Add(fjmSbcbRow(query.get()).get());
-        }
-        query->Close();
-        out = list;
+        ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), sql, {FJMCurrentAgent(), sdyf},
+                                                 std::string(kFjmSbcbTag) + ".GetSBCBItems报错：", error_.get());
+        if (!query) return -1;
+        out = ReadSummaryList<TQWT_FJM_SBCBItems, IQWT_FJM_SBCBItems>(query.get(), fjmSbcbRow);
         return 0;
-    } catch (const std::exception& e) {
-        out = nullptr;
-        return caught("GetSBCBItems", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_SBCBManager::SaveObject(IQWT_FJM_SBCBItem* item, const std::string& params,
                                               IDBCommand* command) {
-    TraceScope trace(std::string(kFjmSbcbTag) + ".SaveObject");
-    try {
+    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "SaveObject", [&]() -> std::int32_t {
         return saveObject(item, params, command);
-    } catch (const std::exception& e) {
-        return caught("SaveObject", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_SBCBManager::saveObject(IQWT_FJM_SBCBItem* item, const std::string& params,
@@ -179,26 +129,14 @@ std::int32_t TQWT_FJM_SBCBManager::saveObject(IQWT_FJM_SBCBItem* item, const std
 }
 
 std::int32_t TQWT_FJM_SBCBManager::SaveObjects(IQWT_FJM_SBCBItems* items, const std::string& params) {
-    TraceScope trace(std::string(kFjmSbcbTag) + ".SaveObjects");
-    try {
+    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "SaveObjects", [&]() -> std::int32_t {
         ComPtr<IDBMechanism> db = FJMDeclareDatabase();
-        // Joins the caller's transaction; its own rolls back unless every row was written.
-        TransactionGuard transaction(db.get());
-        std::int32_t result = -1;
-        const int n = items ? items->GetCount() : 0;
-        for (int i = 0; i < n; ++i) {
+        return SaveSummaryRows(db.get(), items ? items->GetCount() : 0, [&](int i, IDBCommand* command) {
             ComPtr<IQWT_FJM_SBCBItem> row;
             items->GetItem(i, row);
-            ComPtr<IDBCommand> command;
-            db->NewCommand(0, command);
-            result = saveObject(row.get(), params, command.get());
-            if (result != 0) break;
-        }
-        if (result == 0) transaction.commit();
-        return result;
-    } catch (const std::exception& e) {
-        return caught("SaveObjects", e.what());
-    }
+            return saveObject(row.get(), params, command);
+        });
+    });
 }
 
 void GetFJMSBCBManager(ComPtr<IQWT_FJM_SBCBManager>& out) {

@@ -91,7 +91,6 @@ public:
 
 private:
     std::int32_t saveObject(IQWT_FJM_SBCBItem* item, const std::string& params, IDBCommand* command);
-    std::int32_t caught(const char* operation, const char* what);
 
     ComPtr<IErrorInfo> error_;  // owned, for the manager's life
 };

@@ -90,7 +90,7 @@ std::string TQWT_FJM_TaxItemManager::TraceName(const char* operation) const {
 void TQWT_FJM_TaxItemManager::Fail(const char* operation, const char* what) {
     const std::string text = "[" + TraceName(operation) + "]" + what;
     LogError(text);
-    if (ErrorInfo) ErrorInfo->SetError(kMgrCaught, text);
+    if (ErrorInfo) ErrorInfo->SetError(kItemMgrCaught, text);
 }
 
 void TQWT_FJM_TaxItemManager::GetAllTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) {

@@ -26,21 +26,8 @@
 
 namespace qwt::nonres {
 
-// Error codes beside 1 (a message), 2 (a report's path) and 1000001 (a caught exception).
-inline constexpr std::int32_t kMgrReportFile = 2;
-inline constexpr std::int32_t kMgrCaught = 1000001;
-inline constexpr std::int32_t kMgrNoColumns = 1000003;
-inline constexpr std::int32_t kMgrQueryFailed = 2002007;
-inline constexpr std::int32_t kMgrNoRecord = 2002008;
-inline constexpr std::int32_t kMgrBadSaveType = 2002009;
-inline constexpr std::int32_t kMgrNothingToSave = 2002011;
-inline constexpr std::int32_t kMgrPayeeUnknown = 2002022;
-inline constexpr std::int32_t kMgrPayeeAbnormal = 2002023;
-inline constexpr std::int32_t kMgrMonthListFailed = 2002025;
+// Error codes beside those of kernel/bo/itemmgr/support.h.
 inline constexpr std::int32_t kMgrResidentPayee = 2002033;
-inline constexpr std::int32_t kMgrExistFailed = 2002035;
-// The result "nothing to do".
-inline constexpr std::int32_t kMgrNothingDone = 6;
 
 // SaveStatement (a statement with its values bound to its "?" placeholders) is the one of
 // kernel/bo/itemmgr/support.h.

@@ -133,17 +133,13 @@ std::int32_t TQWT_FJM_TaxItemManager::LoadObjects(ComPtr<IQWT_FJM_TaxItems>& ite
                                                   IQWT_FJM_TaxItems* unmatched, IProgressView* progress,
                                                   IQWT_FJM_TaxQueryCondition* condition, bool updateNsr) {
     TraceScope trace(TraceName("LoadObjects"));
-    try {
-        ErrorInfo->Reset();
-        if (!Initialized && Init() != 0) return -1;
-        ComPtr<IProgressView> view(progress);
-        if (!view) view = DefaultProgressView();
-        if (!items) NewTaxItems(items);
-        return DoLoadObjects(items, clear, unmatched, view.get(), condition, updateNsr) == 0 ? 0 : -1;
-    } catch (const std::exception& e) {
-        Fail("LoadObjects", e.what());
-        return -1;
-    }
+    ErrorInfo->Reset();
+    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
+                            [&](const char* op, const char* what) { Fail(op, what); }, "LoadObjects",
+                            [&](IProgressView* view) -> std::int32_t {
+                                if (!items) NewTaxItems(items);
+                                return DoLoadObjects(items, clear, unmatched, view, condition, updateNsr) == 0 ? 0 : -1;
+                            });
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear,
@@ -160,32 +156,20 @@ std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& i
     SaveStatement load;
     if (DoGetLoadSQL(load, "", standing.get()) != 0) return -1;
     auto db = NonresDatabase();
-    ComPtr<IDBQuery> query;
-    db->NewQuery(0, query);
     std::string reason;
     std::int64_t total = 0;
-    if (query && OpenQuery(query.get(), LoadCountStatement(load.sql), load.values, reason)) {
-        ComPtr<IDBRecord> countRow;
-        query->GetRecord(countRow);
-        ComPtr<IDBValue> v;
-        if (countRow && !query->Eof() && countRow->GetValueByIndex(0, v) && v) total = v->AsInt64();
-        query->Close();
-    }
-    if (!query || !OpenQuery(query.get(), load.sql, load.values, reason)) {
+    ComPtr<IDBQuery> query = OpenLoadQuery(db.get(), load.sql, load.values, total, reason);
+    if (!query) {
         LogError("[" + TraceName("DoLoadObjects") + "]" + reason, load.sql);
-        ErrorInfo->SetError(kMgrQueryFailed, reason.empty() ? "查询数据库信息失败！" : reason);
+        ErrorInfo->SetError(kItemMgrQueryFailed, reason.empty() ? "查询数据库信息失败！" : reason);
         return -1;
     }
     PeriodHold period(*this);
     ComPtr<IDBRecord> row;
     query->GetRecord(row);
-    const int fields = row ? row->GetFieldCount() : 0;
-    std::vector<std::string> names(static_cast<std::size_t>(fields));
     int sdxmAt = -1;
-    for (int f = 0; f < fields; ++f) {
-        row->GetFieldName(f, names[static_cast<std::size_t>(f)]);
-        if (sameText(names[static_cast<std::size_t>(f)], "SDXM")) sdxmAt = f;
-    }
+    const std::vector<std::string> names = LoadFieldNames(row.get(), {{"SDXM", &sdxmAt}});
+    const int fields = static_cast<int>(names.size());
     progress->SetMax(static_cast<std::int32_t>(total) - 1);
     std::int32_t i = 0;
     for (; !query->Eof(); query->Next(), ++i) {
@@ -209,7 +193,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& i
             continue;
         }
         if (!record) {
-            ErrorInfo->SetError(kMgrNoRecord, "未成功创建数据对象！");
+            ErrorInfo->SetError(kItemMgrNoRecord, "未成功创建数据对象！");
             return -1;
         }
         bool refused = false;
@@ -354,7 +338,7 @@ std::int32_t TQWT_FJM_TaxItemManager::LoadExistData(IQWT_FJM_TaxItem* item, bool
             item->GetXM(xm);
             item->GetZZHM(zzhm);
             GetSDXMMC(caption);
-            ErrorInfo->SetError(kMgrExistFailed,
+            ErrorInfo->SetError(kItemMgrExistFailed,
                                 Format("查询纳税人[%s]证件号码[%s]的[%s]相关信息出错。", xm, zzhm, caption));
             return -1;
         }
@@ -382,7 +366,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoFilterNsr(INsrItem* payee, std::string& 
     if (!payee) return -1;
     if (IncomeMonth() >= WithholdingMonth() && payee->GetNSRZT() != 0) {
         propName = "NSRZT";
-        ErrorInfo->SetError(kMgrPayeeAbnormal, "状态不能为[非正常]。");
+        ErrorInfo->SetError(kItemMgrPayeeAbnormal, "状态不能为[非正常]。");
         return -1;
     }
     if (!payee->IsJWRY()) {
@@ -443,7 +427,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoUpdateNsrInfo(const std::string& key, IQ
     if (at >= 0) payees->GetNsrItem(at, payee);
     if (!payee) {
         const std::string text = Format("当前企业没有证件号码为[%s]的人员信息，请检查。", number);
-        ErrorInfo->SetError(kMgrPayeeUnknown, text);
+        ErrorInfo->SetError(kItemMgrPayeeUnknown, text);
         item->AddError("ZZHM", text, std::to_string(rowNo), false);
         return -1;
     }
@@ -540,7 +524,7 @@ std::int32_t TQWT_FJM_TaxItemManager::GetNsrListFromDB(std::vector<std::string>&
     std::string reason;
     if (!query || !OpenQuery(query.get(), sql, values, reason)) {
         LogError("[" + TraceName("GetNsrListFromDB") + "]" + reason, sql);
-        ErrorInfo->SetError(kMgrMonthListFailed,
+        ErrorInfo->SetError(kItemMgrMonthListFailed,
                             Format("查询[%s]表[%s]所得月份的明细数据出错。", table, FJMIncomeMonth()));
         return -1;
     }

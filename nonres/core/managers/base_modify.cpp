@@ -65,7 +65,7 @@ std::int32_t TQWT_FJM_TaxItemManager::ModifyEntireColumn(IQWT_FJM_TaxItems* item
         if (RefuseDeclaredMonth(FJMIncomeMonth()) != 0) return -1;
         if (!items || items->GetCount() == 0) {
             ErrorInfo->SetError(1, "没有可处理的数据！");
-            return kMgrNothingDone;
+            return kItemMgrNothingDone;
         }
         ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
         std::string caption;
@@ -167,13 +167,13 @@ std::int32_t TQWT_FJM_TaxItemManager::ModifyEntireColumn(IQWT_FJM_TaxItems* item
         }
         std::string saveText;
         ErrorInfo->GetErrorMsg(saveText);
-        if (ErrorInfo->GetErrorCode() == kMgrReportFile) {
+        if (ErrorInfo->GetErrorCode() == kItemMgrReportFile) {
             const std::string path = saveText;
             saveText = LoadFileToString(path);
             std::error_code ec;
             std::filesystem::remove(path, ec);  // its text now lives in the edit's report
         }
-        ErrorInfo->SetError(kMgrReportFile, WriteTempReport(report + "\r\n" + saveText));
+        ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(report + "\r\n" + saveText));
         return saved == 0 ? 0 : -1;
     } catch (const std::exception& e) {
         Fail("ModifyEntireColumn", e.what());
@@ -235,7 +235,7 @@ std::int32_t TQWT_FJM_TaxItemManager::GenerateZeroSRObjects(INsrItems* payees, I
             into->AddTaxItem(record.get());
         }
         ErrorInfo->Reset();
-        if (!refusals.empty()) ErrorInfo->SetError(kMgrReportFile, WriteTempReport(refusals.substr(2)));
+        if (!refusals.empty()) ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(refusals.substr(2)));
         return 0;
     } catch (const std::exception& e) {
         Fail("GenerateZeroSRObjects", e.what());

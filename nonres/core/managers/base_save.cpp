@@ -24,7 +24,6 @@ namespace qwt::nonres {
 namespace {
 
 constexpr const char* kBadSaveTypeMsg = "设置保存数据集出错，不支持的保存类型参数[%s]！";
-constexpr const char* kNothingMsg = "没有可处理的数据！";
 constexpr const char* kNoRowMsg = "数据库中没有可更新的记录。";
 
 // Runs a statement; an UPDATE that touched no row (the record's key is not stored) is a failure
@@ -53,55 +52,38 @@ bool summarizeDeclaration(IProgressView* progress, IErrorInfo* error) {
 std::int32_t TQWT_FJM_TaxItemManager::SaveObjects(IQWT_FJM_TaxItems* items, std::string& command,
                                                   IProgressView* progress) {
     TraceScope trace(TraceName("SaveObjects"));
-    try {
-        if (!Initialized && Init() != 0) return -1;
-        ComPtr<IProgressView> view(progress);
-        if (!view) view = DefaultProgressView();
+    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
+                            [&](const char* op, const char* what) { Fail(op, what); }, "SaveObjects",
+                            [&](IProgressView* view) -> std::int32_t {
         auto db = NonresDatabase();
         TransactionGuard transaction(db.get());
-        const std::int32_t result = DoSaveObjects(items, command, view.get());
+        const std::int32_t result = DoSaveObjects(items, command, view);
         if (result != 0) return result;  // the guard takes the work back
         // The report's path stays the caller's to read after the declaration record is brought up.
         ComPtr<IErrorInfo> report = CreateErrorInfo();
         report->Assign(ErrorInfo.get());
-        if (!summarizeDeclaration(view.get(), ErrorInfo.get())) return -1;
+        if (!summarizeDeclaration(view, ErrorInfo.get())) return -1;
         transaction.commit();
         ErrorInfo->Assign(report.get());
         TotalsStale = true;
         return 0;
-    } catch (const std::exception& e) {
-        Fail("SaveObjects", e.what());
-        return -1;
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::DoSaveObjects(IQWT_FJM_TaxItems* items, std::string& command,
                                                     IProgressView* progress) {
-    const std::string saveType = ParamOf(command, "SAVETYPE");
-    const bool listSave = saveType == "INSERT" || saveType == "UPDATE" || saveType == "DELETE";
-    if (!listSave && saveType != "DELFFYF" && saveType != "DELETEBySJLY") {
-        ErrorInfo->SetError(kMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
-        return -1;
-    }
-    if (listSave && (!items || items->GetCount() == 0)) {
-        ErrorInfo->SetError(kMgrNothingToSave, kNothingMsg);
-        return kMgrNothingDone;
-    }
-    if (!listSave) {
-        std::string month = ParamOf(command, "DELSDYF");
-        if (month.empty()) month = FJMIncomeMonth();
-        const std::string range = saveType == "DELETEBySJLY" ? ParamOf(command, "DELSJLY") : std::string();
-        if (DoDeleteObjectsBySDYF(month, range, progress) != 0) return -1;
-    } else {
+    ItemSaveSteps steps;
+    steps.month = [] { return FJMIncomeMonth(); };
+    steps.deleteMonth = [&](const std::string& month, const std::string& source) {
+        return DoDeleteObjectsBySDYF(month, source, progress);
+    };
+    steps.saveList = [&](const std::string& saveType) -> std::int32_t {
         if (DoBeforeSaveObjects(saveType, items, command, progress) != 0) return -1;
         if (DoSaveObjectsByList(items, command, progress) != 0) return -1;
-        if (DoAfterSaveObjects(items, command, progress) != 0) return -1;
-    }
-    ComPtr<IErrorInfo> report = CreateErrorInfo();
-    report->Assign(ErrorInfo.get());
-    if (UpdateSBCB() != 0) return -1;
-    ErrorInfo->Assign(report.get());
-    return 0;
+        return DoAfterSaveObjects(items, command, progress) != 0 ? -1 : 0;
+    };
+    steps.summarize = [&] { return UpdateSBCB(); };
+    return RunItemSave(ErrorInfo.get(), items ? items->GetCount() : 0, command, steps);
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::DoBeforeSaveObjects(const std::string& saveType, IQWT_FJM_TaxItems* items,
@@ -125,12 +107,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoBeforeSaveObjects(const std::string& sav
                 if (stored.count(key) || !batch.insert(key).second) type = "UPDATE";
             }
             record->GetTag(tag);
-            record->SetTag(rewrites.get(type + '\x01' + tag, [&] {
-                std::string t = tag;
-                SetParam(t, "SAVETYPE", type);
-                SetParam(t, "SAVERESULT", "");
-                return t;
-            }));
+            record->SetTag(SaveTypeTag(rewrites, type, tag));
         }
         if (i % 100 == 0) progress->ProcessMessages();
     }
@@ -152,7 +129,7 @@ std::int32_t TQWT_FJM_TaxItemManager::CreateSaveFilter(std::unordered_set<std::s
     std::string reason;
     if (!query || !OpenQuery(query.get(), sql, {std::int64_t{RequiredAgentId()}, FJMIncomeMonth()}, reason)) {
         LogError("[" + TraceName("CreateSaveFilter") + "]" + reason, sql);
-        ErrorInfo->SetError(kMgrQueryFailed, "查询数据库信息失败！");
+        ErrorInfo->SetError(kItemMgrQueryFailed, "查询数据库信息失败！");
         return -1;
     }
     run.start("正在加载保存过滤器", 0, "进度");
@@ -252,7 +229,7 @@ std::int32_t TQWT_FJM_TaxItemManager::SaveStatementOfRecord(const SaveStatement&
     if (statement.empty()) {
         std::string known;
         ErrorInfo->GetErrorMsg(known);
-        if (known.empty()) ErrorInfo->SetError(kMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
+        if (known.empty()) ErrorInfo->SetError(kItemMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
         return -1;
     }
     auto db = NonresDatabase();

@@ -65,7 +65,7 @@ std::int32_t TQWT_FJM_TaxItemManagerLWBC::DoFilterNsr(INsrItem* payee, std::stri
     return PayeeRuleFromWithholdingMonth(payee, propName, item, [&](std::int32_t type) {
         if (payee && type == EmploymentTypeCode(&IRZSGCYLXCodeDict::GetEmployeeCode)) {
             propName = "SFGY";
-            ErrorInfo->SetError(kMgrPayeeRefused, "雇员不允许填写劳务报酬所得");
+            ErrorInfo->SetError(kItemMgrPayeeRefused, "雇员不允许填写劳务报酬所得");
             return -1;
         }
         if (!item || !payee) return 0;
@@ -81,7 +81,7 @@ std::int32_t TQWT_FJM_TaxItemManagerLWBC::DoFilterNsr(INsrItem* payee, std::stri
         std::string typeName;
         GetCodeDict(&ICodeDictService::GetRZSGCYLXCodeDict)->GetNameByCode(intToStr(type), typeName);
         propName = "SDXM";
-        ErrorInfo->SetError(kMgrPayeeRefused,
+        ErrorInfo->SetError(kItemMgrPayeeRefused,
                             Format("【人员信息采集】中人员的任职受雇从业类型为[%s]不允许填写该所得项目", typeName));
         return -1;
     });

@@ -98,7 +98,7 @@ std::int32_t TFJMTypedManager::EmployeeRule(INsrItem* payee, std::string& propNa
             type == EmploymentTypeCode(&IRZSGCYLXCodeDict::GetInternCode))
             return 0;
         propName = "SFGY";
-        ErrorInfo->SetError(kMgrPayeeRefused, "纳税人需为[雇员]。");
+        ErrorInfo->SetError(kItemMgrPayeeRefused, "纳税人需为[雇员]。");
         return -1;
     });
 }

@@ -18,9 +18,6 @@ namespace qwt::nonres {
 
 using ItemCodeReader = void (ISDXMCodeDict::*)(std::string&);
 
-// A payee the type's payee rule refuses.
-inline constexpr std::int32_t kMgrPayeeRefused = 2002027;
-
 class TFJMTypedManager : public TQWT_FJM_TaxItemManager {
 public:
     // The type's code is read from the income-item dictionary; name is its Chinese name (the

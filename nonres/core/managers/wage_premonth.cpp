@@ -173,8 +173,8 @@ std::int32_t TQWT_FJM_TaxItemManagerWJRZCGZXJ::DoImportFromPreMonth(const std::s
             const std::int32_t result = SaveObjects(copies.get(), command, progress);
             if (result == -1 || result == -7) return -1;
         }
-        ErrorInfo->SetError(kMgrReportFile, WriteTempReport(report));
-        if (saved == 0) return kMgrNothingDone;
+        ErrorInfo->SetError(kItemMgrReportFile, WriteTempReport(report));
+        if (saved == 0) return kItemMgrNothingDone;
         for (int i = 0; target && i < copies->GetCount(); ++i) {
             ComPtr<IQWT_FJM_TaxItem> item;
             copies->GetTaxItem(i, item);

@@ -171,7 +171,7 @@ protected:
     }
     std::string report() {
         const auto [code, path] = error();
-        EXPECT_EQ(code, kMgrReportFile);
+        EXPECT_EQ(code, kItemMgrReportFile);
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -259,11 +259,11 @@ TEST_F(NonresItemManagerTest, ARecordThatFailsIsNamedAndAnUpdateOfNoRowIsNotCoun
 
 TEST_F(NonresItemManagerTest, EmptyListsBadTypesAndSourceRangesAreRefused) {
     std::string cmd = "SAVETYPE=INSERT;";
-    EXPECT_EQ(manager_->SaveObjects(list({}).get(), cmd, nullptr), kMgrNothingDone);
-    EXPECT_EQ(error(), std::make_pair(kMgrNothingToSave, std::string("没有可处理的数据！")));
+    EXPECT_EQ(manager_->SaveObjects(list({}).get(), cmd, nullptr), kItemMgrNothingDone);
+    EXPECT_EQ(error(), std::make_pair(kItemMgrNothingToSave, std::string("没有可处理的数据！")));
     cmd = "SAVETYPE=MERGE;";
     EXPECT_EQ(manager_->SaveObjects(list({}).get(), cmd, nullptr), -1);
-    EXPECT_EQ(error(), std::make_pair(kMgrBadSaveType, std::string("设置保存数据集出错，不支持的保存类型参数[MERGE]！")));
+    EXPECT_EQ(error(), std::make_pair(kItemMgrBadSaveType, std::string("设置保存数据集出错，不支持的保存类型参数[MERGE]！")));
     exec(Format("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SJLY) VALUES (%d,'A','%s','0102',3)",
                 WtEnv::AgentId, WtEnv::Month));
     cmd = "SAVETYPE=DELETEBySJLY;DELSJLY=x,4;";

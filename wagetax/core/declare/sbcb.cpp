@@ -18,8 +18,6 @@ namespace qwt::wagetax {
 namespace {
 
 constexpr const char* kSbcbTag = "QWT_YKYJ_SBCBManager";
-constexpr std::int32_t kSbcbCaught = 1000001;
-constexpr const char* kSbcbQueryFailed = "数据查询出错。";
 
 constexpr const char* kSbcbSelectMonth = "SELECT * FROM QWT_YKYJ_SBCB WHERE KJYWRID = ? AND SDYF = ?";
 constexpr const char* kSbcbSelectRow = "SELECT * FROM QWT_YKYJ_SBCB WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
@@ -36,12 +34,6 @@ std::int64_t sbcbAgent() {
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!agent) throw ServiceError("创建全局访问接口失败！");
     return agent->GetKJYWRID();
-}
-
-std::string sbcbText(IQWT_YKYJ_SBCBItem* item, void (IQWT_YKYJ_SBCBItem::*getter)(std::string&)) {
-    std::string out;
-    (item->*getter)(out);
-    return out;
 }
 
 // The row the query stands on; amounts read as floating numbers, to the nearest ten-thousandth.
@@ -99,28 +91,12 @@ void TQWT_YKYJ_SBCBItems::GetSBCBItemAt(int index, ComPtr<IQWT_YKYJ_SBCBItem>& o
 void TQWT_YKYJ_SBCBItems::SetSBCBItemAt(int index, IQWT_YKYJ_SBCBItem* row) { SetItem(index, row); }
 
 int TQWT_YKYJ_SBCBItems::IndexOf(IQWT_YKYJ_SBCBItem* wanted) {
-    if (!wanted) return -1;
-    const std::string sdyf = sbcbText(wanted, &IQWT_YKYJ_SBCBItem::GetSDYF);
-    const std::string sdxm = sbcbText(wanted, &IQWT_YKYJ_SBCBItem::GetSDXM);
-    for (int i = 0; i < count(); ++i) {
-        auto row = queryAs<IQWT_YKYJ_SBCBItem>(item(i));
-        if (row && row->GetKJYWRID() == wanted->GetKJYWRID() && sbcbText(row.get(), &IQWT_YKYJ_SBCBItem::GetSDYF) == sdyf &&
-            sbcbText(row.get(), &IQWT_YKYJ_SBCBItem::GetSDXM) == sdxm)
-            return i;
-    }
-    return -1;
+    return SummaryRowIndex(wanted, count(), [&](int i) { return queryAs<IQWT_YKYJ_SBCBItem>(item(i)); });
 }
 
 // ---- the manager ------------------------------------------------------------------------------
 
 TQWT_YKYJ_SBCBManager::TQWT_YKYJ_SBCBManager() : error_(CreateErrorInfo()) {}
-
-std::int32_t TQWT_YKYJ_SBCBManager::caught(const char* operation, const char* what) {
-    const std::string text = std::string("[") + kSbcbTag + "." + operation + "]" + what;
-    LogError(text);
-    if (error_) error_->SetError(kSbcbCaught, text);
-    return -1;
-}
 
 void TQWT_YKYJ_SBCBManager::NewSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out) { out = makeCom<TQWT_YKYJ_SBCBItem>(); }
 
@@ -128,18 +104,13 @@ void TQWT_YKYJ_SBCBManager::NewSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out) { out
 
 std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out, const std::string& sdyf,
                                                 const std::string& sdxm) {
-    TraceScope trace(std::string(kSbcbTag) + ".GetSBCBItem");
     out = nullptr;
-    try {
+    return RunSummaryOperation(error_.get(), kSbcbTag, "GetSBCBItem", [&]() -> std::int32_t {
         const std::int64_t agent = sbcbAgent();
-        ComPtr<IDBQuery> query;
-        sbcbDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kSbcbSelectRow, {agent, sdyf, sdxm}, reason)) {
-            LogError(std::string(kSbcbTag) + ".GetSBCBItems报错：" + kSbcbSelectRow + "，原因：" + reason);
-            error_->SetError(1, kSbcbQueryFailed);
-            return -1;
-        }
+        ComPtr<IDBMechanism> db = sbcbDatabase();
+        ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), kSbcbSelectRow, {agent, sdyf, sdxm},
+                                                 std::string(kSbcbTag) + ".GetSBCBItems报错：", error_.get());
+        if (!query) return -1;
         auto row = makeCom<TQWT_YKYJ_SBCBItem>();
         if (!query->Eof()) {
             fillSbcbRow(query.get(), row.get());
@@ -153,48 +124,30 @@ std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out,
         query->Close();
         out = row;
         return 0;
-    } catch (const std::exception& e) {
-        out = nullptr;
-        return caught("GetSBCBItem", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out, const std::string& sdyf) {
-    TraceScope trace(std::string(kSbcbTag) + ".GetSBCBItems");
     out = nullptr;
-    try {
-        ComPtr<IDBQuery> query;
-        sbcbDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kSbcbSelectMonth, {sbcbAgent(), sdyf}, reason)) {
-            LogError(std::string(kSbcbTag) + ".GetSBCBItems报错：" + kSbcbSelectMonth + "，原因：" + reason);
-            error_->SetError(1, kSbcbQueryFailed);
-            return -1;
-        }
-        ComPtr<IQWT_YKYJ_SBCBItems> list;
-        for (; !query->Eof(); query->Next()) {
-            if (!list) list = makeCom<TQWT_YKYJ_SBCBItems>();
+    return RunSummaryOperation(error_.get(), kSbcbTag, "GetSBCBItems", [&]() -> std::int32_t {
+        ComPtr<IDBMechanism> db = sbcbDatabase();
+        ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), kSbcbSelectMonth, {sbcbAgent(), sdyf},
+                                                 std::string(kSbcbTag) + ".GetSBCBItems报错：", error_.get());
+        if (!query) return -1;
+        out = ReadSummaryList<TQWT_YKYJ_SBCBItems, IQWT_YKYJ_SBCBItems>(query.get(), [](IDBQuery* q) {
             auto row = makeCom<TQWT_YKYJ_SBCBItem>();
-            fillSbcbRow(query.get(), row.get());
-            list->Add(static_cast<IQWT_YKYJ_SBCBItem*>(row.get()));
-        }
-        query->Close();
-        out = list;
+            fillSbcbRow(q, row.get());
+            return ComPtr<IQWT_YKYJ_SBCBItem>(static_cast<IQWT_YKYJ_SBCBItem*>(row.get()));
+        });
         return 0;
-    } catch (const std::exception& e) {
-        out = nullptr;
-        return caught("GetSBCBItems", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_YKYJ_SBCBManager::SaveObject(IQWT_YKYJ_SBCBItem* item, const std::string& params,
                                                IDBCommand* command) {
-    TraceScope trace(std::string(kSbcbTag) + ".SaveObject");
-    try {
+    return RunSummaryOperation(error_.get(), kSbcbTag, "SaveObject", [&]() -> std::int32_t {
         return saveObject(item, params, command);
-    } catch (const std::exception& e) {
-        return caught("SaveObject", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_YKYJ_SBCBManager::saveObject(IQWT_YKYJ_SBCBItem* item, const std::string& params,
@@ -208,27 +161,17 @@ std::int32_t TQWT_YKYJ_SBCBManager::saveObject(IQWT_YKYJ_SBCBItem* item, const s
 }
 
 std::int32_t TQWT_YKYJ_SBCBManager::SaveObjects(IQWT_YKYJ_SBCBItems* items, const std::string& params) {
-    TraceScope trace(std::string(kSbcbTag) + ".SaveObjects");
-    try {
+    return RunSummaryOperation(error_.get(), kSbcbTag, "SaveObjects", [&]() -> std::int32_t {
         ComPtr<IDBMechanism> db = sbcbDatabase();
-        // Inside a caller's transaction this is a savepoint: a failure takes back only these rows.
-        TransactionGuard transaction(db.get());
-        std::int32_t result = -1;
         const int count = items ? items->GetCount() : 0;
         if (count == 0) error_->SetError(1, "没有需要保存的申报从表记录。");
-        for (int i = 0; i < count; ++i) {
+        // Inside a caller's transaction this is a savepoint: a failure takes back only these rows.
+        return SaveSummaryRows(db.get(), count, [&](int i, IDBCommand* command) {
             ComPtr<IQWT_YKYJ_SBCBItem> row;
             items->GetSBCBItemAt(i, row);
-            ComPtr<IDBCommand> command;
-            db->NewCommand(0, command);
-            result = saveObject(row.get(), params, command.get());
-            if (result != 0) break;
-        }
-        if (result == 0) transaction.commit();
-        return result;
-    } catch (const std::exception& e) {
-        return caught("SaveObjects", e.what());
-    }
+            return saveObject(row.get(), params, command);
+        });
+    });
 }
 
 }  // namespace qwt::wagetax

@@ -24,19 +24,7 @@
 
 namespace qwt::wagetax {
 
-// Error codes the managers write beside 1 (a message), 2 (a report's path) and 1000001 (a caught
-// exception).
-inline constexpr std::int32_t kItemMgrReportFile = 2;
-inline constexpr std::int32_t kItemMgrCaught = 1000001;
-inline constexpr std::int32_t kItemMgrNoColumns = 1000003;
-inline constexpr std::int32_t kItemMgrQueryFailed = 2002007;
-inline constexpr std::int32_t kItemMgrNoRecord = 2002008;
-inline constexpr std::int32_t kItemMgrBadSaveType = 2002009;
-inline constexpr std::int32_t kItemMgrNothingToSave = 2002011;
-inline constexpr std::int32_t kItemMgrPayeeUnknown = 2002022;
-inline constexpr std::int32_t kItemMgrPayeeAbnormal = 2002023;
-inline constexpr std::int32_t kItemMgrMonthListFailed = 2002025;
-inline constexpr std::int32_t kItemMgrExistFailed = 2002035;
+// Error codes beside those of kernel/bo/itemmgr/support.h.
 inline constexpr std::int32_t kItemMgrBadDocument = 2002046;
 
 // Payee ids in the order first met, each once (case ignored), with a hashed lookup: a month's
@@ -53,9 +41,6 @@ private:
     std::vector<std::string> order_;
     std::unordered_set<std::string> index_;  // upper-cased
 };
-
-// The result "nothing to save" of the save operations.
-inline constexpr std::int32_t kItemMgrNothingDone = 6;
 
 // Month deletion works in key ranges of the configured block size; this one when the
 // configuration holds none that can split a range.

@@ -88,17 +88,13 @@ std::int32_t TQWT_YKYJ_TaxItemManager::LoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& i
                                                    IQWT_YKYJ_TaxItems* rejected, IProgressView* progress,
                                                    IQWT_YKYJ_TaxQueryCondition* condition, bool checkPayees) {
     TraceScope trace(TraceName("LoadObjects"));
-    try {
-        ErrorInfo->Reset();
-        if (!Initialized && Init() != 0) return -1;
-        ComPtr<IProgressView> view(progress);
-        if (!view) view = DefaultProgressView();
-        if (!items) NewTaxItems(items);
-        return DoLoadObjects(items, clear, rejected, view.get(), condition, checkPayees) == 0 ? 0 : -1;
-    } catch (const std::exception& e) {
-        Fail("LoadObjects", e.what());
-        return -1;
-    }
+    ErrorInfo->Reset();
+    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
+                            [&](const char* op, const char* what) { Fail(op, what); }, "LoadObjects",
+                            [&](IProgressView* view) -> std::int32_t {
+                                if (!items) NewTaxItems(items);
+                                return DoLoadObjects(items, clear, rejected, view, condition, checkPayees) == 0 ? 0 : -1;
+                            });
 }
 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear,
@@ -119,20 +115,10 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>&
         if (DoGetLoadSQL(sql, values, "", standing.get()) != 0) return -1;
 
         auto db = WagetaxDatabase();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
         std::string reason;
-        // The row count first, for the progress view's maximum: without the order and the columns,
-        // so that the month's index answers it.
         std::int64_t total = 0;
-        if (query && OpenQuery(query.get(), LoadCountStatement(sql), values, reason)) {
-            ComPtr<IDBRecord> countRow;
-            query->GetRecord(countRow);
-            ComPtr<IDBValue> v;
-            if (countRow && !query->Eof() && countRow->GetValueByIndex(0, v) && v) total = v->AsInt64();
-            query->Close();
-        }
-        if (!query || !OpenQuery(query.get(), sql, values, reason)) {
+        ComPtr<IDBQuery> query = OpenLoadQuery(db.get(), sql, values, total, reason);
+        if (!query) {
             LogError("[" + TraceName("DoLoadObjects") + "]" + reason, sql);
             ErrorInfo->SetError(kItemMgrQueryFailed, "查询数据库信息失败！");
             return -1;
@@ -145,14 +131,9 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>&
         NewItemDefaults defaults(*this);
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
-        const int fields = row ? row->GetFieldCount() : 0;
-        std::vector<std::string> names(static_cast<std::size_t>(fields));
         int sdxmAt = -1, nsridAt = -1;
-        for (int f = 0; f < fields; ++f) {
-            row->GetFieldName(f, names[static_cast<std::size_t>(f)]);
-            if (sameText(names[static_cast<std::size_t>(f)], "SDXM")) sdxmAt = f;
-            if (sameText(names[static_cast<std::size_t>(f)], "NSRID")) nsridAt = f;
-        }
+        const std::vector<std::string> names = LoadFieldNames(row.get(), {{"SDXM", &sdxmAt}, {"NSRID", &nsridAt}});
+        const int fields = static_cast<int>(names.size());
         // The register's loaded payees, searched by their hash of ids (an id it lacks is no error).
         ComPtr<INsrItems> payees;
         ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();

@@ -25,58 +25,42 @@ namespace qwt::wagetax {
 namespace {
 
 constexpr const char* kBadSaveTypeMsg = "设置保存数据集出错，不支持的保存类型参数[%s]！";
-constexpr const char* kNothingMsg = "没有可处理的数据！";
 
 }  // namespace
 
 std::int32_t TQWT_YKYJ_TaxItemManager::SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options,
                                                    IProgressView* progress) {
     TraceScope trace(TraceName("SaveObjects"));
-    try {
-        if (!Initialized && Init() != 0) return -1;
-        ComPtr<IProgressView> view(progress);
-        if (!view) view = DefaultProgressView();
+    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
+                            [&](const char* op, const char* what) { Fail(op, what); }, "SaveObjects",
+                            [&](IProgressView* view) -> std::int32_t {
         auto db = WagetaxDatabase();
         TransactionGuard transaction(db.get());
-        const std::int32_t result = DoSaveObjects(items, options, view.get());
+        const std::int32_t result = DoSaveObjects(items, options, view);
         if (result != 0) return result;  // the guard takes the work back
         transaction.commit();
         return 0;
-    } catch (const std::exception& e) {
-        Fail("SaveObjects", e.what());
-        return -1;
-    }
+    });
 }
 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoSaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options,
                                                      IProgressView* progress) {
     TraceScope trace(TraceName("DoSaveObjects"));
     try {
-        const std::string saveType = ParamOf(options, "SAVETYPE");
-        const bool listSave = saveType == "INSERT" || saveType == "UPDATE" || saveType == "DELETE";
-        if (!listSave && saveType != "DELFFYF" && saveType != "DELETEBySJLY") {
-            ErrorInfo->SetError(kItemMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
-            return -1;
-        }
-        if (listSave && (!items || items->GetCount() == 0)) {
-            ErrorInfo->SetError(kItemMgrNothingToSave, kNothingMsg);
-            return kItemMgrNothingDone;
-        }
-        if (!listSave) {
-            std::string month = ParamOf(options, "DELSDYF");
-            if (month.empty()) month = CurrentMonth();
-            const std::string range = saveType == "DELETEBySJLY" ? ParamOf(options, "DELSJLY") : std::string();
-            if (DoDeleteObjectsBySDYF(month, range, progress, options) != 0) return -1;
-        } else {
+        ItemSaveSteps steps;
+        steps.month = [&] { return CurrentMonth(); };
+        steps.deleteMonth = [&](const std::string& month, const std::string& source) {
+            return DoDeleteObjectsBySDYF(month, source, progress, options);
+        };
+        steps.saveList = [&](const std::string& saveType) -> std::int32_t {
             if (DoBeforeSaveObjects(saveType, items, progress, options) != 0) return -1;
             if (DoSaveObjectsByList(items, options, progress) != 0) return -1;
-            if (DoAfterSaveObjects(items, options, progress) != 0) return -1;
-        }
+            return DoAfterSaveObjects(items, options, progress) != 0 ? -1 : 0;
+        };
         // The report's path stays the caller's to read after the totals are written.
-        ComPtr<IErrorInfo> report = CreateErrorInfo();
-        report->Assign(ErrorInfo.get());
-        if (UpdateSBCB() != 0) return -1;
-        ErrorInfo->Assign(report.get());
+        steps.summarize = [&] { return UpdateSBCB(); };
+        const std::int32_t result = RunItemSave(ErrorInfo.get(), items ? items->GetCount() : 0, options, steps);
+        if (result != 0) return result;
         SBCBStale = true;
         return 0;
     } catch (const std::exception& e) {
@@ -107,12 +91,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoBeforeSaveObjects(const std::string& sa
                     if (stored.count(key)) type = "UPDATE";
                 }
                 record->GetTag(tag);
-                record->SetTag(rewrites.get(type + '\x01' + tag, [&] {
-                    std::string t = tag;
-                    SetParam(t, "SAVETYPE", type);
-                    SetParam(t, "SAVERESULT", "");
-                    return t;
-                }));
+                record->SetTag(SaveTypeTag(rewrites, type, tag));
             }
             if (i % 100 == 0) progress->ProcessMessages();
         }

@@ -15,9 +15,6 @@
 
 namespace qwt::wagetax {
 
-// A payee refused by the item's payee rule.
-inline constexpr std::int32_t kItemMgrPayeeRefused = 2002027;
-
 // The columns an item writes beside agent, payee, period, month and code, and reads back: the
 // four shapes of the six tables.
 enum class OtherItemShape {
