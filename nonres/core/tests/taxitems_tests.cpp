@@ -226,12 +226,13 @@ TEST_F(FJMListTest, AManagerThatCannotBeHadIsNoneWithItsTagInTheLog) {
 // The schedule managers are optional: one not installed is left out without an error line, so a
 // clerk's log shows no failure for a part the program does not have.
 TEST_F(FJMListTest, AScheduleManagerNotInstalledIsNoneWithoutAnErrorLine) {
+    const std::size_t before = wagetax::test::logText().size();
     ComPtr<IBusinessObject> out;
     GetFJMScheduleManagerByIID(FJMJMXXManagerIID, out);
     EXPECT_FALSE(out);
     GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, out);
     EXPECT_FALSE(out);
-    const std::string log = wagetax::test::logText();
+    const std::string log = wagetax::test::logText().substr(before);
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
     EXPECT_EQ(log.find("接口失败"), std::string::npos) << log;
 }
