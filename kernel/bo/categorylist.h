@@ -11,7 +11,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/items.h"
-#include "kernel/info/categoryconfig.h"
+#include "kernel/bo/categoryconfig.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"

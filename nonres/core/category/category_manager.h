@@ -8,7 +8,7 @@
 #include "kernel/bo/categorylist.h"
 #include "kernel/bo/items.h"
 #include "kernel/intf/nonresdeclare.h"
-#include "kernel/info/categoryconfig.h"
+#include "kernel/bo/categoryconfig.h"
 
 namespace qwt::nonres {
 

@@ -1,4 +1,4 @@
-#include "kernel/info/categoryconfig.h"
+#include "kernel/bo/categoryconfig.h"
 
 #include <stdexcept>
 
