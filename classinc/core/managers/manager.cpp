@@ -98,20 +98,10 @@ TQWT_FLSD_TaxItemManager::TQWT_FLSD_TaxItemManager(const FLSDFamily& family) : f
         LogError(std::string("[") + family_.className + ".Create]" + e.what());
     }
     QueryCondition->SetSDXM(SDXM);
-    NewTaxItems(TaxItems);
+    NewTaxItems(PageItems);
 }
 
 TQWT_FLSD_TaxItemManager::~TQWT_FLSD_TaxItemManager() = default;
-
-std::string TQWT_FLSD_TaxItemManager::TraceName(const char* operation) const {
-    return std::string(ClassName()) + "." + operation;
-}
-
-void TQWT_FLSD_TaxItemManager::Fail(const char* operation, const char* what) {
-    const std::string text = "[" + TraceName(operation) + "]" + what;
-    LogError(text);
-    if (ErrorInfo) ErrorInfo->SetError(kItemMgrCaught, text);
-}
 
 void TQWT_FLSD_TaxItemManager::GetSDXMName(std::string& out) {
     out = family_.name ? family_.name : "";
@@ -168,12 +158,16 @@ ComPtr<IQWT_DeclareManager> TQWT_FLSD_TaxItemManager::DeclareManager() {
     return declare;
 }
 
-std::string TQWT_FLSD_TaxItemManager::IncomeMonth() {
+std::string FLSDItemFamily::IncomeMonth() {
     std::string month;
-    if (auto declare = DeclareManager()) declare->GetSDYF(month);
-    if (month.empty()) month = FLSDCurrentSDYF();
-    return month;
+    auto category = GetFLSDManager(FLSDManager::Category).as<IQWT_FLSD_CategoryManagerEx>();
+    ComPtr<IQWT_DeclareManager> declare;
+    if (category) category->GetDeclareManager(declare);
+    if (declare) declare->GetSDYF(month);
+    return month.empty() ? FLSDCurrentSDYF() : month;
 }
+
+std::string TQWT_FLSD_TaxItemManager::IncomeMonth() { return FLSDItemFamily::IncomeMonth(); }
 
 bool TQWT_FLSD_TaxItemManager::MonthDeclared() {
     auto declare = DeclareManager();
@@ -298,13 +292,14 @@ std::int32_t TQWT_FLSD_TaxItemManager::Init() {
             GetTableName(table);
             list->SetTableName(table);
             QueryTaxItems = ComPtr<IQWT_FLSD_QueryTaxItems>(static_cast<IQWT_FLSD_QueryTaxItems*>(list.get()));
+            AllItems = ComPtr<IQWT_FLSD_TaxItems>(static_cast<IQWT_FLSD_TaxItems*>(list.get()));
             QueryTaxItems->SetOnNewTaxItem([this](ComPtr<IQWT_FLSD_TaxItem>& out, const std::string& sdxm,
                                                   std::string& error, std::int32_t updateNsr,
                                                   const std::string& nsrid) {
                 return OnNewQueryItem(out, sdxm, error, updateNsr, nsrid);
             });
         }
-        if (PageInfo->Init(QueryTaxItems.get(), TaxItems.get(), pageSize) != 0) return -1;
+        if (PageInfo->Init(AllItems.get(), PageItems.get(), pageSize) != 0) return -1;
         for (auto& total : Totals) total.dirty = true;
         if (NsrInfos) NsrInfos->Clear();
         Initialized = true;
@@ -342,7 +337,7 @@ void TQWT_FLSD_TaxItemManager::Reset() {
     if (!Initialized) return;
     if (QueryCondition) QueryCondition->ClearConditions(false);
     if (QueryTaxItems) QueryTaxItems->Clear();
-    if (TaxItems) TaxItems->Clear();
+    if (PageItems) PageItems->Clear();
     if (PageInfo) PageInfo->SetCurrentPage(1);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/itemmgr/frame.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/classincmgr.h"
@@ -61,27 +62,49 @@ struct FLSDFamily {
 // The database with this library's tables in place; raises when there is none.
 ComPtr<IDBMechanism> ClassincDatabase();
 
-class TQWT_FLSD_TaxItemManager : public BusinessObject<IQWT_FLSD_TaxItemManager> {
+class TQWT_FLSD_TaxItemManager;
+
+// What the shared item-manager frame is told of this family.
+struct FLSDItemFamily {
+    using Manager = TQWT_FLSD_TaxItemManager;
+    using Base = BusinessObject<IQWT_FLSD_TaxItemManager>;
+    using Item = IQWT_FLSD_TaxItem;
+    using Items = IQWT_FLSD_TaxItems;
+    using Condition = IQWT_FLSD_TaxQueryCondition;
+    static constexpr int kLoadTextEvery = 100;
+    static constexpr bool kUpdateMustTouchRow = true;
+    static constexpr bool kBatchKeysUpdate = true;
+    static ComPtr<IDBMechanism> Database() { return ClassincDatabase(); }
+    static std::string IncomeMonth();
+    static TDateTime NoDate() { return TDateTime(IQWT_FLSD_TaxQueryCondition::NoConditionDate); }
+    // The statement of a record by its SAVETYPE, from the plans of the save under way.
+    static bool RecordStatement(Manager& m, Item* item, SaveStatement& out);
+    static std::vector<std::string> DropTagKeys() { return {}; }
+    static ComPtr<INsrItem> PayeeOf(Item* item) {
+        ComPtr<INsrItem> payee;
+        item->GetNsrItem(payee);
+        return payee;
+    }
+};
+
+class TQWT_FLSD_TaxItemManager : public ItemManagerFrame<FLSDItemFamily> {
+    friend class ItemManagerFrame<FLSDItemFamily>;
+    friend struct FLSDItemFamily;
+
 public:
     explicit TQWT_FLSD_TaxItemManager(const FLSDFamily& family);
     ~TQWT_FLSD_TaxItemManager() override;
     const char* ClassName() const override { return family_.className; }
 
     // ---- the interface, in its order ------------------------------------------------------------
-    void GetColumnInfos(ComPtr<IColumnInfos>& out) override { out = ColumnInfos; }
     void GetTableName(std::string& out) override { out = "QWT_FLSD_MXB"; }
     void GetBGTableName(std::string& out) override { out = kFLSDBackupTable; }
-    void GetSDXM(std::string& out) override { out = SDXM; }
     void GetSDXMName(std::string& out) override;
-    bool IsInitialized() override { return Initialized; }
-    void GetPageInfo(ComPtr<IPageInfo>& out) override { out = PageInfo; }
-    void GetQueryCondition(ComPtr<IQWT_FLSD_TaxQueryCondition>& out) override { out = QueryCondition; }
     void GetQueryTaxItems(ComPtr<IQWT_FLSD_TaxItems>& out) override;
     void GetPageTaxItems(ComPtr<IQWT_FLSD_TaxItems>& out) override;
     void GetDisplayValueByCaption(IQWT_FLSD_TaxItem* item, const std::string& caption, std::string& out) override;
     void GetDisplayValue(IQWT_FLSD_TaxItem* item, int index, std::string& out) override;
     void GetDisplayValueByProp(IQWT_FLSD_TaxItem* item, const std::string& propName, std::string& out) override;
-    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = ErrorInfo; }
     std::int32_t GetRS() override;
     Currency GetSRE() override;
     Currency GetYNSE() override;
@@ -91,7 +114,6 @@ public:
     void GetSDXMFullName(std::string& out) override;
     bool CanDeclare() override { return true; }
     void GetNsrInfos(ComPtr<INsrItems>& out) override;
-    void SetSDXM(const std::string& value) override { SDXM = value; }
     void SetDisplayValueByCaption(IQWT_FLSD_TaxItem* item, const std::string& caption, const std::string& text) override;
     void SetDisplayValue(IQWT_FLSD_TaxItem* item, int index, const std::string& text) override;
     void SetDisplayValueByProp(IQWT_FLSD_TaxItem* item, const std::string& propName, const std::string& text) override;
@@ -161,10 +183,9 @@ public:
     std::vector<std::string> SDXMCodes() const;
     // " AND SDXM = ?" or " AND SDXM IN (?,...)" over the family's codes, the values appended.
     std::string SDXMFilter(BoundValues& values, const std::string& prefix = "");
-    // Records a caught exception: logged under "[<class>.<operation>]" with its text, and error
-    // 1000001 with the same text.
-    void Fail(const char* operation, const char* what);
-    std::string TraceName(const char* operation) const;
+    // The same as the frame asks for it, and the family's name under the frame's word for it.
+    void GetSDXMCondition(std::string& sql, BoundValues& values) { sql = SDXMFilter(values); }
+    void GetSDXMMC(std::string& out) { GetSDXMName(out); }
     // The load statement of a condition: the records, or the totals "TotalSRE", "TotalYBTSE".
     std::int32_t DoGetLoadSQL(SaveStatement& out, const std::string& params, bool totalsOnly,
                               IQWT_FLSD_TaxQueryCondition* condition);
@@ -210,16 +231,10 @@ protected:
     };
     CachedTotal Totals[6];
     double CachedTotalOf(int which);
-    ComPtr<IColumnInfos> ColumnInfos;
-    ComPtr<IPageInfo> PageInfo;
-    ComPtr<IQWT_FLSD_TaxQueryCondition> QueryCondition;
-    ComPtr<IQWT_FLSD_QueryTaxItems> QueryTaxItems;  // made by the first Init
-    ComPtr<IQWT_FLSD_TaxItems> TaxItems;
-    ComPtr<IErrorInfo> ErrorInfo;
-    bool Initialized = false;
-    std::string NewItemTag;
+    // The frame's AllItems is this paged list (made by the first Init), its PageItems the page.
+    ComPtr<IQWT_FLSD_QueryTaxItems> QueryTaxItems;
     ComPtr<INsrItems> NsrInfos;
-    std::string SDXM;
+    SavePlans Plans;  // the statements of the save under way
 
 private:
     class FLSDSheetImport;  // the mapped import's steps (manager_import.cpp)
@@ -228,13 +243,14 @@ private:
                                IQWT_FLSD_TaxQueryCondition* condition, IProgressView* progress,
                                IQWT_FLSD_TaxItems* errors);
     std::int32_t DoSaveObjects(IQWT_FLSD_TaxItems* items, const std::string& params, IProgressView* progress);
+    std::int32_t UpdateSBCB();  // the month's declaration record summed up again
     std::int32_t DoImportObjects(ComPtr<IQWT_FLSD_TaxItems>& items, const std::string& fileName,
                                  IProgressView* progress);
     std::int32_t DoModifyEntireColumn(IQWT_FLSD_TaxItems* items, const std::string& op, const std::string& caption,
                                       const std::string& operand, IProgressView* progress);
     // Marks the records' SAVETYPE for a save of saveType (the save filter turns a stored payee's
     // INSERT into an UPDATE of the stored row).
-    std::int32_t MarkSaveTypes(IQWT_FLSD_TaxItems* items, const std::string& saveType, IProgressView* progress);
+    std::int32_t MarkFLSDSaveTypes(IQWT_FLSD_TaxItems* items, const std::string& saveType, IProgressView* progress);
     // The stored rows of the month: "agent_payee_month_item" to the row's WYID.
     std::int32_t CreateSaveFilter(std::unordered_map<std::string, std::string>& keys, IProgressView* progress);
     // The new-record event of the paged list.

@@ -77,22 +77,9 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoGetQuerySQL(std::string& where, BoundVa
                                                      IQWT_FLSD_TaxQueryCondition* c, bool& joinPayees) {
     joinPayees = false;
     if (!c) return 0;
-    // Number, name, documents and the flags; the collective payees by their ids.
-    AppendPayeeFilter(c, where, values, joinPayees);
-    auto add = [&](const std::string& sql, BoundValue value) {
-        where += sql;
-        values.push_back(std::move(value));
-    };
-    std::string text;
-    c->GetNSRID(text);
-    if (!text.empty()) add(" AND t.NSRID=?", text);
-    c->GetSDYF_Q(text);
-    if (!text.empty()) add(" AND t.SDYF>=? ", text);
-    c->GetSDYF_Z(text);
-    if (!text.empty()) add(" AND t.SDYF<=? ", text);
-    const TDateTime none(IQWT_FLSD_TaxQueryCondition::NoConditionDate);
-    if (c->GetQSRQ() != none) add(" AND t.QSRQ>=? ", dateToStr(c->GetQSRQ()));
-    if (c->GetZZRQ() != none) add(" AND t.ZZRQ<=? ", dateToStr(c->GetZZRQ()));
+    // Number, name, documents and the flags (the collective payees by their ids), the payee, the
+    // months and the period: the frame's restrictions, every value bound.
+    ConditionWhere(c, where, values, joinPayees);
     return 0;
 }
 
@@ -423,45 +410,13 @@ std::int32_t TQWT_FLSD_TaxItemManager::QueryObjects(ComPtr<IQWT_FLSD_TaxItems>& 
         },
         "QueryObjects", [&](IProgressView*) -> std::int32_t {
             if (!found) NewTaxItems(found);
-            if (!source || !c) return 0;
-            const PayeeRecordFilter payees(c);
-            std::string sdxm, sdyfQ, sdyfZ, nsrid;
-            c->GetSDXM(sdxm);
-            c->GetSDYF_Q(sdyfQ);
-            c->GetSDYF_Z(sdyfZ);
-            c->GetNSRID(nsrid);
-            const TDateTime none(IQWT_FLSD_TaxQueryCondition::NoConditionDate);
             const Currency open = Currency::fromInt(-1);
-            std::string gh, xm, zzhm, zzlx, gj, code, month, id;
-            for (int i = 0; i < source->GetCount(); ++i) {
-                auto r = FLSDRecordAt(source, i);
-                if (!r) continue;
-                r->GetGH(gh);
-                r->GetXM(xm);
-                r->GetZZHM(zzhm);
-                r->GetZZLX(zzlx);
-                r->GetGJ(gj);
-                if (!payees.textsPass(gh, xm, zzhm, zzlx, gj)) continue;
-                if (payees.needsPayee()) {
-                    ComPtr<INsrItem> payee;
-                    r->GetNsrItem(payee);
-                    if (!payees.payeePasses(payee.get())) continue;
-                }
-                r->GetSDXM(code);
-                r->GetSDYF(month);
-                r->GetNSRID(id);
-                if (!sdxm.empty() && code != sdxm) continue;
-                if (c->GetQSRQ() != none && r->GetQSRQ() != c->GetQSRQ()) continue;
-                if (c->GetZZRQ() != none && r->GetZZRQ() != c->GetZZRQ()) continue;
-                if (!sdyfQ.empty() && month < sdyfQ) continue;
-                if (!sdyfZ.empty() && month > sdyfZ) continue;
-                if (!nsrid.empty() && id != nsrid) continue;
-                if (c->GetSRE_Q() != open && r->GetSRE() < c->GetSRE_Q()) continue;
-                if (c->GetSRE_Z() != open && r->GetSRE() > c->GetSRE_Z()) continue;
-                if (c->GetSE_Q() != open && r->GetYBTSE() < c->GetSE_Q()) continue;
-                if (c->GetSE_Z() != open && r->GetYBTSE() > c->GetSE_Z()) continue;
-                found->AddTaxItem(r.get());
-            }
+            const Currency seQ = c ? c->GetSE_Q() : open, seZ = c ? c->GetSE_Z() : open;
+            // The tax bounds are this family's own; the rest is the frame's query.
+            QueryRecords(found.get(), source, c, [](IQWT_FLSD_TaxItem*) { return false; },
+                         [&](IQWT_FLSD_TaxItem* r) {
+                             return (seQ == open || r->GetYBTSE() >= seQ) && (seZ == open || r->GetYBTSE() <= seZ);
+                         });
             return 0;
         });
 }

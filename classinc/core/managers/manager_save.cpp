@@ -40,18 +40,36 @@ std::string recordKey(IQWT_FLSD_TaxItem* item) {
 
 std::int32_t TQWT_FLSD_TaxItemManager::SaveObjects(IQWT_FLSD_TaxItems* items, std::string& params,
                                                    IProgressView* progress) {
-    TraceScope trace(TraceName("SaveObjects"));
-    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
-                            [&](const char* op, const char* what) { Fail(op, what); }, "SaveObjects",
-                            [&](IProgressView* view) -> std::int32_t {
-        auto db = ClassincDatabase();
-        TransactionGuard transaction(db.get());
-        const std::int32_t result = DoSaveObjects(items, params, view);
-        if (result != 0) return result;  // the guard takes the work back
-        transaction.commit();
+    return SaveObjectsFrame(items, params, progress, [this](IProgressView*) {
         for (auto& total : Totals) total.dirty = true;
         return 0;
     });
+}
+
+bool FLSDItemFamily::RecordStatement(Manager& m, Item* record, SaveStatement& out) {
+    std::string type;
+    record->GetTagValue("SAVETYPE", type);
+    const TQWT_FLSD_TaxItemManager::SavePlans& plans = m.Plans;
+    const TQWT_FLSD_TaxItemManager::StatementPlan* plan = type == "INSERT"   ? &plans.insert
+                                                          : type == "UPDATE" ? &plans.update
+                                                          : type == "DELETE" ? &plans.remove
+                                                                             : nullptr;
+    if (!plan || plan->sql.empty()) {
+        m.ErrorInfo->SetError(plan ? kFLSDNoStatement : kItemMgrBadSaveType,
+                              plan ? plans.error : Format("设置保存数据集出错，不支持的保存类型参数[%s]！", type));
+        return false;
+    }
+    out.sql = plan->sql;
+    out.values = TQWT_FLSD_TaxItemManager::BindRecord(*plan, record);
+    return true;
+}
+
+std::int32_t TQWT_FLSD_TaxItemManager::UpdateSBCB() {
+    auto declare = DeclareManager();
+    if (!declare) return 0;
+    ComPtr<IQWT_DeclareInfo> info;
+    declare->GetDeclareInfo(info);
+    return Summarize(declare.get(), info.get(), ErrorInfo.get()) ? 0 : -1;
 }
 
 std::int32_t TQWT_FLSD_TaxItemManager::DoSaveObjects(IQWT_FLSD_TaxItems* items, const std::string& params,
@@ -66,48 +84,13 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoSaveObjects(IQWT_FLSD_TaxItems* items, 
             return DoDeleteObjectsBySDYF(month, source, progress);
         };
         steps.saveList = [&](const std::string& saveType) -> std::int32_t {
-            SavePlans plans;
-            BuildSavePlans(!ParamOf(options, "SAVEBG").empty(), plans);
-            if (saveType != "INSERT" && !plans.error.empty()) {
-                ErrorInfo->SetError(kFLSDNoStatement, plans.error);
+            BuildSavePlans(!ParamOf(options, "SAVEBG").empty(), Plans);
+            if (saveType != "INSERT" && !Plans.error.empty()) {
+                ErrorInfo->SetError(kFLSDNoStatement, Plans.error);
                 return -1;
             }
-            if (MarkSaveTypes(items, saveType, progress) != 0) return -1;
-            RecordListSave how;
-            how.statement = [&](IInterface* entry, SaveStatement& out) {
-                auto record = ComPtr<IInterface>(entry).as<IQWT_FLSD_TaxItem>();
-                if (!record) return false;
-                std::string type;
-                record->GetTagValue("SAVETYPE", type);
-                const StatementPlan* plan = type == "INSERT"   ? &plans.insert
-                                            : type == "UPDATE" ? &plans.update
-                                            : type == "DELETE" ? &plans.remove
-                                                               : nullptr;
-                if (!plan || plan->sql.empty()) {
-                    ErrorInfo->SetError(plan ? kFLSDNoStatement : kItemMgrBadSaveType,
-                                        plan ? plans.error
-                                             : Format("设置保存数据集出错，不支持的保存类型参数[%s]！", type));
-                    return false;
-                }
-                out.sql = plan->sql;
-                out.values = BindRecord(*plan, record.get());
-                return true;
-            };
-            how.tag = [](IInterface* entry, std::string& out) {
-                ComPtr<IInterface>(entry).as<IQWT_FLSD_TaxItem>()->GetTag(out);
-            };
-            how.setTag = [](IInterface* entry, const std::string& tag) {
-                ComPtr<IInterface>(entry).as<IQWT_FLSD_TaxItem>()->SetTag(tag);
-            };
-            how.xm = [](IInterface* entry, std::string& out) {
-                ComPtr<IInterface>(entry).as<IQWT_FLSD_TaxItem>()->GetXM(out);
-            };
-            how.updateMustTouchRow = true;
-            std::string name;
-            GetSDXMName(name);
-            auto db = ClassincDatabase();
-            const std::int32_t result =
-                SaveRecordList(db.get(), items, saveType, name, IncomeMonth(), progress, ErrorInfo.get(), how);
+            if (MarkFLSDSaveTypes(items, saveType, progress) != 0) return -1;
+            const std::int32_t result = SaveList(items, options, progress);
             if (result != 0) return result;
             // Nothing saved at all is a failed save; its report stays with the caller.
             for (int i = 0; i < items->GetCount(); ++i) {
@@ -118,13 +101,7 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoSaveObjects(IQWT_FLSD_TaxItems* items, 
             }
             return -1;
         };
-        steps.summarize = [this]() -> std::int32_t {
-            auto declare = DeclareManager();
-            if (!declare) return 0;
-            ComPtr<IQWT_DeclareInfo> info;
-            declare->GetDeclareInfo(info);
-            return Summarize(declare.get(), info.get(), ErrorInfo.get()) ? 0 : -1;
-        };
+        steps.summarize = [this] { return UpdateSBCB(); };
         return RunItemSave(ErrorInfo.get(), items ? items->GetCount() : 0, options, steps);
     } catch (const std::exception& e) {
         Fail("DoSaveObjects", e.what());
@@ -132,7 +109,7 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoSaveObjects(IQWT_FLSD_TaxItems* items, 
     }
 }
 
-std::int32_t TQWT_FLSD_TaxItemManager::MarkSaveTypes(IQWT_FLSD_TaxItems* items, const std::string& saveType,
+std::int32_t TQWT_FLSD_TaxItemManager::MarkFLSDSaveTypes(IQWT_FLSD_TaxItems* items, const std::string& saveType,
                                                      IProgressView* progress) {
     std::unordered_map<std::string, std::string> stored;
     std::unordered_map<std::string, std::string> batch;
@@ -208,13 +185,7 @@ std::int32_t TQWT_FLSD_TaxItemManager::CreateSaveFilter(std::unordered_map<std::
 std::int32_t TQWT_FLSD_TaxItemManager::DoDeleteObjectsBySDYF(const std::string& month, const std::string& range,
                                                              IProgressView* progress) {
     TraceScope trace(TraceName("DoDeleteObjectsBySDYF"));
-    std::string table, name;
-    GetTableName(table);
-    GetSDXMName(name);
-    BoundValues values;
-    const std::string filter = SDXMFilter(values);
-    auto db = ClassincDatabase();
-    return DeleteItemMonth(db.get(), table, SDXM, month, range, filter, values, name, progress, ErrorInfo.get());
+    return DeleteMonth(month, range, progress);
 }
 
 }  // namespace qwt::classinc

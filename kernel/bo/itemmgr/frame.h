@@ -52,6 +52,7 @@
 #include "kernel/bo/itemmgr/payeefilter.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/com/com.h"
+#include "kernel/info/hostfuncs.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
