@@ -238,18 +238,11 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_FLSD_TaxItem>& o
         out = family_.maker();
         out->SetKJYWRID(RequiredAgentId());
         out->SetSDXM(code);
-        const std::string month = IncomeMonth();
-        out->SetSDYF(month);
-        std::string kjyf;
-        if (auto declare = DeclareManager()) {
-            ComPtr<IQWT_DeclareInfo> info;
-            declare->GetDeclareInfo(info);
-            if (info) info->GetKJYF(kjyf);
-        }
-        if (kjyf.empty()) kjyf = FLSDCurrentKJYF();
-        out->SetKJYF(kjyf);
+        std::string month, kjyf;
         TDateTime first, last;
-        MonthPeriod(month, first, last);
+        NewRecordPeriod(month, kjyf, first, last);
+        out->SetSDYF(month);
+        out->SetKJYF(kjyf);
         out->SetQSRQ(first);
         out->SetZZRQ(last);
         // The payee of a new record: a listed company's shareholders group only for a listed
@@ -263,7 +256,13 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_FLSD_TaxItem>& o
             const int at = list ? list->IndexOfNSRID(nsrid) : -1;
             if (at >= 0) list->GetNsrItem(at, payee);
         });
-        const Currency rate = GetCodeDict(&ICodeDictService::GetJSGSCodeDict)->GetItemTaxRate(code, month);
+        Currency rate;
+        if (auto it = Held.rates.find(code); Held.on && it != Held.rates.end()) {
+            rate = it->second;
+        } else {
+            rate = GetCodeDict(&ICodeDictService::GetJSGSCodeDict)->GetItemTaxRate(code, month);
+            if (Held.on) Held.rates.emplace(code, rate);
+        }
         out->SetSL(Currency::fromRaw(rate.raw() * 100));
         if (NewItemTag.empty()) {
             SetParam(NewItemTag, "STATE", "1");
@@ -275,6 +274,40 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoNewTaxItem(ComPtr<IQWT_FLSD_TaxItem>& o
         Fail("DoNewTaxItem", e.what());
         return -1;
     }
+}
+
+void TQWT_FLSD_TaxItemManager::NewRecordPeriod(std::string& month, std::string& kjyf, TDateTime& first,
+                                               TDateTime& last) {
+    if (Held.on && !Held.month.empty()) {
+        month = Held.month;
+        kjyf = Held.kjyf;
+        first = Held.first;
+        last = Held.last;
+        return;
+    }
+    month = IncomeMonth();
+    kjyf.clear();
+    if (auto declare = DeclareManager()) {
+        ComPtr<IQWT_DeclareInfo> info;
+        declare->GetDeclareInfo(info);
+        if (info) info->GetKJYF(kjyf);
+    }
+    if (kjyf.empty()) kjyf = FLSDCurrentKJYF();
+    MonthPeriod(month, first, last);
+    if (Held.on) {
+        Held.month = month;
+        Held.kjyf = kjyf;
+        Held.first = first;
+        Held.last = last;
+    }
+}
+
+TQWT_FLSD_TaxItemManager::PassHold::PassHold(TQWT_FLSD_TaxItemManager& m) : m_(m), outer_(!m.Held.on) {
+    if (outer_) m_.Held.on = true;
+}
+
+TQWT_FLSD_TaxItemManager::PassHold::~PassHold() {
+    if (outer_) m_.Held = HeldPass();
 }
 
 // ---- lifecycle --------------------------------------------------------------------------------------
@@ -767,8 +800,11 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoUpdateNsrInfo(const std::string& key, I
                                                        std::int32_t rowNo) {
     try {
         if (!item) return -1;
-        // The collective payees are filled in, not attached; the staff register does not hold them.
-        if (ComPtr<INsrItem> collective = NewCollectivePayee(key, false)) {
+        // The collective payees are filled in, not attached; the staff register does not hold them
+        // (their ids begin with the special document type, "50_").
+        ComPtr<INsrItem> collective;
+        if (key.size() > 3 && key[2] == '_') collective = NewCollectivePayee(key, false);
+        if (collective) {
             std::string text;
             collective->GetZZLX(text);
             item->SetZZLX(text);

@@ -236,6 +236,31 @@ protected:
     ComPtr<INsrItems> NsrInfos;
     SavePlans Plans;  // the statements of the save under way
 
+public:
+    // The month, withholding month, period and rates new records take, worked out once for a pass
+    // over many rows (an import, a load) while a PassHold lives.
+    class PassHold {
+    public:
+        explicit PassHold(TQWT_FLSD_TaxItemManager& m);
+        ~PassHold();
+        PassHold(const PassHold&) = delete;
+        PassHold& operator=(const PassHold&) = delete;
+
+    private:
+        TQWT_FLSD_TaxItemManager& m_;
+        bool outer_;
+    };
+
+protected:
+    struct HeldPass {
+        bool on = false;
+        std::string month, kjyf;
+        TDateTime first, last;
+        std::unordered_map<std::string, Currency> rates;  // by item code
+    };
+    HeldPass Held;
+    void NewRecordPeriod(std::string& month, std::string& kjyf, TDateTime& first, TDateTime& last);
+
 private:
     class FLSDSheetImport;  // the mapped import's steps (manager_import.cpp)
     std::int32_t DoQueryNsrInfos(const std::string& filter, ComPtr<INsrItems>& list, bool processMessages);

@@ -113,6 +113,7 @@ public:
             chooseRefusedRows(rowKeys);
         }
         progress_->SetMax(static_cast<std::int32_t>(rows_.size()));
+        PassHold hold(m_);
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             progress_->SetPosition(static_cast<std::int32_t>(i + 1));
             progress_->ProcessMessages();
@@ -554,6 +555,7 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoImportObjects(ComPtr<IQWT_FLSD_TaxItems
         auto incomeItems = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
         auto documentTypes = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         int empty = 0;
+        PassHold hold(*this);
         for (int r = 1; r < sheet.rows(); ++r) {
             run->SetPosition(r);
             run->SetText(Format("正在读取文件[%d/%d]", r, sheet.rows()));

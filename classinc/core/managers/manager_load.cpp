@@ -308,6 +308,7 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FLSD_TaxItems>&
     GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetTSZJDM(hzsb);
     hzsb += "_HZSB0000000000";
     ComPtr<IQWT_FLSD_TaxItem> record;
+    PassHold hold(*this);
     for (int n = 0; !query->Eof(); query->Next(), ++n) {
         run->SetPosition(n);
         if (n % 100 == 0) {
