@@ -38,24 +38,6 @@ constexpr const char* kImportRule = "===========================================
 
 ComPtr<IQWT_FLSD_TaxItem> flsdRecordOf(IInterface* entry) { return ComPtr<IInterface>(entry).as<IQWT_FLSD_TaxItem>(); }
 
-// The raw cells an import kept of a record (its ExcelContent), in their stored order.
-std::vector<std::string> importedCells(IQWT_FLSD_TaxItem* item) {
-    std::string content;
-    item->GetExcelContent(content);
-    std::vector<std::string> out;
-    const auto list = ParseBoundedJson<nlohmann::json>(content);
-    if (!list.is_array()) return out;
-    for (const auto& entry : list) {
-        std::string value;
-        if (entry.is_object()) {
-            const auto it = entry.find("Value");
-            if (it != entry.end() && it->is_string()) value = it->get<std::string>();
-        }
-        out.push_back(std::move(value));
-    }
-    return out;
-}
-
 void addRowError(IQWT_FLSD_TaxItem* r, const std::string& prop, const std::string& text, int row) {
     std::string errors;
     r->GetErrorMsg(errors);
@@ -700,26 +682,9 @@ std::int32_t TQWT_FLSD_TaxItemManager::ExportErrorObjects(IExportInfo* info, IEx
     return RunItemOperation(Initialized, [&] { return Init(); }, progress,
                             [&](const char* op, const char* what) { Fail(op, what); }, "ExportErrorObjects",
                             [&](IProgressView* view) -> std::int32_t {
-        ExportSheet sheet;
-        for (int i = 0, n = mapping ? mapping->GetCount() : 0; i < n; ++i) {
-            ComPtr<IExcelColumnInfoItem> entry;
-            mapping->GetItem(i, entry);
-            ExportColumn column;
-            if (entry) entry->GetCaption(column.caption);
-            column.source = i;  // the i-th raw cell; written as text
-            sheet.columns.push_back(std::move(column));
-        }
-        sheet.errorColumn = [](IInterface* entry) {
-            std::string text;
-            if (auto item = flsdRecordOf(entry)) item->GetErrorMsg(text);
-            return NumberedErrors(text);
-        };
-        sheet.cell = [](IInterface* entry, const ExportColumn& column, std::string& text) {
-            auto item = flsdRecordOf(entry);
-            if (!item) return;
-            const auto cells = importedCells(item.get());
-            if (column.source < static_cast<int>(cells.size())) text = cells[static_cast<std::size_t>(column.source)];
-        };
+        const ExportSheet sheet = RefusedRowsSheet(
+            mapping, [](IInterface* entry, std::string& out) { flsdRecordOf(entry)->GetErrorMsg(out); },
+            [](IInterface* entry, std::string& out) { flsdRecordOf(entry)->GetExcelContent(out); });
         return ExportItemRecords(ErrorInfo.get(), info, sheet, view) == 0 ? 0 : -1;
     });
 }

@@ -5,6 +5,7 @@
 // save writes, in one transaction. Target: import and save within 3x that floor.
 //
 // Usage: bench_classinc [--samples N] [rows]   (default 3 samples of 100000)
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -83,8 +84,17 @@ void plainInsert(IDBMechanism* db, const std::string& sql, int columns, int rows
     db->NewCommand(0, cmd);
     std::string error;
     char wyid[40];
+    // Identifiers scattered as the records' own (fresh GUIDs) are, so that the key's index costs
+    // the floor what it costs the save.
+    auto mix = [](std::uint64_t x) {
+        x += 0x9E3779B97F4A7C15ULL;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+        return x ^ (x >> 31);
+    };
     for (int i = 1; i <= rows; ++i) {
-        std::snprintf(wyid, sizeof wyid, "%032X", i);
+        std::snprintf(wyid, sizeof wyid, "%016llX%016llX", static_cast<unsigned long long>(mix(2 * i)),
+                      static_cast<unsigned long long>(mix(2 * i + 1)));
         BoundValues values;
         values.reserve(static_cast<std::size_t>(columns));
         values.emplace_back(std::int64_t{WtEnv::AgentId});
