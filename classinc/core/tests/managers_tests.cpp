@@ -364,6 +364,44 @@ TEST_F(FLSDManagerTest, PayeeUpdateKeysCollectivePayeesAndNotFoundTexts) {
     EXPECT_EQ(text, "农村信用社");
 }
 
+TEST_F(FLSDManagerTest, InMemoryQueryStoredTwinAndPayeeQuery) {
+    auto items = list({record("A", "1000"), record("B", "500")});
+    ASSERT_EQ(save(items.get(), "INSERT"), 0);
+    struct Case {
+        const char* xm;
+        const char* seQ;
+        std::vector<std::string> found;
+    } cases[] = {{"", nullptr, {"CI_A", "CI_B"}}, {"人员A", nullptr, {"CI_A"}}, {"", "150", {"CI_A"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xm);
+        ComPtr<IQWT_FLSD_TaxQueryCondition> condition;
+        lgh_->NewQueryCondition(0, condition);
+        condition->SetSDXM("");  // the manager's default item (0701) would keep none of these 0707 records
+        condition->SetXM(c.xm);
+        if (c.seQ) condition->SetSE_Q(money(c.seQ));
+        ComPtr<IQWT_FLSD_TaxItems> found;
+        ASSERT_EQ(lgh_->QueryObjects(found, items.get(), false, false, condition.get(), nullptr), 0);
+        std::vector<std::string> ids;
+        for (int i = 0; i < found->GetCount(); ++i) {
+            ComPtr<IQWT_FLSD_TaxItem> r;
+            found->GetTaxItem(i, r);
+            std::string id;
+            r->GetNSRID(id);
+            ids.push_back(id);
+        }
+        EXPECT_EQ(ids, c.found);
+    }
+    auto twin = record("A", "1");
+    bool found = false;
+    ASSERT_EQ(lgh_->LoadExistData(twin.get(), found), 0) << errorOf(lgh_.get());
+    EXPECT_TRUE(found);
+    EXPECT_EQ(twin->GetSRE(), money("1000"));
+    // A filter number that is no whole number fails the payee query with the reason.
+    ComPtr<INsrItems> payees;
+    EXPECT_EQ(lgh_->QueryNsrInfos("NSRZT=x;", payees), -1);
+    EXPECT_EQ(codeOf(lgh_.get()), 1000001);
+}
+
 class FLSDImportTest : public FLSDManagerTest {
 protected:
     fs::path xlsx(const Sheet& s, const char* name = "in.xlsx") {
