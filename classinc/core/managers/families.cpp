@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "classinc/core/access.h"
 #include "classinc/core/category/category_manager.h"
 #include "classinc/core/records/items.h"
 #include "classinc/core/units.h"
