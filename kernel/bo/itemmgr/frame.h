@@ -81,6 +81,9 @@ public:
     void GetPageInfo(ComPtr<IPageInfo>& out) override { out = PageInfo; }
     void GetQueryCondition(ComPtr<Condition>& out) override { out = QueryCondition; }
     void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = ErrorInfo; }
+    // The paged list's source and page when paging is set up, else the manager's own lists.
+    void GetAllTaxItems(ComPtr<Items>& out) override { out = pagedList(&IPageInfo::GetSource, AllItems); }
+    void GetPageTaxItems(ComPtr<Items>& out) override { out = pagedList(&IPageInfo::GetPageItems, PageItems); }
 
     // "<class>.<operation>", the trace name of an operation.
     std::string TraceName(const char* operation) const {
@@ -126,9 +129,8 @@ public:
     // ---- saving ---------------------------------------------------------------------------------
     // The frame of SaveObjects: Init when needed, the default progress view when none is given, one
     // transaction over the manager's DoSaveObjects and then afterSave() (0 to commit).
-    template <class AfterSave>
-    std::int32_t SaveObjectsFrame(Items* items, const std::string& options, IProgressView* progress,
-                                  AfterSave&& afterSave);
+    template <class Options, class AfterSave>
+    std::int32_t SaveObjectsFrame(Items* items, Options& options, IProgressView* progress, AfterSave&& afterSave);
     // Marks each record's SAVETYPE for a save of saveType: INSERT becomes UPDATE for a key the
     // month stores already (read through CreateSaveFilter when consultStored) or, where the family
     // says so, met before in the list.
@@ -152,6 +154,11 @@ public:
     std::int32_t ReadMonthTotals(const std::string& sums, const std::string& month, ReadRow&& readRow);
 
 protected:
+    ComPtr<Items> pagedList(void (IPageInfo::*get)(ComPtr<IItems>&), const ComPtr<Items>& own) {
+        ComPtr<IItems> items;
+        if (PageInfo) (PageInfo.get()->*get)(items);
+        return items ? items.template as<Items>() : own;
+    }
     Manager& self() { return static_cast<Manager&>(*this); }
     const Manager& self() const { return static_cast<const Manager&>(*this); }
 
@@ -380,9 +387,9 @@ std::int32_t ItemManagerFrame<Family>::LoadExisting(Item* item, Condition* condi
 // ---- saving ---------------------------------------------------------------------------------------
 
 template <class Family>
-template <class AfterSave>
-std::int32_t ItemManagerFrame<Family>::SaveObjectsFrame(Items* items, const std::string& options,
-                                                        IProgressView* progress, AfterSave&& afterSave) {
+template <class Options, class AfterSave>
+std::int32_t ItemManagerFrame<Family>::SaveObjectsFrame(Items* items, Options& options, IProgressView* progress,
+                                                        AfterSave&& afterSave) {
     TraceScope trace(TraceName("SaveObjects"));
     Manager& m = self();
     return RunItemOperation(Initialized, [&] { return m.Init(); }, progress,
