@@ -68,7 +68,9 @@ struct IQWT_FLSD_TaxItemManager : virtual IBusinessObject {
     virtual bool IsInitialized() = 0;
     virtual void GetPageInfo(ComPtr<IPageInfo>& out) = 0;
     virtual void GetQueryCondition(ComPtr<IQWT_FLSD_TaxQueryCondition>& out) = 0;
-    virtual void GetQueryTaxItems(ComPtr<IQWT_FLSD_TaxItems>& out) = 0;  // every record loaded
+    // Every record loaded (the query list, the paging's whole list): the name every family's
+    // manager has for it.
+    virtual void GetAllTaxItems(ComPtr<IQWT_FLSD_TaxItems>& out) = 0;
     virtual void GetPageTaxItems(ComPtr<IQWT_FLSD_TaxItems>& out) = 0;   // the current page
     // The text a grid or an export shows of a record's cell, the column found by caption, index or
     // property name; empty for no record or no such column.

@@ -176,18 +176,6 @@ bool TQWT_FLSD_TaxItemManager::MonthDeclared() {
 
 // ---- lists, records, conditions ---------------------------------------------------------------------
 
-void TQWT_FLSD_TaxItemManager::GetQueryTaxItems(ComPtr<IQWT_FLSD_TaxItems>& out) {
-    ComPtr<IItems> items;
-    if (PageInfo) PageInfo->GetSource(items);
-    out = items ? items.as<IQWT_FLSD_TaxItems>() : ComPtr<IQWT_FLSD_TaxItems>();
-}
-
-void TQWT_FLSD_TaxItemManager::GetPageTaxItems(ComPtr<IQWT_FLSD_TaxItems>& out) {
-    ComPtr<IItems> items;
-    if (PageInfo) PageInfo->GetPageItems(items);
-    out = items ? items.as<IQWT_FLSD_TaxItems>() : ComPtr<IQWT_FLSD_TaxItems>();
-}
-
 void TQWT_FLSD_TaxItemManager::NewTaxItems(ComPtr<IQWT_FLSD_TaxItems>& out) {
     std::string table;
     GetTableName(table);

@@ -100,8 +100,6 @@ public:
     void GetTableName(std::string& out) override { out = "QWT_FLSD_MXB"; }
     void GetBGTableName(std::string& out) override { out = kFLSDBackupTable; }
     void GetSDXMName(std::string& out) override;
-    void GetQueryTaxItems(ComPtr<IQWT_FLSD_TaxItems>& out) override;
-    void GetPageTaxItems(ComPtr<IQWT_FLSD_TaxItems>& out) override;
     void GetDisplayValueByCaption(IQWT_FLSD_TaxItem* item, const std::string& caption, std::string& out) override;
     void GetDisplayValue(IQWT_FLSD_TaxItem* item, int index, std::string& out) override;
     void GetDisplayValueByProp(IQWT_FLSD_TaxItem* item, const std::string& propName, std::string& out) override;

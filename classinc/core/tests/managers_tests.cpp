@@ -218,7 +218,7 @@ TEST_F(FLSDManagerTest, SaveLoadAndCachedTotals) {
     first->GetXM(xm);
     EXPECT_EQ(xm, "人员A");
     ComPtr<IQWT_FLSD_TaxItems> paged;
-    lgh_->GetQueryTaxItems(paged);
+    lgh_->GetAllTaxItems(paged);
     ASSERT_EQ(lgh_->LoadObjects(paged, true, false, nullptr, nullptr, nullptr), 0) << errorOf(lgh_.get());
     EXPECT_EQ(paged->GetCount(), 2);
     EXPECT_EQ(paged->GetTotalSREHS(), money("2500"));
