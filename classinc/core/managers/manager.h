@@ -192,11 +192,13 @@ public:
     struct StatementPlan {
         struct Binding {
             std::string prop;  // empty: the fixed value
+            int index = -1;    // the property's position in the family's records
             char letter = 's';
             std::string fixed;
         };
         std::string sql;
         std::vector<Binding> bindings;
+        int propCount = 0;  // the family's records' property count, telling a record of its class
     };
     struct SavePlans {
         StatementPlan insert, update, remove;

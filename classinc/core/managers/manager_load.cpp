@@ -158,6 +158,7 @@ void TQWT_FLSD_TaxItemManager::BuildSavePlans(bool backup, SavePlans& out) {
         // A column the record does not have takes its default, placeholders filled.
         if (probe->HasProperty(prop)) {
             binding.prop = prop;
+            binding.index = probe->IndexOfProp(prop);
         } else {
             column->GetFieldDef(def);
             binding.fixed = ExpandFieldDef(def);
@@ -181,6 +182,7 @@ void TQWT_FLSD_TaxItemManager::BuildSavePlans(bool backup, SavePlans& out) {
     cut(fields);
     cut(marks);
     cut(sets);
+    out.insert.propCount = out.update.propCount = out.remove.propCount = probe->GetPropCount();
     out.insert.sql = Format("INSERT INTO %s(%s) VALUES(%s)", table, fields, marks);
     out.insert.bindings = std::move(insertBindings);
     LogInfo(Format("新增SQL:%s", out.insert.sql));
@@ -206,12 +208,23 @@ BoundValues TQWT_FLSD_TaxItemManager::BindRecord(const StatementPlan& plan, IQWT
     BoundValues values;
     values.reserve(plan.bindings.size());
     std::string text;
+    // A record of the family's class is read by position, any other by name.
+    bool byIndex = item->GetPropCount() == plan.propCount;
+    for (const auto& b : plan.bindings)
+        if (byIndex && b.index >= 0) {
+            item->GetPropName(b.index, text);
+            byIndex = text == b.prop;
+            break;
+        }
     for (const auto& b : plan.bindings) {
         if (b.prop.empty()) {
             values.push_back(boundOf(b.letter, b.fixed));
             continue;
         }
-        item->GetPropValueByName(b.prop, text);
+        if (byIndex && b.index >= 0)
+            item->GetPropValue(b.index, text);
+        else
+            item->GetPropValueByName(b.prop, text);
         values.push_back(boundOf(b.letter, text));
     }
     return values;
