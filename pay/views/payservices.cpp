@@ -8,12 +8,6 @@
 
 namespace qwt::pay::views {
 
-ComPtr<IProgressView> NewProgress() {
-    ComPtr<IProgressView> progress;
-    GetUIService()->GetProgressView(progress);
-    return progress;
-}
-
 void ShowInfoText(const std::string& text) {
     if (!text.empty()) GetUIService()->ShowInfo(text, 0);
 }

@@ -15,6 +15,7 @@ class QWidget;
 #include "kernel/intf/payrefund.h"
 #include "kernel/intf/paythird.h"
 #include "kernel/intf/payunion.h"
+#include "pay/widgets/paytexts.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::pay::views {
@@ -51,7 +52,7 @@ ComPtr<I> Require(ComPtr<I> service, const viewfw::GuardedServiceText& text) {
 inline constexpr const char* kSelectPrompt = "－请选择－";
 
 // A fresh progress view of the UI service for one manager call.
-ComPtr<IProgressView> NewProgress();
+inline ComPtr<IProgressView> NewProgress() { return widgets::NewProgressView(); }
 // The message of a manager's last operation.
 template <class M>
 std::string LastMessage(M* manager) {

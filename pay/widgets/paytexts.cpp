@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "kernel/getters.h"
+#include "kernel/intf/uiservice.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt::pay::widgets {
@@ -68,6 +70,12 @@ std::int32_t AutoFeedbackSeconds(std::int32_t configured) { return configured > 
 std::int32_t AutoFeedbackPercent(std::int32_t ticks, std::int32_t total) {
     const std::int32_t t = AutoFeedbackSeconds(total);
     return static_cast<std::int32_t>(static_cast<std::int64_t>(ticks) * 100 / t);
+}
+
+ComPtr<IProgressView> NewProgressView() {
+    ComPtr<IProgressView> progress;
+    GetUIService()->GetProgressView(progress);
+    return progress;
 }
 
 std::size_t AnsiLength(const std::string& utf8) { return toGbk(utf8).size(); }

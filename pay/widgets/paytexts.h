@@ -5,6 +5,8 @@
 #include <string>
 
 #include "kernel/bo/paynames.h"
+#include "kernel/com/com.h"
+#include "kernel/intf/businessobject.h"
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/datetime.h"
 
@@ -48,6 +50,9 @@ bool SamePayeeName(const std::string& a, const std::string& b);
 std::int32_t AutoFeedbackSeconds(std::int32_t configured);
 // The wait's percentage after a number of ticks, whole.
 std::int32_t AutoFeedbackPercent(std::int32_t ticks, std::int32_t total);
+
+// A fresh progress view of the host's UI service for one manager call.
+ComPtr<IProgressView> NewProgressView();
 
 // Bytes of a text in the system's 8-bit code page (a Chinese character counts two).
 std::size_t AnsiLength(const std::string& utf8);
