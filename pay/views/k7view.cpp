@@ -317,12 +317,7 @@ void Tfrm_PayTaxK7SKJNMain::LoadDeclareInfos() { declareInfos_ = LoadMonthDeclar
 
 void Tfrm_PayTaxK7SKJNMain::FillGrid() {
     selection_->Clear();
-    grid_->BeginUpdate();
-    auto& rows = grid_->DataList();
-    rows.clear();
-    for (const auto& b : batchesOf(batches_.get())) rows.push_back(b.get());
-    grid_->RefreshData();
-    grid_->EndUpdate();
+    FillRows<ITaxPayK7PCItem>(grid_.get(), batches_.get());
     // The first row starts checked.
     auto* tree = grid_->MainTree();
     if (tree->RootNodeCount() > 0) tree->SetSelected(tree->Model()->TopNode(0), true);

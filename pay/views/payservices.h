@@ -91,3 +91,22 @@ namespace qwt::pay::views {
 // fails to load is left out (its reason logged).
 std::vector<ComPtr<IQWT_DeclareInfo>> LoadMonthDeclarations(const std::string& sdyf);
 }  // namespace qwt::pay::views
+
+#include "viewfw/grid/vstviewer.h"
+
+namespace qwt::pay::views {
+// Shows every item of a list in the grid, in list order.
+template <class Item, class List>
+void FillRows(grid::TVSTGridViewer* grid, List* list) {
+    grid->BeginUpdate();
+    auto& rows = grid->DataList();
+    rows.clear();
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        ComPtr<Item> item;
+        list->GetItem(i, item);
+        if (item) rows.push_back(item.get());
+    }
+    grid->RefreshData();
+    grid->EndUpdate();
+}
+}  // namespace qwt::pay::views

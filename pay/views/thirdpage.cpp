@@ -124,162 +124,34 @@ void ShowPayTaxThirdPage(const widgets::PayPageParams& params) {
     dialog->ShowModal();
 }
 
-TfrmPayTaxOrderView::TfrmPayTaxOrderView(QWidget* parent) : viewfw::Tfrm_CustomedDlg(parent) {
-    setObjectName(QStringLiteral("TfrmPayTaxOrderView"));
-    setWindowTitle(QStringLiteral("支付订单管理"));
-    ModuleCode = "frmPayTaxOrder";
-    lblSysTitle->setText(QStringLiteral("支付订单管理"));
-    resize(952, 505);
-    manager_ = Require(GetTaxPayK7Manager(), svctext::TaxPayK7Manager);
-
+TfrmPayTaxOrderView::TfrmPayTaxOrderView(QWidget* parent)
+    : TJSPZListDialog("TfrmPayTaxOrderView", "支付订单管理", "电子税票号码", parent) {
     btnZF = new QPushButton(QStringLiteral("作废"), ClientArea());
     btnZF->setObjectName(QStringLiteral("btnZF"));
-    dtSkssyf = new QComboBox(ClientArea());
-    dtSkssyf->setObjectName(QStringLiteral("dtSkssyf"));
-    dtSkssyf->setEditable(true);
-    dtSkssyf->setPlaceholderText(QStringLiteral("请选择日期"));
-    btnQuery = new QPushButton(QStringLiteral("查询"), ClientArea());
-    btnQuery->setObjectName(QStringLiteral("btnQuery"));
-    auto* pnlList = new QWidget(ClientArea());
-    auto* tools = new QHBoxLayout();
-    tools->addWidget(btnZF);
-    tools->addStretch();
-    tools->addWidget(PlainLabel(ClientArea(), "税款所属月份："));
-    tools->addWidget(dtSkssyf);
-    tools->addWidget(btnQuery);
-    auto* body = new QVBoxLayout(ClientArea());
-    body->addLayout(tools);
-    body->addWidget(pnlList, 1);
-
-    grid_ = std::make_unique<grid::TVSTGridViewer>(pnlList);
-    grid::TVstUtils::InitVst(grid_.get(), false, false);
-    struct Def {
-        const char* caption;
-        const char* prop;
-        int width;
-        std::uint8_t align;
-    };
-    const Def defs[] = {{"序号", "XH", 60, 0},         {"申报种类", "BBMC", 270, 0}, {"电子税票号码", "DZSPHM", 170, 0},
-                        {"缴税期限", "XJQX", 100, 0}, {"合计金额", "SJZJE", 140, 1}, {"开具日期", "KJRQ", 90, 0},
-                        {"缴款状态", "JKZT", 70, 0}};
-    for (const auto& d : defs) {
-        grid::TVSTColumn* c = grid_->Columns().Add();
-        c->Caption = d.caption;
-        c->PropName = d.prop;
-        c->Width = d.width;
-        c->Alignment = d.align;
-    }
-    grid_->Options().SetSortable(false);
-    grid_->Events().SetOnGetText([this](grid::RowObject, grid::RowObject row, int, grid::TVSTColumn* column,
-                                        std::string& text) {
-        auto order = row ? queryAs<ITaxPayJSPZItem>(row) : ComPtr<ITaxPayJSPZItem>();
-        if (!order || !column) return;
-        const std::string& p = column->PropName;
-        if (p == "XH") {
-            const auto& rows = grid_->DataList();
-            text = std::to_string(std::find(rows.begin(), rows.end(), row) - rows.begin() + 1);
-        } else if (p == "BBMC") order->GetBBMC(text);
-        else if (p == "DZSPHM") order->GetDZSPHM(text);
-        else if (p == "XJQX") order->GetXJQX(text);
-        else if (p == "SJZJE") text = widgets::AmountText(order->GetSJZJE());
-        else if (p == "KJRQ") order->GetKJRQ(text);
-        else if (p == "JKZT") order->GetJKZTMC(text);
-    });
-    grid_->BuildGrid();
-    grid_->MainTree()->setObjectName(QStringLiteral("VSTJKList"));
-
+    Actions()->addWidget(btnZF);
     connect(btnZF, &QPushButton::clicked, this, &TfrmPayTaxOrderView::btnZFClick);
-    connect(btnQuery, &QPushButton::clicked, this, &TfrmPayTaxOrderView::btnQueryClick);
-    tmInit = new QTimer(this);
-    tmInit->setSingleShot(true);
-    tmInit->setInterval(100);
-    connect(tmInit, &QTimer::timeout, this, &TfrmPayTaxOrderView::tmInitTimer);
+    connect(btnQuery, &QPushButton::clicked, this, [this] { QueryOrders(ChosenMonth()); });
 }
 
-TfrmPayTaxOrderView::~TfrmPayTaxOrderView() { grid_.reset(); }
-
-void TfrmPayTaxOrderView::FormShow() {
-    viewfw::Tfrm_CustomedDlg::FormShow();
-    tmInit->start();
-}
-
-void TfrmPayTaxOrderView::SetMonth(const std::string& month) {
-    const QString text = QString::fromStdString(month.substr(0, 4) + "." + std::to_string(std::stoi(month.substr(4, 2))));
-    dtSkssyf->setCurrentText(text);
-}
-
-std::string TfrmPayTaxOrderView::ChosenMonth() const {
-    // "yyyy.m" as the month edit shows it.
-    const std::string text = dtSkssyf->currentText().trimmed().toStdString();
-    const auto dot = text.find('.');
-    if (dot != 4) return text;
-    const std::string m = text.substr(dot + 1);
-    return text.substr(0, 4) + (m.size() == 1 ? "0" + m : m);
-}
-
-void TfrmPayTaxOrderView::tmInitTimer() {
-    tmInit->stop();
+void TfrmPayTaxOrderView::LoadCurrentMonth() {
     const std::string sdyf = CurrentSDYF();
     SetMonth(sdyf);
     QueryOrders(sdyf);
 }
 
-void TfrmPayTaxOrderView::btnQueryClick() { QueryOrders(ChosenMonth()); }
-
 void TfrmPayTaxOrderView::QueryOrders(const std::string& month) {
-    TraceScope trace("TfrmPayTaxOrderView.QueryOrders");
-    try {
-        grid_->DataList().clear();
-        grid_->RefreshData();
-        orders_ = nullptr;
-        if (!widgets::IsQueryablePayMonth(month)) {
-            GetUIService()->ShowInfo("系统不支持该税款所属期的支付订单查询。", 0);
-            return;
-        }
-        ComPtr<ITaxPayK7PCQueryCondition> condition;
-        manager_->CreatePCQueryCondition(condition);
-        const TDateTime start = encodeDate(std::stoi(month.substr(0, 4)), std::stoi(month.substr(4, 2)), 1);
-        condition->SetSDYF_Q(dateToStr(start));
-        condition->SetSDYF_Z(dateToStr(TDateTime(incMonth(start, 1).value - 1)));
-        condition->SetJKZT(1);
-        ComPtr<ITaxPayJSPZItems> list;
-        if (manager_->DownLoadJSPZItems(list, condition.get(), NewProgress().get()) != 0) {
-            ShowInfoText(LastMessage(manager_.get()));
-            return;
-        }
-        orders_ = list;
-        FillList();
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("查询支付订单", "TfrmPayTaxOrderView.QueryOrders", e);
-    }
-}
-
-void TfrmPayTaxOrderView::FillList() {
-    grid_->BeginUpdate();
-    auto& rows = grid_->DataList();
-    rows.clear();
-    for (int i = 0; orders_ && i < orders_->GetCount(); ++i) {
-        ComPtr<ITaxPayJSPZItem> order;
-        orders_->GetItem(i, order);
-        if (order) rows.push_back(order.get());
-    }
-    grid_->RefreshData();
-    grid_->EndUpdate();
+    Download(month, "系统不支持该税款所属期的支付订单查询。", "");
 }
 
 void TfrmPayTaxOrderView::btnZFClick() {
     TraceScope trace("TfrmPayTaxOrderView.btnZFClick");
     try {
-        grid::RowObject row = grid_->GetFocusedData();
-        if (!row) {
-            const auto& selected = grid_->GetSelectedList();
-            if (!selected.empty()) row = selected.front();
-        }
-        if (!row) {
+        bool focused = false;
+        auto order = Focused(focused);
+        if (!focused) {
             GetUIService()->ShowInfo("请选择需要作废的记录。", 0);
             return;
         }
-        auto order = queryAs<ITaxPayJSPZItem>(row);
         if (!order || !GetUIService()->Confirm("确定要作废该订单吗？", 0)) return;
         manager_->CancelYHJKPZ_Cloud(order.get(), NewProgress().get());
         const std::string message = LastMessage(manager_.get());

@@ -9,6 +9,7 @@
 
 #include "kernel/intf/pay.h"
 #include "kernel/intf/paycert.h"
+#include "pay/views/jspzlist.h"
 #include "pay/widgets/payhtml.h"
 #include "viewfw/baseforms.h"
 
@@ -45,37 +46,23 @@ private:
 
 void ShowPayTaxThirdPage(const widgets::PayPageParams& params);
 
-class TfrmPayTaxOrderView : public viewfw::Tfrm_CustomedDlg {
+class TfrmPayTaxOrderView : public TJSPZListDialog {
     Q_OBJECT
 public:
     explicit TfrmPayTaxOrderView(QWidget* parent = nullptr);
-    ~TfrmPayTaxOrderView() override;
 
     // The orders of a month "yyyyMM" (refused before 201909).
     void QueryOrders(const std::string& month);
-    void btnQueryClick();
     void btnZFClick();
     bool Voided() const { return voided_; }
-    grid::TVSTGridViewer* Grid() const { return grid_.get(); }
-    ITaxPayJSPZItems* Orders() const { return orders_.get(); }
+    ITaxPayJSPZItems* Orders() const { return Vouchers(); }
 
     QPushButton* btnZF = nullptr;  // children of the form
-    QComboBox* dtSkssyf = nullptr;
-    QPushButton* btnQuery = nullptr;
-    QTimer* tmInit = nullptr;
 
 protected:
-    void FormShow() override;
+    void LoadCurrentMonth() override;
 
 private:
-    void tmInitTimer();
-    void FillList();
-    void SetMonth(const std::string& month);
-    std::string ChosenMonth() const;
-
-    ComPtr<ITaxPayK7Manager> manager_;
-    ComPtr<ITaxPayJSPZItems> orders_;
-    std::unique_ptr<grid::TVSTGridViewer> grid_;
     bool voided_ = false;
 };
 

@@ -197,18 +197,7 @@ void TfrmPayTaxThirdMainView::DownloadArrears() {
     if (manager_->DownloadQsxxThird(arrears_, NewProgress().get()) != 0) ShowInfoText(LastMessage(manager_.get()));
 }
 
-void TfrmPayTaxThirdMainView::FillGrid() {
-    grid_->BeginUpdate();
-    auto& rows = grid_->DataList();
-    rows.clear();
-    for (int i = 0; arrears_ && i < arrears_->GetCount(); ++i) {
-        ComPtr<ITaxPayThirdQsxxItem> item;
-        arrears_->GetItem(i, item);
-        if (item) rows.push_back(item.get());
-    }
-    grid_->RefreshData();
-    grid_->EndUpdate();
-}
+void TfrmPayTaxThirdMainView::FillGrid() { FillRows<ITaxPayThirdQsxxItem>(grid_.get(), arrears_.get()); }
 
 ComPtr<ITaxPayThirdQsxxItems> TfrmPayTaxThirdMainView::GetSelectedQsxx() {
     ComPtr<ITaxPayThirdQsxxItems> chosen;

@@ -208,17 +208,8 @@ std::int32_t TfrmYLJKView::LoadJkxx() {
 }
 
 void TfrmYLJKView::ShowVSTGrid() {
-    grid_->BeginUpdate();
-    auto& rows = grid_->DataList();
-    rows.clear();
-    for (int i = 0; i < records_->GetCount(); ++i) {
-        ComPtr<ITaxPayYLJkxxItem> r;
-        records_->GetItem(i, r);
-        if (r) rows.push_back(r.get());
-    }
-    grid_->RefreshData();
-    grid_->EndUpdate();
-    btnFeedBack->setEnabled(!rows.empty());
+    FillRows<ITaxPayYLJkxxItem>(grid_.get(), records_.get());
+    btnFeedBack->setEnabled(!grid_->DataList().empty());
 }
 
 std::vector<ComPtr<ITaxPayYLJkxxItem>> TfrmYLJKView::Checked() {

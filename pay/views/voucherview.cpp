@@ -201,16 +201,7 @@ void Tfrm_PayTaxYHDJKPZView::tmrInitTimer() {
             viewfw::ShowResultMessage("获取结果", LastError(manager_.get()).get(), "关闭");
         }
         ReLoadData();
-        grid_->BeginUpdate();
-        auto& rows = grid_->DataList();
-        rows.clear();
-        for (int i = 0; vouchers_ && i < vouchers_->GetCount(); ++i) {
-            ComPtr<ITaxPayYHDJKPZItem> v;
-            vouchers_->GetItem(i, v);
-            if (v) rows.push_back(v.get());
-        }
-        grid_->RefreshData();
-        grid_->EndUpdate();
+        FillRows<ITaxPayYHDJKPZItem>(grid_.get(), vouchers_.get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("获取缴款凭证信息", "Tfrm_PayTaxYHDJKPZView.tmrInitTimer", e);
     }
@@ -291,144 +282,38 @@ void Tfrm_PayTaxYHDJKPZView::btnYKJCXClick() {
 }
 
 TfrmPayTaxYHDYDYView::TfrmPayTaxYHDYDYView(ComPtr<ITaxPayK7YHXXItems> accounts, QWidget* parent)
-    : viewfw::Tfrm_CustomedDlg(parent), accounts_(std::move(accounts)) {
-    setObjectName(QStringLiteral("TfrmPayTaxYHDYDYView"));
-    setWindowTitle(QStringLiteral("已开具查询"));
-    ModuleCode = "frmYHDYDY";
-    lblSysTitle->setText(QStringLiteral("已开具查询"));
-    resize(952, 505);
-    manager_ = Require(GetTaxPayK7Manager(), svctext::TaxPayK7Manager);
+    : TJSPZListDialog("TfrmPayTaxYHDYDYView", "已开具查询", "银行端查询缴税凭证序号", parent),
+      accounts_(std::move(accounts)) {
     btnPrint = new QPushButton(QStringLiteral("重新导出"), ClientArea());
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnZF = new QPushButton(QStringLiteral("作废"), ClientArea());
     btnZF->setObjectName(QStringLiteral("btnZF"));
-    dtSkssyf = new QComboBox(ClientArea());
-    dtSkssyf->setObjectName(QStringLiteral("dtSkssyf"));
-    dtSkssyf->setEditable(true);
-    btnQuery = new QPushButton(QStringLiteral("查询"), ClientArea());
-    btnQuery->setObjectName(QStringLiteral("btnQuery"));
-    auto* pnlList = new QWidget(ClientArea());
-    auto* tools = new QHBoxLayout();
-    tools->addWidget(btnPrint);
-    tools->addWidget(btnZF);
-    tools->addStretch();
-    tools->addWidget(PlainLabel(ClientArea(), "税款所属月份："));
-    tools->addWidget(dtSkssyf);
-    tools->addWidget(btnQuery);
-    auto* body = new QVBoxLayout(ClientArea());
-    body->addLayout(tools);
-    body->addWidget(pnlList, 1);
-
-    grid_ = std::make_unique<grid::TVSTGridViewer>(pnlList);
-    grid::TVstUtils::InitVst(grid_.get(), false, false);
-    grid_->Options().SetSortable(false);
-    struct Def {
-        const char* caption;
-        const char* prop;
-        int width;
-        std::uint8_t align;
-    };
-    const Def defs[] = {{"序号", "XH", 60, 0},      {"申报种类", "BBMC", 270, 0}, {"银行端查询缴税凭证序号", "DZSPHM", 170, 0},
-                        {"缴税期限", "XJQX", 100, 0}, {"合计金额", "SJZJE", 140, 1}, {"开具日期", "KJRQ", 90, 0},
-                        {"缴款状态", "JKZT", 70, 0}};
-    for (const auto& d : defs) {
-        grid::TVSTColumn* c = grid_->Columns().Add();
-        c->Caption = d.caption;
-        c->PropName = d.prop;
-        c->Width = d.width;
-        c->Alignment = d.align;
-    }
-    grid_->Events().SetOnGetText([this](grid::RowObject, grid::RowObject row, int, grid::TVSTColumn* column,
-                                        std::string& cell) {
-        auto v = row ? queryAs<ITaxPayJSPZItem>(row) : ComPtr<ITaxPayJSPZItem>();
-        if (!v || !column) return;
-        const std::string& p = column->PropName;
-        if (p == "XH") {
-            const auto& rows = grid_->DataList();
-            cell = std::to_string(std::find(rows.begin(), rows.end(), row) - rows.begin() + 1);
-        } else if (p == "BBMC") v->GetBBMC(cell);
-        else if (p == "DZSPHM") v->GetDZSPHM(cell);
-        else if (p == "XJQX") v->GetXJQX(cell);
-        else if (p == "SJZJE") cell = widgets::AmountText(v->GetSJZJE());
-        else if (p == "KJRQ") v->GetKJRQ(cell);
-        else if (p == "JKZT") v->GetJKZTMC(cell);
-    });
-    grid_->BuildGrid();
-    grid_->MainTree()->setObjectName(QStringLiteral("VSTJKList"));
-
+    Actions()->addWidget(btnPrint);
+    Actions()->addWidget(btnZF);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmPayTaxYHDYDYView::btnReExport);
     connect(btnZF, &QPushButton::clicked, this, &TfrmPayTaxYHDYDYView::btnZFClick);
-    connect(btnQuery, &QPushButton::clicked, this, [this] {
-        const std::string text = dtSkssyf->currentText().trimmed().toStdString();
-        const auto dot = text.find('.');
-        const std::string month =
-            dot == 4 ? text.substr(0, 4) + (text.size() - dot - 1 == 1 ? "0" : "") + text.substr(dot + 1) : text;
-        LoadMonth(month);
-    });
-    tmInit = new QTimer(this);
-    tmInit->setSingleShot(true);
-    tmInit->setInterval(100);
-    connect(tmInit, &QTimer::timeout, this, [this] {
-        tmInit->stop();
-        const std::string sdyf = CurrentSDYF();
-        if (sdyf.size() == 6)
-            dtSkssyf->setCurrentText(QString::fromStdString(sdyf.substr(0, 4) + "." + std::to_string(std::stoi(sdyf.substr(4)))));
-        LoadMonth(sdyf);
-    });
+    connect(btnQuery, &QPushButton::clicked, this, [this] { LoadMonth(ChosenMonth()); });
 }
 
-TfrmPayTaxYHDYDYView::~TfrmPayTaxYHDYDYView() { grid_.reset(); }
-
-void TfrmPayTaxYHDYDYView::FormShow() {
-    viewfw::Tfrm_CustomedDlg::FormShow();
-    tmInit->start();
+void TfrmPayTaxYHDYDYView::LoadCurrentMonth() {
+    const std::string sdyf = CurrentSDYF();
+    SetMonth(sdyf);
+    LoadMonth(sdyf);
 }
 
 void TfrmPayTaxYHDYDYView::LoadMonth(const std::string& month) {
-    try {
-        grid_->DataList().clear();
-        grid_->RefreshData();
-        if (!widgets::IsQueryablePayMonth(month)) {
-            GetUIService()->ShowInfo("系统不支持查询当前税款所属期（一般为2019年9月之前）的银行端缴款凭证。", 0);
-            return;
-        }
-        ComPtr<ITaxPayK7PCQueryCondition> condition;
-        manager_->CreatePCQueryCondition(condition);
-        const TDateTime start = encodeDate(std::stoi(month.substr(0, 4)), std::stoi(month.substr(4, 2)), 1);
-        condition->SetSDYF_Q(dateToStr(start));
-        condition->SetSDYF_Z(dateToStr(TDateTime(incMonth(start, 1).value - 1)));
-        condition->SetJKZT(1);
-        condition->SetSKJNFS("73");
-        vouchers_ = nullptr;
-        if (manager_->DownLoadJSPZItems(vouchers_, condition.get(), NewProgress().get()) != 0) {
-            ShowInfoText(LastMessage(manager_.get()));
-            return;
-        }
-        auto& rows = grid_->DataList();
-        for (int i = 0; vouchers_ && i < vouchers_->GetCount(); ++i) {
-            ComPtr<ITaxPayJSPZItem> v;
-            vouchers_->GetItem(i, v);
-            if (v) rows.push_back(v.get());
-        }
-        grid_->RefreshData();
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("查询银行端缴款凭证", "TfrmYHDYDYView.LoadMonth", e);
-    }
-}
-
-ComPtr<ITaxPayJSPZItem> TfrmPayTaxYHDYDYView::Focused() const {
-    grid::RowObject row = grid_->GetFocusedData();
-    return row ? queryAs<ITaxPayJSPZItem>(row) : ComPtr<ITaxPayJSPZItem>();
+    Download(month, "系统不支持查询当前税款所属期（一般为2019年9月之前）的银行端缴款凭证。", "73");
 }
 
 void TfrmPayTaxYHDYDYView::btnReExport() {
     TraceScope trace("TfrmYHDYDYView.btnReExport");
     try {
-        if (!grid_->GetFocusedData()) {
+        bool focused = false;
+        auto voucher = Focused(focused);
+        if (!focused) {
             GetUIService()->ShowInfo("请选择需要重新导出的记录。", 0);
             return;
         }
-        auto voucher = Focused();
         if (!voucher) return;
         if (!GetUIService()->Confirm("本功能是对凭证原始内容的重新导出，如需重新开具（如税款限缴日期已过还未缴税的），请先作废后再使用【导出】功能。", 0))
             return;
@@ -453,11 +338,12 @@ void TfrmPayTaxYHDYDYView::btnReExport() {
 void TfrmPayTaxYHDYDYView::btnZFClick() {
     TraceScope trace("TfrmYHDYDYView.btnZFClick");
     try {
-        if (!grid_->GetFocusedData()) {
+        bool focused = false;
+        auto voucher = Focused(focused);
+        if (!focused) {
             GetUIService()->ShowInfo("请选择需要作废的记录。", 0);
             return;
         }
-        auto voucher = Focused();
         if (!voucher || !GetUIService()->Confirm("确认需要作废选中的银行端缴款凭证吗？", 0)) return;
         manager_->CancelYHJKPZ_Cloud(voucher.get(), NewProgress().get());
         const std::string message = LastMessage(manager_.get());

@@ -9,6 +9,7 @@
 
 #include "kernel/intf/pay.h"
 #include "kernel/intf/paycert.h"
+#include "pay/views/jspzlist.h"
 #include "viewfw/baseforms.h"
 
 class QComboBox;
@@ -56,34 +57,24 @@ private:
 };
 
 // The issued vouchers of a month: re-export or void one.
-class TfrmPayTaxYHDYDYView : public viewfw::Tfrm_CustomedDlg {
+class TfrmPayTaxYHDYDYView : public TJSPZListDialog {
     Q_OBJECT
 public:
     TfrmPayTaxYHDYDYView(ComPtr<ITaxPayK7YHXXItems> accounts, QWidget* parent = nullptr);
-    ~TfrmPayTaxYHDYDYView() override;
 
     void LoadMonth(const std::string& month);
     void btnReExport();
     void btnZFClick();
     bool Changed() const { return changed_; }
-    grid::TVSTGridViewer* Grid() const { return grid_.get(); }
 
     QPushButton* btnPrint = nullptr;  // children of the form
     QPushButton* btnZF = nullptr;
-    QComboBox* dtSkssyf = nullptr;
-    QPushButton* btnQuery = nullptr;
-    QTimer* tmInit = nullptr;
 
 protected:
-    void FormShow() override;
+    void LoadCurrentMonth() override;
 
 private:
-    ComPtr<ITaxPayJSPZItem> Focused() const;
-
-    ComPtr<ITaxPayK7Manager> manager_;
     ComPtr<ITaxPayK7YHXXItems> accounts_;
-    ComPtr<ITaxPayJSPZItems> vouchers_;
-    std::unique_ptr<grid::TVSTGridViewer> grid_;
     bool changed_ = false;
 };
 
