@@ -70,6 +70,10 @@ def open_payment(run):
     """The third-party payment of a new company, past its upgrade notice ("立即体验")."""
     from scenario import message_text
 
+    # The export before leaves its "导出成功!" for the person to close.
+    box = _box(run)
+    if box and "成功" in message_text(box):
+        _close_box(run, box)
     _open_tile(run)
     notice = _dialog(run, "TfrmPayTaxUpgradeTips", "the payment upgrade notice")
     run.click(notice, notice.one(name="btnConfirm"))
@@ -141,11 +145,15 @@ def check_paid(run):
     from scenario import message_text
 
     _open_tile(run)
-    box = run.stage.wait_until("the payment's state of the month", lambda: _box(run))
-    text = message_text(box)
-    if PAID not in text:
-        raise StepFailed("the payment did not say the month is paid: %s" % text)
-    _close_box(run, box)
+    for _ in range(2):
+        box = run.stage.wait_until("the payment's state of the month", lambda: _box(run))
+        text = message_text(box)
+        _close_box(run, box)
+        if PAID in text:
+            return
+        if SWITCH_NOTICE not in text:
+            break
+    raise StepFailed("the payment did not say the month is paid: %s" % text)
 
 
 PAY_STEPS = [
