@@ -1,6 +1,7 @@
 #include "pay/views/refundview.h"
 
 #include <QComboBox>
+#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -543,11 +544,8 @@ void TFrm_HdTfSxf::btnExportClick() {
             GetUIService()->ShowInfo("没有结报单信息，请先获取并确认结报单。", 0);
             return;
         }
-        // Kind 1, the application form, only before the application was made.
-        const std::int32_t chosen = GetUIService()->MessageDlg(
-            "导出", "请选择导出内容", applied ? "结报单和单户核对清册;取消" : "结报单和单户核对清册;代扣代缴手续费申请表;取消");
-        const std::int32_t kind = chosen == 2 && !applied ? 1 : chosen == 1 ? 0 : -1;
-        if (kind < 0) return;
+        std::int32_t kind = 0;
+        if (!ShowExportOptionFrm(applied, kind)) return;
         std::string file = kind == 1 ? "代扣代缴手续费申请表.xls" : "结报单和单户核对清册.xls";
         if (!GetUIService()->SaveFileDialog(file, kind == 1 ? "导出代扣代缴手续费申请表" : "导出结报单和单户核对清册", "xls",
                                             "导出EXCEL文件（*.xls）|*.xls"))
@@ -734,6 +732,59 @@ void Tfrm_SXFTFSQ::btnCommitClick() {
     if (widgets::IsRefusedRefundBank(bank)) return GetUIService()->ShowInfo("当前开户银行的银行卡不支持办理该业务，请确认。", 0);
     if (GetUIService()->Confirm("税局将以您确认的结报单和退费申请作为退付手续费的依据，是否确认提交？", 0))
         done(QDialog::Accepted);
+}
+
+TFrm_TFSXFExportOption::TFrm_TFSXFExportOption(bool applied, QWidget* parent)
+    : viewfw::Tfrm_CustomedDlg(parent), applied_(applied) {
+    setObjectName(QStringLiteral("TFrm_TFSXFExportOption"));
+    ModuleCode = "frmTFSXFExportOption";
+    lblSysTitle->setText(QStringLiteral("导出"));
+    resize(420, 240);
+    RBtnJBD = new QRadioButton(QStringLiteral("结报单和单户核对清册"), ClientArea());
+    RBtnJBD->setObjectName(QStringLiteral("RBtnJBD"));
+    RBtnJBD->setChecked(true);
+    RBtnSXF = new QRadioButton(QStringLiteral("代扣代缴手续费申请表"), ClientArea());
+    RBtnSXF->setObjectName(QStringLiteral("RBtnSXF"));
+    auto* body = new QVBoxLayout(ClientArea());
+    body->setContentsMargins(24, 12, 24, 12);
+    body->addWidget(PlainLabel(ClientArea(), "请选择导出内容"));
+    body->addWidget(RBtnJBD);
+    body->addWidget(PlainLabel(ClientArea(), "用于核对与确认手续费信息"));
+    body->addWidget(RBtnSXF);
+    body->addWidget(PlainLabel(ClientArea(), "用于申请代扣代缴个人所得税手续费的办理"));
+    btnCancel = new QPushButton(QStringLiteral("取消"), pnl_Bottom);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnOk = new QPushButton(QStringLiteral("确认"), pnl_Bottom);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    auto* bottom = new QHBoxLayout(pnl_Bottom);
+    bottom->addStretch();
+    bottom->addWidget(btnCancel);
+    bottom->addWidget(btnOk);
+    connect(btnOk, &QPushButton::clicked, this, &TFrm_TFSXFExportOption::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+}
+
+std::int32_t TFrm_TFSXFExportOption::Kind() const { return RBtnJBD->isChecked() ? 0 : 1; }
+
+void TFrm_TFSXFExportOption::btnOkClick() {
+    if (applied_ && RBtnSXF->isChecked()) {
+        GetUIService()->ShowInfo("您的退付手续费核对已发起申请退库，不支持导出代扣代缴手续费申请表！", 0);
+        return;
+    }
+    done(QDialog::Accepted);
+}
+
+bool ShowExportOptionFrm(bool applied, std::int32_t& kind) {
+    TraceScope trace("ShowExportOptionFrm");
+    try {
+        auto dialog = std::make_unique<TFrm_TFSXFExportOption>(applied);
+        const bool ok = dialog->ShowModal() == QDialog::Accepted;
+        kind = dialog->Kind();
+        return ok;
+    } catch (const std::exception& e) {
+        LogError(std::string("[ShowExportOptionFrm]") + e.what());
+        return false;
+    }
 }
 
 bool ShowTFSXFConfirmInfo() {

@@ -14,6 +14,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 
 namespace qwt::grid {
 class TVSTGridViewer;
@@ -127,5 +128,25 @@ private:
 };
 
 bool ShowTFSXFConfirmInfo();
+
+// What to export: the settlement form with its check list (kind 0) or the application form (1),
+// which an application already made cannot give.
+class TFrm_TFSXFExportOption : public viewfw::Tfrm_CustomedDlg {
+    Q_OBJECT
+public:
+    TFrm_TFSXFExportOption(bool applied, QWidget* parent = nullptr);
+    void btnOkClick();
+    std::int32_t Kind() const;
+
+    QRadioButton* RBtnJBD = nullptr;  // children of the form
+    QRadioButton* RBtnSXF = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+private:
+    bool applied_;
+};
+// True for "确认", with the kind chosen.
+bool ShowExportOptionFrm(bool applied, std::int32_t& kind);
 
 }  // namespace qwt::pay::views

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +322,57 @@ TEST_F(PayPageViewTest, OrdersAndIssuedVouchersBeforeSeptember2019AreRefusedBefo
     EXPECT_EQ(ui().messages()[0], "系统不支持查询当前税款所属期（一般为2019年9月之前）的银行端缴款凭证。");
     EXPECT_TRUE(widgets::IsQueryablePayMonth("201909"));
     EXPECT_FALSE(widgets::IsQueryablePayMonth("201812"));
+}
+
+using RefundDialogTest = PayViewsTest;
+
+TEST_F(RefundDialogTest, TheApplicationRefusesMissingChoicesRefusedBanksAndAnotherPayee) {
+    QWT_REQUIRE_PAYVIEWS();
+    Tfrm_SXFTFSQ dialog;
+    dialog.show();
+    ASSERT_EQ(dialog.cbxKHYH->count(), 1);  // nothing downloaded: the prompt alone
+    QTest::mouseClick(dialog.btnCommit, Qt::LeftButton);
+    ASSERT_FALSE(ui().messages().empty());
+    EXPECT_EQ(ui().messages().back(), "请选择开户银行！");
+
+    // Every box chosen, the bank's code one of the refused.
+    for (QComboBox* box : {dialog.cbxKHYH, dialog.cbxYHZH, dialog.cbxKHYHWD}) {
+        box->addItem(QStringLiteral("选项"));
+        box->setCurrentIndex(1);
+    }
+    GetHdTfSxfManager()->SetYHDM("201");
+    ui().clear();
+    QTest::mouseClick(dialog.btnCommit, Qt::LeftButton);
+    ASSERT_EQ(ui().messages().size(), 1u);
+    EXPECT_EQ(ui().messages()[0], "当前开户银行的银行卡不支持办理该业务，请确认。");
+
+    // A payee of another name keeps "提交" off; the agent's own name, written otherwise, turns it on.
+    dialog.lbKJYWRMC->setText(QStringLiteral("某某科技（北京）有限公司"));
+    dialog.cbxPayee->addItem(QStringLiteral("另一家公司"));
+    dialog.cbxPayee->addItem(QStringLiteral("某某 科技(北京)有限公司"));
+    dialog.cbxPayee->setCurrentIndex(1);
+    ui().clear();
+    dialog.cbxPayeeChange();
+    EXPECT_FALSE(dialog.btnCommit->isEnabled());
+    EXPECT_EQ(ui().messages().back(), "当前账号的收款人名称与贵单位名称不同，请更换账号或前往办税服务厅办理。");
+    dialog.cbxPayee->setCurrentIndex(2);
+    dialog.cbxPayeeChange();
+    EXPECT_TRUE(dialog.btnCommit->isEnabled());
+}
+
+TEST_F(RefundDialogTest, AnAppliedSettlementCannotExportTheApplicationForm) {
+    QWT_REQUIRE_PAYVIEWS();
+    TFrm_TFSXFExportOption applied(true);
+    applied.RBtnSXF->setChecked(true);
+    applied.btnOkClick();
+    EXPECT_EQ(ui().messages().back(), "您的退付手续费核对已发起申请退库，不支持导出代扣代缴手续费申请表！");
+    EXPECT_EQ(applied.result(), 0);
+    TFrm_TFSXFExportOption open(false);
+    EXPECT_EQ(open.Kind(), 0);
+    open.RBtnSXF->setChecked(true);
+    open.btnOkClick();
+    EXPECT_EQ(open.result(), QDialog::Accepted);
+    EXPECT_EQ(open.Kind(), 1);
 }
 
 TEST(PayRulesTest, ExportNamesEndInXlsOnlyWhenTheyDoNot) {
