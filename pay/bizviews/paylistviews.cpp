@@ -23,6 +23,8 @@
 #include "pay/widgets/weblinks.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/controls/propertyeditlink.h"
+#include "viewfw/grid/gridedit.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 
@@ -328,6 +330,63 @@ TfrmSFXYJSView::TfrmSFXYJSView(QWidget* parent)
                                 {"个人三方协议账户", "SFXYDJUUID", 175}}),
                        parent) {
     AddButtons(ActionBar());
+    // The agreement account of an item is chosen in its cell, from the item's accounts.
+    grid::InstallCellEditing(Grid());
+    Grid()->SetEditable(true);
+    Grid()->Events().SetOnEditing([](grid::RowObject, grid::TVSTColumn* column, bool& allowed) {
+        allowed = column && column->PropName == "SFXYDJUUID";
+    });
+    Grid()->Events().SetOnCreateEditor([](grid::RowObject row, grid::TVSTColumn* column,
+                                          std::shared_ptr<kit::IVTEditLink>& link) {
+        auto item = row ? queryAs<ISCJYTaxPayItem>(row) : ComPtr<ISCJYTaxPayItem>();
+        if (!item || !column || column->PropName != "SFXYDJUUID") return;
+        auto combo = std::make_shared<kit::TPropertyEditLink>(kit::ekCombo);
+        combo->SetOnPrepareEditor([item](QWidget* editor, kit::IEditLinkHost*, kit::EditNode, int) {
+            auto* box = qobject_cast<QComboBox*>(editor);
+            if (!box) return;
+            int chosen = -1;
+            box->clear();
+            for (const auto& t : AccountTexts(item.get(), chosen)) box->addItem(QString::fromStdString(t));
+            box->setCurrentIndex(chosen);
+            box->show();
+        });
+        combo->SetOnAfterEndEdit([item](QWidget* editor, kit::IEditLinkHost*, kit::EditNode, int) {
+            if (auto* box = qobject_cast<QComboBox*>(editor)) ChooseAccount(item.get(), box->currentIndex());
+        });
+        link = combo;
+    });
+}
+
+std::vector<std::string> TfrmSFXYJSView::AccountTexts(ISCJYTaxPayItem* item, int& chosen) {
+    std::vector<std::string> out;
+    chosen = -1;
+    ComPtr<ISCJYAccounts> accounts;
+    item->GetAccounts(accounts);
+    const std::string current = text(item, &ISCJYTaxPayItem::GetSFXYDJUUID);
+    for (std::int32_t i = 0; accounts && i < accounts->GetCount(); ++i) {
+        ComPtr<ISCJYAccount> a;
+        accounts->GetItem(i, a);
+        if (!a) continue;
+        std::string id, t1, t2;
+        a->GetDJUUID(id);
+        a->GetText1(t1);
+        a->GetText2(t2);
+        if (id == current) chosen = static_cast<int>(out.size());
+        out.push_back(t1 + "-" + t2);
+    }
+    return out;
+}
+
+void TfrmSFXYJSView::ChooseAccount(ISCJYTaxPayItem* item, int index) {
+    if (!item || item->GetJKZT() == 1 || index < 0) return;
+    ComPtr<ISCJYAccounts> accounts;
+    item->GetAccounts(accounts);
+    ComPtr<ISCJYAccount> a;
+    if (accounts) accounts->GetItem(index, a);
+    if (!a) return;
+    std::string id;
+    a->GetDJUUID(id);
+    item->SetSFXYDJUUID(id);
 }
 
 void TfrmSFXYJSView::AddButtons(QHBoxLayout* bar) {

@@ -102,6 +102,10 @@ class TfrmSFXYJSView : public TScjyPayListView {
     Q_OBJECT
 public:
     explicit TfrmSFXYJSView(QWidget* parent = nullptr);
+    // The texts of an item's agreement accounts ("text1-text2"), the index of the chosen one
+    // (-1 when none), and the choice of the account at an index (refused for a paid item).
+    static std::vector<std::string> AccountTexts(ISCJYTaxPayItem* item, int& chosen);
+    static void ChooseAccount(ISCJYTaxPayItem* item, int index);
     void btnTaxPayClick();
     void btnFeedBackClick();
     void btnGXSFXYClick();

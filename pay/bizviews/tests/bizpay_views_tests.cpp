@@ -64,11 +64,32 @@ public:
     void GetJKQX(std::string& out) override { out = "2026-01-15"; }
 };
 
+class TAccount : public ComObject<ISCJYAccount> {
+public:
+    TAccount(std::string id, std::string bank, std::string number) : id_(id), bank_(bank), number_(number) {}
+    void GetDJUUID(std::string& out) override { out = id_; }
+    void GetText1(std::string& out) override { out = bank_; }
+    void GetText2(std::string& out) override { out = number_; }
+
+private:
+    std::string id_, bank_, number_;
+};
+
 class TAccounts : public ComObject<ISCJYAccounts> {
 public:
-    std::int32_t GetCount() override { return 0; }
-    void GetItem(std::int32_t, ComPtr<ISCJYAccount>& out) override { out = nullptr; }
-    void FindByDJUUID(const std::string&, ComPtr<ISCJYAccount>& out) override { out = nullptr; }
+    std::vector<ComPtr<ISCJYAccount>> v;
+    std::int32_t GetCount() override { return static_cast<std::int32_t>(v.size()); }
+    void GetItem(std::int32_t i, ComPtr<ISCJYAccount>& out) override {
+        out = i >= 0 && i < GetCount() ? v[static_cast<std::size_t>(i)] : nullptr;
+    }
+    void FindByDJUUID(const std::string& id, ComPtr<ISCJYAccount>& out) override {
+        out = nullptr;
+        for (const auto& a : v) {
+            std::string k;
+            a->GetDJUUID(k);
+            if (k == id) out = a;
+        }
+    }
 };
 
 class TItem : public ComObject<ISCJYTaxPayItem> {
@@ -76,6 +97,7 @@ public:
     std::string xm, nsrid, qsq = "2025-10-01", qsz = "2025-12-31", qrNumber, qrPicture, sxsj, voucher, uuid;
     std::int32_t bblb = 1, jkzt = 0, channel = 0, lock = 0;
     ComPtr<TArrears> arrears;
+    ComPtr<TAccounts> accounts = makeCom<TAccounts>();
     void GetXM(std::string& o) override { o = xm; }
     void GetNSRID(std::string& o) override { o = nsrid; }
     std::int32_t GetBBLB() override { return bblb; }
@@ -87,7 +109,7 @@ public:
     std::int32_t GetChannel() override { return channel; }
     void SetChannel(std::int32_t v) override { channel = v; }
     void GetArrears(ComPtr<ISCJYArrears>& o) override { o = arrears; }
-    void GetAccounts(ComPtr<ISCJYAccounts>& o) override { o = makeCom<TAccounts>(); }
+    void GetAccounts(ComPtr<ISCJYAccounts>& o) override { o = accounts; }
     void GetSFXYDJUUID(std::string& o) override { o = uuid; }
     void SetSFXYDJUUID(const std::string& v) override { uuid = v; }
     void GetVoucherNumber(std::string& o) override { o = voucher; }
@@ -316,6 +338,30 @@ TEST_F(BizPayViewsTest, TheAgreementsAreDownloadedOncePerAgentEvenWhenTheViewLoa
     EXPECT_EQ(mark, "1");
     view->LoadData();
     EXPECT_EQ(manager_->calls["DownLoadSFXY"], 1);
+}
+
+TEST_F(BizPayViewsTest, AnItemsAgreementAccountIsChosenInItsCellUnlessItIsPaid) {
+    QWT_REQUIRE_VIEWSENV();
+    auto it = item("孙八");
+    ASSERT_TRUE(it);
+    it->accounts->v = {makeCom<TAccount>("XY1", "工商银行", "6222001"), makeCom<TAccount>("XY2", "建设银行", "6227002")};
+    it->uuid = "XY2";
+    auto* view = open<TfrmSFXYJSView>("15-01-00-00");
+    ASSERT_TRUE(view);
+    auto* tree = view->Grid()->MainTree();
+    ASSERT_EQ(tree->RootNodeCount(), 1);
+    EXPECT_EQ(tree->NodeText(tree->Model()->TopNode(0), 12).toStdString(), "建设银行-6227002");
+    int chosen = -1;
+    EXPECT_EQ(TfrmSFXYJSView::AccountTexts(it.get(), chosen), (std::vector<std::string>{"工商银行-6222001", "建设银行-6227002"}));
+    EXPECT_EQ(chosen, 1);
+    TfrmSFXYJSView::ChooseAccount(it.get(), 0);
+    EXPECT_EQ(it->uuid, "XY1");
+    it->jkzt = 1;
+    TfrmSFXYJSView::ChooseAccount(it.get(), 1);
+    EXPECT_EQ(it->uuid, "XY1");
+    it->uuid = "none";
+    view->LoadData();
+    EXPECT_EQ(tree->NodeText(tree->Model()->TopNode(0), 12).toStdString(), std::string(39, ' '));
 }
 
 TEST_F(BizPayViewsTest, TheUnionPayReminderKeepsItsMonthAndThePageOpensAsOneWebAddress) {
