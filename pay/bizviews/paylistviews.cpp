@@ -140,13 +140,7 @@ TScjyPayListView::TScjyPayListView(const char* className, std::int32_t channel,
         auto item = row ? queryAs<ISCJYTaxPayItem>(row) : ComPtr<ISCJYTaxPayItem>();
         if (item && column) cell = CellText(item.get(), column->PropName);
     });
-    for (const auto& c : columns_) {
-        grid::TVSTColumn* col = grid_->Columns().Add();
-        col->Caption = c.caption;
-        col->PropName = c.name;
-        col->Width = c.width;
-        col->Alignment = c.right ? 1 : 0;
-    }
+    widgets::AddColumns(grid_.get(), columns_.data(), columns_.size());
     grid_->Columns()[0]->Fixed = true;
     grid_->BuildGrid();
     grid_->MainTree()->setObjectName(QStringLiteral("gridItems"));
@@ -325,8 +319,8 @@ TfrmSFXYJSView::TfrmSFXYJSView(QWidget* parent)
                        {{"待缴款", 0}, {"缴款待反馈", 5}, {"缴款状态不明", 6}, {"缴款失败", 2}},
                        columns({{"缴款状态", "JKZT", 85},
                                 {"缴税期限", "JKQX", 100},
-                                {"欠税金额", "YBTYE", 145, true},
-                                {"滞纳金", "ZNJ", 130, true},
+                                {"欠税金额", "YBTYE", 145, 1},
+                                {"滞纳金", "ZNJ", 130, 1},
                                 {"个人三方协议账户", "SFXYDJUUID", 175}}),
                        parent) {
     AddButtons(ActionBar());
@@ -493,8 +487,8 @@ void TfrmSFXYJSView::btnGXSFXYClick() {
 
 TfrmYHDCXJSView::TfrmYHDCXJSView(QWidget* parent)
     : TScjyPayListView("TfrmYHDCXJSView", ScjyBankVoucher, {{"待缴款", 0}, {"缴款状态不明", 6}},
-                       columns({{"欠税金额", "YBTYE", 145, true},
-                                {"滞纳金", "ZNJ", 145, true},
+                       columns({{"欠税金额", "YBTYE", 145, 1},
+                                {"滞纳金", "ZNJ", 145, 1},
                                 {"打印状态", "DYZT", 100},
                                 {"缴款状态", "JKZT", 100},
                                 {"缴税期限", "JKQX", 100}}),
@@ -575,8 +569,8 @@ TfrmYLJSView::TfrmYLJSView(QWidget* parent)
     : TScjyPayListView("TfrmYLJSView", ScjyUnionPay, {{"待缴款", 0}, {"缴款待反馈", 5}, {"缴款状态不明", 6}},
                        columns({{"缴款状态", "JKZT", 85},
                                 {"缴税期限", "JKQX", 100},
-                                {"欠税金额", "YBTYE", 140, true},
-                                {"滞纳金", "ZNJ", 140, true}}),
+                                {"欠税金额", "YBTYE", 140, 1},
+                                {"滞纳金", "ZNJ", 140, 1}}),
                        parent) {
     AddButtons(ActionBar());
 }
@@ -729,8 +723,8 @@ TfrmSMJSView::TfrmSMJSView(QWidget* parent)
     : TScjyPayListView("TfrmSMJSView", ScjyQRCode, {{"待缴款", 0}, {"缴款状态不明", 6}},
                        columns({{"缴款状态", "JKZT", 105},
                                 {"缴税期限", "JKQX", 100},
-                                {"欠税金额", "YBTYE", 140, true},
-                                {"滞纳金", "ZNJ", 125, true},
+                                {"欠税金额", "YBTYE", 140, 1},
+                                {"滞纳金", "ZNJ", 125, 1},
                                 {"失效时间", "SXSJ", 160}}),
                        parent) {
     AddButtons(ActionBar());

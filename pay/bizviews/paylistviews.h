@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/intf/bizpay.h"
+#include "pay/widgets/paygrid.h"
 #include "viewfw/baseforms.h"
 
 class QCheckBox;
@@ -24,12 +25,7 @@ class TVSTGridViewer;
 
 namespace qwt::pay::biz {
 
-struct ListColumn {
-    const char* caption;
-    const char* name;
-    int width;
-    bool right = false;
-};
+using ListColumn = widgets::ColumnDef;
 
 class TScjyPayListView : public viewfw::Tfrm_CustomedViewer {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "pay/bizviews/bizservices.h"
+#include "pay/widgets/paygrid.h"
 #include "pay/widgets/paytexts.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
@@ -84,23 +85,17 @@ TfrmJKJLCXView::TfrmJKJLCXView(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
 
     grid_ = std::make_unique<grid::TVSTGridViewer>(pnlVST);
     grid::TVstUtils::InitVst(grid_.get(), true, false);
-    struct Def {
-        const char* caption;
-        const char* name;
-        int width;
-        bool right;
-    };
-    const Def defs[] = {{"", "", 30, false},          {"姓名", "XM", 90, false},          {"证件类型", "ZZLX", 100, false},
-                        {"证件号码", "ZZHM", 180, false}, {"税款所属期起", "SKSSQQ", 85, false}, {"税款所属期止", "SKSSQZ", 85, false},
-                        {"报表类型", "BBLB", 100, false}, {"应补/退税额", "ZSJE", 135, true}, {"缴税金额", "ZFJE", 135, true},
-                        {"滞纳金", "ZNJ", 120, true},      {"缴款日期", "JKRQ", 90, false}};
-    for (const auto& d : defs) {
-        grid::TVSTColumn* c = grid_->Columns().Add();
-        c->Caption = d.caption;
-        c->PropName = d.name;
-        c->Width = d.width;
-        c->Alignment = d.right ? 1 : 0;
-    }
+    widgets::AddColumns(grid_.get(), {{"", "", 30},
+                                      {"姓名", "XM", 90},
+                                      {"证件类型", "ZZLX", 100},
+                                      {"证件号码", "ZZHM", 180},
+                                      {"税款所属期起", "SKSSQQ", 85},
+                                      {"税款所属期止", "SKSSQZ", 85},
+                                      {"报表类型", "BBLB", 100},
+                                      {"应补/退税额", "ZSJE", 135, 1},
+                                      {"缴税金额", "ZFJE", 135, 1},
+                                      {"滞纳金", "ZNJ", 120, 1},
+                                      {"缴款日期", "JKRQ", 90}});
     grid_->Events().SetOnGetText([](grid::RowObject, grid::RowObject row, int, grid::TVSTColumn* column, std::string& cell) {
         auto r = row ? queryAs<ISCJYPayRecord>(row) : ComPtr<ISCJYPayRecord>();
         if (!r || !column) return;

@@ -12,6 +12,7 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "pay/views/payservices.h"
+#include "pay/widgets/paygrid.h"
 #include "pay/widgets/paytexts.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
@@ -76,19 +77,11 @@ Tfrm_PayTaxChoose::Tfrm_PayTaxChoose(ITaxPayK7PCItems* batches, ITaxPayK7XYItems
         else if (column->PropName == "ZHMC") text = textOf(a.get(), &ITaxPayK7XYItem::GetJKZHMC);
         else if (column->PropName == "JKZH") text = textOf(a.get(), &ITaxPayK7XYItem::GetJKZH);
     });
-    struct Def {
-        const char* caption;
-        const char* prop;
-        int width;
-    };
-    const Def defs[] = {{"", "", 25}, {"三方协议号", "SFXYH", 140}, {"开户银行", "KHYH", 260},
-                        {"账户名称", "ZHMC", 200}, {"缴款账户", "JKZH", 145}};
-    for (const auto& d : defs) {
-        grid::TVSTColumn* c = grid_->Columns().Add();
-        c->Caption = d.caption;
-        c->PropName = d.prop;
-        c->Width = d.width;
-    }
+    widgets::AddColumns(grid_.get(), {{"", "", 25},
+                                      {"三方协议号", "SFXYH", 140},
+                                      {"开户银行", "KHYH", 260},
+                                      {"账户名称", "ZHMC", 200},
+                                      {"缴款账户", "JKZH", 145}});
     grid_->Columns()[1]->Footer().SummaryType = grid::stCount;
     grid_->Columns()[1]->Footer().DisplayFormat = "记录数：0";
     grid_->BuildGrid();

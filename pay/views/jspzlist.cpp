@@ -10,6 +10,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "pay/views/payservices.h"
+#include "pay/widgets/paygrid.h"
 #include "pay/widgets/paytexts.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
@@ -46,22 +47,13 @@ TJSPZListDialog::TJSPZListDialog(const char* name, const char* title, const char
     grid_ = std::make_unique<grid::TVSTGridViewer>(pnlList);
     grid::TVstUtils::InitVst(grid_.get(), false, false);
     grid_->Options().SetSortable(false);
-    struct Def {
-        const char* caption;
-        const char* prop;
-        int width;
-        std::uint8_t align;
-    };
-    const Def defs[] = {{"序号", "XH", 60, 0},      {"申报种类", "BBMC", 270, 0}, {numberCaption, "DZSPHM", 170, 0},
-                        {"缴税期限", "XJQX", 100, 0}, {"合计金额", "SJZJE", 140, 1}, {"开具日期", "KJRQ", 90, 0},
-                        {"缴款状态", "JKZT", 70, 0}};
-    for (const auto& d : defs) {
-        grid::TVSTColumn* c = grid_->Columns().Add();
-        c->Caption = d.caption;
-        c->PropName = d.prop;
-        c->Width = d.width;
-        c->Alignment = d.align;
-    }
+    widgets::AddColumns(grid_.get(), {{"序号", "XH", 60},
+                                      {"申报种类", "BBMC", 270},
+                                      {numberCaption, "DZSPHM", 170},
+                                      {"缴税期限", "XJQX", 100},
+                                      {"合计金额", "SJZJE", 140, 1},
+                                      {"开具日期", "KJRQ", 90},
+                                      {"缴款状态", "JKZT", 70}});
     grid_->Events().SetOnGetText([this](grid::RowObject, grid::RowObject row, int, grid::TVSTColumn* column,
                                         std::string& cell) {
         auto v = row ? queryAs<ITaxPayJSPZItem>(row) : ComPtr<ITaxPayJSPZItem>();

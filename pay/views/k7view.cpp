@@ -16,6 +16,7 @@
 #include "kernel/rtl/text.h"
 #include "pay/views/choosedlg.h"
 #include "pay/views/payservices.h"
+#include "pay/widgets/paygrid.h"
 #include "pay/widgets/paydialogs.h"
 #include "pay/widgets/paytexts.h"
 #include "viewfw/failurereport.h"
@@ -192,29 +193,14 @@ Tfrm_PayTaxK7SKJNMain::~Tfrm_PayTaxK7SKJNMain() { grid_.reset(); }
 bool Tfrm_PayTaxK7SKJNMain::UpdateCurrentModule() { return viewfw::Tfrm_CustomedViewer::UpdateCurrentModule(); }
 
 void Tfrm_PayTaxK7SKJNMain::BuildColumns() {
-    struct Def {
-        const char* caption;
-        const char* prop;
-        int width;
-        std::uint8_t align;
-    };
-    const Def defs[] = {{"", "", 25, 0},           {"申报种类", "BBLB", 200, 0}, {"申报类型", "SBLX", 150, 0},
-                        {"欠税金额", "YBTSE", 150, 1}, {"滞纳金", "ZNJ", 150, 1},    {"缴款期限", "JKQX", 120, 0},
-                        {"缴款状态", "JKZT", 150, 0}};
-    auto& columns = grid_->Columns();
-    columns.Clear();
-    for (const auto& d : defs) {
-        grid::TVSTColumn* c = columns.Add();
-        c->Caption = d.caption;
-        c->PropName = d.prop;
-        c->Width = d.width;
-        c->Alignment = d.align;
-        if (d.align == 1) {
-            c->Footer().SummaryType = grid::stSum;
-            c->Footer().DisplayFormat = "#,##0.00;-#,##0.00";
-            c->Footer().Alignment = 1;
-        }
-    }
+    grid_->Columns().Clear();
+    widgets::AddColumns(grid_.get(), {{"", "", 25},
+                                      {"申报种类", "BBLB", 200},
+                                      {"申报类型", "SBLX", 150},
+                                      {"欠税金额", "YBTSE", 150, 1, true},
+                                      {"滞纳金", "ZNJ", 150, 1, true},
+                                      {"缴款期限", "JKQX", 120},
+                                      {"缴款状态", "JKZT", 150}});
     grid_->BuildGrid();
     grid_->MainTree()->setObjectName(QStringLiteral("gridBatches"));
 }

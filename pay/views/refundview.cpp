@@ -19,6 +19,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "pay/views/payservices.h"
+#include "pay/widgets/paygrid.h"
 #include "pay/widgets/paytexts.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
@@ -103,23 +104,6 @@ void fillGrid(grid::TVSTGridViewer* grid, const std::vector<ComPtr<TRefundRow>>&
     grid->EndUpdate();
 }
 
-struct Def {
-    const char* caption;
-    const char* prop;
-    int width;
-    std::uint8_t align;
-};
-
-void addColumns(grid::TVSTGridViewer* grid, std::initializer_list<Def> defs) {
-    for (const auto& d : defs) {
-        grid::TVSTColumn* c = grid->Columns().Add();
-        c->Caption = d.caption;
-        c->PropName = d.prop;
-        c->Width = d.width;
-        c->Alignment = d.align;
-    }
-}
-
 // The position of a row in its grid, from 1.
 std::string positionOf(grid::TVSTGridViewer* grid, grid::RowObject row) {
     const auto& list = grid->DataList();
@@ -202,7 +186,7 @@ TFrm_HdTfSxf::TFrm_HdTfSxf(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent
 
     gridQC_ = std::make_unique<grid::TVSTGridViewer>(pnlQC);
     grid::TVstUtils::InitVst(gridQC_.get(), true, true);
-    addColumns(gridQC_.get(), {{"", "", 25, 0},
+    widgets::AddColumns(gridQC_.get(), {{"", "", 25, 0},
                                {"序号", "XH", 60, 2},
                                {"征收项目", "zsxmmc", 100, 0},
                                {"征收品目", "zspmmc", 180, 0},
@@ -235,7 +219,7 @@ TFrm_HdTfSxf::TFrm_HdTfSxf(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent
 
     gridJBD_ = std::make_unique<grid::TVSTGridViewer>(pnlJBD);
     grid::TVstUtils::InitVst(gridJBD_.get(), false, true);
-    addColumns(gridJBD_.get(), {{"序号", "XH", 60, 2},          {"票证名称", "pzzlmc", 150, 0}, {"字别", "pzzgmc", 100, 0},
+    widgets::AddColumns(gridJBD_.get(), {{"序号", "XH", 60, 2},          {"票证名称", "pzzlmc", 150, 0}, {"字别", "pzzgmc", 100, 0},
                                 {"起止号码", "pzhm", 100, 0},     {"期初结存数", "qcjcsl", 100, 1}, {"本期领取数", "bqlqsl", 100, 1},
                                 {"本期填用数", "bqtysl", 100, 1}, {"税种", "zsxmmc", 100, 0},      {"品目名称", "zspmmc", 100, 0},
                                 {"金额", "se", 120, 1},           {"本期作废数", "bqzfsl", 100, 1}, {"本期损失数", "bqsssl", 100, 1},
@@ -631,7 +615,7 @@ Tfrm_SXFTFSQ::Tfrm_SXFTFSQ(QWidget* parent) : viewfw::Tfrm_CustomedDlg(parent) {
 
     grid_ = std::make_unique<grid::TVSTGridViewer>(pnlVST);
     grid::TVstUtils::InitVst(grid_.get(), false, true);
-    addColumns(grid_.get(), {{"品目名称", "zspmmc", 240, 2}, {"税款所属时期", "zsNd", 120, 0}, {"税票号码", "dzsphm", 100, 0},
+    widgets::AddColumns(grid_.get(), {{"品目名称", "zspmmc", 240, 2}, {"税款所属时期", "zsNd", 120, 0}, {"税票号码", "dzsphm", 100, 0},
                              {"实缴金额", "sjtje", 240, 1}});
     grid_->Events().SetOnGetText([](grid::RowObject, grid::RowObject o, int, grid::TVSTColumn* c, std::string& t) {
         const IRefundRow* r = rowOf(o);

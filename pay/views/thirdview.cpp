@@ -12,6 +12,7 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "pay/views/payservices.h"
+#include "pay/widgets/paygrid.h"
 #include "pay/views/thirdpage.h"
 #include "pay/widgets/paytexts.h"
 #include "viewfw/failurereport.h"
@@ -142,36 +143,18 @@ TfrmPayTaxThirdMainView::TfrmPayTaxThirdMainView(QWidget* parent) : viewfw::Tfrm
 TfrmPayTaxThirdMainView::~TfrmPayTaxThirdMainView() { grid_.reset(); }
 
 void TfrmPayTaxThirdMainView::BuildColumns() {
-    struct Def {
-        const char* caption;
-        const char* prop;
-        int width;
-        std::uint8_t align;
-    };
-    const Def defs[] = {{"", "", 25, 0},
-                        {"税款所属月份", "SKSSYF", 100, 0},
-                        {"报表类型", "YZPZZLMC", 160, 0},
-                        {"应补/退税额", "YBTSE", 150, 1},
-                        {"欠税金额", "YBTYE", 150, 1},
-                        {"滞纳金", "ZNJHJ", 150, 1},
-                        {"缴税期限", "JKQX", 100, 0},
-                        {"收款国库", "SKGK", 120, 0},
-                        {"税款所属税务机关", "SKSSSWJGDM", 120, 0},
-                        {"登记注册类型", "DJZCLX", 200, 0}};
+    grid_->Columns().Clear();
+    widgets::AddColumns(grid_.get(), {{"", "", 25},
+                                      {"税款所属月份", "SKSSYF", 100},
+                                      {"报表类型", "YZPZZLMC", 160},
+                                      {"应补/退税额", "YBTSE", 150, 1, true},
+                                      {"欠税金额", "YBTYE", 150, 1, true},
+                                      {"滞纳金", "ZNJHJ", 150, 1, true},
+                                      {"缴税期限", "JKQX", 100},
+                                      {"收款国库", "SKGK", 120},
+                                      {"税款所属税务机关", "SKSSSWJGDM", 120},
+                                      {"登记注册类型", "DJZCLX", 200}});
     auto& columns = grid_->Columns();
-    columns.Clear();
-    for (const auto& d : defs) {
-        grid::TVSTColumn* c = columns.Add();
-        c->Caption = d.caption;
-        c->PropName = d.prop;
-        c->Width = d.width;
-        c->Alignment = d.align;
-        if (d.align == 1) {
-            c->Footer().SummaryType = grid::stSum;
-            c->Footer().DisplayFormat = "#,##0.00;-#,##0.00";
-            c->Footer().Alignment = 1;
-        }
-    }
     columns[0]->Fixed = true;
     columns[1]->Fixed = true;
     columns[1]->Footer().SummaryType = grid::stCount;

@@ -12,6 +12,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "pay/views/payservices.h"
+#include "pay/widgets/paygrid.h"
 #include "pay/widgets/paydialogs.h"
 #include "pay/widgets/paytexts.h"
 #include "pay/widgets/weblinks.h"
@@ -120,22 +121,13 @@ void TfrmYLJKView::FormShow() {
 
 void TfrmYLJKView::InitColumns() {
     if (grid_->Columns().Count() > 0) return;
-    struct Def {
-        const char* caption;
-        const char* prop;
-        int width;
-        std::uint8_t align;
-    };
-    const Def defs[] = {{"", "", 30, 0},           {"报表类型", "BBLB", 150, 0}, {"申报类型", "SBLX", 85, 0},
-                        {"欠税金额", "YBTYE", 140, 1}, {"滞纳金", "ZNJ", 140, 1},   {"缴款期限", "JKQX", 140, 0},
-                        {"缴款状态", "JKZT", 150, 0}};
-    for (const auto& d : defs) {
-        grid::TVSTColumn* c = grid_->Columns().Add();
-        c->Caption = d.caption;
-        c->PropName = d.prop;
-        c->Width = d.width;
-        c->Alignment = d.align;
-    }
+    widgets::AddColumns(grid_.get(), {{"", "", 30},
+                                      {"报表类型", "BBLB", 150},
+                                      {"申报类型", "SBLX", 85},
+                                      {"欠税金额", "YBTYE", 140, 1},
+                                      {"滞纳金", "ZNJ", 140, 1},
+                                      {"缴款期限", "JKQX", 140},
+                                      {"缴款状态", "JKZT", 150}});
     grid_->Columns()[0]->Fixed = true;
     grid_->BuildGrid();
     grid_->MainTree()->setObjectName(QStringLiteral("gridRecords"));

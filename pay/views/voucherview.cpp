@@ -17,6 +17,7 @@
 #include "kernel/rtl/text.h"
 #include "pay/views/k7view.h"
 #include "pay/views/payservices.h"
+#include "pay/widgets/paygrid.h"
 #include "pay/widgets/paytexts.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
@@ -134,21 +135,12 @@ Tfrm_PayTaxYHDJKPZView::Tfrm_PayTaxYHDJKPZView(QWidget* parent) : viewfw::Tfrm_C
         else if (p == "ZNJ") cell = widgets::AmountText(lateFee);
         else if (p == "JKQX") cell = dateToStr(batch->GetJKQX());
     });
-    struct Def {
-        const char* caption;
-        const char* prop;
-        int width;
-        std::uint8_t align;
-    };
-    const Def defs[] = {{"", "", 25, 0},           {"申报种类", "SBZL", 155, 0}, {"申报类型", "SBLX", 100, 0},
-                        {"欠税金额", "YBTSE", 160, 1}, {"滞纳金", "ZNJ", 150, 1},   {"缴款期限", "JKQX", 135, 0}};
-    for (const auto& d : defs) {
-        grid::TVSTColumn* c = grid_->Columns().Add();
-        c->Caption = d.caption;
-        c->PropName = d.prop;
-        c->Width = d.width;
-        c->Alignment = d.align;
-    }
+    widgets::AddColumns(grid_.get(), {{"", "", 25},
+                                      {"申报种类", "SBZL", 155},
+                                      {"申报类型", "SBLX", 100},
+                                      {"欠税金额", "YBTSE", 160, 1},
+                                      {"滞纳金", "ZNJ", 150, 1},
+                                      {"缴款期限", "JKQX", 135}});
     grid_->Columns()[1]->Footer().SummaryType = grid::stCount;
     grid_->Columns()[1]->Footer().DisplayFormat = "记录数：0";
     grid_->BuildGrid();
