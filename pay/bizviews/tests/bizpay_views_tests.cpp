@@ -299,6 +299,14 @@ TEST_F(BizPayViewsTest, TheCentreOpensItsFiveViewsByExactCodeAndAnswersMinusOneO
     EXPECT_EQ(ShowScjyPayTaxReceiptsView(0, nullptr, ""), -1);
 }
 
+TEST_F(BizPayViewsTest, WithoutTheHostsPaymentServiceAViewIsNotMadeAndTheUserIsTold) {
+    QWT_REQUIRE_VIEWSENV();
+    GetServiceFactory()->RegisterService(ISCJYTaxPayManager::IID, nullptr);
+    EXPECT_EQ(ShowScjyPayTaxReceiptsView(0, "15-04-00-00", ""), -1);
+    ASSERT_EQ(ui().messages().size(), 1u);
+    EXPECT_EQ(ui().messages()[0], "打开功能失败：创建生产经营网上缴款接口失败！");
+}
+
 TEST_F(BizPayViewsTest, ALoadAsksForTheOpenStatesOrTheChosenOneAndDropsWhatNeedsNoPayment) {
     QWT_REQUIRE_VIEWSENV();
     ASSERT_TRUE(item("张三"));
