@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <filesystem>
@@ -326,8 +327,33 @@ TEST_F(PayPageViewTest, OrdersAndIssuedVouchersBeforeSeptember2019AreRefusedBefo
 
 using RefundDialogTest = PayViewsTest;
 
+TEST_F(RefundDialogTest, OutsideTheWindowTheCheckListStillShowsButNothingCanBeSubmittedAndAVoucherTicksTogether) {
+    QWT_REQUIRE_PAYVIEWS();
+    // No server time yet (no login in this test): outside the window.
+    auto* view = openEmbedded<TFrm_HdTfSxf>(&InternalViewCenter, "07-04-00-00", "");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitFor([&] { return view->Loads() > 0; }, 20000));
+    EXPECT_TRUE(view->OutOfWindow());
+    ASSERT_FALSE(ui().messages().empty());
+    EXPECT_EQ(ui().messages()[0], "根据相关政策规定，于3月31日起不再受理上年度手续费退税申请，如有疑问，请联系主管税务机关。");
+    auto* grid = view->CheckGrid();
+    ASSERT_EQ(grid->MainTree()->RootNodeCount(), 3) << testing::PrintToString(ui().messages());
+    EXPECT_EQ(cell(grid, 0, 5), "60.25");
+    EXPECT_EQ(cell(grid, 0, 9), "是");
+
+    // The two lines of the first voucher go together; the total counts both.
+    view->TickRow(0, true);
+    EXPECT_EQ(grid->GetCheckedList().size(), 2u);
+    EXPECT_EQ(view->TickedTotal().toString(2), "80.25");
+    EXPECT_EQ(view->lbQCHJ->text().toStdString(), "实缴（退）金额合计    80.25元");
+    view->btnJBDClick();
+    EXPECT_FALSE(view->btnConfirm->isEnabled());
+    EXPECT_FALSE(view->btnCancel->isEnabled());
+}
+
 TEST_F(RefundDialogTest, TheApplicationRefusesMissingChoicesRefusedBanksAndAnotherPayee) {
     QWT_REQUIRE_PAYVIEWS();
+    GetHdTfSxfManager()->Reset();  // nothing downloaded
     Tfrm_SXFTFSQ dialog;
     dialog.show();
     ASSERT_EQ(dialog.cbxKHYH->count(), 1);  // nothing downloaded: the prompt alone
