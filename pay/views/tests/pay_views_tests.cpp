@@ -183,6 +183,7 @@ TEST_F(AgreementPayTest, PayWithoutACheckedBatchAsksForOneAndNothingIsSent) {
 }
 
 TEST(PayWaitTest, TheWaitCountsTheConfiguredSecondsAndThirtyForNoneOrLess) {
+    QWT_REQUIRE_VIEWSENV();  // the application the dialogs need
     const struct {
         std::int32_t configured, total;
     } cases[] = {{1, 1}, {5, 5}, {0, 30}, {-3, 30}};
@@ -211,6 +212,7 @@ TEST(PayWaitTest, TheWaitCountsTheConfiguredSecondsAndThirtyForNoneOrLess) {
 }
 
 TEST(PayWaitTest, ThePayResultDialogAnswersOneTwoOrZero) {
+    QWT_REQUIRE_VIEWSENV();
     for (const auto& [button, answer] : {std::pair{"btnLeft", 1}, {"btnCenter", 2}, {"", 0}}) {
         widgets::TfrmDialog dialog;
         dialog.SetTexts("提示", "请根据您银联支付的情况点击下面按钮");
