@@ -11,6 +11,7 @@
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
+#include "kernel/intf/sharedata.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
@@ -190,7 +191,27 @@ Tfrm_PayTaxK7SKJNMain::Tfrm_PayTaxK7SKJNMain(QWidget* parent) : viewfw::Tfrm_Cus
 
 Tfrm_PayTaxK7SKJNMain::~Tfrm_PayTaxK7SKJNMain() { grid_.reset(); }
 
-bool Tfrm_PayTaxK7SKJNMain::UpdateCurrentModule() { return viewfw::Tfrm_CustomedViewer::UpdateCurrentModule(); }
+bool Tfrm_PayTaxK7SKJNMain::UpdateCurrentModule() {
+    if (viewfw::Tfrm_CustomedViewer::UpdateCurrentModule()) return true;
+    auto t = tracker();
+    if (!t) return false;
+    t->WriteTrace("Tfrm_PayTaxK7SKJNMain.UpdateCurrentModule in");
+    ComPtr<IModuleRecord> record;
+    t->GetCurrentViewModule(record);
+    if (record) {
+        record->SetCaption("税款缴纳");
+        ComPtr<IFunctionButton> button;
+        for (auto [code, control] : {std::pair<const char*, QPushButton*>{"LJJK", btnTaxPay},
+                                     {"JKFK", btnFeedBack},
+                                     {"SJDC", btnExport}})
+            record->AddFunctionButton(code, control, 0, control->text().toStdString(), control->x(), control->y(),
+                                      control->width(), control->height(), button);
+        record->SetItemValue("lblYBTSE", lblYBTSE->text().toStdString());
+    }
+    if (!t->RefreshCurrentModule(false)) t->WriteTrace("Tfrm_PayTaxK7SKJNMain.UpdateCurrentModule 失败");
+    t->WriteTrace("Tfrm_PayTaxK7SKJNMain.UpdateCurrentModule out");
+    return false;
+}
 
 void Tfrm_PayTaxK7SKJNMain::BuildColumns() {
     grid_->Columns().Clear();
