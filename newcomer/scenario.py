@@ -828,4 +828,5 @@ STEPS = [
     ("income-check", check_calculation),
     ("income-declare", declare),
     ("income-export", export_details),
+    *__import__("scenario_pay").PAY_STEPS,
 ]

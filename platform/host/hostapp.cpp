@@ -264,12 +264,17 @@ void HostApp::loadHostConfig() {
 }
 
 void HostApp::loadViewLibraries() {
-    for (const auto& [prefix, lib] : std::exchange(pendingViewLibs_, {})) {
+    for (const auto& [prefix, entry] : std::exchange(pendingViewLibs_, {})) {
+        // "library.so" opens through InternalViewCenter; "library.so:Entry" names another entry of
+        // the same signature.
+        const auto colon = entry.find(':');
+        const std::string lib = entry.substr(0, colon);
+        const std::string symbol = colon == std::string::npos ? std::string(kInternalViewCenter) : entry.substr(colon + 1);
         void* h = openLibrary(lib);
         if (!h) continue;
-        auto fn = reinterpret_cast<InternalViewCenterFn>(dlsym(h, kInternalViewCenter));
+        auto fn = reinterpret_cast<InternalViewCenterFn>(dlsym(h, symbol.c_str()));
         if (!fn) {
-            LogErrorFmt("[HostApp]界面库%s没有InternalViewCenter", lib);
+            LogErrorFmt("[HostApp]界面库%s没有%s", lib, symbol);
             dlclose(h);
             continue;
         }
