@@ -829,3 +829,6 @@ STEPS = [
     ("income-declare", declare),
     ("income-export", export_details),
 ]
+
+# The declaration query finds the month declared and opens its details (scenario_query.py).
+STEPS += __import__("scenario_query").STEPS

@@ -341,7 +341,7 @@ void Tfrm_QWTHomePage::BuildCells() {
         {"申报记录查询", "300-11-01-00-00"}, {"员工申报明细查询", "300-11-02-00-00"}, {"缴税记录查询", "300-11-04-00-00"}};
     for (const auto& [caption, code] : entries) {
         auto* link = new QPushButton(QString::fromUtf8(caption), queries);
-        link->setObjectName(QString::fromLatin1("btnQuery") + QString::fromLatin1(code).mid(4, 2));
+        link->setObjectName(QString::fromLatin1("btnQuery") + QString::fromLatin1(code).mid(7, 2));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
         const std::string funcCode = code;
