@@ -19,6 +19,11 @@ def query_view(run):
 
 def open_query(run):
     s = _s()
+    # The export before leaves its "导出成功" box open: the person reads it and closes it.
+    box = next((w for w in run.stage.windows() if w.cls == "QMessageBox" and w.active), None)
+    if box and "成功" in s.message_text(box):
+        run.click(box, box.one(text="确定") or box.one(cls="QPushButton"))
+        run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
     s.go_home(run)
     main = s.home(run)
     link = main.one(name="btnQuery01")

@@ -257,7 +257,7 @@ bool declaredHere(const TDeclareReportInfo& row) {
         if (!manager) return false;
         ComPtr<IQWT_DeclareInfo> local;
         manager->LoadData(row.SDYF, local);
-        if (!local || local->GetSBBZ() < 2 || local->GetZFBZ() != 0) return false;
+        if (!local || local->GetSBBZ() < 2 || local->GetZFBZ() == 1) return false;  // 1: invalidated
         std::string sblsh;
         local->GetSBLSH(sblsh);
         return !sblsh.empty() && sblsh == row.SBLSH;
