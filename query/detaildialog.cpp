@@ -77,6 +77,7 @@ TFrm_QueryReportMXInfo::TFrm_QueryReportMXInfo(const TDeclareReportInfo& row, QW
     : viewfw::Tfrm_CustomedDlg(parent), provider_(row.BBLB), period_(row.SDYF), sblsh_(row.SBLSH) {
     setObjectName(QStringLiteral("TFrm_QueryReportMXInfo"));
     setWindowTitle(QStringLiteral("综合所得预扣预缴明细查看"));
+    if (lblSysTitle) lblSysTitle->setText(windowTitle());
     ModuleCode = "11-01-01-00";
     QWidget* client = ClientArea() ? ClientArea() : this;
     lblTitle = new QLabel(QString::fromStdString(formatDateTime("yyyy年mm月", PeriodStartDate(row.SDYF)) +
@@ -388,6 +389,7 @@ TFrm_SBMMEdit::TFrm_SBMMEdit(const std::string& mobile, const std::string& scene
     : viewfw::Tfrm_CustomedDlg(parent), scene_(scene) {
     setObjectName(QStringLiteral("TFrm_SBMMEdit"));
     setWindowTitle(QStringLiteral("安全验证"));
+    if (lblSysTitle) lblSysTitle->setText(windowTitle());
     QWidget* client = ClientArea() ? ClientArea() : this;
     auto* lbl1 = new QLabel(QStringLiteral("本次操作需要从税务局端获取数据，请先进行安全验证，已为您发送安全验证短信到下方手机号，"
                                            "请在下方输入框中填写您收到的验证码进行验证。"),
