@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <filesystem>
 
 #include "kernel/getters.h"
@@ -187,6 +189,8 @@ void TFrm_QueryReportMXInfo::InitColumns() {
         IColumnInfos* infos = provider_.Columns();
         grid_->Columns().Clear();
         const bool hideCumulative = provider_.Bblb() == "SB0702" || provider_.Bblb() == "SB0703";
+        // Footers of fixed text ("合计", "-"): answered by the summary event, the grid counts none.
+        auto fixed = std::make_shared<std::map<const grid::TVSTColumn*, std::string>>();
         for (int i = 0; infos && i < infos->GetCount(); ++i) {
             ComPtr<IColumnInfo> info;
             infos->GetColumn(i, info);
@@ -208,12 +212,12 @@ void TFrm_QueryReportMXInfo::InitColumns() {
             c->SortType = prop == "XH" ? 3 : 2;  // the dialog's own comparison decides
             auto& footer = c->Footer();
             if (prop == "XH") {
-                footer.SummaryType = grid::stNone;
-                footer.DisplayFormat = "合计";
+                footer.SummaryType = grid::stCount;
+                (*fixed)[c] = "合计";
             } else if (type == 0) {
-                footer.SummaryType = grid::stNone;
-                footer.DisplayFormat = "-";
+                footer.SummaryType = grid::stCount;
                 footer.Alignment = 2;
+                (*fixed)[c] = "-";
             } else if (prop == "MGJSJG") {
                 footer.SummaryType = grid::stSum;
                 footer.DisplayFormat = "#,##0.000000;-#,##0.000000";
@@ -232,6 +236,12 @@ void TFrm_QueryReportMXInfo::InitColumns() {
             const auto it = std::find(pageLines_.begin(), pageLines_.end(), line.get());
             text = CellText(line.get(), static_cast<int>(it - pageLines_.begin()), column->PropName);
         });
+        grid_->Events().OnSummaryValue = [fixed](grid::TVSTFooterColumn& footer, grid::GridValue& value, bool& handled) {
+            const auto it = fixed->find(footer.Column());
+            if (it == fixed->end()) return;
+            value = it->second;
+            handled = true;
+        };
         grid_->Events().OnCompare = [](const grid::GridValue& a, const grid::GridValue& b, int& result,
                                        const std::string& prop) {
             const std::string x = valueText(a), y = valueText(b);

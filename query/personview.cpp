@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
@@ -185,6 +187,8 @@ void TTFrm_QueryGRSBReport::showEvent(QShowEvent* e) {
         grid::TVstUtils::InitVst(g, false, true);
         g->Options().SetSortable(true);
         IColumnInfos* infos = provider_.Columns(kind);
+        // Footers of fixed text ("合计", "-"): answered by the summary event, the grid counts none.
+        auto fixed = std::make_shared<std::map<const grid::TVSTColumn*, std::string>>();
         for (int i = 0; infos && i < infos->GetCount(); ++i) {
             ComPtr<IColumnInfo> info;
             infos->GetColumn(i, info);
@@ -204,13 +208,13 @@ void TTFrm_QueryGRSBReport::showEvent(QShowEvent* e) {
             c->Alignment = type == 1 || type == 2 || type == 3 || type == 10 ? 1 : 0;
             auto& footer = c->Footer();
             if (prop == "skssqq") {
-                footer.SummaryType = grid::stNone;
-                footer.DisplayFormat = "合计";
+                footer.SummaryType = grid::stCount;
                 footer.Alignment = 2;
+                (*fixed)[c] = "合计";
             } else if (type == 0 || among(kNoFooterSums, prop)) {
-                footer.SummaryType = grid::stNone;
-                footer.DisplayFormat = "-";
+                footer.SummaryType = grid::stCount;
                 footer.Alignment = 2;
+                (*fixed)[c] = "-";
             } else {
                 footer.SummaryType = grid::stSum;
                 footer.DisplayFormat = "#,##0.00;-#,##0.00";
@@ -223,6 +227,12 @@ void TTFrm_QueryGRSBReport::showEvent(QShowEvent* e) {
             auto r = row ? queryAs<IBusinessObject>(row) : ComPtr<IBusinessObject>();
             if (r && column) text = CellText(kind, r.get(), grids_[kind]->Columns().IndexOf(column));
         });
+        g->Events().OnSummaryValue = [fixed](grid::TVSTFooterColumn& footer, grid::GridValue& value, bool& handled) {
+            const auto it = fixed->find(footer.Column());
+            if (it == fixed->end()) return;
+            value = it->second;
+            handled = true;
+        };
         g->Events().OnSortChanged = [this, kind](grid::TVSTColumn*, bool ascending) { SortKind(kind, ascending); };
         g->BuildGrid();
         g->MainTree()->setObjectName(QString::fromLatin1("grid%1").arg(kind));

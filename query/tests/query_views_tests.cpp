@@ -278,6 +278,12 @@ TEST_F(QueryViewTest, TheDetailPagesItsLinesCapsThePageSizeAndExportsEveryLineIn
     dialog.PageSizeLeft();
     EXPECT_EQ(dialog.lblPageInfo->text().toStdString(), "1/4");
     EXPECT_EQ(dialog.Grid()->DataList().size(), 2u);
+    // The footer: fixed texts, and sums over the page shown.
+    const auto& footer = dialog.Grid()->SummaryValues();
+    ASSERT_GE(footer.size(), 8u);
+    EXPECT_EQ(footer[0], "合计");
+    EXPECT_EQ(footer[1], "-");
+    EXPECT_EQ(footer[7], "3,000.00");
 
     const std::string file = (dir_ / "明细").string();
     ui().answerFile(file);
