@@ -50,6 +50,10 @@
 #include "platform/hostsvc/notice/register.h"
 #define QWT_HOST_NOTICE 1
 #endif
+#if __has_include("platform/hostsvc/query/register.h") && defined(QWT_HAVE_HOSTSVC_QUERY)
+#include "platform/hostsvc/query/register.h"
+#define QWT_HOST_QUERY 1
+#endif
 #if __has_include("platform/hostsvc/zxfjkc/register.h") && defined(QWT_HAVE_HOSTSVC_ZXFJKC)
 #include "platform/hostsvc/zxfjkc/register.h"
 #define QWT_HOST_ZXFJKC 1
@@ -195,6 +199,10 @@ bool HostApp::startServices(std::string& error) {
 #ifdef QWT_HOST_NOTICE
     // The message centre of the payees' confirmation invitations.
     RegisterNoticeManager(f.get());
+#endif
+#ifdef QWT_HOST_QUERY
+    // What the query views ask of the tax servers.
+    RegisterQueryManager(f.get());
 #endif
 #ifdef QWT_HOST_ZXFJKC
     // What the agent's special additional deduction data says to the views.
