@@ -301,7 +301,9 @@ bool TQWT_FJM_JMXXManager::LoadTreaties(const std::string& sdyf) {
     return true;
 }
 
-std::int32_t TQWT_FJM_JMXXManager::InitDeclareMonth() { return Init(FJMDeclareMonth(), ""); }
+std::string TQWT_FJM_JMXXManager::DeclareMonth() { return FJMDeclareMonth(); }
+
+std::int32_t TQWT_FJM_JMXXManager::InitDeclareMonth() { return Init(DeclareMonth(), ""); }
 
 std::int32_t TQWT_FJM_JMXXManager::LoadObjects(IQWT_FJM_JMQueryCondition* condition,
                                                ComPtr<IQWT_FJM_JMSummarys>& list, IPageInfo*) {

@@ -62,6 +62,10 @@ public:
     // The ceiling of the disabled/elderly/bereaved reduction: 0 within it, -1 with the message.
     std::int32_t CheckCJLSGLJMSE(IQWT_YKYJ_JMSummary* summary);
 
+protected:
+    // The month the declaration manager works on ("yyyyMM"); raises when it cannot be had.
+    virtual std::string DeclareMonth();
+
 private:
     bool LoadSummaries(std::int32_t jmfs, const std::string& sdyf);
     bool LoadTreaties(const std::string& sdyf);
