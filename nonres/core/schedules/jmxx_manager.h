@@ -65,6 +65,8 @@ public:
 protected:
     // The month the declaration manager works on ("yyyyMM"); raises when it cannot be had.
     virtual std::string DeclareMonth();
+    // Init with the declaration manager's month and an empty parameter.
+    std::int32_t InitDeclareMonth();
 
 private:
     bool LoadSummaries(std::int32_t jmfs, const std::string& sdyf);
@@ -75,8 +77,6 @@ private:
     // open one); -1 with the message set.
     std::int32_t DoSaveObject(IDBMechanism* db, IQWT_YKYJ_JMSummary* summary);
     std::int32_t DoSaveSSXDObject(IDBMechanism* db, IQWT_FJM_SSXDItem* item);
-    // Init with the declaration manager's month and an empty parameter.
-    std::int32_t InitDeclareMonth();
     std::int32_t Caught(const char* operation, const std::string& what);
 
     ComPtr<IErrorInfo> error_;                // owned for the manager's life
