@@ -9,6 +9,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/intf/db.h"
+#include "kernel/intf/excel.h"
 #include "kernel/intf/nonressched.h"
 
 namespace qwt::nonres {
@@ -78,6 +79,13 @@ private:
     std::int32_t DoSaveObject(IDBMechanism* db, IQWT_YKYJ_JMSummary* summary);
     std::int32_t DoSaveSSXDObject(IDBMechanism* db, IQWT_FJM_SSXDItem* item);
     std::int32_t Caught(const char* operation, const std::string& what);
+    // The code sheet of a copy of the import template: the month's valid items and natures.
+    std::int32_t WriteTemplateToFile(const std::string& fileName);
+    // The list in the import template's layout, then its code sheet.
+    std::int32_t ExportObjectsWithList(IQWT_FJM_JMSummarys* jsList, IQWT_FJM_JMSummarys* msList,
+                                       const std::string& fileName);
+    // The report form's treaty section (lines from row 22, five prepared), bottom of the form.
+    void WriteTreatySection(IExcelSheet* sheet, IExcelCells* cells, IQWT_FJM_SSXDItems* treaties);
 
     ComPtr<IErrorInfo> error_;                // owned for the manager's life
     ComPtr<IQWT_FJM_JMSummarys> jsList_;      // reductions (JMFS 0)

@@ -23,6 +23,7 @@
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "kernel/bo/relief/jm_import.h"
+#include "kernel/bo/relief/jm_workbooks.h"
 #include "wagetax/core/schedules/jm_import.h"
 #include "wagetax/core/schedules/jm_io_steps.h"
 #include "wagetax/core/schedules/jm_manager.h"
@@ -35,13 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lines of a dictionary's list text ("a\r\nb\r\n"); an empty line inside stays, so that the
-// code and the name lists keep their pairing.
-std::vector<std::string> listLines(const std::string& text) {
-    std::vector<std::string> out = split(text, "\r\n");
-    while (!out.empty() && out.back().empty()) out.pop_back();
-    return out;
-}
 
 }  // namespace
 
@@ -100,53 +94,16 @@ std::int32_t JMIoSteps::WriteTemplateToFile(const std::string& fileName, IProgre
     auto items = IncomeItemDict();
     const auto codes = jm::CodeSheetIncomeItems(items.get());
     int row = 2;
+    std::string first, last;
+    MonthBounds(SystemIncomeMonth(), first, last);
     for (std::int32_t mode : {0, 1})
-        for (const auto& code : codes) WriteJMXXToExcel(mode, code, row, sheet.get());
+        for (const auto& code : codes) JMWriteCodeRows(mode, code, first, last, row, sheet.get());
     // An item without reductions is no failure of the download.
     error_->Reset();
     if (!excel->SaveAs(fileName)) {
         error_->SetError(1, "写文件失败！");
         LogError("[TQWT_YKYJ_JMXXManager.WriteTemplateToFile]写文件失败 AFilePath = " + fileName);
         return -1;
-    }
-    return 0;
-}
-
-std::int32_t JMIoSteps::WriteJMXXToExcel(std::int32_t mode, const std::string& sdxm, int& row, IExcelSheet* sheet) {
-    std::string first, last;
-    MonthBounds(SystemIncomeMonth(), first, last);
-    auto reliefs = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
-    auto incomeItems = IncomeItemDict();
-    std::string text;
-    reliefs->GetQJJMSXDMText(mode, sdxm, first, last, text);
-    const auto itemCodes = listLines(text);
-    reliefs->GetQJJMSXMCText(mode, sdxm, first, last, text);
-    const auto itemNames = listLines(text);
-    if (itemCodes.empty()) {
-        error_->SetError(1, "未查询到减免事项信息。");
-        LogError("[TQWT_YKYJ_JMXXManager.WriteTemplateToFile]未查询到减免事项信息。");
-        return -1;
-    }
-    std::string itemName;
-    incomeItems->GetNameByCode(sdxm, itemName);
-    ComPtr<IExcelCells> cells;
-    sheet->GetCells(cells);
-    for (std::size_t i = 0; i < itemCodes.size(); ++i) {
-        reliefs->GetQJJMXZDMText(mode, sdxm, itemCodes[i], first, last, text);
-        const auto natureCodes = listLines(text);
-        reliefs->GetQJJMXZMCText(mode, sdxm, itemCodes[i], first, last, text);
-        const auto natureNames = listLines(text);
-        for (std::size_t n = 0; n < natureCodes.size(); ++n) {
-            cells->SetText(0, row, jm::ModeText(mode));
-            cells->SetText(1, row, itemName);
-            cells->SetText(2, row, itemCodes[i]);
-            cells->SetText(3, row, i < itemNames.size() ? itemNames[i] : std::string());
-            cells->SetText(4, row, natureCodes[n]);
-            cells->SetText(5, row, n < natureNames.size() ? natureNames[n] : std::string());
-            ++row;
-            // Whatever the template holds below the codes moves down with them.
-            sheet->InsertRows(row, 1);
-        }
     }
     return 0;
 }

@@ -33,14 +33,6 @@ public:
     std::int32_t WriteTemplateToFile(const std::string& fileName, IProgressView* progress);
 
 private:
-    // One row per valid item and nature of the mode and income item, from `row` on.
-    std::int32_t WriteJMXXToExcel(std::int32_t mode, const std::string& sdxm, int& row, IExcelSheet* sheet);
-    // One list's rows of the list export, the row advanced before each.
-    std::int32_t WriteToExcel(IQWT_YKYJ_JMSummarys* list, IExcelCells* cells, int& row);
-    // One section of the report form; answers its total.
-    Currency WriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YKYJ_JMSummarys* list, std::int32_t mode,
-                          int firstRow, int lastPrepared);
-
     // Sets the error with code 1000001 and logs "[<tag>]<what>"; answers -1.
     std::int32_t Caught(const std::string& tag, const std::string& what);
 
