@@ -22,6 +22,7 @@
 #include "nonres/core/tests/support/nrenv.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/python.h"
 
 namespace qwt::nonres::test {
 namespace relief_schedule_cases {  // named: batched compilation puts other files beside this one
@@ -360,6 +361,40 @@ TEST_F(ReliefScheduleTest, ImportRefusesEachBadRowWithItsReasonAndGroupsTheRest)
     WtEnv::get().setMonths(kMonth, kMonth);
     ASSERT_EQ(jm_->ImportJMFromFile(book({rows[0]}).string(), list, nullptr), 0);
     EXPECT_EQ(report(), rule + "共读取[1]条信息，其中可以导入的正确信息[1]条。\r\n" + rule + "\r\n");
+}
+
+TEST_F(ReliefScheduleTest, TheReportFormGrowsItsSectionsAndTheTemplateListsTheValidItems) {
+    const std::string python = wagetax::test::PythonWith("openpyxl");
+    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    enrol("JM01", "甲", "110101199001010011");
+    income("JM01", "0102", "7", "0");
+    income("JM01", "0701", "0", "0", "30", "W1");
+    ASSERT_EQ(jm_->Init(kMonth, ""), 0) << error().second;
+    auto a = filled(held(0, "JM01", "0102").get(), {{kOther, "0005013001", "1"}, {kOther, "0005013002", "1"},
+                                                    {kOther, "0005013003", "1"}, {kOther, "0005013004", "1"},
+                                                    {kOther, "0005013005", "1"}, {kOther, "0005013006", "1"},
+                                                    {kOther, "0005013007", "1"}});
+    ASSERT_EQ(jm_->SaveObject(a.get(), 0), 0) << error().second;
+    ComPtr<IQWT_FJM_JMSummarys> js, ms;
+    ComPtr<IQWT_FJM_SSXDItems> treaties;
+    jm_->GetJSSummarys(js);
+    jm_->GetMSSummarys(ms);
+    jm_->GetSSXDItems(treaties);
+    const fs::path form = dir_ / "报告表.xlsx", list = dir_ / "模板.xlsx";
+    ASSERT_EQ(jm_->ExportObjects(js.get(), ms.get(), treaties.get(), form.string()), 0) << error().second;
+    ASSERT_EQ(jm_->ExportTemplate(list.string(), nullptr), 0) << error().second;
+    const char* script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+cell = lambda c, r: ws.cell(row=r + 1, column=c + 1).value
+print(cell(0, 1)); print([cell(0, r) for r in range(5, 12)]); print(cell(8, 12), cell(1, 24), cell(8, 24), cell(8, 29), cell(8, 30))
+codes = openpyxl.load_workbook(sys.argv[2]).worksheets[1]
+print('|'.join(str(codes.cell(row=3, column=c).value) for c in range(1, 7)))
+)";
+    const std::string out = wagetax::test::RunPythonScript(python, dir_, script,
+                                                            "'" + form.string() + "' '" + list.string() + "'");
+    EXPECT_EQ(out, "所属期：  2020年03月01日 至 2020年03月31日\n[1, 2, 3, 4, 5, 6, 7]\n7 甲 30 30 37\n"
+                   "减免税额|无住所个人正常工资薪金|SXA031900783|其他|0005013001|其他减免一\n");
 }
 
 }  // namespace relief_schedule_cases
