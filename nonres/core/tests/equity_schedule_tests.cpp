@@ -14,6 +14,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "nonres/core/schedules/gqzr.h"
+#include "nonres/core/schema.h"
 #include "nonres/core/schedules/sched_schema.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "wagetax/core/tests/support/checks.h"
@@ -136,6 +137,7 @@ protected:
     void SetUp() override {
         QWT_REQUIRE_NRENV();
         auto db = WtEnv::get().db();
+        EnsureNonresSchema(db.get());
         EnsureSchedSchema(db.get());
         for (const char* table : {"QWT_FJM_GQZRFB", "QWT_FJM_GQZR_MXB", "QWT_FJM_FLDSDB"}) exec(std::string("DELETE FROM ") + table);
         auto staff = WtEnv::get().payees();

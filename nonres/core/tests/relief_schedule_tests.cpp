@@ -18,6 +18,7 @@
 #include "kernel/tests/support/files.h"
 #include "nonres/core/schedules/jmxx_manager.h"
 #include "nonres/core/schedules/jmxx_records.h"
+#include "nonres/core/schema.h"
 #include "nonres/core/schedules/sched_schema.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "platform/hostsvc/excel/workbook.h"
@@ -76,6 +77,7 @@ protected:
     void SetUp() override {
         QWT_REQUIRE_NRENV();
         WtEnv::get().setMonths(kMonth, kMonth);
+        EnsureNonresSchema(WtEnv::get().db().get());
         EnsureSchedSchema(WtEnv::get().db().get());
         for (const char* table : {"QWT_FJM_JMMXB", "QWT_FJM_SSXDSXB", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB"})
             exec(std::string("DELETE FROM ") + table);
@@ -363,7 +365,7 @@ TEST_F(ReliefScheduleTest, ImportRefusesEachBadRowWithItsReasonAndGroupsTheRest)
     EXPECT_EQ(report(), rule + "共读取[1]条信息，其中可以导入的正确信息[1]条。\r\n" + rule + "\r\n");
 }
 
-TEST_F(ReliefScheduleTest, TheReportFormGrowsItsSectionsAndTheTemplateListsTheValidItems) {
+TEST_F(ReliefScheduleTest, TheReportFormGrowsItsSectionsAndMovesTheRestDown) {
     const std::string python = wagetax::test::PythonWith("openpyxl");
     if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
     enrol("JM01", "甲", "110101199001010011");
@@ -380,21 +382,32 @@ TEST_F(ReliefScheduleTest, TheReportFormGrowsItsSectionsAndTheTemplateListsTheVa
     jm_->GetJSSummarys(js);
     jm_->GetMSSummarys(ms);
     jm_->GetSSXDItems(treaties);
-    const fs::path form = dir_ / "报告表.xlsx", list = dir_ / "模板.xlsx";
+    const fs::path form = dir_ / "报告表.xlsx";
     ASSERT_EQ(jm_->ExportObjects(js.get(), ms.get(), treaties.get(), form.string()), 0) << error().second;
-    ASSERT_EQ(jm_->ExportTemplate(list.string(), nullptr), 0) << error().second;
+    // Seven lines: two rows inserted, the total in (1-based) row 13; the treaty line, its total and
+    // the grand total two rows further down.
     const char* script = R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
 cell = lambda c, r: ws.cell(row=r + 1, column=c + 1).value
 print(cell(0, 1)); print([cell(0, r) for r in range(5, 12)]); print(cell(8, 12), cell(1, 24), cell(8, 24), cell(8, 29), cell(8, 30))
-codes = openpyxl.load_workbook(sys.argv[2]).worksheets[1]
+)";
+    EXPECT_EQ(wagetax::test::RunPythonScript(python, dir_, script, "'" + form.string() + "'"),
+              "所属期：  2020年03月01日 至 2020年03月31日\n[1, 2, 3, 4, 5, 6, 7]\n7 甲 30 30 37\n");
+}
+
+TEST_F(ReliefScheduleTest, TheDownloadedTemplateListsTheMonthsValidItems) {
+    const std::string python = wagetax::test::PythonWith("openpyxl");
+    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    const fs::path list = dir_ / "模板.xlsx";
+    ASSERT_EQ(jm_->ExportTemplate(list.string(), nullptr), 0) << error().second;
+    const char* script = R"(
+import sys, openpyxl
+codes = openpyxl.load_workbook(sys.argv[1]).worksheets[1]
 print('|'.join(str(codes.cell(row=3, column=c).value) for c in range(1, 7)))
 )";
-    const std::string out = wagetax::test::RunPythonScript(python, dir_, script,
-                                                            "'" + form.string() + "' '" + list.string() + "'");
-    EXPECT_EQ(out, "所属期：  2020年03月01日 至 2020年03月31日\n[1, 2, 3, 4, 5, 6, 7]\n7 甲 30 30 37\n"
-                   "减免税额|无住所个人正常工资薪金|SXA031900783|其他|0005013001|其他减免一\n");
+    EXPECT_EQ(wagetax::test::RunPythonScript(python, dir_, script, "'" + list.string() + "'"),
+              "减免税额|无住所个人正常工资薪金|SXA031900783|其他|0005013001|其他减免一\n");
 }
 
 }  // namespace relief_schedule_cases
