@@ -48,33 +48,53 @@ BoundValues JMDeleteValues(const JMSummaryRowKey& key) {
     return {std::int64_t{key.kjywrid}, key.sdyf, key.sdxm, key.nsrid, std::int64_t{key.jmfs}};
 }
 
+bool JMDeleteSummaryRows(IDBCommand* command, const std::string& table, IQWT_YKYJ_JMSummary* summary,
+                         std::string& reason) {
+    return ExecCommand(command,
+                       "DELETE FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND  SDXM = ? AND NSRID = ? AND JMFS = ? ",
+                       JMDeleteValues(JMRowKeyOf(summary)), reason);
+}
+
+bool JMInsertLineRow(IDBCommand* command, const std::string& table, const JMSummaryRowKey& key,
+                     IQWT_YKYJ_JMItem* line, std::string& reason) {
+    const BoundValues values{std::int64_t{key.kjywrid},
+                             key.nsrid,
+                             key.sdyf,
+                             key.sdxm,
+                             JMText(line, &IQWT_YKYJ_JMItem::GetJMSX),
+                             JMText(line, &IQWT_YKYJ_JMItem::GetJMXZ),
+                             line->GetJMJE().round2(RoundMode::HalfUp).toDouble(),
+                             std::int64_t{key.jmfs},
+                             std::int64_t{line->GetSJLY()}};
+    return ExecCommand(command,
+                       "INSERT INTO " + table +
+                           " (KJYWRID, NSRID, SDYF, SDXM, JMSX, JMXZ, JMJE, JMFS, SJLY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       values, reason);
+}
+
+JMSummaryRowKey JMRowKeyOfLine(IQWT_YKYJ_JMItem* line) {
+    JMSummaryRowKey key;
+    key.kjywrid = line->GetKJYWRID();
+    line->GetNSRID(key.nsrid);
+    line->GetSDYF(key.sdyf);
+    line->GetSDXM(key.sdxm);
+    key.jmfs = line->GetJMFS();
+    return key;
+}
+
 bool JMReplaceSummaryRows(IDBCommand* command, const std::string& table, IQWT_YKYJ_JMSummary* summary,
                           std::string& message, std::string& reason) {
-    const JMSummaryRowKey key = JMRowKeyOf(summary);
-    if (!ExecCommand(command,
-                     "DELETE FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND  SDXM = ? AND NSRID = ? AND JMFS = ? ",
-                     JMDeleteValues(key), reason)) {
+    if (!JMDeleteSummaryRows(command, table, summary, reason)) {
         message = "删除减免事项明细失败。";
         return false;
     }
-    const std::string insert = "INSERT INTO " + table +
-                               " (KJYWRID, NSRID, SDYF, SDXM, JMSX, JMXZ, JMJE, JMFS, SJLY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const JMSummaryRowKey key = JMRowKeyOf(summary);
     ComPtr<IQWT_YKYJ_JMItems> lines;
     summary->GetJMItems(lines);
     for (int i = 0; lines && i < lines->GetCount(); ++i) {
         ComPtr<IQWT_YKYJ_JMItem> line;
         lines->GetItem(i, line);
-        if (!line) continue;
-        const BoundValues values{std::int64_t{key.kjywrid},
-                                 key.nsrid,
-                                 key.sdyf,
-                                 key.sdxm,
-                                 JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX),
-                                 JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMXZ),
-                                 line->GetJMJE().round2(RoundMode::HalfUp).toDouble(),
-                                 std::int64_t{key.jmfs},
-                                 std::int64_t{line->GetSJLY()}};
-        if (!ExecCommand(command, insert, values, reason)) {
+        if (line && !JMInsertLineRow(command, table, key, line.get(), reason)) {
             message = "新增减免事项明细失败。";
             return false;
         }

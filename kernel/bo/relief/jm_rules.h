@@ -31,6 +31,16 @@ JMSummaryRowKey JMRowKeyOf(IQWT_YKYJ_JMSummary* summary);
 // Bound in the order KJYWRID, SDYF, SDXM, NSRID, JMFS.
 BoundValues JMDeleteValues(const JMSummaryRowKey& key);
 
+// Deletes the stored lines of a summary in table (its agent, month, item, payee and mode).
+bool JMDeleteSummaryRows(IDBCommand* command, const std::string& table, IQWT_YKYJ_JMSummary* summary,
+                         std::string& reason);
+// Inserts one line in table under the key's agent, payee, month, item and mode, the amount with
+// two decimals.
+bool JMInsertLineRow(IDBCommand* command, const std::string& table, const JMSummaryRowKey& key,
+                     IQWT_YKYJ_JMItem* line, std::string& reason);
+// The key of a line stored on its own (its own agent, payee, month, item and mode).
+JMSummaryRowKey JMRowKeyOfLine(IQWT_YKYJ_JMItem* line);
+
 // Replaces the stored lines of a summary in table (one row per line under the summary's key,
 // amounts with two decimals): a delete under the key, then one insert per line, on command inside
 // the caller's transaction. False with the failed step's message ("删除减免事项明细失败。" or

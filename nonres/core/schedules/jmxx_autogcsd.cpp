@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/relief/jm_rules.h"
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/info/progress.h"
@@ -126,20 +127,7 @@ std::int32_t TQWT_FJM_JMXXManager::SaveAutoCreateJMItemsForGCSD(IQWT_FJM_JMItems
             ComPtr<IQWT_YKYJ_JMItem> line;
             items->GetItem(i, line);
             if (!line) continue;
-            const BoundValues values{std::int64_t{line->GetKJYWRID()},
-                                     JMText(line.get(), &IQWT_YKYJ_JMItem::GetNSRID),
-                                     JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDYF),
-                                     JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDXM),
-                                     JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX),
-                                     JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMXZ),
-                                     StoredMoney(line->GetJMJE()),
-                                     std::int64_t{line->GetJMFS()},
-                                     std::int64_t{line->GetSJLY()}};
-            if (!ExecCommand(command.get(),
-                             std::string("INSERT INTO ") + kJMDetailTable +
-                                 " (KJYWRID, NSRID, SDYF, SDXM, JMSX, JMXZ, JMJE, JMFS, SJLY) VALUES (?, ?, ?, ?, ?, ?, ?, "
-                                 "?, ?)",
-                             values, reason)) {
+            if (!JMInsertLineRow(command.get(), kJMDetailTable, JMRowKeyOfLine(line.get()), line.get(), reason)) {
                 error_->SetError(1, "保存稿酬所得免税收入数据失败。");
                 JMXXLogFailure("SaveAutoCreateJMItemsForGCSD", " 保存稿酬所得免税收入数据失败", reason);
                 return -1;  // the guard rolls every line back

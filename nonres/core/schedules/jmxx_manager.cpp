@@ -597,10 +597,7 @@ std::int32_t TQWT_FJM_JMXXManager::ClearZeroList() {
             ComPtr<IQWT_YKYJ_JMSummary> summary;
             zeroList_->GetItem(i, summary);
             if (!summary) continue;
-            if (!ExecCommand(command.get(),
-                             std::string("DELETE FROM ") + kJMDetailTable +
-                                 " WHERE KJYWRID = ? AND SDYF = ? AND  SDXM = ? AND NSRID = ? AND JMFS = ? ",
-                             JMDeleteValues(JMRowKeyOf(summary.get())), reason)) {
+            if (!JMDeleteSummaryRows(command.get(), kJMDetailTable, summary.get(), reason)) {
                 error_->SetError(1, "删除减免事项明细失败。");
                 JMXXLogFailure("ClearZeroList", "删除减免事项明细失败。", reason);
                 return -1;

@@ -441,7 +441,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::ClearZeroList() {
             ComPtr<IQWT_YKYJ_JMSummary> s;
             otherList_->GetItem(i, s);
             if (!s) continue;
-            if (!ExecCommand(command.get(), kJMDeleteSummary, JMDeleteValues(JMRowKeyOf(s.get())), reason)) {
+            if (!JMDeleteSummaryRows(command.get(), kJMDetailTable, s.get(), reason)) {
                 error_->SetError(1, "删除减免事项明细失败。");
                 JMLogFailure("ClearZeroList", "删除减免事项明细失败。", reason);
                 return -1;

@@ -1,6 +1,6 @@
 #pragma once
 // What the exemption manager's operations share: the log tag, the database with the detail
-// table, the statements that replace a summary's rows and reading a result row. The summary key
+// table and reading a result row. The summary key
 // and the disabled/elderly/bereaved rules every family shares are kernel/bo/relief/jm_rules.h.
 #include <cstdint>
 #include <string>
@@ -15,12 +15,6 @@
 namespace qwt::wagetax {
 
 inline constexpr const char* kJMManagerClass = "TQWT_YKYJ_JMXXManager";
-
-inline constexpr const char* kJMDeleteSummary =
-    "DELETE FROM QWT_YKYJ_JMMXB WHERE KJYWRID = ? AND SDYF = ? AND  SDXM = ? AND NSRID = ? AND JMFS = ? ";
-inline constexpr const char* kJMInsertLine =
-    "INSERT INTO QWT_YKYJ_JMMXB (KJYWRID, NSRID, SDYF, SDXM, JMSX, JMXZ, JMJE, JMFS, SJLY) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 // "TQWT_YKYJ_JMXXManager.<operation>", the trace name and (in brackets) the log tag.
 std::string JMOperation(const char* operation);
