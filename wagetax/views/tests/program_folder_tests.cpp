@@ -109,6 +109,10 @@ std::vector<std::string> FilesTheCodeOpens() {
         kTemplates + "减除费用扣除确认导出模板.xls",  // wagetax/core/calc/jcfy6w_excel.cpp
         kTemplates + "综合所得预扣预缴.xls",          // wagetax/core/calc/calcmgr_export.cpp
         kTemplates + payees::kPayeeTemplateFile,
+        // the non-resident schedules (nonres/core/schedules/jmxx_io.cpp, kernel/bo/equity/gqzr_manager.cpp)
+        kSub + "Help/zy/非居民所得减免事项附表导入模板.xlsx",
+        kTemplates + "非居民减免信息导出.xlsx",
+        kTemplates + "非居民_个人股东股权转让信息表.xlsx",
     };
     // Each income item's import template and column set.
     for (const auto& item : kImportTemplates) {
