@@ -410,5 +410,44 @@ print('|'.join(str(codes.cell(row=3, column=c).value) for c in range(1, 7)))
               "减免税额|无住所个人正常工资薪金|SXA031900783|其他|0005013001|其他减免一\n");
 }
 
+TEST_F(ReliefScheduleTest, TreatyDetailsAreSavedAsTypedAndKeepTheIncomeRecordsAmounts) {
+    enrol("JM01", "甲", "110101199001010011");
+    income("JM01", "0701", "0", "0", "30", "W1");
+    ASSERT_EQ(jm_->Init(kMonth, ""), 0) << error().second;
+    ComPtr<IQWT_FJM_SSXDItems> treaties;
+    jm_->GetSSXDItems(treaties);
+    ASSERT_EQ(treaties->Count(), 1);
+    ComPtr<IQWT_FJM_SSXDItem> item;
+    treaties->GetItem(0, item);
+    EXPECT_EQ(item->GetTXZT(), kJMStateUnfilled);
+
+    // The agent's copy with other amounts and a quote in its texts.
+    ComPtr<IQWT_FJM_SSXDItem> edited;
+    jm_->NewSSXDItem(edited);
+    edited->CopyFrom(item.get());
+    edited->SetJMSE(money("999"));
+    edited->SetXDNR("10");
+    edited->SetSSXDDM("T1");
+    edited->SetSSXDTK("第十条'股息'");
+    edited->SetJMG_MC("O'Brien Ltd");
+    ASSERT_EQ(jm_->SaveSSXDObject(edited.get()), 0) << error().second;
+    EXPECT_EQ(item->GetJMSE(), money("30"));  // the held item keeps the income record's amount
+    EXPECT_EQ(item->GetTXZT(), kJMStateConsistent);
+
+    auto reread = makeCom<TestJMXXManager>();
+    ASSERT_EQ(reread->Init(kMonth, ""), 0);
+    ComPtr<IQWT_FJM_SSXDItems> back;
+    reread->GetSSXDItems(back);
+    ComPtr<IQWT_FJM_SSXDItem> again;
+    back->GetItem(0, again);
+    std::string article, name;
+    again->GetSSXDTK(article);
+    again->GetJMG_MC(name);
+    EXPECT_EQ(article, "第十条'股息'");
+    EXPECT_EQ(name, "O'Brien Ltd");
+    EXPECT_EQ(again->GetJMSE(), money("30"));
+    ASSERT_TRUE(reread->GetCanDeclare()) << error().second;
+}
+
 }  // namespace relief_schedule_cases
 }  // namespace qwt::nonres::test
