@@ -3,6 +3,7 @@
 #include "nonres/core/schedules/jmxx_manager.h"
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -410,6 +411,36 @@ std::int32_t TQWT_FJM_JMXXManager::SaveObject(IQWT_FJM_JMSummary* summary, std::
     }
 }
 
+bool TQWT_FJM_JMXXManager::SaveInOneTransaction(int count, IProgressView* progress, const char* failure,
+                                                const std::function<bool(IDBMechanism*, int)>& save,
+                                                const std::function<void(int)>& keep) {
+    ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+    ComPtr<IDBMechanism> db = JMXXDatabase();
+    TransactionGuard transaction(db.get());
+    ProgressRun run(view.get());
+    run.finishOnExit();
+    view->Prepare();
+    view->SetMax(count);
+    if (count > 100) view->Show();  // a short batch is done before a window would be seen
+    for (int i = 0; i < count; ++i) {
+        view->SetText(Format("正在保存[%d/%d]", i + 1, count));
+        view->SetPosition(i + 1);
+        view->ProcessMessages();
+        if (!save(db.get(), i)) {
+            transaction.rollback();
+            error_->SetError(kItemMgrCaught, failure);
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        error_->SetError(1, transaction.failureMessage(failure));
+        return false;
+    }
+    // Memory follows the tables only once every entry is stored.
+    for (int i = 0; i < count; ++i) keep(i);
+    return true;
+}
+
 std::int32_t TQWT_FJM_JMXXManager::SaveObjects(IQWT_FJM_JMSummarys* list, std::int32_t, IProgressView* progress) {
     TraceScope trace(JMXXOperation("SaveObjects"));
     try {
@@ -418,40 +449,25 @@ std::int32_t TQWT_FJM_JMXXManager::SaveObjects(IQWT_FJM_JMSummarys* list, std::i
             error_->SetError(1, "没有需要保存的减免事项。");
             return -1;
         }
-        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-        ComPtr<IDBMechanism> db = JMXXDatabase();
-        TransactionGuard transaction(db.get());
-        const int count = list->GetCount();
-        ProgressRun run(view.get());
-        run.finishOnExit();
-        view->Prepare();
-        view->SetMax(count);
-        if (count > 100) view->Show();
         const std::string cjlsgl = JMCJLSGLItemCode();
         std::string notice;
-        for (int i = 0; i < count; ++i) {
-            view->SetText(Format("正在保存[%d/%d]", i + 1, count));
-            view->SetPosition(i + 1);
-            view->ProcessMessages();
+        auto at = [&](int i) {
             ComPtr<IQWT_YKYJ_JMSummary> summary;
             list->GetItem(i, summary);
-            if (!summary) continue;
-            if (JMHasUnrecordedCJLSGL(summary.get(), cjlsgl)) notice += JMPayeeLine(summary.get()) + "\r\n";
-            if (DoSaveObject(db.get(), summary.get()) != 0) {
-                transaction.rollback();
-                error_->SetError(kItemMgrCaught, "批量修改减免事项保存时失败。");
-                return -1;
-            }
-        }
-        if (!transaction.commit()) {
-            error_->SetError(1, transaction.failureMessage("批量修改减免事项保存时失败。"));
-            return -1;
-        }
-        for (int i = 0; i < count; ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
-            list->GetItem(i, summary);
-            if (summary) KeepHeld(summary.get());
-        }
+            return summary;
+        };
+        const bool saved = SaveInOneTransaction(
+            list->GetCount(), progress, "批量修改减免事项保存时失败。",
+            [&](IDBMechanism* db, int i) {
+                auto summary = at(i);
+                if (!summary) return true;
+                if (JMHasUnrecordedCJLSGL(summary.get(), cjlsgl)) notice += JMPayeeLine(summary.get()) + "\r\n";
+                return DoSaveObject(db, summary.get()) == 0;
+            },
+            [&](int i) {
+                if (auto summary = at(i)) KeepHeld(summary.get());
+            });
+        if (!saved) return -1;
         if (!notice.empty())
             error_->SetErrorMsg("导入成功。以下人员享受了残疾、孤老、烈属减征个人所得税政策，但在【人员信息采集】中，"
                                 "未采集对应信息，请确认是否符合政策要求。\r\n\r\n" + notice);
@@ -548,37 +564,21 @@ std::int32_t TQWT_FJM_JMXXManager::SaveSSXDObjects(IQWT_FJM_SSXDItems* list, std
             error_->SetError(1, "没有需要保存的税收协定事项。");
             return -1;
         }
-        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-        ComPtr<IDBMechanism> db = JMXXDatabase();
-        TransactionGuard transaction(db.get());
-        const int count = list->Count();
-        ProgressRun run(view.get());
-        run.finishOnExit();
-        view->Prepare();
-        view->SetMax(count);
-        if (count > 100) view->Show();
-        for (int i = 0; i < count; ++i) {
-            view->SetText(Format("正在保存[%d/%d]", i + 1, count));
-            view->SetPosition(i + 1);
-            view->ProcessMessages();
+        auto at = [&](int i) {
             ComPtr<IQWT_FJM_SSXDItem> item;
             list->GetItem(i, item);
-            if (item && DoSaveSSXDObject(db.get(), item.get()) != 0) {
-                transaction.rollback();
-                error_->SetError(kItemMgrCaught, "批量修改税收协定事项保存时失败。");
-                return -1;
-            }
-        }
-        if (!transaction.commit()) {
-            error_->SetError(1, transaction.failureMessage("批量修改税收协定事项保存时失败。"));
-            return -1;
-        }
-        for (int i = 0; i < count; ++i) {
-            ComPtr<IQWT_FJM_SSXDItem> item;
-            list->GetItem(i, item);
-            if (item) KeepHeldTreaty(item.get());
-        }
-        return 0;
+            return item;
+        };
+        const bool saved = SaveInOneTransaction(
+            list->Count(), progress, "批量修改税收协定事项保存时失败。",
+            [&](IDBMechanism* db, int i) {
+                auto item = at(i);
+                return !item || DoSaveSSXDObject(db, item.get()) == 0;
+            },
+            [&](int i) {
+                if (auto item = at(i)) KeepHeldTreaty(item.get());
+            });
+        return saved ? 0 : -1;
     } catch (const std::exception& e) {
         return Caught("SaveSSXDObjects", e.what());
     }

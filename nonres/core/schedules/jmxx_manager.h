@@ -5,6 +5,7 @@
 // fills, checks summaries and gates the declaration, proposes the exempt lines of author's
 // remuneration, and reads and writes the schedule's workbooks. One instance, made by the factory.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kernel/bo/businessobject.h"
@@ -78,6 +79,10 @@ private:
     // open one); -1 with the message set.
     std::int32_t DoSaveObject(IDBMechanism* db, IQWT_YKYJ_JMSummary* summary);
     std::int32_t DoSaveSSXDObject(IDBMechanism* db, IQWT_FJM_SSXDItem* item);
+    // Saves count entries in one transaction with the batch's progress (the window above 100
+    // entries), then lets keep put each into memory; false with failure set when one fails.
+    bool SaveInOneTransaction(int count, IProgressView* progress, const char* failure,
+                              const std::function<bool(IDBMechanism*, int)>& save, const std::function<void(int)>& keep);
     std::int32_t Caught(const char* operation, const std::string& what);
     // The code sheet of a copy of the import template: the month's valid items and natures.
     std::int32_t WriteTemplateToFile(const std::string& fileName);

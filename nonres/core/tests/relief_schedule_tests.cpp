@@ -449,5 +449,42 @@ TEST_F(ReliefScheduleTest, TreatyDetailsAreSavedAsTypedAndKeepTheIncomeRecordsAm
     ASSERT_TRUE(reread->GetCanDeclare()) << error().second;
 }
 
+TEST_F(ReliefScheduleTest, ABatchIsSavedWholeWithItsNoticeOrNotAtAll) {
+    enrol("JM01", "甲", "110101199001010011");
+    enrol("JM02", "乙", "110101199001010022");
+    income("JM01", "0102", "10", "0");
+    income("JM02", "0102", "20", "0");
+    ASSERT_EQ(jm_->Init(kMonth, ""), 0) << error().second;
+    ComPtr<IQWT_FJM_JMSummarys> batch;
+    jm_->NewJMSummarys(batch);
+    // The disabled/elderly/bereaved item for a payee the register has no such record of.
+    batch->Add(filled(held(0, "JM01", "0102").get(), {{"SXA031900042", "0005012710", "10"}}).get());
+    batch->Add(filled(held(0, "JM02", "0102").get(), {{kOther, "0005013001", "20"}}).get());
+    ASSERT_EQ(jm_->SaveObjects(batch.get(), 0, nullptr), 0) << error().second;
+    EXPECT_EQ(error().second, "导入成功。以下人员享受了残疾、孤老、烈属减征个人所得税政策，但在【人员信息采集】中，"
+                              "未采集对应信息，请确认是否符合政策要求。\r\n\r\n甲 [" + typeName() +
+                                  ": 110101199001010011]\r\n");
+    EXPECT_EQ(held(0, "JM02", "0102")->GetVerifyState(), kJMStateConsistent);
+
+    // One failing summary takes the whole batch back; the tables and memory keep what was saved.
+    exec("CREATE TEMP TRIGGER fjm_jm_refuse BEFORE INSERT ON QWT_FJM_JMMXB WHEN NEW.JMSX = 'BAD' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    batch->Clear();
+    batch->Add(filled(held(0, "JM01", "0102").get(), {{kOther, "0005013002", "10"}}).get());
+    batch->Add(filled(held(0, "JM02", "0102").get(), {{"BAD", "0005013001", "20"}}).get());
+    EXPECT_EQ(jm_->SaveObjects(batch.get(), 0, nullptr), -1);
+    EXPECT_EQ(error(), std::make_pair(1000001, std::string("批量修改减免事项保存时失败。")));
+    exec("DROP TRIGGER fjm_jm_refuse");
+    const auto rows = QueryRows(WtEnv::get().db().get(), "SELECT NSRID, JMSX FROM QWT_FJM_JMMXB ORDER BY NSRID");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("JMSX"), "SXA031900042");
+    EXPECT_EQ(rows[1].at("JMSX"), kOther);
+    ComPtr<IQWT_YKYJ_JMItems> lines;
+    held(0, "JM01", "0102")->GetJMItems(lines);
+    ComPtr<IQWT_YKYJ_JMItem> line;
+    lines->GetItem(0, line);
+    EXPECT_EQ(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX), "SXA031900042");
+}
+
 }  // namespace relief_schedule_cases
 }  // namespace qwt::nonres::test
