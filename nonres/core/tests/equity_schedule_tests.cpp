@@ -17,6 +17,7 @@
 #include "nonres/core/schema.h"
 #include "nonres/core/schedules/sched_schema.h"
 #include "nonres/core/tests/support/nrenv.h"
+#include "nonres/core/tests/support/schedfixture.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/python.h"
 
@@ -132,36 +133,17 @@ protected:
     std::string ScheduleMonth() override { return kMonth; }
 };
 
-class EquityManagerTest : public ::testing::Test {
+class EquityManagerTest : public ScheduleTest {
 protected:
     void SetUp() override {
         QWT_REQUIRE_NRENV();
-        auto db = WtEnv::get().db();
-        EnsureNonresSchema(db.get());
-        EnsureSchedSchema(db.get());
-        for (const char* table : {"QWT_FJM_GQZRFB", "QWT_FJM_GQZR_MXB", "QWT_FJM_FLDSDB"}) exec(std::string("DELETE FROM ") + table);
-        auto staff = WtEnv::get().payees();
-        if (!staff->IsInitialized()) staff->Init("", 0);
-        staff->GetNsrItems(loaded_);
+        SetUpTables({"QWT_FJM_GQZRFB", "QWT_FJM_GQZR_MXB", "QWT_FJM_FLDSDB"});
         GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->Get0905DM(equityCode_);
         manager_ = makeCom<TestEquityManager>();
     }
     void TearDown() override {
         exec("DROP TRIGGER IF EXISTS gqzr_refuse");
-        for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
-            const int at = loaded_->IndexOfNSRID(*it);
-            if (at >= 0) loaded_->Delete(at);
-        }
-    }
-    ComPtr<INsrItem> enrol(const std::string& nsrid, const std::string& xm, const std::string& zzhm,
-                           std::int32_t state = 0) {
-        auto p = NewPayee(nsrid, xm, "", "201", zzhm);
-        p->SetNSRZT(state);
-        const int at = loaded_->IndexOfNSRID(nsrid);
-        if (at >= 0) loaded_->Delete(at);
-        loaded_->AddNsr(p.get());
-        added_.push_back(nsrid);
-        return p;
+        ScheduleTest::TearDown();
     }
     void income(const std::string& wyid, const std::string& nsrid, const std::string& sdxm = "") {
         exec("INSERT INTO QWT_FJM_FLDSDB (WYID, KJYWRID, NSRID, SDYF, SDXM) VALUES ('" + wyid + "', " +
@@ -195,8 +177,6 @@ protected:
         return out;
     }
 
-    ComPtr<INsrItems> loaded_;
-    std::vector<std::string> added_;
     std::string equityCode_;
     ComPtr<TestEquityManager> manager_;
 };

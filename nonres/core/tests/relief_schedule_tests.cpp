@@ -21,6 +21,7 @@
 #include "nonres/core/schema.h"
 #include "nonres/core/schedules/sched_schema.h"
 #include "nonres/core/tests/support/nrenv.h"
+#include "nonres/core/tests/support/schedfixture.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/python.h"
@@ -48,7 +49,7 @@ protected:
     std::string DeclareMonth() override { return kMonth; }
 };
 
-class ReliefScheduleTest : public ::testing::Test {
+class ReliefScheduleTest : public ScheduleTest {
 protected:
     static std::string reliefFile() {
         std::string configs;
@@ -77,13 +78,7 @@ protected:
     void SetUp() override {
         QWT_REQUIRE_NRENV();
         WtEnv::get().setMonths(kMonth, kMonth);
-        EnsureNonresSchema(WtEnv::get().db().get());
-        EnsureSchedSchema(WtEnv::get().db().get());
-        for (const char* table : {"QWT_FJM_JMMXB", "QWT_FJM_SSXDSXB", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB"})
-            exec(std::string("DELETE FROM ") + table);
-        auto staff = WtEnv::get().payees();
-        if (!staff->IsInitialized()) staff->Init("", 0);
-        staff->GetNsrItems(loaded_);
+        SetUpTables({"QWT_FJM_JMMXB", "QWT_FJM_SSXDSXB", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB"});
         dir_ = fs::temp_directory_path() / ("fjm_jm_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         jm_ = makeCom<TestJMXXManager>();
@@ -91,20 +86,7 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
-        for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
-            const int at = loaded_->IndexOfNSRID(*it);
-            if (at >= 0) loaded_->Delete(at);
-        }
-    }
-    ComPtr<INsrItem> enrol(const std::string& nsrid, const std::string& xm, const std::string& zzhm,
-                           std::int32_t state = 0) {
-        auto p = NewPayee(nsrid, xm, "", "201", zzhm);
-        p->SetNSRZT(state);
-        const int at = loaded_->IndexOfNSRID(nsrid);
-        if (at >= 0) loaded_->Delete(at);
-        loaded_->AddNsr(p.get());
-        added_.push_back(nsrid);
-        return p;
+        ScheduleTest::TearDown();
     }
     // An income record of the labour table (or, with a WYID, of the non-labour table).
     void income(const std::string& nsrid, const std::string& sdxm, const char* jmse, const char* mssd,
@@ -177,8 +159,6 @@ protected:
         return name;
     }
 
-    ComPtr<INsrItems> loaded_;
-    std::vector<std::string> added_;
     fs::path dir_;
     ComPtr<TestJMXXManager> jm_;
 };
