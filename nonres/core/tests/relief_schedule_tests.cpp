@@ -466,5 +466,43 @@ TEST_F(ReliefScheduleTest, ABatchIsSavedWholeWithItsNoticeOrNotAtAll) {
     EXPECT_EQ(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX), "SXA031900042");
 }
 
+TEST_F(ReliefScheduleTest, ALoadedMonthIsKeptUntilForcedAndFilteredByPayeeAndState) {
+    enrol("JM01", "张甲", "110101199001010011");
+    enrol("JM02", "李乙", "110101199001010022");
+    income("JM01", "0102", "10", "0");
+    ASSERT_EQ(jm_->Init(kMonth, ""), 0) << error().second;
+    income("JM02", "0102", "20", "0");
+    ASSERT_EQ(jm_->Init(kMonth, ""), 0);
+    ComPtr<IQWT_FJM_JMSummarys> js;
+    jm_->GetJSSummarys(js);
+    EXPECT_EQ(js->GetCount(), 1);  // the same month is not read again
+    ASSERT_EQ(jm_->Init(kMonth, "FORCEUPDATE"), 0);
+    EXPECT_EQ(js->GetCount(), 2);
+    ASSERT_EQ(jm_->SaveObject(filled(held(0, "JM01", "0102").get(), {{kOther, "0005013001", "10"}}).get(), 0), 0);
+
+    struct Case {
+        const char* xm;
+        std::int32_t txzt;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {{"", 0, {"JM01", "JM02"}}, {"乙", 0, {"JM02"}}, {"", kJMStateConsistent, {"JM01"}},
+                          {"", kJMStateUnfilled, {"JM02"}}, {"丙", 0, {}}};
+    for (const auto& c : cases) {
+        ComPtr<IQWT_FJM_JMQueryCondition> condition;
+        jm_->NewJMQueryCondition(condition);
+        condition->SetXM(c.xm);
+        condition->SetTXZT(c.txzt);
+        ComPtr<IQWT_FJM_JMSummarys> out;
+        ASSERT_EQ(jm_->LoadObjects(condition.get(), out, nullptr), 0);
+        std::vector<std::string> ids;
+        for (int i = 0; i < out->GetCount(); ++i) {
+            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            out->GetItem(i, summary);
+            ids.push_back(JMText(summary.get(), &IQWT_YKYJ_JMSummary::GetNSRID));
+        }
+        EXPECT_EQ(ids, c.ids) << c.xm << " " << c.txzt;
+    }
+}
+
 }  // namespace relief_schedule_cases
 }  // namespace qwt::nonres::test
