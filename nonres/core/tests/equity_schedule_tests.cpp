@@ -126,6 +126,15 @@ TEST(EquityRecordChecks, FillStatesPersonCountsEqualityAndDeepCopies) {
     EXPECT_TRUE(queryAs<IFJM_GQZR_Item>(copy.get()));
 }
 
+TEST(EquityWorkbookNames, APayeesTextsNeverLeaveTheFolderAndASecondRecordGetsItsOwnName) {
+    EXPECT_EQ(TGQZRFB_ManagerBase::WorkbookName("/tmp/out", "张三", "居民身份证", "1101", "202003", 0),
+              "/tmp/out/张三_居民身份证_1101_202003_个人股东股权转让信息表.xlsx");
+    EXPECT_EQ(TGQZRFB_ManagerBase::WorkbookName("/tmp/out/", "张三", "居民身份证", "1101", "202003", 1),
+              "/tmp/out/张三_居民身份证_1101_202003_个人股东股权转让信息表_2.xlsx");
+    const std::string sly = TGQZRFB_ManagerBase::WorkbookName("/tmp/out", "../../etc/x", "t", "n", "202003", 0);
+    EXPECT_EQ(sly.rfind('/'), std::string("/tmp/out").size()) << sly;
+}
+
 // ---- the manager over the database ------------------------------------------------------------------
 
 class TestEquityManager : public TFJM_GQZRFB_Manager {
