@@ -13,7 +13,8 @@
 #include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/schedules/jm_manager.h"
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
+#include "wagetax/core/schedules/jm_schema.h"
 #include "wagetax/core/schedules/jm_support.h"
 
 namespace qwt::wagetax {
@@ -114,16 +115,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::SaveAutoCreateJMItemsForGCSD(IQWT_YKYJ_JMIte
             ComPtr<IQWT_YKYJ_JMItem> line;
             items->GetItem(i, line);
             if (!line) continue;
-            const BoundValues values{std::int64_t{line->GetKJYWRID()},
-                                     JMText(line.get(), &IQWT_YKYJ_JMItem::GetNSRID),
-                                     JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDYF),
-                                     JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDXM),
-                                     JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX),
-                                     JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMXZ),
-                                     StoredMoney(line->GetJMJE()),
-                                     std::int64_t{line->GetJMFS()},
-                                     std::int64_t{line->GetSJLY()}};
-            if (!ExecCommand(command.get(), kJMInsertLine, values, reason)) {
+            if (!JMInsertLineRow(command.get(), kJMDetailTable, JMRowKeyOfLine(line.get()), line.get(), reason)) {
                 error_->SetError(1, "保存稿酬所得免税收入数据失败。");
                 JMLogFailure("SaveAutoCreateJMItemsForGCSD", " 保存稿酬所得免税收入数据失败", reason);
                 transaction.rollback();

@@ -16,13 +16,14 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "kernel/bo/itemmgr/documentcells.h"
-#include "wagetax/core/records/excelsession.h"
+#include "kernel/info/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/schedules/jm_import.h"
 #include "wagetax/core/schedules/jm_io_steps.h"
 #include "wagetax/core/schedules/jm_manager.h"
 #include "wagetax/core/schedules/sched_io.h"
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
+#include "kernel/bo/relief/jm_workbooks.h"
 #include "wagetax/core/schedules/jm_support.h"
 
 namespace qwt::wagetax {
@@ -44,18 +45,6 @@ int countOf(IQWT_YKYJ_JMSummarys* list) { return list ? list->GetCount() : 0; }
 std::string chineseDate(const std::string& iso) {
     if (iso.size() < 10) return iso;
     return iso.substr(0, 4) + "年" + iso.substr(5, 2) + "月" + iso.substr(8, 2) + "日";
-}
-
-// The payee of a detail line, else its summary's.
-ComPtr<INsrItem> payeeOf(IQWT_YKYJ_JMItem* detail, IQWT_YKYJ_JMSummary* summary) {
-    ComPtr<INsrItem> payee;
-    if (detail) detail->GetNsrItem(payee);
-    if (!payee && summary) summary->GetNsrItem(payee);
-    return payee;
-}
-
-void writeMoney(IExcelCells* cells, int col, int row, Currency amount) {
-    cells->SetNumberDecimals(col, row, amount.round2().toDouble(), 2);
 }
 
 }  // namespace
@@ -127,10 +116,10 @@ std::int32_t JMIoSteps::ExportReportForm(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ
                 if (summary) grand += summary->GetMXJMJE();
             }
         }
-        writeMoney(cells.get(), 8, 28, grand);
+        JMWriteMoney(cells.get(), 8, 28, grand);
         // The lower section first: rows inserted in the upper one then move it down whole.
-        WriteSection(sheet.get(), cells.get(), mssdList, 1, 13, 17);
-        WriteSection(sheet.get(), cells.get(), jmList, 0, 5, 9);
+        JMWriteSection(sheet.get(), cells.get(), mssdList, 1, 13, 17);
+        JMWriteSection(sheet.get(), cells.get(), jmList, 0, 5, 9);
         save.saved = true;
         // A workbook that could not be written is no export.
         if (!excel->SaveAs(target)) {
@@ -144,63 +133,6 @@ std::int32_t JMIoSteps::ExportReportForm(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ
     } catch (const std::exception& e) {
         return Caught(tag, e.what());
     }
-}
-
-Currency JMIoSteps::WriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YKYJ_JMSummarys* list,
-                                 std::int32_t mode, int firstRow, int lastPrepared) {
-    auto reliefs = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
-    auto items = IncomeItemDict();
-    // The rows past the prepared ones are inserted in one step (the same rows, merged the same
-    // way, as one insertion per line), so that a long section costs no more than a short one.
-    int lines = 0;
-    for (int i = 0; i < countOf(list); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> summary;
-        list->GetItem(i, summary);
-        ComPtr<IQWT_YKYJ_JMItems> details;
-        if (summary) summary->GetJMItems(details);
-        if (details) lines += details->GetCount();
-    }
-    const int extra = lines - (lastPrepared - firstRow + 1);
-    if (extra > 0) {
-        sheet->InsertRows(lastPrepared + 1, extra);
-        for (int r = lastPrepared + 1; r <= lastPrepared + extra; ++r) {
-            sheet->MergeCells(3, r, 4, r);
-            sheet->MergeCells(5, r, 6, r);
-        }
-    }
-    Currency total;
-    int row = firstRow;
-    for (int i = 0; i < countOf(list); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> summary;
-        list->GetItem(i, summary);
-        if (!summary) continue;
-        ComPtr<IQWT_YKYJ_JMItems> details;
-        summary->GetJMItems(details);
-        for (int d = 0; details && d < details->GetCount(); ++d) {
-            ComPtr<IQWT_YKYJ_JMItem> detail;
-            details->GetItem(d, detail);
-            if (!detail) continue;
-            auto payee = payeeOf(detail.get(), summary.get());
-            std::string sdxm, jmsx, jmxz, itemName, reliefName, natureName;
-            detail->GetSDXM(sdxm);
-            detail->GetJMSX(jmsx);
-            detail->GetJMXZ(jmxz);
-            items->GetNameByCode(sdxm, itemName);
-            reliefs->GetYHJMSXMCByDM(jmsx, reliefName);
-            reliefs->GetYHJMXZMCByDM(mode, sdxm, jmsx, jmxz, natureName);
-            cells->SetInteger(0, row, row - (firstRow - 1));
-            cells->SetText(1, row, JMText(payee.get(), &INsrItem::GetXM));
-            cells->SetText(2, row, JMText(payee.get(), &INsrItem::GetNSRSBH));
-            cells->SetText(3, row, itemName);
-            cells->SetText(5, row, reliefName);
-            cells->SetText(7, row, natureName);
-            writeMoney(cells, 8, row, detail->GetJMJE());
-            total += detail->GetJMJE();
-            ++row;
-        }
-    }
-    writeMoney(cells, 8, std::max(row, lastPrepared + 1), total);
-    return total;
 }
 
 // ---- the export by export information -----------------------------------------------------------
@@ -259,12 +191,12 @@ std::int32_t JMIoSteps::ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList, IQWT
                 return -1;
             }
             int row = 0;
-            if (WriteToExcel(jmList, cells.get(), row) != 0) {
+            if (JMWriteListRows(jmList, cells.get(), row, "TQWT_YKYJ_JMXXManager") != 0) {
                 error_->SetError(1, "导出减免数据失败！");
                 excel->SaveAs(target);
                 return -1;
             }
-            if (WriteToExcel(mssdList, cells.get(), row) != 0) {
+            if (JMWriteListRows(mssdList, cells.get(), row, "TQWT_YKYJ_JMXXManager") != 0) {
                 error_->SetError(1, "导出免税数据失败！");
                 excel->SaveAs(target);
                 return -1;
@@ -277,59 +209,6 @@ std::int32_t JMIoSteps::ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList, IQWT
         return WriteTemplateToFile(target, progress) == 0 ? 0 : -1;
     } catch (const std::exception& e) {
         return Caught(tag, e.what());
-    }
-}
-
-std::int32_t JMIoSteps::WriteToExcel(IQWT_YKYJ_JMSummarys* list, IExcelCells* cells, int& row) {
-    try {
-        auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-        auto items = IncomeItemDict();
-        auto writePayee = [&](INsrItem* payee, const std::string& sdxm, std::int32_t mode) {
-            std::string typeName, itemName;
-            types->GetNameByCode(JMText(payee, &INsrItem::GetZZLX), typeName);
-            items->GetNameByCode(sdxm, itemName);
-            cells->SetText(0, row, JMText(payee, &INsrItem::GetXM));
-            cells->SetText(1, row, typeName);
-            cells->SetText(2, row, JMText(payee, &INsrItem::GetZZHM));
-            cells->SetText(3, row, itemName);
-            cells->SetText(4, row, jm::ModeText(mode));
-        };
-        for (int i = 0; i < countOf(list); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
-            list->GetItem(i, summary);
-            if (!summary) continue;
-            const std::int32_t mode = summary->GetJMFS();
-            ComPtr<IQWT_YKYJ_JMItems> details;
-            summary->GetJMItems(details);
-            const int count = details ? details->GetCount() : 0;
-            if (count == 0) {
-                ++row;
-                ComPtr<INsrItem> payee;
-                summary->GetNsrItem(payee);
-                std::string sdxm;
-                summary->GetSDXM(sdxm);
-                writePayee(payee.get(), sdxm, mode);
-                continue;
-            }
-            for (int d = 0; d < count; ++d) {
-                ComPtr<IQWT_YKYJ_JMItem> detail;
-                details->GetItem(d, detail);
-                if (!detail) continue;
-                ++row;
-                std::string sdxm, jmsx, jmxz;
-                detail->GetSDXM(sdxm);
-                detail->GetJMSX(jmsx);
-                detail->GetJMXZ(jmxz);
-                writePayee(payeeOf(detail.get(), summary.get()).get(), sdxm, mode);
-                cells->SetText(5, row, jmsx);
-                cells->SetText(6, row, jmxz);
-                writeMoney(cells, 7, row, detail->GetJMJE());
-            }
-        }
-        return 0;
-    } catch (const std::exception& e) {
-        LogError(std::string("[TQWT_YKYJ_JMXXManager.ExportObjectsWithList.WriteToExcel]") + e.what());
-        return -1;
     }
 }
 

@@ -33,23 +33,6 @@ public:
     std::int32_t WriteTemplateToFile(const std::string& fileName, IProgressView* progress);
 
 private:
-    struct ImportContext;
-
-    // One row per valid item and nature of the mode and income item, from `row` on.
-    std::int32_t WriteJMXXToExcel(std::int32_t mode, const std::string& sdxm, int& row, IExcelSheet* sheet);
-    void GetJMItemsFromExcel(IExcelCells* cells, IQWT_YKYJ_JMItems* details, IProgressView* view,
-                             std::string& errors, int& count);
-    // The import row's payee, by the document in cells 1 and 2; null with the reason in `refusal`
-    // when the row names none that may be imported.
-    static ComPtr<INsrItem> ImportRowPayee(const ImportContext& ctx, const std::string* cell, std::string& refusal);
-    void DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ_JMItems* details, IProgressView* view,
-                                    int& accepted, std::string& errors);
-    // One list's rows of the list export, the row advanced before each.
-    std::int32_t WriteToExcel(IQWT_YKYJ_JMSummarys* list, IExcelCells* cells, int& row);
-    // One section of the report form; answers its total.
-    Currency WriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YKYJ_JMSummarys* list, std::int32_t mode,
-                          int firstRow, int lastPrepared);
-
     // Sets the error with code 1000001 and logs "[<tag>]<what>"; answers -1.
     std::int32_t Caught(const std::string& tag, const std::string& what);
 

@@ -61,7 +61,9 @@ void writeSection(Workbook& wb, Sheet& s, int top, const char* title, const char
 
 // Row numbers (0-based): 1 period, 2 agent, 3-10 the reduction section (lines 5-9, total 10),
 // 11-18 the tax-free section (lines 13-17, total 18), 20-26 the declaration, 28 the grand total.
-void writeReportTemplate(const std::string& path) {
+// With the treaty section (the non-resident form), 20-27 are that section (lines 22-26, total 27)
+// and the declaration follows the grand total.
+void writeReportTemplate(const std::string& path, bool treaties = false) {
     auto wb = Workbook::createEmpty();
     wb->renameSheet(0, "减免事项报告表");
     auto s = wb->sheet(0);
@@ -77,16 +79,27 @@ void writeReportTemplate(const std::string& path) {
     wb->merge(*s, Range{7, 2, 8, 2});
     writeSection(*wb, *s, 3, "一、减免税额", "减免税额");
     writeSection(*wb, *s, 11, "二、免税收入", "免税收入");
-    wb->setText(*s, 0, 20, "谨声明：本表是根据国家税收法律法规及相关规定填报的，是真实的、可靠的、完整的。");
-    wb->merge(*s, Range{0, 20, 8, 20});
-    wb->setText(*s, 0, 22, "扣缴义务人（签章）：");
-    wb->setText(*s, 5, 22, "年    月    日");
-    wb->setText(*s, 0, 24, "经办人签字：");
-    wb->setText(*s, 5, 24, "受理人：");
-    wb->setText(*s, 0, 25, "经办人身份证件号码：");
-    wb->setText(*s, 5, 25, "受理税务机关（章）：");
-    wb->setText(*s, 0, 26, "代理机构签章：");
-    wb->setText(*s, 5, 26, "受理日期：    年    月    日");
+    const int declaration = treaties ? 30 : 20;
+    if (treaties) {
+        wb->setText(*s, 0, 20, "三、税收协定");
+        wb->merge(*s, Range{0, 20, 8, 20});
+        const char* caps[] = {"序号", "纳税人姓名", "纳税人识别号", "税收协定名称", "国家（地区）", "条款", "", "", "减免税额"};
+        for (int col = 0; col < 9; ++col)
+            if (*caps[col]) wb->setText(*s, col, 21, caps[col]);
+        for (int row = 21; row <= 26; ++row) wb->merge(*s, Range{5, row, 6, row});
+        wb->setText(*s, 0, 27, "合计");
+        wb->merge(*s, Range{0, 27, 7, 27});
+    }
+    wb->setText(*s, 0, declaration, "谨声明：本表是根据国家税收法律法规及相关规定填报的，是真实的、可靠的、完整的。");
+    wb->merge(*s, Range{0, declaration, 8, declaration});
+    wb->setText(*s, 0, declaration + 2, "扣缴义务人（签章）：");
+    wb->setText(*s, 5, declaration + 2, "年    月    日");
+    wb->setText(*s, 0, declaration + 4, "经办人签字：");
+    wb->setText(*s, 5, declaration + 4, "受理人：");
+    wb->setText(*s, 0, declaration + 5, "经办人身份证件号码：");
+    wb->setText(*s, 5, declaration + 5, "受理税务机关（章）：");
+    wb->setText(*s, 0, declaration + 6, "代理机构签章：");
+    wb->setText(*s, 5, declaration + 6, "受理日期：    年    月    日");
     wb->setText(*s, 0, 28, "减免税额及免税收入合计");
     wb->merge(*s, Range{0, 28, 7, 28});
     for (int col = 0; col < 9; ++col) wb->fitColumn(*s, col);
@@ -98,6 +111,9 @@ void writeReportTemplate(const std::string& path) {
 void WriteJMTemplates(const std::string& app) {
     writeImportTemplate(app + "Help/zy/综合所得减免事项附表导入模板.xlsx");
     writeReportTemplate(app + "Misc/Template/减免信息导出.xlsx");
+    // The non-resident schedule: the same import layout, and the report form with its treaty section.
+    writeImportTemplate(app + "Help/zy/非居民所得减免事项附表导入模板.xlsx");
+    writeReportTemplate(app + "Misc/Template/非居民减免信息导出.xlsx", true);
 }
 
 }  // namespace qwt::wagetax::tools

@@ -125,6 +125,10 @@ std::vector<std::string> FilesTheCodeOpens() {
         kColumns + "QWT_GRSBQuery_FLSD.dat",
         kColumns + "QWT_GRSBQuery_XSGZR.dat",
         kColumns + "QWT_GRSBQuery_FJM.dat",
+        // the non-resident schedules (nonres/core/schedules/jmxx_io.cpp, kernel/bo/equity/gqzr_manager.cpp)
+        kSub + "Help/zy/非居民所得减免事项附表导入模板.xlsx",
+        kTemplates + "非居民减免信息导出.xlsx",
+        kTemplates + "非居民_个人股东股权转让信息表.xlsx",
     };
     // Each income item's import template and column set.
     for (const auto& item : kImportTemplates) {

@@ -1,0 +1,388 @@
+// The exemption schedule's workbooks: the import template with its code sheet, the import of a
+// filled copy, the list export in the template's layout and the printable report form.
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+#include <string>
+#include <utility>
+
+#include "kernel/bo/itemmgr/documentcells.h"
+#include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/relief/jm_import.h"
+#include "kernel/bo/relief/jm_workbooks.h"
+#include "kernel/info/excelsession.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/intf/excel.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
+#include "nonres/core/access.h"
+#include "kernel/getters.h"
+#include "kernel/info/progress.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "nonres/core/schedules/jmxx_manager.h"
+#include "nonres/core/schedules/jmxx_records.h"
+#include "nonres/core/schedules/jmxx_support.h"
+
+namespace qwt::nonres {
+
+namespace {
+
+constexpr const char* kRule = "===================================================\r\n";
+
+// The shared import over this manager's records, held lists, month and texts.
+class ImportHost final : public JMImportHost {
+public:
+    ImportHost(TQWT_FJM_JMXXManager& manager, std::string month) : manager_(manager), month_(std::move(month)) {}
+    std::string Tag(const char* operation) override { return JMXXOperation(operation); }
+    ComPtr<IQWT_YKYJ_JMItem> NewLine() override { return NewFJMJMItem(); }
+    ComPtr<IQWT_YKYJ_JMItems> NewLines() override { return NewFJMJMItems(); }
+    ComPtr<IQWT_YKYJ_JMSummary> NewSummary() override { return NewFJMJMSummary(); }
+    IQWT_YKYJ_JMSummarys* Held(std::int32_t jmfs) override {
+        ComPtr<IQWT_FJM_JMSummarys> list;
+        if (jmfs == 1) manager_.GetMSSummarys(list);
+        else manager_.GetJSSummarys(list);
+        return list.get();  // held by the manager for its life
+    }
+    std::int32_t CheckCeiling(IQWT_YKYJ_JMSummary* summary) override { return manager_.CheckCJLSGLJMSE(summary); }
+    ComPtr<INsrItems> Payees() override { return JMXXPayees(); }
+    std::string LineMonth() override { return month_; }
+    std::string IncomeItemCode(ISDXMCodeDict* items, const std::string& text) override {
+        // The sheet's short name of the normal wage stands for the item's full name.
+        const std::string name = text == "正常工资薪金" ? "无住所个人正常工资薪金" : text;
+        std::string code;
+        items->GetCodeByName(name, code);
+        return code;
+    }
+    std::string NoAmountMessage(const std::string& xm, const std::string& typeName, const std::string& zzhm,
+                                const std::string& sdxm) override {
+        std::string itemName;
+        GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetNameByCode(sdxm, itemName);
+        return Format("姓名【%s】证件类型【%s】证件号码【%s】对应的纳税人所得项目【%s】未填写减免税额或免税收入，"
+                      "无需填写减免税事项报告表。",
+                      xm, typeName, zzhm, itemName);
+    }
+    std::string Report(int read, int accepted, const std::string& errors) override {
+        std::string text = kRule;
+        text += Format("共读取[%d]条信息，其中可以导入的正确信息[%d]条。\r\n", read, accepted);
+        text += kRule;
+        text += "\r\n";
+        if (!errors.empty()) text += "错误信息如下：" + errors;
+        return text;
+    }
+
+private:
+    TQWT_FJM_JMXXManager& manager_;
+    std::string month_;
+};
+
+}  // namespace
+
+std::int32_t TQWT_FJM_JMXXManager::ImportJMFromFile(const std::string& fileName, ComPtr<IQWT_FJM_JMSummarys>& list,
+                                                    IProgressView* progress) {
+    TraceScope trace(JMXXOperation("ImportJMFromFile"));
+    try {
+        error_->Reset();
+        if (!list) list = NewFJMJMSummarys();
+        // The lines are compared with the month's summaries: load them when none are held.
+        if (jsList_->GetCount() == 0 && msList_->GetCount() == 0 && InitDeclareMonth() != 0) return -1;
+        ImportHost host(*this, DeclareMonth());
+        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+        return JMImportFromFile(host, error_.get(), fileName, list.get(), view.get());
+    } catch (const std::exception& e) {
+        return Caught("ImportJMFromFile", e.what());
+    }
+}
+
+// ---- the template ---------------------------------------------------------------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool fileExists(const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::u8path(name), ec);
+}
+
+std::string subAppPath(void (ISubAppInfo::*getter)(std::string&)) {
+    std::string out;
+    if (ComPtr<ISubAppInfo> app = GetGlobalSubAppInfo()) (app.get()->*getter)(out);
+    if (!out.empty() && out.back() != '/') out += '/';
+    return out;
+}
+
+std::string importTemplate() { return subAppPath(&ISubAppInfo::GetHelpPath) + "zy/非居民所得减免事项附表导入模板.xlsx"; }
+// Not the withholding family's report form of the same name: this one has the treaty section.
+std::string reportTemplate() { return subAppPath(&ISubAppInfo::GetTemplatesPath) + "非居民减免信息导出.xlsx"; }
+
+// The income items of the code sheet, in the sheet's order (a code listed twice is written once).
+std::vector<std::string> codeSheetItems() {
+    auto items = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
+    std::vector<std::string> codes = {"0102", "0104", "0108", "0109"};
+    std::string code;
+    for (auto getter : {&ISDXMCodeDict::Get0400DM, &ISDXMCodeDict::Get0402DM, &ISDXMCodeDict::Get0403DM,
+                        &ISDXMCodeDict::Get0499DM, &ISDXMCodeDict::Get0489DM}) {
+        (items.get()->*getter)(code);
+        codes.push_back(code);
+    }
+    for (const char* c : {"0501", "0601", "0701", "0803", "0905", "0906", "0999", "1001", "0702", "0703", "0704",
+                          "0705", "0706", "0707", "0799", "0114", "0709", "1002", "1003", "1004", "1005", "1006", "1099"})
+        codes.push_back(c);
+    std::vector<std::string> unique;
+    for (const auto& c : codes)
+        if (!c.empty() && std::find(unique.begin(), unique.end(), c) == unique.end()) unique.push_back(c);
+    return unique;
+}
+
+// "yyyy-mm-dd" of the first and last day of a month "yyyyMM".
+void monthDays(const std::string& month, std::string& first, std::string& last) {
+    TDateTime from, to;
+    MonthPeriod(month, from, to);
+    first = dateToStr(from);
+    last = dateToStr(to);
+}
+
+std::string chineseDate(const std::string& iso) {
+    return iso.size() < 10 ? iso : iso.substr(0, 4) + "年" + iso.substr(5, 2) + "月" + iso.substr(8, 2) + "日";
+}
+
+int countOf(IQWT_YKYJ_JMSummarys* list) { return list ? list->GetCount() : 0; }
+
+}  // namespace
+
+std::int32_t TQWT_FJM_JMXXManager::WriteTemplateToFile(const std::string& fileName) {
+    ComPtr<IExcelService> excel = GetGlobalExcelService();
+    if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
+    OpenWorkbook workbook(excel.get());
+    ComPtr<IExcelSheet> sheet;
+    if (excel->Open(fileName) && excel->SetActiveSheet(1)) excel->GetActiveSheet(sheet);
+    if (!sheet) {
+        error_->SetError(1, "写文件失败！");
+        LogError("[" + JMXXOperation("WriteTemplateToFile") + "]写文件失败 AFilePath = " + fileName);
+        return -1;
+    }
+    std::string first, last;
+    monthDays(FJMIncomeMonth(), first, last);
+    auto items = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
+    int row = 2;
+    for (std::int32_t mode : {0, 1}) {
+        for (const auto& code : codeSheetItems()) {
+            if (JMWriteCodeRows(mode, code, first, last, row, sheet.get())) continue;
+            std::string name;
+            items->GetNameByCode(code, name);
+            LogError(Format("[%s]未查询到[%s][%s]减免事项信息。", JMXXOperation("WriteTemplateToFile"), code, name));
+        }
+    }
+    if (!excel->SaveAs(fileName)) {
+        error_->SetError(1, "写文件失败！");
+        LogError("[" + JMXXOperation("WriteTemplateToFile") + "]写文件失败 AFilePath = " + fileName);
+        return -1;
+    }
+    return 0;
+}
+
+std::int32_t TQWT_FJM_JMXXManager::ExportTemplate(const std::string& fileName, IProgressView* progress) {
+    TraceScope trace(JMXXOperation("ExportTemplate"));
+    try {
+        error_->Reset();
+        if (fileName.empty()) return -1;
+        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+        ProgressRun run(view.get());
+        run.start("正在下载减免事项附表模板...", 100, "进度");
+        const std::string target = SavedWorkbookName(fileName);
+        // The user's copy is the user's alone (0600), whatever the template's mode.
+        if (!CopyToPrivateFile(importTemplate(), target)) {
+            std::error_code ec;
+            fs::remove(fs::u8path(target), ec);
+            error_->SetError(1, "减免事项附表模板下载失败，请重试！");
+            return -1;
+        }
+        view->SetPosition(30);
+        return WriteTemplateToFile(target) == 0 ? 0 : -1;
+    } catch (const std::exception& e) {
+        return Caught("ExportTemplate", e.what());
+    }
+}
+
+// ---- the exports ----------------------------------------------------------------------------------
+
+std::int32_t TQWT_FJM_JMXXManager::ExportObjects(IQWT_FJM_JMSummarys* jsList, IQWT_FJM_JMSummarys* msList,
+                                                 IQWT_FJM_SSXDItems* treaties, const std::string& fileName) {
+    TraceScope trace(JMXXOperation("ExportObjects"));
+    try {
+        error_->Reset();
+        const int treatyCount = treaties ? treaties->Count() : 0;
+        if ((countOf(jsList) == 0 && countOf(msList) == 0 && treatyCount == 0) || fileName.empty()) return -1;
+        if (!fileExists(reportTemplate())) {
+            error_->SetError(1, "减免信息导出模板不存在");
+            return -1;
+        }
+        ComPtr<IExcelService> excel = GetGlobalExcelService();
+        if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
+        OpenWorkbook workbook(excel.get());
+        if (!excel->Open(reportTemplate())) {
+            error_->SetError(1, "减免信息导出模板不存在");
+            return -1;
+        }
+        ComPtr<IExcelSheet> sheet = workbook.firstSheet();
+        ComPtr<IExcelCells> cells;
+        if (sheet) sheet->GetCells(cells);
+        cells = DocumentCells(cells);
+        if (!cells) {
+            error_->SetError(1, "减免信息导出模板不存在");
+            return -1;
+        }
+        // The month: of the first reduction summary, else the first exempt one, else the first treaty item.
+        std::string month;
+        ComPtr<IQWT_YKYJ_JMSummary> first;
+        if (countOf(jsList) > 0) jsList->GetItem(0, first);
+        else if (countOf(msList) > 0) msList->GetItem(0, first);
+        if (first) {
+            first->GetSDYF(month);
+        } else {
+            ComPtr<IQWT_FJM_SSXDItem> item;
+            treaties->GetItem(0, item);
+            if (item) item->GetSDYF(month);
+        }
+        std::string from, to;
+        monthDays(month, from, to);
+        cells->SetText(0, 1, "所属期：  " + chineseDate(from) + " 至 " + chineseDate(to));
+        if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) {
+            std::string value;
+            agent->GetKJYWRMC(value);
+            cells->SetText(2, 2, value);
+            agent->GetKJYWRBM(value);
+            cells->SetText(7, 2, value);
+        }
+        Currency grand;
+        for (IQWT_YKYJ_JMSummarys* list : {static_cast<IQWT_YKYJ_JMSummarys*>(jsList),
+                                           static_cast<IQWT_YKYJ_JMSummarys*>(msList)})
+            for (int i = 0; i < countOf(list); ++i) {
+                ComPtr<IQWT_YKYJ_JMSummary> summary;
+                list->GetItem(i, summary);
+                if (summary) grand += summary->GetMXJMJE();
+            }
+        for (int i = 0; i < treatyCount; ++i) {
+            ComPtr<IQWT_FJM_SSXDItem> item;
+            treaties->GetItem(i, item);
+            if (item) grand += item->GetJMSE();
+        }
+        JMWriteMoney(cells.get(), 8, 28, grand);
+        // Bottom up, so that rows inserted into a lower section are written before an upper one grows.
+        WriteTreatySection(sheet.get(), cells.get(), treaties);
+        JMWriteSection(sheet.get(), cells.get(), msList, 1, 13, 17);
+        JMWriteSection(sheet.get(), cells.get(), jsList, 0, 5, 9);
+        if (!excel->SaveAs(SavedWorkbookName(fileName))) {
+            error_->SetError(1, "写文件失败！");
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return Caught("ExportObjects", e.what());
+    }
+}
+
+void TQWT_FJM_JMXXManager::WriteTreatySection(IExcelSheet* sheet, IExcelCells* cells, IQWT_FJM_SSXDItems* treaties) {
+    constexpr int firstRow = 22, lastPrepared = 26;
+    const int count = treaties ? treaties->Count() : 0;
+    const int extra = count - (lastPrepared - firstRow + 1);
+    if (extra > 0) {
+        sheet->InsertRows(lastPrepared + 1, extra);
+        for (int r = lastPrepared + 1; r <= lastPrepared + extra; ++r) sheet->MergeCells(5, r, 6, r);
+    }
+    auto contents = GetCodeDict(&ICodeDictService::GetJMXXCodeDict);
+    auto countries = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
+    Currency total;
+    int row = firstRow;
+    for (int i = 0; i < count; ++i, ++row) {
+        ComPtr<IQWT_FJM_SSXDItem> item;
+        treaties->GetItem(i, item);
+        if (!item) continue;
+        ComPtr<INsrItem> payee;
+        item->GetNsrItem(payee);
+        std::string xdnr, treatyName, country, countryName, article;
+        item->GetXDNR(xdnr);
+        item->GetXDGJDM(country);
+        item->GetSSXDMCJTK(article);
+        contents->GetXDNRMCByDM(xdnr, treatyName);
+        countries->GetNameByCode(country, countryName);
+        cells->SetInteger(0, row, row - (firstRow - 1));
+        cells->SetText(1, row, JMText(payee.get(), &INsrItem::GetXM));
+        cells->SetText(2, row, JMText(payee.get(), &INsrItem::GetNSRSBH));
+        cells->SetText(3, row, treatyName);
+        cells->SetText(4, row, countryName);
+        cells->SetText(5, row, article);
+        JMWriteMoney(cells, 8, row, item->GetJMSE());
+        total += item->GetJMSE();
+    }
+    JMWriteMoney(cells, 8, std::max(row, lastPrepared + 1), total);
+}
+
+std::int32_t TQWT_FJM_JMXXManager::ExportObjects(IQWT_FJM_JMSummarys* jsList, IQWT_FJM_JMSummarys* msList,
+                                                 IQWT_FJM_SSXDItems* treaties, IExportInfo* info,
+                                                 IProgressView*) {
+    TraceScope trace(JMXXOperation("ExportObjects"));
+    std::string fileName;
+    if (info) info->GetFileName(fileName);
+    if (fileName.empty()) {
+        error_->SetError(1, "导出信息没设置。");
+        return -1;
+    }
+    if (info->GetExportMode() == 1) return ExportObjects(jsList, msList, treaties, fileName);
+    return ExportObjectsWithList(jsList, msList, fileName);
+}
+
+std::int32_t TQWT_FJM_JMXXManager::ExportObjectsWithList(IQWT_FJM_JMSummarys* jsList, IQWT_FJM_JMSummarys* msList,
+                                                         const std::string& fileName) {
+    TraceScope trace(JMXXOperation("ExportObjectsWithList"));
+    try {
+        error_->Reset();
+        if (countOf(jsList) == 0 && countOf(msList) == 0) {
+            error_->SetError(1, "没有可供导出的记录。");
+            return -1;
+        }
+        if (!fileExists(importTemplate())) {
+            error_->SetError(1, "分类所得减免信息导出模板不存在");
+            return -1;
+        }
+        const std::string target = SavedWorkbookName(fileName);
+        ComPtr<IExcelService> excel = GetGlobalExcelService();
+        if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
+        {
+            OpenWorkbook workbook(excel.get());
+            ComPtr<IExcelSheet> sheet;
+            if (excel->Open(importTemplate())) sheet = workbook.firstSheet();
+            ComPtr<IExcelCells> cells;
+            if (sheet) sheet->GetCells(cells);
+            cells = DocumentCells(cells);
+            if (!cells) {
+                error_->SetError(1, "分类所得减免信息导出模板不存在");
+                return -1;
+            }
+            int row = 0;
+            const bool jsWritten = JMWriteListRows(jsList, cells.get(), row, kJMXXManagerClass) == 0;
+            const bool msWritten = jsWritten && JMWriteListRows(msList, cells.get(), row, kJMXXManagerClass) == 0;
+            // What was written is saved also when a part failed.
+            const bool saved = excel->SaveAs(target);
+            if (!jsWritten || !msWritten) {
+                error_->SetError(1, jsWritten ? "导出免税数据失败！" : "导出减免数据失败！");
+                return -1;
+            }
+            if (!saved) {
+                error_->SetError(1, "写文件失败！");
+                return -1;
+            }
+        }
+        return WriteTemplateToFile(target);
+    } catch (const std::exception& e) {
+        return Caught("ExportObjectsWithList", e.what());
+    }
+}
+
+}  // namespace qwt::nonres
