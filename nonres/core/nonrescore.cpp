@@ -8,6 +8,7 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     nonres::AddDeclareUnits(add);
     nonres::AddWageQueryUnits(add);
     nonres::AddPayFamilyUnits(add);
+    nonres::AddScheduleUnits(add);
     nonres::AddAccessUnits(add);
 }
 

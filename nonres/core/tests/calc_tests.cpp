@@ -6,6 +6,7 @@
 #include "kernel/rtl/text.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
+#include "kernel/rtl/text.h"
 #include "nonres/core/records/taxitem_once.h"
 #include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/tests/support/nrenv.h"
