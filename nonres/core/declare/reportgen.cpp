@@ -12,6 +12,9 @@
 #include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/intf/equitysched.h"
+#include "kernel/intf/nonressched.h"
 #include "kernel/intf/schedule.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -121,6 +124,20 @@ private:
 };
 
 }  // namespace
+
+void TFJMReportFileGenerator::appendPayee(std::string& row, TaxmlDictionaries& dicts, INsrItem* payee,
+                                          const std::string* country) {
+    const std::string zzlx = genPayeeText(payee, &INsrItem::GetZZLX);
+    const std::string gj = country ? *country : genPayeeText(payee, &INsrItem::GetGJ);
+    AppendTaxmlElement(row, "xm", names_.placeholder(genPayeeText(payee, &INsrItem::GetXM)));
+    AppendTaxmlElement(row, "sfzjlxdm", dicts.documentNewCode(zzlx));
+    AppendTaxmlElement(row, "sfzjlxmc", dicts.documentName(zzlx));
+    AppendTaxmlElement(row, "sfzjhm", TaxmlText(genPayeeText(payee, &INsrItem::GetZZHM)));
+    AppendTaxmlElement(row, "gjhdqszdm", TaxmlText(gj));
+    AppendTaxmlElement(row, "gjhdqmc", dicts.countryName(gj));
+    AppendTaxmlElement(row, "djxh", TaxmlText(genPayeeText(payee, &INsrItem::GetZRRDJXH)));
+    AppendTaxmlElement(row, "zrrdah", TaxmlText(genPayeeText(payee, &INsrItem::GetZRRDZDAH)));
+}
 
 struct TFJMReportFileGenerator::Run {
     TaxmlDictionaries dicts;
@@ -442,15 +459,82 @@ private:
 
 }  // namespace
 
+// The payee of a schedule line: its own, else the staff register's of its id; none fails the
+// document as a detail row without its payee does.
+ComPtr<INsrItem> TFJMReportFileGenerator::schedulePayee(ComPtr<INsrItem> own, const std::string& nsrid,
+                                                        const char* operation) {
+    if (own) return own;
+    ComPtr<INsrItem> payee = PayeeIn(ReportPayees().get(), nsrid);
+    if (!payee) {
+        LogError(Format("TReportFileGenerator.%s 纳税人ID【%s】无对应的人员信息。", operation, nsrid));
+        throw ScheduleRefused(kGenPayeeMissing);
+    }
+    return payee;
+}
+
 bool TFJMReportFileGenerator::DoGenerateJMSX() {
     TraceScope trace("TReportFileGenerator.DoGenerateJMSX");
     try {
-        // The exemption schedule's rows come from its schedule manager; a month without lines
-        // leaves the finished document out of the package.
+        ComPtr<IBusinessObject> found;
+        GetFJMScheduleManagerByIID(FJMJMXXManagerIID, found);
+        jmxx_ = queryAs<IQWT_FJM_JMXXManager>(found.get());
+        if (!jmxx_) throw ServiceError("创建减免事项附表管理接口失败！");
+        std::string sdyf;
+        info_->GetSDYF(sdyf);
+        if (jmxx_->Init(sdyf, "") != 0) {
+            ComPtr<IErrorInfo> reason;
+            jmxx_->GetErrorInfo(reason);
+            if (reason) error_->Assign(reason.get());
+            return false;
+        }
+        TaxmlDictionaries dicts;
+        ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
         GenScheduleDoc doc(kGenJMSX, tempPath());
+        auto walk = [&](IQWT_FJM_JMSummarys* list, const char* kind) {
+            for (int i = 0; list && i < list->GetCount(); ++i) {
+                ComPtr<IQWT_YKYJ_JMSummary> summary;
+                list->GetItem(i, summary);
+                ComPtr<IQWT_YKYJ_JMItems> items;
+                if (summary) summary->GetJMItems(items);
+                for (int k = 0; items && k < items->GetCount(); ++k) {
+                    ComPtr<IQWT_YKYJ_JMItem> item;
+                    items->GetItem(k, item);
+                    if (!item) continue;
+                    ComPtr<INsrItem> own;
+                    item->GetNsrItem(own);
+                    std::string nsrid, sdxm, jmsx, jmxz, jmsxmc, jmxzmc;
+                    item->GetNSRID(nsrid);
+                    item->GetSDXM(sdxm);
+                    item->GetJMSX(jmsx);
+                    item->GetJMXZ(jmxz);
+                    relief->GetYHJMSXMCByDM(jmsx, jmsxmc);
+                    relief->GetYHJMXZMCByDM(item->GetJMFS(), sdxm, jmsx, jmxz, jmxzmc);
+                    ComPtr<INsrItem> payee = schedulePayee(own, nsrid, "DoGenerateJMSX");
+                    std::string row = doc.begin();
+                    AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
+                    appendPayee(row, dicts, payee.get());
+                    AppendTaxmlElement(row, "ssyhlx", kind);
+                    AppendTaxmlElement(row, "sdxmdm", dicts.itemNewCode(sdxm));
+                    AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
+                    AppendTaxmlElement(row, "jmsxDm", TaxmlText(jmsx));
+                    AppendTaxmlElement(row, "jmsxmc", TaxmlText(jmsxmc));
+                    AppendTaxmlElement(row, "jmxzDm", TaxmlText(jmxz));
+                    AppendTaxmlElement(row, "jmxzmc", TaxmlText(jmxzmc));
+                    AppendTaxmlElement(row, "jmse", TaxmlMoney(item->GetJMJE()));
+                    doc.add(names_.encode(row));
+                }
+            }
+        };
+        ComPtr<IQWT_FJM_JMSummarys> reductions, exempt;
+        jmxx_->GetJSSummarys(reductions);
+        jmxx_->GetMSSummarys(exempt);
+        walk(reductions.get(), "1");
+        walk(exempt.get(), "2");
         doc.finish(true);
         if (doc.rows() > 0) files_.push_back(doc.path());
         return true;
+    } catch (const ScheduleRefused& e) {
+        return fail(1, e.what());
     } catch (const std::exception& e) {
         return caught("DoGenerateJMSX", e);
     }
@@ -459,10 +543,74 @@ bool TFJMReportFileGenerator::DoGenerateJMSX() {
 bool TFJMReportFileGenerator::DoGenerateSSXD() {
     TraceScope trace("TReportFileGenerator.DoGenerateSSXD");
     try {
+        // The treaty list the exemption schedule's Init has just loaded.
+        ComPtr<IQWT_FJM_SSXDItems> treaties;
+        if (jmxx_) jmxx_->GetSSXDItems(treaties);
+        TaxmlDictionaries dicts;
+        ComPtr<IJMXXCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXCodeDict);
         GenScheduleDoc doc(kGenSSXD, tempPath());
+        for (int i = 0; treaties && i < treaties->Count(); ++i) {
+            ComPtr<IQWT_FJM_SSXDItem> item;
+            treaties->GetItem(i, item);
+            if (!item) continue;
+            auto text = [&](void (IQWT_FJM_SSXDItem::*getter)(std::string&)) {
+                std::string value;
+                (item.get()->*getter)(value);
+                return value;
+            };
+            ComPtr<INsrItem> own;
+            item->GetNsrItem(own);
+            ComPtr<INsrItem> payee = schedulePayee(own, text(&IQWT_FJM_SSXDItem::GetNSRID), "DoGenerateSSXD");
+            const std::string xdnr = text(&IQWT_FJM_SSXDItem::GetXDNR);
+            const std::string sdxm = text(&IQWT_FJM_SSXDItem::GetSDXM);
+            std::string residence = text(&IQWT_FJM_SSXDItem::GetJMG_DQ);
+            if (residence.empty()) residence = genPayeeText(payee.get(), &INsrItem::GetGJ);
+            std::string contentName, itemCode, itemName, natureCode, natureName;
+            relief->GetXDNRMCByDM(xdnr, contentName);
+            relief->GetXDJMSXDMByXDNR(xdnr, itemCode);
+            relief->GetXDJMSXMCByXDNR(xdnr, itemName);
+            relief->GetXDJMXZDM(xdnr, itemCode, natureCode);
+            relief->GetXDJMXZMC(xdnr, itemCode, natureName);
+            const std::string partner = text(&IQWT_FJM_SSXDItem::GetXDGJDM);
+            std::string row = doc.begin();
+            AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
+            appendPayee(row, dicts, payee.get(), &residence);
+            AppendTaxmlElement(row, "sdxmdm", dicts.itemNewCode(sdxm));
+            AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
+            AppendTaxmlElement(row, "sdlxDm", TaxmlText(xdnr));
+            AppendTaxmlElement(row, "sdlxmc", TaxmlText(contentName));
+            AppendTaxmlElement(row, "xdgjhdqDm", TaxmlText(partner));
+            AppendTaxmlElement(row, "xdgjhdqmc", dicts.countryName(partner));
+            AppendTaxmlElement(row, "ssxdDm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSSXDDM)));
+            AppendTaxmlElement(row, "ssxdmc", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSSXDMCJTK)));
+            AppendTaxmlElement(row, "ssxdtk", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSSXDTK)));
+            AppendTaxmlElement(row, "jmse", TaxmlMoney(item->GetJMSE()));
+            AppendTaxmlElement(row, "jmsxDm", TaxmlText(itemCode));
+            AppendTaxmlElement(row, "jmsxmc", TaxmlText(itemName));
+            AppendTaxmlElement(row, "jmxzDm", TaxmlText(natureCode));
+            AppendTaxmlElement(row, "jmxzmc", TaxmlText(natureName));
+            AppendTaxmlElement(row, "zwxm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetZWMC)));
+            AppendTaxmlElement(row, "zzgdnsrsbh", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetNSRSBH)));
+            AppendTaxmlElement(row, "zzgdlxdh", TaxmlText(text(&IQWT_FJM_SSXDItem::GetLXDH)));
+            AppendTaxmlElement(row, "zzgdyzbm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetYZBM)));
+            AppendTaxmlElement(row, "zzgdlxdz", TaxmlText(text(&IQWT_FJM_SSXDItem::GetLXDZ_XXDZ)));
+            AppendTaxmlElement(row, "zjmgdqmc", TaxmlText(text(&IQWT_FJM_SSXDItem::GetJMG_MC)));
+            AppendTaxmlElement(row, "zjmgdqnsrsbh", TaxmlText(text(&IQWT_FJM_SSXDItem::GetJMG_NSRSBH)));
+            AppendTaxmlElement(row, "zjmgdqlxdh", TaxmlText(text(&IQWT_FJM_SSXDItem::GetJMG_LXDH)));
+            AppendTaxmlElement(row, "zjmgdqyzbm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetJMG_YZBM)));
+            AppendTaxmlElement(row, "zjmgdqlxdz", TaxmlText(text(&IQWT_FJM_SSXDItem::GetJMG_LXDZ)));
+            AppendTaxmlElement(row, "dzyx", TaxmlText(text(&IQWT_FJM_SSXDItem::GetDZYX)));
+            AppendTaxmlElement(row, "xsxddysdje", TaxmlMoney(item->GetSRE()));
+            AppendTaxmlElement(row, "fjmsfqdssjmsfzm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSFQDZM)));
+            AppendTaxmlElement(row, "fjmnszcyj", TreatyArticleCode(text(&IQWT_FJM_SSXDItem::GetZCBH)));
+            AppendTaxmlElement(row, "qsm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSM)));
+            doc.add(names_.encode(row));
+        }
         doc.finish(true);
         if (doc.rows() > 0) files_.push_back(doc.path());
         return true;
+    } catch (const ScheduleRefused& e) {
+        return fail(1, e.what());
     } catch (const std::exception& e) {
         return caught("DoGenerateSSXD", e);
     }
@@ -471,10 +619,104 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
 bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
     TraceScope trace("TReportFileGenerator.DoGenerateGQZRFB");
     try {
+        ComPtr<IBusinessObject> found;
+        GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, found);
+        auto manager = queryAs<IGQZRFB_Manager>(found.get());
+        if (!manager) throw ServiceError("创建股权转让附表管理接口失败！");
+        if (!manager->Init(0, nullptr)) {
+            ComPtr<IErrorInfo> reason;
+            manager->GetErrorInfo(reason);
+            if (reason) error_->Assign(reason.get());
+            return false;
+        }
+        TaxmlDictionaries dicts;
+        ComPtr<INsrItems> payees = ReportPayees();
         GenScheduleDoc doc(kGenGQZR, tempPath());
+        ComPtr<IGQZR_Items> transfers;
+        manager->GetItems(transfers);
+        for (int i = 0; transfers && i < transfers->GetCount(); ++i) {
+            ComPtr<IGQZR_Item> t;
+            transfers->GetItem(i, t);
+            if (!t) continue;
+            auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) {
+                std::string value;
+                (t.get()->*getter)(value);
+                return value;
+            };
+            ComPtr<INsrItem> transferor;
+            t->GetNsrItem(transferor);
+            transferor = schedulePayee(transferor, tt(&IGQZR_Item::GetNSRID), "DoGenerateGQZRFB");
+            ComPtr<IGQZR_MXItems> lines;
+            t->GetMXItems(lines);
+            for (int k = 0; lines && k < lines->GetCount(); ++k) {
+                ComPtr<IGQZR_MXItem> line;
+                lines->GetItem(k, line);
+                if (!line) continue;
+                auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) {
+                    std::string value;
+                    (line.get()->*getter)(value);
+                    return value;
+                };
+                // A natural-person transferee is found in the register by its taxpayer number.
+                ComPtr<INsrItem> transferee;
+                const std::string srfsbh = lt(&IGQZR_MXItem::GetSRF_KJYWRBM);
+                for (int p = 0; line->GetSRF_SRFLX() == 1 && !srfsbh.empty() && payees && p < payees->GetCount(); ++p) {
+                    ComPtr<INsrItem> candidate;
+                    payees->GetItem(p, candidate);
+                    if (candidate && sameText(genPayeeText(candidate.get(), &INsrItem::GetNSRSBH), srfsbh)) {
+                        transferee = candidate;
+                        break;
+                    }
+                }
+                const std::string zzlx = tt(&IGQZR_Item::GetZZLX);
+                const std::string gj = genPayeeText(transferor.get(), &INsrItem::GetGJ);
+                std::string row = doc.begin();
+                AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
+                AppendTaxmlElement(row, "gqzrgrsdssblx", t->GetGQZRGRSDSSBLX() == 0 ? "2" : "3");
+                AppendTaxmlElement(row, "zrhtbh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_ZRHTBH)));
+                AppendTaxmlElement(row, "btzqynsrsbh", TaxmlText(tt(&IGQZR_Item::GetBTZQYKJYWRBM)));
+                AppendTaxmlElement(row, "btzqymc", TaxmlText(tt(&IGQZR_Item::GetBTZQYMC)));
+                AppendTaxmlElement(row, "btzqydjxh", TaxmlText(tt(&IGQZR_Item::GetBTZQYDJXH)));
+                AppendTaxmlElement(row, "btzqyzczbtze", TaxmlMoney(t->GetBTZQYZCZB()));
+                AppendTaxmlElement(row, "gqbdsj", dateToStr(t->GetGQZRSJ()));
+                AppendTaxmlElement(row, "zrsqyzmjzcje", TaxmlMoney(t->GetZRSQYZMJZCJE()));
+                AppendTaxmlElement(row, "sszb", TaxmlMoney(t->GetSSZB()));
+                AppendTaxmlElement(row, "zbgj", TaxmlMoney(t->GetZBGJ()));
+                AppendTaxmlElement(row, "yygj", TaxmlMoney(t->GetYYGJ()));
+                AppendTaxmlElement(row, "wfplr", TaxmlMoney(t->GetWFPLR()));
+                AppendTaxmlElement(row, "qt", TaxmlMoney(t->GetQTZCJE()));
+                AppendTaxmlElement(row, "yygdzcdqyzrsjzcgyjz", TaxmlMoney(t->GetYYGDZCDQYZRSJZCGYJZ()));
+                AppendTaxmlElement(row, "crfxm", names_.placeholder(tt(&IGQZR_Item::GetXM)));
+                AppendTaxmlElement(row, "crfsfzjlxdm", dicts.documentNewCode(zzlx));
+                AppendTaxmlElement(row, "crfsfzjlxmc", dicts.documentName(zzlx));
+                AppendTaxmlElement(row, "crfsfzjhm", TaxmlText(tt(&IGQZR_Item::GetZZHM)));
+                AppendTaxmlElement(row, "crfgjhdqdm", TaxmlText(gj));
+                AppendTaxmlElement(row, "crfgjhdqmc", dicts.countryName(gj));
+                AppendTaxmlElement(row, "crfdjxh", TaxmlText(genPayeeText(transferor.get(), &INsrItem::GetZRRDJXH)));
+                AppendTaxmlElement(row, "crfdah", TaxmlText(genPayeeText(transferor.get(), &INsrItem::GetZRRDZDAH)));
+                AppendTaxmlElement(row, "gqzrfe", TaxmlMoney(line->GetCRF_GQZRFE()));
+                AppendTaxmlElement(row, "zrgqzqyzgfbz", TaxmlMoney(line->GetCRF_ZRGQZQYZGFBZ()));
+                AppendTaxmlElement(row, "gqzrhtxyjg", TaxmlMoney(line->GetCRF_GQZRHTXYJG()));
+                AppendTaxmlElement(row, "gqyz", TaxmlMoney(line->GetCRF_GQYZ()));
+                AppendTaxmlElement(row, "xghlsf", TaxmlMoney(line->GetCRF_XGHLSF()));
+                AppendTaxmlElement(row, "sffqdyns", line->GetCRF_SFFQDYNS() ? "1" : "0");
+                AppendTaxmlElement(row, "babh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BABH)));
+                AppendTaxmlElement(row, "crfbz", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BZ)));
+                AppendTaxmlElement(row, "srflx", std::to_string(line->GetSRF_SRFLX()));
+                AppendTaxmlElement(row, "srfnsrsbh", TaxmlText(srfsbh));
+                AppendTaxmlElement(row, "srfmc", TaxmlText(lt(&IGQZR_MXItem::GetSRF_KJYWRMC)));
+                AppendTaxmlElement(row, "srfdjxh", TaxmlText(genPayeeText(transferee.get(), &INsrItem::GetZRRDJXH)));
+                AppendTaxmlElement(row, "srfdah", TaxmlText(genPayeeText(transferee.get(), &INsrItem::GetZRRDZDAH)));
+                AppendTaxmlElement(row, "ygqcrfgx", Format("%.2d", line->GetSRF_YGQCRFGX()));
+                AppendTaxmlElement(row, "srfbz", TaxmlText(lt(&IGQZR_MXItem::GetSRF_BZ)));
+                doc.add(names_.encode(row));
+            }
+        }
         doc.finish(true);
         if (doc.rows() > 0) files_.push_back(doc.path());
         return true;
+    } catch (const ScheduleRefused& e) {
+        return fail(1, e.what());
     } catch (const std::exception& e) {
         return caught("DoGenerateGQZRFB", e);
     }
@@ -519,17 +761,8 @@ bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
                 item->GetJZRQ(rq);
                 item->GetBZ(bz);
                 std::string row = doc.begin();
-                const std::string zzlx = genPayeeText(payee.get(), &INsrItem::GetZZLX);
-                const std::string gj = genPayeeText(payee.get(), &INsrItem::GetGJ);
                 AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
-                AppendTaxmlElement(row, "xm", names_.placeholder(genPayeeText(payee.get(), &INsrItem::GetXM)));
-                AppendTaxmlElement(row, "sfzjlxdm", dicts.documentNewCode(zzlx));
-                AppendTaxmlElement(row, "sfzjlxmc", dicts.documentName(zzlx));
-                AppendTaxmlElement(row, "sfzjhm", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZZHM)));
-                AppendTaxmlElement(row, "gjhdqszdm", TaxmlText(gj));
-                AppendTaxmlElement(row, "gjhdqmc", dicts.countryName(gj));
-                AppendTaxmlElement(row, "djxh", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZRRDJXH)));
-                AppendTaxmlElement(row, "zrrdah", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZRRDZDAH)));
+                appendPayee(row, dicts, payee.get());
                 AppendTaxmlElement(row, "sdxmdm", TaxmlText(sdxm));
                 AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
                 AppendTaxmlElement(row, "skssqq", first);

@@ -5,6 +5,7 @@
 // of the return. Written with the shared taxML writer (kernel/bo/declare/taxml.h); the declaration
 // manager makes one generator per call.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/declareinfo.h"
+#include "kernel/intf/nonressched.h"
+#include "kernel/intf/payees.h"
 
 namespace qwt::nonres {
 
@@ -47,12 +50,20 @@ private:
     bool DoGenerateSSXD();
     bool DoGenerateGQZRFB();
     bool DoGenerateJZKCFB();
+    // A schedule's refusal with its text for the agent (code 1).
+    struct ScheduleRefused : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    ComPtr<INsrItem> schedulePayee(ComPtr<INsrItem> own, const std::string& nsrid, const char* operation);
+    // Elements xm to zrrdah of a schedule row; country: in place of the payee's nationality.
+    void appendPayee(std::string& row, TaxmlDictionaries& dicts, INsrItem* payee, const std::string* country = nullptr);
     bool caught(const char* operation, const std::exception& e);
     bool fail(std::int32_t code, const std::string& text);
     std::string tempPath() const;
 
     ComPtr<IErrorInfo> error_;
     ComPtr<IQWT_DeclareInfo> info_;
+    ComPtr<IQWT_FJM_JMXXManager> jmxx_;  // loaded for the exemption schedule, read again for the treaties
     std::vector<std::string> files_;
     std::vector<Currency> totals_;
     TaxmlNames names_;

@@ -21,6 +21,9 @@
 #include "nonres/core/declare/payfamily.h"
 #include "nonres/core/declare/reportgen.h"
 #include "nonres/core/managers/base.h"
+#include "nonres/core/schedules/gqzr.h"
+#include "nonres/core/schedules/jmxx_manager.h"
+#include "nonres/core/schedules/sched_schema.h"
 #include "nonres/core/tests/support/nrcategory.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "wagetax/core/tests/support/checks.h"
@@ -52,16 +55,29 @@ std::string flowStatus(IQWT_DeclareInfo* r) {
     return t;
 }
 
+// The exemption/treaty and equity schedules the return reads, registered once per process.
+void useScheduleManagers() {
+    static ComPtr<TQWT_FJM_JMXXManager> jmxx;
+    static ComPtr<TFJM_GQZRFB_Manager> gqzr;
+    if (jmxx) return;
+    jmxx = makeCom<TQWT_FJM_JMXXManager>();
+    gqzr = makeCom<TFJM_GQZRFB_Manager>();
+    GetServiceFactory()->RegisterService(FJMJMXXManagerIID, static_cast<IQWT_FJM_JMXXManager*>(jmxx.get()));
+    GetServiceFactory()->RegisterService(FJMGQZRFBManagerIID, static_cast<IFJM_GQZRFB_Manager*>(gqzr.get()));
+}
+
 class FJMFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_WTNET();
         ASSERT_TRUE(RegisterFakeItemManagers());
         UseFakeCategories();
+        useScheduleManagers();
         ASSERT_TRUE(WtNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
         db_ = WtEnv::get().db();
         EnsureFJMDeclareSchema(db_.get());
         NonresDatabase();
+        EnsureSchedSchema(db_.get());
         clean();
         ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
         ASSERT_TRUE(agent);
@@ -92,7 +108,7 @@ protected:
     }
     void clean() {
         for (const char* t : {"QWT_FJM_SBZB", "QWT_FJM_SBCB", "QWT_FJM_SBCBBG", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB",
-                              "QWT_FJM_LDSDBBG", "QWT_FJM_FLDSDBBG"})
+                              "QWT_FJM_LDSDBBG", "QWT_FJM_FLDSDBBG", "QWT_FJM_SSXDSXB", "QWT_FJM_JMMXB"})
             exec(std::string("DELETE FROM ") + t);
     }
     void payee(const std::string& nsrid, const std::string& xm, const std::string& zzhm, const std::string& gj) {
@@ -118,6 +134,9 @@ protected:
              "YBTSE, XDSL) VALUES (12, 'FJM-P2', '201910', '0600', 5000, 1000, 4000, 10, 210, 190, 40, 0, 150, 10)");
         exec("INSERT INTO QWT_FJM_FLDSDB (WYID, KJYWRID, NSRID, SDYF, SDXM, SRE, YNSSDE, SL, YNSE, YKJSE, YBTSE, JJBL, "
              "XDSL) VALUES ('W1', 12, 'FJM-P1', '201910', '0701', 2000, 1000, 20, 200, 0, 200, 50, -1)");
+        // The royalty's treaty details, filled in by the agent: the article gives its code.
+        exec("INSERT INTO QWT_FJM_SSXDSXB (KJYWRID, NSRID, SDYF, SDXM, FLDBID, XDNRDM, SSXDDM, SSXDTK, ZCBH, SM) "
+             "VALUES (12, 'FJM-P2', '201910', '0600', '', '12', 'JP', '第十二条', '第四条', '说明&备注')");
     }
     ComPtr<IQWT_DeclareInfo> monthRecord() {
         ComPtr<IQWT_DeclareInfo> info;
@@ -164,15 +183,20 @@ TEST_F(FJMFlowTest, TheReturnOfAFixtureMonthIsTheCommittedDocumentAndASecondPars
     ASSERT_TRUE(generator.GenerateReportFile(info.get(), package, nullptr))
         << [&] { std::string t; generator.GetErrorInfo()->GetErrorMsg(t); return t; }();
     EXPECT_TRUE(std::regex_match(fs::path(package).filename().string(), std::regex(R"(\d{17}_FJM\.zip)"))) << package;
-    ASSERT_EQ(generator.PackageFiles().size(), 1u) << "no schedule has rows: the package holds the return alone";
+    // The royalty's treaty reduction makes a treaty line; no other schedule has rows.
+    std::vector<std::string> packed;
+    for (const auto& f : generator.PackageFiles()) packed.push_back(fs::path(f).filename().string());
+    EXPECT_EQ(packed, (std::vector<std::string>{"TaxMLBd_A061005020.xml", "TaxMLBd_A061001055.xml"}));
 
     const std::string path = tempFolder() + kFJMReturnFile;
-    std::string text = qwt::test::readFile(path);
     // The three dates of the day the return is made are the only part that moves.
     const std::string day = dateToStr(today());
-    for (auto at = text.find(day); at != std::string::npos; at = text.find(day, at)) text.replace(at, day.size(), "TODAY");
-    const std::string expected = qwt::test::readFile(fs::path(QWT_NONRES_TEST_DATA) / "fjm_return_201910.xml");
-    EXPECT_EQ(text, expected);
+    for (const char* file : {"TaxMLBd_A061005020.xml", "TaxMLBd_A061001055.xml"}) {
+        std::string text = qwt::test::readFile(tempFolder() + file);
+        for (auto at = text.find(day); at != std::string::npos; at = text.find(day, at))
+            text.replace(at, day.size(), "TODAY");
+        EXPECT_EQ(text, qwt::test::readFile(fs::path(QWT_NONRES_TEST_DATA) / (std::string("201910_") + file))) << file;
+    }
 
     const std::string python = wagetax::test::PythonWith("xml.etree.ElementTree");
     ASSERT_FALSE(python.empty()) << "python3 is needed to read the return again";
@@ -186,14 +210,17 @@ print(root.find('.//t:kjywrmc', ns).text)
 for r in rows:
     print('|'.join((r.find('t:' + n, ns).text or '') for n in ('xh', 'nsrxm', 'sdxmdm', 'sl1', 'xdsl', 'jjbl', 'bz', 'fy')))
 print(root.find('.//t:hjYbtse', ns).text)
-)", "'" + path + "'");
+treaty = ET.parse(sys.argv[2]).getroot()
+print(treaty.find('.//t:fjmnszcyj', ns).text, treaty.find('.//t:qsm', ns).text)
+)", "'" + path + "' '" + tempFolder() + "TaxMLBd_A061001055.xml'");
     EXPECT_EQ(out,
               "4\n测试&<非居民>有限公司\n"
               "1|约翰·史密斯|0102|0.2|||月薪<十月>|\n"
               "2|山田&太郎|0401|0.1||||2000.00\n"
               "3|山田&太郎|0600|0.1|0.1|||1000.00\n"
               "4|约翰·史密斯|0701|0.2||0.5||\n"
-              "4530.00\n");
+              "4530.00\n"
+              "3 说明&备注\n");
 }
 
 TEST(FJMTreatyArticle, EachArticleTextHasItsCode) {
@@ -319,6 +346,17 @@ TEST_F(FJMFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
     ASSERT_TRUE(WtNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
     ASSERT_EQ(family->GetTaxPaymentResult(found.get(), nullptr), 0);
     EXPECT_EQ(flowStatus(found.get()), "申报成功,缴款成功");
+}
+
+TEST(FJMTaxmlNames, PastAThousandNamesGBKCannotHoldEachKeepsItsOwnSlot) {
+    TaxmlNames names;
+    std::string row;
+    for (int i = 0; i < 1001; ++i) row += names.placeholder("\xF0\x9F\x98\x80" + std::to_string(i));  // outside GBK
+    EXPECT_EQ(names.count(), 1001);
+    const std::string encoded = names.encode(row);
+    EXPECT_EQ(encoded.find("[xm"), std::string::npos);
+    EXPECT_NE(encoded.find("\xF0\x9F\x98\x80" "1000"), std::string::npos);
+    EXPECT_EQ(names.placeholder(" 山田 "), "山田") << "a name GBK holds is written trimmed, without a slot";
 }
 
 TEST(FJMAnswers, AStateAnswerWithoutItsStateIsMalformedForThisFamily) {
