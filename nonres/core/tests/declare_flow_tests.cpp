@@ -18,6 +18,7 @@
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
 #include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/declare/exportmgr.h"
 #include "nonres/core/declare/payfamily.h"
 #include "nonres/core/declare/reportgen.h"
 #include "nonres/core/declare/standardform.h"
@@ -388,6 +389,23 @@ print(v(2, 0))
               "合计 90000 9000 - 4220\n"
               "扣缴义务人名称：测试&<非居民>有限公司\n")
         << out;
+    std::error_code ec;
+    fs::remove(target, ec);
+}
+
+TEST_F(FJMFlowTest, TheCategorysExportManagerWritesTheFormAndRefusesTheHallPackageForNow) {
+    ComPtr<IQWT_ExportMgr> exporter;
+    qwt::GetFJMCategoryManager()->GetExportMgr(exporter);
+    ASSERT_TRUE(exporter);
+    const std::string target = WtEnv::get().programFolder() + "fjm_standard_form_mgr.xlsx";
+    EXPECT_EQ(exporter->ExportStandardExcel(target, nullptr), 0);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(exporter->ExportHallExcel(WtEnv::get().programFolder(), "", nullptr), -1);
+    ComPtr<IErrorInfo> e;
+    exporter->GetErrorInfo(e);
+    std::string text;
+    e->GetErrorMsg(text);
+    EXPECT_EQ(text, kFJMHallUnavailable);
     std::error_code ec;
     fs::remove(target, ec);
 }
