@@ -19,7 +19,7 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
 #include "nonres/core/access.h"
-#include "nonres/core/category/category_config.h"
+#include "kernel/bo/categoryconfig.h"
 #include "nonres/core/category/category_manager.h"
 #include "nonres/core/managers/base.h"
 #include "nonres/core/declare/declare_schema.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kernel/rendezvous.h"
-#include "nonres/core/category/category_config.h"
+#include "kernel/bo/categoryconfig.h"
 #include "nonres/core/category/category_manager.h"
 #include "nonres/core/managers/base.h"
 
