@@ -78,6 +78,24 @@ void AppendDonationElements(std::string& row, TaxmlDictionaries& dicts, IQWT_JZK
     AppendTaxmlElement(row, "bz", TaxmlText(bz));
 }
 
+void AppendReliefElements(std::string& row, TaxmlDictionaries& dicts, IJMXXYHCodeDict* relief, IQWT_YKYJ_JMItem* item,
+                          const char* kind) {
+    std::string sdxm, jmsx, jmxz, jmsxmc, jmxzmc;
+    item->GetSDXM(sdxm);
+    item->GetJMSX(jmsx);
+    item->GetJMXZ(jmxz);
+    relief->GetYHJMSXMCByDM(jmsx, jmsxmc);
+    relief->GetYHJMXZMCByDM(item->GetJMFS(), sdxm, jmsx, jmxz, jmxzmc);
+    AppendTaxmlElement(row, "ssyhlx", kind);
+    AppendTaxmlElement(row, "sdxmdm", dicts.itemNewCode(sdxm));
+    AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
+    AppendTaxmlElement(row, "jmsxDm", TaxmlText(jmsx));
+    AppendTaxmlElement(row, "jmsxmc", TaxmlText(jmsxmc));
+    AppendTaxmlElement(row, "jmxzDm", TaxmlText(jmxz));
+    AppendTaxmlElement(row, "jmxzmc", TaxmlText(jmxzmc));
+    AppendTaxmlElement(row, "jmse", TaxmlMoney(item->GetJMJE()));
+}
+
 ComPtr<INsrItems> ReportPayees() {
     ComPtr<INsrItems> items;
     if (ComPtr<ITaxNsrManager> manager = GetTaxNsrManager()) manager->GetNsrItems(items);

@@ -9,6 +9,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/intf/payees.h"
+#include "kernel/intf/schedjm.h"
 #include "kernel/intf/schedule.h"
 
 namespace qwt {
@@ -47,6 +48,12 @@ private:
 // date and amounts, "0.3" for the ratio code of the 30 % deduction (ratio30) and "1" otherwise.
 void AppendDonationElements(std::string& row, TaxmlDictionaries& dicts, IQWT_JZKCItem* item, const std::string& first,
                             const std::string& last, const std::string& ratio30);
+
+// Elements ssyhlx to jmse of an exemption schedule row: the kind ("1" reductions, "2" exempt
+// income), the line's item, its exemption item and nature with their preference-dictionary names,
+// and its amount.
+void AppendReliefElements(std::string& row, TaxmlDictionaries& dicts, IJMXXYHCodeDict* relief, IQWT_YKYJ_JMItem* item,
+                          const char* kind);
 
 // The staff register's loaded list, as the returns and the declaration forms read it; raises
 // ServiceError when the register cannot give one.

@@ -454,25 +454,13 @@ bool TFJMReportFileGenerator::DoGenerateJMSX() {
                     if (!item) continue;
                     ComPtr<INsrItem> own;
                     item->GetNsrItem(own);
-                    std::string nsrid, sdxm, jmsx, jmxz, jmsxmc, jmxzmc;
+                    std::string nsrid;
                     item->GetNSRID(nsrid);
-                    item->GetSDXM(sdxm);
-                    item->GetJMSX(jmsx);
-                    item->GetJMXZ(jmxz);
-                    relief->GetYHJMSXMCByDM(jmsx, jmsxmc);
-                    relief->GetYHJMXZMCByDM(item->GetJMFS(), sdxm, jmsx, jmxz, jmxzmc);
                     ComPtr<INsrItem> payee = schedulePayee(own, nsrid, "DoGenerateJMSX");
                     std::string row = doc.begin();
                     AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
                     appendPayee(row, dicts, payee.get());
-                    AppendTaxmlElement(row, "ssyhlx", kind);
-                    AppendTaxmlElement(row, "sdxmdm", dicts.itemNewCode(sdxm));
-                    AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
-                    AppendTaxmlElement(row, "jmsxDm", TaxmlText(jmsx));
-                    AppendTaxmlElement(row, "jmsxmc", TaxmlText(jmsxmc));
-                    AppendTaxmlElement(row, "jmxzDm", TaxmlText(jmxz));
-                    AppendTaxmlElement(row, "jmxzmc", TaxmlText(jmxzmc));
-                    AppendTaxmlElement(row, "jmse", TaxmlMoney(item->GetJMJE()));
+                    AppendReliefElements(row, dicts, relief.get(), item.get(), kind);
                     doc.add(names_.encode(row));
                 }
             }

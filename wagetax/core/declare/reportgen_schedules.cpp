@@ -181,24 +181,12 @@ bool TReportFileGenerator::DoGenerateJMSX() {
                     if (!item) continue;
                     ComPtr<INsrItem> own;
                     item->GetNsrItem(own);
-                    std::string nsrid, sdxm, jmsx, jmxz, jmsxmc, jmxzmc;
+                    std::string nsrid;
                     item->GetNSRID(nsrid);
-                    item->GetSDXM(sdxm);
-                    item->GetJMSX(jmsx);
-                    item->GetJMXZ(jmxz);
-                    relief->GetYHJMSXMCByDM(jmsx, jmsxmc);
-                    relief->GetYHJMXZMCByDM(item->GetJMFS(), sdxm, jmsx, jmxz, jmxzmc);
                     ComPtr<INsrItem> payee = schedulePayee(own, summaryPayee.get(), nsrid);
                     std::string row = doc.begin();
                     appendPayee(row, dicts, payee.get(), kPayeeTags);
-                    element(row, "ssyhlx", kind);
-                    element(row, "sdxmdm", dicts.itemNewCode(sdxm));
-                    element(row, "sdxmmc", dicts.itemName(sdxm));
-                    element(row, "jmsxDm", ElementText(jmsx));
-                    element(row, "jmsxmc", ElementText(jmsxmc));
-                    element(row, "jmxzDm", ElementText(jmxz));
-                    element(row, "jmxzmc", ElementText(jmxzmc));
-                    element(row, "jmse", item->GetJMJE().toPlainString());
+                    AppendReliefElements(row, dicts, relief.get(), item.get(), kind);
                     doc.add(row);
                 }
             }
