@@ -14,6 +14,7 @@
 
 #include "kernel/bo/items.h"
 #include "kernel/getters.h"
+#include "kernel/rtl/text.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excelcolumns.h"

@@ -1,4 +1,5 @@
-// The stand-in's answers for the monthly comprehensive-income return: sending it (ND002), its
+// The stand-in's answers for the monthly returns (comprehensive income here, the other families'
+// return kinds from their own handler files): sending one (ND002), its
 // feedback (ND003), the state of an accepted return (ND004), invalidating it (ND005) and its
 // payment result (NM002). Cloud channel only; every request needs a login token.
 //
@@ -50,8 +51,15 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-constexpr const char* kBusinessType = "A061005019";
-constexpr const char* kReturnFile = "TaxMLBd_A061005019.xml";
+// The comprehensive-income return; the other families' returns come from their handler files.
+const SimReturnKind kComprehensiveReturn{"A061005019", "TaxMLBd_A061005019.xml", "zhsdykyjbgbLjMxLb", "zhsdykyjbgbLjMx",
+                                         "zhsdykyjbgbLjMxHj"};
+
+const SimReturnKind* returnKindOf(const std::string& ywlxDm) {
+    if (ywlxDm == kComprehensiveReturn.businessType) return &kComprehensiveReturn;
+    if (ywlxDm == NonresReturnKind().businessType) return &NonresReturnKind();
+    return nullptr;
+}
 constexpr const char* kCodeRefused = "10500";
 constexpr std::uint64_t kMaxEntries = 64;
 constexpr std::uint64_t kMaxUnpackedBytes = 256ull << 20;
@@ -135,7 +143,8 @@ bool addChecked(Currency& sum, Currency add) {
 }
 
 // Checks the return's totals against its rows and sums the tax to pay; the refusal text, or empty.
-std::string checkReturn(const std::string& xml, const std::string& skssqq, const std::string& skssqz, Currency& tax) {
+std::string checkReturn(const SimReturnKind& kind, const std::string& xml, const std::string& skssqq,
+                        const std::string& skssqz, Currency& tax) {
     pugi::xml_document doc;
     const auto parsed = doc.load_buffer(xml.data(), xml.size());
     if (!parsed) return std::string("申报表报文不是有效的XML：") + parsed.description() + "。";
@@ -145,7 +154,7 @@ std::string checkReturn(const std::string& xml, const std::string& skssqq, const
     if (localName(root.name()) != "taxML" || !head || !body) return "申报表报文缺少head或body节点。";
     if (trim(child(head, "skssqq").text().get()) != skssqq || trim(child(head, "skssqz").text().get()) != skssqz)
         return "申报表的税款所属期与申报请求不一致。";
-    const auto totals = child(body, "zhsdykyjbgbLjMxHj");
+    const auto totals = child(body, kind.totals);
     if (!totals) return "申报表缺少合计行。";
 
     // Each total "hjXxx" sums the rows' element "xxx".
@@ -168,8 +177,8 @@ std::string checkReturn(const std::string& xml, const std::string& skssqq, const
         sums.push_back(std::move(total));
     }
     tax = Currency();
-    for (auto row : child(body, "zhsdykyjbgbLjMxLb").children()) {
-        if (row.type() != pugi::node_element || localName(row.name()) != "zhsdykyjbgbLjMx") continue;
+    for (auto row : child(body, kind.list).children()) {
+        if (row.type() != pugi::node_element || localName(row.name()) != kind.row) continue;
         for (auto e : row.children()) {
             if (e.type() != pugi::node_element) continue;
             const std::string name = localName(e.name());
@@ -196,8 +205,8 @@ std::string checkReturn(const std::string& xml, const std::string& skssqq, const
 }
 
 // The archive of "ywbw": the refusal text, or empty with the tax to pay.
-std::string checkArchive(const std::string& ywbw, SimContext& ctx, const std::string& skssqq, const std::string& skssqz,
-                         Currency& tax, std::string& returnXml) {
+std::string checkArchive(const SimReturnKind& kind, const std::string& ywbw, SimContext& ctx, const std::string& skssqq,
+                         const std::string& skssqz, Currency& tax, std::string& returnXml) {
     const std::string archive = Base64DecodeStr(ywbw);
     if (archive.empty()) return "申报数据ywbw不是有效的Base64编码。";
     const auto maxEntries = static_cast<std::uint64_t>(
@@ -209,7 +218,7 @@ std::string checkArchive(const std::string& ywbw, SimContext& ctx, const std::st
     if (!hostsvc::UnzipInMemory(archive, maxEntries, maxBytes, entries, &error)) return "申报数据包无法解压：" + error;
     const std::string* taxml = nullptr;
     for (const auto& e : entries) {
-        if (e.name == kReturnFile) {
+        if (e.name == kind.returnFile) {
             taxml = &e.data;
             continue;
         }
@@ -219,9 +228,9 @@ std::string checkArchive(const std::string& ywbw, SimContext& ctx, const std::st
         const auto parsed = doc.load_buffer(e.data.data(), e.data.size());
         if (!parsed) return "申报数据包中的【" + e.name + "】不是有效的XML：" + parsed.description() + "。";
     }
-    if (!taxml) return std::string("申报数据包中缺少申报表") + kReturnFile + "。";
+    if (!taxml) return std::string("申报数据包中缺少申报表") + kind.returnFile + "。";
     returnXml = *taxml;
-    return checkReturn(*taxml, skssqq, skssqz, tax);
+    return checkReturn(kind, *taxml, skssqq, skssqz, tax);
 }
 
 // --- The declarations kept in the state -----------------------------------------------------------
@@ -280,7 +289,8 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     };
     if (yblsh.empty() || djxh.empty() || MemberText(b, "nsrsbh").empty() || MemberText(b, "ywbw").empty())
         return answer(refuse("申报请求参数不完整：yblsh、djxh、nsrsbh、ywbw均不能为空。"));
-    if (MemberText(b, "ywlxDm") != kBusinessType) return answer(refuse("申报请求的业务类型代码ywlxDm有误。"));
+    const SimReturnKind* kind = returnKindOf(MemberText(b, "ywlxDm"));
+    if (!kind) return answer(refuse("申报请求的业务类型代码ywlxDm有误。"));
     if (sblx != "0" && sblx != "1") return answer(refuse("申报请求的申报类型sblx有误。"));
     if (sblx == "1" && ysblsh.empty()) return answer(refuse("更正申报须提供原申报流水号ysblsh。"));
     const std::string month = periodMonth(skssqq, skssqz);
@@ -289,13 +299,14 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     if (!refusal.empty()) return answer(refuse(refusal));
     Currency tax;
     std::string returnXml;
-    const std::string fault = checkArchive(MemberText(b, "ywbw"), ctx, skssqq, skssqz, tax, returnXml);
+    const std::string fault = checkArchive(*kind, MemberText(b, "ywbw"), ctx, skssqq, skssqz, tax, returnXml);
     if (!fault.empty()) return answer(refuse(fault));
     // The return's rows, for the query services' detail and per-person answers (query.cpp).
     if (returnXml.size() <= kMaxKeptReturnBytes) ctx.put("decl.taxml." + yblsh, returnXml);
 
     ojson d = ojson::object();
     d["yblsh"] = yblsh;
+    d["ywlxDm"] = kind->businessType;
     d["djxh"] = djxh;
     d["nsrsbh"] = MemberText(b, "nsrsbh");
     d["bmbh"] = MemberText(b, "bmbh");
@@ -327,7 +338,7 @@ ojson feedbackData(const ojson& d, const char* sbjg, const std::string& fkxx) {
     data["djxh"] = MemberText(d, "djxh");
     data["sblsh"] = MemberText(d, "sblsh");
     data["sbjg"] = sbjg;
-    data["ywlxDm"] = kBusinessType;
+    data["ywlxDm"] = MemberText(d, "ywlxDm");
     data["skssqq"] = MemberText(d, "skssqq");
     data["skssqz"] = MemberText(d, "skssqz");
     data["fkxx"] = fkxx;
@@ -408,11 +419,12 @@ SimAnswer declarationState(const SimRequest& req, SimContext& ctx) {
 SimAnswer invalidate(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return noToken();
     const auto& b = req.body;
-    if (MemberText(b, "ywlxDm") != kBusinessType) return badRequest("作废请求的业务类型代码ywlxDm有误。");
+    if (!returnKindOf(MemberText(b, "ywlxDm"))) return badRequest("作废请求的业务类型代码ywlxDm有误。");
     const std::string sblsh = trim(MemberText(b, "sblsh"));
     std::lock_guard lock(g_declarations);
     ojson d = declarationBy(ctx, "sblsh", sblsh);
     if (d.is_null()) return SimAnswer::fail(kCodeUnknownSerial, "未找到申报流水号为" + sblsh + "的申报。");
+    if (MemberText(b, "ywlxDm") != MemberText(d, "ywlxDm")) return badRequest("作废请求的业务类型代码与申报不一致。");
     if (MemberText(b, "bmbh") != MemberText(d, "bmbh")) return badRequest("作废请求的部门编号与申报不一致。");
     if (MemberText(b, "skssqq") != MemberText(d, "skssqq") || MemberText(b, "skssqz") != MemberText(d, "skssqz"))
         return badRequest("作废请求的税款所属期与申报不一致。");

@@ -14,9 +14,21 @@ void RegisterCompanyHandlers(HandlerRegistry& registry);
 void RegisterPreviousPeriodHandlers(HandlerRegistry& registry);
 // Comprehensive income: the yearly basic-deduction list, its query (ND006) and confirmation (ND007).
 void RegisterBasicDeductionHandlers(HandlerRegistry& registry);
-// Comprehensive income: the monthly return's send (ND002), feedback (ND003), state (ND004),
-// invalidation (ND005) and payment result (NM002).
+// The monthly returns' send (ND002), feedback (ND003), state (ND004), invalidation (ND005) and
+// payment result (NM002), for every return kind below.
 void RegisterDeclarationHandlers(HandlerRegistry& registry);
+
+// A monthly return the stand-in takes: its business type, the return's file in the package, and
+// the elements of its row list, rows and totals (each total "hjXxx" sums the rows' "xxx").
+struct SimReturnKind {
+    const char* businessType;
+    const char* returnFile;
+    const char* list;
+    const char* row;
+    const char* totals;
+};
+// The non-resident return (handlers/declare_fjm.cpp).
+const SimReturnKind& NonresReturnKind();
 // The insurance information platform: the identity credential (NO005), the month's policies
 // (NO009 health, NO010 pension) and the upload of the month's schedules (J025, J061).
 void RegisterInsuranceHandlers(HandlerRegistry& registry);

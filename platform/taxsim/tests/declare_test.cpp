@@ -128,7 +128,9 @@ TEST_F(DeclareServices, SendRefusesWhatTheServersRefuseWithTheReason) {
          "申报数据包中的文件【notes.txt】无法识别。"},
         {"not an archive", qwt::Base64EncodeStr("PK not a zip at all"), {}, bad},
         {"not Base64", "%%%%", {}, "申报数据ywbw不是有效的Base64编码。"},
-        {"wrong business type", ywbwOf(goodReturn()), {{"ywlxDm", "A061005020"}}, "申报请求的业务类型代码ywlxDm有误。"},
+        {"wrong business type", ywbwOf(goodReturn()), {{"ywlxDm", "A061005099"}}, "申报请求的业务类型代码ywlxDm有误。"},
+        {"another kind's return", ywbwOf(goodReturn()), {{"ywlxDm", "A061005020"}},
+         "申报数据包中缺少申报表TaxMLBd_A061005020.xml。"},
         {"a period that is no month", ywbwOf(goodReturn()), {{"skssqz", "2024-03-30"}}, "申报请求的税款所属期有误"},
         {"an amendment without its original", ywbwOf(goodReturn()), {{"sblx", "1"}}, "更正申报须提供原申报流水号ysblsh。"},
         {"no serial", ywbwOf(goodReturn()), {{"yblsh", ""}}, "申报请求参数不完整"},
@@ -152,6 +154,46 @@ TEST_F(DeclareServices, SendRefusesWhatTheServersRefuseWithTheReason) {
     }
     // Without a login the servers do not look at the request.
     EXPECT_EQ(post("ND002", sendBody("YB-x", ywbwOf(goodReturn())), "").json["errorCode"], "19009");
+}
+
+// The non-resident return of March 2024: its own row list, rows and totals.
+std::string fjmReturnXml(const std::vector<Row>& rows, const Row& totals) {
+    std::string x = returnXml(rows, totals);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"zhsdykyjbgbLjMxLb", "fjmdkdjbgbMxLb"},
+                                   {"zhsdykyjbgbLjMxHj", "fjmdkdjbgbMxHj"}, {"zhsdykyjbgbLjMx", "fjmdkdjbgbMx"},
+                                   {"zhsdykyjbgbYwbw", "fjmdkdjbgbYwbw"}})
+        for (auto at = x.find(from); at != std::string::npos; at = x.find(from, at + to.size())) x.replace(at, from.size(), to);
+    return x;
+}
+
+TEST_F(DeclareServices, TheNonResidentReturnIsCheckedByItsOwnRowsAndTotals) {
+    const std::vector<Row> rows = {{{"sre", "30000.00"}, {"ybtse", "3590.00"}}, {{"sre", "2000.00"}, {"ybtse", "200.00"}}};
+    struct Case {
+        const char* what;
+        std::string taxml;
+        std::string message;  // empty: accepted
+    } const cases[] = {
+        {"totals equal the rows", fjmReturnXml(rows, {{"hjSre", "32000.00"}, {"hjYbtse", "3790.00"}}), ""},
+        {"a total off the rows", fjmReturnXml(rows, {{"hjSre", "32000.00"}, {"hjYbtse", "3790.01"}}),
+         "申报表合计行【hjYbtse】与明细合计不一致：合计3790.01，明细合计3790.00。"},
+        {"the other family's return", goodReturn(), "申报数据包中缺少申报表TaxMLBd_A061005020.xml。"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto body = sendBody("FJM-" + std::to_string(++n),
+                             qwt::Base64EncodeStr(zipOf({{c.message.find("缺少") != std::string::npos
+                                                              ? "TaxMLBd_A061005019.xml"
+                                                              : "TaxMLBd_A061005020.xml",
+                                                          c.taxml}})));
+        body["ywlxDm"] = "A061005020";
+        const auto a = post("ND002", body);
+        if (c.message.empty()) {
+            EXPECT_EQ(a.json["type"], "SUCCESS") << c.what << ": " << a.json.value("errorMessage", "");
+        } else {
+            EXPECT_EQ(a.json["type"], "ERROR") << c.what;
+            EXPECT_EQ(a.json.value("errorMessage", ""), c.message) << c.what;
+        }
+    }
 }
 
 TEST_F(DeclareServices, ArchiveCapsOnEntriesAndSize) {

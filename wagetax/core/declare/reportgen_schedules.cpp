@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bo/declare/month.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -47,17 +48,6 @@ void element(std::string& row, const char* tag, std::string_view text) {
     row.append("<").append(tag).append(">").append(text).append("</").append(tag).append(">");
 }
 
-// "yyyy/M/d" of the first and last day of a "yyyyMM" month; false when it is none.
-bool MonthDays(const std::string& sdyf, std::string& first, std::string& last) {
-    long long n = 0;
-    if (sdyf.size() != 6 || !tryParseInt(sdyf, n)) return false;
-    const int year = static_cast<int>(n / 100), month = static_cast<int>(n % 100);
-    if (year < 1900 || month < 1 || month > 12) return false;
-    first = formatDateTime("yyyy/m/d", encodeDate(year, month, 1));
-    last = formatDateTime("yyyy/m/d", encodeDate(year, month, daysInMonth(year, month)));
-    return true;
-}
-
 // The library's category manager: every instance hands out the same managers.
 ComPtr<IQWT_YKYJ_CategoryManager> Category() { return makeCom<TQWT_YKYJ_CategoryManager>(); }
 
@@ -92,7 +82,7 @@ public:
     }
     // A new row: its start tag and number; the caller appends the rest and passes it to add.
     std::string begin() {
-        generator_.FHeldNameCount = 0;
+        generator_.FHeldNames.reset();
         generator_.startRow(kind_.caption, rows_ + 1);
         std::string row;
         row.reserve(1024);
@@ -191,24 +181,12 @@ bool TReportFileGenerator::DoGenerateJMSX() {
                     if (!item) continue;
                     ComPtr<INsrItem> own;
                     item->GetNsrItem(own);
-                    std::string nsrid, sdxm, jmsx, jmxz, jmsxmc, jmxzmc;
+                    std::string nsrid;
                     item->GetNSRID(nsrid);
-                    item->GetSDXM(sdxm);
-                    item->GetJMSX(jmsx);
-                    item->GetJMXZ(jmxz);
-                    relief->GetYHJMSXMCByDM(jmsx, jmsxmc);
-                    relief->GetYHJMXZMCByDM(item->GetJMFS(), sdxm, jmsx, jmxz, jmxzmc);
                     ComPtr<INsrItem> payee = schedulePayee(own, summaryPayee.get(), nsrid);
                     std::string row = doc.begin();
                     appendPayee(row, dicts, payee.get(), kPayeeTags);
-                    element(row, "ssyhlx", kind);
-                    element(row, "sdxmdm", dicts.itemNewCode(sdxm));
-                    element(row, "sdxmmc", dicts.itemName(sdxm));
-                    element(row, "jmsxDm", ElementText(jmsx));
-                    element(row, "jmsxmc", ElementText(jmsxmc));
-                    element(row, "jmxzDm", ElementText(jmxz));
-                    element(row, "jmxzmc", ElementText(jmxzmc));
-                    element(row, "jmse", item->GetJMJE().toPlainString());
+                    AppendReliefElements(row, dicts, relief.get(), item.get(), kind);
                     doc.add(row);
                 }
             }
@@ -362,30 +340,9 @@ bool TReportFileGenerator::DoGenerateJZKCFB() {
                 ComPtr<IQWT_JZKCItem> item;
                 entry->GetItem(k, item);
                 if (!item) continue;
-                std::string sdxm, sbh, mc, pzh, rq, bz;
-                item->GetSDXM(sdxm);
-                item->GetSZDWNSRSBH(sbh);
-                item->GetSZDWMC(mc);
-                item->GetJZPZH(pzh);
-                item->GetJZRQ(rq);
-                item->GetBZ(bz);
                 std::string row = doc.begin();
                 appendPayee(row, dicts, payee.get(), kPayeeTags);
-                element(row, "sdxmdm", ElementText(sdxm));
-                element(row, "sdxmmc", dicts.itemName(sdxm));
-                element(row, "skssqq", first);
-                element(row, "skssqz", last);
-                element(row, "szdwszsfDm", "");
-                element(row, "szdwszsfmc", "");
-                element(row, "szdwnsrsbh", ElementText(sbh));
-                element(row, "szdwmc", ElementText(mc));
-                element(row, "szdwdjxh", "");
-                element(row, "jzpzh", ElementText(pzh));
-                element(row, "jzrq", ElementText(rq));
-                element(row, "jzje", item->GetJZJE().toPlainString());
-                element(row, "kcbl", std::to_string(item->GetKCBL()) == ratio30 ? "0.3" : "1");
-                element(row, "kcje", item->GetKCJE().toPlainString());
-                element(row, "bz", ElementText(bz));
+                AppendDonationElements(row, dicts, item.get(), first, last, ratio30);
                 doc.add(row);
             }
         }
