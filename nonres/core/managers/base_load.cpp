@@ -104,19 +104,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoGetLoadSQL(SaveStatement& out, const std
     return 0;
 }
 
-// ---- loading ------------------------------------------------------------------------------------
-
-std::int32_t TQWT_FJM_TaxItemManager::LoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear,
-                                                  IQWT_FJM_TaxItems* unmatched, IProgressView* progress,
-                                                  IQWT_FJM_TaxQueryCondition* condition, bool updateNsr) {
-    return LoadObjectsFrame(items, clear, unmatched, progress, condition, updateNsr);
-}
-
-std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear,
-                                                    IQWT_FJM_TaxItems* unmatched, IProgressView* progress,
-                                                    IQWT_FJM_TaxQueryCondition* condition, bool updateNsr) {
-    return LoadRows(items, clear, unmatched, progress, condition, updateNsr);
-}
+// ---- a loaded row ---------------------------------------------------------------------------------
 
 void TQWT_FJM_TaxItemManager::DoReadItemField(const std::string& field, IDBValue* v, IQWT_FJM_TaxItem* item) {
     const std::string name = upperCase(field);
