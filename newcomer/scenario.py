@@ -828,4 +828,8 @@ STEPS = [
     ("income-check", check_calculation),
     ("income-declare", declare),
     ("income-export", export_details),
+    *__import__("scenario_pay").PAY_STEPS,
 ]
+
+# The declaration query finds the month declared and opens its details (scenario_query.py).
+STEPS += __import__("scenario_query").STEPS

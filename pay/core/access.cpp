@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "kernel/bo/paynames.h"
 #include "kernel/getters.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rendezvous.h"
@@ -29,13 +30,7 @@ void releaseAccessSlots() {
 
 }  // namespace
 
-std::string GetBBLBMC(const std::string& code) {
-    if (code == "SB0701") return "综合所得预扣预缴表";
-    if (code == "SB0702") return "分类所得代扣代缴表";
-    if (code == "SB0703") return "非居民代扣代缴表";
-    if (code == "SB0636") return "限售股转让所得扣缴表";
-    return {};
-}
+std::string GetBBLBMC(const std::string& code) { return ReportCategoryName(code); }
 
 ComPtr<ITaxPayK7Manager> GetTaxPayK7Manager() {
     return getGuardedSingleton<ITaxPayK7Manager>("创建协议缴款管理接口失败！", "[TaxPayK7Manager]", k7Slot);

@@ -50,6 +50,10 @@
 #include "platform/hostsvc/notice/register.h"
 #define QWT_HOST_NOTICE 1
 #endif
+#if __has_include("platform/hostsvc/query/register.h") && defined(QWT_HAVE_HOSTSVC_QUERY)
+#include "platform/hostsvc/query/register.h"
+#define QWT_HOST_QUERY 1
+#endif
 #if __has_include("platform/hostsvc/zxfjkc/register.h") && defined(QWT_HAVE_HOSTSVC_ZXFJKC)
 #include "platform/hostsvc/zxfjkc/register.h"
 #define QWT_HOST_ZXFJKC 1
@@ -196,6 +200,10 @@ bool HostApp::startServices(std::string& error) {
     // The message centre of the payees' confirmation invitations.
     RegisterNoticeManager(f.get());
 #endif
+#ifdef QWT_HOST_QUERY
+    // What the query views ask of the tax servers.
+    RegisterQueryManager(f.get());
+#endif
 #ifdef QWT_HOST_ZXFJKC
     // What the agent's special additional deduction data says to the views.
     RegisterZXFJKCCategoryManager(f.get());
@@ -264,12 +272,17 @@ void HostApp::loadHostConfig() {
 }
 
 void HostApp::loadViewLibraries() {
-    for (const auto& [prefix, lib] : std::exchange(pendingViewLibs_, {})) {
+    for (const auto& [prefix, entry] : std::exchange(pendingViewLibs_, {})) {
+        // "library.so" opens through InternalViewCenter; "library.so:Entry" names another entry of
+        // the same signature.
+        const auto colon = entry.find(':');
+        const std::string lib = entry.substr(0, colon);
+        const std::string symbol = colon == std::string::npos ? std::string(kInternalViewCenter) : entry.substr(colon + 1);
         void* h = openLibrary(lib);
         if (!h) continue;
-        auto fn = reinterpret_cast<InternalViewCenterFn>(dlsym(h, kInternalViewCenter));
+        auto fn = reinterpret_cast<InternalViewCenterFn>(dlsym(h, symbol.c_str()));
         if (!fn) {
-            LogErrorFmt("[HostApp]界面库%s没有InternalViewCenter", lib);
+            LogErrorFmt("[HostApp]界面库%s没有%s", lib, symbol);
             dlclose(h);
             continue;
         }

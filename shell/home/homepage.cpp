@@ -6,6 +6,8 @@
 #include <QShowEvent>
 #include <algorithm>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "kernel/getters.h"
@@ -18,10 +20,12 @@
 #include "kernel/win/sync.h"
 #include "platform/host/anchorage.h"
 #include "shell/base/shellstate.h"
+#include "shell/home/flowgridcell.h"
 #include "shell/home/homeopeners.h"
 #include "shell/home/monthpicker.h"
 #include "shell/settings/settingsexports.h"
 #include "viewfw/baseforms.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::shell::home {
@@ -327,6 +331,33 @@ void Tfrm_QWTHomePage::BuildCells() {
         }
     }
     refreshList_.emplace_back(payee);
+
+    // The query views: a row of links under the tiles.
+    auto* queries = new QWidget(grdViewers);
+    queries->setObjectName(QStringLiteral("pnlQueries"));
+    auto* links = new QHBoxLayout(queries);
+    links->addWidget(new QLabel(QStringLiteral("查询统计："), queries));
+    const std::pair<const char*, const char*> entries[] = {
+        {"申报记录查询", "300-11-01-00-00"}, {"员工申报明细查询", "300-11-02-00-00"}, {"缴税记录查询", "300-11-04-00-00"}};
+    for (const auto& [caption, code] : entries) {
+        auto* link = new QPushButton(QString::fromUtf8(caption), queries);
+        link->setObjectName(QString::fromLatin1("btnQuery") + QString::fromLatin1(code).mid(7, 2));
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        const std::string funcCode = code;
+        connect(link, &QPushButton::clicked, link, [funcCode, link] {
+            std::string params;
+            try {
+                if (!OpenHostFunction(funcCode, params)) viewfw::ReportRefusedOpen(params, "Tfrm_QWTHomePage.Query " + funcCode);
+            } catch (const std::exception& e) {
+                viewfw::ReportActionFailure(viewfw::kOpenAction, "Tfrm_QWTHomePage.Query " + funcCode, e);
+            }
+            (void)link;
+        });
+        links->addWidget(link);
+    }
+    links->addStretch();
+    grid->addWidget(queries, 3, 0, 1, 3);
 }
 
 void Tfrm_QWTHomePage::FormActivate() {

@@ -362,3 +362,18 @@ void TqxMosselDateEdit::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace qwt::kit
+
+namespace qwt::kit {
+
+void TqxMosselDateEdit::SetCustomedHintText(const QString& text) {
+    if (!edit_) return;
+    const QString old = edit_->HintText();
+    if (old.compare(text, Qt::CaseInsensitive) == 0) return;
+    edit_->SetHintText(text);
+    if (old.isEmpty() != text.isEmpty()) {
+        ++hintRepaints_;
+        update();
+    }
+}
+
+}  // namespace qwt::kit

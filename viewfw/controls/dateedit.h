@@ -92,6 +92,11 @@ public:
     void DropDown();
     // Shows the text again in the display format; an unreadable text empties the field.
     void FormatText();
+    // An error hint put on from code (an empty text takes it off). A text equal to the stored one
+    // but for letter case changes nothing; the control repaints only when a hint comes or goes.
+    void SetCustomedHintText(const QString& text);
+    // How often the control was repainted for a hint coming or going (for the tests).
+    int HintRepaints() const { return hintRepaints_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -103,6 +108,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    int hintRepaints_ = 0;
     bool ReadText(const QString& text, TDateTime& out) const;
     void CommitText();
     void EditChanged();

@@ -39,9 +39,8 @@
 //
 // The frame calls these members of the manager, which every family's manager has: Init(),
 // GetTableName, GetSDXMMC, NewTaxItems, GetSDXMCondition(sql, values), DoUpdateNsrInfo(key, item,
-// -1, 0, true), DoSaveObjects (behind SaveObjects),
-// CreateSaveFilter(keys, progress) and UpdateSBCB(). The frame implements LoadObjects (through the
-// virtual DoLoadObjects, LoadRows unless overridden).
+// -1, 0, true), DoLoadObjects (the virtual behind LoadObjects), DoSaveObjects (behind SaveObjects),
+// CreateSaveFilter(keys, progress) and UpdateSBCB().
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
@@ -99,15 +98,6 @@ public:
     }
 
     // ---- loading --------------------------------------------------------------------------------
-    std::int32_t LoadObjects(ComPtr<Items>& items, bool clear, Items* unmatched, IProgressView* progress,
-                             Condition* condition, bool checkPayees) override {
-        return LoadObjectsFrame(items, clear, unmatched, progress, condition, checkPayees);
-    }
-    // The loading behind LoadObjects (LoadRows unless a type loads otherwise).
-    virtual std::int32_t DoLoadObjects(ComPtr<Items>& items, bool clear, Items* unmatched, IProgressView* progress,
-                                       Condition* condition, bool checkPayees) {
-        return LoadRows(items, clear, unmatched, progress, condition, checkPayees);
-    }
     // The frame of LoadObjects: Init when needed, the default progress view when none is given,
     // the manager's DoLoadObjects, a caught exception reported; 0 or -1.
     std::int32_t LoadObjectsFrame(ComPtr<Items>& items, bool clear, Items* unmatched, IProgressView* progress,

@@ -141,6 +141,8 @@ public:
     std::int32_t LoadExistData(IQWT_FJM_TaxItem* item, bool& found) override;
     std::int32_t LoadNsrByOption(ComPtr<INsrItems>& list, bool clear, IQWT_FJM_TaxItems* records,
                                  IProgressView* progress, std::int32_t option, const std::string& month) override;
+    std::int32_t LoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear, IQWT_FJM_TaxItems* unmatched,
+                             IProgressView* progress, IQWT_FJM_TaxQueryCondition* condition, bool updateNsr) override;
     std::int32_t QueryObjects(ComPtr<IQWT_FJM_TaxItems>& found, IQWT_FJM_TaxItems* source, bool option1, bool option2,
                               IQWT_FJM_TaxQueryCondition* condition, IProgressView* progress) override;
     std::int32_t SaveObjects(IQWT_FJM_TaxItems* items, std::string& command, IProgressView* progress) override;
@@ -201,6 +203,9 @@ public:
     virtual void DoReadItemField(const std::string& field, IDBValue* value, IQWT_FJM_TaxItem* item);
     virtual std::int32_t DoSaveObjects(IQWT_FJM_TaxItems* items, std::string& command, IProgressView* progress);
     // Marks each record's SAVETYPE (INSERT becomes UPDATE for a key stored or met before).
+    virtual std::int32_t DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear, IQWT_FJM_TaxItems* unmatched,
+                                       IProgressView* progress, IQWT_FJM_TaxQueryCondition* condition,
+                                       bool updateNsr);
     virtual std::int32_t DoBeforeSaveObjects(const std::string& saveType, IQWT_FJM_TaxItems* items,
                                              std::string& command, IProgressView* progress);
     virtual std::int32_t DoAfterSaveObjects(IQWT_FJM_TaxItems*, std::string&, IProgressView*) { return 0; }

@@ -106,6 +106,18 @@ std::int32_t TQWT_FJM_TaxItemManager::DoGetLoadSQL(SaveStatement& out, const std
 
 // ---- a loaded row ---------------------------------------------------------------------------------
 
+std::int32_t TQWT_FJM_TaxItemManager::LoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear,
+                                                  IQWT_FJM_TaxItems* unmatched, IProgressView* progress,
+                                                  IQWT_FJM_TaxQueryCondition* condition, bool updateNsr) {
+    return LoadObjectsFrame(items, clear, unmatched, progress, condition, updateNsr);
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear,
+                                                    IQWT_FJM_TaxItems* unmatched, IProgressView* progress,
+                                                    IQWT_FJM_TaxQueryCondition* condition, bool updateNsr) {
+    return LoadRows(items, clear, unmatched, progress, condition, updateNsr);
+}
+
 void TQWT_FJM_TaxItemManager::DoReadItemField(const std::string& field, IDBValue* v, IQWT_FJM_TaxItem* item) {
     const std::string name = upperCase(field);
     TDateTime date;
@@ -317,27 +329,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoQueryNsrInfos(const std::string& options
     if (!register_->IsInitialized()) register_->Init("", 0);
     ComPtr<INsrQueryCondition> condition;
     register_->NewQueryCondition(condition);
-    condition->SetPreciseQuery(ParamOf(options, "QUERYMATCH") == "PRECISE");
-    const std::string advance = ParamOf(options, "ADVANCE");
-    if (!advance.empty()) condition->SetHasAdvOption(advance == "TRUE");
-    LogInfo(Format("纳税人过滤条件:%s", options));
-    std::string text;
-    if (!(text = ParamOf(options, "GH")).empty()) condition->SetGH(text);
-    if (!(text = ParamOf(options, "XM")).empty()) condition->SetXM(text);
-    if (!(text = ParamOf(options, "ZZLX")).empty()) condition->SetZZLX(text);
-    if (!(text = ParamOf(options, "ZZHM")).empty()) condition->SetZZHM(text);
-    if (!(text = ParamOf(options, "GJ")).empty()) condition->SetGJ(text);
-    text = ParamOf(options, "NSRZT");
-    if (!text.empty())
-        condition->SetNSRZT(StrictInt(text));
-    else
-        condition->SetNSRZT(FJMIncomeMonth() < FJMWithholdingMonth() ? -1 : 0);
-    if (!(text = ParamOf(options, "SFGY")).empty()) condition->SetSFGY(StrictInt(text));
-    if (!(text = ParamOf(options, "SFGDTZZ")).empty())
-        condition->SetSFGDTZZ(static_cast<std::uint8_t>(StrictInt(text)));
-    if (!(text = ParamOf(options, "SFCJLSGL")).empty())
-        condition->SetSFCJLSGL(static_cast<std::uint8_t>(StrictInt(text)));
-    if (!(text = ParamOf(options, "SFWJR")).empty()) condition->SetSFWJR(static_cast<std::uint8_t>(StrictInt(text)));
+    FillPayeeQuery(condition.get(), options, FJMIncomeMonth() < FJMWithholdingMonth());
     if (register_->LoadObjects(list.get(), true, nullptr, condition.get()) != 0) {
         copyRegisterError(register_.get(), ErrorInfo.get());
         return -1;

@@ -7,11 +7,6 @@
 
 namespace qwt::pay {
 
-std::string PayStatusName(std::int32_t status) {
-    static const char* const names[] = {"未缴款", "缴款成功", "缴款失败", "无需缴款", "缴款已冻结", "处理中", "状态不明"};
-    return status >= 0 && status <= 6 ? names[status] : "";
-}
-
 TTaxPayK7PCItem::TTaxPayK7PCItem() : lines_(makeCom<TTaxPayK7ZSPMItems>()) {}
 
 void TTaxPayK7PCItem::GetZSPMItems(ComPtr<ITaxPayK7ZSPMItems>& out) { out = lines_; }

@@ -7,13 +7,11 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/items.h"
+#include "kernel/bo/paynames.h"
 #include "kernel/intf/pay.h"
 #include "kernel/intf/ykyj.h"
 
 namespace qwt::pay {
-
-// The name of a payment status 0..6; empty text for any other value.
-std::string PayStatusName(std::int32_t status);
 
 class TTaxPayK7ZSPMItems;
 

@@ -17,6 +17,8 @@ void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterPayAgreementHandlers(registry);
     // Payment: certificates, vouchers, the online platform, the fee refund, UnionPay.
     RegisterPayChannelHandlers(registry);
+    // The query views: declarations, details, per-person declarations, payments, certificates.
+    RegisterQueryHandlers(registry);
 }
 
 }  // namespace qwt::taxsim

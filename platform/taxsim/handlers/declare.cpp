@@ -41,6 +41,7 @@
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/base/ziparchive.h"
+#include "platform/taxsim/clock.h"
 #include "platform/taxsim/handlers/handlers.h"
 
 namespace qwt::taxsim {
@@ -54,6 +55,7 @@ constexpr const char* kReturnFile = "TaxMLBd_A061005019.xml";
 constexpr const char* kCodeRefused = "10500";
 constexpr std::uint64_t kMaxEntries = 64;
 constexpr std::uint64_t kMaxUnpackedBytes = 256ull << 20;
+constexpr std::size_t kMaxKeptReturnBytes = 8u << 20;
 
 // Polls, serials and states are read, changed and written back: one declaration request at a time.
 std::mutex g_declarations;
@@ -195,7 +197,7 @@ std::string checkReturn(const std::string& xml, const std::string& skssqq, const
 
 // The archive of "ywbw": the refusal text, or empty with the tax to pay.
 std::string checkArchive(const std::string& ywbw, SimContext& ctx, const std::string& skssqq, const std::string& skssqz,
-                         Currency& tax) {
+                         Currency& tax, std::string& returnXml) {
     const std::string archive = Base64DecodeStr(ywbw);
     if (archive.empty()) return "申报数据ywbw不是有效的Base64编码。";
     const auto maxEntries = static_cast<std::uint64_t>(
@@ -218,6 +220,7 @@ std::string checkArchive(const std::string& ywbw, SimContext& ctx, const std::st
         if (!parsed) return "申报数据包中的【" + e.name + "】不是有效的XML：" + parsed.description() + "。";
     }
     if (!taxml) return std::string("申报数据包中缺少申报表") + kReturnFile + "。";
+    returnXml = *taxml;
     return checkReturn(*taxml, skssqq, skssqz, tax);
 }
 
@@ -243,6 +246,8 @@ void giveSerials(SimContext& ctx, ojson& d) {
     if (!MemberText(d, "sblsh").empty()) return;
     const long long n = stateInt(ctx, "decl.seq", 0) + 1;
     ctx.put("decl.seq", std::to_string(n));
+    // The query services (query.cpp) walk the declarations by this number.
+    ctx.put("decl.bynum." + std::to_string(n), MemberText(d, "yblsh"));
     std::string seq = std::to_string(n);
     seq.insert(0, seq.size() < 8 ? 8 - seq.size() : 0, '0');
     const std::string month = MemberText(d, "sdyf");
@@ -283,8 +288,11 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     const std::string refusal = ctx.get("nd002.refuse");
     if (!refusal.empty()) return answer(refuse(refusal));
     Currency tax;
-    const std::string fault = checkArchive(MemberText(b, "ywbw"), ctx, skssqq, skssqz, tax);
+    std::string returnXml;
+    const std::string fault = checkArchive(MemberText(b, "ywbw"), ctx, skssqq, skssqz, tax, returnXml);
     if (!fault.empty()) return answer(refuse(fault));
+    // The return's rows, for the query services' detail and per-person answers (query.cpp).
+    if (returnXml.size() <= kMaxKeptReturnBytes) ctx.put("decl.taxml." + yblsh, returnXml);
 
     ojson d = ojson::object();
     d["yblsh"] = yblsh;
@@ -297,6 +305,7 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     d["skssqz"] = skssqz;
     d["sblx"] = sblx;
     d["ysblsh"] = ysblsh;
+    d["sbsj"] = LocalTimeText();
     d["ybtse"] = tax.toString(2);
     d["status"] = "processing";
     d["polls"] = 0;

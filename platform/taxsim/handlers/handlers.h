@@ -66,6 +66,11 @@ Json StateJson(SimContext& ctx, const std::string& key) {
 // serial-numbered declarations (NM001), the deduction (NM004) and the JSON deduction request (J026).
 void RegisterPayAgreementHandlers(HandlerRegistry& registry);
 
+// The query views: the declarations of a span of periods (NQ201), a return's detail rows (NQ202),
+// one person's declarations (NQ203), the detail download (NQ204), payment records (NQ205) and a
+// tax-paid certificate (NQ206).
+void RegisterQueryHandlers(HandlerRegistry& registry);
+
 // Every family above, in one call.
 void RegisterBusinessHandlers(HandlerRegistry& registry);
 

@@ -118,6 +118,9 @@ public:
     std::int32_t LoadExistData(IQWT_YKYJ_TaxItem* item, bool& found) override;
     std::int32_t LoadNsrByOption(ComPtr<INsrItems>& list, bool clear, IQWT_YKYJ_TaxItems* records,
                                  IProgressView* progress, std::int32_t kind, const std::string& sdyf) override;
+    std::int32_t LoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear, IQWT_YKYJ_TaxItems* rejected,
+                             IProgressView* progress, IQWT_YKYJ_TaxQueryCondition* condition,
+                             bool checkPayees) override;
     std::int32_t QueryObjects(ComPtr<IQWT_YKYJ_TaxItems>& result, IQWT_YKYJ_TaxItems* source, IProgressView* progress,
                               IQWT_YKYJ_TaxQueryCondition* condition, bool option1, bool option2) override;
     std::int32_t SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView* progress) override;
@@ -168,6 +171,9 @@ public:
     virtual std::int32_t DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item);
     // Copies one result column of the current row into the record.
     virtual void DoReadField(const std::string& field, IDBValue* value, IQWT_YKYJ_TaxItem* item) = 0;
+    virtual std::int32_t DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear, IQWT_YKYJ_TaxItems* rejected,
+                                       IProgressView* progress, IQWT_YKYJ_TaxQueryCondition* condition,
+                                       bool checkPayees);
     virtual std::int32_t DoBeforeSaveObjects(const std::string& saveType, IQWT_YKYJ_TaxItems* items,
                                              IProgressView* progress, const std::string& options);
     virtual std::int32_t DoAfterSaveObjects(IQWT_YKYJ_TaxItems*, const std::string&, IProgressView*) { return 0; }

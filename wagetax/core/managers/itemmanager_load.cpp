@@ -62,6 +62,20 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoGetLoadSQL(std::string& sql, BoundValue
     return 0;
 }
 
+// ---- loading ------------------------------------------------------------------------------------
+
+std::int32_t TQWT_YKYJ_TaxItemManager::LoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear,
+                                                   IQWT_YKYJ_TaxItems* rejected, IProgressView* progress,
+                                                   IQWT_YKYJ_TaxQueryCondition* condition, bool checkPayees) {
+    return LoadObjectsFrame(items, clear, rejected, progress, condition, checkPayees);
+}
+
+std::int32_t TQWT_YKYJ_TaxItemManager::DoLoadObjects(ComPtr<IQWT_YKYJ_TaxItems>& items, bool clear,
+                                                     IQWT_YKYJ_TaxItems* rejected, IProgressView* progress,
+                                                     IQWT_YKYJ_TaxQueryCondition* condition, bool checkPayees) {
+    return LoadRows(items, clear, rejected, progress, condition, checkPayees);
+}
+
 // ---- the in-memory query ---------------------------------------------------------------------------
 
 std::int32_t TQWT_YKYJ_TaxItemManager::QueryObjects(ComPtr<IQWT_YKYJ_TaxItems>& result, IQWT_YKYJ_TaxItems* source,

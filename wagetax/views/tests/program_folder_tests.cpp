@@ -109,6 +109,22 @@ std::vector<std::string> FilesTheCodeOpens() {
         kTemplates + "减除费用扣除确认导出模板.xls",  // wagetax/core/calc/jcfy6w_excel.cpp
         kTemplates + "综合所得预扣预缴.xls",          // wagetax/core/calc/calcmgr_export.cpp
         kTemplates + payees::kPayeeTemplateFile,
+        // the query views (query/core/queryexports.cpp, persondata.cpp, reportdata.cpp)
+        kSub + "Help/zy/查询统计_综合所得申报.xlsx",
+        kSub + "Help/zy/查询统计_分类所得申报.xlsx",
+        kSub + "Help/zy/查询统计_非居民所得申报.xlsx",
+        kSub + "Help/zy/查询统计_限售股所得申报.xlsx",
+        kTemplates + "单位申报记录查询.xlsx",
+        kTemplates + "员工申报情况汇总.xlsx",
+        kTemplates + "支付综合所得和扣缴个人所得税情况明细表.xlsx",
+        kTemplates + "支付分类所得和扣缴个人所得税情况明细表.xlsx",
+        kColumns + "QWT_Query_ZHSDYKYJB.dat",
+        kColumns + "QWT_Query_XSGZRKJB.dat",
+        kColumns + "QWT_GRSBQuery_HZ.dat",
+        kColumns + "QWT_GRSBQuery_YKYJ.dat",
+        kColumns + "QWT_GRSBQuery_FLSD.dat",
+        kColumns + "QWT_GRSBQuery_XSGZR.dat",
+        kColumns + "QWT_GRSBQuery_FJM.dat",
     };
     // Each income item's import template and column set.
     for (const auto& item : kImportTemplates) {

@@ -1,0 +1,164 @@
+"""The newcomer pays the month it declared. From the home page "税款缴纳" opens the payment of the
+mode a new company starts in, the third-party payment, with its upgrade notice; the newcomer
+switches back to payment by three-party agreement, opens "税款缴纳" again (the switch's notice
+comes first), checks the month's batch, chooses the company's agreement and deducts; opened once
+more, the payment says the month is paid.
+
+Belongs after the step "income-export" of scenario.STEPS, which takes PAY_STEPS in one line.
+The scenario's helpers are imported when a step runs, so that scenario.py may import this file.
+"""
+from harness import StepFailed, centre
+
+PAY_TILE = "TPayTaxCell"
+THIRD_VIEW = "TfrmPayTaxThirdMainView"
+AGREEMENT_VIEW = "Tfrm_PayTaxK7SKJNMain"
+SWITCH_NOTICE = "您刚才切换了缴税方式"
+PAID = "缴款已经完成"
+
+
+def _box(run):
+    return next((w for w in run.stage.windows() if w.cls == "QMessageBox" and w.active), None)
+
+
+def _close_box(run, box):
+    button = box.one(cls="QPushButton") or box.widgets[-1]
+    run.click(box, button)
+    run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+
+
+def _view_or_box(run, view_name, what, ready=None):
+    """("view", main) once the main frame shows the view (and ready says so); ("box", box) for a
+    message box in front."""
+    from scenario import _ready
+
+    def look():
+        box = _box(run)
+        if box:
+            return "box", box
+        for w in run.stage.windows():
+            if _ready(run, w) and w.one(name=view_name) and (ready is None or ready(w)):
+                return "view", w
+        return None
+    return run.stage.wait_until(what, look)
+
+
+def _open_tile(run):
+    from scenario import go_home, home
+
+    go_home(run)
+    main = home(run)
+    tile = main.one(pred=lambda w: w.get("class", "").endswith(PAY_TILE))
+    if not tile:
+        raise StepFailed("the home page has no \"税款缴纳\" tile")
+    run.click(main, tile)
+
+
+def _dialog(run, name, what):
+    def look():
+        for w in run.stage.windows():
+            if w.name == name:
+                return w
+        box = _box(run)
+        if box:
+            from scenario import message_text
+            raise StepFailed("waiting for %s, the program said: %s" % (what, message_text(box)))
+        return None
+    return run.stage.wait_until(what, look)
+
+
+def open_payment(run):
+    """The third-party payment of a new company, past its upgrade notice ("立即体验")."""
+    from scenario import message_text
+
+    # The export before leaves its "导出成功!" for the person to close.
+    box = _box(run)
+    if box and "成功" in message_text(box):
+        _close_box(run, box)
+    _open_tile(run)
+    notice = _dialog(run, "TfrmPayTaxUpgradeTips", "the payment upgrade notice")
+    run.click(notice, notice.one(name="btnConfirm"))
+    run.stage.wait_gone("the upgrade notice to close", lambda w: w.name == "TfrmPayTaxUpgradeTips")
+    # The arrears of the third-party payment; what the servers say of them is read and closed.
+    for _ in range(3):
+        kind, w = _view_or_box(run, THIRD_VIEW, "the third-party payment view")
+        if kind == "view":
+            return
+        text = message_text(w)
+        if any(k in text for k in ("错误", "异常", "程序内部")):
+            raise StepFailed("opening the payment, the program said: %s" % text)
+        _close_box(run, w)
+    raise StepFailed("the third-party payment view did not show")
+
+
+def switch_to_agreement(run):
+    """"切换缴税功能", "立即切换": the view closes; "税款缴纳" now opens the agreement payment, after the
+    notice of the switch."""
+    from scenario import message_text, _ready
+
+    main = run.stage.wait_until("the third-party payment view", lambda: next(
+        (w for w in run.stage.windows() if _ready(run, w) and w.one(name=THIRD_VIEW)), None))
+    run.click(main, main.one(name="btnChange"))
+    confirm = _dialog(run, "TfrmPayTaxModelChangeTips", "the switch confirmation")
+    run.click(confirm, confirm.one(name="btnOk"))
+    run.stage.wait_gone("the switch confirmation to close", lambda w: w.name == "TfrmPayTaxModelChangeTips")
+    _open_tile(run)
+    kind, box = _view_or_box(run, AGREEMENT_VIEW, "the notice of the switch")
+    if kind != "box" or SWITCH_NOTICE not in message_text(box):
+        raise StepFailed("no notice of the payment-mode switch came before the agreement payment")
+    _close_box(run, box)
+
+
+def _batch_rows(main):
+    return [c for w, c in main.cells() if w.get("name") == "gridBatches"]
+
+
+def pay_by_agreement(run):
+    """The month's batch (checked at the start), "立即缴款", the company's agreement, "确认扣款"."""
+    from scenario import message_text
+
+    def listed(w):
+        return any(c["text"].strip() == "综合所得预扣预缴表" for c in _batch_rows(w))
+    for _ in range(3):
+        kind, w = _view_or_box(run, AGREEMENT_VIEW, "the month's batch in the agreement payment", ready=listed)
+        if kind == "view":
+            main = w
+            break
+        raise StepFailed("opening the agreement payment, the program said: %s" % message_text(w))
+    run.click(main, main.one(name="btnTaxPay"))
+    dialog = _dialog(run, "Tfrm_PayTaxChoose", "the agreement dialog")
+    agreement = next((c for w, c in dialog.cells() if w.get("name") == "gridAgreements"
+                      and c["text"].strip().startswith("SFXY")), None)
+    if not agreement:
+        raise StepFailed("the agreement dialog lists no agreement: %s" % dialog.texts())
+    run.stage.click_in(dialog, *centre(agreement["rect"]), what="the agreement")
+    run.click(dialog, dialog.one(name="btnOK"))
+    box = run.stage.wait_until("the deduction's result", lambda: _box(run))
+    text = message_text(box)
+    if "成功" not in text:
+        raise StepFailed("the deduction said: %s" % text)
+    _close_box(run, box)
+    run.stage.wait_gone("the agreement dialog to close", lambda w: w.name == "Tfrm_PayTaxChoose")
+
+
+def check_paid(run):
+    """"税款缴纳" once more: the month is paid."""
+    from scenario import message_text
+
+    _open_tile(run)
+    for _ in range(2):
+        box = run.stage.wait_until("the payment's state of the month", lambda: _box(run))
+        text = message_text(box)
+        _close_box(run, box)
+        if PAID in text:
+            return
+        if SWITCH_NOTICE not in text:
+            break
+    raise StepFailed("the payment did not say the month is paid: %s" % text)
+
+
+PAY_STEPS = [
+    ("pay-open", open_payment),
+    ("pay-switch", switch_to_agreement),
+    ("pay-deduct", pay_by_agreement),
+    ("pay-check", check_paid),
+]

@@ -1,0 +1,85 @@
+"""The newcomer's last steps: the month just declared is found in the declaration query (from the
+home page's "申报记录查询"), and its details open, listing the payees declared."""
+import time
+
+from harness import StepFailed, centre
+
+
+def _s():
+    # scenario imports this module at its end: taken when a step runs, not at import.
+    import scenario
+    return scenario
+
+
+def query_view(run):
+    """The main frame while it shows the declaration query."""
+    s = _s()
+    return next((w for w in run.stage.windows() if s._ready(run, w) and w.one(name="TFrm_QueryReport")), None)
+
+
+def open_query(run):
+    s = _s()
+    # The export before leaves its "导出成功" box open: the person reads it and closes it.
+    box = next((w for w in run.stage.windows() if w.cls == "QMessageBox" and w.active), None)
+    if box and "成功" in s.message_text(box):
+        run.click(box, box.one(text="确定") or box.one(cls="QPushButton"))
+        run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+    s.go_home(run)
+    main = s.home(run)
+    link = main.one(name="btnQuery01")
+    if not link:
+        raise StepFailed("the home page offers no \"申报记录查询\"")
+    run.click(main, link)
+    run.stage.wait_until("the declaration query", lambda: query_view(run))
+
+
+def _period_text():
+    return time.strftime("%Y") + "年01月"
+
+
+def find_month(run):
+    view = run.stage.wait_until("the declaration query", lambda: query_view(run))
+    run.click(view, view.one(name="btnSearch"))
+
+    def found():
+        s = _s()
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and w.active:
+                raise StepFailed("querying, the program said: %s" % s.message_text(w))
+        v = query_view(run)
+        if not v:
+            return None
+        texts = [c.get("text") for _, c in v.cells()]
+        return v if _period_text() in texts and "查看明细" in texts else None
+    run.stage.wait_until("January's declaration in the query", found, guard=60)
+
+
+def open_detail(run):
+    view = run.stage.wait_until("the declaration query", lambda: query_view(run))
+    cells = [c for _, c in view.cells()]
+    period = next((c for c in cells if c.get("text") == _period_text()), None)
+    detail = next((c for c in cells if c.get("text") == "查看明细" and period
+                   and c["rect"][1] > period["rect"][1]), None)
+    if not detail:
+        raise StepFailed("January's return offers no \"查看明细\": %s" % [c.get("text") for c in cells][:40])
+    x, y = centre(detail["rect"])
+    run.stage.click_in(view, x, y, "the return's \"查看明细\"")
+    names = [p["name"] for p in _s().PAYEES]
+
+    def shown():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and w.active:
+                raise StepFailed("opening the details, the program said: %s" % _s().message_text(w))
+            if w.name == "TFrm_QueryReportMXInfo" or w.one(name="TFrm_QueryReportMXInfo"):
+                texts = [c.get("text") for _, c in w.cells()]
+                if all(n in texts for n in names):
+                    return w
+        return None
+    run.stage.wait_until("the declared payees in the return's details", shown, guard=60)
+
+
+STEPS = [
+    ("query-open", open_query),
+    ("query-find", find_month),
+    ("query-detail", open_detail),
+]

@@ -1,0 +1,364 @@
+// The stand-in's answers for the query views: the declarations of a span of periods (NQ201), the
+// detail rows of one return (NQ202), one person's declarations (NQ203), the SMS-verified download
+// of a return's detail (NQ204), the payment records (NQ205) and a payment's tax-paid certificate
+// (NQ206). Cloud channel; every request needs a login token. What they answer comes from the
+// comprehensive-income returns the stand-in accepted (declare.cpp keeps each accepted return's
+// taxML) and from what tests put into the state.
+//
+// State that tests and people trying the program set (POST /_sim/state):
+//   "query.records.<djxh>"  a JSON array of further declarations of the agent, each an object with
+//                           "sdyf" ("yyyyMM") and the members of a declaration row ("sbbmc",
+//                           "sblx", "sbrc", "bqsrhjhj", "ybtsehj", "sbsj", "sblsh", "jyqdmc", "sbxh",
+//                           "sfyz", "ywlxDm", "ywwym"), e.g. another income family's returns;
+//   "query.detail.<sblsh>"  a JSON array: the detail rows of that return in place of its taxML's;
+//   "query.person.<zrrdah>" a JSON object of the five per-person lists in place of those built;
+//   "query.payments.<djxh>" a JSON array of further payment records;
+//   "nq204.sjyzm"           the SMS code NQ204 accepts (default "123456");
+//   "nq201.refuse" ... "nq206.refuse"  a text: that service is refused with it.
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include "kernel/rtl/base64.h"
+#include "kernel/rtl/currency.h"
+#include "kernel/rtl/text.h"
+#include "platform/taxsim/clock.h"
+#include "platform/taxsim/handlers/handlers.h"
+
+namespace qwt::taxsim {
+
+namespace {
+
+using qjson = nlohmann::ordered_json;
+
+constexpr const char* kComprehensive = "A061005019";
+constexpr long long kMaxWalkedDeclarations = 100000;
+constexpr const char* kDefaultSmsCode = "123456";
+
+SimAnswer noToken() { return SimAnswer::fail(kCodeTokenInvalid, "登录令牌无效，请重新登录。"); }
+
+SimAnswer refusedBy(SimContext& ctx, const char* code) {
+    const std::string text = ctx.get(lowerCase(code) + ".refuse");
+    return text.empty() ? SimAnswer::ok() : SimAnswer::fail("10500", text);
+}
+
+bool isRefused(const SimAnswer& a) { return !a.success; }
+
+long long stateInt(SimContext& ctx, const std::string& key, long long fallback) {
+    long long v = 0;
+    return tryParseInt(trim(ctx.get(key)), v) ? v : fallback;
+}
+
+// "yyyyMM" of a local date given as epoch milliseconds (a number or its text); empty when none.
+std::string monthOfEpochMs(const qjson& value) {
+    long long ms = 0;
+    if (value.is_number_integer()) ms = value.get<long long>();
+    else if (!value.is_string() || !tryParseInt(value.get<std::string>(), ms)) return {};
+    const std::time_t at = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    if (!localtime_r(&at, &tm)) return {};
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y%m", &tm);
+    return buf;
+}
+
+std::string monthStart(const std::string& month) { return month.substr(0, 4) + "-" + month.substr(4, 2) + "-01"; }
+
+bool validMonth(const std::string& m) {
+    long long v = 0;
+    return m.size() == 6 && tryParseInt(m, v) && v % 100 >= 1 && v % 100 <= 12;
+}
+
+std::string localName(const char* name) {
+    std::string n = name;
+    const auto colon = n.find(':');
+    return colon == std::string::npos ? n : n.substr(colon + 1);
+}
+
+pugi::xml_node child(pugi::xml_node node, const char* name) {
+    for (auto c : node.children())
+        if (c.type() == pugi::node_element && localName(c.name()) == name) return c;
+    return {};
+}
+
+// A declaration the stand-in accepted, with what its kept return says.
+struct Accepted {
+    qjson decl;
+    std::vector<std::map<std::string, std::string>> rows;  // the return's detail rows, by element
+    std::map<std::string, std::string> totals;              // "hjXxx" -> text
+};
+
+void readReturn(const std::string& xml, Accepted& out) {
+    pugi::xml_document doc;
+    if (xml.empty() || !doc.load_buffer(xml.data(), xml.size())) return;
+    const auto body = child(doc.document_element(), "body");
+    for (auto t : child(body, "zhsdykyjbgbLjMxHj").children())
+        if (t.type() == pugi::node_element) out.totals[localName(t.name())] = t.text().get();
+    for (auto row : child(body, "zhsdykyjbgbLjMxLb").children()) {
+        if (row.type() != pugi::node_element) continue;
+        std::map<std::string, std::string> cells;
+        for (auto e : row.children())
+            if (e.type() == pugi::node_element) cells[localName(e.name())] = e.text().get();
+        out.rows.push_back(std::move(cells));
+    }
+}
+
+// The accepted (not invalidated) comprehensive-income returns of an agent, oldest first.
+std::vector<Accepted> acceptedOf(SimContext& ctx, const std::string& djxh) {
+    std::vector<Accepted> out;
+    const long long count = std::min(stateInt(ctx, "decl.seq", 0), kMaxWalkedDeclarations);
+    for (long long n = 1; n <= count; ++n) {
+        const std::string yblsh = ctx.get("decl.bynum." + std::to_string(n));
+        if (yblsh.empty()) continue;
+        qjson d = StateJson<qjson>(ctx, "decl." + yblsh);
+        if (!d.is_object() || MemberText(d, "djxh") != djxh || MemberText(d, "status") != "accepted") continue;
+        Accepted a;
+        a.decl = d;
+        readReturn(ctx.get("decl.taxml." + yblsh), a);
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+std::string cell(const std::map<std::string, std::string>& row, const char* name) {
+    auto it = row.find(name);
+    return it == row.end() ? std::string() : it->second;
+}
+
+qjson declarationRow(const Accepted& a) {
+    const std::string month = MemberText(a.decl, "sdyf");
+    auto total = [&](const char* name) {
+        auto it = a.totals.find(name);
+        return it == a.totals.end() || it->second.empty() ? std::string("0.00") : it->second;
+    };
+    const std::string bmbh = MemberText(a.decl, "bmbh");
+    return qjson{{"sdyf", month},
+                 {"sbbmc", "综合所得预扣预缴表"},
+                 {"sblx", MemberText(a.decl, "sblx") == "1" ? "更正申报" : "正常申报"},
+                 {"sbrc", static_cast<long long>(a.rows.size())},
+                 {"bqsrhjhj", total("hjBqsre")},
+                 {"ybtsehj", MemberText(a.decl, "ybtse")},
+                 {"sbsj", MemberText(a.decl, "sbsj")},
+                 {"sblsh", MemberText(a.decl, "sblsh")},
+                 {"jyqdmc", "扣缴客户端"},
+                 {"sbxh", MemberText(a.decl, "sbxh")},
+                 {"sfyz", month >= "201909" ? "1" : "0"},
+                 {"ywlxDm", kComprehensive},
+                 {"ywwym", MemberText(a.decl, "djxh") + "_" + bmbh + "_" + MemberText(a.decl, "sblsh")}};
+}
+
+Currency amount(const qjson& row, const char* member) {
+    return Currency::parse(trim(MemberText(row, member))).value_or(Currency());
+}
+
+// --- NQ201 ---------------------------------------------------------------------------------------
+
+SimAnswer declarationRecords(const SimRequest& req, SimContext& ctx) {
+    if (req.token().empty()) return noToken();
+    if (auto r = refusedBy(ctx, "NQ201"); isRefused(r)) return r;
+    const std::string djxh = trim(MemberText(req.body, "djxh"));
+    const std::string from = monthOfEpochMs(req.body.value("skssqq", qjson()));
+    const std::string to = monthOfEpochMs(req.body.value("skssqz", qjson()));
+    if (djxh.empty() || from.empty() || to.empty() || from > to)
+        return SimAnswer::fail("10500", "查询请求的税款所属期起止有误。");
+
+    std::map<std::string, std::vector<qjson>, std::greater<>> byMonth;
+    for (const auto& a : acceptedOf(ctx, djxh)) {
+        qjson row = declarationRow(a);
+        const std::string month = MemberText(row, "sdyf");
+        if (month >= from && month <= to) byMonth[month].push_back(std::move(row));
+    }
+    const qjson extra = StateJson<qjson>(ctx, "query.records." + djxh);
+    if (extra.is_array())
+        for (const auto& row : extra) {
+            const std::string month = MemberText(row, "sdyf");
+            if (validMonth(month) && month >= from && month <= to) byMonth[month].push_back(row);
+        }
+    qjson data = qjson::array();
+    for (auto& [month, rows] : byMonth) {
+        long long persons = 0;
+        Currency income, tax;
+        qjson list = qjson::array();
+        for (auto& row : rows) {
+            long long n = 0;
+            if (tryParseInt(MemberText(row, "sbrc"), n)) persons += n;
+            income += amount(row, "bqsrhjhj");
+            tax += amount(row, "ybtsehj");
+            row.erase("sdyf");
+            list.push_back(std::move(row));
+        }
+        data.push_back(qjson{{"skssqq", monthStart(month)}, {"sbrc", persons}, {"bqsrhjhj", income.toString(2)},
+                             {"ybtsehj", tax.toString(2)}, {"qySbjlList", std::move(list)}});
+    }
+    return SimAnswer::ok(data);
+}
+
+// --- NQ202 ---------------------------------------------------------------------------------------
+
+// A detail row of the comprehensive return, named as the detail records' properties.
+qjson detailRowOf(const std::map<std::string, std::string>& r) {
+    static const std::pair<const char*, const char*> kMembers[] = {
+        {"NSRXM", "nsrxm"},       {"SFZJLXDM", "sfzjlxdm"},   {"SFZJHM", "sfzjhm"},       {"SDXM", "sdxmdm"},
+        {"BQSRE", "bqsre"},       {"BQFY", "bqfy"},           {"BQMSSR", "bqmssr"},       {"YJBJCFY", "yjbjcfy"},
+        {"JBYLBXF", "jbylbxf"},   {"JBYILBXF", "jbyilbxf"},   {"SYBXF", "sybxf"},         {"ZFGJJ", "zfgjj"},
+        {"NJ", "nj"},             {"SYJKBX", "syjkbx"},       {"SYYLBX", "syylbx"},       {"YXKCDSF", "yxkcdsf"},
+        {"QTJE", "qtje"},         {"LJSRE", "ljsre"},         {"LJJBJCFY", "ljjbjcfy"},   {"LJZXKCHJ", "ljzxkcHj"},
+        {"ZNJYZC", "ljznjyzc"},   {"ZFDKLXZC", "ljzfdklxzc"}, {"ZFZJZC", "ljzfzjzc"},     {"SYLRZC", "ljsylrzc"},
+        {"JXJYZC", "ljjxjyzc"},   {"LJQTKCHJ", "ljqtkcHj"},   {"BQZYKCDJZE", "bqzykcdjze"},
+        {"LJYNSSDE", "ljynssde"}, {"SL", "sl1"},              {"SSKCS", "sskcs"},         {"LJYNSE", "ljynse"},
+        {"LJJMSE", "ljjmse"},     {"LJYIYUJSE", "ljyiyujse"}, {"YBTSE", "ybtse"},         {"BZ", "bz"},
+    };
+    qjson row = qjson::object();
+    for (const auto& [member, element] : kMembers) row[member] = cell(r, element);
+    row["NSRSBH"] = cell(r, "sfzjhm");
+    row["SFFJMGR"] = "否";
+    return row;
+}
+
+SimAnswer declarationDetail(const SimRequest& req, SimContext& ctx) {
+    if (req.token().empty()) return noToken();
+    if (auto r = refusedBy(ctx, "NQ202"); isRefused(r)) return r;
+    const auto& b = req.body;
+    const std::string djxh = trim(MemberText(b, "djxh"));
+    const std::string sblsh = trim(MemberText(b, "sblsh"));
+    if (djxh.empty() || sblsh.empty()) return SimAnswer::fail("10500", "查询申报明细须提供登记序号和申报流水号。");
+
+    qjson rows = StateJson<qjson>(ctx, "query.detail." + sblsh);
+    if (!rows.is_array()) {
+        rows = qjson::array();
+        const std::string yblsh = ctx.get("decl.sblsh." + sblsh);
+        const qjson d = StateJson<qjson>(ctx, "decl." + yblsh);
+        if (!d.is_object() || MemberText(d, "djxh") != djxh)
+            return SimAnswer::fail(kCodeUnknownSerial, "未找到申报流水号为" + sblsh + "的申报。");
+        Accepted a;
+        readReturn(ctx.get("decl.taxml." + yblsh), a);
+        for (const auto& r : a.rows) rows.push_back(detailRowOf(r));
+    }
+    const std::string sdxm = trim(MemberText(b, "sdxmdm")), name = trim(MemberText(b, "nsrxm"));
+    const std::string zzlx = trim(MemberText(b, "sfzjlxdm")), zzhm = trim(MemberText(b, "sfzjhm"));
+    qjson data = qjson::array();
+    for (const auto& row : rows) {
+        if (!sdxm.empty() && MemberText(row, "SDXM") != sdxm) continue;
+        if (!name.empty() && MemberText(row, "NSRXM").find(name) == std::string::npos) continue;
+        if (!zzlx.empty() && MemberText(row, "SFZJLXDM") != zzlx) continue;
+        if (!zzhm.empty() && findText(MemberText(row, "SFZJHM"), zzhm) == std::string::npos) continue;
+        data.push_back(row);
+    }
+    return SimAnswer::ok(data);
+}
+
+// --- NQ203 ---------------------------------------------------------------------------------------
+
+SimAnswer personDeclarations(const SimRequest& req, SimContext& ctx) {
+    if (req.token().empty()) return noToken();
+    if (auto r = refusedBy(ctx, "NQ203"); isRefused(r)) return r;
+    const auto& b = req.body;
+    const std::string djxh = trim(MemberText(b, "djxh"));
+    const std::string zrrdah = trim(MemberText(b, "zrrdah"));
+    const std::string from = monthOfEpochMs(b.value("skssqq", qjson()));
+    const std::string to = monthOfEpochMs(b.value("skssqz", qjson()));
+    if (djxh.empty() || zrrdah.empty() || from.empty() || to.empty() || from > to)
+        return SimAnswer::fail("10500", "查询请求缺少自然人档案号或税款所属期有误。");
+    const qjson seeded = StateJson<qjson>(ctx, "query.person." + zrrdah);
+    if (seeded.is_object()) return SimAnswer::ok(seeded);
+
+    qjson hz = qjson::array(), zhsd = qjson::array();
+    for (const auto& a : acceptedOf(ctx, djxh)) {
+        const std::string month = MemberText(a.decl, "sdyf");
+        if (month < from || month > to) continue;
+        for (const auto& r : a.rows) {
+            if (cell(r, "zrrdah") != zrrdah) continue;
+            const std::string period = monthStart(month);
+            qjson row{{"skssqq", period}, {"sdxmDm", cell(r, "sdxmdm")}};
+            for (const char* e : {"bqsre", "bqfy", "bqmssr", "jbylbxf", "sybxf", "zfgjj", "nj", "syjkbx", "syylbx",
+                                  "yxkcdsf", "bqzykcdjze", "ljsre", "ljjbjcfy", "ljznjyzc", "ljzfdklxzc", "ljzfzjzc",
+                                  "ljsylrzc", "ljjxjyzc", "ljzykcdjze", "ljynssde", "sskcs", "ljynse", "ljjmse",
+                                  "ybtse", "bz"})
+                row[e] = cell(r, e);
+            row["jbjcfy"] = cell(r, "yjbjcfy");
+            row["jbylbxf1"] = cell(r, "jbyilbxf");
+            row["qtkcqt"] = cell(r, "qtje");
+            row["ljzxkchj"] = cell(r, "ljzxkcHj");
+            row["ljzxfjkchj"] = cell(r, "ljzxfjkcHj");
+            row["ljqtkchj"] = cell(r, "ljqtkcHj");
+            row["ljykjse"] = cell(r, "ljyingkjse");
+            row["ljyyjse"] = cell(r, "ljyiyujse");
+            row["sl1"] = cell(r, "sl1").empty() ? std::string("0") : cell(r, "sl1");
+            zhsd.push_back(row);
+            hz.push_back(qjson{{"skssqq", period},
+                               {"sdxmDm", cell(r, "sdxmdm")},
+                               {"sre", cell(r, "bqsre")},
+                               {"mssr", cell(r, "bqmssr")},
+                               {"jcfy", cell(r, "yjbjcfy")},
+                               {"ybtse", cell(r, "ybtse")},
+                               {"yjse", cell(r, "ljyiyujse")}});
+        }
+    }
+    return SimAnswer::ok(qjson{{"hzList", hz}, {"zhsdList", zhsd}, {"flsdList", qjson::array()},
+                               {"xsgzrList", qjson::array()}, {"fjmsdList", qjson::array()}});
+}
+
+// --- NQ204 ---------------------------------------------------------------------------------------
+
+SimAnswer downloadDetail(const SimRequest& req, SimContext& ctx) {
+    if (req.token().empty()) return noToken();
+    if (auto r = refusedBy(ctx, "NQ204"); isRefused(r)) return r;
+    const auto& b = req.body;
+    if (trim(MemberText(b, "SBLSH")).empty()) return SimAnswer::fail("10500", "下载申报明细须提供申报流水号。");
+    std::string expected = ctx.get("nq204.sjyzm");
+    if (expected.empty()) expected = kDefaultSmsCode;
+    if (MemberText(b, "sjyzm") != expected) return SimAnswer::fail("10503", "短信验证码错误或已失效，请重新获取。");
+    return SimAnswer::ok(qjson{{"sblsh", trim(MemberText(b, "SBLSH"))}, {"xzzt", "1"}});
+}
+
+// --- NQ205 ---------------------------------------------------------------------------------------
+
+SimAnswer paymentRecords(const SimRequest& req, SimContext& ctx) {
+    if (req.token().empty()) return noToken();
+    if (auto r = refusedBy(ctx, "NQ205"); isRefused(r)) return r;
+    const std::string djxh = trim(MemberText(req.body, "djxh"));
+    const std::string from = trim(MemberText(req.body, "skssqq")), to = trim(MemberText(req.body, "skssqz"));
+    if (djxh.empty() || !validMonth(from) || !validMonth(to) || from > to)
+        return SimAnswer::fail("10500", "查询请求的缴税日期起止有误。");
+    qjson data = qjson::array();
+    for (const auto& a : acceptedOf(ctx, djxh)) {
+        const std::string sbxh = MemberText(a.decl, "sbxh"), month = MemberText(a.decl, "sdyf");
+        if (ctx.get("nm002.paid." + sbxh) != "1" || month < from || month > to) continue;
+        data.push_back(qjson{{"skssqq", monthStart(month)}, {"yzpzzlDm", "BDA0611062"}, {"sbxh", sbxh},
+                             {"dzsphm", "3" + sbxh}, {"sjje", MemberText(a.decl, "ybtse")},
+                             {"jkrq", LocalTimeText().substr(0, 10)}, {"skzlDm", "10"}, {"skjnfsmc", "三方协议缴款"}});
+    }
+    const qjson extra = StateJson<qjson>(ctx, "query.payments." + djxh);
+    if (extra.is_array())
+        for (const auto& row : extra) data.push_back(row);
+    return SimAnswer::ok(data);
+}
+
+// --- NQ206 ---------------------------------------------------------------------------------------
+
+SimAnswer taxCertificate(const SimRequest& req, SimContext& ctx) {
+    if (req.token().empty()) return noToken();
+    if (auto r = refusedBy(ctx, "NQ206"); isRefused(r)) return r;
+    const std::string dzsphm = trim(MemberText(req.body, "dzsphm"));
+    if (dzsphm.empty()) return SimAnswer::fail("10500", "开具完税证明须提供电子税票号码。");
+    const std::string pdf = "%PDF-1.4\n% tax-paid certificate " + dzsphm + "\n%%EOF\n";
+    return SimAnswer::ok(qjson{{"wszmbh", "W" + dzsphm}, {"wjnr", Base64EncodeStr(pdf)}});
+}
+
+}  // namespace
+
+void RegisterQueryHandlers(HandlerRegistry& registry) {
+    registry.addEverywhere("NQ201", declarationRecords);
+    registry.addEverywhere("NQ202", declarationDetail);
+    registry.addEverywhere("NQ203", personDeclarations);
+    registry.addEverywhere("NQ204", downloadDetail);
+    registry.addEverywhere("NQ205", paymentRecords);
+    registry.addEverywhere("NQ206", taxCertificate);
+}
+
+}  // namespace qwt::taxsim
