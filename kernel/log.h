@@ -41,13 +41,23 @@ void LogErrorFmt(std::string_view fmt, const A&... args) {
 // Traces entry on construction and exit on destruction.
 class TraceScope {
 public:
-    explicit TraceScope(std::string name) : name_(std::move(name)) { TraceEnter(name_); }
-    ~TraceScope() { TraceExit(name_); }
+    explicit TraceScope(std::string name) : name_(std::move(name)), entered_(true) { TraceEnter(name_); }
+    // "<owner>.<operation>", its text made only while the log is on: for the steps a loop runs
+    // once a row, where building the name is most of the cost when nobody reads it.
+    TraceScope(const char* owner, const char* operation) : entered_(IsLogEnabled()) {
+        if (!entered_) return;
+        name_.append(owner).append(".").append(operation);
+        TraceEnter(name_);
+    }
+    ~TraceScope() {
+        if (entered_) TraceExit(name_);
+    }
     TraceScope(const TraceScope&) = delete;
     TraceScope& operator=(const TraceScope&) = delete;
 
 private:
     std::string name_;
+    bool entered_;
 };
 
 }  // namespace qwt

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "kernel/com/com.h"
+#include "kernel/bo/businessobject.h"
 #include "kernel/info/declarestore.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/log.h"
+#include "kernel/rendezvous.h"
 
 namespace qwt {
 
@@ -192,6 +194,52 @@ private:
     std::string tag_;
     Database database_;
     Agent agent_;
+};
+
+// A family's summary-row manager: its interface IManager over SummaryRowManagerOps. The family
+// names its table, log tag, database and current agent, and how a row of a key without a stored
+// row starts (freshRow) and how its list gives a row (listRow).
+template <class IManager, class IRow, class RowImpl, class IList, class ListImpl>
+class SummaryRowManager : public BusinessObject<IManager> {
+public:
+    using Ops = SummaryRowManagerOps<IRow, RowImpl, IList, ListImpl>;
+    SummaryRowManager(std::string table, std::string tag, typename Ops::Database database, typename Ops::Agent agent)
+        : error_(CreateErrorInfo()), ops_(std::move(table), std::move(tag), database, agent) {
+        if (!error_) throw ServiceError("创建错误信息对象失败！");
+    }
+
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = error_; }
+    void NewSBCBItem(ComPtr<IRow>& out) override { out = makeCom<RowImpl>(); }
+    void NewSBCBItems(ComPtr<IList>& out) override { out = makeCom<ListImpl>(); }
+    std::int32_t GetSBCBItem(ComPtr<IRow>& out, const std::string& sdyf, const std::string& sdxm) override {
+        // No row yet: a zero record of the key, nothing written.
+        return ops_.Row(error_.get(), sdyf, sdxm, out,
+                        [&](RowImpl* row, std::int64_t agent) { freshRow(row, agent, sdyf, sdxm); });
+    }
+    std::int32_t GetSBCBItems(ComPtr<IList>& out, const std::string& sdyf) override {
+        return ops_.Rows(error_.get(), sdyf, out);
+    }
+    std::int32_t SaveObject(IRow* row, const std::string& params, IDBCommand* command) override {
+        return ops_.Save(error_.get(), row, params, command);
+    }
+    std::int32_t SaveObjects(IList* rows, const std::string& params) override {
+        return ops_.SaveAll(error_.get(), rows ? rows->GetCount() : 0, params,
+                            [&](int i) { return listRow(rows, i); });
+    }
+
+protected:
+    // The key of a row not stored yet; the family adds its own defaults.
+    virtual void freshRow(RowImpl* row, std::int64_t agent, const std::string& sdyf, const std::string& sdxm) {
+        row->SetKJYWRID(static_cast<std::int32_t>(agent));
+        row->SetSDYF(sdyf);
+        row->SetKJYF(sdyf);
+        row->SetSDXM(sdxm);
+    }
+    virtual ComPtr<IRow> listRow(IList* rows, int index) = 0;
+
+private:
+    ComPtr<IErrorInfo> error_;  // owned, for the manager's life
+    Ops ops_;
 };
 
 }  // namespace qwt

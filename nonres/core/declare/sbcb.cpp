@@ -21,12 +21,6 @@ namespace {
 
 IInterface* fjmSbcbSlot = nullptr;  // uncounted: the factory keeps the manager
 
-const SummaryRowManagerOps<IQWT_FJM_SBCBItem, TQWT_FJM_SBCBItem, IQWT_FJM_SBCBItems, TQWT_FJM_SBCBItems>& rows() {
-    static const SummaryRowManagerOps<IQWT_FJM_SBCBItem, TQWT_FJM_SBCBItem, IQWT_FJM_SBCBItems, TQWT_FJM_SBCBItems>
-        ops(kFJMSBCBTable, "QWT_FJM_SBCBManager", &FJMDeclareDatabase, &FJMCurrentAgent);
-    return ops;
-}
-
 }  // namespace
 
 // ---- the record and its list ----------------------------------------------------------------
@@ -61,40 +55,13 @@ int TQWT_FJM_SBCBItems::IndexOf(IQWT_FJM_SBCBItem* wanted) {
 
 // ---- the manager ------------------------------------------------------------------------------
 
-TQWT_FJM_SBCBManager::TQWT_FJM_SBCBManager() : error_(CreateErrorInfo()) {
-    if (!error_) throw ServiceError("创建错误信息对象失败！");
-}
+TQWT_FJM_SBCBManager::TQWT_FJM_SBCBManager()
+    : SummaryRowManager(kFJMSBCBTable, "QWT_FJM_SBCBManager", &FJMDeclareDatabase, &FJMCurrentAgent) {}
 
-void TQWT_FJM_SBCBManager::NewSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out) { out = makeCom<TQWT_FJM_SBCBItem>(); }
-
-void TQWT_FJM_SBCBManager::NewSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out) { out = makeCom<TQWT_FJM_SBCBItems>(); }
-
-std::int32_t TQWT_FJM_SBCBManager::GetSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out, const std::string& sdyf,
-                                               const std::string& sdxm) {
-    // No row yet: a zero record of the key, nothing written.
-    return rows().Row(error_.get(), sdyf, sdxm, out, [&](TQWT_FJM_SBCBItem* row, std::int64_t agent) {
-        row->SetKJYWRID(static_cast<std::int32_t>(agent));
-        row->SetSDYF(sdyf);
-        row->SetKJYF(sdyf);
-        row->SetSDXM(sdxm);
-    });
-}
-
-std::int32_t TQWT_FJM_SBCBManager::GetSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out, const std::string& sdyf) {
-    return rows().Rows(error_.get(), sdyf, out);
-}
-
-std::int32_t TQWT_FJM_SBCBManager::SaveObject(IQWT_FJM_SBCBItem* item, const std::string& params,
-                                              IDBCommand* command) {
-    return rows().Save(error_.get(), item, params, command);
-}
-
-std::int32_t TQWT_FJM_SBCBManager::SaveObjects(IQWT_FJM_SBCBItems* items, const std::string& params) {
-    return rows().SaveAll(error_.get(), items ? items->GetCount() : 0, params, [&](int i) {
-        ComPtr<IQWT_FJM_SBCBItem> row;
-        items->GetItem(i, row);
-        return row;
-    });
+ComPtr<IQWT_FJM_SBCBItem> TQWT_FJM_SBCBManager::listRow(IQWT_FJM_SBCBItems* rows, int index) {
+    ComPtr<IQWT_FJM_SBCBItem> row;
+    rows->GetItem(index, row);
+    return row;
 }
 
 void GetFJMSBCBManager(ComPtr<IQWT_FJM_SBCBManager>& out) {

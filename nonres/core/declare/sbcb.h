@@ -7,6 +7,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/items.h"
+#include "kernel/info/summaryrows.h"
 #include "kernel/intf/nonresdeclare.h"
 
 namespace qwt::nonres {
@@ -75,22 +76,14 @@ public:
 
 // Every statement is bound; the row's columns are the record's published properties, so a read
 // fills the record by name and a write takes the record's values in property order.
-class TQWT_FJM_SBCBManager : public BusinessObject<IQWT_FJM_SBCBManager> {
+class TQWT_FJM_SBCBManager : public SummaryRowManager<IQWT_FJM_SBCBManager, IQWT_FJM_SBCBItem, TQWT_FJM_SBCBItem,
+                                                      IQWT_FJM_SBCBItems, TQWT_FJM_SBCBItems> {
     QWT_CLASS_NAME(TQWT_FJM_SBCBManager)
 public:
     TQWT_FJM_SBCBManager();
 
-    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = error_; }
-    void NewSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out) override;
-    void NewSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out) override;
-    std::int32_t SaveObjects(IQWT_FJM_SBCBItems* items, const std::string& params) override;
-    std::int32_t SaveObject(IQWT_FJM_SBCBItem* item, const std::string& params, IDBCommand* command) override;
-    std::int32_t GetSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out, const std::string& sdyf) override;
-    std::int32_t GetSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out, const std::string& sdyf,
-                             const std::string& sdxm) override;
-
-private:
-    ComPtr<IErrorInfo> error_;  // owned, for the manager's life
+protected:
+    ComPtr<IQWT_FJM_SBCBItem> listRow(IQWT_FJM_SBCBItems* rows, int index) override;
 };
 
 // The summary manager of the factory (registered under its GUID), cached; none, with

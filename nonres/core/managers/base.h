@@ -201,11 +201,11 @@ public:
     // Copies one column of the loaded row into the record: the base the common columns, a type
     // calls it first and then copies its own.
     virtual void DoReadItemField(const std::string& field, IDBValue* value, IQWT_FJM_TaxItem* item);
+    virtual std::int32_t DoSaveObjects(IQWT_FJM_TaxItems* items, std::string& command, IProgressView* progress);
+    // Marks each record's SAVETYPE (INSERT becomes UPDATE for a key stored or met before).
     virtual std::int32_t DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear, IQWT_FJM_TaxItems* unmatched,
                                        IProgressView* progress, IQWT_FJM_TaxQueryCondition* condition,
                                        bool updateNsr);
-    virtual std::int32_t DoSaveObjects(IQWT_FJM_TaxItems* items, std::string& command, IProgressView* progress);
-    // Marks each record's SAVETYPE (INSERT becomes UPDATE for a key stored or met before).
     virtual std::int32_t DoBeforeSaveObjects(const std::string& saveType, IQWT_FJM_TaxItems* items,
                                              std::string& command, IProgressView* progress);
     virtual std::int32_t DoAfterSaveObjects(IQWT_FJM_TaxItems*, std::string&, IProgressView*) { return 0; }

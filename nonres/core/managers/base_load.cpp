@@ -104,7 +104,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoGetLoadSQL(SaveStatement& out, const std
     return 0;
 }
 
-// ---- loading ------------------------------------------------------------------------------------
+// ---- a loaded row ---------------------------------------------------------------------------------
 
 std::int32_t TQWT_FJM_TaxItemManager::LoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear,
                                                   IQWT_FJM_TaxItems* unmatched, IProgressView* progress,

@@ -175,7 +175,7 @@ TQWT_FJM_TaxItemManagerGPQQXQSR::TQWT_FJM_TaxItemManagerGPQQXQSR()
 
 std::int32_t TQWT_FJM_TaxItemManagerGPQQXQSR::DoUpdateTaxItemBasicData(IQWT_FJM_TaxItem* item, IInterface* reserved,
                                                                        bool flag) {
-    TraceScope trace(TraceName("DoUpdateTaxItemBasicData"));
+    TraceScope trace(ClassName(), "DoUpdateTaxItemBasicData");
     try {
         if (TFJMTypedManager::DoUpdateTaxItemBasicData(item, reserved, flag) != 0) return -1;
         auto equity = queryAs<IQWT_FJM_TaxItemGPQQXQSR>(item);

@@ -78,7 +78,7 @@ bool TFJMTypedManager::IsSupportSDXM(const std::string& sdxm) {
 std::int32_t TFJMTypedManager::PayeeRuleFromWithholdingMonth(INsrItem* payee, std::string& propName,
                                                               IQWT_FJM_TaxItem* item,
                                                               const std::function<std::int32_t(std::int32_t)>& rule) {
-    TraceScope trace(TraceName("DoFilterNsr"));
+    TraceScope trace(ClassName(), "DoFilterNsr");
     try {
         if (TQWT_FJM_TaxItemManager::DoFilterNsr(payee, propName, item) != 0) return -1;
         std::string sdyf, kjyf;

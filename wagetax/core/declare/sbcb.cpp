@@ -31,12 +31,6 @@ std::int64_t sbcbAgent() {
     return agent->GetKJYWRID();
 }
 
-const SummaryRowManagerOps<IQWT_YKYJ_SBCBItem, TQWT_YKYJ_SBCBItem, IQWT_YKYJ_SBCBItems, TQWT_YKYJ_SBCBItems>& rows() {
-    static const SummaryRowManagerOps<IQWT_YKYJ_SBCBItem, TQWT_YKYJ_SBCBItem, IQWT_YKYJ_SBCBItems, TQWT_YKYJ_SBCBItems>
-        ops(kSBCBTable, "QWT_YKYJ_SBCBManager", &sbcbDatabase, &sbcbAgent);
-    return ops;
-}
-
 }  // namespace
 
 // ---- the record and its list ----------------------------------------------------------------
@@ -68,38 +62,19 @@ int TQWT_YKYJ_SBCBItems::IndexOf(IQWT_YKYJ_SBCBItem* wanted) {
 
 // ---- the manager ------------------------------------------------------------------------------
 
-TQWT_YKYJ_SBCBManager::TQWT_YKYJ_SBCBManager() : error_(CreateErrorInfo()) {}
+TQWT_YKYJ_SBCBManager::TQWT_YKYJ_SBCBManager()
+    : SummaryRowManager(kSBCBTable, "QWT_YKYJ_SBCBManager", &sbcbDatabase, &sbcbAgent) {}
 
-void TQWT_YKYJ_SBCBManager::NewSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out) { out = makeCom<TQWT_YKYJ_SBCBItem>(); }
-
-void TQWT_YKYJ_SBCBManager::NewSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out) { out = makeCom<TQWT_YKYJ_SBCBItems>(); }
-
-std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out, const std::string& sdyf,
-                                                const std::string& sdxm) {
-    return rows().Row(error_.get(), sdyf, sdxm, out, [&](TQWT_YKYJ_SBCBItem* row, std::int64_t agent) {
-        row->SetKJYWRID(static_cast<std::int32_t>(agent));
-        row->SetSDYF(sdyf);
-        row->SetKJYF(sdyf);
-        row->SetSDXM(sdxm);
-        row->SetGXBZ(1);
-    });
+void TQWT_YKYJ_SBCBManager::freshRow(TQWT_YKYJ_SBCBItem* row, std::int64_t agent, const std::string& sdyf,
+                                     const std::string& sdxm) {
+    SummaryRowManager::freshRow(row, agent, sdyf, sdxm);
+    row->SetGXBZ(1);
 }
 
-std::int32_t TQWT_YKYJ_SBCBManager::GetSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out, const std::string& sdyf) {
-    return rows().Rows(error_.get(), sdyf, out);
-}
-
-std::int32_t TQWT_YKYJ_SBCBManager::SaveObject(IQWT_YKYJ_SBCBItem* item, const std::string& params,
-                                               IDBCommand* command) {
-    return rows().Save(error_.get(), item, params, command);
-}
-
-std::int32_t TQWT_YKYJ_SBCBManager::SaveObjects(IQWT_YKYJ_SBCBItems* items, const std::string& params) {
-    return rows().SaveAll(error_.get(), items ? items->GetCount() : 0, params, [&](int i) {
-        ComPtr<IQWT_YKYJ_SBCBItem> row;
-        items->GetSBCBItemAt(i, row);
-        return row;
-    });
+ComPtr<IQWT_YKYJ_SBCBItem> TQWT_YKYJ_SBCBManager::listRow(IQWT_YKYJ_SBCBItems* rows, int index) {
+    ComPtr<IQWT_YKYJ_SBCBItem> row;
+    rows->GetSBCBItemAt(index, row);
+    return row;
 }
 
 }  // namespace qwt::wagetax

@@ -7,6 +7,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/items.h"
+#include "kernel/info/summaryrows.h"
 #include "kernel/intf/ykyj.h"
 
 namespace qwt::wagetax {
@@ -69,22 +70,17 @@ public:
     int IndexOf(IQWT_YKYJ_SBCBItem* item) override;
 };
 
-class TQWT_YKYJ_SBCBManager : public BusinessObject<IQWT_YKYJ_SBCBManager> {
+class TQWT_YKYJ_SBCBManager : public SummaryRowManager<IQWT_YKYJ_SBCBManager, IQWT_YKYJ_SBCBItem, TQWT_YKYJ_SBCBItem,
+                                                       IQWT_YKYJ_SBCBItems, TQWT_YKYJ_SBCBItems> {
     QWT_CLASS_NAME(TQWT_YKYJ_SBCBManager)
 public:
     TQWT_YKYJ_SBCBManager();
 
-    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = error_; }
-    void NewSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out) override;
-    void NewSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out) override;
-    std::int32_t SaveObjects(IQWT_YKYJ_SBCBItems* items, const std::string& params) override;
-    std::int32_t SaveObject(IQWT_YKYJ_SBCBItem* item, const std::string& params, IDBCommand* command) override;
-    std::int32_t GetSBCBItems(ComPtr<IQWT_YKYJ_SBCBItems>& out, const std::string& sdyf) override;
-    std::int32_t GetSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out, const std::string& sdyf,
-                             const std::string& sdxm) override;
-
-private:
-    ComPtr<IErrorInfo> error_;  // owned, for the manager's life
+protected:
+    // A row not stored yet is marked for the next return.
+    void freshRow(TQWT_YKYJ_SBCBItem* row, std::int64_t agent, const std::string& sdyf,
+                  const std::string& sdxm) override;
+    ComPtr<IQWT_YKYJ_SBCBItem> listRow(IQWT_YKYJ_SBCBItems* rows, int index) override;
 };
 
 }  // namespace qwt::wagetax

@@ -133,7 +133,7 @@ void TQWT_YKYJ_TaxItemManagerGZXJ::GetSDXMCondition(std::string& sql, BoundValue
 // ---- saving -----------------------------------------------------------------------------------
 
 std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item) {
-    TraceScope trace(TraceName("DoGetSQL"));
+    TraceScope trace(ClassName(), "DoGetSQL");
     // The statement's buffers serve the next record of a list save again.
     out.sql.clear();
     out.values.clear();

@@ -254,7 +254,7 @@ Currency TQWT_YKYJ_TaxItemManager::GetSBCBKCJJCHJ() {
 // ---- new records, lists and conditions ------------------------------------------------------------
 
 std::int32_t TQWT_YKYJ_TaxItemManager::NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>& out, const std::string& sdxm) {
-    TraceScope trace(TraceName("NewTaxItem"));
+    TraceScope trace(ClassName(), "NewTaxItem");
     try {
         return MakeTaxItem(out, sdxm);
     } catch (const std::exception& e) {

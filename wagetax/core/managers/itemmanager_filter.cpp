@@ -110,7 +110,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoFilterNsr(INsrItem* payee, std::string&
 
 std::int32_t TQWT_YKYJ_TaxItemManager::UpdateNsrInfo(const std::string& key, IQWT_YKYJ_TaxItem* item,
                                                      std::int32_t rowNo, std::int32_t reserved, std::int32_t byNsrId) {
-    TraceScope trace(TraceName("UpdateNsrInfo"));
+    TraceScope trace(ClassName(), "UpdateNsrInfo");
     ErrorInfo->Reset();
     return DoUpdateNsrInfo(key, item, rowNo, reserved, byNsrId != 0) == 0 ? 0 : -1;
 }

@@ -269,7 +269,7 @@ void TQWT_YKYJ_FeeItemManager<Record>::GetUpdateSQL(IQWT_YKYJ_TaxItem* item, Sav
 
 template <class Record>
 std::int32_t TQWT_YKYJ_FeeItemManager<Record>::DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item) {
-    TraceScope trace(TraceName("DoGetSQL"));
+    TraceScope trace(ClassName(), "DoGetSQL");
     try {
         if (!queryAs<Record>(item)) {
             ErrorInfo->SetError(1, FeeItemTraits<Record>::notSupported);

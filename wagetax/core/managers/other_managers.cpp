@@ -459,7 +459,7 @@ std::int32_t TQWT_YKYJ_OtherItemManager::statementFor(const std::string& saveTyp
 }
 
 std::int32_t TQWT_YKYJ_OtherItemManager::DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item) {
-    TraceScope trace(TraceName("DoGetSaveSQL"));
+    TraceScope trace(ClassName(), "DoGetSaveSQL");
     try {
         if (!isOwnRecord(item)) {
             ErrorInfo->SetError(1, facts_.wrongRecordText);

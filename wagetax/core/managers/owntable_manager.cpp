@@ -177,7 +177,7 @@ void TQWT_YKYJ_OwnTableItemManager::SaveFault(const char* operation, const char*
 }
 
 std::int32_t TQWT_YKYJ_OwnTableItemManager::DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item) {
-    TraceScope trace(TraceName("DoGetSaveSQL"));
+    TraceScope trace(ClassName(), "DoGetSaveSQL");
     const char* step = "DoGetSaveSQL";
     try {
         if (!SupportsRecord(item)) {
