@@ -4,8 +4,11 @@
 //
 // ND002 checks the request's members, unpacks the Base64 zip of "ywbw" in memory (at most
 // "nd002.maxentries" entries, default 64, and "nd002.maxbytes" unpacked bytes, default 256 MiB;
-// the keys only lower the defaults), requires the return "TaxMLBd_A061005019.xml" (schedule
-// documents "TaxMLBd_*.xml" may lie beside it) and checks each total of "zhsdykyjbgbLjMxHj"
+// the keys only lower the defaults) and checks the return of the request's business type
+// "ywlxDm": the comprehensive-income return here, other families' returns through the kinds they
+// add (AddReturnKind); each declaration keeps its business type for its feedback and invalidation.
+// The comprehensive-income return requires "TaxMLBd_A061005019.xml" (schedule documents
+// "TaxMLBd_*.xml" may lie beside it) and checks each total of "zhsdykyjbgbLjMxHj"
 // against the sum of its element over the rows "zhsdykyjbgbLjMx", when the rows carry it. A
 // refusal answers "type" "ERROR" with the reason. An accepted return is kept under its "yblsh"
 // ("decl.<yblsh>": agent, month, "sblx", "ysblsh", the tax to pay = the rows' sum of "ybtse",
@@ -57,6 +60,18 @@ constexpr std::uint64_t kMaxUnpackedBytes = 256ull << 20;
 
 // Polls, serials and states are read, changed and written back: one declaration request at a time.
 std::mutex g_declarations;
+
+// The returns the stand-in takes, by business type; filled before the server answers.
+std::vector<ReturnKind>& returnKinds() {
+    static std::vector<ReturnKind> kinds;
+    return kinds;
+}
+
+const ReturnKind* returnKindOf(const std::string& businessType) {
+    for (const auto& k : returnKinds())
+        if (k.businessType == businessType) return &k;
+    return nullptr;
+}
 
 SimAnswer refuse(const std::string& message) {
     SimAnswer a = SimAnswer::fail(kCodeRefused, message);
@@ -194,8 +209,8 @@ std::string checkReturn(const std::string& xml, const std::string& skssqq, const
 }
 
 // The archive of "ywbw": the refusal text, or empty with the tax to pay.
-std::string checkArchive(const std::string& ywbw, SimContext& ctx, const std::string& skssqq, const std::string& skssqz,
-                         Currency& tax) {
+std::string checkArchive(const ReturnKind& kind, const std::string& ywbw, SimContext& ctx, const std::string& skssqq,
+                         const std::string& skssqz, Currency& tax) {
     const std::string archive = Base64DecodeStr(ywbw);
     if (archive.empty()) return "申报数据ywbw不是有效的Base64编码。";
     const auto maxEntries = static_cast<std::uint64_t>(
@@ -207,18 +222,20 @@ std::string checkArchive(const std::string& ywbw, SimContext& ctx, const std::st
     if (!hostsvc::UnzipInMemory(archive, maxEntries, maxBytes, entries, &error)) return "申报数据包无法解压：" + error;
     const std::string* taxml = nullptr;
     for (const auto& e : entries) {
-        if (e.name == kReturnFile) {
+        if (e.name == kind.returnFile) {
             taxml = &e.data;
             continue;
         }
-        if (e.name.find('/') != std::string::npos || !startsText(e.name, "TaxMLBd_") || !endsText(e.name, ".xml"))
+        const bool besides = std::find(kind.otherFiles.begin(), kind.otherFiles.end(), e.name) != kind.otherFiles.end();
+        if (!besides &&
+            (e.name.find('/') != std::string::npos || !startsText(e.name, "TaxMLBd_") || !endsText(e.name, ".xml")))
             return "申报数据包中的文件【" + e.name + "】无法识别。";
         pugi::xml_document doc;
         const auto parsed = doc.load_buffer(e.data.data(), e.data.size());
         if (!parsed) return "申报数据包中的【" + e.name + "】不是有效的XML：" + parsed.description() + "。";
     }
-    if (!taxml) return std::string("申报数据包中缺少申报表") + kReturnFile + "。";
-    return checkReturn(*taxml, skssqq, skssqz, tax);
+    if (!taxml) return "申报数据包中缺少申报表" + kind.returnFile + "。";
+    return kind.check(*taxml, skssqq, skssqz, tax);
 }
 
 // --- The declarations kept in the state -----------------------------------------------------------
@@ -252,6 +269,12 @@ void giveSerials(SimContext& ctx, ojson& d) {
     ctx.put("decl.sbxh." + MemberText(d, "sbxh"), MemberText(d, "yblsh"));
 }
 
+// Declarations kept before the business type was recorded are comprehensive-income returns.
+std::string businessTypeOf(const ojson& d) {
+    const std::string type = MemberText(d, "ywlxDm");
+    return type.empty() ? std::string(kBusinessType) : type;
+}
+
 Currency taxOf(const ojson& d) { return Currency::parse(MemberText(d, "ybtse")).value_or(Currency()); }
 
 // --- ND002 ---------------------------------------------------------------------------------------
@@ -275,7 +298,8 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     };
     if (yblsh.empty() || djxh.empty() || MemberText(b, "nsrsbh").empty() || MemberText(b, "ywbw").empty())
         return answer(refuse("申报请求参数不完整：yblsh、djxh、nsrsbh、ywbw均不能为空。"));
-    if (MemberText(b, "ywlxDm") != kBusinessType) return answer(refuse("申报请求的业务类型代码ywlxDm有误。"));
+    const ReturnKind* kind = returnKindOf(MemberText(b, "ywlxDm"));
+    if (!kind) return answer(refuse("申报请求的业务类型代码ywlxDm有误。"));
     if (sblx != "0" && sblx != "1") return answer(refuse("申报请求的申报类型sblx有误。"));
     if (sblx == "1" && ysblsh.empty()) return answer(refuse("更正申报须提供原申报流水号ysblsh。"));
     const std::string month = periodMonth(skssqq, skssqz);
@@ -283,7 +307,7 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     const std::string refusal = ctx.get("nd002.refuse");
     if (!refusal.empty()) return answer(refuse(refusal));
     Currency tax;
-    const std::string fault = checkArchive(MemberText(b, "ywbw"), ctx, skssqq, skssqz, tax);
+    const std::string fault = checkArchive(*kind, MemberText(b, "ywbw"), ctx, skssqq, skssqz, tax);
     if (!fault.empty()) return answer(refuse(fault));
 
     ojson d = ojson::object();
@@ -297,6 +321,7 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     d["skssqz"] = skssqz;
     d["sblx"] = sblx;
     d["ysblsh"] = ysblsh;
+    d["ywlxDm"] = kind->businessType;
     d["ybtse"] = tax.toString(2);
     d["status"] = "processing";
     d["polls"] = 0;
@@ -318,7 +343,7 @@ ojson feedbackData(const ojson& d, const char* sbjg, const std::string& fkxx) {
     data["djxh"] = MemberText(d, "djxh");
     data["sblsh"] = MemberText(d, "sblsh");
     data["sbjg"] = sbjg;
-    data["ywlxDm"] = kBusinessType;
+    data["ywlxDm"] = businessTypeOf(d);
     data["skssqq"] = MemberText(d, "skssqq");
     data["skssqz"] = MemberText(d, "skssqz");
     data["fkxx"] = fkxx;
@@ -399,11 +424,11 @@ SimAnswer declarationState(const SimRequest& req, SimContext& ctx) {
 SimAnswer invalidate(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return noToken();
     const auto& b = req.body;
-    if (MemberText(b, "ywlxDm") != kBusinessType) return badRequest("作废请求的业务类型代码ywlxDm有误。");
     const std::string sblsh = trim(MemberText(b, "sblsh"));
     std::lock_guard lock(g_declarations);
     ojson d = declarationBy(ctx, "sblsh", sblsh);
     if (d.is_null()) return SimAnswer::fail(kCodeUnknownSerial, "未找到申报流水号为" + sblsh + "的申报。");
+    if (MemberText(b, "ywlxDm") != businessTypeOf(d)) return badRequest("作废请求的业务类型代码ywlxDm有误。");
     if (MemberText(b, "bmbh") != MemberText(d, "bmbh")) return badRequest("作废请求的部门编号与申报不一致。");
     if (MemberText(b, "skssqq") != MemberText(d, "skssqq") || MemberText(b, "skssqz") != MemberText(d, "skssqz"))
         return badRequest("作废请求的税款所属期与申报不一致。");
@@ -456,7 +481,12 @@ SimAnswer paymentResult(const SimRequest& req, SimContext& ctx) {
 
 }  // namespace
 
+void AddReturnKind(ReturnKind kind) {
+    if (!returnKindOf(kind.businessType)) returnKinds().push_back(std::move(kind));
+}
+
 void RegisterDeclarationHandlers(HandlerRegistry& registry) {
+    AddReturnKind({kBusinessType, kReturnFile, {}, &checkReturn});
     const std::pair<const char*, Handler> handlers[] = {
         {"ND002", sendDeclaration}, {"ND003", feedback},      {"ND004", declarationState},
         {"ND005", invalidate},      {"NM002", paymentResult},

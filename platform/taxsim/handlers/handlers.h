@@ -1,6 +1,9 @@
 #pragma once
 // The business answers of the stand-in, one registration function per family of service codes.
 #include <string>
+#include <vector>
+
+#include "kernel/rtl/currency.h"
 
 #include "platform/taxsim/registry.h"
 
@@ -17,6 +20,22 @@ void RegisterBasicDeductionHandlers(HandlerRegistry& registry);
 // Comprehensive income: the monthly return's send (ND002), feedback (ND003), state (ND004),
 // invalidation (ND005) and payment result (NM002).
 void RegisterDeclarationHandlers(HandlerRegistry& registry);
+// A return the declaration handlers take (ND002), by its business type "ywlxDm": the document
+// the archive must hold, the other files allowed beside it (besides "TaxMLBd_*.xml"), and the
+// check of the document, which answers the refusal text (empty when it passes) and the tax to pay.
+struct ReturnKind {
+    std::string businessType;
+    std::string returnFile;
+    std::vector<std::string> otherFiles;
+    std::string (*check)(const std::string& xml, const std::string& skssqq, const std::string& skssqz, Currency& tax);
+};
+// Adds a kind once (a second kind of the same business type is ignored); before serving.
+void AddReturnKind(ReturnKind kind);
+// Restricted-share transfers: their return "TaxMLBd_BDA0610137.xml" with the certificate request
+// beside it (business type "A061005002"); its feedback, invalidation and payment result are the
+// declaration handlers'.
+void RegisterShareTransferReturn(HandlerRegistry& registry);
+
 // The insurance information platform: the identity credential (NO005), the month's policies
 // (NO009 health, NO010 pension) and the upload of the month's schedules (J025, J061).
 void RegisterInsuranceHandlers(HandlerRegistry& registry);
