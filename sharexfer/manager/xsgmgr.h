@@ -8,11 +8,16 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/intf/excel.h"
 #include "kernel/intf/sharexfer.h"
 
 namespace qwt::sharexfer {
 
 inline constexpr const char* kXSGColumnFile = "XSGZRSDB";
+
+// The header hash of a workbook's first sheet: h = h x 131 + byte over its header cells' texts
+// joined, in the single-byte code page, 32 bits; false with the reason when it cannot be read.
+bool XsgHeaderHash(IExcelService* excel, const std::string& file, std::uint32_t& hash, std::string& message);
 
 class TQWT_FLSD_XSGMgr : public BusinessObject<IQWT_FLSD_XSGMgr> {
     QWT_CLASS_NAME(TQWT_FLSD_XSGMgr)
