@@ -280,34 +280,18 @@ std::int32_t TQWT_XSGZR_DeclareManager::LoadAllNsridListBySDYF(const std::string
     try {
         if (!list) GetListFactory()->NewStringList(list);
         if (!list) throw ServiceError("创建字符串列表失败！");
-        auto mgr = GetXSGMgr();
-        std::string table, sdxm;
-        mgr->GetDBTable(table);
-        mgr->GetSDXM(sdxm);
+        std::string table;
+        GetXSGMgr()->GetDBTable(table);
         auto db = schemaReadyDb();
         auto agent = GetGlobalKjywrInfo();
         if (!agent) throw ServiceError("创建全局访问接口失败！");
-        const std::string sql = "SELECT NSRID FROM " + table + " WHERE KJYWRID=? AND SDYF=? AND SDXM =?";
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string reason;
-        if (!query || !OpenQuery(query.get(), sql, {std::int64_t{agent->GetKJYWRID()}, sdyf, sdxm}, reason)) {
+        std::string sql, reason;
+        // The collective payees stand for no person and are left out.
+        if (!ReadMonthPayees(db.get(), {table}, agent->GetKJYWRID(), sdyf, list.get(), sql, reason)) {
             LogError(Format("%s.LoadAllNsridListBySDYF 执行SQL【%s】异常，原因：%s。", kDeclTag, sql, reason));
             error_->SetError(1000002, kDbFailed);
             return -1;
         }
-        auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-        std::string group, coop, summary;
-        dict->GetSSGSGDZKey(group);
-        dict->GetNCXYSKey(coop);
-        dict->GetHZSBKey(summary);
-        for (; !query->Eof(); query->Next()) {
-            std::string id;
-            query->GetFirstText(id);
-            if (id == group || id == coop || id == summary) continue;
-            if (list->IndexOf(id) < 0) list->Add(id);
-        }
-        query->Close();
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[") + kDeclTag + ".LoadAllNsridListBySDYF]" + e.what());

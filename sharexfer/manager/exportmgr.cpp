@@ -96,15 +96,26 @@ std::vector<FormRow> monthRows(const std::string& sdyf, const char* logClass) {
     }
     ComPtr<IDBRecord> record;
     query->GetRecord(record);
+    // The columns the forms write, by position; a name the register repeats (XM, ZZLX, ZZHM, GJ)
+    // takes the register's value, which comes later in the row.
+    static const char* const kWanted[] = {"XM",  "ZZLX", "ZZHM", "GJ",     "ZQZH",   "GPDM", "GPMC", "MGJSJG",
+                                          "ZRGS", "SRE", "YZSFHJ", "XSGYZ", "HLSF", "YNSSDE", "SL", "YNSE"};
+    std::vector<std::pair<int, const char*>> fields;
+    for (int c = 0; record && c < record->GetFieldCount(); ++c) {
+        std::string name;
+        record->GetFieldName(c, name);
+        name = upperCase(name);
+        for (const char* w : kWanted)
+            if (name == w) fields.emplace_back(c, w);
+    }
     std::vector<FormRow> rows;
     for (; !query->Eof(); query->Next()) {
         FormRow row;
-        for (int c = 0; c < record->GetFieldCount(); ++c) {
-            std::string name, text;
-            record->GetFieldName(c, name);
+        for (const auto& [c, name] : fields) {
+            std::string text;
             ComPtr<IDBValue> v;
             if (record->GetValueByIndex(c, v) && v && !v->IsNull()) v->AsText(text);
-            row.f[upperCase(name)] = text;
+            row.f[name] = std::move(text);
         }
         if (trim(row["XM"]).empty() || trim(row["ZZLX"]).empty() || trim(row["ZZHM"]).empty()) {
             LogError(Format("%s.DoExportXSGZR 第[%d]条记录的姓名、证件类型或证件号码为空！", logClass,
@@ -277,6 +288,17 @@ private:
         MonthPeriod(sdyf, first, last);
         auto zzlx = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         auto gj = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
+        // "<code>|<name>", each code looked up once.
+        std::map<std::string, std::string> typeNames, countries;
+        auto coded = [](std::map<std::string, std::string>& seen, auto* dict, const std::string& code) {
+            auto it = seen.find(code);
+            if (it == seen.end()) {
+                std::string name;
+                dict->GetNameByCode(code, name);
+                it = seen.emplace(code, code + "|" + name).first;
+            }
+            return it->second;
+        };
         std::vector<std::string> files;
         const int count = static_cast<int>(rows.size());
         const int fileCount = count == 0 ? 1 : (count + kHallRowsPerFile - 1) / kHallRowsPerFile;
@@ -296,13 +318,10 @@ private:
             for (int i = from; i < to; ++i) {
                 const FormRow& r = rows[static_cast<std::size_t>(i)];
                 const int row = kHallFirstRow + (i - from);
-                std::string typeName, country;
-                zzlx->GetNameByCode(r["ZZLX"], typeName);
-                gj->GetNameByCode(r["GJ"], country);
                 cells->SetText(0, row, r["XM"]);
-                cells->SetText(1, row, r["ZZLX"] + "|" + typeName);
+                cells->SetText(1, row, coded(typeNames, zzlx.get(), r["ZZLX"]));
                 cells->SetText(2, row, r["ZZHM"]);
-                cells->SetText(3, row, r["GJ"] + "|" + country);
+                cells->SetText(3, row, coded(countries, gj.get(), r["GJ"]));
                 cells->SetText(4, row, r["ZQZH"]);
                 cells->SetText(5, row, r["GPDM"]);
                 cells->SetText(6, row, r["GPMC"]);

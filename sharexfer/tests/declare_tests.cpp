@@ -201,6 +201,13 @@ TEST_F(XsgDeclareTest, AnAmendmentRevokedRestoresTheRecordsExactly) {
 
 TEST_F(XsgDeclareTest, InvalidatingMakesAFreshAttemptOfTheMonth) {
     declareAndAccept();
+    // Refused by the servers: the refusal is kept (ZFBZ 0) and the return stays accepted.
+    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", "该申报已缴款，不能作废。"));
+    ASSERT_EQ(declare_->InvalidDeclare(info_.get(), nullptr), 0) << errorText();
+    EXPECT_EQ(info_->GetZFBZ(), 0);
+    EXPECT_EQ(stored()["SBFKXX"], "该申报已缴款，不能作废。");
+    EXPECT_EQ(stored()["SBCS"], "1");
+    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", ""));
     ASSERT_EQ(declare_->InvalidDeclare(info_.get(), nullptr), 0) << errorText();
     EXPECT_NE(errorText().find("作废反馈信息：作废成功"), std::string::npos);
     EXPECT_EQ(info_->GetSBCS(), 2);

@@ -98,13 +98,11 @@ TEST_F(XsgManagerTest, StatementsAreMadeFromTheColumnsWithEveryValueBound) {
 
 TEST_F(XsgManagerTest, PageTwoOfFifteenHundredRowsIsRowsOneThousandOneToFifteenHundred) {
     enrol({{"P1", "张三", "110101199003070011"}, {"P2", "李四", "110101199003070022"}});
-    Exec("BEGIN");
-    for (int i = 1; i <= 1500; ++i)
-        Exec("INSERT INTO QWT_FLSD_XSGZRSDB (KJYWRID, WYID, NSRID, SDYF, KJYF, SDXM, ZQZH, GPDM, GPMC, ZRGS, SRE, YNSE, "
-             "SJYNSE, SL) VALUES (?, ?, ?, ?, ?, '0904', 'A1', '600001', 'S', ?, ?, ?, ?, 20)",
-             {std::int64_t{WtEnv::AgentId}, "W" + std::to_string(i), std::string(i <= 1000 ? "P1" : "P2"),
-              std::string(kMonth), std::string(kMonth), std::int64_t{i}, double(i), 1.0, 1.0});
-    Exec("COMMIT");
+    Exec("WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 1500) "
+         "INSERT INTO QWT_FLSD_XSGZRSDB (KJYWRID, WYID, NSRID, SDYF, KJYF, SDXM, ZQZH, GPDM, GPMC, ZRGS, SRE, YNSE, "
+         "SJYNSE, SL) SELECT 12, 'W' || i, CASE WHEN i <= 1000 THEN 'P1' ELSE 'P2' END, ?, ?, '0904', 'A1', "
+         "'600001', 'S', i, i * 1.0, 1, 1, 20 FROM seq",
+         {std::string(kMonth), std::string(kMonth)});
     mgr_->SetQueryPage(2, 1000);
     ComPtr<IQWT_FLSD_XSGItems> items;
     ASSERT_EQ(mgr_->LoadObjects(nullptr, items, nullptr, nullptr, "", true, true), 0) << lastError();

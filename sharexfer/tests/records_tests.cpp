@@ -9,6 +9,10 @@
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::sharexfer::test {
+
+// One warm-up for the whole program.
+::testing::Environment* const kWarmUp = ::testing::AddGlobalTestEnvironment(new XsgWarmUp);
+
 namespace {
 
 using wagetax::test::NewPayee;

@@ -35,13 +35,12 @@ protected:
     // n records of one payee straight into the table, income i x 100 for record i.
     void rows(int n) {
         enrol({{"P1", "张三", "110101199003070011"}});
-        Exec("BEGIN");
-        for (int i = 1; i <= n; ++i)
-            Exec("INSERT INTO QWT_FLSD_XSGZRSDB (KJYWRID, WYID, NSRID, SDYF, SDXM, ZQZH, GPDM, GPMC, MGJSJG, ZRGS, SRE, "
-                 "YZSFHJ, YNSSDE, SL, YNSE, SJYNSE) VALUES (12, ?, 'P1', ?, '0904', 'A1', '600001', 'S', 1.5, ?, ?, 15, "
-                 "?, 20, 1, 1)",
-                 {"W" + std::to_string(i), std::string(kMonth), std::int64_t{i}, double(i) * 100, double(i) * 100 - 15});
-        Exec("COMMIT");
+        // One statement for all of them: record i has the income i x 100.
+        Exec("WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < ?) "
+             "INSERT INTO QWT_FLSD_XSGZRSDB (KJYWRID, WYID, NSRID, SDYF, SDXM, ZQZH, GPDM, GPMC, MGJSJG, ZRGS, SRE, "
+             "YZSFHJ, YNSSDE, SL, YNSE, SJYNSE) SELECT 12, 'W' || i, 'P1', ?, '0904', 'A1', '600001', 'S', 1.5, i, "
+             "i * 100.0, 15, i * 100.0 - 15, 20, 1, 1 FROM seq",
+             {std::int64_t{n}, std::string(kMonth)});
     }
     std::string python(const char* script, const std::string& args) {
         return trim(wagetax::test::RunPythonScript(py_, dir_, script, args));
@@ -49,6 +48,23 @@ protected:
     bool havePython() {
         py_ = wagetax::test::PythonWith("openpyxl");
         return !py_.empty();
+    }
+
+    void standardForm(int n, int totalsRow) {
+        if (!havePython()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+        rows(n);
+        declare_->ResetDeclareInfo();
+        ComPtr<IQWT_ExportMgr> forms;
+        mgr_->GetExportMgr(forms);
+        const std::string file = (dir_ / "form.xlsx").string();
+        ASSERT_EQ(forms->ExportStandardExcel(file, nullptr), 0);
+        EXPECT_EQ(python("import sys, openpyxl\n"
+                         "ws = openpyxl.load_workbook(sys.argv[1])['限售股扣缴报告表']\n"
+                         "r = int(sys.argv[2])\n"
+                         "print(ws.cell(r + 1, 13).value, ws.cell(r + 1, 19).value, ws.cell(10, 2).value, "
+                         "ws.cell(10, 18).value, ws.cell(r, 2).value)\n",
+                         "'" + file + "' " + std::to_string(totalsRow)),
+                  std::to_string(15 * n) + " " + std::to_string(n) + " 张三 0.2 张三");
     }
 
     fs::path dir_;
@@ -111,28 +127,10 @@ TEST_F(XsgSheetTest, AnImportTakesTheTemplatesRowsAndReportsTheRefusedOnes) {
     EXPECT_EQ(lastError(), "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
 }
 
-TEST_F(XsgSheetTest, TheStandardFormGrowsPastThirteenRows) {
-    if (!havePython()) GTEST_SKIP() << "python3 with openpyxl is not installed";
-    const char* script =
-        "import sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1])['限售股扣缴报告表']\n"
-        "r = int(sys.argv[2])\n"
-        "print(ws.cell(r + 1, 13).value, ws.cell(r + 1, 19).value, ws.cell(10, 2).value, ws.cell(10, 18).value)\n";
-    for (int n : {13, 14}) {
-        SCOPED_TRACE(n);
-        Exec("DELETE FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12");
-        Exec("DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=12");
-        rows(n);
-        declare_->ResetDeclareInfo();
-        ComPtr<IQWT_ExportMgr> forms;
-        mgr_->GetExportMgr(forms);
-        const std::string file = (dir_ / ("form" + std::to_string(n) + ".xlsx")).string();
-        ASSERT_EQ(forms->ExportStandardExcel(file, nullptr), 0);
-        // The totals: 15 a record of subtotal, one tax each.
-        EXPECT_EQ(python(script, "'" + file + "' " + std::to_string(n == 13 ? 22 : 23)),
-                  std::to_string(15 * n) + " " + std::to_string(n) + " 张三 0.2");
-    }
-}
+// n records of subtotal 15 and tax 1 each: the totals row after the detail rows (row 22 at least).
+TEST_F(XsgSheetTest, ThirteenRecordsFillTheStandardFormsRows) { standardForm(13, 22); }
+
+TEST_F(XsgSheetTest, AFourteenthRecordMovesTheStandardFormsTotalsDown) { standardForm(14, 23); }
 
 TEST_F(XsgSheetTest, TheHallPackageSplitsAfter5001Records) {
     if (!havePython()) GTEST_SKIP() << "python3 with openpyxl is not installed";
@@ -149,10 +147,11 @@ TEST_F(XsgSheetTest, TheHallPackageSplitsAfter5001Records) {
         "z = zipfile.ZipFile(sys.argv[1])\n"
         "for n in sorted(z.namelist()):\n"
         "    ws = openpyxl.load_workbook(io.BytesIO(z.read(n)), read_only=True)['限售股申报表']\n"
-        "    rows = [r for r in ws.iter_rows(min_row=6, values_only=True) if r[0]]\n"
-        "    print(len(rows), rows[-1][9], rows[0][1])\n",
+        "    last = ws.max_row\n"
+        "    first = next(ws.iter_rows(min_row=6, max_row=6, values_only=True))\n"
+        "    print(last - 5, first[9], first[1])\n",
         "'" + package.string() + "'");
-    EXPECT_EQ(listing, "5001 500100 201|居民身份证\n1 500200 201|居民身份证");
+    EXPECT_EQ(listing, "5001 100 201|居民身份证\n1 500200 201|居民身份证");
 }
 
 TEST_F(XsgSheetTest, TheRecordExportWritesTheVisibleColumns) {

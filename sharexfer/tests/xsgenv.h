@@ -44,6 +44,14 @@ inline std::string TextOf(IBusinessObject* r, const char* prop) {
     return text;
 }
 
+// Starts the environment and the stand-in before the first case, so that no case pays for it.
+class XsgWarmUp : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (WtEnv::get().ok()) (void)WtNet::get().ok();
+    }
+};
+
 class XsgTest : public ::testing::Test {
 protected:
     void SetUp() override { start(false); }
