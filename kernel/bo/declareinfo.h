@@ -241,13 +241,4 @@ void NewWYSBH(const std::string& kind, const std::string& agentCode, std::int32_
 std::string NewWYSBHAt(const std::string& kind, const std::string& agentCode, std::int32_t sblx, std::int32_t sbcs,
                        TDateTime at);
 
-// The record's query file: <QueryData folder><kind>_<agent id>_<department>_<SDYF>_<SBCS>.dat,
-// from the current agent and the withholding sub-application. Raises when the services are
-// missing or a part of the name holds a path separator.
-void GetQueryFileName(IQWT_DeclareInfo* info, std::string& out);
-// Encrypts the source file into the record's query file with the query-file key: 0, or -1 with
-// the reason in message (left as it was when an exception was logged). Never raises.
-std::int32_t EncryptToQueryFile(IQWT_DeclareInfo* info, const std::string& sourceFile, std::string& message,
-                                std::int32_t flag);
-
 }  // namespace qwt

@@ -52,7 +52,10 @@ ComPtr<IInterface> guardedSingleton(const Guid& iid, const char* failureText, co
     return TryGetSingletonInstance(iid, failureText, logTag, slot);
 }
 
+IInterface* donationSlot = nullptr;
+
 void releaseServiceSlots() {
+    if (donationSlot) ReleaseSingletonSlot(donationSlot);
     for (auto& slot : managerSlots)
         if (slot) ReleaseSingletonSlot(slot);
     if (jmxxSlot) ReleaseSingletonSlot(jmxxSlot);
@@ -98,6 +101,10 @@ std::string FJMIncomeMonth() { return periodMonth(&ISystemBusinessInfo::GetSDYF)
 std::string FJMWithholdingMonth() { return periodMonth(&ISystemBusinessInfo::GetKJYF); }
 
 void GetRowIdFieldName(const std::string& tableName, std::string& out) { out = GetRowIdField(tableName); }
+
+ComPtr<IQWT_ScheduleManager> GetFJMDonationScheduleManager() {
+    return getSingleton<IQWT_ScheduleManager>("创建附表管理接口失败！", donationSlot);
+}
 
 void AddAccessUnits(AddUnit add) { add(ServiceUnit{nullptr, &releaseServiceSlots}); }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/intf/schedule.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 
@@ -47,6 +48,10 @@ void GetFJMTaxItemManagerByIID(const Guid& iid, ComPtr<IBusinessObject>& out);
 void GetFJMScheduleManagerByIID(const Guid& iid, ComPtr<IBusinessObject>& out);
 inline constexpr Guid FJMJMXXManagerIID = Guid::parse("{AB13F46D-58A5-46F5-877C-AC30164CC0C3}");
 inline constexpr Guid FJMGQZRFBManagerIID = Guid::parse("{F8B20374-0CC2-450D-8B65-AC6D7A8DC306}");
+
+// The host's schedule manager (the month's donation schedule); raises ServiceError when it
+// cannot be had.
+ComPtr<IQWT_ScheduleManager> GetFJMDonationScheduleManager();
 
 // The current income month and withholding month ("yyyyMM") of the tax-period information,
 // asked anew at every call.

@@ -7,6 +7,8 @@ void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     nonres::AddManagerUnits(add);
     nonres::AddDeclareUnits(add);
     nonres::AddWageQueryUnits(add);
+    nonres::AddPayFamilyUnits(add);
+    nonres::AddScheduleUnits(add);
     nonres::AddAccessUnits(add);
 }
 

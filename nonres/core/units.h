@@ -10,5 +10,7 @@ void AddAccessUnits(AddUnit add);   // the library's service caches, emptied at 
 void AddManagerUnits(AddUnit add);  // the thirteen item managers as service classes
 void AddDeclareUnits(AddUnit add);  // the category manager, the summary and the declaration
 void AddWageQueryUnits(AddUnit add);  // the wage query the annual-bonus records read through
+void AddPayFamilyUnits(AddUnit add);  // the family's declarations for the payment core (SB0703)
+void AddScheduleUnits(AddUnit add);   // the exemption/treaty and equity-transfer schedule managers
 
 }  // namespace qwt::nonres

@@ -95,3 +95,14 @@ ComPtr<IQWT_DeclareInfo> NewXSGDeclareInfo(bool initialise);
 bool Summarize(IQWT_DeclareInfo* info, IErrorInfo* error);
 
 }  // namespace qwt::sharexfer
+
+namespace qwt {
+struct DeclareFamily;
+}
+
+namespace qwt::sharexfer {
+
+// The family as the shared declaration pieces (kernel/bo/declare/) know it.
+const DeclareFamily& XSGDeclareFamily();
+
+}  // namespace qwt::sharexfer

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/declareinfo.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
@@ -403,11 +404,8 @@ bool TXSGReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* info, std::ve
         progress->SetPosition(70);
         std::string kind;
         info->GetBBLB(kind);
-        const std::string zip = workFolder() + formatDateTime("yyyymmddhhnnsszzz", now()) + "_" + kind + ".zip";
-        std::string list;
-        for (const auto& f : files_) list += f + "\r\n";
-        auto funcs = GetGlobalBaseFuncs();
-        if (!funcs || !funcs->ZipFiles(list, zip)) {
+        const std::string zip = TaxmlPackagePath(workFolder(), kind);
+        if (!TaxmlZip(files_, zip)) {
             LogError(std::string(kGenTag) + "GenerateReportFile 压缩业务报文失败。");
             return fail(1000001, "组织申报文件失败。原因：压缩业务报文时失败。");
         }
@@ -421,29 +419,16 @@ bool TXSGReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* info, std::ve
 
 bool TXSGReportFileGenerator::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& filePath) {
     TraceScope trace(std::string(kGenTag) + "GenerateQueryFile");
-    std::string folder;
-    bool result = false;
     try {
         files_.clear();
         info_ = info;
-        folder = workFolder();
-        if (GenerateBusinessReportFile()) {
-            std::string message;
-            if (EncryptToQueryFile(info, files_.front(), message, 1) != 0) {
-                fail(1, message.empty() ? std::string("系统异常，加密报文失败。") : message);
-            } else {
-                GetQueryFileName(info, filePath);
-                result = true;
-            }
-        }
+        if (!GenerateBusinessReportFile()) return false;
+        // The declaration writer's query file: zipped, encrypted under the record's SBLSH, the
+        // record's own query copy made and the temporary folder cleared.
+        return TaxmlQueryFile(files_.front(), info, filePath, error_.get());
     } catch (const std::exception& e) {
-        caught("GenerateQueryFile", e);
+        return caught("GenerateQueryFile", e);
     }
-    if (!folder.empty()) {
-        std::error_code ec;
-        for (const auto& f : files_) std::filesystem::remove(f, ec);
-    }
-    return result;
 }
 
 }  // namespace qwt::sharexfer

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/declare/answers.h"
+#include "kernel/bo/declare/workflow.h"
 #include "kernel/bo/declareinfo.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
@@ -44,36 +46,6 @@ constexpr const char* kFlowTag = "TQWT_XSGZR_DeclareManager.";
 constexpr const char* k2019 = "系统当前不支持2019年8月及之前属期的申报表操作。";
 using json = nlohmann::json;
 using ojson = nlohmann::ordered_json;
-
-// The host's transport encrypts every request while "Force_Crypt" is among the factory's global
-// values: it is there for the life of one declaration.
-class ForceCrypt {
-public:
-    ForceCrypt() {
-        try {
-            if (auto factory = GetServiceFactory()) factory->GetGlobalValues(values_);
-            if (!values_) return;
-            const std::string one = "1";
-            values_->Delete("Force_Crypt");
-            values_->Add("Force_Crypt", &one, 1);
-        } catch (const std::exception& e) {
-            LogError(std::string("[") + kFlowTag + "Declare]" + e.what());
-        }
-    }
-    ~ForceCrypt() {
-        if (values_) values_->Delete("Force_Crypt");
-    }
-    ForceCrypt(const ForceCrypt&) = delete;
-    ForceCrypt& operator=(const ForceCrypt&) = delete;
-
-private:
-    ComPtr<INamedStringList> values_;
-};
-
-int randomStep() {
-    static std::minstd_rand engine{std::random_device{}()};
-    return static_cast<int>(engine() % 10);
-}
 
 ComPtr<IKjywrInfo> requiredAgent() {
     auto agent = GetGlobalKjywrInfo();
@@ -133,6 +105,13 @@ json parseAnswer(const std::string& text) {
 }
 
 }  // namespace
+
+// What the shared declaration pieces need to know of this family.
+const DeclareFamily& XSGDeclareFamily() {
+    static const DeclareFamily family{"TQWT_XSGZR_DeclareManager", "TQWT_XSGZR_AmendDeclare", kXSGBusinessType,
+                                      "SB0636", kXSGCaption, false, nullptr};
+    return family;
+}
 
 void TQWT_XSGZR_DeclareManager::LogRefusedAction(IQWT_DeclareInfo* info, TDeclareAction action) {
     LogError(RefusedDeclareActionText(info, action));
@@ -230,7 +209,7 @@ bool TQWT_XSGZR_DeclareManager::DOcheckNSRDjxh(std::string& text) {
 
 std::int32_t TQWT_XSGZR_DeclareManager::Declare(IQWT_DeclareInfo* info, IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "Declare");
-    ForceCrypt forceCrypt;
+    ForceCryptScope forceCrypt("[TQWT_XSGZR_DeclareManager.Declare]");
     try {
         auto periods = GetGlobalSystemBusinessInfo();
         if (!periods) throw ServiceError("创建全局访问接口失败！");
@@ -309,7 +288,7 @@ bool TQWT_XSGZR_DeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView*
     progress->Start("正在生成申报信息，请稍候...", 100, "进度");
     try {
         if (LockSBB(info)) {
-            progress->SetPosition(randomStep());
+            progress->SetPosition(DeclareRandomStep());
             progress->BeginPhase(progress->GetPosition(), 70);
             std::vector<std::string> files;
             bool generated = false;
@@ -373,30 +352,8 @@ bool TQWT_XSGZR_DeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView*
 bool TQWT_XSGZR_DeclareManager::DoSendRequestJSon(const std::string& code, bool& businessError, std::string& response,
                                                   const std::string& requestText) {
     TraceScope trace(std::string(kFlowTag) + "DoSendRequestJSon");
-    response.clear();
-    businessError = false;
-    auto net = GetGlobalNetManagerCloud();
-    if (!net) throw ServiceError("创建网络通信接口失败！");
-    ComPtr<INetInfo> request;
-    net->NewNetInfo(code, request);
-    if (!request) throw ServiceError("创建网络请求失败！");
-    request->SetRequestData(requestText);
-    if (net->HttpPost(request.get()) != 0) {
-        ComPtr<IErrorInfo> error;
-        net->GetErrorInfo(error);
-        if (error) error_->Assign(error.get());
-        std::string flags;
-        request->GetOptions(flags);
-        businessError = sameText(ParamOf(flags, "NETERROR"), "BUSINESS");
-        if (!businessError && code == "ND002") {
-            std::string answerText;
-            request->GetResponseData(answerText);
-            businessError = sameText(memberText(parseAnswer(answerText), "type"), "ERROR");
-        }
-        return false;
-    }
-    request->GetResponseData(response);
-    return true;
+    std::string text = requestText;
+    return SendDeclareRequest(code, businessError, response, text, error_.get());
 }
 
 // ---- FeedBack -------------------------------------------------------------------------------
@@ -621,37 +578,8 @@ std::int32_t TQWT_XSGZR_DeclareManager::DoGetTaxPaymentResult(IQWT_DeclareInfo* 
 }
 
 std::int32_t TQWT_XSGZR_DeclareManager::UpdateJKZB(IQWT_DeclareInfo* info) {
-    const std::int32_t flag = info->GetKKFKBZ();
-    std::string code;
-    if (flag == 1 || flag == 3) code = "000";
-    else if (flag == 5) code = "003";
-    else if (flag == 6) code = "004";
-    else if (flag != 0) code = "002";
-    auto db = GetGlobalDBMechanism();
-    const std::int64_t agent = requiredAgent()->GetKJYWRID();
-    const std::string wysbh = infoText(info, &IQWT_DeclareInfo::GetWYSBH);
-    if (!db->TableExists("JKZB")) return 0;  // the payment library keeps no batches here yet
-    ComPtr<IDBQuery> query;
-    db->NewQuery(0, query);
-    std::string reason;
-    const std::string probe = "SELECT 1 FROM JKZB WHERE KJYWRID=? AND WYSBH=?";
-    if (!query || !OpenQuery(query.get(), probe, {agent, wysbh}, reason)) {
-        LogError(std::string("[") + kFlowTag + "UpdateJKZB]执行SQL失败" + probe + reason);
-        error_->SetError(1000002, kDbFailed);
-        return -1;
-    }
-    const bool found = !query->Eof();
-    query->Close();
-    if (!found) return 0;
-    ComPtr<IDBCommand> command;
-    db->NewCommand(0, command);
-    const std::string update = "UPDATE JKZB SET KKFHDM=?, KKFHMC=? WHERE KJYWRID=? AND WYSBH=?";
-    if (!ExecCommand(command.get(), update, {code, std::string(), agent, wysbh}, reason)) {
-        LogError(std::string("[") + kFlowTag + "UpdateJKZB]执行SQL失败" + update + reason);
-        error_->SetError(1000002, kDbFailed);
-        return -1;
-    }
-    return 0;
+    return UpdatePaymentTableCode(XSGDeclareFamily(), GetGlobalDBMechanism().get(), requiredAgent()->GetKJYWRID(), info,
+                                  error_.get());
 }
 
 // ---- invalidation ---------------------------------------------------------------------------
@@ -695,7 +623,7 @@ std::int32_t TQWT_XSGZR_DeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info,
     request["skssqq"] = first;
     request["skssqz"] = last;
     request["swjgDm"] = agentText(&IKjywrInfo::GetZGSWJG);
-    run->SetPosition(60 - randomStep());
+    run->SetPosition(60 - DeclareRandomStep());
     bool businessError = false;
     std::string response;
     if (!DoSendRequestJSon("ND005", businessError, response, request.dump())) return -1;

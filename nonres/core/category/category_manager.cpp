@@ -278,6 +278,10 @@ std::int32_t TQWT_FJM_CategoryManager::ReSet() {
         ComPtr<IFJMDeclareManager> declare;
         GetDeclareManager(declare);
         declare->ResetDeclareInfo();
+        // The equity-transfer schedule follows the month and the company: emptied, it reloads on next use.
+        ComPtr<IBusinessObject> equity;
+        GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, equity);
+        if (equity) equity->Clear();
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_FJM_CategoryManager.ReSet]") + e.what());

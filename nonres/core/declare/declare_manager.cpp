@@ -287,38 +287,6 @@ bool TFJMDeclareManager::GuardWorkflow(WorkflowOp op, IQWT_DeclareInfo* info) {
     return true;
 }
 
-std::int32_t TFJMDeclareManager::workflowNotAvailable(WorkflowOp op, IQWT_DeclareInfo* info) {
-    const char* name = fjmWorkflowRule(op).name;
-    TraceScope trace(std::string(kFjmDeclareTag) + name);
-    try {
-        if (!GuardWorkflow(op, info)) return -1;
-        // The exchange with the tax servers for this family comes with a later version.
-        error_->SetError(1, "当前版本暂不支持非居民申报的该项操作。");
-        return -1;
-    } catch (const std::exception& e) {
-        return caught(name, e.what());
-    }
-}
-
-std::int32_t TFJMDeclareManager::Declare(IQWT_DeclareInfo* info, IProgressView*) {
-    return workflowNotAvailable(WorkflowOp::Declare, info);
-}
-std::int32_t TFJMDeclareManager::FeedBack(IQWT_DeclareInfo* info, IProgressView*) {
-    return workflowNotAvailable(WorkflowOp::FeedBack, info);
-}
-std::int32_t TFJMDeclareManager::StartAmend(IQWT_DeclareInfo* info, IProgressView*) {
-    return workflowNotAvailable(WorkflowOp::StartAmend, info);
-}
-std::int32_t TFJMDeclareManager::RevokeAmend(IQWT_DeclareInfo* info, IProgressView*) {
-    return workflowNotAvailable(WorkflowOp::RevokeAmend, info);
-}
-std::int32_t TFJMDeclareManager::InvalidDeclare(IQWT_DeclareInfo* info, IProgressView*) {
-    return workflowNotAvailable(WorkflowOp::InvalidDeclare, info);
-}
-std::int32_t TFJMDeclareManager::GetTaxPaymentResult(IQWT_DeclareInfo* info, IProgressView*) {
-    return workflowNotAvailable(WorkflowOp::TaxPaymentResult, info);
-}
-
 bool TFJMDeclareManager::IsDeclared() {
     ComPtr<IQWT_DeclareInfo> info;
     if (!current_) GetDeclareInfo(info);
@@ -350,14 +318,6 @@ void TFJMDeclareManager::ResetDeclareInfo() {
     TraceScope trace(std::string(kFjmDeclareTag) + "ResetDeclareInfo");
     current_ = nullptr;
     initialized_ = false;
-}
-
-bool TFJMDeclareManager::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t) {
-    fileName.clear();
-    if (!queryAs<IFJMDeclareInfo>(info)) return false;
-    // The declaration documents of this family come with its sending.
-    error_->SetError(1, "当前版本暂不支持生成非居民申报查询文件。");
-    return false;
 }
 
 std::int32_t TFJMDeclareManager::GenerateReport(IQWT_DeclareInfo*, const std::string&, IProgressView*) { return 0; }

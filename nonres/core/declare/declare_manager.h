@@ -3,12 +3,15 @@
 // that month, the storing and loading of records in QWT_FJM_SBZB with the status entry other
 // programs follow, the check before declaring, and the guard every workflow operation passes.
 // The category manager makes the one instance. The workflows behind the guard (sending,
-// feedback, payment result, invalidation and amendment) are not part of this library yet: past
-// the guard they refuse with a message.
+// feedback, payment result, invalidation and amendment: declare_flow.cpp) run on the shared
+// declaration workflow (kernel/bo/declare/) with the family below.
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/declare/workflow.h"
 #include "kernel/intf/nonresdeclare.h"
 
 namespace qwt::nonres {
@@ -18,6 +21,13 @@ inline constexpr const char* kFJMNoMonthRecord = "加载当前所得月份申报
 inline constexpr const char* kFJMReportCategory = "综合所得非居民代扣代缴";
 inline constexpr const char* kFJMEarliestMonth = "201909";
 inline constexpr const char* kFJMStatusFamily = "3";
+
+inline constexpr const char* kFJMBusinessType = "A061005020";
+// What the shared declaration workflow is told of non-resident income.
+const DeclareFamily& FJMDeclareFamily();
+// The live tables of the month's return with their amendment backups: every item manager's of
+// the category configuration (enabled or not, each table once), then the summary table.
+std::vector<AmendTableNames> FJMAmendTablePairs(IErrorInfo* error);
 
 // Whether the newest declaration of the month was filed (declared state); false, logged, when it
 // cannot be read.
@@ -82,7 +92,19 @@ private:
     // Stores the record; the status entry follows only a store that succeeded.
     std::int32_t storeDeclareInfo(IQWT_DeclareInfo* info, bool mark);
     bool statusEntryDue(IQWT_DeclareInfo* info);
-    std::int32_t workflowNotAvailable(WorkflowOp op, IQWT_DeclareInfo* info);
+    // The workflows (declare_flow.cpp).
+    bool DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
+    bool LockSBB(IQWT_DeclareInfo* info);
+    bool UnLockSBB(IQWT_DeclareInfo* info);
+    bool GenerateReportFile(IQWT_DeclareInfo* info, std::string& package, IProgressView* progress);
+    bool DoFeedBack(IQWT_DeclareInfo* info, IProgressView* progress);
+    bool ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response, std::string& message, bool bySerial);
+    std::int32_t DoGetTaxPaymentResult(IQWT_DeclareInfo* info, int mode);
+    std::int32_t DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest, IProgressView* progress);
+    std::int32_t DoStartAmendDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
+    std::int32_t DoRevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress);
+    bool DeleteDeclareInfo(IQWT_DeclareInfo* info);
+    ComPtr<IQWT_DeclareInfo> workingCopy(IQWT_DeclareInfo* info);
     std::int32_t caught(const char* operation, const char* what);
 
     bool initialized_ = false;

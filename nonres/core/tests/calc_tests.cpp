@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/getters.h"
+#include "kernel/rtl/text.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/rtl/text.h"

@@ -253,24 +253,9 @@ TEST_F(FJMDeclareTest, TheSummaryRowIsAZeroRecordUntilWrittenAndAnInsertOfItsKey
     EXPECT_FALSE(month);
 }
 
-// The category manager the summary finds through the factory: the wage and interest rows.
-void useSummaryCategories() {
-    static ComPtr<TQWT_FJM_CategoryManager> registered;
-    static CategoryConfigDocument doc;
-    if (registered) return;
-    doc = LoadRootText("<Root><RepType TYPE=\"1\"><RepCategory CODE=\"A\" CAPTION=\"甲\">"
-                       "<Report CLASS=\"{01B335A8-6DC7-4238-9743-8894A91ABC23}\" CAPTION=\"工资\" ENABLE=\"TRUE\"/>"
-                       "<Report CLASS=\"{5C41F2A3-5C1E-493F-B4D2-912026F678B5}\" CAPTION=\"利息\" ENABLE=\"TRUE\"/>"
-                       "<Report CLASS=\"{4496A602-2A59-426C-A743-289D97578C35}\" CAPTION=\"转让\" ENABLE=\"TRUE\"/>"
-                       "</RepCategory></RepType></Root>");
-    registered = makeCom<TQWT_FJM_CategoryManager>(doc.root);
-    GetServiceFactory()->RegisterService(IQWT_FJM_CategoryManager::IID,
-                                         static_cast<IQWT_FJM_CategoryManager*>(registered.get()));
-}
-
 TEST_F(FJMDeclareTest, TheMonthSummaryCountsEachPayeeOnceOverBothTablesAndAFailedTotalChangesNothing) {
     ASSERT_TRUE(RegisterFakeItemManagers());
-    useSummaryCategories();
+    UseFakeCategories();
     ResetSummaryTables();
     exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, YNSE, YINGKJSE, YKJSE, YBTSE) VALUES "
          "(12, 'P1', '201906', '0101', 1000.5, 100, 100, 40, 60), (12, 'P2', '201906', '0101', 500, 50, 50, 0, 50), "

@@ -14,9 +14,11 @@
 
 #include "kernel/bo/items.h"
 #include "kernel/getters.h"
+#include "kernel/rtl/text.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excelcolumns.h"
+#include "kernel/rtl/text.h"
 #include "nonres/core/managers/base.h"
 #include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/schema.h"

@@ -8,7 +8,6 @@ void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterPreviousPeriodHandlers(registry);
     RegisterBasicDeductionHandlers(registry);
     RegisterDeclarationHandlers(registry);
-    RegisterShareTransferReturn(registry);
     RegisterInsuranceHandlers(registry);
     RegisterDueListHandlers(registry);
     RegisterCodeHandlers(registry);

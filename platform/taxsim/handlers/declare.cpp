@@ -1,14 +1,12 @@
-// The stand-in's answers for the monthly comprehensive-income return: sending it (ND002), its
+// The stand-in's answers for the monthly returns (comprehensive income here, the other families'
+// return kinds from their own handler files): sending one (ND002), its
 // feedback (ND003), the state of an accepted return (ND004), invalidating it (ND005) and its
 // payment result (NM002). Cloud channel only; every request needs a login token.
 //
 // ND002 checks the request's members, unpacks the Base64 zip of "ywbw" in memory (at most
 // "nd002.maxentries" entries, default 64, and "nd002.maxbytes" unpacked bytes, default 256 MiB;
-// the keys only lower the defaults) and checks the return of the request's business type
-// "ywlxDm": the comprehensive-income return here, other families' returns through the kinds they
-// add (AddReturnKind); each declaration keeps its business type for its feedback and invalidation.
-// The comprehensive-income return requires "TaxMLBd_A061005019.xml" (schedule documents
-// "TaxMLBd_*.xml" may lie beside it) and checks each total of "zhsdykyjbgbLjMxHj"
+// the keys only lower the defaults), requires the return "TaxMLBd_A061005019.xml" (schedule
+// documents "TaxMLBd_*.xml" may lie beside it) and checks each total of "zhsdykyjbgbLjMxHj"
 // against the sum of its element over the rows "zhsdykyjbgbLjMx", when the rows carry it. A
 // refusal answers "type" "ERROR" with the reason. An accepted return is kept under its "yblsh"
 // ("decl.<yblsh>": agent, month, "sblx", "ysblsh", the tax to pay = the rows' sum of "ybtse",
@@ -52,26 +50,22 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-constexpr const char* kBusinessType = "A061005019";
-constexpr const char* kReturnFile = "TaxMLBd_A061005019.xml";
+// The comprehensive-income return; the other families' returns come from their handler files.
+const SimReturnKind kComprehensiveReturn{"A061005019", "TaxMLBd_A061005019.xml", "zhsdykyjbgbLjMxLb", "zhsdykyjbgbLjMx",
+                                         "zhsdykyjbgbLjMxHj"};
+
+const SimReturnKind* returnKindOf(const std::string& ywlxDm) {
+    if (ywlxDm == kComprehensiveReturn.businessType) return &kComprehensiveReturn;
+    if (ywlxDm == NonresReturnKind().businessType) return &NonresReturnKind();
+    if (ywlxDm == ShareTransferReturnKind().businessType) return &ShareTransferReturnKind();
+    return nullptr;
+}
 constexpr const char* kCodeRefused = "10500";
 constexpr std::uint64_t kMaxEntries = 64;
 constexpr std::uint64_t kMaxUnpackedBytes = 256ull << 20;
 
 // Polls, serials and states are read, changed and written back: one declaration request at a time.
 std::mutex g_declarations;
-
-// The returns the stand-in takes, by business type; filled before the server answers.
-std::vector<ReturnKind>& returnKinds() {
-    static std::vector<ReturnKind> kinds;
-    return kinds;
-}
-
-const ReturnKind* returnKindOf(const std::string& businessType) {
-    for (const auto& k : returnKinds())
-        if (k.businessType == businessType) return &k;
-    return nullptr;
-}
 
 SimAnswer refuse(const std::string& message) {
     SimAnswer a = SimAnswer::fail(kCodeRefused, message);
@@ -148,7 +142,8 @@ bool addChecked(Currency& sum, Currency add) {
 }
 
 // Checks the return's totals against its rows and sums the tax to pay; the refusal text, or empty.
-std::string checkReturn(const std::string& xml, const std::string& skssqq, const std::string& skssqz, Currency& tax) {
+std::string checkReturn(const SimReturnKind& kind, const std::string& xml, const std::string& skssqq,
+                        const std::string& skssqz, Currency& tax) {
     pugi::xml_document doc;
     const auto parsed = doc.load_buffer(xml.data(), xml.size());
     if (!parsed) return std::string("申报表报文不是有效的XML：") + parsed.description() + "。";
@@ -158,7 +153,7 @@ std::string checkReturn(const std::string& xml, const std::string& skssqq, const
     if (localName(root.name()) != "taxML" || !head || !body) return "申报表报文缺少head或body节点。";
     if (trim(child(head, "skssqq").text().get()) != skssqq || trim(child(head, "skssqz").text().get()) != skssqz)
         return "申报表的税款所属期与申报请求不一致。";
-    const auto totals = child(body, "zhsdykyjbgbLjMxHj");
+    const auto totals = child(body, kind.totals);
     if (!totals) return "申报表缺少合计行。";
 
     // Each total "hjXxx" sums the rows' element "xxx".
@@ -181,8 +176,8 @@ std::string checkReturn(const std::string& xml, const std::string& skssqq, const
         sums.push_back(std::move(total));
     }
     tax = Currency();
-    for (auto row : child(body, "zhsdykyjbgbLjMxLb").children()) {
-        if (row.type() != pugi::node_element || localName(row.name()) != "zhsdykyjbgbLjMx") continue;
+    for (auto row : child(body, kind.list).children()) {
+        if (row.type() != pugi::node_element || localName(row.name()) != kind.row) continue;
         for (auto e : row.children()) {
             if (e.type() != pugi::node_element) continue;
             const std::string name = localName(e.name());
@@ -209,8 +204,8 @@ std::string checkReturn(const std::string& xml, const std::string& skssqq, const
 }
 
 // The archive of "ywbw": the refusal text, or empty with the tax to pay.
-std::string checkArchive(const ReturnKind& kind, const std::string& ywbw, SimContext& ctx, const std::string& skssqq,
-                         const std::string& skssqz, Currency& tax) {
+std::string checkArchive(const SimReturnKind& kind, const std::string& ywbw, SimContext& ctx, const std::string& skssqq, const std::string& skssqz,
+                         Currency& tax) {
     const std::string archive = Base64DecodeStr(ywbw);
     if (archive.empty()) return "申报数据ywbw不是有效的Base64编码。";
     const auto maxEntries = static_cast<std::uint64_t>(
@@ -226,16 +221,17 @@ std::string checkArchive(const ReturnKind& kind, const std::string& ywbw, SimCon
             taxml = &e.data;
             continue;
         }
-        const bool besides = std::find(kind.otherFiles.begin(), kind.otherFiles.end(), e.name) != kind.otherFiles.end();
-        if (!besides &&
+        const bool beside = kind.besideFile && e.name == kind.besideFile;
+        if (!beside &&
             (e.name.find('/') != std::string::npos || !startsText(e.name, "TaxMLBd_") || !endsText(e.name, ".xml")))
             return "申报数据包中的文件【" + e.name + "】无法识别。";
         pugi::xml_document doc;
         const auto parsed = doc.load_buffer(e.data.data(), e.data.size());
         if (!parsed) return "申报数据包中的【" + e.name + "】不是有效的XML：" + parsed.description() + "。";
     }
-    if (!taxml) return "申报数据包中缺少申报表" + kind.returnFile + "。";
-    return kind.check(*taxml, skssqq, skssqz, tax);
+    if (!taxml) return std::string("申报数据包中缺少申报表") + kind.returnFile + "。";
+    if (kind.check) return kind.check(*taxml, skssqq, skssqz, tax);
+    return checkReturn(kind, *taxml, skssqq, skssqz, tax);
 }
 
 // --- The declarations kept in the state -----------------------------------------------------------
@@ -269,12 +265,6 @@ void giveSerials(SimContext& ctx, ojson& d) {
     ctx.put("decl.sbxh." + MemberText(d, "sbxh"), MemberText(d, "yblsh"));
 }
 
-// Declarations kept before the business type was recorded are comprehensive-income returns.
-std::string businessTypeOf(const ojson& d) {
-    const std::string type = MemberText(d, "ywlxDm");
-    return type.empty() ? std::string(kBusinessType) : type;
-}
-
 Currency taxOf(const ojson& d) { return Currency::parse(MemberText(d, "ybtse")).value_or(Currency()); }
 
 // --- ND002 ---------------------------------------------------------------------------------------
@@ -298,7 +288,7 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     };
     if (yblsh.empty() || djxh.empty() || MemberText(b, "nsrsbh").empty() || MemberText(b, "ywbw").empty())
         return answer(refuse("申报请求参数不完整：yblsh、djxh、nsrsbh、ywbw均不能为空。"));
-    const ReturnKind* kind = returnKindOf(MemberText(b, "ywlxDm"));
+    const SimReturnKind* kind = returnKindOf(MemberText(b, "ywlxDm"));
     if (!kind) return answer(refuse("申报请求的业务类型代码ywlxDm有误。"));
     if (sblx != "0" && sblx != "1") return answer(refuse("申报请求的申报类型sblx有误。"));
     if (sblx == "1" && ysblsh.empty()) return answer(refuse("更正申报须提供原申报流水号ysblsh。"));
@@ -312,6 +302,7 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
 
     ojson d = ojson::object();
     d["yblsh"] = yblsh;
+    d["ywlxDm"] = kind->businessType;
     d["djxh"] = djxh;
     d["nsrsbh"] = MemberText(b, "nsrsbh");
     d["bmbh"] = MemberText(b, "bmbh");
@@ -321,7 +312,6 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     d["skssqz"] = skssqz;
     d["sblx"] = sblx;
     d["ysblsh"] = ysblsh;
-    d["ywlxDm"] = kind->businessType;
     d["ybtse"] = tax.toString(2);
     d["status"] = "processing";
     d["polls"] = 0;
@@ -343,7 +333,7 @@ ojson feedbackData(const ojson& d, const char* sbjg, const std::string& fkxx) {
     data["djxh"] = MemberText(d, "djxh");
     data["sblsh"] = MemberText(d, "sblsh");
     data["sbjg"] = sbjg;
-    data["ywlxDm"] = businessTypeOf(d);
+    data["ywlxDm"] = MemberText(d, "ywlxDm");
     data["skssqq"] = MemberText(d, "skssqq");
     data["skssqz"] = MemberText(d, "skssqz");
     data["fkxx"] = fkxx;
@@ -424,11 +414,12 @@ SimAnswer declarationState(const SimRequest& req, SimContext& ctx) {
 SimAnswer invalidate(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return noToken();
     const auto& b = req.body;
+    if (!returnKindOf(MemberText(b, "ywlxDm"))) return badRequest("作废请求的业务类型代码ywlxDm有误。");
     const std::string sblsh = trim(MemberText(b, "sblsh"));
     std::lock_guard lock(g_declarations);
     ojson d = declarationBy(ctx, "sblsh", sblsh);
     if (d.is_null()) return SimAnswer::fail(kCodeUnknownSerial, "未找到申报流水号为" + sblsh + "的申报。");
-    if (MemberText(b, "ywlxDm") != businessTypeOf(d)) return badRequest("作废请求的业务类型代码ywlxDm有误。");
+    if (MemberText(b, "ywlxDm") != MemberText(d, "ywlxDm")) return badRequest("作废请求的业务类型代码与申报不一致。");
     if (MemberText(b, "bmbh") != MemberText(d, "bmbh")) return badRequest("作废请求的部门编号与申报不一致。");
     if (MemberText(b, "skssqq") != MemberText(d, "skssqq") || MemberText(b, "skssqz") != MemberText(d, "skssqz"))
         return badRequest("作废请求的税款所属期与申报不一致。");
@@ -481,12 +472,7 @@ SimAnswer paymentResult(const SimRequest& req, SimContext& ctx) {
 
 }  // namespace
 
-void AddReturnKind(ReturnKind kind) {
-    if (!returnKindOf(kind.businessType)) returnKinds().push_back(std::move(kind));
-}
-
 void RegisterDeclarationHandlers(HandlerRegistry& registry) {
-    AddReturnKind({kBusinessType, kReturnFile, {}, &checkReturn});
     const std::pair<const char*, Handler> handlers[] = {
         {"ND002", sendDeclaration}, {"ND003", feedback},      {"ND004", declarationState},
         {"ND005", invalidate},      {"NM002", paymentResult},

@@ -1,7 +1,6 @@
 #pragma once
 // The business answers of the stand-in, one registration function per family of service codes.
 #include <string>
-#include <vector>
 
 #include "kernel/rtl/currency.h"
 
@@ -17,25 +16,28 @@ void RegisterCompanyHandlers(HandlerRegistry& registry);
 void RegisterPreviousPeriodHandlers(HandlerRegistry& registry);
 // Comprehensive income: the yearly basic-deduction list, its query (ND006) and confirmation (ND007).
 void RegisterBasicDeductionHandlers(HandlerRegistry& registry);
-// Comprehensive income: the monthly return's send (ND002), feedback (ND003), state (ND004),
-// invalidation (ND005) and payment result (NM002).
+// The monthly returns' send (ND002), feedback (ND003), state (ND004), invalidation (ND005) and
+// payment result (NM002), for every return kind below.
 void RegisterDeclarationHandlers(HandlerRegistry& registry);
-// A return the declaration handlers take (ND002), by its business type "ywlxDm": the document
-// the archive must hold, the other files allowed beside it (besides "TaxMLBd_*.xml"), and the
-// check of the document, which answers the refusal text (empty when it passes) and the tax to pay.
-struct ReturnKind {
-    std::string businessType;
-    std::string returnFile;
-    std::vector<std::string> otherFiles;
-    std::string (*check)(const std::string& xml, const std::string& skssqq, const std::string& skssqz, Currency& tax);
-};
-// Adds a kind once (a second kind of the same business type is ignored); before serving.
-void AddReturnKind(ReturnKind kind);
-// Restricted-share transfers: their return "TaxMLBd_BDA0610137.xml" with the certificate request
-// beside it (business type "A061005002"); its feedback, invalidation and payment result are the
-// declaration handlers'.
-void RegisterShareTransferReturn(HandlerRegistry& registry);
 
+// A monthly return the stand-in takes: its business type, the return's file in the package, and
+// the elements of its row list, rows and totals (each total "hjXxx" sums the rows' "xxx").
+struct SimReturnKind {
+    const char* businessType;
+    const char* returnFile;
+    const char* list;
+    const char* row;
+    const char* totals;
+    // A return whose totals do not follow that rule checks itself: the refusal text (empty when
+    // it passes) and the tax to pay; and the one further file that may lie beside it.
+    std::string (*check)(const std::string& xml, const std::string& skssqq, const std::string& skssqz,
+                         Currency& tax) = nullptr;
+    const char* besideFile = nullptr;
+};
+// The non-resident return (handlers/declare_fjm.cpp).
+const SimReturnKind& NonresReturnKind();
+// The restricted-share transfer return (handlers/sharexfer.cpp).
+const SimReturnKind& ShareTransferReturnKind();
 // The insurance information platform: the identity credential (NO005), the month's policies
 // (NO009 health, NO010 pension) and the upload of the month's schedules (J025, J061).
 void RegisterInsuranceHandlers(HandlerRegistry& registry);

@@ -1,8 +1,9 @@
 // The stand-in's check of a restricted-share transfer return (business type "A061005002"): the
 // document "TaxMLBd_BDA0610137.xml" of type "xsgzrsdkjgrsdsbgbYwbw", its rows with their amounts,
 // the totals against the rows, the period against the request. The tax to pay is the rows' sum of
-// "kjse". Sending, feedback (ND003, ND004), invalidation (ND005) and the payment result (NM002)
-// are the declaration handlers' (declare.cpp), which keep the business type of each declaration.
+// "kjse"; the certificate request "TaxML_I_GS_SB_010_Request.xml" may lie beside it. Sending,
+// feedback (ND003, ND004), invalidation (ND005) and the payment result (NM002) are the declaration
+// handlers' (declare.cpp), which keep the business type of each declaration.
 #include <string>
 
 #include <pugixml.hpp>
@@ -86,8 +87,10 @@ std::string checkShareReturn(const std::string& xml, const std::string& skssqq, 
 
 }  // namespace
 
-void RegisterShareTransferReturn(HandlerRegistry&) {
-    AddReturnKind({"A061005002", "TaxMLBd_BDA0610137.xml", {"TaxML_I_GS_SB_010_Request.xml"}, &checkShareReturn});
+const SimReturnKind& ShareTransferReturnKind() {
+    static const SimReturnKind kind{"A061005002", "TaxMLBd_BDA0610137.xml", "xsgzrsdkjgrsdsbgb", "xsgzrsdkjgrsdsbgbMx",
+                                    "xsgzrsdkjgrsdsbgbHj", &checkShareReturn, "TaxML_I_GS_SB_010_Request.xml"};
+    return kind;
 }
 
 }  // namespace qwt::taxsim

@@ -96,27 +96,6 @@ ComPtr<INsrItems> LoadedPayees() {
     return loaded;
 }
 
-ComPtr<INsrItem> PayeeIn(INsrItems* loaded, const std::string& nsrid) {
-    if (!loaded) return {};
-    const int index = loaded->IndexOfNSRID(nsrid);
-    if (index < 0) return {};
-    ComPtr<INsrItem> payee;
-    loaded->GetItem(index, payee);
-    return payee;
-}
-
-bool MonthBounds(const std::string& month, std::string& first, std::string& last) {
-    first.clear();
-    last.clear();
-    ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
-    const double start = funcs ? funcs->MonthTextToDate(month) : 0.0;
-    if (start == 0.0) return false;
-    const DateParts parts = decodeDateTime(TDateTime(start));
-    first = dateToStr(TDateTime(start));
-    last = dateToStr(encodeDate(parts.year, parts.month, daysInMonth(parts.year, parts.month)));
-    return true;
-}
-
 std::string MaskedPayeeId(const std::string& nsrid) {
     if (nsrid.size() <= 4) return std::string(nsrid.size(), '*');
     return std::string(nsrid.size() - 4, '*') + nsrid.substr(nsrid.size() - 4);

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "kernel/bo/declare/month.h"
+#include "kernel/bo/declare/taxmldicts.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
@@ -57,12 +59,9 @@ bool IsOneOffLabour(const std::string& sdzm);
 // The staff register's loaded payee list (a run asks once: CalcRun); none when the register is
 // not ready.
 ComPtr<INsrItems> LoadedPayees();
-// The payee of the id in a loaded list; none without a list or such a payee.
-ComPtr<INsrItem> PayeeIn(INsrItems* loaded, const std::string& nsrid);
+// PayeeIn: kernel/bo/declare/taxmldicts.h.
 std::int32_t CurrentAgentId();  // 0 when there is no current agent
-// The first and the last day of the month "yyyyMM" as "yyyy-mm-dd"; false, both empty, for a
-// text that is no month.
-bool MonthBounds(const std::string& month, std::string& first, std::string& last);
+// MonthBounds: kernel/bo/declare/month.h.
 // A payee id as the log may show it: all but its last four characters starred.
 std::string MaskedPayeeId(const std::string& nsrid);
 // The declaration manager's current income month (the system's income month without one).

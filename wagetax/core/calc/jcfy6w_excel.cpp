@@ -16,7 +16,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
-#include "wagetax/core/records/excelsession.h"
+#include "kernel/info/excelsession.h"
 #include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/mgrsupport.h"

@@ -46,34 +46,6 @@ const NamedBy kNamedByManagers[] = {
     {"QWT_YKYJ_SSDYXSYYLJMXB", [] { return itemManager(&CM::GetSSDYXSYYLJManager); }},
 };
 
-// The columns of a table as a query of no rows names them, joined by ", "; false with the
-// query's reason. The names go into statement text, so anything but a plain name is refused.
-bool columnList(IDBQuery* query, const std::string& sql, std::string& out, std::string& reason) {
-    out.clear();
-    if (!OpenQuery(query, sql, {}, reason)) return false;
-    ComPtr<IDBRecord> row;
-    query->GetRecord(row);
-    const int count = row ? row->GetFieldCount() : 0;
-    for (int i = 0; i < count; ++i) {
-        std::string name;
-        row->GetFieldName(i, name);
-        if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
-                                std::string::npos) {
-            query->Close();
-            reason = "列名【" + name + "】无效。";
-            return false;
-        }
-        if (!out.empty()) out += ", ";
-        out += name;
-    }
-    query->Close();
-    if (out.empty()) {
-        reason = "数据表没有列。";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TYKYJAmendDeclare::TYKYJAmendDeclare() : error_(CreateErrorInfo()) {
@@ -119,83 +91,22 @@ bool TYKYJAmendDeclare::DoRevokeAmend(IYKYJDeclareInfo* info, IProgressView* pro
 
 bool TYKYJAmendDeclare::copyMonth(Direction direction, IYKYJDeclareInfo* info, IProgressView* progress) {
     const bool backup = direction == Direction::Backup;
-    const char* operation = backup ? "DoStartAmendDeclare" : "DoRevokeAmend";
     if (!listed_) return false;  // the list's failure is in the error information
-    bool started = false;
     try {
         if (!info) throw std::invalid_argument("参数异常：申报记录为空。");
         std::string sdyf;
         info->GetSDYF(sdyf);
         // A backup is of the agent logged in; a restore of the agent the return belongs to.
         const std::int64_t agent = backup ? declareAgent() : std::int64_t{info->GetKJYWRID()};
-        ComPtr<IDBMechanism> db = declareDatabase();
-        ComPtr<IDBCommand> command;
-        db->NewCommand(0, command);
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        if (!command || !query) throw std::runtime_error("创建数据库访问对象失败！");
-
-        const int count = static_cast<int>(tables_.size());
-        if (progress) {
-            progress->Start(backup ? "正在备份原有数据" : "正在恢复原有数据", count, "进度");
-            started = true;
-        }
-        // One savepoint for all pairs: a failure at any pair takes back the pairs before it.
-        TransactionGuard transaction(db.get(), false);
-        std::string sql, reason;
-        auto fail = [&] {
-            error_->SetError(1, DbFailureMessage(kDeclareDbFailed, reason));
-            LogError(Format("TYKYJAmendDeclare.%s 执行SQL【%s】异常，原因：%s。", operation, sql, reason));
-            transaction.rollback();
-            if (started) progress->Finish();
-            return false;
-        };
-        if (!transaction.opened()) {
-            sql = "BEGIN";
-            reason = transaction.failure();
-            return fail();
-        }
-        const BoundValues month{agent, sdyf};
-        for (int i = 0; i < count; ++i) {
-            const AmendTablePair& pair = tables_[static_cast<std::size_t>(i)];
-            const std::string from = backup ? pair.live : pair.backup;
-            const std::string to = backup ? pair.backup : pair.live;
-            if (progress) {
-                progress->SetPosition(i);
-                progress->SetText(Format(backup ? "[%d/%d]正在备份%s表" : "[%d/%d]正在恢复%s表", i + 1, count,
-                                         std::string(pair.live)));
-                progress->ProcessMessages();
-            }
-            sql = "DELETE FROM " + to + " WHERE KJYWRID = ? AND SDYF = ?";
-            if (!ExecCommand(command.get(), sql, month, reason)) return fail();
-            // The columns of the side copied from: a backup that has a column its live table
-            // lacks cannot be restored, and says so.
-            std::string columns;
-            sql = "SELECT * FROM " + from + " WHERE 1=0";
-            if (!columnList(query.get(), sql, columns, reason)) return fail();
-            sql = "INSERT INTO " + to + "(" + columns + ") SELECT " + columns + " FROM " + from +
-                  " WHERE KJYWRID = ? AND SDYF = ?";
-            if (!ExecCommand(command.get(), sql, month, reason)) return fail();
-            if (!backup) {
-                sql = "DELETE FROM " + from + " WHERE KJYWRID = ? AND SDYF = ?";
-                if (!ExecCommand(command.get(), sql, month, reason)) return fail();
-            }
-        }
-        if (!transaction.commit()) {
-            sql = "COMMIT";
-            reason = transaction.failure();
-            return fail();
-        }
-        if (progress) progress->SetPosition(count);
-        WriteOperationLog(Format(backup ? "所得月份[%s]报表类别[%s]：启动更正。" : "所得月份[%s]报表类别[%s]：撤销更正。",
-                                 sdyf, kDeclareReportCategory));
-        if (started) progress->Finish();
-        return true;
+        std::vector<AmendTableNames> pairs;
+        for (const AmendTablePair& pair : tables_) pairs.push_back({pair.live, pair.backup});
+        return CopyAmendMonth(YkyjDeclareFamily(), declareDatabase().get(), pairs, backup, agent, sdyf, progress,
+                              error_.get());
     } catch (const std::exception& e) {
-        const std::string text = std::string("[TYKYJAmendDeclare.") + operation + "]" + e.what();
+        const std::string text = std::string("[TYKYJAmendDeclare.") + (backup ? "DoStartAmendDeclare" : "DoRevokeAmend") +
+                                 "]" + e.what();
         LogError(text);
         error_->SetError(kAmendCaught, text);
-        if (started) progress->Finish();
         return false;
     }
 }

@@ -13,7 +13,6 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/calc/calcsql.h"
-#include "wagetax/core/declare/declare_answers.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_status.h"
 #include "wagetax/core/declare/declare_support.h"
@@ -23,32 +22,10 @@ namespace qwt::wagetax {
 
 namespace {
 
-std::string agentText(void (IKjywrInfo::*getter)(std::string&)) {
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (!agent) throw ServiceError("创建全局访问接口失败！");
-    std::string text;
-    (agent.get()->*getter)(text);
-    return text;
-}
-
 std::string recordText(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(std::string&)) {
     std::string text;
     (info->*getter)(text);
     return text;
-}
-
-// First and last day of the record's month, "yyyy-mm-dd".
-void monthBounds(IQWT_DeclareInfo* info, std::string& first, std::string& last) {
-    const std::string sdyf = recordText(info, &IQWT_DeclareInfo::GetSDYF);
-    if (!MonthBounds(sdyf, first, last)) throw ServiceError("所得月份【" + sdyf + "】无效。");
-}
-
-DeclareAnswerAgent answerAgent() {
-    return {agentText(&IKjywrInfo::GetDJXH), agentText(&IKjywrInfo::GetKJYWRBM)};
-}
-
-std::string requestText(const nlohmann::ordered_json& request) {
-    return request.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -77,15 +54,7 @@ bool TYKYJDeclareManager::DoFeedBack(IQWT_DeclareInfo* info, IProgressView* prog
     // Once the servers accepted the return it has their serial, and its state is asked by that.
     const std::string sblsh = recordText(info, &IQWT_DeclareInfo::GetSBLSH);
     const bool secondStage = info->GetSBFKBZ() == 3 && !sblsh.empty();
-    nlohmann::ordered_json request = nlohmann::ordered_json::object();
-    request["djxh"] = agentText(&IKjywrInfo::GetDJXH);
-    if (secondStage) {
-        request["bmbh"] = agentText(&IKjywrInfo::GetBMBH);
-        request["sblsh"] = sblsh;
-    } else {
-        request["yblsh"] = recordText(info, &IQWT_DeclareInfo::GetYBLSH);
-    }
-    std::string text = requestText(request);
+    std::string text = DeclareFeedbackRequest(info, secondStage);
     bool businessError = true;
     std::string response;
     if (!DoSendRequestJSon(secondStage ? "ND004" : "ND003", businessError, response, text)) return false;
@@ -108,7 +77,7 @@ bool TYKYJDeclareManager::ParseFeedBackData(IQWT_DeclareInfo* info, const std::s
                                             std::string& summary, bool secondStage) {
     TraceScope trace(std::string(kDeclareTag) + "ParseFeedBackData");
     ComPtr<IQWT_DeclareInfo> copy = declareWorkingCopy(info);
-    const DeclareAnswerResult read = ReadFeedbackAnswer(copy.get(), response, answerAgent(), secondStage);
+    const DeclareAnswerResult read = ReadFeedbackAnswer(YkyjDeclareFamily(), copy.get(), response, CurrentAnswerAgent(), secondStage);
     if (!read.ok) {
         error_->SetError(1, read.message);
         LogError(read.logLine);
@@ -152,16 +121,7 @@ std::int32_t TYKYJDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_
     progress->Start("正在作废申报记录，请稍候...", 100, kDeclareProgressCaption);
     progress->SetPosition(10);
     ComPtr<IQWT_DeclareInfo> copy = declareWorkingCopy(info);
-    std::string first, last;
-    monthBounds(copy.get(), first, last);
-    nlohmann::ordered_json request = nlohmann::ordered_json::object();
-    request["ywlxDm"] = kDeclareBusinessType;
-    request["bmbh"] = agentText(&IKjywrInfo::GetBMBH);
-    request["sblsh"] = recordText(copy.get(), &IQWT_DeclareInfo::GetSBLSH);
-    request["skssqq"] = first;
-    request["skssqz"] = last;
-    request["swjgDm"] = agentText(&IKjywrInfo::GetZGSWJG);
-    std::string text = requestText(request);
+    std::string text = DeclareInvalidRequest(YkyjDeclareFamily(), copy.get());
     progress->SetPosition(60 - DeclareRandomStep());
     progress->ProcessMessages();
     bool businessError = true;
@@ -184,7 +144,7 @@ std::int32_t TYKYJDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_
 
 bool TYKYJDeclareManager::ParseInvalidData(IQWT_DeclareInfo* copy, const std::string& response) {
     TraceScope trace(std::string(kDeclareTag) + "ParseInvalidData");
-    const DeclareAnswerResult read = ReadInvalidAnswer(copy, response, answerAgent());
+    const DeclareAnswerResult read = ReadInvalidAnswer(YkyjDeclareFamily(), copy, response, CurrentAnswerAgent());
     if (!read.logLine.empty()) LogError(read.logLine);
     // The answer's message is the agent's, whatever the servers decided.
     error_->SetError(1, read.ok ? read.summary : read.message);

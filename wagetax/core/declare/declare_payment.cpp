@@ -12,7 +12,6 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/declare/declare_answers.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_status.h"
 #include "wagetax/core/declare/declare_support.h"
@@ -22,8 +21,6 @@ namespace qwt::wagetax {
 namespace {
 
 constexpr const char* kPaymentTag = "[TYKYJDeclareManager.DoGetTaxPaymentResult]";
-constexpr const char* kJkzbFind = "SELECT 1 FROM JKZB WHERE KJYWRID=? AND WYSBH=?";
-constexpr const char* kJkzbUpdate = "UPDATE JKZB SET KKFHDM=?, KKFHMC=? WHERE KJYWRID=? AND WYSBH=?";
 
 }  // namespace
 
@@ -52,17 +49,7 @@ std::int32_t TYKYJDeclareManager::DoGetTaxPaymentResult(IQWT_DeclareInfo* info, 
     error_->Reset();
     ComPtr<IQWT_DeclareInfo> copy = declareWorkingCopy(info);
 
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (!agent) throw ServiceError("创建全局访问接口失败！");
-    std::string djxh, sbxh;
-    agent->GetDJXH(djxh);
-    copy->GetSBXH(sbxh);
-    nlohmann::ordered_json request = nlohmann::ordered_json::object();
-    request["nsrlxDm"] = "1";
-    request["btzdwdjxh"] = "";
-    request["nsrdah"] = djxh;
-    request["sbxh"] = sbxh;
-    std::string text = request.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string text = DeclarePaymentRequest(copy.get());
     bool businessError = true;
     std::string response;
     if (!DoSendRequestJSon("NM002", businessError, response, text)) {
@@ -72,7 +59,7 @@ std::int32_t TYKYJDeclareManager::DoGetTaxPaymentResult(IQWT_DeclareInfo* info, 
         return -1;
     }
 
-    const DeclareAnswerResult read = ReadPaymentAnswer(copy.get(), response, mode);
+    const DeclareAnswerResult read = ReadPaymentAnswer(YkyjDeclareFamily(), copy.get(), response, mode);
     if (!read.ok) {
         error_->SetError(1, read.message);
         LogError(read.logLine);
@@ -96,33 +83,7 @@ std::int32_t TYKYJDeclareManager::DoGetTaxPaymentResult(IQWT_DeclareInfo* info, 
 
 std::int32_t TYKYJDeclareManager::UpdateJKZB(IQWT_DeclareInfo* info) {
     TraceScope trace(std::string(kDeclareTag) + "UpdateJKZB");
-    const std::int32_t flag = info->GetKKFKBZ();
-    std::string code;
-    if (flag == 1 || flag == 3) code = "000";
-    else if (flag == 5) code = "003";
-    else if (flag == 6) code = "004";
-    else if (flag != 0) code = "002";
-    std::string wysbh;
-    info->GetWYSBH(wysbh);
-    const std::int64_t agent = declareAgent();
-    ComPtr<IDBMechanism> db = declareDatabase();
-    auto failed = [&](const char* sql, const std::string& reason) {
-        LogError(Format("[TYKYJDeclareManager.UpdateJKZB]执行SQL失败：%s，原因：%s", sql, reason));
-        error_->SetError(1000002, DbFailureMessage(kDeclareDbFailed, reason));
-        return -1;
-    };
-    ComPtr<IDBQuery> query;
-    db->NewQuery(0, query);
-    std::string reason;
-    if (!OpenQuery(query.get(), kJkzbFind, {agent, wysbh}, reason)) return failed(kJkzbFind, reason);
-    const bool found = !query->Eof();
-    query->Close();
-    if (!found) return 0;
-    ComPtr<IDBCommand> command;
-    db->NewCommand(0, command);
-    if (!ExecCommand(command.get(), kJkzbUpdate, {code, std::string(), agent, wysbh}, reason))
-        return failed(kJkzbUpdate, reason);
-    return 0;
+    return UpdatePaymentTableCode(YkyjDeclareFamily(), declareDatabase().get(), declareAgent(), info, error_.get());
 }
 
 }  // namespace qwt::wagetax

@@ -19,7 +19,6 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
-#include "wagetax/core/declare/declare_answers.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_status.h"
 #include "wagetax/core/declare/declare_support.h"
@@ -27,40 +26,9 @@
 
 namespace qwt::wagetax {
 
-namespace {
-
-constexpr const char* kForceCrypt = "Force_Crypt";
-
-// The host's transport encrypts every request while the value is in the factory's global values;
-// it is there for the life of one send.
-class ForceCryptScope {
-public:
-    ForceCryptScope() {
-        try {
-            if (auto factory = GetServiceFactory()) factory->GetGlobalValues(values_);
-            if (!values_) return;
-            const std::string one = "1";
-            values_->Delete(kForceCrypt);
-            values_->Add(kForceCrypt, &one, 1);
-        } catch (const std::exception& e) {
-            LogError(std::string("[") + kDeclareTag + "Declare]" + e.what());
-        }
-    }
-    ~ForceCryptScope() {
-        if (values_) values_->Delete(kForceCrypt);
-    }
-    ForceCryptScope(const ForceCryptScope&) = delete;
-    ForceCryptScope& operator=(const ForceCryptScope&) = delete;
-
-private:
-    ComPtr<INamedStringList> values_;
-};
-
-}  // namespace
-
 std::int32_t TYKYJDeclareManager::Declare(IQWT_DeclareInfo* info, IProgressView* progress) {
     TraceScope trace(std::string(kDeclareTag) + "Declare");
-    ForceCryptScope forceCrypt;
+    ForceCryptScope forceCrypt("TYKYJDeclareManager.Declare");
     try {
         ComPtr<IProgressView> view;
         if (!guardWorkflow(WorkflowOp::Declare, info, progress, view)) return -1;
@@ -89,31 +57,7 @@ bool TYKYJDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progr
                 progress->SetText("正在发送申报信息，请稍候...");
                 busy.emplace();
                 progress->BeginPhase(70, 100);
-                ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-                if (!agent) throw ServiceError("创建全局访问接口失败！");
-                std::string yblsh, djxh, nsrsbh, ysblsh, bmbh, sdyf, first, last, swjg;
-                info->GetYBLSH(yblsh);
-                agent->GetDJXH(djxh);
-                agent->GetKJYWRBM(nsrsbh);
-                info->GetYSBLSH(ysblsh);
-                agent->GetBMBH(bmbh);
-                info->GetSDYF(sdyf);
-                agent->GetZGSWJG(swjg);
-                if (!MonthBounds(sdyf, first, last)) throw ServiceError("所得月份【" + sdyf + "】无效。");
-                nlohmann::ordered_json request = nlohmann::ordered_json::object();
-                request["yblsh"] = yblsh;
-                request["djxh"] = djxh;
-                request["nsrsbh"] = nsrsbh;
-                request["sblx"] = std::to_string(info->GetSBLX());
-                request["ysblsh"] = ysblsh;
-                request["bmbh"] = bmbh;
-                request["ywbw"] = Base64EncodeStr(LoadFileToString(files.front()));
-                request["skssqq"] = first;
-                request["skssqz"] = last;
-                request["swjgDm"] = swjg;
-                request["ywlxDm"] = kDeclareBusinessType;
-                std::string text = request.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-                request = nlohmann::ordered_json();
+                std::string text = DeclareSendRequest(YkyjDeclareFamily(), info, LoadFileToString(files.front()));
                 std::string response;
                 const bool sent = DoSendRequestJSon("ND002", businessError, response, text);
                 progress->EndPhase();
@@ -201,34 +145,7 @@ bool TYKYJDeclareManager::GenerateReportFile(IQWT_DeclareInfo* info, std::vector
 bool TYKYJDeclareManager::DoSendRequestJSon(const std::string& code, bool& businessError, std::string& response,
                                             std::string& requestText) {
     TraceScope trace(std::string(kDeclareTag) + "DoSendRequestJSon");
-    response.clear();
-    ComPtr<INetManager> net = GetGlobalNetManagerCloud();
-    if (!net) throw ServiceError("创建网络通信接口失败！");
-    ComPtr<INetInfo> request;
-    net->NewNetInfo(code, request);
-    if (!request) throw ServiceError("创建网络请求失败！");
-    request->SetRequestData(requestText);
-    requestText.clear();
-    if (net->HttpPost(request.get()) != 0) {
-        ComPtr<IErrorInfo> error;
-        net->GetErrorInfo(error);
-        if (error) error_->Assign(error.get());
-        // Refused, or never sent: the flags say the request was not prepared; a refused return
-        // carries the servers' "ERROR" type in its answer.
-        std::string flags, neterror;
-        request->GetOptions(flags);
-        if (auto bf = GetGlobalBaseFuncs()) bf->GetParamByKey(flags, "NETERROR", neterror);
-        businessError = sameText(neterror, "BUSINESS");
-        if (!businessError && code == "ND002") {
-            std::string answerText;
-            request->GetResponseData(answerText);
-            nlohmann::json answer;
-            if (ParseDeclareAnswer(answerText, answer)) businessError = sameText(DeclareAnswerText(answer, "type"), "ERROR");
-        }
-        return false;
-    }
-    request->GetResponseData(response);
-    return true;
+    return SendDeclareRequest(code, businessError, response, requestText, error_.get());
 }
 
 }  // namespace qwt::wagetax

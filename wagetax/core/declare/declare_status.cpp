@@ -9,11 +9,6 @@
 
 namespace qwt::wagetax {
 
-int DeclareRandomStep() {
-    static std::minstd_rand engine{std::random_device{}()};
-    return static_cast<int>(engine() % 10);
-}
-
 bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info) {
     return qwt::WriteDeclareStatusRecord(info, kDeclareStatusFamily);
 }

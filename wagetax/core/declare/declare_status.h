@@ -4,15 +4,14 @@
 // the workflow's progress and busy state share.
 #include <string>
 
+#include "kernel/bo/declare/workflow.h"
 #include "kernel/info/declarestore.h"
 #include "kernel/intf/ykyj.h"
 
 namespace qwt::wagetax {
 
-// The caption of the workflow's progress view.
-inline constexpr const char* kDeclareProgressCaption = "进度";
-// A small random step (0 to 9) the progress view starts from, as the agent is used to see it move.
-int DeclareRandomStep();
+// The caption of the workflow's progress view; DeclareRandomStep: kernel/bo/declare/workflow.h.
+inline constexpr const char* kDeclareProgressCaption = kDeclareFlowCaption;
 
 // The income family in the status record: comprehensive income.
 inline constexpr const char* kDeclareStatusFamily = "1";

@@ -13,6 +13,12 @@
 namespace qwt::wagetax {
 
 
+const DeclareFamily& YkyjDeclareFamily() {
+    static const DeclareFamily family{"TYKYJDeclareManager", "TYKYJAmendDeclare", kDeclareBusinessType,
+                                      TYKYJDeclareInfo::Kind, kDeclareReportCategory, false, nullptr};
+    return family;
+}
+
 ComPtr<IDBMechanism> declareDatabase() {
     ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     if (!db) throw ServiceError("数据库连接不可用。");

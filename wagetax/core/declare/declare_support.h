@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/bo/declare/workflow.h"
 #include "kernel/info/declarestore.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/db.h"
@@ -20,6 +21,9 @@ inline constexpr const char* kDeclareNoMonthRecord = "加载当前所得月份�
 inline constexpr const char* kDeclareBusinessType = "A061005019";
 // The report category named in the operation log.
 inline constexpr const char* kDeclareReportCategory = "综合所得预扣预缴";
+
+// What the shared declaration workflow is told of comprehensive income.
+const DeclareFamily& YkyjDeclareFamily();
 
 // The global database with the declaration tables in place; throws when there is none.
 ComPtr<IDBMechanism> declareDatabase();

@@ -86,16 +86,7 @@ void TYKYJDeclareManager::LogRefusedAction(IQWT_DeclareInfo* info, TDeclareActio
 }
 
 void TYKYJDeclareManager::writeOperationLog(IQWT_DeclareInfo* info, const char* action) {
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    std::string kjywrbm, djxh, sdyf;
-    if (agent) {
-        agent->GetKJYWRBM(kjywrbm);
-        agent->GetDJXH(djxh);
-    }
-    info->GetSDYF(sdyf);
-    WriteOperationLog(Format("ID[%d]税号[%s]登记序号[%s]所得月份[%s]报表类别[%s]：", info->GetKJYWRID(), kjywrbm, djxh,
-                             sdyf, kDeclareReportCategory) +
-                      action + "。");
+    WriteDeclareOperationLog(YkyjDeclareFamily(), info, action);
 }
 
 }  // namespace qwt::wagetax

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/bo/declare/taxml.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
@@ -26,8 +27,6 @@ namespace qwt::wagetax {
 
 class ReportDictionaries;
 
-// The taxML namespace of the tax authority's documents, the same in every document we write.
-inline constexpr const char* kTaxmlNamespace = "http://www.chinatax.gov.cn/dataspec/";
 // The return's file name, in the temporary folder of the sub-application.
 inline constexpr const char* kReturnFileName = "TaxMLBd_A061005019.xml";
 // The lists are written in pages of this many rows, one write each, so that at most one page of
@@ -45,33 +44,14 @@ inline constexpr int kReportTotalCount = 42;
 
 // A value a document cannot hold as it is (a control character, NUL, bytes that are no UTF-8;
 // isXmlText) stops the generation with UnwritableText and these texts.
-inline constexpr const char* kUnwritableText =
-    "申报数据中有含控制字符或无效编码的文字，申报文件未生成，请修改后重新申报。";
+inline constexpr const char* kUnwritableText = kTaxmlUnwritableText;
 inline constexpr const char* kDetailListCaption = "扣缴申报表明细";
 inline constexpr const char* kSummaryListCaption = "扣缴申报表汇总明细";
 inline constexpr const char* kUnwritableRowText =
     "%s第%d行含有控制字符或无效编码的文字，申报文件未生成，请修改该行人员信息或所得数据后重新申报。";
 
-// The return's text file: written piece by piece, 0600, each piece in one write.
-class ReportFile {
-public:
-    ReportFile() = default;
-    ~ReportFile();
-    ReportFile(const ReportFile&) = delete;
-    ReportFile& operator=(const ReportFile&) = delete;
-
-    // Creates or truncates the file; raises std::runtime_error when it cannot.
-    void open(const std::string& path);
-    // Raises std::runtime_error when the bytes cannot all be written, UnwritableText (nothing
-    // written) when they are no XML text: the last guard of every document.
-    void write(std::string_view bytes);
-    void close();
-    bool isOpen() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-    std::string path_;
-};
+// The return's text file: the declaration writer's (kernel/bo/declare/taxml.h).
+using ReportFile = TaxmlFile;
 
 class TReportFileGenerator {
 public:
@@ -171,8 +151,7 @@ private:
     ComPtr<IQWT_DeclareInfo> FDeclareInfo;  // the month being written, held for the call
     std::vector<std::string> FFiles;        // the documents finished, in the order of writing
     std::array<Currency, kReportTotalCount> FTotals{};
-    std::vector<std::string> FHeldNames;    // escaped names GBK cannot hold; grows as needed
-    std::int32_t FHeldNameCount = 0;
+    TaxmlNames FHeldNames;                  // names GBK cannot hold; grows as needed
     std::int32_t FDetailRowCount = 0;
     const char* FRowList = nullptr;         // the list of the row being made; none outside rows
     std::int32_t FRowNumber = 0;

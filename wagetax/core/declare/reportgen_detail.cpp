@@ -500,7 +500,7 @@ bool TReportFileGenerator::detailItemBlock(ReportFile& file, DetailRun& run, int
     const std::vector<RowReader::Slot> slots = cellSlots(reader, cells);
     run.page.clear();
     for (; !run.query->Eof(); run.query->Next()) {
-        FHeldNameCount = 0;
+        FHeldNames.reset();
         const std::string nsrid = reader.text(nsridSlot);
         ComPtr<INsrItem> payee = PayeeIn(run.payees.get(), nsrid);
         if (!payee) return payeeMissing("DoGenerateYKYJSDXMDetail", nsrid);
@@ -559,7 +559,7 @@ bool TReportFileGenerator::detailSummaryBlock(ReportFile& file, DetailRun& run) 
     const std::vector<RowReader::Slot> slots = cellSlots(reader, cells);
     run.page.clear();
     for (; !run.query->Eof(); run.query->Next()) {
-        FHeldNameCount = 0;
+        FHeldNames.reset();
         const std::string rate = RateText(reader.amount(slSlot));
         if (rate == "0") return rateRefused(nullptr, "", rate);
         ++run.rows;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bo/declare/month.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -47,17 +48,6 @@ void element(std::string& row, const char* tag, std::string_view text) {
     row.append("<").append(tag).append(">").append(text).append("</").append(tag).append(">");
 }
 
-// "yyyy/M/d" of the first and last day of a "yyyyMM" month; false when it is none.
-bool MonthDays(const std::string& sdyf, std::string& first, std::string& last) {
-    long long n = 0;
-    if (sdyf.size() != 6 || !tryParseInt(sdyf, n)) return false;
-    const int year = static_cast<int>(n / 100), month = static_cast<int>(n % 100);
-    if (year < 1900 || month < 1 || month > 12) return false;
-    first = formatDateTime("yyyy/m/d", encodeDate(year, month, 1));
-    last = formatDateTime("yyyy/m/d", encodeDate(year, month, daysInMonth(year, month)));
-    return true;
-}
-
 // The library's category manager: every instance hands out the same managers.
 ComPtr<IQWT_YKYJ_CategoryManager> Category() { return makeCom<TQWT_YKYJ_CategoryManager>(); }
 
@@ -92,7 +82,7 @@ public:
     }
     // A new row: its start tag and number; the caller appends the rest and passes it to add.
     std::string begin() {
-        generator_.FHeldNameCount = 0;
+        generator_.FHeldNames.reset();
         generator_.startRow(kind_.caption, rows_ + 1);
         std::string row;
         row.reserve(1024);

@@ -182,7 +182,7 @@ bool TReportFileGenerator::summaryBlock(ReportFile& file, SummaryRun& run, int b
     run.query->GetRecord(record);
     run.page.clear();
     for (; !run.query->Eof(); run.query->Next()) {
-        FHeldNameCount = 0;
+        FHeldNames.reset();
         const std::string nsrid = TextAt(record.get(), 0);
         ComPtr<INsrItem> payee = PayeeIn(run.payees.get(), nsrid);
         if (!payee) return payeeMissing("DoGenerateYKYJSDXMSummary", nsrid);

@@ -15,7 +15,7 @@
 #include "kernel/rtl/format.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "kernel/bo/itemmgr/documentcells.h"
-#include "wagetax/core/records/excelsession.h"
+#include "kernel/info/excelsession.h"
 #include "wagetax/core/records/mgrsupport.h"
 
 namespace qwt::wagetax {

@@ -14,7 +14,7 @@
 #include "wagetax/core/export/genreport.h"
 #include "wagetax/core/export/hallexport.h"
 #include "kernel/bo/itemmgr/documentcells.h"
-#include "wagetax/core/records/excelsession.h"
+#include "kernel/info/excelsession.h"
 #include "wagetax/core/records/mgrsupport.h"
 
 namespace qwt::wagetax {

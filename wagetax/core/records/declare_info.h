@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/declareinfo.h"
 #include "kernel/intf/ykyj.h"
 
@@ -40,5 +41,7 @@ private:
     TDateTime zfsj_;
     std::int32_t extValue_ = 0;
 };
+
+// GetQueryFileName and EncryptToQueryFile: the declaration writer's (kernel/bo/declare/taxml.h).
 
 }  // namespace qwt::wagetax

@@ -73,11 +73,4 @@ void ReleaseServiceCaches() {
     ReleaseSingletonSlot(g_taxCalcManager);
 }
 
-ComPtr<INsrItems> ReportPayees() {
-    ComPtr<INsrItems> items;
-    if (ComPtr<ITaxNsrManager> manager = GetTaxNsrManager()) manager->GetNsrItems(items);
-    if (!items) throw ServiceError("创建纳税人管理接口失败！");
-    return items;
-}
-
 }  // namespace qwt::wagetax

@@ -11,6 +11,7 @@
 // NewColumnInfo serve this library unchanged.
 #include <string>
 
+#include "kernel/bo/declare/taxmldicts.h"
 #include "kernel/bo/itemmgr/support.h"
 
 #include "kernel/getters.h"
@@ -56,9 +57,7 @@ void GetBusyIndicator(ComPtr<IShareDataInf>& out);
 // The creators of fresh column lists, page and export descriptors are the item managers' shared
 // support (kernel/bo/itemmgr/support.h).
 
-// The staff register's loaded list, as the return and the declaration form read it; raises
-// ServiceError when the register cannot give one.
-ComPtr<INsrItems> ReportPayees();
+// ReportPayees: kernel/bo/declare/taxmldicts.h.
 
 // Forgets the cached services at unload, so the factory no longer writes into the caches.
 void ReleaseServiceCaches();

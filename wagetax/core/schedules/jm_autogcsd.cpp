@@ -13,7 +13,7 @@
 #include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/schedules/jm_manager.h"
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
 #include "wagetax/core/schedules/jm_support.h"
 
 namespace qwt::wagetax {

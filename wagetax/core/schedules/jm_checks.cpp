@@ -12,7 +12,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/schedules/jm_manager.h"
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
 #include "wagetax/core/schedules/jm_support.h"
 
 namespace qwt::wagetax {
@@ -95,44 +95,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::VerifyJMSummarys(IQWT_YKYJ_JMSummarys* list,
 }
 
 std::int32_t TQWT_YKYJ_JMXXManager::CheckCJLSGLJMSE(IQWT_YKYJ_JMSummary* summary) {
-    try {
-        if (!summary) return 0;
-        const Currency ceiling = GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetCJRJMSX();
-        ComPtr<INsrItem> payee;
-        summary->GetNsrItem(payee);
-        std::string gqjl;
-        GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->Get0109DM(gqjl);
-        if (ceiling.isZero() || !payee || JMText(summary, &IQWT_YKYJ_JMSummary::GetSDXM) == gqjl) return 0;
-        ComPtr<ISysConfig> config = GetGlobalSysConfig();
-        std::string itemCode, natureCode;
-        config->GetCJLSGLJMSXDM(itemCode);
-        config->GetCJLSGLJMXZDM(natureCode);
-        ComPtr<IQWT_YKYJ_JMItems> lines;
-        summary->GetJMItems(lines);
-        Currency sum;
-        bool found = false;
-        for (int i = 0; lines && i < lines->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMItem> line;
-            lines->GetItem(i, line);
-            if (!line || !sameText(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX), itemCode) ||
-                !sameText(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMXZ), natureCode))
-                continue;
-            found = true;
-            sum += line->GetJMJE();
-        }
-        if (!found || !(ceiling < sum)) return 0;
-        std::string xm;
-        payee->GetXM(xm);
-        // The message names the payee: kept for the caller, not written to the log.
-        error_->SetErrorCode(1);
-        error_->SetErrorMsg(Format("【姓名:%s】的[残疾、孤老人员和烈属所得减征个人所得税]减免税额合计不能超过减免额度上限[%s]元",
-                                   xm, ceiling.toString(2)));
-        return -1;
-    } catch (const std::exception& e) {
-        // The ceiling is a safeguard: a dictionary that cannot be read limits nothing.
-        Caught("CheckCJLSGLJMSE", e.what());
-        return 0;
-    }
+    return JMCheckCJLSGLCeiling(summary, error_.get(), JMOperation("CheckCJLSGLJMSE"));
 }
 
 }  // namespace qwt::wagetax

@@ -16,13 +16,13 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "kernel/bo/itemmgr/documentcells.h"
-#include "wagetax/core/records/excelsession.h"
+#include "kernel/info/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/schedules/jm_import.h"
 #include "wagetax/core/schedules/jm_io_steps.h"
 #include "wagetax/core/schedules/jm_manager.h"
 #include "wagetax/core/schedules/sched_io.h"
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
 #include "wagetax/core/schedules/jm_support.h"
 
 namespace qwt::wagetax {

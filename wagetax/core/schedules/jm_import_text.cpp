@@ -14,21 +14,6 @@ constexpr const char* kRule = "=================================================
 
 }  // namespace
 
-const char* ModeText(std::int32_t jmfs) { return jmfs == 0 ? "减免税额" : "免税收入"; }
-
-std::int32_t ModeOfText(const std::string& text) {
-    if (text == "减免税额") return 0;
-    if (text == "免税收入") return 1;
-    return -1;
-}
-
-std::optional<Currency> ParseAmountText(const std::string& text) {
-    const std::string t = trim(text);
-    const auto point = t.find('.');
-    if (point != std::string::npos && t.size() - point - 1 > 4) return std::nullopt;
-    return Currency::parse(t);
-}
-
 std::vector<std::string> CodeSheetIncomeItems(ISDXMCodeDict* items) {
     std::vector<std::string> codes = {"0101", "0107", "0108", "0109", "0111", "0110",
                                       "0401", "0402", "0403", "0499", "0500", "0600"};
@@ -39,12 +24,6 @@ std::vector<std::string> CodeSheetIncomeItems(ISDXMCodeDict* items) {
         codes.push_back(code);
     }
     return codes;
-}
-
-void AppendErrorLine(std::string& errors, const std::string& line) {
-    if (!errors.empty()) errors += "\r\n";
-    errors += line;
-    errors += "\r\n";
 }
 
 std::string ImportReport(int read, int accepted, const std::string& errors) {

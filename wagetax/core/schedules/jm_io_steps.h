@@ -33,17 +33,8 @@ public:
     std::int32_t WriteTemplateToFile(const std::string& fileName, IProgressView* progress);
 
 private:
-    struct ImportContext;
-
     // One row per valid item and nature of the mode and income item, from `row` on.
     std::int32_t WriteJMXXToExcel(std::int32_t mode, const std::string& sdxm, int& row, IExcelSheet* sheet);
-    void GetJMItemsFromExcel(IExcelCells* cells, IQWT_YKYJ_JMItems* details, IProgressView* view,
-                             std::string& errors, int& count);
-    // The import row's payee, by the document in cells 1 and 2; null with the reason in `refusal`
-    // when the row names none that may be imported.
-    static ComPtr<INsrItem> ImportRowPayee(const ImportContext& ctx, const std::string* cell, std::string& refusal);
-    void DoJMSummaryVerifyFromExcel(IQWT_YKYJ_JMSummarys* list, IQWT_YKYJ_JMItems* details, IProgressView* view,
-                                    int& accepted, std::string& errors);
     // One list's rows of the list export, the row advanced before each.
     std::int32_t WriteToExcel(IQWT_YKYJ_JMSummarys* list, IExcelCells* cells, int& row);
     // One section of the report form; answers its total.

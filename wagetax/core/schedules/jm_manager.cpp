@@ -17,7 +17,7 @@
 #include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
 #include "wagetax/core/schedules/jm_schema.h"
 #include "wagetax/core/schedules/jm_support.h"
 
@@ -331,32 +331,11 @@ std::int32_t TQWT_YKYJ_JMXXManager::DoSaveObject(IQWT_YKYJ_JMSummary* summary, c
     TransactionGuard transaction(db.get());
     ComPtr<IDBCommand> command;
     db->NewCommand(0, command);
-    std::string reason;
-    if (!ExecCommand(command.get(), kJMDeleteSummary, JMDeleteValues(key), reason)) {
-        error_->SetError(1, "删除减免事项明细失败。");
-        JMLogFailure(tag, "删除减免事项明细失败。", reason);
+    std::string message, reason;
+    if (!JMReplaceSummaryRows(command.get(), kJMDetailTable, summary, message, reason)) {
+        error_->SetError(1, message);
+        JMLogFailure(tag, message, reason);
         return -1;
-    }
-    ComPtr<IQWT_YKYJ_JMItems> lines;
-    summary->GetJMItems(lines);
-    for (int i = 0; lines && i < lines->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> line;
-        lines->GetItem(i, line);
-        if (!line) continue;
-        const BoundValues values{std::int64_t{key.kjywrid},
-                                 key.nsrid,
-                                 key.sdyf,
-                                 key.sdxm,
-                                 JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX),
-                                 JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMXZ),
-                                 StoredMoney(line->GetJMJE()),
-                                 std::int64_t{key.jmfs},
-                                 std::int64_t{line->GetSJLY()}};
-        if (!ExecCommand(command.get(), kJMInsertLine, values, reason)) {
-            error_->SetError(1, "新增减免事项明细失败。");
-            JMLogFailure(tag, "新增减免事项明细失败。", reason);
-            return -1;
-        }
     }
     transaction.commit();
     return 0;

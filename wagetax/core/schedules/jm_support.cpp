@@ -9,7 +9,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/mgrsupport.h"
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
 #include "wagetax/core/schedules/jm_schema.h"
 #include "wagetax/core/schedules/sched_io.h"
 
@@ -46,11 +46,6 @@ std::string JMSummaryMode() {
     return code;
 }
 
-std::string JMCJLSGLItemCode() {
-    std::string code;
-    GetCodeDict(&ICodeDictService::GetJMXXCodeDict)->GetCJGLJMSXDM(code);
-    return code;
-}
 
 namespace {
 ComPtr<IDBValue> jmRowValue(IDBRecord* row, const char* field) {
@@ -74,62 +69,7 @@ bool JMRowWithPayee(IDBQuery* query, ITaxNsrManager* register_, ComPtr<IDBRecord
     return true;
 }
 
-std::string JMSummaryKey(const std::string& nsrid, const std::string& sdxm, std::int32_t jmfs) {
-    // The unit separator cannot occur in ids or codes, so the parts cannot run into each other.
-    return nsrid + '\x1f' + sdxm + '\x1f' + std::to_string(jmfs);
-}
 
-std::string JMSummaryKey(IQWT_YKYJ_JMSummary* summary) {
-    return JMSummaryKey(JMText(summary, &IQWT_YKYJ_JMSummary::GetNSRID), JMText(summary, &IQWT_YKYJ_JMSummary::GetSDXM),
-                        summary->GetJMFS());
-}
 
-JMSummaryRowKey JMRowKeyOf(IQWT_YKYJ_JMSummary* summary) {
-    JMSummaryRowKey key;
-    key.kjywrid = summary->GetKJYWRID();
-    summary->GetSDYF(key.sdyf);
-    summary->GetSDXM(key.sdxm);
-    key.jmfs = summary->GetJMFS();
-    ComPtr<INsrItem> payee;
-    summary->GetNsrItem(payee);
-    if (payee) payee->GetNSRID(key.nsrid);
-    if (key.nsrid.empty()) summary->GetNSRID(key.nsrid);
-    return key;
-}
-
-BoundValues JMDeleteValues(const JMSummaryRowKey& key) {
-    return {std::int64_t{key.kjywrid}, key.sdyf, key.sdxm, key.nsrid, std::int64_t{key.jmfs}};
-}
-
-bool JMHasCJLSGLRecord(INsrItem* payee) {
-    return payee && (payee->GetSFCJ() == 1 || payee->GetSFGL() == 1 || payee->GetSFLS() == 1);
-}
-
-bool JMHasUnrecordedCJLSGL(IQWT_YKYJ_JMSummary* summary, const std::string& itemCode) {
-    ComPtr<INsrItem> payee;
-    summary->GetNsrItem(payee);
-    if (JMHasCJLSGLRecord(payee.get())) return false;
-    ComPtr<IQWT_YKYJ_JMItems> lines;
-    summary->GetJMItems(lines);
-    for (int i = 0; lines && i < lines->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> line;
-        lines->GetItem(i, line);
-        if (line && sameText(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX), itemCode)) return true;
-    }
-    return false;
-}
-
-std::string JMPayeeLine(IQWT_YKYJ_JMSummary* summary) {
-    ComPtr<INsrItem> payee;
-    summary->GetNsrItem(payee);
-    std::string xm, zzlx, zzhm, zzlxName;
-    if (payee) {
-        payee->GetXM(xm);
-        payee->GetZZLX(zzlx);
-        payee->GetZZHM(zzhm);
-    }
-    GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(zzlx, zzlxName);
-    return Format("%s [%s: %s]", xm, zzlxName, zzhm);
-}
 
 }  // namespace qwt::wagetax

@@ -9,7 +9,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/bo/itemmgr/documentcells.h"
-#include "wagetax/core/records/excelsession.h"
+#include "kernel/info/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 

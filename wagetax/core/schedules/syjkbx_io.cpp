@@ -18,7 +18,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/managers/gzxj_support.h"
-#include "wagetax/core/records/excelsession.h"
+#include "kernel/info/excelsession.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/schedules/sched_io.h"

@@ -17,7 +17,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/records/excelsession.h"
+#include "kernel/info/excelsession.h"
 #include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         WriteZBXTemplates(app);
         WriteFormTemplate(app);
         WriteHallTemplates(app);
+        WriteGQZRTemplate(app);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

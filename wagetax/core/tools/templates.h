@@ -15,5 +15,7 @@ void WriteSYYLBXTemplates(const std::string& app);  // tax-deferred pension insu
 void WriteZBXTemplates(const std::string& app);     // the insurance platform's export templates
 void WriteFormTemplate(const std::string& app);     // the declaration form of a month
 void WriteHallTemplates(const std::string& app);    // the hall filing package's detail and summary templates
+// The equity-transfer information sheet of the families that carry the schedule.
+void WriteGQZRTemplate(const std::string& app);
 
 }  // namespace qwt::wagetax::tools

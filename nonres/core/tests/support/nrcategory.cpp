@@ -4,6 +4,8 @@
 #include <string>
 
 #include "kernel/rendezvous.h"
+#include "nonres/core/category/category_config.h"
+#include "nonres/core/category/category_manager.h"
 #include "nonres/core/managers/base.h"
 
 namespace qwt::nonres::test {
@@ -56,6 +58,20 @@ bool RegisterFakeItemManagers() {
         if (GetFJMTaxItemManager(kind).get() != static_cast<IInterface*>(static_cast<IQWT_FJM_TaxItemManager*>(fake.get())))
             return false;
     return true;
+}
+
+void UseFakeCategories() {
+    static ComPtr<TQWT_FJM_CategoryManager> registered;
+    static CategoryConfigDocument doc;
+    if (registered) return;
+    doc = LoadRootText("<Root><RepType TYPE=\"1\"><RepCategory CODE=\"A\" CAPTION=\"甲\">"
+                       "<Report CLASS=\"{01B335A8-6DC7-4238-9743-8894A91ABC23}\" CAPTION=\"工资\" ENABLE=\"TRUE\"/>"
+                       "<Report CLASS=\"{5C41F2A3-5C1E-493F-B4D2-912026F678B5}\" CAPTION=\"利息\" ENABLE=\"TRUE\"/>"
+                       "<Report CLASS=\"{4496A602-2A59-426C-A743-289D97578C35}\" CAPTION=\"转让\" ENABLE=\"TRUE\"/>"
+                       "</RepCategory></RepType></Root>");
+    registered = makeCom<TQWT_FJM_CategoryManager>(doc.root);
+    GetServiceFactory()->RegisterService(IQWT_FJM_CategoryManager::IID,
+                                         static_cast<IQWT_FJM_CategoryManager*>(registered.get()));
 }
 
 int FakeItemManagerResets(ManagerKind kind) {

@@ -9,5 +9,8 @@ namespace qwt::nonres::test {
 // True when the three stand-ins are the factory's instances of their GUIDs.
 bool RegisterFakeItemManagers();
 int FakeItemManagerResets(ManagerKind kind);
+// A category manager registered with the factory whose rows are the wage, interest and
+// property-transfer stand-ins (one labour table, one other-income table); made once per process.
+void UseFakeCategories();
 
 }  // namespace qwt::nonres::test

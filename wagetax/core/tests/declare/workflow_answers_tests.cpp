@@ -9,7 +9,8 @@
 
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/declare/declare_answers.h"
+#include "kernel/bo/declare/answers.h"
+#include "wagetax/core/declare/declare_support.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
@@ -93,7 +94,7 @@ TEST(WorkflowAnswers, TheDeclarationsResultSetsTheFlagsOfEachOutcome) {
         SCOPED_TRACE(c.name);
         auto copy = sentReturn();
         const TDateTime before = now();
-        const DeclareAnswerResult read = ReadFeedbackAnswer(copy.get(), c.answer, kAgent, false);
+        const DeclareAnswerResult read = ReadFeedbackAnswer(YkyjDeclareFamily(), copy.get(), c.answer, kAgent, false);
         ASSERT_TRUE(read.ok) << read.message;
         EXPECT_TRUE(read.store);
         EXPECT_EQ(copy->GetSBBZ(), c.sbbz);
@@ -139,7 +140,7 @@ TEST(WorkflowAnswers, AResultThatIsNoneOrOfAnotherReturnIsRefusedAndChangesNothi
         SCOPED_TRACE(c.name);
         auto copy = sentReturn();
         const std::string before = snapshot(copy.get());
-        const DeclareAnswerResult read = ReadFeedbackAnswer(copy.get(), c.answer, kAgent, false);
+        const DeclareAnswerResult read = ReadFeedbackAnswer(YkyjDeclareFamily(), copy.get(), c.answer, kAgent, false);
         EXPECT_FALSE(read.ok);
         EXPECT_FALSE(read.store);
         EXPECT_EQ(read.message, c.message);
@@ -176,7 +177,7 @@ TEST(WorkflowAnswers, TheRecordStateOfAnAcceptedReturnResetsItOrLeavesItAlone) {
         auto copy = acceptedReturn(c.sblx);
         copy->SetKKFKBZ(1);
         const std::string before = snapshot(copy.get());
-        const DeclareAnswerResult read = ReadFeedbackAnswer(copy.get(), c.answer, kAgent, true);
+        const DeclareAnswerResult read = ReadFeedbackAnswer(YkyjDeclareFamily(), copy.get(), c.answer, kAgent, true);
         EXPECT_EQ(read.ok, c.ok);
         EXPECT_EQ(read.store, c.store);
         EXPECT_EQ(read.message, c.message);
@@ -202,7 +203,7 @@ TEST(WorkflowAnswers, AnAcceptedInvalidationStartsTheNextDeclarationCount) {
     auto copy = acceptedReturn();
     copy->SetKKFKXX("缴款状态更新成功。");
     const DeclareAnswerResult read =
-        ReadInvalidAnswer(copy.get(), R"({"data":{"djxh":"10011234567890","sblsh":"LSH-1","zfjg":"1"}})", kAgent);
+        ReadInvalidAnswer(YkyjDeclareFamily(), copy.get(), R"({"data":{"djxh":"10011234567890","sblsh":"LSH-1","zfjg":"1"}})", kAgent);
     ASSERT_TRUE(read.ok) << read.message;
     EXPECT_TRUE(read.store);
     EXPECT_EQ(copy->GetSBCS(), 2);
@@ -222,7 +223,7 @@ TEST(WorkflowAnswers, AnAcceptedInvalidationStartsTheNextDeclarationCount) {
 
 TEST(WorkflowAnswers, ARefusedInvalidationKeepsTheReturnWithTheServersReason) {
     auto copy = acceptedReturn();
-    const DeclareAnswerResult read = ReadInvalidAnswer(
+    const DeclareAnswerResult read = ReadInvalidAnswer(YkyjDeclareFamily(),
         copy.get(), R"({"data":{"djxh":"10011234567890","sblsh":"LSH-1","zfjg":"0","errorMessage":"  已缴款，不能作废 "}})",
         kAgent);
     ASSERT_TRUE(read.ok) << "a refusal is an answer too";
@@ -248,7 +249,7 @@ TEST(WorkflowAnswers, AnInvalidationAnswerOfAnotherReturnIsRefused) {
         SCOPED_TRACE(c.name);
         auto copy = acceptedReturn();
         const std::string before = snapshot(copy.get());
-        const DeclareAnswerResult read = ReadInvalidAnswer(copy.get(), c.answer, kAgent);
+        const DeclareAnswerResult read = ReadInvalidAnswer(YkyjDeclareFamily(), copy.get(), c.answer, kAgent);
         EXPECT_FALSE(read.ok);
         EXPECT_EQ(read.message, head + c.message);
         EXPECT_EQ(snapshot(copy.get()), before);
@@ -309,7 +310,7 @@ TEST(WorkflowAnswers, ThePaymentStateGivesTheFlagAndTextOfEachMode) {
             copy->SetKKFKBZ(5);
             copy->SetKKFKXX("旧的缴款信息");
             const std::string before = snapshot(copy.get());
-            const DeclareAnswerResult read = ReadPaymentAnswer(copy.get(), c.answer, mode);
+            const DeclareAnswerResult read = ReadPaymentAnswer(YkyjDeclareFamily(), copy.get(), c.answer, mode);
             ASSERT_EQ(read.ok, c.ok) << read.message;
             if (!c.ok) {
                 EXPECT_EQ(read.message, c.update);
@@ -336,7 +337,7 @@ TEST(WorkflowAnswers, APaymentListPastItsCapIsRefused) {
         for (int i = 0; i < count; ++i) items += std::string(i ? "," : "") + R"({"jsztDm":"A2"})";
         items += "]";
         auto copy = acceptedReturn();
-        const DeclareAnswerResult read = ReadPaymentAnswer(copy.get(), payment("\"0\"", items), 2);
+        const DeclareAnswerResult read = ReadPaymentAnswer(YkyjDeclareFamily(), copy.get(), payment("\"0\"", items), 2);
         EXPECT_EQ(read.ok, count == 1000);
         EXPECT_EQ(copy->GetKKFKBZ(), count == 1000 ? 1 : 0);
         if (count > 1000) EXPECT_EQ(read.message, "缴款状态反馈明细超过1000条，已拒绝处理。");

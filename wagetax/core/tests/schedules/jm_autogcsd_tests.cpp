@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
 #include "wagetax/core/tests/schedules/jm_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
 

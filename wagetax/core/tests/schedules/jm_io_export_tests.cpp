@@ -19,7 +19,7 @@
 #include "kernel/tests/support/files.h"
 #include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/itemchecks.h"
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
 #include "wagetax/core/tests/schedules/jm_io_fixture.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtenv.h"

@@ -14,7 +14,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
 #include "wagetax/core/tests/schedules/jm_fixture.h"
 #include "wagetax/core/tests/support/checks.h"
 

@@ -7,7 +7,7 @@
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/text.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 class OpenWorkbook {
 public:
@@ -36,4 +36,4 @@ inline std::string SavedWorkbookName(const std::string& fileName) {
     return fileName;
 }
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

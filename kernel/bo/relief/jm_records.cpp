@@ -1,6 +1,6 @@
-#include "wagetax/core/schedules/jm_records.h"
+#include "kernel/bo/relief/jm_records.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 // ---- detail lines ------------------------------------------------------------------------------
 
@@ -24,10 +24,20 @@ void TQWT_YKYJ_JMItems::Assign(IQWT_YKYJ_JMItems* source) {
         ComPtr<IQWT_YKYJ_JMItem> from;
         source->GetItem(i, from);
         if (!from) continue;
-        auto copy = makeCom<TQWT_YKYJ_JMItem>();
+        ComPtr<IQWT_YKYJ_JMItem> copy = NewLine();
         copy->Assign(from.get());
-        TItems::Add(static_cast<IQWT_YKYJ_JMItem*>(copy.get()));
+        TItems::Add(copy.get());
     }
+}
+
+ComPtr<IQWT_YKYJ_JMItem> TQWT_YKYJ_JMItems::NewLine() {
+    auto line = makeCom<TQWT_YKYJ_JMItem>();
+    return ComPtr<IQWT_YKYJ_JMItem>(static_cast<IQWT_YKYJ_JMItem*>(line.get()));
+}
+
+ComPtr<IQWT_YKYJ_JMItems> TQWT_YKYJ_JMSummary::NewDetails() {
+    auto list = makeCom<TQWT_YKYJ_JMItems>();
+    return ComPtr<IQWT_YKYJ_JMItems>(static_cast<IQWT_YKYJ_JMItems*>(list.get()));
 }
 
 // ---- summaries ---------------------------------------------------------------------------------
@@ -55,7 +65,7 @@ std::int32_t TQWT_YKYJ_JMSummary::GetVerifyState() {
 
 void TQWT_YKYJ_JMSummary::SetJMItems(IQWT_YKYJ_JMItems* items) {
     // The summary always holds a list, so its readers never meet none.
-    items_ = items ? ComPtr<IQWT_YKYJ_JMItems>(items) : ComPtr<IQWT_YKYJ_JMItems>(makeCom<TQWT_YKYJ_JMItems>());
+    items_ = items ? ComPtr<IQWT_YKYJ_JMItems>(items) : NewDetails();
 }
 
 void TQWT_YKYJ_JMSummary::Assign(IQWT_YKYJ_JMSummary* source) {
@@ -65,9 +75,9 @@ void TQWT_YKYJ_JMSummary::Assign(IQWT_YKYJ_JMSummary* source) {
     ComPtr<IQWT_YKYJ_JMItems> from;
     source->GetJMItems(from);
     // A fresh list: another summary may share the old one through SetJMItems.
-    auto copy = makeCom<TQWT_YKYJ_JMItems>();
+    ComPtr<IQWT_YKYJ_JMItems> copy = NewDetails();
     copy->Assign(from.get());
-    items_ = ComPtr<IQWT_YKYJ_JMItems>(static_cast<IQWT_YKYJ_JMItems*>(copy.get()));
+    items_ = copy;
 }
 
 void TQWT_YKYJ_JMSummarys::GetItem(int index, ComPtr<IQWT_YKYJ_JMSummary>& out) {
@@ -127,4 +137,4 @@ void TQWT_YKYJ_JMSummarys::FindSummary(const std::string& nsrid, const std::stri
     }
 }
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

@@ -10,9 +10,21 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kernel/intf/ykyj.h"
+#include "kernel/intf/declareinfo.h"
 
-namespace qwt::wagetax {
+namespace qwt {
+
+// What an income family passes to the shared declaration workflow (answers, requests, amendment
+// backup): its names and codes and the few rules in which the families' returns differ.
+struct DeclareFamily {
+    const char* managerName;        // "TYKYJDeclareManager": the class named in log lines
+    const char* amendName;          // "TYKYJAmendDeclare": the backup's class named in log lines
+    const char* businessType;       // the return's business type at the tax servers ("A061005019")
+    const char* reportKind;         // the record's report category, the first part of its WYSBH
+    const char* reportCategory;     // the return's name in the operation log
+    bool stateRequired;             // an ND004 answer without "data.sbjlzt" is malformed
+    const char* owedUnclearUpdate;  // mode 2 text of an owed amount whose payment is unclear; nullptr: as at zero
+};
 
 // An answer text as a JSON object; false when it is empty, no JSON, no object or nested too deep
 // (tooDeep tells the last case).
@@ -41,14 +53,14 @@ struct DeclareAnswerAgent {
 };
 
 // A feedback answer (ND003 in the first stage, ND004 in the second) worked into copy.
-DeclareAnswerResult ReadFeedbackAnswer(IQWT_DeclareInfo* copy, const std::string& response,
+DeclareAnswerResult ReadFeedbackAnswer(const DeclareFamily& family, IQWT_DeclareInfo* copy, const std::string& response,
                                        const DeclareAnswerAgent& agent, bool secondStage);
 // An invalidation answer (ND005) worked into copy; ok also when the servers refused (the copy then
 // holds the refusal). summary is the message for the agent either way.
-DeclareAnswerResult ReadInvalidAnswer(IQWT_DeclareInfo* copy, const std::string& response,
+DeclareAnswerResult ReadInvalidAnswer(const DeclareFamily& family, IQWT_DeclareInfo* copy, const std::string& response,
                                       const DeclareAnswerAgent& agent);
 // A payment answer (NM002) worked into copy: its payment flag, and the outcome text in SBFKXX
 // (mode 1, after feedback) or KKFKXX (mode 2, update).
-DeclareAnswerResult ReadPaymentAnswer(IQWT_DeclareInfo* copy, const std::string& response, int mode);
+DeclareAnswerResult ReadPaymentAnswer(const DeclareFamily& family, IQWT_DeclareInfo* copy, const std::string& response, int mode);
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

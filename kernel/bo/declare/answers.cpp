@@ -1,18 +1,17 @@
-#include "wagetax/core/declare/declare_answers.h"
+#include "kernel/bo/declare/answers.h"
 
 #include <climits>
 #include <string>
 
+#include "kernel/bo/declareinfo.h"
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/calc/calcsql.h"
-#include "wagetax/core/declare/declare_support.h"
-#include "wagetax/core/records/declare_info.h"
+#include "kernel/bo/declare/workflow.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 namespace {
 
@@ -24,9 +23,9 @@ constexpr const char* kNoPaymentItems = "缴款状态反馈缺少缴款明细，
 // Payment items of one return are a handful; far more is no answer of the servers.
 constexpr std::size_t kMaxPaymentItems = 1000;
 constexpr const char* kTooManyItems = "缴款状态反馈明细超过1000条，已拒绝处理。";
-constexpr const char* kFeedbackTag = "TYKYJDeclareManager.ParseFeedBackData";
+std::string feedbackTag(const DeclareFamily& family) { return std::string(family.managerName) + ".ParseFeedBackData"; }
 
-const nlohmann::json* memberAt(const nlohmann::json& answer, std::string_view path) {
+const nlohmann::json* answerMemberAt(const nlohmann::json& answer, std::string_view path) {
     const nlohmann::json* at = &answer;
     while (!path.empty()) {
         const std::size_t dot = path.find('.');
@@ -40,20 +39,20 @@ const nlohmann::json* memberAt(const nlohmann::json& answer, std::string_view pa
     return at;
 }
 
-std::string textOf(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(std::string&)) {
+std::string answerTextOf(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(std::string&)) {
     std::string text;
     (info->*getter)(text);
     return text;
 }
 
-DeclareAnswerResult refused(std::string message, std::string logLine) {
+DeclareAnswerResult answerRefused(std::string message, std::string logLine) {
     DeclareAnswerResult r;
     r.message = std::move(message);
     r.logLine = std::move(logLine);
     return r;
 }
 
-DeclareAnswerResult stored(std::string summary = {}) {
+DeclareAnswerResult answerStored(std::string summary = {}) {
     DeclareAnswerResult r;
     r.ok = true;
     r.store = true;
@@ -61,32 +60,40 @@ DeclareAnswerResult stored(std::string summary = {}) {
     return r;
 }
 
-DeclareAnswerResult unreadable(const char* message, const std::string& response, bool tooDeep, const char* tag) {
-    return refused(JsonRefusedText(message, tooDeep),
+DeclareAnswerResult answerUnreadable(const char* message, const std::string& response, bool tooDeep, const std::string& tag) {
+    return answerRefused(JsonRefusedText(message, tooDeep),
                    Format("%s 报文不是有效的JSON对象，长度：%d。", tag, static_cast<int>(response.size())));
 }
 
-std::string summaryLine(IQWT_DeclareInfo* copy) {
-    return "申报反馈信息：" + textOf(copy, &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
+std::string answerSummaryLine(IQWT_DeclareInfo* copy) {
+    return "申报反馈信息：" + answerTextOf(copy, &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
 }
 
 // The answer of the servers' record state (ND004).
-DeclareAnswerResult readRecordState(IQWT_DeclareInfo* copy, const nlohmann::json& answer,
+DeclareAnswerResult answerRecordState(const DeclareFamily& family, IQWT_DeclareInfo* copy, const nlohmann::json& answer,
                                     const DeclareAnswerAgent& agent) {
     const std::string answerDjxh = DeclareAnswerText(answer, "data.djxh");
     if (!sameText(answerDjxh, agent.djxh)) {
         const char* message = "反馈结果异常：登记序号输入与输出不一致。";
-        return refused(message, Format("%s 登记序号【%s】，反馈登记序号【%s】，提示：%s", kFeedbackTag, agent.djxh,
+        return answerRefused(message, Format("%s 登记序号【%s】，反馈登记序号【%s】，提示：%s", feedbackTag(family), agent.djxh,
                                        answerDjxh, message));
     }
-    const std::string sblsh = textOf(copy, &IQWT_DeclareInfo::GetSBLSH);
+    const std::string sblsh = answerTextOf(copy, &IQWT_DeclareInfo::GetSBLSH);
     const std::string answerSblsh = DeclareAnswerText(answer, "data.sblsh");
     if (!sameText(answerSblsh, sblsh)) {
         const char* message = "反馈结果异常：申报流水号输入与输出不一致。";
-        return refused(message, Format("%s 申报流水号【%s】，反馈申报流水号【%s】，提示：%s", kFeedbackTag, sblsh,
+        return answerRefused(message, Format("%s 申报流水号【%s】，反馈申报流水号【%s】，提示：%s", feedbackTag(family), sblsh,
                                        answerSblsh, message));
     }
-    const int state = DeclareAnswerInt(DeclareAnswerText(answer, "data.sbjlzt"), -1);
+    const std::string stateText = DeclareAnswerText(answer, "data.sbjlzt");
+    if (family.stateRequired && DeclareAnswerInt(stateText, -1) == -1) {
+        // Read as a number a missing state would be 0 and reset an accepted return: no state is
+        // no answer.
+        const char* message = "反馈报文异常，请重试或联系主管税务机关。";
+        return answerRefused(message, Format("%s 反馈报文缺少节点data.sbjlzt或其值无效【%s】，提示：%s。", feedbackTag(family),
+                                       stateText, message));
+    }
+    const int state = DeclareAnswerInt(stateText, -1);
     if (state != 0 && state != 3) {
         DeclareAnswerResult r;
         r.ok = true;
@@ -116,40 +123,40 @@ DeclareAnswerResult readRecordState(IQWT_DeclareInfo* copy, const nlohmann::json
     copy->SetSBXH("");
     copy->SetSBLSH("");
     copy->SetYBLSH("");
-    return stored();
+    return answerStored();
 }
 
 // The answer of the declaration's result (ND003).
-DeclareAnswerResult readResult(IQWT_DeclareInfo* copy, const nlohmann::json& answer, const std::string& response) {
+DeclareAnswerResult answerResult(const DeclareFamily& family, IQWT_DeclareInfo* copy, const nlohmann::json& answer, const std::string& response) {
     const std::string errorCode = DeclareAnswerText(answer, "errorCode");
     if (sameText(errorCode, "10043")) {
         copy->SetSBBZ(1);
         copy->SetSBFKBZ(4);
         copy->SetFKSJ(now());
         copy->SetSBFKXX(DeclareAnswerText(answer, "errorMessage"));
-        return stored(summaryLine(copy));
+        return answerStored(answerSummaryLine(copy));
     }
     if (sameText(errorCode, "10042")) {
         // Still being processed: only the servers' message is kept, the flags stay.
         copy->SetSBFKXX(DeclareAnswerText(answer, "errorMessage"));
-        return stored(summaryLine(copy));
+        return answerStored(answerSummaryLine(copy));
     }
     const std::string sblsh = DeclareAnswerText(answer, "data.sblsh");
     const std::string sbjg = DeclareAnswerText(answer, "data.sbjg");
     if (sblsh.empty() || sbjg.empty()) {
         const char* message = "反馈报文异常，请重试或联系主管税务机关。";
-        return refused(message, Format("%s 反馈报文【%s】缺少节点data.sblsh/data.sbjg，提示：%s。", kFeedbackTag,
+        return answerRefused(message, Format("%s 反馈报文【%s】缺少节点data.sblsh/data.sbjg，提示：%s。", feedbackTag(family),
                                        response, message));
     }
-    const std::string sdyf = textOf(copy, &IQWT_DeclareInfo::GetSDYF);
+    const std::string sdyf = answerTextOf(copy, &IQWT_DeclareInfo::GetSDYF);
     std::string first, last;
     MonthBounds(sdyf, first, last);
-    if (first.empty() || !sameText(DeclareAnswerText(answer, "data.ywlxDm"), kDeclareBusinessType) ||
+    if (first.empty() || !sameText(DeclareAnswerText(answer, "data.ywlxDm"), family.businessType) ||
         !sameText(DeclareAnswerText(answer, "data.skssqq"), first) ||
         !sameText(DeclareAnswerText(answer, "data.skssqz"), last)) {
         const char* message = "反馈报文异常，数据校验不匹配。";
-        return refused(message, Format("%s 反馈报文【%s】数据项bblb【%s】，skssqq【%s】，skssqz【%s】校验不匹配，提示：%s。",
-                                       kFeedbackTag, response, textOf(copy, &IQWT_DeclareInfo::GetBBLB), first, last,
+        return answerRefused(message, Format("%s 反馈报文【%s】数据项bblb【%s】，skssqq【%s】，skssqz【%s】校验不匹配，提示：%s。",
+                                       feedbackTag(family), response, answerTextOf(copy, &IQWT_DeclareInfo::GetBBLB), first, last,
                                        message));
     }
     copy->SetFKSJ(now());
@@ -168,7 +175,7 @@ DeclareAnswerResult readResult(IQWT_DeclareInfo* copy, const nlohmann::json& ans
             break;
         default: break;
     }
-    return stored(summaryLine(copy));
+    return answerStored(answerSummaryLine(copy));
 }
 
 // The texts of a payment mode: 1 after feedback (into SBFKXX), 2 update (into KKFKXX).
@@ -177,7 +184,7 @@ struct PaymentTexts {
     const char* toPay;
     const char* unclear;
 };
-const PaymentTexts& paymentTexts(int mode) {
+const PaymentTexts& answerPaymentTexts(int mode) {
     static const PaymentTexts afterFeedback{"申报成功。", "申报成功，请及时缴纳税款。",
                                             "申报成功，请及通过税款缴纳功能查询是否有欠税信息并及时缴纳税款。"};
     static const PaymentTexts update{
@@ -189,13 +196,13 @@ const PaymentTexts& paymentTexts(int mode) {
 
 // The amount still to pay (or to refund): two decimals, halves away from zero; 0 when it is no
 // number. Cut to four places first, which keeps the two-place rounding exact.
-Currency amountOf(const std::string& text) {
+Currency answerAmountOf(const std::string& text) {
     const auto parsed = Currency::parse(trim(text), RoundMode::Down);
     return parsed ? parsed->round2(RoundMode::HalfUp) : Currency();
 }
 
 // "A1" unpaid, "A2" paid, anything else unclear.
-char stateDigit(const std::string& code) {
+char answerStateDigit(const std::string& code) {
     if (code == "A1") return '1';
     if (code == "A2") return '2';
     return '3';
@@ -212,7 +219,7 @@ bool ParseDeclareAnswer(const std::string& text, nlohmann::json& out, bool* tooD
 }
 
 std::string DeclareAnswerText(const nlohmann::json& answer, std::string_view path) {
-    const nlohmann::json* at = memberAt(answer, path);
+    const nlohmann::json* at = answerMemberAt(answer, path);
     if (!at || at->is_null()) return {};
     return at->is_string() ? at->get<std::string>() : at->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -223,29 +230,29 @@ int DeclareAnswerInt(const std::string& text, int def) {
     return static_cast<int>(value);
 }
 
-DeclareAnswerResult ReadFeedbackAnswer(IQWT_DeclareInfo* copy, const std::string& response,
+DeclareAnswerResult ReadFeedbackAnswer(const DeclareFamily& family, IQWT_DeclareInfo* copy, const std::string& response,
                                        const DeclareAnswerAgent& agent, bool secondStage) {
     nlohmann::json answer;
     bool tooDeep = false;
     if (!ParseDeclareAnswer(response, answer, &tooDeep))
-        return unreadable(kFeedbackUnreadable, response, tooDeep, kFeedbackTag);
-    return secondStage ? readRecordState(copy, answer, agent) : readResult(copy, answer, response);
+        return answerUnreadable(kFeedbackUnreadable, response, tooDeep, feedbackTag(family));
+    return secondStage ? answerRecordState(family, copy, answer, agent) : answerResult(family, copy, answer, response);
 }
 
-DeclareAnswerResult ReadInvalidAnswer(IQWT_DeclareInfo* copy, const std::string& response,
+DeclareAnswerResult ReadInvalidAnswer(const DeclareFamily& family, IQWT_DeclareInfo* copy, const std::string& response,
                                       const DeclareAnswerAgent& agent) {
     const std::string head = "\r\n" + std::string(66, '-') + "\r\n" + "作废反馈信息如下：" + "\r\n";
     nlohmann::json answer;
     bool tooDeep = false;
     if (!ParseDeclareAnswer(response, answer, &tooDeep)) {
-        DeclareAnswerResult r = unreadable(kInvalidUnreadable, response, tooDeep, "TYKYJDeclareManager.ParseInvalidData");
+        DeclareAnswerResult r = answerUnreadable(kInvalidUnreadable, response, tooDeep, std::string(family.managerName) + ".ParseInvalidData");
         r.message = head + r.message;
         return r;
     }
     if (!sameText(DeclareAnswerText(answer, "data.djxh"), agent.djxh))
-        return refused(head + "作废反馈的企业登记序号与当前企业的登记序号不一致。", {});
-    if (DeclareAnswerText(answer, "data.sblsh") != textOf(copy, &IQWT_DeclareInfo::GetSBLSH))
-        return refused(head + "校验出错，反馈和本地申报流水号不匹配。", {});
+        return answerRefused(head + "作废反馈的企业登记序号与当前企业的登记序号不一致。", {});
+    if (DeclareAnswerText(answer, "data.sblsh") != answerTextOf(copy, &IQWT_DeclareInfo::GetSBLSH))
+        return answerRefused(head + "校验出错，反馈和本地申报流水号不匹配。", {});
     const bool invalidated = DeclareAnswerInt(DeclareAnswerText(answer, "data.zfjg"), 0) == 1;
     if (invalidated) {
         // The month starts over with the next declaration count.
@@ -253,7 +260,7 @@ DeclareAnswerResult ReadInvalidAnswer(IQWT_DeclareInfo* copy, const std::string&
         copy->SetSBBZ(0);
         copy->SetSBCS(copy->GetSBCS() + 1);
         std::string wysbh;
-        NewWYSBH(TYKYJDeclareInfo::Kind, agent.kjywrbm, 0, copy->GetSBCS(), wysbh);
+        NewWYSBH(family.reportKind, agent.kjywrbm, 0, copy->GetSBCS(), wysbh);
         copy->SetWYSBH(wysbh);
         copy->SetSBFKBZ(0);
         copy->SetKKFKBZ(0);
@@ -268,56 +275,59 @@ DeclareAnswerResult ReadInvalidAnswer(IQWT_DeclareInfo* copy, const std::string&
         copy->SetSBFKXX(trim(DeclareAnswerText(answer, "data.errorMessage")));
     }
     copy->SetFKSJ(now());
-    const std::string sdyf = textOf(copy, &IQWT_DeclareInfo::GetSDYF);
+    const std::string sdyf = answerTextOf(copy, &IQWT_DeclareInfo::GetSDYF);
     std::string message = head + "所得月份：" + sdyf.substr(0, 4) + "年" + (sdyf.size() >= 6 ? sdyf.substr(4, 2) : "") +
                           "月" + "\r\n";
     message += invalidated ? std::string("作废反馈信息：作废成功") + "\r\n"
-                           : "作废反馈信息：" + textOf(copy, &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
-    return stored(message);
+                           : "作废反馈信息：" + answerTextOf(copy, &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
+    return answerStored(message);
 }
 
-DeclareAnswerResult ReadPaymentAnswer(IQWT_DeclareInfo* copy, const std::string& response, int mode) {
-    const char* tag = "[TYKYJDeclareManager.DoGetTaxPaymentResult]";
+DeclareAnswerResult ReadPaymentAnswer(const DeclareFamily& family, IQWT_DeclareInfo* copy, const std::string& response,
+                                      int mode) {
+    const std::string tagText = std::string("[") + family.managerName + ".DoGetTaxPaymentResult]";
+    const char* tag = tagText.c_str();
     nlohmann::json answer;
     bool tooDeep = false;
     if (!ParseDeclareAnswer(response, answer, &tooDeep))
-        return refused(JsonRefusedText(kPaymentUnreadable, tooDeep), std::string(tag) + kPaymentUnreadable);
+        return answerRefused(JsonRefusedText(kPaymentUnreadable, tooDeep), std::string(tag) + kPaymentUnreadable);
     // "data" is the object itself, or (as some servers send it) its JSON text.
     nlohmann::json data;
     if (auto it = answer.find("data"); it != answer.end()) {
         if (it->is_string()) {
             const std::string inner = trim(it->get<std::string>());
             if (!inner.empty() && inner != "null" && !ParseDeclareAnswer(inner, data, &tooDeep))
-                return refused(JsonRefusedText(kPaymentUnreadable, tooDeep), std::string(tag) + kPaymentUnreadable);
+                return answerRefused(JsonRefusedText(kPaymentUnreadable, tooDeep), std::string(tag) + kPaymentUnreadable);
         } else if (it->is_object()) {
             data = *it;
         }
     }
-    if (!data.is_object() || data.empty()) return refused(kNoDetail, std::string(tag) + kNoDetail);
+    if (!data.is_object() || data.empty()) return answerRefused(kNoDetail, std::string(tag) + kNoDetail);
 
-    const Currency amount = amountOf(DeclareAnswerText(data, "ybtye"));
+    const Currency amount = answerAmountOf(DeclareAnswerText(data, "ybtye"));
     const auto items = data.find("spList");
     const bool hasList = items != data.end() && items->is_array();
     std::string digits;
     if (hasList) {
-        if (items->size() > kMaxPaymentItems) return refused(kTooManyItems, std::string(tag) + kTooManyItems);
-        for (const auto& item : *items) digits += stateDigit(DeclareAnswerText(item, "jsztDm"));
+        if (items->size() > kMaxPaymentItems) return answerRefused(kTooManyItems, std::string(tag) + kTooManyItems);
+        for (const auto& item : *items) digits += answerStateDigit(DeclareAnswerText(item, "jsztDm"));
     }
     // With tax owed the items tell whether it was paid; none at all leaves that open.
-    if (amount > Currency() && !hasList) return refused(kNoPaymentItems, std::string(tag) + kNoPaymentItems);
+    if (amount > Currency() && !hasList) return answerRefused(kNoPaymentItems, std::string(tag) + kNoPaymentItems);
     const bool unpaid = digits.find('1') != std::string::npos;
     const bool unclear = digits.find('3') != std::string::npos;
     std::int32_t flag = 3;  // nothing to pay: a refund, or no items at a zero amount
     if (amount > Currency()) flag = unclear && !unpaid ? 6 : 0;
     else if (amount == Currency() && !digits.empty()) flag = unpaid ? 0 : (unclear ? 6 : 1);
 
-    const PaymentTexts& texts = paymentTexts(mode);
+    const PaymentTexts& texts = answerPaymentTexts(mode);
     const char* text = flag == 0 ? texts.toPay : flag == 6 ? texts.unclear : texts.first;
+    if (flag == 6 && mode == 2 && amount > Currency() && family.owedUnclearUpdate) text = family.owedUnclearUpdate;
     copy->SetKKFKXX("");
     if (mode == 1) copy->SetSBFKXX(text);
     else copy->SetKKFKXX(text);
     copy->SetKKFKBZ(flag);
-    return stored();
+    return answerStored();
 }
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

@@ -1,6 +1,8 @@
 #pragma once
 // The records of the exemption schedule: detail lines, payee summaries, their lists and the query
-// condition the views hand the manager.
+// condition the views hand the manager. The withholding family uses them as they are; another
+// family derives its classes, adding its interfaces and making its own classes through the
+// protected makers.
 #include <cstdint>
 #include <string>
 
@@ -9,7 +11,7 @@
 #include "kernel/bo/querycondition.h"
 #include "kernel/intf/schedjm.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 class TQWT_YKYJ_JMItem : public BusinessObject<IQWT_YKYJ_JMItem> {
     QWT_PROPERTIES(TQWT_YKYJ_JMItem, TBusinessObject,
@@ -65,6 +67,10 @@ public:
     void GetItem(int index, ComPtr<IQWT_YKYJ_JMItem>& out) override;
     void SetItem(int index, IQWT_YKYJ_JMItem* item) override;
     void Assign(IQWT_YKYJ_JMItems* source) override;
+
+protected:
+    // A new line of the family's class, for the copies of Assign.
+    virtual ComPtr<IQWT_YKYJ_JMItem> NewLine();
 };
 
 class TQWT_YKYJ_JMSummary : public BusinessObject<IQWT_YKYJ_JMSummary> {
@@ -99,6 +105,10 @@ public:
     void SetJMJE(Currency v) override { jmje_ = v; }
     void SetJMItems(IQWT_YKYJ_JMItems* items) override;
     void Assign(IQWT_YKYJ_JMSummary* source) override;
+
+protected:
+    // A new empty line list of the family's class; a family's constructor sets it with SetJMItems.
+    virtual ComPtr<IQWT_YKYJ_JMItems> NewDetails();
 
 private:
     std::int32_t kjywrid_ = 0;
@@ -156,4 +166,4 @@ std::string JMText(T* object, void (I::*getter)(std::string&)) {
     return out;
 }
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

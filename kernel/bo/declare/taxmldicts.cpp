@@ -1,0 +1,71 @@
+#include "kernel/bo/declare/taxmldicts.h"
+
+#include "kernel/bo/declare/taxml.h"
+#include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/rendezvous.h"
+
+namespace qwt {
+
+TaxmlDictionaries::TaxmlDictionaries()
+    : zzlx_(GetCodeDict(&ICodeDictService::GetZZLXCodeDict)),
+      gjdq_(GetCodeDict(&ICodeDictService::GetGJDQCodeDict)),
+      sdxm_(GetCodeDict(&ICodeDictService::GetSDXMCodeDict)) {}
+
+const std::string& TaxmlDictionaries::documentNewCode(const std::string& zzlx) {
+    return cached(documentNew_, zzlx, [&] {
+        std::string out;
+        if (zzlx_->IndexOfCode(zzlx) >= 0) zzlx_->GetNewDMByDM(zzlx, out);
+        return TaxmlText(out);
+    });
+}
+
+const std::string& TaxmlDictionaries::documentName(const std::string& zzlx) {
+    return cached(documentName_, zzlx, [&] {
+        std::string out;
+        if (zzlx_->IndexOfCode(zzlx) >= 0) zzlx_->GetNameByCode(zzlx, out);
+        return TaxmlText(out);
+    });
+}
+
+const std::string& TaxmlDictionaries::countryName(const std::string& gj) {
+    return cached(countryName_, gj, [&] {
+        std::string out;
+        if (gjdq_->IndexOfCode(gj) >= 0) gjdq_->GetNameByCode(gj, out);
+        return TaxmlText(out);
+    });
+}
+
+const std::string& TaxmlDictionaries::itemNewCode(const std::string& sdxm) {
+    return cached(itemNew_, sdxm, [&] {
+        std::string out;
+        if (sdxm_->IndexOfCode(sdxm) >= 0) sdxm_->GetSDXMDMNew(sdxm, out);
+        return TaxmlText(out);
+    });
+}
+
+const std::string& TaxmlDictionaries::itemName(const std::string& sdxm) {
+    return cached(itemName_, sdxm, [&] {
+        std::string out;
+        if (sdxm_->IndexOfCode(sdxm) >= 0) sdxm_->GetNameByCode(sdxm, out);
+        return TaxmlText(out);
+    });
+}
+
+ComPtr<INsrItems> ReportPayees() {
+    ComPtr<INsrItems> items;
+    if (ComPtr<ITaxNsrManager> manager = GetTaxNsrManager()) manager->GetNsrItems(items);
+    if (!items) throw ServiceError("创建纳税人管理接口失败！");
+    return items;
+}
+
+ComPtr<INsrItem> PayeeIn(INsrItems* loaded, const std::string& nsrid) {
+    if (!loaded) return {};
+    const int index = loaded->IndexOfNSRID(nsrid);
+    if (index < 0) return {};
+    ComPtr<INsrItem> payee;
+    loaded->GetItem(index, payee);
+    return payee;
+}
+
+}  // namespace qwt

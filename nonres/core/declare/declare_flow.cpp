@@ -1,0 +1,498 @@
+// The non-resident declaration's exchange with the tax servers and its amendment: sending
+// (locked, documents packed, posted as ND002), feedback (ND003/ND004), payment state (NM002),
+// invalidation (ND005), and the start and revocation of an amendment with the month's tables
+// backed up and restored. Everything but the family's own record, table and texts is the shared
+// workflow's (kernel/bo/declare/).
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "kernel/bo/declare/taxml.h"
+#include "kernel/bo/itemmgr/support.h"
+#include "kernel/getters.h"
+#include "kernel/info/progress.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "kernel/intf/nonresmgr.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "nonres/core/category/category_manager.h"
+#include "nonres/core/declare/declare_manager.h"
+#include "nonres/core/declare/declare_schema.h"
+#include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/declare/reportgen.h"
+
+namespace qwt::nonres {
+
+namespace {
+
+constexpr const char* kFlowTag = "TFJMDeclareManager.";
+constexpr const char* kFlowDeleteDeclare = "DELETE FROM QWT_FJM_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS = ?";
+
+std::string flowText(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(std::string&)) {
+    std::string text;
+    (info->*getter)(text);
+    return text;
+}
+
+// Ends the progress view whatever way the workflow leaves.
+struct FlowFinish {
+    IProgressView* view;
+    ~FlowFinish() { view->Finish(); }
+};
+
+ComPtr<IProgressView> flowView(IProgressView* given) {
+    return given ? ComPtr<IProgressView>(given) : DefaultProgressView();
+}
+
+}  // namespace
+
+const DeclareFamily& FJMDeclareFamily() {
+    static const DeclareFamily family{"TFJMDeclareManager", "TFJMAmendDeclare", kFJMBusinessType,
+                                      TFJMDeclareInfo::Kind, kFJMReportCategory, true,
+                                      "缴款状态未获取到，请稍后再试（建议缴款后的第二天）。"};
+    return family;
+}
+
+std::vector<AmendTableNames> FJMAmendTablePairs(IErrorInfo* error) {
+    std::vector<AmendTableNames> pairs;
+    try {
+        ComPtr<IQWT_FJM_CategoryManager> category;
+        GetFJMCategoryManager(category);
+        if (!category) throw ServiceError("创建非居民代扣代缴管理接口失败！");
+        ComPtr<IQWT_FJM_CategoryItems> categories;
+        category->GetCategoryItems(categories);
+        const int count = categories ? categories->GetCount() : 0;
+        for (int i = 0; i < count; ++i) {
+            ComPtr<IQWT_FJM_CategoryItem> item;
+            categories->GetItem(i, item);
+            ComPtr<IQWT_FJM_ReportItems> rows;
+            if (item) item->GetReportItems(rows);
+            const int rowCount = rows ? rows->GetCount() : 0;
+            for (int r = 0; r < rowCount; ++r) {
+                ComPtr<IQWT_FJM_ReportItem> row;
+                rows->GetItem(r, row);
+                ComPtr<IBusinessObject> manager;
+                if (row) row->GetManager(manager);
+                auto itemManager = queryAs<IQWT_FJM_TaxItemManager>(manager.get());
+                if (!itemManager) continue;
+                AmendTableNames pair;
+                itemManager->GetTableName(pair.live);
+                itemManager->GetBGTableName(pair.backup);
+                bool known = false;
+                for (const auto& p : pairs) known = known || p.live == pair.live;
+                if (!known && !pair.live.empty()) pairs.push_back(pair);
+            }
+        }
+        pairs.push_back({kFJMSBCBTable, kFJMSBCBBackupTable});
+    } catch (const std::exception& e) {
+        // The list keeps the entries made so far; a backup of part of the month is no backup, so
+        // the caller refuses to go on.
+        const std::string text = std::string("[TFJMAmendDeclare.InitTablelist]") + e.what();
+        LogError(text);
+        if (error) error->SetError(1000001, text);
+        pairs.clear();
+    }
+    return pairs;
+}
+
+ComPtr<IQWT_DeclareInfo> TFJMDeclareManager::workingCopy(IQWT_DeclareInfo* info) {
+    if (!info) throw std::invalid_argument("参数异常：申报记录为空。");
+    ComPtr<IQWT_DeclareInfo> copy = NewFJMDeclareInfo();
+    copy->CopyFrom(info);
+    return copy;
+}
+
+// ---- sending -----------------------------------------------------------------------------------
+
+std::int32_t TFJMDeclareManager::Declare(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "Declare");
+    ForceCryptScope forceCrypt("TFJMDeclareManager.Declare");
+    try {
+        if (!GuardWorkflow(WorkflowOp::Declare, info)) return -1;
+        return DoDeclare(info, flowView(progress).get()) ? 0 : -1;
+    } catch (const std::exception& e) {
+        return caught("Declare", e.what());
+    }
+}
+
+bool TFJMDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "DoDeclare");
+    bool result = false;
+    bool unlock = true;
+    progress->Start("正在生成申报信息，请稍候...", 100, kDeclareFlowCaption);
+    try {
+        if (LockSBB(info)) {
+            progress->SetPosition(DeclareRandomStep());
+            progress->ProcessMessages();
+            progress->BeginPhase(progress->GetPosition(), 70);
+            std::string package;
+            const bool generated = GenerateReportFile(info, package, progress);
+            progress->EndPhase();
+            if (generated) {
+                progress->ProcessMessages();
+                progress->SetText("正在发送申报信息，请稍候...");
+                progress->BeginPhase(70, 100);
+                std::string text = DeclareSendRequest(FJMDeclareFamily(), info, LoadFileToString(package));
+                std::string response;
+                const bool sent = SendDeclareRequest("ND002", unlock, response, text, error_.get());
+                progress->EndPhase();
+                progress->ProcessMessages();
+                if (sent) {
+                    result = true;
+                    WriteDeclareOperationLog(FJMDeclareFamily(), info, "发送申报");
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        caught("DoDeclare", e.what());
+        result = false;
+    }
+    // The attempt's files go whatever happened; a refused or unsent return is unlocked again,
+    // one whose answer was lost stays locked for the feedback to settle.
+    try {
+        std::string temp;
+        if (auto subApp = GetGlobalSubAppInfo()) subApp->GetTempPath(temp);
+        if (!temp.empty() && !ClearFolder(temp) && std::filesystem::is_directory(temp))
+            LogError(std::string(kFlowTag) + "DoDeclare 清理临时目录失败：" + temp);
+        if (!result && unlock) UnLockSBB(info);
+    } catch (const std::exception& e) {
+        caught("DoDeclare", e.what());
+        result = false;
+    }
+    progress->Finish();
+    return result;
+}
+
+bool TFJMDeclareManager::LockSBB(IQWT_DeclareInfo* info) {
+    TraceScope trace(std::string(kFlowTag) + "LockSBB");
+    if (info->GetSBLX() == 0) {
+        ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
+        if (!periods) throw ServiceError("创建全局访问接口失败！");
+        const std::int32_t flag = periods->GetServerCloudFlag();
+        if (flag == -1) {
+            ComPtr<IErrorInfo> reason;
+            periods->GetErrorInfo(reason);
+            if (reason) error_->Assign(reason.get());
+            return false;
+        }
+        info->SetSYBZ(flag);
+        info->SetQDSY(1);
+    }
+    info->SetSBBZ(2);
+    info->SetSBSJ(now());
+    info->SetSBFKBZ(5);
+    info->SetYBLSH(Guid::create().toString());
+    return SaveDeclareInfo(info) == 0;
+}
+
+bool TFJMDeclareManager::UnLockSBB(IQWT_DeclareInfo* info) {
+    TraceScope trace(std::string(kFlowTag) + "UnLockSBB");
+    // The lock's reason stays for the agent; the unlock's own failure replaces it.
+    ComPtr<IErrorInfo> kept = CreateErrorInfo();
+    kept->Assign(error_.get());
+    info->SetSBFKBZ(0);
+    info->SetSBBZ(1);
+    info->SetSBSJ(MinDateTime);
+    if (SaveDeclareInfo(info) != 0) return false;
+    error_->Assign(kept.get());
+    return true;
+}
+
+bool TFJMDeclareManager::GenerateReportFile(IQWT_DeclareInfo* info, std::string& package, IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "GenerateReportFile");
+    TFJMReportFileGenerator generator;
+    if (!generator.GenerateReportFile(info, package, progress)) {
+        error_->Assign(generator.GetErrorInfo().get());
+        return false;
+    }
+    progress->SetPosition(100);
+    return true;
+}
+
+// ---- feedback ----------------------------------------------------------------------------------
+
+std::int32_t TFJMDeclareManager::FeedBack(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "FeedBack");
+    try {
+        if (!GuardWorkflow(WorkflowOp::FeedBack, info)) return -1;
+        return DoFeedBack(info, flowView(progress).get()) ? 0 : -1;
+    } catch (const std::exception& e) {
+        return caught("FeedBack", e.what());
+    }
+}
+
+bool TFJMDeclareManager::DoFeedBack(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "DoFeedBack");
+    FlowFinish finish{progress};
+    progress->Start("正在获取反馈信息，请稍候...", 100, kDeclareFlowCaption);
+    progress->SetPosition(10);
+    const bool bySerial = info->GetSBFKBZ() == 3 && !flowText(info, &IQWT_DeclareInfo::GetSBLSH).empty();
+    std::string text = DeclareFeedbackRequest(info, bySerial);
+    bool unlock = true;
+    std::string response;
+    if (!SendDeclareRequest(bySerial ? "ND004" : "ND003", unlock, response, text, error_.get())) return false;
+    std::string message;
+    if (!ParseFeedBackData(info, response, message, bySerial)) return false;
+    // An accepted amendment settles its payment at once; its outcome is the feedback shown.
+    if (info->GetSBLX() == 1 && info->GetSBFKBZ() == 3 && info->GetKKFKBZ() != 3) {
+        if (DoGetTaxPaymentResult(info, 1) == -1) return false;
+        message = flowText(info, &IQWT_DeclareInfo::GetSBFKXX);
+    }
+    const std::string file = WriteTempReport("“获取反馈”操作完成。\r\n" + message, ReportEncoding::Gbk);
+    error_->SetError(2, file);
+    WriteDeclareOperationLog(FJMDeclareFamily(), info, "获取反馈");
+    progress->SetPosition(100);
+    return true;
+}
+
+bool TFJMDeclareManager::ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response, std::string& message,
+                                           bool bySerial) {
+    TraceScope trace(std::string(kFlowTag) + "ParseFeedBackData");
+    ComPtr<IQWT_DeclareInfo> copy = workingCopy(info);
+    const DeclareAnswerResult read =
+        ReadFeedbackAnswer(FJMDeclareFamily(), copy.get(), response, CurrentAnswerAgent(), bySerial);
+    if (!read.ok) {
+        error_->SetError(1, read.message);
+        LogError(read.logLine);
+        return false;
+    }
+    message += read.summary;
+    if (!read.store) return true;
+    if (SaveDeclareInfo(copy.get()) != 0) return false;
+    info->CopyFrom(copy.get());
+    return true;
+}
+
+// ---- payment state -----------------------------------------------------------------------------
+
+std::int32_t TFJMDeclareManager::GetTaxPaymentResult(IQWT_DeclareInfo* info, IProgressView*) {
+    TraceScope trace(std::string(kFlowTag) + "GetTaxPaymentResult");
+    try {
+        if (!GuardWorkflow(WorkflowOp::TaxPaymentResult, info)) return -1;
+        return DoGetTaxPaymentResult(info, 2);
+    } catch (const std::exception& e) {
+        return caught("GetTaxPaymentResult", e.what());
+    }
+}
+
+std::int32_t TFJMDeclareManager::DoGetTaxPaymentResult(IQWT_DeclareInfo* info, int mode) {
+    TraceScope trace(std::string(kFlowTag) + "DoGetTaxPaymentResult");
+    error_->Reset();
+    ComPtr<IQWT_DeclareInfo> copy = workingCopy(info);
+    std::string text = DeclarePaymentRequest(copy.get());
+    bool unlock = true;
+    std::string response;
+    if (!SendDeclareRequest("NM002", unlock, response, text, error_.get())) {
+        std::string message;
+        error_->GetErrorMsg(message);
+        LogError("[TFJMDeclareManager.DoGetTaxPaymentResult]  " + message);
+        return -1;
+    }
+    const DeclareAnswerResult read = ReadPaymentAnswer(FJMDeclareFamily(), copy.get(), response, mode);
+    if (!read.ok) {
+        error_->SetError(1, read.message);
+        LogError(read.logLine);
+        return -1;
+    }
+    // The record and the payment table's code are kept together or not at all.
+    ComPtr<IDBMechanism> db = FJMDeclareDatabase();
+    TransactionGuard transaction(db.get());
+    if (SaveDeclareInfo(copy.get()) != 0) return -1;
+    if (mode == 2 && UpdatePaymentTableCode(FJMDeclareFamily(), db.get(), FJMCurrentAgent(), copy.get(), error_.get()) != 0)
+        return -1;
+    if (!transaction.commit()) {
+        error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, transaction.failure()));
+        return -1;
+    }
+    info->CopyFrom(copy.get());
+    return 0;
+}
+
+// ---- invalidation ------------------------------------------------------------------------------
+
+std::int32_t TFJMDeclareManager::InvalidDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "InvalidDeclare");
+    try {
+        if (!GuardWorkflow(WorkflowOp::InvalidDeclare, info)) return -1;
+        ComPtr<IQWT_DeclareInfo> latest;
+        LoadData(flowText(info, &IQWT_DeclareInfo::GetSDYF), latest);
+        return DoInvalidDeclare(info, latest.get(), flowView(progress).get());
+    } catch (const std::exception& e) {
+        return caught("InvalidDeclare", e.what());
+    }
+}
+
+std::int32_t TFJMDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest,
+                                                  IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "DoInvalidDeclare");
+    FlowFinish finish{progress};
+    progress->Start("正在作废申报记录，请稍候...", 100, kDeclareFlowCaption);
+    ComPtr<IQWT_DeclareInfo> copy = workingCopy(info);
+    std::string text = DeclareInvalidRequest(FJMDeclareFamily(), copy.get());
+    progress->SetPosition(60 - DeclareRandomStep());
+    progress->ProcessMessages();
+    bool unlock = true;
+    std::string response;
+    if (!SendDeclareRequest("ND005", unlock, response, text, error_.get())) return -1;
+    const DeclareAnswerResult read = ReadInvalidAnswer(FJMDeclareFamily(), copy.get(), response, CurrentAnswerAgent());
+    if (!read.logLine.empty()) LogError(read.logLine);
+    // The answer's message is the agent's, whatever the servers decided.
+    error_->SetError(1, read.ok ? read.summary : read.message);
+    if (!read.ok) return -1;
+    ComPtr<IErrorInfo> message = CreateErrorInfo();
+    message->Assign(error_.get());
+    const bool current = latest && flowText(latest, &IQWT_DeclareInfo::GetSBXH) == flowText(info, &IQWT_DeclareInfo::GetSBXH);
+    if (current) {
+        if (SaveDeclareInfo(copy.get()) != 0) return -1;
+    } else {
+        // An earlier return of the month keeps its own row: it is marked invalidated (or refused)
+        // there, never turned into a second record with the next declaration count, which the
+        // month's newer records already use.
+        ComPtr<IQWT_DeclareInfo> own = workingCopy(info);
+        const bool invalidated = copy->GetZFBZ() != 0;
+        own->SetZFBZ(invalidated ? 1 : 0);
+        own->SetFKSJ(copy->GetFKSJ());
+        if (!invalidated) own->SetSBFKXX(flowText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX));
+        if (auto fjm = queryAs<IFJMDeclareInfo>(own.get()); fjm && invalidated) fjm->SetZFSJ(now());
+        if (SaveDeclareInfo(own.get()) != 0) return -1;
+        copy = own;
+    }
+    error_->Assign(message.get());
+    info->CopyFrom(copy.get());
+    progress->SetPosition(100);
+    WriteDeclareOperationLog(FJMDeclareFamily(), info, "作废申报");
+    return 0;
+}
+
+// ---- amendment ---------------------------------------------------------------------------------
+
+std::int32_t TFJMDeclareManager::StartAmend(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "StartAmend");
+    try {
+        if (!GuardWorkflow(WorkflowOp::StartAmend, info)) return -1;
+        return DoStartAmendDeclare(info, flowView(progress).get());
+    } catch (const std::exception& e) {
+        return caught("StartAmend", e.what());
+    }
+}
+
+std::int32_t TFJMDeclareManager::DoStartAmendDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "DoStartAmendDeclare");
+    const std::vector<AmendTableNames> pairs = FJMAmendTablePairs(error_.get());
+    if (pairs.empty()) return -1;
+    ComPtr<IDBMechanism> db = FJMDeclareDatabase();
+    TransactionGuard transaction(db.get());
+    FlowFinish finish{progress};
+    progress->Start("正在启动申报更正，请稍候...", 100, kDeclareFlowCaption);
+    const std::string sdyf = flowText(info, &IQWT_DeclareInfo::GetSDYF);
+    if (!CopyAmendMonth(FJMDeclareFamily(), db.get(), pairs, true, FJMCurrentAgent(), sdyf, progress, error_.get()))
+        return -1;
+    auto made = makeCom<TFJMDeclareInfo>();
+    made->InitialiseForAmend(sdyf, 1, info->GetSBCS() + 1);
+    ComPtr<IQWT_DeclareInfo> amend(static_cast<IQWT_DeclareInfo*>(made.get()));
+    made->SetSCSJ(now());
+    amend->SetSBRS(info->GetSBRS());
+    amend->SetSBRC(info->GetSBRC());
+    amend->SetSRE(info->GetSRE());
+    amend->SetYNSE(info->GetYNSE());
+    amend->SetYINGKJSE(info->GetYINGKJSE());
+    amend->SetYKJSE(info->GetYKJSE());
+    amend->SetYBTSE(info->GetYBTSE());
+    amend->SetSYBZ(info->GetSYBZ());
+    amend->SetQDSY(info->GetQDSY());
+    amend->SetYSBLSH(flowText(info, &IQWT_DeclareInfo::GetSBLSH));
+    if (SaveDeclareInfo(amend.get()) != 0) return -1;
+    if (!transaction.commit()) {
+        error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, transaction.failure()));
+        return -1;
+    }
+    if (sameText(sdyf, sdyf_)) current_ = amend;
+    info->CopyFrom(amend.get());
+    progress->SetPosition(100);
+    WriteDeclareOperationLog(FJMDeclareFamily(), info, "启动更正");
+    return 0;
+}
+
+std::int32_t TFJMDeclareManager::RevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "RevokeAmend");
+    try {
+        if (!GuardWorkflow(WorkflowOp::RevokeAmend, info)) return -1;
+        if (DoRevokeAmend(info, flowView(progress).get()) != 0) return -1;
+        // Every item manager reloads the restored rows.
+        ComPtr<IQWT_FJM_CategoryManager> category;
+        GetFJMCategoryManager(category);
+        if (category) category->ReSet();
+        return 0;
+    } catch (const std::exception& e) {
+        return caught("RevokeAmend", e.what());
+    }
+}
+
+std::int32_t TFJMDeclareManager::DoRevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress) {
+    TraceScope trace(std::string(kFlowTag) + "DoRevokeAmend");
+    const std::vector<AmendTableNames> pairs = FJMAmendTablePairs(error_.get());
+    if (pairs.empty()) return -1;
+    ComPtr<IDBMechanism> db = FJMDeclareDatabase();
+    TransactionGuard transaction(db.get());
+    const std::string sdyf = flowText(info, &IQWT_DeclareInfo::GetSDYF);
+    if (!CopyAmendMonth(FJMDeclareFamily(), db.get(), pairs, false, info->GetKJYWRID(), sdyf, progress, error_.get()))
+        return -1;
+    if (!DeleteDeclareInfo(info)) return -1;
+    ComPtr<IQWT_DeclareInfo> latest;
+    LoadData(sdyf, latest);
+    if (!latest) return -1;  // the month has no other return: the load's message stays
+    if (!transaction.commit()) {
+        error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, transaction.failure()));
+        return -1;
+    }
+    if (sameText(sdyf, sdyf_)) current_ = latest;
+    info->CopyFrom(latest.get());
+    WriteDeclareOperationLog(FJMDeclareFamily(), latest.get(), "撤销更正");
+    return 0;
+}
+
+bool TFJMDeclareManager::DeleteDeclareInfo(IQWT_DeclareInfo* info) {
+    TraceScope trace(std::string(kFlowTag) + "DeleteDeclareInfo");
+    ComPtr<IDBCommand> command;
+    FJMDeclareDatabase()->NewCommand(0, command);
+    std::string reason;
+    if (!ExecCommand(command.get(), kFlowDeleteDeclare,
+                     {std::int64_t{info->GetKJYWRID()}, flowText(info, &IQWT_DeclareInfo::GetSDYF),
+                      std::int64_t{info->GetSBCS()}},
+                     reason)) {
+        error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, reason));
+        LogError(Format("TFJMDeclareManager.DeleteDeclareInfo 执行SQL【%s】异常，原因：%s。", kFlowDeleteDeclare, reason));
+        return false;
+    }
+    return true;
+}
+
+// ---- the query file ----------------------------------------------------------------------------
+
+bool TFJMDeclareManager::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t) {
+    TraceScope trace(std::string(kFlowTag) + "GenerateQueryFile");
+    fileName.clear();
+    try {
+        if (!queryAs<IFJMDeclareInfo>(info)) {
+            error_->SetError(1, "参数异常。");
+            return false;
+        }
+        TFJMReportFileGenerator generator;
+        if (!generator.GenerateQueryFile(info, fileName)) {
+            error_->Assign(generator.GetErrorInfo().get());
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        caught("GenerateQueryFile", e.what());
+        return false;
+    }
+}
+
+}  // namespace qwt::nonres

@@ -1,0 +1,793 @@
+#include "nonres/core/declare/reportgen.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "kernel/bo/declare/month.h"
+#include "kernel/getters.h"
+#include "kernel/info/progress.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/storedvalues.h"
+#include "kernel/info/transaction.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/intf/equitysched.h"
+#include "kernel/intf/nonressched.h"
+#include "kernel/intf/schedule.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "nonres/core/access.h"
+#include "nonres/core/declare/declare_schema.h"
+
+namespace qwt::nonres {
+
+namespace {
+
+constexpr std::int32_t kGenCaught = 1000001;
+constexpr std::size_t kGenBatchRows = 1000;
+constexpr const char* kGenDbFailed = "执行数据库操作失败，请联系主管税务机关。";
+constexpr const char* kGenPayeeMissing = "组织申报文件失败，明细数据中查询不到对应的人员信息。";
+constexpr const char* kGenRateRefused =
+    "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系主管税务机关处理。";
+
+// The detail of the return: every record of the month, in the order stored (the ORDER BY keeps
+// the rows in one order from run to run), read in one pass and written in batches.
+constexpr const char* kGenLabourRows =
+    "SELECT NSRID, SDXM, (SRE + ifnull(LJXQSR, 0.0) + 0.0) AS SRE, MSSD, 0.0 AS CCYZ, YXKCSF, (QT + ZYCB + 0.0) AS QT, "
+    "SQKCXMHJ, JCFY, ZYKCDJZE, YNSSDE, SL, SSKCS, YNSE, (ifnull(XDJM, 0.0) + JMSE + 0.0) AS JMSE, YKJSE, YBTSE, BZ, "
+    "FY, XDSL, 0.0 AS JJBL FROM QWT_FJM_LDSDB WHERE KJYWRID = ? AND SDYF = ? ORDER BY ROWID";
+constexpr const char* kGenOtherRows =
+    "SELECT NSRID, SDXM, SRE, MSSD, CCYZ, YXKCSF, QT, SQKCXMHJ, JCFY, ZYKCDJZE, YNSSDE, SL, 0.0 AS SSKCS, YNSE, "
+    "(ifnull(XDJM, 0.0) + JMSE + 0.0) AS JMSE, YKJSE, YBTSE, BZ, 0.0 AS FY, XDSL, JJBL FROM QWT_FJM_FLDSDB "
+    "WHERE KJYWRID = ? AND SDYF = ? ORDER BY ROWID";
+
+// The amount columns of a detail row, in the order of the totals.
+const char* const kGenTotalColumns[kFJMTotalCount] = {"SRE",      "FY",     "MSSD", "CCYZ", "YXKCSF",
+                                                      "QT",       "SQKCXMHJ", "JCFY", "ZYKCDJZE", "YNSSDE",
+                                                      "YNSE",     "JMSE",   "YKJSE", "YBTSE"};
+const char* const kGenTotalTags[kFJMTotalCount] = {"hjSre",  "hjFy",      "hjMssr",     "hjCcyz",  "hjYxkcdsf",
+                                                   "hjQtje", "hjSqkcxmhj", "hjJcfy",    "hjZykcdjze", "hjYnssde",
+                                                   "hjYnse", "hjJmse",    "hjYikjse",   "hjYbtse"};
+
+struct GenSchedule {
+    const char* file;
+    const char* type;
+    const char* schema;
+    const char* list;
+    const char* row;
+};
+const GenSchedule kGenJMSX{"TaxMLBd_A061001054.xml", "jmssxbgbYwbw", "TaxMLBd_A061001054_v1.1.xsd", "jmsxxlb", "jmssxMx"};
+const GenSchedule kGenSSXD{"TaxMLBd_A061001055.xml", "ssxdbgbYwbw", "TaxMLBd_A061001055_v1.1.xsd", "ssxdlb", "ssxdMx"};
+const GenSchedule kGenGQZR{"TaxMLBd_A061001056.xml", "grgdgqzrYwbw", "TaxMLBd_A061001056_v1.1.xsd", "grgdgqzrmxlb",
+                           "grgdgqzrmx"};
+const GenSchedule kGenJZKC{"TaxMLBd_A061001059.xml", "gyjzkcYwbw", "TaxMLBd_A061001059_v1.1", "gyjzkcmxlb", "gyjzkcmx"};
+
+Currency genAmount(IDBRecord* row, const char* column) {
+    ComPtr<IDBValue> value;
+    if (!row->GetValueByName(column, value) || !value || value->IsNull()) return Currency();
+    return StoredAmount(value.get());
+}
+
+// A stored amount as the documents write it: two decimals; "0" when the column is NULL.
+std::string genStored(IDBRecord* row, const char* column) {
+    ComPtr<IDBValue> value;
+    if (!row->GetValueByName(column, value) || !value || value->IsNull()) return "0";
+    return TaxmlMoney2(StoredAmount(value.get()).round2(RoundMode::HalfUp));
+}
+
+std::string genText(IDBRecord* row, const char* column) {
+    ComPtr<IDBValue> value;
+    std::string text;
+    if (row->GetValueByName(column, value) && value && !value->IsNull()) value->AsText(text);
+    return text;
+}
+
+bool genNull(IDBRecord* row, const char* column) {
+    ComPtr<IDBValue> value;
+    return !row->GetValueByName(column, value) || !value || value->IsNull();
+}
+
+std::string genPayeeText(INsrItem* payee, void (INsrItem::*getter)(std::string&)) {
+    std::string text;
+    if (payee) (payee->*getter)(text);
+    return text;
+}
+
+std::string genDictCode(ISDXMCodeDict* dict, void (ISDXMCodeDict::*getter)(std::string&)) {
+    std::string code;
+    (dict->*getter)(code);
+    return code;
+}
+
+// A batch of finished rows: written in one write every thousand rows and at the end.
+class GenBatch {
+public:
+    explicit GenBatch(TaxmlFile& file) : file_(file) { rows_.reserve(kGenBatchRows); }
+    void add(std::string row) {
+        rows_.push_back(std::move(row));
+        if (rows_.size() >= kGenBatchRows) flush();
+    }
+    void flush() {
+        if (rows_.empty()) return;
+        file_.write(TaxmlJoin(rows_));
+        rows_.clear();
+    }
+
+private:
+    TaxmlFile& file_;
+    std::vector<std::string> rows_;
+};
+
+}  // namespace
+
+void TFJMReportFileGenerator::appendPayee(std::string& row, TaxmlDictionaries& dicts, INsrItem* payee,
+                                          const std::string* country) {
+    const std::string zzlx = genPayeeText(payee, &INsrItem::GetZZLX);
+    const std::string gj = country ? *country : genPayeeText(payee, &INsrItem::GetGJ);
+    AppendTaxmlElement(row, "xm", names_.placeholder(genPayeeText(payee, &INsrItem::GetXM)));
+    AppendTaxmlElement(row, "sfzjlxdm", dicts.documentNewCode(zzlx));
+    AppendTaxmlElement(row, "sfzjlxmc", dicts.documentName(zzlx));
+    AppendTaxmlElement(row, "sfzjhm", TaxmlText(genPayeeText(payee, &INsrItem::GetZZHM)));
+    AppendTaxmlElement(row, "gjhdqszdm", TaxmlText(gj));
+    AppendTaxmlElement(row, "gjhdqmc", dicts.countryName(gj));
+    AppendTaxmlElement(row, "djxh", TaxmlText(genPayeeText(payee, &INsrItem::GetZRRDJXH)));
+    AppendTaxmlElement(row, "zrrdah", TaxmlText(genPayeeText(payee, &INsrItem::GetZRRDZDAH)));
+}
+
+struct TFJMReportFileGenerator::Run {
+    TaxmlDictionaries dicts;
+    ComPtr<INsrItems> payees = ReportPayees();
+    std::string reserved[3];
+    std::string labourCode, authorCode, royaltyCode, dividendCodes[3];
+    std::int64_t agent = 0;
+    std::string sdyf;
+};
+
+TFJMReportFileGenerator::TFJMReportFileGenerator() : error_(CreateErrorInfo()), totals_(kFJMTotalCount) {
+    if (!error_) throw ServiceError("创建错误信息对象失败！");
+}
+
+bool TFJMReportFileGenerator::caught(const char* operation, const std::exception& e) {
+    std::string text = std::string("[TReportFileGenerator.") + operation + "]" + e.what();
+    LogError(text);
+    error_->SetError(kGenCaught, text);
+    return false;
+}
+
+bool TFJMReportFileGenerator::fail(std::int32_t code, const std::string& text) {
+    error_->SetError(code, text);
+    return false;
+}
+
+std::string TFJMReportFileGenerator::tempPath() const { return TaxmlTempFolder(); }
+
+std::string TFJMReportFileGenerator::TreatyArticleCode(const std::string& zcbh) {
+    static const std::pair<const char*, const char*> codes[] = {
+        {"第二条", "0"}, {"第三条第（一）项", "1"}, {"第三条第（二）项", "2"}, {"第四条", "3"}, {"其他", "9"}};
+    for (const auto& [text, code] : codes)
+        if (zcbh == text) return code;
+    return {};
+}
+
+bool TFJMReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* info, std::string& package, IProgressView* progress) {
+    TraceScope trace("TReportFileGenerator.GenerateReportFile");
+    try {
+        if (!info) throw std::invalid_argument("申报对象错误！");
+        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+        files_.clear();
+        info_ = ComPtr<IQWT_DeclareInfo>(info);
+        auto step = [&](bool ok, std::int32_t position) {
+            if (!ok) return false;
+            view->SetPosition(position);
+            view->ProcessMessages();
+            return true;
+        };
+        if (!step(DoGenerateFJM(), 20) || !step(DoGenerateJMSX(), 40) || !step(DoGenerateSSXD(), 50) ||
+            !step(DoGenerateGQZRFB(), 60) || !step(DoGenerateJZKCFB(), 80))
+            return false;
+        const std::string archive = TaxmlPackagePath(tempPath(), kFJMPackagePrefix);
+        if (!TaxmlZip(files_, archive)) {
+            LogError(kTaxmlPackageFailed);
+            return fail(kGenCaught, kTaxmlPackageFailed);
+        }
+        package = archive;
+        view->SetPosition(90);
+        view->ProcessMessages();
+        return true;
+    } catch (const std::exception& e) {
+        return caught("GenerateReportFile", e);
+    }
+}
+
+bool TFJMReportFileGenerator::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& queryFile) {
+    TraceScope trace("TReportFileGenerator.GenerateQueryFile");
+    std::string path;
+    try {
+        if (!info) throw std::invalid_argument("申报对象错误！");
+        info_ = ComPtr<IQWT_DeclareInfo>(info);
+        if (!writeReturn(path)) {
+            TaxmlClearTemp(path);
+            return false;
+        }
+        TaxmlBackup(path, info, "TReportFileGenerator.BackupMainDocument");
+    } catch (const std::exception& e) {
+        caught("GenerateQueryFile", e);
+        TaxmlClearTemp(path);
+        return false;
+    }
+    return TaxmlQueryFile(path, info, queryFile, error_.get());
+}
+
+// ---- the return ---------------------------------------------------------------------------------
+
+bool TFJMReportFileGenerator::DoGenerateFJM() {
+    TraceScope trace("TReportFileGenerator.DoGenerateFJM");
+    try {
+        std::string path;
+        if (!writeReturn(path)) return false;
+        files_.push_back(path);
+        TaxmlBackup(path, info_.get(), "TReportFileGenerator.BackupMainDocument");
+        // The query copy is a convenience for later look-ups: its failure does not stop the return.
+        std::string message;
+        if (EncryptToQueryFile(info_.get(), path, message, 0) != 0)
+            LogError("[TReportFileGenerator.DoGenerateFJM]" + message);
+        return true;
+    } catch (const std::exception& e) {
+        return caught("DoGenerateFJM", e);
+    }
+}
+
+bool TFJMReportFileGenerator::writeReturn(std::string& path) {
+    for (auto& total : totals_) total = Currency();
+    path = tempPath() + kFJMReturnFile;
+    TaxmlFile file;
+    file.open(path);
+    file.write(TaxmlHeader("fjmdkdjbgbYwbw", "TaxMLBd_A061005020_v1.1.xsd", true));
+    file.write(headText());
+    file.write("<body><fjmdkdjbgbMxLb>");
+    Run run;
+    run.agent = FJMCurrentAgent();
+    info_->GetSDYF(run.sdyf);
+    IZZLXCodeDict* types = run.dicts.documents();
+    types->GetSSGSGDZKey(run.reserved[0]);
+    types->GetNCXYSKey(run.reserved[1]);
+    types->GetHZSBKey(run.reserved[2]);
+    ISDXMCodeDict* items = run.dicts.items();
+    run.labourCode = genDictCode(items, &ISDXMCodeDict::Get0400DM);
+    run.authorCode = genDictCode(items, &ISDXMCodeDict::Get0500DM);
+    run.royaltyCode = genDictCode(items, &ISDXMCodeDict::Get0600DM);
+    run.dividendCodes[0] = genDictCode(items, &ISDXMCodeDict::Get0701DM);
+    run.dividendCodes[1] = genDictCode(items, &ISDXMCodeDict::Get0702DM);
+    run.dividendCodes[2] = genDictCode(items, &ISDXMCodeDict::Get0709DM);
+    rowNumber_ = 0;
+    if (!detailPass(file, run, true) || !detailPass(file, run, false)) return false;
+    std::string summary = "</fjmdkdjbgbMxLb><fjmdkdjbgbMxHj>";
+    for (int i = 0; i < kFJMTotalCount; ++i) AppendTaxmlElement(summary, kGenTotalTags[i], TaxmlMoney2(totals_[i]));
+    summary += "</fjmdkdjbgbMxHj></body><bodyAffix>text</bodyAffix></taxML>";
+    file.write(summary);
+    file.close();
+    return true;
+}
+
+std::string TFJMReportFileGenerator::headText() {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    auto field = [&](void (IKjywrInfo::*getter)(std::string&)) {
+        std::string value;
+        (agent.get()->*getter)(value);
+        return value;
+    };
+    std::string sdyf, first, last;
+    info_->GetSDYF(sdyf);
+    if (!MonthBounds(sdyf, first, last)) throw std::invalid_argument("所得月份【" + sdyf + "】无效。");
+    const std::string day = dateToStr(today());
+    // The filer: the person logged in by account or QR code, else the agent's declarer.
+    std::string filer = field(&IKjywrInfo::GetBSRXM);
+    if (filer.empty()) filer = "未实名";
+    if (ComPtr<IDKDJCompanyManager> company = GetDOZACompanyManager()) {
+        const TIdentifyMethod method = company->GetIdentifyMethod();
+        if (method == TIdentifyMethod::imAccount || method == TIdentifyMethod::imQRCode)
+            if (ComPtr<IIdentityManager> identity = GetIdentityManager()) identity->GetXM(filer);
+    }
+    const std::pair<const char*, std::string> elements[] = {
+        {"sblxDm", std::to_string(info_->GetSBLX())},
+        {"kjywrlx", "2"},
+        {"kjywrtyshxydm", field(&IKjywrInfo::GetKJYWRBM)},
+        {"kjywrmc", field(&IKjywrInfo::GetKJYWRMC)},
+        {"kjywrdjxh", field(&IKjywrInfo::GetDJXH)},
+        {"skssqq", first},
+        {"skssqz", last},
+        {"tbrq1", day},
+        {"sffbmsb", agent->GetFBMSBSFQY() ? "Y" : "N"},
+        {"bmbh", field(&IKjywrInfo::GetBMBH)},
+        {"bmmc", field(&IKjywrInfo::GetBMMC)},
+        {"fddbrfzrxm", field(&IKjywrInfo::GetFRDB)},
+        {"jbrxm", filer},
+        {"dljgr", ""},
+        {"dljgjbrxm", ""},
+        {"dljgjbrzyzjhm", ""},
+        {"dlsbrq", day},
+        {"slswjgDm", field(&IKjywrInfo::GetZGSWSKFJ_DM)},
+        {"slswjgMc", field(&IKjywrInfo::GetZGSWSKFJ_MC)},
+        {"slrDm", "99999999999"},
+        {"slrxm", "受理人"},
+        {"slrq", day},
+        {"jdxzDm", field(&IKjywrInfo::GetJDXZDM)},
+    };
+    std::string text = "<head>";
+    for (const auto& [tag, value] : elements) AppendTaxmlElement(text, tag, TaxmlText(value));
+    return text + "</head>";
+}
+
+bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour) {
+    const char* operation = "DoGenerateFJMSDXMDetail";
+    const char* sql = labour ? kGenLabourRows : kGenOtherRows;
+    ComPtr<IDBQuery> query;
+    FJMDeclareDatabase()->NewQuery(0, query);
+    std::string reason;
+    if (!OpenQuery(query.get(), sql, {run.agent, run.sdyf}, reason)) {
+        LogError(Format("TReportFileGenerator.%s 执行SQL【%s】异常，原因：%s。", operation, sql, reason));
+        return fail(1, DbFailureMessage(kGenDbFailed, reason));
+    }
+    struct Closer {
+        IDBQuery* q;
+        ~Closer() { q->Close(); }
+    } closer{query.get()};
+    GenBatch batch(file);
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    for (; row && !query->Eof(); query->Next()) {
+        names_.reset();
+        const std::string nsrid = genText(row.get(), "NSRID");
+        const std::string sdxm = genText(row.get(), "SDXM");
+        bool collective = false;
+        if (!labour)
+            for (const auto& id : run.reserved) collective = collective || (!id.empty() && sameText(id, nsrid));
+        ComPtr<INsrItem> payee;
+        if (!collective) {
+            payee = PayeeIn(run.payees.get(), nsrid);
+            if (!payee) {
+                LogError(Format("TReportFileGenerator.%s 纳税人ID【%s】无对应的人员信息。", operation, nsrid));
+                return fail(1, kGenPayeeMissing);
+            }
+        }
+        const std::string rate = genNull(row.get(), "SL") ? "0" : TaxmlRate(genAmount(row.get(), "SL"));
+        if (rate == "0") {
+            std::string zzlx = genPayeeText(payee.get(), &INsrItem::GetZZLX);
+            if (!labour) zzlx = run.dicts.documentNewCode(zzlx);
+            LogError(Format("姓名：%s，证件类型：%s，证件号码：%s人员存在税率为：%s的异常数据。",
+                            genPayeeText(payee.get(), &INsrItem::GetXM), zzlx,
+                            genPayeeText(payee.get(), &INsrItem::GetZZHM), rate));
+            return fail(1, kGenRateRefused);
+        }
+        std::string r = "<fjmdkdjbgbMx>";
+        AppendTaxmlElement(r, "xh", std::to_string(++rowNumber_));
+        const std::string zzlx = genPayeeText(payee.get(), &INsrItem::GetZZLX);
+        const std::string gj = genPayeeText(payee.get(), &INsrItem::GetGJ);
+        AppendTaxmlElement(r, "nsrxm", payee ? names_.placeholder(genPayeeText(payee.get(), &INsrItem::GetXM)) : "");
+        AppendTaxmlElement(r, "sfzjlxdm", payee ? run.dicts.documentNewCode(zzlx) : "");
+        AppendTaxmlElement(r, "sfzjlxmc", payee ? run.dicts.documentName(zzlx) : "");
+        AppendTaxmlElement(r, "sfzjhm", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZZHM)));
+        AppendTaxmlElement(r, "gjhdqszdm", TaxmlText(gj));
+        AppendTaxmlElement(r, "gjhdqmc", payee ? run.dicts.countryName(gj) : "");
+        AppendTaxmlElement(r, "djxh", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZRRDJXH)));
+        AppendTaxmlElement(r, "zrrdah", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZRRDZDAH)));
+        // Labour remuneration is declared under its general sub-item.
+        AppendTaxmlElement(r, "sdxmdm",
+                           labour && sdxm == "0400" ? std::string("0401") : run.dicts.itemNewCode(sdxm));
+        AppendTaxmlElement(r, "sdxmmc", run.dicts.itemName(sdxm));
+        AppendTaxmlElement(r, "sre", genStored(row.get(), "SRE"));
+        const bool feeItem = labour && (sdxm.substr(0, 2) == run.labourCode.substr(0, 2) ||
+                                        sdxm == run.authorCode || sdxm == run.royaltyCode);
+        AppendTaxmlElement(r, "fy", feeItem ? genStored(row.get(), "FY") : "");
+        AppendTaxmlElement(r, "mssr", genStored(row.get(), "MSSD"));
+        AppendTaxmlElement(r, "ccyz", genStored(row.get(), "CCYZ"));
+        AppendTaxmlElement(r, "yxkcdsf", genStored(row.get(), "YXKCSF"));
+        AppendTaxmlElement(r, "qtje", genStored(row.get(), "QT"));
+        AppendTaxmlElement(r, "sqkcxmhj", genStored(row.get(), "SQKCXMHJ"));
+        AppendTaxmlElement(r, "jcfy", genStored(row.get(), "JCFY"));
+        AppendTaxmlElement(r, "zykcdjze", genStored(row.get(), "ZYKCDJZE"));
+        AppendTaxmlElement(r, "ynssde", genStored(row.get(), "YNSSDE"));
+        AppendTaxmlElement(r, "sl1", rate);
+        AppendTaxmlElement(r, "sskcs", genStored(row.get(), "SSKCS"));
+        AppendTaxmlElement(r, "ynse", genStored(row.get(), "YNSE"));
+        AppendTaxmlElement(r, "jmse", genStored(row.get(), "JMSE"));
+        AppendTaxmlElement(r, "yikjse", genStored(row.get(), "YKJSE"));
+        AppendTaxmlElement(r, "ybtse", genStored(row.get(), "YBTSE"));
+        AppendTaxmlElement(r, "bz", TaxmlText(genText(row.get(), "BZ")));
+        const bool noTreaty = genNull(row.get(), "XDSL") || genAmount(row.get(), "XDSL") == Currency::fromInt(-1);
+        AppendTaxmlElement(r, "xdsl", noTreaty ? "" : TaxmlRate(genAmount(row.get(), "XDSL")));
+        bool dividend = false;
+        for (const auto& code : run.dividendCodes) dividend = dividend || (!code.empty() && sdxm == code);
+        std::string jjbl;
+        if (dividend)
+            jjbl = genNull(row.get(), "JJBL")
+                       ? "0"
+                       : TaxmlMoney(genAmount(row.get(), "JJBL").div(Currency::fromInt(100), RoundMode::HalfUp)
+                                        .round2(RoundMode::HalfUp));
+        AppendTaxmlElement(r, "jjbl", jjbl);
+        r += "</fjmdkdjbgbMx>";
+        for (int i = 0; i < kFJMTotalCount; ++i) {
+            // The fee counts where the row carries it.
+            if (i == 1 && !feeItem) continue;
+            totals_[i] += genAmount(row.get(), kGenTotalColumns[i]).round2(RoundMode::HalfUp);
+        }
+        batch.add(names_.encode(r));
+    }
+    batch.flush();
+    return true;
+}
+
+// ---- the schedules ------------------------------------------------------------------------------
+
+namespace {
+
+// A schedule document: header with its list's start tag, rows in batches, end tags when it is
+// finished; listed for the package only with rows.
+class GenScheduleDoc {
+public:
+    GenScheduleDoc(const GenSchedule& kind, const std::string& folder) : kind_(kind), path_(folder + kind.file), batch_(file_) {
+        file_.open(path_);
+        file_.write(TaxmlHeader(kind.type, kind.schema, false, kind.list));
+    }
+    std::string begin() {
+        std::string row = std::string("<") + kind_.row + ">";
+        ++rows_;
+        return row;
+    }
+    void add(std::string row) { batch_.add(row + "</" + kind_.row + ">"); }
+    void finish(bool endTags) {
+        batch_.flush();
+        if (endTags) file_.write(std::string("</") + kind_.list + "></taxML>");
+        file_.close();
+    }
+    std::int32_t rows() const { return rows_; }
+    const std::string& path() const { return path_; }
+
+private:
+    const GenSchedule& kind_;
+    std::string path_;
+    TaxmlFile file_;
+    GenBatch batch_;
+    std::int32_t rows_ = 0;
+};
+
+}  // namespace
+
+// The payee of a schedule line: its own, else the staff register's of its id; none fails the
+// document as a detail row without its payee does.
+ComPtr<INsrItem> TFJMReportFileGenerator::schedulePayee(ComPtr<INsrItem> own, const std::string& nsrid,
+                                                        const char* operation) {
+    if (own) return own;
+    ComPtr<INsrItem> payee = PayeeIn(ReportPayees().get(), nsrid);
+    if (!payee) {
+        LogError(Format("TReportFileGenerator.%s 纳税人ID【%s】无对应的人员信息。", operation, nsrid));
+        throw ScheduleRefused(kGenPayeeMissing);
+    }
+    return payee;
+}
+
+bool TFJMReportFileGenerator::DoGenerateJMSX() {
+    TraceScope trace("TReportFileGenerator.DoGenerateJMSX");
+    try {
+        ComPtr<IBusinessObject> found;
+        GetFJMScheduleManagerByIID(FJMJMXXManagerIID, found);
+        jmxx_ = queryAs<IQWT_FJM_JMXXManager>(found.get());
+        if (!jmxx_) throw ServiceError("创建减免事项附表管理接口失败！");
+        std::string sdyf;
+        info_->GetSDYF(sdyf);
+        if (jmxx_->Init(sdyf, "") != 0) {
+            ComPtr<IErrorInfo> reason;
+            jmxx_->GetErrorInfo(reason);
+            if (reason) error_->Assign(reason.get());
+            return false;
+        }
+        TaxmlDictionaries dicts;
+        ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
+        GenScheduleDoc doc(kGenJMSX, tempPath());
+        auto walk = [&](IQWT_FJM_JMSummarys* list, const char* kind) {
+            for (int i = 0; list && i < list->GetCount(); ++i) {
+                ComPtr<IQWT_YKYJ_JMSummary> summary;
+                list->GetItem(i, summary);
+                ComPtr<IQWT_YKYJ_JMItems> items;
+                if (summary) summary->GetJMItems(items);
+                for (int k = 0; items && k < items->GetCount(); ++k) {
+                    ComPtr<IQWT_YKYJ_JMItem> item;
+                    items->GetItem(k, item);
+                    if (!item) continue;
+                    ComPtr<INsrItem> own;
+                    item->GetNsrItem(own);
+                    std::string nsrid, sdxm, jmsx, jmxz, jmsxmc, jmxzmc;
+                    item->GetNSRID(nsrid);
+                    item->GetSDXM(sdxm);
+                    item->GetJMSX(jmsx);
+                    item->GetJMXZ(jmxz);
+                    relief->GetYHJMSXMCByDM(jmsx, jmsxmc);
+                    relief->GetYHJMXZMCByDM(item->GetJMFS(), sdxm, jmsx, jmxz, jmxzmc);
+                    ComPtr<INsrItem> payee = schedulePayee(own, nsrid, "DoGenerateJMSX");
+                    std::string row = doc.begin();
+                    AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
+                    appendPayee(row, dicts, payee.get());
+                    AppendTaxmlElement(row, "ssyhlx", kind);
+                    AppendTaxmlElement(row, "sdxmdm", dicts.itemNewCode(sdxm));
+                    AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
+                    AppendTaxmlElement(row, "jmsxDm", TaxmlText(jmsx));
+                    AppendTaxmlElement(row, "jmsxmc", TaxmlText(jmsxmc));
+                    AppendTaxmlElement(row, "jmxzDm", TaxmlText(jmxz));
+                    AppendTaxmlElement(row, "jmxzmc", TaxmlText(jmxzmc));
+                    AppendTaxmlElement(row, "jmse", TaxmlMoney(item->GetJMJE()));
+                    doc.add(names_.encode(row));
+                }
+            }
+        };
+        ComPtr<IQWT_FJM_JMSummarys> reductions, exempt;
+        jmxx_->GetJSSummarys(reductions);
+        jmxx_->GetMSSummarys(exempt);
+        walk(reductions.get(), "1");
+        walk(exempt.get(), "2");
+        doc.finish(true);
+        if (doc.rows() > 0) files_.push_back(doc.path());
+        return true;
+    } catch (const ScheduleRefused& e) {
+        return fail(1, e.what());
+    } catch (const std::exception& e) {
+        return caught("DoGenerateJMSX", e);
+    }
+}
+
+bool TFJMReportFileGenerator::DoGenerateSSXD() {
+    TraceScope trace("TReportFileGenerator.DoGenerateSSXD");
+    try {
+        // The treaty list the exemption schedule's Init has just loaded.
+        ComPtr<IQWT_FJM_SSXDItems> treaties;
+        if (jmxx_) jmxx_->GetSSXDItems(treaties);
+        TaxmlDictionaries dicts;
+        ComPtr<IJMXXCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXCodeDict);
+        GenScheduleDoc doc(kGenSSXD, tempPath());
+        for (int i = 0; treaties && i < treaties->Count(); ++i) {
+            ComPtr<IQWT_FJM_SSXDItem> item;
+            treaties->GetItem(i, item);
+            if (!item) continue;
+            auto text = [&](void (IQWT_FJM_SSXDItem::*getter)(std::string&)) {
+                std::string value;
+                (item.get()->*getter)(value);
+                return value;
+            };
+            ComPtr<INsrItem> own;
+            item->GetNsrItem(own);
+            ComPtr<INsrItem> payee = schedulePayee(own, text(&IQWT_FJM_SSXDItem::GetNSRID), "DoGenerateSSXD");
+            const std::string xdnr = text(&IQWT_FJM_SSXDItem::GetXDNR);
+            const std::string sdxm = text(&IQWT_FJM_SSXDItem::GetSDXM);
+            std::string residence = text(&IQWT_FJM_SSXDItem::GetJMG_DQ);
+            if (residence.empty()) residence = genPayeeText(payee.get(), &INsrItem::GetGJ);
+            std::string contentName, itemCode, itemName, natureCode, natureName;
+            relief->GetXDNRMCByDM(xdnr, contentName);
+            relief->GetXDJMSXDMByXDNR(xdnr, itemCode);
+            relief->GetXDJMSXMCByXDNR(xdnr, itemName);
+            relief->GetXDJMXZDM(xdnr, itemCode, natureCode);
+            relief->GetXDJMXZMC(xdnr, itemCode, natureName);
+            const std::string partner = text(&IQWT_FJM_SSXDItem::GetXDGJDM);
+            std::string row = doc.begin();
+            AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
+            appendPayee(row, dicts, payee.get(), &residence);
+            AppendTaxmlElement(row, "sdxmdm", dicts.itemNewCode(sdxm));
+            AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
+            AppendTaxmlElement(row, "sdlxDm", TaxmlText(xdnr));
+            AppendTaxmlElement(row, "sdlxmc", TaxmlText(contentName));
+            AppendTaxmlElement(row, "xdgjhdqDm", TaxmlText(partner));
+            AppendTaxmlElement(row, "xdgjhdqmc", dicts.countryName(partner));
+            AppendTaxmlElement(row, "ssxdDm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSSXDDM)));
+            AppendTaxmlElement(row, "ssxdmc", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSSXDMCJTK)));
+            AppendTaxmlElement(row, "ssxdtk", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSSXDTK)));
+            AppendTaxmlElement(row, "jmse", TaxmlMoney(item->GetJMSE()));
+            AppendTaxmlElement(row, "jmsxDm", TaxmlText(itemCode));
+            AppendTaxmlElement(row, "jmsxmc", TaxmlText(itemName));
+            AppendTaxmlElement(row, "jmxzDm", TaxmlText(natureCode));
+            AppendTaxmlElement(row, "jmxzmc", TaxmlText(natureName));
+            AppendTaxmlElement(row, "zwxm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetZWMC)));
+            AppendTaxmlElement(row, "zzgdnsrsbh", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetNSRSBH)));
+            AppendTaxmlElement(row, "zzgdlxdh", TaxmlText(text(&IQWT_FJM_SSXDItem::GetLXDH)));
+            AppendTaxmlElement(row, "zzgdyzbm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetYZBM)));
+            AppendTaxmlElement(row, "zzgdlxdz", TaxmlText(text(&IQWT_FJM_SSXDItem::GetLXDZ_XXDZ)));
+            AppendTaxmlElement(row, "zjmgdqmc", TaxmlText(text(&IQWT_FJM_SSXDItem::GetJMG_MC)));
+            AppendTaxmlElement(row, "zjmgdqnsrsbh", TaxmlText(text(&IQWT_FJM_SSXDItem::GetJMG_NSRSBH)));
+            AppendTaxmlElement(row, "zjmgdqlxdh", TaxmlText(text(&IQWT_FJM_SSXDItem::GetJMG_LXDH)));
+            AppendTaxmlElement(row, "zjmgdqyzbm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetJMG_YZBM)));
+            AppendTaxmlElement(row, "zjmgdqlxdz", TaxmlText(text(&IQWT_FJM_SSXDItem::GetJMG_LXDZ)));
+            AppendTaxmlElement(row, "dzyx", TaxmlText(text(&IQWT_FJM_SSXDItem::GetDZYX)));
+            AppendTaxmlElement(row, "xsxddysdje", TaxmlMoney(item->GetSRE()));
+            AppendTaxmlElement(row, "fjmsfqdssjmsfzm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSFQDZM)));
+            AppendTaxmlElement(row, "fjmnszcyj", TreatyArticleCode(text(&IQWT_FJM_SSXDItem::GetZCBH)));
+            AppendTaxmlElement(row, "qsm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSM)));
+            doc.add(names_.encode(row));
+        }
+        doc.finish(true);
+        if (doc.rows() > 0) files_.push_back(doc.path());
+        return true;
+    } catch (const ScheduleRefused& e) {
+        return fail(1, e.what());
+    } catch (const std::exception& e) {
+        return caught("DoGenerateSSXD", e);
+    }
+}
+
+bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
+    TraceScope trace("TReportFileGenerator.DoGenerateGQZRFB");
+    try {
+        ComPtr<IBusinessObject> found;
+        GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, found);
+        auto manager = queryAs<IGQZRFB_Manager>(found.get());
+        if (!manager) throw ServiceError("创建股权转让附表管理接口失败！");
+        if (!manager->Init(0, nullptr)) {
+            ComPtr<IErrorInfo> reason;
+            manager->GetErrorInfo(reason);
+            if (reason) error_->Assign(reason.get());
+            return false;
+        }
+        TaxmlDictionaries dicts;
+        ComPtr<INsrItems> payees = ReportPayees();
+        GenScheduleDoc doc(kGenGQZR, tempPath());
+        ComPtr<IGQZR_Items> transfers;
+        manager->GetItems(transfers);
+        for (int i = 0; transfers && i < transfers->GetCount(); ++i) {
+            ComPtr<IGQZR_Item> t;
+            transfers->GetItem(i, t);
+            if (!t) continue;
+            auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) {
+                std::string value;
+                (t.get()->*getter)(value);
+                return value;
+            };
+            ComPtr<INsrItem> transferor;
+            t->GetNsrItem(transferor);
+            transferor = schedulePayee(transferor, tt(&IGQZR_Item::GetNSRID), "DoGenerateGQZRFB");
+            ComPtr<IGQZR_MXItems> lines;
+            t->GetMXItems(lines);
+            for (int k = 0; lines && k < lines->GetCount(); ++k) {
+                ComPtr<IGQZR_MXItem> line;
+                lines->GetItem(k, line);
+                if (!line) continue;
+                auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) {
+                    std::string value;
+                    (line.get()->*getter)(value);
+                    return value;
+                };
+                // A natural-person transferee is found in the register by its taxpayer number.
+                ComPtr<INsrItem> transferee;
+                const std::string srfsbh = lt(&IGQZR_MXItem::GetSRF_KJYWRBM);
+                for (int p = 0; line->GetSRF_SRFLX() == 1 && !srfsbh.empty() && payees && p < payees->GetCount(); ++p) {
+                    ComPtr<INsrItem> candidate;
+                    payees->GetItem(p, candidate);
+                    if (candidate && sameText(genPayeeText(candidate.get(), &INsrItem::GetNSRSBH), srfsbh)) {
+                        transferee = candidate;
+                        break;
+                    }
+                }
+                const std::string zzlx = tt(&IGQZR_Item::GetZZLX);
+                const std::string gj = genPayeeText(transferor.get(), &INsrItem::GetGJ);
+                std::string row = doc.begin();
+                AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
+                AppendTaxmlElement(row, "gqzrgrsdssblx", t->GetGQZRGRSDSSBLX() == 0 ? "2" : "3");
+                AppendTaxmlElement(row, "zrhtbh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_ZRHTBH)));
+                AppendTaxmlElement(row, "btzqynsrsbh", TaxmlText(tt(&IGQZR_Item::GetBTZQYKJYWRBM)));
+                AppendTaxmlElement(row, "btzqymc", TaxmlText(tt(&IGQZR_Item::GetBTZQYMC)));
+                AppendTaxmlElement(row, "btzqydjxh", TaxmlText(tt(&IGQZR_Item::GetBTZQYDJXH)));
+                AppendTaxmlElement(row, "btzqyzczbtze", TaxmlMoney(t->GetBTZQYZCZB()));
+                AppendTaxmlElement(row, "gqbdsj", dateToStr(t->GetGQZRSJ()));
+                AppendTaxmlElement(row, "zrsqyzmjzcje", TaxmlMoney(t->GetZRSQYZMJZCJE()));
+                AppendTaxmlElement(row, "sszb", TaxmlMoney(t->GetSSZB()));
+                AppendTaxmlElement(row, "zbgj", TaxmlMoney(t->GetZBGJ()));
+                AppendTaxmlElement(row, "yygj", TaxmlMoney(t->GetYYGJ()));
+                AppendTaxmlElement(row, "wfplr", TaxmlMoney(t->GetWFPLR()));
+                AppendTaxmlElement(row, "qt", TaxmlMoney(t->GetQTZCJE()));
+                AppendTaxmlElement(row, "yygdzcdqyzrsjzcgyjz", TaxmlMoney(t->GetYYGDZCDQYZRSJZCGYJZ()));
+                AppendTaxmlElement(row, "crfxm", names_.placeholder(tt(&IGQZR_Item::GetXM)));
+                AppendTaxmlElement(row, "crfsfzjlxdm", dicts.documentNewCode(zzlx));
+                AppendTaxmlElement(row, "crfsfzjlxmc", dicts.documentName(zzlx));
+                AppendTaxmlElement(row, "crfsfzjhm", TaxmlText(tt(&IGQZR_Item::GetZZHM)));
+                AppendTaxmlElement(row, "crfgjhdqdm", TaxmlText(gj));
+                AppendTaxmlElement(row, "crfgjhdqmc", dicts.countryName(gj));
+                AppendTaxmlElement(row, "crfdjxh", TaxmlText(genPayeeText(transferor.get(), &INsrItem::GetZRRDJXH)));
+                AppendTaxmlElement(row, "crfdah", TaxmlText(genPayeeText(transferor.get(), &INsrItem::GetZRRDZDAH)));
+                AppendTaxmlElement(row, "gqzrfe", TaxmlMoney(line->GetCRF_GQZRFE()));
+                AppendTaxmlElement(row, "zrgqzqyzgfbz", TaxmlMoney(line->GetCRF_ZRGQZQYZGFBZ()));
+                AppendTaxmlElement(row, "gqzrhtxyjg", TaxmlMoney(line->GetCRF_GQZRHTXYJG()));
+                AppendTaxmlElement(row, "gqyz", TaxmlMoney(line->GetCRF_GQYZ()));
+                AppendTaxmlElement(row, "xghlsf", TaxmlMoney(line->GetCRF_XGHLSF()));
+                AppendTaxmlElement(row, "sffqdyns", line->GetCRF_SFFQDYNS() ? "1" : "0");
+                AppendTaxmlElement(row, "babh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BABH)));
+                AppendTaxmlElement(row, "crfbz", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BZ)));
+                AppendTaxmlElement(row, "srflx", std::to_string(line->GetSRF_SRFLX()));
+                AppendTaxmlElement(row, "srfnsrsbh", TaxmlText(srfsbh));
+                AppendTaxmlElement(row, "srfmc", TaxmlText(lt(&IGQZR_MXItem::GetSRF_KJYWRMC)));
+                AppendTaxmlElement(row, "srfdjxh", TaxmlText(genPayeeText(transferee.get(), &INsrItem::GetZRRDJXH)));
+                AppendTaxmlElement(row, "srfdah", TaxmlText(genPayeeText(transferee.get(), &INsrItem::GetZRRDZDAH)));
+                AppendTaxmlElement(row, "ygqcrfgx", Format("%.2d", line->GetSRF_YGQCRFGX()));
+                AppendTaxmlElement(row, "srfbz", TaxmlText(lt(&IGQZR_MXItem::GetSRF_BZ)));
+                doc.add(names_.encode(row));
+            }
+        }
+        doc.finish(true);
+        if (doc.rows() > 0) files_.push_back(doc.path());
+        return true;
+    } catch (const ScheduleRefused& e) {
+        return fail(1, e.what());
+    } catch (const std::exception& e) {
+        return caught("DoGenerateGQZRFB", e);
+    }
+}
+
+bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
+    TraceScope trace("TReportFileGenerator.DoGenerateJZKCFB");
+    try {
+        ComPtr<IQWT_ScheduleManager> manager = GetFJMDonationScheduleManager();
+        std::string sdyf;
+        info_->GetSDYF(sdyf);
+        ComPtr<IQWT_JZKCSummarys> list, invalid;
+        if (manager->LoadSchedules(list, invalid, nullptr, 1, sdyf, 3) != 0 || !list) {
+            ComPtr<IErrorInfo> reason;
+            manager->GetErrorInfo(reason);
+            if (reason) error_->Assign(reason.get());
+            else error_->SetError(1, "捐赠扣除附表加载失败。");
+            return false;
+        }
+        TaxmlDictionaries dicts;
+        std::string ratio30;
+        GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
+        GenScheduleDoc doc(kGenJZKC, tempPath());
+        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+            ComPtr<IQWT_JZKCSummary> entry;
+            list->GetSummary(i, entry);
+            ComPtr<INsrItem> payee;
+            if (entry) entry->GetNsrItem(payee);
+            if (!payee) continue;
+            std::string month, first, last;
+            entry->GetSDYF(month);
+            if (!MonthDays(month, first, last)) throw std::invalid_argument("捐赠扣除附表的所得月份【" + month + "】无效。");
+            for (std::int32_t k = 0; k < entry->GetItemCount(); ++k) {
+                ComPtr<IQWT_JZKCItem> item;
+                entry->GetItem(k, item);
+                if (!item) continue;
+                std::string sdxm, sbh, mc, pzh, rq, bz;
+                item->GetSDXM(sdxm);
+                item->GetSZDWNSRSBH(sbh);
+                item->GetSZDWMC(mc);
+                item->GetJZPZH(pzh);
+                item->GetJZRQ(rq);
+                item->GetBZ(bz);
+                std::string row = doc.begin();
+                AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
+                appendPayee(row, dicts, payee.get());
+                AppendTaxmlElement(row, "sdxmdm", TaxmlText(sdxm));
+                AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
+                AppendTaxmlElement(row, "skssqq", first);
+                AppendTaxmlElement(row, "skssqz", last);
+                AppendTaxmlElement(row, "szdwszsfDm", "");
+                AppendTaxmlElement(row, "szdwszsfmc", "");
+                AppendTaxmlElement(row, "szdwnsrsbh", TaxmlText(sbh));
+                AppendTaxmlElement(row, "szdwmc", TaxmlText(mc));
+                AppendTaxmlElement(row, "szdwdjxh", "");
+                AppendTaxmlElement(row, "jzpzh", TaxmlText(pzh));
+                AppendTaxmlElement(row, "jzrq", TaxmlText(rq));
+                AppendTaxmlElement(row, "jzje", TaxmlMoney(item->GetJZJE()));
+                AppendTaxmlElement(row, "kcbl", std::to_string(item->GetKCBL()) == ratio30 ? "0.3" : "1");
+                AppendTaxmlElement(row, "kcje", TaxmlMoney(item->GetKCJE()));
+                AppendTaxmlElement(row, "bz", TaxmlText(bz));
+                doc.add(names_.encode(row));
+            }
+        }
+        // Without rows the document stays unfinished and out of the package.
+        doc.finish(doc.rows() > 0);
+        if (doc.rows() > 0) files_.push_back(doc.path());
+        return true;
+    } catch (const std::exception& e) {
+        return caught("DoGenerateJZKCFB", e);
+    }
+}
+
+}  // namespace qwt::nonres

@@ -1,0 +1,384 @@
+// The non-resident return against the tax-server stand-in: the documents of a fixture month as
+// committed (escaped texts, the rate and number forms, the package's name), read again by a
+// second XML parser; the whole way from declaring through feedback, payment state and
+// invalidation to an amendment backed up and revoked; a refusal that leaves the month editable;
+// and the answers this family reads more strictly than the withholding family.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "kernel/bo/declare/answers.h"
+#include "kernel/getters.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/text.h"
+#include "kernel/tests/support/files.h"
+#include "nonres/core/declare/declare_manager.h"
+#include "nonres/core/declare/declare_schema.h"
+#include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/declare/payfamily.h"
+#include "nonres/core/declare/reportgen.h"
+#include "nonres/core/managers/base.h"
+#include "nonres/core/schedules/gqzr.h"
+#include "nonres/core/schedules/jmxx_manager.h"
+#include "nonres/core/schedules/sched_schema.h"
+#include "nonres/core/tests/support/nrcategory.h"
+#include "nonres/core/tests/support/nrenv.h"
+#include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/python.h"
+#include "wagetax/core/tests/support/wtnet.h"
+
+#ifndef QWT_NONRES_TEST_DATA
+#define QWT_NONRES_TEST_DATA "nonres/core/tests/data"
+#endif
+
+namespace qwt::nonres::test {
+namespace fjm_flow_cases {  // named: batched compilation puts other files beside this one
+
+namespace fs = std::filesystem;
+using wagetax::test::exec;
+using wagetax::test::WtNet;
+
+constexpr const char* kFlowMonth = "201910";
+
+std::string flowText(IQWT_DeclareInfo* r, void (IQWT_DeclareInfo::*getter)(std::string&)) {
+    std::string t;
+    (r->*getter)(t);
+    return t;
+}
+
+std::string flowStatus(IQWT_DeclareInfo* r) {
+    std::string t;
+    r->GetStatusText(t);
+    return t;
+}
+
+// The exemption/treaty and equity schedules the return reads, registered once per process.
+void useScheduleManagers() {
+    static ComPtr<TQWT_FJM_JMXXManager> jmxx;
+    static ComPtr<TFJM_GQZRFB_Manager> gqzr;
+    if (jmxx) return;
+    jmxx = makeCom<TQWT_FJM_JMXXManager>();
+    gqzr = makeCom<TFJM_GQZRFB_Manager>();
+    GetServiceFactory()->RegisterService(FJMJMXXManagerIID, static_cast<IQWT_FJM_JMXXManager*>(jmxx.get()));
+    GetServiceFactory()->RegisterService(FJMGQZRFBManagerIID, static_cast<IFJM_GQZRFB_Manager*>(gqzr.get()));
+}
+
+class FJMFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QWT_REQUIRE_WTNET();
+        ASSERT_TRUE(RegisterFakeItemManagers());
+        UseFakeCategories();
+        useScheduleManagers();
+        ASSERT_TRUE(WtNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
+        db_ = WtEnv::get().db();
+        EnsureFJMDeclareSchema(db_.get());
+        NonresDatabase();
+        EnsureSchedSchema(db_.get());
+        clean();
+        ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+        ASSERT_TRUE(agent);
+        agent->SetKJYWRMC("测试&<非居民>有限公司");
+        agent->SetFRDB("赵法人");
+        agent->SetBSRXM("");
+        agent->SetBMMC("");
+        agent->SetFBMSBSFQY(false);
+        agent->SetZGSWSKFJ_DM("11101000000");
+        agent->SetZGSWSKFJ_MC("某某税务所");
+        agent->SetJDXZDM("110101001");
+        auto payees = WtEnv::get().payees();
+        ASSERT_TRUE(payees);
+        if (!payees->IsInitialized()) payees->Init("", 0);
+        payees->GetNsrItems(loaded_);
+        ASSERT_TRUE(loaded_);
+        impl_ = makeCom<TFJMDeclareManager>();
+        manager_ = ComPtr<IFJMDeclareManager>(static_cast<IFJMDeclareManager*>(impl_.get()));
+        manager_->Init();
+        manager_->SetSDYF(kFlowMonth);
+    }
+    void TearDown() override {
+        for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
+            const int at = loaded_ ? loaded_->IndexOfNSRID(*it) : -1;
+            if (at >= 0) loaded_->Delete(at);
+        }
+        if (WtEnv::get().ok()) clean();
+    }
+    void clean() {
+        for (const char* t : {"QWT_FJM_SBZB", "QWT_FJM_SBCB", "QWT_FJM_SBCBBG", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB",
+                              "QWT_FJM_LDSDBBG", "QWT_FJM_FLDSDBBG", "QWT_FJM_SSXDSXB", "QWT_FJM_JMMXB"})
+            exec(std::string("DELETE FROM ") + t);
+    }
+    void payee(const std::string& nsrid, const std::string& xm, const std::string& zzhm, const std::string& gj) {
+        ComPtr<INsrItem> p = NewPayee(nsrid, xm, "", "201", zzhm);
+        p->SetGJ(gj);
+        p->SetZRRDJXH("DJ" + nsrid);
+        p->SetZRRDZDAH("DA" + nsrid);
+        const int at = loaded_->IndexOfNSRID(nsrid);
+        if (at >= 0) loaded_->Delete(at);
+        loaded_->AddNsr(p.get());
+        added_.push_back(nsrid);
+    }
+    // Two payees with a wage, a labour and a royalty record and one dividend record with a treaty
+    // rate; one remark holds what XML must escape.
+    void fillMonth() {
+        payee("FJM-P1", "约翰·史密斯", "E10000001", "840");
+        payee("FJM-P2", "山田&太郎", "TK2000002", "392");
+        exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, JCFY, YNSSDE, SL, SSKCS, YNSE, YKJSE, YBTSE, BZ) "
+             "VALUES (12, 'FJM-P1', '201910', '0102', 30000, 5000, 25000, 20, 1410, 3590, 0, 3590, '月薪<十月>')");
+        exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, FY, YNSSDE, SL, SSKCS, YNSE, YKJSE, YBTSE) "
+             "VALUES (12, 'FJM-P2', '201910', '0400', 10000, 2000, 8000, 10, 210, 590, 0, 590)");
+        exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, FY, YNSSDE, SL, SSKCS, YNSE, XDJM, YKJSE, "
+             "YBTSE, XDSL) VALUES (12, 'FJM-P2', '201910', '0600', 5000, 1000, 4000, 10, 210, 190, 40, 0, 150, 10)");
+        exec("INSERT INTO QWT_FJM_FLDSDB (WYID, KJYWRID, NSRID, SDYF, SDXM, SRE, YNSSDE, SL, YNSE, YKJSE, YBTSE, JJBL, "
+             "XDSL) VALUES ('W1', 12, 'FJM-P1', '201910', '0701', 2000, 1000, 20, 200, 0, 200, 50, -1)");
+        // The royalty's treaty details, filled in by the agent: the article gives its code.
+        exec("INSERT INTO QWT_FJM_SSXDSXB (KJYWRID, NSRID, SDYF, SDXM, FLDBID, XDNRDM, SSXDDM, SSXDTK, ZCBH, SM) "
+             "VALUES (12, 'FJM-P2', '201910', '0600', '', '12', 'JP', '第十二条', '第四条', '说明&备注')");
+    }
+    ComPtr<IQWT_DeclareInfo> monthRecord() {
+        ComPtr<IQWT_DeclareInfo> info;
+        manager_->GetDeclareInfo(info);
+        EXPECT_TRUE(info) << errorText();
+        return info;
+    }
+    std::string errorText(std::int32_t* code = nullptr) const {
+        ComPtr<IErrorInfo> e;
+        manager_->GetErrorInfo(e);
+        std::string text;
+        if (e) e->GetErrorMsg(text);
+        if (code) *code = e ? e->GetErrorCode() : 0;
+        return text;
+    }
+    std::vector<wagetax::test::TextRow> rows(const std::string& sql) const { return QueryRows(db_.get(), sql); }
+    std::string tempFolder() const {
+        std::string folder;
+        GetGlobalSubAppInfo()->GetTempPath(folder);
+        return folder;
+    }
+    // Sends the record and polls until the stand-in has accepted it.
+    void declareAndAccept(IQWT_DeclareInfo* info) {
+        ASSERT_EQ(manager_->Declare(info, nullptr), 0) << errorText();
+        ASSERT_EQ(manager_->FeedBack(info, nullptr), 0) << errorText();
+        EXPECT_EQ(info->GetSBFKBZ(), 5) << "the first poll is still being processed";
+        ASSERT_EQ(manager_->FeedBack(info, nullptr), 0) << errorText();
+        ASSERT_EQ(info->GetSBFKBZ(), 3) << flowText(info, &IQWT_DeclareInfo::GetSBFKXX);
+    }
+
+    ComPtr<IDBMechanism> db_;
+    ComPtr<INsrItems> loaded_;
+    std::vector<std::string> added_;
+    ComPtr<TFJMDeclareManager> impl_;
+    ComPtr<IFJMDeclareManager> manager_;
+};
+
+TEST_F(FJMFlowTest, TheReturnOfAFixtureMonthIsTheCommittedDocumentAndASecondParserReadsIt) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    TFJMReportFileGenerator generator;
+    std::string package;
+    ASSERT_TRUE(generator.GenerateReportFile(info.get(), package, nullptr))
+        << [&] { std::string t; generator.GetErrorInfo()->GetErrorMsg(t); return t; }();
+    EXPECT_TRUE(std::regex_match(fs::path(package).filename().string(), std::regex(R"(\d{17}_FJM\.zip)"))) << package;
+    // The royalty's treaty reduction makes a treaty line; no other schedule has rows.
+    std::vector<std::string> packed;
+    for (const auto& f : generator.PackageFiles()) packed.push_back(fs::path(f).filename().string());
+    EXPECT_EQ(packed, (std::vector<std::string>{"TaxMLBd_A061005020.xml", "TaxMLBd_A061001055.xml"}));
+
+    const std::string path = tempFolder() + kFJMReturnFile;
+    // The three dates of the day the return is made are the only part that moves.
+    const std::string day = dateToStr(today());
+    for (const char* file : {"TaxMLBd_A061005020.xml", "TaxMLBd_A061001055.xml"}) {
+        std::string text = qwt::test::readFile(tempFolder() + file);
+        for (auto at = text.find(day); at != std::string::npos; at = text.find(day, at))
+            text.replace(at, day.size(), "TODAY");
+        EXPECT_EQ(text, qwt::test::readFile(fs::path(QWT_NONRES_TEST_DATA) / (std::string("201910_") + file))) << file;
+    }
+
+    const std::string python = wagetax::test::PythonWith("xml.etree.ElementTree");
+    ASSERT_FALSE(python.empty()) << "python3 is needed to read the return again";
+    const std::string out = wagetax::test::RunPythonScript(python, fs::path(path).parent_path(), R"(
+import sys, xml.etree.ElementTree as ET
+ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}
+root = ET.parse(sys.argv[1]).getroot()
+rows = root.findall('.//t:fjmdkdjbgbMx', ns)
+print(len(rows))
+print(root.find('.//t:kjywrmc', ns).text)
+for r in rows:
+    print('|'.join((r.find('t:' + n, ns).text or '') for n in ('xh', 'nsrxm', 'sdxmdm', 'sl1', 'xdsl', 'jjbl', 'bz', 'fy')))
+print(root.find('.//t:hjYbtse', ns).text)
+treaty = ET.parse(sys.argv[2]).getroot()
+print(treaty.find('.//t:fjmnszcyj', ns).text, treaty.find('.//t:qsm', ns).text)
+)", "'" + path + "' '" + tempFolder() + "TaxMLBd_A061001055.xml'");
+    EXPECT_EQ(out,
+              "4\n测试&<非居民>有限公司\n"
+              "1|约翰·史密斯|0102|0.2|||月薪<十月>|\n"
+              "2|山田&太郎|0401|0.1||||2000.00\n"
+              "3|山田&太郎|0600|0.1|0.1|||1000.00\n"
+              "4|约翰·史密斯|0701|0.2||0.5||\n"
+              "4530.00\n"
+              "3 说明&备注\n");
+}
+
+TEST(FJMTreatyArticle, EachArticleTextHasItsCode) {
+    const std::pair<const char*, const char*> cases[] = {{"第二条", "0"},        {"第三条第（一）项", "1"},
+                                                         {"第三条第（二）项", "2"}, {"第四条", "3"},
+                                                         {"其他", "9"},          {"第五条", ""},
+                                                         {"第三条第(一)项", ""}};
+    for (const auto& [text, code] : cases) EXPECT_EQ(TFJMReportFileGenerator::TreatyArticleCode(text), code) << text;
+}
+
+TEST_F(FJMFlowTest, AMonthGoesFromDeclaredThroughPaymentAndInvalidationToAnAmendmentRevoked) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    declareAndAccept(info.get());
+    std::int32_t code = 0;
+    const std::string file = errorText(&code);
+    EXPECT_EQ(code, 2) << "the feedback's message waits in a file";
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(flowStatus(info.get()), "申报成功,待缴款");
+    const auto sent = nlohmann::json::parse(WtNet::get().stateText("decl." + flowText(info.get(), &IQWT_DeclareInfo::GetYBLSH)));
+    EXPECT_EQ(sent.value("ywlxDm", ""), "A061005020");
+    EXPECT_EQ(sent.value("ybtse", ""), "4530.00") << "the stand-in summed the rows' tax";
+
+    ASSERT_EQ(manager_->GetTaxPaymentResult(info.get(), nullptr), 0) << errorText();
+    EXPECT_EQ(info->GetKKFKBZ(), 0);
+    EXPECT_EQ(flowText(info.get(), &IQWT_DeclareInfo::GetKKFKXX), "缴款状态更新成功，请及时缴纳税款。");
+
+    // Invalidated: the declared row stays, the month's next record is a fresh, unsent one.
+    ASSERT_EQ(manager_->InvalidDeclare(info.get(), nullptr), 0) << errorText();
+    EXPECT_EQ(info->GetSBCS(), 2);
+    EXPECT_EQ(info->GetSBBZ(), 0);
+    EXPECT_EQ(info->GetZFBZ(), -2);
+    auto stored = rows("SELECT SBCS, SBBZ, SBFKBZ, ZFBZ FROM QWT_FJM_SBZB WHERE SDYF = '201910' ORDER BY SBCS");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0]["SBBZ"] + "/" + stored[0]["SBFKBZ"], "2/3");
+    EXPECT_EQ(stored[1]["SBBZ"] + "/" + stored[1]["ZFBZ"], "0/-2");
+
+    // The earlier record asked again: its own row takes the servers' refusal, no second record
+    // of count 2 is made.
+    auto older = NewFJMDeclareInfo();
+    {
+        ComPtr<IQWT_DeclareInfos> list;
+        manager_->NewDeclareInfos(list);
+        auto first = rows("SELECT SBLSH, SBXH, YBLSH, WYSBH FROM QWT_FJM_SBZB WHERE SDYF = '201910' AND SBCS = 1");
+        ASSERT_EQ(first.size(), 1u);
+        older->CopyFrom(info.get());
+        older->SetSBCS(1);
+        older->SetSBBZ(2);
+        older->SetSBFKBZ(3);
+        older->SetKKFKBZ(0);
+        older->SetZFBZ(-2);
+        older->SetSBLSH(first[0]["SBLSH"]);
+        older->SetSBXH(first[0]["SBXH"]);
+        older->SetYBLSH(first[0]["YBLSH"]);
+        older->SetWYSBH(first[0]["WYSBH"]);
+    }
+    ASSERT_EQ(manager_->InvalidDeclare(older.get(), nullptr), 0) << errorText();
+    EXPECT_NE(errorText().find("作废反馈信息：该申报已作废。"), std::string::npos) << errorText();
+    stored = rows("SELECT SBCS, ZFBZ, SBFKXX FROM QWT_FJM_SBZB WHERE SDYF = '201910' ORDER BY SBCS");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0]["ZFBZ"], "0");
+    EXPECT_EQ(stored[0]["SBFKXX"], "该申报已作废。");
+    EXPECT_EQ(stored[1]["ZFBZ"], "-2") << "the month's current record is untouched";
+
+    // The fresh record declared again, then amended: the month's rows are backed up in the same
+    // transaction as the amendment's record, and revoking brings them back.
+    declareAndAccept(info.get());
+    ASSERT_EQ(manager_->StartAmend(info.get(), nullptr), 0) << errorText();
+    EXPECT_EQ(info->GetSBLX(), 1);
+    EXPECT_EQ(info->GetSBCS(), 3);
+    EXPECT_EQ(rows("SELECT * FROM QWT_FJM_LDSDBBG WHERE SDYF = '201910'").size(), 3u);
+    EXPECT_EQ(rows("SELECT * FROM QWT_FJM_FLDSDBBG WHERE SDYF = '201910'").size(), 1u);
+    exec("UPDATE QWT_FJM_LDSDB SET SRE = 1 WHERE SDYF = '201910'");
+    exec("DELETE FROM QWT_FJM_FLDSDB WHERE SDYF = '201910'");
+    ASSERT_EQ(manager_->RevokeAmend(info.get(), nullptr), 0) << errorText();
+    EXPECT_EQ(info->GetSBCS(), 2);
+    EXPECT_EQ(info->GetSBLX(), 0);
+    EXPECT_EQ(rows("SELECT * FROM QWT_FJM_LDSDB WHERE SDYF = '201910' AND SRE = 1").size(), 0u);
+    EXPECT_EQ(rows("SELECT * FROM QWT_FJM_FLDSDB WHERE SDYF = '201910'").size(), 1u);
+    EXPECT_EQ(rows("SELECT * FROM QWT_FJM_LDSDBBG").size(), 0u);
+    EXPECT_EQ(rows("SELECT * FROM QWT_FJM_SBZB WHERE SDYF = '201910' AND SBCS = 3").size(), 0u);
+}
+
+TEST_F(FJMFlowTest, ARefusedOrUnsentReturnLeavesTheMonthEditableALostAnswerKeepsItLocked) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", "申报表数据有误"));
+    EXPECT_EQ(manager_->Declare(info.get(), nullptr), -1);
+    EXPECT_NE(errorText().find("申报表数据有误"), std::string::npos) << errorText();
+    EXPECT_EQ(flowStatus(info.get()), "待申报");
+    EXPECT_FALSE(impl_->IsDeclared());
+    auto stored = rows("SELECT SBBZ, SBFKBZ FROM QWT_FJM_SBZB WHERE SDYF = '201910'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["SBBZ"] + "/" + stored[0]["SBFKBZ"], "1/0");
+
+    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", ""));
+    ASSERT_TRUE(WtNet::get().putState("nd002.netfail", "1"));
+    EXPECT_EQ(manager_->Declare(info.get(), nullptr), -1);
+    EXPECT_EQ(flowStatus(info.get()), "申报处理中") << "no verdict: the feedback settles it";
+    ASSERT_TRUE(WtNet::get().putState("nd002.netfail", "0"));
+    ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
+    ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
+    EXPECT_EQ(info->GetSBFKBZ(), 3) << "the stand-in kept the return whose answer was lost";
+}
+
+TEST_F(FJMFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    declareAndAccept(info.get());
+    ComPtr<IPayDeclareFamily> family = NewFJMPayFamily();
+    ComPtr<IQWT_DeclareInfos> list;
+    ASSERT_EQ(family->LoadDataList(0, list), 0);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetCount(), 1);
+    ComPtr<IQWT_DeclareInfo> found;
+    list->GetItem(0, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(flowText(found.get(), &IQWT_DeclareInfo::GetBBLB), "SB0703");
+    EXPECT_EQ(flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), flowText(info.get(), &IQWT_DeclareInfo::GetSBXH));
+    ASSERT_TRUE(WtNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
+    ASSERT_EQ(family->GetTaxPaymentResult(found.get(), nullptr), 0);
+    EXPECT_EQ(flowStatus(found.get()), "申报成功,缴款成功");
+}
+
+TEST(FJMTaxmlNames, PastAThousandNamesGBKCannotHoldEachKeepsItsOwnSlot) {
+    TaxmlNames names;
+    std::string row;
+    for (int i = 0; i < 1001; ++i) row += names.placeholder("\xF0\x9F\x98\x80" + std::to_string(i));  // outside GBK
+    EXPECT_EQ(names.count(), 1001);
+    const std::string encoded = names.encode(row);
+    EXPECT_EQ(encoded.find("[xm"), std::string::npos);
+    EXPECT_NE(encoded.find("\xF0\x9F\x98\x80" "1000"), std::string::npos);
+    EXPECT_EQ(names.placeholder(" 山田 "), "山田") << "a name GBK holds is written trimmed, without a slot";
+}
+
+TEST(FJMAnswers, AStateAnswerWithoutItsStateIsMalformedForThisFamily) {
+    auto copy = NewFJMDeclareInfo();
+    copy->SetSBBZ(2);
+    copy->SetSBFKBZ(3);
+    copy->SetSBLSH("LSH-1");
+    const DeclareAnswerAgent agent{"10011234567890", "KJ0012"};
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"data":{"djxh":"10011234567890","sblsh":"LSH-1"}})", false},
+        {R"({"data":{"djxh":"10011234567890","sblsh":"LSH-1","sbjlzt":null}})", false},
+        {R"({"data":{"djxh":"10011234567890","sblsh":"LSH-1","sbjlzt":"x"}})", false},
+        {R"({"data":{"djxh":"10011234567890","sblsh":"LSH-1","sbjlzt":1}})", true},
+    };
+    for (const auto& [answer, ok] : cases) {
+        SCOPED_TRACE(answer);
+        const DeclareAnswerResult read = ReadFeedbackAnswer(FJMDeclareFamily(), copy.get(), answer, agent, true);
+        EXPECT_EQ(read.ok, ok);
+        EXPECT_FALSE(read.store);
+        EXPECT_EQ(copy->GetSBFKBZ(), 3) << "a malformed answer never resets the accepted return";
+    }
+}
+
+}  // namespace fjm_flow_cases
+}  // namespace qwt::nonres::test
