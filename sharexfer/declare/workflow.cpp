@@ -90,14 +90,7 @@ std::string memberText(const json& root, const std::string& path) {
     return node->dump();
 }
 
-bool hasMember(const json& root, const std::string& outer, const std::string& inner) {
-    return root.is_object() && root.contains(outer) && root[outer].is_object() && root[outer].contains(inner);
-}
 
-int intOf(const std::string& text) {
-    long long v = 0;
-    return tryParseInt(trim(text), v) ? static_cast<int>(v) : 0;
-}
 
 json parseAnswer(const std::string& text) {
     json j = json::parse(text, nullptr, false);
@@ -408,89 +401,19 @@ bool TQWT_XSGZR_DeclareManager::DoFeedBack(IQWT_DeclareInfo* info, IProgressView
 bool TQWT_XSGZR_DeclareManager::ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response,
                                                   std::string& result, bool queryMode) {
     TraceScope trace(std::string(kFlowTag) + "ParseFeedBackData");
-    const json answer = parseAnswer(response);
     auto copy = copyOf(info);
-    auto saveCopy = [&] {
-        if (SaveDeclareInfo(copy.get()) != 0) return false;
-        info->CopyFrom(copy.get());
-        return true;
-    };
-    if (queryMode) {
-        if (!sameText(memberText(answer, "data.djxh"), agentText(&IKjywrInfo::GetDJXH))) {
-            error_->SetError(1, "反馈结果异常：登记序号输入与输出不一致。");
-            LogError(std::string(kFlowTag) + "ParseFeedBackData 反馈结果异常：登记序号输入与输出不一致。");
-            return false;
-        }
-        if (!sameText(memberText(answer, "data.sblsh"), infoText(info, &IQWT_DeclareInfo::GetSBLSH))) {
-            error_->SetError(1, "反馈结果异常：申报流水号输入与输出不一致。");
-            return false;
-        }
-        const int state = intOf(memberText(answer, "data.sbjlzt"));
-        if (state != 0 && state != 3) return true;
-        if (state == 0 && copy->GetSBLX() != 0) {
-            copy->SetSBBZ(1);
-            copy->SetSBFKBZ(4);
-        } else if (state == 0) {
-            copy->SetSBBZ(0);
-            copy->SetSBFKBZ(0);
-            copy->SetYSBLSH("");
-        } else {
-            copy->SetSBBZ(0);
-            copy->SetSBFKBZ(0);
-            copy->SetSBLX(0);
-            copy->SetYSBLSH("");
-        }
-        copy->SetKKFKBZ(0);
-        copy->SetZFBZ(-2);
-        copy->SetSBFKXX("");
-        copy->SetSBXH("");
-        copy->SetSBLSH("");
-        copy->SetYBLSH("");
-        return saveCopy();
-    }
-    const std::string errorCode = memberText(answer, "errorCode");
-    if (sameText(errorCode, "10043")) {
-        copy->SetSBBZ(1);
-        copy->SetSBFKBZ(4);
-        copy->SetFKSJ(now());
-        copy->SetSBFKXX(memberText(answer, "errorMessage"));
-        result += "申报反馈信息：" + infoText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
-        return saveCopy();
-    }
-    if (sameText(errorCode, "10042")) {
-        info->SetSBFKXX(memberText(answer, "errorMessage"));
-        result += "申报反馈信息：" + infoText(info, &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
-        return SaveDeclareInfo(info) == 0;
-    }
-    if (!hasMember(answer, "data", "sblsh") || memberText(answer, "data.sbjg").empty()) {
-        error_->SetError(1, "反馈报文异常，请重试或联系主管税务机关。");
-        LogError(std::string(kFlowTag) + "ParseFeedBackData 反馈报文异常，请重试或联系主管税务机关。");
+    const DeclareAnswerAgent agent{agentText(&IKjywrInfo::GetDJXH), agentText(&IKjywrInfo::GetKJYWRBM)};
+    const DeclareAnswerResult read = ReadFeedbackAnswer(XSGDeclareFamily(), copy.get(), response, agent, queryMode);
+    if (!read.ok) {
+        error_->SetError(1, read.message);
+        if (!read.logLine.empty()) LogError(read.logLine);
         return false;
     }
-    std::string first, last;
-    monthBounds(infoText(info, &IQWT_DeclareInfo::GetSDYF), first, last);
-    if (!sameText(memberText(answer, "data.ywlxDm"), kXSGBusinessType) || memberText(answer, "data.skssqq") != first ||
-        memberText(answer, "data.skssqz") != last) {
-        error_->SetError(1, "反馈报文异常，数据校验不匹配。");
-        LogError(std::string(kFlowTag) + "ParseFeedBackData 反馈报文异常，数据校验不匹配。");
-        return false;
-    }
-    const int sbjg = intOf(memberText(answer, "data.sbjg"));
-    copy->SetFKSJ(now());
-    copy->SetSBFKXX(memberText(answer, "data.fkxx"));
-    if (sbjg == 0) {
-        copy->SetSBBZ(1);
-        copy->SetSBFKBZ(4);
-    } else if (sbjg == 1) {
-        copy->SetSBFKBZ(3);
-        copy->SetSBLSH(memberText(answer, "data.sblsh"));
-        copy->SetSBXH(memberText(answer, "data.sbxh"));
-        if (sameText(memberText(answer, "data.sfxyjk"), "N")) copy->SetKKFKBZ(3);
-    } else if (sbjg == 2) {
-        copy->SetSBFKBZ(5);
-    }
-    result += "申报反馈信息：" + infoText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
-    return saveCopy();
+    result += read.summary;
+    if (!read.store) return true;
+    if (SaveDeclareInfo(copy.get()) != 0) return false;
+    info->CopyFrom(copy.get());
+    return true;
 }
 
 // ---- payment result -------------------------------------------------------------------------
@@ -642,44 +565,14 @@ std::int32_t TQWT_XSGZR_DeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info,
 }
 
 bool TQWT_XSGZR_DeclareManager::ParseInvalidData(IQWT_DeclareInfo* info, const std::string& response) {
-    const json answer = parseAnswer(response);
-    std::string text = "\r\n" + std::string(66, '-') + "\r\n作废反馈信息如下：\r\n";
-    if (!sameText(memberText(answer, "data.djxh"), agentText(&IKjywrInfo::GetDJXH))) {
-        error_->SetError(1, text + "作废反馈的企业登记序号与当前企业的登记序号不一致。");
+    const DeclareAnswerAgent agent{agentText(&IKjywrInfo::GetDJXH), agentText(&IKjywrInfo::GetKJYWRBM)};
+    const DeclareAnswerResult read = ReadInvalidAnswer(XSGDeclareFamily(), info, response, agent);
+    if (!read.ok) {
+        error_->SetError(1, read.message);
+        if (!read.logLine.empty()) LogError(read.logLine);
         return false;
     }
-    if (memberText(answer, "data.sblsh") != infoText(info, &IQWT_DeclareInfo::GetSBLSH)) {
-        error_->SetError(1, text + "校验出错，反馈和本地申报流水号不匹配。");
-        return false;
-    }
-    const int zfjg = intOf(memberText(answer, "data.zfjg"));
-    if (zfjg == 1) {
-        info->SetSBLX(0);
-        info->SetSBBZ(0);
-        info->SetSBCS(info->GetSBCS() + 1);
-        std::string wysbh;
-        NewWYSBH(infoText(info, &IQWT_DeclareInfo::GetBBLB), agentText(&IKjywrInfo::GetKJYWRBM), 0, info->GetSBCS(),
-                 wysbh);
-        info->SetWYSBH(wysbh);
-        info->SetSBFKBZ(0);
-        info->SetKKFKBZ(0);
-        info->SetZFBZ(-2);
-        info->SetYBLSH("");
-        info->SetSBLSH("");
-        info->SetSBXH("");
-        info->SetSBFKXX("");
-        info->SetKKFKXX("");
-    } else {
-        info->SetZFBZ(0);
-        info->SetSBFKXX(trim(memberText(answer, "data.errorMessage")));
-    }
-    info->SetFKSJ(now());
-    const std::string sdyf = infoText(info, &IQWT_DeclareInfo::GetSDYF);
-    text += "所得月份：" + sdyf.substr(0, 4) + "年" + sdyf.substr(4, 2) + "月" + "\r\n";
-    text += zfjg == 1 ? std::string("作废反馈信息：作废成功")
-                      : "作废反馈信息：" + infoText(info, &IQWT_DeclareInfo::GetSBFKXX);
-    text += "\r\n";
-    error_->SetError(1, text);
+    error_->SetError(1, read.summary);  // the view shows it
     return true;
 }
 
