@@ -2,16 +2,15 @@
 
 #include <exception>
 
-#include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/declare/workflow.h"
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
-#include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "sharexfer/access.h"
+#include "sharexfer/declare/declaremanager.h"
 #include "sharexfer/schema.h"
 
 namespace qwt::sharexfer {
@@ -38,36 +37,10 @@ bool skipQuestion() {
 
 TQWT_XSGZR_AmendDeclare::TQWT_XSGZR_AmendDeclare() {
     error_ = CreateErrorInfo();
-    tables_.emplace_back(kXSGTable, kXSGBackupTable);
+    tables_.push_back({kXSGTable, kXSGBackupTable});
 }
 
-std::string TQWT_XSGZR_AmendDeclare::columnsOf(const std::string& table) {
-    ComPtr<IDBQuery> query;
-    GetGlobalDBMechanism()->NewQuery(0, query);
-    std::string reason;
-    if (!query || !OpenQuery(query.get(), "SELECT * FROM " + table + " WHERE 1=0 ", {}, reason)) return {};
-    ComPtr<IDBRecord> row;
-    query->GetRecord(row);
-    std::vector<std::string> names;
-    for (int f = 0; row && f < row->GetFieldCount(); ++f) {
-        std::string name;
-        row->GetFieldName(f, name);
-        names.push_back(name);
-    }
-    query->Close();
-    return join(names, ", ");
-}
 
-bool TQWT_XSGZR_AmendDeclare::run(const std::string& sql, const std::string& step, std::int64_t agent,
-                                  const std::string& sdyf) {
-    ComPtr<IDBCommand> command;
-    GetGlobalDBMechanism()->NewCommand(0, command);
-    std::string reason;
-    if (ExecCommand(command.get(), sql, {agent, sdyf}, reason)) return true;
-    error_->SetError(1, "执行数据库操作失败，请联系主管税务机关。");
-    LogError(Format("%s%s 执行SQL【%s】异常，原因：%s。", kAmendTag, step, sql, reason));
-    return false;
-}
 
 bool TQWT_XSGZR_AmendDeclare::DoStartAmendDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
     TraceScope trace(std::string(kAmendTag) + "DoStartAmendDeclare");
@@ -79,27 +52,12 @@ bool TQWT_XSGZR_AmendDeclare::DoStartAmendDeclare(IQWT_DeclareInfo* info, IProgr
                 return false;
             }
         }
-        ProgressRun view(progress);
-        view.start("正在备份原有数据", static_cast<std::int32_t>(tables_.size()), "进度");
         auto agent = GetGlobalKjywrInfo();
         if (!agent) throw ServiceError("创建全局访问接口失败！");
-        const std::int64_t agentId = agent->GetKJYWRID();
         std::string sdyf;
         info->GetSDYF(sdyf);
-        int n = 0;
-        for (const auto& [source, backup] : tables_) {
-            ++n;
-            view->SetText(Format("[%d/%d]正在备份%s表", n, static_cast<int>(tables_.size()), source));
-            if (!run("DELETE FROM " + backup + " WHERE KJYWRID = ? AND SDYF = ?", "DoStartAmendDeclare", agentId, sdyf))
-                return false;
-            const std::string columns = columnsOf(source);
-            if (!run("INSERT INTO " + backup + "(" + columns + ") SELECT " + columns + " FROM " + source +
-                         " WHERE KJYWRID = ? AND SDYF = ? ",
-                     "DoStartAmendDeclare", agentId, sdyf))
-                return false;
-        }
-        WriteOperationLog(Format("所得月份[%s]报表类别[%s]：启动更正。", sdyf, kXSGCaption));
-        return true;
+        return CopyAmendMonth(XSGDeclareFamily(), GetGlobalDBMechanism().get(), tables_, true, agent->GetKJYWRID(), sdyf,
+                              progress, error_.get());
     } catch (const std::exception& e) {
         error_->SetError(1000001, std::string("[") + kAmendTag + "DoStartAmendDeclare]" + e.what());
         LogError(std::string("[") + kAmendTag + "DoStartAmendDeclare]" + e.what());
@@ -110,28 +68,10 @@ bool TQWT_XSGZR_AmendDeclare::DoStartAmendDeclare(IQWT_DeclareInfo* info, IProgr
 bool TQWT_XSGZR_AmendDeclare::DoRevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress) {
     TraceScope trace(std::string(kAmendTag) + "DoRevokeAmend");
     try {
-        ProgressRun view(progress);
-        view.start("正在恢复原有数据", static_cast<std::int32_t>(tables_.size()), "进度");
-        const std::int64_t agentId = info->GetKJYWRID();
         std::string sdyf;
         info->GetSDYF(sdyf);
-        int n = 0;
-        for (const auto& [source, backup] : tables_) {
-            LogInfo(Format("原表：%s，更正表：%s", source, backup));
-            view->SetPosition(n);
-            ++n;
-            view->SetText(Format("[%d/%d]正在恢复%s表", n, static_cast<int>(tables_.size()), source));
-            if (!run("DELETE FROM " + source + " WHERE KJYWRID = ? AND SDYF = ? ", "DoRevokeAmend", agentId, sdyf))
-                return false;
-            const std::string columns = columnsOf(source);
-            if (!run("INSERT INTO " + source + "(" + columns + ") SELECT " + columns + " FROM " + backup +
-                         " WHERE KJYWRID = ? AND SDYF = ?",
-                     "DoRevokeAmend", agentId, sdyf))
-                return false;
-            if (!run("DELETE FROM " + backup + " WHERE KJYWRID = ? AND SDYF = ?", "DoRevokeAmend", agentId, sdyf))
-                return false;
-        }
-        return true;
+        return CopyAmendMonth(XSGDeclareFamily(), GetGlobalDBMechanism().get(), tables_, false, info->GetKJYWRID(), sdyf,
+                              progress, error_.get());
     } catch (const std::exception& e) {
         error_->SetError(1000001, std::string("[") + kAmendTag + "DoRevokeAmend]" + e.what());
         LogError(std::string("[") + kAmendTag + "DoRevokeAmend]" + e.what());

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/bo/declare/workflow.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/declareinfo.h"
@@ -22,11 +23,8 @@ public:
     bool DoRevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress);
 
 private:
-    bool run(const std::string& sql, const std::string& step, std::int64_t agent, const std::string& sdyf);
-    std::string columnsOf(const std::string& table);
-
     ComPtr<IErrorInfo> error_;
-    std::vector<std::pair<std::string, std::string>> tables_;  // source, backup
+    std::vector<AmendTableNames> tables_;  // source, backup
 };
 
 }  // namespace qwt::sharexfer
