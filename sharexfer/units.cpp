@@ -1,7 +1,9 @@
 #include "sharexfer/units.h"
 
+#include <exception>
 #include <stdexcept>
 
+#include "kernel/bo/declare/payfamily.h"
 #include "kernel/intf/paydeclare.h"
 #include "sharexfer/access.h"
 #include "sharexfer/declare/declaremanager.h"
@@ -11,22 +13,18 @@ namespace qwt::sharexfer {
 
 namespace {
 
+ComPtr<IQWT_DeclareManager> xsgPayManager() {
+    try {
+        return ComPtr<IQWT_DeclareManager>(GetXSGDeclareManager().get());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // The payment core's view of the family's declarations: the declaration manager's own operations.
-class TPayFamilyXSG : public ComObject<IPayDeclareFamily> {
+class TPayFamilyXSG : public TPayDeclareFamily {
 public:
-    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { GetXSGDeclareManager()->GetErrorInfo(out); }
-    std::int32_t LoadDataList(std::int32_t unused, ComPtr<IQWT_DeclareInfos>& list) override {
-        return GetXSGDeclareManager()->LoadDataList(unused, list);
-    }
-    std::int32_t SaveDeclareInfo(IQWT_DeclareInfo* info) override {
-        return GetXSGDeclareManager()->SaveDeclareInfo(info);
-    }
-    std::int32_t FeedBack(IQWT_DeclareInfo* info, IProgressView* progress) override {
-        return GetXSGDeclareManager()->FeedBack(info, progress);
-    }
-    std::int32_t GetTaxPaymentResult(IQWT_DeclareInfo* info, IProgressView* progress) override {
-        return GetXSGDeclareManager()->GetTaxPaymentResult(info, progress);
-    }
+    TPayFamilyXSG() : TPayDeclareFamily(&xsgPayManager, "创建限售股转让所得申报管理接口失败！") {}
 };
 
 const ServiceClass DeclareManagerClass{"TQWT_XSGZR_DeclareManager", &createInstanceOf<TQWT_XSGZR_DeclareManager>};

@@ -9,7 +9,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
-#include "kernel/bo/declare/workflow.h"
+#include "kernel/bo/declare/month.h"
 
 namespace qwt {
 

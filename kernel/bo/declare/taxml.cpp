@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kernel/bo/declare/month.h"
 #include "kernel/getters.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -67,6 +68,59 @@ std::string TaxmlHeader(std::string_view type, std::string_view schemaFile, bool
     text.append(kTaxmlNamespace).append("\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
     if (list) text.append("<").append(list).append(">");
     return text;
+}
+
+std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const char* officeNameTag) {
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    if (!agent) throw ServiceError("创建全局访问接口失败！");
+    auto field = [&](void (IKjywrInfo::*getter)(std::string&)) {
+        std::string value;
+        (agent.get()->*getter)(value);
+        return value;
+    };
+    std::string sdyf;
+    info->GetSDYF(sdyf);
+    std::string first, last;
+    if (!MonthBounds(sdyf, first, last)) throw std::invalid_argument("所得月份【" + sdyf + "】无效。");
+    const std::string day = dateToStr(today());
+
+    // The filer: the agent's declarer, unless the user logged in as a person (account or QR
+    // code), whose name then stands for the return.
+    std::string filer = field(&IKjywrInfo::GetBSRXM);
+    if (filer.empty()) filer = "未实名";
+    if (ComPtr<IDKDJCompanyManager> company = GetDOZACompanyManager()) {
+        const TIdentifyMethod method = company->GetIdentifyMethod();
+        if (method == TIdentifyMethod::imAccount || method == TIdentifyMethod::imQRCode)
+            if (ComPtr<IIdentityManager> identity = GetIdentityManager()) identity->GetXM(filer);
+    }
+    const std::pair<const char*, std::string> elements[] = {
+        {"sblxDm", std::to_string(info->GetSBLX())},
+        {"kjywrlx", "2"},
+        {"kjywrtyshxydm", field(&IKjywrInfo::GetKJYWRBM)},
+        {"kjywrmc", field(&IKjywrInfo::GetKJYWRMC)},
+        {"kjywrdjxh", field(&IKjywrInfo::GetDJXH)},
+        {"skssqq", first},
+        {"skssqz", last},
+        {"tbrq1", day},
+        {"sffbmsb", agent->GetFBMSBSFQY() ? "Y" : "N"},
+        {"bmbh", field(&IKjywrInfo::GetBMBH)},
+        {"bmmc", field(&IKjywrInfo::GetBMMC)},
+        {"fddbrfzrxm", field(&IKjywrInfo::GetFRDB)},
+        {"jbrxm", filer},
+        {"dljgr", ""},
+        {"dljgjbrxm", ""},
+        {"dljgjbrzyzjhm", ""},
+        {"dlsbrq", day},
+        {officeCodeTag, field(&IKjywrInfo::GetZGSWSKFJ_DM)},
+        {officeNameTag, field(&IKjywrInfo::GetZGSWSKFJ_MC)},
+        {"slrDm", "99999999999"},
+        {"slrxm", "受理人"},
+        {"slrq", day},
+        {"jdxzDm", field(&IKjywrInfo::GetJDXZDM)},
+    };
+    std::string text = "<head>";
+    for (const auto& [tag, value] : elements) AppendTaxmlElement(text, tag, TaxmlText(value));
+    return text + "</head>";
 }
 
 // ---- texts and numbers ------------------------------------------------------------------------------

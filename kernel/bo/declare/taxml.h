@@ -60,6 +60,12 @@ std::string TaxmlText(std::string_view text);
 // "<tag>value</tag>" appended, the value taken as it is.
 void AppendTaxmlElement(std::string& row, std::string_view tag, std::string_view value);
 
+// The return's "<head>" element: the declaration's kind, the agent, the month's first and last
+// day, today, the filer (the person logged in by account or QR code, else the agent's declarer or
+// "未实名") and the tax office under the tags the family's schema names ("zgswjgDm"/"zgswjgMc" or
+// "slswjgDm"/"slswjgMc"). Raises for a record whose month is no month.
+std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const char* officeNameTag);
+
 // Amount forms of the documents: the shortest decimal form ("1234.5", "100", "0") and exactly two
 // decimals ("1234.50").
 std::string TaxmlMoney(Currency amount);

@@ -52,6 +52,32 @@ const std::string& TaxmlDictionaries::itemName(const std::string& sdxm) {
     });
 }
 
+void AppendDonationElements(std::string& row, TaxmlDictionaries& dicts, IQWT_JZKCItem* item, const std::string& first,
+                            const std::string& last, const std::string& ratio30) {
+    std::string sdxm, sbh, mc, pzh, rq, bz;
+    item->GetSDXM(sdxm);
+    item->GetSZDWNSRSBH(sbh);
+    item->GetSZDWMC(mc);
+    item->GetJZPZH(pzh);
+    item->GetJZRQ(rq);
+    item->GetBZ(bz);
+    AppendTaxmlElement(row, "sdxmdm", TaxmlText(sdxm));
+    AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
+    AppendTaxmlElement(row, "skssqq", first);
+    AppendTaxmlElement(row, "skssqz", last);
+    AppendTaxmlElement(row, "szdwszsfDm", "");
+    AppendTaxmlElement(row, "szdwszsfmc", "");
+    AppendTaxmlElement(row, "szdwnsrsbh", TaxmlText(sbh));
+    AppendTaxmlElement(row, "szdwmc", TaxmlText(mc));
+    AppendTaxmlElement(row, "szdwdjxh", "");
+    AppendTaxmlElement(row, "jzpzh", TaxmlText(pzh));
+    AppendTaxmlElement(row, "jzrq", TaxmlText(rq));
+    AppendTaxmlElement(row, "jzje", TaxmlMoney(item->GetJZJE()));
+    AppendTaxmlElement(row, "kcbl", std::to_string(item->GetKCBL()) == ratio30 ? "0.3" : "1");
+    AppendTaxmlElement(row, "kcje", TaxmlMoney(item->GetKCJE()));
+    AppendTaxmlElement(row, "bz", TaxmlText(bz));
+}
+
 ComPtr<INsrItems> ReportPayees() {
     ComPtr<INsrItems> items;
     if (ComPtr<ITaxNsrManager> manager = GetTaxNsrManager()) manager->GetNsrItems(items);

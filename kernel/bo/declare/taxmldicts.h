@@ -9,6 +9,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/intf/payees.h"
+#include "kernel/intf/schedule.h"
 
 namespace qwt {
 
@@ -40,6 +41,12 @@ private:
     ComPtr<ISDXMCodeDict> sdxm_;
     Cache documentNew_, documentName_, countryName_, itemNew_, itemName_;
 };
+
+// Elements sdxmdm to bz of a donation schedule row: the line's item as stored with its name, the
+// entry's month as first and last (the donation schedules' own day form), the donee, certificate,
+// date and amounts, "0.3" for the ratio code of the 30 % deduction (ratio30) and "1" otherwise.
+void AppendDonationElements(std::string& row, TaxmlDictionaries& dicts, IQWT_JZKCItem* item, const std::string& first,
+                            const std::string& last, const std::string& ratio30);
 
 // The staff register's loaded list, as the returns and the declaration forms read it; raises
 // ServiceError when the register cannot give one.

@@ -13,6 +13,7 @@
 #include "kernel/rtl/text.h"
 #include "nonres/core/access.h"
 #include "nonres/core/declare/declare_manager.h"
+#include "nonres/core/declare/exportmgr.h"
 
 namespace qwt::nonres {
 
@@ -287,6 +288,11 @@ std::int32_t TQWT_FJM_CategoryManager::ReSet() {
         LogError(std::string("[TQWT_FJM_CategoryManager.ReSet]") + e.what());
         return -1;
     }
+}
+
+void TQWT_FJM_CategoryManager::GetExportMgr(ComPtr<IQWT_ExportMgr>& out) {
+    if (!export_) export_ = NewFJMExportMgr();
+    out = export_;
 }
 
 void GetFJMCategoryManager(ComPtr<IQWT_FJM_CategoryManager>& out) { out = qwt::GetFJMCategoryManager(); }

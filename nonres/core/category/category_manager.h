@@ -135,7 +135,7 @@ public:
     void GetFBCategoryItems(ComPtr<IQWT_FJM_CategoryItems>& out) override { out = schedules_; }
     void GetDeclareManager(ComPtr<IFJMDeclareManager>& out) override;
     std::int32_t ReSet() override;
-    void GetExportMgr(ComPtr<IQWT_ExportMgr>& out) override { out = nullptr; }
+    void GetExportMgr(ComPtr<IQWT_ExportMgr>& out) override;
 
     // Fills the lists from the document at the configuration folder; true when all of it was
     // taken in (what was read before a failure stays).
@@ -150,6 +150,7 @@ private:
     ComPtr<IQWT_FJM_CategoryItems> categories_;  // owned
     ComPtr<IQWT_FJM_CategoryItems> schedules_;   // owned
     ComPtr<IFJMDeclareManager> declare_;         // made on first request
+    ComPtr<IQWT_ExportMgr> export_;              // made on first request
 };
 
 // The category manager of the factory (registered under its GUID) through the kernel's cached

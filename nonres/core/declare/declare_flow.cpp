@@ -21,7 +21,6 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "nonres/core/category/category_manager.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
 #include "nonres/core/declare/declareinfo.h"
@@ -62,8 +61,7 @@ const DeclareFamily& FJMDeclareFamily() {
 std::vector<AmendTableNames> FJMAmendTablePairs(IErrorInfo* error) {
     std::vector<AmendTableNames> pairs;
     try {
-        ComPtr<IQWT_FJM_CategoryManager> category;
-        GetFJMCategoryManager(category);
+        ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager();
         if (!category) throw ServiceError("创建非居民代扣代缴管理接口失败！");
         ComPtr<IQWT_FJM_CategoryItems> categories;
         category->GetCategoryItems(categories);
@@ -425,9 +423,7 @@ std::int32_t TFJMDeclareManager::RevokeAmend(IQWT_DeclareInfo* info, IProgressVi
         if (!GuardWorkflow(WorkflowOp::RevokeAmend, info)) return -1;
         if (DoRevokeAmend(info, flowView(progress).get()) != 0) return -1;
         // Every item manager reloads the restored rows.
-        ComPtr<IQWT_FJM_CategoryManager> category;
-        GetFJMCategoryManager(category);
-        if (category) category->ReSet();
+        if (ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager()) category->ReSet();
         return 0;
     } catch (const std::exception& e) {
         return caught("RevokeAmend", e.what());

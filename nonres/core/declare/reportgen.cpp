@@ -274,55 +274,7 @@ bool TFJMReportFileGenerator::writeReturn(std::string& path) {
     return true;
 }
 
-std::string TFJMReportFileGenerator::headText() {
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (!agent) throw ServiceError("创建全局访问接口失败！");
-    auto field = [&](void (IKjywrInfo::*getter)(std::string&)) {
-        std::string value;
-        (agent.get()->*getter)(value);
-        return value;
-    };
-    std::string sdyf, first, last;
-    info_->GetSDYF(sdyf);
-    if (!MonthBounds(sdyf, first, last)) throw std::invalid_argument("所得月份【" + sdyf + "】无效。");
-    const std::string day = dateToStr(today());
-    // The filer: the person logged in by account or QR code, else the agent's declarer.
-    std::string filer = field(&IKjywrInfo::GetBSRXM);
-    if (filer.empty()) filer = "未实名";
-    if (ComPtr<IDKDJCompanyManager> company = GetDOZACompanyManager()) {
-        const TIdentifyMethod method = company->GetIdentifyMethod();
-        if (method == TIdentifyMethod::imAccount || method == TIdentifyMethod::imQRCode)
-            if (ComPtr<IIdentityManager> identity = GetIdentityManager()) identity->GetXM(filer);
-    }
-    const std::pair<const char*, std::string> elements[] = {
-        {"sblxDm", std::to_string(info_->GetSBLX())},
-        {"kjywrlx", "2"},
-        {"kjywrtyshxydm", field(&IKjywrInfo::GetKJYWRBM)},
-        {"kjywrmc", field(&IKjywrInfo::GetKJYWRMC)},
-        {"kjywrdjxh", field(&IKjywrInfo::GetDJXH)},
-        {"skssqq", first},
-        {"skssqz", last},
-        {"tbrq1", day},
-        {"sffbmsb", agent->GetFBMSBSFQY() ? "Y" : "N"},
-        {"bmbh", field(&IKjywrInfo::GetBMBH)},
-        {"bmmc", field(&IKjywrInfo::GetBMMC)},
-        {"fddbrfzrxm", field(&IKjywrInfo::GetFRDB)},
-        {"jbrxm", filer},
-        {"dljgr", ""},
-        {"dljgjbrxm", ""},
-        {"dljgjbrzyzjhm", ""},
-        {"dlsbrq", day},
-        {"slswjgDm", field(&IKjywrInfo::GetZGSWSKFJ_DM)},
-        {"slswjgMc", field(&IKjywrInfo::GetZGSWSKFJ_MC)},
-        {"slrDm", "99999999999"},
-        {"slrxm", "受理人"},
-        {"slrq", day},
-        {"jdxzDm", field(&IKjywrInfo::GetJDXZDM)},
-    };
-    std::string text = "<head>";
-    for (const auto& [tag, value] : elements) AppendTaxmlElement(text, tag, TaxmlText(value));
-    return text + "</head>";
-}
+std::string TFJMReportFileGenerator::headText() { return TaxmlHead(info_.get(), "slswjgDm", "slswjgMc"); }
 
 bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour) {
     const char* operation = "DoGenerateFJMSDXMDetail";
@@ -753,31 +705,10 @@ bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
                 ComPtr<IQWT_JZKCItem> item;
                 entry->GetItem(k, item);
                 if (!item) continue;
-                std::string sdxm, sbh, mc, pzh, rq, bz;
-                item->GetSDXM(sdxm);
-                item->GetSZDWNSRSBH(sbh);
-                item->GetSZDWMC(mc);
-                item->GetJZPZH(pzh);
-                item->GetJZRQ(rq);
-                item->GetBZ(bz);
                 std::string row = doc.begin();
                 AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
                 appendPayee(row, dicts, payee.get());
-                AppendTaxmlElement(row, "sdxmdm", TaxmlText(sdxm));
-                AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
-                AppendTaxmlElement(row, "skssqq", first);
-                AppendTaxmlElement(row, "skssqz", last);
-                AppendTaxmlElement(row, "szdwszsfDm", "");
-                AppendTaxmlElement(row, "szdwszsfmc", "");
-                AppendTaxmlElement(row, "szdwnsrsbh", TaxmlText(sbh));
-                AppendTaxmlElement(row, "szdwmc", TaxmlText(mc));
-                AppendTaxmlElement(row, "szdwdjxh", "");
-                AppendTaxmlElement(row, "jzpzh", TaxmlText(pzh));
-                AppendTaxmlElement(row, "jzrq", TaxmlText(rq));
-                AppendTaxmlElement(row, "jzje", TaxmlMoney(item->GetJZJE()));
-                AppendTaxmlElement(row, "kcbl", std::to_string(item->GetKCBL()) == ratio30 ? "0.3" : "1");
-                AppendTaxmlElement(row, "kcje", TaxmlMoney(item->GetKCJE()));
-                AppendTaxmlElement(row, "bz", TaxmlText(bz));
+                AppendDonationElements(row, dicts, item.get(), first, last, ratio30);
                 doc.add(names_.encode(row));
             }
         }

@@ -18,8 +18,10 @@
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
 #include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/declare/exportmgr.h"
 #include "nonres/core/declare/payfamily.h"
 #include "nonres/core/declare/reportgen.h"
+#include "nonres/core/declare/standardform.h"
 #include "nonres/core/managers/base.h"
 #include "nonres/core/schedules/gqzr.h"
 #include "nonres/core/schedules/jmxx_manager.h"
@@ -346,6 +348,66 @@ TEST_F(FJMFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
     ASSERT_TRUE(WtNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
     ASSERT_EQ(family->GetTaxPaymentResult(found.get(), nullptr), 0);
     EXPECT_EQ(flowStatus(found.get()), "申报成功,缴款成功");
+}
+
+TEST_F(FJMFlowTest, TheStandardFormOfTenRowsPutsItsTotalsInRow18AndOpenpyxlReadsItsValues) {
+    payee("FJM-P1", "约翰·史密斯", "E10000001", "840");
+    // Eight wage rows, an equity incentive and a dividend: ten rows, four more than the form prepares.
+    for (int i = 0; i < 8; ++i)
+        exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, JCFY, YNSSDE, SL, SSKCS, YNSE, YKJSE, YBTSE) "
+             "VALUES (12, 'FJM-P1', '201910', '0102', 10000, 5000, 5000, 10, 210, 290, 0, 290)");
+    exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, LJXQSR, MSSD, QT, ZYCB, YNSSDE, SL, YNSE, YKJSE, YBTSE) "
+         "VALUES (12, 'FJM-P1', '201910', '0109', 8000, 2000, 1000, 300, 200, 8500, 20, 1700, 0, 1700)");
+    exec("INSERT INTO QWT_FJM_FLDSDB (WYID, KJYWRID, NSRID, SDYF, SDXM, SRE, YNSSDE, SL, YNSE, YKJSE, YBTSE, JJBL) "
+         "VALUES ('W9', 12, 'FJM-P1', '201910', '0701', 2000, 1000, 20, 200, 0, 200, 50)");
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    const std::string target = WtEnv::get().programFolder() + "fjm_standard_form.xlsx";
+    TQWT_FJM_ExportStandardExcel form;
+    ASSERT_EQ(form.ExportExcel(info.get(), target, nullptr), 0)
+        << [&] { std::string t; form.GetErrorInfo()->GetErrorMsg(t); return t; }();
+
+    const std::string python = wagetax::test::PythonWith("openpyxl");
+    ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the form";
+    // Rows as the sheet numbers them from 0: data from 8, the totals below the data.
+    const std::string out = wagetax::test::RunPythonScript(python, fs::path(target).parent_path(), R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])['个人所得税扣缴申报表']
+def v(r, c):
+    x = ws.cell(row=r + 1, column=c + 1).value
+    return '' if x is None else str(x)
+print(v(8, 0), v(8, 1), v(8, 7), v(8, 30), v(8, 33))
+print(v(17, 0), v(17, 6), v(17, 8), v(17, 20), v(17, 21), v(17, 29), v(17, 30))
+print(v(16, 6), v(16, 8), v(16, 21), v(16, 29), v(16, 30))
+print(v(18, 0), v(18, 7), v(18, 21), v(18, 30), v(18, 38))
+print(v(2, 0))
+)", "'" + target + "'");
+    EXPECT_EQ(out,
+              "1 约翰·史密斯 10000 100% 0.1\n"
+              "10 上市公司股息红利所得(沪市、深市、创业板) 0 0 - - 50%\n"
+              "个人股权激励收入 - 9000 500 100%\n"
+              "合计 90000 9000 - 4220\n"
+              "扣缴义务人名称：测试&<非居民>有限公司\n")
+        << out;
+    std::error_code ec;
+    fs::remove(target, ec);
+}
+
+TEST_F(FJMFlowTest, TheCategorysExportManagerWritesTheFormAndRefusesTheHallPackageForNow) {
+    ComPtr<IQWT_ExportMgr> exporter;
+    qwt::GetFJMCategoryManager()->GetExportMgr(exporter);
+    ASSERT_TRUE(exporter);
+    const std::string target = WtEnv::get().programFolder() + "fjm_standard_form_mgr.xlsx";
+    EXPECT_EQ(exporter->ExportStandardExcel(target, nullptr), 0);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(exporter->ExportHallExcel(WtEnv::get().programFolder(), "", nullptr), -1);
+    ComPtr<IErrorInfo> e;
+    exporter->GetErrorInfo(e);
+    std::string text;
+    e->GetErrorMsg(text);
+    EXPECT_EQ(text, kFJMHallUnavailable);
+    std::error_code ec;
+    fs::remove(target, ec);
 }
 
 TEST(FJMTaxmlNames, PastAThousandNamesGBKCannotHoldEachKeepsItsOwnSlot) {

@@ -156,6 +156,46 @@ TEST_F(DeclareServices, SendRefusesWhatTheServersRefuseWithTheReason) {
     EXPECT_EQ(post("ND002", sendBody("YB-x", ywbwOf(goodReturn())), "").json["errorCode"], "19009");
 }
 
+// The non-resident return of March 2024: its own row list, rows and totals.
+std::string fjmReturnXml(const std::vector<Row>& rows, const Row& totals) {
+    std::string x = returnXml(rows, totals);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"zhsdykyjbgbLjMxLb", "fjmdkdjbgbMxLb"},
+                                   {"zhsdykyjbgbLjMxHj", "fjmdkdjbgbMxHj"}, {"zhsdykyjbgbLjMx", "fjmdkdjbgbMx"},
+                                   {"zhsdykyjbgbYwbw", "fjmdkdjbgbYwbw"}})
+        for (auto at = x.find(from); at != std::string::npos; at = x.find(from, at + to.size())) x.replace(at, from.size(), to);
+    return x;
+}
+
+TEST_F(DeclareServices, TheNonResidentReturnIsCheckedByItsOwnRowsAndTotals) {
+    const std::vector<Row> rows = {{{"sre", "30000.00"}, {"ybtse", "3590.00"}}, {{"sre", "2000.00"}, {"ybtse", "200.00"}}};
+    struct Case {
+        const char* what;
+        std::string taxml;
+        std::string message;  // empty: accepted
+    } const cases[] = {
+        {"totals equal the rows", fjmReturnXml(rows, {{"hjSre", "32000.00"}, {"hjYbtse", "3790.00"}}), ""},
+        {"a total off the rows", fjmReturnXml(rows, {{"hjSre", "32000.00"}, {"hjYbtse", "3790.01"}}),
+         "申报表合计行【hjYbtse】与明细合计不一致：合计3790.01，明细合计3790.00。"},
+        {"the other family's return", goodReturn(), "申报数据包中缺少申报表TaxMLBd_A061005020.xml。"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto body = sendBody("FJM-" + std::to_string(++n),
+                             qwt::Base64EncodeStr(zipOf({{c.message.find("缺少") != std::string::npos
+                                                              ? "TaxMLBd_A061005019.xml"
+                                                              : "TaxMLBd_A061005020.xml",
+                                                          c.taxml}})));
+        body["ywlxDm"] = "A061005020";
+        const auto a = post("ND002", body);
+        if (c.message.empty()) {
+            EXPECT_EQ(a.json["type"], "SUCCESS") << c.what << ": " << a.json.value("errorMessage", "");
+        } else {
+            EXPECT_EQ(a.json["type"], "ERROR") << c.what;
+            EXPECT_EQ(a.json.value("errorMessage", ""), c.message) << c.what;
+        }
+    }
+}
+
 TEST_F(DeclareServices, ArchiveCapsOnEntriesAndSize) {
     std::vector<SimFile> many{{"TaxMLBd_A061005019.xml", goodReturn()}};
     for (int i = 0; i < 64; ++i) many.push_back({"TaxMLBd_S" + std::to_string(i) + ".xml", "<taxML/>"});

@@ -145,66 +145,7 @@ bool TReportFileGenerator::DoGenerateYKYJ() {
     }
 }
 
-std::string TReportFileGenerator::headText() {
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (!agent) throw ServiceError("创建全局访问接口失败！");
-    auto field = [&](void (IKjywrInfo::*getter)(std::string&)) {
-        std::string value;
-        (agent.get()->*getter)(value);
-        return value;
-    };
-    std::string sdyf;
-    FDeclareInfo->GetSDYF(sdyf);
-    std::string first, last;
-    if (!MonthBounds(sdyf, first, last)) throw std::invalid_argument("所得月份【" + sdyf + "】无效。");
-    const std::string day = dateToStr(today());
-
-    // The operator: the agent's declarer, unless the user logged in as a person (account or QR
-    // code), whose name then stands for the return.
-    std::string operatorName = field(&IKjywrInfo::GetBSRXM);
-    if (operatorName.empty()) operatorName = "未实名";
-    if (ComPtr<IDKDJCompanyManager> company = GetDOZACompanyManager()) {
-        const TIdentifyMethod method = company->GetIdentifyMethod();
-        if (method == TIdentifyMethod::imAccount || method == TIdentifyMethod::imQRCode) {
-            if (ComPtr<IIdentityManager> identity = GetIdentityManager()) identity->GetXM(operatorName);
-        }
-    }
-
-    struct Element {
-        const char* tag;
-        std::string value;
-    };
-    const Element elements[] = {
-        {"sblxDm", std::to_string(FDeclareInfo->GetSBLX())},
-        {"kjywrlx", "2"},
-        {"kjywrtyshxydm", field(&IKjywrInfo::GetKJYWRBM)},
-        {"kjywrmc", field(&IKjywrInfo::GetKJYWRMC)},
-        {"kjywrdjxh", field(&IKjywrInfo::GetDJXH)},
-        {"skssqq", first},
-        {"skssqz", last},
-        {"tbrq1", day},
-        {"sffbmsb", agent->GetFBMSBSFQY() ? "Y" : "N"},
-        {"bmbh", field(&IKjywrInfo::GetBMBH)},
-        {"bmmc", field(&IKjywrInfo::GetBMMC)},
-        {"fddbrfzrxm", field(&IKjywrInfo::GetFRDB)},
-        {"jbrxm", operatorName},
-        {"dljgr", ""},
-        {"dljgjbrxm", ""},
-        {"dljgjbrzyzjhm", ""},
-        {"dlsbrq", day},
-        {"zgswjgDm", field(&IKjywrInfo::GetZGSWSKFJ_DM)},
-        {"zgswjgMc", field(&IKjywrInfo::GetZGSWSKFJ_MC)},
-        {"slrDm", "99999999999"},
-        {"slrxm", "受理人"},
-        {"slrq", day},
-        {"jdxzDm", field(&IKjywrInfo::GetJDXZDM)},
-    };
-    std::string text = "<head>";
-    for (const auto& e : elements)
-        text.append("<").append(e.tag).append(">").append(ElementText(e.value)).append("</").append(e.tag).append(">");
-    text += "</head>";
-    return text;
-}
+std::string TReportFileGenerator::headText() { return TaxmlHead(FDeclareInfo.get(), "zgswjgDm", "zgswjgMc"); }
 
 bool TReportFileGenerator::DoGenerateYKYJHead(ReportFile& file) {
     TraceScope trace("TReportFileGenerator.DoGenerateYKYJHead");

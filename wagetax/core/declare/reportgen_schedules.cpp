@@ -352,30 +352,9 @@ bool TReportFileGenerator::DoGenerateJZKCFB() {
                 ComPtr<IQWT_JZKCItem> item;
                 entry->GetItem(k, item);
                 if (!item) continue;
-                std::string sdxm, sbh, mc, pzh, rq, bz;
-                item->GetSDXM(sdxm);
-                item->GetSZDWNSRSBH(sbh);
-                item->GetSZDWMC(mc);
-                item->GetJZPZH(pzh);
-                item->GetJZRQ(rq);
-                item->GetBZ(bz);
                 std::string row = doc.begin();
                 appendPayee(row, dicts, payee.get(), kPayeeTags);
-                element(row, "sdxmdm", ElementText(sdxm));
-                element(row, "sdxmmc", dicts.itemName(sdxm));
-                element(row, "skssqq", first);
-                element(row, "skssqz", last);
-                element(row, "szdwszsfDm", "");
-                element(row, "szdwszsfmc", "");
-                element(row, "szdwnsrsbh", ElementText(sbh));
-                element(row, "szdwmc", ElementText(mc));
-                element(row, "szdwdjxh", "");
-                element(row, "jzpzh", ElementText(pzh));
-                element(row, "jzrq", ElementText(rq));
-                element(row, "jzje", item->GetJZJE().toPlainString());
-                element(row, "kcbl", std::to_string(item->GetKCBL()) == ratio30 ? "0.3" : "1");
-                element(row, "kcje", item->GetKCJE().toPlainString());
-                element(row, "bz", ElementText(bz));
+                AppendDonationElements(row, dicts, item.get(), first, last, ratio30);
                 doc.add(row);
             }
         }

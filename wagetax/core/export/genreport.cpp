@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "kernel/bo/declare/formsheet.h"
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
@@ -22,8 +23,7 @@ namespace qwt::wagetax {
 
 namespace {
 
-constexpr const char* kTemplate = "Help/zy/XXXX年XX月_综合所得申报.xlsx";
-constexpr const char* kSheetName = "个人所得税扣缴申报表";
+constexpr const char* kSheetName = kFormSheetName;
 constexpr const char* kBadArgument = "参数异常。";
 constexpr const char* kEntryTag = "TQWT_YKYJ_GenerateReport.GenerateReport";
 constexpr const char* kExportTag = "TYKYJDeclareManager.DoGenerateReport";
@@ -31,40 +31,6 @@ constexpr const char* kExportTag = "TYKYJDeclareManager.DoGenerateReport";
 bool isFile(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(std::filesystem::u8path(path), ec);
-}
-
-std::string templatePath() {
-    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-    if (!subApp) throw ServiceError("创建子应用信息接口失败！");
-    std::string folder;
-    subApp->GetPath(folder);
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder + kTemplate;
-}
-
-// The first sheet of the open workbook with the form's name; none when there is no such sheet.
-ComPtr<IExcelSheet> formSheet(IExcelService* excel) {
-    ComPtr<IExcelSheets> sheets;
-    excel->GetSheets(sheets);
-    for (int i = 0; sheets && i < sheets->Count(); ++i) {
-        ComPtr<IExcelSheet> sheet;
-        sheets->GetSheet(i, sheet);
-        std::string name;
-        if (sheet) sheet->GetName(name);
-        if (name == kSheetName) return sheet;
-    }
-    return {};
-}
-
-// The first and the last day of the month "yyyyMM" in the form's notation; raises for a text
-// that is no month.
-void periodDays(const std::string& sdyf, std::string& first, std::string& last) {
-    std::string isoFirst, isoLast;
-    if (!MonthBounds(sdyf, isoFirst, isoLast)) throw ServiceError("所得月份[" + sdyf + "]无效。");
-    const int year = std::stoi(sdyf.substr(0, 4));
-    const int month = std::stoi(sdyf.substr(4, 2));
-    first = formatDateTime("yyyy年mm月dd日", encodeDate(year, month, 1));
-    last = formatDateTime("至yyyy年mm月dd日", encodeDate(year, month, daysInMonth(year, month)));
 }
 
 }  // namespace
@@ -116,7 +82,7 @@ std::int32_t TQWT_YKYJ_GenerateReport::DoGenerateReport(IYKYJDeclareInfo* info, 
         // Whatever workbook the service holds goes, now and on every way out: a failed export
         // leaves no half-filled form behind for the next user of the service.
         OpenWorkbook workbook(excel.get());
-        const std::string path = templatePath();
+        const std::string path = FormTemplatePath();
         if (!isFile(path)) {
             fail(Format("[%s]模板文件没有找到。", path));
             LogError(std::string(kExportTag) + " " + MessageOf(error_.get()));
@@ -129,7 +95,7 @@ std::int32_t TQWT_YKYJ_GenerateReport::DoGenerateReport(IYKYJDeclareInfo* info, 
             LogError(std::string(kExportTag) + " " + MessageOf(error_.get()));
             return -1;
         }
-        ComPtr<IExcelSheet> sheet = formSheet(excel.get());
+        ComPtr<IExcelSheet> sheet = FindFormSheet(excel.get());
         if (!sheet) {
             fail(Format("Excel文件中[%s]工作表不存在。", kSheetName));
             LogError(std::string(kExportTag) + " " + MessageOf(error_.get()));
@@ -190,19 +156,9 @@ std::int32_t TQWT_YKYJ_GenerateReport::DoExportMisc(IExcelSheet* sheet) {
         sheet->GetCells(cells);
         cells = DocumentCells(cells);
         if (!cells) throw ServiceError("取工作表单元格失败！");
-        std::string sdyf, first, last;
+        std::string sdyf;
         declareInfo_->GetSDYF(sdyf);
-        periodDays(sdyf, first, last);
-        ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-        if (!agent) throw ServiceError("取扣缴义务人信息失败！");
-        std::string name, number;
-        agent->GetKJYWRMC(name);
-        agent->GetKJYWRBM(number);
-        cells->SetText(0, 1, "税款所属期：" + first + last);
-        cells->SetText(0, 2, "扣缴义务人名称：" + name);
-        // The unit stands at the right end of the line on the printed form.
-        cells->SetText(0, 3, "扣缴义务人纳税人识别号（统一社会信用代码）：" + number + std::string(318, ' ') + "\r\n" +
-                                 "金额单位：人民币元（列至角分）");
+        WriteFormHeader(cells.get(), sdyf);
         return 0;
     } catch (const std::exception& e) {
         return caught(tag, e.what());
@@ -217,19 +173,10 @@ void TQWT_YKYJ_GenerateReport::progressStep(IProgressView* progress, bool first)
 }
 
 void TQWT_YKYJ_GenerateReport::allocateRows(IExcelSheet* sheet, Allocation variant, int row, std::int64_t n) {
-    if (row + n <= kTotalsRow) return;
-    int before = row;
-    std::int64_t count = n;
-    if (row == kFirstDataRow) {
-        // Variant B inserts above the first prepared row, A and G below it.
-        before = variant == Allocation::B ? kFirstDataRow : kFirstDataRow + 1;
-        count = n - (kTotalsRow - kFirstDataRow);
-    } else if (row < kTotalsRow) {
-        count = row + n - kTotalsRow;
-    }
-    // The sheet holds at most about a million rows: a count past int is refused as the engine would.
-    if (count > std::numeric_limits<int>::max() || !sheet->InsertRows(before, static_cast<int>(count)))
-        throw ServiceError(Format("插入行失败（行 %d，行数 %d）", before, static_cast<long long>(count)));
+    AllocateFormRows(sheet, variant == Allocation::B   ? FormAllocation::B
+                            : variant == Allocation::A ? FormAllocation::A
+                                                       : FormAllocation::G,
+                     row, n);
 }
 
 std::int32_t TQWT_YKYJ_GenerateReport::DoExportHJXM(IExcelSheet* sheet, int& row, IProgressView* progress) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/bo/declare/formsheet.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/excel.h"
@@ -31,9 +32,9 @@ public:
     ComPtr<IErrorInfo> GetErrorInfo() const { return error_; }
 
     // The form's fixed rows: data from row 8, six of them prepared, the totals row after them.
-    static constexpr int kFirstDataRow = 8;
-    static constexpr int kTotalsRow = 14;
-    static constexpr int kColumns = 40;
+    static constexpr int kFirstDataRow = kFormFirstDataRow;
+    static constexpr int kTotalsRow = kFormTotalsRow;
+    static constexpr int kColumns = kFormColumns;
     static constexpr std::int32_t kSteps = 14;  // the progress steps: thirteen sections and the totals
 
     // How a section makes room for its rows (see allocateRows).
