@@ -86,6 +86,11 @@ private:
     RecordMaker make_;
 };
 
+// The status code of a declaration's flags (SBBZ, SBFKBZ, KKFKBZ): SBBZ 0 gives 0, 1 gives 3, 3
+// gives 99; SBBZ 2 gives 4 before an accepted answer (SBFKBZ 3), then by KKFKBZ 0 or 2 -> 5,
+// 1 -> 7, 3 -> 8, 4 -> 9; anything else -1.
+std::int32_t DeclareStatusCode(std::int32_t sbbz, std::int32_t sbfkbz, std::int32_t kkfkbz);
+
 // Whether other programs must hear of the record against its stored row: an accepted return
 // (SBBZ 2, SBFKBZ 3) whose declaration, feedback or payment flag differs.
 bool DeclareStatusDue(IQWT_DeclareInfo* stored, IQWT_DeclareInfo* info);

@@ -10,22 +10,7 @@
 namespace qwt::classinc {
 
 std::int32_t FLSDDeclareStatusCode(std::int32_t sbbz, std::int32_t sbfkbz, std::int32_t kkfkbz) {
-    switch (sbbz) {
-        case 0: return 0;
-        case 1: return 3;
-        case 3: return 99;
-        case 2:
-            if (sbfkbz != 3) return 4;
-            switch (kkfkbz) {
-                case 0:
-                case 2: return 5;
-                case 1: return 7;
-                case 3: return 8;
-                case 4: return 9;
-                default: return -1;
-            }
-        default: return -1;
-    }
+    return DeclareStatusCode(sbbz, sbfkbz, kkfkbz);
 }
 
 namespace {

@@ -58,6 +58,7 @@ const SimReturnKind kComprehensiveReturn{"A061005019", "TaxMLBd_A061005019.xml",
 const SimReturnKind* returnKindOf(const std::string& ywlxDm) {
     if (ywlxDm == kComprehensiveReturn.businessType) return &kComprehensiveReturn;
     if (ywlxDm == NonresReturnKind().businessType) return &NonresReturnKind();
+    if (ywlxDm == ShareTransferReturnKind().businessType) return &ShareTransferReturnKind();
     return nullptr;
 }
 constexpr const char* kCodeRefused = "10500";
@@ -222,7 +223,9 @@ std::string checkArchive(const SimReturnKind& kind, const std::string& ywbw, Sim
             taxml = &e.data;
             continue;
         }
-        if (e.name.find('/') != std::string::npos || !startsText(e.name, "TaxMLBd_") || !endsText(e.name, ".xml"))
+        const bool beside = kind.besideFile && e.name == kind.besideFile;
+        if (!beside &&
+            (e.name.find('/') != std::string::npos || !startsText(e.name, "TaxMLBd_") || !endsText(e.name, ".xml")))
             return "申报数据包中的文件【" + e.name + "】无法识别。";
         pugi::xml_document doc;
         const auto parsed = doc.load_buffer(e.data.data(), e.data.size());
@@ -230,6 +233,7 @@ std::string checkArchive(const SimReturnKind& kind, const std::string& ywbw, Sim
     }
     if (!taxml) return std::string("申报数据包中缺少申报表") + kind.returnFile + "。";
     returnXml = *taxml;
+    if (kind.check) return kind.check(*taxml, skssqq, skssqz, tax);
     return checkReturn(kind, *taxml, skssqq, skssqz, tax);
 }
 

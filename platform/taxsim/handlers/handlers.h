@@ -2,6 +2,8 @@
 // The business answers of the stand-in, one registration function per family of service codes.
 #include <string>
 
+#include "kernel/rtl/currency.h"
+
 #include "platform/taxsim/registry.h"
 
 namespace qwt::taxsim {
@@ -26,9 +28,16 @@ struct SimReturnKind {
     const char* list;
     const char* row;
     const char* totals;
+    // A return whose totals do not follow that rule checks itself: the refusal text (empty when
+    // it passes) and the tax to pay; and the one further file that may lie beside it.
+    std::string (*check)(const std::string& xml, const std::string& skssqq, const std::string& skssqz,
+                         Currency& tax) = nullptr;
+    const char* besideFile = nullptr;
 };
 // The non-resident return (handlers/declare_fjm.cpp).
 const SimReturnKind& NonresReturnKind();
+// The restricted-share transfer return (handlers/sharexfer.cpp).
+const SimReturnKind& ShareTransferReturnKind();
 // The insurance information platform: the identity credential (NO005), the month's policies
 // (NO009 health, NO010 pension) and the upload of the month's schedules (J025, J061).
 void RegisterInsuranceHandlers(HandlerRegistry& registry);

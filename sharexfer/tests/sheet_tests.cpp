@@ -1,0 +1,173 @@
+// Workbooks: the import's template check and rows, the record export, and the standard form and
+// hall package read back with openpyxl.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kernel/intf/excel.h"
+#include "kernel/rtl/text.h"
+#include "platform/hostsvc/excel/workbook.h"
+#include "sharexfer/manager/xsgmgr.h"
+#include "sharexfer/tests/xsgenv.h"
+#include "wagetax/core/tests/support/python.h"
+
+namespace qwt::sharexfer::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class XsgSheetTest : public XsgTest {
+protected:
+    void SetUp() override {
+        XsgTest::SetUp();
+        dir_ = fs::temp_directory_path() / ("xsgsheet" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        XsgTest::TearDown();
+    }
+    static std::string helpFile(const std::string& name) {
+        return WtEnv::get().programFolder() + "AppModules/RAZERO/Help/zy/" + name;
+    }
+    // n records of one payee straight into the table, income i x 100 for record i.
+    void rows(int n) {
+        enrol({{"P1", "张三", "110101199003070011"}});
+        // One statement for all of them: record i has the income i x 100.
+        Exec("WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < ?) "
+             "INSERT INTO QWT_FLSD_XSGZRSDB (KJYWRID, WYID, NSRID, SDYF, SDXM, ZQZH, GPDM, GPMC, MGJSJG, ZRGS, SRE, "
+             "YZSFHJ, YNSSDE, SL, YNSE, SJYNSE) SELECT 12, 'W' || i, 'P1', ?, '0904', 'A1', '600001', 'S', 1.5, i, "
+             "i * 100.0, 15, i * 100.0 - 15, 20, 1, 1 FROM seq",
+             {std::int64_t{n}, std::string(kMonth)});
+    }
+    std::string python(const char* script, const std::string& args) {
+        return trim(wagetax::test::RunPythonScript(py_, dir_, script, args));
+    }
+    bool havePython() {
+        py_ = wagetax::test::PythonWith("openpyxl");
+        return !py_.empty();
+    }
+
+    void standardForm(int n, int totalsRow) {
+        if (!havePython()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+        rows(n);
+        declare_->ResetDeclareInfo();
+        ComPtr<IQWT_ExportMgr> forms;
+        mgr_->GetExportMgr(forms);
+        const std::string file = (dir_ / "form.xlsx").string();
+        ASSERT_EQ(forms->ExportStandardExcel(file, nullptr), 0);
+        EXPECT_EQ(python("import sys, openpyxl\n"
+                         "ws = openpyxl.load_workbook(sys.argv[1])['限售股扣缴报告表']\n"
+                         "r = int(sys.argv[2])\n"
+                         "print(ws.cell(r + 1, 13).value, ws.cell(r + 1, 19).value, ws.cell(10, 2).value, "
+                         "ws.cell(10, 18).value, ws.cell(r, 2).value)\n",
+                         "'" + file + "' " + std::to_string(totalsRow)),
+                  std::to_string(15 * n) + " " + std::to_string(n) + " 张三 0.2 张三");
+    }
+
+    fs::path dir_;
+    std::string py_;
+};
+
+TEST_F(XsgSheetTest, TheHeaderHashIsTheTemplatesFormula) {
+    auto wb = excel::Workbook::createEmpty();
+    wb->setText(*wb->sheet(0), 0, 0, "ab");
+    wb->setText(*wb->sheet(0), 1, 0, "中");
+    const std::string file = (dir_ / "h.xlsx").string();
+    wb->saveAs(file);
+    std::uint32_t expected = 0;
+    for (unsigned char b : toGbk("ab中")) expected = expected * 131u + b;
+    std::uint32_t hash = 0;
+    std::string message;
+    ASSERT_TRUE(XsgHeaderHash(GetGlobalExcelService().get(), file, hash, message)) << message;
+    EXPECT_EQ(hash, expected);
+}
+
+TEST_F(XsgSheetTest, AnImportTakesTheTemplatesRowsAndReportsTheRefusedOnes) {
+    enrol({{"P1", "张三", "110101199003070011"}, {"P2", "李四", "110101199003070022"}});
+    const std::string templ = helpFile("限售股转让所得.xlsx");
+    auto wb = excel::Workbook::open(templ, {});
+    auto s = wb->sheet(0);
+    std::map<std::string, int> col;
+    for (int c = 0; c < 30; ++c) col[replaceAll(wb->text(*s, c, 0), "*", "")] = c;
+    auto put = [&](int row, const char* caption, const std::string& text) { wb->setText(*s, col.at(caption), row, text); };
+    const std::pair<const char*, const char*> good[] = {{"P1", "110101199003070011"}, {"P2", "110101199003070022"}};
+    int row = 1;
+    for (const auto& [id, number] : good) {
+        put(row, "姓名", id == std::string("P1") ? "张三" : "李四");
+        put(row, "证件类型", "居民身份证");
+        put(row, "证件号码", number);
+        put(row, "证券账户号", "A1234");
+        put(row, "股票代码", "600001");
+        put(row, "股票名称", "测试");
+        put(row, "每股计税价格", "12.3456789");
+        put(row, "转让股数", "1000");
+        ++row;
+    }
+    put(row, "姓名", "王五");  // nobody of that number in the register
+    put(row, "证件类型", "居民身份证");
+    put(row, "证件号码", "110101199003070099");
+    const std::string file = (dir_ / "import.xlsx").string();
+    wb->saveAs(file);
+    std::int32_t valid = 0, failed = 0;
+    ComPtr<IItems> errors;
+    ASSERT_EQ(mgr_->ImportObjects(file, valid, nullptr, "", errors, failed), 0) << lastError();
+    EXPECT_EQ(valid, 2);
+    EXPECT_EQ(failed, 1);
+    ASSERT_EQ(errors->GetCount(), 1);
+    const auto stored = QueryRows(WtEnv::get().db().get(), "SELECT MGJSJG, SRE FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].at("SRE"), "12345.68");
+    // A header that differs from the template's is refused.
+    put(0, "备注", "*备注");
+    wb->saveAs(file);
+    EXPECT_EQ(mgr_->ImportObjects(file, valid, nullptr, "", errors, failed), -1);
+    EXPECT_EQ(lastError(), "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
+}
+
+// n records of subtotal 15 and tax 1 each: the totals row after the detail rows (row 22 at least).
+TEST_F(XsgSheetTest, ThirteenRecordsFillTheStandardFormsRows) { standardForm(13, 22); }
+
+TEST_F(XsgSheetTest, AFourteenthRecordMovesTheStandardFormsTotalsDown) { standardForm(14, 23); }
+
+TEST_F(XsgSheetTest, TheHallPackageSplitsAfter5001Records) {
+    if (!havePython()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    rows(5002);
+    ComPtr<IQWT_ExportMgr> forms;
+    mgr_->GetExportMgr(forms);
+    const fs::path out = dir_ / "hall";
+    ASSERT_EQ(forms->ExportHallExcel(out.string() + "/", "", nullptr), 0);
+    fs::path package;
+    for (const auto& e : fs::directory_iterator(out)) package = e.path();
+    ASSERT_EQ(package.extension(), ".zip");
+    const std::string listing = python(
+        "import sys, zipfile, io, openpyxl\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "for n in sorted(z.namelist()):\n"
+        "    ws = openpyxl.load_workbook(io.BytesIO(z.read(n)), read_only=True)['限售股申报表']\n"
+        "    last = ws.max_row\n"
+        "    first = next(ws.iter_rows(min_row=6, max_row=6, values_only=True))\n"
+        "    print(last - 5, first[9], first[1])\n",
+        "'" + package.string() + "'");
+    EXPECT_EQ(listing, "5001 100 201|居民身份证\n1 500200 201|居民身份证");
+}
+
+TEST_F(XsgSheetTest, TheRecordExportWritesTheVisibleColumns) {
+    if (!havePython()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    rows(3);
+    const std::string file = (dir_ / "records.xlsx").string();
+    ASSERT_EQ(mgr_->ExportObjects(file, "lists", nullptr, {"W1", "NONE", "W3"}), 0) << lastError();
+    EXPECT_EQ(lastError(), "成功导出2条信息。");
+    EXPECT_EQ(python("import sys, openpyxl\n"
+                     "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "h = [c.value for c in ws[1]]\n"
+                     "sre = h.index('转让收入额') + 1\n"
+                     "print(ws.cell(2, sre).value, ws.cell(3, sre).value, ws.cell(4, sre).value)\n",
+                     "'" + file + "'"),
+              "100 None 300");
+}
+
+}  // namespace
+}  // namespace qwt::sharexfer::test
