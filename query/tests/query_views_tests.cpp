@@ -379,7 +379,7 @@ TEST_F(QueryViewTest, AReturnTheServersHoldIsInvalidatedFromTheQueryAndTheQueryR
                        {"bmbh", WtNet::Bmbh},   {"sdyf", "202401"},       {"skssqq", "2024-01-01"},
                        {"skssqz", "2024-01-31"}, {"sblx", "0"},            {"ybtse", "0.00"},
                        {"status", "accepted"},  {"sblsh", "SQ1"},         {"sbxh", "XQ1"},
-                       {"sbsj", "2024-02-10 10:00:00"}};
+                       {"sbsj", "2024-02-10 10:00:00"}, {"ywlxDm", "A061005019"}};
     for (const auto& [k, v] : std::initializer_list<std::pair<std::string, json>>{
              {"decl.YQ1", decl.dump()}, {"decl.sblsh.SQ1", "YQ1"}, {"decl.sbxh.XQ1", "YQ1"}, {"decl.seq", "1"},
              {"decl.bynum.1", "YQ1"}})
