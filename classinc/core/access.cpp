@@ -62,6 +62,8 @@ const FLSDManagerService& FLSDManagerServiceOf(FLSDManager kind) {
 ComPtr<IInterface> GetFLSDManager(FLSDManager kind) {
     const auto at = static_cast<std::size_t>(kind);
     const FLSDManagerService& m = kManagers.at(at);
+    // The schedule managers are an optional part of the program: a missing one is left out.
+    if (kind <= FLSDManager::GQZRFB) return FindOptionalSingleton(m.iid, m.logTag, managerSlots[at]);
     return TryGetSingletonInstance(m.iid, m.failureText, m.logTag, managerSlots[at]);
 }
 

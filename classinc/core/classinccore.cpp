@@ -3,6 +3,9 @@
 
 namespace qwt {
 
-void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) { classinc::AddAccessUnits(add); }
+void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
+    classinc::AddManagerUnits(add);
+    classinc::AddAccessUnits(add);
+}
 
 }  // namespace qwt

@@ -6,6 +6,7 @@ namespace qwt::classinc {
 
 using AddUnit = void (*)(const ServiceUnit& unit);
 
+void AddManagerUnits(AddUnit add);  // the shared objects, the item managers, the category manager
 void AddAccessUnits(AddUnit add);  // the library's service caches, emptied at unload
 
 }  // namespace qwt::classinc

@@ -1,5 +1,6 @@
 #include "kernel/info/declarestore.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
 #include "kernel/info/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -315,6 +318,36 @@ bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info, const std::string& family)
         LogError(std::string("[") + kStatusTag + "]" + e.what());
         return false;
     }
+}
+
+bool ReadMonthPayees(IDBMechanism* db, const std::vector<std::string>& tables, std::int64_t agent,
+                     const std::string& sdyf, IStringList* list, std::string& sql, std::string& reason) {
+    sql.clear();
+    BoundValues values;
+    for (const auto& table : tables) {
+        if (!sql.empty()) sql += " UNION ";
+        sql += "SELECT NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF = ?";
+        values.emplace_back(agent);
+        values.emplace_back(sdyf);
+    }
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    if (!OpenQuery(query.get(), sql, values, reason)) return false;
+    ComPtr<IZZLXCodeDict> types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+    std::string reserved[3];
+    types->GetSSGSGDZKey(reserved[0]);
+    types->GetNCXYSKey(reserved[1]);
+    types->GetHZSBKey(reserved[2]);
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    for (; row && !query->Eof(); query->Next()) {
+        ComPtr<IDBValue> value;
+        std::string nsrid;
+        if (row->GetValueByIndex(0, value) && value) value->AsText(nsrid);
+        if (std::find(std::begin(reserved), std::end(reserved), nsrid) == std::end(reserved)) list->Add(nsrid);
+    }
+    query->Close();
+    return true;
 }
 
 }  // namespace qwt

@@ -12,6 +12,7 @@
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/declareinfo.h"
+#include "kernel/intf/servicefactory.h"
 
 namespace qwt {
 
@@ -99,5 +100,11 @@ std::string DeclareStatusText(IQWT_DeclareInfo* info, const std::string& family)
 // Writes the record's status value under the agent's section with a new key and signals the named
 // event; false (the reason logged) when the file cannot be written.
 bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info, const std::string& family);
+
+// The ids of the payees with rows of the agent's month in any of tables, each once, added to list;
+// the reserved payees of the document types (they stand for no person) are left out. False, with
+// the statement in sql and the database's reason in reason, when they cannot be read.
+bool ReadMonthPayees(IDBMechanism* db, const std::vector<std::string>& tables, std::int64_t agent,
+                     const std::string& sdyf, IStringList* list, std::string& sql, std::string& reason);
 
 }  // namespace qwt

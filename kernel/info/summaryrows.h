@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/com/com.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/businessobject.h"
@@ -109,5 +110,88 @@ std::int32_t SaveSummaryRows(IDBMechanism* db, int count, SaveRow&& saveRow) {
     if (result == 0) transaction.commit();
     return result;
 }
+
+// The operations every family's summary-row manager shares over its table: the row of a key, the
+// rows of a month and the saves, each run as RunSummaryOperation under the manager's tag. The
+// family gives its row class (RowImpl, published as IRow), its list (ListImpl as IList), its
+// database and its current agent.
+template <class IRow, class RowImpl, class IList, class ListImpl>
+class SummaryRowManagerOps {
+public:
+    using Database = ComPtr<IDBMechanism> (*)();
+    using Agent = std::int64_t (*)();
+    SummaryRowManagerOps(std::string table, std::string tag, Database database, Agent agent)
+        : table_(std::move(table)), tag_(std::move(tag)), database_(database), agent_(agent) {}
+
+    // The stored row of (the current agent, sdyf, sdxm); without one a new row of the key that
+    // fresh(row, agent) fills, nothing written.
+    template <class Fresh>
+    std::int32_t Row(IErrorInfo* error, const std::string& sdyf, const std::string& sdxm, ComPtr<IRow>& out,
+                     Fresh&& fresh) const {
+        out = nullptr;
+        return RunSummaryOperation(error, tag_, "GetSBCBItem", [&]() -> std::int32_t {
+            const std::int64_t agent = agent_();
+            ComPtr<IDBMechanism> db = database_();
+            ComPtr<IDBQuery> query =
+                OpenSummaryRows(db.get(), table_.SelectRowSql(), {agent, sdyf, sdxm}, tag_ + ".GetSBCBItems报错：", error);
+            if (!query) return -1;
+            auto row = makeCom<RowImpl>();
+            if (!query->Eof())
+                FillDeclareRecord(query.get(), row.get());
+            else
+                fresh(row.get(), agent);
+            query->Close();
+            out = ComPtr<IRow>(static_cast<IRow*>(row.get()));
+            return 0;
+        });
+    }
+    // The current agent's rows of sdyf; none when there are none.
+    std::int32_t Rows(IErrorInfo* error, const std::string& sdyf, ComPtr<IList>& out) const {
+        out = nullptr;
+        return RunSummaryOperation(error, tag_, "GetSBCBItems", [&]() -> std::int32_t {
+            ComPtr<IDBMechanism> db = database_();
+            ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), "SELECT * FROM " + table_.name() + " WHERE KJYWRID = ? AND SDYF = ?",
+                                                     {agent_(), sdyf}, tag_ + ".GetSBCBItems报错：", error);
+            if (!query) return -1;
+            out = ReadSummaryList<ListImpl, IList>(query.get(), [](IDBQuery* q) {
+                auto row = makeCom<RowImpl>();
+                FillDeclareRecord(q, row.get());
+                return ComPtr<IRow>(static_cast<IRow*>(row.get()));
+            });
+            return 0;
+        });
+    }
+    // Writes one row by the SAVETYPE of params (see SummaryRowTable::Save).
+    std::int32_t Save(IErrorInfo* error, IRow* row, const std::string& params, IDBCommand* command) const {
+        return RunSummaryOperation(error, tag_, "SaveObject", [&]() -> std::int32_t { return save(error, row, params, command); });
+    }
+    // Writes count rows, rowAt(i) each, in one transaction (inside a caller's, a savepoint: a
+    // failure takes back only these rows); an empty list writes nothing and says so.
+    template <class RowAt>
+    std::int32_t SaveAll(IErrorInfo* error, int count, const std::string& params, RowAt&& rowAt) const {
+        return RunSummaryOperation(error, tag_, "SaveObjects", [&]() -> std::int32_t {
+            ComPtr<IDBMechanism> db = database_();
+            if (count == 0) error->SetError(1, "没有需要保存的申报从表记录。");
+            return SaveSummaryRows(db.get(), count, [&](int i, IDBCommand* command) {
+                ComPtr<IRow> row = rowAt(i);
+                return save(error, row.get(), params, command);
+            });
+        });
+    }
+
+private:
+    std::int32_t save(IErrorInfo* error, IRow* row, const std::string& params, IDBCommand* command) const {
+        if (!row) {
+            error->SetError(1, "申报从表记录为空，无法保存。");
+            return -1;
+        }
+        return table_.Save(database_().get(), row, params, command, error, tag_);
+    }
+
+    SummaryRowTable table_;
+    std::string tag_;
+    Database database_;
+    Agent agent_;
+};
 
 }  // namespace qwt

@@ -31,12 +31,12 @@ std::int32_t FLSDDeclareStatusCode(std::int32_t sbbz, std::int32_t sbfkbz, std::
 namespace {
 
 constexpr const char* kSchemaName = "classinccore";
-constexpr int kSchemaVersion = 1;  // 1: the declaration table and the detail rows
+constexpr int kSchemaVersion = 2;  // 1: the declaration table and the detail rows; 2: the payee columns, the twin
 
 // The detail rows as far as the declaration reads them, with the records' amounts; the item
 // managers' columns join them.
 constexpr const char* kDetailColumns =
-    "KJYWRID INTEGER NOT NULL, WYID TEXT, NSRID TEXT, SDXM TEXT, SDYF TEXT, KJYF TEXT, QSRQ TEXT, ZZRQ TEXT, "
+    "KJYWRID INTEGER NOT NULL, KJYWRBM TEXT, WYID TEXT, NSRID TEXT, GH TEXT, XM TEXT, ZZLX TEXT, ZZHM TEXT, GJ TEXT, SDXM TEXT, SDYF TEXT, KJYF TEXT, QSRQ TEXT, ZZRQ TEXT, "
     "SJLY INTEGER DEFAULT 0, SRE NUMERIC DEFAULT 0, SREHS NUMERIC DEFAULT 0, MSSD NUMERIC DEFAULT 0, "
     "SJJZE NUMERIC DEFAULT 0, JZLX INTEGER DEFAULT 0, ZYKCJZE NUMERIC DEFAULT 0, ZYKCJZE_SX NUMERIC DEFAULT 0, "
     "KCJJCXMHJ NUMERIC DEFAULT 0, YNSSDE NUMERIC DEFAULT 0, SQKCXMHJ NUMERIC DEFAULT 0, MSXMHJ NUMERIC DEFAULT 0, "
@@ -44,6 +44,10 @@ constexpr const char* kDetailColumns =
     "YKJSE NUMERIC DEFAULT 0, YBTSE NUMERIC DEFAULT 0, BZ TEXT, QT NUMERIC DEFAULT 0, QTHJ NUMERIC DEFAULT 0, "
     "YXKCSF NUMERIC DEFAULT 0, JCFY NUMERIC DEFAULT 0, CCYZ NUMERIC DEFAULT 0, SFTGCCYZPZ INTEGER DEFAULT 0, "
     "TZDK NUMERIC DEFAULT 0, CGYFS INTEGER DEFAULT 0, NCXYS INTEGER DEFAULT 0, JJBL NUMERIC DEFAULT 100";
+
+// The columns version 2 added to the detail rows of version 1.
+constexpr const char* kPayeeColumns[] = {"KJYWRBM", "GH", "XM", "ZZLX", "ZZHM", "GJ"};
+constexpr const char* kFLSDDetailBackup = "QWT_FLSD_MXBBG";
 
 std::mutex g_schemaMutex;
 IDBMechanism* g_schemaReady = nullptr;  // the connection whose tables were made last
@@ -57,7 +61,10 @@ void EnsureClassincSchema(IDBMechanism* db) {
     SchemaPlan plan;
     plan.component = kSchemaName;
     plan.version = kSchemaVersion;
-    plan.upgrade = [](SchemaWriter& writer, int) {
+    plan.upgrade = [](SchemaWriter& writer, int from) {
+        if (from == 1)
+            for (const char* column : kPayeeColumns)
+                writer.exec(std::string("ALTER TABLE ") + kFLSDDetailTable + " ADD COLUMN " + column + " TEXT");
         writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kFLSDDeclareTable + " (" +
                     DeclareTableColumns(TQWT_FLSD_DeclareInfo::classPropTable()) +
                     "PRIMARY KEY (KJYWRID, SDYF, SBCS))");
@@ -65,8 +72,13 @@ void EnsureClassincSchema(IDBMechanism* db) {
         // Every load, total and save of a month selects by agent and month.
         writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + kFLSDDetailTable + "_MONTH ON " +
                     kFLSDDetailTable + " (KJYWRID, SDYF, SDXM)");
+        // A record is updated and deleted by its agent and WYID.
+        writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + kFLSDDetailTable + "_WYID ON " +
+                    kFLSDDetailTable + " (KJYWRID, WYID)");
+        // The amendment's backup of the detail rows.
+        writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kFLSDDetailBackup + " (" + kDetailColumns + ")");
     };
-    plan.companyTables = {kFLSDDeclareTable, kFLSDDetailTable};
+    plan.companyTables = {kFLSDDeclareTable, kFLSDDetailTable, kFLSDDetailBackup};
     EnsureComponentSchema(db, plan);
     g_schemaReady = db;
 }

@@ -5,6 +5,7 @@
 
 #include "classinc/core/access.h"
 #include "kernel/bo/declareinfo.h"
+#include "kernel/intf/db.h"
 
 namespace qwt::classinc {
 

@@ -153,4 +153,45 @@ std::int32_t ExportItemRecords(IErrorInfo* error, IExportInfo* info, const Expor
 }
 
 
+std::vector<std::string> ImportedCellValues(const std::string& excelContent) {
+    std::vector<std::string> out;
+    const auto list = ParseBoundedJson<nlohmann::json>(excelContent);
+    if (!list.is_array()) return out;
+    for (const auto& entry : list) {
+        std::string value;
+        if (entry.is_object()) {
+            const auto it = entry.find("Value");
+            if (it != entry.end() && it->is_string()) value = it->get<std::string>();
+        }
+        out.push_back(std::move(value));
+    }
+    return out;
+}
+
+ExportSheet RefusedRowsSheet(IExcelColumnInfoItems* mapping,
+                             std::function<void(IInterface* record, std::string& out)> errorMsg,
+                             std::function<void(IInterface* record, std::string& out)> excelContent) {
+    ExportSheet sheet;
+    for (int i = 0, n = mapping ? mapping->GetCount() : 0; i < n; ++i) {
+        ComPtr<IExcelColumnInfoItem> entry;
+        mapping->GetItem(i, entry);
+        ExportColumn column;
+        if (entry) entry->GetCaption(column.caption);
+        column.source = i;  // the i-th raw cell; written as text
+        sheet.columns.push_back(std::move(column));
+    }
+    sheet.errorColumn = [errorMsg](IInterface* record) {
+        std::string text;
+        errorMsg(record, text);
+        return NumberedErrors(text);
+    };
+    sheet.cell = [excelContent](IInterface* record, const ExportColumn& column, std::string& text) {
+        std::string content;
+        excelContent(record, content);
+        const auto cells = ImportedCellValues(content);
+        if (column.source < static_cast<int>(cells.size())) text = cells[static_cast<std::size_t>(column.source)];
+    };
+    return sheet;
+}
+
 }  // namespace qwt

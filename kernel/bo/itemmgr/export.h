@@ -9,6 +9,7 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/excelcolumns.h"
 
 namespace qwt {
 
@@ -37,6 +38,15 @@ struct ExportSheet {
     // The text of a record's cell in a column (one of columns, served: source >= 0).
     std::function<void(IInterface* record, const ExportColumn& column, std::string& text)> cell;
 };
+
+// The "Value"s of a record's ExcelContent list (the cells an import read it from), in stored order.
+std::vector<std::string> ImportedCellValues(const std::string& excelContent);
+
+// The sheet of refused import rows under the mapping's captions: the record's numbered messages
+// first, then the cells as the import read them. errorMsg and excelContent read a record's lists.
+ExportSheet RefusedRowsSheet(IExcelColumnInfoItems* mapping,
+                             std::function<void(IInterface* record, std::string& out)> errorMsg,
+                             std::function<void(IInterface* record, std::string& out)> excelContent);
 
 // Writes the records of info's list to its file (spreadsheet type 1 only); 0 with code 1
 // "成功导出%d条信息。" in error, or -1 with the reason there.

@@ -7,9 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
+#include "kernel/info/hostfuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 
@@ -194,6 +198,26 @@ bool PayeeRecordFilter::payeePasses(INsrItem* payee) const {
     }
     const int age = ageInYears(payee->GetCSNY(), now_);
     return age >= c_->GetAGE_Q() && age <= c_->GetAGE_Z();
+}
+
+void FillPayeeQuery(INsrQueryCondition* condition, const std::string& filter, bool lateMonth) {
+    condition->SetPreciseQuery(ParamOf(filter, "QUERYMATCH") == "PRECISE");
+    const std::string advance = ParamOf(filter, "ADVANCE");
+    if (!advance.empty()) condition->SetHasAdvOption(advance == "TRUE");
+    LogInfo(Format("纳税人过滤条件:%s", filter));
+    std::string text;
+    if (!(text = ParamOf(filter, "GH")).empty()) condition->SetGH(text);
+    if (!(text = ParamOf(filter, "XM")).empty()) condition->SetXM(text);
+    if (!(text = ParamOf(filter, "ZZLX")).empty()) condition->SetZZLX(text);
+    if (!(text = ParamOf(filter, "ZZHM")).empty()) condition->SetZZHM(text);
+    if (!(text = ParamOf(filter, "GJ")).empty()) condition->SetGJ(text);
+    text = ParamOf(filter, "NSRZT");
+    condition->SetNSRZT(!text.empty() ? StrictInt(text) : lateMonth ? -1 : 0);
+    if (!(text = ParamOf(filter, "SFGY")).empty()) condition->SetSFGY(StrictInt(text));
+    if (!(text = ParamOf(filter, "SFGDTZZ")).empty()) condition->SetSFGDTZZ(static_cast<std::uint8_t>(StrictInt(text)));
+    if (!(text = ParamOf(filter, "SFCJLSGL")).empty())
+        condition->SetSFCJLSGL(static_cast<std::uint8_t>(StrictInt(text)));
+    if (!(text = ParamOf(filter, "SFWJR")).empty()) condition->SetSFWJR(static_cast<std::uint8_t>(StrictInt(text)));
 }
 
 }  // namespace qwt

@@ -16,6 +16,12 @@ namespace qwt {
 // clause needs the join. The collective payees without a register entry are found by their ids.
 void AppendPayeeFilter(IQueryCondition* condition, std::string& where, BoundValues& values, bool& joinPayees);
 
+// Fills a staff-register condition from an item manager's payee filter text: QUERYMATCH
+// ("PRECISE"), ADVANCE ("TRUE"), GH, XM, ZZLX, ZZHM, GJ, NSRZT (when absent: every state when
+// lateMonth, the income month being earlier than the withholding month, else normal ones), SFGY,
+// SFGDTZZ, SFCJLSGL, SFWJR. A number that is no whole number raises std::invalid_argument.
+void FillPayeeQuery(INsrQueryCondition* condition, const std::string& filter, bool lateMonth);
+
 // "(?,?,?)" for the values, which are appended to bound; "(NULL)" for none, which matches nothing.
 std::string BoundInList(const std::vector<std::string>& values, BoundValues& bound);
 

@@ -23,22 +23,6 @@ namespace {
 constexpr ManagerKind kWithdrawableItems[] = {ManagerKind::LGH, ManagerKind::QTCCZL, ManagerKind::CCZRSD,
                                               ManagerKind::ORSD};
 
-Guid categoryGuidOf(const std::string& text) {
-    const auto guid = Guid::fromString(text);
-    if (!guid) throw std::invalid_argument("'" + text + "' is not a valid GUID value");
-    return *guid;
-}
-
-// The item manager, else the schedule manager, of the GUID; none when neither knows it.
-ComPtr<IBusinessObject> categoryManagerOf(const Guid& iid, bool items, bool schedules) {
-    ComPtr<IBusinessObject> found;
-    if (items) GetFJMTaxItemManagerByIID(iid, found);
-    if (!found && schedules) GetFJMScheduleManagerByIID(iid, found);
-    return found;
-}
-
-bool categoryEnabled(const std::string& text) { return sameText(text, "TRUE"); }
-
 // Whether the system setting withdraws the row: the setting is off and the row's caption is the
 // caption of one of the four items' managers, exactly.
 bool categoryWithdrawn(const std::string& caption) {
@@ -54,90 +38,14 @@ bool categoryWithdrawn(const std::string& caption) {
     return false;
 }
 
-void fillCategoryRow(IQWT_FJM_ReportItem* row, const TXMLReportType& report, IBusinessObject* manager) {
-    row->BeginUpdate();
-    row->SetName(report.GetCAPTION());
-    row->SetCode(report.GetCLASS());
-    row->SetNbFuncCode(report.GetNbFuncCode());
-    row->SetEnable(categoryEnabled(report.GetENABLE()));
-    row->SetManager(manager);
-    row->EndUpdate();
-}
-
 }  // namespace
 
-// ---- rows -------------------------------------------------------------------------------------
-
-void TQWT_FJM_ReportItem::GetManager(ComPtr<IBusinessObject>& out) {
-    if (!manager_) {
-        manager_ = categoryManagerOf(categoryGuidOf(code_), true, true);
-        if (!manager_) throw std::runtime_error(Format("未找到[%s]相关的税项管理对象！", name_));
-    }
-    out = manager_;
+ComPtr<IBusinessObject> FJMRowManager(const Guid& iid) {
+    ComPtr<IBusinessObject> found;
+    GetFJMTaxItemManagerByIID(iid, found);
+    if (!found) GetFJMScheduleManagerByIID(iid, found);
+    return found;
 }
-
-void TQWT_FJM_ReportItem::CopyFrom(IBusinessObject* source) {
-    TBusinessObject::CopyFrom(source);
-    auto row = queryAs<IQWT_FJM_ReportItem>(source);
-    if (!row) return;
-    ComPtr<IBusinessObject> manager;
-    row->GetManager(manager);
-    manager_ = manager;
-}
-
-// ---- categories -------------------------------------------------------------------------------
-
-TQWT_FJM_CategoryItem::TQWT_FJM_CategoryItem() { NewReportItems(rows_); }
-
-void TQWT_FJM_CategoryItem::NewReportItems(ComPtr<IQWT_FJM_ReportItems>& out) {
-    out = makeCom<TQWT_FJM_ReportItems>();
-}
-
-bool TQWT_FJM_CategoryItem::enabled() const {
-    for (int i = 0; i < rows_->GetCount(); ++i) {
-        ComPtr<IQWT_FJM_ReportItem> row;
-        rows_->GetItem(i, row);
-        if (row && row->GetEnable()) return true;
-    }
-    return false;
-}
-
-void TQWT_FJM_CategoryItem::CopyFrom(IBusinessObject* source) {
-    TBusinessObject::CopyFrom(source);
-    auto category = queryAs<IQWT_FJM_CategoryItem>(source);
-    if (!category) return;
-    ComPtr<IQWT_FJM_ReportItems> rows;
-    category->GetReportItems(rows);
-    rows_->Assign(rows.get(), false);
-}
-
-template <class ListI, class I, class Made>
-void TCategoryList<ListI, I, Made>::Assign(ListI* source, bool clearFirst) {
-    if (clearFirst) this->Clear();
-    try {
-        for (int i = 0; source && i < source->GetCount(); ++i) {
-            ComPtr<I> from, copy;
-            source->GetItem(i, from);
-            Add(copy);
-            copy->CopyFrom(from.get());
-        }
-    } catch (const std::exception& e) {
-        LogError(e.what());
-    }
-}
-
-template <class ListI, class I, class Made>
-int TCategoryList<ListI, I, Made>::indexBy(void (I::*getter)(std::string&), const std::string& text, bool anyCase) {
-    for (int i = 0; i < this->count(); ++i) {
-        std::string value;
-        if (auto each = queryAs<I>(this->item(i))) (each.get()->*getter)(value);
-        if (anyCase ? sameText(value, text) : value == text) return i;
-    }
-    return -1;
-}
-
-template class TCategoryList<IQWT_FJM_ReportItems, IQWT_FJM_ReportItem, TQWT_FJM_ReportItem>;
-template class TCategoryList<IQWT_FJM_CategoryItems, IQWT_FJM_CategoryItem, TQWT_FJM_CategoryItem>;
 
 // ---- the manager ------------------------------------------------------------------------------
 
@@ -158,30 +66,14 @@ TQWT_FJM_CategoryManager::~TQWT_FJM_CategoryManager() {
 
 bool TQWT_FJM_CategoryManager::LoadItemFromXML() {
     TraceScope trace("TQWT_FJM_CategoryManager.LoadItemFromXML");
-    std::string plain;
     try {
         ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
-        if (!subApp || !funcs) throw ServiceError("创建全局访问接口失败！");
+        if (!subApp) throw ServiceError("创建全局访问接口失败！");
         std::string source;
         subApp->GetConfigsPath(source);
-        source += kFJMCategoryConfigFile;
-        funcs->GetTempFileName(".~tmp", plain);
-        if (!funcs->DecryptFile(source, plain, GetGlobalFileKey(), 0)) {
-            LogInfo("系统异常，解密失败！");
-            throw std::runtime_error("系统异常，解密失败！");
-        }
-        CategoryConfigDocument doc = LoadRoot(plain);
-        // The plain copy of the configuration does not outlive its reading.
-        std::error_code ec;
-        std::filesystem::remove(plain, ec);
-        plain.clear();
+        CategoryConfigDocument doc = ReadCategoryConfig(source + kFJMCategoryConfigFile);
         return LoadItemsFromRoot(doc.root);
     } catch (const std::exception& e) {
-        if (!plain.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(plain, ec);
-        }
         LogError(std::string("[TQWT_FJM_CategoryManager.LoadItemFromXML]") + e.what());
         return false;
     }
@@ -189,63 +81,25 @@ bool TQWT_FJM_CategoryManager::LoadItemFromXML() {
 
 bool TQWT_FJM_CategoryManager::LoadItemsFromRoot(const TXMLRootType& root) {
     try {
-        for (int g = 0; g < root.GetCount(); ++g) {
-            const TXMLRepType group = root.GetItem(g);
-            const int type = group.GetTYPE();
-            if (type == 1) loadReportGroup(group);
-            else if (type == 2) loadScheduleGroup(group);
-        }
+        CategoryLoadRules rules;
+        rules.itemManager = [](const Guid& iid) {
+            ComPtr<IBusinessObject> found;
+            GetFJMTaxItemManagerByIID(iid, found);
+            return found;
+        };
+        rules.scheduleManager = [](const Guid& iid) {
+            ComPtr<IBusinessObject> found;
+            GetFJMScheduleManagerByIID(iid, found);
+            return found;
+        };
+        rules.withdrawn = &categoryWithdrawn;
+        rules.hostFunctionRow = kFJMHostFunctionRow;
+        LoadCategoryGroups<IQWT_FJM_CategoryItems, IQWT_FJM_CategoryItem, IQWT_FJM_ReportItems, IQWT_FJM_ReportItem>(
+            root, categories_.get(), schedules_.get(), rules);
         return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_FJM_CategoryManager.LoadItemFromXML]") + e.what());
         return false;
-    }
-}
-
-void TQWT_FJM_CategoryManager::loadReportGroup(const TXMLRepType& group) {
-    for (int c = 0; c < group.GetCount(); ++c) {
-        const TXMLRepCategoryType source = group.GetItem(c);
-        ComPtr<IQWT_FJM_CategoryItem> category;
-        categories_->Add(category);
-        category->SetName(source.GetCAPTION());
-        category->SetCode(source.GetCODE());
-        ComPtr<IQWT_FJM_ReportItems> rows;
-        category->GetReportItems(rows);
-        for (int r = 0; r < source.GetCount(); ++r) {
-            const TXMLReportType report = source.GetItem(r);
-            ComPtr<IBusinessObject> manager = categoryManagerOf(categoryGuidOf(report.GetCLASS()), true, false);
-            if (!manager || !categoryEnabled(report.GetENABLE())) continue;
-            if (categoryWithdrawn(report.GetCAPTION())) continue;
-            ComPtr<IQWT_FJM_ReportItem> row;
-            rows->Add(row);
-            fillCategoryRow(row.get(), report, manager.get());
-        }
-        if (rows->GetCount() == 0) categories_->Remove(category.get());
-    }
-}
-
-void TQWT_FJM_CategoryManager::loadScheduleGroup(const TXMLRepType& group) {
-    for (int c = 0; c < group.GetCount(); ++c) {
-        const TXMLRepCategoryType source = group.GetItem(c);
-        ComPtr<IQWT_FJM_CategoryItem> category;
-        schedules_->Add(category);
-        category->SetName(source.GetCAPTION());
-        category->SetCode(source.GetCODE());
-        ComPtr<IQWT_FJM_ReportItems> rows;
-        category->GetReportItems(rows);
-        for (int r = 0; r < source.GetCount(); ++r) {
-            const TXMLReportType report = source.GetItem(r);
-            ComPtr<IBusinessObject> manager;
-            // The host's own function is listed as configured, without a manager.
-            if (report.GetNbFuncCode() != kFJMHostFunctionRow) {
-                manager = categoryManagerOf(categoryGuidOf(report.GetCLASS()), false, true);
-                if (!manager || !categoryEnabled(report.GetENABLE())) continue;
-            }
-            ComPtr<IQWT_FJM_ReportItem> row;
-            rows->Add(row);
-            fillCategoryRow(row.get(), report, manager.get());
-        }
-        if (rows->GetCount() == 0) schedules_->Remove(category.get());
     }
 }
 

@@ -23,9 +23,6 @@ namespace qwt::nonres {
 namespace {
 
 constexpr const char* kFjmDeclareTag = "TFJMDeclareManager.";
-constexpr const char* kFjmPayeesOfMonth =
-    "SELECT NSRID FROM QWT_FJM_LDSDB WHERE KJYWRID = ? AND SDYF = ? UNION "
-    "SELECT NSRID FROM QWT_FJM_FLDSDB WHERE KJYWRID = ? AND SDYF = ?";
 constexpr const char* kFjmNeverReported =
     "SELECT NSRID FROM QWT_NSRJCXXZB WHERE NSRID IN (SELECT NSRID FROM QWT_FJM_LDSDB WHERE KJYWRID = ? AND "
     "SDYF = ? UNION SELECT NSRID FROM QWT_FJM_FLDSDB WHERE KJYWRID = ? AND SDYF = ?) AND ZRRDZDAH = ''";
@@ -371,30 +368,13 @@ std::int32_t TFJMDeclareManager::LoadAllNsridListBySDYF(const std::string& sdyf,
     try {
         if (!list) GetListFactory()->NewStringList(list);
         if (!list) throw ServiceError("创建字符串列表失败！");
-        const std::int64_t agent = FJMCurrentAgent();
-        ComPtr<IDBQuery> query;
-        FJMDeclareDatabase()->NewQuery(0, query);
-        std::string reason;
-        if (!OpenQuery(query.get(), kFjmPayeesOfMonth, {agent, sdyf, agent, sdyf}, reason)) {
+        std::string sql, reason;
+        if (!ReadMonthPayees(FJMDeclareDatabase().get(), {"QWT_FJM_LDSDB", "QWT_FJM_FLDSDB"}, FJMCurrentAgent(), sdyf,
+                             list.get(), sql, reason)) {
             error_->SetError(1000002, DbFailureMessage(kFJMDeclareDbFailed, reason));
-            LogError(Format("[TFJMDeclareManager.LoadAllNsridListBySDYF]出错:%s，SQL:%s", reason, kFjmPayeesOfMonth));
+            LogError(Format("[TFJMDeclareManager.LoadAllNsridListBySDYF]出错:%s，SQL:%s", reason, sql));
             return -1;
         }
-        // The reserved payees of the document types stand for no person.
-        ComPtr<IZZLXCodeDict> types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-        std::string reserved[3];
-        types->GetSSGSGDZKey(reserved[0]);
-        types->GetNCXYSKey(reserved[1]);
-        types->GetHZSBKey(reserved[2]);
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        for (; row && !query->Eof(); query->Next()) {
-            ComPtr<IDBValue> value;
-            std::string nsrid;
-            if (row->GetValueByIndex(0, value) && value) value->AsText(nsrid);
-            if (std::find(std::begin(reserved), std::end(reserved), nsrid) == std::end(reserved)) list->Add(nsrid);
-        }
-        query->Close();
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[TFJMDeclareManager.LoadAllNsridListBySDYF]") + e.what());

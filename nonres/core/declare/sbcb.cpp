@@ -19,15 +19,12 @@ namespace qwt::nonres {
 
 namespace {
 
-constexpr const char* kFjmSbcbTag = "QWT_FJM_SBCBManager";
-constexpr const char* kFjmSbcbKeyWhere = " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?";
-
 IInterface* fjmSbcbSlot = nullptr;  // uncounted: the factory keeps the manager
 
-ComPtr<IQWT_FJM_SBCBItem> fjmSbcbRow(IDBQuery* query) {
-    auto row = makeCom<TQWT_FJM_SBCBItem>();
-    FillDeclareRecord(query, row.get());
-    return ComPtr<IQWT_FJM_SBCBItem>(static_cast<IQWT_FJM_SBCBItem*>(row.get()));
+const SummaryRowManagerOps<IQWT_FJM_SBCBItem, TQWT_FJM_SBCBItem, IQWT_FJM_SBCBItems, TQWT_FJM_SBCBItems>& rows() {
+    static const SummaryRowManagerOps<IQWT_FJM_SBCBItem, TQWT_FJM_SBCBItem, IQWT_FJM_SBCBItems, TQWT_FJM_SBCBItems>
+        ops(kFJMSBCBTable, "QWT_FJM_SBCBManager", &FJMDeclareDatabase, &FJMCurrentAgent);
+    return ops;
 }
 
 }  // namespace
@@ -74,68 +71,29 @@ void TQWT_FJM_SBCBManager::NewSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out) { out =
 
 std::int32_t TQWT_FJM_SBCBManager::GetSBCBItem(ComPtr<IQWT_FJM_SBCBItem>& out, const std::string& sdyf,
                                                const std::string& sdxm) {
-    out = nullptr;
-    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "GetSBCBItem", [&]() -> std::int32_t {
-        const std::int64_t agent = FJMCurrentAgent();
-        ComPtr<IDBMechanism> db = FJMDeclareDatabase();
-        const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + kFjmSbcbKeyWhere;
-        ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), sql, {agent, sdyf, sdxm}, "", error_.get());
-        if (!query) return -1;
-        ComPtr<IQWT_FJM_SBCBItem> row;
-        if (!query->Eof()) {
-            row = fjmSbcbRow(query.get());
-        } else {
-            // No row yet: a zero record of the key, nothing written.
-            NewSBCBItem(row);
-            row->SetKJYWRID(static_cast<std::int32_t>(agent));
-            row->SetSDYF(sdyf);
-            row->SetKJYF(sdyf);
-            row->SetSDXM(sdxm);
-        }
-        query->Close();
-        out = row;
-        return 0;
+    // No row yet: a zero record of the key, nothing written.
+    return rows().Row(error_.get(), sdyf, sdxm, out, [&](TQWT_FJM_SBCBItem* row, std::int64_t agent) {
+        row->SetKJYWRID(static_cast<std::int32_t>(agent));
+        row->SetSDYF(sdyf);
+        row->SetKJYF(sdyf);
+        row->SetSDXM(sdxm);
     });
 }
 
 std::int32_t TQWT_FJM_SBCBManager::GetSBCBItems(ComPtr<IQWT_FJM_SBCBItems>& out, const std::string& sdyf) {
-    out = nullptr;
-    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "GetSBCBItems", [&]() -> std::int32_t {
-        ComPtr<IDBMechanism> db = FJMDeclareDatabase();
-        const std::string sql = std::string("SELECT * FROM ") + kFJMSBCBTable + " WHERE KJYWRID = ? AND SDYF = ?";
-        ComPtr<IDBQuery> query = OpenSummaryRows(db.get(), sql, {FJMCurrentAgent(), sdyf},
-                                                 std::string(kFjmSbcbTag) + ".GetSBCBItems报错：", error_.get());
-        if (!query) return -1;
-        out = ReadSummaryList<TQWT_FJM_SBCBItems, IQWT_FJM_SBCBItems>(query.get(), fjmSbcbRow);
-        return 0;
-    });
+    return rows().Rows(error_.get(), sdyf, out);
 }
 
 std::int32_t TQWT_FJM_SBCBManager::SaveObject(IQWT_FJM_SBCBItem* item, const std::string& params,
                                               IDBCommand* command) {
-    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "SaveObject", [&]() -> std::int32_t {
-        return saveObject(item, params, command);
-    });
-}
-
-std::int32_t TQWT_FJM_SBCBManager::saveObject(IQWT_FJM_SBCBItem* item, const std::string& params,
-                                              IDBCommand* command) {
-    if (!item) {
-        error_->SetError(1, "申报从表记录为空，无法保存。");
-        return -1;
-    }
-    static const SummaryRowTable table(kFJMSBCBTable);
-    return table.Save(FJMDeclareDatabase().get(), item, params, command, error_.get(), kFjmSbcbTag);
+    return rows().Save(error_.get(), item, params, command);
 }
 
 std::int32_t TQWT_FJM_SBCBManager::SaveObjects(IQWT_FJM_SBCBItems* items, const std::string& params) {
-    return RunSummaryOperation(error_.get(), kFjmSbcbTag, "SaveObjects", [&]() -> std::int32_t {
-        ComPtr<IDBMechanism> db = FJMDeclareDatabase();
-        return SaveSummaryRows(db.get(), items ? items->GetCount() : 0, [&](int i, IDBCommand* command) {
-            ComPtr<IQWT_FJM_SBCBItem> row;
-            items->GetItem(i, row);
-            return saveObject(row.get(), params, command);
-        });
+    return rows().SaveAll(error_.get(), items ? items->GetCount() : 0, params, [&](int i) {
+        ComPtr<IQWT_FJM_SBCBItem> row;
+        items->GetItem(i, row);
+        return row;
     });
 }
 

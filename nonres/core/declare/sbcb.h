@@ -90,8 +90,6 @@ public:
                              const std::string& sdxm) override;
 
 private:
-    std::int32_t saveObject(IQWT_FJM_SBCBItem* item, const std::string& params, IDBCommand* command);
-
     ComPtr<IErrorInfo> error_;  // owned, for the manager's life
 };
 

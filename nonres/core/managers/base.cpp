@@ -83,28 +83,47 @@ TQWT_FJM_TaxItemManager::TQWT_FJM_TaxItemManager() {
 
 TQWT_FJM_TaxItemManager::~TQWT_FJM_TaxItemManager() = default;
 
-std::string TQWT_FJM_TaxItemManager::TraceName(const char* operation) const {
-    return std::string(ClassName()) + "." + operation;
+// ---- what the shared frame takes from this family ---------------------------------------------------
+
+std::string FJMItemFamily::IncomeMonth() { return FJMIncomeMonth(); }
+
+void FJMItemFamily::NewCondition(TQWT_FJM_TaxItemManager& m, ComPtr<IQWT_FJM_TaxQueryCondition>& out) {
+    m.NewQueryCondition(0, out);
 }
 
-void TQWT_FJM_TaxItemManager::Fail(const char* operation, const char* what) {
-    const std::string text = "[" + TraceName(operation) + "]" + what;
-    LogError(text);
-    if (ErrorInfo) ErrorInfo->SetError(kItemMgrCaught, text);
+std::int32_t FJMItemFamily::LoadSql(TQWT_FJM_TaxItemManager& m, IQWT_FJM_TaxQueryCondition* condition,
+                                    std::string& sql, BoundValues& values) {
+    SaveStatement load;
+    if (m.DoGetLoadSQL(load, "", condition) != 0) return -1;
+    sql = std::move(load.sql);
+    values = std::move(load.values);
+    return 0;
 }
 
-void TQWT_FJM_TaxItemManager::GetAllTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) {
-    out = nullptr;
-    ComPtr<IItems> items;
-    if (PageInfo) PageInfo->GetSource(items);
-    out = items ? items.as<IQWT_FJM_TaxItems>() : AllItems;
+std::int32_t FJMItemFamily::MakeRecord(TQWT_FJM_TaxItemManager& m, ComPtr<IQWT_FJM_TaxItem>& out,
+                                       const std::string& sdxm) {
+    return m.NewTaxItem(out, sdxm);
 }
 
-void TQWT_FJM_TaxItemManager::GetPageTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) {
-    out = nullptr;
-    ComPtr<IItems> items;
-    if (PageInfo) PageInfo->GetPageItems(items);
-    out = items ? items.as<IQWT_FJM_TaxItems>() : PageItems;
+void FJMItemFamily::ReadField(TQWT_FJM_TaxItemManager& m, const std::string& name, IDBValue* value,
+                              IQWT_FJM_TaxItem* item) {
+    m.DoReadItemField(name, value, item);
+}
+
+void FJMItemFamily::LinkPayee(IQWT_FJM_TaxItem* item, const std::string& nsrid, INsrItems*) {
+    ComPtr<INsrItem> payee;
+    LoadFJMNsrItem(nsrid, payee);
+    item->SetNsr(payee.get());
+}
+
+ComPtr<INsrItem> FJMItemFamily::PayeeOf(IQWT_FJM_TaxItem* item) {
+    ComPtr<INsrItem> payee;
+    item->GetNsr(payee);
+    return payee;
+}
+
+bool FJMItemFamily::RecordStatement(TQWT_FJM_TaxItemManager& m, IQWT_FJM_TaxItem* item, SaveStatement& out) {
+    return m.DoGetSQL(out, item) == 0;
 }
 
 void TQWT_FJM_TaxItemManager::GetTempletFileName(std::string& out) {

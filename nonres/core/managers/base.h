@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/itemmgr/frame.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/db.h"
@@ -65,28 +66,50 @@ FJMSummaryStore* GetFJMSummaryStore();
 // The database with this library's tables in place; raises when there is none.
 ComPtr<IDBMechanism> NonresDatabase();
 
-class TQWT_FJM_TaxItemManager : public BusinessObject<IQWT_FJM_TaxItemManager> {
+class TQWT_FJM_TaxItemManager;
+
+// What the shared item-manager frame takes from this family.
+struct FJMItemFamily {
+    using Manager = TQWT_FJM_TaxItemManager;
+    using Base = BusinessObject<IQWT_FJM_TaxItemManager>;
+    using Item = IQWT_FJM_TaxItem;
+    using Items = IQWT_FJM_TaxItems;
+    using Condition = IQWT_FJM_TaxQueryCondition;
+    static constexpr int kLoadTextEvery = 100;
+    static constexpr bool kUpdateMustTouchRow = true;
+    static constexpr bool kBatchKeysUpdate = true;
+    static ComPtr<IDBMechanism> Database() { return NonresDatabase(); }
+    static std::string IncomeMonth();
+    static TDateTime NoDate() { return TDateTime(IQWT_FJM_TaxQueryCondition::NoConditionDate); }
+    static void NewCondition(Manager& m, ComPtr<Condition>& out);
+    static std::int32_t LoadSql(Manager& m, Condition* condition, std::string& sql, BoundValues& values);
+    static std::int32_t MakeRecord(Manager& m, ComPtr<Item>& out, const std::string& sdxm);
+    static void ReadField(Manager& m, const std::string& name, IDBValue* value, Item* item);
+    struct LoadHold;
+    static ComPtr<INsrItems> LoadPayees() { return nullptr; }
+    static void LinkPayee(Item* item, const std::string& nsrid, INsrItems* payees);
+    static ComPtr<INsrItem> PayeeOf(Item* item);
+    static void RecordKey(Item* item, std::string& out) { item->GetUniqueKey(out); }
+    static bool RecordStatement(Manager& m, Item* item, SaveStatement& out);
+    static std::vector<std::string> DropTagKeys() { return {}; }
+};
+
+class TQWT_FJM_TaxItemManager : public ItemManagerFrame<FJMItemFamily> {
     QWT_CLASS_NAME(TQWT_FJM_TaxItemManager)
+    friend class ItemManagerFrame<FJMItemFamily>;
+    friend struct FJMItemFamily;
 public:
     TQWT_FJM_TaxItemManager();
     ~TQWT_FJM_TaxItemManager() override;
 
     // ---- the interface, in its order --------------------------------------------------------
-    void GetColumnInfos(ComPtr<IColumnInfos>& out) override { out = ColumnInfos; }
     void GetTableName(std::string& out) override = 0;
     void GetBGTableName(std::string& out) override = 0;
-    void GetSDXM(std::string& out) override { out = SDXM; }
     void GetSDXMMC(std::string& out) override { out.clear(); }
-    bool IsInitialized() override { return Initialized; }
-    void GetPageInfo(ComPtr<IPageInfo>& out) override { out = PageInfo; }
-    void GetQueryCondition(ComPtr<IQWT_FJM_TaxQueryCondition>& out) override { out = QueryCondition; }
-    void GetAllTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) override;
-    void GetPageTaxItems(ComPtr<IQWT_FJM_TaxItems>& out) override;
     bool GetCheckRepeatNsr() override { return CheckRepeatNsr; }
     void GetTextByCaption(IQWT_FJM_TaxItem* item, const std::string& caption, std::string& out) override;
     void GetTextByColumn(IQWT_FJM_TaxItem* item, int index, std::string& out) override;
     void GetTextByPropName(IQWT_FJM_TaxItem* item, const std::string& propName, std::string& out) override;
-    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = ErrorInfo; }
     std::int32_t GetTotalRS() override;
     std::int32_t GetTotalRC() override;
     Currency GetTotalSRE() override;
@@ -98,7 +121,6 @@ public:
     void GetNsrItems(ComPtr<INsrItems>& out) override;
     void GetTempletFileName(std::string& out) override;
     void SetCheckRepeatNsr(bool value) override { CheckRepeatNsr = value; }
-    void SetSDXM(const std::string& value) override { SDXM = value; }
     void SetTextByCaption(IQWT_FJM_TaxItem* item, const std::string& caption, const std::string& text) override;
     void SetTextByColumn(IQWT_FJM_TaxItem* item, int index, const std::string& text) override;
     void SetTextByPropName(IQWT_FJM_TaxItem* item, const std::string& propName, const std::string& text) override;
@@ -221,11 +243,6 @@ public:
     // " AND SDXM=?" or " AND SDXM IN (?,...)" with its values: the item filter of every statement
     // that selects, totals or deletes the type's rows.
     void GetSDXMCondition(std::string& sql, BoundValues& values);
-    // Records a caught exception: logged under "[<class>.<operation>]" with its text, and error
-    // 1000001 with the same text.
-    void Fail(const char* operation, const char* what);
-    // "<class>.<operation>", the trace name of an operation.
-    std::string TraceName(const char* operation) const;
     // Runs one statement and the summary refresh in one transaction (inside a caller's); 0, or -1
     // with the reason. An empty statement, or an UPDATE that touched no row, is refused
     // rather than counted as saved.
@@ -259,20 +276,10 @@ protected:
     bool TotalsStale = true;
     bool HaveSummary = false;
     FJMItemSummary Summary;
-    ComPtr<IColumnInfos> ColumnInfos;
-    ComPtr<IPageInfo> PageInfo;
-    ComPtr<IQWT_FJM_TaxQueryCondition> QueryCondition;
-    ComPtr<IQWT_FJM_TaxItems> AllItems;  // from the first Init on
-    ComPtr<IQWT_FJM_TaxItems> PageItems;
-    ComPtr<IErrorInfo> ErrorInfo;
-    bool Initialized = false;
     TDateTime QSRQDefault, ZZRQDefault;
     std::string QSRQMonth;                // the month the two defaults belong to
-    std::string NewItemTag;               // the tag every new record starts with
     FJMItemMaker ItemClass = nullptr;     // set by the type's constructor
     ComPtr<INsrItems> NsrItems;
-    std::string SDXM;                     // the type's code, set by the type's constructor
-    std::string TempletName;              // the import template's name, set by the type's constructor
     std::string TempletExtension = "xlsx";  // the templates are workbooks of the shared template tool
     bool CheckRepeatNsr = false;          // one record per payee and month
 
@@ -288,6 +295,11 @@ private:
     // Fetches the summary when it is stale; false when none can be had (0 totals).
     bool CurrentSummary();
     std::int32_t DoQueryNsrInfos(const std::string& options, ComPtr<INsrItems>& list);
+};
+
+// A load holds the current agent and months for its rows.
+struct FJMItemFamily::LoadHold : TQWT_FJM_TaxItemManager::PeriodHold {
+    using PeriodHold::PeriodHold;
 };
 
 }  // namespace qwt::nonres

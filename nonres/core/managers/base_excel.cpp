@@ -41,24 +41,6 @@ ExportSheet fjmRecordSheet(TQWT_FJM_TaxItemManager& m, std::vector<ExportColumn>
     return sheet;
 }
 
-// The raw cells an import kept of a record (its ExcelContent), in their stored order.
-std::vector<std::string> fjmImportedCells(IQWT_FJM_TaxItem* item) {
-    std::string content;
-    item->GetExcelContent(content);
-    std::vector<std::string> out;
-    const auto list = ParseBoundedJson<nlohmann::json>(content);
-    if (!list.is_array()) return out;
-    for (const auto& entry : list) {
-        std::string value;
-        if (entry.is_object()) {
-            const auto it = entry.find("Value");
-            if (it != entry.end() && it->is_string()) value = it->get<std::string>();
-        }
-        out.push_back(std::move(value));
-    }
-    return out;
-}
-
 }  // namespace
 
 // One spreadsheet import of non-resident records: the sheet opened and checked through the shared
@@ -510,26 +492,9 @@ std::int32_t TQWT_FJM_TaxItemManager::ExportErrorObjects(IExportInfo* info, IExc
     try {
         if (!Initialized && Init() != 0) return -1;
         ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-        ExportSheet sheet;
-        for (int i = 0, n = headings ? headings->GetCount() : 0; i < n; ++i) {
-            ComPtr<IExcelColumnInfoItem> entry;
-            headings->GetItem(i, entry);
-            ExportColumn column;
-            if (entry) entry->GetCaption(column.caption);
-            column.source = i;  // the i-th raw cell; written as text
-            sheet.columns.push_back(std::move(column));
-        }
-        sheet.errorColumn = [](IInterface* entry) {
-            std::string text;
-            if (auto item = fjmRecordOf(entry)) item->GetErrorMsg(text);
-            return NumberedErrors(text);
-        };
-        sheet.cell = [](IInterface* entry, const ExportColumn& column, std::string& text) {
-            auto item = fjmRecordOf(entry);
-            if (!item) return;
-            const auto cells = fjmImportedCells(item.get());
-            if (column.source < static_cast<int>(cells.size())) text = cells[static_cast<std::size_t>(column.source)];
-        };
+        const ExportSheet sheet = RefusedRowsSheet(
+            headings, [](IInterface* entry, std::string& out) { fjmRecordOf(entry)->GetErrorMsg(out); },
+            [](IInterface* entry, std::string& out) { fjmRecordOf(entry)->GetExcelContent(out); });
         return ExportItemRecords(ErrorInfo.get(), info, sheet, view.get()) == 0 ? 0 : -1;
     } catch (const std::exception& e) {
         Fail("ExportErrorObjects", e.what());

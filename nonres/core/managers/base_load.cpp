@@ -12,6 +12,7 @@
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/globalvars.h"
@@ -78,25 +79,12 @@ std::int32_t TQWT_FJM_TaxItemManager::DoGetQueryWhere(std::string& where, BoundV
                                                       IQWT_FJM_TaxQueryCondition* c, bool& joinPayees) {
     joinPayees = false;
     if (!c) return 0;
-    AppendPayeeFilter(c, where, values, joinPayees);
-    auto add = [&](const std::string& sql, BoundValue value) {
-        where += sql;
-        values.push_back(std::move(value));
-    };
-    std::string text;
-    c->GetNSRID(text);
-    if (!text.empty()) add(" AND t.NSRID=?", text);
-    c->GetSDYF_Q(text);
-    if (!text.empty()) add(" AND t.SDYF>=? ", text);
-    c->GetSDYF_Z(text);
-    if (!text.empty()) add(" AND t.SDYF<=? ", text);
-    const TDateTime none(IQWT_FJM_TaxQueryCondition::NoConditionDate);
-    if (c->GetQSRQ() != none) add(" AND t.QSRQ>=? ", dateToStr(c->GetQSRQ()));
-    if (c->GetZZRQ() != none) add(" AND t.ZZRQ<=? ", dateToStr(c->GetZZRQ()));
-    std::string codes;
+    ConditionWhere(c, where, values, joinPayees);
+    std::string codes, text;
     c->GetSDXM(text);
     if (GetSDXMList(codes) == 1) {
-        add(" AND SDXM = ?", text.empty() ? SDXM : text);
+        where += " AND SDXM = ?";
+        values.emplace_back(text.empty() ? SDXM : text);
     } else {
         std::string own;
         GetSDXMCondition(own, values);
@@ -108,22 +96,11 @@ std::int32_t TQWT_FJM_TaxItemManager::DoGetQueryWhere(std::string& where, BoundV
 std::int32_t TQWT_FJM_TaxItemManager::DoGetLoadSQL(SaveStatement& out, const std::string& options,
                                                    IQWT_FJM_TaxQueryCondition* condition) {
     out = {};
-    std::string table;
-    GetTableName(table);
     std::string where;
     BoundValues filterValues;
     bool join = false;
     if (DoGetQueryWhere(where, filterValues, options, condition, join) == -1) return -1;
-    out.values.emplace_back(std::int64_t{RequiredAgentId()});
-    out.values.insert(out.values.end(), filterValues.begin(), filterValues.end());
-    if (join)
-        out.sql = Format("SELECT %s FROM %s t LEFT JOIN QWT_NSRJCXXZB n ON t.KJYWRID=n.KJYWRID and t.NSRID=n.NSRID "
-                         "WHERE t.KJYWRID=? %s",
-                         "t.*", table, where);
-    else
-        out.sql = Format("SELECT %s FROM %s t  WHERE t.KJYWRID=? %s", "t.*", table, where);
-    out.sql += " order by t.rowid asc";
-    LogInfo(Format("查询SQL:%s", out.sql));
+    LoadStatement(where, filterValues, join, out.sql, out.values);
     return 0;
 }
 
@@ -132,96 +109,13 @@ std::int32_t TQWT_FJM_TaxItemManager::DoGetLoadSQL(SaveStatement& out, const std
 std::int32_t TQWT_FJM_TaxItemManager::LoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear,
                                                   IQWT_FJM_TaxItems* unmatched, IProgressView* progress,
                                                   IQWT_FJM_TaxQueryCondition* condition, bool updateNsr) {
-    TraceScope trace(TraceName("LoadObjects"));
-    ErrorInfo->Reset();
-    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
-                            [&](const char* op, const char* what) { Fail(op, what); }, "LoadObjects",
-                            [&](IProgressView* view) -> std::int32_t {
-                                if (!items) NewTaxItems(items);
-                                return DoLoadObjects(items, clear, unmatched, view, condition, updateNsr) == 0 ? 0 : -1;
-                            });
+    return LoadObjectsFrame(items, clear, unmatched, progress, condition, updateNsr);
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::DoLoadObjects(ComPtr<IQWT_FJM_TaxItems>& items, bool clear,
                                                     IQWT_FJM_TaxItems* unmatched, IProgressView* progress,
                                                     IQWT_FJM_TaxQueryCondition* condition, bool updateNsr) {
-    ProgressRun run(progress);
-    if (clear) items->Clear();
-    ComPtr<IQWT_FJM_TaxQueryCondition> standing(condition);
-    if (!standing) NewQueryCondition(0, standing);
-    std::string caption;
-    GetSDXMMC(caption);
-    run.start("正在查询[" + caption + "]数据，请稍等", 100, "进度");
-
-    SaveStatement load;
-    if (DoGetLoadSQL(load, "", standing.get()) != 0) return -1;
-    auto db = NonresDatabase();
-    std::string reason;
-    std::int64_t total = 0;
-    ComPtr<IDBQuery> query = OpenLoadQuery(db.get(), load.sql, load.values, total, reason);
-    if (!query) {
-        LogError("[" + TraceName("DoLoadObjects") + "]" + reason, load.sql);
-        ErrorInfo->SetError(kItemMgrQueryFailed, reason.empty() ? "查询数据库信息失败！" : reason);
-        return -1;
-    }
-    PeriodHold period(*this);
-    ComPtr<IDBRecord> row;
-    query->GetRecord(row);
-    int sdxmAt = -1;
-    const std::vector<std::string> names = LoadFieldNames(row.get(), {{"SDXM", &sdxmAt}});
-    const int fields = static_cast<int>(names.size());
-    progress->SetMax(static_cast<std::int32_t>(total) - 1);
-    std::int32_t i = 0;
-    for (; !query->Eof(); query->Next(), ++i) {
-        progress->SetPosition(i);
-        if (i % 100 == 0) {
-            progress->SetText(Format("正在加载[%s]信息[%d/%d]，请稍等", caption, i + 1, total));
-            progress->ProcessMessages();
-        }
-        ComPtr<IDBValue> value;
-        std::string sdxm;
-        if (sdxmAt >= 0 && row->GetValueByIndex(sdxmAt, value)) sdxm = StoredText(value.get());
-        if (sdxm.empty()) {
-            LogWarning("[" + TraceName("DoLoadObjects") + "]所得项目为空的数据已跳过。");
-            continue;
-        }
-        ComPtr<IQWT_FJM_TaxItem> record;
-        if (NewTaxItem(record, sdxm) != 0) {
-            std::string text;
-            ErrorInfo->GetErrorMsg(text);
-            LogWarning("[" + TraceName("DoLoadObjects") + "]" + text);
-            continue;
-        }
-        if (!record) {
-            ErrorInfo->SetError(kItemMgrNoRecord, "未成功创建数据对象！");
-            return -1;
-        }
-        bool refused = false;
-        for (int f = 0; f < fields; ++f) {
-            const std::string& name = names[static_cast<std::size_t>(f)];
-            row->GetValueByIndex(f, value);
-            if (!sameText(name, "NSRID")) {
-                DoReadItemField(name, value.get(), record.get());
-                continue;
-            }
-            const std::string nsrid = StoredText(value.get());
-            if (updateNsr) {
-                if (DoUpdateNsrInfo(nsrid, record.get(), -1, 0, true) != 0) refused = true;
-            } else {
-                record->SetNSRID(nsrid);
-                ComPtr<INsrItem> payee;
-                LoadFJMNsrItem(nsrid, payee);
-                record->SetNsr(payee.get());
-            }
-        }
-        if (refused) {
-            if (unmatched) unmatched->AddTaxItem(record.get());
-            continue;
-        }
-        items->AddTaxItem(record.get());
-    }
-    query->Close();
-    return 0;
+    return LoadRows(items, clear, unmatched, progress, condition, updateNsr);
 }
 
 void TQWT_FJM_TaxItemManager::DoReadItemField(const std::string& field, IDBValue* v, IQWT_FJM_TaxItem* item) {
@@ -267,48 +161,17 @@ std::int32_t TQWT_FJM_TaxItemManager::QueryObjects(ComPtr<IQWT_FJM_TaxItems>& fo
         if (!Initialized && Init() != 0) return -1;
         if (!found) NewTaxItems(found);
         if (!source || !c) return 0;
-        const PayeeRecordFilter payeeFilter(c);
-        std::string sdxm, sdyfQ, sdyfZ, nsrid;
-        c->GetSDXM(sdxm);
-        c->GetSDYF_Q(sdyfQ);
-        c->GetSDYF_Z(sdyfZ);
-        c->GetNSRID(nsrid);
         const Currency none = Currency::fromInt(-1);
-        const TDateTime noDate(IQWT_FJM_TaxQueryCondition::NoConditionDate);
-        std::string gh, xm, zzhm, zzlx, gj, v;
-        const int count = source->GetCount();
-        for (int i = 0; i < count; ++i) {
-            ComPtr<IQWT_FJM_TaxItem> r;
-            source->GetTaxItem(i, r);
-            if (!r) continue;
-            r->GetGH(gh);
-            r->GetXM(xm);
-            r->GetZZHM(zzhm);
-            r->GetZZLX(zzlx);
-            r->GetGJ(gj);
-            if (!payeeFilter.textsPass(gh, xm, zzhm, zzlx, gj)) continue;
-            r->GetNSRID(v);
-            // The collective payees have no register entry: the payee tests pass them by.
-            if (payeeFilter.needsPayee() && !IsSpecialPayeeId(v)) {
-                ComPtr<INsrItem> payee;
-                r->GetNsr(payee);
-                if (!payeeFilter.payeePasses(payee.get())) continue;
-            }
-            // The payee id is one payee's, not a bound of a range.
-            if (!nsrid.empty() && !sameText(nsrid, v)) continue;
-            r->GetSDXM(v);
-            if (!sdxm.empty() && sdxm != v) continue;
-            if (c->GetQSRQ() != noDate && c->GetQSRQ() != r->GetQSRQ()) continue;
-            if (c->GetZZRQ() != noDate && c->GetZZRQ() != r->GetZZRQ()) continue;
-            r->GetSDYF(v);
-            if (!sdyfQ.empty() && sdyfQ > v) continue;
-            if (!sdyfZ.empty() && sdyfZ < v) continue;
-            if (c->GetSRE_Q() != none && c->GetSRE_Q() > r->GetSRE()) continue;
-            if (c->GetSRE_Z() != none && c->GetSRE_Z() < r->GetSRE()) continue;
-            if (c->GetSE_Q() != none && c->GetSE_Q() > r->GetYBTSE()) continue;
-            if (c->GetSE_Z() != none && c->GetSE_Z() < r->GetYBTSE()) continue;
-            found->AddTaxItem(r.get());
-        }
+        // The collective payees have no register entry: the payee tests pass them by.
+        auto collective = [](IQWT_FJM_TaxItem* r) {
+            std::string id;
+            r->GetNSRID(id);
+            return IsSpecialPayeeId(id);
+        };
+        QueryRecords(found.get(), source, c, collective, [&](IQWT_FJM_TaxItem* r) {
+            return !(c->GetSE_Q() != none && c->GetSE_Q() > r->GetYBTSE()) &&
+                   !(c->GetSE_Z() != none && c->GetSE_Z() < r->GetYBTSE());
+        });
         return 0;
     } catch (const std::exception& e) {
         Fail("QueryObjects", e.what());
@@ -332,16 +195,7 @@ std::int32_t TQWT_FJM_TaxItemManager::LoadExistData(IQWT_FJM_TaxItem* item, bool
         condition->SetSDXM(text);
         condition->SetPreciseQuery(true);
         ComPtr<IQWT_FJM_TaxItems> loaded;
-        NewTaxItems(loaded);
-        if (LoadObjects(loaded, true, nullptr, nullptr, condition.get(), false) != 0) {
-            std::string xm, zzhm, caption;
-            item->GetXM(xm);
-            item->GetZZHM(zzhm);
-            GetSDXMMC(caption);
-            ErrorInfo->SetError(kItemMgrExistFailed,
-                                Format("查询纳税人[%s]证件号码[%s]的[%s]相关信息出错。", xm, zzhm, caption));
-            return -1;
-        }
+        if (LoadExisting(item, condition.get(), loaded) != 0) return -1;
         if (loaded->GetCount() == 0) return 0;
         return DoFilterLoadedList(item, loaded.get(), found);
     } catch (const std::exception& e) {
@@ -475,27 +329,7 @@ std::int32_t TQWT_FJM_TaxItemManager::DoQueryNsrInfos(const std::string& options
     if (!register_->IsInitialized()) register_->Init("", 0);
     ComPtr<INsrQueryCondition> condition;
     register_->NewQueryCondition(condition);
-    condition->SetPreciseQuery(ParamOf(options, "QUERYMATCH") == "PRECISE");
-    const std::string advance = ParamOf(options, "ADVANCE");
-    if (!advance.empty()) condition->SetHasAdvOption(advance == "TRUE");
-    LogInfo(Format("纳税人过滤条件:%s", options));
-    std::string text;
-    if (!(text = ParamOf(options, "GH")).empty()) condition->SetGH(text);
-    if (!(text = ParamOf(options, "XM")).empty()) condition->SetXM(text);
-    if (!(text = ParamOf(options, "ZZLX")).empty()) condition->SetZZLX(text);
-    if (!(text = ParamOf(options, "ZZHM")).empty()) condition->SetZZHM(text);
-    if (!(text = ParamOf(options, "GJ")).empty()) condition->SetGJ(text);
-    text = ParamOf(options, "NSRZT");
-    if (!text.empty())
-        condition->SetNSRZT(StrictInt(text));
-    else
-        condition->SetNSRZT(FJMIncomeMonth() < FJMWithholdingMonth() ? -1 : 0);
-    if (!(text = ParamOf(options, "SFGY")).empty()) condition->SetSFGY(StrictInt(text));
-    if (!(text = ParamOf(options, "SFGDTZZ")).empty())
-        condition->SetSFGDTZZ(static_cast<std::uint8_t>(StrictInt(text)));
-    if (!(text = ParamOf(options, "SFCJLSGL")).empty())
-        condition->SetSFCJLSGL(static_cast<std::uint8_t>(StrictInt(text)));
-    if (!(text = ParamOf(options, "SFWJR")).empty()) condition->SetSFWJR(static_cast<std::uint8_t>(StrictInt(text)));
+    FillPayeeQuery(condition.get(), options, FJMIncomeMonth() < FJMWithholdingMonth());
     if (register_->LoadObjects(list.get(), true, nullptr, condition.get()) != 0) {
         copyRegisterError(register_.get(), ErrorInfo.get());
         return -1;

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "kernel/info/transaction.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/info/itemrules.h"
@@ -193,7 +194,7 @@ std::int32_t TQWT_FJM_TaxItemManagerGPQQXQSR::DoUpdateTaxItemBasicData(IQWT_FJM_
                            " WHERE KJYWRID=? AND NSRID=? AND SDXM=? AND SDYF>=? AND SDYF<? ORDER BY SDYF DESC LIMIT 1",
                        {std::int64_t{RequiredAgentId()}, nsrid, SDXM, sdyf.substr(0, 4) + "01", sdyf}, reason)) {
             LogError(TraceName("DoUpdateTaxItemBasicData") + " " + reason);
-            ErrorInfo->SetError(kItemMgrQueryFailed, "查询数据库信息失败！");
+            ErrorInfo->SetError(kItemMgrQueryFailed, DbFailureMessage("查询数据库信息失败！", reason));
             return -1;
         }
         // No earlier exercise this year: nothing came before.

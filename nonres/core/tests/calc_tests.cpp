@@ -5,6 +5,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
+#include "kernel/rtl/text.h"
 #include "nonres/core/records/taxitem_once.h"
 #include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/tests/support/nrenv.h"

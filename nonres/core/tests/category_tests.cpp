@@ -12,7 +12,7 @@
 #include "kernel/rtl/files.h"
 #include "nonres/core/access.h"
 #include "nonres/core/category/category_manager.h"
-#include "nonres/core/category/category_config.h"
+#include "kernel/bo/categoryconfig.h"
 #include "nonres/core/tests/support/nrcategory.h"
 #include "nonres/core/tests/support/nrenv.h"
 

@@ -20,6 +20,7 @@
 #include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/schema.h"
 #include "nonres/core/tests/support/nrenv.h"
+#include "nonres/core/tests/support/wagemanager.h"
 #include "wagetax/core/tests/support/progress.h"
 
 namespace qwt::nonres::test {
@@ -33,82 +34,15 @@ ComPtr<IQWT_FJM_TaxItem> makeWageRecord() {
     return ComPtr<IQWT_FJM_TaxItem>(static_cast<IQWT_FJM_TaxItem*>(r.get()));
 }
 
-BoundValue amount(Currency v) { return v.round2(RoundMode::HalfUp).toDouble(); }
-
 // A wage type with the three statements of a period-keyed labour-type record over the common
-// columns; its columns are set up here instead of read from a column file.
-class TestWageManager : public TQWT_FJM_TaxItemManager {
-    QWT_CLASS_NAME(TestNonresWageManager)
-public:
-    TestWageManager() {
-        ItemClass = &makeWageRecord;
-        SDXM = "0102";
-        TempletName = "外籍人正常工资薪金";
-        CheckRepeatNsr = true;
-    }
-    void GetTableName(std::string& out) override { out = kLabourTable; }
-    void GetBGTableName(std::string& out) override { out = kLabourBackupTable; }
-    void GetSDXMMC(std::string& out) override { out = "外籍人正常工资薪金"; }
-    std::int32_t DoInitColumnInfos() override {
-        ColumnInfos->Clear();
-        for (auto [caption, prop, type] : {std::tuple{"姓名", "XM", 0}, std::tuple{"证件号码", "ZZHM", 0},
-                                           std::tuple{"收入额", "SRE", 2}, std::tuple{"所得月份", "SDYF", 0}}) {
-            ComPtr<IColumnInfo> column;
-            NewColumnInfo(column);
-            ComPtr<IColumnInfo> self;
-            column->Setup(caption, true, false, false, true, true, type, prop, prop, 0, "", 0, false, 90, true, "",
-                          self);
-            ColumnInfos->Add(column.get());
-        }
-        return 0;
-    }
-    void GetInsertSQL(IQWT_FJM_TaxItem* r, SaveStatement& out) override {
-        out.sql = "INSERT INTO " + std::string(kLabourTable) +
-                  " (KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SJLY, SRE, YBTSE, WYID) "
-                  "VALUES(?,?,?,?,?,?,?,?,?,?,?)";
-        out.values = {std::int64_t{r->GetKJYWRID()}, text(r, &IQWT_FJM_TaxItem::GetNSRID),
-                      dateToStr(r->GetQSRQ()), dateToStr(r->GetZZRQ()), text(r, &IQWT_FJM_TaxItem::GetSDYF),
-                      text(r, &IQWT_FJM_TaxItem::GetSDXM), text(r, &IQWT_FJM_TaxItem::GetKJYF),
-                      std::int64_t{r->GetSJLY()}, amount(r->GetSRE()), amount(r->GetYBTSE()),
-                      text(r, &IQWT_FJM_TaxItem::GetWYID)};
-    }
-    bool GetDeleteSQL(IQWT_FJM_TaxItem* r, SaveStatement& out) override {
-        out.sql = "DELETE FROM " + std::string(kLabourTable) + where();
-        out.values = key(r);
-        return true;
-    }
-    void GetUpdateSQL(IQWT_FJM_TaxItem* r, SaveStatement& out) override {
-        out.sql = "UPDATE " + std::string(kLabourTable) + " SET KJYF=?, SJLY=?, SRE=?, YBTSE=?" + where();
-        out.values = {text(r, &IQWT_FJM_TaxItem::GetKJYF), std::int64_t{r->GetSJLY()}, amount(r->GetSRE()),
-                      amount(r->GetYBTSE())};
-        const auto k = key(r);
-        out.values.insert(out.values.end(), k.begin(), k.end());
-    }
-    // A record whose statement cannot be made.
-    std::string refusedPayee;
-    std::int32_t DoGetSQL(SaveStatement& out, IQWT_FJM_TaxItem* item) override {
-        if (!refusedPayee.empty() && text(item, &IQWT_FJM_TaxItem::GetNSRID) == refusedPayee) {
-            out = {};
-            ErrorInfo->SetError(1, "拒绝生成语句");
-            return -1;
-        }
-        return TQWT_FJM_TaxItemManager::DoGetSQL(out, item);
-    }
-
-private:
-    static std::string text(IQWT_FJM_TaxItem* r, void (IQWT_FJM_TaxItem::*get)(std::string&)) {
-        std::string out;
-        (r->*get)(out);
-        return out;
-    }
-    static std::string where() {
-        return " WHERE KJYWRID=? AND NSRID=? AND QSRQ=? AND ZZRQ=? AND SDYF=? AND SDXM=?";
-    }
-    static BoundValues key(IQWT_FJM_TaxItem* r) {
-        return {std::int64_t{r->GetKJYWRID()}, text(r, &IQWT_FJM_TaxItem::GetNSRID), dateToStr(r->GetQSRQ()),
-                dateToStr(r->GetZZRQ()), text(r, &IQWT_FJM_TaxItem::GetSDYF), text(r, &IQWT_FJM_TaxItem::GetSDXM)};
-    }
-};
+// columns.
+ComPtr<StandInWageManager> newWageManager() {
+    return makeCom<StandInWageManager>(&makeWageRecord,
+                                       std::vector<StandInColumn>{{"姓名", "XM", 0, false},
+                                                                  {"证件号码", "ZZHM", 0, false},
+                                                                  {"收入额", "SRE", 2, false},
+                                                                  {"所得月份", "SDYF", 0, false}});
+}
 
 // The summary store of the declaration manager, in memory; Write fails while failWrite is set.
 class MemorySummaryStore : public FJMSummaryStore {
@@ -146,7 +80,7 @@ protected:
         EnsureNonresSchema(db_.get());
         exec("DELETE FROM QWT_FJM_LDSDB");
         SetFJMSummaryStore(&store_);
-        manager_ = makeCom<TestWageManager>();
+        manager_ = newWageManager();
         ASSERT_EQ(manager_->Init(), 0) << error().second;
     }
     void TearDown() override {
@@ -205,7 +139,7 @@ protected:
 
     ComPtr<IDBMechanism> db_;
     MemorySummaryStore store_;
-    ComPtr<TestWageManager> manager_;
+    ComPtr<StandInWageManager> manager_;
 };
 
 TEST_F(NonresItemManagerTest, InsertOfAStoredOrRepeatedKeyBecomesAnUpdate) {

@@ -17,10 +17,12 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excelcolumns.h"
+#include "kernel/rtl/text.h"
 #include "nonres/core/managers/base.h"
 #include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/schema.h"
 #include "nonres/core/tests/support/fjmmapping.h"
+#include "nonres/core/tests/support/wagemanager.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "wagetax/core/tests/support/python.h"
@@ -45,32 +47,14 @@ ComPtr<IQWT_FJM_TaxItem> makeImportedWage() {
     return ComPtr<IQWT_FJM_TaxItem>(static_cast<IQWT_FJM_TaxItem*>(r.get()));
 }
 
-class ImportWageManager : public TQWT_FJM_TaxItemManager {
-    QWT_CLASS_NAME(ImportWageManager)
-public:
-    ImportWageManager() {
-        ItemClass = &makeImportedWage;
-        SDXM = "0102";
-        TempletName = "外籍人正常工资薪金";
-        CheckRepeatNsr = true;
-    }
-    void GetTableName(std::string& out) override { out = kLabourTable; }
-    void GetBGTableName(std::string& out) override { out = kLabourBackupTable; }
-    void GetSDXMMC(std::string& out) override { out = "外籍人正常工资薪金"; }
-    std::int32_t DoInitColumnInfos() override {
-        ColumnInfos->Clear();
-        for (auto [caption, prop, type, must] :
-             {std::tuple{"姓名", "XM", 0, true}, std::tuple{"证件类型", "ZZLX", 0, true},
-              std::tuple{"证件号码", "ZZHM", 0, true}, std::tuple{"收入额", "SRE", 2, true},
-              std::tuple{"备注", "BZ", 0, false}}) {
-            ComPtr<IColumnInfo> column, self;
-            NewColumnInfo(column);
-            column->Setup(caption, true, false, must, true, true, type, prop, prop, 0, "", 0, false, 90, true, "", self);
-            ColumnInfos->Add(column.get());
-        }
-        return 0;
-    }
-};
+ComPtr<StandInWageManager> newImportManager() {
+    return makeCom<StandInWageManager>(&makeImportedWage,
+                                       std::vector<StandInColumn>{{"姓名", "XM", 0, true},
+                                                                  {"证件类型", "ZZLX", 0, true},
+                                                                  {"证件号码", "ZZHM", 0, true},
+                                                                  {"收入额", "SRE", 2, true},
+                                                                  {"备注", "BZ", 0, false}});
+}
 
 using Sheet = std::vector<std::vector<std::string>>;
 
@@ -88,7 +72,7 @@ protected:
         GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(kPassport, passportName_);
         ASSERT_FALSE(passportName_.empty());
         for (const char* id : {"A", "B", "C", "E"}) payee(id, std::string(id) == "C" ? 2 : 0);
-        manager_ = makeCom<ImportWageManager>();
+        manager_ = newImportManager();
         ASSERT_EQ(manager_->Init(), 0);
         manager_->NewTaxItems(items_);
         manager_->NewTaxItems(failed_);
@@ -206,7 +190,7 @@ protected:
     ComPtr<INsrItems> loaded_;
     std::vector<std::string> added_;
     std::string passportName_;
-    ComPtr<ImportWageManager> manager_;
+    ComPtr<StandInWageManager> manager_;
     ComPtr<IQWT_FJM_TaxItems> items_, failed_;
     std::string rows_;
 };

@@ -245,39 +245,14 @@ std::int32_t TYKYJDeclareManager::LoadAllNsridListBySDYF(const std::string& sdyf
             const std::string table = DetailTableOf(kind);
             if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
         }
-        const std::int64_t agent = declareAgent();
-        BoundValues values;
-        for (const auto& table : tables) {
-            if (!sql.empty()) sql += " UNION ";
-            sql += "SELECT NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF = ?";
-            values.emplace_back(agent);
-            values.emplace_back(sdyf);
-        }
         ComPtr<IDBMechanism> db = declareDatabase();
         EnsureWagetaxSchema(db.get());  // the item tables are the records' own
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
         std::string reason;
-        if (!OpenQuery(query.get(), sql, values, reason)) {
+        if (!ReadMonthPayees(db.get(), tables, declareAgent(), sdyf, list.get(), sql, reason)) {
             error_->SetError(1000002, DbFailureMessage(kDeclareDbFailed, reason));
             LogError(Format("[TYKYJDeclareManager.LoadAllNsridListBySDYF]出错:%s，SQL:%s", reason, sql));
             return -1;
         }
-        // The reserved payees of the document types stand for no person.
-        ComPtr<IZZLXCodeDict> types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-        std::string reserved[3];
-        types->GetSSGSGDZKey(reserved[0]);
-        types->GetNCXYSKey(reserved[1]);
-        types->GetHZSBKey(reserved[2]);
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        for (; row && !query->Eof(); query->Next()) {
-            ComPtr<IDBValue> value;
-            std::string nsrid;
-            if (row->GetValueByIndex(0, value) && value) value->AsText(nsrid);
-            if (std::find(std::begin(reserved), std::end(reserved), nsrid) == std::end(reserved)) list->Add(nsrid);
-        }
-        query->Close();
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[") + kDeclareTag + "LoadAllNsridListBySDYF]" + e.what() + (sql.empty() ? "" : "，SQL:" + sql));

@@ -84,8 +84,6 @@ public:
                              const std::string& sdxm) override;
 
 private:
-    std::int32_t saveObject(IQWT_YKYJ_SBCBItem* item, const std::string& params, IDBCommand* command);
-
     ComPtr<IErrorInfo> error_;  // owned, for the manager's life
 };
 

@@ -170,7 +170,7 @@ bool TQWT_YKYJ_TaxItemManagerGZXJ::CanImportFromPreMonth(const std::string& mont
         std::string reason;
         if (!OpenQuery(query.get(), sql, values, reason)) {
             LogError("[" + TraceName("CanImportFromPreMonth") + "]" + reason, sql);
-            ErrorInfo->SetError(kItemMgrQueryFailed, "查询数据库信息失败！");
+            ErrorInfo->SetError(kItemMgrQueryFailed, DbFailureMessage("查询数据库信息失败！", reason));
             return false;
         }
         const bool any = !query->Eof();

@@ -108,32 +108,56 @@ TQWT_YKYJ_TaxItemManager::TQWT_YKYJ_TaxItemManager() {
 
 TQWT_YKYJ_TaxItemManager::~TQWT_YKYJ_TaxItemManager() = default;
 
-std::string TQWT_YKYJ_TaxItemManager::TraceName(const char* operation) const {
-    return std::string(ClassName()) + "." + operation;
-}
-
-void TQWT_YKYJ_TaxItemManager::Fail(const char* operation, const char* what) {
-    const std::string text = "[" + TraceName(operation) + "]" + what;
-    LogError(text);
-    if (ErrorInfo) ErrorInfo->SetError(kItemMgrCaught, text);
-}
-
 std::string TQWT_YKYJ_TaxItemManager::CurrentMonth() { return DeclarationMonth(); }
 
-void TQWT_YKYJ_TaxItemManager::GetAllTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) {
-    out = nullptr;
-    if (!PageInfo) return;
-    ComPtr<IItems> items;
-    PageInfo->GetSource(items);
-    out = items ? items.as<IQWT_YKYJ_TaxItems>() : AllItems;
+// ---- what the shared frame takes from this family ---------------------------------------------------
+
+ComPtr<IDBMechanism> YKYJItemFamily::Database() { return WagetaxDatabase(); }
+
+std::string YKYJItemFamily::IncomeMonth() { return TQWT_YKYJ_TaxItemManager::CurrentMonth(); }
+
+void YKYJItemFamily::NewCondition(TQWT_YKYJ_TaxItemManager& m, ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) {
+    m.NewQueryCondition(out);
 }
 
-void TQWT_YKYJ_TaxItemManager::GetPageTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) {
-    out = nullptr;
-    if (!PageInfo) return;
-    ComPtr<IItems> items;
-    PageInfo->GetPageItems(items);
-    out = items ? items.as<IQWT_YKYJ_TaxItems>() : PageItems;
+std::int32_t YKYJItemFamily::LoadSql(TQWT_YKYJ_TaxItemManager& m, IQWT_YKYJ_TaxQueryCondition* condition,
+                                     std::string& sql, BoundValues& values) {
+    return m.DoGetLoadSQL(sql, values, "", condition);
+}
+
+std::int32_t YKYJItemFamily::MakeRecord(TQWT_YKYJ_TaxItemManager& m, ComPtr<IQWT_YKYJ_TaxItem>& out,
+                                        const std::string& sdxm) {
+    return m.MakeTaxItem(out, sdxm);
+}
+
+void YKYJItemFamily::ReadField(TQWT_YKYJ_TaxItemManager& m, const std::string& name, IDBValue* value,
+                               IQWT_YKYJ_TaxItem* item) {
+    m.DoReadField(name, value, item);
+}
+
+// The register's loaded payees, searched by their hash of ids (an id it lacks is no error).
+ComPtr<INsrItems> YKYJItemFamily::LoadPayees() {
+    ComPtr<INsrItems> payees;
+    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
+    if (register_ && register_->IsInitialized()) register_->GetNsrItems(payees);
+    return payees;
+}
+
+void YKYJItemFamily::LinkPayee(IQWT_YKYJ_TaxItem* item, const std::string& nsrid, INsrItems* payees) {
+    ComPtr<INsrItem> payee;
+    const int at = payees ? payees->IndexOfNSRID(nsrid) : -1;
+    if (at >= 0) payees->GetNsrItem(at, payee);
+    item->SetNsrItem(payee.get());
+}
+
+ComPtr<INsrItem> YKYJItemFamily::PayeeOf(IQWT_YKYJ_TaxItem* item) {
+    ComPtr<INsrItem> payee;
+    item->GetNsrItem(payee);
+    return payee;
+}
+
+bool YKYJItemFamily::RecordStatement(TQWT_YKYJ_TaxItemManager& m, IQWT_YKYJ_TaxItem* item, SaveStatement& out) {
+    return m.DoGetSaveSQL(out, item) == 0;
 }
 
 // ---- column text by caption and property --------------------------------------------------------

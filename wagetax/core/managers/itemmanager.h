@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/itemmgr/frame.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/itemrepairs.h"
@@ -49,34 +50,55 @@ inline constexpr std::int64_t kDefaultDeleteBlockSize = 2000;
 // Makes a new, empty record of the manager's item.
 using TaxItemMaker = ComPtr<IQWT_YKYJ_TaxItem> (*)();
 
-class TQWT_YKYJ_TaxItemManager : public BusinessObject<IQWT_YKYJ_TaxItemManager, IYKYJRemarkRepair> {
+class TQWT_YKYJ_TaxItemManager;
+
+// What the shared item-manager frame takes from this family.
+struct YKYJItemFamily {
+    using Manager = TQWT_YKYJ_TaxItemManager;
+    using Base = BusinessObject<IQWT_YKYJ_TaxItemManager, IYKYJRemarkRepair>;
+    using Item = IQWT_YKYJ_TaxItem;
+    using Items = IQWT_YKYJ_TaxItems;
+    using Condition = IQWT_YKYJ_TaxQueryCondition;
+    static constexpr int kLoadTextEvery = 1;
+    static constexpr bool kUpdateMustTouchRow = false;
+    static constexpr bool kBatchKeysUpdate = false;
+    static ComPtr<IDBMechanism> Database();
+    static std::string IncomeMonth();
+    static TDateTime NoDate() { return MinDateTime; }
+    static void NewCondition(Manager& m, ComPtr<Condition>& out);
+    static std::int32_t LoadSql(Manager& m, Condition* condition, std::string& sql, BoundValues& values);
+    static std::int32_t MakeRecord(Manager& m, ComPtr<Item>& out, const std::string& sdxm);
+    static void ReadField(Manager& m, const std::string& name, IDBValue* value, Item* item);
+    struct LoadHold;
+    static ComPtr<INsrItems> LoadPayees();
+    static void LinkPayee(Item* item, const std::string& nsrid, INsrItems* payees);
+    static ComPtr<INsrItem> PayeeOf(Item* item);
+    static void RecordKey(Item* item, std::string& out) { item->GetKey(out); }
+    static bool RecordStatement(Manager& m, Item* item, SaveStatement& out);
+    static std::vector<std::string> DropTagKeys() { return {"FIELDFILTER"}; }
+};
+
+class TQWT_YKYJ_TaxItemManager : public ItemManagerFrame<YKYJItemFamily> {
     QWT_CLASS_NAME(TQWT_YKYJ_TaxItemManager)
+    friend class ItemManagerFrame<YKYJItemFamily>;
+    friend struct YKYJItemFamily;
 public:
     TQWT_YKYJ_TaxItemManager();
     ~TQWT_YKYJ_TaxItemManager() override;
 
     // ---- the interface, in its order --------------------------------------------------------
-    void GetColumnInfos(ComPtr<IColumnInfos>& out) override { out = ColumnInfos; }
     void GetTableName(std::string& out) override = 0;
     void GetBGTableName(std::string& out) override = 0;
-    void GetSDXM(std::string& out) override { out = SDXM; }
     void GetSDXMMC(std::string& out) override { out.clear(); }
-    bool IsInitialized() override { return Initialized; }
-    void GetPageInfo(ComPtr<IPageInfo>& out) override { out = PageInfo; }
-    void GetQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) override { out = QueryCondition; }
-    void GetAllTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) override;
-    void GetPageTaxItems(ComPtr<IQWT_YKYJ_TaxItems>& out) override;
     void GetTextByCaption(IQWT_YKYJ_TaxItem* item, const std::string& caption, std::string& out) override;
     void GetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, std::string& out) override;
     void GetTextByPropName(IQWT_YKYJ_TaxItem* item, const std::string& propName, std::string& out) override;
-    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = ErrorInfo; }
     std::int32_t GetSBCBSBRS() override;
     std::int32_t GetSBCBSBRC() override;
     Currency GetSBCBSRE() override;
     Currency GetSBCBMSSD() override;
     Currency GetSBCBKCJJCHJ() override;
     void GetNsrInfos(ComPtr<INsrItems>& out) override;
-    void SetSDXM(const std::string& value) override { SDXM = value; }
     void SetTextByCaption(IQWT_YKYJ_TaxItem* item, const std::string& caption, const std::string& text) override;
     void SetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, const std::string& text) override;
     void SetTextByPropName(IQWT_YKYJ_TaxItem* item, const std::string& propName, const std::string& text) override;
@@ -226,14 +248,9 @@ public:
                                std::int32_t& changed) override;
 
 protected:
-    // Records a caught exception: logged under "[<class>.<operation>]" with its text, and error
-    // 1000001 with the same text.
-    void Fail(const char* operation, const char* what);
     // UpdateSBCB with the month's totals read as `sums`: the select list that names SRE, KCJJCHJ,
     // MSSD and SBRC over the item's table (an item that counts more than SRE as income).
     std::int32_t UpdateSBCBFrom(const std::string& sums);
-    // "<class>.<operation>", the trace name of an operation.
-    std::string TraceName(const char* operation) const;
     // The declaration manager's current income month.
     static std::string CurrentMonth();
     // The first and last day of a "yyyyMM" month; raises for a text that is no month.
@@ -243,20 +260,10 @@ protected:
     bool NoWYID = true;      // false when the item's records carry WYID (several per payee)
     bool SBCBStale = true;   // SBCBItem must be fetched again
     ComPtr<IQWT_YKYJ_SBCBItem> SBCBItem;
-    ComPtr<IColumnInfos> ColumnInfos;
-    ComPtr<IPageInfo> PageInfo;
-    ComPtr<IQWT_YKYJ_TaxQueryCondition> QueryCondition;
-    ComPtr<IQWT_YKYJ_TaxItems> AllItems;   // from the first Init on
-    ComPtr<IQWT_YKYJ_TaxItems> PageItems;
-    ComPtr<IErrorInfo> ErrorInfo;
-    bool Initialized = false;
     std::string PeriodMonth;               // the month PeriodStart and PeriodEnd belong to
     TDateTime PeriodStart, PeriodEnd;
-    std::string NewItemTag;                // the tag every new record starts with
     TaxItemMaker ItemClass = nullptr;      // set by the item's constructor
     ComPtr<INsrItems> NsrInfos;
-    std::string SDXM;                      // the item's code, set by the item's constructor
-    std::string TempletName;               // the item's Chinese name (its import template)
 
 private:
     friend class NewItemDefaults;
@@ -305,6 +312,11 @@ public:
 
 private:
     TQWT_YKYJ_TaxItemManager& manager_;
+};
+
+// A load holds the defaults of its new records.
+struct YKYJItemFamily::LoadHold : NewItemDefaults {
+    using NewItemDefaults::NewItemDefaults;
 };
 
 }  // namespace qwt::wagetax

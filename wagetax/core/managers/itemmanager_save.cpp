@@ -22,25 +22,9 @@
 
 namespace qwt::wagetax {
 
-namespace {
-
-constexpr const char* kBadSaveTypeMsg = "设置保存数据集出错，不支持的保存类型参数[%s]！";
-
-}  // namespace
-
 std::int32_t TQWT_YKYJ_TaxItemManager::SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options,
                                                    IProgressView* progress) {
-    TraceScope trace(TraceName("SaveObjects"));
-    return RunItemOperation(Initialized, [&] { return Init(); }, progress,
-                            [&](const char* op, const char* what) { Fail(op, what); }, "SaveObjects",
-                            [&](IProgressView* view) -> std::int32_t {
-        auto db = WagetaxDatabase();
-        TransactionGuard transaction(db.get());
-        const std::int32_t result = DoSaveObjects(items, options, view);
-        if (result != 0) return result;  // the guard takes the work back
-        transaction.commit();
-        return 0;
-    });
+    return SaveObjectsFrame(items, options, progress, [](IProgressView*) { return 0; });
 }
 
 std::int32_t TQWT_YKYJ_TaxItemManager::DoSaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options,
@@ -73,29 +57,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoBeforeSaveObjects(const std::string& sa
                                                            IProgressView* progress, const std::string&) {
     TraceScope trace(TraceName("DoBeforeSaveObjects"));
     try {
-        ErrorInfo->Reset();
-        // The keys stored already, read once, so that each record's choice is a hash look-up.
-        std::unordered_set<std::string> stored;
-        if (saveType == "INSERT" && CreateSaveFilter(stored, progress) != 0) return -1;
-        const int count = items ? items->GetCount() : 0;
-        std::string key, tag;
-        // The records mostly share their tag: each distinct tag and save type is rewritten once.
-        TagRewrites<> rewrites;
-        for (int i = 0; i < count; ++i) {
-            ComPtr<IQWT_YKYJ_TaxItem> record;
-            items->GetTaxItem(i, record);
-            if (record) {
-                std::string type = saveType;
-                if (saveType == "INSERT") {
-                    record->GetKey(key);
-                    if (stored.count(key)) type = "UPDATE";
-                }
-                record->GetTag(tag);
-                record->SetTag(SaveTypeTag(rewrites, type, tag));
-            }
-            if (i % 100 == 0) progress->ProcessMessages();
-        }
-        return 0;
+        return MarkSaveTypes(saveType, items, progress, true);
     } catch (const std::exception& e) {
         Fail("DoBeforeSaveObjects", e.what());
         return -1;
@@ -118,7 +80,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::CreateSaveFilter(std::unordered_set<std::
         std::string reason;
         if (!OpenQuery(query.get(), sql, {std::int64_t{RequiredAgentId()}, CurrentMonth()}, reason)) {
             LogError("[" + TraceName("CreateSaveFilter") + "]" + reason, sql);
-            ErrorInfo->SetError(kItemMgrQueryFailed, "查询数据库信息失败！");
+            ErrorInfo->SetError(kItemMgrQueryFailed, DbFailureMessage("查询数据库信息失败！", reason));
             return -1;
         }
         std::vector<std::string> keys;
@@ -165,21 +127,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoSaveObjectsByList(IQWT_YKYJ_TaxItems* i
                                                            IProgressView* progress) {
     TraceScope trace(TraceName("DoSaveObjectsByList"));
     try {
-        auto recordOf = [](IInterface* entry) { return ComPtr<IInterface>(entry).as<IQWT_YKYJ_TaxItem>(); };
-        RecordListSave how;
-        how.statement = [&](IInterface* entry, SaveStatement& out) {
-            auto record = recordOf(entry);
-            return record && DoGetSaveSQL(out, record.get()) == 0;
-        };
-        how.tag = [&](IInterface* entry, std::string& out) { recordOf(entry)->GetTag(out); };
-        how.setTag = [&](IInterface* entry, const std::string& tag) { recordOf(entry)->SetTag(tag); };
-        how.xm = [&](IInterface* entry, std::string& out) { recordOf(entry)->GetXM(out); };
-        how.dropTagKeys = {"FIELDFILTER"};
-        std::string caption;
-        GetSDXMMC(caption);
-        auto db = WagetaxDatabase();
-        return SaveRecordList(db.get(), items, ParamOf(options, "SAVETYPE"), caption, CurrentMonth(), progress,
-                              ErrorInfo.get(), how);
+        return SaveList(items, options, progress);
     } catch (const std::exception& e) {
         Fail("DoSaveObjectsByList", e.what());
         return -1;
@@ -211,14 +159,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoDeleteObjectsBySDYF(const std::string& 
                                                              IProgressView* progress, const std::string&) {
     TraceScope trace(TraceName("DoDeleteObjectsBySDYF"));
     try {
-        std::string table, caption, itemFilter;
-        GetTableName(table);
-        GetSDXMMC(caption);
-        BoundValues itemValues;
-        if (!table.empty() && !SDXM.empty()) GetSDXMCondition(itemFilter, itemValues);
-        auto db = WagetaxDatabase();
-        return DeleteItemMonth(db.get(), table, SDXM, month, range, itemFilter, itemValues, caption, progress,
-                               ErrorInfo.get());
+        return DeleteMonth(month, range, progress);
     } catch (const std::exception& e) {
         Fail("DoDeleteObjectsBySDYF", e.what());
         return -1;
@@ -234,33 +175,10 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCB() {
 std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
     TraceScope trace(TraceName("UpdateSBCB"));
     try {
-        std::string table;
-        GetTableName(table);
-        std::string itemFilter;
-        BoundValues itemValues;
-        GetSDXMCondition(itemFilter, itemValues);
         const std::string month = CurrentMonth();
-        BoundValues values{std::int64_t{RequiredAgentId()}, month};
-        values.insert(values.end(), itemValues.begin(), itemValues.end());
-
-        auto db = WagetaxDatabase();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string reason;
-        // The payees are counted in the same pass over the month's rows as the sums.
-        const std::string sumSql = "select " + sums + ", count(distinct NSRID) SBRS from " + table +
-                                   " WHERE KJYWRID = ? and SDYF = ? " + itemFilter;
-        if (!OpenQuery(query.get(), sumSql, values, reason)) {
-            LogError("TQWT_YKYJ_TaxItemManager.UpdateSBCB报错：" + sumSql, reason);
-            ErrorInfo->SetError(1, "数据查询出错。");
-            return -1;
-        }
         Currency sre, kcjjchj, mssd;
         std::int32_t sbrc = 0, sbrs = 0;
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        const bool any = row && !query->Eof();
-        if (any) {
+        const std::int32_t read = ReadMonthTotals(sums, month, [&](IDBRecord* row) {
             ComPtr<IDBValue> v;
             row->GetValueByName("SRE", v);
             sre = StoredAmount(v.get());
@@ -272,8 +190,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
             sbrc = v ? v->AsInteger() : 0;
             row->GetValueByName("SBRS", v);
             sbrs = v ? v->AsInteger() : 0;
-        }
-        query->Close();
+        });
+        if (read != 0) return -1;
 
         ComPtr<IInterface> instance;
         GetYKYJSBCBManager(instance);
@@ -307,25 +225,9 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
 
 std::int32_t TQWT_YKYJ_TaxItemManager::SaveStatementOfRecord(const SaveStatement& statement,
                                                              const std::string& saveType) {
-    if (statement.empty()) {
-        ErrorInfo->SetError(kItemMgrBadSaveType, Format(kBadSaveTypeMsg, saveType));
-        return -1;
-    }
-    auto db = WagetaxDatabase();
-    TransactionGuard transaction(db.get());
-    ComPtr<IDBCommand> command;
-    db->NewCommand(0, command);
-    if (!command) throw std::runtime_error("创建数据库命令接口失败");
-    std::string reason;
-    if (!ExecCommand(command.get(), statement.sql, statement.values, reason)) {
-        ErrorInfo->SetError(1, "数据保存出错。");
-        LogError(std::string(ClassName()) + ".SaveObject报错：" + statement.sql, reason);
-        return -1;
-    }
-    if (UpdateSBCB() != 0) return -1;
-    transaction.commit();
-    SBCBStale = true;
-    return 0;
+    const std::int32_t result = SaveStatementFrame(statement, saveType, [] { return 0; });
+    if (result == 0) SBCBStale = true;
+    return result;
 }
 
 }  // namespace qwt::wagetax

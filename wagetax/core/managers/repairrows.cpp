@@ -14,7 +14,7 @@ std::int32_t RepairRows(const std::string& table, const std::string& set, const 
     std::string reason;
     auto fail = [&] {
         LogError("[" + logTag + "]" + reason);
-        if (error) error->SetError(1, kRepairDbFailure);
+        if (error) error->SetError(1, DbFailureMessage(kRepairDbFailure, reason));
         changed = 0;
         return -1;
     };

@@ -28,6 +28,7 @@
 #include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/schema.h"
 #include "nonres/core/tests/support/fjmmapping.h"
+#include "nonres/core/tests/support/wagemanager.h"
 #include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "wagetax/core/bench/benchtime.h"
 #include "wagetax/core/tests/support/wtenv.h"
@@ -47,50 +48,19 @@ constexpr const char* kColumns = "KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, 
 
 BoundValue money2(Currency v) { return v.round2(RoundMode::HalfUp).toDouble(); }
 
-std::string textOf(IQWT_FJM_TaxItem* r, void (IQWT_FJM_TaxItem::*get)(std::string&)) {
-    std::string out;
-    (r->*get)(out);
-    return out;
-}
-
 ComPtr<IQWT_FJM_TaxItem> newWage() {
     auto r = makeCom<TQWT_FJM_TaxItemWJRZCGZXJ>();
     return ComPtr<IQWT_FJM_TaxItem>(static_cast<IQWT_FJM_TaxItem*>(r.get()));
 }
 
-class BenchWageManager : public TQWT_FJM_TaxItemManager {
-    QWT_CLASS_NAME(BenchWageManager)
-public:
-    BenchWageManager() {
-        ItemClass = &newWage;
-        SDXM = "0102";
-        TempletName = "外籍人正常工资薪金";
-        CheckRepeatNsr = true;
-    }
-    void GetTableName(std::string& out) override { out = kLabourTable; }
-    void GetBGTableName(std::string& out) override { out = kLabourBackupTable; }
-    void GetSDXMMC(std::string& out) override { out = "外籍人正常工资薪金"; }
-    std::int32_t DoInitColumnInfos() override {
-        ColumnInfos->Clear();
-        for (auto [caption, prop, type] : {std::tuple{"姓名", "XM", 0}, std::tuple{"证件类型", "ZZLX", 0},
-                                           std::tuple{"证件号码", "ZZHM", 0}, std::tuple{"收入额", "SRE", 2},
-                                           std::tuple{"免税所得", "MSSD", 2}, std::tuple{"备注", "BZ", 0}}) {
-            ComPtr<IColumnInfo> column, self;
-            NewColumnInfo(column);
-            column->Setup(caption, true, false, false, true, true, type, prop, prop, 0, "", 0, false, 90, true, "", self);
-            ColumnInfos->Add(column.get());
-        }
-        return 0;
-    }
-    void GetInsertSQL(IQWT_FJM_TaxItem* r, SaveStatement& out) override {
-        out.sql = std::string("INSERT INTO ") + kLabourTable + " (" + kColumns + ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)";
-        out.values = {std::int64_t{r->GetKJYWRID()}, textOf(r, &IQWT_FJM_TaxItem::GetNSRID), dateToStr(r->GetQSRQ()),
-                      dateToStr(r->GetZZRQ()), textOf(r, &IQWT_FJM_TaxItem::GetSDYF), textOf(r, &IQWT_FJM_TaxItem::GetSDXM),
-                      textOf(r, &IQWT_FJM_TaxItem::GetKJYF), std::int64_t{r->GetSJLY()}, money2(r->GetSRE()),
-                      money2(r->GetMSSD()), money2(r->GetYBTSE()), textOf(r, &IQWT_FJM_TaxItem::GetBZ),
-                      textOf(r, &IQWT_FJM_TaxItem::GetWYID)};
-    }
-};
+ComPtr<StandInWageManager> newBenchManager() {
+    return makeCom<StandInWageManager>(&newWage, std::vector<StandInColumn>{{"姓名", "XM", 0, false},
+                                                                           {"证件类型", "ZZLX", 0, false},
+                                                                           {"证件号码", "ZZHM", 0, false},
+                                                                           {"收入额", "SRE", 2, false},
+                                                                           {"免税所得", "MSSD", 2, false},
+                                                                           {"备注", "BZ", 0, false}});
+}
 
 std::string number(int i) {
     char text[32];
@@ -151,7 +121,7 @@ void plainInsert(IDBMechanism* db, int rows) {
 
 double g_importMs = 0, g_saveMs = 0;
 
-void importAndSave(BenchWageManager* manager, const std::string& file, IExcelColumnInfoItems* mapping, int expected) {
+void importAndSave(StandInWageManager* manager, const std::string& file, IExcelColumnInfoItems* mapping, int expected) {
     const auto start = Clock::now();
     ComPtr<IQWT_FJM_TaxItems> items, failed;
     manager->NewTaxItems(items);
@@ -198,7 +168,7 @@ int main(int argc, char** argv) {
         auto db = env.db();
         EnsureNonresSchema(db.get());
         clearMonth(db.get());
-        auto manager = makeCom<BenchWageManager>();
+        auto manager = newBenchManager();
         if (manager->Init() != 0) fail("manager init failed");
         const auto mapping = NewMapping({{"XM", "姓名", "*姓名"},
                                          {"ZZLX", "证件类型", "*证件类型"},

@@ -538,7 +538,7 @@ TEST_F(BonusManagerTest, AnAnnuitySavedAloneRunsItsOwnStatementInATransaction) {
     const int saves = sbcb_->saves;
     r->SetSRE(money("900"));
     EXPECT_EQ(SaveAlone(*manager, r.get(), "SAVETYPE=UPDATE;"), -1);
-    EXPECT_EQ(error(manager.get()), std::make_pair(1, std::string("数据保存出错。")));
+    EXPECT_EQ(error(manager.get()), std::make_pair(1, std::string("数据保存出错。原因：拒绝写入")));
     EXPECT_EQ(sbcb_->saves, saves);
     EXPECT_EQ(stored("QWT_YKYJ_NJLQMXB", "P1")["SRE"], "800");
     exec("DROP TRIGGER annuity_refuse");

@@ -300,7 +300,7 @@ TEST_F(FeeManagerTest, SavingRefusesRecordsOfAnotherItemAndSaveTypesItDoesNotKno
     exec("CREATE TRIGGER fee_refuse BEFORE INSERT ON QWT_YKYJ_FGZXJB BEGIN SELECT RAISE(ABORT, 'no'); END");
     EXPECT_EQ(SaveAlone(*royalty, r.get(), "SAVETYPE=INSERT;"), -1);
     exec("DROP TRIGGER fee_refuse");
-    EXPECT_EQ(errorOf(*royalty), std::make_pair(1, std::string("数据保存出错。")));
+    EXPECT_EQ(errorOf(*royalty), std::make_pair(1, std::string("数据保存出错。原因：no")));
     EXPECT_EQ(sbcb_->saves, 0);
 }
 

@@ -417,7 +417,7 @@ TEST_P(OtherManagerTest, AFailedSaveLeavesTheDatabaseAsItWas) {
     auto refused = filled("P1");
     const int savesBefore = sbcb_->saves;
     EXPECT_EQ(save(refused.get(), "INSERT"), -1);
-    EXPECT_EQ(otherError(), std::make_pair(1, std::string("数据保存出错。")));
+    EXPECT_EQ(otherError(), std::make_pair(1, std::string("数据保存出错。原因：refused")));
     EXPECT_EQ(sbcb_->saves, savesBefore);
 
     // The sub-table cannot be written: the record's row goes back with it.

@@ -138,7 +138,8 @@ TEST_F(RepairTest, AFailedRepairChangesNothingAndSaysWhy) {
     labour->GetErrorInfo(error);
     std::string msg;
     error->GetErrorMsg(msg);
-    EXPECT_EQ(msg, "执行数据库操作失败，请联系主管税务机关。");
+    // The common text, then the database's own reason.
+    EXPECT_EQ(msg, "执行数据库操作失败，请联系主管税务机关。原因：refused");
     EXPECT_EQ(stored(row("QWT_YKYJ_FGZXJB", "P1"), "ZYKCDJZE"), money("10"));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The typed binding of the category configuration document: Root > RepType > RepCategory >
+// The typed binding of an income family's category configuration document: Root > RepType > RepCategory >
 // Report. Each collection node counts and indexes only its children of its item tag (others are
 // not items); attributes read as the document holds them, TYPE as a whole number. The binding
 // holds no business logic; the category manager walks it by counts and indexes.
@@ -9,7 +9,7 @@
 
 #include <pugixml.hpp>
 
-namespace qwt::nonres {
+namespace qwt {
 
 // A node of the document; the document outlives every node taken from it.
 class TXMLNode {
@@ -106,4 +106,4 @@ CategoryConfigDocument LoadRoot(const std::string& fileName);
 // The same from the document's text.
 CategoryConfigDocument LoadRootText(const std::string& xml);
 
-}  // namespace qwt::nonres
+}  // namespace qwt

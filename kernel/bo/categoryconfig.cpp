@@ -1,11 +1,11 @@
-#include "nonres/core/category/category_config.h"
+#include "kernel/bo/categoryconfig.h"
 
 #include <stdexcept>
 
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 
-namespace qwt::nonres {
+namespace qwt {
 
 void TXMLNode::setText(const char* name, const std::string& value) {
     pugi::xml_attribute a = node_.attribute(name);
@@ -34,4 +34,4 @@ CategoryConfigDocument LoadRootText(const std::string& xml) {
 
 CategoryConfigDocument LoadRoot(const std::string& fileName) { return LoadRootText(LoadFileToString(fileName)); }
 
-}  // namespace qwt::nonres
+}  // namespace qwt
