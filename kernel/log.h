@@ -41,13 +41,29 @@ void LogErrorFmt(std::string_view fmt, const A&... args) {
 // Traces entry on construction and exit on destruction.
 class TraceScope {
 public:
-    explicit TraceScope(std::string name) : name_(std::move(name)) { TraceEnter(name_); }
-    ~TraceScope() { TraceExit(name_); }
+    // The name is copied only when the logger traces: a scope inside a loop over many rows then
+    // costs one look at the logger, not a text made and freed.
+    explicit TraceScope(const char* name) {
+        entered_ = IsLogEnabled();
+        if (!entered_) return;
+        name_ = name;
+        TraceEnter(name_);
+    }
+    explicit TraceScope(std::string name) {
+        entered_ = IsLogEnabled();
+        if (!entered_) return;
+        name_ = std::move(name);
+        TraceEnter(name_);
+    }
+    ~TraceScope() {
+        if (entered_) TraceExit(name_);
+    }
     TraceScope(const TraceScope&) = delete;
     TraceScope& operator=(const TraceScope&) = delete;
 
 private:
     std::string name_;
+    bool entered_ = false;
 };
 
 }  // namespace qwt
