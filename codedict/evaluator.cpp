@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <stdexcept>
 #include <utility>
 
 #include "kernel/rtl/text.h"
@@ -392,11 +394,14 @@ std::string TCalcExpr::nextToken() {
     return token;
 }
 
-std::string CalcFormula(std::string_view text) {
-    if (IsDecimalText(text)) return std::string(text);
+namespace {
+
+// The two-stack evaluation over a source of tokens (nextToken(), exhausted()), as TCalcExpr cuts
+// them.
+template <class Source>
+std::string evaluateTokens(Source& expr) {
     TCalcStack operators, operands;
     operators.push("#");
-    TCalcExpr expr(text);
     // One token of look-ahead for a minus sign in front of a number.
     std::string token;
     bool atEnd = false;
@@ -474,6 +479,137 @@ std::string CalcFormula(std::string_view text) {
         }
     }
     return operands.peek();
+}
+
+// The tokens of a compiled formula with each variable's value tokens in its place.
+class CompiledSource {
+public:
+    CompiledSource(const std::vector<std::string>* tokens, const std::vector<int>* variables,
+                   const std::vector<std::vector<std::string>>& values)
+        : tokens_(tokens), variables_(variables), values_(values) {}
+
+    std::string nextToken() {
+        for (;;) {
+            if (inValue_) {
+                const auto& value = values_[static_cast<std::size_t>(variable_)];
+                if (valueAt_ < value.size()) return value[valueAt_++];
+                inValue_ = false;
+            }
+            if (at_ >= tokens_->size()) {
+                exhausted_ = true;
+                return {};
+            }
+            const std::size_t k = at_++;
+            if ((*variables_)[k] < 0) return (*tokens_)[k];
+            inValue_ = true;
+            variable_ = (*variables_)[k];
+            valueAt_ = 0;
+        }
+    }
+    bool exhausted() const { return exhausted_; }
+
+private:
+    const std::vector<std::string>* tokens_;
+    const std::vector<int>* variables_;
+    const std::vector<std::vector<std::string>>& values_;
+    std::size_t at_ = 0;
+    bool inValue_ = false;
+    int variable_ = -1;
+    std::size_t valueAt_ = 0;
+    bool exhausted_ = false;
+};
+
+// The tokens of a text alone, without the end mark.
+std::vector<std::string> tokensOf(std::string_view text) {
+    std::vector<std::string> out;
+    TCalcExpr expr(text);
+    for (std::string t = expr.nextToken(); !expr.exhausted(); t = expr.nextToken()) out.push_back(std::move(t));
+    if (!out.empty() && out.back() == "#") out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+std::string CalcFormula(std::string_view text) {
+    if (IsDecimalText(text)) return std::string(text);
+    TCalcExpr expr(text);
+    return evaluateTokens(expr);
+}
+
+bool TCompiledFormula::isPlainValue(std::string_view value) {
+    std::size_t i = value.size() > 0 && value[0] == '-' ? 1 : 0;
+    bool digit = false, point = false;
+    for (; i < value.size(); ++i) {
+        if (value[i] >= '0' && value[i] <= '9') {
+            digit = true;
+        } else if (value[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+std::shared_ptr<const TCompiledFormula> TCompiledFormula::compile(std::string_view text,
+                                                                  const std::vector<std::string>& names) {
+    // Each name becomes a mark of its own, a control character no formula holds.
+    if (names.empty() || names.size() > 8) return nullptr;
+    for (char c : text)
+        if (c >= 1 && c <= 8) return nullptr;
+    std::string marked(text);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (names[k].empty()) return nullptr;
+        marked = replaceAllText(marked, names[k], std::string(1, static_cast<char>(1 + k)));
+    }
+    auto isMark = [](char c) { return c >= 1 && c <= 8; };
+    // No value may run into a neighbour: the cutter joins digits and points across blanks.
+    bool anyMark = false, onlyNumberChars = true;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        const char c = marked[i];
+        if (!isMark(c)) {
+            if (!(isDigitOrPoint(c) || c == '+' || c == '-' || c == 'e' || c == 'E' ||
+                  std::isspace(static_cast<unsigned char>(c))))
+                onlyNumberChars = false;
+            continue;
+        }
+        anyMark = true;
+        std::size_t left = i;
+        while (left > 0 && marked[left - 1] == ' ') --left;
+        if (left > 0 && (isDigitOrPoint(marked[left - 1]) || isMark(marked[left - 1]))) return nullptr;
+        std::size_t right = i + 1;
+        while (right < marked.size() && marked[right] == ' ') ++right;
+        if (right < marked.size() && (isDigitOrPoint(marked[right]) || isMark(marked[right]))) return nullptr;
+    }
+    // A text that may read as a number once its values are in is given back whole by CalcFormula.
+    if (!anyMark || onlyNumberChars) return nullptr;
+    auto compiled = std::make_shared<TCompiledFormula>();
+    compiled->names_ = names.size();
+    TCalcExpr expr(marked);
+    for (std::string t = expr.nextToken(); !expr.exhausted(); t = expr.nextToken()) {
+        if (t.size() == 1 && isMark(t[0])) {
+            compiled->texts_.emplace_back();
+            compiled->variables_.push_back(t[0] - 1);
+            continue;
+        }
+        for (char c : t)
+            if (isMark(c)) return nullptr;
+        compiled->texts_.push_back(std::move(t));
+        compiled->variables_.push_back(-1);
+    }
+    return compiled;
+}
+
+std::string TCompiledFormula::evaluate(const std::vector<std::string_view>& values) const {
+    if (values.size() != names_) throw std::invalid_argument("TCompiledFormula: wrong number of values");
+    std::vector<std::vector<std::string>> valueTokens;
+    valueTokens.reserve(values.size());
+    for (std::string_view v : values) {
+        if (!isPlainValue(v)) throw std::invalid_argument("TCompiledFormula: not a plain value");
+        valueTokens.push_back(tokensOf(v));
+    }
+    CompiledSource source(&texts_, &variables_, valueTokens);
+    return evaluateTokens(source);
 }
 
 std::optional<Currency> DecimalTextToCurrency(std::string_view text) {

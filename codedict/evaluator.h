@@ -13,6 +13,7 @@
 // A malformed number or expression raises EvalError (Conversion); a division by zero or a value
 // beyond the range of the platform's floating values raises EvalError (Arithmetic).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,8 @@ private:
 // A stack of texts: peek and pop of an empty stack give empty text.
 class TCalcStack {
 public:
+    // Room for the depth of any formula of the file, so that pushing does not move the texts.
+    TCalcStack() { items_.reserve(16); }
     void push(std::string text) { items_.push_back(std::move(text)); }
     const std::string& peek() const { return items_.empty() ? empty_ : items_.back(); }
     std::string pop();
@@ -63,6 +66,29 @@ private:
 // Evaluates a formula text; a text that is a decimal number as a whole comes back unchanged.
 // Empty when the expression leaves no operand. Raises EvalError.
 std::string CalcFormula(std::string_view text);
+
+// A formula text with named variables, cut into tokens once. Computing it with plain decimal
+// values gives what CalcFormula gives for the text with each name replaced by its value
+// (replaceAllText, in the order of the names): a formula of the dictionary is then not replaced,
+// lower-cased and cut again for every amount. Only texts for which that holds whatever the values
+// are kept: compile() answers null for a text with a variable beside a digit, a point or another
+// variable (the value would run into its neighbour) and for one that may be a number as a whole;
+// those go through CalcFormula.
+class TCompiledFormula {
+public:
+    static std::shared_ptr<const TCompiledFormula> compile(std::string_view text, const std::vector<std::string>& names);
+    // Whether a value may go into a compiled formula: digits with at most one point, a minus in
+    // front allowed, nothing else.
+    static bool isPlainValue(std::string_view value);
+    // The result for the values, one per name in the names' order, each a plain value. Raises
+    // EvalError as CalcFormula does.
+    std::string evaluate(const std::vector<std::string_view>& values) const;
+
+private:
+    std::vector<std::string> texts_;  // the tokens; empty where a variable stands
+    std::vector<int> variables_;      // per token the name's index, or -1 for a token of the text
+    std::size_t names_ = 0;
+};
 
 // Decimal text as money: [sign] digits [. digits] [e [sign] digits], blanks around allowed;
 // rounded half away from zero to four places. nullopt when not a number or out of range.

@@ -241,6 +241,8 @@ std::int32_t TJSGSCodeDict::LoadFormulaText(const std::string& xml) {
         f.kceIsFormula = isFormulaText(f.jsgs_kce);
         f.slIsFormula = isFormulaText(f.jsgs_sl);
         f.sskcsIsFormula = isFormulaText(f.jsgs_sskcs);
+        f.lowValue = DecimalTextToCurrency(f.low);
+        if (!sameText(f.max, "max")) f.maxValue = DecimalTextToCurrency(f.max);
         return f;
     };
     std::vector<TTaxType> items;
@@ -375,21 +377,15 @@ std::int32_t TJSGSCodeDict::GetSeSlSskcs(const std::string& itemCode, Currency& 
             return -1;
         }
 
-        std::string selection = item->caseText;
-        if (findText(selection, "qzd") != std::string::npos) selection = replaceAllText(selection, "qzd", item->qzd);
-        selection = replaceAllText(selection, "jsje", amountText);
         userParams_.clear();
-        if (!params.empty()) {
-            if (!parseUserParams(params)) {
-                errorInfo()->SetError(kErrUserParams, "用户参数不合格式");
-                return -1;
-            }
-            selection = substituteParams(selection);
+        if (!params.empty() && !parseUserParams(params)) {
+            errorInfo()->SetError(kErrUserParams, "用户参数不合格式");
+            return -1;
         }
 
         Currency v;
         try {
-            const std::string value = CalcFormula(selection);
+            const std::string value = calcWithVariables(item->caseText, amountText, item->qzd, true);
             auto parsed = DecimalTextToCurrency(value);
             if (!parsed) {
                 // A number beyond the money range: too large, or far below every bracket.
@@ -417,8 +413,8 @@ std::int32_t TJSGSCodeDict::GetSeSlSskcs(const std::string& itemCode, Currency& 
 
         const TTaxFormula* chosen = nullptr;
         for (const TTaxFormula& f : item->formulas) {
-            if (!(v > numberOrRaise(f.low))) continue;
-            if (!sameText(f.max, "max") && !(v <= numberOrRaise(f.max))) continue;
+            if (!(v > (f.lowValue ? *f.lowValue : numberOrRaise(f.low)))) continue;
+            if (!sameText(f.max, "max") && !(v <= (f.maxValue ? *f.maxValue : numberOrRaise(f.max)))) continue;
             if (first6(f.qsrq) <= month && month <= first6(f.zzrq)) {
                 chosen = &f;
                 break;
@@ -432,6 +428,12 @@ std::int32_t TJSGSCodeDict::GetSeSlSskcs(const std::string& itemCode, Currency& 
         auto variables = [&](const std::string& text) {
             return replaceAllText(replaceAllText(text, "jsje", amountText), "qzd", item->qzd);
         };
+        auto money = [&](const std::string& text) {
+            const std::string value = calcWithVariables(text, amountText, item->qzd, false);
+            auto m = DecimalTextToCurrency(value);
+            if (!m) throw EvalError(EvalError::Kind::Conversion, "'" + value + "' is not a valid floating point value");
+            return *m;
+        };
         try {
             const std::string rateText = trim(chosen->slIsFormula ? CalcFormula(variables(chosen->jsgs_sl))
                                                                   : chosen->jsgs_sl);
@@ -444,7 +446,7 @@ std::int32_t TJSGSCodeDict::GetSeSlSskcs(const std::string& itemCode, Currency& 
             }
             quickDeduction = chosen->sskcsIsFormula ? evalMoney(variables(chosen->jsgs_sskcs))
                                                     : numberOrRaise(trim(chosen->jsgs_sskcs));
-            tax = evalMoney(substituteParams(variables(chosen->jsgs)));
+            tax = money(chosen->jsgs);
         } catch (const EvalError&) {
             errorInfo()->SetError(kErrCalc, "计算出现错误，检查输入合法性");
             return -1;
@@ -454,6 +456,28 @@ std::int32_t TJSGSCodeDict::GetSeSlSskcs(const std::string& itemCode, Currency& 
         recordException("[TJSGSCodeDict.GetSeSlSskcs]", e.what());
         return -1;
     }
+}
+
+std::string TJSGSCodeDict::calcWithVariables(const std::string& text, const std::string& amount,
+                                             const std::string& qzd, bool qzdFirst) {
+    if (userParams_.empty() && TCompiledFormula::isPlainValue(amount) && TCompiledFormula::isPlainValue(qzd)) {
+        std::shared_ptr<const TCompiledFormula> compiled;
+        {
+            std::lock_guard<std::mutex> lock(compiledLock_);
+            auto found = compiled_.find(text);
+            if (found == compiled_.end()) {
+                // Texts come from the formula file: a few dozen. A file changing under a running
+                // program could add more; past a bound the cache starts again.
+                if (compiled_.size() >= 512) compiled_.clear();
+                found = compiled_.emplace(text, TCompiledFormula::compile(text, {"jsje", "qzd"})).first;
+            }
+            compiled = found->second;
+        }
+        if (compiled) return compiled->evaluate({amount, qzd});
+    }
+    std::string replaced = qzdFirst ? replaceAllText(replaceAllText(text, "qzd", qzd), "jsje", amount)
+                                    : replaceAllText(replaceAllText(text, "jsje", amount), "qzd", qzd);
+    return CalcFormula(substituteParams(std::move(replaced)));
 }
 
 Currency TJSGSCodeDict::GetItemTaxRate(const std::string& itemCode, const std::string& month) {

@@ -2,10 +2,15 @@
 // The tax-formula dictionary "计算公式" (type id "1002"): three built-in rate tables and the
 // per-item formula brackets of the enciphered file "JSGSConfig.dat", computed by the evaluator.
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "codedict/dictbase.h"
+#include "codedict/evaluator.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/dictformula.h"
 
@@ -22,6 +27,7 @@ struct TTaxFormula {
     std::string jsgs_kce;           // deduction formula (kept only)
     std::string jsgs_sl;            // rate, a number or a formula
     std::string jsgs_sskcs;         // quick deduction, a number or a formula
+    std::optional<Currency> lowValue, maxValue;  // the bounds as numbers, when they are numbers
     bool kceIsFormula = false;
     bool slIsFormula = false;
     bool sskcsIsFormula = false;
@@ -92,6 +98,12 @@ private:
     std::string substituteParams(std::string text) const;
     bool accumulateJCFY(const std::string& month, Currency& amount, const std::string& params);
     const TTaxType* findItem(const std::string& itemCode) const;
+    // What CalcFormula gives for the text with "jsje" and "qzd" (and the user's parameters)
+    // replaced: through the text's compiled form when it has one and the values are plain
+    // numbers without user parameters, otherwise by replacing them in the text in the order
+    // given.
+    std::string calcWithVariables(const std::string& text, const std::string& amount, const std::string& qzd,
+                                  bool qzdFirst);
 
     TJSGSNeighbours neighbours_;
     std::vector<TTaxType> items_;
@@ -100,6 +112,9 @@ private:
     std::string cacheMonth_;
     std::string cacheParams_;
     Currency cacheAmount_;
+    // The formula texts cut into tokens once, by text; null for a text that has no compiled form.
+    std::mutex compiledLock_;
+    std::unordered_map<std::string, std::shared_ptr<const TCompiledFormula>> compiled_;
 };
 
 }  // namespace qwt

@@ -41,9 +41,19 @@ void LogErrorFmt(std::string_view fmt, const A&... args) {
 // Traces entry on construction and exit on destruction.
 class TraceScope {
 public:
-    explicit TraceScope(std::string name) : name_(std::move(name)), entered_(true) { TraceEnter(name_); }
-    // "<owner>.<operation>", its text made only while the log is on: for the steps a loop runs
-    // once a row, where building the name is most of the cost when nobody reads it.
+    // The name is made only when the logger traces: a scope inside a loop over many rows then
+    // costs one look at the logger, not a text made and freed.
+    explicit TraceScope(const char* name) : entered_(IsLogEnabled()) {
+        if (!entered_) return;
+        name_ = name;
+        TraceEnter(name_);
+    }
+    explicit TraceScope(std::string name) : entered_(IsLogEnabled()) {
+        if (!entered_) return;
+        name_ = std::move(name);
+        TraceEnter(name_);
+    }
+    // "<owner>.<operation>", for the steps a loop runs once a row.
     TraceScope(const char* owner, const char* operation) : entered_(IsLogEnabled()) {
         if (!entered_) return;
         name_.append(owner).append(".").append(operation);
@@ -57,7 +67,7 @@ public:
 
 private:
     std::string name_;
-    bool entered_;
+    bool entered_ = false;
 };
 
 }  // namespace qwt

@@ -5,7 +5,8 @@
 // of the machine weighs on all; the figures are medians. Ends with
 // "RESULT startup_host_ratio <host / bare> x" and "RESULT startup_startgate_ratio ... x".
 //
-// Usage: bench_startup [--samples N] [PROGRAM_FOLDER]   (default 5 samples of the build's app/)
+// Usage: bench_startup [--samples N] [--display FIRST] [PROGRAM_FOLDER]   (default 5 samples of the build's
+// app/, on the first free display from :40 or from FIRST)
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -109,9 +110,9 @@ struct XServer {
     }
 };
 
-// Xvfb on the first free display from kFirstDisplay up, connected, watching the root's children.
-void startServer(XServer& x, const std::string& logFolder) {
-    int n = kFirstDisplay;
+// Xvfb on the first free display from `firstDisplay` (kFirstDisplay unless given) up, connected, watching the root's children.
+void startServer(XServer& x, const std::string& logFolder, int firstDisplay) {
+    int n = firstDisplay;
     while (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
         ++n;
     x.display = ":" + std::to_string(n);
@@ -174,15 +175,18 @@ struct Target {
 
 int main(int argc, char** argv) {
     int samples = 5;
+    int firstDisplay = kFirstDisplay;
     std::string app = QWT_APP_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--samples" && i + 1 < argc)
             samples = std::atoi(argv[++i]);
+        else if (arg == "--display" && i + 1 < argc)
+            firstDisplay = std::atoi(argv[++i]);
         else
             app = arg;
-        if (samples < 1) {
-            std::fprintf(stderr, "usage: %s [--samples N] [PROGRAM_FOLDER]\n", argv[0]);
+        if (samples < 1 || firstDisplay < 1) {
+            std::fprintf(stderr, "usage: %s [--samples N] [--display FIRST] [PROGRAM_FOLDER]\n", argv[0]);
             return 2;
         }
     }
@@ -197,7 +201,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     {
         XServer x;
-        startServer(x, root);
+        startServer(x, root, firstDisplay);
         for (int k = 0; k < samples && ok; ++k) {
             for (std::size_t t = 0; t < targets.size() && ok; ++t) {
                 Target& target = targets[(t + static_cast<std::size_t>(k)) % targets.size()];

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "codedict/evaluator.h"
+#include "kernel/rtl/text.h"
 
 namespace qwt {
 namespace {
@@ -80,6 +82,49 @@ TEST(Evaluator, TokensFollowTheCuttingRules) {
     std::vector<std::string> got;
     for (std::string t = e.nextToken(); !e.exhausted(); t = e.nextToken()) got.push_back(t);
     EXPECT_EQ(got, (std::vector<std::string>{"12.5", ">=", "max(", "a", "-", "3", "#"}));
+}
+
+// A compiled formula gives what the text with its variables replaced gives, for every value; texts
+// where a value could run into a neighbour, or that could read as a number, are not compiled.
+TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
+    const std::vector<std::string> names{"jsje", "qzd"};
+    const char* const texts[] = {
+        "max(0-max(qzd-jsje,0-jsje*0.8),0)*0.3-2000", "max(0-max(QZD-JSJE,0-Jsje*0.8),0)",
+        "jsje*0.8*0.14", "(jsje-qzd)*0.2", "jsje / 3", "(jsje>10000):0.2", "max( jsje , qzd )",
+        "2*-jsje", "(jsje--qzd)", "jsje*(1-0.2", "jsje)"};
+    const char* const values[][2] = {{"0", "800"}, {"3000", "800"}, {"20000.5", "800"}, {"-100", "800"},
+                                     {"123456789.01", "0"}, {"800", "-5.5"}, {"0.01", "100"}};
+    for (const char* text : texts) {
+        const auto compiled = TCompiledFormula::compile(text, names);
+        ASSERT_TRUE(compiled) << text;
+        for (const auto& v : values) {
+            const std::string replaced = replaceAllText(replaceAllText(text, "jsje", v[0]), "qzd", v[1]);
+            std::string expected, got;
+            bool expectedThrew = false, gotThrew = false;
+            try {
+                expected = CalcFormula(replaced);
+            } catch (const EvalError&) {
+                expectedThrew = true;
+            }
+            try {
+                got = compiled->evaluate({v[0], v[1]});
+            } catch (const EvalError&) {
+                gotThrew = true;
+            }
+            EXPECT_EQ(gotThrew, expectedThrew) << text << " with " << v[0] << ", " << v[1];
+            EXPECT_EQ(got, expected) << text << " with " << v[0] << ", " << v[1];
+        }
+    }
+    // A value beside a digit or a point (across blanks too) or another value, no variable at all,
+    // or a text that may read as a number once the values are in: left to CalcFormula.
+    for (const char* text : {"jsje5", "5 jsje", "jsje.5", "jsjeqzd", "jsje qzd", "100*2", "jsje", "-jsje", "1e5+jsje",
+                             " jsje\n"})
+        EXPECT_FALSE(TCompiledFormula::compile(text, names)) << text;
+    // Only plain numbers go in.
+    for (const char* value : {"12", "-12.5", "0.01", "7."})
+        EXPECT_TRUE(TCompiledFormula::isPlainValue(value)) << value;
+    for (const char* value : {"", "-", "1e5", "1.2.3", "+5", " 5", "abc", "--1"})
+        EXPECT_FALSE(TCompiledFormula::isPlainValue(value)) << value;
 }
 
 TEST(Evaluator, DecimalTextToCurrencyRoundsHalfAwayFromZero) {

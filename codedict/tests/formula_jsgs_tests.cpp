@@ -268,6 +268,30 @@ TEST_F(Jsgs, UserParametersReplaceTheirNamesLongestFirst) {
     }
 }
 
+// The formulas cut into tokens once serve every amount, but a formula is never taken for another:
+// not for another item's text, not with other parameters, not after the file changed the text.
+TEST_F(Jsgs, AFormulaCutOnceIsNeverReusedForAnotherTextOrOtherParameters) {
+    load();
+    // Two items, the same amount, different texts; each amount its own result.
+    EXPECT_EQ(calc("0500", "10000").tax, money("1120"));   // 10000*0.8*0.14
+    EXPECT_EQ(calc("0600", "10000").tax, money("1000"));   // 10000*0.1
+    EXPECT_EQ(calc("0500", "20000").tax, money("2240"));
+    EXPECT_EQ(calc("0401", "3000").tax, money("440"));     // (3000-800)*0.2
+    EXPECT_EQ(calc("0401", "30000").tax, money("5200"));   // 30000*0.8*0.3-2000
+    // The same text with parameters, then with others, then without: each with its own.
+    EXPECT_EQ(calc("0999", "20000", "202003", "kcx,1000/kc,50/").tax, money("3750"));
+    EXPECT_EQ(calc("0999", "20000", "202003", "kcx,2000/kc,0/").tax, money("3600"));
+    EXPECT_EQ(calc("0999", "20000", "202003", "kcx,1000/kc,50/").tax, money("3750"));
+    EXPECT_EQ(calc("0999", "20000").rc, -1);  // "kcx" left in the text: not a number
+    // The file changes a text and the threshold: the new ones count.
+    std::string changed = kFormulas;
+    changed = replaceAll(changed, "<jsgs>jsje*0.8*0.14</jsgs>", "<jsgs>jsje*0.5</jsgs>");
+    changed = replaceAll(changed, "<qzd>800</qzd>", "<qzd>1000</qzd>");
+    ASSERT_EQ(dict->LoadFormulaText(changed), 0);
+    EXPECT_EQ(calc("0500", "10000").tax, money("5000"));
+    EXPECT_EQ(calc("0401", "3000").tax, money("400"));     // (3000-1000)*0.2
+}
+
 TEST_F(Jsgs, FailuresCarryTheirCodes) {
     struct Case {
         const char* item;

@@ -44,33 +44,50 @@ public:
         std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         guardedVoid([&] { out = lastError_; });
     }
+    // A statement's parameters are its own: binding takes the statement's lock, not the
+    // connection's, which a row of many values would otherwise take once per value (a tenth of
+    // a bulk insert's time). Running takes the connection's lock, then the statement's.
     void BindText(int index, const std::string& value) override {
-        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-        guardedVoid([&] { params_.setText(index, value); }, &lastError_);
+        std::lock_guard<std::mutex> paramsLock(paramsMutex_);
+        guardedVoid([&] { params_.setText(index, value); }, &bindError_);
     }
     void BindInt64(int index, std::int64_t value) override {
-        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-        guardedVoid([&] { params_.setInt64(index, value); }, &lastError_);
+        std::lock_guard<std::mutex> paramsLock(paramsMutex_);
+        guardedVoid([&] { params_.setInt64(index, value); }, &bindError_);
     }
     void BindFloat(int index, double value) override {
-        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-        guardedVoid([&] { params_.setFloat(index, value); }, &lastError_);
+        std::lock_guard<std::mutex> paramsLock(paramsMutex_);
+        guardedVoid([&] { params_.setFloat(index, value); }, &bindError_);
     }
     void BindNull(int index) override {
-        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
-        guardedVoid([&] { params_.setNull(index); }, &lastError_);
+        std::lock_guard<std::mutex> paramsLock(paramsMutex_);
+        guardedVoid([&] { params_.setNull(index); }, &bindError_);
     }
     void ClearParams() override {
-        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        std::lock_guard<std::mutex> paramsLock(paramsMutex_);
         params_.clear();
+        bindError_.clear();
     }
 
 protected:
     explicit DBStatement(ComPtr<DBMechanism> mech);
 
+    // The parameters taken for a run, and the failure of a binding, if any, cleared; called
+    // with the connection's lock held.
+    Params takeParams(std::string& bindError) {
+        std::lock_guard<std::mutex> paramsLock(paramsMutex_);
+        Params taken = std::move(params_);
+        params_.clear();
+        bindError.swap(bindError_);
+        bindError_.clear();
+        return taken;
+    }
+
     ComPtr<DBMechanism> mech_;
     Connection& conn_;  // the mechanism's, which mech_ keeps alive
+    std::mutex paramsMutex_;  // guards params_ and bindError_
     Params params_;
+    std::string bindError_;  // a binding that failed (out of memory): the next run fails with it
     std::string lastError_;
 };
 
@@ -391,8 +408,12 @@ bool DBQuery::OpenSQL(const std::string& sql) {
 bool DBQuery::run() {
     closeStatement();
     lastError_.clear();
-    Params params = std::move(params_);
-    params_.clear();
+    std::string bindError;
+    Params params = takeParams(bindError);
+    if (!bindError.empty()) {
+        fail(bindError);
+        return false;
+    }
     if (isBlankSql(sql_)) {
         fail("SQL语句为空");
         return false;
@@ -505,13 +526,22 @@ void DBCommand::Close(int) {
         conn_.release(lease_);
         sql_.clear();
         ran_ = false;
-        params_.clear();
+        std::string bindError;
+        takeParams(bindError);
     }, &lastError_);
 }
 
 bool DBCommand::run() {
     lastError_.clear();
     rowsAffected_ = 0;
+    // The texts are bound without a copy: no binding may change them until the run ends.
+    std::lock_guard<std::mutex> paramsLock(paramsMutex_);
+    if (!bindError_.empty()) {
+        params_.clear();
+        std::string bindError;
+        bindError.swap(bindError_);
+        return fail(bindError);
+    }
     if (isBlankSql(sql_)) {
         params_.clear();
         return fail("SQL语句为空");

@@ -1,12 +1,15 @@
 // Insert speed of the database component against the raw engine, both on encrypted files: one
 // transaction of 100,000 rows of a 30-column income-like table, one prepared statement reused
-// with bound parameters. Ends with "RESULT db_insert_ratio <component / raw> x".
+// with bound parameters. The two alternate over seven rounds on a fresh file each; the figure is
+// the median of the rounds' ratios, with the processor times' beside it (a busy machine slows
+// one side of a round more than the other). Ends with "RESULT db_insert_ratio <component / raw> x".
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <filesystem>
 #include <string>
@@ -24,6 +27,26 @@ using namespace qwt;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 100000;
+constexpr int kRounds = 7;
+
+// The process's processor time (user and system) in seconds.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto s = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// Wall and processor seconds of one timed part.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
 constexpr int kTexts = 10, kInts = 10, kReals = 10;  // 30 columns
 const char* kPassword = "bench-Pa55word";
 
@@ -70,7 +93,7 @@ std::string insertSql() {
     return sql + ")";
 }
 
-double runComponent(const std::string& path, const std::vector<Row>& rows) {
+Timing runComponent(const std::string& path, const std::vector<Row>& rows) {
     ComPtr<IDBService> service;
     if (!NewDBService(QWT_DBHUB_PATH, service)) {
         std::fprintf(stderr, "cannot load %s\n", QWT_DBHUB_PATH);
@@ -85,6 +108,7 @@ double runComponent(const std::string& path, const std::vector<Row>& rows) {
     db->NewCommand(0, cmd);
     if (!cmd->ExecSQL(createSql())) std::exit(1);
 
+    const double cpuStart = cpuSeconds();
     auto start = Clock::now();
     db->BeginTrans();
     cmd->AddSQL(insertSql());
@@ -101,11 +125,11 @@ double runComponent(const std::string& path, const std::vector<Row>& rows) {
         }
     }
     if (!db->CommitTrans()) std::exit(1);
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const Timing t{std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart};
     ComPtr<IDBConnection> conn;
     db->GetConnectionObject(conn);
     conn->SetConnected(false);
-    return seconds;
+    return t;
 }
 
 void check(int rc, sqlite3* db, const char* what) {
@@ -115,12 +139,13 @@ void check(int rc, sqlite3* db, const char* what) {
     }
 }
 
-double runRaw(const std::string& path, const std::vector<Row>& rows) {
+Timing runRaw(const std::string& path, const std::vector<Row>& rows) {
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db, "open");
     check(sqlite3_key(db, kPassword, static_cast<int>(std::strlen(kPassword))), db, "key");
     check(sqlite3_exec(db, createSql().c_str(), nullptr, nullptr, nullptr), db, "create");
 
+    const double cpuStart = cpuSeconds();
     auto start = Clock::now();
     check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* stmt = nullptr;
@@ -137,9 +162,9 @@ double runRaw(const std::string& path, const std::vector<Row>& rows) {
     }
     sqlite3_finalize(stmt);
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const Timing t{std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart};
     sqlite3_close(db);
-    return seconds;
+    return t;
 }
 
 }  // namespace
@@ -148,21 +173,35 @@ int main() {
     const std::vector<Row> rows = makeRows();
     const auto dir = std::filesystem::temp_directory_path() / ("bench-db-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    double bestComponent = 1e30, bestRaw = 1e30;
-    // Alternate the two so that drift of the machine hits both alike; keep the best of each.
-    for (int round = 0; round < 3; ++round) {
+    std::vector<double> rawWall, compWall, ratios, cpuRatios;
+    // Alternate the two, each round in the other order, so that drift of the machine hits both.
+    for (int round = 0; round < kRounds; ++round) {
         const std::string raw = (dir / ("raw" + std::to_string(round) + ".db")).string();
         const std::string comp = (dir / ("comp" + std::to_string(round) + ".db")).string();
-        bestRaw = std::min(bestRaw, runRaw(raw, rows));
-        bestComponent = std::min(bestComponent, runComponent(comp, rows));
+        Timing r, c;
+        if (round % 2 == 0) {
+            r = runRaw(raw, rows);
+            c = runComponent(comp, rows);
+        } else {
+            c = runComponent(comp, rows);
+            r = runRaw(raw, rows);
+        }
+        rawWall.push_back(r.wall);
+        compWall.push_back(c.wall);
+        ratios.push_back(c.wall / r.wall);
+        cpuRatios.push_back(c.cpu / r.cpu);
+        std::printf("round %d: raw %.3f s (processor %.3f s), component %.3f s (processor %.3f s), ratio %.2f x\n",
+                    round + 1, r.wall, r.cpu, c.wall, c.cpu, c.wall / r.wall);
         std::filesystem::remove(raw);
         std::filesystem::remove(comp);
     }
     std::filesystem::remove_all(dir);
-    std::printf("raw engine:  %.0f rows/s (%.3f s)\n", kRows / bestRaw, bestRaw);
-    std::printf("component:   %.0f rows/s (%.3f s)\n", kRows / bestComponent, bestComponent);
-    std::printf("RESULT db_insert_raw_rows_per_s %.0f rows/s\n", kRows / bestRaw);
-    std::printf("RESULT db_insert_component_rows_per_s %.0f rows/s\n", kRows / bestComponent);
-    std::printf("RESULT db_insert_ratio %.2f x\n", bestComponent / bestRaw);
+    const double raw = median(rawWall), comp = median(compWall);
+    std::printf("raw engine:  %.0f rows/s (median %.3f s)\n", kRows / raw, raw);
+    std::printf("component:   %.0f rows/s (median %.3f s)\n", kRows / comp, comp);
+    std::printf("RESULT db_insert_raw_rows_per_s %.0f rows/s\n", kRows / raw);
+    std::printf("RESULT db_insert_component_rows_per_s %.0f rows/s\n", kRows / comp);
+    std::printf("RESULT db_insert_cpu_ratio %.2f x\n", median(cpuRatios));
+    std::printf("RESULT db_insert_ratio %.2f x\n", median(ratios));
     return 0;
 }

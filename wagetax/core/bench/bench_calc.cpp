@@ -52,6 +52,30 @@ double cpuMs() {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// The bytes the process has read and written through system calls (/proc/self/io): with the
+// encrypted database's small pages, what a run writes to the file and its journal is most of its
+// cost, so the run's figures are printed beside the plain insert's.
+struct IoCount {
+    double readKiB = 0, writtenKiB = 0;
+};
+
+IoCount ioNow() {
+    IoCount io;
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    double value = 0;
+    while (in >> key >> value) {
+        if (key == "rchar:") io.readKiB = value / 1024.0;
+        if (key == "wchar:") io.writtenKiB = value / 1024.0;
+    }
+    return io;
+}
+
+IoCount ioSince(const IoCount& start) {
+    const IoCount now = ioNow();
+    return {now.readKiB - start.readKiB, now.writtenKiB - start.writtenKiB};
+}
+
 double msSince(Clock::time_point start, Clock::time_point end = Clock::now()) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
@@ -466,6 +490,7 @@ void helperCosts(IDBMechanism* db) {
 struct Sample {
     double setupMs = 0, calcMs = 0, plainMs = 0, nestedMs = 0;
     double calcCpuMs = 0, plainCpuMs = 0;
+    IoCount calcIo, plainIo;
     std::uint64_t digest = 0;  // of every result row, to show each sample computed the same
 };
 
@@ -509,11 +534,13 @@ Sample runSample(int n, bool detailed) {
     auto mgr = makeCom<TYKYJTaxCalcManager>();
     auto clock = makeCom<PhaseClock>();
     const double cpuStart = cpuMs();
+    const IoCount ioStart = ioNow();
     auto callStart = Clock::now();
     const std::int32_t result = mgr->CalcTax(nullptr, "", clock.get(), "");
     auto callEnd = Clock::now();
     out.calcMs = msSince(callStart, callEnd);
     out.calcCpuMs = cpuMs() - cpuStart;
+    out.calcIo = ioSince(ioStart);
     if (result != 0) {
         reportFailure(mgr.get(), result);
         fail("整月计算失败");
@@ -550,8 +577,12 @@ Sample runSample(int n, bool detailed) {
     for (bool nested : {true, false}) {
         deleteResults(db.get());
         const double cpuStart = cpuMs();
+        const IoCount ioStart = ioNow();
         const double ms = plainInsert(db.get(), snaps, nested);
-        if (!nested) out.plainCpuMs = cpuMs() - cpuStart;
+        if (!nested) {
+            out.plainCpuMs = cpuMs() - cpuStart;
+            out.plainIo = ioSince(ioStart);
+        }
         for (const auto& t : resultTables())
             if (rowsOf(t.name) != n) fail(std::string("基准插入后 ") + t.name + " 行数不符");
         (nested ? out.nestedMs : out.plainMs) = ms;
@@ -592,6 +623,9 @@ SizeResult runSize(int n, int samples) {
                     "ratio %.2f x (processor time: engine %.1f ms, plain insert %.1f ms)\n",
                     k + 1, s.setupMs, s.calcMs, s.plainMs, s.nestedMs, s.calcMs / s.plainMs, s.calcCpuMs,
                     s.plainCpuMs);
+        std::printf("    bytes through system calls: engine read %.0f KiB, wrote %.0f KiB; plain insert read %.0f KiB, "
+                    "wrote %.0f KiB\n",
+                    s.calcIo.readKiB, s.calcIo.writtenKiB, s.plainIo.readKiB, s.plainIo.writtenKiB);
         std::fflush(stdout);
         setup.push_back(s.setupMs);
         calc.push_back(s.calcMs);

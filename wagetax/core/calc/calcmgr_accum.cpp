@@ -177,9 +177,18 @@ void inBlocks(CalcRun& run, int count, IProgressView* view, std::int32_t& failur
             }
         } catch (...) {
             run.setBlockMode(false);
+            run.dropQueuedFlags();
             throw;
         }
         run.setBlockMode(false);
+        // The block's flags are cleared before its commit: a failure takes the block back and
+        // every payee is done again alone, where the failure is his.
+        std::string flagError;
+        if (block && !run.redoWanted() && !run.clearQueuedFlags(flagError)) {
+            LogError(Format("TYKYJTaxCalcManager 清除计算标志失败，原因：%s。", flagError));
+            run.setRedoWanted(true);
+        }
+        run.dropQueuedFlags();
         if (!block || (!run.redoWanted() && trans.commit())) {
             failures += blockFailures;
             collected += blockText;

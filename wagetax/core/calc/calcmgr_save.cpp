@@ -303,6 +303,18 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
         UpdateFullDeductionRemark(run, nsrid, sdxm, sdzm, fullDeduction, remark, newRemark);
         const bool remarkChanged = !sameText(newRemark, remark);
 
+        // Inside a block the flags wait for the block's end, which clears them all with a few
+        // statements; a changed remark is the payee's own and is written at once.
+        if (run.blockMode() && !remarkChanged) {
+            const bool labourRow = !detailValues.empty();
+            run.queueFlagClear(table, nsrid, labourRow ? sdzm : std::string(), labourRow ? wyid : std::string());
+            if (!run.freshAtStart(kWyljb)) {
+                const std::string previousCode =
+                    previousValues.empty() ? std::string() : std::get<std::string>(previousValues.front());
+                run.queueFlagClear(kWyljb, nsrid, previousCode, std::string());
+            }
+            return 0;
+        }
         const std::int64_t agent = run.agent();
         const std::string& month = run.month();
         SqlValues values{std::int64_t(0)};

@@ -1,5 +1,7 @@
 #include "wagetax/core/calc/calcrun.h"
 
+#include <algorithm>
+
 #include "kernel/intf/codedict.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/itemfacts.h"
@@ -100,6 +102,73 @@ bool CalcRun::exec(const std::string& sql, const SqlValues& values, std::string&
     auto& cached = commands_[sql];
     if (!cached) db_->NewCommand(0, cached);
     return ExecBound(cached.get(), sql, values, error);
+}
+
+void CalcRun::queueFlagClear(const std::string& table, const std::string& nsrid, const std::string& sdxm,
+                             const std::string& wyid) {
+    flagClears_.push_back({table, nsrid, sdxm, wyid});
+}
+
+namespace {
+
+// Rows of a table narrowed the same way (by payee alone, by payee and sub-item, or by payee,
+// sub-item and row id), cleared together.
+enum class ClearShape { Payee, Item, Row };
+
+// Values bound per statement stay well below the engine's limit of 999.
+constexpr std::size_t kClearsPerStatement = 300;
+
+// The key a narrowed row is told by: its columns joined by a unit separator, which no record's
+// text may hold. The payee list in front lets the statement find the rows through the month's
+// index; the key then picks the rows exactly as one statement per row would.
+std::string clearSql(const std::string& table, ClearShape shape, std::size_t count) {
+    std::string sql = "UPDATE " + table + " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID IN (";
+    for (std::size_t i = 0; i < count; ++i) sql += i ? ", ?" : "?";
+    sql += ")";
+    if (shape == ClearShape::Payee) return sql;
+    sql += shape == ClearShape::Item ? " AND NSRID || char(31) || SDXM IN ("
+                                     : " AND NSRID || char(31) || SDXM || char(31) || WYID IN (";
+    for (std::size_t i = 0; i < count; ++i) sql += i ? ", ?" : "?";
+    return sql + ")";
+}
+
+}  // namespace
+
+bool CalcRun::clearQueuedFlags(std::string& error) {
+    std::vector<FlagClear> clears;
+    clears.swap(flagClears_);
+    auto shapeOf = [](const FlagClear& c) {
+        return c.sdxm.empty() ? ClearShape::Payee : c.wyid.empty() ? ClearShape::Item : ClearShape::Row;
+    };
+    // Grouped by table and shape, in the order the groups first appear.
+    std::vector<bool> done(clears.size(), false);
+    for (std::size_t first = 0; first < clears.size(); ++first) {
+        if (done[first]) continue;
+        const std::string& table = clears[first].table;
+        const ClearShape shape = shapeOf(clears[first]);
+        std::vector<const FlagClear*> group;
+        for (std::size_t k = first; k < clears.size(); ++k) {
+            if (done[k] || clears[k].table != table || shapeOf(clears[k]) != shape) continue;
+            done[k] = true;
+            group.push_back(&clears[k]);
+        }
+        for (std::size_t at = 0; at < group.size(); at += kClearsPerStatement) {
+            const std::size_t count = std::min(kClearsPerStatement, group.size() - at);
+            SqlValues values{std::int64_t{0}, agent_, month_};
+            values.reserve(3 + 2 * count);
+            for (std::size_t i = 0; i < count; ++i) values.emplace_back(group[at + i]->nsrid);
+            if (shape != ClearShape::Payee) {
+                const std::string separator(1, '\x1f');
+                for (std::size_t i = 0; i < count; ++i) {
+                    const FlagClear& c = *group[at + i];
+                    values.emplace_back(shape == ClearShape::Item ? c.nsrid + separator + c.sdxm
+                                                                  : c.nsrid + separator + c.sdxm + separator + c.wyid);
+                }
+            }
+            if (!exec(clearSql(table, shape, count), values, error)) return false;
+        }
+    }
+    return true;
 }
 
 ComPtr<IDBQuery> CalcRun::newQuery() {

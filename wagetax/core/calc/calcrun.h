@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
@@ -89,6 +90,16 @@ public:
     void setMonthRows(CalcItemKind kind, std::unique_ptr<MonthRows> rows) {
         monthRows_[static_cast<int>(kind)] = std::move(rows);
     }
+    // The recalculation flags a payee of a block clears: kept until the block ends and then
+    // cleared with a few statements per table (one statement per payee and table cost more than
+    // the payee's results). `sdxm` and `wyid` narrow the payee's rows when not empty; with a
+    // `wyid` the `sdxm` is never empty.
+    void queueFlagClear(const std::string& table, const std::string& nsrid, const std::string& sdxm,
+                        const std::string& wyid);
+    // Clears the queued flags inside the block's transaction; false with the database's reason.
+    // The queue is empty afterwards either way.
+    bool clearQueuedFlags(std::string& error);
+    void dropQueuedFlags() { flagClears_.clear(); }
     // The attempts to write results or flags (the savers count them).
     std::uint64_t writeCount() const { return writeCount_; }
     void noteWrite() { ++writeCount_; }
@@ -116,6 +127,10 @@ private:
     std::set<std::string> freshTables_;
     std::unique_ptr<MonthRows> monthRows_[kCalcItemKindCount];
     std::uint64_t writeCount_ = 0;
+    struct FlagClear {
+        std::string table, nsrid, sdxm, wyid;
+    };
+    std::vector<FlagClear> flagClears_;
 };
 
 }  // namespace qwt::wagetax

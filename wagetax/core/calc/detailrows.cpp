@@ -1,5 +1,6 @@
 #include "wagetax/core/calc/detailrows.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "wagetax/core/calc/calcsql.h"
@@ -7,8 +8,12 @@
 namespace qwt::wagetax {
 
 std::size_t DetailRow::indexOf(const char* column) const {
-    for (std::size_t i = 0; i < columns_->size(); ++i)
-        if ((*columns_)[i] == column) return i;
+    // Asked for several times per row and payee: the length first, then the bytes.
+    const std::size_t length = std::strlen(column);
+    for (std::size_t i = 0; i < columns_->size(); ++i) {
+        const std::string& name = (*columns_)[i];
+        if (name.size() == length && std::memcmp(name.data(), column, length) == 0) return i;
+    }
     throw std::logic_error(std::string("明细行无此列：") + column);
 }
 
@@ -23,18 +28,17 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
     for (const std::string& name : columns.names) slots.push_back(reader.slot(name));
     while (!query->Eof()) {
         DetailRow row(&columns.names, reader.text(nsrid));
-        row.amounts().resize(n);
-        row.texts().resize(n);
-        row.integers().resize(n);
+        std::vector<DetailRow::Cell>& cells = row.cells();
+        cells.resize(n);
         for (std::size_t c = 0; c < n; ++c) {
             switch (columns.reads[c]) {
-                case ColumnRead::Amount: row.amounts()[c] = reader.amount(slots[c]); break;
-                case ColumnRead::Text: row.texts()[c] = reader.text(slots[c]); break;
+                case ColumnRead::Amount: cells[c].amount = reader.amount(slots[c]); break;
+                case ColumnRead::Text: cells[c].text = reader.text(slots[c]); break;
                 case ColumnRead::Both:
-                    row.amounts()[c] = reader.amount(slots[c]);
-                    row.texts()[c] = reader.text(slots[c]);
+                    cells[c].amount = reader.amount(slots[c]);
+                    cells[c].text = reader.text(slots[c]);
                     break;
-                case ColumnRead::Integer: row.integers()[c] = reader.integer(slots[c]); break;
+                case ColumnRead::Integer: cells[c].integer = reader.integer(slots[c]); break;
             }
         }
         rows.push_back(std::move(row));

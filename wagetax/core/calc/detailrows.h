@@ -24,26 +24,30 @@ struct RowColumns {
 // gives an empty text, one read only as a text a zero amount.
 class DetailRow {
 public:
+    // One column's value as read.
+    struct Cell {
+        Currency amount;
+        std::int64_t integer = 0;
+        std::string text;
+    };
+
     DetailRow(const std::vector<std::string>* columns, std::string nsrid) : columns_(columns), nsrid_(std::move(nsrid)) {}
 
     const std::string& nsrid() const { return nsrid_; }
     // A column the statement does not read is a fault of the caller: it raises.
-    Currency amount(const char* column) const { return amounts_[indexOf(column)]; }
-    const std::string& text(const char* column) const { return texts_[indexOf(column)]; }
-    std::int64_t integer(const char* column) const { return integers_[indexOf(column)]; }
+    Currency amount(const char* column) const { return cells_[indexOf(column)].amount; }
+    const std::string& text(const char* column) const { return cells_[indexOf(column)].text; }
+    std::int64_t integer(const char* column) const { return cells_[indexOf(column)].integer; }
 
-    std::vector<Currency>& amounts() { return amounts_; }
-    std::vector<std::string>& texts() { return texts_; }
-    std::vector<std::int64_t>& integers() { return integers_; }
+    // The cells in the order of the columns (one allocation per row, not one per kind of value).
+    std::vector<Cell>& cells() { return cells_; }
 
 private:
     std::size_t indexOf(const char* column) const;
 
     const std::vector<std::string>* columns_;  // the reader's, not owned
     std::string nsrid_;
-    std::vector<Currency> amounts_;
-    std::vector<std::string> texts_;
-    std::vector<std::int64_t> integers_;
+    std::vector<Cell> cells_;
 };
 
 // Every row of the open query, whose first column is NSRID and whose others are `columns` by

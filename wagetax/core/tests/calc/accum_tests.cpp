@@ -268,6 +268,62 @@ TEST(AccumulateNonWageTest, EveryPayeeFailingAnswersMinusOneWithEveryMessageAndK
     EXPECT_EQ(flagsOf("QWT_YKYJ_FGZXJB", "P001"), "11");
 }
 
+// A block of payees clears its flags together at its end: a labour row that failed keeps its flag
+// beside a sibling that is cleared, and a clear the database refuses takes the block back, after
+// which each payee is done alone and only the refused one fails, with the database's reason.
+TEST(AccumulateNonWageTest, ABlocksFlagsAreClearedRowByRowAndARefusedClearFailsThatPayeeAlone) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    AddPayee("P001");
+    AddPayee("P002", "李四", "110101199003070027");
+    AddPayee("P003", "王五", "110101199003070043");
+    InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0401", {{"WYID", std::string("W1")}, {"SRE", cash("5000")}});
+    InsertDetail("QWT_YKYJ_FGZXJB", "P002", "0401", {{"WYID", std::string("W1")}, {"SRE", cash("6000")}});
+    InsertDetail("QWT_YKYJ_FGZXJB", "P002", "0401", {{"WYID", std::string("W2")}, {"SRE", cash("-100")}});
+    InsertDetail("QWT_YKYJ_FGZXJB", "P003", "0401", {{"WYID", std::string("W1")}, {"SRE", cash("7000")}});
+    auto run = [](std::int32_t& failures, std::int32_t& total, std::string& text) {
+        auto manager = makeCom<TYKYJTaxCalcManager>();
+        CalcRun calc;
+        auto db = CalcDB();
+        EXPECT_TRUE(db->BeginTrans());
+        const auto result = manager->AccumulateNonWage(calc, nullptr, "", nullptr, nullptr, failures, total);
+        EXPECT_TRUE(db->CommitTrans());
+        text = ErrorText(*manager);
+        return result;
+    };
+    const std::string negative = std::string("【收入】不能小于0。");
+
+    {
+        std::int32_t failures = -1, total = -1;
+        std::string text;
+        ASSERT_TRUE(Execute("CREATE TEMP TRIGGER QWT_TEST_REFUSE_FLAG BEFORE UPDATE OF GXBZ ON main.QWT_YKYJ_FGZXJB "
+                            "WHEN NEW.NSRID = 'P003' BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
+        EXPECT_EQ(run(failures, total, text), 1);
+        Execute("DROP TRIGGER IF EXISTS temp.QWT_TEST_REFUSE_FLAG");
+        EXPECT_EQ(total, 3);
+        EXPECT_EQ(failures, 2);
+        EXPECT_THAT(text, HasSubstr(negative));
+        EXPECT_THAT(text, HasSubstr(DbRefused()));
+    }
+    EXPECT_EQ(flagsOf("QWT_YKYJ_FGZXJB", "P001"), "0");
+    EXPECT_EQ(flagsOf("QWT_YKYJ_FGZXJB", "P002"), "01");
+    EXPECT_EQ(flagsOf("QWT_YKYJ_FGZXJB", "P003"), "1");
+    EXPECT_EQ(rowsOf(kFgzxjJsb, "P001").size(), 1u);
+    ASSERT_EQ(rowsOf(kFgzxjJsb, "P002").size(), 1u);
+    EXPECT_EQ(rowsOf(kFgzxjJsb, "P002")[0].at("WYID"), "W1");
+    EXPECT_TRUE(rowsOf(kFgzxjJsb, "P003").empty());
+
+    // Run again without the refusal: the block clears P003's row and leaves the failed one.
+    std::int32_t failures = -1, total = -1;
+    std::string text;
+    EXPECT_EQ(run(failures, total, text), 1);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(flagsOf("QWT_YKYJ_FGZXJB", "P002"), "01");
+    EXPECT_EQ(flagsOf("QWT_YKYJ_FGZXJB", "P003"), "0");
+    EXPECT_EQ(rowsOf(kFgzxjJsb, "P003").size(), 1u);
+}
+
 // ---- annual one-off bonus ------------------------------------------------------------------------
 
 TEST(AccumulateQNJTest, FlaggedBonusRowsAreCalculatedAndAFailedPayeeIsCounted) {
