@@ -1,11 +1,10 @@
-// The restricted-share declaration documents. Every text taken from the records, the staff
-// register or the agent is XML-escaped, names included, and written as UTF-8 as it stands: no
-// name needs a placeholder, so no name table limits a document.
+// The restricted-share declaration documents, written with the declarations' taxML writer: every
+// text escaped and passed through GBK, a name GBK cannot hold kept whole through the name table,
+// the number forms and the 0600 document file shared with the other income families.
 #include "sharexfer/declare/reportgen.h"
 
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -36,7 +35,6 @@ namespace {
 constexpr const char* kGenTag = "TReportFileGenerator.";
 constexpr const char* kBusinessFile = "TaxMLBd_BDA0610137.xml";
 constexpr const char* kCertificateFile = "TaxML_I_GS_SB_010_Request.xml";
-constexpr const char* kNamespace = "http://www.chinatax.gov.cn/dataspec/";
 constexpr const char* kAbnormalData = "存在异常数据，请联系主管税务机关。";
 constexpr const char* kBadRate =
     "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系主管税务机关处理。";
@@ -88,30 +86,18 @@ Currency moneyOf(const std::string& text) {
 
 std::string rootStart(const char* type, const char* schema) {
     return std::string("<taxML xsi:type=\"") + type + "\" xmlbh=\"v1.0\" bbh=\"String\" xmlmc=\"String\" " +
-           "xsi:schemaLocation=\"" + kNamespace + " " + schema + "\" xmlns=\"" + kNamespace +
+           "xsi:schemaLocation=\"" + kTaxmlNamespace + " " + schema + "\" xmlns=\"" + kTaxmlNamespace +
            "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) return false;
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
-    return true;
+void writeFile(const std::string& path, const std::string& text) {
+    TaxmlFile file;
+    file.open(path);
+    file.write(text);
+    file.close();
 }
 
 }  // namespace
-
-std::string ShortMoneyText(Currency value) {
-    std::string text = value.toString(4);
-    while (!text.empty() && text.back() == '0') text.pop_back();
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    if (text == "-0" || text.empty()) text = "0";
-    return text;
-}
 
 TXSGReportFileGenerator::TXSGReportFileGenerator() { error_ = CreateErrorInfo(); }
 
@@ -162,8 +148,8 @@ bool TXSGReportFileGenerator::BusinessDocument(std::string& out) {
         if (over)
             return fail(1, Format("当前月份【限售股转让所得报告表】【%s项】合计值超上限，本系统暂不支持申报，请至税局办税服务厅处理。",
                                   over));
-        const std::string totalsPart = "    <xjhj>" + xjhj.toString(2) + "</xjhj><ynssdehj>" + ynssdze.toString(2) +
-                                       "</ynssdehj><kjsehj>" + ynse.toString(2) + "</kjsehj>\r\n";
+        const std::string totalsPart = "    <xjhj>" + TaxmlMoney2(xjhj) + "</xjhj><ynssdehj>" + TaxmlMoney2(ynssdze) +
+                                       "</ynssdehj><kjsehj>" + TaxmlMoney2(ynse) + "</kjsehj>\r\n";
 
         std::string filer = agentField(agent.get(), &IKjywrInfo::GetBSRXM);
         if (filer.empty()) filer = "未实名";
@@ -177,18 +163,18 @@ bool TXSGReportFileGenerator::BusinessDocument(std::string& out) {
                                                        : agentField(agent.get(), &IKjywrInfo::GetZGSWSKFJ_DM);
         auto dateOnly = [](const std::string& text) { return text.substr(0, 10); };
         const std::string head =
-            "    <kjywrbm>" + XmlEscape(agentField(agent.get(), &IKjywrInfo::GetKJYWRBM)) + "</kjywrbm><hyDm>" +
-            XmlEscape(agentField(agent.get(), &IKjywrInfo::GetHYDM)) + "</hyDm><djzclxDm>" +
-            XmlEscape(agentField(agent.get(), &IKjywrInfo::GetJJLX)) + "</djzclxDm><kjywrdjxh>" +
-            XmlEscape(agentField(agent.get(), &IKjywrInfo::GetDJXH)) + "</kjywrdjxh><tbrq>" + day + "</tbrq><sbrq>" +
+            "    <kjywrbm>" + TaxmlText(agentField(agent.get(), &IKjywrInfo::GetKJYWRBM)) + "</kjywrbm><hyDm>" +
+            TaxmlText(agentField(agent.get(), &IKjywrInfo::GetHYDM)) + "</hyDm><djzclxDm>" +
+            TaxmlText(agentField(agent.get(), &IKjywrInfo::GetJJLX)) + "</djzclxDm><kjywrdjxh>" +
+            TaxmlText(agentField(agent.get(), &IKjywrInfo::GetDJXH)) + "</kjywrdjxh><tbrq>" + day + "</tbrq><sbrq>" +
             day + "</sbrq><kjrs>" + t["COUNT1"] + "</kjrs><skssqq>" + dateOnly(t["QSRQ1"]) + "</skssqq><skssqz>" +
-            dateOnly(t["ZZRQ1"]) + "</skssqz><kjywrmc>" + XmlEscape(agentField(agent.get(), &IKjywrInfo::GetKJYWRMC)) +
-            "</kjywrmc><dz>" + XmlEscape(agentField(agent.get(), &IKjywrInfo::GetLXDZ)) + "</dz><dh>" +
-            XmlEscape(agentField(agent.get(), &IKjywrInfo::GetLXDH)) + "</dh><jbrxm>" + XmlEscape(filer) +
+            dateOnly(t["ZZRQ1"]) + "</skssqz><kjywrmc>" + TaxmlText(agentField(agent.get(), &IKjywrInfo::GetKJYWRMC)) +
+            "</kjywrmc><dz>" + TaxmlText(agentField(agent.get(), &IKjywrInfo::GetLXDZ)) + "</dz><dh>" +
+            TaxmlText(agentField(agent.get(), &IKjywrInfo::GetLXDH)) + "</dh><jbrxm>" + TaxmlText(filer) +
             "</jbrxm><slrDm>99999999999</slrDm><slrxm>受理人</slrxm><slrq>" + day + "</slrq><slswjg>" +
-            XmlEscape(swjg) + "</slswjg><sblxDm>" + std::to_string(info_->GetSBLX()) + "</sblxDm><ssglyDm>" +
-            XmlEscape(agentField(agent.get(), &IKjywrInfo::GetSSGLY_DM)) + "</ssglyDm><jdxzDm>" +
-            XmlEscape(agentField(agent.get(), &IKjywrInfo::GetJDXZDM)) + "</jdxzDm>";
+            TaxmlText(swjg) + "</slswjg><sblxDm>" + std::to_string(info_->GetSBLX()) + "</sblxDm><ssglyDm>" +
+            TaxmlText(agentField(agent.get(), &IKjywrInfo::GetSSGLY_DM)) + "</ssglyDm><jdxzDm>" +
+            TaxmlText(agentField(agent.get(), &IKjywrInfo::GetJDXZDM)) + "</jdxzDm>";
 
         std::vector<Row> rows;
         if (!readRows(std::string("select x.*, n.nsrsbh, n.zzlx, n.zzhm, n.xm, n.GJ, n.ZRRDJXH, n.ZRRDZDAH from ") +
@@ -202,38 +188,39 @@ bool TXSGReportFileGenerator::BusinessDocument(std::string& out) {
         auto zzlxDict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         auto gjDict = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
         std::string body;
+        TaxmlNames names;
         int xh = 0;
         for (const Row& r : rows) {
             ++xh;
-            const std::string xm = XmlEscape(trim(r["XM"]));
+            const std::string xm = names.placeholder(trim(r["XM"]));
             std::string typeCode, typeName, country;
             zzlxDict->GetNewDMByDM(r["ZZLX"], typeCode);
             zzlxDict->GetNameByCode(r["ZZLX"], typeName);
             gjDict->GetNameByCode(r["GJ"], country);
-            const std::string zzhm = XmlEscape(trim(r["ZZHM"]));
+            const std::string zzhm = TaxmlText(trim(r["ZZHM"]));
             if (xm.empty() || typeCode.empty() || zzhm.empty()) {
                 LogError(Format("第[%d]条记录的姓名、证件类型或证件号码为空！", xh));  // no personal data in the log
                 return fail(1, kAbnormalData);
             }
             const Currency sl = moneyOf(r["SL"]);
-            const std::string rate = ShortMoneyText(sl.divInt(100));
+            const std::string rate = TaxmlRate(sl);
             if (rate == "0") {
                 LogError(Format("第[%d]条记录存在税率为：%s的异常数据。", xh, rate));
                 return fail(1, kBadRate);
             }
             double price = 0.0;
             tryParseFloat(r["MGJSJG"], price);
-            body += "    <xsgzrsdkjgrsdsbgbMx><xh>" + std::to_string(xh) + "</xh><nsrxm>" + xm + "</nsrxm><sfzjlxDm>" +
-                    XmlEscape(typeCode) + "</sfzjlxDm><sfzjlxMc>" + XmlEscape(typeName) + "</sfzjlxMc><sfzjhm>" + zzhm +
-                    "</sfzjhm><nsrsbh>" + XmlEscape(r["NSRSBH"]) + "</nsrsbh><djxh>" + XmlEscape(r["ZRRDJXH"]) +
-                    "</djxh><zrrdah>" + XmlEscape(r["ZRRDZDAH"]) + "</zrrdah><gjhdqszdm>" + XmlEscape(r["GJ"]) +
-                    "</gjhdqszdm><gjhdqmc>" + XmlEscape(country) + "</gjhdqmc><zqzhh>" + XmlEscape(r["ZQZH"]) +
-                    "</zqzhh><gpDm>" + XmlEscape(r["GPDM"]) + "</gpDm><gpmc>" + XmlEscape(r["GPMC"]) + "</gpmc><mgjsjg>" +
-                    FormatFloat("0.000000", price) + "</mgjsjg><zrgs>" + XmlEscape(r["ZRGS"]) + "</zrgs><zrsre>" +
-                    moneyOf(r["SRE"]).toString(2) + "</zrsre><xj>" + moneyOf(r["YZSFHJ"]).toString(2) + "</xj><xsgyz>" +
-                    moneyOf(r["XSGYZ"]).toString(2) + "</xsgyz><hlsf>" + moneyOf(r["HLSF"]).toString(2) +
-                    "</hlsf><ynssde>" + moneyOf(r["YNSSDE"]).toString(2) + "</ynssde><sl1>" + rate + "</sl1><kjse>" +
-                    moneyOf(r["YNSE"]).toString(2) + "</kjse></xsgzrsdkjgrsdsbgbMx>\r\n";
+            body += names.encode("    <xsgzrsdkjgrsdsbgbMx><xh>" + std::to_string(xh) + "</xh><nsrxm>" + xm + "</nsrxm><sfzjlxDm>" +
+                    TaxmlText(typeCode) + "</sfzjlxDm><sfzjlxMc>" + TaxmlText(typeName) + "</sfzjlxMc><sfzjhm>" + zzhm +
+                    "</sfzjhm><nsrsbh>" + TaxmlText(r["NSRSBH"]) + "</nsrsbh><djxh>" + TaxmlText(r["ZRRDJXH"]) +
+                    "</djxh><zrrdah>" + TaxmlText(r["ZRRDZDAH"]) + "</zrrdah><gjhdqszdm>" + TaxmlText(r["GJ"]) +
+                    "</gjhdqszdm><gjhdqmc>" + TaxmlText(country) + "</gjhdqmc><zqzhh>" + TaxmlText(r["ZQZH"]) +
+                    "</zqzhh><gpDm>" + TaxmlText(r["GPDM"]) + "</gpDm><gpmc>" + TaxmlText(r["GPMC"]) + "</gpmc><mgjsjg>" +
+                    FormatFloat("0.000000", price) + "</mgjsjg><zrgs>" + TaxmlText(r["ZRGS"]) + "</zrgs><zrsre>" +
+                    TaxmlMoney2(moneyOf(r["SRE"])) + "</zrsre><xj>" + TaxmlMoney2(moneyOf(r["YZSFHJ"])) + "</xj><xsgyz>" +
+                    TaxmlMoney2(moneyOf(r["XSGYZ"])) + "</xsgyz><hlsf>" + TaxmlMoney2(moneyOf(r["HLSF"])) +
+                    "</hlsf><ynssde>" + TaxmlMoney2(moneyOf(r["YNSSDE"])) + "</ynssde><sl1>" + rate + "</sl1><kjse>" +
+                    TaxmlMoney2(moneyOf(r["YNSE"])) + "</kjse></xsgzrsdkjgrsdsbgbMx>\r\n");
         }
         out = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") +
               rootStart("xsgzrsdkjgrsdsbgbYwbw", "TaxMLBDA0610137_v1.0.xsd") + "\r\n" +
@@ -252,7 +239,7 @@ bool TXSGReportFileGenerator::GenerateBusinessReportFile() {
     std::string text;
     if (!BusinessDocument(text)) return false;
     const std::string path = workFolder() + kBusinessFile;
-    if (!writeFile(path, text)) return fail(1, "写入申报报文失败。");
+    writeFile(path, text);
     files_.push_back(path);
     return true;
 }
@@ -339,7 +326,7 @@ std::int32_t TXSGReportFileGenerator::GenerateCertificateFile() {
         TDateTime first, last;
         MonthPeriod(sdyf, first, last);
         auto sdxmDict = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
-        auto field = [&](void (IKjywrInfo::*getter)(std::string&)) { return XmlEscape(agentField(agent.get(), getter)); };
+        auto field = [&](void (IKjywrInfo::*getter)(std::string&)) { return TaxmlText(agentField(agent.get(), getter)); };
         const std::string day = dateToStr(today());
         std::string rows;
         int written = 0;
@@ -359,13 +346,13 @@ std::int32_t TXSGReportFileGenerator::GenerateCertificateFile() {
                     field(&IKjywrInfo::GetZGSWJG) + "</zgswjgDm> <zgswskfjDm>" + field(&IKjywrInfo::GetZGSWSKFJ_DM) +
                     "</zgswskfjDm><djzclxDm>" + field(&IKjywrInfo::GetJJLX) + "</djzclxDm><dwlsgxDm>" +
                     field(&IKjywrInfo::GetDWLSGX_DM) + "</dwlsgxDm><zsxmDm>10106</zsxmDm><grsdssdxmDm>" +
-                    XmlEscape(itemCode) + "</grsdssdxmDm><zspmDm>" + XmlEscape(e.zspmDm) + "</zspmDm><skssqq>" +
+                    TaxmlText(itemCode) + "</grsdssdxmDm><zspmDm>" + TaxmlText(e.zspmDm) + "</zspmDm><skssqq>" +
                     dateToStr(first) + "</skssqq><skssqz>" + dateToStr(last) + "</skssqz><hssrtjlx>" +
-                    XmlEscape(e.registrationType) + "</hssrtjlx><sl1>" + ShortMoneyText(e.sl.divInt(100)) +
-                    "</sl1><yjse>" + ShortMoneyText(e.yjse) + "</yjse><ybtse>" + ShortMoneyText(e.sjynse) +
-                    "</ybtse><ynssde>" + ShortMoneyText(e.ynssde) + "</ynssde><ynse>" + ShortMoneyText(e.ynse) +
-                    "</ynse><jmse>" + ShortMoneyText(e.jmse) + "</jmse><mssre>" + ShortMoneyText(e.msxmhj) +
-                    "</mssre><sre>" + ShortMoneyText(e.sre) +
+                    TaxmlText(e.registrationType) + "</hssrtjlx><sl1>" + TaxmlRate(e.sl) +
+                    "</sl1><yjse>" + TaxmlMoney(e.yjse) + "</yjse><ybtse>" + TaxmlMoney(e.sjynse) +
+                    "</ybtse><ynssde>" + TaxmlMoney(e.ynssde) + "</ynssde><ynse>" + TaxmlMoney(e.ynse) +
+                    "</ynse><jmse>" + TaxmlMoney(e.jmse) + "</jmse><mssre>" + TaxmlMoney(e.msxmhj) +
+                    "</mssre><sre>" + TaxmlMoney(e.sre) +
                     "</sre><yzpzzlDm>BDA0610137</yzpzzlDm><jkqx></jkqx><yskmDm></yskmDm><ysfpblDm></ysfpblDm><skgkDm>"
                     "</skgkDm><zsdlfsDm></zsdlfsDm><nssbrq>" +
                     day + "</nssbrq><skzlDm></skzlDm><sksxDm></sksxDm><sbfsDm>32</sbfsDm><yjkqx></yjkqx><yzfsrq></yzfsrq><hyDm>" +
@@ -379,7 +366,7 @@ std::int32_t TXSGReportFileGenerator::GenerateCertificateFile() {
                                  rootStart("sbbyzxxbcrequest", "TaxML_I_GS_SB_010_Request_V1.0.xsd") +
                                  "<sbbyzxxHead>  <sfmxsb>1</sfmxsb></sbbyzxxHead>" + rows + "</taxML>";
         const std::string path = workFolder() + kCertificateFile;
-        if (!writeFile(path, text)) return fail(1, "写入应征凭证报文失败。") ? 0 : -1;
+        writeFile(path, text);
         files_.push_back(path);
         return 0;
     } catch (const std::exception& e) {

@@ -52,7 +52,4 @@ private:
     std::vector<std::string> files_;
 };
 
-// Money as the documents write it: the shortest decimal form ("0" for zero, no trailing zeros).
-std::string ShortMoneyText(Currency value);
-
 }  // namespace qwt::sharexfer

@@ -72,37 +72,13 @@ void monthBounds(const std::string& sdyf, std::string& first, std::string& last)
     last = dateToStr(b);
 }
 
-// A member of a parsed answer as text ("data.sbjg" walks into objects); empty when missing.
-std::string memberText(const json& root, const std::string& path) {
-    const json* node = &root;
-    std::size_t from = 0;
-    while (true) {
-        const auto dot = path.find('.', from);
-        const std::string name = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
-        if (!node->is_object()) return {};
-        const auto it = node->find(name);
-        if (it == node->end() || it->is_null()) return {};
-        node = &*it;
-        if (dot == std::string::npos) break;
-        from = dot + 1;
-    }
-    if (node->is_string()) return node->get<std::string>();
-    return node->dump();
-}
-
-
-
-json parseAnswer(const std::string& text) {
-    json j = json::parse(text, nullptr, false);
-    return j.is_discarded() ? json() : j;
-}
-
 }  // namespace
 
 // What the shared declaration pieces need to know of this family.
 const DeclareFamily& XSGDeclareFamily() {
     static const DeclareFamily family{"TQWT_XSGZR_DeclareManager", "TQWT_XSGZR_AmendDeclare", kXSGBusinessType,
-                                      "SB0636", kXSGCaption, false, nullptr};
+                                      "SB0636", kXSGCaption, false,
+                                      "缴款状态未获取到，请稍后再试（建议缴款后的第二天）。", true};
     return family;
 }
 
@@ -454,46 +430,12 @@ std::int32_t TQWT_XSGZR_DeclareManager::DoGetTaxPaymentResult(IQWT_DeclareInfo* 
     }
     std::string body;
     netInfo->GetResponseData(body);
-    const json answer = parseAnswer(body);
-    if (!answer.is_object() || !answer.contains("data") || answer["data"].is_null() ||
-        (answer["data"].is_string() && (answer["data"].get<std::string>().empty() ||
-                                        sameText(answer["data"].get<std::string>(), "null"))) ||
-        (answer["data"].is_object() && answer["data"].empty())) {
-        error_->SetError(1, "没有返回明细状态。");
+    const DeclareAnswerResult read = ReadPaymentAnswer(XSGDeclareFamily(), copy.get(), body, mode);
+    if (!read.ok) {
+        error_->SetError(1, read.message);
+        LogError(read.logLine);
         return -1;
     }
-    const json& data = answer["data"];
-    double owed = 0.0;
-    tryParseFloat(trim(memberText(data, "ybtye")), owed);
-    const Currency amount = RoundAmount(owed, 2);
-    copy->SetKKFKXX("");
-    if (mode == 1) copy->SetSBFKXX("申报成功。");
-    else copy->SetKKFKXX("缴款状态更新成功。");
-    std::string letters;
-    // An answer with a positive balance and no list at all is read as an empty list.
-    if (data.is_object() && data.contains("spList") && data["spList"].is_array())
-        for (const auto& item : data["spList"]) {
-            const std::string code = memberText(item, "jsztDm");
-            letters += code == "A1" ? '1' : code == "A2" ? '2' : '3';
-        }
-    const bool unpaid = letters.find('1') != std::string::npos;
-    const bool unclear = letters.find('3') != std::string::npos;
-    std::int32_t flag = 0;
-    if (amount < Currency()) flag = 3;
-    else if (amount == Currency()) flag = letters.empty() ? 3 : unpaid ? 0 : unclear ? 6 : 1;
-    else flag = unpaid ? 0 : unclear ? 6 : 0;
-    if (flag == 0) {
-        if (mode == 1) copy->SetSBFKXX("申报成功，请及时缴纳税款。");
-        else copy->SetKKFKXX("缴款状态更新成功，请及时缴纳税款。");
-    } else if (flag == 6) {
-        if (mode == 1)
-            copy->SetSBFKXX("申报成功，请及通过税款缴纳功能查询是否有欠税信息并及时缴纳税款。");
-        else if (amount == Currency())
-            copy->SetKKFKXX("缴款状态未获取到，请确认账户是否扣款成功或联系税局查询缴款情况。若缴款成功，请更新缴款结果（建议第二天更新）。若缴款失败，请重新缴款。");
-        else
-            copy->SetKKFKXX("缴款状态未获取到，请稍后再试（建议缴款后的第二天）。");
-    }
-    copy->SetKKFKBZ(flag);
     if (SaveDeclareInfo(copy.get()) != 0) return -1;
     if (mode == 2 && UpdateJKZB(copy.get()) != 0) return -1;
     info->CopyFrom(copy.get());

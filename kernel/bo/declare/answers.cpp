@@ -312,8 +312,9 @@ DeclareAnswerResult ReadPaymentAnswer(const DeclareFamily& family, IQWT_DeclareI
         if (items->size() > kMaxPaymentItems) return answerRefused(kTooManyItems, std::string(tag) + kTooManyItems);
         for (const auto& item : *items) digits += answerStateDigit(DeclareAnswerText(item, "jsztDm"));
     }
-    // With tax owed the items tell whether it was paid; none at all leaves that open.
-    if (amount > Currency() && !hasList) return answerRefused(kNoPaymentItems, std::string(tag) + kNoPaymentItems);
+    // With tax owed the items tell whether it was paid; none at all leaves that open, unless the
+    // family's servers send no list for a return still to pay.
+    if (amount > Currency() && !hasList && !family.owedWithoutItemsToPay) return answerRefused(kNoPaymentItems, std::string(tag) + kNoPaymentItems);
     const bool unpaid = digits.find('1') != std::string::npos;
     const bool unclear = digits.find('3') != std::string::npos;
     std::int32_t flag = 3;  // nothing to pay: a refund, or no items at a zero amount

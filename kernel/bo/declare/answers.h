@@ -24,6 +24,9 @@ struct DeclareFamily {
     const char* reportCategory;     // the return's name in the operation log
     bool stateRequired;             // an ND004 answer without "data.sbjlzt" is malformed
     const char* owedUnclearUpdate;  // mode 2 text of an owed amount whose payment is unclear; nullptr: as at zero
+    // A payment answer with tax owed and no item list: read as an empty list (still to pay)
+    // when true, refused as unclear when false.
+    bool owedWithoutItemsToPay;
 };
 
 // An answer text as a JSON object; false when it is empty, no JSON, no object or nested too deep

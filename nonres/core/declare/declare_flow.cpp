@@ -54,7 +54,7 @@ ComPtr<IProgressView> flowView(IProgressView* given) {
 const DeclareFamily& FJMDeclareFamily() {
     static const DeclareFamily family{"TFJMDeclareManager", "TFJMAmendDeclare", kFJMBusinessType,
                                       TFJMDeclareInfo::Kind, kFJMReportCategory, true,
-                                      "缴款状态未获取到，请稍后再试（建议缴款后的第二天）。"};
+                                      "缴款状态未获取到，请稍后再试（建议缴款后的第二天）。", false};
     return family;
 }
 

@@ -15,7 +15,7 @@ namespace qwt::wagetax {
 
 const DeclareFamily& YkyjDeclareFamily() {
     static const DeclareFamily family{"TYKYJDeclareManager", "TYKYJAmendDeclare", kDeclareBusinessType,
-                                      TYKYJDeclareInfo::Kind, kDeclareReportCategory, false, nullptr};
+                                      TYKYJDeclareInfo::Kind, kDeclareReportCategory, false, nullptr, false};
     return family;
 }
 
