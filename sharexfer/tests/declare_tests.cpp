@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/declareinfo.h"
 #include "kernel/info/declarestore.h"
 #include "kernel/intf/globalvars.h"
@@ -278,6 +279,21 @@ TEST_F(XsgDeclareTest, AZeroRateOrAMissingNumberRefusesTheDocument) {
     EXPECT_FALSE(generator.BusinessDocument(doc));
     generator.GetErrorInfo()->GetErrorMsg(text);
     EXPECT_EQ(text, "存在异常数据，请联系主管税务机关。");
+}
+
+TEST_F(XsgDeclareTest, ANameOutsideGbkStaysWholeAndControlTextRefusesTheDocument) {
+    TXSGReportFileGenerator generator;
+    generator.Hold(info_.get());
+    std::string doc;
+    Exec("UPDATE QWT_NSRJCXXZB SET XM = '李\xF0\xA0\x80\x80' WHERE KJYWRID=12 AND NSRID='P2'");
+    ASSERT_TRUE(generator.BusinessDocument(doc));
+    EXPECT_NE(doc.find("<nsrxm>李\xF0\xA0\x80\x80</nsrxm>"), std::string::npos);
+    EXPECT_EQ(doc.find("[xm"), std::string::npos);
+    Exec("UPDATE QWT_NSRJCXXZB SET XM = 'a\x01" "b' WHERE KJYWRID=12 AND NSRID='P2'");
+    EXPECT_FALSE(generator.BusinessDocument(doc));
+    std::string text;
+    generator.GetErrorInfo()->GetErrorMsg(text);
+    EXPECT_NE(text.find(kTaxmlUnwritableText), std::string::npos) << text;
 }
 
 TEST_F(XsgDeclareTest, AMonthBefore201909IsRefused) {
