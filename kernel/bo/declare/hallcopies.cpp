@@ -1,6 +1,7 @@
 #include "kernel/bo/declare/hallcopies.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 #include "kernel/bo/declare/month.h"
@@ -40,6 +41,16 @@ void WriteHallAgentHeader(IExcelCells* cells, const std::string& month, const in
     } else {
         cells->SetText(cols[0], 3, "否");
     }
+}
+
+std::string HallWorkFolder() {
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+    if (!subApp) throw ServiceError("创建全局访问接口失败！");
+    std::string folder;
+    subApp->GetPath(folder);
+    if (folder.empty()) throw std::runtime_error("子应用目录无效。");
+    if (folder.back() != '/') folder += '/';
+    return folder + "temp/ExportExcel/";
 }
 
 std::string HallOperatorName() {

@@ -16,6 +16,9 @@ namespace qwt {
 // The agent's header of a hall return sheet: cols are the columns of the agent's code, name, first
 // and last day of the month "yyyyMM" in row 2, and of the department flag, number and name in row 3.
 void WriteHallAgentHeader(IExcelCells* cells, const std::string& month, const int (&cols)[4]);
+// The work folder of the hall exports, "<sub-application>/temp/ExportExcel/"; raises without a
+// sub-application folder.
+std::string HallWorkFolder();
 // The logged-in operator's name; empty without an operator service.
 std::string HallOperatorName();
 

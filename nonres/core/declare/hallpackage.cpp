@@ -110,13 +110,7 @@ std::string TQWT_FJM_ExportHallExcel::PackageName(const std::string& agentName, 
 }
 
 std::string TQWT_FJM_ExportHallExcel::WorkFolder() {
-    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-    if (!subApp) throw ServiceError("创建全局访问接口失败！");
-    std::string folder;
-    subApp->GetPath(folder);
-    if (folder.empty()) throw std::runtime_error("子应用目录无效。");
-    if (folder.back() != '/') folder += '/';
-    return folder + "temp/ExportExcel/";
+    return HallWorkFolder();
 }
 
 std::int32_t TQWT_FJM_ExportHallExcel::fail(const std::string& text) {

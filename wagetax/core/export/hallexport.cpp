@@ -224,13 +224,7 @@ std::string TQWT_YKYJ_AbstractExportExcel::month() const {
 }
 
 std::string TQWT_YKYJ_AbstractExportExcel::workFolder() const {
-    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-    if (!subApp) throw ServiceError("创建全局访问接口失败！");
-    std::string folder;
-    subApp->GetPath(folder);
-    if (folder.empty()) throw std::runtime_error("子应用目录无效。");
-    if (folder.back() != '/') folder += '/';
-    return folder + "temp/ExportExcel/";
+    return HallWorkFolder();
 }
 
 ComPtr<IDBQuery> TQWT_YKYJ_AbstractExportExcel::openRows(const std::string& sql, const SqlValues& values,
