@@ -7,6 +7,7 @@
 #include "kernel/intf/nonresdeclare.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
+#include "nonres/core/declare/hallpackage.h"
 #include "nonres/core/declare/standardform.h"
 
 namespace qwt::nonres {
@@ -40,9 +41,23 @@ public:
         }
     }
 
-    std::int32_t ExportHallExcel(const std::string&, const std::string&, IProgressView*) override {
-        error_->SetError(1, kFJMHallUnavailable);
-        return -1;
+    std::int32_t ExportHallExcel(const std::string& fileName, const std::string& note, IProgressView* progress) override {
+        TraceScope trace("TFJMExportMgr.ExportHallExcel");
+        try {
+            ComPtr<IFJMDeclareManager> declare;
+            if (auto root = qwt::GetFJMCategoryManager()) root->GetDeclareManager(declare);
+            ComPtr<IQWT_DeclareInfo> info;
+            if (declare) declare->GetDeclareInfo(info);
+            TQWT_FJM_ExportHallExcel package;
+            const std::int32_t result = package.ExportExcel(info.get(), fileName, note, progress);
+            if (result != 0) error_->Assign(package.GetErrorInfo().get());
+            return result;
+        } catch (const std::exception& e) {
+            const std::string text = std::string("[TFJMExportMgr.ExportHallExcel]") + e.what();
+            LogError(text);
+            error_->SetError(1000001, text);
+            return -1;
+        }
     }
 
 private:

@@ -13,12 +13,14 @@
 #include "kernel/bo/declare/answers.h"
 #include "kernel/getters.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
 #include "nonres/core/declare/declareinfo.h"
 #include "nonres/core/declare/exportmgr.h"
+#include "nonres/core/declare/hallpackage.h"
 #include "nonres/core/declare/payfamily.h"
 #include "nonres/core/declare/reportgen.h"
 #include "nonres/core/declare/standardform.h"
@@ -393,21 +395,73 @@ print(v(2, 0))
     fs::remove(target, ec);
 }
 
-TEST_F(FJMFlowTest, TheCategorysExportManagerWritesTheFormAndRefusesTheHallPackageForNow) {
+TEST_F(FJMFlowTest, TheCategorysExportManagerWritesTheStandardForm) {
     ComPtr<IQWT_ExportMgr> exporter;
     qwt::GetFJMCategoryManager()->GetExportMgr(exporter);
     ASSERT_TRUE(exporter);
     const std::string target = WtEnv::get().programFolder() + "fjm_standard_form_mgr.xlsx";
     EXPECT_EQ(exporter->ExportStandardExcel(target, nullptr), 0);
     EXPECT_TRUE(fs::exists(target));
-    EXPECT_EQ(exporter->ExportHallExcel(WtEnv::get().programFolder(), "", nullptr), -1);
-    ComPtr<IErrorInfo> e;
-    exporter->GetErrorInfo(e);
-    std::string text;
-    e->GetErrorMsg(text);
-    EXPECT_EQ(text, kFJMHallUnavailable);
     std::error_code ec;
     fs::remove(target, ec);
+}
+
+// 5,001 labour rows: copy 0 holds rows 9 to 5008, copy 1 row 9; each copy carries the header and
+// the totals of its own rows in row 8; an existing file at the target is replaced.
+TEST_F(FJMFlowTest, TheHallPackageOf5001RowsSplitsIntoTwoCopiesEachWithItsOwnTotals) {
+    payee("FJM-P1", "约翰·史密斯", "E10000001", "840");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+         "INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, JCFY, YNSSDE, SL, SSKCS, YNSE, YKJSE, YBTSE) "
+         "SELECT 12, 'FJM-P1', '201910', '0102', 10000, 5000, 5000, 10, 210, 290, 0, 290 FROM n");
+    exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, FY, YNSSDE, SL, SSKCS, YNSE, YKJSE, YBTSE, XDSL) "
+         "VALUES (12, 'FJM-P1', '201910', '0400', 3000, 600, 2400, 20, 0, 480, 0, 480, 10)");
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    const fs::path dir = fs::path(WtEnv::get().programFolder()) / "fjm_hall";
+    fs::create_directories(dir);
+    const fs::path target = dir / "package.zip";
+    ASSERT_TRUE(SavePrivateFile(target.string(), "an older package"));
+    TQWT_FJM_ExportHallExcel package;
+    ASSERT_EQ(package.ExportExcel(info.get(), target.string(), "", nullptr), 0) << [&] {
+        std::string t;
+        package.GetErrorInfo()->GetErrorMsg(t);
+        return t;
+    }();
+
+    const std::string python = wagetax::test::PythonWith("openpyxl");
+    ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the package";
+    // Rows and columns as the sheet numbers them from 0.
+    const std::string out = wagetax::test::RunPythonScript(python, dir, R"(
+import sys, io, zipfile, openpyxl
+z = zipfile.ZipFile(sys.argv[1])
+names = sorted(n.split('/')[-1] for n in z.namelist())
+print(' '.join(names))
+for name in ['fjmdkdjsbb_template.xlsx', 'fjmdkdjsbb_template1.xlsx']:
+    full = [n for n in z.namelist() if n.endswith(name)][0]
+    ws = openpyxl.load_workbook(io.BytesIO(z.read(full)), read_only=True)['非居民个人所得税代扣代缴申报表']
+    ws.reset_dimensions()
+    text = lambda c: '' if c is None else ('%.15g' % c if isinstance(c, float) else str(c))
+    rows = [[text(c) for c in r] for r in ws.iter_rows(values_only=True)]
+    rows += [[]] * (6000 - len(rows))
+    cell = lambda r, c: rows[r][c] if c < len(rows[r]) else ''
+    print(cell(2, 5), cell(3, 3), len([r for r in rows[9:] if any(r)]))
+    print(cell(8, 6), cell(8, 7), cell(8, 19), cell(8, 23))
+    print(cell(9, 1), cell(9, 2), cell(9, 4), cell(9, 5), cell(9, 7), cell(9, 17), cell(9, 20))
+    print(cell(5008, 1), cell(5009, 1))
+)", "'" + target.string() + "'");
+    EXPECT_EQ(out,
+              "fjmdkdjsbb_template.xlsx fjmdkdjsbb_template1.xlsx\n"
+              "测试&<非居民>有限公司 否 5000\n"
+              "50000000 0 1450000 1450000\n"
+              "约翰·史密斯 201|居民身份证 840|美利坚合众国 无住所个人正常工资薪金 0.00 0.1(210.00) \n"
+              "约翰·史密斯 \n"
+              "测试&<非居民>有限公司 否 1\n"
+              "3000 600 480 480\n"
+              "约翰·史密斯 201|居民身份证 840|美利坚合众国 一般劳务报酬所得 600 0.2(0.00) 0.1(劳务报酬)\n"
+              " \n")
+        << out;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 TEST(FJMTaxmlNames, PastAThousandNamesGBKCannotHoldEachKeepsItsOwnSlot) {

@@ -224,13 +224,7 @@ std::string TQWT_YKYJ_AbstractExportExcel::month() const {
 }
 
 std::string TQWT_YKYJ_AbstractExportExcel::workFolder() const {
-    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-    if (!subApp) throw ServiceError("创建全局访问接口失败！");
-    std::string folder;
-    subApp->GetPath(folder);
-    if (folder.empty()) throw std::runtime_error("子应用目录无效。");
-    if (folder.back() != '/') folder += '/';
-    return folder + "temp/ExportExcel/";
+    return HallWorkFolder();
 }
 
 ComPtr<IDBQuery> TQWT_YKYJ_AbstractExportExcel::openRows(const std::string& sql, const SqlValues& values,
@@ -261,25 +255,7 @@ std::string TQWT_YKYJ_AbstractExportExcel::detailDeclareCode() {
 }
 
 void TQWT_YKYJ_AbstractExportExcel::writeAgentHeader(IExcelCells* cells, const int (&cols)[4]) {
-    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
-    if (!agent) throw ServiceError("创建全局访问接口失败！");
-    std::string text, first, last;
-    agent->GetKJYWRBM(text);
-    cells->SetText(cols[0], 2, text);
-    agent->GetKJYWRMC(text);
-    cells->SetText(cols[1], 2, text);
-    MonthBounds(month(), first, last);
-    cells->SetText(cols[2], 2, first);
-    cells->SetText(cols[3], 2, last);
-    if (agent->GetFBMSBSFQY()) {
-        cells->SetText(cols[0], 3, "是");
-        agent->GetBMBH(text);
-        cells->SetText(cols[1], 3, text);
-        agent->GetBMMC(text);
-        cells->SetText(cols[2], 3, text);
-    } else {
-        cells->SetText(cols[0], 3, "否");
-    }
+    WriteHallAgentHeader(cells, month(), cols);
 }
 
 // ---- the driver -----------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/bo/declare/hallcopies.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/excel.h"
@@ -134,8 +135,7 @@ private:
     ComPtr<INsrItems> payees_;
     std::string templatePath_;
     std::string detailCode_;  // the declaration method "in detail"
-    int open_ = -1;           // the open workbook's number
-    std::vector<std::string> files_;
+    std::unique_ptr<HallCopies> copies_;
     TQWT_YKYJ_HallExcelDetailData totals_;
 };
 

@@ -139,83 +139,22 @@ std::string TQWT_YKYJ_ExportHallExcelDetail::fileOf(int number) const {
 }
 
 ComPtr<IExcelCells> TQWT_YKYJ_ExportHallExcelDetail::sheetCells(const std::string& sheetName) {
-    ComPtr<IExcelSheets> sheets;
-    excel_->GetSheets(sheets);
-    ComPtr<IExcelSheet> sheet;
-    if (sheets) sheets->GetSheet(sheets->IndexOf(sheetName), sheet);
-    ComPtr<IExcelCells> cells;
-    if (sheet) sheet->GetCells(cells);
-    return DocumentCells(cells);
+    return copies_->SheetCells(sheetName);
 }
 
-bool TQWT_YKYJ_ExportHallExcelDetail::saveOpen() {
-    const std::string file = fileOf(open_);
-    if (!excel_->SaveAs(file)) {
-        std::string reason;
-        excel_->GetLastError(reason);
-        error_->SetError(1, reason.empty() ? std::string("保存文件出错。") : reason);
-        return false;
-    }
-    MakeFilePrivate(file);
-    return true;
-}
+bool TQWT_YKYJ_ExportHallExcelDetail::saveOpen() { return copies_->SaveOpen(); }
 
 bool TQWT_YKYJ_ExportHallExcelDetail::SwitchToFile(int number, const std::string& sheetName) {
-    if (number == open_) return true;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::u8path(templatePath_), ec)) {
-        error_->SetError(1, Format("[%s]模板文件没有找到。", templatePath_));
-        return false;
-    }
-    const std::string file = fileOf(number);
-    const bool isNew = !std::filesystem::exists(std::filesystem::u8path(file), ec);
-    if (isNew) {
-        if (!SavePrivateFile(file, LoadFileToString(templatePath_))) {
-            error_->SetError(1, "读取文件出错。");
-            return false;
-        }
-        files_.push_back(file);
-    }
-    if (open_ >= 0) {
-        if (sheetName == kMainSheet) {
-            if (ComPtr<IExcelCells> cells = sheetCells(kMainSheet)) {
-                DoExportSummaryData(cells.get());
-                totals_ = TQWT_YKYJ_HallExcelDetailData();
-            }
-        }
-        if (!saveOpen()) return false;
-    }
-    excel_->Close();
-    open_ = -1;
-    if (!excel_->Open(file)) {
-        std::string reason;
-        excel_->GetLastError(reason);
-        error_->SetError(1, reason.empty() ? std::string("读取文件出错。") : reason);
-        return false;
-    }
-    open_ = number;
-    // Every new workbook carries the header, also one that a long schedule opened.
-    if (isNew)
-        if (ComPtr<IExcelCells> cells = sheetCells(kMainSheet)) DoExportMisc(cells.get());
-    return true;
+    return copies_->Open(number, sheetName);
 }
 
-// Moves a full sheet on to the next workbook: called before a row is written, so that a sheet
-// of exactly 5,000 rows leaves no empty workbook behind.
 bool TQWT_YKYJ_ExportHallExcelDetail::switchToFileEx(int& row, ComPtr<IExcelCells>& cells,
                                                      const std::string& sheetName) {
     const bool main = sheetName == kMainSheet;
     const bool moves = main || sheetName == kJmSheet || sheetName == kSyjkbxSheet || sheetName == kSyylbxSheet ||
                        sheetName == kJzSheet;
-    const int first = main ? kMainFirstRow : kScheduleFirstRow;
-    if (!moves || row < first + kRowsPerSheet) return true;
-    if (!SwitchToFile(open_ + 1, sheetName) || !(cells = sheetCells(sheetName))) {
-        LogError("[TQWT_YKYJ_ExportHallExcelDetail.switchToFileEx]转移到新文件失败");
-        error_->SetError(kCaughtException, "[TQWT_YKYJ_ExportHallExcelDetail.switchToFileEx]转移到新文件失败");
-        return false;
-    }
-    row = first;
-    return true;
+    return copies_->Advance(row, cells, sheetName, main ? kMainFirstRow : kScheduleFirstRow,
+                            moves ? kRowsPerSheet : 0);
 }
 
 void TQWT_YKYJ_ExportHallExcelDetail::stepProgress() {
@@ -251,6 +190,15 @@ std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportExcel() {
         EnsureSyjkbxSchema(db.get());
         EnsureSyylbxSchema(db.get());
         excel_->Close();
+        HallCopies::Layout layout{templatePath_, [this](int n) { return fileOf(n); }, kMainSheet,
+                                  "[TQWT_YKYJ_ExportHallExcelDetail.switchToFileEx]"};
+        copies_ = std::make_unique<HallCopies>(
+            layout, excel_, error_.get(),
+            [this](IExcelCells* cells) {
+                DoExportSummaryData(cells);
+                totals_ = TQWT_YKYJ_HallExcelDetailData();
+            },
+            [this](IExcelCells* cells) { DoExportMisc(cells); });
 
         struct Finish {
             IProgressView* view;
@@ -305,18 +253,12 @@ std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportExcel() {
         excel_->GetSheets(sheets);
         if (sheets) sheets->DeleteByName(kPayeeListSheet);
         if (!saveOpen()) return -1;
-        excel_->Close();
-        open_ = -1;
+        copies_->Close();
 
         std::string agentName;
         if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) agent->GetKJYWRMC(agentName);
         const std::string archive = workFolder() + TQWT_YKYJ_ExportHallExcel::DetailPackageName(agentName, month());
-        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
-        if (!funcs || !funcs->ZipFiles(join(files_, "\r\n"), archive)) {
-            error_->SetError(1, Format("压缩文件失败：%s", archive));
-            return -1;
-        }
-        MakeFilePrivate(archive);
+        if (!copies_->Zip(archive)) return -1;
         target_ = archive;
         progress_->SetPosition(kDetailProgressMax);
         return 0;
@@ -368,15 +310,7 @@ void TQWT_YKYJ_ExportHallExcelDetail::DoExportMisc(IExcelCells* cells) {
     TraceScope trace("TQWT_YKYJ_ExportHallExcelDetail.DoExportMisc");
     writeAgentHeader(cells, {3, 9, 15, 21});
     cells->SetText(27, 2, dateToStr(today()));
-    std::string operatorName;
-    try {
-        ComPtr<ICZYManager> czy;
-        GetCZYManager(czy);
-        if (czy) czy->GetXM(operatorName);
-    } catch (const std::exception&) {
-        // No operator service: the cell stays empty.
-    }
-    cells->SetText(33, 2, operatorName);
+    cells->SetText(33, 2, HallOperatorName());
 }
 
 void TQWT_YKYJ_ExportHallExcelDetail::DoExportSummaryData(IExcelCells* c) {
