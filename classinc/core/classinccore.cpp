@@ -5,7 +5,6 @@ namespace qwt {
 
 void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     classinc::AddManagerUnits(add);
-    classinc::AddScheduleUnits(add);
     classinc::AddAccessUnits(add);
 }
 

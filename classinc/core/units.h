@@ -6,8 +6,7 @@ namespace qwt::classinc {
 
 using AddUnit = void (*)(const ServiceUnit& unit);
 
-void AddManagerUnits(AddUnit add);  // the shared objects, the item managers, the category manager
-void AddScheduleUnits(AddUnit add);  // the relief, donation and equity-transfer schedule managers
+void AddManagerUnits(AddUnit add);  // the shared objects, the item, schedule and category managers
 void AddAccessUnits(AddUnit add);  // the library's service caches, emptied at unload
 
 }  // namespace qwt::classinc
