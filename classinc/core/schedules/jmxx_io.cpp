@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "classinc/core/access.h"
 #include "classinc/core/schedules/jmxx_manager.h"
 #include "classinc/core/schedules/jmxx_records.h"
 #include "kernel/bo/itemmgr/documentcells.h"
-#include "kernel/bo/itemmgr/support.h"
 #include "kernel/bo/relief/jm_import.h"
 #include "kernel/bo/relief/jm_rules.h"
 #include "kernel/bo/relief/jm_workbooks.h"
@@ -21,8 +21,6 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excel.h"
 #include "kernel/log.h"
-#include "kernel/rtl/datetime.h"
-#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 
 namespace qwt::classinc {
@@ -34,7 +32,7 @@ namespace fs = std::filesystem;
 constexpr const char* kRule = "===================================================\r\n";
 
 // The income items of the code sheet, in the sheet's order.
-constexpr const char* kCodeSheetItems[] = {"0801", "0701", "0899", "0904", "0905", "0999", "1001", "0702",
+const std::vector<std::string> kCodeSheetItems = {"0801", "0701", "0899", "0904", "0905", "0999", "1001", "0702",
                                            "0703", "0704", "0705", "0706", "0707", "0799", "0709", "1002",
                                            "1003", "1004", "1005", "1006", "1008", "1099"};
 
@@ -53,19 +51,12 @@ std::string subAppPath(void (ISubAppInfo::*getter)(std::string&)) {
 std::string importTemplate() { return subAppPath(&ISubAppInfo::GetHelpPath) + "zy/分类所得减免事项附表导入模板.xlsx"; }
 std::string reportTemplate() { return subAppPath(&ISubAppInfo::GetTemplatesPath) + "减免信息导出.xlsx"; }
 
-// "yyyy-mm-dd" of the first and last day of a month "yyyyMM".
-void monthDays(const std::string& month, std::string& first, std::string& last) {
-    TDateTime from, to;
-    MonthPeriod(month, from, to);
-    first = dateToStr(from);
-    last = dateToStr(to);
-}
-
-std::string chineseDate(const std::string& iso) {
-    return iso.size() < 10 ? iso : iso.substr(0, 4) + "年" + iso.substr(5, 2) + "月" + iso.substr(8, 2) + "日";
-}
-
 int countOf(IQWT_YKYJ_JMSummarys* list) { return list ? list->GetCount() : 0; }
+
+JMTemplateTexts templateTexts() {
+    return {importTemplate(), "正在下载分类所得减免事项附表模板...", "分类所得减免事项附表模板下载失败，请重试！",
+            "分类所得减免信息导出模板不存在", kJMXXManagerClass};
+}
 
 // The shared import over this manager's records, held lists, month and texts.
 class ImportHost final : public JMImportHost {
@@ -138,31 +129,8 @@ std::int32_t TQWT_FLSD_JMXXManager::ImportJMFromFile(const std::string& fileName
 }
 
 std::int32_t TQWT_FLSD_JMXXManager::WriteTemplateToFile(const std::string& fileName) {
-    ComPtr<IExcelService> excel = GetGlobalExcelService();
-    if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
-    OpenWorkbook workbook(excel.get());
-    ComPtr<IExcelSheet> sheet;
-    if (excel->Open(fileName) && excel->SetActiveSheet(1)) excel->GetActiveSheet(sheet);
-    auto failed = [&] {
-        error_->SetError(1, "写文件失败！");
-        LogError("[" + JMXXOperation("WriteTemplateToFile") + "]写文件失败 AFilePath = " + fileName);
-        return -1;
-    };
-    if (!sheet) return failed();
-    std::string first, last;
-    monthDays(month_.empty() ? FLSDCurrentSDYF() : month_, first, last);
-    auto items = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
-    int row = 2;
-    for (std::int32_t mode : {0, 1}) {
-        for (const char* code : kCodeSheetItems) {
-            if (JMWriteCodeRows(mode, code, first, last, row, sheet.get())) continue;
-            std::string name;
-            items->GetNameByCode(code, name);
-            LogError(Format("[%s]未查询到[%s][%s]减免事项信息。", JMXXOperation("WriteTemplateToFile"), code, name));
-        }
-    }
-    if (!excel->SaveAs(fileName)) return failed();
-    return 0;
+    return JMWriteCodeSheet(fileName, month_.empty() ? FLSDCurrentSDYF() : month_, kCodeSheetItems, error_.get(),
+                            JMXXOperation("WriteTemplateToFile"));
 }
 
 std::int32_t TQWT_FLSD_JMXXManager::ExportTemplate(const std::string& source, const std::string& target,
@@ -172,19 +140,10 @@ std::int32_t TQWT_FLSD_JMXXManager::ExportTemplate(const std::string& source, co
         error_->Reset();
         if (source.empty() || target.empty()) return -1;
         ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-        ProgressRun run(view.get());
-        run.start("正在下载分类所得减免事项附表模板...", 100, "进度");
-        view->ProcessMessages();
-        const std::string copy = SavedWorkbookName(target);
-        // The user's copy is the user's alone (0600), whatever the template's mode.
-        if (!CopyToPrivateFile(source, copy)) {
-            std::error_code ec;
-            fs::remove(fs::u8path(copy), ec);
-            error_->SetError(1, "分类所得减免事项附表模板下载失败，请重试！");
-            return -1;
-        }
-        view->SetPosition(30);
-        return WriteTemplateToFile(copy) == 0 ? 0 : -1;
+        JMTemplateTexts texts = templateTexts();
+        texts.importTemplate = source;
+        return JMDownloadTemplate(texts, target, view.get(), error_.get(),
+                                  [this](const std::string& file) { return WriteTemplateToFile(file); });
     } catch (const std::exception& e) {
         return Caught("ExportTemplate", e.what());
     }
@@ -217,20 +176,10 @@ std::int32_t TQWT_FLSD_JMXXManager::ExportObjects(IQWT_FLSD_JMSummarys* jmList, 
         if (countOf(jmList) > 0) jmList->GetItem(0, first);
         else msList->GetItem(0, first);
         if (first) first->GetSDYF(month);
-        std::string from, to;
-        monthDays(month, from, to);
-        cells->SetText(0, 1, "所属期：  " + chineseDate(from) + " 至 " + chineseDate(to));
-        if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) {
-            std::string value;
-            agent->GetKJYWRMC(value);
-            cells->SetText(2, 2, value);
-            agent->GetKJYWRBM(value);
-            cells->SetText(7, 2, value);
-        }
         Currency grand;
         if (jmList) grand += jmList->GetMXJMJE();
         if (msList) grand += msList->GetMXJMJE();
-        JMWriteMoney(cells.get(), 8, 28, grand);
+        JMWriteFormHead(cells.get(), month, grand);
         // The lower section first, so that rows inserted into it do not move the upper one's rows.
         JMWriteSection(sheet.get(), cells.get(), msList, 1, 13, 17);
         JMWriteSection(sheet.get(), cells.get(), jmList, 0, 5, 9);
@@ -263,43 +212,8 @@ std::int32_t TQWT_FLSD_JMXXManager::ExportObjectsWithList(IQWT_YKYJ_JMSummarys* 
     TraceScope trace(JMXXOperation("ExportObjectsWithList"));
     try {
         error_->Reset();
-        if (countOf(jmList) == 0 && countOf(msList) == 0) {
-            error_->SetError(1, "没有可供导出的记录。");
-            return -1;
-        }
-        if (!fileExists(importTemplate())) {
-            error_->SetError(1, "分类所得减免信息导出模板不存在");
-            return -1;
-        }
-        const std::string target = SavedWorkbookName(fileName);
-        ComPtr<IExcelService> excel = GetGlobalExcelService();
-        if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
-        {
-            OpenWorkbook workbook(excel.get());
-            ComPtr<IExcelSheet> sheet;
-            if (excel->Open(importTemplate())) sheet = workbook.firstSheet();
-            ComPtr<IExcelCells> cells;
-            if (sheet) sheet->GetCells(cells);
-            cells = DocumentCells(cells);
-            if (!cells) {
-                error_->SetError(1, "分类所得减免信息导出模板不存在");
-                return -1;
-            }
-            int row = 0;
-            const bool jmWritten = JMWriteListRows(jmList, cells.get(), row, kJMXXManagerClass) == 0;
-            const bool msWritten = jmWritten && JMWriteListRows(msList, cells.get(), row, kJMXXManagerClass) == 0;
-            // What was written is saved also when a part failed.
-            const bool saved = excel->SaveAs(target);
-            if (!jmWritten || !msWritten) {
-                error_->SetError(1, jmWritten ? "导出免税数据失败！" : "导出减免数据失败！");
-                return -1;
-            }
-            if (!saved) {
-                error_->SetError(1, "写文件失败！");
-                return -1;
-            }
-        }
-        return WriteTemplateToFile(target);
+        return JMExportListWorkbook(templateTexts(), jmList, msList, fileName, error_.get(),
+                                    [this](const std::string& file) { return WriteTemplateToFile(file); });
     } catch (const std::exception& e) {
         return Caught("ExportObjectsWithList", e.what());
     }

@@ -12,6 +12,7 @@
 #include "classinc/core/schedules/sched_schema.h"
 #include "classinc/core/schedules/sched_support.h"
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/querycondition.h"
 #include "kernel/bo/relief/jm_rules.h"
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
@@ -42,16 +43,6 @@ const char* layoutOf(std::int32_t jmfs) {
 std::string itemName(const std::string& sdxm) {
     std::string out;
     GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetNameByCode(sdxm, out);
-    return out;
-}
-
-std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> indexOf(IQWT_YKYJ_JMSummarys* list) {
-    std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> out;
-    for (int i = 0; list && i < list->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> summary;
-        list->GetItem(i, summary);
-        if (summary) out.emplace(JMSummaryKey(summary.get()), summary.get());  // the first of a key wins
-    }
     return out;
 }
 
@@ -117,9 +108,9 @@ bool TQWT_FLSD_JMXXManager::LoadSummaries(const std::string& sdyf) {
     jmList_->Clear();
     msList_->Clear();
     auto add = [&](IDBRecord* row, const char* column, std::int32_t jmfs) {
-        const Currency amount = RowAmount(row, column);
+        const Currency amount = RecordAmount(row, column);
         if (amount.isZero()) return;
-        const std::string nsrid = RowText(row, "NSRID");
+        const std::string nsrid = RecordText(row, "NSRID");
         ComPtr<INsrItem> payee;
         FindNsrItem(nsrid, payee);
         // Only a payee of the register declared in detail carries a relief schedule; a collective
@@ -130,7 +121,7 @@ bool TQWT_FLSD_JMXXManager::LoadSummaries(const std::string& sdyf) {
         summary->SetSDYF(sdyf);
         summary->SetNSRID(nsrid);
         summary->SetNsrItem(payee.get());
-        summary->SetSDXM(RowText(row, "SDXM"));
+        summary->SetSDXM(RecordText(row, "SDXM"));
         summary->SetJMJE(amount);
         summary->SetJMFS(jmfs);
         (jmfs == 0 ? jmList_ : msList_)->Add(summary.get());
@@ -161,19 +152,19 @@ bool TQWT_FLSD_JMXXManager::LoadLines(const std::string& sdyf, ComPtr<IQWT_YKYJ_
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
         ComPtr<IQWT_FLSD_JMItem> line = NewFLSDJMItem();
-        const std::string nsrid = RowText(row.get(), "NSRID");
+        const std::string nsrid = RecordText(row.get(), "NSRID");
         ComPtr<INsrItem> payee;
         FindNsrItem(nsrid, payee);
         line->SetKJYWRID(agent_);
         line->SetNSRID(nsrid);
         line->SetNsrItem(payee.get());
-        line->SetSDYF(RowText(row.get(), "SDYF"));
-        line->SetSDXM(RowText(row.get(), "SDXM"));
-        line->SetJMSX(RowText(row.get(), "JMSX"));
-        line->SetJMXZ(RowText(row.get(), "JMXZ"));
-        line->SetJMJE(RowAmount(row.get(), "JMJE"));
-        line->SetSJLY(RowInteger(row.get(), "SJLY"));
-        line->SetJMFS(RowInteger(row.get(), "JMFS"));
+        line->SetSDYF(RecordText(row.get(), "SDYF"));
+        line->SetSDXM(RecordText(row.get(), "SDXM"));
+        line->SetJMSX(RecordText(row.get(), "JMSX"));
+        line->SetJMXZ(RecordText(row.get(), "JMXZ"));
+        line->SetJMJE(RecordAmount(row.get(), "JMJE"));
+        line->SetSJLY(RecordInteger(row.get(), "SJLY"));
+        line->SetJMFS(RecordInteger(row.get(), "JMFS"));
         lines->Add(line.get());
     }
     query->Close();
@@ -182,8 +173,8 @@ bool TQWT_FLSD_JMXXManager::LoadLines(const std::string& sdyf, ComPtr<IQWT_YKYJ_
 
 bool TQWT_FLSD_JMXXManager::Distribute(IQWT_YKYJ_JMItems* lines) {
     orphans_->Clear();
-    const auto reductions = indexOf(jmList_.get());
-    const auto exempt = indexOf(msList_.get());
+    const auto reductions = JMIndexByKey(jmList_.get());
+    const auto exempt = JMIndexByKey(msList_.get());
     std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> orphans;
     for (int i = 0; lines && i < lines->GetCount(); ++i) {
         ComPtr<IQWT_YKYJ_JMItem> line;
@@ -244,7 +235,7 @@ std::int32_t TQWT_FLSD_JMXXManager::LoadObjects(IQWT_FLSD_JMQueryCondition* cond
             if (!summary || (txzt != 0 && summary->GetVerifyState() != txzt)) continue;
             ComPtr<INsrItem> payee;
             summary->GetNsrItem(payee);
-            if (PayeeMatches(condition, payee.get(), false)) list->Add(summary.get());
+            if (PayeeMatchesCondition(condition, payee.get(), false)) list->Add(summary.get());
         }
         return 0;
     } catch (const std::exception& e) {
@@ -339,16 +330,7 @@ std::int32_t TQWT_FLSD_JMXXManager::VerifyJMSummarys(IQWT_FLSD_JMSummarys* list,
     try {
         error_->Reset();
         if (!list) return -1;
-        for (int i = list->GetCount() - 1; i >= 0; --i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
-            list->GetItem(i, summary);
-            if (!summary || VerifySummary(summary.get()) == 0) continue;
-            std::string text;
-            error_->GetErrorMsg(text);
-            message += (message.empty() ? "" : "\r\n") + text;
-            list->Delete(i);
-            error_->Reset();
-        }
+        JMDropRefused(list, message, error_.get(), [this](IQWT_YKYJ_JMSummary* s) { return VerifySummary(s); });
         return 0;
     } catch (const std::exception& e) {
         return Caught("VerifyJMSummarys", e.what());

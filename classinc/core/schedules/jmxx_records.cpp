@@ -14,16 +14,7 @@ ComPtr<IQWT_YKYJ_JMItem> TQWT_FLSD_JMItems::NewLine() { return MakeAs<IQWT_YKYJ_
 ComPtr<IQWT_YKYJ_JMItems> TQWT_FLSD_JMSummary::NewDetails() { return MakeAs<IQWT_YKYJ_JMItems, TQWT_FLSD_JMItems>(); }
 
 void TQWT_FLSD_JMSummarys::CopyFrom(IQWT_YKYJ_JMSummarys* source) {
-    if (source == static_cast<IQWT_YKYJ_JMSummarys*>(this)) return;
-    Clear();
-    for (int i = 0; source && i < source->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> from;
-        source->GetItem(i, from);
-        if (!from) continue;
-        ComPtr<IQWT_FLSD_JMSummary> copy = NewFLSDJMSummary();
-        copy->Assign(from.get());
-        Add(copy.get());
-    }
+    JMCopySummaries(this, source, [] { return MakeAs<IQWT_YKYJ_JMSummary, TQWT_FLSD_JMSummary>(); });
 }
 
 }  // namespace qwt::classinc

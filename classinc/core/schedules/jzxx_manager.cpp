@@ -10,6 +10,7 @@
 #include "classinc/core/schedules/sched_schema.h"
 #include "classinc/core/schedules/sched_support.h"
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/querycondition.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
@@ -96,10 +97,10 @@ bool TQWT_FLSD_JZXXManager::DoLoadObjects(IQWT_FLSD_JZXXSummerys* list) {
     for (; !query->Eof(); query->Next()) {
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
-        IQWT_FLSD_JZXXSummery* summary = summaryOf(RowText(row.get(), "NSRID"));
-        summary->SetZYKCJZEHZ(summary->GetZYKCJZEHZ() + RowAmount(row.get(), "ZYKCJZE"));
-        summary->SetSJJZJEHZ(summary->GetSJJZJEHZ() + RowAmount(row.get(), "SJJZE"));
-        const std::int32_t jzlx = RowInteger(row.get(), "JZLX");
+        IQWT_FLSD_JZXXSummery* summary = summaryOf(RecordText(row.get(), "NSRID"));
+        summary->SetZYKCJZEHZ(summary->GetZYKCJZEHZ() + RecordAmount(row.get(), "ZYKCJZE"));
+        summary->SetSJJZJEHZ(summary->GetSJJZJEHZ() + RecordAmount(row.get(), "SJJZE"));
+        const std::int32_t jzlx = RecordInteger(row.get(), "JZLX");
         if (summary->GetJZLX() == kJZLXNone) summary->SetJZLX(jzlx);
         else if (summary->GetJZLX() != jzlx) summary->SetJZLX(mixed);
     }
@@ -114,12 +115,12 @@ bool TQWT_FLSD_JZXXManager::DoLoadObjects(IQWT_FLSD_JZXXSummerys* list) {
     for (; !query->Eof(); query->Next()) {
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
-        IQWT_FLSD_JZXXSummery* summary = summaryOf(RowText(row.get(), "NSRID"));
+        IQWT_FLSD_JZXXSummery* summary = summaryOf(RecordText(row.get(), "NSRID"));
         ComPtr<IQWT_FLSD_JZXXItem> item = NewFLSDJZXXItem();
         for (int i = 0; i < row->GetFieldCount(); ++i) {
             std::string field;
             row->GetFieldName(i, field);
-            if (item->HasProperty(field)) item->SetPropValueByName(field, RowText(row.get(), field.c_str()));
+            if (item->HasProperty(field)) item->SetPropValueByName(field, RecordText(row.get(), field.c_str()));
         }
         ComPtr<IQWT_FLSD_JZXXItems> items;
         summary->GetJZXXItems(items);
@@ -179,7 +180,7 @@ std::int32_t TQWT_FLSD_JZXXManager::LoadObjects(IQWT_FLSD_JZXXQueryCondition* co
             if (!summary || (txzt != 0 && summary->GetTXZT() != txzt)) continue;
             ComPtr<INsrItem> payee;
             summary->GetNsrItem(payee);
-            if (PayeeMatches(condition, payee.get(), true)) list->Add(summary.get());
+            if (PayeeMatchesCondition(condition, payee.get(), true)) list->Add(summary.get());
         }
         return 0;
     } catch (const std::exception& e) {

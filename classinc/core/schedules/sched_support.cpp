@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "kernel/bo/itemmgr/support.h"
-#include "kernel/info/storedvalues.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 
@@ -58,50 +57,6 @@ std::string LayoutCaption(IColumnInfos* layout, const std::string& prop) {
     std::string found;
     if (auto column = ColumnAt(layout, at, found)) column->GetCaption(caption);
     return caption;
-}
-
-namespace {
-
-bool contains(const std::string& haystack, const std::string& needle) {
-    return needle.empty() || haystack.find(needle) != std::string::npos;
-}
-
-}  // namespace
-
-bool PayeeMatches(IQueryCondition* condition, INsrItem* payee, bool typeIgnoringCase) {
-    if (!condition) return true;
-    std::string gh, xm, zzlx, zzhm;
-    condition->GetGH(gh);
-    condition->GetXM(xm);
-    condition->GetZZLX(zzlx);
-    condition->GetZZHM(zzhm);
-    if (gh.empty() && xm.empty() && zzlx.empty() && zzhm.empty()) return true;
-    if (!payee) return false;
-    std::string pgh, pxm, pzzlx, pzzhm;
-    payee->GetGH(pgh);
-    payee->GetXM(pxm);
-    payee->GetZZLX(pzzlx);
-    payee->GetZZHM(pzzhm);
-    const bool typeOk = zzlx.empty() || (typeIgnoringCase ? sameText(zzlx, pzzlx) : zzlx == pzzlx);
-    return contains(pgh, gh) && contains(pxm, xm) && typeOk && contains(pzzhm, zzhm);
-}
-
-std::string RowText(IDBRecord* row, const char* field) {
-    ComPtr<IDBValue> value;
-    row->GetValueByName(field, value);
-    return StoredText(value.get());
-}
-
-Currency RowAmount(IDBRecord* row, const char* field) {
-    ComPtr<IDBValue> value;
-    row->GetValueByName(field, value);
-    return StoredAmount(value.get());
-}
-
-std::int32_t RowInteger(IDBRecord* row, const char* field) {
-    ComPtr<IDBValue> value;
-    row->GetValueByName(field, value);
-    return StoredInteger(value.get());
 }
 
 }  // namespace qwt::classinc

@@ -1,14 +1,11 @@
 #pragma once
 // What the schedule managers share: the editor layouts that decide which cells of a row must be
-// filled, the payee filters of their LoadObjects and the stored values of a result row.
+// filled.
 #include <cstdint>
 #include <string>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
-#include "kernel/intf/db.h"
-#include "kernel/intf/payees.h"
-#include "kernel/rtl/currency.h"
 
 namespace qwt::classinc {
 
@@ -21,15 +18,5 @@ bool LoadEditorLayout(const std::string& name, ComPtr<IColumnInfos>& out, IError
 std::string FirstUnfilledColumn(IColumnInfos* layout, IBusinessObject* row);
 // The caption of the layout's column of that property; empty when it has none.
 std::string LayoutCaption(IColumnInfos* layout, const std::string& prop);
-
-// The payee filters of a condition: staff number, name and document number as case-sensitive
-// substrings; the document type equal (ignoring case when typeIgnoringCase). Without a payee only
-// an empty filter passes.
-bool PayeeMatches(IQueryCondition* condition, INsrItem* payee, bool typeIgnoringCase);
-
-// A result row's values by column name.
-std::string RowText(IDBRecord* row, const char* field);
-Currency RowAmount(IDBRecord* row, const char* field);
-std::int32_t RowInteger(IDBRecord* row, const char* field);
 
 }  // namespace qwt::classinc
