@@ -84,6 +84,7 @@ std::int32_t TQWT_FLSD_JMXXManager::Init(const std::string& sdyf, const std::str
         agent_ = agent;
         month_ = sdyf;
         orphans_->Clear();
+        LoadStaffRegister();
         ComPtr<IQWT_YKYJ_JMItems> lines;
         if (!LoadSummaries(sdyf) || !LoadLines(sdyf, lines) || !Distribute(lines.get())) return -1;
         loaded_ = true;

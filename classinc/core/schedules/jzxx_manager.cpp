@@ -142,6 +142,7 @@ std::int32_t TQWT_FLSD_JZXXManager::Init(const std::string& sdyf, const std::str
         error_->Reset();
         summaries_->Clear();
         orphans_->Clear();
+        LoadStaffRegister();
         ComPtr<IQWT_FLSD_JZXXSummerys> loaded = NewFLSDJZXXSummerys();
         if (!DoLoadObjects(loaded.get())) return -1;
         for (int i = 0; i < loaded->GetCount(); ++i) {

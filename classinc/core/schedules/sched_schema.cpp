@@ -25,16 +25,19 @@ void EnsureSchedSchema(IDBMechanism* db) {
     if (!db) throw std::runtime_error("数据库连接不可用。");
     EnsureClassincSchema(db);
     std::lock_guard<std::mutex> lock(g_schedSchemaMutex);
-    if (g_schedSchemaReady == db && db->TableExists(kReliefTable) && db->TableExists(kDonationTable) &&
-        db->TableExists(kGQZRTable))
+    if (g_schedSchemaReady == db && db->TableExists(kReliefTable) && db->TableExists(kReliefBackupTable) &&
+        db->TableExists(kDonationTable) && db->TableExists(kGQZRTable))
         return;
     SchemaPlan plan;
     plan.component = "classincsched";
     plan.version = 1;
     plan.upgrade = [](SchemaWriter& writer, int) {
-        writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kReliefTable +
-                    " (KJYWRID INTEGER NOT NULL, NSRID TEXT, SDYF TEXT, SDXM TEXT, JMSX TEXT, JMXZ TEXT, "
-                    "JMJE NUMERIC DEFAULT 0, JMFS INTEGER DEFAULT 0, SJLY INTEGER DEFAULT 0)");
+        const std::string reliefColumns =
+            " (KJYWRID INTEGER NOT NULL, NSRID TEXT, SDYF TEXT, SDXM TEXT, JMSX TEXT, JMXZ TEXT, "
+            "JMJE NUMERIC DEFAULT 0, JMFS INTEGER DEFAULT 0, SJLY INTEGER DEFAULT 0)";
+        writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kReliefTable + reliefColumns);
+        // The amendment's backup of the relief lines.
+        writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kReliefBackupTable + reliefColumns);
         writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + kReliefTable + "_KEY ON " + kReliefTable +
                     " (KJYWRID, SDYF, SDXM, NSRID, JMFS)");
         writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kDonationTable +
@@ -44,7 +47,7 @@ void EnsureSchedSchema(IDBMechanism* db) {
                     " (KJYWRID, SDYF, NSRID)");
         for (const std::string& sql : GQZRTableDdl({kGQZRTable, kGQZRDetailTable})) writer.exec(sql);
     };
-    plan.companyTables = {kReliefTable, kDonationTable, kGQZRTable, kGQZRDetailTable};
+    plan.companyTables = {kReliefTable, kReliefBackupTable, kDonationTable, kGQZRTable, kGQZRDetailTable};
     EnsureComponentSchema(db, plan);
     g_schedSchemaReady = db;
 }
@@ -54,6 +57,12 @@ ComPtr<IDBMechanism> SchedDatabase() {
     if (!db) throw std::runtime_error("数据库连接不可用。");
     EnsureSchedSchema(db.get());
     return db;
+}
+
+void LoadStaffRegister() {
+    ComPtr<ITaxNsrManager> staff = TryGetTaxNsrManager();
+    if (!staff) throw std::runtime_error("创建纳税人管理接口失败！");
+    if (!staff->IsInitialized() && staff->Init("", 0) != 0) throw std::runtime_error("人员信息加载失败。");
 }
 
 std::string FLSDDeclareMonth() {

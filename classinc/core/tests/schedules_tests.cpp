@@ -643,6 +643,30 @@ TEST_F(DonationTest, SaveRulesAndTheSaveOfOnePayee) {
 
 // ---- equity transfer ------------------------------------------------------------------------------
 
+TEST_F(SchedTest, EquityScheduleFollowsThePropertyTransferRecordsOfTheMonth) {
+    // Two equity transfers and a transfer of other property in the declaration's month, one
+    // equity transfer a month earlier.
+    run("INSERT INTO QWT_FLSD_MXB (KJYWRID, WYID, NSRID, SDXM, SDYF) VALUES (?, 'W1', 'FA', '0905', '202001'), "
+        "(?, 'W2', 'FB', '0905', '202001'), (?, 'W3', 'FA', '0999', '202001'), (?, 'W4', 'FA', '0905', '201912')",
+        {std::int64_t{WtEnv::AgentId}, std::int64_t{WtEnv::AgentId}, std::int64_t{WtEnv::AgentId},
+         std::int64_t{WtEnv::AgentId}});
+    auto m = GetFLSDManager(FLSDManager::GQZRFB).as<IFLSD_GQZRFB_Manager>();
+    ASSERT_TRUE(m);
+    m->Clear();
+    ASSERT_TRUE(m->Init(0, nullptr)) << messageOf(errorOf(m.get()).get());
+    ComPtr<IGQZR_Items> items;
+    m->GetItems(items);
+    ASSERT_EQ(items->GetCount(), 2);
+    ComPtr<IGQZR_Item> first;
+    items->GetItem(0, first);
+    ASSERT_TRUE(first.as<IFLSD_GQZR_Item>());
+    std::string wyid;
+    first->GetGQZRWYID(wyid);
+    EXPECT_EQ(wyid, "W1");
+    EXPECT_EQ(items->GetPersonCount(), 2);
+    m->Clear();
+}
+
 TEST_F(SchedTest, EquityScheduleSavesARecordAndItsLinesInOneTransaction) {
     auto m = GetFLSDManager(FLSDManager::GQZRFB).as<IFLSD_GQZRFB_Manager>();
     ASSERT_TRUE(m);
