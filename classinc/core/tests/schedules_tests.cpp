@@ -22,7 +22,6 @@
 #include "kernel/bo/relief/jm_rules.h"
 #include "kernel/rendezvous.h"
 #include "kernel/info/sqlbind.h"
-#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/classincsched.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_region.h"
@@ -39,7 +38,9 @@ namespace fs = std::filesystem;
 using wagetax::test::EnsureParameterRules;
 using wagetax::test::PythonWith;
 using wagetax::test::QueryRows;
+using wagetax::test::RestoreReliefDictionary;
 using wagetax::test::RunPythonScript;
+using wagetax::test::UseReliefDictionary;
 using wagetax::test::reloadParameters;
 using wagetax::test::removeRule;
 using wagetax::test::writeRule;
@@ -100,29 +101,10 @@ void run(const std::string& sql, const BoundValues& values = {}) {
 class SchedTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!WtEnv::get().ok()) return;
-        std::string configs;
-        GetGlobalSubAppInfo()->GetConfigsPath(configs);
-        reliefFile() = configs + "JMXXYH.dat";
-        shipped() = qwt::test::readFile(reliefFile());
-        const std::string plain = WtEnv::get().programFolder() + "flsd-jmxxyh.json";
-        qwt::test::writeFile(plain, kReliefs);
-        GetGlobalBaseFuncs()->CommonEncryptFile(plain, reliefFile(), GetGlobalFileKey(), 0);
-        fs::remove(plain);
-        GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict)->UpdateDict(1);
+        if (WtEnv::get().ok()) UseReliefDictionary(kReliefs);
     }
     static void TearDownTestSuite() {
-        if (!WtEnv::get().ok() || shipped().empty()) return;
-        qwt::test::writeFile(reliefFile(), shipped());
-        GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict)->UpdateDict(1);
-    }
-    static std::string& reliefFile() {
-        static std::string file;
-        return file;
-    }
-    static std::string& shipped() {
-        static std::string bytes;
-        return bytes;
+        if (WtEnv::get().ok()) RestoreReliefDictionary();
     }
 
     void SetUp() override {
