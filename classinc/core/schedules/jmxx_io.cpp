@@ -87,6 +87,11 @@ public:
         items->GetCodeByName(text, code);
         return code;
     }
+    std::string ItemRefusal(const std::string& sdxm) override {
+        std::string remuneration;
+        GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetCodeByName("稿酬所得", remuneration);
+        return !remuneration.empty() && sdxm == remuneration ? "稿酬所得对应的减免事项由系统自动生成，无需导入。" : "";
+    }
     std::string NoAmountMessage(const std::string&, const std::string&, const std::string&,
                                 const std::string& sdxm) override {
         std::string name;

@@ -415,6 +415,9 @@ TEST_F(SchedTest, ReliefImportReportsDuplicatesAndMoreThanFiveItemsPerSummary) {
     // Payee FA: six lines of one summary, rows 4 to 9.
     const char* natures[] = {"0005013001", "0005013002", "0005013003", "0005013004", "0005013005", "0005013006"};
     for (int i = 0; i < 6; ++i) put(3 + i, "FA", natures[i], i == 5 ? "6" : "3");
+    // Row 10: author's remuneration, whose relief the system makes itself.
+    put(9, "FA", "0005013001", "1");
+    book->setText(*sheet, 3, 9, "稿酬所得");
     const fs::path file = dir_ / "import.xlsx";
     book->saveAs(file.string());
 
@@ -422,7 +425,8 @@ TEST_F(SchedTest, ReliefImportReportsDuplicatesAndMoreThanFiveItemsPerSummary) {
     ASSERT_EQ(m->ImportJMFromFile(file.string(), list, nullptr), 0) << messageOf(errorOf(m.get()).get());
     EXPECT_EQ(errorOf(m.get())->GetErrorCode(), 2);
     const std::string report = fromGbk(qwt::test::readFile(messageOf(errorOf(m.get()).get())));
-    EXPECT_NE(report.find("共读取[8]条信息，其中[1]条信息正确，可以导入。"), std::string::npos) << report;
+    EXPECT_NE(report.find("共读取[9]条信息，其中[1]条信息正确，可以导入。"), std::string::npos) << report;
+    EXPECT_NE(report.find("行:10 稿酬所得对应的减免事项由系统自动生成，无需导入。"), std::string::npos) << report;
     EXPECT_NE(report.find("行:3 在行2和行3中填写了相同的减免事项，请合并后导入。"), std::string::npos) << report;
     EXPECT_NE(report.find("共填写了【6】条减免事项[行:4,5,6,7,8,9]，系统最多支持添加5条，请修改"), std::string::npos)
         << report;
