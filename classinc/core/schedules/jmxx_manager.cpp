@@ -342,13 +342,13 @@ std::int32_t TQWT_FLSD_JMXXManager::VerifyJMSummary(IQWT_FLSD_JMSummary* summary
 
 std::int32_t TQWT_FLSD_JMXXManager::VerifySummary(IQWT_YKYJ_JMSummary* summary) {
     TraceScope trace(JMXXOperation("VerifyJMSummary"));
-    error_->Reset();
-    if (!summary) return -1;
-    if (!RuleCheck(summary)) return -1;
-    ComPtr<INsrItem> payee;
-    summary->GetNsrItem(payee);
-    if (!payee) return 0;
     try {
+        error_->Reset();
+        if (!summary) return -1;
+        if (!RuleCheck(summary)) return -1;
+        ComPtr<INsrItem> payee;
+        summary->GetNsrItem(payee);
+        if (!payee) return 0;
         return JMCheckCJLSGLCeiling(summary, error_.get(), JMXXOperation("VerifyJMSummary"));
     } catch (const std::exception& e) {
         return Caught("VerifyJMSummary", e.what());
@@ -414,21 +414,26 @@ bool TQWT_FLSD_JMXXManager::GetCanDeclare() {
 
 std::string TQWT_FLSD_JMXXManager::GetIncompleteSummaryText() {
     std::string text;
-    for (IQWT_YKYJ_JMSummarys* list : {static_cast<IQWT_YKYJ_JMSummarys*>(jmList_.get()),
-                                       static_cast<IQWT_YKYJ_JMSummarys*>(msList_.get())}) {
-        for (int i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
-            list->GetItem(i, summary);
-            if (!summary) continue;
-            const std::int32_t state = summary->GetVerifyState();
-            if (state != kJMStateUnfilled && state != kJMStateInconsistent) continue;
-            ComPtr<INsrItem> payee;
-            summary->GetNsrItem(payee);
-            text += Format("【%s:%s】%s【%s】%s。", JMText(payee.get(), &INsrItem::GetXM),
-                           JMText(payee.get(), &INsrItem::GetZZHM), GetJMLXText(summary->GetJMFS() != 0),
-                           itemName(JMText(summary.get(), &IQWT_YKYJ_JMSummary::GetSDXM)), GetReliefFillStateText(state)) +
-                    "\r\n";
+    try {
+        for (IQWT_YKYJ_JMSummarys* list : {static_cast<IQWT_YKYJ_JMSummarys*>(jmList_.get()),
+                                           static_cast<IQWT_YKYJ_JMSummarys*>(msList_.get())}) {
+            for (int i = 0; i < list->GetCount(); ++i) {
+                ComPtr<IQWT_YKYJ_JMSummary> summary;
+                list->GetItem(i, summary);
+                if (!summary) continue;
+                const std::int32_t state = summary->GetVerifyState();
+                if (state != kJMStateUnfilled && state != kJMStateInconsistent) continue;
+                ComPtr<INsrItem> payee;
+                summary->GetNsrItem(payee);
+                text += Format("【%s:%s】%s【%s】%s。", JMText(payee.get(), &INsrItem::GetXM),
+                               JMText(payee.get(), &INsrItem::GetZZHM), GetJMLXText(summary->GetJMFS() != 0),
+                               itemName(JMText(summary.get(), &IQWT_YKYJ_JMSummary::GetSDXM)),
+                               GetReliefFillStateText(state)) +
+                        "\r\n";
+            }
         }
+    } catch (const std::exception& e) {
+        Caught("GetIncompleteSummaryText", e.what());
     }
     return text;
 }
