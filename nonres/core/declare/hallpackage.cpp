@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kernel/bo/declare/schedulelines.h"
 #include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/declare/taxmldicts.h"
 #include "kernel/getters.h"
@@ -67,35 +68,7 @@ std::string hallPayeeText(INsrItem* payee, void (INsrItem::*getter)(std::string&
     return text;
 }
 
-// Full-width brackets of the dictionary's names as the hall's sheets spell them.
-std::string hallNormalised(std::string name) {
-    name = replaceAll(name, "（", "(");
-    return replaceAll(name, "）", ")");
-}
-
 }  // namespace
-
-struct TQWT_FJM_ExportHallExcel::Dicts {
-    TaxmlDictionaries taxml;
-    ComPtr<IGJDQCodeDict> countries = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
-    std::string labourCode, authorCode, royaltyCode, dividends[3], reserved[3];
-
-    std::string item(const std::string& code) {
-        std::string name;
-        if (taxml.items()->IndexOfCode(code) >= 0) taxml.items()->GetNameByCode(code, name);
-        return hallNormalised(name);
-    }
-    std::string document(const std::string& code) {
-        std::string name;
-        if (taxml.documents()->IndexOfCode(code) >= 0) taxml.documents()->GetNameByCode(code, name);
-        return code + "|" + name;
-    }
-    std::string country(const std::string& code) {
-        std::string name;
-        if (countries && countries->IndexOfCode(code) >= 0) countries->GetNameByCode(code, name);
-        return code + "|" + name;
-    }
-};
 
 TQWT_FJM_ExportHallExcel::TQWT_FJM_ExportHallExcel() : error_(CreateErrorInfo()) {
     if (!error_) throw ServiceError("创建错误信息对象失败！");
@@ -170,6 +143,7 @@ std::int32_t TQWT_FJM_ExportHallExcel::DoExportExcel(const std::string& target) 
         templatePath += kHallTemplate;
         const std::string folder = WorkFolder();
         dicts_ = std::make_unique<Dicts>();
+        payees_ = ReportPayees();
         ISDXMCodeDict* items = dicts_->taxml.items();
         items->Get0400DM(dicts_->labourCode);
         items->Get0500DM(dicts_->authorCode);
@@ -205,6 +179,14 @@ std::int32_t TQWT_FJM_ExportHallExcel::DoExportExcel(const std::string& target) 
         cells = copies_->SheetCells(kFJMHallReturnSheet);
         if (cells) DoExportSummaryData(cells.get());
         if (!copies_->SaveOpen()) return -1;
+        using namespace std::placeholders;
+        const bool schedules =
+            exportSheet(kFJMHallReductions, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJMSX, this, 0, _1, _2, _3)) &&
+            exportSheet(kFJMHallTaxFree, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJMSX, this, 1, _1, _2, _3)) &&
+            exportSheet(kFJMHallTreaty, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJMSXSSXD, this, _1, _2, _3)) &&
+            exportSheet(kFJMHallEquity, std::bind(&TQWT_FJM_ExportHallExcel::DoExportGRGDGQZR, this, _1, _2, _3)) &&
+            exportSheet(kFJMHallDonations, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJZKCFB, this, _1, _2, _3));
+        if (!schedules) return -1;
         copies_->Close();
 
         std::string agentName;
@@ -238,7 +220,6 @@ bool TQWT_FJM_ExportHallExcel::exportRows(bool labour, ComPtr<IExcelCells>& cell
         IDBQuery* q;
         ~Closer() { q->Close(); }
     } closer{query.get()};
-    ComPtr<INsrItems> payees = ReportPayees();
     Dicts& d = *dicts_;
     ComPtr<IDBRecord> rec;
     query->GetRecord(rec);
@@ -250,7 +231,7 @@ bool TQWT_FJM_ExportHallExcel::exportRows(bool labour, ComPtr<IExcelCells>& cell
             for (const auto& id : d.reserved) placeholder = placeholder || (!id.empty() && sameText(id, nsrid));
         ComPtr<INsrItem> payee;
         if (!placeholder) {
-            payee = PayeeIn(payees.get(), nsrid);
+            payee = PayeeIn(payees_.get(), nsrid);
             if (!payee) {
                 LogError(Format("%s 纳税人ID【%s】无对应的人员信息。", tag, nsrid));
                 fail(labour ? "导出申报表失败，明细数据中查询不到对应的人员信息。"
@@ -280,9 +261,9 @@ bool TQWT_FJM_ExportHallExcel::exportRows(bool labour, ComPtr<IExcelCells>& cell
         c->SetText(1, row, hallPayeeText(payee.get(), &INsrItem::GetXM));
         const std::string zzlx = hallPayeeText(payee.get(), &INsrItem::GetZZLX);
         const std::string gj = hallPayeeText(payee.get(), &INsrItem::GetGJ);
-        c->SetText(2, row, labour || !zzlx.empty() ? d.document(zzlx) : std::string());
+        c->SetText(2, row, labour || !zzlx.empty() ? d.names.document(zzlx) : std::string());
         c->SetText(3, row, hallPayeeText(payee.get(), &INsrItem::GetZZHM));
-        c->SetText(4, row, labour || !gj.empty() ? d.country(gj) : std::string());
+        c->SetText(4, row, labour || !gj.empty() ? d.names.country(gj) : std::string());
         c->SetText(5, row, itemName);
         number(6, "SRE");
         const bool feeItem = labour && (sdxm.substr(0, 2) == d.labourCode.substr(0, 2) || sdxm == d.authorCode ||

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/bo/declare/month.h"
+#include "kernel/bo/declare/schedulelines.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
@@ -443,27 +444,19 @@ bool TFJMReportFileGenerator::DoGenerateJMSX() {
         ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
         GenScheduleDoc doc(kGenJMSX, tempPath());
         auto walk = [&](IQWT_FJM_JMSummarys* list, const char* kind) {
-            for (int i = 0; list && i < list->GetCount(); ++i) {
-                ComPtr<IQWT_YKYJ_JMSummary> summary;
-                list->GetItem(i, summary);
-                ComPtr<IQWT_YKYJ_JMItems> items;
-                if (summary) summary->GetJMItems(items);
-                for (int k = 0; items && k < items->GetCount(); ++k) {
-                    ComPtr<IQWT_YKYJ_JMItem> item;
-                    items->GetItem(k, item);
-                    if (!item) continue;
-                    ComPtr<INsrItem> own;
-                    item->GetNsrItem(own);
-                    std::string nsrid;
-                    item->GetNSRID(nsrid);
-                    ComPtr<INsrItem> payee = schedulePayee(own, nsrid, "DoGenerateJMSX");
-                    std::string row = doc.begin();
-                    AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
-                    appendPayee(row, dicts, payee.get());
-                    AppendReliefElements(row, dicts, relief.get(), item.get(), kind);
-                    doc.add(names_.encode(row));
-                }
-            }
+            ForEachReliefLine(list, [&](IQWT_YKYJ_JMItem* item, INsrItem*) {
+                ComPtr<INsrItem> own;
+                item->GetNsrItem(own);
+                std::string nsrid;
+                item->GetNSRID(nsrid);
+                ComPtr<INsrItem> payee = schedulePayee(own, nsrid, "DoGenerateJMSX");
+                std::string row = doc.begin();
+                AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
+                appendPayee(row, dicts, payee.get());
+                AppendReliefElements(row, dicts, relief.get(), item, kind);
+                doc.add(names_.encode(row));
+                return true;
+            });
         };
         ComPtr<IQWT_FJM_JMSummarys> reductions, exempt;
         jmxx_->GetJSSummarys(reductions);
@@ -668,38 +661,22 @@ bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
         ComPtr<IQWT_ScheduleManager> manager = GetFJMDonationScheduleManager();
         std::string sdyf;
         info_->GetSDYF(sdyf);
-        ComPtr<IQWT_JZKCSummarys> list, invalid;
-        if (manager->LoadSchedules(list, invalid, nullptr, 1, sdyf, 3) != 0 || !list) {
-            ComPtr<IErrorInfo> reason;
-            manager->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            else error_->SetError(1, "捐赠扣除附表加载失败。");
-            return false;
-        }
+        ComPtr<IQWT_JZKCSummarys> list;
+        if (!LoadDonations(manager.get(), sdyf, kFJMDonationModule, error_.get(), list)) return false;
         TaxmlDictionaries dicts;
         std::string ratio30;
         GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
         GenScheduleDoc doc(kGenJZKC, tempPath());
-        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_JZKCSummary> entry;
-            list->GetSummary(i, entry);
-            ComPtr<INsrItem> payee;
-            if (entry) entry->GetNsrItem(payee);
-            if (!payee) continue;
-            std::string month, first, last;
-            entry->GetSDYF(month);
-            if (!MonthDays(month, first, last)) throw std::invalid_argument("捐赠扣除附表的所得月份【" + month + "】无效。");
-            for (std::int32_t k = 0; k < entry->GetItemCount(); ++k) {
-                ComPtr<IQWT_JZKCItem> item;
-                entry->GetItem(k, item);
-                if (!item) continue;
-                std::string row = doc.begin();
-                AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
-                appendPayee(row, dicts, payee.get());
-                AppendDonationElements(row, dicts, item.get(), first, last, ratio30);
-                doc.add(names_.encode(row));
-            }
-        }
+        ForEachDonation(list.get(), [&](INsrItem* payee, IQWT_JZKCSummary* entry, IQWT_JZKCItem* item) {
+            std::string first, last;
+            DonationDays(entry, first, last);
+            std::string row = doc.begin();
+            AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
+            appendPayee(row, dicts, payee);
+            AppendDonationElements(row, dicts, item, first, last, ratio30);
+            doc.add(names_.encode(row));
+            return true;
+        });
         // Without rows the document stays unfinished and out of the package.
         doc.finish(doc.rows() > 0);
         if (doc.rows() > 0) files_.push_back(doc.path());

@@ -22,6 +22,8 @@ namespace qwt::nonres {
 inline constexpr const char* kFJMReturnFile = "TaxMLBd_A061005020.xml";
 inline constexpr const char* kFJMPackagePrefix = "FJM";
 inline constexpr int kFJMTotalCount = 14;
+// The non-resident module of the host's schedule manager.
+inline constexpr std::int32_t kFJMDonationModule = 3;
 
 class TFJMReportFileGenerator {
 public:
