@@ -19,6 +19,7 @@
 #include "kernel/intf/excel.h"
 #include "kernel/intf/nonressched.h"
 #include "kernel/rtl/currency.h"
+#include "nonres/core/declare/formrows.h"
 
 namespace qwt::nonres {
 
@@ -58,7 +59,7 @@ private:
     struct Dicts {
         TaxmlDictionaries taxml;
         HallNames names{true};
-        std::string labourCode, authorCode, royaltyCode, dividends[3], reserved[3];
+        std::string labourCode, authorCode, royaltyCode, dividends[3];
 
         std::string item(const std::string& code) { return names.sheetItem(code); }
     };
@@ -67,6 +68,8 @@ private:
     // One schedule sheet: copy 0 opened, the sheet found, rows(cells, row) written, the copy saved.
     bool exportSheet(const FJMHallSheet& sheet,
                      const std::function<bool(const FJMHallSheet&, ComPtr<IExcelCells>&, int&)>& rows);
+    // Runs a sheet writer's operation traced; an exception is the operation's failure.
+    bool guarded(const char* operation, const std::function<bool()>& body);
     // Moves a full sheet on to the next copy before a row is written.
     bool nextRow(const FJMHallSheet& sheet, ComPtr<IExcelCells>& cells, int& row);
     bool DoExportJMSX(std::int32_t mode, const FJMHallSheet& sheet, ComPtr<IExcelCells>& cells, int& row);
@@ -90,7 +93,7 @@ private:
     std::unique_ptr<HallCopies> copies_;
     std::unique_ptr<Dicts> dicts_;
     ComPtr<IQWT_FJM_JMXXManager> reliefs_;
-    ComPtr<INsrItems> payees_;
+    std::unique_ptr<FormPayees> payees_;
     std::string sdyf_;
     std::array<Currency, 14> totals_{};  // SR, FY, MSSR, CCYZ, YXKCDSF, QT, SQKCXMHJ, JCFY, ZYKCDJZE, YNSSDE, YNSE, JMSE, YKJSE, YBTSE
 };

@@ -24,7 +24,6 @@ namespace qwt::nonres {
 namespace {
 
 constexpr const char* kSheetTag = "TQWT_FJM_ExportHallExcel";
-constexpr const char* kSheetPayeeMissing = "导出申报表失败，明细数据中查询不到对应的人员信息。";
 constexpr int kSheetSteps = 11;
 
 template <class Object>
@@ -56,6 +55,17 @@ bool TQWT_FJM_ExportHallExcel::exportSheet(
     return rows(sheet, cells, row) && copies_->SaveOpen();
 }
 
+bool TQWT_FJM_ExportHallExcel::guarded(const char* operation, const std::function<bool()>& body) {
+    const std::string tag = std::string(kSheetTag) + "." + operation;
+    TraceScope trace(tag);
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        caught(tag, e.what());
+        return false;
+    }
+}
+
 bool TQWT_FJM_ExportHallExcel::nextRow(const FJMHallSheet& sheet, ComPtr<IExcelCells>& cells, int& row) {
     return copies_->Advance(row, cells, sheet.name, sheet.first, sheet.rowsPerCopy);
 }
@@ -71,36 +81,19 @@ ComPtr<INsrItem> TQWT_FJM_ExportHallExcel::linePayee(ComPtr<INsrItem> own, INsrI
                                                      const char* operation) {
     if (own) return own;
     if (summary) return ComPtr<INsrItem>(summary);
-    ComPtr<INsrItem> found = PayeeIn(payees_.get(), nsrid);
-    if (!found) {
-        LogError(Format("%s.%s 纳税人ID【%s】无对应的人员信息。", kSheetTag, operation, nsrid));
-        error_->SetError(1, kSheetPayeeMissing);
-    }
+    ComPtr<INsrItem> found;
+    payees_->Find(nsrid, false, std::string(kSheetTag) + "." + operation, error_.get(), found);
     return found;
 }
 
 ComPtr<IQWT_FJM_JMXXManager> TQWT_FJM_ExportHallExcel::reliefs() {
-    if (reliefs_) return reliefs_;
-    ComPtr<IBusinessObject> found;
-    GetFJMScheduleManagerByIID(FJMJMXXManagerIID, found);
-    ComPtr<IQWT_FJM_JMXXManager> manager = queryAs<IQWT_FJM_JMXXManager>(found.get());
-    if (!manager) throw ServiceError("创建减免事项附表管理接口失败！");
-    if (manager->Init(sdyf_, "") != 0) {
-        ComPtr<IErrorInfo> reason;
-        manager->GetErrorInfo(reason);
-        if (reason && reason->GetErrorCode() != 0) error_->Assign(reason.get());
-        else error_->SetError(1, "减免事项附表加载失败。");
-        return {};
-    }
-    reliefs_ = manager;
+    if (!reliefs_) reliefs_ = LoadedFJMReliefSchedule(sdyf_, error_.get());
     return reliefs_;
 }
 
 bool TQWT_FJM_ExportHallExcel::DoExportJMSX(std::int32_t mode, const FJMHallSheet& sheet, ComPtr<IExcelCells>& cells,
                                             int& row) {
-    const std::string tag = std::string(kSheetTag) + ".DoExportJMSX";
-    TraceScope trace(tag);
-    try {
+    return guarded("DoExportJMSX", [&] {
         ComPtr<IQWT_FJM_JMXXManager> manager = reliefs();
         if (!manager) return false;
         ComPtr<IQWT_FJM_JMSummarys> list;
@@ -119,16 +112,11 @@ bool TQWT_FJM_ExportHallExcel::DoExportJMSX(std::int32_t mode, const FJMHallShee
             progress_->ProcessMessages();
             return true;
         });
-    } catch (const std::exception& e) {
-        caught(tag, e.what());
-        return false;
-    }
+    });
 }
 
 bool TQWT_FJM_ExportHallExcel::DoExportJMSXSSXD(const FJMHallSheet& sheet, ComPtr<IExcelCells>& cells, int& row) {
-    const std::string tag = std::string(kSheetTag) + ".DoExportJMSXSSXD";
-    TraceScope trace(tag);
-    try {
+    return guarded("DoExportJMSXSSXD", [&] {
         ComPtr<IQWT_FJM_JMXXManager> manager = reliefs();
         if (!manager) return false;
         ComPtr<IQWT_FJM_SSXDItems> treaties;
@@ -179,27 +167,13 @@ bool TQWT_FJM_ExportHallExcel::DoExportJMSXSSXD(const FJMHallSheet& sheet, ComPt
             progress_->ProcessMessages();
         }
         return true;
-    } catch (const std::exception& e) {
-        caught(tag, e.what());
-        return false;
-    }
+    });
 }
 
 bool TQWT_FJM_ExportHallExcel::DoExportGRGDGQZR(const FJMHallSheet& sheet, ComPtr<IExcelCells>& cells, int& row) {
-    const std::string tag = std::string(kSheetTag) + ".DoExportGRGDGQZR";
-    TraceScope trace(tag);
-    try {
-        ComPtr<IBusinessObject> found;
-        GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, found);
-        auto manager = queryAs<IGQZRFB_Manager>(found.get());
-        if (!manager) throw ServiceError("创建股权转让附表管理接口失败！");
-        if (!manager->Init(0, nullptr)) {
-            ComPtr<IErrorInfo> reason;
-            manager->GetErrorInfo(reason);
-            if (reason && reason->GetErrorCode() != 0) error_->Assign(reason.get());
-            else error_->SetError(1, "股权转让附表加载失败。");
-            return false;
-        }
+    return guarded("DoExportGRGDGQZR", [&] {
+        ComPtr<IGQZRFB_Manager> manager = LoadedFJMEquitySchedule(error_.get());
+        if (!manager) return false;
         ComPtr<IJZDZCodeDict> places = GetCodeDict(&ICodeDictService::GetJZDZCodeDict);
         ComPtr<IGQZR_Items> transfers;
         manager->GetItems(transfers);
@@ -211,7 +185,7 @@ bool TQWT_FJM_ExportHallExcel::DoExportGRGDGQZR(const FJMHallSheet& sheet, ComPt
             // The transferor's nationality is the register's: a transfer without its payee shows none.
             ComPtr<INsrItem> transferor;
             t->GetNsrItem(transferor);
-            if (!transferor) transferor = PayeeIn(payees_.get(), tt(&IGQZR_Item::GetNSRID));
+            if (!transferor) transferor = payees_->Registered(tt(&IGQZR_Item::GetNSRID));
             const std::string gj = sheetText(transferor.get(), &INsrItem::GetGJ);
             ComPtr<IGQZR_MXItems> lines;
             t->GetMXItems(lines);
@@ -263,17 +237,12 @@ bool TQWT_FJM_ExportHallExcel::DoExportGRGDGQZR(const FJMHallSheet& sheet, ComPt
             }
         }
         return true;
-    } catch (const std::exception& e) {
-        caught(tag, e.what());
-        return false;
-    }
+    });
 }
 
 // The donations of the payees declared in detail, from the host's schedule manager.
 bool TQWT_FJM_ExportHallExcel::DoExportJZKCFB(const FJMHallSheet& sheet, ComPtr<IExcelCells>& cells, int& row) {
-    const std::string tag = std::string(kSheetTag) + ".DoExportJZKCFB";
-    TraceScope trace(tag);
-    try {
+    return guarded("DoExportJZKCFB", [&] {
         ComPtr<IQWT_ScheduleManager> manager = GetFJMDonationScheduleManager();
         ComPtr<IQWT_JZKCSummarys> list;
         if (!LoadDonations(manager.get(), sdyf_, kFJMDonationModule, error_.get(), list)) return false;
@@ -290,10 +259,7 @@ bool TQWT_FJM_ExportHallExcel::DoExportJZKCFB(const FJMHallSheet& sheet, ComPtr<
             progress_->ProcessMessages();
             return true;
         });
-    } catch (const std::exception& e) {
-        caught(tag, e.what());
-        return false;
-    }
+    });
 }
 
 }  // namespace qwt::nonres

@@ -428,18 +428,10 @@ ComPtr<INsrItem> TFJMReportFileGenerator::schedulePayee(ComPtr<INsrItem> own, co
 bool TFJMReportFileGenerator::DoGenerateJMSX() {
     TraceScope trace("TReportFileGenerator.DoGenerateJMSX");
     try {
-        ComPtr<IBusinessObject> found;
-        GetFJMScheduleManagerByIID(FJMJMXXManagerIID, found);
-        jmxx_ = queryAs<IQWT_FJM_JMXXManager>(found.get());
-        if (!jmxx_) throw ServiceError("创建减免事项附表管理接口失败！");
         std::string sdyf;
         info_->GetSDYF(sdyf);
-        if (jmxx_->Init(sdyf, "") != 0) {
-            ComPtr<IErrorInfo> reason;
-            jmxx_->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            return false;
-        }
+        jmxx_ = LoadedFJMReliefSchedule(sdyf, error_.get());
+        if (!jmxx_) return false;
         TaxmlDictionaries dicts;
         ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
         GenScheduleDoc doc(kGenJMSX, tempPath());
@@ -552,16 +544,8 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
 bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
     TraceScope trace("TReportFileGenerator.DoGenerateGQZRFB");
     try {
-        ComPtr<IBusinessObject> found;
-        GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, found);
-        auto manager = queryAs<IGQZRFB_Manager>(found.get());
-        if (!manager) throw ServiceError("创建股权转让附表管理接口失败！");
-        if (!manager->Init(0, nullptr)) {
-            ComPtr<IErrorInfo> reason;
-            manager->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            return false;
-        }
+        ComPtr<IGQZRFB_Manager> manager = LoadedFJMEquitySchedule(error_.get());
+        if (!manager) return false;
         TaxmlDictionaries dicts;
         ComPtr<INsrItems> payees = ReportPayees();
         GenScheduleDoc doc(kGenGQZR, tempPath());
