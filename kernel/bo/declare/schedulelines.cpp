@@ -57,6 +57,24 @@ bool ForEachDonation(IQWT_JZKCSummarys* list,
     return true;
 }
 
+bool ForEachTransferLine(IGQZR_Items* transfers, const std::function<bool(IGQZR_Item*)>& transfer,
+                         const std::function<bool(IGQZR_Item*, IGQZR_MXItem*)>& line) {
+    for (int i = 0; transfers && i < transfers->GetCount(); ++i) {
+        ComPtr<IGQZR_Item> t;
+        transfers->GetItem(i, t);
+        if (!t) continue;
+        if (!transfer(t.get())) return false;
+        ComPtr<IGQZR_MXItems> lines;
+        t->GetMXItems(lines);
+        for (int k = 0; lines && k < lines->GetCount(); ++k) {
+            ComPtr<IGQZR_MXItem> l;
+            lines->GetItem(k, l);
+            if (l && !line(t.get(), l.get())) return false;
+        }
+    }
+    return true;
+}
+
 void DonationDays(IQWT_JZKCSummary* entry, std::string& first, std::string& last) {
     std::string sdyf;
     entry->GetSDYF(sdyf);
@@ -74,16 +92,6 @@ HallNames::HallNames(bool halfWidthBrackets)
         ratios->GetKCBLCode_30(ratio30_);
         ratios->GetKCBLCode_100(ratio100_);
     }
-}
-
-template <class Dict>
-const std::string& HallNames::name(const char* kind, Dict* dict, const std::string& code) {
-    const std::string key = std::string(kind) + '\x01' + code;
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
-    std::string out;
-    if (dict && dict->IndexOfCode(code) >= 0) dict->GetNameByCode(code, out);
-    return cache_.emplace(key, out).first->second;
 }
 
 const std::string& HallNames::item(const std::string& sdxm) { return name("sdxm", items_.get(), sdxm); }

@@ -9,6 +9,7 @@
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/intf/equitysched.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedjm.h"
@@ -30,6 +31,11 @@ bool LoadDonations(IQWT_ScheduleManager* manager, const std::string& sdyf, std::
 // order; false as soon as a call answers false.
 bool ForEachDonation(IQWT_JZKCSummarys* list,
                      const std::function<bool(INsrItem*, IQWT_JZKCSummary*, IQWT_JZKCItem*)>& line);
+// Calls transfer(t) for every transfer of the equity-transfer schedule, then line(t, l) for each
+// of its detail lines, in list order; false as soon as a call answers false.
+bool ForEachTransferLine(IGQZR_Items* transfers, const std::function<bool(IGQZR_Item*)>& transfer,
+                         const std::function<bool(IGQZR_Item*, IGQZR_MXItem*)>& line);
+
 // The first and last day of a donation entry's month in the donation schedules' own day form;
 // raises std::invalid_argument for a month that is none.
 void DonationDays(IQWT_JZKCSummary* entry, std::string& first, std::string& last);
@@ -51,9 +57,18 @@ public:
     // The deduction ratio's text of a donation: "0.3", "1" or empty.
     std::string ratio(std::int32_t kcbl) const;
 
-private:
+    // A dictionary's name of a code, asked once per kind and code; empty where it has none.
     template <class Dict>
-    const std::string& name(const char* kind, Dict* dict, const std::string& code);
+    const std::string& name(const char* kind, Dict* dict, const std::string& code) {
+        const std::string key = std::string(kind) + '\x01' + code;
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        std::string out;
+        if (dict && dict->IndexOfCode(code) >= 0) dict->GetNameByCode(code, out);
+        return cache_.emplace(key, out).first->second;
+    }
+
+private:
 
     ComPtr<ISDXMCodeDict> items_;
     ComPtr<IZZLXCodeDict> documents_;

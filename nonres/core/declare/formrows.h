@@ -1,7 +1,7 @@
 #pragma once
-// What the family's two workbooks (the hall package and the standard form) read of the month's
-// stored return rows: the columns of a row, the query over them, the payee of a row and the
-// refusal of a row without a valid rate.
+// What the family's return document and its two workbooks (the hall package and the standard
+// form) read of the month's stored return rows: the columns of a row, the query over them, the
+// payee of a row and the refusal of a row without a valid rate.
 #include <string>
 
 #include "kernel/bo/declare/taxmldicts.h"
@@ -18,6 +18,13 @@ namespace qwt::nonres {
 Currency FormRowAmount(IDBRecord* row, const char* column);
 std::string FormRowText(IDBRecord* row, const char* column);
 bool FormRowNull(IDBRecord* row, const char* column);
+// A text of an object's getter; empty without the object.
+template <class Object>
+std::string FormTextOf(Object* object, void (Object::*getter)(std::string&)) {
+    std::string out;
+    if (object) (object->*getter)(out);
+    return out;
+}
 // A text of the payee; empty without one.
 std::string FormPayeeText(INsrItem* payee, void (INsrItem::*getter)(std::string&));
 

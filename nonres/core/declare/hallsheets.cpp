@@ -14,6 +14,7 @@
 #include "kernel/intf/equitysched.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
+#include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "nonres/core/access.h"
 #include "nonres/core/declare/hallpackage.h"
@@ -25,13 +26,6 @@ namespace {
 
 constexpr const char* kSheetTag = "TQWT_FJM_ExportHallExcel";
 constexpr int kSheetSteps = 11;
-
-template <class Object>
-std::string sheetText(Object* object, void (Object::*getter)(std::string&)) {
-    std::string out;
-    if (object) (object->*getter)(out);
-    return out;
-}
 
 // "__code__name__" of a code with its name.
 std::string sheetMarked(const std::string& code, const std::string& name) { return "__" + code + "__" + name + "__"; }
@@ -71,10 +65,10 @@ bool TQWT_FJM_ExportHallExcel::nextRow(const FJMHallSheet& sheet, ComPtr<IExcelC
 }
 
 void TQWT_FJM_ExportHallExcel::writePayee(IExcelCells* cells, int row, INsrItem* payee) {
-    cells->SetText(1, row, sheetText(payee, &INsrItem::GetXM));
-    cells->SetText(2, row, dicts_->names.document(sheetText(payee, &INsrItem::GetZZLX)));
-    cells->SetText(3, row, sheetText(payee, &INsrItem::GetZZHM));
-    cells->SetText(4, row, dicts_->names.country(sheetText(payee, &INsrItem::GetGJ)));
+    cells->SetText(1, row, FormTextOf(payee, &INsrItem::GetXM));
+    cells->SetText(2, row, dicts_->names.document(FormTextOf(payee, &INsrItem::GetZZLX)));
+    cells->SetText(3, row, FormTextOf(payee, &INsrItem::GetZZHM));
+    cells->SetText(4, row, dicts_->names.country(FormTextOf(payee, &INsrItem::GetGJ)));
 }
 
 ComPtr<INsrItem> TQWT_FJM_ExportHallExcel::linePayee(ComPtr<INsrItem> own, INsrItem* summary, const std::string& nsrid,
@@ -102,11 +96,11 @@ bool TQWT_FJM_ExportHallExcel::DoExportJMSX(std::int32_t mode, const FJMHallShee
         return ForEachReliefLine(list.get(), [&](IQWT_YKYJ_JMItem* item, INsrItem* summaryPayee) {
             ComPtr<INsrItem> own;
             item->GetNsrItem(own);
-            ComPtr<INsrItem> payee = linePayee(own, summaryPayee, sheetText(item, &IQWT_YKYJ_JMItem::GetNSRID), "DoExportJMSX");
+            ComPtr<INsrItem> payee = linePayee(own, summaryPayee, FormTextOf(item, &IQWT_YKYJ_JMItem::GetNSRID), "DoExportJMSX");
             if (!payee || !nextRow(sheet, cells, row)) return false;
             writePayee(cells.get(), row, payee.get());
-            WriteHallReliefCells(cells.get(), row, dicts_->names, mode, sheetText(item, &IQWT_YKYJ_JMItem::GetSDXM),
-                                 sheetText(item, &IQWT_YKYJ_JMItem::GetJMSX), sheetText(item, &IQWT_YKYJ_JMItem::GetJMXZ),
+            WriteHallReliefCells(cells.get(), row, dicts_->names, mode, FormTextOf(item, &IQWT_YKYJ_JMItem::GetSDXM),
+                                 FormTextOf(item, &IQWT_YKYJ_JMItem::GetJMSX), FormTextOf(item, &IQWT_YKYJ_JMItem::GetJMXZ),
                                  item->GetJMJE());
             ++row;
             progress_->ProcessMessages();
@@ -129,7 +123,7 @@ bool TQWT_FJM_ExportHallExcel::DoExportJMSXSSXD(const FJMHallSheet& sheet, ComPt
             ComPtr<IQWT_FJM_SSXDItem> item;
             treaties->GetItem(i, item);
             if (!item) continue;
-            auto text = [&](void (IQWT_FJM_SSXDItem::*getter)(std::string&)) { return sheetText(item.get(), getter); };
+            auto text = [&](void (IQWT_FJM_SSXDItem::*getter)(std::string&)) { return FormTextOf(item.get(), getter); };
             ComPtr<INsrItem> own;
             item->GetNsrItem(own);
             ComPtr<INsrItem> payee = linePayee(own, nullptr, text(&IQWT_FJM_SSXDItem::GetNSRID), "DoExportJMSXSSXD");
@@ -137,8 +131,8 @@ bool TQWT_FJM_ExportHallExcel::DoExportJMSXSSXD(const FJMHallSheet& sheet, ComPt
             IExcelCells* c = cells.get();
             writePayee(c, row, payee.get());
             c->SetText(5, row, text(&IQWT_FJM_SSXDItem::GetDZYX));
-            c->SetText(6, row, sheetText(payee.get(), &INsrItem::GetWJR_XM));
-            c->SetText(7, row, sheetText(payee.get(), &INsrItem::GetLXDH));
+            c->SetText(6, row, FormTextOf(payee.get(), &INsrItem::GetWJR_XM));
+            c->SetText(7, row, FormTextOf(payee.get(), &INsrItem::GetLXDH));
             c->SetText(8, row, text(&IQWT_FJM_SSXDItem::GetYZBM));
             c->SetText(9, row, text(&IQWT_FJM_SSXDItem::GetLXDZ_XXDZ));
             const std::string partner = text(&IQWT_FJM_SSXDItem::GetXDGJDM);
@@ -177,23 +171,18 @@ bool TQWT_FJM_ExportHallExcel::DoExportGRGDGQZR(const FJMHallSheet& sheet, ComPt
         ComPtr<IJZDZCodeDict> places = GetCodeDict(&ICodeDictService::GetJZDZCodeDict);
         ComPtr<IGQZR_Items> transfers;
         manager->GetItems(transfers);
-        for (int i = 0; transfers && i < transfers->GetCount(); ++i) {
-            ComPtr<IGQZR_Item> t;
-            transfers->GetItem(i, t);
-            if (!t) continue;
-            auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) { return sheetText(t.get(), getter); };
-            // The transferor's nationality is the register's: a transfer without its payee shows none.
-            ComPtr<INsrItem> transferor;
-            t->GetNsrItem(transferor);
-            if (!transferor) transferor = payees_->Registered(tt(&IGQZR_Item::GetNSRID));
-            const std::string gj = sheetText(transferor.get(), &INsrItem::GetGJ);
-            ComPtr<IGQZR_MXItems> lines;
-            t->GetMXItems(lines);
-            for (int k = 0; lines && k < lines->GetCount(); ++k) {
-                ComPtr<IGQZR_MXItem> line;
-                lines->GetItem(k, line);
-                if (!line) continue;
-                auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) { return sheetText(line.get(), getter); };
+        ComPtr<INsrItem> transferor;
+        return ForEachTransferLine(
+            transfers.get(),
+            [&](IGQZR_Item* t) {
+                // The transferor's nationality is the register's: a transfer without its payee shows none.
+                t->GetNsrItem(transferor);
+                if (!transferor) transferor = payees_->Registered(FormTextOf(t, &IGQZR_Item::GetNSRID));
+                return true;
+            },
+            [&](IGQZR_Item* t, IGQZR_MXItem* line) {
+                auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) { return FormTextOf(t, getter); };
+                auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) { return FormTextOf(line, getter); };
                 if (!nextRow(sheet, cells, row)) return false;
                 IExcelCells* c = cells.get();
                 auto number = [&](int col, Currency value) { c->SetNumber(col, row, value.toDouble()); };
@@ -202,7 +191,9 @@ bool TQWT_FJM_ExportHallExcel::DoExportGRGDGQZR(const FJMHallSheet& sheet, ComPt
                 c->SetText(3, row, tt(&IGQZR_Item::GetBTZQYKJYWRBM));
                 c->SetText(4, row, tt(&IGQZR_Item::GetBTZQYMC));
                 number(5, t->GetBTZQYZCZB());
-                c->SetDateTime(6, row, t->GetGQZRSJ());
+                // A transfer without its date leaves the cell empty rather than show the zero day.
+                const TDateTime when = t->GetGQZRSJ();
+                if (when.value != 0.0 && !(when == MinDateTime)) c->SetDateTime(6, row, when);
                 number(7, t->GetZRSQYZMJZCJE());
                 number(8, t->GetSSZB());
                 number(9, t->GetZBGJ());
@@ -213,7 +204,7 @@ bool TQWT_FJM_ExportHallExcel::DoExportGRGDGQZR(const FJMHallSheet& sheet, ComPt
                 c->SetText(14, row, tt(&IGQZR_Item::GetXM));
                 c->SetText(15, row, dicts_->names.document(tt(&IGQZR_Item::GetZZLX)));
                 c->SetText(16, row, tt(&IGQZR_Item::GetZZHM));
-                c->SetText(17, row, dicts_->names.country(gj));
+                c->SetText(17, row, dicts_->names.country(FormPayeeText(transferor.get(), &INsrItem::GetGJ)));
                 number(18, line->GetCRF_GQZRFE());
                 c->SetNumberDecimals(19, row, line->GetCRF_ZRGQZQYZGFBZ().toDouble(), 4);
                 number(20, line->GetCRF_GQZRHTXYJG());
@@ -234,9 +225,8 @@ bool TQWT_FJM_ExportHallExcel::DoExportGRGDGQZR(const FJMHallSheet& sheet, ComPt
                 c->SetText(31, row, lt(&IGQZR_MXItem::GetSRF_BZ));
                 ++row;
                 progress_->ProcessMessages();
-            }
-        }
-        return true;
+                return true;
+            });
     });
 }
 

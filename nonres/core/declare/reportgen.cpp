@@ -24,6 +24,7 @@
 #include "kernel/rtl/text.h"
 #include "nonres/core/access.h"
 #include "nonres/core/declare/declare_schema.h"
+#include "nonres/core/declare/formrows.h"
 
 namespace qwt::nonres {
 
@@ -81,24 +82,6 @@ std::string genStored(IDBRecord* row, const char* column) {
     return TaxmlMoney2(StoredAmount(value.get()).round2(RoundMode::HalfUp));
 }
 
-std::string genText(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    std::string text;
-    if (row->GetValueByName(column, value) && value && !value->IsNull()) value->AsText(text);
-    return text;
-}
-
-bool genNull(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    return !row->GetValueByName(column, value) || !value || value->IsNull();
-}
-
-std::string genPayeeText(INsrItem* payee, void (INsrItem::*getter)(std::string&)) {
-    std::string text;
-    if (payee) (payee->*getter)(text);
-    return text;
-}
-
 std::string genDictCode(ISDXMCodeDict* dict, void (ISDXMCodeDict::*getter)(std::string&)) {
     std::string code;
     (dict->*getter)(code);
@@ -128,16 +111,16 @@ private:
 
 void TFJMReportFileGenerator::appendPayee(std::string& row, TaxmlDictionaries& dicts, INsrItem* payee,
                                           const std::string* country) {
-    const std::string zzlx = genPayeeText(payee, &INsrItem::GetZZLX);
-    const std::string gj = country ? *country : genPayeeText(payee, &INsrItem::GetGJ);
-    AppendTaxmlElement(row, "xm", names_.placeholder(genPayeeText(payee, &INsrItem::GetXM)));
+    const std::string zzlx = FormPayeeText(payee, &INsrItem::GetZZLX);
+    const std::string gj = country ? *country : FormPayeeText(payee, &INsrItem::GetGJ);
+    AppendTaxmlElement(row, "xm", names_.placeholder(FormPayeeText(payee, &INsrItem::GetXM)));
     AppendTaxmlElement(row, "sfzjlxdm", dicts.documentNewCode(zzlx));
     AppendTaxmlElement(row, "sfzjlxmc", dicts.documentName(zzlx));
-    AppendTaxmlElement(row, "sfzjhm", TaxmlText(genPayeeText(payee, &INsrItem::GetZZHM)));
+    AppendTaxmlElement(row, "sfzjhm", TaxmlText(FormPayeeText(payee, &INsrItem::GetZZHM)));
     AppendTaxmlElement(row, "gjhdqszdm", TaxmlText(gj));
     AppendTaxmlElement(row, "gjhdqmc", dicts.countryName(gj));
-    AppendTaxmlElement(row, "djxh", TaxmlText(genPayeeText(payee, &INsrItem::GetZRRDJXH)));
-    AppendTaxmlElement(row, "zrrdah", TaxmlText(genPayeeText(payee, &INsrItem::GetZRRDZDAH)));
+    AppendTaxmlElement(row, "djxh", TaxmlText(FormPayeeText(payee, &INsrItem::GetZRRDJXH)));
+    AppendTaxmlElement(row, "zrrdah", TaxmlText(FormPayeeText(payee, &INsrItem::GetZRRDZDAH)));
 }
 
 struct TFJMReportFileGenerator::Run {
@@ -296,8 +279,8 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
     query->GetRecord(row);
     for (; row && !query->Eof(); query->Next()) {
         names_.reset();
-        const std::string nsrid = genText(row.get(), "NSRID");
-        const std::string sdxm = genText(row.get(), "SDXM");
+        const std::string nsrid = FormRowText(row.get(), "NSRID");
+        const std::string sdxm = FormRowText(row.get(), "SDXM");
         bool collective = false;
         if (!labour)
             for (const auto& id : run.reserved) collective = collective || (!id.empty() && sameText(id, nsrid));
@@ -309,27 +292,27 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
                 return fail(1, kGenPayeeMissing);
             }
         }
-        const std::string rate = genNull(row.get(), "SL") ? "0" : TaxmlRate(genAmount(row.get(), "SL"));
+        const std::string rate = FormRowNull(row.get(), "SL") ? "0" : TaxmlRate(genAmount(row.get(), "SL"));
         if (rate == "0") {
-            std::string zzlx = genPayeeText(payee.get(), &INsrItem::GetZZLX);
+            std::string zzlx = FormPayeeText(payee.get(), &INsrItem::GetZZLX);
             if (!labour) zzlx = run.dicts.documentNewCode(zzlx);
             LogError(Format("姓名：%s，证件类型：%s，证件号码：%s人员存在税率为：%s的异常数据。",
-                            genPayeeText(payee.get(), &INsrItem::GetXM), zzlx,
-                            genPayeeText(payee.get(), &INsrItem::GetZZHM), rate));
+                            FormPayeeText(payee.get(), &INsrItem::GetXM), zzlx,
+                            FormPayeeText(payee.get(), &INsrItem::GetZZHM), rate));
             return fail(1, kGenRateRefused);
         }
         std::string r = "<fjmdkdjbgbMx>";
         AppendTaxmlElement(r, "xh", std::to_string(++rowNumber_));
-        const std::string zzlx = genPayeeText(payee.get(), &INsrItem::GetZZLX);
-        const std::string gj = genPayeeText(payee.get(), &INsrItem::GetGJ);
-        AppendTaxmlElement(r, "nsrxm", payee ? names_.placeholder(genPayeeText(payee.get(), &INsrItem::GetXM)) : "");
+        const std::string zzlx = FormPayeeText(payee.get(), &INsrItem::GetZZLX);
+        const std::string gj = FormPayeeText(payee.get(), &INsrItem::GetGJ);
+        AppendTaxmlElement(r, "nsrxm", payee ? names_.placeholder(FormPayeeText(payee.get(), &INsrItem::GetXM)) : "");
         AppendTaxmlElement(r, "sfzjlxdm", payee ? run.dicts.documentNewCode(zzlx) : "");
         AppendTaxmlElement(r, "sfzjlxmc", payee ? run.dicts.documentName(zzlx) : "");
-        AppendTaxmlElement(r, "sfzjhm", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZZHM)));
+        AppendTaxmlElement(r, "sfzjhm", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetZZHM)));
         AppendTaxmlElement(r, "gjhdqszdm", TaxmlText(gj));
         AppendTaxmlElement(r, "gjhdqmc", payee ? run.dicts.countryName(gj) : "");
-        AppendTaxmlElement(r, "djxh", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZRRDJXH)));
-        AppendTaxmlElement(r, "zrrdah", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZRRDZDAH)));
+        AppendTaxmlElement(r, "djxh", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetZRRDJXH)));
+        AppendTaxmlElement(r, "zrrdah", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetZRRDZDAH)));
         // Labour remuneration is declared under its general sub-item.
         AppendTaxmlElement(r, "sdxmdm",
                            labour && sdxm == "0400" ? std::string("0401") : run.dicts.itemNewCode(sdxm));
@@ -352,14 +335,14 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
         AppendTaxmlElement(r, "jmse", genStored(row.get(), "JMSE"));
         AppendTaxmlElement(r, "yikjse", genStored(row.get(), "YKJSE"));
         AppendTaxmlElement(r, "ybtse", genStored(row.get(), "YBTSE"));
-        AppendTaxmlElement(r, "bz", TaxmlText(genText(row.get(), "BZ")));
-        const bool noTreaty = genNull(row.get(), "XDSL") || genAmount(row.get(), "XDSL") == Currency::fromInt(-1);
+        AppendTaxmlElement(r, "bz", TaxmlText(FormRowText(row.get(), "BZ")));
+        const bool noTreaty = FormRowNull(row.get(), "XDSL") || genAmount(row.get(), "XDSL") == Currency::fromInt(-1);
         AppendTaxmlElement(r, "xdsl", noTreaty ? "" : TaxmlRate(genAmount(row.get(), "XDSL")));
         bool dividend = false;
         for (const auto& code : run.dividendCodes) dividend = dividend || (!code.empty() && sdxm == code);
         std::string jjbl;
         if (dividend)
-            jjbl = genNull(row.get(), "JJBL")
+            jjbl = FormRowNull(row.get(), "JJBL")
                        ? "0"
                        : TaxmlMoney(genAmount(row.get(), "JJBL").div(Currency::fromInt(100), RoundMode::HalfUp)
                                         .round2(RoundMode::HalfUp));
@@ -489,7 +472,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             const std::string xdnr = text(&IQWT_FJM_SSXDItem::GetXDNR);
             const std::string sdxm = text(&IQWT_FJM_SSXDItem::GetSDXM);
             std::string residence = text(&IQWT_FJM_SSXDItem::GetJMG_DQ);
-            if (residence.empty()) residence = genPayeeText(payee.get(), &INsrItem::GetGJ);
+            if (residence.empty()) residence = FormPayeeText(payee.get(), &INsrItem::GetGJ);
             std::string contentName, itemCode, itemName, natureCode, natureName;
             relief->GetXDNRMCByDM(xdnr, contentName);
             relief->GetXDJMSXDMByXDNR(xdnr, itemCode);
@@ -515,7 +498,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             AppendTaxmlElement(row, "jmxzDm", TaxmlText(natureCode));
             AppendTaxmlElement(row, "jmxzmc", TaxmlText(natureName));
             AppendTaxmlElement(row, "zwxm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetZWMC)));
-            AppendTaxmlElement(row, "zzgdnsrsbh", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetNSRSBH)));
+            AppendTaxmlElement(row, "zzgdnsrsbh", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetNSRSBH)));
             AppendTaxmlElement(row, "zzgdlxdh", TaxmlText(text(&IQWT_FJM_SSXDItem::GetLXDH)));
             AppendTaxmlElement(row, "zzgdyzbm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetYZBM)));
             AppendTaxmlElement(row, "zzgdlxdz", TaxmlText(text(&IQWT_FJM_SSXDItem::GetLXDZ_XXDZ)));
@@ -551,42 +534,32 @@ bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
         GenScheduleDoc doc(kGenGQZR, tempPath());
         ComPtr<IGQZR_Items> transfers;
         manager->GetItems(transfers);
-        for (int i = 0; transfers && i < transfers->GetCount(); ++i) {
-            ComPtr<IGQZR_Item> t;
-            transfers->GetItem(i, t);
-            if (!t) continue;
-            auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) {
-                std::string value;
-                (t.get()->*getter)(value);
-                return value;
-            };
-            ComPtr<INsrItem> transferor;
-            t->GetNsrItem(transferor);
-            transferor = schedulePayee(transferor, tt(&IGQZR_Item::GetNSRID), "DoGenerateGQZRFB");
-            ComPtr<IGQZR_MXItems> lines;
-            t->GetMXItems(lines);
-            for (int k = 0; lines && k < lines->GetCount(); ++k) {
-                ComPtr<IGQZR_MXItem> line;
-                lines->GetItem(k, line);
-                if (!line) continue;
-                auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) {
-                    std::string value;
-                    (line.get()->*getter)(value);
-                    return value;
-                };
+        ComPtr<INsrItem> transferor;
+        ForEachTransferLine(
+            transfers.get(),
+            [&](IGQZR_Item* t) {
+                std::string nsrid;
+                t->GetNSRID(nsrid);
+                t->GetNsrItem(transferor);
+                transferor = schedulePayee(transferor, nsrid, "DoGenerateGQZRFB");
+                return true;
+            },
+            [&](IGQZR_Item* t, IGQZR_MXItem* line) {
+                auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) { return FormTextOf(t, getter); };
+                auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) { return FormTextOf(line, getter); };
                 // A natural-person transferee is found in the register by its taxpayer number.
                 ComPtr<INsrItem> transferee;
                 const std::string srfsbh = lt(&IGQZR_MXItem::GetSRF_KJYWRBM);
                 for (int p = 0; line->GetSRF_SRFLX() == 1 && !srfsbh.empty() && payees && p < payees->GetCount(); ++p) {
                     ComPtr<INsrItem> candidate;
                     payees->GetItem(p, candidate);
-                    if (candidate && sameText(genPayeeText(candidate.get(), &INsrItem::GetNSRSBH), srfsbh)) {
+                    if (candidate && sameText(FormPayeeText(candidate.get(), &INsrItem::GetNSRSBH), srfsbh)) {
                         transferee = candidate;
                         break;
                     }
                 }
                 const std::string zzlx = tt(&IGQZR_Item::GetZZLX);
-                const std::string gj = genPayeeText(transferor.get(), &INsrItem::GetGJ);
+                const std::string gj = FormPayeeText(transferor.get(), &INsrItem::GetGJ);
                 std::string row = doc.begin();
                 AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
                 AppendTaxmlElement(row, "gqzrgrsdssblx", t->GetGQZRGRSDSSBLX() == 0 ? "2" : "3");
@@ -609,8 +582,8 @@ bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
                 AppendTaxmlElement(row, "crfsfzjhm", TaxmlText(tt(&IGQZR_Item::GetZZHM)));
                 AppendTaxmlElement(row, "crfgjhdqdm", TaxmlText(gj));
                 AppendTaxmlElement(row, "crfgjhdqmc", dicts.countryName(gj));
-                AppendTaxmlElement(row, "crfdjxh", TaxmlText(genPayeeText(transferor.get(), &INsrItem::GetZRRDJXH)));
-                AppendTaxmlElement(row, "crfdah", TaxmlText(genPayeeText(transferor.get(), &INsrItem::GetZRRDZDAH)));
+                AppendTaxmlElement(row, "crfdjxh", TaxmlText(FormPayeeText(transferor.get(), &INsrItem::GetZRRDJXH)));
+                AppendTaxmlElement(row, "crfdah", TaxmlText(FormPayeeText(transferor.get(), &INsrItem::GetZRRDZDAH)));
                 AppendTaxmlElement(row, "gqzrfe", TaxmlMoney(line->GetCRF_GQZRFE()));
                 AppendTaxmlElement(row, "zrgqzqyzgfbz", TaxmlMoney(line->GetCRF_ZRGQZQYZGFBZ()));
                 AppendTaxmlElement(row, "gqzrhtxyjg", TaxmlMoney(line->GetCRF_GQZRHTXYJG()));
@@ -622,13 +595,13 @@ bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
                 AppendTaxmlElement(row, "srflx", std::to_string(line->GetSRF_SRFLX()));
                 AppendTaxmlElement(row, "srfnsrsbh", TaxmlText(srfsbh));
                 AppendTaxmlElement(row, "srfmc", TaxmlText(lt(&IGQZR_MXItem::GetSRF_KJYWRMC)));
-                AppendTaxmlElement(row, "srfdjxh", TaxmlText(genPayeeText(transferee.get(), &INsrItem::GetZRRDJXH)));
-                AppendTaxmlElement(row, "srfdah", TaxmlText(genPayeeText(transferee.get(), &INsrItem::GetZRRDZDAH)));
+                AppendTaxmlElement(row, "srfdjxh", TaxmlText(FormPayeeText(transferee.get(), &INsrItem::GetZRRDJXH)));
+                AppendTaxmlElement(row, "srfdah", TaxmlText(FormPayeeText(transferee.get(), &INsrItem::GetZRRDZDAH)));
                 AppendTaxmlElement(row, "ygqcrfgx", Format("%.2d", line->GetSRF_YGQCRFGX()));
                 AppendTaxmlElement(row, "srfbz", TaxmlText(lt(&IGQZR_MXItem::GetSRF_BZ)));
                 doc.add(names_.encode(row));
-            }
-        }
+                return true;
+            });
         doc.finish(true);
         if (doc.rows() > 0) files_.push_back(doc.path());
         return true;

@@ -466,9 +466,9 @@ for name in ['fjmdkdjsbb_template.xlsx', 'fjmdkdjsbb_template1.xlsx']:
     fs::remove_all(dir, ec);
 }
 
-// The month of the schedule sheets: the fixture month, P1's wages with a reduction line and an
-// exempt-income line, P2's royalty with its treaty details, an equity transfer of P1 and a donation
-// of each payee, of which only P1 is declared in detail.
+// The package's schedule sheets over the fixture month: the category's declaration manager set to
+// that month (the equity schedule reads it), the equity and donation schedules emptied around
+// each test.
 class FJMHallSheetsTest : public FJMFlowTest {
 protected:
     void SetUp() override {
@@ -513,26 +513,38 @@ protected:
              "SRF_KJYWRMC, SRF_YGQCRFGX, SRF_BZ) SELECT 12, '201910', 'FJM-P1', 'W5', 'HT-' || i, 1000, 12.3456, "
              "200000, 100000, 500, 1, 'BA1', '出让备注', 1, '', '110101199001011234', '受让人', 1, '受让备注' FROM n");
     }
-    std::string exportPackage(const fs::path& target) {
+    // Exports the package into a folder of its own and answers what script prints of it
+    // (sys.argv[1] is the package), with the export's failure in place of the output.
+    std::string readPackage(const std::string& folder, const char* script) {
         auto info = monthRecord();
         if (!info) return "no month";
         // The exemption schedule keeps a month once loaded: the lines just stored are read again.
         ComPtr<IBusinessObject> found;
         GetFJMScheduleManagerByIID(FJMJMXXManagerIID, found);
         if (queryAs<IQWT_FJM_JMXXManager>(found.get())->Init(kFlowMonth, "FORCEUPDATE") != 0) return "reload";
+        const fs::path dir = fs::path(WtEnv::get().programFolder()) / folder;
+        fs::create_directories(dir);
         TQWT_FJM_ExportHallExcel package;
-        if (package.ExportExcel(info.get(), target.string(), "", nullptr) == 0) return "";
-        std::string t;
-        package.GetErrorInfo()->GetErrorMsg(t);
-        return t.empty() ? "failed" : t;
+        if (package.ExportExcel(info.get(), (dir / "package.zip").string(), "", nullptr) != 0) {
+            std::string t;
+            package.GetErrorInfo()->GetErrorMsg(t);
+            return "export failed: " + t;
+        }
+        const std::string python = wagetax::test::PythonWith("openpyxl");
+        if (python.empty()) return "python3 with openpyxl is needed to read the package";
+        const std::string out =
+            wagetax::test::RunPythonScript(python, dir, script, "'" + (dir / "package.zip").string() + "'");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        return out;
     }
 
     ComPtr<IFJMDeclareManager> category_;
     std::string categoryMonth_;
 };
 
-// Every sheet of the package from copy 0, read back by openpyxl: the reduction and exempt-income
-// lines, the treaty item, the equity transfer and only the donation of the payee declared in detail.
+// Every sheet of the package from copy 0, read back by openpyxl: the reduction line, the treaty
+// item, the equity transfer and only the donation of the payee declared in detail.
 TEST_F(FJMHallSheetsTest, EachScheduleSheetCarriesTheMonthsLinesAndOpenpyxlReadsThem) {
     fillMonth();
     exec("UPDATE QWT_FJM_LDSDB SET JMSE = 100, MSSD = 50 WHERE NSRID = 'FJM-P1' AND SDXM = '0102'");
@@ -549,13 +561,8 @@ TEST_F(FJMHallSheetsTest, EachScheduleSheetCarriesTheMonthsLinesAndOpenpyxlReads
     ASSERT_EQ(qwt::test::SaveTestDonations(donations.get(), "FJM-P2", kFlowMonth, kFJMDonationModule,
                                            {{"PZ-2", "2019/10/9", "10", "10", 2}}), 0);
 
-    const fs::path dir = fs::path(WtEnv::get().programFolder()) / "fjm_hall_sheets";
-    fs::create_directories(dir);
-    ASSERT_EQ(exportPackage(dir / "package.zip"), "");
-    const std::string python = wagetax::test::PythonWith("openpyxl");
-    ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the package";
     // Rows and columns as the sheet numbers them from 0; each sheet's first data row and the next.
-    const std::string out = wagetax::test::RunPythonScript(python, dir, R"(
+    const std::string out = readPackage("fjm_hall_sheets", R"(
 import sys, io, zipfile, openpyxl
 z = zipfile.ZipFile(sys.argv[1])
 print(' '.join(sorted(n.split('/')[-1] for n in z.namelist())))
@@ -572,7 +579,7 @@ print(row('减免事项报告表（税收协定部分）', 4, range(1, 24)))
 print(row('个人股东股权转让信息表', 5, range(1, 32)))
 print(row('捐赠扣除明细', 4, range(1, 15)))
 print(row('捐赠扣除明细', 5, range(1, 3)))
-)", "'" + (dir / "package.zip").string() + "'");
+)");
     // Before 2020 the month has no exempt-income schedule: its sheet stays as in the template.
     EXPECT_EQ(out,
               "fjmdkdjsbb_template.xlsx\n"
@@ -588,21 +595,14 @@ print(row('捐赠扣除明细', 5, range(1, 3)))
               "PZ-1|2019/10/9|1000|0.3|300|捐赠&备注\n"
               "|\n")
         << out;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 // 5,001 lines of one transfer: copy 0 holds rows 5 to 5004 of the equity sheet, a new copy 1 the
-// last line in row 5 and the return's header; the reductions still start in copy 0.
+// last line in row 5 and, as every copy, the return's header.
 TEST_F(FJMHallSheetsTest, AnEquitySheetOf5001LinesMovesItsLastLineToANewCopy) {
     payee("FJM-P1", "约翰·史密斯", "E10000001", "840");
     transfer(5001);
-    const fs::path dir = fs::path(WtEnv::get().programFolder()) / "fjm_hall_split";
-    fs::create_directories(dir);
-    ASSERT_EQ(exportPackage(dir / "package.zip"), "");
-    const std::string python = wagetax::test::PythonWith("openpyxl");
-    ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the package";
-    const std::string out = wagetax::test::RunPythonScript(python, dir, R"(
+    const std::string out = readPackage("fjm_hall_split", R"(
 import sys, io, zipfile, openpyxl
 z = zipfile.ZipFile(sys.argv[1])
 names = sorted(n.split('/')[-1] for n in z.namelist())
@@ -615,14 +615,12 @@ for name in names:
     head = wb['非居民个人所得税代扣代缴申报表']
     head.reset_dimensions()
     print(name, len(rows), rows[0][2], rows[-1][2], list(head.iter_rows(min_row=3, max_row=3, max_col=6, values_only=True))[0][5])
-)", "'" + (dir / "package.zip").string() + "'");
+)");
     EXPECT_EQ(out,
               "fjmdkdjsbb_template.xlsx fjmdkdjsbb_template1.xlsx\n"
               "fjmdkdjsbb_template.xlsx 5000 HT-1 HT-5000 测试&<非居民>有限公司\n"
               "fjmdkdjsbb_template1.xlsx 1 HT-5001 HT-5001 测试&<非居民>有限公司\n")
         << out;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 TEST(FJMTaxmlNames, PastAThousandNamesGBKCannotHoldEachKeepsItsOwnSlot) {

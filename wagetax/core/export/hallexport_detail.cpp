@@ -80,23 +80,12 @@ struct TQWT_YKYJ_ExportHallExcelDetail::Dicts {
     HallNames names;
     ComPtr<INJLQFSCodeDict> methods = GetCodeDict(&ICodeDictService::GetNJLQFSCodeDict);
     ComPtr<INJLQYYCodeDict> reasons = GetCodeDict(&ICodeDictService::GetNJLQYYCodeDict);
-    std::unordered_map<std::string, std::string> cache;
-
-    template <class Dict>
-    const std::string& name(const char* kind, Dict* dict, const std::string& code) {
-        const std::string key = std::string(kind) + '\x01' + code;
-        auto it = cache.find(key);
-        if (it != cache.end()) return it->second;
-        std::string out;
-        if (dict && dict->IndexOfCode(code) >= 0) dict->GetNameByCode(code, out);
-        return cache.emplace(key, out).first->second;
-    }
     std::string item(const std::string& code) { return names.item(code); }
     std::string method(const std::string& code) {
-        return code.empty() ? std::string() : "__" + code + "__" + name("lqfs", methods.get(), code);
+        return code.empty() ? std::string() : "__" + code + "__" + names.name("lqfs", methods.get(), code);
     }
     std::string reason(const std::string& code) {
-        return code.empty() ? std::string() : "__" + code + "__" + name("lqyy", reasons.get(), code);
+        return code.empty() ? std::string() : "__" + code + "__" + names.name("lqyy", reasons.get(), code);
     }
 };
 
