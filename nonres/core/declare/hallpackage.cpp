@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kHallTag = "TQWT_FJM_ExportHallExcel";
 constexpr const char* kHallTemplate = "Help/zy/fjmdkdjsbb_template.xlsx";
-constexpr int kHallSteps = 11;
 constexpr const char* kHallLabourRows =
     "SELECT NSRID, SDXM, (SRE + ifnull(LJXQSR, 0.0) + 0.0) AS SRE, MSSD, 0.0 AS CCYZ, YXKCSF, (QT + ZYCB + 0.0) AS QT, "
     "SQKCXMHJ, JCFY, ZYKCDJZE, YNSSDE, SL, SSKCS, YNSE, (JMSE + ifnull(XDJM, 0.0) + 0.0) AS JMSE, YKJSE, YBTSE, BZ, "
@@ -108,7 +107,7 @@ std::int32_t TQWT_FJM_ExportHallExcel::DoExportExcel(const std::string& target) 
         ~Finish() { view->Finish(); }
     } finish{progress_.get()};
     try {
-        progress_->Start("", kHallSteps, "进度");
+        progress_->Start("", kFJMHallSteps, "进度");
         progress_->SetPosition(0);
         ComPtr<IExcelService> excel = GetGlobalExcelService();
         if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
@@ -146,7 +145,7 @@ std::int32_t TQWT_FJM_ExportHallExcel::DoExportExcel(const std::string& target) 
         if (!copies_->Open(0, kFJMHallReturnSheet)) return -1;
         ComPtr<IExcelCells> cells = copies_->SheetCells(kFJMHallReturnSheet);
         if (!cells) return fail("Excel模板文件读取出错。");
-        progress_->SetText(Format("正在导出[%d/%d]，请稍等", progress_->GetPosition() + 1, kHallSteps));
+        progress_->SetText(Format("正在导出[%d/%d]，请稍等", progress_->GetPosition() + 1, kFJMHallSteps));
         progress_->ProcessMessages();
         int row = kFJMHallFirstRow;
         if (!exportRows(true, cells, row) || !exportRows(false, cells, row)) return -1;

@@ -26,6 +26,8 @@ namespace qwt::nonres {
 inline constexpr const char* kFJMHallReturnSheet = "非居民个人所得税代扣代缴申报表";
 inline constexpr int kFJMHallFirstRow = 9;
 inline constexpr int kFJMHallRowsPerCopy = 5000;
+// The steps of the export's progress.
+inline constexpr int kFJMHallSteps = 11;
 
 // A schedule sheet of the hall template: its name, first data row and rows per copy (0: one copy
 // holds them all).
@@ -80,7 +82,8 @@ private:
     ComPtr<IQWT_FJM_JMXXManager> reliefs();
     // A schedule line's payee: its own, else its summary's, else the register's of the id; none
     // after the failure was set.
-    ComPtr<INsrItem> linePayee(ComPtr<INsrItem> own, INsrItem* summary, const std::string& nsrid, const char* operation);
+    ComPtr<INsrItem> linePayee(ComPtr<INsrItem> own, INsrItem* summary, const std::string& nsrid,
+                               const char* operation);
     void writePayee(IExcelCells* cells, int row, INsrItem* payee);
     void DoExportMisc(IExcelCells* cells);
     void DoExportSummaryData(IExcelCells* cells);

@@ -25,7 +25,6 @@ namespace qwt::nonres {
 namespace {
 
 constexpr const char* kSheetTag = "TQWT_FJM_ExportHallExcel";
-constexpr int kSheetSteps = 11;
 
 // "__code__name__" of a code with its name.
 std::string sheetMarked(const std::string& code, const std::string& name) { return "__" + code + "__" + name + "__"; }
@@ -43,7 +42,7 @@ bool TQWT_FJM_ExportHallExcel::exportSheet(
         return false;
     }
     progress_->SetPosition(progress_->GetPosition() + 1);
-    progress_->SetText(Format("正在导出[%d/%d]，请稍等", progress_->GetPosition() + 1, kSheetSteps));
+    progress_->SetText(Format("正在导出[%d/%d]，请稍等", progress_->GetPosition() + 1, kFJMHallSteps));
     progress_->ProcessMessages();
     int row = sheet.first;
     return rows(sheet, cells, row) && copies_->SaveOpen();
@@ -96,12 +95,13 @@ bool TQWT_FJM_ExportHallExcel::DoExportJMSX(std::int32_t mode, const FJMHallShee
         return ForEachReliefLine(list.get(), [&](IQWT_YKYJ_JMItem* item, INsrItem* summaryPayee) {
             ComPtr<INsrItem> own;
             item->GetNsrItem(own);
-            ComPtr<INsrItem> payee = linePayee(own, summaryPayee, FormTextOf(item, &IQWT_YKYJ_JMItem::GetNSRID), "DoExportJMSX");
+            ComPtr<INsrItem> payee =
+                linePayee(own, summaryPayee, FormTextOf(item, &IQWT_YKYJ_JMItem::GetNSRID), "DoExportJMSX");
             if (!payee || !nextRow(sheet, cells, row)) return false;
             writePayee(cells.get(), row, payee.get());
             WriteHallReliefCells(cells.get(), row, dicts_->names, mode, FormTextOf(item, &IQWT_YKYJ_JMItem::GetSDXM),
-                                 FormTextOf(item, &IQWT_YKYJ_JMItem::GetJMSX), FormTextOf(item, &IQWT_YKYJ_JMItem::GetJMXZ),
-                                 item->GetJMJE());
+                                 FormTextOf(item, &IQWT_YKYJ_JMItem::GetJMSX),
+                                 FormTextOf(item, &IQWT_YKYJ_JMItem::GetJMXZ), item->GetJMJE());
             ++row;
             progress_->ProcessMessages();
             return true;

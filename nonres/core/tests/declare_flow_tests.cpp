@@ -159,6 +159,11 @@ protected:
         return text;
     }
     std::vector<wagetax::test::TextRow> rows(const std::string& sql) const { return QueryRows(db_.get(), sql); }
+    static std::string agentNumber() {
+        std::string number;
+        GetGlobalKjywrInfo()->GetKJYWRBM(number);
+        return number;
+    }
     std::string tempFolder() const {
         std::string folder;
         GetGlobalSubAppInfo()->GetTempPath(folder);
@@ -385,13 +390,19 @@ print(v(17, 0), v(17, 6), v(17, 8), v(17, 20), v(17, 21), v(17, 29), v(17, 30))
 print(v(16, 6), v(16, 8), v(16, 21), v(16, 29), v(16, 30))
 print(v(18, 0), v(18, 7), v(18, 21), v(18, 30), v(18, 38))
 print(v(2, 0))
+print(v(1, 0))
+# The agent's number, 318 blanks, then the unit after a line break (the workbook keeps CR as _x000D_).
+print(repr(v(3, 0).split(' ' * 318)))
 )", "'" + target + "'");
     EXPECT_EQ(out,
               "1 约翰·史密斯 10000 100% 0.1\n"
               "10 上市公司股息红利所得(沪市、深市、创业板) 0 0 - - 50%\n"
               "个人股权激励收入 - 9000 500 100%\n"
               "合计 90000 9000 - 4220\n"
-              "扣缴义务人名称：测试&<非居民>有限公司\n")
+              "扣缴义务人名称：测试&<非居民>有限公司\n"
+              "税款所属期：2019年10月01日至2019年10月31日\n"
+              "['扣缴义务人纳税人识别号（统一社会信用代码）：" + agentNumber() +
+                  "', '_x000D_\\n金额单位：人民币元（列至角分）']\n")
         << out;
     std::error_code ec;
     fs::remove(target, ec);
