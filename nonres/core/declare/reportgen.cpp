@@ -393,7 +393,25 @@ private:
     std::int32_t rows_ = 0;
 };
 
+// Finishes a schedule document (with its end tags unless told otherwise) and lists it for the
+// package when it holds a row.
+void finishListed(GenScheduleDoc& doc, std::vector<std::string>& files, bool endTags = true) {
+    doc.finish(endTags);
+    if (doc.rows() > 0) files.push_back(doc.path());
+}
+
 }  // namespace
+
+bool TFJMReportFileGenerator::scheduleDocument(const char* operation, const std::function<bool()>& body) {
+    TraceScope trace(std::string("TReportFileGenerator.") + operation);
+    try {
+        return body();
+    } catch (const ScheduleRefused& e) {
+        return fail(1, e.what());
+    } catch (const std::exception& e) {
+        return caught(operation, e);
+    }
+}
 
 // The payee of a schedule line: its own, else the staff register's of its id; none fails the
 // document as a detail row without its payee does.
@@ -409,8 +427,7 @@ ComPtr<INsrItem> TFJMReportFileGenerator::schedulePayee(ComPtr<INsrItem> own, co
 }
 
 bool TFJMReportFileGenerator::DoGenerateJMSX() {
-    TraceScope trace("TReportFileGenerator.DoGenerateJMSX");
-    try {
+    return scheduleDocument("DoGenerateJMSX", [&] {
         std::string sdyf;
         info_->GetSDYF(sdyf);
         jmxx_ = LoadedFJMReliefSchedule(sdyf, error_.get());
@@ -438,19 +455,13 @@ bool TFJMReportFileGenerator::DoGenerateJMSX() {
         jmxx_->GetMSSummarys(exempt);
         walk(reductions.get(), "1");
         walk(exempt.get(), "2");
-        doc.finish(true);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        finishListed(doc, files_);
         return true;
-    } catch (const ScheduleRefused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateJMSX", e);
-    }
+    });
 }
 
 bool TFJMReportFileGenerator::DoGenerateSSXD() {
-    TraceScope trace("TReportFileGenerator.DoGenerateSSXD");
-    try {
+    return scheduleDocument("DoGenerateSSXD", [&] {
         // The treaty list the exemption schedule's Init has just loaded.
         ComPtr<IQWT_FJM_SSXDItems> treaties;
         if (jmxx_) jmxx_->GetSSXDItems(treaties);
@@ -514,19 +525,13 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             AppendTaxmlElement(row, "qsm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSM)));
             doc.add(names_.encode(row));
         }
-        doc.finish(true);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        finishListed(doc, files_);
         return true;
-    } catch (const ScheduleRefused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateSSXD", e);
-    }
+    });
 }
 
 bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
-    TraceScope trace("TReportFileGenerator.DoGenerateGQZRFB");
-    try {
+    return scheduleDocument("DoGenerateGQZRFB", [&] {
         ComPtr<IGQZRFB_Manager> manager = LoadedFJMEquitySchedule(error_.get());
         if (!manager) return false;
         TaxmlDictionaries dicts;
@@ -602,19 +607,13 @@ bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
                 doc.add(names_.encode(row));
                 return true;
             });
-        doc.finish(true);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        finishListed(doc, files_);
         return true;
-    } catch (const ScheduleRefused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateGQZRFB", e);
-    }
+    });
 }
 
 bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
-    TraceScope trace("TReportFileGenerator.DoGenerateJZKCFB");
-    try {
+    return scheduleDocument("DoGenerateJZKCFB", [&] {
         ComPtr<IQWT_ScheduleManager> manager = GetFJMDonationScheduleManager();
         std::string sdyf;
         info_->GetSDYF(sdyf);
@@ -635,12 +634,9 @@ bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
             return true;
         });
         // Without rows the document stays unfinished and out of the package.
-        doc.finish(doc.rows() > 0);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        finishListed(doc, files_, doc.rows() > 0);
         return true;
-    } catch (const std::exception& e) {
-        return caught("DoGenerateJZKCFB", e);
-    }
+    });
 }
 
 }  // namespace qwt::nonres
