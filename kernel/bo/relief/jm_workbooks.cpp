@@ -48,18 +48,18 @@ std::vector<std::string> listLines(const std::string& text) {
 }
 
 // "yyyy-mm-dd" of the first and last day of a month "yyyyMM".
-void monthDays(const std::string& month, std::string& first, std::string& last) {
+void jmMonthDays(const std::string& month, std::string& first, std::string& last) {
     TDateTime from, to;
     MonthPeriod(month, from, to);
     first = dateToStr(from);
     last = dateToStr(to);
 }
 
-std::string chineseDate(const std::string& iso) {
+std::string jmChineseDate(const std::string& iso) {
     return iso.size() < 10 ? iso : iso.substr(0, 4) + "年" + iso.substr(5, 2) + "月" + iso.substr(8, 2) + "日";
 }
 
-bool fileExists(const std::string& name) {
+bool workbookExists(const std::string& name) {
     std::error_code ec;
     return std::filesystem::is_regular_file(std::filesystem::u8path(name), ec);
 }
@@ -216,8 +216,8 @@ bool JMWriteCodeRows(std::int32_t mode, const std::string& sdxm, const std::stri
 
 void JMWriteFormHead(IExcelCells* cells, const std::string& month, Currency grand) {
     std::string from, to;
-    monthDays(month, from, to);
-    cells->SetText(0, 1, "所属期：  " + chineseDate(from) + " 至 " + chineseDate(to));
+    jmMonthDays(month, from, to);
+    cells->SetText(0, 1, "所属期：  " + jmChineseDate(from) + " 至 " + jmChineseDate(to));
     if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) {
         std::string value;
         agent->GetKJYWRMC(value);
@@ -242,7 +242,7 @@ std::int32_t JMWriteCodeSheet(const std::string& fileName, const std::string& mo
     if (excel->Open(fileName) && excel->SetActiveSheet(1)) excel->GetActiveSheet(sheet);
     if (!sheet) return failed();
     std::string first, last;
-    monthDays(month, first, last);
+    jmMonthDays(month, first, last);
     auto items = IncomeItemDict();
     int row = 2;
     for (std::int32_t mode : {0, 1}) {
@@ -280,7 +280,7 @@ std::int32_t JMExportListWorkbook(const JMTemplateTexts& texts, IQWT_YKYJ_JMSumm
         error->SetError(1, "没有可供导出的记录。");
         return -1;
     }
-    if (!fileExists(texts.importTemplate)) {
+    if (!workbookExists(texts.importTemplate)) {
         error->SetError(1, texts.noTemplate);
         return -1;
     }
