@@ -110,9 +110,9 @@ TfrmJKJLCXView::TfrmJKJLCXView(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
         else if (p == "SKSSQQ") cell = text(r.get(), &ISCJYPayRecord::GetSKSSQQ);
         else if (p == "SKSSQZ") cell = text(r.get(), &ISCJYPayRecord::GetSKSSQZ);
         else if (p == "BBLB") cell = ReportTypeText(r->GetBBLB());
-        else if (p == "ZSJE") cell = widgets::AmountText(r->GetZSJE());
-        else if (p == "ZFJE") cell = widgets::AmountText(r->GetZFJE());
-        else if (p == "ZNJ") cell = widgets::AmountText(r->GetZNJ());
+        else if (p == "ZSJE") cell = r->GetZSJE().toPlainString();
+        else if (p == "ZFJE") cell = r->GetZFJE().toPlainString();
+        else if (p == "ZNJ") cell = r->GetZNJ().toPlainString();
         else if (p == "JKRQ") cell = text(r.get(), &ISCJYPayRecord::GetJKRQ);
     });
     // Amounts order by value, not as texts.
