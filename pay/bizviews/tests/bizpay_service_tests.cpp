@@ -21,22 +21,20 @@
 #include "pay/bizviews/recordsview.h"
 #include "platform/hostsvc/scjypay/register.h"
 #include "shell/login/tests/qrdecode.h"
-#include "viewfw/grid/vstviewer.h"
-#include "wagetax/views/tests/viewsfixture.h"
+#include "pay/bizviews/tests/bizfixture.h"
 
 namespace qwt::pay::biz::test {
 namespace {
 
-using wagetax::views::test::ViewsTest;
 using wagetax::views::test::WhenModal;
 using wagetax::views::test::WtEnv;
 using wagetax::views::test::WtNet;
 namespace fs = std::filesystem;
 
-class ScjyServiceTest : public ViewsTest {
+class ScjyServiceTest : public BizViewsTestBase {
 protected:
     void SetUp() override {
-        ViewsTest::SetUp();
+        BizViewsTestBase::SetUp();
         GetServiceFactory()->RegisterService(ISCJYTaxPayManager::IID, NewScjyTaxPayManager().get());
         GetGlobalUserConfig()->WriteString(kScjySection, DownloadXYKey(12), "0");
         decls_ = nlohmann::json::array();
@@ -58,21 +56,6 @@ protected:
         EXPECT_TRUE(WtNet::get().putState("scjy.decl." + std::string(WtNet::Djxh), decls_.dump()));
         return sbxh;
     }
-    template <class V>
-    V* open(const char* code) {
-        auto* view = openEmbedded<V>(&ShowScjyPayTaxReceiptsView, code, "");
-        if (view) EXPECT_TRUE(WaitFor([&] { return view->Loads() > 0; }, 5000));
-        return view;
-    }
-    static void check(grid::TVSTGridViewer* g, int row) {
-        auto* tree = g->MainTree();
-        tree->SetSelected(tree->Model()->TopNode(row), true);
-    }
-    static std::string cell(grid::TVSTGridViewer* g, int row, int col) {
-        auto* tree = g->MainTree();
-        return tree->NodeText(tree->Model()->TopNode(row), col).toStdString();
-    }
-
     nlohmann::json decls_;
 };
 
@@ -129,6 +112,34 @@ TEST_F(ScjyServiceTest, AFailedDeductionShowsItsReasonAndTheItemStaysToPayAgain)
     EXPECT_NE(ui().messages().back().find("账户余额不足"), std::string::npos) << ui().messages().back();
     ASSERT_EQ(view->Grid()->MainTree()->RootNodeCount(), 1);
     EXPECT_EQ(cell(view->Grid(), 0, 8), "缴款失败");
+}
+
+TEST_F(ScjyServiceTest, APrintedVoucherHoldsTheDeclarationToTheBankUntilItIsVoided) {
+    QWT_REQUIRE_VIEWSENV();
+    declared("冯六", 1, "20.00");
+    auto* vouchers = open<TfrmYHDCXJSView>("15-02-00-00");
+    ASSERT_TRUE(vouchers);
+    ASSERT_EQ(vouchers->Grid()->MainTree()->RootNodeCount(), 1);
+    check(vouchers->Grid(), 0);
+    int loads = vouchers->Loads();
+    vouchers->btnDYJSPZClick();
+    ASSERT_TRUE(WaitFor([&] { return vouchers->Loads() > loads; }, 5000));
+    ASSERT_EQ(vouchers->Grid()->MainTree()->RootNodeCount(), 1);  // still the bank's to take
+    EXPECT_EQ(WtNet::get().postCount("NS107"), 1);
+
+    auto* agreement = open<TfrmSFXYJSView>("15-01-00-00");
+    ASSERT_TRUE(agreement);
+    EXPECT_EQ(agreement->Grid()->MainTree()->RootNodeCount(), 0);  // not paid twice by two channels
+    delete agreement;
+
+    check(vouchers->Grid(), 0);
+    loads = vouchers->Loads();
+    vouchers->btnZFJSPZClick();
+    ASSERT_TRUE(WaitFor([&] { return vouchers->Loads() > loads; }, 5000));
+    EXPECT_EQ(WtNet::get().postCount("NS108"), 1);
+    agreement = open<TfrmSFXYJSView>("15-01-00-00");
+    ASSERT_TRUE(agreement);
+    EXPECT_EQ(agreement->Grid()->MainTree()->RootNodeCount(), 1);
 }
 
 TEST_F(ScjyServiceTest, AQRCodesPictureReadsAsThePaymentTextAndPaymentCompletesIt) {

@@ -20,6 +20,7 @@
 // A UnionPay or QR order is taken as paid at the first result asked for it.
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,16 +81,38 @@ void markPaid(SimContext& ctx, const sjson& decl, int channel) {
     ctx.put("scjy.order." + sbxh, "");
 }
 
-// The request's "djxh" and its list member; an answer refusing the request when either is wrong.
-bool readList(const SimRequest& req, const char* member, std::string& djxh, sjson& list, SimAnswer& refusal) {
-    djxh = trim(MemberText(req.body, "djxh"));
+// The request's list member; false with the refusal when it is missing, empty or too long.
+bool readList(const SimRequest& req, const char* member, sjson& list, SimAnswer& refusal) {
     auto it = req.body.is_object() ? req.body.find(member) : req.body.end();
-    if (djxh.empty() || it == req.body.end() || !it->is_array() || it->empty() || it->size() > kMaxListed) {
-        refusal = SimAnswer::fail("10500", std::string("请求缺少登记序号或") + member + "。");
+    if (it == req.body.end() || !it->is_array() || it->empty() || it->size() > kMaxListed) {
+        refusal = SimAnswer::fail("10500", std::string("请求缺少") + member + "。");
         return false;
     }
     list = *it;
     return true;
+}
+
+// What every code does first: the login token, the refusal the state may ask for and the agent's
+// "djxh"; then the code's own answer.
+using Body = std::function<SimAnswer(const SimRequest&, SimContext&, const std::string& djxh)>;
+Handler guarded(const char* code, Body body) {
+    return [code, body](const SimRequest& req, SimContext& ctx) {
+        if (req.token().empty()) return noToken();
+        if (auto r = refusedBy(ctx, code); !r.success) return r;
+        const std::string djxh = trim(MemberText(req.body, "djxh"));
+        if (djxh.empty()) return SimAnswer::fail("10500", "请求缺少登记序号。");
+        return body(req, ctx, djxh);
+    };
+}
+
+// A code over the list member of the request.
+using ListBody = std::function<SimAnswer(SimContext&, const std::string& djxh, const sjson& list)>;
+Handler listed(const char* code, const char* member, ListBody body) {
+    return guarded(code, [member, body](const SimRequest& req, SimContext& ctx, const std::string& djxh) {
+        sjson list;
+        SimAnswer refusal;
+        return readList(req, member, list, refusal) ? body(ctx, djxh, list) : refusal;
+    });
 }
 
 std::vector<sjson> accountsOf(SimContext& ctx, const std::string& zzhm) {
@@ -129,11 +152,7 @@ bool payableList(SimContext& ctx, const std::string& djxh, const sjson& list, st
     return true;
 }
 
-SimAnswer declarations(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS101"); !r.success) return r;
-    const std::string djxh = trim(MemberText(req.body, "djxh"));
-    if (djxh.empty()) return SimAnswer::fail("10500", "请求缺少登记序号。");
+SimAnswer declarations(const SimRequest&, SimContext& ctx, const std::string& djxh) {
     sjson data = sjson::array();
     for (const auto& d : declarationsOf(ctx, djxh)) {
         sjson row = d;
@@ -143,17 +162,13 @@ SimAnswer declarations(const SimRequest& req, SimContext& ctx) {
     return SimAnswer::ok(data);
 }
 
-SimAnswer arrears(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS102"); !r.success) return r;
-    std::string djxh;
-    sjson list;
-    SimAnswer refusal;
-    if (!readList(req, "sbxhList", djxh, list, refusal)) return refusal;
+std::string textOf(const sjson& v) { return trim(v.is_string() ? v.get<std::string>() : v.dump()); }
+
+SimAnswer arrears(SimContext& ctx, const std::string& djxh, const sjson& list) {
     const sjson decls = declarationsOf(ctx, djxh);
     sjson data = sjson::array();
     for (const auto& v : list) {
-        const std::string sbxh = v.is_string() ? v.get<std::string>() : v.dump();
+        const std::string sbxh = textOf(v);
         const sjson decl = findDeclaration(decls, sbxh);
         int status = 0;
         if (decl.is_null() || isPaid(ctx, sbxh) || owed(decl) <= Currency()) status = -1;
@@ -167,13 +182,7 @@ SimAnswer arrears(const SimRequest& req, SimContext& ctx) {
     return SimAnswer::ok(data);
 }
 
-SimAnswer agreementAccounts(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS103"); !r.success) return r;
-    std::string djxh;
-    sjson list;
-    SimAnswer refusal;
-    if (!readList(req, "ryList", djxh, list, refusal)) return refusal;
+SimAnswer agreementAccounts(SimContext& ctx, const std::string&, const sjson& list) {
     sjson data = sjson::array();
     for (const auto& person : list) {
         const std::string zzhm = trim(MemberText(person, "zzhm"));
@@ -185,15 +194,17 @@ SimAnswer agreementAccounts(const SimRequest& req, SimContext& ctx) {
     return SimAnswer::ok(data);
 }
 
-SimAnswer agreementPay(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS104"); !r.success) return r;
-    std::string djxh;
-    sjson list;
-    SimAnswer refusal;
-    if (!readList(req, "jkList", djxh, list, refusal)) return refusal;
-    std::vector<sjson> decls;
-    if (!payableList(ctx, djxh, list, decls, refusal)) return refusal;
+// A code over a payment list ({"sbxh", "je"} entries): the declarations it pays, or its refusal.
+using PayBody = std::function<SimAnswer(SimContext&, const sjson& list, const std::vector<sjson>& decls)>;
+Handler paying(const char* code, PayBody body) {
+    return listed(code, "jkList", [body](SimContext& ctx, const std::string& djxh, const sjson& list) {
+        std::vector<sjson> decls;
+        SimAnswer refusal;
+        return payableList(ctx, djxh, list, decls, refusal) ? body(ctx, list, decls) : refusal;
+    });
+}
+
+SimAnswer agreementPay(SimContext& ctx, const sjson& list, const std::vector<sjson>& decls) {
     sjson data = sjson::array();
     for (std::size_t i = 0; i < decls.size(); ++i) {
         const std::string sbxh = MemberText(decls[i], "sbxh"), uuid = trim(MemberText(list[i], "sfxydjuuid"));
@@ -215,25 +226,18 @@ SimAnswer agreementPay(const SimRequest& req, SimContext& ctx) {
     return SimAnswer::ok(data);
 }
 
-SimAnswer payResults(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS105"); !r.success) return r;
-    std::string djxh;
-    sjson list;
-    SimAnswer refusal;
-    if (!readList(req, "sbxhList", djxh, list, refusal)) return refusal;
+SimAnswer payResults(SimContext& ctx, const std::string& djxh, const sjson& list) {
     const sjson decls = declarationsOf(ctx, djxh);
     sjson data = sjson::array();
     for (const auto& v : list) {
-        const std::string sbxh = v.is_string() ? v.get<std::string>() : v.dump();
+        const std::string sbxh = textOf(v);
         const sjson decl = findDeclaration(decls, sbxh);
-        int state = 0;
         if (!decl.is_null() && !isPaid(ctx, sbxh)) {
-            const sjson order = StateJson<sjson>(ctx, "scjy.order." + sbxh);
-            const std::string channel = MemberText(order, "qd");
+            const std::string channel = MemberText(StateJson<sjson>(ctx, "scjy.order." + sbxh), "qd");
             if ((channel == "2" || channel == "4") && ctx.get("scjy.unpaid") != "1") markPaid(ctx, decl, std::stoi(channel));
         }
         const std::string forced = ctx.get("scjy.state." + sbxh);
+        int state = 0;
         if (decl.is_null()) state = 2;
         else if (isPaid(ctx, sbxh)) state = 1;
         else if (forced == "2" || forced == "5" || forced == "6") state = std::stoi(forced);
@@ -249,28 +253,16 @@ std::string openOrder(SimContext& ctx, const std::string& sbxh, int channel, con
     return number;
 }
 
-SimAnswer unionPay(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS106"); !r.success) return r;
-    const std::string djxh = trim(MemberText(req.body, "djxh"));
+SimAnswer unionPay(const SimRequest& req, SimContext& ctx, const std::string& djxh) {
     const sjson list = sjson::array({sjson{{"sbxh", trim(MemberText(req.body, "sbxh"))}, {"je", MemberText(req.body, "je")}}});
     std::vector<sjson> decls;
     SimAnswer refusal;
-    if (djxh.empty() || !payableList(ctx, djxh, list, decls, refusal)) return djxh.empty() ? SimAnswer::fail("10500", "请求缺少登记序号。") : refusal;
-    const std::string sbxh = MemberText(decls[0], "sbxh");
-    const std::string order = openOrder(ctx, sbxh, 2, "YL");
+    if (!payableList(ctx, djxh, list, decls, refusal)) return refusal;
+    const std::string order = openOrder(ctx, MemberText(decls[0], "sbxh"), 2, "YL");
     return SimAnswer::ok(sjson{{"content", "orderNo=" + order + "&txnAmt=" + moneyText(owed(decls[0]))}});
 }
 
-SimAnswer issueVouchers(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS107"); !r.success) return r;
-    std::string djxh;
-    sjson list;
-    SimAnswer refusal;
-    if (!readList(req, "jkList", djxh, list, refusal)) return refusal;
-    std::vector<sjson> decls;
-    if (!payableList(ctx, djxh, list, decls, refusal)) return refusal;
+SimAnswer issueVouchers(SimContext& ctx, const sjson&, const std::vector<sjson>& decls) {
     sjson data = sjson::array();
     for (const auto& d : decls) {
         const std::string sbxh = MemberText(d, "sbxh");
@@ -279,17 +271,11 @@ SimAnswer issueVouchers(const SimRequest& req, SimContext& ctx) {
     return SimAnswer::ok(data);
 }
 
-SimAnswer voidVouchers(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS108"); !r.success) return r;
-    std::string djxh;
-    sjson list;
-    SimAnswer refusal;
-    if (!readList(req, "jkpzhList", djxh, list, refusal)) return refusal;
+SimAnswer voidVouchers(SimContext& ctx, const std::string& djxh, const sjson& list) {
     const sjson decls = declarationsOf(ctx, djxh);
     sjson data = sjson::array();
     for (const auto& v : list) {
-        const std::string number = v.is_string() ? v.get<std::string>() : v.dump();
+        const std::string number = textOf(v);
         bool voided = false;
         for (const auto& d : decls) {
             const std::string sbxh = MemberText(d, "sbxh");
@@ -304,13 +290,9 @@ SimAnswer voidVouchers(const SimRequest& req, SimContext& ctx) {
     return SimAnswer::ok(data);
 }
 
-SimAnswer paymentRecords(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS109"); !r.success) return r;
-    const std::string djxh = trim(MemberText(req.body, "djxh"));
+SimAnswer paymentRecords(const SimRequest& req, SimContext& ctx, const std::string& djxh) {
     const std::string from = trim(MemberText(req.body, "skssqq")), to = trim(MemberText(req.body, "skssqz"));
-    if (djxh.empty() || from.size() != 6 || to.size() != 6 || from > to)
-        return SimAnswer::fail("10500", "查询请求的税款所属期起止有误。");
+    if (from.size() != 6 || to.size() != 6 || from > to) return SimAnswer::fail("10500", "查询请求的税款所属期起止有误。");
     const std::string bblb = trim(MemberText(req.body, "bblb"));
     sjson data = sjson::array();
     for (const auto& d : declarationsOf(ctx, djxh)) {
@@ -330,16 +312,10 @@ SimAnswer paymentRecords(const SimRequest& req, SimContext& ctx) {
     return SimAnswer::ok(data);
 }
 
-SimAnswer certificates(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS110"); !r.success) return r;
-    std::string djxh;
-    sjson list;
-    SimAnswer refusal;
-    if (!readList(req, "dzsphmList", djxh, list, refusal)) return refusal;
+SimAnswer certificates(SimContext&, const std::string&, const sjson& list) {
     sjson data = sjson::array();
     for (const auto& v : list) {
-        const std::string dzsphm = trim(v.is_string() ? v.get<std::string>() : v.dump());
+        const std::string dzsphm = textOf(v);
         if (dzsphm.empty()) return SimAnswer::fail("10500", "开具完税证明须提供电子税票号码。");
         const std::string pdf = "%PDF-1.4\n% business-income tax-paid certificate " + dzsphm + "\n%%EOF\n";
         data.push_back(sjson{{"dzsphm", dzsphm}, {"wszmbh", "W" + dzsphm}, {"wjnr", Base64EncodeStr(pdf)}});
@@ -347,15 +323,7 @@ SimAnswer certificates(const SimRequest& req, SimContext& ctx) {
     return SimAnswer::ok(data);
 }
 
-SimAnswer qrCodes(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
-    if (auto r = refusedBy(ctx, "NS111"); !r.success) return r;
-    std::string djxh;
-    sjson list;
-    SimAnswer refusal;
-    if (!readList(req, "jkList", djxh, list, refusal)) return refusal;
-    std::vector<sjson> decls;
-    if (!payableList(ctx, djxh, list, decls, refusal)) return refusal;
+SimAnswer qrCodes(SimContext& ctx, const sjson&, const std::vector<sjson>& decls) {
     const std::time_t expires = std::time(nullptr) + 24 * 3600;
     sjson data = sjson::array();
     for (const auto& d : decls) {
@@ -373,17 +341,17 @@ SimAnswer qrCodes(const SimRequest& req, SimContext& ctx) {
 
 void RegisterScjyPayHandlers(HandlerRegistry& registry) {
     using namespace scjy;
-    registry.addEverywhere("NS101", declarations);
-    registry.addEverywhere("NS102", arrears);
-    registry.addEverywhere("NS103", agreementAccounts);
-    registry.addEverywhere("NS104", agreementPay);
-    registry.addEverywhere("NS105", payResults);
-    registry.addEverywhere("NS106", unionPay);
-    registry.addEverywhere("NS107", issueVouchers);
-    registry.addEverywhere("NS108", voidVouchers);
-    registry.addEverywhere("NS109", paymentRecords);
-    registry.addEverywhere("NS110", certificates);
-    registry.addEverywhere("NS111", qrCodes);
+    registry.addEverywhere("NS101", guarded("NS101", declarations));
+    registry.addEverywhere("NS102", listed("NS102", "sbxhList", arrears));
+    registry.addEverywhere("NS103", listed("NS103", "ryList", agreementAccounts));
+    registry.addEverywhere("NS104", paying("NS104", agreementPay));
+    registry.addEverywhere("NS105", listed("NS105", "sbxhList", payResults));
+    registry.addEverywhere("NS106", guarded("NS106", unionPay));
+    registry.addEverywhere("NS107", paying("NS107", issueVouchers));
+    registry.addEverywhere("NS108", listed("NS108", "jkpzhList", voidVouchers));
+    registry.addEverywhere("NS109", guarded("NS109", paymentRecords));
+    registry.addEverywhere("NS110", listed("NS110", "dzsphmList", certificates));
+    registry.addEverywhere("NS111", paying("NS111", qrCodes));
 }
 
 }  // namespace qwt::taxsim
