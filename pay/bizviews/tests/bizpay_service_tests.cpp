@@ -13,6 +13,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/servicefactory.h"
+#include "kernel/rtl/datetime.h"
 #include "pay/bizviews/bizentry.h"
 #include "pay/bizviews/bizrules.h"
 #include "pay/bizviews/bizservices.h"
@@ -188,10 +189,14 @@ TEST_F(ScjyServiceTest, PaymentRecordsGiveTaxPaidCertificatesSavedAsPrivateFiles
     fs::remove_all(folder);
     fs::create_directories(folder);
     check(grid, 0);
+    ui().answer(true);                  // the confirmation
+    ui().answer(std::int32_t{1});       // the request's result: "确定"
     ui().answerFile(folder.string());
     view->btnWSZMKJClick();
+    EXPECT_EQ(ui().messages().back(), "完税证明已保存到指定目录，请自行获取。");
+    const fs::path day = folder / ("经营所得个人所得税完税证明_" + formatDateTime("yyyymmdd", today()));
     int files = 0;
-    for (const auto& e : fs::directory_iterator(folder)) {
+    for (const auto& e : fs::directory_iterator(day)) {
         ++files;
         EXPECT_EQ(e.path().extension(), ".pdf");
         EXPECT_EQ(e.path().filename().string().rfind("王四_2025-12-31_", 0), 0u) << e.path();
