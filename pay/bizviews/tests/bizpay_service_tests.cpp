@@ -163,6 +163,51 @@ TEST_F(ScjyServiceTest, AQRCodesPictureReadsAsThePaymentTextAndPaymentCompletesI
     EXPECT_EQ(view->Grid()->MainTree()->RootNodeCount(), 0);
 }
 
+TEST_F(ScjyServiceTest, ALiveQRCodeHoldsTheDeclarationToItAndAnExpiredOneLetsANewBeMade) {
+    QWT_REQUIRE_VIEWSENV();
+    const std::string sbxh = declared("陈七", 2, "9.90");
+    auto manager = GetScjyTaxPayManager();
+    auto loaded = [&] {
+        ComPtr<ISCJYTaxPayItems> items;
+        EXPECT_EQ(manager->LoadDeclareItems(items, nullptr, nullptr), 0);
+        EXPECT_EQ(manager->DownLoadDeclareItems(items.get(), nullptr), 0);
+        return items;
+    };
+    auto first = [](ISCJYTaxPayItems* items) {
+        ComPtr<ISCJYTaxPayItem> item;
+        items->GetItem(0, item);
+        return item;
+    };
+    auto items = loaded();
+    first(items.get())->SetChannel(ScjyQRCode);
+    ASSERT_EQ(manager->CanPayTax(first(items.get()).get()), 0);
+    ASSERT_EQ(manager->CreateQRCode(items.get(), nullptr), 0);
+
+    items = loaded();  // the code stays with the declaration
+    auto item = first(items.get());
+    std::string number;
+    item->GetQRNumber(number);
+    EXPECT_FALSE(number.empty());
+    item->SetChannel(ScjyAgreement);
+    EXPECT_EQ(manager->CanPayTax(item.get()), -1);
+    ComPtr<IErrorInfo> error;
+    manager->GetErrorInfo(error);
+    std::string message;
+    error->GetErrorMsg(message);
+    EXPECT_NE(message.find("已生成缴款二维码且尚未失效"), std::string::npos) << message;
+
+    ComPtr<IDBCommand> cmd;
+    WtEnv::get().db()->NewCommand(0, cmd);
+    cmd->ExecSQL("UPDATE QWT_SCJY_JKZT SET SXSJ = '2000-01-01 00:00:00' WHERE SBXH = '" + sbxh + "'");
+    items = loaded();
+    item = first(items.get());
+    item->GetQRNumber(number);
+    EXPECT_TRUE(number.empty());
+    item->SetChannel(ScjyAgreement);
+    item->SetSFXYDJUUID("SFXY-any");
+    EXPECT_EQ(manager->CanPayTax(item.get()), 0);
+}
+
 TEST_F(ScjyServiceTest, PaymentRecordsGiveTaxPaidCertificatesSavedAsPrivateFiles) {
     QWT_REQUIRE_VIEWSENV();
     const std::string sbxh = declared("王四", 1, "12.00");

@@ -357,6 +357,7 @@ public:
             auto accounts = ReadAccounts(agent);
             auto* cond = dynamic_cast<TCondition*>(condition);
             auto list = makeCom<TItems>();
+            const std::string now = nowText();
             std::vector<std::pair<std::string, StoredState>> changed;
             for (const auto& row : rows) {
                 auto item = makeCom<TItem>();
@@ -372,6 +373,12 @@ public:
                 item->nsrid = payeeIdOf(item->zzlx, item->zzhm);
                 if (auto it = states.find(item->sbxh); it != states.end()) item->stored = it->second;
                 item->jkzt = item->stored.jkzt;
+                // An expired code no longer stands for the declaration: its arrears are asked
+                // again (which tells whether it was paid) and a new code may be made.
+                if (!item->stored.ewmbh.empty() && !item->stored.sxsj.empty() && item->stored.sxsj <= now) {
+                    item->stored.ewmbh.clear();
+                    item->stored.sxsj.clear();
+                }
                 if (serverInt(row, "jkzt", 0) == 1 && item->jkzt != 1) {
                     item->jkzt = item->stored.jkzt = 1;
                     changed.emplace_back(item->sbxh, item->stored);
