@@ -11,17 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/getters.h"
+#include "kernel/info/cloudpost.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/info/netfailure.h"
-#include "kernel/intf/company.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/globalvars.h"
-#include "kernel/intf/net.h"
 #include "kernel/intf/payees.h"
 #include "kernel/log.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/files.h"
-#include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/scjypay/scjystore.h"
 
@@ -39,9 +36,7 @@ constexpr std::size_t kMaxContentBytes = 4096;      // UnionPay's page content
 constexpr std::size_t kMaxPictureBytes = 1u << 20;  // one QR picture
 constexpr std::size_t kMaxCertificateBytes = 8u << 20;
 
-class Refused : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using Refused = CloudRefusal;
 
 std::string memberText(const pjson& obj, const char* member) {
     if (!obj.is_object()) return {};
@@ -243,12 +238,6 @@ public:
 
 // --- The service ----------------------------------------------------------------------------
 
-std::string agentText(void (IKjywrInfo::*getter)(std::string&)) {
-    std::string out;
-    if (auto agent = GetGlobalKjywrInfo()) (agent.get()->*getter)(out);
-    return out;
-}
-
 std::int32_t currentAgent() {
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!agent || agent->GetKJYWRID() <= 0) throw Refused("未设置当前扣缴义务人。");
@@ -257,29 +246,8 @@ std::int32_t currentAgent() {
 
 // Posts a request through the cloud channel and gives the answer's data; raises with the reason.
 pjson post(const char* code, pjson request, const std::string& failedText) {
-    auto company = GetDOZACompanyManager();
-    if (company && company->GetIdentifyMethod() == TIdentifyMethod::imOffline)
-        throw Refused("离线登录状态下不能办理缴款业务，请在线登录后再操作。");
-    ComPtr<INetManager> net = GetGlobalNetManagerCloud();
-    if (!net) throw Refused("创建网络通信接口失败！");
-    ComPtr<INetInfo> info;
-    net->NewNetInfo(code, info);
-    if (!info) throw Refused("创建网络请求失败！");
-    request["djxh"] = agentText(&IKjywrInfo::GetDJXH);
-    request["bmbh"] = agentText(&IKjywrInfo::GetBMBH);
-    info->SetRequestData(request.dump());
-    if (net->HttpPost(info.get()) != 0) throw Refused(failedText + NetFailureText(net.get(), info.get()));
-    std::string response;
-    info->GetResponseData(response);
-    if (response.size() > kMaxAnswerBytes) throw Refused("税务局端返回的数据超过32MB，未予接收。");
-    bool tooDeep = false;
-    const auto answer = ParseBoundedJson<pjson>(response, &tooDeep);
-    if (answer.is_discarded() || !answer.is_object())
-        throw Refused(JsonRefusedText(failedText + "税务局端返回的数据格式不正确。", tooDeep));
-    pjson data = answer.contains("data") ? answer["data"] : pjson();
-    if (data.is_string()) data = ParseBoundedJson<pjson>(data.get<std::string>(), &tooDeep);
-    if (data.is_discarded()) throw Refused(JsonRefusedText(failedText + "税务局端返回的数据格式不正确。", tooDeep));
-    return data;
+    return PostCloudData(code, std::move(request),
+                         {"离线登录状态下不能办理缴款业务，请在线登录后再操作。", failedText, "数据", false}, kMaxAnswerBytes);
 }
 
 // The answer's rows; a non-array or an oversize list is refused.
@@ -726,19 +694,7 @@ public:
 private:
     template <class F>
     std::int32_t run(const char* operation, F&& body) {
-        TraceScope trace(std::string("TSCJYTaxPayManager.") + operation);
-        error_->Reset();
-        try {
-            body();
-            return 0;
-        } catch (const Refused& e) {
-            LogWarning(std::string("[TSCJYTaxPayManager.") + operation + "]" + e.what());
-            error_->SetError(1, e.what());
-        } catch (const std::exception& e) {
-            LogError(std::string("[TSCJYTaxPayManager.") + operation + "]" + e.what());
-            error_->SetError(1, e.what());
-        }
-        return -1;
+        return RunRefusable(error_.get(), std::string("TSCJYTaxPayManager.") + operation, std::forward<F>(body));
     }
 
     static bool wanted(const TItem& item, const TCondition& c) {
