@@ -1,6 +1,5 @@
 #include "platform/hostsvc/scjypay/scjystore.h"
 
-#include <mutex>
 #include <stdexcept>
 
 #include "kernel/getters.h"
@@ -15,42 +14,23 @@ namespace {
 constexpr const char* kStates = "QWT_SCJY_JKZT";
 constexpr const char* kAccounts = "QWT_SCJY_SFXY";
 
-std::mutex g_schemaMutex;
-IDBMechanism* g_schemaReady = nullptr;  // the connection whose tables were made last
-
 ComPtr<IDBMechanism> database() {
-    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
-    if (!db) throw std::runtime_error("数据库连接不可用。");
-    std::lock_guard<std::mutex> lock(g_schemaMutex);
-    if (g_schemaReady == db.get() && db->TableExists(kStates)) return db;
-    SchemaPlan plan;
-    plan.component = "hostscjypay";
-    plan.version = 1;
-    plan.upgrade = [](SchemaWriter& writer, int) {
-        writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kStates +
-                    " (KJYWRID INTEGER NOT NULL, SBXH TEXT NOT NULL, JKZT INTEGER NOT NULL DEFAULT 0, "
-                    "QDLX INTEGER NOT NULL DEFAULT 0, SFXYDJUUID TEXT, JKPZH TEXT, EWMBH TEXT, SXSJ TEXT, "
-                    "SDBZ INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (KJYWRID, SBXH))");
-        writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kAccounts +
-                    " (KJYWRID INTEGER NOT NULL, RYBS TEXT NOT NULL, XH INTEGER NOT NULL, SFXYDJUUID TEXT NOT NULL, "
-                    "YHMC TEXT, JKZH TEXT, PRIMARY KEY (KJYWRID, RYBS, XH))");
-    };
-    plan.companyTables = {kStates, kAccounts};
-    EnsureComponentSchema(db.get(), plan);
-    g_schemaReady = db.get();
-    return db;
-}
-
-std::string columnText(IDBRecord* record, int index) {
-    ComPtr<IDBValue> value;
-    std::string text;
-    if (record->GetValueByIndex(index, value) && value) value->AsText(text);
-    return text;
-}
-
-std::int32_t columnInt(IDBRecord* record, int index) {
-    ComPtr<IDBValue> value;
-    return record->GetValueByIndex(index, value) && value ? value->AsInteger() : 0;
+    return DatabaseWithSchema("hostscjypay", kStates, [] {
+        SchemaPlan plan;
+        plan.component = "hostscjypay";
+        plan.version = 1;
+        plan.upgrade = [](SchemaWriter& writer, int) {
+            writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kStates +
+                        " (KJYWRID INTEGER NOT NULL, SBXH TEXT NOT NULL, JKZT INTEGER NOT NULL DEFAULT 0, "
+                        "QDLX INTEGER NOT NULL DEFAULT 0, SFXYDJUUID TEXT, JKPZH TEXT, EWMBH TEXT, SXSJ TEXT, "
+                        "SDBZ INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (KJYWRID, SBXH))");
+            writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kAccounts +
+                        " (KJYWRID INTEGER NOT NULL, RYBS TEXT NOT NULL, XH INTEGER NOT NULL, SFXYDJUUID TEXT NOT NULL, "
+                        "YHMC TEXT, JKZH TEXT, PRIMARY KEY (KJYWRID, RYBS, XH))");
+        };
+        plan.companyTables = {kStates, kAccounts};
+        return plan;
+    });
 }
 
 // Runs the statements in one transaction; raises with the reason.
@@ -85,14 +65,14 @@ std::map<std::string, StoredState> ReadStates(std::int32_t agent) {
     query->GetRecord(record);
     for (; !query->Eof(); query->Next()) {
         StoredState s;
-        s.jkzt = columnInt(record.get(), 1);
-        s.channel = columnInt(record.get(), 2);
-        s.sfxydjuuid = columnText(record.get(), 3);
-        s.jkpzh = columnText(record.get(), 4);
-        s.ewmbh = columnText(record.get(), 5);
-        s.sxsj = columnText(record.get(), 6);
-        s.lock = columnInt(record.get(), 7);
-        out[columnText(record.get(), 0)] = s;
+        s.jkzt = FieldInteger(record.get(), 1);
+        s.channel = FieldInteger(record.get(), 2);
+        s.sfxydjuuid = FieldText(record.get(), 3);
+        s.jkpzh = FieldText(record.get(), 4);
+        s.ewmbh = FieldText(record.get(), 5);
+        s.sxsj = FieldText(record.get(), 6);
+        s.lock = FieldInteger(record.get(), 7);
+        out[FieldText(record.get(), 0)] = s;
     }
     return out;
 }
@@ -122,8 +102,8 @@ std::map<std::string, std::vector<StoredAccount>> ReadAccounts(std::int32_t agen
     ComPtr<IDBRecord> record;
     query->GetRecord(record);
     for (; !query->Eof(); query->Next())
-        out[columnText(record.get(), 0)].push_back(
-            {columnText(record.get(), 1), columnText(record.get(), 2), columnText(record.get(), 3)});
+        out[FieldText(record.get(), 0)].push_back(
+            {FieldText(record.get(), 1), FieldText(record.get(), 2), FieldText(record.get(), 3)});
     return out;
 }
 
