@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/bo/declare/month.h"
+#include "kernel/bo/declare/schedulelines.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
@@ -23,6 +24,7 @@
 #include "kernel/rtl/text.h"
 #include "nonres/core/access.h"
 #include "nonres/core/declare/declare_schema.h"
+#include "nonres/core/declare/formrows.h"
 
 namespace qwt::nonres {
 
@@ -80,24 +82,6 @@ std::string genStored(IDBRecord* row, const char* column) {
     return TaxmlMoney2(StoredAmount(value.get()).round2(RoundMode::HalfUp));
 }
 
-std::string genText(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    std::string text;
-    if (row->GetValueByName(column, value) && value && !value->IsNull()) value->AsText(text);
-    return text;
-}
-
-bool genNull(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    return !row->GetValueByName(column, value) || !value || value->IsNull();
-}
-
-std::string genPayeeText(INsrItem* payee, void (INsrItem::*getter)(std::string&)) {
-    std::string text;
-    if (payee) (payee->*getter)(text);
-    return text;
-}
-
 std::string genDictCode(ISDXMCodeDict* dict, void (ISDXMCodeDict::*getter)(std::string&)) {
     std::string code;
     (dict->*getter)(code);
@@ -127,16 +111,16 @@ private:
 
 void TFJMReportFileGenerator::appendPayee(std::string& row, TaxmlDictionaries& dicts, INsrItem* payee,
                                           const std::string* country) {
-    const std::string zzlx = genPayeeText(payee, &INsrItem::GetZZLX);
-    const std::string gj = country ? *country : genPayeeText(payee, &INsrItem::GetGJ);
-    AppendTaxmlElement(row, "xm", names_.placeholder(genPayeeText(payee, &INsrItem::GetXM)));
+    const std::string zzlx = FormPayeeText(payee, &INsrItem::GetZZLX);
+    const std::string gj = country ? *country : FormPayeeText(payee, &INsrItem::GetGJ);
+    AppendTaxmlElement(row, "xm", names_.placeholder(FormPayeeText(payee, &INsrItem::GetXM)));
     AppendTaxmlElement(row, "sfzjlxdm", dicts.documentNewCode(zzlx));
     AppendTaxmlElement(row, "sfzjlxmc", dicts.documentName(zzlx));
-    AppendTaxmlElement(row, "sfzjhm", TaxmlText(genPayeeText(payee, &INsrItem::GetZZHM)));
+    AppendTaxmlElement(row, "sfzjhm", TaxmlText(FormPayeeText(payee, &INsrItem::GetZZHM)));
     AppendTaxmlElement(row, "gjhdqszdm", TaxmlText(gj));
     AppendTaxmlElement(row, "gjhdqmc", dicts.countryName(gj));
-    AppendTaxmlElement(row, "djxh", TaxmlText(genPayeeText(payee, &INsrItem::GetZRRDJXH)));
-    AppendTaxmlElement(row, "zrrdah", TaxmlText(genPayeeText(payee, &INsrItem::GetZRRDZDAH)));
+    AppendTaxmlElement(row, "djxh", TaxmlText(FormPayeeText(payee, &INsrItem::GetZRRDJXH)));
+    AppendTaxmlElement(row, "zrrdah", TaxmlText(FormPayeeText(payee, &INsrItem::GetZRRDZDAH)));
 }
 
 struct TFJMReportFileGenerator::Run {
@@ -295,8 +279,8 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
     query->GetRecord(row);
     for (; row && !query->Eof(); query->Next()) {
         names_.reset();
-        const std::string nsrid = genText(row.get(), "NSRID");
-        const std::string sdxm = genText(row.get(), "SDXM");
+        const std::string nsrid = FormRowText(row.get(), "NSRID");
+        const std::string sdxm = FormRowText(row.get(), "SDXM");
         bool collective = false;
         if (!labour)
             for (const auto& id : run.reserved) collective = collective || (!id.empty() && sameText(id, nsrid));
@@ -308,27 +292,27 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
                 return fail(1, kGenPayeeMissing);
             }
         }
-        const std::string rate = genNull(row.get(), "SL") ? "0" : TaxmlRate(genAmount(row.get(), "SL"));
+        const std::string rate = FormRowNull(row.get(), "SL") ? "0" : TaxmlRate(genAmount(row.get(), "SL"));
         if (rate == "0") {
-            std::string zzlx = genPayeeText(payee.get(), &INsrItem::GetZZLX);
+            std::string zzlx = FormPayeeText(payee.get(), &INsrItem::GetZZLX);
             if (!labour) zzlx = run.dicts.documentNewCode(zzlx);
             LogError(Format("姓名：%s，证件类型：%s，证件号码：%s人员存在税率为：%s的异常数据。",
-                            genPayeeText(payee.get(), &INsrItem::GetXM), zzlx,
-                            genPayeeText(payee.get(), &INsrItem::GetZZHM), rate));
+                            FormPayeeText(payee.get(), &INsrItem::GetXM), zzlx,
+                            FormPayeeText(payee.get(), &INsrItem::GetZZHM), rate));
             return fail(1, kGenRateRefused);
         }
         std::string r = "<fjmdkdjbgbMx>";
         AppendTaxmlElement(r, "xh", std::to_string(++rowNumber_));
-        const std::string zzlx = genPayeeText(payee.get(), &INsrItem::GetZZLX);
-        const std::string gj = genPayeeText(payee.get(), &INsrItem::GetGJ);
-        AppendTaxmlElement(r, "nsrxm", payee ? names_.placeholder(genPayeeText(payee.get(), &INsrItem::GetXM)) : "");
+        const std::string zzlx = FormPayeeText(payee.get(), &INsrItem::GetZZLX);
+        const std::string gj = FormPayeeText(payee.get(), &INsrItem::GetGJ);
+        AppendTaxmlElement(r, "nsrxm", payee ? names_.placeholder(FormPayeeText(payee.get(), &INsrItem::GetXM)) : "");
         AppendTaxmlElement(r, "sfzjlxdm", payee ? run.dicts.documentNewCode(zzlx) : "");
         AppendTaxmlElement(r, "sfzjlxmc", payee ? run.dicts.documentName(zzlx) : "");
-        AppendTaxmlElement(r, "sfzjhm", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZZHM)));
+        AppendTaxmlElement(r, "sfzjhm", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetZZHM)));
         AppendTaxmlElement(r, "gjhdqszdm", TaxmlText(gj));
         AppendTaxmlElement(r, "gjhdqmc", payee ? run.dicts.countryName(gj) : "");
-        AppendTaxmlElement(r, "djxh", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZRRDJXH)));
-        AppendTaxmlElement(r, "zrrdah", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZRRDZDAH)));
+        AppendTaxmlElement(r, "djxh", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetZRRDJXH)));
+        AppendTaxmlElement(r, "zrrdah", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetZRRDZDAH)));
         // Labour remuneration is declared under its general sub-item.
         AppendTaxmlElement(r, "sdxmdm",
                            labour && sdxm == "0400" ? std::string("0401") : run.dicts.itemNewCode(sdxm));
@@ -351,14 +335,14 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
         AppendTaxmlElement(r, "jmse", genStored(row.get(), "JMSE"));
         AppendTaxmlElement(r, "yikjse", genStored(row.get(), "YKJSE"));
         AppendTaxmlElement(r, "ybtse", genStored(row.get(), "YBTSE"));
-        AppendTaxmlElement(r, "bz", TaxmlText(genText(row.get(), "BZ")));
-        const bool noTreaty = genNull(row.get(), "XDSL") || genAmount(row.get(), "XDSL") == Currency::fromInt(-1);
+        AppendTaxmlElement(r, "bz", TaxmlText(FormRowText(row.get(), "BZ")));
+        const bool noTreaty = FormRowNull(row.get(), "XDSL") || genAmount(row.get(), "XDSL") == Currency::fromInt(-1);
         AppendTaxmlElement(r, "xdsl", noTreaty ? "" : TaxmlRate(genAmount(row.get(), "XDSL")));
         bool dividend = false;
         for (const auto& code : run.dividendCodes) dividend = dividend || (!code.empty() && sdxm == code);
         std::string jjbl;
         if (dividend)
-            jjbl = genNull(row.get(), "JJBL")
+            jjbl = FormRowNull(row.get(), "JJBL")
                        ? "0"
                        : TaxmlMoney(genAmount(row.get(), "JJBL").div(Currency::fromInt(100), RoundMode::HalfUp)
                                         .round2(RoundMode::HalfUp));
@@ -409,7 +393,25 @@ private:
     std::int32_t rows_ = 0;
 };
 
+// Finishes a schedule document (with its end tags unless told otherwise) and lists it for the
+// package when it holds a row.
+void finishListed(GenScheduleDoc& doc, std::vector<std::string>& files, bool endTags = true) {
+    doc.finish(endTags);
+    if (doc.rows() > 0) files.push_back(doc.path());
+}
+
 }  // namespace
+
+bool TFJMReportFileGenerator::scheduleDocument(const char* operation, const std::function<bool()>& body) {
+    TraceScope trace(std::string("TReportFileGenerator.") + operation);
+    try {
+        return body();
+    } catch (const ScheduleRefused& e) {
+        return fail(1, e.what());
+    } catch (const std::exception& e) {
+        return caught(operation, e);
+    }
+}
 
 // The payee of a schedule line: its own, else the staff register's of its id; none fails the
 // document as a detail row without its payee does.
@@ -425,64 +427,41 @@ ComPtr<INsrItem> TFJMReportFileGenerator::schedulePayee(ComPtr<INsrItem> own, co
 }
 
 bool TFJMReportFileGenerator::DoGenerateJMSX() {
-    TraceScope trace("TReportFileGenerator.DoGenerateJMSX");
-    try {
-        ComPtr<IBusinessObject> found;
-        GetFJMScheduleManagerByIID(FJMJMXXManagerIID, found);
-        jmxx_ = queryAs<IQWT_FJM_JMXXManager>(found.get());
-        if (!jmxx_) throw ServiceError("创建减免事项附表管理接口失败！");
+    return scheduleDocument("DoGenerateJMSX", [&] {
         std::string sdyf;
         info_->GetSDYF(sdyf);
-        if (jmxx_->Init(sdyf, "") != 0) {
-            ComPtr<IErrorInfo> reason;
-            jmxx_->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            return false;
-        }
+        jmxx_ = LoadedFJMReliefSchedule(sdyf, error_.get());
+        if (!jmxx_) return false;
         TaxmlDictionaries dicts;
         ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
         GenScheduleDoc doc(kGenJMSX, tempPath());
         auto walk = [&](IQWT_FJM_JMSummarys* list, const char* kind) {
-            for (int i = 0; list && i < list->GetCount(); ++i) {
-                ComPtr<IQWT_YKYJ_JMSummary> summary;
-                list->GetItem(i, summary);
-                ComPtr<IQWT_YKYJ_JMItems> items;
-                if (summary) summary->GetJMItems(items);
-                for (int k = 0; items && k < items->GetCount(); ++k) {
-                    ComPtr<IQWT_YKYJ_JMItem> item;
-                    items->GetItem(k, item);
-                    if (!item) continue;
-                    ComPtr<INsrItem> own;
-                    item->GetNsrItem(own);
-                    std::string nsrid;
-                    item->GetNSRID(nsrid);
-                    ComPtr<INsrItem> payee = schedulePayee(own, nsrid, "DoGenerateJMSX");
-                    std::string row = doc.begin();
-                    AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
-                    appendPayee(row, dicts, payee.get());
-                    AppendReliefElements(row, dicts, relief.get(), item.get(), kind);
-                    doc.add(names_.encode(row));
-                }
-            }
+            ForEachReliefLine(list, [&](IQWT_YKYJ_JMItem* item, INsrItem*) {
+                ComPtr<INsrItem> own;
+                item->GetNsrItem(own);
+                std::string nsrid;
+                item->GetNSRID(nsrid);
+                ComPtr<INsrItem> payee = schedulePayee(own, nsrid, "DoGenerateJMSX");
+                std::string row = doc.begin();
+                AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
+                appendPayee(row, dicts, payee.get());
+                AppendReliefElements(row, dicts, relief.get(), item, kind);
+                doc.add(names_.encode(row));
+                return true;
+            });
         };
         ComPtr<IQWT_FJM_JMSummarys> reductions, exempt;
         jmxx_->GetJSSummarys(reductions);
         jmxx_->GetMSSummarys(exempt);
         walk(reductions.get(), "1");
         walk(exempt.get(), "2");
-        doc.finish(true);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        finishListed(doc, files_);
         return true;
-    } catch (const ScheduleRefused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateJMSX", e);
-    }
+    });
 }
 
 bool TFJMReportFileGenerator::DoGenerateSSXD() {
-    TraceScope trace("TReportFileGenerator.DoGenerateSSXD");
-    try {
+    return scheduleDocument("DoGenerateSSXD", [&] {
         // The treaty list the exemption schedule's Init has just loaded.
         ComPtr<IQWT_FJM_SSXDItems> treaties;
         if (jmxx_) jmxx_->GetSSXDItems(treaties);
@@ -504,7 +483,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             const std::string xdnr = text(&IQWT_FJM_SSXDItem::GetXDNR);
             const std::string sdxm = text(&IQWT_FJM_SSXDItem::GetSDXM);
             std::string residence = text(&IQWT_FJM_SSXDItem::GetJMG_DQ);
-            if (residence.empty()) residence = genPayeeText(payee.get(), &INsrItem::GetGJ);
+            if (residence.empty()) residence = FormPayeeText(payee.get(), &INsrItem::GetGJ);
             std::string contentName, itemCode, itemName, natureCode, natureName;
             relief->GetXDNRMCByDM(xdnr, contentName);
             relief->GetXDJMSXDMByXDNR(xdnr, itemCode);
@@ -530,7 +509,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             AppendTaxmlElement(row, "jmxzDm", TaxmlText(natureCode));
             AppendTaxmlElement(row, "jmxzmc", TaxmlText(natureName));
             AppendTaxmlElement(row, "zwxm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetZWMC)));
-            AppendTaxmlElement(row, "zzgdnsrsbh", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetNSRSBH)));
+            AppendTaxmlElement(row, "zzgdnsrsbh", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetNSRSBH)));
             AppendTaxmlElement(row, "zzgdlxdh", TaxmlText(text(&IQWT_FJM_SSXDItem::GetLXDH)));
             AppendTaxmlElement(row, "zzgdyzbm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetYZBM)));
             AppendTaxmlElement(row, "zzgdlxdz", TaxmlText(text(&IQWT_FJM_SSXDItem::GetLXDZ_XXDZ)));
@@ -546,70 +525,46 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             AppendTaxmlElement(row, "qsm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSM)));
             doc.add(names_.encode(row));
         }
-        doc.finish(true);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        finishListed(doc, files_);
         return true;
-    } catch (const ScheduleRefused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateSSXD", e);
-    }
+    });
 }
 
 bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
-    TraceScope trace("TReportFileGenerator.DoGenerateGQZRFB");
-    try {
-        ComPtr<IBusinessObject> found;
-        GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, found);
-        auto manager = queryAs<IGQZRFB_Manager>(found.get());
-        if (!manager) throw ServiceError("创建股权转让附表管理接口失败！");
-        if (!manager->Init(0, nullptr)) {
-            ComPtr<IErrorInfo> reason;
-            manager->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            return false;
-        }
+    return scheduleDocument("DoGenerateGQZRFB", [&] {
+        ComPtr<IGQZRFB_Manager> manager = LoadedFJMEquitySchedule(error_.get());
+        if (!manager) return false;
         TaxmlDictionaries dicts;
         ComPtr<INsrItems> payees = ReportPayees();
         GenScheduleDoc doc(kGenGQZR, tempPath());
         ComPtr<IGQZR_Items> transfers;
         manager->GetItems(transfers);
-        for (int i = 0; transfers && i < transfers->GetCount(); ++i) {
-            ComPtr<IGQZR_Item> t;
-            transfers->GetItem(i, t);
-            if (!t) continue;
-            auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) {
-                std::string value;
-                (t.get()->*getter)(value);
-                return value;
-            };
-            ComPtr<INsrItem> transferor;
-            t->GetNsrItem(transferor);
-            transferor = schedulePayee(transferor, tt(&IGQZR_Item::GetNSRID), "DoGenerateGQZRFB");
-            ComPtr<IGQZR_MXItems> lines;
-            t->GetMXItems(lines);
-            for (int k = 0; lines && k < lines->GetCount(); ++k) {
-                ComPtr<IGQZR_MXItem> line;
-                lines->GetItem(k, line);
-                if (!line) continue;
-                auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) {
-                    std::string value;
-                    (line.get()->*getter)(value);
-                    return value;
-                };
+        ComPtr<INsrItem> transferor;
+        ForEachTransferLine(
+            transfers.get(),
+            [&](IGQZR_Item* t) {
+                std::string nsrid;
+                t->GetNSRID(nsrid);
+                t->GetNsrItem(transferor);
+                transferor = schedulePayee(transferor, nsrid, "DoGenerateGQZRFB");
+                return true;
+            },
+            [&](IGQZR_Item* t, IGQZR_MXItem* line) {
+                auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) { return FormTextOf(t, getter); };
+                auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) { return FormTextOf(line, getter); };
                 // A natural-person transferee is found in the register by its taxpayer number.
                 ComPtr<INsrItem> transferee;
                 const std::string srfsbh = lt(&IGQZR_MXItem::GetSRF_KJYWRBM);
                 for (int p = 0; line->GetSRF_SRFLX() == 1 && !srfsbh.empty() && payees && p < payees->GetCount(); ++p) {
                     ComPtr<INsrItem> candidate;
                     payees->GetItem(p, candidate);
-                    if (candidate && sameText(genPayeeText(candidate.get(), &INsrItem::GetNSRSBH), srfsbh)) {
+                    if (candidate && sameText(FormPayeeText(candidate.get(), &INsrItem::GetNSRSBH), srfsbh)) {
                         transferee = candidate;
                         break;
                     }
                 }
                 const std::string zzlx = tt(&IGQZR_Item::GetZZLX);
-                const std::string gj = genPayeeText(transferor.get(), &INsrItem::GetGJ);
+                const std::string gj = FormPayeeText(transferor.get(), &INsrItem::GetGJ);
                 std::string row = doc.begin();
                 AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
                 AppendTaxmlElement(row, "gqzrgrsdssblx", t->GetGQZRGRSDSSBLX() == 0 ? "2" : "3");
@@ -632,8 +587,8 @@ bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
                 AppendTaxmlElement(row, "crfsfzjhm", TaxmlText(tt(&IGQZR_Item::GetZZHM)));
                 AppendTaxmlElement(row, "crfgjhdqdm", TaxmlText(gj));
                 AppendTaxmlElement(row, "crfgjhdqmc", dicts.countryName(gj));
-                AppendTaxmlElement(row, "crfdjxh", TaxmlText(genPayeeText(transferor.get(), &INsrItem::GetZRRDJXH)));
-                AppendTaxmlElement(row, "crfdah", TaxmlText(genPayeeText(transferor.get(), &INsrItem::GetZRRDZDAH)));
+                AppendTaxmlElement(row, "crfdjxh", TaxmlText(FormPayeeText(transferor.get(), &INsrItem::GetZRRDJXH)));
+                AppendTaxmlElement(row, "crfdah", TaxmlText(FormPayeeText(transferor.get(), &INsrItem::GetZRRDZDAH)));
                 AppendTaxmlElement(row, "gqzrfe", TaxmlMoney(line->GetCRF_GQZRFE()));
                 AppendTaxmlElement(row, "zrgqzqyzgfbz", TaxmlMoney(line->GetCRF_ZRGQZQYZGFBZ()));
                 AppendTaxmlElement(row, "gqzrhtxyjg", TaxmlMoney(line->GetCRF_GQZRHTXYJG()));
@@ -645,68 +600,43 @@ bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
                 AppendTaxmlElement(row, "srflx", std::to_string(line->GetSRF_SRFLX()));
                 AppendTaxmlElement(row, "srfnsrsbh", TaxmlText(srfsbh));
                 AppendTaxmlElement(row, "srfmc", TaxmlText(lt(&IGQZR_MXItem::GetSRF_KJYWRMC)));
-                AppendTaxmlElement(row, "srfdjxh", TaxmlText(genPayeeText(transferee.get(), &INsrItem::GetZRRDJXH)));
-                AppendTaxmlElement(row, "srfdah", TaxmlText(genPayeeText(transferee.get(), &INsrItem::GetZRRDZDAH)));
+                AppendTaxmlElement(row, "srfdjxh", TaxmlText(FormPayeeText(transferee.get(), &INsrItem::GetZRRDJXH)));
+                AppendTaxmlElement(row, "srfdah", TaxmlText(FormPayeeText(transferee.get(), &INsrItem::GetZRRDZDAH)));
                 AppendTaxmlElement(row, "ygqcrfgx", Format("%.2d", line->GetSRF_YGQCRFGX()));
                 AppendTaxmlElement(row, "srfbz", TaxmlText(lt(&IGQZR_MXItem::GetSRF_BZ)));
                 doc.add(names_.encode(row));
-            }
-        }
-        doc.finish(true);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+                return true;
+            });
+        finishListed(doc, files_);
         return true;
-    } catch (const ScheduleRefused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateGQZRFB", e);
-    }
+    });
 }
 
 bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
-    TraceScope trace("TReportFileGenerator.DoGenerateJZKCFB");
-    try {
+    return scheduleDocument("DoGenerateJZKCFB", [&] {
         ComPtr<IQWT_ScheduleManager> manager = GetFJMDonationScheduleManager();
         std::string sdyf;
         info_->GetSDYF(sdyf);
-        ComPtr<IQWT_JZKCSummarys> list, invalid;
-        if (manager->LoadSchedules(list, invalid, nullptr, 1, sdyf, 3) != 0 || !list) {
-            ComPtr<IErrorInfo> reason;
-            manager->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            else error_->SetError(1, "捐赠扣除附表加载失败。");
-            return false;
-        }
+        ComPtr<IQWT_JZKCSummarys> list;
+        if (!LoadDonations(manager.get(), sdyf, kFJMDonationModule, error_.get(), list)) return false;
         TaxmlDictionaries dicts;
         std::string ratio30;
         GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
         GenScheduleDoc doc(kGenJZKC, tempPath());
-        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_JZKCSummary> entry;
-            list->GetSummary(i, entry);
-            ComPtr<INsrItem> payee;
-            if (entry) entry->GetNsrItem(payee);
-            if (!payee) continue;
-            std::string month, first, last;
-            entry->GetSDYF(month);
-            if (!MonthDays(month, first, last)) throw std::invalid_argument("捐赠扣除附表的所得月份【" + month + "】无效。");
-            for (std::int32_t k = 0; k < entry->GetItemCount(); ++k) {
-                ComPtr<IQWT_JZKCItem> item;
-                entry->GetItem(k, item);
-                if (!item) continue;
-                std::string row = doc.begin();
-                AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
-                appendPayee(row, dicts, payee.get());
-                AppendDonationElements(row, dicts, item.get(), first, last, ratio30);
-                doc.add(names_.encode(row));
-            }
-        }
+        ForEachDonation(list.get(), [&](INsrItem* payee, IQWT_JZKCSummary* entry, IQWT_JZKCItem* item) {
+            std::string first, last;
+            DonationDays(entry, first, last);
+            std::string row = doc.begin();
+            AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
+            appendPayee(row, dicts, payee);
+            AppendDonationElements(row, dicts, item, first, last, ratio30);
+            doc.add(names_.encode(row));
+            return true;
+        });
         // Without rows the document stays unfinished and out of the package.
-        doc.finish(doc.rows() > 0);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        finishListed(doc, files_, doc.rows() > 0);
         return true;
-    } catch (const std::exception& e) {
-        return caught("DoGenerateJZKCFB", e);
-    }
+    });
 }
 
 }  // namespace qwt::nonres
