@@ -8,6 +8,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "nonres/views/mainview.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/failurereport.h"
 
@@ -34,7 +35,7 @@ struct ViewRow {
 
 // The function codes in the order they are compared. 09-02-11-00 and 09-02-12-00 are not served.
 const std::array<ViewRow, 17> kViewTable{{
-    {"09-01-00-00", "ShowFJMMgr", "ShowFJMMgr", "[ShowFJMMgr]:", HandOver::Nothing, nullptr, nullptr},
+    {"09-01-00-00", "ShowFJMMgr", "ShowFJMMgr", "[ShowFJMMgr]:", HandOver::Nothing, CreateFJMMgr, nullptr},
     {"09-02-01-00", "ShowWJRZCGZXJList", "ShowWJRZCGZXJList", "[ShowWJRZCGZXJList]:", HandOver::CallerHandle,
      nullptr, nullptr},
     {"09-02-02-00", "ShowWJRYSYJJList", "ShowWJRYSYJJList", "[ShowWJRYSYJJList]:", HandOver::CallerHandle,
