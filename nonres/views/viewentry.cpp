@@ -72,7 +72,8 @@ std::intptr_t Open(const ViewRow& row, const std::string& params) {
             if (row.open) result = row.open(params);
         } else if (row.make) {
             const std::intptr_t caller = row.handOver == HandOver::CallerHandle ? CallerHandleOf(params) : 0;
-            result = win::HandleOf(row.make(caller));
+            // A view that could not be made (its creator logged why) is no window.
+            if (QWidget* view = row.make(caller)) result = win::HandleOf(view);
         }
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure(viewfw::kOpenAction, row.errorPrefix, e);
