@@ -20,6 +20,7 @@
 #include "kernel/rtl/format.h"
 #include "nonres/views/fjmerrorlist.h"
 #include "nonres/views/fjmlists.h"
+#include "nonres/views/nraccess.h"
 #include "nonres/views/sredetails.h"
 #include "nonres/views/viewentry.h"
 #include "viewfw/controls/qwtedit.h"
@@ -97,11 +98,7 @@ protected:
         return payee;
     }
 
-    ComPtr<IQWT_FJM_TaxItemManager> labour() {
-        static IInterface* slot = nullptr;
-        auto m = getGuardedSingleton<IQWT_FJM_TaxItemManagerLWBC>("LWBC", "[test]", slot);
-        return m ? m.as<IQWT_FJM_TaxItemManager>() : ComPtr<IQWT_FJM_TaxItemManager>();
-    }
+    ComPtr<IQWT_FJM_TaxItemManager> labour() { return GetFJMTaxItemManager(FJMItemKind::LWBC); }
 
     // A labour record of the month for the payee, saved through the manager.
     void AddLabour(IQWT_FJM_TaxItemManager* manager, INsrItem* payee, const char* sre) {
@@ -397,10 +394,8 @@ TEST_F(FJMList, ClosingBeforeTheFirstLoadStopsTheTimer) {
 }
 
 TEST_F(FJMList, TheDetailEditorRecomputesSavesAndCancels) {
-    static IInterface* slot = nullptr;
-    auto wages = getGuardedSingleton<IQWT_FJM_TaxItemManagerWJRZCGZXJ>("WJRZCGZXJ", "[test]", slot);
-    ASSERT_TRUE(wages);
-    ComPtr<IQWT_FJM_TaxItemManager> manager(wages.as<IQWT_FJM_TaxItemManager>());
+    auto manager = GetFJMTaxItemManager(FJMItemKind::WJRZCGZXJ);
+    ASSERT_TRUE(manager);
     ASSERT_EQ(manager->Init(), 0);
     ComPtr<IQWT_FJM_TaxItem> record;
     ASSERT_EQ(manager->NewTaxItem(record, ""), 0);
