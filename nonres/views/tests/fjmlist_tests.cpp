@@ -497,5 +497,28 @@ TEST_F(FJMList, ADeclaredMonthOnlyShowsItsRecords) {
     info->SetSBBZ(0);
 }
 
+TEST_F(FJMList, AnEmptyWageMonthOffersTheWizardOnlyWithNormalPayees) {
+    const std::string question = "还没有生成过";
+    auto asked = [this, &question] {
+        for (const auto& m : ui().messages())
+            if (m.find(question) != std::string::npos) return true;
+        return false;
+    };
+    auto* quiet = open("09-02-01-00", "");
+    ASSERT_TRUE(quiet);
+    EXPECT_FALSE(asked()) << "no payees, no question";
+    EXPECT_EQ(quiet->CallerHandle, 0) << "no Handle: nobody to tell";
+    quiet->close();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(AddForeigner("JACK", 10));
+    ui().clear();
+    ui().answer(false);
+    auto* view = open("09-02-01-00", "Handle=abc");
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(view->CallerHandle, 0);
+}
+
 }  // namespace fjmlisttests
 }  // namespace qwt::nonres::views
