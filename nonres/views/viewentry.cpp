@@ -8,6 +8,9 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "nonres/views/fjmlists.h"
+#include "nonres/views/mainview.h"
+#include "nonres/views/schedviews.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/failurereport.h"
 
@@ -34,30 +37,30 @@ struct ViewRow {
 
 // The function codes in the order they are compared. 09-02-11-00 and 09-02-12-00 are not served.
 const std::array<ViewRow, 17> kViewTable{{
-    {"09-01-00-00", "ShowFJMMgr", "ShowFJMMgr", "[ShowFJMMgr]:", HandOver::Nothing, nullptr, nullptr},
+    {"09-01-00-00", "ShowFJMMgr", "ShowFJMMgr", "[ShowFJMMgr]:", HandOver::Nothing, CreateFJMMgr, nullptr},
     {"09-02-01-00", "ShowWJRZCGZXJList", "ShowWJRZCGZXJList", "[ShowWJRZCGZXJList]:", HandOver::CallerHandle,
-     nullptr, nullptr},
+     &CreateFJMListWJRZCGZXJ, nullptr},
     {"09-02-02-00", "ShowWJRYSYJJList", "ShowWJRYSYJJList", "[ShowWJRYSYJJList]:", HandOver::CallerHandle,
-     nullptr, nullptr},
+     &CreateFJMListWJRYSYJJ, nullptr},
     {"09-02-03-00", "ShowJCLDHTYCXBCList", "ShowJCLDHTYCXBCList", "[ShowJCLDHTYCXBCList]:",
-     HandOver::CallerHandle, nullptr, nullptr},
+     HandOver::CallerHandle, &CreateFJMListJCLDHTYCXBC, nullptr},
     {"09-02-04-00", "ShowGPQQXQSRList", "ShowGPQQXQSRList", "[ShowGPQQXQSRList]:", HandOver::CallerHandle,
-     nullptr, nullptr},
-    {"09-02-05-00", "ShowLWBCList", "ShowLWBCList", "[ShowLWBCList]:", HandOver::CallerHandle, nullptr, nullptr},
-    {"09-02-06-00", "ShowGCSDList", "ShowGCSDList", "[ShowGCSDList]:", HandOver::CallerHandle, nullptr, nullptr},
+     &CreateFJMListGPQQXQSR, nullptr},
+    {"09-02-05-00", "ShowLWBCList", "ShowLWBCList", "[ShowLWBCList]:", HandOver::CallerHandle, &CreateFJMListLWBC, nullptr},
+    {"09-02-06-00", "ShowGCSDList", "ShowGCSDList", "[ShowGCSDList]:", HandOver::CallerHandle, &CreateFJMListGCSD, nullptr},
     {"09-02-07-00", "ShowTXQSYFSDList", "ShowTXQSYFSDList", "[ShowTXQSYFSDList]:", HandOver::CallerHandle,
-     nullptr, nullptr},
-    {"09-02-08-00", "ShowLGHList", "ShowLGHList", "[ShowLGHList]:", HandOver::CallerHandle, nullptr, nullptr},
-    {"09-02-09-00", "ShowQTCCZLList", "ShowQTCCZLList", "[ShowQTCCZLList]:", HandOver::CallerHandle, nullptr,
+     &CreateFJMListTXQSYFSD, nullptr},
+    {"09-02-08-00", "ShowLGHList", "ShowLGHList", "[ShowLGHList]:", HandOver::CallerHandle, &CreateFJMListLGH, nullptr},
+    {"09-02-09-00", "ShowQTCCZLList", "ShowQTCCZLList", "[ShowQTCCZLList]:", HandOver::CallerHandle, &CreateFJMListQTCCZL,
      nullptr},
-    {"09-02-10-00", "ShowCCZRSDList", "ShowCCZRSDList", "[ShowCCZRSDList]:", HandOver::CallerHandle, nullptr,
+    {"09-02-10-00", "ShowCCZRSDList", "ShowCCZRSDList", "[ShowCCZRSDList]:", HandOver::CallerHandle, &CreateFJMListCCZRSD,
      nullptr},
-    {"09-02-13-00", "ShowORSDList", "ShowORSDList", "[ShowORSDList]:", HandOver::CallerHandle, nullptr, nullptr},
-    {"09-02-14-00", "ShowJMXXList", "ShowFJMJMXXList", "[ShowFJMJMXXList]:", HandOver::CallerHandle, nullptr,
-     nullptr},
-    {"09-02-15-00", "ShowGQZRFB", "ShowGQZRFB", "[ShowGQZRFB]", HandOver::Nothing, nullptr, nullptr},
+    {"09-02-13-00", "ShowORSDList", "ShowORSDList", "[ShowORSDList]:", HandOver::CallerHandle, &CreateFJMListORSD, nullptr},
+    {"09-02-14-00", "ShowJMXXList", "ShowFJMJMXXList", "[ShowFJMJMXXList]:", HandOver::CallerHandle,
+     CreateFJMJMSXMgr, nullptr},
+    {"09-02-15-00", "ShowGQZRFB", "ShowGQZRFB", "[ShowGQZRFB]", HandOver::Nothing, CreateGQZRFBMain, nullptr},
     {"09-02-16-00", "ShowGQZRFBEditor", "ShowGQZRFBEditor", "[ShowGQZRFBEditor]:", HandOver::Params, nullptr,
-     nullptr},
+     ShowGQZRFBEditor},
     {"09-02-17-00", "ShowQNJList", "ShowQNJList", "[ShowQNJList]:", HandOver::CallerHandle, nullptr, nullptr},
     {"09-02-18-00", "ShowSSDYXSYYLJList", "ShowSSDYXSYYLJList", "[ShowSSDYXSYYLJList]:", HandOver::CallerHandle,
      nullptr, nullptr},
@@ -71,7 +74,8 @@ std::intptr_t Open(const ViewRow& row, const std::string& params) {
             if (row.open) result = row.open(params);
         } else if (row.make) {
             const std::intptr_t caller = row.handOver == HandOver::CallerHandle ? CallerHandleOf(params) : 0;
-            result = win::HandleOf(row.make(caller));
+            // A view that could not be made (its creator logged why) is no window.
+            if (QWidget* view = row.make(caller)) result = win::HandleOf(view);
         }
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure(viewfw::kOpenAction, row.errorPrefix, e);

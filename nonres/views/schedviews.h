@@ -1,0 +1,17 @@
+#pragma once
+// The non-resident schedule views the entry opens by function code: the relief and treaty schedule,
+// the equity-transfer list and its editor. Each creator answers the new view, or none (the failure
+// logged) when it cannot be made.
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+namespace qwt::nonres::views {
+
+QWidget* CreateFJMJMSXMgr(std::intptr_t callerHandle);  // the relief and treaty schedule
+QWidget* CreateGQZRFBMain(std::intptr_t callerHandle);  // the equity-transfer list
+// The equity-transfer editor for the parameter text "PreHandle=…;GQZRWYID=…": its window handle,
+// or -1 (logged) when the handle is 0, the id empty or no row of the month has it.
+std::intptr_t ShowGQZRFBEditor(const std::string& params);
+
+}  // namespace qwt::nonres::views
