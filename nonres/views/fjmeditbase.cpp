@@ -202,6 +202,12 @@ std::string TfrmFJMEditBase::ItemCodeOf(const std::string& name) {
     return code;
 }
 
+std::string TfrmFJMEditBase::ItemCode(SDXMGetter get) {
+    std::string code;
+    if (auto dict = viewfw::GetSDXMCodeDict()) (dict.get()->*get)(code);
+    return code;
+}
+
 std::string TfrmFJMEditBase::DocTypeName(const std::string& code) {
     std::string name;
     if (auto dict = viewfw::GetZZLXCodeDict(); dict && !code.empty()) dict->GetNameByCode(code, name);
@@ -496,13 +502,13 @@ void TfrmFJMEditBase::InitTaxItem(IQWT_FJM_TaxItem* record) {
         existRecord_ = found;
     }
     if (found) return;
-    ComPtr<IQWT_FJM_TaxItem> fresh;
-    if (manager_->NewTaxItem(fresh, "") != 0 || !fresh) return;
-    ComPtr<INsrItem> payee;
-    record->GetNsr(payee);
     std::string nsrid, code;
     record->GetNSRID(nsrid);
     record->GetSDXM(code);
+    ComPtr<IQWT_FJM_TaxItem> fresh;
+    if (manager_->NewTaxItem(fresh, freshRecordWithCode_ ? code : std::string()) != 0 || !fresh) return;
+    ComPtr<INsrItem> payee;
+    record->GetNsr(payee);
     fresh->SetNSRID(nsrid);
     fresh->SetNsr(payee.get());
     fresh->SetSDXM(code);

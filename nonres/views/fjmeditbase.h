@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/dicts.h"
 #include "kernel/intf/nonres.h"
 #include "kernel/intf/nonresmgr.h"
 #include "kernel/intf/payees.h"
@@ -44,6 +45,10 @@ public:
 
     // After each successful save: false after an insert, true after an update.
     std::function<void(bool isUpdate)> OnSaved;
+
+    // The income-item dictionary's code of one of its entries.
+    using SDXMGetter = void (ISDXMCodeDict::*)(std::string&);
+    static std::string ItemCode(SDXMGetter get);
 
     std::int32_t EditMode() const { return editMode_; }
     const std::string& Code() const { return sdxm_; }
@@ -172,6 +177,8 @@ protected:
     bool existRecord_ = false;
     viewfw::TEditSection secIncome, secDeduct, secTax;
     bool inDataChange_ = false;
+    // The fresh record of a payee without a stored one is made for the record's own code.
+    bool freshRecordWithCode_ = false;
 
 private:
     void BuildForm();

@@ -100,6 +100,9 @@ protected:
         }
     };
 
+    // Closes the dialog as its owner would, without the closing question.
+    static void Dismiss(QDialog& d) { d.done(0); }
+
     // Chooses the candidate of a search box whose text begins with text, as the agent does.
     static void Pick(kit::TIntelligentSearch* box, const QString& text) {
         box->DropDown();
