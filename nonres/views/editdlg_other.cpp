@@ -1,6 +1,8 @@
 #include "nonres/views/editdlg_other.h"
 
 #include <QEvent>
+#include <QGridLayout>
+#include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -16,8 +18,13 @@
 #include "kernel/rtl/format.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
+#include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/controls/vornpanel.h"
+#include "viewfw/viewservices.h"
+#include "viewfw/dialogs/dlgbutton.h"
+#include "nonres/views/editdlg_qtdetail.h"
 
 namespace qwt::nonres::views {
 
@@ -342,6 +349,10 @@ TfrmEditCCZRSD::TfrmEditCCZRSD(QWidget* parent) : TfrmFJMSubItemEdit("TfrmEditCC
     AddField(secIncome, voucher, "pnlSFTGCCYZ", "是否提供财产原值凭证：");
     connect(rbYES, &QRadioButton::clicked, this, &TfrmEditCCZRSD::rbYESClick);
     connect(rbNO, &QRadioButton::clicked, this, &TfrmEditCCZRSD::rbNOClick);
+    btnQTHJ = viewfw::NewDialogButton(secDeduct.panel, "请录入明细", {96, 30});
+    btnQTHJ->setObjectName(QStringLiteral("btnQTHJ"));
+    btnQTHJ->hide();
+    connect(btnQTHJ, &kit::TQWTSpeedButton::clicked, this, &TfrmEditCCZRSD::btnQTHJClick);
     gateChanges_ = true;
 }
 
@@ -460,6 +471,19 @@ void TfrmEditCCZRSD::rbYESClick() {
     if (ViewChangeHooked(edtEdtCCYZ)) edtControlChange(edtEdtCCYZ);
 }
 
+void TfrmEditCCZRSD::btnQTHJClick() {
+    try {
+        if (edtEdtZZLX->text().trimmed().isEmpty()) {
+            GetUIService()->ShowInfo("纳税人信息不全，系统不能录入明细，请检查！", 0);
+            (edtGH->isEnabled() ? static_cast<QWidget*>(edtGH) : edtXM)->setFocus();
+            return;
+        }
+        if (ShowQTDetail(record_.get(), editMode_ != femView) && ProcessDataOnChange()) SetDataToView();
+    } catch (const std::exception& e) {
+        LogError(LogTag("btnQTHJClick") + e.what());
+    }
+}
+
 void TfrmEditCCZRSD::rbNOClick() {
     auto transfer = record_.as<IQWT_FJM_TaxItemCCZRSD>();
     if (!transfer) return;
@@ -469,6 +493,150 @@ void TfrmEditCCZRSD::rbNOClick() {
     transfer->SetQT(Currency());
     DoShowData(this);
     if (ViewChangeHooked(edtEdtCCYZ)) edtControlChange(edtEdtCCYZ);
+}
+
+// ---- the split of the other deductions ------------------------------------------------------------
+
+
+namespace editdlg_qtdetail_detail {
+
+const Currency kAmountCap = Currency::parse("9999999999999.9999").value_or(Currency());
+
+std::string PropOf(IQWT_FJM_TaxItem* record, const char* name) {
+    std::string text;
+    if (record && record->HasProperty(name)) record->GetPropValueByName(name, text);
+    return text;
+}
+
+// A text that is no number counts as 0.
+Currency MoneyOf(const std::string& text) { return Currency::parse(text).value_or(Currency()); }
+
+}  // namespace editdlg_qtdetail_detail
+
+namespace eqd = editdlg_qtdetail_detail;
+
+TfrmEditQTDetail::TfrmEditQTDetail(IQWT_FJM_TaxItem* record, QWidget* parent)
+    : viewfw::Tfrm_CustomedDlg(parent), record_(record) {
+    setObjectName(QStringLiteral("TfrmEditQTDetail"));
+    resize(571, 280);
+    lblSysTitle->setText(QStringLiteral("股权转让所得其他扣除明细填写"));
+    setWindowTitle(lblSysTitle->text());
+    auto* grid = new QGridLayout(ClientArea());
+    auto label = [this, grid](const char* caption, const char* name, int row, int col) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), ClientArea()), row, col);
+        auto* value = new QLabel(ClientArea());
+        value->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(value, row, col + 1);
+        return value;
+    };
+    lblGH = label("工号：", "lblGH", 0, 0);
+    lblXM = label("姓名：", "lblXM", 0, 2);
+    lblZZLX = label("证件类型：", "lblZZLX", 1, 0);
+    lblZZHM = label("证件号码：", "lblZZHM", 1, 2);
+    auto edit = [this, grid](const char* caption, const char* name, int row) {
+        auto* e = new kit::TQWTEdit(ClientArea());
+        e->setObjectName(QString::fromLatin1(name));
+        e->SetInputStyle(kit::TInputStyle::ISNumber);
+        e->SetDecimalLength(2);
+        e->setMaxLength(12);
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), ClientArea()), row, 0);
+        grid->addWidget(e, row, 1);
+        connect(e, &kit::TQWTEdit::changed, this, &TfrmEditQTDetail::edtEdtTZDKChange);
+        return e;
+    };
+    edtEdtTZDK = edit("投资抵扣：", "edtEdtTZDK", 2);
+    edtEdtQT = edit("其他：", "edtEdtQT", 3);
+    lblQTSum = label("合计：", "lblQTSum", 4, 0);
+    btnSave = viewfw::NewDialogButton(pnl_Bottom, "保存", {60, 32});
+    btnCancel = viewfw::NewDialogButton(pnl_Bottom, "关闭", {60, 32}, kit::TModalButtonKind::mbkClose);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* bottom = new QHBoxLayout(pnl_Bottom);
+    bottom->addStretch(1);
+    bottom->addWidget(btnSave);
+    bottom->addWidget(btnCancel);
+    bottom->addStretch(1);
+    connect(btnSave, &kit::TQWTSpeedButton::clicked, this, &TfrmEditQTDetail::btnSaveClick);
+    connect(btnCancel, &kit::TQWTSpeedButton::clicked, this, [this] { done(0); });
+    DoFormInit();
+}
+
+void TfrmEditQTDetail::DoFormInit() {
+    try {
+        std::string gh, xm, zzlx, zzhm, zzlxName;
+        record_->GetGH(gh);
+        record_->GetXM(xm);
+        record_->GetZZLX(zzlx);
+        record_->GetZZHM(zzhm);
+        if (auto dict = viewfw::GetZZLXCodeDict(); dict && !zzlx.empty()) dict->GetNameByCode(zzlx, zzlxName);
+        lblGH->setText(QString::fromStdString(gh));
+        lblXM->setText(QString::fromStdString(xm));
+        lblZZLX->setText(QString::fromStdString(zzlxName));
+        lblZZHM->setText(QString::fromStdString(zzhm));
+        if (record_->HasProperty("TZDK"))
+            edtEdtTZDK->setText(QString::fromStdString(FormatCurrency("#0.00", eqd::MoneyOf(eqd::PropOf(record_.get(), "TZDK")))));
+        if (record_->HasProperty("QT"))
+            edtEdtQT->setText(QString::fromStdString(FormatCurrency("#0.00", eqd::MoneyOf(eqd::PropOf(record_.get(), "QT")))));
+        if (record_->HasProperty("QTHJ")) lblQTSum->setText(QString::fromStdString(eqd::PropOf(record_.get(), "QTHJ")));
+    } catch (const std::exception& e) {
+        LogError(std::string("[TTfrmEditQTDetail.DoFormInit]异常：") + e.what());
+    }
+}
+
+std::optional<Currency> TfrmEditQTDetail::AmountOf(const kit::TQWTEdit* edit) {
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty()) return Currency();
+    return Currency::parse(text.toStdString());
+}
+
+void TfrmEditQTDetail::edtEdtTZDKChange() {
+    total_ = AmountOf(edtEdtTZDK).value_or(Currency()) + AmountOf(edtEdtQT).value_or(Currency());
+    lblQTSum->setText(QString::fromStdString(FormatCurrency("#0.00", total_)));
+}
+
+void TfrmEditQTDetail::btnSaveClick() {
+    edtEdtTZDK->SetCustomedHintText({});
+    edtEdtQT->SetCustomedHintText({});
+    bool passed = true;
+    auto check = [&passed](kit::TQWTEdit* e, const char* caption) {
+        const auto value = AmountOf(e);
+        if (value && *value < Currency()) {
+            e->SetCustomedHintText(QStringLiteral("[%1]不能小于0").arg(QString::fromUtf8(caption)));
+            passed = false;
+        } else if (!value || *value > eqd::kAmountCap) {
+            e->SetCustomedHintText(QStringLiteral("[%1]数值超出范围").arg(QString::fromUtf8(caption)));
+            passed = false;
+        }
+    };
+    check(edtEdtTZDK, "投资抵扣");
+    check(edtEdtQT, "其他");
+    if (!passed) return;
+    edtEdtTZDKChange();
+    const Currency income = eqd::MoneyOf(eqd::PropOf(record_.get(), "SRE"));
+    if (income < total_) {
+        edtEdtTZDK->SetCustomedHintText(QString::fromStdString(
+            "[其他合计]不能大于[收入][" + FormatCurrency("#0.00", income) + "]"));
+        return;
+    }
+    done(1);
+}
+
+bool ShowQTDetail(IQWT_FJM_TaxItem* record, bool editable) {
+    if (!record) return false;
+    TfrmEditQTDetail dlg(record, viewfw::ApplicationMainForm());
+    dlg.edtEdtTZDK->setEnabled(editable);
+    dlg.edtEdtQT->setEnabled(editable);
+    dlg.btnSave->setEnabled(editable);
+    if (dlg.ShowModal() != 1) return false;
+    if (record->HasProperty("TZDK"))
+        record->SetPropValueByName("TZDK", FormatCurrency("#0.00", dlg.edtEdtTZDK->text().isEmpty()
+                                                                       ? Currency()
+                                                                       : Currency::parse(dlg.edtEdtTZDK->text().toStdString()).value_or(Currency())));
+    if (record->HasProperty("QT"))
+        record->SetPropValueByName("QT", FormatCurrency("#0.00", dlg.edtEdtQT->text().isEmpty()
+                                                                     ? Currency()
+                                                                     : Currency::parse(dlg.edtEdtQT->text().toStdString()).value_or(Currency())));
+    return true;
 }
 
 }  // namespace qwt::nonres::views

@@ -7,7 +7,8 @@
 
 namespace qwt::kit {
 class TQWTRadioButton;
-}
+class TQWTSpeedButton;
+}  // namespace qwt::kit
 
 namespace qwt::nonres::views {
 
@@ -71,12 +72,15 @@ public:
 
     void rbYESClick();
     void rbNOClick();
+    // The split of the other deductions (its button is not shown in this layout).
+    void btnQTHJClick();
 
     kit::TQWTEdit* edtEdtYXKCSF = nullptr;  // children of the form
     kit::TQWTEdit* edtEdtCCYZ = nullptr;
     kit::TQWTEdit* edtEdtSQKCXMHJ = nullptr;
     kit::TQWTRadioButton* rbYES = nullptr;
     kit::TQWTRadioButton* rbNO = nullptr;
+    kit::TQWTSpeedButton* btnQTHJ = nullptr;
 
 protected:
     void BindControls() override;

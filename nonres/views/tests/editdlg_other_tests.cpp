@@ -3,6 +3,7 @@
 #include "kernel/intf/nonresincome.h"
 #include "nonres/views/editdialogs.h"
 #include "nonres/views/editdlg_other.h"
+#include "nonres/views/editdlg_qtdetail.h"
 #include "nonres/views/tests/editdlg_fixture.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
@@ -149,6 +150,39 @@ TEST_F(NrOtherTest, TheVoucherDecidesTheTransferRateAndDeductions) {
         Dismiss(d);
     });
     ExecuteFJMEditDialog("CCZRSD", m, nullptr, femAdd);
+}
+
+// The split of the other deductions keeps its dialog open until both parts pass and their total
+// stays within the income.
+TEST_F(NrOtherTest, OtherDeductionsSplitIsCheckedAgainstTheIncome) {
+    QWT_REQUIRE_VIEWSENV();
+    auto m = Manager<IQWT_FJM_TaxItemManagerCCZRSD>();
+    ComPtr<IQWT_FJM_TaxItem> record;
+    ASSERT_EQ(m->NewTaxItem(record, "0905"), 0);
+    record->SetSRE(Currency::fromInt(1000));
+    WhenModal<TfrmEditQTDetail>([](TfrmEditQTDetail& d) {
+        CloseWhenDone closer{d};
+        EXPECT_EQ(d.lblSysTitle->text(), QStringLiteral("股权转让所得其他扣除明细填写"));
+        Type(d.edtEdtTZDK, "800");
+        Type(d.edtEdtQT, "300");
+        EXPECT_EQ(d.lblQTSum->text(), QStringLiteral("1100.00"));
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.edtEdtTZDK->CustomedHintText(), QStringLiteral("[其他合计]不能大于[收入][1000.00]"));
+        d.edtEdtQT->setText(QStringLiteral("-1"));
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.edtEdtQT->CustomedHintText(), QStringLiteral("[其他]不能小于0"));
+        EXPECT_TRUE(d.edtEdtTZDK->CustomedHintText().isEmpty());
+        Type(d.edtEdtQT, "200");
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(ShowQTDetail(record.get(), true));
+    auto transfer = record.as<IQWT_FJM_TaxItemCCZRSD>();
+    ASSERT_TRUE(transfer);
+    EXPECT_EQ(transfer->GetTZDK(), Currency::fromInt(800));
+    EXPECT_EQ(transfer->GetQT(), Currency::fromInt(200));
 }
 
 }  // namespace
