@@ -203,7 +203,7 @@ void TfrmEditLWBC::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
             return;
         }
         if (combo == cbbEditJCFY) {
-            SetComboItems(combo, {QString::fromStdString(PropText("JCFY"))}, 0);
+            WriteOwnTextCombo(combo, "JCFY");
             return;
         }
         WriteComboValue(combo, PropText(PropOf(combo)));
@@ -229,7 +229,7 @@ void TfrmEditGCSD::SetParams(const ComPtr<IQWT_FJM_TaxItemManager>& manager, con
 void TfrmEditGCSD::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
     try {
         if (combo == cbbEditJCFY) {
-            SetComboItems(combo, {QString::fromStdString(PropText("JCFY"))}, 0);
+            WriteOwnTextCombo(combo, "JCFY");
             return;
         }
         TfrmFJMEditBase::WriteDataToQWTComboBox(combo);
@@ -286,21 +286,11 @@ void TfrmEditTXQSYFSD::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
 void TfrmEditTXQSYFSD::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
     try {
         if (combo == cbbXDSL) {
-            std::string list = "XDSL";
-            std::int32_t index = 0;
-            record_->GetSLList(list, index);
-            QStringList items{QStringLiteral("不享受")};
-            items += QString::fromStdString(list).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-            items.removeDuplicates();
-            SetComboItems(combo, items, index);
-            QString shown = QString::fromStdString(ColumnText("XDSL"));
-            shown.remove(QLatin1Char('%'));
-            const QSignalBlocker block(combo);
-            if (const int at = combo->findText(shown.trimmed()); at >= 0) combo->setCurrentIndex(at);
+            WriteTreatyRateCombo(combo);
             return;
         }
         if (combo == cbbEditJCFY) {
-            SetComboItems(combo, {QString::fromStdString(PropText("JCFY"))}, 0);
+            WriteOwnTextCombo(combo, "JCFY");
             return;
         }
         TfrmFJMEditBase::WriteDataToQWTComboBox(combo);

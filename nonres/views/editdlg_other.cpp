@@ -159,17 +159,7 @@ void TfrmEditLGH::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
         } else if (combo == cbbEdtSL) {
             WriteRateCombo(combo, 0);
         } else if (combo == cbbXDSL) {
-            std::string list = "XDSL";
-            std::int32_t index = 0;
-            record_->GetSLList(list, index);
-            QStringList items{QStringLiteral("不享受")};
-            items += QString::fromStdString(list).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-            items.removeDuplicates();
-            SetComboItems(combo, items, index);
-            QString shown = QString::fromStdString(ColumnText("XDSL"));
-            shown.remove(QLatin1Char('%'));
-            const QSignalBlocker block(combo);
-            if (const int at = combo->findText(shown.trimmed()); at >= 0) combo->setCurrentIndex(at);
+            WriteTreatyRateCombo(combo);
         } else if (combo == cbbEdtJJBL) {
             auto lgh = record_.as<IQWT_FJM_TaxItemLGH>();
             std::string list;
@@ -314,7 +304,7 @@ void TfrmEditQTCCZL::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
 void TfrmEditQTCCZL::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
     try {
         if (combo == cbbEditJCFY) {
-            SetComboItems(combo, {QString::fromStdString(PropText("JCFY"))}, 0);
+            WriteOwnTextCombo(combo, "JCFY");
         } else if (combo == cbbEdtSDXM) {
             ShowRecordSubItem();
         } else if (combo == cbbEdtSL) {

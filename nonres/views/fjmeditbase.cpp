@@ -566,6 +566,24 @@ void TfrmFJMEditBase::WriteRateCombo(kit::TQWTComboBox* combo, int whenMissing) 
     combo->setCurrentIndex(at >= 0 ? at : whenMissing);
 }
 
+void TfrmFJMEditBase::WriteTreatyRateCombo(kit::TQWTComboBox* combo) {
+    std::string list = "XDSL";
+    std::int32_t index = 0;
+    record_->GetSLList(list, index);
+    QStringList items{QStringLiteral("不享受")};
+    items += QString::fromStdString(list).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    items.removeDuplicates();
+    SetComboItems(combo, items, index);
+    QString shown = QString::fromStdString(ColumnText("XDSL"));
+    shown.remove(QLatin1Char('%'));
+    const QSignalBlocker block(combo);
+    if (const int at = combo->findText(shown.trimmed()); at >= 0) combo->setCurrentIndex(at);
+}
+
+void TfrmFJMEditBase::WriteOwnTextCombo(kit::TQWTComboBox* combo, const std::string& prop) {
+    SetComboItems(combo, {QString::fromStdString(PropText(prop))}, 0);
+}
+
 void TfrmFJMEditBase::WriteComboValue(kit::TQWTComboBox* combo, const std::string& value) {
     const QSignalBlocker block(combo);
     const QString text = QString::fromStdString(value);

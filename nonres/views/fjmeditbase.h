@@ -148,6 +148,11 @@ protected:
     // The rate combo filled from the record's rate list, then the record's rate selected;
     // whenMissing: the index selected when the rate is not listed (-1 none).
     void WriteRateCombo(kit::TQWTComboBox* combo, int whenMissing);
+    // The treaty-rate combo: "不享受" and the record's treaty rates, the manager's shown rate
+    // (without its "%") selected when listed.
+    void WriteTreatyRateCombo(kit::TQWTComboBox* combo);
+    // A combo whose only item is the property's text (the hidden deduction combos).
+    void WriteOwnTextCombo(kit::TQWTComboBox* combo, const std::string& prop);
     // The base writer for any other combo: the item equal to the text, else the text appended.
     static void WriteComboValue(kit::TQWTComboBox* combo, const std::string& value);
     // The income-item dictionary's name of a code, and the code of a name.
