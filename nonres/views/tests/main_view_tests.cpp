@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 
+#include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/db.h"
 #include "nonres/views/taxeditlink.h"
 #include "nonres/views/tests/nrfixture.h"
@@ -62,6 +64,30 @@ TEST_F(MainViewTest, ClearingAnItemAsksFirstAndDeletesItsMonth) {
     view->DoClearAction(row.get());
     EXPECT_EQ(labourRows(), 0u);
     EXPECT_FALSE(LabourRow(view)) << "the grid shows the item unfilled";
+}
+
+TEST_F(MainViewTest, ClickingAnItemsNameOpensItsListThroughTheHost) {
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    auto* model = view->VSTFLSDGrid->Model();
+    grid::TVSTNode* row = nullptr;
+    for (int i = 0; i < model->RootNodeCount() && !row; ++i) {
+        grid::TVSTNode* top = model->TopNode(i);
+        model->InitNode(top);
+        if (top->Data() && queryAs<IQWT_FJM_ReportItem>(top->Data())) row = top;
+    }
+    ASSERT_TRUE(row) << "a category of one item shows as that item";
+    const QRect cell = view->VSTFLSDGrid->CellRect(row, 0);
+    QTest::mouseClick(view->VSTFLSDGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(hostFunctions().requests.size(), 1u) << testing::PrintToString(ui().messages());
+    const auto& request = hostFunctions().requests[0];
+    std::string code, previous, handle;
+    queryAs<IQWT_FJM_ReportItem>(row->Data())->GetNbFuncCode(code);
+    EXPECT_NE(request.code.find(code.substr(4)), std::string::npos) << request.code << " for " << code;
+    GetBaseFuncs()->GetParamByKey(request.params, "PrevFuncCode", previous);
+    GetBaseFuncs()->GetParamByKey(request.params, "Handle", handle);
+    EXPECT_EQ(previous, "M9300-09-01-00-00");
+    EXPECT_EQ(handle, std::to_string(win::HandleOf(view))) << "the list tells the main view of its changes";
 }
 
 TEST_F(MainViewTest, TheScheduleViewTakesTheAgentToStepThree) {
