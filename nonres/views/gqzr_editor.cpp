@@ -252,6 +252,7 @@ Tfrm_GQZRFBEditor::Tfrm_GQZRFBEditor(std::intptr_t preHandle, int index, QWidget
 }
 
 Tfrm_GQZRFBEditor::~Tfrm_GQZRFBEditor() {
+    delete VSTTransferor;  // it reads the working copy while it goes
     if (preHandle_ != 0) win::PostWinMessage(preHandle_, win::msg::RefreshSchedules, 0, 0);
 }
 

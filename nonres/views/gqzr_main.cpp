@@ -167,6 +167,10 @@ Tfrm_GQZRFBMain::Tfrm_GQZRFBMain(QWidget* parent) : viewfw::Tfrm_CustomedViewer(
     connect(btn6, &kit::TQWTSpeedButton::clicked, this, &Tfrm_GQZRFBMain::btn6Click);
 }
 
+Tfrm_GQZRFBMain::~Tfrm_GQZRFBMain() {
+    delete VST;  // it reads the shown list while it goes
+}
+
 void Tfrm_GQZRFBMain::showEvent(QShowEvent* e) {
     viewfw::Tfrm_CustomedViewer::showEvent(e);
     if (shownOnce_) return;

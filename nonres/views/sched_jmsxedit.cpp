@@ -168,6 +168,10 @@ TfrmFJMJMSXEdit::TfrmFJMJMSXEdit(int mode, IQWT_FJM_JMSummarys* list, int index,
     ShowSummary();
 }
 
+TfrmFJMJMSXEdit::~TfrmFJMJMSXEdit() {
+    delete VSTEdit;  // it reads the working copy while it goes
+}
+
 int TfrmFJMJMSXEdit::LineCount() const {
     ComPtr<IQWT_YKYJ_JMItems> lines;
     copy_->GetJMItems(lines);
@@ -406,8 +410,8 @@ bool TfrmFJMJMSXEdit::AskSave() {
     if (!declared_) VSTEdit->EndEdit();
     if (!Differs()) return true;
     const int answer = GetUIService()->MessageDlg("提示消息", "您的数据尚未保存,是否保存？", "保存;不保存;取消");
-    if (answer == 0) return DoSave();
-    if (answer == 1) {
+    if (answer == 1) return DoSave();
+    if (answer == 2) {
         modified_ = false;
         return true;
     }

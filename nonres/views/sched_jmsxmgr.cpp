@@ -256,6 +256,9 @@ TfrmFJMJMSXMgr::TfrmFJMJMSXMgr(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
 }
 
 TfrmFJMJMSXMgr::~TfrmFJMJMSXMgr() {
+    // The grids read the lists held here while they go: they go first.
+    delete VSTJMSX;
+    delete VSTSSXD;
     if (CallerHandle != 0) win::PostWinMessage(CallerHandle, win::msg::RefreshSchedules, 0, 0);
 }
 
@@ -643,15 +646,9 @@ void TfrmFJMJMSXMgr::DoExportSchedule() {
 }
 
 QWidget* CreateFJMJMSXMgr(std::intptr_t callerHandle) {
-    TraceScope trace("CreateFJMJMSXMgr");
-    try {
-        auto* view = new TfrmFJMJMSXMgr(nullptr);
-        view->CallerHandle = callerHandle;
-        return view;
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure(viewfw::kOpenAction, "[CreateFJMJMSXMgr]", e);
-        return nullptr;
-    }
+    auto* view = new TfrmFJMJMSXMgr(nullptr);
+    view->CallerHandle = callerHandle;
+    return view;
 }
 
 }  // namespace qwt::nonres::views

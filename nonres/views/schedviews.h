@@ -1,7 +1,7 @@
 #pragma once
 // The non-resident schedule views the entry opens by function code: the relief and treaty schedule,
-// the equity-transfer list and its editor. Each creator answers the new view, or none (the failure
-// logged) when it cannot be made.
+// the equity-transfer list and its editor. A creator answers the new view and raises when it cannot
+// be made (the entry logs it and answers -1).
 #include <QWidget>
 #include <cstdint>
 #include <string>

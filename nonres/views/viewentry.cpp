@@ -8,6 +8,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "nonres/views/schedviews.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/failurereport.h"
 
@@ -53,11 +54,11 @@ const std::array<ViewRow, 17> kViewTable{{
     {"09-02-10-00", "ShowCCZRSDList", "ShowCCZRSDList", "[ShowCCZRSDList]:", HandOver::CallerHandle, nullptr,
      nullptr},
     {"09-02-13-00", "ShowORSDList", "ShowORSDList", "[ShowORSDList]:", HandOver::CallerHandle, nullptr, nullptr},
-    {"09-02-14-00", "ShowJMXXList", "ShowFJMJMXXList", "[ShowFJMJMXXList]:", HandOver::CallerHandle, nullptr,
-     nullptr},
-    {"09-02-15-00", "ShowGQZRFB", "ShowGQZRFB", "[ShowGQZRFB]", HandOver::Nothing, nullptr, nullptr},
+    {"09-02-14-00", "ShowJMXXList", "ShowFJMJMXXList", "[ShowFJMJMXXList]:", HandOver::CallerHandle,
+     &CreateFJMJMSXMgr, nullptr},
+    {"09-02-15-00", "ShowGQZRFB", "ShowGQZRFB", "[ShowGQZRFB]", HandOver::Nothing, &CreateGQZRFBMain, nullptr},
     {"09-02-16-00", "ShowGQZRFBEditor", "ShowGQZRFBEditor", "[ShowGQZRFBEditor]:", HandOver::Params, nullptr,
-     nullptr},
+     &ShowGQZRFBEditor},
     {"09-02-17-00", "ShowQNJList", "ShowQNJList", "[ShowQNJList]:", HandOver::CallerHandle, nullptr, nullptr},
     {"09-02-18-00", "ShowSSDYXSYYLJList", "ShowSSDYXSYYLJList", "[ShowSSDYXSYYLJList]:", HandOver::CallerHandle,
      nullptr, nullptr},
