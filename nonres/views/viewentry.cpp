@@ -8,6 +8,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "nonres/views/mainview.h"
 #include "nonres/views/schedviews.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/failurereport.h"
@@ -35,7 +36,7 @@ struct ViewRow {
 
 // The function codes in the order they are compared. 09-02-11-00 and 09-02-12-00 are not served.
 const std::array<ViewRow, 17> kViewTable{{
-    {"09-01-00-00", "ShowFJMMgr", "ShowFJMMgr", "[ShowFJMMgr]:", HandOver::Nothing, nullptr, nullptr},
+    {"09-01-00-00", "ShowFJMMgr", "ShowFJMMgr", "[ShowFJMMgr]:", HandOver::Nothing, CreateFJMMgr, nullptr},
     {"09-02-01-00", "ShowWJRZCGZXJList", "ShowWJRZCGZXJList", "[ShowWJRZCGZXJList]:", HandOver::CallerHandle,
      nullptr, nullptr},
     {"09-02-02-00", "ShowWJRYSYJJList", "ShowWJRYSYJJList", "[ShowWJRYSYJJList]:", HandOver::CallerHandle,
@@ -55,10 +56,10 @@ const std::array<ViewRow, 17> kViewTable{{
      nullptr},
     {"09-02-13-00", "ShowORSDList", "ShowORSDList", "[ShowORSDList]:", HandOver::CallerHandle, nullptr, nullptr},
     {"09-02-14-00", "ShowJMXXList", "ShowFJMJMXXList", "[ShowFJMJMXXList]:", HandOver::CallerHandle,
-     &CreateFJMJMSXMgr, nullptr},
-    {"09-02-15-00", "ShowGQZRFB", "ShowGQZRFB", "[ShowGQZRFB]", HandOver::Nothing, &CreateGQZRFBMain, nullptr},
+     CreateFJMJMSXMgr, nullptr},
+    {"09-02-15-00", "ShowGQZRFB", "ShowGQZRFB", "[ShowGQZRFB]", HandOver::Nothing, CreateGQZRFBMain, nullptr},
     {"09-02-16-00", "ShowGQZRFBEditor", "ShowGQZRFBEditor", "[ShowGQZRFBEditor]:", HandOver::Params, nullptr,
-     &ShowGQZRFBEditor},
+     ShowGQZRFBEditor},
     {"09-02-17-00", "ShowQNJList", "ShowQNJList", "[ShowQNJList]:", HandOver::CallerHandle, nullptr, nullptr},
     {"09-02-18-00", "ShowSSDYXSYYLJList", "ShowSSDYXSYYLJList", "[ShowSSDYXSYYLJList]:", HandOver::CallerHandle,
      nullptr, nullptr},
@@ -72,7 +73,8 @@ std::intptr_t Open(const ViewRow& row, const std::string& params) {
             if (row.open) result = row.open(params);
         } else if (row.make) {
             const std::intptr_t caller = row.handOver == HandOver::CallerHandle ? CallerHandleOf(params) : 0;
-            result = win::HandleOf(row.make(caller));
+            // A view that could not be made (its creator logged why) is no window.
+            if (QWidget* view = row.make(caller)) result = win::HandleOf(view);
         }
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure(viewfw::kOpenAction, row.errorPrefix, e);

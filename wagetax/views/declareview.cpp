@@ -39,6 +39,7 @@
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewopeners.h"
 
@@ -94,19 +95,8 @@ using declare_support::HostProgress;
 using declare_support::PropText;
 using declare_support::RecordText;
 
-// The status and type colours; the library's shared accessors take their place once they are in.
-QColor declareStatusColor(const std::string& status) {
-    if (status == "待申报") return QColor(153, 157, 166);
-    if (status.rfind("申报成功", 0) == 0) return QColor(49, 195, 124);
-    if (status == "申报失败") return QColor(252, 85, 65);
-    if (status == "申报处理中" || status == "作废处理中" || status == "更正处理中") return QColor(0, 187, 242);
-    return QColor(51, 51, 51);
-}
-QColor declareTypeColor(const std::string& type) {
-    if (type == "更正申报") return QColor(0, 187, 242);
-    if (type == "正常申报") return QColor(49, 195, 124);
-    return QColor(51, 51, 51);
-}
+QColor declareStatusColor(const std::string& status) { return viewfw::DeclareStateColor(status); }
+QColor declareTypeColor(const std::string& type) { return viewfw::DeclareKindColor(type); }
 
 QPointer<Tfrm_YKYJReportDeclare> g_livingDeclare;  // the view that is open, none when none
 

@@ -1,0 +1,125 @@
+#include "nonres/views/tests/nrfixture.h"
+
+#include "kernel/getters.h"
+#include "kernel/intf/db.h"
+#include "platform/win/winmsg.h"
+#include "viewfw/controls/speedbutton.h"
+
+namespace qwt::nonres::views::test {
+
+namespace {
+const char* const kFamilyTables[] = {"QWT_FJM_SBZB", "QWT_FJM_SBCB", "QWT_FJM_SBCBBG", "QWT_FJM_LDSDB",
+                                     "QWT_FJM_FLDSDB", "QWT_FJM_LDSDBBG", "QWT_FJM_FLDSDBBG", "QWT_FJM_SSXDSXB",
+                                     "QWT_FJM_JMMXB", "JKZB"};
+void clearFamily() {
+    auto db = WtEnv::get().db();
+    if (!db) return;
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    for (const char* table : kFamilyTables)
+        if (cmd && db->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
+}
+}  // namespace
+
+void NrViewsTest::SetUp() {
+    ViewsTest::SetUp();
+    if (HasFatalFailure()) return;
+    static bool loaded = false;
+    if (!loaded) {
+        auto factory = GetServiceFactory();
+        ASSERT_TRUE(factory && factory->LoadModule(WtEnv::get().programFolder() + "nonrescore.so"));
+        loaded = true;
+    }
+    WtEnv::get().setMonths(kMonth, kMonth);
+    clearFamily();
+    auto category = GetFJMCategoryManager();
+    ASSERT_TRUE(category);
+    category->ReSet();
+    if (auto declare = GetFJMDeclareManager()) {
+        declare->ResetDeclareInfo();
+        declare->Init();
+    }
+}
+
+void NrViewsTest::TearDown() {
+    if (main_) delete main_.data();
+    clearFamily();
+    if (auto category = GetFJMCategoryManager()) category->ReSet();
+    ViewsTest::TearDown();
+}
+
+std::string NrViewsTest::AddLabour(const std::string& name, const char* sre) {
+    static int serial = 0;
+    const std::string nsrid = NewNsrid();
+    auto payees = WtEnv::get().payees();
+    EXPECT_TRUE(payees);
+    if (!payees) return {};
+    if (!payees->IsInitialized()) payees->Init("", 0);
+    // A foreigner on a passport, "其他" employed: employees take no labour income.
+    ComPtr<INsrItem> payee =
+        wagetax::test::NewPayee(nsrid, name, "", "208", "E" + std::to_string(70000000 + ++serial));
+    payee->SetKJYWRID(WtEnv::AgentId);
+    payee->SetGJ("840");
+    payee->SetRZSGLX(29);
+    payee->SetSBZT(2);
+    payee->SetRZZT(1);
+    payee->SetZRRDZDAH("ZRR" + nsrid);
+    if (payees->SaveNsrItem(payee.get()) != 0) {
+        ComPtr<IErrorInfo> e;
+        payees->GetErrorInfo(e);
+        std::string text;
+        if (e) e->GetErrorMsg(text);
+        ADD_FAILURE() << "payee not saved: " << text;
+        return {};
+    }
+    auto manager = GetFJMTaxItemManager(FJMItemKind::LWBC);
+    EXPECT_TRUE(manager);
+    if (!payee || !manager) return {};
+    if (!manager->IsInitialized()) manager->Init();
+    ComPtr<IQWT_FJM_TaxItems> items;
+    manager->NewTaxItems(items);
+    ComPtr<IQWT_FJM_TaxItem> item;
+    EXPECT_EQ(manager->NewTaxItem(item, "0401"), 0);
+    if (!item) return {};
+    item->SetNSRID(nsrid);
+    item->SetNsr(payee.get());
+    item->SetSRE(*Currency::parse(sre));
+    EXPECT_EQ(item->CalcTax(""), 0);
+    items->AddTaxItem(item.get());
+    std::string command = "SAVETYPE=INSERT;";
+    const auto saved = manager->SaveObjects(items.get(), command, nullptr);
+    ComPtr<IErrorInfo> error;
+    manager->GetErrorInfo(error);
+    std::string why;
+    if (error) error->GetErrorMsg(why);
+    EXPECT_EQ(saved, 0) << why;
+    return nsrid;
+}
+
+TFrmFJMMgr* NrViewsTest::OpenMain() {
+    const std::intptr_t h = ViewCenter(1, "09-01-00-00", "Handle=7;");
+    EXPECT_NE(h, -1);
+    main_ = qobject_cast<TFrmFJMMgr*>(win::WidgetOfHandle(h));
+    EXPECT_TRUE(main_);
+    if (!main_) return nullptr;
+    win::ViewSize size{container()->width(), container()->height()};
+    win::SendWinMessage(h, win::msg::ViewEmbed, reinterpret_cast<std::intptr_t>(&size), win::HandleOf(container()));
+    if (main_->parentWidget() != container()) main_->setParent(container());
+    main_->resize(container()->size());
+    main_->show();
+    QApplication::processEvents();
+    return main_;
+}
+
+void NrViewsTest::Click(QWidget* w) {
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+QWidget* NrViewsTest::ButtonOf(QWidget* root, const QString& caption) {
+    for (auto* b : root->findChildren<kit::TQWTSpeedButton*>())
+        if (b->Caption() == caption && b->isVisible()) return b;
+    return nullptr;
+}
+
+}  // namespace qwt::nonres::views::test
