@@ -8,6 +8,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "nonres/views/fjmlists.h"
 #include "nonres/views/mainview.h"
 #include "nonres/views/schedviews.h"
 #include "platform/win/winmsg.h"
@@ -38,23 +39,23 @@ struct ViewRow {
 const std::array<ViewRow, 17> kViewTable{{
     {"09-01-00-00", "ShowFJMMgr", "ShowFJMMgr", "[ShowFJMMgr]:", HandOver::Nothing, CreateFJMMgr, nullptr},
     {"09-02-01-00", "ShowWJRZCGZXJList", "ShowWJRZCGZXJList", "[ShowWJRZCGZXJList]:", HandOver::CallerHandle,
-     nullptr, nullptr},
+     &CreateFJMListWJRZCGZXJ, nullptr},
     {"09-02-02-00", "ShowWJRYSYJJList", "ShowWJRYSYJJList", "[ShowWJRYSYJJList]:", HandOver::CallerHandle,
-     nullptr, nullptr},
+     &CreateFJMListWJRYSYJJ, nullptr},
     {"09-02-03-00", "ShowJCLDHTYCXBCList", "ShowJCLDHTYCXBCList", "[ShowJCLDHTYCXBCList]:",
-     HandOver::CallerHandle, nullptr, nullptr},
+     HandOver::CallerHandle, &CreateFJMListJCLDHTYCXBC, nullptr},
     {"09-02-04-00", "ShowGPQQXQSRList", "ShowGPQQXQSRList", "[ShowGPQQXQSRList]:", HandOver::CallerHandle,
-     nullptr, nullptr},
-    {"09-02-05-00", "ShowLWBCList", "ShowLWBCList", "[ShowLWBCList]:", HandOver::CallerHandle, nullptr, nullptr},
-    {"09-02-06-00", "ShowGCSDList", "ShowGCSDList", "[ShowGCSDList]:", HandOver::CallerHandle, nullptr, nullptr},
+     &CreateFJMListGPQQXQSR, nullptr},
+    {"09-02-05-00", "ShowLWBCList", "ShowLWBCList", "[ShowLWBCList]:", HandOver::CallerHandle, &CreateFJMListLWBC, nullptr},
+    {"09-02-06-00", "ShowGCSDList", "ShowGCSDList", "[ShowGCSDList]:", HandOver::CallerHandle, &CreateFJMListGCSD, nullptr},
     {"09-02-07-00", "ShowTXQSYFSDList", "ShowTXQSYFSDList", "[ShowTXQSYFSDList]:", HandOver::CallerHandle,
-     nullptr, nullptr},
-    {"09-02-08-00", "ShowLGHList", "ShowLGHList", "[ShowLGHList]:", HandOver::CallerHandle, nullptr, nullptr},
-    {"09-02-09-00", "ShowQTCCZLList", "ShowQTCCZLList", "[ShowQTCCZLList]:", HandOver::CallerHandle, nullptr,
+     &CreateFJMListTXQSYFSD, nullptr},
+    {"09-02-08-00", "ShowLGHList", "ShowLGHList", "[ShowLGHList]:", HandOver::CallerHandle, &CreateFJMListLGH, nullptr},
+    {"09-02-09-00", "ShowQTCCZLList", "ShowQTCCZLList", "[ShowQTCCZLList]:", HandOver::CallerHandle, &CreateFJMListQTCCZL,
      nullptr},
-    {"09-02-10-00", "ShowCCZRSDList", "ShowCCZRSDList", "[ShowCCZRSDList]:", HandOver::CallerHandle, nullptr,
+    {"09-02-10-00", "ShowCCZRSDList", "ShowCCZRSDList", "[ShowCCZRSDList]:", HandOver::CallerHandle, &CreateFJMListCCZRSD,
      nullptr},
-    {"09-02-13-00", "ShowORSDList", "ShowORSDList", "[ShowORSDList]:", HandOver::CallerHandle, nullptr, nullptr},
+    {"09-02-13-00", "ShowORSDList", "ShowORSDList", "[ShowORSDList]:", HandOver::CallerHandle, &CreateFJMListORSD, nullptr},
     {"09-02-14-00", "ShowJMXXList", "ShowFJMJMXXList", "[ShowFJMJMXXList]:", HandOver::CallerHandle,
      CreateFJMJMSXMgr, nullptr},
     {"09-02-15-00", "ShowGQZRFB", "ShowGQZRFB", "[ShowGQZRFB]", HandOver::Nothing, CreateGQZRFBMain, nullptr},

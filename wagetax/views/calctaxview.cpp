@@ -894,14 +894,6 @@ void Tfrm_YKYJCalcTax::btnExportClick() {
     if (tracker) tracker->SetBusyState(5);
 }
 
-std::string ExportFileName(const std::string& chosen) {
-    std::string file = trim(chosen);
-    const std::string ext = std::filesystem::path(file).extension().string();
-    if (sameText(ext, ".xlsx")) return file;
-    // The workbook written is always of the current format; an old-format name takes its suffix.
-    if (sameText(ext, ".xls")) return file.substr(0, file.size() - ext.size()) + ".xlsx";
-    return file + ".xlsx";
-}
 
 // ---- search panel and pager ------------------------------------------------------------------
 
