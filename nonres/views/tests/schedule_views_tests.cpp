@@ -24,6 +24,7 @@
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rendezvous.h"
 #include "nonres/views/gqzr_editor.h"
+#include "nonres/views/nraccess.h"
 #include "nonres/views/gqzr_main.h"
 #include "nonres/views/sched_jmsxedit.h"
 #include "nonres/views/sched_jmsxmgr.h"
@@ -59,8 +60,8 @@ protected:
         static const bool loaded =
             GetServiceFactory()->LoadModule(WtEnv::get().programFolder() + "nonrescore.so");
         ASSERT_TRUE(loaded);
-        jm_ = viewfw::nonres::GetFJMJMXXManager();
-        gq_ = viewfw::nonres::GetFJMGQZRFBManager();
+        jm_ = GetFJMJMXXManager();
+        gq_ = GetFJMGQZRFBManager();
         ASSERT_TRUE(jm_ && gq_);
         jm_->Init(WtEnv::Month, "FORCEUPDATE");  // makes the tables
         for (const char* table : {"QWT_FJM_JMMXB", "QWT_FJM_SSXDSXB", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB",
