@@ -40,30 +40,25 @@
 #include "viewfw/dialogs/exportfbinfo.h"
 #include "viewfw/variants/nonresaccess.h"
 #include "wagetax/core/tests/support/checks.h"
-#include "wagetax/views/tests/viewsfixture.h"
+#include "nonres/views/tests/nrfixture.h"
 
 namespace qwt::nonres::views::test {
 namespace schedule_views_cases {
 
 using wagetax::test::exec;
-using wagetax::views::test::ViewsEnv;
-using wagetax::views::test::ViewsTest;
 using wagetax::views::test::WhenModal;
 using wagetax::views::test::WtEnv;
 namespace fs = std::filesystem;
 
-class NonresSchedules : public ViewsTest {
+class NonresSchedules : public NrViewsTest {
 protected:
     void SetUp() override {
-        ViewsTest::SetUp();
-        QWT_REQUIRE_VIEWSENV();
-        static const bool loaded =
-            GetServiceFactory()->LoadModule(WtEnv::get().programFolder() + "nonrescore.so");
-        ASSERT_TRUE(loaded);
+        NrViewsTest::SetUp();
+        if (HasFatalFailure()) return;
         jm_ = GetFJMJMXXManager();
         gq_ = GetFJMGQZRFBManager();
         ASSERT_TRUE(jm_ && gq_);
-        jm_->Init(WtEnv::Month, "FORCEUPDATE");  // makes the tables
+        jm_->Init(kMonth, "FORCEUPDATE");  // makes the tables
         for (const char* table : {"QWT_FJM_JMMXB", "QWT_FJM_SSXDSXB", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB",
                                   "QWT_FJM_GQZRFB", "QWT_FJM_GQZR_MXB"})
             exec(std::string("DELETE FROM ") + table);
@@ -80,7 +75,7 @@ protected:
         if (gq_) gq_->Clear();
         std::error_code ec;
         fs::remove_all(dir_, ec);
-        ViewsTest::TearDown();
+        NrViewsTest::TearDown();
     }
 
     // A payee of the register and an income record of the month (labour table, or with a WYID the
@@ -95,7 +90,7 @@ protected:
     void income(const std::string& nsrid, const std::string& sdxm, const char* jmse, const char* mssd,
                 const char* xdjm = "0", const std::string& wyid = "") {
         const std::string agent = std::to_string(WtEnv::AgentId);
-        const std::string month = WtEnv::Month;
+        const std::string month = kMonth;
         if (wyid.empty())
             exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, JMSE, MSSD, XDJM, SRE) VALUES (" + agent + ", '" +
                  nsrid + "', '" + month + "', '" + sdxm + "', " + jmse + ", " + mssd + ", " + xdjm + ", 1000)");
@@ -127,10 +122,10 @@ protected:
         auto dict = viewfw::nonres::GetJMXXYHCodeDict();
         if (!dict) return false;
         std::string codes, natures;
-        dict->GetQJJMSXDMText(0, sdxm, "2019-01-01", "2019-01-31", codes);
+        dict->GetQJJMSXDMText(0, sdxm, "2020-01-01", "2020-01-31", codes);
         item = QString::fromStdString(codes).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts).value(0).toStdString();
         if (item.empty()) return false;
-        dict->GetQJJMXZDMText(0, sdxm, item, "2019-01-01", "2019-01-31", natures);
+        dict->GetQJJMXZDMText(0, sdxm, item, "2020-01-01", "2020-01-31", natures);
         nature = QString::fromStdString(natures).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts).value(0).toStdString();
         return !nature.empty();
     }
@@ -194,7 +189,7 @@ TEST_F(NonresSchedules, ScheduleExportsAndImportsItsOwnListBack) {
     jm_->NewJMItem(line);
     line->SetKJYWRID(WtEnv::AgentId);
     line->SetNSRID(a);
-    line->SetSDYF(WtEnv::Month);
+    line->SetSDYF(kMonth);
     line->SetSDXM("0102");
     line->SetJMFS(0);
     line->SetJMSX(item);
@@ -219,7 +214,7 @@ TEST_F(NonresSchedules, ScheduleExportsAndImportsItsOwnListBack) {
 
     // The stored line goes; importing the exported list brings it back after the check step.
     exec("DELETE FROM QWT_FJM_JMMXB");
-    jm_->Init(WtEnv::Month, "FORCEUPDATE");
+    jm_->Init(kMonth, "FORCEUPDATE");
     ui().answerFile(written.string());
     ui().answer(1);  // 继续导入
     ui().answer(2);  // the result's 关闭
@@ -257,7 +252,7 @@ protected:
         ComPtr<IQWT_FJM_JMQueryCondition> query;
         jm_->NewJMQueryCondition(query);
         query->SetJMFS(2);
-        ASSERT_EQ(jm_->Init(WtEnv::Month, "FORCEUPDATE"), 0);
+        ASSERT_EQ(jm_->Init(kMonth, "FORCEUPDATE"), 0);
         ASSERT_EQ(jm_->LoadSSXDObjects(query.get(), items_, nullptr), 0);
         ASSERT_EQ(items_->Count(), 1);
         items_->GetItem(0, item_);
@@ -344,7 +339,7 @@ TEST_F(TreatyEditor, AFilledReportSavesIntoTheItemAndRefreshesTheTotals) {
     // A treaty list whose codes begin with the country's code, as the authority's list has them.
     std::string configs, name, country;
     GetGlobalSubAppInfo()->GetConfigsPath(configs);
-    const fs::path file = fs::path(configs) / "ssxdGz.dat";
+    const fs::path file = fs::path(configs) / "ssxdGz_2020.dat";  // the list of incomes after 2019
     const fs::path kept = dir_ / "ssxdGz.dat";
     fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
     {
@@ -414,7 +409,7 @@ protected:
         const std::string nsrid = NewNsrid();
         EXPECT_TRUE(AddPayee(nsrid, name, NewIdNumber()));
         exec("INSERT INTO QWT_FJM_FLDSDB (WYID, KJYWRID, NSRID, SDYF, SDXM) VALUES ('" + wyid + "', " +
-             std::to_string(WtEnv::AgentId) + ", '" + nsrid + "', '" + WtEnv::Month + "', '" + equityCode_ + "')");
+             std::to_string(WtEnv::AgentId) + ", '" + nsrid + "', '" + kMonth + "', '" + equityCode_ + "')");
         return nsrid;
     }
     Tfrm_GQZRFBMain* openList() {
@@ -473,7 +468,7 @@ TEST_F(EquitySchedule, RecordAddedEditedAndDeletedThroughTheEditorShowsInTheList
     // Added: the header and two detail rows.
     editor->Edits["BTZQYKJYWRBM"]->setText(QStringLiteral("91110000MA0000000X"));
     editor->Edits["BTZQYZCZB"]->setText(QStringLiteral("100000"));
-    editor->Edits["GQZRSJ"]->setText(QStringLiteral("2019-01-05"));
+    editor->Edits["GQZRSJ"]->setText(QStringLiteral("2020-01-05"));
     fillLine(*editor, 0, "HT1");
     QTest::mouseClick(editor->btnAdd, Qt::LeftButton);
     ASSERT_EQ(editor->DetailCount(), 2);
