@@ -23,6 +23,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rendezvous.h"
+#include "nonres/views/fjmlist_base.h"
 #include "nonres/views/gqzr_editor.h"
 #include "nonres/views/nraccess.h"
 #include "nonres/views/gqzr_main.h"
@@ -550,6 +551,52 @@ TEST_F(EquitySchedule, TypeChangesResetTransfereesAndSearchIgnoresCase) {
     EXPECT_EQ(editor->CellText(0, 15).toStdString(), agent);
     ui().answer(false);  // leave without saving
     editor->close();
+}
+
+}  // namespace schedule_views_cases
+}  // namespace qwt::nonres::views::test
+
+namespace qwt::nonres::views::test {
+namespace schedule_views_cases {
+
+// ---- the one-off bonus and pension lists ---------------------------------------------------------------
+
+TEST_F(NonresSchedules, OneOffBonusListLoadsTheMonthsRecordsAndThePensionListOpens) {
+    auto manager = GetFJMTaxItemManager(FJMItemKind::QNJ);
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(manager->Init(), 0);
+    auto payees = WtEnv::get().payees();
+    if (!payees->IsInitialized()) payees->Init("", 0);
+    const std::string nsrid = NewNsrid();
+    ComPtr<INsrItem> payee = qwt::wagetax::test::NewPayee(nsrid, "BONUS", "G" + nsrid, "208", "P" + nsrid);
+    payee->SetKJYWRID(WtEnv::AgentId);
+    payee->SetRZSGLX(10);
+    payee->SetGJ("840");
+    payee->SetSBZT(2);
+    payee->SetRZZT(1);
+    ASSERT_EQ(payees->SaveNsrItem(payee.get()), 0);
+    ComPtr<IQWT_FJM_TaxItem> record;
+    ASSERT_EQ(manager->NewTaxItem(record, ""), 0);
+    record->SetNsr(payee.get());
+    record->SetNSRID(nsrid);
+    manager->UpdateTaxItemBasicData(record.get(), nullptr, false);
+    manager->SetTextByPropName(record.get(), "SRE", "12000.00");
+    record->CalcTax("");
+    std::string options = "SAVETYPE=INSERT;";
+    ASSERT_EQ(manager->SaveObject(record.get(), options), 0) << lastMessage();
+
+    auto* bonus = openEmbedded<TfrmFJMListBase>(&ViewCenter, "09-02-17-00", "Handle=0");
+    ASSERT_TRUE(bonus);
+    ASSERT_TRUE(WaitFor([bonus] { return bonus->Loaded(); }, 2500));
+    EXPECT_EQ(bonus->TypeName, "QNJ");
+    EXPECT_EQ(bonus->Grid()->DataList().size(), 1u);
+    EXPECT_EQ(bonus->lblRS->text(), QStringLiteral("1"));
+
+    auto* pension = openEmbedded<TfrmFJMListBase>(&ViewCenter, "09-02-18-00", "Handle=0");
+    ASSERT_TRUE(pension);
+    ASSERT_TRUE(WaitFor([pension] { return pension->Loaded(); }, 2500));
+    EXPECT_EQ(pension->TypeName, "SSDYXSYYLJ");
+    EXPECT_TRUE(pension->Grid()->DataList().empty());
 }
 
 }  // namespace schedule_views_cases
