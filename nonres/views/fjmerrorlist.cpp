@@ -1,12 +1,11 @@
 #include "nonres/views/fjmerrorlist.h"
 
-#include <nlohmann/json.hpp>
-
 #include "kernel/getters.h"
 #include "kernel/intf/nonresdeclare.h"
 #include "kernel/intf/nonressched.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "nonres/views/nraccess.h"
 #include "viewfw/dialogs/taxitemerrors.h"
 #include "viewfw/grid/vstcolumns.h"
 
@@ -18,47 +17,6 @@ const std::vector<viewfw::TaxItemErrorColumn> kErrorColumns = {
     {"工号", "GH", 70, false},          {"姓名", "XM", 88, false},          {"证件类型", "ZZLX", 100, false},
     {"证件号码", "ZZHM", 100, false},   {"所得项目", "SDXM", 235, false},   {"收入", "SRE", 100, true},
     {"应补（退）税额", "YBTSE", 115, true}, {"错误信息", "ERRORMSG", 300, false},
-};
-
-// The record's findings, one message a line.
-std::string JoinedErrors(IQWT_FJM_TaxItem* record) {
-    std::string text;
-    record->GetErrorMsg(text);
-    const auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (!parsed.is_array()) return text;
-    std::string joined;
-    for (const auto& element : parsed) {
-        if (!element.is_object() || !element.contains("ErrorMsg") || !element["ErrorMsg"].is_string()) continue;
-        if (!joined.empty()) joined += "\r\n";
-        joined += element["ErrorMsg"].get<std::string>();
-    }
-    return joined;
-}
-
-// The cells: the manager's display texts (document type and income item by name), the findings
-// joined.
-class ErrorCells : public ComObject<grid::IPropValue> {
-public:
-    explicit ErrorCells(ComPtr<IQWT_FJM_TaxItemManager> manager) : manager_(std::move(manager)) {}
-    void GetValue(grid::RowObject row, const std::string& field, grid::GridValue& out) override {
-        try {
-            auto record = row ? queryAs<IQWT_FJM_TaxItem>(row) : ComPtr<IQWT_FJM_TaxItem>();
-            if (!record) return;
-            if (field == "ERRORMSG") {
-                out = JoinedErrors(record.get());
-                return;
-            }
-            std::string text;
-            manager_->GetTextByPropName(record.get(), field, text);
-            out = text;
-        } catch (const std::exception& e) {
-            LogError(std::string("[Tfrm_ErrorTaxItemList.OnGetText]") + e.what());
-        }
-    }
-    void SetValue(grid::RowObject, const std::string&, const grid::GridValue&) override {}
-
-private:
-    ComPtr<IQWT_FJM_TaxItemManager> manager_;
 };
 
 }  // namespace fjmerr
@@ -80,14 +38,16 @@ int ShowFJMErrorTaxItemList(const std::string& caption, const ComPtr<IQWT_FJM_Ta
         manager->GetErrorInfo(info);
         if (result != 0) return result;
         // The month's declaration record and schedules follow the deleted records.
-        if (auto category = GetFJMCategoryManager()) {
-            ComPtr<IFJMDeclareManager> declare;
-            category->GetDeclareManager(declare);
-            if (declare) declare->ResetDeclareInfo();
+        std::string month;
+        if (auto declare = GetFJMDeclareManager()) {
+            declare->ResetDeclareInfo();
+            declare->GetSDYF(month);
         }
+        if (auto relief = GetFJMJMXXManager()) relief->Init(month, "FORCEUPDATE");
+        if (auto equity = GetFJMGQZRFBManager()) equity->Clear();
         return result;
     };
-    return viewfw::ShowTaxItemErrorList(caption, fjmerr::kErrorColumns, makeCom<fjmerr::ErrorCells>(manager),
+    return viewfw::ShowTaxItemErrorList(caption, fjmerr::kErrorColumns, makeCom<TTaxItemBaseErrorValueObject>(manager),
                                         std::move(rows), clear);
 }
 

@@ -17,6 +17,8 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "nonres/views/fjmerrorlist.h"
+#include "nonres/views/nraccess.h"
+#include "nonres/views/taxeditlink.h"
 #include "viewfw/controls/propertyeditlink.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
@@ -40,14 +42,6 @@ FJMEditRunner& EditRunner() {
     static FJMEditRunner runner;
     return runner;
 }
-FJMCellEditorFactory& CellEditorFactory() {
-    static FJMCellEditorFactory factory;
-    return factory;
-}
-
-// The equity-incentive manager's totals read "本月收入总额：".
-constexpr Guid kGPQQXQSRManager = Guid::parse("{E355C807-28EF-4C49-9341-19E904453424}");
-
 kit::TPopControl* NewPop(QWidget* parent, const char* caption, int width, const char* name) {
     auto* p = new kit::TPopControl(parent);
     p->setObjectName(QString::fromUtf8(name));
@@ -60,41 +54,10 @@ kit::TPopControl* NewPop(QWidget* parent, const char* caption, int width, const 
 
 std::string EditText(const QLineEdit* e) { return trim(e->text().toStdString()); }
 
-ComPtr<IFJMDeclareManager> DeclareManager() {
-    ComPtr<IFJMDeclareManager> declare;
-    if (auto category = GetFJMCategoryManager()) category->GetDeclareManager(declare);
-    return declare;
-}
-
 ComPtr<IQWT_FJM_TaxItem> RecordOf(grid::RowObject row) {
     return row ? queryAs<IQWT_FJM_TaxItem>(row) : ComPtr<IQWT_FJM_TaxItem>();
 }
 
-
-// The grid's cells: the manager's display text of the row's property.
-class FJMRowCells : public ComObject<grid::IPropValue> {
-public:
-    explicit FJMRowCells(ComPtr<IQWT_FJM_TaxItemManager> manager) : manager_(std::move(manager)) {}
-    void GetValue(grid::RowObject row, const std::string& field, grid::GridValue& out) override {
-        try {
-            auto record = RecordOf(row);
-            if (!record || field.empty() || !manager_) return;
-            std::string text;
-            manager_->GetTextByPropName(record.get(), field, text);
-            out = text;
-        } catch (const std::exception& e) {
-            // Asked for while painting: a box per cell would flood the user; the cell stays empty.
-            LogError(std::string("[TfrmFJMListBase.OnVSTGetText]") + e.what());
-        }
-    }
-    void SetValue(grid::RowObject row, const std::string& field, const grid::GridValue& value) override {
-        auto record = RecordOf(row);
-        if (record && manager_) manager_->SetTextByPropName(record.get(), field, grid::GridValueText(value));
-    }
-
-private:
-    ComPtr<IQWT_FJM_TaxItemManager> manager_;
-};
 
 }  // namespace fjmlist
 
@@ -102,7 +65,6 @@ using namespace fjmlist;
 
 void SetFJMEditRunner(FJMEditRunner runner) { EditRunner() = std::move(runner); }
 const FJMEditRunner& GetFJMEditRunner() { return EditRunner(); }
-void SetFJMCellEditorFactory(FJMCellEditorFactory factory) { CellEditorFactory() = std::move(factory); }
 
 std::vector<ComPtr<IQWT_FJM_TaxItem>> FJMDedupByKey(IQWT_FJM_TaxItems* rows) {
     std::vector<ComPtr<IQWT_FJM_TaxItem>> kept;
@@ -131,7 +93,7 @@ TfrmFJMListBase::TfrmFJMListBase(QWidget* parent) : viewfw::Tfrm_CustomedViewer(
     setObjectName(QStringLiteral("frmFJMListBase"));
     BuildLayout();
     try {
-        if (auto declare = DeclareManager()) declare->GetSDYF(SDYF);
+        if (auto declare = GetFJMDeclareManager()) declare->GetSDYF(SDYF);
         CallerHandle = 0;
         DataChanged = false;
         pnlSearchPanel->hide();
@@ -359,7 +321,7 @@ void TfrmFJMListBase::CreateGrid() {
     grid_->Options().SetSortable(true);
     grid_->Options().SetCheckSupport(true);
     grid_->Options().SetShowSelectAll(true);
-    grid_->SetValueAccessor(makeCom<FJMRowCells>(Manager));
+    grid_->SetValueAccessor(makeCom<TQWT_FJM_TaxItemValueObject>(Manager));
     auto funcs = GetBaseFuncs();
     grid_->Events().OnCompare = [funcs](const grid::GridValue& a, const grid::GridValue& b, int& result,
                                         const std::string& prop) {
@@ -378,9 +340,10 @@ void TfrmFJMListBase::CreateGrid() {
 }
 
 std::shared_ptr<kit::IVTEditLink> TfrmFJMListBase::CreateEditor(grid::RowObject) {
-    const auto& factory = CellEditorFactory();
-    if (!factory) return {};
-    return factory(Manager, [this] { GridDblClick(); }, [this](bool isUpdate) { RefreshAfterEdit(isUpdate); });
+    return std::make_shared<TPropertyEditLink_TaxBase>(
+        Manager, [this](kit::EditNode) { GridDblClick(); }, [this](bool saved) {
+            if (saved) RefreshAfterEdit(true);
+        });
 }
 
 void TfrmFJMListBase::FormResize() {
@@ -477,7 +440,7 @@ void TfrmFJMListBase::AfterLoad(std::string& msg, bool& closeView) {
 }
 
 void TfrmFJMListBase::CheckDeclared() {
-    auto declare = DeclareManager();
+    auto declare = GetFJMDeclareManager();
     IsDeclared = declare && declare->IsDeclared();
     if (!IsDeclared) return;
     ApplyEntryStates();

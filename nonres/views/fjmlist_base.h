@@ -59,13 +59,6 @@ using FJMEditRunner = std::function<bool(const FJMEditRequest&)>;
 void SetFJMEditRunner(FJMEditRunner runner);
 const FJMEditRunner& GetFJMEditRunner();
 
-// The in-place cell editor of the list's grid (the tax-item cell editor); none: no editing in the
-// cells. onDblClick and onSaved as the list's double click and RefreshAfterEdit.
-using FJMCellEditorFactory = std::function<std::shared_ptr<kit::IVTEditLink>(
-    const ComPtr<IQWT_FJM_TaxItemManager>& manager, std::function<void()> onDblClick,
-    std::function<void(bool isUpdate)> onSaved)>;
-void SetFJMCellEditorFactory(FJMCellEditorFactory factory);
-
 // The records to keep of an import: of rows with the same key (agent, payee, month and item) the
 // last one, the kept rows in their sheet order.
 std::vector<ComPtr<IQWT_FJM_TaxItem>> FJMDedupByKey(IQWT_FJM_TaxItems* rows);

@@ -16,6 +16,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "nonres/views/fjmlist_base.h"
+#include "nonres/views/nraccess.h"
 #include "viewfw/dialogs/batcheditdlg.h"
 #include "viewfw/dialogs/batcheditrules.h"
 #include "viewfw/dialogs/columnsetdlg.h"
@@ -89,11 +90,7 @@ bool ShowFJMPromtImp(std::string& month, int& choice, IQWT_FJM_TaxItemManager* m
     std::string code;
     manager->GetSDXM(code);
     std::string current = month;
-    if (auto category = GetFJMCategoryManager()) {
-        ComPtr<IFJMDeclareManager> declare;
-        category->GetDeclareManager(declare);
-        if (declare) declare->GetSDYF(current);
-    }
+    if (auto declare = GetFJMDeclareManager()) declare->GetSDYF(current);
     options.canCopy = FJMPreviousMonthHasData(current, code);
     return viewfw::ShowPromtImp(month, choice, options);
 }
@@ -108,11 +105,7 @@ bool TfrmFJMListBase::DoImport() {
     if (choice == viewfw::imTemplate) return DoImportFromExcel();
     if (choice == viewfw::imCopyPreMonth) {
         std::string current = SDYF;
-        if (auto category = GetFJMCategoryManager()) {
-            ComPtr<IFJMDeclareManager> declare;
-            category->GetDeclareManager(declare);
-            if (declare) declare->GetSDYF(current);
-        }
+        if (auto declare = GetFJMDeclareManager()) declare->GetSDYF(current);
         return DoImportFromPreMonth(current);
     }
     return false;

@@ -6,19 +6,13 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
+#include "nonres/views/nraccess.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::nonres::views {
 
 namespace fjmlists {
-
-template <class I>
-ComPtr<IQWT_FJM_TaxItemManager> TypeManager(const char* failure, const char* tag) {
-    static IInterface* slot = nullptr;
-    auto manager = getGuardedSingleton<I>(failure, tag, slot);
-    return manager ? manager.template as<IQWT_FJM_TaxItemManager>() : ComPtr<IQWT_FJM_TaxItemManager>();
-}
 
 // The opener's part of every type: the view bound to its manager and set up.
 template <class View>
@@ -40,12 +34,9 @@ View* MakeList(const char* type, ComPtr<IQWT_FJM_TaxItemManager> manager, std::i
 
 using namespace fjmlists;
 
-#define QWT_FJM_LIST_CREATOR(NAME, VIEW, SPACED)                                                              \
-    QWidget* CreateFJMList##NAME(std::intptr_t callerHandle) {                                                \
-        return MakeList<VIEW>(#NAME,                                                                          \
-                              TypeManager<IQWT_FJM_TaxItemManager##NAME>("创建" #NAME "管理接口失败！", \
-                                                                         "[GetFJMTaxItemManager" #NAME "]"), \
-                              callerHandle, SPACED);                                                          \
+#define QWT_FJM_LIST_CREATOR(NAME, VIEW, SPACED)                                                 \
+    QWidget* CreateFJMList##NAME(std::intptr_t callerHandle) {                                   \
+        return MakeList<VIEW>(#NAME, GetFJMTaxItemManager(FJMItemKind::NAME), callerHandle, SPACED); \
     }
 QWT_FJM_LIST_CREATOR(WJRZCGZXJ, TfrmFJMListWJRZCGZXJ, false)
 QWT_FJM_LIST_CREATOR(WJRYSYJJ, TfrmFJMListBase, false)

@@ -7,18 +7,28 @@
 #include <fstream>
 
 #include "kernel/getters.h"
+#include "kernel/intf/declareinfo.h"
+#include "kernel/intf/nonresdeclare.h"
 #include "kernel/intf/nonresitems.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/servicefactory.h"
+#include <dlfcn.h>
+
+#include "kernel/tests/support/test_host.h"
+#include "platform/tollhouse/tollhouse.h"
+#include "platform/hostsvc/excel/register.h"
 #include "kernel/rtl/format.h"
 #include "nonres/views/fjmerrorlist.h"
 #include "nonres/views/fjmlists.h"
+#include "nonres/views/nraccess.h"
 #include "nonres/views/sredetails.h"
 #include "nonres/views/viewentry.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/importconfig.h"
+#include "viewfw/dialogs/importexcelrole.h"
+#include "viewfw/dialogs/importresultview.h"
 #include "viewfw/dialogs/taxitemerrors.h"
 #include "viewfw/grid/vstframe.h"
 #include "viewfw/grid/vsttree.h"
@@ -41,6 +51,16 @@ protected:
         if (HasFatalFailure()) return;
         static const bool loaded = GetServiceFactory()->LoadModule(WtEnv::get().programFolder() + "nonrescore.so");
         ASSERT_TRUE(loaded) << "nonrescore.so";
+        // The import's column match asks the factory for a spreadsheet service of its own, as the
+        // host's class list hands out.
+        static const bool excelClass = [] {
+            void* lib = dlopen((qwt::test::appDir() + "/Common/tollhouse.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+            auto offer = lib ? reinterpret_cast<RegisterHostServiceClassProc>(
+                                   dlsym(lib, tollhouse::RegisterHostServiceClassName))
+                             : nullptr;
+            return offer && offer(IExcelService::IID.toString().c_str(), ExcelServiceClass());
+        }();
+        ASSERT_TRUE(excelClass) << "the spreadsheet class";
         ComPtr<IDBCommand> cmd;
         WtEnv::get().db()->NewCommand(0, cmd);
         for (const char* sql : {"DELETE FROM QWT_FJM_LDSDB", "DELETE FROM QWT_FJM_FLDSDB", "DELETE FROM QWT_FJM_SBCB",
@@ -78,11 +98,7 @@ protected:
         return payee;
     }
 
-    ComPtr<IQWT_FJM_TaxItemManager> labour() {
-        static IInterface* slot = nullptr;
-        auto m = getGuardedSingleton<IQWT_FJM_TaxItemManagerLWBC>("LWBC", "[test]", slot);
-        return m ? m.as<IQWT_FJM_TaxItemManager>() : ComPtr<IQWT_FJM_TaxItemManager>();
-    }
+    ComPtr<IQWT_FJM_TaxItemManager> labour() { return GetFJMTaxItemManager(FJMItemKind::LWBC); }
 
     // A labour record of the month for the payee, saved through the manager.
     void AddLabour(IQWT_FJM_TaxItemManager* manager, INsrItem* payee, const char* sre) {
@@ -232,6 +248,41 @@ TEST_F(FJMList, ExportWritesTheChosenWorkbook) {
     std::filesystem::remove(file.string() + "x");
 }
 
+TEST_F(FJMList, AnExportedMonthImportsBackThroughTheMappingAndTheResultView) {
+    auto manager = labour();
+    ASSERT_EQ(manager->Init(), 0);
+    auto payee = AddForeigner("HENRY");
+    ASSERT_TRUE(payee);
+    AddLabour(manager.get(), payee.get(), "500.00");
+    auto* view = open("09-02-05-00");
+    ASSERT_TRUE(view);
+    const auto file =
+        std::filesystem::temp_directory_path() / ("qwt_fjm_roundtrip_" + std::to_string(::getpid()) + ".xlsx");
+    std::filesystem::remove(file);
+    ui().answerFile(file.string());
+    view->DoExport(Entry("M_ExportAll"));
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    ui().answer(true);
+    view->DoMonthDelete();
+    ASSERT_TRUE(view->Grid()->DataList().empty());
+    EXPECT_EQ(Text(view->lblSRZE), "0.00");
+
+    // The mapping dialog (when the sheet is not the template itself) goes on with its match.
+    QTimer::singleShot(0, qApp, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<viewfw::TfrmImportExcelRole*>(w); d && d->isVisible()) d->btnNextClick();
+    });
+    ui().answerFile(file.string());
+    view->pc_ImportPopSelect(Entry("M_ImportFile"));
+    auto* result = view->ImportResultWindow();
+    ASSERT_TRUE(result) << (ui().messages().empty() ? std::string() : ui().messages().back());
+    result->btnSaveDataClick();
+    EXPECT_EQ(view->Grid()->DataList().size(), 1u);
+    EXPECT_EQ(Text(view->lblSRZE), "500.00");
+    std::filesystem::remove(file);
+}
+
 TEST_F(FJMList, ImportOfTheWagesOffersCopyOnlyWithLastMonthsRecords) {
     auto* view = open("09-02-01-00");
     ASSERT_TRUE(view);
@@ -343,10 +394,8 @@ TEST_F(FJMList, ClosingBeforeTheFirstLoadStopsTheTimer) {
 }
 
 TEST_F(FJMList, TheDetailEditorRecomputesSavesAndCancels) {
-    static IInterface* slot = nullptr;
-    auto wages = getGuardedSingleton<IQWT_FJM_TaxItemManagerWJRZCGZXJ>("WJRZCGZXJ", "[test]", slot);
-    ASSERT_TRUE(wages);
-    ComPtr<IQWT_FJM_TaxItemManager> manager(wages.as<IQWT_FJM_TaxItemManager>());
+    auto manager = GetFJMTaxItemManager(FJMItemKind::WJRZCGZXJ);
+    ASSERT_TRUE(manager);
     ASSERT_EQ(manager->Init(), 0);
     ComPtr<IQWT_FJM_TaxItem> record;
     ASSERT_EQ(manager->NewTaxItem(record, ""), 0);
@@ -375,9 +424,100 @@ TEST_F(FJMList, TheDetailEditorRecomputesSavesAndCancels) {
         d.btnSaveClick();
         if (d.isVisible()) d.btnCancelClick();
     });
-    const int saved = ShowFJMSREDetailsEdit(manager.get(), record.get());
+    EXPECT_EQ(ShowFJMSREDetailsEdit(manager.get(), record.get()), 1) << ui().messages().back();
     EXPECT_GT(income, 0);
-    if (saved == 1) EXPECT_EQ(wage->GetJNZF(), Currency::parse("20000").value());
+    EXPECT_EQ(wage->GetJNZF(), Currency::parse("20000").value());
+    EXPECT_EQ(ui().messages().back(), "修改成功！");
+}
+
+TEST_F(FJMList, EachTypesListKeepsItsOwnDifferences) {
+    struct Case {
+        const char* code;
+        const char* totalsLabel;
+        bool spacedCaption;
+    };
+    const Case cases[] = {
+        {"09-02-04-00", "本月收入总额：", false},
+        {"09-02-05-00", "收入总额：", true},
+        {"09-02-10-00", "收入总额：", true},
+        {"09-02-13-00", "收入总额：", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto* view = open(c.code);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(Text(view->lbl20), c.totalsLabel);
+        EXPECT_EQ(Text(view->lblBBInfo), view->Caption() + (c.spacedCaption ? "  " : ""));
+        EXPECT_FALSE(view->ItemCode.empty());
+        if (std::string(c.code) == "09-02-10-00") {
+            // The property transfer's cost and fee columns are the dialog's alone.
+            for (int i = 0; i < view->Grid()->Columns().Count(); ++i) {
+                const auto* column = view->Grid()->Columns()[i];
+                if (column->PropName == "CCYZ" || column->PropName == "YXKCSF" || column->PropName == "TZDK")
+                    EXPECT_TRUE(column->Configured) << column->PropName;
+            }
+        }
+        view->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(FJMList, ADeclaredMonthOnlyShowsItsRecords) {
+    auto manager = labour();
+    ASSERT_EQ(manager->Init(), 0);
+    auto payee = AddForeigner("IVY");
+    ASSERT_TRUE(payee);
+    AddLabour(manager.get(), payee.get(), "700.00");
+    ComPtr<IFJMDeclareManager> declare;
+    GetFJMCategoryManager()->GetDeclareManager(declare);
+    ComPtr<IQWT_DeclareInfo> info;
+    declare->GetDeclareInfo(info);
+    ASSERT_TRUE(info);
+    info->SetSBBZ(2);
+    ASSERT_TRUE(declare->IsDeclared());
+    std::vector<std::int32_t> modes;
+    SetFJMEditRunner([&modes](const FJMEditRequest& r) {
+        modes.push_back(r.mode);
+        return false;
+    });
+    auto* view = open("09-02-05-00");
+    ASSERT_TRUE(view);
+    bool told = false;
+    for (const auto& m : ui().messages()) told |= m.find("数据已经申报，不能修改明细数据！") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(view->btn_Add->isEnabled());
+    EXPECT_FALSE(view->pc_Import->isEnabled());
+    for (const char* key : {"M_Del", "M_EditCol", "M_MonthDelete", "M_ImportFile"})
+        EXPECT_FALSE(view->MenuEntry(key)->rec.Enabled) << key;
+    EXPECT_TRUE(view->MenuEntry("M_ExportAll")->rec.Enabled);
+    auto* tree = view->Grid()->MainTree();
+    tree->SetSelected(tree->Model()->TopNode(0), true);
+    view->GridDblClick();
+    EXPECT_EQ(modes, std::vector<std::int32_t>{2}) << "a declared month's record opens to be viewed";
+    info->SetSBBZ(0);
+}
+
+TEST_F(FJMList, AnEmptyWageMonthOffersTheWizardOnlyWithNormalPayees) {
+    const std::string question = "还没有生成过";
+    auto asked = [this, &question] {
+        for (const auto& m : ui().messages())
+            if (m.find(question) != std::string::npos) return true;
+        return false;
+    };
+    auto* quiet = open("09-02-01-00", "");
+    ASSERT_TRUE(quiet);
+    EXPECT_FALSE(asked()) << "no payees, no question";
+    EXPECT_EQ(quiet->CallerHandle, 0) << "no Handle: nobody to tell";
+    quiet->close();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(AddForeigner("JACK", 10));
+    ui().clear();
+    ui().answer(false);
+    auto* view = open("09-02-01-00", "Handle=abc");
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(view->CallerHandle, 0);
 }
 
 }  // namespace fjmlisttests
