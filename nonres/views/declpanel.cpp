@@ -36,6 +36,7 @@
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/declarehead.h"
 #include "viewfw/dialogs/feedbackwaitdlg.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
@@ -103,22 +104,6 @@ std::string MonthText(const std::string& month) {
     return out;
 }
 
-void SetColor(QLabel* label, const QColor& color) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
-QLabel* Link(const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    QFont f = label->font();
-    f.setUnderline(true);
-    label->setFont(f);
-    SetColor(label, QColor(0x42, 0x85, 0xF4));
-    label->setCursor(Qt::PointingHandCursor);
-    return label;
-}
-
 // The progress window of a refresh, closed however the refresh ends.
 struct ProgressScope {
     ComPtr<IProgressView> view;
@@ -165,68 +150,14 @@ void TFrmFJMMgr::BuildSentPanel() {
     pnl3->setContentsMargins(20, 12, 20, 10);
     pnl3->setSpacing(0);
 
-    pnlHead = new QWidget(pnlSent);
-    pnlHead->setFixedHeight(95);
-    auto* head = new QVBoxLayout(pnlHead);
-    head->setContentsMargins(0, 0, 0, 0);
-    auto* unit = new QWidget(pnlHead);
-    auto* unitRow = new QHBoxLayout(unit);
-    auto* marker = new QLabel(unit);
-    marker->setFixedSize(4, 16);
-    marker->setStyleSheet("background: rgb(66,133,244);");
-    lbl_NY = new QLabel(unit);
-    lbl_NY->setObjectName("lbl_NY");
-    auto* lblBBInfo = new QLabel(QStringLiteral("申报表报送"), unit);
-    QFont bold = lbl_NY->font();
-    bold.setBold(true);
-    bold.setPixelSize(16);
-    lbl_NY->setFont(bold);
-    lblBBInfo->setFont(bold);
-    unitRow->addWidget(marker);
-    unitRow->addWidget(lbl_NY);
-    unitRow->addWidget(lblBBInfo);
-    unitRow->addStretch();
-    head->addWidget(unit);
-
-    auto* operater = new QWidget(pnlHead);
-    operater->setFixedHeight(46);
-    auto* opRow = new QHBoxLayout(operater);
-    opRow->setContentsMargins(0, 0, 0, 0);
-    auto* status1 = new QWidget(operater);
-    status1->setFixedWidth(96);
-    auto* s1 = new QVBoxLayout(status1);
-    s1->setContentsMargins(0, 2, 0, 2);
-    s1->setSpacing(2);
-    s1->addWidget(new QLabel(QStringLiteral("申报类型"), status1));
-    lblSBLX = new QLabel(status1);
-    lblSBLX->setObjectName("lblSBLX");
-    s1->addWidget(lblSBLX);
-    opRow->addWidget(status1);
-    pnlStatus2 = new QWidget(operater);
-    auto* s2 = new QVBoxLayout(pnlStatus2);
-    s2->setContentsMargins(0, 2, 0, 2);
-    s2->setSpacing(2);
-    s2->addWidget(new QLabel(QStringLiteral("申报状态"), pnlStatus2));
-    auto* statusRow = new QHBoxLayout();
-    lblStatus = new QLabel(pnlStatus2);
-    lblStatus->setObjectName("lblStatus");
-    lblUpdate = dpd::Link("(更新)", pnlStatus2);
-    lblUpdate->setObjectName("lblUpdate");
-    lblUpdate->hide();
-    lblUpdate->installEventFilter(this);
-    statusRow->addWidget(lblStatus);
-    statusRow->addSpacing(4);
-    statusRow->addWidget(lblUpdate);
-    statusRow->addStretch();
-    s2->addLayout(statusRow);
-    pnlStatus2->setMinimumWidth(220);
-    opRow->addWidget(pnlStatus2);
-    opRow->addStretch();
-    pnlOperaterRight = new QWidget(operater);
-    pnlOperaterRight->setObjectName("pnlOperaterRight");
-    pnlOperaterRight->setFixedWidth(569);
-    opRow->addWidget(pnlOperaterRight);
-    head->addWidget(operater);
+    const auto head = viewfw::BuildDeclareHead(pnlSent, 95, 569, this);
+    pnlHead = head.panel;
+    lbl_NY = head.lbl_NY;
+    lblSBLX = head.lblSBLX;
+    lblStatus = head.lblStatus;
+    lblUpdate = head.lblUpdate;
+    pnlStatus2 = head.pnlStatus2;
+    pnlOperaterRight = head.pnlOperaterRight;
     pnl3->addWidget(pnlHead);
 
     auto* split = new QSplitter(Qt::Vertical, pnlSent);
@@ -283,20 +214,10 @@ void TFrmFJMMgr::BuildSentPanel() {
     EntryGrid->OnClick = [this] { EntryGridClick(); };
     split->addWidget(EntryGrid);
 
-    pnlBottom = new QWidget(split);
-    pnlBottom->setObjectName("pnlBottom");
-    auto* bottom = new QVBoxLayout(pnlBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    mmoInfo = new QPlainTextEdit(pnlBottom);
-    mmoInfo->setObjectName("mmoInfo");
-    mmoInfo->setReadOnly(true);
-    mmoInfo->setStyleSheet("QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(244,246,249); }");
-    mmoInfo->installEventFilter(this);
-    bottom->addWidget(mmoInfo);
-    pnlStreamInfo = dpd::Link("导出结果", pnlBottom);
-    pnlStreamInfo->setObjectName("pnlStreamInfo");
-    pnlStreamInfo->installEventFilter(this);
-    pnlStreamInfo->raise();
+    const auto memo = viewfw::BuildDeclareMemo(split, this);
+    pnlBottom = memo.panel;
+    mmoInfo = memo.mmoInfo;
+    pnlStreamInfo = memo.pnlStreamInfo;
     split->addWidget(pnlBottom);
     split->setStretchFactor(0, 1);
     pnl3->addWidget(split, 1);
@@ -383,10 +304,10 @@ void TFrmFJMMgr::RefreshDeclareState() {
     auto info = DeclareInfo();
     const std::string kind = info && info->GetSBLX() != 0 ? "更正申报" : "正常申报";
     lblSBLX->setText(dpd::q(kind));
-    dpd::SetColor(lblSBLX, GetDeclareKindColor(kind));
+    viewfw::SetLabelColor(lblSBLX, GetDeclareKindColor(kind));
     const std::string state = dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetStatusText);
     lblStatus->setText(dpd::q(state));
-    dpd::SetColor(lblStatus, GetDeclareStateColor(state));
+    viewfw::SetLabelColor(lblStatus, GetDeclareStateColor(state));
     lblUpdate->setVisible(info && info->GetSYBZ() == 1 &&
                           (state.find("待缴款") != std::string::npos || state.find("状态不明") != std::string::npos));
     if (state != LastStateText) {

@@ -16,6 +16,7 @@
 #include "kernel/intf/nonresdeclare.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "nonres/views/nraccess.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
@@ -125,13 +126,9 @@ Tfrm_GQZRFBEditor::Tfrm_GQZRFBEditor(std::intptr_t preHandle, int index, QWidget
     setObjectName(QStringLiteral("Tfrm_GQZRFBEditor"));
     setWindowTitle(QStringLiteral("个人股东股权转让信息表"));
     resize(1200, 720);
-    manager_ = viewfw::nonres::GetFJMGQZRFBManager();
+    manager_ = GetFJMGQZRFBManager();
     if (!manager_) throw std::runtime_error("创建股权转让附表管理接口失败！");
-    if (auto category = GetFJMCategoryManager()) {
-        ComPtr<IFJMDeclareManager> declare;
-        category->GetDeclareManager(declare);
-        if (declare) declared_ = declare->IsDeclared();
-    }
+    if (auto declare = GetFJMDeclareManager()) declared_ = declare->IsDeclared();
     if (auto agent = GetGlobalKjywrInfo()) {
         agent->GetKJYWRBM(agentCode_);
         agent->GetKJYWRMC(agentName_);
@@ -252,6 +249,7 @@ Tfrm_GQZRFBEditor::Tfrm_GQZRFBEditor(std::intptr_t preHandle, int index, QWidget
 }
 
 Tfrm_GQZRFBEditor::~Tfrm_GQZRFBEditor() {
+    delete VSTTransferor;  // it reads the working copy while it goes
     if (preHandle_ != 0) win::PostWinMessage(preHandle_, win::msg::RefreshSchedules, 0, 0);
 }
 
@@ -579,7 +577,7 @@ std::intptr_t ShowGQZRFBEditor(const std::string& params) {
             LogError(Format("ShowGQZRFBEditor 参数【%s】异常", params));
             return -1;
         }
-        auto manager = viewfw::nonres::GetFJMGQZRFBManager();
+        auto manager = GetFJMGQZRFBManager();
         ComPtr<IGQZR_Items> all;
         if (manager) manager->GetItems(all);
         const int index = all ? all->IndexOfWYID(wyid) : -1;

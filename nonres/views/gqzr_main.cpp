@@ -16,6 +16,7 @@
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "nonres/views/nraccess.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "nonres/views/schedviews.h"
@@ -72,14 +73,10 @@ Tfrm_GQZRFBMain::Tfrm_GQZRFBMain(QWidget* parent) : viewfw::Tfrm_CustomedViewer(
     setObjectName(QStringLiteral("Tfrm_GQZRFBMain"));
     setWindowTitle(QStringLiteral("个人股东股权转让信息表"));
     resize(1200, 700);
-    manager_ = viewfw::nonres::GetFJMGQZRFBManager();
+    manager_ = GetFJMGQZRFBManager();
     if (!manager_) throw std::runtime_error("创建股权转让附表管理接口失败！");
     manager_->NewItems(shown_);
-    if (auto category = GetFJMCategoryManager()) {
-        ComPtr<IFJMDeclareManager> declare;
-        category->GetDeclareManager(declare);
-        if (declare) declare->GetSDYF(sdyf_);
-    }
+    if (auto declare = GetFJMDeclareManager()) declare->GetSDYF(sdyf_);
     ComPtr<IGQZR_Items> all;
     manager_->GetItems(all);
     if (!all || all->GetCount() == 0) {
@@ -165,6 +162,10 @@ Tfrm_GQZRFBMain::Tfrm_GQZRFBMain(QWidget* parent) : viewfw::Tfrm_CustomedViewer(
     connect(btnExport, &kit::TQWTSpeedButton::clicked, this, &Tfrm_GQZRFBMain::btnExportClick);
     connect(btn1, &kit::TQWTSpeedButton::clicked, this, &Tfrm_GQZRFBMain::btn1Click);
     connect(btn6, &kit::TQWTSpeedButton::clicked, this, &Tfrm_GQZRFBMain::btn6Click);
+}
+
+Tfrm_GQZRFBMain::~Tfrm_GQZRFBMain() {
+    delete VST;  // it reads the shown list while it goes
 }
 
 void Tfrm_GQZRFBMain::showEvent(QShowEvent* e) {

@@ -27,6 +27,7 @@ class Tfrm_GQZRFBMain : public viewfw::Tfrm_CustomedViewer {
     Q_OBJECT
 public:
     explicit Tfrm_GQZRFBMain(QWidget* parent = nullptr);
+    ~Tfrm_GQZRFBMain() override;
 
     void FillGrid(bool sort);
     void btn1Click();  // "查询"

@@ -18,6 +18,7 @@
 #include "kernel/intf/nonresdeclare.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "nonres/views/nraccess.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
@@ -74,15 +75,11 @@ TfrmFJMJMSXEdit::TfrmFJMJMSXEdit(int mode, IQWT_FJM_JMSummarys* list, int index,
     : viewfw::Tfrm_CustomedDlg(parent), mode_(mode), list_(list), callback_(std::move(callback)), index_(index) {
     setObjectName(QStringLiteral("TfrmFJMJMSXEdit"));
     ModuleCode = "FJMJMSXEdit";
-    manager_ = viewfw::nonres::GetFJMJMXXManager();
+    manager_ = GetFJMJMXXManager();
     if (!manager_ || !list_) throw std::runtime_error("创建减免事项附表管理接口失败！");
     dict_ = viewfw::nonres::GetJMXXYHCodeDict();
     manager_->NewJMSummary(copy_);
-    if (auto category = GetFJMCategoryManager()) {
-        ComPtr<IFJMDeclareManager> declare;
-        category->GetDeclareManager(declare);
-        if (declare) declared_ = declare->IsDeclared();
-    }
+    if (auto declare = GetFJMDeclareManager()) declared_ = declare->IsDeclared();
     const QString title = declared_ ? QStringLiteral("减免事项附表查看") : QStringLiteral("减免事项附表填写");
     setWindowTitle(title);
     lblSysTitle->setText(title);
@@ -166,6 +163,10 @@ TfrmFJMJMSXEdit::TfrmFJMJMSXEdit(int mode, IQWT_FJM_JMSummarys* list, int index,
     connect(btnSave, &kit::TQWTSpeedButton::clicked, this, [this] { SaveClick(); });
     connect(btnBack, &kit::TQWTSpeedButton::clicked, this, [this] { close(); });
     ShowSummary();
+}
+
+TfrmFJMJMSXEdit::~TfrmFJMJMSXEdit() {
+    delete VSTEdit;  // it reads the working copy while it goes
 }
 
 int TfrmFJMJMSXEdit::LineCount() const {
@@ -406,8 +407,8 @@ bool TfrmFJMJMSXEdit::AskSave() {
     if (!declared_) VSTEdit->EndEdit();
     if (!Differs()) return true;
     const int answer = GetUIService()->MessageDlg("提示消息", "您的数据尚未保存,是否保存？", "保存;不保存;取消");
-    if (answer == 0) return DoSave();
-    if (answer == 1) {
+    if (answer == 1) return DoSave();
+    if (answer == 2) {
         modified_ = false;
         return true;
     }

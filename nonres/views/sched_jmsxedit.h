@@ -23,6 +23,7 @@ class TfrmFJMJMSXEdit : public viewfw::Tfrm_CustomedDlg {
 public:
     TfrmFJMJMSXEdit(int mode, IQWT_FJM_JMSummarys* list, int index, std::function<void()> callback,
                     QWidget* parent = nullptr);
+    ~TfrmFJMJMSXEdit() override;
 
     void ShowSummary();
     void AddLine(bool markModified = true);

@@ -12,6 +12,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "nonres/views/nraccess.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "nonres/views/sched_jmsxedit.h"
@@ -24,6 +25,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/exportfbinfo.h"
+#include "viewfw/dialogs/pagedlist.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/variants/nonresaccess.h"
 #include "viewfw/viewroutines.h"
@@ -85,15 +87,11 @@ TfrmFJMJMSXMgr::TfrmFJMJMSXMgr(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
     setObjectName(QStringLiteral("TfrmFJMJMSXMgr"));
     setWindowTitle(QStringLiteral("减免事项附表"));
     resize(1100, 700);
-    manager_ = viewfw::nonres::GetFJMJMXXManager();
+    manager_ = GetFJMJMXXManager();
     if (!manager_) throw std::runtime_error("创建减免事项附表管理接口失败！");
-    if (auto category = GetFJMCategoryManager()) {
-        ComPtr<IFJMDeclareManager> declare;
-        category->GetDeclareManager(declare);
-        if (declare) {
-            declare->GetSDYF(sdyf_);
-            declared_ = declare->IsDeclared();
-        }
+    if (auto declare = GetFJMDeclareManager()) {
+        declare->GetSDYF(sdyf_);
+        declared_ = declare->IsDeclared();
     }
     manager_->NewJMQueryCondition(query_);
     manager_->NewJMSummarys(summaries_);
@@ -256,6 +254,9 @@ TfrmFJMJMSXMgr::TfrmFJMJMSXMgr(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
 }
 
 TfrmFJMJMSXMgr::~TfrmFJMJMSXMgr() {
+    // The grids read the lists held here while they go: they go first.
+    delete VSTJMSX;
+    delete VSTSSXD;
     if (CallerHandle != 0) win::PostWinMessage(CallerHandle, win::msg::RefreshSchedules, 0, 0);
 }
 
@@ -624,7 +625,7 @@ void TfrmFJMJMSXMgr::DoExportSchedule() {
             ui->ShowInfo(Format("您在[%s]没有可导出的事项。", month), 0);
             return;
         }
-        ComPtr<IExportInfo> info = viewfw::NewExportInfo();
+        ComPtr<IExportInfo> info = viewfw::paged::NewFactoryObject<IExportInfo>();
         if (!info) return;
         std::string agent;
         if (auto kjywr = GetGlobalKjywrInfo()) kjywr->GetKJYWRMC(agent);
@@ -643,15 +644,9 @@ void TfrmFJMJMSXMgr::DoExportSchedule() {
 }
 
 QWidget* CreateFJMJMSXMgr(std::intptr_t callerHandle) {
-    TraceScope trace("CreateFJMJMSXMgr");
-    try {
-        auto* view = new TfrmFJMJMSXMgr(nullptr);
-        view->CallerHandle = callerHandle;
-        return view;
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure(viewfw::kOpenAction, "[CreateFJMJMSXMgr]", e);
-        return nullptr;
-    }
+    auto* view = new TfrmFJMJMSXMgr(nullptr);
+    view->CallerHandle = callerHandle;
+    return view;
 }
 
 }  // namespace qwt::nonres::views

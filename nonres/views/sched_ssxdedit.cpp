@@ -17,6 +17,7 @@
 #include "kernel/intf/nonresdeclare.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "nonres/views/nraccess.h"
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
@@ -93,7 +94,7 @@ TfrmFJMSSXDMXEdit::TfrmFJMSSXDMXEdit(IQWT_FJM_SSXDItem* item, std::function<void
     setWindowTitle(QStringLiteral("税收协定附表填写"));
     lblSysTitle->setText(QStringLiteral("税收协定附表填写"));
     resize(900, 640);
-    manager_ = viewfw::nonres::GetFJMJMXXManager();
+    manager_ = GetFJMJMXXManager();
     if (!manager_ || !item_) throw std::runtime_error("创建减免事项附表管理接口失败！");
     manager_->NewSSXDItem(copy_);
     copy_->CopyFrom(item_.get());
@@ -102,11 +103,7 @@ TfrmFJMSSXDMXEdit::TfrmFJMSSXDMXEdit(IQWT_FJM_SSXDItem* item, std::function<void
     ComPtr<INsrItem> payee;
     item_->GetNsrItem(payee);
     if (payee) payee->Clone(payeeSnapshot_);
-    if (auto category = GetFJMCategoryManager()) {
-        ComPtr<IFJMDeclareManager> declare;
-        category->GetDeclareManager(declare);
-        if (declare) declared_ = declare->IsDeclared();
-    }
+    if (auto declare = GetFJMDeclareManager()) declared_ = declare->IsDeclared();
 
     QWidget* area = ClientArea();
     auto* grid = new QGridLayout(area);

@@ -61,9 +61,10 @@ const std::array<ViewRow, 17> kViewTable{{
     {"09-02-15-00", "ShowGQZRFB", "ShowGQZRFB", "[ShowGQZRFB]", HandOver::Nothing, CreateGQZRFBMain, nullptr},
     {"09-02-16-00", "ShowGQZRFBEditor", "ShowGQZRFBEditor", "[ShowGQZRFBEditor]:", HandOver::Params, nullptr,
      ShowGQZRFBEditor},
-    {"09-02-17-00", "ShowQNJList", "ShowQNJList", "[ShowQNJList]:", HandOver::CallerHandle, nullptr, nullptr},
+    {"09-02-17-00", "ShowQNJList", "ShowQNJList", "[ShowQNJList]:", HandOver::CallerHandle, CreateFJMListQNJ,
+     nullptr},
     {"09-02-18-00", "ShowSSDYXSYYLJList", "ShowSSDYXSYYLJList", "[ShowSSDYXSYYLJList]:", HandOver::CallerHandle,
-     nullptr, nullptr},
+     CreateFJMListSSDYXSYYLJ, nullptr},
 }};
 
 std::intptr_t Open(const ViewRow& row, const std::string& params) {

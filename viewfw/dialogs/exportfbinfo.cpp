@@ -10,11 +10,11 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
-#include "kernel/rendezvous.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dlgbutton.h"
+#include "viewfw/dialogs/pagedlist.h"
 #include "viewfw/schedlist.h"
 #include "viewfw/failurereport.h"
 
@@ -28,13 +28,6 @@ QLabel* explanation(QWidget* parent, const char* text) {
 }
 }  // namespace sched_exportopt_detail
 
-ComPtr<IExportInfo> NewExportInfo() {
-    auto factory = GetServiceFactory();
-    ComPtr<IInterface> inst;
-    if (!factory || !factory->CreateService(serviceIidOf<IExportInfo>().toString(), IExportInfo::IID, inst) || !inst)
-        return {};
-    return inst.as<IExportInfo>();
-}
 
 Tfrm_ExportFBInfo::Tfrm_ExportFBInfo(std::string saveTitle, std::string filter, IExportInfo* info, QWidget* parent)
     : Tfrm_CustomedDlg(parent), saveTitle_(std::move(saveTitle)), filter_(std::move(filter)), info_(info) {
@@ -95,7 +88,7 @@ void Tfrm_ExportFBInfo::btnOkClick() {
 int ShowExportFBOption(const std::string& title, ComPtr<IExportInfo>& info, const std::string& filter) {
     TraceScope trace("ShowExportFBOption");
     try {
-        ComPtr<IExportInfo> filled = info ? info : NewExportInfo();
+        ComPtr<IExportInfo> filled = info ? info : paged::NewFactoryObject<IExportInfo>();
         if (!filled) return -1;
         Tfrm_ExportFBInfo dialog(title, filter, filled.get());
         if (dialog.ShowModal() != 1) return -1;

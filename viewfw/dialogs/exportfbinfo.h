@@ -33,8 +33,6 @@ private:
     ComPtr<IExportInfo> info_;
 };
 
-// A new export-information object of the service factory; none when it cannot make one.
-ComPtr<IExportInfo> NewExportInfo();
 // Shows the options; 0 with info filled (a new one when none was given) when confirmed, else -1
 // and info as it was.
 int ShowExportFBOption(const std::string& title, ComPtr<IExportInfo>& info, const std::string& filter);

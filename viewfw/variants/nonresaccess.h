@@ -5,8 +5,6 @@
 // names the rest, so that no getter exists twice.
 #include "kernel/getters.h"
 #include "kernel/intf/operator.h"
-#include "kernel/intf/nonressched.h"
-#include "kernel/rendezvous.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::viewfw::nonres {
@@ -45,23 +43,5 @@ ComPtr<T> GetSBFSCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetSBFSCod
 // The plain address of an interface reference, its count untouched: grids keep such addresses
 // of objects an item list owns, so the list must outlive the grid's rows.
 inline void* InterfaceToPointer(IInterface* intf) { return static_cast<void*>(intf); }
-
-// ---- the schedule views' managers (helper block: schedules) ----
-// The factory's one instance of a schedule manager, made on first use; none when the library that
-// holds it is not installed. No slot is kept: a view library may go before the factory does.
-template <class I>
-ComPtr<I> ScheduleManagerOf() {
-    auto factory = GetServiceFactory();
-    if (!factory) return {};
-    ComPtr<IInterface> inst;
-    factory->GetService(I::IID, inst);
-    if (!inst) {
-        if (!factory->CreateService(serviceIidOf<I>().toString(), I::IID, inst) || !inst) return {};
-        factory->RegisterService(I::IID, inst.get());
-    }
-    return inst.template as<I>();
-}
-inline ComPtr<IQWT_FJM_JMXXManager> GetFJMJMXXManager() { return ScheduleManagerOf<IQWT_FJM_JMXXManager>(); }
-inline ComPtr<IFJM_GQZRFB_Manager> GetFJMGQZRFBManager() { return ScheduleManagerOf<IFJM_GQZRFB_Manager>(); }
 
 }  // namespace qwt::viewfw::nonres
