@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <exception>
 
 #include "kernel/getters.h"
@@ -12,6 +13,7 @@
 #include "kernel/log.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
+#include "viewfw/schedlist.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::nonres::views {
@@ -79,7 +81,7 @@ void TfrmFJMEditSSDYXSYYLJ::edtEdtSREExit() {
 void TfrmFJMEditSSDYXSYYLJ::edtEdtMSSDExit() {
     if (!record_) return;
     const QSignalBlocker block(edtEdtMSSD);
-    edtEdtMSSD->setText(QString::fromStdString(PropText("MSSD")));
+    edtEdtMSSD->setText(QString::fromStdString(viewfw::sched::AmountText(record_->GetMSSD())));
 }
 
 void TfrmFJMEditSSDYXSYYLJ::AfterFormShow() {
@@ -93,9 +95,10 @@ void TfrmFJMEditSSDYXSYYLJ::AfterFormShow() {
 }
 
 bool TfrmFJMEditSSDYXSYYLJ::eventFilter(QObject* watched, QEvent* e) {
+    // Queued: the field's own leaving (its formatting and change), which this event precedes, runs first.
     if (e->type() == QEvent::FocusOut) {
-        if (watched == edtEdtSRE) edtEdtSREExit();
-        else if (watched == edtEdtMSSD) edtEdtMSSDExit();
+        if (watched == edtEdtSRE) QTimer::singleShot(0, this, [this] { edtEdtSREExit(); });
+        else if (watched == edtEdtMSSD) QTimer::singleShot(0, this, [this] { edtEdtMSSDExit(); });
     }
     return TfrmFJMEditBase::eventFilter(watched, e);
 }

@@ -1,6 +1,7 @@
 // The one-off bonus and pension edit dialogs through their widgets: the pension's exempt quarter
 // proposed when the income is left, the bonus's wage difference shown read-only.
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 
 #include "nonres/views/editdialogs.h"
@@ -10,7 +11,14 @@
 namespace qwt::nonres::views::test {
 namespace editdlg_bonus_cases {
 
-class NrBonusPensionTest : public NrEditTest {};
+class NrBonusPensionTest : public NrEditTest {
+protected:
+    // The focus leaving a field, as a click elsewhere does (the offscreen window holds no focus).
+    static void leave(QWidget* field) {
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(field, &out);
+    }
+};
 
 TEST_F(NrBonusPensionTest, LeavingThePensionIncomeProposesAQuarterExempt) {
     QWT_REQUIRE_VIEWSENV();
@@ -25,14 +33,13 @@ TEST_F(NrBonusPensionTest, LeavingThePensionIncomeProposesAQuarterExempt) {
         EXPECT_FALSE(d.edtEdtSSKCS->isVisibleTo(&d));
         Pick(d.edtXM, QStringLiteral("养老甲"));
         Type(d.edtEdtSRE, "1000.00");
-        QApplication::setActiveWindow(&d);
-        d.edtEdtBZ->setFocus();  // leaves the income
-        QApplication::processEvents();
+        leave(d.edtEdtSRE);
+        WaitFor([&d] { return d.edtEdtMSSD->text() == QStringLiteral("250.00"); }, 500);
         EXPECT_EQ(d.edtEdtMSSD->text(), QStringLiteral("250.00"));
         // Typing a smaller exempt income and leaving shows what the record keeps.
         Type(d.edtEdtMSSD, "100");
-        d.edtEdtBZ->setFocus();
-        QApplication::processEvents();
+        leave(d.edtEdtMSSD);
+        WaitFor([&d] { return d.edtEdtMSSD->text() == QStringLiteral("250.00"); }, 500);
         const auto shown = Currency::parse(d.edtEdtMSSD->text().remove(QLatin1Char(',')).toStdString());
         ASSERT_TRUE(shown);
         EXPECT_EQ(*shown, d.WorkingRecord()->GetMSSD());
