@@ -700,3 +700,42 @@ TEST_F(ReliefEditor, SavingAnIncompleteLineIsRefusedAndAFilledOneIsStored) {
 
 }  // namespace schedule_views_cases
 }  // namespace qwt::nonres::views::test
+
+namespace qwt::nonres::views::test {
+namespace schedule_views_cases {
+
+// A window standing for the caller: the messages the views send and post to it.
+class CallerProbe : public QWidget {
+public:
+    std::vector<std::pair<unsigned, std::intptr_t>> received;  // message, wParam
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == win::WinMessageEvent::kType) {
+            auto* m = static_cast<win::WinMessageEvent*>(e);
+            received.emplace_back(m->message, m->wparam);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+TEST_F(NonresSchedules, NextStepAsksTheCallerForTheDeclarationAndClosingTellsIt) {
+    CallerProbe caller;
+    const std::string params = "Handle=" + std::to_string(static_cast<long long>(win::HandleOf(&caller)));
+    auto* view = qobject_cast<TfrmFJMJMSXMgr*>(win::WidgetOfHandle(ViewCenter(1, "09-02-14-00", params.c_str())));
+    ASSERT_NE(view, nullptr);
+    QPointer<TfrmFJMJMSXMgr> alive(view);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
+    WaitFor([view] { return !view->tmrInit->isActive(); });
+    QTest::mouseClick(view->QWTSpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&alive] { return alive.isNull(); }));
+    WaitFor([&caller] { return caller.received.size() >= 2; });
+    ASSERT_EQ(caller.received.size(), 2u);
+    EXPECT_EQ(caller.received[0], std::make_pair(win::msg::GotoDeclareStep, std::intptr_t(3)));
+    EXPECT_EQ(caller.received[1], std::make_pair(win::msg::RefreshSchedules, std::intptr_t(0)));
+}
+
+}  // namespace schedule_views_cases
+}  // namespace qwt::nonres::views::test
