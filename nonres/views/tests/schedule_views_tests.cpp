@@ -20,6 +20,7 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/intf/excel.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rendezvous.h"
@@ -735,6 +736,70 @@ TEST_F(NonresSchedules, NextStepAsksTheCallerForTheDeclarationAndClosingTellsIt)
     ASSERT_EQ(caller.received.size(), 2u);
     EXPECT_EQ(caller.received[0], std::make_pair(win::msg::GotoDeclareStep, std::intptr_t(3)));
     EXPECT_EQ(caller.received[1], std::make_pair(win::msg::RefreshSchedules, std::intptr_t(0)));
+}
+
+}  // namespace schedule_views_cases
+}  // namespace qwt::nonres::views::test
+
+namespace qwt::nonres::views::test {
+namespace schedule_views_cases {
+
+TEST_F(NonresSchedules, TreatyReportsGoOnePerFilledItemIntoTheZipWithoutOverwriting) {
+    const std::string a = payeeWithIncome("甲", "0102", "0", "0", "20", "W1");
+    income(a, "0102", "0", "0", "30", "W2");  // a second record: its own treaty item of the same payee
+    payeeWithIncome("乙", "0102", "0", "0", "40", "W3");  // never filled: no report
+    ComPtr<IQWT_FJM_JMQueryCondition> query;
+    jm_->NewJMQueryCondition(query);
+    query->SetJMFS(kModeSSXD);
+    ComPtr<IQWT_FJM_SSXDItems> items;
+    ASSERT_EQ(jm_->Init(kMonth, "FORCEUPDATE"), 0);
+    ASSERT_EQ(jm_->LoadSSXDObjects(query.get(), items, nullptr), 0);
+    ASSERT_EQ(items->Count(), 3);
+    int filled = 0;
+    for (int i = 0; i < items->Count(); ++i) {
+        ComPtr<IQWT_FJM_SSXDItem> item;
+        items->GetItem(i, item);
+        std::string nsrid;
+        item->GetNSRID(nsrid);
+        if (nsrid != a) continue;
+        item->SetXDNR("11");
+        item->SetSSXDDM("001");
+        item->SetJMG_MC("Foo Ltd");
+        ASSERT_EQ(jm_->SaveSSXDObject(item.get()), 0);
+        ++filled;
+    }
+    ASSERT_EQ(filled, 2);
+    TfrmFJMJMSXMgr* view = openSchedule();
+    ASSERT_NE(view, nullptr);
+    const fs::path zip = dir_ / "协定.zip";
+    ui().answerFile((dir_ / "协定").string());
+    view->DoExportTreatyReports();
+    ASSERT_EQ(lastMessage(), "导出成功。");
+    ASSERT_TRUE(fs::exists(zip));
+    const fs::path out = dir_ / "unzipped";
+    fs::create_directories(out);
+    std::string unzipped;
+    ASSERT_TRUE(GetBaseFuncs()->UnzipFile(zip.string(), out.string(), unzipped));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].find("(1).xlsx") != std::string::npos || names[0].find("(1).xlsx") != std::string::npos, true);
+    EXPECT_EQ(names[0].rfind("甲_", 0), 0u);
+    // The cells of the report as the spreadsheet service counts them.
+    auto excel = GetGlobalExcelService();
+    ASSERT_TRUE(excel->Open((out / names[0]).string()));
+    ComPtr<IExcelSheet> sheet;
+    ComPtr<IExcelCells> cells;
+    excel->SetActiveSheet(0);
+    excel->GetActiveSheet(sheet);
+    ASSERT_TRUE(sheet);
+    sheet->GetCells(cells);
+    std::string mc;
+    cells->GetText(1, 4, mc);
+    EXPECT_EQ(mc, "Foo Ltd");
+    EXPECT_DOUBLE_EQ(cells->GetNumber(4, 10), names[0].find("(1)") != std::string::npos ? 30.0 : 20.0);
+    excel->Close();
 }
 
 }  // namespace schedule_views_cases
