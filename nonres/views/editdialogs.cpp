@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "kernel/log.h"
+#include "nonres/views/editdlg_bonus.h"
 #include "nonres/views/editdlg_labour.h"
 #include "nonres/views/fjmeditbase.h"
 #include "viewfw/failurereport.h"
@@ -23,6 +24,8 @@ std::map<std::string, FJMEditDialogMaker>& Makers() {
         {"LWBC", Maker<TfrmEditLWBC>()},
         {"GCSD", Maker<TfrmEditGCSD>()},
         {"TXQSYFSD", Maker<TfrmEditTXQSYFSD>()},
+        {"QNJ", Maker<TfrmFJMEditQNJ>()},
+        {"SSDYXSYYLJ", Maker<TfrmFJMEditSSDYXSYYLJ>()},
     };
     return makers;
 }

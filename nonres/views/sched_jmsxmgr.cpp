@@ -39,16 +39,6 @@ using viewfw::sched::q;
 constexpr const char* kInvalidCleared = "减免附表本月存在无效数据，已经自动清除。";
 constexpr const char* kAmountCaptions[3] = {"减免税额：", "免税收入：", "协定减免："};
 
-kit::TQWTEdit* searchEdit(QWidget* parent, QHBoxLayout* row, const char* name, const char* caption) {
-    row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
-    auto* edit = new kit::TQWTEdit(parent);
-    edit->setObjectName(QString::fromUtf8(name));
-    edit->setMaxLength(40);
-    edit->setFixedWidth(140);
-    row->addWidget(edit);
-    return edit;
-}
-
 kit::TQWTTabControl* tab(QWidget* parent, const char* name, const char* caption) {
     auto* t = new kit::TQWTTabControl(parent);
     t->setObjectName(QString::fromUtf8(name));
@@ -138,24 +128,15 @@ TfrmFJMJMSXMgr::TfrmFJMJMSXMgr(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
     for (QWidget* w : std::initializer_list<QWidget*>{pc_Import, pc_export, btn_Find, btnBack}) tools->addWidget(w);
     layout->addLayout(tools);
 
-    pnlSearch = new QWidget(this);
-    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
-    auto* search = new QHBoxLayout(pnlSearch);
-    edtEdtGH = jd::searchEdit(pnlSearch, search, "edtEdtGH", "工号：");
-    edtEdtXM = jd::searchEdit(pnlSearch, search, "edtEdtXM", "姓名：");
-    edtEdtZZHM = jd::searchEdit(pnlSearch, search, "edtEdtZZHM", "证件号码：");
-    search->addWidget(new QLabel(QStringLiteral("填写状态："), pnlSearch));
-    cbxEdtTXZT = new kit::TQWTComboBox(pnlSearch);
-    cbxEdtTXZT->setObjectName(QStringLiteral("cbxEdtTXZT"));
-    int value = 0;
-    for (const char* state : {"全部", "未填写", "已填写", "填写不完整"}) cbxEdtTXZT->addItem(QString::fromUtf8(state), value++);
-    search->addWidget(cbxEdtTXZT);
-    btnSearch = viewfw::sched::NewViewButton(pnlSearch, "btnSearch", "查询");
-    btnClear = viewfw::sched::NewViewButton(pnlSearch, "btnClear", "重置");
-    search->addWidget(btnSearch);
-    search->addWidget(btnClear);
-    search->addStretch(1);
-    pnlSearch->setVisible(false);
+    const viewfw::sched::TSearchPanel search =
+        viewfw::sched::NewSearchPanel(this, {"全部", "未填写", "已填写", "填写不完整"}, "btnSearch", "btnClear");
+    pnlSearch = search.Panel;
+    edtEdtGH = search.GH;
+    edtEdtXM = search.XM;
+    edtEdtZZHM = search.ZZHM;
+    cbxEdtTXZT = search.TXZT;
+    btnSearch = search.Search;
+    btnClear = search.Clear;
     layout->addWidget(pnlSearch);
 
     auto* tabs = new QHBoxLayout;
@@ -512,7 +493,7 @@ void TfrmFJMJMSXMgr::ImportSelect(const kit::TPopRec& entry) {
 void TfrmFJMJMSXMgr::ExportSelect(const kit::TPopRec& entry) {
     if (entry.Name == QStringLiteral("N_ExportJmsx")) DoExportSchedule();
     else if (entry.Name == QStringLiteral("N_ExportSsxd"))
-        GetUIService()->ShowInfo("税收协定报告表的导出需要表格服务，本客户端暂不提供。", 0);
+        GetUIService()->ShowInfo("暂不支持导出税收协定报告表。", 0);
 }
 
 void TfrmFJMJMSXMgr::DoImport() {

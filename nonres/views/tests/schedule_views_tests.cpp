@@ -601,3 +601,141 @@ TEST_F(NonresSchedules, OneOffBonusListLoadsTheMonthsRecordsAndThePensionListOpe
 
 }  // namespace schedule_views_cases
 }  // namespace qwt::nonres::views::test
+
+namespace qwt::nonres::views::test {
+namespace schedule_views_cases {
+
+// ---- the relief item editor --------------------------------------------------------------------------
+
+class ReliefEditor : public NonresSchedules {
+protected:
+    void SetUp() override {
+        NonresSchedules::SetUp();
+        if (HasFatalFailure()) return;
+        payeeWithIncome("甲", "0102", "100", "0");
+        payeeWithIncome("乙", "0102", "60", "0");
+        view_ = openSchedule();
+        ASSERT_NE(view_, nullptr);
+        ASSERT_EQ(view_->Summaries()->GetCount(), 2);
+    }
+    static bool editCell(grid::TVSTTree* tree, int row, int column, const QString& text) {
+        grid::TVSTNode* node = tree->Model()->TopNode(row);
+        tree->SetFocusedNode(node, column);
+        if (!node || !tree->EditNode(node, column)) return false;
+        // The cell's editor is the one child of the grid not hidden (hidden ones are done with).
+        auto shown = [tree](auto* none) -> decltype(none) {
+            for (auto* w : tree->viewport()->findChildren<decltype(none)>())
+                if (!w->isHidden()) return w;
+            return nullptr;
+        };
+        if (auto* combo = shown(static_cast<QComboBox*>(nullptr)))
+            combo->setCurrentIndex(combo->findText(text));
+        else if (auto* line = shown(static_cast<QLineEdit*>(nullptr)))
+            line->setText(text);
+        else
+            return false;
+        return tree->EndEdit();
+    }
+    TfrmFJMJMSXMgr* view_ = nullptr;
+};
+
+TEST_F(ReliefEditor, AnEmptySummaryOpensWithALineAndLeavingAsksToSave) {
+    TfrmFJMJMSXEdit editor(kModeJS, view_->Summaries(), 0, [] {});
+    EXPECT_EQ(editor.LineCount(), 1);
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.VSTEdit->NodeText(editor.VSTEdit->Model()->TopNode(0), 4), QStringLiteral("增加  删除"));
+    EXPECT_FALSE(editor.btnPrev->isEnabled());
+    EXPECT_TRUE(editor.btnNext->isEnabled());
+    // The copy has a line the summary lacks: paging asks; 取消 stays on the summary.
+    ui().answer(3);
+    QTest::mouseClick(editor.btnNext, Qt::LeftButton);
+    EXPECT_EQ(editor.Index(), 0);
+    ASSERT_FALSE(ui().calls().empty());
+    EXPECT_EQ(ui().calls().back().op, "MessageDlg");
+    // 不保存 goes on to the last summary, where 下一条 is disabled.
+    ui().answer(2);
+    QTest::mouseClick(editor.btnNext, Qt::LeftButton);
+    EXPECT_EQ(editor.Index(), 1);
+    EXPECT_FALSE(editor.btnNext->isEnabled());
+    EXPECT_TRUE(editor.btnPrev->isEnabled());
+    EXPECT_TRUE(rows("SELECT * FROM QWT_FJM_JMMXB").empty());
+}
+
+TEST_F(ReliefEditor, SavingAnIncompleteLineIsRefusedAndAFilledOneIsStored) {
+    std::string item, nature;
+    if (!reliefCodes("0102", item, nature)) GTEST_SKIP() << "the shipped relief dictionary offers no wage item";
+    int refreshes = 0;
+    TfrmFJMJMSXEdit editor(kModeJS, view_->Summaries(), 0, [&refreshes, this] {
+        ++refreshes;
+        view_->RefreshTotals();
+    });
+    // The empty line's amounts do not add up to the total: 保存 checks and refuses.
+    ui().clear();
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_FALSE(editor.Saved());
+    EXPECT_EQ(refreshes, 0);
+
+    std::string itemName, natureName;
+    auto dict = viewfw::nonres::GetJMXXYHCodeDict();
+    dict->GetYHJMSXMCByDM(item, itemName);
+    dict->GetYHJMXZMCByDM(0, "0102", item, nature, natureName);
+    ASSERT_TRUE(editCell(editor.VSTEdit, 0, 1, QString::fromStdString(itemName)));
+    ASSERT_TRUE(editCell(editor.VSTEdit, 0, 2, QString::fromStdString(natureName)));
+    ASSERT_TRUE(editCell(editor.VSTEdit, 0, 3, QStringLiteral("100")));
+    EXPECT_TRUE(editor.Modified());
+    ui().clear();
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_EQ(lastMessage(), "保存成功。");
+    EXPECT_TRUE(editor.Saved());
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(rows("SELECT * FROM QWT_FJM_JMMXB").size(), 1u);
+    EXPECT_EQ(view_->PayeeCount(kModeJS), 1);
+
+    // Unchanged and adding up: 保存 saves nothing and still says so.
+    ui().clear();
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_EQ(lastMessage(), "保存成功");
+    EXPECT_EQ(refreshes, 1);
+}
+
+}  // namespace schedule_views_cases
+}  // namespace qwt::nonres::views::test
+
+namespace qwt::nonres::views::test {
+namespace schedule_views_cases {
+
+// A window standing for the caller: the messages the views send and post to it.
+class CallerProbe : public QWidget {
+public:
+    std::vector<std::pair<unsigned, std::intptr_t>> received;  // message, wParam
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == win::WinMessageEvent::kType) {
+            auto* m = static_cast<win::WinMessageEvent*>(e);
+            received.emplace_back(m->message, m->wparam);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+TEST_F(NonresSchedules, NextStepAsksTheCallerForTheDeclarationAndClosingTellsIt) {
+    CallerProbe caller;
+    const std::string params = "Handle=" + std::to_string(static_cast<long long>(win::HandleOf(&caller)));
+    auto* view = qobject_cast<TfrmFJMJMSXMgr*>(win::WidgetOfHandle(ViewCenter(1, "09-02-14-00", params.c_str())));
+    ASSERT_NE(view, nullptr);
+    QPointer<TfrmFJMJMSXMgr> alive(view);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
+    WaitFor([view] { return !view->tmrInit->isActive(); });
+    QTest::mouseClick(view->QWTSpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&alive] { return alive.isNull(); }));
+    WaitFor([&caller] { return caller.received.size() >= 2; });
+    ASSERT_EQ(caller.received.size(), 2u);
+    EXPECT_EQ(caller.received[0], std::make_pair(win::msg::GotoDeclareStep, std::intptr_t(3)));
+    EXPECT_EQ(caller.received[1], std::make_pair(win::msg::RefreshSchedules, std::intptr_t(0)));
+}
+
+}  // namespace schedule_views_cases
+}  // namespace qwt::nonres::views::test
