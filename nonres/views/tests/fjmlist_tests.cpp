@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/db.h"
 #include "kernel/intf/declareinfo.h"
 #include "kernel/intf/nonresdeclare.h"
 #include "kernel/intf/nonresitems.h"
@@ -297,6 +299,22 @@ TEST_F(FJMList, ImportOfTheWagesOffersCopyOnlyWithLastMonthsRecords) {
     });
     EXPECT_FALSE(view->DoImport());
     EXPECT_TRUE(seen);
+
+    // A wage record of the month before: the copy is offered, without the tip.
+    std::string previous, code;
+    GetBaseFuncs()->GetPreMonth(view->SDYF, previous);
+    view->Manager->GetSDXM(code);
+    ComPtr<IDBCommand> cmd;
+    WtEnv::get().db()->NewCommand(0, cmd);
+    ASSERT_TRUE(cmd->ExecSQL("INSERT INTO QWT_FJM_LDSDB (KJYWRID, SDYF, SDXM, NSRID) VALUES (12, '" + previous + "', '" +
+                             code + "', 'X1')"));
+    bool offered = false;
+    WhenModal<viewfw::TFrm_ImportConfig>([&offered](viewfw::TFrm_ImportConfig& d) {
+        offered = d.RBtnLSYF->isEnabled() && !d.lblNoPreMonth->isVisibleTo(&d);
+        QTest::mouseClick(d.btnBtnClose, Qt::LeftButton, {}, d.btnBtnClose->rect().center());
+    });
+    EXPECT_FALSE(view->DoImport());
+    EXPECT_TRUE(offered);
 }
 
 TEST_F(FJMList, ImportingAWorkbookOpensTheResultAndSavesEachKeyOnce) {
