@@ -36,17 +36,6 @@ ComPtr<IQWT_DeclareInfo> DeclareInfo() {
     return info;
 }
 
-kit::TQXDKDJHintMgr* NewFollowHelpHints(QObject* owner) {
-    auto help = viewfw::GetFollowHelpCodeDict();
-    return new kit::TQXDKDJHintMgr(
-        [help](const QString& key, const QString& section) {
-            std::string text;
-            if (help) help->HintByPropName(key.toStdString(), section.toStdString(), text);
-            return QString::fromStdString(text);
-        },
-        {}, owner);
-}
-
 bool OpenContainingFolder(const std::string& file) {
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(file), ec);

@@ -42,8 +42,6 @@ ComPtr<IYKYJDeclareManager> DeclareManager();
 ComPtr<IQWT_DeclareInfo> DeclareInfo();
 // An information box of the host's UI service.
 void ShowInfo(const std::string& text);
-// A label help-hint manager owned by owner whose texts come from the follow-help dictionary.
-kit::TQXDKDJHintMgr* NewFollowHelpHints(QObject* owner);
 // Opens the folder that holds file in the desktop's file manager through the desktop's opener:
 // a file address, never a command line. False when the desktop could not open it.
 bool OpenContainingFolder(const std::string& file);
