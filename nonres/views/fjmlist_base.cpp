@@ -15,6 +15,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "nonres/views/editdialogs.h"
 #include "nonres/views/fjmerrorlist.h"
 #include "nonres/views/nraccess.h"
 #include "nonres/views/taxeditlink.h"
@@ -668,18 +669,17 @@ void TfrmFJMListBase::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
 // ---- add and modify -----------------------------------------------------------------------------
 
 bool TfrmFJMListBase::RunEditDialog(const ComPtr<IQWT_FJM_TaxItem>& record, std::int32_t mode) {
-    const auto& runner = EditRunner();
-    if (!runner) {
-        LogError("[TfrmFJMListBase.CreateEditDialog] 没有[" + TypeName + "]的编辑窗口");
-        return false;
+    auto onSaved = [this](bool isUpdate) { RefreshAfterEdit(isUpdate); };
+    if (const auto& runner = EditRunner()) {
+        FJMEditRequest request;
+        request.type = TypeName;
+        request.manager = Manager;
+        request.record = record;
+        request.mode = mode;
+        request.onSaved = onSaved;
+        return runner(request);
     }
-    FJMEditRequest request;
-    request.type = TypeName;
-    request.manager = Manager;
-    request.record = record;
-    request.mode = mode;
-    request.onSaved = [this](bool isUpdate) { RefreshAfterEdit(isUpdate); };
-    return runner(request);
+    return ExecuteFJMEditDialog(TypeName, Manager, record, mode, onSaved, this);
 }
 
 void TfrmFJMListBase::RefreshAfterEdit(bool isUpdate) {

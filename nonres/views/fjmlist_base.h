@@ -55,8 +55,8 @@ struct FJMEditRequest {
     std::function<void(bool isUpdate)> onSaved;
 };
 using FJMEditRunner = std::function<bool(const FJMEditRequest&)>;
-// The edit dialogs' library part installs its runner here; without one "添加" and "修改" do
-// nothing but log.
+// Puts another runner in place of the edit dialogs (ExecuteFJMEditDialog, editdialogs.h) for the
+// lists' own tests; an empty one gives the dialogs back.
 void SetFJMEditRunner(FJMEditRunner runner);
 const FJMEditRunner& GetFJMEditRunner();
 

@@ -20,6 +20,7 @@
 #include "platform/tollhouse/tollhouse.h"
 #include "platform/hostsvc/excel/register.h"
 #include "kernel/rtl/format.h"
+#include "nonres/views/fjmeditbase.h"
 #include "nonres/views/fjmerrorlist.h"
 #include "nonres/views/fjmlists.h"
 #include "nonres/views/nraccess.h"
@@ -536,6 +537,19 @@ TEST_F(FJMList, AnEmptyWageMonthOffersTheWizardOnlyWithNormalPayees) {
     ASSERT_TRUE(view);
     EXPECT_TRUE(asked());
     EXPECT_EQ(view->CallerHandle, 0);
+}
+
+TEST_F(FJMList, AddOpensTheTypesEditDialog) {
+    auto* view = open("09-02-05-00");
+    ASSERT_TRUE(view);
+    bool opened = false;
+    WhenModal<TfrmFJMEditBase>([&opened](TfrmFJMEditBase& d) {
+        opened = true;
+        d.close();
+    });
+    QTest::mouseClick(view->btn_Add, Qt::LeftButton, {}, view->btn_Add->rect().center());
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(view->Grid()->DataList().empty()) << "nothing saved";
 }
 
 }  // namespace fjmlisttests
