@@ -1,14 +1,12 @@
 // Step 3 of the main view: the declaration panel. The entries that would be declared and the
 // checks before a send, the state of the month's declaration record, the commands it allows, the
 // exports of the return and the message area.
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTextBlock>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,6 +34,7 @@
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/declarehead.h"
 #include "viewfw/dialogs/feedbackwaitdlg.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
@@ -103,22 +102,6 @@ std::string MonthText(const std::string& month) {
     return out;
 }
 
-void SetColor(QLabel* label, const QColor& color) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
-QLabel* Link(const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    QFont f = label->font();
-    f.setUnderline(true);
-    label->setFont(f);
-    SetColor(label, QColor(0x42, 0x85, 0xF4));
-    label->setCursor(Qt::PointingHandCursor);
-    return label;
-}
-
 // The progress window of a refresh, closed however the refresh ends.
 struct ProgressScope {
     ComPtr<IProgressView> view;
@@ -165,68 +148,14 @@ void TFrmFJMMgr::BuildSentPanel() {
     pnl3->setContentsMargins(20, 12, 20, 10);
     pnl3->setSpacing(0);
 
-    pnlHead = new QWidget(pnlSent);
-    pnlHead->setFixedHeight(95);
-    auto* head = new QVBoxLayout(pnlHead);
-    head->setContentsMargins(0, 0, 0, 0);
-    auto* unit = new QWidget(pnlHead);
-    auto* unitRow = new QHBoxLayout(unit);
-    auto* marker = new QLabel(unit);
-    marker->setFixedSize(4, 16);
-    marker->setStyleSheet("background: rgb(66,133,244);");
-    lbl_NY = new QLabel(unit);
-    lbl_NY->setObjectName("lbl_NY");
-    auto* lblBBInfo = new QLabel(QStringLiteral("申报表报送"), unit);
-    QFont bold = lbl_NY->font();
-    bold.setBold(true);
-    bold.setPixelSize(16);
-    lbl_NY->setFont(bold);
-    lblBBInfo->setFont(bold);
-    unitRow->addWidget(marker);
-    unitRow->addWidget(lbl_NY);
-    unitRow->addWidget(lblBBInfo);
-    unitRow->addStretch();
-    head->addWidget(unit);
-
-    auto* operater = new QWidget(pnlHead);
-    operater->setFixedHeight(46);
-    auto* opRow = new QHBoxLayout(operater);
-    opRow->setContentsMargins(0, 0, 0, 0);
-    auto* status1 = new QWidget(operater);
-    status1->setFixedWidth(96);
-    auto* s1 = new QVBoxLayout(status1);
-    s1->setContentsMargins(0, 2, 0, 2);
-    s1->setSpacing(2);
-    s1->addWidget(new QLabel(QStringLiteral("申报类型"), status1));
-    lblSBLX = new QLabel(status1);
-    lblSBLX->setObjectName("lblSBLX");
-    s1->addWidget(lblSBLX);
-    opRow->addWidget(status1);
-    pnlStatus2 = new QWidget(operater);
-    auto* s2 = new QVBoxLayout(pnlStatus2);
-    s2->setContentsMargins(0, 2, 0, 2);
-    s2->setSpacing(2);
-    s2->addWidget(new QLabel(QStringLiteral("申报状态"), pnlStatus2));
-    auto* statusRow = new QHBoxLayout();
-    lblStatus = new QLabel(pnlStatus2);
-    lblStatus->setObjectName("lblStatus");
-    lblUpdate = dpd::Link("(更新)", pnlStatus2);
-    lblUpdate->setObjectName("lblUpdate");
-    lblUpdate->hide();
-    lblUpdate->installEventFilter(this);
-    statusRow->addWidget(lblStatus);
-    statusRow->addSpacing(4);
-    statusRow->addWidget(lblUpdate);
-    statusRow->addStretch();
-    s2->addLayout(statusRow);
-    pnlStatus2->setMinimumWidth(220);
-    opRow->addWidget(pnlStatus2);
-    opRow->addStretch();
-    pnlOperaterRight = new QWidget(operater);
-    pnlOperaterRight->setObjectName("pnlOperaterRight");
-    pnlOperaterRight->setFixedWidth(569);
-    opRow->addWidget(pnlOperaterRight);
-    head->addWidget(operater);
+    const auto head = viewfw::BuildDeclareHead(pnlSent, 95, 569, this);
+    pnlHead = head.panel;
+    lbl_NY = head.lbl_NY;
+    lblSBLX = head.lblSBLX;
+    lblStatus = head.lblStatus;
+    lblUpdate = head.lblUpdate;
+    pnlStatus2 = head.pnlStatus2;
+    pnlOperaterRight = head.pnlOperaterRight;
     pnl3->addWidget(pnlHead);
 
     auto* split = new QSplitter(Qt::Vertical, pnlSent);
@@ -283,20 +212,10 @@ void TFrmFJMMgr::BuildSentPanel() {
     EntryGrid->OnClick = [this] { EntryGridClick(); };
     split->addWidget(EntryGrid);
 
-    pnlBottom = new QWidget(split);
-    pnlBottom->setObjectName("pnlBottom");
-    auto* bottom = new QVBoxLayout(pnlBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    mmoInfo = new QPlainTextEdit(pnlBottom);
-    mmoInfo->setObjectName("mmoInfo");
-    mmoInfo->setReadOnly(true);
-    mmoInfo->setStyleSheet("QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(244,246,249); }");
-    mmoInfo->installEventFilter(this);
-    bottom->addWidget(mmoInfo);
-    pnlStreamInfo = dpd::Link("导出结果", pnlBottom);
-    pnlStreamInfo->setObjectName("pnlStreamInfo");
-    pnlStreamInfo->installEventFilter(this);
-    pnlStreamInfo->raise();
+    const auto memo = viewfw::BuildDeclareMemo(split, this);
+    pnlBottom = memo.panel;
+    mmoInfo = memo.mmoInfo;
+    pnlStreamInfo = memo.pnlStreamInfo;
     split->addWidget(pnlBottom);
     split->setStretchFactor(0, 1);
     pnl3->addWidget(split, 1);
@@ -338,16 +257,7 @@ void TFrmFJMMgr::btnSBBBSClick() {
     tmrFK->start();
 }
 
-TDateTime TFrmFJMMgr::InvitationTime() {
-    TDateTime time = now();
-    auto info = DeclareInfo();
-    if (info && info->GetSBLX() == 1) {
-        ComPtr<IQWT_DeclareInfo> normal;
-        DeclareManager()->GetNormalDeclareByAmend(info.get(), normal);
-        if (normal) time = normal->GetSBSJ();
-    }
-    return time;
-}
+TDateTime TFrmFJMMgr::InvitationTime() { return viewfw::InvitationTimeOf(DeclareManager().get(), DeclareInfo().get()); }
 
 void TFrmFJMMgr::ShowInvitationsIfPending() {
     if (PendingInvitations && PendingInvitations->GetCount() > 0)
@@ -383,10 +293,10 @@ void TFrmFJMMgr::RefreshDeclareState() {
     auto info = DeclareInfo();
     const std::string kind = info && info->GetSBLX() != 0 ? "更正申报" : "正常申报";
     lblSBLX->setText(dpd::q(kind));
-    dpd::SetColor(lblSBLX, GetDeclareKindColor(kind));
+    viewfw::SetLabelColor(lblSBLX, GetDeclareKindColor(kind));
     const std::string state = dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetStatusText);
     lblStatus->setText(dpd::q(state));
-    dpd::SetColor(lblStatus, GetDeclareStateColor(state));
+    viewfw::SetLabelColor(lblStatus, GetDeclareStateColor(state));
     lblUpdate->setVisible(info && info->GetSYBZ() == 1 &&
                           (state.find("待缴款") != std::string::npos || state.find("状态不明") != std::string::npos));
     if (state != LastStateText) {
@@ -678,34 +588,7 @@ void TFrmFJMMgr::LoadPendingInvitations() {
         if (auto agent = GetGlobalKjywrInfo()) agent->GetSFMYBMDBZ(flag);
         auto info = DeclareInfo();
         if (flag == "1" || !info || info->GetSBBZ() == 2) return;
-        auto declare = DeclareManager();
-        std::string month;
-        if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
-        ComPtr<IStringList> ids;
-        auto progress = dpd::Progress();
-        if (declare->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
-            dpd::Info(dpd::MessageOf(dpd::ErrorOf(declare.get()).get()));
-            return;
-        }
-        if (!ids || ids->GetCount() == 0) return;
-        std::string idText;
-        for (int i = 0; i < ids->GetCount(); ++i) {
-            std::string id;
-            ids->GetString(i, id);
-            idText += (i ? "," : "") + id;
-        }
-        auto notices = viewfw::GetNoticeManager();
-        if (!notices) return;
-        if (notices->QueryPendingConfirmations(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetSDYF), idText,
-                                               progress.get(), InvitationTime(), PendingInvitations.get()) != 0) {
-            dpd::Info(dpd::MessageOf(dpd::ErrorOf(notices.get()).get()));
-            return;
-        }
-        for (int i = PendingInvitations->GetCount() - 1; i >= 0; --i) {
-            ComPtr<IBusinessObject> entry;
-            PendingInvitations->GetItem(i, entry);
-            if (entry && dpd::PropText(entry.get(), "QRZT") == "3") PendingInvitations->Delete(i);
-        }
+        viewfw::LoadPendingConfirmations(PendingInvitations.get(), DeclareManager().get(), info.get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("查询确认邀请", "[TFrmFJMMgr.LoadPendingInvitations]", e);
     }
@@ -891,17 +774,7 @@ void TFrmFJMMgr::ShowDeclareResult(IErrorInfo* info) {
     ApplyBottomHeight();
 }
 
-bool TFrmFJMMgr::PromptPayment() {
-    auto config = GetGlobalSysConfig();
-    if (!config || config->GetPayType() != 1) return false;
-    if (dpd::RecordText(DeclareInfo().get(), &IQWT_DeclareInfo::GetStatusText).find("待缴款") == std::string::npos)
-        return false;
-    if (dpd::Ask("申报成功，是否立即办理缴税业务？")) {
-        std::string params = "CloseOldForm=1;";
-        if (auto platform = GetPlatformManager()) platform->OpenFunction(0, "M9300-20-00-00-00", params);
-    }
-    return true;
-}
+bool TFrmFJMMgr::PromptPayment() { return viewfw::OfferPaymentAfterDeclare(DeclareInfo().get()); }
 
 void TFrmFJMMgr::tmrFKTimer() {
     tmrFK->stop();
@@ -928,24 +801,7 @@ void TFrmFJMMgr::lblUpdateClick() {
     }
 }
 
-void TFrmFJMMgr::pnlStreamInfoClick() {
-    const auto lines = MemoLines();
-    if (lines.empty()) return;
-    std::string target;
-    auto ui = GetUIService();
-    if (!ui || !ui->SaveFileDialog(target, "导出", ".txt", "文本文件(*.txt)|*.txt")) return;
-    std::string body;
-    for (const auto& line : lines) body += line + "\r\n";
-    const bool saved = SavePrivateFile(target, body);
-    const int lastError = errno;
-    std::error_code ec;
-    if (saved && std::filesystem::exists(target, ec)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(dpd::q(std::filesystem::path(target).parent_path().string())));
-        dpd::Info("文件保存成功。");
-    } else {
-        dpd::Info(Format("保存文件出错：%s", std::error_code(lastError, std::generic_category()).message()));
-    }
-}
+void TFrmFJMMgr::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoInfo); }
 
 // ---- exports ----------------------------------------------------------------------------------
 

@@ -7,6 +7,8 @@
 #include "kernel/log.h"
 #include "nonres/views/editdlg_bonus.h"
 #include "nonres/views/editdlg_labour.h"
+#include "nonres/views/editdlg_other.h"
+#include "nonres/views/editdlg_wages.h"
 #include "nonres/views/fjmeditbase.h"
 #include "viewfw/failurereport.h"
 
@@ -21,9 +23,17 @@ FJMEditDialogMaker Maker() {
 
 std::map<std::string, FJMEditDialogMaker>& Makers() {
     static std::map<std::string, FJMEditDialogMaker> makers = {
+        {"WJRZCGZXJ", Maker<TfrmEditWJRZCGZXJ>()},
+        {"WJRYSYJJ", Maker<TfrmFJMEditWJRYSYJJ>()},
+        {"JCLDHTYCXBC", Maker<TfrmEditJCLDHTYCXBC>()},
+        {"GPQQXQSR", Maker<TfrmEditGPQQXQSR>()},
         {"LWBC", Maker<TfrmEditLWBC>()},
         {"GCSD", Maker<TfrmEditGCSD>()},
         {"TXQSYFSD", Maker<TfrmEditTXQSYFSD>()},
+        {"LGH", Maker<TfrmEditLGH>()},
+        {"ORSD", Maker<TfrmEditORSD>()},
+        {"QTCCZL", Maker<TfrmEditQTCCZL>()},
+        {"CCZRSD", Maker<TfrmEditCCZRSD>()},
         {"QNJ", Maker<TfrmFJMEditQNJ>()},
         {"SSDYXSYYLJ", Maker<TfrmFJMEditSSDYXSYYLJ>()},
     };

@@ -18,14 +18,6 @@ namespace qwt::nonres::views {
 
 namespace editdlg_labour_detail {
 
-using CodeGetter = void (ISDXMCodeDict::*)(std::string&);
-
-std::string Code(CodeGetter get) {
-    std::string code;
-    if (auto dict = viewfw::GetSDXMCodeDict()) (dict.get()->*get)(code);
-    return code;
-}
-
 // The payee's employment type as the employment-type dictionary writes it.
 std::string EmploymentOf(INsrItem* payee) { return payee ? std::to_string(payee->GetRZSGLX()) : std::string(); }
 
@@ -119,7 +111,7 @@ TfrmEditLWBC::TfrmEditLWBC(QWidget* parent) : TfrmFJMSubItemEdit("TfrmEditLWBC",
 
 void TfrmEditLWBC::SetParams(const ComPtr<IQWT_FJM_TaxItemManager>& manager, const ComPtr<IQWT_FJM_TaxItem>& record) {
     TfrmFJMEditBase::SetParams(manager, record);
-    sdxm_ = edl::Code(&ISDXMCodeDict::Get0401DM);
+    sdxm_ = ItemCode(&ISDXMCodeDict::Get0401DM);
     defaultSDXM_ = sdxm_;
     if (record) record->GetSDXM(sdxm_);
 }
@@ -143,22 +135,22 @@ void TfrmEditLWBC::SetDefaultSDXM(IQWT_FJM_TaxItem* record) {
     record->GetNsr(payee);
     const std::string type = edl::EmploymentOf(payee.get());
     if (type == "21") {
-        defaultSDXM_ = edl::Code(&ISDXMCodeDict::Get0402DM);
+        defaultSDXM_ = ItemCode(&ISDXMCodeDict::Get0402DM);
         record->SetSDXM(defaultSDXM_);
     } else if (type == "22") {
-        defaultSDXM_ = edl::Code(&ISDXMCodeDict::Get0403DM);
+        defaultSDXM_ = ItemCode(&ISDXMCodeDict::Get0403DM);
         record->SetSDXM(defaultSDXM_);
     } else if (type == "23") {
         // A marker only: the continuous-labour item is never offered, its manager refuses it.
-        defaultSDXM_ = edl::Code(&ISDXMCodeDict::Get0489DM);
+        defaultSDXM_ = ItemCode(&ISDXMCodeDict::Get0489DM);
     } else {
-        defaultSDXM_ = edl::Code(&ISDXMCodeDict::Get0401DM);
+        defaultSDXM_ = ItemCode(&ISDXMCodeDict::Get0401DM);
     }
 }
 
 void TfrmEditLWBC::FillSDXMItems() {
-    const std::string c0401 = edl::Code(&ISDXMCodeDict::Get0401DM), c0402 = edl::Code(&ISDXMCodeDict::Get0402DM),
-                      c0403 = edl::Code(&ISDXMCodeDict::Get0403DM), c0499 = edl::Code(&ISDXMCodeDict::Get0499DM);
+    const std::string c0401 = ItemCode(&ISDXMCodeDict::Get0401DM), c0402 = ItemCode(&ISDXMCodeDict::Get0402DM),
+                      c0403 = ItemCode(&ISDXMCodeDict::Get0403DM), c0499 = ItemCode(&ISDXMCodeDict::Get0499DM);
     const std::string type = edl::EmploymentOf(payee_.get());
     std::vector<std::string> codes;
     if (type == "21") codes = {c0402, c0401, c0499};
@@ -184,11 +176,11 @@ void TfrmEditLWBC::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
 void TfrmEditLWBC::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
     try {
         if (combo == cbbEdtSDXM) {
-            const std::string c0401 = edl::Code(&ISDXMCodeDict::Get0401DM),
-                              c0402 = edl::Code(&ISDXMCodeDict::Get0402DM),
-                              c0403 = edl::Code(&ISDXMCodeDict::Get0403DM),
-                              c0499 = edl::Code(&ISDXMCodeDict::Get0499DM),
-                              c0489 = edl::Code(&ISDXMCodeDict::Get0489DM);
+            const std::string c0401 = ItemCode(&ISDXMCodeDict::Get0401DM),
+                              c0402 = ItemCode(&ISDXMCodeDict::Get0402DM),
+                              c0403 = ItemCode(&ISDXMCodeDict::Get0403DM),
+                              c0499 = ItemCode(&ISDXMCodeDict::Get0499DM),
+                              c0489 = ItemCode(&ISDXMCodeDict::Get0489DM);
             const std::string code = PropText("SDXM");
             const bool set = !code.empty() && code != kFJMPrompt;
             ComPtr<INsrItem> payee;
@@ -211,7 +203,7 @@ void TfrmEditLWBC::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
             return;
         }
         if (combo == cbbEditJCFY) {
-            SetComboItems(combo, {QString::fromStdString(PropText("JCFY"))}, 0);
+            WriteOwnTextCombo(combo, "JCFY");
             return;
         }
         WriteComboValue(combo, PropText(PropOf(combo)));
@@ -231,13 +223,13 @@ TfrmEditGCSD::TfrmEditGCSD(QWidget* parent) : TfrmFJMEditBase("TfrmEditGCSD", pa
 
 void TfrmEditGCSD::SetParams(const ComPtr<IQWT_FJM_TaxItemManager>& manager, const ComPtr<IQWT_FJM_TaxItem>& record) {
     TfrmFJMEditBase::SetParams(manager, record);
-    sdxm_ = edl::Code(&ISDXMCodeDict::Get0500DM);
+    sdxm_ = ItemCode(&ISDXMCodeDict::Get0500DM);
 }
 
 void TfrmEditGCSD::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
     try {
         if (combo == cbbEditJCFY) {
-            SetComboItems(combo, {QString::fromStdString(PropText("JCFY"))}, 0);
+            WriteOwnTextCombo(combo, "JCFY");
             return;
         }
         TfrmFJMEditBase::WriteDataToQWTComboBox(combo);
@@ -270,7 +262,7 @@ TfrmEditTXQSYFSD::TfrmEditTXQSYFSD(QWidget* parent) : TfrmFJMEditBase("TfrmEditT
 void TfrmEditTXQSYFSD::SetParams(const ComPtr<IQWT_FJM_TaxItemManager>& manager,
                                  const ComPtr<IQWT_FJM_TaxItem>& record) {
     TfrmFJMEditBase::SetParams(manager, record);
-    sdxm_ = edl::Code(&ISDXMCodeDict::Get0600DM);
+    sdxm_ = ItemCode(&ISDXMCodeDict::Get0600DM);
 }
 
 void TfrmEditTXQSYFSD::BindControls() {
@@ -294,21 +286,11 @@ void TfrmEditTXQSYFSD::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
 void TfrmEditTXQSYFSD::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
     try {
         if (combo == cbbXDSL) {
-            std::string list = "XDSL";
-            std::int32_t index = 0;
-            record_->GetSLList(list, index);
-            QStringList items{QStringLiteral("不享受")};
-            items += QString::fromStdString(list).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-            items.removeDuplicates();
-            SetComboItems(combo, items, index);
-            QString shown = QString::fromStdString(ColumnText("XDSL"));
-            shown.remove(QLatin1Char('%'));
-            const QSignalBlocker block(combo);
-            if (const int at = combo->findText(shown.trimmed()); at >= 0) combo->setCurrentIndex(at);
+            WriteTreatyRateCombo(combo);
             return;
         }
         if (combo == cbbEditJCFY) {
-            SetComboItems(combo, {QString::fromStdString(PropText("JCFY"))}, 0);
+            WriteOwnTextCombo(combo, "JCFY");
             return;
         }
         TfrmFJMEditBase::WriteDataToQWTComboBox(combo);

@@ -202,6 +202,12 @@ std::string TfrmFJMEditBase::ItemCodeOf(const std::string& name) {
     return code;
 }
 
+std::string TfrmFJMEditBase::ItemCode(SDXMGetter get) {
+    std::string code;
+    if (auto dict = viewfw::GetSDXMCodeDict()) (dict.get()->*get)(code);
+    return code;
+}
+
 std::string TfrmFJMEditBase::DocTypeName(const std::string& code) {
     std::string name;
     if (auto dict = viewfw::GetZZLXCodeDict(); dict && !code.empty()) dict->GetNameByCode(code, name);
@@ -496,13 +502,13 @@ void TfrmFJMEditBase::InitTaxItem(IQWT_FJM_TaxItem* record) {
         existRecord_ = found;
     }
     if (found) return;
-    ComPtr<IQWT_FJM_TaxItem> fresh;
-    if (manager_->NewTaxItem(fresh, "") != 0 || !fresh) return;
-    ComPtr<INsrItem> payee;
-    record->GetNsr(payee);
     std::string nsrid, code;
     record->GetNSRID(nsrid);
     record->GetSDXM(code);
+    ComPtr<IQWT_FJM_TaxItem> fresh;
+    if (manager_->NewTaxItem(fresh, freshRecordWithCode_ ? code : std::string()) != 0 || !fresh) return;
+    ComPtr<INsrItem> payee;
+    record->GetNsr(payee);
     fresh->SetNSRID(nsrid);
     fresh->SetNsr(payee.get());
     fresh->SetSDXM(code);
@@ -558,6 +564,24 @@ void TfrmFJMEditBase::WriteRateCombo(kit::TQWTComboBox* combo, int whenMissing) 
     const QSignalBlocker block(combo);
     const int at = combo->findText(QString::fromStdString(PropText("SL")));
     combo->setCurrentIndex(at >= 0 ? at : whenMissing);
+}
+
+void TfrmFJMEditBase::WriteTreatyRateCombo(kit::TQWTComboBox* combo) {
+    std::string list = "XDSL";
+    std::int32_t index = 0;
+    record_->GetSLList(list, index);
+    QStringList items{QStringLiteral("不享受")};
+    items += QString::fromStdString(list).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    items.removeDuplicates();
+    SetComboItems(combo, items, index);
+    QString shown = QString::fromStdString(ColumnText("XDSL"));
+    shown.remove(QLatin1Char('%'));
+    const QSignalBlocker block(combo);
+    if (const int at = combo->findText(shown.trimmed()); at >= 0) combo->setCurrentIndex(at);
+}
+
+void TfrmFJMEditBase::WriteOwnTextCombo(kit::TQWTComboBox* combo, const std::string& prop) {
+    SetComboItems(combo, {QString::fromStdString(PropText(prop))}, 0);
 }
 
 void TfrmFJMEditBase::WriteComboValue(kit::TQWTComboBox* combo, const std::string& value) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/dicts.h"
 #include "kernel/intf/nonres.h"
 #include "kernel/intf/nonresmgr.h"
 #include "kernel/intf/payees.h"
@@ -44,6 +45,10 @@ public:
 
     // After each successful save: false after an insert, true after an update.
     std::function<void(bool isUpdate)> OnSaved;
+
+    // The income-item dictionary's code of one of its entries.
+    using SDXMGetter = void (ISDXMCodeDict::*)(std::string&);
+    static std::string ItemCode(SDXMGetter get);
 
     std::int32_t EditMode() const { return editMode_; }
     const std::string& Code() const { return sdxm_; }
@@ -143,6 +148,11 @@ protected:
     // The rate combo filled from the record's rate list, then the record's rate selected;
     // whenMissing: the index selected when the rate is not listed (-1 none).
     void WriteRateCombo(kit::TQWTComboBox* combo, int whenMissing);
+    // The treaty-rate combo: "不享受" and the record's treaty rates, the manager's shown rate
+    // (without its "%") selected when listed.
+    void WriteTreatyRateCombo(kit::TQWTComboBox* combo);
+    // A combo whose only item is the property's text (the hidden deduction combos).
+    void WriteOwnTextCombo(kit::TQWTComboBox* combo, const std::string& prop);
     // The base writer for any other combo: the item equal to the text, else the text appended.
     static void WriteComboValue(kit::TQWTComboBox* combo, const std::string& value);
     // The income-item dictionary's name of a code, and the code of a name.
@@ -172,6 +182,8 @@ protected:
     bool existRecord_ = false;
     viewfw::TEditSection secIncome, secDeduct, secTax;
     bool inDataChange_ = false;
+    // The fresh record of a payee without a stored one is made for the record's own code.
+    bool freshRecordWithCode_ = false;
 
 private:
     void BuildForm();

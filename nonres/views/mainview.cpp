@@ -24,6 +24,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
+#include "viewfw/declarehead.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
@@ -376,9 +377,7 @@ bool TFrmFJMMgr::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     if (watched == mmoInfo && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
-        mmoInfo->setStyleSheet(e->type() == QEvent::Enter
-                                   ? "QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(66,133,244); }"
-                                   : "QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(244,246,249); }");
+        viewfw::SetDeclareMemoHover(mmoInfo, e->type() == QEvent::Enter);
     }
     return viewfw::Tfrm_CustomedViewer::eventFilter(watched, e);
 }

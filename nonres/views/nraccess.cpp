@@ -115,7 +115,15 @@ void CallFunc(const std::string& funcCode, const std::string& params, std::intpt
     }
 }
 
-std::string GetFillStateText(int state) { return viewfw::GetFillStateText(state); }
+// This family's own texts: the withholding family's helper names 0, 3 and 4 otherwise.
+std::string GetFillStateText(int state) {
+    switch (state) {
+        case 1: return "未填写";
+        case 2: return "已填写";
+        case 3: return "填写不完整";
+        default: return {};
+    }
+}
 
 bool IsDeclareSuccessText(const std::string& text) { return text.rfind("申报成功", 0) == 0; }
 

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "kernel/getters.h"
+#include "nonres/views/editdialogs.h"
+#include "nonres/views/editdlg_labour.h"
 #include "nonres/views/tests/nrfixture.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
@@ -97,7 +99,8 @@ TEST_F(MainFlowTest, AMonthIsFilledCheckedDeclaredAndExportedForTheHall) {
         if (view->lblStatus->text().startsWith(QStringLiteral("申报成功"))) return true;
         if (auto* again = ButtonOf(view, QStringLiteral("获取反馈"))) Click(again);
         return false;
-    }, 10000)) << view->lblStatus->text().toStdString() << " / " << testing::PrintToString(ui().messages());
+    }, 10000)) << view->lblStatus->text().toStdString() << " / " << testing::PrintToString(ui().messages())
+                << view->mmoInfo->toPlainText().toStdString();
     EXPECT_EQ(view->lblStatus->palette().color(QPalette::WindowText),
               GetDeclareStateColor(view->lblStatus->text().toStdString()));
     EXPECT_GE(WtNet::get().postCount("ND002"), 1);
@@ -113,6 +116,31 @@ TEST_F(MainFlowTest, AMonthIsFilledCheckedDeclaredAndExportedForTheHall) {
     EXPECT_TRUE(fs::exists(folder / "hall.zip"));
     EXPECT_TRUE(said("导出申报表成功！"));
     fs::remove_all(folder);
+}
+
+TEST_F(MainFlowTest, TheLabourDialogFillsStepOne) {
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    // The labour dialog as the list opens it: payee, item 0401, income 10,000 give the tax 590.00.
+    ASSERT_TRUE(AddReportedForeigner("非居民甲"));
+    auto labour = Manager<IQWT_FJM_TaxItemManagerLWBC>();  // its payees asked anew
+    ASSERT_TRUE(labour);
+    WhenModal<TfrmEditLWBC>([](TfrmEditLWBC& d) {
+        CloseWhenDone closer{d};
+        Pick(d.edtXM, QStringLiteral("非居民甲"));
+        ASSERT_TRUE(Choose(d.cbbEdtSDXM, QStringLiteral("一般劳务报酬所得")));
+        Type(d.edtEdtSRE, "10000");
+        EXPECT_EQ(d.edtEdtYNSE->text(), QStringLiteral("590.00"));
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ExecuteFJMEditDialog("LWBC", labour, nullptr, femAdd));
+    win::PostWinMessage(win::HandleOf(view), win::msg::RefreshSchedules, 1, 0);
+    QApplication::processEvents();
+    grid::TVSTNode* row = FilledRow(view);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(view->ReportCellText(row, 3), QStringLiteral("10000.00"));
+    EXPECT_EQ(view->ReportCellText(row, 5), QStringLiteral("590.00"));
 }
 
 TEST_F(MainFlowTest, ARefusalShowsTheServersMessageAndTheMonthStaysUndeclared) {

@@ -22,14 +22,8 @@ void clearFamily() {
 }  // namespace
 
 void NrViewsTest::SetUp() {
-    ViewsTest::SetUp();
+    NrEditTest::SetUp();
     if (HasFatalFailure()) return;
-    static bool loaded = false;
-    if (!loaded) {
-        auto factory = GetServiceFactory();
-        ASSERT_TRUE(factory && factory->LoadModule(WtEnv::get().programFolder() + "nonrescore.so"));
-        loaded = true;
-    }
     WtEnv::get().setMonths(kMonth, kMonth);
     clearFamily();
     auto category = GetFJMCategoryManager();
@@ -45,33 +39,25 @@ void NrViewsTest::TearDown() {
     if (main_) delete main_.data();
     clearFamily();
     if (auto category = GetFJMCategoryManager()) category->ReSet();
-    ViewsTest::TearDown();
+    NrEditTest::TearDown();
+}
+
+ComPtr<INsrItem> NrViewsTest::AddReportedForeigner(const std::string& name) {
+    auto payee = AddForeigner(name);
+    if (!payee) return {};
+    std::string nsrid;
+    payee->GetNSRID(nsrid);
+    // Reported once: the tax authority knows the person's file, so a declaration may name them.
+    payee->SetZRRDZDAH("ZRR" + nsrid);
+    EXPECT_EQ(WtEnv::get().payees()->SaveNsrItem(payee.get()), 0);
+    return payee;
 }
 
 std::string NrViewsTest::AddLabour(const std::string& name, const char* sre) {
-    static int serial = 0;
-    const std::string nsrid = NewNsrid();
-    auto payees = WtEnv::get().payees();
-    EXPECT_TRUE(payees);
-    if (!payees) return {};
-    if (!payees->IsInitialized()) payees->Init("", 0);
-    // A foreigner on a passport, "其他" employed: employees take no labour income.
-    ComPtr<INsrItem> payee =
-        wagetax::test::NewPayee(nsrid, name, "", "208", "E" + std::to_string(70000000 + ++serial));
-    payee->SetKJYWRID(WtEnv::AgentId);
-    payee->SetGJ("840");
-    payee->SetRZSGLX(29);
-    payee->SetSBZT(2);
-    payee->SetRZZT(1);
-    payee->SetZRRDZDAH("ZRR" + nsrid);
-    if (payees->SaveNsrItem(payee.get()) != 0) {
-        ComPtr<IErrorInfo> e;
-        payees->GetErrorInfo(e);
-        std::string text;
-        if (e) e->GetErrorMsg(text);
-        ADD_FAILURE() << "payee not saved: " << text;
-        return {};
-    }
+    auto payee = AddReportedForeigner(name);
+    if (!payee) return {};
+    std::string nsrid;
+    payee->GetNSRID(nsrid);
     auto manager = GetFJMTaxItemManager(FJMItemKind::LWBC);
     EXPECT_TRUE(manager);
     if (!payee || !manager) return {};

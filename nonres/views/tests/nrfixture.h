@@ -1,7 +1,7 @@
 #pragma once
-// The non-resident views' tests: the withholding views' fixture (offscreen application, stand-in,
-// scripted UI, host-function recorder) with nonrescore loaded, every test starting with the
-// family's records, summaries and declarations removed and the month one the servers take.
+// The non-resident views' month tests: the edit dialogs' fixture (the withholding views' fixture
+// with nonrescore loaded), every test starting with the family's records, summaries and
+// declarations removed and the month one the servers take.
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
@@ -13,18 +13,20 @@
 #include "nonres/views/mainview.h"
 #include "nonres/views/nraccess.h"
 #include "nonres/views/viewentry.h"
-#include "wagetax/views/tests/viewsfixture.h"
+#include "nonres/views/tests/editdlg_fixture.h"
 
 namespace qwt::nonres::views::test {
 
 using wagetax::test::WtEnv;
 using wagetax::test::WtNet;
 
-class NrViewsTest : public wagetax::views::test::ViewsTest {
+class NrViewsTest : public NrEditTest {
 protected:
     static constexpr const char* kMonth = "202001";
     void SetUp() override;
     void TearDown() override;
+    // A passport payee in the staff register, reported to the tax authority.
+    ComPtr<INsrItem> AddReportedForeigner(const std::string& name);
     // A payee in the staff register and a labour record of the month (item 0401) for it, saved
     // through the labour manager; the payee's id. Fails the test when not stored.
     std::string AddLabour(const std::string& name, const char* sre);
