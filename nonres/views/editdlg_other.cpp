@@ -17,6 +17,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "viewfw/controls/qwtcombo.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/qwtradio.h"
@@ -470,7 +471,7 @@ void TfrmEditCCZRSD::btnQTHJClick() {
         }
         if (ShowQTDetail(record_.get(), editMode_ != femView) && ProcessDataOnChange()) SetDataToView();
     } catch (const std::exception& e) {
-        LogError(LogTag("btnQTHJClick") + e.what());
+        viewfw::ReportActionFailure("录入明细", LogTag("btnQTHJClick"), e);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "kernel/rtl/format.h"
 #include "nonres/views/sredetails.h"
 #include "viewfw/controls/qwtcombo.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/dlgbutton.h"
@@ -166,7 +167,7 @@ void TfrmFJMFormulaEdit::btnLLMXClick() {
         ShowFJMSREDetailsEdit(manager_.get(), record_.get());
         SetDataToView();
     } catch (const std::exception& e) {
-        LogError(LogTag("btnLLMXClick") + e.what());
+        viewfw::ReportActionFailure("录入明细", LogTag("btnLLMXClick"), e);
     }
 }
 
@@ -180,7 +181,7 @@ void TfrmFJMFormulaEdit::Label13Click() {
         record_->CalcTax("");
         SetDataToView();
     } catch (const std::exception& e) {
-        LogError(LogTag("Label13Click") + e.what());
+        viewfw::ReportActionFailure("公式引导", LogTag("Label13Click"), e);
     }
 }
 

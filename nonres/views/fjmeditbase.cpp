@@ -754,7 +754,7 @@ bool TfrmFJMEditBase::DoSave() {
         TakeSnapshot();
         return true;
     } catch (const std::exception& e) {
-        LogError(LogTag("DoSave") + e.what());
+        viewfw::ReportActionFailure("保存", LogTag("DoSave"), e);
         return false;
     }
 }

@@ -40,6 +40,7 @@
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/exportfbinfo.h"
+#include "viewfw/grid/vstviewer.h"
 #include "viewfw/variants/nonresaccess.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "nonres/views/tests/nrfixture.h"
