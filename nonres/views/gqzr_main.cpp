@@ -3,6 +3,7 @@
 #include "nonres/views/gqzr_editor.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
