@@ -1,6 +1,7 @@
 // Shared pieces of the attached-schedule views and editors of every income family.
 #include "viewfw/schedlist.h"
 
+#include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "viewfw/controls/propertyeditlink.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
@@ -168,6 +170,21 @@ TSearchPanel NewSearchPanel(QWidget* parent, std::initializer_list<const char*> 
     row->addStretch(1);
     p.Panel->setVisible(false);
     return p;
+}
+
+std::shared_ptr<kit::IVTEditLink> NewListEditLink(std::function<QStringList(int column, int& selected)> entries) {
+    auto combo = std::make_shared<kit::TPropertyEditLink>(kit::ekCombo);
+    combo->SetOnPrepareEditor([entries = std::move(entries)](QWidget* editor, kit::IEditLinkHost*, kit::EditNode, int col) {
+        auto* box = qobject_cast<QComboBox*>(editor);
+        if (!box) return;
+        int selected = 0;
+        box->clear();
+        box->addItems(entries(col, selected));
+        box->setCurrentIndex(selected);
+        box->show();
+        box->setFocus();
+    });
+    return combo;
 }
 
 void TLinePictures::Paint(QPainter& painter, const QRect& cell) {

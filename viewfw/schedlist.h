@@ -7,7 +7,9 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ class QPainter;
 class QHBoxLayout;
 
 namespace qwt::kit {
+class IVTEditLink;
 class TQWTComboBox;
 class TQWTEdit;
 class TQWTSpeedButton;
@@ -77,6 +80,10 @@ struct TSearchPanel {
 };
 TSearchPanel NewSearchPanel(QWidget* parent, std::initializer_list<const char*> states, const char* searchName,
                             const char* clearName);
+
+// A drop-down cell editor of a schedule's line editor: when it opens, entries gives the column's
+// entries and the one selected.
+std::shared_ptr<kit::IVTEditLink> NewListEditLink(std::function<QStringList(int column, int& selected)> entries);
 
 // The add and delete pictures of an editor's operation cell: drawn at the cell's left, the
 // delete picture just right of the add one, both centred in height; their places are kept to
