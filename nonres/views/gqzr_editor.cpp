@@ -369,7 +369,7 @@ bool Tfrm_GQZRFBEditor::StoreCell(int row, int column, const QString& text) {
     const std::string t = text.toStdString();
     std::string v;
     switch (column) {
-        case 3: line->SetCRF_ZRHTBH(t.substr(0, 20)); break;
+        case 3: line->SetCRF_ZRHTBH(text.left(20).toStdString()); break;  // whole characters
         case 4: line->SetCRF_GQZRFE(ge::currencyOf(text, 2)); break;
         case 5: line->SetCRF_ZRGQZQYZGFBZ(ge::currencyOf(text, 4)); break;
         case 6: line->SetCRF_GQZRHTXYJG(ge::currencyOf(text, 2)); break;
