@@ -3,7 +3,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QDesktopServices>
+#include <QTextBlock>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "kernel/getters.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
 
 namespace qwt::viewfw {
 
@@ -117,6 +130,40 @@ TDeclareMemo BuildDeclareMemo(QWidget* parent, QObject* filter) {
     }
     m.pnlStreamInfo->raise();
     return m;
+}
+
+void ExportMemoLines(QPlainTextEdit* memo) {
+    if (!memo || memo->toPlainText().isEmpty()) return;
+    auto ui = GetUIService();
+    std::string target;
+    if (!ui || !ui->SaveFileDialog(target, "导出", ".txt", "文本文件(*.txt)|*.txt")) return;
+    std::string body;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) body += b.text().toStdString() + "\r\n";
+    const bool saved = SavePrivateFile(target, body);
+    const int lastError = errno;
+    std::error_code ec;
+    if (saved && std::filesystem::exists(target, ec)) {
+        std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(target), ec);
+        folder = (ec ? std::filesystem::path(target) : folder).parent_path();
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+        ui->ShowInfo("文件保存成功。", 0);
+    } else {
+        ui->ShowInfo(Format("保存文件出错：%s", std::error_code(lastError, std::generic_category()).message()), 0);
+    }
+}
+
+bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record) {
+    auto config = GetGlobalSysConfig();
+    if (!config || config->GetPayType() != 1 || !record) return false;
+    std::string state;
+    record->GetStatusText(state);
+    if (state.find("待缴款") == std::string::npos) return false;
+    auto ui = GetUIService();
+    if (ui && ui->Confirm("申报成功，是否立即办理缴税业务？", 0)) {
+        std::string params = "CloseOldForm=1;";  // the host may write its answer into it
+        if (auto platform = GetPlatformManager()) platform->OpenFunction(0, "M9300-20-00-00-00", params);
+    }
+    return true;
 }
 
 }  // namespace qwt::viewfw

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QObject>
 
+#include "kernel/intf/declareinfo.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QWidget;
@@ -33,6 +35,13 @@ struct TDeclareMemo {
 TDeclareMemo BuildDeclareMemo(QWidget* parent, QObject* filter);
 // The memo's border while the pointer is over it, and after.
 void SetDeclareMemoHover(QPlainTextEdit* memo, bool over);
+
+// "导出结果": the memo's lines saved to a text file the agent names (owner only), its folder opened
+// and "文件保存成功。" shown, or "保存文件出错：" with the system's reason. Nothing for an empty memo.
+void ExportMemoLines(QPlainTextEdit* memo);
+// After a declaration that waits for payment, when the configuration pays through the platform:
+// asks whether to pay now and opens the payment on yes. True when it asked.
+bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record);
 
 void SetLabelColor(QLabel* label, const QColor& color);
 // An underlined link label in the link colour with the hand cursor.

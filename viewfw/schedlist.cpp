@@ -1,8 +1,10 @@
 // Shared pieces of the attached-schedule views and editors of every income family.
 #include "viewfw/schedlist.h"
 
+#include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +16,9 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "viewfw/controls/propertyeditlink.h"
+#include "viewfw/controls/qwtcombo.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
@@ -132,6 +137,55 @@ QLabel* AddHeaderValue(QWidget* parent, QGridLayout* grid, int row, int column, 
     return value;
 }
 
+
+kit::TQWTEdit* AddSearchEdit(QWidget* parent, QHBoxLayout* row, const char* name, const char* caption) {
+    row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
+    auto* edit = new kit::TQWTEdit(parent);
+    edit->setObjectName(QString::fromUtf8(name));
+    edit->setMaxLength(40);
+    edit->setFixedWidth(140);
+    row->addWidget(edit);
+    return edit;
+}
+
+TSearchPanel NewSearchPanel(QWidget* parent, std::initializer_list<const char*> states, const char* searchName,
+                            const char* clearName) {
+    TSearchPanel p;
+    p.Panel = new QWidget(parent);
+    p.Panel->setObjectName(QStringLiteral("pnlSearch"));
+    auto* row = new QHBoxLayout(p.Panel);
+    p.GH = AddSearchEdit(p.Panel, row, "edtEdtGH", "工号：");
+    p.XM = AddSearchEdit(p.Panel, row, "edtEdtXM", "姓名：");
+    p.ZZHM = AddSearchEdit(p.Panel, row, "edtEdtZZHM", "证件号码：");
+    row->addWidget(new QLabel(QStringLiteral("填写状态："), p.Panel));
+    p.TXZT = new kit::TQWTComboBox(p.Panel);
+    p.TXZT->setObjectName(QStringLiteral("cbxEdtTXZT"));
+    int value = 0;
+    for (const char* state : states) p.TXZT->addItem(QString::fromUtf8(state), value++);
+    row->addWidget(p.TXZT);
+    p.Search = NewViewButton(p.Panel, searchName, "查询");
+    p.Clear = NewViewButton(p.Panel, clearName, "重置");
+    row->addWidget(p.Search);
+    row->addWidget(p.Clear);
+    row->addStretch(1);
+    p.Panel->setVisible(false);
+    return p;
+}
+
+std::shared_ptr<kit::IVTEditLink> NewListEditLink(std::function<QStringList(int column, int& selected)> entries) {
+    auto combo = std::make_shared<kit::TPropertyEditLink>(kit::ekCombo);
+    combo->SetOnPrepareEditor([entries = std::move(entries)](QWidget* editor, kit::IEditLinkHost*, kit::EditNode, int col) {
+        auto* box = qobject_cast<QComboBox*>(editor);
+        if (!box) return;
+        int selected = 0;
+        box->clear();
+        box->addItems(entries(col, selected));
+        box->setCurrentIndex(selected);
+        box->show();
+        box->setFocus();
+    });
+    return combo;
+}
 
 void TLinePictures::Paint(QPainter& painter, const QRect& cell) {
     const int top = (cell.height() - AddPicture().height()) / 2;

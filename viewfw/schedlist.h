@@ -7,7 +7,9 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,12 @@ class QGridLayout;
 class QLabel;
 class QPainter;
 
+class QHBoxLayout;
+
 namespace qwt::kit {
+class IVTEditLink;
+class TQWTComboBox;
+class TQWTEdit;
 class TQWTSpeedButton;
 }  // namespace qwt::kit
 
@@ -59,6 +66,25 @@ kit::TQWTSpeedButton* NewViewButton(QWidget* parent, const char* name, const cha
 QLabel* NewViewLabel(QWidget* parent, const char* name, const QString& text);
 // A caption and its value label in a header grid; the value label is answered.
 QLabel* AddHeaderValue(QWidget* parent, QGridLayout* grid, int row, int column, const char* caption, const char* name);
+// A search field of a schedule view in its row: the caption, then a named edit of at most 40
+// characters.
+kit::TQWTEdit* AddSearchEdit(QWidget* parent, QHBoxLayout* row, const char* name, const char* caption);
+// The hidden search panel of a schedule view (named "pnlSearch"): staff number, name and document
+// number ("edtEdtGH", "edtEdtXM", "edtEdtZZHM"), the fill state ("cbxEdtTXZT", each state's place
+// its data), and the search and reset buttons under the names given.
+struct TSearchPanel {
+    QWidget* Panel = nullptr;
+    kit::TQWTEdit *GH = nullptr, *XM = nullptr, *ZZHM = nullptr;
+    kit::TQWTComboBox* TXZT = nullptr;
+    kit::TQWTSpeedButton *Search = nullptr, *Clear = nullptr;
+};
+TSearchPanel NewSearchPanel(QWidget* parent, std::initializer_list<const char*> states, const char* searchName,
+                            const char* clearName);
+
+// A drop-down cell editor of a schedule's line editor: when it opens, entries gives the column's
+// entries and the one selected.
+std::shared_ptr<kit::IVTEditLink> NewListEditLink(std::function<QStringList(int column, int& selected)> entries);
+
 // The add and delete pictures of an editor's operation cell: drawn at the cell's left, the
 // delete picture just right of the add one, both centred in height; their places are kept to
 // tell which one the pointer is over.

@@ -1,14 +1,12 @@
 // Step 3 of the main view: the declaration panel. The entries that would be declared and the
 // checks before a send, the state of the month's declaration record, the commands it allows, the
 // exports of the return and the message area.
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTextBlock>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -259,16 +257,7 @@ void TFrmFJMMgr::btnSBBBSClick() {
     tmrFK->start();
 }
 
-TDateTime TFrmFJMMgr::InvitationTime() {
-    TDateTime time = now();
-    auto info = DeclareInfo();
-    if (info && info->GetSBLX() == 1) {
-        ComPtr<IQWT_DeclareInfo> normal;
-        DeclareManager()->GetNormalDeclareByAmend(info.get(), normal);
-        if (normal) time = normal->GetSBSJ();
-    }
-    return time;
-}
+TDateTime TFrmFJMMgr::InvitationTime() { return viewfw::InvitationTimeOf(DeclareManager().get(), DeclareInfo().get()); }
 
 void TFrmFJMMgr::ShowInvitationsIfPending() {
     if (PendingInvitations && PendingInvitations->GetCount() > 0)
@@ -599,34 +588,7 @@ void TFrmFJMMgr::LoadPendingInvitations() {
         if (auto agent = GetGlobalKjywrInfo()) agent->GetSFMYBMDBZ(flag);
         auto info = DeclareInfo();
         if (flag == "1" || !info || info->GetSBBZ() == 2) return;
-        auto declare = DeclareManager();
-        std::string month;
-        if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
-        ComPtr<IStringList> ids;
-        auto progress = dpd::Progress();
-        if (declare->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
-            dpd::Info(dpd::MessageOf(dpd::ErrorOf(declare.get()).get()));
-            return;
-        }
-        if (!ids || ids->GetCount() == 0) return;
-        std::string idText;
-        for (int i = 0; i < ids->GetCount(); ++i) {
-            std::string id;
-            ids->GetString(i, id);
-            idText += (i ? "," : "") + id;
-        }
-        auto notices = viewfw::GetNoticeManager();
-        if (!notices) return;
-        if (notices->QueryPendingConfirmations(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetSDYF), idText,
-                                               progress.get(), InvitationTime(), PendingInvitations.get()) != 0) {
-            dpd::Info(dpd::MessageOf(dpd::ErrorOf(notices.get()).get()));
-            return;
-        }
-        for (int i = PendingInvitations->GetCount() - 1; i >= 0; --i) {
-            ComPtr<IBusinessObject> entry;
-            PendingInvitations->GetItem(i, entry);
-            if (entry && dpd::PropText(entry.get(), "QRZT") == "3") PendingInvitations->Delete(i);
-        }
+        viewfw::LoadPendingConfirmations(PendingInvitations.get(), DeclareManager().get(), info.get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("查询确认邀请", "[TFrmFJMMgr.LoadPendingInvitations]", e);
     }
@@ -812,17 +774,7 @@ void TFrmFJMMgr::ShowDeclareResult(IErrorInfo* info) {
     ApplyBottomHeight();
 }
 
-bool TFrmFJMMgr::PromptPayment() {
-    auto config = GetGlobalSysConfig();
-    if (!config || config->GetPayType() != 1) return false;
-    if (dpd::RecordText(DeclareInfo().get(), &IQWT_DeclareInfo::GetStatusText).find("待缴款") == std::string::npos)
-        return false;
-    if (dpd::Ask("申报成功，是否立即办理缴税业务？")) {
-        std::string params = "CloseOldForm=1;";
-        if (auto platform = GetPlatformManager()) platform->OpenFunction(0, "M9300-20-00-00-00", params);
-    }
-    return true;
-}
+bool TFrmFJMMgr::PromptPayment() { return viewfw::OfferPaymentAfterDeclare(DeclareInfo().get()); }
 
 void TFrmFJMMgr::tmrFKTimer() {
     tmrFK->stop();
@@ -849,24 +801,7 @@ void TFrmFJMMgr::lblUpdateClick() {
     }
 }
 
-void TFrmFJMMgr::pnlStreamInfoClick() {
-    const auto lines = MemoLines();
-    if (lines.empty()) return;
-    std::string target;
-    auto ui = GetUIService();
-    if (!ui || !ui->SaveFileDialog(target, "导出", ".txt", "文本文件(*.txt)|*.txt")) return;
-    std::string body;
-    for (const auto& line : lines) body += line + "\r\n";
-    const bool saved = SavePrivateFile(target, body);
-    const int lastError = errno;
-    std::error_code ec;
-    if (saved && std::filesystem::exists(target, ec)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(dpd::q(std::filesystem::path(target).parent_path().string())));
-        dpd::Info("文件保存成功。");
-    } else {
-        dpd::Info(Format("保存文件出错：%s", std::error_code(lastError, std::generic_category()).message()));
-    }
-}
+void TFrmFJMMgr::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoInfo); }
 
 // ---- exports ----------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "kernel/log.h"
+#include "nonres/views/editdlg_bonus.h"
 #include "nonres/views/editdlg_labour.h"
 #include "nonres/views/editdlg_other.h"
 #include "nonres/views/editdlg_wages.h"
@@ -33,6 +34,8 @@ std::map<std::string, FJMEditDialogMaker>& Makers() {
         {"ORSD", Maker<TfrmEditORSD>()},
         {"QTCCZL", Maker<TfrmEditQTCCZL>()},
         {"CCZRSD", Maker<TfrmEditCCZRSD>()},
+        {"QNJ", Maker<TfrmFJMEditQNJ>()},
+        {"SSDYXSYYLJ", Maker<TfrmFJMEditSSDYXSYYLJ>()},
     };
     return makers;
 }

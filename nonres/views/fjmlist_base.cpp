@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "kernel/bo/querycondition.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/dicts_region.h"
@@ -16,6 +15,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "nonres/views/editdialogs.h"
 #include "nonres/views/fjmerrorlist.h"
 #include "nonres/views/nraccess.h"
 #include "nonres/views/taxeditlink.h"
@@ -36,22 +36,12 @@ namespace fjmlist {
 
 using viewfw::paged::NewButton;
 using viewfw::paged::NewLabel;
-using viewfw::paged::NewSearchEdit;
+using viewfw::paged::NewPop;
 
 FJMEditRunner& EditRunner() {
     static FJMEditRunner runner;
     return runner;
 }
-kit::TPopControl* NewPop(QWidget* parent, const char* caption, int width, const char* name) {
-    auto* p = new kit::TPopControl(parent);
-    p->setObjectName(QString::fromUtf8(name));
-    p->SetText(QString::fromUtf8(caption));
-    p->SetItemHeight(28);
-    p->SetBorderColor(0xF28541);
-    p->setFixedSize(width, 30);
-    return p;
-}
-
 std::string EditText(const QLineEdit* e) { return trim(e->text().toStdString()); }
 
 ComPtr<IQWT_FJM_TaxItem> RecordOf(grid::RowObject row) {
@@ -184,29 +174,14 @@ void TfrmFJMListBase::BuildLayout() {
     tools->addWidget(pc_Advance);
     head->addWidget(pnl_Operater);
 
-    pnlSearchPanel = new QWidget(pnlHead);
-    pnlSearchPanel->setObjectName(QStringLiteral("pnlSearchPanel"));
-    pnlSearchPanel->setFixedHeight(60);
-    auto* search = new QHBoxLayout(pnlSearchPanel);
-    search->addWidget(NewLabel(pnlSearchPanel, "工号："));
-    edtEdtGH = NewSearchEdit(pnlSearchPanel, "edtEdtGH");
-    search->addWidget(edtEdtGH);
-    search->addWidget(NewLabel(pnlSearchPanel, "姓名："));
-    edtEdtXM = NewSearchEdit(pnlSearchPanel, "edtEdtXM");
-    search->addWidget(edtEdtXM);
-    search->addWidget(NewLabel(pnlSearchPanel, "证件号码："));
-    edtEdtZZHM = NewSearchEdit(pnlSearchPanel, "edtEdtZZHM");
-    search->addWidget(edtEdtZZHM);
-    search->addWidget(NewLabel(pnlSearchPanel, "是否残孤烈:"));
-    cbxSFJCLSGL_search = new kit::TQWTComboBox(pnlSearchPanel);
-    cbxSFJCLSGL_search->setObjectName(QStringLiteral("cbxSFJCLSGL_search"));
-    cbxSFJCLSGL_search->setFixedWidth(100);
-    search->addWidget(cbxSFJCLSGL_search);
-    btnSearch = NewButton(pnlSearchPanel, "查询", 64, "btnSearch");
-    search->addWidget(btnSearch);
-    btnClear = NewButton(pnlSearchPanel, "重置", 64, "btnClear");
-    search->addWidget(btnClear);
-    search->addStretch();
+    viewfw::paged::SearchRow search;
+    pnlSearchPanel = viewfw::paged::NewSearchPanel(pnlHead, search);
+    edtEdtGH = search.gh;
+    edtEdtXM = search.xm;
+    edtEdtZZHM = search.zzhm;
+    cbxSFJCLSGL_search = search.marks;
+    btnSearch = search.search;
+    btnClear = search.clear;
     head->addWidget(pnlSearchPanel);
     outer->addWidget(pnlHead);
 
@@ -243,50 +218,27 @@ void TfrmFJMListBase::SizeHead() {
 }
 
 void TfrmFJMListBase::InitPopMenus() {
-    menus_.clear();
-    auto add = [this](kit::TPopControl* owner, const char* caption, const char* key, bool visible = true) {
-        menus_.push_back({{QString::fromUtf8(caption), QString::fromUtf8(key), visible, true}, owner});
-    };
-    add(pc_Import, "导入数据", "M_ImportFile");
-    add(pc_Import, "模板下载", "M_ModuleDownload");
-    add(pc_Export, "导出当页", "M_ExportCurPage");
-    add(pc_Export, "导出全部", "M_ExportAll");
-    add(pc_Advance, "修改", "M_Modify", false);
-    add(pc_Advance, "删除", "M_Del");
-    add(pc_Advance, "自定义显示列", "M_DefCol");
-    add(pc_Advance, "批量修改", "M_EditCol");
-    add(pc_Advance, "整月数据清除", "M_MonthDelete");
+    menus_.Clear();
+    menus_.Add(pc_Import, "导入数据", "M_ImportFile");
+    menus_.Add(pc_Import, "模板下载", "M_ModuleDownload");
+    menus_.Add(pc_Export, "导出当页", "M_ExportCurPage");
+    menus_.Add(pc_Export, "导出全部", "M_ExportAll");
+    menus_.Add(pc_Advance, "修改", "M_Modify", false);
+    menus_.Add(pc_Advance, "删除", "M_Del");
+    menus_.Add(pc_Advance, "自定义显示列", "M_DefCol");
+    menus_.Add(pc_Advance, "批量修改", "M_EditCol");
+    menus_.Add(pc_Advance, "整月数据清除", "M_MonthDelete");
     RebuildPopControls();
 }
 
-void TfrmFJMListBase::RebuildPopControls() {
-    for (kit::TPopControl* pop : {pc_Import, pc_Export, pc_Advance}) pop->ClearItems();
-    for (const auto& entry : menus_)
-        if (entry.owner) entry.owner->AddItem(entry.rec);
-}
+void TfrmFJMListBase::RebuildPopControls() { menus_.Rebuild({pc_Import, pc_Export, pc_Advance}); }
 
-const FJMMenuEntry* TfrmFJMListBase::MenuEntry(const std::string& key) const {
-    for (const auto& entry : menus_)
-        if (sameText(entry.rec.Name.toStdString(), key)) return &entry;
-    return nullptr;
-}
+const FJMMenuEntry* TfrmFJMListBase::MenuEntry(const std::string& key) const { return menus_.Find(key); }
 
-void TfrmFJMListBase::SetMenuItemEnabled(const std::string& key, bool enabled) {
-    for (auto& entry : menus_)
-        if (sameText(entry.rec.Name.toStdString(), key)) entry.rec.Enabled = enabled;
-}
+void TfrmFJMListBase::SetMenuItemEnabled(const std::string& key, bool enabled) { menus_.SetEnabled(key, enabled); }
 
 void TfrmFJMListBase::InitControlsValue() {
-    try {
-        cbxSFJCLSGL_search->clear();
-        std::string captions;
-        if (auto dict = viewfw::GetSIFUCodeDict()) dict->GetAllSFMCText(captions);
-        for (const auto& line : split(replaceAll(captions, "\r", ""), "\n", true))
-            cbxSFJCLSGL_search->addItem(QString::fromStdString(line));
-        if (cbxSFJCLSGL_search->count() > 0) cbxSFJCLSGL_search->setCurrentIndex(0);
-    } catch (const std::exception& e) {
-        LogError(std::string("[TfrmFJMListBase.InitControlsValue]") + e.what());
-    }
+    viewfw::paged::FillYesNoChoice(cbxSFJCLSGL_search, "TfrmFJMListBase.InitControlsValue");
 }
 
 std::string TfrmFJMListBase::Caption() const {
@@ -521,13 +473,7 @@ void TfrmFJMListBase::FillQueryCondition() {
     condition->SetGH(EditText(edtEdtGH));
     condition->SetZZHM(EditText(edtEdtZZHM));
     condition->SetXM(EditText(edtEdtXM));
-    std::uint8_t marks = TQueryCondition::AnyTriState;
-    const std::string chosen = trim(cbxSFJCLSGL_search->currentText().toStdString());
-    if (chosen != "－请选择－")
-        if (auto dict = viewfw::GetSIFUCodeDict()) {
-            const std::int8_t code = dict->StrToSF(chosen);
-            if (code == 0 || code == 1) marks = static_cast<std::uint8_t>(code);
-        }
+    const std::uint8_t marks = viewfw::paged::YesNoFilterOf(cbxSFJCLSGL_search);
     condition->SetTriFilter1(marks);
 }
 
@@ -664,10 +610,7 @@ void TfrmFJMListBase::btnSearchClick() {
 }
 
 void TfrmFJMListBase::btnClearClick() {
-    edtEdtGH->clear();
-    edtEdtXM->clear();
-    edtEdtZZHM->clear();
-    if (cbxSFJCLSGL_search->count() > 0) cbxSFJCLSGL_search->setCurrentIndex(0);
+    viewfw::paged::ResetSearchRow({edtEdtGH, edtEdtXM, edtEdtZZHM, cbxSFJCLSGL_search, btnSearch, btnClear});
 }
 
 void TfrmFJMListBase::btnPageNextClick() {
@@ -726,18 +669,17 @@ void TfrmFJMListBase::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
 // ---- add and modify -----------------------------------------------------------------------------
 
 bool TfrmFJMListBase::RunEditDialog(const ComPtr<IQWT_FJM_TaxItem>& record, std::int32_t mode) {
-    const auto& runner = EditRunner();
-    if (!runner) {
-        LogError("[TfrmFJMListBase.CreateEditDialog] 没有[" + TypeName + "]的编辑窗口");
-        return false;
+    auto onSaved = [this](bool isUpdate) { RefreshAfterEdit(isUpdate); };
+    if (const auto& runner = EditRunner()) {
+        FJMEditRequest request;
+        request.type = TypeName;
+        request.manager = Manager;
+        request.record = record;
+        request.mode = mode;
+        request.onSaved = onSaved;
+        return runner(request);
     }
-    FJMEditRequest request;
-    request.type = TypeName;
-    request.manager = Manager;
-    request.record = record;
-    request.mode = mode;
-    request.onSaved = [this](bool isUpdate) { RefreshAfterEdit(isUpdate); };
-    return runner(request);
+    return ExecuteFJMEditDialog(TypeName, Manager, record, mode, onSaved, this);
 }
 
 void TfrmFJMListBase::RefreshAfterEdit(bool isUpdate) {

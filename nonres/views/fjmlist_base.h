@@ -19,6 +19,7 @@
 #include "viewfw/baseforms.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/dialogs/importmapping.h"
+#include "viewfw/dialogs/pagedlist.h"
 #include "viewfw/grid/vstcolumns.h"
 
 namespace qwt {
@@ -54,8 +55,8 @@ struct FJMEditRequest {
     std::function<void(bool isUpdate)> onSaved;
 };
 using FJMEditRunner = std::function<bool(const FJMEditRequest&)>;
-// The edit dialogs' library part installs its runner here; without one "添加" and "修改" do
-// nothing but log.
+// Puts another runner in place of the edit dialogs (ExecuteFJMEditDialog, editdialogs.h) for the
+// lists' own tests; an empty one gives the dialogs back.
 void SetFJMEditRunner(FJMEditRunner runner);
 const FJMEditRunner& GetFJMEditRunner();
 
@@ -63,11 +64,7 @@ const FJMEditRunner& GetFJMEditRunner();
 // last one, the kept rows in their sheet order.
 std::vector<ComPtr<IQWT_FJM_TaxItem>> FJMDedupByKey(IQWT_FJM_TaxItems* rows);
 
-// One entry of the view's drop-downs and the drop-down it belongs to.
-struct FJMMenuEntry {
-    kit::TPopRec rec;
-    kit::TPopControl* owner = nullptr;
-};
+using FJMMenuEntry = viewfw::paged::PopEntry;
 
 class TfrmFJMListBase : public viewfw::Tfrm_CustomedViewer {
     Q_OBJECT
@@ -139,7 +136,7 @@ public:
 
     // What the view holds, for the per-type views and tests.
     grid::TVSTGridViewer* Grid() const { return grid_.get(); }
-    const std::vector<FJMMenuEntry>& MenuEntries() const { return menus_; }
+    const std::vector<FJMMenuEntry>& MenuEntries() const { return menus_.Entries(); }
     const FJMMenuEntry* MenuEntry(const std::string& key) const;
     std::string Caption() const;
     std::string MonthText() const;
@@ -204,7 +201,7 @@ private:
     ComPtr<IColumnSetItems> columnSet_;  // the sort entries the grid's columns point at
     ComPtr<IProgressView> progress_;
     std::unique_ptr<grid::TVSTGridViewer> grid_;
-    std::vector<FJMMenuEntry> menus_;
+    viewfw::paged::PopEntries menus_;
     viewfw::TExcelColumnMapping mapping_;
     std::string importText_;
     viewfw::TfrmShowExcelContent* importView_ = nullptr;  // a child of this view

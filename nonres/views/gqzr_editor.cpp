@@ -193,16 +193,11 @@ Tfrm_GQZRFBEditor::Tfrm_GQZRFBEditor(std::intptr_t preHandle, int index, QWidget
             lines << q(names).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
         }
         if (!lines.isEmpty()) {
-            auto combo = std::make_shared<kit::TPropertyEditLink>(kit::ekCombo);
             const QString current = CellText(node->Index(), column);
-            combo->SetOnPrepareEditor([lines, current](QWidget* editor, kit::IEditLinkHost*, kit::EditNode, int) {
-                auto* box = qobject_cast<QComboBox*>(editor);
-                if (!box) return;
-                box->clear();
-                box->addItems(lines);
-                box->setCurrentIndex(std::max<int>(0, static_cast<int>(lines.indexOf(current))));
+            link = viewfw::sched::NewListEditLink([lines, current](int, int& selected) {
+                selected = std::max<int>(0, static_cast<int>(lines.indexOf(current)));
+                return lines;
             });
-            link = combo;
         } else if (ge::kColumns[column].Amount) {
             link = std::make_shared<kit::TPropertyEditLink>(kit::ekAmount);
         } else {
@@ -374,7 +369,7 @@ bool Tfrm_GQZRFBEditor::StoreCell(int row, int column, const QString& text) {
     const std::string t = text.toStdString();
     std::string v;
     switch (column) {
-        case 3: line->SetCRF_ZRHTBH(t.substr(0, 20)); break;
+        case 3: line->SetCRF_ZRHTBH(text.left(20).toStdString()); break;  // whole characters
         case 4: line->SetCRF_GQZRFE(ge::currencyOf(text, 2)); break;
         case 5: line->SetCRF_ZRGQZQYZGFBZ(ge::currencyOf(text, 4)); break;
         case 6: line->SetCRF_GQZRHTXYJG(ge::currencyOf(text, 2)); break;

@@ -3,6 +3,7 @@
 #include "nonres/views/gqzr_editor.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -50,16 +51,6 @@ bool hasDetail(IGQZR_Item* item) {
     return lines && lines->GetCount() > 0;
 }
 
-kit::TQWTEdit* searchEdit(QWidget* parent, QHBoxLayout* row, const char* name, const char* caption) {
-    row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
-    auto* edit = new kit::TQWTEdit(parent);
-    edit->setObjectName(QString::fromUtf8(name));
-    edit->setMaxLength(40);
-    edit->setFixedWidth(140);
-    row->addWidget(edit);
-    return edit;
-}
-
 ComPtr<IGQZR_Item> itemOf(grid::TVSTNode* node) {
     return node && node->Data() ? ComPtr<IInterface>(node->Data()).as<IGQZR_Item>() : ComPtr<IGQZR_Item>();
 }
@@ -99,23 +90,14 @@ Tfrm_GQZRFBMain::Tfrm_GQZRFBMain(QWidget* parent) : viewfw::Tfrm_CustomedViewer(
     for (QWidget* w : std::initializer_list<QWidget*>{btnExport, btn_Find, QWTSpeedButton1}) heading->addWidget(w);
     layout->addLayout(heading);
 
-    pnlSearch = new QWidget(this);
-    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
-    auto* search = new QHBoxLayout(pnlSearch);
-    edtEdtGH = gm::searchEdit(pnlSearch, search, "edtEdtGH", "工号：");
-    edtEdtXM = gm::searchEdit(pnlSearch, search, "edtEdtXM", "姓名：");
-    edtEdtZZHM = gm::searchEdit(pnlSearch, search, "edtEdtZZHM", "证件号码：");
-    search->addWidget(new QLabel(QStringLiteral("填写状态："), pnlSearch));
-    cbxEdtTXZT = new kit::TQWTComboBox(pnlSearch);
-    cbxEdtTXZT->setObjectName(QStringLiteral("cbxEdtTXZT"));
-    for (const char* state : {"全部", "未填写", "已填写"}) cbxEdtTXZT->addItem(QString::fromUtf8(state));
-    search->addWidget(cbxEdtTXZT);
-    btn1 = viewfw::sched::NewViewButton(pnlSearch, "btn1", "查询");
-    btn6 = viewfw::sched::NewViewButton(pnlSearch, "btn6", "重置");
-    search->addWidget(btn1);
-    search->addWidget(btn6);
-    search->addStretch(1);
-    pnlSearch->setVisible(false);
+    const viewfw::sched::TSearchPanel search = viewfw::sched::NewSearchPanel(this, {"全部", "未填写", "已填写"}, "btn1", "btn6");
+    pnlSearch = search.Panel;
+    edtEdtGH = search.GH;
+    edtEdtXM = search.XM;
+    edtEdtZZHM = search.ZZHM;
+    cbxEdtTXZT = search.TXZT;
+    btn1 = search.Search;
+    btn6 = search.Clear;
     layout->addWidget(pnlSearch);
 
     VST = new grid::TVSTTree(this);

@@ -122,17 +122,8 @@ TfrmFJMJMSXEdit::TfrmFJMJMSXEdit(int mode, IQWT_FJM_JMSummarys* list, int index,
     VSTEdit->OnCreateEditor = [this](grid::TVSTNode* node, int column, std::shared_ptr<kit::IVTEditLink>& link) {
         if (declared_ || !node || node->Index() >= LineCount()) return;
         if (column == 1 || column == 2) {
-            auto combo = std::make_shared<kit::TPropertyEditLink>(kit::ekCombo);
             const int line = node->Index();
-            combo->SetOnPrepareEditor([this, line](QWidget* editor, kit::IEditLinkHost*, kit::EditNode, int col) {
-                auto* box = qobject_cast<QComboBox*>(editor);
-                if (!box) return;
-                int selected = 0;
-                box->clear();
-                box->addItems(ComboItems(line, col, selected));
-                box->setCurrentIndex(selected);
-            });
-            link = combo;
+            link = viewfw::sched::NewListEditLink([this, line](int col, int& selected) { return ComboItems(line, col, selected); });
         } else if (column == 3) {
             link = std::make_shared<kit::TPropertyEditLink>(kit::ekAmount);
         }

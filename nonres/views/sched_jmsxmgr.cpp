@@ -2,6 +2,8 @@
 #include "nonres/views/sched_jmsxmgr.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <filesystem>
 #include <QVBoxLayout>
 #include <exception>
 #include <set>
@@ -9,6 +11,8 @@
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/intf/excel.h"
+#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
@@ -38,16 +42,6 @@ namespace jmsxmgr_detail {
 using viewfw::sched::q;
 constexpr const char* kInvalidCleared = "减免附表本月存在无效数据，已经自动清除。";
 constexpr const char* kAmountCaptions[3] = {"减免税额：", "免税收入：", "协定减免："};
-
-kit::TQWTEdit* searchEdit(QWidget* parent, QHBoxLayout* row, const char* name, const char* caption) {
-    row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
-    auto* edit = new kit::TQWTEdit(parent);
-    edit->setObjectName(QString::fromUtf8(name));
-    edit->setMaxLength(40);
-    edit->setFixedWidth(140);
-    row->addWidget(edit);
-    return edit;
-}
 
 kit::TQWTTabControl* tab(QWidget* parent, const char* name, const char* caption) {
     auto* t = new kit::TQWTTabControl(parent);
@@ -81,6 +75,7 @@ std::string dictName(const ComPtr<D>& dict, const std::string& code) {
 }  // namespace jmsxmgr_detail
 
 namespace jd = jmsxmgr_detail;
+namespace fs = std::filesystem;
 using viewfw::sched::q;
 
 TfrmFJMJMSXMgr::TfrmFJMJMSXMgr(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
@@ -138,24 +133,15 @@ TfrmFJMJMSXMgr::TfrmFJMJMSXMgr(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
     for (QWidget* w : std::initializer_list<QWidget*>{pc_Import, pc_export, btn_Find, btnBack}) tools->addWidget(w);
     layout->addLayout(tools);
 
-    pnlSearch = new QWidget(this);
-    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
-    auto* search = new QHBoxLayout(pnlSearch);
-    edtEdtGH = jd::searchEdit(pnlSearch, search, "edtEdtGH", "工号：");
-    edtEdtXM = jd::searchEdit(pnlSearch, search, "edtEdtXM", "姓名：");
-    edtEdtZZHM = jd::searchEdit(pnlSearch, search, "edtEdtZZHM", "证件号码：");
-    search->addWidget(new QLabel(QStringLiteral("填写状态："), pnlSearch));
-    cbxEdtTXZT = new kit::TQWTComboBox(pnlSearch);
-    cbxEdtTXZT->setObjectName(QStringLiteral("cbxEdtTXZT"));
-    int value = 0;
-    for (const char* state : {"全部", "未填写", "已填写", "填写不完整"}) cbxEdtTXZT->addItem(QString::fromUtf8(state), value++);
-    search->addWidget(cbxEdtTXZT);
-    btnSearch = viewfw::sched::NewViewButton(pnlSearch, "btnSearch", "查询");
-    btnClear = viewfw::sched::NewViewButton(pnlSearch, "btnClear", "重置");
-    search->addWidget(btnSearch);
-    search->addWidget(btnClear);
-    search->addStretch(1);
-    pnlSearch->setVisible(false);
+    const viewfw::sched::TSearchPanel search =
+        viewfw::sched::NewSearchPanel(this, {"全部", "未填写", "已填写", "填写不完整"}, "btnSearch", "btnClear");
+    pnlSearch = search.Panel;
+    edtEdtGH = search.GH;
+    edtEdtXM = search.XM;
+    edtEdtZZHM = search.ZZHM;
+    cbxEdtTXZT = search.TXZT;
+    btnSearch = search.Search;
+    btnClear = search.Clear;
     layout->addWidget(pnlSearch);
 
     auto* tabs = new QHBoxLayout;
@@ -511,8 +497,7 @@ void TfrmFJMJMSXMgr::ImportSelect(const kit::TPopRec& entry) {
 
 void TfrmFJMJMSXMgr::ExportSelect(const kit::TPopRec& entry) {
     if (entry.Name == QStringLiteral("N_ExportJmsx")) DoExportSchedule();
-    else if (entry.Name == QStringLiteral("N_ExportSsxd"))
-        GetUIService()->ShowInfo("税收协定报告表的导出需要表格服务，本客户端暂不提供。", 0);
+    else if (entry.Name == QStringLiteral("N_ExportSsxd")) DoExportTreatyReports();
 }
 
 void TfrmFJMJMSXMgr::DoImport() {
@@ -641,6 +626,149 @@ void TfrmFJMJMSXMgr::DoExportSchedule() {
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("导出", "[TfrmFJMJMSXMgr.N_ExportJmsxClick]", e);
     }
+}
+
+void TfrmFJMJMSXMgr::DoExportTreatyReports() {
+    TraceScope trace("TfrmFJMJMSXMgr.N_ExportSsxdClick");
+    try {
+        auto ui = GetUIService();
+        std::string agent;
+        if (auto kjywr = GetGlobalKjywrInfo()) kjywr->GetKJYWRMC(agent);
+        const std::string month = viewfw::sched::MonthCaption(sdyf_);
+        std::string zip = Format("%s_%s_非居民纳税人享受协定待遇信息报告表", agent, month);
+        if (!ui->SaveFileDialog(zip, "非居民纳税人享受协定待遇信息导出", "zip", "导出EXCEL文件（*.zip）|*.zip")) return;
+        if (lowerCase(fs::path(zip).extension().string()) != ".zip") zip += ".zip";
+        auto funcs = GetBaseFuncs();
+        if (!funcs->CheckOutputFile(zip)) return;
+        if (funcs->IsFileInUse(zip)) {
+            ui->ShowInfo(viewfw::sched::FileInUseText(zip), 0);
+            return;
+        }
+        std::string templates, temp;
+        if (auto app = GetGlobalSubAppInfo()) {
+            app->GetTemplatesPath(templates);
+            app->GetTempPath(temp);
+        }
+        const fs::path templateFile = fs::path(templates) / "非居民纳税人享受协定待遇信息报告表.xlsx";
+        const fs::path work = fs::path(temp) / "FJMSSXDExport";
+        std::error_code ec;
+        fs::remove_all(work, ec);  // what an earlier export left
+        fs::create_directories(work, ec);
+        fs::permissions(work, fs::perms::owner_all, ec);
+        if (!treatiesLoaded_) {
+            query_->SetJMFS(kModeSSXD);
+            if (manager_->LoadSSXDObjects(query_.get(), treaties_, nullptr) == -1) {
+                ui->ShowInfo("获取税收协定事项失败：" + ManagerError(), 0);
+                return;
+            }
+            treatiesLoaded_ = true;
+        }
+        auto excel = GetGlobalExcelService();
+        if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
+        std::string files;
+        for (int i = 0; i < treaties_->Count(); ++i) {
+            ComPtr<IQWT_FJM_SSXDItem> item;
+            treaties_->GetItem(i, item);
+            if (!item || item->GetTXZT() == 1) continue;
+            const std::string written = WriteTreatyReport(excel.get(), templateFile.string(), work, item.get());
+            if (written.empty()) return;
+            files += written + "\n";
+        }
+        if (files.empty()) {
+            ui->ShowInfo("没有可以导出的数据，请先填写完整税收协定附表。", 0);
+            return;
+        }
+        if (!funcs->ZipFiles(files, zip)) {
+            ui->ShowInfo("导出失败，压缩导出文件失败。", 0);
+            return;
+        }
+        fs::remove_all(work, ec);
+        ui->ShowInfo("导出成功。", 0);
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("导出", "[TfrmFJMJMSXMgr.N_ExportSsxdClick]", e);
+    }
+}
+
+std::string TfrmFJMJMSXMgr::WriteTreatyReport(IExcelService* excel, const std::string& templateFile,
+                                              const std::filesystem::path& work, IQWT_FJM_SSXDItem* item) {
+    auto ui = GetUIService();
+    ComPtr<INsrItem> payee;
+    item->GetNsrItem(payee);
+    std::string name, type, number;
+    if (payee) {
+        viewfw::sched::PayeeColumnText(payee.get(), 1, name);
+        viewfw::sched::PayeeColumnText(payee.get(), 2, type);
+        viewfw::sched::PayeeColumnText(payee.get(), 3, number);
+    }
+    // Two payees of one name and document never overwrite each other: "(1)", "(2)", ... follow.
+    fs::path file = work / Format("%s_%s_%s.xlsx", name, type, number);
+    for (int n = 1; fs::exists(file); ++n) file = work / Format("%s_%s_%s(%d).xlsx", name, type, number, n);
+    std::string error;
+    if (!excel->Open(templateFile)) {
+        excel->GetLastError(error);
+        ui->ShowInfo(error.empty() ? "打开模板失败：" + templateFile : error, 0);
+        return {};
+    }
+    ComPtr<IExcelSheet> sheet;
+    ComPtr<IExcelCells> cells;
+    if (excel->SetActiveSheet(0)) excel->GetActiveSheet(sheet);
+    if (sheet) sheet->GetCells(cells);
+    if (!cells) {
+        excel->Close();
+        ui->ShowInfo("打开模板失败：" + templateFile, 0);
+        return {};
+    }
+    auto text = [&](int col, int row, const std::string& value) { cells->SetText(col, row, value); };
+    std::string v, w, code;
+    if (payee) {
+        payee->GetWJR_XM(v);
+        text(1, 3, v);
+        payee->GetNSRSBH(v);
+        text(4, 3, v);
+    }
+    item->GetJMG_MC(v);
+    text(1, 4, v);
+    item->GetJMG_NSRSBH(v);
+    text(4, 4, v);
+    item->GetLXDZ_XXDZ(v);
+    item->GetYZBM(w);
+    text(1, 5, v + ";\n" + w);
+    item->GetLXDH(v);
+    text(4, 5, v);
+    item->GetJMG_LXDZ(v);
+    item->GetJMG_YZBM(w);
+    text(1, 6, v + ";\n" + w);
+    item->GetJMG_LXDH(v);
+    text(4, 6, v);
+    item->GetXDGJDM(code);
+    text(1, 7, jd::dictName(viewfw::GetGJDQCodeDict(), code));
+    item->GetDZYX(v);
+    text(4, 7, v);
+    item->GetSSXDMCJTK(v);
+    text(1, 8, v);
+    item->GetXDNR(code);
+    v.clear();
+    if (auto dict = viewfw::nonres::GetJMXXCodeDict(); dict && !code.empty()) dict->GetXDNRMCByDM(code, v);
+    text(4, 8, v);
+    item->GetSFQDZM(code);
+    if (!code.empty()) {
+        v.clear();
+        if (auto yesNo = viewfw::GetSIFUCodeDict()) yesNo->GetMCBySFDM(code, v);
+        text(4, 9, v);
+    }
+    cells->SetNumber(1, 10, std::stod(viewfw::sched::AmountText(item->GetSRE())));
+    cells->SetNumber(4, 10, std::stod(viewfw::sched::AmountText(item->GetJMSE())));
+    item->GetZCBH(v);
+    item->GetSM(w);
+    text(4, 11, v.empty() ? w : v + ";\n" + w);
+    const bool saved = excel->SaveAs(file.string());
+    if (!saved) excel->GetLastError(error);
+    excel->Close();
+    if (!saved) {
+        ui->ShowInfo(error.empty() ? "保存文件失败：" + file.string() : error, 0);
+        return {};
+    }
+    return file.string();
 }
 
 QWidget* CreateFJMJMSXMgr(std::intptr_t callerHandle) {

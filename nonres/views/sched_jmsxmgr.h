@@ -6,9 +6,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/excel.h"
 #include "kernel/intf/nonressched.h"
 #include "kernel/rtl/currency.h"
 #include "viewfw/baseforms.h"
@@ -43,6 +45,8 @@ public:
     void DoImport();
     void DoDownloadTemplate();
     void DoExportSchedule();
+    // One report workbook per filled treaty item from the template, zipped into the chosen file.
+    void DoExportTreatyReports();
     // Opens the editor of a row of the shown grid.
     void EditRow(int row);
     void RefreshTotals();
@@ -83,6 +87,9 @@ protected:
 private:
     bool LoadMode(int mode);
     void ReloadAfterImport();
+    // The report of one item written into work from the template: the file, or empty (told).
+    std::string WriteTreatyReport(IExcelService* excel, const std::string& templateFile,
+                                  const std::filesystem::path& work, IQWT_FJM_SSXDItem* item);
     void SummaryText(grid::TVSTNode* node, int column, QString& text) const;
     void TreatyText(grid::TVSTNode* node, int column, QString& text) const;
     void SortGrid(grid::TVSTTree* tree, int column, bool amount);

@@ -10,7 +10,12 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/format.h"
+#include "kernel/bo/querycondition.h"
+#include "kernel/intf/dicts_region.h"
+#include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "viewfw/controls/qwtcombo.h"
+#include "viewfw/viewservices.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/dlgbutton.h"
@@ -185,6 +190,102 @@ std::string ExportFileName(const std::string& chosen) {
     // The workbook written is always of the current format; an old-format name takes its suffix.
     if (sameText(ext, ".xls")) return file.substr(0, file.size() - ext.size()) + ".xlsx";
     return file + ".xlsx";
+}
+
+kit::TPopControl* NewPop(QWidget* parent, const char* caption, int width, const char* name) {
+    auto* p = new kit::TPopControl(parent);
+    p->setObjectName(QString::fromUtf8(name));
+    p->SetText(QString::fromUtf8(caption));
+    p->SetItemHeight(28);
+    p->SetBorderColor(0xF28541);
+    p->setFixedSize(width, 30);
+    return p;
+}
+
+void PopEntries::Add(kit::TPopControl* owner, const char* caption, const char* key, bool visible) {
+    entries_.push_back({{QString::fromUtf8(caption), QString::fromUtf8(key), visible, true}, owner});
+}
+
+void PopEntries::Rebuild(std::initializer_list<kit::TPopControl*> pops) const {
+    for (kit::TPopControl* pop : pops) pop->ClearItems();
+    for (const auto& entry : entries_)
+        if (entry.owner) entry.owner->AddItem(entry.rec);
+}
+
+const PopEntry* PopEntries::Find(const std::string& key) const {
+    for (const auto& entry : entries_)
+        if (sameText(entry.rec.Name.toStdString(), key)) return &entry;
+    return nullptr;
+}
+
+bool PopEntries::SetEnabled(const std::string& key, bool enabled) {
+    for (auto& entry : entries_)
+        if (sameText(entry.rec.Name.toStdString(), key)) {
+            entry.rec.Enabled = enabled;
+            return true;
+        }
+    return false;
+}
+
+QWidget* NewSearchPanel(QWidget* parent, SearchRow& row) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("pnlSearchPanel"));
+    panel->setFixedHeight(80);
+    auto* search = new QHBoxLayout(panel);
+    search->addWidget(NewLabel(panel, "工号："));
+    row.gh = NewSearchEdit(panel, "edtEdtGH");
+    search->addWidget(row.gh);
+    search->addWidget(NewLabel(panel, "姓名："));
+    row.xm = NewSearchEdit(panel, "edtEdtXM");
+    search->addWidget(row.xm);
+    search->addWidget(NewLabel(panel, "证件号码："));
+    row.zzhm = NewSearchEdit(panel, "edtEdtZZHM");
+    search->addWidget(row.zzhm);
+    search->addWidget(NewLabel(panel, "是否残孤烈:"));
+    row.marks = new kit::TQWTComboBox(panel);
+    row.marks->setObjectName(QStringLiteral("cbxSFJCLSGL_search"));
+    row.marks->setFixedWidth(100);
+    search->addWidget(row.marks);
+    row.search = NewButton(panel, "查询", 64, "btnSearch");
+    search->addWidget(row.search);
+    row.clear = NewButton(panel, "重置", 64, "btnClear");
+    search->addWidget(row.clear);
+    search->addStretch();
+    panel->hide();
+    return panel;
+}
+
+void FillYesNoChoice(kit::TQWTComboBox* combo, const char* tag) {
+    try {
+        combo->clear();
+        // The prompt first, then the yes and no captions: the prompt filters nothing.
+        std::string captions;
+        if (auto dict = GetSIFUCodeDict()) dict->GetAllSFMCText(captions);
+        for (const auto& line : split(replaceAll(captions, "\r", ""), "\n", true))
+            combo->addItem(QString::fromStdString(line));
+        if (combo->count() > 0) combo->setCurrentIndex(0);
+    } catch (const std::exception& e) {
+        LogError(std::string("[") + tag + "]" + e.what());
+    }
+}
+
+std::uint8_t YesNoFilterOf(kit::TQWTComboBox* combo) {
+    std::uint8_t marks = TQueryCondition::AnyTriState;
+    const std::string chosen = trim(combo->currentText().toStdString());
+    if (auto dict = GetSIFUCodeDict()) {
+        std::string prompt;
+        dict->GetQXZMC(prompt);
+        const std::int8_t code = chosen == prompt ? -1 : dict->StrToSF(chosen);
+        if (code == 0 || code == 1) marks = static_cast<std::uint8_t>(code);
+    }
+    return marks;
+}
+
+void ResetSearchRow(const SearchRow& row) {
+    row.gh->clear();
+    row.xm->clear();
+    row.zzhm->clear();
+    if (row.marks->count() > 0) row.marks->setCurrentIndex(0);
 }
 
 }  // namespace qwt::viewfw::paged

@@ -4,6 +4,9 @@
 // size kept per user.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "viewfw/controls/popmenu.h"
 
 #include "kernel/getters.h"
 #include "kernel/intf/businessobject.h"
@@ -17,8 +20,10 @@ class TVSTColumn;
 class TVSTColumns;
 }  // namespace qwt::grid
 namespace qwt::kit {
+class TQWTComboBox;
 class TQWTEdit;
 class TQWTSpeedButton;
+class TPopControl;
 }  // namespace qwt::kit
 
 namespace qwt::viewfw::paged {
@@ -76,6 +81,49 @@ void CapPageSizeEdit(kit::TQWTEdit* edit);
 // shows that size. True when it differs from the pager's: the pager takes it and it is stored
 // per user under "SysConfig"/"PageSize".
 bool ApplyPageSize(IPageInfo* pager, kit::TQWTEdit* edit);
+
+// A drop-down button of the paged views' tool row, named.
+kit::TPopControl* NewPop(QWidget* parent, const char* caption, int width, const char* name);
+
+// The entries of a view's drop-downs, each with the drop-down it belongs to, kept in the order
+// they were added; enabling one rebuilds the drop-downs.
+struct PopEntry {
+    kit::TPopRec rec;
+    kit::TPopControl* owner = nullptr;
+};
+class PopEntries {
+public:
+    void Clear() { entries_.clear(); }
+    void Add(kit::TPopControl* owner, const char* caption, const char* key, bool visible = true);
+    // Refills every drop-down named from the entries.
+    void Rebuild(std::initializer_list<kit::TPopControl*> pops) const;
+    const PopEntry* Find(const std::string& key) const;  // by name, without regard to case
+    // False when no entry has that name.
+    bool SetEnabled(const std::string& key, bool enabled);
+    const std::vector<PopEntry>& Entries() const { return entries_; }
+
+private:
+    std::vector<PopEntry> entries_;
+};
+
+// The search row of the paged views, hidden: staff number, name and document number (at most 40
+// characters each), the disabled/lonely-elderly/martyr's-family choice, "查询" and "重置".
+struct SearchRow {
+    kit::TQWTEdit* gh = nullptr;
+    kit::TQWTEdit* xm = nullptr;
+    kit::TQWTEdit* zzhm = nullptr;
+    kit::TQWTComboBox* marks = nullptr;
+    kit::TQWTSpeedButton* search = nullptr;
+    kit::TQWTSpeedButton* clear = nullptr;
+};
+QWidget* NewSearchPanel(QWidget* parent, SearchRow& row);
+// Fills the choice with the yes/no dictionary's captions, its prompt first and chosen; a failure
+// is logged under tag.
+void FillYesNoChoice(kit::TQWTComboBox* combo, const char* tag);
+// The query's tri-state filter for the choice: any for the prompt, else 1 yes, 0 no.
+std::uint8_t YesNoFilterOf(kit::TQWTComboBox* combo);
+// Empties the row's edits and chooses the prompt.
+void ResetSearchRow(const SearchRow& row);
 
 // The workbook file of an export: the chosen name trimmed, with the ".xlsx" the written workbook
 // always has (an old-format ".xls" name takes the new suffix).

@@ -402,13 +402,7 @@ void Tfrm_YKYJReportDeclare::ActionButtonClick(kit::TQWTSpeedButton* button) {
 }
 
 TDateTime Tfrm_YKYJReportDeclare::InvitationTime() {
-    TDateTime time = now();
-    if (DeclareInfo && DeclareInfo->GetSBLX() == 1) {
-        ComPtr<IQWT_DeclareInfo> normal;
-        DeclareManager()->GetNormalDeclareByAmend(DeclareInfo.get(), normal);
-        if (normal) time = normal->GetSBSJ();
-    }
-    return time;
+    return viewfw::InvitationTimeOf(DeclareManager().get(), DeclareInfo.get());
 }
 
 void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
@@ -418,38 +412,7 @@ void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
         std::string flag;
         if (auto agent = GetGlobalKjywrInfo()) agent->GetSFQRPL(flag);
         if (flag == "1" || !DeclareInfo || DeclareInfo->GetSBBZ() == 2) return;
-        auto manager = DeclareManager();
-        std::string month;
-        GetGlobalSystemBusinessInfo()->GetSDYF(month);
-        ComPtr<IStringList> ids;
-        auto progress = HostProgress();
-        if (manager->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
-            ComPtr<IErrorInfo> error;
-            manager->GetErrorInfo(error);
-            GetUIService()->ShowInfo(ErrorText(error.get()), 0);
-            return;
-        }
-        if (!ids || ids->GetCount() == 0) return;
-        std::string idText;
-        for (int i = 0; i < ids->GetCount(); ++i) {
-            std::string id;
-            ids->GetString(i, id);
-            idText += (i ? "," : "") + id;
-        }
-        auto notices = viewfw::GetNoticeManager();
-        if (!notices) return;
-        if (notices->QueryPendingConfirmations(RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSDYF), idText,
-                                               progress.get(), InvitationTime(), PendingInvitations.get()) != 0) {
-            ComPtr<IErrorInfo> error;
-            notices->GetErrorInfo(error);
-            GetUIService()->ShowInfo(ErrorText(error.get()), 0);
-            return;
-        }
-        for (int i = PendingInvitations->GetCount() - 1; i >= 0; --i) {
-            ComPtr<IBusinessObject> entry;
-            PendingInvitations->GetItem(i, entry);
-            if (entry && PropText(entry.get(), "QRZT") == "3") PendingInvitations->Delete(i);
-        }
+        viewfw::LoadPendingConfirmations(PendingInvitations.get(), DeclareManager().get(), DeclareInfo.get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("查询确认邀请", "[Tfrm_YKYJReportDeclare.LoadPendingInvitations]", e);
     }

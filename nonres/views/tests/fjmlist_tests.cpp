@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/db.h"
 #include "kernel/intf/declareinfo.h"
 #include "kernel/intf/nonresdeclare.h"
 #include "kernel/intf/nonresitems.h"
@@ -18,6 +20,7 @@
 #include "platform/tollhouse/tollhouse.h"
 #include "platform/hostsvc/excel/register.h"
 #include "kernel/rtl/format.h"
+#include "nonres/views/fjmeditbase.h"
 #include "nonres/views/fjmerrorlist.h"
 #include "nonres/views/fjmlists.h"
 #include "nonres/views/nraccess.h"
@@ -297,6 +300,22 @@ TEST_F(FJMList, ImportOfTheWagesOffersCopyOnlyWithLastMonthsRecords) {
     });
     EXPECT_FALSE(view->DoImport());
     EXPECT_TRUE(seen);
+
+    // A wage record of the month before: the copy is offered, without the tip.
+    std::string previous, code;
+    GetBaseFuncs()->GetPreMonth(view->SDYF, previous);
+    view->Manager->GetSDXM(code);
+    ComPtr<IDBCommand> cmd;
+    WtEnv::get().db()->NewCommand(0, cmd);
+    ASSERT_TRUE(cmd->ExecSQL("INSERT INTO QWT_FJM_LDSDB (KJYWRID, SDYF, SDXM, NSRID) VALUES (12, '" + previous + "', '" +
+                             code + "', 'X1')"));
+    bool offered = false;
+    WhenModal<viewfw::TFrm_ImportConfig>([&offered](viewfw::TFrm_ImportConfig& d) {
+        offered = d.RBtnLSYF->isEnabled() && !d.lblNoPreMonth->isVisibleTo(&d);
+        QTest::mouseClick(d.btnBtnClose, Qt::LeftButton, {}, d.btnBtnClose->rect().center());
+    });
+    EXPECT_FALSE(view->DoImport());
+    EXPECT_TRUE(offered);
 }
 
 TEST_F(FJMList, ImportingAWorkbookOpensTheResultAndSavesEachKeyOnce) {
@@ -518,6 +537,19 @@ TEST_F(FJMList, AnEmptyWageMonthOffersTheWizardOnlyWithNormalPayees) {
     ASSERT_TRUE(view);
     EXPECT_TRUE(asked());
     EXPECT_EQ(view->CallerHandle, 0);
+}
+
+TEST_F(FJMList, AddOpensTheTypesEditDialog) {
+    auto* view = open("09-02-05-00");
+    ASSERT_TRUE(view);
+    bool opened = false;
+    WhenModal<TfrmFJMEditBase>([&opened](TfrmFJMEditBase& d) {
+        opened = true;
+        d.close();
+    });
+    QTest::mouseClick(view->btn_Add, Qt::LeftButton, {}, view->btn_Add->rect().center());
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(view->Grid()->DataList().empty()) << "nothing saved";
 }
 
 }  // namespace fjmlisttests

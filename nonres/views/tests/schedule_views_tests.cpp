@@ -20,6 +20,7 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/intf/excel.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rendezvous.h"
@@ -598,6 +599,208 @@ TEST_F(NonresSchedules, OneOffBonusListLoadsTheMonthsRecordsAndThePensionListOpe
     ASSERT_TRUE(WaitFor([pension] { return pension->Loaded(); }, 2500));
     EXPECT_EQ(pension->TypeName, "SSDYXSYYLJ");
     EXPECT_TRUE(pension->Grid()->DataList().empty());
+}
+
+}  // namespace schedule_views_cases
+}  // namespace qwt::nonres::views::test
+
+namespace qwt::nonres::views::test {
+namespace schedule_views_cases {
+
+// ---- the relief item editor --------------------------------------------------------------------------
+
+class ReliefEditor : public NonresSchedules {
+protected:
+    void SetUp() override {
+        NonresSchedules::SetUp();
+        if (HasFatalFailure()) return;
+        payeeWithIncome("甲", "0102", "100", "0");
+        payeeWithIncome("乙", "0102", "60", "0");
+        view_ = openSchedule();
+        ASSERT_NE(view_, nullptr);
+        ASSERT_EQ(view_->Summaries()->GetCount(), 2);
+    }
+    static bool editCell(grid::TVSTTree* tree, int row, int column, const QString& text) {
+        grid::TVSTNode* node = tree->Model()->TopNode(row);
+        tree->SetFocusedNode(node, column);
+        if (!node || !tree->EditNode(node, column)) return false;
+        // The cell's editor is the one child of the grid not hidden (hidden ones are done with).
+        auto shown = [tree](auto* none) -> decltype(none) {
+            for (auto* w : tree->viewport()->findChildren<decltype(none)>())
+                if (!w->isHidden()) return w;
+            return nullptr;
+        };
+        if (auto* combo = shown(static_cast<QComboBox*>(nullptr)))
+            combo->setCurrentIndex(combo->findText(text));
+        else if (auto* line = shown(static_cast<QLineEdit*>(nullptr)))
+            line->setText(text);
+        else
+            return false;
+        return tree->EndEdit();
+    }
+    TfrmFJMJMSXMgr* view_ = nullptr;
+};
+
+TEST_F(ReliefEditor, AnEmptySummaryOpensWithALineAndLeavingAsksToSave) {
+    TfrmFJMJMSXEdit editor(kModeJS, view_->Summaries(), 0, [] {});
+    EXPECT_EQ(editor.LineCount(), 1);
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.VSTEdit->NodeText(editor.VSTEdit->Model()->TopNode(0), 4), QStringLiteral("增加  删除"));
+    EXPECT_FALSE(editor.btnPrev->isEnabled());
+    EXPECT_TRUE(editor.btnNext->isEnabled());
+    // The copy has a line the summary lacks: paging asks; 取消 stays on the summary.
+    ui().answer(3);
+    QTest::mouseClick(editor.btnNext, Qt::LeftButton);
+    EXPECT_EQ(editor.Index(), 0);
+    ASSERT_FALSE(ui().calls().empty());
+    EXPECT_EQ(ui().calls().back().op, "MessageDlg");
+    // 不保存 goes on to the last summary, where 下一条 is disabled.
+    ui().answer(2);
+    QTest::mouseClick(editor.btnNext, Qt::LeftButton);
+    EXPECT_EQ(editor.Index(), 1);
+    EXPECT_FALSE(editor.btnNext->isEnabled());
+    EXPECT_TRUE(editor.btnPrev->isEnabled());
+    EXPECT_TRUE(rows("SELECT * FROM QWT_FJM_JMMXB").empty());
+}
+
+TEST_F(ReliefEditor, SavingAnIncompleteLineIsRefusedAndAFilledOneIsStored) {
+    std::string item, nature;
+    if (!reliefCodes("0102", item, nature)) GTEST_SKIP() << "the shipped relief dictionary offers no wage item";
+    int refreshes = 0;
+    TfrmFJMJMSXEdit editor(kModeJS, view_->Summaries(), 0, [&refreshes, this] {
+        ++refreshes;
+        view_->RefreshTotals();
+    });
+    // The empty line's amounts do not add up to the total: 保存 checks and refuses.
+    ui().clear();
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_FALSE(editor.Saved());
+    EXPECT_EQ(refreshes, 0);
+
+    std::string itemName, natureName;
+    auto dict = viewfw::nonres::GetJMXXYHCodeDict();
+    dict->GetYHJMSXMCByDM(item, itemName);
+    dict->GetYHJMXZMCByDM(0, "0102", item, nature, natureName);
+    ASSERT_TRUE(editCell(editor.VSTEdit, 0, 1, QString::fromStdString(itemName)));
+    ASSERT_TRUE(editCell(editor.VSTEdit, 0, 2, QString::fromStdString(natureName)));
+    ASSERT_TRUE(editCell(editor.VSTEdit, 0, 3, QStringLiteral("100")));
+    EXPECT_TRUE(editor.Modified());
+    ui().clear();
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_EQ(lastMessage(), "保存成功。");
+    EXPECT_TRUE(editor.Saved());
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(rows("SELECT * FROM QWT_FJM_JMMXB").size(), 1u);
+    EXPECT_EQ(view_->PayeeCount(kModeJS), 1);
+
+    // Unchanged and adding up: 保存 saves nothing and still says so.
+    ui().clear();
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_EQ(lastMessage(), "保存成功");
+    EXPECT_EQ(refreshes, 1);
+}
+
+}  // namespace schedule_views_cases
+}  // namespace qwt::nonres::views::test
+
+namespace qwt::nonres::views::test {
+namespace schedule_views_cases {
+
+// A window standing for the caller: the messages the views send and post to it.
+class CallerProbe : public QWidget {
+public:
+    std::vector<std::pair<unsigned, std::intptr_t>> received;  // message, wParam
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == win::WinMessageEvent::kType) {
+            auto* m = static_cast<win::WinMessageEvent*>(e);
+            received.emplace_back(m->message, m->wparam);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+TEST_F(NonresSchedules, NextStepAsksTheCallerForTheDeclarationAndClosingTellsIt) {
+    CallerProbe caller;
+    const std::string params = "Handle=" + std::to_string(static_cast<long long>(win::HandleOf(&caller)));
+    auto* view = qobject_cast<TfrmFJMJMSXMgr*>(win::WidgetOfHandle(ViewCenter(1, "09-02-14-00", params.c_str())));
+    ASSERT_NE(view, nullptr);
+    QPointer<TfrmFJMJMSXMgr> alive(view);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
+    WaitFor([view] { return !view->tmrInit->isActive(); });
+    QTest::mouseClick(view->QWTSpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&alive] { return alive.isNull(); }));
+    WaitFor([&caller] { return caller.received.size() >= 2; });
+    ASSERT_EQ(caller.received.size(), 2u);
+    EXPECT_EQ(caller.received[0], std::make_pair(win::msg::GotoDeclareStep, std::intptr_t(3)));
+    EXPECT_EQ(caller.received[1], std::make_pair(win::msg::RefreshSchedules, std::intptr_t(0)));
+}
+
+}  // namespace schedule_views_cases
+}  // namespace qwt::nonres::views::test
+
+namespace qwt::nonres::views::test {
+namespace schedule_views_cases {
+
+TEST_F(NonresSchedules, TreatyReportsGoOnePerFilledItemIntoTheZipWithoutOverwriting) {
+    const std::string a = payeeWithIncome("甲", "0102", "0", "0", "20", "W1");
+    income(a, "0102", "0", "0", "30", "W2");  // a second record: its own treaty item of the same payee
+    payeeWithIncome("乙", "0102", "0", "0", "40", "W3");  // never filled: no report
+    ComPtr<IQWT_FJM_JMQueryCondition> query;
+    jm_->NewJMQueryCondition(query);
+    query->SetJMFS(kModeSSXD);
+    ComPtr<IQWT_FJM_SSXDItems> items;
+    ASSERT_EQ(jm_->Init(kMonth, "FORCEUPDATE"), 0);
+    ASSERT_EQ(jm_->LoadSSXDObjects(query.get(), items, nullptr), 0);
+    ASSERT_EQ(items->Count(), 3);
+    int filled = 0;
+    for (int i = 0; i < items->Count(); ++i) {
+        ComPtr<IQWT_FJM_SSXDItem> item;
+        items->GetItem(i, item);
+        std::string nsrid;
+        item->GetNSRID(nsrid);
+        if (nsrid != a) continue;
+        item->SetXDNR("11");
+        item->SetSSXDDM("001");
+        item->SetJMG_MC("Foo Ltd");
+        ASSERT_EQ(jm_->SaveSSXDObject(item.get()), 0);
+        ++filled;
+    }
+    ASSERT_EQ(filled, 2);
+    TfrmFJMJMSXMgr* view = openSchedule();
+    ASSERT_NE(view, nullptr);
+    const fs::path zip = dir_ / "协定.zip";
+    ui().answerFile((dir_ / "协定").string());
+    view->DoExportTreatyReports();
+    ASSERT_EQ(lastMessage(), "导出成功。");
+    ASSERT_TRUE(fs::exists(zip));
+    const fs::path out = dir_ / "unzipped";
+    fs::create_directories(out);
+    std::string unzipped;
+    ASSERT_TRUE(GetBaseFuncs()->UnzipFile(zip.string(), out.string(), unzipped));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].find("(1).xlsx") != std::string::npos || names[0].find("(1).xlsx") != std::string::npos, true);
+    EXPECT_EQ(names[0].rfind("甲_", 0), 0u);
+    // The cells of the report as the spreadsheet service counts them.
+    auto excel = GetGlobalExcelService();
+    ASSERT_TRUE(excel->Open((out / names[0]).string()));
+    ComPtr<IExcelSheet> sheet;
+    ComPtr<IExcelCells> cells;
+    excel->SetActiveSheet(0);
+    excel->GetActiveSheet(sheet);
+    ASSERT_TRUE(sheet);
+    sheet->GetCells(cells);
+    std::string mc;
+    cells->GetText(1, 4, mc);
+    EXPECT_EQ(mc, "Foo Ltd");
+    EXPECT_DOUBLE_EQ(cells->GetNumber(4, 10), names[0].find("(1)") != std::string::npos ? 30.0 : 20.0);
+    excel->Close();
 }
 
 }  // namespace schedule_views_cases
