@@ -2,6 +2,7 @@
 #include "nonres/views/sched_jmsxmgr.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <exception>
 #include <set>

@@ -12,7 +12,7 @@
 #include "kernel/getters.h"
 #include "nonres/views/editdialogs.h"
 #include "nonres/views/editdlg_labour.h"
-#include "nonres/views/tests/nrfixture.h"
+#include "nonres/views/tests/nrmonth.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/grid/vsttree.h"
@@ -38,7 +38,7 @@ grid::TVSTNode* FilledRow(TFrmFJMMgr* view) {
     return nullptr;
 }
 
-class MainFlowTest : public NrViewsTest {
+class MainFlowTest : public NrMonthTest {
 protected:
     // Presses "立即获取" of the feedback wait as soon as it shows, for as long as the test runs.
     void fetchFeedbackAtOnce() {
