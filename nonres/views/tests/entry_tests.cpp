@@ -4,7 +4,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
-#include "nonres/views/tests/nrfixture.h"
+#include "nonres/views/tests/nrmonth.h"
 #include "platform/win/winmsg.h"
 
 namespace qwt::nonres::views::test {
@@ -18,7 +18,7 @@ TEST(NonresEntry, CodesNotServedAnswerMinusOne) {
     EXPECT_EQ(ViewCenter(0, nullptr, nullptr), -1);
 }
 
-class EntryTest : public NrViewsTest {};
+class EntryTest : public NrMonthTest {};
 
 TEST_F(EntryTest, CodesAreComparedAsWholeCaseSensitiveTexts) {
     // The codes are digits and dashes: case matters for a code with a letter in it only; a

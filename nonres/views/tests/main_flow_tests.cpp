@@ -12,7 +12,7 @@
 #include "kernel/getters.h"
 #include "nonres/views/editdialogs.h"
 #include "nonres/views/editdlg_labour.h"
-#include "nonres/views/tests/nrfixture.h"
+#include "nonres/views/tests/nrmonth.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/grid/vsttree.h"
@@ -38,7 +38,7 @@ grid::TVSTNode* FilledRow(TFrmFJMMgr* view) {
     return nullptr;
 }
 
-class MainFlowTest : public NrViewsTest {
+class MainFlowTest : public NrMonthTest {
 protected:
     // Presses "立即获取" of the feedback wait as soon as it shows, for as long as the test runs.
     void fetchFeedbackAtOnce() {
@@ -170,6 +170,7 @@ TEST_F(MainFlowTest, AnEmptyMonthIsRefusedByTheChecksAndCannotBeSent) {
     EXPECT_EQ(memo[0], QStringLiteral("【非居民代扣代缴申报表】校验结果："));
     EXPECT_TRUE(memo.contains(QStringLiteral("当前月份申报数据未填写！")));
     EXPECT_EQ(view->EntryGrid->NodeText(view->EntryGrid->Model()->TopNode(0), 5), QStringLiteral("否"));
+    EXPECT_EQ(view->StatusEventCount, 0) << "opening and refreshing an unchanged state announce nothing";
     if (QWidget* send = ButtonOf(view, QStringLiteral("发送申报"))) EXPECT_FALSE(send->isEnabled());
     // A second click on the shown step refreshes nothing.
     view->Messages.push_back("marker");

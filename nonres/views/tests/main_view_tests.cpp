@@ -9,7 +9,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/db.h"
 #include "nonres/views/taxeditlink.h"
-#include "nonres/views/tests/nrfixture.h"
+#include "nonres/views/tests/nrmonth.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/grid/vsttree.h"
 
@@ -30,7 +30,7 @@ TEST(NonresMainView, TheOperationWordUnderThePointer) {
         EXPECT_EQ(HitTestOperationWord(c.x, 100, 80, c.text, OneAByte, nullptr), c.word) << c.x << " " << c.text;
 }
 
-class MainViewTest : public NrViewsTest {
+class MainViewTest : public NrMonthTest {
 protected:
     static ComPtr<IQWT_FJM_ReportItem> LabourRow(TFrmFJMMgr* view) {
         auto* model = view->VSTFLSDGrid->Model();
@@ -113,7 +113,7 @@ TEST(NonresCellEditor, TheDecimalsOfAColumn) {
         EXPECT_EQ(TPropertyEditLink_TaxBase::DecimalsOf(c.type, c.prop), c.decimals) << c.type << " " << c.prop;
 }
 
-class CellEditorTest : public NrViewsTest {
+class CellEditorTest : public NrMonthTest {
 protected:
     // A one-row grid over the stored labour record, with the manager's caption of `prop` as its
     // only column and the cell editor of the lists.

@@ -22,8 +22,14 @@ void clearFamily() {
 }  // namespace
 
 void NrViewsTest::SetUp() {
-    NrEditTest::SetUp();
+    ViewsTest::SetUp();
     if (HasFatalFailure()) return;
+    static bool loaded = false;
+    if (!loaded) {
+        auto factory = GetServiceFactory();
+        ASSERT_TRUE(factory && factory->LoadModule(WtEnv::get().programFolder() + "nonrescore.so"));
+        loaded = true;
+    }
     WtEnv::get().setMonths(kMonth, kMonth);
     clearFamily();
     auto category = GetFJMCategoryManager();
@@ -39,47 +45,7 @@ void NrViewsTest::TearDown() {
     if (main_) delete main_.data();
     clearFamily();
     if (auto category = GetFJMCategoryManager()) category->ReSet();
-    NrEditTest::TearDown();
-}
-
-ComPtr<INsrItem> NrViewsTest::AddReportedForeigner(const std::string& name) {
-    auto payee = AddForeigner(name);
-    if (!payee) return {};
-    std::string nsrid;
-    payee->GetNSRID(nsrid);
-    // Reported once: the tax authority knows the person's file, so a declaration may name them.
-    payee->SetZRRDZDAH("ZRR" + nsrid);
-    EXPECT_EQ(WtEnv::get().payees()->SaveNsrItem(payee.get()), 0);
-    return payee;
-}
-
-std::string NrViewsTest::AddLabour(const std::string& name, const char* sre) {
-    auto payee = AddReportedForeigner(name);
-    if (!payee) return {};
-    std::string nsrid;
-    payee->GetNSRID(nsrid);
-    auto manager = GetFJMTaxItemManager(FJMItemKind::LWBC);
-    EXPECT_TRUE(manager);
-    if (!payee || !manager) return {};
-    if (!manager->IsInitialized()) manager->Init();
-    ComPtr<IQWT_FJM_TaxItems> items;
-    manager->NewTaxItems(items);
-    ComPtr<IQWT_FJM_TaxItem> item;
-    EXPECT_EQ(manager->NewTaxItem(item, "0401"), 0);
-    if (!item) return {};
-    item->SetNSRID(nsrid);
-    item->SetNsr(payee.get());
-    item->SetSRE(*Currency::parse(sre));
-    EXPECT_EQ(item->CalcTax(""), 0);
-    items->AddTaxItem(item.get());
-    std::string command = "SAVETYPE=INSERT;";
-    const auto saved = manager->SaveObjects(items.get(), command, nullptr);
-    ComPtr<IErrorInfo> error;
-    manager->GetErrorInfo(error);
-    std::string why;
-    if (error) error->GetErrorMsg(why);
-    EXPECT_EQ(saved, 0) << why;
-    return nsrid;
+    ViewsTest::TearDown();
 }
 
 TFrmFJMMgr* NrViewsTest::OpenMain() {

@@ -1,7 +1,7 @@
 #pragma once
-// The non-resident views' month tests: the edit dialogs' fixture (the withholding views' fixture
-// with nonrescore loaded), every test starting with the family's records, summaries and
-// declarations removed and the month one the servers take.
+// The non-resident views' tests: the withholding views' fixture (offscreen application, stand-in,
+// scripted UI, host-function recorder) with nonrescore loaded, every test starting with the
+// family's records, summaries and declarations removed and the month one the servers take.
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
@@ -13,23 +13,18 @@
 #include "nonres/views/mainview.h"
 #include "nonres/views/nraccess.h"
 #include "nonres/views/viewentry.h"
-#include "nonres/views/tests/editdlg_fixture.h"
+#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::nonres::views::test {
 
 using wagetax::test::WtEnv;
 using wagetax::test::WtNet;
 
-class NrViewsTest : public NrEditTest {
+class NrViewsTest : public wagetax::views::test::ViewsTest {
 protected:
     static constexpr const char* kMonth = "202001";
     void SetUp() override;
     void TearDown() override;
-    // A passport payee in the staff register, reported to the tax authority.
-    ComPtr<INsrItem> AddReportedForeigner(const std::string& name);
-    // A payee in the staff register and a labour record of the month (item 0401) for it, saved
-    // through the labour manager; the payee's id. Fails the test when not stored.
-    std::string AddLabour(const std::string& name, const char* sre);
     // Opens the main view as the host does (by its code, then embedded in the container).
     TFrmFJMMgr* OpenMain();
     static void Click(QWidget* w);

@@ -34,6 +34,7 @@
 #include "nonres/views/schedviews.h"
 #include "nonres/views/viewentry.h"
 #include "platform/win/winmsg.h"
+#include "viewfw/grid/vstviewer.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
