@@ -125,6 +125,15 @@ std::uint8_t YesNoFilterOf(kit::TQWTComboBox* combo);
 // Empties the row's edits and chooses the prompt.
 void ResetSearchRow(const SearchRow& row);
 
+// The workbook an export of the month's records goes to: "<month>_<caption>" offered under the
+// title "导出<caption>", the name made a workbook's and checked for writing. False when the user
+// cancelled or the file cannot be written.
+bool ChooseExportFile(const std::string& sdyf, const std::string& caption, std::string& file);
+// The workbook the refused rows of an import go to: "<caption>错误数据_<month>_<agent>(<code>)"
+// offered, made a workbook's and checked for writing; a file another program holds open is told
+// ("…文件正在被使用…") and refused. False when nothing is to be written.
+bool ChooseErrorExportFile(const std::string& sdyf, const std::string& caption, std::string& file);
+
 // The workbook file of an export: the chosen name trimmed, with the ".xlsx" the written workbook
 // always has (an old-format ".xls" name takes the new suffix).
 std::string ExportFileName(const std::string& chosen);
