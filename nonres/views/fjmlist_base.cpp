@@ -48,7 +48,6 @@ ComPtr<IQWT_FJM_TaxItem> RecordOf(grid::RowObject row) {
     return row ? queryAs<IQWT_FJM_TaxItem>(row) : ComPtr<IQWT_FJM_TaxItem>();
 }
 
-
 }  // namespace fjmlist
 
 using namespace fjmlist;
@@ -57,24 +56,7 @@ void SetFJMEditRunner(FJMEditRunner runner) { EditRunner() = std::move(runner); 
 const FJMEditRunner& GetFJMEditRunner() { return EditRunner(); }
 
 std::vector<ComPtr<IQWT_FJM_TaxItem>> FJMDedupByKey(IQWT_FJM_TaxItems* rows) {
-    std::vector<ComPtr<IQWT_FJM_TaxItem>> kept;
-    if (!rows) return kept;
-    std::vector<std::string> keys;
-    for (int i = rows->GetCount() - 1; i >= 0; --i) {
-        ComPtr<IQWT_FJM_TaxItem> item;
-        rows->GetTaxItem(i, item);
-        if (!item) continue;
-        std::string nsrid, sdyf, sdxm;
-        item->GetNSRID(nsrid);
-        item->GetSDYF(sdyf);
-        item->GetSDXM(sdxm);
-        const std::string key = upperCase(Format("%d_%s_%s_%s", item->GetKJYWRID(), nsrid, sdyf, sdxm));
-        if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-        keys.push_back(key);
-        kept.push_back(item);
-    }
-    std::reverse(kept.begin(), kept.end());
-    return kept;
+    return viewfw::paged::DedupByKey<IQWT_FJM_TaxItem>(rows);
 }
 
 // ---- creation and layout ------------------------------------------------------------------------

@@ -239,28 +239,10 @@ void TfrmFJMListBase::AddRowsToExport(IExportInfo* info, IItems* rows) {
 }
 
 void TfrmFJMListBase::ExportFailed(IItems* rows, bool& done) {
-    auto tracker = viewfw::GetModuleTracker();
     done = false;
     try {
-        std::string name, code;
-        if (auto agent = GetGlobalKjywrInfo()) {
-            agent->GetKJYWRMC(name);
-            agent->GetKJYWRBM(code);
-        }
-        std::string file = Caption() + Format("错误数据_%s_%s(%s)", SDYF, name, code);
-        bool chosen = false;
-        {
-            viewfw::ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->SaveFileDialog(file, "导出Excel文件", ".xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx");
-        }
-        file = viewfw::paged::ExportFileName(file);
-        if (!chosen || !GetBaseFuncs()->CheckOutputFile(file)) return;
-        if (GetBaseFuncs()->IsFileInUse(file)) {
-            GetUIService()->ShowInfo("\"" + std::filesystem::path(file).filename().string() +
-                                         "\"文件正在被使用，请先关闭该文件，再进行本操作。",
-                                     0);
-            return;
-        }
+        std::string file;
+        if (!viewfw::paged::ChooseErrorExportFile(SDYF, Caption(), file)) return;
         ComPtr<IExportInfo> info;
         Manager->NewItemsExportInfo(info);
         if (!info) return;
@@ -309,19 +291,10 @@ bool TfrmFJMListBase::DoImportFromPreMonth(const std::string& month) {
 
 void TfrmFJMListBase::DoExport(const kit::TPopRec& entry) {
     TraceScope trace("TfrmFJMListBase.DoExport");
-    auto tracker = viewfw::GetModuleTracker();
     try {
         if (!Manager) return;
-        const std::string caption = Caption();
-        std::string file = SDYF + "_" + caption;
-        bool chosen = false;
-        {
-            viewfw::ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->SaveFileDialog(file, "导出" + caption, "xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx");
-        }
-        if (!chosen) return;
-        file = viewfw::paged::ExportFileName(file);
-        if (!GetBaseFuncs()->CheckOutputFile(file)) return;
+        std::string file;
+        if (!viewfw::paged::ChooseExportFile(SDYF, Caption(), file)) return;
         ComPtr<IExportInfo> info;
         Manager->NewItemsExportInfo(info);
         if (!info) return;

@@ -7,6 +7,9 @@
 #include <filesystem>
 
 #include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/operator.h"
+#include "viewfw/baseforms.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/format.h"
@@ -286,6 +289,44 @@ void ResetSearchRow(const SearchRow& row) {
     row.xm->clear();
     row.zzhm->clear();
     if (row.marks->count() > 0) row.marks->setCurrentIndex(0);
+}
+
+bool ChooseExportFile(const std::string& sdyf, const std::string& caption, std::string& file) {
+    auto tracker = GetModuleTracker();
+    file = sdyf + "_" + caption;
+    bool chosen = false;
+    {
+        ModalLoopNotifier modal(tracker);
+        chosen = GetUIService()->SaveFileDialog(file, "导出" + caption, "xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx");
+    }
+    if (!chosen) return false;
+    file = ExportFileName(file);
+    return GetBaseFuncs()->CheckOutputFile(file);
+}
+
+bool ChooseErrorExportFile(const std::string& sdyf, const std::string& caption, std::string& file) {
+    auto tracker = GetModuleTracker();
+    std::string name, code;
+    if (auto agent = GetGlobalKjywrInfo()) {
+        agent->GetKJYWRMC(name);
+        agent->GetKJYWRBM(code);
+    }
+    file = caption + Format("错误数据_%s_%s(%s)", sdyf, name, code);
+    bool chosen = false;
+    {
+        ModalLoopNotifier modal(tracker);
+        chosen = GetUIService()->SaveFileDialog(file, "导出Excel文件", ".xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx");
+    }
+    if (tracker) tracker->SetBusyState(4);
+    file = ExportFileName(file);
+    if (!chosen || !GetBaseFuncs()->CheckOutputFile(file)) return false;
+    if (GetBaseFuncs()->IsFileInUse(file)) {
+        GetUIService()->ShowInfo("\"" + std::filesystem::path(file).filename().string() +
+                                     "\"文件正在被使用，请先关闭该文件，再进行本操作。",
+                                 0);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qwt::viewfw::paged

@@ -2,6 +2,8 @@
 // What the paged list views of every family build alike: grid columns from the managers' column
 // descriptions with their footers, the head and search controls, and the pager row with its page
 // size kept per user.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -124,6 +126,40 @@ void FillYesNoChoice(kit::TQWTComboBox* combo, const char* tag);
 std::uint8_t YesNoFilterOf(kit::TQWTComboBox* combo);
 // Empties the row's edits and chooses the prompt.
 void ResetSearchRow(const SearchRow& row);
+
+// The workbook an export of the month's records goes to: "<month>_<caption>" offered under the
+// title "导出<caption>", the name made a workbook's and checked for writing. False when the user
+// cancelled or the file cannot be written.
+bool ChooseExportFile(const std::string& sdyf, const std::string& caption, std::string& file);
+// The workbook the refused rows of an import go to: "<caption>错误数据_<month>_<agent>(<code>)"
+// offered, made a workbook's and checked for writing; a file another program holds open is told
+// ("…文件正在被使用…") and refused. False when nothing is to be written.
+bool ChooseErrorExportFile(const std::string& sdyf, const std::string& caption, std::string& file);
+
+// The records to keep of an import: of rows with the same key (agent, payee, month and item,
+// letters compared without case) the last one, the kept rows in their sheet order.
+template <class Item, class Items>
+std::vector<ComPtr<Item>> DedupByKey(Items* rows) {
+    std::vector<ComPtr<Item>> kept;
+    if (!rows) return kept;
+    std::vector<std::string> keys;
+    for (int i = rows->GetCount() - 1; i >= 0; --i) {
+        ComPtr<Item> item;
+        rows->GetTaxItem(i, item);
+        if (!item) continue;
+        std::string nsrid, sdyf, sdxm;
+        item->GetNSRID(nsrid);
+        item->GetSDYF(sdyf);
+        item->GetSDXM(sdxm);
+        std::string key = std::to_string(item->GetKJYWRID()) + "_" + nsrid + "_" + sdyf + "_" + sdxm;
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+        keys.push_back(key);
+        kept.push_back(item);
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}
 
 // The workbook file of an export: the chosen name trimmed, with the ".xlsx" the written workbook
 // always has (an old-format ".xls" name takes the new suffix).

@@ -20,6 +20,7 @@
 #include "viewfw/dialogs/batcheditdlg.h"
 #include "viewfw/dialogs/batcheditrules.h"
 #include "viewfw/dialogs/columnsetdlg.h"
+#include "viewfw/dialogs/pagedlist.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
@@ -494,31 +495,20 @@ void TFrm_YKYJView_ReportFill::DoExport(const kit::TPopRec& entry) {
     auto tracker = viewfw::GetModuleTracker();
     try {
         if (!manager_) return;
-        const std::string caption = Caption();
-        std::string file = sdyf_ + "_" + caption;
-        bool chosen = false;
-        {
-            viewfw::ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->SaveFileDialog(file, "导出" + caption, "xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx");
-        }
-        if (chosen) {
-            file = ExportFileName(file);
-            if (GetBaseFuncs()->CheckOutputFile(file)) {
-                ComPtr<IExportInfo> info;
-                manager_->NewExportInfo(info);
-                if (info) {
-                    info->SetFileName(file);
-                    info->SetExportNumber(1);
-                    ComPtr<IItems> rows(allRows_.get());
-                    if (entry.Name == QStringLiteral("M_ExportCurPage") && pager_) pager_->GetPageItems(rows);
-                    AddRowsToExport(info.get(), rows.get());
-                    ComPtr<IProgressView> progress;
-                    GetUIService()->GetProgressView(progress);
-                    manager_->ExportObjects(info.get(), progress.get());
-                    if (progress) progress->Finish();
-                    ShowManagerResult("导出结果");
-                }
-            }
+        std::string file;
+        ComPtr<IExportInfo> info;
+        if (viewfw::paged::ChooseExportFile(sdyf_, Caption(), file)) manager_->NewExportInfo(info);
+        if (info) {
+            info->SetFileName(file);
+            info->SetExportNumber(1);
+            ComPtr<IItems> rows(allRows_.get());
+            if (entry.Name == QStringLiteral("M_ExportCurPage") && pager_) pager_->GetPageItems(rows);
+            AddRowsToExport(info.get(), rows.get());
+            ComPtr<IProgressView> progress;
+            GetUIService()->GetProgressView(progress);
+            manager_->ExportObjects(info.get(), progress.get());
+            if (progress) progress->Finish();
+            ShowManagerResult("导出结果");
         }
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("导出", "TFrm_YKYJView_ReportFill.DoExport", e);

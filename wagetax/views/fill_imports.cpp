@@ -210,38 +210,18 @@ void TFrm_YKYJView_ReportFill::DoExportErrorData(IItems* rows, bool& result) {
     auto tracker = viewfw::GetModuleTracker();
     result = false;
     try {
-        std::string name, code;
-        if (auto agent = GetGlobalKjywrInfo()) {
-            agent->GetKJYWRMC(name);
-            agent->GetKJYWRBM(code);
-        }
-        std::string file = Caption() + Format("错误数据_%s_%s(%s)", sdyf_, name, code);
-        bool chosen = false;
-        {
-            viewfw::ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->SaveFileDialog(file, "导出Excel文件", ".xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx");
-        }
-        if (tracker) tracker->SetBusyState(4);
-        file = ExportFileName(file);
-        if (chosen && GetBaseFuncs()->CheckOutputFile(file)) {
-            if (GetBaseFuncs()->IsFileInUse(file)) {
-                GetUIService()->ShowInfo("\"" + std::filesystem::path(file).filename().string() +
-                                             "\"文件正在被使用，请先关闭该文件，再进行本操作。",
-                                         0);
-            } else {
-                ComPtr<IExportInfo> info;
-                manager_->NewExportInfo(info);
-                if (info) {
-                    info->SetFileName(file);
-                    info->SetExportNumber(1);
-                    AddRowsToExport(info.get(), rows);
-                    ComPtr<IProgressView> progress;
-                    GetUIService()->GetProgressView(progress);
-                    result = manager_->ExportErrorObjects(info.get(), progress.get()) == 0;
-                    if (progress) progress->Finish();
-                    ShowManagerResult("导出结果");
-                }
-            }
+        std::string file;
+        ComPtr<IExportInfo> info;
+        if (viewfw::paged::ChooseErrorExportFile(sdyf_, Caption(), file)) manager_->NewExportInfo(info);
+        if (info) {
+            info->SetFileName(file);
+            info->SetExportNumber(1);
+            AddRowsToExport(info.get(), rows);
+            ComPtr<IProgressView> progress;
+            GetUIService()->GetProgressView(progress);
+            result = manager_->ExportErrorObjects(info.get(), progress.get()) == 0;
+            if (progress) progress->Finish();
+            ShowManagerResult("导出结果");
         }
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("导出", "TFrm_YKYJView_ReportFill.DoExportErrorData", e);

@@ -153,25 +153,7 @@ std::vector<std::string> FillSummaryCodes(IQWT_YKYJ_TaxItemManager* manager) {
 }
 
 std::vector<ComPtr<IQWT_YKYJ_TaxItem>> FillDedupByKey(IQWT_YKYJ_TaxItems* rows) {
-    std::vector<ComPtr<IQWT_YKYJ_TaxItem>> kept;
-    if (!rows) return kept;
-    std::vector<std::string> keys;
-    for (int i = rows->GetCount() - 1; i >= 0; --i) {
-        ComPtr<IQWT_YKYJ_TaxItem> item;
-        rows->GetTaxItem(i, item);
-        if (!item) continue;
-        std::string nsrid, sdyf, sdxm;
-        item->GetNSRID(nsrid);
-        item->GetSDYF(sdyf);
-        item->GetSDXM(sdxm);
-        std::string key = Format("%d_%s_%s_%s", item->GetKJYWRID(), nsrid, sdyf, sdxm);
-        key = upperCase(key);
-        if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-        keys.push_back(key);
-        kept.push_back(item);
-    }
-    std::reverse(kept.begin(), kept.end());
-    return kept;
+    return viewfw::paged::DedupByKey<IQWT_YKYJ_TaxItem>(rows);
 }
 
 TFrm_YKYJView_ReportFill* LivingReportFill() { return g_livingFill.data(); }
