@@ -1,7 +1,6 @@
 #pragma once
-// The edit dialogs' tests, and the ground of the non-resident views' month tests (nrfixture.h):
-// the withholding views' fixture with the non-resident core loaded, the item managers of the
-// types, the family's detail rows emptied before every test, passport payees, and the agent's
+// The edit dialogs' tests: the non-resident views' fixture (the core loaded, the family's rows
+// emptied before every test), the item managers of the types, passport payees, and the agent's
 // gestures on the dialogs (choosing a payee in a search box, typing, choosing a combo item).
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/wideedit.h"
+#include "nonres/views/tests/nrfixture.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::nonres::views::test {
@@ -26,23 +26,8 @@ using wagetax::views::test::ViewsTest;
 using wagetax::views::test::WhenModal;
 using wagetax::test::WtEnv;
 
-class NrEditTest : public ViewsTest {
+class NrEditTest : public NrViewsTest {
 protected:
-    void SetUp() override {
-        ViewsTest::SetUp();
-        if (HasFatalFailure()) return;
-        static bool loaded = false;
-        if (!loaded) {
-            loaded = GetServiceFactory()->LoadModule(WtEnv::get().programFolder() + "nonrescore.so");
-            ASSERT_TRUE(loaded) << "nonrescore.so";
-        }
-        ComPtr<IDBCommand> cmd;
-        WtEnv::get().db()->NewCommand(0, cmd);
-        ASSERT_TRUE(cmd);
-        for (const char* table : {"QWT_FJM_LDSDB", "QWT_FJM_FLDSDB"})
-            if (WtEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
-    }
-
     // A payee with a passport (a non-resident may only be one of those) saved in the staff
     // register, employment type as given (29 other), detail declaration unless sbfs says 2.
     ComPtr<INsrItem> AddForeigner(const std::string& name, std::int32_t employment = 29, const std::string& gh = "",
